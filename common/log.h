@@ -1,0 +1,33 @@
+// Log writers. Every message opens its file for appending, writes and closes
+// it again, so a log is complete whenever a process stops.
+#pragma once
+
+#include <cstdarg>
+
+namespace quelm {
+
+// Formats LogFileName ("rezizo.mpi%d" with MpiRank + 1) and creates the file
+// empty. Returns false when it cannot be created.
+bool createProcessLog();
+
+// Appends a printf-style message to the process log. When the log cannot be
+// opened the process ends with exit code -3.
+void logWrite(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logWriteV(const char* fmt, va_list args);
+
+// Appends a printf-style message to the log shared by all processes ("rezizo").
+void sharedLogWrite(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends a printf-style message to a named file in the working directory.
+// Returns false when the file cannot be opened.
+bool appendToFile(const char* fileName, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace quelm
+
+namespace quelm {
+
+// Logs that a task entry point has no computation yet, so a run shows what it
+// skipped.
+void logTaskNotBuilt(const char* taskName);
+
+}  // namespace quelm

@@ -1,0 +1,21 @@
+// Exchanges between neighbouring processes of the chain (rank r with r-1 and
+// r+1). Receives are posted before sends, so no exchange depends on the
+// message layer buffering a send.
+#pragma once
+
+#include <mpi.h>
+
+namespace quelm {
+
+// Sends `sendCount` values to `dest` and receives up to `recvCapacity` values
+// from `source`, both with `tag`; either side may be MPI_PROC_NULL. Returns
+// the number of values received, or -1 when the sender sent more than
+// `recvCapacity` (nothing is written past the buffer).
+int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, int recvCapacity,
+                  int source, int tag, MPI_Datatype type);
+
+// Rank of the upstream (r-1) and downstream (r+1) neighbour, or MPI_PROC_NULL.
+int upstreamRank();
+int downstreamRank();
+
+}  // namespace quelm

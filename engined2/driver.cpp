@@ -1,0 +1,270 @@
+#include "engined2/driver.h"
+
+#include <mpi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bed/bed.h"
+#include "common/log.h"
+#include "common/stop.h"
+#include "control/control.h"
+#include "export/export.h"
+#include "flow/flow.h"
+#include "flow/variants/variants.h"
+#include "grid/generator/generator.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "quality/quality.h"
+#include "sediment/sediment.h"
+
+namespace quelm {
+
+DriverTasks defaultDriverTasks() {
+  return DriverTasks{ReadUnstructure,     readTimei,           readres,
+                     readFracres,         writeCompres,        writeCon2res,
+                     writeUnstruc,        writeResults,        interpolateBedFromGeodata,
+                     Unstructure,         watersolve,          watersolve_fast,
+                     setResidualNorms,    watersolveModular,   solveFlowMultiLevel,
+                     solveFlowHydrostatic, solveFlow2DBlock,   solveFlowGroundwaterBlock,
+                     computeGroundwater,  solveShallowWater,   computeForces,
+                     computeSandSlide,    morphology_tsc,      concRijn,
+                     solveComponents,     computeBedRoughness, writeKoosurfMpi};
+}
+
+namespace {
+
+void setStatus(const char* text) {
+  std::snprintf(StatusText, sizeof StatusText, "%s", text);
+  updateStatus();
+}
+
+// The time series is read before the tasks that step in time. An error of
+// its reader has been logged; the process ends with that code negated so
+// that it cannot look like a normal end.
+bool readTimeSeriesIfTransient() {
+  if (TimeStep <= 1e-8) return true;
+  int result = Tasks.readTimei();
+  if (result > 0) stopRun(-result);
+  return true;
+}
+
+// Marks the blocks of group 1 of G 25 active and sets the computed range
+// from the first of them to the last.
+void selectBlockGroup() {
+  FirstCell = 0;
+  for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 0;
+  for (int j = 1; j <= NoBlockGroupEntries && j < MaxBlocks; ++j) {
+    if (BlockGroup[j] != 1) continue;
+    Block& block = Blocks[j];
+    if (FirstCell == 0) {
+      FirstCell = block.firstCell;
+      FirstSurface = block.firstSurface;
+      FirstBedCell = block.firstBedCell;
+    }
+    LastCell = block.lastCell;
+    LastSurface = block.lastSurface;
+    LastBedCell = block.lastBedCell;
+    block.activeFlag = 1;
+  }
+}
+
+void runWaterFlow() {
+  readTimeSeriesIfTransient();
+  if (FlagTSC > 0)
+    stopRun(-5,
+            "Error in control file. The F 37 data set should not be used\n"
+            "when computing only water flow (F 2 W)\n\n");
+  WaterFlowFlag = 1;
+  if (FlagTSC < 0) stopRun(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
+  if (NoBlockGroupEntries > 0) selectBlockGroup();
+
+  if (ModularSolverFlag == 1)
+    Tasks.watersolveModular();
+  else if (FastSolverFlag >= 1)
+    Tasks.watersolveFast();
+  else if (Hydrostatic == 0 && NoFlowLevels == 0)
+    Tasks.watersolve();
+  else if (NoFlowLevels >= 1)
+    Tasks.solveFlowMultiLevel();
+  else if (Hydrostatic == 1)
+    Tasks.solveFlowHydrostatic();
+  else if (Hydrostatic == 3)
+    Tasks.solveFlow2DBlock();
+  WaterFlowFlag = 0;
+}
+
+// Runs the task of one letter. Returns false when the run has to end (the
+// cause has been logged).
+bool runTask(char letter, int repetition) {
+  switch (letter) {
+    case 'A':
+      Tasks.writeKoosurfMpi();
+      break;
+    case 'C':
+      readTimeSeriesIfTransient();
+      Tasks.solveComponents();
+      break;
+    case 'D':
+      Tasks.solveFlowGroundwaterBlock();
+      break;
+    case 'E':
+      WritingFlag = 1;
+      Tasks.writeCompres();
+      WritingFlag = 0;
+      break;
+    case 'F':
+      WritingFlag = 1;
+      Tasks.writeCon2res();
+      WritingFlag = 0;
+      break;
+    case 'G':
+      if (GroundwaterOption == 1) Tasks.computeGroundwater();
+      break;
+    case 'H':
+      WritingFlag = 1;
+      Tasks.writeUnstruc();
+      WritingFlag = 0;
+      break;
+    case 'I':
+      Tasks.concRijn();
+      if (FlagTSC >= 1 && conc_old.allocated() && conc.allocated()) {
+        for (int g = 1; g <= NoSizes; ++g)
+          for (int c = 1; c <= NoCells; ++c) conc_old[g][c] = conc[g][c];
+      }
+      break;
+    case 'K':
+      Tasks.computeBedRoughness();
+      break;
+    case 'L':
+      Tasks.solveShallowWater();
+      break;
+    case 'M':
+      std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from initial");
+      WritingFlag = 1;
+      Tasks.writeResults();
+      WritingFlag = 0;
+      break;
+    case 'N':
+      if (SlopeStabilityMethod == 1) {
+        Tasks.setResidualNorms();
+        Tasks.computeForces();
+      } else if (SlopeStabilityMethod == 2) {
+        Tasks.setResidualNorms();
+        Tasks.computeSandSlide();
+      }
+      break;
+    case 'O':
+      ReadingFlag = 1;
+      Tasks.readFracres();
+      ReadingFlag = 0;
+      break;
+    case 'R':
+      ReadingFlag = 1;
+      Tasks.readres();
+      ReadingFlag = 0;
+      break;
+    case 'S':
+      readTimeSeriesIfTransient();
+      SedimentFlag = 1;
+      Tasks.morphologyTsc();
+      SedimentFlag = 0;
+      break;
+    case 'U': {
+      if (repetition != 1) break;
+      ReadingFlag = 1;
+      int result = Tasks.readUnstructure();
+      if (result < 0) {
+        if (result == -58)
+          setStatus(" Error in x or y values in koomin file       ");
+        else if (result == -54)
+          setStatus(" Error on 2nd integer, G 1 data set ");
+        else if (result == -55)
+          setStatus(" Error on 1st integer, G 1 data set ");
+        else
+          setStatus(" Error reading unstruc file  ");
+        return false;
+      }
+      ReadingFlag = 0;
+      break;
+    }
+    case 'V':
+      Tasks.interpolateBedFromGeodata();
+      break;
+    case 'W':
+      runWaterFlow();
+      break;
+    case 'X':
+      std::fflush(nullptr);
+      std::exit(0);
+    case 'Y':
+      Tasks.unstructure();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool runTaskLetters() {
+  for (int r = 1; r <= NoRunRepetitions; ++r)
+    for (int p = 0; p <= 9; ++p)
+      if (!runTask(RunChoice[p], r)) return false;
+  return true;
+}
+
+void runDriver() {
+  kread();
+  if (allocateUnstructuredArrays() < -0.01) {
+    setStatus(" Error in array allocation       ");
+    stopRun(-3,
+            "Error in allocation of arrays. The array size is probably\n"
+            "larger than what is available of memory on your computer\n\n");
+  }
+  KoosurfFlag = 0;
+  for (int p = 0; p <= 9; ++p)
+    if (RunChoice[p] == 'A') KoosurfFlag = 1;
+
+  // A grid-file error has been logged by the reader; it must not end with
+  // the normal status.
+  if (!runTaskLetters()) stopRun(-1);
+
+  setStatus(" Initial run finished       ");
+  if (FlagTSC >= 1 && TimeiPresent >= 1 && NoGroupInflowConc >= 1)
+    stopRun(-6,
+            "Error: Sediment inflow can not be specified in both the timei file and\n"
+            "on the M data sets in the control file\n\n");
+  MPI_Finalize();
+}
+
+void prepareProcess() {
+  std::memset(UpstreamCoef, 0, sizeof UpstreamCoef);
+  std::memset(UpstreamFlux, 0, sizeof UpstreamFlux);
+  std::memset(DownstreamFlux, 0, sizeof DownstreamFlux);
+  std::memset(UpstreamValues, 0, sizeof UpstreamValues);
+  ReadingFlag = WritingFlag = WaterFlowFlag = SedimentFlag = RemetricFlag = 0;
+  resetArrayPointers();
+  FILE* f = std::fopen("control", "r");
+  if (f) {
+    std::fclose(f);
+    return;
+  }
+  f = std::fopen("control", "w");
+  if (!f) {
+    // Nothing can be read or written in this directory: the log cannot be
+    // created either, so the reason goes to the standard error.
+    std::fprintf(stderr, "cannot create file 'control' in the working directory\n");
+    std::exit(-4);
+  }
+  std::fputs("no values given\n", f);
+  std::fclose(f);
+}
+
+}  // namespace quelm

@@ -1,0 +1,22 @@
+// engined2: one process of a run. All input comes from the working directory.
+#include <mpi.h>
+
+#include <cstdio>
+
+#include "engined2/driver.h"
+#include "model/state.h"
+
+int main(int argc, char** argv) {
+  using namespace quelm;
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MpiBlock = MpiRank + 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  int nameLength = 0;
+  MPI_Get_processor_name(ProcessorName, &nameLength);
+  std::printf("%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
+  std::fflush(stdout);
+  prepareProcess();
+  runDriver();
+  return 1;
+}

@@ -1,0 +1,17 @@
+#include "common/log.h"
+#include "flow/variants/variants.h"
+
+namespace quelm {
+
+void watersolveModular() { logTaskNotBuilt("watersolveModular (modular flow solver)"); }
+void solveFlowMultiLevel() { logTaskNotBuilt("solveFlowMultiLevel (multi-level flow)"); }
+void solveFlowHydrostatic() { logTaskNotBuilt("solveFlowHydrostatic (hydrostatic flow)"); }
+void solveFlow2DBlock() { logTaskNotBuilt("solveFlow2DBlock (2D block flow)"); }
+void solveFlowGroundwaterBlock() { logTaskNotBuilt("solveFlowGroundwaterBlock (groundwater block flow)"); }
+void computeGroundwater() { logTaskNotBuilt("computeGroundwater (groundwater)"); }
+int solveShallowWater() {
+  logTaskNotBuilt("solveShallowWater (shallow-water flow)");
+  return 0;
+}
+
+}  // namespace quelm

@@ -1,0 +1,37 @@
+#include "common/log.h"
+#include "io/io.h"
+
+namespace quelm {
+
+int ReadUnstructure() {
+  logTaskNotBuilt("ReadUnstructure (grid files)");
+  return 0;
+}
+int readTimei() {
+  logTaskNotBuilt("readTimei (time series)");
+  return 0;
+}
+void readres() { logTaskNotBuilt("readres (restart results)"); }
+int readFracres() {
+  logTaskNotBuilt("readFracres (concentration files)");
+  return 0;
+}
+int writeCompres() {
+  logTaskNotBuilt("writeCompres");
+  return 0;
+}
+int writeCon2res() {
+  logTaskNotBuilt("writeCon2res");
+  return 0;
+}
+int writeUnstruc() {
+  logTaskNotBuilt("writeUnstruc (grid file)");
+  return 0;
+}
+void writeResults() { logTaskNotBuilt("writeResults (result files)"); }
+int interpolateBedFromGeodata() {
+  logTaskNotBuilt("interpolateBedFromGeodata (bed levels from geodata)");
+  return 0;
+}
+
+}  // namespace quelm

@@ -1,0 +1,17 @@
+// The dynamically sized arrays of the data model and their counts.
+#pragma once
+
+#include "common/arrays.h"
+
+namespace quelm {
+
+inline int NoCells = 0;
+inline int NoSurface = 0;
+inline int NoPoints = 0;
+
+// Sediment concentration per size (slot 0 the sum) and cell, and its copy
+// of the previous time step (allocated for transient runs only).
+inline Table2<double> conc;
+inline Table2<double> conc_old;
+
+}  // namespace quelm

@@ -1,0 +1,86 @@
+// Process-wide run state: MPI identity, log name, status texts, run flags,
+// the computed range and the run-state variables that the control reader's
+// defaults block starts.
+#pragma once
+
+namespace quelm {
+
+// MPI identity of this process.
+inline int MpiRank = 0;
+inline int NoProcesses = 1;
+inline int MpiBlock = 0;  // rank + 1 in MPI block mode (F 308), else 0
+inline char ProcessorName[256] = {0};
+
+inline char LogFileName[40] = {0};
+
+// Status texts; nothing prints them, updateStatus is an empty hook.
+inline char StatusText[200] = {0};
+inline char StatusText2[200] = {0};
+inline char WrittenFromText[200] = {0};
+
+// Run flags set by the driver around its tasks.
+inline int ReadingFlag = 0;
+inline int WritingFlag = 0;
+inline int WaterFlowFlag = 0;
+inline int SedimentFlag = 0;
+inline int KoosurfFlag = 0;
+inline int RemetricFlag = 0;
+
+// Interface exchange tables between neighbouring processes.
+inline constexpr int InterfaceTableSize = 4000;
+inline double UpstreamCoef[InterfaceTableSize] = {0};
+inline double UpstreamFlux[InterfaceTableSize] = {0};
+inline double DownstreamFlux[InterfaceTableSize] = {0};
+inline double UpstreamValues[7][InterfaceTableSize] = {{0}};
+
+// The computed range of cells, surfaces and bed cells.
+inline int FirstCell = 0, LastCell = 0;
+inline int FirstSurface = 0, LastSurface = 0;
+inline int FirstBedCell = 0, LastBedCell = 0;
+
+// Run-state variables started by the control reader's defaults block.
+inline int FlowFieldReady = 0;
+inline int ErrorFlag = 0;
+inline int NoTimeiSteps = 0;
+inline int NoTimeoRecords = 0;
+inline int NoInspaceTimes = 0;
+inline int NoNestBoundSurf = 0;
+inline int TimeiTimeStepFlag = 0;
+inline int TimeiPresent = 0;
+inline int iPres2 = 0, jPres2 = 0;
+inline int VegdataRead = 0;
+inline double MaxDepth = 0;
+inline int FlowLevel = 0;
+inline int NoBedCells = 0;
+inline int FluxesComputed = 0;
+inline int FracresRead = 0;
+inline int GridChangeFlag = 0;
+inline int NoSurfaceUpdateFailures = 0;
+inline int NoSurfaceUpdates = 0;
+inline int NoErrorsTrekant[27] = {0};
+inline int ResultReadOk = 0;
+inline int CyclicFlag = 0;
+inline int InflowMaxI = 0, InflowMaxK = 0;
+inline double SurfaceUpdateTime = 0, SurfaceUpdateTimeOld = 0;
+inline double GroupDischargeBalance = 0;
+inline double VolumeChange = 0;
+inline int NoGeoPoints = 0;
+inline int NoUpstreamCells = 0, NoDownstreamCells = 0;
+inline int WriteRequest = 0;
+inline int Iter = 0;
+inline int PlotAngleMode = 0;
+inline int TSC2Variant = 0;
+inline int PlotLayer = 1, OutputSize = 1, OutputLayer = 1, RoughnessSmoothPasses = 1;
+inline double MinSurfaceDepth = 0.02;
+inline int SurfaceRefCellGroup = -1;
+inline int InterpolLast = -1;
+inline double GroupDischarge[20] = {0};
+inline double ZRef = -1e20;
+
+// Sets every variable above that the defaults block starts to its start value.
+void setRunStateDefaults();
+
+// Hook a status display would use after StatusText changes; does nothing.
+inline void updateStatus() {}
+
+}  // namespace quelm

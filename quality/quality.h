@@ -1,0 +1,8 @@
+// Water quality.
+#pragma once
+
+namespace quelm {
+
+double solveComponents();  // letter C
+
+}  // namespace quelm

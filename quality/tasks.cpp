@@ -1,0 +1,11 @@
+#include "common/log.h"
+#include "quality/quality.h"
+
+namespace quelm {
+
+double solveComponents() {
+  logTaskNotBuilt("solveComponents (water quality)");
+  return 0.0;
+}
+
+}  // namespace quelm

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the optimised build,
+# then the AddressSanitizer + UndefinedBehaviorSanitizer build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+status=0
+for type in Release Sanitize; do
+  echo "== $type build"
+  "$root/scripts/build.sh" "$type"
+  dir="$root/build/$(echo "$type" | tr '[:upper:]' '[:lower:]')"
+  # MPICH keeps some allocations until exit; leaks inside it are not ours.
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
+done
+exit $status

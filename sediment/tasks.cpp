@@ -1,0 +1,9 @@
+#include "common/log.h"
+#include "sediment/sediment.h"
+
+namespace quelm {
+
+void morphology_tsc() { logTaskNotBuilt("morphology_tsc (sediment and morphology)"); }
+void concRijn() { logTaskNotBuilt("concRijn (bed concentration)"); }
+
+}  // namespace quelm

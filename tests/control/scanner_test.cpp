@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/params.h"
+#include "support/control_stream.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::scanControlText;
+
+std::string runChoice() { return std::string(RunChoice, 10); }
+
+TEST(ControlScanner, NoDataSetKeepsDefaults) {
+  scanControlText("no values given\n");
+  EXPECT_EQ(NoRunRepetitions, 1);
+  EXPECT_EQ(runChoice(), std::string(10, ' '));
+  EXPECT_DOUBLE_EQ(TimeStep, 1e-20);
+}
+
+TEST(ControlScanner, TaskLettersStartAfterTheNumber) {
+  scanControlText("F 2 UWM\n");
+  EXPECT_EQ(std::string(RunChoice, 5), std::string(" UWM\n"));
+  scanControlText("F 2UWM\n");
+  EXPECT_EQ(std::string(RunChoice, 4), std::string("UWM\n"));
+}
+
+TEST(ControlScanner, LongTaskLineStopsAtTwentyCharacters) {
+  scanControlText("F 2 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  EXPECT_EQ(std::string(RunChoice, 20), std::string(" ABCDEFGHIJKLMNOPQRS"));
+}
+
+struct ScanCase {
+  const char* name;
+  const char* text;
+  int repetitions;
+};
+
+class ScannerRules : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScannerRules, RepetitionsRead) {
+  scanControlText(GetParam().text);
+  EXPECT_EQ(NoRunRepetitions, GetParam().repetitions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScannerRules,
+    ::testing::Values(ScanCase{"key_and_value_on_next_lines", "F\n20\n\n   4\n", 4},
+                      ScanCase{"later_data_set_wins", "F 20 2\nF 20 5\n", 5},
+                      ScanCase{"comment_capital_starts_data_set", "text F 20 3 more text\n", 3},
+                      ScanCase{"lower_case_comment_is_skipped", "text f 20 3 more text\n", 1},
+                      ScanCase{"comment_behind_values_starts_data_set", "F 20 2 see F 20 6\n", 6},
+                      ScanCase{"unknown_key_values_are_text", "F 999 20 7\n", 1},
+                      ScanCase{"unconvertible_value_keeps_default", "F 20 x3\n", 1},
+                      ScanCase{"byte_255_ends_pass", "F 20 2\n\xff\nF 20 8\n", 2},
+                      ScanCase{"letter_without_key_is_skipped", "F F 20 9\n", 9}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+TEST(ControlScanner, ScanEndsAfterThirtyThousandBytes) {
+  std::string filler(29990, '.');
+  scanControlText(filler + "F 20 3\n");
+  EXPECT_EQ(NoRunRepetitions, 3);
+  std::string longer(30000, '.');
+  scanControlText(longer + "F 20 3\n");
+  EXPECT_EQ(NoRunRepetitions, 1);
+}
+
+TEST(ControlScannerDeath, RepetitionsBelowOneAreRefused) {
+  test::CaseDir dir("repetitions-refused");
+  test::InDir in(dir);
+  EXPECT_EXIT(scanControlText("F 20 0\n"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error for F 20 in control");
+}
+
+TEST(ControlScannerDeath, PKeyZeroIsRefused) {
+  test::CaseDir dir("p-key-refused");
+  test::InDir in(dir);
+  EXPECT_EXIT(scanControlText("P 0\n"), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error in rezizo file: data set P 0 does not exist\n\n");
+}
+
+}  // namespace
+}  // namespace quelm

@@ -1,0 +1,68 @@
+#include "support/run_case.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quelm::test {
+
+namespace fs = std::filesystem;
+
+CaseDir::CaseDir() {
+  std::string pattern = (fs::temp_directory_path() / "quelm-case-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (!made) std::abort();
+  dir_ = made;
+}
+
+CaseDir::CaseDir(const std::string& fixedName) {
+  dir_ = fs::temp_directory_path() / ("quelm-fixed-" + fixedName);
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+  fs::create_directories(dir_);
+}
+
+CaseDir::~CaseDir() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void CaseDir::write(const std::string& name, const std::string& text) const {
+  std::ofstream out(dir_ / name, std::ios::binary);
+  out << text;
+}
+
+std::string CaseDir::read(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool CaseDir::exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+RunResult runEngine(const CaseDir& dir, int processes) {
+  std::string command = "cd '" + dir.path().string() + "' && ";
+  if (processes > 1)
+    command += std::string(QUELM_MPIEXEC) + " -n " + std::to_string(processes) + " ";
+  command += std::string("'") + QUELM_ENGINE_PATH + "' 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  if (WIFEXITED(status)) result.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+  return result;
+}
+
+InDir::InDir(const CaseDir& dir) : old_(fs::current_path()) { fs::current_path(dir.path()); }
+InDir::~InDir() { fs::current_path(old_); }
+
+}  // namespace quelm::test

@@ -1,0 +1,45 @@
+// Small complete runs of engined2 in a temporary directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quelm::test {
+
+// A temporary working directory, removed when the object goes.
+class CaseDir {
+ public:
+  CaseDir();
+  // A directory with a fixed name, made empty. Death tests need it: the
+  // child process runs the test body again and must find the same directory.
+  explicit CaseDir(const std::string& fixedName);
+  ~CaseDir();
+  const std::filesystem::path& path() const { return dir_; }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+struct RunResult {
+  int exitCode = -1000;  // the process's exit status as a signed byte (-3 for exit(-3))
+  std::string output;    // standard output and error
+};
+
+// Runs engined2 in `dir`; with processes > 1 through the MPI launcher.
+RunResult runEngine(const CaseDir& dir, int processes = 1);
+
+// Makes the working directory of the test process `dir` while it lives, for
+// in-process tests of code that reads and writes the working directory.
+class InDir {
+ public:
+  explicit InDir(const CaseDir& dir);
+  ~InDir();
+
+ private:
+  std::filesystem::path old_;
+};
+
+}  // namespace quelm::test
