@@ -6,3 +6,4 @@
 #include "model/params_f160_337.h"
 #include "model/params_gkptw.h"
 #include "model/params_qsnimhl.h"
+#include "model/params_pending.h"
