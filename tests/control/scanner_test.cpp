@@ -38,6 +38,8 @@ struct ScanCase {
   int repetitions;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class ScannerRules : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScannerRules, RepetitionsRead) {

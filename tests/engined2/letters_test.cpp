@@ -53,6 +53,8 @@ struct LetterCase {
   const char* trace;    // tasks expected, in order
 };
 
+void PrintTo(const LetterCase& c, std::ostream* os) { *os << c.name; }
+
 class TaskLetters : public ::testing::TestWithParam<LetterCase> {};
 
 TEST_P(TaskLetters, RunInOrder) {
