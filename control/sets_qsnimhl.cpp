@@ -1,21 +1,152 @@
-// Q, S, N, I, M, H and L data sets.
+// S, N, I, M, H and L data sets, and the defaults of the Q to L data sets
+// (the Q handler is in sets_q.cpp).
+#include "common/log.h"
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
 
 namespace quelm {
 
-void setDefaultsQSNIMHL() { NoGroupInflowConc = 0; }
+namespace {
+
+// The default point list 14.
+constexpr int DefaultHList = 14;
+constexpr double DefaultHValues[] = {-1.0, -0.1, -0.01, 0.01, 0.1, 1.0, 100.0};
+constexpr int DefaultHInt1[] = {3, 1, 2, 4, 8, 5, 7};
+constexpr int DefaultHInt2 = 2;
+
+}  // namespace
+
+void setDefaultsQSNIMHL() {
+  for (WQProcessRecord& r : WQProcess) r = WQProcessRecord{};
+  NoWQProcesses = 0;
+  for (auto& name : ComponentName)
+    for (char& c : name) c = 0;
+
+  for (int s = 0; s < MaxSizeSlots; ++s) {
+    SedDiameter[s] = 0;
+    SedFallVelocity[s] = 0;
+    SedInflowConcI[s] = 0;
+  }
+  for (auto& row : GrainDistrib)
+    for (double& f : row) f = 0;
+  GrainDistrib[0][1] = 1.0;
+  NoNDataSets = 0;
+
+  for (GroupInflowConcRecord& g : GroupInflowConc)
+    for (int k = 0; k < MaxInflowVariables; ++k) {
+      g.column[k] = -1;
+      g.value[k] = 0;
+    }
+  NoGroupInflowConc = 0;
+
+  for (HPointList& list : HPointLists) list = HPointList{};
+  HPointList& list = HPointLists[DefaultHList];
+  list.noPoints = 7;
+  for (int i = 0; i < list.noPoints; ++i) {
+    list.value[i] = DefaultHValues[i];
+    list.int1[i] = DefaultHInt1[i];
+    list.int2[i] = DefaultHInt2;
+  }
+
+  NoLValues = 0;
+  for (double& v : LValues) v = 0;
+}
 
 namespace control {
 
-bool handleH(int key) { return false; }
-void handleI(int key) {}
-void handleL() {}
-void handleM(int key) {}
-void handleN(int key1, int key2) {}
-void handleQ(int key1, int key2) {}
-void handleS(int key) {}
+namespace {
+
+// The largest size an N data set may give.
+constexpr int MaxNSize = 49;
+// The largest value of the second and third number of an H point.
+constexpr int MaxHPointCode = 16;
+
+bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+// Sizes come coarsest first, so each diameter is at most that of the size
+// before it. One size past NoSizes is accepted.
+void handleS(int j) {
+  if (j < 1 || j > NoSizes + 1 || j >= MaxSizeSlots)
+    refuse(1, "Input error for S in control: incorrect first integer\n");
+  double diameter = 0, fallVelocity = 0;
+  if (readFormat(" %lf %lf", &diameter, &fallVelocity) < 2 || !inRange(diameter, 0, 1e6) ||
+      !inRange(fallVelocity, 0, 1e6))
+    refuse(1, "Input error for S in control in second or third float for i=%d\n", j);
+  if (j >= 2 && diameter > SedDiameter[j - 1])
+    refuse(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", j);
+  SedDiameter[j] = diameter;
+  SedFallVelocity[j] = fallVelocity;
+}
+
+// Only distribution 0 is used; others are stored after a warning. A value
+// that cannot be read leaves the stored fraction as it was.
+void handleN(int d, int i) {
+  const bool fits = d >= 0 && d < MaxGrainDistribs && i >= 1 && i <= MaxNSize;
+  double fraction = fits ? GrainDistrib[d][i] : 0.0;
+  readFormat(" %lf", &fraction);
+  if (d >= 1)
+    logWrite(
+        "Input error for N data set in control file: in QUELM 2 there is only\n"
+        "one grain size distribution for the N data sets, and it has number 0.\n"
+        "If you want a spatially varying grain size distribution, use the fracres file\n\n");
+  if (!fits || !inRange(fraction, 0, 1))
+    refuse(1, "Input error for N data set in control file, size %d, fraction %lf\n", i, fraction);
+  GrainDistrib[d][i] = fraction;
+  ++NoNDataSets;
+}
+
+void handleI(int j) {
+  if (j < 0 || j > NoSizes || j >= MaxSizeSlots) refuse(1, "Input error for I in control");
+  logWrite(
+      "Warning, the values on the I data set in the control file are not used in QUELM 2\n"
+      "Use the timei file or the M data set instead\n\n");
+  readFormat(" %lf ", &SedInflowConcI[j]);
+}
+
+// Variable k is a component (below NoComponents) or a sediment size (up to
+// NoSizes). Each accepted data set gets the next running number, which
+// selects its concentration column in the time series.
+void handleM(int g) {
+  if (g < 1 || g > 9 || g >= MaxInflowGroups)
+    refuse(1, "Error for M %d data set\nFirst integer must be between 1 and 9\n", g);
+  int k = -1;
+  readFormat(" %d", &k);
+  if (k < 0 || (k >= NoComponents && k > NoSizes) || k >= MaxInflowVariables)
+    refuse(1,
+           "Error for M %d %d data set\n"
+           "Second integer less than zero, or larger than what is given on F 50 data set\n",
+           g, k);
+  double value = 0;
+  if (readFormat("%lf", &value) != 1) refuse(1, "Error for M %d %d data set\n", g, k);
+  GroupInflowConc[g].value[k] = value;
+  GroupInflowConc[g].column[k] = NoGroupInflowConc;
+  ++NoGroupInflowConc;
+}
+
+// A list number without a list leaves its values to the scanner as text.
+bool handleH(int h) {
+  if (h < 0 || h >= MaxHPointLists) return false;
+  HPointList& list = HPointLists[h];
+  int count = list.noPoints;
+  readFormat("%d", &count);
+  if (count > MaxHPoints) refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
+  list.noPoints = count;
+  for (int i = 0; i < count; ++i) {
+    readFormat("%lf %d %d", &list.value[i], &list.int1[i], &list.int2[i]);
+    if (list.int1[i] < 0 || list.int1[i] > MaxHPointCode || list.int2[i] < 0 || list.int2[i] > MaxHPointCode)
+      refuse(1, "Input error for H %d in control\n", h);
+  }
+  return true;
+}
+
+void handleL() {
+  readFormat("%d", &NoLValues);
+  if (NoLValues < 1 || NoLValues > MaxLValues) refuse(1, "Input error for L in control\n");
+  for (int i = 0; i < NoLValues; ++i) readFormat("%lf", &LValues[i]);
+}
 
 }  // namespace control
 }  // namespace quelm

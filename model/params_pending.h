@@ -2,4 +2,9 @@
 // handler exists. Each moves to its group's header when the handler comes.
 #pragma once
 
-namespace quelm {}  // namespace quelm
+namespace quelm {
+
+inline int NoComponents = 0;   // F 50, F 67: water-quality components
+inline int NoBedWQArrays = 0;  // F 79: per-bed-cell value arrays of the water quality
+
+}  // namespace quelm

@@ -1,0 +1,89 @@
+// Q data sets: water-quality process records and component names.
+#include <cstring>
+
+#include "control/handlers.h"
+#include "control/reader.h"
+#include "model/params.h"
+
+namespace quelm::control {
+
+namespace {
+
+// The values each process code carries after the code and the component:
+// `ints` integers (I1..), then `reals` real numbers (R1..).
+struct ProcessLayout {
+  int code;
+  int ints;
+  int reals;
+};
+
+constexpr ProcessLayout ProcessLayouts[] = {
+    {1, 0, 1},    {5, 0, 1},    {11, 0, 1},   {1001, 0, 1}, {2001, 0, 1}, {1102, 0, 2}, {2030, 0, 3},
+    {42, 0, 4},   {51, 0, 5},   {1060, 0, 6}, {81, 0, 8},   {2, 1, 1},    {113, 1, 1},  {1012, 1, 1},
+    {2002, 1, 1}, {1002, 1, 1}, {120, 1, 2},  {121, 1, 2},  {122, 1, 2},  {123, 1, 2},  {131, 1, 3},
+    {132, 1, 3},  {133, 1, 3},  {151, 1, 5},  {152, 1, 5},  {161, 1, 6},  {162, 1, 6},  {17, 1, 7},
+    {3, 2, 1},    {1003, 2, 1}, {2003, 2, 1}, {4, 2, 2},    {1004, 2, 2}, {2004, 2, 2}, {221, 2, 2},
+    {230, 2, 3},  {251, 2, 5},  {252, 2, 5},  {261, 2, 6},  {272, 2, 7},  {281, 2, 8},  {282, 2, 8},
+    {291, 2, 9},  {340, 3, 4},  {361, 3, 6},  {371, 3, 7},  {2149, 4, 9}, {6100, 6, 10},
+};
+
+const ProcessLayout* findLayout(int code) {
+  for (const ProcessLayout& p : ProcessLayouts)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+// Q 6100 lists at most five light-absorbing components (I2..I6).
+constexpr int MaxLightAbsorbers = 5;
+
+// Whether integer parameter k (0 for I1) of a record holds an acceptable
+// number. Most are component numbers; Q 1002 allows one more, Q 2149 names
+// per-bed-cell value arrays in I2..I4, and the count of Q 6100 must fit its
+// five slots.
+bool intParAccepted(int code, int k, int v) {
+  if (v < 0) return false;
+  if (code == 1002 && k == 0) return v <= NoComponents;
+  if (code == 2149 && k >= 1) return v < NoBedWQArrays;
+  if (code == 6100 && k == 0 && v > MaxLightAbsorbers) return false;
+  return v < NoComponents;
+}
+
+[[noreturn]] void refuseRecord(int code, int m) { refuse(1, "Input error for Q %d %d in control\n", code, m); }
+
+void readComponentName(int m) {
+  // One more character than a name slot holds, to see a word that is too long.
+  char word[ComponentNameLength + 1] = {0};
+  if (m >= MaxComponentNames) refuseRecord(0, m);
+  if (readFormat("%40s", word) != 1) refuseRecord(0, m);
+  if (std::strlen(word) >= static_cast<size_t>(ComponentNameLength)) refuseRecord(0, m);
+  std::memcpy(ComponentName[m], word, sizeof ComponentName[m]);
+}
+
+}  // namespace
+
+void handleQ(int code, int m) {
+  if (code < 0 || code > 10000 || m < 0 || m >= NoComponents) refuse(1, "Input error for Q %d in control\n", code);
+  if (code == 0) {
+    readComponentName(m);
+    return;
+  }
+  const ProcessLayout* layout = findLayout(code);
+  // A code without a process: its values are read as text by the scanner.
+  if (!layout) return;
+  if (NoWQProcesses >= MaxWQProcesses) refuseRecord(code, m);
+
+  WQProcessRecord& rec = WQProcess[NoWQProcesses];
+  rec = WQProcessRecord{};
+  for (int k = 0; k < layout->ints; ++k)
+    if (!readInt(rec.intPar[k])) refuseRecord(code, m);
+  for (int k = 0; k < layout->reals; ++k)
+    if (!readDouble(rec.realPar[k])) refuseRecord(code, m);
+  for (int k = 0; k < layout->ints; ++k)
+    if (!intParAccepted(code, k, rec.intPar[k])) refuseRecord(code, m);
+
+  rec.component = m;
+  rec.code = code;
+  ++NoWQProcesses;
+}
+
+}  // namespace quelm::control
