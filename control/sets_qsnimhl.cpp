@@ -110,7 +110,8 @@ void handleI(int j) {
 // NoSizes). Each accepted data set gets the next running number, which
 // selects its concentration column in the time series.
 void handleM(int g) {
-  if (g < 1 || g > 9 || g >= MaxInflowGroups)
+  static_assert(MaxInflowGroups > 9, "groups 1..9 need their records");
+  if (g < 1 || g > 9)
     refuse(1, "Error for M %d data set\nFirst integer must be between 1 and 9\n", g);
   int k = -1;
   readFormat(" %d", &k);
