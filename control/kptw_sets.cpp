@@ -1,0 +1,213 @@
+// K, P, T and W data sets: iterations and per-equation solver settings,
+// output options, the title, friction and water level, grid lines, walls,
+// fixed points and attractors. The scanner has consumed the white space
+// after the K, P and W keys.
+#include "control/handlers.h"
+#include "control/reader.h"
+#include "model/params.h"
+
+namespace quelm::control {
+
+namespace {
+
+[[noreturn]] void inputError(char letter, int key) { refuse(1, "Input error for %c %d in control", letter, key); }
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// ---- K ----
+
+// K 4 to K 6: one integer per equation 1..6, each tested as it is read.
+void readEquationInts(int key, int* table, int hi) {
+  for (int e = 1; e <= 6; ++e) {
+    readInt(table[e]);
+    if (!inRange(table[e], 0, hi)) inputError('K', key);
+  }
+}
+
+// ---- P ----
+
+// P 12 and P 13: a first integer, a count and that many values.
+void readValueList(int key, int& first, int& count, int* values) {
+  if (readFormat("%d %d", &first, &count) != 2 || first < 1 || count > MaxPValues)
+    refuse(1, "Error 1 reading P %d data set\n", key);
+  for (int v = 1; v <= count; ++v) {
+    if (readFormat("%d ", &values[v]) != 1 || !inRange(values[v], 1, 10000))
+      refuse(1, "Error 2 reading P %d data set\n", key);
+  }
+}
+
+// ---- W ----
+
+void readW1() {
+  readFormat(" %lf %lf %lf", &StricklerCoef, &W1Real2, &InitWaterLevel);
+  if (StricklerCoef < 1 || StricklerCoef > 180 || W1Real2 < 1e-10 || W1Real2 > 1e15 || InitWaterLevel > 1e4)
+    inputError('W', 1);
+  W1Given = 1;
+}
+
+// W 2: a count and that many grid lines in 1..NoGridI, not decreasing.
+void readW2() {
+  readFormat(" %d", &NoW2Values);
+  if (!inRange(NoW2Values, 0, MaxW2Values)) inputError('W', 2);
+  for (int v = 1; v <= NoW2Values; ++v) {
+    readInt(W2Values[v]);
+    if (!inRange(W2Values[v], 1, NoGridI) || W2Values[v] < W2Values[v - 1]) inputError('W', 2);
+  }
+}
+
+// W 4: a wall across direction dir at grid line node, over two ranges in the
+// other directions (in the order i, j, k).
+void readW4() {
+  ++MWallNo;
+  const char* head = "Input error for W 4 in control\n";
+  if (MWallNo > MaxMWall) refuse(1, "%sMWallNo = %d, too large\n", head, MWallNo);
+  const int n = MWallNo;
+  MWallRec& w = MWall[n];
+  readFormat("%d %d %d %d %d %d %d", &w.dir, &w.posneg, &w.node, &w.start1, &w.end1, &w.start2, &w.end2);
+  if (!inRange(w.dir, 1, 3)) refuse(1, "%sMWall(%d).dir = %d\n", head, n, w.dir);
+  if (!inRange(w.posneg, -1, 1)) refuse(1, "%sMWall(%d).posneg = %d\n", head, n, w.posneg);
+  if (w.start1 < 1 || w.start2 < 1 || w.end1 < w.start1 || w.end2 < w.start2) refuse(1, "%sA-MWall(%d)\n", head, n);
+  const int size[3] = {NoGridI, NoGridJ, NoGridK};
+  const int d = w.dir - 1;
+  if (!inRange(w.node, 1, size[d])) refuse(1, "%sA-MWall(%d).node = %d\n", head, n, w.node);
+  const int other1 = d == 0 ? 1 : 0;
+  const int other2 = d == 2 ? 1 : 2;
+  if (w.end1 > size[other1] || w.end2 > size[other2]) refuse(1, "%sB-MWall(%d)\n", head, n);
+}
+
+void readW6() {
+  ++NoMovePointCount;
+  if (NoMovePointCount >= NoMovePointSize) refuse(1, "Error, too many W 6 data sets\n");
+  const int n = NoMovePointCount;
+  readFormat("%d %d", &NoMovePointI[n], &NoMovePointJ[n]);
+  if (!inRange(NoMovePointI[n], 0, NoGridI) || !inRange(NoMovePointJ[n], 0, NoGridJ))
+    refuse(1, "Input error for W 6 in control: point no. %d outside the grid\n", n);
+}
+
+void readW7() {
+  ++NoAttractors;
+  if (NoAttractors > MaxAttractors) refuse(1, "Error, too many W 7 data sets\n");
+  const int n = NoAttractors;
+  AttractorRec& a = Attractor[n];
+  readFormat("%d %d %d", &a.type, &a.i, &a.j);
+  if (!inRange(a.i, 0, NoGridI) || !inRange(a.j, 0, NoGridJ) || !inRange(a.type, 0, 3))
+    refuse(1, "Integer error, for data set W 7, %d\n", n);
+  readFormat("%lf %lf", &a.strength, &a.decay);
+}
+
+}  // namespace
+
+bool handleK(int key) {
+  switch (key) {
+    case 1:
+      readFormat("%d %d", &iterGlobalMax, &SurfaceRefInterval);
+      return true;
+    case 2:
+      readFormat("%d %d", &K2Int1, &SurfaceUpdateFlag);
+      if (!inRange(K2Int1, 0, 1) || !inRange(SurfaceUpdateFlag, 0, 1)) inputError('K', 2);
+      return true;
+    case 3:
+      for (int e = 1; e <= 6; ++e) {
+        if (!readDouble(Relax[e]) || Relax[e] < 0 || Relax[e] > 5) inputError('K', 3);
+      }
+      return true;
+    case 4:
+      readEquationInts(4, SolverSweeps, 200);
+      return true;
+    case 5:
+      readEquationInts(5, SolverChoice, 20);
+      return true;
+    case 6:
+      readEquationInts(6, SchemeFlag, 100);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool handleP(int key) {
+  switch (key) {
+    case 2:
+      readFormat("%lf%lf%lf%lf%lf", &P2Real1, &P2Real2, &P2Real3, &P2Real4, &P2Real5);
+      return true;
+    case 3:
+      readFormat("%d%d%d%d", &P3Int1, &PlotJ, &PlotLevel, &PlotSize);
+      if (P3Int1 < 1 || !inRange(PlotJ, 0, NoGridJ + 1) || !inRange(PlotLevel, 1, NoGridK + 1) ||
+          !inRange(PlotSize, 0, NoSizes))
+        inputError('P', 3);
+      return true;
+    case 4:
+      readCharRaw(Plot2DLetter);
+      return true;
+    case 5:
+      readInt(P5Int1);
+      return true;
+    case 6:
+      if (readFormat("%lf %lf", &P6Real1, &P6Real2) != 2 || P6Real1 > P6Real2) inputError('P', 6);
+      P6Given = 1;
+      return true;
+    case 7:
+      readCharRaw(P7Char1);
+      return true;
+    case 8:
+      readInt(P8Int1);
+      return true;
+    case 9:
+      readInt(NumberedOutput);
+      return true;
+    case 10:
+      readInt(ResultInterval);
+      return true;
+    case 11:
+      readInt(MonitorType);
+      return true;
+    case 12:
+      readValueList(12, P12Int1, NoP12Values, P12Values);
+      return true;
+    case 13:
+      readValueList(13, P13Int1, NoP13Values, P13Values);
+      return true;
+    case 14:
+      if (!readDouble(P14Real1) || P14Real1 < 0) refuse(1, "Error reading P 14 data set\n");
+      return true;
+    case 15:
+      if (!readInt(DebugResultIter) || DebugResultIter < 0) refuse(1, "Error reading P 15 data set\n");
+      return true;
+    case 16:
+      if (readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) != 4 || P16Int1 < -1 ||
+          P16Int2 > NoGridI + 1 || P16Int3 < 1 || P16Int4 > NoGridJ + 1)
+        refuse(1, "Error reading P 16 data set\n");
+      return true;
+    default:
+      return false;
+  }
+}
+
+// T: the characters right after the letter, from element 1, while they are
+// printable. The character that ends the title (the first one that is not
+// printable, or the one after 68 stored) is consumed and becomes a blank;
+// the rest of a longer line goes back to the scanner.
+void handleT() {
+  for (int pos = 1; pos <= MaxTitleChars + 1; ++pos) {
+    char c = 0;
+    bool got = readCharRaw(c);
+    if (pos > MaxTitleChars || !got || c < ' ' || c > '~') {
+      Title[pos] = ' ';
+      return;
+    }
+    Title[pos] = c;
+  }
+}
+
+bool handleW(int key) {
+  switch (key) {
+    case 1: readW1(); return true;
+    case 2: readW2(); return true;
+    case 4: readW4(); return true;
+    case 6: readW6(); return true;
+    case 7: readW7(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace quelm::control
