@@ -14,7 +14,13 @@ namespace {
 
 [[noreturn]] void inputError(int key) { refuse(1, "Input error for G %d in control", key); }
 
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+// Limits are formed in long long: a huge grid size from G 1 must not overflow.
+bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+
+// An index in 0..size+4 in each direction (G 4, G 5).
+bool inBoxRange(int i, int j, int k) {
+  return inRange(i, 0, NoGridI + 4LL) && inRange(j, 0, NoGridJ + 4LL) && inRange(k, 0, NoGridK + 4LL);
+}
 
 // A table data set: raises the count, then refuses the data set that would
 // exceed the capacity before anything of it is read.
@@ -54,8 +60,7 @@ void readSizeValues() {
 
 void readG4() {
   readFormat("%d%d%d", &G5Int1, &G5Int3, &G5Int5);
-  if (!inRange(G5Int1, 0, NoGridI + 4) || !inRange(G5Int3, 0, NoGridJ + 4) || !inRange(G5Int5, 0, NoGridK + 4) ||
-      !sizeValuesFit())
+  if (!inBoxRange(G5Int1, G5Int3, G5Int5) || !sizeValuesFit())
     inputError(4);
   readSizeValues();
 }
@@ -63,10 +68,8 @@ void readG4() {
 void readG5() {
   readFormat("%d%d%d%d%d%d", &G5Int1, &G5Int2, &G5Int3, &G5Int4, &G5Int5, &G5Int6);
   const char* head = "Input error for G 5 in control\n";
-  if (!inRange(G5Int1, 0, NoGridI + 4) || !inRange(G5Int3, 0, NoGridJ + 4) || !inRange(G5Int5, 0, NoGridK + 4))
-    refuse(1, "%sWrong first indexes", head);
-  if (!inRange(G5Int2, 0, NoGridI + 4) || !inRange(G5Int4, 0, NoGridJ + 4) || !inRange(G5Int6, 0, NoGridK + 4))
-    refuse(1, "%sWrong second indexes", head);
+  if (!inBoxRange(G5Int1, G5Int3, G5Int5)) refuse(1, "%sWrong first indexes", head);
+  if (!inBoxRange(G5Int2, G5Int4, G5Int6)) refuse(1, "%sWrong second indexes", head);
   if (G5Int1 > G5Int2 || G5Int3 > G5Int4 || G5Int5 > G5Int6) refuse(1, "%sWrong match beween indexes", head);
   if (!sizeValuesFit()) refuse(1, "%sToo many sediment sizes: %d, at most %d\n", head, NoSizes, G5ValuesSize - 1);
   readSizeValues();
@@ -91,14 +94,15 @@ void readG10(int key) {
     r.value2 = 2.0;
   else
     readDouble(r.value2);
-  if (r.i2 > NoGridI + 1 || r.j2 > NoGridJ + 1 || r.k2 > NoGridK + 1 || r.i1 < 2 || r.j1 < 2 || r.k1 < 2)
+  if (r.i2 > NoGridI + 1LL || r.j2 > NoGridJ + 1LL || r.k2 > NoGridK + 1LL || r.i1 < 2 || r.j1 < 2 ||
+      r.k1 < 2)
     inputError(key);
 }
 
 void readG13() {
   G13Rec& r = G13Box[nextRecord(NoG13, MaxG13, 13)];
   readFormat("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
-  if (!inRange(r.type, 0, 4) || r.i2 > NoGridI + 1 || r.j2 > NoGridJ + 1 || r.k2 > NoGridK + 1 || r.i1 < 2 ||
+  if (!inRange(r.type, 0, 4) || r.i2 > NoGridI + 1LL || r.j2 > NoGridJ + 1LL || r.k2 > NoGridK + 1LL || r.i1 < 2 ||
       r.j1 < 2 || r.k1 < 2)
     inputError(13);
 }
@@ -106,8 +110,8 @@ void readG13() {
 void readG14() {
   G14Rec& r = G14Record[nextRecord(NoG14, MaxG14, 14)];
   readFormat("%d%d%d%d", &r.type, &r.i, &r.j, &r.k);
-  if (!inRange(r.type, 1, 6) || !inRange(r.i, 2, NoGridI + 1) || !inRange(r.j, 2, NoGridJ + 1) ||
-      !inRange(r.k, 2, NoGridK + 1))
+  if (!inRange(r.type, 1, 6) || !inRange(r.i, 2, NoGridI + 1LL) || !inRange(r.j, 2, NoGridJ + 1LL) ||
+      !inRange(r.k, 2, NoGridK + 1LL))
     inputError(14);
 }
 
@@ -208,11 +212,14 @@ void readG27() {
     refuse(-1,
            "Error for G 27 data set in control file. The F 308 data set\n"
            "must be present in the control file and have an integer above 1\n\n");
-  if (MpiBlock >= DivisionMPISize) refuse(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
+  if (MpiBlock >= DivisionMPISize)
+    refuse(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
   for (int n = 1; n <= MpiBlock; ++n) {
     if (!readInt(divisionMPI[n]))
-      refuse(-1, "Error for G 27 data set: only %d integers are present.Required number of integers are %d\n\n", n - 1,
-             MpiBlock);
+      refuse(-1,
+             "Error for G 27 data set: only %d integers are present."
+             "Required number of integers are %d\n\n",
+             n - 1, MpiBlock);
     if (n > 1 && divisionMPI[n] < divisionMPI[n - 1])
       refuse(-1, "Error in G 27 data set: integers have to be givein in rising order\n\n");
   }

@@ -6,8 +6,8 @@ namespace quelm::control {
 
 bool handleF1to159(int key);     // fsets_1_159.cpp
 bool handleF160to337(int key);   // fsets_160_337.cpp
-bool handleG(int key);           // sets_gkptw.cpp
-bool handleK(int key);
+bool handleG(int key);           // gsets.cpp
+bool handleK(int key);           // kptw_sets.cpp
 bool handleP(int key);           // keys 2..16; key 0 and below are refused by the scanner
 void handleT();
 bool handleW(int key);

@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void inputError(char letter, int key) { refuse(1, "Input error for %c %d in control", letter, key); }
 
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
 // ---- K ----
 
@@ -132,7 +132,7 @@ bool handleP(int key) {
       return true;
     case 3:
       readFormat("%d%d%d%d", &P3Int1, &PlotJ, &PlotLevel, &PlotSize);
-      if (P3Int1 < 1 || !inRange(PlotJ, 0, NoGridJ + 1) || !inRange(PlotLevel, 1, NoGridK + 1) ||
+      if (P3Int1 < 1 || !inRange(PlotJ, 0, NoGridJ + 1LL) || !inRange(PlotLevel, 1, NoGridK + 1LL) ||
           !inRange(PlotSize, 0, NoSizes))
         inputError('P', 3);
       return true;
@@ -175,7 +175,7 @@ bool handleP(int key) {
       return true;
     case 16:
       if (readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) != 4 || P16Int1 < -1 ||
-          P16Int2 > NoGridI + 1 || P16Int3 < 1 || P16Int4 > NoGridJ + 1)
+          P16Int2 > NoGridI + 1LL || P16Int3 < 1 || P16Int4 > NoGridJ + 1LL)
         refuse(1, "Error reading P 16 data set\n");
       return true;
     default:

@@ -96,6 +96,13 @@ TEST(GDataSets, BoxTablesFillInFileOrder) {
   EXPECT_EQ(G14Record[1].k, 12);
 }
 
+// Limits formed from the largest grid size G 1 accepts must not overflow.
+TEST(GDataSets, LargestGridSizeKeepsLimitsExact) {
+  scanControlText("G 1 2147483647 10 5 0\nG 14 1 2147483647 2 2\nG 5 0 2147483647 0 0 0 0\n");
+  EXPECT_EQ(G14Record[1].i, 2147483647);
+  EXPECT_EQ(G5Int2, 2147483647);
+}
+
 TEST(GDataSets, GroupAndInitialFieldRecords) {
   scanControlText(
       "G 1 10 10 5 2\n"
