@@ -167,4 +167,55 @@ class Table3 {
   std::size_t n0_ = 0, n1_ = 0, n2_ = 0;
 };
 
+// A checked view of one level-3 block of a four-level table.
+template <class T>
+class Cube {
+ public:
+  Cube(T* data, std::size_t n1, std::size_t n2, std::size_t n3) : data_(data), n1_(n1), n2_(n2), n3_(n3) {}
+  Plane<T> operator[](long j) const {
+    QUELM_INDEX_CHECK("table cube", j, n1_);
+    return Plane<T>(data_ + static_cast<std::size_t>(j) * n2_ * n3_, n2_, n3_);
+  }
+
+ private:
+  T* data_;
+  std::size_t n1_, n2_, n3_;
+};
+
+// A table [n0][n1][n2][n3] in one contiguous zero-filled block.
+template <class T>
+class Table4 {
+ public:
+  bool allocate(std::size_t n0, std::size_t n1, std::size_t n2, std::size_t n3) {
+    if (!block_.allocate(n0 * n1 * n2 * n3)) {
+      n0_ = n1_ = n2_ = n3_ = 0;
+      return false;
+    }
+    n0_ = n0;
+    n1_ = n1;
+    n2_ = n2;
+    n3_ = n3;
+    return true;
+  }
+  void reset() {
+    block_.reset();
+    n0_ = n1_ = n2_ = n3_ = 0;
+  }
+  bool allocated() const { return block_.allocated(); }
+  std::size_t size0() const { return n0_; }
+  std::size_t size1() const { return n1_; }
+  std::size_t size2() const { return n2_; }
+  std::size_t size3() const { return n3_; }
+  std::size_t bytes() const { return block_.bytes(); }
+  Cube<T> operator[](long i) {
+    QUELM_INDEX_CHECK("table", i, n0_);
+    return Cube<T>(block_.data() + static_cast<std::size_t>(i) * n1_ * n2_ * n3_, n1_, n2_, n3_);
+  }
+  T* data() { return block_.data(); }
+
+ private:
+  Vec1<T> block_;
+  std::size_t n0_ = 0, n1_ = 0, n2_ = 0, n3_ = 0;
+};
+
 }  // namespace quelm
