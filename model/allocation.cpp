@@ -1,13 +1,329 @@
+// The one-time allocation of the unstructured data model.
+//
+// One list of every array, with its condition and its lengths, drives both
+// the allocation and the reset to absent, so the two cannot drift apart.
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+
+#include "common/log.h"
+#include "common/stop.h"
 #include "model/arrays.h"
 #include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
 
 namespace quelm {
 
-void resetArrayPointers() {
-  conc.reset();
-  conc_old.reset();
+namespace {
+
+// Raised when a block cannot be obtained. The arrays obtained before it stay.
+struct MemoryShort {};
+
+// The number of elements of a block of the given extents; false when an
+// extent is negative or the block could not be addressed at all.
+bool elementCount(std::initializer_list<long> extents, std::size_t elementSize, std::size_t& count) {
+  std::size_t n = 1;
+  for (long e : extents) {
+    if (e < 0 || __builtin_mul_overflow(n, static_cast<std::size_t>(e), &n)) return false;
+  }
+  std::size_t bytes;
+  if (__builtin_mul_overflow(n, elementSize, &bytes) || bytes > static_cast<std::size_t>(PTRDIFF_MAX))
+    return false;
+  count = n;
+  return true;
 }
 
-double allocateUnstructuredArrays() { return 0.0; }
+// Creates the arrays whose condition holds and that are still absent, and
+// counts their bytes the way the log reports them: the data, plus 8 bytes per
+// row address that a table of that shape has (one per row, one per plane ...).
+class Allocator {
+ public:
+  double total = 0;
+
+  template <class... A>
+  void ones(bool when, long n, A&... arrays) {
+    if (when) (one(arrays, n), ...);
+  }
+
+  template <class... A>
+  void tables(bool when, long rows, long cols, A&... arrays) {
+    if (when) (table(arrays, rows, cols), ...);
+  }
+
+  template <class T>
+  void table3(bool when, long n0, long n1, long n2, Table3<T>& t) {
+    if (!when || t.allocated()) return;
+    std::size_t count;
+    if (!elementCount({n0, n1, n2}, sizeof(T), count) || !t.allocate(n0, n1, n2)) shortInTable();
+    total += static_cast<double>(count) * sizeof(T) + 8.0 * n0 * n1 + 8.0 * n0;
+  }
+
+  template <class T>
+  void table4(bool when, long n0, long n1, long n2, long n3, Table4<T>& t) {
+    if (!when || t.allocated()) return;
+    std::size_t count;
+    if (!elementCount({n0, n1, n2, n3}, sizeof(T), count) || !t.allocate(n0, n1, n2, n3)) shortInTable();
+    total += static_cast<double>(count) * sizeof(T) + 8.0 * n0 * n1 * n2 + 8.0 * n0 * n1 + 8.0 * n0;
+  }
+
+  // Fixed-capacity record lists: obtained with the model, not part of the
+  // logged total of its arrays.
+  template <class... A>
+  void recordLists(long n, A&... arrays) {
+    (recordList(arrays, n), ...);
+  }
+
+ private:
+  template <class T>
+  void one(Vec1<T>& a, long n) {
+    if (a.allocated()) return;
+    std::size_t count;
+    if (!elementCount({n}, sizeof(T), count) || !a.allocate(count)) throw MemoryShort{};
+    total += static_cast<double>(count) * sizeof(T);
+  }
+
+  template <class T>
+  void table(Table2<T>& t, long rows, long cols) {
+    if (t.allocated()) return;
+    std::size_t count;
+    if (!elementCount({rows, cols}, sizeof(T), count) || !t.allocate(rows, cols)) shortInTable();
+    total += static_cast<double>(count) * sizeof(T) + 8.0 * rows;
+  }
+
+  template <class T>
+  void recordList(Vec1<T>& a, long n) {
+    std::size_t count;
+    if (!a.allocated() && (!elementCount({n}, sizeof(T), count) || !a.allocate(count))) throw MemoryShort{};
+  }
+
+  [[noreturn]] void shortInTable() {
+    logWrite("Allocated %lf Mbyte when out of memory\n", total * 1e-6);
+    throw MemoryShort{};
+  }
+};
+
+// Sets every array of the list absent.
+class Resetter {
+ public:
+  template <class... A>
+  void ones(bool, long, A&... arrays) {
+    (arrays.reset(), ...);
+  }
+  template <class... A>
+  void tables(bool, long, long, A&... arrays) {
+    (arrays.reset(), ...);
+  }
+  template <class T>
+  void table3(bool, long, long, long, Table3<T>& t) {
+    t.reset();
+  }
+  template <class T>
+  void table4(bool, long, long, long, long, Table4<T>& t) {
+    t.reset();
+  }
+  template <class... A>
+  void recordLists(long, A&... arrays) {
+    (arrays.reset(), ...);
+  }
+};
+
+// A second-order scheme needs the coefficients of the neighbours'
+// neighbours. Any equation may be given it (K 6, F 63), not only 1, 3 and 8.
+bool secondOrderScheme() {
+  return ConcSecondOrderFlag == 1 || std::any_of(std::begin(SchemeFlag), std::end(SchemeFlag), [](int s) { return s == 1; });
+}
+
+// Every array of the unstructured data model, in the order of creation,
+// each with the condition under which it exists and its lengths.
+template <class Action>
+void everyArray(Action& a) {
+  const long cells = MaxCeller + 2L;
+  const long surfaces = MaxFlater + 2L;
+  const long points = MaxPoints + 2L;
+  const long gridI = NoGridI + 2L;
+  const long gridJ = NoGridJ + 2L;
+  const long bedCells = (NoGridI + 3L) * (NoGridJ + 3L);
+  const long sizes = NoSizes + 1L;
+  const long layers = NoBedLayers + 1L;
+  const long entries = MaxTimeSteps + 1L;
+
+  const bool transient = TimeStep > 1e-8;
+  const bool secondOrder = secondOrderScheme();
+  const bool secondNeighbours = secondOrder || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 10);
+  const bool multiNeighbour = MultiNeighbourFlag > 0;
+  const bool sizeEquations = NoSizes > 1 || FlagTSC == 3;
+  const bool coupledSolver = FastSolverFlag > 0;
+  // The coupled solver's five variable rows also serve up to five size rows.
+  const bool coupledSourceRows = coupledSolver && NoSizes <= 4;
+  const bool yield = YieldBlockOption > 0 || SlopeStabilityMethod > 0;
+  const bool shallowWater = Layer2DFlag > 0;
+  const bool vegetation = VegetationOption > 0;
+  const bool layeredBed = BedChangeMethod > 1 || FlagTSC == 3;
+
+  // Cell topology.
+  a.ones(true, cells, Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft);
+  a.ones(true, cells, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt);
+  a.ones(true, cells, Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8);
+  a.ones(true, cells, Ckind, CnestParent, Cgroup, Cdeadend, Ctrekant);
+  a.ones(PressureGradientScheme == 20, cells, CcelleBed, CcellwBed, CcellsBed, CcellnBed);
+  a.ones(multiNeighbour, cells, CcelleNo, CcellwNo, CcellsNo, CcellnNo);
+  a.tables(multiNeighbour, cells, NoGridK, CcelleList, CcellwList, CcellsList, CcellnList);
+
+  // Cell geometry, flow variables and the current equation.
+  a.ones(true, cells, Cdxdi, Cdydi, Cdzdi, Cdxdj, Cdydj, Cdzdj, Cdxdk, Cdydk, Cdzdk);
+  a.ones(true, cells, Cidist, Cjdist, Ckdist);
+  a.ones(true, cells, Cxcenter, Cycenter, Czcenter);
+  a.ones(true, cells, CinvAp, Cvol);
+  a.ones(true, cells, U, V, W, Pres, Ck, Ceps);
+  a.ones(true, cells, CdensGradI, CdensGradJ);
+  a.ones(true, cells, CfOwn, Cf_oldOwn);
+  a.ones(true, cells, Cgamma, CgammaVert);
+  a.ones(true, cells, Careax, Careay, Careaz);
+  a.ones(true, cells, Croughness);
+  a.ones(vegetation, cells, Cporosity);
+  a.ones(true, cells, Cap, Cae, Caw, Cas, Can, Cat, Cab);
+  a.ones(true, cells, Cf_work, CinvApSolver);
+
+  // Coefficient tables of the sediment sizes and of the coupled solver,
+  // neighbour-list coefficients, second neighbours, the source term.
+  a.tables(sizeEquations, sizes, cells, CatSize, CabSize, CapSize);
+  a.tables(sizeEquations && !coupledSourceRows, sizes, cells, CsourceVar);
+  a.tables(coupledSourceRows, 5, cells, CsourceVar);
+  a.tables(coupledSolver, 5, cells, CinvApVar, CfVar);
+  a.tables(multiNeighbour, cells, NoGridK, CaeList, CawList, CasList, CanList);
+  a.tables(multiNeighbour && secondOrder, cells, NoGridK, CaeeList, CawwList, CassList, CannList);
+  a.ones(secondNeighbours, cells, Caee, Caww, Cass, Cann, Catt, Cabb);
+  a.ones(true, cells, Csource);
+
+  // Old-time copies, coupling variants, concentrations, residual fields,
+  // yield, forces, shallow water.
+  a.ones(transient, cells, U_old, V_old, W_old, Pres_old, Ck_old, Ceps_old, CinvAp_old);
+  a.ones(transient && SecondOrderTimeFlag > 0, cells, U_old2, V_old2, W_old2);
+  a.ones(CouplingOption > 0, cells, CrelaxAp);
+  a.ones(CouplingOption > 1, cells, U_hat, V_hat, W_hat);
+  a.tables(true, sizes, cells, conc);
+  a.tables(transient, sizes, cells, conc_old);
+  a.tables(NoComponents > 0, NoComponents, cells, Ccomp);
+  a.tables(transient && NoComponents > 0, NoComponents, cells, Ccomp_old);
+  a.ones(ResFieldFlag == 1, cells, Cu_res, Cv_res, Cw_res, Cpres_res, Ck_res, Ceps_res);
+  a.ones(yield, cells, Cyieldcount, Cyield);
+  a.tables(SlopeStabilityMethod > 0, 13, cells, Cforces);
+  a.tables(shallowWater, 3, cells, CswState, CswFluxX, CswFluxY);
+
+  // Surfaces, points, nested-block boundary records, grid-level links,
+  // joined surface pairs.
+  a.ones(true, surfaces, Fcell1, Fcell2, Fcell1far, Fcell2far, Ftype1, Ftype2, Fflagflow);
+  a.ones(true, surfaces, Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fsign, FmultiNb);
+  a.ones(true, surfaces, Fflux, Fareas, Fareax, Fareay, Fareaz, FvecX, FvecY, FvecZ, Fdist1, Fdist2);
+  a.tables(shallowWater, 4, surfaces, FswFluxX, FswFluxY);
+  a.ones(true, points, Px, Py, Pz, Plink, Pgridi, Pgridj);
+  a.ones(true, MaxNestBoundSurf, NestBoundSurf, NestBoundCell, NestBoundBlock, NestBoundFileInt, NestBoundFlux);
+  a.tables(true, MaxNestBoundSurf, 4, NestDonorCell, NestDonorWeight);
+  a.table3(true, MaxNestBoundSurf, 4, 3, NestDonorDir);
+  a.tables(NoFlowLevels > 0 || NoMultigridLevels > 0, cells, NoFlowLevels == 2 ? 2 : 5, CmgLinks);
+  a.tables(true, MaxConnSurfaces, 2, ConnSurfPair);
+
+  // Structured work arrays of the grid generator, line buffers, the vertical
+  // solver, the time series.
+  a.tables(true, gridI, gridJ, GridNoPoints, GridNoCells);
+  a.table3(true, gridI, gridJ, std::max(NoMultigridLevels, NoGridK) + 2L, GridCell);
+  a.table3(GridAlgorithm == 14 || GridAlgorithm == 15, gridI, gridJ, NoGridK + 2L, GridPoint);
+  a.tables(true, gridI, gridJ, GridNoPoints2, GridNoCells2, GridColumnMark);
+  a.tables(GridAlgorithm == 9, gridI, gridJ, GridSlopeClassI, GridSlopeClassJ, GridSlopeClassMin);
+  a.ones(true, std::max({NoGridI, NoGridJ, NoGridK}) + 2L, LineBuffer1, LineBuffer2);
+  a.ones(VerticalTdmaFlag > 0 || NestCouplingOption == 18, cells, CtdmaP, CtdmaQ);
+  a.ones(transient, entries, TimeiTime, TimeiTimeStep, TimeiZRef, TimeiZRef2, TimeiIrradiance, TimeiAirTemp);
+  a.tables(transient, entries, 3, TimeiWind);
+  a.tables(transient, entries, 20, TimeiConc);
+  a.tables(transient, entries, 10, TimeiDischarge);
+
+  // Bed cells of the cells, the old grid, the bed cells, vegetation.
+  a.ones(true, cells, Cbed);
+  a.ones(RegridInterpMethod == 0, cells, Czcenter_old);
+  a.ones(RegridInterpMethod == 2, cells, Ckdist_old);
+  a.ones(true, bedCells, Bcellt, Bcellt_old, Bnocells, Bnocells_old, Bkooi, Bkooj, Bslide);
+  a.ones(true, bedCells, Bdepth, Bdepth_old, Barea, Bedmove, Boutflow, Bformheight, Broughness, Bd90, Bfroude);
+  a.ones(NestCouplingOption > 0 || NestedLevelOption > 2, bedCells, Bnest);
+  a.ones(NoBedLayers > 2 || FlagTSC == 3, bedCells, BTopLayer);
+  a.ones(layeredBed, bedCells, Blevel);
+  a.ones(yield, bedCells, Byieldlevel, BslideSol);
+  a.ones(ColumnPressureOption == 6 || ColumnPressureOption == 7, bedCells, Bpres);
+  a.ones(FreeSurfaceOption == 50 || BedChangeContinuity > 0, bedCells, Bsurfchange);
+  a.ones(GroundwaterOption > 0, bedCells, Bwlinit);
+  a.ones(BedAngleFileFlag > 0, bedCells, BSlopeCotNeg, BSlopeCotPos, BMinSlopeFactor, BSandSlideSlope);
+  a.ones(F277Int1 > 0, bedCells, BlayerDefect);
+  a.table3(true, layers, sizes, bedCells, BSedDistrib);
+  a.tables(layeredBed, layers, bedCells, BSolidFraction);
+  a.tables(true, sizes, bedCells, Bconc, BexchangeCoef, BErosionFlux);
+  a.tables(FlagTSC == 3, sizes, bedCells, BSizeChange);
+  a.tables(NoBedWQArrays > 0, NoBedWQArrays, bedCells, BWQArrays);
+  a.table4(vegetation, bedCells, NoVegTimeSteps, NoVegVariables + 1L, NoVegLevels, Bveg);
+  a.ones(vegetation, NoVegTimeSteps + 1L, VegTime);
+
+  for (DischargeGroup& g : DischargeGroups) a.recordLists(MaxGroupSurfaces, g.surfaceList, g.surfaceLevel);
+}
+
+// Layers 1 and 0 of every bed cell but 0 start with the first grain-size
+// distribution of the N data sets, or without them with size 1 alone.
+void setInitialBedFractions() {
+  const long bedCells = static_cast<long>(BSedDistrib.size2());
+  const int lastSize = std::min(NoSizes, static_cast<int>(std::size(GrainDistrib[0])) - 1);
+  for (int layer : {1, 0}) {
+    for (int s = 1; s <= lastSize; ++s) {
+      const double fraction = NoNDataSets > 0 ? GrainDistrib[0][s] : (s == 1 ? 1.0 : 0.0);
+      Row<double> row = BSedDistrib[layer][s];
+      for (long b = 1; b < bedCells; ++b) row[b] = fraction;
+    }
+  }
+}
+
+void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
+
+// The log must be reachable before anything is allocated.
+void checkLogReachable() {
+  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
+  FILE* f = std::fopen(LogFileName, "a");
+  if (!f) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
+    stopRun(-3);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+void resetArrayPointers() {
+  Resetter r;
+  everyArray(r);
+  Cf = Row<double>(nullptr, 0);
+  Cf_old = Row<double>(nullptr, 0);
+}
+
+double allocateUnstructuredArrays() {
+  checkLogReachable();
+  setStatusText("Initializing arrays");
+  updateStatus();
+  // The model is allocated once per process; a second call is a program error.
+  if (Csurfe.allocated()) stopRun(-1);
+
+  Allocator a;
+  try {
+    everyArray(a);
+  } catch (const MemoryShort&) {
+    return -1;
+  }
+  Cf = viewOf(CfOwn);
+  Cf_old = viewOf(Cf_oldOwn);
+  setInitialBedFractions();
+
+  logWrite("Have allocated %12.2lf Mbytes unstructured arrays\n\n", a.total * 1e-6);
+  setStatusText("Unstructured arrays o.k     ");
+  return a.total;
+}
 
 }  // namespace quelm

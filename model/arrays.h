@@ -2,6 +2,10 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/cell_arrays.h"
+#include "model/generator_arrays.h"
+#include "model/surface_arrays.h"
 
 namespace quelm {
 

@@ -1,6 +1,8 @@
 // Record types of the block table and the discharge groups.
 #pragma once
 
+#include "common/arrays.h"
+
 namespace quelm {
 
 struct Block {
@@ -35,8 +37,10 @@ struct DischargeGroup {
   double totalArea = 0;
   double polygonX[MaxGroupPolygonPoints] = {0};
   double polygonY[MaxGroupPolygonPoints] = {0};
-  int surfaceList[MaxGroupSurfaces] = {0};
-  int surfaceLevel[MaxGroupSurfaces] = {0};
+  // The group's surfaces and the level of each surface's cell, from index 0;
+  // MaxGroupSurfaces entries each, allocated with the data model.
+  Vec1<int> surfaceList;
+  Vec1<int> surfaceLevel;
 };
 
 inline constexpr int MaxDischargeGroups = 10;
