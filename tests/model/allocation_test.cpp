@@ -15,6 +15,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "support/control_stream.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -319,10 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllocationConditions, ::testing::ValuesIn(condit
                          [](const ::testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Allocation, BedLayersStartWithSizeOneWithoutNDataSets) {
-  NoSizes = 3;
+  test::scanControlText("G 1 6 5 11 3\n");
+  ASSERT_EQ(NoSizes, 3);
   NoBedLayers = 3;
-  NoGridI = 6;
-  NoGridJ = 5;
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   const long bedCells = 9 * 8;
   ASSERT_EQ(BSedDistrib.size2(), static_cast<std::size_t>(bedCells));
@@ -335,12 +335,9 @@ TEST_F(Allocation, BedLayersStartWithSizeOneWithoutNDataSets) {
 }
 
 TEST_F(Allocation, BedLayersStartWithTheFirstDistribution) {
-  NoSizes = 2;
+  test::scanControlText("G 1 300 300 11 2\nN 0 1 0.2\nN 0 2 0.8\n");
+  ASSERT_EQ(NoNDataSets, 2);
   NoBedLayers = 3;
-  NoNDataSets = 2;
-  GrainDistrib[0][1] = 0.2;
-  GrainDistrib[0][2] = 0.8;
-  GrainDistrib[1][1] = 0.5;  // only the first distribution is used
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   const long bedCells = 303 * 303;
   for (long b = 1; b < bedCells; ++b)
