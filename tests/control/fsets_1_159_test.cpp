@@ -163,7 +163,8 @@ TEST_F(FDataSets, EmptyFileLeavesEveryDefault) {
   }
   scanControlText("no values given\n");
   for (const Param& p : params()) {
-    if (p.ownDefault) EXPECT_DOUBLE_EQ(valueOf(p.ref), p.defaultValue) << p.name;
+    if (!p.ownDefault) continue;
+    EXPECT_DOUBLE_EQ(valueOf(p.ref), p.defaultValue) << p.name;
   }
   for (int e = 0; e < CohesionTableSize; ++e) EXPECT_EQ(Cohesion[e], 0) << e;
   EXPECT_EQ(std::string(RunOptions, 20), std::string(20, ' '));
