@@ -207,18 +207,12 @@ inline int F157Int1 = 0;                  // F 157, F 36
 inline int F159Int1 = 1, F159Int2 = 0, F159Int3 = 0, F159Int4 = 1, F159Int5 = 0;  // F 159
 
 // Parameters of other data sets that these data sets also set. Their
-// defaults are set with their own data sets.
+// defaults are set with their own data sets. SchemeFlag (K 6, F 63),
+// ComponentName (Q 0, F 67) and NoSizes (G 1, F 79) are declared with
+// their groups.
 inline int SlopeCorrectionOption = 0;     // F 182; F 7 letter B sets 1
 inline int GravityOption = 0;             // F 181; F 36 sets 1
 inline double InflowRoughness = 0;        // F 202; F 16 copies its roughness
-// Per-equation discretisation scheme (K 6), indexed by equation number:
-// 1..6 flow, 6 + size g, 8 + component c; F 63 sets elements 8 and 9.
-inline constexpr int EquationTableSize = 60;
-inline int SchemeFlag[EquationTableSize] = {0};
-// Names of the water-quality components (Q 0); F 67 names component 0.
-inline constexpr int MaxComponentNames = 40;
-inline constexpr int ComponentNameLength = 40;
-inline char ComponentName[MaxComponentNames][ComponentNameLength + 1] = {};
 
 void setDefaultsF1to159();
 
