@@ -186,7 +186,7 @@ class AcceptedDataSets : public ::testing::TestWithParam<Accepted> {
   void SetUp() override { resetForeign(); }
 };
 
-TEST_P(AcceptedDataSets, StoreAsSpecified) {
+TEST_P(AcceptedDataSets, StoreTheirValues) {
   scanControlText(GetParam().text);
   int n = 0;
   for (const auto& [ref, value] : GetParam().expect) EXPECT_DOUBLE_EQ(valueOf(ref), value) << "value " << n++;
