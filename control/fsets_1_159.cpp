@@ -1,6 +1,11 @@
-// F data sets 1 to 159.
+// F data sets 1 to 159: their defaults, the dispatch by number and the
+// handlers of F 1 to 49.
 #include <cctype>
+#include <cmath>
+#include <cstring>
 
+#include "common/log.h"
+#include "control/fsets_1_159.h"
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
@@ -8,19 +13,209 @@
 namespace quelm {
 
 void setDefaultsF1to159() {
-  DebugLetter = ' ';
+  // F 1 to 49
+  DebugLetter = 'N';
   for (char& c : RunChoice) c = ' ';
+  F3Real1 = 0;
+  F4Real1 = 0.5;
+  SedIterations = 50;
+  F4Real3 = 0.01;
+  SlopeCorrAngle = 1.0;
+  BedConcCoef = 0.015;
+  BedConcExpShear = 1.5;
+  BedConcExpGrain = 0.3;
   for (char& c : RunOptions) c = ' ';
+  SinkCellFix = 0;
+  F7OptionPG = 0;
+  F8Real1 = 0.1;
+  F9Real1 = 1.0;
+  SedimentFormula = 'R';
+  SedDensity = 2.65;
+  ShieldsCritical = -0.047;
+  F12Real1 = 1.0;
+  F13Real1 = 0;
+  ArtViscosity = 0;
+  WallLawType = 0;
+  Roughness = -2.0;
   TimeStep = 1e-20;
+  ConcBuoyancyFactor = 0;
+  F19Real1 = 0;
   NoRunRepetitions = 1;
+  RhieChowRelax = 1.0;
+  F23Real1 = F23Real2 = 0;
+  TurbulenceModel = 0;
+  F25Real1 = 0.35;
+  F25Real2 = 2.0;
+  F25Real3 = 0.5;
+  F25Real4 = 0.8;
+  F25Int5 = 5;
+  SolidFraction = 0.5;
+  F27Int1 = 0;
+  F28Int1 = F28Int2 = F28Int3 = 0;
+  F28Real4 = 0;
+  for (int& f : BedConcFlags) f = 0;
+  F31Real1 = F31Real2 = 0;
+  F32Real1 = 0;
   InnerIterMax = 1;
+  ArtEddyVisc = 0;
+  F35Real1 = 0;
+  FreeSurfaceOption = 0;
   FlagTSC = 0;
+  ResPrintFactor = 1e12;
+  F39Real1 = 0;
+  BuoyancyFactor = 0;
+  FixedBedDepth = 0;
+  FixedBedLevel = 0;
+  FixedBedChoice = 0;
+  GeoExactDistance = 0.05;
+  GeoSearchRadius = 1e10;
+  OutputOption = 0;
+
+  // F 50 to 109
+  NoComponents = 0;
+  CoriolisParameter = 0;
+  CoriolisFlag = 0;
+  for (double& w : Wind) w = 0;
+  PrintInterval = 100;
+  F53Int2 = F53Int3 = 0;
+  TimeoInterval = 1;
+  TransientConvergence = 0.002;
+  SandSlideOption = 0;
+  SandSlideSlope = 1.0;
+  F58Int1 = F58Int2 = F58Int3 = 0;
+  SurfacePointMethod = 1;
+  F58Real5 = F58Real6 = F58Real7 = F58Real8 = F58Real9 = F58Real10 = 0;
+  RefLevelOption = 0;
+  F60Int2 = 0;
+  TimeWeight = 0;
+  TransientComponentsFlag = 0;
+  ConcSecondOrderFlag = 0;
+  GridAlgorithm = 0;
+  ColumnWalkUp = 1;
+  MaxCeller = 50000;
+  MaxFlater = 80000;
+  MaxPoints = 50000;
+  MaxNestBoundSurf = 10000;
+  MaxConnSurfaces = 1000;
+  ParentBlendWeight = 0;
+  TemperatureFlag = 0;
   Hydrostatic = 0;
+  DensitySourceMethod = F69Int2 = F69Int3 = WContinuityOption = F69Int5 = F69Int6 = TempInitMethod = 0;
+  WallSublayerOption = 0;
+  TurbDensFlag = 0;
+  MinGamma = 0.001;
+  WindDragFormula = 0;
+  TransientAfterRelaxFlag = 0;
+  RefTemperature = 0;
+  TempDensityFlag = 0;
+  DiffFactorHoriz = 1.0;
+  DiffFactorVert = 1.0;
+  DampingSplit = 0;
+  ConstViscHoriz = 1.0;
+  ConstViscVert = 1.0;
+  SlopeFluxOption = 0;
+  SlopeFluxCoef = 0.6;
+  NoBedWQArrays = 0;
+  F80Real2 = 0;
+  MaxTimeSteps = 200;
+  DampExpVisc = -0.5;
+  DampCoefVisc = 10;
+  DampExpDiff = -1.5;
+  DampCoefDiff = 3.33;
+  BedLoadCoef = 0.053;
+  BedLoadExpShear = 2.1;
+  BedLoadExpGrain = 0.3;
+  BedLoadExpDiam = 1.5;
+  BedLoadOption = 0;
+  IgnoreContinuityError = 0;
+  MinWaterDepth = 0.001;
+  CellCountExponent = 0.6;
+  MaxGamma = 1000;
+  MaxCornerFraction = 0.5;
+  RoughnessOption = 0;
+  iPres = jPres = 0;
+  RoughnessLayerOption = 0;
+  F93Real1 = 1.0;
+  SupercriticalFlag = 0;
+  DryDepth = -0.001;
+  OneCellDepth = 0.01;
+  RoughnessLayerFactor = 0.5;
+  RoughnessDragCoef = 0.2;
+  FixedCellFlag = 0;
+  BlockCorrectionMode = 0;
+  GridUpdateInterval = 1;
+  for (int& n : F101Intervals) n = 0;
+  WetDryEdgeMode = 0;
+  BedFormOption = 0;
+  IsolatedCellDamping = 0;
+  SurfaceMethodInterval = 10;
+  ActiveLayerThickness = -1.0;
+  SlopeCotNeg = 1.23;
+  SlopeCotPos = 0.78;
+  MinSlopeFactor = 0.2;
+
+  // F 110 to 159
+  MaxProfileExponent = 2.0;
+  MinProfileFactor = 0.01;
+  SedFormulaHookFlag = 0;
+  InitialRegridFlag = 0;
+  FluxScheme = 0;
+  FluxSchemeInput = 0;
+  PressureGradientScheme = 0;
+  VegetationOption = 0;
+  Surface2DLLOption = 0;
+  F120Int1 = 0;
+  SkipTurbSourcesFlag = 0;
+  F125Int1 = 0;
+  SkipZoneFluxFlag = 0;
+  PressureAfterSurfaceOption = 0;
+  GeoInterpMethod = 0;
+  NestI1 = NestI2 = NestJ1 = NestJ2 = 0;
+  for (double& c : Cohesion) c = 0;
+  LimitFroude = 0;
+  NoBedLayers = 2;
+  SurfaceSlopeForceFlag = 0;
+  EdgeSlope = 0;
+  MultiNeighbourFlag = 0;
+  MinKinen = 1e-20;
+  MinUplus = 1.0;
+  MinUplus2 = 1.0;
+  F140Int1 = 0;
+  F141Real1 = 0;
+  SurfacePresAveraging = 0;
+  BedSmoothOption = 0;
+  BedSmoothCoef = 0;
+  NoExtrapolationSweeps = 20;
+  RegridInterpMethod = 2;
+  ExtrapolationOption = 1;
+  NewCellVelFactor = 0.2;
+  NewCellKFactor = 1.0;
+  NewCellEpsFactor = 1.0;
+  MaxSurfaceSlope = -0.1;
+  ViscVertFactor = 1.0;
+  ViscHorizFactor = 1.0;
+  F150Int1 = 0;
+  KappaConstFlag = 0;
   NoFlowLevels = 0;
+  ResFieldFlag = 1;
+  SurfaceSmoothingOption = 0;
+  SurfaceSmoothingWeight = 0;
   PauseFlag = 0;
+  F157Int1 = 0;
+  F159Int1 = 1;
+  F159Int2 = 0;
+  F159Int3 = 0;
+  F159Int4 = 1;
+  F159Int5 = 0;
 }
 
 namespace control {
+namespace fsets {
+
+void refuseF(int key) {
+  if (key >= 134) refuse(1, "Error for F %d in control\n", key);
+  refuse(1, "Error for F %d in control", key);
+}
 
 namespace {
 
@@ -37,20 +232,230 @@ void readRunChoice() {
   }
 }
 
+// F 7: the option letters, stored at positions 1..8 as F 2 stores its
+// letters. F and S are refused: they mean the letters ran into the values
+// of a following data set.
+void readRunOptions() {
+  for (int pos = 1; pos <= 8; ++pos) RunOptions[pos] = ' ';
+  for (int pos = 1; pos <= 8; ++pos) {
+    char c;
+    if (!readCharRaw(c)) return;
+    RunOptions[pos] = c;
+    switch (c) {
+      case 'B': SlopeCorrectionOption = 1; break;
+      case 'E': SinkCellFix = 1; break;
+      case 'P': F7OptionPG = 1; break;
+      case 'G': F7OptionPG = 2; break;
+      case 'F':
+      case 'S':
+        refuse(-1,
+               "Error for F 7 data set in control file\n"
+               "Use 10 spaces after the letters on the F 7 data set\n");
+      default: break;
+    }
+    if (!std::isprint(static_cast<unsigned char>(c))) return;
+  }
+}
+
+bool isSedimentFormula(char c) { return c != '\0' && std::strchr("REMYSAI", c) != nullptr; }
+
 }  // namespace
 
-bool handleF1to159(int key) {
+// F 1 to 49 count no values, except F 33 and the optional second value of
+// F 47: a value that cannot be read leaves its parameter as it was, and the
+// checks test what the parameter holds.
+bool handleF1to49(int key) {
   switch (key) {
+    case 1:
+      readCharSkipWs(DebugLetter);
+      return true;
     case 2:
       readRunChoice();
       return true;
+    case 3:
+      readDouble(F3Real1);
+      return true;
+    case 4:
+      readFormat("%lf %d %lf", &F4Real1, &SedIterations, &F4Real3);
+      return true;
+    case 5:
+      readDouble(SlopeCorrAngle);
+      return true;
+    case 6:
+      readFormat("%lf %lf %lf", &BedConcCoef, &BedConcExpShear, &BedConcExpGrain);
+      return true;
+    case 7:
+      readRunOptions();
+      return true;
+    case 8:
+      readDouble(F8Real1);
+      requireF(8, within(F8Real1, 0, 1));
+      return true;
+    case 9:
+      readDouble(F9Real1);
+      requireF(9, within(F9Real1, 0.1, 10));
+      return true;
+    case 10:
+      readCharSkipWs(SedimentFormula);
+      requireF(10, isSedimentFormula(SedimentFormula));
+      return true;
+    case 11:
+      readFormat("%lf %lf", &SedDensity, &ShieldsCritical);
+      requireF(11, atMost(ShieldsCritical, 1) && within(SedDensity, 1, 10));
+      return true;
+    case 12:
+      readDouble(F12Real1);
+      requireF(12, F12Real1 > 0 && F12Real1 <= 5);
+      return true;
+    case 13:
+      readDouble(F13Real1);
+      requireF(13, within(F13Real1, 0, 5));
+      return true;
+    case 14:
+      readDouble(ArtViscosity);
+      requireF(14, within(ArtViscosity, 0, 5e10));
+      return true;
+    case 15:
+      readInt(WallLawType);
+      requireF(15, within(WallLawType, 0, 20));
+      return true;
+    case 16:
+      readDouble(Roughness);
+      requireF(16, within(Roughness, -3, 10));
+      InflowRoughness = Roughness;
+      return true;
+    case 17:
+      readDouble(TimeStep);
+      requireF(17, atLeast(TimeStep, 1e-10));
+      return true;
+    case 18:
+      readDouble(ConcBuoyancyFactor);
+      requireF(18, within(ConcBuoyancyFactor, 1e-4, 100));
+      return true;
+    case 19:
+      readDouble(F19Real1);
+      requireF(19, within(F19Real1, 0, 10));
+      return true;
     case 20:
       readInt(NoRunRepetitions);
-      if (NoRunRepetitions < 1) refuseStandard('F', 20);
+      requireF(20, atLeast(NoRunRepetitions, 1));
+      return true;
+    case 21:
+      readDouble(RhieChowRelax);
+      requireF(21, within(RhieChowRelax, -1, 20));
+      return true;
+    case 22:
+      readFormat("%lf %lf", &F25Real1, &F25Real2);
+      requireF(22, within(F25Real1, 0.001, 1) && within(F25Real2, -1, 10));
+      return true;
+    case 23:
+      readFormat("%lf %lf", &F23Real1, &F23Real2);
+      requireF(23, within(F23Real1, 0, 1) && atLeast(F23Real2, 0));
+      return true;
+    case 24:
+      readInt(TurbulenceModel);
+      requireF(24, within(TurbulenceModel, 0, 20));
+      return true;
+    case 25:
+      readFormat("%lf %lf %lf %lf %d", &F25Real1, &F25Real2, &F25Real3, &F25Real4, &F25Int5);
+      requireF(25, within(F25Real1, 0.001, 1) && within(F25Real3, 0.001, 1) && within(F25Real4, 0.001, 1) &&
+                       within(F25Int5, 0, 7) && within(F25Real2, -1, 10));
+      return true;
+    case 26:
+      readDouble(SolidFraction);
+      requireF(26, within(SolidFraction, 0, 15));
+      return true;
+    case 27:
+      readInt(F27Int1);
+      requireF(27, within(F27Int1, 0, 10));
+      logWrite("Using SOU scheme for sediment calculations\n");
+      return true;
+    case 28:
+      readFormat("%d %d %d %lf", &F28Int1, &F28Int2, &F28Int3, &F28Real4);
+      requireF(28, within(F28Int1, 0, 1) && atLeast(F28Int2, 0) && atLeast(F28Int3, 0) && within(F28Real4, 0, 100));
+      return true;
+    case 30:
+      // Each flag is tested as soon as it is read.
+      for (int& flag : BedConcFlags) {
+        readFormat("%d ", &flag);
+        requireF(30, within(flag, 0, 6));
+      }
+      return true;
+    case 31:
+      readFormat("%lf %lf ", &F31Real1, &F31Real2);
+      requireF(31, within(F31Real1, 0, 10) && within(F31Real2, 0, 10));
+      return true;
+    case 32:
+      readFormat("%lf ", &F32Real1);
+      requireF(32, within(F32Real1, 0, 1000));
+      return true;
+    case 33: {
+      int n = readFormat("%lf %d", &TimeStep, &InnerIterMax);
+      requireF(33, atLeast(TimeStep, 1e-20) && atLeast(InnerIterMax, 0));
+      if (n != 2) refuse(1, "Two numbers are required on F 33 data set\n");
+      return true;
+    }
+    case 34:
+      readDouble(ArtEddyVisc);
+      requireF(34, atLeast(ArtEddyVisc, 0));
+      return true;
+    case 35:
+      readDouble(F35Real1);
+      requireF(35, within(F35Real1, 0, 1));
+      return true;
+    case 36:
+      readInt(FreeSurfaceOption);
+      requireF(36, within(FreeSurfaceOption, 0, 200));
+      if (FreeSurfaceOption == 1 || within(FreeSurfaceOption, 11, 17)) GravityOption = 1;
+      if (FreeSurfaceOption == 11) F157Int1 = 30;
+      return true;
+    case 37:
+      readInt(FlagTSC);
+      requireF(37, within(FlagTSC, 0, 3));
+      return true;
+    case 38:
+      readDouble(ResPrintFactor);
+      requireF(38, atLeast(ResPrintFactor, 0));
+      return true;
+    case 39:
+      readDouble(F39Real1);
+      requireF(39, atLeast(F39Real1, 0));
+      return true;
+    case 40:
+      readDouble(BuoyancyFactor);
+      requireF(40, within(BuoyancyFactor, 0, 10));
+      return true;
+    case 41:
+      readDouble(FixedBedDepth);
+      requireF(41, within(FixedBedDepth, 0, 1e4));
+      FixedBedChoice = 41;
+      return true;
+    case 42:
+      readDouble(FixedBedLevel);
+      requireF(42, within(FixedBedLevel, -1e4, 1e4));
+      FixedBedChoice = 42;
+      return true;
+    case 47:
+      readDouble(GeoExactDistance);
+      requireF(47, atLeast(GeoExactDistance, 0));
+      readDouble(GeoSearchRadius);  // optional
+      return true;
+    case 48:
+      readInt(OutputOption);
+      requireF(48, within(OutputOption, 0, 100));
       return true;
     default:
       return false;
   }
+}
+
+}  // namespace fsets
+
+bool handleF1to159(int key) {
+  if (key >= 1 && key <= 49) return fsets::handleF1to49(key);
+  if (key >= 50 && key <= 109) return fsets::handleF50to109(key);
+  if (key >= 110 && key <= 159) return fsets::handleF110to159(key);
+  return false;
 }
 
 }  // namespace control

@@ -3,23 +3,6 @@
 namespace quelm {
 
 void setDefaultsPending() {
-  NoComponents = 0;
-  NoBedWQArrays = 0;
-  MaxCeller = 50000;
-  MaxFlater = 80000;
-  MaxPoints = 50000;
-  MaxNestBoundSurf = 10000;
-  MaxConnSurfaces = 1000;
-  FreeSurfaceOption = 0;
-  ConcSecondOrderFlag = 0;
-  GridAlgorithm = 0;
-  MaxTimeSteps = 200;
-  PressureGradientScheme = 0;
-  VegetationOption = 0;
-  NoBedLayers = 2;
-  MultiNeighbourFlag = 0;
-  RegridInterpMethod = 2;
-  ResFieldFlag = 1;
   NoMultigridLevels = 0;
   CouplingOption = 0;
   VerticalTdmaFlag = 0;

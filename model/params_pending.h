@@ -4,26 +4,6 @@
 
 namespace quelm {
 
-inline int NoComponents = 0;   // F 50, F 67: water-quality components
-inline int NoBedWQArrays = 0;  // F 79: per-bed-cell value arrays of the water quality
-
-// F 65: capacities of the index spaces (MaxCeller is also tested by G 6 and G 62).
-inline int MaxCeller = 50000;
-inline int MaxFlater = 80000;
-inline int MaxPoints = 50000;
-inline int MaxNestBoundSurf = 10000;
-inline int MaxConnSurfaces = 1000;
-
-inline int FreeSurfaceOption = 0;         // F 36
-inline int ConcSecondOrderFlag = 0;       // F 63
-inline int GridAlgorithm = 0;             // F 64
-inline int MaxTimeSteps = 200;            // F 81
-inline int PressureGradientScheme = 0;    // F 114
-inline int VegetationOption = 0;          // F 115
-inline int NoBedLayers = 2;               // F 134
-inline int MultiNeighbourFlag = 0;        // F 137
-inline int RegridInterpMethod = 2;        // F 147 second value
-inline int ResFieldFlag = 1;              // F 153
 inline int NoMultigridLevels = 0;         // F 168
 inline int CouplingOption = 0;            // F 171
 inline int VerticalTdmaFlag = 0;          // F 186
