@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace quelm {
 
@@ -52,7 +53,13 @@ class Vec1 {
  public:
   // Returns false (and stays unallocated) when memory is short.
   bool allocate(std::size_t n) {
-    data_.reset(new (std::nothrow) T[n]());
+    if constexpr (kPlain) {
+      // calloc leaves untouched capacity uncommitted: a large capacity costs
+      // memory only where the grid uses it.
+      data_.reset(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T))));
+    } else {
+      data_.reset(new (std::nothrow) T[n]());
+    }
     n_ = data_ ? n : 0;
     return static_cast<bool>(data_);
   }
@@ -78,7 +85,16 @@ class Vec1 {
   }
 
  private:
-  std::unique_ptr<T[]> data_;
+  static constexpr bool kPlain = std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  struct Release {
+    void operator()(T* p) const {
+      if constexpr (kPlain)
+        std::free(p);
+      else
+        delete[] p;
+    }
+  };
+  std::unique_ptr<T[], Release> data_;
   std::size_t n_ = 0;
 };
 
