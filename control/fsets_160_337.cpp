@@ -371,7 +371,7 @@ void readOutflowMode() {
   require(287, readInt(OutflowMode) && OutflowMode >= 0);
   if (OutflowMode != 6) return;
   int n = readFormat("%lf %lf", &OutflowMinFactor, &OutflowMaxFactor);
-  if (n < 2 || OutflowMinFactor < 0 || OutflowMaxFactor < OutflowMinFactor)
+  if (n < 2 || !(OutflowMinFactor >= 0 && OutflowMaxFactor >= OutflowMinFactor))
     refuse(1, "Error for F 287 6 in control\n");
 }
 
@@ -445,7 +445,7 @@ void readBlockGroupDischarge() {
   // The table has rows for blocks 1..99 only.
   if (b < 1 || b >= BlockGroupRows)
     refuse(1, "Error for F 337 in control: First integer not between 1 and %d\n", BlockGroupRows - 1);
-  if (q < 0) refuse(1, "Error for F 337, group %d, block %d: discharge is too low\n", g, b);
+  if (!(q >= 0)) refuse(1, "Error for F 337, group %d, block %d: discharge is too low\n", g, b);
   BlockGroupDischarge[b][g] = q;
   BlockGroupDischargeGiven[b][g] = 1;
 }

@@ -289,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f285_one_value", "F 285 1\n", "Error for F 285 in control\n", 1},
         RefuseCase{"f287_negative", "F 287 -1\n", "Error for F 287 in control\n", 1},
         RefuseCase{"f287_6_max_below_min", "F 287 6 2 1\n", "Error for F 287 6 in control\n", 1},
+        RefuseCase{"f287_6_not_a_number", "F 287 6 nan 2\n", "Error for F 287 6 in control\n", 1},
         RefuseCase{"f287_6_one_factor", "F 287 6 2\n", "Error for F 287 6 in control\n", 1},
         RefuseCase{"f289_three_values", "F 289 1 2 3\nW 1\n",
                    "Error for F 289 in control\nThere should be four integers on the data set. Now there is 3\n", 1},
@@ -329,6 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f337_block_beyond_table", "F 308 0\nF 337 100 2 5\n",
                    "Error for F 337 in control: First integer not between 1 and 99\n", 1, 150},
         RefuseCase{"f337_negative_discharge", "F 308 0\nF 337 2 3 -1\n",
+                   "Error for F 337, group 3, block 2: discharge is too low\n", 1, 4},
+        RefuseCase{"f337_discharge_not_a_number", "F 308 0\nF 337 2 3 nan\n",
                    "Error for F 337, group 3, block 2: discharge is too low\n", 1, 4}),
     [](const ::testing::TestParamInfo<RefuseCase>& info) { return std::string(info.param.name); });
 
