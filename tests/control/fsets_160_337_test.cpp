@@ -74,6 +74,8 @@ struct AcceptCase {
   std::function<void()> check;
 };
 
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
+
 class Accepted : public ::testing::TestWithParam<AcceptCase> {};
 
 TEST_P(Accepted, StoresValues) {
@@ -217,6 +219,8 @@ struct RefuseCase {
   int processes = 1;
 };
 
+void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+
 class Refused : public ::testing::TestWithParam<RefuseCase> {};
 
 TEST_P(Refused, LogsAndExits) {
@@ -342,6 +346,8 @@ struct LogCase {
   const char* log;
 };
 
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
 class LogsAndGoesOn : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(LogsAndGoesOn, WritesLines) { EXPECT_EQ(scanAndReadLog(GetParam().text), GetParam().log); }
@@ -371,6 +377,8 @@ struct SwitchCase {
   int count;
   std::vector<int> leading;  // positions 0.. after the scan
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputSwitches : public ::testing::TestWithParam<SwitchCase> {};
 
