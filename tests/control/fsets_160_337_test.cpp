@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(InflowProfileOption, 2);
                      EXPECT_EQ(InflowRoughness, 0.0);
                    }},
+        AcceptCase{"inflow_roughness_from_later_f202", "F 16 0.1\nF 202 1 0.05\n",
+                   [] { EXPECT_EQ(InflowRoughness, 0.05); }},
+        AcceptCase{"inflow_roughness_from_later_f16", "F 202 1 0.05\nF 16 0.1\n",
+                   [] { EXPECT_EQ(InflowRoughness, 0.1); }},
         AcceptCase{"bugtrap_without_cell_leaves_next_data_set", "F 218 3 5\nF 218 20\nF 219 7\n",
                    [] {
                      EXPECT_EQ(BugtrapIter, 20);
@@ -363,6 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error in control file. The F 260 data set will only work\n"
                 "when the F 37 data set is set to 2 or 3\n\n"},
         LogCase{"f260_zero", "F 260 0\n", ""},
+        LogCase{"f260_after_f37_2", "F 37 2\nF 260 1\n", ""},
         LogCase{"f261_without_threads", "F 261 16 0.5\n", ""},
         LogCase{"f291", "F 291 0 0 0\n",
                 "Warning: The F 291 data set parameters will mostly only work\nwith F 206 0\n\n"},
