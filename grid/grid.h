@@ -1,0 +1,85 @@
+// Grid geometry and cell building.
+#pragma once
+
+namespace quelm {
+
+// --- Cell builder -----------------------------------------------------------
+//
+// Builds cell `cell` from the scratch record NewCell: its eight corner
+// points, its six surfaces with their corner points and side cells, and its
+// six neighbours. Surfaces named in NewCell.knownSurface are reused (the
+// cell is entered as their second side cell) together with their points;
+// every other surface and every corner still without a point is made anew,
+// numbered NoSurface + 1 and NoPoints + 1 onwards.
+//
+// Calling contract:
+// - Precondition: the surface and point arrays have room for 6 more surfaces
+//   and 8 more points (NoSurface + 6 < MaxFlater, NoPoints + 8 < MaxPoints)
+//   and `cell` lies in 1..MaxCeller - 1. The builder checks no capacity; its
+//   caller checks before every call.
+// - Before the call clear NewCell.knownSurface, then set s to Csurfn of the
+//   southern neighbour, w to Csurfe of the western neighbour and b to Csurft
+//   of the cell below, each only where that cell is already built; set the
+//   neighbours and the eight corners.
+// - The builder never changes NoCells: the caller numbers and counts cells.
+// - Serial only: NewCell and the counts make it non-reentrant.
+//
+// New points are made in ascending corner order within each side, sides in
+// the order s, e, n, w, b, t. With CollapseThinCells (F 299) above 0 a top
+// corner less than 1e-8 above a bottom corner that already has a point
+// shares that point. Returns 0.
+int makeCell(int cell);
+
+// As makeCell for the structured cell (i, j, k), with the same precondition.
+// New points are made in the order of each side's surface slots. Before new
+// surfaces are made, the top corners on the west and south grid lines are
+// taken from the cells one level up in those columns (GridCell), so columns
+// that start at different heights share their points; with GridAlgorithm
+// (F 64) 2 the bottom corners are also taken from the lowest cell at or
+// above level k of those columns, and the bottom cell of a column makes its
+// bottom surface first and lets zero-height corners share their points.
+// Needs i >= 1 and j >= 1. Returns 0.
+int makeCellIJK(int cell, int i, int j, int k);
+
+// Compares the plan edge A-B with the edge C-D using BlockMatchTolerance
+// (F 191): 1 when A meets C and B meets D, 2 when A meets D and B meets C,
+// 0 otherwise. Ends meet when both their x and y differ by less than the
+// tolerance; z is not compared.
+int compareEdges(double xA, double xB, double xC, double xD, double yA, double yB, double yC, double yD);
+
+// --- Joining cells across block interfaces ----------------------------------
+//
+// Finds, among the top cells FirstCell..LastCell, the first free side s, e,
+// n or w (1..4) whose bottom edge lies on the plan edge pointA-pointB (the
+// searching cell's free side `side`, 1..4), and joins the two columns level
+// by level from the top down: neighbours, both coinciding surfaces made
+// two-sided and each pair recorded in ConnSurfPair. With GridAlgorithm 8 to
+// 13, 30 to 40 or 100 and above, the bottom cells of the two columns are
+// always joined with each other.
+// Returns 1 when joined, 0 when no partner was found, -47 when the pair
+// table is full ("rezizo" gets the message; the cells stay linked). The
+// caller sets NoConnSurfaces to 0 before a joining pass. Serial only.
+int joinBlockCells(int pointA, int pointB, int cell, int side);
+
+// --- Computation range and column areas -------------------------------------
+
+// Sets FirstCell..LastCell and FirstSurface..LastSurface: the whole grid, or
+// the hull of the blocks selected by G 25. Unchanged with F 152 levels.
+void setComputationRange();
+
+// Computes m_armap of every column of the blocks not skipped and, for each
+// column with an area, copies the bed level of its corners into the initial
+// bed plane of Grid2D.
+void computeBedCellAreas();
+
+// --- koosurf writer and the F 94 thresholds ---------------------------------
+
+// Sets OneCellDepth to 0.1 sqrt(largest column area) and DryDepth to
+// 0.05 OneCellDepth.
+void computeF94Parameters();
+
+// Writes the grid lines of the last block with their bed and water levels to
+// "koosurf"; gives up silently when the file cannot be opened.
+void writeKoosurf();
+
+}  // namespace quelm

@@ -1,0 +1,130 @@
+#include "support/box_grid.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "control/control.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/structured_arrays.h"
+
+namespace quelm::test {
+
+void allocateSmallModel(const SmallModel& m) {
+  setControlDefaults();
+  NoGridI = m.gridI;
+  NoGridJ = m.gridJ;
+  NoGridK = m.gridK;
+  MaxCeller = m.maxCells;
+  MaxFlater = m.maxSurfaces;
+  MaxPoints = m.maxPoints;
+  MaxConnSurfaces = m.maxConnSurfaces;
+  resetArrayPointers();
+  if (allocateUnstructuredArrays() < 0) std::abort();
+
+  const long lines = NoGridI + 2L, rows = NoGridJ + 2L;
+  for (Table2<double>* t : {&GridX, &GridY, &m_armap}) {
+    t->reset();
+    t->allocate(lines, rows);
+  }
+  GridZ.reset();
+  GridZ.allocate(lines, rows, NoGridK + 2L);
+  Grid2D.reset();
+  Grid2D.allocate(5, lines, rows);
+
+  for (Block& b : Blocks) b = Block{};
+  NoBlocks = 0;
+  NoCells = NoSurface = NoPoints = 0;
+  NoConnSurfaces = 0;
+  NewCell = NewCellRecord{};
+}
+
+namespace {
+
+int iLast(const BoxBlock& b) { return b.iFirst + b.nI - 1; }
+int jLast(const BoxBlock& b) { return b.jFirst + b.nJ - 1; }
+bool inside(const BoxBlock& b, int i, int j) { return i >= b.iFirst && i <= iLast(b) && j >= b.jFirst && j <= jLast(b); }
+
+// The placed cell (i, j, k), 0 outside the block or its columns.
+int cellAt(const BoxBlock& b, int i, int j, int k) {
+  if (!inside(b, i, j) || k < 1 || k > b.nK) return 0;
+  return GridCell[i][j][k];
+}
+
+}  // namespace
+
+void placeBox(const BoxBlock& b) {
+  Block& r = Blocks[b.block];
+  r = Block{};
+  r.iFirst = b.iFirst;
+  r.iLast = iLast(b);
+  r.jFirst = b.jFirst;
+  r.jLast = jLast(b);
+  NoBlocks = std::max(NoBlocks, b.block);
+  for (int i = b.iFirst - 1; i <= iLast(b); ++i) {
+    for (int j = b.jFirst - 1; j <= jLast(b); ++j) {
+      GridX[i][j] = b.x0 + (i - b.iFirst + 1) * b.dx;
+      GridY[i][j] = b.y0 + (j - b.jFirst + 1) * b.dy;
+      for (int k = 1; k <= b.nK + 1; ++k) GridZ[i][j][k] = b.z0 + (k - 1) * b.dz;
+    }
+  }
+  r.firstCell = NoCells + 1;
+  for (int i = b.iFirst; i <= iLast(b); ++i) {
+    for (int j = b.jFirst; j <= jLast(b); ++j) {
+      GridZ[i][j][0] = NoCells + 1;
+      for (int k = 1; k <= b.nK; ++k) GridCell[i][j][k] = ++NoCells;
+    }
+  }
+  r.lastCell = NoCells;
+}
+
+void buildBoxCell(const BoxBlock& b, int i, int j, int k) {
+  NewCellRecord& c = NewCell;
+  const int lineI[9] = {0, i - 1, i, i, i - 1, i - 1, i, i, i - 1};
+  const int lineJ[9] = {0, j - 1, j - 1, j, j, j - 1, j - 1, j, j};
+  for (int n = 1; n <= 8; ++n) {
+    c.cornerX[n] = GridX[lineI[n]][lineJ[n]];
+    c.cornerY[n] = GridY[lineI[n]][lineJ[n]];
+    c.cornerZ[n] = GridZ[lineI[n]][lineJ[n]][n <= 4 ? k : k + 1];
+  }
+  c.neighbour[SideS] = cellAt(b, i, j - 1, k);
+  c.neighbour[SideE] = cellAt(b, i + 1, j, k);
+  c.neighbour[SideN] = cellAt(b, i, j + 1, k);
+  c.neighbour[SideW] = cellAt(b, i - 1, j, k);
+  c.neighbour[SideB] = cellAt(b, i, j, k - 1);
+  c.neighbour[SideT] = cellAt(b, i, j, k + 1);
+  std::fill(std::begin(c.knownSurface), std::end(c.knownSurface), 0);
+  if (c.neighbour[SideS]) c.knownSurface[SideS] = Csurfn[c.neighbour[SideS]];
+  if (c.neighbour[SideW]) c.knownSurface[SideW] = Csurfe[c.neighbour[SideW]];
+  if (c.neighbour[SideB]) c.knownSurface[SideB] = Csurft[c.neighbour[SideB]];
+  const int cell = GridCell[i][j][k];
+  if (b.structuredBuilder)
+    makeCellIJK(cell, i, j, k);
+  else
+    makeCell(cell);
+}
+
+bool buildBox(const BoxBlock& b) {
+  const int firstSurface = NoSurface + 1, firstPoint = NoPoints + 1;
+  placeBox(b);
+  for (int i = b.iFirst; i <= iLast(b); ++i) {
+    for (int j = b.jFirst; j <= jLast(b); ++j) {
+      for (int k = 1; k <= b.nK; ++k) {
+        if (NoPoints + 8 >= MaxPoints || NoSurface + 6 >= MaxFlater || GridCell[i][j][k] >= MaxCeller) return false;
+        buildBoxCell(b, i, j, k);
+      }
+    }
+  }
+  Block& r = Blocks[b.block];
+  r.firstSurface = firstSurface;
+  r.lastSurface = NoSurface;
+  r.firstPoint = firstPoint;
+  r.lastPoint = NoPoints;
+  return true;
+}
+
+}  // namespace quelm::test

@@ -1,0 +1,50 @@
+// Small grids for tests: a data model with small capacities, and blocks of
+// box-shaped columns built through the cell builder as the grid generator
+// builds them.
+#pragma once
+
+namespace quelm::test {
+
+// Capacities and structured grid size of a small data model.
+struct SmallModel {
+  int gridI = 12, gridJ = 12, gridK = 6;  // G 1
+  int maxCells = 1000, maxSurfaces = 4000, maxPoints = 2000;
+  int maxConnSurfaces = 1000;  // F 65 fifth value
+};
+
+// Sets the control defaults, then the sizes of `m`, and allocates the data
+// model anew: the unstructured arrays (their log line goes to the process
+// log of the working directory) and the structured arrays GridX, GridY,
+// GridZ, Grid2D and m_armap. Starts with no blocks, cells, surfaces or points.
+void allocateSmallModel(const SmallModel& m = {});
+
+// A block of nI x nJ columns of nK equal cells. Its columns are
+// iFirst..iFirst + nI - 1 by jFirst..jFirst + nJ - 1; grid line
+// (iFirst - 1, jFirst - 1) lies at (x0, y0) and the lines are dx and dy
+// apart (negative to mirror the block); the bed is at z0, levels dz apart.
+struct BoxBlock {
+  int block = 1;
+  int iFirst = 2, jFirst = 2;
+  int nI = 1, nJ = 1, nK = 1;
+  double x0 = 0, y0 = 0, z0 = 0;
+  double dx = 1, dy = 1, dz = 1;
+  bool structuredBuilder = false;  // makeCellIJK instead of makeCell
+};
+
+// Enters the block in the block table (NoBlocks at least b.block), sets its
+// grid lines in GridX, GridY and its levels 1..nK + 1 in GridZ, and numbers
+// its cells after the current NoCells, column by column (i outer, j inner),
+// upwards: GridCell, GridZ[i][j][0] and the block's cell range.
+void placeBox(const BoxBlock& b);
+
+// Fills NewCell for the placed cell (i, j, k) of the block as the grid
+// generator does (corners, neighbours inside the block, known s, w and b
+// surfaces) and calls the cell builder.
+void buildBoxCell(const BoxBlock& b, int i, int j, int k);
+
+// Places the block and builds all its cells in numbering order, checking
+// room for 8 points, 6 surfaces and a cell before each; sets the block's
+// surface and point ranges. Returns false when the capacities are too small.
+bool buildBox(const BoxBlock& b);
+
+}  // namespace quelm::test
