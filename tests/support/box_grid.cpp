@@ -40,6 +40,7 @@ void allocateSmallModel(const SmallModel& m) {
   NoBlocks = 0;
   NoCells = NoSurface = NoPoints = 0;
   NoConnSurfaces = 0;
+  NoConnections = 0;
   NewCell = NewCellRecord{};
 }
 
