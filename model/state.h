@@ -38,6 +38,15 @@ inline int FirstCell = 0, LastCell = 0;
 inline int FirstSurface = 0, LastSurface = 0;
 inline int FirstBedCell = 0, LastBedCell = 0;
 
+// The equation being assembled and solved: 1 U, 2 V, 3 W, 4 pressure
+// correction, 5 k, 6 epsilon, 6+g sediment size g, 8+c component c.
+inline int Equation = 0;
+
+// Ends of the column-aligned partitions of the point solvers: entry 0 is the
+// cell before the range, entry w the last cell of partition w.
+inline constexpr int MaxPartitions = 1024;
+inline int PartitionEnd[MaxPartitions + 1] = {0};
+
 // Run-state variables started by the control reader's defaults block.
 inline int FlowFieldReady = 0;
 inline int ErrorFlag = 0;

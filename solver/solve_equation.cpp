@@ -1,0 +1,180 @@
+// The entry of every equation solve, the symmetric Gauss-Seidel sweep and
+// the coupled sweep of the fast flow solver.
+#include <omp.h>
+
+#include "common/threads.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+#include "solver/system.h"
+
+namespace quelm {
+
+using namespace solver;
+
+namespace {
+
+const char* const kSweep = "Gauss-Seidel solver";
+const char* const kCoupled = "Coupled solver";
+
+// `cycles` cycles of a forward and a backward pass, in place.
+template <bool second, class A>
+void gaussSeidelCycles(const System& q, long first, long last, int cycles, A f) {
+  for (int it = 0; it < cycles; ++it) {
+    for (long c = first; c <= last; ++c) f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]);
+    for (long c = last; c >= first; --c) f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]);
+  }
+}
+
+// One forward and one backward pass on a multi-neighbour grid.
+template <bool second, class A>
+void gaussSeidelMultiCycle(const System& q, const MultiSides& m, long first, long last, A f) {
+  for (long c = first; c <= last; ++c) f.set(c, multiSum<second, true>(q, m, c, f) / q.ap[c]);
+  for (long c = last; c >= first; --c) f.set(c, multiSum<second, true>(q, m, c, f) / q.ap[c]);
+}
+
+// The sweep itself; the arrays have been checked for first..last.
+template <class A>
+void gaussSeidel(long first, long last, int sweeps) {
+  const System q = currentSystem();
+  const A f = accessOf<A>(Cf);
+  const bool second = SchemeFlag[Equation] == 1;
+  if (MultiNeighbourFlag > 0) {
+    // Multi-neighbour grids make one cycle per call, whatever `sweeps` is.
+    const MultiSides m = currentSides();
+    if (second)
+      gaussSeidelMultiCycle<true>(q, m, first, last, f);
+    else
+      gaussSeidelMultiCycle<false>(q, m, first, last, f);
+  } else if (second) {
+    gaussSeidelCycles<true>(q, first, last, sweeps, f);
+  } else {
+    gaussSeidelCycles<false>(q, first, last, sweeps, f);
+  }
+}
+
+void checkSweep(long first, long last) {
+  checkRange(kSweep, first, last);
+  const bool second = SchemeFlag[Equation] == 1;
+  if (MultiNeighbourFlag > 0)
+    checkMultiNeighbour(kSweep, second);
+  else if (second)
+    checkSecondOrder(kSweep);
+}
+
+// NoThreads parts of FirstCell..LastCell swept at the same time, each part in
+// place. A neighbour in another part is read at its value before or after
+// that part's update.
+void sweepParts(int sweeps) {
+  if (FirstCell > LastCell) return;
+  checkSweep(FirstCell, LastCell);
+  const int parts = NoThreads;
+#pragma omp parallel
+  {
+    long lo, hi;
+    staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
+    for (long p = lo; p <= hi; ++p) {
+      int first, last;
+      threadPart(FirstCell, LastCell, static_cast<int>(p), parts, first, last);
+      gaussSeidel<Shared>(first, last, sweeps);
+    }
+  }
+}
+
+template <bool second>
+void coupledCycles(long first, long last, int niter) {
+  const System q = currentSystem();
+  Row<double> f[5] = {CfVar[0], CfVar[1], CfVar[2], CfVar[3], CfVar[4]};
+  const Table2<double>& sources = CsourceVar;
+  const Table2<double>& inverses = CinvApVar;
+  const Row<const double> s[5] = {sources[0], sources[1], sources[2], sources[3], sources[4]};
+  const Row<const double> r[5] = {inverses[0], inverses[1], inverses[2], inverses[3], inverses[4]};
+  // The neighbours and coefficients of a cell are read once for all five rows.
+  auto update = [&](long c) {
+    const int e = q.ce[c], w = q.cw[c], n = q.cn[c], so = q.cs[c], t = q.ct[c], b = q.cb[c];
+    const double ae = q.ae[c], aw = q.aw[c], an = q.an[c], as = q.as[c], at = q.at[c], ab = q.ab[c];
+    if constexpr (second) {
+      const int ee = q.ce[e], ww = q.cw[w], nn = q.cn[n], ss = q.cs[so], tt = q.ct[t], bb = q.cb[b];
+      const double aee = q.aee[c], aww = q.aww[c], ann = q.ann[c], ass = q.ass[c], att = q.att[c], abb = q.abb[c];
+      for (int k = 0; k < 5; ++k) {
+        const Row<double>& x = f[k];
+        x[c] = (s[k][c] + ae * x[e] + aw * x[w] + an * x[n] + as * x[so] + at * x[t] + ab * x[b] + aee * x[ee] +
+                aww * x[ww] + ann * x[nn] + ass * x[ss] + att * x[tt] + abb * x[bb]) *
+               r[k][c];
+      }
+    } else {
+      for (int k = 0; k < 5; ++k) {
+        const Row<double>& x = f[k];
+        x[c] = (s[k][c] + ae * x[e] + aw * x[w] + an * x[n] + as * x[so] + at * x[t] + ab * x[b]) * r[k][c];
+      }
+    }
+  };
+  for (int it = 0; it < niter; ++it) {
+    for (long c = first; c <= last; ++c) update(c);
+    for (long c = last; c >= first; --c) update(c);
+  }
+}
+
+}  // namespace
+
+void sweepGaussSeidel(int first, int last, int sweeps) {
+  if (first > last) return;
+  checkSweep(first, last);
+  gaussSeidel<Plain>(first, last, sweeps);
+}
+
+void solveCoupledSgs(int first, int last, int niter) {
+  if (first > last) return;
+  checkRange(kCoupled, first, last);
+  const long need = last + 2L;
+  if (CfVar.rows() < 5 || CinvApVar.rows() < 5 || CsourceVar.rows() < 5 || static_cast<long>(CfVar.cols()) < need ||
+      static_cast<long>(CinvApVar.cols()) < need || static_cast<long>(CsourceVar.cols()) < need)
+    refuseSolve("%s: the tables of the five coupled variables (F 170) do not exist\n", kCoupled);
+  // The coupled form takes the second neighbours with a second-order scheme
+  // and on multi-neighbour grids (whose lists it does not use).
+  const bool second = SchemeFlag[Equation] == 1 || MultiNeighbourFlag > 0;
+  if (second) {
+    checkSecondOrder(kCoupled);
+    coupledCycles<true>(first, last, niter);
+  } else {
+    coupledCycles<false>(first, last, niter);
+  }
+}
+
+void solveEquation() {
+  checkEquationNumber("Equation solver");
+  const int sweeps = 3 * SolverSweeps[Equation];
+
+  // Two-block yield solve of the momentum equations: the lower block first.
+  if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0 && Equation <= 3 && Cyieldcount.allocated()) {
+    sweepGaussSeidel(Blocks[2].firstCell, Blocks[2].lastCell, sweeps);
+    sweepGaussSeidel(Blocks[1].firstCell, Blocks[1].lastCell, sweeps);
+    return;
+  }
+  if (YieldBlockOption == 1) {
+    sweepGaussSeidel(Blocks[1].firstCell, Blocks[1].lastCell, sweeps);
+    return;
+  }
+  if (SolverMethod > 20) {
+    solveLinearSystem(FirstCell, LastCell, sweeps);
+    return;
+  }
+  if (OmpSwitches[8] == 1) {
+    sweepGaussSeidel(FirstCell, LastCell, sweeps);
+    return;
+  }
+  if (NoThreads <= 0) {
+    // Without threads the fast flow solver's coupled call (equation 1) sweeps
+    // the five coupled variables; every other equation is solved in Cf.
+    if (FastSolverFlag == 1 && Equation == 1)
+      solveCoupledSgs(FirstCell, LastCell, sweeps);
+    else
+      sweepGaussSeidel(FirstCell, LastCell, sweeps);
+    return;
+  }
+  sweepParts(sweeps);
+}
+
+}  // namespace quelm

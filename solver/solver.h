@@ -1,0 +1,40 @@
+// Equation solvers: improve the variable `Cf` of the current equation
+//
+//   Cap[c] Cf[c] = sum over the neighbours nb of Ca_nb[c] Cf[nb] + Csource[c]
+//
+// in place, over a range of cells. Every solve makes a fixed number of point
+// sweeps; convergence is judged by the callers' outer iterations. A value is
+// fixed by adding 1e30 to Cap and 1e30 times the value to Csource. Element 0
+// of Cf and Cf_work stands for a missing neighbour and holds 0.
+#pragma once
+
+namespace quelm {
+
+// Solves the current equation (Equation) for Cf on FirstCell..LastCell, or on
+// the yield blocks, with 3 x SolverSweeps[Equation] sweeps by the method that
+// the options choose (F 164, F 170, F 206, F 236, G 50).
+void solveEquation();
+
+// Symmetric point Gauss-Seidel over first..last: `sweeps` cycles of a forward
+// and a backward pass in place (one cycle on multi-neighbour grids).
+void sweepGaussSeidel(int first, int last, int sweeps);
+
+// The coupled five-variable sweep of the fast flow solver: niter symmetric
+// cycles over rows 0..4 (U, V, W, k, epsilon) of CfVar, sharing the
+// neighbour coefficients, with the sources of CsourceVar and the reciprocal
+// centre coefficients of CinvApVar.
+void solveCoupledSgs(int first, int last, int niter);
+
+// The parallel point-iterative methods of F 164 (27 to 33; other values above
+// 20 fall back to serial methods) over first..last with niter cycles.
+void solveLinearSystem(int first, int last, int niter);
+
+// The tridiagonal (Thomas) solution along the water columns, lateral
+// neighbours taken from the current values.
+void solveVerticalTDMA();
+
+// The point solver of the horizontal coarse levels: east, west, north and
+// south neighbours only, `count` iterations.
+void solveLinearSystem2D(int first, int last, int count);
+
+}  // namespace quelm
