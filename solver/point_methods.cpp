@@ -92,30 +92,27 @@ void columnsFlat(const System& q, long first, long last, int niter) {
 }
 
 // The ends of `parts` partitions of first..last, each moved up to the top of
-// its water column so that no column is split. With `scaledEnds` the raw end
-// of partition w is trunc(w size), otherwise trunc(size) w. Every end stays
-// inside the range and at or above the previous end.
+// its water column (or the end of the range) so that no column is split,
+// however tall. With `scaledEnds` the raw end of partition w is
+// trunc(w size), otherwise trunc(size) w. No end lies below the previous one.
 void computePartitionEnds(int first, int last, int parts, bool scaledEnds) {
   const double size = static_cast<double>(last - first + 1) / parts;
   PartitionEnd[0] = first - 1;
   for (int w = 1; w <= parts; ++w) {
     int end = scaledEnds ? static_cast<int>(w * size) + first - 1 : static_cast<int>(size) * w + first - 1;
-    for (int k = 0; k < NoGridK; ++k)
-      if (Ccellt[end] > 0) ++end;
-    PartitionEnd[w] = std::clamp(end, PartitionEnd[w - 1], last);
+    while (end < last && Ccellt[end] > 0) ++end;
+    PartitionEnd[w] = std::max(end, PartitionEnd[w - 1]);
   }
   PartitionEnd[parts] = last;
 }
 
 // Methods 31, 32, 33: the column method over column-aligned partitions. The
-// partitions are shared among the threads; within a half-step no thread
-// reads a value that another writes, so the result does not depend on the
-// number of threads or partitions.
+// partitions are shared among the threads; since no column is split, within
+// a half-step no thread reads a value that another writes, and the result
+// does not depend on the number of threads or partitions.
 template <bool second>
 void columnsPartitioned(const System& q, int parts, int niter, bool topPartitionsFirst) {
-  // Values are accessed whole in case a column taller than NoGridK + 1 cells
-  // was split after all.
-  const Shared f = accessOf<Shared>(Cf), work = accessOf<Shared>(Cf_work);
+  const Plain f = accessOf<Plain>(Cf), work = accessOf<Plain>(Cf_work);
 #pragma omp parallel
   {
     long lo, hi;

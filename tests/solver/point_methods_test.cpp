@@ -108,7 +108,6 @@ TEST_P(PartitionTest, EndsFollowTheColumns) {
   allocateSolverArrays(box.cells());
   setBoxNeighbours(box);
   setBoxEquation(box, smoothField(box));
-  NoGridK = 6;
   useMethod({"", pc.solverMethod, pc.threads, pc.serialSwitch});
   solveLinearSystem(pc.first, pc.last, 1);
   EXPECT_EQ(std::vector<int>(PartitionEnd, PartitionEnd + pc.ends.size()), pc.ends);
