@@ -5,6 +5,7 @@
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
 #include "model/generator_arrays.h"
+#include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
 
 namespace quelm {

@@ -6,6 +6,14 @@ namespace quelm {
 // Sets every array of the data model to not allocated.
 void resetArrayPointers();
 
+// Creates the structured-grid arrays that are still absent and logs their
+// byte total. Returns 0, or -1 when memory is short. Ends the process with
+// exit code -2 when the grid has more levels than the level table holds.
+int allocateStructuredArrays();
+
+// Sets every structured-grid array to not allocated.
+void resetStructuredArrays();
+
 // Allocates the unstructured arrays once. Returns the memory obtained (0 or
 // more) or -1 when memory is short.
 double allocateUnstructuredArrays();

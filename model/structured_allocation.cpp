@@ -1,0 +1,157 @@
+// Creation of the structured-grid arrays, sized from the grid of G 1.
+//
+// One list of the arrays, with their conditions and lengths, drives both the
+// creation and the reset to absent.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+struct MemoryShort {};
+
+// The number of elements of a block of the given extents; false when an
+// extent is negative or the block could not be addressed.
+bool elementCount(std::initializer_list<long> extents, std::size_t elementSize, std::size_t& count) {
+  std::size_t n = 1;
+  for (long e : extents) {
+    if (e < 0 || __builtin_mul_overflow(n, static_cast<std::size_t>(e), &n)) return false;
+  }
+  std::size_t bytes;
+  if (__builtin_mul_overflow(n, elementSize, &bytes) || bytes > static_cast<std::size_t>(PTRDIFF_MAX))
+    return false;
+  count = n;
+  return true;
+}
+
+// Creates the arrays whose condition holds and that are still absent, and
+// counts their bytes as the log reports them: the data, plus 8 bytes per row
+// address that a table of that shape has.
+class Creator {
+ public:
+  double total = 0;
+
+  template <class... A>
+  void tables(bool when, long rows, long cols, A&... arrays) {
+    if (when) (table(arrays, rows, cols), ...);
+  }
+
+  template <class T>
+  void table3(bool when, long n0, long n1, long n2, Table3<T>& t) {
+    if (!when || t.allocated()) return;
+    std::size_t count;
+    if (!elementCount({n0, n1, n2}, sizeof(T), count) || !t.allocate(n0, n1, n2)) outOfMemory();
+    total += static_cast<double>(count) * sizeof(T) + 8.0 * n0 * n1 + 8.0 * n0;
+  }
+
+ private:
+  template <class T>
+  void table(Table2<T>& t, long rows, long cols) {
+    if (t.allocated()) return;
+    std::size_t count;
+    if (!elementCount({rows, cols}, sizeof(T), count) || !t.allocate(rows, cols)) outOfMemory();
+    total += static_cast<double>(count) * sizeof(T) + 8.0 * rows;
+  }
+
+  [[noreturn]] void outOfMemory() {
+    logWrite("Allocated %lf Mbyte when out of memory\n", total * 1e-6);
+    throw MemoryShort{};
+  }
+};
+
+class Resetter {
+ public:
+  template <class... A>
+  void tables(bool, long, long, A&... arrays) {
+    (arrays.reset(), ...);
+  }
+  template <class T>
+  void table3(bool, long, long, long, Table3<T>& t) {
+    t.reset();
+  }
+};
+
+// The arrays whose bytes the log line reports, in the order of creation.
+template <class Action>
+void everyStructuredArray(Action& a) {
+  const long gridI = NoGridI + 2L;
+  const long gridJ = NoGridJ + 2L;
+  const bool pressureSamples = SurfacePresAveraging >= 1;
+
+  a.tables(true, gridI, gridJ, GridX, GridY);
+  a.table3(true, gridI, gridJ, NoGridK + 2L, GridZ);
+  a.tables(true, gridI, gridJ, GridP, GridQ);
+  // A yield block (F 236) adds the interface level and the slide movement.
+  a.table3(true, YieldBlockOption >= 1 ? 7 : 5, gridI, gridJ, Grid2D);
+  a.tables(true, gridI, gridJ, m_armap, GridRoughness);
+  a.tables(true, gridI, gridJ, pointbed, GridBlocked, GridFirstCell_old);
+  a.table3(NestCouplingOption >= 1 || NestedLevelOption >= 3, gridI, gridJ, 2, GridNest);
+  a.tables(pressureSamples, gridI, gridJ, GridPresSum, GridPresSumIterPres);
+  a.tables(pressureSamples, gridI, gridJ, GridPresSumIter, GridPresSumIter2, GridPresCount);
+}
+
+// The inspace tables over time (F 294); not part of the logged total.
+bool createInspaceTables(Creator& c) {
+  if (NoInspaceSteps < 1) return true;
+  const long times = NoInspaceSteps + 2L;
+  c.table3(true, times, InspaceSizeRows, InspaceValueSlots, InspaceC);
+  std::size_t count;
+  if (!InspaceTime.allocated() && (!elementCount({times}, sizeof(double), count) || !InspaceTime.allocate(count)))
+    return false;
+  return true;
+}
+
+void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
+
+}  // namespace
+
+void resetStructuredArrays() {
+  Resetter r;
+  everyStructuredArray(r);
+  InspaceC.reset();
+  InspaceTime.reset();
+}
+
+int allocateStructuredArrays() {
+  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
+  if (FILE* f = std::fopen(LogFileName, "a")) {
+    std::fclose(f);
+  } else {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
+    stopRun(-3);
+  }
+  setStatusText("Initializing arrays");
+  updateStatus();
+
+  // Checked before anything is created: a grid with too many levels would
+  // otherwise take the memory of all its levels only to be refused.
+  if (NoGridK + 2L > MaxGridLevelEntries)
+    stopRun(-2, "Error - increase zdistrib array, nz = %d\n", NoGridK + 2);
+
+  Creator c;
+  try {
+    everyStructuredArray(c);
+    logWrite("Have allocated %12.2lf Mbytes structured arrays\n", c.total * 1e-6);
+    if (!createInspaceTables(c)) return -1;
+  } catch (const MemoryShort&) {
+    return -1;
+  }
+
+  for (long i = 0; i <= NoGridI; ++i)
+    for (long j = 0; j <= NoGridJ; ++j) GridBlocked[i][j] = 0;
+
+  setStatusText("Initiation of arrays o.k");
+  return 0;
+}
+
+}  // namespace quelm
