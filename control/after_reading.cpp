@@ -1,9 +1,45 @@
 #include "control/after_reading.h"
 
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
 namespace quelm {
 
-// The checks after reading, the structured arrays, the B data sets, the
-// default grid and the side files cyclic, inflow and inspace come here.
-void finishControlReading() {}
+void finishControlReading() {
+  takeLevelsFromBedPoints();
+  checkBeforeAllocation();
+  if (allocateStructuredArrays() != 0) stopRun(-3, "Could not allocate enough memory");
+  checkAfterAllocation();
+  readBDataSets();
+  fillDefaultGrid();
+  readSideFiles();
+}
+
+// The grid files and the grid generator replace this grid; lines 0 stay 0.
+void fillDefaultGrid() {
+  const int top = NoGridK;
+  Plane<double> nonErodible = Grid2D[grid2d::nonErodibleLevel];
+  for (int i = 1; i <= NoGridI + 1; ++i) {
+    for (int j = 1; j <= NoGridJ + 1; ++j) {
+      GridX[i][j] = i;
+      GridY[i][j] = j;
+      Row<double> z = GridZ[i][j];
+      for (int k = 1; k <= top; ++k) z[k] = (k - 1) * InitWaterLevel / (top - 1);
+      z[top + 1] = z[top];  // the previous surface level is the current one
+      nonErodible[i][j] = z[1] - 10;
+    }
+  }
+  if (YieldBlockOption >= 1) {
+    Plane<double> slide = Grid2D[grid2d::slideMovement];
+    for (int i = 1; i <= NoGridI + 1; ++i)
+      for (int j = 1; j <= NoGridJ + 1; ++j) slide[i][j] = 0;
+  }
+}
 
 }  // namespace quelm

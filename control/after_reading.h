@@ -5,6 +5,27 @@
 
 namespace quelm {
 
+// Runs every step below in order.
 void finishControlReading();
+
+// Without a W 1 data set, the water level and the level table from the bed
+// points of the file geodata.
+void takeLevelsFromBedPoints();
+// Summary lines, the thread count, the presence of a fracres file, and the
+// refusals that need no structured arrays.
+void checkBeforeAllocation();
+// The refusals and notes that follow the allocation of the structured arrays.
+void checkAfterAllocation();
+// Second pass over the control file: the B data sets.
+void readBDataSets();
+// A grid of unit spacing with levels evenly from 0 to the water level.
+void fillDefaultGrid();
+
+// The side files, each optional.
+void readCyclicFile();
+void readInflowFile();
+void clearMonitoringRecords();
+void readInspaceFile();
+void readSideFiles();
 
 }  // namespace quelm

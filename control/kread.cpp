@@ -91,6 +91,7 @@ void setControlDefaults() {
   setDefaultsF160to337();
   setDefaultsGKPTW();
   setDefaultsQSNIMHL();
+  setDefaultsB();
   setDefaultsPending();
   // Set twice in the defaults block; the later value holds.
   TimeStep = 1e-20;

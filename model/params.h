@@ -2,6 +2,7 @@
 // control reader and afterwards only read.
 #pragma once
 
+#include "model/params_b.h"
 #include "model/params_f1_159.h"
 #include "model/params_f160_337.h"
 #include "model/params_gkptw.h"

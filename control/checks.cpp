@@ -1,0 +1,102 @@
+// Checks that compare values of different data sets, run once the whole
+// control file has been read.
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "control/after_reading.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr long MaxBedPoints = 10000000;
+
+// The refusals of combinations that cannot give a consistent run. They must
+// not end with the status of a normal run.
+constexpr int CombinationRefused = -1;
+
+void noteFracresFile() {
+  if (NoNDataSets != 0) return;
+  char name[40];
+  if (MpiBlock != 0)
+    std::snprintf(name, sizeof name, "fracres.mpi%d", MpiBlock);
+  else
+    std::snprintf(name, sizeof name, "fracres");
+  if (FILE* f = std::fopen(name, "r")) {
+    NoNDataSets = -1;
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+// Eleven levels from the lowest to the highest bed point and a water level
+// 1 m above the highest. A file without point lines leaves the defaults.
+void takeLevelsFromBedPoints() {
+  if (W1Given) return;
+  FILE* f = std::fopen("geodata", "r");
+  if (!f) return;
+  double highest = -1e20, lowest = 1e20;
+  long points = 0;
+  double x, y, z;
+  while (points < MaxBedPoints && std::fscanf(f, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
+    if (z > highest) highest = z;
+    if (z < lowest) lowest = z;
+    ++points;
+  }
+  std::fclose(f);
+  if (points == 0) return;
+  InitWaterLevel = highest + 1;
+  for (int k = 1; k <= 11; ++k) VerticalDistribution[k] = lowest + (highest - lowest) * (k - 1) / 10;
+}
+
+void checkBeforeAllocation() {
+  logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
+
+  // A non-zero F 206 has set the runtime when it was read.
+  if (NoThreads == 0) {
+    omp_set_num_threads(1);
+    omp_set_dynamic(0);
+  }
+  logWrite("Number of threads: %d (F 206)\n", NoThreads);
+
+  noteFracresFile();
+
+  if (NoNDataSets == 0 && FlagTSC >= 1 && NoSizes >= 2)
+    stopRun(CombinationRefused,
+            "For sediment computations (F 37) it is necessary to specify N data sets\n"
+            "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
+  if (SinkCellFix == 1 && NoThreads >= 1)
+    stopRun(CombinationRefused,
+            "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"
+            "pressure-correction function\n\n");
+}
+
+void checkAfterAllocation() {
+  if (FlagTSC >= 1 && GridAlgorithm == 0)
+    stopRun(-1,
+            "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
+            "Often F 64 11 is used in combination with F 37\n");
+  if (BedChangeMethod >= 1 && (ErosionFactorOption >= 1 || SeepageFailureFlag >= 1 || BedSmoothOption >= 1))
+    stopRun(-1,
+            "Error in control file: Remove the F 255 data set when using one of the F 144, F 205 or F 266 "
+            "data sets\n");
+  if (std::fabs(ArtViscosity) > 1e-20) logWrite("Warning: using artificial viscosity of %e\n", ArtViscosity);
+  if (F23Real1 > 1e-10) logWrite("Using accellertated deposition routine\n");
+
+  // Distribution 0 gives the initial bed fractions: they must sum to 1.
+  double sum = 0;
+  for (int g = 1; g <= NoSizes; ++g) sum += GrainDistrib[0][g];
+  if (std::fabs(sum - 1) > 1e-4) {
+    logWrite("Error, N - data sets : Sum of fractions = %e\n", sum);
+    stopRun(-4, "Number of N data sets read: %d\n\n", NoNDataSets);
+  }
+}
+
+}  // namespace quelm

@@ -1,0 +1,163 @@
+// The optional side files cyclic, inflow and inspace, read at the end of the
+// control reading. Every count and index they give is checked against its
+// table before anything is stored.
+#include <algorithm>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "control/after_reading.h"
+#include "model/inflow_tables.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/timeo_records.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr long MaxInflowRecords = 600000;
+constexpr int InspaceScanLimit = 60000;
+constexpr int InspaceValuesPerSize = 10;
+
+// The inspace tables hold sizes 1..InspaceSizeRows - 1.
+bool inspaceSizeFits(int s) { return s >= 1 && s <= NoSizes && s < InspaceSizeRows; }
+
+void readInspaceB(FILE* f) {
+  if (NoInspaceSteps != 0)
+    stopRun(-12,
+            "Error in inspace file or F 294 data set: The B data set in the inspace\n"
+            "file can not be used with the F 294 data set in the control file\n");
+  int s = 0;
+  if (std::fscanf(f, "%d", &s) != 1 || !inspaceSizeFits(s))
+    stopRun(-8, "Error in reading the inspace file, not correct first integer on the B data set\n");
+  for (int n = 1; n <= InspaceValuesPerSize; ++n) {
+    if (std::fscanf(f, "%lf ", &InspaceB[s][n]) != 1)
+      stopRun(-8, "Error in reading the inspace file, not enough data on the B data set\n");
+  }
+}
+
+void readInspaceT(FILE* f) {
+  if (NoInspaceSteps < 1)
+    stopRun(-9, "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
+  double time = 0;
+  if (std::fscanf(f, "%lf", &time) != 1) stopRun(-8, "Error in reading the inspace file, no time on the T data set\n");
+  if (NoInspaceTimes >= 1 && time < InspaceTime[NoInspaceTimes - 1])
+    stopRun(-11, "Error in reading inspace file, time steps has to increase for time step %d\n", NoInspaceTimes);
+  if (NoInspaceTimes >= NoInspaceSteps + 2) stopRun(-10, "Error in reading inspace file, increase F 294 integer\n");
+  InspaceTime[NoInspaceTimes++] = time;
+}
+
+// Values of one size at the latest time; a time must have been given.
+void readInspaceC(FILE* f) {
+  if (NoInspaceSteps < 1)
+    stopRun(-9, "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n");
+  if (NoInspaceTimes < 1)
+    stopRun(-9, "Error in reading inspace file, a T data set has to be given before the first C data set\n");
+  const double time = InspaceTime[NoInspaceTimes - 1];
+  int s = 0;
+  if (std::fscanf(f, "%d", &s) != 1 || !inspaceSizeFits(s)) {
+    logWrite("Error in reading the inspace file, not correct first integer on the C data set\n");
+    stopRun(-8, "for time step %lf\n\n", time);
+  }
+  Row<double> values = InspaceC[NoInspaceTimes - 1][s];
+  for (int n = 1; n <= InspaceValuesPerSize; ++n) {
+    if (std::fscanf(f, "%lf ", &values[n]) != 1) {
+      logWrite("Error in reading the inspace file, not enough data on the C data set\n");
+      stopRun(-8, "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
+    }
+  }
+}
+
+}  // namespace
+
+// Profiles of consecutive levels from 1; the first line out of sequence ends
+// the file.
+void readCyclicFile() {
+  if (CyclicFlag != 0 || CyclicInterval < 1) return;
+  FILE* f = std::fopen("cyclic", "r");
+  if (!f) {
+    logWrite("Have not used cyclic file\n");
+    return;
+  }
+  const int top = std::min(NoGridK, CyclicTableSize - 1);
+  int levels = 0;
+  for (int l = 1; l <= top; ++l) {
+    int number = 0;
+    if (std::fscanf(f, "%d %lf %lf %lf\n", &number, &CyclicU[l], &CyclicK[l], &CyclicE[l]) != 4 || number != l)
+      break;
+    levels = l;
+  }
+  logWrite("Have read %d points from cyclic file\n", levels);
+  if (levels >= 2) CyclicFlag = 1;
+  std::fclose(f);
+}
+
+// Records "D i k" with five values; the end of the file ends the records.
+void readInflowFile() {
+  FILE* f = std::fopen("inflow", "r");
+  if (!f) {
+    logWrite("Have not used inflow file\n");
+    return;
+  }
+  long records = 0;
+  while (records < MaxInflowRecords) {
+    char letter = 0;
+    int i = 0, k = 0;
+    if (std::fscanf(f, "%c %d %d", &letter, &i, &k) != 3) break;
+    if (letter != 'D') stopRun(-8, "Error in reading inflow file, the D data set has to be used\n");
+    if (i >= InflowPointsI || k >= InflowPointsK)
+      stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);
+    if (i < 0 || k < 0)
+      stopRun(-2, "Error in reading inflow file, negative indexes in inflow file: %d %d\n", i, k);
+    if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &InflowU[i][k], &InflowV[i][k], &InflowValue3[i][k], &InflowK[i][k],
+                    &InflowEps[i][k]) != 5) {
+      logWrite("Error in reading inflow file for line: %d %d\n", i, k);
+      stopRun(-3, "Note that five floating point numbers must be given\n");
+    }
+    InflowMaxI = std::max(InflowMaxI, i);
+    InflowMaxK = std::max(InflowMaxK, k);
+    ++records;
+  }
+  logWrite("Have read %ld points in a %d x %d array from inflow file\n", records, InflowMaxI, InflowMaxK);
+  std::fclose(f);
+}
+
+void clearMonitoringRecords() {
+  NoTimeoRecords = 0;
+  for (TimeoRec& r : TimeoRecord) {
+    r = TimeoRec{};
+    std::fill(std::begin(r.letter), std::end(r.letter), ' ');
+  }
+}
+
+// An optional A data set first, then B (one size constant in time) or T (a
+// time) followed by its C data sets (one size at that time).
+void readInspaceFile() {
+  FILE* f = std::fopen("inspace", "r");
+  if (!f) return;
+  if (std::fgetc(f) == 'A') {
+    if (std::fscanf(f, "%d", &InspaceA) != 1 || InspaceA < 1)
+      stopRun(-8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+  }
+  for (int counter = 0; counter < InspaceScanLimit; ++counter) {
+    const int c = std::fgetc(f);
+    if (c == EOF || c == 255) break;
+    if (c == 'B') readInspaceB(f);
+    if (c == 'T') readInspaceT(f);
+    if (c == 'C') readInspaceC(f);
+  }
+  std::fclose(f);
+  logWrite("Inspace file read: \n");
+}
+
+void readSideFiles() {
+  readCyclicFile();
+  readInflowFile();
+  clearMonitoringRecords();
+  readInspaceFile();
+  std::snprintf(StatusText, sizeof StatusText, " Have read data file    ");
+}
+
+}  // namespace quelm

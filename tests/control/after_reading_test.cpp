@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "control/after_reading.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "support/control_stream.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::InDir;
+using test::runEngine;
+using test::scanControlText;
+
+const std::string LogHead = "QUELM 2 2012 output file. MPI block no. 1\nIn kread \n\n";
+
+// The logged total of the structured arrays of a run without optional ones:
+// six double and three int [i][j] tables, GridZ and five Grid2D planes, each
+// table with 8 bytes per row address.
+std::string structuredLine(double gridI, double gridJ, double levels) {
+  auto table2 = [](double r, double c, double e) { return r * c * e + 8 * r; };
+  auto table3 = [](double a, double b, double c, double e) { return a * b * c * e + 8 * a * b + 8 * a; };
+  const double bytes = 6 * table2(gridI, gridJ, 8) + 3 * table2(gridI, gridJ, 4) +
+                       table3(gridI, gridJ, levels + 2, 8) + table3(5, gridI, gridJ, 8);
+  char line[200];
+  std::snprintf(line, sizeof line, "Have allocated %12.2lf Mbytes structured arrays\n", bytes * 1e-6);
+  return line;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(AfterReadingRun, DefaultsLogSummaryAllocationAndNoInflow) {
+  CaseDir dir;
+  auto run = runEngine(dir);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string kreadPart = LogHead + "TurbulenceModel = 0 (F 24)\nNumber of threads: 0 (F 206)\n" +
+                                structuredLine(302, 302, 11) + "Have not used inflow file\n";
+  EXPECT_EQ(dir.read("rezizo.mpi1").substr(0, kreadPart.size()), kreadPart);
+}
+
+TEST(AfterReadingRun, NotesOnViscosityAndDeposition) {
+  CaseDir dir;
+  dir.write("control", "F 24 3\nF 14 0.5\nF 23 0.5 0\nG 1 20 30 5 1\n");
+  auto run = runEngine(dir);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  const std::string kreadPart = LogHead + "TurbulenceModel = 3 (F 24)\nNumber of threads: 0 (F 206)\n" +
+                                structuredLine(22, 32, 5) +
+                                "Warning: using artificial viscosity of 5.000000e-01\n"
+                                "Using accellertated deposition routine\n"
+                                "Have not used inflow file\n";
+  EXPECT_EQ(dir.read("rezizo.mpi1").substr(0, kreadPart.size()), kreadPart);
+}
+
+struct RunRefusal {
+  const char* name;
+  std::string control;
+  std::map<std::string, std::string> files;
+  int code;
+  std::string logTail;  // the log ends with exactly this
+};
+
+void PrintTo(const RunRefusal& r, std::ostream* os) { *os << r.name; }
+
+class AfterReadingRefusals : public ::testing::TestWithParam<RunRefusal> {};
+
+TEST_P(AfterReadingRefusals, EndWithTheirLinesAndCode) {
+  const RunRefusal& r = GetParam();
+  CaseDir dir;
+  dir.write("control", r.control);
+  for (const auto& [name, text] : r.files) dir.write(name, text);
+  auto run = runEngine(dir);
+  EXPECT_EQ(run.exitCode, r.code) << run.output;
+  const std::string log = dir.read("rezizo.mpi1");
+  EXPECT_TRUE(endsWith(log, r.logTail)) << log;
+}
+
+const std::string Threads0 = "Number of threads: 0 (F 206)\n";
+const std::string Allocated = structuredLine(302, 302, 11);
+
+const RunRefusal runRefusals[] = {
+    {"sediment_sizes_without_n_or_fracres", "F 37 1\nF 64 11\nG 1 300 300 11 2\n", {}, -1,
+     Threads0 +
+         "For sediment computations (F 37) it is necessary to specify N data sets\n"
+         "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n"},
+    {"sink_fix_with_threads", "F 7 E\nF 206 1\n", {}, -1,
+     "Number of threads: 1 (F 206)\n"
+     "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"
+     "pressure-correction function\n\n"},
+    // A fracres file lets the sizes pass; the missing F 64 is refused next.
+    {"f37_without_f64", "F 37 1\nG 1 300 300 11 2\n", {{"fracres", ""}}, -1,
+     Allocated +
+         "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
+         "Often F 64 11 is used in combination with F 37\n"},
+    {"f255_with_f144", "F 255 1\nF 144 1 0.5\n", {}, -1,
+     Allocated + "Error in control file: Remove the F 255 data set when using one of the F 144, F 205 or F 266 data sets\n"},
+    {"f255_with_f266", "F 266 1 0.65 0\nF 255 2\n", {}, -1,
+     Allocated + "Error in control file: Remove the F 255 data set when using one of the F 144, F 205 or F 266 data sets\n"},
+    {"fractions_not_summing_to_one", "N 0 1 0.3\n", {}, -4,
+     Allocated + "Error, N - data sets : Sum of fractions = 3.000000e-01\nNumber of N data sets read: 1\n\n"},
+    {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
+     Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n\n"},
+    {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000\n"},
+    {"grid_beyond_memory", "G 1 1000000000 1000000000 11 1\n", {}, -3,
+     Threads0 + "Allocated 0.000000 Mbyte when out of memory\nCould not allocate enough memory"},
+    {"b_range_reversed", "B 3 10 5 2 8\n", {}, 1, Allocated + "Input error for B in control"},
+    {"inflow_letter_not_d", "", {{"inflow", "D 1 1 1 2 3 4 5\nE 2 2 1 2 3 4 5\n"}}, -8,
+     "Error in reading inflow file, the D data set has to be used\n"},
+    {"inflow_i_one_past", "", {{"inflow", "D 500 3 1 2 3 4 5\n"}}, -2,
+     "Error in reading inflow file, too large indexes in inflow file: 500 3\n"},
+    {"inflow_k_one_past", "", {{"inflow", "D 499 50 1 2 3 4 5\n"}}, -2,
+     "Error in reading inflow file, too large indexes in inflow file: 499 50\n"},
+    {"inflow_negative_index", "", {{"inflow", "D -1 0 1 2 3 4 5\n"}}, -2,
+     "Error in reading inflow file, negative indexes in inflow file: -1 0\n"},
+    {"inflow_four_values", "", {{"inflow", "D 3 4 1 2 3 4\n"}}, -3,
+     "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AfterReadingRefusals, ::testing::ValuesIn(runRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AfterReadingRun, InflowIndexesAtTheTableEdgeAreTaken) {
+  CaseDir dir;
+  dir.write("inflow", "D 499 49 1 2 3 4 5\nD 0 0 1 1 1 1 1\nD 7 3 0 0 0 0 0\n");
+  auto run = runEngine(dir);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(dir.read("rezizo.mpi1").find(Allocated + "Have read 3 points in a 499 x 49 array from inflow file\n"),
+            std::string::npos);
+}
+
+// In-process steps.
+class AfterReadingSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetArrayPointers();
+    threads_ = omp_get_max_threads();
+  }
+  void TearDown() override {
+    resetArrayPointers();
+    omp_set_num_threads(threads_);
+  }
+
+  int threads_ = 1;
+
+  CaseDir dir_;
+  InDir in_{dir_};
+};
+
+TEST_F(AfterReadingSteps, LevelsFromBedPointsWithoutW1) {
+  dir_.write("geodata", "E 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nsomething else\nE 1 1 200\n");
+  scanControlText("G 3 0 1 2 3 4 5 6 7 8 9 10\n");
+  takeLevelsFromBedPoints();
+  EXPECT_DOUBLE_EQ(InitWaterLevel, 106.0);
+  for (int k = 1; k <= 11; ++k) EXPECT_DOUBLE_EQ(VerticalDistribution[k], 95.0 + (k - 1)) << k;
+
+  scanControlText("W 1 50 1 2.5\n");
+  takeLevelsFromBedPoints();
+  EXPECT_DOUBLE_EQ(InitWaterLevel, 2.5);
+  EXPECT_DOUBLE_EQ(VerticalDistribution[11], 1.0);
+}
+
+// A geodata file without point lines gives no levels: the defaults stay.
+TEST_F(AfterReadingSteps, BedPointFileWithoutPointsKeepsDefaults) {
+  dir_.write("geodata", "no points here\n");
+  scanControlText("no values given\n");
+  takeLevelsFromBedPoints();
+  EXPECT_DOUBLE_EQ(InitWaterLevel, 1.0);
+  EXPECT_DOUBLE_EQ(VerticalDistribution[1], 0.0);
+  EXPECT_DOUBLE_EQ(VerticalDistribution[11], 1.0);
+}
+
+// In block mode the fracres file of the process's own block counts.
+TEST_F(AfterReadingSteps, FracresFileOfTheBlockStandsForNDataSets) {
+  dir_.write("fracres.mpi2", "");
+  scanControlText("F 37 1\nG 1 300 300 11 4\n");
+  MpiBlock = 2;
+  checkBeforeAllocation();
+  EXPECT_EQ(NoNDataSets, -1);
+
+  scanControlText("N 0 1 1.0\n");
+  checkBeforeAllocation();
+  EXPECT_EQ(NoNDataSets, 1);
+}
+
+TEST_F(AfterReadingSteps, ThreadCountZeroRunsOneThread) {
+  omp_set_num_threads(2);
+  omp_set_dynamic(1);
+  scanControlText("no values given\n");
+  checkBeforeAllocation();
+  EXPECT_EQ(omp_get_max_threads(), 1);
+  EXPECT_EQ(omp_get_dynamic(), 0);
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Number of threads: 0 (F 206)\n"), std::string::npos);
+}
+
+TEST(AfterReadingDeath, FracresOfAnotherNameDoesNotCount) {
+  CaseDir dir("after-reading-fracres");
+  InDir in(dir);
+  dir.write("fracres", "");
+  scanControlText("F 37 1\nG 1 300 300 11 4\n");
+  MpiBlock = 2;
+  EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
+}
+
+TEST_F(AfterReadingSteps, DefaultGridRunsEvenlyFromBedToWaterLevel) {
+  scanControlText("G 1 6 7 11 1\nF 236 1 0 0 0.8\n");
+  ASSERT_EQ(allocateStructuredArrays(), 0);
+  fillDefaultGrid();
+  for (int i = 0; i <= 7; ++i) {
+    for (int j = 0; j <= 8; ++j) {
+      if (i == 0 || j == 0) {
+        EXPECT_EQ(GridX[i][j], 0.0);
+        EXPECT_EQ(GridZ[i][j][11], 0.0);
+        EXPECT_EQ(Grid2D[grid2d::nonErodibleLevel][i][j], 0.0);
+        continue;
+      }
+      EXPECT_EQ(GridX[i][j], i);
+      EXPECT_EQ(GridY[i][j], j);
+      EXPECT_EQ(GridZ[i][j][0], 0.0);
+      for (int k = 1; k <= 11; ++k) EXPECT_NEAR(GridZ[i][j][k], 0.1 * (k - 1), 1e-12);
+      EXPECT_EQ(GridZ[i][j][12], GridZ[i][j][11]);
+      EXPECT_EQ(GridZ[i][j][11], 1.0);
+      EXPECT_EQ(Grid2D[grid2d::nonErodibleLevel][i][j], -10.0);
+      EXPECT_EQ(Grid2D[grid2d::slideMovement][i][j], 0.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelm

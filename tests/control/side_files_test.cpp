@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "control/after_reading.h"
+#include "model/arrays.h"
+#include "model/inflow_tables.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/timeo_records.h"
+#include "support/control_stream.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::InDir;
+using test::scanControlText;
+
+// Reads `control` and creates the structured arrays, then starts the log
+// afresh so that it holds the side files' lines only.
+void prepare(const std::string& control) {
+  resetArrayPointers();
+  scanControlText(control);
+  if (allocateStructuredArrays() != 0) std::abort();
+  std::remove("rezizo.mpi1");
+}
+
+class SideFiles : public ::testing::Test {
+ protected:
+  void TearDown() override { resetArrayPointers(); }
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  CaseDir dir_;
+  InDir in_{dir_};
+};
+
+TEST_F(SideFiles, MissingFilesInOrderAndMonitoringRecordsCleared) {
+  prepare("F 174 1\n");
+  NoTimeoRecords = 4;
+  TimeoRecord[19].itemCount = 3;
+  TimeoRecord[19].cell[24] = 7;
+  TimeoRecord[0].startTime = 2.5;
+  readSideFiles();
+  EXPECT_EQ(log(), "Have not used cyclic file\nHave not used inflow file\n");
+  EXPECT_STREQ(StatusText, " Have read data file    ");
+  EXPECT_EQ(NoTimeoRecords, 0);
+  EXPECT_EQ(TimeoRecord[19].itemCount, 0);
+  EXPECT_EQ(TimeoRecord[19].cell[24], 0);
+  EXPECT_EQ(TimeoRecord[19].letter[24], ' ');
+  EXPECT_EQ(TimeoRecord[0].startTime, 0.0);
+}
+
+TEST_F(SideFiles, CyclicLevelsAreReadWhileConsecutive) {
+  dir_.write("cyclic", "1 0.5 0.01 0.001\n2 0.6 0.02 0.002\n4 0.7 0.03 0.003\n3 9 9 9\n");
+  prepare("F 174 1\n");
+  readCyclicFile();
+  EXPECT_EQ(log(), "Have read 2 points from cyclic file\n");
+  EXPECT_EQ(CyclicFlag, 1);
+  EXPECT_EQ(CyclicU[1], 0.5);
+  EXPECT_EQ(CyclicE[2], 0.002);
+  EXPECT_EQ(CyclicU[3], 0.7);  // the line out of sequence stands at level 3
+  EXPECT_EQ(CyclicK[3], 0.03);
+}
+
+TEST_F(SideFiles, CyclicStopsAtTheTopLevel) {
+  dir_.write("cyclic", "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n");
+  prepare("G 1 10 10 3 1\nF 174 2\n");
+  CyclicU[4] = 0;
+  readCyclicFile();
+  EXPECT_EQ(log(), "Have read 3 points from cyclic file\n");
+  EXPECT_EQ(CyclicU[4], 0.0);
+}
+
+TEST_F(SideFiles, CyclicEmptyOrNotAskedFor) {
+  dir_.write("cyclic", "");
+  prepare("F 174 1\n");
+  readCyclicFile();
+  EXPECT_EQ(log(), "Have read 0 points from cyclic file\n");
+  EXPECT_EQ(CyclicFlag, 0);
+
+  dir_.write("cyclic", "1 1 1 1\n2 2 2 2\n");
+  prepare("no values given\n");
+  readCyclicFile();
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(CyclicFlag, 0);
+}
+
+TEST_F(SideFiles, InflowRecordsFillTheirPoints) {
+  dir_.write("inflow", "D 7 3 0.1 0.2 0.3 0.4 0.5\n  D 2 9\n1 2 3 4 5\nD 499 0 1 1 1 1 1");
+  prepare("no values given\n");
+  readInflowFile();
+  EXPECT_EQ(log(), "Have read 3 points in a 499 x 9 array from inflow file\n");
+  EXPECT_EQ(InflowU[7][3], 0.1);
+  EXPECT_EQ(InflowV[7][3], 0.2);
+  EXPECT_EQ(InflowValue3[7][3], 0.3);
+  EXPECT_EQ(InflowK[7][3], 0.4);
+  EXPECT_EQ(InflowEps[7][3], 0.5);
+  EXPECT_EQ(InflowEps[2][9], 5.0);
+}
+
+// The first letter is the character as it stands: a leading line end.
+TEST_F(SideFiles, InflowStartingWithBlankLineReadsNothing) {
+  dir_.write("inflow", "\nD 1 1 1 2 3 4 5\n");
+  prepare("no values given\n");
+  readInflowFile();
+  EXPECT_EQ(log(), "Have read 0 points in a 0 x 0 array from inflow file\n");
+}
+
+TEST_F(SideFiles, InspaceConstantValuesPerSize) {
+  dir_.write("inspace", "A 2\nB 2 1 2 3 4 5 6 7 8 9 10\nB 1 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.25\n");
+  prepare("G 1 10 10 3 3\n");
+  readInspaceFile();
+  EXPECT_EQ(log(), "Inspace file read: \n");
+  EXPECT_EQ(InspaceA, 2);
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(InspaceB[2][n], n);
+  EXPECT_EQ(InspaceB[1][10], 0.25);
+}
+
+TEST_F(SideFiles, InspaceValuesOverTime) {
+  dir_.write("inspace",
+             "A 1\nT 0.0\nC 1 1 2 3 4 5 6 7 8 9 10\nT 10.0\nT 10.0\n"
+             "C 3 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0\n");
+  prepare("G 1 10 10 3 3\nF 294 1\n");
+  readInspaceFile();
+  EXPECT_EQ(log(), "Inspace file read: \n");
+  ASSERT_EQ(NoInspaceTimes, 3);
+  EXPECT_EQ(InspaceTime[0], 0.0);
+  EXPECT_EQ(InspaceTime[2], 10.0);
+  EXPECT_EQ(InspaceC[0][1][10], 10.0);
+  EXPECT_EQ(InspaceC[2][3][1], 0.1);
+  EXPECT_EQ(InspaceC[2][3][10], 1.0);
+}
+
+// Only a leading A starts a data set there; a leading T is dropped and its
+// time is skipped like any other character.
+TEST_F(SideFiles, InspaceLeadingLetterOtherThanA) {
+  dir_.write("inspace", "T 5.0\n");
+  prepare("no values given\n");
+  readInspaceFile();
+  EXPECT_EQ(log(), "Inspace file read: \n");
+  EXPECT_EQ(NoInspaceTimes, 0);
+}
+
+struct InspaceRefusal {
+  const char* name;
+  std::string control;
+  std::string inspace;
+  int code;
+  std::string log;
+};
+
+void PrintTo(const InspaceRefusal& r, std::ostream* os) { *os << r.name; }
+
+class InspaceRefusals : public ::testing::TestWithParam<InspaceRefusal> {};
+
+TEST_P(InspaceRefusals, EndWithTheFileCode) {
+  const InspaceRefusal& r = GetParam();
+  CaseDir dir(std::string("inspace-") + r.name);
+  InDir in(dir);
+  dir.write("inspace", r.inspace);
+  EXPECT_EXIT(
+      {
+        prepare(r.control);
+        readInspaceFile();
+      },
+      ::testing::ExitedWithCode(r.code & 0xff), "");
+  EXPECT_EQ(dir.read("rezizo.mpi1"), r.log);
+}
+
+const std::string Ten = " 1 2 3 4 5 6 7 8 9 10\n";
+
+const InspaceRefusal inspaceRefusals[] = {
+    {"a_without_integer", "", "A x\n", -8,
+     "Error in reading the inspace file, the A data set has to be used with an integer\n"},
+    {"a_zero", "", "A 0\n", -8, "Error in reading the inspace file, the A data set has to be used with an integer\n"},
+    {"b_with_f294", "F 294 1\n", "A 1\nB 1" + Ten, -12,
+     "Error in inspace file or F 294 data set: The B data set in the inspace\n"
+     "file can not be used with the F 294 data set in the control file\n"},
+    {"b_size_0", "", "A 1\nB 0" + Ten, -8,
+     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+    {"b_size_above_sizes", "G 1 10 10 3 2\n", "A 1\nB 3" + Ten, -8,
+     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+    // The table holds sizes 1..19 whatever the number of sizes.
+    {"b_size_beyond_table", "G 1 10 10 3 25\nN 0 1 1\n", "A 1\nB 20" + Ten, -8,
+     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+    {"b_nine_values", "", "A 1\nB 1 1 2 3 4 5 6 7 8 9\n", -8,
+     "Error in reading the inspace file, not enough data on the B data set\n"},
+    {"t_without_f294", "", "A 1\nT 1.0\n", -9,
+     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+    {"c_without_f294", "", "A 1\nC 1" + Ten, -9,
+     "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n"},
+    {"t_without_time", "F 294 1\n", "A 1\nT x\n", -8, "Error in reading the inspace file, no time on the T data set\n"},
+    {"fourth_time", "F 294 1\n", "A 1\nT 1\nT 2\nT 3\nT 4\n", -10,
+     "Error in reading inspace file, increase F 294 integer\n"},
+    {"decreasing_time", "F 294 2\n", "A 1\nT 2\nT 1\n", -11,
+     "Error in reading inspace file, time steps has to increase for time step 1\n"},
+    {"c_before_t", "F 294 1\n", "A 1\nC 1" + Ten, -9,
+     "Error in reading inspace file, a T data set has to be given before the first C data set\n"},
+    {"c_size_above_sizes", "F 294 1\n", "A 1\nT 2.5\nC 2" + Ten, -8,
+     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 2.500000\n\n"},
+    {"c_size_beyond_table", "G 1 10 10 3 25\nN 0 1 1\nF 294 1\n", "A 1\nT 2.5\nC 20" + Ten, -8,
+     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 2.500000\n\n"},
+    {"c_three_values", "G 1 10 10 3 2\nF 294 1\n", "A 1\nT 10\nC 2 1 2 3\n", -8,
+     "Error in reading the inspace file, not enough data on the C data set\n"
+     "for time step 10.000000, size no: 2, point no: 4\n\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InspaceRefusals, ::testing::ValuesIn(inspaceRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quelm
