@@ -112,7 +112,7 @@ const RunRefusal runRefusals[] = {
     {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
      Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n\n"},
     {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000\n"},
-    {"grid_beyond_memory", "G 1 1000000000 1000000000 11 1\n", {}, -3,
+    {"grid_beyond_memory", "G 1 2000000000 2000000000 11 1\n", {}, -3,
      Threads0 + "Allocated 0.000000 Mbyte when out of memory\nCould not allocate enough memory"},
     {"b_range_reversed", "B 3 10 5 2 8\n", {}, 1, Allocated + "Input error for B in control"},
     {"inflow_letter_not_d", "", {{"inflow", "D 1 1 1 2 3 4 5\nE 2 2 1 2 3 4 5\n"}}, -8,
