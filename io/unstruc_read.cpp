@@ -9,11 +9,12 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "io/io.h"
-#include "io/structured_grid_pending.h"
 #include "model/arrays.h"
+#include "model/grid_records.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 
 namespace quelm {
 
@@ -172,7 +173,7 @@ int readBlocks(std::FILE* f) {
 
 void readJoints(std::FILE* f) {
   for (int r = 0; r < NoConnections; ++r)
-    std::fscanf(f, "%d %d %d %d", &Connection[r][0], &Connection[r][1], &Connection[r][2], &Connection[r][3]);
+    std::fscanf(f, "%d %d %d %d", &Connections[r].i1, &Connections[r].i2, &Connections[r].j1, &Connections[r].j2);
   for (int p = 1; p <= NoConnSurfaces; ++p) {
     Row<int> pair = ConnSurfPair[p];
     std::fscanf(f, "%d %d", &pair[0], &pair[1]);
@@ -253,7 +254,7 @@ void placeColumn(int i, int j, int cell, Extent& extent) {
     GridX[ci[k]][cj[k]] = Px[p];
     GridY[ci[k]][cj[k]] = Py[p];
     GridZ[ci[k]][cj[k]][1] = Pz[p];
-    Grid2D[Grid2DInitialBedLevel][ci[k]][cj[k]] = Pz[p];
+    Grid2D[grid2d::initialBedLevel][ci[k]][cj[k]] = Pz[p];
   }
   extent.take(GridX[i][j], GridY[i][j]);
 

@@ -8,11 +8,12 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "io/io.h"
-#include "io/structured_grid_pending.h"
 #include "model/arrays.h"
+#include "model/grid_records.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 
 namespace quelm {
 
@@ -59,7 +60,7 @@ void writeTables(std::FILE* f, const Counts& n) {
                  k.uniformThickness, k.uniformTop);
   }
   for (int r = 0; r < n.connections; ++r)
-    std::fprintf(f, "%d %d %d %d\n", Connection[r][0], Connection[r][1], Connection[r][2], Connection[r][3]);
+    std::fprintf(f, "%d %d %d %d\n", Connections[r].i1, Connections[r].i2, Connections[r].j1, Connections[r].j2);
   for (int p = 1; p <= n.connSurfaces; ++p) std::fprintf(f, "%d %d\n", ConnSurfPair[p][0], ConnSurfPair[p][1]);
 
   for (int g = 1; g <= 9; ++g) {

@@ -34,12 +34,6 @@ inline int NoConnections3D = 0;
 // The largest nesting level of all blocks.
 inline int MaxNestKind = 0;
 
-// Block-edge connection records of the grid generator, 0..NoConnections-1,
-// kept as they are.
-inline constexpr int MaxConnections = 200;
-inline int Connection[MaxConnections][4] = {};
-inline int NoConnections = 0;
-
 inline constexpr int MaxGroupPolygonPoints = 5000;
 inline constexpr int MaxGroupSurfaces = 1000000;
 

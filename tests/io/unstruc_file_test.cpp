@@ -12,14 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "control/control.h"
 #include "io/io.h"
-#include "io/structured_grid_pending.h"
 #include "model/arrays.h"
+#include "model/grid_records.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/box_grid.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -79,15 +80,6 @@ const std::vector<std::pair<std::string, int>> LayoutV3 = {
 const std::vector<std::pair<std::string, int>> LayoutV4 = {
     {"header", 1}, {"blocks", 1}, {"groups", 18}, {"cell lists", 10}, {"column lines", 6}};
 
-// Allocates the structured-grid tables the grid files use, as the control
-// reader's structured allocation will.
-void allocateGridTables() {
-  GridX.allocate(NoGridI + 2, NoGridJ + 2);
-  GridY.allocate(NoGridI + 2, NoGridJ + 2);
-  GridZ.allocate(NoGridI + 2, NoGridJ + 2, NoGridK + 2);
-  Grid2D.allocate(5, NoGridI + 2, NoGridJ + 2);
-}
-
 // A grid of 3 x 2 grid lines and 2 levels (G 1 3 2 2), with the data model
 // allocated, in a working directory of its own with an empty log.
 class UnstrucFile : public ::testing::Test {
@@ -95,13 +87,11 @@ class UnstrucFile : public ::testing::Test {
   explicit UnstrucFile(const std::string& fixedDir = "") : dir_(makeDir(fixedDir)), in_(*dir_) {}
 
   void SetUp() override {
-    setControlDefaults();
-    NoGridI = 3;
-    NoGridJ = 2;
-    NoGridK = 2;
-    resetArrayPointers();
-    ASSERT_GE(allocateUnstructuredArrays(), 0);
-    allocateGridTables();
+    test::SmallModel model;
+    model.gridI = 3;
+    model.gridJ = 2;
+    model.gridK = 2;
+    test::allocateSmallModel(model);
     dir_->write("rezizo.mpi1", "");
   }
   void TearDown() override { resetArrayPointers(); }
@@ -158,7 +148,8 @@ TEST_F(UnstrucFile, Version3FillsTheGridAndWritesItBackUnchanged) {
   EXPECT_EQ(b.uniformTop, 3.0);
   EXPECT_EQ(b.activeFlag, 0) << "a block ending at i line 2 is not set active";
 
-  EXPECT_EQ(Connection[0][3], 4);
+  EXPECT_EQ(Connections[0].i2, 2);
+  EXPECT_EQ(Connections[0].j2, 4);
   EXPECT_EQ(ConnSurfPair[1][0], 2);
 
   const DischargeGroup& out = DischargeGroups[2];
@@ -251,7 +242,7 @@ TEST_F(UnstrucFile, Version2MapPlacesCrossingsAndRoundTrips) {
   EXPECT_EQ(GridX[2][1], 20.0);
   EXPECT_EQ(GridY[0][1], 5.0);
   EXPECT_EQ(GridZ[1][0][1], 0.9);
-  EXPECT_EQ(Grid2D[Grid2DInitialBedLevel][1][0], 0.9);
+  EXPECT_EQ(Grid2D[grid2d::initialBedLevel][1][0], 0.9);
   EXPECT_EQ(GridZ[2][1][NoGridK], 3.0);
   EXPECT_EQ(GridZ[2][1][NoGridK + 1], 3.0);
   EXPECT_EQ(UnstrucExtentX, 10.0) << "the map takes in crossing (i, j) of each column with cells";
@@ -469,7 +460,7 @@ const char* const V0 = "unstruc_v0_column";
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnstrucRefusal,
     ::testing::Values(
-        BadFile{"MoreCellsThanF65", V3, line(0, "3 50001 11 1 1 1 1 12"), -5,
+        BadFile{"MoreCellsThanF65", V3, line(0, "3 1001 11 1 1 1 1 12"), -5,
                 "Error reading the 'unstruc' file: the allocated arrays are smaller than the \n"
                 "data in the file. Increase the values on the F 65 data set in the control\n"
                 "file and try again\n\n"},
