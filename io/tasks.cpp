@@ -24,10 +24,6 @@ int writeCon2res() {
   logTaskNotBuilt("writeCon2res");
   return 0;
 }
-int writeUnstruc() {
-  logTaskNotBuilt("writeUnstruc (grid file)");
-  return 0;
-}
 void writeResults() { logTaskNotBuilt("writeResults (result files)"); }
 int interpolateBedFromGeodata() {
   logTaskNotBuilt("interpolateBedFromGeodata (bed levels from geodata)");

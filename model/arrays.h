@@ -13,6 +13,9 @@ namespace quelm {
 inline int NoCells = 0;
 inline int NoSurface = 0;
 inline int NoPoints = 0;
+// Cell and surface counts of the three-dimensional grid (see NoBlocks3D).
+inline int NoCells3D = 0;
+inline int NoSurface3D = 0;
 
 // Sediment concentration per size (slot 0 the sum) and cell, and its copy
 // of the previous time step (allocated for transient runs only).

@@ -54,6 +54,7 @@ inline int NoTimeiSteps = 0;
 inline int NoTimeoRecords = 0;
 inline int NoInspaceTimes = 0;
 inline int NoNestBoundSurf = 0;
+inline int UnstrucVersion = 0;  // version 0..4 of the unstruc file last read
 inline int TimeiTimeStepFlag = 0;
 inline int TimeiPresent = 0;
 inline int iPres2 = 0, jPres2 = 0;

@@ -37,6 +37,7 @@ inline Table3<double> NestDonorDir;      // [record][4][x, y, z]
 
 // Surfaces joined across block joints: pairs 1..NoConnSurfaces, MaxConnSurfaces rows.
 inline int NoConnSurfaces = 0;
+inline int NoConnSurfaces3D = 0;
 inline Table2<int> ConnSurfPair;  // [pair][2]
 
 // Time series entries 0..MaxTimeSteps (transient runs).

@@ -1,0 +1,371 @@
+// Reading the unstruc grid file, versions 0 to 4.
+//
+// Every count and index the file gives is checked against its table or its
+// range before it is used, so a damaged or foreign file is refused with a
+// message and never written past an array.
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+const char* FileName = "";  // the file being read, for messages
+
+[[noreturn]] void __attribute__((format(printf, 1, 2))) refuseFile(const char* fmt, ...) {
+  char what[400];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(what, sizeof what, fmt, args);
+  va_end(args);
+  stopRun(-1, "Error reading the '%s' file: %s", FileName, what);
+}
+
+// Refuses the file when `value`, named `what` in record `ownerNo` of kind
+// `owner`, lies outside 0..last.
+void checkRange(int value, int last, const char* what, const char* owner, int ownerNo) {
+  if (value < 0 || value > last)
+    refuseFile("%s %d of %s %d lies outside 0..%d\n", what, value, owner, ownerNo, last);
+}
+
+bool readInt(std::FILE* f, int& value) { return std::fscanf(f, "%d", &value) == 1; }
+
+// Smallest and largest x and y of the grid line crossings placed.
+struct Extent {
+  double minX = 1e20, maxX = -1e20, minY = 1e20, maxY = -1e20;
+  void take(double x, double y) {
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+};
+
+// Header: the counts, the version and, for version 2, the grid sizes, with
+// the checks against the control values and the capacities.
+void readHeader(std::FILE* f) {
+  if (std::fscanf(f, "%d %d %d %d %d %d %d", &NoPoints, &NoCells, &NoSurface, &NoBlocks, &NoConnections,
+                  &NoConnSurfaces, &NoNestBoundSurf) != 7)
+    refuseFile("the header line cannot be read\n");
+
+  if (NoBlockGroupEntries > NoBlocks) stopRun(1, "Error on first integer on G 25 data set in control file\n");
+
+  NoBlocks3D = NoBlocks;
+  NoCells3D = NoCells;
+  NoSurface3D = NoSurface;
+  NoConnections3D = NoConnections;
+  NoConnSurfaces3D = NoConnSurfaces;
+
+  int sizeI = 0, sizeJ = 0;
+  if (NoPoints <= 10) {
+    UnstrucVersion = NoPoints;
+    if (UnstrucVersion < 0 || UnstrucVersion > 4) refuseFile("unknown version %d\n", UnstrucVersion);
+    if (!readInt(f, NoPoints)) refuseFile("the header line cannot be read\n");
+    if (UnstrucVersion == 2 && std::fscanf(f, "%d %d", &sizeI, &sizeJ) != 2)
+      refuseFile("the header line cannot be read\n");
+  } else {
+    UnstrucVersion = 0;
+  }
+
+  if (UnstrucVersion == 2 && (sizeI != NoGridI || sizeJ != NoGridJ)) {
+    logWrite("Error: The two first integers on the G 1 data set in the control file\n");
+    stopRun(-1, "must be the same as when the unstruc file was created (G 1 %d %d ..).\n", sizeI, sizeJ);
+  }
+
+  // Pairs and nested records are numbered from 1 in tables of capacity
+  // rows, so one row fewer than the capacity holds records.
+  if (NoPoints > MaxPoints || NoCells > MaxCeller || NoSurface > MaxFlater || NoConnSurfaces >= MaxConnSurfaces ||
+      NoNestBoundSurf >= MaxNestBoundSurf) {
+    std::snprintf(StatusText, sizeof StatusText, " Error reading unstruc file - arrays ");
+    updateStatus();
+    logWrite("Error reading the '%s' file: the allocated arrays are smaller than the \n", FileName);
+    logWrite("data in the file. Increase the values on the F 65 data set in the control\n");
+    stopRun(-5, "file and try again\n\n");
+  }
+
+  if (NoPoints < 0 || NoCells < 0 || NoSurface < 0 || NoBlocks < 0 || NoConnections < 0 || NoConnSurfaces < 0 ||
+      NoNestBoundSurf < 0)
+    refuseFile("a count in the header is negative\n");
+  if (NoBlocks > MaxBlocks - 1) refuseFile("%d blocks, at most %d fit\n", NoBlocks, MaxBlocks - 1);
+  if (NoConnections > MaxConnections)
+    refuseFile("%d block connections, at most %d fit\n", NoConnections, MaxConnections);
+}
+
+void readPoints(std::FILE* f) {
+  for (int n = 1; n <= NoPoints; ++n) std::fscanf(f, "%lf %lf %lf", &Px[n], &Py[n], &Pz[n]);
+}
+
+void readCells(std::FILE* f) {
+  Vec1<int>* const fields[20] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7,
+                                 &Cpoint8, &Csurfs,  &Csurfe,  &Csurfn,  &Csurfw,  &Csurfb,  &Csurft,
+                                 &Ccells,  &Ccelle,  &Ccelln,  &Ccellw,  &Ccellb,  &Ccellt};
+  int complete = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    int read = 0;
+    for (int k = 0; k < 20; ++k) {
+      int value = (*fields[k])[c];
+      if (!readInt(f, value)) continue;  // an incomplete line is refused below
+      ++read;
+      if (k < 8)
+        checkRange(value, NoPoints, "point", "cell", c);
+      else if (k < 14)
+        checkRange(value, NoSurface, "surface", "cell", c);
+      else
+        checkRange(value, NoCells, "neighbour cell", "cell", c);
+      (*fields[k])[c] = value;
+    }
+    if (read == 20) ++complete;
+  }
+  if (complete != NoCells) refuseFile("read %d complete cell lines, expected %d\n", complete, NoCells);
+}
+
+void readSurfaces(std::FILE* f) {
+  Vec1<int>* const fields[6] = {&Fpoint1, &Fpoint2, &Fpoint3, &Fpoint4, &Fcell1, &Fcell2};
+  for (int s = 1; s <= NoSurface; ++s) {
+    for (int k = 0; k < 6; ++k) {
+      int value = (*fields[k])[s];
+      readInt(f, value);
+      if (k < 4)
+        checkRange(value, NoPoints, "point", "surface", s);
+      else
+        checkRange(value, NoCells, "cell", "surface", s);
+      (*fields[k])[s] = value;
+    }
+  }
+}
+
+// A block's number ranges must lie inside the grid they belong to.
+void checkBlockSpan(int first, int last, int count, const char* what, int b) {
+  if (last >= first && (first < 0 || last > count))
+    refuseFile("%s %d..%d of block %d lie outside 0..%d\n", what, first, last, b, count);
+}
+
+// Block lines; returns -54 or -55 at the first block outside the G 1 grid.
+int readBlocks(std::FILE* f) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    Block& k = Blocks[b];
+    std::fscanf(f, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %lf %lf", &k.iFirst, &k.iLast, &k.jFirst,
+                &k.jLast, &k.nestLevel, &k.zLevelFlag, &k.uniformLevels, &k.storedInt1, &k.storedInt2,
+                &k.storedInt3, &k.firstCell, &k.lastCell, &k.firstSurface, &k.lastSurface, &k.firstPoint,
+                &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
+    if (k.iLast > 2) k.activeFlag = 1;
+    if (k.jLast > NoGridJ - 1) return -54;
+    if (k.iLast > NoGridI - 1) return -55;
+    // The block's columns begin one grid line after its first line.
+    if (k.iFirst < 1 || k.jFirst < 1)
+      refuseFile("block %d begins at grid line i %d, j %d; the first line is 1\n", b, k.iFirst, k.jFirst);
+    checkBlockSpan(k.firstCell, k.lastCell, NoCells, "cells", b);
+    checkBlockSpan(k.firstSurface, k.lastSurface, NoSurface, "surfaces", b);
+    checkBlockSpan(k.firstPoint, k.lastPoint, NoPoints, "points", b);
+  }
+  return 0;
+}
+
+void readJoints(std::FILE* f) {
+  for (int r = 0; r < NoConnections; ++r)
+    std::fscanf(f, "%d %d %d %d", &Connections[r].i1, &Connections[r].i2, &Connections[r].j1, &Connections[r].j2);
+  for (int p = 1; p <= NoConnSurfaces; ++p) {
+    Row<int> pair = ConnSurfPair[p];
+    std::fscanf(f, "%d %d", &pair[0], &pair[1]);
+    checkRange(pair[0], NoSurface, "surface", "joined pair", p);
+    checkRange(pair[1], NoSurface, "surface", "joined pair", p);
+  }
+}
+
+// A group whose top level lies below the surface is raised to it (F 276 1),
+// or, when it carries a discharge, warned about.
+void checkGroupTopLevel(DischargeGroup& group, int g) {
+  if (group.toLevel < NoGridK && F276Int1 == 1) {
+    group.toLevel = NoGridK;
+  } else if (group.toLevel <= NoGridK && group.discharge > 1e-20) {
+    logWrite("Warning, low value on TO integer in dialog box for discharge group %d\n", g);
+    if (UnstrucVersion == 0) {
+      logWrite("Advice: if you are not sure what you are doing: increase number to at least %d,\n", NoGridK + 2);
+      logWrite("Regenerate the discharge groups and make a new unstruc file\n\n");
+    } else {
+      logWrite("Advice: if you are not sure what you are doing: increase number to at least %d \n", NoGridK + 2);
+    }
+  }
+}
+
+void readGroups(std::FILE* f) {
+  for (int g = 1; g <= 9; ++g) {
+    DischargeGroup& group = DischargeGroups[g];
+    if (UnstrucVersion == 0)
+      std::fscanf(f, "%d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType, &group.componentNo,
+                  &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.discharge, &group.componentValue);
+    else
+      std::fscanf(f, "%d %d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType, &group.componentNo,
+                  &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.xyCount, &group.discharge,
+                  &group.componentValue);
+    const int surfaceRoom = static_cast<int>(group.surfaceList.size());
+    if (group.surfaceCount < 0 || group.surfaceCount > surfaceRoom)
+      refuseFile("discharge group %d has %d surfaces, at most %d fit\n", g, group.surfaceCount, surfaceRoom);
+    if (group.xyCount < 0 || group.xyCount > MaxGroupPolygonPoints)
+      refuseFile("discharge group %d has %d polygon points, at most %d fit\n", g, group.xyCount,
+                 MaxGroupPolygonPoints);
+
+    checkGroupTopLevel(group, g);
+
+    for (int n = 0; n < group.surfaceCount; ++n) {
+      readInt(f, group.surfaceList[n]);
+      checkRange(group.surfaceList[n], NoSurface, "surface", "discharge group", g);
+    }
+    if (UnstrucVersion >= 1)
+      for (int n = 0; n < group.xyCount; ++n) std::fscanf(f, "%lf %lf", &group.polygonX[n], &group.polygonY[n]);
+  }
+}
+
+void readCellLists(std::FILE* f) {
+  for (int l = 0; l < NoCellLists; ++l) {
+    CellList& list = CellLists[l];
+    std::fscanf(f, "%d %d %lf", &list.listId, &list.cellCount, &list.listValue);
+    if (list.cellCount < 0 || list.cellCount > MaxListCells)
+      refuseFile("cell list %d has %d cells, at most %d fit\n", l, list.cellCount, MaxListCells);
+    for (int n = 0; n < list.cellCount; ++n) {
+      readInt(f, list.listCells[n]);
+      checkRange(list.listCells[n], NoCells, "cell", "cell list", l);
+    }
+  }
+}
+
+void checkFirstCell(int cell, int i, int j) {
+  if (cell > NoCells) refuseFile("first cell %d of column (%d,%d) lies outside 0..%d\n", cell, i, j, NoCells);
+}
+
+// Places the four crossings of column (i, j) from the bottom points of its
+// first cell, and their water levels from the top points of its top cell.
+void placeColumn(int i, int j, int cell, Extent& extent) {
+  const int ci[4] = {i - 1, i, i, i - 1};
+  const int cj[4] = {j - 1, j - 1, j, j};
+  const int bottom[4] = {Cpoint1[cell], Cpoint2[cell], Cpoint3[cell], Cpoint4[cell]};
+  for (int k = 0; k < 4; ++k) {
+    const int p = bottom[k];
+    GridX[ci[k]][cj[k]] = Px[p];
+    GridY[ci[k]][cj[k]] = Py[p];
+    GridZ[ci[k]][cj[k]][1] = Pz[p];
+    Grid2D[grid2d::initialBedLevel][ci[k]][cj[k]] = Pz[p];
+  }
+  extent.take(GridX[i][j], GridY[i][j]);
+
+  // A column has fewer cells than the grid, so a longer walk is a loop.
+  int top = cell;
+  for (int steps = 0; Ccellt[top] != 0; ++steps) {
+    if (steps >= NoCells) refuseFile("the cells above cell %d of column (%d,%d) form a loop\n", cell, i, j);
+    top = Ccellt[top];
+  }
+  const int upper[4] = {Cpoint5[top], Cpoint6[top], Cpoint7[top], Cpoint8[top]};
+  for (int k = 0; k < 4; ++k) {
+    GridZ[ci[k]][cj[k]][NoGridK] = Pz[upper[k]];
+    GridZ[ci[k]][cj[k]][NoGridK + 1] = Pz[upper[k]];
+  }
+}
+
+// Column map of versions 0 to 2: one row per grid line i, a line end ends a
+// row early; entries not read are 0.
+Extent readColumnMap(std::FILE* f) {
+  Extent extent;
+  bool fileEnded = false;
+  for (int i = 1; i <= NoGridI + 1; ++i) {
+    bool rowEnded = false;
+    for (int j = 1; j <= NoGridJ + 1; ++j) {
+      int cell = 0;
+      if (!fileEnded && !rowEnded) {
+        if (!readInt(f, cell)) {
+          cell = 0;
+          fileEnded = true;
+        } else {
+          const int ch = std::fgetc(f);
+          if (ch == '\n') {
+            rowEnded = true;
+          } else if (ch == '\r') {  // a line end written as CR LF
+            rowEnded = true;
+            const int next = std::fgetc(f);
+            if (next != '\n' && next != EOF) std::ungetc(next, f);
+          }
+        }
+      }
+      checkFirstCell(cell, i, j);
+      GridZ[i][j][0] = cell;
+      if (cell > 0) placeColumn(i, j, cell, extent);
+    }
+  }
+  return extent;
+}
+
+// Column lines of versions 3 and 4, block by block; the extent is that of
+// the last block.
+Extent readColumnLines(std::FILE* f) {
+  Extent extent;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    extent = Extent{};
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
+      for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
+        int cell = static_cast<int>(GridZ[i][j][0]);
+        double bed = GridZ[i][j][1], water = GridZ[i][j][NoGridK], x = GridX[i][j], y = GridY[i][j];
+        std::fscanf(f, "%d %lf %lf %lf %lf", &cell, &bed, &water, &x, &y);
+        checkFirstCell(cell, i, j);
+        GridZ[i][j][0] = cell;
+        GridZ[i][j][1] = bed;
+        GridZ[i][j][NoGridK] = water;
+        GridX[i][j] = x;
+        GridY[i][j] = y;
+        extent.take(x, y);
+      }
+    }
+  }
+  return extent;
+}
+
+void readNestedRecords(std::FILE* f) {
+  for (int r = 1; r <= NoNestBoundSurf; ++r) {
+    std::fscanf(f, "%d %d %d %d %lf", &NestBoundFileInt[r], &NestBoundSurf[r], &NestBoundCell[r], &NestBoundBlock[r],
+                &NestBoundFlux[r]);
+    checkRange(NestBoundSurf[r], NoSurface, "surface", "nested-block record", r);
+    checkRange(NestBoundCell[r], NoCells, "cell", "nested-block record", r);
+    checkRange(NestBoundBlock[r], NoBlocks, "block", "nested-block record", r);
+    for (int d = 0; d < 4; ++d) {
+      std::fscanf(f, "%d %lf %lf %lf %lf", &NestDonorCell[r][d], &NestDonorWeight[r][d], &NestDonorDir[r][d][0],
+                  &NestDonorDir[r][d][1], &NestDonorDir[r][d][2]);
+      checkRange(NestDonorCell[r][d], NoCells, "donor cell", "nested-block record", r);
+    }
+  }
+}
+
+}  // namespace
+
+int readUnstrucFile(std::FILE* file, const char* fileName) {
+  FileName = fileName;
+  readHeader(file);
+  if (UnstrucVersion != 4) {
+    readPoints(file);
+    readCells(file);
+    readSurfaces(file);
+  }
+  if (const int result = readBlocks(file); result < 0) {
+    std::fclose(file);
+    return result;
+  }
+  readJoints(file);
+  readGroups(file);
+  readCellLists(file);
+  const Extent extent = UnstrucVersion <= 2 ? readColumnMap(file) : readColumnLines(file);
+  UnstrucExtentX = extent.maxX - extent.minX;
+  UnstrucExtentY = extent.maxY - extent.minY;
+  if (UnstrucVersion != 4) readNestedRecords(file);
+  std::fclose(file);
+  return 0;
+}
+
+}  // namespace quelm
