@@ -1,5 +1,7 @@
 #include "support/run_case.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +23,13 @@ CaseDir::CaseDir() {
 }
 
 CaseDir::CaseDir(const std::string& fixedName) {
-  dir_ = fs::temp_directory_path() / ("quelm-fixed-" + fixedName);
+  // The name carries the test process's id, so that test runs side by side
+  // never share a directory; a death-test child takes its parent's id.
+  const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+  const long owner = deathTestChild ? static_cast<long>(getppid()) : static_cast<long>(getpid());
+  dir_ = fs::temp_directory_path() / ("quelm-fixed-" + fixedName + "-" + std::to_string(owner));
   std::error_code ec;
-  fs::remove_all(dir_, ec);
+  if (!deathTestChild) fs::remove_all(dir_, ec);
   fs::create_directories(dir_);
 }
 
