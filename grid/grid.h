@@ -61,6 +61,25 @@ int compareEdges(double xA, double xB, double xC, double xD, double yA, double y
 // caller sets NoConnSurfaces to 0 before a joining pass. Serial only.
 int joinBlockCells(int pointA, int pointB, int cell, int side);
 
+// --- Cell geometry ------------------------------------------------------------
+//
+// Computes from the corner points the geometry of every cell (direction
+// vectors, half extents, centre, volume, areas) and of every surface (area,
+// area vector, unit normal, side codes, far cells, distances, flow flag and
+// sign); marks the process-interface, nested-boundary and discharge-group
+// faces as boundaries that are no walls; writes "cellvol" with F 212 = 12;
+// and ends with buildInterfaceLists. Stops the process with exit code -1 on
+// a cell with no volume, a leaning column or an upside-down cell. Every
+// process of a run calls it at the same point: it exchanges messages with
+// the neighbouring processes.
+void metric();
+
+// Lists the cells of the first and the last i line of block 1 in
+// UpstreamCells and DownstreamCells, exchanges the counts with the
+// neighbouring processes (tags 50 and 51) and logs a mismatch; the run goes
+// on. Run by metric as its last step.
+void buildInterfaceLists();
+
 // --- Computation range and column areas -------------------------------------
 
 // Sets FirstCell..LastCell and FirstSurface..LastSurface: the whole grid, or

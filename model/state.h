@@ -76,6 +76,12 @@ inline double GroupDischargeBalance = 0;
 inline double VolumeChange = 0;
 inline int NoGeoPoints = 0;
 inline int NoUpstreamCells = 0, NoDownstreamCells = 0;
+// Cells of the first (upstream) and last (downstream) i line of block 1,
+// entries 0..count - 1, columns by j increasing, each from its bottom cell
+// upwards. Built by metric; every interface exchange uses this order.
+inline constexpr int MaxInterfaceCells = 5000;
+inline int UpstreamCells[MaxInterfaceCells] = {0};
+inline int DownstreamCells[MaxInterfaceCells] = {0};
 inline int WriteRequest = 0;
 inline int Iter = 0;
 inline int PlotAngleMode = 0;
@@ -86,6 +92,8 @@ inline int SurfaceRefCellGroup = -1;
 inline int InterpolLast = -1;
 inline double GroupDischarge[20] = {0};
 inline double ZRef = -1e20;
+// Wall-clock stamps of the timing table.
+inline double OmpTimes[80] = {0};
 
 // Sets every variable above that the defaults block starts to its start value.
 void setRunStateDefaults();

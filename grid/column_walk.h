@@ -1,0 +1,33 @@
+// Walking the cells of one water column of the structured grid.
+#pragma once
+
+#include <cstddef>
+
+#include "model/arrays.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+// The bottom cell of column (i, j) as GridZ[i][j][0] holds it; 0 for a
+// column without cells, outside the grid or holding no cell of the grid.
+inline int columnFirstCell(int i, int j) {
+  if (i < 0 || j < 0 || static_cast<std::size_t>(i) >= GridZ.size0() || static_cast<std::size_t>(j) >= GridZ.size1() ||
+      GridZ.size2() == 0)
+    return 0;
+  const double first = GridZ[i][j][0];
+  return (first >= 1 && first <= NoCells) ? static_cast<int>(first) : 0;
+}
+
+// Calls visit(c) for every cell of column (i, j), from the bottom cell
+// upwards through Ccellt. Stops after NoCells cells, so a broken link
+// cannot loop.
+template <class Visit>
+void forEachColumnCell(int i, int j, Visit visit) {
+  int c = columnFirstCell(i, j);
+  for (int steps = 0; c >= 1 && c <= NoCells && steps < NoCells; ++steps) {
+    visit(c);
+    c = Ccellt[c];
+  }
+}
+
+}  // namespace quelm

@@ -1,0 +1,89 @@
+// Two processes of a chain run the cell geometry on their own block 1 and
+// exchange the interface counts. Run as
+//   mpiexec -n 2 metric_chain equal|unequal
+// With "unequal" the second process's block has one more level, so each
+// side's interface line has a different number of cells. Each process then
+// checks its own log: the mismatch lines with "unequal", none with "equal";
+// reaching the check shows that the run went on after the mismatch.
+#include <mpi.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "grid/grid.h"
+#include "model/state.h"
+#include "support/box_grid.h"
+
+namespace fs = std::filesystem;
+using namespace quelm;
+
+namespace {
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool check(bool ok, const std::string& what, const std::string& log) {
+  if (!ok) std::fprintf(stderr, "process %d: %s\nlog:\n%s\n", MpiRank + 1, what.c_str(), log.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  const std::string mode = argc > 1 ? argv[1] : "equal";
+  const bool unequal = mode == "unequal";
+
+  // Both processes work in one directory, as a run does.
+  const fs::path dir = fs::current_path() / ("metric-chain-" + mode);
+  if (MpiRank == 0) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
+  createProcessLog();
+
+  // Level NoGridK is the water surface: the top of the block.
+  const int levels = (unequal && MpiRank == 1) ? 3 : 2;
+  test::allocateSmallModel({.gridK = levels + 1});
+  MpiBlock = MpiRank + 1;
+  if (!test::buildBox(test::BoxBlock{.nI = 3, .nJ = 2, .nK = levels, .x0 = 2.0 * MpiRank}))
+    MPI_Abort(MPI_COMM_WORLD, 3);
+  metric();
+
+  const std::string log = readFile(LogFileName);
+  bool ok = true;
+  if (!unequal) {
+    ok &= check(log.find("Error in metric") == std::string::npos, "a mismatch was reported", log);
+  } else if (MpiRank == 0) {
+    ok &= check(log.find("Error in metric: downstream boundary cells: 6 4\n"
+                         "zvals: 1 2.000000 2.000000 0.000000 0.000000\n") != std::string::npos,
+                "no downstream mismatch report", log);
+    ok &= check(log.find("Cells: j=2, cellno=2\nCells: j=3, cellno=2\n") != std::string::npos,
+                "no cell counts of the downstream line", log);
+    ok &= check(log.find("upstream boundary") == std::string::npos, "the first process checked upstream", log);
+  } else {
+    ok &= check(log.find("Error in metric: upstream boundary cells: 4 6\n"
+                         "zvals: 1 3.000000 3.000000 0.000000 0.000000\n") != std::string::npos,
+                "no upstream mismatch report", log);
+    ok &= check(log.find("Cells: j=2, cellno=3\nCells: j=3, cellno=3\n") != std::string::npos,
+                "no cell counts of the upstream line", log);
+    ok &= check(log.find("downstream boundary") == std::string::npos, "the last process checked downstream", log);
+  }
+  MPI_Finalize();
+  return ok ? 0 : 1;
+}
