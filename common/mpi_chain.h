@@ -10,7 +10,8 @@ namespace quelm {
 // Sends `sendCount` values to `dest` and receives up to `recvCapacity` values
 // from `source`, both with `tag`; either side may be MPI_PROC_NULL. Returns
 // the number of values received, or -1 when the sender sent more than
-// `recvCapacity` (nothing is written past the buffer).
+// `recvCapacity` (nothing is written past the buffer). After -1 the send may
+// still be in flight, so the caller must end the process with an error.
 int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, int recvCapacity,
                   int source, int tag, MPI_Datatype type);
 
