@@ -15,4 +15,10 @@ void setControlDefaults();
 // byte and runs their handlers (exposed for tests).
 void scanControlFirstPass();
 
+// Writes "control.new": the title, the main F data sets, the grid, its level
+// table and the G, P, S, I, W and K data sets as control-file lines that the
+// reader reads back to the same values (to the six decimals written). Ends
+// the process with exit code -4 when the file cannot be opened.
+void writeControlNew();
+
 }  // namespace quelm

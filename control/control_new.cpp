@@ -1,0 +1,142 @@
+// The writer of "control.new": the current settings as control-file lines,
+// each in the order its data set's handler reads the values. Lines of data
+// sets that keep their defaults are left out where a condition says so.
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "common/stop.h"
+#include "control/control.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+bool outside(double v, double lo, double hi) { return v < lo || v > hi; }
+
+void writeFDataSets(FILE* f) {
+  std::fprintf(f, "T   %s                              title field\n", Title + 1);
+  if (DebugLetter == 'D' || DebugLetter == 'C') std::fprintf(f, "F 1 %c\n", DebugLetter);
+  // All 20 positions as stored, so the letters stand at the same positions
+  // when the file is read back.
+  std::fprintf(f, "F 2");
+  for (char c : RunChoice) std::fputc(c, f);
+  std::fprintf(f, "        run choice\n");
+  if (outside(F4Real1, 0.499, 0.501) || SedIterations != 500 || outside(F4Real3, 0.0099, 0.0101))
+    std::fprintf(f, "F 4 %lf %d %lf    morphology data\n", F4Real1, SedIterations, F4Real3);
+  if (outside(BedConcCoef, 0.0149, 0.0151) || outside(BedConcExpShear, 1.49, 1.51) ||
+      outside(BedConcExpGrain, 0.29, 0.31))
+    std::fprintf(f, "F 6 %lf %lf %lf\n", BedConcCoef, BedConcExpShear, BedConcExpGrain);
+  std::fprintf(f, "F 7");
+  for (int pos = 1; pos <= 8; ++pos) std::fputc(RunOptions[pos], f);
+  std::fprintf(f, "   run options\n");
+  if (outside(F8Real1, 0.09, 0.11)) std::fprintf(f, "F 8 %lf\n", F8Real1);
+  if (outside(F9Real1, 0.99, 1.01)) std::fprintf(f, "F 9 %lf\n", F9Real1);
+  if (SedimentFormula != 'R') std::fprintf(f, "F 10 %c   sediment formula\n", SedimentFormula);
+  if (outside(SedDensity, 2.64, 2.66) || outside(ShieldsCritical, 0.046, 0.048))
+    std::fprintf(f, "F 11 %lf %lf\n", SedDensity, ShieldsCritical);
+  if (outside(F12Real1, 0.99, 1.01)) std::fprintf(f, "F 12 %lf\n", F12Real1);
+  std::fprintf(f, "F 16 %lf   roughness in meters\n", Roughness);
+  // No line end: the next data set follows on the same line, which the
+  // reader takes as a data set of its own.
+  if (TimeStep > 1e-10) std::fprintf(f, "F 17 %lf time step in seconds", TimeStep);
+  if (outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(f, "F 21 %lf rhiechow relaxation\n", RhieChowRelax);
+  if (F23Real1 > 0) std::fprintf(f, "F 23 %lf %lf accellerated deposition\n", F23Real1, F23Real2);
+  if (F7OptionPG == 1)
+    std::fprintf(f, "F 25 %lf %lf %lf %lf %d\n", F25Real1, F25Real2, F25Real3, F25Real4, F25Int5);
+  if (outside(SolidFraction, 0.499, 0.501)) std::fprintf(f, "F 26 %lf\n", SolidFraction);
+  if (F27Int1 == 1) std::fprintf(f, "F 27 1\n");
+  if (std::all_of(std::begin(BedConcFlags), std::end(BedConcFlags), [](int v) { return v != 0; }))
+    std::fprintf(f, "F 30 %d %d %d %d %d %d\n", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2], BedConcFlags[3],
+                 BedConcFlags[4], BedConcFlags[5]);
+  if (TimeStep > 1e-20) std::fprintf(f, "F 33 %lf %d\n", TimeStep, InnerIterMax);
+  if (FreeSurfaceOption != 0) std::fprintf(f, "F 36 %d free surface option\n", FreeSurfaceOption);
+  if (FlagTSC != 0) std::fprintf(f, "F 37 %d transient sediment computation\n", FlagTSC);
+}
+
+void writeGDataSets(FILE* f) {
+  std::fprintf(f, "G 1 %d %d %d %d    grid and array sizes\n", NoGridI, NoGridJ, NoGridK, NoSizes);
+  std::fprintf(f, "G 3");
+  const int levels = std::min(NoGridK, VerticalDistributionSize - 1);
+  for (int k = 1; k <= levels; ++k) std::fprintf(f, " %lf", VerticalDistribution[k]);
+  std::fprintf(f, "  vertical grid distribution\n");
+  if (SurfaceRefCell > 0)
+    std::fprintf(f, "G 6 %d %d %d %lf %lf free surface parameters\n", SurfaceRefCell, SurfaceRefCell2,
+                 SurfaceRefGroup1, SurfaceRefRelax, SurfaceRefResidual);
+  for (int n = 1; n <= std::min(NoG7, MaxG7); ++n) {
+    const G7Rec& r = G7Record[n];
+    std::fprintf(f, "G 7 %d %d %d %d %d %d %d %d %lf %lf %lf %lf\n", r.inOutFlag, r.int2, r.int3, r.int4, r.int5,
+                 r.int6, r.int7, r.int8, r.real1, r.real2, r.real3, r.real4);
+  }
+  for (int n = 1; n <= std::min(NoInitFlowValues, MaxInitFlowValues); ++n) {
+    const InitFlowRec& r = InitFlowValues[n];
+    std::fprintf(f, "G 18 %lf %lf %lf %lf %lf %lf\n", r.u, r.v, r.w, r.pressure, r.k, r.eps);
+  }
+  const int sizes = std::min(NoSizes, MaxSizes);
+  for (int n = 1; n <= std::min(NoG12, MaxG12); ++n) {
+    const G12Rec& r = G12Record[n];
+    std::fprintf(f, "G 12 %d", r.int1);
+    for (int s = 1; s <= sizes; ++s) std::fprintf(f, " %lf", r.concentration[s]);
+    std::fprintf(f, "\n");
+  }
+  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+    const G13Rec& r = G13Box[n];
+    std::fprintf(f, "G 13 %d %d %d %d %d %d %d\n", r.type, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
+  }
+}
+
+void writeOtherDataSets(FILE* f) {
+  std::fprintf(f, "P 2 %lf %lf %lf %lf %lf\n", P2Real1, P2Real2, P2Real3, P2Real4, P2Real5);
+  std::fprintf(f, "P 3 %d %d %d %d \n", P3Int1, PlotJ, PlotLevel, PlotSize);
+  const int sizes = std::min(NoSizes, MaxSizeSlots - 1);
+  for (int s = 1; s <= sizes; ++s)
+    if (SedDiameter[s] > 1e-9) std::fprintf(f, "S %d %lf %lf\n", s, SedDiameter[s], SedFallVelocity[s]);
+  for (int s = 1; s <= sizes; ++s)
+    if (SedDiameter[s] > 1e-9) std::fprintf(f, "I %d %lf\n", s, SedInflowConcI[s]);
+
+  std::fprintf(f, "W 1 %lf %lf %lf\n", StricklerCoef, W1Real2, InitWaterLevel);
+  const int values = std::clamp(NoW2Values, 0, MaxW2Values);
+  std::fprintf(f, "W 2 %d", values);
+  for (int v = 1; v <= values; ++v) std::fprintf(f, " %d", W2Values[v]);
+  std::fprintf(f, "\n");
+  for (int n = 1; n <= std::min(MWallNo, MaxMWall); ++n) {
+    const MWallRec& w = MWall[n];
+    std::fprintf(f, "W 4 %d %d %d %d %d %d %d\n", w.dir, w.posneg, w.node, w.start1, w.end1, w.start2, w.end2);
+  }
+  for (int n = 1; n <= std::min(NoMovePointCount, NoMovePointSize - 1); ++n)
+    std::fprintf(f, "W 6 %d %d\n", NoMovePointI[n], NoMovePointJ[n]);
+  for (int n = 1; n <= std::min(NoAttractors, MaxAttractors); ++n) {
+    const AttractorRec& a = Attractor[n];
+    std::fprintf(f, "W 7 %d %d %d %lf %lf\n", a.type, a.i, a.j, a.strength, a.decay);
+  }
+
+  std::fprintf(f, "K 1 %d %d\n", iterGlobalMax, SurfaceRefInterval);
+  std::fprintf(f, "K 2 %d %d\n", K2Int1, SurfaceUpdateFlag);
+  std::fprintf(f, "K 3 ");
+  for (int e = 1; e <= 6; ++e) std::fprintf(f, "%lf ", Relax[e]);
+  std::fprintf(f, "\n");
+  for (int key = 4; key <= 6; ++key) {
+    const int* table = key == 4 ? SolverSweeps : key == 5 ? SolverChoice : SchemeFlag;
+    std::fprintf(f, "K %d ", key);
+    for (int e = 1; e <= 6; ++e) std::fprintf(f, "%d ", table[e]);
+    std::fprintf(f, "\n");
+  }
+}
+
+}  // namespace
+
+void writeControlNew() {
+  FILE* f = std::fopen("control.new", "w");
+  if (!f) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
+    stopRun(-4, "Error, cannot open file 'control.new'\n");
+  }
+  writeFDataSets(f);
+  writeGDataSets(f);
+  writeOtherDataSets(f);
+  std::fclose(f);
+}
+
+}  // namespace quelm

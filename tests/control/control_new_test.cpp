@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "control/control.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "support/control_stream.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::InDir;
+
+// Every value that "control.new" carries, one per line, so two settings can
+// be compared and a difference shows by name.
+std::string settings() {
+  std::ostringstream o;
+  auto chars = [&o](const char* name, const char* text, int from, int to) {
+    o << name << " [";
+    for (int n = from; n <= to; ++n) o << static_cast<int>(static_cast<unsigned char>(text[n])) << ' ';
+    o << "]\n";
+  };
+  auto line = [&o](const char* name, auto... v) {
+    o << name;
+    ((o << ' ' << v), ...);
+    o << '\n';
+  };
+  o.precision(17);
+  line("F 1", DebugLetter);
+  chars("F 2", RunChoice, 0, 19);
+  line("F 4", F4Real1, SedIterations, F4Real3);
+  line("F 6", BedConcCoef, BedConcExpShear, BedConcExpGrain);
+  chars("F 7", RunOptions, 1, 8);
+  line("F 7 P", F7OptionPG);
+  line("F 8 9 10", F8Real1, F9Real1, SedimentFormula);
+  line("F 11 12 16", SedDensity, ShieldsCritical, F12Real1, Roughness);
+  line("F 17 33", TimeStep, InnerIterMax);
+  line("F 21 23", RhieChowRelax, F23Real1, F23Real2);
+  line("F 25", F25Real1, F25Real2, F25Real3, F25Real4, F25Int5);
+  line("F 26 27", SolidFraction, F27Int1);
+  line("F 30", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2], BedConcFlags[3], BedConcFlags[4], BedConcFlags[5]);
+  line("F 36 37", FreeSurfaceOption, FlagTSC);
+  line("G 1", NoGridI, NoGridJ, NoGridK, NoSizes);
+  for (int k = 1; k <= NoGridK; ++k) line("G 3", k, VerticalDistribution[k]);
+  line("G 6", SurfaceRefCell, SurfaceRefCell2, SurfaceRefGroup1, SurfaceRefRelax, SurfaceRefResidual);
+  line("G 7 count", NoG7);
+  for (int n = 1; n <= NoG7; ++n) {
+    const G7Rec& r = G7Record[n];
+    line("G 7", r.inOutFlag, r.int2, r.int3, r.int4, r.int5, r.int6, r.int7, r.int8, r.real1, r.real2, r.real3,
+         r.real4);
+  }
+  line("G 18 count", NoInitFlowValues);
+  for (int n = 1; n <= NoInitFlowValues; ++n) {
+    const InitFlowRec& r = InitFlowValues[n];
+    line("G 18", r.u, r.v, r.w, r.pressure, r.k, r.eps);
+  }
+  line("G 12 count", NoG12);
+  for (int n = 1; n <= NoG12; ++n) {
+    line("G 12", G12Record[n].int1);
+    for (int s = 1; s <= NoSizes; ++s) line("G 12 size", s, G12Record[n].concentration[s]);
+  }
+  line("G 13 count", NoG13);
+  for (int n = 1; n <= NoG13; ++n) {
+    const G13Rec& r = G13Box[n];
+    line("G 13", r.type, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
+  }
+  line("P 2", P2Real1, P2Real2, P2Real3, P2Real4, P2Real5);
+  line("P 3", P3Int1, PlotJ, PlotLevel, PlotSize);
+  for (int s = 1; s <= NoSizes; ++s) line("S I", s, SedDiameter[s], SedFallVelocity[s], SedInflowConcI[s]);
+  line("W 1", StricklerCoef, W1Real2, InitWaterLevel);
+  line("W 2", NoW2Values);
+  for (int v = 1; v <= NoW2Values; ++v) line("W 2 value", W2Values[v]);
+  line("W 4 count", MWallNo);
+  for (int n = 1; n <= MWallNo; ++n) {
+    const MWallRec& w = MWall[n];
+    line("W 4", w.dir, w.posneg, w.node, w.start1, w.end1, w.start2, w.end2);
+  }
+  line("W 6 count", NoMovePointCount);
+  for (int n = 1; n <= NoMovePointCount; ++n) line("W 6", NoMovePointI[n], NoMovePointJ[n]);
+  line("W 7 count", NoAttractors);
+  for (int n = 1; n <= NoAttractors; ++n) {
+    const AttractorRec& a = Attractor[n];
+    line("W 7", a.type, a.i, a.j, a.strength, a.decay);
+  }
+  line("K 1 2", iterGlobalMax, SurfaceRefInterval, K2Int1, SurfaceUpdateFlag);
+  for (int e = 1; e <= 6; ++e) line("K 3 to 6", e, Relax[e], SolverSweeps[e], SolverChoice[e], SchemeFlag[e]);
+  return o.str();
+}
+
+class ControlNew : public ::testing::Test {
+ protected:
+  CaseDir dir_;
+  InDir in_{dir_};
+};
+
+TEST_F(ControlNew, WrittenSettingsReadBackToTheSameValues) {
+  const std::string control =
+      "T Channel bend with groynes\n"
+      "F 1 D\n"
+      "F 2 UWM\n"
+      "F 4 0.6 80 0.02\n"
+      "F 6 0.02 1.4 0.25\n"
+      "F 7 P\n"
+      "F 8 0.2\n"
+      "F 9 1.5\n"
+      "F 10 E\n"
+      "F 11 2.5 0.05\n"
+      "F 12 1.2\n"
+      "F 16 0.035\n"
+      "F 17 0.5\n"
+      "F 21 0.8\n"
+      "F 23 0.5 0.25\n"
+      "F 25 0.3 1.5 0.4 0.7 3\n"
+      "F 26 0.6\n"
+      "F 27 1\n"
+      "F 30 1 2 3 4 5 6\n"
+      "F 33 0.5 20\n"
+      "F 36 2\n"
+      "F 37 1\n"
+      "G 1 20 12 6 2\n"
+      "G 3 0 10 35 60 90 100\n"
+      "G 6 15 16 2 0.2 0.001\n"
+      "G 7 1 0 2 3 4 5 6 7 0.5 1.5 2.5 3.5\n"
+      "G 7 -1 0 8 9 10 11 12 13 -0.5 0 1 2\n"
+      "G 18 0.1 0.2 -0.3 100 0.001 0.0002\n"
+      "G 12 2 0.001 0.0005\n"
+      "G 13 1 2 5 3 6 2 4\n"
+      "P 2 2 3 4 5 6\n"
+      "P 3 3 4 5 2\n"
+      "S 1 0.002 0.2\n"
+      "S 2 0.0005 0.05\n"
+      "I 1 0.003\n"
+      "I 2 0.004\n"
+      "W 1 40 2 10.5\n"
+      "W 2 3 1 10 20\n"
+      "W 4 1 1 3 1 2 1 3\n"
+      "W 6 3 2\n"
+      "W 6 4 5\n"
+      "W 7 2 5 6 1.5 0.25\n"
+      "K 1 500 20\n"
+      "K 2 1 0\n"
+      "K 3 0.5 0.5 0.5 0.2 0.5 0.5\n"
+      "K 4 2 2 2 10 2 2\n"
+      "K 5 1 1 1 2 0 0\n"
+      "K 6 1 1 0 0 1 1\n";
+  test::scanControlText(control);
+  const std::string written = settings();
+  ASSERT_EQ(RunChoice[1], 'U');  // the text was read as meant
+  ASSERT_EQ(NoMovePointCount, 2);
+
+  writeControlNew();
+  const std::string file = dir_.read("control.new");
+  test::scanControlText(file);
+  EXPECT_EQ(settings(), written);
+
+  // The title comes back behind the blanks of the line, and the F 17 text
+  // runs on into the next data set.
+  EXPECT_EQ(std::string(Title + 1, 30), "    Channel bend with groynes ");
+  EXPECT_NE(file.find("F 17 0.500000 time step in secondsF 21 0.800000 rhiechow relaxation\n"), std::string::npos);
+  EXPECT_NE(file.find("F 2 UWM\n"), std::string::npos);
+  EXPECT_NE(file.find("W 6 3 2\nW 6 4 5\n"), std::string::npos);
+}
+
+TEST_F(ControlNew, DefaultsWriteOnlyTheLinesThatAlwaysStand) {
+  setControlDefaults();
+  writeControlNew();
+  const std::string file = dir_.read("control.new");
+  const std::string expected =
+      "T   " + std::string(30, ' ') + "title field\n" +
+      "F 2" + std::string(20 + 8, ' ') + "run choice\n" +
+      "F 4 0.500000 50 0.010000    morphology data\n"
+      "F 7" + std::string(8 + 3, ' ') + "run options\n" +
+      "F 11 2.650000 -0.047000\n"
+      "F 16 -2.000000   roughness in meters\n"
+      "G 1 300 300 11 1    grid and array sizes\n"
+      "G 3 0.000000 0.100000 0.200000 0.300000 0.400000 0.500000 0.600000 0.700000 0.800000 0.900000 1.000000"
+      "  vertical grid distribution\n"
+      "P 2 1.000000 1.000000 1.000000 0.000000 0.000000\n"
+      "P 3 2 2 2 1 \n"
+      "W 1 50.000000 1.000000 1.000000\n"
+      "W 2 0\n"
+      "K 1 40000 50000\n"
+      "K 2 0 1\n"
+      "K 3 0.800000 0.800000 0.800000 0.200000 0.500000 0.500000 \n"
+      "K 4 1 1 1 5 1 1 \n"
+      "K 5 0 0 0 0 0 0 \n"
+      "K 6 0 0 0 0 0 0 \n";
+  EXPECT_EQ(file, expected);
+}
+
+TEST(ControlNewRefusal, UnwritableFileEndsWithMinusFour) {
+  CaseDir dir("control-new-unwritable");
+  InDir in(dir);
+  std::filesystem::create_directory("control.new");
+  setControlDefaults();
+  EXPECT_EXIT(writeControlNew(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error, cannot open file 'control.new'\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm
