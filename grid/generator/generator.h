@@ -4,7 +4,20 @@
 namespace quelm {
 
 // Rebuilds the unstructured grid from the structured block grid and the
-// current water and bed levels (task letter Y).
+// current water and bed levels (task letter Y, and after every change of the
+// surface or the bed): cells, surfaces and points with their topology, the
+// column maps GridNoPoints, GridNoCells, GridCell and the first cell of every
+// column in GridZ[i][j][0] (0 for a column without cells), and the cell,
+// surface and point ranges of the blocks. The vertical algorithm is chosen by
+// F 64 (GridAlgorithm). Allocates the unstructured arrays when they are
+// still absent.
+//
+// Returns 1 when the grid was built; -1 when the arrays could not be
+// allocated; minus the largest of NoCells, NoSurface and NoPoints when an
+// array became full (reported to "rezizo", with koosurf and control.new
+// written; the grid built so far stays, and every count stays below its
+// capacity). Ends the process with exit code -1 on a block whose columns lie
+// outside the grid or a uniform block with an impossible level count.
 int Unstructure();
 
 }  // namespace quelm

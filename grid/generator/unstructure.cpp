@@ -1,11 +1,202 @@
+// The frame of the grid generator: the prologue that resets the grid and
+// finds the depth scales, the dispatch to the vertical algorithm chosen by
+// F 64, and the report when the unstructured arrays are full.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
 #include "common/log.h"
+#include "common/stop.h"
+#include "control/control.h"
 #include "grid/generator/generator.h"
+#include "grid/generator/generator_internal.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
 
 namespace quelm {
 
-int Unstructure() {
-  logTaskNotBuilt("Unstructure (grid generation)");
+namespace {
+
+void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
+
+template <class T>
+void clearTable(Table2<T>& t) {
+  if (t.allocated()) std::fill(t.data(), t.data() + t.rows() * t.cols(), T{});
+}
+
+template <class T>
+void clearTable(Table3<T>& t) {
+  if (t.allocated()) std::fill(t.data(), t.data() + t.size0() * t.size1() * t.size2(), T{});
+}
+
+// Blocks whose columns leave the grid would make the loops over them read
+// and write outside the structured arrays; the generator refuses them before
+// it changes anything. A block's grid lines start one before its first
+// column, and its cells look one column beyond its last.
+void refuseBadBlocks() {
+  if (NoBlocks < 0 || NoBlocks > MaxBlocks - 1)
+    stopRun(-1, "Error: %d grid blocks; the block table holds 0 to %d\n", NoBlocks, MaxBlocks - 1);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.iFirst < 1 || k.jFirst < 1 || k.iLast > NoGridI || k.jLast > NoGridJ)
+      stopRun(-1,
+              "Error: block %d has the columns i = %d to %d, j = %d to %d;\n"
+              "they must lie within i = 1 to %d and j = 1 to %d (G 1)\n",
+              b, k.iFirst, k.iLast, k.jFirst, k.jLast, NoGridI, NoGridJ);
+  }
+}
+
+// Prologue step 7: empty counts and cleared topology, over the full
+// capacities.
+void resetGrid() {
+  NoPoints = NoCells = NoSurface = 0;
+  GridChangeFlag = 1;
+  for (Table2<int>* t : {&GridNoPoints, &GridNoCells, &GridNoPoints2, &GridNoCells2, &GridColumnMark}) clearTable(*t);
+  clearTable(GridCell);
+  if (GridAlgorithm == 9)
+    for (Table2<int>* t : {&GridSlopeClassI, &GridSlopeClassJ, &GridSlopeClassMin}) clearTable(*t);
+  clearTable(ConnSurfPair);
+  for (Vec1<int>* a : {&Csurfs, &Csurfe, &Csurfn, &Csurfw, &Csurfb, &Csurft, &Ccells, &Ccelle, &Ccellw, &Ccelln,
+                       &Ccellt, &Ccellb, &Ckind, &Cdeadend, &Ctrekant})
+    a->fill(0);
+  if (MultiNeighbourFlag >= 1) {
+    for (Vec1<int>* a : {&CcellsNo, &CcelleNo, &CcellwNo, &CcellnNo}) a->fill(0);
+    for (Table2<int>* t : {&CcellsList, &CcelleList, &CcellwList, &CcellnList}) clearTable(*t);
+  }
+  for (Vec1<int>* a : {&Fcell1, &Fcell2, &Fcell1far, &Fcell2far, &FmultiNb}) a->fill(0);
+}
+
+// Prologue step 8: the greatest depth of this generation, and the greatest
+// depth of the process, which is only ever raised (or fixed by F 209).
+void findGreatestDepth() {
+  GenerationMaxDepth = 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.blockType != 0 || k.skipFlag != 0) continue;
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i)
+      for (int j = k.jFirst - 1; j <= k.jLast; ++j)
+        GenerationMaxDepth = std::max(GenerationMaxDepth, GridZ[i][j][NoGridK] - GridZ[i][j][1]);
+  }
+  MaxDepth = std::max(MaxDepth, GenerationMaxDepth);
+  if (FixedMaxDepth > 0) MaxDepth = FixedMaxDepth;
+}
+
+// Prologue step 9: the first cells of the grid being replaced, for the
+// re-indexing that follows the generation.
+void keepOldFirstCells() {
+  for (int i = 0; i <= NoGridI; ++i) {
+    for (int j = 0; j <= NoGridJ; ++j) {
+      const double first = GridZ[i][j][0];
+      GridFirstCell_old[i][j] = first >= 0 && first < INT_MAX ? static_cast<int>(first) : 0;
+      GridZ[i][j][0] = 0;
+    }
+  }
+}
+
+// The vertical algorithms that the dispatch names but that are not part of
+// this build: they make no cells, and the log says which one was skipped.
+const char* algorithmNotBuilt(int f64) {
+  switch (f64) {
+    case 3: case 4: case 33: return "depth-following column grid (F 64 = 3, 4, 33)";
+    case 5: case 35: return "surface-aligned depth-following column grid (F 64 = 5, 35)";
+    case 6: case 36: return "depth-power column grid (F 64 = 6, 36)";
+    case 7: case 37: return "depth-power column grid with steep-bed lines (F 64 = 7, 37)";
+    case 8: case 11: case 13: case 38:
+      return "column point counts matched along the process chain (F 64 = 8, 11, 13, 38, 100 and above)";
+    case 9: return "stepped column grid with slope classes (F 64 = 9)";
+    case 10: return "per-corner layer grid with waterline corners (F 64 = 10)";
+    case 12: return "per-corner layer grid with shallow-face walls (F 64 = 12)";
+    case 14: return "shared-point column grid built in place (F 64 = 14)";
+    case 15: return "shared-point column grid with steep-column reduction (F 64 = 15)";
+    default:
+      return f64 >= 100 ? "column point counts matched along the process chain (F 64 = 8, 11, 13, 38, 100 and above)"
+                        : nullptr;
+  }
+}
+
+// The vertical algorithm of F 64. Returns 1, or the result of a failed
+// algorithm.
+int runVerticalAlgorithm() {
+  const int f64 = GridAlgorithm;
+  if (MultiNeighbourFlag >= 1) {
+    logTaskNotBuilt("multi-neighbour column grid (F 137)");
+    return 1;
+  }
+  switch (f64) {
+    case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
+    default: break;
+  }
+  if (const char* name = algorithmNotBuilt(f64))
+    logTaskNotBuilt(name);
+  else
+    logWrite("No grid algorithm for F 64 = %d: no cells are built\n", f64);
   return 1;
+}
+
+}  // namespace
+
+void passPausePoint(int point) {
+  std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", point);
+  updateStatus();
+  logWrite("PauseFlag = %d: a batch run does not wait, the generator goes on\n", point);
+}
+
+int reportArraysFull() {
+  if (FILE* f = std::fopen("rezizo", "a")) {
+    writeKoosurf();
+    writeControlNew();
+    std::fprintf(f, "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n");
+    std::fprintf(f, "NoPoints=%d, MaxPoints=%d\n", NoPoints, MaxPoints);
+    std::fprintf(f, "NoSurface=%d, MaxFlater=%d\n", NoSurface, MaxFlater);
+    std::fprintf(f, "NoCells=%d, MaxCeller=%d\n", NoCells, MaxCeller);
+    std::fprintf(f, "The coordinates are written to the koosurf file. This can be imported in \n");
+    std::fprintf(f, "the Grid Editor (Add block from koosurf)\n");
+    std::fprintf(f, "The NoMovePoints are written to the control.new file on the W 6 data sets.\n");
+    std::fprintf(f, "You may copy the W 6 data sets from control.new file into your control file.\n");
+    std::fprintf(f, "The control.new file does not contain all data sets, so don't use it to replace \n");
+    std::fprintf(f, "the control file.\n\n");
+    std::fclose(f);
+  } else {
+    setStatusText("cannot open file 'rezizo' ");
+  }
+  return -std::max({NoCells, NoSurface, NoPoints});
+}
+
+int Unstructure() {
+  logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
+  if (MpiBlock >= 1 && FixedMaxDepth < 0)
+    logWrite("Error: the F 209 data set has to be used when generating mpi grids\n");
+  refuseBadBlocks();
+
+  double allocated = 0;
+  if (!U.allocated()) allocated = allocateUnstructuredArrays();
+  MaxNestKind = 0;
+  for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);
+  if (allocated < -0.01) {
+    logWrite(
+        "Error in allocation of arrays. The array size is probably\n"
+        "larger than what is available of memory on your computer\n\n");
+    setStatusText(" Error in array allocation       ");
+    updateStatus();
+    return -1;
+  }
+
+  if (PauseFlag == 1) passPausePoint(1);
+  resetGrid();
+  findGreatestDepth();
+  keepOldFirstCells();
+  computeBedCellAreas();
+  if (DryDepth < 0) computeF94Parameters();
+
+  if (NestI1 >= 1 && NoBlocks <= 8) logTaskNotBuilt("nested block (F 130)");
+  const int result = runVerticalAlgorithm();
+  if (result != 1) return result;
+  return runCommonTail();
 }
 
 }  // namespace quelm

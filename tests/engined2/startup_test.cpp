@@ -39,7 +39,7 @@ TEST(Startup, StopLetterEndsWithZeroAndRunsNothingAfterIt) {
   auto run = runEngine(dir);
   EXPECT_EQ(run.exitCode, 0);
   std::string log = dir.read("rezizo.mpi1");
-  EXPECT_NE(log.find("Unstructure"), std::string::npos);
+  EXPECT_NE(log.find("Generating grid with F 64 0 algorithm\n"), std::string::npos);
   EXPECT_EQ(log.find("writeResults"), std::string::npos);
 }
 

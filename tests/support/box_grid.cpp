@@ -31,6 +31,10 @@ void allocateSmallModel(const SmallModel& m) {
     t->reset();
     t->allocate(lines, rows);
   }
+  for (Table2<int>* t : {&GridBlocked, &GridFirstCell_old}) {
+    t->reset();
+    t->allocate(lines, rows);
+  }
   GridZ.reset();
   GridZ.allocate(lines, rows, NoGridK + 2L);
   Grid2D.reset();

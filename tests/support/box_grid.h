@@ -15,7 +15,8 @@ struct SmallModel {
 // Sets the control defaults, then the sizes of `m`, and allocates the data
 // model anew: the unstructured arrays (their log line goes to the process
 // log of the working directory) and the structured arrays GridX, GridY,
-// GridZ, Grid2D and m_armap. Starts with no blocks, cells, surfaces or points.
+// GridZ, Grid2D, m_armap, GridBlocked and GridFirstCell_old. Starts with no
+// blocks, cells, surfaces or points.
 void allocateSmallModel(const SmallModel& m = {});
 
 // A block of nI x nJ columns of nK equal cells. Its columns are

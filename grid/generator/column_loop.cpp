@@ -1,0 +1,76 @@
+// Steps of the column loop shared by the vertical algorithms: block ranges,
+// corner point counts, the numbering of a column's cells and the filling of
+// the new-cell record before a cell is built.
+#include <algorithm>
+
+#include "grid/generator/generator_internal.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+bool roomForCell(int cell) {
+  return cell >= 1 && cell <= MaxCeller - 1 && NoPoints + 8 <= MaxPoints - 1 && NoSurface + 6 <= MaxFlater - 1;
+}
+
+void startBlockRanges(int b) {
+  Block& k = Blocks[b];
+  k.firstCell = NoCells + 1;
+  k.firstSurface = NoSurface + 1;
+  k.firstPoint = NoPoints + 1;
+}
+
+void endBlockRanges(int b) {
+  Block& k = Blocks[b];
+  k.lastCell = NoCells;
+  k.lastSurface = NoSurface;
+  k.lastPoint = NoPoints;
+}
+
+int largestCornerPoints(int i, int j) {
+  return std::max({GridNoPoints[i - 1][j - 1], GridNoPoints[i][j - 1], GridNoPoints[i][j], GridNoPoints[i - 1][j]});
+}
+
+int smallestCornerPoints(int i, int j) {
+  return std::min({GridNoPoints[i - 1][j - 1], GridNoPoints[i][j - 1], GridNoPoints[i][j], GridNoPoints[i - 1][j]});
+}
+
+bool numberColumn(int i, int j, bool clearSlots) {
+  if (clearSlots)
+    for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
+  const int n = GridNoCells[i][j];
+  GridZ[i][j][0] = n >= 1 ? NoCells + 1 : 0;
+  for (int k = NoGridK - n + 1; k <= NoGridK; ++k) {
+    // The numbers handed out stay below the capacity, so that every sweep
+    // over 1..NoCells stays inside the cell arrays even after a failure.
+    if (NoCells + 1 > MaxCeller - 1) return false;
+    GridCell[i][j][k] = ++NoCells;
+  }
+  return true;
+}
+
+void prepareColumnCell(int i, int j, int k, int iFirst, int jFirst) {
+  NewCellRecord& c = NewCell;
+  for (int corner = 1; corner <= 8; ++corner) {
+    c.cornerX[corner] = GridX[cornerLineI(i, corner)][cornerLineJ(j, corner)];
+    c.cornerY[corner] = GridY[cornerLineI(i, corner)][cornerLineJ(j, corner)];
+  }
+  c.neighbour[SideS] = GridCell[i][j - 1][k];
+  c.neighbour[SideE] = GridCell[i + 1][j][k];
+  c.neighbour[SideN] = GridCell[i][j + 1][k];
+  c.neighbour[SideW] = GridCell[i - 1][j][k];
+  c.neighbour[SideB] = GridCell[i][j][k - 1];
+  c.neighbour[SideT] = GridCell[i][j][k + 1];
+
+  // Surfaces are shared only inside the block; the cells west, south and
+  // below are built before this one.
+  std::fill(std::begin(c.knownSurface), std::end(c.knownSurface), 0);
+  if (i > iFirst && GridCell[i - 1][j][k] != 0) c.knownSurface[SideW] = Csurfe[GridCell[i - 1][j][k]];
+  if (j > jFirst && GridCell[i][j - 1][k] != 0) c.knownSurface[SideS] = Csurfn[GridCell[i][j - 1][k]];
+  if (k >= 2) c.knownSurface[SideB] = Csurft[GridCell[i][j][k - 1]];
+}
+
+}  // namespace quelm

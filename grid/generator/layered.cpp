@@ -1,0 +1,293 @@
+// The layered vertical algorithms (F 64 = 0/30, 1/31 and 2/32): the points of
+// every grid line, the cells of every column and the corner levels of every
+// cell, walked through the shared column loop.
+//
+// 0/30: the fixed levels of the G 3 table, the bed moved down onto a table
+//       level, every column a stack of flat layers.
+// 1/31: the G 3 levels above the bed, the levels below it moved onto the bed;
+//       steep columns lose bottom cells.
+// 2/32: a point count per grid line that follows its depth, corner levels
+//       dividing the line evenly between surface and bed; steep columns lose
+//       bottom cells.
+// A block whose zLevelFlag is not 1 gets uniform levels in all three.
+#include <algorithm>
+#include <cmath>
+
+#include "common/stop.h"
+#include "grid/generator/generator_internal.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+enum class Rule { TableLevels, BedFollowing, DepthCount };
+
+Rule ruleOf(int algorithm) {
+  if (algorithm == 0 || algorithm == 30) return Rule::TableLevels;
+  if (algorithm == 1 || algorithm == 31) return Rule::BedFollowing;
+  return Rule::DepthCount;
+}
+
+bool uniform(const Block& k) { return k.zLevelFlag != 1; }
+
+double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+
+// A uniform block needs 1..NoGridK - 1 cells per column: a line cannot hold
+// more points than there are levels, and level 0 holds the first cell.
+void refuseBadUniformBlocks() {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.blockType == 1 || !uniform(k)) continue;
+    if (k.uniformLevels < 1 || k.uniformLevels > NoGridK - 1)
+      stopRun(-1, "Error: block %d has %d uniform levels; it needs 1 to %d (NoGridK - 1)\n", b, k.uniformLevels,
+              NoGridK - 1);
+  }
+}
+
+// --- Grid lines ---------------------------------------------------------------
+
+void uniformLine(const Block& k, int i, int j, Rule rule) {
+  const int L = k.uniformLevels;
+  const double T = k.uniformThickness, Z = k.uniformTop;
+  GridNoPoints[i][j] = L + 1;
+  if (rule == Rule::DepthCount) {
+    // The corner rule spreads the points evenly between these two levels.
+    GridZ[i][j][NoGridK] = Z;
+    GridZ[i][j][1] = Z - T;
+    return;
+  }
+  for (int n = NoGridK - L; n <= NoGridK; ++n) GridZ[i][j][n] = Z - T * (NoGridK - n) / L;
+}
+
+// The table levels from the top down to the first one at or below the bed;
+// that level becomes the bed and every level beneath it.
+void tableLevelsLine(int i, int j) {
+  Row<double> z = GridZ[i][j];
+  const double bed = z[1];
+  int p = 0, stop = 1;
+  for (int n = NoGridK; n >= 1; --n) {
+    z[n] = VerticalDistribution[n];
+    ++p;
+    if (VerticalDistribution[n] < bed + 1e-8) {
+      stop = n;
+      break;
+    }
+  }
+  for (int n = stop; n >= 1; --n) z[n] = VerticalDistribution[stop];
+  GridNoPoints[i][j] = p;
+}
+
+// The table levels above the bed; the levels from the first one below the
+// bed down to level 2 are moved onto the bed. Level 1 stays the bed.
+void bedFollowingLine(int i, int j) {
+  Row<double> z = GridZ[i][j];
+  const double bed = z[1];
+  int p = 0;
+  for (int n = NoGridK; n >= 2; --n) {
+    z[n] = VerticalDistribution[n];
+    ++p;
+    if (VerticalDistribution[n] < bed + 1e-6) {
+      for (int m = n; m >= 2; --m) z[m] = bed;
+      break;
+    }
+  }
+  GridNoPoints[i][j] = p;
+}
+
+// A point count from the line's depth: 1 dry, 2 shallow, else growing with
+// the depth relative to the greatest depth. The levels stay as they are.
+void depthCountLine(int i, int j) {
+  const double d = depthAt(i, j);
+  int p;
+  if (d < DryDepth) {
+    p = 1;
+  } else if (d < OneCellDepth) {
+    p = 2;
+  } else {
+    const double r = (NoGridK - 2) * std::pow(d / (MaxDepth + 1e-10), CellCountExponent);
+    // Compared before the conversion: a line far deeper than the depth
+    // scale would not fit an int.
+    p = r < NoGridK - 1 ? static_cast<int>(r) + 2 : NoGridK;
+  }
+  GridNoPoints[i][j] = p;
+}
+
+// --- Columns ------------------------------------------------------------------
+
+// Removes bottom cells of a column whose corner depths differ by more than
+// its length scale s, keeping at least the smallest corner count - 1.
+void reduceSteepColumn(int i, int j, double s) {
+  const int pmax = largestCornerPoints(i, j);
+  const int spread = pmax - smallestCornerPoints(i, j);
+  const int li[4] = {i, i - 1, i, i - 1};
+  const int lj[4] = {j, j, j - 1, j - 1};
+  double dmax = depthAt(li[0], lj[0]), dmin = dmax;
+  int pdeep = GridNoPoints[li[0]][lj[0]];
+  for (int n = 1; n < 4; ++n) {
+    const double d = depthAt(li[n], lj[n]);
+    if (d > dmax) {
+      dmax = d;
+      pdeep = GridNoPoints[li[n]][lj[n]];
+    }
+    dmin = std::min(dmin, d);
+  }
+  const double excess = dmax - dmin - s;
+  if (excess > 0 && dmax > 0 && pdeep >= 1) {
+    const double n = std::trunc(pdeep * excess / (dmax + 1e-20));
+    GridNoCells[i][j] -= static_cast<int>(std::min<double>(spread, n));
+  }
+}
+
+// Length scale of the F 64 = 1 reduction: the square root of the signed plan
+// area; negative (corners running clockwise) means no reduction.
+bool areaScale(int i, int j, double& s) {
+  const double x1 = GridX[i - 1][j - 1], x2 = GridX[i][j - 1], x3 = GridX[i][j], x4 = GridX[i - 1][j];
+  const double y1 = GridY[i - 1][j - 1], y2 = GridY[i][j - 1], y3 = GridY[i][j], y4 = GridY[i - 1][j];
+  const double area = 0.5 * ((x3 - x1) * (y4 - y2) - (x4 - x2) * (y3 - y1));
+  if (area < 0) return false;
+  s = std::sqrt(area);
+  return true;
+}
+
+// Length scale of the F 64 = 2 reduction: the shorter plan edge from line
+// (i, j) to lines (i, j-1) and (i-1, j).
+double edgeScale(int i, int j) {
+  auto squared = [i, j](int ii, int jj) {
+    const double dx = GridX[i][j] - GridX[ii][jj], dy = GridY[i][j] - GridY[ii][jj];
+    return dx * dx + dy * dy;
+  };
+  return std::sqrt(std::min(squared(i, j - 1), squared(i - 1, j)));
+}
+
+void countColumnCells(const Block& k, int i, int j, Rule rule) {
+  if (uniform(k)) {
+    GridNoCells[i][j] = k.uniformLevels;
+    return;
+  }
+  GridNoCells[i][j] = largestCornerPoints(i, j) - 1;
+  switch (rule) {
+    case Rule::TableLevels:
+      if (GridBlocked[i][j] != 0) GridNoCells[i][j] = 0;
+      break;
+    case Rule::BedFollowing: {
+      double s;
+      if (areaScale(i, j, s)) reduceSteepColumn(i, j, s);
+      break;
+    }
+    case Rule::DepthCount:
+      reduceSteepColumn(i, j, edgeScale(i, j));
+      break;
+  }
+}
+
+// Every level a column's cells use is set, on its four corner lines, to the
+// lowest of the four; in place, so later columns see the lowered lines.
+void flattenColumns(const Block& k) {
+  for (int j = k.jFirst; j <= k.jLast; ++j) {
+    for (int i = k.iFirst; i <= k.iLast; ++i) {
+      for (int n = NoGridK; n >= NoGridK - GridNoCells[i][j]; --n) {
+        double& z1 = GridZ[i - 1][j - 1][n];
+        double& z2 = GridZ[i][j - 1][n];
+        double& z3 = GridZ[i][j][n];
+        double& z4 = GridZ[i - 1][j][n];
+        z1 = z2 = z3 = z4 = std::min({z1, z2, z3, z4});
+      }
+    }
+  }
+}
+
+// --- Cells --------------------------------------------------------------------
+
+// Corner level of the cell in slot k on a line with p points, at the fraction
+// f of the way from the surface down to the bed (the surface when it lies
+// below the bed).
+double depthCountLevel(int i, int j, int k, bool top) {
+  const int p = GridNoPoints[i][j];
+  double f = (NoGridK - k + (top ? 0 : 1)) / (p - 1 + 1e-20);
+  if (f < 1e-10) f = 0;
+  if (f > 0.99999) f = 1;
+  const double zs = GridZ[i][j][NoGridK], zb = GridZ[i][j][1];
+  const double base = zb < zs ? zb : zs;
+  return zs * (1 - f) + base * f;
+}
+
+void setCornerLevels(int i, int j, int k, Rule rule) {
+  for (int corner = 1; corner <= 8; ++corner) {
+    const int li = cornerLineI(i, corner), lj = cornerLineJ(j, corner);
+    const bool top = corner >= 5;
+    NewCell.cornerZ[corner] =
+        rule == Rule::DepthCount ? depthCountLevel(li, lj, k, top) : GridZ[li][lj][top ? k : k - 1];
+  }
+}
+
+// Builds the cells of block b; false when the arrays are full.
+bool buildBlock(int b, Rule rule) {
+  const Block& k = Blocks[b];
+  startBlockRanges(b);
+
+  for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
+      if (rule == Rule::DepthCount)
+        for (int n = 1; n <= NoGridK; ++n) GridCell[i][j][n] = 0;
+      if (uniform(k)) {
+        uniformLine(k, i, j, rule);
+        continue;
+      }
+      switch (rule) {
+        case Rule::TableLevels: tableLevelsLine(i, j); break;
+        case Rule::BedFollowing: bedFollowingLine(i, j); break;
+        case Rule::DepthCount: depthCountLine(i, j); break;
+      }
+    }
+  }
+
+  for (int j = k.jFirst; j <= k.jLast; ++j)
+    for (int i = k.iFirst; i <= k.iLast; ++i) countColumnCells(k, i, j, rule);
+  if (rule == Rule::TableLevels && !uniform(k)) flattenColumns(k);
+
+  // Every cell of the block is numbered before the first is built, so the
+  // cells east, north and above are known as neighbours.
+  // The depth-count rule cleared the slots in its grid-line pass.
+  for (int j = k.jFirst; j <= k.jLast; ++j)
+    for (int i = k.iFirst; i <= k.iLast; ++i)
+      if (!numberColumn(i, j, rule != Rule::DepthCount)) return false;
+
+  for (int j = k.jFirst; j <= k.jLast; ++j) {
+    for (int i = k.iFirst; i <= k.iLast; ++i) {
+      for (int n = NoGridK - GridNoCells[i][j] + 1; n <= NoGridK; ++n) {
+        const int cell = GridCell[i][j][n];
+        if (!roomForCell(cell)) return false;
+        prepareColumnCell(i, j, n, k.iFirst, k.jFirst);
+        setCornerLevels(i, j, n, rule);
+        if (rule == Rule::BedFollowing)
+          makeCell(cell);
+        else
+          makeCellIJK(cell, i, j, n);
+      }
+    }
+  }
+
+  endBlockRanges(b);
+  return true;
+}
+
+}  // namespace
+
+int buildLayeredGrid() {
+  refuseBadUniformBlocks();
+  const Rule rule = ruleOf(GridAlgorithm);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (Blocks[b].blockType == 1) continue;
+    if (!buildBlock(b, rule)) return reportArraysFull();
+  }
+  return 1;
+}
+
+}  // namespace quelm
