@@ -16,6 +16,7 @@
 #include "control/control.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
+#include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/model.h"
 #include "model/params.h"
@@ -230,6 +231,12 @@ TEST_F(Generator, TableLevelsOnAFlatBlockGiveTheFullStructuredGrid) {
 
   const std::string text = log();
   EXPECT_NE(text.find("Generating grid with F 64 0 algorithm\n"), std::string::npos);
+
+  // The geometry that the callers compute next finds the same volume.
+  metric();
+  double volume = 0;
+  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  EXPECT_NEAR(volume, 6.0, 1e-12);
 }
 
 TEST_F(Generator, TableLevelsMoveTheBedDownOntoATableLevel) {
