@@ -36,4 +36,18 @@ void writeUnstrucNumbered();
 // Writes "koordina.new" and "koordina.si1" from the structured grid.
 void writeKoordina();
 
+// Side files of the grid, read by ReadUnstructure after the unstruc file.
+// koordina, koomin and bedrough carry ".mpi%d" with MpiBlock in block mode
+// unless letter A is given; a missing file only sets the status text.
+// koordina: grid line positions, bed and water levels.
+void readKoordina();
+// koomink, else koomin: the non-erodible level (without either, the F 41 /
+// F 42 rule). Returns 0, or -58 when a point lies off its grid line crossing.
+int readKoomin();
+// The default roughness from F 16 / W 1 and the bedrough file; ends the
+// process with -5 when F 90 = 1 requires the missing file.
+void readBedRoughness();
+// bedangle (F 274 > 0): slope limits per bed cell; sets F 274 to 2.
+void readBedAngle();
+
 }  // namespace quelm

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "control/control.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::InDir;
+
+// A 4 x 3 grid of lines 10 m apart in x and 5 m in y, bed at 1 m, in a
+// working directory of its own. `configure` sets control values before the
+// arrays are made.
+class GridSideFiles : public ::testing::Test {
+ protected:
+  explicit GridSideFiles(const std::string& fixedDir = "")
+      : dir_(fixedDir.empty() ? std::make_unique<CaseDir>() : std::make_unique<CaseDir>(fixedDir)), in_(*dir_) {}
+
+  void SetUp() override { makeGrid([] {}); }
+  void TearDown() override {
+    resetArrayPointers();
+    MpiBlock = 0;
+    KoosurfFlag = 0;
+  }
+
+  template <class F>
+  void makeGrid(F configure) {
+    dir_->write("rezizo.mpi1", "");
+    setControlDefaults();
+    NoGridI = 4;
+    NoGridJ = 3;
+    NoGridK = 3;
+    MaxCeller = 50;
+    MaxFlater = 200;
+    MaxPoints = 100;
+    configure();
+    resetArrayPointers();
+    ASSERT_EQ(allocateStructuredArrays(), 0);
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) {
+        GridX[i][j] = 10.0 * i;
+        GridY[i][j] = 5.0 * j;
+        GridZ[i][j][1] = 1.0;
+      }
+    UnstrucExtentX = 10.0 * (NoGridI + 1);
+    UnstrucExtentY = 5.0 * (NoGridJ + 1);
+    dir_->write("rezizo.mpi1", "");
+  }
+
+  std::string log() const { return dir_->read("rezizo.mpi1"); }
+  double nonErodible(int i, int j) { return Grid2D[grid2d::nonErodibleLevel][i][j]; }
+
+  std::unique_ptr<CaseDir> dir_;
+  InDir in_;
+};
+
+TEST_F(GridSideFiles, KoordinaSetsPositionsAndLevelsOfTheCrossingsInRange) {
+  dir_->write("koordina",
+              "2 1 21.5 6.5 0.4 3.2\n"
+              "5 4 55.0 22.0 0.7 3.3\n"   // NoGridI + 1, NoGridJ + 1: accepted
+              "6 1 66.0 1.0 9.0 9.0\n"    // NoGridI + 2: skipped
+              "-1 1 1.0 1.0 9.0 9.0\n"    // negative: skipped
+              "3 2 31.0 11.0 0.5 3.4\n");
+  readKoordina();
+
+  EXPECT_EQ(GridX[2][1], 21.5);
+  EXPECT_EQ(GridY[2][1], 6.5);
+  EXPECT_EQ(GridZ[2][1][1], 0.4);
+  EXPECT_EQ(GridZ[2][1][NoGridK], 3.2);
+  EXPECT_EQ(GridZ[2][1][NoGridK + 1], 3.2);
+  EXPECT_EQ(Grid2D[grid2d::initialBedLevel][2][1], 0.4);
+  EXPECT_EQ(GridZ[5][4][1], 0.7);
+  EXPECT_EQ(GridX[3][2], 31.0) << "lines after skipped ones are read";
+  EXPECT_EQ(GridZ[1][1][1], 1.0);
+  EXPECT_NE(log().find("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n"
+                       "you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n"
+                       "correct initially.\n\n\n"),
+            std::string::npos);
+}
+
+TEST_F(GridSideFiles, KoordinaWarningOnlyWithoutF112AndMissingFileOnlySetsTheStatus) {
+  InitialRegridFlag = 1;
+  dir_->write("koordina", "2 1 21.5 6.5 0.4 3.2\n");
+  readKoordina();
+  EXPECT_EQ(log(), "");
+
+  MpiBlock = 2;
+  readKoordina();
+  EXPECT_EQ(std::string(StatusText), "have not used koordina.mpi2 file ");
+  dir_->write("koordina.mpi2", "2 1 1.0 2.0 3.0 4.0\n");
+  readKoordina();
+  EXPECT_EQ(GridX[2][1], 1.0) << "block mode reads the per-process name";
+  KoosurfFlag = 1;
+  readKoordina();
+  EXPECT_EQ(GridX[2][1], 21.5) << "letter A reads the common name";
+}
+
+TEST_F(GridSideFiles, KoominLevelAboveTheBedIsLoweredWithAWarning) {
+  dir_->write("koomin",
+              "2 1 20.0 5.0 0.25\n"
+              "3 2 30.0 10.0 1.5\n");
+  EXPECT_EQ(readKoomin(), 0);
+  EXPECT_EQ(nonErodible(2, 1), 0.25);
+  EXPECT_EQ(nonErodible(3, 2), 1.0);
+  EXPECT_EQ(log(),
+            "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n"
+            "Lowering koomin level from 1.500000 m. to 1.000000 m. at this point.\n");
+  EXPECT_EQ(nonErodible(1, 1), 0.0) << "crossings no line names keep their level";
+}
+
+TEST_F(GridSideFiles, KoominLevelAboveTheBedStaysWithF249) {
+  F249Int1 = 1;
+  dir_->write("koomin", "3 2 30.0 10.0 1.5\n");
+  EXPECT_EQ(readKoomin(), 0);
+  EXPECT_EQ(nonErodible(3, 2), 1.5);
+  EXPECT_EQ(log(), "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n");
+}
+
+TEST_F(GridSideFiles, KoominkIsReadInsteadOfKoominWithItsOwnWords) {
+  makeGrid([] { YieldBlockOption = 1; });
+  dir_->write("koomink", "2 2 20.0 10.0 1.5 7.0\n");
+  dir_->write("koomin", "2 2 20.0 10.0 0.1\n");
+  EXPECT_EQ(readKoomin(), 0);
+  EXPECT_EQ(nonErodible(2, 2), 1.0);
+  EXPECT_DOUBLE_EQ(Grid2D[grid2d::interfaceLevel][2][2], 1.1);
+  EXPECT_EQ(log(),
+            "Warning, koomink levels above koordina levels at grid line intersection (2,2).\n"
+            "Lowering koomink level from 1.500000 m. to 1.000000 m. at this point.\n");
+}
+
+TEST_F(GridSideFiles, KoominPointOffItsCrossingEndsTheLoadWithMinus58) {
+  dir_->write("koomin",
+              "2 1 20.0 5.0 0.25\n"
+              "3 2 30.001 10.0 0.5\n"
+              "4 3 40.0 15.0 0.5\n");
+  EXPECT_EQ(readKoomin(), -58);
+  EXPECT_EQ(nonErodible(2, 1), 0.25) << "the lines before stay applied";
+  EXPECT_EQ(nonErodible(4, 3), 0.0);
+  EXPECT_EQ(log(),
+            "Error in koomin file for point (3,2)\n"
+            "X-values: grid: 30.000000, koomin: 30.001000\n"
+            "Y-values: grid: 10.000000, koomin: 10.000000\n");
+}
+
+TEST_F(GridSideFiles, KoominPointOutsideTheGridTablesIsRefusedWithMinus58) {
+  for (const char* line : {"6 1 60.0 5.0 0.2\n", "1 -1 10.0 -5.0 0.2\n"}) {
+    dir_->write("rezizo.mpi1", "");
+    dir_->write("koomin", line);
+    EXPECT_EQ(readKoomin(), -58) << line;
+    EXPECT_NE(log().find("The grid lines are numbered 0..5 in i and 0..4 in j\n"), std::string::npos);
+  }
+}
+
+TEST_F(GridSideFiles, KoominWithoutPlacedCrossingsFailsAtTheFirstLine) {
+  UnstrucExtentX = UnstrucExtentY = -2e20;
+  dir_->write("koomin", "2 1 20.0 5.0 0.25\n");
+  EXPECT_EQ(readKoomin(), -58);
+}
+
+TEST_F(GridSideFiles, WithoutKoominTheFixedBedRuleSetsEveryCrossing) {
+  struct Case {
+    int choice;
+    double expected;  // below a bed at 1 m
+  } cases[] = {{0, -9.0}, {41, -0.5}, {42, -3.0}};
+  for (const Case& c : cases) {
+    FixedBedChoice = c.choice;
+    FixedBedDepth = 1.5;
+    FixedBedLevel = -3.0;
+    EXPECT_EQ(readKoomin(), 0);
+    EXPECT_EQ(std::string(StatusText), "Have not used koomin file");
+    EXPECT_EQ(nonErodible(1, 1), c.expected) << c.choice;
+    EXPECT_EQ(nonErodible(NoGridI, NoGridJ), c.expected) << c.choice;
+    EXPECT_EQ(nonErodible(0, 1), 0.0);
+    EXPECT_EQ(nonErodible(NoGridI + 1, 1), 0.0);
+  }
+}
+
+TEST_F(GridSideFiles, DefaultRoughnessComesFromF16OrTheStricklerValue) {
+  struct Case {
+    double f16, strickler, ks;
+  } cases[] = {{-2.0, 50.0, std::pow(26.0 / 50.0, 6)}, {0.0, 50.0, 1e-5}, {0.05, 50.0, 0.05}, {-1.0, 26.0, 1.0}};
+  for (const Case& c : cases) {
+    Roughness = c.f16;
+    StricklerCoef = c.strickler;
+    readBedRoughness();
+    EXPECT_DOUBLE_EQ(Roughness, c.ks) << c.f16 << " " << c.strickler;
+    EXPECT_DOUBLE_EQ(GridRoughness[2][2], c.ks);
+    EXPECT_DOUBLE_EQ(GridRoughness[NoGridI][NoGridJ], c.ks);
+    EXPECT_EQ(GridRoughness[1][2], 0.0);
+  }
+  EXPECT_NEAR(std::pow(26.0 / 50.0, 6), 0.0198, 1e-4);
+  EXPECT_EQ(std::string(StatusText), "have not used bedrough file ");
+}
+
+TEST_F(GridSideFiles, BedroughSetsInteriorCrossingsAndCountsThem) {
+  dir_->write("bedrough",
+              "B 2 1 0.3\n"
+              "B 4 2 0.7\n"  // i = NoGridI: skipped
+              "B 3 2 0.4\n"
+              "B 0 2 0.9\n"  // i = 0: skipped
+              "X 1 1 0.5\n"  // not a B line: the end of the reading
+              "B 1 1 0.6\n");
+  readBedRoughness();
+  EXPECT_EQ(GridRoughness[2][1], 0.3);
+  EXPECT_EQ(GridRoughness[3][2], 0.4);
+  EXPECT_DOUBLE_EQ(GridRoughness[4][2], std::pow(26.0 / 50.0, 6));
+  EXPECT_EQ(GridRoughness[1][1], 0.0);
+  EXPECT_EQ(log(), "Have read 2 roughness points from bedrough file\n");
+}
+
+class GridSideFilesDeath : public GridSideFiles {
+ protected:
+  GridSideFilesDeath() : GridSideFiles("grid-side-files-death") {}
+};
+
+TEST_F(GridSideFilesDeath, MissingBedroughWithF90EndsWithMinus5) {
+  RoughnessOption = 1;
+  EXPECT_EXIT(readBedRoughness(), ::testing::ExitedWithCode(-5 & 0xff), "");
+  EXPECT_EQ(log(), "Error: bedrough file not found when using F 90 1\n\n");
+}
+
+TEST_F(GridSideFiles, BedangleSetsDefaultsAndFileValuesPerBedCell) {
+  makeGrid([] { BedAngleFileFlag = 1; });
+  // Columns (2, 2) and (3, 2) have bottom cells 4 and 7 on bed cells 1 and 2.
+  GridZ[2][2][0] = 4;
+  GridZ[3][2][0] = 7;
+  Cbed[4] = 1;
+  Cbed[7] = 2;
+  NoBedCells = 2;
+  dir_->write("bedangle",
+              "3 2 45.0 30.0 0.5 20.0\n"
+              "4 2 10.0 10.0 0.1 10.0\n");  // i = NoGridI: skipped
+  readBedAngle();
+
+  EXPECT_EQ(BSlopeCotNeg[1], SlopeCotNeg);
+  EXPECT_EQ(BSlopeCotPos[1], SlopeCotPos);
+  EXPECT_EQ(BMinSlopeFactor[1], MinSlopeFactor);
+  EXPECT_EQ(BSandSlideSlope[1], SandSlideSlope);
+  const double c = 0.01745277777777778;
+  EXPECT_DOUBLE_EQ(BSlopeCotNeg[2], 1.0 / std::tan(45.0 * c));
+  EXPECT_NE(BSlopeCotNeg[2], 1.0);
+  EXPECT_DOUBLE_EQ(BSlopeCotPos[2], 1.0 / std::tan(30.0 * c));
+  EXPECT_EQ(BMinSlopeFactor[2], 0.5);
+  EXPECT_DOUBLE_EQ(BSandSlideSlope[2], std::tan(20.0 * c));
+  EXPECT_EQ(log(), "Have read 1 bed angle data sets bedangle file\n");
+  EXPECT_EQ(BedAngleFileFlag, 2);
+}
+
+TEST_F(GridSideFiles, MissingBedangleLeavesTheZeros) {
+  makeGrid([] { BedAngleFileFlag = 1; });
+  GridZ[2][2][0] = 4;
+  Cbed[4] = 1;
+  readBedAngle();
+  EXPECT_EQ(std::string(StatusText), "have not used 'bedangle' file ");
+  EXPECT_EQ(BSlopeCotNeg[1], 0.0);
+  EXPECT_EQ(BedAngleFileFlag, 1);
+}
+
+}  // namespace
+}  // namespace quelm
