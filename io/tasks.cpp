@@ -7,10 +7,6 @@ int ReadUnstructure() {
   logTaskNotBuilt("ReadUnstructure (grid files)");
   return 0;
 }
-int readTimei() {
-  logTaskNotBuilt("readTimei (time series)");
-  return 0;
-}
 void readres() { logTaskNotBuilt("readres (restart results)"); }
 int readFracres() {
   logTaskNotBuilt("readFracres (concentration files)");

@@ -1,0 +1,407 @@
+// The time series of a transient computation ("timei"): per time the
+// discharges, reference water levels, time steps, sediment inflow
+// concentrations, wind, irradiance and air temperature, and the monitoring
+// points of the time-series output.
+//
+// The file is read one character at a time; a capital record letter starts a
+// record whose numbers are read free-format. Every entry, slot and item
+// number is checked against its table before it is stored.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/timeo_records.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int GroupSlots = 9;  // discharge slots 1..9, one per discharge group
+constexpr double SameTime = 1e-4;
+constexpr const char* MonitorLetters = "pvuwfckedztqmhQ";
+
+// Water-quality process codes that need the irradiance, and the one that
+// needs the air temperature.
+constexpr int IrradianceCodes[] = {42, 51, 132, 151, 152, 161, 162, 272, 281, 282, 6100};
+constexpr int AirTempCode = 1060;
+
+class TimeiReader {
+ public:
+  explicit TimeiReader(std::FILE* f) : f_(f) {
+    for (int g = 1; g <= GroupSlots; ++g)
+      if (DischargeGroups[g].groupKind == 1 && DischargeGroups[g].surfaceCount > 0) ++inflowGroups_;
+    for (int p = 0; p < NoWQProcesses && p < MaxWQProcesses; ++p) {
+      const int code = WQProcess[p].code;
+      if (std::find(std::begin(IrradianceCodes), std::end(IrradianceCodes), code) != std::end(IrradianceCodes))
+        irradianceNeeded_ = true;
+      if (code == AirTempCode) airTempNeeded_ = true;
+    }
+  }
+
+  // Reads records until the end of the file, the step limit or the first
+  // error. Returns 0 or the error code.
+  int read() {
+    const long stepLimit = static_cast<long>(MaxTimeSteps) * 3000;
+    for (long step = 0; step < stepLimit; ++step) {
+      const int ch = std::fgetc(f_);
+      if (ch == EOF) break;
+      int code = 0;
+      switch (ch) {
+        case 'H': code = readH(); break;
+        case 'I': code = readI(); break;
+        case 'J': code = readJ(); break;
+        case 'M': code = readM(); break;
+        case 'N': code = readN(); break;
+        case 'D': code = readD(); break;
+        case 'Q': code = readQ(); break;
+        case 'C': code = readC(); break;
+        case 'O': code = readO(); break;
+        default: break;
+      }
+      if (code != 0) return code;
+    }
+    return 0;
+  }
+
+  int inflowGroups() const { return inflowGroups_; }
+  // A line that explains the error in place of the code's own line.
+  const std::string& detail() const { return detail_; }
+
+ private:
+  bool number(double& v) { return std::fscanf(f_, " %lf", &v) == 1; }
+
+  // The time of the new entry n may not lie before that of entry n - 1.
+  bool inOrder(double time) const { return NoTimeiSteps == 0 || time >= TimeiTime[NoTimeiSteps - 1]; }
+
+  // Adds the entry just read. `pending` is the code of a part that failed
+  // without stopping the record (a negative time step).
+  int addEntry(int pending) {
+    ++NoTimeiSteps;
+    if (pending) return pending;
+    return NoTimeiSteps > MaxTimeSteps ? 11 : 0;
+  }
+
+  // Sediment concentrations per inflow group g (from 0) and size s into
+  // slot NoSizes g + s of entry n.
+  int readGroupConcentrations(int n, int code) {
+    const long lastSlot = static_cast<long>(NoSizes) * inflowGroups_;
+    if (lastSlot >= static_cast<long>(TimeiConc.cols())) {
+      detail_ = "The time series table holds " + std::to_string(TimeiConc.cols() - 1) +
+                " sediment concentrations per time, fewer than " + std::to_string(NoSizes) +
+                " sediment sizes * " + std::to_string(inflowGroups_) + " inflow groups\n";
+      return code;
+    }
+    for (int g = 0; g < inflowGroups_; ++g)
+      for (int s = 1; s <= NoSizes; ++s)
+        if (!number(TimeiConc[n][NoSizes * g + s])) return code;
+    return 0;
+  }
+
+  // One concentration per M data set of the control file, slots 0.. .
+  int readTableConcentrations(int n) {
+    const int count = std::min<long>(std::min(NoGroupInflowConc, MaxInflowVariables), TimeiConc.cols());
+    for (int v = 0; v < count; ++v)
+      if (!number(TimeiConc[n][v])) return 10;
+    return 0;
+  }
+
+  int readWind(int n) {
+    if (Wind[0] <= 1e-10) return 0;
+    for (int w = 0; w < 3; ++w)
+      if (!number(TimeiWind[n][w])) return 12;
+    return 0;
+  }
+
+  int readIrradiance(int n) { return !irradianceNeeded_ || number(TimeiIrradiance[n]) ? 0 : 13; }
+  int readAirTemp(int n) { return !airTempNeeded_ || number(TimeiAirTemp[n]) ? 0 : 14; }
+
+  int readDischarges(Row<double> slots, int code) {
+    for (int g = 1; g <= GroupSlots; ++g)
+      if (!number(slots[g])) return code;
+    return 0;
+  }
+
+  // H: time, second and first reference level.
+  int readH() {
+    const int n = NoTimeiSteps;
+    double time = 0, z2 = 0, z = 0;
+    if (std::fscanf(f_, "%lf %lf %lf", &time, &z2, &z) != 3 || time < 0) return 65;
+    if (!inOrder(time)) return 9;
+    TimeiTime[n] = time;
+    TimeiZRef2[n] = z2;
+    TimeiZRef[n] = z;
+    TimeiTimeStepFlag = 0;
+    return addEntry(0);
+  }
+
+  // I: time, two discharges, two reference levels, then concentrations,
+  // wind and irradiance as configured.
+  int readI() {
+    const int n = NoTimeiSteps;
+    double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0;
+    if (std::fscanf(f_, "%lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z) != 5 || time < 0) return 8;
+    if (!inOrder(time)) return 9;
+    TimeiTime[n] = time;
+    TimeiDischarge[n][0] = q0;
+    TimeiDischarge[n][1] = q1;
+    TimeiZRef2[n] = z2;
+    TimeiZRef[n] = z;
+    int code = FlagTSC > 0 ? readGroupConcentrations(n, 101) : 0;
+    if (!code) code = readWind(n);
+    if (!code) code = readIrradiance(n);
+    if (code) return code;
+    TimeiTimeStepFlag = 0;
+    return addEntry(0);
+  }
+
+  // J: as I with a time step and without wind.
+  int readJ() {
+    const int n = NoTimeiSteps;
+    double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0, dt = 0;
+    if (std::fscanf(f_, "%lf %lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z, &dt) != 6 || time < 0) return 8;
+    if (!inOrder(time)) return 9;
+    TimeiTime[n] = time;
+    TimeiDischarge[n][0] = q0;
+    TimeiDischarge[n][1] = q1;
+    TimeiZRef2[n] = z2;
+    TimeiZRef[n] = z;
+    TimeiTimeStep[n] = dt;
+    if (FlagTSC > 0)
+      if (int code = readGroupConcentrations(n, 103)) return code;
+    const int pending = dt < 0 ? 12 : 0;
+    if (int code = readIrradiance(n)) return pending ? pending : code;
+    TimeiTimeStepFlag = 1;
+    return addEntry(pending);
+  }
+
+  // M: time and time step, wind, the concentrations of the M data sets,
+  // irradiance and air temperature.
+  int readM() {
+    const int n = NoTimeiSteps;
+    double time = 0, dt = 0;
+    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || time < 0) return 8;
+    if (!inOrder(time)) return 9;
+    TimeiTime[n] = time;
+    TimeiTimeStep[n] = dt;
+    int code = readWind(n);
+    if (!code) code = readTableConcentrations(n);
+    if (code) return code;
+    return finishTimeStepRecord(n, dt);
+  }
+
+  // N: as M with the nine group discharges and, with a G 6 reference cell,
+  // the reference level after the time step.
+  int readN() {
+    const int n = NoTimeiSteps;
+    double time = 0, dt = 0;
+    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || time < 0) return 8;
+    if (!inOrder(time)) return 9;
+    TimeiTime[n] = time;
+    TimeiTimeStep[n] = dt;
+    int code = readDischarges(TimeiDischarge[n], 10);
+    if (!code && SurfaceRefCell > 0 && std::fscanf(f_, "%lf", &TimeiZRef[n]) != 1) code = 14;
+    if (!code) code = readWind(n);
+    if (!code) code = readTableConcentrations(n);
+    if (code) return code;
+    TimeiPresent = 1;
+    return finishTimeStepRecord(n, dt);
+  }
+
+  // The tail of M and N: a negative time step is reported once the
+  // remaining parts are read, and the record is still added.
+  int finishTimeStepRecord(int n, double dt) {
+    const int pending = dt < 0 ? 12 : 0;
+    int code = readIrradiance(n);
+    if (!code) code = readAirTemp(n);
+    if (code) return pending ? pending : code;
+    TimeiTimeStepFlag = 1;
+    return addEntry(pending);
+  }
+
+  // D: the nine group discharges of entry d. When D records come first
+  // they define the entries themselves.
+  int readD() {
+    double time = 0;
+    if (std::fscanf(f_, "%lf ", &time) != 1) return 8;
+    if (d_ == 0 && NoTimeiSteps == 0) dDefinesEntries_ = true;
+    if (dDefinesEntries_) {
+      if (d_ > 0 && time < TimeiTime[d_ - 1]) return 9;
+      TimeiTime[d_] = time;
+    } else if (!sameTime(d_, time)) {
+      return 15;
+    }
+    if (int code = readDischarges(TimeiDischarge[d_], 102)) return code;
+    if (SurfaceRefCell > 0 && std::fscanf(f_, "%lf", &TimeiZRef[d_]) != 1) return 14;
+    TimeiPresent = 1;
+    if (dDefinesEntries_ && ++NoTimeiSteps > MaxTimeSteps) return 11;
+    return ++d_ > MaxTimeSteps ? 11 : 0;
+  }
+
+  // Q: the nine group discharges of entry d, on the counter of D.
+  int readQ() {
+    double time = 0;
+    if (std::fscanf(f_, "%lf ", &time) != 1) return 63;
+    if (!sameTime(d_, time)) return 15;
+    if (int code = readDischarges(TimeiDischarge[d_], 30)) return code;
+    TimeiPresent = 1;
+    return ++d_ > MaxTimeSteps ? 11 : 0;
+  }
+
+  // C: the group concentrations of entry c.
+  int readC() {
+    double time = 0;
+    if (std::fscanf(f_, "%lf ", &time) != 1 || time < 0) return 64;
+    if (!sameTime(c_, time)) return 15;
+    if (int code = readGroupConcentrations(c_, 20)) return code;
+    return ++c_ > MaxTimeSteps ? 11 : 0;
+  }
+
+  // A record that completes entry `e` must name an entry already read and
+  // its time.
+  bool sameTime(int e, double time) const { return e < NoTimeiSteps && std::fabs(time - TimeiTime[e]) <= SameTime; }
+
+  // O: a monitoring record, its start time and items.
+  int readO() {
+    TimeoRec r;
+    std::fill(std::begin(r.letter), std::end(r.letter), ' ');
+    if (std::fscanf(f_, "%lf %d\n", &r.startTime, &r.itemCount) != 2 || r.itemCount < 0 ||
+        r.itemCount > MaxTimeoItems)
+      return 1;
+    if (r.startTime < 0) return 2;
+    if (NoTimeoRecords > 0 && r.startTime < TimeoRecord[NoTimeoRecords - 1].startTime) return 3;
+    for (int k = 0; k < r.itemCount; ++k)
+      if (int code = readItem(r, k)) return code;
+    if (NoTimeoRecords >= MaxTimeoRecords) return 7;
+    TimeoRecord[NoTimeoRecords++] = r;
+    return 0;
+  }
+
+  int readItem(TimeoRec& r, int k) {
+    char letter = 0;
+    int number = 0;
+    if (std::fscanf(f_, "%c %d", &letter, &number) != 2 || number < 0) return 4;
+    if (letter == 0 || !std::strchr(MonitorLetters, letter)) return 5;
+    int index = 0;
+    if (letter == 'z' || letter == 'h') {
+      int j = 0;
+      if (std::fscanf(f_, "%d", &j) != 1) return 6;
+      if (number > NoGridI + 1 || j < 0 || j > NoGridJ + 1) {
+        detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) + " " + std::to_string(j) +
+                  " on the O data set lies outside the grid lines 0.." + std::to_string(NoGridI + 1) + ", 0.." +
+                  std::to_string(NoGridJ + 1) + "\n";
+        return 4;
+      }
+      r.gridI[k] = number;
+      r.gridJ[k] = j;
+    } else {
+      if (letter == 'c' && (std::fscanf(f_, "%d", &index) != 1 || index < 0 || index > NoSizes)) return 6;
+      if (letter == 'q' && (std::fscanf(f_, "%d", &index) != 1 || index < 0 || index >= NoComponents)) return 17;
+      // Before a grid is loaded the cell capacity is the limit.
+      const int lastCell = NoCells > 0 ? NoCells : MaxCeller;
+      if (number > lastCell) {
+        detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) +
+                  " on the O data set names a cell above the last cell " + std::to_string(lastCell) + "\n";
+        return 4;
+      }
+    }
+    r.letter[k] = letter;
+    r.cell[k] = number;
+    r.index[k] = index;
+    [[maybe_unused]] int skipped = std::fscanf(f_, " ");
+    return 0;
+  }
+
+  std::FILE* f_;
+  int inflowGroups_ = 0;
+  bool irradianceNeeded_ = false;
+  bool airTempNeeded_ = false;
+  int d_ = 0;  // next entry of the D and Q records
+  int c_ = 0;  // next entry of the C records
+  bool dDefinesEntries_ = false;
+  std::string detail_;
+};
+
+const char* codeLine(int code) {
+  switch (code) {
+    case 8: return "Have not read five floats on the I data set, or the time is negative\n";
+    case 9: return "The times on the data set are not in increasing order\n";
+    case 10: return "Not read enough numbers on the data set\n";
+    case 11: return "Too many time steps given in the timei file. Use F 81 in the control file or increase its existing value";
+    case 12: return "Have not read three wind parameters on the I data set\n";
+    case 13: return "Have not read irradiance parameter on the I data set\n";
+    case 15: return "The times on the I/J and D data sets are not the same\n";
+    case 20: return "Not read enough concentration numbers on the C data set\n";
+    case 30: return "Not read enough discharge numbers on the Q data set\n";
+    case 63: return "Have not read time step on the Q data set\n";
+    case 64: return "Have not read time step on the C data set\n";
+    case 65: return "Have not read three numbers on the H data set\n";
+    case 101: return "Not read enough sediment concentrations on the I data set\n";
+    case 102: return "Have not read 9 discharges on the D data set\n";
+    case 103: return "Not read enough sediment concentrations on the J data set\n";
+    default: return nullptr;
+  }
+}
+
+void reportError(int code, const TimeiReader& reader) {
+  logWrite("Error in timei file: code %d\n", code);
+  if (!reader.detail().empty()) {
+    logWrite("%s", reader.detail().c_str());
+  } else if (const char* line = codeLine(code)) {
+    logWrite("%s", line);
+    if (code == 101 || code == 103)
+      logWrite("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes,
+               reader.inflowGroups());
+  }
+  if (code == 11)
+    std::snprintf(StatusText, sizeof StatusText, "Error in 'timei': use F 81 or increase its value");
+  else
+    std::snprintf(StatusText, sizeof StatusText, "Error in 'timei' file: code %d ", code);
+  updateStatus();
+
+  logWrite("Have read %d data sets from timei file: \n", NoTimeiSteps);
+  for (int n = 0; n < NoTimeiSteps; ++n) {
+    char line[40 * (GroupSlots + 2)];
+    int used = std::snprintf(line, sizeof line, "%lf ", TimeiTime[n]);
+    for (int g = 1; g <= GroupSlots && used < static_cast<int>(sizeof line); ++g)
+      used += std::snprintf(line + used, sizeof line - used, " %lf", TimeiDischarge[n][g]);
+    logWrite("%s\n", line);
+  }
+}
+
+}  // namespace
+
+int readTimei() {
+  NoTimeiSteps = 0;
+  NoTimeoRecords = 0;
+  std::FILE* f = std::fopen("timei", "r");
+  if (!f) {
+    std::snprintf(StatusText, sizeof StatusText, "have not used 'timei' file ");
+    updateStatus();
+    return 0;
+  }
+  // The series exists only in a transient computation, the only one that
+  // reads it.
+  if (!TimeiTime.allocated()) {
+    std::fclose(f);
+    stopRun(-1, "Error: the timei file is read only in a transient computation (F 17 or F 33 time step)\n");
+  }
+  const long clearLast = std::min<long>(NoSizes, static_cast<long>(TimeiConc.cols()) - 1);
+  for (long s = 0; s <= clearLast; ++s) TimeiConc[0][s] = 0;
+
+  TimeiReader reader(f);
+  const int code = reader.read();
+  std::fclose(f);
+  if (code > 0) reportError(code, reader);
+  return code;
+}
+
+}  // namespace quelm

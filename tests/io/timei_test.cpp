@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/timeo_records.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::InDir;
+
+// The data model of a transient computation on a 12 x 12 grid with F 81 = 10
+// and one sediment size, in a working directory of its own. `configure` sets
+// control values before the arrays are made.
+class Timei : public ::testing::Test {
+ protected:
+  Timei() : in_(dir_) {}
+
+  void SetUp() override { makeModel([] {}); }
+  void TearDown() override {
+    resetArrayPointers();
+    NoCells = 0;
+  }
+
+  template <class F>
+  void makeModel(F configure) {
+    dir_.write("rezizo.mpi1", "");
+    setControlDefaults();
+    NoGridI = NoGridJ = 12;
+    NoGridK = 3;
+    MaxCeller = 500;
+    MaxFlater = 2000;
+    MaxPoints = 1000;
+    TimeStep = 10;
+    MaxTimeSteps = 10;
+    configure();
+    resetArrayPointers();
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    dir_.write("rezizo.mpi1", "");
+  }
+
+  int read(const std::string& text) {
+    dir_.write("timei", text);
+    return readTimei();
+  }
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  // Makes groups 1..count inflow groups with faces.
+  static void inflowGroups(int count) {
+    for (int g = 1; g <= count; ++g) {
+      DischargeGroups[g].groupKind = 1;
+      DischargeGroups[g].surfaceCount = 3;
+    }
+  }
+
+  CaseDir dir_;
+  InDir in_;
+};
+
+TEST_F(Timei, EntriesDischargesAndMonitoringItems) {
+  const int result = read(
+      "time series of the test case\n"
+      "H 0.0 10.1 10.2\n"
+      "H 100.0 10.3 10.4\n"
+      "Q 0.0 1 2 3 4 5 6 7 8 9\n"
+      "Q 100.0 11 12 13 14 15 16 17 18 19\n"
+      "O 0 2\n"
+      "p 120 z 10 4\n"
+      "O 50.0 1\n"
+      "c 7 1\n");
+  ASSERT_EQ(result, 0) << log();
+  EXPECT_EQ(NoTimeiSteps, 2);
+  EXPECT_EQ(TimeiTime[1], 100.0);
+  EXPECT_EQ(TimeiZRef2[0], 10.1);
+  EXPECT_EQ(TimeiZRef[1], 10.4);
+  EXPECT_EQ(TimeiDischarge[0][1], 1.0);
+  EXPECT_EQ(TimeiDischarge[0][9], 9.0);
+  EXPECT_EQ(TimeiDischarge[1][5], 15.0);
+  EXPECT_EQ(TimeiPresent, 1);
+  EXPECT_EQ(TimeiTimeStepFlag, 0);
+
+  ASSERT_EQ(NoTimeoRecords, 2);
+  const TimeoRec& r = TimeoRecord[0];
+  EXPECT_EQ(r.startTime, 0.0);
+  ASSERT_EQ(r.itemCount, 2);
+  EXPECT_EQ(r.letter[0], 'p');
+  EXPECT_EQ(r.cell[0], 120);
+  EXPECT_EQ(r.letter[1], 'z');
+  EXPECT_EQ(r.cell[1], 10);
+  EXPECT_EQ(r.gridI[1], 10);
+  EXPECT_EQ(r.gridJ[1], 4);
+  EXPECT_EQ(TimeoRecord[1].startTime, 50.0);
+  EXPECT_EQ(TimeoRecord[1].letter[0], 'c');
+  EXPECT_EQ(TimeoRecord[1].index[0], 1);
+  EXPECT_EQ(log(), "") << "a file read without error leaves no log lines";
+}
+
+TEST_F(Timei, DRecordsDefineTheEntriesWhenTheyComeFirst) {
+  SurfaceRefCell = 5;
+  ASSERT_EQ(read("D 0 1 2 3 4 5 6 7 8 9 20.5\n"
+                 "D 60 2 2 2 2 2 2 2 2 2 20.7\n"),
+            0)
+      << log();
+  EXPECT_EQ(NoTimeiSteps, 2);
+  EXPECT_EQ(TimeiTime[1], 60.0);
+  EXPECT_EQ(TimeiDischarge[0][9], 9.0);
+  EXPECT_EQ(TimeiZRef[0], 20.5);
+  EXPECT_EQ(TimeiZRef[1], 20.7);
+  EXPECT_EQ(TimeiPresent, 1);
+}
+
+TEST_F(Timei, IAndJRecordsWithConcentrationsWindAndIrradiance) {
+  makeModel([] {
+    NoSizes = 2;
+    FlagTSC = 1;
+    Wind[0] = 5.0;
+    NoWQProcesses = 1;
+    WQProcess[0].code = 42;
+  });
+  inflowGroups(2);
+  DischargeGroups[3].groupKind = 1;  // an inflow group without faces does not count
+  ASSERT_EQ(read("I 0 1.5 2.5 9.1 9.2  0.1 0.2 0.3 0.4  7 8 9  300\n"
+                 "J 10 1 2 3 4 0.5  1.1 1.2 1.3 1.4  400\n"),
+            0)
+      << log();
+  EXPECT_EQ(NoTimeiSteps, 2);
+  EXPECT_EQ(TimeiDischarge[0][0], 1.5);
+  EXPECT_EQ(TimeiDischarge[0][1], 2.5);
+  EXPECT_EQ(TimeiZRef2[0], 9.1);
+  // Slot NoSizes x group + size.
+  EXPECT_EQ(TimeiConc[0][1], 0.1);
+  EXPECT_EQ(TimeiConc[0][2], 0.2);
+  EXPECT_EQ(TimeiConc[0][3], 0.3);
+  EXPECT_EQ(TimeiConc[0][4], 0.4);
+  EXPECT_EQ(TimeiConc[0][0], 0.0);
+  EXPECT_EQ(TimeiWind[0][2], 9.0);
+  EXPECT_EQ(TimeiIrradiance[0], 300.0);
+  EXPECT_EQ(TimeiTimeStep[1], 0.5);
+  EXPECT_EQ(TimeiConc[1][4], 1.4);
+  EXPECT_EQ(TimeiIrradiance[1], 400.0);
+  EXPECT_EQ(TimeiTimeStepFlag, 1);
+}
+
+TEST_F(Timei, MAndNRecordsWithoutOptionalPartsAreComplete) {
+  ASSERT_EQ(read("M 0 2.0\nN 5 3.0 1 2 3 4 5 6 7 8 9\n"), 0) << log();
+  EXPECT_EQ(NoTimeiSteps, 2);
+  EXPECT_EQ(TimeiTimeStep[0], 2.0);
+  EXPECT_EQ(TimeiDischarge[1][9], 9.0);
+  EXPECT_EQ(TimeiPresent, 1);
+  EXPECT_EQ(TimeiTimeStepFlag, 1);
+}
+
+TEST_F(Timei, MAndNRecordsWithTheirOptionalParts) {
+  makeModel([] {
+    NoGroupInflowConc = 2;
+    SurfaceRefCell = 3;
+    NoWQProcesses = 1;
+    WQProcess[0].code = 1060;
+  });
+  ASSERT_EQ(read("M 0 2.0 0.5 0.6 15.5\n"
+                 "N 5 3.0 1 2 3 4 5 6 7 8 9 12.5 0.7 0.8 16.5\n"),
+            0)
+      << log();
+  EXPECT_EQ(TimeiConc[0][0], 0.5);
+  EXPECT_EQ(TimeiConc[0][1], 0.6);
+  EXPECT_EQ(TimeiAirTemp[0], 15.5);
+  EXPECT_EQ(TimeiZRef[1], 12.5);
+  EXPECT_EQ(TimeiConc[1][1], 0.8);
+  EXPECT_EQ(TimeiAirTemp[1], 16.5);
+}
+
+TEST_F(Timei, CRecordsFillTheGroupConcentrationsOfExistingEntries) {
+  makeModel([] { NoSizes = 2; });
+  inflowGroups(1);
+  ASSERT_EQ(read("H 0 1 1\nH 10 1 1\nC 0 0.1 0.2\nC 10 0.3 0.4\n"), 0) << log();
+  EXPECT_EQ(TimeiConc[0][2], 0.2);
+  EXPECT_EQ(TimeiConc[1][1], 0.3);
+
+  EXPECT_EQ(read("H 0 1 1\nC 0 0.1\n"), 20);
+  EXPECT_NE(log().find("Not read enough concentration numbers on the C data set\n"), std::string::npos);
+}
+
+TEST_F(Timei, NegativeTimeStepIsCode12AndTheRecordIsStillAdded) {
+  EXPECT_EQ(read("J 0 1 2 3 4 -0.5\nH 10 1 1\n"), 12);
+  EXPECT_EQ(NoTimeiSteps, 1);
+  EXPECT_EQ(TimeiTimeStep[0], -0.5);
+}
+
+TEST_F(Timei, MissingFileLeavesTheSeriesAndSetsTheStatus) {
+  EXPECT_EQ(readTimei(), 0);
+  EXPECT_EQ(std::string(StatusText), "have not used 'timei' file ");
+  EXPECT_EQ(NoTimeiSteps, 0);
+}
+
+TEST_F(Timei, TimesOutOfOrderGiveCode9AndTheReport) {
+  EXPECT_EQ(read("H 100 1 2\nH 50 1 2\n"), 9);
+  EXPECT_EQ(NoTimeiSteps, 1);
+  EXPECT_EQ(log(),
+            "Error in timei file: code 9\n"
+            "The times on the data set are not in increasing order\n"
+            "Have read 1 data sets from timei file: \n"
+            "100.000000  0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n");
+  EXPECT_EQ(std::string(StatusText), "Error in 'timei' file: code 9 ");
+}
+
+TEST_F(Timei, MoreEntriesThanF81GiveCode11) {
+  makeModel([] { MaxTimeSteps = 2; });
+  EXPECT_EQ(read("H 0 1 1\nH 10 1 1\nH 20 1 1\nH 30 1 1\n"), 11);
+  EXPECT_EQ(NoTimeiSteps, 3);
+  EXPECT_EQ(TimeiTime[2], 20.0) << "the values of the third entry are stored";
+  EXPECT_EQ(std::string(StatusText), "Error in 'timei': use F 81 or increase its value");
+  EXPECT_NE(log().find("Error in timei file: code 11\n"
+                       "Too many time steps given in the timei file. Use F 81 in the control file or increase its "
+                       "existing valueHave read 3 data sets from timei file: \n"),
+            std::string::npos)
+      << log();
+}
+
+TEST_F(Timei, MoreDRecordsThanF81GiveCode11) {
+  makeModel([] { MaxTimeSteps = 2; });
+  EXPECT_EQ(read("D 0 1 1 1 1 1 1 1 1 1\nD 1 1 1 1 1 1 1 1 1 1\nD 2 1 1 1 1 1 1 1 1 1\nD 3 1 1 1 1 1 1 1 1 1\n"), 11);
+  EXPECT_EQ(NoTimeiSteps, 3);
+}
+
+// One faulty file per row: its code and a line of the report.
+struct ErrorCase {
+  const char* name;
+  const char* text;
+  int code;
+  const char* line;
+};
+
+class TimeiErrors : public Timei, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(TimeiErrors, EndTheReadingWithTheirCode) {
+  const ErrorCase& c = GetParam();
+  EXPECT_EQ(read(c.text), c.code);
+  EXPECT_NE(log().find(c.line), std::string::npos) << log();
+}
+
+const std::vector<ErrorCase> ErrorCases = {
+    {"HNegativeTime", "H -1 1 1\n", 65, "Have not read three numbers on the H data set\n"},
+    {"IShort", "I 0 1 2 3\n", 8, "Have not read five floats on the I data set, or the time is negative\n"},
+    {"DTimeDiffers", "H 0 1 1\nH 10 1 1\nD 0 1 1 1 1 1 1 1 1 1\nD 10.001 1 1 1 1 1 1 1 1 1\n", 15,
+     "The times on the I/J and D data sets are not the same\n"},
+    {"DBeyondTheEntries", "H 0 1 1\nD 0 1 1 1 1 1 1 1 1 1\nD 10 1 1 1 1 1 1 1 1 1\n", 15,
+     "The times on the I/J and D data sets are not the same\n"},
+    {"DLedOutOfOrder", "D 10 1 1 1 1 1 1 1 1 1\nD 5 1 1 1 1 1 1 1 1 1\n", 9,
+     "The times on the data set are not in increasing order\n"},
+    {"DShort", "H 0 1 1\nD 0 1 2 3\n", 102, "Have not read 9 discharges on the D data set\n"},
+    {"QShort", "H 0 1 1\nQ 0 1 2 3\n", 30, "Not read enough discharge numbers on the Q data set\n"},
+    {"NShort", "N 0 1 1 2 3\n", 10, "Not read enough numbers on the data set\n"},
+    {"CommentWithRecordLetter", "the Discharge of the river\n", 8, "Error in timei file: code 8\n"},
+    {"OTooManyItems", "O 0 26\n", 1, "Error in timei file: code 1\n"},
+    {"ONegativeStart", "O -5 0\n", 2, "Error in timei file: code 2\n"},
+    {"OStartBeforePrevious", "O 10 0\nO 5 0\n", 3, "Error in timei file: code 3\n"},
+    {"OBadLetter", "O 0 1\nx 5\n", 5, "Error in timei file: code 5\n"},
+    {"OSizeAboveNoSizes", "O 0 1\nc 5 2\n", 6, "Error in timei file: code 6\n"},
+    {"OComponentOutOfRange", "O 0 1\nq 5 0\n", 17, "Error in timei file: code 17\n"},
+    {"OCellAboveCapacity", "O 0 1\np 501\n", 4, "names a cell above the last cell 500\n"},
+    {"OColumnOutsideTheGrid", "O 0 1\nz 3 14\n", 4, "lies outside the grid lines 0..13, 0..13\n"},
+    {"TwentyFirstO", nullptr, 7, "Error in timei file: code 7\n"},
+};
+
+std::string twentyOneRecords() {
+  std::string text;
+  for (int r = 0; r < 21; ++r) text += "O " + std::to_string(r) + " 1\np 1\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TimeiErrors, ::testing::ValuesIn([] {
+                           std::vector<ErrorCase> cases = ErrorCases;
+                           static const std::string many = twentyOneRecords();
+                           cases.back().text = many.c_str();
+                           return cases;
+                         }()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Timei, TwentyRecordsAreKeptAndTheTwentyFirstIsNot) {
+  EXPECT_EQ(read(twentyOneRecords()), 7);
+  EXPECT_EQ(NoTimeoRecords, 20);
+  EXPECT_EQ(TimeoRecord[19].startTime, 19.0);
+}
+
+TEST_F(Timei, MonitoringCellsAreCheckedAgainstTheLoadedGrid) {
+  NoCells = 40;
+  EXPECT_EQ(read("O 0 2\np 40 v 41\n"), 4);
+  EXPECT_NE(log().find("Item v 41 on the O data set names a cell above the last cell 40\n"), std::string::npos);
+  EXPECT_EQ(NoTimeoRecords, 0);
+}
+
+TEST_F(Timei, MoreSedimentSizesThanTheConcentrationTableHoldsAreRefused) {
+  makeModel([] {
+    NoSizes = 10;
+    FlagTSC = 1;
+  });
+  inflowGroups(2);
+  TimeiConc[0][19] = 7.0;
+  std::string text = "J 0 1 2 3 4 1.0";
+  for (int v = 0; v < 20; ++v) text += " 0.5";
+  EXPECT_EQ(read(text + "\n"), 103);
+  EXPECT_EQ(NoTimeiSteps, 0);
+  EXPECT_EQ(TimeiConc[0][19], 7.0) << "nothing is stored";
+  EXPECT_NE(log().find("Error in timei file: code 103\n"
+                       "The time series table holds 19 sediment concentrations per time, fewer than 10 sediment "
+                       "sizes * 2 inflow groups\n"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(read("H 0 1 1\nC 0 0.5\n"), 20) << "C records are refused alike";
+
+  inflowGroups(1);
+  for (int g = 2; g <= 9; ++g) DischargeGroups[g].surfaceCount = 0;
+  EXPECT_EQ(read(text + "\n"), 0) << "ten sizes of one group fit: " << log();
+  EXPECT_EQ(TimeiConc[0][10], 0.5);
+}
+
+TEST(TimeiRun, AnErrorEndsTheRunWithTheNegatedCode) {
+  CaseDir dir;
+  dir.write("control", "F 2 W\nF 33 10.0 5\n");
+  dir.write("timei", "H 100 1 2\nH 50 1 2\n");
+  auto run = test::runEngine(dir);
+  EXPECT_EQ(run.exitCode, -9) << run.output;
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error in timei file: code 9\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm
