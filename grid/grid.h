@@ -101,4 +101,49 @@ void computeF94Parameters();
 // "koosurf"; gives up silently when the file cannot be opened.
 void writeKoosurf();
 
+// --- Column re-indexing after a grid change ---------------------------------
+//
+// Run after metric whenever the grid was generated or read. The first call
+// (NoBedCells 0) numbers the bed cells of the 3D blocks not skipped, block by
+// block, i outer and j inner, and fills pointbed, Bkooi, Bkooj, Barea and the
+// blocks' bed-cell ranges; this numbering holds for the rest of the run.
+// Every call records each column's bottom cell, cell count and depth (twice
+// the sum of Ckdist), maps every cell to its bed cell in Cbed (also the cells
+// of a depth-averaged layer with F 68 1 or above 2), moves the cell values
+// onto the new layering when the grid changed and Iter > 1 (InterpolateGrid),
+// finds the discharge-group faces again and keeps Czcenter or Ckdist (F 147)
+// for the next change. Stops with exit code -1 when a block's columns lie
+// outside the structured grid. The pauses of F 156 (5 and 6) are logged and
+// passed.
+void updateGridIndexes();
+
+// --- Cell values onto a changed grid ------------------------------------------
+//
+// Moves U, V, W, Pres, Ck, Ceps, CinvAp and the concentrations of the old grid
+// (the _old arrays, the column data Bcellt_old, Bnocells_old, Bdepth_old)
+// onto the new cells column by column by F 147; fills columns that had no
+// cells from their neighbours; with F 1 D reports doubtful fills; restores
+// each size's suspended volume to SuspVolumeStart (a size without a recorded
+// volume is left unscaled); keeps the new values as the old ones of the next
+// change; and resets the yield state with F 236. Does nothing unless the
+// column arrays and the old-value arrays exist.
+void InterpolateGrid();
+
+// --- Discharge-group faces ----------------------------------------------------
+//
+// Clears Cgroup, and for every group 1..9 with a discharge and polyline
+// points lists its faces anew (setDischargeGroupSurfaces); the other groups
+// keep their lists. With NoThreads not 0 and OmpSwitches[10] not 1 the
+// groups are searched in parallel; the marks in Cgroup and the log lines are
+// written afterwards in group order, so the result is that of the serial
+// search. Clears GridChangeFlag.
+void interpolateDischargeGroups();
+
+// Appends to group g (1..9) the boundary faces of its levels at the block
+// edges nearest to each of its polyline points, marks the cells next to them
+// in Cgroup (+g inflow, -g outflow), sets its total area, and logs a warning
+// when it has no face. The caller sets surfaceCount to 0 first. Stops with
+// exit code 1 when the group's surface list is full.
+void setDischargeGroupSurfaces(int g);
+
 }  // namespace quelm

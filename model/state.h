@@ -91,6 +91,10 @@ inline double MinSurfaceDepth = 0.02;
 inline int SurfaceRefCellGroup = -1;
 inline int InterpolLast = -1;
 inline double GroupDischarge[20] = {0};
+// Suspended volume of each sediment size 1..50 (sum of concentration times
+// cell volume) recorded by the sediment loop; 0 until it records one. The
+// transfer of cell values onto a changed grid restores each size's total.
+inline double SuspVolumeStart[51] = {0};
 inline double ZRef = -1e20;
 // Wall-clock stamps of the timing table.
 inline double OmpTimes[80] = {0};

@@ -1,0 +1,180 @@
+// Re-indexing of the water columns after a grid change: the bed cells
+// (numbered once), the cells and depth of every column and the map from
+// cells to columns; then the transfer of cell values and the discharge-group
+// faces, and the old-grid copies for the next change.
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "grid/column_walk.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+int lastBlock() { return std::min(NoBlocks, MaxBlocks - 1); }
+
+// A block whose columns are water columns with bed cells.
+bool hasBedCells(const Block& b) { return b.blockType == 0 && b.skipFlag == 0; }
+
+// The column and bed-cell tables are sized from the structured grid: a block
+// reaching outside it is a broken block table, never a reason to write past
+// their ends.
+void checkColumnsInsideGrid(int k) {
+  const Block& b = Blocks[k];
+  if (b.iLast < b.iFirst || b.jLast < b.jFirst) return;
+  if (b.iFirst >= 1 && b.iLast <= NoGridI && b.jFirst >= 1 && b.jLast <= NoGridJ) return;
+  stopRun(-1, "Error in updateGridIndexes: columns i %d..%d, j %d..%d of block %d lie outside the grid\n", b.iFirst,
+          b.iLast, b.jFirst, b.jLast, k);
+}
+
+long columnCount(const Block& b) {
+  return static_cast<long>(std::max(0, b.iLast - b.iFirst + 1)) * std::max(0, b.jLast - b.jFirst + 1);
+}
+
+// A batch run has nobody to end a pause: it is logged and passed.
+void passPause(int value, const char* where) {
+  if (PauseFlag != value) return;
+  std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d, %s", value, where);
+  updateStatus();
+  logWrite("%s: passed, a batch run does not pause\n", StatusText);
+}
+
+void numberBedCells() {
+  long total = 0;
+  for (int k = 1; k <= lastBlock(); ++k) {
+    if (!hasBedCells(Blocks[k])) continue;
+    checkColumnsInsideGrid(k);
+    total += columnCount(Blocks[k]);
+  }
+  if (total >= static_cast<long>(Bcellt.size()))
+    stopRun(-1, "Error in updateGridIndexes: %ld bed cells, room for %ld\n", total,
+            static_cast<long>(Bcellt.size()) - 1);
+  NoBedCells = static_cast<int>(total);
+
+  for (std::size_t i = 0; i < pointbed.rows(); ++i)
+    for (std::size_t j = 0; j < pointbed.cols(); ++j) pointbed[i][j] = 0;
+
+  int b = 0;
+  for (int k = 1; k <= lastBlock(); ++k) {
+    Block& blk = Blocks[k];
+    blk.firstBedCell = b + 1;
+    if (hasBedCells(blk)) {
+      for (int i = blk.iFirst; i <= blk.iLast; ++i) {
+        for (int j = blk.jFirst; j <= blk.jLast; ++j) {
+          ++b;
+          pointbed[i][j] = b;
+          Barea[b] = m_armap[i][j];
+          Bkooi[b] = i;
+          Bkooj[b] = j;
+          Bnocells[b] = Bcellt[b] = 0;
+          Bdepth[b] = 0;
+        }
+      }
+    }
+    blk.lastBedCell = b;
+  }
+  for (int n = 0; n <= NoBedCells; ++n) {
+    Boutflow[n] = 0;
+    Bslide[n] = 0;
+  }
+}
+
+void saveColumnData() {
+  for (int b = 0; b <= NoBedCells; ++b) {
+    Bcellt_old[b] = Bcellt[b];
+    Bnocells_old[b] = Bnocells[b];
+    Bdepth_old[b] = Bdepth[b];
+  }
+}
+
+void mapColumns() {
+  for (int c = 0; c <= NoCells; ++c) Cbed[c] = 0;
+  for (int k = 1; k <= lastBlock(); ++k) {
+    const Block& blk = Blocks[k];
+    if (!hasBedCells(blk)) continue;
+    checkColumnsInsideGrid(k);
+    for (int i = blk.iFirst; i <= blk.iLast; ++i) {
+      for (int j = blk.jFirst; j <= blk.jLast; ++j) {
+        const int b = pointbed[i][j];
+        if (b < 1 || b > NoBedCells) continue;
+        Bcellt[b] = columnFirstCell(i, j);
+        Bnocells[b] = 0;
+        Bdepth[b] = 0;
+        forEachColumnCell(i, j, [b](int c) {
+          Cbed[c] = b;
+          ++Bnocells[b];
+          Bdepth[b] += Ckdist[c];
+        });
+        Bdepth[b] *= 2;
+      }
+    }
+  }
+  Cbed[0] = 0;
+}
+
+// The depth-averaged layer holds one cell per column with cells, numbered
+// from the layer block's first cell over the blocks before it in table
+// order, j outer and i inner, as the layer builder numbers them. Each layer
+// cell takes the bed cell of the bottom cell of its column.
+void mapLayerCells() {
+  if (!(Hydrostatic == 1 || Hydrostatic > 2) || NoBlocks < 2 || Blocks[1].blockType != 0) return;
+  int layer = 0;
+  for (int k = lastBlock(); k >= 2 && layer == 0; --k)
+    if (Blocks[k].blockType == 1) layer = k;
+  if (layer == 0) return;
+  int cell = std::max(1, Blocks[layer].firstCell);
+  const int last = std::min(Blocks[layer].lastCell, NoCells);
+  for (int k = 1; k < layer; ++k) {
+    const Block& blk = Blocks[k];
+    for (int j = blk.jFirst; j <= blk.jLast; ++j) {
+      for (int i = blk.iFirst; i <= blk.iLast; ++i) {
+        const int bottom = columnFirstCell(i, j);
+        if (bottom == 0) continue;
+        if (cell > last) return;
+        Cbed[cell++] = Cbed[bottom];
+      }
+    }
+  }
+}
+
+// The geometry the next change will replace.
+void keepOldGeometry() {
+  if (RegridInterpMethod == 0 && Czcenter_old.allocated())
+    for (int c = 1; c <= NoCells; ++c) Czcenter_old[c] = Czcenter[c];
+  if (RegridInterpMethod == 2 && Ckdist_old.allocated())
+    for (int c = 1; c <= NoCells; ++c) Ckdist_old[c] = Ckdist[c];
+}
+
+}  // namespace
+
+void updateGridIndexes() {
+  passPause(5, "before interpolation");
+  if (NoBedCells == 0) numberBedCells();
+  if (GridChangeFlag == 1) saveColumnData();
+  mapColumns();
+  // The map of nested-block columns to their parent columns comes with the
+  // nested-block geometry.
+  mapLayerCells();
+  if (Bsurfchange.allocated())
+    for (int b = 0; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
+
+  OmpTimes[49] = omp_get_wtime();
+  if (GridChangeFlag == 1 && U_old.allocated() && Iter > 1) InterpolateGrid();
+  OmpTimes[50] = omp_get_wtime();
+  interpolateDischargeGroups();
+
+  passPause(6, "after interpolation");
+  keepOldGeometry();
+}
+
+}  // namespace quelm
