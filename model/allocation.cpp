@@ -302,6 +302,7 @@ void resetArrayPointers() {
   everyArray(r);
   Cf = Row<double>(nullptr, 0);
   Cf_old = Row<double>(nullptr, 0);
+  Cf_old2 = Row<double>(nullptr, 0);
   resetStructuredArrays();
 }
 

@@ -45,10 +45,13 @@ inline Vec1<double> Cporosity;  // F 115 > 0
 
 // The variable being solved and its old-time values. Cf and Cf_old are
 // views that the solvers point at the arrays of the current variable and
-// restore to their own arrays; CfOwn holds the pressure correction.
+// restore to their own arrays; CfOwn holds the pressure correction. Cf_old2
+// views the values two time steps back (F 208) and is empty unless a solver
+// points it at them.
 inline Vec1<double> CfOwn, Cf_oldOwn;
 inline Row<double> Cf{nullptr, 0};
 inline Row<double> Cf_old{nullptr, 0};
+inline Row<double> Cf_old2{nullptr, 0};
 
 // A view of a whole per-cell array, for pointing Cf and Cf_old at it.
 inline Row<double> viewOf(Vec1<double>& a) { return Row<double>(a.data(), a.size()); }

@@ -84,6 +84,7 @@ inline int UpstreamCells[MaxInterfaceCells] = {0};
 inline int DownstreamCells[MaxInterfaceCells] = {0};
 inline int WriteRequest = 0;
 inline int Iter = 0;
+inline double Time = 0;  // simulated time, s
 inline int PlotAngleMode = 0;
 inline int TSC2Variant = 0;
 inline int PlotLayer = 1, OutputSize = 1, OutputLayer = 1, RoughnessSmoothPasses = 1;

@@ -1,0 +1,233 @@
+// The pressure force on each cell as an explicit source of the momentum
+// equations: pressure differences along the cell's grid directions weighted
+// with the area vectors of its faces.
+#include <algorithm>
+#include <cmath>
+
+#include "flow/sources.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr double SpecificWeight = 9810;  // water, N/m3
+
+double pressure(int i) { return Pres[i]; }
+// Pressure plus the hydrostatic part of the height: uniform in still water.
+double piezometric(int i) { return Pres[i] + SpecificWeight * Czcenter[i]; }
+
+// The difference of x across c from its minus neighbour m to its plus
+// neighbour p (0 = none): central with both, one-sided with one.
+template <class Value>
+double firstOrder(Value x, int c, int m, int p) {
+  if (m > 0 && p > 0) return 0.5 * (x(p) - x(m));
+  if (p > 0) return x(p) - x(c);
+  if (m > 0) return x(c) - x(m);
+  return 0;
+}
+
+// As firstOrder, but one-sided differences of second order where the second
+// neighbour on the same side (mm, pp) exists.
+template <class Value>
+double secondOrder(Value x, int c, int m, int p, int mm, int pp) {
+  if (m > 0 && p > 0) return 0.5 * (x(p) - x(m));
+  if (p > 0) return pp > 0 ? 0.5 * (4 * x(p) - 3 * x(c) - x(pp)) : x(p) - x(c);
+  if (m > 0) return mm > 0 ? 0.5 * (3 * x(c) - 4 * x(m) + x(mm)) : x(c) - x(m);
+  return 0;
+}
+
+// The neighbour beyond neighbour n on the same side, 0 when n is none.
+int beyond(const Vec1<int>& side, int n) { return n > 0 ? side[n] : 0; }
+
+struct Differences {
+  double dI = 0, dJ = 0, dK = 0;
+  bool full = true;  // the x and y forms include the bottom and top faces
+};
+
+// The x or y form with the area-vector component of those faces.
+double horizontalForm(const Vec1<double>& area, int c, const Differences& d) {
+  double s = (area[Csurfw[c]] + area[Csurfe[c]]) * d.dI + (area[Csurfs[c]] + area[Csurfn[c]]) * d.dJ;
+  if (d.full) s += (area[Csurfb[c]] + area[Csurft[c]]) * d.dK;
+  return 0.5 * s;
+}
+
+// The force of the differences on the equation being assembled; the vertical
+// form takes the top face only.
+double force(int equation, int c, const Differences& d) {
+  if (equation == 1) return horizontalForm(Fareax, c, d);
+  if (equation == 2) return horizontalForm(Fareay, c, d);
+  return Fareaz[Csurft[c]] * d.dK;
+}
+
+double distance(int a, int b) {
+  return std::hypot(Cxcenter[b] - Cxcenter[a], Cycenter[b] - Cycenter[a], Czcenter[b] - Czcenter[a]);
+}
+double horizontalDistance(int a, int b) { return std::hypot(Cxcenter[b] - Cxcenter[a], Cycenter[b] - Cycenter[a]); }
+
+// Replaces a difference along a sloping grid line by the horizontal pressure
+// gradient at the cell's level times the horizontal centre spacing, using the
+// vertical difference dK over the vertical spacing Dk. dK gets 1e-20 added
+// for every corrected direction.
+double terrainFollowing(int c, int m, int p, double& dK, double Dk) {
+  double d, L, Lh, theta;
+  auto slope = [](double rise, double length) { return std::asin(std::clamp(rise / length, -1.0, 1.0)); };
+  if (m > 0 && p > 0) {
+    d = 0.5 * (Pres[p] - Pres[m]);
+    L = distance(m, p);
+    Lh = 0.5 * horizontalDistance(m, p);
+    theta = slope(Czcenter[p] - Czcenter[m], L);
+    L *= 0.5;
+  } else if (p > 0) {
+    d = Pres[p] - Pres[c];
+    L = distance(c, p);
+    Lh = horizontalDistance(c, p);
+    theta = slope(Czcenter[p] - Czcenter[c], L);
+  } else if (m > 0) {
+    d = Pres[c] - Pres[m];
+    L = distance(m, c);
+    Lh = horizontalDistance(m, c);
+    theta = slope(Czcenter[c] - Czcenter[m], L);
+  } else {
+    return 0;
+  }
+  const double thetaN = 1.570796326 - theta;
+  dK += 1e-20;
+  const double q = d * Dk / (dK * L);
+  const double phi = std::atan((q - std::cos(thetaN)) / std::sin(thetaN));
+  return std::sin(phi) * dK / (std::cos(phi) * Dk) * Lh;
+}
+
+// Schemes 4 and 7: vertical first, then the corrected i and j differences.
+Differences terrainFollowingDifferences(int c, bool yieldBlend) {
+  Differences d;
+  d.full = false;
+  const int t = Ccellt[c], b = Ccellb[c];
+  double Dk;
+  if (t > 0 && b > 0) {
+    d.dK = 0.5 * (Pres[t] - Pres[b]);
+    Dk = 0.5 * (Ckdist[t] + 2 * Ckdist[c] + Ckdist[b]);
+  } else if (t > 0) {
+    d.dK = Pres[t] - Pres[c];
+    Dk = Ckdist[c] + Ckdist[t];
+  } else if (b > 0) {
+    d.dK = Pres[c] - Pres[b];
+    Dk = Ckdist[b] + Ckdist[c];
+  } else {
+    d.dK = 0;
+    Dk = 1e-20;
+  }
+  // Above the yield surface the difference towards the cell above takes over,
+  // in proportion to the jump of the yield ratio. Without the yield ratio
+  // (no yield block, no slope stability) the blend is left out.
+  if (yieldBlend && Cyield.allocated() && t > 0 && b > 0 && Cyield[c] > 1 && Cyield[b] < 1) {
+    const double v = std::min(Cyield[c] - Cyield[b], 1.0);
+    d.dK = v * (Pres[t] - Pres[c]) + (1 - v) * d.dK;
+    Dk = v * (Ckdist[c] + Ckdist[t]) + (1 - v) * Dk;
+  }
+  d.dI = terrainFollowing(c, Ccellw[c], Ccelle[c], d.dK, Dk);
+  d.dJ = terrainFollowing(c, Ccells[c], Ccelln[c], d.dK, Dk);
+  return d;
+}
+
+// Schemes 9 and above: a face too low to carry flow is passed over, and a
+// cell in a horizontal corner gets no horizontal force. From scheme 20 on a
+// missing side neighbour is replaced by the neighbour of the column's bottom
+// cell where the grid generator recorded one.
+Differences lowFaceDifferences(int c, bool bedNeighbours) {
+  int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
+  if (bedNeighbours && CcellwBed.allocated()) {
+    if (w <= 0) w = CcellwBed[c];
+    if (e <= 0) e = CcelleBed[c];
+    if (s <= 0) s = CcellsBed[c];
+    if (n <= 0) n = CcellnBed[c];
+  }
+  const double limit = std::min(0.2 * Ckdist[c], 0.1 * MinWaterDepth);
+  auto low = [&](int surface, double halfWidth) { return Fareas[surface] / (2 * halfWidth) < limit; };
+  auto difference = [&](int m, int p, bool lowM, bool lowP) {
+    if (m <= 0 && p <= 0) return 0.0;
+    if (p > 0 && (m <= 0 || lowM)) return Pres[p] - Pres[c];
+    if (m > 0 && (p <= 0 || lowP)) return Pres[c] - Pres[m];
+    return 0.5 * (Pres[p] - Pres[m]);
+  };
+  Differences d;
+  d.dI = difference(w, e, low(Csurfw[c], Cjdist[c]), low(Csurfe[c], Cjdist[c]));
+  d.dJ = difference(s, n, low(Csurfs[c], Cidist[c]), low(Csurfn[c], Cidist[c]));
+  const bool corner = (e <= 0 || w <= 0) && (n <= 0 || s <= 0);
+  if (corner) d.dI = d.dJ = 0;
+  d.dK = firstOrder(pressure, c, Ccellb[c], Ccellt[c]);
+  return d;
+}
+
+}  // namespace
+
+void addPressureGradientSource(int first, int last) {
+  const int scheme = PressureGradientScheme;
+  if (scheme == 8 || scheme < 0) return;
+  for (int c = first; c <= last; ++c) {
+    const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];
+    Differences d;
+    switch (scheme) {
+      case 0:
+      case 5:
+        d.dI = firstOrder(pressure, c, w, e);
+        d.dJ = firstOrder(pressure, c, s, n);
+        d.dK = firstOrder(pressure, c, b, t);
+        d.full = scheme == 0;
+        break;
+      case 1:
+        d.dI = firstOrder(piezometric, c, w, e);
+        d.dJ = firstOrder(piezometric, c, s, n);
+        d.dK = firstOrder(pressure, c, b, t);
+        d.full = false;
+        break;
+      case 2:
+        d.dI = secondOrder(piezometric, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
+        d.dJ = firstOrder(piezometric, c, s, n);
+        d.dK = secondOrder(pressure, c, b, t, beyond(Ccellb, b), beyond(Ccellt, t));
+        d.full = false;
+        break;
+      case 3:
+        d.dI = secondOrder(pressure, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
+        d.dJ = secondOrder(pressure, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
+        d.dK = firstOrder(pressure, c, b, t);
+        break;
+      case 4:
+      case 7:
+        d = terrainFollowingDifferences(c, scheme == 7);
+        break;
+      case 6:
+        Csource[c] -= computeGradientArea(Pres, Equation, c);
+        continue;
+      default:  // 9 and above
+        d = lowFaceDifferences(c, scheme >= 20);
+        break;
+    }
+    Csource[c] -= force(Equation, c, d);
+  }
+}
+
+void addPressureGradientSourceFast() {
+  // The coupled solver's source rows; without them there is nothing to fill.
+  if (CsourceVar.rows() < 3) return;
+  Row<double> sourceU = CsourceVar[0], sourceV = CsourceVar[1], sourceW = CsourceVar[2];
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
+    Differences d;
+    if (F69Int5 == 0) {
+      d.dI = firstOrder(pressure, c, w, e);
+      d.dJ = firstOrder(pressure, c, s, n);
+    } else {
+      d.dI = secondOrder(pressure, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
+      d.dJ = secondOrder(pressure, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
+    }
+    d.dK = firstOrder(pressure, c, Ccellb[c], Ccellt[c]);
+    sourceU[c] -= force(1, c, d);
+    sourceV[c] -= force(2, c, d);
+    sourceW[c] -= force(3, c, d);
+  }
+}
+
+}  // namespace quelm

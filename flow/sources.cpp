@@ -1,0 +1,207 @@
+// Physical source terms of the equation being assembled: time derivative,
+// gravity and surface slope, wind at the water surface, Coriolis force and
+// the weight of suspended sediment. Each is linear in the variable being
+// solved: a part goes to Cap, the rest to Csource.
+#include <algorithm>
+#include <cmath>
+
+#include "common/stop.h"
+#include "flow/sources.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr double SpecificWeight = 9810;  // water, N/m3
+constexpr double Fixed = 1e30;           // a centre coefficient that fixes the value
+
+// The time weight w/(1 - w) of the old neighbour values. At w = 1 the
+// neighbour coefficients are scaled to zero and this weight is infinite, so
+// the equation would hold nothing but 0 x infinity: such a run is refused.
+double oldNeighbourWeight() {
+  const double w = TimeWeight;
+  if (w >= 1) {
+    // Parallel parts may get here together; one of them ends the process.
+#pragma omp critical(quelm_time_weight_refusal)
+    stopRun(1, "Error for F 61 in control\n"
+               "A time weight of 1 cannot weight the previous time step in a transient run\n");
+  }
+  return w / (1 - w);
+}
+
+}  // namespace
+
+void addTransientTerm(int first, int last) {
+  const bool implicitEuler = SecondOrderTimeFlag == 0 && TimeWeight < 1e-8;
+  const bool secondOrder = SecondOrderTimeFlag >= 1 && TimeWeight < 1e-8;
+  const bool weighted = !implicitEuler && !secondOrder;
+  const double neighbourWeight = weighted ? oldNeighbourWeight() : 0;
+  // Where no values two steps back are given, the second-order term falls
+  // back to the first-order one (2 old - old).
+  const Row<double> old2 = Cf_old2.data() ? Cf_old2 : Cf_old;
+  const bool momentum = Equation < 4;
+
+  for (int c = first; c <= last; ++c) {
+    const double M = 1000 * Cvol[c] / TimeStep;
+    Cap[c] += M;
+    if (implicitEuler) {
+      Csource[c] += M * Cf_old[c];
+    } else if (secondOrder) {
+      Csource[c] += M * (2 * Cf_old[c] - old2[c]);
+    } else {
+      const double oldNeighbours = Cae[c] * Cf_old[Ccelle[c]] + Caw[c] * Cf_old[Ccellw[c]] +
+                                   Can[c] * Cf_old[Ccelln[c]] + Cas[c] * Cf_old[Ccells[c]] +
+                                   Cat[c] * Cf_old[Ccellt[c]] + Cab[c] * Cf_old[Ccellb[c]];
+      Csource[c] += M * Cf_old[c] + neighbourWeight * oldNeighbours;
+    }
+
+    auto addPseudoTime = [c] {
+      const double P = 1000 * Cvol[c] / PseudoTimeStep;
+      Cap[c] += P;
+      Csource[c] += P * Cf[c];
+    };
+    if (PseudoTimeOption == 1) addPseudoTime();
+
+    if (!momentum) continue;
+    const bool triangular = Ctrekant[c] != 0;
+    if (F235Int1 == 1 && triangular) {
+      Cap[c] += M;
+      Csource[c] += M * Cf_old[c];
+    }
+    if (F235Int1 == 21 && triangular) {
+      Cap[c] += M;
+      Csource[c] += M * Cf[c];
+    }
+    if (PseudoTimeOption == 2 && triangular) addPseudoTime();
+    if (PseudoTimeOption == 3 && Iter > 2) addPseudoTime();
+    if (F235Int1 == 5 && triangular) Csource[c] = 0;
+  }
+}
+
+void addGravityAndSurfaceSlope(int equation, int first, int last) {
+  if ((equation == 1 || equation == 2) && SurfaceSlopeForceFlag > 0) {
+    for (int c = first; c <= last; ++c) {
+      if (Ccellt[c] > 0) continue;
+      const int s = Csurft[c];
+      const double nx = FvecX[s], ny = FvecY[s];
+      const double n = equation == 1 ? nx : ny;
+      // The force divides by the plain sum of the two horizontal components.
+      // Where they cancel (a surface sloping along a diagonal) the quotient is
+      // unbounded, and the column is given no force, as a level surface.
+      const double sum = nx + ny, size = std::fabs(nx) + std::fabs(ny);
+      if (size > 0 && std::fabs(sum) <= 1e-6 * size) continue;
+      const double F = SpecificWeight * FvecZ[s] * n / (sum + 1e-20);
+      for (int m = c; m > 0; m = Ccellb[m]) Csource[m] += Cvol[m] * F;
+    }
+  }
+  if (equation != 3 || YieldBlockOption != 0) return;
+  if (GravityOption < 1 || GravityOption > 3) return;
+  for (int c = first; c <= last; ++c) {
+    const int t = Ccellt[c], b = Ccellb[c];
+    const double V = Cvol[c];
+    double weight = -SpecificWeight * V;
+    if (GravityOption != 2) {
+      if (t > 0 && b <= 0)
+        weight = -0.5 * SpecificWeight * (V + Cvol[t]);
+      else if (b > 0 && t <= 0)
+        weight = -0.5 * SpecificWeight * (V + Cvol[b]);
+      else if (b > 0 && t > 0 && GravityOption == 3)
+        weight = -0.25 * SpecificWeight * (2 * V + Cvol[t] + Cvol[b]);
+    }
+    Csource[c] += weight;
+  }
+}
+
+double windDragFactor(double speed) {
+  const double Ws = speed;
+  switch (WindDragFormula) {
+    case 0:
+      if (Ws <= 5.6) return Ws * Ws;
+      return Ws * Ws * (1 + 1.9 * (1 - 5.6 / Ws) * (1 - 5.6 / Ws));
+    case 1:
+      return 1.1 * Ws * Ws;
+    case 2:
+      if (Ws < 1) return 1.25 * std::pow(Ws, 1.5);
+      if (Ws < 15) return 0.5 * std::pow(Ws, 2.5);
+      return 2.6 * Ws * Ws;
+    default:
+      return Ws;
+  }
+}
+
+namespace {
+
+// Speed and direction components of the wind at the current time: F 52, or
+// interpolated in the time series. Before the series' first time the first
+// entry holds (no extrapolation); a series of one entry holds throughout.
+void currentWind(double wind[3]) {
+  const int entries = std::min<long>(NoTimeiSteps, static_cast<long>(TimeiWind.rows()));
+  if (NoTimeiSteps <= 0 || entries <= 0 || !TimeiTime.allocated()) {
+    std::copy(Wind, Wind + 3, wind);
+    return;
+  }
+  if (entries == 1) {
+    for (int i = 0; i < 3; ++i) wind[i] = TimeiWind[0][i];
+    return;
+  }
+  int k = 1;
+  while (k < entries - 1 && TimeiTime[k] <= Time) ++k;
+  double w = std::max(TimeiTime[k] - Time, 0.0) / (TimeiTime[k] - TimeiTime[k - 1] + 1e-20);
+  w = std::min(w, 1.0);
+  for (int i = 0; i < 3; ++i) wind[i] = TimeiWind[k][i] * (1 - w) + TimeiWind[k - 1][i] * w;
+}
+
+}  // namespace
+
+void addWindStress(int equation) {
+  if (equation != 1 && equation != 2 && equation != 5 && equation != 6) return;
+  double wind[3];
+  currentWind(wind);
+  const double f = windDragFactor(wind[0]);
+  const double kw = 1.9999799999999998e-06 * f;
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    if (Ccellt[c] > 0) continue;
+    const double A = Fareas[Csurft[c]];
+    switch (equation) {
+      case 1:
+        Csource[c] += A * wind[1] * 0.0012 * f;
+        break;
+      case 2:
+        Csource[c] += A * wind[2] * 0.0012 * f;
+        break;
+      case 5:
+        Cap[c] += Fixed;
+        Csource[c] += Fixed * kw;
+        break;
+      case 6:
+        Cap[c] += Fixed;
+        Csource[c] += Fixed * 0.164317 * 2.5 * std::pow(kw, 1.5) / (Ckdist[c] + 1e-20);
+        break;
+    }
+  }
+}
+
+void addCoriolisForce() {
+  if (Equation != 1 && Equation != 2) return;
+  const double f = CoriolisParameter;
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double D = F80Real2 * std::sqrt(2 * Ckdist[c] * Cvol[c]);
+    const double t = 1000 * f * (Equation == 1 ? V[c] : U[c]);
+    if (Equation == 1)
+      Csource[c] += Cvol[c] * t;
+    else
+      Csource[c] -= Cvol[c] * t;
+    Cap[c] += D * std::fabs(t - 1000 * U[c]);
+  }
+}
+
+void addVolumeSource() {
+  Row<double> concentration = conc[0];
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] -= concentration[c] * Cvol[c] * 1000 * 9.81 * SedDensity * ConcBuoyancyFactor;
+}
+
+}  // namespace quelm
