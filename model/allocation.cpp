@@ -220,6 +220,7 @@ void everyArray(Action& a) {
   a.ones(true, surfaces, Fcell1, Fcell2, Fcell1far, Fcell2far, Ftype1, Ftype2, Fflagflow);
   a.ones(true, surfaces, Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fsign, FmultiNb);
   a.ones(true, surfaces, Fflux, Fareas, Fareax, Fareay, Fareaz, FvecX, FvecY, FvecZ, Fdist1, Fdist2);
+  a.ones(true, surfaces, FdensCorr);
   a.tables(shallowWater, 4, surfaces, FswFluxX, FswFluxY);
   a.ones(true, points, Px, Py, Pz, Plink, Pgridi, Pgridj);
   a.ones(true, MaxNestBoundSurf, NestBoundSurf, NestBoundCell, NestBoundBlock, NestBoundFileInt, NestBoundFlux);

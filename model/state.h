@@ -42,6 +42,10 @@ inline int FirstBedCell = 0, LastBedCell = 0;
 // correction, 5 k, 6 epsilon, 6+g sediment size g, 8+c component c.
 inline int Equation = 0;
 
+// Inverse of the working under-relaxation factor of the velocity equations,
+// kept by the flow solver; it scales the pressure term of the surface fluxes.
+inline double InvRelaxVel = 1.0;
+
 // Ends of the column-aligned partitions of the point solvers: entry 0 is the
 // cell before the range, entry w the last cell of partition w.
 inline constexpr int MaxPartitions = 1024;

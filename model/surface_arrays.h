@@ -20,6 +20,9 @@ inline Vec1<double> Fareas;
 inline Vec1<double> Fareax, Fareay, Fareaz;
 inline Vec1<double> FvecX, FvecY, FvecZ;
 inline Vec1<double> Fdist1, Fdist2;
+// Density correction of the face-flux interpolation, written by the density
+// sources (m: relative density times height).
+inline Vec1<double> FdensCorr;
 // Shallow-water fluxes [row][surface]: rows 0..2 the flux vector, 3 the depth (F 311 > 0).
 inline Table2<double> FswFluxX, FswFluxY;
 

@@ -70,8 +70,8 @@ TEST_F(Allocation, DefaultTotalIsTheSumOverTheArrays) {
   total += table2(sizes, cells, 8);  // conc
   // Surfaces: 2 cells, 2 far cells, 2 side codes, flow flag, 4 corners, sign,
   // multi-neighbour flag; flux, area, 3 area components, 3 normal
-  // components, 2 distances.
-  total += 13 * one(surfaces, 4) + 10 * one(surfaces, 8);
+  // components, 2 distances, density correction.
+  total += 13 * one(surfaces, 4) + 11 * one(surfaces, 8);
   total += 3 * one(points, 8) + 3 * one(points, 4);
   total += 4 * one(nested, 4) + one(nested, 8);
   total += table2(nested, 4, 4) + table2(nested, 4, 8) + table3(nested, 4, 3, 8);

@@ -1,0 +1,61 @@
+// Discretisation of the transport equations: surface mass fluxes and the
+// neighbour coefficients of the current equation.
+//
+// Sign and slot conventions: Fflux[s] (kg/s, 1000 times the volume flux) is
+// positive from Fcell1[s] towards Fcell2[s]. A surface sets one coefficient
+// slot of each of its two cells, the slot named by that cell's side code
+// (1 Cas, 2 Cae, 3 Can, 4 Caw, 5 Cab, 6 Cat); every coefficient is a
+// conductance in kg/s. The coefficient routines never write Cap or Csource.
+#pragma once
+
+namespace quelm {
+
+// --- Surface mass fluxes ------------------------------------------------------
+
+// Sets Fflux of every surface first..last from the velocities of its two
+// cells with the pressure-weighted (Rhie-Chow) correction of the variant that
+// FluxScheme (F 113), F69Int6, F235Int1 and FreeSurfaceOption choose; a
+// surface with one cell gets 0. Then, over the whole grid, zeroes the
+// nested-block boundary surfaces and (MultiNeighbourFlag > 0) sums the fluxes
+// of multi-neighbour sides, and over the range applies the flat-cell limiter
+// (F203Int1 = 4) and the water-surface fluxes (FreeSurfaceOption 50 or
+// F226Int1 = 1). Serial: the whole-grid passes make it unfit for calls from
+// several threads at once; use computeFluxesInParts for a parallel step.
+void computeFluxes(int first, int last);
+
+// The same fluxes as computeFluxes(first, last), the range cut into NoThreads
+// parts that the threads compute side by side; the whole-grid passes run once,
+// between the main pass and the range passes, as in a serial call.
+void computeFluxesInParts(int first, int last);
+
+// --- Convection-diffusion coefficients ---------------------------------------
+
+// Fills Cas .. Cat of the cells of the surfaces first..last for the current
+// Equation: the power-law scheme, or second-order upwind (also Cass .. Catt)
+// when SchemeFlag[Equation] is 1. In transient runs with TimeWeight the six
+// coefficients of every cell are then scaled by (1 - TimeWeight) (power-law
+// only), and with MultiNeighbourFlag > 0 the multi-neighbour lists follow.
+// Sets element 0 of Cidist, Cjdist, U and V to 0.
+void computeCoefficients(int first, int last);
+
+// The same coefficients as computeCoefficients(first, last), the surface
+// loop cut into NoThreads parts that the threads compute side by side; the
+// time weighting and the multi-neighbour pass run once after all parts.
+void computeCoefficientsInParts(int first, int last);
+
+// Extra friction conductance (kg/s) of side surface s between cells p and q
+// by SideFrictionOption (F 176); 0 on bed/top surfaces and for other options.
+double computeSurfaceFriction(int s, int p, int q);
+
+// Richardson-number damping factor of bed/top surface s between the lower
+// cell p and the upper cell q, from the temperatures (Ccomp row 0) and the
+// horizontal speeds: 1 for no damping, below 1 for stable stratification.
+double computeStratificationDamping(int s, int p, int q);
+
+// Fills the multi-neighbour coefficient lists (CaeList .. CasList, and the
+// second-order lists) of cells FirstCell..LastCell and the facing cells'
+// slots towards them; sets the cell's own slot of a listed side to 0. Does
+// nothing when MultiNeighbourFlag is 0. Serial.
+void computeCoefficientsMultiNeighbour();
+
+}  // namespace quelm
