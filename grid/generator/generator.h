@@ -17,7 +17,11 @@ namespace quelm {
 // array became full (reported to "rezizo", with koosurf and control.new
 // written; the grid built so far stays, and every count stays below its
 // capacity). Ends the process with exit code -1 on a block whose columns lie
-// outside the grid or a uniform block with an impossible level count.
+// outside the grid or a uniform block with an impossible level count; with
+// the F 64 = 8 family also on a block whose columns start below i or j = 2,
+// a block 1 too wide for the exchange with the neighbouring processes
+// (F 319), and point counts from the downstream process that do not fit
+// block 1.
 int Unstructure();
 
 }  // namespace quelm

@@ -68,4 +68,86 @@ inline int cornerLineJ(int j, int corner) { return (corner == 3 || corner == 4 |
 // arrays-full result.
 int buildLayeredGrid();
 
+// --- Depth-following corner levels and side pairing ----------------------------
+//
+// Shared by the algorithms that give every grid line its own point count
+// from its depth. A column with N cells uses the top N level slots; on a
+// corner line with p points the top p - 2 cells follow the line's equal
+// layers, the bottom cell spans the lowest layer, and the cells between have
+// no height at that line.
+
+struct Block;
+
+// Fraction of a line's depth below its water level (0 the surface, 1 the
+// bed) of a corner `below` layers under the surface on a line with `points`
+// points. `capped`: the corner lies no deeper than the top of the line's
+// lowest layer (every corner but the bottom of a column's bottom cell).
+double cornerFraction(int below, int points, bool capped);
+
+// The level at fraction f of the way from the water level zs down to the
+// base zb; the water level itself when zs lies below zb.
+double levelAtFraction(double f, double zs, double zb);
+
+// The level of corner 1..8 of the cell in slot k of column (i, j) by the
+// rule above, on the corner's own grid line (GridNoPoints, bed and water
+// level in GridZ; the column's cell count in GridNoCells).
+double depthFollowingCorner(int i, int j, int k, int corner);
+
+// The column (a, b) across side SideS..SideW of column (i, j).
+void acrossSide(int i, int j, int side, int& a, int& b);
+
+// True when side SideS..SideW of column (i, j) lies on the edge of the block.
+bool onBlockEdge(const Block& blk, int i, int j, int side);
+
+// The level slot of the cell that faces the cell in slot k of column (i, j)
+// across side SideS..SideW: the bottom cells of two columns face each other,
+// the extra cells just above the bottom cell of the column with more cells
+// face none, the others face the cell in the same slot. 0 on the block's
+// edge and where the column across has no cells. The rule gives the same
+// pairs seen from either column.
+int pairedSlot(const Block& blk, int i, int j, int k, int side);
+
+// --- Dry-line correction and isolated-column removal ---------------------------
+//
+// Applied to one block (its column ranges) between counting and building its
+// cells. Both may lower bed levels (GridZ[i][j][1]) so that a line they make
+// or keep wet has water on it; they read lines and columns just beyond the
+// block, and lines outside the structured arrays count as having no points.
+
+// Ends the process (exit code -1) when a block whose lines get point counts
+// from their depth has its first column below i = 2 or j = 2: the dry-line
+// correction reads the line before the block's first grid line.
+void refuseBlocksBelowLine2();
+
+// Point counts of the block's grid lines: dries single wet lines among dry
+// ones (unless F 183 = 2) and, as F 159 selects, opens dry lines between wet
+// ones, dries line pairs whose surface crosses the bed, opens thin dry
+// walls, clips columns standing out of their surroundings and raises the
+// block's boundary lines.
+void correctDryLines(int iFirst, int iLast, int jFirst, int jLast);
+
+// Cell counts of the block's columns: removes columns with at most one wet
+// side (30 sweeps) and then columns with none (until the count settles) and,
+// as F 159 selects, deepens shallow connections between wet columns and
+// keeps OneCellDepth of water at the wet corners of every wet column.
+// Never changes GridNoPoints.
+void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast);
+
+// --- The F 64 = 8 family (8, 11, 13, 38 and 100 up) -----------------------------
+
+// Per block: point counts from the depths, the counts of the lines shared
+// with the neighbouring processes (F 319), cell counts with the member's
+// wet/dry rules, numbering, and the cells. Returns 1, or the arrays-full
+// result. Ends the process (exit code -1) on blocks the exchange or the
+// dry-line correction cannot hold and on counts from a neighbouring process
+// that do not fit this process's block 1.
+int buildChainMatchedGrid();
+
+// Builds the numbered cells of block b: corner levels from the bed and water
+// levels of each cell's corner lines, side links by the pairing rule (a link
+// only where both cells name each other), and the block's last cell,
+// surface and point. False, having built no cell past the capacities, when
+// the arrays are full.
+bool buildFamilyBlock(int b);
+
 }  // namespace quelm

@@ -106,16 +106,12 @@ const char* algorithmNotBuilt(int f64) {
     case 5: case 35: return "surface-aligned depth-following column grid (F 64 = 5, 35)";
     case 6: case 36: return "depth-power column grid (F 64 = 6, 36)";
     case 7: case 37: return "depth-power column grid with steep-bed lines (F 64 = 7, 37)";
-    case 8: case 11: case 13: case 38:
-      return "column point counts matched along the process chain (F 64 = 8, 11, 13, 38, 100 and above)";
     case 9: return "stepped column grid with slope classes (F 64 = 9)";
     case 10: return "per-corner layer grid with waterline corners (F 64 = 10)";
     case 12: return "per-corner layer grid with shallow-face walls (F 64 = 12)";
     case 14: return "shared-point column grid built in place (F 64 = 14)";
     case 15: return "shared-point column grid with steep-column reduction (F 64 = 15)";
-    default:
-      return f64 >= 100 ? "column point counts matched along the process chain (F 64 = 8, 11, 13, 38, 100 and above)"
-                        : nullptr;
+    default: return nullptr;
   }
 }
 
@@ -129,8 +125,10 @@ int runVerticalAlgorithm() {
   }
   switch (f64) {
     case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
+    case 8: case 11: case 13: case 38: return buildChainMatchedGrid();
     default: break;
   }
+  if (f64 >= 100) return buildChainMatchedGrid();
   if (const char* name = algorithmNotBuilt(f64))
     logTaskNotBuilt(name);
   else

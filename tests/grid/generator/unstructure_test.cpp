@@ -490,7 +490,7 @@ TEST_F(Generator, AlgorithmsNotBuiltMakeNoCellsAndAreNamed) {
       {20, "No grid algorithm for F 64 = 20: no cells are built\n"},
       {-1, "No grid algorithm for F 64 = -1: no cells are built\n"},
       {3, "depth-following column grid (F 64 = 3, 4, 33)"},
-      {150, "column point counts matched along the process chain"},
+      {9, "stepped column grid with slope classes (F 64 = 9)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
