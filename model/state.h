@@ -26,12 +26,17 @@ inline int SedimentFlag = 0;
 inline int KoosurfFlag = 0;
 inline int RemetricFlag = 0;
 
-// Interface exchange tables between neighbouring processes.
-inline constexpr int InterfaceTableSize = 4000;
+// Interface exchange tables between neighbouring processes, by position
+// along the interface line: as long as the interface lists below.
+inline constexpr int MaxInterfaceCells = 5000;
+inline constexpr int InterfaceTableSize = MaxInterfaceCells;
 inline double UpstreamCoef[InterfaceTableSize] = {0};
+inline double DownstreamCoef[InterfaceTableSize] = {0};
 inline double UpstreamFlux[InterfaceTableSize] = {0};
 inline double DownstreamFlux[InterfaceTableSize] = {0};
+// Values per equation number 1..6 received from the previous and the next process.
 inline double UpstreamValues[7][InterfaceTableSize] = {{0}};
+inline double DownstreamValues[7][InterfaceTableSize] = {{0}};
 
 // The computed range of cells, surfaces and bed cells.
 inline int FirstCell = 0, LastCell = 0;
@@ -83,7 +88,6 @@ inline int NoUpstreamCells = 0, NoDownstreamCells = 0;
 // Cells of the first (upstream) and last (downstream) i line of block 1,
 // entries 0..count - 1, columns by j increasing, each from its bottom cell
 // upwards. Built by metric; every interface exchange uses this order.
-inline constexpr int MaxInterfaceCells = 5000;
 inline int UpstreamCells[MaxInterfaceCells] = {0};
 inline int DownstreamCells[MaxInterfaceCells] = {0};
 inline int WriteRequest = 0;

@@ -1,0 +1,166 @@
+// Three processes of a chain, each with its own block 1 of equal shape, the
+// last column line of one lying on the first column line of the next. Each
+// assembles a made-up equation and calls boundary(); the interface cells
+// must take the neighbour's coefficient times the neighbour's value one line
+// inside. Run as
+//   mpiexec -n 3 interface_exchange chain|silent|long
+// chain: U with its coefficients, then V, W, k and epsilon with the
+//   coefficients of U, the pressure correction without any exchange, and U
+//   again with new coefficients.
+// silent: the middle process has no interface cells and sends nothing; no
+//   process changes any cell, and none waits for values that do not come.
+// long: interface lines of 1200 cells, longer than the message layer sends
+//   without a matching receive.
+#include <mpi.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "flow/boundary.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/state.h"
+#include "support/box_grid.h"
+
+namespace fs = std::filesystem;
+using namespace quelm;
+
+namespace {
+
+double value(int rank, int eq, int c) { return 100.0 * rank + 10.0 * eq + 0.01 * c; }
+double coefWest(int rank, int round, int c) { return 1.0 + rank + 0.5 * round + 0.001 * c; }
+double coefEast(int rank, int round, int c) { return 2.0 + rank + 0.5 * round + 0.002 * c; }
+
+Vec1<double>* variableOf(int eq) {
+  switch (eq) {
+    case 1: return &U;
+    case 2: return &V;
+    case 3: return &W;
+    case 5: return &Ck;
+    case 6: return &Ceps;
+    default: return nullptr;
+  }
+}
+
+// Every cell: Cap 1, Csource 0, the variable and the coefficients of this
+// process and round.
+void assemble(int eq, int round) {
+  Vec1<double>* variable = variableOf(eq);
+  for (int c = 1; c <= NoCells; ++c) {
+    if (variable) (*variable)[c] = value(MpiRank, eq, c);
+    Caw[c] = coefWest(MpiRank, round, c);
+    Cae[c] = coefEast(MpiRank, round, c);
+    Cap[c] = 1;
+    Csource[c] = 0;
+  }
+  Equation = eq;
+}
+
+int failures = 0;
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "process %d: %s\n", MpiRank + 1, what.c_str());
+  ++failures;
+}
+
+// Compares every cell with the expected result of the exchange: the
+// coefficients of round `coefRound` (the latest U) and the values of `eq`.
+// The neighbours' grids are numbered alike, so the neighbour's cell at
+// position k of its list is this process's cell at position k of the same list.
+void verify(const char* what, int eq, int coefRound, bool exchanged) {
+  std::vector<double> cap(NoCells + 1, 1.0), source(NoCells + 1, 0.0);
+  if (exchanged && MpiRank > 0) {
+    for (int k = 0; k < NoUpstreamCells; ++k) {
+      const int c = UpstreamCells[k], theirs = DownstreamCells[k];
+      const double a = coefWest(MpiRank - 1, coefRound, theirs);
+      cap[c] += a;
+      source[c] += a * value(MpiRank - 1, eq, Ccellw[theirs]);
+    }
+  }
+  if (exchanged && MpiRank < NoProcesses - 1) {
+    for (int k = 0; k < NoDownstreamCells; ++k) {
+      const int c = DownstreamCells[k], theirs = UpstreamCells[k];
+      const double a = coefEast(MpiRank + 1, coefRound, theirs);
+      cap[c] += a;
+      source[c] += a * value(MpiRank + 1, eq, Ccelle[theirs]);
+    }
+  }
+  int wrong = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (std::fabs(Cap[c] - cap[c]) > 1e-9 * std::fabs(cap[c]) ||
+        std::fabs(Csource[c] - source[c]) > 1e-9 * (1 + std::fabs(source[c]))) {
+      if (++wrong <= 3)
+        fail(std::string(what) + ": cell " + std::to_string(c) + " Cap " + std::to_string(Cap[c]) + " expected " +
+             std::to_string(cap[c]) + ", Csource " + std::to_string(Csource[c]) + " expected " +
+             std::to_string(source[c]));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  const std::string mode = argc > 1 ? argv[1] : "chain";
+
+  const fs::path dir = fs::current_path() / ("interface-exchange-" + mode);
+  if (MpiRank == 0) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
+  createProcessLog();
+
+  const bool long_ = mode == "long";
+  const int nJ = long_ ? 120 : 2, nK = long_ ? 10 : 2;
+  test::SmallModel model{.gridI = 8, .gridJ = nJ + 4, .gridK = nK + 2};
+  if (long_) model.maxCells = 4000, model.maxSurfaces = 16000, model.maxPoints = 8000;
+  test::allocateSmallModel(model);
+  MpiBlock = MpiRank + 1;
+  if (!test::buildBox(test::BoxBlock{.nI = 3, .nJ = nJ, .nK = nK, .x0 = 2.0 * MpiRank}))
+    MPI_Abort(MPI_COMM_WORLD, 3);
+  metric();
+
+  const int lineCells = nJ * nK;
+  if ((MpiRank > 0 && NoUpstreamCells != lineCells) || (MpiRank < NoProcesses - 1 && NoDownstreamCells != lineCells))
+    fail("the interface lists do not hold the cells of the interface lines");
+
+  if (mode == "silent") {
+    if (MpiRank == 1) NoUpstreamCells = NoDownstreamCells = 0;
+    for (int eq : {1, 2}) {
+      assemble(eq, 0);
+      boundary();
+      verify("silent middle process", eq, 0, false);
+    }
+  } else {
+    assemble(1, 0);
+    boundary();
+    verify("U", 1, 0, true);
+    // The later equations use the coefficients of U, not their own.
+    for (int eq : {2, 3, 5, 6}) {
+      assemble(eq, 1);
+      boundary();
+      verify(("equation " + std::to_string(eq)).c_str(), eq, 0, true);
+    }
+    assemble(4, 1);
+    boundary();
+    verify("pressure correction", 4, 0, false);
+    assemble(1, 2);
+    boundary();
+    verify("second U", 1, 2, true);
+  }
+
+  int all = 0;
+  MPI_Allreduce(&failures, &all, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+  MPI_Finalize();
+  return all == 0 ? 0 : 1;
+}
