@@ -7,7 +7,6 @@ int ReadUnstructure() {
   logTaskNotBuilt("ReadUnstructure (grid files)");
   return 0;
 }
-void readres() { logTaskNotBuilt("readres (restart results)"); }
 int readFracres() {
   logTaskNotBuilt("readFracres (concentration files)");
   return 0;
