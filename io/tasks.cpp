@@ -19,7 +19,6 @@ int writeCon2res() {
   logTaskNotBuilt("writeCon2res");
   return 0;
 }
-void writeResults() { logTaskNotBuilt("writeResults (result files)"); }
 int interpolateBedFromGeodata() {
   logTaskNotBuilt("interpolateBedFromGeodata (bed levels from geodata)");
   return 0;
