@@ -56,12 +56,6 @@ std::string join(const std::vector<std::string>& l) {
   return t;
 }
 
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class ResultFile : public test::InCaseDir {
  protected:
   void SetUp() override {
@@ -436,13 +430,40 @@ TEST_F(Bedres, RestartWithoutBedresReadsTheResultFile) {
   writeResultFile(1);
   const double u = U[7];
   U[7] = 0;
+  Ckind[MaxCeller - 1] = 7;  // a rebuild would clear it
   ReadingFlag = 1;
   readres();
+  EXPECT_EQ(Ckind[MaxCeller - 1], 7);
   EXPECT_NEAR(U[7], u, 1e-8);
   EXPECT_EQ(ReadingFlag, 0);
   EXPECT_NE(log().find("Have not used 'bedres' file\n"), std::string::npos);
-  EXPECT_EQ(count(log(), "Unstructure"), 0u);
+}
+
+// Letter R: the grid is rebuilt after the levels of bedres, the bed cells
+// take their values and the flow field is read against the new grid.
+TEST_F(Bedres, RestartRebuildsTheGridAndReadsBothFiles) {
+  fillFlowField();
+  const FlowCopy flow = copyFlow();
+  writeBedres();
+  writeResultFile(1);
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  const BedCopy before = copyBed();
+  const int cells = NoCells, surfaces = NoSurface, points = NoPoints;
+  clearBed();
+  clearFlow();
+
+  readres();
+  EXPECT_EQ(NoCells, cells);
+  EXPECT_EQ(NoSurface, surfaces);
+  EXPECT_EQ(NoPoints, points);
+  EXPECT_EQ(FlowFieldReady, 1);
+  const BedCopy after = copyBed();
+  ASSERT_EQ(after.cells.size(), before.cells.size());
+  for (size_t n = 0; n < before.cells.size(); ++n) EXPECT_NEAR(after.cells[n], before.cells[n], 1e-6) << n;
+  for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(U[c], flow.u[c], 1e-8) << c;
+  EXPECT_DOUBLE_EQ(MaxDepth, 1.5);
 }
 
 }  // namespace
 }  // namespace quelm
+
