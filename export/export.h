@@ -6,4 +6,12 @@ namespace quelm {
 int computeBedRoughness();  // letter K
 void writeKoosurfMpi();     // letter A
 
+
+// Viewer files of the result dispatcher (caller 1). A block below 1 asks for
+// the whole grid, 1..NoBlocks for that block alone.
+void writeTecplot2D(int caller, int block);
+void writeTecplotFE(int caller);
+void writeParaView3D(int caller);
+void writeParaView2D(int caller, int block);
+
 }  // namespace quelm

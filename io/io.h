@@ -51,3 +51,25 @@ void readBedRoughness();
 void readBedAngle();
 
 }  // namespace quelm
+
+namespace quelm {
+
+// Writes the flow result file: "result" (text), "resultb" (binary, F 48 15),
+// "result.csh" (cell debug dump) or a numbered name (P 10, P 15); in block
+// mode (F 308) every name carries ".mpi" and the block number. The argument
+// tells who calls and changes nothing.
+void writeResultFile(int caller);
+
+// Writes the profiles at the points of the "interpol" file: interres, and
+// interres14, ParaView2c.vtk and ParaView2cc.vtk when F 48 asks for them. A
+// positive argument numbers the interres file even without P 10 or P 15.
+void writeInterpolatedResults(int numbered);
+
+// The points of the "interpol" file, from index 0 to InterpolLast, and the
+// nearest top cell of each that the section files found.
+inline constexpr int MaxInterpolPoints = 10000;
+inline double InterpolX[MaxInterpolPoints] = {0};
+inline double InterpolY[MaxInterpolPoints] = {0};
+inline int InterpolTopCell[MaxInterpolPoints] = {0};
+
+}  // namespace quelm

@@ -7,7 +7,6 @@ int ReadUnstructure() {
   logTaskNotBuilt("ReadUnstructure (grid files)");
   return 0;
 }
-void readres() { logTaskNotBuilt("readres (restart results)"); }
 int readFracres() {
   logTaskNotBuilt("readFracres (concentration files)");
   return 0;
@@ -20,7 +19,6 @@ int writeCon2res() {
   logTaskNotBuilt("writeCon2res");
   return 0;
 }
-void writeResults() { logTaskNotBuilt("writeResults (result files)"); }
 int interpolateBedFromGeodata() {
   logTaskNotBuilt("interpolateBedFromGeodata (bed levels from geodata)");
   return 0;

@@ -3,6 +3,8 @@
 // defaults block starts.
 #pragma once
 
+#include "model/params_gkptw.h"
+
 namespace quelm {
 
 // MPI identity of this process.
@@ -113,5 +115,9 @@ void setRunStateDefaults();
 
 // Hook a status display would use after StatusText changes; does nothing.
 inline void updateStatus() {}
+
+// The largest residual of each equation in the latest iteration, numbered as
+// Equation.
+inline double MaxResidual[EquationTableSize] = {0};
 
 }  // namespace quelm

@@ -356,7 +356,7 @@ TEST(FDataSetsRun, F7RefusalEndsTheProgramWithMinusOne) {
   EXPECT_EQ(run.exitCode, -1);
   std::string log = dir.read("rezizo.mpi1");
   EXPECT_NE(log.find(F7Text), std::string::npos);
-  EXPECT_EQ(log.find("writeResults"), std::string::npos);
+  EXPECT_FALSE(dir.exists("result"));
 }
 
 TEST(FDataSetsRun, WarningDataSetLetsTheRunGoOn) {
@@ -366,7 +366,7 @@ TEST(FDataSetsRun, WarningDataSetLetsTheRunGoOn) {
   EXPECT_EQ(run.exitCode, 1);
   std::string log = dir.read("rezizo.mpi1");
   EXPECT_NE(log.find("Using SOU scheme for sediment calculations\n"), std::string::npos);
-  EXPECT_NE(log.find("writeResults"), std::string::npos);
+  EXPECT_TRUE(dir.exists("result"));
 }
 
 }  // namespace

@@ -368,7 +368,7 @@ TEST(SedimentDataSetRuns, WarningLetsTheRunGoOnRefusalEndsIt) {
     EXPECT_EQ(run.exitCode, 1) << c.control;
     std::string log = dir.read("rezizo.mpi1");
     EXPECT_NE(log.find(c.logged), std::string::npos) << c.control;
-    EXPECT_EQ(log.find("writeResults") != std::string::npos, c.tasksRun) << c.control;
+    EXPECT_EQ(dir.exists("result"), c.tasksRun) << c.control;
   }
 }
 

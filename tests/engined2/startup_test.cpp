@@ -40,7 +40,7 @@ TEST(Startup, StopLetterEndsWithZeroAndRunsNothingAfterIt) {
   EXPECT_EQ(run.exitCode, 0);
   std::string log = dir.read("rezizo.mpi1");
   EXPECT_NE(log.find("Generating grid with F 64 0 algorithm\n"), std::string::npos);
-  EXPECT_EQ(log.find("writeResults"), std::string::npos);
+  EXPECT_FALSE(dir.exists("result"));
 }
 
 TEST(Startup, RefusedDataSetEndsWithItsCode) {
@@ -50,7 +50,7 @@ TEST(Startup, RefusedDataSetEndsWithItsCode) {
   EXPECT_EQ(run.exitCode, -1);
   std::string log = dir.read("rezizo.mpi1");
   EXPECT_NE(log.find("Error in rezizo file: data set P 0 does not exist\n\n"), std::string::npos);
-  EXPECT_EQ(log.find("writeResults"), std::string::npos);
+  EXPECT_FALSE(dir.exists("result"));
 }
 
 TEST(Startup, UnreadableControlFileIsReported) {

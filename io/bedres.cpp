@@ -1,0 +1,215 @@
+// The bedres file, the restart file of the bed, and letter R: bedres is
+// read, the grid rebuilt from its levels, then the flow result file read.
+#include <algorithm>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "io/output_files.h"
+#include "io/restart.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+// The grid points of a block's columns that lie in the structured tables:
+// one line before its first column on.
+struct Span {
+  int i0, i1, j0, j1;
+};
+Span gridPoints(const Block& b) {
+  return Span{std::max(b.iFirst - 1, 0), std::min(b.iLast, NoGridI + 1), std::max(b.jFirst - 1, 0),
+              std::min(b.jLast, NoGridJ + 1)};
+}
+
+// Blocks of the three-dimensional grid in the computation: the ones in the file.
+bool inFile(const Block& b) { return b.skipFlag == 0 && b.blockType == 0; }
+
+// Many layers when the layer index exists and F 37 = 3 asks for them;
+// otherwise the active layer 1 and the layer 0 below it.
+// Layers 0..NoBedLayers - 1 at most (F 134 accepts up to 50).
+constexpr int MaxLayersInLine = 51;
+
+bool multiLayer() { return BTopLayer.allocated() && NoBedLayers > 2 && FlagTSC == 3; }
+
+// The layers of a bed-cell line in file order.
+int fileLayers(int layers[], bool activeOnly) {
+  int n = 0;
+  if (multiLayer()) {
+    for (int l = NoBedLayers - 1; l >= 0; --l) layers[n++] = l;
+  } else {
+    layers[n++] = 1;
+    if (!activeOnly) layers[n++] = 0;
+  }
+  return n;
+}
+
+// A line that names a point or cell outside the grid: the file is refused
+// before anything is stored there.
+[[noreturn]] void refuseBedres(std::FILE* f, const char* what) {
+  std::fclose(f);
+  stopRun(-3, "Error in reading bedres file: %s\n", what);
+}
+
+}  // namespace
+
+void writeBedres() {
+  char name[FileNameSize];
+  std::FILE* f;
+  if (numberedOutput()) {
+    f = createNumbered(name, sizeof name, "bedres.", "bedres.mpi%d.", 4, "");
+  } else {
+    processFileName(name, sizeof name, "bedres", ".t");
+    f = openOrStop(name, "cannot open file '%s' ");
+  }
+
+  std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", Iter);
+  std::fprintf(f, "K %d %d %d %d %d %22.17lf %d\n", NoGridI, NoGridJ, NoGridK, NoSizes, NoBedCells, MaxDepth, NoCells);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!inFile(Blocks[b])) continue;
+    const Span s = gridPoints(Blocks[b]);
+    for (int i = s.i0; i <= s.i1; ++i)
+      for (int j = s.j0; j <= s.j1; ++j)
+        std::fprintf(f, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, GridZ[i][j][0], GridZ[i][j][1],
+                     GridZ[i][j][NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j], Grid2D[grid2d::bedMovement][i][j]);
+  }
+
+  int layers[MaxLayersInLine];
+  const int noLayers = fileLayers(layers, false);
+  for (int b = 1; b <= NoBedCells; ++b) {
+    std::fprintf(f, "%d %d %lf %lf %lf ", b, Bcellt[b], Broughness[b], Croughness[Bcellt[b]], Bformheight[b]);
+    for (int n = 0; n < noLayers; ++n)
+      for (int slot = 0; slot <= NoSizes; ++slot) std::fprintf(f, "%lf ", BSedDistrib[layers[n]][slot][b]);
+    std::fprintf(f, "\n");
+  }
+  closeWritten(f, name);
+}
+
+char readBedresLevels(std::FILE* f) {
+  int iter = 0;
+  std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter);
+
+  char letter = 0;
+  int counts[4] = {-1, -1, -1, -1};
+  int bedCells = 0, cells = 0;
+  double maxDepth = MaxDepth;
+  const int n = std::fscanf(f, "%c %d %d %d %d %d %lf %d\n", &letter, &counts[0], &counts[1], &counts[2], &counts[3],
+                            &bedCells, &maxDepth, &cells);
+  if (n >= 7) MaxDepth = maxDepth;
+  const int control[4] = {NoGridI, NoGridJ, NoGridK, NoSizes};
+  if (!std::equal(counts, counts + 4, control)) {
+    logWrite("Error in reading bedres file: array size is not correct\n");
+    const char* const lines[4] = {"Number of bedres grid lines in i direction is %d, and in control file %d.\n",
+                                  "Number of bedres grid lines in j direction is %d, and in control file %d.\n",
+                                  "Number of bedres grid lines in k direction is %d, and in control file %d.\n",
+                                  "Number of bedres sediment sizes is %d, and in control file %d.\n"};
+    for (int k = 0; k < 4; ++k)
+      if (counts[k] != control[k]) logWrite(lines[k], counts[k], control[k]);
+    std::fclose(f);
+    stopRun(-3);
+  }
+
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!inFile(Blocks[b])) continue;
+    const Span s = gridPoints(Blocks[b]);
+    // The walk goes on from the point a line names, as the writer's lines
+    // follow the walk.
+    for (int i = s.i0; i <= s.i1; ++i) {
+      for (int j = s.j0; j <= s.j1; ++j) {
+        int fi, fj;
+        if (std::fscanf(f, "%d %d ", &fi, &fj) == 2) {
+          if (fi < 0 || fi > NoGridI + 1 || fj < 0 || fj > NoGridJ + 1) {
+            char what[160];
+            std::snprintf(what, sizeof what, "grid point (%d, %d) lies outside i 0..%d, j 0..%d", fi, fj, NoGridI + 1,
+                          NoGridJ + 1);
+            refuseBedres(f, what);
+          }
+          i = fi;
+          j = fj;
+        }
+        double v[5] = {GridZ[i][j][0], GridZ[i][j][1], GridZ[i][j][NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j],
+                       Grid2D[grid2d::bedMovement][i][j]};
+        std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]);
+        GridZ[i][j][0] = v[0];
+        GridZ[i][j][1] = v[1];
+        GridZ[i][j][NoGridK] = v[2];
+        Grid2D[grid2d::nonErodibleLevel][i][j] = v[3];
+        Grid2D[grid2d::bedMovement][i][j] = v[4];
+      }
+    }
+  }
+  return letter;
+}
+
+void readBedresCells(std::FILE* f, char letter) {
+  int layers[MaxLayersInLine];
+  const int noLayers = fileLayers(layers, letter == 'H');
+  for (int b = 1; b <= NoBedCells; ++b) {
+    int number, bottom;
+    if (std::fscanf(f, "%d %d", &number, &bottom) == 2) {
+      if (bottom < 1 || bottom > NoCells) {
+        char what[160];
+        std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
+                      NoCells);
+        refuseBedres(f, what);
+      }
+      Bcellt[b] = bottom;
+    }
+    // The cell roughness goes to the bottom cell of the line; without one
+    // it is read and dropped.
+    const int cell = Bcellt[b];
+    double roughness = Broughness[b], cellRoughness = 0, formHeight = Bformheight[b];
+    if (cell >= 1 && cell <= NoCells) cellRoughness = Croughness[cell];
+    std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight);
+    Broughness[b] = roughness;
+    if (cell >= 1 && cell <= NoCells) Croughness[cell] = cellRoughness;
+    Bformheight[b] = formHeight;
+    for (int n = 0; n < noLayers; ++n) {
+      for (int slot = 0; slot <= NoSizes; ++slot) {
+        double value = BSedDistrib[layers[n]][slot][b];
+        std::fscanf(f, "%lf ", &value);
+        BSedDistrib[layers[n]][slot][b] = value;
+      }
+    }
+    std::fscanf(f, "\n");
+  }
+}
+
+void readres() {
+  // The log must be reachable for the whole operation.
+  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
+  std::FILE* log = std::fopen(LogFileName, "a");
+  if (!log) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
+    stopRun(-3);
+  }
+  std::fclose(log);
+
+  char name[FileNameSize];
+  if (MpiBlock >= 1)
+    std::snprintf(name, sizeof name, "bedres.mpi%d", MpiBlock);
+  else
+    std::snprintf(name, sizeof name, "bedres");
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) {
+    logWrite("Have not used 'bedres' file\n");
+  } else {
+    const char letter = readBedresLevels(f);
+    Unstructure();
+    metric();
+    updateGridIndexes();
+    readBedresCells(f, letter);
+    std::fclose(f);
+  }
+  readResultFile();
+}
+
+}  // namespace quelm

@@ -1,0 +1,67 @@
+#include "io/output_files.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int LastNumber = 999998;
+
+[[noreturn]] void stopOnOpen(const char* status, const char* name) {
+  std::snprintf(StatusText, sizeof StatusText, status, name);
+  updateStatus();
+  stopRun(-3, "%s\n", StatusText);
+}
+
+}  // namespace
+
+bool numberedOutput() { return ResultInterval != 0 || DebugResultIter != 0; }
+
+void processFileName(char* name, std::size_t size, const char* stem, const char* extension) {
+  if (MpiBlock > 0)
+    std::snprintf(name, size, "%s.mpi%d%s", stem, MpiBlock, extension);
+  else
+    std::snprintf(name, size, "%s%s", stem, extension);
+}
+
+std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
+                          const char* suffix, bool binary) {
+  char start[FileNameSize];
+  if (MpiBlock > 0 && blockPrefix)
+    std::snprintf(start, sizeof start, blockPrefix, MpiBlock);
+  else
+    std::snprintf(start, sizeof start, "%s", prefix);
+  for (int number = 0; number <= LastNumber; ++number) {
+    std::snprintf(name, size, "%s%0*d%s", start, width, number, suffix);
+    std::FILE* f = std::fopen(name, binary ? "wbx" : "wx");
+    if (f) return f;
+    if (errno != EEXIST) stopOnOpen("cannot open file '%s' ", name);
+  }
+  std::FILE* f = std::fopen(name, binary ? "wb" : "w");
+  if (!f) stopOnOpen("cannot open file '%s' ", name);
+  return f;
+}
+
+std::FILE* openOrStop(const char* name, const char* status, bool binary) {
+  std::FILE* f = std::fopen(name, binary ? "wb" : "w");
+  if (!f) stopOnOpen(status, name);
+  return f;
+}
+
+void closeWritten(std::FILE* f, const char* name) {
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot write file '%s' ", name);
+    updateStatus();
+    stopRun(-3, "Error: could not write the whole '%s' file\n", name);
+  }
+}
+
+}  // namespace quelm

@@ -1,0 +1,38 @@
+// Internal helpers of the result, restart and profile writers: file names in
+// block mode, numbered names, and the checks around opening and closing.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace quelm {
+
+inline constexpr int FileNameSize = 96;
+
+// True when P 10 or P 15 asks for numbered result files.
+bool numberedOutput();
+
+// "stem.mpiN" + extension in block mode (F 308), else stem + extension; so
+// processes sharing a directory keep their files apart.
+void processFileName(char* name, std::size_t size, const char* stem, const char* extension);
+
+// Creates the first file of the family prefix + number + suffix that does not
+// exist yet, the number zero-padded to `width` digits (more digits written in
+// full), trying 0 .. 999998. Files are created exclusively, so processes
+// sharing a directory never take the same name; when every name exists the
+// last one is overwritten. In block mode `blockPrefix` (with one %d for the
+// block number) replaces `prefix` when it is given. The name goes to `name`.
+// A file that cannot be created sets StatusText to "cannot open file '%s' "
+// and ends the process with exit code -3.
+std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
+                          const char* suffix, bool binary = false);
+
+// Opens `name` for writing. On failure sets StatusText to `status` (a format
+// with at most one %s for the name) and ends the process with exit code -3.
+std::FILE* openOrStop(const char* name, const char* status, bool binary = false);
+
+// Closes a written file; a write that did not reach the disk whole ends the
+// process with exit code -3, since a truncated result is no result.
+void closeWritten(std::FILE* f, const char* name);
+
+}  // namespace quelm

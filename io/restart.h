@@ -1,0 +1,27 @@
+// Internal steps of the result and restart files, shared by the result
+// dispatcher and letter R.
+#pragma once
+
+#include <cstdio>
+
+namespace quelm {
+
+// Reads the flow result file back ("result", "result.mpiN", or the binary
+// "resultb" with F 48 15): the second half of letter R.
+void readResultFile();
+
+// Writes the bedres file "bedres.t" ("bedres.mpiN.t", or numbered with
+// P 10 and P 15). The caller checks that the bed cells and their arrays exist.
+void writeBedres();
+
+// Reads the head of an opened bedres file and the levels of its grid points.
+// A size line that does not fit G 1 ends the process with exit code -3.
+// Returns the letter of the size line (K, or H for files with the active
+// layer alone).
+char readBedresLevels(std::FILE* f);
+
+// Reads the bed-cell lines of an opened bedres file after its grid points,
+// into the bed cells 1..NoBedCells of the current grid.
+void readBedresCells(std::FILE* f, char letter);
+
+}  // namespace quelm

@@ -1,0 +1,251 @@
+// The result dispatcher: at one moment of the computation writes every
+// result file that the switches of F 329, F 48 and F 212 ask for, in a fixed
+// order, and the small diagnostic files it owns.
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "common/log.h"
+#include "export/export.h"
+#include "grid/column_walk.h"
+#include "io/io.h"
+#include "io/output_files.h"
+#include "io/restart.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+// A file is asked for by its F 329 position or by one of its F 48 codes.
+bool asked(int position, std::initializer_list<int> codes) {
+  if (WriteFileFlag[position] == 1) return true;
+  for (int code : codes)
+    if (OutputOption == code) return true;
+  return false;
+}
+
+bool isBottom(int c) { return Ccellb[c] == 0; }
+
+// The first cell of the computed range; cell 0 is no cell.
+int firstCell() { return FirstCell < 1 ? 1 : FirstCell; }
+
+// The top cell of the column of cell c; the walk stops after NoCells cells
+// so that a broken link cannot loop.
+int topOf(int c) {
+  for (int steps = 0; Ccellt[c] >= 1 && Ccellt[c] <= NoCells && steps < NoCells; ++steps) c = Ccellt[c];
+  return c;
+}
+
+// ---- Tuplo point file --------------------------------------------------------
+
+void writeTuplo() {
+  char name[FileNameSize];
+  std::FILE* f;
+  if (numberedOutput()) {
+    f = createNumbered(name, sizeof name, "tuplo_", "tuplo_mpi%d_", 5, ".dat");
+  } else {
+    processFileName(name, sizeof name, "TuploPkt", ".dat");
+    f = openOrStop(name, "cannot open file 'TuploPtk.dat' ");
+  }
+  for (int c = 1; c <= NoCells; ++c)
+    std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %le\n", Cxcenter[c], Cycenter[c], Czcenter[c], U[c], V[c],
+                 W[c], Pres[c], Ck[c], Ceps[c], Cgamma[c], conc[0][c]);
+  closeWritten(f, name);
+}
+
+// ---- beddata.sim and the dromek outline ----------------------------------------
+
+void writeBeddata() {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "beddata", ".sim");
+  std::FILE* f = std::fopen(name, "w");
+  if (!f) return;
+  for (int c = 1; c <= NoCells; ++c)
+    if (isBottom(c)) std::fprintf(f, "%lf %lf %lf\n", Cxcenter[c], Cycenter[c], Czcenter[c] - Ckdist[c]);
+  std::fclose(f);
+}
+
+void writeDromek() {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "dromek", "");
+  std::FILE* f = std::fopen(name, "w");
+  if (!f) return;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (!isBottom(c)) continue;
+    // Sides s, e, n, w with the two bottom corners of their edge.
+    const struct {
+      const Vec1<int>& neighbour;
+      const Vec1<int>& cornerA;
+      const Vec1<int>& cornerB;
+    } sides[4] = {{Ccells, Cpoint2, Cpoint1}, {Ccelle, Cpoint2, Cpoint3}, {Ccelln, Cpoint4, Cpoint3},
+                  {Ccellw, Cpoint1, Cpoint4}};
+    for (const auto& side : sides) {
+      if (side.neighbour[c] != 0) continue;
+      const int a = side.cornerA[c], b = side.cornerB[c];
+      std::fprintf(f, "%lf %lf\n", 0.5 * (Px[a] + Px[b]), 0.5 * (Py[a] + Py[b]));
+    }
+  }
+  std::fclose(f);
+}
+
+// ---- Habitat table -------------------------------------------------------------
+
+// Class 0..19 of value x on the scale 0..xmax.
+int habitatClass(double x, double xmax) {
+  if (xmax == 0) return 0;
+  int k = static_cast<int>(x * 20.0 / xmax - 0.01);
+  if (k > 19) k = 19;
+  if (k < 0) k = 0;
+  return k;
+}
+
+// Returns false when the file cannot be created.
+bool writeHabitat() {
+  struct Column {
+    double depth, speed;
+  };
+  auto column = [](int c) {
+    double h = 0, s = 0;
+    for (int steps = 0; c >= 1 && c <= NoCells && steps < NoCells; ++steps) {
+      h += Ckdist[c];
+      s += Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]);
+      c = Ccellt[c];
+    }
+    // A column without height has no speed.
+    return Column{2 * h, h > 0 ? s / h : 0.0};
+  };
+
+  double dmax = 0, vmax = 0;
+  for (int c = firstCell(); c <= LastCell; ++c) {
+    if (!isBottom(c)) continue;
+    const Column col = column(c);
+    if (col.depth > dmax) dmax = col.depth;
+    if (col.speed > vmax) vmax = col.speed;
+  }
+  double depthArea[20] = {0}, speedArea[20] = {0};
+  for (int c = firstCell(); c <= LastCell; ++c) {
+    if (!isBottom(c)) continue;
+    const Column col = column(c);
+    const double area = Fareas[Csurfb[c]];
+    depthArea[habitatClass(col.depth, dmax)] += area;
+    speedArea[habitatClass(col.speed, vmax)] += area;
+  }
+
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "habitat", "");
+  std::FILE* f = std::fopen(name, "w");
+  if (!f) return false;
+  std::fprintf(f, "Depth (m), area (m2), velocity (m/s), area(m2)\n");
+  for (int k = 0; k < 20; ++k)
+    std::fprintf(f, "%lf %lf %lf %lf\n", (k + 1) * dmax / 20, depthArea[k], (k + 1) * vmax / 20, speedArea[k]);
+  std::fclose(f);
+  return true;
+}
+
+// ---- rezizo.spe diagnostics ------------------------------------------------------
+
+// Both diagnostics go to one file; the second of one call is appended, so
+// that asking for both keeps both.
+std::FILE* openSpe(bool append) {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "rezizo", ".spe");
+  return std::fopen(name, append ? "a" : "w");
+}
+
+// The part of the bed area whose slope along the surface flow exceeds 17 degrees.
+bool writeSlopingFraction() {
+  std::FILE* f = openSpe(false);
+  if (!f) return false;
+  double sloping = 0, flat = 0;
+  for (int b = firstCell(); b <= LastCell; ++b) {
+    if (!isBottom(b)) continue;
+    const int t = topOf(b);
+    const int s = Csurfb[b];
+    const double nx = FvecX[s], ny = FvecY[s];
+    const double cosine =
+        (ny * V[t] + U[t] * nx) / std::sqrt(1e-20 + (U[t] * U[t] + V[t] * V[t]) * (ny * ny + nx * nx));
+    const double angle = cosine * std::acos(FvecZ[s]);
+    if (angle > 0.2967)
+      sloping += Fareas[s];
+    else
+      flat += Fareas[s];
+    // The cells of a column are numbered upwards: go on after its top cell.
+    // A column numbered otherwise never moves the loop backwards.
+    if (t > b) b = t;
+  }
+  std::fprintf(f, "Fraction of sloping area: %lf\n", sloping / (sloping + flat + 1e-20));
+  std::fclose(f);
+  return true;
+}
+
+// The discharge through the east faces of one cross-section of block 1.
+bool writeDischargeCheck(bool append) {
+  std::FILE* f = openSpe(append);
+  if (!f) return false;
+  const Block& block = Blocks[1];
+  double fluxSum = 0, velocityArea = 0;
+  int c = columnFirstCell(block.iLast / 2 - 1, block.jLast / 2 - 1);
+  if (c >= 1) {
+    c = topOf(c);
+    for (int steps = 0; Ccells[c] >= 1 && Ccells[c] <= NoCells && steps < NoCells; ++steps) c = Ccells[c];
+    for (int line = 0; c >= 1 && c <= NoCells && line < NoCells; ++line) {
+      for (int d = c, steps = 0; d >= 1 && d <= NoCells && steps < NoCells; ++steps) {
+        const int s = Csurfe[d];
+        fluxSum += Fflux[s];
+        velocityArea += U[d] * Fareas[s];
+        d = Ccellb[d];
+      }
+      c = Ccelln[c];
+    }
+  }
+  std::fprintf(f, "Discharge (l/s): flux: %lf, velocity*area: %lf\n", fluxSum, 1000 * velocityArea);
+  std::fclose(f);
+  return true;
+}
+
+bool bedresPossible() {
+  return WriteFileFlag[1] > 0 && NoBedCells > 0 && Bcellt.allocated() && Broughness.allocated() &&
+         Bformheight.allocated() && BSedDistrib.allocated();
+}
+
+}  // namespace
+
+void writeResults() {
+  WritingFlag = 1;
+
+  if (WriteFileFlag[0] == 1) writeResultFile(1);
+  if (asked(2, {7, 8, 87, 88})) writeTecplot2D(1, 0);
+  if (asked(3, {18}))
+    for (int b = 1; b <= NoBlocks; ++b) writeTecplot2D(1, b);
+  if (asked(4, {8, 9, 88, 89})) writeTecplotFE(1);
+  if (asked(5, {10, 90})) writeParaView3D(1);
+  if (asked(6, {11, 91})) writeParaView2D(1, 0);
+  if (asked(7, {19}))
+    for (int b = 1; b <= NoBlocks; ++b) writeParaView2D(1, b);
+  if (asked(8, {13})) writeTuplo();
+  if (asked(9, {22})) writeBeddata();
+  // Position 10 is the profile kind that the profile writer reads itself.
+  writeInterpolatedResults(1);
+  if (asked(11, {17})) writeDromek();
+  if (bedresPossible()) writeBedres();
+  // A diagnostic file that cannot be created ends the writing here.
+  if (WriteFileFlag[12] != 0 || OutputOption == 5)
+    if (!writeHabitat()) return;
+  bool slopingWritten = false;
+  if (WriteFileFlag[13] != 0 || DiagnosticOption == 8) {
+    if (!writeSlopingFraction()) return;
+    slopingWritten = true;
+  }
+  if (WriteFileFlag[14] != 0 || DiagnosticOption == 9)
+    if (!writeDischargeCheck(slopingWritten)) return;
+
+  std::snprintf(StatusText, sizeof StatusText, "have written result file  ");
+  updateStatus();
+  WritingFlag = 0;
+}
+
+}  // namespace quelm

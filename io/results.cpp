@@ -1,0 +1,246 @@
+// The flow result file: per cell the velocities, k, epsilon and pressure,
+// per surface the mass flux; written as text or binary, read back by
+// letter R as the restart of a later run.
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "io/io.h"
+#include "io/output_files.h"
+#include "io/restart.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+bool binaryResult() { return OutputOption == 15; }
+
+void setStatus(const char* text) {
+  std::snprintf(StatusText, sizeof StatusText, "%s", text);
+  updateStatus();
+}
+
+// ---- Writing ----------------------------------------------------------------
+
+void writeText(std::FILE* f) {
+  std::fprintf(f, "%s %lf seconds\n", "", Time);
+  std::fprintf(f, "Results, iter = %d\n", Iter);
+  std::fprintf(f, "Residuals: %lf %lf %lf %lf %lf %lf\n", MaxResidual[1], MaxResidual[2], MaxResidual[3],
+               MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  std::fprintf(f, "Roughness : %lf\n", Roughness);
+  std::fprintf(f, "U %d %d %d %d %d %d\n", NoPoints, NoCells3D, NoSurface3D, NoBlocks3D, NoConnections3D,
+               NoConnSurfaces3D);
+  std::fprintf(f, " i     u     v     w     k    e     p\n");
+  for (int c = 1; c <= NoCells3D; ++c) {
+    std::fprintf(f, "C %d %14.8e %14.8e %14.8e", c, U[c], V[c], W[c]);
+    std::fprintf(f, " %14.8e %14.8e %14.8e\n", Ck[c], Ceps[c], Pres[c]);
+  }
+  for (int s = 1; s <= NoSurface3D; ++s) std::fprintf(f, "F %d %14.8e\n", s, Fflux[s]);
+}
+
+// The cell arrays written and read in the binary form, in file order.
+Vec1<double>* const BinaryCellArrays[6] = {&U, &V, &W, &Ck, &Ceps, &Pres};
+
+void writeBinary(std::FILE* f) {
+  for (Vec1<double>* a : BinaryCellArrays) std::fwrite(a->data(), sizeof(double), NoCells + 1, f);
+  std::fwrite(Fflux.data(), sizeof(double), NoSurface + 1, f);
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+void logSizeError(const int file[6]) {
+  logWrite("Error reading result file, array size is not correct\n");
+  logWrite("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCells, file[1]);
+  logWrite("First check if the result and bedres files are written at the same time\n");
+  logWrite("If you are reading the 'result' file together with the \n");
+  logWrite("'bedres' file, remember the 'bedres' file will only be \n");
+  logWrite("read if the F 37 data set is larger than zero\n");
+  const int grid[6] = {NoPoints, NoCells, NoSurface, NoBlocks, NoConnections, NoConnSurfaces};
+  const char* const lines[6] = {"No. points in grid: %d, no. points in result file: %d\n",
+                                "No. cells in grid: %d, no. cells in result file: %d\n",
+                                "No. surfaces in grid: %d, no. surfaces in result file: %d\n",
+                                "No. blocks in grid: %d, no. blocks in result file: %d\n",
+                                "No. connections in grid: %d, no. connections in result file: %d\n",
+                                "No. connecting surfaces in grid: %d, in result file: %d\n"};
+  for (int n = 0; n < 6; ++n)
+    if (grid[n] != file[n]) logWrite(lines[n], grid[n], file[n]);
+  logWrite("MaxDepth = %lf\n", MaxDepth);
+  logWrite("If you are reading an unstruc file that is written at the same time as the result file,\n");
+  logWrite("then the F 112 data set should be removed from the control file\n");
+  logWrite("Otherwise, the F 112 1 data set should be in the control file\n");
+  logWrite("Another cause of this error can be if you are using an F 99 data set\n");
+  logWrite("with an integer above 1\n");
+  logWrite("Another possible fix is to use and F 209 data set in the control file.\n");
+  logWrite("This must then be present and have the same value both at reading and writing the files.\n");
+  logWrite("If none of these methods work, you can write the whole grid in the unstruc file by using\n");
+  logWrite("an H at the end of the F 2 data set. Then read this file before reading the result file\n");
+}
+
+// Reads the text file. Returns the number of C lines read, or -1 after a
+// size error (logged; the flow arrays are as before the U line).
+int readText(std::FILE* f, const char* name) {
+  const long long stepLimit = static_cast<long long>(NoGridI) * NoGridJ * (NoGridK + 1LL) * 20LL;
+  int cellLines = 0;
+  for (long long step = 0; step < stepLimit; ++step) {
+    const int ch = std::fgetc(f);
+    if (ch == EOF) break;
+    if (ch == 'F') {
+      int s = 0;
+      double flux = 0;
+      const int n = std::fscanf(f, "%d%lf", &s, &flux);
+      if (n < 1) continue;
+      if (s < 1 || s > NoSurface) {
+        std::fclose(f);
+        stopRun(-1, "Error reading result file '%s': surface %d lies outside 1..%d\n", name, s, NoSurface);
+      }
+      if (n < 2) {
+        std::fclose(f);
+        stopRun(-1, "Error reading result file '%s': the line of surface %d is incomplete\n", name, s);
+      }
+      Fflux[s] = flux;
+      // The last surface ends a file of the writer.
+      if (s == NoSurface) break;
+    } else if (ch == 'U') {
+      int file[6] = {-1, -1, -1, -1, -1, -1};
+      std::fscanf(f, "%d%d%d%d%d%d", &file[0], &file[1], &file[2], &file[3], &file[4], &file[5]);
+      const int grid[6] = {NoPoints, NoCells, NoSurface, NoBlocks, NoConnections, NoConnSurfaces};
+      for (int n = 0; n < 6; ++n) {
+        if (file[n] != grid[n]) {
+          logSizeError(file);
+          return -1;
+        }
+      }
+    } else if (ch == 'C') {
+      int c = 0;
+      double u, v, w, k, eps, p;
+      const int n = std::fscanf(f, "%d%lf%lf%lf%lf%lf%lf", &c, &u, &v, &w, &k, &eps, &p);
+      if (n < 1) continue;
+      if (c < 1 || c > NoCells) {
+        std::fclose(f);
+        stopRun(-1, "Error reading result file '%s': cell %d lies outside 1..%d\n", name, c, NoCells);
+      }
+      if (n < 7) {
+        std::fclose(f);
+        stopRun(-1, "Error reading result file '%s': the line of cell %d is incomplete\n", name, c);
+      }
+      U[c] = u;
+      V[c] = v;
+      W[c] = w;
+      Ck[c] = k;
+      Ceps[c] = eps;
+      Pres[c] = p;
+      double gamma = 90.0 * k * k / (1e-20 + eps) + MinGamma + ArtEddyVisc;
+      if (gamma > MaxGamma) gamma = MaxGamma;
+      Cgamma[c] = gamma;
+      CgammaVert[c] = gamma;
+      ++cellLines;
+    }
+  }
+  return cellLines;
+}
+
+// Reads the binary file whole, after checking that it holds exactly the
+// values of the current grid, so that a file of another grid changes nothing.
+void readBinary(std::FILE* f, const char* name) {
+  const long expected =
+      static_cast<long>(sizeof(double)) * (6L * (NoCells + 1L) + (NoSurface + 1L));
+  long actual = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) actual = std::ftell(f);
+  std::rewind(f);
+  if (actual != expected) {
+    std::fclose(f);
+    stopRun(-4,
+            "Error reading '%s' file\n"
+            "The file holds %ld bytes, the grid of %d cells and %d surfaces needs %ld bytes\n",
+            name, actual, NoCells, NoSurface, expected);
+  }
+  bool complete = true;
+  for (Vec1<double>* a : BinaryCellArrays)
+    complete = complete && std::fread(a->data(), sizeof(double), NoCells + 1, f) == static_cast<size_t>(NoCells + 1);
+  complete = complete && std::fread(Fflux.data(), sizeof(double), NoSurface + 1, f) == static_cast<size_t>(NoSurface + 1);
+  std::fclose(f);
+  if (!complete) stopRun(-4, "Error reading '%s' file\n", name);
+}
+
+}  // namespace
+
+void writeResultFile(int caller) {
+  const bool binary = binaryResult();
+  char name[FileNameSize];
+  std::FILE* f;
+  if (DebugDumpFlag == 2) {
+    processFileName(name, sizeof name, "result", ".csh");
+    f = openOrStop(name, "cannot open file 'result' ", binary);
+  } else if (numberedOutput()) {
+    f = createNumbered(name, sizeof name, "result.", "result.mpi%d.", 4, "", binary);
+  } else if (binary) {
+    processFileName(name, sizeof name, "resultb", "");
+    f = openOrStop(name, "cannot open file 'result' ", true);
+  } else {
+    processFileName(name, sizeof name, "result", "");
+    f = openOrStop(name, "cannot open file '%s' ");
+  }
+  if (binary)
+    writeBinary(f);
+  else
+    writeText(f);
+  closeWritten(f, name);
+}
+
+void readResultFile() {
+  char name[FileNameSize];
+  int cellLines;
+  if (binaryResult()) {
+    processFileName(name, sizeof name, "resultb", "");
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) {
+      std::snprintf(StatusText, sizeof StatusText, "cannot open file '%s' ", name);
+      logWrite(" cannot open file '%s' for reading ", name);
+      updateStatus();
+      stopRun(-3);
+    }
+    readBinary(f, name);
+    cellLines = NoCells;
+  } else {
+    std::snprintf(StatusText2, sizeof StatusText2, " Readres-reading results ");
+    logWrite(" In readres \n\n");
+    updateStatus();
+    processFileName(name, sizeof name, "result", "");
+    std::FILE* f = std::fopen(name, "r");
+    if (!f) {
+      std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", name);
+      logWrite("Warning: have not been able to open the file '%s' for reading ", name);
+      updateStatus();
+      return;
+    }
+    cellLines = readText(f, name);
+    std::fclose(f);
+    if (cellLines < 0) {
+      setStatus(" Error reading result file        ");
+      return;
+    }
+    ResultReadOk = 1;
+  }
+
+  if (U_old.allocated()) {
+    for (int c = 1; c <= NoCells; ++c) {
+      U_old[c] = U[c];
+      V_old[c] = V[c];
+      W_old[c] = W[c];
+      Pres_old[c] = Pres[c];
+      Ck_old[c] = Ck[c];
+      Ceps_old[c] = Ceps[c];
+    }
+  }
+  logWrite("Have read %d cell values from %s file\n", cellLines, name);
+  FlowFieldReady = 1;
+  setStatus(" Have finished reading 'result'");
+  ReadingFlag = 0;
+}
+
+}  // namespace quelm

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/io.h"
+#include "io/result_box.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+namespace {
+
+using test::buildResultBox;
+using test::CaseDir;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The files a call may leave in the working directory.
+const char* const DispatcherFiles[] = {"result", "bedres.t", "TuploPkt.dat", "beddata.sim", "dromek", "habitat",
+                                       "rezizo.spe"};
+
+class Dispatcher : public test::InCaseDir {
+ protected:
+  void SetUp() override {
+    buildResultBox();
+    test::fillFlowField();
+  }
+  std::set<std::string> written() const {
+    std::set<std::string> files;
+    for (const char* name : DispatcherFiles)
+      if (dir_.exists(name)) files.insert(name);
+    return files;
+  }
+};
+
+TEST_F(Dispatcher, DefaultsWriteResultAndBedresAndCallTheProfileWriter) {
+  writeResults();
+  EXPECT_EQ(written(), (std::set<std::string>{"result", "bedres.t"}));
+  EXPECT_NE(log().find("Warning: Have not been able to open interpol file\n\n"), std::string::npos);
+  EXPECT_STREQ(StatusText, "have written result file  ");
+  EXPECT_EQ(WritingFlag, 0);
+
+  // Without bed cells there is no bedres file.
+  std::filesystem::remove(dir_.path() / "bedres.t");
+  NoBedCells = 0;
+  writeResults();
+  EXPECT_EQ(written(), (std::set<std::string>{"result"}));
+}
+
+// Each file is asked for by its F 329 position or by its F 48 / F 212 code.
+TEST_F(Dispatcher, SwitchesSelectTheFiles) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    std::set<std::string> files;
+  };
+  const std::set<std::string> both = {"result", "bedres.t"};
+  auto with = [&](std::initializer_list<std::string> more) {
+    std::set<std::string> s = both;
+    s.insert(more);
+    return s;
+  };
+  const Case cases[] = {
+      {"result and bedres off", [] { WriteFileFlag[0] = WriteFileFlag[1] = 0; }, {}},
+      {"tuplo by position", [] { WriteFileFlag[8] = 1; }, with({"TuploPkt.dat"})},
+      {"tuplo by F 48", [] { OutputOption = 13; }, with({"TuploPkt.dat"})},
+      {"beddata by position", [] { WriteFileFlag[9] = 1; }, with({"beddata.sim"})},
+      {"beddata by F 48", [] { OutputOption = 22; }, with({"beddata.sim"})},
+      {"dromek by position", [] { WriteFileFlag[11] = 1; }, with({"dromek"})},
+      {"dromek by F 48", [] { OutputOption = 17; }, with({"dromek"})},
+      {"habitat by any non-zero position value", [] { WriteFileFlag[12] = 2; }, with({"habitat"})},
+      {"habitat by F 48", [] { OutputOption = 5; }, with({"habitat"})},
+      {"sloping area by F 212", [] { DiagnosticOption = 8; }, with({"rezizo.spe"})},
+      {"discharge check by position", [] { WriteFileFlag[14] = 1; }, with({"rezizo.spe"})},
+      {"a position switch needs the value 1", [] { WriteFileFlag[8] = 2; }, both},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : DispatcherFiles) std::filesystem::remove(dir_.path() / name);
+    for (int& w : WriteFileFlag) w = 0;
+    WriteFileFlag[0] = WriteFileFlag[1] = 1;
+    OutputOption = DiagnosticOption = 0;
+    c.set();
+    writeResults();
+    EXPECT_EQ(written(), c.files);
+  }
+}
+
+TEST_F(Dispatcher, TuploLinesHoldEveryCell) {
+  WriteFileFlag[8] = 1;
+  conc[0][18] = 2.5e-4;
+  writeResults();
+  const std::vector<std::string> l = lines(dir_.read("TuploPkt.dat"));
+  ASSERT_EQ(l.size(), 18u);
+  EXPECT_EQ(l[17].substr(0, 30), "5.000000 1.500000 11.250000 0.");
+  EXPECT_EQ(l[17].substr(l[17].size() - 13), " 2.500000e-04");
+}
+
+// Bed levels under the bottom cells, and the outline of the wetted area:
+// the midpoints of the ten outer edges of 3 x 2 columns.
+TEST_F(Dispatcher, BeddataAndDromek) {
+  WriteFileFlag[9] = WriteFileFlag[11] = 1;
+  writeResults();
+  const std::vector<std::string> bed = lines(dir_.read("beddata.sim"));
+  ASSERT_EQ(bed.size(), 6u);
+  EXPECT_EQ(bed[0], "1.000000 0.500000 10.000000");
+  EXPECT_EQ(bed[5], "5.000000 1.500000 10.000000");
+
+  const std::vector<std::string> outline = lines(dir_.read("dromek"));
+  const std::set<std::string> midpoints(outline.begin(), outline.end());
+  EXPECT_EQ(outline.size(), 10u);
+  EXPECT_EQ(midpoints, (std::set<std::string>{"1.000000 0.000000", "3.000000 0.000000", "5.000000 0.000000",
+                                              "1.000000 2.000000", "3.000000 2.000000", "5.000000 2.000000",
+                                              "0.000000 0.500000", "0.000000 1.500000", "6.000000 0.500000",
+                                              "6.000000 1.500000"}));
+}
+
+// All columns are 1.5 m deep: all in the deepest class. The speeds are
+// 0, 1, .., 5 m/s by column: the still column in class 0, the fastest in 19.
+TEST_F(Dispatcher, HabitatClasses) {
+  WriteFileFlag[12] = 1;
+  for (int c = 1; c <= NoCells; ++c) {
+    U[c] = (c - 1) / 3;
+    V[c] = 0;
+  }
+  writeResults();
+  const std::vector<std::string> l = lines(dir_.read("habitat"));
+  ASSERT_EQ(l.size(), 21u);
+  EXPECT_EQ(l[0], "Depth (m), area (m2), velocity (m/s), area(m2)");
+  EXPECT_EQ(l[1], "0.075000 0.000000 0.250000 2.000000");    // speed 0
+  EXPECT_EQ(l[4], "0.300000 0.000000 1.000000 2.000000");    // speed 1: 20 x 1/5 - 0.01 gives class 3
+  EXPECT_EQ(l[20], "1.500000 12.000000 5.000000 2.000000");  // all depths, speed 5
+
+  // A dry range: twenty lines of zeros.
+  FirstCell = 1;
+  LastCell = 0;
+  writeResults();
+  const std::vector<std::string> dry = lines(dir_.read("habitat"));
+  ASSERT_EQ(dry.size(), 21u);
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(dry[k], "0.000000 0.000000 0.000000 0.000000");
+}
+
+// Two of six columns have a 30 degree bed rising in the flow direction:
+// a third of the bed area is sloping. Both diagnostics asked for in one
+// call keep both lines.
+TEST_F(Dispatcher, SlopingAreaAndDischargeCheck) {
+  DiagnosticOption = 8;
+  WriteFileFlag[14] = 1;
+  for (int c = 1; c <= NoCells; ++c) U[c] = 1, V[c] = 0;
+  for (int c : {1, 4}) {
+    const int s = Csurfb[c];
+    FvecX[s] = 0.5;
+    FvecY[s] = 0;
+    FvecZ[s] = std::sqrt(0.75);
+  }
+  writeResults();
+  const std::vector<std::string> l = lines(dir_.read("rezizo.spe"));
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0], "Fraction of sloping area: 0.333333");
+  EXPECT_EQ(l[1].substr(0, 16), "Discharge (l/s):");
+  EXPECT_STREQ(StatusText, "have written result file  ");
+}
+
+// The discharge through one cross-section of a 5 x 5 block, 1 m/s over
+// 5 m width and 1 m depth: 5000 l/s both from the fluxes and from U A.
+TEST_F(Dispatcher, DischargeCheckOfACrossSection) {
+  test::SmallModel m;
+  m.gridK = 3;
+  test::allocateSmallModel(m);
+  test::BoxBlock b;
+  b.nI = b.nJ = 5;
+  b.nK = 2;
+  b.dz = 0.5;
+  ASSERT_TRUE(test::buildBox(b));
+  metric();
+  setComputationRange();
+  for (int c = 1; c <= NoCells; ++c) U[c] = 1;
+  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * FvecX[s] * Fareas[s];
+  WriteFileFlag[0] = WriteFileFlag[1] = 0;
+  DiagnosticOption = 9;
+  writeResults();
+  EXPECT_EQ(dir_.read("rezizo.spe"), "Discharge (l/s): flux: 5000.000000, velocity*area: 5000.000000\n");
+}
+
+// A diagnostic file that cannot be created ends the call: no later file, no
+// final status.
+TEST_F(Dispatcher, HabitatThatCannotBeCreatedEndsTheCall) {
+  std::filesystem::create_directory(dir_.path() / "habitat");
+  WriteFileFlag[12] = 1;
+  DiagnosticOption = 8;
+  StatusText[0] = 0;
+  writeResults();
+  EXPECT_FALSE(dir_.exists("rezizo.spe"));
+  EXPECT_STREQ(StatusText, "");
+  EXPECT_EQ(WritingFlag, 1);
+}
+
+// The viewer writers are not built yet: each says so once, however often
+// the dispatcher calls it.
+TEST_F(Dispatcher, ViewerWritersNotBuiltAreLoggedOnce) {
+  OutputOption = 88;  // Tecplot plan view and cells
+  writeResults();
+  writeResults();
+  EXPECT_EQ(count(log(), "writeTecplot2D"), 1u);
+  EXPECT_EQ(count(log(), "writeTecplotFE"), 1u);
+  EXPECT_EQ(count(log(), "writeParaView"), 0u);
+}
+
+// In block mode no two processes write the same name.
+TEST_F(Dispatcher, BlockModeFilesCarryTheBlockNumber) {
+  MpiBlock = 2;
+  for (int p : {8, 9, 11, 12, 13}) WriteFileFlag[p] = 1;
+  writeResults();
+  for (const char* name : {"result.mpi2", "bedres.mpi2.t", "TuploPkt.mpi2.dat", "beddata.mpi2.sim", "dromek.mpi2",
+                           "habitat.mpi2", "rezizo.mpi2.spe"})
+    EXPECT_TRUE(dir_.exists(name)) << name;
+  EXPECT_TRUE(written().empty());
+
+  ResultInterval = 5;
+  writeResults();
+  for (const char* name : {"result.mpi2.0000", "bedres.mpi2.0000", "tuplo_mpi2_00000.dat"})
+    EXPECT_TRUE(dir_.exists(name)) << name;
+  MpiBlock = 0;
+  writeResults();
+  EXPECT_TRUE(dir_.exists("tuplo_00000.dat"));
+  EXPECT_TRUE(dir_.exists("result.0000"));
+}
+
+// ---- Whole runs --------------------------------------------------------------
+
+// Letter M without a grid writes a result file of no cells.
+TEST(ResultRun, LetterMWritesTheResultFile) {
+  CaseDir dir;
+  dir.write("control", "F 2 M\n");
+  auto run = test::runEngine(dir);
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> l = lines(dir.read("result"));
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[4], "U 0 0 0 0 0 0");
+  EXPECT_FALSE(dir.exists("bedres.t"));
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Warning: Have not been able to open interpol file\n"), std::string::npos);
+}
+
+// Two processes in block mode write their own binary result and point files.
+TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
+  CaseDir dir;
+  dir.write("control", "F 308 1\nF 48 15\nF 329 1 1 0 0 0 0 0 0 1\nF 2 M\n");
+  auto run = test::runEngine(dir, 2);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const char* name : {"resultb.mpi1", "resultb.mpi2", "TuploPkt.mpi1.dat", "TuploPkt.mpi2.dat"})
+    EXPECT_TRUE(dir.exists(name)) << name;
+  EXPECT_FALSE(dir.exists("resultb"));
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), 7 * sizeof(double));
+}
+
+}  // namespace
+}  // namespace quelm

@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/io.h"
+#include "io/restart.h"
+#include "io/result_box.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+namespace {
+
+using test::buildResultBox;
+using test::fillFlowField;
+
+struct FlowCopy {
+  std::vector<double> u, v, w, p, k, e, flux;
+};
+
+FlowCopy copyFlow() {
+  FlowCopy f;
+  for (int c = 0; c <= NoCells; ++c) {
+    f.u.push_back(U[c]);
+    f.v.push_back(V[c]);
+    f.w.push_back(W[c]);
+    f.p.push_back(Pres[c]);
+    f.k.push_back(Ck[c]);
+    f.e.push_back(Ceps[c]);
+  }
+  for (int s = 0; s <= NoSurface; ++s) f.flux.push_back(Fflux[s]);
+  return f;
+}
+
+void clearFlow() {
+  for (Vec1<double>* a : {&U, &V, &W, &Pres, &Ck, &Ceps, &Cgamma, &CgammaVert}) a->fill(0);
+  Fflux.fill(0);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string join(const std::vector<std::string>& l) {
+  std::string t;
+  for (const std::string& s : l) t += s + "\n";
+  return t;
+}
+
+class ResultFile : public test::InCaseDir {
+ protected:
+  void SetUp() override {
+    buildResultBox();
+    fillFlowField();
+  }
+};
+
+TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
+  Time = 3600.5;
+  Iter = 42;
+  MaxGamma = 0.3;  // limits the diffusivity of the cells with the largest k
+  const FlowCopy before = copyFlow();
+  writeResultFile(1);
+  ASSERT_TRUE(dir_.exists("result"));
+
+  const std::vector<std::string> l = lines(dir_.read("result"));
+  ASSERT_EQ(l.size(), 6u + NoCells + NoSurface);
+  EXPECT_EQ(l[0], " 3600.500000 seconds");
+  EXPECT_EQ(l[1], "Results, iter = 42");
+  EXPECT_EQ(l[4], "U " + std::to_string(NoPoints) + " 18 " + std::to_string(NoSurface) + " 1 0 0");
+  EXPECT_EQ(l[6].substr(0, 4), "C 1 ");
+
+  clearFlow();
+  readResultFile();
+  auto near = [](double want, double got) { return std::fabs(got - want) <= 5e-9 * std::fabs(want) + 1e-300; };
+  for (int c = 1; c <= NoCells; ++c) {
+    SCOPED_TRACE("cell " + std::to_string(c));
+    EXPECT_TRUE(near(before.u[c], U[c]));
+    EXPECT_TRUE(near(before.v[c], V[c]));
+    EXPECT_TRUE(near(before.w[c], W[c]));
+    EXPECT_TRUE(near(before.p[c], Pres[c]));
+    EXPECT_TRUE(near(before.k[c], Ck[c]));
+    EXPECT_TRUE(near(before.e[c], Ceps[c]));
+    const double gamma = std::min(90 * Ck[c] * Ck[c] / (1e-20 + Ceps[c]) + MinGamma + ArtEddyVisc, MaxGamma);
+    EXPECT_DOUBLE_EQ(Cgamma[c], gamma);
+    EXPECT_DOUBLE_EQ(CgammaVert[c], gamma);
+  }
+  EXPECT_DOUBLE_EQ(Cgamma[NoCells], MaxGamma);
+  for (int s = 1; s <= NoSurface; ++s) EXPECT_TRUE(near(before.flux[s], Fflux[s])) << "surface " << s;
+  EXPECT_EQ(ResultReadOk, 1);
+  EXPECT_EQ(FlowFieldReady, 1);
+  EXPECT_NE(log().find("Have read 18 cell values from result file\n"), std::string::npos);
+}
+
+TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
+  OutputOption = 15;
+  const FlowCopy before = copyFlow();
+  writeResultFile(1);
+  ASSERT_TRUE(dir_.exists("resultb"));
+  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "resultb"), sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1));
+
+  clearFlow();
+  readResultFile();
+  EXPECT_EQ(copyFlow().u, before.u);
+  EXPECT_EQ(copyFlow().v, before.v);
+  EXPECT_EQ(copyFlow().w, before.w);
+  EXPECT_EQ(copyFlow().p, before.p);
+  EXPECT_EQ(copyFlow().k, before.k);
+  EXPECT_EQ(copyFlow().e, before.e);
+  EXPECT_EQ(copyFlow().flux, before.flux);
+  EXPECT_EQ(ResultReadOk, 0);
+  EXPECT_EQ(FlowFieldReady, 1);
+  EXPECT_NE(log().find("Have read 18 cell values from resultb file\n"), std::string::npos);
+}
+
+TEST_F(ResultFile, OneCellTooManyGivesTheSizeMessagesAndChangesNothing) {
+  writeResultFile(1);
+  std::vector<std::string> l = lines(dir_.read("result"));
+  l[4] = "U " + std::to_string(NoPoints) + " 19 " + std::to_string(NoSurface) + " 1 0 0";
+  dir_.write("result", join(l));
+  for (int c = 1; c <= NoCells; ++c) U[c] = -7;
+  const FlowCopy before = copyFlow();
+
+  readResultFile();
+  EXPECT_EQ(copyFlow().u, before.u);
+  EXPECT_EQ(copyFlow().flux, before.flux);
+  EXPECT_EQ(FlowFieldReady, 0);
+  EXPECT_STREQ(StatusText, " Error reading result file        ");
+  const std::string text = log();
+  EXPECT_NE(text.find("Error reading result file, array size is not correct\n"
+                      "Number of cells in grid is 18, and number of cells in result file is 19\n"
+                      "First check if the result and bedres files are written at the same time\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("No. cells in grid: 18, no. cells in result file: 19\nMaxDepth = "), std::string::npos);
+  EXPECT_EQ(text.find("No. points in grid"), std::string::npos);
+  EXPECT_EQ(text.find("No. surfaces in grid"), std::string::npos);
+  EXPECT_NE(text.find("an H at the end of the F 2 data set. Then read this file before reading the result file\n"),
+            std::string::npos);
+}
+
+TEST_F(ResultFile, FileWithoutSurfaceLinesIsReadToItsEnd) {
+  writeResultFile(1);
+  std::vector<std::string> l = lines(dir_.read("result"));
+  l.resize(6 + NoCells);
+  dir_.write("result", join(l));
+  const FlowCopy before = copyFlow();
+  clearFlow();
+  readResultFile();
+  EXPECT_NEAR(U[NoCells], before.u[NoCells], 1e-8);
+  EXPECT_EQ(ResultReadOk, 1);
+}
+
+TEST_F(ResultFile, MissingTextFileLetsTheRunGoOn) {
+  readResultFile();
+  EXPECT_EQ(FlowFieldReady, 0);
+  EXPECT_STREQ(StatusText, "cannot open file result ");
+  EXPECT_NE(log().find("Warning: have not been able to open the file 'result' for reading "), std::string::npos);
+}
+
+// Damaged files: a number outside the grid or a binary file of another grid.
+TEST_F(ResultFile, LinesOutsideTheGridRefuseTheFile) {
+  struct Case {
+    const char* text;
+    int code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"C 19 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 19 lies outside 1..18\n"},
+      {"C 0 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 0 lies outside 1..18\n"},
+      {"F 99999 1\n", -1, "lies outside 1.."},
+      {"C 3 1 2 3\n", -1, "Error reading result file 'result': the line of cell 3 is incomplete\n"},
+  };
+  for (const Case& c : cases) {
+    dir_.write("result", c.text);
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(c.code & 0xff), "") << c.text;
+    EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
+  }
+}
+
+TEST_F(ResultFile, BinaryFileOfAnotherGridIsRefused) {
+  OutputOption = 15;
+  writeResultFile(1);
+  std::filesystem::resize_file(dir_.path() / "resultb", sizeof(double) * (6u * (NoCells + 2) + NoSurface + 1));
+  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_NE(log().find("Error reading 'resultb' file\n"), std::string::npos);
+  std::filesystem::remove(dir_.path() / "resultb");
+  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff), "");
+  EXPECT_NE(log().find(" cannot open file 'resultb' for reading "), std::string::npos);
+}
+
+// Block mode: every process writes and reads its own files, the binary one too.
+TEST_F(ResultFile, BlockModeNamesCarryTheBlockNumber) {
+  MpiBlock = 3;
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("result.mpi3"));
+  OutputOption = 15;
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("resultb.mpi3"));
+  EXPECT_FALSE(dir_.exists("result"));
+  EXPECT_FALSE(dir_.exists("resultb"));
+  clearFlow();
+  readResultFile();
+  EXPECT_EQ(FlowFieldReady, 1);
+  EXPECT_EQ(U[5], 1.0 / 3 + 0.0123456789 * 5);
+}
+
+TEST_F(ResultFile, NumberedWriteTakesTheFirstFreeNumber) {
+  ResultInterval = 10;
+  dir_.write("result.0000", "");
+  dir_.write("result.0001", "");
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("result.0002"));
+  EXPECT_EQ(dir_.read("result.0000"), "");
+  for (int n = 3; n <= 9; ++n) dir_.write("result.000" + std::to_string(n), "");
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("result.0010"));
+
+  MpiBlock = 2;
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("result.mpi2.0000"));
+  DebugDumpFlag = 2;
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("result.mpi2.csh"));
+}
+
+// ---- Bedres ---------------------------------------------------------------
+
+class Bedres : public test::InCaseDir {
+ protected:
+  void SetUp() override {
+    buildResultBox();
+    // A bed that varies from point to point, and values in both layers.
+    for (int i = 1; i <= 4; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        GridZ[i][j][1] = 10 + 0.123456789012345 * i - 0.01 * j;
+        GridZ[i][j][NoGridK] = 11.5 + 0.001 * i * j;
+        Grid2D[grid2d::nonErodibleLevel][i][j] = 9 + 0.25 * i;
+        Grid2D[grid2d::bedMovement][i][j] = -0.125 * j;
+      }
+    }
+    MaxDepth = 1.5;
+    for (int b = 1; b <= NoBedCells; ++b) {
+      Broughness[b] = 0.05 + 0.001 * b;
+      Bformheight[b] = 0.25 * b;
+      Croughness[Bcellt[b]] = 0.5 + 0.125 * b;
+      for (int layer = 0; layer <= 1; ++layer)
+        for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][b] = 0.1 * layer + 0.5 * slot + 0.01 * b;
+    }
+  }
+
+  struct BedCopy {
+    std::vector<double> levels, cells;
+  };
+  BedCopy copyBed() const {
+    BedCopy c;
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 3; ++j)
+        for (double v : {GridZ[i][j][0], GridZ[i][j][1], GridZ[i][j][NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j],
+                         Grid2D[grid2d::bedMovement][i][j]})
+          c.levels.push_back(v);
+    for (int b = 1; b <= NoBedCells; ++b) {
+      for (double v : {Broughness[b], Bformheight[b], Croughness[Bcellt[b]], static_cast<double>(Bcellt[b])})
+        c.cells.push_back(v);
+      for (int layer = 0; layer < NoBedLayers; ++layer)
+        for (int slot = 0; slot <= NoSizes; ++slot) c.cells.push_back(BSedDistrib[layer][slot][b]);
+    }
+    return c;
+  }
+
+  void clearBed() {
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) {
+        GridZ[i][j][1] = GridZ[i][j][NoGridK] = -1;
+        Grid2D[grid2d::nonErodibleLevel][i][j] = Grid2D[grid2d::bedMovement][i][j] = -1;
+      }
+    for (int b = 1; b <= NoBedCells; ++b) {
+      Broughness[b] = Bformheight[b] = Croughness[Bcellt[b]] = -1;
+      for (int layer = 0; layer < NoBedLayers; ++layer)
+        for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][b] = -1;
+    }
+    MaxDepth = 0;
+  }
+
+  // Reads "bedres" as letter R does, without rebuilding the grid.
+  void readBack() {
+    std::FILE* f = std::fopen("bedres", "r");
+    ASSERT_NE(f, nullptr);
+    const char letter = readBedresLevels(f);
+    readBedresCells(f, letter);
+    std::fclose(f);
+  }
+};
+
+TEST_F(Bedres, RoundTripRestoresLevelsRoughnessAndBothLayers) {
+  writeBedres();
+  ASSERT_TRUE(dir_.exists("bedres.t"));
+  const std::vector<std::string> l = lines(dir_.read("bedres.t"));
+  EXPECT_EQ(l[0], "Results from QUELM 2.0, iter = 0");
+  EXPECT_EQ(l[1], "K 12 12 4 1 6    1.50000000000000000 18");
+  // Grid points (1..4) x (1..3) of the block's columns, then the six bed cells.
+  ASSERT_EQ(l.size(), 2u + 12u + 6u);
+  EXPECT_EQ(l[2].substr(0, 12), "1 1    0.0  ");
+  EXPECT_EQ(l[3 + 12].substr(0, 4), "2 4 ");
+
+  const BedCopy before = copyBed();
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  clearBed();
+  readBack();
+  const BedCopy after = copyBed();
+  ASSERT_EQ(after.levels.size(), before.levels.size());
+  for (size_t n = 0; n < before.levels.size(); ++n) EXPECT_NEAR(after.levels[n], before.levels[n], 1e-6) << n;
+  ASSERT_EQ(after.cells.size(), before.cells.size());
+  for (size_t n = 0; n < before.cells.size(); ++n) EXPECT_NEAR(after.cells[n], before.cells[n], 1e-6) << n;
+  EXPECT_DOUBLE_EQ(MaxDepth, 1.5);
+}
+
+// Layer 2 first, then 1 and 0, each with the thickness and every size.
+TEST_F(Bedres, ManyLayersAreWrittenTopFirstAndReadBack) {
+  NoBedLayers = 3;
+  FlagTSC = 3;
+  const long bedCells = static_cast<long>(Bcellt.size());
+  ASSERT_TRUE(BTopLayer.allocate(bedCells));
+  BSedDistrib.reset();
+  ASSERT_TRUE(BSedDistrib.allocate(NoBedLayers + 1, NoSizes + 1, bedCells));
+  for (int layer = 0; layer < 3; ++layer)
+    for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][1] = 10 * layer + slot;
+  writeBedres();
+  const std::vector<std::string> l = lines(dir_.read("bedres.t"));
+  const std::string tail = "20.000000 21.000000 10.000000 11.000000 0.000000 1.000000 ";
+  ASSERT_GT(l[2 + 12].size(), tail.size());
+  EXPECT_EQ(l[2 + 12].substr(l[2 + 12].size() - tail.size()), tail);
+
+  const BedCopy before = copyBed();
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  clearBed();
+  readBack();
+  const BedCopy after = copyBed();
+  for (size_t n = 0; n < before.cells.size(); ++n) EXPECT_NEAR(after.cells[n], before.cells[n], 1e-6) << n;
+}
+
+// A file with the letter H holds the active layer alone; layer 0 keeps its values.
+TEST_F(Bedres, LetterHReadsTheActiveLayerOnly) {
+  std::string text = "Results from QUELM 2.0, iter = 3\nH 12 12 4 1 6 1.5 18\n";
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) text += std::to_string(i) + " " + std::to_string(j) + " 0.0 10 11.5 9 0\n";
+  for (int b = 1; b <= NoBedCells; ++b)
+    text += std::to_string(b) + " " + std::to_string(Bcellt[b]) + " 0.1 0.2 0.3 7.5 0.75 \n";
+  dir_.write("bedres", text);
+  const double layer0 = BSedDistrib[0][1][4];
+  readBack();
+  EXPECT_DOUBLE_EQ(BSedDistrib[1][0][4], 7.5);
+  EXPECT_DOUBLE_EQ(BSedDistrib[1][1][4], 0.75);
+  EXPECT_DOUBLE_EQ(BSedDistrib[0][1][4], layer0);
+  EXPECT_DOUBLE_EQ(Bformheight[6], 0.3);
+  EXPECT_DOUBLE_EQ(Croughness[Bcellt[6]], 0.2);
+}
+
+// Blocks that are no three-dimensional blocks of the computation have no lines.
+TEST_F(Bedres, OnlyThreeDimensionalBlocksAreWritten) {
+  NoBlocks = 3;
+  Blocks[2] = Blocks[1];
+  Blocks[2].blockType = 1;
+  Blocks[3] = Blocks[1];
+  Blocks[3].skipFlag = 2;
+  writeBedres();
+  EXPECT_EQ(lines(dir_.read("bedres.t")).size(), 2u + 12u + 6u);
+}
+
+TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
+  writeBedres();
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  NoGridK = 5;
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff), "");
+  const std::string text = log();
+  EXPECT_NE(text.find("Error in reading bedres file: array size is not correct\n"
+                      "Number of bedres grid lines in k direction is 4, and in control file 5.\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("in i direction"), std::string::npos);
+  EXPECT_EQ(text.find("sediment sizes"), std::string::npos);
+}
+
+TEST_F(Bedres, PointsAndCellsOutsideTheGridRefuseTheFile) {
+  writeBedres();
+  const std::vector<std::string> good = lines(dir_.read("bedres.t"));
+  struct Case {
+    int line;
+    const char* text;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13\n"},
+      {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
+      {14, "1 19 0.1 0.2 0.3 1 1 1 1",
+       "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = good;
+    l.at(c.line) = c.text;
+    dir_.write("bedres", join(l));
+    EXPECT_EXIT(readBack(), ::testing::ExitedWithCode(-3 & 0xff), "") << c.text;
+    EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
+  }
+}
+
+TEST_F(Bedres, NamesInBlockModeAndNumbered) {
+  MpiBlock = 4;
+  writeBedres();
+  EXPECT_TRUE(dir_.exists("bedres.mpi4.t"));
+  DebugResultIter = 1;
+  writeBedres();
+  writeBedres();
+  EXPECT_TRUE(dir_.exists("bedres.mpi4.0001"));
+  MpiBlock = 0;
+  writeBedres();
+  EXPECT_TRUE(dir_.exists("bedres.0000"));
+}
+
+// Without bedres the grid stays and the result file is read against it.
+TEST_F(Bedres, RestartWithoutBedresReadsTheResultFile) {
+  fillFlowField();
+  writeResultFile(1);
+  const double u = U[7];
+  U[7] = 0;
+  Ckind[MaxCeller - 1] = 7;  // a rebuild would clear it
+  ReadingFlag = 1;
+  readres();
+  EXPECT_EQ(Ckind[MaxCeller - 1], 7);
+  EXPECT_NEAR(U[7], u, 1e-8);
+  EXPECT_EQ(ReadingFlag, 0);
+  EXPECT_NE(log().find("Have not used 'bedres' file\n"), std::string::npos);
+}
+
+// Letter R: the grid is rebuilt after the levels of bedres, the bed cells
+// take their values and the flow field is read against the new grid.
+TEST_F(Bedres, RestartRebuildsTheGridAndReadsBothFiles) {
+  fillFlowField();
+  const FlowCopy flow = copyFlow();
+  writeBedres();
+  writeResultFile(1);
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  const BedCopy before = copyBed();
+  const int cells = NoCells, surfaces = NoSurface, points = NoPoints;
+  clearBed();
+  clearFlow();
+
+  readres();
+  EXPECT_EQ(NoCells, cells);
+  EXPECT_EQ(NoSurface, surfaces);
+  EXPECT_EQ(NoPoints, points);
+  EXPECT_EQ(FlowFieldReady, 1);
+  const BedCopy after = copyBed();
+  ASSERT_EQ(after.cells.size(), before.cells.size());
+  for (size_t n = 0; n < before.cells.size(); ++n) EXPECT_NEAR(after.cells[n], before.cells[n], 1e-6) << n;
+  for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(U[c], flow.u[c], 1e-8) << c;
+  EXPECT_DOUBLE_EQ(MaxDepth, 1.5);
+}
+
+}  // namespace
+}  // namespace quelm
+
