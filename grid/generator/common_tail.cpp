@@ -4,11 +4,11 @@
 // dead-end marks, the cells of the monitoring points and the second pause
 // point.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "common/log.h"
+#include "grid/column_walk.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -22,12 +22,6 @@
 namespace quelm {
 
 namespace {
-
-// The cell stored as a double in GridZ[i][j][0]; 0 for none.
-int firstCellOf(int i, int j) {
-  const double first = GridZ[i][j][0];
-  return first >= 1 && first < INT_MAX ? static_cast<int>(first) : 0;
-}
 
 // The steps whose builders are not part of this build are logged once per
 // process, not at every regeneration.
@@ -75,7 +69,7 @@ bool listNestedBoundaries() {
     if (k.nestLevel < 1) continue;
     for (int i = k.iFirst; i <= k.iLast; ++i) {
       for (int j = k.jFirst; j <= k.jLast; ++j) {
-        for (int c = firstCellOf(i, j), steps = 0; c >= 1 && steps < NoCells; c = Ccellt[c], ++steps) {
+        for (int c = columnFirstCell(i, j), steps = 0; c >= 1 && steps < NoCells; c = Ccellt[c], ++steps) {
           Ckind[c] = 2;
           if (Ccelle[c] == 0 && i == k.iLast && !add(c, Csurfe[c], b)) return false;
           if (Ccells[c] == 0 && j == k.jFirst && !add(c, Csurfs[c], b)) return false;
@@ -130,7 +124,7 @@ void numberBedColumns() {
           return;
         }
         ++n;
-        Cbed[firstCellOf(i, j)] = n;
+        Cbed[columnFirstCell(i, j)] = n;
         Bkooi[n] = i;
         Bkooj[n] = j;
       }
@@ -152,19 +146,17 @@ void numberBedCells() {
 // --- Dead ends -----------------------------------------------------------------------
 
 // The block-edge column nearest to the plan point (x, y), among the edge
-// segments of the blocks with cells, with the side of the column the segment
-// lies on. Returns false when no segment lies within the tolerance (taken
+// segments of the blocks with cells. Returns false when no segment lies within the tolerance (taken
 // from the diagonal of the last block with cells) or the column has no cells.
-bool nearestEdgeColumn(double x, double y, int& ci, int& cj, int& side) {
+bool nearestEdgeColumn(double x, double y, int& ci, int& cj) {
   double best = 1e10, tol = 0;
-  auto visit = [&](int i1, int j1, int i2, int j2, int i, int j, int s) {
+  auto visit = [&](int i1, int j1, int i2, int j2, int i, int j) {
     const double d = std::fabs(x - 0.5 * (GridX[i1][j1] + GridX[i2][j2])) +
                      std::fabs(y - 0.5 * (GridY[i1][j1] + GridY[i2][j2]));
     if (d < best) {
       best = d;
       ci = i;
       cj = j;
-      side = s;
     }
   };
   for (int b = 1; b <= NoBlocks; ++b) {
@@ -172,16 +164,17 @@ bool nearestEdgeColumn(double x, double y, int& ci, int& cj, int& side) {
     if (k.lastCell <= 0) continue;
     const int i0 = k.iFirst - 1, j0 = k.jFirst - 1;
     tol = 1e-5 * (std::fabs(GridX[i0][j0] - GridX[k.iLast][k.jLast]) + std::fabs(GridY[i0][j0] - GridY[k.iLast][k.jLast]));
-    for (int j = k.jFirst; j <= k.jLast; ++j) visit(i0, j - 1, i0, j, k.iFirst, j, SideW);
-    for (int j = k.jFirst; j <= k.jLast; ++j) visit(k.iLast, j - 1, k.iLast, j, k.iLast, j, SideE);
-    for (int i = k.iFirst; i <= k.iLast; ++i) visit(i - 1, j0, i, j0, i, k.jFirst, SideS);
-    for (int i = k.iFirst; i <= k.iLast; ++i) visit(i - 1, k.jLast, i, k.jLast, i, k.jLast, SideN);
+    for (int j = k.jFirst; j <= k.jLast; ++j) visit(i0, j - 1, i0, j, k.iFirst, j);
+    for (int j = k.jFirst; j <= k.jLast; ++j) visit(k.iLast, j - 1, k.iLast, j, k.iLast, j);
+    for (int i = k.iFirst; i <= k.iLast; ++i) visit(i - 1, j0, i, j0, i, k.jFirst);
+    for (int i = k.iFirst; i <= k.iLast; ++i) visit(i - 1, k.jLast, i, k.jLast, i, k.jLast);
   }
-  return best < tol && firstCellOf(ci, cj) >= 1;
+  return best < tol && columnFirstCell(ci, cj) >= 1;
 }
 
 // The cells of this grid beside the faces of the discharge groups, found by
-// the same rule that maps the groups onto a new grid after the generation:
+// the rule of setDischargeGroupSurfaces, which maps the groups onto the new
+// grid only after the generation (without listing faces or areas here):
 // each polyline point names the nearest block-edge column, whose cells in
 // the group's level range (the top cell at level NoGridK) face the group.
 // The group marks of Cgroup cannot serve here: they still belong to the cell
@@ -193,9 +186,9 @@ std::vector<char> groupCellsOfThisGrid() {
     if (!(std::fabs(d.discharge) > 1e-20) || d.xyCount <= 0) continue;
     const int points = std::min(d.xyCount, MaxGroupPolygonPoints);
     for (int p = 0; p < points; ++p) {
-      int i = 0, j = 0, side = 0;
-      if (!nearestEdgeColumn(d.polygonX[p], d.polygonY[p], i, j, side)) continue;
-      int c = firstCellOf(i, j);
+      int i = 0, j = 0;
+      if (!nearestEdgeColumn(d.polygonX[p], d.polygonY[p], i, j)) continue;
+      int c = columnFirstCell(i, j);
       for (int steps = 0; Ccellt[c] >= 1 && steps < NoCells; ++steps) c = Ccellt[c];
       for (int k = NoGridK; k >= 2 && c >= 1; --k, c = Ccellb[c])
         if (d.fromLevel <= k && k <= d.toLevel && c <= NoCells) beside[c] = 1;
@@ -237,7 +230,7 @@ void locateMonitoringCells() {
         outside = true;  // keeps its cell
         continue;
       }
-      int c = firstCellOf(i, j);
+      int c = columnFirstCell(i, j);
       for (int up = 0; up < rec.level[v] && Ccellt[c] >= 1; ++up) c = Ccellt[c];
       rec.cell[v] = c;
     }

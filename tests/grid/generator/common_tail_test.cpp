@@ -255,6 +255,14 @@ TEST_F(CommonTail, DeadEndsAreMarkedWithThisGridsCellsAndGroups) {
     ASSERT_EQ(NoCells, 4);
     const std::array<int, 4> cells = {firstCell(2, 2), firstCell(3, 2), firstCell(4, 2), firstCell(7, 5)};
     for (int n = 0; n < 4; ++n) EXPECT_EQ(Cdeadend[cells[n]], c.marks[n]) << "cell " << n;
+    if (c.inflowWest && c.outflowEast) {
+      // The groups mapped onto this grid afterwards mark the same cells.
+      metric();
+      interpolateDischargeGroups();
+      EXPECT_EQ(Cgroup[cells[0]], 1);
+      EXPECT_EQ(Cgroup[cells[1]], 0);
+      EXPECT_EQ(Cgroup[cells[2]], -2);
+    }
     DischargeGroups[1] = DischargeGroup{};
     DischargeGroups[2] = DischargeGroup{};
   }
