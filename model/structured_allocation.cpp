@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "model/array_list.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -18,68 +19,10 @@ namespace quelm {
 
 namespace {
 
-struct MemoryShort {};
-
-// The number of elements of a block of the given extents; false when an
-// extent is negative or the block could not be addressed.
-bool elementCount(std::initializer_list<long> extents, std::size_t elementSize, std::size_t& count) {
-  std::size_t n = 1;
-  for (long e : extents) {
-    if (e < 0 || __builtin_mul_overflow(n, static_cast<std::size_t>(e), &n)) return false;
-  }
-  std::size_t bytes;
-  if (__builtin_mul_overflow(n, elementSize, &bytes) || bytes > static_cast<std::size_t>(PTRDIFF_MAX))
-    return false;
-  count = n;
-  return true;
-}
-
-// Creates the arrays whose condition holds and that are still absent, and
-// counts their bytes as the log reports them: the data, plus 8 bytes per row
-// address that a table of that shape has.
-class Creator {
- public:
-  double total = 0;
-
-  template <class... A>
-  void tables(bool when, long rows, long cols, A&... arrays) {
-    if (when) (table(arrays, rows, cols), ...);
-  }
-
-  template <class T>
-  void table3(bool when, long n0, long n1, long n2, Table3<T>& t) {
-    if (!when || t.allocated()) return;
-    std::size_t count;
-    if (!elementCount({n0, n1, n2}, sizeof(T), count) || !t.allocate(n0, n1, n2)) outOfMemory();
-    total += static_cast<double>(count) * sizeof(T) + 8.0 * n0 * n1 + 8.0 * n0;
-  }
-
- private:
-  template <class T>
-  void table(Table2<T>& t, long rows, long cols) {
-    if (t.allocated()) return;
-    std::size_t count;
-    if (!elementCount({rows, cols}, sizeof(T), count) || !t.allocate(rows, cols)) outOfMemory();
-    total += static_cast<double>(count) * sizeof(T) + 8.0 * rows;
-  }
-
-  [[noreturn]] void outOfMemory() {
-    logWrite("Allocated %lf Mbyte when out of memory\n", total * 1e-6);
-    throw MemoryShort{};
-  }
-};
-
-class Resetter {
- public:
-  template <class... A>
-  void tables(bool, long, long, A&... arrays) {
-    (arrays.reset(), ...);
-  }
-  template <class T>
-  void table3(bool, long, long, long, Table3<T>& t) {
-    t.reset();
-  }
-};
+using allocation::elementCount;
+using allocation::MemoryShort;
+using allocation::Resetter;
+using Creator = allocation::Allocator;
 
 // The arrays whose bytes the log line reports, in the order of creation.
 template <class Action>
