@@ -40,4 +40,12 @@ double computeResidualPart(int first, int last);
 // into NoThreads parts that the threads measure side by side.
 void computeResidualInParts(int first, int last);
 
+// --- Pressure correction ----------------------------------------------------
+
+// Fills Cae .. Cab of the pressure-correction equation for the surfaces
+// FirstSurface..LastSurface from CinvAp (and, with MultiNeighbourFlag, the
+// neighbour lists of cells FirstCell..LastCell); a surface with one cell
+// gets 0. Sets neither Cap nor Csource.
+void computePressureCorrectionCoefficients();
+
 }  // namespace quelm
