@@ -12,6 +12,5 @@ void watersolve_fast() {
   logTaskNotBuilt("watersolve_fast (water flow)");
   WaterFlowFlag = 0;
 }
-void setResidualNorms() { logTaskNotBuilt("setResidualNorms"); }
 
 }  // namespace quelm

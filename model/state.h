@@ -49,6 +49,18 @@ inline int FirstBedCell = 0, LastBedCell = 0;
 // correction, 5 k, 6 epsilon, 6+g sediment size g, 8+c component c.
 inline int Equation = 0;
 
+// Working under-relaxation factors of the flow solver, taken from K 3 within
+// their bands: velocities (1/InvRelaxVel), pressure update, k, epsilon.
+inline double RelaxVel = 1.0, RelaxPres = 1.0, RelaxK = 1.0, RelaxEps = 1.0;
+
+// Scale by which the residual sum of each equation is divided, numbered as
+// Equation: 1..3 momentum flux, 4 mass flux (kg/s), 5 and 6 mass flux times
+// the inflow k and epsilon.
+inline double ResidualNorm[EquationTableSize] = {0};
+
+// Iteration count of the surface-pressure sampling (F 143).
+inline int PresSampleIter = 0;
+
 // Inverse of the working under-relaxation factor of the velocity equations,
 // kept by the flow solver; it scales the pressure term of the surface fluxes.
 inline double InvRelaxVel = 1.0;

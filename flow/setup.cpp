@@ -1,0 +1,345 @@
+// Preparation of a flow computation: the residual norms and the inflow
+// turbulence, the working relaxation factors, the starting flow field, the
+// initial temperature and component profiles and the cell roughness.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "flow/flow.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+bool isCell(int c) { return c >= 1 && c <= NoCells; }
+
+// The inflow discharge and momentum scales and the inflow k and epsilon.
+struct Estimates {
+  double q = 10;   // discharge, kg/s
+  double m = 0.1;  // momentum flux
+  double k0 = ResidualNormK;
+  double e0 = ResidualNormEps;
+};
+
+// Sums the areas of the listed surfaces of every group that carries a
+// discharge.
+void sumGroupAreas() {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    DischargeGroup& group = DischargeGroups[g];
+    if (!(std::fabs(group.discharge) > 1e-20)) continue;
+    const long listed = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+    double area = 0;
+    for (long m = 0; m < listed; ++m) {
+      const int s = group.surfaceList[m];
+      if (s >= 1 && s <= NoSurface) area += Fareas[s];
+    }
+    group.totalArea = area;
+  }
+}
+
+void estimateFromGroups(Estimates& e) {
+  if (MpiBlock == 0) {
+    for (int g = 1; g < MaxDischargeGroups; ++g) {
+      DischargeGroup& group = DischargeGroups[g];
+      if (group.groupKind != 1 || !(std::fabs(group.discharge) > 1e-20)) continue;
+      const double d = group.discharge, a = group.totalArea;
+      e.q += d;
+      const double u = 0.001 * d / (1e-5 + a);  // mean inflow speed, m/s
+      e.m += d * u;
+      if (ResidualNormMode == 0) {
+        e.k0 = 0.0025 * u * u;
+        if (!(e.k0 > 1e-6)) e.k0 = 1e-6;
+        e.e0 = 0.8 * e.k0 * std::sqrt(e.k0 / (a + 1e-10));
+      }
+      group.kInflow = e.k0;
+      group.epsInflow = e.e0;
+      ResidualNorm[5] = e.q * e.k0;
+      ResidualNorm[6] = e.q * e.e0;
+    }
+    return;
+  }
+  DischargeGroup& group = DischargeGroups[1];
+  const double d = group.discharge;
+  if (!(d >= 1e-10)) {
+    logWrite("Error in setting residual norms: flux = %lf. Use the F 237 data\n", d);
+    stopRun(-1, "To set the discharge in group 1 to a reasonable value\n\n");
+  }
+  e.q = e.m = d;
+  if (ResidualNormMode == 0) e.k0 = e.e0 = 0.01;
+  group.kInflow = e.k0;
+  group.epsInflow = e.e0;
+  ResidualNorm[5] = d * e.k0;
+  ResidualNorm[6] = d * e.e0;
+}
+
+// The area of the water surface: the top surfaces of the cells without a
+// cell above.
+double waterSurfaceArea() {
+  double area = 0;
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellt[c] == 0) area += Fareas[Csurft[c]];
+  return area;
+}
+
+void estimateFromWind(Estimates& e) {
+  const double w = Wind[0];
+  if (w > 1e-5) {
+    const double stress = w * w * 0.001 * 1000 * waterSurfaceArea();
+    e.m += stress;
+    e.q += 0.1 * stress;
+    if (ResidualNormMode == 0) {
+      e.k0 = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(std::fabs(w), 2.5);
+      e.e0 = 0.164317 * 2.5 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);
+    }
+    ResidualNorm[5] = e.q * e.k0;
+    ResidualNorm[6] = e.q * e.e0;
+  } else if (w > 1e-10) {
+    const double area = waterSurfaceArea();
+    e.m += 1e-4 * area;
+    e.q += 1e-5 * area;
+    if (ResidualNormMode == 0) {
+      e.k0 = 1.99998e-11;
+      e.e0 = 90000 * e.k0 * e.k0;
+    }
+    ResidualNorm[5] = ResidualNorm[6] = 1e-4 * e.q;
+  }
+}
+
+// A K 3 factor strictly inside (low, 2), else the band's lower end (also
+// for a factor that is not a number).
+double withinBand(double r, double low) { return r > low && r < 2 ? r : low; }
+
+void setRelaxationFactors() {
+  RelaxVel = withinBand(Relax[1], 0.001);
+  RelaxPres = withinBand(Relax[4], 0.001);
+  RelaxK = withinBand(Relax[5], 0.01);
+  RelaxEps = withinBand(Relax[6], 0.01);
+  InvRelaxVel = 1 / RelaxVel;
+}
+
+void logSettings() {
+  logWrite("Relaxation: %lf %lf %lf %lf\n", RelaxVel, RelaxPres, RelaxK, RelaxEps);
+  if (NoThreads > 0 && DebugLetter == 'D') {
+    std::string line = "OpenMP G 50";
+    for (int n = 0; n < 10; ++n) line += " " + std::to_string(OmpSwitches[n]);
+    logWrite("%s\n", line.c_str());
+  }
+}
+
+// Adds (or assigns) the water weight above each cell centre, 9810 Pa per
+// metre, walking down the column from its top cell.
+void addColumnPressure(int top, bool add) {
+  double d = 0;
+  for (int c = top, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) {
+    d += Ckdist[c];
+    Pres[c] = add ? Pres[c] + 9810 * d : 9810 * d;
+    d += Ckdist[c];
+  }
+}
+
+// Hydrostatic pressure added in the columns of a yield block: the walk
+// starts at every cell whose cell above lies before the block.
+void addBlockPressure(int b) {
+  const Block& block = Blocks[b];
+  const int first = std::max(block.firstCell, 1), last = std::min(block.lastCell, NoCells);
+  for (int c = first; c <= last; ++c)
+    if (Ccellt[c] < block.firstCell) addColumnPressure(c, true);
+}
+
+void initialiseFlowField(const Estimates& e) {
+  if (NoInitFlowValues == 0) {
+    for (int c = 1; c <= NoCells; ++c) {
+      U[c] = V[c] = W[c] = Pres[c] = CinvAp[c] = 0;
+      conc[0][c] = 0;
+      Ck[c] = e.k0;
+      Ceps[c] = e.e0;
+    }
+  }
+  if (GravityOption == 1)
+    for (int c = 1; c <= NoCells; ++c)
+      if (Ccellt[c] == 0) addColumnPressure(c, false);
+  if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0)
+    addBlockPressure(2);
+  else if (YieldBlockOption == 1)
+    addBlockPressure(1);
+  if (NoInitFlowValues > 0) {
+    const InitFlowRec& r = InitFlowValues[std::min(NoInitFlowValues, MaxInitFlowValues)];
+    for (int c = 1; c <= NoCells; ++c) {
+      U[c] = r.u;
+      V[c] = r.v;
+      W[c] = r.w;
+      Ck[c] = r.k;
+      Ceps[c] = r.eps;
+      CinvAp[c] = 0;
+      conc[0][c] = 0;
+      if (r.pressure > 0) Pres[c] = r.pressure;
+    }
+  }
+}
+
+// The value of a profile of n pairs (level, value), highest level first, at
+// level z: linear between the two levels that bracket z; above the first
+// level the first value, below the last level (or with a single pair) the
+// last value.
+double profileValue(const double (*pairs)[2], int n, double z) {
+  for (int j = 1; j < n; ++j) {
+    const double upper = pairs[j - 1][0], lower = pairs[j][0];
+    if (lower <= z && z < upper) {
+      const double w = (upper - z) / (upper - lower + 1e-20);
+      return pairs[j][1] * w + pairs[j - 1][1] * (1 - w);
+    }
+  }
+  return z >= pairs[0][0] ? pairs[0][1] : pairs[n - 1][1];
+}
+
+bool hasComponentRow(const Table2<double>& t, int c) { return t.allocated() && c >= 0 && c < static_cast<long>(t.rows()); }
+
+void applyTemperatureAndProfiles() {
+  const bool temperature = TemperatureFlag == 1 && hasComponentRow(Ccomp, 0);
+  if (temperature && TempInitMethod == 0 && NoInitTempPoints > 0) {
+    const int n = std::min(NoInitTempPoints, InitProfileSize);
+    Row<double> t = Ccomp[0];
+    for (int c = 1; c <= NoCells; ++c) t[c] = profileValue(InitTempProfile, n, Czcenter[c]);
+  }
+  const int profiles = std::min(NoInitConcProfiles, MaxInitConcProfiles);
+  for (int p = 0; p < profiles; ++p) {
+    const int component = InitConcVariable[p];
+    if (!hasComponentRow(Ccomp, component))
+      stopRun(1, "Input error for G 41 in control: component %d is not computed (F 50 gives %d components)\n",
+              component, NoComponents);
+    const int n = std::clamp(NoInitConcPoints[p], 1, InitProfileSize);
+    const bool old = TimeStep > 1e-8 && hasComponentRow(Ccomp_old, component);
+    Row<double> value = Ccomp[component];
+    for (int c = 1; c <= NoCells; ++c) {
+      value[c] = profileValue(InitConcProfile[p], n, Czcenter[c]);
+      if (old) Ccomp_old[component][c] = value[c];
+    }
+  }
+  if (temperature && TempInitMethod == 1) {
+    Row<double> t = Ccomp[0];
+    for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
+      const Block& block = Blocks[b];
+      const int half = block.firstCell + (block.lastCell - block.firstCell) / 2;
+      for (int c = std::max(block.firstCell, 1); c <= std::min(block.lastCell, NoCells); ++c) t[c] = c <= half ? 10 : 20;
+    }
+  }
+  if (temperature && TempInitMethod == 2) {
+    Row<double> t = Ccomp[0];
+    for (int c = 1; c <= NoCells; ++c) t[c] = InitWaterLevel - Czcenter[c] <= 2 ? 20 : 10;
+  }
+}
+
+// The first (bottom) cell of structured column (i, j), 0 when it has none.
+int columnBottomCell(int i, int j) {
+  if (!GridZ.allocated() || i >= static_cast<long>(GridZ.size0()) || j >= static_cast<long>(GridZ.size1())) return 0;
+  const int c = static_cast<int>(GridZ[i][j][0]);
+  return isCell(c) ? c : 0;
+}
+
+template <class T>
+bool inGridTable(const Table2<T>& t, int i, int j) {
+  return t.allocated() && i < static_cast<long>(t.rows()) && j < static_cast<long>(t.cols());
+}
+
+void applyRoughness() {
+  double ks = Roughness >= 0 ? Roughness : std::pow(26 / StricklerCoef, 6);
+  if (!(ks > 1e-5)) ks = 1e-5;
+  Roughness = ks;
+  for (int c = 1; c <= NoCells; ++c) Croughness[c] = ks;
+
+  if (FlowFieldReady != 0 && RoughnessOption >= 2 && RoughnessOption <= 6) {
+    const int last = std::min<long>(LastBedCell, static_cast<long>(Broughness.size()) - 1);
+    for (int b = std::max(FirstBedCell, 1); b <= last; ++b) {
+      if (!(Broughness[b] > 1e-10)) continue;
+      for (int c = Bcellt[b], steps = 0; isCell(c) && steps < NoCells; c = Ccellt[c], ++steps)
+        Croughness[c] = Broughness[b];
+    }
+  }
+  if (RoughnessOption == 1) {
+    for (int i = 2; i <= NoGridI; ++i)
+      for (int j = 2; j <= NoGridJ; ++j) {
+        const int c = columnBottomCell(i, j);
+        if (c == 0 || !inGridTable(GridRoughness, i, j)) continue;
+        Croughness[c] = GridRoughness[i][j];
+        Broughness[Cbed[c]] = GridRoughness[i][j];
+      }
+  }
+  if (NoFlowLevels > 0 && CmgLinks.allocated()) {
+    for (int i = 2; i <= NoGridI; ++i)
+      for (int j = 2; j <= NoGridJ; ++j) {
+        const int c = columnBottomCell(i, j);
+        if (c == 0) continue;
+        const int parent = CmgLinks[c][0];
+        if (isCell(parent)) Croughness[parent] = Croughness[c];
+      }
+  }
+  if (NoFlowLevels > 2 && CmgLinks.allocated() && CmgLinks.cols() >= 5) {
+    const int b = NoBlocks - NoFlowLevels + 2;
+    if (b >= 0 && b < MaxBlocks)
+      for (int c = std::max(Blocks[b].firstCell, 1); c <= NoCells; ++c) {
+        double sum = 0;
+        for (int k = 1; k <= 4; ++k) {
+          const int child = CmgLinks[c][k];
+          if (child >= 0 && child <= NoCells) sum += Croughness[child];
+        }
+        Croughness[c] = 0.25 * sum;
+      }
+  }
+}
+
+// Clears the surface-pressure sampling sums of the columns of the 3D blocks.
+void resetPressureSamples() {
+  PresSampleIter = 0;
+  for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
+    const Block& block = Blocks[b];
+    if (block.blockType != 0) continue;
+    for (int i = std::max(block.iFirst, 0); i <= block.iLast; ++i)
+      for (int j = std::max(block.jFirst, 0); j <= block.jLast; ++j) {
+        if (inGridTable(GridPresSum, i, j)) GridPresSum[i][j] = GridPresSumIterPres[i][j] = 0;
+        if (inGridTable(GridPresCount, i, j)) GridPresSumIter[i][j] = GridPresSumIter2[i][j] = GridPresCount[i][j] = 0;
+      }
+  }
+}
+
+}  // namespace
+
+void setResidualNorms() {
+  sumGroupAreas();
+  Estimates e;
+  estimateFromGroups(e);
+  estimateFromWind(e);
+  setRelaxationFactors();
+
+  const bool fresh = FlowFieldReady == 0;
+  if (fresh) {
+    logSettings();
+    initialiseFlowField(e);
+  }
+
+  if (ResidualNormMode == 2) {
+    e.m = ResidualNormMom;
+    e.q = ResidualNormCont;
+    ResidualNorm[5] = ResidualNormK;
+    ResidualNorm[6] = ResidualNormEps;
+  }
+  ResidualNorm[1] = ResidualNorm[2] = ResidualNorm[3] = e.m;
+  ResidualNorm[4] = e.q;
+
+  Blocks[0].firstCell = 1;
+  Blocks[0].lastCell = NoCells;
+
+  if (fresh)
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+
+  applyTemperatureAndProfiles();
+  applyRoughness();
+  if (SurfacePresAveraging > 0 && fresh) resetPressureSamples();
+}
+
+}  // namespace quelm
