@@ -65,6 +65,9 @@ inline int PresSampleIter = 0;
 // kept by the flow solver; it scales the pressure term of the surface fluxes.
 inline double InvRelaxVel = 1.0;
 
+// Von Karman constant of the wall laws; the wall laws set it to 0.4.
+inline double Kappa = 0.4;
+
 // Ends of the column-aligned partitions of the point solvers: entry 0 is the
 // cell before the range, entry w the last cell of partition w.
 inline constexpr int MaxPartitions = 1024;

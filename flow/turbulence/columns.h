@@ -1,0 +1,59 @@
+// Walks along the water columns for the turbulence steps. The cells of a
+// column are numbered upwards and linked by Ccellb and Ccellt.
+#pragma once
+
+#include "model/arrays.h"
+
+namespace quelm::turbulence {
+
+inline bool inRange(int c, int first, int last) { return c >= first && c <= last; }
+
+// The bottom cell of c's column.
+inline int columnBottom(int c) {
+  for (int n = 0; n < NoCells && Ccellb[c] > 0; ++n) c = Ccellb[c];
+  return c;
+}
+
+// The top cell of c's column.
+inline int columnTop(int c) {
+  for (int n = 0; n < NoCells && Ccellt[c] > 0; ++n) c = Ccellt[c];
+  return c;
+}
+
+// Sum of the half heights Ckdist over the column from `bottom` upwards:
+// half the water depth.
+inline double columnHalfDepth(int bottom) {
+  double h = 0;
+  int c = bottom;
+  for (int n = 0; n < NoCells && c > 0; ++n, c = Ccellt[c]) h += Ckdist[c];
+  return h;
+}
+
+// Calls body(start) once for every piece of a column inside first..last:
+// `start` is a cell of the range whose cell below is absent or outside the
+// range, and the piece runs upwards from it through Ccellt as long as the
+// cells lie in the range. Every cell of the range belongs to one piece.
+template <class Body>
+void forEachColumnPiece(int first, int last, Body body) {
+  for (int c = first; c <= last; ++c)
+    if (!inRange(Ccellb[c], first, last)) body(c);
+}
+
+// Calls visit(x) for the cells of the piece that starts at `start`.
+template <class Visit>
+void walkPiece(int start, int first, int last, Visit visit) {
+  for (int x = start, n = 0; inRange(x, first, last) && n <= last - first; x = Ccellt[x], ++n) visit(x);
+}
+
+// True when any of the six surfaces of c is a wall face.
+inline bool isWallCell(int c) {
+  for (const Vec1<int>* side : {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb}) {
+    const int f = (*side)[c];
+    if (f > 0 && Fflagflow[f] == -1) return true;
+  }
+  return false;
+}
+
+inline bool isWallFace(int f) { return f > 0 && Fflagflow[f] == -1; }
+
+}  // namespace quelm::turbulence

@@ -1,0 +1,131 @@
+// Production and sink terms of the k and epsilon equations.
+#include <cmath>
+
+#include "flow/turbulence/columns.h"
+#include "flow/turbulence/turbulence.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+using turbulence::isWallCell;
+
+namespace {
+
+bool noTransportedTurbulence() { return TurbulenceModel >= 2 && TurbulenceModel <= 7; }
+
+// Value at the plus face minus value at the minus face of cell c, each face
+// value interpolated linearly by distance between the cell and its
+// neighbour on that side; a missing neighbour makes the face value the
+// cell's own.
+double difference(const Vec1<double>& phi, int c, int plus, int minus, const Vec1<double>& d) {
+  const int p = plus > 0 ? plus : c;
+  const int m = minus > 0 ? minus : c;
+  const double wp = d[c] / (d[p] + d[c]);
+  const double wm = d[c] / (d[m] + d[c]);
+  return (wm - wp) * phi[c] + wp * phi[p] - wm * phi[m];
+}
+
+double area(const Vec1<double>& a, int s) { return s > 0 ? a[s] : 0.0; }
+
+// 2N + S and 2N - S of cell c: N the sum of the squared normal velocity
+// gradients and S the sum of the squared shear sums, each gradient times the
+// cell volume.
+void strainSums(int c, double& plus, double& minus) {
+  const Vec1<double>* vel[3] = {&U, &V, &W};
+  double di[3], dj[3], dk[3];
+  for (int v = 0; v < 3; ++v) {
+    di[v] = difference(*vel[v], c, Ccelle[c], Ccellw[c], Cidist);
+    dj[v] = difference(*vel[v], c, Ccelln[c], Ccells[c], Cjdist);
+    dk[v] = difference(*vel[v], c, Ccellt[c], Ccellb[c], Ckdist);
+  }
+  const int e = Csurfe[c], w = Csurfw[c], s = Csurfs[c], n = Csurfn[c], t = Csurft[c], b = Csurfb[c];
+  const double axI = 0.5 * (area(Fareax, e) + area(Fareax, w)), ayI = 0.5 * (area(Fareay, e) + area(Fareay, w));
+  const double axJ = 0.5 * (area(Fareax, s) + area(Fareax, n)), ayJ = 0.5 * (area(Fareay, s) + area(Fareay, n));
+  const double axK = 0.5 * (area(Fareax, t) + area(Fareax, b)), ayK = 0.5 * (area(Fareay, t) + area(Fareay, b));
+  const double azK = 0.5 * (area(Fareaz, t) + area(Fareaz, b));
+  double gx[3], gy[3], gz[3];
+  for (int v = 0; v < 3; ++v) {
+    gx[v] = di[v] * axI + dj[v] * axJ + dk[v] * axK;
+    gy[v] = di[v] * ayI + dj[v] * ayJ + dk[v] * ayK;
+    gz[v] = dk[v] * azK;
+  }
+  const double d1 = gx[0], d2 = gy[1], d3 = gz[2];
+  const double s1 = gy[0] + gx[1], s2 = gz[0] + gx[2], s3 = gz[1] + gy[2];
+  const double N = d1 * d1 + d2 * d2 + d3 * d3;
+  const double S = s1 * s1 + s2 * s2 + s3 * s3;
+  plus = 2 * N + S;
+  minus = 2 * N - S;
+}
+
+// Production of k in cell c (kg/s times k units): the eddy viscosity times
+// the squared strain rate times the volume, by ProductionForm (F 272); 0 in
+// a wall cell and for forms other than 0 and 1.
+double production(int c, int form) {
+  if ((form != 0 && form != 1) || isWallCell(c) || !(Cvol[c] > 0)) return 0;
+  double plus, minus;
+  strainSums(c, plus, minus);
+  if (form == 0) return Cgamma[c] * plus / Cvol[c];
+  return Cgamma[c] * std::sqrt(std::fabs(plus * minus)) / Cvol[c];
+}
+
+}  // namespace
+
+void computeTurbProduction(int first, int last) {
+  if (noTransportedTurbulence()) return;
+  const int model = TurbulenceModel;
+  const bool sinks = !(SkipTurbSourcesFlag > 0 && (Equation == 5 || Equation == 6));
+  for (int c = first; c <= last; ++c) {
+    const double P = production(c, ProductionForm);
+    Csource[c] = P;
+    if (!sinks) {
+      // No sink terms: the equation starts without a centre coefficient.
+      Cap[c] = 0;
+      continue;
+    }
+    const double k = Ck[c], e = Ceps[c], vol = Cvol[c];
+    const double ratio = e / (k + 1e-20);
+    if (Equation == 5) {
+      Cap[c] = model == 16 ? e * vol * 1000 * 0.09 : vol * 1000 * ratio;
+    } else if (Equation == 6) {
+      if (model == 15 || model == 16) {
+        Cap[c] = e * vol * 1000 * 0.072;
+        Csource[c] = P * 0.52 * ratio;
+      } else if (model == 1) {
+        const double strain2 = Cgamma[c] * vol > 0 ? P / (Cgamma[c] * vol) : 0.0;
+        const double eta = std::sqrt(strain2) * k / (e + 1e-20);
+        const double eta3 = eta * eta * eta;
+        const double c2 = 1.68 + 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
+        Cap[c] = c2 * 1000 * e * vol / (k + 1e-20);
+        Csource[c] = P * 1.42 * ratio;
+      } else {
+        // The 1.3 restores the production of models 0 and 8 to 13, whose
+        // epsilon diffusivity came reduced by 1/1.3.
+        Cap[c] = KEpsC2 * ratio * vol * 1000;
+        Csource[c] = KEpsC1 * ratio * 1.3 * P;
+      }
+    }
+  }
+}
+
+void computeTurbProductionCoupled() {
+  if (noTransportedTurbulence()) return;
+  if (!CsourceVar.allocated() || !CinvApVar.allocated() || CsourceVar.rows() < 5 || CinvApVar.rows() < 5) return;
+  Row<double> sourceK = CsourceVar[3], sourceEps = CsourceVar[4];
+  Row<double> sinkK = CinvApVar[3], sinkEps = CinvApVar[4];
+  for (int c = FirstCell; c <= LastCell; ++c)
+    if (!isWallCell(c)) sourceK[c] = production(c, 0);
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double r = Ceps[c] / (Ck[c] + 1e-20), vol = Cvol[c];
+    sinkK[c] = vol * 1000 * r;
+    sourceEps[c] = sourceK[c] * r * 1.44 * 1.3;
+    sinkEps[c] = r * vol * 1920;
+  }
+  // The RNG-type model takes 0.719 of the production in k; epsilon keeps the
+  // whole production.
+  if (TurbulenceModel == 1)
+    for (int c = FirstCell; c <= LastCell; ++c) sourceK[c] *= 0.719;
+}
+
+}  // namespace quelm

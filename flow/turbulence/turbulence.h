@@ -1,0 +1,79 @@
+// Turbulence and wall laws: the eddy viscosity of the equation being
+// assembled, the production and sink terms of k and epsilon, and the wall
+// laws that replace the terms of cells next to a wall.
+//
+// Units follow the equation system: Cgamma and CgammaVert are an eddy
+// viscosity times the water density (kg/(m s)), except for the k-omega
+// models 15 and 16, which store the kinematic value k/omega; Cap is a
+// conductance in kg/s and Csource the matching source. A wall face is a
+// surface whose Fflagflow is -1; a cell with at least one wall face is a
+// wall cell.
+//
+// Every routine writes only the cells of its own range first..last, so the
+// parts of a parallel loop may call it side by side. Where a step works on
+// whole water columns (the column forms of the eddy viscosity, the
+// thin-column wall terms) each call still writes only its own cells, with
+// the column quantities taken over the whole column, so the result does not
+// depend on how the range is cut.
+#pragma once
+
+#include "common/arrays.h"
+
+namespace quelm {
+
+// --- Eddy viscosity -------------------------------------------------------------
+
+// Sets Cgamma (side faces) and CgammaVert (bottom and top faces) of cells
+// first..last for the current Equation by TurbulenceModel (F 24): the base
+// value, the reduced epsilon diffusivity, stratification damping (F 71), the
+// fixed viscosity of a yield block (F 236), the low-Reynolds and
+// shallow-column forms of CgammaVert (models 8 to 13), the global additions
+// and factors (F 14, F 149) and the bed-form and bed-smoothing terms
+// (F 290, F 281, F 144).
+void computeEddyViscosity(int first, int last);
+
+// --- Production and sink terms of k and epsilon -----------------------------------
+
+// Assigns Csource (production) and Cap (sink) of cells first..last for the
+// k equation (Equation 5) or the epsilon equation (6): the first
+// contribution to both. A wall cell gets no production. Does nothing for
+// TurbulenceModel 2 to 7. Reads Cgamma, so computeEddyViscosity must have
+// run for the same Equation.
+void computeTurbProduction(int first, int last);
+
+// The same terms for the coupled five-variable system on
+// FirstCell..LastCell: the production into CsourceVar slot 3 (wall cells keep
+// their value), the sinks into CinvApVar slots 3 and 4 and the epsilon source
+// into CsourceVar slot 4. Does nothing when the coupled arrays do not exist.
+void computeTurbProductionCoupled();
+
+// --- Wall laws ---------------------------------------------------------------------
+
+// Replaces the terms of the wall cells of first..last for the current
+// Equation by the wall laws of WallLawType (F 15): wall shear in the
+// momentum equations 1 to 3, production and dissipation (or a fixed value)
+// of k in equation 5, a fixed wall value of epsilon (omega for model 16) in
+// equation 6. Every wall cell starts from Cap = Csource = 0. With F 305 = 1
+// it hands the whole call to applyWallLawsPerFace. Otherwise it raises
+// Roughness (F 16) to at least 1e-6 and sets Kappa to 0.4.
+void applyWallLaws(int first, int last);
+
+// The compact face-by-face form of the wall laws for cells first..last, with
+// u+ from computeWallLawUplus (types 0, 5 and 8; other types clear the wall
+// cells and add nothing).
+void applyWallLawsPerFace(int first, int last);
+
+// The dimensionless velocity u+ at a wall cell's centre from its wall
+// distance in wall units y+ and its relative distance y/ks, by WallLawType:
+// 0 rough wall, 5 smooth wall, 8 transitional roughness; any other type
+// takes the rough-wall value.
+double computeWallLawUplus(double yPlus, double yOverKs);
+
+// The per-face terms of one wall cell: `faces` is the surface array of the
+// wall's side (one of Csurfe .. Csurft) and `halfExtent` the half-extent
+// array of its direction (Cidist, Cjdist or Ckdist).
+void addWallShearMomentum(int cell, const Vec1<int>& faces, const Vec1<double>& halfExtent);
+void addWallProductionK(int cell, const Vec1<double>& halfExtent);
+void fixWallEpsilon(int cell, const Vec1<double>& halfExtent);
+
+}  // namespace quelm

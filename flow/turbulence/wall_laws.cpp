@@ -1,0 +1,524 @@
+// Wall laws of the momentum, k and epsilon equations for every wall face of
+// a cell range, by wall-law type: rough walls (0, and 11 with k held at its
+// equilibrium value), smooth walls (5, and 19 with rough top and bed),
+// transitional roughness (8, and 9 with transpiration at the bed).
+//
+// Momentum: each wall face adds the friction a (kg/s) on the velocity
+// component parallel to the wall: Cap += a and Csource += a (u.n) n_e, so
+// that over the three components the force is -a (u - (u.n) n). Side walls
+// are taken as vertical. k and epsilon: each direction with a wall face on
+// either side (a pair) contributes once; a fixed value adds the weight 1e30
+// (1e20 for k) to Cap and the weight times the value to Csource, so a cell
+// fixed from several directions takes the mean of their values.
+#include <algorithm>
+#include <cmath>
+
+#include "flow/turbulence/columns.h"
+#include "flow/turbulence/turbulence.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+using turbulence::columnBottom;
+using turbulence::columnHalfDepth;
+using turbulence::forEachColumnPiece;
+using turbulence::inRange;
+using turbulence::isWallCell;
+using turbulence::isWallFace;
+using turbulence::walkPiece;
+
+namespace {
+
+constexpr double Fixed = 1e30;
+constexpr double FixedK = 1e20;
+
+enum Side { East, West, South, North, Top, Bottom };
+
+const Vec1<int>& faceArray(Side s) {
+  static const Vec1<int>* const faces[6] = {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb};
+  return *faces[s];
+}
+
+const Vec1<double>& halfExtent(Side s) {
+  if (s == East || s == West) return Cidist;
+  if (s == South || s == North) return Cjdist;
+  return Ckdist;
+}
+
+double capped(double y) { return std::min(y, 1000.0); }
+
+// Constants of the call: Cmu and its powers.
+struct Constants {
+  double cmu, sqrtCmu, cmu75;
+};
+
+Constants constants() {
+  Constants k;
+  k.cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
+  k.sqrtCmu = std::sqrt(k.cmu);
+  k.cmu75 = std::pow(k.cmu, 0.75);
+  return k;
+}
+
+// Quantities of a wall cell.
+struct CellState {
+  int c;
+  double kc;     // k, not below MinKinen
+  double ustar;  // friction velocity Cmu^0.25 sqrt(k) from k as stored
+  double ustarC; // the same from kc
+  double G;      // density times friction velocity from kc
+  double q;      // squared speed
+  double f;      // 1 + 2.5 x suspended concentration: the bed uses kappa / f
+};
+
+CellState cellState(int c, const Constants& k) {
+  CellState s;
+  s.c = c;
+  s.kc = std::max(Ck[c], MinKinen);
+  // A stored k of zero would give no finite u+: it counts as the smallest
+  // positive k.
+  s.ustar = std::sqrt(k.sqrtCmu * std::max(Ck[c], 1e-20));
+  s.ustarC = std::sqrt(k.sqrtCmu * s.kc);
+  s.G = 31.62 * std::sqrt(1000 * k.sqrtCmu * s.kc);
+  s.q = U[c] * U[c] + V[c] * V[c] + W[c] * W[c];
+  s.f = conc.allocated() ? 1 + 2.5 * conc[0][c] : 1.0;
+  return s;
+}
+
+double yPlusOf(double ustar, double y) { return 1e6 * ustar * y; }
+
+bool sublayer3(double yPlus) { return WallSublayerOption == 3 && yPlus < 11.63; }
+
+// --- Pressure-gradient corrections (F 273) ---------------------------------
+
+// The two cells along a wall of the east-west direction (south and north
+// neighbours, distance Cjdist) or of the south-north direction (west and east
+// neighbours, distance Cidist). False when either is missing.
+bool alongWall(int c, bool eastWest, int& a, int& b, double& d) {
+  a = eastWest ? Ccells[c] : Ccellw[c];
+  b = eastWest ? Ccelln[c] : Ccelle[c];
+  d = eastWest ? Cjdist[c] : Cidist[c];
+  return a > 0 && b > 0;
+}
+
+// Von Karman value corrected by the pressure gradient along the wall.
+// `epsilonForm` writes the shear-stress scale as 5196.1 kc^1.5.
+double kappaPressure(const CellState& s, bool eastWest, const Constants& k, bool epsilonForm) {
+  int a, b;
+  double d;
+  if (!alongWall(s.c, eastWest, a, b, d)) return Kappa;
+  const double scale = epsilonForm ? 5196.1 * std::pow(s.kc, 1.5) : std::pow(1000 * k.sqrtCmu * s.kc, 1.5);
+  const double p = 3.16228e-5 * std::fabs(Pres[a] - Pres[b]) / (4 * d) / scale;
+  return (0.4 + 0.6 * p) / (1 + p);
+}
+
+// Pressure term y |dp/ds| along the wall; 0 without both cells along it.
+double pressureTerm(const CellState& s, bool eastWest, double y) {
+  int a, b;
+  double d;
+  if (!alongWall(s.c, eastWest, a, b, d)) return 0;
+  return y * std::fabs(Pres[a] - Pres[b]) / (4 * d);
+}
+
+// --- u+ laws -------------------------------------------------------------------
+
+// Transitional roughness: smooth, transitional and fully rough branches by
+// the roughness Reynolds number, a linear ramp below y+ 11.7, the
+// transpiration correction `s` (type 9 bed, else 0) and the floor 0.025.
+double transitionalUplus(double yPlus, double kappa, const CellState& st, double s) {
+  const double ks = Croughness[st.c];
+  const double ksPlus = 1e6 * ks * st.ustarC;
+  const double Y = std::max(yPlus, 11.7);
+  double u;
+  if (ksPlus < 2.25)
+    u = std::log(9 * Y) / kappa;
+  else if (ksPlus <= 90)
+    u = std::log(Y) / kappa + 5.5 + (3 - std::log(ksPlus) / kappa) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
+  else
+    u = std::log(30 * Y * 1e-6 / (st.ustarC * ks)) / kappa;
+  if (yPlus < 11.7) u = u * yPlus / 11.7;
+  u += 0.25 * s * u * u;
+  return std::fmax(u, 0.025);
+}
+
+// Transpiration parameter of the bed: the velocity through the bed face over
+// the friction velocity, held within -0.1 .. 0.4.
+double transpiration(const CellState& st, int face) {
+  const int c = st.c;
+  const double un = U[c] * FvecX[face] + V[c] * FvecY[face] + W[c] * FvecZ[face];
+  return std::clamp(un / st.ustarC, -0.1, 0.4);
+}
+
+// --- Momentum ----------------------------------------------------------------------
+
+// Friction coefficient a (kg/s) of the wall face on side `side` of the cell.
+double momentumCoefficient(const CellState& st, Side side, int face, const Constants& k) {
+  const int c = st.c;
+  const double A = Fareas[face];
+  const bool eastWest = side == East || side == West;
+  const double D = halfExtent(side)[c];
+  const int type = WallLawType;
+
+  // The rough law with the floor on the logarithm.
+  auto rough = [&](double G, double kappa, double y, double ks, double f) {
+    return A * G * kappa / (f * std::max(std::log(30 * y / ks), MinUplus * kappa));
+  };
+  auto roughBed = [&] {
+    const double y = capped(D);
+    const double yPlus = yPlusOf(st.ustar, y);
+    if (sublayer3(yPlus)) return A * st.G / yPlus;
+    return rough(st.G, Kappa, y, Croughness[c], st.f);
+  };
+  // Rough top face of types 0, 11 and 19; `laminar` is the form used with
+  // F 70 = 5 below a nearly laminar cell.
+  auto roughTop = [&](bool sublayerForm) {
+    const double y = capped(D);
+    const double yPlus = yPlusOf(st.ustar, y);
+    const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
+    if (WallSublayerOption == 5 && Cgamma[below] < 0.0011) return sublayerForm ? A * st.G / yPlus : 0.001 * A / y;
+    if (sublayer3(yPlus)) return A * st.G / yPlus;
+    return rough(st.G, Kappa, y, Roughness, 1.0);
+  };
+
+  switch (type) {
+    case 0:
+    case 11: {
+      if (side == Top) return roughTop(false);
+      if (side == Bottom) return roughBed();
+      const double y = capped(D);
+      const double yPlus = yPlusOf(st.ustar, y);
+      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : Kappa;
+      double G = st.G;
+      if (F273Int1 == 1) G = 31.62 * std::sqrt(1000 * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (sublayer3(yPlus)) return A * G / yPlus;
+      return rough(G, kappa, y, Roughness, 1.0);
+    }
+    case 8:
+    case 9: {
+      const double yPlus = yPlusOf(st.ustar, D);
+      if (side != Bottom) return A * st.G / transitionalUplus(yPlus, Kappa, st, 0);
+      const double kappa = KappaConstFlag != 0 ? Kappa : Kappa / st.f;
+      const double s = type == 9 ? transpiration(st, face) : 0.0;
+      return A * st.G / transitionalUplus(yPlus, kappa, st, s);
+    }
+    case 19: {
+      if (side == Top) return roughTop(true);
+      if (side == Bottom) return roughBed();
+      const double y = capped(D);
+      const double yPlus = yPlusOf(st.ustar, y);
+      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : Kappa;
+      double G = st.G;
+      if (F273Int1 == 1) G = 31.62 * std::sqrt(1000 * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      const double uPlus = yPlus >= 11.63 ? std::log(9 * yPlus) / kappa : yPlus;
+      return A * G / uPlus;
+    }
+    case 5: {
+      const double yPlus = yPlusOf(st.ustar, capped(D));
+      const double uPlus = yPlus >= 11.626 ? std::log(9 * yPlus) / Kappa : yPlus;
+      return A * st.G / uPlus;
+    }
+    default:
+      return 0;
+  }
+}
+
+void momentumMembers(int first, int last, const Constants& k) {
+  const Side order[6] = {East, West, South, North, Top, Bottom};
+  for (int c = first; c <= last; ++c) {
+    if (!isWallCell(c)) continue;
+    const CellState st = cellState(c, k);
+    for (Side side : order) {
+      const int face = faceArray(side)[c];
+      if (!isWallFace(face)) continue;
+      const double a = momentumCoefficient(st, side, face, k);
+      const bool sideWall = side <= North;
+      const double nx = FvecX[face], ny = FvecY[face], nz = sideWall ? 0.0 : FvecZ[face];
+      const double un = U[c] * nx + V[c] * ny + W[c] * nz;
+      const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
+      Cap[c] += a;
+      Csource[c] += a * un * ne;
+    }
+  }
+}
+
+// --- k ----------------------------------------------------------------------------
+
+// Production and dissipation of k in the wall cell, with the wall-shear
+// factor G / u+ (plus the pressure term).
+void addKTerm(const CellState& st, double y, double uPlus, double extra, const Constants& k) {
+  const int c = st.c;
+  Cap[c] += Cvol[c] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
+  Csource[c] += Cvol[c] * (st.G / uPlus + extra) * st.q / y;
+}
+
+// k held at u_s^2 / sqrt(0.09), the friction velocity u_s from the speed.
+void fixK(const CellState& st, double uPlus) {
+  const double us = std::sqrt(st.q) / uPlus;
+  Cap[st.c] += FixedK;
+  Csource[st.c] += FixedK * 3.33333 * us * us;
+}
+
+bool pairIsWall(int c, Side a, Side b) { return isWallFace(faceArray(a)[c]) || isWallFace(faceArray(b)[c]); }
+
+// u+ of the rough bed (top-bottom pair) of types 0, 11 and 19.
+double roughBedUplusK(const CellState& st, double y) {
+  const double yPlus = yPlusOf(st.ustar, y);
+  if ((WallSublayerOption == 3 || WallSublayerOption == 5) && yPlus < 11.63) return yPlus;
+  return std::max(MinUplus2, 2.5 * st.f * std::log(30 * y / Croughness[st.c]));
+}
+
+void kMembersOfCell(const CellState& st, const Constants& k) {
+  const int c = st.c;
+  const int type = WallLawType;
+  struct Pair {
+    Side a, b;
+    bool eastWest;
+  };
+  const Pair sides[2] = {{East, West, true}, {South, North, false}};
+
+  for (const Pair& p : sides) {
+    if (!pairIsWall(c, p.a, p.b)) continue;
+    const double D = halfExtent(p.a)[c];
+    switch (type) {
+      case 0:
+      case 19: {
+        const double y = capped(D);
+        const double yPlus = yPlusOf(st.ustar, y);
+        const double slope = F273Int1 == 4 ? 1 / kappaPressure(st, p.eastWest, k, false) : 2.5;
+        const double extra = F273Int1 == 1 ? pressureTerm(st, p.eastWest, y) : 0.0;
+        double uPlus;
+        if (type == 0)
+          uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, slope * std::log(30 * y / Roughness));
+        else
+          uPlus = yPlus >= 11.63 ? std::max(MinUplus2, slope * std::log(9 * yPlus)) : yPlus;
+        addKTerm(st, y, uPlus, extra, k);
+        break;
+      }
+      case 11: {
+        const double y = capped(D);
+        const double yPlus = yPlusOf(st.ustar, y);
+        fixK(st, sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / Roughness)));
+        break;
+      }
+      case 8:
+      case 9:
+        addKTerm(st, D, transitionalUplus(yPlusOf(st.ustarC, D), Kappa, st, 0), 0, k);
+        break;
+      case 5: {
+        const double y = capped(D);
+        const double yPlus = yPlusOf(st.ustar, y);
+        const double extra = (F273Int1 == 1 && !p.eastWest) ? pressureTerm(st, false, y) : 0.0;
+        addKTerm(st, y, yPlus >= 11.63 ? 2.5 * std::log(9 * yPlus) : yPlus, extra, k);
+        break;
+      }
+    }
+  }
+
+  const bool topWall = isWallFace(Csurft[c]), bedWall = isWallFace(Csurfb[c]);
+  if (!topWall && !bedWall) return;
+  const double D = Ckdist[c];
+  switch (type) {
+    case 0:
+    case 19: {
+      const double y = capped(D);
+      addKTerm(st, y, roughBedUplusK(st, y), 0, k);
+      break;
+    }
+    case 11:
+      fixK(st, roughBedUplusK(st, capped(D)));
+      break;
+    case 8: {
+      const double kappa = (bedWall && KappaConstFlag == 0) ? Kappa / st.f : Kappa;
+      addKTerm(st, D, transitionalUplus(yPlusOf(st.ustarC, D), kappa, st, 0), 0, k);
+      break;
+    }
+    case 9: {
+      const double yPlus = yPlusOf(st.ustarC, D);
+      if (topWall) addKTerm(st, D, transitionalUplus(yPlus, Kappa, st, 0), 0, k);
+      if (bedWall) {
+        const double kappa = KappaConstFlag != 0 ? Kappa : Kappa / st.f;
+        addKTerm(st, D, transitionalUplus(yPlus, kappa, st, transpiration(st, Csurfb[c])), 0, k);
+      }
+      break;
+    }
+    case 5: {
+      const double y = capped(D);
+      const double yPlus = yPlusOf(st.ustar, y);
+      addKTerm(st, y, yPlus >= 11.63 ? 2.5 * std::log(9 * yPlus) : yPlus, 0, k);
+      break;
+    }
+  }
+}
+
+// --- epsilon and omega ---------------------------------------------------------------
+
+void fixValue(int c, double value) {
+  Cap[c] += Fixed;
+  Csource[c] += Fixed * value;
+}
+
+// The wall distance of the epsilon value of type 19 with F 312: enlarged
+// where the flow next to the wall turns back against the cell's flow.
+double reversedFlowDistance(int c, bool eastWest, double y) {
+  int m;
+  if (eastWest)
+    m = Ccelle[c] > 0 ? Ccelle[c] : Ccellw[c];
+  else
+    m = Ccells[c] > 0 ? Ccells[c] : Ccelln[c];
+  const double dot = U[c] * U[m] + V[c] * V[m];
+  if (!(dot < 0)) return y;
+  const double cosine = dot / std::sqrt((U[m] * U[m] + V[m] * V[m]) * (U[c] * U[c] + V[c] * V[c]));
+  return cosine < -0.7 ? y * (1.1 - cosine) : y;
+}
+
+void epsilonMembersOfCell(const CellState& st, const Constants& k) {
+  const int c = st.c;
+  const int type = WallLawType;
+  const double k15 = std::pow(st.kc, 1.5);
+  if (pairIsWall(c, Top, Bottom)) fixValue(c, k.cmu75 * k15 / (Kappa / st.f * capped(Ckdist[c])));
+  struct Pair {
+    Side a, b;
+    bool eastWest;
+  };
+  for (const Pair& p : {Pair{East, West, true}, Pair{South, North, false}}) {
+    if (!pairIsWall(c, p.a, p.b)) continue;
+    double y = capped(halfExtent(p.a)[c]);
+    double kappa = Kappa;
+    if ((type == 0 || type == 11 || type == 19) && (F273Int1 == 4 || F273Int1 == 5))
+      kappa = kappaPressure(st, p.eastWest, k, true);
+    if (type == 19 && F312Int1 > 0) y = reversedFlowDistance(c, p.eastWest, y);
+    fixValue(c, k.cmu75 * k15 / (kappa * y));
+  }
+}
+
+// omega of model 16 at the wall: sqrt(k) / (Cmu^0.25 kappa y), divided by f
+// at the bed.
+void omegaMembersOfCell(const CellState& st) {
+  const int c = st.c;
+  const double root = std::sqrt(st.kc);
+  if (pairIsWall(c, Top, Bottom)) fixValue(c, root * st.f / (1e-20 + 0.21908 * capped(Ckdist[c])));
+  if (pairIsWall(c, East, West)) fixValue(c, root / (1e-20 + 0.21908 * capped(Cidist[c])));
+  if (pairIsWall(c, South, North)) fixValue(c, root / (1e-20 + 0.21908 * capped(Cjdist[c])));
+}
+
+// F 185 = 1 with model 16: omega at the water surface from the column depth,
+// the surface epsilon k^1.5 / (F185Real1 x depth) over Cmu k.
+void surfaceOmega(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    if (Ccellt[c] != 0) continue;
+    double depth = 0;
+    for (int x = c, n = 0; x > 0 && n < NoCells; x = Ccellb[x], ++n) depth += Ckdist[x];
+    depth *= 2;
+    const double kc = std::max(Ck[c], MinKinen);
+    fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + F185Real1 * depth)));
+  }
+}
+
+// --- Whole-range treatment of model 3 ----------------------------------------------
+
+void model3Range(int first, int last, const Constants& k) {
+  for (int c = first; c <= last; ++c) {
+    const CellState st = cellState(c, k);
+    const double y = std::min(0.5 * std::sqrt(Cvol[c] / (2 * Ckdist[c] + 1e-20)), 1000.0);
+    if (Equation == 5) {
+      const double yPlus = yPlusOf(st.ustar, y);
+      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / Roughness));
+      Cap[c] = Cvol[c] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
+      Csource[c] = Cvol[c] * (st.G / uPlus) * st.q / y;
+    } else {
+      Cap[c] = Fixed;
+      Csource[c] = Fixed * k.cmu75 * std::pow(st.kc, 1.5) / (Kappa * y);
+    }
+  }
+}
+
+// --- Thin columns ---------------------------------------------------------------------
+
+// Columns shallower than MinWaterDepth (sum of Ckdist) take bed terms in
+// every cell, with the distance from the bed and the bed cell's roughness
+// and concentration factor. Each call writes only the cells of its range.
+void thinColumns(int first, int last, const Constants& k) {
+  forEachColumnPiece(first, last, [&](int start) {
+    const int bed = columnBottom(start);
+    if (!(columnHalfDepth(bed) < MinWaterDepth)) return;
+    const double ks = Croughness[bed];
+    const double f = conc.allocated() ? 1 + 2.5 * conc[0][bed] : 1.0;
+    double d = 0;
+    for (int x = bed, n = 0; x > 0 && n < NoCells; x = Ccellt[x], ++n) {
+      d += Ckdist[x];
+      if (inRange(x, first, last)) {
+        const CellState st = cellState(x, k);
+        const double yPlus = yPlusOf(st.ustar, d);
+        if (Equation == 5) {
+          const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * f * std::log(30 * d / ks));
+          Cap[x] += Cvol[x] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
+          Csource[x] += Cvol[x] * (st.G / uPlus) * st.q / d;
+        } else if (Equation == 6) {
+          fixValue(x, k.cmu75 * std::pow(st.kc, 1.5) * f / (Kappa * d));
+        } else if (Equation >= 1 && Equation <= 3 && Csurfb[x] > 0) {
+          const int b = Csurfb[x];
+          const double A = Fareas[b];
+          const double a = sublayer3(yPlus)
+                               ? A * st.G / yPlus
+                               : A * st.G * Kappa / (f * std::max(std::log(30 * d / ks), MinUplus * Kappa));
+          const double nx = FvecX[b], ny = FvecY[b], nz = FvecZ[b];
+          const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
+          Cap[x] += a;
+          Csource[x] += a * (U[x] * nx + V[x] * ny + W[x] * nz) * ne;
+        }
+      }
+      d += Ckdist[x];
+    }
+  });
+}
+
+bool hasMembers(int type) {
+  return type == 0 || type == 11 || type == 8 || type == 9 || type == 19 || type == 5;
+}
+
+}  // namespace
+
+void applyWallLaws(int first, int last) {
+  if (WallLawsOutblockedOnly == 1) {
+    applyWallLawsPerFace(first, last);
+    return;
+  }
+  const Constants k = constants();
+  if (Roughness <= 1e-6) Roughness = 1e-6;
+  Kappa = 0.4;
+
+  if (TurbulenceModel == 3 && (Equation == 5 || Equation == 6)) {
+    model3Range(first, last, k);
+    return;
+  }
+  if (RoughnessLayerOption == 1)
+    for (int c = first; c <= last; ++c)
+      if (Ckdist[c] < MinWaterDepth) Cap[c] = Csource[c] = 0;
+  for (int c = first; c <= last; ++c)
+    if (isWallCell(c)) Cap[c] = Csource[c] = 0;
+
+  const int type = WallLawType;
+  if (!hasMembers(type)) return;
+  if (Equation >= 1 && Equation <= 3) {
+    momentumMembers(first, last, k);
+  } else if (Equation == 5) {
+    for (int c = first; c <= last; ++c)
+      if (isWallCell(c)) kMembersOfCell(cellState(c, k), k);
+  } else if (Equation == 6) {
+    if (TurbulenceModel <= 13) {
+      for (int c = first; c <= last; ++c)
+        if (isWallCell(c)) epsilonMembersOfCell(cellState(c, k), k);
+    } else if (TurbulenceModel == 16) {
+      for (int c = first; c <= last; ++c)
+        if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
+      if (F185Int1 == 1 && type != 8 && type != 9) surfaceOmega(first, last);
+    }
+  } else {
+    return;
+  }
+  if ((type == 0 || type == 11) && RoughnessLayerOption == 1) thinColumns(first, last, k);
+}
+
+}  // namespace quelm

@@ -1,0 +1,129 @@
+// The compact face-by-face wall laws and the u+ law of the wall.
+//
+// Constants: 300 k 0.001 = sqrt(0.09) k is the squared friction velocity;
+// 31.62 sqrt(300 k) is about the density times the friction velocity;
+// 164.3167... = 1000 x 0.09^0.75; 0.1643 = 0.09^0.75; 0.4 the von Karman
+// constant; 0.21908 = 0.09^0.25 x 0.4.
+#include <algorithm>
+#include <cmath>
+
+#include "flow/turbulence/columns.h"
+#include "flow/turbulence/turbulence.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+using turbulence::isWallCell;
+using turbulence::isWallFace;
+
+namespace {
+
+constexpr double Fixed = 1e30;
+
+bool hasUplusLaw() { return WallLawType == 0 || WallLawType == 5 || WallLawType == 8; }
+
+// Wall quantities of cell c for a wall at distance halfExtent[c].
+struct WallCell {
+  double y;      // wall distance, at most 1000 m
+  double kc;     // k, not below MinKinen
+  double uPlus;  // u+ of the law of the wall
+};
+
+WallCell wallCell(int c, const Vec1<double>& halfExtent) {
+  WallCell w;
+  w.y = std::min(halfExtent[c], 1000.0);
+  w.kc = std::max(Ck[c], MinKinen);
+  // The friction velocity comes from k as stored; a k of zero would give no
+  // finite u+, so it counts as the smallest positive k.
+  const double ustar = std::sqrt(300 * std::max(Ck[c], 1e-20) * 0.001);
+  const double yPlus = ustar * w.y * 1e6;
+  w.uPlus = computeWallLawUplus(yPlus, w.y / (Croughness[c] + 1e-20));
+  return w;
+}
+
+}  // namespace
+
+double computeWallLawUplus(double yPlus, double yOverKs) {
+  if (WallLawType == 5) return yPlus < 11.63 ? yPlus : 2.5 * std::log(9 * yPlus);
+  if (WallLawType == 8) {
+    const double ksPlus = yPlus / yOverKs;
+    double u;
+    if (ksPlus < 2.25)
+      u = 2.5 * std::log(9 * yPlus);
+    else if (ksPlus > 90)
+      u = 2.5 * std::log(30 * yOverKs);
+    else
+      u = 2.5 * std::log(yPlus) + 5.5 + (3 - 2.5 * std::log(ksPlus)) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
+    if (yPlus < 11.7) u = u * yPlus / 11.7;
+    return std::fmax(u, 0.025);
+  }
+  const double u = 2.5 * std::log(30 * yOverKs);
+  return std::isnan(u) ? MinUplus : std::max(u, MinUplus);
+}
+
+void addWallShearMomentum(int cell, const Vec1<int>& faces, const Vec1<double>& halfExtent) {
+  const int f = faces[cell];
+  const WallCell w = wallCell(cell, halfExtent);
+  const double nx = FvecX[f], ny = FvecY[f], nz = FvecZ[f];
+  const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
+  const double a = Fareas[f] * 31.62 * std::sqrt(300 * w.kc) / w.uPlus;
+  Cap[cell] += a;
+  Csource[cell] += a * (U[cell] * nx + V[cell] * ny + W[cell] * nz) * ne;
+}
+
+void addWallProductionK(int cell, const Vec1<double>& halfExtent) {
+  const WallCell w = wallCell(cell, halfExtent);
+  const double q = U[cell] * U[cell] + V[cell] * V[cell] + W[cell] * W[cell];
+  Cap[cell] += Cvol[cell] * 164.31676725154983 * std::sqrt(w.kc) * w.uPlus / w.y;
+  Csource[cell] += Cvol[cell] * (31.62 * std::sqrt(300 * w.kc) / w.uPlus) * q / w.y;
+}
+
+void fixWallEpsilon(int cell, const Vec1<double>& halfExtent) {
+  const double y = std::min(halfExtent[cell], 1000.0);
+  const double kc = std::max(Ck[cell], MinKinen);
+  if (TurbulenceModel <= 13) {
+    Cap[cell] += Fixed;
+    Csource[cell] += Fixed * 0.1643 * std::pow(kc, 1.5) / (0.4 * y);
+  } else if (TurbulenceModel == 16) {
+    // omega at the wall: sqrt(k) / (Cmu^0.25 kappa y).
+    Cap[cell] += Fixed;
+    Csource[cell] += Fixed * std::sqrt(kc) / (0.21908 * y + 1e-20);
+  }
+}
+
+void applyWallLawsPerFace(int first, int last) {
+  for (int c = first; c <= last; ++c)
+    if (isWallCell(c)) Cap[c] = Csource[c] = 0;
+  if (!hasUplusLaw()) return;
+
+  if (Equation >= 1 && Equation <= 3) {
+    const struct {
+      const Vec1<int>* faces;
+      const Vec1<double>* halfExtent;
+    } sides[6] = {{&Csurfe, &Cidist}, {&Csurfw, &Cidist}, {&Csurfs, &Cjdist},
+                  {&Csurfn, &Cjdist}, {&Csurft, &Ckdist}, {&Csurfb, &Ckdist}};
+    for (int c = first; c <= last; ++c)
+      for (const auto& side : sides)
+        if (isWallFace((*side.faces)[c])) addWallShearMomentum(c, *side.faces, *side.halfExtent);
+    return;
+  }
+  if (Equation != 5 && Equation != 6) return;
+  const struct {
+    const Vec1<int>* a;
+    const Vec1<int>* b;
+    const Vec1<double>* halfExtent;
+  } pairs[3] = {{&Csurfe, &Csurfw, &Cidist}, {&Csurfs, &Csurfn, &Cjdist}, {&Csurft, &Csurfb, &Ckdist}};
+  for (int c = first; c <= last; ++c) {
+    for (const auto& pair : pairs) {
+      if (!isWallFace((*pair.a)[c]) && !isWallFace((*pair.b)[c])) continue;
+      if (Equation == 5)
+        addWallProductionK(c, *pair.halfExtent);
+      else
+        fixWallEpsilon(c, *pair.halfExtent);
+    }
+  }
+}
+
+}  // namespace quelm

@@ -1,0 +1,106 @@
+// Uniform flow down a slope in one water column with the k-epsilon model
+// and the rough bed wall law, iterated to its steady state and checked
+// against the log law of the wall and the parabolic eddy viscosity.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "flow/discretisation.h"
+#include "turbulence_grid.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+class ColumnEquilibrium : public test::TurbulenceGrid {
+ protected:
+  void SetUp() override { test::allocateSmallModel({.gridK = 24}); }
+
+  // Solves Cap x = Cab x(below) + Cat x(above) + Csource along the column
+  // (cells 1..n from the bed up) with under-relaxation `alpha`.
+  static void solveColumn(Vec1<double>& x, int n, double alpha) {
+    std::vector<double> a(n + 1), b(n + 1), c(n + 1), d(n + 1), p(n + 1), q(n + 1);
+    for (int i = 1; i <= n; ++i) {
+      const double ap = Cap[i] / alpha;
+      a[i] = ap, b[i] = Cat[i], c[i] = Cab[i];
+      d[i] = Csource[i] + (1 - alpha) * ap * x[i];
+    }
+    for (int i = 1; i <= n; ++i) {
+      const double den = a[i] - c[i] * (i > 1 ? p[i - 1] : 0);
+      p[i] = b[i] / den;
+      q[i] = (d[i] + c[i] * (i > 1 ? q[i - 1] : 0)) / den;
+    }
+    x[n] = q[n];
+    for (int i = n - 1; i >= 1; --i) x[i] = p[i] * x[i + 1] + q[i];
+  }
+
+  // One assembly and solution of equation `eq` (1 U, 5 k, 6 epsilon).
+  static void step(int eq, Vec1<double>& x, int n, double slope, double alpha) {
+    Equation = eq;
+    computeEddyViscosity(1, n);
+    if (eq == 1) {
+      clearSystem();
+    } else {
+      computeTurbProduction(1, n);
+    }
+    applyWallLaws(1, n);
+    if (eq == 1)
+      for (int c = 1; c <= n; ++c) Csource[c] += 1000 * 9.81 * slope * Cvol[c];
+    computeCoefficients(1, NoSurface);
+    for (int c = 1; c <= n; ++c) Cap[c] += Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+    solveColumn(x, n, alpha);
+    if (eq != 1)
+      for (int c = 1; c <= n; ++c) x[c] = std::max(x[c], 1e-10);
+  }
+};
+
+// Depth 1 m in 20 layers, bed roughness 0.01 m, slope 1e-4: u* = sqrt(g h S).
+// The bed shear of the wall law balances the weight component of the column,
+// the bed cell holds the equilibrium k = u*^2 / sqrt(Cmu) within 5 % and its
+// epsilon the wall value Cmu^0.75 k^1.5 / (kappa y). In the lower half of the
+// depth the velocity follows u*/kappa ln(30 y/ks) within 4 % and the eddy
+// viscosity kappa u* y (1 - y/h) within 20 %: the standard k-epsilon model
+// itself gives up to about 17 % less than the parabola there, on any grid.
+TEST_F(ColumnEquilibrium, LogLawAndParabolicEddyViscosityNearTheBed) {
+  const int n = 20;
+  const double h = 1.0, ks = 0.01, slope = 1e-4;
+  buildGrid(BoxBlock{.nK = n, .dz = h / n});
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});  // a wide channel: no side walls
+  fillCells(Croughness, ks);
+  fillCells(U, 0.5);
+  fillCells(Ck, 1e-3);
+  fillCells(Ceps, 1e-4);
+  for (int it = 0; it < 3000; ++it) {
+    step(1, U, n, slope, 0.7);
+    step(5, Ck, n, slope, 0.7);
+    step(6, Ceps, n, slope, 0.7);
+  }
+  Equation = 1;
+  computeEddyViscosity(1, n);
+
+  const double ustar = std::sqrt(9.81 * h * slope);
+  // Bed shear from the wall law equals the weight component of the column.
+  clearSystem();
+  applyWallLaws(1, n);
+  EXPECT_NEAR(Cap[1] * U[1], 1000 * 9.81 * slope * h, 1e-6 * 1000 * 9.81 * slope * h);
+  EXPECT_NEAR(Ck[1], ustar * ustar / 0.3, 0.05 * ustar * ustar / 0.3);
+  const double epsWall = std::pow(0.09, 0.75) * std::pow(Ck[1], 1.5) / (0.4 * Ckdist[1]);
+  EXPECT_NEAR(Ceps[1], epsWall, 1e-6 * epsWall);
+
+  for (int c = 1; c <= n; ++c) {
+    const double y = Czcenter[c];
+    if (y > 0.5 * h) break;
+    SCOPED_TRACE("height " + std::to_string(y));
+    const double uLog = ustar / 0.4 * std::log(30 * y / ks);
+    EXPECT_NEAR(U[c], uLog, 0.04 * uLog);
+    const double nut = (Cgamma[c] - MinGamma) / 1000;
+    const double nutParabolic = 0.4 * ustar * y * (1 - y / h);
+    EXPECT_NEAR(nut, nutParabolic, 0.2 * nutParabolic);
+  }
+}
+
+}  // namespace
+}  // namespace quelm
