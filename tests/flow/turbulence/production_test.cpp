@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "turbulence_grid.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+using test::boxCell;
+using test::setField;
+
+class Production : public test::TurbulenceGrid {
+ protected:
+  // 3 x 3 columns of 4 cells, 2 m x 2 m x 0.5 m: the cells of levels 1 and 2
+  // of the middle column have no wall face.
+  const BoxBlock box_{.nI = 3, .nJ = 3, .nK = 4, .dx = 2, .dy = 2, .dz = 0.5};
+  void SetUp() override {
+    TurbulenceGrid::SetUp();
+    buildGrid(box_);
+    fillCells(Ck, 0.01);
+    fillCells(Ceps, 0.001);
+  }
+  int inner(int k) const { return boxCell(box_, 1, 1, k); }
+  // Eddy viscosity and production of `equation` on the whole grid.
+  static void assemble(int equation) {
+    Equation = equation;
+    computeEddyViscosity(1, NoCells);
+    Cap.fill(-1);
+    Csource.fill(-1);
+    computeTurbProduction(1, NoCells);
+  }
+};
+
+// Linear flows: the production is the eddy viscosity times the squared
+// strain rate times the volume (shear a: a^2; normal strain a: 2 a^2) in the
+// cells without wall faces, and 0 in every wall cell; the sinks of k and
+// epsilon with Cmu 0.09, C1 1.44 and C2 1.92.
+TEST_F(Production, LinearFlowsGiveEddyViscosityTimesStrainSquared) {
+  const double a = 0.3;
+  struct Flow {
+    const char* name;
+    std::function<void()> set;
+    double strain2;
+  } flows[] = {
+      {"U = a z", [&] { setField(U, [&](double, double, double z) { return a * z; }); }, a * a},
+      {"V = a x", [&] { setField(V, [&](double x, double, double) { return a * x; }); }, a * a},
+      {"W = a y", [&] { setField(W, [&](double, double y, double) { return a * y; }); }, a * a},
+      {"U = a x", [&] { setField(U, [&](double x, double, double) { return a * x; }); }, 2 * a * a},
+  };
+  const double vol = 2.0;
+  const double ratio = 0.001 / 0.01;
+  for (const Flow& flow : flows) {
+    SCOPED_TRACE(flow.name);
+    U.fill(0), V.fill(0), W.fill(0);
+    flow.set();
+    assemble(5);
+    const double gamma = 90 * 0.01 * 0.01 / 0.001 + 0.001;
+    for (int k : {1, 2}) {
+      EXPECT_NEAR(Csource[inner(k)], gamma * flow.strain2 * vol, 1e-12) << k;
+      EXPECT_NEAR(Cap[inner(k)], vol * 1000 * ratio, 1e-9);
+    }
+    for (int c = 1; c <= NoCells; ++c) {
+      if (Ccellt[c] == 0 && Ccells[c] && Ccelln[c] && Ccelle[c] && Ccellw[c]) continue;  // top of the middle column
+      if (c == inner(1) || c == inner(2)) continue;
+      EXPECT_EQ(Csource[c], 0) << "wall cell " << c;
+      EXPECT_NEAR(Cap[c], vol * 1000 * ratio, 1e-9) << "wall cell " << c;
+    }
+
+    assemble(6);
+    for (int k : {1, 2}) {
+      const double P = gamma * 0.7692 * flow.strain2 * vol;  // from the reduced diffusivity
+      EXPECT_NEAR(Csource[inner(k)], 1.44 * ratio * 1.3 * P, 1e-12);
+      EXPECT_NEAR(Cap[inner(k)], 1.92 * ratio * vol * 1000, 1e-9);
+    }
+  }
+}
+
+// A missing neighbour makes that face value the cell's own: at an open east
+// boundary the i difference is half the cell's step, and the sinks of the
+// other models and options.
+TEST_F(Production, OpenBoundaryAndModelSinks) {
+  const double a = 0.3;
+  setField(U, [&](double x, double, double) { return a * x; });
+  openWalls({&Csurfe});
+  const int east = boxCell(box_, 2, 1, 1);
+  assemble(5);
+  const double gamma = 9.001;
+  EXPECT_NEAR(Csource[east], gamma * 2 * (a / 2) * (a / 2) * 2.0, 1e-12);
+
+  struct Case {
+    const char* name;
+    int model, equation;
+    double cap, sourcePerP;  // per cell of 2 m3, with e/k = 0.1
+  } cases[] = {
+      {"model 16, k", 16, 5, 0.001 * 2 * 1000 * 0.09, 1},
+      {"model 15, k: the k-epsilon sink", 15, 5, 2 * 1000 * 0.1, 1},
+      {"model 15, omega", 15, 6, 0.001 * 2 * 1000 * 0.072, 0.52 * 0.1},
+      {"model 14, epsilon keeps 1.3", 14, 6, 1.92 * 0.1 * 2 * 1000, 1.44 * 0.1 * 1.3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TurbulenceModel = k.model;
+    assemble(k.equation);
+    const double P = Cgamma[inner(1)] * 2 * a * a * 2.0;
+    EXPECT_NEAR(Cap[inner(1)], k.cap, 1e-9);
+    EXPECT_NEAR(Csource[inner(1)], P * k.sourcePerP, 1e-12);
+  }
+
+  // RNG-type epsilon: C2 from eta = strain x k / epsilon; 1.68 in wall cells.
+  TurbulenceModel = 1;
+  assemble(6);
+  const double eta = std::sqrt(2 * a * a) * 0.01 / 0.001, eta3 = eta * eta * eta;
+  const double c2 = 1.68 + 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
+  const double P = Cgamma[inner(1)] * 2 * a * a * 2.0;
+  EXPECT_NEAR(Cap[inner(1)], c2 * 1000 * 0.001 * 2 / 0.01, 1e-9);
+  EXPECT_NEAR(Csource[inner(1)], P * 1.42 * 0.1, 1e-12);
+  EXPECT_NEAR(Cap[1], 1.68 * 1000 * 0.001 * 2 / 0.01, 1e-9);
+}
+
+// Models 2 to 7 write nothing; F 121 writes the production and no sink (Cap
+// 0); the product form of F 272 and no production for its other values.
+TEST_F(Production, ModelsWithoutTransportAndOptions) {
+  const double a = 0.3, b = 0.1;
+  setField(U, [&](double x, double, double z) { return a * z + b * x; });
+  const double gamma = 9.001, vol = 2.0;
+  const double plus = 2 * b * b + a * a, minus = 2 * b * b - a * a;
+
+  TurbulenceModel = 2;
+  assemble(5);
+  EXPECT_EQ(Cap[inner(1)], -1);
+  EXPECT_EQ(Csource[inner(1)], -1);
+  TurbulenceModel = 0;
+
+  SkipTurbSourcesFlag = 1;
+  assemble(6);
+  EXPECT_EQ(Cap[inner(1)], 0);
+  EXPECT_NEAR(Csource[inner(1)], gamma * 0.7692 * plus * vol, 1e-12);
+  SkipTurbSourcesFlag = 0;
+
+  ProductionForm = 1;
+  assemble(5);
+  EXPECT_NEAR(Csource[inner(1)], gamma * std::sqrt(std::fabs(plus * minus)) * vol, 1e-12);
+  ProductionForm = 2;
+  assemble(5);
+  EXPECT_EQ(Csource[inner(1)], 0);
+  EXPECT_NEAR(Cap[inner(1)], vol * 100, 1e-9);
+}
+
+// The coupled solver: production of form 0 into the k source, wall cells
+// keep theirs, sinks with the fixed constants; the RNG-type model scales the
+// k source by 0.719 after the epsilon source took the whole production.
+TEST_F(Production, CoupledSolverTerms) {
+  CsourceVar.allocate(5, MaxCeller + 2);
+  CinvApVar.allocate(5, MaxCeller + 2);
+  const double a = 0.3;
+  setField(U, [&](double, double, double z) { return a * z; });
+  ProductionForm = 1;  // not read by the coupled form
+  for (int model : {0, 1}) {
+    SCOPED_TRACE("model " + std::to_string(model));
+    TurbulenceModel = model;
+    Equation = 5;
+    computeEddyViscosity(1, NoCells);
+    for (int c = 1; c <= NoCells; ++c) CsourceVar[3][c] = 7;
+    computeTurbProductionCoupled();
+    const double P = Cgamma[inner(1)] * a * a * 2.0, r = 0.1;
+    EXPECT_NEAR(CsourceVar[3][inner(1)], P * (model == 1 ? 0.719 : 1), 1e-12);
+    EXPECT_NEAR(CsourceVar[4][inner(1)], P * r * 1.44 * 1.3, 1e-12);
+    EXPECT_NEAR(CinvApVar[3][inner(1)], 2.0 * 1000 * r, 1e-9);
+    EXPECT_NEAR(CinvApVar[4][inner(1)], r * 2.0 * 1920, 1e-9);
+    EXPECT_NEAR(CsourceVar[3][1], 7 * (model == 1 ? 0.719 : 1), 1e-12);
+    EXPECT_NEAR(CsourceVar[4][1], 7 * r * 1.44 * 1.3, 1e-12);
+  }
+  TurbulenceModel = 4;
+  CsourceVar[3][1] = 5;
+  computeTurbProductionCoupled();
+  EXPECT_EQ(CsourceVar[3][1], 5);
+}
+
+}  // namespace
+}  // namespace quelm
