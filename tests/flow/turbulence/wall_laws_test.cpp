@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "turbulence_grid.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+using test::boxCell;
+
+constexpr double kLog30 = 8.502993;  // 2.5 ln 30
+
+class WallLaws : public test::TurbulenceGrid {
+ protected:
+  // The wall terms of cell c alone for `equation`, starting from zeros.
+  static void wallTerms(int equation, int c) {
+    Equation = equation;
+    clearSystem();
+    applyWallLaws(c, c);
+  }
+  // Friction force of the momentum wall terms on cell c: per component the
+  // source minus the centre coefficient times the velocity; `a` gets the
+  // three centre coefficients.
+  static std::array<double, 3> friction(int c, std::array<double, 3>& a) {
+    const Vec1<double>* vel[3] = {&U, &V, &W};
+    std::array<double, 3> force{};
+    for (int e = 1; e <= 3; ++e) {
+      wallTerms(e, c);
+      a[e - 1] = Cap[c];
+      force[e - 1] = Csource[c] - Cap[c] * (*vel[e - 1])[c];
+    }
+    return force;
+  }
+  // Sets the velocity and k of cell c.
+  static void setCell(int c, double u, double v, double w, double k) {
+    U[c] = u, V[c] = v, W[c] = w, Ck[c] = k;
+  }
+};
+
+// --- u+ law ---------------------------------------------------------------------------
+
+TEST(WallLawUplus, RoughSmoothAndTransitionalLaws) {
+  test::CaseDir dir;
+  test::InDir in(dir);
+  test::allocateSmallModel();
+  MinUplus = 2;
+  auto transitional = [](double yPlus, double ksPlus) {
+    return 2.5 * std::log(yPlus) + 5.5 + (3 - 2.5 * std::log(ksPlus)) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
+  };
+  struct Case {
+    const char* name;
+    int type;
+    double yPlus, yOverKs, uPlus;
+  } cases[] = {
+      {"rough at y/ks = 1", 0, 100, 1, kLog30},
+      {"rough at y/ks = 10", 0, 100, 10, 2.5 * std::log(300)},
+      {"rough below the limit: F 139", 0, 100, 0.01, 2},
+      {"rough at 30 y = ks", 0, 100, 1.0 / 30, 2},
+      {"rough, logarithm not a number", 0, 100, -1, 2},
+      {"smooth, sublayer", 5, 5, 1, 5},
+      {"smooth, log layer", 5, 100, 1, 2.5 * std::log(900)},
+      {"transitional, smooth branch", 8, 50, 100, 2.5 * std::log(450)},
+      {"transitional, rough branch", 8, 1000, 5, 2.5 * std::log(150)},
+      {"transitional at ks+ = 2.25", 8, 22.5, 10, transitional(22.5, 2.25)},
+      {"transitional at ks+ = 90", 8, 900, 10, transitional(900, 90)},
+      {"transitional ramp at y+ = 5.85", 8, 5.85, 1, 0.5 * transitional(5.85, 5.85)},
+      {"transitional floor", 8, 0.01, 1e-4, 0.025},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WallLawType = k.type;
+    EXPECT_NEAR(computeWallLawUplus(k.yPlus, k.yOverKs), k.uPlus, 1e-5);
+  }
+  // The smooth law is continuous where its branches meet.
+  WallLawType = 5;
+  EXPECT_NEAR(computeWallLawUplus(11.63 - 1e-9, 1), computeWallLawUplus(11.63, 1), 0.01);
+}
+
+// --- Bed and side walls -------------------------------------------------------------------
+
+// The bed cell of a sloping bed, by the rough law of either path: the
+// coefficient is area x density x u* x kappa / (f ln(30 y / ks)), and the
+// friction -a (u - (u.n) n) brakes only the velocity parallel to the bed.
+TEST_F(WallLaws, BedCoefficientBrakesOnlyTheVelocityAlongTheBed) {
+  const BoxBlock b{.nK = 2, .dz = 0.5};
+  buildGrid(b, 0.2, 0.1);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+  const int c = boxCell(b, 0, 0, 0), f = Csurfb[c];
+  const double ks = 0.01, k = 0.02;
+  fillCells(Croughness, ks);
+  setCell(c, 0.5, -0.2, 0.3, k);
+  conc[0][c] = 0.04;  // f = 1.1
+  const double n[3] = {FvecX[f], FvecY[f], FvecZ[f]};
+  ASSERT_GT(std::fabs(n[0]), 0.1);
+  const double y = Ckdist[c], G = 31.62 * std::sqrt(300 * k), A = Fareas[f];
+  for (int perFace : {0, 1}) {
+    SCOPED_TRACE(perFace ? "per face" : "all wall faces");
+    WallLawsOutblockedOnly = perFace;
+    const double a = perFace ? A * G / (2.5 * std::log(30 * y / ks)) : A * G * 0.4 / (1.1 * std::log(30 * y / ks));
+    std::array<double, 3> coef;
+    const std::array<double, 3> force = friction(c, coef);
+    const double un = U[c] * n[0] + V[c] * n[1] + W[c] * n[2];
+    const double vel[3] = {U[c], V[c], W[c]};
+    double along = 0;
+    for (int e = 0; e < 3; ++e) {
+      EXPECT_NEAR(coef[e], a, 1e-12 * a);
+      EXPECT_NEAR(force[e], -a * (vel[e] - un * n[e]), 1e-12);
+      along += force[e] * n[e];
+    }
+    EXPECT_NEAR(along, 0, 1e-12);
+  }
+}
+
+// A side wall brakes the horizontal velocity along it and the whole vertical
+// velocity: its normal counts as horizontal.
+TEST_F(WallLaws, SideWallBrakesVerticalVelocityFully) {
+  const BoxBlock b{.nI = 2, .nJ = 3, .nK = 3};
+  buildGrid(b);
+  const int c = boxCell(b, 1, 1, 1);  // east wall only
+  setCell(c, 0.3, 0.5, 0.1, 0.01);
+  Roughness = 0.05;
+  const double y = Cidist[c];
+  const double a = Fareas[Csurfe[c]] * 31.62 * std::sqrt(300 * 0.01) * 0.4 / std::log(30 * y / 0.05);
+  std::array<double, 3> coef;
+  const std::array<double, 3> force = friction(c, coef);
+  EXPECT_NEAR(force[0], 0, 1e-12);
+  EXPECT_NEAR(force[1], -a * 0.5, 1e-12);
+  EXPECT_NEAR(force[2], -a * 0.1, 1e-12);
+  EXPECT_NEAR(coef[2], a, 1e-12);
+}
+
+// A channel one cell wide: two side-wall shear terms in each momentum
+// equation, one k term and one epsilon value from the east-west pair; the
+// bed cell takes the mean of the epsilon values of two pairs. Both paths.
+TEST_F(WallLaws, OneCellWideChannel) {
+  const BoxBlock b{.nJ = 3, .nK = 3, .dx = 0.4, .dy = 2, .dz = 0.5};
+  buildGrid(b);
+  const int c = boxCell(b, 0, 1, 1), bed = boxCell(b, 0, 1, 0);
+  const double ks = 0.01, k = 0.01, q = 0.5 * 0.5;
+  fillCells(Croughness, ks);
+  Roughness = ks;
+  for (int x : {c, bed}) setCell(x, 0, 0.5, 0, k);
+  const double y = Cidist[c], yb = Ckdist[bed];
+  const double A = Fareas[Csurfe[c]], G = 31.62 * std::sqrt(300 * k), uPlus = 2.5 * std::log(30 * y / ks);
+  const double cmu75 = std::pow(0.09, 0.75);
+  for (int perFace : {0, 1}) {
+    SCOPED_TRACE(perFace ? "per face" : "all wall faces");
+    WallLawsOutblockedOnly = perFace;
+    std::array<double, 3> coef;
+    friction(c, coef);
+    for (double a : coef) EXPECT_NEAR(a, 2 * A * G / uPlus, 1e-9);
+
+    wallTerms(5, c);
+    EXPECT_NEAR(Cap[c], Cvol[c] * 1000 * cmu75 * std::sqrt(k) * uPlus / y, 1e-6);
+    EXPECT_NEAR(Csource[c], Cvol[c] * G / uPlus * q / y, 1e-9);
+
+    const double epsSide = cmu75 * std::pow(k, 1.5) / (0.4 * y), epsBed = cmu75 * std::pow(k, 1.5) / (0.4 * yb);
+    wallTerms(6, c);
+    EXPECT_EQ(Cap[c], 1e30);
+    EXPECT_NEAR(Csource[c] / Cap[c], epsSide, 2e-4 * epsSide);  // 0.1643 for 0.09^0.75
+    wallTerms(6, bed);
+    EXPECT_EQ(Cap[bed], 2e30);
+    EXPECT_NEAR(Csource[bed] / Cap[bed], 0.5 * (epsSide + epsBed), 2e-4 * epsSide);
+  }
+}
+
+// --- Wall-law types of all wall faces ---------------------------------------------------
+
+// The bed coefficient of every type on a flat bed (y = 0.25 m, ks = 0.01 m,
+// k = 0.01, f = 1.1), with the sublayer forms, the floor and the
+// transpiration of type 9.
+TEST_F(WallLaws, BedCoefficientByWallLawType) {
+  const BoxBlock b{.nK = 2, .dz = 0.5};
+  buildGrid(b);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+  const int c = boxCell(b, 0, 0, 0);
+  const double y = 0.25, A = 1, kappa = 0.4, f = 1.1;
+  conc[0][c] = 0.04;
+  struct Case {
+    const char* name;
+    int type;
+    double k = 0.01, ks = 0.01, w = 0;
+    int f70 = 0, kappaConst = 0;
+    double minUplus = 1;
+    double uPlus;  // of the coefficient A G / u+
+  };
+  const double ustar = std::sqrt(0.3 * 0.01);
+  const double yPlus = 1e6 * ustar * y;
+  const double tinyK = 1e-12, tinyPlus = 1e6 * std::sqrt(0.3 * tinyK) * y;
+  const double rough = std::log(30 * y / 0.01);
+  const Case cases[] = {
+      {.name = "rough", .type = 0, .uPlus = f * rough / kappa},
+      {.name = "rough, 30 y < ks: floor", .type = 0, .ks = 10, .minUplus = 3, .uPlus = f * 3},
+      {.name = "rough, sublayer with F 70 = 3", .type = 0, .k = tinyK, .f70 = 3, .uPlus = tinyPlus},
+      {.name = "type 11 as type 0", .type = 11, .uPlus = f * rough / kappa},
+      {.name = "type 19 bed as type 0", .type = 19, .uPlus = f * rough / kappa},
+      {.name = "smooth", .type = 5, .uPlus = std::log(9 * yPlus) / kappa},
+      {.name = "smooth, sublayer", .type = 5, .k = tinyK, .uPlus = tinyPlus},
+      {.name = "transitional, fully rough", .type = 8, .uPlus = f * rough / kappa},
+      {.name = "transitional, F 150 constant kappa", .type = 8, .kappaConst = 1, .uPlus = rough / kappa},
+      {.name = "transpiration towards the bed", .type = 9, .w = -10,
+       .uPlus = f * rough / kappa * (1 + 0.25 * -0.1 * f * rough / kappa)},
+      {.name = "transpiration away from the bed", .type = 9, .w = 10,
+       .uPlus = f * rough / kappa * (1 + 0.25 * 0.4 * f * rough / kappa)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WallLawType = k.type;
+    WallSublayerOption = k.f70;
+    KappaConstFlag = k.kappaConst;
+    MinUplus = k.minUplus;
+    Croughness[c] = k.ks;
+    setCell(c, 0.5, 0, k.w, k.k);
+    wallTerms(1, c);
+    const double G = 31.62 * std::sqrt(300 * k.k);
+    EXPECT_NEAR(Cap[c], A * G / k.uPlus, 1e-9 * Cap[c]);
+  }
+  // Types without members and equations without members: zeros only.
+  for (int type : {1, 1000}) {
+    WallLawType = type;
+    wallTerms(1, c);
+    EXPECT_EQ(Cap[c], 0);
+  }
+  WallLawType = 0;
+  for (int x : {1, 2}) Cap[x] = Csource[x] = 5;
+  Equation = 4;
+  applyWallLaws(1, 2);
+  EXPECT_EQ(Cap[1], 0);
+  EXPECT_EQ(Csource[1], 0);
+  EXPECT_EQ(Cap[2], 5);
+}
+
+// k and epsilon at the bed: the k term replaces the production and sink of
+// the wall cell; type 11 holds k at u_s^2 / 0.3; type 9 treats top and bed
+// apart; omega of model 16 from sqrt(k); models 14 and 15 leave zeros.
+TEST_F(WallLaws, TurbulenceAtTheBed) {
+  const BoxBlock b{.nK = 1, .dz = 0.5};
+  buildGrid(b);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+  const int c = 1;
+  const double k = 0.01, y = 0.25, ks = 0.01, q = 0.36;
+  fillCells(Croughness, ks);
+  setCell(c, 0.6, 0, 0, k);
+  const double u0 = std::max(1.0, 2.5 * std::log(30 * y / ks));
+  const double G = 31.62 * std::sqrt(300 * k), cmu75 = std::pow(0.09, 0.75);
+
+  Equation = 5;
+  Cap[c] = Csource[c] = 9;  // production and sink of the cell
+  applyWallLaws(c, c);
+  EXPECT_NEAR(Cap[c], Cvol[c] * 1000 * cmu75 * std::sqrt(k) * u0 / y, 1e-9);
+  EXPECT_NEAR(Csource[c], Cvol[c] * G / u0 * q / y, 1e-9);
+
+  WallLawType = 11;
+  wallTerms(5, c);
+  EXPECT_EQ(Cap[c], 1e20);
+  EXPECT_NEAR(Csource[c] / Cap[c], 3.33333 * q / (u0 * u0), 1e-12);
+
+  // Top and bed both walls (F 70 = 4): type 9 gives two k terms, type 8 one.
+  WallSublayerOption = 4;
+  metric();
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+  ASSERT_EQ(Fflagflow[Csurft[c]], -1);
+  WallLawType = 8;
+  wallTerms(5, c);
+  const double cap8 = Cap[c], source8 = Csource[c];
+  WallLawType = 9;
+  wallTerms(5, c);
+  EXPECT_NEAR(Cap[c], 2 * cap8, 1e-12 * cap8);
+  EXPECT_NEAR(Csource[c], 2 * source8, 1e-12 * source8);
+  WallSublayerOption = 0;
+  metric();
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+
+  WallLawType = 0;
+  TurbulenceModel = 16;
+  conc[0][c] = 0.04;
+  wallTerms(6, c);
+  EXPECT_EQ(Cap[c], 1e30);
+  EXPECT_NEAR(Csource[c] / Cap[c], std::sqrt(k) * 1.1 / (0.21908 * y), 1e-9);
+  // With F 185 the top cell also takes the surface value: the mean.
+  F185Int1 = 1;
+  wallTerms(6, c);
+  EXPECT_EQ(Cap[c], 2e30);
+  const double surface = std::sqrt(k) / (0.09 * F185Real1 * 2 * y);
+  EXPECT_NEAR(Csource[c] / Cap[c], 0.5 * (std::sqrt(k) * 1.1 / (0.21908 * y) + surface), 1e-9);
+  F185Int1 = 0;
+  for (int model : {14, 15, 17}) {
+    TurbulenceModel = model;
+    wallTerms(6, c);
+    EXPECT_EQ(Cap[c], 0);
+    EXPECT_EQ(Csource[c], 0);
+  }
+}
+
+// Model 3 sets the k and epsilon terms of every cell from the wall formulas
+// with half the horizontal cell size; the call raises Roughness to 1e-6 and
+// sets Kappa, which the per-face path leaves alone.
+TEST_F(WallLaws, Model3RoughnessFloorAndPerFaceDelegation) {
+  const BoxBlock b{.nI = 3, .nJ = 3, .nK = 3, .dx = 2, .dy = 2};
+  buildGrid(b);
+  const int inner = boxCell(b, 1, 1, 1);
+  const double k = 0.01, y = 0.5 * std::sqrt(4.0);
+  setCell(inner, 0.4, 0.3, 0, k);
+  TurbulenceModel = 3;
+  Roughness = 0.02;
+  wallTerms(5, inner);
+  const double uPlus = 2.5 * std::log(30 * y / 0.02);
+  EXPECT_NEAR(Cap[inner], Cvol[inner] * 1000 * std::pow(0.09, 0.75) * std::sqrt(k) * uPlus / y, 1e-9);
+  EXPECT_NEAR(Csource[inner], Cvol[inner] * 31.62 * std::sqrt(300 * k) / uPlus * 0.25 / y, 1e-9);
+  wallTerms(6, inner);
+  EXPECT_NEAR(Csource[inner] / Cap[inner], std::pow(0.09, 0.75) * std::pow(k, 1.5) / (0.4 * y), 1e-12);
+  TurbulenceModel = 0;
+
+  Roughness = -2;
+  Kappa = 0.3;
+  WallLawsOutblockedOnly = 1;
+  wallTerms(1, 1);
+  EXPECT_EQ(Roughness, -2);
+  EXPECT_EQ(Kappa, 0.3);
+  WallLawsOutblockedOnly = 0;
+  wallTerms(1, 1);
+  EXPECT_EQ(Roughness, 1e-6);
+  EXPECT_EQ(Kappa, 0.4);
+}
+
+// The pressure gradient along a side wall (F 273): option 4 corrects kappa
+// when both cells along the wall exist, option 1 adds y |dp/ds| to the shear
+// stress; option 5 changes only epsilon.
+TEST_F(WallLaws, PressureGradientAlongTheWall) {
+  const BoxBlock b{.nI = 2, .nJ = 3, .nK = 3};
+  buildGrid(b);
+  openWalls({&Csurfb, &Csurfs});
+  // Both with an east wall alone; the corner cell lacks its south neighbour.
+  const int c = boxCell(b, 1, 1, 1), corner = boxCell(b, 1, 0, 1);
+  const double k = 0.01, ks = 0.05, y = 0.5, d = 0.5;
+  Roughness = ks;
+  for (int x = 1; x <= NoCells; ++x) setCell(x, 0, 0.5, 0, k);
+  Pres[Ccells[c]] = 100, Pres[Ccelln[c]] = 40;
+  const double A = 1, G = 31.62 * std::sqrt(300 * k), dp = 60 / (4 * d);
+  const double p = 3.16228e-5 * dp / std::pow(300 * k, 1.5), kp = (0.4 + 0.6 * p) / (1 + p);
+
+  F273Int1 = 4;
+  wallTerms(1, c);
+  EXPECT_NEAR(Cap[c], A * G * kp / std::log(30 * y / ks), 1e-9);
+  wallTerms(1, corner);
+  EXPECT_NEAR(Cap[corner], A * G * 0.4 / std::log(30 * y / ks), 1e-9);
+
+  F273Int1 = 1;
+  wallTerms(1, c);
+  EXPECT_NEAR(Cap[c], A * 31.62 * std::sqrt(300 * k + y * dp) * 0.4 / std::log(30 * y / ks), 1e-9);
+
+  F273Int1 = 5;
+  wallTerms(1, c);
+  EXPECT_NEAR(Cap[c], A * G * 0.4 / std::log(30 * y / ks), 1e-9);
+  wallTerms(6, c);
+  const double p5 = 3.16228e-5 * dp / (5196.1 * std::pow(k, 1.5)), kp5 = (0.4 + 0.6 * p5) / (1 + p5);
+  EXPECT_NEAR(Csource[c] / Cap[c], std::pow(0.09, 0.75) * std::pow(k, 1.5) / (kp5 * y), 1e-12);
+}
+
+// Columns shallower than MinWaterDepth (F 92 = 1) take bed terms in every
+// cell with the distance from the bed; the bed cell gets them in addition to
+// its own; cutting the column between calls changes nothing.
+TEST_F(WallLaws, ThinColumns) {
+  const BoxBlock b{.nK = 2, .dz = 0.5};
+  buildGrid(b);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+  RoughnessLayerOption = 1;
+  MinWaterDepth = 10;
+  const double k = 0.01, ks = 0.01, cmu75 = std::pow(0.09, 0.75);
+  fillCells(Croughness, ks);
+  for (int x : {1, 2}) setCell(x, 0.5, 0, 0, k);
+  const double value[3] = {0, cmu75 * std::pow(k, 1.5) / (0.4 * 0.25), cmu75 * std::pow(k, 1.5) / (0.4 * 0.75)};
+  Equation = 6;
+  for (bool parts : {false, true}) {
+    SCOPED_TRACE(parts ? "in parts" : "whole column");
+    Cap[2] = Csource[2] = 7;  // cleared: the cell is thinner than MinWaterDepth
+    if (parts) {
+      applyWallLaws(1, 1);
+      applyWallLaws(2, 2);
+    } else {
+      applyWallLaws(1, 2);
+    }
+    EXPECT_EQ(Cap[1], 2e30);
+    EXPECT_NEAR(Csource[1] / Cap[1], value[1], 1e-12);
+    EXPECT_EQ(Cap[2], 1e30);
+    EXPECT_NEAR(Csource[2] / Cap[2], value[2], 1e-12);
+  }
+  Equation = 1;
+  applyWallLaws(1, 2);
+  const double G = 31.62 * std::sqrt(300 * k);
+  EXPECT_NEAR(Cap[2], G * 0.4 / std::log(30 * 0.75 / ks), 1e-9);
+  EXPECT_NEAR(Cap[1], 2 * G * 0.4 / std::log(30 * 0.25 / ks), 1e-9);
+}
+
+// --- Per-face details --------------------------------------------------------------------
+
+// The per-face terms take k not below MinKinen in their coefficients but the
+// stored k in y+, limit the wall distance to 1000 m, fix nothing for model
+// 15, and add nothing for types without a u+ law.
+TEST_F(WallLaws, PerFaceDetails) {
+  const BoxBlock b{.nJ = 3, .nK = 3, .dx = 3000, .dz = 0.5};
+  buildGrid(b);
+  WallLawsOutblockedOnly = 1;
+  WallLawType = 5;
+  const int c = boxCell(b, 0, 1, 1);  // walls east and west, 1500 m away
+  fillCells(Croughness, 0.01);
+  MinKinen = 1e-4;
+  setCell(c, 0, 0.5, 0, 1e-6);
+  const double yPlus = std::sqrt(300 * 1e-6 * 0.001) * 1000 * 1e6;
+  const double uPlus = 2.5 * std::log(9 * yPlus);
+  wallTerms(5, c);
+  EXPECT_NEAR(Cap[c], Cvol[c] * 164.31676725154983 * std::sqrt(1e-4) * uPlus / 1000, 1e-9 * Cap[c]);
+  EXPECT_NEAR(Csource[c], Cvol[c] * 31.62 * std::sqrt(300 * 1e-4) / uPlus * 0.25 / 1000, 1e-9 * Csource[c]);
+
+  TurbulenceModel = 15;
+  Cap[c] = Csource[c] = 3;
+  Equation = 6;
+  applyWallLaws(c, c);
+  EXPECT_EQ(Cap[c], 0);
+  EXPECT_EQ(Csource[c], 0);
+  TurbulenceModel = 16;
+  wallTerms(6, c);
+  EXPECT_NEAR(Csource[c] / Cap[c], std::sqrt(1e-4) / (0.21908 * 1000), 1e-15);
+
+  WallLawType = 19;
+  for (int e : {1, 5}) {
+    Cap[c] = Csource[c] = 3;
+    Equation = e;
+    applyWallLaws(c, c);
+    EXPECT_EQ(Cap[c], 0);
+    EXPECT_EQ(Csource[c], 0);
+  }
+}
+
+}  // namespace
+}  // namespace quelm
