@@ -238,10 +238,11 @@ void shallowColumns(int first, int last) {
   });
 }
 
-// Step 8: bed forms and bed smoothing, per column from its bed cell.
-void bedTerms(int first, int last) {
+// Step 8: bed forms and bed smoothing, per column from its bed cell;
+// CgammaVert only when `vertNew`.
+void bedTerms(int first, int last, bool vertNew) {
   const bool momentum = Equation >= 1 && Equation <= 3;
-  const bool factor = F290Real1 > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
+  const bool factor = vertNew && F290Real1 > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
   const bool formTerm = Bfroude.allocated() && Bformheight.allocated() && Bdepth.allocated() &&
                         ((F281Int1 == 1 && momentum) || F281Int1 == 2);
   const bool smooth = BedSmoothOption == 2 || BedSmoothOption == 4;
@@ -258,8 +259,7 @@ void bedTerms(int first, int last) {
       a = F281Real1 * 1000 * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
     }
     walkPiece(start, first, last, [&](int x) {
-      CgammaVert[x] *= m;
-      CgammaVert[x] += a;
+      if (vertNew) CgammaVert[x] = CgammaVert[x] * m + a;
       if (F281Int1 == 2) Cgamma[x] += a;
       if (smooth && x == c0) {
         const int s = Csurfb[c0];
@@ -267,7 +267,7 @@ void bedTerms(int first, int last) {
         if (area > 0) {
           const double t = horizontalSpeed(c0) * BedSmoothCoef / std::sqrt(area);
           Cgamma[x] += t;
-          if (BedSmoothOption == 4) CgammaVert[x] += t;
+          if (BedSmoothOption == 4 && vertNew) CgammaVert[x] += t;
         }
       }
     });
@@ -288,21 +288,29 @@ void computeEddyViscosity(int first, int last) {
   if (TurbDensFlag > 0) stratificationDamping(first, last);
   yieldBlock(first, last);
 
-  if (SkipTurbSourcesFlag == 0 && model <= 7)
+  // CgammaVert is the copy of Cgamma, or the column form of models 8 to 13;
+  // F 121 keeps the value it has. The additions and factors below act on it
+  // only when this call rewrote it, so they never compound from call to call.
+  const bool columnForms = model >= 8 && model <= 13;
+  if (SkipTurbSourcesFlag == 0 && !columnForms)
     for (int c = first; c <= last; ++c) CgammaVert[c] = Cgamma[c];
   if (model == 8 || model == 9) lowReynoldsColumns(first, last);
   if (model >= 10 && model <= 13) shallowColumns(first, last);
+  const bool vertNew = SkipTurbSourcesFlag == 0 || columnForms;
 
   const bool addVisc = ArtViscosity > 0.001;
-  const bool vertFactor = ViscVertFactor > 1.01 || ViscVertFactor < 0.99;
+  const bool vertFactor = vertNew && (ViscVertFactor > 1.01 || ViscVertFactor < 0.99);
   const bool horizFactor = ViscHorizFactor > 1.01 || ViscHorizFactor < 0.99;
   for (int c = first; c <= last; ++c) {
-    if (addVisc) Cgamma[c] += ArtViscosity, CgammaVert[c] += ArtViscosity;
+    if (addVisc) {
+      Cgamma[c] += ArtViscosity;
+      if (vertNew) CgammaVert[c] += ArtViscosity;
+    }
     if (vertFactor) CgammaVert[c] *= ViscVertFactor;
     if (horizFactor) Cgamma[c] *= ViscHorizFactor;
   }
 
-  bedTerms(first, last);
+  bedTerms(first, last, vertNew);
 }
 
 }  // namespace quelm

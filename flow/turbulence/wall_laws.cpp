@@ -11,6 +11,7 @@
 // (1e20 for k) to Cap and the weight times the value to Csource, so a cell
 // fixed from several directions takes the mean of their values.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "flow/turbulence/columns.h"
@@ -49,9 +50,13 @@ const Vec1<double>& halfExtent(Side s) {
 
 double capped(double y) { return std::min(y, 1000.0); }
 
-// Constants of the call: Cmu and its powers.
+// Constants of the call: Cmu and its powers, the von Karman constant and
+// the roughness of F 16 (at least 1e-6). The members read these copies, so
+// parts of a parallel loop never read the process-wide values while another
+// part writes them.
 struct Constants {
   double cmu, sqrtCmu, cmu75;
+  double kappa, roughness;
 };
 
 Constants constants() {
@@ -59,6 +64,8 @@ Constants constants() {
   k.cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
   k.sqrtCmu = std::sqrt(k.cmu);
   k.cmu75 = std::pow(k.cmu, 0.75);
+  k.kappa = 0.4;
+  k.roughness = std::max(std::atomic_ref<double>(Roughness).load(std::memory_order_relaxed), 1e-6);
   return k;
 }
 
@@ -108,7 +115,7 @@ bool alongWall(int c, bool eastWest, int& a, int& b, double& d) {
 double kappaPressure(const CellState& s, bool eastWest, const Constants& k, bool epsilonForm) {
   int a, b;
   double d;
-  if (!alongWall(s.c, eastWest, a, b, d)) return Kappa;
+  if (!alongWall(s.c, eastWest, a, b, d)) return k.kappa;
   const double scale = epsilonForm ? 5196.1 * std::pow(s.kc, 1.5) : std::pow(1000 * k.sqrtCmu * s.kc, 1.5);
   const double p = 3.16228e-5 * std::fabs(Pres[a] - Pres[b]) / (4 * d) / scale;
   return (0.4 + 0.6 * p) / (1 + p);
@@ -169,7 +176,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
     const double y = capped(D);
     const double yPlus = yPlusOf(st.ustar, y);
     if (sublayer3(yPlus)) return A * st.G / yPlus;
-    return rough(st.G, Kappa, y, Croughness[c], st.f);
+    return rough(st.G, k.kappa, y, Croughness[c], st.f);
   };
   // Rough top face of types 0, 11 and 19; `laminar` is the form used with
   // F 70 = 5 below a nearly laminar cell.
@@ -179,7 +186,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
     const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
     if (WallSublayerOption == 5 && Cgamma[below] < 0.0011) return sublayerForm ? A * st.G / yPlus : 0.001 * A / y;
     if (sublayer3(yPlus)) return A * st.G / yPlus;
-    return rough(st.G, Kappa, y, Roughness, 1.0);
+    return rough(st.G, k.kappa, y, k.roughness, 1.0);
   };
 
   switch (type) {
@@ -189,17 +196,17 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       if (side == Bottom) return roughBed();
       const double y = capped(D);
       const double yPlus = yPlusOf(st.ustar, y);
-      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : Kappa;
+      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
       if (F273Int1 == 1) G = 31.62 * std::sqrt(1000 * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       if (sublayer3(yPlus)) return A * G / yPlus;
-      return rough(G, kappa, y, Roughness, 1.0);
+      return rough(G, kappa, y, k.roughness, 1.0);
     }
     case 8:
     case 9: {
       const double yPlus = yPlusOf(st.ustar, D);
-      if (side != Bottom) return A * st.G / transitionalUplus(yPlus, Kappa, st, 0);
-      const double kappa = KappaConstFlag != 0 ? Kappa : Kappa / st.f;
+      if (side != Bottom) return A * st.G / transitionalUplus(yPlus, k.kappa, st, 0);
+      const double kappa = KappaConstFlag != 0 ? k.kappa : k.kappa / st.f;
       const double s = type == 9 ? transpiration(st, face) : 0.0;
       return A * st.G / transitionalUplus(yPlus, kappa, st, s);
     }
@@ -208,7 +215,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       if (side == Bottom) return roughBed();
       const double y = capped(D);
       const double yPlus = yPlusOf(st.ustar, y);
-      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : Kappa;
+      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
       if (F273Int1 == 1) G = 31.62 * std::sqrt(1000 * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       const double uPlus = yPlus >= 11.63 ? std::log(9 * yPlus) / kappa : yPlus;
@@ -216,7 +223,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
     }
     case 5: {
       const double yPlus = yPlusOf(st.ustar, capped(D));
-      const double uPlus = yPlus >= 11.626 ? std::log(9 * yPlus) / Kappa : yPlus;
+      const double uPlus = yPlus >= 11.626 ? std::log(9 * yPlus) / k.kappa : yPlus;
       return A * st.G / uPlus;
     }
     default:
@@ -290,7 +297,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
         const double extra = F273Int1 == 1 ? pressureTerm(st, p.eastWest, y) : 0.0;
         double uPlus;
         if (type == 0)
-          uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, slope * std::log(30 * y / Roughness));
+          uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, slope * std::log(30 * y / k.roughness));
         else
           uPlus = yPlus >= 11.63 ? std::max(MinUplus2, slope * std::log(9 * yPlus)) : yPlus;
         addKTerm(st, y, uPlus, extra, k);
@@ -299,12 +306,12 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       case 11: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        fixK(st, sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / Roughness)));
+        fixK(st, sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / k.roughness)));
         break;
       }
       case 8:
       case 9:
-        addKTerm(st, D, transitionalUplus(yPlusOf(st.ustarC, D), Kappa, st, 0), 0, k);
+        addKTerm(st, D, transitionalUplus(yPlusOf(st.ustarC, D), k.kappa, st, 0), 0, k);
         break;
       case 5: {
         const double y = capped(D);
@@ -330,15 +337,15 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       fixK(st, roughBedUplusK(st, capped(D)));
       break;
     case 8: {
-      const double kappa = (bedWall && KappaConstFlag == 0) ? Kappa / st.f : Kappa;
+      const double kappa = (bedWall && KappaConstFlag == 0) ? k.kappa / st.f : k.kappa;
       addKTerm(st, D, transitionalUplus(yPlusOf(st.ustarC, D), kappa, st, 0), 0, k);
       break;
     }
     case 9: {
       const double yPlus = yPlusOf(st.ustarC, D);
-      if (topWall) addKTerm(st, D, transitionalUplus(yPlus, Kappa, st, 0), 0, k);
+      if (topWall) addKTerm(st, D, transitionalUplus(yPlus, k.kappa, st, 0), 0, k);
       if (bedWall) {
-        const double kappa = KappaConstFlag != 0 ? Kappa : Kappa / st.f;
+        const double kappa = KappaConstFlag != 0 ? k.kappa : k.kappa / st.f;
         addKTerm(st, D, transitionalUplus(yPlus, kappa, st, transpiration(st, Csurfb[c])), 0, k);
       }
       break;
@@ -377,7 +384,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
   const int c = st.c;
   const int type = WallLawType;
   const double k15 = std::pow(st.kc, 1.5);
-  if (pairIsWall(c, Top, Bottom)) fixValue(c, k.cmu75 * k15 / (Kappa / st.f * capped(Ckdist[c])));
+  if (pairIsWall(c, Top, Bottom)) fixValue(c, k.cmu75 * k15 / (k.kappa / st.f * capped(Ckdist[c])));
   struct Pair {
     Side a, b;
     bool eastWest;
@@ -385,7 +392,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
   for (const Pair& p : {Pair{East, West, true}, Pair{South, North, false}}) {
     if (!pairIsWall(c, p.a, p.b)) continue;
     double y = capped(halfExtent(p.a)[c]);
-    double kappa = Kappa;
+    double kappa = k.kappa;
     if ((type == 0 || type == 11 || type == 19) && (F273Int1 == 4 || F273Int1 == 5))
       kappa = kappaPressure(st, p.eastWest, k, true);
     if (type == 19 && F312Int1 > 0) y = reversedFlowDistance(c, p.eastWest, y);
@@ -424,12 +431,12 @@ void model3Range(int first, int last, const Constants& k) {
     const double y = std::min(0.5 * std::sqrt(Cvol[c] / (2 * Ckdist[c] + 1e-20)), 1000.0);
     if (Equation == 5) {
       const double yPlus = yPlusOf(st.ustar, y);
-      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / Roughness));
+      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / k.roughness));
       Cap[c] = Cvol[c] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
       Csource[c] = Cvol[c] * (st.G / uPlus) * st.q / y;
     } else {
       Cap[c] = Fixed;
-      Csource[c] = Fixed * k.cmu75 * std::pow(st.kc, 1.5) / (Kappa * y);
+      Csource[c] = Fixed * k.cmu75 * std::pow(st.kc, 1.5) / (k.kappa * y);
     }
   }
 }
@@ -456,13 +463,13 @@ void thinColumns(int first, int last, const Constants& k) {
           Cap[x] += Cvol[x] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
           Csource[x] += Cvol[x] * (st.G / uPlus) * st.q / d;
         } else if (Equation == 6) {
-          fixValue(x, k.cmu75 * std::pow(st.kc, 1.5) * f / (Kappa * d));
+          fixValue(x, k.cmu75 * std::pow(st.kc, 1.5) * f / (k.kappa * d));
         } else if (Equation >= 1 && Equation <= 3 && Csurfb[x] > 0) {
           const int b = Csurfb[x];
           const double A = Fareas[b];
           const double a = sublayer3(yPlus)
                                ? A * st.G / yPlus
-                               : A * st.G * Kappa / (f * std::max(std::log(30 * d / ks), MinUplus * Kappa));
+                               : A * st.G * k.kappa / (f * std::max(std::log(30 * d / ks), MinUplus * k.kappa));
           const double nx = FvecX[b], ny = FvecY[b], nz = FvecZ[b];
           const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
           Cap[x] += a;
@@ -486,8 +493,11 @@ void applyWallLaws(int first, int last) {
     return;
   }
   const Constants k = constants();
-  if (Roughness <= 1e-6) Roughness = 1e-6;
-  Kappa = 0.4;
+  // Every call stores the floored roughness and the von Karman constant;
+  // parts of a parallel loop store the same values.
+  std::atomic_ref<double> roughness(Roughness), kappa(Kappa);
+  if (roughness.load(std::memory_order_relaxed) != k.roughness) roughness.store(k.roughness, std::memory_order_relaxed);
+  if (kappa.load(std::memory_order_relaxed) != k.kappa) kappa.store(k.kappa, std::memory_order_relaxed);
 
   if (TurbulenceModel == 3 && (Equation == 5 || Equation == 6)) {
     model3Range(first, last, k);

@@ -296,6 +296,37 @@ TEST_F(WallLaws, TurbulenceAtTheBed) {
   }
 }
 
+// F 70 = 5 makes the water surface the only wall: below it a nearly laminar
+// cell (Cgamma under 0.0011) takes the laminar shear 0.001 A / y with types 0
+// and 11, the sublayer form A G / y+ with type 19, and the rough law else.
+TEST_F(WallLaws, WaterSurfaceWallOverLaminarCell) {
+  WallSublayerOption = 5;
+  const BoxBlock b{.nK = 2, .dz = 0.5};
+  buildGrid(b);
+  const int top = 2;
+  ASSERT_EQ(Fflagflow[Csurft[top]], -1);
+  ASSERT_EQ(Fflagflow[Csurfb[1]], 0);
+  const double k = 0.01, y = 0.25, G = 31.62 * std::sqrt(300 * k), yPlus = 1e6 * std::sqrt(0.3 * k) * y;
+  setCell(top, 0.5, 0, 0, k);
+  Roughness = 0.01;
+  struct Case {
+    int type;
+    double gammaBelow, a;
+  } cases[] = {
+      {0, 0.001, 0.001 / y},
+      {11, 0.001, 0.001 / y},
+      {19, 0.001, G / yPlus},
+      {0, 0.01, G * 0.4 / std::log(30 * y / 0.01)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", Cgamma below " + std::to_string(c.gammaBelow));
+    WallLawType = c.type;
+    Cgamma[1] = c.gammaBelow;
+    wallTerms(1, top);
+    EXPECT_NEAR(Cap[top], c.a, 1e-12);
+  }
+}
+
 // Model 3 sets the k and epsilon terms of every cell from the wall formulas
 // with half the horizontal cell size; the call raises Roughness to 1e-6 and
 // sets Kappa, which the per-face path leaves alone.
