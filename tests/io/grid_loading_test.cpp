@@ -280,6 +280,27 @@ TEST_F(GridLoadingReferenceDeath, ReferenceCellOutsideTheColumnsOrItsGroupEndsTh
   EXPECT_TRUE(contains(log(), "Error in G 6 or G 62 data set: Cell number 1 is not in discharge group 3\n")) << log();
 }
 
+// Crossings that the column map of versions 0 to 2 leaves unplaced are
+// moved to the mean of their neighbours once a G 13 box asks for sweeps.
+TEST_F(GridLoading, OldVersionsSmoothCrossingsWithoutColumns) {
+  std::string text = readSource("tests/io/fixtures/unstruc_v0_column");
+  text = replaceAll(text, "\n1 1 1 1 0 0 0 0 0 0 1 2 1 11 1 12 0", "\n1 3 1 3 0 0 0 0 0 0 1 2 1 11 1 12 0");
+  dir_->write("unstruc", text);
+  prepare("G 1 5 5 2 1\nN 0 1 1.0\nG 13 0 2 3 2 3 2 2\n");
+  GridX[2][2] = 7;
+  GridY[2][2] = 7;
+  GridX[1][2] = 1, GridY[1][2] = 2;
+  GridX[3][2] = 3, GridY[3][2] = 2;
+  GridX[2][1] = 2, GridY[2][1] = 1;
+  GridX[2][3] = 2, GridY[2][3] = 3;
+  ASSERT_EQ(ReadUnstructure(), 0);
+  EXPECT_DOUBLE_EQ(GridX[2][2], 2.0);
+  EXPECT_DOUBLE_EQ(GridY[2][2], 2.0);
+  for (int i = 2; i <= 3; ++i)
+    for (int j = 2; j <= 3; ++j) EXPECT_EQ(GridBlocked[i][j], 1) << i << ", " << j;
+  EXPECT_EQ(GridBlocked[1][1], 0);
+}
+
 class GridLoadingDeath : public GridLoading {
  protected:
   GridLoadingDeath() : GridLoading("grid-loading-death") {}
