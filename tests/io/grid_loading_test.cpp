@@ -76,6 +76,19 @@ std::string shiftedChannel(double dx, double water) {
   return text;
 }
 
+// The channel two columns wide (j 2..3): its block line and column lines
+// without the last j line.
+std::string narrowChannel() {
+  std::vector<std::string> lines = splitLines(channelUnstruc());
+  const size_t firstColumnLine = lines.size() - 11 * 4;
+  std::string text;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (n >= firstColumnLine && (n - firstColumnLine) % 4 == 3) continue;
+    text += lines[n] + "\n";
+  }
+  return replaceAll(text, "\n2 11 2 4 0 1", "\n2 11 2 3 0 1");
+}
+
 // Loads a grid in-process from the control text and the unstruc file of a
 // working directory of its own, with small capacities.
 class GridLoading : public ::testing::Test {
@@ -395,6 +408,23 @@ TEST(GridLoadingRun, BlockModeSharesTheWaterLevelsAlongTheChain) {
     EXPECT_DOUBLE_EQ(z2.at({5, j}), 1.2) << "lines beyond the overlap keep their own level";
     EXPECT_DOUBLE_EQ(z2.at({11, j}), 1.2);
   }
+}
+
+// Both neighbours must have the same j range in block 1: a process that
+// receives more levels than its block 1 takes refuses them and ends.
+TEST(GridLoadingRun, LevelsFromANeighbourWithOtherColumnsEndTheRun) {
+  CaseDir dir;
+  dir.write("control", channelControl() + "F 308 0\nF 313 1\nF 209 1.5\n");
+  dir.write("unstruc.mpi1", channelUnstruc());
+  dir.write("unstruc.mpi2", narrowChannel());
+  auto run = test::runEngine(dir, 2);
+  EXPECT_NE(run.exitCode, 1) << run.output;
+  const std::string log2 = dir.read("rezizo.mpi2");
+  EXPECT_TRUE(contains(log2,
+                       "Error: received 8 levels from block 1, block 1 here needs 6: both processes need the same j "
+                       "range in block 1\n"))
+      << log2;
+  EXPECT_FALSE(contains(log2, "Have received")) << log2;
 }
 
 }  // namespace
