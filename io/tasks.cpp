@@ -3,10 +3,6 @@
 
 namespace quelm {
 
-int ReadUnstructure() {
-  logTaskNotBuilt("ReadUnstructure (grid files)");
-  return 0;
-}
 int readFracres() {
   logTaskNotBuilt("readFracres (concentration files)");
   return 0;

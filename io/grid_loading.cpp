@@ -1,0 +1,461 @@
+// Loading a grid (task letter U): the unstruc file and its side files, and
+// everything the solvers need before the first iteration: blocked columns,
+// geometry, the reference columns of the free surface, the discharge groups
+// at the ends of the process chain, the levels shared with the neighbouring
+// processes, bed cells and the columns of the monitoring points.
+//
+// Every process of the chain runs the loader at the same point: it
+// exchanges levels with its neighbours, passes a barrier, and the geometry
+// exchanges its interface lists.
+#include <mpi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/stop.h"
+#include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/timeo_records.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int NoGroups = 9;
+
+// Doubles in one level message between neighbouring processes.
+constexpr int LevelBufferSize = 5000;
+
+void __attribute__((format(printf, 1, 2))) setStatus(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(StatusText, sizeof StatusText, fmt, args);
+  va_end(args);
+  updateStatus();
+}
+
+bool isCell(long c) { return c >= 1 && c <= NoCells; }
+bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
+
+// --- Discharges and boundary types --------------------------------------------
+
+// The control file's boundary types (F 263) and discharges: F 237 for every
+// run, F 337 per block in block mode, each only for the groups it names.
+// Discharges are kept in kg/s, 1000 times the m3/s given.
+void applyGroupInputs() {
+  for (int g = 1; g <= NoGroups; ++g) {
+    DischargeGroup& group = DischargeGroups[g];
+    if (GroupBoundaryTypeInput[g] >= 0) group.boundaryType = GroupBoundaryTypeInput[g];
+    if (GroupDischargeInput[g] > 0) group.discharge = 1000.0 * GroupDischargeInput[g];
+  }
+  if (MpiBlock < 1 || MpiBlock >= BlockGroupRows) return;
+  for (int g = 1; g <= NoGroups; ++g)
+    if (BlockGroupDischargeGiven[MpiBlock][g] != 0)
+      DischargeGroups[g].discharge = 1000.0 * BlockGroupDischarge[MpiBlock][g];
+}
+
+// --- Blocked columns and smoothing (file versions 0 to 2) -----------------------
+
+// Marks the columns of the G 13 boxes in GridBlocked and returns how many
+// were marked (a column in two boxes counts twice).
+int markBlockedColumns() {
+  const int lastI = static_cast<int>(GridBlocked.rows()) - 1;
+  const int lastJ = static_cast<int>(GridBlocked.cols()) - 1;
+  int count = 0;
+  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+    const G13Rec& box = G13Box[n];
+    for (int i = std::max(box.i1, 0); i <= std::min(box.i2, lastI); ++i)
+      for (int j = std::max(box.j1, 0); j <= std::min(box.j2, lastJ); ++j) {
+        GridBlocked[i][j] = 1;
+        ++count;
+      }
+  }
+  return count;
+}
+
+bool noCells(int i, int j) { return static_cast<int>(GridZ[i][j][0]) == 0; }
+
+// The column map places only the crossings of columns with cells; every
+// interior crossing whose four columns have none is moved to the mean of its
+// four neighbours, in place, `sweeps` times.
+void smoothEmptyCrossings(int sweeps) {
+  for (int s = 0; s < sweeps; ++s) {
+    for (int b = 1; b <= NoBlocks; ++b) {
+      const Block& k = Blocks[b];
+      for (int i = k.iFirst + 1; i <= k.iLast - 1; ++i) {
+        for (int j = k.jFirst + 1; j <= k.jLast - 1; ++j) {
+          if (!(noCells(i, j) && noCells(i + 1, j) && noCells(i, j + 1) && noCells(i + 1, j + 1))) continue;
+          GridX[i][j] = 0.25 * (GridX[i - 1][j] + GridX[i + 1][j] + GridX[i][j - 1] + GridX[i][j + 1]);
+          GridY[i][j] = 0.25 * (GridY[i - 1][j] + GridY[i + 1][j] + GridY[i][j - 1] + GridY[i][j + 1]);
+        }
+      }
+    }
+  }
+}
+
+// --- Reference cells of the free surface (G 6 / G 62) -------------------------------
+
+// The bottom cell of the column of `cell`.
+int bottomCell(int cell) {
+  const long room = static_cast<long>(Ccellb.size());
+  int c = cell;
+  for (long steps = 0; steps < room && Ccellb[c] > 0 && Ccellb[c] < room; ++steps) c = Ccellb[c];
+  return c;
+}
+
+// The column whose first cell is `cell`; false when there is none.
+bool findColumn(int cell, int& iFound, int& jFound) {
+  for (int i = 1; i <= NoGridI; ++i)
+    for (int j = 1; j <= NoGridJ; ++j)
+      if (static_cast<int>(GridZ[i][j][0]) == cell) {
+        iFound = i;
+        jFound = j;
+        return true;
+      }
+  return false;
+}
+
+// Whether `cell` lies beside one of the surfaces of group g.
+bool cellInGroup(int cell, int g) {
+  if (g < 1 || g > NoGroups) return false;
+  const DischargeGroup& group = DischargeGroups[g];
+  const long count = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+  for (long m = 0; m < count; ++m) {
+    const int f = group.surfaceList[m];
+    if (!isSurface(f)) continue;
+    if ((Fcell1[f] != 0 ? Fcell1[f] : Fcell2[f]) == cell) return true;
+  }
+  return false;
+}
+
+void findReferenceColumns() {
+  if (FreeSurfaceOption > 1 && iPres == 0 && SurfaceRefCell > 0 && MpiBlock == 0) {
+    SurfaceRefCell = bottomCell(SurfaceRefCell);
+    if (!findColumn(SurfaceRefCell, iPres, jPres)) {
+      logWrite("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");
+      logWrite("for cell number %d, first integer on the data set.\n", SurfaceRefCell);
+      stopRun(-1, "Searched areas i=%d,%d; j=%d,%d\n\n", 1, NoGridI, 1, NoGridJ);
+    }
+  }
+  if (FreeSurfaceOption > 1 && FreeSurfaceOption <= 10 && SurfaceRefCell2 > 0 && iPres2 == 0 && MpiBlock == 0) {
+    SurfaceRefCell2 = bottomCell(SurfaceRefCell2);
+    if (!findColumn(SurfaceRefCell2, iPres2, jPres2)) {
+      logWrite("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");
+      stopRun(-1, "for cell number %d, second integer on data set.\n\n", SurfaceRefCell2);
+    }
+  }
+  logWrite("G 6/62 2D reference indexes: %d %d %d %d\n", iPres, jPres, iPres2, jPres2);
+
+  if (MpiBlock == 0 && SurfaceRefGroup1 > 0 && UnstrucVersion != 4 && !cellInGroup(SurfaceRefCell, SurfaceRefGroup1)) {
+    logWrite("Error in G 6 or G 62 data set: Cell number %d is not in discharge group %d\n", SurfaceRefCell,
+             SurfaceRefGroup1);
+    logWrite("This error can be caused by a too low 'to' value the 'Vertical level' \n");
+    stopRun(-4, "part in the input dialog box of the discharge editor, when the unstruc file was made.\n");
+  }
+  if (SurfaceRefGroup2 > 0 && UnstrucVersion != 4 && MpiBlock == 0 && !cellInGroup(SurfaceRefCell2, SurfaceRefGroup2))
+    stopRun(-4, "Error in G 62 data set: Cell number %d is not in discharge group %d\n", SurfaceRefCell2,
+            SurfaceRefGroup2);
+}
+
+// --- Discharge groups at the ends of the chain (F 314) ----------------------------
+
+// Makes group g a group on grid line `line` of block 1: one polyline point
+// in the middle of each column's edge on that line, all levels. Its faces
+// are found afterwards.
+void placeEndGroup(int g, int line) {
+  DischargeGroup& group = DischargeGroups[g];
+  const Block& b = Blocks[1];
+  const int count = b.jLast - b.jFirst + 1;
+  if (count > MaxGroupPolygonPoints)
+    stopRun(-1, "Error: block 1 has %d columns in j; the discharge group of F 314 holds at most %d points\n", count,
+            MaxGroupPolygonPoints);
+  group.fromLevel = 1;
+  group.toLevel = 170;
+  group.groupKind = g == 1 ? 1 : 0;
+  group.boundaryType = GroupBoundaryTypeInput[g] >= 0 ? GroupBoundaryTypeInput[g] : 0;
+  group.surfaceCount = 0;
+  group.componentValue = 0;
+  for (int n = 0; n < std::max(count, 0); ++n) {
+    const int j = b.jFirst + n;
+    group.polygonX[n] = 0.5 * (GridX[line][j - 1] + GridX[line][j]);
+    group.polygonY[n] = 0.5 * (GridY[line][j - 1] + GridY[line][j]);
+  }
+  group.xyCount = std::max(count, 0);
+}
+
+// The groups that F 314 makes on this process: group 1 on the first grid
+// line of block 1 of the first process, group 2 on the last line of the
+// last one.
+std::vector<int> placeEndGroups() {
+  if (MpiRank < NoProcesses - 1) AutoLastLineGroup = 0;
+  if (MpiRank > 0) AutoFirstLineGroup = 0;
+  std::vector<int> placed;
+  if (AutoFirstLineGroup != 1 && AutoLastLineGroup != 1) return placed;
+  if (NoBlocks < 1) {
+    logWrite("Warning: F 314 makes no discharge group: the grid has no block\n");
+    return placed;
+  }
+  if (AutoFirstLineGroup == 1) {
+    placeEndGroup(1, Blocks[1].iFirst - 1);
+    placed.push_back(1);
+  }
+  if (AutoLastLineGroup == 1) {
+    placeEndGroup(2, Blocks[1].iLast);
+    placed.push_back(2);
+  }
+  return placed;
+}
+
+void findGroupSurfaces(const std::vector<int>& groups) {
+  for (int g : groups) {
+    DischargeGroups[g].surfaceCount = 0;
+    setDischargeGroupSurfaces(g);
+  }
+}
+
+void logGroups() {
+  for (int g = 1; g <= NoGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (!(group.discharge > 1e-20)) continue;
+    logWrite("In ReadUnstructure:\n");
+    logWrite("Group %d, surfaces %d, xyno %d, discharge %lf l/s", g, group.surfaceCount, group.xyCount,
+             group.discharge);
+    if (group.boundaryType == 0)
+      logWrite(" Dirichlet boundary condition");
+    else if (group.boundaryType == 1)
+      logWrite(" zero gradient boundary condition");
+    logWrite("\n");
+  }
+}
+
+// --- Level exchange between neighbouring processes (F 313) -----------------------
+
+// The levels k of the four crossings (i, j0), (i - 1, j0), (i - 1, j0 - 1),
+// (i, j0 - 1), or their x positions.
+struct Corners {
+  double v[4];
+};
+Corners cornerLevels(int i, int j0, int k) {
+  return {{GridZ[i][j0][k], GridZ[i - 1][j0][k], GridZ[i - 1][j0 - 1][k], GridZ[i][j0 - 1][k]}};
+}
+Corners cornerX(int i, int j0) { return {{GridX[i][j0], GridX[i - 1][j0], GridX[i - 1][j0 - 1], GridX[i][j0 - 1]}}; }
+void logCorners(const char* what, const Corners& c) {
+  logWrite("%s: %lf %lf %lf %lf\n", what, c.v[0], c.v[1], c.v[2], c.v[3]);
+}
+
+// The last two i lines of block 1 go to the next process, which takes them
+// as its first two; `k` is the level (NoGridK water, 1 bed), `tag` the
+// message tag. Both neighbours need the same j range in block 1.
+void exchangeLevels(int k, int tag) {
+  const Block& b = Blocks[1];
+  const int i0 = b.iFirst, i1 = b.iLast, j0 = b.jFirst, j1 = b.jLast;
+  const int n = 2 * (j1 - j0 + 2);
+  if (n > LevelBufferSize || n < 0)
+    stopRun(-1, "Error: block 1 spans %d columns in j; the level exchange of F 313 holds at most %d\n",
+            j1 - j0 + 1, LevelBufferSize / 2 - 1);
+  const bool water = k == NoGridK;
+  const int down = downstreamRank(), up = upstreamRank();
+
+  std::vector<double> sent(std::max(n, 1), 0.0), received(LevelBufferSize, 0.0);
+  if (down != MPI_PROC_NULL)
+    for (int j = j0 - 1, m = 0; j <= j1; ++j) {
+      sent[m++] = GridZ[i1 - 1][j][k];
+      sent[m++] = GridZ[i1][j][k];
+    }
+  const Corners before = cornerLevels(i0, j0, k), receivingX = cornerX(i0, j0);
+
+  const int got = chainExchange(sent.data(), down != MPI_PROC_NULL ? n : 0, down, received.data(), LevelBufferSize,
+                                up, tag, MPI_DOUBLE);
+  if (got < 0)
+    stopRun(-1, "Error: block %d sent more than %d levels; both processes need the same j range in block 1\n",
+            MpiRank, LevelBufferSize);
+
+  if (down != MPI_PROC_NULL) {
+    logWrite("Have sent %d surface values to block %d\n", n, MpiRank + 2);
+    if (water && MpiLevelExchange > 3) {
+      logCorners("Z-wl coordinates sending cell", cornerLevels(i1, j0, k));
+      logCorners("X coordinates sending cell", cornerX(i1, j0));
+    }
+  }
+  if (up == MPI_PROC_NULL) return;
+  if (got != n)
+    stopRun(-1,
+            "Error: received %d levels from block %d, block 1 here needs %d: both processes need the same j range "
+            "in block 1\n",
+            got, MpiRank, n);
+  if (MpiLevelExchange > 3) {
+    logCorners(water ? "Z-wl coordinates before update" : "Z-bed coordinates before update", before);
+    if (water) logCorners("X coordinates receiving cell", receivingX);
+  }
+  for (int j = j0 - 1, m = 0; j <= j1; ++j) {
+    GridZ[i0 - 1][j][k] = received[m++];
+    GridZ[i0][j][k] = received[m++];
+  }
+  logWrite("Have received %d surface values from block %d\n", n, MpiRank);
+  if (MpiLevelExchange > 2)
+    for (int m = 0; m < n; ++m) logWrite("%d level %lf\n", m, received[m]);
+  if (MpiLevelExchange > 3)
+    logCorners(water ? "Z-wl coordinates after update" : "Z-bed coordinates after update", cornerLevels(i0, j0, k));
+}
+
+void exchangeLevelsWithNeighbours() {
+  if (MpiLevelExchange < 1 || NoBlocks < 1) return;
+  exchangeLevels(NoGridK, 30);
+  if (MpiLevelExchange >= 2) exchangeLevels(1, 31);
+}
+
+// --- Fixed grid points ---------------------------------------------------------------
+
+// The crossings of the upstream interface lines of block 1 join the list of
+// points that grid smoothing keeps in place.
+void keepInterfaceLinesFixed() {
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iFirst; ++i) {
+    for (int j = b.jFirst; j <= b.jLast; ++j) {
+      bool listed = false;
+      for (int n = 1; n <= NoMovePointCount && !listed; ++n) listed = NoMovePointI[n] == i && NoMovePointJ[n] == j;
+      if (listed) continue;
+      if (NoMovePointCount + 1 >= NoMovePointSize)
+        stopRun(-1, "Error: the list of fixed grid points holds %d entries; the interface line %d of block 1 does not fit\n",
+                NoMovePointSize - 1, i);
+      ++NoMovePointCount;
+      NoMovePointI[NoMovePointCount] = i;
+      NoMovePointJ[NoMovePointCount] = j;
+    }
+  }
+}
+
+// --- Monitoring points -------------------------------------------------------------
+
+// Every monitoring item given by a cell gets the column of that cell and the
+// number of cells below it (at most 21).
+void locateMonitoringColumns() {
+  for (int r = 0; r < std::min(NoTimeoRecords, MaxTimeoRecords); ++r) {
+    TimeoRec& rec = TimeoRecord[r];
+    for (int v = 0; v < std::clamp(rec.itemCount, 0, MaxTimeoItems); ++v) {
+      if (rec.letter[v] == 'z' || rec.letter[v] == 'h') continue;
+      const int cell = rec.cell[v];
+      if (!isCell(cell))
+        stopRun(-1, "Error: the monitoring point %c %d of the timei file is no cell of the grid (1..%d)\n",
+                rec.letter[v], cell, NoCells);
+      int c = cell, level = 0;
+      while (level < 21 && isCell(Ccellb[c])) {
+        c = Ccellb[c];
+        ++level;
+      }
+      const int b = Cbed[cell];
+      const bool column = b >= 1 && b <= NoBedCells;
+      rec.gridI[v] = column ? Bkooi[b] : 0;
+      rec.gridJ[v] = column ? Bkooj[b] : 0;
+      rec.level[v] = level;
+    }
+  }
+}
+
+// --- Regeneration ------------------------------------------------------------------
+
+// Builds the grid from the structured levels now loaded, then its geometry.
+// The faces of the F 314 groups are found on the new grid before its
+// geometry, so that the geometry treats them as group faces; their areas
+// follow the geometry. Returns false when the generator could not build the
+// grid.
+bool regenerateGrid(const std::vector<int>& endGroups) {
+  const int result = Unstructure();
+  if (result < 0) {
+    logWrite("Error: the grid generator could not build the grid of the unstruc file (result %d)\n", result);
+    return false;
+  }
+  findGroupSurfaces(endGroups);
+  metric();
+  for (int g : endGroups) {
+    DischargeGroup& group = DischargeGroups[g];
+    const long count = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+    double area = 0;
+    for (long m = 0; m < count; ++m)
+      if (isSurface(group.surfaceList[m])) area += Fareas[group.surfaceList[m]];
+    group.totalArea = area;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ReadUnstructure() {
+  if (!U.allocated() && allocateUnstructuredArrays() < -0.01) {
+    logWrite("Error in allocation of arrays. The array size is probably\n");
+    logWrite("larger than what is available of memory on your computer\n\n");
+    setStatus(" Error in array allocation       ");
+    return -1;
+  }
+
+  char name[40];
+  if (MpiBlock == 0 || KoosurfFlag == 1)
+    std::snprintf(name, sizeof name, "unstruc");
+  else
+    std::snprintf(name, sizeof name, "unstruc.mpi%d", MpiBlock);
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) {
+    setStatus("have not read '%s' file", name);
+    logWrite("Error: can not open '%s' file\n", name);
+    return 1;
+  }
+  if (const int result = readUnstrucFile(f, name); result < 0) return result;
+
+  applyGroupInputs();
+
+  int sweeps = markBlockedColumns();
+  if (NoBlocks > 1 && sweeps < 10) sweeps = 10;
+  if (UnstrucVersion <= 2) smoothEmptyCrossings(sweeps);
+
+  // A version-4 file and F 112 = 1 regenerate the grid below; the geometry
+  // of the grid as read is needed only when it stays.
+  const bool regenerate = UnstrucVersion == 4 || InitialRegridFlag == 1;
+  if (UnstrucVersion != 4) metric();
+  setStatus(" Have read unstruc file       ");
+
+  findReferenceColumns();
+
+  const std::vector<int> endGroups = placeEndGroups();
+  if (!regenerate) findGroupSurfaces(endGroups);
+  logGroups();
+
+  readKoordina();
+  // Only per-process koordina files have levels to share along the chain.
+  if (MpiBlock == 0 || KoosurfFlag == 1) MpiLevelExchange = 0;
+  exchangeLevelsWithNeighbours();
+  MPI_Barrier(MPI_COMM_WORLD);
+
+  if (MpiBlock > 1 && NoBlocks >= 1) keepInterfaceLinesFixed();
+
+  if (const int result = readKoomin(); result < 0) return result;
+  readBedRoughness();
+  computeBedCellAreas();
+
+  if (regenerate && !regenerateGrid(endGroups)) return -1;
+  updateGridIndexes();
+
+  locateMonitoringColumns();
+  if (YieldBlockOption == 1 && NoBlocks >= 1) Blocks[1].lowerLayerFlag = 1;
+  if (NoCells > 100000) Plot2DLetter = 'Z';
+  if (BedChangeContinuity > 0 && Bsurfchange.allocated())
+    for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
+  if (BedAngleFileFlag > 0) readBedAngle();
+
+  MaxNestKind = 0;
+  for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);
+  return 0;
+}
+
+}  // namespace quelm
