@@ -48,4 +48,24 @@ void computeResidualInParts(int first, int last);
 // gets 0. Sets neither Cap nor Csource.
 void computePressureCorrectionCoefficients();
 
+// --- Continuity source of the pressure correction ----------------------------
+
+// Forms Csource of the pressure-correction equation (equation 4) of cells
+// FirstCell..LastCell as minus each cell's net mass outflow through its six
+// surfaces (kg/s), then adds, in this order: the water-level storage of the
+// surface solution (BedChangeContinuity > 0) and of the last surface update
+// (F 36 > 0 with F 287 = 7); the column storage terms on Cap (F 284); the
+// discharge groups at the cells behind their surfaces, by the first rule of
+// the group that holds (cell-velocity or depth-scaled outflow, logarithmic,
+// cyclic or inflow-file profile, area split, mixed outflow), on a coarse flow
+// level at the coarse cells; the column sums of a depth-averaged layer; the
+// hydrostatic outflow cells (F 234); and last the interface fluxes of the
+// process chain (tag 4), scaled to the discharge of group 1 at the upstream
+// interface and of group 2 at the downstream one. Sets GroupDischarge for the
+// current Time, GroupDischargeBalance, UpstreamFlux and DownstreamFlux.
+// Every process of a chain must call it at the same point; a neighbour whose
+// interface line holds another number of cells ends the process with exit
+// code -1. Serial.
+void computeContinuitySource();
+
 }  // namespace quelm
