@@ -68,4 +68,40 @@ void computePressureCorrectionCoefficients();
 // code -1. Serial.
 void computeContinuitySource();
 
+// --- SIMPLE corrections -----------------------------------------------------
+
+// Carries the solved pressure correction p' (Cf) into the flow field: the
+// fluxes of the two-sided surfaces first..last surface by the F 157 variant,
+// the direction of flow of cells that receive no water (F 7 E), the cell
+// velocities (correctCellVelocities), the column water-level change
+// (BedChangeContinuity 1 or 2), Pres += RelaxPres p' (F 171 <= 1) and the top
+// cells of free-surface option 11, on the cells first cell..last cell.
+// SkipPressureSolve 100 and 101 set or add 0.2 Csource to Pres instead; other
+// positive values change nothing. `innerIter` decides whether the fixes of
+// cells without inflow are logged (only in the last inner iteration).
+// Writes only the given ranges' fluxes and cells, except that the flow
+// direction fix may write a neighbouring surface: serial only with F 7 E.
+void correctVelocitiesAndPressure(int innerIter, int firstSurface, int lastSurface, int firstCell, int lastCell);
+
+// The same corrections for FirstSurface..LastSurface and FirstCell..LastCell,
+// the ranges cut into NoThreads parts that the threads correct side by side
+// (serially with NoThreads 0, OmpSwitches[4] 1 or F 7 E); the top cells of
+// free-surface option 11 are set after all parts, so that they read the
+// corrected pressure of the cell below wherever the parts are cut.
+void correctVelocitiesAndPressureInParts(int innerIter);
+
+// The velocity step of the corrections: U, V and W of cells first..last
+// corrected with the differences of p' (Cf) across each cell, by the variant
+// that F69Int3, F157Int1, SteepBedCorrDivisor and FreeSurfaceOption select.
+// Writes only the velocities of the range.
+void correctCellVelocities(int first, int last);
+
+// The two optional limiters applied after the corrections, serially, on
+// FirstCell..LastCell and FirstSurface..LastSurface: the pressure of an edge
+// cell of a one-cell column kept within the F 136 water-surface slope of its
+// closest neighbour, and (F 203 1..3) the vertical velocities and fluxes at
+// horizontal surfaces limited by the horizontal speed. Does nothing with
+// both off (the defaults).
+void adjustEdgePressures();
+
 }  // namespace quelm
