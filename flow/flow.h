@@ -104,4 +104,33 @@ void correctCellVelocities(int first, int last);
 // both off (the defaults).
 void adjustEdgePressures();
 
+// --- Pressure coupling between processes ------------------------------------
+//
+// Each exchanges one value per interface cell with the neighbouring
+// processes, in the order of UpstreamCells and DownstreamCells; every process
+// of a chain must call it at the same point. A neighbour whose interface line
+// holds another number of cells ends the process with exit code -1. With one
+// process nothing is exchanged.
+
+// BlockCouplingMode 1 (tag 41): the pressure-gradient correction from the
+// pressures beside the interface lines of the neighbours, added to Csource
+// of the interface cells for the U (Equation 1) and V (2) equations; other
+// equations exchange and add nothing.
+void exchangeBoundaryPressureSource();
+
+// BlockCouplingMode 2 (tag 44): the correction from the pressure differences
+// between the interface cells of both sides, for U and V as above.
+void exchangeBoundaryPressureSource2();
+
+// BlockCouplingMode 3 (tag 44, downstream only): the pressures of the
+// upstream interface cells move a fifth of the way towards the previous
+// process's pressures of the same cells.
+void exchangeBoundaryPressure();
+
+// BlockCouplingMode 8: with PresRefJ of this process non-zero, every
+// pressure of FirstCell..LastCell more than 9810 Pa above the pressure of the
+// reference cell (the bottom cell of column (iFirst, PresRefJ) of block 1) is
+// set back to it. No messages.
+void limitPressureToReference();
+
 }  // namespace quelm
