@@ -48,4 +48,89 @@ void computeResidualInParts(int first, int last);
 // gets 0. Sets neither Cap nor Csource.
 void computePressureCorrectionCoefficients();
 
+// --- Continuity source of the pressure correction ----------------------------
+
+// Forms Csource of the pressure-correction equation (equation 4) of cells
+// FirstCell..LastCell as minus each cell's net mass outflow through its six
+// surfaces (kg/s), then adds, in this order: the water-level storage of the
+// surface solution (BedChangeContinuity > 0) and of the last surface update
+// (F 36 > 0 with F 287 = 7); the column storage terms on Cap (F 284); the
+// discharge groups at the cells behind their surfaces, by the first rule of
+// the group that holds (cell-velocity or depth-scaled outflow, logarithmic,
+// cyclic or inflow-file profile, area split, mixed outflow), on a coarse flow
+// level at the coarse cells; the column sums of a depth-averaged layer; the
+// hydrostatic outflow cells (F 234); and last the interface fluxes of the
+// process chain (tag 4), scaled to the discharge of group 1 at the upstream
+// interface and of group 2 at the downstream one. Sets GroupDischarge for the
+// current Time, GroupDischargeBalance, UpstreamFlux and DownstreamFlux.
+// Every process of a chain must call it at the same point; a neighbour whose
+// interface line holds another number of cells ends the process with exit
+// code -1. Serial.
+void computeContinuitySource();
+
+// --- SIMPLE corrections -----------------------------------------------------
+
+// Carries the solved pressure correction p' (Cf) into the flow field: the
+// fluxes of the two-sided surfaces first..last surface by the F 157 variant,
+// the direction of flow of cells that receive no water (F 7 E), the cell
+// velocities (correctCellVelocities), the column water-level change
+// (BedChangeContinuity 1 or 2), Pres += RelaxPres p' (F 171 <= 1) and the top
+// cells of free-surface option 11, on the cells first cell..last cell.
+// SkipPressureSolve 100 and 101 set or add 0.2 Csource to Pres instead; other
+// positive values change nothing. `innerIter` decides whether the fixes of
+// cells without inflow are logged (only in the last inner iteration).
+// Writes only the given ranges' fluxes and cells, except that the flow
+// direction fix may write a neighbouring surface: serial only with F 7 E.
+void correctVelocitiesAndPressure(int innerIter, int firstSurface, int lastSurface, int firstCell, int lastCell);
+
+// The same corrections for FirstSurface..LastSurface and FirstCell..LastCell,
+// the ranges cut into NoThreads parts that the threads correct side by side
+// (serially with NoThreads 0, OmpSwitches[4] 1 or F 7 E); the top cells of
+// free-surface option 11 are set after all parts, so that they read the
+// corrected pressure of the cell below wherever the parts are cut.
+void correctVelocitiesAndPressureInParts(int innerIter);
+
+// The velocity step of the corrections: U, V and W of cells first..last
+// corrected with the differences of p' (Cf) across each cell, by the variant
+// that F69Int3, F157Int1, SteepBedCorrDivisor and FreeSurfaceOption select.
+// Writes only the velocities of the range.
+void correctCellVelocities(int first, int last);
+
+// The two optional limiters applied after the corrections, serially, on
+// FirstCell..LastCell and FirstSurface..LastSurface: the pressure of an edge
+// cell of a one-cell column kept within the F 136 water-surface slope of its
+// closest neighbour, and (F 203 1..3) the vertical velocities and fluxes at
+// horizontal surfaces limited by the horizontal speed. Does nothing with
+// both off (the defaults).
+void adjustEdgePressures();
+
+// --- Pressure coupling between processes ------------------------------------
+//
+// Each exchanges one value per interface cell with the neighbouring
+// processes, in the order of UpstreamCells and DownstreamCells; every process
+// of a chain must call it at the same point. A neighbour whose interface line
+// holds another number of cells ends the process with exit code -1. With one
+// process nothing is exchanged.
+
+// BlockCouplingMode 1 (tag 41): the pressure-gradient correction from the
+// pressures beside the interface lines of the neighbours, added to Csource
+// of the interface cells for the U (Equation 1) and V (2) equations; other
+// equations exchange and add nothing.
+void exchangeBoundaryPressureSource();
+
+// BlockCouplingMode 2 (tag 44): the correction from the pressure differences
+// between the interface cells of both sides, for U and V as above.
+void exchangeBoundaryPressureSource2();
+
+// BlockCouplingMode 3 (tag 44, downstream only): the pressures of the
+// upstream interface cells move a fifth of the way towards the previous
+// process's pressures of the same cells.
+void exchangeBoundaryPressure();
+
+// BlockCouplingMode 8: with PresRefJ of this process non-zero, every
+// pressure of FirstCell..LastCell more than 9810 Pa above the pressure of the
+// reference cell (the bottom cell of column (iFirst, PresRefJ) of block 1) is
+// set back to it. No messages.
+void limitPressureToReference();
+
 }  // namespace quelm

@@ -1,0 +1,531 @@
+// Source of the pressure-correction equation: the mass imbalance that the
+// momentum step leaves in every cell, the water that the discharge groups
+// bring and take, the storage of a moving water surface, and the fluxes
+// through the interfaces of the process chain.
+#include <mpi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "flow/flow.h"
+#include "flow/interface_lines.h"
+#include "flow/variants/flow_levels.h"
+#include "grid/column_walk.h"
+#include "model/arrays.h"
+#include "model/inflow_tables.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int kGroups = 9;
+constexpr int kTagInterfaceFlux = 4;
+
+bool isCell(long c) { return c >= 1 && c <= NoCells; }
+bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
+double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
+
+// Calls visit(c) for cell c and every cell above it.
+template <class Visit>
+void forCellAndAbove(int c, Visit visit) {
+  for (int steps = 0; isCell(c) && steps < NoCells; ++steps) {
+    visit(c);
+    c = Ccellt[c];
+  }
+}
+
+// Bed cells 1..n that every bed-cell table read here holds.
+int bedCellCount() {
+  long n = NoBedCells;
+  for (std::size_t size : {Bcellt.size(), Bnocells.size(), Barea.size()}) n = std::min<long>(n, long(size) - 1);
+  return static_cast<int>(std::max<long>(n, 0));
+}
+
+double bedArea(int b) { return b >= 1 && static_cast<std::size_t>(b) < Barea.size() ? Barea[b] : 0.0; }
+
+// --- Discharge groups ----------------------------------------------------------
+
+bool hasSurfaces(const DischargeGroup& d) { return d.surfaceCount > 0; }
+bool isInflow(const DischargeGroup& d) { return d.groupKind != 0; }
+
+long listedSurfaces(const DischargeGroup& d) {
+  return std::clamp<long>(d.surfaceCount, 0, static_cast<long>(d.surfaceList.size()));
+}
+
+int surfaceLevelOf(const DischargeGroup& d, long k) {
+  return k < static_cast<long>(d.surfaceLevel.size()) ? d.surfaceLevel[k] : 0;
+}
+
+// The cell of a group surface: Fcell1, or Fcell2 when Fcell1 is 0.
+int cellOfSurface(int s) {
+  if (!isSurface(s)) return 0;
+  const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+  return isCell(c) ? c : 0;
+}
+
+// Calls visit(k, s, c) for the group's surfaces k = 0..n-1 that have a cell.
+template <class Visit>
+void forGroupSurfaces(const DischargeGroup& d, Visit visit) {
+  for (long k = 0, n = listedSurfaces(d); k < n; ++k) {
+    const int s = d.surfaceList[k];
+    if (const int c = cellOfSurface(s)) visit(k, s, c);
+  }
+}
+
+// Time-series entries in use; 0 without a series.
+int seriesEntries() {
+  if (TimeiPresent == 0 || TimeiDischarge.cols() <= kGroups) return 0;
+  const long stored = static_cast<long>(std::min(TimeiDischarge.rows(), TimeiTime.size()));
+  return static_cast<int>(std::clamp<long>(NoTimeiSteps, 0, stored));
+}
+
+// Discharge of group g (m3/s) at Time from the first n series entries:
+// linear between the entries around Time, continued from the first two
+// before the first entry, the last entry's value after the last. A series of
+// one entry, or two entries at one time, give the value that applies.
+double seriesDischarge(int g, int n) {
+  if (n == 1) return TimeiDischarge[0][g];
+  int l = 1;
+  while (l < n && TimeiTime[l] <= Time) ++l;
+  l = std::min(l, n - 1);
+  const double interval = TimeiTime[l] - TimeiTime[l - 1];
+  double f = std::max(TimeiTime[l] - Time, 0.0) / (interval + 1e-20);
+  if (!(interval > 0)) f = TimeiTime[l] > Time ? 1.0 : 0.0;
+  return TimeiDischarge[l - 1][g] * f + TimeiDischarge[l][g] * (1 - f);
+}
+
+void setGroupDischarges() {
+  const int n = seriesEntries();
+  for (int g = 1; g <= kGroups; ++g) {
+    if (n == 0)
+      GroupDischarge[g] = DischargeGroups[g].discharge;
+    else if (g <= 2 || hasSurfaces(DischargeGroups[g]))
+      GroupDischarge[g] = 1000 * seriesDischarge(g, n);
+  }
+}
+
+void setDischargeBalance() {
+  GroupDischargeBalance = 0;
+  if (MpiBlock != 0) return;
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (!hasSurfaces(d) || !(GroupDischarge[g] > 1e-8)) continue;
+    GroupDischargeBalance += isInflow(d) ? GroupDischarge[g] : -GroupDischarge[g];
+  }
+}
+
+// Rule 1: the outflow through each surface from the velocity of its cell.
+void cellVelocityOutflow(const DischargeGroup& d) {
+  forGroupSurfaces(d, [](long, int s, int c) {
+    const double normal = -(U[c] * FvecX[s] + V[c] * FvecY[s]) * Fsign[s];
+    Csource[c] -= std::max(0.0, normal * Fareas[s] * 1000);
+  });
+}
+
+// Rule 2: the stored discharge scaled by the flow depth over the width of
+// the group, spread by area.
+void depthScaledOutflow(const DischargeGroup& d) {
+  const long n = listedSurfaces(d);
+  double areaSum = 1e-20;
+  forGroupSurfaces(d, [&](long, int s, int) { areaSum += Fareas[s]; });
+  const int first = cellOfSurface(d.surfaceList[0]), last = cellOfSurface(d.surfaceList[n - 1]);
+  const double q = d.discharge;
+  double out = 0;
+  if (first && last && q != 0) {
+    const double dx = Cxcenter[first] - Cxcenter[last], dy = Cycenter[first] - Cycenter[last];
+    const double width = Cjdist[last] + Cjdist[first] + std::sqrt(dx * dx + dy * dy) + 1e-20;
+    const double r = std::sqrt(9.81 * areaSum / width) * 1000 / q;
+    out = r > 3 ? q * 1.316 : r < 0.3 ? q * 0.74 : q * std::pow(r, 0.25);
+  }
+  forGroupSurfaces(d, [&](long, int s, int c) { Csource[c] -= out * Fareas[s] / areaSum; });
+}
+
+// Rule 3: the logarithmic profile ln(30 z / ks) over the height above the bed.
+// The bed is the lowest bed of the group's bottom cells; with option 2 each
+// column's own bed once its bottom cell is reached, walking the list from
+// its end (the list runs down each column, so the walk meets a column's
+// bottom cell first).
+void logarithmicInflow(const DischargeGroup& d, double q) {
+  double lowestBed = 100000;
+  forGroupSurfaces(d, [&](long, int, int c) {
+    if (!isCell(Ccellb[c])) lowestBed = std::min(lowestBed, Czcenter[c] - Ckdist[c]);
+  });
+  const auto weight = [](int c, double bed) {
+    const double f = std::log((Czcenter[c] - bed) * 30 / InflowRoughness);
+    return (f >= 1e-7 && std::isfinite(f)) ? f : 1e-7;
+  };
+  // Both passes start from the same bed, so that the terms add up to q.
+  const auto walk = [&](auto visit) {
+    double bed = lowestBed;
+    for (long k = listedSurfaces(d) - 1; k >= 0; --k) {
+      const int s = d.surfaceList[k];
+      const int c = cellOfSurface(s);
+      if (!c) continue;
+      if (InflowProfileOption == 2 && !isCell(Ccellb[c])) bed = Czcenter[c] - Ckdist[c];
+      visit(s, c, Fareas[s] * weight(c, bed));
+    }
+  };
+  double sum = 0;
+  walk([&](int, int, double w) { sum += w; });
+  const double scale = q / (1e-30 + sum);
+  walk([&](int, int c, double w) { Csource[c] += w * scale; });
+}
+
+// Rule 4: the cyclic velocity profile by the level of each surface's cell.
+void cyclicInflow(const DischargeGroup& d) {
+  const auto weight = [&](long k, int s) {
+    const int level = surfaceLevelOf(d, k);
+    const double u = level >= 0 && level < CyclicTableSize ? CyclicU[level] : 0.0;
+    return Fareas[s] * u;
+  };
+  double sum = 0;
+  forGroupSurfaces(d, [&](long k, int s, int) { sum += weight(k, s); });
+  const double scale = d.discharge / (1e-30 + sum);
+  forGroupSurfaces(d, [&](long k, int s, int c) { Csource[c] += weight(k, s) * scale; });
+}
+
+// Rule 5: the velocities of the inflow file, column by column (a column
+// starts at its top cell) and level by level from the bed.
+void inflowFileInflow(const DischargeGroup& d) {
+  const auto walk = [&](auto visit) {
+    int column = 1;
+    for (long k = 0, n = listedSurfaces(d); k < n; ++k) {
+      const int s = d.surfaceList[k];
+      const int c = cellOfSurface(s);
+      if (c && !isCell(Ccellt[c])) ++column;
+      const int p = surfaceLevelOf(d, k) + 1;
+      if (c && column <= InflowPointsI && p >= 0 && p <= InflowMaxK && p <= InflowPointsK)
+        visit(c, Fareax[s] * InflowU[column][p] + Fareay[s] * InflowV[column][p]);
+      if (column > InflowMaxI) break;
+    }
+  };
+  double sum = 0;
+  walk([&](int, double q) { sum += q; });
+  const double scale = d.discharge / (1e-30 + sum);
+  walk([&](int c, double q) { Csource[c] += q * scale; });
+}
+
+// Rule 6: the discharge spread over the surfaces by area.
+void areaSplit(const DischargeGroup& d, double q, bool coarse) {
+  double sum = 0;
+  forGroupSurfaces(d, [&](long, int s, int) { sum += Fareas[s]; });
+  const double sign = isInflow(d) ? 1 : -1;
+  forGroupSurfaces(d, [&](long, int s, int c) {
+    const int target = coarse ? cellOnFlowLevel(c) : c;
+    if (target) Csource[target] += sign * q * Fareas[s] / (1e-30 + sum);
+  });
+}
+
+// Rule 7: the part F252Real1 of the discharge by the outflow velocity of
+// each surface's cell, the rest by area.
+void mixedOutflow(const DischargeGroup& d, double q) {
+  const double w = F252Real1;
+  const auto outflow = [](int s, int c) {
+    return std::max(0.0, -(U[c] * Fareax[s] + V[c] * Fareay[s] + 1e-20) * Fsign[s]);
+  };
+  double sum = 0;
+  forGroupSurfaces(d, [&](long, int s, int c) { sum += outflow(s, c); });
+  forGroupSurfaces(d, [&](long, int s, int c) {
+    Csource[c] -= w * outflow(s, c) * q / (1e-40 + sum);
+    Csource[c] -= Fareas[s] * (1 - w) * q / (1e-30 + d.totalArea);
+  });
+}
+
+void addGroupsFinestLevel() {
+  const bool outflowSurfaces = FreeSurfaceOption == 1 || (FreeSurfaceOption >= 15 && FreeSurfaceOption <= 17);
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (listedSurfaces(d) == 0) continue;
+    const bool inflow = isInflow(d);
+    const double q = GroupDischarge[g];
+    if (!inflow && outflowSurfaces && F180Int1 == 3)
+      cellVelocityOutflow(d);
+    else if (!inflow && outflowSurfaces && F180Int1 == 1)
+      depthScaledOutflow(d);
+    else if (inflow && InflowProfileOption > 0 && q > 0)
+      logarithmicInflow(d, q);
+    else if (inflow && CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
+      cyclicInflow(d);
+    else if (g == 1 && inflow && InflowMaxI > 0)
+      inflowFileInflow(d);
+    else if (d.boundaryType == 0 || inflow)
+      areaSplit(d, q, false);
+    else if (d.boundaryType == 1)
+      mixedOutflow(d, q);
+  }
+}
+
+// On a coarse flow level the terms go to the coarse cells that hold the
+// cells of the group's surfaces.
+void addGroupsCoarseLevel() {
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (listedSurfaces(d) == 0) continue;
+    const double q = GroupDischarge[g];
+    if (d.boundaryType == 0 || isInflow(d)) {
+      areaSplit(d, q, true);
+    } else if (d.boundaryType == 1) {
+      const auto outflow = [](int s, int c) {
+        return std::max(0.0, -(U[c] * FvecX[s] + V[c] * FvecY[s]) * Fsign[s]) * Fareas[s];
+      };
+      double sum = 0;
+      forGroupSurfaces(d, [&](long, int s, int c) { sum += outflow(s, c); });
+      forGroupSurfaces(d, [&](long, int s, int c) {
+        if (const int coarse = cellOnFlowLevel(c)) Csource[coarse] -= q * outflow(s, coarse) / (1e-20 + sum);
+      });
+    }
+  }
+}
+
+// --- Storage of a moving water surface -------------------------------------------
+
+// The water-level change of the surface solution over the time since the
+// previous surface update, taken evenly from the cells of each column.
+void surfaceSolutionStorage() {
+  if (BedChangeContinuity <= 0 || !Bsurfchange.allocated()) return;
+  const double dt = std::max(TimeStep, SurfaceUpdateTime - SurfaceUpdateTimeOld);
+  const int n = std::min<int>(bedCellCount(), static_cast<int>(Bsurfchange.size()) - 1);
+  for (int b = 1; b <= n; ++b) {
+    if (!isCell(Bcellt[b]) || Bnocells[b] <= 0) continue;
+    const double q = Bsurfchange[b] * 1000 * Barea[b] / (Bnocells[b] * dt);
+    forCellAndAbove(Bcellt[b], [q](int c) { Csource[c] -= q; });
+  }
+}
+
+// The water-level change of a grid point in the last surface update; 0
+// outside the structured tables.
+double surfaceChangeAt(int i, int j) {
+  const int plane = grid2d::surfaceChange;
+  if (i < 0 || j < 0 || static_cast<std::size_t>(plane) >= Grid2D.size0() ||
+      static_cast<std::size_t>(i) >= Grid2D.size1() || static_cast<std::size_t>(j) >= Grid2D.size2())
+    return 0;
+  return Grid2D[plane][i][j];
+}
+
+// The water-level change of the last free-surface update (the mean of the
+// column's four corners) spread over the surface-update interval.
+void surfaceUpdateStorage() {
+  if (FreeSurfaceOption <= 0 || OutflowMode != 7) return;
+  const double interval = TimeStep * SurfaceMethodInterval;
+  if (!(interval > 0)) return;
+  for (int k = 1; k <= std::min(NoBlocks, MaxBlocks - 1); ++k) {
+    const Block& block = Blocks[k];
+    if (block.skipFlag != 0 || BlockSurfaceFlag[k] != 1) continue;
+    for (int i = block.iFirst - 1; i <= block.iLast; ++i) {
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
+        const int bottom = columnFirstCell(i, j);
+        if (!bottom) continue;
+        int cells = 0;
+        forEachColumnCell(i, j, [&cells](int) { ++cells; });
+        const double change =
+            surfaceChangeAt(i, j) + surfaceChangeAt(i - 1, j) + surfaceChangeAt(i, j - 1) + surfaceChangeAt(i - 1, j - 1);
+        const double q = change * 250 * bedArea(Cbed[bottom]) / interval / cells;
+        forEachColumnCell(i, j, [q](int c) { Csource[c] -= q; });
+      }
+    }
+  }
+}
+
+// Storage terms of a transient free surface on Cap (F 284); option 2 adds
+// nothing.
+void storageOnCap() {
+  if (F284Int1 < 1 || F284Int1 > 3 || FreeSurfaceOption <= 0 || !(TimeStep > 1e-8)) return;
+  for (int b = 1, n = bedCellCount(); b <= n; ++b) {
+    if (!isCell(Bcellt[b])) continue;
+    if (F284Int1 == 1 && Bnocells[b] > 0) {
+      const double q = Barea[b] * RelaxPres * InnerIterMax / (Bnocells[b] * 9.81 * TimeStep);
+      forCellAndAbove(Bcellt[b], [q](int c) { Cap[c] += q; });
+    } else if (F284Int1 == 3) {
+      const double area2 = Barea[b] * Barea[b];
+      forCellAndAbove(Bcellt[b], [area2](int c) { Cap[c] += CinvAp[c] * area2 * 1000; });
+    }
+  }
+}
+
+// --- Depth-averaged layer --------------------------------------------------------
+
+bool depthAveragedRange() {
+  return isCell(FirstCell) && static_cast<std::size_t>(FirstCell) < Ckind.size() && Ckind[FirstCell] == 1;
+}
+
+// The three-dimensional blocks whose columns the layer carries.
+template <class Visit>
+void forLayerBlocks(Visit visit) {
+  for (int i = 1; i <= std::min(NoBlocks - 1, MaxBlocks - 1); ++i) {
+    const Block& b = Blocks[i];
+    if (b.nestLevel == 0 && b.blockType == 0) visit(b);
+  }
+}
+
+void clearThreeDimensionalSources() {
+  forLayerBlocks([](const Block& b) {
+    for (int c = std::max(b.firstCell, 1); c <= std::min(b.lastCell, NoCells); ++c) Csource[c] = 0;
+  });
+}
+
+// The layer's cells take, in order, the sums of the three-dimensional
+// columns in the order of their top cells.
+void sumColumnsIntoLayer() {
+  int k = FirstCell;
+  const int last = std::min(LastCell, NoCells);
+  forLayerBlocks([&](const Block& b) {
+    for (int l = std::max(b.firstCell, 1); l <= std::min(b.lastCell, NoCells) && k <= last; ++l) {
+      if (isCell(Ccellt[l])) continue;
+      double sum = 0;
+      for (int c = l, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) sum += Csource[c];
+      Csource[k++] += sum;
+    }
+  });
+}
+
+// --- Hydrostatic outflow cells ---------------------------------------------------
+
+void hydrostaticOutflowCells() {
+  if (GravityOption <= 0 || (F234Int1 != 1 && F234Int1 != 2)) return;
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (isInflow(d)) continue;
+    forGroupSurfaces(d, [](long, int, int c) {
+      Csource[c] = 0;
+      if (F234Int1 != 1) return;
+      double above = 0;
+      forCellAndAbove(Ccellt[c], [&above](int a) { above += Ckdist[a]; });
+      Pres[c] = (Ckdist[c] + 2 * above) * 9.81 * 1000;
+    });
+  }
+}
+
+// --- Interface fluxes of the process chain ---------------------------------------
+
+double SendUp[MaxInterfaceCells];
+double SendDown[MaxInterfaceCells];
+double FromUpstream[MaxInterfaceCells];
+
+double surfaceArea(int s) { return isSurface(s) ? Fareas[s] : 0.0; }
+
+double sumOf(const double* v, int n) {
+  double s = 0;
+  for (int i = 0; i < n; ++i) s += v[i];
+  return s;
+}
+
+// Scales the n entries of `flux` to add up to q. When they add up to 0 (or
+// to no number) they give no shape to scale, and q is spread over the
+// interface faces `faces` of the cells by area instead.
+void scaleToDischarge(double* flux, int n, double sum, double q, const int* cells, const Vec1<int>& faces) {
+  if (sum != 0 && std::isfinite(sum)) {
+    for (int i = 0; i < n; ++i) flux[i] *= q / sum;
+    return;
+  }
+  double area = 0;
+  for (int i = 0; i < n; ++i) area += isCell(cells[i]) ? surfaceArea(faces[cells[i]]) : 0.0;
+  for (int i = 0; i < n; ++i)
+    flux[i] = area > 0 && isCell(cells[i]) ? q * surfaceArea(faces[cells[i]]) / area : 0.0;
+}
+
+// The reference pressure of the upstream interface: the bottom cell of the
+// column PresRefJ of the first line, or else the pressure of the fastest
+// interface cell whose pressure lies within 50000 Pa of 0 (0 when none does).
+double upstreamReferencePressure(int n) {
+  const int slot = MpiRank + 1;
+  const int j = slot >= 0 && slot < ProcessTableSize ? PresRefJ[slot] : 0;
+  if (j != 0 && NoBlocks >= 1)
+    if (const int c = columnFirstCell(Blocks[1].iFirst, j)) return Pres[c];
+  double fastest = -1, p = 0;
+  for (int i = 0; i < n; ++i) {
+    const int c = UpstreamCells[i];
+    if (!isCell(c) || !(std::fabs(Pres[c]) < 50000)) continue;
+    const double speed2 = U[c] * U[c] + V[c] * V[c];
+    if (speed2 > fastest) fastest = speed2, p = Pres[c];
+  }
+  return p;
+}
+
+void addUpstreamFluxes(int n) {
+  const double pRef = upstreamReferencePressure(n);
+  const bool cutHigh = BlockCouplingMode == 7 || BlockCouplingMode == 8;
+  for (int i = 0; i < n; ++i) {
+    const int c = UpstreamCells[i];
+    const bool high = cutHigh && isCell(c) && Pres[c] > pRef + 98100;
+    UpstreamFlux[i] = high ? 0.0 : FromUpstream[i];
+  }
+  const double q = GroupDischarge[1];
+  double sum = sumOf(UpstreamFlux, n);
+  if (sum > 10 * q || sum < 0.1 * q) {
+    for (int i = 0; i < n; ++i) {
+      const int c = UpstreamCells[i];
+      if (!isCell(c)) continue;
+      if (Pres[c] < pRef + 9810)
+        UpstreamFlux[i] = std::max(UpstreamFlux[i], 1e-7);
+      else if (Pres[c] > pRef + 49050)
+        UpstreamFlux[i] = std::min(UpstreamFlux[i], -1e-7);
+    }
+    sum = sumOf(UpstreamFlux, n);
+  }
+  scaleToDischarge(UpstreamFlux, n, sum, q, UpstreamCells, Csurfw);
+  for (int i = 0; i < n; ++i)
+    if (isCell(UpstreamCells[i])) Csource[UpstreamCells[i]] += UpstreamFlux[i];
+}
+
+void takeDownstreamFluxes(int n) {
+  const double q = GroupDischarge[2];
+  double sum = sumOf(DownstreamFlux, n);
+  if (sum > 10 * q || sum < 0.1 * q) {
+    for (int i = 0; i < n; ++i) DownstreamFlux[i] = std::max(DownstreamFlux[i], 1e-7);
+    sum = sumOf(DownstreamFlux, n);
+  }
+  scaleToDischarge(DownstreamFlux, n, sum, q, DownstreamCells, Csurfe);
+  for (int i = 0; i < n; ++i)
+    if (isCell(DownstreamCells[i])) Csource[DownstreamCells[i]] -= DownstreamFlux[i];
+}
+
+// Each process sends the flux through the inner faces of its interface
+// lines (the east faces of the first line upstream, the west faces of the
+// last line downstream); the neighbour takes them as the flow through the
+// shared cells, scaled to the chain's inflow and outflow discharges.
+void exchangeInterfaceFluxes() {
+  if (NoProcesses < 2) return;
+  const int up = upstreamRank(), down = downstreamRank();
+  const int nUp = interfaceLength(NoUpstreamCells, up);
+  const int nDown = interfaceLength(NoDownstreamCells, down);
+  for (int i = 0; i < nUp; ++i) SendUp[i] = isCell(UpstreamCells[i]) ? fluxOf(Csurfe[UpstreamCells[i]]) : 0.0;
+  for (int i = 0; i < nDown; ++i)
+    SendDown[i] = isCell(DownstreamCells[i]) ? fluxOf(Csurfw[DownstreamCells[i]]) : 0.0;
+  const char* routine = "the continuity source";
+  const int fromDown = exchangeLineValues(routine, SendUp, nUp, up, DownstreamFlux, down, kTagInterfaceFlux);
+  const int fromUp = exchangeLineValues(routine, SendDown, nDown, down, FromUpstream, up, kTagInterfaceFlux);
+  checkLineCount(routine, fromDown, nDown, down, kTagInterfaceFlux);
+  checkLineCount(routine, fromUp, nUp, up, kTagInterfaceFlux);
+  if (up != MPI_PROC_NULL) addUpstreamFluxes(nUp);
+  if (down != MPI_PROC_NULL) takeDownstreamFluxes(nDown);
+}
+
+}  // namespace
+
+void computeContinuitySource() {
+  const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
+  for (int c = first; c <= last; ++c)
+    Csource[c] = -(fluxOf(Csurfe[c]) - fluxOf(Csurfw[c]) + fluxOf(Csurfn[c]) - fluxOf(Csurfs[c]) + fluxOf(Csurft[c]) -
+                   fluxOf(Csurfb[c]));
+  surfaceSolutionStorage();
+  surfaceUpdateStorage();
+  storageOnCap();
+  setGroupDischarges();
+  setDischargeBalance();
+  const bool layer = depthAveragedRange();
+  if (layer) clearThreeDimensionalSources();
+  if (FlowLevel <= 1)
+    addGroupsFinestLevel();
+  else
+    addGroupsCoarseLevel();
+  if (layer) sumColumnsIntoLayer();
+  hydrostaticOutflowCells();
+  exchangeInterfaceFluxes();
+}
+
+}  // namespace quelm

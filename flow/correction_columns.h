@@ -1,0 +1,38 @@
+// Column helpers shared by the SIMPLE corrections and the velocity step.
+#pragma once
+
+#include "model/arrays.h"
+
+namespace quelm::corrections {
+
+inline bool isCell(long c) { return c >= 1 && c <= NoCells; }
+inline bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
+inline double areaOf(int s) { return isSurface(s) ? Fareas[s] : 0.0; }
+
+// The bottom cell of cell c's column.
+inline int bottomOfColumn(int c) {
+  for (int steps = 0; isCell(Ccellb[c]) && steps < NoCells; ++steps) c = Ccellb[c];
+  return c;
+}
+
+// Sum of Ckdist over the cells of c's column: half its water depth.
+inline double columnHalfDepth(int c) {
+  double sum = 0;
+  c = bottomOfColumn(c);
+  for (int steps = 0; isCell(c) && steps < NoCells; ++steps, c = Ccellt[c]) sum += Ckdist[c];
+  return sum;
+}
+
+// How many of the four horizontal neighbours of c exist.
+inline int horizontalNeighbours(int c) {
+  return isCell(Ccelle[c]) + isCell(Ccellw[c]) + isCell(Ccells[c]) + isCell(Ccelln[c]);
+}
+
+// min(1, depth / MinWaterDepth) squared: 1 where the quotient is not below
+// 1 or is no number (MinWaterDepth 0).
+inline double shallowFade(double depth, double minDepth) {
+  const double r = depth / minDepth;
+  return r < 1 ? r * r : 1.0;
+}
+
+}  // namespace quelm::corrections
