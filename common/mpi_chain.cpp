@@ -7,8 +7,20 @@ namespace quelm {
 int upstreamRank() { return MpiRank > 0 ? MpiRank - 1 : MPI_PROC_NULL; }
 int downstreamRank() { return MpiRank + 1 < NoProcesses ? MpiRank + 1 : MPI_PROC_NULL; }
 
+bool mpiFinished() {
+  int finished = 0;
+  MPI_Finalized(&finished);
+  return finished != 0;
+}
+
+void finishMpi() {
+  if (!mpiFinished()) MPI_Finalize();
+}
+
 int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, int recvCapacity,
                   int source, int tag, MPI_Datatype type) {
+  // A process whose flow computation stopped on an error has finished MPI.
+  if (mpiFinished()) return 0;
   MPI_Request sendReq = MPI_REQUEST_NULL;
   if (dest != MPI_PROC_NULL)
     MPI_Isend(sendBuf, sendCount, type, dest, tag, MPI_COMM_WORLD, &sendReq);

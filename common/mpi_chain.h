@@ -19,4 +19,12 @@ int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, i
 int upstreamRank();
 int downstreamRank();
 
+// Finishes MPI for this process unless it is finished already: a flow
+// computation that stops on an error finishes it, and the run driver
+// finishes it again at the end of the run.
+void finishMpi();
+
+// True once MPI has been finished; the process then exchanges nothing.
+bool mpiFinished();
+
 }  // namespace quelm

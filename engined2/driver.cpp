@@ -8,6 +8,7 @@
 
 #include "bed/bed.h"
 #include "common/log.h"
+#include "common/mpi_chain.h"
 #include "common/stop.h"
 #include "control/control.h"
 #include "export/export.h"
@@ -241,7 +242,7 @@ void runDriver() {
     stopRun(-6,
             "Error: Sediment inflow can not be specified in both the timei file and\n"
             "on the M data sets in the control file\n\n");
-  MPI_Finalize();
+  finishMpi();
 }
 
 void prepareProcess() {

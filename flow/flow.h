@@ -132,5 +132,65 @@ void exchangeBoundaryPressure();
 // reference cell (the bottom cell of column (iFirst, PresRefJ) of block 1) is
 // set back to it. No messages.
 void limitPressureToReference();
+// --- Convergence check --------------------------------------------------------
+
+// Monitors the flow computation after each inner iteration `innerIter`:
+// writes the monitor lines and the residual log line, and decides from the
+// residuals MaxResidual[1..6] whether the computation goes on. Returns 1 when
+// it must stop now (converged with results written; diverged or continuity
+// lost, with MPI finished and ErrorFlag set; debug stop), else 0. A residual
+// that keeps growing past 5e8 is flushed up to F 219 times instead.
+int checkConvergence(int innerIter);
+
+// Writes the diagnostics of a diverged computation at the cell DefMaxCell and
+// the viewer files that show where it went wrong.
+void reportDivergence();
+
+// --- Time-series output -------------------------------------------------------
+
+// True when a flow solver writes its time-series line in this outer
+// iteration: monitoring records exist, the solver runs outside the sediment
+// loop, the first record has started and Iter is a multiple of the F 53
+// interval, or 2.
+bool timeSeriesDue();
+
+// Empties "timeo" at the start of a flow computation when monitoring records
+// exist outside the sediment loop.
+void startTimeSeries();
+
+// Appends one line to "timeo": the time and the values of the monitoring
+// record that applies at Time.
+void writeTimeSeries();
+
+// --- Coefficient and grid checks, debug dumps ---------------------------------
+
+// Presets the momentum neighbour coefficients of cells first..last to -10
+// (with F 223 = 2 and a second-order U scheme the second neighbours too), so
+// that a coefficient the assembly leaves unset shows. Safe on disjoint parts
+// from several threads.
+void initCoefficientsForCheck(int first, int last);
+
+// With F 223 = 1, logs every momentum neighbour coefficient of the computed
+// range that is below -0.01.
+void checkCoefficients();
+
+// Tests the neighbour, surface and corner links of every cell of the computed
+// range and writes each failed test to the shared log "rezizo".
+void checkGridConnectivity();
+
+// Dumps the equation, neighbours and surfaces of the F 218 cell to the process
+// log.
+void writeBugtrap(int innerIter);
+
+// Dumps every cell of the pressure-correction equation with |Cf| > 100000 or
+// Cap < 0.001; with F 183 = 1 the next convergence check then stops the run.
+void writePressureCorrectionDebug();
+
+// Dumps the geometry and neighbourhood of a triangular cell.
+void writeBugtrapTriangle(int cell, int innerIter);
+
+// Reports a momentum centre coefficient out of range at `cell` and ends the
+// process with an error code.
+[[noreturn]] void reportBadCap(int cell);
 
 }  // namespace quelm

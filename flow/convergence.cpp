@@ -1,0 +1,263 @@
+// The iteration monitor of the flow solvers: monitor lines and the residual
+// log after each inner iteration, and the decision to go on, stop as
+// converged, flush a solution that runs away, or stop on divergence, on lost
+// continuity or for debugging.
+#include <cmath>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/mpi_chain.h"
+#include "flow/flow.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+bool transientRun() { return TimeStep > 1e-8; }
+
+// DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
+int defectCell() { return DefMaxCell >= 1 && DefMaxCell <= NoCells ? DefMaxCell : 0; }
+
+void logIterLine() {
+  logWrite("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter, MaxResidual[1], MaxResidual[2],
+           MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+}
+
+void logContLine() {
+  const int c = defectCell();
+  logWrite("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", ContDefect, DefMax, DefMaxCell, U[c],
+           V[c], W[c]);
+}
+
+// Groups 1..9 in order, from group `from` on only while the discharge is
+// above 0.
+void logGroupDischarges(int from) {
+  for (int g = 1; g <= 9; ++g) {
+    if (g >= from && !(GroupDischarge[g] > 0)) break;
+    logWrite("Water discharge (l/s), group %d: %lf\n", g, GroupDischarge[g]);
+  }
+}
+
+void appendResidualFileLine() {
+  appendToFile("vexlin", "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
+               MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+}
+
+void logMonitorValue() {
+  switch (MonitorType) {
+    case 1: {
+      if (NoComponents <= 1) return;
+      double amount = 0;
+      for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
+      logWrite("Amount: %e\n", amount);
+      return;
+    }
+    case 2: {
+      if (NoComponents <= 0) return;
+      double mass = 0, volume = 0;
+      for (int c = FirstCell; c <= LastCell; ++c) {
+        if (Ccellt[c] != 0) continue;
+        mass += Ccomp[0][c] * Cvol[c];
+        volume += Cvol[c];
+      }
+      logWrite("Average surface conc.: %e\n", volume > 0 ? mass / volume : 0.0);
+      return;
+    }
+    case 3: {
+      double su = 0, sv = 0;
+      int count = 0;
+      for (int c = FirstCell; c <= LastCell; ++c) {
+        if (Ccellt[c] != 0) continue;
+        su += U[c];
+        sv += V[c];
+        ++count;
+      }
+      const double mu = count > 0 ? su / count : 0, mv = count > 0 ? sv / count : 0;
+      logWrite("Average top velocity: %e\n", std::sqrt(mu * mu + mv * mv));
+      return;
+    }
+    case 4:
+      logWrite("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurface, NoPoints);
+      return;
+    default:
+      return;
+  }
+}
+
+void writeMonitorLines(int innerIter) {
+  logIterLine();
+  const bool debug = DebugLetter == 'D';
+  if (debug) logContLine();
+  if (debug && transientRun() && NoTimeiSteps > 0) {
+    logWrite("Time: %lf seconds\n", Time);
+    logGroupDischarges(3);
+  }
+  if (ResidualFileFlag == 1) appendResidualFileLine();
+  if (debug) logWrite("NoCells = %d, NoSurfaces = %d, NoPoints = %d, InnerIter = %d\n", NoCells, NoSurface, NoPoints,
+                      innerIter);
+  if (DebugLetter == 'P')
+    for (int i = 1; i <= 32; ++i)
+      logWrite("OpenMP %d = %.16g, %16lf\n", i, OmpTimes[i] - OmpTimes[0], OmpTimes[i] - OmpTimes[i - 1]);
+  logMonitorValue();
+}
+
+// Sets a runaway solution back and makes the next iterations more careful:
+// first the pressure is zeroed, then the flux scheme is switched, then the
+// relaxation factors are halved. The values of the start of the time step
+// exist only in transient runs; a steady run keeps its values.
+void flushSolution(int innerIter, double largest) {
+  ++FlushCount;
+  logWrite("Solution flushed at Iter=%d, InnerIter=%d, Residual=%lf, relax = %lf\n", Iter, innerIter, largest,
+           RelaxPres);
+  struct Pair {
+    Vec1<double>* value;
+    Vec1<double>* old;
+  };
+  const Pair pairs[] = {{&Pres, &Pres_old}, {&U, &U_old}, {&V, &V_old},
+                        {&W, &W_old},       {&Ck, &Ck_old}, {&Ceps, &Ceps_old}};
+  for (const Pair& p : pairs) {
+    if (!p.old->allocated()) continue;
+    for (int c = FirstCell; c <= LastCell; ++c) (*p.value)[c] = (*p.old)[c];
+  }
+  if (FlushCount == 1) {
+    for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
+  } else if (FlushCount == 2) {
+    FluxScheme = FluxScheme != 0 ? 0 : 7;
+  } else {
+    RelaxPres *= 0.5;
+    RelaxVel *= 0.5;
+    RelaxK *= 0.5;
+    RelaxEps *= 0.5;
+    InvRelaxVel *= 2;
+  }
+}
+
+void setStatusText(const char* text) {
+  std::snprintf(StatusText, sizeof StatusText, "%s", text);
+  updateStatus();
+}
+
+}  // namespace
+
+int checkConvergence(int innerIter) {
+  // The largest residual and its equation; a residual that is not a number
+  // makes the largest one not a number.
+  LargestResidualPrev = LargestResidual;
+  double largest = 0;
+  int equation = 0;
+  bool notANumber = false;
+  for (int i = 1; i <= 6; ++i) {
+    if (MaxResidual[i] < 1e-90) MaxResidual[i] = 0;
+    if (std::isnan(MaxResidual[i])) {
+      if (!notANumber) {
+        notANumber = true;
+        largest = MaxResidual[i];
+        equation = i;
+      }
+      continue;
+    }
+    if (!notANumber && MaxResidual[i] > largest) {
+      largest = MaxResidual[i];
+      equation = i;
+    }
+  }
+  LargestResidual = largest;
+
+  const bool lastOfTimeStep = transientRun() && largest < TransientConvergence && MpiBlock == 0;
+  if (QuietFlag == 0 && (innerIter == InnerIterMax || lastOfTimeStep)) writeMonitorLines(innerIter);
+
+  std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
+  updateStatus();
+
+  if (largest < 0.001 && (!transientRun() || ConvergeTransientFlag == 1) && MpiBlock == 0) {
+    logWrite("Solution converged\n");
+    setStatusText("Solution converged  ");
+    WaterFlowFlag = 0;
+    std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from watersolver due to convergence");
+    writeResults();
+    return 1;
+  }
+
+  if (MaxFlush > 0 && largest > 5e8 && largest > LargestResidualPrev && FlushCount < MaxFlush) {
+    flushSolution(innerIter, largest);
+  } else if (largest > DivergenceLimit || notANumber) {
+    logWrite("Solution diverged after %d inner and %d outer iterations\n", innerIter, Iter);
+    logWrite("Max residual is %le\n", largest);
+    setStatusText("Solution diverged  ");
+    ErrorFlag = 1;
+    WaterFlowFlag = 0;
+    reportDivergence();
+    finishMpi();
+    return 1;
+  }
+
+  if (std::fabs(ContDefect) > 1e-6 * ResidualNorm[4] && FreeSurfaceOption == 0 && IgnoreContinuityError == 0) {
+    logWrite("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
+    setStatusText("Error in continuity  ");
+    WaterFlowFlag = 0;
+    ErrorFlag = 1;
+    finishMpi();
+    return 1;
+  }
+
+  if (F183Int1 == 99) {
+    setStatusText("Stopped for debug info    ");
+    writeResults();
+    WaterFlowFlag = 0;
+    ErrorFlag = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void reportDivergence() {
+  const int c = defectCell();
+  logIterLine();
+  logContLine();
+  if (Bkooi.allocated() && Cbed.allocated()) {
+    const int bedCell = Cbed[c];
+    if (bedCell >= 0 && static_cast<std::size_t>(bedCell) < Bkooi.size())
+      logWrite("Largest residual is in cell i=%d, j=%d\n", Bkooi[bedCell], Bkooj[bedCell]);
+  }
+  logWrite("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
+  if (transientRun()) {
+    logWrite("Time: %lf seconds\n", Time);
+    logGroupDischarges(1);
+  }
+  logWrite("Debugging information: Cell height: %lf meters\n", 2 * Ckdist[c]);
+  logWrite("Horizontal cell distances: %lf %lf meters\n", 2 * Cidist[c], 2 * Cjdist[c]);
+  logWrite("Roughness %lf meters, Neighbour cells (wsentb): %d %d %d %d %d %d\n", Croughness[c], Ccellw[c], Ccells[c],
+           Ccelle[c], Ccelln[c], Ccellt[c], Ccellb[c]);
+  logWrite("Neighbour areas (wsen): %lf %lf %lf %lf\n", Fareas[Csurfw[c]], Fareas[Csurfs[c]], Fareas[Csurfe[c]],
+           Fareas[Csurfn[c]]);
+  const int bed = Csurfb[c];
+  logWrite("Bed surface vector components: %lf %lf %lf\n", FvecX[bed], FvecY[bed], FvecZ[bed]);
+  logWrite("Bed area components: %lf %lf %lf\n", Fareax[bed], Fareay[bed], Fareaz[bed]);
+
+  if (DebugDumpFlag > 0) {
+    DebugDumpFlag = 2;
+    writeUnstruc();
+    writeResults();
+  }
+
+  // Plot variables of the plan view that shows where the solution went wrong.
+  if (NoOutputVariables == 0) {
+    const char letters[] = "yvmpsuwiz";
+    for (int n = 0; n < 9; ++n) OutputVariable[n] = OutputVariableRec{0, 0, letters[n]};
+    NoOutputVariables = 9;
+  }
+  if (ResFieldFlag == 1 && NoOutputVariables <= 294) {
+    OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'R'};
+    OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'K'};
+  }
+  OutputOption = 91;
+  writeResults();
+}
+
+}  // namespace quelm

@@ -1,0 +1,24 @@
+// State of the flow solver's iteration monitor: what an inner iteration
+// leaves for the convergence check, and what the check keeps between calls.
+#pragma once
+
+namespace quelm {
+
+// 1: no monitor lines in this outer iteration (set by the flow solver).
+inline int QuietFlag = 0;
+
+// Flushes done in the current run of the flow solver (set to 0 at its start).
+inline int FlushCount = 0;
+
+// Continuity defect of the last pressure-correction step: the sum of the cell
+// mass imbalances (kg/s), the largest imbalance of a cell and that cell.
+inline double ContDefect = 0;
+inline double DefMax = 0;
+inline int DefMaxCell = 0;
+
+// Largest normalised residual of the latest convergence check and of the
+// check before it. Kept from one flow computation to the next.
+inline double LargestResidual = 0;
+inline double LargestResidualPrev = 0;
+
+}  // namespace quelm

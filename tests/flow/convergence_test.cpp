@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "common/mpi_chain.h"
+#include "flow/flow.h"
+#include "flow/flow_grid.h"
+#include "model/flow_state.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+// A steady flow computation on a box of 2 x 2 columns of two cells, after
+// its fifth outer iteration, with a closed mass balance.
+class Convergence : public test::FlowGridTest {
+ protected:
+  void SetUp() override {
+    FlowGridTest::SetUp();
+    buildGrid(BoxBlock{.nI = 2, .nJ = 2, .nK = 2});
+    Iter = 5;
+    InnerIterMax = 1;
+    QuietFlag = 0;
+    FlushCount = 0;
+    LargestResidual = LargestResidualPrev = 0;
+    ContDefect = 0;
+    DefMax = 0;
+    DefMaxCell = 3;
+    ResidualNorm[4] = 1010;
+    ErrorFlag = 0;
+    WaterFlowFlag = 1;
+    WrittenFromText[0] = 0;
+    RelaxVel = RelaxPres = RelaxK = RelaxEps = 0.8;
+    InvRelaxVel = 1 / 0.8;
+  }
+  static void setResiduals(double u, double v, double w, double p, double k, double eps) {
+    const double r[7] = {0, u, v, w, p, k, eps};
+    for (int i = 1; i <= 6; ++i) MaxResidual[i] = r[i];
+  }
+  static void setLargest(double value) { setResiduals(1e-4, value, 2e-4, 1e-4, 1e-5, 1e-5); }
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+  bool logHas(const std::string& part) const { return log().find(part) != std::string::npos; }
+};
+
+TEST_F(Convergence, MonitorAndResidualFileLines) {
+  dir_.write("vexlin", "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
+  ResidualFileFlag = 1;
+  setResiduals(0.0123, 0.5, 2.5e-3, 1.0, 7.77e-5, 0);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_TRUE(logHas("Iter: 5, Resid: 1.23e-02 5.00e-01 2.50e-03 1.00e+00 7.77e-05 0.00e+00\n"));
+  EXPECT_EQ(dir_.read("vexlin"),
+            "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n"
+            "5 0.012300 0.500000 0.002500 1.000000 0.000078 0.000000\n");
+  EXPECT_STREQ(StatusText, "5 ResMax: 1.00e+00 for eq: 4");
+
+  // No lines before the last inner iteration, nor in a quiet iteration; the
+  // decision is taken all the same.
+  Iter = 6;
+  InnerIterMax = 3;
+  EXPECT_EQ(checkConvergence(2), 0);
+  QuietFlag = 1;
+  EXPECT_EQ(checkConvergence(3), 0);
+  EXPECT_FALSE(logHas("Iter: 6"));
+  EXPECT_STREQ(StatusText, "6 ResMax: 1.00e+00 for eq: 4");
+
+  // In a transient run the last inner iteration of a time step is the one
+  // whose residuals fall below F 54.
+  QuietFlag = 0;
+  TimeStep = 10;
+  setLargest(1e-3);
+  EXPECT_EQ(checkConvergence(2), 0);
+  EXPECT_TRUE(logHas("Iter: 6, Resid: 1.00e-04 1.00e-03"));
+  const std::string vexlin = dir_.read("vexlin");
+  EXPECT_EQ(vexlin.substr(vexlin.find("\n6 ") + 1), "6 0.000100 0.001000 0.000200 0.000100 0.000010 0.000010\n");
+}
+
+TEST_F(Convergence, ConvergedBelowOneThousandth) {
+  setLargest(0.001);
+  EXPECT_EQ(checkConvergence(1), 0) << "0.001 is not converged";
+  EXPECT_EQ(WaterFlowFlag, 1);
+
+  setLargest(0.0009);
+  EXPECT_EQ(checkConvergence(1), 1);
+  EXPECT_TRUE(logHas("Solution converged\n"));
+  EXPECT_STREQ(WrittenFromText, "Written from watersolver due to convergence");
+  EXPECT_EQ(WaterFlowFlag, 0);
+  EXPECT_EQ(ErrorFlag, 0);
+  EXPECT_TRUE(dir_.exists("result")) << "the results are written";
+
+  // Tiny residuals are zeroed; a quiet iteration converges too.
+  setResiduals(1e-95, 0, 0, 0, 0, 0);
+  QuietFlag = 1;
+  EXPECT_EQ(checkConvergence(1), 1);
+  EXPECT_EQ(MaxResidual[1], 0);
+}
+
+TEST_F(Convergence, WhenSmallResidualsDoNotStop) {
+  struct Case {
+    const char* name;
+    double timeStep;
+    int convergeTransient;
+    int block;
+    int expected;
+  } const cases[] = {
+      {"transient", 10, 0, 0, 0},
+      {"transient with F 221", 10, 1, 0, 1},
+      {"block mode", 1e-20, 0, 1, 0},
+      {"block mode, transient with F 221", 10, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    TimeStep = c.timeStep;
+    ConvergeTransientFlag = c.convergeTransient;
+    MpiBlock = c.block;
+    setLargest(1e-6);
+    EXPECT_EQ(checkConvergence(1), c.expected) << c.name;
+  }
+  MpiBlock = 0;
+}
+
+TEST_F(Convergence, DivergenceLimitItselfIsNotDiverged) {
+  setLargest(DivergenceLimit);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(ErrorFlag, 0);
+  EXPECT_FALSE(logHas("diverged"));
+}
+
+// The divergence ends the flow computation and finishes MPI, not the
+// process: the child process reports how the check ended.
+TEST_F(Convergence, NotANumberDiverges) {
+  setResiduals(0.5, std::numeric_limits<double>::quiet_NaN(), 1e20, 0.1, 0.1, 0.1);
+  ContDefect = 0.25;
+  DefMax = 0.125;
+  for (int c = 1; c <= NoCells; ++c) Croughness[c] = 0.05;
+  EXPECT_EXIT(
+      {
+        const int result = checkConvergence(2);
+        const bool ok = result == 1 && ErrorFlag == 1 && WaterFlowFlag == 0 && OutputOption == 91 &&
+                        NoOutputVariables == 11 && OutputVariable[9].letter == 'R' && OutputVariable[10].level == 1 &&
+                        mpiFinished();
+        std::exit(ok ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  const std::string text = log();
+  const std::string expected =
+      "Solution diverged after 2 inner and 5 outer iterations\n"
+      "Max residual is nan\n"
+      "Iter: 5, Resid: 5.00e-01      nan 1.00e+20 1.00e-01 1.00e-01 1.00e-01\n"
+      "Cont: 2.50000000e-01, DefMax: 1.25000000e-01, U,V,W(3): 0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
+      "Largest residual is in cell i=0, j=0\n"
+      "Please look at the ParaView2.vtk file to find out where the problem is\n\n"
+      "Debugging information: Cell height: 1.000000 meters\n"
+      "Horizontal cell distances: 1.000000 1.000000 meters\n"
+      "Roughness 0.050000 meters, Neighbour cells (wsentb): 0 1 7 0 4 0\n"
+      "Neighbour areas (wsen): 1.000000 1.000000 1.000000 1.000000\n"
+      "Bed surface vector components: 0.000000 0.000000 1.000000\n"
+      "Bed area components: 0.000000 0.000000 1.000000\n";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+}
+
+// F 219 = 3 and a residual above 5e8 that keeps growing: three flushes, each
+// setting the values of the start of the time step back, then the
+// divergence.
+TEST_F(Convergence, FlushesThenDiverges) {
+  TimeStep = 10;
+  for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old}) {
+    a->reset();
+    ASSERT_TRUE(a->allocate(MaxCeller + 2));
+  }
+  auto spoil = [] {
+    for (int c = 1; c <= NoCells; ++c) {
+      U_old[c] = 0.5;
+      Pres_old[c] = 9810;
+      Ceps_old[c] = 0.01;
+      U[c] = 1e6;
+      Pres[c] = -1e9;
+      Ceps[c] = -3;
+    }
+  };
+  MaxFlush = 3;
+  FluxScheme = 0;
+
+  spoil();
+  setLargest(1e9);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(FlushCount, 1);
+  EXPECT_TRUE(logHas("Solution flushed at Iter=5, InnerIter=1, Residual=1000000000.000000, relax = 0.800000\n"));
+  EXPECT_EQ(U[4], 0.5);
+  EXPECT_EQ(Ceps[4], 0.01);
+  EXPECT_EQ(Pres[4], 0) << "the first flush zeroes the pressure";
+  EXPECT_EQ(FluxScheme, 0);
+
+  spoil();
+  setLargest(2e9);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(FlushCount, 2);
+  EXPECT_EQ(Pres[4], 9810);
+  EXPECT_EQ(FluxScheme, 7) << "the second flush switches the flux scheme";
+  EXPECT_EQ(RelaxPres, 0.8);
+
+  // Not larger than at the check before: no flush, and below the
+  // divergence limit the computation goes on.
+  setLargest(1.5e9);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(FlushCount, 2);
+
+  setLargest(4e9);
+  EXPECT_EQ(checkConvergence(2), 0);
+  EXPECT_EQ(FlushCount, 3);
+  EXPECT_TRUE(logHas("Solution flushed at Iter=5, InnerIter=2, Residual=4000000000.000000, relax = 0.800000\n"));
+  EXPECT_EQ(RelaxPres, 0.4) << "the third flush halves the relaxation factors";
+  EXPECT_EQ(RelaxVel, 0.4);
+  EXPECT_EQ(RelaxK, 0.4);
+  EXPECT_EQ(RelaxEps, 0.4);
+  EXPECT_DOUBLE_EQ(InvRelaxVel, 2.5);
+  EXPECT_EQ(FluxScheme, 7);
+  EXPECT_EQ(ErrorFlag, 0);
+
+  setLargest(2e10);
+  EXPECT_EXIT(std::exit(checkConvergence(3) == 1 && FlushCount == 3 && ErrorFlag == 1 ? 7 : 8),
+              ::testing::ExitedWithCode(7), "");
+  EXPECT_TRUE(logHas("Solution diverged after 3 inner and 5 outer iterations\nMax residual is 2.000000e+10\n"));
+}
+
+// A steady run has no values of a time step start: a flush keeps the values
+// and still zeroes the pressure.
+TEST_F(Convergence, FlushInASteadyRun) {
+  MaxFlush = 1;
+  for (int c = 1; c <= NoCells; ++c) {
+    U[c] = 2;
+    Pres[c] = 5;
+  }
+  setLargest(1e9);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(FlushCount, 1);
+  EXPECT_EQ(U[1], 2);
+  EXPECT_EQ(Pres[1], 0);
+}
+
+TEST_F(Convergence, ContinuityError) {
+  setLargest(0.01);
+  ContDefect = 0.5;
+  FreeSurfaceOption = 1;
+  EXPECT_EQ(checkConvergence(1), 0) << "a free surface computation goes on";
+  FreeSurfaceOption = 0;
+  IgnoreContinuityError = 1;
+  EXPECT_EQ(checkConvergence(1), 0) << "F 85 ignores the defect";
+  IgnoreContinuityError = 0;
+  EXPECT_EXIT(std::exit(checkConvergence(1) == 1 && ErrorFlag == 1 && WaterFlowFlag == 0 && mpiFinished() ? 7 : 8),
+              ::testing::ExitedWithCode(7), "");
+  EXPECT_TRUE(logHas("Error in continuity, WaterSolve. Defect = 0.500000 l/s\n"));
+}
+
+TEST_F(Convergence, DebugStop) {
+  setLargest(0.01);
+  F183Int1 = 99;
+  EXPECT_EQ(checkConvergence(1), 1);
+  EXPECT_TRUE(dir_.exists("result")) << "the results are written";
+  EXPECT_EQ(ErrorFlag, 1);
+  EXPECT_EQ(WaterFlowFlag, 0);
+  F183Int1 = 0;
+}
+
+// The extra lines of the debug letter D, in their order, with the
+// discharges of groups 1 and 2 and then those above 0.
+TEST_F(Convergence, DebugLines) {
+  DebugLetter = 'D';
+  TimeStep = 10;
+  Time = 30;
+  NoTimeiSteps = 2;
+  const double discharges[10] = {0, 2, 0, 5, 0, 7};
+  for (int g = 0; g < 10; ++g) GroupDischarge[g] = discharges[g];
+  MonitorType = 4;
+  setLargest(0.5);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_TRUE(logHas("Iter: 5, Resid: 1.00e-04 5.00e-01 2.00e-04 1.00e-04 1.00e-05 1.00e-05\n"
+                     "Cont: 0.00000000e+00, DefMax: 0.00000000e+00, U,V,W(3): 0.00000000e+00 0.00000000e+00 "
+                     "0.00000000e+00\n"
+                     "Time: 30.000000 seconds\n"
+                     "Water discharge (l/s), group 1: 2.000000\n"
+                     "Water discharge (l/s), group 2: 0.000000\n"
+                     "Water discharge (l/s), group 3: 5.000000\n"
+                     "NoCells = 8, NoSurfaces = "))
+      << log();
+  EXPECT_TRUE(logHas("Number of cells: 8, surfaces: "));
+  EXPECT_FALSE(logHas("group 5"));
+
+  // The amount of component 1 needs two components.
+  MonitorType = 1;
+  NoComponents = 1;
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_FALSE(logHas("Amount"));
+  for (int g = 0; g < 10; ++g) GroupDischarge[g] = 0;
+}
+
+}  // namespace
+}  // namespace quelm
