@@ -216,8 +216,16 @@ bool runTask(char letter, int repetition) {
 
 bool runTaskLetters() {
   for (int r = 1; r <= NoRunRepetitions; ++r)
-    for (int p = 0; p <= 9; ++p)
+    for (int p = 0; p <= 9; ++p) {
       if (!runTask(RunChoice[p], r)) return false;
+      // A diverged or mass-losing flow solution has written its report and
+      // finished MPI: no later task may exchange messages, and the run must
+      // not end with the normal status.
+      if (mpiFinished()) {
+        logWrite("The run ends after the error report of the flow solution\n");
+        return false;
+      }
+    }
   return true;
 }
 
@@ -233,8 +241,8 @@ void runDriver() {
   for (int p = 0; p <= 9; ++p)
     if (RunChoice[p] == 'A') KoosurfFlag = 1;
 
-  // A grid-file error has been logged by the reader; it must not end with
-  // the normal status.
+  // A grid-file error or a diverged flow solution has been logged; it must
+  // not end with the normal status.
   if (!runTaskLetters()) stopRun(-1);
 
   setStatus(" Initial run finished       ");

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/mpi_chain.h"
 #include "engined2/driver.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
 #include "support/control_stream.h"
+#include "support/run_case.h"
 
 namespace quelm {
 namespace {
@@ -158,6 +160,32 @@ TEST(TaskLetters, BlockGroupSetsRangeAndActiveFlags) {
   EXPECT_EQ(Blocks[3].activeFlag, 0);
   EXPECT_EQ(Blocks[4].activeFlag, 1);
   test::scanControlText("");
+}
+
+}  // namespace
+}  // namespace quelm
+
+namespace quelm {
+namespace {
+
+TEST(TaskLettersDeath, DivergedFlowEndsTheLetters) {
+  test::CaseDir dir("diverged-flow");
+  test::InDir in(dir);
+  EXPECT_EXIT(
+      {
+        test::scanControlText("F 2 WM\n");
+        Tasks = recordingTasks();
+        // The flow solution reports a divergence and finishes MPI.
+        Tasks.watersolve = [] {
+          Trace += "W";
+          finishMpi();
+        };
+        Trace.clear();
+        const bool ranToEnd = runTaskLetters();
+        std::exit(!ranToEnd && Trace == "W" ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("The run ends after the error report of the flow solution\n"), std::string::npos);
 }
 
 }  // namespace
