@@ -130,7 +130,7 @@ double seriesDischarge(int g, int n) {
   return TimeiDischarge[k][g] * (1 - w) + TimeiDischarge[k - 1][g] * w;
 }
 
-void setGroupDischarges() {
+void setGroupDischargesAtTime() {
   const int n = seriesEntries();
   for (int g = 1; g <= kGroups; ++g) {
     if (n == 0)
@@ -387,6 +387,8 @@ void setInflowConditions() {
 
 }  // namespace
 
+void setGroupDischarges() { setGroupDischargesAtTime(); }
+
 double computeGroupOutflow(int g) {
   double sum = 0;
   for (int k = 1; k <= kGroups; ++k) {
@@ -400,7 +402,7 @@ double computeGroupOutflow(int g) {
 
 void boundary() {
   reportCrossSections();
-  setGroupDischarges();
+  setGroupDischargesAtTime();
   applyOutflowRules();
   if (CyclicInterval > 0 && CyclicFlag == 0 && Equation == 1 && (Iter < 2 || Iter % CyclicInterval == 0))
     averageCyclicProfile();

@@ -38,4 +38,9 @@ void setInflowCoupled();
 // equation until the next U. Does nothing in a run with one process.
 void exchangeInterfaceValues();
 
+// Sets GroupDischarge of groups 1..9 (kg/s) for the current Time: from the
+// time series where one is in use (groups 1 and 2 always, the others when
+// they have surfaces), from the stored discharges otherwise.
+void setGroupDischarges();
+
 }  // namespace quelm

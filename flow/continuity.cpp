@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "flow/boundary.h"
 #include "flow/flow.h"
 #include "flow/interface_lines.h"
 #include "flow/variants/flow_levels.h"
@@ -74,38 +75,6 @@ void forGroupSurfaces(const DischargeGroup& d, Visit visit) {
   for (long k = 0, n = listedSurfaces(d); k < n; ++k) {
     const int s = d.surfaceList[k];
     if (const int c = cellOfSurface(s)) visit(k, s, c);
-  }
-}
-
-// Time-series entries in use; 0 without a series.
-int seriesEntries() {
-  if (TimeiPresent == 0 || TimeiDischarge.cols() <= kGroups) return 0;
-  const long stored = static_cast<long>(std::min(TimeiDischarge.rows(), TimeiTime.size()));
-  return static_cast<int>(std::clamp<long>(NoTimeiSteps, 0, stored));
-}
-
-// Discharge of group g (m3/s) at Time from the first n series entries:
-// linear between the entries around Time, continued from the first two
-// before the first entry, the last entry's value after the last. A series of
-// one entry, or two entries at one time, give the value that applies.
-double seriesDischarge(int g, int n) {
-  if (n == 1) return TimeiDischarge[0][g];
-  int l = 1;
-  while (l < n && TimeiTime[l] <= Time) ++l;
-  l = std::min(l, n - 1);
-  const double interval = TimeiTime[l] - TimeiTime[l - 1];
-  double f = std::max(TimeiTime[l] - Time, 0.0) / (interval + 1e-20);
-  if (!(interval > 0)) f = TimeiTime[l] > Time ? 1.0 : 0.0;
-  return TimeiDischarge[l - 1][g] * f + TimeiDischarge[l][g] * (1 - f);
-}
-
-void setGroupDischarges() {
-  const int n = seriesEntries();
-  for (int g = 1; g <= kGroups; ++g) {
-    if (n == 0)
-      GroupDischarge[g] = DischargeGroups[g].discharge;
-    else if (g <= 2 || hasSurfaces(DischargeGroups[g]))
-      GroupDischarge[g] = 1000 * seriesDischarge(g, n);
   }
 }
 
