@@ -69,3 +69,20 @@ namespace quelm {
 void logTaskNotBuilt(const char* taskName) { logWrite("Task %s is not built yet: skipped\n", taskName); }
 
 }  // namespace quelm
+
+namespace quelm {
+
+void appendFormatV(std::string& text, const char* fmt, va_list args) {
+  char line[512];
+  std::vsnprintf(line, sizeof line, fmt, args);
+  text += line;
+}
+
+void appendFormat(std::string& text, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  appendFormatV(text, fmt, args);
+  va_end(args);
+}
+
+}  // namespace quelm

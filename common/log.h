@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 namespace quelm {
 
@@ -25,6 +26,12 @@ bool appendToFile(const char* fileName, const char* fmt, ...) __attribute__((for
 }  // namespace quelm
 
 namespace quelm {
+
+// Appends a printf-style text (one line of at most 511 characters) to
+// `text`: parallel parts collect their log lines this way and write them
+// in a fixed order afterwards.
+void appendFormat(std::string& text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void appendFormatV(std::string& text, const char* fmt, va_list args);
 
 // Logs that a task entry point has no computation yet, so a run shows what it
 // skipped.

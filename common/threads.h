@@ -15,6 +15,19 @@ inline void threadPart(int first, int last, int part, int parts, int& lo, int& h
   hi = (part == parts - 1) ? last : lo + size - 1;
 }
 
+// Runs body(lo, hi) on NoThreads parts of first..last side by side, each
+// part on its own thread (one part when `parts` is below 2).
+template <class Body>
+void forThreadParts(int first, int last, int parts, Body body) {
+  if (parts < 1) parts = 1;
+#pragma omp parallel for schedule(static)
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi;
+    threadPart(first, last, part, parts, lo, hi);
+    if (lo <= hi) body(lo, hi);
+  }
+}
+
 // Adds v to a value shared by several threads.
 inline void atomicAdd(double& target, double v) {
   std::atomic_ref<double> ref(target);

@@ -241,13 +241,7 @@ void rangePassesOn(int first, int last) {
 // Runs body(lo, hi) on NoThreads parts of first..last side by side.
 template <class Body>
 void inParts(int first, int last, Body body) {
-  const int parts = NoThreads > 1 ? NoThreads : 1;
-#pragma omp parallel for schedule(static)
-  for (int part = 0; part < parts; ++part) {
-    int lo, hi;
-    threadPart(first, last, part, parts, lo, hi);
-    if (lo <= hi) body(lo, hi);
-  }
+  forThreadParts(first, last, NoThreads, body);
 }
 
 }  // namespace

@@ -19,25 +19,11 @@ namespace quelm {
 
 namespace {
 
-void appendV(std::string& text, const char* fmt, va_list args) {
-  char buffer[512];
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  text += buffer;
-}
-
-void appendf(std::string& text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& text, const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  appendV(text, fmt, args);
-  va_end(args);
-}
-
-// As appendf, for a format chosen at run time.
+// As appendFormat, for a format chosen at run time.
 void appendfv(std::string& text, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  appendV(text, fmt, args);
+  appendFormatV(text, fmt, args);
   va_end(args);
 }
 
@@ -123,7 +109,7 @@ double listResidual(int i, bool second) {
 // DebugLetter E it dumps the cell's neighbourhood.
 void reportCell(int i, double r, bool second) {
   std::string text;
-  appendf(text, "Large residual for f(%d,%d) : %lg, value: %lf\n", i, Equation, std::fabs(r), Cf[i]);
+  appendFormat(text, "Large residual for f(%d,%d) : %lg, value: %lf\n", i, Equation, std::fabs(r), Cf[i]);
   if (DebugLetter == 'E') {
     const bool pressure = Equation == 4;
     const int w = Ccellw[i], e = Ccelle[i], n = Ccelln[i], s = Ccells[i], b = Ccellb[i], t = Ccellt[i];
@@ -131,17 +117,17 @@ void reportCell(int i, double r, bool second) {
     const int cells = pressure ? 5 : 7;
     auto line = [&](const char* label, const Vec1<double>& a) {
       text += label;
-      for (int m = 0; m < cells; ++m) appendf(text, m == 0 ? "%lg" : " %lg", a[seven[m]]);
+      for (int m = 0; m < cells; ++m) appendFormat(text, m == 0 ? "%lg" : " %lg", a[seven[m]]);
       text += "\n";
     };
-    appendf(text, "Source, ap, anb = %lg %lg %lg %lg %lg %lg %lg %lg\n", Csource[i], Cap[i], Caw[i], Cae[i], Can[i],
+    appendFormat(text, "Source, ap, anb = %lg %lg %lg %lg %lg %lg %lg %lg\n", Csource[i], Cap[i], Caw[i], Cae[i], Can[i],
             Cas[i], Cat[i], Cab[i]);
     if (second)
-      appendf(text, "anbb = %lg %lg %lg %lg %lg %lg\n", Caww[i], Caee[i], Cann[i], Cass[i], Catt[i], Cabb[i]);
-    appendf(text, "Vol, Ckdist, areas: %lg %lg %lg %lg %lg %lg\n", Cvol[i], Ckdist[i], Fareas[Csurfw[i]],
+      appendFormat(text, "anbb = %lg %lg %lg %lg %lg %lg\n", Caww[i], Caee[i], Cann[i], Cass[i], Catt[i], Cabb[i]);
+    appendFormat(text, "Vol, Ckdist, areas: %lg %lg %lg %lg %lg %lg\n", Cvol[i], Ckdist[i], Fareas[Csurfw[i]],
             Fareas[Csurfe[i]], Fareas[Csurfn[i]], Fareas[Csurfs[i]]);
     line("InvAp: ", CinvAp);
-    appendf(text, "Fluxes: %lg %lg %lg %lg %lg %lg\n", Fflux[Csurfw[i]], Fflux[Csurfe[i]], Fflux[Csurfn[i]],
+    appendFormat(text, "Fluxes: %lg %lg %lg %lg %lg %lg\n", Fflux[Csurfw[i]], Fflux[Csurfe[i]], Fflux[Csurfn[i]],
             Fflux[Csurfs[i]], Fflux[Csurfb[i]], Fflux[Csurft[i]]);
     line("X-velocities: ", U);
     line("Y-velocities: ", V);
@@ -149,11 +135,11 @@ void reportCell(int i, double r, bool second) {
     line("kinen: ", Ck);
     line("epsilon: ", Ceps);
     if (second)
-      appendf(text, "epsilon,nbb: %lg %lg %lg %lg %lg %lg\n", Ceps[Ccellw[w]], Ceps[Ccelle[e]], Ceps[Ccelln[n]],
+      appendFormat(text, "epsilon,nbb: %lg %lg %lg %lg %lg %lg\n", Ceps[Ccellw[w]], Ceps[Ccelle[e]], Ceps[Ccelln[n]],
               Ceps[Ccells[s]], Ceps[Ccellb[b]], Ceps[Ccellt[t]]);
     line("gamma: ", Cgamma);
     if (!pressure) line("Pressure: ", Pres);
-    appendf(text, "TurbDensFlag: %d, TurbulenceModel %d, MinGamma %lg, ArtEddyVisc %lg\n", TurbDensFlag,
+    appendFormat(text, "TurbDensFlag: %d, TurbulenceModel %d, MinGamma %lg, ArtEddyVisc %lg\n", TurbDensFlag,
             TurbulenceModel, MinGamma, ArtEddyVisc);
     static const char* const formats[5] = {
         "Eps-data central: %d %d %d %d %d %d %lg %lg %lg %lg\n", "Eps-data west: %d %d %d %d %d %d %lg %lg %lg %lg\n",

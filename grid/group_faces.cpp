@@ -38,16 +38,6 @@ struct GroupSearch {
   bool full = false;  // the surface list had no room for a face
 };
 
-void appendf(std::string& text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& text, const char* fmt, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(line, sizeof line, fmt, args);
-  va_end(args);
-  text += line;
-}
-
 bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
@@ -121,22 +111,22 @@ void searchGroup(int g, GroupSearch& out) {
   group.totalArea = area;
 
   if (listed == 0) {
-    appendf(out.log, "\nWarning: Zero inflow/outflow area for discharge group no. %d\n", g);
+    appendFormat(out.log, "\nWarning: Zero inflow/outflow area for discharge group no. %d\n", g);
     out.log += "Possible problem: levels in discharge struct below bed\n";
-    appendf(out.log, "Top level group %d: %d, top node: %d\n", g, group.toLevel, NoGridK);
-    appendf(out.log, "Low level group %d: %d\n", g, group.fromLevel);
+    appendFormat(out.log, "Top level group %d: %d, top node: %d\n", g, group.toLevel, NoGridK);
+    appendFormat(out.log, "Low level group %d: %d\n", g, group.fromLevel);
     const bool third = Bkooi.size() > 3 && Bkooj.size() > 3;
-    appendf(out.log, "Bkooi[3] = %d, Bkooj[3] = %d\n\n", third ? Bkooi[3] : 0, third ? Bkooj[3] : 0);
+    appendFormat(out.log, "Bkooi[3] = %d, Bkooj[3] = %d\n\n", third ? Bkooi[3] : 0, third ? Bkooj[3] : 0);
   }
   if (DebugLetter == 'D' && MpiBlock > 0) {
-    appendf(out.log, "Have interpolated %d surfaces for discharge group %d\n", group.surfaceCount, g);
+    appendFormat(out.log, "Have interpolated %d surfaces for discharge group %d\n", group.surfaceCount, g);
     for (int m = 0; m < static_cast<int>(listed); ++m) {
       const int f = group.surfaceList[m];
       if (!isSurface(f) || Fcell1[f] != 0 || Fcell2[f] != 0) continue;
-      appendf(out.log, "Error setting boundary conditions for surface %d %d\n", m, f);
+      appendFormat(out.log, "Error setting boundary conditions for surface %d %d\n", m, f);
       const int p = Fpoint1[f];
       const bool point = p >= 1 && p <= NoPoints;
-      appendf(out.log, "Farea = %lf, Ftype1 = %d, Ftype2 = %d, Px1 = %lf, Py1 = %lf\n", Fareas[f], Ftype1[f], Ftype2[f],
+      appendFormat(out.log, "Farea = %lf, Ftype1 = %d, Ftype2 = %d, Px1 = %lf, Py1 = %lf\n", Fareas[f], Ftype1[f], Ftype2[f],
               point ? Px[p] : 0.0, point ? Py[p] : 0.0);
     }
   }

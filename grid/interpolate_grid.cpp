@@ -249,16 +249,6 @@ void extrapolateVariablesToNewColumns() {
     if (isNewColumn(b) && bottomFits(b)) spreadUpWithoutSediment(b, Bcellt[b]);
 }
 
-void appendf(std::string& text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& text, const char* fmt, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(line, sizeof line, fmt, args);
-  va_end(args);
-  text += line;
-}
-
 // Old bottom cell of column (i, j), 0 for none.
 int oldBottom(int i, int j) {
   const int nb = pointbed[i][j];
@@ -270,8 +260,8 @@ double oldPressure(int o) { return (o >= 0 && static_cast<std::size_t>(o) < Pres
 // The lines that close every report of the extrapolation check.
 void reportColumn(std::string& text, int b) {
   const int i = Bkooi[b], j = Bkooj[b];
-  appendf(text, "Iter %d, Grid no. [%d,%d]\n", Iter, i, j);
-  appendf(text, "Bcellt_old(%d) = %d, Bnocells_old = %d, Bnocells = %d\n", b, Bcellt_old[b], Bnocells_old[b],
+  appendFormat(text, "Iter %d, Grid no. [%d,%d]\n", Iter, i, j);
+  appendFormat(text, "Bcellt_old(%d) = %d, Bnocells_old = %d, Bnocells = %d\n", b, Bcellt_old[b], Bnocells_old[b],
           Bnocells[b]);
   const struct {
     const char* format;
@@ -282,7 +272,7 @@ void reportColumn(std::string& text, int b) {
                  {"Bcellt_old, Pres_old, w = %d, %lf\n", i - 1, j}};
   for (const auto& a : around) {
     const int o = oldBottom(a.i, a.j);
-    appendf(text, a.format, o, oldPressure(o));
+    appendFormat(text, a.format, o, oldPressure(o));
   }
   text += "\n";
 }
@@ -312,8 +302,8 @@ void checkPressureExtrapolation() {
     if (o == 0 && std::fabs(Pres[c]) < 1e-8) {
       std::string text = "Error in extrapolation, non-interpolated pressure\n";
       if (ExtrapolationOption == 0) text += hint;
-      appendf(text, "BCell = %d, pointbed = %d, Cellno = %d\n", b, pointbed[i][j], c);
-      appendf(text, "Pres = %lf, Pres_old = %lf\n", Pres[c], oldPressure(o));
+      appendFormat(text, "BCell = %d, pointbed = %d, Cellno = %d\n", b, pointbed[i][j], c);
+      appendFormat(text, "Pres = %lf, Pres_old = %lf\n", Pres[c], oldPressure(o));
       reportColumn(text, b);
       logWrite("%s", text.c_str());
     }
@@ -325,8 +315,8 @@ void checkPressureExtrapolation() {
       if (!(grad > 0.2)) continue;
       std::string text = s.warning;
       if (ExtrapolationOption == 0) text += hint;
-      appendf(text, "BCell = %d, pointbed = %d, Cellno = %d, grad = %lf\n", b, pointbed[i][j], c, grad);
-      appendf(text, s.values, Pres[c], oldPressure(o), Pres[d]);
+      appendFormat(text, "BCell = %d, pointbed = %d, Cellno = %d, grad = %lf\n", b, pointbed[i][j], c, grad);
+      appendFormat(text, s.values, Pres[c], oldPressure(o), Pres[d]);
       reportColumn(text, b);
       logWrite("%s", text.c_str());
     }
