@@ -1,13 +1,248 @@
+// The flow solver's outer iteration: start-up, outer and inner iteration
+// counting, time stepping, the once-per-iteration calls around the equation
+// sequence, and the ways the computation ends.
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "common/log.h"
+#include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/flow_parts.h"
+#include "flow/inner_iteration.h"
+#include "flow/discretisation.h"
+#include "flow/boundary.h"
+#include "flow/watersolve_pending.h"
+#include "bed/bed.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/watersolve_state.h"
 
 namespace quelm {
 
-void watersolve() {
-  logTaskNotBuilt("watersolve (water flow)");
-  WaterFlowFlag = 0;
+namespace {
+
+bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
+
+void loadRelaxation() {
+  RelaxPres = Relax[4];
+  RelaxVel = Relax[1];
+  InvRelaxVel = 1.0 / Relax[1];
+  RelaxK = Relax[5];
+  RelaxEps = Relax[6];
 }
+
+int numberOfOuterIterations() {
+  if (NoFlowLevels > 0) return 300;
+  const int g = NoBlockGroupEntries;
+  if (g >= 1 && g <= NoBlocks && Blocks[g].lowerLayerFlag == 1) return IterMaxBlock;
+  if (FlagTSC > 0) return 1;
+  return iterGlobalMax;
+}
+
+void setQuietFlag() {
+  if (FlagTSC != 0) return;
+  if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
+      (Iter <= 99 && multipleOf(Iter, 10)))
+    QuietFlag = 0;
+  else
+    QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
+}
+
+void copyRange(Vec1<double>& to, const Vec1<double>& from) {
+  if (!to.allocated() || !from.allocated()) return;
+  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
+}
+
+// Keeps the previous-time values and advances Time by one step.
+void advanceTime() {
+  if (SecondOrderTimeFlag > 0) {
+    copyRange(U_old2, U_old);
+    copyRange(V_old2, V_old);
+    copyRange(W_old2, W_old);
+  }
+  copyRange(U_old, U);
+  copyRange(V_old, V);
+  copyRange(W_old, W);
+  copyRange(Ck_old, Ck);
+  copyRange(Ceps_old, Ceps);
+  if (TransientComponentsFlag == 1 && Ccomp.allocated() && Ccomp_old.allocated())
+    for (int comp = 0; comp < NoComponents; ++comp)
+      for (int c = FirstCell; c <= LastCell; ++c) Ccomp_old[comp][c] = Ccomp[comp][c];
+  Time += TimeStep;
+}
+
+// Adds the top-cell pressure of every column to the surface sampling sums.
+void sampleTopPressures() {
+  ++PresSampleIter;
+  if (!GridZ.allocated() || !GridPresCount.allocated()) return;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.skipFlag != 0) continue;
+    for (int i = k.iFirst; i <= k.iLast; ++i) {
+      for (int j = k.jFirst; j <= k.jLast; ++j) {
+        int t = static_cast<int>(GridZ[i][j][0]);
+        if (t <= 0 || t > NoCells) continue;
+        while (Ccellt[t] > 0) t = Ccellt[t];
+        GridPresCount[i][j] += 1;
+        GridPresSumIter[i][j] += PresSampleIter;
+        GridPresSumIter2[i][j] += PresSampleIter * PresSampleIter;
+        GridPresSum[i][j] += Pres[t];
+        GridPresSumIterPres[i][j] += PresSampleIter * Pres[t];
+      }
+    }
+  }
+}
+
+double largestOfResiduals() {
+  double largest = 0;
+  for (int e = 1; e <= 6; ++e) {
+    if (MaxResidual[e] < 1e-90) MaxResidual[e] = 0;
+    if (MaxResidual[e] > largest) largest = MaxResidual[e];
+  }
+  return largest;
+}
+
+void writeStatistics() {
+  if (QuietFlag != 0 || DebugLetter != 'D') return;
+  const double n = 1e-20 + static_cast<double>(OuterIterCount);
+  logWrite("Average max residual: %lf, Average number of inner iterations: %lf\n", LargestResidualSum / n,
+           static_cast<double>(InnerIterSum) / n);
+}
+
+// The calls after the inner iterations of an outer iteration.
+void afterInnerIterations(int done, double largest) {
+  if ((ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
+      (DebugResultIter != 0 && DebugResultIter < Iter))
+    writeResults();
+  LargestResidualSum += largest;
+  InnerIterSum += done;
+  OuterIterCount += 1;
+  InnerIterUsed = done;
+  writeStatistics();
+  if (SurfacePresAveraging > 0) sampleTopPressures();
+  const int f36 = FreeSurfaceOption;
+  if (f36 >= 2 && f36 <= 10 && f36 != 6 && SurfaceUpdateFlag == 1 && Iter != 0 &&
+      multipleOf(Iter, SurfaceMethodInterval)) {
+    if (SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0)
+      skipNotBuilt("surface (free-surface update)");
+    else
+      NoSurfaceUpdateFailures += 1;
+  }
+  if (YieldBlockOption > 1 && Iter != 0) skipNotBuilt("surface_tfs (free-surface update)");
+  else if ((f36 == 1 || (f36 >= 11 && f36 <= 19)) && SurfaceUpdateFlag == 1 && Iter != 0)
+    skipNotBuilt("surface_tfs (free-surface update)");
+  if (f36 == 50 && multipleOf(Iter, SurfaceMethodInterval))
+    skipNotBuilt("updateSurfaceUnstructured (unstructured water level)");
+}
+
+void startUp() {
+  if (DebugLetter == 'Q') {
+    logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
+    logWrite("the grid. It is not used when running the program\n\n");
+    stopRun(-5);
+  }
+  metric();
+  if (NoBedCells == 0 && (RoughnessOption > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || VegetationOption > 0) &&
+      !(FlagTSC != 0 && Iter != 0))
+    updateGridIndexes();
+  setResidualNorms();
+  setComputationRange();
+  if (FlowFieldReady == 0) {
+    computeFluxes(FirstSurface, LastSurface);
+    LargestResidualSum = 0;
+    InnerIterSum = 0;
+    OuterIterCount = 0;
+  }
+  FlowFieldReady = 1;
+  if (FlagTSC == 0 && FreeSurfaceOption > 1 && FreeSurfaceOption <= 10 && NoBedCells == 0) updateGridIndexes();
+  if (Cyieldcount.allocated() && Cyield.allocated())
+    for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
+  if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
+}
+
+}  // namespace
+
+void watersolve() {
+  Row<double> cfEntry = Cf, cfOldEntry = Cf_old;
+  double largest = 10000;
+  DefMaxCell = 0;
+  ContDefect = 0;
+  FlushCount = 0;
+
+  startUp();
+  const int outerIterations = numberOfOuterIterations();
+  if (FlagTSC == 0 && TimeStep > 1e-8) Time = 0;
+  if (NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0)
+    skipNotBuilt("makeMultigridCells (multigrid)");
+  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
+
+  for (int j = 1; j <= outerIterations; ++j) {
+    if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
+    loadRelaxation();
+    setPartSizes();
+    setQuietFlag();
+    if (TimeStep > 1e-8) advanceTime();
+    if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
+
+    int done = 0;
+    for (int f = 1; f <= InnerIterMax; ++f) {
+      std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
+      OmpTimes[1] = omp_get_wtime();
+      if (RemetricFlag == 1) {
+        Equation = 1;
+        RemetricFlag = 0;
+        metric();
+        setResidualNorms();
+        boundary();
+        computeFluxes(FirstSurface, LastSurface);
+      }
+      const int yieldBlock = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
+      (void)yieldBlock;
+      if (YieldBlockOption > 1 && (f > 1 || Iter == 1) && YieldMethod >= 0 && YieldMethod <= 3)
+        skipNotBuilt("computeYieldRatio (yield block)");
+      if (YieldMethod == 4 && f == 1) computeSandSlide();
+
+      if (runEquationSequence(f, largest) == 1) return;
+      done = f;
+
+      largest = largestOfResiduals();
+      Cf = cfEntry;
+      Cf_old = cfOldEntry;
+      if (Ctrekant.allocated() && f == InnerIterMax && DefMaxCell >= 0 && DefMaxCell < static_cast<int>(Ctrekant.size())) {
+        const int m = Ctrekant[DefMaxCell];
+        if (m > 0 && m < 27) NoErrorsTrekant[m] += 1;
+        if (F235Int1 > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
+            std::fabs(Cpres_res[DefMaxCell]) > 0.003)
+          writeBugtrapTriangle(DefMaxCell, f);
+      }
+      if (checkConvergence(f) == 1) return;
+      if (FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 && SurfaceRefResidual > largest &&
+          multipleOf(Iter, SurfaceRefInterval))
+        skipNotBuilt("surface (free-surface update)");
+      if (TimeStep > 1e-8 && TransientConvergence > largest && MpiBlock == 0) break;
+    }
+    afterInnerIterations(done, largest);
+  }
+
+  if (MpiBlock > 0 && BlockCouplingMode == 8) limitPressureToReference();
+  if (MpiBlock > 0 && FlagTSC == 0) {
+    writeResults();
+    return;
+  }
+  WaterFlowFlag = 0;
+  loadRelaxation();
+  FluxScheme = FluxSchemeInput;
+}
+
 void watersolve_fast() {
   logTaskNotBuilt("watersolve_fast (water flow)");
   WaterFlowFlag = 0;
