@@ -1,0 +1,213 @@
+// End-to-end runs of the flow solver on the straight channel of
+// tests/fixtures/channel (20 m long, 3 m wide, 1 m deep, 0.5 m3/s): the grid
+// is loaded and the flow computed in-process by the task letters U and W,
+// then the computed field is checked against what the physics requires.
+//
+//   channel_run physics        convergence, discharge of every cross-section,
+//                              log-law profile and friction slope
+//   channel_run field NAME N S runs with F 206 = N thread parts (S = 1: the
+//                              linear solver serial by G 50) and writes the
+//                              field to channel-field-NAME/field
+//   channel_run compare A B T  the fields of runs A and B agree within T
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/surface_arrays.h"
+
+using namespace quelm;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what, double value, double limit) {
+  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
+  if (!ok) ++failures;
+}
+
+std::string readSource(const std::string& path) {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Writes the channel case into `dir` with the extra control lines and runs
+// the letters U and W in it.
+void runChannel(const std::string& dir, const std::string& extra) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string control = readSource("tests/fixtures/channel/control");
+  const size_t at = control.find("F 2 U");
+  control.replace(at, 5, "F 2 UW");
+  // The pressure correction solved closely in every iteration, so that the
+  // corrected fluxes keep the mass balance to round-off.
+  control += "K 1 600 50000\nK 4 1 1 1 200 1 1\n" + extra;
+  std::ofstream(dir + "/control") << control;
+  std::ofstream(dir + "/unstruc") << readSource("tests/fixtures/channel/unstruc");
+  if (chdir(dir.c_str()) != 0) std::exit(2);
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+}
+
+bool logContains(const char* text) {
+  std::ifstream in("rezizo.mpi1");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str().find(text) != std::string::npos;
+}
+
+// Net discharge (kg/s, along +x) through every interior cross-section x =
+// const, keyed by x.
+std::map<long, double> crossSectionDischarges() {
+  std::map<long, double> q;
+  for (int s = 1; s <= NoSurface; ++s) {
+    const int a = Fcell1[s], b = Fcell2[s];
+    if (a <= 0 || b <= 0) continue;
+    if (std::fabs(Fareax[s]) < 10 * (std::fabs(Fareay[s]) + std::fabs(Fareaz[s]))) continue;
+    const double sign = Cxcenter[b] > Cxcenter[a] ? 1.0 : -1.0;
+    const long key = std::lround(500.0 * (Cxcenter[a] + Cxcenter[b]));
+    q[key] += sign * Fflux[s];
+  }
+  return q;
+}
+
+// The column of cells above the bottom cell nearest to (x, y).
+std::vector<int> columnAt(double x, double y) {
+  int best = 0;
+  double dBest = 1e30;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] != 0) continue;
+    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
+    if (d < dBest) dBest = d, best = c;
+  }
+  std::vector<int> cells;
+  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
+  return cells;
+}
+
+int physics() {
+  runChannel("channel-physics", "");
+  check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
+
+  const double inflow = 500.0;  // 0.5 m3/s of water in kg/s
+  double worst = 0;
+  const auto sections = crossSectionDischarges();
+  for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
+
+  // Developed profile in the middle of the channel width, towards the outlet.
+  const std::vector<int> col = columnAt(15.0, 1.5);
+  const double ks = Roughness;
+  const int bottom = col.front();
+  const double ustar = std::pow(0.09, 0.25) * std::sqrt(Ck[bottom]);
+  double profileError = 0;
+  double bedLevel = Czcenter[bottom] - Ckdist[bottom];
+  double depth = 0;
+  for (int c : col) depth += 2 * Ckdist[c];
+  for (int c : col) {
+    const double z = Czcenter[c] - bedLevel;
+    if (z < 0.25 * depth || z > 0.75 * depth) continue;
+    const double law = ustar / 0.4 * std::log(30.0 * z / ks);
+    profileError = std::max(profileError, std::fabs(U[c] - law) / law);
+    std::printf("     z %.3f u %.4f log law %.4f\n", z, U[c], law);
+  }
+  check(profileError < 0.05, "log-law profile error over the middle of the depth", profileError, 0.05);
+
+  // Pressure drop along the developed part against the friction slope of
+  // the log law: depth-mean velocity = u*/0.4 (ln(30 h / ks) - 1), the
+  // wall shear acting on the wetted perimeter of bed and side walls, so the
+  // slope is u*^2 / (g R) with the hydraulic radius R.
+  const std::vector<int> up = columnAt(11.0, 1.5), down = columnAt(17.0, 1.5);
+  const double dx = Cxcenter[down.front()] - Cxcenter[up.front()];
+  const double slope = (Pres[up.front()] - Pres[down.front()]) / (9810.0 * dx);
+  double mean = 0;
+  for (int c : col) mean += U[c] * 2 * Ckdist[c];
+  mean /= depth;
+  const double ustarLaw = 0.4 * mean / (std::log(30.0 * depth / ks) - 1.0);
+  double area = 0;
+  for (int s = 1; s <= NoSurface; ++s)
+    if (Fcell1[s] > 0 && Fcell2[s] > 0 && std::fabs(Fareax[s]) > 0 &&
+        std::fabs(0.5 * (Cxcenter[Fcell1[s]] + Cxcenter[Fcell2[s]]) - 10.0) < 1e-6)
+      area += std::fabs(Fareax[s]);
+  const double width = area / depth;
+  const double radius = area / (width + 2 * depth);
+  const double frictionSlope = ustarLaw * ustarLaw / (9.81 * radius);
+  const double slopeError = std::fabs(slope - frictionSlope) / frictionSlope;
+  std::printf("     slope %.4g friction slope %.4g (width %.3f, hydraulic radius %.3f)\n", slope, frictionSlope, width, radius);
+  check(slopeError < 0.10, "pressure drop against the friction slope", slopeError, 0.10);
+  return failures;
+}
+
+int field(const std::string& name, int parts, bool serialSolver) {
+  const std::string dir = "channel-field-" + name;
+  runChannel(dir, "F 206 " + std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : ""));
+  std::vector<std::string> rows;
+  for (int c = 1; c <= NoCells; ++c) {
+    char line[300];
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c], Czcenter[c],
+                  U[c], V[c], W[c], Pres[c]);
+    rows.push_back(line);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::ofstream out("field");
+  for (const auto& r : rows) out << r;
+  return logContains("Solution converged") ? 0 : 1;
+}
+
+int compare(const std::string& a, const std::string& b, double tolerance) {
+  std::ifstream fa("channel-field-" + a + "/field"), fb("channel-field-" + b + "/field");
+  double worst = 0, scale = 0;
+  std::string la, lb;
+  int rows = 0;
+  while (std::getline(fa, la) && std::getline(fb, lb)) {
+    double va[7], vb[7];
+    std::sscanf(la.c_str(), "%lf %lf %lf %lf %lf %lf %lf", va, va + 1, va + 2, va + 3, va + 4, va + 5, va + 6);
+    std::sscanf(lb.c_str(), "%lf %lf %lf %lf %lf %lf %lf", vb, vb + 1, vb + 2, vb + 3, vb + 4, vb + 5, vb + 6);
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(va[k] - vb[k]) > 1e-6) return 3;
+    scale = std::max(scale, std::fabs(va[3]));
+    worst = std::max(worst, std::fabs(va[3] - vb[3]));
+    ++rows;
+  }
+  check(rows > 0, "cells compared", rows, 0);
+  const double relative = worst / (scale + 1e-30);
+  check(relative <= tolerance, "largest velocity difference relative to the largest velocity", relative, tolerance);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MpiBlock = MpiRank + 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  const std::string mode = argc > 1 ? argv[1] : "physics";
+  int result = 2;
+  if (mode == "physics") result = physics();
+  else if (mode == "field" && argc > 4) result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
+  else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
+  MPI_Finalize();
+  return result;
+}
