@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Writes the control and unstruc files of a straight rectangular channel
+with a flat bed: ni x nj columns of nk layers, inflow through the first and
+outflow through the last cross-section (F 314 end groups).
+
+usage: make-channel.py DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+"""
+import os
+import sys
+
+
+def main():
+    if len(sys.argv) < 9:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    length, width, depth = (float(v) for v in sys.argv[2:5])
+    ni, nj, nk = (int(v) for v in sys.argv[5:8])
+    discharge = float(sys.argv[8])
+    extra = sys.argv[9:]
+    cells = ni * nj * nk
+    surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1)
+    points = (ni + 1) * (nj + 1) * (nk + 1)
+    dx, dy = length / ni, width / nj
+    os.makedirs(out, exist_ok=True)
+    lines = [f"4 {cells} {surfaces} 1 0 0 0 {points}",
+             f"2 {ni + 1} 2 {nj + 1} 0 1 0 0 0 0 1 {cells} 1 {surfaces} 1 {points} 0 0.000000 0.000000"]
+    for _ in range(9):
+        lines += ["1 0 0 1 151 0 0 0.000000 0.000000", ""]
+    lines += ["0 0 0.000000 "] * 10
+    for i in range(ni + 1):
+        for j in range(nj + 1):
+            cell = 0 if i == 0 or j == 0 else ((j - 1) * ni + (i - 1)) * nk + 1
+            lines.append(f"{cell} 0.000000 {depth:.6f} {i * dx:.6f} {j * dy:.6f} ")
+    with open(os.path.join(out, "unstruc"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    control = [f"Straight channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
+               f"flat bed at 0 m, water at {depth:g} m, {discharge:g} m3/s",
+               f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",
+               f"N 0 1 {depth:g}",
+               "F 64 2",
+               "F 314 1 1",
+               f"F 237 1 {discharge:g}",
+               f"F 237 2 {discharge:g}"] + extra
+    with open(os.path.join(out, "control"), "w") as f:
+        f.write("\n".join(control) + "\n")
+
+
+if __name__ == "__main__":
+    main()
