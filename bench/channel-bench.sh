@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Times the flow solver to convergence on a straight channel of about 100 000
+# cells (500 m x 40 m x 1 m, 250 x 40 columns of 10 layers, 1 m3/s per metre
+# of width) and prints cells, outer iterations, seconds and seconds per
+# iteration. The time covers reading the grid and the flow computation.
+#   bench/channel-bench.sh [NI NJ NK [F206-PARTS]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+ni=${1:-250}
+nj=${2:-40}
+nk=${3:-10}
+parts=${4:-0}
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELM_BUILD_BENCH=ON -DQUELM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
+run="$root/build/channel-bench"
+rm -rf "$run"
+"$root/scripts/make-channel.py" "$run" "$((2 * ni))" "$nj" 1 "$ni" "$nj" "$nk" "$nj" \
+  "K 1 40000 50000" "K 4 1 1 1 20 1 1" "F 206 $parts" "F 2 UW"
+cd "$run"
+"$build/bench/channel_bench" | tail -n 1
+if ! grep -q "Solution converged" rezizo.mpi1; then
+  echo "channel bench: the run did not converge; see $run/rezizo.mpi1" >&2
+  exit 1
+fi
