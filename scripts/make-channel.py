@@ -3,20 +3,34 @@
 with a flat bed: ni x nj columns of nk layers, inflow through the first and
 outflow through the last cross-section (F 314 end groups).
 
-usage: make-channel.py DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+usage: make-channel.py [--x0=X] [--name=FILE] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+
+--x0 moves the channel to begin at x = X, --name writes the grid to FILE in
+place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
+chain, each holding its part of the channel).
 """
 import os
 import sys
 
 
 def main():
-    if len(sys.argv) < 9:
+    args = sys.argv[1:]
+    x0, name = 0.0, "unstruc"
+    while args and args[0].startswith("--"):
+        key, _, value = args.pop(0).partition("=")
+        if key == "--x0":
+            x0 = float(value)
+        elif key == "--name":
+            name = value
+        else:
+            sys.exit(__doc__)
+    if len(args) < 8:
         sys.exit(__doc__)
-    out = sys.argv[1]
-    length, width, depth = (float(v) for v in sys.argv[2:5])
-    ni, nj, nk = (int(v) for v in sys.argv[5:8])
-    discharge = float(sys.argv[8])
-    extra = sys.argv[9:]
+    out = args[0]
+    length, width, depth = (float(v) for v in args[1:4])
+    ni, nj, nk = (int(v) for v in args[4:7])
+    discharge = float(args[7])
+    extra = args[8:]
     cells = ni * nj * nk
     surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1)
     points = (ni + 1) * (nj + 1) * (nk + 1)
@@ -30,8 +44,8 @@ def main():
     for i in range(ni + 1):
         for j in range(nj + 1):
             cell = 0 if i == 0 or j == 0 else ((j - 1) * ni + (i - 1)) * nk + 1
-            lines.append(f"{cell} 0.000000 {depth:.6f} {i * dx:.6f} {j * dy:.6f} ")
-    with open(os.path.join(out, "unstruc"), "w") as f:
+            lines.append(f"{cell} 0.000000 {depth:.6f} {x0 + i * dx:.6f} {j * dy:.6f} ")
+    with open(os.path.join(out, name), "w") as f:
         f.write("\n".join(lines) + "\n")
     control = [f"Straight channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
                f"flat bed at 0 m, water at {depth:g} m, {discharge:g} m3/s",

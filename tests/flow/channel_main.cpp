@@ -8,6 +8,10 @@
 //   channel_run field NAME N S runs with F 206 = N thread parts (S = 1: the
 //                              linear solver serial by G 50) and writes the
 //                              field to channel-field-NAME/field
+//   channel_run chain NAME     MPI block mode (F 308) with the channel split
+//                              between the processes of the run (one or
+//                              two), each writing its cells to
+//                              channel-field-NAME/field.mpiN
 //   channel_run compare A B T  the fields of runs A and B agree within T
 #include <mpi.h>
 #include <unistd.h>
@@ -106,6 +110,71 @@ std::vector<int> columnAt(double x, double y) {
   return cells;
 }
 
+// The unstruc text of columns i0..i1 (1-based, of 2 m x 1 m) of the channel
+// of 10 x 3 columns and 4 layers, the first column starting at x = 2 (i0 - 1).
+std::string channelPart(int i0, int i1) {
+  const int ni = i1 - i0 + 1, nj = 3, nk = 4;
+  const int cells = ni * nj * nk;
+  const int surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1);
+  const int points = (ni + 1) * (nj + 1) * (nk + 1);
+  std::ostringstream out;
+  out << "4 " << cells << " " << surfaces << " 1 0 0 0 " << points << "\n";
+  out << "2 " << ni + 1 << " 2 " << nj + 1 << " 0 1 0 0 0 0 1 " << cells << " 1 " << surfaces << " 1 " << points
+      << " 0 0.000000 0.000000\n";
+  for (int g = 0; g < 9; ++g) out << "1 0 0 1 151 0 0 0.000000 0.000000\n\n";
+  for (int l = 0; l < 10; ++l) out << "0 0 0.000000 \n";
+  for (int i = 0; i <= ni; ++i)
+    for (int j = 0; j <= nj; ++j) {
+      const int cell = (i == 0 || j == 0) ? 0 : ((j - 1) * ni + (i - 1)) * nk + 1;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d 0.000000 1.000000 %f %f \n", cell, 2.0 * (i0 - 1 + i), 1.0 * j);
+      out << line;
+    }
+  return out.str();
+}
+
+void writeField(const std::string& file) {
+  std::vector<std::string> rows;
+  for (int c = 1; c <= NoCells; ++c) {
+    char line[300];
+    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c], Czcenter[c],
+                  U[c], V[c], W[c], Pres[c]);
+    rows.push_back(line);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::ofstream out(file);
+  for (const auto& r : rows) out << r;
+}
+
+int chain(const std::string& name) {
+  const std::string dir = "channel-field-" + name;
+  if (MpiRank == 0) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string control = readSource("tests/fixtures/channel/control");
+    control.replace(control.find("F 2 U"), 5, "F 2 UW");
+    // Block mode makes every process run all outer iterations; these take
+    // the channel to round-off.
+    control += "F 308 1\nK 1 2500 50000\nK 4 1 1 1 200 1 1\n";
+    std::ofstream(dir + "/control") << control;
+    if (NoProcesses == 1) {
+      std::ofstream(dir + "/unstruc.mpi1") << channelPart(1, 10);
+    } else {
+      // Column 6 is the interface line, held by both processes.
+      std::ofstream(dir + "/unstruc.mpi1") << channelPart(1, 6);
+      std::ofstream(dir + "/unstruc.mpi2") << channelPart(6, 10);
+    }
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  if (chdir(dir.c_str()) != 0) std::exit(2);
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  writeField("field.mpi" + std::to_string(MpiBlock));
+  return 0;
+}
+
 int physics() {
   runChannel("channel-physics", "");
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
@@ -162,37 +231,44 @@ int physics() {
 int field(const std::string& name, int parts, bool serialSolver) {
   const std::string dir = "channel-field-" + name;
   runChannel(dir, "F 206 " + std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : ""));
-  std::vector<std::string> rows;
-  for (int c = 1; c <= NoCells; ++c) {
-    char line[300];
-    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c], Czcenter[c],
-                  U[c], V[c], W[c], Pres[c]);
-    rows.push_back(line);
-  }
-  std::sort(rows.begin(), rows.end());
-  std::ofstream out("field");
-  for (const auto& r : rows) out << r;
+  writeField("field");
   return logContains("Solution converged") ? 0 : 1;
 }
 
-int compare(const std::string& a, const std::string& b, double tolerance) {
-  std::ifstream fa("channel-field-" + a + "/field"), fb("channel-field-" + b + "/field");
-  double worst = 0, scale = 0;
-  std::string la, lb;
-  int rows = 0;
-  while (std::getline(fa, la) && std::getline(fb, lb)) {
-    double va[7], vb[7];
-    std::sscanf(la.c_str(), "%lf %lf %lf %lf %lf %lf %lf", va, va + 1, va + 2, va + 3, va + 4, va + 5, va + 6);
-    std::sscanf(lb.c_str(), "%lf %lf %lf %lf %lf %lf %lf", vb, vb + 1, vb + 2, vb + 3, vb + 4, vb + 5, vb + 6);
-    for (int k = 0; k < 3; ++k)
-      if (std::fabs(va[k] - vb[k]) > 1e-6) return 3;
-    scale = std::max(scale, std::fabs(va[3]));
-    worst = std::max(worst, std::fabs(va[3] - vb[3]));
-    ++rows;
+// The cells of every field file of a run, by their centre.
+std::map<std::string, std::vector<double>> readFields(const std::string& name) {
+  std::map<std::string, std::vector<double>> cells;
+  for (const auto& entry : std::filesystem::directory_iterator("channel-field-" + name)) {
+    if (entry.path().filename().string().rfind("field", 0) != 0) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream ls(line);
+      std::string x, y, z;
+      std::vector<double> v(4);
+      if (ls >> x >> y >> z >> v[0] >> v[1] >> v[2] >> v[3]) cells.emplace(x + " " + y + " " + z, v);
+    }
   }
-  check(rows > 0, "cells compared", rows, 0);
+  return cells;
+}
+
+int compare(const std::string& a, const std::string& b, double tolerance) {
+  const auto fa = readFields(a), fb = readFields(b);
+  check(!fa.empty() && fa.size() == fb.size(), "cells compared", static_cast<double>(fa.size()),
+        static_cast<double>(fb.size()));
+  double worst = 0, scale = 0;
+  for (const auto& [key, va] : fa) {
+    const auto at = fb.find(key);
+    if (at == fb.end()) {
+      check(false, ("cell at " + key + " missing from the second run").c_str(), 0, 0);
+      break;
+    }
+    for (int k = 0; k < 3; ++k) {
+      scale = std::max(scale, std::fabs(va[k]));
+      worst = std::max(worst, std::fabs(va[k] - at->second[k]));
+    }
+  }
   const double relative = worst / (scale + 1e-30);
-  check(relative <= tolerance, "largest velocity difference relative to the largest velocity", relative, tolerance);
+  check(relative <= tolerance, "largest velocity difference relative to the largest speed", relative, tolerance);
   return failures;
 }
 
@@ -207,6 +283,7 @@ int main(int argc, char** argv) {
   int result = 2;
   if (mode == "physics") result = physics();
   else if (mode == "field" && argc > 4) result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
+  else if (mode == "chain" && argc > 2) result = chain(argv[2]);
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
   MPI_Finalize();
   return result;
