@@ -110,7 +110,9 @@ TEST_F(Watersolve, TransientStepsKeepOldValues) {
   InnerIterMax = 0;
   TimeStep = 0.5;
   for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Ck_old, &Ceps_old})
-    if (!a->allocated()) ASSERT_TRUE(a->allocate(U.size()));
+    if (!a->allocated()) {
+      ASSERT_TRUE(a->allocate(U.size()));
+    }
   for (int c = 1; c <= NoCells; ++c) U[c] = c;
   watersolve();
   EXPECT_DOUBLE_EQ(Time, 1.0);
