@@ -11,10 +11,15 @@
 #include "model/grid_records.h"
 #include "model/params.h"
 #include "support/box_grid.h"
+#include "support/cell_access.h"
 #include "support/run_case.h"
 
 namespace quelm {
 namespace {
+
+using test::cornerPoint;
+using test::neighbourOn;
+using test::surfaceOn;
 
 using test::BoxBlock;
 using test::CaseDir;
@@ -49,16 +54,6 @@ class CellBuilder : public ::testing::Test {
 // The cell corner in each point slot of a surface on sides s, e, n, w, b, t.
 constexpr int kSlotCorner[7][4] = {{0, 0, 0, 0}, {1, 5, 6, 2}, {2, 3, 7, 6}, {4, 8, 7, 3},
                                    {1, 4, 8, 5}, {1, 2, 3, 4}, {5, 6, 7, 8}};
-
-int surfaceOn(int c, int side) {
-  const int s[7] = {0, Csurfs[c], Csurfe[c], Csurfn[c], Csurfw[c], Csurfb[c], Csurft[c]};
-  return s[side];
-}
-
-int neighbourOn(int c, int side) {
-  const int s[7] = {0, Ccells[c], Ccelle[c], Ccelln[c], Ccellw[c], Ccellb[c], Ccellt[c]};
-  return s[side];
-}
 
 TEST_F(CellBuilder, LoneCellNumbersItsPointsSideBySide) {
   struct Case {

@@ -18,10 +18,15 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/cell_access.h"
 #include "support/run_case.h"
 
 namespace quelm {
 namespace {
+
+using test::cornerPoint;
+using test::neighbourOn;
+using test::surfaceOn;
 
 using test::CaseDir;
 using test::InDir;
@@ -52,11 +57,6 @@ void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const LineD
   }
 }
 
-int cornerPoint(int c, int corner) {
-  const Vec1<int>* a[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
-  return (*a[corner])[c];
-}
-
 double cornerZ(int c, int corner) { return Pz[cornerPoint(c, corner)]; }
 
 // Signed volume of a cell from six tetrahedra around the diagonal from
@@ -81,16 +81,6 @@ double signedVolume(int c) {
     v += (ux * (vy * wz - vz * wy) - uy * (vx * wz - vz * wx) + uz * (vx * wy - vy * wx)) / 6;
   }
   return v;
-}
-
-int surfaceOn(int c, int side) {
-  const int s[7] = {0, Csurfs[c], Csurfe[c], Csurfn[c], Csurfw[c], Csurfb[c], Csurft[c]};
-  return s[side];
-}
-
-int neighbourOn(int c, int side) {
-  const int s[7] = {0, Ccells[c], Ccelle[c], Ccelln[c], Ccellw[c], Ccellb[c], Ccellt[c]};
-  return s[side];
 }
 
 // Every cell's six surfaces name it on the side the conventions give, a

@@ -24,10 +24,15 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/cell_access.h"
 #include "support/run_case.h"
 
 namespace quelm {
 namespace {
+
+using test::cornerPoint;
+using test::neighbourOn;
+using test::surfaceOn;
 
 using test::CaseDir;
 using test::InDir;
@@ -82,11 +87,6 @@ struct Vec3 {
 };
 Vec3 pointAt(int p) { return {Px[p], Py[p], Pz[p]}; }
 
-int cornerPoint(int c, int corner) {
-  const Vec1<int>* a[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
-  return (*a[corner])[c];
-}
-
 // Volume of a cell from its eight corners: six tetrahedra around the
 // diagonal from corner 1 to corner 7.
 double cellVolume(int c) {
@@ -107,16 +107,6 @@ double totalVolume() {
   double v = 0;
   for (int c = 1; c <= NoCells; ++c) v += cellVolume(c);
   return v;
-}
-
-int surfaceOn(int c, int side) {
-  const int s[7] = {0, Csurfs[c], Csurfe[c], Csurfn[c], Csurfw[c], Csurfb[c], Csurft[c]};
-  return s[side];
-}
-
-int neighbourOn(int c, int side) {
-  const int s[7] = {0, Ccells[c], Ccelle[c], Ccelln[c], Ccellw[c], Ccellb[c], Ccellt[c]};
-  return s[side];
 }
 
 // The topology of a grid built inside one block: every cell's six surfaces
