@@ -28,7 +28,6 @@ constexpr int kTagSecondLine = 28;
 // Grid lines j = 1..kChainLines fit the exchange; element j - 1 holds line j.
 constexpr int kChainLines = 4000;
 
-double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
 bool countsPointsByDepth(const Block& k) { return k.blockType != 1 && k.zLevelFlag == 1; }
 
@@ -56,27 +55,26 @@ void imposeNestedLevel(const Block& k) {
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) GridZ[i][j][level] = NestedLevel;
 }
 
-// 1 for a dry line, 2 for a shallow one, else growing with the 0.6 power
-// (F 87) of the depth relative to the greatest depth, at most NoGridK.
+}  // namespace
+
+int depthPointCount(double d, double relativeDepth) {
+  if (d < DryDepth) return 1;
+  if (d < OneCellDepth) return 2;
+  double r = (NoGridK - 2) * std::pow(relativeDepth, CellCountExponent);
+  if (!(r < NoGridK - 2)) r = NoGridK - 2;
+  if (!(r > 0)) r = 0;
+  return static_cast<int>(r) + 2;
+}
+
+namespace {
+
+// The point count of every grid line of block k from its depth.
 void countLinePoints(const Block& k) {
   const double scale = (k.nestLevel >= 1 ? 1.0 : DepthScaleFactor) / (MaxDepth + 1e-10);
   for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
       const double d = depthAt(i, j);
-      int p;
-      if (d < DryDepth) {
-        p = 1;
-      } else if (d < OneCellDepth) {
-        p = 2;
-      } else {
-        double r = (NoGridK - 2) * std::pow(d * scale, CellCountExponent);
-        // Limited before the conversion, so that a line far deeper than the
-        // depth scale (or a scale that makes no number) stays in range.
-        if (!(r < NoGridK - 2)) r = NoGridK - 2;
-        if (!(r > 0)) r = 0;
-        p = static_cast<int>(r) + 2;
-      }
-      GridNoPoints[i][j] = p;
+      GridNoPoints[i][j] = depthPointCount(d, d * scale);
     }
   }
 }

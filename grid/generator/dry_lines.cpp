@@ -25,7 +25,6 @@ int pointsAt(int i, int j) {
 
 bool wet(int i, int j) { return pointsAt(i, j) > 1; }
 
-double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
 void lowerBed(int i, int j, double level) { GridZ[i][j][1] = std::min(GridZ[i][j][1], level); }
 

@@ -3,7 +3,20 @@
 // walks (blocks, grid lines, columns, numbering, building).
 #pragma once
 
+#include "model/params.h"
+#include "model/structured_arrays.h"
+
 namespace quelm {
+
+// Water depth at grid line (i, j): water level less bed level.
+inline double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+
+// Points of a grid line of depth d: 1 dry, 2 shallow, else growing with the
+// F 87 power of `relativeDepth` (d over the greatest depth), at most NoGridK.
+// Limited before the conversion to int, so that a line far deeper than the
+// greatest depth, or a depth that gives no number, stays in range.
+int depthPointCount(double d, double relativeDepth);
+
 
 // Greatest water depth of the current generation (m), over the grid lines of
 // the three-dimensional blocks that are not skipped; never negative.

@@ -37,7 +37,6 @@ Rule ruleOf(int algorithm) {
 
 bool uniform(const Block& k) { return k.zLevelFlag != 1; }
 
-double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
 // A uniform block needs 1..NoGridK - 1 cells per column: a line cannot hold
 // more points than there are levels, and level 0 holds the first cell.
@@ -105,18 +104,7 @@ void bedFollowingLine(int i, int j) {
 // the depth relative to the greatest depth. The levels stay as they are.
 void depthCountLine(int i, int j) {
   const double d = depthAt(i, j);
-  int p;
-  if (d < DryDepth) {
-    p = 1;
-  } else if (d < OneCellDepth) {
-    p = 2;
-  } else {
-    const double r = (NoGridK - 2) * std::pow(d / (MaxDepth + 1e-10), CellCountExponent);
-    // Compared before the conversion: a line far deeper than the depth
-    // scale would not fit an int.
-    p = r < NoGridK - 1 ? static_cast<int>(r) + 2 : NoGridK;
-  }
-  GridNoPoints[i][j] = p;
+  GridNoPoints[i][j] = depthPointCount(d, d / (MaxDepth + 1e-10));
 }
 
 // --- Columns ------------------------------------------------------------------
