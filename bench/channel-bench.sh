@@ -14,9 +14,12 @@ build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELM_BUILD_BENCH=ON -DQUELM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
 run="$root/build/channel-bench"
+# Capacities of the cell, surface and point tables for the grid.
+cells=$((ni * nj * nk))
 rm -rf "$run"
 "$root/scripts/make-channel.py" "$run" "$((2 * ni))" "$nj" 1 "$ni" "$nj" "$nk" "$nj" \
-  "K 1 40000 50000" "K 4 1 1 1 20 1 1" "F 206 $parts" "F 2 UW"
+  "K 1 40000 50000" "K 4 1 1 1 20 1 1" "F 206 $parts" "F 2 UW" \
+  "F 65 $((cells + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000"
 cd "$run"
 "$build/bench/channel_bench" | tail -n 1
 if ! grep -q "Solution converged" rezizo.mpi1; then

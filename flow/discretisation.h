@@ -23,6 +23,14 @@ namespace quelm {
 // several threads at once; use computeFluxesInParts for a parallel step.
 void computeFluxes(int first, int last);
 
+// Replaces Fflux of every surface first..last whose two cells exist and of
+// which exactly one cell has a far cell (the cell beyond it on the line
+// through the surface) by the flux of the face value interpolated
+// quadratically through that far cell, its cell and the other cell (weights
+// -1/8, 6/8 and 3/8 on a uniform line): the pseudo-velocity fluxes next to
+// the ends of grid lines.
+void computeEndFaceFluxes(int first, int last);
+
 // The same fluxes as computeFluxes(first, last), the range cut into NoThreads
 // parts that the threads compute side by side; the whole-grid passes run once,
 // between the main pass and the range passes, as in a serial call.

@@ -264,4 +264,16 @@ void computeFluxesInParts(int first, int last) {
   if (rangePasses()) inParts(first, last, [](int lo, int hi) { rangePassesOn(lo, hi); });
 }
 
+void computeEndFaceFluxes(int first, int last) {
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (c1 <= 0 || c2 <= 0) continue;
+    const bool far1 = Fcell1far[s] > 0, far2 = Fcell2far[s] > 0;
+    if (far1 == far2) continue;
+    const int near = far1 ? c1 : c2, other = far1 ? c2 : c1, beyond = far1 ? Fcell1far[s] : Fcell2far[s];
+    auto face = [&](const Vec1<double>& phi) { return 0.75 * phi[near] + 0.375 * phi[other] - 0.125 * phi[beyond]; };
+    Fflux[s] = 1000.0 * (Fareax[s] * face(U) + Fareay[s] * face(V) + Fareaz[s] * face(W));
+  }
+}
+
 }  // namespace quelm

@@ -582,6 +582,7 @@ void pseudoVelocityStep(int f) {
     const double keep = RhieChowRelax;
     RhieChowRelax = 0;
     computeFluxes(FirstSurface, LastSurface);
+    computeEndFaceFluxes(FirstSurface, LastSurface);
     RhieChowRelax = keep;
     std::swap(U, U_hat);
     std::swap(V, V_hat);

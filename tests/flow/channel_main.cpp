@@ -1,10 +1,14 @@
 // End-to-end runs of the flow solver on the straight channel of
-// tests/fixtures/channel (20 m long, 3 m wide, 1 m deep, 0.5 m3/s): the grid
-// is loaded and the flow computed in-process by the task letters U and W,
-// then the computed field is checked against what the physics requires.
+// tests/fixtures/channel (20 m long, 3 m wide, 1 m deep, 0.5 m3/s, 10 x 3
+// columns of 4 layers): the grid is loaded and the flow computed in-process
+// by the task letters U and W, then the computed field is checked against
+// what the physics requires.
 //
-//   channel_run physics        convergence, discharge of every cross-section,
-//                              log-law profile and friction slope
+//   channel_run mass           convergence, discharge of every cross-section
+//   channel_run profile        the same channel 40 m long in 20 x 3 columns
+//                              of 8 layers (tests/fixtures/channel-long):
+//                              convergence, log-law profile and friction
+//                              slope where the flow has developed
 //   channel_run field NAME N S runs with F 206 = N thread parts (S = 1: the
 //                              linear solver serial by G 50) and writes the
 //                              field to channel-field-NAME/field
@@ -56,17 +60,17 @@ std::string readSource(const std::string& path) {
 
 // Writes the channel case into `dir` with the extra control lines and runs
 // the letters U and W in it.
-void runChannel(const std::string& dir, const std::string& extra) {
+void runChannel(const std::string& dir, const std::string& extra, const std::string& fixture = "tests/fixtures/channel") {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::string control = readSource("tests/fixtures/channel/control");
+  std::string control = readSource(fixture + "/control");
   const size_t at = control.find("F 2 U");
   control.replace(at, 5, "F 2 UW");
   // The pressure correction solved closely in every iteration, so that the
   // corrected fluxes keep the mass balance to round-off.
   control += "K 1 600 50000\nK 4 1 1 1 200 1 1\n" + extra;
   std::ofstream(dir + "/control") << control;
-  std::ofstream(dir + "/unstruc") << readSource("tests/fixtures/channel/unstruc");
+  std::ofstream(dir + "/unstruc") << readSource(fixture + "/unstruc");
   if (chdir(dir.c_str()) != 0) std::exit(2);
   prepareProcess();
   kread();
@@ -175,18 +179,31 @@ int chain(const std::string& name) {
   return 0;
 }
 
-int physics() {
-  runChannel("channel-physics", "");
+// The converged small channel: every cross-section carries the inflow.
+int mass() {
+  runChannel("channel-mass", "");
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
-
-  const double inflow = 500.0;  // 0.5 m3/s of water in kg/s
+  const double inflow = GroupDischarge[1];  // kg/s
   double worst = 0;
   const auto sections = crossSectionDischarges();
   for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
+  return failures;
+}
+
+// The converged longer channel of tests/fixtures/channel-long, developed
+// towards its outlet: the log-law profile and the friction slope.
+int profile() {
+  runChannel("channel-profile", "", "tests/fixtures/channel-long");
+  check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
+  double length = 0, planWidth = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    length = std::max(length, Cxcenter[c] + Cidist[c]);
+    planWidth = std::max(planWidth, Cycenter[c] + Cjdist[c]);
+  }
 
   // Developed profile in the middle of the channel width, towards the outlet.
-  const std::vector<int> col = columnAt(15.0, 1.5);
+  const std::vector<int> col = columnAt(0.75 * length, 0.5 * planWidth);
   const double ks = Roughness;
   const int bottom = col.front();
   const double ustar = std::pow(0.09, 0.25) * std::sqrt(Ck[bottom]);
@@ -207,7 +224,7 @@ int physics() {
   // the log law: depth-mean velocity = u*/0.4 (ln(30 h / ks) - 1), the
   // wall shear acting on the wetted perimeter of bed and side walls, so the
   // slope is u*^2 / (g R) with the hydraulic radius R.
-  const std::vector<int> up = columnAt(11.0, 1.5), down = columnAt(17.0, 1.5);
+  const std::vector<int> up = columnAt(0.55 * length, 0.5 * planWidth), down = columnAt(0.85 * length, 0.5 * planWidth);
   const double dx = Cxcenter[down.front()] - Cxcenter[up.front()];
   const double slope = (Pres[up.front()] - Pres[down.front()]) / (9810.0 * dx);
   double mean = 0;
@@ -217,7 +234,7 @@ int physics() {
   double area = 0;
   for (int s = 1; s <= NoSurface; ++s)
     if (Fcell1[s] > 0 && Fcell2[s] > 0 && std::fabs(Fareax[s]) > 0 &&
-        std::fabs(0.5 * (Cxcenter[Fcell1[s]] + Cxcenter[Fcell2[s]]) - 10.0) < 1e-6)
+        std::fabs(0.5 * (Cxcenter[Fcell1[s]] + Cxcenter[Fcell2[s]]) - 0.5 * length) < 0.25 * (Cidist[Fcell1[s]] + Cidist[Fcell2[s]]))
       area += std::fabs(Fareax[s]);
   const double width = area / depth;
   const double radius = area / (width + 2 * depth);
@@ -235,9 +252,10 @@ int field(const std::string& name, int parts, bool serialSolver) {
   return logContains("Solution converged") ? 0 : 1;
 }
 
-// The cells of every field file of a run, by their centre.
-std::map<std::string, std::vector<double>> readFields(const std::string& name) {
-  std::map<std::string, std::vector<double>> cells;
+// The cells of every field file of a run, by their centre; a cell held by
+// two processes (the interface line) has one entry per copy.
+std::map<std::string, std::vector<std::vector<double>>> readFields(const std::string& name) {
+  std::map<std::string, std::vector<std::vector<double>>> cells;
   for (const auto& entry : std::filesystem::directory_iterator("channel-field-" + name)) {
     if (entry.path().filename().string().rfind("field", 0) != 0) continue;
     std::ifstream in(entry.path());
@@ -245,27 +263,30 @@ std::map<std::string, std::vector<double>> readFields(const std::string& name) {
       std::istringstream ls(line);
       std::string x, y, z;
       std::vector<double> v(4);
-      if (ls >> x >> y >> z >> v[0] >> v[1] >> v[2] >> v[3]) cells.emplace(x + " " + y + " " + z, v);
+      if (ls >> x >> y >> z >> v[0] >> v[1] >> v[2] >> v[3]) cells[x + " " + y + " " + z].push_back(v);
     }
   }
   return cells;
 }
 
+// Every copy of every cell of run B against the cell of run A.
 int compare(const std::string& a, const std::string& b, double tolerance) {
   const auto fa = readFields(a), fb = readFields(b);
   check(!fa.empty() && fa.size() == fb.size(), "cells compared", static_cast<double>(fa.size()),
         static_cast<double>(fb.size()));
   double worst = 0, scale = 0;
-  for (const auto& [key, va] : fa) {
+  for (const auto& [key, copies] : fa) {
     const auto at = fb.find(key);
     if (at == fb.end()) {
       check(false, ("cell at " + key + " missing from the second run").c_str(), 0, 0);
       break;
     }
-    for (int k = 0; k < 3; ++k) {
-      scale = std::max(scale, std::fabs(va[k]));
-      worst = std::max(worst, std::fabs(va[k] - at->second[k]));
-    }
+    const std::vector<double>& va = copies.front();
+    for (const std::vector<double>& vb : at->second)
+      for (int k = 0; k < 3; ++k) {
+        scale = std::max(scale, std::fabs(va[k]));
+        worst = std::max(worst, std::fabs(va[k] - vb[k]));
+      }
   }
   const double relative = worst / (scale + 1e-30);
   check(relative <= tolerance, "largest velocity difference relative to the largest speed", relative, tolerance);
@@ -279,9 +300,10 @@ int main(int argc, char** argv) {
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MpiBlock = MpiRank + 1;
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-  const std::string mode = argc > 1 ? argv[1] : "physics";
+  const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
-  if (mode == "physics") result = physics();
+  if (mode == "mass") result = mass();
+  else if (mode == "profile") result = profile();
   else if (mode == "field" && argc > 4) result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
   else if (mode == "chain" && argc > 2) result = chain(argv[2]);
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));

@@ -371,5 +371,40 @@ TEST_F(Fluxes, PartsGiveTheSerialFluxes) {
   }
 }
 
+// Next to the ends of a grid line only one cell of a surface has a cell
+// beyond it; there the face value is interpolated quadratically, which
+// reproduces a linear velocity field exactly on a uniform line and keeps a
+// uniform one. Surfaces with a far cell on both sides or on neither keep
+// their flux.
+TEST_F(Fluxes, EndFacesTakeTheQuadraticFaceValue) {
+  build({.nI = 4, .nJ = 3, .nK = 3, .dx = 2, .dy = 1.5, .dz = 0.5});
+  const std::pair<const char*, std::function<void(int)>> fields[] = {
+      {"uniform", [](int c) { U[c] = 1.0, V[c] = -0.5, W[c] = 0.25; }},
+      {"linear", [](int c) {
+         U[c] = 0.3 + 0.1 * Cxcenter[c] + 0.2 * Cycenter[c];
+         V[c] = -0.2 + 0.05 * Cycenter[c] - 0.1 * Czcenter[c];
+         W[c] = 0.1 + 0.2 * Czcenter[c] + 0.03 * Cxcenter[c];
+       }},
+  };
+  for (const auto& [name, set] : fields) {
+    SCOPED_TRACE(name);
+    forCells(set);
+    Fflux.fill(-1);
+    computeEndFaceFluxes(1, NoSurface);
+    int ends = 0;
+    for (int s = 1; s <= NoSurface; ++s) {
+      const bool twoCells = Fcell1[s] != 0 && Fcell2[s] != 0;
+      if (twoCells && (Fcell1far[s] > 0) != (Fcell2far[s] > 0)) {
+        ++ends;
+        EXPECT_NEAR(Fflux[s], geometricFlux(s), 1e-9) << "surface " << s;
+      } else {
+        EXPECT_EQ(Fflux[s], -1) << "surface " << s;
+      }
+    }
+    // On every line of four cells the first and the last inner surface.
+    EXPECT_EQ(ends, 2 * (3 * 3 + 4 * 3 + 4 * 3));
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test
