@@ -3,6 +3,7 @@
 // Every count and index the file gives is checked against its table or its
 // range before it is used, so a damaged or foreign file is refused with a
 // message and never written past an array.
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -40,6 +41,21 @@ void checkRange(int value, int last, const char* what, const char* owner, int ow
 
 bool readInt(std::FILE* f, int& value) { return std::fscanf(f, "%d", &value) == 1; }
 
+// Reads the `count` conversions of `fmt`, or refuses the file as ending or
+// damaged inside `what` number `n`: a short or damaged file must not leave
+// the rest of the grid as it was before.
+void __attribute__((format(scanf, 5, 6)))
+readRecord(std::FILE* f, int count, const char* what, int n, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const int read = std::vfscanf(f, fmt, args);
+  va_end(args);
+  if (read != count) {
+    if (std::feof(f)) refuseFile("the file ends inside %s %d\n", what, n);
+    refuseFile("a value of %s %d cannot be read\n", what, n);
+  }
+}
+
 // Smallest and largest x and y of the grid line crossings placed.
 struct Extent {
   double minX = 1e20, maxX = -1e20, minY = 1e20, maxY = -1e20;
@@ -57,6 +73,8 @@ void readHeader(std::FILE* f) {
   if (std::fscanf(f, "%d %d %d %d %d %d %d", &NoPoints, &NoCells, &NoSurface, &NoBlocks, &NoConnections,
                   &NoConnSurfaces, &NoNestBoundSurf) != 7)
     refuseFile("the header line cannot be read\n");
+  // A negative block count would otherwise pass for a G 25 error.
+  if (NoBlocks < 0) refuseFile("a count in the header is negative\n");
 
   if (NoBlockGroupEntries > NoBlocks) stopRun(1, "Error on first integer on G 25 data set in control file\n");
 
@@ -102,7 +120,7 @@ void readHeader(std::FILE* f) {
 }
 
 void readPoints(std::FILE* f) {
-  for (int n = 1; n <= NoPoints; ++n) std::fscanf(f, "%lf %lf %lf", &Px[n], &Py[n], &Pz[n]);
+  for (int n = 1; n <= NoPoints; ++n) readRecord(f, 3, "point", n, "%lf %lf %lf", &Px[n], &Py[n], &Pz[n]);
 }
 
 void readCells(std::FILE* f) {
@@ -133,8 +151,8 @@ void readSurfaces(std::FILE* f) {
   Vec1<int>* const fields[6] = {&Fpoint1, &Fpoint2, &Fpoint3, &Fpoint4, &Fcell1, &Fcell2};
   for (int s = 1; s <= NoSurface; ++s) {
     for (int k = 0; k < 6; ++k) {
-      int value = (*fields[k])[s];
-      readInt(f, value);
+      int value = 0;
+      readRecord(f, 1, "surface", s, "%d", &value);
       if (k < 4)
         checkRange(value, NoPoints, "point", "surface", s);
       else
@@ -154,16 +172,18 @@ void checkBlockSpan(int first, int last, int count, const char* what, int b) {
 int readBlocks(std::FILE* f) {
   for (int b = 1; b <= NoBlocks; ++b) {
     Block& k = Blocks[b];
-    std::fscanf(f, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %lf %lf", &k.iFirst, &k.iLast, &k.jFirst,
-                &k.jLast, &k.nestLevel, &k.zLevelFlag, &k.uniformLevels, &k.storedInt1, &k.storedInt2,
-                &k.storedInt3, &k.firstCell, &k.lastCell, &k.firstSurface, &k.lastSurface, &k.firstPoint,
-                &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
+    readRecord(f, 19, "block line", b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %lf %lf", &k.iFirst,
+               &k.iLast, &k.jFirst, &k.jLast, &k.nestLevel, &k.zLevelFlag, &k.uniformLevels, &k.storedInt1,
+               &k.storedInt2, &k.storedInt3, &k.firstCell, &k.lastCell, &k.firstSurface, &k.lastSurface, &k.firstPoint,
+               &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
     if (k.iLast > 2) k.activeFlag = 1;
     if (k.jLast > NoGridJ - 1) return -54;
     if (k.iLast > NoGridI - 1) return -55;
     // The block's columns begin one grid line after its first line.
     if (k.iFirst < 1 || k.jFirst < 1)
       refuseFile("block %d begins at grid line i %d, j %d; the first line is 1\n", b, k.iFirst, k.jFirst);
+    if (k.iLast < k.iFirst || k.jLast < k.jFirst)
+      refuseFile("block %d has no columns: i %d..%d, j %d..%d\n", b, k.iFirst, k.iLast, k.jFirst, k.jLast);
     checkBlockSpan(k.firstCell, k.lastCell, NoCells, "cells", b);
     checkBlockSpan(k.firstSurface, k.lastSurface, NoSurface, "surfaces", b);
     checkBlockSpan(k.firstPoint, k.lastPoint, NoPoints, "points", b);
@@ -173,10 +193,11 @@ int readBlocks(std::FILE* f) {
 
 void readJoints(std::FILE* f) {
   for (int r = 0; r < NoConnections; ++r)
-    std::fscanf(f, "%d %d %d %d", &Connections[r].i1, &Connections[r].i2, &Connections[r].j1, &Connections[r].j2);
+    readRecord(f, 4, "block connection", r + 1, "%d %d %d %d", &Connections[r].i1, &Connections[r].i2,
+               &Connections[r].j1, &Connections[r].j2);
   for (int p = 1; p <= NoConnSurfaces; ++p) {
     Row<int> pair = ConnSurfPair[p];
-    std::fscanf(f, "%d %d", &pair[0], &pair[1]);
+    readRecord(f, 2, "joined pair", p, "%d %d", &pair[0], &pair[1]);
     checkRange(pair[0], NoSurface, "surface", "joined pair", p);
     checkRange(pair[1], NoSurface, "surface", "joined pair", p);
   }
@@ -202,12 +223,13 @@ void readGroups(std::FILE* f) {
   for (int g = 1; g <= 9; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     if (UnstrucVersion == 0)
-      std::fscanf(f, "%d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType, &group.componentNo,
-                  &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.discharge, &group.componentValue);
+      readRecord(f, 8, "discharge group", g, "%d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType,
+                 &group.componentNo, &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.discharge,
+                 &group.componentValue);
     else
-      std::fscanf(f, "%d %d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType, &group.componentNo,
-                  &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.xyCount, &group.discharge,
-                  &group.componentValue);
+      readRecord(f, 9, "discharge group", g, "%d %d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType,
+                 &group.componentNo, &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.xyCount,
+                 &group.discharge, &group.componentValue);
     const int surfaceRoom = static_cast<int>(group.surfaceList.size());
     if (group.surfaceCount < 0 || group.surfaceCount > surfaceRoom)
       refuseFile("discharge group %d has %d surfaces, at most %d fit\n", g, group.surfaceCount, surfaceRoom);
@@ -218,29 +240,31 @@ void readGroups(std::FILE* f) {
     checkGroupTopLevel(group, g);
 
     for (int n = 0; n < group.surfaceCount; ++n) {
-      readInt(f, group.surfaceList[n]);
+      readRecord(f, 1, "discharge group", g, "%d", &group.surfaceList[n]);
       checkRange(group.surfaceList[n], NoSurface, "surface", "discharge group", g);
     }
     if (UnstrucVersion >= 1)
-      for (int n = 0; n < group.xyCount; ++n) std::fscanf(f, "%lf %lf", &group.polygonX[n], &group.polygonY[n]);
+      for (int n = 0; n < group.xyCount; ++n)
+        readRecord(f, 2, "discharge group", g, "%lf %lf", &group.polygonX[n], &group.polygonY[n]);
   }
 }
 
 void readCellLists(std::FILE* f) {
   for (int l = 0; l < NoCellLists; ++l) {
     CellList& list = CellLists[l];
-    std::fscanf(f, "%d %d %lf", &list.listId, &list.cellCount, &list.listValue);
+    readRecord(f, 3, "cell list", l, "%d %d %lf", &list.listId, &list.cellCount, &list.listValue);
     if (list.cellCount < 0 || list.cellCount > MaxListCells)
       refuseFile("cell list %d has %d cells, at most %d fit\n", l, list.cellCount, MaxListCells);
     for (int n = 0; n < list.cellCount; ++n) {
-      readInt(f, list.listCells[n]);
+      readRecord(f, 1, "cell list", l, "%d", &list.listCells[n]);
       checkRange(list.listCells[n], NoCells, "cell", "cell list", l);
     }
   }
 }
 
 void checkFirstCell(int cell, int i, int j) {
-  if (cell > NoCells) refuseFile("first cell %d of column (%d,%d) lies outside 0..%d\n", cell, i, j, NoCells);
+  if (cell < 0 || cell > NoCells)
+    refuseFile("first cell %d of column (%d,%d) lies outside 0..%d\n", cell, i, j, NoCells);
 }
 
 // Places the four crossings of column (i, j) from the bottom points of its
@@ -282,6 +306,9 @@ Extent readColumnMap(std::FILE* f) {
       int cell = 0;
       if (!fileEnded && !rowEnded) {
         if (!readInt(f, cell)) {
+          // Only the end of the file ends the map early; anything else
+          // there is damage.
+          if (!std::feof(f)) refuseFile("an entry of row %d of the column map cannot be read\n", i);
           cell = 0;
           fileEnded = true;
         } else {
@@ -314,7 +341,7 @@ Extent readColumnLines(std::FILE* f) {
       for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
         int cell = static_cast<int>(GridZ[i][j][0]);
         double bed = GridZ[i][j][1], water = GridZ[i][j][NoGridK], x = GridX[i][j], y = GridY[i][j];
-        std::fscanf(f, "%d %lf %lf %lf %lf", &cell, &bed, &water, &x, &y);
+        readRecord(f, 5, "the column lines of block", b, "%d %lf %lf %lf %lf", &cell, &bed, &water, &x, &y);
         checkFirstCell(cell, i, j);
         GridZ[i][j][0] = cell;
         GridZ[i][j][1] = bed;
@@ -330,14 +357,14 @@ Extent readColumnLines(std::FILE* f) {
 
 void readNestedRecords(std::FILE* f) {
   for (int r = 1; r <= NoNestBoundSurf; ++r) {
-    std::fscanf(f, "%d %d %d %d %lf", &NestBoundFileInt[r], &NestBoundSurf[r], &NestBoundCell[r], &NestBoundBlock[r],
-                &NestBoundFlux[r]);
+    readRecord(f, 5, "nested-block record", r, "%d %d %d %d %lf", &NestBoundFileInt[r], &NestBoundSurf[r],
+               &NestBoundCell[r], &NestBoundBlock[r], &NestBoundFlux[r]);
     checkRange(NestBoundSurf[r], NoSurface, "surface", "nested-block record", r);
     checkRange(NestBoundCell[r], NoCells, "cell", "nested-block record", r);
     checkRange(NestBoundBlock[r], NoBlocks, "block", "nested-block record", r);
     for (int d = 0; d < 4; ++d) {
-      std::fscanf(f, "%d %lf %lf %lf %lf", &NestDonorCell[r][d], &NestDonorWeight[r][d], &NestDonorDir[r][d][0],
-                  &NestDonorDir[r][d][1], &NestDonorDir[r][d][2]);
+      readRecord(f, 5, "nested-block record", r, "%d %lf %lf %lf %lf", &NestDonorCell[r][d], &NestDonorWeight[r][d],
+                 &NestDonorDir[r][d][0], &NestDonorDir[r][d][1], &NestDonorDir[r][d][2]);
       checkRange(NestDonorCell[r][d], NoCells, "donor cell", "nested-block record", r);
     }
   }
@@ -364,6 +391,12 @@ int readUnstrucFile(std::FILE* file, const char* fileName) {
   UnstrucExtentX = extent.maxX - extent.minX;
   UnstrucExtentY = extent.maxY - extent.minY;
   if (UnstrucVersion != 4) readNestedRecords(file);
+  // Every section has a known length, so data after the last one means
+  // that lines were added or repeated and the sections read were shifted.
+  int ch;
+  while ((ch = std::fgetc(file)) != EOF && std::isspace(ch)) {
+  }
+  if (ch != EOF) refuseFile("the file holds more data after its last record\n");
   std::fclose(file);
   return 0;
 }

@@ -441,6 +441,24 @@ std::function<std::string(const std::string&)> line(int n, const std::string& te
   return [n, text](const std::string& s) { return withLine(s, n, text); };
 }
 
+// The first `n` lines of the text.
+std::function<std::string(const std::string&)> firstLines(int n) {
+  return [n](const std::string& s) {
+    std::vector<std::string> lines = splitLines(s);
+    lines.resize(n);
+    return joinLines(lines);
+  };
+}
+
+// The text with line `n` (from 0) written twice.
+std::function<std::string(const std::string&)> repeatLine(int n) {
+  return [n](const std::string& s) {
+    std::vector<std::string> lines = splitLines(s);
+    lines.insert(lines.begin() + n, lines.at(n));
+    return joinLines(lines);
+  };
+}
+
 class UnstrucRefusal : public UnstrucFile, public ::testing::WithParamInterface<BadFile> {
  protected:
   UnstrucRefusal() : UnstrucFile(std::string("unstruc-refusal-") + GetParam().name) {}
@@ -456,6 +474,7 @@ TEST_P(UnstrucRefusal, EndsTheProcessWithItsMessage) {
 
 const char* const V3 = "unstruc_v3_2x1x1";
 const char* const V0 = "unstruc_v0_column";
+const char* const V4 = "unstruc_v4_block";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnstrucRefusal,
@@ -508,6 +527,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NestedBlockOutOfRange", V3, line(67, "7 4 1 2 0.25"), -1,
                 "block 2 of nested-block record 1 lies outside 0..1\n"},
         BadFile{"MapCellOutOfRange", V0, line(55, " 3 0 0"), -1, "first cell 3 of column (1,1) lies outside 0..2\n"},
+        BadFile{"NegativeBlockCount", V3, line(0, "3 2 11 -1 1 1 1 12"), -1, "a count in the header is negative\n"},
+        BadFile{"BlockWithoutColumnsInI", V3, line(26, "1 0 1 1 0 1 5 7 8 9 1 2 1 11 1 12 0 0.5 3.0"), -1,
+                "block 1 has no columns: i 1..0, j 1..1\n"},
+        BadFile{"BlockWithoutColumnsInJ", V3, line(26, "1 2 1 -2147483648 0 1 5 7 8 9 1 2 1 11 1 12 0 0.5 3.0"), -1,
+                "block 1 has no columns: i 1..2, j 1..-2147483648\n"},
+        BadFile{"EndsInsideThePoints", V3, firstLines(5), -1,
+                "Error reading the 'unstruc' file: the file ends inside point 5\n"},
+        BadFile{"EndsInsideTheGroups", V3, firstLines(32), -1, "the file ends inside discharge group 1\n"},
+        BadFile{"EndsInsideTheNestedRecords", V3, firstLines(70), -1, "the file ends inside nested-block record 1\n"},
+        BadFile{"Version4EndsInsideTheColumnLines", V4, firstLines(33), -1,
+                "the file ends inside the column lines of block 1\n"},
+        BadFile{"SurfaceValueNotANumber", V3, line(17, "5 4 x 11 1 0 "), -1, "a value of surface 3 cannot be read\n"},
+        BadFile{"MapEntryNotANumber", V0, line(55, " x 0 0"), -1,
+                "an entry of row 1 of the column map cannot be read\n"},
+        BadFile{"MapCellNegative", V0, line(55, " -1 0 0"), -1, "first cell -1 of column (1,1) lies outside 0..2\n"},
+        BadFile{"ColumnLineRepeated", V4, repeatLine(33), -1, "the file holds more data after its last record\n"},
         BadFile{"TopCellLinksFormALoop", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 1 1 "), -1,
                 "the cells above cell 1 of column (1,1) form a loop\n"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
