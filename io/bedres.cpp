@@ -59,6 +59,18 @@ int fileLayers(int layers[], bool activeOnly) {
   stopRun(-3, "Error in reading bedres file: %s\n", what);
 }
 
+// A line that ends early or holds something other than a number: the bed
+// would be restored only in part.
+template <typename... Index>
+[[noreturn]] void refuseShort(std::FILE* f, const char* kind, Index... index) {
+  char what[160];
+  if constexpr (sizeof...(Index) == 2)
+    std::snprintf(what, sizeof what, "the line of %s (%d, %d) is short or damaged", kind, index...);
+  else
+    std::snprintf(what, sizeof what, "the line of %s %d is short or damaged", kind, index...);
+  refuseBedres(f, what);
+}
+
 }  // namespace
 
 void writeBedres() {
@@ -125,19 +137,18 @@ char readBedresLevels(std::FILE* f) {
     for (int i = s.i0; i <= s.i1; ++i) {
       for (int j = s.j0; j <= s.j1; ++j) {
         int fi, fj;
-        if (std::fscanf(f, "%d %d ", &fi, &fj) == 2) {
-          if (fi < 0 || fi > NoGridI + 1 || fj < 0 || fj > NoGridJ + 1) {
-            char what[160];
-            std::snprintf(what, sizeof what, "grid point (%d, %d) lies outside i 0..%d, j 0..%d", fi, fj, NoGridI + 1,
-                          NoGridJ + 1);
-            refuseBedres(f, what);
-          }
-          i = fi;
-          j = fj;
+        double v[5];
+        if (std::fscanf(f, "%d %d ", &fi, &fj) != 2 ||
+            std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
+          refuseShort(f, "grid point", i, j);
+        if (fi < 0 || fi > NoGridI + 1 || fj < 0 || fj > NoGridJ + 1) {
+          char what[160];
+          std::snprintf(what, sizeof what, "grid point (%d, %d) lies outside i 0..%d, j 0..%d", fi, fj, NoGridI + 1,
+                        NoGridJ + 1);
+          refuseBedres(f, what);
         }
-        double v[5] = {GridZ[i][j][0], GridZ[i][j][1], GridZ[i][j][NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j],
-                       Grid2D[grid2d::bedMovement][i][j]};
-        std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]);
+        i = fi;
+        j = fj;
         GridZ[i][j][0] = v[0];
         GridZ[i][j][1] = v[1];
         GridZ[i][j][NoGridK] = v[2];
@@ -154,28 +165,24 @@ void readBedresCells(std::FILE* f, char letter) {
   const int noLayers = fileLayers(layers, letter == 'H');
   for (int b = 1; b <= NoBedCells; ++b) {
     int number, bottom;
-    if (std::fscanf(f, "%d %d", &number, &bottom) == 2) {
-      if (bottom < 1 || bottom > NoCells) {
-        char what[160];
-        std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
-                      NoCells);
-        refuseBedres(f, what);
-      }
-      Bcellt[b] = bottom;
+    double roughness, cellRoughness, formHeight;
+    if (std::fscanf(f, "%d %d", &number, &bottom) != 2 ||
+        std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight) != 3)
+      refuseShort(f, "bed cell", b);
+    if (bottom < 1 || bottom > NoCells) {
+      char what[160];
+      std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
+                    NoCells);
+      refuseBedres(f, what);
     }
-    // The cell roughness goes to the bottom cell of the line; without one
-    // it is read and dropped.
-    const int cell = Bcellt[b];
-    double roughness = Broughness[b], cellRoughness = 0, formHeight = Bformheight[b];
-    if (cell >= 1 && cell <= NoCells) cellRoughness = Croughness[cell];
-    std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight);
+    Bcellt[b] = bottom;
     Broughness[b] = roughness;
-    if (cell >= 1 && cell <= NoCells) Croughness[cell] = cellRoughness;
+    Croughness[bottom] = cellRoughness;
     Bformheight[b] = formHeight;
     for (int n = 0; n < noLayers; ++n) {
       for (int slot = 0; slot <= NoSizes; ++slot) {
-        double value = BSedDistrib[layers[n]][slot][b];
-        std::fscanf(f, "%lf ", &value);
+        double value;
+        if (std::fscanf(f, "%lf ", &value) != 1) refuseShort(f, "bed cell", b);
         BSedDistrib[layers[n]][slot][b] = value;
       }
     }

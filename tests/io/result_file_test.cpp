@@ -388,23 +388,28 @@ TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
   EXPECT_EQ(text.find("sediment sizes"), std::string::npos);
 }
 
-TEST_F(Bedres, PointsAndCellsOutsideTheGridRefuseTheFile) {
+TEST_F(Bedres, PointsAndCellsOutsideTheGridOrShortLinesRefuseTheFile) {
   writeBedres();
   const std::vector<std::string> good = lines(dir_.read("bedres.t"));
   struct Case {
     int line;
     const char* text;
     const char* logged;
+    size_t keep = 0;  // lines kept from the start; 0 keeps all
   };
   const Case cases[] = {
       {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13\n"},
       {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18\n"},
+      {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged\n"},
+      {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged\n"},
+      {14, good.at(14).c_str(), "Error in reading bedres file: the line of bed cell 3 is short or damaged\n", 16},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = good;
     l.at(c.line) = c.text;
+    if (c.keep > 0) l.resize(c.keep);
     dir_.write("bedres", join(l));
     EXPECT_EXIT(readBack(), ::testing::ExitedWithCode(-3 & 0xff), "") << c.text;
     EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
