@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -36,7 +37,8 @@ constexpr int AirTempCode = 1060;
 
 class TimeiReader {
  public:
-  explicit TimeiReader(std::FILE* f) : f_(f) {
+  explicit TimeiReader(std::FILE* f)
+      : f_(f), dischargesGiven_(MaxTimeSteps + 2, 0), concentrationsGiven_(MaxTimeSteps + 2, 0) {
     for (int g = 1; g <= GroupSlots; ++g)
       if (DischargeGroups[g].groupKind == 1 && DischargeGroups[g].surfaceCount > 0) ++inflowGroups_;
     for (int p = 0; p < NoWQProcesses && p < MaxWQProcesses; ++p) {
@@ -69,7 +71,7 @@ class TimeiReader {
       }
       if (code != 0) return code;
     }
-    return 0;
+    return checkCompleted();
   }
 
   int inflowGroups() const { return inflowGroups_; }
@@ -78,6 +80,34 @@ class TimeiReader {
 
  private:
   bool number(double& v) { return std::fscanf(f_, " %lf", &v) == 1; }
+
+  // Times and time steps must be numbers of at least 0; nan is not.
+  static bool notNegative(double v) { return v >= 0; }
+
+  static void mark(std::vector<char>& given, int entry) {
+    if (entry >= 0 && entry < static_cast<int>(given.size())) given[entry] = 1;
+  }
+
+  // Records that complete existing entries must complete all of them: an
+  // entry left without them would enter the run with zero discharges or
+  // concentrations, as from a file cut short.
+  int checkCompleted() {
+    if (d_ > 0)
+      for (int e = 0; e < NoTimeiSteps; ++e)
+        if (!dischargesGiven_[e]) {
+          detail_ = "No D, Q or N record gives the discharges of the time " + std::to_string(TimeiTime[e]) +
+                    " (data set " + std::to_string(e + 1) + ")\n";
+          return 15;
+        }
+    if (c_ > 0 && NoSizes * inflowGroups_ > 0)
+      for (int e = 0; e < NoTimeiSteps; ++e)
+        if (!concentrationsGiven_[e]) {
+          detail_ = "No C, I or J record gives the sediment concentrations of the time " +
+                    std::to_string(TimeiTime[e]) + " (data set " + std::to_string(e + 1) + ")\n";
+          return 20;
+        }
+    return 0;
+  }
 
   // The time of the new entry n may not lie before that of entry n - 1.
   bool inOrder(double time) const { return NoTimeiSteps == 0 || time >= TimeiTime[NoTimeiSteps - 1]; }
@@ -134,7 +164,7 @@ class TimeiReader {
   int readH() {
     const int n = NoTimeiSteps;
     double time = 0, z2 = 0, z = 0;
-    if (std::fscanf(f_, "%lf %lf %lf", &time, &z2, &z) != 3 || time < 0) return 65;
+    if (std::fscanf(f_, "%lf %lf %lf", &time, &z2, &z) != 3 || !notNegative(time)) return 65;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiZRef2[n] = z2;
@@ -148,7 +178,7 @@ class TimeiReader {
   int readI() {
     const int n = NoTimeiSteps;
     double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0;
-    if (std::fscanf(f_, "%lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z) != 5 || time < 0) return 8;
+    if (std::fscanf(f_, "%lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z) != 5 || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiDischarge[n][0] = q0;
@@ -156,6 +186,7 @@ class TimeiReader {
     TimeiZRef2[n] = z2;
     TimeiZRef[n] = z;
     int code = FlagTSC > 0 ? readGroupConcentrations(n, 101) : 0;
+    if (FlagTSC > 0 && !code) mark(concentrationsGiven_, n);
     if (!code) code = readWind(n);
     if (!code) code = readIrradiance(n);
     if (code) return code;
@@ -167,7 +198,7 @@ class TimeiReader {
   int readJ() {
     const int n = NoTimeiSteps;
     double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0, dt = 0;
-    if (std::fscanf(f_, "%lf %lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z, &dt) != 6 || time < 0) return 8;
+    if (std::fscanf(f_, "%lf %lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z, &dt) != 6 || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiDischarge[n][0] = q0;
@@ -175,9 +206,11 @@ class TimeiReader {
     TimeiZRef2[n] = z2;
     TimeiZRef[n] = z;
     TimeiTimeStep[n] = dt;
-    if (FlagTSC > 0)
+    if (FlagTSC > 0) {
       if (int code = readGroupConcentrations(n, 103)) return code;
-    const int pending = dt < 0 ? 12 : 0;
+      mark(concentrationsGiven_, n);
+    }
+    const int pending = notNegative(dt) ? 0 : 12;
     if (int code = readIrradiance(n)) return pending ? pending : code;
     TimeiTimeStepFlag = 1;
     return addEntry(pending);
@@ -188,7 +221,7 @@ class TimeiReader {
   int readM() {
     const int n = NoTimeiSteps;
     double time = 0, dt = 0;
-    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || time < 0) return 8;
+    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiTimeStep[n] = dt;
@@ -203,11 +236,12 @@ class TimeiReader {
   int readN() {
     const int n = NoTimeiSteps;
     double time = 0, dt = 0;
-    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || time < 0) return 8;
+    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiTimeStep[n] = dt;
     int code = readDischarges(TimeiDischarge[n], 10);
+    if (!code) mark(dischargesGiven_, n);
     if (!code && SurfaceRefCell > 0 && std::fscanf(f_, "%lf", &TimeiZRef[n]) != 1) code = 14;
     if (!code) code = readWind(n);
     if (!code) code = readTableConcentrations(n);
@@ -219,7 +253,7 @@ class TimeiReader {
   // The tail of M and N: a negative time step is reported once the
   // remaining parts are read, and the record is still added.
   int finishTimeStepRecord(int n, double dt) {
-    const int pending = dt < 0 ? 12 : 0;
+    const int pending = notNegative(dt) ? 0 : 12;
     int code = readIrradiance(n);
     if (!code) code = readAirTemp(n);
     if (code) return pending ? pending : code;
@@ -234,7 +268,7 @@ class TimeiReader {
     if (std::fscanf(f_, "%lf ", &time) != 1) return 8;
     if (d_ == 0 && NoTimeiSteps == 0) dDefinesEntries_ = true;
     if (dDefinesEntries_) {
-      if (d_ > 0 && time < TimeiTime[d_ - 1]) return 9;
+      if (d_ > 0 && !(time >= TimeiTime[d_ - 1])) return 9;
       TimeiTime[d_] = time;
     } else if (!sameTime(d_, time)) {
       return 15;
@@ -242,6 +276,7 @@ class TimeiReader {
     if (int code = readDischarges(TimeiDischarge[d_], 102)) return code;
     if (SurfaceRefCell > 0 && std::fscanf(f_, "%lf", &TimeiZRef[d_]) != 1) return 14;
     TimeiPresent = 1;
+    mark(dischargesGiven_, d_);
     if (dDefinesEntries_ && ++NoTimeiSteps > MaxTimeSteps) return 11;
     return ++d_ > MaxTimeSteps ? 11 : 0;
   }
@@ -253,15 +288,17 @@ class TimeiReader {
     if (!sameTime(d_, time)) return 15;
     if (int code = readDischarges(TimeiDischarge[d_], 30)) return code;
     TimeiPresent = 1;
+    mark(dischargesGiven_, d_);
     return ++d_ > MaxTimeSteps ? 11 : 0;
   }
 
   // C: the group concentrations of entry c.
   int readC() {
     double time = 0;
-    if (std::fscanf(f_, "%lf ", &time) != 1 || time < 0) return 64;
+    if (std::fscanf(f_, "%lf ", &time) != 1 || !notNegative(time)) return 64;
     if (!sameTime(c_, time)) return 15;
     if (int code = readGroupConcentrations(c_, 20)) return code;
+    mark(concentrationsGiven_, c_);
     return ++c_ > MaxTimeSteps ? 11 : 0;
   }
 
@@ -276,7 +313,7 @@ class TimeiReader {
     if (std::fscanf(f_, "%lf %d\n", &r.startTime, &r.itemCount) != 2 || r.itemCount < 0 ||
         r.itemCount > MaxTimeoItems)
       return 1;
-    if (r.startTime < 0) return 2;
+    if (!notNegative(r.startTime)) return 2;
     if (NoTimeoRecords > 0 && r.startTime < TimeoRecord[NoTimeoRecords - 1].startTime) return 3;
     for (int k = 0; k < r.itemCount; ++k)
       if (int code = readItem(r, k)) return code;
@@ -327,6 +364,10 @@ class TimeiReader {
   int d_ = 0;  // next entry of the D and Q records
   int c_ = 0;  // next entry of the C records
   bool dDefinesEntries_ = false;
+  // Per entry: discharges of slots 1..9 given (D, Q, N), group
+  // concentrations given (C, and I and J with F 37).
+  std::vector<char> dischargesGiven_;
+  std::vector<char> concentrationsGiven_;
   std::string detail_;
 };
 

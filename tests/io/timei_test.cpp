@@ -189,6 +189,11 @@ TEST_F(Timei, CRecordsFillTheGroupConcentrationsOfExistingEntries) {
 
   EXPECT_EQ(read("H 0 1 1\nC 0 0.1\n"), 20);
   EXPECT_NE(log().find("Not read enough concentration numbers on the C data set\n"), std::string::npos);
+
+  EXPECT_EQ(read("H 0 1 1\nH 10 1 1\nC 0 0.1 0.2\n"), 20) << "every entry needs its C record";
+  EXPECT_NE(log().find("No C, I or J record gives the sediment concentrations of the time 10.000000 (data set 2)\n"),
+            std::string::npos)
+      << log();
 }
 
 TEST_F(Timei, NegativeTimeStepIsCode12AndTheRecordIsStillAdded) {
@@ -270,6 +275,10 @@ const std::vector<ErrorCase> ErrorCases = {
     {"OComponentOutOfRange", "O 0 1\nq 5 0\n", 17, "Error in timei file: code 17\n"},
     {"OCellAboveCapacity", "O 0 1\np 501\n", 4, "names a cell above the last cell 500\n"},
     {"OColumnOutsideTheGrid", "O 0 1\nz 3 14\n", 4, "lies outside the grid lines 0..13, 0..13\n"},
+    {"DRecordsEndBeforeTheEntries", "H 0 1 1\nH 100 1 1\nD 0 1 1 1 1 1 1 1 1 1\n", 15,
+     "No D, Q or N record gives the discharges of the time 100.000000 (data set 2)\n"},
+    {"HNanTime", "H nan 1 1\n", 65, "Have not read three numbers on the H data set\n"},
+    {"JNanTimeStep", "J 0 1 2 3 4 nan\n", 12, "Error in timei file: code 12\n"},
     {"TwentyFirstO", nullptr, 7, "Error in timei file: code 7\n"},
 };
 
