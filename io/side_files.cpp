@@ -4,8 +4,10 @@
 // grid line crossing (i, j); lines naming a crossing outside the tables are
 // skipped or refused, never stored.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -35,6 +37,29 @@ void sideFileName(char* name, std::size_t size, const char* base) {
 
 // A file holds at most this many lines that are looked at.
 long lineLimit() { return static_cast<long>(NoGridI) * NoGridJ * 5; }
+
+// A reading stops at the first line whose fields cannot all be read. Only
+// the end of the file may stop it: after a damaged line the crossings would
+// keep their earlier values while the grid is used as if the file had been
+// read whole. True when nothing but white space is left and the last look
+// read no field.
+bool atEndOfFile(std::FILE* f, int fieldsRead) {
+  if (fieldsRead > 0) return false;
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+    if (!std::isspace(c)) return false;
+  return true;
+}
+
+bool allFinite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// A line (counted from 1 among the lines read) that ends early, holds
+// something other than numbers, or a number that is not finite.
+[[noreturn]] void refuseLine(std::FILE* f, const char* name, long line) {
+  std::fclose(f);
+  stopRun(-3, "Error in %s file: line %ld is short or damaged\n", name, line);
+}
 
 // Inside the [i][j] tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.
 bool onGridTable(int i, int j) { return i >= 0 && i <= NoGridI + 1 && j >= 0 && j <= NoGridJ + 1; }
@@ -83,7 +108,7 @@ constexpr LevelFileWords KoominkWords = {
 // Reads the opened koomin file, or koomink with its six columns. Returns 0,
 // or -58 at the first point that is not on the grid; the lines before it
 // stay applied.
-int readNonErodibleLevels(std::FILE* f, const LevelFileWords& words, bool sixColumns) {
+int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& words, bool sixColumns) {
   const double tol = 1e-7 * std::max(UnstrucExtentX, UnstrucExtentY);
   const long limit = lineLimit();
   for (long line = 0; line < limit; ++line) {
@@ -91,7 +116,11 @@ int readNonErodibleLevels(std::FILE* f, const LevelFileWords& words, bool sixCol
     double x = 0, y = 0, z = 0, unused = 0;
     const int read = sixColumns ? std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &z, &unused)
                                 : std::fscanf(f, "%d %d %lf %lf %lf\n", &i, &j, &x, &y, &z);
-    if (read != (sixColumns ? 6 : 5)) break;
+    if (read != (sixColumns ? 6 : 5)) {
+      if (!atEndOfFile(f, read)) refuseLine(f, name, line + 1);
+      break;
+    }
+    if (!allFinite({x, y, z, unused})) refuseLine(f, name, line + 1);
 
     if (!onGridTable(i, j)) {
       logWrite(words.pointError, i, j);
@@ -132,7 +161,12 @@ void readKoordina() {
   for (long line = 0; line < limit; ++line) {
     int i = 0, j = 0;
     double x = 0, y = 0, bed = 0, water = 0;
-    if (std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &bed, &water) != 6) break;
+    const int read = std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &bed, &water);
+    if (read != 6) {
+      if (!atEndOfFile(f, read)) refuseLine(f, name, line + 1);
+      break;
+    }
+    if (!allFinite({x, y, bed, water})) refuseLine(f, name, line + 1);
     if (!onGridTable(i, j)) continue;
     GridX[i][j] = x;
     GridY[i][j] = y;
@@ -151,7 +185,7 @@ void readKoordina() {
 
 int readKoomin() {
   if (std::FILE* f = std::fopen("koomink", "r")) {
-    const int result = readNonErodibleLevels(f, KoominkWords, true);
+    const int result = readNonErodibleLevels(f, "koomink", KoominkWords, true);
     std::fclose(f);
     return result;
   }
@@ -163,7 +197,7 @@ int readKoomin() {
     setDefaultNonErodibleLevel();
     return 0;
   }
-  const int result = readNonErodibleLevels(f, KoominWords, false);
+  const int result = readNonErodibleLevels(f, name, KoominWords, false);
   std::fclose(f);
   return result;
 }
@@ -188,7 +222,12 @@ void readBedRoughness() {
   for (long line = 0; line < limit; ++line) {
     int i = 0, j = 0;
     double value = 0;
-    if (std::fscanf(f, "B %d %d %lf\n", &i, &j, &value) != 3) break;
+    const int read = std::fscanf(f, "B %d %d %lf\n", &i, &j, &value);
+    if (read != 3) {
+      if (!atEndOfFile(f, read)) refuseLine(f, name, line + 1);
+      break;
+    }
+    if (!allFinite({value})) refuseLine(f, name, line + 1);
     if (!interiorCrossing(i, j)) continue;
     GridRoughness[i][j] = value;
     ++count;
@@ -221,7 +260,12 @@ void readBedAngle() {
   for (long line = 0; line < limit; ++line) {
     int i = 0, j = 0;
     double a1 = 0, a2 = 0, factor = 0, a4 = 0;
-    if (std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &a1, &a2, &factor, &a4) != 6) break;
+    const int read = std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &a1, &a2, &factor, &a4);
+    if (read != 6) {
+      if (!atEndOfFile(f, read)) refuseLine(f, "bedangle", line + 1);
+      break;
+    }
+    if (!allFinite({a1, a2, factor, a4})) refuseLine(f, "bedangle", line + 1);
     if (!interiorCrossing(i, j)) continue;
     const long b = bedCellOfColumn(i, j);
     BSlopeCotNeg[b] = 1.0 / std::tan(a1 * c);

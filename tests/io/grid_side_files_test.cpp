@@ -209,9 +209,7 @@ TEST_F(GridSideFiles, BedroughSetsInteriorCrossingsAndCountsThem) {
               "B 2 1 0.3\n"
               "B 4 2 0.7\n"  // i = NoGridI: skipped
               "B 3 2 0.4\n"
-              "B 0 2 0.9\n"  // i = 0: skipped
-              "X 1 1 0.5\n"  // not a B line: the end of the reading
-              "B 1 1 0.6\n");
+              "B 0 2 0.9\n");  // i = 0: skipped
   readBedRoughness();
   EXPECT_EQ(GridRoughness[2][1], 0.3);
   EXPECT_EQ(GridRoughness[3][2], 0.4);
@@ -230,6 +228,50 @@ TEST_F(GridSideFilesDeath, MissingBedroughWithF90EndsWithMinus5) {
   EXPECT_EXIT(readBedRoughness(), ::testing::ExitedWithCode(-5 & 0xff), "");
   EXPECT_EQ(log(), "Error: bedrough file not found when using F 90 1\n\n");
 }
+
+// A side file with a line that cannot be read whole: the crossings after it
+// would keep their earlier values, so the process ends instead.
+struct DamagedLine {
+  const char* name;
+  const char* file;
+  const char* text;
+  const char* logLine;
+};
+
+class GridSideFilesDamaged : public GridSideFilesDeath, public ::testing::WithParamInterface<DamagedLine> {};
+
+TEST_P(GridSideFilesDamaged, EndTheProcessWithMinus3) {
+  const DamagedLine& c = GetParam();
+  if (std::string(c.file) == "bedangle") makeGrid([] { BedAngleFileFlag = 1; });
+  dir_->write(c.file, c.text);
+  const std::string file = c.file;
+  EXPECT_EXIT(
+      {
+        if (file == "koordina") readKoordina();
+        if (file == "koomin" || file == "koomink") readKoomin();
+        if (file == "bedrough") readBedRoughness();
+        if (file == "bedangle") readBedAngle();
+      },
+      ::testing::ExitedWithCode(-3 & 0xff), "");
+  EXPECT_NE(log().find(c.logLine), std::string::npos) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GridSideFilesDamaged,
+    ::testing::Values(
+        DamagedLine{"KoordinaCutInsideALine", "koordina", "2 1 21.5 6.5 0.4 3.2\n3 2 31.0 11",
+                    "Error in koordina file: line 2 is short or damaged\n"},
+        DamagedLine{"KoordinaNan", "koordina", "2 1 nan 6.5 0.4 3.2\n",
+                    "Error in koordina file: line 1 is short or damaged\n"},
+        DamagedLine{"KoominTextInsideTheFile", "koomin", "1 1 10.0 5.0 0.5\n1 2 10.0 x 0.5\n1 3 10.0 15.0 0.5\n",
+                    "Error in koomin file: line 2 is short or damaged\n"},
+        DamagedLine{"KoominkInfinite", "koomink", "1 1 10.0 5.0 inf 0.0\n",
+                    "Error in koomink file: line 1 is short or damaged\n"},
+        DamagedLine{"BedroughLineWithoutB", "bedrough", "B 2 1 0.3\nX 1 1 0.5\nB 3 2 0.4\n",
+                    "Error in bedrough file: line 2 is short or damaged\n"},
+        DamagedLine{"BedangleCutAtTheEnd", "bedangle", "3 2 45.0 30.0 0.5\n",
+                    "Error in bedangle file: line 1 is short or damaged\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridSideFiles, BedangleSetsDefaultsAndFileValuesPerBedCell) {
   makeGrid([] { BedAngleFileFlag = 1; });
