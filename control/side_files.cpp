@@ -2,6 +2,7 @@
 // control reading. Every count and index they give is checked against its
 // table before anything is stored.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "common/log.h"
@@ -94,7 +95,16 @@ void readCyclicFile() {
   std::fclose(f);
 }
 
+// Something other than white space is left in the file.
+bool moreInFile(FILE* f) {
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+    if (!std::isspace(c)) return true;
+  return false;
+}
+
 // Records "D i k" with five values; the end of the file ends the records.
+// A header that cannot be read after the first record is refused: the points
+// after it would stay empty while the table is used as read.
 void readInflowFile() {
   FILE* f = std::fopen("inflow", "r");
   if (!f) {
@@ -105,7 +115,11 @@ void readInflowFile() {
   while (records < MaxInflowRecords) {
     char letter = 0;
     int i = 0, k = 0;
-    if (std::fscanf(f, "%c %d %d", &letter, &i, &k) != 3) break;
+    if (std::fscanf(f, "%c %d %d", &letter, &i, &k) != 3) {
+      if (records > 0 && moreInFile(f))
+        stopRun(-3, "Error in reading inflow file: the record after %ld points cannot be read\n", records);
+      break;
+    }
     if (letter != 'D') stopRun(-8, "Error in reading inflow file, the D data set has to be used\n");
     if (i >= InflowPointsI || k >= InflowPointsK)
       stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);

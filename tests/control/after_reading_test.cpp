@@ -125,6 +125,8 @@ const RunRefusal runRefusals[] = {
      "Error in reading inflow file, negative indexes in inflow file: -1 0\n"},
     {"inflow_four_values", "", {{"inflow", "D 3 4 1 2 3 4\n"}}, -3,
      "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"},
+    {"inflow_damaged_record_inside", "", {{"inflow", "D 1 1 1 2 3 4 5\nD x 2 1 2 3 4 5\nD 3 3 1 2 3 4 5\n"}}, -3,
+     "Error in reading inflow file: the record after 1 points cannot be read\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AfterReadingRefusals, ::testing::ValuesIn(runRefusals),
