@@ -410,6 +410,17 @@ TEST(GridLoadingRun, BlockModeSharesTheWaterLevelsAlongTheChain) {
   }
 }
 
+// A process of a chain without its grid file ends the run; the others must
+// not wait for it.
+TEST(GridLoadingRun, BlockModeProcessWithoutItsGridFileEndsTheRun) {
+  CaseDir dir;
+  dir.write("control", channelControl() + "F 308 0\n");
+  dir.write("unstruc.mpi1", channelUnstruc());
+  auto run = test::runEngine(dir, 2);
+  EXPECT_NE(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(contains(dir.read("rezizo.mpi2"), "Error: can not open 'unstruc.mpi2' file\n")) << dir.read("rezizo.mpi2");
+}
+
 // Both neighbours must have the same j range in block 1: a process that
 // receives more levels than its block 1 takes refuses them and ends.
 TEST(GridLoadingRun, LevelsFromANeighbourWithOtherColumnsEndTheRun) {
