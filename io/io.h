@@ -39,8 +39,9 @@ void writeKoordina();
 // Side files of the grid, read by ReadUnstructure after the unstruc file.
 // koordina, koomin and bedrough carry ".mpi%d" with MpiBlock in block mode
 // unless letter A is given; a missing file only sets the status text. A
-// line that cannot be read whole, or holds a value that is not finite, ends
-// the process with -3: only the end of the file ends a reading early.
+// line read only in part, or holding a value that is not finite, ends the
+// process with -3; a line of which no field can be read ends the reading
+// (the log names it when more follows).
 // koordina: grid line positions, bed and water levels.
 void readKoordina();
 // koomink, else koomin: the non-erodible level (without either, the F 41 /

@@ -38,18 +38,6 @@ void sideFileName(char* name, std::size_t size, const char* base) {
 // A file holds at most this many lines that are looked at.
 long lineLimit() { return static_cast<long>(NoGridI) * NoGridJ * 5; }
 
-// A reading stops at the first line whose fields cannot all be read. Only
-// the end of the file may stop it: after a damaged line the crossings would
-// keep their earlier values while the grid is used as if the file had been
-// read whole. True when nothing but white space is left and the last look
-// read no field.
-bool atEndOfFile(std::FILE* f, int fieldsRead) {
-  if (fieldsRead > 0) return false;
-  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
-    if (!std::isspace(c)) return false;
-  return true;
-}
-
 bool allFinite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
@@ -59,6 +47,21 @@ bool allFinite(std::initializer_list<double> values) {
 [[noreturn]] void refuseLine(std::FILE* f, const char* name, long line) {
   std::fclose(f);
   stopRun(-3, "Error in %s file: line %ld is short or damaged\n", name, line);
+}
+
+// The end of a reading at a line that yielded `fieldsRead` of its fields. A
+// line read only in part is damage (a cut, or a value that is not a number)
+// and ends the process. A line of which no field can be read ends the
+// reading and the values read before stand; when more than white space
+// follows, the log says where the reading stopped, so that the rest of the
+// file is not dropped unseen.
+void endReading(std::FILE* f, const char* name, long line, int fieldsRead) {
+  if (fieldsRead > 0) refuseLine(f, name, line);
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+    if (!std::isspace(c)) {
+      logWrite("Reading of %s file stopped at line %ld: the rest of the file is not used\n", name, line);
+      return;
+    }
 }
 
 // Inside the [i][j] tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.
@@ -117,7 +120,7 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
     const int read = sixColumns ? std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &z, &unused)
                                 : std::fscanf(f, "%d %d %lf %lf %lf\n", &i, &j, &x, &y, &z);
     if (read != (sixColumns ? 6 : 5)) {
-      if (!atEndOfFile(f, read)) refuseLine(f, name, line + 1);
+      endReading(f, name, line + 1, read);
       break;
     }
     if (!allFinite({x, y, z, unused})) refuseLine(f, name, line + 1);
@@ -163,7 +166,7 @@ void readKoordina() {
     double x = 0, y = 0, bed = 0, water = 0;
     const int read = std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &bed, &water);
     if (read != 6) {
-      if (!atEndOfFile(f, read)) refuseLine(f, name, line + 1);
+      endReading(f, name, line + 1, read);
       break;
     }
     if (!allFinite({x, y, bed, water})) refuseLine(f, name, line + 1);
@@ -224,7 +227,7 @@ void readBedRoughness() {
     double value = 0;
     const int read = std::fscanf(f, "B %d %d %lf\n", &i, &j, &value);
     if (read != 3) {
-      if (!atEndOfFile(f, read)) refuseLine(f, name, line + 1);
+      endReading(f, name, line + 1, read);
       break;
     }
     if (!allFinite({value})) refuseLine(f, name, line + 1);
@@ -262,7 +265,7 @@ void readBedAngle() {
     double a1 = 0, a2 = 0, factor = 0, a4 = 0;
     const int read = std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &a1, &a2, &factor, &a4);
     if (read != 6) {
-      if (!atEndOfFile(f, read)) refuseLine(f, "bedangle", line + 1);
+      endReading(f, "bedangle", line + 1, read);
       break;
     }
     if (!allFinite({a1, a2, factor, a4})) refuseLine(f, "bedangle", line + 1);

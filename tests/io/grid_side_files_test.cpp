@@ -209,13 +209,17 @@ TEST_F(GridSideFiles, BedroughSetsInteriorCrossingsAndCountsThem) {
               "B 2 1 0.3\n"
               "B 4 2 0.7\n"  // i = NoGridI: skipped
               "B 3 2 0.4\n"
-              "B 0 2 0.9\n");  // i = 0: skipped
+              "B 0 2 0.9\n"  // i = 0: skipped
+              "X 1 1 0.5\n"  // not a B line: the end of the reading
+              "B 1 1 0.6\n");
   readBedRoughness();
   EXPECT_EQ(GridRoughness[2][1], 0.3);
   EXPECT_EQ(GridRoughness[3][2], 0.4);
   EXPECT_DOUBLE_EQ(GridRoughness[4][2], std::pow(26.0 / 50.0, 6));
   EXPECT_EQ(GridRoughness[1][1], 0.0);
-  EXPECT_EQ(log(), "Have read 2 roughness points from bedrough file\n");
+  EXPECT_EQ(log(),
+            "Reading of bedrough file stopped at line 5: the rest of the file is not used\n"
+            "Have read 2 roughness points from bedrough file\n");
 }
 
 class GridSideFilesDeath : public GridSideFiles {
@@ -267,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error in koomin file: line 2 is short or damaged\n"},
         DamagedLine{"KoominkInfinite", "koomink", "1 1 10.0 5.0 inf 0.0\n",
                     "Error in koomink file: line 1 is short or damaged\n"},
-        DamagedLine{"BedroughLineWithoutB", "bedrough", "B 2 1 0.3\nX 1 1 0.5\nB 3 2 0.4\n",
+        DamagedLine{"BedroughLineWithoutItsValue", "bedrough", "B 2 1 0.3\nB 1 1\nB 3 2 0.4\n",
                     "Error in bedrough file: line 2 is short or damaged\n"},
         DamagedLine{"BedangleCutAtTheEnd", "bedangle", "3 2 45.0 30.0 0.5\n",
                     "Error in bedangle file: line 1 is short or damaged\n"}),
