@@ -248,6 +248,7 @@ TEST_F(GridLoading, ControlDischargesAndBoundaryTypesReplaceOnlyTheGroupsTheyNam
 
 TEST_F(GridLoading, MissingUnstrucFileLoadsNothingAndReturnsOne) {
   prepare(channelControl());
+  NoCells = NoBedCells = 0;  // as in a fresh process, whatever ran before
   EXPECT_EQ(ReadUnstructure(), 1);
   EXPECT_STREQ(StatusText, "have not read 'unstruc' file");
   EXPECT_EQ(log(), "Error: can not open 'unstruc' file\n");

@@ -37,6 +37,7 @@ class Timei : public ::testing::Test {
   void makeModel(F configure) {
     dir_.write("rezizo.mpi1", "");
     setControlDefaults();
+    NoCells = 0;  // no grid loaded
     NoGridI = NoGridJ = 12;
     NoGridK = 3;
     MaxCeller = 500;
