@@ -12,10 +12,10 @@
 //   channel_run field NAME N S runs with F 206 = N thread parts (S = 1: the
 //                              linear solver serial by G 50) and writes the
 //                              field to channel-field-NAME/field
-//   channel_run chain NAME     MPI block mode (F 308) with the channel split
-//                              between the processes of the run (one or
-//                              two), each writing its cells to
-//                              channel-field-NAME/field.mpiN
+//   channel_run chain NAME N   MPI block mode (F 308) with the channel split
+//                              between the processes of the run (one to
+//                              nine) and N outer iterations; each process
+//                              writes its cells to channel-field-NAME/field.mpiN
 //   channel_run compare A B T  the fields of runs A and B agree within T
 #include <mpi.h>
 #include <unistd.h>
@@ -150,23 +150,22 @@ void writeField(const std::string& file) {
   for (const auto& r : rows) out << r;
 }
 
-int chain(const std::string& name) {
+int chain(const std::string& name, int iterations) {
   const std::string dir = "channel-field-" + name;
   if (MpiRank == 0) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string control = readSource("tests/fixtures/channel/control");
     control.replace(control.find("F 2 U"), 5, "F 2 UW");
-    // Block mode makes every process run all outer iterations; these take
-    // the channel to round-off.
-    control += "F 308 1\nK 1 2500 50000\nK 4 1 1 1 200 1 1\n";
+    // Block mode makes every process run all outer iterations.
+    control += "F 308 1\nK 1 " + std::to_string(iterations) + " 50000\nK 4 1 1 1 200 1 1\n";
     std::ofstream(dir + "/control") << control;
-    if (NoProcesses == 1) {
-      std::ofstream(dir + "/unstruc.mpi1") << channelPart(1, 10);
-    } else {
-      // Column 6 is the interface line, held by both processes.
-      std::ofstream(dir + "/unstruc.mpi1") << channelPart(1, 6);
-      std::ofstream(dir + "/unstruc.mpi2") << channelPart(6, 10);
+    // The channel's 10 columns cut into equal parts; the last column of one
+    // part is the first of the next, held by both processes.
+    const int cut = (9 + NoProcesses - 1) / NoProcesses;
+    for (int p = 0; p < NoProcesses; ++p) {
+      const int first = 1 + p * cut, last = p == NoProcesses - 1 ? 10 : first + cut;
+      std::ofstream(dir + "/unstruc.mpi" + std::to_string(p + 1)) << channelPart(first, last);
     }
   }
   MPI_Barrier(MPI_COMM_WORLD);
@@ -305,7 +304,7 @@ int main(int argc, char** argv) {
   if (mode == "mass") result = mass();
   else if (mode == "profile") result = profile();
   else if (mode == "field" && argc > 4) result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
-  else if (mode == "chain" && argc > 2) result = chain(argv[2]);
+  else if (mode == "chain" && argc > 3) result = chain(argv[2], std::atoi(argv[3]));
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
   MPI_Finalize();
   return result;
