@@ -12,10 +12,13 @@
 //   channel_run field NAME N S runs with F 206 = N thread parts (S = 1: the
 //                              linear solver serial by G 50) and writes the
 //                              field to channel-field-NAME/field
-//   channel_run chain NAME N   MPI block mode (F 308) with the channel split
-//                              between the processes of the run (one to
-//                              nine) and N outer iterations; each process
-//                              writes its cells to channel-field-NAME/field.mpiN
+//   channel_run chain NAME N [C]
+//                              MPI block mode (F 308) with the channel (in
+//                              C columns along its length, 10 when not
+//                              given) split between the processes of the
+//                              run (one to nine) and N outer iterations;
+//                              each process writes its cells to
+//                              channel-field-NAME/field.mpiN
 //   channel_run compare A B T  the fields of runs A and B agree within T
 #include <mpi.h>
 #include <unistd.h>
@@ -114,9 +117,9 @@ std::vector<int> columnAt(double x, double y) {
   return cells;
 }
 
-// The unstruc text of columns i0..i1 (1-based, of 2 m x 1 m) of the channel
-// of 10 x 3 columns and 4 layers, the first column starting at x = 2 (i0 - 1).
-std::string channelPart(int i0, int i1) {
+// The unstruc text of columns i0..i1 (1-based, `dx` m x 1 m) of the channel
+// of 3 columns across and 4 layers, the first column starting at x = dx (i0 - 1).
+std::string channelPart(int i0, int i1, double dx) {
   const int ni = i1 - i0 + 1, nj = 3, nk = 4;
   const int cells = ni * nj * nk;
   const int surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1);
@@ -131,7 +134,7 @@ std::string channelPart(int i0, int i1) {
     for (int j = 0; j <= nj; ++j) {
       const int cell = (i == 0 || j == 0) ? 0 : ((j - 1) * ni + (i - 1)) * nk + 1;
       char line[120];
-      std::snprintf(line, sizeof line, "%d 0.000000 1.000000 %f %f \n", cell, 2.0 * (i0 - 1 + i), 1.0 * j);
+      std::snprintf(line, sizeof line, "%d 0.000000 1.000000 %f %f \n", cell, dx * (i0 - 1 + i), 1.0 * j);
       out << line;
     }
   return out.str();
@@ -150,22 +153,23 @@ void writeField(const std::string& file) {
   for (const auto& r : rows) out << r;
 }
 
-int chain(const std::string& name, int iterations) {
+int chain(const std::string& name, int iterations, int columns) {
   const std::string dir = "channel-field-" + name;
   if (MpiRank == 0) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string control = readSource("tests/fixtures/channel/control");
     control.replace(control.find("F 2 U"), 5, "F 2 UW");
+    control.replace(control.find("G 1 13"), 6, "G 1 " + std::to_string(columns + 3));
     // Block mode makes every process run all outer iterations.
     control += "F 308 1\nK 1 " + std::to_string(iterations) + " 50000\nK 4 1 1 1 200 1 1\n";
     std::ofstream(dir + "/control") << control;
-    // The channel's 10 columns cut into equal parts; the last column of one
+    // The channel's columns cut into equal parts; the last column of one
     // part is the first of the next, held by both processes.
-    const int cut = (9 + NoProcesses - 1) / NoProcesses;
+    const int cut = (columns - 1 + NoProcesses - 1) / NoProcesses;
     for (int p = 0; p < NoProcesses; ++p) {
-      const int first = 1 + p * cut, last = p == NoProcesses - 1 ? 10 : first + cut;
-      std::ofstream(dir + "/unstruc.mpi" + std::to_string(p + 1)) << channelPart(first, last);
+      const int first = 1 + p * cut, last = p == NoProcesses - 1 ? columns : first + cut;
+      std::ofstream(dir + "/unstruc.mpi" + std::to_string(p + 1)) << channelPart(first, last, 20.0 / columns);
     }
   }
   MPI_Barrier(MPI_COMM_WORLD);
@@ -304,7 +308,7 @@ int main(int argc, char** argv) {
   if (mode == "mass") result = mass();
   else if (mode == "profile") result = profile();
   else if (mode == "field" && argc > 4) result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
-  else if (mode == "chain" && argc > 3) result = chain(argv[2], std::atoi(argv[3]));
+  else if (mode == "chain" && argc > 3) result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10);
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
   MPI_Finalize();
   return result;
