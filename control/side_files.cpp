@@ -2,11 +2,11 @@
 // control reading. Every count and index they give is checked against its
 // table before anything is stored.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "control/after_reading.h"
 #include "model/inflow_tables.h"
 #include "model/params.h"
@@ -95,13 +95,6 @@ void readCyclicFile() {
   std::fclose(f);
 }
 
-// Something other than white space is left in the file.
-bool moreInFile(FILE* f) {
-  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
-    if (!std::isspace(c)) return true;
-  return false;
-}
-
 // Records "D i k" with five values; the end of the file ends the records.
 // A header that cannot be read after the first record is refused: the points
 // after it would stay empty while the table is used as read.
@@ -116,7 +109,7 @@ void readInflowFile() {
     char letter = 0;
     int i = 0, k = 0;
     if (std::fscanf(f, "%c %d %d", &letter, &i, &k) != 3) {
-      if (records > 0 && moreInFile(f))
+      if (records > 0 && moreDataInFile(f))
         stopRun(-3, "Error in reading inflow file: the record after %ld points cannot be read\n", records);
       break;
     }

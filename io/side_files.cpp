@@ -4,13 +4,13 @@
 // grid line crossing (i, j); lines naming a crossing outside the tables are
 // skipped or refused, never stored.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -57,11 +57,8 @@ bool allFinite(std::initializer_list<double> values) {
 // file is not dropped unseen.
 void endReading(std::FILE* f, const char* name, long line, int fieldsRead) {
   if (fieldsRead > 0) refuseLine(f, name, line);
-  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
-    if (!std::isspace(c)) {
-      logWrite("Reading of %s file stopped at line %ld: the rest of the file is not used\n", name, line);
-      return;
-    }
+  if (moreDataInFile(f))
+    logWrite("Reading of %s file stopped at line %ld: the rest of the file is not used\n", name, line);
 }
 
 // Inside the [i][j] tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.

@@ -3,12 +3,12 @@
 // Every count and index the file gives is checked against its table or its
 // range before it is used, so a damaged or foreign file is refused with a
 // message and never written past an array.
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
@@ -393,10 +393,7 @@ int readUnstrucFile(std::FILE* file, const char* fileName) {
   if (UnstrucVersion != 4) readNestedRecords(file);
   // Every section has a known length, so data after the last one means
   // that lines were added or repeated and the sections read were shifted.
-  int ch;
-  while ((ch = std::fgetc(file)) != EOF && std::isspace(ch)) {
-  }
-  if (ch != EOF) refuseFile("the file holds more data after its last record\n");
+  if (moreDataInFile(file)) refuseFile("the file holds more data after its last record\n");
   std::fclose(file);
   return 0;
 }
