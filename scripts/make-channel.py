@@ -50,7 +50,7 @@ def main():
     control = [f"Straight channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
                f"flat bed at 0 m, water at {depth:g} m, {discharge:g} m3/s",
                f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",
-               f"N 0 1 {depth:g}",
+               "N 0 1 1",  # the bed is one grain size: size 1 is the whole fraction
                "F 64 2",
                "F 314 1 1",
                f"F 237 1 {discharge:g}",
