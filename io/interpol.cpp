@@ -2,9 +2,14 @@
 // (interres), the discharge across the polyline (interres14) and two
 // vertical sections along it for ParaView (ParaView2c, ParaView2cc).
 //
-// A point's values come from the four columns around it: the top cell
-// whose corner 1 lies nearest, its south and west neighbours and the cell
-// south-west of it, weighted by inverse distance to their centres.
+// A point's values come from four columns: the top cell whose centre lies
+// nearest in plan, its neighbours in i and in j on the point's side and
+// their common diagonal neighbour, weighted bilinearly from the point's
+// position in the quadrilateral of their centres. A side without a
+// neighbour takes the nearer row's value, so nothing is extrapolated, a
+// point at a cell centre gets that cell's value and a mirror-symmetric flow
+// gives mirror-symmetric profiles.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "common/log.h"
 #include "io/io.h"
 #include "io/output_files.h"
+#include "io/profile_stencil.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -21,7 +27,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int NoStencilCells = 4;
 constexpr double SearchStart = 10000;
 
 // "k" selects a file kind when F 48 or the eleventh F 329 value is k.
@@ -56,22 +61,140 @@ bool readInterpolTable() {
   return true;
 }
 
-// ---- The four-column stencil ----------------------------------------------------
+// ---- The stencil of a point ------------------------------------------------------
 
-struct Stencil {
-  int cell[NoStencilCells] = {0};
-  double weight[NoStencilCells] = {0};
+// A position or a vector in plan.
+struct PlanPoint {
+  double x = 0, y = 0;
 };
 
-// The top cell whose corner 1 lies nearest to (x, y) in plan, within the
-// search start; of equally near cells the lower number. 0 when none.
+PlanPoint operator+(PlanPoint a, PlanPoint b) { return {a.x + b.x, a.y + b.y}; }
+PlanPoint operator-(PlanPoint a, PlanPoint b) { return {a.x - b.x, a.y - b.y}; }
+PlanPoint operator*(double f, PlanPoint a) { return {f * a.x, f * a.y}; }
+double cross(PlanPoint a, PlanPoint b) { return a.x * b.y - a.y * b.x; }
+
+PlanPoint centre(int c) { return {Cxcenter[c], Cycenter[c]}; }
+PlanPoint corner(int p) { return {Px[p], Py[p]}; }
+
+// The top cell of the column of cell c (0 stays 0). A neighbour column may
+// hold more cells than c0's, so its neighbour at c0's level need not be its top.
+int columnTop(int c) {
+  for (int n = 0; c > 0 && Ccellt[c] > 0 && n < NoCells; ++n) c = Ccellt[c];
+  return c;
+}
+
+// The neighbour column of top cell c towards +i (sign 1) or -i (sign -1),
+// or in j when `alongJ`.
+int neighbourColumn(int c, bool alongJ, int sign) {
+  if (c < 1) return 0;
+  if (alongJ) return columnTop(sign > 0 ? Ccelln[c] : Ccells[c]);
+  return columnTop(sign > 0 ? Ccelle[c] : Ccellw[c]);
+}
+
+// (a, b) with d = a u + b v; false when u and v are parallel.
+bool solve2(PlanPoint u, PlanPoint v, PlanPoint d, double& a, double& b) {
+  const double det = cross(u, v);
+  if (det == 0 || !std::isfinite(det)) return false;
+  a = cross(d, v) / det;
+  b = cross(u, d) / det;
+  return true;
+}
+
+// The position (xi, eta) of p in the quadrilateral q00, q10, q01, q11 of the
+// bilinear map q00 + xi e + eta f + xi eta g: Newton's method from the
+// position in the parallelogram of q00, q10, q01, which is exact there.
+bool inverseBilinear(const PlanPoint q[4], PlanPoint p, double& xi, double& eta) {
+  const PlanPoint e = q[1] - q[0], f = q[2] - q[0], g = q[3] - q[1] - q[2] + q[0];
+  if (!solve2(e, f, p - q[0], xi, eta)) return false;
+  for (int n = 0; n < 30; ++n) {
+    const PlanPoint r = q[0] + xi * e + eta * f + (xi * eta) * g - p;
+    double dXi, dEta;
+    if (!solve2(e + eta * g, f + xi * g, r, dXi, dEta)) return false;
+    xi -= dXi;
+    eta -= dEta;
+    if (std::fabs(dXi) + std::fabs(dEta) < 1e-15) break;
+  }
+  return std::isfinite(xi) && std::isfinite(eta);
+}
+
+// The four columns on one side of c0 in i and in j, and the point's
+// position in the quadrilateral of their centres.
+struct Quadrant {
+  int cells[NoStencilCells] = {0};  // c0, the j neighbour, the i neighbour, the diagonal
+  double xi = 0, eta = 0;           // the point's position: along i, along j
+  bool located = false;
+};
+
+// The quadrant of c0 towards signI in i and signJ in j. In place of a
+// missing neighbour's centre the quadrilateral takes the point one cell
+// width (axis vector) beyond c0's, in place of a missing diagonal's the
+// corner that completes the parallelogram; what such a corner contributes
+// is settled by the weights (bilinearWeights).
+Quadrant quadrant(int c0, PlanPoint p, PlanPoint axisI, PlanPoint axisJ, int signI, int signJ) {
+  Quadrant q;
+  const int ci = neighbourColumn(c0, false, signI), cj = neighbourColumn(c0, true, signJ);
+  int cd = 0;
+  if (ci && cj) {
+    cd = neighbourColumn(ci, true, signJ);
+    if (cd == 0) cd = neighbourColumn(cj, false, signI);
+  }
+  q.cells[0] = c0;
+  q.cells[1] = cj;
+  q.cells[2] = ci;
+  q.cells[3] = cd;
+  PlanPoint corners[4];
+  corners[0] = centre(c0);
+  corners[1] = ci ? centre(ci) : corners[0] + double(signI) * axisI;
+  corners[2] = cj ? centre(cj) : corners[0] + double(signJ) * axisJ;
+  corners[3] = cd ? centre(cd) : corners[1] + corners[2] - corners[0];
+  q.located = inverseBilinear(corners, p, q.xi, q.eta);
+  return q;
+}
+
+// v held to 0..1 (a negative zero becomes 0, so no weight prints as -0).
+double unitInterval(double v) { return v > 0 ? (v < 1 ? v : 1.0) : 0.0; }
+
+// Bilinear weights of the quadrant's cells. A missing neighbour in i or j
+// gives its weight to the cell of the nearer row (c0's), the diagonal's to
+// the other neighbour; a missing diagonal alone leaves the linear
+// interpolation in the triangle of the three others.
+void bilinearWeights(const Quadrant& q, ProfileStencil& s) {
+  const double xi = unitInterval(q.xi), eta = unitInterval(q.eta);
+  const int c0 = q.cells[0], cj = q.cells[1], ci = q.cells[2], cd = q.cells[3];
+  double w0 = (1 - xi) * (1 - eta), wj = (1 - xi) * eta, wi = xi * (1 - eta), wd = xi * eta;
+  if (!ci) {
+    w0 += wi;
+    wj += wd;
+    wi = wd = 0;
+  }
+  if (!cj) {
+    w0 += wj;
+    wi += wd;
+    wj = wd = 0;
+  }
+  if (ci && cj && !cd) {
+    const double sum = std::max(1.0, xi + eta);
+    wi = xi / sum;
+    wj = eta / sum;
+    w0 = 1 - wi - wj;
+    wd = 0;
+  }
+  const int cells[NoStencilCells] = {c0, cj, ci, cd};
+  const double weights[NoStencilCells] = {w0, wj, wi, wd};
+  for (int k = 0; k < NoStencilCells; ++k) {
+    s.cell[k] = cells[k];
+    s.weight[k] = cells[k] ? weights[k] : 0.0;
+  }
+}
+
+}  // namespace
+
 int nearestTopCell(double x, double y) {
   int best = 0;
   double bestDistance = SearchStart;
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellt[c] != 0) continue;
-    const int p = Cpoint1[c];
-    const double d = std::hypot(Px[p] - x, Py[p] - y);
+    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
     if (d < bestDistance) {
       bestDistance = d;
       best = c;
@@ -80,19 +203,44 @@ int nearestTopCell(double x, double y) {
   return best;
 }
 
-Stencil stencilFrom(int c0, double x, double y) {
-  Stencil s;
+// The point's side in i and j is first taken from c0's own axes, then
+// corrected when the point lies on the other side of c0's centre in the
+// quadrilateral of centres (a distorted grid); a point outside every
+// quadrilateral is held at its edge.
+ProfileStencil profileStencilAround(int c0, double x, double y) {
+  ProfileStencil s;
   if (c0 < 1) return s;
-  const int south = Ccells[c0], west = Ccellw[c0];
-  int southWest = west ? Ccells[west] : 0;
-  if (southWest == 0 && south) southWest = Ccellw[south];
-  const int cells[NoStencilCells] = {c0, south, west, southWest};
-  for (int k = 0; k < NoStencilCells; ++k) {
-    s.cell[k] = cells[k];
-    if (cells[k] >= 1) s.weight[k] = 1.0 / (std::hypot(Cxcenter[cells[k]] - x, Cycenter[cells[k]] - y) + 1e-6);
+  const PlanPoint p{x, y};
+  const PlanPoint p1 = corner(Cpoint1[c0]), p2 = corner(Cpoint2[c0]), p3 = corner(Cpoint3[c0]),
+                  p4 = corner(Cpoint4[c0]);
+  const PlanPoint axisI = 0.5 * (p2 + p3 - p1 - p4), axisJ = 0.5 * (p3 + p4 - p1 - p2);
+  double along = 0, across = 0;  // the point's offset from the centre in cell widths
+  if (!solve2(axisI, axisJ, p - centre(c0), along, across)) {
+    s.cell[0] = c0;
+    s.weight[0] = 1;
+    return s;
   }
+  int signI = along >= 0 ? 1 : -1, signJ = across >= 0 ? 1 : -1;
+  Quadrant q = quadrant(c0, p, axisI, axisJ, signI, signJ);
+  for (int attempt = 0; attempt < 2 && q.located; ++attempt) {
+    const bool flipI = q.xi < -1e-12 && neighbourColumn(c0, false, -signI);
+    const bool flipJ = q.eta < -1e-12 && neighbourColumn(c0, true, -signJ);
+    if (!flipI && !flipJ) break;
+    if (flipI) signI = -signI;
+    if (flipJ) signJ = -signJ;
+    q = quadrant(c0, p, axisI, axisJ, signI, signJ);
+  }
+  if (!q.located) q.xi = q.eta = 0;
+  bilinearWeights(q, s);
+  const bool beyondI = std::fabs(along) > 0.5 + 1e-9 && !neighbourColumn(c0, false, along >= 0 ? 1 : -1);
+  const bool beyondJ = std::fabs(across) > 0.5 + 1e-9 && !neighbourColumn(c0, true, across >= 0 ? 1 : -1);
+  s.offGrid = beyondI || beyondJ;
   return s;
 }
+
+ProfileStencil profileStencil(double x, double y) { return profileStencilAround(nearestTopCell(x, y), x, y); }
+
+namespace {
 
 // The weighted mean of f over the stencil's cells; `guard` is added to the
 // weight sum. A stencil without weight gives 0.
@@ -109,13 +257,13 @@ double stencilValue(const int cell[], const double weight[], F f, double guard =
 }
 
 // Walks the four columns down level by level, at most NoGridK + 1 levels,
-// calling level(cells, weights) while any column has a cell; a column that
-// runs out of cells drops out of the weighting.
+// calling level(cells, weights) while any weighted column has a cell; a
+// column that runs out of cells drops out of the weighting.
 template <class Level>
-void plainWalk(Stencil s, Level level) {
+void plainWalk(ProfileStencil s, Level level) {
   for (int n = 0; n <= NoGridK; ++n) {
     bool any = false;
-    for (int k = 0; k < NoStencilCells; ++k) any = any || s.cell[k] != 0;
+    for (int k = 0; k < NoStencilCells; ++k) any = any || (s.cell[k] != 0 && s.weight[k] > 0);
     if (!any) return;
     level(s.cell, s.weight);
     for (int k = 0; k < NoStencilCells; ++k) {
@@ -160,7 +308,7 @@ void writeLevels(std::FILE* f, double x, double y) {
   std::fprintf(f, "Z %lf %lf %lf %lf\n", x, y, bed / (weights + 1e-20), water / (weights + 1e-20));
 }
 
-void writeStencilLine(std::FILE* f, double x, double y, const Stencil& s) {
+void writeStencilLine(std::FILE* f, double x, double y, const ProfileStencil& s) {
   std::fprintf(f, "M %lf %lf %d %d %d %d %lf %lf %lf %lf\n", x, y, s.cell[0], s.cell[1], s.cell[2], s.cell[3],
                s.weight[0], s.weight[1], s.weight[2], s.weight[3]);
 }
@@ -182,7 +330,7 @@ void writePoint(std::FILE* f, int p) {
 
   const int c0 = nearestTopCell(x, y);
   if (c0 == 0) logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p, x, y);
-  const Stencil s = stencilFrom(c0, x, y);
+  const ProfileStencil s = profileStencilAround(c0, x, y);
   auto height = [&](const int cell[], const double weight[]) {
     return stencilValue(cell, weight, [](int c) { return Czcenter[c]; });
   };
@@ -207,11 +355,8 @@ void writePoint(std::FILE* f, int p) {
       std::fprintf(f, "\n");
     });
   } else if (kind(5)) {
-    // No value where a column is missing or the stencil reaches farther
-    // than four half-widths of the nearest cell.
-    bool near = c0 >= 1;
-    for (int k = 0; k < NoStencilCells && near; ++k) near = 1.0 / (s.weight[k] + 1e-20) <= 4 * Cidist[c0];
-    const double surfaceSpeed = near ? stencilValue(s.cell, s.weight, speed) : 0.0;
+    // No speed at a point off the wetted grid.
+    const double surfaceSpeed = c0 >= 1 && !s.offGrid ? stencilValue(s.cell, s.weight, speed) : 0.0;
     std::fprintf(f, "N %lf %lf %lf\n", x, y, surfaceSpeed);
   } else if (variableList()) {
     writeStencilLine(f, x, y, s);
@@ -264,7 +409,7 @@ double normalDischarge(int p) {
   ty /= length;
 
   const double x = InterpolX[p], y = InterpolY[p];
-  Stencil s = stencilFrom(nearestTopCell(x, y), x, y);
+  ProfileStencil s = profileStencil(x, y);
   double total = 0;
   for (int level = 0; level <= NoGridK; ++level) {
     double sum = 0, weights = 0;
@@ -321,7 +466,7 @@ SectionColumn sectionColumn(int p, int fields, bool holdBottom, Field field) {
   const double x = InterpolX[p], y = InterpolY[p];
   const int c0 = nearestTopCell(x, y);
   InterpolTopCell[p] = c0;
-  Stencil s = stencilFrom(c0, x, y);
+  ProfileStencil s = profileStencilAround(c0, x, y);
   bool finished[NoStencilCells] = {false};
 
   SectionColumn col;

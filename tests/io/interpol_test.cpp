@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/io.h"
+#include "io/profile_stencil.h"
 #include "io/result_box.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -17,6 +21,14 @@ std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The numbers of a line after its leading record letter, if any.
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line[0] >= 'A' && line[0] <= 'Z' ? line.substr(1) : line);
+  std::vector<double> out;
+  for (double v; in >> v;) out.push_back(v);
   return out;
 }
 
@@ -42,19 +54,21 @@ class Profiles : public test::InCaseDir {
   void points(const std::string& text) { dir_.write("interpol", text); }
 };
 
-// Point (3.1, 1.1): nearest top cell 18 (corner 1 at (4, 1)), south 15,
-// west 12, south-west 9; the profile follows U = z - 10 down the three levels.
+// Point (3.1, 1.1): nearest centre that of top cell 12 (3, 1.5), its
+// south neighbour 9, east neighbour 18 and their diagonal 15, at 0.05 of
+// the way east and 0.4 of the way south; the profile of the field
+// U = z - 10 + 0.1 x - 0.2 y follows it exactly down the three levels.
 TEST_F(Profiles, VelocityProfile) {
   points("M 3.1 1.1\n");
   OutputOption = 2;
-  for (int c = 1; c <= NoCells; ++c) U[c] = Czcenter[c] - 10;
+  for (int c = 1; c <= NoCells; ++c) U[c] = Czcenter[c] - 10 + 0.1 * Cxcenter[c] - 0.2 * Cycenter[c];
   writeInterpolatedResults(0);
   const std::vector<std::string> l = lines(dir_.read("interres"));
   ASSERT_EQ(l.size(), 4u);
-  EXPECT_EQ(l[0], "M 3.100000 1.100000 18 15 12 9 0.515026 0.501885 2.425350 1.643987");
-  EXPECT_EQ(l[1], "11.250000 1.250000 0.000000 0.000000 0.010000 0.001000");
-  EXPECT_EQ(l[2], "10.750000 0.750000 0.000000 0.000000 0.010000 0.001000");
-  EXPECT_EQ(l[3], "10.250000 0.250000 0.000000 0.000000 0.010000 0.001000");
+  EXPECT_EQ(l[0], "M 3.100000 1.100000 12 9 18 15 0.570000 0.380000 0.030000 0.020000");
+  EXPECT_EQ(l[1], "11.250000 1.340000 0.000000 0.000000 0.010000 0.001000");
+  EXPECT_EQ(l[2], "10.750000 0.840000 0.000000 0.000000 0.010000 0.001000");
+  EXPECT_EQ(l[3], "10.250000 0.340000 0.000000 0.000000 0.010000 0.001000");
   EXPECT_NE(log().find("Have read 1 M data sets from the interpol file\n"), std::string::npos);
 }
 
@@ -84,7 +98,7 @@ TEST_F(Profiles, KindsOfTheInterresFile) {
       {"surface speed", 5, 0, 0, {"N 3.100000 1.100000 1.000000"}},
       {"variable list", 0, 101, 0,
        {"Variables: z-coordinate, velocity-x, velocity-y, velocity-z, k, epsilon, sediment sizes, bed cell height",
-        "M 3.100000 1.100000 18 15 12 9 0.515026 0.501885 2.425350 1.643987",
+        "M 3.100000 1.100000 12 9 18 15 0.570000 0.380000 0.030000 0.020000",
         "11.250000 1.000000 0.000000 0.000000 0.010000 0.001000  4.000000e-03 0.500000",
         "10.750000 1.000000 0.000000 0.000000 0.010000 0.001000  4.000000e-03 0.500000",
         "10.250000 1.000000 0.000000 0.000000 0.010000 0.001000  4.000000e-03 0.500000"}},
@@ -103,23 +117,26 @@ TEST_F(Profiles, KindsOfTheInterresFile) {
   }
 }
 
-// Where a column of the stencil is missing, or no top cell is near at all.
-TEST_F(Profiles, MissingCellsGetNoWeight) {
-  points("M 0.1 0.1\nM 0.1 1.1\nM 20000 0\n");
+// Points beside a wall take the wall row's values; a point off the grid has
+// no surface speed, nor one without a top cell within 10000 m.
+TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
+  points("M 0.1 0.1\nM 0.1 1.1\nM -1 0.5\nM 20000 0\n");
   OutputOption = 5;
   writeInterpolatedResults(0);
   EXPECT_EQ(lines(dir_.read("interres")),
-            (std::vector<std::string>{"N 0.100000 0.100000 0.000000", "N 0.100000 1.100000 0.000000",
-                                      "N 20000.000000 0.000000 0.000000"}));
-  EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 2 (20000.000000, 0.000000)\n"),
+            (std::vector<std::string>{"N 0.100000 0.100000 1.000000", "N 0.100000 1.100000 1.000000",
+                                      "N -1.000000 0.500000 0.000000", "N 20000.000000 0.000000 0.000000"}));
+  EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 3 (20000.000000, 0.000000)\n"),
             std::string::npos);
 
   OutputOption = 2;
   writeInterpolatedResults(0);
   const std::vector<std::string> l = lines(dir_.read("interres"));
-  ASSERT_EQ(l.size(), 4u + 4u + 1u);
-  EXPECT_EQ(l[0], "M 0.100000 0.100000 3 0 0 0 1.015345 0.000000 0.000000 0.000000");
-  EXPECT_EQ(l[8], "M 20000.000000 0.000000 0 0 0 0 0.000000 0.000000 0.000000 0.000000");
+  ASSERT_EQ(l.size(), 4u + 4u + 4u + 1u);
+  EXPECT_EQ(l[0], "M 0.100000 0.100000 3 0 0 0 1.000000 0.000000 0.000000 0.000000");
+  EXPECT_EQ(l[4], "M 0.100000 1.100000 6 3 0 0 0.600000 0.400000 0.000000 0.000000");
+  EXPECT_EQ(l[8], "M -1.000000 0.500000 3 6 0 0 1.000000 0.000000 0.000000 0.000000");
+  EXPECT_EQ(l[12], "M 20000.000000 0.000000 0 0 0 0 0.000000 0.000000 0.000000 0.000000");
 }
 
 // The depth-integrated flow across a line across the flow is U times the
@@ -172,8 +189,8 @@ TEST_F(Profiles, VelocitySection) {
   EXPECT_EQ(l[28], "SCALARS Velocities float");
   EXPECT_EQ(l[29], "LOOKUP_TABLE default");
   for (int n = 30; n < 34; ++n) EXPECT_EQ(l[n], "1.000000 1.000000 1.000000 1.000000 0.000000 ");
-  EXPECT_EQ(InterpolTopCell[0], 15);
-  EXPECT_EQ(InterpolTopCell[1], 18);
+  EXPECT_EQ(InterpolTopCell[0], 9);
+  EXPECT_EQ(InterpolTopCell[1], 12);
 }
 
 // Concentrations keep the bottom cell's value down to the bed.
@@ -232,6 +249,233 @@ TEST_F(Profiles, InterpolFileMissingOrEmpty) {
   EXPECT_EQ(count(log(), "Have read 0 M data sets from the interpol file\n"), 2u);
   EXPECT_TRUE(dir_.exists("interres"));
   EXPECT_EQ(InterpolLast, -1);
+}
+
+// ---- The interpolation at a point ------------------------------------------------
+
+// A channel of 6 x 4 columns of 2 m x 1 m (x 0..12, y 0..4, centre line
+// y = 2) of three levels from z = 10 to 11.5.
+test::BoxBlock channelBox() {
+  test::BoxBlock b = test::resultBox();
+  b.nI = 6;
+  b.nJ = 4;
+  return b;
+}
+
+// The top cell of column (i, j) of the channel, counted from 1: the columns
+// are numbered i outer, j inner, three cells each.
+int topCell(int i, int j) { return ((i - 1) * 4 + j) * 3; }
+
+template <class F>
+double interpolated(const ProfileStencil& s, F f) {
+  double sum = 0;
+  for (int k = 0; k < NoStencilCells; ++k)
+    if (s.weight[k] != 0) sum += s.weight[k] * f(s.cell[k]);
+  return sum;
+}
+
+class Stencils : public test::InCaseDir {
+ protected:
+  void SetUp() override { test::buildResultBox(7, 5, channelBox()); }
+};
+
+TEST_F(Stencils, CellsAndWeights) {
+  struct Case {
+    const char* name;
+    double x, y;
+    int cell[NoStencilCells];
+    double weight[NoStencilCells];
+    bool offGrid;
+  };
+  const Case cases[] = {
+      {"at a centre", 5, 1.5, {topCell(3, 2), topCell(3, 3), topCell(4, 2), topCell(4, 3)}, {1, 0, 0, 0}, false},
+      {"between four centres",
+       5.5,
+       1.2,
+       {topCell(3, 2), topCell(3, 1), topCell(4, 2), topCell(4, 1)},
+       {0.525, 0.225, 0.175, 0.075},
+       false},
+      {"beside the wall in line with a centre", 5, 0.2, {topCell(3, 1), 0, topCell(4, 1), 0}, {1, 0, 0, 0}, false},
+      {"beside the wall between centres", 5.5, 0.2, {topCell(3, 1), 0, topCell(4, 1), 0}, {0.75, 0, 0.25, 0}, false},
+      // Equally near the centres of columns (3, 4) and (4, 4): the lower
+      // cell number is c0.
+      {"on a row of centres midway", 6, 3.5, {topCell(3, 4), 0, topCell(4, 4), 0}, {0.5, 0, 0.5, 0}, false},
+      {"in a corner", 0.3, 3.8, {topCell(1, 4), 0, 0, 0}, {1, 0, 0, 0}, false},
+      {"off the grid beside it", -1, 2.5, {topCell(1, 3), topCell(1, 4), 0, 0}, {1, 0, 0, 0}, true},
+      {"off the grid beyond its end", 13.5, 1.7, {topCell(6, 2), topCell(6, 3), 0, 0}, {0.8, 0.2, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProfileStencil s = profileStencil(c.x, c.y);
+    for (int k = 0; k < NoStencilCells; ++k) {
+      EXPECT_EQ(s.cell[k], c.cell[k]) << "k = " << k;
+      EXPECT_NEAR(s.weight[k], c.weight[k], 1e-12) << "k = " << k;
+    }
+    EXPECT_EQ(s.offGrid, c.offGrid);
+  }
+}
+
+// On a grid whose cells are general quadrilaterals, a field linear in x and
+// y is reproduced exactly between the centres, and the weights are those
+// of an interpolation (none negative, sum 1).
+TEST_F(Stencils, LinearFieldOnADistortedGrid) {
+  for (int p = 1; p <= NoPoints; ++p) {
+    const double x = Px[p], y = Py[p];
+    Px[p] = x + 0.3 * std::sin(0.7 * y) + 0.01 * x * y;
+    Py[p] = y + 0.2 * std::sin(0.5 * x) + 0.02 * x * (y - 2);
+  }
+  metric();
+  auto linear = [](double x, double y) { return 2 + 0.3 * x - 0.7 * y; };
+  auto atCentre = [&](int c) { return linear(Cxcenter[c], Cycenter[c]); };
+  const double at[] = {0.1, 0.5, 0.9};
+  int checked = 0;
+  for (int i = 1; i < 6; ++i) {
+    for (int j = 1; j < 4; ++j) {
+      const int q[4] = {topCell(i, j), topCell(i + 1, j), topCell(i, j + 1), topCell(i + 1, j + 1)};
+      for (double xi : at) {
+        for (double eta : at) {
+          const double w[4] = {(1 - xi) * (1 - eta), xi * (1 - eta), (1 - xi) * eta, xi * eta};
+          double x = 0, y = 0;
+          for (int k = 0; k < 4; ++k) x += w[k] * Cxcenter[q[k]], y += w[k] * Cycenter[q[k]];
+          SCOPED_TRACE(testing::Message() << "point " << x << " " << y);
+          const ProfileStencil s = profileStencil(x, y);
+          double sum = 0;
+          for (double weight : s.weight) {
+            EXPECT_GE(weight, 0);
+            sum += weight;
+          }
+          EXPECT_NEAR(sum, 1, 1e-12);
+          EXPECT_NEAR(interpolated(s, atCentre), linear(x, y), 1e-12);
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 5 * 3 * 9);
+  // At a centre, exactly that cell's value.
+  for (int c = 3; c <= NoCells; c += 3)
+    EXPECT_EQ(interpolated(profileStencil(Cxcenter[c], Cycenter[c]), atCentre), atCentre(c));
+}
+
+// Column (4, 3) cut off from its neighbours, as a dry column beside an
+// inner corner: a point between the centres of (3, 2), (4, 2) and (3, 3)
+// is interpolated linearly in their triangle.
+TEST_F(Stencils, MissingDiagonal) {
+  for (int c = topCell(4, 3) - 2; c <= topCell(4, 3); ++c) {
+    Ccellw[Ccelle[c]] = Ccelle[Ccellw[c]] = Ccells[Ccelln[c]] = Ccelln[Ccells[c]] = 0;
+    Ccelle[c] = Ccellw[c] = Ccelln[c] = Ccells[c] = 0;
+  }
+  const ProfileStencil s = profileStencil(5.6, 1.9);
+  const int cells[NoStencilCells] = {topCell(3, 2), topCell(3, 3), topCell(4, 2), 0};
+  const double weights[NoStencilCells] = {0.3, 0.4, 0.3, 0};
+  for (int k = 0; k < NoStencilCells; ++k) {
+    EXPECT_EQ(s.cell[k], cells[k]);
+    EXPECT_NEAR(s.weight[k], weights[k], 1e-12);
+  }
+  EXPECT_NEAR(interpolated(s, [](int c) { return 1 + 0.5 * Cxcenter[c] + 2 * Cycenter[c]; }), 1 + 0.5 * 5.6 + 2 * 1.9,
+              1e-12);
+}
+
+// Two profile files of points mirrored about the centre line: the same
+// levels, u, w, k and epsilon, and v of opposite sign; a value is
+// mirror-equal when it differs by at most 1e-9 of its size.
+void expectMirrored(const std::vector<std::string>& a, const std::vector<std::string>& b, const std::vector<int>& odd) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t n = 0; n < a.size(); ++n) {
+    if (a[n][0] == 'M' || a[n][0] == 'Q') continue;
+    SCOPED_TRACE(a[n] + " | " + b[n]);
+    const std::vector<double> u = numbers(a[n]), v = numbers(b[n]);
+    ASSERT_EQ(u.size(), v.size());
+    for (size_t k = 0; k < u.size(); ++k) {
+      const bool opposite = std::find(odd.begin(), odd.end(), int(k)) != odd.end();
+      const double mirrored = opposite ? -v[k] : v[k];
+      EXPECT_LE(std::fabs(u[k] - mirrored), 1e-9 * std::fabs(u[k])) << "value " << k;
+    }
+  }
+}
+
+// A flow mirror-symmetric about the channel's centre line gives
+// mirror-symmetric profiles and discharges at mirrored points: on a row of
+// centres, beside the walls and between rows.
+TEST_F(Stencils, MirroredPointsGiveMirroredProfiles) {
+  for (int c = 1; c <= NoCells; ++c) {
+    const double x = Cxcenter[c], y = Cycenter[c] - 2, z = Czcenter[c] - 10;
+    U[c] = 0.8 + 0.02 * x - 0.1 * y * y + 0.3 * z;
+    V[c] = 0.05 * y * (1 + 0.1 * x);
+    W[c] = 0.001 * x * (1 + y * y);
+    Ck[c] = 0.01 + 0.001 * y * y;
+    Ceps[c] = 0.001 + 0.0001 * y * y * y * y;
+  }
+  const char* south = "M 6 0.5\nM 5.3 1.2\nM 7.7 0.05\nM 0.3 1.9\nM 11.9 0.5\n";
+  const char* north = "M 6 3.5\nM 5.3 2.8\nM 7.7 3.95\nM 0.3 2.1\nM 11.9 3.5\n";
+  OutputOption = 2;
+  dir_.write("interpol", south);
+  writeInterpolatedResults(0);
+  const std::vector<std::string> southProfiles = lines(dir_.read("interres"));
+  dir_.write("interpol", north);
+  InterpolLast = -1;
+  writeInterpolatedResults(0);
+  expectMirrored(southProfiles, lines(dir_.read("interres")), {2});
+  EXPECT_EQ(southProfiles.size(), 5u * 4u);
+
+  // Across the channel at x = 5.3, listed from either wall.
+  OutputOption = 14;
+  dir_.write("interpol", "M 5.3 0.1\nM 5.3 0.7\nM 5.3 1.3\nM 5.3 2.0\nM 5.3 2.7\nM 5.3 3.3\nM 5.3 3.9\n");
+  InterpolLast = -1;
+  writeInterpolatedResults(0);
+  const std::vector<std::string> across = lines(dir_.read("interres14"));
+  ASSERT_EQ(across.size(), 7u);
+  for (int p = 0; p < 3; ++p) {
+    const double q = numbers(across[p])[2], mirrored = numbers(across[6 - p])[2];
+    EXPECT_LE(std::fabs(q - mirrored), 1e-9 * q) << across[p] << " | " << across[6 - p];
+  }
+}
+
+// A channel 0.6 m deep made by scripts/make-channel.py runs to convergence;
+// its profiles at points mirrored about the centre line agree to the print
+// resolution, and the discharge across it sums to the inflow.
+TEST(ProfilesOfARun, ChannelMadeByTheScript) {
+  test::CaseDir dir;
+  const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py " +
+                           dir.path().string() +
+                           " 20 4 0.6 10 4 4 1.2 'W 1 50 1 1' 'K 1 600 50000' 'K 4 1 1 1 200 1 1' 'F 48 14'"
+                           " 'F 329 1 1 0 0 0 0 0 0 0 0 2' 'F 2 UWM'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  // A line across the channel midway between two columns' centres, its
+  // points mirrored about the centre line y = 2 in pairs p, 8 - p.
+  const double y[] = {0.1, 0.5, 1.2, 1.5, 2.0, 2.5, 2.8, 3.5, 3.9};
+  std::string points;
+  for (double at : y) points += "M 10 " + std::to_string(at) + "\n";
+  dir.write("interpol", points);
+  const test::RunResult run = test::runEngine(dir);
+  ASSERT_EQ(run.exitCode, 1) << dir.read("rezizo.mpi1");
+  EXPECT_EQ(dir.read("rezizo.mpi1").find("Sum of fractions"), std::string::npos);
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Solution converged"), std::string::npos);
+
+  // Each point: its M line and four levels of z, u, v, w, k, epsilon.
+  const std::vector<std::string> profiles = lines(dir.read("interres.000"));
+  ASSERT_EQ(profiles.size(), 9u * 5u);
+  for (int p = 0; p < 4; ++p) {
+    for (int l = 1; l < 5; ++l) {
+      const std::string& a = profiles[5 * p + l];
+      const std::string& b = profiles[5 * (8 - p) + l];
+      SCOPED_TRACE(a + " | " + b);
+      const std::vector<double> u = numbers(a), v = numbers(b);
+      ASSERT_EQ(u.size(), 6u);
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(u[k], k == 2 ? -v[k] : v[k], 2e-6) << "value " << k;
+    }
+  }
+
+  // The discharge per width at the points, held at the wall values beyond
+  // the first and last, integrates to the 1.2 m3/s that flows in.
+  const std::vector<std::string> across = lines(dir.read("interres14"));
+  ASSERT_EQ(across.size(), 9u);
+  double q[9];
+  for (int p = 0; p < 9; ++p) q[p] = numbers(across[p])[2];
+  double discharge = q[0] * y[0] + q[8] * (4 - y[8]);
+  for (int p = 0; p < 8; ++p) discharge += 0.5 * (q[p] + q[p + 1]) * (y[p + 1] - y[p]);
+  EXPECT_NEAR(discharge, 1.2, 0.012);
+  for (int p = 0; p < 4; ++p) EXPECT_NEAR(q[p], q[8 - p], 2e-6);
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ inline BoxBlock resultBox() {
   return b;
 }
 
-// Builds the box into a new small model of G 1 size gridI x gridJ x 4, so
-// that its top level is the water surface, computes its geometry and numbers
-// its columns as bed cells. The block's uniform levels let the grid
-// generator rebuild the same grid.
-inline void buildResultBox(int gridI = 12, int gridJ = 12) {
+// Builds the box (or another block of three levels) into a new small model
+// of G 1 size gridI x gridJ x 4, so that its top level is the water surface,
+// computes its geometry and numbers its columns as bed cells. The block's
+// uniform levels let the grid generator rebuild the same grid.
+inline void buildResultBox(int gridI = 12, int gridJ = 12, const BoxBlock& b = resultBox()) {
   SmallModel m;
   m.gridI = gridI;
   m.gridJ = gridJ;
@@ -43,7 +43,6 @@ inline void buildResultBox(int gridI = 12, int gridJ = 12) {
   allocateSmallModel(m);
   pointbed.reset();
   pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-  const BoxBlock b = resultBox();
   ASSERT_TRUE(buildBox(b));
   Blocks[1].uniformLevels = b.nK;
   Blocks[1].uniformThickness = b.nK * b.dz;
