@@ -143,15 +143,23 @@ void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double
   if (in.next()) in.refuse("line %ld lies beyond the lines of the %d cells of the grid\n", in.line(), NoCells);
 }
 
+// Opens a restart file for reading. A missing one sets the status text
+// `status` (with the name for a %s) and is logged: the run goes on without
+// it, from the values it has.
+std::FILE* openRestart(const char* name, const char* status) {
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) {
+    setStatus(status, name);
+    logWrite("Warning: have not used the '%s' file: it cannot be opened\n", name);
+  }
+  return f;
+}
+
 // ---- compres and con2res -------------------------------------------------------
 
 void readCompres() {
-  std::FILE* f = std::fopen("compres", "r");
-  if (!f) {
-    setStatus("could not open 'compres' file ");
-    logWrite("Warning: have not used the 'compres' file: it cannot be opened\n");
-    return;
-  }
+  std::FILE* f = openRestart("compres", "could not open 'compres' file ");
+  if (!f) return;
   LineFile in(f, "compres");
   readCellLines(in, NoComponents, Ccomp, nullptr);
   setStatus("have read 'compres' file ");
@@ -160,12 +168,8 @@ void readCompres() {
 void readCon2res() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "con2res", "");
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) {
-    setStatus("have not used file '%s' ", name);
-    logWrite("Warning: have not used the '%s' file: it cannot be opened\n", name);
-    return;
-  }
+  std::FILE* f = openRestart(name, "have not used file '%s' ");
+  if (!f) return;
   LineFile in(f, name);
   int cells = 0, sizes = 0;
   if (!in.next() || in.fields() != 2 || !in.integer(0, cells) || !in.integer(1, sizes))
@@ -249,15 +253,11 @@ void readFracresLine(const LineFile& in, const std::vector<int>& layers) {
 int readFracresFile() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "fracres", "");
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) {
-    setStatus("cannot open file %s ", name);
-    logWrite("Warning: have not used the '%s' file: it cannot be opened\n", name);
-    return 2;
-  }
+  std::FILE* f = openRestart(name, "cannot open file %s ");
+  if (!f) return 2;
   LineFile in(f, name);
   if (NoBedCells == 0) updateGridIndexes();
-  if (NoBedCells == 0) in.refuse("the grid has no bed cells: letter O reads it after the grid\n");
+  if (NoBedCells == 0) in.refuse("the grid has no bed cells: letter O must come after the grid is read (letter U)\n");
 
   const std::vector<int> layers = fracresLayers();
   const long lineLimit = static_cast<long>(NoGridI) * NoGridJ * 20 + 1;
