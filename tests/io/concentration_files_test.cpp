@@ -382,11 +382,13 @@ std::string readSource(const std::string& path) {
 }
 
 // The straight channel (120 cells, one sediment size, bed cells in the
-// columns i 2..11, j 2..4) with two components and a sediment computation.
-CaseDir channelCase(const std::string& name, const std::string& letters) {
+// columns i 2..11, j 2..4) with the data sets `sets` (by default two
+// components and a sediment computation).
+CaseDir channelCase(const std::string& name, const std::string& letters,
+                    const std::string& sets = "F 37 1\nF 50 2\n") {
   CaseDir dir(name);
   std::string control = readSource("tests/fixtures/channel/control");
-  control.replace(control.find("F 2 U\n"), 6, "F 37 1\nF 50 2\nF 2 " + letters + "\n");
+  control.replace(control.find("F 2 U\n"), 6, sets + "F 2 " + letters + "\n");
   dir.write("control", control);
   dir.write("unstruc", readSource("tests/fixtures/channel/unstruc"));
   return dir;
@@ -412,6 +414,19 @@ TEST(ConcentrationLetters, ReadAndWrittenByTheRun) {
   ASSERT_EQ(s.size(), 121u);
   EXPECT_EQ(s[0], "120 1");
   EXPECT_EQ(s[120], "1.200000e-01 1.200000e-01 ");
+}
+
+// With P 9 the flow solver writes compres every P 9 iterations, under the
+// next free numbers.
+TEST(ConcentrationLetters, FlowSolverWritesNumberedCompres) {
+  CaseDir dir = channelCase("concentration-letters-p9", "UW", "F 50 1\nP 9 5\nK 1 12\n");
+  dir.write("compres.000", "");
+  dir.write("compres.001", "");
+  ASSERT_EQ(test::runEngine(dir).exitCode, 1);
+  EXPECT_EQ(dir.read("compres.001"), "");
+  EXPECT_EQ(lines(dir.read("compres.002")).size(), 120u);  // iteration 5
+  EXPECT_EQ(lines(dir.read("compres.003")).size(), 120u);  // iteration 10
+  EXPECT_FALSE(dir.exists("compres.004"));
 }
 
 // A restart file that cannot be written, or a fracres line outside the grid,
