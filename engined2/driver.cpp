@@ -115,15 +115,15 @@ bool runTask(char letter, int repetition) {
       Tasks.solveFlowGroundwaterBlock();
       break;
     case 'E':
+    case 'F': {
+      // A restart file asked for and not written ends the run: the writer
+      // has logged why.
       WritingFlag = 1;
-      Tasks.writeCompres();
+      const int result = letter == 'E' ? Tasks.writeCompres() : Tasks.writeCon2res();
       WritingFlag = 0;
+      if (result > 0) stopRun(-3);
       break;
-    case 'F':
-      WritingFlag = 1;
-      Tasks.writeCon2res();
-      WritingFlag = 0;
-      break;
+    }
     case 'G':
       if (GroundwaterOption == 1) Tasks.computeGroundwater();
       break;

@@ -8,9 +8,9 @@ namespace quelm {
 int ReadUnstructure();            // letter U: grid files
 int readTimei();                  // letters C, S, W: time series "timei"
 void readres();                   // letter R: restart results
-int readFracres();                // letter O: compres, con2res, fracres
-int writeCompres();               // letter E
-int writeCon2res();               // letter F
+int readFracres();                // letter O: compres, con2res, fracres (below)
+int writeCompres();               // letter E (below)
+int writeCon2res();               // letter F (below)
 int writeUnstruc();               // letter H
 void writeResults();              // letter M
 int interpolateBedFromGeodata();  // letter V
@@ -56,6 +56,33 @@ void readBedAngle();
 }  // namespace quelm
 
 namespace quelm {
+
+// The concentration restart files. compres: the water-quality components of
+// every cell; con2res: the header "cells sizes", then the sediment
+// concentration of every size (slot 0 the sum) of every cell; fracres: per
+// water column "i j" and the thickness and size fractions of its bed layers
+// (layers 1 and 0, or with F 37 = 3 and more than two layers all of them,
+// top first). Values are written with "%e" and "%lf", so a restart keeps
+// about 7 significant digits.
+//
+// readFracres (letter O) reads compres when there are components (F 50),
+// con2res ("con2res.mpiN" in block mode) when F 37 is above 0, and fracres
+// ("fracres.mpiN") unless F 306 is above 0, numbering the bed cells first
+// when that has not been done. A missing file is logged and skipped. A
+// short or damaged file, a con2res of another grid and a fracres line
+// outside the grid end the process with -1, a fracres layer whose fractions
+// do not sum to 1 within 0.001 with -3. Returns 0, or 2 when fracres is
+// missing; sets FracresRead after reading fracres.
+//
+// writeCompres writes "compres", or with P 9 the first free "compres.NNN";
+// returns -1 without components, 1 when the file cannot be written, else 0.
+// writeCon2res first sets slot 0 of every cell to the sum of the sizes, then
+// writes "con2res.new" ("con2res.mpiN.new"), or with P 9 the first free
+// "con2res.NNN" ("con2res.mpiN.NNN"); returns 1 when the file cannot be
+// written, else 0. writeFracres writes the line of every bed cell to
+// "fracres.new" ("fracres.mpiN.new"); returns 2 when it cannot be written,
+// else 0. A file that cannot be written is logged.
+int writeFracres();
 
 // Writes the flow result file: "result" (text), "resultb" (binary, F 48 15),
 // "result.csh" (cell debug dump) or a numbered name (P 10, P 15); in block

@@ -31,8 +31,8 @@ void processFileName(char* name, std::size_t size, const char* stem, const char*
     std::snprintf(name, size, "%s%s", stem, extension);
 }
 
-std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
-                          const char* suffix, bool binary) {
+std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
+                             const char* suffix, bool binary) {
   char start[FileNameSize];
   if (MpiBlock > 0 && blockPrefix)
     std::snprintf(start, sizeof start, blockPrefix, MpiBlock);
@@ -41,10 +41,14 @@ std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, cons
   for (int number = 0; number <= LastNumber; ++number) {
     std::snprintf(name, size, "%s%0*d%s", start, width, number, suffix);
     std::FILE* f = std::fopen(name, binary ? "wbx" : "wx");
-    if (f) return f;
-    if (errno != EEXIST) stopOnOpen("cannot open file '%s' ", name);
+    if (f || errno != EEXIST) return f;
   }
-  std::FILE* f = std::fopen(name, binary ? "wb" : "w");
+  return std::fopen(name, binary ? "wb" : "w");
+}
+
+std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
+                          const char* suffix, bool binary) {
+  std::FILE* f = tryCreateNumbered(name, size, prefix, blockPrefix, width, suffix, binary);
   if (!f) stopOnOpen("cannot open file '%s' ", name);
   return f;
 }
@@ -55,9 +59,13 @@ std::FILE* openOrStop(const char* name, const char* status, bool binary) {
   return f;
 }
 
-void closeWritten(std::FILE* f, const char* name) {
+bool closeWrittenOk(std::FILE* f) {
   const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) {
+  return std::fclose(f) == 0 && !failed;
+}
+
+void closeWritten(std::FILE* f, const char* name) {
+  if (!closeWrittenOk(f)) {
     std::snprintf(StatusText, sizeof StatusText, "cannot write file '%s' ", name);
     updateStatus();
     stopRun(-3, "Error: could not write the whole '%s' file\n", name);

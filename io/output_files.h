@@ -27,6 +27,11 @@ void processFileName(char* name, std::size_t size, const char* stem, const char*
 std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
                           const char* suffix, bool binary = false);
 
+// As createNumbered, but a name that cannot be created gives null (with the
+// name in `name`): for writers whose callers go on after a failed write.
+std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
+                             const char* suffix, bool binary = false);
+
 // Opens `name` for writing. On failure sets StatusText to `status` (a format
 // with at most one %s for the name) and ends the process with exit code -3.
 std::FILE* openOrStop(const char* name, const char* status, bool binary = false);
@@ -34,5 +39,8 @@ std::FILE* openOrStop(const char* name, const char* status, bool binary = false)
 // Closes a written file; a write that did not reach the disk whole ends the
 // process with exit code -3, since a truncated result is no result.
 void closeWritten(std::FILE* f, const char* name);
+
+// Closes a written file: false when a write did not reach the disk whole.
+bool closeWrittenOk(std::FILE* f);
 
 }  // namespace quelm

@@ -3,18 +3,6 @@
 
 namespace quelm {
 
-int readFracres() {
-  logTaskNotBuilt("readFracres (concentration files)");
-  return 0;
-}
-int writeCompres() {
-  logTaskNotBuilt("writeCompres");
-  return 0;
-}
-int writeCon2res() {
-  logTaskNotBuilt("writeCon2res");
-  return 0;
-}
 int interpolateBedFromGeodata() {
   logTaskNotBuilt("interpolateBedFromGeodata (bed levels from geodata)");
   return 0;

@@ -1,0 +1,337 @@
+// The concentration restart files compres, con2res and fracres (letters O,
+// E and F, and the compres snapshots of the flow solvers).
+//
+// The readers take the files line by line. A line that ends early, holds
+// something other than finite numbers, or names a column outside the grid
+// refuses the file: a restart must never go on from values read in part, or
+// from a file of another grid.
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "io/output_files.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+void setStatus(const char* fmt, const char* name = "") {
+  std::snprintf(StatusText, sizeof StatusText, fmt, name);
+  updateStatus();
+}
+
+// ---- Lines of numbers --------------------------------------------------------
+
+// One text file read line by line, each line split into its fields; blank
+// lines are passed over. Messages name the file and the line.
+class LineFile {
+ public:
+  LineFile(std::FILE* f, const char* name) : f_(f), name_(name) {}
+  ~LineFile() { std::fclose(f_); }
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+
+  // Reads the next line that is not blank; false at the end of the file.
+  bool next() {
+    do {
+      if (!readLine()) return false;
+      ++line_;
+      split();
+    } while (fields_.empty());
+    return true;
+  }
+
+  int fields() const { return static_cast<int>(fields_.size()); }
+
+  // Field k as an integer; false when it is not one.
+  bool integer(int k, int& value) const {
+    char* end;
+    const long v = std::strtol(start(k), &end, 10);
+    if (end != start(k) + fields_[k].length || v < -2147483647L || v > 2147483647L) return false;
+    value = static_cast<int>(v);
+    return true;
+  }
+
+  // Field k as a number; a field that is not a finite number refuses the file.
+  double number(int k) const {
+    char* end;
+    const double v = std::strtod(start(k), &end);
+    if (end != start(k) + fields_[k].length || !std::isfinite(v))
+      refuse("field %d of line %ld is not a finite number\n", k + 1, line_);
+    return v;
+  }
+
+  // Refuses the line unless it holds exactly `count` fields.
+  void expectFields(int count, const char* what) const {
+    if (fields() != count) refuse("line %ld (%s) holds %d values, %d expected\n", line_, what, fields(), count);
+  }
+
+  long line() const { return line_; }
+  const char* name() const { return name_; }
+
+  [[noreturn]] void __attribute__((format(printf, 2, 3))) refuse(const char* fmt, ...) const {
+    char what[300];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(what, sizeof what, fmt, args);
+    va_end(args);
+    stopRun(-1, "Error reading the '%s' file: %s", name_, what);
+  }
+
+ private:
+  struct Field {
+    std::size_t begin, length;
+  };
+
+  const char* start(int k) const { return text_.c_str() + fields_[k].begin; }
+
+  bool readLine() {
+    text_.clear();
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, f_)) {
+      text_ += chunk;
+      if (text_.back() == '\n') return true;
+    }
+    return !text_.empty();
+  }
+
+  void split() {
+    fields_.clear();
+    std::size_t p = 0;
+    const std::size_t n = text_.size();
+    while (p < n) {
+      while (p < n && std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
+      const std::size_t begin = p;
+      while (p < n && !std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
+      if (p > begin) fields_.push_back(Field{begin, p - begin});
+    }
+  }
+
+  std::FILE* f_;
+  const char* name_;
+  std::string text_;
+  std::vector<Field> fields_;
+  long line_ = 0;
+};
+
+// Reads one line of `values` numbers per cell into rows[0..values-1][cell],
+// and into `copy` when it is given and allocated. The file must end there.
+void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double>* copy) {
+  for (int c = 1; c <= NoCells; ++c) {
+    if (!in.next()) in.refuse("the file ends before the line of cell %d of %d\n", c, NoCells);
+    char what[40];
+    std::snprintf(what, sizeof what, "cell %d", c);
+    in.expectFields(values, what);
+    for (int k = 0; k < values; ++k) {
+      const double v = in.number(k);
+      rows[k][c] = v;
+      if (copy && copy->allocated()) (*copy)[k][c] = v;
+    }
+  }
+  if (in.next()) in.refuse("line %ld lies beyond the lines of the %d cells of the grid\n", in.line(), NoCells);
+}
+
+// Opens a restart file for reading. A missing one sets the status text
+// `status` (with the name for a %s) and is logged: the run goes on without
+// it, from the values it has.
+std::FILE* openRestart(const char* name, const char* status) {
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) {
+    setStatus(status, name);
+    logWrite("Warning: have not used the '%s' file: it cannot be opened\n", name);
+  }
+  return f;
+}
+
+// ---- compres and con2res -------------------------------------------------------
+
+void readCompres() {
+  std::FILE* f = openRestart("compres", "could not open 'compres' file ");
+  if (!f) return;
+  LineFile in(f, "compres");
+  readCellLines(in, NoComponents, Ccomp, nullptr);
+  setStatus("have read 'compres' file ");
+}
+
+void readCon2res() {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "con2res", "");
+  std::FILE* f = openRestart(name, "have not used file '%s' ");
+  if (!f) return;
+  LineFile in(f, name);
+  int cells = 0, sizes = 0;
+  if (!in.next() || in.fields() != 2 || !in.integer(0, cells) || !in.integer(1, sizes))
+    in.refuse("the header line with the numbers of cells and sizes cannot be read\n");
+  if (cells != NoCells || sizes != NoSizes) {
+    logWrite("Error reading %s file\n", name);
+    logWrite("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
+    stopRun(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
+  }
+  readCellLines(in, NoSizes + 1, conc, &conc_old);
+  setStatus("have read '%s' file ", name);
+}
+
+// Logs a file that could not be written and gives the writer's result.
+int writeFailed(const char* name, const char* status, int result) {
+  setStatus(status, name);
+  logWrite("Error: the file '%s' could not be written\n", name);
+  return result;
+}
+
+// Opens a concentration file: with P 9 the first free numbered name (width
+// 3; `blockPrefix` in block mode when given), else `fixedName`.
+std::FILE* createConcentrationFile(char* name, std::size_t size, const char* prefix, const char* blockPrefix,
+                                   const char* fixedName) {
+  if (NumberedOutput != 0) return tryCreateNumbered(name, size, prefix, blockPrefix, 3, "");
+  std::snprintf(name, size, "%s", fixedName);
+  return std::fopen(name, "w");
+}
+
+// ---- fracres -------------------------------------------------------------------
+
+// The bed layers of a fracres line, in file order: the active layer 1 and
+// layer 0 below it, or with F 37 = 3 and more than two layers every layer
+// from the top one down.
+bool manyLayers() { return FlagTSC > 2 && NoBedLayers != 2; }
+
+std::vector<int> fracresLayers() {
+  std::vector<int> layers;
+  if (manyLayers()) {
+    for (int l = NoBedLayers - 1; l >= 0; --l) layers.push_back(l);
+  } else {
+    layers = {1, 0};
+  }
+  return layers;
+}
+
+// The size fractions of one layer must sum to 1 within 0.001; the layer
+// thickness in slot 0 does not count.
+bool fractionsSumToOne(double sum) { return sum >= 0.999 && sum <= 1.001; }
+
+// Reads one fracres line: the column (i, j), then the layer values of its
+// bed cell. A column without a bed cell keeps nothing from its line.
+void readFracresLine(const LineFile& in, const std::vector<int>& layers) {
+  int i, j;
+  if (in.fields() < 2 || !in.integer(0, i) || !in.integer(1, j))
+    in.refuse("line %ld does not start with the grid indexes i and j\n", in.line());
+  if (i < 0 || i > NoGridI + 1 || j < 0 || j > NoGridJ + 1)
+    in.refuse("line %ld names the column i = %d, j = %d outside i 0..%d, j 0..%d\n", in.line(), i, j, NoGridI + 1,
+              NoGridJ + 1);
+  const int slots = NoSizes + 1;
+  in.expectFields(2 + static_cast<int>(layers.size()) * slots, "the grid indexes and the layer values");
+
+  const int b = pointbed[i][j];
+  if (b < 1) return;
+  int k = 2;
+  for (const int layer : layers) {
+    double sum = 0;
+    for (int slot = 0; slot < slots; ++slot, ++k) {
+      const double v = in.number(k);
+      BSedDistrib[layer][slot][b] = v;
+      if (slot > 0) sum += v;
+    }
+    if (fractionsSumToOne(sum)) continue;
+    if (manyLayers())
+      stopRun(-3, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
+    stopRun(-3, "Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
+  }
+}
+
+// Returns 0, or 2 when the file is missing.
+int readFracresFile() {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "fracres", "");
+  std::FILE* f = openRestart(name, "cannot open file %s ");
+  if (!f) return 2;
+  LineFile in(f, name);
+  if (NoBedCells == 0) updateGridIndexes();
+  if (NoBedCells == 0) in.refuse("the grid has no bed cells: letter O must come after the grid is read (letter U)\n");
+
+  const std::vector<int> layers = fracresLayers();
+  const long lineLimit = static_cast<long>(NoGridI) * NoGridJ * 20 + 1;
+  long lines = 0;
+  while (in.next()) {
+    if (++lines > lineLimit) {
+      logWrite("Reading of %s file stopped after %ld lines: the rest of the file is not used\n", name, lineLimit);
+      break;
+    }
+    readFracresLine(in, layers);
+  }
+  FracresRead = 1;
+  return 0;
+}
+
+}  // namespace
+
+int readFracres() {
+  if (NoComponents > 0) readCompres();
+  if (FlagTSC > 0) readCon2res();
+  if (SkipFracres > 0) return 0;
+  return readFracresFile();
+}
+
+int writeCompres() {
+  if (NoComponents <= 0) return -1;
+  char name[FileNameSize];
+  std::FILE* f = createConcentrationFile(name, sizeof name, "compres.", nullptr, "compres");
+  if (!f) return writeFailed(name, "cannot open file '%s' ", 1);
+  for (int c = 1; c <= NoCells; ++c) {
+    for (int k = 0; k < NoComponents; ++k) std::fprintf(f, "%e ", Ccomp[k][c]);
+    std::fprintf(f, "\n");
+  }
+  if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
+  setStatus("have written 'compres' file ");
+  return 0;
+}
+
+int writeCon2res() {
+  for (int c = 1; c <= NoCells; ++c) {
+    double sum = 0;
+    for (int s = 1; s <= NoSizes; ++s) sum += conc[s][c];
+    conc[0][c] = sum;
+  }
+  char name[FileNameSize], fixedName[FileNameSize];
+  processFileName(fixedName, sizeof fixedName, "con2res", ".new");
+  std::FILE* f = createConcentrationFile(name, sizeof name, "con2res.", "con2res.mpi%d.", fixedName);
+  if (!f) return writeFailed(name, "cannot open file '%s' ", 1);
+  std::fprintf(f, "%d %d\n", NoCells, NoSizes);
+  for (int c = 1; c <= NoCells; ++c) {
+    for (int s = 0; s <= NoSizes; ++s) std::fprintf(f, "%e ", conc[s][c]);
+    std::fprintf(f, "\n");
+  }
+  if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
+  setStatus("have written 'con2res' file ");
+  return 0;
+}
+
+// One line per bed cell, so every column that has bed layers is written
+// once and the reader finds a bed cell for every line.
+int writeFracres() {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "fracres", ".new");
+  std::FILE* f = std::fopen(name, "w");
+  if (!f) return writeFailed(name, "cannot open file 'fracres' ", 2);
+  const std::vector<int> layers = fracresLayers();
+  for (int b = 1; b <= NoBedCells; ++b) {
+    std::fprintf(f, "%d %d", Bkooi[b], Bkooj[b]);
+    for (const int layer : layers)
+      for (int slot = 0; slot <= NoSizes; ++slot) std::fprintf(f, " %lf", BSedDistrib[layer][slot][b]);
+    std::fprintf(f, "\n");
+  }
+  if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file 'fracres' ", 2);
+  return 0;
+}
+
+}  // namespace quelm
