@@ -178,9 +178,10 @@ void setDefaultsF160to337() {
   BedRoughFactor = 1.0;
   F296Int1 = 0;
   UnstrucFormat = 3;
-  F298Int1 = 0;
-  F298Real1 = 1e20;
-  F298Real2 = 1e20;
+  FoamBoundaryMode = 0;
+  FoamInletLevel = 1e20;
+  FoamOutletLevel = 1e20;
+  FoamCaseGiven = 0;
   CollapseThinCells = 0;
   DivergenceLimit = 1e10;
   BedFluxLimit = 0;
@@ -657,8 +658,9 @@ bool handleF160to337(int key) {
       require(key, readInt(UnstrucFormat) && UnstrucFormat >= 2 && UnstrucFormat <= 4);
       return true;
     case 298:
-      n = readFormat("%d %lf %lf", &F298Int1, &F298Real1, &F298Real2);
-      require(key, n == 3 && F298Int1 >= 0 && F298Real1 <= 2e20 && F298Real2 <= 2e20);
+      n = readFormat("%d %lf %lf", &FoamBoundaryMode, &FoamInletLevel, &FoamOutletLevel);
+      require(key, n == 3 && FoamBoundaryMode >= 0 && FoamInletLevel <= 2e20 && FoamOutletLevel <= 2e20);
+      FoamCaseGiven = 1;
       return true;
     case 299: return intAtLeast(key, CollapseThinCells, 0);
     case 301: return doubleAtLeast(key, DivergenceLimit, 0);

@@ -192,6 +192,7 @@ bool runTask(char letter, int repetition) {
         return false;
       }
       ReadingFlag = 0;
+      if (FoamCaseGiven) writeOpenFoamCase();
       break;
     }
     case 'V':
@@ -204,7 +205,7 @@ bool runTask(char letter, int repetition) {
       std::fflush(nullptr);
       std::exit(0);
     case 'Y':
-      Tasks.unstructure();
+      if (Tasks.unstructure() >= 0 && FoamCaseGiven) writeOpenFoamCase();
       break;
     default:
       break;

@@ -5,6 +5,9 @@ namespace quelm {
 
 int computeBedRoughness();  // letter K
 void writeKoosurfMpi();     // letter A
+// The OpenFOAM case of the grid in memory (F 298): blockMeshDict, the start
+// fields and the cell levels.
+void writeOpenFoamCase();
 
 
 // Viewer files of the result dispatcher (caller 1). A block below 1 asks for

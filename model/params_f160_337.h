@@ -170,9 +170,12 @@ inline int NoInspaceSteps = 0;            // F 294
 inline double BedRoughFactor = 1.0;       // F 295
 inline int F296Int1 = 0;                  // F 296
 inline int UnstrucFormat = 3;             // F 297
-inline int F298Int1 = 0;                  // F 298
-inline double F298Real1 = 1e20;           // F 298
-inline double F298Real2 = 1e20;           // F 298
+// F 298: the OpenFOAM case; FoamCaseGiven is 1 once an F 298 data set was
+// accepted, which asks for the case to be written.
+inline int FoamBoundaryMode = 0;          // F 298
+inline double FoamInletLevel = 1e20;      // F 298
+inline double FoamOutletLevel = 1e20;     // F 298
+inline int FoamCaseGiven = 0;
 inline int CollapseThinCells = 0;         // F 299
 inline double DivergenceLimit = 1e10;     // F 301
 inline int BedFluxLimit = 0;              // F 304

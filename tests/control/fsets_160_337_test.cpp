@@ -64,7 +64,8 @@ TEST(FSets160to337, DefaultsReplaceEarlierValues) {
   EXPECT_EQ(SurfacePointSweeps, 350);
   EXPECT_EQ(NestedLevel, -2e4);
   EXPECT_EQ(DivergenceLimit, 1e10);
-  EXPECT_EQ(F298Real1, 1e20);
+  EXPECT_EQ(FoamInletLevel, 1e20);
+  EXPECT_EQ(FoamCaseGiven, 0);
 }
 
 // Accepted data sets: the values they leave, and nothing in the log.
@@ -194,8 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"unstruc_format_4", "F 297 4\n", [] { EXPECT_EQ(UnstrucFormat, 4); }},
         AcceptCase{"openfoam_levels_highest", "F 298 1 2e20 -5\n",
                    [] {
-                     EXPECT_EQ(F298Real1, 2e20);
-                     EXPECT_EQ(F298Real2, -5.0);
+                     EXPECT_EQ(FoamBoundaryMode, 1);
+                     EXPECT_EQ(FoamInletLevel, 2e20);
+                     EXPECT_EQ(FoamOutletLevel, -5.0);
+                     EXPECT_EQ(FoamCaseGiven, 1);
                    }},
         AcceptCase{"line_groups", "F 314 1 0\n",
                    [] {

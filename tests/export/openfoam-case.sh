@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Writes the OpenFOAM case of a grid with engined2 and checks that the
+# installed blockMesh and checkMesh accept it.
+#
+# usage: openfoam-case.sh ENGINE FIXTURE WORKDIR DATASETS CELLS PATCH=FACES...
+#
+# Copies the control and unstruc files of FIXTURE into WORKDIR, adds the
+# data sets DATASETS (separated by ';', an F 298 among them) to the control
+# file (which gives F 2 U), runs ENGINE there, requires the eight case
+# files, places them in a case (system/blockMeshDict, a minimal
+# system/controlDict with empty fvSchemes and fvSolution, the fields in 0/),
+# runs blockMesh and checkMesh, and requires "Mesh OK.", CELLS cells, each
+# PATCH with FACES faces, no other patch and no face left to the default
+# patch. patchSummary then reads the fields with the turbulence libraries
+# loaded: every boundary type must be one that OpenFOAM knows.
+set -uo pipefail
+engine=$1 fixture=$2 work=$3 datasets=$4 cells=$5
+shift 5
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work/run" "$work/case/system" "$work/case/0"
+cp "$fixture/control" "$fixture/unstruc" "$work/run/" || fail "cannot copy $fixture"
+tr ';' '\n' <<<"$datasets" >>"$work/run/control"
+(cd "$work/run" && "$engine" >/dev/null 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "engined2 ended with status $status, see $work/run/rezizo.mpi1"
+for file in blockMeshDict alpha1 U k epsilon nut p_rgh levels; do
+  [ -s "$work/run/$file" ] || fail "$file was not written"
+done
+
+cp "$work/run/blockMeshDict" "$work/case/system/"
+cp "$work/run/alpha1" "$work/run/U" "$work/run/k" "$work/run/epsilon" "$work/run/nut" "$work/run/p_rgh" "$work/case/0/"
+dictHead() { printf 'FoamFile\n{\n    version 2.0;\n    format ascii;\n    class dictionary;\n    object %s;\n}\n' "$1"; }
+{ dictHead controlDict; printf 'application interFoam;\nlibs ("libturbulenceModels.so" "libincompressibleTurbulenceModels.so");\nstartFrom startTime;\nstartTime 0;\nstopAt endTime;\nendTime 1;\ndeltaT 1;\nwriteControl timeStep;\nwriteInterval 1;\n'; } >"$work/case/system/controlDict"
+{ dictHead fvSchemes; printf 'ddtSchemes {}\ngradSchemes {}\ndivSchemes {}\nlaplacianSchemes {}\ninterpolationSchemes {}\nsnGradSchemes {}\n'; } >"$work/case/system/fvSchemes"
+dictHead fvSolution >"$work/case/system/fvSolution"
+
+# The Debian package's environment, for this script only. Its setup
+# complains about helper scripts the package leaves out; blockMesh needs
+# only the installation directory it sets.
+# It reads variables it may not find set.
+set +u
+# shellcheck disable=SC1091
+source /usr/share/openfoam/etc/bashrc >/dev/null 2>&1
+set -u
+[ -n "${WM_PROJECT_DIR:-}" ] || fail "the OpenFOAM environment (/usr/share/openfoam/etc/bashrc) was not found"
+cd "$work/case" || fail "no case directory"
+blockMesh >blockMesh.log 2>&1 || fail "blockMesh refused the case, see $work/case/blockMesh.log"
+checkMesh >checkMesh.log 2>&1 || fail "checkMesh failed, see $work/case/checkMesh.log"
+
+grep -q '^Mesh OK\.' checkMesh.log || fail "checkMesh does not report 'Mesh OK.', see $work/case/checkMesh.log"
+if grep -q 'undefined faces in mesh' blockMesh.log || ! grep -q 'Number of undefined boundary faces : 0$' blockMesh.log; then
+  fail "blockMesh left faces to the default patch, see $work/case/blockMesh.log"
+fi
+found=$(awk '$1 == "cells:" { print $2 }' checkMesh.log)
+[ "$found" = "$cells" ] || fail "the mesh has ${found:-no} cells, $cells expected"
+
+# The patch table of checkMesh: name and face count of each patch.
+awk '/^Checking patch topology/ { table = 1; next } table && NF == 0 { exit } table && $1 != "Patch" { print $1, $2 }' \
+  checkMesh.log >patches.txt
+expected=$(printf '%s\n' "$@" | tr '=' ' ')
+[ "$(cat patches.txt)" = "$expected" ] || fail "patches and face counts differ: found
+$(cat patches.txt)
+expected
+$expected"
+patchSummary >patchSummary.log 2>&1 || fail "patchSummary could not read the fields, see $work/case/patchSummary.log"
+grep -q 'Valid fields:' patchSummary.log || fail "patchSummary found no fields, see $work/case/patchSummary.log"
+! grep -q 'generic$' patchSummary.log || fail "a field has a boundary type OpenFOAM does not know, see $work/case/patchSummary.log"
+
+echo "OpenFOAM case of $fixture: $cells cells, patches $*"
