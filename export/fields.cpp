@@ -3,13 +3,34 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "export/letters.h"
+#include "model/state.h"
 
 namespace quelm {
 
-std::string formatLabel(const char* format, int first, int second) {
+namespace {
+
+std::string formatLabel(const char* format, int first = 0, int second = 0) {
   char text[160];
   std::snprintf(text, sizeof text, format, first, second);
   return text;
+}
+
+}  // namespace
+
+std::string entryLabel(std::span<const LetterLabel> table, const OutputVariableRec& e) {
+  for (const LetterLabel& l : table) {
+    if (l.letter != e.letter) continue;
+    switch (l.numbers) {
+      case LabelNumbers::None: return l.format;
+      case LabelNumbers::Level: return formatLabel(l.format, e.level);
+      case LabelNumbers::Size: return formatLabel(l.format, e.size);
+      case LabelNumbers::Layer: return formatLabel(l.format, OutputLayer + 1);
+      case LabelNumbers::PercentLayer: return formatLabel(l.format, dxxPercent(), OutputLayer + 1);
+      case LabelNumbers::LevelSize: return formatLabel(l.format, e.level, e.size);
+    }
+  }
+  return "Error";
 }
 
 void FieldCheck::report(bool missing, int entry, char letter) const {

@@ -5,12 +5,28 @@
 
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
+
+#include "model/params.h"
 
 namespace quelm {
 
-// A label or field name from a printf format with up to two int fields.
-std::string formatLabel(const char* format, int first = 0, int second = 0);
+// The numbers a writer prints into the label of a G 24 entry: its level, its
+// size, the layer (OutputLayer + 1), int(100 x F 265) and the layer, or the
+// level and the size.
+enum class LabelNumbers { None, Level, Size, Layer, PercentLayer, LevelSize };
+
+// The label format of one letter in one writer.
+struct LetterLabel {
+  char letter;
+  const char* format;
+  LabelNumbers numbers;
+};
+
+// The label of entry `e` by the writer's table; "Error" for a letter the
+// table does not list. OutputLayer must already be set for the entry.
+std::string entryLabel(std::span<const LetterLabel> table, const OutputVariableRec& e);
 
 // Counts what went wrong in one field while it is written, and logs it once
 // when the field is done.

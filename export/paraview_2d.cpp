@@ -98,71 +98,47 @@ std::FILE* openPlanFile(int request, int block, char* name, std::size_t size) {
 
 // ---- Field names ---------------------------------------------------------------------
 
-enum class Numbers { None, Level, Size, Layer, PercentLayer, LevelSize };
-
-struct PlanLabel {
-  char letter;
-  const char* format;
-  Numbers numbers;
-};
-
 // The "D%2d" of letter a is written with a zero for fractions below 10 %,
 // so that the name stays one word.
-constexpr PlanLabel PlanLabels[] = {
-    {'A', "Reynolds_number", Numbers::None},
-    {'D', "Depth-averaged_velocity", Numbers::None},
-    {'E', "Residual_epsilon_%d", Numbers::Level},
-    {'F', "Froude_number", Numbers::None},
-    {'H', "Residual_horizontal_velocity_%d", Numbers::Level},
-    {'J', "Max_kinetic_energy", Numbers::None},
-    {'K', "Residual_k_%d", Numbers::Level},
-    {'L', "Sediment_layer_thickness_level_%d", Numbers::Layer},
-    {'M', "Slide_movement_(meters)", Numbers::None},
-    {'N', "Bed_sediment_fraction_layer_%d", Numbers::Level},
-    {'O', "Potential_sediment_concentration_%d", Numbers::Size},
-    {'P', "Porosity_%d", Numbers::Level},
-    {'R', "Residual_pressure_%d", Numbers::Level},
-    {'V', "Horiz_velocity", Numbers::None},
-    {'u', "Horiz_velocity", Numbers::None},
-    {'W', "Residual_vertical_velocity_%d", Numbers::Level},
-    {'a', "D%02d_level_%d", Numbers::PercentLayer},
-    {'b', "Bed_form_height", Numbers::None},
-    {'c', "Sediment_conc_lev_%d_size_%d", Numbers::LevelSize},
-    {'d', "Eddy-viscosity_%d", Numbers::Level},
-    {'e', "Epsilon", Numbers::None},
-    {'f', "Bed_sediment_fraction_size_%d", Numbers::Size},
-    {'h', "Roughness/Depth", Numbers::None},
-    {'i', "No_cells_vertical_direction", Numbers::None},
-    {'k', "Turbulent_k_%d", Numbers::Level},
-    {'l', "Bed_sediment_thickness", Numbers::None},
-    {'m', "Bed_shear", Numbers::None},
-    {'p', "Pressure_%d", Numbers::Level},
-    {'q', "Water_Quality_%d ", Numbers::Level},
-    {'r', "Roughness", Numbers::None},
-    {'s', "Bed_movement", Numbers::None},
-    {'t', "Sediment_thickness", Numbers::None},
-    {'v', "Water_level", Numbers::None},
-    {'w', "Uz_%d", Numbers::Level},
-    {'x', "Temperature_gradient", Numbers::None},
-    {'y', "Depth", Numbers::None},
-    {'z', "Bed_level", Numbers::None},
+constexpr LetterLabel PlanLabels[] = {
+    {'A', "Reynolds_number", LabelNumbers::None},
+    {'D', "Depth-averaged_velocity", LabelNumbers::None},
+    {'E', "Residual_epsilon_%d", LabelNumbers::Level},
+    {'F', "Froude_number", LabelNumbers::None},
+    {'H', "Residual_horizontal_velocity_%d", LabelNumbers::Level},
+    {'J', "Max_kinetic_energy", LabelNumbers::None},
+    {'K', "Residual_k_%d", LabelNumbers::Level},
+    {'L', "Sediment_layer_thickness_level_%d", LabelNumbers::Layer},
+    {'M', "Slide_movement_(meters)", LabelNumbers::None},
+    {'N', "Bed_sediment_fraction_layer_%d", LabelNumbers::Level},
+    {'O', "Potential_sediment_concentration_%d", LabelNumbers::Size},
+    {'P', "Porosity_%d", LabelNumbers::Level},
+    {'R', "Residual_pressure_%d", LabelNumbers::Level},
+    {'V', "Horiz_velocity", LabelNumbers::None},
+    {'u', "Horiz_velocity", LabelNumbers::None},
+    {'W', "Residual_vertical_velocity_%d", LabelNumbers::Level},
+    {'a', "D%02d_level_%d", LabelNumbers::PercentLayer},
+    {'b', "Bed_form_height", LabelNumbers::None},
+    {'c', "Sediment_conc_lev_%d_size_%d", LabelNumbers::LevelSize},
+    {'d', "Eddy-viscosity_%d", LabelNumbers::Level},
+    {'e', "Epsilon", LabelNumbers::None},
+    {'f', "Bed_sediment_fraction_size_%d", LabelNumbers::Size},
+    {'h', "Roughness/Depth", LabelNumbers::None},
+    {'i', "No_cells_vertical_direction", LabelNumbers::None},
+    {'k', "Turbulent_k_%d", LabelNumbers::Level},
+    {'l', "Bed_sediment_thickness", LabelNumbers::None},
+    {'m', "Bed_shear", LabelNumbers::None},
+    {'p', "Pressure_%d", LabelNumbers::Level},
+    {'q', "Water_Quality_%d ", LabelNumbers::Level},
+    {'r', "Roughness", LabelNumbers::None},
+    {'s', "Bed_movement", LabelNumbers::None},
+    {'t', "Sediment_thickness", LabelNumbers::None},
+    {'v', "Water_level", LabelNumbers::None},
+    {'w', "Uz_%d", LabelNumbers::Level},
+    {'x', "Temperature_gradient", LabelNumbers::None},
+    {'y', "Depth", LabelNumbers::None},
+    {'z', "Bed_level", LabelNumbers::None},
 };
-
-// The name of an entry; OutputLayer must already be set for it.
-std::string planLabel(const OutputVariableRec& e) {
-  for (const PlanLabel& l : PlanLabels) {
-    if (l.letter != e.letter) continue;
-    switch (l.numbers) {
-      case Numbers::None: return l.format;
-      case Numbers::Level: return formatLabel(l.format, e.level);
-      case Numbers::Size: return formatLabel(l.format, e.size);
-      case Numbers::Layer: return formatLabel(l.format, OutputLayer + 1);
-      case Numbers::PercentLayer: return formatLabel(l.format, dxxPercent(), OutputLayer + 1);
-      case Numbers::LevelSize: return formatLabel(l.format, e.level, e.size);
-    }
-  }
-  return "Error";
-}
 
 // ---- Values --------------------------------------------------------------------------
 
@@ -184,7 +160,7 @@ double planValue(LetterValues& values, char letter, bool bed, const PlanPoint& p
 void writeScalarField(std::FILE* f, const char* file, const Block& k, int entry, FieldNames& names, bool bed) {
   const OutputVariableRec& e = OutputVariable[entry];
   OutputLayer = std::max(e.level - 1, 0);
-  const std::string name = names.unique(planLabel(e), entry);
+  const std::string name = names.unique(entryLabel(PlanLabels, e), entry);
   std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
   std::fprintf(f, "LOOKUP_TABLE default\n");
   OutputSize = e.size;

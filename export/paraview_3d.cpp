@@ -36,67 +36,46 @@ std::FILE* openCellFile(char* name, std::size_t size) {
 
 // ---- Field names ---------------------------------------------------------------------
 
-enum class Numbers { None, Size, PercentLayer };
-
-struct CellLabel {
-  char letter;
-  const char* format;
-  Numbers numbers;
-};
-
 // The "D%2d" of letter a is written with a zero for fractions below 10 %,
 // so that the name stays one word. Letters not listed are named "Error".
-constexpr CellLabel CellLabels[] = {
-    {'A', "Reynolds_number", Numbers::None},
-    {'B', "Bed_slope", Numbers::None},
-    {'C', "Secondary_current_angle", Numbers::None},
-    {'D', "Depth-averaged_velocity", Numbers::None},
-    {'E', "Residual_epsilon", Numbers::None},
-    {'F', "Froude_number", Numbers::None},
-    {'H', "Residual_horizontal_velocity", Numbers::None},
-    {'K', "Residual_k", Numbers::None},
-    {'L', "Top_sediment_layer_thickness", Numbers::None},
-    {'O', "Potential_bed_concentration", Numbers::None},
-    {'P', "Porosity", Numbers::None},
-    {'R', "Residual_pressure", Numbers::None},
-    {'V', "Horiz_velocity", Numbers::None},
-    {'u', "Horiz_velocity", Numbers::None},
-    {'W', "Residual_vertical_velocity", Numbers::None},
-    {'a', "D%02d_level%d", Numbers::PercentLayer},
-    {'b', "Bed_form_height", Numbers::None},
-    {'c', "Sediment_conc_size_%d", Numbers::Size},
-    {'d', "Eddy-viscosity", Numbers::None},
-    {'e', "Epsilon", Numbers::None},
-    {'f', "Bed_sediment_fraction_size_%d", Numbers::Size},
-    {'h', "Roughness/Depth", Numbers::None},
-    {'i', "No_cells_vertical_direction", Numbers::None},
-    {'k', "Turbulent_k", Numbers::None},
-    {'l', "Bed_sediment_thickness", Numbers::None},
-    {'m', "Bed_shear", Numbers::None},
-    {'p', "Pressure", Numbers::None},
-    {'q', "Water_Quality_%d ", Numbers::Size},
-    {'r', "Roughness", Numbers::None},
-    {'s', "Bed_movement", Numbers::None},
-    {'t', "Sediment_thickness", Numbers::None},
-    {'v', "Water_level", Numbers::None},
-    {'w', "Uz", Numbers::None},
-    {'x', "Temperature_gradient", Numbers::None},
-    {'y', "Depth", Numbers::None},
-    {'z', "Bed_level", Numbers::None},
+constexpr LetterLabel CellLabels[] = {
+    {'A', "Reynolds_number", LabelNumbers::None},
+    {'B', "Bed_slope", LabelNumbers::None},
+    {'C', "Secondary_current_angle", LabelNumbers::None},
+    {'D', "Depth-averaged_velocity", LabelNumbers::None},
+    {'E', "Residual_epsilon", LabelNumbers::None},
+    {'F', "Froude_number", LabelNumbers::None},
+    {'H', "Residual_horizontal_velocity", LabelNumbers::None},
+    {'K', "Residual_k", LabelNumbers::None},
+    {'L', "Top_sediment_layer_thickness", LabelNumbers::None},
+    {'O', "Potential_bed_concentration", LabelNumbers::None},
+    {'P', "Porosity", LabelNumbers::None},
+    {'R', "Residual_pressure", LabelNumbers::None},
+    {'V', "Horiz_velocity", LabelNumbers::None},
+    {'u', "Horiz_velocity", LabelNumbers::None},
+    {'W', "Residual_vertical_velocity", LabelNumbers::None},
+    {'a', "D%02d_level%d", LabelNumbers::PercentLayer},
+    {'b', "Bed_form_height", LabelNumbers::None},
+    {'c', "Sediment_conc_size_%d", LabelNumbers::Size},
+    {'d', "Eddy-viscosity", LabelNumbers::None},
+    {'e', "Epsilon", LabelNumbers::None},
+    {'f', "Bed_sediment_fraction_size_%d", LabelNumbers::Size},
+    {'h', "Roughness/Depth", LabelNumbers::None},
+    {'i', "No_cells_vertical_direction", LabelNumbers::None},
+    {'k', "Turbulent_k", LabelNumbers::None},
+    {'l', "Bed_sediment_thickness", LabelNumbers::None},
+    {'m', "Bed_shear", LabelNumbers::None},
+    {'p', "Pressure", LabelNumbers::None},
+    {'q', "Water_Quality_%d ", LabelNumbers::Size},
+    {'r', "Roughness", LabelNumbers::None},
+    {'s', "Bed_movement", LabelNumbers::None},
+    {'t', "Sediment_thickness", LabelNumbers::None},
+    {'v', "Water_level", LabelNumbers::None},
+    {'w', "Uz", LabelNumbers::None},
+    {'x', "Temperature_gradient", LabelNumbers::None},
+    {'y', "Depth", LabelNumbers::None},
+    {'z', "Bed_level", LabelNumbers::None},
 };
-
-// The name of an entry; OutputLayer must already be set for it.
-std::string cellLabel(const OutputVariableRec& e) {
-  for (const CellLabel& l : CellLabels) {
-    if (l.letter != e.letter) continue;
-    switch (l.numbers) {
-      case Numbers::None: return l.format;
-      case Numbers::Size: return formatLabel(l.format, e.size);
-      case Numbers::PercentLayer: return formatLabel(l.format, dxxPercent(), OutputLayer + 1);
-    }
-  }
-  return "Error";
-}
 
 // ---- Sections of the file ----------------------------------------------------------
 
@@ -142,7 +121,7 @@ void writeScalarField(std::FILE* f, const char* file, int entry, FieldNames& nam
   const OutputVariableRec& e = OutputVariable[entry];
   OutputSize = e.size;
   OutputLayer = std::max(e.level - 1, 0);
-  const std::string name = names.unique(cellLabel(e), entry);
+  const std::string name = names.unique(entryLabel(CellLabels, e), entry);
   std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
   std::fprintf(f, "LOOKUP_TABLE default\n");
   LetterValues values;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,23 +14,13 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "support/text_lines.h"
 
 namespace quelm {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
+using test::lineWords;
+using test::textLines;
 
 // The index of the first line equal to `text` at or after `from`.
 size_t find(const std::vector<std::string>& l, const std::string& text, size_t from = 0) {
@@ -64,7 +53,7 @@ class PlanFile : public test::InCaseDir {
 TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
   setEntries({{2, 0, 'k'}, {0, 0, 'z'}});
   writeParaView2D(1, 1);
-  const std::vector<std::string> l = lines(dir_.read("ParaView2_n1.vtk"));
+  const std::vector<std::string> l = textLines(dir_.read("ParaView2_n1.vtk"));
   ASSERT_GE(l.size(), 7u);
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
   EXPECT_EQ(l[1].substr(0, 8), "QUELM 2 ");
@@ -88,7 +77,7 @@ TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
       EXPECT_EQ(l[at], field);
     }
     EXPECT_EQ(l[at + 1], "LOOKUP_TABLE default");
-    for (int row = 0; row < 7; ++row) EXPECT_EQ(words(l[at + 2 + row]).size(), 12u);
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(lineWords(l[at + 2 + row]).size(), 12u);
     at += 2 + 7;
   }
   EXPECT_EQ(l[at], "");
@@ -113,16 +102,16 @@ TEST_F(PlanFile, CornerMeansNearestColumnsAndNumberForms) {
   PlotLevel = 2;
   setEntries({{0, 0, 'z'}, {5, 0, 'k'}});
   writeParaView2D(0, 1);
-  const std::vector<std::string> l = lines(dir_.read("ParaView2_n1.vtk"));
+  const std::vector<std::string> l = textLines(dir_.read("ParaView2_n1.vtk"));
   const size_t z = find(l, "SCALARS Bed_level float") + 2;
   // Row j = 1 (the south boundary line): the corner point (1, 1) itself,
   // then the means of the two ends of each boundary segment.
-  const std::vector<std::string> south = words(l[z]);
+  const std::vector<std::string> south = lineWords(l[z]);
   EXPECT_EQ(south[0], "101");
   EXPECT_EQ(south[1], "101.5");
   // Row j = 2: the first inner row, means of four grid points.
-  EXPECT_EQ(words(l[z + 1])[1], "151.5");
-  EXPECT_EQ(words(l[z + 1])[0], "151");
+  EXPECT_EQ(lineWords(l[z + 1])[1], "151.5");
+  EXPECT_EQ(lineWords(l[z + 1])[0], "151");
   // The points take the plan on the bed.
   EXPECT_EQ(l[6 + 12 + 1], "0.500000 0.500000 151.500000");
 
@@ -131,7 +120,7 @@ TEST_F(PlanFile, CornerMeansNearestColumnsAndNumberForms) {
   EXPECT_EQ(l[k].substr(0, 18), " 0.25 0.25 1.5e+08");
   Ck[Ccellt[bottom]] = 3e-15;
   writeParaView2D(0, 1);
-  EXPECT_EQ(lines(dir_.read("ParaView2_n1.vtk"))[k].substr(0, 9), " 0.0 0.0 ");
+  EXPECT_EQ(textLines(dir_.read("ParaView2_n1.vtk"))[k].substr(0, 9), " 0.0 0.0 ");
 }
 
 // A bed quantity chosen by P 4 fills every field when the grid has bed cells.
@@ -140,9 +129,9 @@ TEST_F(PlanFile, BedQuantityFillsEveryField) {
   for (int b = 1; b <= NoBedCells; ++b) Broughness[b] = 0.03;
   setEntries({{1, 0, 'k'}, {0, 0, 'z'}});
   writeParaView2D(0, 1);
-  const std::vector<std::string> l = lines(dir_.read("ParaView2_n1.vtk"));
-  EXPECT_EQ(words(l[find(l, "SCALARS Turbulent_k_1 float") + 4])[3], "0.03");
-  EXPECT_EQ(words(l[find(l, "SCALARS Bed_level float") + 4])[3], "0.03");
+  const std::vector<std::string> l = textLines(dir_.read("ParaView2_n1.vtk"));
+  EXPECT_EQ(lineWords(l[find(l, "SCALARS Turbulent_k_1 float") + 4])[3], "0.03");
+  EXPECT_EQ(lineWords(l[find(l, "SCALARS Bed_level float") + 4])[3], "0.03");
 }
 
 // ---- Three-dimensional file ---------------------------------------------------------
@@ -185,7 +174,7 @@ TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
   for (int i = 0; i <= NoGridI + 1; ++i)
     for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = 0.5 * i + 0.01 * j;
   writeParaView3D(1);
-  const std::vector<std::string> l = lines(dir_.read("ParaView3U.vtk"));
+  const std::vector<std::string> l = textLines(dir_.read("ParaView3U.vtk"));
   ASSERT_EQ(NoPoints, 64);
   ASSERT_EQ(NoCells, 27);
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
@@ -215,7 +204,7 @@ TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
     double u = 0, v = 0, w = 0, kk = 0;
     for (int c : cells) u += U[c], v += V[c], w += W[c], kk += Ck[c];
     const double n = cells.size();
-    const std::vector<std::string> vel = words(l[velocity + p - 1]);
+    const std::vector<std::string> vel = lineWords(l[velocity + p - 1]);
     EXPECT_NEAR(std::stod(vel[0]), u / n, 1e-6);
     EXPECT_NEAR(std::stod(vel[1]), v / n, 1e-6);
     EXPECT_NEAR(std::stod(vel[2]), w / n, 1e-6);
