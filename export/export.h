@@ -14,7 +14,14 @@ void writeOpenFoamCase();
 // the whole grid, 1..NoBlocks for that block alone.
 void writeTecplot2D(int caller, int block);
 void writeTecplotFE(int caller);
-void writeParaView3D(int caller);
-void writeParaView2D(int caller, int block);
+
+// ParaView legacy VTK files. The three-dimensional file holds every cell as a
+// hexahedron with point-averaged values ("ParaView3U.vtk", numbered
+// "paru3_NNNNN.vtk" when P 10 or P 15 ask for it). The plan-view file shows
+// one block on the bed: a block below 1 asks for the whole-grid plan
+// (numbered "pav2_NNNNN.vtk" when P 10 or the request flag asks for it),
+// 1..NoBlocks for that block alone.
+void writeParaView3D(int request);
+void writeParaView2D(int request, int block);
 
 }  // namespace quelm

@@ -27,13 +27,5 @@ void writeTecplotFE(int caller) {
   static bool logged = false;
   logViewerNotBuilt(logged, "writeTecplotFE (Tecplot cell file)");
 }
-void writeParaView3D(int caller) {
-  static bool logged = false;
-  logViewerNotBuilt(logged, "writeParaView3D (ParaView cell file)");
-}
-void writeParaView2D(int caller, int block) {
-  static bool logged = false;
-  logViewerNotBuilt(logged, "writeParaView2D (ParaView plan-view file)");
-}
 
 }  // namespace quelm

@@ -1,0 +1,240 @@
+// The ParaView plan-view file: one block as a legacy VTK structured grid of
+// one layer of points on the bed, one scalar field per G 24 entry and the
+// velocity vectors at the plot level.
+//
+// The plan points are the block's columns and one boundary line on each
+// side. A point takes its structured values as the mean of the grid points
+// around it, and its cell values from the nearest column of the block.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/log.h"
+#include "export/export.h"
+#include "export/fields.h"
+#include "export/letters.h"
+#include "io/output_files.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+// ---- Shown block and plan points ---------------------------------------------------
+
+// The whole-grid plan shows block 1, or with F 268 = 1 the last nested block.
+int wholeGridBlock() {
+  if (PlotBlock != 1) return 1;
+  int shown = 1;
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (Blocks[b].nestLevel > 0) shown = b;
+  return shown;
+}
+
+// The plan points of a block need the grid lines iFirst - 1 .. iLast + 1 and
+// jFirst - 1 .. jLast + 1 of the structured grid.
+bool planFits(const Block& k) {
+  return k.iFirst >= 1 && k.jFirst >= 1 && k.iFirst <= k.iLast && k.jFirst <= k.jLast &&
+         static_cast<std::size_t>(k.iLast) + 1 < GridX.rows() && static_cast<std::size_t>(k.jLast) + 1 < GridX.cols();
+}
+
+// For a plan index on one axis: the nearest column of the block and the two
+// grid lines whose mean the point takes. Boundary points take the line of
+// the block's edge twice.
+struct PlanIndex {
+  int column, low, high;
+};
+
+PlanIndex planIndex(int i, int first, int last) {
+  if (i == first - 1) return {i + 1, i, i};
+  if (i == last + 1) return {i - 1, i - 1, i - 1};
+  return {i, i - 1, i};
+}
+
+struct PlanPoint {
+  PlanIndex i, j;
+};
+
+// The mean of a grid-point quantity over the four grid points of a plan point.
+template <class Quantity>
+double cornerMean(const PlanPoint& p, Quantity q) {
+  return 0.25 * (q(p.i.high, p.j.high) + q(p.i.low, p.j.high) + q(p.i.low, p.j.low) + q(p.i.high, p.j.low));
+}
+
+// Calls visit(i, j, point) for every plan point, j outermost.
+template <class Visit>
+void forEachPlanPoint(const Block& k, Visit visit) {
+  for (int j = k.jFirst - 1; j <= k.jLast + 1; ++j)
+    for (int i = k.iFirst - 1; i <= k.iLast + 1; ++i)
+      visit(i, j, PlanPoint{planIndex(i, k.iFirst, k.iLast), planIndex(j, k.jFirst, k.jLast)});
+}
+
+// ---- File --------------------------------------------------------------------------
+
+// The whole-grid plan is numbered when P 10 or the request asks for it, a
+// block's plan when P 10 does; P 15 numbers neither.
+std::FILE* openPlanFile(int request, int block, char* name, std::size_t size) {
+  if (block < 1) {
+    if (ResultInterval != 0 || request != 0) return createNumbered(name, size, "pav2_", "pav2.mpi%d.", 5, ".vtk");
+    processFileName(name, size, "ParaView2", ".vtk");
+  } else {
+    if (ResultInterval != 0) {
+      char prefix[FileNameSize];
+      std::snprintf(prefix, sizeof prefix, "pav2_n%d_", block);
+      return createNumbered(name, size, prefix, nullptr, 5, ".vtk");
+    }
+    char stem[FileNameSize];
+    std::snprintf(stem, sizeof stem, "ParaView2_n%d", block);
+    processFileName(name, size, stem, ".vtk");
+  }
+  return openOrStop(name, "cannot open file '%s' ");
+}
+
+// ---- Field names ---------------------------------------------------------------------
+
+// The "D%2d" of letter a is written with a zero for fractions below 10 %,
+// so that the name stays one word.
+constexpr LetterLabel PlanLabels[] = {
+    {'A', "Reynolds_number", LabelNumbers::None},
+    {'D', "Depth-averaged_velocity", LabelNumbers::None},
+    {'E', "Residual_epsilon_%d", LabelNumbers::Level},
+    {'F', "Froude_number", LabelNumbers::None},
+    {'H', "Residual_horizontal_velocity_%d", LabelNumbers::Level},
+    {'J', "Max_kinetic_energy", LabelNumbers::None},
+    {'K', "Residual_k_%d", LabelNumbers::Level},
+    {'L', "Sediment_layer_thickness_level_%d", LabelNumbers::Layer},
+    {'M', "Slide_movement_(meters)", LabelNumbers::None},
+    {'N', "Bed_sediment_fraction_layer_%d", LabelNumbers::Level},
+    {'O', "Potential_sediment_concentration_%d", LabelNumbers::Size},
+    {'P', "Porosity_%d", LabelNumbers::Level},
+    {'R', "Residual_pressure_%d", LabelNumbers::Level},
+    {'V', "Horiz_velocity", LabelNumbers::None},
+    {'u', "Horiz_velocity", LabelNumbers::None},
+    {'W', "Residual_vertical_velocity_%d", LabelNumbers::Level},
+    {'a', "D%02d_level_%d", LabelNumbers::PercentLayer},
+    {'b', "Bed_form_height", LabelNumbers::None},
+    {'c', "Sediment_conc_lev_%d_size_%d", LabelNumbers::LevelSize},
+    {'d', "Eddy-viscosity_%d", LabelNumbers::Level},
+    {'e', "Epsilon", LabelNumbers::None},
+    {'f', "Bed_sediment_fraction_size_%d", LabelNumbers::Size},
+    {'h', "Roughness/Depth", LabelNumbers::None},
+    {'i', "No_cells_vertical_direction", LabelNumbers::None},
+    {'k', "Turbulent_k_%d", LabelNumbers::Level},
+    {'l', "Bed_sediment_thickness", LabelNumbers::None},
+    {'m', "Bed_shear", LabelNumbers::None},
+    {'p', "Pressure_%d", LabelNumbers::Level},
+    {'q', "Water_Quality_%d ", LabelNumbers::Level},
+    {'r', "Roughness", LabelNumbers::None},
+    {'s', "Bed_movement", LabelNumbers::None},
+    {'t', "Sediment_thickness", LabelNumbers::None},
+    {'v', "Water_level", LabelNumbers::None},
+    {'w', "Uz_%d", LabelNumbers::Level},
+    {'x', "Temperature_gradient", LabelNumbers::None},
+    {'y', "Depth", LabelNumbers::None},
+    {'z', "Bed_level", LabelNumbers::None},
+};
+
+// ---- Values --------------------------------------------------------------------------
+
+// With a bed quantity chosen by P 4 every field shows it.
+bool bedMode(const Block& k) {
+  return Plot2DLetter != 0 && std::strchr("brflLNaOS", Plot2DLetter) && NoBedCells > 0 && pointbed.allocated() &&
+         pointbed[k.iFirst][k.jFirst] != 0;
+}
+
+bool isPlanGridLetter(char letter) { return isGridLetter(letter) || letter == 'M'; }
+
+double planValue(LetterValues& values, char letter, bool bed, const PlanPoint& p) {
+  if (bed) return values.atBedCell(Plot2DLetter, pointbed[p.i.column][p.j.column], PlotSize);
+  if (isPlanGridLetter(letter))
+    return cornerMean(p, [&](int i, int j) { return values.atGridPoint(letter, i, j); });
+  return values.atCell(letter, cellAtLevel(p.i.column, p.j.column, PlotLevel));
+}
+
+void writeScalarField(std::FILE* f, const char* file, const Block& k, int entry, FieldNames& names, bool bed) {
+  const OutputVariableRec& e = OutputVariable[entry];
+  OutputLayer = std::max(e.level - 1, 0);
+  const std::string name = names.unique(entryLabel(PlanLabels, e), entry);
+  std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
+  std::fprintf(f, "LOOKUP_TABLE default\n");
+  OutputSize = e.size;
+  LetterValues values;
+  FieldCheck check(file, name);
+  int row = k.jFirst - 1;
+  forEachPlanPoint(k, [&](int, int j, const PlanPoint& p) {
+    if (j != row) {
+      std::fprintf(f, "\n");
+      row = j;
+    }
+    const double v = check(planValue(values, e.letter, bed, p));
+    if (std::fabs(v) < 1e-14)
+      std::fprintf(f, " 0.0");
+    else
+      std::fprintf(f, " %lg", v);
+  });
+  std::fprintf(f, "\n");
+  check.report(values.missing, entry, e.letter);
+}
+
+// The velocities of the plot cell of the column with the point's own
+// indexes: outside the block's columns another block's or none.
+void writeVelocities(std::FILE* f, const char* file, const Block& k) {
+  std::fprintf(f, "\nVECTORS Velocities float\n");
+  U[0] = V[0] = W[0] = 0;
+  FieldCheck check(file, "Velocities");
+  forEachPlanPoint(k, [&](int i, int j, const PlanPoint&) {
+    const int c = cellAtLevel(i, j, PlotLevel);
+    const double u = check(U[c]), v = check(V[c]), w = check(W[c]);
+    std::fprintf(f, "%lf %lf %lf\n", u, v, w);
+  });
+  check.report();
+}
+
+}  // namespace
+
+void writeParaView2D(int request, int block) {
+  const int shown = block >= 1 ? block : wholeGridBlock();
+  if (shown > NoBlocks || shown >= MaxBlocks || !planFits(Blocks[shown])) {
+    logWrite("Warning: no ParaView plan-view file: block %d has no grid lines in the structured grid\n", shown);
+    return;
+  }
+  const Block& k = Blocks[shown];
+  const int ni = k.iLast - k.iFirst + 3, nj = k.jLast - k.jFirst + 3;
+
+  char name[FileNameSize];
+  std::FILE* f = openPlanFile(request, block, name, sizeof name);
+  std::fprintf(f, "# vtk DataFile Version 2.0\n");
+  std::fprintf(f, "QUELM 2 %s %lf seconds.\n", Title + 1, Time);
+  std::fprintf(f, "ASCII\n");
+  std::fprintf(f, "DATASET STRUCTURED_GRID\n");
+  std::fprintf(f, "DIMENSIONS %d %d %d\n", ni, nj, 1);
+  std::fprintf(f, "POINTS %d float\n", ni * nj);
+
+  // The plan lies on the bed whatever the plot level.
+  FieldCheck points(name, "POINTS");
+  forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
+    const double x = cornerMean(p, [](int i, int j) { return GridX[i][j]; });
+    const double y = cornerMean(p, [](int i, int j) { return GridY[i][j]; });
+    const double z = cornerMean(p, [](int i, int j) { return GridZ[i][j][1]; });
+    std::fprintf(f, "%lf %lf %lf\n", points(x), points(y), points(z));
+  });
+  points.report();
+  std::fprintf(f, "\nPOINT_DATA %d\n", ni * nj);
+
+  const bool bed = bedMode(k);
+  FieldNames names(name);
+  for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, k, n, names, bed);
+  writeVelocities(f, name, k);
+  closeWritten(f, name);
+
+  std::snprintf(StatusText, sizeof StatusText, "have written ParaView 2D file  ");
+  updateStatus();
+}
+
+}  // namespace quelm

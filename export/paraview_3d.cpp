@@ -1,0 +1,159 @@
+// The ParaView three-dimensional file: the whole grid as a legacy VTK
+// unstructured grid of hexahedra, with the velocity vectors and one scalar
+// field per G 24 entry as point data.
+//
+// The solution is stored per cell, so a point shows the mean of the cells
+// that have it as a corner (through the linked point across a block joint);
+// the letters of the structured grid are read at the grid point the point
+// stands on.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "export/export.h"
+#include "export/fields.h"
+#include "export/grid_points.h"
+#include "export/letters.h"
+#include "io/output_files.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int VtkHexahedron = 12;
+
+std::FILE* openCellFile(char* name, std::size_t size) {
+  if (numberedOutput()) return createNumbered(name, size, "paru3_", "paru.mpi%d.", 5, ".vtk");
+  if (MpiBlock > 0)
+    std::snprintf(name, size, "ParaView3U.mpi%d.dat", MpiBlock);
+  else
+    std::snprintf(name, size, "ParaView3U.vtk");
+  return openOrStop(name, "cannot open file '%s' ");
+}
+
+// ---- Field names ---------------------------------------------------------------------
+
+// The "D%2d" of letter a is written with a zero for fractions below 10 %,
+// so that the name stays one word. Letters not listed are named "Error".
+constexpr LetterLabel CellLabels[] = {
+    {'A', "Reynolds_number", LabelNumbers::None},
+    {'B', "Bed_slope", LabelNumbers::None},
+    {'C', "Secondary_current_angle", LabelNumbers::None},
+    {'D', "Depth-averaged_velocity", LabelNumbers::None},
+    {'E', "Residual_epsilon", LabelNumbers::None},
+    {'F', "Froude_number", LabelNumbers::None},
+    {'H', "Residual_horizontal_velocity", LabelNumbers::None},
+    {'K', "Residual_k", LabelNumbers::None},
+    {'L', "Top_sediment_layer_thickness", LabelNumbers::None},
+    {'O', "Potential_bed_concentration", LabelNumbers::None},
+    {'P', "Porosity", LabelNumbers::None},
+    {'R', "Residual_pressure", LabelNumbers::None},
+    {'V', "Horiz_velocity", LabelNumbers::None},
+    {'u', "Horiz_velocity", LabelNumbers::None},
+    {'W', "Residual_vertical_velocity", LabelNumbers::None},
+    {'a', "D%02d_level%d", LabelNumbers::PercentLayer},
+    {'b', "Bed_form_height", LabelNumbers::None},
+    {'c', "Sediment_conc_size_%d", LabelNumbers::Size},
+    {'d', "Eddy-viscosity", LabelNumbers::None},
+    {'e', "Epsilon", LabelNumbers::None},
+    {'f', "Bed_sediment_fraction_size_%d", LabelNumbers::Size},
+    {'h', "Roughness/Depth", LabelNumbers::None},
+    {'i', "No_cells_vertical_direction", LabelNumbers::None},
+    {'k', "Turbulent_k", LabelNumbers::None},
+    {'l', "Bed_sediment_thickness", LabelNumbers::None},
+    {'m', "Bed_shear", LabelNumbers::None},
+    {'p', "Pressure", LabelNumbers::None},
+    {'q', "Water_Quality_%d ", LabelNumbers::Size},
+    {'r', "Roughness", LabelNumbers::None},
+    {'s', "Bed_movement", LabelNumbers::None},
+    {'t', "Sediment_thickness", LabelNumbers::None},
+    {'v', "Water_level", LabelNumbers::None},
+    {'w', "Uz", LabelNumbers::None},
+    {'x', "Temperature_gradient", LabelNumbers::None},
+    {'y', "Depth", LabelNumbers::None},
+    {'z', "Bed_level", LabelNumbers::None},
+};
+
+// ---- Sections of the file ----------------------------------------------------------
+
+void writeGeometry(std::FILE* f, const char* file) {
+  std::fprintf(f, "# vtk DataFile Version 2.0\n");
+  std::fprintf(f, "QUELM 2 %s %lf seconds\n", Title + 1, Time);
+  std::fprintf(f, "ASCII\n");
+  std::fprintf(f, "DATASET UNSTRUCTURED_GRID\n");
+  std::fprintf(f, "POINTS %d float\n", NoPoints);
+  FieldCheck points(file, "POINTS");
+  for (int p = 1; p <= NoPoints; ++p) std::fprintf(f, "%lf %lf %lf\n", points(Px[p]), points(Py[p]), points(Pz[p]));
+  points.report();
+  std::fprintf(f, "\n");
+  // Corners in the cell's own order are the corner order of the hexahedron;
+  // the file numbers points from 0.
+  std::fprintf(f, "CELLS %d %d\n", NoCells, 9 * NoCells);
+  for (int c = 1; c <= NoCells; ++c)
+    std::fprintf(f, "8 %d %d %d %d %d %d %d %d\n", Cpoint1[c] - 1, Cpoint2[c] - 1, Cpoint3[c] - 1, Cpoint4[c] - 1,
+                 Cpoint5[c] - 1, Cpoint6[c] - 1, Cpoint7[c] - 1, Cpoint8[c] - 1);
+  std::fprintf(f, "CELL_TYPES %d\n", NoCells);
+  for (int c = 1; c <= NoCells; ++c) std::fprintf(f, "%d\n", VtkHexahedron);
+}
+
+void writeVelocities(std::FILE* f, const char* file) {
+  std::fprintf(f, "POINT_DATA %d\n", NoPoints);
+  std::fprintf(f, "VECTORS Velocity float\n");
+  FieldCheck check(file, "Velocity");
+  for (int p = 1; p <= NoPoints; ++p) {
+    double u = 0, v = 0, w = 0;
+    int n = 0;
+    forEachCellAtPoint(p, [&](int c) {
+      u += U[c];
+      v += V[c];
+      w += W[c];
+      ++n;
+    });
+    std::fprintf(f, "%lf %lf %lf\n", check(u / (n + 1e-20)), check(v / (n + 1e-20)), check(w / (n + 1e-20)));
+  }
+  check.report();
+}
+
+void writeScalarField(std::FILE* f, const char* file, int entry, FieldNames& names) {
+  const OutputVariableRec& e = OutputVariable[entry];
+  OutputSize = e.size;
+  OutputLayer = std::max(e.level - 1, 0);
+  const std::string name = names.unique(entryLabel(CellLabels, e), entry);
+  std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
+  std::fprintf(f, "LOOKUP_TABLE default\n");
+  LetterValues values;
+  FieldCheck check(file, name);
+  for (int p = 1; p <= NoPoints; ++p) {
+    if (isGridLetter(e.letter)) {
+      std::fprintf(f, "%lf\n", check(values.atGridPoint(e.letter, Pgridi[p], Pgridj[p])));
+      continue;
+    }
+    double sum = 0;
+    int n = 0;
+    forEachCellAtPoint(p, [&](int c) {
+      sum += values.atCell(e.letter, c);
+      ++n;
+    });
+    std::fprintf(f, "%le\n", check(sum / (n + 1e-20)));
+  }
+  check.report(values.missing, entry, e.letter);
+}
+
+}  // namespace
+
+void writeParaView3D(int request) {
+  char name[FileNameSize];
+  std::FILE* f = openCellFile(name, sizeof name);
+  fillPointGridIndexes();
+  writeGeometry(f, name);
+  linkJoinedPoints(1, NoPoints);
+  writeVelocities(f, name);
+  FieldNames names(name);
+  for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, n, names);
+  closeWritten(f, name);
+}
+
+}  // namespace quelm
