@@ -20,12 +20,12 @@ cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
 # Capacities of the cell, surface and point tables for the grid.
 cells=$((ni * nj * nk))
 
-# Makes the case in build/channel-bench/NAME with the extra control lines,
-# runs it and prints the lines (or "plain") and the figures.
+# Makes the case in build/channel-bench/NIxNJxNK-NAME with the extra control
+# lines, runs it and prints the lines (or "plain") and the figures.
 bench() {
   local name=$1
   shift
-  local run="$root/build/channel-bench/$name" label="${*:-plain}"
+  local run="$root/build/channel-bench/${ni}x${nj}x${nk}-$name" label="${*:-plain}"
   rm -rf "$run"
   "$root/scripts/make-channel.py" "$run" "$((2 * ni))" "$nj" 1 "$ni" "$nj" "$nk" "$nj" \
     "K 1 40000 50000" "K 4 1 1 1 20 1 1" "F 206 $parts" "F 2 UW" \

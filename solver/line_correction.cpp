@@ -6,6 +6,7 @@
 // one pass. Lines of constant j come first, then lines of constant i.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "common/log.h"
@@ -85,6 +86,18 @@ void addToColumn(const Plain& f, int i, int j, double d) {
 }
 
 bool correctedBlock(const Block& b) { return b.blockType == 0 && b.activeFlag == 1; }
+
+// The columns of every corrected block lie inside the structured grid.
+void checkBlockColumns() {
+  const long lines = static_cast<long>(GridZ.size0()), rows = static_cast<long>(GridZ.size1());
+  for (int n = 1; n <= NoBlocks; ++n) {
+    const Block& b = Blocks[n];
+    if (!correctedBlock(b)) continue;
+    if (b.iFirst < 1 || b.jFirst < 1 || b.iLast >= lines || b.jLast >= rows)
+      stopRun(-1, "Line correction: the columns i %d..%d, j %d..%d of block %d lie outside the grid\n", b.iFirst,
+              b.iLast, b.jFirst, b.jLast, n);
+  }
+}
 
 // The columns of line k (j-line k = j, i-line k = i) of block b.
 std::vector<LineColumn> blockLine(const Block& b, LineKind kind, int k) {
@@ -219,6 +232,7 @@ void applyBlockCorrection() {
   if (SchemeFlag[Equation] == 1 && Caee.allocated()) return;
   if (MultiNeighbourFlag != 0) return;
   if (BlockCorrectionMode != BlockCorrectionPerBlock && BlockCorrectionMode != BlockCorrectionAcrossBlocks) return;
+  checkBlockColumns();
   const System q = currentSystem();
   const Plain f = accessOf<Plain>(Cf);
   if (BlockCorrectionMode == BlockCorrectionPerBlock) {
