@@ -160,8 +160,11 @@ TEST_F(LineCorrectionTest, AHeldLineSplitsTheSystem) {
       Cf[c] = exact[c];
     }
   applyBlockCorrection();
-  for (int c = 1; c <= NoCells; ++c)
-    if (p.j[c] == 5) EXPECT_NEAR(Cf[c], exact[c], 1e-14) << "held cell " << c;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (p.j[c] == 5) {
+      EXPECT_NEAR(Cf[c], exact[c], 1e-14) << "held cell " << c;
+    }
+  }
   EXPECT_LT(maxError(exact), 1e-12);
 }
 
