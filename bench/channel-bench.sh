@@ -3,26 +3,41 @@
 # cells (500 m x 40 m x 1 m, 250 x 40 columns of 10 layers, 1 m3/s per metre
 # of width) and prints cells, outer iterations, seconds and seconds per
 # iteration. The time covers reading the grid and the flow computation.
-#   bench/channel-bench.sh [NI NJ NK [F206-PARTS]]
+#   bench/channel-bench.sh [NI NJ NK [F206-PARTS [CONTROL-LINE ...]]]
+# With control lines (for instance "K 5 1 1 1 1 0 0", the line correction of
+# the momentum and pressure-correction equations) the same channel is run
+# twice, as it stands and with the lines added, and both are printed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ni=${1:-250}
 nj=${2:-40}
 nk=${3:-10}
 parts=${4:-0}
+shift $(($# < 4 ? $# : 4))
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELM_BUILD_BENCH=ON -DQUELM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
-run="$root/build/channel-bench"
 # Capacities of the cell, surface and point tables for the grid.
 cells=$((ni * nj * nk))
-rm -rf "$run"
-"$root/scripts/make-channel.py" "$run" "$((2 * ni))" "$nj" 1 "$ni" "$nj" "$nk" "$nj" \
-  "K 1 40000 50000" "K 4 1 1 1 20 1 1" "F 206 $parts" "F 2 UW" \
-  "F 65 $((cells + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000"
-cd "$run"
-"$build/bench/channel_bench" | tail -n 1
-if ! grep -q "Solution converged" rezizo.mpi1; then
-  echo "channel bench: the run did not converge; see $run/rezizo.mpi1" >&2
-  exit 1
+
+# Makes the case in build/channel-bench/NIxNJxNK-NAME with the extra control
+# lines, runs it and prints the lines (or "plain") and the figures.
+bench() {
+  local name=$1
+  shift
+  local run="$root/build/channel-bench/${ni}x${nj}x${nk}-$name" label="${*:-plain}"
+  rm -rf "$run"
+  "$root/scripts/make-channel.py" "$run" "$((2 * ni))" "$nj" 1 "$ni" "$nj" "$nk" "$nj" \
+    "K 1 40000 50000" "K 4 1 1 1 20 1 1" "F 206 $parts" "F 2 UW" \
+    "F 65 $((cells + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000" "$@"
+  (cd "$run" && echo "$label: $("$build/bench/channel_bench" | tail -n 1)")
+  if ! grep -q "Solution converged" "$run/rezizo.mpi1"; then
+    echo "channel bench: the run did not converge; see $run/rezizo.mpi1" >&2
+    return 1
+  fi
+}
+
+bench plain
+if [ $# -gt 0 ]; then
+  bench extra "$@"
 fi

@@ -22,11 +22,14 @@ inline Vec1<double>* secondSlot(int side) {
 }
 
 // The power-law reduction of the diffusion conductance d for the mass flux
-// f: (1 - 0.1 Pe)^5 with the cell Peclet number Pe = |f / d| (at most 20),
-// and 0 from Pe = 10 on.
+// f: (1 - 0.1 Pe)^5 with the cell Peclet number Pe = |f / d|, and 0 from
+// Pe = 10 on. Taken per face and equation, so the power is written as
+// products.
 inline double powerLawFactor(double f, double d) {
-  const double pe = std::min(std::fabs(f / (d + 1e-20)), 20.0);
-  return std::max(std::pow(1 - 0.1 * pe, 5), 0.0);
+  const double x = 1 - 0.1 * std::fabs(f / (d + 1e-20));
+  if (x <= 0) return 0.0;
+  const double x2 = x * x;
+  return x2 * x2 * x;
 }
 
 }  // namespace quelm::coefficients

@@ -143,7 +143,7 @@ void multigridAndBlockCorrection(int f) {
       (choice == 10 || (choice == 11 && f == 1) || (choice == 12 && f == 1 && Iter == 1)))
     skipNotBuilt("solveMultigrid (multigrid)");
   if (choice == 1 || (choice == 2 && f == 1) || (choice == 3 && f == 1 && Iter == 1))
-    skipNotBuilt("applyBlockCorrection (block correction)");
+    applyBlockCorrection();
 }
 
 void bugtrapRule(int f) {
@@ -712,7 +712,7 @@ void turbulenceStep(int f) {
   stamp(21);
   if (NoMultigridLevels > 0 && SolverChoice[5] == 10) skipNotBuilt("solveMultigrid (multigrid)");
   if (SolverChoice[5] == 1 || (SolverChoice[5] == 2 && f == 1) || (SolverChoice[5] == 3 && f == 1 && Iter == 1))
-    skipNotBuilt("applyBlockCorrection (block correction)");
+    applyBlockCorrection();
   stamp(22);
   solveEquation();
   stamp(23);
@@ -738,7 +738,7 @@ void turbulenceStep(int f) {
   }
   if (NoMultigridLevels > 0 && SolverChoice[6] == 10) skipNotBuilt("solveMultigrid (multigrid)");
   if (SolverChoice[6] == 1 || (SolverChoice[6] == 2 && f == 1) || (SolverChoice[6] == 3 && f == 1 && Iter == 1))
-    skipNotBuilt("applyBlockCorrection (block correction)");
+    applyBlockCorrection();
   if (VerticalTdmaFlag == 1) solveVerticalTDMA();
   else solveEquation();
   for (int c = FirstCell; c <= LastCell; ++c)

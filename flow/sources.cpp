@@ -178,7 +178,7 @@ void addWindStress(int equation) {
         break;
       case 6:
         Cap[c] += Fixed;
-        Csource[c] += Fixed * 0.164317 * 2.5 * std::pow(kw, 1.5) / (Ckdist[c] + 1e-20);
+        Csource[c] += Fixed * 0.164317 * 2.5 * kw * std::sqrt(kw) / (Ckdist[c] + 1e-20);
         break;
     }
   }

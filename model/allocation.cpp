@@ -130,7 +130,11 @@ void everyArray(Action& a) {
   a.table3(GridAlgorithm == 14 || GridAlgorithm == 15, gridI, gridJ, NoGridK + 2L, GridPoint);
   a.tables(true, gridI, gridJ, GridNoPoints2, GridNoCells2, GridColumnMark);
   a.tables(GridAlgorithm == 9, gridI, gridJ, GridSlopeClassI, GridSlopeClassJ, GridSlopeClassMin);
-  a.ones(true, std::max({NoGridI, NoGridJ, NoGridK}) + 2L, LineBuffer1, LineBuffer2);
+  // The line correction across all blocks (F 98 = 1) numbers the j-lines of
+  // every block one after another: up to 99 blocks of at most NoGridJ lines.
+  const long lineLength = std::max({NoGridI, NoGridJ, NoGridK}) + 2L;
+  a.ones(true, BlockCorrectionMode == 1 ? std::max(lineLength, (MaxBlocks - 1L) * NoGridJ + 2) : lineLength,
+         LineBuffer1, LineBuffer2);
   a.ones(VerticalTdmaFlag > 0 || NestCouplingOption == 18, cells, CtdmaP, CtdmaQ);
   a.ones(transient, entries, TimeiTime, TimeiTimeStep, TimeiZRef, TimeiZRef2, TimeiIrradiance, TimeiAirTemp);
   a.tables(transient, entries, 3, TimeiWind);

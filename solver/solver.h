@@ -33,6 +33,17 @@ void solveLinearSystem(int first, int last, int niter);
 // neighbours taken from the current values.
 void solveVerticalTDMA();
 
+// BlockCorrectionMode (F 98): one system of lines per block, or one across
+// all blocks; other values switch the line correction off.
+enum BlockCorrectionModes { BlockCorrectionPerBlock = 0, BlockCorrectionAcrossBlocks = 1 };
+
+// The additive line correction of the current equation, called before
+// solveEquation when K 5 asks for it: moves Cf of every line of cells of the
+// computed 3D blocks by one value per line, from a tridiagonal system of the
+// equation summed over the lines of constant j, then of constant i. Nothing
+// is done with the second-order stencil, on F 137 grids or for other modes.
+void applyBlockCorrection();
+
 // The point solver of the horizontal coarse levels: east, west, north and
 // south neighbours only, `count` iterations.
 void solveLinearSystem2D(int first, int last, int count);

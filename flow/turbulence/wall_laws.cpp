@@ -73,6 +73,7 @@ Constants constants() {
 struct CellState {
   int c;
   double kc;     // k, not below MinKinen
+  double kc15;   // kc^1.5
   double ustar;  // friction velocity Cmu^0.25 sqrt(k) from k as stored
   double ustarC; // the same from kc
   double G;      // density times friction velocity from kc
@@ -84,6 +85,7 @@ CellState cellState(int c, const Constants& k) {
   CellState s;
   s.c = c;
   s.kc = std::max(Ck[c], MinKinen);
+  s.kc15 = s.kc * std::sqrt(s.kc);
   // A stored k of zero would give no finite u+: it counts as the smallest
   // positive k.
   s.ustar = std::sqrt(k.sqrtCmu * std::max(Ck[c], 1e-20));
@@ -116,7 +118,8 @@ double kappaPressure(const CellState& s, bool eastWest, const Constants& k, bool
   int a, b;
   double d;
   if (!alongWall(s.c, eastWest, a, b, d)) return k.kappa;
-  const double scale = epsilonForm ? 5196.1 * std::pow(s.kc, 1.5) : std::pow(1000 * k.sqrtCmu * s.kc, 1.5);
+  const double tau = 1000 * k.sqrtCmu * s.kc;
+  const double scale = epsilonForm ? 5196.1 * s.kc15 : tau * std::sqrt(tau);
   const double p = 3.16228e-5 * std::fabs(Pres[a] - Pres[b]) / (4 * d) / scale;
   return (0.4 + 0.6 * p) / (1 + p);
 }
@@ -383,7 +386,7 @@ double reversedFlowDistance(int c, bool eastWest, double y) {
 void epsilonMembersOfCell(const CellState& st, const Constants& k) {
   const int c = st.c;
   const int type = WallLawType;
-  const double k15 = std::pow(st.kc, 1.5);
+  const double k15 = st.kc15;
   if (pairIsWall(c, Top, Bottom)) fixValue(c, k.cmu75 * k15 / (k.kappa / st.f * capped(Ckdist[c])));
   struct Pair {
     Side a, b;
@@ -436,7 +439,7 @@ void model3Range(int first, int last, const Constants& k) {
       Csource[c] = Cvol[c] * (st.G / uPlus) * st.q / y;
     } else {
       Cap[c] = Fixed;
-      Csource[c] = Fixed * k.cmu75 * std::pow(st.kc, 1.5) / (k.kappa * y);
+      Csource[c] = Fixed * k.cmu75 * st.kc15 / (k.kappa * y);
     }
   }
 }
@@ -463,7 +466,7 @@ void thinColumns(int first, int last, const Constants& k) {
           Cap[x] += Cvol[x] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
           Csource[x] += Cvol[x] * (st.G / uPlus) * st.q / d;
         } else if (Equation == 6) {
-          fixValue(x, k.cmu75 * std::pow(st.kc, 1.5) * f / (k.kappa * d));
+          fixValue(x, k.cmu75 * st.kc15 * f / (k.kappa * d));
         } else if (Equation >= 1 && Equation <= 3 && Csurfb[x] > 0) {
           const int b = Csurfb[x];
           const double A = Fareas[b];

@@ -85,7 +85,7 @@ void fixWallEpsilon(int cell, const Vec1<double>& halfExtent) {
   const double kc = std::max(Ck[cell], MinKinen);
   if (TurbulenceModel <= 13) {
     Cap[cell] += Fixed;
-    Csource[cell] += Fixed * 0.1643 * std::pow(kc, 1.5) / (0.4 * y);
+    Csource[cell] += Fixed * 0.1643 * kc * std::sqrt(kc) / (0.4 * y);
   } else if (TurbulenceModel == 16) {
     // omega at the wall: sqrt(k) / (Cmu^0.25 kappa y).
     Cap[cell] += Fixed;

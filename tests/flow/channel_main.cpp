@@ -9,9 +9,12 @@
 //                              of 8 layers (tests/fixtures/channel-long):
 //                              convergence, log-law profile and friction
 //                              slope where the flow has developed
-//   channel_run field NAME N S runs with F 206 = N thread parts (S = 1: the
-//                              linear solver serial by G 50) and writes the
-//                              field to channel-field-NAME/field
+//   channel_run field NAME N S [LINES]
+//                              runs with F 206 = N thread parts (S = 1: the
+//                              linear solver serial by G 50) and the control
+//                              lines LINES (separated by ';'), and writes
+//                              the field to channel-field-NAME/field and the
+//                              outer iterations to .../iterations
 //   channel_run chain NAME N [C]
 //                              MPI block mode (F 308) with the channel (in
 //                              C columns along its length, 10 when not
@@ -20,6 +23,9 @@
 //                              each process writes its cells to
 //                              channel-field-NAME/field.mpiN
 //   channel_run compare A B T  the fields of runs A and B agree within T
+//   channel_run faster A B R T run B converged in fewer outer iterations
+//                              than run A and agrees with A and with the
+//                              closely solved run R within T (faster below)
 #include <mpi.h>
 #include <unistd.h>
 
@@ -248,10 +254,13 @@ int profile() {
   return failures;
 }
 
-int field(const std::string& name, int parts, bool serialSolver) {
+int field(const std::string& name, int parts, bool serialSolver, std::string lines) {
   const std::string dir = "channel-field-" + name;
-  runChannel(dir, "F 206 " + std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : ""));
+  std::replace(lines.begin(), lines.end(), ';', '\n');
+  runChannel(dir, "F 206 " + std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : "") +
+                      lines + "\n");
   writeField("field");
+  std::ofstream("iterations") << Iter << "\n";
   return logContains("Solution converged") ? 0 : 1;
 }
 
@@ -296,6 +305,58 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
   return failures;
 }
 
+int iterationsOf(const std::string& name) {
+  std::ifstream in("channel-field-" + name + "/iterations");
+  int n = 0;
+  return in >> n ? n : 0;
+}
+
+// The largest differences of run B from run A: velocity against the largest
+// speed of A, pressure against the pressure drop over A's channel.
+struct Agreement {
+  double velocity, pressure;
+};
+Agreement agreement(const std::string& a, const std::string& b) {
+  const auto fa = readFields(a), fb = readFields(b);
+  check(!fa.empty() && fa.size() == fb.size(), ("cells of " + b + " against " + a).c_str(),
+        static_cast<double>(fb.size()), static_cast<double>(fa.size()));
+  double speed = 0, velocity = 0, pLow = 1e30, pHigh = -1e30, pressure = 0;
+  for (const auto& [key, copies] : fa) {
+    const auto at = fb.find(key);
+    if (at == fb.end()) return {1e30, 1e30};
+    const std::vector<double>& va = copies.front();
+    const std::vector<double>& vb = at->second.front();
+    for (int k = 0; k < 3; ++k) {
+      speed = std::max(speed, std::fabs(va[k]));
+      velocity = std::max(velocity, std::fabs(va[k] - vb[k]));
+    }
+    pLow = std::min(pLow, va[3]);
+    pHigh = std::max(pHigh, va[3]);
+    pressure = std::max(pressure, std::fabs(va[3] - vb[3]));
+  }
+  return {velocity / (speed + 1e-30), pressure / (pHigh - pLow + 1e-30)};
+}
+
+// A convergence accelerator changes the way to the solution, not the
+// solution. Run B (accelerated) needs fewer outer iterations than run A (the
+// same settings without it) and its velocities agree with A's within T of
+// the largest speed. Its velocities and pressures agree within T with run R,
+// whose pressure correction is solved closely in every iteration: the
+// pressure of run A itself stops short of that by up to 1 % of the pressure
+// drop, the long-wave error that the accelerator removes.
+int faster(const std::string& a, const std::string& b, const std::string& r, double tolerance) {
+  const int na = iterationsOf(a), nb = iterationsOf(b);
+  check(nb > 0 && nb < na, "outer iterations with the accelerator, limit those without", nb, na);
+  const Agreement plain = agreement(a, b), close = agreement(r, b);
+  std::printf("     pressure against the run without: %.3g of the pressure drop\n", plain.pressure);
+  check(plain.velocity <= tolerance, "velocity difference from the run without, of the largest speed", plain.velocity,
+        tolerance);
+  check(close.velocity <= tolerance, "velocity difference from the closely solved run", close.velocity, tolerance);
+  check(close.pressure <= tolerance, "pressure difference from the closely solved run, of the pressure drop",
+        close.pressure, tolerance);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,9 +368,11 @@ int main(int argc, char** argv) {
   int result = 2;
   if (mode == "mass") result = mass();
   else if (mode == "profile") result = profile();
-  else if (mode == "field" && argc > 4) result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
+  else if (mode == "field" && argc > 4)
+    result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
   else if (mode == "chain" && argc > 3) result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10);
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
+  else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
   MPI_Finalize();
   return result;
 }
