@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +24,6 @@ namespace {
 
 using test::CaseDir;
 using test::InDir;
-
-std::string readSource(const std::string& path) {
-  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -59,12 +50,12 @@ class ChannelBedConcentration : public ::testing::TestWithParam<RunCase> {
   // Runs the letters U, W and I on the channel with the case's sizes and
   // options, 300 outer iterations of the flow.
   void run() {
-    std::string control = readSource("tests/fixtures/channel/control");
+    std::string control = test::readSourceFile("tests/fixtures/channel/control");
     control = replaced(control, "G 1 13 6 6 1\nN 0 1 1.0\n", GetParam().sizes);
     control = replaced(control, "F 237 1 0.5\nF 237 2 0.5\n", "F 237 1 1.5\nF 237 2 1.5\n");
     control = replaced(control, "F 2 U", "F 2 UWI");
     dir_.write("control", control + "K 1 300\n" + GetParam().options);
-    dir_.write("unstruc", readSource("tests/fixtures/channel/unstruc"));
+    dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
     prepareProcess();
     kread();
     ASSERT_GE(allocateUnstructuredArrays(), 0);
