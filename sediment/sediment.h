@@ -6,4 +6,40 @@ namespace quelm {
 void morphology_tsc();  // letter S
 void concRijn();        // letter I
 
+// Gives the bottom cell behind each face of the inflow groups the k of the
+// interior cell opposite the face (two cells in with F 320 = 2 or 12); a
+// cell without such a neighbour keeps its k.
+void copyInflowTurbulence();
+
+// --- Formulas of concRijn ----------------------------------------------------
+//
+// concRijn gives every wet bed cell of the active blocks and every size the
+// equilibrium bed concentration Bconc from the bed shear stress (300 k of the
+// bottom cell), and updates Bd90, Bformheight and Broughness on the way.
+
+// d90, d50 and mean diameter of a bed layer: diameter[k] and fraction[k] of
+// sizes k = 1..noSizes, coarsest first.
+struct GrainDiameters {
+  double d90, d50, dm;
+};
+GrainDiameters layerGrainDiameters(int noSizes, const double* diameter, const double* fraction);
+
+// Critical Shields parameter at the grain Reynolds number u* d / nu by the
+// curve fit of F 251 (0..3; another value takes fit 0).
+double criticalShieldsParameter(int curveOption, double grainReynolds);
+
+// Reference concentration (volume) at the level `level` above the bed of
+// grains of diameter d at transport stage T with dimensionless grain size
+// D*: coef d T^expShear / (D*^expGrain level).
+double referenceConcentration(double d, double stage, double dStar, double level, double coef, double expShear,
+                              double expGrain);
+
+// Share of the fluctuating bed shear that exceeds the critical one (F 90 = 5)
+// for H = (tauc / tau - 1) / 0.45, from the normal distribution at |H|.
+double shearExceedanceFactor(double H);
+
+// Bed-form height (m) at mean transport stage T over the depth h for the
+// mean diameter dm; 0 above a stage of 25.
+double bedFormHeight(double meanStage, double depth, double dm);
+
 }  // namespace quelm

@@ -4,6 +4,5 @@
 namespace quelm {
 
 void morphology_tsc() { logTaskNotBuilt("morphology_tsc (sediment and morphology)"); }
-void concRijn() { logTaskNotBuilt("concRijn (bed concentration)"); }
 
 }  // namespace quelm

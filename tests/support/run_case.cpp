@@ -33,6 +33,13 @@ CaseDir::CaseDir(const std::string& fixedName) {
   fs::create_directories(dir_);
 }
 
+std::string readSourceFile(const std::string& path) {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 CaseDir::~CaseDir() {
   std::error_code ec;
   fs::remove_all(dir_, ec);

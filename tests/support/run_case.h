@@ -28,6 +28,10 @@ struct RunResult {
   std::string output;    // standard output and error
 };
 
+// The text of a file of the source tree, `path` relative to its root (the
+// fixtures under tests/fixtures); empty when it cannot be read.
+std::string readSourceFile(const std::string& path);
+
 // Runs engined2 in `dir`; with processes > 1 through the MPI launcher.
 RunResult runEngine(const CaseDir& dir, int processes = 1);
 
