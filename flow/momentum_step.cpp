@@ -157,15 +157,14 @@ void assembleMomentum(int n, bool parallel) {
     relaxVelocity(lo, hi, phi);
   });
   doubleFlaggedCentres();
-  overCells(parallel, [n](int lo, int hi) {
+  if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
+  overCellsMeasured(parallel, [n](int lo, int hi) {
     if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
   });
-  if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
   // The column averaging of CinvAp is a rule of the parallel form only: the
   // serial form keeps each cell's own value.
   if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();
-  measureResidual(parallel);
 }
 
 void momentumStep(int f) {

@@ -79,14 +79,14 @@ void pressureCentre(int c) {
   }
 }
 
-// Centre coefficients, the residual, and a zero start for the correction.
+// Centre coefficients, a zero start for the correction, and the residual
+// (which for the pressure correction reads only Csource).
 void assemblePressureCentre(bool parallel) {
-  overCells(parallel, [](int lo, int hi) {
-    for (int c = lo; c <= hi; ++c) pressureCentre(c);
-  });
-  measureResidual(parallel);
-  overCells(parallel, [](int lo, int hi) {
-    for (int c = lo; c <= hi; ++c) Cf[c] = 0;
+  overCellsMeasured(parallel, [](int lo, int hi) {
+    for (int c = lo; c <= hi; ++c) {
+      pressureCentre(c);
+      Cf[c] = 0;
+    }
   });
 }
 

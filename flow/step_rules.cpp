@@ -23,15 +23,6 @@ namespace {
 bool secondOrder(int equation) { return SchemeFlag[equation] == 1; }
 }  // namespace
 
-void measureResidual(bool parallel) {
-  if (parallel) {
-    MaxResidual[Equation] = runCellParts([](int lo, int hi) { return computeResidualPart(lo, hi); });
-  } else {
-    MaxResidual[Equation] = 0;
-    computeResidual(FirstCell, LastCell);
-  }
-}
-
 void clearEquation(int first, int last) {
   for (int c = first; c <= last; ++c) Cap[c] = Csource[c] = 0;
 }

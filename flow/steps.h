@@ -13,6 +13,7 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -68,10 +69,23 @@ void overCells(bool parallel, Work work) {
     work(FirstCell, LastCell);
 }
 
-// MaxResidual[Equation] from the current range: summed over the thread parts
-// in the parallel form, by computeResidual (with the discharge balance of the
-// pressure correction) in the serial form.
-void measureResidual(bool parallel);
+// Runs work(lo, hi) as overCells does, then measures MaxResidual[Equation]
+// on the current range: each thread part measures its own cells in the same
+// region and the parts' values are summed; the serial form calls
+// computeResidual (with the discharge balance of the pressure correction).
+template <class Work>
+void overCellsMeasured(bool parallel, Work work) {
+  if (parallel) {
+    MaxResidual[Equation] = runCellParts([&work](int lo, int hi) {
+      work(lo, hi);
+      return computeResidualPart(lo, hi);
+    });
+  } else {
+    work(FirstCell, LastCell);
+    MaxResidual[Equation] = 0;
+    computeResidual(FirstCell, LastCell);
+  }
+}
 
 // Cap = Csource = 0 on first..last.
 void clearEquation(int first, int last);

@@ -66,13 +66,12 @@ void addTurbulenceSources(int equation) {
 void finishTurbulence(Vec1<double>& phi, double relax, bool onlyFree) {
   const bool parallel = NoThreads > 0 && OmpSwitches[9] == 0;
   Cf = viewOf(phi);
-  overCells(parallel, [&phi, relax, onlyFree](int lo, int hi) {
+  if (Equation == 5 && NestCouplingOption == 13) coupleNestedSourcesF261();
+  overCellsMeasured(parallel, [&phi, relax, onlyFree](int lo, int hi) {
     if (isTransient()) addTransientTerm(lo, hi);
     addNeighbourSum(lo, hi);
     relaxTurbulence(lo, hi, relax, phi, onlyFree);
   });
-  if (Equation == 5 && NestCouplingOption == 13) coupleNestedSourcesF261();
-  measureResidual(parallel);
 }
 
 // Multigrid (only for solver choice 10) and the block-correction rule of k
