@@ -2,7 +2,7 @@
 # Installs what building and testing need on a Debian 12 machine, from
 # Debian packages only; packages already present are left alone.
 set -euo pipefail
-packages=(g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev)
+packages=(g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
