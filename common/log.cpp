@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "common/stop.h"
 #include "model/state.h"
@@ -67,6 +68,14 @@ void sharedLogWrite(const char* fmt, ...) {
 namespace quelm {
 
 void logTaskNotBuilt(const char* taskName) { logWrite("Task %s is not built yet: skipped\n", taskName); }
+
+void logNotBuiltOnce(const char* serviceName) {
+  static std::set<std::string> reported;
+  bool first;
+#pragma omp critical(log_not_built_once)
+  first = reported.insert(serviceName).second;
+  if (first) logTaskNotBuilt(serviceName);
+}
 
 }  // namespace quelm
 

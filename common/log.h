@@ -37,4 +37,9 @@ void appendFormatV(std::string& text, const char* fmt, va_list args);
 // skipped.
 void logTaskNotBuilt(const char* taskName);
 
+// The same line, written only the first time a service of that name asks
+// for it in this process: the body of a declared service whose subsystem is
+// not built yet. Safe to call from several threads at once.
+void logNotBuiltOnce(const char* serviceName);
+
 }  // namespace quelm

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bed/bed.h"
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
@@ -49,7 +50,7 @@ void setStatus(const char* text) {
 // its reader has been logged; the process ends with that code negated so
 // that it cannot look like a normal end.
 bool readTimeSeriesIfTransient() {
-  if (TimeStep <= 1e-8) return true;
+  if (!isTransient()) return true;
   int result = Tasks.readTimei();
   if (result > 0) stopRun(-result);
   return true;

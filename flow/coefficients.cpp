@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/constants.h"
 #include "common/stop.h"
 #include "common/threads.h"
 #include "flow/coefficient_slots.h"
@@ -162,7 +163,7 @@ void secondOrderConvection(int first, int last) {
 
 // The coefficients hold the new time level's share of a time-weighted step.
 void applyTimeWeighting() {
-  if (TimeStep <= 1e-8 || TimeWeight <= 1e-8) return;
+  if (!isTransient() || TimeWeight <= 1e-8) return;
   const double keep = 1 - TimeWeight;
   for (int c = 1; c <= NoCells; ++c) {
     Cat[c] *= keep, Cab[c] *= keep, Cae[c] *= keep;
@@ -230,7 +231,7 @@ void computeCoefficientsInParts(int first, int last) {
 double computeSurfaceFriction(int s, int p, int q) {
   if (Ftype1[s] >= 5) return 0;
   const double um = 0.5 * (U[p] + U[q]), vm = 0.5 * (V[p] + V[q]);
-  const double r = 1000.0 * Fareas[s] * SideFrictionCoeff * std::sqrt(um * um + vm * vm);
+  const double r = kWaterDensity * Fareas[s] * SideFrictionCoeff * std::sqrt(um * um + vm * vm);
   const bool onBed = Cab[p] == 0 || Cab[q] == 0;
   auto formRatio = [p, q] {
     return 0.5 * (Bformheight[Cbed[p]] + Bformheight[Cbed[q]]) / (Bdepth[Cbed[q]] + Bdepth[Cbed[p]] + 1e-30);
@@ -263,7 +264,7 @@ double computeStratificationDamping(int s, int p, int q) {
   const double dr = (density(temperature[q]) - density(temperature[p])) / (Ckdist[q] + Ckdist[p]);
   const double sP = std::sqrt(U[p] * U[p] + V[p] * V[p]), sQ = std::sqrt(U[q] * U[q] + V[q] * V[q]);
   const double r = (Ckdist[p] + Ckdist[q]) / (sP - sQ + 1e-06);
-  double ri = -9.81 * dr * r * r;
+  double ri = -kGravity * dr * r * r;
   if (ri <= 0) ri = 0;
   return std::pow(std::pow(1 + 10 * BuoyancyFactor * ri, -1.5), DampingSplit);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/constants.h"
 #include "flow/boundary.h"
 #include "flow/flow.h"
 #include "flow/interface_lines.h"
@@ -92,7 +93,7 @@ void setDischargeBalance() {
 void cellVelocityOutflow(const DischargeGroup& d) {
   forGroupSurfaces(d, [](long, int s, int c) {
     const double normal = -(U[c] * FvecX[s] + V[c] * FvecY[s]) * Fsign[s];
-    Csource[c] -= std::max(0.0, normal * Fareas[s] * 1000);
+    Csource[c] -= std::max(0.0, normal * Fareas[s] * kWaterDensity);
   });
 }
 
@@ -108,7 +109,7 @@ void depthScaledOutflow(const DischargeGroup& d) {
   if (first && last && q != 0) {
     const double dx = Cxcenter[first] - Cxcenter[last], dy = Cycenter[first] - Cycenter[last];
     const double width = Cjdist[last] + Cjdist[first] + std::sqrt(dx * dx + dy * dy) + 1e-20;
-    const double r = std::sqrt(9.81 * areaSum / width) * 1000 / q;
+    const double r = std::sqrt(kGravity * areaSum / width) * kWaterDensity / q;
     out = r > 3 ? q * 1.316 : r < 0.3 ? q * 0.74 : q * std::pow(r, 0.25);
   }
   forGroupSurfaces(d, [&](long, int s, int c) { Csource[c] -= out * Fareas[s] / areaSum; });
@@ -261,7 +262,7 @@ void surfaceSolutionStorage() {
   const int n = std::min<int>(bedCellCount(), static_cast<int>(Bsurfchange.size()) - 1);
   for (int b = 1; b <= n; ++b) {
     if (!isCell(Bcellt[b]) || Bnocells[b] <= 0) continue;
-    const double q = Bsurfchange[b] * 1000 * Barea[b] / (Bnocells[b] * dt);
+    const double q = Bsurfchange[b] * kWaterDensity * Barea[b] / (Bnocells[b] * dt);
     forCellAndAbove(Bcellt[b], [q](int c) { Csource[c] -= q; });
   }
 }
@@ -303,15 +304,15 @@ void surfaceUpdateStorage() {
 // Storage terms of a transient free surface on Cap (F 284); option 2 adds
 // nothing.
 void storageOnCap() {
-  if (F284Int1 < 1 || F284Int1 > 3 || FreeSurfaceOption <= 0 || !(TimeStep > 1e-8)) return;
+  if (F284Int1 < 1 || F284Int1 > 3 || FreeSurfaceOption <= 0 || !isTransient()) return;
   for (int b = 1, n = bedCellCount(); b <= n; ++b) {
     if (!isCell(Bcellt[b])) continue;
     if (F284Int1 == 1 && Bnocells[b] > 0) {
-      const double q = Barea[b] * RelaxPres * InnerIterMax / (Bnocells[b] * 9.81 * TimeStep);
+      const double q = Barea[b] * RelaxPres * InnerIterMax / (Bnocells[b] * kGravity * TimeStep);
       forCellAndAbove(Bcellt[b], [q](int c) { Cap[c] += q; });
     } else if (F284Int1 == 3) {
       const double area2 = Barea[b] * Barea[b];
-      forCellAndAbove(Bcellt[b], [area2](int c) { Cap[c] += CinvAp[c] * area2 * 1000; });
+      forCellAndAbove(Bcellt[b], [area2](int c) { Cap[c] += CinvAp[c] * area2 * kWaterDensity; });
     }
   }
 }
@@ -364,7 +365,7 @@ void hydrostaticOutflowCells() {
       if (F234Int1 != 1) return;
       double above = 0;
       forCellAndAbove(Ccellt[c], [&above](int a) { above += Ckdist[a]; });
-      Pres[c] = (Ckdist[c] + 2 * above) * 9.81 * 1000;
+      Pres[c] = (Ckdist[c] + 2 * above) * kGravity * kWaterDensity;
     });
   }
 }
@@ -420,7 +421,7 @@ void addUpstreamFluxes(int n) {
   const bool cutHigh = BlockCouplingMode == 7 || BlockCouplingMode == 8;
   for (int i = 0; i < n; ++i) {
     const int c = UpstreamCells[i];
-    const bool high = cutHigh && isCell(c) && Pres[c] > pRef + 98100;
+    const bool high = cutHigh && isCell(c) && Pres[c] > pRef + 10 * kSpecificWeight;
     UpstreamFlux[i] = high ? 0.0 : FromUpstream[i];
   }
   const double q = GroupDischarge[1];
@@ -429,7 +430,7 @@ void addUpstreamFluxes(int n) {
     for (int i = 0; i < n; ++i) {
       const int c = UpstreamCells[i];
       if (!isCell(c)) continue;
-      if (Pres[c] < pRef + 9810)
+      if (Pres[c] < pRef + kSpecificWeight)
         UpstreamFlux[i] = std::max(UpstreamFlux[i], 1e-7);
       else if (Pres[c] > pRef + 49050)
         UpstreamFlux[i] = std::min(UpstreamFlux[i], -1e-7);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "flow/flow.h"
@@ -19,7 +20,6 @@ namespace quelm {
 
 namespace {
 
-bool transientRun() { return TimeStep > 1e-8; }
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return DefMaxCell >= 1 && DefMaxCell <= NoCells ? DefMaxCell : 0; }
@@ -94,7 +94,7 @@ void writeMonitorLines(int innerIter) {
   logIterLine();
   const bool debug = DebugLetter == 'D';
   if (debug) logContLine();
-  if (debug && transientRun() && NoTimeiSteps > 0) {
+  if (debug && isTransient() && NoTimeiSteps > 0) {
     logWrite("Time: %lf seconds\n", Time);
     logGroupDischarges(3);
   }
@@ -169,13 +169,13 @@ int checkConvergence(int innerIter) {
   }
   LargestResidual = largest;
 
-  const bool lastOfTimeStep = transientRun() && largest < TransientConvergence && MpiBlock == 0;
+  const bool lastOfTimeStep = isTransient() && largest < TransientConvergence && MpiBlock == 0;
   if (QuietFlag == 0 && (innerIter == InnerIterMax || lastOfTimeStep)) writeMonitorLines(innerIter);
 
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < 0.001 && (!transientRun() || ConvergeTransientFlag == 1) && MpiBlock == 0) {
+  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == 1) && MpiBlock == 0) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
     WaterFlowFlag = 0;
@@ -226,7 +226,7 @@ void reportDivergence() {
       logWrite("Largest residual is in cell i=%d, j=%d\n", Bkooi[bedCell], Bkooj[bedCell]);
   }
   logWrite("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
-  if (transientRun()) {
+  if (isTransient()) {
     logWrite("Time: %lf seconds\n", Time);
     logGroupDischarges(1);
   }

@@ -14,7 +14,7 @@ namespace quelm {
 
 // Sets Fflux of every surface first..last from the velocities of its two
 // cells with the pressure-weighted (Rhie-Chow) correction of the variant that
-// FluxScheme (F 113), F69Int6, F235Int1 and FreeSurfaceOption choose; a
+// FluxScheme (F 113), F69Int6, TriangleVariant and FreeSurfaceOption choose; a
 // surface with one cell gets 0. Then, over the whole grid, zeroes the
 // nested-block boundary surfaces and (MultiNeighbourFlag > 0) sums the fluxes
 // of multi-neighbour sides, and over the range applies the flat-cell limiter
@@ -65,5 +65,28 @@ double computeStratificationDamping(int s, int p, int q);
 // slots towards them; sets the cell's own slot of a listed side to 0. Does
 // nothing when MultiNeighbourFlag is 0. Serial.
 void computeCoefficientsMultiNeighbour();
+
+// --- Services still to be built ------------------------------------------------
+//
+// Entry points that the flow steps already call. Until a body is filled in it
+// logs once that it is not built; the two coefficient routines then fall back
+// to computeCoefficients, the others change nothing.
+
+// Second-order upwind coefficients of the surfaces first..last.
+void computeCoefficientsSecondOrder(int first, int last);
+
+// Neighbour coefficients of the k equation for the surfaces first..last.
+void coefficient1(int first, int last);
+
+// Replaces the fluxes of the slanted sides of the triangular cells of
+// first..last (F 235) by their relaxed half sum or difference.
+void setTriangleSurfaceValues(int first, int last);
+
+// Pres and the pressure correction Cf set to their column averages in every
+// column whose depth-averaged speed is supercritical (F 209).
+void averageSupercriticalColumns();
+
+// Vertical surface fluxes and W of every column from continuity (F 69).
+void computeVerticalFluxFromContinuity();
 
 }  // namespace quelm

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "common/stop.h"
 #include "common/threads.h"
 #include "flow/discretisation.h"
@@ -43,7 +44,7 @@ Variant chooseVariant() {
   Variant v;
   if (FreeSurfaceOption == 11) {
     v.piezometric = true;
-  } else if (F235Int1 == 13) {
+  } else if (TriangleVariant == kTriangleFluxDoubling) {
     v.triangularDoubling = true;
     v.timeWeighting = v.bottomZeroing = false;
   } else if ((FluxScheme == 0 && F69Int6 == 0) || FluxScheme == 1) {
@@ -79,7 +80,7 @@ bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
 
 // The pressure of cell c as the variant sees it on surface s.
 inline double pressure(const Variant& v, bool sideSurface, int c) {
-  return v.piezometric && sideSurface ? Pres[c] + 9810.0 * Czcenter[c] : Pres[c];
+  return v.piezometric && sideSurface ? Pres[c] + kSpecificWeight * Czcenter[c] : Pres[c];
 }
 
 // The pressure term R (m3/s) of surface s between cells p and q, with the
@@ -121,7 +122,7 @@ double pressureTerm(const Variant& v, int s, int p, int q, double wP, double wQ,
   if (v.dryTest && Ccellb[p] == 0 && Ccellt[p] == 0 && Ccellb[q] == 0 && Ccellt[q] == 0 &&
       (Ckdist[q] < DryDepth || Ckdist[p] < DryDepth))
     r = 0;
-  if (v.bottomZeroing && F69Int2 > 9 && bedOrTop(s)) r = 0;
+  if (v.bottomZeroing && BedFacePressureTerm >= kBedFacePressureTermOff && bedOrTop(s)) r = 0;
   const bool limited = v.limit == Limit::Always || (v.limit == Limit::TriangularCells && triangular);
   if (limited && std::fabs(r) > 0.2 * std::fabs(f0)) r = std::copysign(0.2 * std::fabs(f0), r);
   return r;
@@ -145,7 +146,7 @@ void mainPass(const Variant& v, int first, int last) {
       w = 0.5 * (w + wP * W_old[p] + wQ * W_old[q]);
     }
     const double f0 = Fareax[s] * u + Fareay[s] * v3 + Fareaz[s] * w;
-    Fflux[s] = 1000.0 * (f0 + pressureTerm(v, s, p, q, wP, wQ, f0));
+    Fflux[s] = kWaterDensity * (f0 + pressureTerm(v, s, p, q, wP, wQ, f0));
     if (v.heightTest) {
       const double height = 0.5 * (Pz[Fpoint4[s]] + Pz[Fpoint3[s]] - Pz[Fpoint2[s]] - Pz[Fpoint1[s]]);
       if (std::fabs(height) < MinWaterDepth) Fflux[s] = 0;
@@ -205,7 +206,7 @@ void limitFlatCells(int first, int last) {
     if (across <= 0) continue;
     const double a = (Ckdist[p] + Ckdist[q]) / across;
     if (a >= 0.01) continue;
-    const double limit = 0.5 * (std::hypot(U[p], V[p]) + std::hypot(U[q], V[q])) * a * Fareas[s] * 1000.0;
+    const double limit = 0.5 * (std::hypot(U[p], V[p]) + std::hypot(U[q], V[q])) * a * Fareas[s] * kWaterDensity;
     if (Fflux[s] > limit) Fflux[s] = limit;
     if (Fflux[s] < -limit) Fflux[s] = -limit;
   }
@@ -220,7 +221,7 @@ void waterSurfaceFluxes(int first, int last) {
     if (c <= 0 || Fcell2[s] != 0 || Csurft[c] != s) continue;
     double u = U[c], v = V[c], w = W[c];
     if (timeAverage) u = 0.5 * (u + U_old[c]), v = 0.5 * (v + V_old[c]), w = 0.5 * (w + W_old[c]);
-    Fflux[s] = 1000.0 * (Fareax[s] * u + Fareay[s] * v + Fareaz[s] * w);
+    Fflux[s] = kWaterDensity * (Fareax[s] * u + Fareay[s] * v + Fareaz[s] * w);
   }
 }
 
@@ -272,7 +273,7 @@ void computeEndFaceFluxes(int first, int last) {
     if (far1 == far2) continue;
     const int near = far1 ? c1 : c2, other = far1 ? c2 : c1, beyond = far1 ? Fcell1far[s] : Fcell2far[s];
     auto face = [&](const Vec1<double>& phi) { return 0.75 * phi[near] + 0.375 * phi[other] - 0.125 * phi[beyond]; };
-    Fflux[s] = 1000.0 * (Fareax[s] * face(U) + Fareay[s] * face(V) + Fareaz[s] * face(W));
+    Fflux[s] = kWaterDensity * (Fareax[s] * face(U) + Fareay[s] * face(V) + Fareaz[s] * face(W));
   }
 }
 

@@ -10,8 +10,4 @@ namespace quelm {
 // flow solver must return at once (the F 36 = 6 surface update ran).
 int runEquationSequence(int f, double previousLargest);
 
-// Writes "Task <name> is not built yet: skipped" to the process log the
-// first time a step asks for that task, and nothing afterwards.
-void skipNotBuilt(const char* name);
-
 }  // namespace quelm

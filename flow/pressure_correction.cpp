@@ -5,6 +5,7 @@
 // 0: the pressure correction has a zero gradient on every boundary.
 #include <algorithm>
 
+#include "common/constants.h"
 #include "common/stop.h"
 #include "flow/coefficient_slots.h"
 #include "flow/flow.h"
@@ -60,7 +61,7 @@ void computePressureCorrectionCoefficientsParBed(int first, int last) {
       const double area = Fareas[s];
       a = area * (area * surfaceInvAp(s, c1, c2) * 1000);
       if (c2 != c1 + 1)
-        a += (Fareas[Csurft[c1]] + Fareas[Csurft[c2]]) * 0.125 / (9.81 * TimeStep) / Bnocells[Cbed[c1]];
+        a += (Fareas[Csurft[c1]] + Fareas[Csurft[c2]]) * 0.125 / (kGravity * TimeStep) / Bnocells[Cbed[c1]];
     }
     store(s, a);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "flow/flow.h"
 #include "flow/interface_lines.h"
 #include "grid/column_walk.h"
@@ -148,7 +149,7 @@ void limitPressureToReference() {
   if (!reference) return;
   const double pRef = Pres[reference];
   for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c)
-    if (Pres[c] > pRef + 9810) Pres[c] = pRef;
+    if (Pres[c] > pRef + kSpecificWeight) Pres[c] = pRef;
 }
 
 }  // namespace quelm

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -13,11 +14,10 @@ namespace quelm {
 
 namespace {
 
-constexpr double SpecificWeight = 9810;  // water, N/m3
 
 double pressure(int i) { return Pres[i]; }
 // Pressure plus the hydrostatic part of the height: uniform in still water.
-double piezometric(int i) { return Pres[i] + SpecificWeight * Czcenter[i]; }
+double piezometric(int i) { return Pres[i] + kSpecificWeight * Czcenter[i]; }
 
 // The difference of x across c from its minus neighbour m to its plus
 // neighbour p (0 = none): central with both, one-sided with one.
@@ -163,8 +163,9 @@ Differences lowFaceDifferences(int c, bool bedNeighbours) {
 
 }  // namespace
 
-void addPressureGradientSource(int first, int last) {
-  const int scheme = PressureGradientScheme;
+void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, PressureGradientScheme); }
+
+void addPressureGradientSource(int first, int last, int scheme) {
   if (scheme == 8 || scheme < 0) return;
   for (int c = first; c <= last; ++c) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
@@ -90,7 +91,7 @@ double waterSurfaceArea() {
 void estimateFromWind(Estimates& e) {
   const double w = Wind[0];
   if (w > 1e-5) {
-    const double stress = w * w * 0.001 * 1000 * waterSurfaceArea();
+    const double stress = w * w * 0.001 * kWaterDensity * waterSurfaceArea();
     e.m += stress;
     e.q += 0.1 * stress;
     if (ResidualNormMode == 0) {
@@ -138,7 +139,7 @@ void addColumnPressure(int top, bool add) {
   double d = 0;
   for (int c = top, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) {
     d += Ckdist[c];
-    Pres[c] = add ? Pres[c] + 9810 * d : 9810 * d;
+    Pres[c] = add ? Pres[c] + kSpecificWeight * d : kSpecificWeight * d;
     d += Ckdist[c];
   }
 }
@@ -214,7 +215,7 @@ void applyTemperatureAndProfiles() {
       stopRun(1, "Input error for G 41 in control: component %d is not computed (F 50 gives %d components)\n",
               component, NoComponents);
     const int n = std::clamp(NoInitConcPoints[p], 1, InitProfileSize);
-    const bool old = TimeStep > 1e-8 && hasComponentRow(Ccomp_old, component);
+    const bool old = isTransient() && hasComponentRow(Ccomp_old, component);
     Row<double> value = Ccomp[component];
     for (int c = 1; c <= NoCells; ++c) {
       value[c] = profileValue(InitConcProfile[p], n, Czcenter[c]);

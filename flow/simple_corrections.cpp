@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/threads.h"
 #include "flow/correction_columns.h"
@@ -24,7 +25,7 @@ namespace {
 double faceCoefficient(int s, int c1, int c2) {
   const double d1 = Fdist1[s], d2 = Fdist2[s], area = Fareas[s];
   const double g = (CinvAp[c1] * d2 + CinvAp[c2] * d1) / (d1 + d2);
-  return area * (area * g * 1000);
+  return area * (area * g * kWaterDensity);
 }
 
 // Ckdist below half the minimum depth, alone in its column, and at the edge
@@ -55,7 +56,7 @@ FluxRule fluxRule() {
 // bottom of one of its cells is corrected, as the vertical velocities are
 // not corrected either.
 double fluxFactor(FluxRule rule, int s, int c1, int c2) {
-  if (F69Int3 == 1 && (Ftype1[s] == 5 || Ftype2[s] == 5)) return 0;
+  if (BedFaceCorrection == kBedFaceUncorrected && (Ftype1[s] == 5 || Ftype2[s] == 5)) return 0;
   switch (rule) {
     case FluxRule::plain:
     case FluxRule::all: return 1;
@@ -215,7 +216,7 @@ void adjustEdgePressures() {
       if (chosen < 0) continue;
       const int n = sides[chosen];
       const double distance = chosen < 2 ? Cidist[p] + Cidist[n] : Cjdist[p] + Cjdist[n];
-      const double limit = EdgeSlope * 9810 * distance;
+      const double limit = EdgeSlope * kSpecificWeight * distance;
       Pres[p] = std::max(Pres[p], Pres[n] - limit);
       Pres[p] = std::min(Pres[p], Pres[n] + limit);
     }
@@ -236,7 +237,7 @@ void adjustEdgePressures() {
       if (!(limit >= 0)) continue;
       W[c1] = std::clamp(W[c1], -limit, limit);
       W[c2] = std::clamp(W[c2], -limit, limit);
-      const double fluxLimit = 1000 * Fareas[s] * limit;
+      const double fluxLimit = kWaterDensity * Fareas[s] * limit;
       Fflux[s] = std::clamp(Fflux[s], -fluxLimit, fluxLimit);
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "common/stop.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
@@ -15,8 +16,6 @@ namespace quelm {
 
 namespace {
 
-constexpr double SpecificWeight = 9810;  // water, N/m3
-constexpr double Fixed = 1e30;           // a centre coefficient that fixes the value
 
 // The time weight w/(1 - w) of the old neighbour values. At w = 1 the
 // neighbour coefficients are scaled to zero and this weight is infinite, so
@@ -67,17 +66,17 @@ void addTransientTerm(int first, int last) {
 
     if (!momentum) continue;
     const bool triangular = Ctrekant[c] != 0;
-    if (F235Int1 == 1 && triangular) {
+    if (TriangleVariant == kTriangleTransientTwice && triangular) {
       Cap[c] += M;
       Csource[c] += M * Cf_old[c];
     }
-    if (F235Int1 == 21 && triangular) {
+    if (TriangleVariant == kTriangleTransientPseudo && triangular) {
       Cap[c] += M;
       Csource[c] += M * Cf[c];
     }
     if (PseudoTimeOption == 2 && triangular) addPseudoTime();
     if (PseudoTimeOption == 3 && Iter > 2) addPseudoTime();
-    if (F235Int1 == 5 && triangular) Csource[c] = 0;
+    if (TriangleVariant == kTriangleTransientOnly && triangular) Csource[c] = 0;
   }
 }
 
@@ -93,7 +92,7 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
       // unbounded, and the column is given no force, as a level surface.
       const double sum = nx + ny, size = std::fabs(nx) + std::fabs(ny);
       if (size > 0 && std::fabs(sum) <= 1e-6 * size) continue;
-      const double F = SpecificWeight * FvecZ[s] * n / (sum + 1e-20);
+      const double F = kSpecificWeight * FvecZ[s] * n / (sum + 1e-20);
       for (int m = c; m > 0; m = Ccellb[m]) Csource[m] += Cvol[m] * F;
     }
   }
@@ -102,14 +101,14 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
   for (int c = first; c <= last; ++c) {
     const int t = Ccellt[c], b = Ccellb[c];
     const double V = Cvol[c];
-    double weight = -SpecificWeight * V;
+    double weight = -kSpecificWeight * V;
     if (GravityOption != 2) {
       if (t > 0 && b <= 0)
-        weight = -0.5 * SpecificWeight * (V + Cvol[t]);
+        weight = -0.5 * kSpecificWeight * (V + Cvol[t]);
       else if (b > 0 && t <= 0)
-        weight = -0.5 * SpecificWeight * (V + Cvol[b]);
+        weight = -0.5 * kSpecificWeight * (V + Cvol[b]);
       else if (b > 0 && t > 0 && GravityOption == 3)
-        weight = -0.25 * SpecificWeight * (2 * V + Cvol[t] + Cvol[b]);
+        weight = -0.25 * kSpecificWeight * (2 * V + Cvol[t] + Cvol[b]);
     }
     Csource[c] += weight;
   }
@@ -173,12 +172,12 @@ void addWindStress(int equation) {
         Csource[c] += A * wind[2] * 0.0012 * f;
         break;
       case 5:
-        Cap[c] += Fixed;
-        Csource[c] += Fixed * kw;
+        Cap[c] += kFixedCell;
+        Csource[c] += kFixedCell * kw;
         break;
       case 6:
-        Cap[c] += Fixed;
-        Csource[c] += Fixed * 0.164317 * 2.5 * kw * std::sqrt(kw) / (Ckdist[c] + 1e-20);
+        Cap[c] += kFixedCell;
+        Csource[c] += kFixedCell * 0.164317 * 2.5 * kw * std::sqrt(kw) / (Ckdist[c] + 1e-20);
         break;
     }
   }
@@ -201,7 +200,7 @@ void addCoriolisForce() {
 void addVolumeSource() {
   Row<double> concentration = conc[0];
   for (int c = FirstCell; c <= LastCell; ++c)
-    Csource[c] -= concentration[c] * Cvol[c] * 1000 * 9.81 * SedDensity * ConcBuoyancyFactor;
+    Csource[c] -= concentration[c] * Cvol[c] * kWaterDensity * kGravity * SedDensity * ConcBuoyancyFactor;
 }
 
 }  // namespace quelm

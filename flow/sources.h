@@ -55,9 +55,12 @@ inline double computeGradientArea(Vec1<double>& field, int direction, int c) {
 //
 // Subtracts the pressure force of cells first..last from Csource of the
 // current equation: equation 1 the x form, 2 the y form, any other the
-// vertical form. PressureGradientScheme (F 114) chooses the differences; 8
-// adds nothing. Writes only the cells of the range, so parallel parts may call
-// it side by side.
+// vertical form. `scheme` chooses the differences (the yield-block solution
+// uses 5 and 6 on its two blocks); 8 adds nothing. Writes only the cells of
+// the range, so parallel parts may call it side by side.
+void addPressureGradientSource(int first, int last, int scheme);
+
+// The same with the scheme of F 114 (PressureGradientScheme).
 void addPressureGradientSource(int first, int last);
 
 // The same for FirstCell..LastCell into the source rows 0, 1 and 2 (U, V, W)
@@ -91,5 +94,33 @@ void addCoriolisForce();
 
 // The weight of the suspended sediment on FirstCell..LastCell (equation 3).
 void addVolumeSource();
+
+// --- Sources still to be built --------------------------------------------------
+//
+// Entry points that the flow steps already call; until a body is filled in
+// it logs once that it is not built and adds nothing.
+
+// Deferred-correction source of the higher-order convection scheme of the
+// current equation on the surfaces first..last.
+void addHigherOrderCorrection(int first, int last);
+
+// Density-driven (baroclinic) pressure sources of the current velocity
+// component.
+void addDensitySources();
+
+// Vegetation drag and porosity terms of the current equation.
+void addVegetationTerms();
+
+// Fluxes through the nested-block boundary surfaces into Cap and Csource of
+// the current equation.
+void addZoneInterfaceFluxes();
+
+// After a solve: Cf of the outer-block cells relaxed towards the volume
+// average of the nested cells they hold (F 261 1..9).
+void coupleNestedSources();
+
+// Nested-block coupling terms into Csource of the equation being assembled
+// (F 261 above 10).
+void coupleNestedSourcesF261();
 
 }  // namespace quelm

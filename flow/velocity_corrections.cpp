@@ -174,7 +174,7 @@ void correctCornerLimited(int p) {
 }
 
 void correctVariant(int p, int variant) {
-  const bool withW = F69Int3 == 0;
+  const bool withW = BedFaceCorrection == kBedFaceCorrected;
   const Coefficients a = coefficientsOf(p);
   switch (variant) {
     case 1:
@@ -236,7 +236,7 @@ void correctVariant(int p, int variant) {
 void correctCellVelocities(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, NoCells);
-  if (F69Int3 == 0 && F157Int1 == 0) {
+  if (BedFaceCorrection == kBedFaceCorrected && F157Int1 == 0) {
     for (int p = first; p <= last; ++p) correctStandard(p, true);
   } else if (F157Int1 == 50) {
     const bool triangles = Ctrekant.allocated();
@@ -252,7 +252,7 @@ void correctCellVelocities(int first, int last) {
       const double f = bed / projected > 1.1 ? 0.5 / (Cvol[p] * SteepBedCorrDivisor) : a.f;
       apply(p, standard(p, standardDifferences(p, neighboursOf(p, false)), f, a.ax, a.ay, a.az), true);
     }
-  } else if (F69Int3 != 2 && F157Int1 == 0) {
+  } else if (BedFaceCorrection != kBedFaceVariant && F157Int1 == 0) {
     for (int p = first; p <= last; ++p) correctStandard(p, false);
   } else {
     for (int p = first; p <= last; ++p) correctVariant(p, F157Int1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
@@ -17,6 +18,8 @@
 #include "flow/turbulence/turbulence.h"
 #include "model/flow_state.h"
 #include "bed/bed.h"
+#include "solver/solver.h"
+#include "surface/surface.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -134,15 +137,27 @@ void afterInnerIterations(int done, double largest) {
   if (f36 >= 2 && f36 <= 10 && f36 != 6 && SurfaceUpdateFlag == 1 && Iter != 0 &&
       multipleOf(Iter, SurfaceMethodInterval)) {
     if (SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0)
-      skipNotBuilt("surface (free-surface update)");
+      surface();
     else
       NoSurfaceUpdateFailures += 1;
   }
-  if (YieldBlockOption > 1 && Iter != 0) skipNotBuilt("surface_tfs (free-surface update)");
+  if (YieldBlockOption > 1 && Iter != 0) surface_tfs(0, 2);
   else if ((f36 == 1 || (f36 >= 11 && f36 <= 19)) && SurfaceUpdateFlag == 1 && Iter != 0)
-    skipNotBuilt("surface_tfs (free-surface update)");
-  if (f36 == 50 && multipleOf(Iter, SurfaceMethodInterval))
-    skipNotBuilt("updateSurfaceUnstructured (unstructured water level)");
+    surface_tfs(0, 1);
+  if (f36 == 50 && multipleOf(Iter, SurfaceMethodInterval)) updateSurfaceUnstructured();
+}
+
+// The yield ratio of the yield block (block 2 when it is flagged as the
+// lower layer) by YieldMethod (F 289); other methods compute none.
+void computeYieldRatioByMethod() {
+  const int block = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
+  switch (YieldMethod) {
+    case 0: computeYieldRatio(block); break;
+    case 1: computeYieldRatio1(block); break;
+    case 2: computeYieldRatio2(block); break;
+    case 3: computeYieldRatio3(block); break;
+    default: break;
+  }
 }
 
 void startUp() {
@@ -181,9 +196,9 @@ void watersolve() {
 
   startUp();
   const int outerIterations = numberOfOuterIterations();
-  if (FlagTSC == 0 && TimeStep > 1e-8) Time = 0;
+  if (FlagTSC == 0 && isTransient()) Time = 0;
   if (NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0)
-    skipNotBuilt("makeMultigridCells (multigrid)");
+    makeMultigridCells();
   if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
 
   for (int j = 1; j <= outerIterations; ++j) {
@@ -191,7 +206,7 @@ void watersolve() {
     loadRelaxation();
     setPartSizes();
     setQuietFlag();
-    if (TimeStep > 1e-8) advanceTime();
+    if (isTransient()) advanceTime();
     if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
 
     int done = 0;
@@ -206,10 +221,7 @@ void watersolve() {
         boundary();
         computeFluxes(FirstSurface, LastSurface);
       }
-      const int yieldBlock = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
-      (void)yieldBlock;
-      if (YieldBlockOption > 1 && (f > 1 || Iter == 1) && YieldMethod >= 0 && YieldMethod <= 3)
-        skipNotBuilt("computeYieldRatio (yield block)");
+      if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
       if (YieldMethod == 4 && f == 1) computeSandSlide();
 
       if (runEquationSequence(f, largest) == 1) return;
@@ -221,15 +233,15 @@ void watersolve() {
       if (Ctrekant.allocated() && f == InnerIterMax && DefMaxCell >= 0 && DefMaxCell < static_cast<int>(Ctrekant.size())) {
         const int m = Ctrekant[DefMaxCell];
         if (m > 0 && m < 27) NoErrorsTrekant[m] += 1;
-        if (F235Int1 > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
+        if (TriangleVariant > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
             std::fabs(Cpres_res[DefMaxCell]) > 0.003)
           writeBugtrapTriangle(DefMaxCell, f);
       }
       if (checkConvergence(f) == 1) return;
       if (FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 && SurfaceRefResidual > largest &&
           multipleOf(Iter, SurfaceRefInterval))
-        skipNotBuilt("surface (free-surface update)");
-      if (TimeStep > 1e-8 && TransientConvergence > largest && MpiBlock == 0) break;
+        surface();
+      if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
     afterInnerIterations(done, largest);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -385,7 +386,7 @@ void resetYieldState() {
       int c = q;
       for (int steps = 0; isCell(c) && steps < NoCells; ++steps, c = Ccellb[c]) {
         depth += Ckdist[c];
-        Pres[c] = 9810 * depth;
+        Pres[c] = kSpecificWeight * depth;
         depth += Ckdist[c];
       }
     }

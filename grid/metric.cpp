@@ -180,17 +180,19 @@ void surfaceGeometry(int f) {
 // --- Step 3: triangular cells ------------------------------------------------
 
 void triangularCells() {
-  const int option = F235Int1;
-  if (option != 2 && option != 3 && option != 4 && option != 22) return;
+  const int option = TriangleVariant;
+  if (option != kTriangleSideAreasDoubled && option != kTriangleVolumeDoubled && option != kTriangleSideAreasHalved &&
+      option != kTriangleLargestSideAreas)
+    return;
   for (int c = 1; c <= NoCells; ++c) {
     if (Ctrekant[c] == 0) continue;
-    if (option == 2 || option == 4) {
-      const double factor = option == 2 ? 2.0 : 0.5;
+    if (option == kTriangleSideAreasDoubled || option == kTriangleSideAreasHalved) {
+      const double factor = option == kTriangleSideAreasDoubled ? 2.0 : 0.5;
       const std::pair<Vec1<int>*, Vec1<int>*> sides[4] = {
           {&Ccelle, &Csurfe}, {&Ccelln, &Csurfn}, {&Ccells, &Csurfs}, {&Ccellw, &Csurfw}};
       for (auto [neighbour, surface] : sides)
         if ((*neighbour)[c] > 0 && isSurface((*surface)[c])) Fareas[(*surface)[c]] *= factor;
-    } else if (option == 3) {
+    } else if (option == kTriangleVolumeDoubled) {
       Cvol[c] *= 2;
     } else {
       Careax[c] = std::max(Fareas[Csurfe[c]], Fareas[Csurfw[c]]);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
@@ -58,12 +59,12 @@ void applyGroupInputs() {
   for (int g = 1; g <= NoGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     if (GroupBoundaryTypeInput[g] >= 0) group.boundaryType = GroupBoundaryTypeInput[g];
-    if (GroupDischargeInput[g] > 0) group.discharge = 1000.0 * GroupDischargeInput[g];
+    if (GroupDischargeInput[g] > 0) group.discharge = kWaterDensity * GroupDischargeInput[g];
   }
   if (MpiBlock < 1 || MpiBlock >= BlockGroupRows) return;
   for (int g = 1; g <= NoGroups; ++g)
     if (BlockGroupDischargeGiven[MpiBlock][g] != 0)
-      DischargeGroups[g].discharge = 1000.0 * BlockGroupDischarge[MpiBlock][g];
+      DischargeGroups[g].discharge = kWaterDensity * BlockGroupDischarge[MpiBlock][g];
 }
 
 // --- Blocked columns and smoothing (file versions 0 to 2) -----------------------

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "model/array_list.h"
@@ -46,7 +47,7 @@ void everyArray(Action& a) {
   const long layers = NoBedLayers + 1L;
   const long entries = MaxTimeSteps + 1L;
 
-  const bool transient = TimeStep > 1e-8;
+  const bool transient = isTransient();
   const bool secondOrder = secondOrderScheme();
   const bool secondNeighbours = secondOrder || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 10);
   const bool multiNeighbour = MultiNeighbourFlag > 0;

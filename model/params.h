@@ -8,3 +8,4 @@
 #include "model/params_gkptw.h"
 #include "model/params_qsnimhl.h"
 #include "model/params_pending.h"
+#include "model/params_named.h"

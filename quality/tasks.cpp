@@ -8,4 +8,6 @@ double solveComponents() {
   return 0.0;
 }
 
+void addComponentSources() { logNotBuiltOnce("addComponentSources (water quality)"); }
+
 }  // namespace quelm

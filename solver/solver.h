@@ -48,4 +48,15 @@ void applyBlockCorrection();
 // south neighbours only, `count` iterations.
 void solveLinearSystem2D(int first, int last, int count);
 
+// --- Services still to be built --------------------------------------------
+//
+// Entry points that the flow solver already calls; until they are built
+// each logs once that it is not built and leaves Cf as it is.
+
+// One multigrid solution of the current equation on the coarse levels.
+void solveMultigrid();
+
+// Appends the coarse cells of the multigrid levels after the fine cells.
+void makeMultigridCells();
+
 }  // namespace quelm

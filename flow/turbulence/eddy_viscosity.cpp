@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "flow/sources.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
@@ -70,7 +71,7 @@ void windGamma(int first, int last, double windSpeed) {
   }
   forEachColumnPiece(first, last, [&](int start) {
     const double h = columnHalfDepth(columnBottom(start));
-    const double g = 0.11 * ustarWind * 2 * h * 1000 + ArtEddyVisc + MinGamma;
+    const double g = 0.11 * ustarWind * 2 * h * kWaterDensity + ArtEddyVisc + MinGamma;
     walkPiece(start, first, last, [&](int x) { Cgamma[x] = g; });
   });
 }
@@ -92,7 +93,7 @@ void baseGamma(int first, int last) {
       g = Ck[c] / (Ceps[c] + 1e-20);
     else if (model == 1)
       g = std::min(MaxGamma, 84.5 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
-    else if (F235Int1 == 24)
+    else if (TriangleVariant == kTriangleAveragedViscosity)
       g = 0.5 * Cgamma[c] + 0.5 * kEpsilonGamma(c, 90);
     else if ((model >= 0 && model <= 3) || model >= 8)
       g = kEpsilonGamma(c, 90);
@@ -134,7 +135,7 @@ void stratificationDamping(int first, int last) {
       }
       const Row<double> temp = Ccomp[0];
       const double drho = density(temp[upper]) - density(temp[lower]);
-      const double heavy = dz * 9.81 * std::max(0.0, -drho);
+      const double heavy = dz * kGravity * std::max(0.0, -drho);
       // A shear-free stable layer is fully damped.
       ri = heavy > 0 ? heavy / std::max(du * du, 1e-300) : 0.0;
     }
@@ -201,7 +202,7 @@ void shallowColumns(int first, int last) {
     const int bottom = columnBottom(start);
     const double ustarBed = std::sqrt(std::max(0.3 * Ck[bottom], 0.0));
     const double h = columnHalfDepth(bottom);
-    const double v = 0.11 * ustarBed * 2 * h * 1000;
+    const double v = 0.11 * ustarBed * 2 * h * kWaterDensity;
     const bool moving = ustarBed > 1e-10;
     // 0 keep Cgamma, 1 geometric mean with the depth value, 2 depth value.
     int rule = 0;
@@ -255,8 +256,8 @@ void bedTerms(int first, int last, bool vertNew) {
     if (factor && bedCell) m = std::max(1.0, Bformheight[b] / (Bdepth[b] + 1e-20) * F290Real1);
     if (formTerm && bedCell && Bdepth[b] > 0 && Ckdist[c0] > 0) {
       const double d = Bdepth[b];
-      const double um = std::sqrt(9.81 * d) * Bfroude[b];
-      a = F281Real1 * 1000 * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
+      const double um = std::sqrt(kGravity * d) * Bfroude[b];
+      a = F281Real1 * kWaterDensity * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
     }
     walkPiece(start, first, last, [&](int x) {
       if (vertNew) CgammaVert[x] = CgammaVert[x] * m + a;

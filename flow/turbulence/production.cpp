@@ -1,6 +1,7 @@
 // Production and sink terms of the k and epsilon equations.
 #include <cmath>
 
+#include "common/constants.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
@@ -87,22 +88,22 @@ void computeTurbProduction(int first, int last) {
     const double k = Ck[c], e = Ceps[c], vol = Cvol[c];
     const double ratio = e / (k + 1e-20);
     if (Equation == 5) {
-      Cap[c] = model == 16 ? e * vol * 1000 * 0.09 : vol * 1000 * ratio;
+      Cap[c] = model == 16 ? e * vol * kWaterDensity * 0.09 : vol * kWaterDensity * ratio;
     } else if (Equation == 6) {
       if (model == 15 || model == 16) {
-        Cap[c] = e * vol * 1000 * 0.072;
+        Cap[c] = e * vol * kWaterDensity * 0.072;
         Csource[c] = P * 0.52 * ratio;
       } else if (model == 1) {
         const double strain2 = Cgamma[c] * vol > 0 ? P / (Cgamma[c] * vol) : 0.0;
         const double eta = std::sqrt(strain2) * k / (e + 1e-20);
         const double eta3 = eta * eta * eta;
         const double c2 = 1.68 + 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
-        Cap[c] = c2 * 1000 * e * vol / (k + 1e-20);
+        Cap[c] = c2 * kWaterDensity * e * vol / (k + 1e-20);
         Csource[c] = P * 1.42 * ratio;
       } else {
         // The 1.3 restores the production of models 0 and 8 to 13, whose
         // epsilon diffusivity came reduced by 1/1.3.
-        Cap[c] = KEpsC2 * ratio * vol * 1000;
+        Cap[c] = KEpsC2 * ratio * vol * kWaterDensity;
         Csource[c] = KEpsC1 * ratio * 1.3 * P;
       }
     }
@@ -118,7 +119,7 @@ void computeTurbProductionCoupled() {
     if (!isWallCell(c)) sourceK[c] = production(c, 0);
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double r = Ceps[c] / (Ck[c] + 1e-20), vol = Cvol[c];
-    sinkK[c] = vol * 1000 * r;
+    sinkK[c] = vol * kWaterDensity * r;
     sourceEps[c] = sourceK[c] * r * 1.44 * 1.3;
     sinkEps[c] = r * vol * 1920;
   }

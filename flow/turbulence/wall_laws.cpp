@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "common/constants.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
@@ -32,7 +33,6 @@ using turbulence::walkPiece;
 
 namespace {
 
-constexpr double Fixed = 1e30;
 constexpr double FixedK = 1e20;
 
 enum Side { East, West, South, North, Top, Bottom };
@@ -64,7 +64,7 @@ Constants constants() {
   k.cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
   k.sqrtCmu = std::sqrt(k.cmu);
   k.cmu75 = std::pow(k.cmu, 0.75);
-  k.kappa = 0.4;
+  k.kappa = kKappa;
   k.roughness = std::max(std::atomic_ref<double>(Roughness).load(std::memory_order_relaxed), 1e-6);
   return k;
 }
@@ -90,7 +90,7 @@ CellState cellState(int c, const Constants& k) {
   // positive k.
   s.ustar = std::sqrt(k.sqrtCmu * std::max(Ck[c], 1e-20));
   s.ustarC = std::sqrt(k.sqrtCmu * s.kc);
-  s.G = 31.62 * std::sqrt(1000 * k.sqrtCmu * s.kc);
+  s.G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * s.kc);
   s.q = U[c] * U[c] + V[c] * V[c] + W[c] * W[c];
   s.f = conc.allocated() ? 1 + 2.5 * conc[0][c] : 1.0;
   return s;
@@ -118,7 +118,7 @@ double kappaPressure(const CellState& s, bool eastWest, const Constants& k, bool
   int a, b;
   double d;
   if (!alongWall(s.c, eastWest, a, b, d)) return k.kappa;
-  const double tau = 1000 * k.sqrtCmu * s.kc;
+  const double tau = kWaterDensity * k.sqrtCmu * s.kc;
   const double scale = epsilonForm ? 5196.1 * s.kc15 : tau * std::sqrt(tau);
   const double p = 3.16228e-5 * std::fabs(Pres[a] - Pres[b]) / (4 * d) / scale;
   return (0.4 + 0.6 * p) / (1 + p);
@@ -201,7 +201,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       const double yPlus = yPlusOf(st.ustar, y);
       const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
-      if (F273Int1 == 1) G = 31.62 * std::sqrt(1000 * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (F273Int1 == 1) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       if (sublayer3(yPlus)) return A * G / yPlus;
       return rough(G, kappa, y, k.roughness, 1.0);
     }
@@ -220,7 +220,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       const double yPlus = yPlusOf(st.ustar, y);
       const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
-      if (F273Int1 == 1) G = 31.62 * std::sqrt(1000 * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (F273Int1 == 1) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       const double uPlus = yPlus >= 11.63 ? std::log(9 * yPlus) / kappa : yPlus;
       return A * G / uPlus;
     }
@@ -259,7 +259,7 @@ void momentumMembers(int first, int last, const Constants& k) {
 // factor G / u+ (plus the pressure term).
 void addKTerm(const CellState& st, double y, double uPlus, double extra, const Constants& k) {
   const int c = st.c;
-  Cap[c] += Cvol[c] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
+  Cap[c] += Cvol[c] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
   Csource[c] += Cvol[c] * (st.G / uPlus + extra) * st.q / y;
 }
 
@@ -365,8 +365,8 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
 // --- epsilon and omega ---------------------------------------------------------------
 
 void fixValue(int c, double value) {
-  Cap[c] += Fixed;
-  Csource[c] += Fixed * value;
+  Cap[c] += kFixedCell;
+  Csource[c] += kFixedCell * value;
 }
 
 // The wall distance of the epsilon value of type 19 with F 312: enlarged
@@ -398,7 +398,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
     double kappa = k.kappa;
     if ((type == 0 || type == 11 || type == 19) && (F273Int1 == 4 || F273Int1 == 5))
       kappa = kappaPressure(st, p.eastWest, k, true);
-    if (type == 19 && F312Int1 > 0) y = reversedFlowDistance(c, p.eastWest, y);
+    if (type == 19 && ReversedFlowWallDistance > 0) y = reversedFlowDistance(c, p.eastWest, y);
     fixValue(c, k.cmu75 * k15 / (kappa * y));
   }
 }
@@ -435,11 +435,11 @@ void model3Range(int first, int last, const Constants& k) {
     if (Equation == 5) {
       const double yPlus = yPlusOf(st.ustar, y);
       const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / k.roughness));
-      Cap[c] = Cvol[c] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
+      Cap[c] = Cvol[c] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
       Csource[c] = Cvol[c] * (st.G / uPlus) * st.q / y;
     } else {
-      Cap[c] = Fixed;
-      Csource[c] = Fixed * k.cmu75 * st.kc15 / (k.kappa * y);
+      Cap[c] = kFixedCell;
+      Csource[c] = kFixedCell * k.cmu75 * st.kc15 / (k.kappa * y);
     }
   }
 }
@@ -463,7 +463,7 @@ void thinColumns(int first, int last, const Constants& k) {
         const double yPlus = yPlusOf(st.ustar, d);
         if (Equation == 5) {
           const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * f * std::log(30 * d / ks));
-          Cap[x] += Cvol[x] * 1000 * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
+          Cap[x] += Cvol[x] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
           Csource[x] += Cvol[x] * (st.G / uPlus) * st.q / d;
         } else if (Equation == 6) {
           fixValue(x, k.cmu75 * st.kc15 * f / (k.kappa * d));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
@@ -20,7 +21,6 @@ using turbulence::isWallFace;
 
 namespace {
 
-constexpr double Fixed = 1e30;
 
 bool hasUplusLaw() { return WallLawType == 0 || WallLawType == 5 || WallLawType == 8; }
 
@@ -84,12 +84,12 @@ void fixWallEpsilon(int cell, const Vec1<double>& halfExtent) {
   const double y = std::min(halfExtent[cell], 1000.0);
   const double kc = std::max(Ck[cell], MinKinen);
   if (TurbulenceModel <= 13) {
-    Cap[cell] += Fixed;
-    Csource[cell] += Fixed * 0.1643 * kc * std::sqrt(kc) / (0.4 * y);
+    Cap[cell] += kFixedCell;
+    Csource[cell] += kFixedCell * 0.1643 * kc * std::sqrt(kc) / (kKappa * y);
   } else if (TurbulenceModel == 16) {
     // omega at the wall: sqrt(k) / (Cmu^0.25 kappa y).
-    Cap[cell] += Fixed;
-    Csource[cell] += Fixed * std::sqrt(kc) / (0.21908 * y + 1e-20);
+    Cap[cell] += kFixedCell;
+    Csource[cell] += kFixedCell * std::sqrt(kc) / (0.21908 * y + 1e-20);
   }
 }
 

@@ -57,7 +57,12 @@ struct LetterCase {
 
 void PrintTo(const LetterCase& c, std::ostream* os) { *os << c.name; }
 
-class TaskLetters : public ::testing::TestWithParam<LetterCase> {};
+// The letters start as a process starts them: no run flag set, whatever
+// earlier tests of this process left.
+class TaskLetters : public ::testing::TestWithParam<LetterCase> {
+ protected:
+  void SetUp() override { ReadingFlag = WritingFlag = WaterFlowFlag = SedimentFlag = 0; }
+};
 
 TEST_P(TaskLetters, RunInOrder) {
   test::scanControlText(GetParam().control);

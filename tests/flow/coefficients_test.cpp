@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
 
@@ -288,10 +289,11 @@ TEST_F(Coefficients, PartsGiveTheSerialCoefficients) {
     computeCoefficients(1, NoSurface);
     std::vector<std::vector<double>> serial;
     for (Vec1<double>* a : slots) serial.emplace_back(a->data(), a->data() + NoCells + 1);
-    NoThreads = 3;
     for (Vec1<double>* a : slots) a->fill(0);
-    computeCoefficientsInParts(1, NoSurface);
-    NoThreads = 0;
+    {
+      ScopedValue<int> parts(NoThreads, 3);
+      computeCoefficientsInParts(1, NoSurface);
+    }
     for (std::size_t a = 0; a < slots.size(); ++a)
       for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR((*slots[a])[c], serial[a][c], 1e-12) << a << " " << c;
   }

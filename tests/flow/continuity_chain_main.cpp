@@ -10,16 +10,13 @@
 // mismatch: the second process lists one interface cell less; both ends of
 //   the interface stop with an error instead of pairing the wrong cells.
 #include <mpi.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "common/log.h"
 #include "flow/flow.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -27,8 +24,8 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "support/box_grid.h"
+#include "support/chain_start.h"
 
-namespace fs = std::filesystem;
 using namespace quelm;
 
 namespace {
@@ -180,20 +177,7 @@ void pressureCouplings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-  const std::string mode = argc > 1 ? argv[1] : "chain";
-
-  const fs::path dir = fs::current_path() / ("continuity-chain-" + mode);
-  if (MpiRank == 0) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
-  createProcessLog();
+  const std::string mode = test::startChainTest(argc, argv, "continuity-chain", "chain");
 
   test::allocateSmallModel(
       {.gridI = 8, .gridJ = kColumnsJ + 4, .gridK = kCellsK + 2, .maxCells = 4000, .maxSurfaces = 16000, .maxPoints = 8000});

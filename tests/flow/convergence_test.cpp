@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/mpi_chain.h"
+#include "common/scoped.h"
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/flow_state.h"
@@ -19,6 +20,8 @@ using test::BoxBlock;
 // its fifth outer iteration, with a closed mass balance.
 class Convergence : public test::FlowGridTest {
  protected:
+  // Inside the flow solution, and out of it again after the test.
+  ScopedValue<int> inFlow_{WaterFlowFlag, 1};
   void SetUp() override {
     FlowGridTest::SetUp();
     buildGrid(BoxBlock{.nI = 2, .nJ = 2, .nK = 2});
@@ -32,7 +35,6 @@ class Convergence : public test::FlowGridTest {
     DefMaxCell = 3;
     ResidualNorm[4] = 1010;
     ErrorFlag = 0;
-    WaterFlowFlag = 1;
     WrittenFromText[0] = 0;
     RelaxVel = RelaxPres = RelaxK = RelaxEps = 0.8;
     InvRelaxVel = 1 / 0.8;

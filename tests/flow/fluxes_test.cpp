@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
 
@@ -363,10 +364,11 @@ TEST_F(Fluxes, PartsGiveTheSerialFluxes) {
     FreeSurfaceOption = 50;
     computeFluxes(1, NoSurface);
     const std::vector<double> serial(Fflux.data(), Fflux.data() + NoSurface + 1);
-    NoThreads = 3;
     Fflux.fill(0);
-    computeFluxesInParts(1, NoSurface);
-    NoThreads = 0;
+    {
+      ScopedValue<int> parts(NoThreads, 3);
+      computeFluxesInParts(1, NoSurface);
+    }
     EXPECT_EQ(std::vector<double>(Fflux.data(), Fflux.data() + NoSurface + 1), serial) << "scheme " << scheme;
   }
 }

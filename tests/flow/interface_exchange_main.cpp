@@ -12,22 +12,19 @@
 // long: interface lines of 1200 cells, longer than the message layer sends
 //   without a matching receive.
 #include <mpi.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/log.h"
 #include "flow/boundary.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/state.h"
 #include "support/box_grid.h"
+#include "support/chain_start.h"
 
-namespace fs = std::filesystem;
 using namespace quelm;
 
 namespace {
@@ -105,20 +102,7 @@ void verify(const char* what, int eq, int coefRound, bool exchanged) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-  const std::string mode = argc > 1 ? argv[1] : "chain";
-
-  const fs::path dir = fs::current_path() / ("interface-exchange-" + mode);
-  if (MpiRank == 0) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
-  createProcessLog();
+  const std::string mode = test::startChainTest(argc, argv, "interface-exchange", "chain");
 
   const bool long_ = mode == "long";
   const int nJ = long_ ? 120 : 2, nK = long_ ? 10 : 2;

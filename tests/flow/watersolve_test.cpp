@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/scoped.h"
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/flow_grid.h"
@@ -14,6 +15,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/watersolve_state.h"
+#include "support/thread_count.h"
 
 namespace quelm {
 namespace {
@@ -32,7 +34,8 @@ TEST(FlowParts, EveryElementOnceAndTheSumWhole) {
       {1, 100, 4, 8},  // more threads than parts
       {7, 7, 2, 1},    // one thread holding every part
   };
-  const int keepThreads = NoThreads;
+  ScopedValue<int> keepParts(NoThreads, NoThreads);
+  test::ThreadCountGuard keepThreads;
   for (const Case& c : cases) {
     NoThreads = c.parts;
     omp_set_num_threads(c.threads);
@@ -50,8 +53,6 @@ TEST(FlowParts, EveryElementOnceAndTheSumWhole) {
     }
     EXPECT_DOUBLE_EQ(total, expected);
   }
-  NoThreads = keepThreads;
-  omp_set_num_threads(2);
 }
 
 class Watersolve : public test::FlowGridTest {

@@ -6,21 +6,18 @@
 // checks its own log: the mismatch lines with "unequal", none with "equal";
 // reaching the check shows that the run went on after the mismatch.
 #include <mpi.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/log.h"
 #include "grid/grid.h"
 #include "model/state.h"
 #include "support/box_grid.h"
+#include "support/chain_start.h"
 
-namespace fs = std::filesystem;
 using namespace quelm;
 
 namespace {
@@ -40,22 +37,8 @@ bool check(bool ok, const std::string& what, const std::string& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-  const std::string mode = argc > 1 ? argv[1] : "equal";
+  const std::string mode = test::startChainTest(argc, argv, "metric-chain", "equal");
   const bool unequal = mode == "unequal";
-
-  // Both processes work in one directory, as a run does.
-  const fs::path dir = fs::current_path() / ("metric-chain-" + mode);
-  if (MpiRank == 0) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
-  createProcessLog();
 
   // Level NoGridK is the water surface: the top of the block.
   const int levels = (unequal && MpiRank == 1) ? 3 : 2;

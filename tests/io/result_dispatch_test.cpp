@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped.h"
 #include "io/io.h"
 #include "io/result_box.h"
 #include "model/arrays.h"
@@ -43,6 +44,9 @@ class Dispatcher : public test::InCaseDir {
     buildResultBox();
     test::fillFlowField();
   }
+  // A dispatch that ends early leaves its writing flag set: put back for
+  // the tests that follow.
+  ScopedValue<int> writing_{WritingFlag, WritingFlag};
   std::set<std::string> written() const {
     std::set<std::string> files;
     for (const char* name : DispatcherFiles)

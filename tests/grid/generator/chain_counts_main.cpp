@@ -11,17 +11,14 @@
 // the second process's block 1 is one grid line wider in j; the first
 // process refuses the counts (exit code -1), which the test reads from its log.
 #include <mpi.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/log.h"
 #include "grid/generator/generator.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -29,8 +26,8 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/chain_start.h"
 
-namespace fs = std::filesystem;
 using namespace quelm;
 
 namespace {
@@ -72,20 +69,7 @@ std::string sideLines(const char* head, int i1, int i2) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-  const std::string mode = argc > 1 ? argv[1] : "match";
-
-  const fs::path dir = fs::current_path() / ("chain-counts-" + mode);
-  if (MpiRank == 0) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
-  createProcessLog();
+  const std::string mode = test::startChainTest(argc, argv, "chain-counts", "match");
 
   test::allocateSmallModel({.gridI = 8, .gridJ = 8, .gridK = 11});
   GridAlgorithm = 8;

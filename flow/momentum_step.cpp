@@ -1,0 +1,197 @@
+// The momentum equations U, V and W of one inner iteration: coefficients,
+// sources, relaxation, solve. The same assembly serves the serial form and
+// the thread parts; only the column averaging of CinvAp (F 327) belongs to
+// the parallel form alone.
+#include <algorithm>
+#include <cmath>
+
+#include "common/constants.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/sources.h"
+#include "flow/steps.h"
+#include "flow/turbulence/turbulence.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+namespace {
+
+// The pressure gradient of cells lo..hi. The yield-block solution takes block
+// 1 by scheme 5 and block 2 by scheme 6, and gives the cells of no block
+// none; otherwise the scheme of F 114.
+void addPressureGradientOfRange(int lo, int hi) {
+  if (YieldBlockOption == 0) {
+    addPressureGradientSource(lo, hi);
+    return;
+  }
+  addPressureGradientSource(std::max(lo, Blocks[1].firstCell), std::min(hi, Blocks[1].lastCell), 5);
+  if (NoBlocks >= 2)
+    addPressureGradientSource(std::max(lo, Blocks[2].firstCell), std::min(hi, Blocks[2].lastCell), 6);
+}
+
+// Weight of the yield block in the W equation: the water above a cell at the
+// block's bottom or top counted half with its vertical neighbour.
+void addYieldBlockWeight() {
+  int b = 0;
+  if (YieldBlockOption > 1 && NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) b = 2;
+  else if (YieldBlockOption == 1) b = 1;
+  if (b == 0) return;
+  const int first = Blocks[b].firstCell;
+  for (int c = Blocks[b].firstCell; c <= Blocks[b].lastCell; ++c) {
+    const int top = Ccellt[c], bottom = Ccellb[c];
+    if (top > first && bottom == 0) Csource[c] -= 0.5 * kSpecificWeight * (Cvol[c] + Cvol[top]);
+    else if (bottom > 0 && top < first) Csource[c] -= 0.5 * kSpecificWeight * (Cvol[c] + Cvol[bottom]);
+    else Csource[c] -= kSpecificWeight * Cvol[c];
+  }
+}
+
+void doubleCentre(int c) {
+  Cap[c] *= 2.0;
+  Csource[c] += Cap[c] * 0.5 * Cf[c];
+}
+
+// Doubles the centre coefficient (keeping the solution) of the flagged
+// triangular cells (F 235 = 11) and of the steep-bed cells
+// (SteepBedSourceOption; with 3 also their four lateral neighbours). A cell
+// can be doubled once for itself and once for each steep neighbour, so this
+// runs on the main thread, in cell order.
+void doubleFlaggedCentres() {
+  if (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated())
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Ctrekant[c] >= 1) doubleCentre(c);
+  if (SteepBedSourceOption >= 1 && SteepBedSourceOption <= 3) {
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      if (!steepCell(c)) continue;
+      if (SteepBedSourceOption == 1 && !singleCellColumn(c)) continue;
+      doubleCentre(c);
+      if (SteepBedSourceOption == 3)
+        for (int nb : {Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c]})
+          if (nb > 0) doubleCentre(nb);
+    }
+  }
+}
+
+// Mean of CinvAp over every column whose bottom cell is flat (height over
+// horizontal size below 0.01), given to every cell of the column. Runs after
+// the parallel region so that every cell of a column has its new CinvAp.
+void averageInvApColumns() {
+  for (int b = FirstCell; b <= LastCell; ++b) {
+    if (Ccellb[b] != 0) continue;
+    const double size = std::sqrt(Fareaz[Csurfb[b]]);
+    if (!(size > 0) || Ckdist[b] / size >= 0.01) continue;
+    double sum = 0;
+    int count = 0;
+    for (int c = b; c > 0; c = Ccellt[c]) sum += CinvAp[c], ++count;
+    for (int c = b; c > 0; c = Ccellt[c]) CinvAp[c] = sum / count;
+  }
+}
+
+// After the solve: flagged triangular cells (F 235 = 10) and steep-bed cells
+// (SteepBedRelaxOption) relaxed towards their previous-time value.
+void relaxAfterSolve() {
+  if (Cf_old.data() == nullptr) return;
+  if (TriangleVariant == kTriangleRelaxed && Ctrekant.allocated()) {
+    const double w = FlaggedCellRelax;
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Ctrekant[c] > 0) Cf[c] = w * Cf_old[c] + (1.0 - w) * Cf[c];
+  }
+  if (SteepBedRelaxOption == 1) {
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (steepCell(c)) Cf[c] = 0.5 * Cf_old[c] + 0.5 * Cf[c];
+  } else if (SteepBedRelaxOption == 2) {
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (steepCell(c) && singleCellColumn(c)) Cf[c] = 0.8 * Cf_old[c] + 0.2 * Cf[c];
+  }
+}
+
+// Eddy viscosity, cleared coefficients, fluxes and the neighbour
+// coefficients of U.
+void prepareMomentum(bool parallel) {
+  overCells(parallel, [](int lo, int hi) {
+    computeEddyViscosity(lo, hi);
+    zeroNeighbourCoefficients(lo, hi, 1);
+    if (CoefficientCheck > 0) initCoefficientsForCheck(lo, hi);
+  });
+  if (FluxesComputed == 1) assembleFluxes(parallel);
+  if (triangleSurfaceValuesOn()) setTriangleSurfaceValues(FirstCell, LastCell);
+  stamp(2);
+  assembleCoefficients(parallel, SchemeFlag[1] == 1);
+}
+
+}  // namespace
+
+void assembleMomentum(int n, bool parallel) {
+  overCells(parallel, [](int lo, int hi) {
+    clearEquation(lo, hi);
+    applyWallLaws(lo, hi);
+    addPressureGradientOfRange(lo, hi);
+  });
+  if (parallel) stamp(5);
+  if (BlockCouplingMode == 1) exchangeBoundaryPressureSource();
+  if (BlockCouplingMode == 2) exchangeBoundaryPressureSource2();
+  boundary();
+  if (!parallel) stamp(5);
+  optionalSources(n);
+  addGravityAndSurfaceSlope(n, FirstCell, LastCell);
+  if (n == 3) addYieldBlockWeight();
+  addExtraMomentumSources(n);
+  if (ConcBuoyancyFactor > 0.001 && n == 3) addVolumeSource();
+  if (SchemeFlag[n] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
+  Vec1<double>& phi = velocity(n);
+  Cf = viewOf(phi);
+  if (parallel) stamp(6);
+  overCells(parallel, [n, &phi](int lo, int hi) {
+    if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(lo, hi);
+    fixDeadEndCells(lo, hi);
+    if (CouplingOption == 1 && n == 1 && CrelaxAp.allocated())
+      for (int c = lo; c <= hi; ++c) CrelaxAp[c] = Cap[c] != 0 ? RelaxVel / Cap[c] : 0;
+    addNeighbourSum(lo, hi);
+    relaxVelocity(lo, hi, phi);
+  });
+  doubleFlaggedCentres();
+  if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
+  overCellsMeasured(parallel, [n](int lo, int hi) {
+    if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(lo, hi);
+    if (n == 1) setInverseCap(lo, hi);
+  });
+  // The column averaging of CinvAp is a rule of the parallel form only: the
+  // serial form keeps each cell's own value.
+  if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();
+}
+
+void momentumStep(int f) {
+  Equation = 1;
+  const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
+  prepareMomentum(parallelCoefficients);
+  stamp(3);
+  if (CoefficientCheck == 1) checkCoefficients();
+  const int last = WContinuityOption != 0 ? 2 : 3;
+  for (int n = 1; n <= last; ++n) {
+    Equation = n;
+    pointOldValues(velocityOld(n), velocityOld2(n));
+    if (n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]) {
+      assembleCoefficients(parallelCoefficients, SchemeFlag[n] == 1);
+      stamp(4);
+    }
+    assembleMomentum(n, NoThreads > 0 && OmpSwitches[2] == 0);
+    stamp(7);
+    FluxesComputed = 1;
+    bugtrapRule(f);
+    multigridAndBlockCorrection(f);
+    stamp(8);
+    solveEquation();
+    relaxAfterSolve();
+    if (NestCouplingOption > 0 && NestCouplingOption <= 9) coupleNestedSources();
+    stamp(9);
+  }
+}
+
+}  // namespace quelm

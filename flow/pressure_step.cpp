@@ -1,0 +1,330 @@
+// The pressure-correction step of one inner iteration with the SIMPLE
+// corrections, and the pressure equations of the SIMPLER-type couplings
+// (F 171): from pseudo-velocities, the velocity update from them, and the
+// second corrector.
+#include <cmath>
+#include <cstdio>
+
+#include "bed/bed.h"
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/scoped.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/sources.h"
+#include "flow/steps.h"
+#include "flow/turbulence/turbulence.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+#include "surface/surface.h"
+
+namespace quelm {
+
+namespace {
+
+bool topCellWithBottom(int c) { return Ccellt[c] == 0 && Ccellb[c] > 0; }
+bool freeSurfaceTopRule() { return FreeSurfaceOption > 12 && FreeSurfaceOption <= 19; }
+
+int bottomOfColumn(int c) {
+  while (Ccellb[c] > 0) c = Ccellb[c];
+  return c;
+}
+
+// The surface stiffness of F 296 = 2 and 3 per metre of cell height, taken
+// at the bottom cell of the column.
+double columnSurfaceStiffness(int c) {
+  const int b = bottomOfColumn(c);
+  const double depth = Bdepth[Cbed[b]];
+  double r = depth > 0 ? 2.0 * Fareaz[Csurfb[b]] / (depth * TimeStep * kSpecificWeight) : 0;
+  if (F296Int1 == 3) r *= InnerIterMax * SurfaceMethodInterval;
+  return r;
+}
+
+// Centre coefficient of the pressure correction in cell c: the neighbour sum
+// with its floor and the additions that the coupling and surface options ask
+// for.
+void pressureCentre(int c) {
+  double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+  if (a <= 1e-20) a = 1e-20;
+  if (BlockCouplingMode == 4) a += 1e-6;
+  else if (BlockCouplingMode == 5) a += 0.001;
+  else if (BlockCouplingMode == 6) a += 1.0;
+  Cap[c] = a;
+  // Ties the correction of a top cell to the linear extrapolation from the
+  // cell below to zero at the water surface.
+  if (freeSurfaceTopRule() && topCellWithBottom(c)) {
+    const int b = Ccellb[c];
+    Cap[c] = 1e20;
+    Cab[c] = Ckdist[c] * 1e20 / (Ckdist[b] + 2.0 * Ckdist[c]);
+  }
+  if (FreeSurfaceOption > 0) {
+    if (F296Int1 == 1) {
+      Csource[c] *= 0.5;
+    } else if ((F296Int1 == 2 || F296Int1 == 3) && FreeSurfaceOption > 1 && Bdepth.allocated() && isTransient()) {
+      Cap[c] += Ckdist[c] * columnSurfaceStiffness(c);
+    } else if (F296Int1 == 4) {
+      if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / Relax[4];
+    }
+  }
+  if (IsolatedCellDamping != 0) {
+    const int lateral = (Ccelle[c] > 0) + (Ccellw[c] > 0) + (Ccelln[c] > 0) + (Ccells[c] > 0);
+    if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
+  }
+}
+
+// Centre coefficients, a zero start for the correction, and the residual
+// (which for the pressure correction reads only Csource).
+void assemblePressureCentre(bool parallel) {
+  overCellsMeasured(parallel, [](int lo, int hi) {
+    for (int c = lo; c <= hi; ++c) {
+      pressureCentre(c);
+      Cf[c] = 0;
+    }
+  });
+}
+
+void waitAtPausePoint(int value, bool turnHundred) {
+  if (PauseFlag != value) return;
+  // Nothing in a running process changes PauseFlag, so the wait would never
+  // end: say so and go on.
+  logWrite("PauseFlag = %d\n", value);
+  std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", value);
+  if (turnHundred && PauseFlag == 100) PauseFlag = 3;
+  if (turnHundred && PauseFlag == 101) PauseFlag = 1;
+}
+
+void writeDebugResults(const char* text, int f) {
+  if (DebugResultIter != 0 && DebugResultIter < Iter) {
+    std::snprintf(WrittenFromText, sizeof WrittenFromText, text, f);
+    writeResults();
+  }
+}
+
+// The correction of the triangular cells (F 235 = 6) smoothed with their
+// four lateral neighbours. The solver's work array holds the smoothed values
+// between the solve and the corrections.
+void smoothTriangularCorrections() {
+  Cf[0] = 0;
+  for (int c = 1; c <= NoCells; ++c) Cf_work[c] = Cf[c];
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ctrekant[c] != 0)
+      Cf_work[c] = 0.75 * Cf[c] + 0.0625 * (Cf[Ccelle[c]] + Cf[Ccellw[c]] + Cf[Ccelln[c]] + Cf[Ccells[c]]);
+  for (int c = 1; c <= NoCells; ++c) Cf[c] = Cf_work[c];
+}
+
+void blendNestedVelocitiesWithParents() {
+  const double w = ParentBlendWeight;
+  for (int c = 1; c <= NoCells; ++c) {
+    const int p = CnestParent[c];
+    if (p == 0) continue;
+    U[c] = (1 - w) * U[c] + w * U[p];
+    V[c] = (1 - w) * V[c] + w * V[p];
+    W[c] = (1 - w) * W[c] + w * W[p];
+  }
+}
+
+void measureContinuityDefect() {
+  ContDefect = 0;
+  DefMax = 0;
+  DefMaxCell = 1;
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    ContDefect += Csource[c];
+    if (std::fabs(Csource[c]) > DefMax) {
+      DefMax = std::fabs(Csource[c]);
+      DefMaxCell = c;
+    }
+  }
+}
+
+// The momentum equation of component n without its pressure gradient, for
+// the pseudo-velocities; CinvAp for U is taken before a transient term that
+// F 74 puts after the relaxation.
+void assemblePseudoMomentum(int n) {
+  clearEquation(FirstCell, LastCell);
+  applyWallLaws(FirstCell, LastCell);
+  boundary();
+  optionalSources(n);
+  addGravityAndSurfaceSlope(n, FirstCell, LastCell);
+  addExtraMomentumSources(n);
+  Vec1<double>& phi = velocity(n);
+  Cf = viewOf(phi);
+  if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(FirstCell, LastCell);
+  fixDeadEndCells(FirstCell, LastCell);
+  addNeighbourSum(FirstCell, LastCell);
+  relaxVelocity(FirstCell, LastCell, phi);
+  if (n == 1) setInverseCap(FirstCell, LastCell);
+  if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(FirstCell, LastCell);
+}
+
+bool surfaceUpdateInsideIteration(int f, double previousLargest) {
+  return FreeSurfaceOption == 6 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 && f == InnerIterMax &&
+         (FlagTSC == 0 || (Iter != 0 && std::fabs(std::fmod(Iter, SurfaceMethodInterval)) < 0.001));
+}
+
+}  // namespace
+
+int pressureCorrectionStep(int f, double previousLargest) {
+  if (CouplingOption == 3) {
+    for (int c = FirstCell; c <= LastCell; ++c) {  // velocities before the correction
+      U_hat[c] = U[c];
+      V_hat[c] = V[c];
+      W_hat[c] = W[c];
+    }
+  }
+  Equation = 4;
+  Cf = viewOf(CfOwn);
+  Cf_old = viewOf(Cf_oldOwn);
+  assembleFluxes(parallelForm(OmpSwitches[3]));
+  stamp(10);
+  if (surfaceUpdateInsideIteration(f, previousLargest)) {
+    surface();
+    return 1;
+  }
+  {
+    // With F 171 = 1 the coefficients and the continuity source read the
+    // relaxed inverse centre coefficients of U.
+    ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, CouplingOption == 1 && CrelaxAp.allocated());
+    if (FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 && f == InnerIterMax) {
+      computeContinuitySource();
+      solveSurfaceUnstructured();
+    }
+    computePressureCorrectionCoefficients();
+    computeContinuitySource();
+    if (TriangleVariant == kTriangleHalvedContinuity && Ctrekant.allocated())
+      for (int c = 1; c <= NoCells; ++c)
+        if (Ctrekant[c] != 0) Csource[c] *= 0.5;
+  }
+  if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+  stamp(11);
+  stamp(12);
+  assemblePressureCentre(parallelForm(OmpSwitches[7]));
+  multigridAndBlockCorrection(f);
+  stamp(13);
+  if (SkipPressureSolve == 0) solveEquation();
+  stamp(14);
+  if (TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated()) smoothTriangularCorrections();
+  if (BlockCouplingMode == 3) exchangeBoundaryPressure();
+  bugtrapRule(f);
+  if (F183Int1 > 0 && F183Int1 <= 99) writePressureCorrectionDebug();
+  if (GravityOption == 0 && F183Int1 == 0 && NoCells >= 1) {
+    const double shift = Cf[NoCells] + 0.001;
+    for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
+  }
+  if (SupercriticalFlag == 1) averageSupercriticalColumns();
+  writeDebugResults("Before SIMPLE-corrections %d", f);
+  waitAtPausePoint(3, true);
+  stamp(15);
+  if (parallelForm(OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
+  else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
+  adjustEdgePressures();
+  stamp(16);
+  waitAtPausePoint(4, false);
+  writeDebugResults("After SIMPLE-corrections %d", f);
+  if (WContinuityOption > 0) computeVerticalFluxFromContinuity();
+  if (freeSurfaceTopRule()) {
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      const int b = Ccellb[c];
+      if (topCellWithBottom(c)) Pres[c] = Pres[b] * Ckdist[c] / (Ckdist[b] + 2.0 * Ckdist[c]);
+    }
+  }
+  if (YieldBlockOption > 0 && BlockDampOption > 0) dampBlockVelocities();
+  if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
+  measureContinuityDefect();
+  stamp(17);
+  return 0;
+}
+
+void pseudoVelocityStep(int f) {
+  Equation = 1;
+  computeEddyViscosity(FirstCell, LastCell);
+  computeCoefficients(FirstSurface, LastSurface);
+  const int last = WContinuityOption != 0 ? 2 : 3;
+  for (int n = 1; n <= last; ++n) {
+    Equation = n;
+    pointOldValues(velocityOld(n), velocityOld2(n));
+    if (n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]) assembleCoefficients(false, SchemeFlag[n] == 1);
+    assemblePseudoMomentum(n);
+    Vec1<double>& phi = velocity(n);
+    Vec1<double>& hat = pseudoVelocity(n);
+    const bool second = SchemeFlag[n] == 1;
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      auto v = [&phi](int m) { return m > 0 ? phi[m] : 0.0; };
+      double sum = Csource[c] + Cae[c] * v(Ccelle[c]) + Caw[c] * v(Ccellw[c]) + Can[c] * v(Ccelln[c]) +
+                   Cas[c] * v(Ccells[c]) + Cat[c] * v(Ccellt[c]) + Cab[c] * v(Ccellb[c]);
+      if (second) {
+        auto far = [&](const Vec1<int>& side, int m) { return m > 0 ? v(side[m]) : 0.0; };
+        sum += Caee[c] * far(Ccelle, Ccelle[c]) + Caww[c] * far(Ccellw, Ccellw[c]) + Cann[c] * far(Ccelln, Ccelln[c]) +
+               Cass[c] * far(Ccells, Ccells[c]) + Catt[c] * far(Ccellt, Ccellt[c]) + Cabb[c] * far(Ccellb, Ccellb[c]);
+      }
+      hat[c] = sum * CinvAp[c];
+    }
+  }
+  Equation = 4;
+  Cf = viewOf(Pres);
+  if (FluxesComputed == 1) {
+    // The fluxes of the pseudo-velocities, without the pressure-weighted
+    // correction.
+    ScopedSwap<Vec1<double>> u(U, U_hat), v(V, V_hat), w(W, W_hat);
+    ScopedValue<double> noRhieChow(RhieChowRelax, 0.0);
+    computeFluxes(FirstSurface, LastSurface);
+    computeEndFaceFluxes(FirstSurface, LastSurface);
+  }
+  computePressureCorrectionCoefficients();
+  computeContinuitySource();
+  if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    Cap[c] = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+    if (Cap[c] <= 1e-20) Cap[c] = 1e-20;
+  }
+  multigridAndBlockCorrection(f);
+  solveEquation();
+  Cf = viewOf(CfOwn);
+}
+
+void velocityUpdateStep() {
+  for (int n = 1; n <= 3; ++n) {
+    Equation = n;
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0;
+    addPressureGradientSource(FirstCell, LastCell);
+    Vec1<double>& phi = velocity(n);
+    Vec1<double>& hat = pseudoVelocity(n);
+    for (int c = FirstCell; c <= LastCell; ++c) phi[c] = hat[c] + CinvAp[c] * Csource[c];
+  }
+  Equation = 4;
+  computeFluxes(FirstSurface, LastSurface);
+  for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = -netOutflow(c);
+  MaxResidual[4] = 0;
+  computeResidual(FirstCell, LastCell);
+}
+
+void secondCorrectorStep(int f) {
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    U_hat[c] -= U[c];
+    V_hat[c] -= V[c];
+    W_hat[c] -= W[c];
+    Pres[c] += RelaxPres * Cf[c];
+  }
+  Equation = 1;
+  computeCoefficients(FirstSurface, LastSurface);
+  Equation = 4;
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    Csource[c] = -netOutflow(c);
+    Cf[c] = 0;
+  }
+  computePressureCorrectionCoefficients();
+  computeContinuitySource();
+  multigridAndBlockCorrection(f);
+  solveEquation();
+  correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
+  adjustEdgePressures();
+  for (int c = FirstCell; c <= LastCell; ++c) Pres[c] += RelaxPres * Cf[c];
+}
+
+}  // namespace quelm

@@ -1,0 +1,156 @@
+// The equation steps of the flow solver's inner iteration and the assembly
+// rules they share. Internal to flow/: the three-dimensional solver runs them
+// in the sequence of runEquationSequence, and the solver variants (modular,
+// multi-level, depth-averaged) call single steps.
+//
+// Each step is written once over a cell or surface range. A step whose
+// parallel form is switched on (NoThreads > 0 and the step family's G 50
+// switch) hands that range to the thread-part helper, which cuts it into
+// NoThreads parts; otherwise the step runs on the whole current range. Work
+// that writes cells outside its own (a neighbour's centre coefficient, a
+// column average) or that exchanges with other processes runs on the main
+// thread between the regions, in the order of the serial form.
+#pragma once
+
+#include "common/arrays.h"
+#include "flow/flow.h"
+#include "flow/flow_parts.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+// --- Steps ---------------------------------------------------------------------
+
+// The momentum equations U, V and W of inner iteration f (W left out when
+// WContinuityOption is set): coefficients, sources, relaxation, solve.
+void momentumStep(int f);
+
+// Assembles the momentum equation of velocity component n (1 U, 2 V, 3 W)
+// into Cap and Csource over the current range, with CinvAp for U, and
+// measures its residual into MaxResidual[n]. The neighbour coefficients must
+// be in place. `parallel` runs the cell work in thread parts.
+void assembleMomentum(int n, bool parallel);
+
+// The pressure correction with the SIMPLE corrections of inner iteration f.
+// previousLargest is the largest residual of the previous inner iteration.
+// Returns 1 after the F 36 = 6 surface update (the solver must return).
+int pressureCorrectionStep(int f, double previousLargest);
+
+// Pressure equation from the pseudo-velocities (SIMPLER type, F 171 = 2, 4
+// and 5), the velocities from it (F 171 = 5), and the second corrector
+// (F 171 = 3).
+void pseudoVelocityStep(int f);
+void velocityUpdateStep();
+void secondCorrectorStep(int f);
+
+// The k and epsilon equations of inner iteration f.
+void turbulenceStep(int f);
+
+// The water-quality components (widens the range to the whole grid).
+void componentStep(int f);
+
+// --- Assembly rules shared by the steps -----------------------------------------
+
+// Whether a step family takes its parallel form: NoThreads > 0 and its G 50
+// switch not 1.
+inline bool parallelForm(int switchValue) { return NoThreads > 0 && switchValue != 1; }
+
+// Runs work(lo, hi) over the current cell range: cut into thread parts when
+// `parallel`, else once over the whole range.
+template <class Work>
+void overCells(bool parallel, Work work) {
+  if (parallel)
+    runCellParts([&work](int lo, int hi) {
+      work(lo, hi);
+      return 0.0;
+    });
+  else
+    work(FirstCell, LastCell);
+}
+
+// Runs work(lo, hi) as overCells does, then measures MaxResidual[Equation]
+// on the current range: each thread part measures its own cells in the same
+// region and the parts' values are summed; the serial form calls
+// computeResidual (with the discharge balance of the pressure correction).
+template <class Work>
+void overCellsMeasured(bool parallel, Work work) {
+  if (parallel) {
+    MaxResidual[Equation] = runCellParts([&work](int lo, int hi) {
+      work(lo, hi);
+      return computeResidualPart(lo, hi);
+    });
+  } else {
+    work(FirstCell, LastCell);
+    MaxResidual[Equation] = 0;
+    computeResidual(FirstCell, LastCell);
+  }
+}
+
+// Cap = Csource = 0 on first..last.
+void clearEquation(int first, int last);
+
+// The six neighbour coefficients (and the second-order ones for a
+// second-order equation) = 0 on first..last.
+void zeroNeighbourCoefficients(int first, int last, int equation);
+
+// Cap += the neighbour coefficients of each cell of first..last: the six
+// neighbours, the second neighbours for a second-order equation, and the
+// multi-neighbour lists (twice for second order).
+void addNeighbourSum(int first, int last);
+
+// Velocity relaxation on first..last: Cap *= InvRelaxVel, then Csource +=
+// Cap (1 - RelaxVel) phi.
+void relaxVelocity(int first, int last, Vec1<double>& phi);
+
+// Cap += 1000 Cvol for the dead-end cells (F 96) of first..last.
+void fixDeadEndCells(int first, int last);
+
+// The surface fluxes of the current surface range, in thread parts when
+// `parallel`.
+void assembleFluxes(bool parallel);
+
+// The neighbour coefficients of the current equation on the current surface
+// range: second-order upwind when `second` (no thread parts), else the power
+// law, cut into thread parts when `parallel`.
+void assembleCoefficients(bool parallel, bool second);
+
+// The multigrid rule and the block-correction rule of the current equation.
+void multigridAndBlockCorrection(int f);
+
+// The bugtrap dump of inner iteration f when F 218 asks for it.
+void bugtrapRule(int f);
+
+// Steep-bed cells (bed-cell area over bottom area above 1.1) and cells that
+// are a column on their own.
+bool steepCell(int c);
+bool singleCellColumn(int c);
+
+// Net outflow of a cell from the surface fluxes (kg/s).
+double netOutflow(int c);
+
+// Cf_old (and Cf_old2 for second order in time) point at the previous-time
+// values of the equation.
+void pointOldValues(Vec1<double>& old, Vec1<double>& old2);
+
+// The velocity component n (1 U, 2 V, 3 W) and its copies.
+Vec1<double>& velocity(int n);
+Vec1<double>& velocityOld(int n);
+Vec1<double>& velocityOld2(int n);
+Vec1<double>& pseudoVelocity(int n);
+
+// The sources that every equation's options may ask for: vegetation,
+// nested-block interface fluxes and density currents.
+void optionalSources(int equation);
+
+// Wind, temperature buoyancy and Coriolis sources of velocity component n.
+void addExtraMomentumSources(int n);
+
+// CinvAp = 1 / Cap on first..last; a centre coefficient below 1e-30 or above
+// 1e20 ends the process through reportBadCap.
+void setInverseCap(int first, int last);
+
+// Wall-clock stamp n of the step timings.
+void stamp(int n);
+
+}  // namespace quelm

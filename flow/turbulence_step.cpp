@@ -1,0 +1,164 @@
+// The k and epsilon equations of one inner iteration, and the transport of
+// the water-quality components.
+#include <cmath>
+
+#include "common/constants.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/sources.h"
+#include "flow/steps.h"
+#include "flow/turbulence/turbulence.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "quality/quality.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+namespace {
+
+// Relaxation of k or epsilon on first..last; with onlyFree the cells that a
+// wall law has fixed (Cap >= 1e20) keep their equation.
+void relaxTurbulence(int first, int last, double relax, Vec1<double>& phi, bool onlyFree) {
+  for (int c = first; c <= last; ++c) {
+    if (onlyFree && Cap[c] >= 1e20) continue;
+    Cap[c] = Cap[c] / relax;
+    Csource[c] += Cap[c] * (1.0 - relax) * phi[c];
+  }
+}
+
+// Eddy viscosity, production and sinks, wall laws and the neighbour
+// coefficients of k or epsilon.
+void prepareTurbulence(int equation, bool parallel) {
+  const bool kEquation = equation == 5;
+  overCells(parallel, [equation](int lo, int hi) {
+    computeEddyViscosity(lo, hi);
+    zeroNeighbourCoefficients(lo, hi, equation);
+    computeTurbProduction(lo, hi);
+    applyWallLaws(lo, hi);
+  });
+  if (kEquation) {
+    Cidist[0] = 0;
+    Cjdist[0] = 0;
+    Fflux[0] = 0;
+  }
+  // The parallel form of k takes its coefficients from the k routine; the
+  // serial form and epsilon use the general one. The k routine has no thread
+  // parts until it is built (G 50 value 0 will choose them then).
+  if (kEquation && parallel) coefficient1(FirstSurface, LastSurface);
+  else assembleCoefficients(parallel, false);
+}
+
+void addTurbulenceSources(int equation) {
+  boundary();
+  optionalSources(equation);
+  fixDeadEndCells(FirstCell, LastCell);
+  if (Wind[0] > 1e-10) addWindStress(equation);
+}
+
+// Transient term, neighbour sum, relaxation and residual of k or epsilon.
+void finishTurbulence(Vec1<double>& phi, double relax, bool onlyFree) {
+  const bool parallel = NoThreads > 0 && OmpSwitches[9] == 0;
+  Cf = viewOf(phi);
+  if (Equation == 5 && NestCouplingOption == 13) coupleNestedSourcesF261();
+  overCellsMeasured(parallel, [&phi, relax, onlyFree](int lo, int hi) {
+    if (isTransient()) addTransientTerm(lo, hi);
+    addNeighbourSum(lo, hi);
+    relaxTurbulence(lo, hi, relax, phi, onlyFree);
+  });
+}
+
+// Multigrid (only for solver choice 10) and the block-correction rule of k
+// and epsilon.
+void multigridAndBlockCorrectionTurbulence(int f) {
+  const int choice = SolverChoice[Equation];
+  if (NoMultigridLevels > 0 && choice == 10) solveMultigrid();
+  if (choice == 1 || (choice == 2 && f == 1) || (choice == 3 && f == 1 && Iter == 1)) applyBlockCorrection();
+}
+
+}  // namespace
+
+void turbulenceStep(int f) {
+  // k
+  Equation = 5;
+  pointOldValues(Ck_old, Ck_old);
+  U[0] = V[0] = W[0] = 0;
+  stamp(18);
+  prepareTurbulence(5, parallelForm(OmpSwitches[5]));
+  stamp(19);
+  addTurbulenceSources(5);
+  stamp(20);
+  finishTurbulence(Ck, RelaxK, false);
+  stamp(21);
+  multigridAndBlockCorrectionTurbulence(f);
+  stamp(22);
+  solveEquation();
+  stamp(23);
+  if (NestCouplingOption == 3) coupleNestedSources();
+  bugtrapRule(f);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    if (Ck[c] <= MinKinen) Ck[c] = MinKinen;
+  stamp(24);
+
+  // epsilon
+  Equation = 6;
+  pointOldValues(Ceps_old, Ceps_old);
+  prepareTurbulence(6, parallelForm(OmpSwitches[6]));
+  addTurbulenceSources(6);
+  finishTurbulence(Ceps, RelaxEps, true);
+  multigridAndBlockCorrectionTurbulence(f);
+  if (VerticalTdmaFlag == 1) solveVerticalTDMA();
+  else solveEquation();
+  for (int c = FirstCell; c <= LastCell; ++c)
+    if (Ceps[c] <= 1e-16) Ceps[c] = 1e-16;
+  bugtrapRule(f);
+  stamp(25);
+}
+
+void componentStep(int f) {
+  FirstCell = 1;
+  LastCell = NoCells;
+  FirstSurface = 1;
+  LastSurface = NoSurface;
+  if (NoNestBoundSurf > 0 && CnestParent.allocated()) {
+    for (int c = 1; c <= NoCells; ++c) {
+      const int p = CnestParent[c];
+      if (p == 0) continue;
+      U[c] = U[p], V[c] = V[p], W[c] = W[p], Ck[c] = Ck[p], Ceps[c] = Ceps[p], Pres[c] = Pres[p];
+      if (Cgamma.allocated()) Cgamma[c] = Cgamma[p];
+    }
+  }
+  Equation = 8;
+  computeEddyViscosity(FirstCell, LastCell);
+  computeFluxes(FirstSurface, LastSurface);
+  computeCoefficients(FirstSurface, LastSurface);
+  for (int comp = 0; comp < NoComponents; ++comp) {
+    clearEquation(FirstCell, LastCell);
+    addNeighbourSum(FirstCell, LastCell);
+    Equation = 8 + comp;
+    if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+    addComponentSources();
+    if (isTransient() && Ccomp_old.allocated()) {
+      Cf_old = Ccomp_old[comp];
+      for (int c = FirstCell; c <= LastCell; ++c) {
+        const double a = kWaterDensity * Cvol[c] / TimeStep;
+        Cap[c] += a;
+        Csource[c] += Ccomp_old[comp][c] * a;
+      }
+    }
+    Cf = Ccomp[comp];
+    // A component is neither relaxed nor measured: two solver passes per
+    // inner iteration.
+    for (int pass = 1; pass <= 2; ++pass) solveEquation();
+  }
+  if (FlagTSC == 0 && NumberedOutput != 0 && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
+    writeCompres();
+}
+
+}  // namespace quelm

@@ -1,0 +1,8 @@
+#include "common/log.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+void applyBlockCorrection() { logNotBuiltOnce("applyBlockCorrection (block correction)"); }
+
+}  // namespace quelm

@@ -1,0 +1,131 @@
+// The momentum assembly in its serial form and in thread parts, with every
+// source term and centre-coefficient rule switched on that the parts once
+// left out: the thread count must not change the equation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/flow_grid.h"
+#include "flow/steps.h"
+#include "flow/turbulence/turbulence.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+using test::setField;
+
+struct Assembly {
+  std::vector<double> cap, source, invAp;
+  double residual = 0;
+};
+
+class MomentumParts : public test::FlowGridTest {
+ protected:
+  void SetUp() override {
+    FlowGridTest::SetUp();
+    // Columns of 3 cells: 4 x 3 columns of 1 m, so that 4 parts cut columns.
+    buildGrid(BoxBlock{.nI = 4, .nJ = 3, .nK = 3, .dz = 0.4}, 0.02, 0.01);
+    old_.allocate(MaxCeller + 2);
+    setField(U, [](double x, double y, double z) { return 0.5 + 0.1 * x + 0.05 * z - 0.02 * y; });
+    setField(V, [](double x, double y, double z) { return 0.05 * y - 0.03 * x + 0.01 * z; });
+    setField(W, [](double x, double, double z) { return 0.01 * x * z; });
+    setField(Pres, [](double x, double y, double z) { return 9810 * (1.2 - z) - 3 * x + y; });
+    setField(Ck, [](double, double, double z) { return 1e-3 * (1 + z); });
+    setField(Ceps, [](double, double, double z) { return 1e-4 * (1 + z); });
+    setField(old_, [](double x, double, double z) { return 0.4 + 0.1 * x + 0.04 * z; });
+    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1e-3;
+    RelaxVel = 0.8;
+    InvRelaxVel = 1 / RelaxVel;
+    for (int n = 1; n <= 3; ++n) ResidualNorm[n] = 1;
+    Equation = 1;
+    computeEddyViscosity(FirstCell, LastCell);
+    FirstSurface = 1;
+    LastSurface = NoSurface;
+    computeFluxes(FirstSurface, LastSurface);
+  }
+  void TearDown() override {
+    NoThreads = 0;
+    Cf = viewOf(CfOwn);
+    Cf_old = viewOf(Cf_oldOwn);
+  }
+
+  // The terms that only the serial form used to add.
+  void switchOnTerms() {
+    Wind[0] = 6, Wind[1] = 0.8, Wind[2] = 0.6;
+    CoriolisFlag = 1;
+    CoriolisParameter = 1e-4;
+    YieldBlockOption = 1;  // pressure gradient by scheme 5, and the block's weight
+    FixedCellFlag = 1;
+    Cdeadend[5] = Cdeadend[20] = 1;
+    F235Int1 = 11;
+    Ctrekant[7] = Ctrekant[29] = 1;
+    SteepBedSourceOption = 3;
+    ASSERT_TRUE(Barea.allocated());
+    for (int c : {1, 16, 34})  // bottom cells of three columns
+      Barea[Cbed[c]] = 1.5 * Fareaz[Csurfb[c]];
+    TransientAfterRelaxFlag = 1;
+    TimeStep = 5;
+  }
+
+  // Component n assembled with `threads` parts (0: the serial form).
+  Assembly assemble(int n, int threads) {
+    NoThreads = threads;
+    setPartSizes();
+    Equation = n;
+    computeCoefficients(FirstSurface, LastSurface);
+    Cf_old = viewOf(old_);
+    assembleMomentum(n, threads > 0);
+    Assembly a;
+    for (int c = 1; c <= NoCells; ++c) {
+      a.cap.push_back(Cap[c]);
+      a.source.push_back(Csource[c]);
+      a.invAp.push_back(CinvAp[c]);
+    }
+    a.residual = MaxResidual[n];
+    NoThreads = 0;
+    return a;
+  }
+
+  static void expectSame(const Assembly& a, const Assembly& b, const char* what) {
+    SCOPED_TRACE(what);
+    for (size_t i = 0; i < a.cap.size(); ++i) {
+      EXPECT_NEAR(b.cap[i], a.cap[i], 1e-12 * std::fabs(a.cap[i])) << "Cap of cell " << i + 1;
+      EXPECT_NEAR(b.source[i], a.source[i], 1e-12 * (std::fabs(a.source[i]) + 1)) << "Csource of cell " << i + 1;
+      EXPECT_NEAR(b.invAp[i], a.invAp[i], 1e-12 * std::fabs(a.invAp[i])) << "CinvAp of cell " << i + 1;
+    }
+    EXPECT_NEAR(b.residual, a.residual, 1e-12 * a.residual);
+  }
+
+  Vec1<double> old_;
+};
+
+TEST_F(MomentumParts, OneAndFourPartsAssembleTheSerialEquation) {
+  switchOnTerms();
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const Assembly serial = assemble(n, 0);
+    const Assembly one = assemble(n, 1), four = assemble(n, 4);
+    expectSame(serial, one, "one part");
+    expectSame(serial, four, "four parts");
+  }
+}
+
+// The terms change the equation: without them the serial assembly differs.
+TEST_F(MomentumParts, TheTermsTakePart) {
+  const Assembly plain = assemble(3, 0);
+  switchOnTerms();
+  const Assembly full = assemble(3, 0);
+  int changed = 0;
+  for (size_t i = 0; i < plain.cap.size(); ++i)
+    changed += plain.cap[i] != full.cap[i] || plain.source[i] != full.source[i];
+  EXPECT_EQ(changed, static_cast<int>(plain.cap.size()));
+}
+
+}  // namespace
+}  // namespace quelm

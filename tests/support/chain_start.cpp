@@ -1,0 +1,31 @@
+#include "support/chain_start.h"
+
+#include <mpi.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/log.h"
+#include "model/state.h"
+
+namespace quelm::test {
+
+std::string startChainTest(int& argc, char**& argv, const char* name, const char* defaultMode) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  const std::string mode = argc > 1 ? argv[1] : defaultMode;
+  const std::filesystem::path dir = std::filesystem::current_path() / (std::string(name) + "-" + mode);
+  if (MpiRank == 0) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
+  createProcessLog();
+  return mode;
+}
+
+}  // namespace quelm::test
