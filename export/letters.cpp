@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -17,8 +18,6 @@
 namespace quelm {
 
 namespace {
-
-constexpr double Gravity = 9.81;
 
 // ---- Checked reads of the optional arrays --------------------------------------
 
@@ -101,7 +100,7 @@ double reynoldsNumber(int c) {
 
 double froudeNumber(int c) {
   const ColumnSums s = columnSums(c);
-  return (s.speeds / (1e-20 + s.cells)) / std::sqrt(1e-20 + Gravity * s.depth);
+  return (s.speeds / (1e-20 + s.cells)) / std::sqrt(1e-20 + kGravity * s.depth);
 }
 
 double depthAveragedSpeed(int c) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -23,9 +24,6 @@ namespace quelm {
 
 namespace {
 
-constexpr double Gravity = 9.81;            // m/s2
-constexpr double SpecificWeight = 9810;     // water density x g, Pa per metre
-constexpr double WaterDensity = 1000;       // kg/m3
 constexpr double Viscosity = 1e-6;          // kinematic, m2/s
 constexpr double BedShearPerK = 300;        // bed shear (Pa) per k of the bottom cell: 0.3 x 1000
 constexpr double ShearSpread = 0.45;        // relative standard deviation of the bed shear
@@ -81,7 +79,7 @@ struct RijnConstants {
 RijnConstants rijnConstants() {
   RijnConstants k;
   k.submerged = SedDensity - 1;
-  k.unitCritical = std::fabs(ShieldsCritical) * k.submerged * SpecificWeight;
+  k.unitCritical = std::fabs(ShieldsCritical) * k.submerged * kSpecificWeight;
   k.dStarFactor = std::pow(k.submerged * Gravity / (Viscosity * Viscosity), DStarExponent);
   k.bedLoadScale = std::sqrt(Gravity * k.submerged);
   return k;
@@ -272,13 +270,13 @@ double concentrationByForm(int form, const SizeAtBed& s, const ColumnAtBed& col,
       break;
     }
     case BedLoadPowerLaw:
-      return overBottomCell(0.0053 * std::pow(s.stage, 2.2) * std::sqrt(s.d * s.d * s.d * k.submerged * Gravity), col);
+      return overBottomCell(0.0053 * std::pow(s.stage, 2.2) * std::sqrt(s.d * s.d * s.d * k.submerged * kGravity), col);
     case StageProportional:
       return BedLoadCoef * s.stage;
     case ExcessShearLoad: {
       const double s0 = SedDensity;
       const double rate = std::pow(s.excess, 1.5) /
-                          (std::pow(k.submerged / s0, 0.666667) * InverseKarman * Gravity) / (WaterDensity * s0);
+                          (std::pow(k.submerged / s0, 0.666667) * InverseKarman * kGravity) / (kWaterDensity * s0);
       return overBottomCell(rate, col);
     }
     default:
@@ -351,7 +349,7 @@ void computeBedCell(int bed, const RijnConstants& k) {
     double unitCritical = k.unitCritical;
     if (ShieldsCritical <= 0) {
       const double grainReynolds = std::sqrt(0.001 * col.tau) * s.d / Viscosity;
-      unitCritical = k.submerged * criticalShieldsParameter(ShieldsCurveOption, grainReynolds) * SpecificWeight;
+      unitCritical = k.submerged * criticalShieldsParameter(ShieldsCurveOption, grainReynolds) * kSpecificWeight;
     }
     // The bed-slope factor of F 182 would join the hiding factor here; it is
     // not built, so it stays neutral.

@@ -1,8 +1,0 @@
-#include "common/log.h"
-#include "solver/solver.h"
-
-namespace quelm {
-
-void applyBlockCorrection() { logNotBuiltOnce("applyBlockCorrection (block correction)"); }
-
-}  // namespace quelm
