@@ -80,8 +80,8 @@ RijnConstants rijnConstants() {
   RijnConstants k;
   k.submerged = SedDensity - 1;
   k.unitCritical = std::fabs(ShieldsCritical) * k.submerged * kSpecificWeight;
-  k.dStarFactor = std::pow(k.submerged * Gravity / (Viscosity * Viscosity), DStarExponent);
-  k.bedLoadScale = std::sqrt(Gravity * k.submerged);
+  k.dStarFactor = std::pow(k.submerged * kGravity / (Viscosity * Viscosity), DStarExponent);
+  k.bedLoadScale = std::sqrt(kGravity * k.submerged);
   return k;
 }
 
