@@ -19,43 +19,13 @@
 
 namespace quelm::test {
 
-inline BoxBlock resultBox() {
-  BoxBlock b;
-  b.nI = 3;
-  b.nJ = 2;
-  b.nK = 3;
-  b.dx = 2;
-  b.dy = 1;
-  b.dz = 0.5;
-  b.z0 = 10;
-  return b;
-}
+inline BoxBlock resultBox() { return restartBox(); }
 
 // Builds the box into a new small model of G 1 size gridI x gridJ x 4, so
 // that its top level is the water surface, computes its geometry and numbers
 // its columns as bed cells. The block's uniform levels let the grid
 // generator rebuild the same grid.
-inline void buildResultBox(int gridI = 12, int gridJ = 12) {
-  SmallModel m;
-  m.gridI = gridI;
-  m.gridJ = gridJ;
-  m.gridK = 4;
-  allocateSmallModel(m);
-  pointbed.reset();
-  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-  const BoxBlock b = resultBox();
-  ASSERT_TRUE(buildBox(b));
-  Blocks[1].uniformLevels = b.nK;
-  Blocks[1].uniformThickness = b.nK * b.dz;
-  Blocks[1].uniformTop = b.z0 + b.nK * b.dz;
-  metric();
-  setComputationRange();
-  NoCells3D = NoCells;
-  NoSurface3D = NoSurface;
-  NoBlocks3D = NoBlocks;
-  NoConnections3D = NoConnSurfaces3D = 0;
-  updateGridIndexes();
-}
+inline void buildResultBox(int gridI = 12, int gridJ = 12) { ASSERT_TRUE(buildRestartBox(gridI, gridJ)); }
 
 // A flow field with many significant digits, different in every cell,
 // surface and variable.
