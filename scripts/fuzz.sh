@@ -26,6 +26,9 @@ case "$mode" in
   *) echo "usage: $0 time SECONDS | runs INPUTS | build" >&2; exit 2 ;;
 esac
 
+# The targets write their files for every input: a memory file system keeps
+# them off the disk.
+[ -d /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
 mkdir -p "$dir/findings"
 status=0
 for t in "${targets[@]}"; do
