@@ -427,6 +427,11 @@ Extent readColumnLines(std::FILE* f) {
         double bed = GridZ[i][j][1], water = GridZ[i][j][NoGridK], x = GridX[i][j], y = GridY[i][j];
         readRecord(f, 5, "the column lines of block", b, "%d %lf %lf %lf %lf", &cell, &bed, &water, &x, &y);
         firstCells.check(cell, i, j);
+        checkFinite({bed, water, x, y}, "the column lines of block", b);
+        if (!plausibleLevel(bed) || !plausibleLevel(water) || !plausibleCoordinate(x) || !plausibleCoordinate(y))
+          refuseFile("column (%d,%d) of block %d lies at x %g, y %g, levels %g and %g: beyond %g m in x or y or "
+                     "%g m in level\n",
+                     i, j, b, x, y, bed, water, MaxCoordinateMagnitude, MaxLevelMagnitude);
         GridZ[i][j][0] = cell;
         GridZ[i][j][1] = bed;
         GridZ[i][j][NoGridK] = water;

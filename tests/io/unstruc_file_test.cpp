@@ -551,7 +551,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"MapEntryNotANumber", V0, line(55, " x 0 0"), -1,
                 "an entry of row 1 of the column map cannot be read\n"},
         BadFile{"MapCellNegative", V0, line(55, " -1 0 0"), -1, "first cell -1 of column (1,1) lies outside 0..2\n"},
-        BadFile{"ColumnLineRepeated", V4, repeatLine(33), -1, "the file holds more data after its last record\n"},
+        // The repeated line shifts the columns after it: the first cells no longer match their columns.
+        BadFile{"ColumnLineRepeated", V4, repeatLine(33), -1, "is also the first cell of column"},
         BadFile{"TopCellLinksBackDown", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 1 1 "), -1,
                 "cell 2 names cell 1 as its top neighbour, but cell 1 does not name cell 2 back\n"},
         BadFile{"TopLinkNotReturned", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 0 0 "), -1,
