@@ -17,7 +17,11 @@ void stopRun(int code, const char* fmt, ...) {
     va_end(args);
   }
   std::fflush(nullptr);
-  std::exit(code);
+#ifdef QUELM_FUZZ_BUILD
+  throw RunStopped{code == 1 ? RefusedStatus : code};
+#else
+  std::exit(code == 1 ? RefusedStatus : code);
+#endif
 }
 
 void indexFault(const char* what, long index, long size) {

@@ -28,7 +28,10 @@ void skipTextLikeFirstPass(FILE* f, int most) {
   }
 }
 
-[[noreturn]] void refuseB() { stopRun(1, "Input error for B in control"); }
+[[noreturn]] void refuseB(FILE* f) {
+  std::fclose(f);
+  stopRun(1, "Input error for B in control");
+}
 
 // A B not followed by an integer starts no data set, as a letter without its
 // key in the first pass.
@@ -42,12 +45,12 @@ void readB(FILE* f) {
     r.jFirst = 2;
     r.jLast = NoGridJ;
   } else if (n < 5) {
-    refuseB();
+    refuseB(f);
   }
   if (r.kind > 19 || r.kind < 0 || r.iFirst > NoGridI || r.iLast < 2 || r.jFirst > NoGridJ || r.jLast < 2 ||
       r.jFirst > r.jLast || r.iFirst > r.iLast)
-    refuseB();
-  if (LastBRecord + 1 >= MaxBRecords) refuseB();
+    refuseB(f);
+  if (LastBRecord + 1 >= MaxBRecords) refuseB(f);
   BRecords[++LastBRecord] = r;
 }
 

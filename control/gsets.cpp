@@ -31,9 +31,11 @@ int nextRecord(int& count, int capacity, int key) {
   return count;
 }
 
+// All four values must be read: a G 1 read in part would keep defaults for
+// the rest and size the arrays for another grid than the files hold.
 void readG1() {
-  readFormat("%d%d%d%d", &NoGridI, &NoGridJ, &NoGridK, &NoSizes);
-  if (NoGridI < 4 || NoGridJ < 4 || NoGridK < 2 || !inRange(NoSizes, 0, MaxSizes)) inputError(1);
+  const int n = readFormat("%d%d%d%d", &NoGridI, &NoGridJ, &NoGridK, &NoSizes);
+  if (n != 4 || NoGridI < 4 || NoGridJ < 4 || NoGridK < 2 || !inRange(NoSizes, 0, MaxSizes)) inputError(1);
 }
 
 void readG2() {

@@ -25,10 +25,11 @@ void skipWhiteSpace();
 int readFormat(const char* fmt, ...) __attribute__((format(scanf, 1, 2)));
 
 // Ends the process for a refused data set: the message goes to the log and
-// the process exits with `code` (most data sets use 1).
+// the process exits with `code` (most data sets give 1, which ends as -1:
+// see stopRun).
 [[noreturn]] void refuse(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// The standard refusal "Error for <letter> <key> in control" with exit 1.
+// The standard refusal "Error for <letter> <key> in control" (exit -1).
 [[noreturn]] void refuseStandard(char letter, int key);
 
 }  // namespace quelm::control

@@ -2,7 +2,9 @@
 // control reading. Every count and index they give is checked against its
 // table before anything is stored.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -34,8 +36,13 @@ void readInspaceB(FILE* f) {
   if (std::fscanf(f, "%d", &s) != 1 || !inspaceSizeFits(s))
     stopRun(-8, "Error in reading the inspace file, not correct first integer on the B data set\n");
   for (int n = 1; n <= InspaceValuesPerSize; ++n) {
-    if (std::fscanf(f, "%lf ", &InspaceB[s][n]) != 1)
+    double value = 0;
+    if (std::fscanf(f, "%lf ", &value) != 1)
       stopRun(-8, "Error in reading the inspace file, not enough data on the B data set\n");
+    if (!allFinite({value}))
+      stopRun(-8, "Error in reading the inspace file, value %d of size %d on the B data set is not a finite number\n",
+              n, s);
+    InspaceB[s][n] = value;
   }
 }
 
@@ -43,7 +50,8 @@ void readInspaceT(FILE* f) {
   if (NoInspaceSteps < 1)
     stopRun(-9, "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
   double time = 0;
-  if (std::fscanf(f, "%lf", &time) != 1) stopRun(-8, "Error in reading the inspace file, no time on the T data set\n");
+  if (std::fscanf(f, "%lf", &time) != 1 || !allFinite({time}))
+    stopRun(-8, "Error in reading the inspace file, no time on the T data set\n");
   if (NoInspaceTimes >= 1 && time < InspaceTime[NoInspaceTimes - 1])
     stopRun(-11, "Error in reading inspace file, time steps has to increase for time step %d\n", NoInspaceTimes);
   if (NoInspaceTimes >= NoInspaceSteps + 2) stopRun(-10, "Error in reading inspace file, increase F 294 integer\n");
@@ -64,10 +72,15 @@ void readInspaceC(FILE* f) {
   }
   Row<double> values = InspaceC[NoInspaceTimes - 1][s];
   for (int n = 1; n <= InspaceValuesPerSize; ++n) {
-    if (std::fscanf(f, "%lf ", &values[n]) != 1) {
+    double value = 0;
+    if (std::fscanf(f, "%lf ", &value) != 1) {
       logWrite("Error in reading the inspace file, not enough data on the C data set\n");
       stopRun(-8, "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
     }
+    if (!allFinite({value}))
+      stopRun(-8, "Error in reading the inspace file, a value on the C data set is not a finite number\n"
+                  "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
+    values[n] = value;
   }
 }
 
@@ -86,8 +99,19 @@ void readCyclicFile() {
   int levels = 0;
   for (int l = 1; l <= top; ++l) {
     int number = 0;
-    if (std::fscanf(f, "%d %lf %lf %lf\n", &number, &CyclicU[l], &CyclicK[l], &CyclicE[l]) != 4 || number != l)
-      break;
+    double value[3] = {0, 0, 0};
+    const int read = std::fscanf(f, "%d %lf %lf %lf\n", &number, &value[0], &value[1], &value[2]);
+    // The values read stand at level l even on a line out of sequence, which
+    // then ends the file.
+    double* const slot[3] = {&CyclicU[l], &CyclicK[l], &CyclicE[l]};
+    for (int n = 0; n < 3 && n + 1 < read; ++n) {
+      if (!allFinite({value[n]})) {
+        std::fclose(f);
+        stopRun(-3, "Error in reading cyclic file: a value of level %d is not a finite number\n", l);
+      }
+      *slot[n] = value[n];
+    }
+    if (read != 4 || number != l) break;
     levels = l;
   }
   logWrite("Have read %d points from cyclic file\n", levels);
@@ -99,7 +123,8 @@ void readCyclicFile() {
 // A header that cannot be read after the first record is refused: the points
 // after it would stay empty while the table is used as read.
 void readInflowFile() {
-  FILE* f = std::fopen("inflow", "r");
+  const OpenFile file(std::fopen("inflow", "r"));
+  FILE* f = file.get();
   if (!f) {
     logWrite("Have not used inflow file\n");
     return;
@@ -118,17 +143,22 @@ void readInflowFile() {
       stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);
     if (i < 0 || k < 0)
       stopRun(-2, "Error in reading inflow file, negative indexes in inflow file: %d %d\n", i, k);
-    if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &InflowU[i][k], &InflowV[i][k], &InflowValue3[i][k], &InflowK[i][k],
-                    &InflowEps[i][k]) != 5) {
+    double v[5];
+    if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5 ||
+        !allFinite({v[0], v[1], v[2], v[3], v[4]})) {
       logWrite("Error in reading inflow file for line: %d %d\n", i, k);
       stopRun(-3, "Note that five floating point numbers must be given\n");
     }
+    InflowU[i][k] = v[0];
+    InflowV[i][k] = v[1];
+    InflowValue3[i][k] = v[2];
+    InflowK[i][k] = v[3];
+    InflowEps[i][k] = v[4];
     InflowMaxI = std::max(InflowMaxI, i);
     InflowMaxK = std::max(InflowMaxK, k);
     ++records;
   }
   logWrite("Have read %ld points in a %d x %d array from inflow file\n", records, InflowMaxI, InflowMaxK);
-  std::fclose(f);
 }
 
 void clearMonitoringRecords() {
@@ -142,7 +172,8 @@ void clearMonitoringRecords() {
 // An optional A data set first, then B (one size constant in time) or T (a
 // time) followed by its C data sets (one size at that time).
 void readInspaceFile() {
-  FILE* f = std::fopen("inspace", "r");
+  const OpenFile file(std::fopen("inspace", "r"));
+  FILE* f = file.get();
   if (!f) return;
   if (std::fgetc(f) == 'A') {
     if (std::fscanf(f, "%d", &InspaceA) != 1 || InspaceA < 1)
@@ -155,7 +186,6 @@ void readInspaceFile() {
     if (c == 'T') readInspaceT(f);
     if (c == 'C') readInspaceC(f);
   }
-  std::fclose(f);
   logWrite("Inspace file read: \n");
 }
 

@@ -322,8 +322,8 @@ void processInterfaceFaces() {
   const std::pair<int, Vec1<int>*> lines[2] = {{b.iFirst, &Csurfw}, {b.iLast, &Csurfe}};
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     for (auto [i, surface] : lines) {
-      forEachColumnCell(i, j, [surface](int c) {
-        const int f = (*surface)[c];
+      forEachColumnCell(i, j, [side = surface](int c) {
+        const int f = (*side)[c];
         if (isSurface(f) && Fflagflow[f] == -1) Fflagflow[f] = 0;
       });
     }

@@ -1,10 +1,13 @@
 // The bedres file, the restart file of the bed, and letter R: bedres is
 // read, the grid rebuilt from its levels, then the flow result file read.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/io.h"
@@ -71,6 +74,20 @@ template <typename... Index>
   refuseBedres(f, what);
 }
 
+// Values that are not finite numbers (nan, inf, or beyond the range of a
+// double) and levels beyond the plausible bound: the grid regenerated from
+// them would differ from the one stored.
+template <typename... Index>
+void checkValues(std::FILE* f, std::initializer_list<double> values, const char* kind, Index... index) {
+  if (allFinite(values)) return;
+  char what[160];
+  if constexpr (sizeof...(Index) == 2)
+    std::snprintf(what, sizeof what, "a value of %s (%d, %d) is not a finite number", kind, index...);
+  else
+    std::snprintf(what, sizeof what, "a value of %s %d is not a finite number", kind, index...);
+  refuseBedres(f, what);
+}
+
 }  // namespace
 
 void writeBedres() {
@@ -115,6 +132,14 @@ char readBedresLevels(std::FILE* f) {
   double maxDepth = MaxDepth;
   const int n = std::fscanf(f, "%c %d %d %d %d %d %lf %d\n", &letter, &counts[0], &counts[1], &counts[2], &counts[3],
                             &bedCells, &maxDepth, &cells);
+  // The depth shapes the regenerated grid. 0 is what a run writes when it
+  // has not generated a grid, and the regeneration then finds the depth.
+  if (n >= 7 && !(maxDepth >= 0 && plausibleLevel(maxDepth))) {
+    char what[160];
+    std::snprintf(what, sizeof what, "the maximum depth %g in the header line is not a depth from 0 to %g m",
+                  maxDepth, MaxLevelMagnitude);
+    refuseBedres(f, what);
+  }
   if (n >= 7) MaxDepth = maxDepth;
   const int control[4] = {NoGridI, NoGridJ, NoGridK, NoSizes};
   if (!std::equal(counts, counts + 4, control)) {
@@ -147,6 +172,13 @@ char readBedresLevels(std::FILE* f) {
                         NoGridJ + 1);
           refuseBedres(f, what);
         }
+        checkValues(f, {v[0], v[1], v[2], v[3], v[4]}, "grid point", fi, fj);
+        if (!plausibleLevel(v[1]) || !plausibleLevel(v[2]) || !plausibleLevel(v[3])) {
+          char what[200];
+          std::snprintf(what, sizeof what, "a level of grid point (%d, %d) lies beyond %g m", fi, fj,
+                        MaxLevelMagnitude);
+          refuseBedres(f, what);
+        }
         i = fi;
         j = fj;
         GridZ[i][j][0] = v[0];
@@ -175,6 +207,7 @@ void readBedresCells(std::FILE* f, char letter) {
                     NoCells);
       refuseBedres(f, what);
     }
+    checkValues(f, {roughness, cellRoughness, formHeight}, "bed cell", b);
     Bcellt[b] = bottom;
     Broughness[b] = roughness;
     Croughness[bottom] = cellRoughness;
@@ -183,6 +216,7 @@ void readBedresCells(std::FILE* f, char letter) {
       for (int slot = 0; slot <= NoSizes; ++slot) {
         double value;
         if (std::fscanf(f, "%lf ", &value) != 1) refuseShort(f, "bed cell", b);
+        checkValues(f, {value}, "bed cell", b);
         BSedDistrib[layers[n]][slot][b] = value;
       }
     }

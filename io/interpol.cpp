@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/stop.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "io/profile_stencil.h"
@@ -51,6 +52,10 @@ bool readInterpolTable() {
     if (ch != 'M') continue;
     double x = 0, y = 0;
     std::fscanf(f, "%lf %lf", &x, &y);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      std::fclose(f);
+      stopRun(-1, "Error in interpol file: M data set %d holds a number that is not finite\n", count + 1);
+    }
     InterpolX[count] = x;
     InterpolY[count] = y;
     ++count;

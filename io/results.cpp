@@ -1,10 +1,14 @@
 // The flow result file: per cell the velocities, k, epsilon and pressure,
 // per surface the mass flux; written as text or binary, read back by
 // letter R as the restart of a later run.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "io/restart.h"
@@ -102,6 +106,11 @@ int readText(std::FILE* f, const char* name) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': the line of surface %d is incomplete\n", name, s);
       }
+      // nan, inf and numbers beyond the range of a double (read as inf).
+      if (!std::isfinite(flux)) {
+        std::fclose(f);
+        stopRun(-1, "Error reading result file '%s': the flux of surface %d is not a finite number\n", name, s);
+      }
       Fflux[s] = flux;
       // The last surface ends a file of the writer.
       if (s == NoSurface) break;
@@ -127,6 +136,10 @@ int readText(std::FILE* f, const char* name) {
       if (n < 7) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': the line of cell %d is incomplete\n", name, c);
+      }
+      if (!allFinite({u, v, w, k, eps, p})) {
+        std::fclose(f);
+        stopRun(-1, "Error reading result file '%s': a value of cell %d is not a finite number\n", name, c);
       }
       U[c] = u;
       V[c] = v;
@@ -165,6 +178,15 @@ void readBinary(std::FILE* f, const char* name) {
   complete = complete && std::fread(Fflux.data(), sizeof(double), NoSurface + 1, f) == static_cast<size_t>(NoSurface + 1);
   std::fclose(f);
   if (!complete) stopRun(-4, "Error reading '%s' file\n", name);
+  // The process ends on a value that is not a finite number, so the arrays
+  // read are never used.
+  for (int c = 1; c <= NoCells; ++c)
+    for (const Vec1<double>* a : BinaryCellArrays)
+      if (!std::isfinite((*a)[c]))
+        stopRun(-4, "Error reading '%s' file\nA value of cell %d is not a finite number\n", name, c);
+  for (int s = 1; s <= NoSurface; ++s)
+    if (!std::isfinite(Fflux[s]))
+      stopRun(-4, "Error reading '%s' file\nThe flux of surface %d is not a finite number\n", name, s);
 }
 
 }  // namespace

@@ -38,15 +38,20 @@ void sideFileName(char* name, std::size_t size, const char* base) {
 // A file holds at most this many lines that are looked at.
 long lineLimit() { return static_cast<long>(NoGridI) * NoGridJ * 5; }
 
-bool allFinite(std::initializer_list<double> values) {
-  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 // A line (counted from 1 among the lines read) that ends early, holds
 // something other than numbers, or a number that is not finite.
 [[noreturn]] void refuseLine(std::FILE* f, const char* name, long line) {
   std::fclose(f);
   stopRun(-3, "Error in %s file: line %ld is short or damaged\n", name, line);
+}
+
+// A line whose level or position lies beyond the plausible bounds.
+void checkPlausible(std::FILE* f, const char* name, long line, double x, double y, std::initializer_list<double> levels) {
+  const bool levelsOk = std::all_of(levels.begin(), levels.end(), plausibleLevel);
+  if (levelsOk && plausibleCoordinate(x) && plausibleCoordinate(y)) return;
+  std::fclose(f);
+  stopRun(-3, "Error in %s file: line %ld holds a level beyond %g m or a position beyond %g m\n", name, line,
+          MaxLevelMagnitude, MaxCoordinateMagnitude);
 }
 
 // The end of a reading at a line that yielded `fieldsRead` of its fields. A
@@ -121,6 +126,7 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
       break;
     }
     if (!allFinite({x, y, z, unused})) refuseLine(f, name, line + 1);
+    checkPlausible(f, name, line + 1, x, y, {z});
 
     if (!onGridTable(i, j)) {
       logWrite(words.pointError, i, j);
@@ -167,6 +173,7 @@ void readKoordina() {
       break;
     }
     if (!allFinite({x, y, bed, water})) refuseLine(f, name, line + 1);
+    checkPlausible(f, name, line + 1, x, y, {bed, water});
     if (!onGridTable(i, j)) continue;
     GridX[i][j] = x;
     GridY[i][j] = y;

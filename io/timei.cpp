@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ constexpr int AirTempCode = 1060;
 class TimeiReader {
  public:
   explicit TimeiReader(std::FILE* f)
-      : f_(f), dischargesGiven_(MaxTimeSteps + 2, 0), concentrationsGiven_(MaxTimeSteps + 2, 0) {
+      : f_(f), dischargesGiven_(MaxTimeSteps + 2L, 0), concentrationsGiven_(MaxTimeSteps + 2L, 0) {
     for (int g = 1; g <= GroupSlots; ++g)
       if (DischargeGroups[g].groupKind == 1 && DischargeGroups[g].surfaceCount > 0) ++inflowGroups_;
     for (int p = 0; p < NoWQProcesses && p < MaxWQProcesses; ++p) {
@@ -57,6 +58,10 @@ class TimeiReader {
       const int ch = std::fgetc(f_);
       if (ch == EOF) break;
       int code = 0;
+      if (ch != 0 && std::strchr("HIJMNDQCO", ch)) {
+        record_ = static_cast<char>(ch);
+        ++records_;
+      }
       switch (ch) {
         case 'H': code = readH(); break;
         case 'I': code = readI(); break;
@@ -79,7 +84,28 @@ class TimeiReader {
   const std::string& detail() const { return detail_; }
 
  private:
-  bool number(double& v) { return std::fscanf(f_, " %lf", &v) == 1; }
+  // Reads one number into `v`. A value that is not a finite number (nan,
+  // inf, or beyond the range of a double) is not stored: the record fails
+  // and the report names it.
+  bool number(double& v) {
+    double x;
+    if (std::fscanf(f_, " %lf", &x) != 1) return false;
+    if (!std::isfinite(x)) {
+      detail_ = "The " + std::string(1, record_) + " data set no. " + std::to_string(records_) +
+                " holds a number that is not finite\n";
+      return false;
+    }
+    v = x;
+    return true;
+  }
+
+  // Reads the numbers of a record's head in order; false at the first one
+  // that cannot be read or is not finite.
+  bool numbers(std::initializer_list<double*> values) {
+    for (double* v : values)
+      if (!number(*v)) return false;
+    return true;
+  }
 
   // Times and time steps must be numbers of at least 0; nan is not.
   static bool notNegative(double v) { return v >= 0; }
@@ -164,7 +190,7 @@ class TimeiReader {
   int readH() {
     const int n = NoTimeiSteps;
     double time = 0, z2 = 0, z = 0;
-    if (std::fscanf(f_, "%lf %lf %lf", &time, &z2, &z) != 3 || !notNegative(time)) return 65;
+    if (!numbers({&time, &z2, &z}) || !notNegative(time)) return 65;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiZRef2[n] = z2;
@@ -178,7 +204,7 @@ class TimeiReader {
   int readI() {
     const int n = NoTimeiSteps;
     double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0;
-    if (std::fscanf(f_, "%lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z) != 5 || !notNegative(time)) return 8;
+    if (!numbers({&time, &q0, &q1, &z2, &z}) || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiDischarge[n][0] = q0;
@@ -198,7 +224,7 @@ class TimeiReader {
   int readJ() {
     const int n = NoTimeiSteps;
     double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0, dt = 0;
-    if (std::fscanf(f_, "%lf %lf %lf %lf %lf %lf", &time, &q0, &q1, &z2, &z, &dt) != 6 || !notNegative(time)) return 8;
+    if (!numbers({&time, &q0, &q1, &z2, &z, &dt}) || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiDischarge[n][0] = q0;
@@ -221,7 +247,7 @@ class TimeiReader {
   int readM() {
     const int n = NoTimeiSteps;
     double time = 0, dt = 0;
-    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || !notNegative(time)) return 8;
+    if (!numbers({&time, &dt}) || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiTimeStep[n] = dt;
@@ -236,13 +262,13 @@ class TimeiReader {
   int readN() {
     const int n = NoTimeiSteps;
     double time = 0, dt = 0;
-    if (std::fscanf(f_, "%lf %lf", &time, &dt) != 2 || !notNegative(time)) return 8;
+    if (!numbers({&time, &dt}) || !notNegative(time)) return 8;
     if (!inOrder(time)) return 9;
     TimeiTime[n] = time;
     TimeiTimeStep[n] = dt;
     int code = readDischarges(TimeiDischarge[n], 10);
     if (!code) mark(dischargesGiven_, n);
-    if (!code && SurfaceRefCell > 0 && std::fscanf(f_, "%lf", &TimeiZRef[n]) != 1) code = 14;
+    if (!code && SurfaceRefCell > 0 && !number(TimeiZRef[n])) code = 14;
     if (!code) code = readWind(n);
     if (!code) code = readTableConcentrations(n);
     if (code) return code;
@@ -265,7 +291,7 @@ class TimeiReader {
   // they define the entries themselves.
   int readD() {
     double time = 0;
-    if (std::fscanf(f_, "%lf ", &time) != 1) return 8;
+    if (!number(time)) return 8;
     if (d_ == 0 && NoTimeiSteps == 0) dDefinesEntries_ = true;
     if (dDefinesEntries_) {
       if (d_ > 0 && !(time >= TimeiTime[d_ - 1])) return 9;
@@ -274,7 +300,7 @@ class TimeiReader {
       return 15;
     }
     if (int code = readDischarges(TimeiDischarge[d_], 102)) return code;
-    if (SurfaceRefCell > 0 && std::fscanf(f_, "%lf", &TimeiZRef[d_]) != 1) return 14;
+    if (SurfaceRefCell > 0 && !number(TimeiZRef[d_])) return 14;
     TimeiPresent = 1;
     mark(dischargesGiven_, d_);
     if (dDefinesEntries_ && ++NoTimeiSteps > MaxTimeSteps) return 11;
@@ -284,7 +310,7 @@ class TimeiReader {
   // Q: the nine group discharges of entry d, on the counter of D.
   int readQ() {
     double time = 0;
-    if (std::fscanf(f_, "%lf ", &time) != 1) return 63;
+    if (!number(time)) return 63;
     if (!sameTime(d_, time)) return 15;
     if (int code = readDischarges(TimeiDischarge[d_], 30)) return code;
     TimeiPresent = 1;
@@ -295,7 +321,7 @@ class TimeiReader {
   // C: the group concentrations of entry c.
   int readC() {
     double time = 0;
-    if (std::fscanf(f_, "%lf ", &time) != 1 || !notNegative(time)) return 64;
+    if (!number(time) || !notNegative(time)) return 64;
     if (!sameTime(c_, time)) return 15;
     if (int code = readGroupConcentrations(c_, 20)) return code;
     mark(concentrationsGiven_, c_);
@@ -313,7 +339,7 @@ class TimeiReader {
     if (std::fscanf(f_, "%lf %d\n", &r.startTime, &r.itemCount) != 2 || r.itemCount < 0 ||
         r.itemCount > MaxTimeoItems)
       return 1;
-    if (!notNegative(r.startTime)) return 2;
+    if (!notNegative(r.startTime) || !std::isfinite(r.startTime)) return 2;
     if (NoTimeoRecords > 0 && r.startTime < TimeoRecord[NoTimeoRecords - 1].startTime) return 3;
     for (int k = 0; k < r.itemCount; ++k)
       if (int code = readItem(r, k)) return code;
@@ -369,6 +395,8 @@ class TimeiReader {
   std::vector<char> dischargesGiven_;
   std::vector<char> concentrationsGiven_;
   std::string detail_;
+  char record_ = ' ';  // letter of the record being read
+  long records_ = 0;   // records read so far, this one included
 };
 
 const char* codeLine(int code) {

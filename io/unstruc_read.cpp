@@ -3,8 +3,11 @@
 // Every count and index the file gives is checked against its table or its
 // range before it is used, so a damaged or foreign file is refused with a
 // message and never written past an array.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
+#include <vector>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -54,6 +57,21 @@ readRecord(std::FILE* f, int count, const char* what, int n, const char* fmt, ..
     if (std::feof(f)) refuseFile("the file ends inside %s %d\n", what, n);
     refuseFile("a value of %s %d cannot be read\n", what, n);
   }
+}
+
+// Values that are not finite numbers (nan, inf, or beyond the range of a
+// double) are refused in every record: they would enter the flow state.
+void checkFinite(std::initializer_list<double> values, const char* what, int n) {
+  for (double v : values)
+    if (!std::isfinite(v)) refuseFile("a value of %s %d is not a finite number\n", what, n);
+}
+
+// Positions and levels of points and grid line crossings must also lie inside
+// the plausible bounds.
+void checkPlacement(double x, double y, double z, const char* what, int n) {
+  if (!plausiblePoint(x, y, z))
+    refuseFile("%s %d lies at x %g, y %g, level %g: beyond %g m in x or y or %g m in level\n", what, n, x, y, z,
+               MaxCoordinateMagnitude, MaxLevelMagnitude);
 }
 
 // Smallest and largest x and y of the grid line crossings placed.
@@ -120,7 +138,10 @@ void readHeader(std::FILE* f) {
 }
 
 void readPoints(std::FILE* f) {
-  for (int n = 1; n <= NoPoints; ++n) readRecord(f, 3, "point", n, "%lf %lf %lf", &Px[n], &Py[n], &Pz[n]);
+  for (int n = 1; n <= NoPoints; ++n) {
+    readRecord(f, 3, "point", n, "%lf %lf %lf", &Px[n], &Py[n], &Pz[n]);
+    checkPlacement(Px[n], Py[n], Pz[n], "point", n);
+  }
 }
 
 void readCells(std::FILE* f) {
@@ -145,6 +166,37 @@ void readCells(std::FILE* f) {
     if (read == 20) ++complete;
   }
   if (complete != NoCells) refuseFile("read %d complete cell lines, expected %d\n", complete, NoCells);
+}
+
+// Neighbour links must be mutual: the cell above a cell names it as the cell
+// below, and a horizontal neighbour names it on the opposite side, or, where
+// blocks are joined (block connections in the header), on any side of its
+// own, as the joining links cells of blocks with turned grid lines. A link to
+// the cell itself or one that is not returned would carry fluxes one way only.
+void checkLinks() {
+  struct Side {
+    const char* name;
+    const Vec1<int>* own;
+    const Vec1<int>* back;
+  };
+  const Side sides[6] = {{"south", &Ccells, &Ccelln}, {"east", &Ccelle, &Ccellw}, {"north", &Ccelln, &Ccells},
+                         {"west", &Ccellw, &Ccelle},  {"bottom", &Ccellb, &Ccellt}, {"top", &Ccellt, &Ccellb}};
+  auto namesOnSomeSide = [&](int d, int c) {
+    for (int k = 0; k < 4; ++k)
+      if ((*sides[k].own)[d] == c) return true;
+    return false;
+  };
+  for (int c = 1; c <= NoCells; ++c) {
+    for (int k = 0; k < 6; ++k) {
+      const int d = (*sides[k].own)[c];
+      if (d == 0) continue;
+      if (d == c) refuseFile("cell %d is its own %s neighbour\n", c, sides[k].name);
+      if ((*sides[k].back)[d] == c) continue;
+      if (k < 4 && NoConnections > 0 && namesOnSomeSide(d, c)) continue;
+      refuseFile("cell %d names cell %d as its %s neighbour, but cell %d does not name cell %d back\n", c, d,
+                 sides[k].name, d, c);
+    }
+  }
 }
 
 void readSurfaces(std::FILE* f) {
@@ -176,6 +228,7 @@ int readBlocks(std::FILE* f) {
                &k.iLast, &k.jFirst, &k.jLast, &k.nestLevel, &k.zLevelFlag, &k.uniformLevels, &k.storedInt1,
                &k.storedInt2, &k.storedInt3, &k.firstCell, &k.lastCell, &k.firstSurface, &k.lastSurface, &k.firstPoint,
                &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
+    checkFinite({k.uniformThickness, k.uniformTop}, "block line", b);
     if (k.iLast > 2) k.activeFlag = 1;
     if (k.jLast > NoGridJ - 1) return -54;
     if (k.iLast > NoGridI - 1) return -55;
@@ -230,6 +283,7 @@ void readGroups(std::FILE* f) {
       readRecord(f, 9, "discharge group", g, "%d %d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType,
                  &group.componentNo, &group.fromLevel, &group.toLevel, &group.surfaceCount, &group.xyCount,
                  &group.discharge, &group.componentValue);
+    checkFinite({group.discharge, group.componentValue}, "discharge group", g);
     const int surfaceRoom = static_cast<int>(group.surfaceList.size());
     if (group.surfaceCount < 0 || group.surfaceCount > surfaceRoom)
       refuseFile("discharge group %d has %d surfaces, at most %d fit\n", g, group.surfaceCount, surfaceRoom);
@@ -245,7 +299,10 @@ void readGroups(std::FILE* f) {
     }
     if (UnstrucVersion >= 1)
       for (int n = 0; n < group.xyCount; ++n)
+      {
         readRecord(f, 2, "discharge group", g, "%lf %lf", &group.polygonX[n], &group.polygonY[n]);
+        checkFinite({group.polygonX[n], group.polygonY[n]}, "discharge group", g);
+      }
   }
 }
 
@@ -253,6 +310,7 @@ void readCellLists(std::FILE* f) {
   for (int l = 0; l < NoCellLists; ++l) {
     CellList& list = CellLists[l];
     readRecord(f, 3, "cell list", l, "%d %d %lf", &list.listId, &list.cellCount, &list.listValue);
+    checkFinite({list.listValue}, "cell list", l);
     if (list.cellCount < 0 || list.cellCount > MaxListCells)
       refuseFile("cell list %d has %d cells, at most %d fit\n", l, list.cellCount, MaxListCells);
     for (int n = 0; n < list.cellCount; ++n) {
@@ -262,10 +320,34 @@ void readCellLists(std::FILE* f) {
   }
 }
 
-void checkFirstCell(int cell, int i, int j) {
-  if (cell < 0 || cell > NoCells)
-    refuseFile("first cell %d of column (%d,%d) lies outside 0..%d\n", cell, i, j, NoCells);
-}
+// The first cells of the columns: each in range, a bottom cell where the
+// cells were read, and first cell of one column only.
+class FirstCells {
+ public:
+  explicit FirstCells(bool cellsRead) : cellsRead_(cellsRead), column_(NoCells + 1L, Column{-1, -1}) {}
+
+  void check(int cell, int i, int j) {
+    if (cell < 0 || cell > NoCells)
+      refuseFile("first cell %d of column (%d,%d) lies outside 0..%d\n", cell, i, j, NoCells);
+    if (cell == 0) return;
+    if (cellsRead_ && Ccellb[cell] != 0)
+      refuseFile("first cell %d of column (%d,%d) is not a bottom cell: cell %d lies below it\n", cell, i, j,
+                 Ccellb[cell]);
+    // Blocks that meet give their shared line of columns twice.
+    const Column& earlier = column_[cell];
+    if (earlier.i >= 0 && (earlier.i != i || earlier.j != j))
+      refuseFile("first cell %d of column (%d,%d) is also the first cell of column (%d,%d)\n", cell, i, j,
+                 earlier.i, earlier.j);
+    column_[cell] = Column{i, j};
+  }
+
+ private:
+  struct Column {
+    int i, j;
+  };
+  bool cellsRead_;
+  std::vector<Column> column_;  // per cell: the column it is first cell of, i = -1 for none
+};
 
 // Places the four crossings of column (i, j) from the bottom points of its
 // first cell, and their water levels from the top points of its top cell.
@@ -299,6 +381,7 @@ void placeColumn(int i, int j, int cell, Extent& extent) {
 // row early; entries not read are 0.
 Extent readColumnMap(std::FILE* f) {
   Extent extent;
+  FirstCells firstCells(UnstrucVersion != 4);
   bool fileEnded = false;
   for (int i = 1; i <= NoGridI + 1; ++i) {
     bool rowEnded = false;
@@ -322,7 +405,7 @@ Extent readColumnMap(std::FILE* f) {
           }
         }
       }
-      checkFirstCell(cell, i, j);
+      firstCells.check(cell, i, j);
       GridZ[i][j][0] = cell;
       if (cell > 0) placeColumn(i, j, cell, extent);
     }
@@ -334,6 +417,7 @@ Extent readColumnMap(std::FILE* f) {
 // the last block.
 Extent readColumnLines(std::FILE* f) {
   Extent extent;
+  FirstCells firstCells(UnstrucVersion != 4);
   for (int b = 1; b <= NoBlocks; ++b) {
     const Block& k = Blocks[b];
     extent = Extent{};
@@ -342,7 +426,12 @@ Extent readColumnLines(std::FILE* f) {
         int cell = static_cast<int>(GridZ[i][j][0]);
         double bed = GridZ[i][j][1], water = GridZ[i][j][NoGridK], x = GridX[i][j], y = GridY[i][j];
         readRecord(f, 5, "the column lines of block", b, "%d %lf %lf %lf %lf", &cell, &bed, &water, &x, &y);
-        checkFirstCell(cell, i, j);
+        firstCells.check(cell, i, j);
+        checkFinite({bed, water, x, y}, "the column lines of block", b);
+        if (!plausibleLevel(bed) || !plausibleLevel(water) || !plausibleCoordinate(x) || !plausibleCoordinate(y))
+          refuseFile("column (%d,%d) of block %d lies at x %g, y %g, levels %g and %g: beyond %g m in x or y or "
+                     "%g m in level\n",
+                     i, j, b, x, y, bed, water, MaxCoordinateMagnitude, MaxLevelMagnitude);
         GridZ[i][j][0] = cell;
         GridZ[i][j][1] = bed;
         GridZ[i][j][NoGridK] = water;
@@ -359,12 +448,15 @@ void readNestedRecords(std::FILE* f) {
   for (int r = 1; r <= NoNestBoundSurf; ++r) {
     readRecord(f, 5, "nested-block record", r, "%d %d %d %d %lf", &NestBoundFileInt[r], &NestBoundSurf[r],
                &NestBoundCell[r], &NestBoundBlock[r], &NestBoundFlux[r]);
+    checkFinite({NestBoundFlux[r]}, "nested-block record", r);
     checkRange(NestBoundSurf[r], NoSurface, "surface", "nested-block record", r);
     checkRange(NestBoundCell[r], NoCells, "cell", "nested-block record", r);
     checkRange(NestBoundBlock[r], NoBlocks, "block", "nested-block record", r);
     for (int d = 0; d < 4; ++d) {
       readRecord(f, 5, "nested-block record", r, "%d %lf %lf %lf %lf", &NestDonorCell[r][d], &NestDonorWeight[r][d],
                  &NestDonorDir[r][d][0], &NestDonorDir[r][d][1], &NestDonorDir[r][d][2]);
+    checkFinite({NestDonorWeight[r][d], NestDonorDir[r][d][0], NestDonorDir[r][d][1], NestDonorDir[r][d][2]},
+                "nested-block record", r);
       checkRange(NestDonorCell[r][d], NoCells, "donor cell", "nested-block record", r);
     }
   }
@@ -378,6 +470,7 @@ int readUnstrucFile(std::FILE* file, const char* fileName) {
   if (UnstrucVersion != 4) {
     readPoints(file);
     readCells(file);
+    checkLinks();
     readSurfaces(file);
   }
   if (const int result = readBlocks(file); result < 0) {

@@ -26,6 +26,7 @@ namespace {
 using allocation::Allocator;
 using allocation::MemoryShort;
 using allocation::Resetter;
+using allocation::Sizer;
 
 // A second-order scheme needs the coefficients of the neighbours'
 // neighbours. Any equation may be given it (K 6, F 63), not only 1, 3 and 8.
@@ -212,6 +213,10 @@ double allocateUnstructuredArrays() {
   updateStatus();
   // The model is allocated once per process; a second call is a program error.
   if (Csurfe.allocated()) stopRun(-1);
+
+  Sizer need;
+  everyArray(need);
+  if (!allocation::fitsInMemory(need.bytes, "unstructured")) return -1;
 
   Allocator a;
   try {

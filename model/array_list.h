@@ -3,6 +3,8 @@
 // the arrays and counts their bytes, or by a Resetter, which sets them absent.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -97,6 +99,65 @@ class Allocator {
     throw MemoryShort{};
   }
 };
+
+// Adds up, in 64 bits, the bytes that the arrays whose condition holds and
+// that are still absent would take, before any is created: capacities that
+// ask for more than the machine has are refused at once, not after minutes
+// of allocation or an overflowing size. A sum past 2^64 stays at the largest
+// value.
+class Sizer {
+ public:
+  std::uint64_t bytes = 0;
+
+  template <class... A>
+  void ones(bool when, long n, A&... arrays) {
+    if (when) (add(arrays, {n}), ...);
+  }
+  template <class... A>
+  void tables(bool when, long rows, long cols, A&... arrays) {
+    if (when) (add(arrays, {rows, cols}), ...);
+  }
+  template <class T>
+  void table3(bool when, long n0, long n1, long n2, Table3<T>& t) {
+    if (when) add(t, {n0, n1, n2});
+  }
+  template <class T>
+  void table4(bool when, long n0, long n1, long n2, long n3, Table4<T>& t) {
+    if (when) add(t, {n0, n1, n2, n3});
+  }
+  template <class... A>
+  void recordLists(long n, A&... arrays) {
+    (add(arrays, {n}), ...);
+  }
+
+ private:
+  template <template <class> class Array, class T>
+  void add(const Array<T>& a, std::initializer_list<long> extents) {
+    if (a.allocated()) return;
+    std::uint64_t n = sizeof(T);
+    for (long e : extents)
+      if (e < 0 || __builtin_mul_overflow(n, static_cast<std::uint64_t>(e), &n)) n = UINT64_MAX;
+    if (__builtin_add_overflow(bytes, n, &bytes)) bytes = UINT64_MAX;
+  }
+};
+
+// The physical memory of the machine in bytes; the largest value when it
+// cannot be found.
+inline std::uint64_t machineMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+// True when `bytes` fit in the machine's memory; otherwise logs what the
+// arrays named by `what` ask for.
+inline bool fitsInMemory(std::uint64_t bytes, const char* what) {
+  const std::uint64_t memory = machineMemory();
+  if (bytes <= memory) return true;
+  logWrite("The %s arrays ask for %.0lf Mbytes, more than the %.0lf Mbytes of memory of this computer\n", what,
+           static_cast<double>(bytes) * 1e-6, static_cast<double>(memory) * 1e-6);
+  return false;
+}
 
 // Sets every array of the list absent.
 class Resetter {

@@ -19,7 +19,6 @@ namespace quelm {
 
 namespace {
 
-using allocation::elementCount;
 using allocation::MemoryShort;
 using allocation::Resetter;
 using Creator = allocation::Allocator;
@@ -43,15 +42,12 @@ void everyStructuredArray(Action& a) {
   a.tables(pressureSamples, gridI, gridJ, GridPresSumIter, GridPresSumIter2, GridPresCount);
 }
 
-// The inspace tables over time (F 294); not part of the logged total.
-bool createInspaceTables(Creator& c) {
-  if (NoInspaceSteps < 1) return true;
+// The inspace tables over time (F 294); created after the logged total.
+template <class Action>
+void inspaceTables(Action& a) {
   const long times = NoInspaceSteps + 2L;
-  c.table3(true, times, InspaceSizeRows, InspaceValueSlots, InspaceC);
-  std::size_t count;
-  if (!InspaceTime.allocated() && (!elementCount({times}, sizeof(double), count) || !InspaceTime.allocate(count)))
-    return false;
-  return true;
+  a.table3(NoInspaceSteps >= 1, times, InspaceSizeRows, InspaceValueSlots, InspaceC);
+  a.ones(NoInspaceSteps >= 1, times, InspaceTime);
 }
 
 void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
@@ -81,11 +77,16 @@ int allocateStructuredArrays() {
   if (NoGridK + 2L > MaxGridLevelEntries)
     stopRun(-2, "Error - increase zdistrib array, nz = %d\n", NoGridK + 2);
 
+  allocation::Sizer need;
+  everyStructuredArray(need);
+  inspaceTables(need);
+  if (!allocation::fitsInMemory(need.bytes, "structured")) return -1;
+
   Creator c;
   try {
     everyStructuredArray(c);
     logWrite("Have allocated %12.2lf Mbytes structured arrays\n", c.total * 1e-6);
-    if (!createInspaceTables(c)) return -1;
+    inspaceTables(c);
   } catch (const MemoryShort&) {
     return -1;
   }

@@ -2,7 +2,10 @@
 # Installs what building and testing need on a Debian 12 machine, from
 # Debian packages only; packages already present are left alone.
 set -euo pipefail
-packages=(g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev python3 openfoam python3-vtk9)
+# clang with its runtime libraries (libFuzzer and the sanitizers) and its
+# OpenMP runtime build the fuzz targets.
+packages=(g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev python3 openfoam python3-vtk9
+          clang libclang-rt-14-dev libomp-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

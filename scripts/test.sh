@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the optimised build,
-# then the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# then the AddressSanitizer + UndefinedBehaviorSanitizer build; then builds
+# the fuzz targets with clang and runs each briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -12,4 +13,8 @@ for type in Release Sanitize; do
   # MPICH keeps some allocations until exit; leaks inside it are not ours.
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
 done
+# The clang build: every reader's fuzz target a few seconds on its corpus,
+# under the address and undefined-behaviour sanitizers.
+echo "== Fuzz build (clang)"
+FUZZ_BUILD_JOBS=$(nproc) "$root/scripts/fuzz.sh" time 10 || status=1
 exit $status

@@ -112,9 +112,7 @@ const RunRefusal runRefusals[] = {
     {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
      Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n\n"},
     {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000\n"},
-    {"grid_beyond_memory", "G 1 2000000000 2000000000 11 1\n", {}, -3,
-     Threads0 + "Allocated 0.000000 Mbyte when out of memory\nCould not allocate enough memory"},
-    {"b_range_reversed", "B 3 10 5 2 8\n", {}, 1, Allocated + "Input error for B in control"},
+    {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1, Allocated + "Input error for B in control"},
     {"inflow_letter_not_d", "", {{"inflow", "D 1 1 1 2 3 4 5\nE 2 2 1 2 3 4 5\n"}}, -8,
      "Error in reading inflow file, the D data set has to be used\n"},
     {"inflow_i_one_past", "", {{"inflow", "D 500 3 1 2 3 4 5\n"}}, -2,
@@ -125,12 +123,44 @@ const RunRefusal runRefusals[] = {
      "Error in reading inflow file, negative indexes in inflow file: -1 0\n"},
     {"inflow_four_values", "", {{"inflow", "D 3 4 1 2 3 4\n"}}, -3,
      "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"},
+    {"inflow_value_not_finite", "", {{"inflow", "D 1 1 1 2 3 4 5\nD 2 2 1 nan 3 4 5\n"}}, -3,
+     "Error in reading inflow file for line: 2 2\nNote that five floating point numbers must be given\n"},
+    {"inflow_value_overflowing", "", {{"inflow", "D 3 4 1 2 3 4 1e400\n"}}, -3,
+     "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"},
     {"inflow_damaged_record_inside", "", {{"inflow", "D 1 1 1 2 3 4 5\nD x 2 1 2 3 4 5\nD 3 3 1 2 3 4 5\n"}}, -3,
      "Error in reading inflow file: the record after 1 points cannot be read\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AfterReadingRefusals, ::testing::ValuesIn(runRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Capacities whose arrays fit in no machine's memory are refused before
+// anything is allocated, with the memory message and -3.
+TEST(AfterReadingRun, CapacitiesBeyondTheMemoryAreRefusedBeforeAllocating) {
+  struct Case {
+    const char* control;
+    const char* logged;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"G 1 2000000000 2000000000 11 1\n", "The structured arrays ask for ", "Could not allocate enough memory"},
+      {"F 65 2000000000 2000000000 2000000000 10 10\n", "The unstructured arrays ask for ",
+       "Error in allocation of arrays. The array size is probably\n"
+       "larger than what is available of memory on your computer\n\n"},
+      {"F 33 1 2\nF 81 2147483647\n", "The unstructured arrays ask for ",
+       "larger than what is available of memory on your computer\n\n"},
+  };
+  for (const Case& c : cases) {
+    CaseDir dir;
+    dir.write("control", c.control);
+    auto run = runEngine(dir);
+    EXPECT_EQ(run.exitCode, -3) << c.control << run.output;
+    const std::string log = dir.read("rezizo.mpi1");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(log.find("when out of memory"), std::string::npos) << log;
+    EXPECT_TRUE(endsWith(log, c.tail)) << log;
+  }
+}
 
 TEST(AfterReadingRun, InflowIndexesAtTheTableEdgeAreTaken) {
   CaseDir dir;

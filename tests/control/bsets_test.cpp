@@ -84,10 +84,10 @@ void PrintTo(const BRefusal& c, std::ostream* os) { *os << c.name; }
 
 class BRefusals : public ::testing::TestWithParam<BRefusal> {};
 
-TEST_P(BRefusals, InputErrorAndCode1) {
+TEST_P(BRefusals, InputErrorAndRefusedStatus) {
   CaseDir dir(std::string("b-refusal-") + GetParam().name);
   InDir in(dir);
-  EXPECT_EXIT(readBothPasses(dir, GetParam().text), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(readBothPasses(dir, GetParam().text), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_EQ(dir.read("rezizo.mpi1"), "Input error for B in control");
 }
 

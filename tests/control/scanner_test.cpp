@@ -72,7 +72,7 @@ TEST(ControlScanner, ScanEndsAfterThirtyThousandBytes) {
 TEST(ControlScannerDeath, RepetitionsBelowOneAreRefused) {
   test::CaseDir dir("repetitions-refused");
   test::InDir in(dir);
-  EXPECT_EXIT(scanControlText("F 20 0\n"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(scanControlText("F 20 0\n"), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_EQ(dir.read("rezizo.mpi1"), "Error for F 20 in control");
 }
 

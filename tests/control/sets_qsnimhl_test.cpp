@@ -132,7 +132,7 @@ TEST_P(RefusedDataSet, LogsItsTextAndExitsWithOne) {
   const Refusal& c = GetParam();
   CaseDir dir(std::string("qsnimhl-") + c.name);
   InDir in(dir);
-  EXPECT_EXIT(scan(c.text, c.counts), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(scan(c.text, c.counts), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_EQ(dir.read("rezizo.mpi1"), c.log);
 }
 
@@ -220,7 +220,7 @@ TEST(QDataSets, TableHoldsTwoHundredRecords) {
 TEST(QDataSetsDeath, RecordPastTheTableIsRefused) {
   CaseDir dir("qsnimhl-q-table-full");
   InDir in(dir);
-  EXPECT_EXIT(scan(repeat("Q 1001 0 5.0\n", 200) + "Q 2 0 0 0.1\n", {1}), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(scan(repeat("Q 1001 0 5.0\n", 200) + "Q 2 0 0 0.1\n", {1}), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_EQ(dir.read("rezizo.mpi1"), "Input error for Q 2 0 in control\n");
 }
 
@@ -365,7 +365,7 @@ TEST(SedimentDataSetRuns, WarningLetsTheRunGoOnRefusalEndsIt) {
     CaseDir dir;
     dir.write("control", c.control);
     auto run = test::runEngine(dir);
-    EXPECT_EQ(run.exitCode, 1) << c.control;
+    EXPECT_EQ(run.exitCode, c.tasksRun ? 1 : -1) << c.control;
     std::string log = dir.read("rezizo.mpi1");
     EXPECT_NE(log.find(c.logged), std::string::npos) << c.control;
     EXPECT_EQ(dir.exists("result"), c.tasksRun) << c.control;

@@ -55,6 +55,19 @@ TEST_F(SideFiles, MissingFilesInOrderAndMonitoringRecordsCleared) {
   EXPECT_EQ(TimeoRecord[0].startTime, 0.0);
 }
 
+TEST(SideFilesDeath, CyclicValueThatIsNotFiniteIsRefused) {
+  CaseDir dir("cyclic-not-finite");
+  InDir in(dir);
+  dir.write("cyclic", "1 0.5 0.01 0.001\n2 nan 0.02 0.002\n");
+  EXPECT_EXIT(
+      {
+        prepare("F 174 1\n");
+        readCyclicFile();
+      },
+      ::testing::ExitedWithCode(-3 & 0xff), "");
+  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error in reading cyclic file: a value of level 2 is not a finite number\n");
+}
+
 TEST_F(SideFiles, CyclicLevelsAreReadWhileConsecutive) {
   dir_.write("cyclic", "1 0.5 0.01 0.001\n2 0.6 0.02 0.002\n4 0.7 0.03 0.003\n3 9 9 9\n");
   prepare("F 174 1\n");
@@ -208,6 +221,12 @@ const InspaceRefusal inspaceRefusals[] = {
     {"c_three_values", "G 1 10 10 3 2\nF 294 1\n", "A 1\nT 10\nC 2 1 2 3\n", -8,
      "Error in reading the inspace file, not enough data on the C data set\n"
      "for time step 10.000000, size no: 2, point no: 4\n\n"},
+    {"b_value_not_finite", "", "A 1\nB 1 1 2 3 nan 5 6 7 8 9 10\n", -8,
+     "Error in reading the inspace file, value 4 of size 1 on the B data set is not a finite number\n"},
+    {"t_time_not_finite", "F 294 1\n", "A 1\nT inf\n", -8, "Error in reading the inspace file, no time on the T data set\n"},
+    {"c_value_overflowing", "F 294 1\n", "A 1\nT 10\nC 1 1 2 1e400 4 5 6 7 8 9 10\n", -8,
+     "Error in reading the inspace file, a value on the C data set is not a finite number\n"
+     "for time step 10.000000, size no: 1, point no: 3\n\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InspaceRefusals, ::testing::ValuesIn(inspaceRefusals),

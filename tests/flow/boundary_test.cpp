@@ -256,7 +256,7 @@ TEST_F(Boundary, LogarithmicProfileNeedsRoughness) {
   InflowProfileOption = 1;
   InflowRoughness = 0;
   setGroup(1, 1, 6, {west(2, 1)});
-  EXPECT_EXIT(boundary(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(boundary(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Error: the logarithmic inflow profile of F 202 needs a roughness above 0"), std::string::npos);
 }
 

@@ -256,7 +256,7 @@ TEST_F(Setup, ProfileOfAComponentNotComputedIsRefused) {
   NoInitConcProfiles = 1;
   InitConcVariable[0] = 3;  // F 50 gives no components
   NoInitConcPoints[0] = 1;
-  EXPECT_EXIT(setResidualNorms(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(setResidualNorms(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Input error for G 41 in control"), std::string::npos);
 }
 

@@ -95,7 +95,7 @@ TEST_F(Sources, TimeWeightOfOneIsRefused) {
   buildGrid(BoxBlock{.nI = 3});
   TimeStep = 1;
   TimeWeight = 1;
-  EXPECT_EXIT(addTransientTerm(1, 3), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(addTransientTerm(1, 3), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Error for F 61 in control\n"), std::string::npos);
 }
 

@@ -207,7 +207,7 @@ TEST_F(GroupFaces, FullSurfaceListStopsTheRun) {
   group.surfaceList.reset();
   group.surfaceList.allocate(4);
   setGroup(3, 1, 1, 6, {{3, 1.5}, {3, 1.5}});
-  EXPECT_EXIT(updateGridIndexes(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(updateGridIndexes(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Error: discharge group 3 has more than 4 surfaces\n"), std::string::npos) << log();
 }
 

@@ -72,7 +72,8 @@ TEST_F(GridSideFiles, KoordinaSetsPositionsAndLevelsOfTheCrossingsInRange) {
               "5 4 55.0 22.0 0.7 3.3\n"   // NoGridI + 1, NoGridJ + 1: accepted
               "6 1 66.0 1.0 9.0 9.0\n"    // NoGridI + 2: skipped
               "-1 1 1.0 1.0 9.0 9.0\n"    // negative: skipped
-              "3 2 31.0 11.0 0.5 3.4\n");
+              "3 2 31.0 11.0 0.5 3.4\n"
+              "4 3 6500000.0 -600000.0 -1e6 1e6\n");  // geo-referenced, levels at the plausible bound
   readKoordina();
 
   EXPECT_EQ(GridX[2][1], 21.5);
@@ -83,6 +84,9 @@ TEST_F(GridSideFiles, KoordinaSetsPositionsAndLevelsOfTheCrossingsInRange) {
   EXPECT_EQ(Grid2D[grid2d::initialBedLevel][2][1], 0.4);
   EXPECT_EQ(GridZ[5][4][1], 0.7);
   EXPECT_EQ(GridX[3][2], 31.0) << "lines after skipped ones are read";
+  EXPECT_EQ(GridX[4][3], 6500000.0);
+  EXPECT_EQ(GridZ[4][3][1], -1e6);
+  EXPECT_EQ(GridZ[4][3][NoGridK], 1e6);
   EXPECT_EQ(GridZ[1][1][1], 1.0);
   EXPECT_NE(log().find("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n"
                        "you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n"
@@ -274,7 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedLine{"BedroughLineWithoutItsValue", "bedrough", "B 2 1 0.3\nB 1 1\nB 3 2 0.4\n",
                     "Error in bedrough file: line 2 is short or damaged\n"},
         DamagedLine{"BedangleCutAtTheEnd", "bedangle", "3 2 45.0 30.0 0.5\n",
-                    "Error in bedangle file: line 1 is short or damaged\n"}),
+                    "Error in bedangle file: line 1 is short or damaged\n"},
+        DamagedLine{"KoordinaAbsurdLevels", "koordina", "2 1 21.5 6.5 0.4 3.2\n3 1 31.0 6.5 -1e300 1e300\n",
+                    "Error in koordina file: line 2 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"},
+        DamagedLine{"KoordinaWaterLevelJustBeyond", "koordina", "2 1 21.5 6.5 0.4 1000000.5\n",
+                    "Error in koordina file: line 1 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"},
+        DamagedLine{"KoordinaAbsurdPosition", "koordina", "2 1 2e8 6.5 0.4 3.2\n",
+                    "Error in koordina file: line 1 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"},
+        DamagedLine{"KoominAbsurdLevel", "koomin", "1 1 10.0 5.0 -2e6\n",
+                    "Error in koomin file: line 1 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridSideFiles, BedangleSetsDefaultsAndFileValuesPerBedCell) {

@@ -139,6 +139,16 @@ TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
   EXPECT_EQ(l[12], "M 20000.000000 0.000000 0 0 0 0 0.000000 0.000000 0.000000 0.000000");
 }
 
+TEST_F(Profiles, PointThatIsNotFiniteIsRefused) {
+  for (const char* text : {"M 3.1 1.1\nM nan 1.1\n", "M 3.1 1.1\nM 3.1 1e400\n"}) {
+    points(text);
+    OutputOption = 2;
+    EXPECT_EXIT(writeInterpolatedResults(0), ::testing::ExitedWithCode(-1 & 0xff), "") << text;
+    EXPECT_NE(log().find("Error in interpol file: M data set 2 holds a number that is not finite\n"), std::string::npos)
+        << text;
+  }
+}
+
 // The depth-integrated flow across a line across the flow is U times the
 // depth, 1.5 m2/s, whichever way the line is listed; along the flow it is 0.
 TEST_F(Profiles, DischargeAcrossThePolyline) {

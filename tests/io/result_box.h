@@ -19,17 +19,7 @@
 
 namespace quelm::test {
 
-inline BoxBlock resultBox() {
-  BoxBlock b;
-  b.nI = 3;
-  b.nJ = 2;
-  b.nK = 3;
-  b.dx = 2;
-  b.dy = 1;
-  b.dz = 0.5;
-  b.z0 = 10;
-  return b;
-}
+inline BoxBlock resultBox() { return restartBox(); }
 
 // Builds the box (or another block of three levels) into a new small model
 // of G 1 size gridI x gridJ x 4, so that its top level is the water surface,

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -166,7 +168,8 @@ TEST_F(ResultFile, MissingTextFileLetsTheRunGoOn) {
   EXPECT_NE(log().find("Warning: have not been able to open the file 'result' for reading "), std::string::npos);
 }
 
-// Damaged files: a number outside the grid or a binary file of another grid.
+// Damaged files: a number outside the grid or not finite, or a binary file of
+// another grid.
 TEST_F(ResultFile, LinesOutsideTheGridRefuseTheFile) {
   struct Case {
     const char* text;
@@ -178,11 +181,30 @@ TEST_F(ResultFile, LinesOutsideTheGridRefuseTheFile) {
       {"C 0 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 0 lies outside 1..18\n"},
       {"F 99999 1\n", -1, "lies outside 1.."},
       {"C 3 1 2 3\n", -1, "Error reading result file 'result': the line of cell 3 is incomplete\n"},
+      {"C 3 nan 0 0 0.01 0.001 0\n", -1, "Error reading result file 'result': a value of cell 3 is not a finite number\n"},
+      {"C 4 0 0 0 0.01 0.001 -inf\n", -1, "a value of cell 4 is not a finite number\n"},
+      {"C 5 1e400 0 0 0.01 0.001 0\n", -1, "a value of cell 5 is not a finite number\n"},
+      {"F 2 inf\n", -1, "Error reading result file 'result': the flux of surface 2 is not a finite number\n"},
+      {"F 3 -1e400\n", -1, "the flux of surface 3 is not a finite number\n"},
   };
   for (const Case& c : cases) {
     dir_.write("result", c.text);
     EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(c.code & 0xff), "") << c.text;
     EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
+  }
+}
+
+TEST_F(ResultFile, BinaryFileWithAValueThatIsNotFiniteIsRefused) {
+  OutputOption = 15;
+  writeResultFile(1);
+  const std::string good = dir_.read("resultb");
+  for (long at : {5L, 2L * (NoCells + 1) + 7, 6L * (NoCells + 1) + 3}) {
+    std::string bad = good;
+    const double nan = std::nan("");
+    std::memcpy(&bad[at * sizeof(double)], &nan, sizeof nan);
+    dir_.write("resultb", bad);
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-4 & 0xff), "") << at;
+    EXPECT_NE(log().find("is not a finite number\n"), std::string::npos) << at;
   }
 }
 
@@ -388,8 +410,19 @@ TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
   EXPECT_EQ(text.find("sediment sizes"), std::string::npos);
 }
 
-TEST_F(Bedres, PointsAndCellsOutsideTheGridOrShortLinesRefuseTheFile) {
+// The header line of the bedres file of the current grid with the given
+// maximum depth.
+std::string bedresHeader(const char* depth) {
+  char line[200];
+  std::snprintf(line, sizeof line, "K %d %d %d %d %d %s %d", NoGridI, NoGridJ, NoGridK, NoSizes, NoBedCells, depth,
+                NoCells);
+  return line;
+}
+
+TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheFile) {
   writeBedres();
+  std::deque<std::string> headers;  // keeps the texts the cases point to in place
+  auto header = [&](const char* depth) -> const std::string& { return headers.emplace_back(bedresHeader(depth)); };
   const std::vector<std::string> good = lines(dir_.read("bedres.t"));
   struct Case {
     int line;
@@ -405,6 +438,15 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridOrShortLinesRefuseTheFile) {
       {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged\n"},
       {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged\n"},
       {14, good.at(14).c_str(), "Error in reading bedres file: the line of bed cell 3 is short or damaged\n", 16},
+      {2, "1 1 0.0 nan 11 9 0", "Error in reading bedres file: a value of grid point (1, 1) is not a finite number\n"},
+      {2, "1 1 0.0 10 11 9 1e400", "a value of grid point (1, 1) is not a finite number\n"},
+      {2, "1 1 0.0 -1e300 1e300 9 0", "Error in reading bedres file: a level of grid point (1, 1) lies beyond 1e+06 m\n"},
+      {14, "1 1 inf 0.2 0.3 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number\n"},
+      {14, "1 1 0.1 0.2 0.3 1 nan 1 1", "a value of bed cell 1 is not a finite number\n"},
+      {1, header("nan").c_str(), "Error in reading bedres file: the maximum depth nan in the header line is not a depth"},
+      {1, header("-2.5").c_str(), "the maximum depth -2.5 in the header line is not a depth from 0 to 1e+06 m\n"},
+      {1, header("inf").c_str(), "the maximum depth inf in the header line is not a depth"},
+      {1, header("1e300").c_str(), "the maximum depth 1e+300 in the header line is not a depth"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = good;

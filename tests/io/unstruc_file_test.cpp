@@ -297,6 +297,15 @@ TEST_F(UnstrucFile, MapRowsMayEndWithCarriageReturns) {
   EXPECT_EQ(GridZ[1][1][NoGridK], 3.3);
 }
 
+// Where blocks are joined, two cells may name each other on sides that are
+// not opposite: the joined blocks' grid lines may turn.
+TEST_F(UnstrucFile, JoinedCellsMayNameEachOtherOnTurnedSides) {
+  const std::string text = fixture("unstruc_v3_2x1x1");
+  EXPECT_EQ(readText(withLine(text, 14, "2 3 6 5 8 9 12 11 7 8 9 2 10 11 1 0 0 0 0 0 ")), 0) << log();
+  EXPECT_EQ(Ccells[2], 1);
+  EXPECT_EQ(Ccelle[1], 2);
+}
+
 TEST_F(UnstrucFile, BlockOutsideTheGridStopsReading) {
   const std::string text = fixture("unstruc_v3_2x1x1");
   const int blockLine = 26;
@@ -497,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Version2SizesDiffer", V3, line(0, "2 2 11 1 1 1 1 12 4 2"), -1,
                 "Error: The two first integers on the G 1 data set in the control file\n"
                 "must be the same as when the unstruc file was created (G 1 4 2 ..).\n"},
-        BadFile{"G25ListsMoreBlocks", V3, [](const std::string& s) { return s; }, 1,
+        BadFile{"G25ListsMoreBlocks", V3, [](const std::string& s) { return s; }, -1,
                 "Error on first integer on G 25 data set in control file\n", [] { NoBlockGroupEntries = 2; }},
         BadFile{"IncompleteCellLine", V3, line(14, "2 3 6 5 8 9 x"), -1,
                 "Error reading the 'unstruc' file: read 1 complete cell lines, expected 2\n"},
@@ -542,9 +551,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"MapEntryNotANumber", V0, line(55, " x 0 0"), -1,
                 "an entry of row 1 of the column map cannot be read\n"},
         BadFile{"MapCellNegative", V0, line(55, " -1 0 0"), -1, "first cell -1 of column (1,1) lies outside 0..2\n"},
-        BadFile{"ColumnLineRepeated", V4, repeatLine(33), -1, "the file holds more data after its last record\n"},
-        BadFile{"TopCellLinksFormALoop", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 1 1 "), -1,
-                "the cells above cell 1 of column (1,1) form a loop\n"}),
+        // The repeated line shifts the columns after it: the first cells no longer match their columns.
+        BadFile{"ColumnLineRepeated", V4, repeatLine(33), -1, "is also the first cell of column"},
+        BadFile{"TopCellLinksBackDown", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 1 1 "), -1,
+                "cell 2 names cell 1 as its top neighbour, but cell 1 does not name cell 2 back\n"},
+        BadFile{"TopLinkNotReturned", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 0 0 "), -1,
+                "cell 1 names cell 2 as its top neighbour, but cell 2 does not name cell 1 back\n"},
+        BadFile{"CellIsItsOwnEastNeighbour", V3, line(13, "1 2 5 4 7 8 11 10 1 2 3 4 5 6 0 1 0 0 0 0 "), -1,
+                "cell 1 is its own east neighbour\n"},
+        BadFile{"CellIsItsOwnBottomNeighbour", V0, line(13, "1 2 4 3 5 6 8 7 1 2 3 4 5 6 0 0 0 0 1 2 "), -1,
+                "cell 1 is its own bottom neighbour\n"},
+        BadFile{"EastLinkNotReturned", V3, line(14, "2 3 6 5 8 9 12 11 7 8 9 2 10 11 0 0 0 0 0 0 "), -1,
+                "cell 1 names cell 2 as its east neighbour, but cell 2 does not name cell 1 back\n"},
+        BadFile{"TurnedLinkWithoutJoinedBlocks", V3,
+                [](const std::string& s) {
+                  return withLine(withLine(s, 14, "2 3 6 5 8 9 12 11 7 8 9 2 10 11 1 0 0 0 0 0 "), 0,
+                                  "3 2 11 1 0 1 1 12");
+                },
+                -1, "cell 1 names cell 2 as its east neighbour, but cell 2 does not name cell 1 back\n"},
+        BadFile{"ColumnFirstCellIsATopCell", V0, line(55, " 2 0 0"), -1,
+                "first cell 2 of column (1,1) is not a bottom cell: cell 1 lies below it\n"},
+        BadFile{"MapFirstCellInTwoColumns", V0, line(55, " 1 1 0"), -1,
+                "first cell 1 of column (1,2) is also the first cell of column (1,1)\n"},
+        BadFile{"ColumnLinesFirstCellInTwoColumns", V3, line(66, "1 0.800000 3.000000 20.000000 5.000000"), -1,
+                "first cell 1 of column (2,1) is also the first cell of column (1,1)\n"},
+        BadFile{"PointNotFinite", V3, line(1, "nan 0.0 1.0"), -1,
+                "point 1 lies at x nan, y 0, level 1: beyond 1e+08 m in x or y or 1e+06 m in level\n"},
+        BadFile{"PointAbsurdLevel", V3, line(2, "10.0 0.0 -1e300"), -1,
+                "point 2 lies at x 10, y 0, level -1e+300: beyond 1e+08 m in x or y or 1e+06 m in level\n"},
+        BadFile{"ColumnLineNotFinite", V3, line(61, "0 inf 3.0 0.0 0.0"), -1,
+                "a value of the column lines of block 1 is not a finite number\n"},
+        BadFile{"ColumnLineAbsurdLevels", V3, line(62, "0 -1e300 1e300 0.0 5.0"), -1,
+                "column (0,1) of block 1 lies at x 0, y 5, levels -1e+300 and 1e+300: beyond"},
+        BadFile{"GroupDischargeNotFinite", V3, line(29, "1 0 0 1 151 1 2 nan 0.0"), -1,
+                "a value of discharge group 1 is not a finite number\n"},
+        BadFile{"NestedWeightNotFinite", V3, line(68, "2 1e400 1.0 0.0 0.0"), -1,
+                "a value of nested-block record 1 is not a finite number\n"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -424,15 +424,30 @@ TEST_F(AllocationShort, OneLevelArrayFailsWithoutMessage) {
   InDir in(dir);
   setControlDefaults();
   resetArrayPointers();
-  MaxCeller = 1000000000;  // 4 GB for the first cell array
+  MaxCeller = 1000000;  // 4 MB for the first cell array, about 1 GB in all
   EXPECT_EXIT(
       {
-        limitAddressSpace(256L << 20);
+        limitAddressSpace(1L << 20);
         double result = allocateUnstructuredArrays();
         std::exit(result == -1 && !Csurfs.allocated() ? 3 : 4);
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(dir.read("rezizo.mpi1"), "");
+}
+
+// Capacities that ask for more than the machine's memory are refused before
+// any array is obtained, whatever the address space allows.
+TEST(AllocationBeyondMemory, IsRefusedBeforeAnyArrayWithAMessage) {
+  CaseDir dir("allocation-beyond-memory");
+  InDir in(dir);
+  setControlDefaults();
+  resetArrayPointers();
+  MaxCeller = 2000000000;
+  MaxFlater = 2000000000;
+  EXPECT_EQ(allocateUnstructuredArrays(), -1);
+  EXPECT_FALSE(Csurfs.allocated());
+  EXPECT_EQ(dir.read("rezizo.mpi1").rfind("The unstructured arrays ask for ", 0), 0u) << dir.read("rezizo.mpi1");
+  resetArrayPointers();
 }
 
 TEST_F(AllocationShort, TableFailureReportsWhatWasObtained) {
@@ -442,10 +457,10 @@ TEST_F(AllocationShort, TableFailureReportsWhatWasObtained) {
   resetArrayPointers();
   MaxCeller = 200000;
   MultiNeighbourFlag = 1;
-  NoGridK = 997;  // the first neighbour list needs 800 MB
+  NoGridK = 97;  // the first neighbour list needs 78 MB, the model about 1 GB
   EXPECT_EXIT(
       {
-        limitAddressSpace(256L << 20);
+        limitAddressSpace(64L << 20);
         double result = allocateUnstructuredArrays();
         bool keptBefore = Ctrekant.allocated() && CcellnNo.allocated();
         bool noneAfter = !CcelleList.allocated() && !CawList.allocated() && !Cdxdi.allocated();

@@ -156,10 +156,10 @@ TEST(StructuredAllocationDeath, TooManyLevelsEndsWithMinus2) {
 }
 
 // A grid that cannot be addressed is refused before memory is asked for.
-TEST_F(StructuredAllocation, UnaddressableGridIsOutOfMemory) {
+TEST_F(StructuredAllocation, UnaddressableGridIsRefusedBeforeAllocating) {
   NoGridI = NoGridJ = 1 << 30;
   EXPECT_EQ(allocateStructuredArrays(), -1);
-  EXPECT_EQ(dir_.read("rezizo.mpi1"), "Allocated 0.000000 Mbyte when out of memory\n");
+  EXPECT_EQ(dir_.read("rezizo.mpi1").rfind("The structured arrays ask for ", 0), 0u) << dir_.read("rezizo.mpi1");
   EXPECT_FALSE(GridX.allocated());
 }
 

@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/state.h"
 #include "model/structured_arrays.h"
 
 namespace quelm::test {
@@ -129,6 +130,45 @@ bool buildBox(const BoxBlock& b) {
   r.lastSurface = NoSurface;
   r.firstPoint = firstPoint;
   r.lastPoint = NoPoints;
+  return true;
+}
+
+BoxBlock restartBox() {
+  BoxBlock b;
+  b.nI = 3;
+  b.nJ = 2;
+  b.nK = 3;
+  b.dx = 2;
+  b.dy = 1;
+  b.dz = 0.5;
+  b.z0 = 10;
+  return b;
+}
+
+bool buildRestartBox(int gridI, int gridJ) {
+  SmallModel m;
+  m.gridI = gridI;
+  m.gridJ = gridJ;
+  m.gridK = 4;
+  allocateSmallModel(m);
+  pointbed.reset();
+  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+  return placeRestartBox();
+}
+
+bool placeRestartBox() {
+  const BoxBlock b = restartBox();
+  if (!buildBox(b)) return false;
+  Blocks[1].uniformLevels = b.nK;
+  Blocks[1].uniformThickness = b.nK * b.dz;
+  Blocks[1].uniformTop = b.z0 + b.nK * b.dz;
+  metric();
+  setComputationRange();
+  NoCells3D = NoCells;
+  NoSurface3D = NoSurface;
+  NoBlocks3D = NoBlocks;
+  NoConnections3D = NoConnSurfaces3D = 0;
+  updateGridIndexes();
   return true;
 }
 

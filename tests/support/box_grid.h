@@ -48,4 +48,17 @@ void buildBoxCell(const BoxBlock& b, int i, int j, int k);
 // surface and point ranges. Returns false when the capacities are too small.
 bool buildBox(const BoxBlock& b);
 
+// The box of the restart tests: one block of 3 x 2 columns of 3 cells, 2 m
+// by 1 m by 0.5 m, bed at z = 10, water surface at z = 11.5.
+BoxBlock restartBox();
+
+// Builds the restart box into a new small model of G 1 size gridI x gridJ x
+// 4, so that its top level is the water surface, computes its geometry and
+// numbers its columns as bed cells. The block's uniform levels let the grid
+// generator rebuild the same grid. False when the box does not fit.
+bool buildRestartBox(int gridI = 12, int gridJ = 12);
+
+// The same box in a model already allocated, with G 1 4 levels and no cells.
+bool placeRestartBox();
+
 }  // namespace quelm::test

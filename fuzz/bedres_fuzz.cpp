@@ -1,0 +1,23 @@
+// Letter R with a bedres file: the bed levels, the grid regenerated from
+// them, the bed cells, then the result file (absent here). The restart box
+// is placed anew for each input, as the reader rebuilds the grid.
+#include "fuzz/fuzz_support.h"
+#include "io/io.h"
+#include "model/params.h"
+#include "support/box_grid.h"
+
+namespace {
+
+void fourLevels(uint8_t) { quelm::NoGridK = 4; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quelm;
+  fuzz::startInput();
+  fuzz::freshModel(size, fourLevels);
+  if (!test::placeRestartBox()) return 0;
+  fuzz::writeFile("bedres", data, size);
+  fuzz::runToStop([] { readres(); });
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The time-series reader of a transient run. The first byte of an input sets
+// the control values that decide which numbers the records hold: sediment
+// inflow (F 37) with one to four sizes and an inflow group, wind, a
+// reference cell, irradiance and air temperature, concentrations of M data
+// sets.
+#include "fuzz/fuzz_support.h"
+#include "io/io.h"
+#include "model/params.h"
+#include "model/records.h"
+
+namespace {
+
+void configure(uint8_t o) {
+  using namespace quelm;
+  TimeStep = 1;  // transient: the series exists
+  FlagTSC = o & 1;
+  NoSizes = 1 + ((o >> 1) & 3);
+  if (o & 8) Wind[0] = 1;
+  if (o & 16) SurfaceRefCell = 1;
+  if (o & 32) {
+    NoWQProcesses = 2;
+    WQProcess[0].code = 42;
+    WQProcess[1].code = 1060;
+  }
+  if (o & 64) NoGroupInflowConc = 2;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quelm;
+  fuzz::startInput();
+  const fuzz::Split in = fuzz::splitOptions(data, size);
+  fuzz::freshModel(size, configure, in.options);
+  const bool inflowGroup = in.options & 128;
+  DischargeGroups[1].groupKind = inflowGroup ? 1 : 0;
+  DischargeGroups[1].surfaceCount = inflowGroup ? 1 : 0;
+  fuzz::writeFile("timei", in.data, in.size);
+  fuzz::runToStop([] { readTimei(); });
+  return 0;
+}
