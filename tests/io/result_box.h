@@ -21,29 +21,10 @@ namespace quelm::test {
 
 inline BoxBlock resultBox() { return restartBox(); }
 
-// Builds the box (or another block of three levels) into a new small model
-// of G 1 size gridI x gridJ x 4, so that its top level is the water surface,
-// computes its geometry and numbers its columns as bed cells. The block's
-// uniform levels let the grid generator rebuild the same grid.
+// Builds the restart box (or another block of three levels) into a new
+// small model of G 1 size gridI x gridJ x 4.
 inline void buildResultBox(int gridI = 12, int gridJ = 12, const BoxBlock& b = resultBox()) {
-  SmallModel m;
-  m.gridI = gridI;
-  m.gridJ = gridJ;
-  m.gridK = 4;
-  allocateSmallModel(m);
-  pointbed.reset();
-  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-  ASSERT_TRUE(buildBox(b));
-  Blocks[1].uniformLevels = b.nK;
-  Blocks[1].uniformThickness = b.nK * b.dz;
-  Blocks[1].uniformTop = b.z0 + b.nK * b.dz;
-  metric();
-  setComputationRange();
-  NoCells3D = NoCells;
-  NoSurface3D = NoSurface;
-  NoBlocks3D = NoBlocks;
-  NoConnections3D = NoConnSurfaces3D = 0;
-  updateGridIndexes();
+  ASSERT_TRUE(buildRestartBox(gridI, gridJ, b));
 }
 
 // A flow field with many significant digits, different in every cell,

@@ -145,7 +145,7 @@ BoxBlock restartBox() {
   return b;
 }
 
-bool buildRestartBox(int gridI, int gridJ) {
+bool buildRestartBox(int gridI, int gridJ, const BoxBlock& b) {
   SmallModel m;
   m.gridI = gridI;
   m.gridJ = gridJ;
@@ -153,11 +153,10 @@ bool buildRestartBox(int gridI, int gridJ) {
   allocateSmallModel(m);
   pointbed.reset();
   pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-  return placeRestartBox();
+  return placeRestartBox(b);
 }
 
-bool placeRestartBox() {
-  const BoxBlock b = restartBox();
+bool placeRestartBox(const BoxBlock& b) {
   if (!buildBox(b)) return false;
   Blocks[1].uniformLevels = b.nK;
   Blocks[1].uniformThickness = b.nK * b.dz;

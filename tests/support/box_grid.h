@@ -55,10 +55,11 @@ BoxBlock restartBox();
 // Builds the restart box into a new small model of G 1 size gridI x gridJ x
 // 4, so that its top level is the water surface, computes its geometry and
 // numbers its columns as bed cells. The block's uniform levels let the grid
-// generator rebuild the same grid. False when the box does not fit.
-bool buildRestartBox(int gridI = 12, int gridJ = 12);
+// generator rebuild the same grid. False when the box does not fit. Another
+// block of three levels may take the restart box's place.
+bool buildRestartBox(int gridI = 12, int gridJ = 12, const BoxBlock& b = restartBox());
 
 // The same box in a model already allocated, with G 1 4 levels and no cells.
-bool placeRestartBox();
+bool placeRestartBox(const BoxBlock& b = restartBox());
 
 }  // namespace quelm::test
