@@ -16,24 +16,15 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/text_lines.h"
 
 namespace quelm {
 namespace {
 
 using test::CaseDir;
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string join(const std::vector<std::string>& l) {
-  std::string t;
-  for (const std::string& s : l) t += s + "\n";
-  return t;
-}
+std::vector<std::string> lines(const std::string& text) { return test::textLines(text); }
+std::string join(const std::vector<std::string>& l) { return test::joinLines(l); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/text_lines.h"
 
 namespace quelm {
 namespace {
@@ -45,18 +46,8 @@ void clearFlow() {
   Fflux.fill(0);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string join(const std::vector<std::string>& l) {
-  std::string t;
-  for (const std::string& s : l) t += s + "\n";
-  return t;
-}
+std::vector<std::string> lines(const std::string& text) { return test::textLines(text); }
+std::string join(const std::vector<std::string>& l) { return test::joinLines(l); }
 
 class ResultFile : public test::InCaseDir {
  protected:

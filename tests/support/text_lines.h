@@ -15,6 +15,13 @@ inline std::vector<std::string> textLines(const std::string& text) {
   return out;
 }
 
+// The lines joined again, each ended by a line feed.
+inline std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 // The blank-separated words of a line.
 inline std::vector<std::string> lineWords(const std::string& line) {
   std::vector<std::string> out;
