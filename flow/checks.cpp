@@ -158,7 +158,7 @@ void writePressureCorrectionDebug() {
     logWrite("Neigbours+l invAp: lwsentb: %lf %lf %lf %lf %lf %lf %lf\n", CinvAp[l], CinvAp[Ccellw[l]],
              CinvAp[Ccells[l]], CinvAp[Ccelle[l]], CinvAp[Ccelln[l]], CinvAp[Ccellt[l]], CinvAp[Ccellb[l]]);
     // A one-time dump: the next convergence check stops the run.
-    if (F183Int1 == 1) F183Int1 = 99;
+    if (PressureDebugDump == kPressureDebugOnce) PressureDebugDump = kPressureDebugStop;
   }
 }
 

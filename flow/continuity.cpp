@@ -191,10 +191,10 @@ void areaSplit(const DischargeGroup& d, double q, bool coarse) {
   });
 }
 
-// Rule 7: the part F252Real1 of the discharge by the outflow velocity of
+// Rule 7: the part OutflowVelocityWeight of the discharge by the outflow velocity of
 // each surface's cell, the rest by area.
 void mixedOutflow(const DischargeGroup& d, double q) {
-  const double w = F252Real1;
+  const double w = OutflowVelocityWeight;
   const auto outflow = [](int s, int c) {
     return std::max(0.0, -(U[c] * Fareax[s] + V[c] * Fareay[s] + 1e-20) * Fsign[s]);
   };
@@ -213,9 +213,9 @@ void addGroupsFinestLevel() {
     if (listedSurfaces(d) == 0) continue;
     const bool inflow = isInflow(d);
     const double q = GroupDischarge[g];
-    if (!inflow && outflowSurfaces && F180Int1 == 3)
+    if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByCellVelocity)
       cellVelocityOutflow(d);
-    else if (!inflow && outflowSurfaces && F180Int1 == 1)
+    else if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByDepth)
       depthScaledOutflow(d);
     else if (inflow && InflowProfileOption > 0 && q > 0)
       logarithmicInflow(d, q);
@@ -304,13 +304,13 @@ void surfaceUpdateStorage() {
 // Storage terms of a transient free surface on Cap (F 284); option 2 adds
 // nothing.
 void storageOnCap() {
-  if (F284Int1 < 1 || F284Int1 > 3 || FreeSurfaceOption <= 0 || !isTransient()) return;
+  if (BedCellStorage < kStorageByColumn || BedCellStorage > kStorageByCell || FreeSurfaceOption <= 0 || !isTransient()) return;
   for (int b = 1, n = bedCellCount(); b <= n; ++b) {
     if (!isCell(Bcellt[b])) continue;
-    if (F284Int1 == 1 && Bnocells[b] > 0) {
+    if (BedCellStorage == kStorageByColumn && Bnocells[b] > 0) {
       const double q = Barea[b] * RelaxPres * InnerIterMax / (Bnocells[b] * kGravity * TimeStep);
       forCellAndAbove(Bcellt[b], [q](int c) { Cap[c] += q; });
-    } else if (F284Int1 == 3) {
+    } else if (BedCellStorage == kStorageByCell) {
       const double area2 = Barea[b] * Barea[b];
       forCellAndAbove(Bcellt[b], [area2](int c) { Cap[c] += CinvAp[c] * area2 * kWaterDensity; });
     }
@@ -356,13 +356,13 @@ void sumColumnsIntoLayer() {
 // --- Hydrostatic outflow cells ---------------------------------------------------
 
 void hydrostaticOutflowCells() {
-  if (GravityOption <= 0 || (F234Int1 != 1 && F234Int1 != 2)) return;
+  if (GravityOption <= 0 || (HydrostaticOutflow != kOutflowHydrostaticPressure && HydrostaticOutflow != kOutflowSourceCleared)) return;
   for (int g = 1; g <= kGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (isInflow(d)) continue;
     forGroupSurfaces(d, [](long, int, int c) {
       Csource[c] = 0;
-      if (F234Int1 != 1) return;
+      if (HydrostaticOutflow != kOutflowHydrostaticPressure) return;
       double above = 0;
       forCellAndAbove(Ccellt[c], [&above](int a) { above += Ckdist[a]; });
       Pres[c] = (Ckdist[c] + 2 * above) * kGravity * kWaterDensity;

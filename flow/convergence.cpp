@@ -206,7 +206,7 @@ int checkConvergence(int innerIter) {
     return 1;
   }
 
-  if (F183Int1 == 99) {
+  if (PressureDebugDump == kPressureDebugStop) {
     setStatusText("Stopped for debug info    ");
     writeResults();
     WaterFlowFlag = 0;

@@ -47,7 +47,7 @@ Variant chooseVariant() {
   } else if (TriangleVariant == kTriangleFluxDoubling) {
     v.triangularDoubling = true;
     v.timeWeighting = v.bottomZeroing = false;
-  } else if ((FluxScheme == 0 && F69Int6 == 0) || FluxScheme == 1) {
+  } else if ((FluxScheme == 0 && DensityCorrectedFlux == 0) || FluxScheme == 1) {
   } else if (FluxScheme == 2) {
     v.heightTest = true;
   } else if (FluxScheme == 3 || FluxScheme == 4) {
@@ -67,7 +67,7 @@ Variant chooseVariant() {
     v.halfWeights = true;
     v.timeWeighting = v.bottomZeroing = false;
     v.limit = Limit::TriangularCells;
-  } else if (F69Int6 > 0) {  // FluxScheme 0 or above 8
+  } else if (DensityCorrectedFlux > 0) {  // FluxScheme 0 or above 8
     v.differences = Differences::OneSidedSecond;
     v.density = true;
   } else {
@@ -232,11 +232,11 @@ void checkSurfaceRange(const char* what, int first, int last) {
     stopRun(-1, "%s: surfaces %d to %d lie outside the surface arrays (1 to %ld)\n", what, first, last, capacity);
 }
 
-bool rangePasses() { return F203Int1 == 4 || FreeSurfaceOption == 50 || F226Int1 == 1; }
+bool rangePasses() { return BlockedFaceLimit == kFlatCellFluxLimit || FreeSurfaceOption == 50 || WaterSurfaceFluxPass == 1; }
 
 void rangePassesOn(int first, int last) {
-  if (F203Int1 == 4) limitFlatCells(first, last);
-  if (FreeSurfaceOption == 50 || F226Int1 == 1) waterSurfaceFluxes(first, last);
+  if (BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
+  if (FreeSurfaceOption == 50 || WaterSurfaceFluxPass == 1) waterSurfaceFluxes(first, last);
 }
 
 // Runs body(lo, hi) on NoThreads parts of first..last side by side.

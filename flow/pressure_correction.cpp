@@ -33,9 +33,9 @@ void store(int s, double a) {
 }
 
 // The surfaces first..last; a side surface of a thin cell gets at least 0.05
-// x the summed horizontal areas of its two cells when F184Int1 is 1.
+// x the summed horizontal areas of its two cells when BoundedCorrectionArea is 1.
 void computePressureCorrectionCoefficientsParDefault(int first, int last) {
-  const bool bounded = F184Int1 == 1;
+  const bool bounded = BoundedCorrectionArea == 1;
 #pragma omp parallel for schedule(static) if (MultiNeighbourFlag == 0)
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];

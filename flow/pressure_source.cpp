@@ -217,7 +217,7 @@ void addPressureGradientSourceFast() {
   for (int c = FirstCell; c <= LastCell; ++c) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
     Differences d;
-    if (F69Int5 == 0) {
+    if (BoundaryPressureGradientOrder == 0) {
       d.dI = firstOrder(pressure, c, w, e);
       d.dJ = firstOrder(pressure, c, s, n);
     } else {

@@ -43,7 +43,7 @@ double columnSurfaceStiffness(int c) {
   const int b = bottomOfColumn(c);
   const double depth = Bdepth[Cbed[b]];
   double r = depth > 0 ? 2.0 * Fareaz[Csurfb[b]] / (depth * TimeStep * kSpecificWeight) : 0;
-  if (F296Int1 == 3) r *= InnerIterMax * SurfaceMethodInterval;
+  if (SurfaceStorageSource == kStorageDepthTermPerIteration) r *= InnerIterMax * SurfaceMethodInterval;
   return r;
 }
 
@@ -65,11 +65,11 @@ void pressureCentre(int c) {
     Cab[c] = Ckdist[c] * 1e20 / (Ckdist[b] + 2.0 * Ckdist[c]);
   }
   if (FreeSurfaceOption > 0) {
-    if (F296Int1 == 1) {
+    if (SurfaceStorageSource == kStorageHalvedSource) {
       Csource[c] *= 0.5;
-    } else if ((F296Int1 == 2 || F296Int1 == 3) && FreeSurfaceOption > 1 && Bdepth.allocated() && isTransient()) {
+    } else if ((SurfaceStorageSource == kStorageDepthTerm || SurfaceStorageSource == kStorageDepthTermPerIteration) && FreeSurfaceOption > 1 && Bdepth.allocated() && isTransient()) {
       Cap[c] += Ckdist[c] * columnSurfaceStiffness(c);
-    } else if (F296Int1 == 4) {
+    } else if (SurfaceStorageSource == kStorageVariant4) {
       if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / Relax[4];
     }
   }
@@ -212,8 +212,8 @@ int pressureCorrectionStep(int f, double previousLargest) {
   if (TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated()) smoothTriangularCorrections();
   if (BlockCouplingMode == 3) exchangeBoundaryPressure();
   bugtrapRule(f);
-  if (F183Int1 > 0 && F183Int1 <= 99) writePressureCorrectionDebug();
-  if (GravityOption == 0 && F183Int1 == 0 && NoCells >= 1) {
+  if (pressureDebugDumpOn()) writePressureCorrectionDebug();
+  if (GravityOption == 0 && PressureDebugDump == kPressureDebugOff && NoCells >= 1) {
     const double shift = Cf[NoCells] + 0.001;
     for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
   }

@@ -37,12 +37,12 @@ bool thinEdgeCell(int c) {
 enum class FluxRule { plain, belowSurface, notThin, notThinWide, all, faded, none };
 
 FluxRule fluxRule() {
-  switch (F157Int1) {
+  switch (VelocityCorrectionVariant) {
     case 0: case 4: case 5: case 7: case 8: case 9: case 11: return FluxRule::plain;
     default: break;
   }
   if (FreeSurfaceOption == 11) return FluxRule::belowSurface;
-  switch (F157Int1) {
+  switch (VelocityCorrectionVariant) {
     case 1: return FluxRule::notThin;
     case 2: return FluxRule::notThinWide;
     case 3: return FluxRule::all;
@@ -221,15 +221,15 @@ void adjustEdgePressures() {
       Pres[p] = std::min(Pres[p], Pres[n] + limit);
     }
   }
-  if (F203Int1 >= 1 && F203Int1 <= 3) {
+  if (BlockedFaceLimit >= kBlockedFaceFixedRatio && BlockedFaceLimit <= kBlockedFaceFlatCells) {
     for (int s = std::max(FirstSurface, 1); s <= std::min(LastSurface, NoSurface); ++s) {
       const int c1 = Fcell1[s], c2 = Fcell2[s];
       if (!isCell(c1) || !isCell(c2) || (Ftype1[s] != 6 && Ftype2[s] != 6)) continue;
       const double s1 = std::sqrt(U[c1] * U[c1] + V[c1] * V[c1]);
       const double s2 = std::sqrt(U[c2] * U[c2] + V[c2] * V[c2]);
       double c = 0.1;
-      if (F203Int1 == 2) c = Ckdist[c1] / Cidist[c1];
-      if (F203Int1 == 3) {
+      if (BlockedFaceLimit == kBlockedFaceCellRatio) c = Ckdist[c1] / Cidist[c1];
+      if (BlockedFaceLimit == kBlockedFaceFlatCells) {
         c = (Ckdist[c1] + Ckdist[c2]) / (Cidist[c1] + Cidist[c2] + Cjdist[c1] + Cjdist[c2]);
         if (c >= 0.01) continue;
       }

@@ -187,7 +187,7 @@ void addCoriolisForce() {
   if (Equation != 1 && Equation != 2) return;
   const double f = CoriolisParameter;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const double D = F80Real2 * std::sqrt(2 * Ckdist[c] * Cvol[c]);
+    const double D = CoriolisDamping * std::sqrt(2 * Ckdist[c] * Cvol[c]);
     const double t = 1000 * f * (Equation == 1 ? V[c] : U[c]);
     if (Equation == 1)
       Csource[c] += Cvol[c] * t;

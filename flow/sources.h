@@ -65,7 +65,7 @@ void addPressureGradientSource(int first, int last);
 
 // The same for FirstCell..LastCell into the source rows 0, 1 and 2 (U, V, W)
 // of the coupled solver, with first-order differences, or second-order
-// one-sided ones at boundaries when F69Int5 is set.
+// one-sided ones at boundaries when BoundaryPressureGradientOrder is set.
 void addPressureGradientSourceFast();
 
 // --- Source terms ---------------------------------------------------------------

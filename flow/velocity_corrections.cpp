@@ -236,9 +236,9 @@ void correctVariant(int p, int variant) {
 void correctCellVelocities(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, NoCells);
-  if (BedFaceCorrection == kBedFaceCorrected && F157Int1 == 0) {
+  if (BedFaceCorrection == kBedFaceCorrected && VelocityCorrectionVariant == kCorrectionStandard) {
     for (int p = first; p <= last; ++p) correctStandard(p, true);
-  } else if (F157Int1 == 50) {
+  } else if (VelocityCorrectionVariant == kCorrectionNotTriangular) {
     const bool triangles = Ctrekant.allocated();
     for (int p = first; p <= last; ++p)
       if (!triangles || Ctrekant[p] == 0) correctStandard(p, true);
@@ -252,10 +252,10 @@ void correctCellVelocities(int first, int last) {
       const double f = bed / projected > 1.1 ? 0.5 / (Cvol[p] * SteepBedCorrDivisor) : a.f;
       apply(p, standard(p, standardDifferences(p, neighboursOf(p, false)), f, a.ax, a.ay, a.az), true);
     }
-  } else if (BedFaceCorrection != kBedFaceVariant && F157Int1 == 0) {
+  } else if (BedFaceCorrection != kBedFaceVariant && VelocityCorrectionVariant == kCorrectionStandard) {
     for (int p = first; p <= last; ++p) correctStandard(p, false);
   } else {
-    for (int p = first; p <= last; ++p) correctVariant(p, F157Int1);
+    for (int p = first; p <= last; ++p) correctVariant(p, VelocityCorrectionVariant);
   }
 }
 

@@ -252,7 +252,7 @@ void multiNeighbourSurfaces() {
 // --- Step 5: sloping side faces ---------------------------------------------
 
 void slopingSideFaces() {
-  if (F230Int1 != 1) return;
+  if (SteepSurfacePass != 1) return;
   for (int f = 1; f <= NoSurface; ++f) {
     const int c1 = Fcell1[f], c2 = Fcell2[f];
     if (FvecZ[f] >= 0.01 || !isCell(c1) || !isCell(c2)) continue;
@@ -333,7 +333,7 @@ void processInterfaceFaces() {
 // --- Step 9: closing small surfaces ---------------------------------------------
 
 void closeSmallSurfaces() {
-  if (F159Int5 != 5) return;
+  if (CornerLevelRule != kSmallSurfacesClosed) return;
   Vec1<int>* side[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
   for (int f = 1; f <= NoSurface; ++f) {
     const int c1 = Fcell1[f], c2 = Fcell2[f];

@@ -142,7 +142,7 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
     const double bed = GridZ[i][j][1];
     if (z > bed) {
       logWrite(words.aboveBed, i, j);
-      if (F249Int1 == 0) {
+      if (NonErodibleLevelLowered == 0) {
         logWrite(words.lowering, z, bed);
         z = bed;
       }

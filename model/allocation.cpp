@@ -157,7 +157,7 @@ void everyArray(Action& a) {
   a.ones(FreeSurfaceOption == 50 || BedChangeContinuity > 0, bedCells, Bsurfchange);
   a.ones(GroundwaterOption > 0, bedCells, Bwlinit);
   a.ones(BedAngleFileFlag > 0, bedCells, BSlopeCotNeg, BSlopeCotPos, BMinSlopeFactor, BSandSlideSlope);
-  a.ones(F277Int1 > 0, bedCells, BlayerDefect);
+  a.ones(BedLayerDefectKept > 0, bedCells, BlayerDefect);
   a.table3(true, layers, sizes, bedCells, BSedDistrib);
   a.tables(layeredBed, layers, bedCells, BSolidFraction);
   a.tables(true, sizes, bedCells, Bconc, BexchangeCoef, BErosionFlux);

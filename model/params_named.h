@@ -54,4 +54,176 @@ enum BedFaceCorrectionCode : int {
 // reverses next to the wall.
 inline int& ReversedFlowWallDistance = F312Int1;
 
+// F 69, fifth integer: not 0 gives the coupled solver's pressure gradient
+// second-order one-sided differences at boundaries.
+inline int& BoundaryPressureGradientOrder = F69Int5;
+
+// F 69, sixth integer: above 0 with FluxScheme 0 or above 8 the face fluxes
+// take the density-corrected variant.
+inline int& DensityCorrectedFlux = F69Int6;
+
+// F 80, second real: factor of the Coriolis damping term in the centre
+// coefficient.
+inline double& CoriolisDamping = F80Real2;
+
+// F 157: which face fluxes and cell velocities the SIMPLE corrections change
+// (0 all of them the standard way; the other values are variants).
+inline int& VelocityCorrectionVariant = F157Int1;
+enum VelocityCorrectionCode : int {
+  kCorrectionStandard = 0,
+  kCorrectionNotThin = 1,        // surfaces of which neither cell is a thin edge cell
+  kCorrectionNotThinWide = 2,    // as 1, and both bottom cells have several horizontal neighbours
+  kCorrectionAll = 3,
+  kCorrectionFaded = 6,
+  kCorrectionNotTriangular = 50, // cell velocities of the triangular cells left alone
+};
+
+// F 159: the wet/dry corrections of the grid generator, five switches.
+// First: 1 runs 30 fixed sweeps removing isolated columns and keeps the first
+// and last i columns of a block out of every removal step.
+inline int& FixedColumnSweeps = F159Int1;
+// Second: the dry-line passes (2, 3, 11, 12), the deepening of shallow
+// connections (1, 4 to 8) and the cut across dry faces of the F 64 8-family
+// (9, 10).
+inline int& DryLineVariant = F159Int2;
+enum DryLineVariantCode : int {
+  kDryLinesOpened = 2,              // dry lines between wet lines opened
+  kDryLinesOpenedCrossingDried = 3, // and pairs whose surface crosses the bed dried
+  kDryCutBelowDryDepth = 9,         // faces cut where both lines are shallower than DryDepth
+  kDryCutBelowBed = 10,             // faces cut where both lines are dry
+  kDryLinesOpenedWallsOpened = 11,  // dry lines and gaps in thin dry walls opened
+  kDryWallsOpened = 12,             // gaps in thin dry walls opened
+};
+// Third: 1 clips columns that stand out of their surroundings.
+inline int& StandingColumnClip = F159Int3;
+// Fourth: 1 repeats the removal until the cell count settles, 2 runs the
+// boundary-line pass of the dry-line correction.
+inline int& ColumnSettling = F159Int4;
+enum ColumnSettlingCode : int {
+  kSettlingSweeps = 1,
+  kBoundaryLinePass = 2,
+};
+// Fifth: the corner levels of the F 64 8-family (1 to 5), with extra passes:
+// 1 a minimum depth at the wet corners of every wet column, 3 the marking of
+// steep slopes, 5 the closing of small surfaces in the metric.
+inline int& CornerLevelRule = F159Int5;
+enum CornerLevelRuleCode : int {
+  kWetCornerMinimumDepth = 1,
+  kSteepSlopesMarked = 3,
+  kCornersLowered = 4,
+  kSmallSurfacesClosed = 5,
+};
+
+// F 165: not 0 numbers the cells of a block with the j rows descending.
+inline int& CellsNumberedDownwards = F165Int1;
+
+// F 180: how the continuity source spreads the discharge of an outflow group
+// when the free-surface method lets the outflow surfaces move.
+inline int& OutflowGroupSpread = F180Int1;
+enum OutflowGroupSpreadCode : int {
+  kOutflowByDepth = 1,         // shares scaled by the cell depths
+  kOutflowByCellVelocity = 3,  // shares from the cell velocities
+};
+
+// F 183: 1..99 dump the pressure-correction coefficients to the log after
+// each solve (1 once, then 99, which stops the run at the next convergence
+// check); any value but 0 keeps the pressure correction from being shifted to
+// the reference cell; 2 also keeps single wet grid lines wet.
+inline int& PressureDebugDump = F183Int1;
+enum PressureDebugDumpCode : int {
+  kPressureDebugOff = 0,
+  kPressureDebugOnce = 1,
+  kPressureDebugSingleWetLinesKept = 2,
+  kPressureDebugStop = 99,
+};
+inline bool pressureDebugDumpOn() { return PressureDebugDump > 0 && PressureDebugDump <= kPressureDebugStop; }
+
+// F 184: 1 bounds the face area of the pressure-correction coefficients from
+// below by 0.05 x the summed vertical areas of the two cells.
+inline int& BoundedCorrectionArea = F184Int1;
+
+// F 185: 1 fixes the wall-cell values through a large source; the real is
+// the divisor of the surface epsilon.
+inline int& WallCellValuesFixed = F185Int1;
+inline double& SurfaceEpsilonDivisor = F185Real1;
+
+// F 203: 1, 2 and 3 limit the pressure at faces next to blocked-out cells
+// (three limits); 4 limits the fluxes on horizontal surfaces of flat cells.
+inline int& BlockedFaceLimit = F203Int1;
+enum BlockedFaceLimitCode : int {
+  kBlockedFaceFixedRatio = 1,   // limit 0.1 x the mean horizontal speed
+  kBlockedFaceCellRatio = 2,    // the cell's height-to-length ratio
+  kBlockedFaceFlatCells = 3,    // only flat cells, their mean ratio
+  kFlatCellFluxLimit = 4,
+};
+
+// F 226: 1 runs the flux pass through the water surface that free-surface
+// method 50 also runs.
+inline int& WaterSurfaceFluxPass = F226Int1;
+
+// F 230: 1 makes the metric run a pass over the surfaces whose vertical area
+// component is below 0.01.
+inline int& SteepSurfacePass = F230Int1;
+
+// F 234: with GravityOption above 0, 1 and 2 select two loops over the
+// discharge groups in the continuity source.
+inline int& HydrostaticOutflow = F234Int1;
+enum HydrostaticOutflowCode : int {
+  kOutflowHydrostaticPressure = 1,  // source cleared, hydrostatic pressure set
+  kOutflowSourceCleared = 2,        // source cleared only
+};
+
+// F 249: 0 lowers non-erodible levels above the bed to the bed when the
+// grid files are read; other values only warn.
+inline int& NonErodibleLevelLowered = F249Int1;
+
+// F 252: weight of the velocity-weighted share of an outflow group of
+// boundary type 1.
+inline double& OutflowVelocityWeight = F252Real1;
+
+// F 273: variants of the wall shear at side walls.
+inline int& SideWallShear = F273Int1;
+enum SideWallShearCode : int {
+  kSideWallPressureTerm = 1,  // pressure-gradient term in the wall shear
+  kSideWallKappa = 4,         // kappa from the pressure gradient
+  kSideWallKappaEpsilon = 5,  // the same for the epsilon members only
+};
+
+// F 276: 1 lets the unstructured-grid reader set the cell levels of a
+// discharge group that ends below the top.
+inline int& UnstrucGroupLevels = F276Int1;
+
+// F 277: above 0 the layer defect of every bed cell is kept.
+inline int& BedLayerDefectKept = F277Int1;
+
+// F 281: the bed-form term of the eddy viscosity (1 momentum only, 2 every
+// equation) and its factor.
+inline int& BedFormViscosity = F281Int1;
+inline double& BedFormViscosityFactor = F281Real1;
+enum BedFormViscosityCode : int {
+  kBedFormViscosityMomentum = 1,
+  kBedFormViscosityAll = 2,
+};
+
+// F 284: storage terms over the bed cells in the continuity source of
+// transient free-surface runs.
+inline int& BedCellStorage = F284Int1;
+enum BedCellStorageCode : int {
+  kStorageByColumn = 1,
+  kStorageNothing = 2,    // walks the columns like 3 and adds nothing
+  kStorageByCell = 3,
+};
+
+// F 290: bed-form factor of the vertical eddy viscosity.
+inline double& BedFormVerticalFactor = F290Real1;
+
+// F 296: free-surface storage terms in the pressure-correction sources.
+inline int& SurfaceStorageSource = F296Int1;
+enum SurfaceStorageSourceCode : int {
+  kStorageHalvedSource = 1,
+  kStorageDepthTerm = 2,
+  kStorageDepthTermPerIteration = 3,  // 2, scaled by the iterations per surface update
+  kStorageVariant4 = 4,
+};
+
 }  // namespace quelm

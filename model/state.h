@@ -3,6 +3,7 @@
 // defaults block starts.
 #pragma once
 
+#include "common/constants.h"
 #include "model/params_gkptw.h"
 
 namespace quelm {
@@ -65,8 +66,8 @@ inline int PresSampleIter = 0;
 // kept by the flow solver; it scales the pressure term of the surface fluxes.
 inline double InvRelaxVel = 1.0;
 
-// Von Karman constant of the wall laws; the wall laws set it to 0.4.
-inline double Kappa = 0.4;
+// Von Karman constant of the wall laws, which set it from kKappa.
+inline double Kappa = kKappa;
 
 // Ends of the column-aligned partitions of the point solvers: entry 0 is the
 // cell before the range, entry w the last cell of partition w.

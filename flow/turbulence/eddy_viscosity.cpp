@@ -243,9 +243,9 @@ void shallowColumns(int first, int last) {
 // CgammaVert only when `vertNew`.
 void bedTerms(int first, int last, bool vertNew) {
   const bool momentum = Equation >= 1 && Equation <= 3;
-  const bool factor = vertNew && F290Real1 > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
+  const bool factor = vertNew && BedFormVerticalFactor > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
   const bool formTerm = Bfroude.allocated() && Bformheight.allocated() && Bdepth.allocated() &&
-                        ((F281Int1 == 1 && momentum) || F281Int1 == 2);
+                        ((BedFormViscosity == kBedFormViscosityMomentum && momentum) || BedFormViscosity == kBedFormViscosityAll);
   const bool smooth = BedSmoothOption == 2 || BedSmoothOption == 4;
   if (!factor && !formTerm && !smooth) return;
   forEachColumnPiece(first, last, [&](int start) {
@@ -253,15 +253,15 @@ void bedTerms(int first, int last, bool vertNew) {
     const int b = Cbed[c0];
     const bool bedCell = b > 0 && b < static_cast<long>(Bdepth.size());
     double m = 1, a = 0;
-    if (factor && bedCell) m = std::max(1.0, Bformheight[b] / (Bdepth[b] + 1e-20) * F290Real1);
+    if (factor && bedCell) m = std::max(1.0, Bformheight[b] / (Bdepth[b] + 1e-20) * BedFormVerticalFactor);
     if (formTerm && bedCell && Bdepth[b] > 0 && Ckdist[c0] > 0) {
       const double d = Bdepth[b];
       const double um = std::sqrt(kGravity * d) * Bfroude[b];
-      a = F281Real1 * kWaterDensity * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
+      a = BedFormViscosityFactor * kWaterDensity * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
     }
     walkPiece(start, first, last, [&](int x) {
       if (vertNew) CgammaVert[x] = CgammaVert[x] * m + a;
-      if (F281Int1 == 2) Cgamma[x] += a;
+      if (BedFormViscosity == kBedFormViscosityAll) Cgamma[x] += a;
       if (smooth && x == c0) {
         const int s = Csurfb[c0];
         const double area = s > 0 ? Fareas[s] : 0.0;

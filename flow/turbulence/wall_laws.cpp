@@ -199,9 +199,9 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       if (side == Bottom) return roughBed();
       const double y = capped(D);
       const double yPlus = yPlusOf(st.ustar, y);
-      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : k.kappa;
+      const double kappa = SideWallShear == kSideWallKappa ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
-      if (F273Int1 == 1) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (SideWallShear == kSideWallPressureTerm) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       if (sublayer3(yPlus)) return A * G / yPlus;
       return rough(G, kappa, y, k.roughness, 1.0);
     }
@@ -218,9 +218,9 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       if (side == Bottom) return roughBed();
       const double y = capped(D);
       const double yPlus = yPlusOf(st.ustar, y);
-      const double kappa = F273Int1 == 4 ? kappaPressure(st, eastWest, k, false) : k.kappa;
+      const double kappa = SideWallShear == kSideWallKappa ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
-      if (F273Int1 == 1) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (SideWallShear == kSideWallPressureTerm) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       const double uPlus = yPlus >= 11.63 ? std::log(9 * yPlus) / kappa : yPlus;
       return A * G / uPlus;
     }
@@ -296,8 +296,8 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       case 19: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        const double slope = F273Int1 == 4 ? 1 / kappaPressure(st, p.eastWest, k, false) : 2.5;
-        const double extra = F273Int1 == 1 ? pressureTerm(st, p.eastWest, y) : 0.0;
+        const double slope = SideWallShear == kSideWallKappa ? 1 / kappaPressure(st, p.eastWest, k, false) : 2.5;
+        const double extra = SideWallShear == kSideWallPressureTerm ? pressureTerm(st, p.eastWest, y) : 0.0;
         double uPlus;
         if (type == 0)
           uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, slope * std::log(30 * y / k.roughness));
@@ -319,7 +319,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       case 5: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        const double extra = (F273Int1 == 1 && !p.eastWest) ? pressureTerm(st, false, y) : 0.0;
+        const double extra = (SideWallShear == kSideWallPressureTerm && !p.eastWest) ? pressureTerm(st, false, y) : 0.0;
         addKTerm(st, y, yPlus >= 11.63 ? 2.5 * std::log(9 * yPlus) : yPlus, extra, k);
         break;
       }
@@ -396,7 +396,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
     if (!pairIsWall(c, p.a, p.b)) continue;
     double y = capped(halfExtent(p.a)[c]);
     double kappa = k.kappa;
-    if ((type == 0 || type == 11 || type == 19) && (F273Int1 == 4 || F273Int1 == 5))
+    if ((type == 0 || type == 11 || type == 19) && (SideWallShear == kSideWallKappa || SideWallShear == kSideWallKappaEpsilon))
       kappa = kappaPressure(st, p.eastWest, k, true);
     if (type == 19 && ReversedFlowWallDistance > 0) y = reversedFlowDistance(c, p.eastWest, y);
     fixValue(c, k.cmu75 * k15 / (kappa * y));
@@ -414,7 +414,7 @@ void omegaMembersOfCell(const CellState& st) {
 }
 
 // F 185 = 1 with model 16: omega at the water surface from the column depth,
-// the surface epsilon k^1.5 / (F185Real1 x depth) over Cmu k.
+// the surface epsilon k^1.5 / (SurfaceEpsilonDivisor x depth) over Cmu k.
 void surfaceOmega(int first, int last) {
   for (int c = first; c <= last; ++c) {
     if (Ccellt[c] != 0) continue;
@@ -422,7 +422,7 @@ void surfaceOmega(int first, int last) {
     for (int x = c, n = 0; x > 0 && n < NoCells; x = Ccellb[x], ++n) depth += Ckdist[x];
     depth *= 2;
     const double kc = std::max(Ck[c], MinKinen);
-    fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + F185Real1 * depth)));
+    fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + SurfaceEpsilonDivisor * depth)));
   }
 }
 
@@ -526,7 +526,7 @@ void applyWallLaws(int first, int last) {
     } else if (TurbulenceModel == 16) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
-      if (F185Int1 == 1 && type != 8 && type != 9) surfaceOmega(first, last);
+      if (WallCellValuesFixed == 1 && type != 8 && type != 9) surfaceOmega(first, last);
     }
   } else {
     return;

@@ -173,7 +173,7 @@ void clearBoxedColumns(const Block& k) {
 // the rows of columns are numbered from j = jLast down. False when the cell
 // capacity is reached.
 bool numberBlock(const Block& k) {
-  const bool downwards = F165Int1 != 0;
+  const bool downwards = CellsNumberedDownwards != 0;
   for (int n = 0; n <= k.jLast - k.jFirst; ++n) {
     const int j = downwards ? k.jLast - n : k.jFirst + n;
     for (int i = k.iFirst; i <= k.iLast; ++i)
@@ -217,7 +217,7 @@ int buildChainMatchedGrid() {
       clearBoxedColumns(k);
     }
     if (!numberBlock(k)) return reportArraysFull();
-    if (F159Int5 == 3) markSteepSlopes(k);
+    if (CornerLevelRule == kSteepSlopesMarked) markSteepSlopes(k);
     if (!buildFamilyBlock(b)) return reportArraysFull();
   }
   return 1;

@@ -155,7 +155,7 @@ void deepenEdge(int c1i, int c1j, int c2i, int c2j, int b1i, int b1j, int b2i, i
     if (GridNoCells[c2i][c2j] == 1 && !hasCells(b2i, b2j)) g = std::max(g, quarterMeanDepth(c2i, c2j));
     return g;
   };
-  switch (F159Int2) {
+  switch (DryLineVariant) {
     case 1:
       if (d1 + d2 < 1.6 * DryDepth) lowerBoth(0.8 * DryDepth, false);
       break;
@@ -201,26 +201,26 @@ void refuseBlocksBelowLine2() {
 }
 
 void correctDryLines(int iFirst, int iLast, int jFirst, int jLast) {
-  if (F159Int2 == 2 || F159Int2 == 3 || F159Int2 == 11) openDryPairs(iFirst, iLast, jFirst, jLast);
-  if (F159Int2 == 3) dryCrossingPairs(iFirst, iLast, jFirst, jLast);
-  if (F159Int2 == 11 || F159Int2 == 12) openThinWalls(iFirst, iLast, jFirst, jLast);
-  if (F159Int3 == 1) clipStandingColumns(iFirst, iLast, jFirst, jLast);
-  if (F183Int1 != 2) drySingleWetLines(iFirst, iLast, jFirst, jLast);
-  if (F159Int4 == 2) raiseBoundaryLines(iFirst, iLast, jFirst, jLast);
+  if (DryLineVariant == kDryLinesOpened || DryLineVariant == kDryLinesOpenedCrossingDried || DryLineVariant == kDryLinesOpenedWallsOpened) openDryPairs(iFirst, iLast, jFirst, jLast);
+  if (DryLineVariant == kDryLinesOpenedCrossingDried) dryCrossingPairs(iFirst, iLast, jFirst, jLast);
+  if (DryLineVariant == kDryLinesOpenedWallsOpened || DryLineVariant == kDryWallsOpened) openThinWalls(iFirst, iLast, jFirst, jLast);
+  if (StandingColumnClip == 1) clipStandingColumns(iFirst, iLast, jFirst, jLast);
+  if (PressureDebugDump != kPressureDebugSingleWetLinesKept) drySingleWetLines(iFirst, iLast, jFirst, jLast);
+  if (ColumnSettling == kBoundaryLinePass) raiseBoundaryLines(iFirst, iLast, jFirst, jLast);
 }
 
 void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast) {
-  const int i0 = F159Int1 == 1 ? iFirst + 1 : iFirst;
-  const int i1 = F159Int1 == 1 ? iLast - 1 : iLast;
+  const int i0 = FixedColumnSweeps == 1 ? iFirst + 1 : iFirst;
+  const int i1 = FixedColumnSweeps == 1 ? iLast - 1 : iLast;
 
-  if (F159Int1 == 1) {
+  if (FixedColumnSweeps == 1) {
     for (int sweep = 0; sweep < 30; ++sweep)
       for (int j = jFirst; j <= jLast; ++j)
         for (int i = i0; i <= i1; ++i)
           if (wetSides(i, j) <= 1) GridNoCells[i][j] = 0;
   }
 
-  if (F159Int4 == 1) {
+  if (ColumnSettling == kSettlingSweeps) {
     int previous = 0;
     for (int sweep = 0; sweep < 30; ++sweep) {
       int sum = 0;
@@ -236,14 +236,14 @@ void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast) {
     }
   }
 
-  if (deepeningVariant(F159Int2)) {
+  if (deepeningVariant(DryLineVariant)) {
     for (int j = jFirst; j <= jLast - 1; ++j)
       for (int i = i0; i <= i1; ++i) deepenEdge(i, j, i, j + 1, i, j - 1, i, j + 2, i - 1, j, i, j);
     for (int j = jFirst; j <= jLast; ++j)
       for (int i = i0; i <= i1 - 1; ++i) deepenEdge(i, j, i + 1, j, i - 1, j, i + 2, j, i, j - 1, i, j);
   }
 
-  if (F159Int5 == 1) {
+  if (CornerLevelRule == kWetCornerMinimumDepth) {
     for (int j = jFirst; j <= jLast; ++j) {
       for (int i = i0; i <= i1; ++i) {
         if (!hasCells(i, j)) continue;

@@ -28,12 +28,12 @@ namespace {
 constexpr int kLowered = 4;  // F 159 fifth value of the lowered bed corners
 
 int cornerVariant() {
-  if (F159Int5 <= 5) return F159Int5;
+  if (CornerLevelRule <= kSmallSurfacesClosed) return CornerLevelRule;
   // Values from 6 up name no corner rule; the plain rule is used, and the
   // log says so once.
   static bool noted = false;
   if (!noted) {
-    logWrite("F 159 fifth value %d selects no corner rule: the standard corner levels are used\n", F159Int5);
+    logWrite("F 159 fifth value %d selects no corner rule: the standard corner levels are used\n", CornerLevelRule);
     noted = true;
   }
   return 0;
@@ -152,10 +152,10 @@ void sideLines(int i, int j, int side, int& i1, int& j1, int& i2, int& j2) {
 }
 
 bool cutAcrossDryFace(int i, int j, int side) {
-  if (F159Int2 != 9 && F159Int2 != 10) return false;
+  if (DryLineVariant != kDryCutBelowDryDepth && DryLineVariant != kDryCutBelowBed) return false;
   int i1, j1, i2, j2;
   sideLines(i, j, side, i1, j1, i2, j2);
-  const double limit = F159Int2 == 9 ? DryDepth : 0.0;
+  const double limit = DryLineVariant == kDryCutBelowDryDepth ? DryDepth : 0.0;
   return waterAt(i1, j1) - bedAt(i1, j1) < limit && waterAt(i2, j2) - bedAt(i2, j2) < limit;
 }
 
