@@ -52,7 +52,7 @@ FluxRule fluxRule() {
 }
 
 // The factor of the flux correction of surface s between c1 and c2 by the
-// rule; 0 leaves the flux alone. With F69Int3 1 no surface that is the
+// rule; 0 leaves the flux alone. With BedFaceCorrection 1 no surface that is the
 // bottom of one of its cells is corrected, as the vertical velocities are
 // not corrected either.
 double fluxFactor(FluxRule rule, int s, int c1, int c2) {

@@ -196,6 +196,14 @@ inline int& UnstrucGroupLevels = F276Int1;
 // F 277: above 0 the layer defect of every bed cell is kept.
 inline int& BedLayerDefectKept = F277Int1;
 
+// F 279: where van Rijn's bed concentration takes the bed shear from when
+// the bed cell's own value is not representative.
+inline int& BedShearFromNeighbours = F279Int1;
+enum BedShearFromNeighboursCode : int {
+  kShearFromCellAbove = 1,  // bounded by the cell above
+  kShearFromSides = 2,      // from the side neighbours where the bottom surface is much smaller than the bed cell
+};
+
 // F 281: the bed-form term of the eddy viscosity (1 momentum only, 2 every
 // equation) and its factor.
 inline int& BedFormViscosity = F281Int1;

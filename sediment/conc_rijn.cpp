@@ -62,9 +62,6 @@ enum HidingRule { HidingPowerLaw = 2, HidingRatio = 4 };
 // F 172: the depth ratio that raises the shear over bed forms.
 enum DepthRatioRule { RatioFormsAndGrains = 1, RatioForms = 2, RatioFormsLess = 3 };
 
-// F 279: bed shear from the neighbouring cells.
-enum ShearFromNeighbours { ShearFromCellAbove = 1, ShearFromSides = 2 };
-
 // F 320 values that take k two cells in.
 bool copiesFromTwoCellsIn(int option) { return option == 2 || option == 12; }
 
@@ -181,9 +178,9 @@ double columnDepth(int v) {
 // largest of it and its neighbours' (F 279).
 double bedShear(int v, double bedArea) {
   double tau = BedShearPerK * Ck[v];
-  if (F279Int1 == ShearFromCellAbove && Ccellt[v] > 0) {
+  if (BedShearFromNeighbours == kShearFromCellAbove && Ccellt[v] > 0) {
     tau = std::max(tau, BedShearPerK * Ck[Ccellt[v]]);
-  } else if (F279Int1 == ShearFromSides && Fareaz[Csurfb[v]] < 0.95 * bedArea) {
+  } else if (BedShearFromNeighbours == kShearFromSides && Fareaz[Csurfb[v]] < 0.95 * bedArea) {
     for (int n : {Ccellw[v], Ccelle[v], Ccelln[v], Ccells[v]})
       if (n > 0) tau = std::max(tau, BedShearPerK * Ck[n]);
   }
