@@ -244,7 +244,6 @@ TEST_F(CellFile, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
 class ViewerNames : public test::InCaseDir {
  protected:
   void SetUp() override { test::buildViewerBox(1, 1, 1); }
-  void touch(const std::string& name) { dir_.write(name, ""); }
 };
 
 TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
@@ -269,18 +268,7 @@ TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-      if (entry.path().filename() != "rezizo.mpi1") std::filesystem::remove(entry.path());
-    ResultInterval = c.resultInterval;
-    DebugResultIter = c.debugIter;
-    MpiBlock = c.mpiBlock;
-    std::string numbered = c.file;
-    const size_t digits = numbered.rfind('.') - 5;
-    for (int n = 0; n < c.existing; ++n) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%05d", n);
-      touch(numbered.substr(0, digits) + number + numbered.substr(digits + 5));
-    }
+    test::prepareNameCase(dir_, c.resultInterval, c.debugIter, c.mpiBlock, c.file, c.existing);
     if (c.plan)
       writeParaView2D(c.request, c.block);
     else
@@ -294,13 +282,7 @@ TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
 // Past 99999 the running number takes a sixth digit.
 TEST_F(ViewerNames, SixDigitNumber) {
   ResultInterval = 1;
-  for (int n = 0; n < 100000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "paru3_%05d.vtk", n);
-    std::FILE* f = std::fopen(name, "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
+  test::createNumberedFiles("paru3_00000.vtk", 100000);
   writeParaView3D(1);
   EXPECT_TRUE(dir_.exists("paru3_100000.vtk"));
 }

@@ -399,10 +399,6 @@ class TecplotNames : public test::InCaseDir {
   void TearDown() override {
     ResultInterval = DebugResultIter = MpiBlock = 0;
   }
-  void clear() {
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-      if (entry.path().filename() != "rezizo.mpi1") std::filesystem::remove(entry.path());
-  }
 };
 
 TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
@@ -420,7 +416,6 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
       {"plan numbered by P 15", 0, 1, 0, 4, true, 0, "tec2_00004.dat"},
       {"plan numbered in block mode", 5, 0, 3, 2, true, 0, "tec2.mpi3.00002.dat"},
       {"block plan numbered", 5, 0, 0, 0, true, 3, "tec2_n3_00000.dat"},
-      {"block plan numbered again", 5, 0, 0, 1, true, 3, "tec2_n3_00001.dat"},
       {"block plan numbered in block mode", 5, 0, 3, 0, true, 3, "tec2_n3_00000.dat"},
       {"cells", 0, 0, 0, 0, false, 0, "tecplfe.dat"},
       {"cells in block mode", 0, 0, 3, 0, false, 0, "tecplfe.mpi3.dat"},
@@ -430,17 +425,7 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
   setEntries({});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    clear();
-    ResultInterval = c.resultInterval;
-    DebugResultIter = c.debugIter;
-    MpiBlock = c.mpiBlock;
-    const std::string numbered = c.file;
-    const size_t digits = numbered.rfind('.') - 5;
-    for (int n = 0; n < c.existing; ++n) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%05d", n);
-      dir_.write(numbered.substr(0, digits) + number + numbered.substr(digits + 5), "");
-    }
+    test::prepareNameCase(dir_, c.resultInterval, c.debugIter, c.mpiBlock, c.file, c.existing);
     if (c.plan)
       writeTecplot2D(1, c.block);
     else
@@ -448,18 +433,21 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
     ASSERT_TRUE(dir_.exists(c.file));
     readChecked(dir_, c.file);
   }
+
+  // Every call of a numbered block plan adds a file.
+  test::removeCaseFiles(dir_);
+  ResultInterval = 5;
+  MpiBlock = 0;
+  writeTecplot2D(1, 3);
+  writeTecplot2D(1, 3);
+  EXPECT_TRUE(dir_.exists("tec2_n3_00000.dat"));
+  EXPECT_TRUE(dir_.exists("tec2_n3_00001.dat"));
 }
 
 // Past 99999 the running number takes a sixth digit.
 TEST_F(TecplotNames, SixDigitNumber) {
   ResultInterval = 1;
-  for (int n = 0; n < 100000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "tec2_%05d.dat", n);
-    std::FILE* f = std::fopen(name, "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
+  test::createNumberedFiles("tec2_00000.dat", 100000);
   setEntries({});
   writeTecplot2D(1, 0);
   EXPECT_TRUE(dir_.exists("tec2_100000.dat"));

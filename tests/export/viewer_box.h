@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/run_case.h"
 
 namespace quelm::test {
 
@@ -61,6 +66,37 @@ inline int pointAt(double x, double y, double z) {
   for (int p = 1; p <= NoPoints; ++p)
     if (Px[p] == x && Py[p] == y && Pz[p] == z) return p;
   return 0;
+}
+
+// Removes every file of the case directory but the process log.
+inline void removeCaseFiles(const CaseDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename() != "rezizo.mpi1") std::filesystem::remove(entry.path());
+}
+
+// Creates, in the working directory, the files numbered 0 .. count - 1 of the
+// family of `file`, whose number is the five digits before its extension.
+inline void createNumberedFiles(const std::string& file, int count) {
+  const size_t digits = file.rfind('.') - 5;
+  for (int n = 0; n < count; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", n);
+    std::FILE* f = std::fopen((file.substr(0, digits) + number + file.substr(digits + 5)).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+}
+
+// A case of the file-name tests: the case directory emptied, P 10, P 15 and
+// F 308 set, and the first `existing` numbered files of the family of
+// `file` in place.
+inline void prepareNameCase(const CaseDir& dir, int resultInterval, int debugIter, int mpiBlock,
+                            const std::string& file, int existing) {
+  removeCaseFiles(dir);
+  ResultInterval = resultInterval;
+  DebugResultIter = debugIter;
+  MpiBlock = mpiBlock;
+  createNumberedFiles(file, existing);
 }
 
 }  // namespace quelm::test
