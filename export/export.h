@@ -10,8 +10,13 @@ void writeKoosurfMpi();     // letter A
 void writeOpenFoamCase();
 
 
-// Viewer files of the result dispatcher (caller 1). A block below 1 asks for
-// the whole grid, 1..NoBlocks for that block alone.
+// Tecplot files of the result dispatcher (caller 1, which the writers do not
+// use). The plan view shows one block at the P 3 level as an ordered zone
+// ("tecplot2.dat", numbered "tec2_NNNNN.dat" when P 10 or P 15 ask for
+// it): a block below 1 asks for the whole-grid plan (block F 268 when it
+// has cells, else block 1), 1..NoBlocks for that block alone. The
+// finite-element file holds the blocks F 268 chooses as one zone of bricks
+// with node-averaged values ("tecplfe.dat", numbered "tec3_NNNNN.dat").
 void writeTecplot2D(int caller, int block);
 void writeTecplotFE(int caller);
 

@@ -27,7 +27,9 @@ std::string entryLabel(std::span<const LetterLabel> table, const OutputVariableR
       case LabelNumbers::Size: return formatLabel(l.format, e.size);
       case LabelNumbers::Layer: return formatLabel(l.format, OutputLayer + 1);
       case LabelNumbers::PercentLayer: return formatLabel(l.format, dxxPercent(), OutputLayer + 1);
+      case LabelNumbers::PercentLevel: return formatLabel(l.format, dxxPercent(), e.level);
       case LabelNumbers::LevelSize: return formatLabel(l.format, e.level, e.size);
+      case LabelNumbers::SizeLevel: return formatLabel(l.format, e.size, e.level);
     }
   }
   return "Error";

@@ -13,9 +13,9 @@
 namespace quelm {
 
 // The numbers a writer prints into the label of a G 24 entry: its level, its
-// size, the layer (OutputLayer + 1), int(100 x F 265) and the layer, or the
-// level and the size.
-enum class LabelNumbers { None, Level, Size, Layer, PercentLayer, LevelSize };
+// size, the layer (OutputLayer + 1), int(100 x F 265) and the layer or the
+// level, the level and the size, or the size and the level.
+enum class LabelNumbers { None, Level, Size, Layer, PercentLayer, PercentLevel, LevelSize, SizeLevel };
 
 // The label format of one letter in one writer.
 struct LetterLabel {

@@ -2,6 +2,7 @@
 
 #include "model/arrays.h"
 #include "model/params.h"
+#include "model/records.h"
 
 namespace quelm {
 
@@ -19,7 +20,28 @@ void linkPoint(int from, int to) {
   if (isPoint(from)) Plink[from] = to;
 }
 
+// The neighbour of cell c on side s; 0 for no cell.
+int neighbour(int c, Side s) {
+  if (c < 1 || c > NoCells) return 0;
+  int n = 0;
+  switch (s) {
+    case Side::South: n = Ccells[c]; break;
+    case Side::East: n = Ccelle[c]; break;
+    case Side::North: n = Ccelln[c]; break;
+    case Side::West: n = Ccellw[c]; break;
+  }
+  return (n >= 1 && n <= NoCells) ? n : 0;
+}
+
 }  // namespace
+
+int pointColumnFirstCell(int I, int J, const PointColumn& col, CellSearch search) {
+  const int c = columnFirstCell(I + col.di, J + col.dj);
+  if (c != 0 || search != CellSearch::AcrossJoints || NoBlocks <= 1) return c;
+  const int start = columnFirstCell(I + col.fromDi, J + col.fromDj);
+  const int across = neighbour(neighbour(start, col.first), col.second);
+  return across != 0 ? across : neighbour(neighbour(start, col.second), col.first);
+}
 
 int cellCorner(int c, int n) {
   switch (n) {

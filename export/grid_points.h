@@ -21,17 +21,39 @@ void fillPointGridIndexes();
 // corners of the second; a later pair overwrites an earlier one.
 void linkJoinedPoints(int firstPoint, int lastPoint);
 
+// The side a neighbour link leads to.
+enum class Side { South, East, North, West };
+
 // The four columns around grid point (I, J) and the corner pair that a point
 // on that grid line is for the cells of each, in the order the writers
-// visit them.
+// visit them. Where the grid holds no first cell for a column, the cells
+// across a block joint are reached from the first cell of the column
+// diagonally opposite, through the neighbour links `first` then `second`,
+// or else `second` then `first`.
 struct PointColumn {
-  int di, dj;              // column (I + di, J + dj)
+  int di, dj;                 // column (I + di, J + dj)
   int lowCorner, highCorner;  // corner numbers 1..8
+  int fromDi, fromDj;         // the opposite column (I + fromDi, J + fromDj)
+  Side first, second;
 };
-inline constexpr PointColumn PointColumns[4] = {{1, 1, 1, 5}, {0, 0, 3, 7}, {0, 1, 2, 6}, {1, 0, 4, 8}};
+inline constexpr PointColumn PointColumns[4] = {
+    {1, 1, 1, 5, 0, 0, Side::North, Side::East},
+    {0, 0, 3, 7, 1, 1, Side::South, Side::West},
+    {0, 1, 2, 6, 1, 0, Side::North, Side::West},
+    {1, 0, 4, 8, 0, 1, Side::South, Side::East},
+};
 
 // Corner n (1..8) of cell c.
 int cellCorner(int c, int n);
+
+// How the cells of a point are found: in the columns of the structured grid
+// only, or also across block joints through the neighbour links when the
+// grid holds no cell for a column and the grid has several blocks.
+enum class CellSearch { GridColumns, AcrossJoints };
+
+// The first cell of the column `col` around grid point (I, J) for `search`;
+// 0 when there is none.
+int pointColumnFirstCell(int I, int J, const PointColumn& col, CellSearch search);
 
 // Calls visit(c) for every cell whose values point p takes: in each of the
 // four columns around the point's grid line, in the visit order of
@@ -40,10 +62,10 @@ int cellCorner(int c, int n);
 // cells, a point on the bed or the surface four, a corner of the domain at
 // the bed one.
 template <class Visit>
-void forEachCellAtPoint(int p, Visit visit) {
+void forEachCellAtPoint(int p, Visit visit, CellSearch search = CellSearch::GridColumns) {
   const int q = Plink[p];
   for (const PointColumn& col : PointColumns) {
-    const int c0 = columnFirstCell(Pgridi[p] + col.di, Pgridj[p] + col.dj);
+    const int c0 = pointColumnFirstCell(Pgridi[p], Pgridj[p], col, search);
     if (c0 == 0) continue;
     for (int c = c0; c <= c0 + NoGridK && c <= NoCells; ++c)
       if (cellCorner(c, col.lowCorner) == q || cellCorner(c, col.highCorner) == q) visit(c);

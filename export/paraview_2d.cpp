@@ -15,6 +15,7 @@
 #include "export/export.h"
 #include "export/fields.h"
 #include "export/letters.h"
+#include "export/plan_points.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -35,44 +36,6 @@ int wholeGridBlock() {
   for (int b = 1; b <= NoBlocks; ++b)
     if (Blocks[b].nestLevel > 0) shown = b;
   return shown;
-}
-
-// The plan points of a block need the grid lines iFirst - 1 .. iLast + 1 and
-// jFirst - 1 .. jLast + 1 of the structured grid.
-bool planFits(const Block& k) {
-  return k.iFirst >= 1 && k.jFirst >= 1 && k.iFirst <= k.iLast && k.jFirst <= k.jLast &&
-         static_cast<std::size_t>(k.iLast) + 1 < GridX.rows() && static_cast<std::size_t>(k.jLast) + 1 < GridX.cols();
-}
-
-// For a plan index on one axis: the nearest column of the block and the two
-// grid lines whose mean the point takes. Boundary points take the line of
-// the block's edge twice.
-struct PlanIndex {
-  int column, low, high;
-};
-
-PlanIndex planIndex(int i, int first, int last) {
-  if (i == first - 1) return {i + 1, i, i};
-  if (i == last + 1) return {i - 1, i - 1, i - 1};
-  return {i, i - 1, i};
-}
-
-struct PlanPoint {
-  PlanIndex i, j;
-};
-
-// The mean of a grid-point quantity over the four grid points of a plan point.
-template <class Quantity>
-double cornerMean(const PlanPoint& p, Quantity q) {
-  return 0.25 * (q(p.i.high, p.j.high) + q(p.i.low, p.j.high) + q(p.i.low, p.j.low) + q(p.i.high, p.j.low));
-}
-
-// Calls visit(i, j, point) for every plan point, j outermost.
-template <class Visit>
-void forEachPlanPoint(const Block& k, Visit visit) {
-  for (int j = k.jFirst - 1; j <= k.jLast + 1; ++j)
-    for (int i = k.iFirst - 1; i <= k.iLast + 1; ++i)
-      visit(i, j, PlanPoint{planIndex(i, k.iFirst, k.iLast), planIndex(j, k.jFirst, k.jLast)});
 }
 
 // ---- File --------------------------------------------------------------------------
@@ -205,7 +168,7 @@ void writeParaView2D(int request, int block) {
     return;
   }
   const Block& k = Blocks[shown];
-  const int ni = k.iLast - k.iFirst + 3, nj = k.jLast - k.jFirst + 3;
+  const int ni = planPointsI(k), nj = planPointsJ(k);
 
   char name[FileNameSize];
   std::FILE* f = openPlanFile(request, block, name, sizeof name);

@@ -19,7 +19,9 @@
 namespace quelm {
 namespace {
 
+using test::cellsAtPoint;
 using test::lineWords;
+using test::pointAt;
 using test::textLines;
 
 // The index of the first line equal to `text` at or after `from`.
@@ -149,24 +151,6 @@ class CellFile : public test::InCaseDir {
       Ck[c] = 0.5 + 0.001 * c;
     }
   }
-
-  // The cells that have point p as a corner, found from the corners alone.
-  static std::vector<int> cellsAt(int p) {
-    std::vector<int> cells;
-    for (int c = 1; c <= NoCells; ++c)
-      for (const Vec1<int>* corner : {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8})
-        if ((*corner)[c] == p) {
-          cells.push_back(c);
-          break;
-        }
-    return cells;
-  }
-
-  static int pointAt(double x, double y, double z) {
-    for (int p = 1; p <= NoPoints; ++p)
-      if (Px[p] == x && Py[p] == y && Pz[p] == z) return p;
-    return 0;
-  }
 };
 
 TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
@@ -200,7 +184,7 @@ TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
 
   for (int p = 1; p <= NoPoints; ++p) {
     SCOPED_TRACE(p);
-    const std::vector<int> cells = cellsAt(p);
+    const std::vector<int> cells = cellsAtPoint(p);
     double u = 0, v = 0, w = 0, kk = 0;
     for (int c : cells) u += U[c], v += V[c], w += W[c], kk += Ck[c];
     const double n = cells.size();
@@ -215,9 +199,9 @@ TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
     std::snprintf(expected, sizeof expected, "%lf", 0.5 * i + 0.01 * j);
     EXPECT_EQ(l[z + p - 1], expected);
   }
-  EXPECT_EQ(cellsAt(pointAt(1, 2, 1)).size(), 8u);  // inside the water
-  EXPECT_EQ(cellsAt(pointAt(1, 2, 0)).size(), 4u);  // on the bed
-  EXPECT_EQ(cellsAt(pointAt(0, 0, 0)).size(), 1u);  // a domain corner at the bed
+  EXPECT_EQ(cellsAtPoint(pointAt(1, 2, 1)).size(), 8u);  // inside the water
+  EXPECT_EQ(cellsAtPoint(pointAt(1, 2, 0)).size(), 4u);  // on the bed
+  EXPECT_EQ(cellsAtPoint(pointAt(0, 0, 0)).size(), 1u);  // a domain corner at the bed
 }
 
 // Every field name is one word, and no name occurs twice in one file.
@@ -260,7 +244,6 @@ TEST_F(CellFile, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
 class ViewerNames : public test::InCaseDir {
  protected:
   void SetUp() override { test::buildViewerBox(1, 1, 1); }
-  void touch(const std::string& name) { dir_.write(name, ""); }
 };
 
 TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
@@ -285,18 +268,7 @@ TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-      if (entry.path().filename() != "rezizo.mpi1") std::filesystem::remove(entry.path());
-    ResultInterval = c.resultInterval;
-    DebugResultIter = c.debugIter;
-    MpiBlock = c.mpiBlock;
-    std::string numbered = c.file;
-    const size_t digits = numbered.rfind('.') - 5;
-    for (int n = 0; n < c.existing; ++n) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%05d", n);
-      touch(numbered.substr(0, digits) + number + numbered.substr(digits + 5));
-    }
+    test::prepareNameCase(dir_, c.resultInterval, c.debugIter, c.mpiBlock, c.file, c.existing);
     if (c.plan)
       writeParaView2D(c.request, c.block);
     else
@@ -310,13 +282,7 @@ TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
 // Past 99999 the running number takes a sixth digit.
 TEST_F(ViewerNames, SixDigitNumber) {
   ResultInterval = 1;
-  for (int n = 0; n < 100000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "paru3_%05d.vtk", n);
-    std::FILE* f = std::fopen(name, "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
+  test::createNumberedFiles("paru3_00000.vtk", 100000);
   writeParaView3D(1);
   EXPECT_TRUE(dir_.exists("paru3_100000.vtk"));
 }

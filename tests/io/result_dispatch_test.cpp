@@ -28,12 +28,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The files a call may leave in the working directory.
 const char* const DispatcherFiles[] = {"result", "bedres.t", "TuploPkt.dat", "beddata.sim", "dromek", "habitat",
                                        "rezizo.spe"};
@@ -217,15 +211,15 @@ TEST_F(Dispatcher, HabitatThatCannotBeCreatedEndsTheCall) {
   EXPECT_EQ(WritingFlag, 1);
 }
 
-// The viewer writers are not built yet: each says so once, however often
-// the dispatcher calls it.
-TEST_F(Dispatcher, ViewerWritersNotBuiltAreLoggedOnce) {
-  OutputOption = 88;  // Tecplot plan view and cells
+// F 48 = 88 asks for the Tecplot plan view and cell file, and for no
+// ParaView file.
+TEST_F(Dispatcher, Option88WritesTheTecplotFiles) {
+  OutputOption = 88;
   writeResults();
-  writeResults();
-  EXPECT_EQ(count(log(), "writeTecplot2D"), 1u);
-  EXPECT_EQ(count(log(), "writeTecplotFE"), 1u);
-  EXPECT_EQ(count(log(), "writeParaView"), 0u);
+  EXPECT_TRUE(dir_.exists("tecplot2.dat"));
+  EXPECT_TRUE(dir_.exists("tecplfe.dat"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_NE(entry.path().extension(), ".vtk") << entry.path();
 }
 
 // In block mode no two processes write the same name.

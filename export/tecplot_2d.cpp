@@ -1,0 +1,167 @@
+// The Tecplot plan-view file: one block at the P 3 level as one ordered zone
+// of points, each with x, y, a level, the horizontal velocity and one value
+// per G 24 entry.
+//
+// The plan points are those of the ParaView plan view: the block's columns
+// and one boundary line on each side. Structured values are the mean of the
+// grid points around a point, cell values those of the nearest column of the
+// block at the level of each entry.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "export/export.h"
+#include "export/fields.h"
+#include "export/letters.h"
+#include "export/plan_points.h"
+#include "grid/column_walk.h"
+#include "io/output_files.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+// The whole-grid plan shows block F 268 when that is above 1 and the block
+// has cells, otherwise block 1.
+int wholeGridBlock() {
+  if (PlotBlock > 1 && PlotBlock <= NoBlocks && PlotBlock < MaxBlocks && Blocks[PlotBlock].lastCell > 1)
+    return PlotBlock;
+  return 1;
+}
+
+// Numbered when P 10 or P 15 asks for it; a block's numbered plan carries
+// the block number but no process number.
+std::FILE* openPlanFile(int block, char* name, std::size_t size) {
+  if (numberedOutput()) {
+    if (block < 1) return createNumbered(name, size, "tec2_", "tec2.mpi%d.", 5, ".dat");
+    char prefix[FileNameSize];
+    std::snprintf(prefix, sizeof prefix, "tec2_n%d_", block);
+    return createNumbered(name, size, prefix, nullptr, 5, ".dat");
+  }
+  processFileName(name, size, "tecplot2", ".dat");
+  return openOrStop(name, "cannot open file '%s' ");
+}
+
+// ---- Labels --------------------------------------------------------------------------
+
+// Written between double quotes in the VARIABLES line; letters not listed
+// are labelled "Error".
+constexpr LetterLabel PlanLabels[] = {
+    {'A', "Reynolds number", LabelNumbers::None},
+    {'B', "Bed slope ", LabelNumbers::None},
+    {'C', "Secondary current angle ", LabelNumbers::None},
+    {'D', "Depth-averaged velocity", LabelNumbers::None},
+    {'E', "Residual epsilon %d ", LabelNumbers::Level},
+    {'F', "Froude number", LabelNumbers::None},
+    {'H', "Residual horizontal velocity %d ", LabelNumbers::Level},
+    {'I', "Eddy-viscosity-vert%d ", LabelNumbers::Level},
+    {'K', "Residual k %d ", LabelNumbers::Level},
+    {'L', "Sediment layer %d thickness", LabelNumbers::Level},
+    {'N', "Bed solid fraction layer %d ", LabelNumbers::Level},
+    {'O', "Potential bed concentration ", LabelNumbers::None},
+    {'P', "Porosity %d ", LabelNumbers::Level},
+    {'R', "Residual pressure %d ", LabelNumbers::Level},
+    {'V', "Horiz. velocity", LabelNumbers::None},
+    {'u', "Horiz. velocity", LabelNumbers::None},
+    {'W', "Residual vertical velocity %d ", LabelNumbers::Level},
+    {'a', "D%2d level %d", LabelNumbers::PercentLevel},
+    {'b', "Bed form height", LabelNumbers::None},
+    {'c', "Sediment conc. lev %d size %d", LabelNumbers::LevelSize},
+    {'d', "Eddy-viscosity-horiz %d ", LabelNumbers::Level},
+    {'e', "Epsilon", LabelNumbers::None},
+    {'f', "Bed sediment fraction, size %d, level %d", LabelNumbers::SizeLevel},
+    {'h', "Roughness/Depth", LabelNumbers::None},
+    {'i', "No. cells vertical direction", LabelNumbers::None},
+    {'k', "Turbulent k %d ", LabelNumbers::Level},
+    {'l', "Bed sediment thickness", LabelNumbers::None},
+    {'m', "Bed shear", LabelNumbers::None},
+    {'p', "Pressure %d ", LabelNumbers::Level},
+    {'q', "Water Quality %d ", LabelNumbers::Level},
+    {'r', "Roughness", LabelNumbers::None},
+    {'s', "Bed movement", LabelNumbers::None},
+    {'t', "Sediment thickness", LabelNumbers::None},
+    {'v', "Water level", LabelNumbers::None},
+    {'w', "Uz %d ", LabelNumbers::Level},
+    {'x', "Temperature gradient", LabelNumbers::None},
+    {'y', "Depth", LabelNumbers::None},
+    {'z', "Bed level", LabelNumbers::None},
+};
+
+// ---- Values --------------------------------------------------------------------------
+
+// The value of entry e at a plan point. Every entry chooses its own level;
+// the bed letters N and m take the column's bottom cell.
+double entryValue(LetterValues& values, const OutputVariableRec& e, const PlanPoint& p) {
+  const int ia = p.i.column, ja = p.j.column;
+  if (isGridLetter(e.letter))
+    return cornerMean(p, [&](int i, int j) { return values.atGridPoint(e.letter, i, j); });
+  if (e.letter == 'N') {
+    OutputLayer = e.level;
+    return values.atCell('N', columnFirstCell(ia, ja));
+  }
+  if (e.letter == 'm') return values.atCell('m', columnFirstCell(ia, ja));
+  OutputSize = e.size;
+  OutputLayer = std::max(e.level - 1, 0);
+  return values.atCell(e.letter, cellAtLevel(ia, ja, e.level));
+}
+
+// The level of a plan point: the water level when the plot level is above
+// the grid, the bed level at level 1 or where the column has no cell, else
+// the centre of the plot cell.
+double planLevel(LetterValues& grid, const PlanPoint& p, int plotCell) {
+  if (PlotLevel == NoGridK + 1) return cornerMean(p, [&](int i, int j) { return grid.atGridPoint('v', i, j); });
+  if (PlotLevel == 1 || plotCell == 0) return cornerMean(p, [&](int i, int j) { return grid.atGridPoint('z', i, j); });
+  return Czcenter[plotCell];
+}
+
+}  // namespace
+
+void writeTecplot2D(int /*caller*/, int block) {
+  const int shown = block >= 1 ? block : wholeGridBlock();
+  if (shown > NoBlocks || shown >= MaxBlocks || !planFits(Blocks[shown])) {
+    logWrite("Warning: no Tecplot plan-view file: block %d has no grid lines in the structured grid\n", shown);
+    return;
+  }
+  const Block& k = Blocks[shown];
+
+  char name[FileNameSize];
+  std::FILE* f = openPlanFile(block, name, sizeof name);
+  std::fprintf(f, "TITLE = %cPLAN-%d_%s %s%c\n", '"', PlotJ, Title + 1, WrittenFromText, '"');
+  std::fprintf(f, "VARIABLES=%cX1%c,%cX2%c,%cX3%c,%cUx%c,%cUy%c", '"', '"', '"', '"', '"', '"', '"', '"', '"', '"');
+  std::vector<FieldCheck> checks;
+  for (int n = 0; n < NoOutputVariables; ++n) {
+    const std::string label = entryLabel(PlanLabels, OutputVariable[n]);
+    std::fprintf(f, ",%c%s%c", '"', label.c_str(), '"');
+    checks.emplace_back(name, label);
+  }
+  std::fprintf(f, "\n");
+  // The counts of the points written, wherever the block begins.
+  std::fprintf(f, "ZONE I=%d,J=%d,F=POINT\n", planPointsI(k), planPointsJ(k));
+  std::fprintf(f, "SOLUTIONTIME=%lf\n", Time);
+
+  std::vector<LetterValues> values(NoOutputVariables);
+  LetterValues grid;
+  FieldCheck position(name, "X1 X2 X3 Ux Uy");
+  forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
+    const int c = cellAtLevel(p.i.column, p.j.column, PlotLevel);
+    const double x = cornerMean(p, [](int i, int j) { return GridX[i][j]; });
+    const double y = cornerMean(p, [](int i, int j) { return GridY[i][j]; });
+    const double z = planLevel(grid, p, c);
+    const double u = c == 0 ? 0 : U[c], v = c == 0 ? 0 : V[c];
+    std::fprintf(f, "%lf %lf %lf %lf %lf", position(x), position(y), position(z), position(u), position(v));
+    for (int n = 0; n < NoOutputVariables; ++n)
+      std::fprintf(f, " %le", checks[n](entryValue(values[n], OutputVariable[n], p)));
+    std::fprintf(f, "\n");
+  });
+  position.report();
+  for (int n = 0; n < NoOutputVariables; ++n) checks[n].report(values[n].missing, n, OutputVariable[n].letter);
+  closeWritten(f, name);
+}
+
+}  // namespace quelm

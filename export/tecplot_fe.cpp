@@ -1,0 +1,296 @@
+// The Tecplot finite-element file: the three-dimensional grid as one zone of
+// 8-node bricks, a node list (coordinates, horizontal velocity, block flag
+// and one value per G 24 entry) followed by the corners of the cells.
+//
+// The solution is stored per cell, so a node shows the mean of the cells
+// that have it as a corner, also across a block joint; the letters of the
+// structured grid are read at the nearest grid point, or between the two
+// nearest. F 268 chooses all blocks, the ordinary blocks or the last run of
+// nested blocks.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "export/export.h"
+#include "export/fields.h"
+#include "export/grid_points.h"
+#include "export/letters.h"
+#include "io/output_files.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+// The numbered names carry no process number; exclusive creation keeps the
+// processes of a block-mode run apart.
+std::FILE* openCellFile(char* name, std::size_t size) {
+  if (numberedOutput()) return createNumbered(name, size, "tec3_", nullptr, 5, ".dat");
+  processFileName(name, size, "tecplfe", ".dat");
+  return openOrStop(name, "cannot open file '%s' ");
+}
+
+// ---- Labels --------------------------------------------------------------------------
+
+// Written between double quotes in the VARIABLES line; letters not listed
+// are labelled "Error". Letter a prints the layer that an earlier writer
+// left in OutputLayer.
+constexpr LetterLabel CellLabels[] = {
+    {'A', "Reynolds number", LabelNumbers::None},
+    {'B', "Bed slope ", LabelNumbers::None},
+    {'C', "Secondary current angle ", LabelNumbers::None},
+    {'D', "Depth-averaged velocity", LabelNumbers::None},
+    {'E', "Residual epsilon %d ", LabelNumbers::Level},
+    {'F', "Froude number", LabelNumbers::None},
+    {'H', "Residual horizontal velocity %d ", LabelNumbers::Level},
+    {'I', "Eddy-viscosity-vert %d ", LabelNumbers::Level},
+    {'K', "Residual k %d ", LabelNumbers::Level},
+    {'L', "Top sediment layer thickness", LabelNumbers::None},
+    {'O', "Potential bed concentration ", LabelNumbers::None},
+    {'P', "Porosity %d ", LabelNumbers::Level},
+    {'R', "Residual pressure %d ", LabelNumbers::Level},
+    {'V', "Horiz. velocity", LabelNumbers::None},
+    {'u', "Horiz. velocity", LabelNumbers::None},
+    {'W', "Residual vertical velocity %d ", LabelNumbers::Level},
+    {'a', "D%2d layer %d", LabelNumbers::PercentLayer},
+    {'b', "Bed form height", LabelNumbers::None},
+    {'c', "Sediment conc. lev %d size %d", LabelNumbers::LevelSize},
+    {'d', "Eddy-viscosity-horiz %d ", LabelNumbers::Level},
+    {'e', "Epsilon", LabelNumbers::None},
+    {'f', "Bed sediment fraction, size %d", LabelNumbers::Size},
+    {'g', "Water_level", LabelNumbers::None},
+    {'h', "Roughness/Depth", LabelNumbers::None},
+    {'i', "No_cells vertical direction", LabelNumbers::None},
+    {'k', "Turbulent k %d ", LabelNumbers::Level},
+    {'l', "Bed sediment thickness", LabelNumbers::None},
+    {'m', "Bed_shear", LabelNumbers::None},
+    {'p', "Pressure_%d ", LabelNumbers::Level},
+    {'q', "Water Quality %d ", LabelNumbers::Level},
+    {'r', "Roughness", LabelNumbers::None},
+    {'s', "Bed movement", LabelNumbers::None},
+    {'t', "Sediment thickness", LabelNumbers::None},
+    {'v', "Water level", LabelNumbers::None},
+    {'w', "Uz %d ", LabelNumbers::Level},
+    {'x', "Temperature gradient", LabelNumbers::None},
+    {'y', "Depth", LabelNumbers::None},
+    {'z', "Bed level", LabelNumbers::None},
+};
+
+// ---- Zone ----------------------------------------------------------------------------
+
+// The nodes and elements of the zone; element lines number the corners
+// from the zone's first node.
+struct Zone {
+  int firstNode, lastNode, firstElement, lastElement;
+  int nodes() const { return lastNode - firstNode + 1; }
+  int elements() const { return lastElement - firstElement + 1; }
+  int offset() const { return firstNode - 1; }
+};
+
+Zone allBlocks() { return {1, NoPoints, 1, NoCells}; }
+
+int lastBlock() { return std::min(NoBlocks, MaxBlocks - 1); }
+
+// The last block of nesting level 0; 0 when there is none.
+int lastOrdinaryBlock() {
+  int last = 0;
+  for (int b = 1; b <= lastBlock(); ++b)
+    if (Blocks[b].nestLevel == 0) last = b;
+  return last;
+}
+
+// The block that starts the last run of nested blocks, and the last nested
+// block; 0 and 0 when no block is nested.
+struct NestedRun {
+  int first = 0, last = 0;
+};
+
+NestedRun lastNestedRun() {
+  NestedRun run;
+  for (int b = 1; b <= lastBlock(); ++b) {
+    if (Blocks[b].nestLevel <= 0) continue;
+    if (b == 1 || Blocks[b - 1].nestLevel == 0) run.first = b;
+    run.last = b;
+  }
+  return run;
+}
+
+// The zone F 268 asks for; all blocks where it asks for none that exists.
+Zone chosenZone() {
+  if (PlotBlock == 1) {
+    const int b = lastOrdinaryBlock();
+    if (b > 0) return {1, Blocks[b].lastPoint, 1, Blocks[b].lastCell};
+    logWrite("Warning: F 268 = 1 but no block has nesting level 0; the Tecplot cell file holds all blocks\n");
+  } else if (PlotBlock == 2) {
+    const NestedRun run = lastNestedRun();
+    if (run.first > 0)
+      return {Blocks[run.first].firstPoint, Blocks[run.last].lastPoint, Blocks[run.first].firstCell,
+              Blocks[run.last].lastCell};
+    logWrite("Warning: F 268 = 2 but no block is nested; the Tecplot cell file holds all blocks\n");
+  } else if (PlotBlock != 0) {
+    logWrite("Warning: F 268 = %d is not 0, 1 or 2; the Tecplot cell file holds all blocks\n", PlotBlock);
+  }
+  return allBlocks();
+}
+
+// The first cell of the zone whose corners are not all nodes of the zone;
+// 0 when every element line stays inside 1..N. -1 when the ranges
+// themselves lie outside the grid.
+int elementOutsideZone(const Zone& z) {
+  if (z.firstNode < 1 || z.lastNode > NoPoints || z.nodes() < 0 || z.firstElement < 1 || z.lastElement > NoCells ||
+      z.elements() < 0)
+    return -1;
+  for (int c = z.firstElement; c <= z.lastElement; ++c)
+    for (int n = 1; n <= 8; ++n) {
+      const int p = cellCorner(c, n);
+      if (p < z.firstNode || p > z.lastNode) return c;
+    }
+  return 0;
+}
+
+// The chosen zone when its element lines stay inside it, else all blocks.
+// False when not even all blocks make a consistent zone.
+bool zoneToWrite(Zone& z) {
+  z = chosenZone();
+  int outside = elementOutsideZone(z);
+  if (outside == 0) return true;
+  if (outside > 0)
+    logWrite("Warning: cell %d of the Tecplot cell file has a corner outside nodes %d..%d; the file holds all blocks\n",
+             outside, z.firstNode, z.lastNode);
+  else
+    logWrite("Warning: the blocks F 268 = %d chooses lie outside the grid; the Tecplot cell file holds all blocks\n",
+             PlotBlock);
+  z = allBlocks();
+  outside = elementOutsideZone(z);
+  if (outside == 0) return true;
+  logWrite("Error: cell %d has a corner outside points 1..%d; no Tecplot cell file written\n", outside, NoPoints);
+  return false;
+}
+
+// ---- Grid values ---------------------------------------------------------------------
+
+// The nearest structured grid point to (x, y) in |dx| + |dy| other than
+// (skipI, skipJ), whatever its distance; the first of equally near points
+// wins, i in the outer loop.
+bool nearestGridPoint(double x, double y, int skipI, int skipJ, int& ni, int& nj, double& d) {
+  d = std::numeric_limits<double>::infinity();
+  const int lastI = std::min<long>(NoGridI, static_cast<long>(GridX.rows()) - 1);
+  const int lastJ = std::min<long>(NoGridJ, static_cast<long>(GridX.cols()) - 1);
+  bool found = false;
+  for (int i = 1; i <= lastI; ++i)
+    for (int j = 1; j <= lastJ; ++j) {
+      if (i == skipI && j == skipJ) continue;
+      const double dist = std::fabs(GridX[i][j] - x) + std::fabs(GridY[i][j] - y);
+      if (dist < d) {
+        d = dist;
+        ni = i;
+        nj = j;
+        found = true;
+      }
+    }
+  return found;
+}
+
+// The value of a grid letter at (x, y): that of the nearest grid point when
+// the node stands on it, else interpolated towards the second nearest by
+// the distances. 0 when the grid has no point.
+double gridLetterValue(LetterValues& values, char letter, double x, double y) {
+  int i1 = 0, j1 = 0, i2 = 0, j2 = 0;
+  double d1 = 0, d2 = 0;
+  if (!nearestGridPoint(x, y, 0, 0, i1, j1, d1)) return 0;
+  const double v1 = values.atGridPoint(letter, i1, j1);
+  if (d1 < 0.001 || !nearestGridPoint(x, y, i1, j1, i2, j2, d2)) return v1;
+  const double w = d1 / (d1 + d2);
+  return (1 - w) * v1 + w * values.atGridPoint(letter, i2, j2);
+}
+
+// ---- Node lines ----------------------------------------------------------------------
+
+// Node values are summed per node over its cells and written at once.
+struct NodeLines {
+  std::FILE* f;
+  int flagAbove;  // nodes above this point number belong to nested blocks
+  std::vector<LetterValues> values;
+  std::vector<FieldCheck> checks;
+  FieldCheck position;
+  std::vector<double> sums;
+
+  void write(int p) {
+    double u = 0, v = 0;
+    int n = 0;
+    std::fill(sums.begin(), sums.end(), 0.0);
+    forEachCellAtPoint(
+        p,
+        [&](int c) {
+          u += U[c];
+          v += V[c];
+          for (int e = 0; e < NoOutputVariables; ++e) {
+            OutputSize = OutputVariable[e].size;
+            sums[e] += values[e].atCell(OutputVariable[e].letter, c);
+          }
+          ++n;
+        },
+        CellSearch::AcrossJoints);
+    const double share = n > 0 ? 1.0 / n : 0.0;
+    std::fprintf(f, "%lf %lf %lf %lf %lf %d", position(Px[p]), position(Py[p]), position(Pz[p]), position(u * share),
+                 position(v * share), p > flagAbove ? 1 : 0);
+    for (int e = 0; e < NoOutputVariables; ++e) {
+      const char letter = OutputVariable[e].letter;
+      const double value =
+          isGridLetter(letter) ? gridLetterValue(values[e], letter, Px[p], Py[p]) : sums[e] * share;
+      std::fprintf(f, " %le", checks[e](value));
+    }
+    std::fprintf(f, "\n");
+  }
+};
+
+}  // namespace
+
+void writeTecplotFE(int /*caller*/) {
+  Zone zone{};
+  if (!zoneToWrite(zone)) return;
+  char name[FileNameSize];
+  std::FILE* f = openCellFile(name, sizeof name);
+  fillPointGridIndexes();
+
+  std::fprintf(f, "TITLE = %cFE_%s %lf sec. %c\n", '"', Title + 1, Time, '"');
+  std::fprintf(f, "VARIABLES=%cX1%c,%cX2%c,%cX3%c,%cUx%c,%cUy%c,%cNo%c", '"', '"', '"', '"', '"', '"', '"', '"', '"',
+               '"', '"', '"');
+  NodeLines nodes{f, 0, std::vector<LetterValues>(NoOutputVariables), {}, FieldCheck(name, "X1 X2 X3 Ux Uy"), {}};
+  for (int e = 0; e < NoOutputVariables; ++e) {
+    const std::string label = entryLabel(CellLabels, OutputVariable[e]);
+    std::fprintf(f, ",%c%s%c", '"', label.c_str(), '"');
+    nodes.checks.emplace_back(name, label);
+  }
+  std::fprintf(f, "\n");
+  FieldCheck discharge(name, "ZONE");
+  std::fprintf(f, "ZONE T=%cDischarge: %lf l/s, time: %lf sec%c N=%d,E=%d,F=FEPOINT, ET=BRICK\n", '"',
+               discharge(GroupDischarge[1]), discharge(Time), '"', zone.nodes(), zone.elements());
+  discharge.report();
+
+  linkJoinedPoints(zone.firstNode, zone.lastNode);
+  const int ordinary = lastOrdinaryBlock();
+  nodes.flagAbove = ordinary > 0 ? Blocks[ordinary].lastPoint : 0;
+  nodes.sums.assign(NoOutputVariables, 0.0);
+  for (int p = zone.firstNode; p <= zone.lastNode; ++p) nodes.write(p);
+  nodes.position.report();
+  for (int e = 0; e < NoOutputVariables; ++e)
+    nodes.checks[e].report(nodes.values[e].missing, e, OutputVariable[e].letter);
+
+  const int offset = zone.offset();
+  for (int c = zone.firstElement; c <= zone.lastElement; ++c)
+    std::fprintf(f, "%d %d %d %d %d %d %d %d\n", Cpoint1[c] - offset, Cpoint2[c] - offset, Cpoint3[c] - offset,
+                 Cpoint4[c] - offset, Cpoint5[c] - offset, Cpoint6[c] - offset, Cpoint7[c] - offset,
+                 Cpoint8[c] - offset);
+  closeWritten(f, name);
+}
+
+}  // namespace quelm
