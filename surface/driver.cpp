@@ -22,8 +22,6 @@ namespace quelm {
 
 namespace {
 
-constexpr double kMetresPerPascal = 1.01937e-4;
-
 bool modular(SurfaceDriver driver) { return driver == SurfaceDriver::Modular; }
 
 [[noreturn]] void refuseRezizoT() {
@@ -31,7 +29,7 @@ bool modular(SurfaceDriver driver) { return driver == SurfaceDriver::Modular; }
   stopRun(-3, "cannot open file %s \n", "rezizo-t");
 }
 
-// Step 2: index 0 (no cell) reads as a cell without neighbours and with zero
+// Index 0 (no cell) reads as a cell without neighbours and with zero
 // pressure.
 void setSentinels() {
   Ccells[0] = Ccellw[0] = Ccelln[0] = Ccelle[0] = 0;
@@ -43,7 +41,7 @@ double measureWaterVolume(SurfaceDriver driver) {
   return modular(driver) ? computeTotalWaterVolume() : computeLevelWaterVolume();
 }
 
-// Step 5: depths and Froude numbers of the columns of every computed block.
+// Depths and Froude numbers of the columns of every computed block.
 void computeColumnDepths(SurfaceDriver driver) {
   const bool needed = modular(driver) || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 9) ||
                       ((ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated());
@@ -58,19 +56,34 @@ void writeResultsFromSurface(const char* origin) {
   writeResults();
 }
 
-// Step 9: the level change of the method.
+// The level change of the F 36 method.
 void changeLevels(SurfaceDriver driver) {
-  switch (FreeSurfaceOption) {
-    case 3: shiftSurfaceRigidly(driver); break;
-    case 10:
-      ZRef -= kMetresPerPascal * Pres[iSurfLocal];
-      setSurfaceFromPressureLevel(iSurfLocal, ZRef);
-      break;
-    default: changeLevelsByMethod(driver, FreeSurfaceOption); break;
-  }
+  if (FreeSurfaceOption == 3)
+    shiftSurfaceRigidly(driver);
+  else
+    changeLevelsByMethod(driver, FreeSurfaceOption);
 }
 
-// Step 20: -1 clears the pressures; the other choices belong to the pressure
+bool handsOverTo2DLL(SurfaceDriver driver) {
+  return !modular(driver) && Surface2DLLOption >= 1 && Surface2DLLOption <= 9;
+}
+
+// The rigid shift is the method built so far. An update by another method,
+// or by surface2DLL, logs once that it is not built and changes nothing: it
+// neither regenerates the grid nor stops a run on its reference.
+bool updateBuilt(SurfaceDriver driver) {
+  if (handsOverTo2DLL(driver)) {
+    surface2DLL();
+    return false;
+  }
+  if (FreeSurfaceOption != 3) {
+    changeLevelsByMethod(driver, FreeSurfaceOption);
+    return false;
+  }
+  return true;
+}
+
+// The pressure after the update (F 128): -1 clears the pressures; the other choices belong to the pressure
 // adjustment after the surface update.
 void setPressureAfterSurface(SurfaceDriver driver) {
   if (PressureAfterSurfaceOption == -1) {
@@ -80,7 +93,7 @@ void setPressureAfterSurface(SurfaceDriver driver) {
   }
 }
 
-// Step 21: the top-pressure samples of F 143 start again on the new grid.
+// The top-pressure samples of F 143 start again on the new grid.
 void restartPressureSamples() {
   PresSampleIter = 0;
   if (!GridPresCount.allocated()) return;
@@ -116,7 +129,7 @@ void keepOldValues() {
   }
 }
 
-// Steps 8 to 17, shared by both drivers. False when the update was skipped
+// From the reference to the regenerated grid, shared by both drivers. False when the update was skipped
 // (a dry reference column on a single process).
 bool updateFromReference(SurfaceDriver driver) {
   if (!findSurfaceReference(driver)) return false;
@@ -134,15 +147,12 @@ bool updateFromReference(SurfaceDriver driver) {
 }
 
 void runUpdate(SurfaceDriver driver) {
+  if (!updateBuilt(driver)) return;
   setSentinels();
   const double volumeBefore = OutflowMode > 0 ? measureWaterVolume(driver) : 0;
   if (NestedLevelOption == 4) matchNestedPressure();
   computeColumnDepths(driver);
   if (BlockCouplingMode == 8) limitPressureToReference();
-  if (!modular(driver) && Surface2DLLOption >= 1 && Surface2DLLOption <= 9) {
-    surface2DLL();
-    return;
-  }
   if (!updateFromReference(driver)) return;
   if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;

@@ -19,9 +19,6 @@ void changeLevelsByMethod(SurfaceDriver driver, int method) {
   logNotBuiltOnce(name);
 }
 
-void setSurfaceFromPressureLevel(int cell, double level) {
-  logNotBuiltOnce("setSurfaceFromPressureLevel (level from the reference pressure)");
-}
 double computeTotalWaterVolume() {
   logNotBuiltOnce("computeTotalWaterVolume (water volume)");
   return 0;

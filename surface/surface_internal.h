@@ -62,7 +62,6 @@ void regenerateGridAfterSurface();
 // Built with their methods; until then each logs once that it is not built
 // and changes nothing.
 void changeLevelsByMethod(SurfaceDriver driver, int method);
-void setSurfaceFromPressureLevel(int cell, double level);
 double computeTotalWaterVolume();
 double computeLevelWaterVolume();
 void fixOutletLevel();

@@ -96,8 +96,9 @@ TEST_F(SurfaceReference, ColumnPressureAndDeepestColumn) {
 }
 
 // A dry reference column on one process: the five lines, the pause passed
-// and the update skipped. With an outflow group found earlier the middle
-// surface of the group gives the reference cell instead.
+// and the update skipped; the rigid shift goes on without a reference cell.
+// With an outflow group found earlier the middle surface of the group gives
+// the reference cell instead.
 TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
   jPresMPI[1] = box_.jFirst + 1;  // F 318: the column j = 3
   GridZ[lastLine()][box_.jFirst + 1][0] = 0;
@@ -109,6 +110,15 @@ TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
   EXPECT_NE(text.find("was used in the control file\n\n"), std::string::npos);
   EXPECT_NE(text.find("a batch run does not wait"), std::string::npos);
   PauseFlag = 0;
+
+  // The rigid shift needs no reference cell: the level of the reference
+  // point is the reference level.
+  FreeSurfaceOption = 3;
+  GridZ[lastLine()][box_.jFirst + 1][NoGridK] = 1.25;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(iSurfLocal, 0);
+  EXPECT_DOUBLE_EQ(ZRef, 1.25);
+  FreeSurfaceOption = 0;
 
   DischargeGroup& g = DischargeGroups[2];
   g.groupKind = 0, g.surfaceCount = 3;

@@ -20,15 +20,11 @@
 //   3 processes: 3665 (unchanged), then 3665 + 1255 - 3275 = 1645
 // Every process takes the level of the last one, 1 + 0.1 (N - 1).
 #include <mpi.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "common/log.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -36,6 +32,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/chain_start.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 #include "surface_run.h"
@@ -50,19 +47,6 @@ void expectNear(double value, double expected, double tolerance, const std::stri
   if (std::fabs(value - expected) <= tolerance) return;
   std::fprintf(stderr, "process %d: %s: %.10g, expected %.10g\n", MpiRank + 1, what.c_str(), value, expected);
   ++failures;
-}
-
-void enterDirectory(const std::string& mode) {
-  const std::filesystem::path dir =
-      std::filesystem::current_path() / ("surface-chain-" + mode + "-" + std::to_string(NoProcesses));
-  if (MpiRank == 0) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-  if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
-  createProcessLog();
 }
 
 void buildBlock(int columnsJ) {
@@ -118,9 +102,12 @@ int referenceOverChain(bool columns) {
 
 }  // namespace
 
-int surfaceChain(const std::string& mode) {
+int surfaceChain(int& argc, char**& argv) {
+  // The mode is followed by the process count ("chain-3"), so that the
+  // runs of a mode on different chains use directories of their own.
+  std::string mode = startChainTest(argc, argv, "surface-chain", "chain-2");
+  mode = mode.substr(0, mode.find('-'));
   if (mode != "chain" && mode != "columns" && mode != "dry" && mode != "long" && mode != "unequal") return 2;
-  enterDirectory(mode);
   if (mode == "chain" || mode == "columns") return referenceOverChain(mode == "columns");
 
   buildBlock(mode == "unequal" && MpiRank == 1 ? 2 : 3);

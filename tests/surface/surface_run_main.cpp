@@ -7,7 +7,7 @@
 //                         of the series at that time, the regenerated cells
 //                         fill the columns (volume balance) and the
 //                         discharge of every column is carried over
-//   mpiexec -n N surface_run chain|columns|dry|long|unequal
+//   mpiexec -n N surface_run chain|columns|dry|long|unequal-N
 //                         the reference over a chain of N processes (2 or 3)
 //                         with hand-computed values, and its refusals
 //                         (surface_chain.cpp)
@@ -181,15 +181,13 @@ int channel() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-  const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
-  if (mode == "channel")
+  if (argc > 1 && std::string(argv[1]) == "channel") {
+    MPI_Init(&argc, &argv);
     result = channel();
-  else
-    result = test::surfaceChain(mode);
+  } else {
+    result = test::surfaceChain(argc, argv);
+  }
   MPI_Finalize();
   return result == 0 ? 0 : 1;
 }
