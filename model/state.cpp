@@ -1,6 +1,7 @@
 #include "model/state.h"
 
 #include "model/records.h"
+#include "surface/surface.h"
 
 namespace quelm {
 

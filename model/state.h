@@ -93,7 +93,6 @@ inline int FluxesComputed = 0;
 inline int FracresRead = 0;
 inline int GridChangeFlag = 0;
 inline int NoSurfaceUpdateFailures = 0;
-inline int NoSurfaceUpdates = 0;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;
 inline int CyclicFlag = 0;

@@ -58,5 +58,8 @@ void solveMultigrid();
 
 // Appends the coarse cells of the multigrid levels after the fine cells.
 void makeMultigridCells();
+// Start values of the two-dimensional water-level equation from the coarse
+// levels (the five-point surface solve with F 168).
+void solveMultigrid2D();
 
 }  // namespace quelm

@@ -1,12 +1,38 @@
-#include "surface/surface.h"
+// Bodies of the surface services whose methods are not built yet. Each logs
+// once that it is not built and changes nothing; building a method means
+// replacing its body here.
+#include <cstdio>
 
 #include "common/log.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
 
 namespace quelm {
 
-void surface() { logNotBuiltOnce("surface (free-surface update)"); }
 void surface_tfs(int flag, int block) { logNotBuiltOnce("surface_tfs (free-surface update)"); }
 void solveSurfaceUnstructured() { logNotBuiltOnce("solveSurfaceUnstructured (unstructured water level)"); }
 void updateSurfaceUnstructured() { logNotBuiltOnce("updateSurfaceUnstructured (unstructured water level)"); }
+
+void changeLevelsByMethod(SurfaceDriver driver, int method) {
+  char name[80];
+  std::snprintf(name, sizeof name, "free-surface method F 36 = %d (level change)", method);
+  logNotBuiltOnce(name);
+}
+
+double computeTotalWaterVolume() {
+  logNotBuiltOnce("computeTotalWaterVolume (water volume)");
+  return 0;
+}
+double computeLevelWaterVolume() {
+  logNotBuiltOnce("computeLevelWaterVolume (water volume)");
+  return 0;
+}
+void fixOutletLevel() { logNotBuiltOnce("fixOutletLevel (outlet level)"); }
+void adjustPressureAfterSurface() { logNotBuiltOnce("adjustPressureAfterSurface (pressure after the surface update)"); }
+void setBoundarySurfaceLevels(double level) { logNotBuiltOnce("setBoundarySurfaceLevels (boundary levels)"); }
+void setNestedBlockLevels() { logNotBuiltOnce("setNestedBlockLevels (nested-block levels)"); }
+void matchNestedPressure() { logNotBuiltOnce("matchNestedPressure (nested-block pressure)"); }
+void smoothSurfaceLevels() { logNotBuiltOnce("smoothSurfaceLevels (surface smoothing)"); }
+void surface2DLL() { logNotBuiltOnce("surface2DLL (reference-level surface correction)"); }
 
 }  // namespace quelm

@@ -1,14 +1,26 @@
-// Free surface: the updates of the water surface that the flow solver calls.
-// Each service below is the entry point its subsystem fills in; until then
-// its body logs once that it is not built and leaves the surface where the
-// grid puts it.
+// Free surface: the updates of the water surface that the flow solver calls,
+// and the two-dimensional water-level equation that the level methods, the
+// sediment loop and the exports share. A service whose method is not built
+// yet logs once that it is not built and leaves the surface where the grid
+// puts it.
 #pragma once
 
 namespace quelm {
 
-// Moves the water surface by the F 36 method and regenerates the grid. Every
-// process calls it at the same point of the flow solution.
+// Count of the surface updates that found a reference cell in this run.
+inline int NoSurfaceUpdates = 0;
+
+// --- Surface update ------------------------------------------------------------
+
+// One free-surface update: the reference level and pressure over the process
+// chain, the levels moved by the F 36 method, the interface levels exchanged
+// with the neighbouring processes and the grid regenerated. Hands over to
+// surfaceModular with F 323 > 0. Every process calls it at the same point of
+// the flow solution.
 void surface();
+
+// The same update by one operation per step (F 323 > 0).
+void surfaceModular();
 
 // The per-block surface update of F 36 = 1 and 11..19 (block 2 for the
 // yield block).
@@ -21,5 +33,32 @@ void solveSurfaceUnstructured();
 // F 36 = 50: moves the grid points to the stored levels and regenerates the
 // grid.
 void updateSurfaceUnstructured();
+
+// --- Two-dimensional water-level equation ------------------------------------
+//
+// One value per water column, held in Cf at the column's first (bottom)
+// cell, GridZ[i][j][0]; the coefficients Cae, Caw, Can, Cas (and for the
+// nine-point form Caee north-east, Cass south-east, Cann north-west, Caww
+// south-west) carry the neighbours. A column is held at v by Cap = 1e20 and
+// Csource = 1e20 v.
+
+// Sweep patterns of solveSurfaceEquation.
+enum SurfaceSolveMode {
+  SurfaceSolveFivePoint = 4,   // point sweeps over the bottom cells, rising then falling
+  SurfaceSolveNinePoint = 8,   // four sweep directions per pass, diagonal neighbours too
+  SurfaceSolveLines = 42,      // i falling, j rising then falling, 3 passes
+};
+
+// Holds the reference columns and the reference-group columns at their
+// levels (or level changes), and with F 36 = 9 adds the group discharges.
+void setSurfaceEquationBoundaries();
+
+// Solves the assembled column equation in place in Cf by point Gauss-Seidel
+// with the fixed sweep counts of the mode (F 239). No convergence test.
+void solveSurfaceEquation(int mode);
+
+// Depth (Bdepth), depth-averaged Froude number (Bfroude) and, with F 233 = 6
+// or 7, the mean column pressure (Bpres) of the bed cells first..last.
+void computeFroudeDepth(int firstBedCell, int lastBedCell);
 
 }  // namespace quelm

@@ -1,0 +1,223 @@
+// The free-surface update: the steps of the default driver `surface` and of
+// the modular driver `surfaceModular`, the rigid shift of F 36 = 3 and the
+// grid regeneration that follows every update.
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+namespace quelm {
+
+namespace {
+
+bool modular(SurfaceDriver driver) { return driver == SurfaceDriver::Modular; }
+
+[[noreturn]] void refuseRezizoT() {
+  std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", "rezizo-t");
+  stopRun(-3, "cannot open file %s \n", "rezizo-t");
+}
+
+// Index 0 (no cell) reads as a cell without neighbours and with zero
+// pressure.
+void setSentinels() {
+  Ccells[0] = Ccellw[0] = Ccelln[0] = Ccelle[0] = 0;
+  Pres[0] = 0;
+  if (Bpres.allocated()) Bpres[0] = 0;
+}
+
+double measureWaterVolume(SurfaceDriver driver) {
+  return modular(driver) ? computeTotalWaterVolume() : computeLevelWaterVolume();
+}
+
+// Depths and Froude numbers of the columns of every computed block.
+void computeColumnDepths(SurfaceDriver driver) {
+  const bool needed = modular(driver) || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 9) ||
+                      ((ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated());
+  if (!needed) return;
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (Blocks[b].skipFlag == 0) computeFroudeDepth(Blocks[b].firstBedCell, Blocks[b].lastBedCell);
+}
+
+void writeResultsFromSurface(const char* origin) {
+  if (DebugResultIter == 0 || Iter <= DebugResultIter) return;
+  std::snprintf(WrittenFromText, sizeof WrittenFromText, "%s", origin);
+  writeResults();
+}
+
+// The level change of the F 36 method.
+void changeLevels(SurfaceDriver driver) {
+  if (FreeSurfaceOption == 3)
+    shiftSurfaceRigidly(driver);
+  else
+    changeLevelsByMethod(driver, FreeSurfaceOption);
+}
+
+bool handsOverTo2DLL(SurfaceDriver driver) {
+  return !modular(driver) && Surface2DLLOption >= 1 && Surface2DLLOption <= 9;
+}
+
+// The rigid shift is the method built so far. An update by another method,
+// or by surface2DLL, logs once that it is not built and changes nothing: it
+// neither regenerates the grid nor stops a run on its reference.
+bool updateBuilt(SurfaceDriver driver) {
+  if (handsOverTo2DLL(driver)) {
+    surface2DLL();
+    return false;
+  }
+  if (FreeSurfaceOption != 3) {
+    changeLevelsByMethod(driver, FreeSurfaceOption);
+    return false;
+  }
+  return true;
+}
+
+// The pressure after the update (F 128): -1 clears the pressures; the other choices belong to the pressure
+// adjustment after the surface update.
+void setPressureAfterSurface(SurfaceDriver driver) {
+  if (PressureAfterSurfaceOption == -1) {
+    for (int c = 0; c <= NoCells; ++c) Pres[c] = 0;
+  } else if (PressureAfterSurfaceOption == 2 || (modular(driver) && PressureAfterSurfaceOption != 0)) {
+    adjustPressureAfterSurface();
+  }
+}
+
+// The top-pressure samples of F 143 start again on the new grid.
+void restartPressureSamples() {
+  PresSampleIter = 0;
+  if (!GridPresCount.allocated()) return;
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (b.skipFlag != 0 || BlockSurfaceFlag[bn] != 1) continue;
+    for (int i = b.iFirst; i <= b.iLast; ++i)
+      for (int j = b.jFirst; j <= b.jLast; ++j) {
+        GridPresSumIter[i][j] = GridPresSumIter2[i][j] = GridPresCount[i][j] = 0;
+        GridPresSum[i][j] = GridPresSumIterPres[i][j] = 0;
+      }
+  }
+}
+
+void copyCells(Vec1<double>& to, const Vec1<double>& from) {
+  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
+}
+
+// The values that the re-indexing carries over to the new cells.
+void keepOldValues() {
+  if (U_old2.allocated()) {
+    copyCells(U_old2, U_old);
+    copyCells(V_old2, V_old);
+    copyCells(W_old2, W_old);
+  }
+  if (U_old.allocated()) {
+    copyCells(U_old, U);
+    copyCells(V_old, V);
+    copyCells(W_old, W);
+    copyCells(Pres_old, Pres);
+    copyCells(Ck_old, Ck);
+    copyCells(Ceps_old, Ceps);
+  }
+}
+
+// From the reference to the regenerated grid, shared by both drivers. False when the update was skipped
+// (a dry reference column on a single process).
+bool updateFromReference(SurfaceDriver driver) {
+  if (!findSurfaceReference(driver)) return false;
+  changeLevels(driver);
+  if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
+  if (BoundaryLevelOption != 0) setBoundarySurfaceLevels(ZRef);
+  if (NestedLevelOption == 3 || NestedLevelOption == 5) setNestedBlockLevels();
+  if (SurfaceSmoothingOption > 0) smoothSurfaceLevels();
+  writeResultsFromSurface("Written from surface, before grid update");
+  exchangeSurfaceLevelsMPI();
+  if (FlagTSC == 0 || SurfaceRegridFlag == 1 || MpiBlock > 0) regenerateGridAfterSurface();
+  if (BedChangeContinuity > 0 && Bsurfchange.allocated())
+    for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
+  return true;
+}
+
+void runUpdate(SurfaceDriver driver) {
+  if (!updateBuilt(driver)) return;
+  setSentinels();
+  const double volumeBefore = OutflowMode > 0 ? measureWaterVolume(driver) : 0;
+  if (NestedLevelOption == 4) matchNestedPressure();
+  computeColumnDepths(driver);
+  if (BlockCouplingMode == 8) limitPressureToReference();
+  if (!updateFromReference(driver)) return;
+  if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
+  RemetricFlag = 1;
+  setPressureAfterSurface(driver);
+  if (!modular(driver) && SurfacePresAveraging >= 1) restartPressureSamples();
+}
+
+}  // namespace
+
+void surface() {
+  if (ModularSurfaceUpdate > 0) {
+    surfaceModular();
+    return;
+  }
+  runUpdate(SurfaceDriver::Default);
+}
+
+void surfaceModular() { runUpdate(SurfaceDriver::Modular); }
+
+void shiftSurfaceRigidly(SurfaceDriver driver) {
+  const double dh = ZRef - GridZ[iPres][jPres][NoGridK];
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (b.skipFlag != 0 || b.blockType != 0) continue;
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+        GridZ[i][j][NoGridK] += dh;
+        GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+      }
+  }
+  if (DebugLetter != 'E') return;
+  int& headerWritten = RigidShiftHeaderWritten[modular(driver) ? 1 : 0];
+  if (headerWritten == 0) {
+    std::FILE* f = std::fopen("rezizo-t", "w");
+    if (!f) refuseRezizoT();
+    std::fprintf(f, "Time     dh    Czcenter   Ckdist   iSurfLocal  iPres  jPres   zval   ZRef\n");
+    std::fclose(f);
+    headerWritten = 1;
+  }
+  if (!appendToFile("rezizo-t", "%lf %lf %lf %lf %d %d %d %lf %lf\n", Time, dh, Czcenter[iSurfLocal],
+                    Ckdist[iSurfLocal], iSurfLocal, iPres, jPres, GridZ[iPres][jPres][NoGridK], ZRef))
+    refuseRezizoT();
+}
+
+void regenerateGridAfterSurface() {
+  keepOldValues();
+  // The line with both counts is written once the generator is done, so
+  // that the generator's own lines do not cut it in two.
+  const int cellsBefore = NoCells;
+  const int generated = Unstructure();
+  if (generated < 0) {
+    // The generator has said why; a partial grid must not go on into the
+    // geometry and the flow.
+    stopRun(generated == -1 ? -3 : -1,
+            "Error: the grid could not be regenerated after the surface update (generator result %d)\n", generated);
+  }
+  logWrite("Regenerating mesh from surface computation, cells: %d %d\n", cellsBefore, NoCells);
+  metric();
+  // The cell and surface counts follow the new levels.
+  setComputationRange();
+  updateGridIndexes();
+  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0;
+  computeFluxes(FirstSurface, LastSurface);
+  if (NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0) makeMultigridCells();
+  writeResultsFromSurface("Written from surface, after grid update");
+}
+
+}  // namespace quelm

@@ -1,0 +1,225 @@
+// The two-dimensional water-level equation that the level methods share:
+// one value per water column at its bottom cell, the references held at
+// their values, the group discharges of the conveyance method, the point
+// solution in the sweep patterns of the methods, and the column depths and
+// Froude numbers that the methods read.
+#include <cmath>
+
+#include "common/constants.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+namespace quelm {
+
+namespace {
+
+// Cap and Csource factor that holds a column at its value.
+constexpr double kHeldColumn = 1e20;
+
+bool conveyanceMethod() { return FreeSurfaceOption == 9; }
+
+bool levelBlock(const Block& b, int blockNo) {
+  return b.skipFlag == 0 && blockNo < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) &&
+         BlockSurfaceFlag[blockNo] == 1;
+}
+
+int bottomOf(int c) {
+  while (Ccellb[c] > 0) c = Ccellb[c];
+  return c;
+}
+
+void holdColumn(int c, double value) {
+  Cap[c] = kHeldColumn;
+  Csource[c] = kHeldColumn * value;
+}
+
+// The value that puts the water surface of the column whose top cell is t at
+// `level`: the level itself for the conveyance method, else the change.
+double heldValue(int t, double level) { return conveyanceMethod() ? level : level - cellTopLevel(t); }
+
+// Holds the bottom cell of column (i, j) at its value for `level`.
+void holdReferenceColumn(int i, int j, double level) {
+  const int t = columnTopCell(i, j);
+  if (t > 0) holdColumn(bottomOf(t), heldValue(t, level));
+}
+
+int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
+
+// Holds the bottom cells beside the surfaces of reference group g; a
+// surface whose cell has cells below it is left free.
+void holdReferenceGroup(int g, double level) {
+  if (g < 1 || g > 9) return;
+  const DischargeGroup& group = DischargeGroups[g];
+  for (int n = 0; n < group.surfaceCount; ++n) {
+    const int c = groupSurfaceCell(group.surfaceList[n]);
+    if (c <= 0 || Ccellb[c] != 0) continue;
+    int t = c;
+    while (Ccellt[t] > 0) t = Ccellt[t];
+    holdColumn(c, heldValue(t, level));
+  }
+}
+
+// The group discharges as volume fluxes per plan area (m/s) in the bottom
+// cells beside their surfaces: inflow groups add, outflow groups remove.
+void addGroupDischarges() {
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool inflow = pass == 0;
+    for (int g = 1; g <= 9; ++g) {
+      const DischargeGroup& group = DischargeGroups[g];
+      if (group.surfaceCount <= 0 || (group.groupKind == 1) != inflow) continue;
+      const double q = GroupDischarge[g] * 0.001 / (1e-30 + group.totalArea);
+      for (int n = 0; n < group.surfaceCount; ++n) {
+        const int s = group.surfaceList[n];
+        const int c = groupSurfaceCell(s);
+        if (c <= 0) continue;
+        const int b = bottomOf(c);
+        const double planArea = Fareaz[Csurfb[b]];
+        if (std::fabs(planArea) < 1e-30) continue;
+        Csource[b] += (inflow ? 1 : -1) * Fareas[s] * q / planArea;
+      }
+    }
+  }
+}
+
+// The four diagonal neighbours of c, reached through either side.
+struct Diagonals {
+  int ne, se, nw, sw;
+};
+
+Diagonals diagonalsOf(int c) {
+  const int n = Ccelln[c], s = Ccells[c], e = Ccelle[c], w = Ccellw[c];
+  Diagonals d;
+  d.ne = n > 0 && Ccelle[n] > 0 ? Ccelle[n] : (e > 0 ? Ccelln[e] : 0);
+  d.nw = n > 0 && Ccellw[n] > 0 ? Ccellw[n] : (w > 0 ? Ccelln[w] : 0);
+  d.se = s > 0 && Ccelle[s] > 0 ? Ccelle[s] : (e > 0 ? Ccells[e] : 0);
+  d.sw = s > 0 && Ccellw[s] > 0 ? Ccellw[s] : (w > 0 ? Ccells[w] : 0);
+  return d;
+}
+
+double fivePointSum(int c) {
+  return Csource[c] + Cae[c] * Cf[Ccelle[c]] + Caw[c] * Cf[Ccellw[c]] + Can[c] * Cf[Ccelln[c]] +
+         Cas[c] * Cf[Ccells[c]];
+}
+
+void updateFivePoint(int c) {
+  if (Cap[c] != 0) Cf[c] = fivePointSum(c) / Cap[c];
+}
+
+void updateNinePoint(int c) {
+  if (Cap[c] == 0) return;
+  double sum = fivePointSum(c);
+  if (Caee.allocated()) {
+    const Diagonals d = diagonalsOf(c);
+    sum += Caee[c] * Cf[d.ne] + Cass[c] * Cf[d.se] + Cann[c] * Cf[d.nw] + Caww[c] * Cf[d.sw];
+  }
+  Cf[c] = sum / Cap[c];
+}
+
+// The row cell of column (i, j), 0 for a dry column.
+int rowCell(int i, int j) {
+  const int c = static_cast<int>(GridZ[i][j][0]);
+  return c > 0 && c <= NoCells ? c : 0;
+}
+
+// One sweep over the columns of the level blocks, i and j rising or falling.
+void sweepColumns(bool iRising, bool jRising) {
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (!levelBlock(b, bn)) continue;
+    for (int n = 0; n <= b.iLast - b.iFirst; ++n) {
+      const int i = iRising ? b.iFirst + n : b.iLast - n;
+      for (int m = 0; m <= b.jLast - b.jFirst; ++m) {
+        const int j = jRising ? b.jFirst + m : b.jLast - m;
+        if (const int c = rowCell(i, j)) updateNinePoint(c);
+      }
+    }
+  }
+}
+
+void solveNinePoint() {
+  for (int pass = 0; pass < SurfaceLineSweeps; ++pass) {
+    sweepColumns(true, true);
+    sweepColumns(true, false);
+    sweepColumns(false, true);
+    sweepColumns(false, false);
+  }
+}
+
+void solveFivePoint() {
+  if (NoMultigridLevels > 0 && SurfacePointSweeps <= 9) solveMultigrid2D();
+  for (int pass = 0; pass < SurfacePointSweeps; ++pass) {
+    for (int bn = 1; bn <= NoBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      if (!levelBlock(b, bn)) continue;
+      for (int c = b.firstCell; c <= b.lastCell; ++c)
+        if (Ccellb[c] == 0) updateFivePoint(c);
+    }
+    for (int bn = NoBlocks; bn >= 1; --bn) {
+      const Block& b = Blocks[bn];
+      if (!levelBlock(b, bn)) continue;
+      for (int c = b.lastCell; c >= b.firstCell; --c)
+        if (Ccellb[c] == 0) updateFivePoint(c);
+    }
+  }
+}
+
+void solveLines() {
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int bn = 1; bn <= NoBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      if (!levelBlock(b, bn)) continue;
+      for (int i = b.iLast; i >= b.iFirst; --i) {
+        for (int j = b.jFirst; j <= b.jLast; ++j)
+          if (const int c = rowCell(i, j)) updateFivePoint(c);
+        for (int j = b.jLast; j >= b.jFirst; --j)
+          if (const int c = rowCell(i, j)) updateFivePoint(c);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void setSurfaceEquationBoundaries() {
+  holdReferenceColumn(iPres, jPres, ZRef);
+  if (SurfaceRefCell2 > 0) holdReferenceColumn(iPres2, jPres2, ZRef2);
+  holdReferenceGroup(SurfaceRefGroup1, ZRef);
+  holdReferenceGroup(SurfaceRefGroup2, ZRef2);
+  if (conveyanceMethod()) addGroupDischarges();
+}
+
+void solveSurfaceEquation(int mode) {
+  switch (mode) {
+    case SurfaceSolveNinePoint: solveNinePoint(); break;
+    case SurfaceSolveFivePoint: solveFivePoint(); break;
+    case SurfaceSolveLines: solveLines(); break;
+    default: break;
+  }
+}
+
+void computeFroudeDepth(int firstBedCell, int lastBedCell) {
+  const bool columnPressure = (ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated();
+  for (int b = firstBedCell; b <= lastBedCell; ++b) {
+    double speedSum = 0, halfDepth = 0, pressureSum = 0;
+    int cells = 0;
+    for (int c = Bcellt[b]; c > 0; c = Ccellt[c]) {
+      const double k = Ckdist[c];
+      speedSum += (U[c] * U[c] + V[c] * V[c]) * k;
+      halfDepth += k;
+      pressureSum += Pres[c];
+      ++cells;
+    }
+    // A column without cells (or without height) has no depth, no flow and
+    // no pressure.
+    Bdepth[b] = 2 * halfDepth;
+    Bfroude[b] = halfDepth > 0 ? std::sqrt(speedSum / halfDepth) / std::sqrt(kGravity * 2 * halfDepth) : 0;
+    if (columnPressure) Bpres[b] = cells > 0 ? pressureSum / cells : 0;
+  }
+}
+
+}  // namespace quelm

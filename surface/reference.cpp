@@ -1,0 +1,362 @@
+// The anchor of every surface update: the reference column on the last i
+// line of block 1, its top cell, the reference level and pressure, the
+// optional second reference, and their combination over the process chain
+// (tag 0). After the levels have moved, the levels of the interface grid
+// lines are passed to the neighbouring processes (tags 70 and 71).
+#include <mpi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/stop.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int kReferenceTag = 0;
+constexpr int kUpstreamLevelTag = 70;    // levels sent to the previous process
+constexpr int kDownstreamLevelTag = 71;  // levels sent to the next process
+constexpr int kMaxLineLevels = 1000;     // levels of one interface line per message
+constexpr int kMaxChainProcesses = 99;
+
+// Outcome of the reference search of one process.
+enum ReferenceStatus { ReferenceFound = 0, ReferenceDry = 1, ReferenceMissing = 2 };
+
+bool insideGrid(int i, int j) {
+  return GridZ.allocated() && i >= 0 && j >= 0 && i < static_cast<int>(GridZ.size0()) &&
+         j < static_cast<int>(GridZ.size1());
+}
+
+bool validCell(int c) { return c > 0 && c <= NoCells; }
+
+int topOf(int c) {
+  if (!validCell(c)) return 0;
+  while (Ccellt[c] > 0) c = Ccellt[c];
+  return c;
+}
+
+// The cell beside a discharge-group surface: Fcell1, or Fcell2 when there is
+// none.
+int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
+
+bool groupInRange(int g) { return g >= 1 && g <= 9; }
+
+// The value by which a column of the last line competes for the reference:
+// U squared of its bottom cell (default driver), or its depth (modular).
+double referenceRank(SurfaceDriver driver, int i, int j) {
+  if (driver == SurfaceDriver::Modular) {
+    if (!pointbed.allocated() || !insideGrid(i, j) || !Bdepth.allocated()) return 0;
+    const int b = pointbed[i][j];
+    return b > 0 && b < static_cast<int>(Bdepth.size()) ? Bdepth[b] : 0;
+  }
+  if (!insideGrid(i, j)) return 0;
+  const int c = static_cast<int>(GridZ[i][j][0]);
+  return validCell(c) ? U[c] * U[c] : 0;
+}
+
+void chooseReferenceColumn(SurfaceDriver driver) {
+  const Block& b1 = Blocks[1];
+  iPres = b1.iLast;
+  const int given = MpiRank + 1 < ProcessTableSize ? jPresMPI[MpiRank + 1] : 0;
+  if (given != 0) {
+    jPres = given;
+  } else {
+    double best = 0;
+    for (int j = b1.jFirst; j <= b1.jLast; ++j) {
+      const double value = referenceRank(driver, iPres, j);
+      if (value > best) best = value, jPres = j;
+    }
+  }
+  // A reference point off the line (no F 91 value and no flow yet, or an
+  // F 318 column outside block 1) would read a level outside the block:
+  // take the line's first column.
+  if (jPres < b1.jFirst - 1 || jPres > b1.jLast) {
+    logWrite("Surface update: the reference column %d is not on block 1, j = %d is used\n", jPres, b1.jFirst);
+    jPres = b1.jFirst;
+  }
+}
+
+// Outflow group one of whose surfaces borders the reference cell; a later
+// match replaces an earlier one.
+void findReferenceGroup() {
+  if (SurfaceRefCellGroup != -1 || SurfaceRefGroup1 <= 0) return;
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.surfaceCount <= 0 || group.groupKind == 1) continue;
+    for (int n = 0; n < group.surfaceCount; ++n)
+      if (groupSurfaceCell(group.surfaceList[n]) == iSurfLocal) SurfaceRefCellGroup = g;
+  }
+}
+
+ReferenceStatus findReferenceCells(SurfaceDriver driver) {
+  ZRef2 = 0;
+  chooseReferenceColumn(driver);
+  iSurfLocal = columnTopCell(iPres, jPres);
+  iSurfLocal2 = SurfaceRefCell2 != 0 ? columnTopCell(iPres2, jPres2) : 0;
+  const bool rigidShift = FreeSurfaceOption == 3;
+  if (iSurfLocal == 0 && !rigidShift && SurfaceRefCellGroup == -1) return ReferenceDry;
+  NoSurfaceUpdates += 1;
+  SurfaceUpdateTimeOld = SurfaceUpdateTime;
+  SurfaceUpdateTime = Time;
+  findReferenceGroup();
+  if (iSurfLocal == 0 && groupInRange(SurfaceRefCellGroup)) {
+    const DischargeGroup& group = DischargeGroups[SurfaceRefCellGroup];
+    if (group.surfaceCount > 0) iSurfLocal = topOf(groupSurfaceCell(group.surfaceList[group.surfaceCount / 2]));
+  }
+  if (iSurfLocal == 0 && !rigidShift) return ReferenceMissing;
+  return ReferenceFound;
+}
+
+void logDryReference() {
+  logWrite("Error 1 in Surface update, reference cell %d %d is dry\n", iPres, jPres);
+  logWrite("This may be due to drying up of the reference cell area\n");
+  logWrite("If the 2D index does not fit, the problem may be due to that\n");
+  logWrite("the choise of the number of the G 6 data set was done when F 112 1\n");
+  logWrite("was used in the control file\n\n");
+  std::snprintf(StatusText2, sizeof StatusText2, "Error, reference cell %d %d is dry      ", iPres, jPres);
+  PauseFlag = 11;
+  std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", PauseFlag);
+  updateStatus();
+}
+
+// Every process learns the worst outcome of the chain, so that none is left
+// waiting in the tag-0 exchange for a process that stops or skips.
+void shareReferenceStatus(int& worst, int& where, ReferenceStatus own) {
+  worst = own;
+  where = MpiRank;
+  if (NoProcesses <= 1 || mpiFinished()) return;
+  int in[2] = {own, MpiRank}, out[2] = {0, 0};
+  MPI_Allreduce(in, out, 1, MPI_2INT, MPI_MAXLOC, MPI_COMM_WORLD);
+  worst = out[0];
+  where = out[1];
+}
+
+// A missing reference ends the run; a dry one pauses a single process (the
+// pause is passed and the update skipped) and ends a chain, whose other
+// processes would wait for it. Returns false when the update is skipped.
+bool handleReferenceStatus(ReferenceStatus own) {
+  int worst = ReferenceFound, where = MpiRank;
+  shareReferenceStatus(worst, where, own);
+  if (own == ReferenceDry) logDryReference();
+  if (own == ReferenceMissing) logWrite("Error 2 in Surface update, reference cell is dry\n");
+  if (worst == ReferenceFound) return true;
+  if (NoProcesses > 1) {
+    if (own == ReferenceFound)
+      logWrite("Surface update stopped: the reference cell of process %d is dry\n", where + 1);
+    stopRun(-5);
+  }
+  if (own == ReferenceMissing) stopRun(-5);
+  logWrite("PauseFlag = %d: a batch run does not wait, the surface update is skipped\n", PauseFlag);
+  return false;
+}
+
+void setReferenceLevelAndPressure() {
+  if (FreeSurfaceOption == 3) {
+    ZRef = GridZ[iPres][jPres][NoGridK];
+  } else if (NoTimeiSteps > 0 || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0 || ZRef < -1e10) {
+    ZRef = cellTopLevel(iSurfLocal);
+  }
+  GlobPresRef = Pres[iSurfLocal];
+  if (ColumnPressureOption == 6 || ColumnPressureOption == 7) {
+    double sum = 0;
+    int count = 0;
+    for (int c = iSurfLocal; c > 0; c = Ccellb[c]) sum += Pres[c], ++count;
+    GlobPresRef = count > 0 ? sum / count : Pres[0];
+  }
+}
+
+void setSecondReference() {
+  if (iSurfLocal2 > 0) {
+    ZRef2 = cellTopLevel(iSurfLocal2);
+    PresRef2 = Pres[iSurfLocal2];
+  }
+  const int g = SurfaceRefGroup2;
+  if (!groupInRange(g)) return;
+  const DischargeGroup& group = DischargeGroups[g];
+  if (group.groupKind != 1 || group.surfaceCount <= 0) return;
+  double pressureSum = 0, levelSum = 0, columnLevelSum = 0;
+  int tops = 0;
+  for (int n = 0; n < group.surfaceCount; ++n) {
+    const int c = groupSurfaceCell(group.surfaceList[n]);
+    if (!validCell(c)) continue;
+    pressureSum += Pres[c];
+    columnLevelSum += cellTopLevel(topOf(c));
+    if (Ccellt[c] == 0) levelSum += cellTopLevel(c), ++tops;
+  }
+  PresRef2 = pressureSum / group.surfaceCount;
+  // A group none of whose cells reaches the surface takes the levels of
+  // the top cells of its columns.
+  ZRef2 = tops > 0 ? levelSum / tops : columnLevelSum / group.surfaceCount;
+}
+
+// Mean pressure of the cells of the columns (i, j), j over block 1; 0 with a
+// note when the line has no wet column.
+double lineMeanPressure(int i) {
+  const Block& b1 = Blocks[1];
+  double sum = 0;
+  int count = 0;
+  for (int j = b1.jFirst; j <= b1.jLast; ++j) {
+    const int first = insideGrid(i, j) ? static_cast<int>(GridZ[i][j][0]) : 0;
+    for (int c = validCell(first) ? first : 0; c > 0; c = Ccellt[c]) sum += Pres[c], ++count;
+  }
+  if (count == 0) {
+    logWrite("Surface update: no wet column on i = %d of block 1, its mean pressure is taken as 0\n", i);
+    return 0;
+  }
+  return sum / count;
+}
+
+// The pressures of the first and of the last i line of block 1.
+void interfacePressures(double avpres[2]) {
+  const Block& b1 = Blocks[1];
+  const int j1 = MpiRank + 1 < ProcessTableSize ? PresRefJ[MpiRank + 1] : 0;
+  if (j1 != 0) {
+    const int c = insideGrid(b1.iFirst, j1) ? static_cast<int>(GridZ[b1.iFirst][j1][0]) : 0;
+    avpres[0] = Pres[validCell(c) ? c : 0];
+  } else {
+    avpres[0] = lineMeanPressure(b1.iFirst);
+  }
+  const int j2 = MpiRank + 1 < ProcessTableSize ? jPresMPI[MpiRank + 1] : 0;
+  avpres[1] = j2 != 0 ? Pres[iSurfLocal] : lineMeanPressure(b1.iLast);
+  if (DebugLetter == 'D') logWrite("Surface, avpres = %lf %lf\n", avpres[0], avpres[1]);
+}
+
+// Receives one pair with tag 0 from `source`; anything but two values ends
+// the run.
+void receivePair(double pair[2], int source) {
+  const int got = chainExchange(nullptr, 0, MPI_PROC_NULL, pair, 2, source, kReferenceTag, MPI_DOUBLE);
+  if (got != 2 && !mpiFinished())
+    stopRun(-1, "Error in surface computation: process %d sent %d reference values, 2 expected\n", source + 1, got);
+}
+
+void sendPair(const double pair[2], int dest) {
+  chainExchange(pair, 2, dest, nullptr, 0, MPI_PROC_NULL, kReferenceTag, MPI_DOUBLE);
+}
+
+}  // namespace
+
+int columnTopCell(int i, int j) {
+  if (!insideGrid(i, j)) return 0;
+  return topOf(static_cast<int>(GridZ[i][j][0]));
+}
+
+double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
+
+void interpolateReferenceLevels() {
+  const int n = NoTimeiSteps;
+  if (n <= 0) return;
+  // A single row gives its levels at every time.
+  int m = 0, before = 0;
+  double w = 0;
+  if (n >= 2) {
+    m = n - 1;
+    for (int r = 1; r < n; ++r)
+      if (TimeiTime[r] > Time) {
+        m = r;
+        break;
+      }
+    w = std::max(0.0, TimeiTime[m] - Time) / (TimeiTime[m] - TimeiTime[m - 1] + 1e-20);
+    if (Time > TimeiTime[n - 1]) w = 0, m = n - 1;
+    before = m - 1;
+  }
+  ZRef = TimeiZRef[m] * (1 - w) + TimeiZRef[before] * w;
+  if (iSurfLocal2 > 0) ZRef2 = TimeiZRef2[m] * (1 - w) + TimeiZRef2[before] * w;
+}
+
+void combineReferenceOverChain(SurfaceDriver driver) {
+  double avpres[2];
+  interfacePressures(avpres);
+  const int last = NoProcesses - 1;
+  double pair[2] = {GlobPresRef, ZRef};
+  if (MpiRank != last) {
+    sendPair(avpres, last);
+  } else {
+    std::vector<double> first(NoProcesses), lastLine(NoProcesses);
+    first[last] = avpres[0];
+    lastLine[last] = avpres[1];
+    for (int m = 0; m < last; ++m) {
+      double got[2];
+      receivePair(got, m);
+      first[m] = got[0];
+      lastLine[m] = got[1];
+    }
+    // The jump at each interface: the last line of process c against the
+    // first line of process c + 1, which lie on the same grid line.
+    for (int c = last - 1; c >= 0; --c) {
+      pair[0] += lastLine[c] - first[c + 1];
+      sendPair(pair, c);
+    }
+  }
+  if (NoProcesses > 1 && !mpiFinished()) MPI_Barrier(MPI_COMM_WORLD);
+  if (MpiRank != last) {
+    receivePair(pair, last);
+    GlobPresRef = pair[0];
+    ZRef = pair[1];
+  }
+  if (DebugLetter == 'D')
+    logWrite(driver == SurfaceDriver::Modular
+                 ? "Surface MPI place 3, values %lf %lf, GlobPresRef, GlobZRef = %lf %lf\n"
+                 : "Surface MPI place 3, values %lf %lf, PresRef, ZRef = %lf %lf\n",
+             pair[0], pair[1], GlobPresRef, ZRef);
+}
+
+bool findSurfaceReference(SurfaceDriver driver) {
+  if (!handleReferenceStatus(findReferenceCells(driver))) return false;
+  setReferenceLevelAndPressure();
+  setSecondReference();
+  interpolateReferenceLevels();
+  if (DebugLetter == 'D')
+    logWrite("In surface generation, iSurfLocal = %d, iSurfLocal2 = %d, ZRef = %lg, ZRef2 = %lg\n", iSurfLocal,
+             iSurfLocal2, ZRef, ZRef2);
+  if (NoProcesses > kMaxChainProcesses)
+    stopRun(-1, "Error in surface computation: %d blocks are too many. Recompile\n\n", NoProcesses);
+  combineReferenceOverChain(driver);
+  return true;
+}
+
+void exchangeSurfaceLevelsMPI() {
+  if (NoProcesses <= 1) return;
+  const Block& b1 = Blocks[1];
+  const int j0 = b1.jFirst - 1;
+  const int n = b1.jLast - b1.jFirst + 2;
+  if (n > kMaxLineLevels || n < 1)
+    stopRun(-1, "Error in surface computation: block 1 has %d grid points on a line, at most %d can be exchanged\n",
+            n, kMaxLineLevels);
+  std::vector<double> send(n), received(kMaxLineLevels);
+  const auto lineOut = [&](int i) {
+    for (int k = 0; k < n; ++k) send[k] = GridZ[i][j0 + k][NoGridK];
+  };
+  const auto lineIn = [&](int i, int got, int from) {
+    if (from == MPI_PROC_NULL || mpiFinished()) return;
+    if (got < 0)
+      stopRun(-1, "Error in surface computation: process %d sent more than %d levels of an interface line\n",
+              from + 1, kMaxLineLevels);
+    if (got != n)
+      stopRun(-1, "Error in surface computation: process %d sent %d levels of an interface line, %d expected\n",
+              from + 1, got, n);
+    for (int k = 0; k < n; ++k) GridZ[i][j0 + k][NoGridK] = received[k];
+  };
+  // First inner line to the previous process, last line from the next one.
+  lineOut(b1.iFirst);
+  int got = chainExchange(send.data(), n, upstreamRank(), received.data(), kMaxLineLevels, downstreamRank(),
+                          kUpstreamLevelTag, MPI_DOUBLE);
+  lineIn(b1.iLast, got, downstreamRank());
+  // Last inner line to the next process, first line from the previous one.
+  lineOut(b1.iLast - 1);
+  got = chainExchange(send.data(), n, downstreamRank(), received.data(), kMaxLineLevels, upstreamRank(),
+                      kDownstreamLevelTag, MPI_DOUBLE);
+  lineIn(b1.iFirst - 1, got, upstreamRank());
+}
+
+}  // namespace quelm

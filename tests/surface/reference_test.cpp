@@ -1,0 +1,163 @@
+// The reference of a surface update on one process: the reference column,
+// cell, level and pressure, the dry reference and the group fallback, and the
+// reference level from the time series.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow/flow_grid.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+class SurfaceReference : public test::FlowGridTest {
+ protected:
+  // Block 1 of 3 x 3 columns of 2 cells, 1 m x 1 m x 0.5 m, bed at 0;
+  // pressure 1000 x + 10 y + z, no flow.
+  void SetUp() override {
+    test::FlowGridTest::SetUp();
+    box_.nI = 3, box_.nJ = 3, box_.nK = 2, box_.dz = 0.5;
+    buildGrid(box_);
+    test::setField(Pres, [](double x, double y, double z) { return 1000 * x + 10 * y + z; });
+    FreeSurfaceOption = 0;
+    ZRef = -1e20;
+    SurfaceRefCellGroup = -1;
+    NoSurfaceUpdates = 0;
+    NoTimeiSteps = 0;
+    jPres = box_.jFirst;
+  }
+
+  void TearDown() override {
+    NoTimeiSteps = 0;
+    SurfaceRefCellGroup = -1;
+    ColumnPressureOption = 0;
+  }
+
+  // Cell k (from 0) of column (i, j) counted from 0 within the block.
+  int cell(int i, int j, int k) const { return test::boxCell(box_, i, j, k); }
+  int lastLine() const { return box_.iFirst + box_.nI - 1; }
+
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  BoxBlock box_;
+};
+
+// The column of the largest bed speed on the last line (the smallest j on
+// ties) gives the reference cell, the level of its top and its pressure; a
+// later update without flow keeps the column and, without a time series,
+// the level.
+TEST_F(SurfaceReference, ColumnLevelAndPressure) {
+  U[cell(2, 1, 0)] = -0.5;
+  U[cell(2, 2, 0)] = 0.5;
+  U[cell(1, 0, 0)] = 3;  // not on the last line
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(iPres, lastLine());
+  EXPECT_EQ(jPres, box_.jFirst + 1);
+  const int top = cell(2, 1, 1);
+  EXPECT_EQ(iSurfLocal, top);
+  EXPECT_DOUBLE_EQ(ZRef, 1.0);
+  EXPECT_DOUBLE_EQ(GlobPresRef, Pres[top]);
+  EXPECT_EQ(NoSurfaceUpdates, 1);
+
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0;
+  Czcenter[top] += 0.2;  // the surface has moved
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(jPres, box_.jFirst + 1) << "no flow: the column stays";
+  EXPECT_DOUBLE_EQ(ZRef, 1.0) << "the level of the first update stays";
+  EXPECT_EQ(NoSurfaceUpdates, 2);
+}
+
+// F 233 = 6: the pressure is the mean over the reference column. The
+// modular driver takes the deepest column instead of the fastest.
+TEST_F(SurfaceReference, ColumnPressureAndDeepestColumn) {
+  ColumnPressureOption = 6;
+  U[cell(2, 0, 0)] = 1;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_DOUBLE_EQ(GlobPresRef, 0.5 * (Pres[cell(2, 0, 0)] + Pres[cell(2, 0, 1)]));
+  ColumnPressureOption = 0;
+
+  if (!pointbed.allocated()) {
+      ASSERT_TRUE(pointbed.allocate(NoGridI + 2L, NoGridJ + 2L));
+    }
+  for (int j = 0; j < 3; ++j) {
+    pointbed[lastLine()][box_.jFirst + j] = 7 + j;
+    Bdepth[7 + j] = j == 2 ? 1.4 : 1.0;
+  }
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Modular));
+  EXPECT_EQ(jPres, box_.jFirst + 2);
+}
+
+// A dry reference column on one process: the five lines, the pause passed
+// and the update skipped; the rigid shift goes on without a reference cell.
+// With an outflow group found earlier the middle surface of the group gives
+// the reference cell instead.
+TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
+  jPresMPI[1] = box_.jFirst + 1;  // F 318: the column j = 3
+  GridZ[lastLine()][box_.jFirst + 1][0] = 0;
+  EXPECT_FALSE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(NoSurfaceUpdates, 0);
+  EXPECT_EQ(PauseFlag, 11);
+  const std::string text = log();
+  EXPECT_NE(text.find("Error 1 in Surface update, reference cell 4 3 is dry\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("was used in the control file\n\n"), std::string::npos);
+  EXPECT_NE(text.find("a batch run does not wait"), std::string::npos);
+  PauseFlag = 0;
+
+  // The rigid shift needs no reference cell: the level of the reference
+  // point is the reference level.
+  FreeSurfaceOption = 3;
+  GridZ[lastLine()][box_.jFirst + 1][NoGridK] = 1.25;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(iSurfLocal, 0);
+  EXPECT_DOUBLE_EQ(ZRef, 1.25);
+  FreeSurfaceOption = 0;
+
+  DischargeGroup& g = DischargeGroups[2];
+  g.groupKind = 0, g.surfaceCount = 3;
+  g.surfaceList[0] = Csurfe[cell(2, 0, 0)];
+  g.surfaceList[1] = Csurfe[cell(2, 2, 1)];  // the middle one: column j = 2
+  g.surfaceList[2] = Csurfe[cell(2, 0, 1)];
+  SurfaceRefCellGroup = 2;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(iSurfLocal, cell(2, 2, 1));
+  EXPECT_DOUBLE_EQ(GlobPresRef, Pres[cell(2, 2, 1)]);
+  g.surfaceCount = 0;
+  jPresMPI[1] = 0;
+}
+
+// The reference level from the time series: linear between rows, the line
+// through the first two rows extended before the first, the last row's
+// level after the last, and a single row's level at every time.
+TEST_F(SurfaceReference, LevelFromTimeSeries) {
+  for (Vec1<double>* a : {&TimeiTime, &TimeiZRef, &TimeiZRef2})
+    if (!a->allocated()) {
+      ASSERT_TRUE(a->allocate(8));
+    }
+  struct Case {
+    int rows;
+    double time, zref;
+  } cases[] = {
+      {3, 50, 1.5}, {3, 100, 2.0}, {3, 150, 2.25}, {3, 10, 1.1}, {3, 500, 2.5}, {1, 0, 1.0}, {1, 900, 1.0},
+  };
+  const double times[] = {20, 100, 200}, levels[] = {1.2, 2.0, 2.5};  // 0.01 m/s before 100 s
+  for (const Case& k : cases) {
+    for (int r = 0; r < 3; ++r) TimeiTime[r] = times[r], TimeiZRef[r] = levels[r];
+    if (k.rows == 1) TimeiZRef[0] = 1.0;
+    NoTimeiSteps = k.rows;
+    Time = k.time;
+    ZRef = -1;
+    interpolateReferenceLevels();
+    EXPECT_NEAR(ZRef, k.zref, 1e-12) << k.rows << " rows at " << k.time << " s";
+  }
+}
+
+}  // namespace
+}  // namespace quelm
