@@ -23,6 +23,7 @@
 #include "model/structured_arrays.h"
 #include "solver/solver.h"
 #include "support/box_grid.h"
+#include "support/diffusion_equation.h"
 #include "support/run_case.h"
 
 namespace quelm::test {
@@ -218,29 +219,6 @@ TEST_F(MultigridTest, CoarseCellsBeyondTheCapacityEndTheRun) {
             "Current value that needs increase: 40\n");
 }
 
-// A diffusion equation with conductances gi, gj, gk between neighbours and
-// walls half a cell away on the lateral sides (2 g into Cap); Csource makes
-// `exact` its solution.
-void setEquation(const std::vector<double>& exact, double gi, double gj, double gk) {
-  for (int c = 1; c <= NoCells; ++c) {
-    struct Term {
-      Vec1<double>* a;
-      int nb;
-      double g;
-    };
-    const Term terms[6] = {{&Cae, Ccelle[c], gi}, {&Caw, Ccellw[c], gi}, {&Can, Ccelln[c], gj},
-                           {&Cas, Ccells[c], gj}, {&Cat, Ccellt[c], gk}, {&Cab, Ccellb[c], gk}};
-    double ap = 0, rhs = 0;
-    for (const Term& t : terms) {
-      (*t.a)[c] = t.nb > 0 ? t.g : 0.0;
-      ap += t.nb > 0 ? t.g : (t.a == &Cat || t.a == &Cab ? 0.0 : 2 * t.g);
-      if (t.nb > 0) rhs -= t.g * exact[t.nb];
-    }
-    Cap[c] = ap;
-    Csource[c] = ap * exact[c] + rhs;
-  }
-}
-
 std::vector<double> fieldOf(const std::function<double(double x, double y, int c)>& f) {
   std::vector<double> u(NoCells + 2, 0.0);
   for (int i = 0; i < static_cast<int>(GridZ.size0()); ++i)
@@ -310,7 +288,7 @@ TEST_F(MultigridTest, RepeatedCorrectionsReachTheDirectSolution) {
     ASSERT_EQ(NoGridLevels, 4);
     Equation = 1;
     const std::vector<double> source = fieldOf([](double x, double y, int) { return std::sin(0.7 * x) + 0.3 * y; });
-    setEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.5, 4.0);
+    setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.5, 4.0, false);
     for (int c = 1; c <= NoCells; ++c) Csource[c] = source[c], Cf[c] = 0;
     const std::vector<double> exact = directSolution();
     int calls = 0;
@@ -330,7 +308,7 @@ TEST_F(MultigridTest, AnExactSolutionGetsNoCorrection) {
   makeMultigridCells();
   Equation = 1;
   const std::vector<double> exact = fieldOf([](double x, double y, int c) { return 1.0 + 0.3 * x + std::sin(0.7 * y) + 0.01 * c; });
-  setEquation(exact, 1.0, 1.5, 4.0);
+  setDiffusionEquation(exact, 1.0, 1.5, 4.0);
   for (int c = 1; c <= NoCells; ++c) Cf[c] = exact[c];
   setResidualField();
   solveMultigrid();
@@ -353,7 +331,7 @@ TEST_F(MultigridTest, PressureCorrectionColumnsTakeTheirColumnValue) {
     NoThreads = k.threads;
     omp_set_num_threads(std::max(1, k.threads));
     Equation = 4;
-    setEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 2.0, 3.0);
+    setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 2.0, 3.0);
     for (int c = 1; c <= NoCells; ++c) Csource[c] = std::sin(0.37 * c), Cf[c] = 0;
     for (int c = level(3).firstCell; c <= level(NoGridLevels).lastCell; ++c) Cf[c] = 7, Cap[c] = 7;
     solveMultigrid();
@@ -376,7 +354,7 @@ TEST_F(MultigridTest, WaterLevelFormSolvesTheBedCells) {
   block(1, 2, 2, 4, 4, 2);
   makeMultigridCells();
   Equation = 4;
-  setEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.0, 0.0);
+  setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.0, 0.0);
   for (int c = 1; c <= NoCells; ++c) Csource[c] = 0.1 * c, Cf[c] = -5;
   const int held = static_cast<int>(GridZ[2][2][0]);
   Cap[held] += kHeld;
