@@ -76,18 +76,30 @@ void expectConsistentLinks() {
       if (L == 2) {
         for (int f = CmgLinks[e][1]; f > 0; f = Ccellt[f]) {
           ASSERT_EQ(CmgLinks[f][0], e);
-          if (Ccellt[f] == 0) EXPECT_EQ(CmgLinks[e][2], f);
+          if (Ccellt[f] == 0) {
+            EXPECT_EQ(CmgLinks[e][2], f);
+          }
         }
       } else {
-        for (int k = 1; k <= 4; ++k)
-          if (CmgLinks[e][k] > 0) ASSERT_EQ(CmgLinks[CmgLinks[e][k]][0], e) << "level " << L << " cell " << e;
+        for (int k = 1; k <= 4; ++k) {
+          if (CmgLinks[e][k] > 0) {
+            ASSERT_EQ(CmgLinks[CmgLinks[e][k]][0], e) << "level " << L << " cell " << e;
+          }
+        }
       }
       EXPECT_EQ(Ccellt[e], 0);
       EXPECT_EQ(Ccellb[e], 0);
-      if (Ccelle[e]) EXPECT_EQ(Ccellw[Ccelle[e]], e);
-      if (Ccelln[e]) EXPECT_EQ(Ccells[Ccelln[e]], e);
-      for (int nb : {Ccelle[e], Ccellw[e], Ccelln[e], Ccells[e]})
-        if (nb) EXPECT_TRUE(nb >= b.firstCell && nb <= b.lastCell) << "neighbour on another level";
+      if (Ccelle[e]) {
+        EXPECT_EQ(Ccellw[Ccelle[e]], e);
+      }
+      if (Ccelln[e]) {
+        EXPECT_EQ(Ccells[Ccelln[e]], e);
+      }
+      for (int nb : {Ccelle[e], Ccellw[e], Ccelln[e], Ccells[e]}) {
+        if (nb) {
+          EXPECT_TRUE(nb >= b.firstCell && nb <= b.lastCell) << "neighbour on another level";
+        }
+      }
     }
   }
 }
@@ -341,8 +353,9 @@ TEST_F(MultigridTest, PressureCorrectionColumnsTakeTheirColumnValue) {
       largest = std::fmax(largest, std::fabs(Cf[e]));
     }
     EXPECT_GT(largest, 0.01) << k.name;
-    if (k.levels == 1)
+    if (k.levels == 1) {
       for (int c = level(3).firstCell; c <= level(NoGridLevels).lastCell; ++c) ASSERT_EQ(Cap[c], 7.0);
+    }
   }
 }
 
