@@ -194,11 +194,11 @@ void watersolve() {
   ContDefect = 0;
   FlushCount = 0;
 
+  checkMultigridChoices();
   startUp();
   const int outerIterations = numberOfOuterIterations();
   if (FlagTSC == 0 && isTransient()) Time = 0;
-  if (NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0)
-    makeMultigridCells();
+  refreshMultigridCells();
   if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
 
   for (int j = 1; j <= outerIterations; ++j) {
@@ -220,6 +220,7 @@ void watersolve() {
         setResidualNorms();
         boundary();
         computeFluxes(FirstSurface, LastSurface);
+        refreshMultigridCells();
       }
       if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
       if (YieldMethod == 4 && f == 1) computeSandSlide();

@@ -3,6 +3,7 @@
 // One list of every array, with its condition and its lengths, drives both
 // the allocation and the reset to absent, so the two cannot drift apart.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -32,6 +33,14 @@ using allocation::Sizer;
 // neighbours. Any equation may be given it (K 6, F 63), not only 1, 3 and 8.
 bool secondOrderScheme() {
   return ConcSecondOrderFlag == 1 || std::any_of(std::begin(SchemeFlag), std::end(SchemeFlag), [](int s) { return s == 1; });
+}
+
+// The most levels the multigrid builder can make on this structured grid:
+// the floor of ln x plus 3, x being at most the larger grid extent plus 2.
+// GridCell holds level L in slot L - 1, so it needs this many slots as well.
+int multigridLevelBound() {
+  if (NoMultigridLevels <= 0) return 0;
+  return static_cast<int>(std::log(std::max(NoGridI, NoGridJ) + 2.0)) + 3;
 }
 
 // Every array of the unstructured data model, in the order of creation,
@@ -122,13 +131,15 @@ void everyArray(Action& a) {
   a.ones(true, MaxNestBoundSurf, NestBoundSurf, NestBoundCell, NestBoundBlock, NestBoundFileInt, NestBoundFlux);
   a.tables(true, MaxNestBoundSurf, 4, NestDonorCell, NestDonorWeight);
   a.table3(true, MaxNestBoundSurf, 4, 3, NestDonorDir);
-  a.tables(NoFlowLevels > 0 || NoMultigridLevels > 0, cells, NoFlowLevels == 2 ? 2 : 5, CmgLinks);
+  // The multigrid group cells link four children, whatever F 152 says.
+  a.tables(NoFlowLevels > 0 || NoMultigridLevels > 0, cells, NoFlowLevels == 2 && NoMultigridLevels == 0 ? 2 : 5,
+           CmgLinks);
   a.tables(true, MaxConnSurfaces, 2, ConnSurfPair);
 
   // Structured work arrays of the grid generator, line buffers, the vertical
   // solver, the time series.
   a.tables(true, gridI, gridJ, GridNoPoints, GridNoCells);
-  a.table3(true, gridI, gridJ, std::max(NoMultigridLevels, NoGridK) + 2L, GridCell);
+  a.table3(true, gridI, gridJ, std::max({NoMultigridLevels, NoGridK, multigridLevelBound()}) + 2L, GridCell);
   a.table3(GridAlgorithm == 14 || GridAlgorithm == 15, gridI, gridJ, NoGridK + 2L, GridPoint);
   a.tables(true, gridI, gridJ, GridNoPoints2, GridNoCells2, GridColumnMark);
   a.tables(GridAlgorithm == 9, gridI, gridJ, GridSlopeClassI, GridSlopeClassJ, GridSlopeClassMin);

@@ -16,6 +16,11 @@ inline int NoPoints = 0;
 // Cell and surface counts of the three-dimensional grid (see NoBlocks3D).
 inline int NoCells3D = 0;
 inline int NoSurface3D = 0;
+// Levels of the multigrid hierarchy, the fine grid counted as level 1, and
+// the block that holds its column level (level 2); the coarser levels follow
+// in the next blocks. 0 while no levels are built.
+inline int NoGridLevels = 0;
+inline int MultigridColumnBlock = 0;
 
 // Sediment concentration per size (slot 0 the sum) and cell, and its copy
 // of the previous time step (allocated for transient runs only).

@@ -9,7 +9,7 @@ namespace quelm {
 
 inline Table2<int> GridNoPoints;   // grid points on line (i, j); 1 dry
 inline Table2<int> GridNoCells;    // cells in column (i, j)
-inline Table3<int> GridCell;       // [i][j][k], k length max(NoMultigridLevels, NoGridK) + 2
+inline Table3<int> GridCell;       // [i][j][k], k length max(F 168, NoGridK, multigrid levels) + 2
 inline Table3<int> GridPoint;      // [i][j][k], k length NoGridK + 2 (F 64 = 14 or 15)
 inline Table2<int> GridNoPoints2, GridNoCells2;
 inline Table2<int> GridColumnMark;

@@ -1,10 +1,225 @@
+// The additive-correction multigrid steps on the coarse levels of
+// makeMultigridCells. Only the four lateral couplings are kept: a column of
+// cells becomes one cell, and groups of up to 2 x 2 cells the next levels.
+// Each level, solved from the coarsest down, gives the level below its
+// starting values; the column level then gives the fine grid either its
+// values (pressure correction, water level) or a correction (the other
+// equations, from their residual fields).
+#include <cstddef>
+
 #include "common/log.h"
+#include "common/scoped.h"
+#include "common/stop.h"
+#include "common/threads.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/levels.h"
 #include "solver/solver.h"
 
 namespace quelm {
 
-void solveMultigrid() { logNotBuiltOnce("solveMultigrid (multigrid)"); }
-void makeMultigridCells() { logNotBuiltOnce("makeMultigridCells (multigrid)"); }
-void solveMultigrid2D() { logNotBuiltOnce("solveMultigrid2D (multigrid)"); }
+using namespace solver;
+
+namespace {
+
+// A cell whose Cap is at least this is held at a fixed value: it adds
+// nothing to the coarse equations but still takes the coarse value.
+constexpr double kHeldCap = 1e15;
+// A coarse cell without couplings gets this centre coefficient.
+constexpr double kEmptyCap = 1e-15;
+constexpr double kEmptyCapValue = 100;
+
+// Sweeps of a coarse level and of the column level per call.
+constexpr int kLevelSweeps = 3;
+constexpr int kColumnSweeps = 1;
+
+// How the coarse equations are formed from the fine ones.
+enum class Form { Values, Corrections, WaterLevel };
+
+const Block& levelBlock(int level) { return Blocks[MultigridColumnBlock + level - 2]; }
+
+// The levels still describe the present grid: the column level follows the
+// last fine cell and block.
+bool levelsCurrent() {
+  return MultigridColumnBlock == NoBlocks + 1 && NoGridLevels >= 2 && levelBlock(2).firstCell == NoCells + 1;
+}
+
+// Makes the levels again when the grid has changed since they were built.
+// False when there are none.
+bool levelsReady(const char* what) {
+  if (MultigridColumnBlock > 0 && !levelsCurrent()) makeMultigridCells();
+  if (MultigridColumnBlock > 0) return true;
+  logNotBuiltOnce(what);
+  return false;
+}
+
+// Calls visit(f) for the fine cells of column cell c, from its first child
+// upwards.
+template <class Visit>
+void forFineCells(int c, Visit&& visit) {
+  int steps = 0;
+  for (int f = CmgLinks[c][FirstChild]; f > 0; f = Ccellt[f]) {
+    if (f > NoCells || ++steps > NoCells)
+      stopRun(-1, "Multigrid: the fine cells of column cell %d leave the cell range 1 to %d\n", c, NoCells);
+    visit(f);
+  }
+}
+
+// The residual field of a transported equation; refuses the call without it.
+Vec1<double>& residualFieldOf(int equation) {
+  Vec1<double>* fields[] = {nullptr, &Cu_res, &Cv_res, &Cw_res, nullptr, &Ck_res, &Ceps_res};
+  Vec1<double>* r = fields[equation];
+  if (!r || !r->allocated())
+    stopRun(-1, "Multigrid: equation %d needs its residual field, which exists only with F 153 = 1\n", equation);
+  return *r;
+}
+
+// The column level from the fine equations.
+void restrictColumns(Form form) {
+  const Block& b = levelBlock(2);
+  Vec1<double>* residual = form == Form::Corrections ? &residualFieldOf(Equation) : nullptr;
+  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+    if (form == Form::WaterLevel) {
+      const int f = CmgLinks[c][FirstChild];
+      Csource[c] = Csource[f], Cae[c] = Cae[f], Caw[c] = Caw[f], Can[c] = Can[f], Cas[c] = Cas[f], Cap[c] = Cap[f];
+      Cf[c] = 0;
+      continue;
+    }
+    double source = 0, ae = 0, aw = 0, an = 0, as = 0;
+    int count = 0;
+    forFineCells(c, [&](int f) {
+      ++count;
+      if (Cap[f] >= kHeldCap) return;
+      source += residual ? (*residual)[f] : Csource[f];
+      ae += Cae[f], aw += Caw[f], an += Can[f], as += Cas[f];
+    });
+    Cae[c] = ae, Caw[c] = aw, Can[c] = an, Cas[c] = as;
+    Cap[c] = ae + aw + an + as;
+    if (Cap[c] < kEmptyCap) Cap[c] = kEmptyCapValue;
+    Csource[c] = source;
+    if (form == Form::Corrections) {
+      // The column's mean residual times the coarse centre coefficient, on a
+      // centre doubled to damp the correction.
+      Csource[c] = Cap[c] * (source / count);
+      Cap[c] *= 2;
+    }
+    Cf[c] = 0;
+  }
+}
+
+// Level L >= 3 from level L - 1: the sources of the children, and on each
+// side the coefficients of the two children on that side.
+void restrictGroups(int level, Form form) {
+  const Block& b = levelBlock(level);
+  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+    double source = 0, held = 0;
+    int count = 0;
+    for (int k = ChildSW; k <= ChildSE; ++k) {
+      const int child = CmgLinks[c][k];
+      if (child == 0) continue;
+      ++count;
+      source += form == Form::Corrections ? Csource[child] / Cap[child] : Csource[child];
+      // A held bed cell keeps its parent held in the water-level form.
+      if (form == Form::WaterLevel && Cap[child] > kHeldCap) held += Cap[child];
+    }
+    auto side = [c](const Vec1<double>& a, int k1, int k2) {
+      const int x = CmgLinks[c][k1], y = CmgLinks[c][k2];
+      return (x > 0 ? a[x] : 0.0) + (y > 0 ? a[y] : 0.0);
+    };
+    Caw[c] = side(Caw, ChildSW, ChildNW);
+    Cas[c] = side(Cas, ChildSW, ChildSE);
+    Can[c] = side(Can, ChildNW, ChildNE);
+    Cae[c] = side(Cae, ChildNE, ChildSE);
+    Cap[c] = held + Cae[c] + Caw[c] + Can[c] + Cas[c];
+    if (Cap[c] < kEmptyCap) Cap[c] = kEmptyCapValue;
+    Csource[c] = source;
+    if (form == Form::Corrections) {
+      Csource[c] = Cap[c] / (count + 1e-20) * source;
+      Cap[c] *= 2;
+    }
+    Cf[c] = 0;
+  }
+}
+
+// The coarse levels from the coarsest down to level 3, each solved from the
+// values its parents gave it, each giving its children their start values.
+void solveGroupLevels() {
+  for (int level = NoGridLevels; level >= 3; --level) {
+    const Block& b = levelBlock(level);
+    if (b.skipFlag <= 2) continue;
+    solveLinearSystem2D(b.firstCell, b.lastCell, kLevelSweeps);
+    for (int c = b.firstCell; c <= b.lastCell; ++c)
+      for (int k = ChildSW; k <= ChildSE; ++k)
+        if (CmgLinks[c][k] > 0) Cf[CmgLinks[c][k]] = Cf[c];
+  }
+}
+
+// The column level: one call, or with threads the level cut into NoThreads
+// parts swept side by side. A neighbour in another part may be updated at
+// the same time; the horizontal solver reads and writes such values whole.
+void solveColumnLevel(bool inParts) {
+  const Block& b = levelBlock(2);
+  const bool serial = NoThreads == 0 || OmpSwitches[8] == 1 || SolverMethod >= 27;
+  if (!inParts || serial) {
+    solveLinearSystem2D(b.firstCell, b.lastCell, kColumnSweeps);
+    return;
+  }
+  forThreadParts(b.firstCell, b.lastCell, NoThreads,
+                 [](int lo, int hi) { solveLinearSystem2D(lo, hi, kColumnSweeps); });
+}
+
+// The cycle of one form; the coarse solves use the four-point form whatever
+// the stencil of the fine equation is.
+void cycle(Form form) {
+  ScopedValue<int> fourPoint(SchemeFlag[Equation], 0);
+  ScopedValue<int> singleNeighbours(MultiNeighbourFlag, 0);
+  restrictColumns(form);
+  if (NoMultigridLevels > 1) {
+    for (int level = 3; level <= NoGridLevels; ++level) restrictGroups(level, form);
+    solveGroupLevels();
+  }
+  solveColumnLevel(form != Form::Corrections);
+}
+
+}  // namespace
+
+void solveMultigrid() {
+  if (Equation < 1 || Equation > 6) {
+    logNotBuiltOnce("solveMultigrid for equations other than 1 to 6 (no residual field)");
+    return;
+  }
+  if (!levelsReady("solveMultigrid (no multigrid levels built)")) return;
+  const bool values = Equation == 4;
+  cycle(values ? Form::Values : Form::Corrections);
+  const Block& b = levelBlock(2);
+  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+    const double v = Cf[c];
+    if (values)
+      forFineCells(c, [v](int f) { Cf[f] = v; });
+    else
+      forFineCells(c, [v](int f) { Cf[f] += v; });
+  }
+}
+
+void solveMultigrid2D() {
+  if (!levelsReady("solveMultigrid2D (no multigrid levels built)")) return;
+  cycle(Form::WaterLevel);
+  const Block& b = levelBlock(2);
+  for (int c = b.firstCell; c <= b.lastCell; ++c) Cf[CmgLinks[c][FirstChild]] = Cf[c];
+}
+
+void checkMultigridChoices() {
+  if (NoMultigridLevels <= 0 || ResFieldFlag == 1) return;
+  for (int equation : {1, 2, 3, 5, 6}) {
+    const int choice = SolverChoice[equation];
+    if (choice >= 10 && choice <= 12)
+      stopRun(-1,
+              "Error: K 5 gives equation %d the multigrid solution (%d), which needs the residual fields; "
+              "they exist only with F 153 = 1, not %d\n",
+              equation, choice, ResFieldFlag);
+  }
+}
 
 }  // namespace quelm

@@ -48,18 +48,59 @@ void applyBlockCorrection();
 // south neighbours only, `count` iterations.
 void solveLinearSystem2D(int first, int last, int count);
 
-// --- Services still to be built --------------------------------------------
+// --- Multigrid ---------------------------------------------------------------
 //
-// Entry points that the flow solver already calls; until they are built
-// each logs once that it is not built and leaves Cf as it is.
+// Coarse levels after the fine grid: level 2 has one cell per water column of
+// the computed 3D blocks, each further level joins up to 2 x 2 cells of the
+// level below. Their cells follow NoCells and their blocks NoBlocks (from
+// MultigridColumnBlock); neither count changes. NoGridLevels counts the levels
+// with the fine grid as level 1.
 
-// One multigrid solution of the current equation on the coarse levels.
-void solveMultigrid();
-
-// Appends the coarse cells of the multigrid levels after the fine cells.
+// Builds the levels anew for the present grid: the number of levels from the
+// largest extent x of the computed 3D blocks (floor of ln x, plus 3, as far
+// as the level tables hold), the coarse cells with their lateral neighbours,
+// CmgLinks (parent in slot 0; a column cell has its first and top fine cell
+// in 1 and 2, a group cell its children south-west, north-west, north-east,
+// south-east in 1..4) and the level blocks (type 2, skipFlag the level). A
+// last level of one cell is dropped. Without a computed 3D block no levels
+// are built and the log says so. A coarse cell number reaching MaxCeller
+// ends the process with exit code -1.
 void makeMultigridCells();
 // Start values of the two-dimensional water-level equation from the coarse
 // levels (the five-point surface solve with F 168).
 void solveMultigrid2D();
+
+// The rule of the flow solvers and of the grid regenerations: the levels are
+// built when F 168 is above 0 and the last block is a 3D block (not a
+// depth-averaged layer).
+void refreshMultigridCells();
+
+// One multigrid step of the current equation (1..6) before its point solve.
+// The pressure correction (4) gets the column-wise coarse solution as its
+// values; U, V, W, k and epsilon get a coarse correction from their residual
+// fields added. Rebuilds the levels when the grid has changed since they were
+// built.
+void solveMultigrid();
+
+// The same for the two-dimensional water-level equation on the bed cells
+// (the first fine cell of each column): the coarse solution replaces the
+// bed-cell values.
+void solveMultigrid2D();
+
+// The grid levels of the multi-level flow solution (F 152 = levels), built
+// right after the grid generator and before the geometry: from the counts of
+// the 3D grid, level 2 has one cell per column (from the corners of its
+// bottom and top cells) and each level L >= 3 a cell for every 2 x 2 group of
+// level L - 1 whose four cells exist; all with corner points, surfaces and
+// neighbours, appended as blocks (NoBlocks grows, skipFlag the level), joined
+// across the block connections. FirstCell and LastCell hold the last level's
+// range. Full arrays end the building with a message in "rezizo"; the levels
+// made so far stay.
+void buildGridLevels(int levels);
+
+// At the start of a flow computation: with F 168 above 0, a K 5 multigrid
+// choice (10..12) for U, V, W, k or epsilon without their residual fields
+// (F 153 = 1) is refused with exit code -1.
+void checkMultigridChoices();
 
 }  // namespace quelm

@@ -216,7 +216,7 @@ void regenerateGridAfterSurface() {
   updateGridIndexes();
   for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0;
   computeFluxes(FirstSurface, LastSurface);
-  if (NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0) makeMultigridCells();
+  refreshMultigridCells();
   writeResultsFromSurface("Written from surface, after grid update");
 }
 

@@ -280,6 +280,18 @@ const ConditionCase conditionCases[] = {
        EXPECT_EQ(GridPoint.size2(), 13u);
        EXPECT_FALSE(GridSlopeClassI.allocated());
      }},
+    // A shallow grid still holds every level that its extent gives (ln 302
+    // gives 8), and the group cells have their four child slots with F 152 = 2.
+    {"multigrid_on_a_shallow_grid",
+     [] {
+       NoMultigridLevels = 1;
+       NoGridK = 3;
+       NoFlowLevels = 2;
+     },
+     [] {
+       EXPECT_EQ(GridCell.size2(), 10u);
+       EXPECT_EQ(CmgLinks.cols(), 5u);
+     }},
     {"three_bed_layers", [] { NoBedLayers = 3; },
      [] {
        EXPECT_TRUE(BTopLayer.allocated());

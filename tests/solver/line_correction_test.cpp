@@ -18,6 +18,7 @@
 #include "model/structured_arrays.h"
 #include "solver/solver.h"
 #include "support/box_grid.h"
+#include "support/diffusion_equation.h"
 
 namespace quelm::test {
 namespace {
@@ -62,28 +63,10 @@ void joinColumns(int ia, int ja, int ib, int jb, bool eastWest) {
   }
 }
 
-// A diffusion equation with conductances gi, gj, gk between neighbours and
-// walls half a cell away as fixed values (2 g into Cap); Csource makes
-// `exact` its solution. Cf starts at 0.
+// The diffusion equation of `exact`, Cf starting at 0.
 void setEquation(const std::vector<double>& exact, double gi = 1.0, double gj = 1.5, double gk = 4.0) {
-  for (int c = 1; c <= NoCells; ++c) {
-    struct Term {
-      Vec1<double>* a;
-      int nb;
-      double g;
-    };
-    const Term terms[6] = {{&Cae, Ccelle[c], gi}, {&Caw, Ccellw[c], gi}, {&Can, Ccelln[c], gj},
-                           {&Cas, Ccells[c], gj}, {&Cat, Ccellt[c], gk}, {&Cab, Ccellb[c], gk}};
-    double ap = 0, rhs = 0;
-    for (const Term& t : terms) {
-      (*t.a)[c] = t.nb > 0 ? t.g : 0.0;
-      ap += t.nb > 0 ? t.g : 2 * t.g;
-      if (t.nb > 0) rhs -= t.g * exact[t.nb];
-    }
-    Cap[c] = ap;
-    Csource[c] = ap * exact[c] + rhs;
-    Cf[c] = 0;
-  }
+  setDiffusionEquation(exact, gi, gj, gk);
+  for (int c = 1; c <= NoCells; ++c) Cf[c] = 0;
 }
 
 std::vector<double> fieldOf(const std::function<double(int i, int j, int c)>& f) {

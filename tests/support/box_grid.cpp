@@ -24,6 +24,7 @@ void allocateSmallModel(const SmallModel& m) {
   MaxFlater = m.maxSurfaces;
   MaxPoints = m.maxPoints;
   MaxConnSurfaces = m.maxConnSurfaces;
+  NoMultigridLevels = m.multigridLevels;
   resetArrayPointers();
   if (allocateUnstructuredArrays() < 0) std::abort();
 

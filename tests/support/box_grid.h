@@ -10,6 +10,7 @@ struct SmallModel {
   int gridI = 12, gridJ = 12, gridK = 6;  // G 1
   int maxCells = 1000, maxSurfaces = 4000, maxPoints = 2000;
   int maxConnSurfaces = 1000;  // F 65 fifth value
+  int multigridLevels = 0;     // F 168
 };
 
 // Sets the control defaults, then the sizes of `m`, and allocates the data

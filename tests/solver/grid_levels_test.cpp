@@ -1,0 +1,120 @@
+// The grid levels of the multi-level flow solution, built on blocks of box
+// columns: real cells whose geometry is that of the cells they cover, with
+// two-sided lateral surfaces, and the limits of the arrays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "control/control.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "solver/solver.h"
+#include "support/box_grid.h"
+#include "support/run_case.h"
+
+namespace quelm::test {
+namespace {
+
+class GridLevelsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { setControlDefaults(); }
+
+  // A block of nI x nJ columns of nK cells (1 m x 2 m x 0.5 m) as the grid
+  // generator leaves it, with F 152 = levels.
+  static void grid(int levels, int nI, int nJ, int nK, int cells = 1000) {
+    SmallModel m;
+    m.maxCells = cells;
+    allocateSmallModel(m);
+    NoFlowLevels = levels;
+    CmgLinks.reset();
+    CmgLinks.allocate(MaxCeller + 2, levels == 2 ? 2 : 5);
+    ASSERT_TRUE(buildBox({.iFirst = 2, .jFirst = 2, .nI = nI, .nJ = nJ, .nK = nK, .dx = 1, .dy = 2, .dz = 0.5}));
+    NoBlocks3D = NoBlocks, NoSurface3D = NoSurface, NoCells3D = NoCells;
+  }
+
+  CaseDir dir_{"grid-levels-test"};
+  InDir in_{dir_};
+};
+
+// Three levels on 4 x 4 columns of 3 cells: 16 column cells and 4 group
+// cells in two new blocks; their volumes, from their own corner points, are
+// those of the cells they cover, and every lateral surface inside a level
+// is shared by the two cells it separates.
+TEST_F(GridLevelsTest, LevelCellsCoverTheirChildren) {
+  grid(3, 4, 4, 3);
+  const int fine = NoCells;
+  buildGridLevels(3);
+  ASSERT_EQ(NoBlocks, 3);
+  EXPECT_EQ(Blocks[2].skipFlag, 2);
+  EXPECT_EQ(Blocks[3].skipFlag, 3);
+  EXPECT_EQ(Blocks[2].lastCell - Blocks[2].firstCell + 1, 16);
+  EXPECT_EQ(Blocks[3].lastCell - Blocks[3].firstCell + 1, 4);
+  EXPECT_EQ(NoCells, fine + 20);
+  EXPECT_EQ(FirstCell, Blocks[3].firstCell);
+  EXPECT_EQ(LastCell, Blocks[3].lastCell);
+  const int column = GridCell[3][4][1];
+  EXPECT_EQ(CmgLinks[column][1], static_cast<int>(GridZ[3][4][0]));
+  EXPECT_EQ(CmgLinks[column][4], CmgLinks[column][1] + 2);
+
+  metric();
+  for (int b = 2; b <= 3; ++b)
+    for (int c = Blocks[b].firstCell; c <= Blocks[b].lastCell; ++c) {
+      double covered = 0;
+      if (b == 2)
+        for (int f = CmgLinks[c][1]; f > 0; f = Ccellt[f]) covered += Cvol[f];
+      else
+        for (int k = 1; k <= 4; ++k) covered += Cvol[CmgLinks[c][k]];
+      EXPECT_NEAR(Cvol[c], covered, 1e-12) << "cell " << c;
+      if (b == 2) {
+        const int parent = CmgLinks[c][0];
+        ASSERT_GT(parent, 0);
+        int listed = 0;
+        for (int k = 1; k <= 4; ++k) listed += CmgLinks[parent][k] == c;
+        EXPECT_EQ(listed, 1) << "column cell " << c;
+      }
+    }
+  for (int s = Blocks[2].firstSurface; s <= NoSurface; ++s) {
+    const int a = Fcell1[s], b = Fcell2[s];
+    if (a > 0 && b > 0) {
+      const bool shared = (Csurfe[a] == s && Csurfw[b] == s) || (Csurfn[a] == s && Csurfs[b] == s);
+      EXPECT_TRUE(shared) << "surface " << s;
+    }
+  }
+  EXPECT_EQ(Blocks[3].lastSurface - Blocks[3].firstSurface + 1, 12 + 8);
+}
+
+// A 2 x 2 group is made only where all four cells exist: 3 x 3 columns give
+// one group cell.
+TEST_F(GridLevelsTest, IncompleteGroupsMakeNoCell) {
+  grid(3, 3, 3, 1);
+  buildGridLevels(3);
+  ASSERT_EQ(NoBlocks, 3);
+  EXPECT_EQ(Blocks[3].lastCell, Blocks[3].firstCell);
+  EXPECT_EQ(GridCell[4][4][2], 0);
+  const int g = GridCell[2][2][2];
+  ASSERT_GT(g, 0);
+  EXPECT_EQ(CmgLinks[g][3], GridCell[3][3][1]);
+  EXPECT_EQ(Ccelle[g], 0);
+}
+
+// Cell arrays too small for the levels: the message goes to the shared log,
+// the level in building is not counted, and the run goes on.
+TEST_F(GridLevelsTest, FullCellArraysStopTheBuilding) {
+  grid(3, 4, 4, 1, 22);
+  buildGridLevels(3);
+  EXPECT_EQ(NoBlocks, 1);
+  EXPECT_LE(NoCells, MaxCeller - 3);
+  EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small. Increase cell numbers in the F 65 "
+                                     "data set.\n \t\t\t\tNoPoints, NoSurfaces, NoCells = "),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm::test
