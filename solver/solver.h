@@ -48,6 +48,23 @@ void applyBlockCorrection();
 // south neighbours only, `count` iterations.
 void solveLinearSystem2D(int first, int last, int count);
 
+// The suspended-sediment equation of grain size a (1..NoSizes), solved for
+// Cf over FirstCell..LastCell with exactly 5 iterations of a forward and a
+// backward pass, whatever the residual. The size's own centre coefficient,
+// source and bed/top coefficients (CapSize, CsourceVar, CatSize, CabSize)
+// join the shared side coefficients; with the second-order stencil the whole
+// single equation is used instead. With F 253 = 1 the bed cells also take
+// the pick-up from the active bed layer, kept in BErosionFlux[a]. The method
+// follows F 164: column partitions (31, 33), serial sweeps (21..29) or
+// in-place sweeps on the threads' blocks of cells (otherwise).
+void solveSedimentConc(int a);
+
+// The same equation on the bed cells of FirstCell..LastCell only (the cells
+// with no cell below), with their four side neighbours: 5 iterations of
+// column partitions (F 164 31, 33), in-place sweeps on the threads' blocks
+// (F 206 20..30) or serial sweeps. Other cells keep their values.
+void solveBedCellConc(int a);
+
 // --- Services still to be built --------------------------------------------
 //
 // Entry points that the flow solver already calls; until they are built
