@@ -114,18 +114,26 @@ void sweepsInBlocks(const System& q, long first, long last) {
                 [&](long c) { f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]); });
 }
 
-// Gauss-Seidel up and down the water columns, Jacobi across them, on
-// column-aligned partitions: no thread reads what another writes within a
-// half-step, so the result does not depend on the thread count.
-void columnPartitions(const System& q, long first, long last) {
+// The partition method over first..last: element 0 cleared, the work copy of
+// the neighbours outside the range made current, the column-aligned
+// partitions found, then 5 cycles of up(lo, hi) and down(lo, hi) on every
+// partition. No thread reads what another writes within a half-step, so the
+// result does not depend on the thread count.
+template <class Up, class Down>
+void partitioned(const System& q, long first, long last, bool vertical, const Up& up, const Down& down) {
   Cf[0] = 0;
   Cf_work[0] = 0;
-  syncWorkOutside(q, first, last, false, true);
+  syncWorkOutside(q, first, last, false, vertical);
   const int parts = partitionCount();
   computePartitionEnds(static_cast<int>(first), static_cast<int>(last), parts, false);
+  partitionCycles(parts, kIterations, false, up, down);
+}
+
+// Gauss-Seidel up and down the water columns, Jacobi across them.
+void columnPartitions(const System& q, long first, long last) {
   const Plain f = accessOf<Plain>(Cf), work = accessOf<Plain>(Cf_work);
-  partitionCycles(
-      parts, kIterations, false, [&](long lo, long hi) { columnUp<false>(q, lo, hi, f, work); },
+  partitioned(
+      q, first, last, true, [&](long lo, long hi) { columnUp<false>(q, lo, hi, f, work); },
       [&](long lo, long hi) { columnDown<false>(q, lo, hi, f, work); });
 }
 
@@ -135,15 +143,11 @@ double bedValue(const System& q, long c, const X& x) {
   return pointSum<false, false>(q, c, x, x, x) / q.ap[c];
 }
 
+// Jacobi on the bed cells: into Cf_work from Cf, then back.
 void bedCellPartitions(const System& q, long first, long last) {
-  Cf[0] = 0;
-  Cf_work[0] = 0;
-  syncWorkOutside(q, first, last, false, false);
-  const int parts = partitionCount();
-  computePartitionEnds(static_cast<int>(first), static_cast<int>(last), parts, false);
   const Plain f = accessOf<Plain>(Cf), work = accessOf<Plain>(Cf_work);
-  partitionCycles(
-      parts, kIterations, false,
+  partitioned(
+      q, first, last, false,
       [&](long lo, long hi) {
         for (long c = lo; c <= hi; ++c)
           if (q.cb[c] == 0) work.set(c, bedValue(q, c, f));

@@ -152,7 +152,8 @@ TEST_P(PassTest, FiveForwardAndFiveBackwardPasses) {
   Csource[middle] = 1;
   for (std::size_t i = 1; i < chain.size(); ++i) Ccelle[chain[i]] = chain[i - 1], Cae[chain[i]] = 1;
   SchemeFlag[7] = pc.second ? 1 : 0;
-  if (!pc.second) moveToSize(cells);
+  // The bed-cell solver reads the size rows with any stencil.
+  if (!pc.second || pc.bedCells) moveToSize(cells);
   if (pc.exchange) {
     allocateBed({cells, 1, 1});  // no sediment in the active layer: no pick-up
     BedCellExchangeFlag = 1;
@@ -181,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"BedExchangeIgnoresTheMethod", false, 31, 2, false, true, 11},
                       PassCase{"Partitions", false, 31, 2, false, false, 10},
                       PassCase{"BedCellsSerial", true, 0, 8, false, false, 11},
-                      PassCase{"BedCellsPartitions", true, 33, 2, false, false, 10}),
+                      PassCase{"BedCellsPartitions", true, 33, 2, false, false, 10},
+                      PassCase{"BedCellsPartitionsSecondOrder", true, 33, 2, true, false, 10}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Threads ----
@@ -215,9 +217,9 @@ TEST_F(SedimentSolverTest, InPlaceSweepsAgreeWithTheSerialSolution) {
   ThreadCountGuard guard;
   std::vector<double> serial;
   for (int method : {21, 0}) {
-    setUpBox(box);
+    const std::vector<double> exact = setUpBox(box);
     useMethod({"", method, method == 0 ? 4 : 1});
-    for (int calls = 0; calls < 400; ++calls) solveSedimentConc(kSize);
+    solveUntil([] { solveSedimentConc(kSize); }, exact, box.cells(), 1e-13, 400);
     if (method == 21) {
       serial = values(box.cells());
       continue;
