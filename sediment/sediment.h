@@ -11,6 +11,30 @@ void concRijn();        // letter I
 // cell without such a neighbour keeps its k.
 void copyInflowTurbulence();
 
+// --- Coefficients of the suspended-sediment equation -------------------------
+//
+// The neighbour coefficients of the concentration equation of the sediment
+// loop (Equation and SchemeFlag set by the loop; always the power-law form).
+// On bed/top surfaces (a side code 6) the water flux is replaced by the flux
+// of the sediment, which settles at its fall velocity: F = Fflux - 1000 ws
+// Fareaz. Cap and the sources are left to the loop. Serial.
+
+// One size (NoSizes 1, F 37 <= 2): Cas .. Cat of the cells of the surfaces
+// first..last with the fall velocity of size 1; then the time weighting of
+// every cell and, with F 137, the multi-neighbour lists.
+void computeCoefficientsSediment(int first, int last);
+
+// Several sizes, or F 37 = 3: the side coefficients Cas .. Caw, shared by
+// all sizes, and the bed/top coefficients CabSize[g], CatSize[g] of every
+// size g = 1..NoSizes with its own fall velocity; then the time weighting
+// and, with F 137, the multi-neighbour lists.
+void computeCoefficientsFractions(int first, int last);
+
+// Rewrites only the side coefficients Cas, Cae, Can, Caw of the side surfaces
+// of first..last from the current fluxes (upwind convection plus diffusion,
+// no Peclet reduction, no time weighting); the bed/top coefficients stay.
+void computeCoefficientsSedimentHorizontal(int first, int last);
+
 // --- Formulas of concRijn ----------------------------------------------------
 //
 // concRijn gives every wet bed cell of the active blocks and every size the

@@ -27,38 +27,7 @@ const char* const kName = "Point solver";
 // neighbours in other chunks are read at whatever value they hold.
 void gaussSeidelChunks(const System& q, long first, long last, int niter) {
   const Shared f = accessOf<Shared>(Cf);
-  const long m = last - first + 1;
-#pragma omp parallel
-  {
-    long lo, hi;
-    staticChunk(m, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
-    for (int it = 0; it < niter; ++it) {
-      for (long i = lo; i <= hi; ++i) {
-        const long c = first + i;
-        f.set(c, pointSum<false, true>(q, c, f, f, f) / q.ap[c]);
-      }
-#pragma omp barrier
-      // The descending order is shared alike: thread 0 takes the top chunk.
-      for (long i = lo; i <= hi; ++i) {
-        const long c = last - i;
-        f.set(c, pointSum<false, true>(q, c, f, f, f) / q.ap[c]);
-      }
-#pragma omp barrier
-    }
-  }
-}
-
-// The two half-steps of the column methods on the cells of one piece.
-// Upwards into Cf_work: laterals and the cell above from Cf, the cell below
-// from Cf_work (just updated). Downwards into Cf: laterals and the cell below
-// from Cf_work, the cell above from Cf (just updated).
-template <bool second, class A>
-inline void columnUp(const System& q, long lo, long hi, const A& f, const A& work) {
-  for (long c = lo; c <= hi; ++c) work.set(c, pointSum<second, true>(q, c, f, f, work) / q.ap[c]);
-}
-template <bool second, class A>
-inline void columnDown(const System& q, long lo, long hi, const A& f, const A& work) {
-  for (long c = hi; c >= lo; --c) f.set(c, pointSum<second, true>(q, c, work, f, work) / q.ap[c]);
+  inPlaceChunks(first, last, niter, [&](long c) { f.set(c, pointSum<false, true>(q, c, f, f, f) / q.ap[c]); });
 }
 
 // Method 30 on the flat range. Where a chunk border cuts a column, the
@@ -91,21 +60,6 @@ void columnsFlat(const System& q, long first, long last, int niter) {
   }
 }
 
-// The ends of `parts` partitions of first..last, each moved up to the top of
-// its water column (or the end of the range) so that no column is split,
-// however tall. With `scaledEnds` the raw end of partition w is
-// trunc(w size), otherwise trunc(size) w. No end lies below the previous one.
-void computePartitionEnds(int first, int last, int parts, bool scaledEnds) {
-  const double size = static_cast<double>(last - first + 1) / parts;
-  PartitionEnd[0] = first - 1;
-  for (int w = 1; w <= parts; ++w) {
-    int end = scaledEnds ? static_cast<int>(w * size) + first - 1 : static_cast<int>(size) * w + first - 1;
-    while (end < last && Ccellt[end] > 0) ++end;
-    PartitionEnd[w] = std::max(end, PartitionEnd[w - 1]);
-  }
-  PartitionEnd[parts] = last;
-}
-
 // Methods 31, 32, 33: the column method over column-aligned partitions. The
 // partitions are shared among the threads; since no column is split, within
 // a half-step no thread reads a value that another writes, and the result
@@ -113,30 +67,9 @@ void computePartitionEnds(int first, int last, int parts, bool scaledEnds) {
 template <bool second>
 void columnsPartitioned(const System& q, int parts, int niter, bool topPartitionsFirst) {
   const Plain f = accessOf<Plain>(Cf), work = accessOf<Plain>(Cf_work);
-#pragma omp parallel
-  {
-    long lo, hi;
-    staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
-    for (long p = lo + 1; p <= hi + 1; ++p)
-      for (long c = PartitionEnd[p - 1] + 1; c <= PartitionEnd[p]; ++c) work.set(c, f.get(c));
-  }
-  for (int it = 0; it < niter; ++it) {
-#pragma omp parallel
-    {
-      long lo, hi;
-      staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
-      for (long p = lo + 1; p <= hi + 1; ++p) columnUp<second>(q, PartitionEnd[p - 1] + 1, PartitionEnd[p], f, work);
-    }
-#pragma omp parallel
-    {
-      long lo, hi;
-      staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
-      for (long i = lo; i <= hi; ++i) {
-        const long p = topPartitionsFirst ? parts - i : i + 1;
-        columnDown<second>(q, PartitionEnd[p - 1] + 1, PartitionEnd[p], f, work);
-      }
-    }
-  }
+  partitionCycles(
+      parts, niter, topPartitionsFirst, [&](long lo, long hi) { columnUp<second>(q, lo, hi, f, work); },
+      [&](long lo, long hi) { columnDown<second>(q, lo, hi, f, work); });
 }
 
 template <bool second>

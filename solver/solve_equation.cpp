@@ -19,15 +19,6 @@ namespace {
 const char* const kSweep = "Gauss-Seidel solver";
 const char* const kCoupled = "Coupled solver";
 
-// `cycles` cycles of a forward and a backward pass, in place.
-template <bool second, class A>
-void gaussSeidelCycles(const System& q, long first, long last, int cycles, A f) {
-  for (int it = 0; it < cycles; ++it) {
-    for (long c = first; c <= last; ++c) f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]);
-    for (long c = last; c >= first; --c) f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]);
-  }
-}
-
 // One forward and one backward pass on a multi-neighbour grid.
 template <bool second, class A>
 void gaussSeidelMultiCycle(const System& q, const MultiSides& m, long first, long last, A f) {

@@ -48,6 +48,23 @@ void applyBlockCorrection();
 // south neighbours only, `count` iterations.
 void solveLinearSystem2D(int first, int last, int count);
 
+// The suspended-sediment equation of grain size a (1..NoSizes), solved for
+// Cf over FirstCell..LastCell with exactly 5 iterations of a forward and a
+// backward pass, whatever the residual. The size's own centre coefficient,
+// source and bed/top coefficients (CapSize, CsourceVar, CatSize, CabSize)
+// join the shared side coefficients; with the second-order stencil the whole
+// single equation is used instead. With F 253 = 1 the bed cells also take
+// the pick-up from the active bed layer, kept in BErosionFlux[a]. The method
+// follows F 164: column partitions (31, 33), serial sweeps (21..29) or
+// in-place sweeps on the threads' blocks of cells (otherwise).
+void solveSedimentConc(int a);
+
+// The same equation on the bed cells of FirstCell..LastCell only (the cells
+// with no cell below), with their four side neighbours: 5 iterations of
+// column partitions (F 164 31, 33), in-place sweeps on the threads' blocks
+// (F 206 20..30) or serial sweeps. Other cells keep their values.
+void solveBedCellConc(int a);
+
 // --- Multigrid ---------------------------------------------------------------
 //
 // Coarse levels after the fine grid: level 2 has one cell per water column of
@@ -66,9 +83,6 @@ void solveLinearSystem2D(int first, int last, int count);
 // are built and the log says so. A coarse cell number reaching MaxCeller
 // ends the process with exit code -1.
 void makeMultigridCells();
-// Start values of the two-dimensional water-level equation from the coarse
-// levels (the five-point surface solve with F 168).
-void solveMultigrid2D();
 
 // The rule of the flow solvers and of the grid regenerations: the levels are
 // built when F 168 is above 0 and the last block is a 3D block (not a

@@ -1,5 +1,6 @@
 #include "solver/system.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
@@ -80,6 +81,17 @@ void checkMultiNeighbour(const char* what, bool second) {
     refuseSolve("%s: F 137 multi-neighbour grid, but the neighbour lists of equation %d do not exist\n", what,
                 Equation);
   if (second) checkSecondOrder(what);
+}
+
+void computePartitionEnds(int first, int last, int parts, bool scaledEnds) {
+  const double size = static_cast<double>(last - first + 1) / parts;
+  PartitionEnd[0] = first - 1;
+  for (int w = 1; w <= parts; ++w) {
+    int end = scaledEnds ? static_cast<int>(w * size) + first - 1 : static_cast<int>(size) * w + first - 1;
+    while (end < last && Ccellt[end] > 0) ++end;
+    PartitionEnd[w] = std::max(end, PartitionEnd[w - 1]);
+  }
+  PartitionEnd[parts] = last;
 }
 
 void syncWorkOutside(const System& q, long first, long last, bool second, bool vertical) {

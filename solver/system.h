@@ -10,6 +10,7 @@
 
 #include "common/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/state.h"
 
 namespace quelm::solver {
 
@@ -179,6 +180,93 @@ void jacobiTwoRegions(const System& q, long first, long last, int niter) {
       long lo, hi;
       staticChunk(m, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
       jacobiStep<second, vertical>(q, first + lo, first + hi, work, f);
+    }
+  }
+}
+
+// `cycles` cycles of a forward and a backward pass over first..last, in
+// place (symmetric point Gauss-Seidel).
+template <bool second, class A>
+void gaussSeidelCycles(const System& q, long first, long last, int cycles, A f) {
+  for (int it = 0; it < cycles; ++it) {
+    for (long c = first; c <= last; ++c) f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]);
+    for (long c = last; c >= first; --c) f.set(c, pointSum<second, true>(q, c, f, f, f) / q.ap[c]);
+  }
+}
+
+// niter cycles of a forward pass (first..last ascending) and a backward pass
+// (last..first descending) in one parallel region: each pass shares its
+// order among the threads as a static schedule (thread 0 takes the top chunk
+// going down), and every thread calls update(c) for the cells of its chunk.
+// The updates work in place: a neighbour in another chunk is read at whatever
+// value it holds, so `update` must use Shared access.
+template <class Update>
+void inPlaceChunks(long first, long last, int niter, const Update& update) {
+  const long m = last - first + 1;
+#pragma omp parallel
+  {
+    long lo, hi;
+    staticChunk(m, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
+    for (int it = 0; it < niter; ++it) {
+      for (long i = lo; i <= hi; ++i) update(first + i);
+#pragma omp barrier
+      for (long i = lo; i <= hi; ++i) update(last - i);
+#pragma omp barrier
+    }
+  }
+}
+
+// The two half-steps of the column methods on the cells lo..hi. Upwards into
+// Cf_work: laterals and the cell above from Cf, the cell below from Cf_work
+// (just updated). Downwards into Cf: laterals and the cell below from
+// Cf_work, the cell above from Cf (just updated).
+template <bool second, class A>
+inline void columnUp(const System& q, long lo, long hi, const A& f, const A& work) {
+  for (long c = lo; c <= hi; ++c) work.set(c, pointSum<second, true>(q, c, f, f, work) / q.ap[c]);
+}
+template <bool second, class A>
+inline void columnDown(const System& q, long lo, long hi, const A& f, const A& work) {
+  for (long c = hi; c >= lo; --c) f.set(c, pointSum<second, true>(q, c, work, f, work) / q.ap[c]);
+}
+
+// The ends of `parts` partitions of first..last in PartitionEnd[0..parts]
+// (parts at most MaxPartitions), each moved up to the top of its water column
+// (or the end of the range) so that no column is split, however tall. With
+// `scaledEnds` the raw end of partition w is trunc(w size), otherwise
+// trunc(size) w. No end lies below the previous one.
+void computePartitionEnds(int first, int last, int parts, bool scaledEnds);
+
+// The partition methods over partitions 1..parts of PartitionEnd: one
+// parallel region copies Cf into Cf_work, then each of the niter cycles runs
+// up(lo, hi) on every partition in one region and down(lo, hi) in the next.
+// The partitions are shared among the threads in blocks of consecutive
+// partitions; with `topPartitionsFirst` the down region takes them from the
+// last one. Each call writes only the cells of its partition.
+template <class Up, class Down>
+void partitionCycles(int parts, int niter, bool topPartitionsFirst, const Up& up, const Down& down) {
+  const Plain f = accessOf<Plain>(Cf), work = accessOf<Plain>(Cf_work);
+#pragma omp parallel
+  {
+    long lo, hi;
+    staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
+    for (long p = lo + 1; p <= hi + 1; ++p)
+      for (long c = PartitionEnd[p - 1] + 1; c <= PartitionEnd[p]; ++c) work.set(c, f.get(c));
+  }
+  for (int it = 0; it < niter; ++it) {
+#pragma omp parallel
+    {
+      long lo, hi;
+      staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
+      for (long p = lo + 1; p <= hi + 1; ++p) up(PartitionEnd[p - 1] + 1, PartitionEnd[p]);
+    }
+#pragma omp parallel
+    {
+      long lo, hi;
+      staticChunk(parts, omp_get_thread_num(), omp_get_num_threads(), lo, hi);
+      for (long i = lo; i <= hi; ++i) {
+        const long p = topPartitionsFirst ? parts - i : i + 1;
+        down(PartitionEnd[p - 1] + 1, PartitionEnd[p]);
+      }
     }
   }
 }
