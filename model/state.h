@@ -123,8 +123,9 @@ inline double GroupDischarge[20] = {0};
 inline double SuspVolumeStart[51] = {0};
 // Accumulators of the bed-level updates over a sediment run, zeroed once by
 // the sediment loop and printed in its continuity table: the bed change of
-// each size 1..50 (kg), the mass of erosion the bed layers could not give
-// (kg), and the total bed change of the multi-layer bed.
+// each size 1..50 (kg), the erosion asked beyond what the bed layers held
+// (kg, booked as a negative mass), and the total bed change of the
+// multi-layer bed.
 inline double BedchangeSize[MaxSizes + 1] = {0};
 inline double ErosionDefect = 0;
 inline double BedchangeTotal = 0;
