@@ -1,6 +1,8 @@
 // Bed change, bed layers and bed stability.
 #pragma once
 
+#include "model/params_gkptw.h"
+
 namespace quelm {
 
 void computeForces();     // letter N, F 248 = 1
@@ -25,5 +27,74 @@ void dampBlockVelocities();
 // routine, which reads it. The yield ratio of the yield block is Cyield
 // (model/cell_arrays.h).
 inline double ShearModulus2 = 0;
+
+// --- Bed-level change of a sediment step with two bed layers ----------------
+//
+// Layer 1 of BSedDistrib is the active layer at the bed surface, holding at
+// most the active-layer thickness; layer 0 is the inactive layer below it.
+// Slot 0 of a layer is its thickness (m), slots 1..NoSizes the volume
+// fraction of each size.
+
+// The active-layer thickness the sediment loop passes to the bed updates:
+// ActiveLayerThickness (F 106) when it is > 0, else the largest SedDiameter.
+double activeLayerThickness();
+
+// Bed update of FlagTSC (F 37) 1 and 2, once per sediment time step over the
+// bed cells FirstBedCell..LastBedCell: sets Bedmove (m, positive for
+// deposition, the sum of the changes of all sizes) and the two layers of
+// every bed cell with a bottom cell, and adds to BedchangeSize and
+// ErosionDefect. `activeThickness` is the thickness the active layer keeps.
+// F 37 = 1 takes each size's change from the full balance of the bottom
+// cell (bed pick-up and neighbour inflow minus the bed-cell outflow), F 37 = 2
+// from what settles through the bottom face minus the bed pick-up.
+void updateBedTSC1(double activeThickness);
+void updateBedTSC2(double activeThickness);
+
+// Log writers of the two-layer updates, each appending its lines to the
+// process log; the second line shows Bedmove and the inactive thickness of
+// bed cell r as they stand.
+void warnErosionBelowFixedBed(int r, double value, double netChange);
+void warnSumFractions(int r, double sumG, double netChange);
+// `volumes` holds the new active-layer volume of each size 1..NoSizes.
+void reportFractionError(int iter, int r, int cell, int q, const double* volumes, double netChange, double thick2,
+                         double sumG);
+
+// The two rules of the layer update that the two methods share.
+enum class TwoLayerRule {
+  FluxBalance = 1,       // F 37 = 1
+  DepositionPickup = 2,  // F 37 = 2
+};
+
+// Bed change (m) of one size from its net sediment flux into the bed (kg/s)
+// over one time step, for a bed of the given solid fraction and area (m2).
+double bedChangeFromFlux(double flux, double timeStep, double solidFraction, double area);
+
+// The two layers of one bed cell: thicknesses (m) and fractions of sizes
+// 1..MaxSizes (slot 0 unused).
+struct TwoLayerBed {
+  double active = 0, inactive = 0;
+  double activeFraction[MaxSizes + 1] = {};
+  double inactiveFraction[MaxSizes + 1] = {};
+};
+
+// What one layer update did.
+struct TwoLayerStep {
+  double net = 0;          // change of the bed sediment (m) once no size loses more than the active layer holds
+  double sumG = 1;         // sum of the fractions the update renewed
+  double activeAfter = 0;  // the old active thickness plus the net change
+  double refill = 0;       // thickness the inactive layer gave to refill the active layer, else 0
+  double volume[MaxSizes + 1] = {};  // new active-layer volume of each size (m), never negative
+};
+
+// Updates the layers of one bed cell by the changes change[1..noSizes] (m) of
+// its sizes, noSizes 2..MaxSizes. A net change within 1e-9 m leaves them as
+// they are.
+TwoLayerStep updateTwoLayers(TwoLayerRule rule, int noSizes, double activeThickness, const double* change,
+                             TwoLayerBed& bed);
+
+// The layer thicknesses of a bed of one size after the change `change` (m);
+// the fractions are not touched. Returns the part of an erosion that the
+// layers could not give (m, 0 or negative).
+double updateOneSizeLayers(double activeThickness, double change, TwoLayerBed& bed);
 
 }  // namespace quelm

@@ -121,6 +121,14 @@ inline double GroupDischarge[20] = {0};
 // cell volume) recorded by the sediment loop; 0 until it records one. The
 // transfer of cell values onto a changed grid restores each size's total.
 inline double SuspVolumeStart[51] = {0};
+// Accumulators of the bed-level updates over a sediment run, zeroed once by
+// the sediment loop and printed in its continuity table: the bed change of
+// each size 1..50 (kg), the erosion asked beyond what the bed layers held
+// (kg, booked as a negative mass), and the total bed change of the
+// multi-layer bed.
+inline double BedchangeSize[MaxSizes + 1] = {0};
+inline double ErosionDefect = 0;
+inline double BedchangeTotal = 0;
 inline double ZRef = -1e20;
 // Wall-clock stamps of the timing table.
 inline double OmpTimes[80] = {0};
