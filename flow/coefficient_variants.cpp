@@ -18,15 +18,8 @@
 
 namespace quelm {
 
-using coefficients::bedOrTop;
-using coefficients::dampingOn;
-using coefficients::diffusion;
-using coefficients::diffusivityFactor;
-using coefficients::powerLawFactor;
-using coefficients::secondOrderConductance;
-using coefficients::secondSlot;
-using coefficients::setSlot;
-using coefficients::slot;
+// The shared helpers of the coefficient routines: slots, conductances.
+using namespace coefficients;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class HigherOrder : public FlowGrid {
     Equation = 1;
     SchemeFlag[1] = scheme;
     Csource.fill(0);
+    for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->fill(0);
     if (scheme == 1) {
       computeCoefficientsSecondOrder(1, NoSurface);
       return;
@@ -265,24 +267,25 @@ TEST_F(HigherOrder, GridConvergenceOfTheNetTransport) {
   struct Case {
     int scheme;
     bool checked;            // the limited schemes are only printed
-    double lowest, highest;  // limits of the observed orders
+    double lowest = 0, highest = 0;  // limits of the observed orders
   };
   const Case cases[] = {{0, true, 0.8, 1.2},  {18, true, 0.8, 1.2}, {1, true, 1.8, 10}, {10, true, 1.8, 10},
                         {17, true, 1.8, 10},  {11, false},          {12, false},        {13, false},
                         {14, false},          {15, false},          {16, false}};
   auto profile = [](double x) { return std::exp(2 * x); };
   const double length = 1, f = 10;
+  const int sizes[3] = {16, 32, 64};
   for (const Axis& a : {kAxes[0], kAxes[2]}) {
     for (double sign : {1.0, -1.0}) {
-      for (const Case& k : cases) {
-        SCOPED_TRACE("K 6 " + std::to_string(k.scheme) + ", axis " + a.name + (sign > 0 ? ", +" : ", -"));
-        std::vector<double> errors;
-        for (int n : {16, 32, 64}) {
-          const double h = length / n;
-          buildLine(a, n, h);
-          uniformFlux(a, n, sign * f);
-          for (int m = 0; m < n; ++m) U[along(a, m)] = profile((*a.centre)[along(a, m)]);
-          discretise(k.scheme);
+      // errors[case][grid]
+      std::vector<std::vector<double>> errors(std::size(cases));
+      for (int n : sizes) {
+        const double h = length / n;
+        buildLine(a, n, h);
+        uniformFlux(a, n, sign * f);
+        for (int m = 0; m < n; ++m) U[along(a, m)] = profile((*a.centre)[along(a, m)]);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+          discretise(cases[i].scheme);
           // Mean error over the middle half of the line, the same stretch on
           // every grid and away from the ends, where the stencils are cut.
           double sum = 0;
@@ -294,11 +297,16 @@ TEST_F(HigherOrder, GridConvergenceOfTheNetTransport) {
             sum += std::fabs(transport(c, U) - exact) / h;
             ++cells;
           }
-          errors.push_back(sum / cells);
+          errors[i].push_back(sum / cells);
         }
-        const double order1 = std::log2(errors[0] / errors[1]), order2 = std::log2(errors[1] / errors[2]);
+      }
+      for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const std::vector<double>& e = errors[i];
+        SCOPED_TRACE("K 6 " + std::to_string(k.scheme) + ", axis " + a.name + (sign > 0 ? ", +" : ", -"));
+        const double order1 = std::log2(e[0] / e[1]), order2 = std::log2(e[1] / e[2]);
         std::printf("K 6 %2d axis %s flux %+g: errors %.3e %.3e %.3e, observed orders %.2f %.2f\n", k.scheme, a.name,
-                    sign * f, errors[0], errors[1], errors[2], order1, order2);
+                    sign * f, e[0], e[1], e[2], order1, order2);
         if (!k.checked) continue;
         EXPECT_GE(std::min(order1, order2), k.lowest);
         EXPECT_LE(std::max(order1, order2), k.highest);
@@ -359,9 +367,15 @@ TEST_F(HigherOrder, ElasticStiffness) {
     EXPECT_DOUBLE_EQ(Cat[cell(0)], vertValue);
     EXPECT_DOUBLE_EQ(Cab[cell(0, 0, 1)], vertValue);
     forCells([](int c) {
-      if (Ccellb[c] == 0) EXPECT_EQ(Cab[c], 0) << "cell " << c;
-      if (Ccellt[c] == 0) EXPECT_EQ(Cat[c], 0) << "cell " << c;
-      if (Ccellw[c] == 0) EXPECT_EQ(Caw[c], 0) << "cell " << c;
+      if (Ccellb[c] == 0) {
+        EXPECT_EQ(Cab[c], 0) << "cell " << c;
+      }
+      if (Ccellt[c] == 0) {
+        EXPECT_EQ(Cat[c], 0) << "cell " << c;
+      }
+      if (Ccellw[c] == 0) {
+        EXPECT_EQ(Caw[c], 0) << "cell " << c;
+      }
     });
   }
   ScopedValue<int> form(F259Int1, 4);
