@@ -1,11 +1,14 @@
 // Internal helpers of the coefficient routines: the coefficient slot of a
-// side code and the power-law factor.
+// side code, the power-law factor and the diffusion conductance of a surface.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 
+#include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
 
 namespace quelm::coefficients {
 
@@ -30,6 +33,52 @@ inline double powerLawFactor(double f, double d) {
   if (x <= 0) return 0.0;
   const double x2 = x * x;
   return x2 * x2 * x;
+}
+
+inline bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
+
+// The inverse of the turbulent Schmidt or Prandtl number of the equation.
+inline double diffusivityFactor() {
+  if ((TurbulenceModel == 15 || TurbulenceModel == 16) && Equation >= 4) return 0.5;
+  if (TurbulenceModel == 1 && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
+  if (TurbulenceModel == 14 && Equation == 5) return 1.5;
+  return 1.0;
+}
+
+// Diffusion conductance Fareas G g f of the inner surface s between p and q,
+// with the face diffusivity G (at least MinGamma) returned in `gamma`.
+inline double diffusion(int s, int p, int q, double factor, double& gamma) {
+  const double g = 1 / (Fdist1[s] + Fdist2[s] + 1e-20);
+  const bool vertical = bedOrTop(s);
+  if (TurbulenceModel == 6) {
+    gamma = vertical ? ConstViscVert : ConstViscHoriz;
+  } else {
+    const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
+    gamma = (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
+  }
+  if (TurbDensFlag == 3 && vertical) gamma = MinGamma;
+  if (gamma <= MinGamma) gamma = MinGamma;
+  return Fareas[s] * gamma * g * factor;
+}
+
+inline bool dampingOn(int s) { return TurbDensFlag > 0 && BuoyancyFactor > 0 && bedOrTop(s); }
+
+// Conductance of the inner surface s between p and q in the second-order
+// forms: the direction factor, damped where stratification applies, but the
+// face diffusivity never below MinGamma; then the side friction.
+inline double secondOrderConductance(int s, int p, int q, double factor) {
+  double gamma;
+  double d = diffusion(s, p, q, factor, gamma);
+  double phi = bedOrTop(s) ? DiffFactorVert : DiffFactorHoriz;
+  if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
+  if (phi <= MinGamma / gamma) phi = MinGamma / gamma;
+  d *= phi;
+  if (SideFrictionOption > 0) d += computeSurfaceFriction(s, p, q);
+  return d;
+}
+
+inline void setSlot(int cell, int side, double value) {
+  if (Vec1<double>* a = slot(side)) (*a)[cell] = value;
 }
 
 }  // namespace quelm::coefficients

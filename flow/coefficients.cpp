@@ -16,43 +16,17 @@
 
 namespace quelm {
 
+using coefficients::bedOrTop;
+using coefficients::dampingOn;
+using coefficients::diffusion;
+using coefficients::diffusivityFactor;
 using coefficients::powerLawFactor;
+using coefficients::secondOrderConductance;
 using coefficients::secondSlot;
+using coefficients::setSlot;
 using coefficients::slot;
 
 namespace {
-
-bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
-
-// The inverse of the turbulent Schmidt or Prandtl number of the equation.
-double diffusivityFactor() {
-  if ((TurbulenceModel == 15 || TurbulenceModel == 16) && Equation >= 4) return 0.5;
-  if (TurbulenceModel == 1 && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
-  if (TurbulenceModel == 14 && Equation == 5) return 1.5;
-  return 1.0;
-}
-
-// Diffusion conductance Fareas G g f of the inner surface s between p and q,
-// with the face diffusivity G (at least MinGamma) returned in `gamma`.
-double diffusion(int s, int p, int q, double factor, double& gamma) {
-  const double g = 1 / (Fdist1[s] + Fdist2[s] + 1e-20);
-  const bool vertical = bedOrTop(s);
-  if (TurbulenceModel == 6) {
-    gamma = vertical ? ConstViscVert : ConstViscHoriz;
-  } else {
-    const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
-    gamma = (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
-  }
-  if (TurbDensFlag == 3 && vertical) gamma = MinGamma;
-  if (gamma <= MinGamma) gamma = MinGamma;
-  return Fareas[s] * gamma * g * factor;
-}
-
-bool dampingOn(int s) { return TurbDensFlag > 0 && BuoyancyFactor > 0 && bedOrTop(s); }
-
-void setSlot(int cell, int side, double value) {
-  if (Vec1<double>* a = slot(side)) (*a)[cell] = value;
-}
 
 // Power-law branch: diffusion, reduced by the Peclet number on bed/top
 // surfaces, plus upwind convection into the cell that the flux enters.
@@ -78,16 +52,7 @@ void powerLawSurfaces(int first, int last, double factor) {
 void secondOrderDiffusion(int first, int last, double factor) {
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s];
-    double d = 0;
-    if (p != 0 && q != 0) {
-      double gamma;
-      d = diffusion(s, p, q, factor, gamma);
-      double phi = bedOrTop(s) ? DiffFactorVert : DiffFactorHoriz;
-      if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
-      if (phi <= MinGamma / gamma) phi = MinGamma / gamma;
-      d *= phi;
-      if (SideFrictionOption > 0) d += computeSurfaceFriction(s, p, q);
-    }
+    const double d = p != 0 && q != 0 ? secondOrderConductance(s, p, q, factor) : 0.0;
     const int cells[2] = {p, q}, sides[2] = {Ftype1[s], Ftype2[s]};
     for (int k = 0; k < 2; ++k) {
       if (cells[k] == 0 || !slot(sides[k])) continue;

@@ -66,17 +66,49 @@ double computeStratificationDamping(int s, int p, int q);
 // nothing when MultiNeighbourFlag is 0. Serial.
 void computeCoefficientsMultiNeighbour();
 
+// --- Coefficient variants ------------------------------------------------------
+
+// Second-order upwind coefficients of the surfaces first..last (also Cass ..
+// Catt): the face value of a flux is 1.5 times the upstream cell minus 0.5
+// times the cell beyond it (upwind where that cell is missing), the -0.5
+// share of the flux leaving a cell through its opposite surface moved onto
+// the slot of the present side; boundary surfaces get 0. An inner surface
+// whose first cell is not on its w, s or b side ends the process with -77,
+// one whose second cell is not on its e, n or t side with -78, after a log
+// line naming the surface, the cell and the side code. Sets element 0 of
+// Cidist, Cjdist and Fflux to 0.
+void computeCoefficientsSecondOrder(int first, int last);
+
+// The same coefficients, the surface loop cut into NoThreads parts: every
+// slot belongs to one surface.
+void computeCoefficientsSecondOrderInParts(int first, int last);
+
+// Power-law coefficients of the k equation for the surfaces first..last;
+// with stratification damping the face diffusivity stays at least MinGamma.
+// A side code that a surface should not have is reported in the shared log
+// and its slot left as it is. Sets element 0 of Cidist, Cjdist, U and V to 0.
+void coefficient1(int first, int last);
+
+// The same, the surface loop cut into NoThreads parts.
+void coefficient1InParts(int first, int last);
+
+// Stiffness coefficients of the elastic displacement equation of `direction`
+// (1 x, 2 y, 3 z) for the surfaces first..last by the form F259Int1 (9
+// normal and shear stiffness, 5 and 2 the older forms); Fflux holds the
+// stress computation's own values. A boundary surface gives its cell 0.
+void computeCoefficientsScalar(int direction, int first, int last);
+
+// --- Higher-order convection -------------------------------------------------------
+
+// The limiter psi(r) of K 6 value `scheme` (10..18) for the ratio r of the
+// downstream to the upstream difference: the face value is the upstream
+// value plus 0.5 psi times the upstream difference. 0 for other values.
+double higherOrderLimiter(int scheme, double r);
+
 // --- Services still to be built ------------------------------------------------
 //
 // Entry points that the flow steps already call. Until a body is filled in it
-// logs once that it is not built; the two coefficient routines then fall back
-// to computeCoefficients, the others change nothing.
-
-// Second-order upwind coefficients of the surfaces first..last.
-void computeCoefficientsSecondOrder(int first, int last);
-
-// Neighbour coefficients of the k equation for the surfaces first..last.
-void coefficient1(int first, int last);
+// logs once that it is not built and changes nothing.
 
 // Replaces the fluxes of the slanted sides of the triangular cells of
 // first..last (F 235) by their relaxed half sum or difference.

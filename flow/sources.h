@@ -95,14 +95,18 @@ void addCoriolisForce();
 // The weight of the suspended sediment on FirstCell..LastCell (equation 3).
 void addVolumeSource();
 
+// Deferred correction of the convection of U, V, W, k or epsilon (Equation
+// 1, 2, 3, 5, 6) on the surfaces first..last: Csource takes the difference
+// between the limited higher-order face value of K 6 values 10..18 and the
+// upwind value that the coefficients carry, from the current values. K 6
+// values 19..100 have no limiter and stay upwind (logged once per equation).
+// Serial: the two surfaces of a cell on one line both add to its source.
+void addHigherOrderCorrection(int first, int last);
+
 // --- Sources still to be built --------------------------------------------------
 //
 // Entry points that the flow steps already call; until a body is filled in
 // it logs once that it is not built and adds nothing.
-
-// Deferred-correction source of the higher-order convection scheme of the
-// current equation on the surfaces first..last.
-void addHigherOrderCorrection(int first, int last);
 
 // Density-driven (baroclinic) pressure sources of the current velocity
 // component.

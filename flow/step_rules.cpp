@@ -76,7 +76,8 @@ void assembleFluxes(bool parallel) {
 }
 
 void assembleCoefficients(bool parallel, bool second) {
-  if (second) computeCoefficientsSecondOrder(FirstSurface, LastSurface);
+  if (second && parallel) computeCoefficientsSecondOrderInParts(FirstSurface, LastSurface);
+  else if (second) computeCoefficientsSecondOrder(FirstSurface, LastSurface);
   else if (parallel) computeCoefficientsInParts(FirstSurface, LastSurface);
   else computeCoefficients(FirstSurface, LastSurface);
 }

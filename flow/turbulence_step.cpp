@@ -48,10 +48,11 @@ void prepareTurbulence(int equation, bool parallel) {
     Cjdist[0] = 0;
     Fflux[0] = 0;
   }
-  // The parallel form of k takes its coefficients from the k routine; the
-  // serial form and epsilon use the general one. The k routine has no thread
-  // parts until it is built (G 50 value 0 will choose them then).
-  if (kEquation && parallel) coefficient1(FirstSurface, LastSurface);
+  // The parallel form of k takes its coefficients from the k routine, in
+  // thread parts unless G 50 value 0 asks for one call over the whole range;
+  // the serial form and epsilon use the general one.
+  if (kEquation && parallel && OmpSwitches[0] != 0) coefficient1(FirstSurface, LastSurface);
+  else if (kEquation && parallel) coefficient1InParts(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);
 }
 
@@ -60,6 +61,7 @@ void addTurbulenceSources(int equation) {
   optionalSources(equation);
   fixDeadEndCells(FirstCell, LastCell);
   if (Wind[0] > 1e-10) addWindStress(equation);
+  if (SchemeFlag[equation] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
 }
 
 // Transient term, neighbour sum, relaxation and residual of k or epsilon.

@@ -6,25 +6,12 @@
 
 namespace quelm {
 
-void computeCoefficientsSecondOrder(int first, int last) {
-  logNotBuiltOnce("computeCoefficientsSecondOrder (second-order coefficients)");
-  computeCoefficients(first, last);
-}
-
-void coefficient1(int first, int last) {
-  logNotBuiltOnce("coefficient1 (k coefficients)");
-  computeCoefficients(first, last);
-}
-
 void setTriangleSurfaceValues(int first, int last) { logNotBuiltOnce("setTriangleSurfaceValues (triangular cells)"); }
 void averageSupercriticalColumns() { logNotBuiltOnce("averageSupercriticalColumns (supercritical columns)"); }
 void computeVerticalFluxFromContinuity() {
   logNotBuiltOnce("computeVerticalFluxFromContinuity (vertical flux from continuity)");
 }
 
-void addHigherOrderCorrection(int first, int last) {
-  logNotBuiltOnce("addHigherOrderCorrection (higher-order convection)");
-}
 void addDensitySources() { logNotBuiltOnce("addDensitySources (density currents)"); }
 void addVegetationTerms() { logNotBuiltOnce("addVegetationTerms (vegetation)"); }
 void addZoneInterfaceFluxes() { logNotBuiltOnce("addZoneInterfaceFluxes (nested blocks)"); }

@@ -4,11 +4,13 @@
 // by the task letters U and W, then the computed field is checked against
 // what the physics requires.
 //
-//   channel_run mass           convergence, discharge of every cross-section
-//   channel_run profile        the same channel 40 m long in 20 x 3 columns
+//   channel_run mass [LINES]   convergence, discharge of every cross-section
+//   channel_run profile [LINES]
+//                              the same channel 40 m long in 20 x 3 columns
 //                              of 8 layers (tests/fixtures/channel-long):
 //                              convergence, log-law profile and friction
 //                              slope where the flow has developed
+//                              (LINES: extra control lines, as for field)
 //   channel_run field NAME N S [LINES]
 //                              runs with F 206 = N thread parts (S = 1: the
 //                              linear solver serial by G 50) and the control
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,8 +192,8 @@ int chain(const std::string& name, int iterations, int columns) {
 }
 
 // The converged small channel: every cross-section carries the inflow.
-int mass() {
-  runChannel("channel-mass", "");
+int mass(const std::string& name, const std::string& lines) {
+  runChannel("channel-mass" + name, lines);
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
   const double inflow = GroupDischarge[1];  // kg/s
   double worst = 0;
@@ -202,8 +205,8 @@ int mass() {
 
 // The converged longer channel of tests/fixtures/channel-long, developed
 // towards its outlet: the log-law profile and the friction slope.
-int profile() {
-  runChannel("channel-profile", "", "tests/fixtures/channel-long");
+int profile(const std::string& name, const std::string& lines) {
+  runChannel("channel-profile" + name, lines, "tests/fixtures/channel-long");
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
   double length = 0, planWidth = 0;
   for (int c = 1; c <= NoCells; ++c) {
@@ -366,8 +369,14 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
-  if (mode == "mass") result = mass();
-  else if (mode == "profile") result = profile();
+  // Extra control lines, separated by ';', and a directory suffix made of them.
+  std::string lines = argc > 2 ? argv[2] : "", suffix;
+  for (char& c : lines)
+    if (c == ';') c = '\n';
+  for (char c : lines) suffix += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  if (!lines.empty()) suffix = "-" + suffix, lines += "\n";
+  if (mode == "mass") result = mass(suffix, lines);
+  else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)
     result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
   else if (mode == "chain" && argc > 3) result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10);

@@ -10,11 +10,6 @@
 namespace quelm::test {
 namespace {
 
-void allocateSecondNeighbours() {
-  for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb})
-    if (!a->allocated()) a->allocate(MaxCeller + 2);
-}
-
 class Coefficients : public FlowGrid {
  protected:
   void build(const BoxBlock& b) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -16,12 +17,21 @@
 
 namespace quelm::test {
 
+// The second-neighbour coefficients Caee .. Cabb, which the small model
+// does not allocate.
+inline void allocateSecondNeighbours() {
+  for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb})
+    if (!a->allocated()) a->allocate(MaxCeller + 2);
+}
+
 class FlowGrid : public ::testing::Test {
  protected:
   // Builds the block through the cell builder, computes its geometry and
   // makes the whole grid the computed range.
   void build(const BoxBlock& b) {
     SmallModel m;
+    m.gridI = std::max(m.gridI, b.iFirst + b.nI + 1);
+    m.gridJ = std::max(m.gridJ, b.jFirst + b.nJ + 1);
     m.gridK = std::max(m.gridK, b.nK);
     allocateSmallModel(m);
     box_ = b;
@@ -48,8 +58,15 @@ class FlowGrid : public ::testing::Test {
     for (int c = 1; c <= NoCells; ++c) f(c);
   }
 
+  // A directory named after the test: a death test's child runs the test
+  // body again and must write its log where the parent reads it.
+  static std::string testName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("flux-") + info->test_suite_name() + "-" + info->name();
+  }
+
   BoxBlock box_;
-  CaseDir dir_;
+  CaseDir dir_{testName()};
   InDir in_{dir_};
 };
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "control/control.h"
+#include "flow/discretisation.h"
+#include "flow/flux_grid.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
@@ -146,6 +148,31 @@ TEST_F(CommonTail, TwoBlocksJoinedByOneConnectionRecord) {
       for (int c = bottom; c < bottom + 5; ++c) EXPECT_EQ(Ccelle[c], 0);
       EXPECT_EQ(Ccelle[bottom + 9] != 0, connections == 1);
     }
+  }
+}
+
+// Joined blocks keep the first cell of every inner surface on its w, s or b
+// side, so the second-order coefficients take the generated grid whatever
+// the flux directions.
+TEST_F(CommonTail, JoinedBlocksTakeSecondOrderCoefficients) {
+  placeBlock(1, 2, 3, 2, 3, 0, 0, flatBed, 1.0);
+  placeBlock(2, 6, 7, 2, 3, 2, 0, [](int, int) { return 0.5; }, 1.0);
+  NoConnections = 1;
+  Connections[0] = Connection{3, 5, 3, 1};
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_GT(NoConnSurfaces, 0);
+  metric();
+  test::allocateSecondNeighbours();
+  for (int s = 1; s <= NoSurface; ++s) {
+    if (Fcell1[s] == 0 || Fcell2[s] == 0) continue;
+    EXPECT_TRUE(Ftype1[s] == 2 || Ftype1[s] == 3 || Ftype1[s] == 6) << "surface " << s << " side " << Ftype1[s];
+    EXPECT_TRUE(Ftype2[s] == 4 || Ftype2[s] == 1 || Ftype2[s] == 5) << "surface " << s << " side " << Ftype2[s];
+  }
+  SchemeFlag[1] = 1;
+  Equation = 1;
+  for (double sign : {1.0, -1.0}) {
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = sign * (s % 3);
+    computeCoefficientsSecondOrder(1, NoSurface);  // would end the test process on a bad side code
   }
 }
 
