@@ -10,14 +10,13 @@ namespace {
 
 void fourLevels(uint8_t) { quelm::NoGridK = 4; }
 
+bool placeBox() { return quelm::test::placeRestartBox(); }
+
+constexpr quelm::fuzz::FileReader Readers[] = {{"bedres", quelm::readres}};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace quelm;
-  fuzz::startInput();
-  fuzz::freshModel(size, fourLevels);
-  if (!test::placeRestartBox()) return 0;
-  fuzz::writeFile("bedres", data, size);
-  fuzz::runToStop([] { readres(); });
-  return 0;
+  return quelm::fuzz::runFileReader(
+      {.readers = Readers, .configure = fourLevels, .optionByte = false, .prepare = placeBox}, data, size);
 }

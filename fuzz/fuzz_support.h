@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "common/stop.h"
@@ -14,11 +15,14 @@
 namespace quelm::fuzz {
 
 // Enters a fresh working directory under the temporary directory, once per
-// process.
+// process; it is removed when the process ends normally. The paths given to
+// a target on its command line are made absolute before (the support library
+// defines LLVMFuzzerInitialize).
 void enterWorkDir();
 
-// Starts an input: removes the logs and the input files of the last one,
-// so that neither grows nor leaks into the next input.
+// Starts an input: removes the result files of the last one, so that they
+// neither grow nor leak into the next input. The process logs are linked to
+// the null device.
 void startInput();
 
 // Writes `size` bytes as the named file.
@@ -34,11 +38,17 @@ struct Split {
 Split splitOptions(const uint8_t* data, size_t size);
 
 // Sets every control default, lets `configure` set the control values the
-// reader depends on, then allocates the model anew on a small grid (G 1 12
-// 12 6, at most 1000 cells, 4000 surfaces and 2000 points): every array
-// starts zero-filled, whatever the inputs before wrote. `inputSize` is the
-// size of the input the reader will read.
-void freshModel(size_t inputSize, void (*configure)(uint8_t options) = nullptr, uint8_t options = 0);
+// reader depends on, then gives the reader a small model (G 1 12 12 6, at
+// most 1000 cells, 4000 surfaces, 2000 points and 1000 nested-block boundary
+// surfaces) in the state of a fresh allocation: no blocks, cells, surfaces or
+// points, and the arrays named in `touched` (every array when it is empty),
+// the tables of the side files and the discharge groups as the allocation
+// leaves them, whatever the inputs before wrote. The model of each set of
+// array sizes is allocated once and kept; `inputSize` is the size of the
+// input the reader will read. QUELM_FUZZ_CHECK_RESET in the environment
+// checks after the reset that every array is as the allocation left it.
+void freshModel(size_t inputSize, void (*configure)(uint8_t options) = nullptr, uint8_t options = 0,
+                std::span<const void* const> touched = {});
 
 // Runs `step`; an error stop ends it as a return. Returns the exit code the
 // stop gave, 0 when the step ended normally.
@@ -51,5 +61,31 @@ int runToStop(Step&& step) {
     return stop.code;
   }
 }
+
+// One reader of a file-reader target: the file an input is written as and
+// the call that reads it.
+struct FileReader {
+  const char* file;
+  void (*read)();
+};
+
+// A target that reads one of `readers` on a fresh small model per input.
+// With `optionByte` the first byte of an input picks the reader (its value
+// modulo the number of readers) and is handed to `configure`; the rest is
+// the file. `prepare`, when given, runs on the fresh model before the file is
+// written; false skips the input. `touched` lists the arrays of the model
+// the readers write (see freshModel), none for every array.
+struct FileReaderTarget {
+  std::span<const FileReader> readers;
+  void (*configure)(uint8_t options) = nullptr;
+  bool optionByte = true;
+  bool (*prepare)() = nullptr;
+  std::span<const void* const> touched = {};
+};
+
+// Runs one input of `target`: starts the input, removes the files of all its
+// readers, readies the fresh model, writes the file and runs the reader to
+// its stop. Returns 0, as libFuzzer expects.
+int runFileReader(const FileReaderTarget& target, const uint8_t* data, size_t size);
 
 }  // namespace quelm::fuzz

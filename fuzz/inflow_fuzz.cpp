@@ -1,15 +1,12 @@
 // The inflow side files of the control file: the first byte picks inflow,
 // cyclic (F 174) or inspace (with F 294 three times or none, one to four
-// sediment sizes), read after a small model is allocated anew.
-#include <cstdio>
-
+// sediment sizes), read on a fresh small model.
 #include "control/after_reading.h"
 #include "fuzz/fuzz_support.h"
 #include "model/params.h"
+#include "model/structured_arrays.h"
 
 namespace {
-
-constexpr const char* Files[3] = {"inflow", "cyclic", "inspace"};
 
 void configure(uint8_t o) {
   using namespace quelm;
@@ -18,20 +15,15 @@ void configure(uint8_t o) {
   NoSizes = 1 + ((o >> 3) & 3);
 }
 
+constexpr quelm::fuzz::FileReader Readers[] = {
+    {"inflow", quelm::readInflowFile}, {"cyclic", quelm::readCyclicFile}, {"inspace", quelm::readInspaceFile}};
+
+// The inspace tables over time; the inflow and cyclic tables are not arrays
+// of the model and are reset for every target.
+const void* const Touched[] = {&quelm::InspaceC, &quelm::InspaceTime};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace quelm;
-  fuzz::startInput();
-  const fuzz::Split in = fuzz::splitOptions(data, size);
-  for (const char* name : Files) std::remove(name);
-  fuzz::freshModel(size, configure, in.options);
-  const int file = in.options % 3;
-  fuzz::writeFile(Files[file], in.data, in.size);
-  fuzz::runToStop([file] {
-    if (file == 0) readInflowFile();
-    if (file == 1) readCyclicFile();
-    if (file == 2) readInspaceFile();
-  });
-  return 0;
+  return quelm::fuzz::runFileReader({.readers = Readers, .configure = configure, .touched = Touched}, data, size);
 }

@@ -1,6 +1,9 @@
 // The profile points of the interpol file and the profiles written at them,
 // on the restart box built once with a flow field. The first byte picks the
 // kind of profile file (F 48).
+#include <algorithm>
+#include <iterator>
+
 #include "fuzz/fuzz_support.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -33,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool built = buildFlowBox();
   if (!built) return 0;
   const fuzz::Split in = fuzz::splitOptions(data, size);
+  // The table of points is read once per run: each input reads its own.
+  InterpolLast = -1;
+  std::fill(std::begin(InterpolX), std::end(InterpolX), 0.0);
+  std::fill(std::begin(InterpolY), std::end(InterpolY), 0.0);
   OutputOption = Kinds[in.options % 8];
   fuzz::writeFile("interpol", in.data, in.size);
   fuzz::runToStop([] { writeInterpolatedResults(0); });

@@ -1,14 +1,12 @@
 // The side files of a grid: the first byte picks koordina, koomin, koomink,
-// bedrough or bedangle (with F 274), read on a small model allocated anew.
-#include <cstdio>
-
+// bedrough or bedangle (with F 274), read on a fresh small model.
 #include "fuzz/fuzz_support.h"
 #include "io/io.h"
+#include "model/bed_arrays.h"
 #include "model/params.h"
+#include "model/structured_arrays.h"
 
 namespace {
-
-constexpr const char* Files[5] = {"koordina", "koomin", "koomink", "bedrough", "bedangle"};
 
 void configure(uint8_t o) {
   using namespace quelm;
@@ -17,24 +15,19 @@ void configure(uint8_t o) {
   if (o & 16) FixedBedChoice = 41;
 }
 
+constexpr quelm::fuzz::FileReader Readers[] = {{"koordina", quelm::readKoordina},
+                                               {"koomin", [] { quelm::readKoomin(); }},
+                                               {"koomink", [] { quelm::readKoomin(); }},
+                                               {"bedrough", quelm::readBedRoughness},
+                                               {"bedangle", quelm::readBedAngle}};
+
+// The grid tables and bed-cell values the readers fill.
+const void* const Touched[] = {&quelm::GridX,         &quelm::GridY,        &quelm::GridZ,
+                               &quelm::Grid2D,        &quelm::GridRoughness, &quelm::BSlopeCotNeg,
+                               &quelm::BSlopeCotPos,  &quelm::BMinSlopeFactor, &quelm::BSandSlideSlope};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace quelm;
-  fuzz::startInput();
-  const fuzz::Split in = fuzz::splitOptions(data, size);
-  for (const char* name : Files) std::remove(name);
-  fuzz::freshModel(size, configure, in.options);
-  const int file = in.options % 5;
-  fuzz::writeFile(Files[file], in.data, in.size);
-  fuzz::runToStop([file] {
-    switch (file) {
-      case 0: readKoordina(); break;
-      case 1:
-      case 2: readKoomin(); break;
-      case 3: readBedRoughness(); break;
-      default: readBedAngle(); break;
-    }
-  });
-  return 0;
+  return quelm::fuzz::runFileReader({.readers = Readers, .configure = configure, .touched = Touched}, data, size);
 }

@@ -7,6 +7,7 @@
 #include "io/io.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/surface_arrays.h"
 
 namespace {
 
@@ -23,19 +24,20 @@ void configure(uint8_t o) {
     WQProcess[1].code = 1060;
   }
   if (o & 64) NoGroupInflowConc = 2;
+  const bool inflowGroup = o & 128;
+  DischargeGroups[1].groupKind = inflowGroup ? 1 : 0;
+  DischargeGroups[1].surfaceCount = inflowGroup ? 1 : 0;
 }
+
+constexpr quelm::fuzz::FileReader Readers[] = {{"timei", [] { quelm::readTimei(); }}};
+
+// The series the reader fills.
+const void* const Touched[] = {&quelm::TimeiTime,       &quelm::TimeiTimeStep, &quelm::TimeiZRef,
+                               &quelm::TimeiZRef2,      &quelm::TimeiIrradiance, &quelm::TimeiAirTemp,
+                               &quelm::TimeiWind,       &quelm::TimeiConc,     &quelm::TimeiDischarge};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace quelm;
-  fuzz::startInput();
-  const fuzz::Split in = fuzz::splitOptions(data, size);
-  fuzz::freshModel(size, configure, in.options);
-  const bool inflowGroup = in.options & 128;
-  DischargeGroups[1].groupKind = inflowGroup ? 1 : 0;
-  DischargeGroups[1].surfaceCount = inflowGroup ? 1 : 0;
-  fuzz::writeFile("timei", in.data, in.size);
-  fuzz::runToStop([] { readTimei(); });
-  return 0;
+  return quelm::fuzz::runFileReader({.readers = Readers, .configure = configure, .touched = Touched}, data, size);
 }

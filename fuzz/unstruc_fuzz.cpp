@@ -1,17 +1,26 @@
-// The unstruc grid reader, every version, on a small model allocated anew
-// for each input.
+// The unstruc grid reader, every version, on a fresh small model.
 #include <cstdio>
 
 #include "fuzz/fuzz_support.h"
 #include "io/io.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace quelm;
-  fuzz::startInput();
-  fuzz::freshModel(size);
-  fuzz::writeFile("unstruc", data, size);
+namespace {
+
+void readUnstruc() {
   std::FILE* f = std::fopen("unstruc", "r");
   // The reader closes the file when it returns; a refusal leaves it open.
-  if (fuzz::runToStop([f] { readUnstrucFile(f, "unstruc"); }) != 0) std::fclose(f);
-  return 0;
+  try {
+    quelm::readUnstrucFile(f, "unstruc");
+  } catch (const quelm::RunStopped&) {
+    std::fclose(f);
+    throw;
+  }
+}
+
+constexpr quelm::fuzz::FileReader Readers[] = {{"unstruc", readUnstruc}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return quelm::fuzz::runFileReader({.readers = Readers, .optionByte = false}, data, size);
 }

@@ -218,6 +218,11 @@ void resetArrayPointers() {
   resetStructuredArrays();
 }
 
+void visitModelArrays(allocation::ArrayVisitor& v) {
+  everyArray(v);
+  visitStructuredArrays(v);
+}
+
 double allocateUnstructuredArrays() {
   checkLogReachable();
   setStatusText("Initializing arrays");

@@ -1,6 +1,7 @@
 // Shared machinery of the one-time allocations: a list of arrays, each with
 // its condition and lengths, is walked either by an Allocator, which creates
 // the arrays and counts their bytes, or by a Resetter, which sets them absent.
+// An ArrayVisitor hands the list to code outside the model.
 #pragma once
 
 #include <unistd.h>
@@ -182,6 +183,46 @@ class Resetter {
   void recordLists(long, A&... arrays) {
     (arrays.reset(), ...);
   }
+};
+
+// Hands every array of the list, with its condition and extents, to code
+// outside the model that keeps or compares whole models (the fuzz targets
+// keep one allocated model per set of capacities). The fixed-capacity record
+// lists are handed apart.
+class ArrayVisitor {
+ public:
+  using Extents = std::initializer_list<long>;
+  virtual ~ArrayVisitor() = default;
+
+  template <class... A>
+  void ones(bool when, long n, A&... arrays) {
+    (visit(arrays, when, {n}), ...);
+  }
+  template <class... A>
+  void tables(bool when, long rows, long cols, A&... arrays) {
+    (visit(arrays, when, {rows, cols}), ...);
+  }
+  template <class T>
+  void table3(bool when, long n0, long n1, long n2, Table3<T>& t) {
+    visit(t, when, {n0, n1, n2});
+  }
+  template <class T>
+  void table4(bool when, long n0, long n1, long n2, long n3, Table4<T>& t) {
+    visit(t, when, {n0, n1, n2, n3});
+  }
+  template <class... A>
+  void recordLists(long n, A&... arrays) {
+    (recordList(arrays, n), ...);
+  }
+
+  virtual void visit(Vec1<int>& a, bool when, Extents e) = 0;
+  virtual void visit(Vec1<double>& a, bool when, Extents e) = 0;
+  virtual void visit(Table2<int>& a, bool when, Extents e) = 0;
+  virtual void visit(Table2<double>& a, bool when, Extents e) = 0;
+  virtual void visit(Table3<int>& a, bool when, Extents e) = 0;
+  virtual void visit(Table3<double>& a, bool when, Extents e) = 0;
+  virtual void visit(Table4<double>& a, bool when, Extents e) = 0;
+  virtual void recordList(Vec1<int>&, long) {}
 };
 
 }  // namespace quelm::allocation

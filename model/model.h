@@ -3,6 +3,10 @@
 
 namespace quelm {
 
+namespace allocation {
+class ArrayVisitor;
+}
+
 // Sets every array of the data model to not allocated.
 void resetArrayPointers();
 
@@ -17,5 +21,12 @@ void resetStructuredArrays();
 // Allocates the unstructured arrays once. Returns the memory obtained (0 or
 // more) or -1 when memory is short.
 double allocateUnstructuredArrays();
+
+// Hands every array of the data model, structured and unstructured, with
+// its condition and extents under the current control values, to `v`.
+void visitModelArrays(allocation::ArrayVisitor& v);
+
+// The same for the structured-grid arrays and the inspace tables alone.
+void visitStructuredArrays(allocation::ArrayVisitor& v);
 
 }  // namespace quelm

@@ -54,6 +54,11 @@ void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusTe
 
 }  // namespace
 
+void visitStructuredArrays(allocation::ArrayVisitor& v) {
+  everyStructuredArray(v);
+  inspaceTables(v);
+}
+
 void resetStructuredArrays() {
   Resetter r;
   everyStructuredArray(r);

@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
 #include "control/control.h"
+#include "model/array_list.h"
 #include "model/arrays.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
 
@@ -109,6 +112,47 @@ TEST_F(Allocation, ArraysStartZeroAndHaveTheirLengths) {
   EXPECT_FALSE(Csurfe.allocated());
   EXPECT_FALSE(DischargeGroups[1].surfaceList.allocated());
   EXPECT_EQ(Cf.data(), nullptr);
+}
+
+// Records, for every array the list hands over, whether a condition of it
+// held and checks that the lengths it is handed are those it was given.
+class HandedArrays : public allocation::ArrayVisitor {
+ public:
+  std::map<const void*, std::pair<bool, bool>> arrays;  // condition held, allocated
+
+  void visit(Vec1<int>& a, bool when, Extents e) override { take(a, when, e); }
+  void visit(Vec1<double>& a, bool when, Extents e) override { take(a, when, e); }
+  void visit(Table2<int>& a, bool when, Extents e) override { take(a, when, e); }
+  void visit(Table2<double>& a, bool when, Extents e) override { take(a, when, e); }
+  void visit(Table3<int>& a, bool when, Extents e) override { take(a, when, e); }
+  void visit(Table3<double>& a, bool when, Extents e) override { take(a, when, e); }
+  void visit(Table4<double>& a, bool when, Extents e) override { take(a, when, e); }
+
+ private:
+  template <class A>
+  void take(A& a, bool when, Extents e) {
+    auto& [held, allocated] = arrays[&a];
+    held = held || when;
+    allocated = a.allocated();
+    if (!when) return;
+    std::size_t n = 1;
+    for (long extent : e) n *= static_cast<std::size_t>(extent);
+    EXPECT_EQ(a.bytes(), n * sizeof(*a.data()));
+  }
+};
+
+TEST_F(Allocation, VisitorHandsEveryArrayWithItsConditionAndLengths) {
+  TimeStep = 1;
+  NoSizes = 3;
+  NoGridI = NoGridJ = 20;
+  ASSERT_EQ(allocateStructuredArrays(), 0);
+  ASSERT_GE(allocateUnstructuredArrays(), 0);
+  HandedArrays handed;
+  visitModelArrays(handed);
+  EXPECT_GT(handed.arrays.size(), 150u);
+  for (const auto& [array, state] : handed.arrays) EXPECT_EQ(state.first, state.second);
+  EXPECT_TRUE(handed.arrays.count(&U_old) && handed.arrays.count(&GridZ) && handed.arrays.count(&InspaceC));
+  EXPECT_FALSE(handed.arrays.count(&DischargeGroups[1].surfaceList));
 }
 
 struct ConditionCase {
