@@ -11,6 +11,7 @@
 #include "common/stop.h"
 #include "flow/variants/flow_levels.h"
 #include "grid/column_walk.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
 #include "model/params.h"
@@ -121,12 +122,7 @@ int seriesEntries() {
 // first entries at the same time, give the value of the first entry before it.
 double seriesDischarge(int g, int n) {
   if (n == 1) return TimeiDischarge[0][g];
-  int k = 1;
-  while (k < n && TimeiTime[k] <= Time) ++k;
-  k = std::min(k, n - 1);
-  const double interval = TimeiTime[k] - TimeiTime[k - 1];
-  double w = std::max(TimeiTime[k] - Time, 0.0) / (interval + 1e-20);
-  if (!(interval > 0)) w = TimeiTime[k] > Time ? 1.0 : 0.0;
+  const auto [k, w] = seriesPointAt(n, Time);
   return TimeiDischarge[k][g] * (1 - w) + TimeiDischarge[k - 1][g] * w;
 }
 

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/stop.h"
 #include "flow/sources.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -146,10 +147,8 @@ void currentWind(double wind[3]) {
     for (int i = 0; i < 3; ++i) wind[i] = TimeiWind[0][i];
     return;
   }
-  int k = 1;
-  while (k < entries - 1 && TimeiTime[k] <= Time) ++k;
-  double w = std::max(TimeiTime[k] - Time, 0.0) / (TimeiTime[k] - TimeiTime[k - 1] + 1e-20);
-  w = std::min(w, 1.0);
+  const auto [k, after] = seriesPointAt(entries, Time);
+  const double w = std::min(after, 1.0);
   for (int i = 0; i < 3; ++i) wind[i] = TimeiWind[k][i] * (1 - w) + TimeiWind[k - 1][i] * w;
 }
 

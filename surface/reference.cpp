@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -260,14 +261,9 @@ void interpolateReferenceLevels() {
   int m = 0, before = 0;
   double w = 0;
   if (n >= 2) {
-    m = n - 1;
-    for (int r = 1; r < n; ++r)
-      if (TimeiTime[r] > Time) {
-        m = r;
-        break;
-      }
-    w = std::max(0.0, TimeiTime[m] - Time) / (TimeiTime[m] - TimeiTime[m - 1] + 1e-20);
-    if (Time > TimeiTime[n - 1]) w = 0, m = n - 1;
+    const SeriesPoint p = seriesPointAt(n, Time);
+    m = p.k;
+    w = p.w;
     before = m - 1;
   }
   ZRef = TimeiZRef[m] * (1 - w) + TimeiZRef[before] * w;

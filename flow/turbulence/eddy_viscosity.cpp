@@ -8,6 +8,7 @@
 #include "flow/sources.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -40,15 +41,8 @@ double windSpeedNow() {
   const int entries = static_cast<int>(
       std::min<long>({NoTimeiSteps, static_cast<long>(TimeiWind.rows()), static_cast<long>(TimeiTime.size())}));
   if (entries <= 1) return entries == 1 ? TimeiWind[0][0] : Wind[0];
-  int i = entries - 1;
-  for (int n = 1; n < entries; ++n) {
-    if (TimeiTime[n] > Time) {
-      i = n;
-      break;
-    }
-  }
-  double f = std::max(TimeiTime[i] - Time, 0.0) / (TimeiTime[i] - TimeiTime[i - 1] + 1e-20);
-  f = std::min(f, 1.0);
+  const auto [i, after] = seriesPointAt(entries, Time);
+  const double f = std::min(after, 1.0);
   return f * TimeiWind[i - 1][0] + (1 - f) * TimeiWind[i][0];
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "flow/flow_grid.h"
 #include "model/arrays.h"
@@ -135,7 +136,8 @@ TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
 
 // The reference level from the time series: linear between rows, the line
 // through the first two rows extended before the first, the last row's
-// level after the last, and a single row's level at every time.
+// level after the last, a single row's level at every time, and two rows
+// at one time.
 TEST_F(SurfaceReference, LevelFromTimeSeries) {
   for (Vec1<double>* a : {&TimeiTime, &TimeiZRef, &TimeiZRef2})
     if (!a->allocated()) {
@@ -156,6 +158,17 @@ TEST_F(SurfaceReference, LevelFromTimeSeries) {
     ZRef = -1;
     interpolateReferenceLevels();
     EXPECT_NEAR(ZRef, k.zref, 1e-12) << k.rows << " rows at " << k.time << " s";
+  }
+  // Two rows at one time: the earlier row's level before it, the later
+  // row's from it on, never a line of infinite slope.
+  TimeiTime[0] = TimeiTime[1] = 20;
+  TimeiZRef[0] = 1.2;
+  TimeiZRef[1] = 2.0;
+  NoTimeiSteps = 2;
+  for (const auto& [time, zref] : {std::pair{10.0, 1.2}, std::pair{20.0, 2.0}, std::pair{30.0, 2.0}}) {
+    Time = time;
+    interpolateReferenceLevels();
+    EXPECT_NEAR(ZRef, zref, 1e-12) << "two rows at 20 s, time " << time;
   }
 }
 
