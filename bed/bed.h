@@ -28,6 +28,15 @@ void dampBlockVelocities();
 // (model/cell_arrays.h).
 inline double ShearModulus2 = 0;
 
+// --- Bed-change steps of a sediment time step (F 255) -----------------------
+//
+// Each moves the bed grid points by Bedmove, applies the bed corrections,
+// exchanges the interface bed levels and regenerates the grid every F 99
+// steps. F 255 = 0, 1 and 3 in that order.
+void bedchange();
+void bedchangeOrdered();
+void bedchangePoints();
+
 // --- Bed-level change of a sediment step with two bed layers ----------------
 //
 // Layer 1 of BSedDistrib is the active layer at the bed surface, holding at
