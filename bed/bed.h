@@ -59,6 +59,13 @@ double activeLayerThickness();
 void updateBedTSC1(double activeThickness);
 void updateBedTSC2(double activeThickness);
 
+// Bed update of F 37 = 3: a stack of bed layers per column; sets the
+// active-layer thickness itself.
+void updateBedLayers();
+// Bed update of grids with several neighbours on a side (F 137 > 0), in
+// place of the F 37 updates; `activeThickness` as for updateBedTSC1.
+void updateBedTSCLinked(double activeThickness);
+
 // Log writers of the two-layer updates, each appending its lines to the
 // process log; the second line shows Bedmove and the inactive thickness of
 // bed cell r as they stand.
