@@ -27,8 +27,14 @@ case "$mode" in
 esac
 
 # The targets write their files for every input: a memory file system keeps
-# them off the disk.
-[ -d /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
+# them off the disk. Each target makes its own working directory there; one
+# scratch directory per run holds them all, so that a target that ends
+# without its exit handlers leaves nothing behind.
+base=${TMPDIR:-/tmp}
+[ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && base=/dev/shm
+TMPDIR=$(mktemp -d "$base/quelm-fuzz-run-XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 mkdir -p "$dir/findings"
 status=0
 for t in "${targets[@]}"; do
