@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -269,6 +270,50 @@ TEST_F(WetDryEdge, RoughShallowColumnTakesTheRoughnessOfItsPreviousCells) {
   adjustWetDryPointsCells();
   EXPECT_NEAR(Pz[Cpoint3[1]], 0.1 - 0.2, 1e-12);
   EXPECT_EQ(Pz[Cpoint2[1]], 0.0);
+}
+
+// The common tail runs the stage for F 64 = 2..4, 11..13, 30..40 and 100 up
+// only. Two columns in i and two rows in j from a generation: the south
+// lines dry (bed 1.05 m, water 1 m), the middle lines 0.3 m deep; the
+// east column's corner 1 moves north to where the interpolated depth is T
+// when the stage runs.
+TEST_F(WetDryEdge, TheGeneratorRunsTheStageForItsAlgorithms) {
+  struct Case {
+    int algorithm;
+    bool runs;
+  } cases[] = {{1, false}, {31, true}, {2, true}, {8, false}, {11, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    test::SmallModel m;
+    m.gridI = m.gridJ = 8;
+    m.gridK = 11;
+    test::allocateSmallModel(m);
+    GridAlgorithm = c.algorithm;
+    ColumnWalkUp = c.algorithm == 8 || c.algorithm == 11 ? 0 : 1;
+    WetDryEdgeMode = 1;
+    DryDepth = 0.1;
+    OneCellDepth = 0.2;
+    Iter = 0;
+    Block& k = Blocks[1];
+    k = Block{};
+    k.iFirst = 2, k.iLast = 3, k.jFirst = 2, k.jLast = 3, k.zLevelFlag = 1;
+    NoBlocks = 1;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        GridX[i][j] = i - 1;
+        GridY[i][j] = j - 1;
+        const double zb = j == 1 ? 1.05 : j == 2 ? 0.7 : 0.0;
+        for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = zb + (1.0 - zb) * (n - 1) / (NoGridK - 1);
+      }
+    ASSERT_EQ(Unstructure(), 1);
+    const int u = static_cast<int>(GridZ[3][2][0]);
+    ASSERT_GE(u, 1);
+    // The depths as the algorithm leaves them (F 64 = 31 lifts a dry line's
+    // surface onto its bed).
+    const double h1 = depthAt(2, 1), h4 = depthAt(2, 2);
+    EXPECT_NEAR(Py[Cpoint1[u]], c.runs ? (0.1 - h1) / (h4 - h1) : 0.0, 1e-12);
+    for (int cell = 1; cell <= NoCells; ++cell) EXPECT_GT(planArea(cell), 0) << "cell " << cell;
+  }
 }
 
 }  // namespace
