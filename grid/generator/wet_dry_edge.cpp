@@ -363,11 +363,13 @@ void lowerCorner(const ColumnView& v, int corner, double z, const char* what) {
 // --- Edge points -------------------------------------------------------------------
 
 // Surface lift of mode 2: no grid line of the block's lines i = iFirst - 1 ..
-// iLast - 1, j = jFirst .. jLast has less than DryDepth of water.
+// iLast - 1, j = jFirst .. jLast has less than DryDepth of water. The lines
+// shared with a neighbouring process keep their level, which the neighbour,
+// lifting another range of its lines, would not match.
 void liftDryLines(const Block& k) {
   for (int j = k.jFirst; j <= k.jLast; ++j)
     for (int i = k.iFirst - 1; i <= k.iLast - 1; ++i)
-      GridZ[i][j][NoGridK] = std::max(GridZ[i][j][NoGridK], GridZ[i][j][1] + DryDepth);
+      if (!lineShared(i, j)) GridZ[i][j][NoGridK] = std::max(GridZ[i][j][NoGridK], GridZ[i][j][1] + DryDepth);
 }
 
 // Moves corner c of the column toward line o by the share x of the edge, from
@@ -546,11 +548,11 @@ void forEachWetColumn(Range range, Visit visit) {
 }  // namespace
 
 void adjustWetDryPoints() {
+  findSharedLines();
   if (WetDryEdgeMode == kSurfaceLifted)
     for (int b = 1; b <= NoBlocks; ++b)
       if (Blocks[b].blockType != 1) liftDryLines(Blocks[b]);
   const double t = wetDryThreshold();
-  findSharedLines();
   indexPointCells();
   auto shrink = [](int& iS, int& iE) {
     if (ShrinkIRangeFlag == 1) ++iS, --iE;

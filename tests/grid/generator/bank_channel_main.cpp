@@ -43,6 +43,7 @@
 #include "model/surface_arrays.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
+#include "support/grid_file.h"
 
 using namespace quelm;
 
@@ -119,24 +120,9 @@ int checkMovedCorners() {
 // The grid file of the whole channel, asking for a regeneration: bed and
 // water level and position of every grid line.
 std::string gridFile() {
-  const int ni = kColumnsAlong, nj = kColumnsAcross, nk = 4;
-  const int cells = ni * nj * nk;
-  const int surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1);
-  const int points = (ni + 1) * (nj + 1) * (nk + 1);
-  std::ostringstream out;
-  out << "4 " << cells << " " << surfaces << " 1 0 0 0 " << points << "\n";
-  out << "2 " << ni + 1 << " 2 " << nj + 1 << " 0 1 0 0 0 0 1 " << cells << " 1 " << surfaces << " 1 " << points
-      << " 0 0.000000 0.000000\n";
-  for (int g = 0; g < 9; ++g) out << "1 0 0 1 151 0 0 0.000000 0.000000\n\n";
-  for (int l = 0; l < 10; ++l) out << "0 0 0.000000 \n";
-  for (int i = 0; i <= ni; ++i)
-    for (int j = 0; j <= nj; ++j) {
-      const int cell = (i == 0 || j == 0) ? 0 : ((j - 1) * ni + (i - 1)) * nk + 1;
-      char line[160];
-      std::snprintf(line, sizeof line, "%d %f %f %f %f \n", cell, bed(i, j), kWater, lineX(i), lineY(j));
-      out << line;
-    }
-  return out.str();
+  return test::regeneratedGridFile(kColumnsAlong, kColumnsAcross, 4, [](int i, int j) {
+    return test::GridLine{bed(i, j), kWater, lineX(i), lineY(j)};
+  });
 }
 
 // Net discharge (kg/s, toward growing i) between every two neighbouring

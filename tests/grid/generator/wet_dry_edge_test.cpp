@@ -166,6 +166,29 @@ TEST_F(WetDryEdge, LinesSharedWithANeighbouringProcessStay) {
   }
 }
 
+// F 102 = 2 first gives the lines i = iFirst - 1 .. iLast - 1, j = jFirst ..
+// jLast at least DryDepth of water (the surface, not the points, moves);
+// in block mode not the lines a neighbouring process shares.
+TEST_F(WetDryEdge, ModeTwoLiftsTheSurfaceOfDryLines) {
+  for (int rank : {0, 1}) {
+    SCOPED_TRACE(rank);
+    SetUp();
+    MpiBlock = rank + 1;
+    MpiRank = rank;
+    NoProcesses = rank + 1;
+    build(2, 1);
+    WetDryEdgeMode = 2;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j) depth(i, j, -0.2);
+    adjustWetDryPoints();
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j) {
+        const bool lifted = rank == 0 && j == 2 && i <= 2;  // on rank 1, lines 1 and 2 are shared
+        EXPECT_DOUBLE_EQ(GridZ[i][j][NoGridK], lifted ? 0.1 : -0.2) << i << " " << j;
+      }
+  }
+}
+
 // Moves that would leave a cell without plan area are cut back. With F 89 =
 // 1 the dry south lines of the middle column move almost onto the wet north
 // lines; the second of them would squash the middle column flat.
