@@ -180,6 +180,16 @@ bool lineShared(int li, int lj) {
   return (li >= s.lowFirst && li <= s.lowLast) || (li >= s.highFirst && li <= s.highLast);
 }
 
+// True when corner line `line` (1..4) of column (i, j) is shared with a
+// neighbouring process; with F 1 D the left-out move is logged.
+bool keptForNeighbour(int i, int j, int line, int lineI, int lineJ, const char* what) {
+  if (!lineShared(lineI, lineJ)) return false;
+  if (DebugLetter == 'D')
+    logWrite("Wet/dry edge: %s of corner %d of column %d %d left out: its line is shared with a neighbouring process\n",
+             what, line, i, j);
+  return true;
+}
+
 // --- Checked moves ---------------------------------------------------------------
 
 // The cells holding each point: those of point p are
@@ -332,9 +342,10 @@ void addCoincidentPoints(Move& move, double x0, double y0, double x, double y) {
 // the column. With `zCap` the points of the line other than the top one are
 // also lowered to *zCap at most. Coincident points of neighbouring cells go
 // along. Empty when the line is shared with a neighbouring process.
-Move cornerLineMove(const ColumnView& v, int c, double x, double y, const double* zCap = nullptr) {
+Move cornerLineMove(const ColumnView& v, int c, double x, double y, const char* what,
+                    const double* zCap = nullptr) {
   Move move;
-  if (lineShared(v.li[c], v.lj[c])) return move;
+  if (keptForNeighbour(v.i, v.j, c, v.li[c], v.lj[c], what)) return move;
   const int first = cornerPoint(c)[v.u];
   const double x0 = Px[first], y0 = Py[first];
   Shift& bottom = shiftOf(move, first);
@@ -354,7 +365,7 @@ Move cornerLineMove(const ColumnView& v, int c, double x, double y, const double
 // Lowers point `corner` (1..8) of the bottom cell to z at most.
 void lowerCorner(const ColumnView& v, int corner, double z, const char* what) {
   const int line = corner <= 4 ? corner : corner - 4;
-  if (lineShared(v.li[line], v.lj[line])) return;
+  if (keptForNeighbour(v.i, v.j, line, v.li[line], v.lj[line], what)) return;
   const int p = cornerPoint(corner)[v.u];
   if (!(z < Pz[p])) return;
   makeMove(Move{{p, Px[p], Py[p], z}}, what, v, corner);
@@ -379,7 +390,7 @@ void moveTowardLine(const ColumnView& v, int c, int o, double x, bool capLevels)
   const double py = gridY(v, c) * (1 - x) + gridY(v, o) * x;
   // The moved line's levels stay below the first level above the bed on line o.
   const double cap = Pz[cornerPoint(o + 4)[v.u]];
-  makeMove(cornerLineMove(v, c, px, py, capLevels ? &cap : nullptr), "edge move", v, c);
+  makeMove(cornerLineMove(v, c, px, py, "edge move", capLevels ? &cap : nullptr), "edge move", v, c);
 }
 
 void applyEdgeRules(const ColumnView& v, double t) {
@@ -415,7 +426,7 @@ void applyCornerRules(const ColumnView& v, double t, const Block& k, int iS, int
     const bool blockCorner = v.i == (r.lastI ? iE : iS) && v.j == (r.lastJ ? k.jLast : k.jFirst);
     if (blockCorner) continue;
     const double mx = 0.5 * gridX(v, 2) + 0.5 * gridX(v, 4), my = 0.5 * gridY(v, 2) + 0.5 * gridY(v, 4);
-    makeMove(cornerLineMove(v, r.corner, mx, my), "corner cut", v, r.corner);
+    makeMove(cornerLineMove(v, r.corner, mx, my, "corner cut"), "corner cut", v, r.corner);
   }
 }
 
@@ -461,7 +472,7 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
   }
   if (F235Int1 == kOppositeCornerLowered && singleCell(v))
     lowerCorner(v, r.opposite, Pz[cornerPoint(r.opposite + 4)[v.u]] - 3 * t, "opposite corner lowering");
-  makeMove(cornerLineMove(v, c, x, y), "free corner move", v, c);
+  makeMove(cornerLineMove(v, c, x, y, "free corner move"), "free corner move", v, c);
 }
 
 // Step B: a single-cell column with a qualifying free corner is a triangle

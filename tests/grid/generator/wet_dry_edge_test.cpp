@@ -146,8 +146,8 @@ TEST_F(WetDryEdge, ShrunkIRangeLeavesTheEndColumnsAlone) {
 }
 
 // In MPI block mode the first two i lines of block 1 (held by the previous
-// process too) and the last two (held by the next) never move; one process
-// alone has no shared lines.
+// process too) and the last two (held by the next) never move, which F 1 D
+// logs; one process alone has no shared lines.
 TEST_F(WetDryEdge, LinesSharedWithANeighbouringProcessStay) {
   struct Case {
     int block, rank, processes;
@@ -159,10 +159,14 @@ TEST_F(WetDryEdge, LinesSharedWithANeighbouringProcessStay) {
     MpiBlock = c.block;
     MpiRank = c.rank;
     NoProcesses = c.processes;
+    DebugLetter = 'D';
     build(2, 1);
     depth(2, 1, 0.0);
     adjustWetDryPoints();
     expectLineAt(3, 2, 1, 1.0, c.moves ? 1.0 / 3 : 0.0);
+    const std::string text = dir_.read("rezizo.mpi" + std::to_string(c.rank + 1));
+    EXPECT_EQ(text.find("edge move of corner 1 of column 3 2 left out: its line is shared") == std::string::npos,
+              c.moves);
   }
 }
 
