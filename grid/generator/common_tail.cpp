@@ -1,6 +1,7 @@
 // The common tail of the grid generator, run after the vertical algorithm:
 // bed neighbours, nested-block outlines, joins between blocks, the first
-// numbering of the bed cells, the counts of the three-dimensional grid,
+// numbering of the bed cells, the wet/dry edge, the counts of the
+// three-dimensional grid,
 // dead-end marks, the cells of the monitoring points and the second pause
 // point.
 #include <algorithm>
@@ -255,7 +256,7 @@ bool runsWetDryEdgeStage(int a) {
   return (a >= 2 && a <= 4) || (a >= 11 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
 }
 
-bool loggedWetDry = false, loggedExtraBlock = false, loggedLayer = false;
+bool loggedExtraBlock = false, loggedLayer = false;
 
 }  // namespace
 
@@ -271,8 +272,10 @@ int runCommonTail() {
   GridZ[0][0][1] = 0;
   GridZ[0][0][NoGridK] = 0;
 
-  if (runsWetDryEdgeStage(GridAlgorithm) && Cbed.allocated() && WetDryEdgeMode >= 1)
-    logSkippedOnce(loggedWetDry, "wet/dry edge stage of the grid generator (F 102)");
+  if (runsWetDryEdgeStage(GridAlgorithm) && Cbed.allocated() && WetDryEdgeMode >= 1) {
+    adjustWetDryPoints();
+    if (F235Int1 <= 29) adjustWetDryPointsCells();
+  }
   if (YieldBlockOption > 1 || GroundwaterOption > 0)
     logSkippedOnce(loggedExtraBlock, "extra block beside block 1 (F 236, F 262)");
 

@@ -163,4 +163,23 @@ int buildChainMatchedGrid();
 // the arrays are full.
 bool buildFamilyBlock(int b);
 
+// --- Wet/dry edge (F 102, F 235) ----------------------------------------------
+//
+// Run by the common tail after the cells of all blocks exist. Moves are
+// checked: one that would leave a cell holding a moved point without volume,
+// or leaning, is cut back or left out (logged with F 1 D). In block mode the
+// lines of block 1 held by a neighbouring process too never move.
+
+// Moves the vertical point line of a dry corner along a cell edge, toward
+// a wet line, to where the linearly interpolated depth reaches the
+// threshold; F 102 = 2 first lifts the surface of dry lines, 4 also cuts
+// the open corners of isolated columns.
+void adjustWetDryPoints();
+
+// Pulls in, or snaps onto a neighbouring corner, the free corner of a column
+// whose two adjacent lines are dry, and with the F 235 variants marks and
+// pairs triangular single-cell columns (Ctrekant) and lowers bed corners.
+// A threshold depth of 0 leaves every column unchanged.
+void adjustWetDryPointsCells();
+
 }  // namespace quelm

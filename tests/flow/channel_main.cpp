@@ -51,6 +51,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
+#include "support/grid_file.h"
 
 using namespace quelm;
 
@@ -129,24 +130,9 @@ std::vector<int> columnAt(double x, double y) {
 // The unstruc text of columns i0..i1 (1-based, `dx` m x 1 m) of the channel
 // of 3 columns across and 4 layers, the first column starting at x = dx (i0 - 1).
 std::string channelPart(int i0, int i1, double dx) {
-  const int ni = i1 - i0 + 1, nj = 3, nk = 4;
-  const int cells = ni * nj * nk;
-  const int surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1);
-  const int points = (ni + 1) * (nj + 1) * (nk + 1);
-  std::ostringstream out;
-  out << "4 " << cells << " " << surfaces << " 1 0 0 0 " << points << "\n";
-  out << "2 " << ni + 1 << " 2 " << nj + 1 << " 0 1 0 0 0 0 1 " << cells << " 1 " << surfaces << " 1 " << points
-      << " 0 0.000000 0.000000\n";
-  for (int g = 0; g < 9; ++g) out << "1 0 0 1 151 0 0 0.000000 0.000000\n\n";
-  for (int l = 0; l < 10; ++l) out << "0 0 0.000000 \n";
-  for (int i = 0; i <= ni; ++i)
-    for (int j = 0; j <= nj; ++j) {
-      const int cell = (i == 0 || j == 0) ? 0 : ((j - 1) * ni + (i - 1)) * nk + 1;
-      char line[120];
-      std::snprintf(line, sizeof line, "%d 0.000000 1.000000 %f %f \n", cell, dx * (i0 - 1 + i), 1.0 * j);
-      out << line;
-    }
-  return out.str();
+  return test::regeneratedGridFile(i1 - i0 + 1, 3, 4, [i0, dx](int i, int j) {
+    return test::GridLine{0.0, 1.0, dx * (i0 - 1 + i), 1.0 * j};
+  });
 }
 
 void writeField(const std::string& file) {
