@@ -189,14 +189,15 @@ class ChannelSediment : public ::testing::Test {
     for (int c = 1; c <= NoCells; ++c) {
       U[c] = V[c] = W[c] = 0;
       Ck[c] = 1e-6, Ceps[c] = 1e-6;
-      conc[1][c] = c0;
+      for (int g = 1; g <= NoSizes; ++g) conc[g][c] = c0;
     }
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
   }
 
   double suspendedVolume() const {
     double v = 0;
-    for (int c = 1; c <= NoCells; ++c) v += Cvol[c] * conc[1][c];
+    for (int g = 1; g <= NoSizes; ++g)
+      for (int c = 1; c <= NoCells; ++c) v += Cvol[c] * conc[g][c];
     return v;
   }
 
@@ -215,11 +216,23 @@ class ChannelSediment : public ::testing::Test {
 // Sediment settling in still water onto a bed whose cohesion holds it:
 // nothing is picked up, the first step deposits C0 ws A dt, the mass in
 // suspension and bed stays what it was, and after four settling times h / ws
-// the water has lost its sediment. A run of no steps gives the bed layers
-// that every start-up builds again from the N data.
-TEST_F(ChannelSediment, SettlingInStillWaterConservesMassAndDepositsAtTheFallVelocity) {
-  const double c0 = 0.001, ws = 0.002, dt = 5;
-  ASSERT_NO_FATAL_FAILURE(load(OneSize, "F 37 2\nF 68 2\nF 131 1 5.0\nF 41 0.3\nF 33 5 1\nK 1 0\n"));
+// of the slowest size the water has lost its sediment. A run of no steps
+// gives the bed layers that every start-up builds again from the N data.
+// One size takes the single-equation path, two sizes the per-size one.
+struct SettlingCase {
+  const char* name;
+  const char* sizes;
+  const char* cohesion;
+  double fallVelocity[3];  // sizes 1 and 2
+};
+
+class SettlingInStillWater : public ChannelSediment, public ::testing::WithParamInterface<SettlingCase> {};
+
+TEST_P(SettlingInStillWater, ConservesMassAndDepositsAtTheFallVelocity) {
+  const SettlingCase& p = GetParam();
+  const double c0 = 0.001, dt = 5;
+  ASSERT_NO_FATAL_FAILURE(
+      load(p.sizes, std::string(p.cohesion) + "F 37 2\nF 68 2\nF 41 0.3\nF 33 5 1\nK 1 0\n"));
   ASSERT_EQ(TimeStep, dt);
   stillWater(c0);
   double bedArea = 0;
@@ -233,7 +246,9 @@ TEST_F(ChannelSediment, SettlingInStillWaterConservesMassAndDepositsAtTheFallVel
   iterGlobalMax = 1;
   morphology_tsc();
   EXPECT_NEAR(Time, dt, 1e-12);
-  EXPECT_NEAR((bedVolume() - bedStart) / (c0 * ws * bedArea * dt), 1.0, 0.01);
+  double firstDeposit = 0;
+  for (int g = 1; g <= NoSizes; ++g) firstDeposit += c0 * p.fallVelocity[g] * bedArea * dt;
+  EXPECT_NEAR((bedVolume() - bedStart) / firstDeposit, 1.0, 0.01);
   EXPECT_NEAR(suspendedVolume() + bedVolume(), start, 1e-9 * suspendedStart);
 
   const double start2 = suspendedVolume() + bedStart;
@@ -244,6 +259,15 @@ TEST_F(ChannelSediment, SettlingInStillWaterConservesMassAndDepositsAtTheFallVel
   EXPECT_NEAR(suspendedVolume() + bedVolume(), start2, 1e-9 * suspendedStart);
   EXPECT_EQ(std::string(WrittenFromText), "Written from end of morphology");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettlingInStillWater,
+    ::testing::Values(SettlingCase{"one_size", OneSize, "F 131 1 5.0\n", {0, 0.002, 0}},
+                      SettlingCase{"two_sizes",
+                                   "G 1 13 6 6 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0004 0.003\nS 2 0.0002 0.002\n",
+                                   "F 131 1 5.0\nF 131 2 5.0\n",
+                                   {0, 0.003, 0.002}}),
+    [](const ::testing::TestParamInfo<SettlingCase>& info) { return std::string(info.param.name); });
 
 // From the N data: D = 0.3 m of sediment with T = 0.01 m. Two layers split
 // it 0.01 / 0.29 m; the layer stack of F 37 = 3 with four layers shares the
