@@ -147,18 +147,17 @@ bool solveFlowOfStep(int groups) {
   return true;
 }
 
-// F 188: the blocks the sediment equations of the step work on.
-void selectSedimentRange() {
-  if (SedimentBlock == 0) {
-    selectWholeGrid();
-    return;
-  }
+// Marks the blocks 1..lastBlock that `chosen` picks active, every other
+// block inactive, and sets the computed ranges from the first chosen block
+// to the last (FirstCell stays 0 when none is chosen).
+template <class Pick>
+void selectBlocks(int lastBlock, Pick&& chosen) {
   FirstCell = 0;
-  for (int n = 1; n <= NoBlocks; ++n) {
+  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = 0;
+  for (int n = 1; n <= lastBlock && n < MaxBlocks; ++n) {
+    if (!chosen(n)) continue;
     Block& block = Blocks[n];
-    const bool chosen = SedimentBlock > 0 ? n == SedimentBlock : block.nestLevel >= 1;
-    block.activeFlag = chosen ? 1 : 0;
-    if (!chosen) continue;
+    block.activeFlag = 1;
     if (FirstCell == 0) {
       FirstCell = block.firstCell;
       FirstSurface = block.firstSurface;
@@ -168,6 +167,16 @@ void selectSedimentRange() {
     LastSurface = block.lastSurface;
     LastBedCell = block.lastBedCell;
   }
+}
+
+// F 188: the blocks the sediment equations of the step work on.
+void selectSedimentRange() {
+  if (SedimentBlock == 0)
+    selectWholeGrid();
+  else if (SedimentBlock > 0)
+    selectBlocks(NoBlocks, [](int n) { return n == SedimentBlock; });
+  else
+    selectBlocks(NoBlocks, [](int n) { return Blocks[n].nestLevel >= 1; });
 }
 
 void addLayerThicknessToDefect() {
@@ -372,25 +381,10 @@ void selectWholeGrid() {
 }
 
 void selectBlockGroup(int group) {
-  if (NoBlockGroupEntries == 0) {
+  if (NoBlockGroupEntries == 0)
     selectWholeGrid();
-    return;
-  }
-  FirstCell = 0;
-  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = 0;
-  for (int b = 1; b <= NoBlockGroupEntries && b < MaxBlocks; ++b) {
-    if (BlockGroup[b] != group) continue;
-    Block& block = Blocks[b];
-    block.activeFlag = 1;
-    if (FirstCell == 0) {
-      FirstCell = block.firstCell;
-      FirstSurface = block.firstSurface;
-      FirstBedCell = block.firstBedCell;
-    }
-    LastCell = block.lastCell;
-    LastSurface = block.lastSurface;
-    LastBedCell = block.lastBedCell;
-  }
+  else
+    selectBlocks(NoBlockGroupEntries, [group](int n) { return BlockGroup[n] == group; });
 }
 
 void computeBedConcentration() {

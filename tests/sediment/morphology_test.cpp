@@ -148,7 +148,8 @@ TEST(BlockGroups, EachGroupSelectsItsBlocksAndTheRangeBetweenThem) {
   EXPECT_EQ(LastBedCell, 25);
   EXPECT_EQ(Blocks[1].activeFlag + Blocks[2].activeFlag + Blocks[3].activeFlag, 1);
   NoBlockGroupEntries = 0;
-  for (int b = 1; b <= 3; ++b) BlockGroup[b] = 0;
+  NoBlocks = 0;
+  for (int b = 1; b <= 3; ++b) BlockGroup[b] = 0, Blocks[b] = Block{};
 }
 
 // --- Runs on the channel ----------------------------------------------------
