@@ -283,9 +283,11 @@ void passPause() {
 }
 
 // Bed movement without a grid update: a quarter of every column's Bedmove
-// to each of its four corner points.
-void moveBedCorners() {
-  Time += TimeStep;
+// to each of its four corner points. Time advances here when no flow
+// solution of the step has advanced it (`stepStart` the time the step began),
+// so that a step never counts twice.
+void moveBedCorners(double stepStart) {
+  if (Time == stepStart) Time += TimeStep;
   logWrite("Time: %lf seconds\n", Time);
   std::snprintf(StatusText2, sizeof StatusText2, "Morphology_tsc, %lf sec.", Time);
   updateStatus();
@@ -305,9 +307,9 @@ void moveBedCorners() {
   }
 }
 
-void moveBed() {
+void moveBed(double stepStart) {
   if (Hydrostatic == 2 || (BedChangeMethod != 0 && BedChangeMethod != 1 && BedChangeMethod != 3))
-    moveBedCorners();
+    moveBedCorners(stepStart);
   else if (BedChangeMethod == 0)
     bedchange();
   else if (BedChangeMethod == 1)
@@ -337,6 +339,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   writeTimeoLine();
   keepOldConcentrations();
   timeStepFromSeries();
+  const double stepStart = Time;
   if (!solveFlowOfStep(run.blockGroups)) return false;
   if (PressureAfterSurfaceOption == 1) {
     Pres[0] = 0;
@@ -362,7 +365,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   setGroupDischarges(false);
   recordSedimentOutflow();
   passPause();
-  moveBed();
+  moveBed(stepStart);
   if (F101Intervals[0] > 0 && multipleOf(Iter, F101Intervals[0])) writeUnstrucNumbered();
   sumSizes();
   recordSedimentContinuity();

@@ -354,27 +354,33 @@ TEST_F(ChannelSediment, FixedBedValueIsLimitedByTheBedSupply) {
 }
 
 // Letters U and S on the channel with the flow solved in every step (the
-// flow-only letter W refuses F 37): K 1 steps of 5 s end at 15 s, every flow
-// solution having advanced Time by one step, van Rijn's bed concentration
-// picks sediment up from the bed, and the results come from the end of the run.
+// flow-only letter W refuses F 37): K 1 steps of 5 s end at 15 s, also when
+// the corner move (F 255 = 2) follows the flow solution; van Rijn's bed
+// concentration picks sediment up from the bed, and the results come from
+// the end of the run.
 TEST_F(ChannelSediment, ChannelRunWithFlowEndsAfterItsSteps) {
-  dir_.write("control", channelControl("US", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.025\n",
-                                       "F 37 2\nF 33 5 10\nK 1 3\nF 4 0 5 0\nF 237 1 1.5\nF 237 2 1.5\n"));
-  dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
-  prepareProcess();
-  kread();
-  ASSERT_GE(allocateUnstructuredArrays(), 0);
-  ASSERT_TRUE(runTaskLetters());
-  EXPECT_EQ(ErrorFlag, 0);
-  EXPECT_NEAR(Time, 15, 1e-9);
-  EXPECT_EQ(std::string(WrittenFromText), "Written from end of morphology");
-  double suspended = 0;
-  for (int c = 1; c <= NoCells; ++c) {
-    ASSERT_TRUE(std::isfinite(conc[1][c]));
-    suspended += conc[1][c] * Cvol[c];
+  for (const char* bedMove : {"", "F 255 2\n"}) {
+    SCOPED_TRACE(*bedMove ? "corner move" : "bed-change step");
+    dir_.write("control",
+               channelControl("US", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.025\n",
+                              std::string(bedMove) + "F 37 2\nF 33 5 10\nK 1 3\nF 4 0 5 0\nF 237 1 1.5\nF 237 2 1.5\n"));
+    dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+    prepareProcess();
+    kread();
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    ASSERT_TRUE(runTaskLetters());
+    EXPECT_EQ(ErrorFlag, 0);
+    EXPECT_NEAR(Time, 15, 1e-9);
+    EXPECT_EQ(std::string(WrittenFromText), "Written from end of morphology");
+    double suspended = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+      ASSERT_TRUE(std::isfinite(conc[1][c]));
+      suspended += conc[1][c] * Cvol[c];
+    }
+    EXPECT_GT(suspended, 0);
+    EXPECT_NE(log().find("FlagTSC = 2, Hydrostatic = 0, NoBlocks = 1, iterGlobalMax = 3"), std::string::npos);
+    resetArrayPointers();
   }
-  EXPECT_GT(suspended, 0);
-  EXPECT_NE(log().find("FlagTSC = 2, Hydrostatic = 0, NoBlocks = 1, iterGlobalMax = 3"), std::string::npos);
 }
 
 // --- Start-up refusals, each a run of engined2 ------------------------------
