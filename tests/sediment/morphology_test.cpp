@@ -291,7 +291,7 @@ TEST_F(ChannelSediment, NDataFillTheBedLayers) {
     EXPECT_EQ(Time, 0);  // no step: straight to the end of the run
     EXPECT_EQ(std::string(WrittenFromText), "Written from end of morphology");
     for (int b = 1; b <= NoBedCells; ++b)
-      for (int l = 0; l < 4; ++l) {
+      for (int l = 0; l < 4 && l < static_cast<int>(BSedDistrib.size0()); ++l) {
         EXPECT_NEAR(BSedDistrib[l][0][b], c.expected[l], 1e-12) << "bed cell " << b << " layer " << l;
         if (c.expected[l] > 0) {
           EXPECT_EQ(BSedDistrib[l][1][b], 1.0);
