@@ -129,6 +129,20 @@ inline double SuspVolumeStart[51] = {0};
 inline double BedchangeSize[MaxSizes + 1] = {0};
 inline double ErosionDefect = 0;
 inline double BedchangeTotal = 0;
+// Further sediment continuity totals of a sediment run (kg), zeroed at its
+// start: what entered through the inflow boundaries and left through the
+// outflow groups (in total and per size 1..50), the bed-movement defects of
+// the bed-change steps and the change of suspended mass caused by grid
+// updates. The outflow-edge bed lowering adds to BedOutflowDefect, which
+// nothing zeroes.
+inline double SedInflowTotal = 0, SedOutflowTotal = 0;
+inline double SedInflowSize[MaxSizes + 1] = {0}, SedOutflowSize[MaxSizes + 1] = {0};
+inline double BedMoveDefAbs = 0, BedMoveDefMove = 0;
+inline double SuspVolumeDefect = 0;
+inline double BedOutflowDefect = 0;
+// Suspended sediment of each size (kg) after the sediment solve of a step
+// and at its end.
+inline double SuspMass1[MaxSizes + 1] = {0}, SuspMass2[MaxSizes + 1] = {0};
 inline double ZRef = -1e20;
 // Wall-clock stamps of the timing table.
 inline double OmpTimes[80] = {0};

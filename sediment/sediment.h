@@ -6,6 +6,32 @@ namespace quelm {
 void morphology_tsc();  // letter S
 void concRijn();        // letter I
 
+// --- Services of the sediment loop that other parts provide ------------------
+//
+// Each is called at its fixed place in every sediment time step; until it is
+// built it logs once that it is not.
+
+// Sediment inflow at the inflow boundaries: into Csource for one size
+// (NoSizes 1, F 37 <= 2), else into CsourceVar of the size; adds what entered
+// to SedInflowSize and SedInflowTotal.
+void setSedimentInflowOneSize();
+void setSedimentInflow(int size);
+
+// Continuity bookkeeping: the start mass of the bed layers (start-up), the
+// suspended mass after the sediment solve, the outflow through the outflow
+// groups, the per-step totals and reports, and the end-of-run report.
+void takeBedLayerMassStart();
+void recordSuspendedMass();
+void recordSedimentOutflow();
+void recordSedimentContinuity();
+void reportSedimentRunEnd();
+
+// Transverse bed slope: the deflection of the bottom velocities before the
+// sediment coefficients are rebuilt, and the lateral transfer between bottom
+// cells of one size inside the sediment iterations.
+void deflectVelocityByBedSlope();
+void addTransverseSlopeFlux(int size);
+
 // Gives the bottom cell behind each face of the inflow groups the k of the
 // interior cell opposite the face (two cells in with F 320 = 2 or 12); a
 // cell without such a neighbour keeps its k.

@@ -1,0 +1,422 @@
+// The sediment and morphology time loop (letter S). Every time step solves
+// the water flow once per block group, then the suspended-sediment equation of
+// every grain size coupled to the bed, updates the bed layers, moves the bed
+// and keeps the continuity totals. Time advances with the flow solution, or
+// in the loop itself when no flow is solved or the bed follows the corner
+// move.
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "bed/bed.h"
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/stop.h"
+#include "flow/flow.h"
+#include "flow/sources.h"
+#include "flow/turbulence/turbulence.h"
+#include "flow/variants/variants.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/timeo_records.h"
+#include "model/watersolve_state.h"
+#include "sediment/sediment.h"
+#include "sediment/sediment_loop.h"
+#include "surface/surface.h"
+
+namespace quelm {
+
+namespace {
+
+// Concentrations above this are unstable results of the step and are cut.
+constexpr double kHighestConc = 0.5;
+
+bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
+
+bool severalEquations() { return NoSizes > 1 || FlagTSC == 3; }
+
+void setQuietFlag() {
+  if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
+      (Iter <= 99 && multipleOf(Iter, 10)))
+    QuietFlag = 0;
+  else
+    QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
+}
+
+// The record of the loop's timeo line: the first whose start lies before
+// Time, else the last.
+const TimeoRec& timeoRecordNow() {
+  const int count = std::min(NoTimeoRecords, MaxTimeoRecords);
+  for (int r = 0; r < count; ++r)
+    if (TimeoRecord[r].startTime < Time) return TimeoRecord[r];
+  return TimeoRecord[count - 1];
+}
+
+void writeTimeoLine() {
+  if (NoTimeoRecords <= 0 || TimeoRecord[0].startTime > Time) return;
+  if (!multipleOf(Iter, TimeoInterval) && Iter != 2) return;
+  std::FILE* f = std::fopen("timeo", "a");
+  if (!f) stopRun(-3);
+  const TimeoRec& r = timeoRecordNow();
+  std::fprintf(f, "%10.4e ", Time);
+  for (int k = 0; k < r.itemCount && k < MaxTimeoItems; ++k) {
+    switch (r.letter[k]) {
+      case 'h': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][NoGridK]); break;
+      case 'z': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][1]); break;
+      case 'f':
+        std::fprintf(f, "Cont: B I O R %10.6e %10.6e %10.6e %10.6e\n", BedchangeTotal, SedInflowTotal, SedOutflowTotal,
+                     MaxResidual[4]);
+        break;
+      default: break;
+    }
+  }
+  std::fprintf(f, "\n");
+  std::fclose(f);
+}
+
+void keepOldConcentrations() {
+  for (int g = 1; g <= NoSizes; ++g)
+    for (int c = FirstCell; c <= LastCell; ++c) conc_old[g][c] = conc[g][c];
+}
+
+void timeStepFromSeries() {
+  if (TimeiTimeStepFlag != 1 || NoTimeiSteps < 1) return;
+  int e = 0;
+  while (e < NoTimeiSteps - 1 && TimeiTime[e] < Time) ++e;
+  TimeStep = TimeiTimeStep[e];
+}
+
+void recomputeGroupAreas() {
+  for (int c = 1; c < MaxDischargeGroups; ++c) {
+    DischargeGroup& group = DischargeGroups[c];
+    if (std::fabs(group.discharge) <= 1e-20) continue;
+    double area = 0;
+    for (int k = 0; k < group.surfaceCount; ++k) area += Fareas[group.surfaceList[k]];
+    group.totalArea = area;
+  }
+}
+
+// The flow of one block group by the solver the control file selects.
+void solveFlowOfGroup() {
+  if (ModularSolverFlag == 1)
+    watersolveModular();
+  else if (FastSolverFlag >= 1)
+    watersolve_fast();
+  else if (Hydrostatic == 0 && NoFlowLevels == 0)
+    watersolve();
+  else if (NoFlowLevels >= 1)
+    solveFlowMultiLevel();
+  else if (Hydrostatic == 1)
+    solveFlowHydrostatic();
+  else if (Hydrostatic == 2)
+    recomputeGroupAreas();
+  else if (Hydrostatic == 3)
+    solveFlow2DBlock();
+  else if (Hydrostatic == 4) {
+    solveFlow2DBlock();
+    if (ErrorFlag == 1) return;
+    watersolve();
+  }
+}
+
+// The flow of the step, once per block group. Each solver call advances
+// Time by one step; every group starts from the step's start time, so that a
+// step with several groups or solvers still advances Time by one step only.
+// Returns false when a solver failed.
+bool solveFlowOfStep(int groups) {
+  const double start = Time;
+  double end = Time;
+  for (int k = 1; k <= groups; ++k) {
+    selectBlockGroup(k);
+    Time = start;
+    solveFlowOfGroup();
+    end = std::max(end, Time);
+    if (ErrorFlag == 1) {
+      std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from morphology due to error");
+      writeResults();
+      return false;
+    }
+  }
+  Time = end;
+  return true;
+}
+
+// Marks the blocks 1..lastBlock that `chosen` picks active, every other
+// block inactive, and sets the computed ranges from the first chosen block
+// to the last (FirstCell stays 0 when none is chosen).
+template <class Pick>
+void selectBlocks(int lastBlock, Pick&& chosen) {
+  FirstCell = 0;
+  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = 0;
+  for (int n = 1; n <= lastBlock && n < MaxBlocks; ++n) {
+    if (!chosen(n)) continue;
+    Block& block = Blocks[n];
+    block.activeFlag = 1;
+    if (FirstCell == 0) {
+      FirstCell = block.firstCell;
+      FirstSurface = block.firstSurface;
+      FirstBedCell = block.firstBedCell;
+    }
+    LastCell = block.lastCell;
+    LastSurface = block.lastSurface;
+    LastBedCell = block.lastBedCell;
+  }
+}
+
+// F 188: the blocks the sediment equations of the step work on.
+void selectSedimentRange() {
+  if (SedimentBlock == 0)
+    selectWholeGrid();
+  else if (SedimentBlock > 0)
+    selectBlocks(NoBlocks, [](int n) { return n == SedimentBlock; });
+  else
+    selectBlocks(NoBlocks, [](int n) { return Blocks[n].nestLevel >= 1; });
+}
+
+void addLayerThicknessToDefect() {
+  if (!BlayerDefect.allocated()) return;
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) BlayerDefect[b] += BSedDistrib[1][0][b] + BSedDistrib[0][0][b];
+}
+
+void buildSedimentCoefficients() {
+  Equation = 7;
+  SchemeFlag[7] = 0;
+  computeEddyViscosity(FirstCell, LastCell);
+  if (severalEquations())
+    computeCoefficientsFractions(FirstSurface, LastSurface);
+  else
+    computeCoefficientsSediment(FirstSurface, LastSurface);
+  if ((SlopeFluxOption == 1 && NoSizes == 1) || BedLoadOption == 10) deflectVelocityByBedSlope();
+}
+
+// The transient term a = Cvol 1000 / TimeStep on the centre coefficient and
+// the old concentration in the source.
+void addTransientTerm() {
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double a = Cvol[c] * 1000 / TimeStep;
+    const double sides = Cae[c] + Caw[c] + Can[c] + Cas[c];
+    if (severalEquations()) {
+      for (int g = 1; g <= NoSizes; ++g) {
+        CapSize[g][c] = a + sides + CabSize[g][c] + CatSize[g][c];
+        CsourceVar[g][c] = conc_old[g][c] * a;
+      }
+    } else {
+      Cap[c] = a + sides + Cab[c] + Cat[c];
+      Csource[c] = conc_old[1][c] * a;
+    }
+  }
+}
+
+void addBoundaryTerms() {
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) Boutflow[b] = 0;
+  const bool one = !severalEquations();
+  for (int g = 1; g <= NoSizes; ++g) {
+    if (one)
+      setSedimentInflowOneSize();
+    else
+      setSedimentInflow(g);
+    if (NoNestBoundSurf > 0) {
+      Equation = 6 + g;
+      addZoneInterfaceFluxes();
+    }
+    prepareBedExchange(g);
+  }
+  if (MultiNeighbourFlag > 0) addMultiNeighbourBedCoef();
+}
+
+void clipHighConcentrations() {
+  for (int g = 1; g <= NoSizes; ++g)
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (conc[g][c] > kHighestConc) {
+        logWrite("Warning for unstability in TSC method: \n High sediment concentrationsconc(%d,%d)=%e\n", g, c,
+                 conc[g][c]);
+        conc[g][c] = kHighestConc;
+      }
+}
+
+void updateBedLayersOfStep(double activeThickness) {
+  if (MultiNeighbourFlag > 0)
+    updateBedTSCLinked(activeThickness);
+  else if (FlagTSC == 1)
+    updateBedTSC1(activeThickness);
+  else if (FlagTSC == 2)
+    updateBedTSC2(activeThickness);
+  else if (FlagTSC == 3)
+    updateBedLayers();
+}
+
+void copyCells(Vec1<double>& to, const Vec1<double>& from) {
+  if (!to.allocated() || !from.allocated()) return;
+  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
+}
+
+// The values the grid interpolation of the bed change carries to a new grid.
+void keepStepValues() {
+  for (int g = 1; g <= NoSizes; ++g) {
+    double volume = 0;
+    for (int c = FirstCell; c <= LastCell; ++c) volume += Cvol[c] * conc[g][c];
+    SuspVolumeStart[g] = volume;
+  }
+  keepOldConcentrations();
+  copyCells(U_old, U);
+  copyCells(V_old, V);
+  copyCells(W_old, W);
+  copyCells(Pres_old, Pres);
+  copyCells(Ck_old, Ck);
+  copyCells(Ceps_old, Ceps);
+  copyCells(CinvAp_old, CinvAp);
+}
+
+// A pause asked for by F 156 is passed over: a batch run has no one to end it.
+void passPause() {
+  if (PauseFlag == 103) {
+    PauseFlag = 12;
+    return;
+  }
+  if (PauseFlag == 12) logWrite("PauseFlag = 12: pause passed in a batch run\n");
+}
+
+// Bed movement without a grid update: a quarter of every column's Bedmove
+// to each of its four corner points. Time advances here when no flow
+// solution of the step has advanced it (`stepStart` the time the step began),
+// so that a step never counts twice.
+void moveBedCorners(double stepStart) {
+  if (Time == stepStart) Time += TimeStep;
+  logWrite("Time: %lf seconds\n", Time);
+  std::snprintf(StatusText2, sizeof StatusText2, "Morphology_tsc, %lf sec.", Time);
+  updateStatus();
+  for (int n = 1; n <= NoBlocks; ++n) {
+    const Block& block = Blocks[n];
+    if (block.blockType != 0 || block.skipFlag != 0) continue;
+    for (int i = block.iFirst; i <= block.iLast; ++i)
+      for (int j = block.jFirst; j <= block.jLast; ++j) {
+        const int cell = static_cast<int>(GridZ[i][j][0]);
+        if (cell <= 0) continue;
+        const int b = Cbed[cell];
+        if (Bcellt[b] <= 0 || std::fabs(Bedmove[b]) <= 1e-12) continue;
+        const double quarter = 0.25 * Bedmove[b];
+        for (const auto& [x, y] : {std::pair{i, j}, std::pair{i - 1, j}, std::pair{i, j - 1}, std::pair{i - 1, j - 1}})
+          Grid2D[grid2d::bedMovement][x][y] += quarter;
+      }
+  }
+}
+
+void moveBed(double stepStart) {
+  if (Hydrostatic == 2 || (BedChangeMethod != 0 && BedChangeMethod != 1 && BedChangeMethod != 3))
+    moveBedCorners(stepStart);
+  else if (BedChangeMethod == 0)
+    bedchange();
+  else if (BedChangeMethod == 1)
+    bedchangeOrdered();
+  else
+    bedchangePoints();
+}
+
+void sumSizes() {
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    double sum = 0;
+    for (int g = 1; g <= NoSizes; ++g) sum += conc[g][c];
+    conc[0][c] = sum;
+  }
+}
+
+void writeTimingReport() {
+  OmpTimes[52] = omp_get_wtime();
+  OmpTimes[33] = OmpTimes[25];
+  for (int x = 34; x <= 52; ++x)
+    logWrite("BCH: OpenMP %d = %.16g, %16lf\n", x, OmpTimes[x] - OmpTimes[0], OmpTimes[x] - OmpTimes[x - 1]);
+}
+
+// One time step; false when the flow solution failed.
+bool sedimentStep(const SedimentRunSettings& run) {
+  setQuietFlag();
+  writeTimeoLine();
+  keepOldConcentrations();
+  timeStepFromSeries();
+  const double stepStart = Time;
+  if (!solveFlowOfStep(run.blockGroups)) return false;
+  if (PressureAfterSurfaceOption == 1) {
+    Pres[0] = 0;
+    for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
+  }
+  if (F281Int1 > 0 && Bfroude.allocated()) computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
+  selectSedimentRange();
+  if (DebugLetter == 'P') OmpTimes[34] = omp_get_wtime();
+  addLayerThicknessToDefect();
+  keepOldConcentrations();
+  buildSedimentCoefficients();
+  addTransientTerm();
+  addBoundaryTerms();
+  computeBedConcentration();
+  clipHighConcentrations();
+  iterateSedimentWithBed();
+  if (DebugLetter == 'P') OmpTimes[35] = omp_get_wtime();
+  Cf = run.cfEntry;
+  updateBedLayersOfStep(run.activeThickness);
+  if (DebugLetter == 'D' || DebugLetter == 'P') OmpTimes[36] = omp_get_wtime();
+  keepStepValues();
+  recordSuspendedMass();
+  setGroupDischarges(false);
+  recordSedimentOutflow();
+  passPause();
+  moveBed(stepStart);
+  if (F101Intervals[0] > 0 && multipleOf(Iter, F101Intervals[0])) writeUnstrucNumbered();
+  sumSizes();
+  recordSedimentContinuity();
+  if (DebugLetter == 'P') writeTimingReport();
+  if (Hydrostatic == 2 && ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
+  return true;
+}
+
+}  // namespace
+
+void selectWholeGrid() {
+  FirstCell = 1, LastCell = NoCells;
+  FirstSurface = 1, LastSurface = NoSurface;
+  FirstBedCell = 1, LastBedCell = NoBedCells;
+  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = Blocks[n].skipFlag == 0 ? 1 : 0;
+}
+
+void selectBlockGroup(int group) {
+  if (NoBlockGroupEntries == 0)
+    selectWholeGrid();
+  else
+    selectBlocks(NoBlockGroupEntries, [group](int n) { return BlockGroup[n] == group; });
+}
+
+void computeBedConcentration() {
+  if (SedFormulaHookFlag != 0) {
+    logNotBuiltOnce("applyBedConcHook (bed-concentration hook of F 111)");
+    return;
+  }
+  switch (SedimentFormula) {
+    case 'R': concRijn(); break;
+    case 'E':
+    case 'A':
+    case 'Y':
+    case 'S':
+    case 'M':
+    case 'I': logNotBuiltOnce("computeBedConcFormula (bed-concentration formulas other than van Rijn)"); break;
+    default: break;
+  }
+}
+
+void morphology_tsc() {
+  const SedimentRunSettings run = startSedimentRun();
+  for (int step = 1; step <= iterGlobalMax; ++step) {
+    Iter = step;
+    if (!sedimentStep(run)) return;
+  }
+  reportSedimentRunEnd();
+  std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from end of morphology");
+  writeResults();
+  SedimentFlag = 0;
+}
+
+}  // namespace quelm

@@ -1,0 +1,282 @@
+// Start-up of the sediment time loop: zeroes the run's totals, refuses a
+// sediment computation it cannot make, writes the log header and gives every
+// column its bed layers, either from the sediment between the grid bed and
+// the non-erodible level with the grain distribution of the N data, or by
+// checking layers read from the fracres file against that sediment.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "bed/bed.h"
+#include "sediment/sediment.h"
+#include "sediment/sediment_loop.h"
+
+namespace quelm {
+
+namespace {
+
+// Layers a bed cell can hold: F 134 accepts up to 50.
+constexpr int MaxBedLayerSlots = 51;
+
+// Layers read from the fracres file, or given otherwise (F 306), stand as
+// they are; else the N data fill them.
+bool layersGiven() { return FracresRead == 1 || SkipFracres > 0; }
+
+double cornerMean(int i, int j, int plane = -1) {
+  auto at = [plane](int x, int y) {
+    const double bed = GridZ[x][y][1];
+    return plane < 0 ? bed : bed - Grid2D[plane][x][y];
+  };
+  return 0.25 * (at(i, j) + at(i - 1, j) + at(i, j - 1) + at(i - 1, j - 1));
+}
+
+template <class F>
+void forEveryColumn(F&& f) {
+  for (int n = 1; n <= NoBlocks; ++n) {
+    const Block& block = Blocks[n];
+    if (block.blockType != 0 || block.skipFlag != 0) continue;
+    for (int i = block.iFirst; i <= block.iLast; ++i)
+      for (int j = block.jFirst; j <= block.jLast; ++j) f(i, j);
+  }
+}
+
+void zeroTotals() {
+  BedMoveDefAbs = BedMoveDefMove = BedchangeTotal = 0;
+  SedInflowTotal = SedOutflowTotal = SuspVolumeDefect = 0;
+  ErosionDefect = 0;
+  for (int g = 1; g <= NoSizes && g <= MaxSizes; ++g) {
+    SedInflowSize[g] = SedOutflowSize[g] = BedchangeSize[g] = SuspMass2[g] = 0;
+    double volume = 1e-30;
+    for (int c = 1; c <= NoCells; ++c) volume += Cvol[c] * conc[g][c];
+    SuspVolumeStart[g] = volume;
+  }
+}
+
+// The refusals, in the order a user meets them.
+void refuseWhatCannotRun() {
+  if (FracresRead == 0 && NoNDataSets == 0 && SkipFracres == 0)
+    stopRun(-8,
+            "Error in input data: it is necessary to specify the grain size distribution\n"
+            "on the bed. This is done with an N data set in the control file or with a \n"
+            "fracres file read with the F 2 O option\n\n");
+  if (FlagTSC == 0)
+    stopRun(-9,
+            "In QUELM 2 you have to specify a value on the F 37 data set \n"
+            "in the control file to compute sediment transport\n\n");
+  if (NoTimeoRecords > 0) {
+    std::FILE* f = std::fopen("timeo", "w");
+    if (!f) stopRun(-3, "cannot open file 'timeo' \n");
+    std::fclose(f);
+  }
+  if (TimeStep < 1e-8)
+    stopRun(-7,
+            "Error in control file. To do a transient sediment computation you have\n"
+            "to include a time step in the control file, for example by using the \n"
+            "F 33 data set\n\n");
+  if (NoSizes + 1 > MaxSizes) stopRun(1, "Error- Increase nsm in utsc.c and recompile\n");
+}
+
+void startBootime() {
+  std::FILE* f = std::fopen("bootime", "w");
+  if (!f) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'bootime' ");
+    stopRun(-3);
+  }
+  std::fclose(f);
+}
+
+void logRelaxationAndGroups() {
+  logWrite("Relaxation: %lf %lf %lf %lf\n", Relax[1], Relax[4], Relax[5], Relax[6]);
+  for (int c = 1; c <= 9; ++c)
+    if (DischargeGroups[c].discharge > 1e-20)
+      logWrite("Discharge group %d: Discharge = %lf, Area = %lf\n", c, DischargeGroups[c].discharge,
+               DischargeGroups[c].totalArea);
+}
+
+int layerCount() { return std::min<int>(NoBedLayers, static_cast<int>(BSedDistrib.size0())); }
+
+void setLayer(int l, int b, double thickness) {
+  BSedDistrib[l][0][b] = thickness;
+  for (int g = 1; g <= NoSizes; ++g) BSedDistrib[l][g][b] = GrainDistrib[0][g];
+}
+
+// The layers of one column from the N data: two layers, or with more layers
+// the sediment below the active layer shared equally by layers
+// 0..NoBedLayers - 2. With the layer stack of F 37 = 3 the top layer is the
+// active one and gets the active thickness, so that the layers hold all the
+// sediment above the non-erodible level.
+void layersFromNData(int b, double sediment, double activeThickness) {
+  const TwoLayerStart start = twoLayerStart(sediment, activeThickness);
+  setLayer(1, b, start.active);
+  setLayer(0, b, start.inactive);
+  const int n = layerCount();
+  if (NoBedLayers <= 2) return;
+  for (int l = 0; l <= NoBedLayers - 2 && l < n; ++l) setLayer(l, b, start.inactive / (NoBedLayers - 1));
+  if (FlagTSC == 3 && NoBedLayers - 1 < n) setLayer(NoBedLayers - 1, b, start.active);
+}
+
+void setSolidFractions(int b) {
+  const int n = std::min<int>(NoBedLayers, static_cast<int>(BSolidFraction.rows()));
+  for (int l = 0; l < n; ++l) BSolidFraction[l][b] = SolidFraction;
+  if (PorosityOption != -1) return;
+  double fraction[MaxSizes + 1] = {};
+  for (int l = std::min(BTopLayer[b], n - 1); l >= 0; --l) {
+    for (int g = 1; g <= NoSizes; ++g) fraction[g] = BSedDistrib[l][g][b];
+    BSolidFraction[l][b] = gradedSolidFraction(NoSizes, fraction, SedDiameter);
+  }
+}
+
+// Layers given by the fracres file or F 306 against the sediment thickness
+// of the grid: a difference above 10 % is an error (F 310 = 0), or made good
+// in the lowest layers (F 310 = 1), or left to the non-erodible level
+// (F 310 = 2).
+void checkGivenLayers(int b, int i, int j, double sediment) {
+  const int n = layerCount();
+  double thick[MaxBedLayerSlots] = {};
+  double sum = 0;
+  for (int l = 0; l < n && l < MaxBedLayerSlots; ++l) sum += thick[l] = BSedDistrib[l][0][b];
+  if (std::fabs(sediment - sum) / (sum + sediment + 0.01) <= 0.1) return;
+  if (ThicknessCheckOption == 0)
+    stopRun(-8,
+            "\nError for cell no. %d, i = %d, j = %d: The sediment thickness computed\n"
+            "from the difference between the grid bed level and the koordina file\n"
+            "is %lf meters. The sum of the thickness of the bed sediment layers is %lf meters\n"
+            "The reason for the error is lack of correspondence between the information\n"
+            "in the files: fracres, bedres, koomin and the unstruc/koordina.\n"
+            "The problem can be solved by using F 310 1 or 2 in the control file\n\n",
+            b, i, j, sediment, sum);
+  if (ThicknessCheckOption != 1) return;
+  if (sum < sediment) {
+    BSedDistrib[0][0][b] += sediment - sum;
+    return;
+  }
+  removeLayerSurplus(thick, std::min(n, MaxBedLayerSlots), sum - sediment);
+  for (int l = 0; l < n && l < MaxBedLayerSlots; ++l) BSedDistrib[l][0][b] = thick[l];
+}
+
+void startColumn(int i, int j, double activeThickness) {
+  const int b = pointbed[i][j];
+  if (b <= 0) return;
+  const double sediment = cornerMean(i, j, grid2d::nonErodibleLevel);
+  Bedmove[b] = 0;
+  if (BlayerDefect.allocated()) BlayerDefect[b] = 0;
+  if (FlagTSC == 3) BTopLayer[b] = NoBedLayers - 1;
+  if (!layersGiven()) layersFromNData(b, sediment, activeThickness);
+  if (FlagTSC == 3) setSolidFractions(b);
+  if ((BedChangeMethod == 3 || FlagTSC == 3) && Blevel.allocated()) Blevel[b] = cornerMean(i, j);
+  const int top = layerCount() - 1;
+  if (FracresRead == 1 && BSedDistrib[top][0][b] > activeThickness)
+    stopRun(-45,
+            "Error in reading fracres file. Top layer larger then coarsest\n"
+            "grain size at i,j=%d %d\n",
+            i, j);
+  if (BSedDistrib[1][0][b] < 0) stopRun(-44, "Error, startup, negative bed layer at i,j=%d %d\n", i, j);
+  if (layersGiven()) checkGivenLayers(b, i, j, sediment);
+}
+
+// F 310 = 2: the non-erodible level of every grid point follows the layers
+// of the columns around it.
+void moveNonErodibleLevel() {
+  const int n = layerCount();
+  auto total = [n](int b) {
+    double sum = 0;
+    for (int l = 0; l < n; ++l) sum += BSedDistrib[l][0][b];
+    return sum;
+  };
+  for (int m = 1; m <= NoBlocks; ++m) {
+    const Block& block = Blocks[m];
+    if (block.blockType != 0 || block.skipFlag != 0) continue;
+    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
+        double sum = 0;
+        int count = 0;
+        for (const int b : {pointbed[i][j], pointbed[i + 1][j], pointbed[i][j + 1], pointbed[i + 1][j + 1]})
+          if (b > 0) sum += total(b), ++count;
+        Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - sum / (count + 1e-10);
+      }
+  }
+}
+
+void logHeader() {
+  double volume = 0;
+  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  logWrite("\n ***** In morphology_tsc **********\n\n");
+  logWrite("FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", FlagTSC, Hydrostatic, NoBlocks,
+           iterGlobalMax);
+  logWrite("Volume of geometry: %20.14e qubic meters\n", volume);
+  logWrite("Bed concentration flags: %d %d %d %d %d %d\n", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2],
+           BedConcFlags[3], BedConcFlags[4], BedConcFlags[5]);
+}
+
+}  // namespace
+
+TwoLayerStart twoLayerStart(double sediment, double activeThickness) {
+  const double active = std::min(std::max(sediment, 0.0), activeThickness);
+  return {active, std::max(0.0, sediment - active)};
+}
+
+double gradedSolidFraction(int noSizes, const double* fraction, const double* diameter) {
+  double mu = 0, var = 0;
+  for (int g = 1; g <= noSizes; ++g) mu += fraction[g] * std::log2(diameter[g]);
+  for (int g = 1; g <= noSizes; ++g) var += fraction[g] * std::pow(std::log2(diameter[g]) - mu, 2);
+  return std::clamp(1 - (0.36 - 0.06 * var), 0.05, 0.99);
+}
+
+void removeLayerSurplus(double* thick, int count, double surplus) {
+  for (int l = 0; l < count && surplus > 0; ++l) {
+    double below = 0;
+    for (int k = l; k < count; ++k) below += thick[k];
+    if (below < 1e-10) return;
+    if (thick[l] < surplus) {
+      surplus -= thick[l];
+      thick[l] = 0;
+    } else {
+      thick[l] -= surplus;
+      return;
+    }
+  }
+}
+
+int numberOfBlockGroups() {
+  int groups = 1;
+  for (int b = 1; b <= NoBlockGroupEntries && b < MaxBlocks; ++b) groups = std::max(groups, BlockGroup[b]);
+  return groups;
+}
+
+SedimentRunSettings startSedimentRun() {
+  SedimentRunSettings run;
+  Time = 0;
+  run.cfEntry = Cf;
+  selectWholeGrid();
+  if (FlagTSC != 0) OmpTimes[0] = omp_get_wtime();
+  if (DebugLetter == 'H') startBootime();
+  run.activeThickness = activeLayerThickness();
+  run.blockGroups = numberOfBlockGroups();
+  zeroTotals();
+  updateGridIndexes();
+  LastBedCell = NoBedCells;
+  refuseWhatCannotRun();
+  logRelaxationAndGroups();
+  forEveryColumn([&](int i, int j) { startColumn(i, j, run.activeThickness); });
+  if (ThicknessCheckOption == 2 && layersGiven()) moveNonErodibleLevel();
+  takeBedLayerMassStart();
+  logHeader();
+  if (BedConcFlags[0] == 2)
+    for (int b = 1; b <= NoBedCells; ++b)
+      for (int s = 0; s <= NoSizes; ++s) BSedDistrib[1][s][b] = 0;
+  for (int g = NoSizes == 1 ? 1 : 0; g <= NoSizes; ++g)
+    for (int c = FirstCell; c <= LastCell; ++c) conc_old[g][c] = 0;
+  return run;
+}
+
+}  // namespace quelm
