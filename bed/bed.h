@@ -60,10 +60,15 @@ void updateBedTSC1(double activeThickness);
 void updateBedTSC2(double activeThickness);
 
 // Bed update of F 37 = 3: a stack of bed layers per column; sets the
-// active-layer thickness itself.
+// active-layer thickness itself. Puts each size's settling minus pick-up
+// (BSizeChange) onto the stack, sets Bedmove to the change of the stack's
+// thickness and adds to BedchangeTotal, BedchangeSize and, for erosion the
+// whole stack could not give, ErosionDefect.
 void updateBedLayers();
 // Bed update of grids with several neighbours on a side (F 137 > 0), in
-// place of the F 37 updates; `activeThickness` as for updateBedTSC1.
+// place of the F 37 updates; `activeThickness` as for updateBedTSC1. The
+// active layer is layer 1 of a two-layer bed, else BTopLayer; an active
+// layer that ends negative stops the process with exit code -44.
 void updateBedTSCLinked(double activeThickness);
 
 // Log writers of the two-layer updates, each appending its lines to the
@@ -134,7 +139,8 @@ double bottomCellBalance(int q, int r, int c);
 double settlingMinusPickup(int q, int r, int c);
 
 // The top layer of bed cell r: BTopLayer[r], which must lie within
-// 0..NoBedLayers; a value outside stops the process with exit code -44.
+// 0..NoBedLayers; a value outside stops the process with exit code -44, a
+// model without BTopLayer with exit code -1.
 int topBedLayer(int r);
 
 // Puts a change of `movement` m of size q onto the stack of bed cell r, in

@@ -84,8 +84,10 @@ void checkAfterThicknessTransfer(int r, int top) {
     if (!layerFaulty(layer, r)) continue;
     const char* which = layer == top ? "active" : "inactive";
     std::string text;
-    appendFormat(text, "Error after function computeChangeThicknessBedlayers: sum of grain sizes %s layer = %lf for bedcell %d\n",
-                 which, fractionSum(layer, r), r);
+    appendFormat(
+        text,
+        "Error after function computeChangeThicknessBedlayers: sum of grain sizes %s layer = %lf for bedcell %d\n",
+        which, fractionSum(layer, r), r);
     text += sizeLines(layer, r);
     appendFormat(text, "Thickness of %s layer: %lg meters\n", which, thickness(layer, r));
     sharedLogWrite("%s", text.c_str());
@@ -190,9 +192,10 @@ void checkLayerTables() {
   const bool ok = sizeTablesHold(TwoLayerRule::DepositionPickup) && BTopLayer.allocated() &&
                   BSizeChange.rows() > size && BSolidFraction.rows() > layers && BSedDistrib.size0() > layers;
   if (!ok)
-    stopRun(RefusedStatus,
-            "Error in the multi-layer bed update (F 37 = 3): the tables do not hold %d sediment sizes in %d bed layers\n",
-            NoSizes, NoBedLayers);
+    stopRun(
+        RefusedStatus,
+        "Error in the multi-layer bed update (F 37 = 3): the tables do not hold %d sediment sizes in %d bed layers\n",
+        NoSizes, NoBedLayers);
 }
 
 // The grains of a layer of the stack decide its packing: a layer without a
@@ -207,6 +210,8 @@ void checkSolidFractions(int r, int t) {
 }  // namespace
 
 int topBedLayer(int r) {
+  if (!BTopLayer.allocated())
+    stopRun(RefusedStatus, "Error, the bed layers have no top layer without F 37 = 3 or more than 2 bed layers\n");
   const int t = BTopLayer[r];
   if (t < 0 || t > NoBedLayers || static_cast<std::size_t>(t) >= BSedDistrib.size0())
     stopRun(-44, "Error, top bed layer %d at i,j=%d %d is outside the bed layers 0..%d\n", t, Bkooi[r], Bkooj[r],
@@ -246,7 +251,8 @@ void computeChangeThicknessBedlayers(int from, int to, int r, double x) {
   const double sb = BSolidFraction[to][r];
   const double mixed = (x * sa + hb * sb) / (x + hb);
   const double k = 1 / ((x + hb) * mixed + 1e-20);
-  for (int q = 1; q <= NoSizes; ++q) fraction(to, q, r) = (fraction(to, q, r) * hb * sb + fraction(from, q, r) * x * sa) * k;
+  for (int q = 1; q <= NoSizes; ++q)
+    fraction(to, q, r) = (fraction(to, q, r) * hb * sb + fraction(from, q, r) * x * sa) * k;
   BSolidFraction[to][r] = mixed;
   thickness(from, r) -= x;
   thickness(to, r) += x;

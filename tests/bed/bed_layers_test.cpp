@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bed/bed.h"
+#include "bed/bed_cells.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -47,42 +48,21 @@ class BedLayers : public ::testing::Test {
   }
 
   static void useModel(int sizes, int layers, int bedCells) {
-    NoSizes = sizes;
-    NoBedLayers = layers;
+    test::allocateSedimentTables(sizes, layers);
     FlagTSC = 3;
-    const long cells = MaxCeller + 2L;
     const long bedCapacity = static_cast<long>(Bedmove.size());
-    conc.reset();
-    conc.allocate(sizes + 1L, cells);
-    BSedDistrib.reset();
-    BSedDistrib.allocate(layers + 1L, sizes + 1L, bedCapacity);
     BSolidFraction.reset();
     BSolidFraction.allocate(layers + 1L, bedCapacity);
     BTopLayer.reset();
     BTopLayer.allocate(bedCapacity);
-    for (Table2<double>* t : {&BexchangeCoef, &BErosionFlux, &BSizeChange}) {
-      t->reset();
-      t->allocate(sizes + 1L, bedCapacity);
-    }
-    FirstBedCell = 1;
-    LastBedCell = bedCells;
-    for (int r = 1; r <= bedCells; ++r) {
-      Bcellt[r] = r;
-      Csurfb[r] = r;
-      Fareaz[r] = Area;
-      Barea[r] = Area;
-      Bkooi[r] = r + 1;
-      Bkooj[r] = 2;
-      BTopLayer[r] = layers - 1;
-    }
+    BSizeChange.reset();
+    BSizeChange.allocate(sizes + 1L, bedCapacity);
+    test::placeBedCells(bedCells, Area, 2);
+    for (int r = 1; r <= bedCells; ++r) BTopLayer[r] = layers - 1;
     for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = FallVelocity;
-    TimeStep = 1;
-    ErosionDefect = 0;
-    BedchangeTotal = 0;
     PorosityOption = 0;
     DebugLetter = 'N';
     ActiveLayerThickness = 1;  // large: the top layer is not held unless a test asks
-    std::fill(std::begin(BedchangeSize), std::end(BedchangeSize), 0.0);
   }
 
   // Layers 0.. of bed cell r from the bottom up; the top one is the last.
@@ -259,7 +239,8 @@ std::vector<double> randomFractions(std::mt19937& rng, int n) {
 RandomStack randomStack(std::mt19937& rng, int sizes) {
   RandomStack s;
   const int n = std::uniform_int_distribution<int>(2, 5)(rng);
-  for (int i = 0; i < n; ++i) s.layers.push_back({uniform(rng, 0.001, 0.02), uniform(rng, 0.3, 0.7), randomFractions(rng, sizes)});
+  for (int i = 0; i < n; ++i)
+    s.layers.push_back({uniform(rng, 0.001, 0.02), uniform(rng, 0.3, 0.7), randomFractions(rng, sizes)});
   s.change.assign(sizes, 0.0);
   s.A = uniform(rng, 0.002, 0.03);
   return s;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bed/bed.h"
+#include "bed/bed_cells.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -43,34 +44,9 @@ class BedLevel : public ::testing::Test {
   }
 
   static void useModel(int sizes, int bedCells) {
-    NoSizes = sizes;
-    const long cells = MaxCeller + 2L;
-    const long bedCapacity = static_cast<long>(Bedmove.size());
-    conc.reset();
-    conc.allocate(sizes + 1L, cells);
-    CatSize.reset();
-    CatSize.allocate(sizes + 1L, cells);
-    BSedDistrib.reset();
-    BSedDistrib.allocate(NoBedLayers + 1L, sizes + 1L, bedCapacity);
-    for (Table2<double>* t : {&BexchangeCoef, &BErosionFlux}) {
-      t->reset();
-      t->allocate(sizes + 1L, bedCapacity);
-    }
-    FirstBedCell = 1;
-    LastBedCell = bedCells;
-    for (int r = 1; r <= bedCells; ++r) {
-      Bcellt[r] = r;
-      Csurfb[r] = r;
-      Fareaz[r] = Area;
-      Barea[r] = Area;
-      Bkooi[r] = r + 1;
-      Bkooj[r] = 2;
-    }
+    test::allocateSedimentTables(sizes, NoBedLayers);
+    test::placeBedCells(bedCells, Area, 2);
     for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = FallVelocity;
-    TimeStep = 1;
-    Iter = 0;
-    ErosionDefect = 0;
-    std::fill(std::begin(BedchangeSize), std::end(BedchangeSize), 0.0);
   }
 
   static void setLayers(int r, double h1, const std::vector<double>& fa, double h0, const std::vector<double>& fb) {

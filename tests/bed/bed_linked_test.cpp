@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bed/bed.h"
+#include "bed/bed_cells.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -38,24 +39,12 @@ class BedLinked : public ::testing::Test {
   }
 
   static void useModel(int sizes, int layers, int bedCells) {
-    NoSizes = sizes;
-    NoBedLayers = layers;
+    test::allocateSedimentTables(sizes, layers);
     MultiNeighbourFlag = 1;
     NoCells = 40;
     const long cells = MaxCeller + 2L;
-    const long bedCapacity = static_cast<long>(Bedmove.size());
-    for (Table2<double>* t : {&conc, &CatSize}) {
-      t->reset();
-      t->allocate(sizes + 1L, cells);
-    }
-    BSedDistrib.reset();
-    BSedDistrib.allocate(layers + 1L, sizes + 1L, bedCapacity);
-    for (Table2<double>* t : {&BexchangeCoef, &BErosionFlux}) {
-      t->reset();
-      t->allocate(sizes + 1L, bedCapacity);
-    }
     BTopLayer.reset();
-    BTopLayer.allocate(bedCapacity);
+    BTopLayer.allocate(static_cast<long>(Bedmove.size()));
     for (Vec1<int>* v : {&CcelleNo, &CcellwNo, &CcellnNo, &CcellsNo}) {
       v->reset();
       v->allocate(cells);
@@ -68,19 +57,8 @@ class BedLinked : public ::testing::Test {
       t->reset();
       t->allocate(cells, ListRoom);
     }
-    FirstBedCell = 1;
-    LastBedCell = bedCells;
-    for (int r = 1; r <= bedCells; ++r) {
-      Bcellt[r] = r;
-      Barea[r] = Area;
-      Bkooi[r] = r + 1;
-      Bkooj[r] = 3;
-      BTopLayer[r] = layers - 1;
-    }
-    TimeStep = 1;
-    Iter = 0;
-    ErosionDefect = 0;
-    std::fill(std::begin(BedchangeSize), std::end(BedchangeSize), 0.0);
+    test::placeBedCells(bedCells, Area, 3);
+    for (int r = 1; r <= bedCells; ++r) BTopLayer[r] = layers - 1;
   }
 
   static void setLayer(int layer, int r, double h, const std::vector<double>& f) {
