@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <random>
+#include <vector>
 
 #include "model/arrays.h"
 #include "model/params.h"
@@ -50,6 +52,19 @@ inline void placeBedCells(int n, double area, int j) {
   ErosionDefect = 0;
   BedchangeTotal = 0;
   std::fill(std::begin(BedchangeSize), std::end(BedchangeSize), 0.0);
+}
+
+inline double uniform(std::mt19937& rng, double a, double b) {
+  return std::uniform_real_distribution<double>(a, b)(rng);
+}
+
+// n random fractions, each at least 0.05 before they are scaled to sum 1.
+inline std::vector<double> randomFractions(std::mt19937& rng, int n) {
+  std::vector<double> f(n);
+  double sum = 0;
+  for (double& x : f) sum += (x = uniform(rng, 0.05, 1.0));
+  for (double& x : f) x /= sum;
+  return f;
 }
 
 }  // namespace quelm::test

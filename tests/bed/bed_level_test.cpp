@@ -25,6 +25,8 @@ namespace {
 
 using test::CaseDir;
 using test::InDir;
+using test::randomFractions;
+using test::uniform;
 
 constexpr double Area = 1.7;          // Barea of every bed cell (m2)
 constexpr double FallVelocity = 0.01;  // m/s
@@ -199,16 +201,6 @@ struct StateKind {
   std::function<void(std::mt19937&, LayerState&)> make;
   std::function<bool(const LayerState& before, double h1, double h0)> reached;
 };
-
-double uniform(std::mt19937& rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
-
-std::vector<double> randomFractions(std::mt19937& rng, int n) {
-  std::vector<double> f(n);
-  double sum = 0;
-  for (double& x : f) sum += (x = uniform(rng, 0.05, 1.0));
-  for (double& x : f) x /= sum;
-  return f;
-}
 
 // Each size loses the given share of what the active layer holds of it.
 void erodeShares(std::mt19937& rng, LayerState& s, double lo, double hi) {
