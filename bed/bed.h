@@ -60,10 +60,15 @@ void updateBedTSC1(double activeThickness);
 void updateBedTSC2(double activeThickness);
 
 // Bed update of F 37 = 3: a stack of bed layers per column; sets the
-// active-layer thickness itself.
+// active-layer thickness itself. Puts each size's settling minus pick-up
+// (BSizeChange) onto the stack, sets Bedmove to the change of the stack's
+// thickness and adds to BedchangeTotal, BedchangeSize and, for erosion the
+// whole stack could not give, ErosionDefect.
 void updateBedLayers();
 // Bed update of grids with several neighbours on a side (F 137 > 0), in
-// place of the F 37 updates; `activeThickness` as for updateBedTSC1.
+// place of the F 37 updates; `activeThickness` as for updateBedTSC1. The
+// active layer is layer 1 of a two-layer bed, else BTopLayer; an active
+// layer that ends negative stops the process with exit code -44.
 void updateBedTSCLinked(double activeThickness);
 
 // Log writers of the two-layer updates, each appending its lines to the
@@ -112,5 +117,63 @@ TwoLayerStep updateTwoLayers(TwoLayerRule rule, int noSizes, double activeThickn
 // the fractions are not touched. Returns the part of an erosion that the
 // layers could not give (m, 0 or negative).
 double updateOneSizeLayers(double activeThickness, double change, TwoLayerBed& bed);
+
+// --- Multi-layer bed (F 37 = 3) and the bed update on linked columns ------
+//
+// With F 37 = 3 a bed cell r keeps a stack of layers 0..BTopLayer[r] of
+// BSedDistrib, layer 0 at the bottom and the top one active, each with its
+// solid fraction BSolidFraction[layer][r]; the solid volume of size q in a
+// layer is thickness x solid fraction x fraction of q.
+
+// Whether the per-size tables of the two-layer updates hold NoSizes sizes
+// (and the per-size scratch, MaxSizes).
+bool sizeTablesHold(TwoLayerRule rule);
+
+// Sediment balance of size q at the bottom cell c of bed cell r (kg/s): the
+// pick-up from the bed and the inflow from the four side neighbours and the
+// top neighbour, minus the outflow of the bed-cell balance at the cell's own
+// concentration.
+double bottomCellBalance(int q, int r, int c);
+// What of size q settles through the bottom face of cell c minus what bed
+// cell r gives up (kg/s).
+double settlingMinusPickup(int q, int r, int c);
+
+// The top layer of bed cell r: BTopLayer[r], which must lie within
+// 0..NoBedLayers; a value outside stops the process with exit code -44, a
+// model without BTopLayer with exit code -1.
+int topBedLayer(int r);
+
+// Puts a change of `movement` m of size q onto the stack of bed cell r, in
+// the packing of the top layer: a deposit (positive) onto the top layer, an
+// erosion (negative) from the top layer down, each deeper layer giving the
+// same solid volume. Returns the solid thickness (m of grains without pores,
+// 0 or negative) of an erosion that the whole stack could not give.
+double ErosionLayers(int r, int q, double movement);
+
+// Moves the thickness x (m) of bed cell r from layer `from` into layer `to`,
+// with the composition and solid fraction of `from`; `to` mixes them by
+// solid volume. Moving nothing (x <= 0) changes nothing.
+void computeChangeThicknessBedlayers(int from, int to, int r, double x);
+
+// Merges layer a (1..BTopLayer[r]) of bed cell r into layer a - 1 and moves
+// the layers above a down by one, clearing the slot of the old top layer;
+// BTopLayer is left to the caller.
+void mergeBedLayers(int r, int a);
+
+// The layer i (1..BTopLayer[r]) whose merge into i - 1 changes the stack of
+// bed cell r least: the smallest (h_i + h_i-1) x sum over the sizes of
+// |f_i,q - f_i-1,q|, the first of equal values; layer 0 when no pair is
+// below 100000.
+struct LayerMerge {
+  int layer = 0;
+  double difference = 100000;
+};
+LayerMerge findLayersToMerge(int r);
+
+// Solid fraction of a bed layer from the sorting of its grains: with the
+// grain sizes on the log2 scale, 1 - (0.36 - 0.06 x their variance), held
+// within 0.05..0.99. `fractions` and `diameters` hold sizes 1..noSizes;
+// sizes the layer does not hold, or without a diameter, play no part.
+double solidFractionFromSorting(int noSizes, const double* fractions, const double* diameters);
 
 }  // namespace quelm

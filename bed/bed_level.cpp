@@ -35,31 +35,9 @@ double bedSedimentMass(double volume) { return volume * 1000 * SedDensity * Soli
 // update touches must hold NoSizes of them; a model that breaks this is a
 // program error, stopped before anything is written.
 void checkSizeTables(TwoLayerRule rule) {
-  const auto holds = [](std::size_t rows) { return rows > static_cast<std::size_t>(NoSizes); };
-  const bool ok = NoSizes <= MaxSizes && BSedDistrib.size0() >= 2 && holds(BSedDistrib.size1()) && holds(conc.rows()) &&
-                  holds(BErosionFlux.rows()) &&
-                  (rule != TwoLayerRule::FluxBalance || (holds(BexchangeCoef.rows()) && (NoSizes < 2 || holds(CatSize.rows()))));
-  if (!ok)
+  if (!sizeTablesHold(rule))
     stopRun(RefusedStatus, "Error in the bed-level update (F 37 = %d): the tables do not hold %d sediment sizes\n",
             static_cast<int>(rule), NoSizes);
-}
-
-// Sediment balance of size q at the bottom cell c of bed cell r (kg/s): the
-// pick-up from the bed and the inflow from the neighbours, minus the outflow
-// of the bed-cell balance at the cell's own concentration.
-double bottomCellBalance(int q, int r, int c) {
-  const Row<double> cq = conc[q];
-  const double top = NoSizes == 1 ? Cat[c] : CatSize[q][c];
-  const double in = BErosionFlux[q][r] + Can[c] * cq[Ccelln[c]] + Cas[c] * cq[Ccells[c]] + Caw[c] * cq[Ccellw[c]] +
-                    Cae[c] * cq[Ccelle[c]] + top * cq[Ccellt[c]];
-  const double out = BexchangeCoef[q][r] * cq[c];
-  return in - out;
-}
-
-// What of size q settles through the bottom face of cell c minus what bed
-// cell r gives up (kg/s).
-double settlingMinusPickup(int q, int r, int c) {
-  return 1000 * conc[q][c] * Fareaz[Csurfb[c]] * SedFallVelocity[q] - BErosionFlux[q][r];
 }
 
 TwoLayerBed readLayers(int r) {
@@ -220,6 +198,26 @@ void updateTwoLayerBed(TwoLayerRule rule, double A) {
 }
 
 }  // namespace
+
+bool sizeTablesHold(TwoLayerRule rule) {
+  const auto holds = [](std::size_t rows) { return rows > static_cast<std::size_t>(NoSizes); };
+  return NoSizes <= MaxSizes && BSedDistrib.size0() >= 2 && holds(BSedDistrib.size1()) && holds(conc.rows()) &&
+         holds(BErosionFlux.rows()) &&
+         (rule != TwoLayerRule::FluxBalance || (holds(BexchangeCoef.rows()) && (NoSizes < 2 || holds(CatSize.rows()))));
+}
+
+double bottomCellBalance(int q, int r, int c) {
+  const Row<double> cq = conc[q];
+  const double top = NoSizes == 1 ? Cat[c] : CatSize[q][c];
+  const double in = BErosionFlux[q][r] + Can[c] * cq[Ccelln[c]] + Cas[c] * cq[Ccells[c]] + Caw[c] * cq[Ccellw[c]] +
+                    Cae[c] * cq[Ccelle[c]] + top * cq[Ccellt[c]];
+  const double out = BexchangeCoef[q][r] * cq[c];
+  return in - out;
+}
+
+double settlingMinusPickup(int q, int r, int c) {
+  return 1000 * conc[q][c] * Fareaz[Csurfb[c]] * SedFallVelocity[q] - BErosionFlux[q][r];
+}
 
 double activeLayerThickness() {
   if (ActiveLayerThickness > 0) return ActiveLayerThickness;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bed/bed.h"
+#include "bed/bed_cells.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -24,6 +25,8 @@ namespace {
 
 using test::CaseDir;
 using test::InDir;
+using test::randomFractions;
+using test::uniform;
 
 constexpr double Area = 1.7;          // Barea of every bed cell (m2)
 constexpr double FallVelocity = 0.01;  // m/s
@@ -43,34 +46,9 @@ class BedLevel : public ::testing::Test {
   }
 
   static void useModel(int sizes, int bedCells) {
-    NoSizes = sizes;
-    const long cells = MaxCeller + 2L;
-    const long bedCapacity = static_cast<long>(Bedmove.size());
-    conc.reset();
-    conc.allocate(sizes + 1L, cells);
-    CatSize.reset();
-    CatSize.allocate(sizes + 1L, cells);
-    BSedDistrib.reset();
-    BSedDistrib.allocate(NoBedLayers + 1L, sizes + 1L, bedCapacity);
-    for (Table2<double>* t : {&BexchangeCoef, &BErosionFlux}) {
-      t->reset();
-      t->allocate(sizes + 1L, bedCapacity);
-    }
-    FirstBedCell = 1;
-    LastBedCell = bedCells;
-    for (int r = 1; r <= bedCells; ++r) {
-      Bcellt[r] = r;
-      Csurfb[r] = r;
-      Fareaz[r] = Area;
-      Barea[r] = Area;
-      Bkooi[r] = r + 1;
-      Bkooj[r] = 2;
-    }
+    test::allocateSedimentTables(sizes, NoBedLayers);
+    test::placeBedCells(bedCells, Area, 2);
     for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = FallVelocity;
-    TimeStep = 1;
-    Iter = 0;
-    ErosionDefect = 0;
-    std::fill(std::begin(BedchangeSize), std::end(BedchangeSize), 0.0);
   }
 
   static void setLayers(int r, double h1, const std::vector<double>& fa, double h0, const std::vector<double>& fb) {
@@ -223,16 +201,6 @@ struct StateKind {
   std::function<void(std::mt19937&, LayerState&)> make;
   std::function<bool(const LayerState& before, double h1, double h0)> reached;
 };
-
-double uniform(std::mt19937& rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
-
-std::vector<double> randomFractions(std::mt19937& rng, int n) {
-  std::vector<double> f(n);
-  double sum = 0;
-  for (double& x : f) sum += (x = uniform(rng, 0.05, 1.0));
-  for (double& x : f) x /= sum;
-  return f;
-}
 
 // Each size loses the given share of what the active layer holds of it.
 void erodeShares(std::mt19937& rng, LayerState& s, double lo, double hi) {
