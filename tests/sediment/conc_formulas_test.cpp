@@ -149,12 +149,7 @@ TEST(BedConcFormulas, RouseProfileFlux) {
 class BedConcFormula : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::SmallModel m;
-    m.gridK = 12;
-    test::allocateSmallModel(m);
-    pointbed.reset();
-    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-    NoBedCells = 0;
+    test::allocateBedModel(12);
     Iter = 0;
     SedDiameter[1] = Sand;
     SedFallVelocity[1] = Fall;
@@ -163,15 +158,10 @@ class BedConcFormula : public ::testing::Test {
     std::remove("rezizo.mpi1");  // the allocation's line
   }
 
-  // Builds the blocks, leaves the columns in `dry` without cells, numbers
-  // the bed cells and takes all of them as the computed range.
+  // Builds the columns (buildBedColumns) and takes all bed cells as the
+  // computed range.
   static void build(const std::vector<BoxBlock>& blocks, const std::vector<std::pair<int, int>>& dry = {}) {
-    for (const BoxBlock& b : blocks) ASSERT_TRUE(test::buildBox(b));
-    for (auto [i, j] : dry) GridZ[i][j][0] = 0;
-    metric();
-    computeBedCellAreas();
-    updateGridIndexes();
-    for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1;
+    ASSERT_TRUE(test::buildBedColumns(blocks, dry));
     FirstBedCell = 1;
     LastBedCell = NoBedCells;
   }
@@ -333,23 +323,15 @@ TEST_F(BedConcFormula, RangeDryColumnsAndTheChoice) {
   setFlow(HandShear, 1.0);
   RoughnessOption = 2;
   auto mark = [] {
-    for (int b = 1; b <= 3; ++b) Bconc[1][b] = Bd90[b] = Bformheight[b] = Broughness[b] = 7;
+    for (int b = 1; b <= 3; ++b) test::setBedCellValues(b, 7);
   };
   mark();
   LastBedCell = 2;
   SedimentFormula = 'E';
   computeEquilibriumBedConc();
-  EXPECT_NE(Bconc[1][1], 7);
-  EXPECT_NE(Bd90[1], 7);
-  EXPECT_NE(Bformheight[1], 7);
-  EXPECT_NE(Broughness[1], 7);
-  for (int b : {2, 3}) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(Bconc[1][b], 7);
-    EXPECT_EQ(Bd90[b], 7);
-    EXPECT_EQ(Bformheight[b], 7);
-    EXPECT_EQ(Broughness[b], 7);
-  }
+  for (double value : test::bedCellValues(1)) EXPECT_NE(value, 7);
+  for (int b : {2, 3})
+    for (double value : test::bedCellValues(b)) EXPECT_EQ(value, 7) << "bed cell " << b;
 
   struct Case {
     const char* name;
