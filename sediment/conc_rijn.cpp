@@ -187,12 +187,6 @@ double bedShear(int v, double bedArea) {
   return tau;
 }
 
-// Factor min(3 d90 / ks, 1)^0.25 that keeps the grain part of the shear.
-double grainShearFactor(double d90, double ks) {
-  if (!(ks > 0)) return 1;
-  return std::pow(std::min(3 * d90 / ks, 1.0), 0.25);
-}
-
 // Factor r^exponent (r at most `cap`) by which the flow over bed forms of
 // height Delta raises the shear that drives the concentration (F 172). A
 // form as high as the depth allows gives the cap.
@@ -291,8 +285,8 @@ std::optional<double> bedRoughness(double d90, double delta, double h, double la
   if (RoughnessOption < GrainRoughness || RoughnessOption > GrainShearStage) return std::nullopt;
   if (BedFormOption < BedFormsThinMin || BedFormOption > BedFormsThinMax) return std::nullopt;
   if (layers > d90) {
-    if (RoughnessOption == GrainRoughness || !(delta > 0)) return 3 * d90;
-    return 3 * d90 + 1.1 * delta * (1 - std::exp(-25 * delta / (7.3 * h)));
+    if (RoughnessOption == GrainRoughness) return 3 * d90;
+    return grainAndFormRoughness(d90, delta, h);
   }
   switch (BedFormOption) {
     case BedFormsFixed: return Roughness;
@@ -474,6 +468,16 @@ double shearExceedanceFactor(double H) {
 double bedFormHeight(double meanStage, double depth, double dm) {
   if (meanStage > 25 || !(depth > 0)) return 0;
   return 0.11 * depth * std::pow(dm / depth, 0.3) * (1 - std::exp(-0.5 * meanStage)) * (25 - meanStage);
+}
+
+double grainShearFactor(double d90, double ks) {
+  if (!(ks > 0)) return 1;
+  return std::pow(std::min(3 * d90 / ks, 1.0), 0.25);
+}
+
+double grainAndFormRoughness(double d90, double delta, double depth) {
+  if (!(delta > 0)) return 3 * d90;
+  return 3 * d90 + 1.1 * delta * (1 - std::exp(-25 * delta / (7.3 * depth)));
 }
 
 // --- The pass over the bed cells -----------------------------------------------

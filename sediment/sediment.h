@@ -1,6 +1,8 @@
 // Sediment transport.
 #pragma once
 
+#include <span>
+
 namespace quelm {
 
 void morphology_tsc();  // letter S
@@ -91,5 +93,106 @@ double shearExceedanceFactor(double H);
 // Bed-form height (m) at mean transport stage T over the depth h for the
 // mean diameter dm; 0 above a stage of 25.
 double bedFormHeight(double meanStage, double depth, double dm);
+
+// Factor min(3 d90 / ks, 1)^0.25 that keeps the grain part of a bed shear
+// over a bed of roughness ks (1 without a roughness).
+double grainShearFactor(double d90, double ks);
+
+// Roughness (m) of grains of d90 under bed forms of height Delta in water of
+// depth h: 3 d90 + 1.1 Delta (1 - e^(-25 Delta / (7.3 h))).
+double grainAndFormRoughness(double d90, double delta, double depth);
+
+// --- The other bed-concentration formulas (F 10 E, A, S, Y, I, M) ------------
+//
+// computeBedConcFormula gives every wet bed cell of FirstBedCell..LastBedCell
+// and every size the bed concentration Bconc of the F 10 transport formula:
+// the formula's transport divided by the flux that a Rouse profile of unit
+// bed value carries through the column (Einstein's bed load: by the flux
+// through the bottom cell), so that the suspended-sediment equation carries
+// that transport. It updates Bd90, Bformheight and Broughness on the way.
+// Dry columns and bed cells outside the range keep their values. Serial.
+void computeBedConcFormula();
+
+// Hook that replaces the bed-concentration formula when F 111 is non-zero:
+// Bconc keeps the values of the previous step. Does nothing.
+void applyBedConcHook();
+
+// The bed concentration of a sediment step: applyBedConcHook with F 111,
+// otherwise concRijn for F 10 = R, computeBedConcFormula for E, A, S, Y, I
+// and M, nothing for another letter.
+void computeEquilibriumBedConc();
+
+// Start value of the bed concentration: logs the formula in use (only when
+// F 1 is not N), refuses an F 10 letter without a formula (exit code 1) and
+// returns without a value when a size has no diameter; otherwise runs
+// computeEquilibriumBedConc over the current bed-cell range.
+void suspinit();
+
+// One cell of a water column, from the bottom cell upwards: half height
+// (Ckdist) and horizontal speed.
+struct ColumnCell {
+  double halfHeight, speed;
+};
+
+// Flux (m2/s) through the column of the Rouse profile of exponent Z whose
+// value at the bottom cell's centre is 1: the sum over the cells of
+// 2 halfHeight speed ((h - z) / z (a / (h - a)))^Z, z the cell centre's
+// height, a the bottom cell's half height, h the depth.
+double rouseProfileFlux(std::span<const ColumnCell> column, double Z);
+
+// What the transport formulas see for one size at the bed of a wet column.
+struct TransportInputs {
+  double depth;        // h (m)
+  double meanSpeed;    // depth-averaged horizontal speed Um (m/s)
+  double tau;          // bed shear (Pa)
+  double uStar;        // shear velocity (m/s)
+  double slope;        // energy slope tau / (rho g h)
+  double bottomFlux;   // w0: 2 Ckdist |u| of the bottom cell (m2/s)
+  double profileFlux;  // P: rouseProfileFlux of the column (m2/s)
+  double d, ws;        // diameter (m), fall velocity (m/s)
+  double s;            // relative density of the grains
+  double tauc;         // critical shear (Pa)
+};
+
+// Shields parameter tau / ((s - 1) rho g d).
+double shieldsParameter(double tau, double d, double s);
+
+// Engelund-Hansen total load q = 0.05 Um^2 sqrt(d / ((s - 1) g)) theta^1.5 (m2/s).
+double engelundHansenTransport(const TransportInputs& in);
+
+// Ackers and White: dimensionless grain size Dgr and the coefficients that
+// depend on it. Below Dgr = 1 the fit does not hold: `valid` is false and n
+// is taken as 1.
+struct AckersWhiteCoefficients {
+  double n, A, m, C;
+  bool valid;
+};
+double ackersWhiteGrainSize(double d, double s);
+AckersWhiteCoefficients ackersWhiteCoefficients(double dgr);
+// Transport concentration (ppm by weight).
+double ackersWhiteConcentration(const TransportInputs& in);
+
+// Shen and Hung's transport concentration (ppm by weight).
+double shenHungConcentration(const TransportInputs& in);
+
+// Yang's critical speed over the fall velocity at the grain Reynolds number
+// u* d / nu: 2.5 / (log10 Re* - 0.06) + 0.66 below 70, 2.05 from 70 on;
+// infinite where log10 Re* - 0.06 is not positive (no grain moves).
+double yangCriticalSpeedRatio(double grainReynolds);
+// Yang's transport concentration (ppm by weight); 0 at or below the
+// critical speed, where its logarithm has no value.
+double yangConcentration(const TransportInputs& in);
+
+// Einstein's bed load 40 theta^3 F sqrt((s - 1) g d^3) / g (m2/s).
+double einsteinTransport(const TransportInputs& in);
+
+// Excess-shear bed load 0.02578 (s / (s - 1)) (tau - tauc)^1.5 / (rho s)
+// (m2/s); 0 below the critical shear.
+double excessShearTransport(const TransportInputs& in);
+
+// Bconc of the F 10 letter: the transport over P (Einstein: over w0, which
+// the caller has checked), a concentration in ppm by weight over 1000 s and
+// P; 0 when P is below 1e-10 and for a letter without a formula.
+double bedConcByFormula(char letter, const TransportInputs& in);
 
 }  // namespace quelm

@@ -124,12 +124,7 @@ TEST(RijnFormulas, BedFormHeight) {
 class ConcRijn : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::SmallModel m;
-    m.gridK = 12;
-    test::allocateSmallModel(m);
-    pointbed.reset();
-    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-    NoBedCells = 0;
+    test::allocateBedModel(12);
     Iter = 0;
     SedDiameter[1] = FineSand;
     SedFallVelocity[1] = FallVelocity;
@@ -138,12 +133,7 @@ class ConcRijn : public ::testing::Test {
   // Builds the blocks, leaves the columns in `dry` without cells, numbers the
   // bed cells and makes every block active.
   static void build(const std::vector<BoxBlock>& blocks, const std::vector<std::pair<int, int>>& dry = {}) {
-    for (const BoxBlock& b : blocks) ASSERT_TRUE(test::buildBox(b));
-    for (auto [i, j] : dry) GridZ[i][j][0] = 0;
-    metric();
-    computeBedCellAreas();
-    updateGridIndexes();
-    for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1;
+    ASSERT_TRUE(test::buildBedColumns(blocks, dry));
   }
   static void buildColumn() { build({BoxBlock{.nK = 10, .dz = 0.1}}); }
 
@@ -309,20 +299,12 @@ TEST_F(ConcRijn, DryColumnsAndInactiveBlocksKeepTheirValues) {
   Blocks[2].activeFlag = 0;
   RoughnessOption = 3;
   setLayers({1.0}, 1.0);
-  for (int b = 1; b <= 3; ++b) Bconc[1][b] = Bd90[b] = Bformheight[b] = Broughness[b] = 7;
+  for (int b = 1; b <= 3; ++b) test::setBedCellValues(b, 7);
   setShear(1.0);
   concRijn();
-  EXPECT_NE(Bconc[1][1], 7);
-  EXPECT_NE(Bd90[1], 7);
-  EXPECT_NE(Bformheight[1], 7);
-  EXPECT_NE(Broughness[1], 7);
-  for (int b : {2, 3}) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(Bconc[1][b], 7);
-    EXPECT_EQ(Bd90[b], 7);
-    EXPECT_EQ(Bformheight[b], 7);
-    EXPECT_EQ(Broughness[b], 7);
-  }
+  for (double value : test::bedCellValues(1)) EXPECT_NE(value, 7);
+  for (int b : {2, 3})
+    for (double value : test::bedCellValues(b)) EXPECT_EQ(value, 7) << "bed cell " << b;
 }
 
 // The shear that drives the concentration: raised over bed forms by the depth

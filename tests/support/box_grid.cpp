@@ -172,4 +172,28 @@ bool placeRestartBox(const BoxBlock& b) {
   return true;
 }
 
+void allocateBedModel(int gridK) {
+  SmallModel m;
+  m.gridK = gridK;
+  allocateSmallModel(m);
+  pointbed.reset();
+  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+  NoBedCells = 0;
+}
+
+bool buildBedColumns(const std::vector<BoxBlock>& blocks, const std::vector<std::pair<int, int>>& dry) {
+  for (const BoxBlock& b : blocks)
+    if (!buildBox(b)) return false;
+  for (auto [i, j] : dry) GridZ[i][j][0] = 0;
+  metric();
+  computeBedCellAreas();
+  updateGridIndexes();
+  for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1;
+  return true;
+}
+
+std::array<double, 4> bedCellValues(int b) { return {Bconc[1][b], Bd90[b], Bformheight[b], Broughness[b]}; }
+
+void setBedCellValues(int b, double value) { Bconc[1][b] = Bd90[b] = Bformheight[b] = Broughness[b] = value; }
+
 }  // namespace quelm::test

@@ -3,6 +3,10 @@
 // builds them.
 #pragma once
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace quelm::test {
 
 // Capacities and structured grid size of a small data model.
@@ -62,5 +66,19 @@ bool buildRestartBox(int gridI = 12, int gridJ = 12, const BoxBlock& b = restart
 
 // The same box in a model already allocated, with G 1 4 levels and no cells.
 bool placeRestartBox(const BoxBlock& b = restartBox());
+
+// A small model of gridK levels for the bed-cell routines: allocated as by
+// allocateSmallModel, with the column map pointbed and no bed cells yet.
+void allocateBedModel(int gridK);
+
+// Builds the blocks, leaves the columns in `dry` without cells, computes
+// the geometry, numbers the bed cells and makes every block active. False
+// when a block does not fit.
+bool buildBedColumns(const std::vector<BoxBlock>& blocks, const std::vector<std::pair<int, int>>& dry = {});
+
+// What the bed-concentration routines write for bed cell b: Bconc of size
+// 1, Bd90, Bformheight and Broughness; and all four set to one value.
+std::array<double, 4> bedCellValues(int b);
+void setBedCellValues(int b, double value);
 
 }  // namespace quelm::test

@@ -1,0 +1,306 @@
+// Equilibrium bed concentration by the total-load and bed-load formulas of
+// F 10 other than van Rijn's: Engelund-Hansen (E), Ackers and White (A), Shen
+// and Hung (S), Yang (Y), Einstein (I) and an excess-shear bed load (M).
+// Each formula gives a transport rate or a transport concentration for the
+// column; dividing it by the flux that a Rouse profile of unit bed value
+// carries through the column gives the concentration at the bottom cell
+// that makes the suspended-sediment equation carry that transport.
+//
+// Stored runs are calibrated on the forms kept here, which differ from the
+// published ones: Einstein's rate is divided once more by g, the
+// concentrations of Ackers and White, Shen and Hung and Yang (ppm by weight)
+// are divided by 1000 s and P rather than turned into a rate, and Yang's
+// grain-number exponent is 0.285.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/stop.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "sediment/sediment.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr double Viscosity = 1e-6;        // kinematic, m2/s
+constexpr double BedShearPerK = 300;      // bed shear (Pa) per k of the bottom cell: 0.3 x 1000
+constexpr double Karman = 0.4;            // in the Rouse exponent
+constexpr double MinProfileFlux = 1e-10;  // m2/s: a column carrying less is at rest
+constexpr double MinBottomFlux = 1e-20;   // m2/s: Einstein's bed load needs a moving bottom cell
+constexpr double EngelundLimit = 2.65;    // a larger value is reported (and kept)
+constexpr double Tiny = 1e-20;
+
+// F 90 values that keep only the grain part of the shear.
+bool usesGrainShear(int roughnessOption) { return roughnessOption == 4 || roughnessOption == 5; }
+
+// F 90 values that give the bed a roughness, and the one that takes the
+// grains alone.
+constexpr int FirstRoughnessRule = 2, LastRoughnessRule = 6, GrainRoughnessOnly = 2;
+
+// F 103: the rules for a layer thinner than d90.
+enum ThinLayerRule { ThinLayerOrF16 = 0, F16Only = 1 };
+
+bool hasFormula(char letter) { return letter != '\0' && std::strchr("EASYIM", letter) != nullptr; }
+
+const char* formulaName(char letter) {
+  switch (letter) {
+    case 'E': return "Engelund-Hansen";
+    case 'A': return "Ackers and White";
+    case 'S': return "Shen and Hung";
+    case 'Y': return "Yang";
+    case 'I': return "Einstein";
+    default: return "excess-shear bed load";
+  }
+}
+
+// --- Per bed cell ------------------------------------------------------------
+
+int activeLayer(int bed) {
+  if (NoBedLayers == 2 || !BTopLayer.allocated()) return 1;
+  return std::clamp(BTopLayer[bed], 0, NoBedLayers);
+}
+
+double thickness(int layer, int bed) { return BSedDistrib[layer][0][bed]; }
+
+// The column of bottom cell v, bottom first.
+void gatherColumn(int v, std::vector<ColumnCell>& column) {
+  column.clear();
+  for (int c = v, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps)
+    column.push_back({Ckdist[c], std::hypot(U[c], V[c])});
+}
+
+// Critical shear (Pa) of grains of diameter d: the F 11 Shields value, or
+// with none the Shields curve at the grain Reynolds number u* d / nu.
+double criticalShear(double d, double uStar, double s) {
+  const double thetac =
+      ShieldsCritical > 0 ? ShieldsCritical : criticalShieldsParameter(0, uStar * d / Viscosity);
+  return Tiny + d * (s - 1) * thetac * kSpecificWeight;
+}
+
+// Bed roughness where F 103 and F 90 set one: grains and bed forms on a
+// layer thicker than d90, otherwise F 16 (or three times a thicker layer).
+std::optional<double> bedRoughness(double d90, double delta, double h, double layers) {
+  if (RoughnessOption < FirstRoughnessRule || RoughnessOption > LastRoughnessRule) return std::nullopt;
+  if (BedFormOption != ThinLayerOrF16 && BedFormOption != F16Only) return std::nullopt;
+  if (layers > d90) return RoughnessOption == GrainRoughnessOnly ? 3 * d90 : grainAndFormRoughness(d90, delta, h);
+  if (BedFormOption == F16Only) return Roughness;
+  return std::max(Roughness, 3 * layers);
+}
+
+// What one call keeps across its bed cells.
+struct FormulaPass {
+  char letter;
+  std::vector<ColumnCell> column;
+  std::vector<bool> ackersWarned;  // per size: the Dgr < 1 warning is written once per call
+};
+
+void reportEngelund(int size, int bed, double value, const TransportInputs& in) {
+  std::string text;
+  appendFormat(text, "Error Engelund Bconc(%d,%d) = %e\n", size, bed, value);
+  appendFormat(text, "  engelund,konc,eqshear = %e %e %e\n", engelundHansenTransport(in), in.profileFlux, in.tauc);
+  appendFormat(text, "  velocity,slope,partfroude = %e %e %e\n", in.meanSpeed, in.slope,
+               shieldsParameter(in.tau, in.d, in.s));
+  logWrite("%s", text.c_str());
+}
+
+// Bconc of one size from the formula, with the formula's checks and
+// messages; a value that is not finite becomes 0.
+double sizeBedConc(FormulaPass& pass, int size, int bed, const TransportInputs& in) {
+  const bool moving = in.profileFlux >= MinProfileFlux;
+  if (moving && pass.letter == 'I' && !(in.bottomFlux > MinBottomFlux))
+    stopRun(1, "Einsteins formula not valid for this situation");
+  if (moving && pass.letter == 'A' && !pass.ackersWarned[size] &&
+      !ackersWhiteCoefficients(ackersWhiteGrainSize(in.d, in.s)).valid) {
+    pass.ackersWarned[size] = true;
+    logWrite("Ackers/White formula not valid for this situation\n");
+  }
+  double c = bedConcByFormula(pass.letter, in);
+  if (!std::isfinite(c)) {
+    logWrite("computeBedConcFormula: the %s formula gives no finite value for size %d at bed cell %d: Bconc = 0\n",
+             formulaName(pass.letter), size, bed);
+    c = 0;
+  }
+  if (pass.letter == 'E' && c > EngelundLimit) reportEngelund(size, bed, c, in);
+  return c;
+}
+
+void computeBedCell(FormulaPass& pass, int bed) {
+  const int v = Bcellt[bed];
+  const int w = activeLayer(bed);
+
+  std::array<double, MaxSizeSlots> f{};
+  for (int i = 1; i <= NoSizes; ++i) f[i] = BSedDistrib[w][i][bed];
+  const GrainDiameters grains = layerGrainDiameters(NoSizes, SedDiameter, f.data());
+  Bd90[bed] = grains.d90;
+
+  gatherColumn(v, pass.column);
+  double halfHeights = 0, speedSum = 0;
+  for (const ColumnCell& c : pass.column) {
+    halfHeights += c.halfHeight;
+    speedSum += c.speed * c.halfHeight;
+  }
+  TransportInputs in{};
+  in.depth = 2 * halfHeights;
+  in.meanSpeed = halfHeights > 0 ? speedSum / halfHeights : 0;
+  const double bedShear = BedShearPerK * Ck[v] + Tiny;
+  in.uStar = std::sqrt(0.001 * bedShear);
+  in.slope = bedShear / (kSpecificWeight * in.depth + Tiny);
+  in.bottomFlux = 2 * Ckdist[v] * pass.column.front().speed;
+  in.tau = bedShear;
+  if (usesGrainShear(RoughnessOption)) in.tau *= grainShearFactor(grains.d90, Croughness[v]);
+  in.s = SedDensity;
+
+  double stageSum = 0;
+  for (int i = 1; i <= NoSizes; ++i) {
+    in.d = SedDiameter[i];
+    in.ws = SedFallVelocity[i];
+    in.tauc = criticalShear(in.d, in.uStar, in.s);
+    in.profileFlux = rouseProfileFlux(pass.column, in.ws / (Karman * in.uStar));
+    stageSum += std::max((in.tau - in.tauc) / in.tauc, 0.0);
+    Bconc[i][bed] = sizeBedConc(pass, i, bed, in);
+  }
+
+  // Bed forms follow the mean stage at once (no relaxation in time).
+  const double layers = thickness(w, bed) + thickness(0, bed);
+  double delta = bedFormHeight(stageSum / NoSizes, in.depth, grains.dm);
+  delta = std::min({delta, 0.5 * layers, 3 * in.depth});
+  Bformheight[bed] = delta;
+
+  if (const std::optional<double> ks = bedRoughness(grains.d90, delta, in.depth, layers); ks && Broughness.allocated())
+    Broughness[bed] = *ks;
+}
+
+}  // namespace
+
+// --- Formulas ----------------------------------------------------------------
+
+double rouseProfileFlux(std::span<const ColumnCell> column, double Z) {
+  if (column.empty()) return 0;
+  double h = 0;
+  for (const ColumnCell& c : column) h += 2 * c.halfHeight;
+  const double a = column.front().halfHeight;
+  double P = 0, z = 0;
+  for (const ColumnCell& c : column) {
+    z += c.halfHeight;
+    P += 2 * c.halfHeight * c.speed * std::pow(((h - z) / z) * (a / (h - a)), Z);
+    z += c.halfHeight;
+  }
+  return P;
+}
+
+double shieldsParameter(double tau, double d, double s) { return tau / ((s - 1) * kGravity * kWaterDensity * d); }
+
+double engelundHansenTransport(const TransportInputs& in) {
+  const double theta = shieldsParameter(in.tau, in.d, in.s);
+  return 0.05 * in.meanSpeed * in.meanSpeed * std::sqrt(in.d / ((in.s - 1) * kGravity)) * std::pow(theta, 1.5);
+}
+
+double ackersWhiteGrainSize(double d, double s) {
+  // 9999.9079 stands for nu^(-2/3) and is kept as the calibrated runs use it.
+  return d * std::pow((s - 1) * kGravity, 0.33333) * 9999.907897020428;
+}
+
+AckersWhiteCoefficients ackersWhiteCoefficients(double dgr) {
+  if (dgr > 60) return {0, 0.17, 1.5, 0.025, true};
+  const double lg = std::log10(dgr);
+  AckersWhiteCoefficients c;
+  c.n = 1 - 0.56 * lg;
+  c.A = 0.23 / std::sqrt(dgr) + 0.14;
+  c.m = 9.66 / dgr + 1.34;
+  c.C = std::pow(10.0, 2.86 * lg - lg * lg - 3.53);
+  c.valid = dgr >= 1;
+  if (!c.valid) c.n = 1;
+  return c;
+}
+
+double ackersWhiteConcentration(const TransportInputs& in) {
+  const AckersWhiteCoefficients c = ackersWhiteCoefficients(ackersWhiteGrainSize(in.d, in.s));
+  const double roughFlowSpeed = 5.656854249492381 * std::log10(10 * in.depth / in.d);  // sqrt(32) log10(10 h / d)
+  const double mobility = std::pow(in.uStar, c.n) / std::sqrt(kGravity * in.d * (in.s - 1)) *
+                          std::pow(in.meanSpeed / roughFlowSpeed, 1 - c.n);
+  const double X = mobility / c.A - 1;
+  if (!(X >= 0)) return 0;
+  return c.C * std::pow(X, c.m) * 1e6 * in.s * in.d * std::pow(in.meanSpeed / in.uStar, c.n) / in.depth;
+}
+
+double shenHungConcentration(const TransportInputs& in) {
+  // Fitted in feet and seconds.
+  const double Y = std::pow(3.28 * in.meanSpeed * std::pow(in.slope, 0.57) / std::pow(3.28 * in.ws, 0.32), 0.0075);
+  return std::pow(10.0, -107404.5 + Y * (324214.7 + Y * (-326309.6 + Y * 109503.9)));
+}
+
+double yangCriticalSpeedRatio(double grainReynolds) {
+  if (grainReynolds >= 70) return 2.05;
+  const double denominator = std::log10(grainReynolds) - 0.06;
+  if (!(denominator > 0)) return HUGE_VAL;
+  return 2.5 / denominator + 0.66;
+}
+
+double yangConcentration(const TransportInputs& in) {
+  const double criticalSpeed = in.ws * yangCriticalSpeedRatio(in.uStar * in.d / Viscosity);
+  const double streamPower = (in.meanSpeed - criticalSpeed) * in.slope / in.ws;
+  if (!(streamPower > 0)) return 0;
+  const double grainNumber = std::log10(in.ws * in.d / Viscosity);
+  const double shearRatio = std::log10(in.uStar / in.ws);
+  const double logCt = 5.435 - 0.285 * grainNumber - 0.457 * shearRatio +
+                       (1.799 - 0.409 * grainNumber - 0.314 * shearRatio) * std::log10(streamPower);
+  return std::pow(10.0, logCt);
+}
+
+double einsteinTransport(const TransportInputs& in) {
+  const double theta = shieldsParameter(in.tau, in.d, in.s);
+  const double d3 = in.d * in.d * in.d;
+  const double A = 36 * Viscosity * Viscosity / (d3 * kGravity * (in.s - 1));
+  const double F = std::sqrt(0.66667 + A) - std::sqrt(A);
+  return 40 * theta * theta * theta * F * std::sqrt((in.s - 1) * kGravity * d3) / kGravity;
+}
+
+double excessShearTransport(const TransportInputs& in) {
+  const double excess = in.tau - in.tauc;
+  if (excess < 0) return 0;
+  return 0.02578 * (in.s / (in.s - 1)) * std::pow(excess, 1.5) / (kWaterDensity * in.s);
+}
+
+double bedConcByFormula(char letter, const TransportInputs& in) {
+  if (!(in.profileFlux >= MinProfileFlux)) return 0;
+  const double perMassFlux = 1 / (kWaterDensity * in.s * in.profileFlux);  // a ppm value over 1000 s P
+  switch (letter) {
+    case 'E': return engelundHansenTransport(in) / in.profileFlux;
+    case 'A': return ackersWhiteConcentration(in) * perMassFlux;
+    case 'S': return shenHungConcentration(in) * perMassFlux;
+    case 'Y': return yangConcentration(in) * perMassFlux;
+    case 'I': return einsteinTransport(in) / in.bottomFlux;
+    case 'M': return excessShearTransport(in) / in.profileFlux;
+    default: return 0;
+  }
+}
+
+// --- The pass over the bed cells ---------------------------------------------
+
+void computeBedConcFormula() {
+  logWrite("%s", "");  // the log must open: exit code -3 otherwise
+  if (!hasFormula(SedimentFormula)) {
+    logWrite("computeBedConcFormula: F 10 = %c has no transport formula here: Bconc is left unchanged\n",
+             SedimentFormula);
+    return;
+  }
+  if (NoSizes < 1) {
+    logWrite("computeBedConcFormula: no sediment sizes (G 1): no bed concentration computed\n");
+    return;
+  }
+  FormulaPass pass{SedimentFormula, {}, std::vector<bool>(NoSizes + 1, false)};
+  const int first = std::max(FirstBedCell, 1), last = std::min(LastBedCell, NoBedCells);
+  for (int bed = first; bed <= last; ++bed)
+    if (Bcellt[bed] >= 1) computeBedCell(pass, bed);
+}
+
+}  // namespace quelm
