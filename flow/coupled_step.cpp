@@ -101,6 +101,10 @@ void coupledStep() {
   Equation = 1;
   computeEddyViscosity(FirstCell, LastCell);
   zeroNeighbourCoefficients(FirstCell, LastCell, 1);
+  // On multi-neighbour grids the coupled sweeps read the second neighbours
+  // even with a first-order scheme: they must hold no stale coefficients.
+  if (MultiNeighbourFlag > 0 && SchemeFlag[1] != 1 && Caee.allocated())
+    for (int c = FirstCell; c <= LastCell; ++c) Caee[c] = Caww[c] = Cann[c] = Cass[c] = Catt[c] = Cabb[c] = 0;
   assembleCoefficients(false, SchemeFlag[1] == 1);
   copyIntoSlots();
   computeTurbProductionCoupled();

@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "grid/grid.h"
+#include "solver/solver.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
@@ -83,5 +88,16 @@ double largestOfResiduals(int* equation) {
   return largest;
 }
 
+
+void refreshAfterGridMove() {
+  if (RemetricFlag != 1) return;
+  Equation = 1;
+  RemetricFlag = 0;
+  metric();
+  setResidualNorms();
+  boundary();
+  computeFluxes(FirstSurface, LastSurface);
+  refreshMultigridCells();
+}
 
 }  // namespace quelm

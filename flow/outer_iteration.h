@@ -12,6 +12,11 @@ bool multipleOf(int iter, int n);
 // iterations, every tenth up to 99, in the last, and every PrintInterval-th.
 void setQuietFlag();
 
+// After a surface or grid update moved the grid (RemetricFlag 1): clears the
+// flag and renews the geometry, the residual norms, the boundary values of
+// the U equation, the surface fluxes and the coarse multigrid cells.
+void refreshAfterGridMove();
+
 // Keeps the previous-time values of the cell range (velocities, k, epsilon
 // and, with F 62 = 1, the components) and advances Time by one step.
 void advanceTime();

@@ -149,15 +149,7 @@ void watersolve() {
     for (int f = 1; f <= InnerIterMax; ++f) {
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
       OmpTimes[1] = omp_get_wtime();
-      if (RemetricFlag == 1) {
-        Equation = 1;
-        RemetricFlag = 0;
-        metric();
-        setResidualNorms();
-        boundary();
-        computeFluxes(FirstSurface, LastSurface);
-        refreshMultigridCells();
-      }
+      refreshAfterGridMove();
       if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
       if (YieldMethod == 4 && f == 1) computeSandSlide();
 

@@ -69,16 +69,6 @@ void setInnerRange() {
     }
 }
 
-void refreshAfterGridMove() {
-  if (RemetricFlag != 1) return;
-  RemetricFlag = 0;
-  Equation = 1;
-  metric();
-  setResidualNorms();
-  boundary();
-  computeFluxes(FirstSurface, LastSurface);
-}
-
 void writeMonitorLines(const ContinuityDefect& d) {
   logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
            MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);

@@ -11,6 +11,7 @@
 
 #include "common/constants.h"
 #include "flow/turbulence/columns.h"
+#include "flow/turbulence/wall_sides.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -21,6 +22,10 @@ namespace quelm {
 
 using turbulence::isWallCell;
 using turbulence::isWallFace;
+using enum turbulence::Side;
+using turbulence::faceArray;
+using turbulence::halfExtent;
+using turbulence::Side;
 
 namespace {
 
@@ -29,19 +34,6 @@ constexpr double FixWeight = 1e30;
 // (the segregated wall laws' limit), so that ln(30 y / ks) stays finite.
 constexpr double MinWallRoughness = 1e-4;
 constexpr double MinCellRoughness = 1e-6;
-
-enum Side { East, West, South, North, Top, Bottom };
-
-const Vec1<int>& faceArray(Side s) {
-  static const Vec1<int>* const faces[6] = {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb};
-  return *faces[s];
-}
-
-const Vec1<double>& halfExtent(Side s) {
-  if (s == East || s == West) return Cidist;
-  if (s == South || s == North) return Cjdist;
-  return Ckdist;
-}
 
 bool coupledArraysExist() {
   return CinvApVar.allocated() && CsourceVar.allocated() && CinvApVar.rows() >= 5 && CsourceVar.rows() >= 5;
