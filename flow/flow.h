@@ -40,6 +40,17 @@ double computeResidualPart(int first, int last);
 // into NoThreads parts that the threads measure side by side.
 void computeResidualInParts(int first, int last);
 
+// The residuals of the coupled system of the fast solver (CfVar with the
+// inverted centre coefficients CinvApVar and the sources CsourceVar, slots 0
+// U, 1 V, 2 W, 3 k, 4 epsilon, the neighbour coefficients of U) on
+// FirstCell..LastCell: MaxResidual[1], [2], [3], [5], [6] are set to the sum
+// of |cell residual / Ap| divided by the equation's ResidualNorm; a slot
+// whose Ap is 1e14 or more holds a fixed value and is left out. With
+// ResFieldFlag 1 each counted residual / Ap goes to the residual field of
+// its equation. First checks all six norms: one below 1e-10 ends the process
+// with exit code -1.
+void computeResidualCoupled();
+
 // --- Pressure correction ----------------------------------------------------
 
 // Fills Cae .. Cab of the pressure-correction equation for the surfaces

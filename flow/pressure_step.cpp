@@ -130,18 +130,6 @@ void blendNestedVelocitiesWithParents() {
   }
 }
 
-void measureContinuityDefect() {
-  ContDefect = 0;
-  DefMax = 0;
-  DefMaxCell = 1;
-  for (int c = FirstCell; c <= LastCell; ++c) {
-    ContDefect += Csource[c];
-    if (std::fabs(Csource[c]) > DefMax) {
-      DefMax = std::fabs(Csource[c]);
-      DefMaxCell = c;
-    }
-  }
-}
 
 // The momentum equation of component n without its pressure gradient, for
 // the pseudo-velocities; CinvAp for U is taken before a transient term that
@@ -168,7 +156,30 @@ bool surfaceUpdateInsideIteration(int f, double previousLargest) {
          (FlagTSC == 0 || (Iter != 0 && std::fabs(std::fmod(Iter, SurfaceMethodInterval)) < 0.001));
 }
 
+// Cap of the fast solver's pressure correction: the neighbour sum (1 where
+// it vanishes) and the damping of isolated cells.
+void pressureCentreFast(int c) {
+  Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+  if (Cap[c] < 1e-30) Cap[c] = 1.0;
+  if (IsolatedCellDamping != 0) {
+    const int lateral = (Ccelle[c] > 0) + (Ccells[c] > 0) + (Ccelln[c] > 0) + (Ccellw[c] > 0);
+    if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
+  }
+}
+
 }  // namespace
+
+ContinuityDefect measureContinuityDefect() {
+  ContinuityDefect d{0, 0, 1};
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    d.sum += Csource[c];
+    if (std::fabs(Csource[c]) > d.largest) {
+      d.largest = std::fabs(Csource[c]);
+      d.cell = c;
+    }
+  }
+  return d;
+}
 
 int pressureCorrectionStep(int f, double previousLargest) {
   if (CouplingOption == 3) {
@@ -236,8 +247,41 @@ int pressureCorrectionStep(int f, double previousLargest) {
   }
   if (YieldBlockOption > 0 && BlockDampOption > 0) dampBlockVelocities();
   if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
-  measureContinuityDefect();
+  const ContinuityDefect d = measureContinuityDefect();
+  ContDefect = d.sum;
+  DefMax = d.largest;
+  DefMaxCell = d.cell;
   stamp(17);
+  return 0;
+}
+
+int pressureCorrectionStepFast(int f, double previousLargest) {
+  Equation = 4;
+  Cf = viewOf(CfOwn);
+  Cf_old = viewOf(Cf_oldOwn);
+  computeFluxes(FirstSurface, LastSurface);
+  if (surfaceUpdateInsideIteration(f, previousLargest)) {
+    surface();
+    return 1;
+  }
+  computePressureCorrectionCoefficients();
+  computeContinuitySource();
+  if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+  for (int c = FirstCell; c <= LastCell; ++c) pressureCentreFast(c);
+  MaxResidual[4] = 0;
+  computeResidual(FirstCell, LastCell);
+  for (int c = FirstCell; c <= LastCell; ++c) Cf[c] = 0;
+  if (Cf_work.allocated())
+    for (int c = FirstCell; c <= LastCell; ++c) Cf_work[c] = 0;
+  multigridAndBlockCorrection(f);
+  solveEquation();
+  if (SupercriticalFlag == 1) averageSupercriticalColumns();
+  waitAtPausePoint(3, true);
+  correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
+  adjustEdgePressures();
+  waitAtPausePoint(4, false);
+  if (WContinuityOption > 0) computeVerticalFluxFromContinuity();
+  if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   return 0;
 }
 

@@ -37,6 +37,30 @@ void assembleMomentum(int n, bool parallel);
 // Returns 1 after the F 36 = 6 surface update (the solver must return).
 int pressureCorrectionStep(int f, double previousLargest);
 
+// The pressure correction of the fast coupled solver's inner iteration f:
+// fluxes from the new velocities, the F 36 = 6 surface update (returns 1),
+// the coefficients and continuity source, Cap as the neighbour sum, the
+// residual into MaxResidual[4], the solve with the multigrid and block
+// correction rules, and the SIMPLE corrections. No process-boundary
+// pressure coupling, no SIMPLER-type variants.
+int pressureCorrectionStepFast(int f, double previousLargest);
+
+// The continuity defect after the corrections: the sum of Csource over the
+// cell range (kg/s) and the largest |Csource| with its first cell (1 when
+// none is above 0).
+struct ContinuityDefect {
+  double sum, largest;
+  int cell;
+};
+ContinuityDefect measureContinuityDefect();
+
+// The coupled momentum and turbulence step of the fast solver: U, V, W, k
+// and epsilon assembled in the coupled system with one set of neighbour
+// coefficients (those of U), their residuals measured into MaxResidual[1],
+// [2], [3], [5], [6], solved together and copied back with the lower limits
+// of k and epsilon. Leaves Equation at 1 and CinvAp as 1/Ap of U.
+void coupledStep();
+
 // Pressure equation from the pseudo-velocities (SIMPLER type, F 171 = 2, 4
 // and 5), the velocities from it (F 171 = 5), and the second corrector
 // (F 171 = 3).

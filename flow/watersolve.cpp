@@ -13,6 +13,7 @@
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/inner_iteration.h"
+#include "flow/outer_iteration.h"
 #include "flow/discretisation.h"
 #include "flow/boundary.h"
 #include "flow/turbulence/turbulence.h"
@@ -34,8 +35,6 @@ namespace quelm {
 
 namespace {
 
-bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
-
 void loadRelaxation() {
   RelaxPres = Relax[4];
   RelaxVel = Relax[1];
@@ -50,69 +49,6 @@ int numberOfOuterIterations() {
   if (g >= 1 && g <= NoBlocks && Blocks[g].lowerLayerFlag == 1) return IterMaxBlock;
   if (FlagTSC > 0) return 1;
   return iterGlobalMax;
-}
-
-void setQuietFlag() {
-  if (FlagTSC != 0) return;
-  if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
-      (Iter <= 99 && multipleOf(Iter, 10)))
-    QuietFlag = 0;
-  else
-    QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
-}
-
-void copyRange(Vec1<double>& to, const Vec1<double>& from) {
-  if (!to.allocated() || !from.allocated()) return;
-  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
-}
-
-// Keeps the previous-time values and advances Time by one step.
-void advanceTime() {
-  if (SecondOrderTimeFlag > 0) {
-    copyRange(U_old2, U_old);
-    copyRange(V_old2, V_old);
-    copyRange(W_old2, W_old);
-  }
-  copyRange(U_old, U);
-  copyRange(V_old, V);
-  copyRange(W_old, W);
-  copyRange(Ck_old, Ck);
-  copyRange(Ceps_old, Ceps);
-  if (TransientComponentsFlag == 1 && Ccomp.allocated() && Ccomp_old.allocated())
-    for (int comp = 0; comp < NoComponents; ++comp)
-      for (int c = FirstCell; c <= LastCell; ++c) Ccomp_old[comp][c] = Ccomp[comp][c];
-  Time += TimeStep;
-}
-
-// Adds the top-cell pressure of every column to the surface sampling sums.
-void sampleTopPressures() {
-  ++PresSampleIter;
-  if (!GridZ.allocated() || !GridPresCount.allocated()) return;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const Block& k = Blocks[b];
-    if (k.skipFlag != 0) continue;
-    for (int i = k.iFirst; i <= k.iLast; ++i) {
-      for (int j = k.jFirst; j <= k.jLast; ++j) {
-        int t = static_cast<int>(GridZ[i][j][0]);
-        if (t <= 0 || t > NoCells) continue;
-        while (Ccellt[t] > 0) t = Ccellt[t];
-        GridPresCount[i][j] += 1;
-        GridPresSumIter[i][j] += PresSampleIter;
-        GridPresSumIter2[i][j] += PresSampleIter * PresSampleIter;
-        GridPresSum[i][j] += Pres[t];
-        GridPresSumIterPres[i][j] += PresSampleIter * Pres[t];
-      }
-    }
-  }
-}
-
-double largestOfResiduals() {
-  double largest = 0;
-  for (int e = 1; e <= 6; ++e) {
-    if (MaxResidual[e] < 1e-90) MaxResidual[e] = 0;
-    if (MaxResidual[e] > largest) largest = MaxResidual[e];
-  }
-  return largest;
 }
 
 void writeStatistics() {
@@ -213,15 +149,7 @@ void watersolve() {
     for (int f = 1; f <= InnerIterMax; ++f) {
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
       OmpTimes[1] = omp_get_wtime();
-      if (RemetricFlag == 1) {
-        Equation = 1;
-        RemetricFlag = 0;
-        metric();
-        setResidualNorms();
-        boundary();
-        computeFluxes(FirstSurface, LastSurface);
-        refreshMultigridCells();
-      }
+      refreshAfterGridMove();
       if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
       if (YieldMethod == 4 && f == 1) computeSandSlide();
 
@@ -255,11 +183,6 @@ void watersolve() {
   WaterFlowFlag = 0;
   loadRelaxation();
   FluxScheme = FluxSchemeInput;
-}
-
-void watersolve_fast() {
-  logTaskNotBuilt("watersolve_fast (water flow)");
-  WaterFlowFlag = 0;
 }
 
 }  // namespace quelm

@@ -76,4 +76,22 @@ void addWallShearMomentum(int cell, const Vec1<int>& faces, const Vec1<double>& 
 void addWallProductionK(int cell, const Vec1<double>& halfExtent);
 void fixWallEpsilon(int cell, const Vec1<double>& halfExtent);
 
+// --- Wall laws of the coupled system ---------------------------------------------
+
+// The wall laws of the coupled five-variable system on FirstCell..LastCell,
+// into the centre coefficients (CinvApVar, not yet inverted) and sources
+// (CsourceVar) of U, V, W, k and epsilon: every wall cell starts from zero,
+// then each wall face adds the rough-wall shear on the wall-parallel
+// velocity, the k production and dissipation, and a fixed epsilon (weight
+// 1e30). Raises Roughness (F 16) to at least 1e-4, a bed cell's Croughness
+// counts as at least 1e-6, and sets Kappa to 0.4. Adds nothing for
+// TurbulenceModel 4 to 7 or without the coupled arrays.
+void applyWallLawsCoupled();
+
+// u+ of the coupled wall laws at wall distance y (m) with y+ = yPlus, the
+// roughness ks and the sediment factor (1 + 2.5 c at the bed, else 1):
+// y+ itself in the viscous sublayer of F 70 = 3 (y+ below 11.63), else the
+// rough-wall law 2.5 ln(30 y / ks) times the factor, not below MinUplus.
+double coupledWallUplus(double yPlus, double y, double ks, double factor);
+
 }  // namespace quelm

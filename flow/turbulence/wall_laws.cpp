@@ -16,6 +16,7 @@
 
 #include "common/constants.h"
 #include "flow/turbulence/columns.h"
+#include "flow/turbulence/wall_sides.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -29,24 +30,15 @@ using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::isWallCell;
 using turbulence::isWallFace;
+using enum turbulence::Side;
+using turbulence::faceArray;
+using turbulence::halfExtent;
+using turbulence::Side;
 using turbulence::walkPiece;
 
 namespace {
 
 constexpr double FixedK = 1e20;
-
-enum Side { East, West, South, North, Top, Bottom };
-
-const Vec1<int>& faceArray(Side s) {
-  static const Vec1<int>* const faces[6] = {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb};
-  return *faces[s];
-}
-
-const Vec1<double>& halfExtent(Side s) {
-  if (s == East || s == West) return Cidist;
-  if (s == South || s == North) return Cjdist;
-  return Ckdist;
-}
 
 double capped(double y) { return std::min(y, 1000.0); }
 

@@ -1,0 +1,103 @@
+// The once-per-outer-iteration rules shared by the flow solvers.
+#include "flow/outer_iteration.h"
+
+#include <cmath>
+
+#include "common/constants.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "grid/grid.h"
+#include "solver/solver.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+void copyRange(Vec1<double>& to, const Vec1<double>& from) {
+  if (!to.allocated() || !from.allocated()) return;
+  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
+}
+
+}  // namespace
+
+bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
+
+void setQuietFlag() {
+  if (FlagTSC != 0) return;
+  if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
+      (Iter <= 99 && multipleOf(Iter, 10)))
+    QuietFlag = 0;
+  else
+    QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
+}
+
+void advanceTime() {
+  if (SecondOrderTimeFlag > 0) {
+    copyRange(U_old2, U_old);
+    copyRange(V_old2, V_old);
+    copyRange(W_old2, W_old);
+  }
+  copyRange(U_old, U);
+  copyRange(V_old, V);
+  copyRange(W_old, W);
+  copyRange(Ck_old, Ck);
+  copyRange(Ceps_old, Ceps);
+  if (TransientComponentsFlag == 1 && Ccomp.allocated() && Ccomp_old.allocated())
+    for (int comp = 0; comp < NoComponents; ++comp)
+      for (int c = FirstCell; c <= LastCell; ++c) Ccomp_old[comp][c] = Ccomp[comp][c];
+  Time += TimeStep;
+}
+
+void sampleTopPressures() {
+  ++PresSampleIter;
+  if (!GridZ.allocated() || !GridPresCount.allocated()) return;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.skipFlag != 0) continue;
+    for (int i = k.iFirst; i <= k.iLast; ++i) {
+      for (int j = k.jFirst; j <= k.jLast; ++j) {
+        int t = static_cast<int>(GridZ[i][j][0]);
+        if (t <= 0 || t > NoCells) continue;
+        while (Ccellt[t] > 0) t = Ccellt[t];
+        GridPresCount[i][j] += 1;
+        GridPresSumIter[i][j] += PresSampleIter;
+        GridPresSumIter2[i][j] += PresSampleIter * PresSampleIter;
+        GridPresSum[i][j] += Pres[t];
+        GridPresSumIterPres[i][j] += PresSampleIter * Pres[t];
+      }
+    }
+  }
+}
+
+double largestOfResiduals(int* equation) {
+  double largest = 0;
+  int at = 0;
+  for (int e = 1; e <= 6; ++e) {
+    if (MaxResidual[e] < 1e-90) MaxResidual[e] = 0;
+    if (MaxResidual[e] > largest) largest = MaxResidual[e], at = e;
+  }
+  if (equation) *equation = at;
+  return largest;
+}
+
+
+void refreshAfterGridMove() {
+  if (RemetricFlag != 1) return;
+  Equation = 1;
+  RemetricFlag = 0;
+  metric();
+  setResidualNorms();
+  boundary();
+  computeFluxes(FirstSurface, LastSurface);
+  refreshMultigridCells();
+}
+
+}  // namespace quelm

@@ -1,0 +1,221 @@
+// The fast flow solver: the outer and inner iterations of the flow solver
+// with U, V, W, k and epsilon assembled and solved as one coupled system
+// before the pressure correction, its own monitor lines in the process log
+// and its own stops (converged, diverged, continuity lost).
+//
+// In a chain of processes every process must make the same exchanges in the
+// same order (the continuity source exchanges interface fluxes in every
+// inner iteration), so the stop decisions are taken on values combined over
+// the chain: the largest residual of all processes and whether any process
+// lost continuity. All processes then stop, or go on, together.
+#include <mpi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/mpi_chain.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/outer_iteration.h"
+#include "flow/steps.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+#include "surface/surface.h"
+
+namespace quelm {
+
+namespace {
+
+int numberOfOuterIterations() {
+  if (NoFlowLevels > 0) return 300;
+  if (FlagTSC > 0) return 1;
+  return iterGlobalMax;
+}
+
+void startUp() {
+  metric();
+  if (RoughnessOption > 0 && NoBedCells == 0) updateGridIndexes();
+  setResidualNorms();
+  setComputationRange();
+  if (FlowFieldReady == 0) computeFluxes(FirstSurface, LastSurface);
+  FlowFieldReady = 1;
+  if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) updateGridIndexes();
+  if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
+}
+
+// The cell and surface range of an inner iteration: the whole grid, or
+// without the nested blocks up to the last block of the outer grid.
+void setInnerRange() {
+  if (NoFlowLevels != 0) return;
+  FirstCell = FirstSurface = 1;
+  LastCell = NoCells;
+  LastSurface = NoSurface;
+  if (NoNestBoundSurf < 1) return;
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (Blocks[b].nestLevel != 1 && Blocks[b].blockType == 0) {
+      LastCell = Blocks[b].lastCell;
+      LastSurface = Blocks[b].lastSurface;
+    }
+}
+
+void writeMonitorLines(const ContinuityDefect& d) {
+  logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
+           MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  const int m = d.cell;
+  logWrite("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.sum, d.largest, m, U[m], V[m], W[m]);
+  if (MonitorType == 1 && NoComponents > 1) {
+    double amount = 0;
+    for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
+    logWrite("Amount: %e\n", amount);
+  } else if (MonitorType == 2 && NoComponents > 0) {
+    double mass = 0, volume = 0;
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Ccellt[c] == 0) mass += Ccomp[0][c] * Cvol[c], volume += Cvol[c];
+    logWrite("Average surface conc.: %e\n", mass / volume);
+  } else if (MonitorType == 3) {
+    double u = 0, v = 0;
+    int n = 0;
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Ccellt[c] == 0) u += U[c], v += V[c], ++n;
+    u /= n;
+    v /= n;
+    logWrite("Average top velocity: %e\n", std::sqrt(v * v + u * u));
+  } else if (MonitorType == 4) {
+    logWrite("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurface, NoPoints);
+  }
+}
+
+// The values the stops are decided on, the same in every process of a chain.
+struct StopValues {
+  double largest;         // largest residual; +infinity for one that is not a number
+  bool continuityLost;
+};
+
+bool anyResidualNotANumber() {
+  for (int e = 1; e <= 6; ++e)
+    if (std::isnan(MaxResidual[e])) return true;
+  return false;
+}
+
+StopValues shareOverChain(StopValues own) {
+  if (NoProcesses <= 1 || mpiFinished()) return own;
+  double in[2] = {own.largest, own.continuityLost ? 1.0 : 0.0}, out[2] = {0, 0};
+  MPI_Allreduce(in, out, 2, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return {out[0], out[1] > 0.5};
+}
+
+enum class Stop { None, Converged, Diverged, Continuity };
+
+Stop decideStop(const StopValues& v) {
+  if (v.largest < 0.001 && !isTransient()) return Stop::Converged;
+  if (v.largest > DivergenceLimit) return Stop::Diverged;
+  if (v.continuityLost) return Stop::Continuity;
+  return Stop::None;
+}
+
+void endComputation(const char* line, const char* status, int error) {
+  logWrite("%s", line);
+  std::snprintf(StatusText, sizeof StatusText, "%s", status);
+  WaterFlowFlag = 0;
+  if (error) ErrorFlag = 1;
+}
+
+// Monitor and stops after inner iteration f. Returns true when the flow
+// computation ends; `largest` gets the chain-wide largest residual.
+bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
+  int equation = 0;
+  const double own = largestOfResiduals(&equation);
+  StopValues mine{anyResidualNotANumber() ? std::numeric_limits<double>::infinity() : own,
+                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && FreeSurfaceOption == 0 && IgnoreContinuityError == 0};
+  const StopValues all = shareOverChain(mine);
+  largest = all.largest;
+  if (f == InnerIterMax && QuietFlag == 0) writeMonitorLines(d);
+  std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, own, equation);
+  updateStatus();
+  switch (decideStop(all)) {
+    case Stop::Converged:
+      endComputation("Solution converged\n", "Solution converged  ", 0);
+      writeResults();
+      return true;
+    case Stop::Diverged:
+      endComputation("Solution diverged\n", "Solution diverged  ", 1);
+      return true;
+    case Stop::Continuity:
+      endComputation("Error in continuity\n", "Error in continuity  ", 1);
+      return true;
+    case Stop::None:
+      break;
+  }
+  if (multipleOf(Iter, SurfaceRefInterval) && SurfaceRefCell > 0 && largest < SurfaceRefResidual &&
+      FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1)
+    surface();
+  return false;
+}
+
+void afterInnerIterations(double largest) {
+  if (SurfacePresAveraging > 0) sampleTopPressures();
+  const int f36 = FreeSurfaceOption;
+  if (f36 >= 2 && f36 <= 10 && f36 != 6 && largest < 1e6 && SurfaceUpdateFlag == 1 &&
+      (FlagTSC == 0 || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
+    surface();
+}
+
+bool resultsDue() {
+  return (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
+         (DebugResultIter != 0 && Iter > DebugResultIter);
+}
+
+}  // namespace
+
+void watersolve_fast() {
+  const Row<double> cfEntry = Cf, cfOldEntry = Cf_old;
+  double largest = 10000;
+  startUp();
+  const int outerIterations = numberOfOuterIterations();
+  if (FlagTSC == 0 && isTransient()) Time = 0;
+  checkMultigridChoices();
+  refreshMultigridCells();
+
+  for (int it = 1; it <= outerIterations; ++it) {
+    if (FlagTSC == 0 && NoFlowLevels == 0) Iter = it;
+    if (NoFlowLevels == 0) setInnerRange();
+    setQuietFlag();
+    if (isTransient()) advanceTime();
+    if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
+
+    for (int f = 1; f <= InnerIterMax; ++f) {
+      std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
+      setInnerRange();
+      refreshAfterGridMove();
+      coupledStep();
+      Cf = cfEntry;
+      Cf_old = cfOldEntry;
+      if (pressureCorrectionStepFast(f, largest) == 1) return;
+      const ContinuityDefect defect = measureContinuityDefect();
+      if (NoComponents > 0) componentStep(f);
+      if (f == InnerIterMax && resultsDue()) {
+        std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from watersolve_fast");
+        writeResults();
+      }
+      Cf = cfEntry;
+      Cf_old = cfOldEntry;
+      if (monitorAndStop(f, defect, largest)) return;
+      if (isTransient() && largest < TransientConvergence) break;
+    }
+    afterInnerIterations(largest);
+  }
+  WaterFlowFlag = 0;
+}
+
+}  // namespace quelm
