@@ -353,7 +353,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   buildSedimentCoefficients();
   addTransientTerm();
   addBoundaryTerms();
-  computeBedConcentration();
+  computeEquilibriumBedConc();
   clipHighConcentrations();
   iterateSedimentWithBed();
   if (DebugLetter == 'P') OmpTimes[35] = omp_get_wtime();
@@ -388,23 +388,6 @@ void selectBlockGroup(int group) {
     selectWholeGrid();
   else
     selectBlocks(NoBlockGroupEntries, [group](int n) { return BlockGroup[n] == group; });
-}
-
-void computeBedConcentration() {
-  if (SedFormulaHookFlag != 0) {
-    logNotBuiltOnce("applyBedConcHook (bed-concentration hook of F 111)");
-    return;
-  }
-  switch (SedimentFormula) {
-    case 'R': concRijn(); break;
-    case 'E':
-    case 'A':
-    case 'Y':
-    case 'S':
-    case 'M':
-    case 'I': logNotBuiltOnce("computeBedConcFormula (bed-concentration formulas other than van Rijn)"); break;
-    default: break;
-  }
 }
 
 void morphology_tsc() {

@@ -101,9 +101,4 @@ bool armourStopsDescent(double tau, double diameter1, double fraction1, double d
 // 5..8 the diagonals (weight 1); present[k] says which exist.
 double neighbourhoodMean(const double* value, const bool* present);
 
-// --- Services of other parts of the sediment subsystem ----------------------
-
-// The equilibrium bed concentration Bconc by F 111 and F 10.
-void computeBedConcentration();
-
 }  // namespace quelm
