@@ -12,9 +12,12 @@ void computeYieldRatio2(int block) { logNotBuiltOnce("computeYieldRatio2 (yield 
 void computeYieldRatio3(int block) { logNotBuiltOnce("computeYieldRatio3 (yield block)"); }
 void updateBedLayers() { logNotBuiltOnce("updateBedLayers (multi-layer bed)"); }
 void updateBedTSCLinked(double) { logNotBuiltOnce("updateBedTSCLinked (bed update on linked columns)"); }
-void bedchange() { logNotBuiltOnce("bedchange (bed-change step)"); }
 void bedchangeOrdered() { logNotBuiltOnce("bedchangeOrdered (ordered bed change)"); }
 void bedchangePoints() { logNotBuiltOnce("bedchangePoints (point-based bed change)"); }
 void dampBlockVelocities() { logNotBuiltOnce("dampBlockVelocities (yield block)"); }
+void smoothBedLevels() { logNotBuiltOnce("smoothBedLevels (bed smoothing)"); }
+void applySeepageBedFailure() { logNotBuiltOnce("applySeepageBedFailure (seepage failure)"); }
+void adjustOutflowBedLevel() { logNotBuiltOnce("adjustOutflowBedLevel (outflow-edge lowering)"); }
+void slideSteepBedSlopes() { logNotBuiltOnce("slideSteepBedSlopes (sand slide)"); }
 
 }  // namespace quelm

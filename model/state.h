@@ -129,6 +129,12 @@ inline double SuspVolumeStart[51] = {0};
 inline double BedchangeSize[MaxSizes + 1] = {0};
 inline double ErosionDefect = 0;
 inline double BedchangeTotal = 0;
+// Mass counters of the bed-change steps over a run (kg): the bed change no
+// corner could take, unsigned and signed (erosion counts negative), and the
+// suspended sediment gained or lost by the grid regenerations.
+inline double BedMoveDefAbs = 0;
+inline double BedMoveDefMove = 0;
+inline double SuspVolumeDefect = 0;
 inline double ZRef = -1e20;
 // Wall-clock stamps of the timing table.
 inline double OmpTimes[80] = {0};
