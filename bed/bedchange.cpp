@@ -322,8 +322,12 @@ void describeRest(const Column& col) {
 }
 
 // Adds a move to point (a + di, b + dj), (a, b) the column of bottom cell
-// x in another block: that block's copy of a corner of the moved column.
-void moveNeighbourPoint(int x, int di, int dj, double m) { movePoint(Bkooi[Cbed[x]] + di, Bkooj[Cbed[x]] + dj, m); }
+// x in another block: that block's copy of a corner of the moved column. A
+// column without a bed cell (a block not numbered) has no such copy.
+void moveNeighbourPoint(int x, int di, int dj, double m) {
+  const int r = Cbed[x];
+  if (r > 0) movePoint(Bkooi[r] + di, Bkooj[r] + dj, m);
+}
 
 // The points that a neighbouring column in another block shares with this
 // column's corners receive the same moves.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <random>
 #include <string>
@@ -323,6 +324,29 @@ TEST_F(BedChange, GridRegeneratedEveryF99Steps) {
       EXPECT_EQ(SuspVolumeDefect, defect) << "step " << Iter;
     }
   }
+}
+
+// P 15 writes results before the grid update and after it, once Iter has
+// passed it; P 15 = 0 writes none.
+TEST_F(BedChange, ResultsAroundTheGridUpdate) {
+  build({box(2, 1)});
+  struct Case {
+    int debugResultIter, iter;
+    const char* writtenFrom;
+  } cases[] = {
+      {0, 1, "none"},
+      {5, 5, "none"},
+      {1, 2, "Written from bedchange, before grid update"},
+      {1, 1001, "Written from bedchange, after grid update"},
+  };
+  for (const Case& k : cases) {
+    std::snprintf(WrittenFromText, sizeof WrittenFromText, "none");
+    DebugResultIter = k.debugResultIter;
+    Iter = k.iter;
+    bedchange();
+    EXPECT_STREQ(WrittenFromText, k.writtenFrom) << k.debugResultIter << " " << k.iter;
+  }
+  DebugResultIter = 0;
 }
 
 // DebugLetter S describes a column whose change did not fit.
