@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bed/bed.h"
+#include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
@@ -78,28 +79,32 @@ std::string testName() {
 // Mass (kg) of a bed volume (m3).
 double bedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
 
-// Blocks of box columns of three 0.5 m cells, bed at 10 m, water at 11.5 m,
-// side by side in x and joined where they touch, numbered as bed cells, with
-// the non-erodible level 1 m below the bed. Steps run at Iter 2 with F 99 =
+// Blocks of box columns, bed at 10 m, water at 11.5 m, side by side in x,
+// built by the grid generator (two 0.75 m cells per column) and joined where
+// they touch, numbered as bed cells, with the non-erodible level 1 m below
+// the bed. Steps run at Iter 2 with F 99 =
 // 1000, so the grid is not regenerated unless a test asks for it.
 class BedChange : public ::testing::Test {
  protected:
   void build(std::vector<BoxBlock> blocks) {
     test::allocateSmallModel({.gridI = 14, .gridJ = 8, .gridK = 4});
-    for (BoxBlock& b : blocks) {
-      b.nK = 3, b.dz = 0.5, b.z0 = 10;
-      ASSERT_TRUE(test::buildBox(b));
-    }
-    joinTopCells();
-    metric();
-    setComputationRange();
-    NoCells3D = NoCells, NoSurface3D = NoSurface, NoBlocks3D = NoBlocks;
-    computeBedCellAreas();
     pointbed.reset();
     pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
-    updateGridIndexes();
-    GridAlgorithm = 2;  // layers between the bed and the water level
+    for (BoxBlock& b : blocks) {
+      b.nK = 3, b.dz = 0.5, b.z0 = 10;
+      test::placeBox(b);
+    }
+    // The generator builds the cells between the bed and the water level
+    // and joins the blocks where they touch.
+    GridAlgorithm = 2;
     for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1, Blocks[b].zLevelFlag = 1;
+    NoConnections = NoBlocks - 1;
+    NoCells = 0;
+    ASSERT_EQ(Unstructure(), 1);
+    metric();
+    setComputationRange();
+    computeBedCellAreas();
+    updateGridIndexes();
     for (int i = 0; i <= NoGridI + 1; ++i)
       for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
     for (int r = 0; r <= NoBedCells; ++r) Bedmove[r] = 0;
@@ -109,19 +114,6 @@ class BedChange : public ::testing::Test {
     before_ = bedLevels();
   }
   void TearDown() override { Iter = 0; }
-
-  // The generator's joining pass over the free sides of the top cells.
-  static void joinTopCells() {
-    NoConnSurfaces = 0;
-    FirstCell = 1, LastCell = NoCells;
-    for (int c = 1; c <= NoCells; ++c) {
-      if (Ccellt[c] != 0) continue;
-      if (Ccells[c] == 0) joinBlockCells(Cpoint1[c], Cpoint2[c], c, SideS);
-      if (Ccelle[c] == 0) joinBlockCells(Cpoint2[c], Cpoint3[c], c, SideE);
-      if (Ccelln[c] == 0) joinBlockCells(Cpoint3[c], Cpoint4[c], c, SideN);
-      if (Ccellw[c] == 0) joinBlockCells(Cpoint4[c], Cpoint1[c], c, SideW);
-    }
-  }
 
   static std::vector<double> bedLevels() {
     std::vector<double> z;
@@ -193,6 +185,7 @@ TEST_F(BedChange, SingleColumnCorners) {
     double depth1;         // water depth at corner 1 (-1: as built)
     double expected[4];
     double unplaced;  // m, with the sign of dz
+    int columnWalkUp = 1;  // 0: the reference cell is the bottom cell (1), else the top one (2)
   } cases[] = {
       {"deposition", 0.05, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0.05, 0.05, 0.05, 0.05}, 0},
       {"erosion", -0.05, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {-0.05, -0.05, -0.05, -0.05}, 0},
@@ -209,14 +202,16 @@ TEST_F(BedChange, SingleColumnCorners) {
       {"zero weight left out", -0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0, 0, 0}, -1, {0, -0.01, -0.01, -0.01}, 0},
       {"no corner with weight", 0.01, 0, 4, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, 0, 0, 0}, 0.01},
       // F 205 = 8, every side dry: the last test (south) wins, and the
-      // factors act although the reference cell (3) is odd.
-      {"factors on an odd cell", -0.01, 0, 8, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, -0.02, -0.02, 0}, 0},
+      // factors act whether the reference cell is even or odd.
+      {"factors on an even cell", -0.01, 0, 8, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, -0.02, -0.02, 0}, 0},
+      {"factors on an odd cell", -0.01, 0, 8, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, -0.02, -0.02, 0}, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(1, 1, 2, 1.5)});
     CornerLimitOption = k.cornerLimit;
     ErosionFactorOption = k.erosionFactor;
+    ColumnWalkUp = k.columnWalkUp;
     const int i = Blocks[1].iFirst, j = Blocks[1].jFirst;
     const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
     for (int n = 0; n < 4; ++n) {
@@ -233,6 +228,7 @@ TEST_F(BedChange, SingleColumnCorners) {
     EXPECT_NEAR(BedMoveDefAbs, bedMass(std::fabs(k.unplaced) * 3), 1e-5);
   }
   ErosionFactorOption = CornerLimitOption = 0;
+  ColumnWalkUp = 1;
 }
 
 // Columns without cells, with a change of 1e-12 m or less, or in a block
@@ -362,8 +358,8 @@ TEST_F(BedChange, DumpOfAColumnThatDidNotFit) {
   DebugLetter = 'N';
   const std::string text = log();
   for (const char* line :
-       {"Warning in bed change, i,j,ii,l,rest,dz,area = 2 2 ", "Iter: 2, Thickness top: ", "Volume available: 0.1, eroded: 0.1, supp_eroded: -0.3",
-        "Fluxes through cell (tenws): ", "Neighbour cell indexes (tenws): 0 0 0 0 0", "Distances: i: 0.500000 j: 0.500000 k: 0.250000",
+       {"Warning in bed change, i,j,ii,l,rest,dz,area = 2 2 5 100 0.2 -0.3 1\n", "Iter: 2, Thickness top: ", "Volume available: 0.1, eroded: 0.1, supp_eroded: -0.3",
+        "Fluxes through cell (tenws): ", "Neighbour cell indexes (tenws): 0 0 0 0 0", "Distances: i: 0.500000 j: 0.500000 k: 0.375000",
         "Barea: 1.000000, m_armap: 1.000000, Careaz: 1.000000", "Distances: av_minmove: 0.1, av_move: 0.1, vaval/area: 0.1",
         "Corner 1, move, factor, minmove = 0.1 1 0.1", "Corner 4, move, factor, minmove = 0.1 1 0.1", "Cell P: Size 1, Conc: 0, Fraction: "})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
