@@ -32,10 +32,37 @@ inline double ShearModulus2 = 0;
 //
 // Each moves the bed grid points by Bedmove, applies the bed corrections,
 // exchanges the interface bed levels and regenerates the grid every F 99
-// steps. F 255 = 0, 1 and 3 in that order.
+// steps. F 255 = 0, 1 and 3 in that order. The sediment loop copies the
+// current fields into the old-value arrays before it calls them.
+//
+// bedchange spreads each column's Bedmove over its four bed corners by the
+// areas of the columns around each corner, within the corner limits of
+// CornerLimitOption (F 163), passes what a corner cannot take to the
+// others, copies the moves to the points that other blocks share, and books
+// what no corner could take in BedMoveDefAbs and BedMoveDefMove.
 void bedchange();
 void bedchangeOrdered();
 void bedchangePoints();
+
+// Corrections of the bed grid points inside the bed-change steps; until they
+// are built each logs once that it is not built and moves nothing.
+void smoothBedLevels();         // F 144
+void applySeepageBedFailure();  // F 266
+void adjustOutflowBedLevel();   // F 222
+void slideSteepBedSlopes();     // F 56 / F 270, F 198
+
+// --- Angle functions ---------------------------------------------------------
+
+// The cosine of the angle between the plane vectors (a, b) and (c, e); 0
+// when either is the zero vector.
+double computeCosAngle2D(double a, double b, double c, double e);
+
+// The inclination from the horizontal (rad, 0..pi/2) of the bed plane of
+// unit normal (a, b, c) measured across the horizontal direction (e, f):
+// pass (V, -U) for the slope along a flow (U, V), (U, V) for the slope
+// across it. 0 when the normal and the direction are parallel or either is
+// zero.
+double computeAngleToPlane(double a, double b, double c, double e, double f);
 
 // --- Bed-level change of a sediment step with two bed layers ----------------
 //

@@ -10,9 +10,12 @@ void computeYieldRatio(int block) { logNotBuiltOnce("computeYieldRatio (yield bl
 void computeYieldRatio1(int block) { logNotBuiltOnce("computeYieldRatio1 (yield block)"); }
 void computeYieldRatio2(int block) { logNotBuiltOnce("computeYieldRatio2 (yield block)"); }
 void computeYieldRatio3(int block) { logNotBuiltOnce("computeYieldRatio3 (yield block)"); }
-void bedchange() { logNotBuiltOnce("bedchange (bed-change step)"); }
 void bedchangeOrdered() { logNotBuiltOnce("bedchangeOrdered (ordered bed change)"); }
 void bedchangePoints() { logNotBuiltOnce("bedchangePoints (point-based bed change)"); }
 void dampBlockVelocities() { logNotBuiltOnce("dampBlockVelocities (yield block)"); }
+void smoothBedLevels() { logNotBuiltOnce("smoothBedLevels (bed smoothing)"); }
+void applySeepageBedFailure() { logNotBuiltOnce("applySeepageBedFailure (seepage failure)"); }
+void adjustOutflowBedLevel() { logNotBuiltOnce("adjustOutflowBedLevel (outflow-edge lowering)"); }
+void slideSteepBedSlopes() { logNotBuiltOnce("slideSteepBedSlopes (sand slide)"); }
 
 }  // namespace quelm

@@ -204,4 +204,26 @@ void writeBugtrapTriangle(int cell, int innerIter);
 // process with an error code.
 [[noreturn]] void reportBadCap(int cell);
 
+// --- Grid regeneration after a change of the water or bed levels -----------
+
+// Who moved the levels: the free-surface update or a bed-change step.
+enum class RegridOrigin { Surface, BedChange };
+enum class RegridMoment { Before, After };
+
+// Writes the results with "Written from surface, before grid update" (or
+// after, or from bedchange) as origin text when DebugResultIter (P 15) is
+// not 0 and Iter has passed it.
+void writeRegridResults(RegridOrigin origin, RegridMoment moment);
+
+// Rebuilds the grid from the moved structured levels (Unstructure), with the
+// flow levels of F 152 after a bed change, its geometry, the computation
+// range, the columns and the carried-over cell values (updateGridIndexes),
+// the fluxes of the new grid without a pressure-weighted term, and the
+// multigrid cells of F 168; then the results of P 15 "after grid update". A
+// generator that reports a failure ends the run (exit -3 when its arrays
+// could not be allocated, else -1) instead of going on with a partial grid.
+// The caller keeps the old values it needs first. Every process of a chain
+// calls it at the same point.
+void regenerateGridAfter(RegridOrigin origin);
+
 }  // namespace quelm

@@ -80,6 +80,15 @@ void metric();
 // on. Run by metric as its last step.
 void buildInterfaceLists();
 
+// Overwrites level `level` of the outer grid lines of block 1 (GridZ
+// [iFirst - 1] and [iLast], j = jFirst - 1..jLast) with the neighbours'
+// levels of the same lines: the first inner line goes upstream with
+// `upstreamTag`, the last inner line downstream with `downstreamTag`. A line
+// of more than 1000 points, or a neighbour sending another count, ends the
+// run with -1 after "Error in <what>: ...". A single process sends nothing.
+// Every process of the chain calls it at the same point.
+void exchangeInterfaceLevels(int level, int upstreamTag, int downstreamTag, const char* what);
+
 // --- Computation range and column areas -------------------------------------
 
 // Sets FirstCell..LastCell and FirstSurface..LastSurface: the whole grid, or

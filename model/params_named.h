@@ -234,4 +234,13 @@ enum SurfaceStorageSourceCode : int {
   kStorageVariant4 = 4,
 };
 
+// F 163: how far the bed corners of a column may move in a bed-change step.
+// Any value other than 1 and 2 limits erosion only, by the height above the
+// non-erodible level.
+inline int& CornerLimitOption = F163Int1;
+enum CornerLimitCode : int {
+  kCornerLimitDepositionToo = 1,  // a rise is limited by the water depth at the corner
+  kCornerLimitNone = 2,           // no limit either way
+};
+
 }  // namespace quelm

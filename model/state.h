@@ -131,10 +131,11 @@ inline double ErosionDefect = 0;
 inline double BedchangeTotal = 0;
 // Further sediment continuity totals of a sediment run (kg), zeroed at its
 // start: what entered through the inflow boundaries and left through the
-// outflow groups (in total and per size 1..50), the bed-movement defects of
-// the bed-change steps and the change of suspended mass caused by grid
-// updates. The outflow-edge bed lowering adds to BedOutflowDefect, which
-// nothing zeroes.
+// outflow groups (in total and per size 1..50); the bed change no corner of
+// the bed-change steps could take, unsigned and signed (erosion counts
+// negative); the suspended sediment gained or lost by the grid
+// regenerations. The outflow-edge bed lowering adds to BedOutflowDefect,
+// which nothing zeroes.
 inline double SedInflowTotal = 0, SedOutflowTotal = 0;
 inline double SedInflowSize[MaxSizes + 1] = {0}, SedOutflowSize[MaxSizes + 1] = {0};
 inline double BedMoveDefAbs = 0, BedMoveDefMove = 0;

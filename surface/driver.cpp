@@ -199,25 +199,7 @@ void shiftSurfaceRigidly(SurfaceDriver driver) {
 
 void regenerateGridAfterSurface() {
   keepOldValues();
-  // The line with both counts is written once the generator is done, so
-  // that the generator's own lines do not cut it in two.
-  const int cellsBefore = NoCells;
-  const int generated = Unstructure();
-  if (generated < 0) {
-    // The generator has said why; a partial grid must not go on into the
-    // geometry and the flow.
-    stopRun(generated == -1 ? -3 : -1,
-            "Error: the grid could not be regenerated after the surface update (generator result %d)\n", generated);
-  }
-  logWrite("Regenerating mesh from surface computation, cells: %d %d\n", cellsBefore, NoCells);
-  metric();
-  // The cell and surface counts follow the new levels.
-  setComputationRange();
-  updateGridIndexes();
-  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0;
-  computeFluxes(FirstSurface, LastSurface);
-  refreshMultigridCells();
-  writeResultsFromSurface("Written from surface, after grid update");
+  regenerateGridAfter(RegridOrigin::Surface);
 }
 
 }  // namespace quelm

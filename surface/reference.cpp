@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
+#include "grid/grid.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kReferenceTag = 0;
 constexpr int kUpstreamLevelTag = 70;    // levels sent to the previous process
 constexpr int kDownstreamLevelTag = 71;  // levels sent to the next process
-constexpr int kMaxLineLevels = 1000;     // levels of one interface line per message
 constexpr int kMaxChainProcesses = 99;
 
 // Outcome of the reference search of one process.
@@ -322,37 +322,7 @@ bool findSurfaceReference(SurfaceDriver driver) {
 }
 
 void exchangeSurfaceLevelsMPI() {
-  if (NoProcesses <= 1) return;
-  const Block& b1 = Blocks[1];
-  const int j0 = b1.jFirst - 1;
-  const int n = b1.jLast - b1.jFirst + 2;
-  if (n > kMaxLineLevels || n < 1)
-    stopRun(-1, "Error in surface computation: block 1 has %d grid points on a line, at most %d can be exchanged\n",
-            n, kMaxLineLevels);
-  std::vector<double> send(n), received(kMaxLineLevels);
-  const auto lineOut = [&](int i) {
-    for (int k = 0; k < n; ++k) send[k] = GridZ[i][j0 + k][NoGridK];
-  };
-  const auto lineIn = [&](int i, int got, int from) {
-    if (from == MPI_PROC_NULL || mpiFinished()) return;
-    if (got < 0)
-      stopRun(-1, "Error in surface computation: process %d sent more than %d levels of an interface line\n",
-              from + 1, kMaxLineLevels);
-    if (got != n)
-      stopRun(-1, "Error in surface computation: process %d sent %d levels of an interface line, %d expected\n",
-              from + 1, got, n);
-    for (int k = 0; k < n; ++k) GridZ[i][j0 + k][NoGridK] = received[k];
-  };
-  // First inner line to the previous process, last line from the next one.
-  lineOut(b1.iFirst);
-  int got = chainExchange(send.data(), n, upstreamRank(), received.data(), kMaxLineLevels, downstreamRank(),
-                          kUpstreamLevelTag, MPI_DOUBLE);
-  lineIn(b1.iLast, got, downstreamRank());
-  // Last inner line to the next process, first line from the previous one.
-  lineOut(b1.iLast - 1);
-  got = chainExchange(send.data(), n, downstreamRank(), received.data(), kMaxLineLevels, upstreamRank(),
-                      kDownstreamLevelTag, MPI_DOUBLE);
-  lineIn(b1.iFirst - 1, got, upstreamRank());
+  exchangeInterfaceLevels(NoGridK, kUpstreamLevelTag, kDownstreamLevelTag, "surface computation");
 }
 
 }  // namespace quelm

@@ -1,0 +1,458 @@
+// The default bed-change step (F 255 = 0): each column's Bedmove is spread
+// over the four bed grid points at its corners, weighted by the areas of the
+// columns that share each point, so a point moves by the area-weighted mean
+// of the changes around it. A corner moves no further than its limit (the
+// non-erodible level below, optionally the water surface above); what it
+// cannot take goes back to the column and on to the other corners. The moves
+// are copied to the points that other blocks share, the bed corrections
+// follow, and every F 99 steps the interface bed levels are exchanged and
+// the grid is regenerated.
+#include <omp.h>
+
+#include <cmath>
+#include <cstddef>
+
+#include "bed/bed.h"
+#include "common/log.h"
+#include "flow/flow.h"
+#include "grid/column_walk.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+// A column whose change is this small (m) or smaller is not moved.
+constexpr double NoChange = 1e-12;
+// The limit (m) of a corner that nothing limits.
+constexpr double NoLimit = 1000;
+// A rest (m) above this is described in the log with the debug letter S.
+constexpr double ReportedRest = 1e-6;
+// Tags of the interface bed levels sent to the previous and the next process.
+constexpr int UpstreamBedTag = 60;
+constexpr int DownstreamBedTag = 61;
+
+// The column being moved. Corner k of column (i, j) is grid point
+// (cornerI[k] + i, cornerJ[k] + j): 1 north-east, 2 south-east, 3 south-west,
+// 4 north-west; arrays are indexed by the corner number.
+constexpr int CornerI[5] = {0, 0, 0, -1, -1};
+constexpr int CornerJ[5] = {0, 0, -1, -1, 0};
+
+struct Column {
+  int i = 0, j = 0;
+  int bed = 0;  // bed cell
+  int c = 0;    // reference cell
+  double dz = 0, area = 0;
+  bool erosion = false;
+  // Bottom cells of the neighbouring columns, 0 for none.
+  int cE = 0, cS = 0, cW = 0, cN = 0, cSE = 0, cSW = 0, cNW = 0, cNE = 0;
+  double weight[5] = {}, factor[5] = {1, 1, 1, 1, 1}, limit[5] = {}, move[5] = {};
+  double rest = 0;
+  int passes = 0;
+};
+
+int pointI(const Column& col, int k) { return col.i + CornerI[k]; }
+int pointJ(const Column& col, int k) { return col.j + CornerJ[k]; }
+double& bedLevel(int i, int j) { return GridZ[i][j][1]; }
+
+// Adds a move to the bed level of a grid point and to its accumulated
+// movement.
+void movePoint(int i, int j, double m) {
+  GridZ[i][j][1] += m;
+  Grid2D[grid2d::bedMovement][i][j] += m;
+}
+
+// A neighbour link of cell x, 0 for no cell.
+int link(const Vec1<int>& side, int x) { return x > 0 ? side[x] : 0; }
+
+// Follows a vertical link to the end of the column; a broken link cannot
+// loop.
+int walk(const Vec1<int>& side, int c) {
+  for (int steps = 0; c > 0 && side[c] > 0 && steps < NoCells; ++steps) c = side[c];
+  return c;
+}
+
+double bedCellArea(int x) { return x > 0 ? Barea[Cbed[x]] : 0; }
+
+bool insideBlock(const Block& b, int i, int j) {
+  return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast;
+}
+
+// Area of the column (ii, jj) beside the moved one: m_armap inside the
+// block, else the bed cell of the linked neighbour x in another block.
+double neighbourArea(const Block& b, int ii, int jj, int x) {
+  return insideBlock(b, ii, jj) ? m_armap[ii][jj] : bedCellArea(x);
+}
+
+bool wetColumn(int i, int j) { return columnFirstCell(i, j) > 0; }
+
+void findNeighbours(Column& col) {
+  const int c = col.c;
+  col.cE = Ccelle[c];
+  col.cS = Ccells[c];
+  col.cW = Ccellw[c];
+  col.cN = Ccelln[c];
+  const auto either = [](int a, int b) { return a > 0 ? a : b; };
+  col.cSE = either(link(Ccelle, col.cS), link(Ccells, col.cE));
+  col.cSW = either(link(Ccellw, col.cS), link(Ccells, col.cW));
+  col.cNW = either(link(Ccellw, col.cN), link(Ccelln, col.cW));
+  col.cNE = either(link(Ccelle, col.cN), link(Ccelln, col.cE));
+  for (int* x : {&col.cE, &col.cS, &col.cW, &col.cN, &col.cSE, &col.cSW, &col.cNW, &col.cNE}) *x = walk(Ccellb, *x);
+}
+
+// Each corner weighs the areas of the (up to) four columns that share it.
+void setWeights(const Block& b, Column& col) {
+  const int i = col.i, j = col.j;
+  double* w = col.weight;
+  for (int k = 1; k <= 4; ++k) w[k] = col.area;
+  const double west = neighbourArea(b, i - 1, j, col.cW), east = neighbourArea(b, i + 1, j, col.cE);
+  const double south = neighbourArea(b, i, j - 1, col.cS), north = neighbourArea(b, i, j + 1, col.cN);
+  w[3] += west, w[4] += west;
+  w[1] += east, w[2] += east;
+  w[2] += south, w[3] += south;
+  w[1] += north, w[4] += north;
+  w[3] += neighbourArea(b, i - 1, j - 1, col.cSW);
+  w[1] += neighbourArea(b, i + 1, j + 1, col.cNE);
+  w[2] += neighbourArea(b, i + 1, j - 1, col.cSE);
+  w[4] += neighbourArea(b, i - 1, j + 1, col.cNW);
+}
+
+// Scales the shaped weights back to their sum before the shaping. Weights
+// that all came out 0 stay 0: no corner can then take a share.
+void scaleWeightsTo(Column& col, double sum) {
+  const double now = col.weight[1] + col.weight[2] + col.weight[3] + col.weight[4];
+  if (now <= 0) return;
+  for (int k = 1; k <= 4; ++k) col.weight[k] *= sum / now;
+}
+
+// Cosine between a direction and the way from the reference cell's centre
+// to each corner.
+void cornerCosines(const Column& col, double dx, double dy, double cosine[5]) {
+  const int c = col.c;
+  const int points[5] = {0, Cpoint3[c], Cpoint2[c], Cpoint1[c], Cpoint4[c]};
+  for (int k = 1; k <= 4; ++k)
+    cosine[k] = computeCosAngle2D(dx, dy, Px[points[k]] - Cxcenter[c], Py[points[k]] - Cycenter[c]);
+}
+
+// ErosionFactorOption (F 205) 1 to 7: where within the column the change
+// goes. A larger weight takes a smaller move.
+void shapeWeights(Column& col, double erosionFactor) {
+  const int option = ErosionFactorOption;
+  double* w = col.weight;
+  const double sum = w[1] + w[2] + w[3] + w[4];
+  if (option >= 1 && option <= 4) {
+    // Erosion takes most from the highest corner, deposition puts most on
+    // the lowest.
+    double z[5], zmax = -1e300, zmin = 1e300;
+    for (int k = 1; k <= 4; ++k) {
+      z[k] = bedLevel(pointI(col, k), pointJ(col, k));
+      zmax = std::fmax(zmax, z[k]);
+      zmin = std::fmin(zmin, z[k]);
+    }
+    const double g = 1 / (zmax - zmin + 1e-20);
+    for (int k = 1; k <= 4; ++k)
+      w[k] *= (col.erosion ? (zmax - z[k]) : (z[k] - zmin)) * g + erosionFactor;
+    scaleWeightsTo(col, sum);
+  } else if (option == 5 || (option == 6 && col.erosion)) {
+    // Corners downstream of the cell centre move less.
+    double cosine[5];
+    cornerCosines(col, U[col.c], V[col.c], cosine);
+    for (int k = 1; k <= 4; ++k)
+      if (cosine[k] > 0) w[k] *= cosine[k] + 1;
+    scaleWeightsTo(col, sum);
+  } else if (option == 7 && col.erosion) {
+    // The corners on a side towards a wet column hand half their weight to
+    // the corners across the column.
+    const auto hand = [w](int a, int b, int toA, int toB) {
+      w[a] *= 0.5, w[b] *= 0.5;
+      w[toA] += w[a], w[toB] += w[b];
+    };
+    const int i = col.i, j = col.j;
+    if (wetColumn(i + 1, j)) hand(1, 2, 4, 3);
+    if (wetColumn(i - 1, j)) hand(4, 3, 1, 2);
+    if (wetColumn(i, j + 1)) hand(1, 4, 2, 3);
+    if (wetColumn(i, j - 1)) hand(2, 3, 1, 4);
+  }
+}
+
+bool anySideDry(const Column& col) {
+  const int i = col.i, j = col.j;
+  return !wetColumn(i, j + 1) || !wetColumn(i, j - 1) || !wetColumn(i + 1, j) || !wetColumn(i - 1, j);
+}
+
+// ErosionFactorOption 8 to 10: factors on the share of each corner, scaled
+// so that the four shares still add up to the column's change.
+void setFactors(Column& col) {
+  const int option = ErosionFactorOption;
+  double* f = col.factor;
+  if (option == 8 && col.erosion) {
+    // Erosion goes to the corners beside a dry column.
+    const auto dryTowards = [f](int a, int b, int oppositeA, int oppositeB) {
+      f[a] = f[b] = 2;
+      f[oppositeA] = f[oppositeB] = 0;
+    };
+    const int i = col.i, j = col.j;
+    if (!wetColumn(i + 1, j)) dryTowards(1, 2, 3, 4);
+    if (!wetColumn(i - 1, j)) dryTowards(3, 4, 1, 2);
+    if (!wetColumn(i, j + 1)) dryTowards(1, 4, 2, 3);
+    if (!wetColumn(i, j - 1)) dryTowards(2, 3, 1, 4);
+  } else if (option == 9 || (option == 10 && anySideDry(col))) {
+    // Along the fall of the bed face: deposition by its slope, erosion
+    // against it.
+    const int face = Csurfb[col.c];
+    const double nx = FvecX[face], ny = FvecY[face];
+    const double s = col.erosion ? -1.0 : std::fmin(nx / SlopeCotNeg, 1.0);
+    double cosine[5];
+    cornerCosines(col, nx, ny, cosine);
+    for (int k = 1; k <= 4; ++k) f[k] = s * cosine[k] + 1;
+  } else {
+    return;
+  }
+  const double scale = 4 / (f[1] + f[2] + f[3] + f[4] + 1e-20);
+  for (int k = 1; k <= 4; ++k) f[k] *= scale;
+}
+
+// How far each corner may move (m, as a magnitude).
+void setLimits(Column& col) {
+  for (int k = 1; k <= 4; ++k) {
+    const int i = pointI(col, k), j = pointJ(col, k);
+    double limit = NoLimit;
+    if (CornerLimitOption == kCornerLimitNone) {
+      limit = NoLimit;
+    } else if (!col.erosion) {
+      if (CornerLimitOption == kCornerLimitDepositionToo) limit = std::fmax(GridZ[i][j][NoGridK] - bedLevel(i, j), 0.0);
+    } else {
+      limit = std::fmax(bedLevel(i, j) - Grid2D[grid2d::nonErodibleLevel][i][j], 0.0);
+    }
+    col.limit[k] = limit;
+  }
+}
+
+// The share of the column's change that each corner takes in a pass: its
+// factor. A corner of zero weight cannot take a share (its move would be
+// infinite): it is left out and the others take its part. False when no
+// corner can take anything.
+bool cornerShares(const Column& col, double share[5]) {
+  double sum = 0;
+  bool leftOut = false;
+  for (int k = 1; k <= 4; ++k) {
+    share[k] = col.weight[k] > 0 ? col.factor[k] : 0;
+    leftOut = leftOut || col.weight[k] <= 0;
+    sum += share[k];
+  }
+  if (sum <= 0) return false;
+  if (leftOut)
+    for (int k = 1; k <= 4; ++k) share[k] *= 4 / sum;
+  return true;
+}
+
+// Spreads |dz| over the corners in passes; a corner beyond its limit gives
+// the excess back to the column (a corner moves a quarter of its weight's
+// area), and the next pass spreads it over the corners with room. The
+// corners give back in an order that alternates with the cell number.
+void distribute(Column& col) {
+  static constexpr int EvenOrder[4] = {1, 2, 3, 4};
+  static constexpr int OddOrder[4] = {2, 1, 4, 3};
+  const bool even = col.c % 2 == 0;
+  const int* order = even ? EvenOrder : OddOrder;
+  const double enough = even ? 1e-9 : 1e-10;
+  double share[5];
+  const bool placeable = cornerShares(col, share);
+  col.rest = std::fabs(col.dz);
+  for (int pass = 1; placeable && pass <= BedCornerIterMax; ++pass) {
+    for (int k = 1; k <= 4; ++k)
+      if (share[k] != 0) col.move[k] += col.rest * col.area * share[k] / col.weight[k];
+    col.rest = 0;
+    for (int n = 0; n < 4; ++n) {
+      const int k = order[n];
+      if (col.move[k] > col.limit[k]) {
+        col.rest += (col.move[k] - col.limit[k]) * col.weight[k] * 0.25 / col.area;
+        col.move[k] = col.limit[k];
+      }
+    }
+    col.passes = pass;
+    if (col.rest < enough) break;
+  }
+}
+
+double sedimentMass(double volume) { return volume * SolidFraction * 1000 * SedDensity; }
+
+void bookRest(const Column& col) {
+  const double unplaced = sedimentMass(col.rest * col.area);
+  BedMoveDefMove += col.dz / std::fabs(col.dz + 1e-20) * unplaced;
+  BedMoveDefAbs += unplaced;
+}
+
+// The ten kinds of lines describing a column whose change did not fit.
+void describeRest(const Column& col) {
+  const int c = col.c, r = col.bed;
+  const auto layer = [r](int l, int slot) { return BSedDistrib.allocated() ? BSedDistrib[l][slot][r] : 0.0; };
+  const auto flux = [](int face) { return face > 0 ? Fflux[face] : 0.0; };
+  double available = 0, eroded = 0, limits = 0, moves = 0;
+  for (int k = 1; k <= 4; ++k) {
+    available += col.limit[k] * col.weight[k] * 0.25;
+    eroded += col.move[k] * col.weight[k] * 0.25;
+    limits += col.limit[k];
+    moves += col.move[k];
+  }
+  logWrite("Warning in bed change, i,j,ii,l,rest,dz,area = %d %d %d %d %lg %lg %lg\n", col.i, col.j,
+           c % 2 == 0 ? 5 : 3, col.passes, col.rest, col.dz, col.area);
+  logWrite("Iter: %d, Thickness top: %lg bottom: %lg\n", Iter, layer(1, 0), layer(0, 0));
+  logWrite("Volume available: %lg, eroded: %lg, supp_eroded: %lg, avl_box_2: %lg, avl_box_1: %lg\n", available, eroded,
+           col.dz * col.area, col.area * 0.25 * limits, layer(1, 0) * col.area);
+  logWrite("Fluxes through cell (tenws): %e %e %e %e %e\n", flux(Csurft[c]), flux(Csurfe[c]), flux(Csurfn[c]),
+           flux(Csurfw[c]), flux(Csurfs[c]));
+  logWrite("Neighbour cell indexes (tenws): %d %d %d %d %d\n", Ccellt[c], Ccelle[c], Ccelln[c], Ccellw[c], Ccells[c]);
+  logWrite("Distances: i: %lf j: %lf k: %lf\n", Cidist[c], Cjdist[c], Ckdist[c]);
+  logWrite("Barea: %lf, m_armap: %lf, Careaz: %lf\n", Barea[r], m_armap[col.i][col.j], Careaz[c]);
+  logWrite(
+      "Distances: av_minmove: %lg, av_move: %lg, vaval/area: %lg, BSedDistrib[TOP]: %lg, BSedDistrib[BED]: %lg, dz: "
+      "%lg\n",
+      0.25 * limits, 0.25 * moves, available / col.area, layer(1, 0), layer(0, 0), col.dz);
+  for (int k = 1; k <= 4; ++k)
+    logWrite("Corner %d, move, factor, minmove = %lg %lg %lg\n", k, col.move[k], col.weight[k], col.limit[k]);
+  for (int q = 1; q <= NoSizes; ++q)
+    logWrite("Cell P: Size %d, Conc: %lg, Fraction: %lg\n", q, conc.rows() > static_cast<std::size_t>(q) ? conc[q][c] : 0.0,
+             layer(1, q));
+}
+
+// Adds a move to point (a + di, b + dj), (a, b) the column of bottom cell
+// x in another block: that block's copy of a corner of the moved column. A
+// column without a bed cell (a block not numbered) has no such copy.
+void moveNeighbourPoint(int x, int di, int dj, double m) {
+  const int r = Cbed[x];
+  if (r > 0) movePoint(Bkooi[r] + di, Bkooj[r] + dj, m);
+}
+
+// The points that a neighbouring column in another block shares with this
+// column's corners receive the same moves.
+void copyToOtherBlocks(const Block& b, const Column& col) {
+  const double* m = col.move;
+  const int i = col.i, j = col.j;
+  const bool iFirst = i == b.iFirst, iLast = i == b.iLast, jFirst = j == b.jFirst, jLast = j == b.jLast;
+  if (iLast && col.cE > 0) moveNeighbourPoint(col.cE, -1, 0, m[1]), moveNeighbourPoint(col.cE, -1, -1, m[2]);
+  if (jFirst && col.cS > 0) moveNeighbourPoint(col.cS, -1, 0, m[3]), moveNeighbourPoint(col.cS, 0, 0, m[2]);
+  if (iFirst && col.cW > 0) moveNeighbourPoint(col.cW, 0, 0, m[4]), moveNeighbourPoint(col.cW, 0, -1, m[3]);
+  if (jLast && col.cN > 0) moveNeighbourPoint(col.cN, 0, -1, m[1]), moveNeighbourPoint(col.cN, -1, -1, m[4]);
+  // A diagonal column in another block shares one point.
+  if (jFirst && !iFirst && col.cS == 0 && col.cSW > 0) moveNeighbourPoint(col.cSW, 0, 0, m[3]);
+  if (jFirst && !iLast && col.cS == 0 && col.cSE > 0) moveNeighbourPoint(col.cSE, -1, 0, m[2]);
+  if (jLast && !iFirst && col.cN == 0 && col.cNW > 0) moveNeighbourPoint(col.cNW, 0, -1, m[4]);
+  if (jLast && !iLast && col.cN == 0 && col.cNE > 0) moveNeighbourPoint(col.cNE, -1, -1, m[1]);
+  if (iFirst && !jFirst && col.cW == 0 && col.cSW > 0) moveNeighbourPoint(col.cSW, 0, 0, m[3]);
+  if (iFirst && !jLast && col.cW == 0 && col.cNW > 0) moveNeighbourPoint(col.cNW, 0, -1, m[4]);
+  if (iLast && !jFirst && col.cE == 0 && col.cSE > 0) moveNeighbourPoint(col.cSE, -1, 0, m[2]);
+  if (iLast && !jLast && col.cE == 0 && col.cNE > 0) moveNeighbourPoint(col.cNE, -1, -1, m[1]);
+}
+
+void moveColumn(const Block& b, Column& col, double erosionFactor) {
+  findNeighbours(col);
+  setWeights(b, col);
+  shapeWeights(col, erosionFactor);
+  setFactors(col);
+  setLimits(col);
+  distribute(col);
+  bookRest(col);
+  if (std::fabs(col.rest) > ReportedRest && DebugLetter == 'S') describeRest(col);
+  if (col.erosion)
+    for (int k = 1; k <= 4; ++k) col.move[k] = -col.move[k];
+  for (int k = 1; k <= 4; ++k) movePoint(pointI(col, k), pointJ(col, k), col.move[k]);
+  copyToOtherBlocks(b, col);
+}
+
+bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
+
+// ErosionFactorOption 1, 2 and 3 add 1.0, 0.5 and 0.1 to the shaped
+// weights; every other value nothing.
+double erosionFactorOf(int option) {
+  switch (option) {
+    case 1: return 1.0;
+    case 2: return 0.5;
+    case 3: return 0.1;
+    default: return 0;
+  }
+}
+
+void moveColumns() {
+  const double erosionFactor = erosionFactorOf(ErosionFactorOption);
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (!movesBed(b)) continue;
+    for (int i = b.iFirst; i <= b.iLast; ++i)
+      for (int j = b.jFirst; j <= b.jLast; ++j) {
+        const int first = columnFirstCell(i, j);
+        if (first <= 0) continue;
+        Column col;
+        col.i = i, col.j = j;
+        col.bed = Cbed[first];
+        if (col.bed <= 0 || Bcellt[col.bed] <= 0) continue;
+        col.dz = Bedmove[col.bed];
+        if (std::fabs(col.dz) <= NoChange) continue;
+        col.erosion = col.dz < 0;
+        col.area = m_armap[i][j];
+        col.c = ColumnWalkUp == 1 ? walk(Ccellt, first) : first;
+        moveColumn(b, col, erosionFactor);
+      }
+  }
+}
+
+// A point of a block of nesting level 0 or 1 that names a partner point in
+// a nested block takes that point's bed level and movement.
+void copyNestedBedLevels() {
+  if (!GridNest.allocated() || NoNestBoundSurf <= 1) return;
+  for (int bn = NoBlocks; bn >= 1; --bn) {
+    const Block& b = Blocks[bn];
+    if (b.nestLevel > 1) continue;
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+        const int pi = GridNest[i][j][0], pj = GridNest[i][j][1];
+        if (pi <= 0) continue;
+        GridZ[i][j][1] = GridZ[pi][pj][1];
+        Grid2D[grid2d::bedMovement][i][j] = Grid2D[grid2d::bedMovement][pi][pj];
+      }
+  }
+}
+
+// Suspended sediment of the computed cells (m3).
+double suspendedVolume() {
+  if (conc.rows() <= static_cast<std::size_t>(NoSizes)) return 0;
+  double sum = 0;
+  for (int q = 1; q <= NoSizes; ++q)
+    for (int c = FirstCell; c <= LastCell; ++c) sum += Cvol[c] * conc[q][c];
+  return sum;
+}
+
+bool gridUpdateStep() { return std::fabs(std::fmod(static_cast<double>(Iter - 1), GridUpdateInterval)) < 0.001; }
+
+void stamp(int slot) { OmpTimes[slot] = omp_get_wtime(); }
+
+}  // namespace
+
+void bedchange() {
+  if (DebugLetter == 'P') stamp(37);
+  Barea[0] = 0;
+  if (BedSmoothOption == 5) smoothBedLevels();
+  moveColumns();
+  if (DebugLetter == 'P') stamp(38);
+  if (BedSmoothOption == 1 || BedSmoothOption == 3 || BedSmoothOption == 6) smoothBedLevels();
+  if (SeepageFailureFlag > 0) applySeepageBedFailure();
+  copyNestedBedLevels();
+  if (EdgeBedOption != 0) adjustOutflowBedLevel();
+  if (SandSlideOption > 0 || SandSlideFlag > 0) slideSteepBedSlopes();
+  writeRegridResults(RegridOrigin::BedChange, RegridMoment::Before);
+  const double before = suspendedVolume();
+  stamp(39);
+  stamp(40);
+  if (gridUpdateStep()) {
+    exchangeInterfaceLevels(1, UpstreamBedTag, DownstreamBedTag, "bed change");
+    regenerateGridAfter(RegridOrigin::BedChange);
+  }
+  SuspVolumeDefect += (before - suspendedVolume()) * 1000 * SedDensity;
+}
+
+}  // namespace quelm

@@ -1,0 +1,77 @@
+// The grid rebuilt after the water surface or the bed has moved: the new
+// cells from the moved structured grid, their geometry, columns and fluxes,
+// with the results written after it when P 15 asks. The surface update and
+// the bed-change steps share it; the origin decides the texts and the few
+// steps only one of them takes.
+#include <omp.h>
+
+#include <cstdio>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+namespace {
+
+const char* originName(RegridOrigin origin) { return origin == RegridOrigin::Surface ? "surface" : "bedchange"; }
+
+const char* changeName(RegridOrigin origin) {
+  return origin == RegridOrigin::Surface ? "the surface update" : "the bed change";
+}
+
+// The timing table of the bed-change steps stamps the stages of the
+// regeneration.
+void stamp(RegridOrigin origin, int slot) {
+  if (origin == RegridOrigin::BedChange) OmpTimes[slot] = omp_get_wtime();
+}
+
+}  // namespace
+
+void writeRegridResults(RegridOrigin origin, RegridMoment moment) {
+  if (DebugResultIter == 0 || Iter <= DebugResultIter) return;
+  std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from %s, %s grid update", originName(origin),
+                moment == RegridMoment::Before ? "before" : "after");
+  writeResults();
+}
+
+void regenerateGridAfter(RegridOrigin origin) {
+  // The line with both counts is written once the generator is done, so
+  // that the generator's own lines do not cut it in two.
+  const int cellsBefore = NoCells;
+  stamp(origin, 41);
+  const int generated = Unstructure();
+  if (generated < 0) {
+    // The generator has said why; a partial grid must not go on into the
+    // geometry and the flow.
+    stopRun(generated == -1 ? -3 : -1, "Error: the grid could not be regenerated after %s (generator result %d)\n",
+            changeName(origin), generated);
+  }
+  stamp(origin, 42);
+  if (origin == RegridOrigin::Surface)
+    logWrite("Regenerating mesh from surface computation, cells: %d %d\n", cellsBefore, NoCells);
+  if (origin == RegridOrigin::BedChange && NoFlowLevels > 0) buildGridLevels(NoFlowLevels);
+  stamp(origin, 43);
+  metric();
+  stamp(origin, 48);
+  // The cell and surface counts follow the new levels.
+  setComputationRange();
+  updateGridIndexes();
+  stamp(origin, 51);
+  // No pressure-weighted term in the fluxes of the new grid.
+  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0;
+  computeFluxes(FirstSurface, LastSurface);
+  refreshMultigridCells();
+  writeRegridResults(origin, RegridMoment::After);
+}
+
+}  // namespace quelm

@@ -1,0 +1,384 @@
+// The bed-change step that moves the bed grid points: the angle functions,
+// the spreading of a column's change over its corners within their limits,
+// the bed volume against the booked changes on one block and across a seam
+// of two blocks, the grid regenerated every F 99 steps, the dump of a column
+// that did not fit and a regeneration that fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bed/bed.h"
+#include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/box_grid.h"
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+using test::CaseDir;
+using test::InDir;
+
+// --- Angle functions ---------------------------------------------------------
+
+TEST(AngleFunctions, CosineOfPlaneVectors) {
+  struct Case {
+    double a, b, c, e, expected;
+  } cases[] = {
+      {0, 0, 1, 2, 0},            // a zero vector
+      {3, 4, 0, 0, 0},            // the other zero
+      {1, 2, 2, 4, 1},            // parallel
+      {1, 2, -0.5, -1, -1},       // opposite
+      {2, 1, -1, 2, 0},           // perpendicular
+      {1, 0, 1, 1, std::sqrt(0.5)},  // 45 degrees
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(computeCosAngle2D(k.a, k.b, k.c, k.e), k.expected, 1e-15) << k.a << " " << k.b << " " << k.c << " " << k.e;
+}
+
+TEST(AngleFunctions, SlopeAcrossADirection) {
+  const double theta = 0.3;
+  struct Case {
+    double a, b, c, e, f, expected;
+  } cases[] = {
+      {0, 0, 1, 1, 0, 0},  // a horizontal face, any direction
+      {0, 0, 1, 0.3, -2, 0},
+      {-std::sin(theta), 0, std::cos(theta), 0, 1, theta},  // tilted about y: the slope across (0, 1)
+      {-std::sin(theta), 0, std::cos(theta), 0, -1, theta},
+      {-std::sin(theta), 0, std::cos(theta), 1, 0, 0},  // and none across (1, 0)
+      {0, 0, 0, 1, 1, 0},                               // a zero normal
+      {0.6, 0.8, 0, 0, 0, 0},                           // a zero direction
+      {1, 0, 0, 2, 0, 0},                               // a vertical face along the direction: N is 0
+      {1, 0, 0, 0, 1, std::numbers::pi / 2},            // a vertical face across it
+  };
+  for (const Case& k : cases) {
+    const double angle = computeAngleToPlane(k.a, k.b, k.c, k.e, k.f);
+    EXPECT_NEAR(angle, k.expected, 1e-12) << k.a << " " << k.b << " " << k.c << " " << k.e << " " << k.f;
+  }
+}
+
+// --- The step on box blocks ---------------------------------------------------
+
+std::string testName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("bedchange-") + info->test_suite_name() + "-" + info->name();
+}
+
+// Mass (kg) of a bed volume (m3).
+double bedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
+
+// Blocks of box columns, bed at 10 m, water at 11.5 m, side by side in x,
+// built by the grid generator (two 0.75 m cells per column) and joined where
+// they touch, numbered as bed cells, with the non-erodible level 1 m below
+// the bed. Steps run at Iter 2 with F 99 =
+// 1000, so the grid is not regenerated unless a test asks for it.
+class BedChange : public ::testing::Test {
+ protected:
+  void build(std::vector<BoxBlock> blocks) {
+    test::allocateSmallModel({.gridI = 14, .gridJ = 8, .gridK = 4});
+    pointbed.reset();
+    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+    for (BoxBlock& b : blocks) {
+      b.nK = 3, b.dz = 0.5, b.z0 = 10;
+      test::placeBox(b);
+    }
+    // The generator builds the cells between the bed and the water level
+    // and joins the blocks where they touch.
+    GridAlgorithm = 2;
+    for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1, Blocks[b].zLevelFlag = 1;
+    NoConnections = NoBlocks - 1;
+    NoCells = 0;
+    ASSERT_EQ(Unstructure(), 1);
+    metric();
+    setComputationRange();
+    computeBedCellAreas();
+    updateGridIndexes();
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
+    for (int r = 0; r <= NoBedCells; ++r) Bedmove[r] = 0;
+    Iter = 2;
+    GridUpdateInterval = 1000;
+    BedMoveDefAbs = BedMoveDefMove = SuspVolumeDefect = 0;
+    before_ = bedLevels();
+  }
+  void TearDown() override { Iter = 0; }
+
+  static std::vector<double> bedLevels() {
+    std::vector<double> z;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) z.push_back(GridZ[i][j][1]);
+    return z;
+  }
+  double moveAt(int i, int j) const { return GridZ[i][j][1] - before_[i * (NoGridJ + 2) + j]; }
+
+  // Bed volume change over the moved grid: each column's area times the
+  // mean move of its four corners, over the columns of every block.
+  double bedVolumeChange() const {
+    double volume = 0;
+    for (int bn = 1; bn <= NoBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      for (int i = b.iFirst; i <= b.iLast; ++i)
+        for (int j = b.jFirst; j <= b.jLast; ++j)
+          volume += m_armap[i][j] * 0.25 * (moveAt(i, j) + moveAt(i - 1, j) + moveAt(i, j - 1) + moveAt(i - 1, j - 1));
+    }
+    return volume;
+  }
+  // What the step was asked to place minus what it booked as not placed (m3).
+  static double bookedVolumeChange() {
+    double volume = 0;
+    for (int r = 1; r <= NoBedCells; ++r) volume += Bedmove[r] * Barea[r];
+    return volume - BedMoveDefMove / bedMass(1);
+  }
+
+  static int bedCellAt(int i, int j) { return Cbed[static_cast<int>(GridZ[i][j][0])]; }
+
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  std::vector<double> before_;
+  CaseDir dir_{testName()};
+  InDir in_{dir_};
+};
+
+BoxBlock box(int nI, int nJ, double dx = 1, double dy = 1) {
+  BoxBlock b;
+  b.nI = nI, b.nJ = nJ, b.dx = dx, b.dy = dy;
+  return b;
+}
+
+// The same deposition everywhere raises every point of a block by exactly
+// that much: each point takes the area-weighted mean of its columns.
+TEST_F(BedChange, UniformDepositionRaisesEveryPoint) {
+  build({box(5, 4)});
+  for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.02;
+  bedchange();
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      EXPECT_NEAR(moveAt(i, j), 0.02, 1e-14) << i << " " << j;
+      EXPECT_NEAR(Grid2D[grid2d::bedMovement][i][j], 0.02, 1e-15);
+    }
+  EXPECT_EQ(BedMoveDefAbs, 0);
+}
+
+// One column alone: how its change lands on its four corners (1 north-east,
+// 2 south-east, 3 south-west, 4 north-west) by the limits and the weights,
+// and what is booked as not placed.
+TEST_F(BedChange, SingleColumnCorners) {
+  struct Case {
+    const char* what;
+    double dz;
+    int cornerLimit, erosionFactor;
+    double floorBelow[4];  // non-erodible level below each corner's bed
+    double raise[4];       // corner bed raised before the step
+    double depth1;         // water depth at corner 1 (-1: as built)
+    double expected[4];
+    double unplaced;  // m, with the sign of dz
+    int columnWalkUp = 1;  // 0: the reference cell is the bottom cell (1), else the top one (2)
+  } cases[] = {
+      {"deposition", 0.05, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0.05, 0.05, 0.05, 0.05}, 0},
+      {"erosion", -0.05, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {-0.05, -0.05, -0.05, -0.05}, 0},
+      // Corner 1 stops at the floor, the others take what it could not.
+      {"one corner at the floor", -0.3, 0, 0, {0.1, 1, 1, 1}, {0, 0, 0, 0}, -1, {-0.1, -1.1 / 3, -1.1 / 3, -1.1 / 3}, 0},
+      // All four at the floor: the rest is booked.
+      {"all at the floor", -0.3, 0, 0, {0.05, 0.05, 0.05, 0.05}, {0, 0, 0, 0}, -1, {-0.05, -0.05, -0.05, -0.05}, -0.25},
+      {"no limits", -0.3, 2, 0, {0.05, 0.05, 0.05, 0.05}, {0, 0, 0, 0}, -1, {-0.3, -0.3, -0.3, -0.3}, 0},
+      // F 163 = 1: a dry corner does not rise.
+      {"dry corner", 0.03, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, {0, 0.04, 0.04, 0.04}, 0},
+      {"deposition unlimited by depth", 0.03, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, {0.03, 0.03, 0.03, 0.03}, 0},
+      // F 205 = 4: the highest corner has no weight and is left out of the
+      // erosion; level corners all have none and nothing is placed.
+      {"zero weight left out", -0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0, 0, 0}, -1, {0, -0.01, -0.01, -0.01}, 0},
+      {"no corner with weight", 0.01, 0, 4, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, 0, 0, 0}, 0.01},
+      // F 205 = 8, every side dry: the last test (south) wins, and the
+      // factors act whether the reference cell is even or odd.
+      {"factors on an even cell", -0.01, 0, 8, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, -0.02, -0.02, 0}, 0},
+      {"factors on an odd cell", -0.01, 0, 8, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, -0.02, -0.02, 0}, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(1, 1, 2, 1.5)});
+    CornerLimitOption = k.cornerLimit;
+    ErosionFactorOption = k.erosionFactor;
+    ColumnWalkUp = k.columnWalkUp;
+    const int i = Blocks[1].iFirst, j = Blocks[1].jFirst;
+    const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
+    for (int n = 0; n < 4; ++n) {
+      GridZ[ci[n]][cj[n]][1] += k.raise[n];
+      Grid2D[grid2d::nonErodibleLevel][ci[n]][cj[n]] = GridZ[ci[n]][cj[n]][1] - k.floorBelow[n];
+    }
+    if (k.depth1 >= 0) GridZ[i][j][NoGridK] = GridZ[i][j][1] + k.depth1;
+    before_ = bedLevels();
+    Bedmove[1] = k.dz;
+    bedchange();
+    for (int n = 0; n < 4; ++n) EXPECT_NEAR(moveAt(ci[n], cj[n]), k.expected[n], 1e-9) << "corner " << n + 1;
+    // A rest below 1e-9 m ends the passes and is booked too.
+    EXPECT_NEAR(BedMoveDefMove, bedMass(k.unplaced * 3), 1e-5);
+    EXPECT_NEAR(BedMoveDefAbs, bedMass(std::fabs(k.unplaced) * 3), 1e-5);
+  }
+  ErosionFactorOption = CornerLimitOption = 0;
+  ColumnWalkUp = 1;
+}
+
+// Columns without cells, with a change of 1e-12 m or less, or in a block
+// that is not active are left alone.
+TEST_F(BedChange, ColumnsLeftAlone) {
+  BoxBlock away = box(1, 1);
+  away.block = 2, away.iFirst = 8, away.x0 = 20;
+  build({box(3, 1), away});
+  for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.1;
+  Bedmove[bedCellAt(2, 2)] = 1e-12;
+  GridZ[3][2][0] = 0;  // dry
+  Blocks[2].activeFlag = 0;
+  bedchange();
+  // Only column (4, 2) moves: its own corners by a quarter of its change
+  // where it shares them with column (3, 2), by all of it at the block edge.
+  EXPECT_NEAR(moveAt(4, 2), 0.1, 1e-12);
+  EXPECT_NEAR(moveAt(3, 2), 0.05, 1e-12);
+  EXPECT_EQ(moveAt(2, 2), 0);
+  EXPECT_EQ(moveAt(1, 2), 0);
+  const Block& b2 = Blocks[2];
+  for (int i = b2.iFirst - 1; i <= b2.iLast; ++i)
+    for (int j = b2.jFirst - 1; j <= b2.jLast; ++j) EXPECT_EQ(moveAt(i, j), 0) << i << " " << j;
+}
+
+// Random changes, some eroding into the floor: the bed volume over the moved
+// grid is what the columns asked for less what was booked as not placed.
+TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
+  struct Case {
+    const char* what;
+    std::vector<BoxBlock> blocks;
+  } cases[] = {
+      {"one block", {box(6, 5, 1.5, 0.7)}},
+      {"a seam of two blocks", {box(4, 5, 1.5, 0.7), box(3, 5, 1.5, 0.7)}},
+      // Block 2 one column further north: the corner columns of the seam
+      // meet a column of the other block only across a corner.
+      {"a seam with the blocks shifted", {box(4, 5, 1.5, 0.7), box(3, 5, 1.5, 0.7)}},
+  };
+  for (int n = 1; n <= 2; ++n) {
+    BoxBlock& second = cases[n].blocks[1];
+    second.block = 2;
+    second.iFirst = 8;
+    second.x0 = 4 * 1.5;  // its first line on the last line of block 1
+  }
+  cases[2].blocks[1].jFirst = 3;  // the same j index at the same y
+  cases[2].blocks[1].y0 = 0.7;
+  for (Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build(k.blocks);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> change(-0.4, 0.3), floor(0.0, 0.25);
+    // The floor of a shared point is the same in both blocks.
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - floor(random);
+    if (NoBlocks == 2)
+      for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
+        Grid2D[grid2d::nonErodibleLevel][Blocks[2].iFirst - 1][j] = Grid2D[grid2d::nonErodibleLevel][Blocks[1].iLast][j];
+    for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = change(random);
+    bedchange();
+    const double booked = bookedVolumeChange();
+    EXPECT_GT(BedMoveDefAbs, 0) << "some erosion should reach the floor";
+    EXPECT_NEAR(bedVolumeChange(), booked, 1e-9 * std::fabs(booked));
+    if (NoBlocks == 2) {
+      for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
+        EXPECT_NEAR(GridZ[Blocks[1].iLast][j][1], GridZ[Blocks[2].iFirst - 1][j][1], 1e-12) << "shared point j " << j;
+    }
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j)
+        EXPECT_GE(GridZ[i][j][1], Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
+  }
+}
+
+// F 99 = 3: the grid follows the bed at steps 1, 4 and 7 only; in the other
+// steps the cells keep their geometry and the suspended mass its value.
+TEST_F(BedChange, GridRegeneratedEveryF99Steps) {
+  build({box(3, 2)});
+  GridUpdateInterval = 3;
+  NoSizes = 1;
+  for (int c = 1; c <= NoCells; ++c) conc[1][c] = 0.002;
+  for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.01 * r;
+  const int i = Blocks[1].iFirst + 1, j = Blocks[1].jFirst;
+  for (Iter = 1; Iter <= 7; ++Iter) {
+    const double defect = SuspVolumeDefect;
+    bedchange();
+    const int bottom = static_cast<int>(GridZ[i][j][0]);
+    const double meanBed = 0.25 * (GridZ[i][j][1] + GridZ[i - 1][j][1] + GridZ[i][j - 1][1] + GridZ[i - 1][j - 1][1]);
+    const bool regenerated = std::fabs(Czcenter[bottom] - Ckdist[bottom] - meanBed) < 1e-9;
+    EXPECT_EQ(regenerated, Iter == 1 || Iter == 4 || Iter == 7) << "step " << Iter;
+    if (!regenerated) {
+      EXPECT_EQ(SuspVolumeDefect, defect) << "step " << Iter;
+    }
+  }
+}
+
+// P 15 writes results before the grid update and after it, once Iter has
+// passed it; P 15 = 0 writes none.
+TEST_F(BedChange, ResultsAroundTheGridUpdate) {
+  build({box(2, 1)});
+  struct Case {
+    int debugResultIter, iter;
+    const char* writtenFrom;
+  } cases[] = {
+      {0, 1, "none"},
+      {5, 5, "none"},
+      {1, 2, "Written from bedchange, before grid update"},
+      {1, 1001, "Written from bedchange, after grid update"},
+  };
+  for (const Case& k : cases) {
+    std::snprintf(WrittenFromText, sizeof WrittenFromText, "none");
+    DebugResultIter = k.debugResultIter;
+    Iter = k.iter;
+    bedchange();
+    EXPECT_STREQ(WrittenFromText, k.writtenFrom) << k.debugResultIter << " " << k.iter;
+  }
+  DebugResultIter = 0;
+}
+
+// DebugLetter S describes a column whose change did not fit.
+TEST_F(BedChange, DumpOfAColumnThatDidNotFit) {
+  build({box(1, 1)});
+  DebugLetter = 'S';
+  NoSizes = 1;
+  const int i = Blocks[1].iFirst, j = Blocks[1].jFirst;
+  for (int di = -1; di <= 0; ++di)
+    for (int dj = -1; dj <= 0; ++dj) Grid2D[grid2d::nonErodibleLevel][i + di][j + dj] = GridZ[i + di][j + dj][1] - 0.1;
+  Bedmove[1] = -0.3;
+  bedchange();
+  DebugLetter = 'N';
+  const std::string text = log();
+  for (const char* line :
+       {"Warning in bed change, i,j,ii,l,rest,dz,area = 2 2 5 100 0.2 -0.3 1\n", "Iter: 2, Thickness top: ", "Volume available: 0.1, eroded: 0.1, supp_eroded: -0.3",
+        "Fluxes through cell (tenws): ", "Neighbour cell indexes (tenws): 0 0 0 0 0", "Distances: i: 0.500000 j: 0.500000 k: 0.375000",
+        "Barea: 1.000000, m_armap: 1.000000, Careaz: 1.000000", "Distances: av_minmove: 0.1, av_move: 0.1, vaval/area: 0.1",
+        "Corner 1, move, factor, minmove = 0.1 1 0.1", "Corner 4, move, factor, minmove = 0.1 1 0.1", "Cell P: Size 1, Conc: 0, Fraction: "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// A generator that cannot build the new grid ends the run instead of going
+// on with a partial grid.
+TEST_F(BedChange, FailedRegenerationEndsTheRun) {
+  build({box(2, 2)});
+  Iter = 1;
+  for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.01;
+  EXPECT_EXIT(
+      {
+        MaxCeller = 6;  // the new grid needs 8 cells
+        bedchange();
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(log().find("Error: the grid could not be regenerated after the bed change"), std::string::npos) << log();
+}
+
+}  // namespace
+}  // namespace quelm
