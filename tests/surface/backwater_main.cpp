@@ -20,9 +20,9 @@
 //       after the flow run and 20 more updates with grid regeneration every
 //       corner stands at the starting level to 1e-6 m.
 //   backwater_run compare NAME-A NAME-B T
-//       the corner levels of the two runs agree within T of the depth, and
-//       where a run was split over processes the grid line held by two of
-//       them has the same level in both.
+//       the corner levels of the two runs agree within T of the depth (a
+//       corner held by two processes of a split run counts once per process,
+//       and its copies must agree).
 #include <mpi.h>
 #include <unistd.h>
 
