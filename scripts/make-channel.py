@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Writes the control and unstruc files of a straight rectangular channel
-with a flat bed: ni x nj columns of nk layers, inflow through the first and
-outflow through the last cross-section (F 314 end groups).
+with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
+first and outflow through the last cross-section (F 314 end groups).
 
-usage: make-channel.py [--x0=X] [--name=FILE] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
-chain, each holding its part of the channel).
+chain, each holding its part of the channel). --slope lowers the bed by S
+metres per metre along x from 0 m at x = 0, the water surface parallel to
+it at DEPTH above the bed, or with --flat level at DEPTH.
 """
 import os
 import sys
@@ -15,13 +17,17 @@ import sys
 
 def main():
     args = sys.argv[1:]
-    x0, name = 0.0, "unstruc"
+    x0, name, slope, flat = 0.0, "unstruc", 0.0, False
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
             x0 = float(value)
         elif key == "--name":
             name = value
+        elif key == "--slope":
+            slope = float(value)
+        elif key == "--flat":
+            flat = True
         else:
             sys.exit(__doc__)
     if len(args) < 8:
@@ -44,11 +50,15 @@ def main():
     for i in range(ni + 1):
         for j in range(nj + 1):
             cell = 0 if i == 0 or j == 0 else ((j - 1) * ni + (i - 1)) * nk + 1
-            lines.append(f"{cell} 0.000000 {depth:.6f} {x0 + i * dx:.6f} {j * dy:.6f} ")
+            x = x0 + i * dx
+            bed = -slope * x + 0.0  # no "-0.000000" on a flat bed
+            lines.append(f"{cell} {bed:.6f} {(depth if flat else bed + depth):.6f} {x:.6f} {j * dy:.6f} ")
     with open(os.path.join(out, name), "w") as f:
         f.write("\n".join(lines) + "\n")
+    water = f"water at {depth:g} m" if flat else f"water {depth:g} m deep"
+    bed = f"bed sloping {slope:g} from 0 m, {water}" if slope else f"flat bed at 0 m, water at {depth:g} m"
     control = [f"Straight channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
-               f"flat bed at 0 m, water at {depth:g} m, {discharge:g} m3/s",
+               f"{bed}, {discharge:g} m3/s",
                f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",
                "N 0 1 1",  # the bed is one grain size: size 1 is the whole fraction
                "F 64 2",

@@ -43,7 +43,8 @@ double measureWaterVolume(SurfaceDriver driver) {
 
 // Depths and Froude numbers of the columns of every computed block.
 void computeColumnDepths(SurfaceDriver driver) {
-  const bool needed = modular(driver) || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 9) ||
+  // The level from the reference pressure reads the Froude numbers too.
+  const bool needed = modular(driver) || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 10) ||
                       ((ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated());
   if (!needed) return;
   for (int b = 1; b <= NoBlocks; ++b)
@@ -56,41 +57,60 @@ void writeResultsFromSurface(const char* origin) {
   writeResults();
 }
 
-// The level change of the F 36 method.
+// How the levels of an update change, by F 36.
+enum class LevelMethod {
+  RigidShift,          // 3
+  PressureCorrection,  // 0, 2 (any other value in the default driver)
+  LevelFromPressure,   // 10
+  NotBuilt,            // methods of their own still to come
+  None,                // the modular driver has no method for the value
+};
+
+LevelMethod levelMethodOf(SurfaceDriver driver, int method) {
+  switch (method) {
+    case 0:
+    case 2: return LevelMethod::PressureCorrection;
+    case 3: return LevelMethod::RigidShift;
+    case 10: return LevelMethod::LevelFromPressure;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return LevelMethod::NotBuilt;
+    default: return modular(driver) ? LevelMethod::None : LevelMethod::PressureCorrection;
+  }
+}
+
 void changeLevels(SurfaceDriver driver) {
-  if (FreeSurfaceOption == 3)
-    shiftSurfaceRigidly(driver);
-  else
-    changeLevelsByMethod(driver, FreeSurfaceOption);
+  switch (levelMethodOf(driver, FreeSurfaceOption)) {
+    case LevelMethod::RigidShift: shiftSurfaceRigidly(driver); break;
+    case LevelMethod::PressureCorrection:
+      if (modular(driver))
+        correctSurfacePressure();
+      else
+        correctSurfaceFromPressures();
+      break;
+    case LevelMethod::LevelFromPressure:
+      ZRef -= kHeadPerPascal * Pres[iSurfLocal];
+      setSurfaceFromPressureLevel(iSurfLocal, ZRef);
+      break;
+    case LevelMethod::NotBuilt:
+    case LevelMethod::None: break;
+  }
 }
 
 bool handsOverTo2DLL(SurfaceDriver driver) {
   return !modular(driver) && Surface2DLLOption >= 1 && Surface2DLLOption <= 9;
 }
 
-// The rigid shift is the method built so far. An update by another method,
-// or by surface2DLL, logs once that it is not built and changes nothing: it
-// neither regenerates the grid nor stops a run on its reference.
-bool updateBuilt(SurfaceDriver driver) {
-  if (handsOverTo2DLL(driver)) {
-    surface2DLL();
-    return false;
-  }
-  if (FreeSurfaceOption != 3) {
-    changeLevelsByMethod(driver, FreeSurfaceOption);
-    return false;
-  }
-  return true;
-}
-
-// The pressure after the update (F 128): -1 clears the pressures; the other choices belong to the pressure
-// adjustment after the surface update.
-void setPressureAfterSurface(SurfaceDriver driver) {
-  if (PressureAfterSurfaceOption == -1) {
-    for (int c = 0; c <= NoCells; ++c) Pres[c] = 0;
-  } else if (PressureAfterSurfaceOption == 2 || (modular(driver) && PressureAfterSurfaceOption != 0)) {
-    adjustPressureAfterSurface();
-  }
+// An update by a method not built yet logs once that it is not built and
+// changes nothing more: it neither regenerates the grid nor stops a run on
+// its reference.
+bool methodBuilt(SurfaceDriver driver) {
+  if (levelMethodOf(driver, FreeSurfaceOption) != LevelMethod::NotBuilt) return true;
+  changeLevelsByMethod(driver, FreeSurfaceOption);
+  return false;
 }
 
 // The top-pressure samples of F 143 start again on the new grid.
@@ -147,16 +167,20 @@ bool updateFromReference(SurfaceDriver driver) {
 }
 
 void runUpdate(SurfaceDriver driver) {
-  if (!updateBuilt(driver)) return;
   setSentinels();
   const double volumeBefore = OutflowMode > 0 ? measureWaterVolume(driver) : 0;
   if (NestedLevelOption == 4) matchNestedPressure();
   computeColumnDepths(driver);
   if (BlockCouplingMode == 8) limitPressureToReference();
+  if (handsOverTo2DLL(driver)) {
+    surface2DLL();
+    return;
+  }
+  if (!methodBuilt(driver)) return;
   if (!updateFromReference(driver)) return;
   if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
-  setPressureAfterSurface(driver);
+  if (PressureAfterSurfaceOption != 0) adjustPressureAfterSurface();
   if (!modular(driver) && SurfacePresAveraging >= 1) restartPressureSamples();
 }
 

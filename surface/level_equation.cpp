@@ -23,15 +23,7 @@ constexpr double kHeldColumn = 1e20;
 
 bool conveyanceMethod() { return FreeSurfaceOption == 9; }
 
-bool levelBlock(const Block& b, int blockNo) {
-  return b.skipFlag == 0 && blockNo < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) &&
-         BlockSurfaceFlag[blockNo] == 1;
-}
 
-int bottomOf(int c) {
-  while (Ccellb[c] > 0) c = Ccellb[c];
-  return c;
-}
 
 void holdColumn(int c, double value) {
   Cap[c] = kHeldColumn;
@@ -45,7 +37,7 @@ double heldValue(int t, double level) { return conveyanceMethod() ? level : leve
 // Holds the bottom cell of column (i, j) at its value for `level`.
 void holdReferenceColumn(int i, int j, double level) {
   const int t = columnTopCell(i, j);
-  if (t > 0) holdColumn(bottomOf(t), heldValue(t, level));
+  if (t > 0) holdColumn(bottomCellOf(t), heldValue(t, level));
 }
 
 int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
@@ -77,7 +69,7 @@ void addGroupDischarges() {
         const int s = group.surfaceList[n];
         const int c = groupSurfaceCell(s);
         if (c <= 0) continue;
-        const int b = bottomOf(c);
+        const int b = bottomCellOf(c);
         const double planArea = Fareaz[Csurfb[b]];
         if (std::fabs(planArea) < 1e-30) continue;
         Csource[b] += (inflow ? 1 : -1) * Fareas[s] * q / planArea;
@@ -130,7 +122,7 @@ int rowCell(int i, int j) {
 void sweepColumns(bool iRising, bool jRising) {
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
-    if (!levelBlock(b, bn)) continue;
+    if (!surfaceLevelBlock(bn)) continue;
     for (int n = 0; n <= b.iLast - b.iFirst; ++n) {
       const int i = iRising ? b.iFirst + n : b.iLast - n;
       for (int m = 0; m <= b.jLast - b.jFirst; ++m) {
@@ -155,13 +147,13 @@ void solveFivePoint() {
   for (int pass = 0; pass < SurfacePointSweeps; ++pass) {
     for (int bn = 1; bn <= NoBlocks; ++bn) {
       const Block& b = Blocks[bn];
-      if (!levelBlock(b, bn)) continue;
+      if (!surfaceLevelBlock(bn)) continue;
       for (int c = b.firstCell; c <= b.lastCell; ++c)
         if (Ccellb[c] == 0) updateFivePoint(c);
     }
     for (int bn = NoBlocks; bn >= 1; --bn) {
       const Block& b = Blocks[bn];
-      if (!levelBlock(b, bn)) continue;
+      if (!surfaceLevelBlock(bn)) continue;
       for (int c = b.lastCell; c >= b.firstCell; --c)
         if (Ccellb[c] == 0) updateFivePoint(c);
     }
@@ -172,7 +164,7 @@ void solveLines() {
   for (int pass = 0; pass < 3; ++pass) {
     for (int bn = 1; bn <= NoBlocks; ++bn) {
       const Block& b = Blocks[bn];
-      if (!levelBlock(b, bn)) continue;
+      if (!surfaceLevelBlock(bn)) continue;
       for (int i = b.iLast; i >= b.iFirst; --i) {
         for (int j = b.jFirst; j <= b.jLast; ++j)
           if (const int c = rowCell(i, j)) updateFivePoint(c);
@@ -184,6 +176,17 @@ void solveLines() {
 }
 
 }  // namespace
+
+int bottomCellOf(int c) {
+  if (c <= 0 || c > NoCells) return 0;
+  for (int steps = 0; Ccellb[c] > 0 && steps < NoCells; ++steps) c = Ccellb[c];
+  return c;
+}
+
+bool surfaceLevelBlock(int bn) {
+  return bn >= 1 && bn <= NoBlocks && Blocks[bn].skipFlag == 0 &&
+         bn < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) && BlockSurfaceFlag[bn] == 1;
+}
 
 void setSurfaceEquationBoundaries() {
   holdReferenceColumn(iPres, jPres, ZRef);

@@ -41,11 +41,6 @@ bool insideGrid(int i, int j) {
 
 bool validCell(int c) { return c > 0 && c <= NoCells; }
 
-int topOf(int c) {
-  if (!validCell(c)) return 0;
-  while (Ccellt[c] > 0) c = Ccellt[c];
-  return c;
-}
 
 // The cell beside a discharge-group surface: Fcell1, or Fcell2 when there is
 // none.
@@ -113,7 +108,7 @@ ReferenceStatus findReferenceCells(SurfaceDriver driver) {
   findReferenceGroup();
   if (iSurfLocal == 0 && groupInRange(SurfaceRefCellGroup)) {
     const DischargeGroup& group = DischargeGroups[SurfaceRefCellGroup];
-    if (group.surfaceCount > 0) iSurfLocal = topOf(groupSurfaceCell(group.surfaceList[group.surfaceCount / 2]));
+    if (group.surfaceCount > 0) iSurfLocal = topCellOf(groupSurfaceCell(group.surfaceList[group.surfaceCount / 2]));
   }
   if (iSurfLocal == 0 && !rigidShift) return ReferenceMissing;
   return ReferenceFound;
@@ -192,7 +187,7 @@ void setSecondReference() {
     const int c = groupSurfaceCell(group.surfaceList[n]);
     if (!validCell(c)) continue;
     pressureSum += Pres[c];
-    columnLevelSum += cellTopLevel(topOf(c));
+    columnLevelSum += cellTopLevel(topCellOf(c));
     if (Ccellt[c] == 0) levelSum += cellTopLevel(c), ++tops;
   }
   PresRef2 = pressureSum / group.surfaceCount;
@@ -249,7 +244,13 @@ void sendPair(const double pair[2], int dest) {
 
 int columnTopCell(int i, int j) {
   if (!insideGrid(i, j)) return 0;
-  return topOf(static_cast<int>(GridZ[i][j][0]));
+  return topCellOf(static_cast<int>(GridZ[i][j][0]));
+}
+
+int topCellOf(int c) {
+  if (!validCell(c)) return 0;
+  for (int steps = 0; Ccellt[c] > 0 && steps < NoCells; ++steps) c = Ccellt[c];
+  return c;
 }
 
 double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }

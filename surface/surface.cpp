@@ -19,16 +19,6 @@ void changeLevelsByMethod(SurfaceDriver driver, int method) {
   logNotBuiltOnce(name);
 }
 
-double computeTotalWaterVolume() {
-  logNotBuiltOnce("computeTotalWaterVolume (water volume)");
-  return 0;
-}
-double computeLevelWaterVolume() {
-  logNotBuiltOnce("computeLevelWaterVolume (water volume)");
-  return 0;
-}
-void fixOutletLevel() { logNotBuiltOnce("fixOutletLevel (outlet level)"); }
-void adjustPressureAfterSurface() { logNotBuiltOnce("adjustPressureAfterSurface (pressure after the surface update)"); }
 void setBoundarySurfaceLevels(double level) { logNotBuiltOnce("setBoundarySurfaceLevels (boundary levels)"); }
 void setNestedBlockLevels() { logNotBuiltOnce("setNestedBlockLevels (nested-block levels)"); }
 void matchNestedPressure() { logNotBuiltOnce("matchNestedPressure (nested-block pressure)"); }

@@ -24,6 +24,11 @@ inline int RigidShiftHeaderWritten[2] = {0, 0};
 // through Ccellt; 0 for a dry column or one outside the structured grid.
 int columnTopCell(int i, int j);
 
+// The top and the bottom cell of the column of cell c (through Ccellt and
+// Ccellb); 0 when c is no cell.
+int topCellOf(int c);
+int bottomCellOf(int c);
+
 // The level of the top of cell c (Czcenter + Ckdist).
 double cellTopLevel(int c);
 
@@ -57,15 +62,85 @@ void shiftSurfaceRigidly(SurfaceDriver driver);
 // the run.
 void regenerateGridAfterSurface();
 
-// --- Operations of the level methods and the steps around them --------------
-//
-// Built with their methods; until then each logs once that it is not built
-// and changes nothing.
-void changeLevelsByMethod(SurfaceDriver driver, int method);
+// Metres of water per pascal of the corner correction (1 / 9810).
+inline constexpr double kHeadPerPascal = 1.01937e-4;
+
+// True for block bn when the level methods move its surface: not skipped
+// and flagged by G 26.
+bool surfaceLevelBlock(int bn);
+
+// --- Level change from the pressures (F 36 = 0, 2 and 10) --------------------
+
+// The level change of a corner at level z under pressure p against the
+// reference pressure and level, relaxed: the surface rises where the
+// pressure head under it stands above the reference.
+double pressureLevelChange(double relax, double p, double pressureRef, double z, double levelRef);
+
+// The change raised so that the corner's depth after it is at least the
+// depth at which velocities u, v have the Froude number limitFroude.
+double froudeLimitedChange(double change, double u, double v, double limitFroude, double depth);
+
+// The band of levels the slope limit allows a corner; crossing bounds
+// (lower above upper) keep the corner where it is.
+struct SlopeBounds {
+  double upper, lower;
+};
+double slopeLimitedChange(double change, double z, SlopeBounds bounds);
+
+// The top-pressure samples of one column (F 143): their count, the sums of
+// pressure, counter, counter squared and counter x pressure.
+struct PressureSamples {
+  double count, sum, sumIter, sumIter2, sumIterPres;
+};
+// One pressure of the samples: mode 2 their mean, mode 1 the least-squares
+// line through them at `counter`; a single sample stands as it is.
+double sampledColumnPressure(const PressureSamples& s, int mode, double counter);
+
+// The corner correction of the modular driver: every surface corner moved
+// by its pressure head against the reference column.
+void correctSurfacePressure();
+
+// The corner correction of the default driver: the same from the sampled
+// pressures with F 143 = 1 or 2, and without the column pressures of F 233
+// and the Froude floor when a second reference weights the corners.
+void correctSurfaceFromPressures();
+
+// F 36 = 10: a level field solved from level x along the surface flow (the
+// column of reference cell r held at x), each corner moved towards it plus
+// the pressure head of its columns.
+void setSurfaceFromPressureLevel(int r, double x);
+
+// Sum over the cells given (0 = none) of the mean pressure of each cell and
+// the cells below it.
+double averageColumnPressure(int c1, int c2, int c3, int c4);
+
+// --- Water volume, outlet level and pressure after the update ----------------
+
+// Sum of the cell volumes of the columns of the level blocks.
 double computeTotalWaterVolume();
+
+// The water of the level blocks measured from the corner levels: per column
+// the mean of its four corner levels times its bed area. Differences of it
+// are volume changes while the bed and the wet columns stay as they are.
 double computeLevelWaterVolume();
+
+// The corners on the open sides of the reference group's top columns set to
+// ZRef.
 void fixOutletLevel();
+
+// F 128: -1 clears the pressures; 2 raises the pressures of the column
+// upstream of every side crossed supercritically to the critical-flow level.
 void adjustPressureAfterSurface();
+
+// The pressure that stands for the energy level of critical flow over a
+// side (bed level zb, discharge per area m) less the velocity head u, v of
+// the upstream top cell, measured from the reference.
+double criticalSidePressure(double zb, double m, double u, double v, double pressureRef, double levelRef);
+
+// --- Operations of the level methods not built yet ------------------------------
+//
+// Each logs once that it is not built and changes nothing.
+void changeLevelsByMethod(SurfaceDriver driver, int method);
 void setBoundarySurfaceLevels(double level);
 void setNestedBlockLevels();
 void matchNestedPressure();

@@ -56,6 +56,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
+#include "support/cross_sections.h"
 #include "support/grid_file.h"
 
 using namespace quelm;
@@ -104,21 +105,6 @@ bool logContains(const char* text) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str().find(text) != std::string::npos;
-}
-
-// Net discharge (kg/s, along +x) through every interior cross-section x =
-// const, keyed by x.
-std::map<long, double> crossSectionDischarges() {
-  std::map<long, double> q;
-  for (int s = 1; s <= NoSurface; ++s) {
-    const int a = Fcell1[s], b = Fcell2[s];
-    if (a <= 0 || b <= 0) continue;
-    if (std::fabs(Fareax[s]) < 10 * (std::fabs(Fareay[s]) + std::fabs(Fareaz[s]))) continue;
-    const double sign = Cxcenter[b] > Cxcenter[a] ? 1.0 : -1.0;
-    const long key = std::lround(500.0 * (Cxcenter[a] + Cxcenter[b]));
-    q[key] += sign * Fflux[s];
-  }
-  return q;
 }
 
 // The column of cells above the bottom cell nearest to (x, y).
@@ -195,7 +181,7 @@ int mass(const std::string& name, const std::string& lines) {
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
   const double inflow = GroupDischarge[1];  // kg/s
   double worst = 0;
-  const auto sections = crossSectionDischarges();
+  const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
   return failures;

@@ -1,8 +1,11 @@
 // The steps of one surface update on the box of the restart tests (3 x 2
-// columns of three 0.5 m cells, bed at 10 m, water at 11.5 m) with the rigid
-// shift of F 36 = 3 towards a time-series level of 12 m.
+// columns of three 0.5 m cells, bed at 10 m, water at 11.5 m): the rigid
+// shift of F 36 = 3 towards a time-series level of 12 m, the levels from the
+// pressures (F 36 = 0, 2 and 10), the water volume, the outlet level and the
+// pressure after the update.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "model/arrays.h"
@@ -10,6 +13,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "grid/grid.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
 #include "surface/surface.h"
@@ -57,6 +61,20 @@ class SurfaceDriverTest : public ::testing::Test {
   }
 
   std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  // The pressure methods anchored at a level of 11.6 m kept from an earlier
+  // update (no time series).
+  void anchorAt(double level, int method) {
+    NoTimeiSteps = 0;
+    ZRef = level;
+    FreeSurfaceOption = method;
+  }
+
+  static double totalVolume() {
+    double volume = 0;
+    for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+    return volume;
+  }
 
   CaseDir dir_{testName()};
   InDir in_{dir_};
@@ -110,6 +128,142 @@ TEST_F(SurfaceDriverTest, HandOversAndPressureAfterTheUpdate) {
     EXPECT_EQ(Pres[1], k.pressureAfter == -1 ? 0 : 500);
   }
   ModularSurfaceUpdate = Surface2DLLOption = PressureAfterSurfaceOption = 0;
+}
+
+// At the reference pressure every corner 0.1 m below the reference level
+// rises by a tenth of it, by either driver and the default methods.
+TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
+  for (int modularFlag : {0, 1})
+    for (int method : {0, 2}) {
+      ASSERT_TRUE(test::buildRestartBox());
+      GridAlgorithm = 2;
+      Blocks[1].zLevelFlag = 1;
+      anchorAt(11.6, method);
+      ModularSurfaceUpdate = modularFlag;
+      for (int c = 0; c <= NoCells; ++c) Pres[c] = 500;
+      surface();
+      EXPECT_TRUE(allCornersAt(11.5 + 0.01)) << "driver " << modularFlag << ", F 36 = " << method;
+    }
+  ModularSurfaceUpdate = 0;
+}
+
+// With no column wetting or drying, the water volume the update measures
+// changes as the cells do: by the corner levels and bed areas (default
+// driver) or by the cell volumes (modular driver).
+TEST_F(SurfaceDriverTest, VolumeChangeIsTheChangeOfTheCells) {
+  for (int modularFlag : {0, 1}) {
+    ASSERT_TRUE(test::buildRestartBox());
+    GridAlgorithm = 2;
+    Blocks[1].zLevelFlag = 1;
+    anchorAt(11.5, 2);
+    // The bed areas numbered with the bed cells, as the grid reader does.
+    computeBedCellAreas();
+    NoBedCells = 0;
+    updateGridIndexes();
+    ModularSurfaceUpdate = modularFlag;
+    OutflowMode = 2;
+    // Up to 0.3 m of head above the reference towards the inlet.
+    for (int c = 0; c <= NoCells; ++c) Pres[c] = 500 + 981 * (6 - Cxcenter[c]) / 2;
+    const double before = totalVolume();
+    surface();
+    const double change = before - totalVolume();
+    EXPECT_LT(change, -0.01) << "the surface rises";
+    EXPECT_NEAR(VolumeChange, change, 1e-9 * std::fabs(change)) << "driver " << modularFlag;
+  }
+  ModularSurfaceUpdate = OutflowMode = 0;
+}
+
+// F 36 = 10: the level field solved at the columns' bottom cells from the
+// reference level (held at the reference column (4, 2)), plus the pressure
+// head of their top cells; what the top cells held before (999 here) plays
+// no part. A supercritical flow holds every other column at its critical
+// depth above the bed.
+TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
+  const double critical = 10 + std::pow(5.0 * 1.5 * 5.0 * 1.5 / 9.81, 1.0 / 3);
+  for (double u : {1.0, 5.0}) {
+    ASSERT_TRUE(test::buildRestartBox());
+    GridAlgorithm = 2;
+    Blocks[1].zLevelFlag = 1;
+    anchorAt(11.6, 10);
+    for (int c = 0; c <= NoCells; ++c) Pres[c] = 0, U[c] = u, V[c] = 0, Cf[c] = 999;
+    surface();
+    EXPECT_NEAR(ZRef, 11.6, 1e-12);
+    const Block& b = Blocks[1];
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+        double sum = 0;
+        int n = 0;
+        for (int ci : {i, i + 1})
+          for (int cj : {j, j + 1}) {
+            if (ci < b.iFirst || ci > b.iLast || cj < b.jFirst || cj > b.jLast) continue;
+            sum += (u > 1 && !(ci == 4 && cj == 2)) ? critical : 11.6;
+            ++n;
+          }
+        EXPECT_NEAR(GridZ[i][j][NoGridK], 11.5 + 0.1 * (sum / n - 11.5), 1e-6) << u << " m/s at " << i << " " << j;
+      }
+  }
+}
+
+// The outlet group's open sides at the reference level: the top cell of the
+// north-east column sets its east and north corners (three of them); a
+// group surface of a cell with a cell above it is passed over.
+TEST_F(SurfaceDriverTest, OutletSidesTakeTheReferenceLevel) {
+  const int top = columnTopCell(4, 3), lower = static_cast<int>(GridZ[4][2][0]);
+  DischargeGroup& group = DischargeGroups[3];
+  ASSERT_TRUE(group.surfaceList.allocated() || group.surfaceList.allocate(4));
+  group.surfaceList[0] = Csurfe[top];
+  group.surfaceList[1] = Csurfe[lower];
+  group.surfaceCount = 2;
+  SurfaceRefCellGroup = 3;
+  ZRef = 12;
+  fixOutletLevel();
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      const bool open = (i == 4 && j == 3) || (i == 4 && j == 2) || (i == 3 && j == 3);
+      EXPECT_EQ(GridZ[i][j][NoGridK], open ? 12.0 : 11.5) << i << " " << j;
+    }
+  group.surfaceCount = 0;
+  SurfaceRefCellGroup = -1;
+}
+
+// F 128 = 2: a side crossed faster than the wave speed raises the pressures
+// of the column upstream to the critical-flow level; just below it nothing
+// changes.
+TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
+  const int top = columnTopCell(2, 2);
+  const double wave = std::sqrt(9.81 * 1.5);
+  PressureAfterSurfaceOption = 2;
+  GlobPresRef = 0;
+  ZRef = 11.5;
+  for (double factor : {0.999, 1.001}) {
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+    for (int c = 0; c <= NoCells; ++c) Pres[c] = U[c] = V[c] = 0;
+    double area = 0;
+    for (int c = top; c > 0; c = Ccellb[c]) area += Fareas[Csurfe[c]];
+    for (int c = top; c > 0; c = Ccellb[c]) Fflux[Csurfe[c]] = 1000 * factor * wave * Fareas[Csurfe[c]];
+    adjustPressureAfterSurface();
+    const double m = factor * wave;
+    const double raised = 9810 * (10 + 1.5 * m * m / 9.81 - 11.5);
+    for (int c = 1; c <= NoCells; ++c) {
+      const bool upstream = bottomCellOf(c) == bottomCellOf(top);
+      EXPECT_NEAR(Pres[c], factor > 1 && upstream ? raised : 0, 1e-6) << factor << " cell " << c;
+    }
+    EXPECT_GT(area, 0);
+  }
+  PressureAfterSurfaceOption = 0;
+}
+
+// A method not built yet still gets the column depths and Froude numbers
+// before it refuses, and leaves the reference and the grid alone.
+TEST_F(SurfaceDriverTest, MethodNotBuiltAfterTheColumnDepths) {
+  FreeSurfaceOption = 7;
+  for (int b = 1; b <= NoBedCells; ++b) Bdepth[b] = 0;
+  surface();
+  EXPECT_EQ(NoSurfaceUpdates, 0);
+  EXPECT_NEAR(Bdepth[1], 1.5, 1e-12);
+  EXPECT_NE(log().find("F 36 = 7"), std::string::npos) << log();
+  EXPECT_EQ(log().find("Regenerating mesh"), std::string::npos);
 }
 
 // Full unstructured arrays during the regeneration end the run after the

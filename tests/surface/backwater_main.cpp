@@ -1,0 +1,265 @@
+// End-to-end runs of the free surface moved by the pressures (F 36 = 2) in a
+// straight rectangular channel 1000 m long and 50 m wide with a bed slope
+// of 0.0005, 1 m2/s per metre of width, Strickler 40, its outlet 1.2 m deep
+// (above the normal depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
+// scripts/make-channel.py into surface-backwater-NAME; the letters of its
+// control file run in-process and the surface is checked against what the
+// physics says.
+//
+//   backwater_run backwater NAME N
+//       with N thread parts: the run converges; the centreline depths
+//       follow the backwater curve
+//       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
+//       integrated by RK4 upstream from the computed outlet depth, within
+//       5 % everywhere; the upstream depth is the normal depth
+//       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
+//       inflow to 1e-6. Writes the corner levels to levels.mpi1.
+//   backwater_run lake
+//       the channel with a flat water surface at 1.2 m and 0.05 l/s, whose
+//       friction drops the surface by less than 1e-7 m over its length:
+//       after the flow run and 20 more updates with grid regeneration every
+//       corner stands at the starting level to 1e-6 m.
+//   backwater_run compare NAME-A NAME-B T
+//       the corner levels of the two runs agree within T of the depth (a
+//       corner held by two processes of a split run counts once per process,
+//       and its copies must agree).
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "flow/flow.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/surface_arrays.h"
+#include "support/cross_sections.h"
+#include "surface/surface.h"
+
+using namespace quelm;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what, double value, double limit) {
+  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
+  if (!ok) ++failures;
+}
+
+int logCount(const std::string& text) {
+  std::ifstream in("rezizo.mpi" + std::to_string(MpiRank + 1));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  int n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+constexpr double kDischarge = 1.0, kStrickler = 40, kSlope = 0.0005, kLength = 1000, kOutletDepth = 1.4;
+
+// Writes the channel into surface-backwater-NAME (by the first process),
+// with the control lines `extra`, and runs its letters in it.
+void runChannel(const std::string& name, const std::string& extra, const char* surface = "",
+                double discharge = 50 * kDischarge) {
+  const std::string dir = "surface-backwater-" + name;
+  if (MpiRank == 0) {
+    char command[2000];
+    std::snprintf(command, sizeof command,
+                  "python3 %s/scripts/make-channel.py --slope=%g %s %s %g 50 %g 20 2 4 %g 'W 1 40 1 1' 'F 24 0' "
+                  "'F 94 0.001 0.01' 'F 36 2' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 2 UW' %s >/dev/null",
+                  QUELM_SOURCE_DIR, kSlope, surface, dir.c_str(), kLength, kOutletDepth, discharge, extra.c_str());
+    if (std::system(command) != 0) std::exit(2);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  if (chdir(dir.c_str()) != 0) std::exit(2);
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+}
+
+// The corners of the centreline of block 1: the grid line j in the middle
+// of its j range.
+int centreLine() {
+  const Block& b = Blocks[1];
+  return (b.jFirst - 1 + b.jLast) / 2;
+}
+
+double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+
+// The backwater curve of a wide channel, per metre of width.
+struct Channel {
+  double q, M, S0;
+  double slope(double h) const {
+    const double sf = q * q / (M * M * std::pow(h, 10.0 / 3.0));
+    const double fr2 = q * q / (9.81 * h * h * h);
+    return (S0 - sf) / (1 - fr2);
+  }
+  // Depth at x0 - length from depth h at x0, RK4 in steps of at most 1 m.
+  double upstream(double h, double length) const {
+    const int n = std::max(1, static_cast<int>(std::ceil(length)));
+    const double dx = -length / n;
+    for (int k = 0; k < n; ++k) {
+      const double k1 = slope(h), k2 = slope(h + 0.5 * dx * k1), k3 = slope(h + 0.5 * dx * k2), k4 = slope(h + dx * k3);
+      h += dx / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    }
+    return h;
+  }
+};
+
+void writeLevels() {
+  std::ofstream out("levels.mpi" + std::to_string(MpiRank + 1));
+  const Block& b = Blocks[1];
+  char line[200];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      std::snprintf(line, sizeof line, "%.3f %.3f %.17g %.17g\n", GridX[i][j], GridY[i][j], GridZ[i][j][NoGridK],
+                    depthAt(i, j));
+      out << line;
+    }
+}
+
+// The friction slope of the flow under the fixed starting surface, uniform
+// depth: the pressure drop along the bottom cells of the first row of
+// columns between a quarter and three quarters of the length.
+double rigidLidFrictionSlope() {
+  double x1 = 0.25 * kLength, x2 = 0.75 * kLength, p1 = 0, p2 = 0, d1 = 1e30, d2 = 1e30;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] != 0 || Cycenter[c] > 25) continue;
+    if (std::fabs(Cxcenter[c] - x1) < d1) d1 = std::fabs(Cxcenter[c] - x1), p1 = Pres[c];
+    if (std::fabs(Cxcenter[c] - x2) < d2) d2 = std::fabs(Cxcenter[c] - x2), p2 = Pres[c];
+  }
+  return (p1 - p2) / (9810.0 * (x2 - x1));
+}
+
+int backwater(const std::string& name, int threads) {
+  // First the flow under the starting surface, held (no update before
+  // iteration 100000), then the surface free every 10 iterations.
+  const std::string parts = std::to_string(threads);
+  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'");
+  check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
+  // The friction the flow produces at the starting depth, as a Strickler
+  // coefficient of the backwater curve.
+  const double sf = rigidLidFrictionSlope();
+  const double strickler = kDischarge / (std::pow(kOutletDepth, 5.0 / 3.0) * std::sqrt(sf));
+  std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, kOutletDepth, strickler, kStrickler);
+  const Channel channel{kDischarge, strickler, kSlope};
+
+  // The first update moves the surface off the converged flow, which then
+  // goes on with the surface free.
+  SurfaceMethodInterval = 10;
+  surface();
+  watersolve();
+  check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
+  const Block& b = Blocks[1];
+  const int j = centreLine();
+  // From the outlet corner upstream, corner by corner.
+  double h = depthAt(b.iLast, j), worst = 0;
+  for (int i = b.iLast - 1; i >= b.iFirst - 1; --i) {
+    h = channel.upstream(h, GridX[i + 1][j] - GridX[i][j]);
+    const double error = std::fabs(depthAt(i, j) - h) / h;
+    std::printf("     x %7.1f depth %.4f backwater curve %.4f\n", GridX[i][j], depthAt(i, j), h);
+    worst = std::max(worst, error);
+  }
+  check(worst < 0.05, "largest depth error against the backwater curve", worst, 0.05);
+  const double normal = std::pow(channel.q / (channel.M * std::sqrt(channel.S0)), 0.6);
+  const double inlet = depthAt(b.iFirst - 1, j);
+  check(std::fabs(inlet - normal) / normal < 0.05, "upstream depth against the normal depth",
+        std::fabs(inlet - normal) / normal, 0.05);
+  const double inflow = GroupDischarge[1];
+  double discharge = 0;
+  const auto sections = test::crossSectionDischarges();
+  for (const auto& [key, q] : sections) discharge = std::max(discharge, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && discharge < 1e-6, "largest relative discharge error of a cross-section", discharge, 1e-6);
+  writeLevels();
+  return failures;
+}
+
+double largestLevelDeparture(double level) {
+  const Block& b = Blocks[1];
+  double worst = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] - level));
+  return worst;
+}
+
+int lake() {
+  // The surface flat at 1.2 m over the bed falling from 0 to -0.5 m.
+  runChannel("lake", "'K 1 200 50000'", "--flat", 0.00005);
+  const double level = GridZ[Blocks[1].iLast][centreLine()][NoGridK];
+  check(largestLevelDeparture(level) < 1e-6, "largest departure from the flat surface after the flow run",
+        largestLevelDeparture(level), 1e-6);
+  const int before = NoSurfaceUpdates;
+  for (int n = 0; n < 20; ++n) surface();
+  check(NoSurfaceUpdates == before + 20, "further surface updates", NoSurfaceUpdates - before, 20);
+  check(largestLevelDeparture(level) < 1e-6, "largest departure from the flat surface after 20 more updates",
+        largestLevelDeparture(level), 1e-6);
+  return failures;
+}
+
+// The corners of a run by their plan position: level and depth, one entry
+// per process that holds the corner.
+std::map<std::string, std::vector<std::pair<double, double>>> readLevels(const std::string& dir) {
+  std::map<std::string, std::vector<std::pair<double, double>>> corners;
+  for (int rank = 1; rank <= 9; ++rank) {
+    std::ifstream in(dir + "/levels.mpi" + std::to_string(rank));
+    std::string x, y;
+    double level, depth;
+    while (in >> x >> y >> level >> depth) corners[x + " " + y].push_back({level, depth});
+  }
+  return corners;
+}
+
+int compare(const std::string& a, const std::string& b, double tolerance) {
+  const auto la = readLevels(a), lb = readLevels(b);
+  check(!la.empty() && la.size() == lb.size(), "corners compared", static_cast<double>(lb.size()),
+        static_cast<double>(la.size()));
+  double worst = 0, shared = 0;
+  for (const auto& [key, copies] : lb) {
+    const auto at = la.find(key);
+    if (at == la.end()) {
+      check(false, ("corner at " + key + " missing from the first run").c_str(), 0, 0);
+      break;
+    }
+    for (const auto& [level, depth] : copies)
+      worst = std::max(worst, std::fabs(level - at->second.front().first) / depth);
+    for (const auto& [level, depth] : copies) shared = std::max(shared, std::fabs(level - copies.front().first));
+  }
+  check(worst <= tolerance, "largest level difference relative to the depth", worst, tolerance);
+  check(shared == 0, "largest level difference of a corner held by two processes", shared, 0);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  int result = 2;
+  if (mode == "backwater" && argc > 3)
+    result = backwater(argv[2], std::atoi(argv[3]));
+  else if (mode == "lake")
+    result = lake();
+  else if (mode == "compare" && argc > 4)
+    result = compare("surface-backwater-" + std::string(argv[2]), "surface-backwater-" + std::string(argv[3]),
+                     std::atof(argv[4]));
+  MPI_Finalize();
+  return result == 0 ? 0 : 1;
+}
