@@ -101,12 +101,14 @@ void smoothCellCounts(const Block& blk) {
   countColumnCells(blk);
 }
 
-// Point and cell counts of block blk; false for a block that gets no cells.
-bool countBlock(int b, const Block& blk, Layout layout) {
+// Point and cell counts of block b. Under the surface-counted rules a block
+// without zLevelFlag 1 keeps the counts 0 of the reset and gets no cells;
+// the log says so.
+void countBlock(int b, const Block& blk, Layout layout) {
   if (layout != Layout::FromBed && blk.zLevelFlag != 1) {
     logWrite("Block %d has zLevelFlag %d: the F 64 = %d grid builds cells only in blocks with zLevelFlag 1\n", b,
              blk.zLevelFlag, GridAlgorithm);
-    return false;
+    return;
   }
   countLinePoints(blk, layout);
   if (layout == Layout::FromBed) correctDryLines(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast);
@@ -115,7 +117,6 @@ bool countBlock(int b, const Block& blk, Layout layout) {
     if (CellCountSmoothFlag == 1) smoothCellCounts(blk);
     removeIsolatedColumns(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast);
   }
-  return true;
 }
 
 // --- Corner levels --------------------------------------------------------------
