@@ -57,13 +57,17 @@ void imposeNestedLevel(const Block& k) {
 
 }  // namespace
 
-int depthPointCount(double d, double relativeDepth) {
-  if (d < DryDepth) return 1;
-  if (d < OneCellDepth) return 2;
-  double r = (NoGridK - 2) * std::pow(relativeDepth, CellCountExponent);
+int powerPointCount(double relativeDepth, double exponent) {
+  double r = (NoGridK - 2) * std::pow(relativeDepth, exponent);
   if (!(r < NoGridK - 2)) r = NoGridK - 2;
   if (!(r > 0)) r = 0;
   return static_cast<int>(r) + 2;
+}
+
+int depthPointCount(double d, double relativeDepth) {
+  if (d < DryDepth) return 1;
+  if (d < OneCellDepth) return 2;
+  return powerPointCount(relativeDepth, CellCountExponent);
 }
 
 namespace {

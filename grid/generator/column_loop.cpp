@@ -38,12 +38,13 @@ int smallestCornerPoints(int i, int j) {
   return std::min({GridNoPoints[i - 1][j - 1], GridNoPoints[i][j - 1], GridNoPoints[i][j], GridNoPoints[i - 1][j]});
 }
 
-bool numberColumn(int i, int j, bool clearSlots) {
+bool numberColumn(int i, int j, bool clearSlots, bool bedSlots) {
   if (clearSlots)
     for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
   const int n = GridNoCells[i][j];
   GridZ[i][j][0] = n >= 1 ? NoCells + 1 : 0;
-  for (int k = NoGridK - n + 1; k <= NoGridK; ++k) {
+  const int first = bedSlots ? 1 : NoGridK - n + 1;
+  for (int k = first; k < first + n; ++k) {
     // The numbers handed out stay below the capacity, so that every sweep
     // over 1..NoCells stays inside the cell arrays even after a failure.
     if (NoCells + 1 > MaxCeller - 1) return false;

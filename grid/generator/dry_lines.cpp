@@ -188,10 +188,10 @@ bool deepeningVariant(int v) { return v == 1 || (v >= 4 && v <= 8); }
 
 }  // namespace
 
-void refuseBlocksBelowLine2() {
+void refuseBlocksBelowLine2(bool everyLevelFlag) {
   for (int b = 1; b <= NoBlocks; ++b) {
     const Block& k = Blocks[b];
-    if (k.blockType == 1 || k.zLevelFlag != 1) continue;
+    if (k.blockType == 1 || (k.zLevelFlag != 1 && !everyLevelFlag)) continue;
     if (k.iFirst < 2 || k.jFirst < 2)
       stopRun(-1,
               "Error: block %d starts at column i = %d, j = %d; the depth-following grid of F 64 = %d\n"

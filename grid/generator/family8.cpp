@@ -26,6 +26,7 @@ namespace quelm {
 namespace {
 
 constexpr int kLowered = 4;  // F 159 fifth value of the lowered bed corners
+constexpr int kPlain = -1;   // no member variants: plain corners, no dry-face cuts
 
 int cornerVariant() {
   if (CornerLevelRule <= kSmallSurfacesClosed) return CornerLevelRule;
@@ -178,7 +179,7 @@ int namedSlot(const Block& blk, int variant, int i, int j, int k, int side) {
         slot = 0;
     }
   }
-  if (slot != 0 && cutAcrossDryFace(i, j, side)) slot = 0;
+  if (slot != 0 && variant != kPlain && cutAcrossDryFace(i, j, side)) slot = 0;
   return slot;
 }
 
@@ -196,9 +197,9 @@ int facingCell(const Block& blk, int variant, int i, int j, int k, int side) {
 
 }  // namespace
 
-bool buildFamilyBlock(int b) {
+bool buildFamilyBlock(int b, bool memberRules) {
   const Block& blk = Blocks[b];
-  const int variant = cornerVariant();
+  const int variant = memberRules ? cornerVariant() : kPlain;
   if (variant == kLowered) markLoweredColumns(blk);
 
   for (int j = blk.jFirst; j <= blk.jLast; ++j) {

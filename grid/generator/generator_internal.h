@@ -17,6 +17,10 @@ inline double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][
 // greatest depth, or a depth that gives no number, stays in range.
 int depthPointCount(double d, double relativeDepth);
 
+// Points of a wet grid line by the power rule alone: 2 + (NoGridK - 2) times
+// `relativeDepth` to the power `exponent`, truncated, within 2..NoGridK.
+int powerPointCount(double relativeDepth, double exponent);
+
 
 // Greatest water depth of the current generation (m), over the grid lines of
 // the three-dimensional blocks that are not skipped; never negative.
@@ -57,11 +61,12 @@ int largestCornerPoints(int i, int j);
 int smallestCornerPoints(int i, int j);
 
 // Numbers the GridNoCells[i][j] cells of column (i, j) in its top level
-// slots, upwards from NoCells + 1, and records its first cell in
-// GridZ[i][j][0] (0 for a column without cells). With `clearSlots` the
-// column's slots 1..NoGridK are cleared first. Returns false, having numbered
-// nothing beyond the capacity, when the cell capacity is reached.
-bool numberColumn(int i, int j, bool clearSlots);
+// slots (with `bedSlots` in the slots 1..N from the bed), upwards from
+// NoCells + 1, and records its first cell in GridZ[i][j][0] (0 for a column
+// without cells). With `clearSlots` the column's slots 1..NoGridK are cleared
+// first. Returns false, having numbered nothing beyond the capacity, when
+// the cell capacity is reached.
+bool numberColumn(int i, int j, bool clearSlots, bool bedSlots = false);
 
 // Fills NewCell for the cell in slot k of column (i, j) of a block whose
 // first column is (iFirst, jFirst): the plan position of corners 1..8 from
@@ -129,8 +134,9 @@ int pairedSlot(const Block& blk, int i, int j, int k, int side);
 
 // Ends the process (exit code -1) when a block whose lines get point counts
 // from their depth has its first column below i = 2 or j = 2: the dry-line
-// correction reads the line before the block's first grid line.
-void refuseBlocksBelowLine2();
+// correction reads the line before the block's first grid line. Such blocks
+// are those with zLevelFlag 1, or with `everyLevelFlag` all 3D blocks.
+void refuseBlocksBelowLine2(bool everyLevelFlag = false);
 
 // Point counts of the block's grid lines: dries single wet lines among dry
 // ones (unless F 183 = 2) and, as F 159 selects, opens dry lines between wet
@@ -159,9 +165,19 @@ int buildChainMatchedGrid();
 // Builds the numbered cells of block b: corner levels from the bed and water
 // levels of each cell's corner lines, side links by the pairing rule (a link
 // only where both cells name each other), and the block's last cell,
-// surface and point. False, having built no cell past the capacities, when
-// the arrays are full.
-bool buildFamilyBlock(int b);
+// surface and point. `memberRules` applies the family's F 159 corner and
+// dry-face variants; without it the plain rules hold. False, having built no
+// cell past the capacities, when the arrays are full.
+bool buildFamilyBlock(int b, bool memberRules = true);
+
+// --- Depth-following column grids (F 64 = 3, 4, 33, 5, 35, 6, 36) -------------
+
+// Per block: point counts from the depth relative to this generation's
+// greatest depth, cell counts, numbering and cells. 3/4/33 count a column's
+// cells from the bed and run the dry-line correction; 5/35 count them from
+// the surface; 6/36 use the depth power with the pairing rule. Returns 1, or
+// the arrays-full result.
+int buildDepthColumnGrid();
 
 // --- Wet/dry edge (F 102, F 235) ----------------------------------------------
 //

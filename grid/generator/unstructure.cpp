@@ -102,9 +102,6 @@ void keepOldFirstCells() {
 // this build: they make no cells, and the log says which one was skipped.
 const char* algorithmNotBuilt(int f64) {
   switch (f64) {
-    case 3: case 4: case 33: return "depth-following column grid (F 64 = 3, 4, 33)";
-    case 5: case 35: return "surface-aligned depth-following column grid (F 64 = 5, 35)";
-    case 6: case 36: return "depth-power column grid (F 64 = 6, 36)";
     case 7: case 37: return "depth-power column grid with steep-bed lines (F 64 = 7, 37)";
     case 9: return "stepped column grid with slope classes (F 64 = 9)";
     case 10: return "per-corner layer grid with waterline corners (F 64 = 10)";
@@ -126,6 +123,7 @@ int runVerticalAlgorithm() {
   switch (f64) {
     case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
     case 8: case 11: case 13: case 38: return buildChainMatchedGrid();
+    case 3: case 4: case 33: case 5: case 35: case 6: case 36: return buildDepthColumnGrid();
     default: break;
   }
   if (f64 >= 100) return buildChainMatchedGrid();

@@ -6,11 +6,14 @@
 // and dry on its two outer lines in the second, so the waterline also turns
 // along the channel where the processes of the split run meet.
 //
-//   bank_channel flow   in one process, the letters U (reading the grid file,
+//   bank_channel flow [F64]
+//                       in one process, the letters U (reading the grid file,
 //                       which asks for a regeneration) and W: every cell has
 //                       volume, every moved waterline point lies where the
 //                       linearly interpolated depth is T, the flow converges
-//                       and every cross-section carries the inflow.
+//                       and every cross-section carries the inflow. Another
+//                       F 64 value (default 11) builds the grid with that
+//                       algorithm; the waterline is checked under 11 only.
 //   mpiexec -n 2 bank_channel chain
 //                       the channel split over two processes in block mode,
 //                       overlapping by one column: both generate their part,
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,14 +151,14 @@ bool logContains(const char* text) {
   return ss.str().find(text) != std::string::npos;
 }
 
-int flow() {
-  const std::string dir = "bank-channel-flow";
+int flow(int algorithm) {
+  const std::string dir = "bank-channel-flow-" + std::to_string(algorithm);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/unstruc") << gridFile();
   std::ofstream(dir + "/control") << "Channel with sloping banks crossing the water surface\n"
                                   << "G 1 " << kColumnsAlong + 3 << " " << kColumnsAcross + 3 << " 11 1\n"
-                                  << "N 0 1 1\nF 64 11\nF 102 1\nF 94 " << kThreshold << " 0.1\nF 209 1.2\n"
+                                  << "N 0 1 1\nF 64 " << algorithm << "\nF 102 1\nF 94 " << kThreshold << " 0.1\nF 209 1.2\n"
                                   << "F 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\n"
                                   << "K 1 600 50000\nK 4 1 1 1 200 1 1\n";
   if (chdir(dir.c_str()) != 0) return 2;
@@ -166,8 +170,10 @@ int flow() {
   double smallest = 1e30;
   for (int c = 1; c <= NoCells; ++c) smallest = std::min(smallest, Cvol[c]);
   check(NoCells > 0 && smallest > 0, "smallest cell volume (m3)", smallest, 0);
-  const int moved = checkMovedCorners();
-  check(moved >= 2 * (kColumnsAlong + 1), "moved waterline corners", moved, 2 * (kColumnsAlong + 1));
+  if (algorithm == 11) {
+    const int moved = checkMovedCorners();
+    check(moved >= 2 * (kColumnsAlong + 1), "moved waterline corners", moved, 2 * (kColumnsAlong + 1));
+  }
 
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
   const double inflow = GroupDischarge[1];
@@ -265,7 +271,7 @@ int main(int argc, char** argv) {
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
     MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-    if (mode == "flow") result = flow();
+    if (mode == "flow") result = flow(argc > 2 ? std::atoi(argv[2]) : 11);
   }
   MPI_Finalize();
   return result;

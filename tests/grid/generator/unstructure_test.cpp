@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "control/control.h"
 #include "grid/generator/generator.h"
@@ -479,7 +481,7 @@ TEST_F(Generator, AlgorithmsNotBuiltMakeNoCellsAndAreNamed) {
   } cases[] = {
       {20, "No grid algorithm for F 64 = 20: no cells are built\n"},
       {-1, "No grid algorithm for F 64 = -1: no cells are built\n"},
-      {3, "depth-following column grid (F 64 = 3, 4, 33)"},
+      {7, "depth-power column grid with steep-bed lines (F 64 = 7, 37)"},
       {9, "stepped column grid with slope classes (F 64 = 9)"},
   };
   for (const auto& c : cases) {
@@ -711,6 +713,265 @@ TEST(GeneratorRefusal, BadBlocksEndTheRunBeforeAnythingIsBuilt) {
     c.spoil();
     EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(-1 & 0xff), "");
     EXPECT_NE(dir.read("rezizo.mpi1").find(c.message), std::string::npos) << dir.read("rezizo.mpi1");
+  }
+}
+
+// --- Depth-following column grids (F 64 = 3, 4, 33, 5, 35, 6, 36) ----------------
+
+class DepthColumns : public Generator {
+ protected:
+  // A fresh model with `levels` levels (G 1 third value) and explicit
+  // thresholds.
+  void useLevels(int levels) {
+    test::SmallModel m;
+    m.gridI = m.gridJ = 8;
+    m.gridK = levels;
+    test::allocateSmallModel(m);
+    DryDepth = 0.0005;
+    OneCellDepth = 0.001;
+    MinWaterDepth = 0.001;
+  }
+  void SetUp() override { useLevels(11); }
+};
+
+// Water volume of the columns with cells of block 1 on unit squares: the
+// mean corner depth of each (exact for a planar bed).
+double wetColumnVolume(const Block& k) {
+  double v = 0;
+  for (int j = k.jFirst; j <= k.jLast; ++j)
+    for (int i = k.iFirst; i <= k.iLast; ++i)
+      if (GridNoCells[i][j] >= 1)
+        v += (depthAt(i - 1, j - 1) + depthAt(i, j - 1) + depthAt(i, j) + depthAt(i - 1, j)) / 4;
+  return v;
+}
+
+// Everything the generator made, for comparing two runs.
+struct GridSnapshot {
+  std::vector<double> points;
+  std::vector<int> cells, faces;
+  std::vector<double> firstCells;
+  bool operator==(const GridSnapshot&) const = default;
+};
+
+GridSnapshot snapshot() {
+  GridSnapshot g;
+  for (int p = 1; p <= NoPoints; ++p) g.points.insert(g.points.end(), {Px[p], Py[p], Pz[p]});
+  for (int c = 1; c <= NoCells; ++c) {
+    for (int side = 1; side <= 6; ++side) g.cells.insert(g.cells.end(), {surfaceOn(c, side), neighbourOn(c, side)});
+    for (int corner = 1; corner <= 8; ++corner) g.cells.push_back(cornerPoint(c, corner));
+  }
+  for (int f = 1; f <= NoSurface; ++f) g.faces.insert(g.faces.end(), {Fcell1[f], Fcell2[f]});
+  for (int i = 0; i <= NoGridI; ++i)
+    for (int j = 0; j <= NoGridJ; ++j) g.firstCells.push_back(GridZ[i][j][0]);
+  return g;
+}
+
+TEST_F(DepthColumns, PointCountsFollowTheRelativeDepth) {
+  // Lines i = 1..5 of depth 1, 1/2, 1/4, 1/10 and 1/100 of the greatest
+  // depth. F 87 counts only for F 64 = 3; 6 gives a wet line 3 points.
+  const struct {
+    int algorithm;
+    double exponent;
+    int points[5];
+  } cases[] = {
+      {3, 0.6, {11, 7, 5, 4, 2}}, {4, 0.6, {11, 7, 5, 4, 2}}, {5, 0.9, {11, 7, 5, 4, 2}},
+      {6, 0.9, {11, 7, 5, 4, 3}}, {3, 1.0, {11, 6, 4, 2, 2}},
+  };
+  const double depth[6] = {0, 2.0, 1.0, 0.5, 0.2, 0.02};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    SetUp();
+    GridAlgorithm = c.algorithm;
+    placeBlock(1, 2, 5, 2, 3, [&](int i, int) { return 2.0 - depth[std::max(i, 1)]; }, 2.0);
+    CellCountExponent = c.exponent;
+    EXPECT_EQ(Unstructure(), 1);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(GridNoPoints[i][2], c.points[i - 1]) << "line " << i;
+  }
+}
+
+TEST_F(DepthColumns, EveryValueFillsTheWaterOfASlopingBedWithConsistentCells) {
+  // A planar bed falling along i and j under a level surface; the columns
+  // hold 2 to 10 cells.
+  const BedShape bed = [](int i, int j) { return 0.9 - 0.25 * i - 0.1 * j; };
+  for (int algorithm : {3, 4, 33, 5, 35, 6, 36}) {
+    SCOPED_TRACE(algorithm);
+    SetUp();
+    GridAlgorithm = algorithm;
+    placeBlock(1, 2, 5, 2, 4, bed, 1.0);
+    EXPECT_EQ(Unstructure(), 1);
+    ASSERT_GT(NoCells, 0);
+    const double water = wetColumnVolume(Blocks[1]);
+    EXPECT_NEAR(totalVolume(), water, 1e-9 * water);
+    expectConsistentTopology();
+    EXPECT_EQ(Blocks[1].firstCell, 1);
+    EXPECT_EQ(Blocks[1].lastCell, NoCells);
+  }
+}
+
+TEST_F(DepthColumns, SecondValuesBuildTheSameGridAsTheFirst) {
+  const BedShape bed = [](int i, int j) { return 0.9 - 0.25 * i - 0.1 * j; };
+  for (auto [plain, other] : {std::pair{3, 33}, {5, 35}, {6, 36}}) {
+    SCOPED_TRACE(other);
+    GridSnapshot first;
+    for (int algorithm : {plain, other}) {
+      SetUp();
+      GridAlgorithm = algorithm;
+      placeBlock(1, 2, 5, 2, 4, bed, 1.0);
+      EXPECT_EQ(Unstructure(), 1);
+      if (algorithm == plain) first = snapshot();
+    }
+    EXPECT_TRUE(snapshot() == first);
+  }
+}
+
+TEST_F(DepthColumns, SurplusCellsLieFlatWhereEachRulePutsThem) {
+  // Five levels; every line 1 deep (5 points) but line (2, 2), 0.25 deep
+  // (3 points): column (3, 3) has 4 cells and that line as corner 1. Bottom
+  // and top of each cell at corner 1, from the bottom cell up.
+  const struct {
+    int algorithm;
+    double z[4][2];
+  } cases[] = {
+      {3, {{0.75, 0.875}, {0.875, 1}, {1, 1}, {1, 1}}},
+      {4, {{0.75, 0.875}, {0.875, 0.875}, {0.875, 0.875}, {0.875, 1}}},
+      {5, {{0.75, 0.75}, {0.75, 0.75}, {0.75, 0.875}, {0.875, 1}}},
+      {6, {{0.75, 0.875}, {0.875, 0.875}, {0.875, 0.875}, {0.875, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    useLevels(5);
+    GridAlgorithm = c.algorithm;
+    placeBlock(1, 2, 4, 2, 4, [](int i, int j) { return i == 2 && j == 2 ? 0.75 : 0.0; }, 1.0);
+    EXPECT_EQ(Unstructure(), 1);
+    ASSERT_EQ(GridNoPoints[2][2], 3);
+    ASSERT_EQ(GridNoCells[3][3], 4);
+    const int first = static_cast<int>(GridZ[3][3][0]);
+    for (int n = 0; n < 4; ++n) {
+      EXPECT_NEAR(Pz[cornerPoint(first + n, 1)], c.z[n][0], 1e-9) << "cell " << n + 1;
+      EXPECT_NEAR(Pz[cornerPoint(first + n, 5)], c.z[n][1], 1e-9) << "cell " << n + 1;
+    }
+    // Counted from the bed, the column's cells take the slots 1..4.
+    const int slot = c.algorithm == 3 || c.algorithm == 4 ? 1 : 2;
+    EXPECT_EQ(GridCell[3][3][slot], first);
+    expectConsistentTopology();
+  }
+}
+
+TEST_F(DepthColumns, TallAndShortNeighboursArePairedByEachRule) {
+  // Six levels; line i = 1 is 1 deep (6 points), the others 0.5 (4
+  // points): column (2, 2) has 5 cells, column (3, 2) beside it 3. East
+  // neighbours of the 5 cells from the bottom up, as places in column
+  // (3, 2) (0 none).
+  const struct {
+    int algorithm;
+    int east[5];
+  } cases[] = {
+      {3, {1, 2, 3, 0, 0}},
+      {4, {1, 2, 0, 0, 3}},
+      {5, {0, 0, 1, 2, 3}},
+      {6, {1, 0, 0, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    useLevels(6);
+    GridAlgorithm = c.algorithm;
+    placeBlock(1, 2, 4, 2, 3, [](int i, int) { return i == 1 ? 0.0 : 0.5; }, 1.0);
+    EXPECT_EQ(Unstructure(), 1);
+    ASSERT_EQ(GridNoCells[2][2], 5);
+    ASSERT_EQ(GridNoCells[3][2], 3);
+    const int tall = static_cast<int>(GridZ[2][2][0]), other = static_cast<int>(GridZ[3][2][0]);
+    for (int n = 0; n < 5; ++n) {
+      const int expected = c.east[n] == 0 ? 0 : other + c.east[n] - 1;
+      EXPECT_EQ(Ccelle[tall + n], expected) << "cell " << n + 1;
+    }
+    expectConsistentTopology();
+  }
+}
+
+TEST_F(DepthColumns, OneCellColumnFacesTheBottomCellOfItsNeighbourOnly) {
+  // F 64 = 4: line i = 1 dry, lines 2.. partly so that column (2, 2) has a
+  // single cell and column (3, 2) three; the top cell of the taller column
+  // does not claim the single cell that the bottom cell already faces.
+  useLevels(6);
+  GridAlgorithm = 4;
+  OneCellDepth = 0.3;
+  placeBlock(1, 2, 4, 2, 3, [](int i, int) { return i == 1 ? 1.0 : i == 2 ? 0.8 : 0.5; }, 1.0);
+  EXPECT_EQ(Unstructure(), 1);
+  ASSERT_EQ(GridNoCells[2][2], 1);
+  ASSERT_GE(GridNoCells[3][2], 3);
+  const int single = static_cast<int>(GridZ[2][2][0]), other = static_cast<int>(GridZ[3][2][0]);
+  EXPECT_EQ(Ccelle[single], other);
+  EXPECT_EQ(Ccellw[other + GridNoCells[3][2] - 1], 0);
+  expectConsistentTopology();
+}
+
+TEST_F(DepthColumns, BlocksWithoutZLevelsGetNoCellsUnderTheSurfaceCountedRules) {
+  for (int algorithm : {5, 35, 6, 36}) {
+    SCOPED_TRACE(algorithm);
+    SetUp();
+    std::remove("rezizo.mpi1");
+    GridAlgorithm = algorithm;
+    placeThreeByTwo();
+    Blocks[1].zLevelFlag = 0;
+    Blocks[1].uniformLevels = 3;
+    EXPECT_EQ(Unstructure(), 1);
+    EXPECT_EQ(NoCells, 0);
+    EXPECT_EQ(Blocks[1].firstCell, Blocks[1].lastCell + 1);
+    EXPECT_NE(log().find("Block 1 has zLevelFlag 0"), std::string::npos);
+  }
+  // The bed-counted rule builds such a block.
+  SetUp();
+  GridAlgorithm = 3;
+  placeThreeByTwo();
+  Blocks[1].zLevelFlag = 0;
+  EXPECT_EQ(Unstructure(), 1);
+  EXPECT_GT(NoCells, 0);
+}
+
+TEST_F(DepthColumns, CountsStayInTheLevelsOnASkippedDeepBlockAndOnADryGrid) {
+  for (int algorithm : {3, 4, 33, 5, 35, 6, 36}) {
+    SCOPED_TRACE(algorithm);
+    // Block 2 is skipped by the search for the greatest depth and is three
+    // times as deep: its lines get NoGridK points at most.
+    SetUp();
+    GridAlgorithm = algorithm;
+    placeThreeByTwo();
+    placeBlock(2, 6, 7, 5, 6, flatBed, 3.0);
+    Blocks[2].skipFlag = 1;
+    EXPECT_EQ(Unstructure(), 1);
+    EXPECT_DOUBLE_EQ(GenerationMaxDepth, 1.0);
+    EXPECT_EQ(GridNoPoints[6][5], NoGridK);
+    EXPECT_EQ(GridNoCells[7][6], NoGridK - 1);
+    expectConsistentTopology();
+
+    // No water anywhere and no thresholds: the ratio to a greatest depth of
+    // 0 has no value, and every line is dry.
+    SetUp();
+    GridAlgorithm = algorithm;
+    DryDepth = OneCellDepth = MinWaterDepth = 0;
+    placeThreeByTwo(flatBed, 0.0);
+    EXPECT_EQ(Unstructure(), 1);
+    EXPECT_EQ(NoCells, 0);
+    EXPECT_EQ(GridNoPoints[2][2], 1);
+  }
+}
+
+TEST_F(DepthColumns, SmoothingRaisesTheDeeperLineOfAnEdgeBetweenTallColumns) {
+  // F 231: a shallow line between deep ones on the shared edge of two
+  // columns is raised to the smaller column's cell count.
+  for (int smooth : {0, 1}) {
+    SCOPED_TRACE(smooth);
+    SetUp();
+    GridAlgorithm = 3;
+    CellCountSmoothFlag = smooth;
+    // Lines (3, 1) and (3, 2) shallow, the rest 1 deep.
+    placeBlock(1, 2, 4, 2, 3, [](int i, int j) { return i == 3 && j <= 2 ? 0.9 : 0.0; }, 1.0);
+    EXPECT_EQ(Unstructure(), 1);
+    // Column (3, 2) treats its east edge: equal depths, so line (3, 1)
+    // is the one raised, to the 10 cells of the columns beside it.
+    EXPECT_EQ(GridNoPoints[3][1], smooth ? 10 : 4);
+    EXPECT_EQ(GridNoPoints[3][2], 4);
+    expectConsistentTopology();
   }
 }
 

@@ -308,7 +308,8 @@ TEST_F(WetDryEdge, TheGeneratorRunsTheStageForItsAlgorithms) {
   struct Case {
     int algorithm;
     bool runs;
-  } cases[] = {{1, false}, {31, true}, {2, true}, {8, false}, {11, true}};
+  } cases[] = {{1, false}, {31, true}, {2, true},  {8, false}, {11, true}, {3, true},
+               {4, true},  {33, true}, {5, false}, {35, true}, {6, false}, {36, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.algorithm);
     test::SmallModel m;
