@@ -16,6 +16,7 @@
 #include "flow/flow.h"
 #include "flow/variants/variants.h"
 #include "grid/generator/generator.h"
+#include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/model.h"
@@ -56,26 +57,6 @@ bool readTimeSeriesIfTransient() {
   return true;
 }
 
-// Marks the blocks of group 1 of G 25 active and sets the computed range
-// from the first of them to the last.
-void selectBlockGroup() {
-  FirstCell = 0;
-  for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 0;
-  for (int j = 1; j <= NoBlockGroupEntries && j < MaxBlocks; ++j) {
-    if (BlockGroup[j] != 1) continue;
-    Block& block = Blocks[j];
-    if (FirstCell == 0) {
-      FirstCell = block.firstCell;
-      FirstSurface = block.firstSurface;
-      FirstBedCell = block.firstBedCell;
-    }
-    LastCell = block.lastCell;
-    LastSurface = block.lastSurface;
-    LastBedCell = block.lastBedCell;
-    block.activeFlag = 1;
-  }
-}
-
 void runWaterFlow() {
   readTimeSeriesIfTransient();
   if (FlagTSC > 0)
@@ -84,7 +65,7 @@ void runWaterFlow() {
             "when computing only water flow (F 2 W)\n\n");
   WaterFlowFlag = 1;
   if (FlagTSC < 0) stopRun(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
-  if (NoBlockGroupEntries > 0) selectBlockGroup();
+  if (NoBlockGroupEntries > 0) selectBlockGroup(1);
 
   if (ModularSolverFlag == 1)
     Tasks.watersolveModular();

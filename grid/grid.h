@@ -1,6 +1,8 @@
 // Grid geometry and cell building.
 #pragma once
 
+#include <functional>
+
 namespace quelm {
 
 // --- Cell builder -----------------------------------------------------------
@@ -94,6 +96,20 @@ void exchangeInterfaceLevels(int level, int upstreamTag, int downstreamTag, cons
 // Sets FirstCell..LastCell and FirstSurface..LastSurface: the whole grid, or
 // the hull of the blocks selected by G 25. Unchanged with F 152 levels.
 void setComputationRange();
+
+// Marks the blocks 1..lastBlock that `chosen` picks active, every other
+// block inactive, and sets the computed cell, surface and bed-cell ranges
+// from the first chosen block to the last (FirstCell stays 0 when none is
+// chosen).
+void selectBlocks(int lastBlock, const std::function<bool(int)>& chosen);
+
+// Sets the computed ranges to the whole grid and activeFlag to every block
+// that is not skipped.
+void selectWholeGrid();
+
+// Sets the computed ranges and the blocks' activeFlag to the blocks of G 25
+// group `group`; without G 25, to the whole grid.
+void selectBlockGroup(int group);
 
 // Computes m_armap of every column of the blocks not skipped and, for each
 // column with an area, copies the bed level of its corners into the initial

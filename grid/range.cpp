@@ -2,6 +2,7 @@
 // water columns.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -60,6 +61,38 @@ void computeBedCellAreas() {
       }
     }
   }
+}
+
+void selectBlocks(int lastBlock, const std::function<bool(int)>& chosen) {
+  FirstCell = 0;
+  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = 0;
+  for (int n = 1; n <= lastBlock && n < MaxBlocks; ++n) {
+    if (!chosen(n)) continue;
+    Block& block = Blocks[n];
+    block.activeFlag = 1;
+    if (FirstCell == 0) {
+      FirstCell = block.firstCell;
+      FirstSurface = block.firstSurface;
+      FirstBedCell = block.firstBedCell;
+    }
+    LastCell = block.lastCell;
+    LastSurface = block.lastSurface;
+    LastBedCell = block.lastBedCell;
+  }
+}
+
+void selectWholeGrid() {
+  FirstCell = 1, LastCell = NoCells;
+  FirstSurface = 1, LastSurface = NoSurface;
+  FirstBedCell = 1, LastBedCell = NoBedCells;
+  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = Blocks[n].skipFlag == 0 ? 1 : 0;
+}
+
+void selectBlockGroup(int group) {
+  if (NoBlockGroupEntries == 0)
+    selectWholeGrid();
+  else
+    selectBlocks(NoBlockGroupEntries, [group](int n) { return BlockGroup[n] == group; });
 }
 
 }  // namespace quelm

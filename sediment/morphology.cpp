@@ -147,28 +147,6 @@ bool solveFlowOfStep(int groups) {
   return true;
 }
 
-// Marks the blocks 1..lastBlock that `chosen` picks active, every other
-// block inactive, and sets the computed ranges from the first chosen block
-// to the last (FirstCell stays 0 when none is chosen).
-template <class Pick>
-void selectBlocks(int lastBlock, Pick&& chosen) {
-  FirstCell = 0;
-  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = 0;
-  for (int n = 1; n <= lastBlock && n < MaxBlocks; ++n) {
-    if (!chosen(n)) continue;
-    Block& block = Blocks[n];
-    block.activeFlag = 1;
-    if (FirstCell == 0) {
-      FirstCell = block.firstCell;
-      FirstSurface = block.firstSurface;
-      FirstBedCell = block.firstBedCell;
-    }
-    LastCell = block.lastCell;
-    LastSurface = block.lastSurface;
-    LastBedCell = block.lastBedCell;
-  }
-}
-
 // F 188: the blocks the sediment equations of the step work on.
 void selectSedimentRange() {
   if (SedimentBlock == 0)
@@ -375,20 +353,6 @@ bool sedimentStep(const SedimentRunSettings& run) {
 }
 
 }  // namespace
-
-void selectWholeGrid() {
-  FirstCell = 1, LastCell = NoCells;
-  FirstSurface = 1, LastSurface = NoSurface;
-  FirstBedCell = 1, LastBedCell = NoBedCells;
-  for (int n = 1; n <= NoBlocks; ++n) Blocks[n].activeFlag = Blocks[n].skipFlag == 0 ? 1 : 0;
-}
-
-void selectBlockGroup(int group) {
-  if (NoBlockGroupEntries == 0)
-    selectWholeGrid();
-  else
-    selectBlocks(NoBlockGroupEntries, [group](int n) { return BlockGroup[n] == group; });
-}
 
 void morphology_tsc() {
   const SedimentRunSettings run = startSedimentRun();

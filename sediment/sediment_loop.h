@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "grid/grid.h"
 
 namespace quelm {
 
@@ -17,13 +18,6 @@ struct SedimentRunSettings {
 // The largest BlockGroup value of the G 25 entries, at least 1.
 int numberOfBlockGroups();
 
-// Sets the computed ranges to the whole grid and activeFlag to every block
-// that is not skipped.
-void selectWholeGrid();
-
-// Sets the computed ranges and the blocks' activeFlag to the blocks of G 25
-// group `group`; without G 25, to the whole grid.
-void selectBlockGroup(int group);
 
 // The start-up of the loop: zeroes the totals, refuses a run it cannot make
 // (exit codes -8, -9, -7, -1, -44, -45, -3), writes the log header and fills
