@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -30,8 +31,24 @@ double layerFraction(int l, int g, int b) { return BSedDistrib[l][g][b]; }
 
 int cellBehind(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
-// Water flux (kg/s) out of the grid through boundary face s of cell c.
-double outwardFlux(int s, int c) { return Fcell1[s] == c ? Fflux[s] : -Fflux[s]; }
+// Sediment mass flux (kg/s) into cell c through its surface s from the cell
+// on the other side, as the sediment equation convects it: the water flux,
+// less the settling of the grains on a bed/top surface. 0 on a surface
+// with one cell.
+double fluxInto(int s, int c, double ws) {
+  if (s <= 0 || Fcell1[s] == 0 || Fcell2[s] == 0) return 0;
+  const double f = (Ftype1[s] == 6 || Ftype2[s] == 6) ? Fflux[s] - 1000 * ws * Fareaz[s] : Fflux[s];
+  return Fcell2[s] == c ? f : -f;
+}
+
+// What the outflow cell c lets out (kg/s of water-borne flux): its boundary
+// surfaces carry no flux of their own, so the equation lets out at the
+// cell's concentration what its other surfaces bring in.
+double outflowOfCell(int c, double ws) {
+  double sum = 0;
+  for (const Vec1<int>* side : {&Csurfw, &Csurfe, &Csurfs, &Csurfn, &Csurfb, &Csurft}) sum += fluxInto((*side)[c], c, ws);
+  return sum;
+}
 
 // Plan volume (m3) of a field given at the grid points: each column takes
 // its area times the mean of its four corners.
@@ -192,20 +209,19 @@ void recordSuspendedMass() {
   for (int g = 1; g <= NoSizes; ++g) SuspMass1[g] = suspendedMass(g);
 }
 
-// The mass each outflow face carried in the step, as the sediment equation
-// let it out: the face's water flux times the concentration of its cell.
+// The mass each outflow cell let out in the step, each cell once.
 void recordSedimentOutflow() {
+  std::vector<char> booked(static_cast<std::size_t>(NoCells) + 1, 0);
   for (int c = 1; c < MaxDischargeGroups && c <= 9; ++c) {
     const DischargeGroup& group = DischargeGroups[c];
     if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
     const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
     for (int k = 0; k < n; ++k) {
-      const int s = group.surfaceList[k];
-      const int cell = cellBehind(s);
-      if (cell <= 0) continue;
-      const double water = outwardFlux(s, cell) * TimeStep * SedDensity;
+      const int cell = cellBehind(group.surfaceList[k]);
+      if (cell <= 0 || cell > NoCells || booked[cell]) continue;
+      booked[cell] = 1;
       for (int g = 1; g <= NoSizes; ++g) {
-        const double m = water * conc[g][cell];
+        const double m = outflowOfCell(cell, SedFallVelocity[g]) * conc[g][cell] * TimeStep * SedDensity;
         SedOutflowTotal += m;
         SedOutflowSize[g] += m;
       }

@@ -47,7 +47,8 @@ double logProfileWeight(double height, double roughness) {
 namespace {
 
 constexpr int kGroups = 9;
-// Sizes the per-size exchange tells apart by its tags 10 + size.
+// Sizes the per-size exchange of a chain tells apart by its tags 10 + size;
+// a single process exchanges nothing and takes every size.
 constexpr int kMostExchangedSizes = 20;
 
 // Where the additions of one size go: the single equation, or the per-size
@@ -307,7 +308,7 @@ void setSedimentInflowOneSize() {
 }
 
 void setSedimentInflow(int size) {
-  if (NoSizes > kMostExchangedSizes)
+  if (NoProcesses > 1 && NoSizes > kMostExchangedSizes)
     stopRun(-2, "Error in MPI boundary conditions: recompile for more than 20 sediment sizes\n\n");
   const InflowTarget to = sizeTarget(size);
   if (InspaceA == 0) {

@@ -193,6 +193,7 @@ class ChannelSediment : public ::testing::Test {
       for (int g = 1; g <= NoSizes; ++g) conc[g][c] = c0;
     }
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+    for (DischargeGroup& group : DischargeGroups) group.discharge = 0;
   }
 
   double suspendedVolume() const {
