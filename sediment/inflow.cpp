@@ -250,15 +250,23 @@ void addToLine(const int* cells, const std::vector<double>& a, const std::vector
   }
 }
 
+// The neighbours of this process and the cells of its lines towards them
+// (none towards a missing neighbour).
+struct ChainLines {
+  int up, down, nUp, nDown;
+};
+ChainLines chainLines() {
+  const int up = upstreamRank(), down = downstreamRank();
+  return {up, down, up == MPI_PROC_NULL ? 0 : NoUpstreamCells, down == MPI_PROC_NULL ? 0 : NoDownstreamCells};
+}
+
 // One size: the last line's west coefficients go downstream and the first
 // line's east coefficients upstream, each with the concentration of the
 // cell beyond; each process adds what it receives to the cells of its
 // matching line.
 void exchangeOneSize(const InflowTarget& to) {
   if (NoProcesses <= 1) return;
-  const int up = upstreamRank(), down = downstreamRank();
-  const int nUp = up == MPI_PROC_NULL ? 0 : NoUpstreamCells;
-  const int nDown = down == MPI_PROC_NULL ? 0 : NoDownstreamCells;
+  const auto [up, down, nUp, nDown] = chainLines();
   std::vector<double> a, b;
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[1], a, b);
   std::vector<double> gotA = passOn(a, down, up, nUp, 10);
@@ -274,9 +282,7 @@ void exchangeOneSize(const InflowTarget& to) {
 // first line like an inflow and is booked as one.
 void exchangeSize(const InflowTarget& to) {
   if (NoProcesses <= 1) return;
-  const int up = upstreamRank(), down = downstreamRank();
-  const int nUp = up == MPI_PROC_NULL ? 0 : NoUpstreamCells;
-  const int nDown = down == MPI_PROC_NULL ? 0 : NoDownstreamCells;
+  const auto [up, down, nUp, nDown] = chainLines();
   std::vector<double> a, b;
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[to.size], a, b);
   const std::vector<double> gotA = passOn(a, down, up, nUp, 10);
