@@ -20,6 +20,7 @@
 #include "sediment/continuity.h"
 #include "sediment/inflow.h"
 #include "sediment/sediment.h"
+#include "support/sediment_channel.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -81,20 +82,8 @@ TEST(SedimentContinuityRules, Defects) {
 
 // --- The inflow forms on the channel ------------------------------------------
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-std::string channelControl(const std::string& letters, const std::string& sizes, const std::string& options) {
-  std::string control = test::readSourceFile("tests/fixtures/channel/control");
-  control = replaced(control, "G 1 13 6 6 1\nN 0 1 1.0\n", sizes);
-  control = replaced(control, "F 2 U", "F 2 " + letters);
-  return control + options;
-}
-
-constexpr const char* OneSize = "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.002\n";
+using test::channelControl;
+using test::OneSize;
 constexpr const char* TwoSizes = "G 1 13 6 6 2\nN 0 1 0.5\nN 0 2 0.5\nS 1 0.0004 0.003\nS 2 0.0002 0.002\n";
 
 class ChannelInflow : public ::testing::Test {
