@@ -17,6 +17,7 @@
 #include "model/state.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
+#include "support/sediment_channel.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -154,21 +155,8 @@ TEST(BlockGroups, EachGroupSelectsItsBlocksAndTheRangeBetweenThem) {
 
 // --- Runs on the channel ----------------------------------------------------
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-// The channel's control file with the given task letters, sizes and options.
-std::string channelControl(const std::string& letters, const std::string& sizes, const std::string& options) {
-  std::string control = test::readSourceFile("tests/fixtures/channel/control");
-  control = replaced(control, "G 1 13 6 6 1\nN 0 1 1.0\n", sizes);
-  control = replaced(control, "F 2 U", "F 2 " + letters);
-  return control + options;
-}
-
-constexpr const char* OneSize = "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.002\n";
+using test::channelControl;
+using test::OneSize;
 
 class ChannelSediment : public ::testing::Test {
  protected:
@@ -193,6 +181,7 @@ class ChannelSediment : public ::testing::Test {
       for (int g = 1; g <= NoSizes; ++g) conc[g][c] = c0;
     }
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+    for (DischargeGroup& group : DischargeGroups) group.discharge = 0;
   }
 
   double suspendedVolume() const {

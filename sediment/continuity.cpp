@@ -1,0 +1,265 @@
+// Sediment continuity of a sediment run: the totals the loop keeps each step
+// (suspended mass, outflow, bed change, bed-layer mass), the per-step
+// continuity table, the bootime line and the report at the end of the run.
+// Every mass is in kg of sediment: volume x 1000 x SedDensity.
+#include "sediment/continuity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/watersolve_state.h"
+#include "sediment/sediment.h"
+#include "surface/surface.h"
+
+namespace quelm {
+
+namespace {
+
+double layerThickness(int l, int b) { return BSedDistrib[l][0][b]; }
+double layerFraction(int l, int g, int b) { return BSedDistrib[l][g][b]; }
+
+int cellBehind(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
+
+// Sediment mass flux (kg/s) into cell c through its surface s from the cell
+// on the other side, as the sediment equation convects it: the water flux,
+// less the settling of the grains on a bed/top surface. 0 on a surface
+// with one cell.
+double fluxInto(int s, int c, double ws) {
+  if (s <= 0 || Fcell1[s] == 0 || Fcell2[s] == 0) return 0;
+  const double f = (Ftype1[s] == 6 || Ftype2[s] == 6) ? Fflux[s] - 1000 * ws * Fareaz[s] : Fflux[s];
+  return Fcell2[s] == c ? f : -f;
+}
+
+// What the outflow cell c lets out (kg/s of water-borne flux): its boundary
+// surfaces carry no flux of their own, so the equation lets out at the
+// cell's concentration what its other surfaces bring in.
+double outflowOfCell(int c, double ws) {
+  double sum = 0;
+  for (const Vec1<int>* side : {&Csurfw, &Csurfe, &Csurfs, &Csurfn, &Csurfb, &Csurft}) sum += fluxInto((*side)[c], c, ws);
+  return sum;
+}
+
+// Plan volume (m3) of a field given at the grid points: each column takes
+// its area times the mean of its four corners.
+template <class AtPoint>
+double columnVolume(int i, int j, AtPoint&& at) {
+  return m_armap[i][j] * 0.25 * (at(i, j) + at(i, j - 1) + at(i - 1, j) + at(i - 1, j - 1));
+}
+
+double bedMovementVolume() {
+  if (!Grid2D.allocated() || !m_armap.allocated()) return 0;
+  auto moved = [](int i, int j) { return Grid2D[grid2d::bedMovement][i][j]; };
+  double v = 0;
+  for (int i = 2; i <= NoGridI; ++i)
+    for (int j = 2; j <= NoGridJ; ++j) v += columnVolume(i, j, moved);
+  return v;
+}
+
+double bedLevelChangeVolume() {
+  if (!Grid2D.allocated() || !m_armap.allocated()) return 0;
+  auto raised = [](int i, int j) { return GridZ[i][j][1] - Grid2D[grid2d::initialBedLevel][i][j]; };
+  double v = 0;
+  for (int n = 1; n <= NoBlocks; ++n) {
+    const Block& block = Blocks[n];
+    if (block.skipFlag != 0) continue;
+    for (int i = block.iFirst; i <= block.iLast; ++i)
+      for (int j = block.jFirst; j <= block.jLast; ++j) v += columnVolume(i, j, raised);
+  }
+  return v;
+}
+
+void addBedLevelChanges() {
+  double sum = 0;
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) sum += Bedmove[b] * Barea[b];
+  BedchangeTotal += sum * 1000 * SedDensity * SolidFraction;
+}
+
+void subtractLayerThickness() {
+  if (!BlayerDefect.allocated()) return;
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) {
+    BlayerDefect[b] -= layerThickness(1, b) + layerThickness(0, b);
+    BlayerDefect[b] += Bedmove[b];
+  }
+}
+
+void writeContinuityTable(double bedVolume) {
+  logWrite("Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", BedchangeTotal,
+           SedInflowTotal, SedOutflowTotal, bedVolume);
+  logWrite("Defect from erosion under non-movable bed: %lf kg\n", ErosionDefect);
+  logWrite("Bed outflow move defect: %lf kg\n", BedOutflowDefect);
+  logWrite("Susp. volume change defect: %lg kg\n", SuspVolumeDefect);
+  logWrite("Size  Inflow (kg) Outflow  Suspension1 Suspension2 BedLayerCh  Bedchange  Defect     Defect2    Def,PST    "
+           "Def2,PST\n");
+  for (int g = 1; g <= NoSizes; ++g) {
+    const double bedchange = SedDensity * BedchangeSize[g];
+    const SizeDefects d = sizeDefects(SedInflowSize[g], SedOutflowSize[g], SuspMass2[g], BedLayerChange[g], bedchange);
+    logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, SedInflowSize[g],
+             SedOutflowSize[g], SuspMass1[g], SuspMass2[g], BedLayerChange[g], bedchange, d.defect, d.defect2,
+             d.percent, d.percent2);
+    if (NoSizes == 1 && SlopeFluxOption == 1 && d.defect > 10)
+      logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
+  }
+}
+
+// The suspended volume of each size (m3) in the residual slots 6 + g, then
+// the line of the step.
+void writeBootimeLine() {
+  for (int g = 1; g <= NoSizes; ++g) {
+    double v = 0;
+    for (int c = 1; c <= NoCells; ++c) v += conc[g][c] * Cvol[c];
+    MaxResidual[6 + g] = v;
+  }
+  std::FILE* f = std::fopen("bootime", "a");
+  if (!f) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'bootime' ");
+    stopRun(-3);
+  }
+  std::fprintf(f, "%d ", Iter);
+  std::fprintf(f, "%d %d %d %d ", InnerIterUsed, NoCells, NoSurface, NoPoints);
+  for (int e = 1; e <= NoSizes + 6; ++e) std::fprintf(f, "%22.16le ", MaxResidual[e]);
+  std::fprintf(f, "\n");
+  std::fclose(f);
+}
+
+// Suspended transport (kg/s/m) of the column above bottom cell t.
+double columnTransport(int t) {
+  double sum = 0;
+  for (int c = t, guard = 0; c > 0 && guard <= NoCells; c = Ccellt[c], ++guard) {
+    double total = 0;
+    for (int g = 1; g <= NoSizes; ++g) total += conc[g][c];
+    sum += 2 * Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]) * total * 1000 * SedDensity;
+  }
+  return sum;
+}
+
+void writeBedCellTable() {
+  logWrite("\n2D cell, 3D cell, Bedmove (m), 1/2 cell height (m), Bed shear (Pa), sediment transp. (kg/s/m)\n");
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) {
+    const int t = Bcellt[b];
+    if (t <= 0) continue;
+    logWrite("%8d %8d %16lg %12lf %16lg %16lg\n", b, t, Bedmove[b], Ckdist[t], 300 * Ck[t], columnTransport(t));
+  }
+}
+
+void writeSurfaceUpdateAdvice() {
+  if (NoSurfaceUpdates > 0) logWrite("Surface updated %d times\n", NoSurfaceUpdates);
+  if (NoSurfaceUpdateFailures <= 0) return;
+  logWrite("Surface update failed %d times\n", NoSurfaceUpdateFailures);
+  if (NoSurfaceUpdateFailures <= NoSurfaceUpdates / 10) return;
+  logWrite("Advice for solving problem of too few surface updates: \n");
+  logWrite("1. Increase the number of inner iterations for each time step: F 33 data set\n");
+  logWrite("2. Decrease relaxation coefficients: K 3 data set\n");
+  logWrite("3. Use multi-grid method: F 168 / K 5 data sets\n");
+  logWrite("4. Increase the residual criteria for updates: F 224 data set\n");
+  logWrite("5. Increase scaling parameters for k and epsilon: F 200 data set\n");
+}
+
+}  // namespace
+
+double bedLayerMass(int g) {
+  const double perVolume = 1000 * SedDensity;
+  double mass = 0;
+  if (FlagTSC == 3) {
+    const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
+                                      static_cast<int>(BSolidFraction.rows())});
+    for (int b = FirstBedCell; b <= LastBedCell; ++b)
+      for (int l = 0; l < layers; ++l)
+        mass += Barea[b] * perVolume * layerThickness(l, b) * layerFraction(l, g, b) * BSolidFraction[l][b];
+    return mass;
+  }
+  for (int b = FirstBedCell; b <= LastBedCell; ++b)
+    mass += Barea[b] * perVolume * SolidFraction *
+            (layerThickness(1, b) * layerFraction(1, g, b) + layerThickness(0, b) * layerFraction(0, g, b));
+  return mass;
+}
+
+double suspendedMass(int g) {
+  double mass = 0;
+  for (int c = FirstCell; c <= LastCell; ++c) mass += SedDensity * conc[g][c] * Cvol[c] * 1000;
+  return mass;
+}
+
+SizeDefects sizeDefects(double inflow, double outflow, double suspended, double bedLayerChange,
+                        double bedchangeMass) {
+  SizeDefects d;
+  d.defect = inflow - outflow - suspended - bedLayerChange;
+  d.defect2 = inflow - outflow - suspended - bedchangeMass;
+  const double common = 1e-10 + std::fabs(inflow) + std::fabs(outflow) + std::fabs(suspended);
+  d.percent = 100 * d.defect / (common + std::fabs(bedLayerChange));
+  d.percent2 = 100 * d.defect2 / (common + std::fabs(bedchangeMass));
+  return d;
+}
+
+void takeBedLayerMassStart() {
+  for (int g = 1; g <= NoSizes; ++g) BedLayerMassStart[g] = bedLayerMass(g);
+}
+
+void recordSuspendedMass() {
+  for (int g = 1; g <= NoSizes; ++g) SuspMass1[g] = suspendedMass(g);
+}
+
+// The mass each outflow cell let out in the step, each cell once.
+void recordSedimentOutflow() {
+  std::vector<char> booked(static_cast<std::size_t>(NoCells) + 1, 0);
+  for (int c = 1; c < MaxDischargeGroups && c <= 9; ++c) {
+    const DischargeGroup& group = DischargeGroups[c];
+    if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
+    const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
+    for (int k = 0; k < n; ++k) {
+      const int cell = cellBehind(group.surfaceList[k]);
+      if (cell <= 0 || cell > NoCells || booked[cell]) continue;
+      booked[cell] = 1;
+      for (int g = 1; g <= NoSizes; ++g) {
+        const double m = outflowOfCell(cell, SedFallVelocity[g]) * conc[g][cell] * TimeStep * SedDensity;
+        SedOutflowTotal += m;
+        SedOutflowSize[g] += m;
+      }
+    }
+  }
+}
+
+void recordSedimentContinuity() {
+  if (FlagTSC == 1 || FlagTSC == 2) addBedLevelChanges();
+  for (int g = 1; g <= NoSizes; ++g) {
+    BedLayerChange[g] = bedLayerMass(g) - BedLayerMassStart[g];
+    SuspMass2[g] = suspendedMass(g);
+  }
+  const double bedVolume = bedMovementVolume();
+  subtractLayerThickness();
+  if (DebugLetter == 'D' || DebugLetter == 'E') writeContinuityTable(bedVolume);
+  if (DebugLetter == 'H') writeBootimeLine();
+}
+
+void reportSedimentRunEnd() {
+  std::snprintf(StatusText, sizeof StatusText, "Sediment calculation finished");
+  updateStatus();
+  if (DebugLetter == 'D') writeBedCellTable();
+  logWrite("Time: %lf seconds\n", Time);
+  logWrite("Continuity: Bedchange %lg kg, Inflow %lg kg, Outflow %lg kg\n", BedchangeTotal, SedInflowTotal,
+           SedOutflowTotal);
+  logWrite("BedMoveDefAbs+Move: %lg %lg (kg)\n", BedMoveDefAbs, BedMoveDefMove);
+  logWrite("Bed outflow move defect: %lf (kg)\n", BedOutflowDefect);
+  logWrite("Susp. volume change defect: %lg (kg)\n", SuspVolumeDefect);
+  writeSurfaceUpdateAdvice();
+  for (int e = 0; e < 27; ++e)
+    if (NoErrorsTrekant[e] > 0) logWrite("NoErrorsTrekant[%d]=%d\n", e, NoErrorsTrekant[e]);
+  logWrite("Grid size: Cells: %d, Surfaces: %d, Points: %d\n", NoCells, NoSurface, NoPoints);
+  if (writeCon2res() == 0)
+    logWrite("Have written con2res file \n");
+  else
+    logWrite("Could not write con2res file \n");
+  logWrite("Total change in bed levels: %e qubic meters\n", bedLevelChangeVolume());
+}
+
+}  // namespace quelm

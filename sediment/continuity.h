@@ -1,0 +1,33 @@
+// Sediment continuity of a sediment run: the bed-layer masses and the
+// defects of the balance per size.
+#pragma once
+
+#include "model/params.h"
+
+namespace quelm {
+
+// Sediment in the bed layers of each size 1..NoSizes (kg) at the start of the
+// run, and now minus that.
+inline double BedLayerMassStart[MaxSizes + 1] = {0};
+inline double BedLayerChange[MaxSizes + 1] = {0};
+
+// Sediment of size g in the bed layers of the bed-cell range (kg): layers 1
+// and 0 with the run's solid fraction, or with F 37 = 3 every layer with its
+// own.
+double bedLayerMass(int g);
+
+// Sediment of size g in suspension in the cell range (kg).
+double suspendedMass(int g);
+
+// The balance of one size from the start of the run: what entered, less
+// what left, what is in suspension and what the bed gained, counted once
+// by the bed layers (`defect`) and once by the bed-level changes
+// (`defect2`); and each as a percentage of the sum of the magnitudes of its
+// terms (0 when they are all 0).
+struct SizeDefects {
+  double defect, defect2, percent, percent2;
+};
+SizeDefects sizeDefects(double inflow, double outflow, double suspended, double bedLayerChange,
+                        double bedchangeMass);
+
+}  // namespace quelm
