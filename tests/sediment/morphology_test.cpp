@@ -164,12 +164,7 @@ class ChannelSediment : public ::testing::Test {
 
   // Reads the control file and the grid in-process (letter U).
   void load(const std::string& sizes, const std::string& options) {
-    dir_.write("control", channelControl("U", sizes, options));
-    dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
-    prepareProcess();
-    kread();
-    ASSERT_GE(allocateUnstructuredArrays(), 0);
-    ASSERT_TRUE(runTaskLetters());
+    ASSERT_NO_FATAL_FAILURE(test::loadChannel(dir_, sizes, options));
   }
 
   // Still water with a uniform concentration: no velocities, no fluxes and a

@@ -91,12 +91,7 @@ class ChannelInflow : public ::testing::Test {
   void TearDown() override { resetArrayPointers(); }
 
   void load(const std::string& sizes, const std::string& options) {
-    dir_.write("control", channelControl("U", sizes, options));
-    dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
-    prepareProcess();
-    kread();
-    ASSERT_GE(allocateUnstructuredArrays(), 0);
-    ASSERT_TRUE(runTaskLetters());
+    ASSERT_NO_FATAL_FAILURE(test::loadChannel(dir_, sizes, options));
     ASSERT_GT(DischargeGroups[1].surfaceCount, 0);
     TimeStep = 5;
     SedInflowTotal = 0;

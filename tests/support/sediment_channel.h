@@ -2,8 +2,13 @@
 // tests/fixtures/channel.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "model/model.h"
 #include "support/run_case.h"
 
 namespace quelm::test {
@@ -24,5 +29,16 @@ inline std::string channelControl(const std::string& letters, const std::string&
 
 // One size of fine sand.
 inline constexpr const char* OneSize = "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.002\n";
+
+// Writes the channel's control file and grid into `dir` and reads them
+// in-process (letter U), the start of every sediment case on the channel.
+inline void loadChannel(CaseDir& dir, const std::string& sizes, const std::string& options) {
+  dir.write("control", channelControl("U", sizes, options));
+  dir.write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
+  prepareProcess();
+  kread();
+  ASSERT_GE(allocateUnstructuredArrays(), 0);
+  ASSERT_TRUE(runTaskLetters());
+}
 
 }  // namespace quelm::test
