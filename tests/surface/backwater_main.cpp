@@ -14,6 +14,11 @@
 //       5 % everywhere; the upstream depth is the normal depth
 //       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
 //       inflow to 1e-6. Writes the corner levels to levels.mpi1.
+//   mpiexec -n P backwater_run split NAME
+//       the surface free from the start, the channel cut over P processes
+//       in MPI block mode (F 308) with the cell counts scaled by F 209;
+//       every cross-section carries the inflow to 1e-6. Writes the corner
+//       levels to levels.mpiN.
 //   backwater_run lake
 //       the channel with a flat water surface at 1.2 m and 0.05 l/s, whose
 //       friction drops the surface by less than 1e-7 m over its length:
@@ -74,17 +79,32 @@ int logCount(const std::string& text) {
 constexpr double kDischarge = 1.0, kStrickler = 40, kSlope = 0.0005, kLength = 1000, kOutletDepth = 1.4;
 
 // Writes the channel into surface-backwater-NAME (by the first process),
-// with the control lines `extra`, and runs its letters in it.
+// with the control lines `extra`, and runs its letters in it. On a chain of
+// processes the channel is cut into parts in MPI block mode (F 308), one
+// grid file unstruc.mpiN per process, the column at a cut held by both.
 void runChannel(const std::string& name, const std::string& extra, const char* surface = "",
                 double discharge = 50 * kDischarge) {
   const std::string dir = "surface-backwater-" + name;
+  const int processes = NoProcesses;
   if (MpiRank == 0) {
-    char command[2000];
-    std::snprintf(command, sizeof command,
-                  "python3 %s/scripts/make-channel.py --slope=%g %s %s %g 50 %g 20 2 4 %g 'W 1 40 1 1' 'F 24 0' "
-                  "'F 94 0.001 0.01' 'F 36 2' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 2 UW' %s >/dev/null",
-                  QUELM_SOURCE_DIR, kSlope, surface, dir.c_str(), kLength, kOutletDepth, discharge, extra.c_str());
-    if (std::system(command) != 0) std::exit(2);
+    constexpr int kColumns = 20;
+    const double dx = kLength / kColumns;
+    const int cut = (kColumns - 1 + processes - 1) / processes;
+    // The last part first: the control file of the first part, which holds
+    // the most columns, is the one left.
+    for (int p = processes - 1; p >= 0; --p) {
+      const int first = 1 + p * cut, last = p == processes - 1 ? kColumns : first + cut;
+      const std::string part =
+          processes == 1 ? "" : "--name=unstruc.mpi" + std::to_string(p + 1) + " --x0=" + std::to_string((first - 1) * dx);
+      char command[2000];
+      std::snprintf(command, sizeof command,
+                    "python3 %s/scripts/make-channel.py --slope=%g %s %s %s %g 50 %g %d 2 4 %g 'W 1 40 1 1' 'F 24 0' "
+                    "'F 94 0.001 0.01' 'F 36 2' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' "
+                    "'F 2 UW' %s %s >/dev/null",
+                    QUELM_SOURCE_DIR, kSlope, surface, part.c_str(), dir.c_str(), (last - first + 1) * dx,
+                    kOutletDepth, last - first + 1, discharge, extra.c_str(), processes > 1 ? "'F 308 1'" : "");
+      if (std::system(command) != 0) std::exit(2);
+    }
   }
   MPI_Barrier(MPI_COMM_WORLD);
   if (chdir(dir.c_str()) != 0) std::exit(2);
@@ -191,6 +211,23 @@ int backwater(const std::string& name, int threads) {
   return failures;
 }
 
+// The surface free from the start, on one process or cut over a chain of
+// processes. A chain needs the cell counts scaled by one greatest depth
+// (F 209), the same in every process, so the one-process run uses it too.
+// In block mode no process stops as converged: the chain runs every
+// iteration. Writes the corner levels for `compare`.
+int split(const std::string& name) {
+  runChannel(name, "'K 1 2995 50000' 'F 209 1.5'");
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
+  const double inflow = GroupDischarge[1];
+  double discharge = 0;
+  const auto sections = test::crossSectionDischarges();
+  for (const auto& [key, q] : sections) discharge = std::max(discharge, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && discharge < 1e-6, "largest relative discharge error of a cross-section", discharge, 1e-6);
+  writeLevels();
+  return failures;
+}
+
 double largestLevelDeparture(double level) {
   const Block& b = Blocks[1];
   double worst = 0;
@@ -251,10 +288,14 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  MpiBlock = MpiRank + 1;
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
   if (mode == "backwater" && argc > 3)
     result = backwater(argv[2], std::atoi(argv[3]));
+  else if (mode == "split" && argc > 2)
+    result = split(argv[2]);
   else if (mode == "lake")
     result = lake();
   else if (mode == "compare" && argc > 4)
