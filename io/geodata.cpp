@@ -1,0 +1,289 @@
+// The geodata reader and task letter V: the bed level of every grid point of
+// the selected blocks from the nearest surveyed point in each quadrant.
+#include "io/geodata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "common/threads.h"
+#include "io/io.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+// A pass over the file stops after this many characters (a record counts
+// as one), so a file without an end cannot hold a process forever.
+constexpr long kMaxCharacters = 500000000L;
+// Room the point arrays get beyond the points counted.
+constexpr int kSpareEntries = 5002;
+// A window half-width above this means no window.
+constexpr double kNoWindow = 10000;
+
+std::string geodataFileName() {
+  if (MpiBlock == 0) return "geodata";
+  char name[40];
+  std::snprintf(name, sizeof name, "geodata.mpi%d", MpiBlock);
+  return name;
+}
+
+// Walks the records of an open geodata file: onPoint(x, y, z) for each E
+// record whose three numbers read, until Z, the end of the file, an E record
+// that fails, or onPoint returning false. Every other character is skipped;
+// S (the bounding box, which nothing uses) is read as a record only when
+// `readBoxes`, as its numbers hold no record letter.
+template <class OnPoint>
+void walkRecords(std::FILE* file, bool readBoxes, OnPoint onPoint) {
+  for (long seen = 0; seen < kMaxCharacters; ++seen) {
+    const int c = std::fgetc(file);
+    if (c == EOF || c == 'Z') return;
+    if (c == 'E') {
+      double x, y, z;
+      if (std::fscanf(file, " %lf %lf %lf", &x, &y, &z) != 3) return;
+      if (!onPoint(x, y, z)) return;
+    } else if (c == 'S' && readBoxes) {
+      double box[4];
+      if (std::fscanf(file, "%lf %lf %lf %lf\n", &box[0], &box[1], &box[2], &box[3]) != 4) continue;
+    }
+  }
+}
+
+double scaled(double v) { return v * GeoScale + GeoOffset; }
+
+// Counts the points of the file; a point that is not a finite number (before
+// or after scaling) is refused.
+int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
+  int count = 0;
+  walkRecords(data, false, [&](double x, double y, double z) {
+    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(scaled(x)) &&
+                        std::isfinite(scaled(y)) && std::isfinite(scaled(z));
+    if (!finite) {
+      std::fclose(data);
+      std::fclose(log);
+      stopRun(-4, "Error in file %s: point %d is not a finite number\n", name.c_str(), count + 1);
+    }
+    ++count;
+    return count < INT_MAX - kSpareEntries;
+  });
+  return count;
+}
+
+bool allocatePoints(int count) {
+  const std::size_t n = static_cast<std::size_t>(count) + kSpareEntries;
+  return GeoX.allocate(n) && GeoY.allocate(n) && GeoZ.allocate(n);
+}
+
+// Weighting F 129 names; a value that names none falls back to inverse
+// distance, said once.
+int weightingMethod() {
+  if (GeoInterpMethod == 0 || GeoInterpMethod == 1) return GeoInterpMethod;
+  static bool said = false;
+  if (!said)
+    logWrite("Warning: F 129 = %d names no weighting of the geodata points: inverse distance (0) is used\n",
+             GeoInterpMethod);
+  said = true;
+  return 0;
+}
+
+bool blockTakesGeodata(const Block& b) { return b.zLevelFlag == 1 && b.blockType != 1 && b.skipFlag == 0; }
+
+// What a thread part of a block's grid lines writes to rezizo.bed, and how
+// many of its grid points had no point in any quadrant.
+struct PartReport {
+  std::string text;
+  int empty = 0;
+};
+
+void appendDetails(PartReport& report, int i, int j, const QuadrantPoints& q, const BedEstimate& e) {
+  appendFormat(report.text, "Details point (%d,%d) z-value: %lf ", i, j, GridZ[i][j][1]);
+  appendFormat(report.text, "d: %lf %lf %lf %lf, w: %lf %lf %lf %lf, zg: %lf %lf %lf %lf\n", q.distance[NE],
+               q.distance[NW], q.distance[SW], q.distance[SE], e.weight[NE], e.weight[NW], e.weight[SW],
+               e.weight[SE], q.z[NE], q.z[NW], q.z[SW], q.z[SE]);
+}
+
+// The bed level of grid point (i, j). With debug letter D a quadrant point
+// nearer than F 47 is taken as it is. A grid point with no point around it
+// keeps its level: 0 would be a wrong bed.
+void interpolateGridPoint(int i, int j, int method, PartReport& report) {
+  const QuadrantPoints q =
+      findQuadrantPoints(GridX[i][j], GridY[i][j], GeoX.data(), GeoY.data(), GeoZ.data(), NoGeoPoints, GeoSearchRadius);
+  const bool debug = DebugLetter == 'D';
+  if (debug) {
+    for (const int quadrant : {SE, SW, NW, NE})
+      if (q.found(quadrant) && q.distance[quadrant] < GeoExactDistance) {
+        GridZ[i][j][1] = q.z[quadrant];
+        appendFormat(report.text, "Using exact value for %d %d: %lf\n", i, j, q.z[quadrant]);
+        return;
+      }
+    appendFormat(report.text, "Interpolation point (%6d,%6d) from %6d %6d %6d %6d\n", i, j,
+                 std::max(q.index[NE], 0), std::max(q.index[NW], 0), std::max(q.index[SW], 0),
+                 std::max(q.index[SE], 0));
+  }
+  const BedEstimate e = interpolateFromQuadrants(q, method);
+  if (e.empty) {
+    appendFormat(report.text, "\nWarning, null value first loop for i,j=%d %d\n", i, j);
+    ++report.empty;
+  } else {
+    if (e.approximate) appendFormat(report.text, "\nWarning, using approximate value for i,j=%d %d\n", i, j);
+    GridZ[i][j][1] = e.z;
+  }
+  if (debug) appendDetails(report, i, j, q, e);
+  if (e.approximate || e.empty) appendFormat(report.text, "Warning, scewed value for i,j=%d %d\n", i, j);
+}
+
+// The grid lines of block b in thread parts; each part's log lines are
+// written after the loop in part order, so the log does not depend on
+// timing.
+void interpolateBlock(int b, int method, std::FILE* log) {
+  const Block& block = Blocks[b];
+  const int first = block.iFirst - 1, last = block.iLast;
+  const int parts = std::max(NoThreads, 1);
+  std::vector<PartReport> reports(parts);
+#pragma omp parallel for schedule(static)
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi;
+    threadPart(first, last, part, parts, lo, hi);
+    for (int i = lo; i <= hi; ++i)
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j) interpolateGridPoint(i, j, method, reports[part]);
+  }
+  int empty = 0;
+  for (const PartReport& r : reports) {
+    std::fputs(r.text.c_str(), log);
+    empty += r.empty;
+  }
+  if (empty > 0)
+    logWrite("Warning: %d grid points of block %d have no geodata point around them: their bed levels are kept "
+             "(see rezizo.bed)\n",
+             empty, b);
+}
+
+}  // namespace
+
+QuadrantPoints findQuadrantPoints(double x0, double y0, const double* x, const double* y, const double* z, int n,
+                                  double radius) {
+  QuadrantPoints q;
+  const bool window = radius <= kNoWindow;
+  for (int k = 0; k < n; ++k) {
+    const double dx = x[k] - x0, dy = y[k] - y0;
+    if (window && !(std::fabs(dx) < radius && std::fabs(dy) < radius)) continue;
+    const int quadrant = dy >= 0 ? (dx >= 0 ? NE : NW) : (dx >= 0 ? SE : SW);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < q.distance[quadrant]) {
+      q.distance[quadrant] = d;
+      q.index[quadrant] = k;
+      q.z[quadrant] = z[k];
+    }
+  }
+  return q;
+}
+
+BedEstimate interpolateFromQuadrants(const QuadrantPoints& q, int method) {
+  BedEstimate e;
+  const double* d = q.distance;
+  const bool pairA = q.found(NE) && q.found(SW), pairB = q.found(NW) && q.found(SE);
+  if (!pairA && !pairB) {
+    int found = 0;
+    for (int k = 0; k < 4; ++k) found += q.found(k);
+    e.approximate = found > 0;
+    e.empty = found == 0;
+    for (int k = 0; k < 4; ++k)
+      if (q.found(k)) e.weight[k] = 1.0 / found;
+  } else if (!pairA) {
+    e.weight[NW] = d[SE] / (d[SE] + d[NW]);
+    e.weight[SE] = d[NW] / (d[SE] + d[NW]);
+  } else if (!pairB) {
+    e.weight[NE] = d[SW] / (d[SW] + d[NE]);
+    e.weight[SW] = d[NE] / (d[SW] + d[NE]);
+  } else if (method == 1) {
+    // Each diagonal pair interpolates along itself; the pair whose points
+    // are nearer in sum gets the larger share.
+    const double s = (d[NE] + d[SW]) / (d[NE] + d[NW] + d[SW] + d[SE]);
+    e.weight[NE] = (1 - s) * d[SW] / (d[NE] + d[SW]);
+    e.weight[SW] = (1 - s) * d[NE] / (d[NE] + d[SW]);
+    e.weight[NW] = s * d[SE] / (d[NW] + d[SE]);
+    e.weight[SE] = s * d[NW] / (d[NW] + d[SE]);
+  } else {
+    double sum = 0;
+    for (int k = 0; k < 4; ++k) sum += 1.0 / (d[k] + 1e-20);
+    for (int k = 0; k < 4; ++k) e.weight[k] = 1.0 / (d[k] + 1e-20) / sum;
+  }
+  for (int k = 0; k < 4; ++k) e.z += e.weight[k] * q.z[k];
+  return e;
+}
+
+void readGeodata() {
+  const std::string name = geodataFileName();
+  std::FILE* log = std::fopen("rezizo.bed", "w");
+  if (!log) {
+    logWrite("Could not open rezizo.bed: the points of %s are not read\n", name.c_str());
+    return;
+  }
+  std::FILE* data = std::fopen(name.c_str(), "r");
+  if (!data) {
+    std::fputs("Could not open file geodata\n", log);
+    std::fclose(log);
+    return;
+  }
+  const int count = countPoints(data, log, name);
+  std::fclose(data);
+  std::fprintf(log, "Number of points in geodata file: %d\n", count);
+  if (!allocatePoints(count)) {
+    std::fclose(log);
+    stopRun(-3, "Error: could not allocate the %d points of %s\n", count, name.c_str());
+  }
+  data = std::fopen(name.c_str(), "r");
+  if (!data) {
+    std::fputs("Could not open file geodata\n", log);
+    std::snprintf(StatusText, sizeof StatusText, "could not open file geodata ");
+    std::fclose(log);
+    NoGeoPoints = 0;  // zero-filled points would give a bed at 0
+    return;
+  }
+  long n = 0;
+  walkRecords(data, true, [&](double x, double y, double z) {
+    GeoX[n] = scaled(x);
+    GeoY[n] = scaled(y);
+    GeoZ[n] = scaled(z);
+    if (std::fabs(GeoX[n]) > 1e12) std::fprintf(log, "xg = %le\n", GeoX[n]);
+    ++n;
+    return n < count;
+  });
+  std::fclose(data);
+  std::fprintf(log, "Number of points read from geodata file: %ld\n", n);
+  std::fclose(log);
+  // Only the points read in both passes count, should the file have changed.
+  NoGeoPoints = static_cast<int>(n);
+}
+
+int interpolateBedFromGeodata() {
+  if (NoGeoPoints == 0) readGeodata();
+  if (NoGeoPoints == 0)
+    stopRun(-4, "Error: no bed point could be read from %s (see rezizo.bed): the bed levels are not set\n",
+            geodataFileName().c_str());
+  std::FILE* log = std::fopen("rezizo.bed", "a");
+  if (!log) {
+    logWrite("Could not open rezizo.bed: the bed levels are not interpolated from geodata\n");
+    return 0;
+  }
+  const int method = weightingMethod();
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!blockTakesGeodata(Blocks[b])) continue;
+    std::snprintf(StatusText, sizeof StatusText, " Interpolating block %d ", b);
+    interpolateBlock(b, method, log);
+  }
+  std::snprintf(StatusText, sizeof StatusText, "Finished bed interpolation");
+  std::fclose(log);
+  return 0;
+}
+
+}  // namespace quelm
