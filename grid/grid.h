@@ -1,6 +1,7 @@
 // Grid geometry and cell building.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 namespace quelm {
@@ -125,6 +126,16 @@ void computeF94Parameters();
 // Writes the grid lines of the last block with their bed and water levels to
 // "koosurf"; gives up silently when the file cannot be opened.
 void writeKoosurf();
+// One koosurf row of grid line (i, j), numbered rowI in i.
+void writeKoosurfRow(std::FILE* f, int rowI, int i, int j);
+
+// Which side of the directed edge a->b the point P lies on: above 0 on its
+// left, below 0 on its right, 0 on the line.
+double edgeSide(double xP, double yP, double xa, double ya, double xb, double yb);
+// 1 when geodata point `point` lies strictly inside the outline of the
+// bottom corners 1-2-3-4 of `cell` (running counter-clockwise, as the cell
+// builder orders them); a point on an edge is outside.
+int isPointInBedCell(int point, int cell);
 
 // --- Column re-indexing after a grid change ---------------------------------
 //
