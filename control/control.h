@@ -21,4 +21,15 @@ void scanControlFirstPass();
 // the process with exit code -4 when the file cannot be opened.
 void writeControlNew();
 
+// Writes a minimal control file `control` from the grid sizes: the title,
+// G 1, levels in equal steps (G 3), W 1, W 2 with the first, middle and last
+// i line, K 1 and K 2. Sets VerticalDistribution and the W 2 list. Returns
+// the result of closing the file; -4 when it cannot be opened. No task
+// calls it: it overwrites the run's control file.
+int writeDefaultControl();
+
+// The ranges of the P 3 values: the plot line j 0..NoGridJ + 1, the level
+// 1..NoGridK + 1, the size 0..NoSizes, the first value at least 1.
+bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize);
+
 }  // namespace quelm

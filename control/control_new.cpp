@@ -40,8 +40,10 @@ void writeFDataSets(FILE* f) {
   if (outside(F12Real1, 0.99, 1.01)) std::fprintf(f, "F 12 %lf\n", F12Real1);
   std::fprintf(f, "F 16 %lf   roughness in meters\n", Roughness);
   // No line end: the next data set follows on the same line, which the
-  // reader takes as a data set of its own.
-  if (TimeStep > 1e-10) std::fprintf(f, "F 17 %lf time step in seconds", TimeStep);
+  // reader takes as a data set of its own. The time steps are written in
+  // full: with six decimals a step of 1e-7 would read back as 0, which F 17
+  // refuses.
+  if (TimeStep > 1e-10) std::fprintf(f, "F 17 %.17g time step in seconds", TimeStep);
   if (outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(f, "F 21 %lf rhiechow relaxation\n", RhieChowRelax);
   if (F23Real1 > 0) std::fprintf(f, "F 23 %lf %lf accellerated deposition\n", F23Real1, F23Real2);
   if (F7OptionPG == 1)
@@ -51,7 +53,7 @@ void writeFDataSets(FILE* f) {
   if (std::all_of(std::begin(BedConcFlags), std::end(BedConcFlags), [](int v) { return v != 0; }))
     std::fprintf(f, "F 30 %d %d %d %d %d %d\n", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2], BedConcFlags[3],
                  BedConcFlags[4], BedConcFlags[5]);
-  if (TimeStep > 1e-20) std::fprintf(f, "F 33 %lf %d\n", TimeStep, InnerIterMax);
+  if (TimeStep > 1e-20) std::fprintf(f, "F 33 %.17g %d\n", TimeStep, InnerIterMax);
   if (FreeSurfaceOption != 0) std::fprintf(f, "F 36 %d free surface option\n", FreeSurfaceOption);
   if (FlagTSC != 0) std::fprintf(f, "F 37 %d transient sediment computation\n", FlagTSC);
 }
@@ -125,18 +127,47 @@ void writeOtherDataSets(FILE* f) {
   }
 }
 
+// Opens a control-file text for writing; a file that cannot be opened ends
+// the process with -4.
+FILE* openControlText(const char* name) {
+  FILE* f = std::fopen(name, "w");
+  if (!f) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
+    stopRun(-4, "Error, cannot open file '%s'\n", name);
+  }
+  return f;
+}
+
 }  // namespace
 
 void writeControlNew() {
-  FILE* f = std::fopen("control.new", "w");
-  if (!f) {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
-    stopRun(-4, "Error, cannot open file 'control.new'\n");
-  }
+  FILE* f = openControlText("control.new");
   writeFDataSets(f);
   writeGDataSets(f);
   writeOtherDataSets(f);
   std::fclose(f);
+}
+
+int writeDefaultControl() {
+  FILE* f = openControlText("control");
+  // Levels in equal steps from 0 to 100 % of the depth, and the W 2 list
+  // of the first, middle and last i line.
+  const int levels = std::min(NoGridK, VerticalDistributionSize - 1);
+  for (int k = 1; k <= levels; ++k) VerticalDistribution[k] = NoGridK > 1 ? (k - 1) * 100.0 / (NoGridK - 1) : 0;
+  NoW2Values = 3;
+  W2Values[1] = 1;
+  W2Values[2] = NoGridI / 2;
+  W2Values[3] = NoGridI;
+  std::fprintf(f, "T   %s                             title field \n", Title + 1);
+  std::fprintf(f, "G 1 %d %d %d %d     grid and array sizes\n", NoGridI, NoGridJ, NoGridK, NoSizes);
+  std::fprintf(f, "G 3");
+  for (int k = 1; k <= levels; ++k) std::fprintf(f, " %lf", VerticalDistribution[k]);
+  std::fprintf(f, "      vertical grid distribution\n");
+  std::fprintf(f, "W 1 %lf %lf %lf\n", StricklerCoef, W1Real2, InitWaterLevel);
+  std::fprintf(f, "W 2 %d %d %d %d\n", NoW2Values, W2Values[1], W2Values[2], W2Values[3]);
+  std::fprintf(f, "K 1 %d %d\n", 40000, 60000);
+  std::fprintf(f, "K 2 0 1\n");
+  return std::fclose(f);
 }
 
 }  // namespace quelm

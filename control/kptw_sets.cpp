@@ -125,6 +125,19 @@ bool handleK(int key) {
   }
 }
 
+}  // namespace quelm::control
+
+namespace quelm {
+
+bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
+  return p3Int1 >= 1 && plotJ >= 0 && plotJ <= NoGridJ + 1LL && plotLevel >= 1 && plotLevel <= NoGridK + 1LL &&
+         plotSize >= 0 && plotSize <= NoSizes;
+}
+
+}  // namespace quelm
+
+namespace quelm::control {
+
 bool handleP(int key) {
   switch (key) {
     case 2:
@@ -132,9 +145,7 @@ bool handleP(int key) {
       return true;
     case 3:
       readFormat("%d%d%d%d", &P3Int1, &PlotJ, &PlotLevel, &PlotSize);
-      if (P3Int1 < 1 || !inRange(PlotJ, 0, NoGridJ + 1LL) || !inRange(PlotLevel, 1, NoGridK + 1LL) ||
-          !inRange(PlotSize, 0, NoSizes))
-        inputError('P', 3);
+      if (!plotPositionFits(P3Int1, PlotJ, PlotLevel, PlotSize)) inputError('P', 3);
       return true;
     case 4:
       readCharRaw(Plot2DLetter);

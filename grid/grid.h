@@ -132,10 +132,41 @@ void writeKoosurfRow(std::FILE* f, int rowI, int i, int j);
 // Which side of the directed edge a->b the point P lies on: above 0 on its
 // left, below 0 on its right, 0 on the line.
 double edgeSide(double xP, double yP, double xa, double ya, double xb, double yb);
+// 1 when (xP, yP) lies strictly inside the triangle 1-2-3 or the convex
+// quadrilateral 1-2-3-4 whose corners run clockwise; a point on an edge is
+// outside, and so is every point of an outline running counter-clockwise.
+int isPointInTriangle(double xP, double yP, double x1, double y1, double x2, double y2, double x3, double y3);
+int isPointInQuadrilateral(double xP, double yP, double x1, double y1, double x2, double y2, double x3, double y3,
+                           double x4, double y4);
 // 1 when geodata point `point` lies strictly inside the outline of the
 // bottom corners 1-2-3-4 of `cell` (running counter-clockwise, as the cell
 // builder orders them); a point on an edge is outside.
 int isPointInBedCell(int point, int cell);
+
+// When the last three W 6 points lie on one i line, moves the grid lines of
+// that line strictly between the first and the last of them onto the circle
+// through the three, in equal angle steps. Three collinear or coinciding
+// points have no circle: nothing moves.
+void fitArcToNoMovePoints();
+
+// Editing tools of the structured grid; no task calls them, and a grid
+// generation must follow before the flow sees a change. The horizontal tools
+// work on CurrentBlock (0 makes it 1), on the lines iFirst - 1..iLast,
+// jFirst - 1..jLast (in MPI block mode above the first process from one i
+// line higher) and leave the W 6 points of the inner lines to the smoothers.
+void smoothGridElliptic();          // 21 sweeps of the elliptic equations with the W 7 attractors
+void smoothGridLaplace();           // 501 sweeps of the mean of the four diagonal neighbours
+void interpolateGridAlongJ();       // inner lines between the south and north edges
+void interpolateGridAlongI();       // inner lines between the west and east edges
+void interpolateGridTransfinite();  // the mean of both
+void interpolateBlockEdges();       // edge points between the W 6 points and connection ends
+// Bed levels (and bed movement) of the lines of lower blocks inside a nested
+// block, from the nested block's nearest column.
+void copyBedAcrossOverlappingBlocks();
+// The levels of the regions of the Z data sets of `control` redistributed
+// between bed and surface by their percentages; a refused Z or P 3 data set
+// ends the process (-1), a level table too small for NoGridK with 2.
+void gridchange();
 
 // --- Column re-indexing after a grid change ---------------------------------
 //

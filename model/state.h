@@ -101,6 +101,8 @@ inline double SurfaceUpdateTime = 0, SurfaceUpdateTimeOld = 0;
 inline double GroupDischargeBalance = 0;
 inline double VolumeChange = 0;
 inline int NoGeoPoints = 0;
+// The block the structured-grid editing tools work on (0: block 1).
+inline int CurrentBlock = 0;
 inline int NoUpstreamCells = 0, NoDownstreamCells = 0;
 // Cells of the first (upstream) and last (downstream) i line of block 1,
 // entries 0..count - 1, columns by j increasing, each from its bottom cell

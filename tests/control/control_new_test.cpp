@@ -162,7 +162,7 @@ TEST_F(ControlNew, WrittenSettingsReadBackToTheSameValues) {
   // The title comes back behind the blanks of the line, and the F 17 text
   // runs on into the next data set.
   EXPECT_EQ(std::string(Title + 1, 30), "    Channel bend with groynes ");
-  EXPECT_NE(file.find("F 17 0.500000 time step in secondsF 21 0.800000 rhiechow relaxation\n"), std::string::npos);
+  EXPECT_NE(file.find("F 17 0.5 time step in secondsF 21 0.800000 rhiechow relaxation\n"), std::string::npos);
   EXPECT_NE(file.find("F 2 UWM\n"), std::string::npos);
   EXPECT_NE(file.find("W 6 3 2\nW 6 4 5\n"), std::string::npos);
 }
@@ -192,6 +192,36 @@ TEST_F(ControlNew, DefaultsWriteOnlyTheLinesThatAlwaysStand) {
       "K 5 0 0 0 0 0 0 \n"
       "K 6 0 0 0 0 0 0 \n";
   EXPECT_EQ(file, expected);
+}
+
+// A time step below the six decimals of the other values reads back as it
+// was (at six decimals F 17 would refuse 0).
+TEST_F(ControlNew, SmallTimeStepReadsBack) {
+  test::scanControlText("F 17 1e-7\nF 33 1e-7 20\n");
+  ASSERT_EQ(TimeStep, 1e-7);
+  writeControlNew();
+  test::scanControlText(dir_.read("control.new"));
+  EXPECT_EQ(TimeStep, 1e-7);
+  EXPECT_EQ(InnerIterMax, 20);
+}
+
+// The default control file of a 300 x 300 x 11 grid: levels every 10 % and
+// the W 2 list of the first, middle and last line; it reads back.
+TEST_F(ControlNew, DefaultControlFromTheGridSizes) {
+  test::scanControlText("G 1 300 300 11 1\n");
+  EXPECT_EQ(writeDefaultControl(), 0);
+  const std::string file = dir_.read("control");
+  EXPECT_NE(file.find("G 1 300 300 11 1     grid and array sizes\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("G 3 0.000000 10.000000 20.000000 30.000000 40.000000 50.000000 60.000000 70.000000 80.000000 "
+                      "90.000000 100.000000      vertical grid distribution\n"),
+            std::string::npos)
+      << file;
+  EXPECT_NE(file.find("W 2 3 1 150 300\nK 1 40000 60000\nK 2 0 1\n"), std::string::npos) << file;
+  test::scanControlText(file);
+  EXPECT_EQ(NoGridK, 11);
+  EXPECT_EQ(VerticalDistribution[11], 100.0);
+  EXPECT_EQ(W2Values[2], 150);
+  EXPECT_EQ(iterGlobalMax, 40000);
 }
 
 TEST(ControlNewRefusal, UnwritableFileEndsWithMinusFour) {
