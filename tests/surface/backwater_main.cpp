@@ -1,19 +1,23 @@
-// End-to-end runs of the free surface moved by the pressures (F 36 = 2) in a
-// straight rectangular channel 1000 m long and 50 m wide with a bed slope
-// of 0.0005, 1 m2/s per metre of width, Strickler 40, its outlet 1.2 m deep
-// (above the normal depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
+// End-to-end runs of the free surface moved by the pressures (F 36 = 2), or
+// by the Froude-weighted level change (F 36 = 4), in a straight rectangular
+// channel 1000 m long and 50 m wide with a bed slope of 0.0005, 1 m2/s per
+// metre of width, Strickler 40, its outlet 1.2 m deep (above the normal
+// depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
 // scripts/make-channel.py into surface-backwater-NAME; the letters of its
 // control file run in-process and the surface is checked against what the
 // physics says.
 //
-//   backwater_run backwater NAME N
-//       with N thread parts: the run converges; the centreline depths
-//       follow the backwater curve
+//   backwater_run backwater NAME N [METHOD]
+//       with N thread parts and F 36 = METHOD (2 when not given): the run
+//       converges (F 36 = 4: the surface has settled, each corner moving
+//       less than 1e-4 m in the last update); the centreline depths follow
+//       the backwater curve
 //       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       5 % everywhere; the upstream depth is the normal depth
 //       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
-//       inflow to 1e-6. Writes the corner levels to levels.mpi1.
+//       inflow to 1e-6 (F 36 = 4: 1e-4). Writes the corner levels to
+//       levels.mpi1.
 //   backwater_run lake
 //       the channel with a flat water surface at 1.2 m and 0.05 l/s, whose
 //       friction drops the surface by less than 1e-7 m over its length:
@@ -76,14 +80,15 @@ constexpr double kDischarge = 1.0, kStrickler = 40, kSlope = 0.0005, kLength = 1
 // Writes the channel into surface-backwater-NAME (by the first process),
 // with the control lines `extra`, and runs its letters in it.
 void runChannel(const std::string& name, const std::string& extra, const char* surface = "",
-                double discharge = 50 * kDischarge) {
+                double discharge = 50 * kDischarge, int method = 2) {
   const std::string dir = "surface-backwater-" + name;
   if (MpiRank == 0) {
     char command[2000];
     std::snprintf(command, sizeof command,
                   "python3 %s/scripts/make-channel.py --slope=%g %s %s %g 50 %g 20 2 4 %g 'W 1 40 1 1' 'F 24 0' "
-                  "'F 94 0.001 0.01' 'F 36 2' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 2 UW' %s >/dev/null",
-                  QUELM_SOURCE_DIR, kSlope, surface, dir.c_str(), kLength, kOutletDepth, discharge, extra.c_str());
+                  "'F 94 0.001 0.01' 'F 36 %d' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 2 UW' %s >/dev/null",
+                  QUELM_SOURCE_DIR, kSlope, surface, dir.c_str(), kLength, kOutletDepth, discharge, method,
+                  extra.c_str());
     if (std::system(command) != 0) std::exit(2);
   }
   MPI_Barrier(MPI_COMM_WORLD);
@@ -148,11 +153,12 @@ double rigidLidFrictionSlope() {
   return (p1 - p2) / (9810.0 * (x2 - x1));
 }
 
-int backwater(const std::string& name, int threads) {
+int backwater(const std::string& name, int threads, int method) {
   // First the flow under the starting surface, held (no update before
   // iteration 100000), then the surface free every 10 iterations.
   const std::string parts = std::to_string(threads);
-  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'");
+  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'", "",
+             50 * kDischarge, method);
   check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
   // The friction the flow produces at the starting depth, as a Strickler
   // coefficient of the backwater curve.
@@ -166,8 +172,25 @@ int backwater(const std::string& name, int threads) {
   SurfaceMethodInterval = 10;
   surface();
   watersolve();
-  check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
   const Block& b = Blocks[1];
+  // The Froude-weighted change ties a column to its neighbours across the
+  // flow only weakly, so a small tilt across the channel settles slowly and
+  // the flow under it does not reach the residual limit in the iterations
+  // given: its surface must have settled to a tenth of a millimetre per
+  // update, and its cross-sections carry the inflow to 1e-4.
+  const bool froude = method == 4;
+  double discharge = 1e-6;
+  if (froude) {
+    discharge = 1e-4;
+    double moved = 0;
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+        moved = std::max(moved, std::fabs(Grid2D[grid2d::surfaceChange][i][j]));
+    check(moved < 1e-4, "largest corner move of the last update", moved, 1e-4);
+  } else {
+    check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);
+  }
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
   const int j = centreLine();
   // From the outlet corner upstream, corner by corner.
   double h = depthAt(b.iLast, j), worst = 0;
@@ -183,10 +206,11 @@ int backwater(const std::string& name, int threads) {
   check(std::fabs(inlet - normal) / normal < 0.05, "upstream depth against the normal depth",
         std::fabs(inlet - normal) / normal, 0.05);
   const double inflow = GroupDischarge[1];
-  double discharge = 0;
+  double worstSection = 0;
   const auto sections = test::crossSectionDischarges();
-  for (const auto& [key, q] : sections) discharge = std::max(discharge, std::fabs(q - inflow) / inflow);
-  check(!sections.empty() && discharge < 1e-6, "largest relative discharge error of a cross-section", discharge, 1e-6);
+  for (const auto& [key, q] : sections) worstSection = std::max(worstSection, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && worstSection < discharge, "largest relative discharge error of a cross-section",
+        worstSection, discharge);
   writeLevels();
   return failures;
 }
@@ -254,7 +278,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
   if (mode == "backwater" && argc > 3)
-    result = backwater(argv[2], std::atoi(argv[3]));
+    result = backwater(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 2);
   else if (mode == "lake")
     result = lake();
   else if (mode == "compare" && argc > 4)
