@@ -349,5 +349,21 @@ TEST_F(LevelChange, FroudeLevelsFromTheReference) {
   EXPECT_NEAR(level(3, 2), 0.4 + 0.1 * (0.07 + 0.06) / 2, 1e-9);
 }
 
+// The default driver's section holds the reference column alone; the
+// modular driver also holds the second reference column.
+TEST_F(LevelChange, SecondReferenceHeldByTheModularDriverOnly) {
+  build({box(4, 1, 2)});
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0, Pres[c] = 0;
+  iPres = 5, jPres = 2, ZRef = 0.45;
+  SurfaceRefCell2 = 1, iPres2 = 2, jPres2 = 2, ZRef2 = 0.3;  // 0.1 m below the inlet column
+  SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+  changeLevelsByFroude(SurfaceDriver::Default);
+  EXPECT_NEAR(Cf[bottom(2, 2)], 0.05, 1e-9) << "follows the outlet";
+  changeLevelsByFroude(SurfaceDriver::Modular);
+  EXPECT_NEAR(Cf[bottom(2, 2)], -0.1, 1e-12) << "held at the second reference";
+  EXPECT_NEAR(Cf[bottom(5, 2)], 0.05, 1e-12);
+  SurfaceRefCell2 = 0;
+}
+
 }  // namespace
 }  // namespace quelm
