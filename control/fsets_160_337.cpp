@@ -153,7 +153,7 @@ void setDefaultsF160to337() {
   KEpsC2 = 1.92;
   F276Int1 = 1;
   F277Int1 = 0;
-  F278Int1 = 0;
+  FaceFactorVariant = 0;
   F279Int1 = 0;
 
   // F 280 to 337.
@@ -624,7 +624,7 @@ bool handleF160to337(int key) {
       return true;
     case 276: return intAtLeast(key, F276Int1, 0);
     case 277: return intAtLeast(key, F277Int1, 0);
-    case 278: return intAtLeast(key, F278Int1, 0);
+    case 278: return intAtLeast(key, FaceFactorVariant, 0);
     case 279: return intAtLeast(key, F279Int1, 0);
 
     // F 280 to 337.

@@ -143,7 +143,7 @@ inline double KEpsC1 = 1.44;              // F 275
 inline double KEpsC2 = 1.92;              // F 275
 inline int F276Int1 = 1;                  // F 276
 inline int F277Int1 = 0;                  // F 277
-inline int F278Int1 = 0;                  // F 278
+inline int FaceFactorVariant = 0;         // F 278: face factor of the level-change equation of F 36 = 7
 inline int F279Int1 = 0;                  // F 279
 
 // F 280 to 337.

@@ -15,6 +15,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "solver/solver.h"
+#include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -62,6 +63,7 @@ enum class LevelMethod {
   RigidShift,          // 3
   PressureCorrection,  // 0, 2 (any other value in the default driver)
   LevelFromPressure,   // 10
+  FroudeWeighted,      // 4
   NotBuilt,            // methods of their own still to come
   None,                // the modular driver has no method for the value
 };
@@ -72,7 +74,7 @@ LevelMethod levelMethodOf(SurfaceDriver driver, int method) {
     case 2: return LevelMethod::PressureCorrection;
     case 3: return LevelMethod::RigidShift;
     case 10: return LevelMethod::LevelFromPressure;
-    case 4:
+    case 4: return LevelMethod::FroudeWeighted;
     case 5:
     case 6:
     case 7:
@@ -95,6 +97,7 @@ void changeLevels(SurfaceDriver driver) {
       ZRef -= kHeadPerPascal * Pres[iSurfLocal];
       setSurfaceFromPressureLevel(iSurfLocal, ZRef);
       break;
+    case LevelMethod::FroudeWeighted: changeLevelsByFroude(driver); break;
     case LevelMethod::NotBuilt:
     case LevelMethod::None: break;
   }

@@ -11,6 +11,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "solver/solver.h"
+#include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -188,11 +189,16 @@ bool surfaceLevelBlock(int bn) {
          bn < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) && BlockSurfaceFlag[bn] == 1;
 }
 
-void setSurfaceEquationBoundaries() {
+void holdSurfaceReferences(SurfaceDriver driver) {
+  const bool every = driver == SurfaceDriver::Modular;
   holdReferenceColumn(iPres, jPres, ZRef);
-  if (SurfaceRefCell2 > 0) holdReferenceColumn(iPres2, jPres2, ZRef2);
+  if (every && SurfaceRefCell2 > 0) holdReferenceColumn(iPres2, jPres2, ZRef2);
   holdReferenceGroup(SurfaceRefGroup1, ZRef);
-  holdReferenceGroup(SurfaceRefGroup2, ZRef2);
+  if (every || FreeSurfaceOption == 7) holdReferenceGroup(SurfaceRefGroup2, ZRef2);
+}
+
+void setSurfaceEquationBoundaries() {
+  holdSurfaceReferences(SurfaceDriver::Modular);
   if (conveyanceMethod()) addGroupDischarges();
 }
 

@@ -244,6 +244,22 @@ TEST(AfterReadingDeath, FracresOfAnotherNameDoesNotCount) {
   EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
 }
 
+// The level equation of F 36 = 7 has face factors for F 278 = 0 to 7: a
+// higher variant is refused once the control file is read, and with
+// another method F 278 is not read at all.
+TEST(AfterReadingDeath, FaceFactorVariantWithoutFactorIsRefused) {
+  CaseDir dir("after-reading-face-factor");
+  InDir in(dir);
+  scanControlText("F 36 7\nF 278 7\n");
+  checkBeforeAllocation();
+  scanControlText("F 36 4\nF 278 8\n");
+  checkBeforeAllocation();
+  scanControlText("F 36 7\nF 278 8\n");
+  EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error in control file: F 278 8 gives no face factor for F 36 7"),
+            std::string::npos);
+}
+
 TEST_F(AfterReadingSteps, DefaultGridRunsEvenlyFromBedToWaterLevel) {
   scanControlText("G 1 6 7 11 1\nF 236 1 0 0 0.8\n");
   ASSERT_EQ(allocateStructuredArrays(), 0);

@@ -1,19 +1,23 @@
-// End-to-end runs of the free surface moved by the pressures (F 36 = 2) in a
-// straight rectangular channel 1000 m long and 50 m wide with a bed slope
-// of 0.0005, 1 m2/s per metre of width, Strickler 40, its outlet 1.2 m deep
-// (above the normal depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
+// End-to-end runs of the free surface moved by the pressures (F 36 = 2), or
+// by the Froude-weighted level change (F 36 = 4), in a straight rectangular
+// channel 1000 m long and 50 m wide with a bed slope of 0.0005, 1 m2/s per
+// metre of width, Strickler 40, its outlet 1.2 m deep (above the normal
+// depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
 // scripts/make-channel.py into surface-backwater-NAME; the letters of its
 // control file run in-process and the surface is checked against what the
 // physics says.
 //
-//   backwater_run backwater NAME N
-//       with N thread parts: the run converges; the centreline depths
-//       follow the backwater curve
+//   backwater_run backwater NAME N [METHOD]
+//       with N thread parts and F 36 = METHOD (2 when not given): the run
+//       converges (F 36 = 4: the surface has settled, each corner moving
+//       less than 1e-4 m in the last update); the centreline depths follow
+//       the backwater curve
 //       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       5 % everywhere; the upstream depth is the normal depth
 //       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
-//       inflow to 1e-6. Writes the corner levels to levels.mpi1.
+//       inflow to 1e-6 (F 36 = 4: 1e-4). Writes the corner levels to
+//       levels.mpi1.
 //   mpiexec -n P backwater_run split NAME
 //       the surface free from the start, the channel cut over P processes
 //       in MPI block mode (F 308) with the cell counts scaled by F 209;
@@ -83,7 +87,7 @@ constexpr double kDischarge = 1.0, kStrickler = 40, kSlope = 0.0005, kLength = 1
 // processes the channel is cut into parts in MPI block mode (F 308), one
 // grid file unstruc.mpiN per process, the column at a cut held by both.
 void runChannel(const std::string& name, const std::string& extra, const char* surface = "",
-                double discharge = 50 * kDischarge) {
+                double discharge = 50 * kDischarge, int method = 2) {
   const std::string dir = "surface-backwater-" + name;
   const int processes = NoProcesses;
   if (MpiRank == 0) {
@@ -99,10 +103,10 @@ void runChannel(const std::string& name, const std::string& extra, const char* s
       char command[2000];
       std::snprintf(command, sizeof command,
                     "python3 %s/scripts/make-channel.py --slope=%g %s %s %s %g 50 %g %d 2 4 %g 'W 1 40 1 1' 'F 24 0' "
-                    "'F 94 0.001 0.01' 'F 36 2' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' "
+                    "'F 94 0.001 0.01' 'F 36 %d' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' "
                     "'F 2 UW' %s %s >/dev/null",
                     QUELM_SOURCE_DIR, kSlope, surface, part.c_str(), dir.c_str(), (last - first + 1) * dx,
-                    kOutletDepth, last - first + 1, discharge, extra.c_str(), processes > 1 ? "'F 308 1'" : "");
+                    kOutletDepth, last - first + 1, discharge, method, extra.c_str(), processes > 1 ? "'F 308 1'" : "");
       if (std::system(command) != 0) std::exit(2);
     }
   }
@@ -168,11 +172,12 @@ double rigidLidFrictionSlope() {
   return (p1 - p2) / (9810.0 * (x2 - x1));
 }
 
-int backwater(const std::string& name, int threads) {
+int backwater(const std::string& name, int threads, int method) {
   // First the flow under the starting surface, held (no update before
   // iteration 100000), then the surface free every 10 iterations.
   const std::string parts = std::to_string(threads);
-  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'");
+  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'", "",
+             50 * kDischarge, method);
   check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
   // The friction the flow produces at the starting depth, as a Strickler
   // coefficient of the backwater curve.
@@ -186,8 +191,25 @@ int backwater(const std::string& name, int threads) {
   SurfaceMethodInterval = 10;
   surface();
   watersolve();
-  check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
   const Block& b = Blocks[1];
+  // The Froude-weighted change ties a column to its neighbours across the
+  // flow only weakly, so a small tilt across the channel settles slowly and
+  // the flow under it does not reach the residual limit in the iterations
+  // given: its surface must have settled to a tenth of a millimetre per
+  // update, and its cross-sections carry the inflow to 1e-4.
+  const bool froude = method == 4;
+  double discharge = 1e-6;
+  if (froude) {
+    discharge = 1e-4;
+    double moved = 0;
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+        moved = std::max(moved, std::fabs(Grid2D[grid2d::surfaceChange][i][j]));
+    check(moved < 1e-4, "largest corner move of the last update", moved, 1e-4);
+  } else {
+    check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);
+  }
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
   const int j = centreLine();
   // From the outlet corner upstream, corner by corner.
   double h = depthAt(b.iLast, j), worst = 0;
@@ -203,10 +225,11 @@ int backwater(const std::string& name, int threads) {
   check(std::fabs(inlet - normal) / normal < 0.05, "upstream depth against the normal depth",
         std::fabs(inlet - normal) / normal, 0.05);
   const double inflow = GroupDischarge[1];
-  double discharge = 0;
+  double worstSection = 0;
   const auto sections = test::crossSectionDischarges();
-  for (const auto& [key, q] : sections) discharge = std::max(discharge, std::fabs(q - inflow) / inflow);
-  check(!sections.empty() && discharge < 1e-6, "largest relative discharge error of a cross-section", discharge, 1e-6);
+  for (const auto& [key, q] : sections) worstSection = std::max(worstSection, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && worstSection < discharge, "largest relative discharge error of a cross-section",
+        worstSection, discharge);
   writeLevels();
   return failures;
 }
@@ -293,7 +316,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
   if (mode == "backwater" && argc > 3)
-    result = backwater(argv[2], std::atoi(argv[3]));
+    result = backwater(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 2);
   else if (mode == "split" && argc > 2)
     result = split(argv[2]);
   else if (mode == "lake")

@@ -1,0 +1,88 @@
+// The face factor and the face term of the level-change equations: how
+// strongly a water column is tied to each neighbour, following the surface
+// flow and the Froude number, and what change of the level difference
+// between the two the pressure difference asks for.
+#include <algorithm>
+#include <cmath>
+
+#include "common/constants.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "surface/level_change.h"
+
+namespace quelm {
+
+namespace {
+
+// F 154 = 5: the smoothing weight is added to the face factor of F 36 = 7.
+constexpr int kSmoothingAddsToFaceFactor = 5;
+
+// The two pieces of the factor join continuously: 5a^2 = -a at a = -0.2
+// (upstream) and 10a^2 = a at a = 0.1 (downstream).
+double upstreamShape(double a) { return a > -0.2 ? 5 * a * a : -a; }
+double downstreamShape(double a) { return a < 0.1 ? 10 * a * a : a; }
+
+// F 36 = 4 and 8.
+double froudeFactor(double a, double b) {
+  if (b > 1 && a < 0) return b * upstreamShape(a);
+  if (b < 1 && a > 0) return 0.03 + downstreamShape(a) / b;
+  return 0;
+}
+
+// F 36 = 7 with F 278 = 0: the coupling fades towards critical flow from
+// either side.
+double fadingFactor(double a, double b) {
+  if (b > 1 && a < 0) return upstreamShape(a) * (b < 2 ? b - 1 : 1);
+  if (b < 1 && a > 0) return 0.03 + downstreamShape(a) * (b < 0.75 ? 4 - 4 * b : 1);
+  return 0;
+}
+
+// F 36 = 7 with F 278 = 1 to 7.
+double variantFactor(int variant, double a, double b) {
+  switch (variant) {
+    case 1: return std::max((1 - b) * a, 0.0);
+    case 2: return (1 - b) * a > 0 ? (1 - b) * a + 0.1 : 0.1;
+    case 3: return std::max((1.3 - b) * a, 0.0);
+    case 4: return std::max((2 - b) * a, 0.0);
+    case 5: return 1;
+    case 6: return a < -0.1 ? 0 : 1;
+    case 7:
+      if (a > -0.1 && b < 2) return std::min(2 - b, 1.0);
+      if (a < -0.5 && b > 2) return (b - 1) * a * a;
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+double surfaceFaceFactor(double a, double b, const FaceFactorRule& rule) {
+  if (rule.method != 7) return froudeFactor(a, b);
+  if (rule.variant == 0) return fadingFactor(a, b) + rule.smoothingAdd;
+  return variantFactor(rule.variant, a, b);
+}
+
+FaceFactorRule faceFactorRuleFromControl() {
+  FaceFactorRule rule;
+  rule.method = FreeSurfaceOption;
+  rule.variant = FaceFactorVariant;
+  rule.smoothingAdd = SurfaceSmoothingOption == kSmoothingAddsToFaceFactor ? SurfaceSmoothingWeight : 0;
+  return rule;
+}
+
+double computeSurfaceCoefficientFactor(double a, double b) { return surfaceFaceFactor(a, b, faceFactorRuleFromControl()); }
+
+double surfaceFaceTerm(double pc, double pn, double zc, double zn, double d, double limit) {
+  const double slope = std::min(std::max((pc - pn) / (1e-20 + kSpecificWeight * d), -limit), limit);
+  return slope * d - (zc - zn);
+}
+
+double computeSurfaceFaceTerm(int n, int c, double d) {
+  return surfaceFaceTerm(Pres[c], Pres[n], Czcenter[c] + Ckdist[c], Czcenter[n] + Ckdist[n], d, LevelCorrLimit);
+}
+
+double computeCellHorizontalDistance(int a, int b) {
+  return std::hypot(Cxcenter[a] - Cxcenter[b], Cycenter[a] - Cycenter[b]);
+}
+
+}  // namespace quelm

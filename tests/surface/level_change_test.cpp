@@ -1,0 +1,369 @@
+// The level-change equations and their shared services: the face factor and
+// face term as tables of cases, the column solution at the grid corners
+// (plain and upwind, across a two-block seam), the wetting front, the report
+// of strange columns, and the Froude-weighted equation of F 36 = 4.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flow/flow_grid.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "surface/level_change.h"
+#include "surface/surface.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+// --- Face factor and face term ---------------------------------------------------
+
+TEST(SurfaceFaceFactor, TableOfCases) {
+  const FaceFactorRule froude{4, 0, 0}, fading{7, 0, 0}, smoothed{7, 0, 0.3};
+  auto variant = [](int v) { return FaceFactorRule{7, v, 0.3}; };
+  struct Case {
+    FaceFactorRule rule;
+    double a, b, expected;
+    const char* what;
+  } cases[] = {
+      {froude, -0.5, 2, 1.0, "supercritical, upstream: b (-a)"},
+      {froude, -0.1, 2, 2 * 5 * 0.01, "supercritical, nearly across: b 5a^2"},
+      {froude, 0.5, 2, 0, "supercritical, downstream: not coupled"},
+      {froude, 0.5, 0.5, 0.03 + 1.0, "subcritical, downstream: 0.03 + a / b"},
+      {froude, 0.05, 0.5, 0.03 + 10 * 0.0025 / 0.5, "subcritical, nearly across: 0.03 + 10a^2 / b"},
+      {froude, -0.5, 0.5, 0, "subcritical, upstream: not coupled"},
+      {froude, 0, 0.5, 0, "across the flow"},
+      {froude, 0.7, 1, 0, "critical flow"},
+      {froude, -0.7, 1, 0, "critical flow"},
+      {fading, -0.5, 1.5, 0.5 * 0.5, "upstream, fading below Froude 2"},
+      {fading, -0.5, 3, 0.5, "upstream, full from Froude 2"},
+      {fading, 0.5, 0.5, 0.03 + 0.5 * 2, "downstream, raised below Froude 0.75"},
+      {fading, 0.5, 0.9, 0.03 + 0.5, "downstream"},
+      {fading, 0.7, 1, 0, "critical flow"},
+      {smoothed, 0.7, 1, 0.3, "F 154 = 5 adds its weight, also to 0"},
+      {smoothed, 0.5, 0.9, 0.53 + 0.3, "F 154 = 5 adds its weight"},
+      {variant(1), 0.5, 0.5, 0.25, "F 278 1: (1 - b) a"},
+      {variant(1), -0.5, 0.5, 0, "F 278 1: not below 0"},
+      {variant(2), 0.5, 0.5, 0.35, "F 278 2: (1 - b) a + 0.1"},
+      {variant(2), -0.5, 0.5, 0.1, "F 278 2: else 0.1"},
+      {variant(3), 0.5, 0.5, 0.4, "F 278 3: (1.3 - b) a"},
+      {variant(4), 0.5, 0.5, 0.75, "F 278 4: (2 - b) a"},
+      {variant(4), 0.5, 3, 0, "F 278 4: not below 0"},
+      {variant(5), -0.9, 5, 1, "F 278 5: always 1, no smoothing weight"},
+      {variant(6), -0.2, 0.5, 0, "F 278 6: upstream 0"},
+      {variant(6), -0.05, 0.5, 1, "F 278 6: else 1"},
+      {variant(7), 0, 1.5, 0.5, "F 278 7: 2 - b below Froude 2"},
+      {variant(7), 0, 0.5, 1, "F 278 7: at most 1"},
+      {variant(7), -0.6, 3, 2 * 0.36, "F 278 7: (b - 1) a^2 upstream above Froude 2"},
+      {variant(7), -0.3, 3, 0, "F 278 7: else 0"},
+      {variant(8), 0.5, 0.5, 0, "F 278 8 has no factor"},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(surfaceFaceFactor(k.a, k.b, k.rule), k.expected, 1e-12) << k.what;
+}
+
+// The two pieces of either side join at a = -0.2 and a = 0.1.
+TEST(SurfaceFaceFactor, ContinuousAtTheJoins) {
+  for (const FaceFactorRule& rule : {FaceFactorRule{4, 0, 0}, FaceFactorRule{7, 0, 0}}) {
+    for (double b : {0.5, 1.5, 3.0}) {
+      for (double a : {-0.2, 0.1}) {
+        const double below = surfaceFaceFactor(a - 1e-9, b, rule), above = surfaceFaceFactor(a + 1e-9, b, rule);
+        EXPECT_NEAR(below, above, 1e-7) << "F 36 " << rule.method << ", a " << a << ", b " << b;
+      }
+    }
+  }
+}
+
+// The rule follows F 36, F 278 and F 154 = 5 with its weight.
+TEST(SurfaceFaceFactor, ReadsTheControlValues) {
+  FreeSurfaceOption = 7, FaceFactorVariant = 0, SurfaceSmoothingOption = 5, SurfaceSmoothingWeight = 0.3;
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3);
+  SurfaceSmoothingOption = 4;
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
+  FaceFactorVariant = 5;
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1);
+  FreeSurfaceOption = 4;
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
+  FaceFactorVariant = 0, SurfaceSmoothingOption = 0, SurfaceSmoothingWeight = 0;
+}
+
+TEST(SurfaceFaceTerm, PressureHeadSlopeLessTheLevelDifference) {
+  struct Case {
+    double pc, pn, zc, zn, d, expected;
+    const char* what;
+  } cases[] = {
+      {5000, 5000, 11.5, 11.5, 20, 0, "equal pressures and levels"},
+      {9810, 0, 11.5, 11.5, 100, 1.0, "9810 Pa over 100 m: 1 m"},
+      {9810, 0, 11.5, 11.5, 5, 0.5, "9810 Pa over 5 m: clamped to 0.1 x 5 m"},
+      {0, 9810, 11.5, 11.5, 5, -0.5, "clamped on the other side"},
+      {9810, 0, 11.8, 11.5, 100, 0.7, "less the level difference"},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(surfaceFaceTerm(k.pc, k.pn, k.zc, k.zn, k.d, 0.1), k.expected, 1e-12) << k.what;
+}
+
+// --- Grids ---------------------------------------------------------------------------
+
+class LevelChange : public test::FlowGridTest {
+ protected:
+  // Blocks of columns 1 m x 1 m of nK cells of half height 0.1 m (bed at 0,
+  // water surface at 0.2 nK), in a model whose top grid level is the water
+  // surface; the columns in `dry` get no cells.
+  void build(std::vector<BoxBlock> blocks, const std::vector<std::pair<int, int>>& dry = {}) {
+    test::SmallModel m;
+    m.gridK = blocks.front().nK + 1;
+    test::allocateSmallModel(m);
+    for (BoxBlock& b : blocks) {
+      b.dz = 0.2;
+      ASSERT_TRUE(test::buildBox(b));
+      BlockSurfaceFlag[b.block] = 1;
+    }
+    for (auto [i, j] : dry) GridZ[i][j][0] = 0;
+    metric();
+    test::indexColumns();
+    FirstCell = 1, LastCell = NoCells;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+    for (int c = 0; c <= NoCells; ++c) Cf[c] = 0;
+    FreeSurfaceOption = 4;
+    SurfaceRefRelax = 0.1;
+  }
+
+  static BoxBlock box(int nI, int nJ, int nK) {
+    BoxBlock b;
+    b.nI = nI, b.nJ = nJ, b.nK = nK;
+    return b;
+  }
+
+  static double level(int i, int j) { return GridZ[i][j][NoGridK]; }
+  static int bottom(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
+
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+};
+
+// --- The column solution at the corners ------------------------------------------------
+
+// The block corner beside one column takes that column's whole value, an
+// inner corner the mean of four; every move is kept as the corner's change.
+TEST_F(LevelChange, CornerTakesTheMeanOfItsColumns) {
+  build({box(2, 2, 1)});
+  Cf[bottom(2, 2)] = 0.4, Cf[bottom(3, 2)] = 0.8, Cf[bottom(2, 3)] = 1.2, Cf[bottom(3, 3)] = 1.6;
+  applySurfaceSolution();
+  EXPECT_NEAR(level(1, 1), 0.2 + 0.1 * 0.4, 1e-12) << "one column";
+  EXPECT_NEAR(level(2, 1), 0.2 + 0.1 * 0.6, 1e-12) << "two columns";
+  EXPECT_NEAR(level(2, 2), 0.2 + 0.1 * 1.0, 1e-12) << "four columns";
+  EXPECT_NEAR(level(3, 3), 0.2 + 0.1 * 1.6, 1e-12);
+  EXPECT_NEAR(Grid2D[grid2d::surfaceChange][2][2], 0.1, 1e-12);
+  EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2));
+}
+
+// F 36 = 9 solves levels: the corner takes the mean, whatever it stood at,
+// and its change records the jump.
+TEST_F(LevelChange, ConveyanceLevelsSetTheCorner) {
+  build({box(2, 2, 1)});
+  FreeSurfaceOption = 9;
+  for (int c = 1; c <= NoCells; ++c) Cf[c] = 1.5;
+  applySurfaceSolution();
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_DOUBLE_EQ(level(i, j), 1.5);
+      EXPECT_NEAR(Grid2D[grid2d::surfaceChange][i][j], 1.3, 1e-12);
+    }
+}
+
+// A corner on the grid line two blocks share moves by one change, not two,
+// and a corner whose columns all lack cells keeps its level.
+TEST_F(LevelChange, SeamCornerMovesOnce) {
+  BoxBlock west = box(2, 2, 1), east = box(2, 2, 1);
+  east.block = 2, east.iFirst = 4, east.x0 = 2;
+  build({west, east}, {{5, 2}, {5, 3}});
+  for (int c = 1; c <= NoCells; ++c) Cf[c] = 1;
+  applySurfaceSolution();
+  for (int j = 1; j <= 3; ++j) {
+    for (int i = 1; i <= 4; ++i) EXPECT_NEAR(level(i, j), 0.3, 1e-12) << "corner " << i << " " << j;
+    EXPECT_DOUBLE_EQ(level(5, j), 0.2) << "corner of columns without cells";
+  }
+}
+
+// Upwind weights: a corner upstream of every column centre takes the plain
+// mean (weights 1e-10 each); a corner downstream of two of them takes
+// practically their mean alone.
+TEST_F(LevelChange, UpwindWeightsFollowTheFlow) {
+  build({box(2, 2, 1)});
+  for (int c = 1; c <= NoCells; ++c) U[c] = 1, V[c] = 0;
+  Cf[bottom(2, 2)] = 0.4, Cf[bottom(2, 3)] = 1.2, Cf[bottom(3, 2)] = 2.0, Cf[bottom(3, 3)] = 3.0;
+  Grid2D[grid2d::surfaceChange][1][2] = 7;
+  applySurfaceSolutionUpwind();
+  EXPECT_NEAR(level(1, 2), 0.2 + 0.1 * 0.8, 1e-10) << "upstream of both its columns";
+  EXPECT_NEAR(level(2, 2), 0.2 + 0.1 * 0.8, 1e-9) << "downstream of the western two";
+  EXPECT_EQ(Grid2D[grid2d::surfaceChange][1][2], 7) << "the upwind mean keeps no change";
+  EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2));
+}
+
+// --- The wetting front --------------------------------------------------------------
+
+TEST(WettingFront, HeadLossAndLift) {
+  // Three cells of half height 0.1 m: D = 0.6 m; 1 m/s over 0.5 m with M 50.
+  const double loss = frictionHeadLoss(0.5, 1.0, 0.6, 50);
+  EXPECT_NEAR(loss, 0.5 / std::pow(50 * std::pow(0.6, 2.0 / 3), 2), 1e-9);
+  EXPECT_NEAR(wettingFrontLift(1.0, 0.1, 0.5, 0.8, 10, 1, 0.5), 0.4 * 0.8, 1e-12) << "long step: the whole gap";
+  EXPECT_NEAR(wettingFrontLift(1.0, 0.1, 0.5, -0.8, 0.1, 1, 0.5), 0.4 * 0.8 * 0.2, 1e-12) << "a fifth of the way";
+  EXPECT_EQ(wettingFrontLift(1.0, 0.1, 0.95, 0.8, 10, 1, 0.5), 0) << "corner above the level less the loss";
+}
+
+// F 229 = 1: the inner column flowing east towards a dry column raises the
+// corners of its east side by the gap to its level less the friction loss;
+// the dry side across the flow and the outer columns stay.
+TEST_F(LevelChange, WettingFrontRaisesTheDrySideAlongTheFlow) {
+  build({box(4, 3, 3)}, {{4, 3}});
+  WettingFrontOption = 1, TimeStep = 100, StricklerCoef = 50;
+  for (int c = 1; c <= NoCells; ++c) U[c] = 1, V[c] = 0;
+  for (int i = 0; i <= 6; ++i)
+    for (int j = 0; j <= 5; ++j) GridZ[i][j][NoGridK] = GridZ[i][j][NoGridK + 1] = 0.1;
+  GridZ[3][3][NoGridK] = 0.7;  // not below the column level less the loss
+  advanceWettingFront();
+  const double loss = frictionHeadLoss(0.5, 1.0, 0.6, 50);
+  EXPECT_NEAR(level(3, 2), 0.6 - loss, 1e-9) << "east side of column (3, 3)";
+  EXPECT_DOUBLE_EQ(level(3, 3), 0.7);
+  EXPECT_EQ(GridZ[3][2][NoGridK + 1], level(3, 2));
+  int moved = 0;
+  for (int i = 0; i <= 6; ++i)
+    for (int j = 0; j <= 5; ++j) moved += level(i, j) != 0.1 && !(i == 3 && j == 3);
+  EXPECT_EQ(moved, 1) << "only the east side of the inner column next to the dry one";
+
+  // Flow north: the dry column east is across the flow.
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0, V[c] = 1;
+  GridZ[3][2][NoGridK] = 0.1;
+  advanceWettingFront();
+  EXPECT_DOUBLE_EQ(level(3, 2), 0.1);
+  WettingFrontOption = 0, TimeStep = 0;
+}
+
+// F 229 = 2: a nearly dry flowing column between dry columns is lifted so
+// that its deepest corner stands at the dry depth; with both directions
+// passing the second lift reads the depths after the first, and a column
+// with too little flow stays.
+TEST_F(LevelChange, WettingFrontLiftsANearlyDryChannelColumn) {
+  build({box(3, 3, 1)}, {{2, 3}, {4, 3}, {3, 2}, {3, 4}});
+  WettingFrontOption = 2, DryDepth = 0.05;
+  const int c = bottom(3, 3);
+  U[c] = V[c] = 1;
+  for (int i = 0; i <= 5; ++i)
+    for (int j = 0; j <= 5; ++j) GridZ[i][j][NoGridK] = 0.01;
+  GridZ[3][3][NoGridK] = 0.03;
+  Bfroude[Cbed[c]] = 0.05;
+  advanceWettingFront();
+  EXPECT_DOUBLE_EQ(level(3, 3), 0.03) << "Froude number 0.1 or less";
+  Bfroude[Cbed[c]] = 0.5;
+  advanceWettingFront();
+  EXPECT_NEAR(level(3, 3), 0.05 + 1e-5, 1e-12);
+  EXPECT_NEAR(level(2, 2), 0.03 + 1e-5, 1e-12);
+  EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2));
+  EXPECT_DOUBLE_EQ(level(4, 4), 0.01) << "corner of another column";
+  WettingFrontOption = 0;
+}
+
+// --- The report of strange columns ----------------------------------------------------
+
+TEST_F(LevelChange, StrangeColumnsAreReported) {
+  build({box(2, 1, 1)});
+  const int strange = bottom(2, 2), empty = bottom(3, 2);
+  Cap[strange] = 0, Cf[strange] = 5;
+  Cap[empty] = 0, Cf[empty] = 0;
+  Bfroude[Cbed[strange]] = 1.25;
+  reportStrangeSurfaceValues();
+  const std::string text = log();
+  const std::string expected = "Warning, strange values in surface algorithm, F 36 4, cell " + std::to_string(strange) +
+                               "\nCap, Cae, Caw, Cas, Can, Cf, Csource = 0.000000 0.000000 0.000000 0.000000 "
+                               "0.000000 5.000000 0.000000\nFroude no.: 1.250000\n";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  EXPECT_EQ(text.find("cell " + std::to_string(empty) + "\n"), std::string::npos);
+}
+
+// --- The Froude-weighted level change ---------------------------------------------------
+
+TEST(SupercriticalChangeFloor, NormalOrCriticalDepth) {
+  // Mild bed, q = 1 m2/s: the critical depth (1 / 3.1321)^(2/3), about 0.467 m.
+  EXPECT_NEAR(supercriticalChangeFloor(0.4, 2.5, 2.0, 1.0, 0.05), std::pow(1 / 3.1320919527, 2.0 / 3) - 0.4, 1e-6);
+  EXPECT_NEAR(supercriticalChangeFloor(0.4, 2.5, 2.0, 1.0, 0.05) + 0.4, 0.467, 0.001);
+  // Steep bed: the normal depth of the Strickler law on the bed angle.
+  const double nz = std::cos(0.6), M = 26 / std::pow(0.05, 1.0 / 6);
+  EXPECT_NEAR(supercriticalChangeFloor(0.4, 2.5, 2.0, nz, 0.05), std::pow(1 / (M * std::sqrt(0.6)), 0.6) - 0.4, 1e-9);
+  EXPECT_DOUBLE_EQ(supercriticalChangeFloor(0.4, 2.5, 2.0, 0.9, 0.05), -0.4) << "bed normal exactly 0.9";
+  EXPECT_DOUBLE_EQ(supercriticalChangeFloor(0.4, 0.5, 0.25, 1.0, 0.05), -0.4) << "subcritical";
+}
+
+// A subcritical column flowing east is tied to its east neighbour alone; a
+// column without coupled neighbours keeps change 0; a column without height
+// takes no part.
+TEST_F(LevelChange, SubcriticalColumnLooksDownstream) {
+  build({box(3, 1, 2)});
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0, Pres[c] = 0;
+  const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2);
+  // The west and middle columns 0.02 m of head above the east one, 1 m away.
+  Pres[Ccellt[west]] = Pres[Ccellt[middle]] = 9810 * 0.02;
+  assembleSurfaceFroude();
+  const double factor = 0.03 + 1 / (0.5 / std::sqrt(9.81 * 0.4));
+  EXPECT_NEAR(Cae[middle], factor, 1e-12);
+  EXPECT_EQ(Caw[middle], 0);
+  EXPECT_EQ(Can[middle], 0);
+  EXPECT_EQ(Cas[middle], 0);
+  EXPECT_NEAR(Csource[middle], 0.02 * factor, 1e-12);
+  EXPECT_NEAR(Cap[east], 1e-20, 1e-30) << "the outlet column has no neighbour downstream";
+  EXPECT_EQ(Csource[east], 0);
+
+  // Solved: the outlet keeps its level, the others rise by the pressure head.
+  for (int c = 0; c <= NoCells; ++c) Cf[c] = 0;
+  solveSurfaceEquation(SurfaceSolveFivePoint);
+  EXPECT_EQ(Cf[east], 0);
+  EXPECT_NEAR(Cf[middle], 0.02, 1e-12);
+  EXPECT_NEAR(Cf[west], 0.02, 1e-12);
+
+  // A column of cells without height has no depth or Froude number.
+  for (int c = west; c > 0; c = Ccellt[c]) Ckdist[c] = 0;
+  assembleSurfaceFroude();
+  EXPECT_EQ(Cae[west], 0);
+  EXPECT_EQ(Csource[west], 0);
+  EXPECT_EQ(Cap[west], 1e-4);
+}
+
+// The whole method on a channel of 4 x 1 columns flowing east, its outlet
+// the reference: each column rises by the pressure head above its
+// downstream neighbour, relaxed, and the reference column moves to ZRef.
+TEST_F(LevelChange, FroudeLevelsFromTheReference) {
+  build({box(4, 1, 2)});
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0, Pres[c] = 0;
+  for (int i = 2; i <= 5; ++i) Pres[Ccellt[bottom(i, 2)]] = 9810 * 0.01 * (5 - i);  // 0.01 m per column
+  iPres = 5, jPres = 2, ZRef = 0.45;  // 0.05 m above the outlet column
+  SurfaceRefCell2 = 0, SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+  changeLevelsByFroude(SurfaceDriver::Default);
+  EXPECT_NEAR(Cf[bottom(5, 2)], 0.05, 1e-12);
+  for (int i = 2; i <= 5; ++i) EXPECT_NEAR(Cf[bottom(i, 2)], 0.05 + 0.01 * (5 - i), 1e-9) << "column " << i;
+  // The outlet corners take the outlet column alone.
+  EXPECT_NEAR(level(5, 1), 0.4 + 0.1 * 0.05, 1e-12);
+  EXPECT_NEAR(level(3, 2), 0.4 + 0.1 * (0.07 + 0.06) / 2, 1e-9);
+}
+
+// The default driver's section holds the reference column alone; the
+// modular driver also holds the second reference column.
+TEST_F(LevelChange, SecondReferenceHeldByTheModularDriverOnly) {
+  build({box(4, 1, 2)});
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0, Pres[c] = 0;
+  iPres = 5, jPres = 2, ZRef = 0.45;
+  SurfaceRefCell2 = 1, iPres2 = 2, jPres2 = 2, ZRef2 = 0.3;  // 0.1 m below the inlet column
+  SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+  changeLevelsByFroude(SurfaceDriver::Default);
+  EXPECT_NEAR(Cf[bottom(2, 2)], 0.05, 1e-9) << "follows the outlet";
+  changeLevelsByFroude(SurfaceDriver::Modular);
+  EXPECT_NEAR(Cf[bottom(2, 2)], -0.1, 1e-12) << "held at the second reference";
+  EXPECT_NEAR(Cf[bottom(5, 2)], 0.05, 1e-12);
+  SurfaceRefCell2 = 0;
+}
+
+}  // namespace
+}  // namespace quelm
