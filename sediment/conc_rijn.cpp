@@ -5,6 +5,9 @@
 // form of F 84) is stored in Bconc, capped at F 256. The same pass keeps the
 // bed properties that the formula and the wall laws read: d90 of the active
 // layer, the bed-form height from the mean stage, and the bed roughness.
+// The critical shear follows the slope of the bed (F 182) and next to dry
+// columns the bank factors raise the shear and the concentration (F 214 to
+// F 217); both are in slope_corrections.cpp.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -19,6 +22,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
+#include "sediment/slope_corrections.h"
 
 namespace quelm {
 
@@ -113,7 +117,6 @@ void noteOnce(int& noted, int value, const char* fmt) {
 int NotedBedLoadForm = INT_MIN;
 int NotedShieldsCurve = INT_MIN;
 int NotedSizeWithoutDiameter = INT_MIN;
-bool NotedCorrections = false;
 
 void noteOptions() {
   if (!isBedLoadForm(BedLoadOption))
@@ -122,11 +125,6 @@ void noteOptions() {
   if (ShieldsCritical <= 0 && ShieldsCurveOption > 3)
     noteOnce(NotedShieldsCurve, ShieldsCurveOption,
              "concRijn: F 251 = %d selects no Shields-curve fit: the fit of F 251 = 0 is used\n");
-  const bool corrections = SlopeCorrectionOption > 0 || F214Int1 > 0 || F215Int1 > 0 || F216Int1 > 0 || F217Int1 > 0;
-  if (corrections && !NotedCorrections) {
-    NotedCorrections = true;
-    logTaskNotBuilt("bed-slope and bank corrections of concRijn (F 182, F 214 to F 217)");
-  }
 }
 
 // --- Per bed cell ----------------------------------------------------------------
@@ -304,7 +302,7 @@ double relaxedFormHeight(double delta, double previous, double bedConcSum, const
   return delta - (delta - previous) * (1 - r);
 }
 
-void computeBedCell(int bed, const RijnConstants& k) {
+void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   const int v = Bcellt[bed];
   const int w = activeLayer(bed);
   checkFractions(bed, v, w);
@@ -327,6 +325,11 @@ void computeBedCell(int bed, const RijnConstants& k) {
   if (RoughnessOption == GrainShear || RoughnessOption == GrainShearExceedance) tau2 *= grainFactor;
   const double stageFactor = RoughnessOption == GrainShearStage ? grainFactor : 1;
 
+  const bool bySlope = SlopeCorrectionOption > 0;
+  const int dry = bySlope || bankCorrectionsOn() ? dryNeighbourCount(block, Bkooi[bed], Bkooj[bed]) : 0;
+  const BankFactors bank = bankCorrectionsOn() ? bankFactorsAt(v, dry, col.depth) : BankFactors{};
+  const std::optional<double> slopeFactor = bySlope ? bedSlopeFactorAt(bed, v, dry) : std::nullopt;
+
   double stageSum = 0;
   for (int i = 1; i <= NoSizes; ++i) {
     SizeAtBed s;
@@ -342,9 +345,8 @@ void computeBedCell(int bed, const RijnConstants& k) {
       const double grainReynolds = std::sqrt(0.001 * col.tau) * s.d / Viscosity;
       unitCritical = k.submerged * criticalShieldsParameter(ShieldsCurveOption, grainReynolds) * kSpecificWeight;
     }
-    // The bed-slope factor of F 182 would join the hiding factor here; it is
-    // not built, so it stays neutral.
-    s.tauc = (Tiny + s.d * unitCritical) * hidingFactor(s.d, grains.d50, f.data());
+    const double hiding = hidingFactor(s.d, grains.d50, f.data());
+    s.tauc = slopeFactor ? Tiny + s.d * unitCritical * *slopeFactor * hiding : (Tiny + s.d * unitCritical) * hiding;
     if (Cohesion[i] > 1e-10) s.tauc += Cohesion[i];
 
     const double formExcess = (col.tau - s.tauc) * stageFactor;
@@ -352,9 +354,7 @@ void computeBedCell(int bed, const RijnConstants& k) {
 
     if (!isBedLoadForm(BedLoadOption)) continue;  // no form: Bconc stays as it was
 
-    // The bank corrections (F 214 to F 217) would scale the shear and the
-    // concentration here; they are not built, so they stay neutral.
-    s.excess = (tau2 - s.tauc) * stageFactor;
+    s.excess = bankShearOn() ? tau2 * bank.P - s.tauc : (tau2 - s.tauc) * stageFactor;
     double c = 0;
     if (s.excess > MinExcessShear) {
       s.stage = s.excess / s.tauc;
@@ -362,6 +362,7 @@ void computeBedCell(int bed, const RijnConstants& k) {
       c = concentrationByForm(BedLoadOption, s, col, k);
       if (RoughnessOption == GrainShearExceedance) c *= shearExceedanceFactor((s.tauc / col.tau - 1) / ShearSpread);
     }
+    if (bankCorrectionsOn()) c = c * bank.R + bank.S;
     Bconc[i][bed] = std::min(c, MaxBedConc);
   }
 
@@ -494,7 +495,7 @@ void concRijn() {
     const Block& block = Blocks[b];
     if (block.activeFlag != 1) continue;
     for (int bed = block.firstBedCell; bed <= block.lastBedCell; ++bed)
-      if (bed >= 1 && Bcellt[bed] >= 1) computeBedCell(bed, k);
+      if (bed >= 1 && Bcellt[bed] >= 1) computeBedCell(block, bed, k);
   }
 }
 

@@ -102,6 +102,83 @@ double grainShearFactor(double d90, double ks);
 // depth h: 3 d90 + 1.1 Delta (1 - e^(-25 Delta / (7.3 h))).
 double grainAndFormRoughness(double d90, double delta, double depth);
 
+// --- Bed-slope and bank corrections of concRijn ------------------------------
+
+// F 182: the formula of the bed-slope factor K on the critical shear. The
+// odd options (1, 3, 5, 7) apply formula A, B, C, D at every bed cell, the
+// even ones (2, 4, 6, 8) the same formula only next to a dry column.
+enum class SlopeFormula { None, A, B, C, D };
+SlopeFormula slopeFormulaOf(int option);
+bool slopeFactorOnlyNextToDry(int option);
+
+// What the bed-slope factor sees at one bed cell.
+struct BedSlopeInputs {
+  double nx, ny, nz;  // unit normal of the bed surface; its horizontal part points down the slope
+  double slopeNz;     // vertical normal component that sets the slope angle (formula A may average it)
+  double u, v;        // horizontal velocity of the bottom cell
+  double cotUp;       // cotangent of the angle of repose for flow straight up the slope (F 109)
+  double cotDown;     // the same for flow straight down the slope
+  double minFactor;   // lower limit of K
+};
+
+// Factor K on the critical shear of a grain on the sloping bed: below 1
+// where the flow goes down the slope, above 1 where it goes up, raised to
+// minFactor when not above it. A horizontal bed gives 1 (formula C 0.954).
+double bedSlopeFactor(SlopeFormula formula, const BedSlopeInputs& in);
+
+// One cell of the 3 x 3 neighbourhood of a bottom cell: its offset from the
+// bottom cell (bottom cell's centre minus its own), its velocity and, when
+// its column has more than one cell, the velocity of the column's top cell.
+struct BankSlot {
+  bool exists = false;
+  double dx = 0, dy = 0;
+  double u = 0, v = 0;
+  bool hasTop = false;
+  double uTop = 0, vTop = 0;
+};
+
+// The bed of the bank cell: the bed surface's vertical normal component and
+// area, the depth, the bottom cell's volume, the solid fraction of the bed
+// and the time step.
+struct BankBed {
+  double nz, area, depth, volume, solidFraction, timeStep;
+};
+
+// F 214 to F 217.
+struct BankOptions {
+  int shear = 0;               // F 214: 1, 2 (2 weighted by the turning)
+  double shearAngle = 0;       // degrees of slope without effect
+  double slopeShear = 0, speedShear = 0, speedConc = 0;
+  int turnShear = 0;           // F 215: 1 by the turning angle, 2 by the curvature
+  double turnShearCoef = 0;
+  int addition = 0;            // F 216: 1, 2 (2 weighted by the turning)
+  double additionAngle = 0;
+  int stepAddition = 0;        // F 217
+  double stepAdditionRate = 0, stepAdditionAngle = 0;
+};
+BankOptions bankOptionsFromControl();
+
+// Bank shear factor P, bank concentration factor R and bank addition S of a
+// bed cell next to a dry column: neutral (1, 1, 0) unless the curvature of
+// the flow around the cell and the turning of the velocity from the bottom
+// to the top have the same sign, and neutral without neighbours.
+struct BankFactors {
+  double P = 1, R = 1, S = 0;
+};
+BankFactors bankFactors(const BankSlot (&slots)[9], const BankBed& bed, const BankOptions& options);
+
+// --- Transverse bed-slope flux -------------------------------------------------
+
+// Sine of the angle from the down-slope direction of the bed normal
+// (nx, ny) to the flow (u, v); 0 for a zero vector.
+double flowSineToSlope(double nx, double ny, double u, double v);
+
+// theta^-0.5 coef sin(slope) at Shields parameter theta on a bed whose
+// normal has the vertical component nz: how far sediment turns down the
+// slope. 0 where theta is not positive, since at zero bed shear nothing
+// moves, and where the value would not be finite.
+double transverseSlopeFactor(double theta, double coef, double nz);
+
 // --- The other bed-concentration formulas (F 10 E, A, S, Y, I, M) ------------
 //
 // computeBedConcFormula gives every wet bed cell of FirstBedCell..LastBedCell

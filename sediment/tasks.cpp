@@ -3,7 +3,5 @@
 
 namespace quelm {
 
-void deflectVelocityByBedSlope() { logNotBuiltOnce("deflectVelocityByBedSlope (transverse bed slope)"); }
-void addTransverseSlopeFlux(int) { logNotBuiltOnce("addTransverseSlopeFlux (transverse bed slope)"); }
 
 }  // namespace quelm
