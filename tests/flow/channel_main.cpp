@@ -118,20 +118,6 @@ bool logContains(const char* text) {
   return ss.str().find(text) != std::string::npos;
 }
 
-// The column of cells above the bottom cell nearest to (x, y).
-std::vector<int> columnAt(double x, double y) {
-  int best = 0;
-  double dBest = 1e30;
-  for (int c = 1; c <= NoCells; ++c) {
-    if (Ccellb[c] != 0) continue;
-    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
-    if (d < dBest) dBest = d, best = c;
-  }
-  std::vector<int> cells;
-  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
-  return cells;
-}
-
 // The unstruc text of columns i0..i1 (1-based, `dx` m x 1 m) of the channel
 // of 3 columns across and 4 layers, the first column starting at x = dx (i0 - 1).
 std::string channelPart(int i0, int i1, double dx) {
@@ -207,7 +193,7 @@ int mass(const std::string& name, const std::string& lines) {
 
 // Pressure slope along the developed part of the channel (m/m).
 double pressureSlope(double length, double planWidth) {
-  const std::vector<int> up = columnAt(0.55 * length, 0.5 * planWidth), down = columnAt(0.85 * length, 0.5 * planWidth);
+  const std::vector<int> up = test::columnAt(0.55 * length, 0.5 * planWidth), down = test::columnAt(0.85 * length, 0.5 * planWidth);
   const double dx = Cxcenter[down.front()] - Cxcenter[up.front()];
   return (Pres[up.front()] - Pres[down.front()]) / (9810.0 * dx);
 }
@@ -236,7 +222,7 @@ int profile(const std::string& name, const std::string& lines) {
   }
 
   // Developed profile in the middle of the channel width, towards the outlet.
-  const std::vector<int> col = columnAt(0.75 * length, 0.5 * planWidth);
+  const std::vector<int> col = test::columnAt(0.75 * length, 0.5 * planWidth);
   const double ks = Roughness;
   const int bottom = col.front();
   const double bedLevel = Czcenter[bottom] - Ckdist[bottom];
@@ -324,8 +310,13 @@ std::map<std::string, std::vector<std::vector<double>>> readFields(const std::st
   return cells;
 }
 
-// Every copy of every cell of run B against the cell of run A.
-int compare(const std::string& a, const std::string& b, double tolerance) {
+// The largest difference of values first..last - 1 (0..2 the velocity, 4
+// the concentration) of every copy of every cell of run B from the cell of
+// run A, relative to the largest magnitude of those values in A (`largest`).
+struct Difference {
+  double relative, largest;
+};
+Difference largestDifference(const std::string& a, const std::string& b, int first, int last) {
   const auto fa = readFields(a), fb = readFields(b);
   check(!fa.empty() && fa.size() == fb.size(), "cells compared", static_cast<double>(fa.size()),
         static_cast<double>(fb.size()));
@@ -338,12 +329,17 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
     }
     const std::vector<double>& va = copies.front();
     for (const std::vector<double>& vb : at->second)
-      for (int k = 0; k < 3; ++k) {
+      for (int k = first; k < last; ++k) {
         scale = std::max(scale, std::fabs(va[k]));
         worst = std::max(worst, std::fabs(va[k] - vb[k]));
       }
   }
-  const double relative = worst / (scale + 1e-30);
+  return {worst / (scale + 1e-30), scale};
+}
+
+// The velocities of run B against those of run A.
+int compare(const std::string& a, const std::string& b, double tolerance) {
+  const double relative = largestDifference(a, b, 0, 3).relative;
   check(relative <= tolerance, "largest velocity difference relative to the largest speed", relative, tolerance);
   return failures;
 }
@@ -380,25 +376,12 @@ int sedimentChain(const std::string& name) {
   return failures;
 }
 
-// Every copy of every cell of run B against the cell of run A: the
-// suspended sediment, against the largest concentration of A.
+// The suspended sediment of run B against that of run A, which must hold
+// some.
 int compareConcentrations(const std::string& a, const std::string& b, double tolerance) {
-  const auto fa = readFields(a), fb = readFields(b);
-  check(!fa.empty() && fa.size() == fb.size(), "cells compared", static_cast<double>(fa.size()),
-        static_cast<double>(fb.size()));
-  double worst = 0, scale = 0;
-  for (const auto& [key, copies] : fa) {
-    const auto at = fb.find(key);
-    if (at == fb.end()) {
-      check(false, ("cell at " + key + " missing from the second run").c_str(), 0, 0);
-      break;
-    }
-    scale = std::max(scale, copies.front()[4]);
-    for (const std::vector<double>& vb : at->second) worst = std::max(worst, std::fabs(copies.front()[4] - vb[4]));
-  }
-  const double relative = worst / (scale + 1e-30);
-  check(scale > 0 && relative <= tolerance, "largest concentration difference relative to the largest concentration",
-        relative, tolerance);
+  const Difference d = largestDifference(a, b, 4, 5);
+  check(d.largest > 0 && d.relative <= tolerance, "largest concentration difference relative to the largest concentration",
+        d.relative, tolerance);
   return failures;
 }
 

@@ -24,6 +24,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
+#include "support/cross_sections.h"
 #include "support/grid_file.h"
 #include "support/run_case.h"
 
@@ -36,20 +37,6 @@ using test::InDir;
 constexpr double kKappa = 0.4;
 
 double rouse(double z, double a, double h, double Z) { return std::pow((h - z) / z * a / (h - a), Z); }
-
-// The column of cells above the bottom cell nearest to (x, y).
-std::vector<int> columnAt(double x, double y) {
-  int best = 0;
-  double nearest = 1e30;
-  for (int c = 1; c <= NoCells; ++c) {
-    if (Ccellb[c] != 0) continue;
-    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
-    if (d < nearest) nearest = d, best = c;
-  }
-  std::vector<int> cells;
-  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
-  return cells;
-}
 
 class RouseProfile : public ::testing::Test {
  protected:
@@ -103,7 +90,7 @@ TEST_F(RouseProfile, EquilibriumFollowsRouse) {
     length = std::max(length, Cxcenter[c] + Cidist[c]);
     width = std::max(width, Cycenter[c] + Cjdist[c]);
   }
-  const std::vector<int> column = columnAt(0.75 * length, 0.5 * width);
+  const std::vector<int> column = test::columnAt(0.75 * length, 0.5 * width);
   const int bottom = column.front();
   const double bed = Czcenter[bottom] - Ckdist[bottom];
   double h = 0;
