@@ -247,6 +247,8 @@ double lastLoggedDefect(const std::string& log) {
 //   layers (but not out of Bedmove), so the layers close only to 1e-4.
 // - eroded: van Rijn's pick-up (ws 0.025 m/s) takes some 5 kg from the bed,
 //   and the balance closes to round-off of the flow solution.
+// - fixed: the same sand with the bottom cells held at the bed's value
+//   (F 37 = 1), the bed change from the balance of each bottom cell.
 struct BalanceCase {
   const char* name;
   const char* sediment;
@@ -259,7 +261,7 @@ TEST_P(SedimentRunBalance, InflowLessOutflowIsTheGainOfSuspensionAndBed) {
   const BalanceCase& p = GetParam();
   dir_.write("control",
              channelControl("US", std::string("G 1 13 6 6 1\nN 0 1 1.0\n") + p.sediment,
-                            "F 1 D\nF 37 2\nF 33 5 400\nK 1 4\nK 4 1 1 1 200 1 1\nF 4 0 100 0\nF 237 1 1.5\n"
+                            "F 1 D\nF 33 5 400\nK 1 4\nK 4 1 1 1 200 1 1\nF 4 0 100 0\nF 237 1 1.5\n"
                             "F 237 2 1.5\nM 1 1 0.0005\n"));
   dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
   prepareProcess();
@@ -284,8 +286,9 @@ TEST_P(SedimentRunBalance, InflowLessOutflowIsTheGainOfSuspensionAndBed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SedimentRunBalance,
-                         ::testing::Values(BalanceCase{"held", "S 1 0.0002 0.000001\nF 131 1 50.0\n", 1e-4},
-                                           BalanceCase{"eroded", "S 1 0.0002 0.025\n", 1e-6}),
+                         ::testing::Values(BalanceCase{"held", "S 1 0.0002 0.000001\nF 131 1 50.0\nF 37 2\n", 1e-4},
+                                           BalanceCase{"eroded", "S 1 0.0002 0.025\nF 37 2\n", 1e-6},
+                                           BalanceCase{"fixed", "S 1 0.0002 0.025\nF 37 1\n", 1e-6}),
                          [](const ::testing::TestParamInfo<BalanceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
