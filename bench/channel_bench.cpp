@@ -1,6 +1,7 @@
-// Times the flow solver to convergence on the channel case in the working
-// directory (made by bench/channel-bench.sh) and prints cells, outer
-// iterations, seconds and seconds per iteration.
+// Times the run of the channel case in the working directory (made by
+// bench/channel-bench.sh or bench/sediment-bench.sh) and prints cells, outer
+// iterations (the flow solver to convergence) or time steps (a sediment
+// run), seconds and seconds per iteration or step.
 #include <mpi.h>
 #include <omp.h>
 
@@ -10,6 +11,7 @@
 #include "engined2/driver.h"
 #include "model/arrays.h"
 #include "model/model.h"
+#include "model/params.h"
 #include "model/state.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
   const double start = omp_get_wtime();
   runTaskLetters();
   const double seconds = omp_get_wtime() - start;
-  std::printf("cells %d  iterations %d  seconds %.2f  seconds per iteration %.5f\n", NoCells, Iter, seconds,
+  // A sediment run counts time steps, a flow run outer iterations.
+  const char* unit = FlagTSC > 0 ? "step" : "iteration";
+  std::printf("cells %d  %ss %d  seconds %.2f  seconds per %s %.5f\n", NoCells, unit, Iter, seconds, unit,
               seconds / (Iter > 0 ? Iter : 1));
   MPI_Finalize();
   return 0;

@@ -31,22 +31,28 @@ double layerFraction(int l, int g, int b) { return BSedDistrib[l][g][b]; }
 
 int cellBehind(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
-// Sediment mass flux (kg/s) into cell c through its surface s from the cell
-// on the other side, as the sediment equation convects it: the water flux,
-// less the settling of the grains on a bed/top surface. 0 on a surface
-// with one cell.
+// Sediment mass flux (kg/s) into cell c through its surface s, as the
+// sediment equation convects it: the water flux, less the settling of the
+// grains on a bed/top surface. The water surface of a column, a top surface
+// with one cell, lets clear water settle in; other surfaces with one cell
+// carry no flux.
 double fluxInto(int s, int c, double ws) {
-  if (s <= 0 || Fcell1[s] == 0 || Fcell2[s] == 0) return 0;
-  const double f = (Ftype1[s] == 6 || Ftype2[s] == 6) ? Fflux[s] - 1000 * ws * Fareaz[s] : Fflux[s];
+  if (s <= 0) return 0;
+  const bool settling = Ftype1[s] == 6 || Ftype2[s] == 6;
+  const double f = settling ? Fflux[s] - 1000 * ws * Fareaz[s] : Fflux[s];
   return Fcell2[s] == c ? f : -f;
 }
 
 // What the outflow cell c lets out (kg/s of water-borne flux): its boundary
 // surfaces carry no flux of their own, so the equation lets out at the
-// cell's concentration what its other surfaces bring in.
+// cell's concentration what its other surfaces bring in. A bottom cell also
+// loses the settling onto the bed, which the bed-layer update books as
+// deposition, so it is not outflow.
 double outflowOfCell(int c, double ws) {
   double sum = 0;
   for (const Vec1<int>* side : {&Csurfw, &Csurfe, &Csurfs, &Csurfn, &Csurfb, &Csurft}) sum += fluxInto((*side)[c], c, ws);
+  const int bed = Csurfb[c];
+  if (Ccellb[c] == 0 && bed > 0 && Cbed[c] > 0) sum -= 1000 * ws * Fareaz[bed];
   return sum;
 }
 
@@ -66,9 +72,12 @@ double bedMovementVolume() {
   return v;
 }
 
+std::size_t gridPointCount() { return static_cast<std::size_t>(NoGridI + 2) * static_cast<std::size_t>(NoGridJ + 2); }
+std::size_t gridPointAt(int i, int j) { return static_cast<std::size_t>(i) * (NoGridJ + 2) + j; }
+
 double bedLevelChangeVolume() {
-  if (!Grid2D.allocated() || !m_armap.allocated()) return 0;
-  auto raised = [](int i, int j) { return GridZ[i][j][1] - Grid2D[grid2d::initialBedLevel][i][j]; };
+  if (!GridZ.allocated() || !m_armap.allocated() || RunStartBedLevel.size() != gridPointCount()) return 0;
+  auto raised = [](int i, int j) { return GridZ[i][j][1] - RunStartBedLevel[gridPointAt(i, j)]; };
   double v = 0;
   for (int n = 1; n <= NoBlocks; ++n) {
     const Block& block = Blocks[n];
@@ -203,6 +212,11 @@ SizeDefects sizeDefects(double inflow, double outflow, double suspended, double 
 
 void takeBedLayerMassStart() {
   for (int g = 1; g <= NoSizes; ++g) BedLayerMassStart[g] = bedLayerMass(g);
+  RunStartBedLevel.clear();
+  if (!GridZ.allocated()) return;
+  RunStartBedLevel.resize(gridPointCount());
+  for (int i = 0; i <= NoGridI + 1; ++i)
+    for (int j = 0; j <= NoGridJ + 1; ++j) RunStartBedLevel[gridPointAt(i, j)] = GridZ[i][j][1];
 }
 
 void recordSuspendedMass() {

@@ -2,6 +2,8 @@
 // defects of the balance per size.
 #pragma once
 
+#include <vector>
+
 #include "model/params.h"
 
 namespace quelm {
@@ -10,6 +12,12 @@ namespace quelm {
 // run, and now minus that.
 inline double BedLayerMassStart[MaxSizes + 1] = {0};
 inline double BedLayerChange[MaxSizes + 1] = {0};
+
+// Bed level (m) of every grid point (i, j) at the start of the run, at
+// i x (NoGridJ + 2) + j. The grid generator takes the initial bed level
+// afresh at every grid update, so the run's total bed change is measured
+// against these.
+inline std::vector<double> RunStartBedLevel;
 
 // Sediment of size g in the bed layers of the bed-cell range (kg): layers 1
 // and 0 with the run's solid fraction, or with F 37 = 3 every layer with its

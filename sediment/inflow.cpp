@@ -279,7 +279,10 @@ void exchangeOneSize(const InflowTarget& to) {
 }
 
 // Several sizes: only downstream. What arrives from upstream enters the
-// first line like an inflow and is booked as one.
+// first line like an inflow and is booked as one. It does not mark the
+// first line's bed cells in Boutflow, as the one-size exchange does not:
+// the line between two processes is no open boundary of the model, and a
+// mark would let the outflow-edge bed corrections reset its bed.
 void exchangeSize(const InflowTarget& to) {
   if (NoProcesses <= 1) return;
   const auto [up, down, nUp, nDown] = chainLines();

@@ -25,6 +25,17 @@
 //                              with the extra control lines LINES;
 //                              each process writes its cells to
 //                              channel-field-NAME/field.mpiN
+//   channel_run sediment-field NAME N S
+//                              a sediment run (letters U and S, below) with
+//                              F 206 = N thread parts (S = 1: the linear
+//                              solver serial by G 50), its field written as
+//                              for field
+//   channel_run sediment-chain NAME
+//                              the same sediment run in MPI block mode over
+//                              the processes of the run, written as for chain
+//   channel_run compare-conc A B T
+//                              the suspended sediment of runs A and B agrees
+//                              within T of the largest concentration
 //   channel_run diverge        the fast solver (F 170) on a field with a
 //                              velocity that is not a number stops as
 //                              diverged
@@ -107,20 +118,6 @@ bool logContains(const char* text) {
   return ss.str().find(text) != std::string::npos;
 }
 
-// The column of cells above the bottom cell nearest to (x, y).
-std::vector<int> columnAt(double x, double y) {
-  int best = 0;
-  double dBest = 1e30;
-  for (int c = 1; c <= NoCells; ++c) {
-    if (Ccellb[c] != 0) continue;
-    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
-    if (d < dBest) dBest = d, best = c;
-  }
-  std::vector<int> cells;
-  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
-  return cells;
-}
-
 // The unstruc text of columns i0..i1 (1-based, `dx` m x 1 m) of the channel
 // of 3 columns across and 4 layers, the first column starting at x = dx (i0 - 1).
 std::string channelPart(int i0, int i1, double dx) {
@@ -129,12 +126,17 @@ std::string channelPart(int i0, int i1, double dx) {
   });
 }
 
-void writeField(const std::string& file) {
+// Each cell's centre, velocity, pressure and concentration. The runs are
+// compared cell by cell by the centre as written: a sediment run moves the
+// bed by slightly different amounts in different runs, so there the level
+// is written to the centimetre (`zDecimals`).
+void writeField(const std::string& file, int zDecimals = 4) {
   std::vector<std::string> rows;
   for (int c = 1; c <= NoCells; ++c) {
     char line[300];
-    std::snprintf(line, sizeof line, "%.4f %.4f %.4f %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c], Czcenter[c],
-                  U[c], V[c], W[c], Pres[c]);
+    const double sediment = conc.allocated() && NoSizes >= 1 ? conc[1][c] : 0.0;
+    std::snprintf(line, sizeof line, "%.4f %.4f %.*f %.17g %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c],
+                  zDecimals, Czcenter[c], U[c], V[c], W[c], Pres[c], sediment);
     rows.push_back(line);
   }
   std::sort(rows.begin(), rows.end());
@@ -142,13 +144,15 @@ void writeField(const std::string& file) {
   for (const auto& r : rows) out << r;
 }
 
-int chain(const std::string& name, int iterations, int columns, std::string lines) {
+// `letters` are the run's task letters; with S, `iterations` are its time
+// steps.
+int chain(const std::string& name, int iterations, int columns, std::string lines, const std::string& letters = "UW") {
   const std::string dir = "channel-field-" + name;
   if (MpiRank == 0) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string control = readSource("tests/fixtures/channel/control");
-    control.replace(control.find("F 2 U"), 5, "F 2 UW");
+    control.replace(control.find("F 2 U"), 5, "F 2 " + letters);
     control.replace(control.find("G 1 13"), 6, "G 1 " + std::to_string(columns + 3));
     // Block mode makes every process run all outer iterations.
     std::replace(lines.begin(), lines.end(), ';', '\n');
@@ -168,7 +172,7 @@ int chain(const std::string& name, int iterations, int columns, std::string line
   kread();
   allocateUnstructuredArrays();
   runTaskLetters();
-  writeField("field.mpi" + std::to_string(MpiBlock));
+  writeField("field.mpi" + std::to_string(MpiBlock), letters.find('S') != std::string::npos ? 2 : 4);
   // The fast solver stops on its own residuals: every process of the chain
   // must have stopped at the same point, converged.
   if (FastSolverFlag >= 1) check(logContains("Solution converged"), "converged in every process", Iter, iterations);
@@ -189,7 +193,7 @@ int mass(const std::string& name, const std::string& lines) {
 
 // Pressure slope along the developed part of the channel (m/m).
 double pressureSlope(double length, double planWidth) {
-  const std::vector<int> up = columnAt(0.55 * length, 0.5 * planWidth), down = columnAt(0.85 * length, 0.5 * planWidth);
+  const std::vector<int> up = test::columnAt(0.55 * length, 0.5 * planWidth), down = test::columnAt(0.85 * length, 0.5 * planWidth);
   const double dx = Cxcenter[down.front()] - Cxcenter[up.front()];
   return (Pres[up.front()] - Pres[down.front()]) / (9810.0 * dx);
 }
@@ -218,7 +222,7 @@ int profile(const std::string& name, const std::string& lines) {
   }
 
   // Developed profile in the middle of the channel width, towards the outlet.
-  const std::vector<int> col = columnAt(0.75 * length, 0.5 * planWidth);
+  const std::vector<int> col = test::columnAt(0.75 * length, 0.5 * planWidth);
   const double ks = Roughness;
   const int bottom = col.front();
   const double bedLevel = Czcenter[bottom] - Ckdist[bottom];
@@ -299,15 +303,20 @@ std::map<std::string, std::vector<std::vector<double>>> readFields(const std::st
     for (std::string line; std::getline(in, line);) {
       std::istringstream ls(line);
       std::string x, y, z;
-      std::vector<double> v(4);
-      if (ls >> x >> y >> z >> v[0] >> v[1] >> v[2] >> v[3]) cells[x + " " + y + " " + z].push_back(v);
+      std::vector<double> v(5);
+      if (ls >> x >> y >> z >> v[0] >> v[1] >> v[2] >> v[3] >> v[4]) cells[x + " " + y + " " + z].push_back(v);
     }
   }
   return cells;
 }
 
-// Every copy of every cell of run B against the cell of run A.
-int compare(const std::string& a, const std::string& b, double tolerance) {
+// The largest difference of values first..last - 1 (0..2 the velocity, 4
+// the concentration) of every copy of every cell of run B from the cell of
+// run A, relative to the largest magnitude of those values in A (`largest`).
+struct Difference {
+  double relative, largest;
+};
+Difference largestDifference(const std::string& a, const std::string& b, int first, int last) {
   const auto fa = readFields(a), fb = readFields(b);
   check(!fa.empty() && fa.size() == fb.size(), "cells compared", static_cast<double>(fa.size()),
         static_cast<double>(fb.size()));
@@ -320,13 +329,59 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
     }
     const std::vector<double>& va = copies.front();
     for (const std::vector<double>& vb : at->second)
-      for (int k = 0; k < 3; ++k) {
+      for (int k = first; k < last; ++k) {
         scale = std::max(scale, std::fabs(va[k]));
         worst = std::max(worst, std::fabs(va[k] - vb[k]));
       }
   }
-  const double relative = worst / (scale + 1e-30);
+  return {worst / (scale + 1e-30), scale};
+}
+
+// The velocities of run B against those of run A.
+int compare(const std::string& a, const std::string& b, double tolerance) {
+  const double relative = largestDifference(a, b, 0, 3).relative;
   check(relative <= tolerance, "largest velocity difference relative to the largest speed", relative, tolerance);
+  return failures;
+}
+
+// The sediment run: 1.5 m3/s carrying 0.0005 of sand (ws 0.025 m/s) over
+// an erodible bed, van Rijn's pick-up (F 37 = 2), 5 s steps of 200 inner
+// iterations, the bed moved by the bed-change step.
+constexpr const char* kSedimentLines =
+    "S 1 0.0002 0.025\nF 37 2\nF 41 1\nF 33 5 200\nF 4 0 20 0\nF 237 1 1.5\nF 237 2 1.5\nM 1 1 0.0005\n";
+constexpr int kSedimentSteps = 6;
+
+int sedimentField(const std::string& name, int parts, bool serialSolver) {
+  const std::string dir = "channel-field-" + name;
+  runChannel(dir,
+             std::string(kSedimentLines) + "K 1 " + std::to_string(kSedimentSteps) + "\nF 206 " +
+                 std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : ""),
+             "tests/fixtures/channel", "US");
+  writeField("field", 2);
+  check(ErrorFlag == 0 && Iter == kSedimentSteps, "sediment steps run", Iter, kSedimentSteps);
+  return failures;
+}
+
+// Over a chain of processes the grid update of the bed-change step needs
+// the generation of multi-process grids (F 209), so there the bed follows
+// the corner move (F 255 = 2), which leaves the grid as it is. The
+// processes exchange the sediment of their shared line once a step, before
+// the sediment iterations, so a process lags its upstream neighbour by a
+// step while the concentrations still rise: the chain runs for 150 s, until
+// the suspension has settled to the flow.
+int sedimentChain(const std::string& name) {
+  constexpr int steps = 30;
+  chain(name, steps, 10, std::string(kSedimentLines) + "F 255 2\n", "US");
+  check(ErrorFlag == 0 && Iter == steps, "sediment steps run", Iter, steps);
+  return failures;
+}
+
+// The suspended sediment of run B against that of run A, which must hold
+// some.
+int compareConcentrations(const std::string& a, const std::string& b, double tolerance) {
+  const Difference d = largestDifference(a, b, 4, 5);
+  check(d.largest > 0 && d.relative <= tolerance, "largest concentration difference relative to the largest concentration",
+        d.relative, tolerance);
   return failures;
 }
 
@@ -405,6 +460,10 @@ int main(int argc, char** argv) {
   else if (mode == "chain" && argc > 3)
     result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10, argc > 5 ? argv[5] : "");
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
+  else if (mode == "sediment-field" && argc > 4)
+    result = sedimentField(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
+  else if (mode == "sediment-chain" && argc > 2) result = sedimentChain(argv[2]);
+  else if (mode == "compare-conc" && argc > 4) result = compareConcentrations(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
   MPI_Finalize();
   return result;

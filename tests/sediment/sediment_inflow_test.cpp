@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -222,16 +223,46 @@ TEST_F(ChannelInflow, InspacePolynomial) {
 
 // --- A complete sediment run ---------------------------------------------------
 
-// 1.5 m3/s of water carrying 0.0005 of fine sediment into the channel over
-// a bed that cohesion holds (F 37 = 2): over the run, inflow - outflow
-// equals the gain of the suspension and the bed layers. What is left is
-// the flow's own continuity residual, about 4e-5 of the totals after 400
-// inner iterations a step; and the log holds the continuity table and the
-// end-of-run report.
-TEST_F(ChannelInflow, SedimentRunBalancesInflowOutflowSuspensionAndBed) {
+// The Defect column of the last row of the log's continuity table.
+double lastLoggedDefect(const std::string& log) {
+  const std::string head = "Size  Inflow (kg)";
+  const size_t at = log.rfind(head);
+  if (at == std::string::npos) return NAN;
+  const size_t row = log.find('\n', at) + 1;
+  int size = 0;
+  double inflow, outflow, susp1, susp2, layers, bedchange, defect = NAN;
+  std::sscanf(log.c_str() + row, "%d %lf %lf %lf %lf %lf %lf %lf", &size, &inflow, &outflow, &susp1, &susp2, &layers,
+              &bedchange, &defect);
+  return defect;
+}
+
+// 1.5 m3/s of water carrying 0.0005 of sand into the channel for four steps
+// of 5 s, the pressure correction solved closely so that the fluxes keep the
+// water's mass. Over the run, inflow - outflow equals the gain of the
+// suspension and the bed layers plus what the grid updates added to the
+// suspension (SuspVolumeDefect: the first step's grid update carries the
+// concentrations over cell by cell), and the log's Defect is the same sum.
+// - held: fine grains (ws 1e-6 m/s) on a bed that cohesion holds. Each
+//   step deposits less than 1e-9 m, which the layer update leaves out of the
+//   layers (but not out of Bedmove), so the layers close only to 1e-4.
+// - eroded: van Rijn's pick-up (ws 0.025 m/s) takes some 5 kg from the bed,
+//   and the balance closes to round-off of the flow solution.
+// - fixed: the same sand with the bottom cells held at the bed's value
+//   (F 37 = 1), the bed change from the balance of each bottom cell.
+struct BalanceCase {
+  const char* name;
+  const char* sediment;
+  double tolerance;  // of the sum of the magnitudes
+};
+
+class SedimentRunBalance : public ChannelInflow, public ::testing::WithParamInterface<BalanceCase> {};
+
+TEST_P(SedimentRunBalance, InflowLessOutflowIsTheGainOfSuspensionAndBed) {
+  const BalanceCase& p = GetParam();
   dir_.write("control",
-             channelControl("US", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.000001\nF 131 1 50.0\n",
-                            "F 1 D\nF 37 2\nF 33 5 400\nK 1 4\nF 4 0 100 0\nF 237 1 1.5\nF 237 2 1.5\nM 1 1 0.0005\n"));
+             channelControl("US", std::string("G 1 13 6 6 1\nN 0 1 1.0\n") + p.sediment,
+                            "F 1 D\nF 33 5 400\nK 1 4\nK 4 1 1 1 200 1 1\nF 4 0 100 0\nF 237 1 1.5\n"
+                            "F 237 2 1.5\nM 1 1 0.0005\n"));
   dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
   prepareProcess();
   kread();
@@ -240,17 +271,25 @@ TEST_F(ChannelInflow, SedimentRunBalancesInflowOutflowSuspensionAndBed) {
   ASSERT_EQ(ErrorFlag, 0);
   const double in = SedInflowSize[1], out = SedOutflowSize[1];
   const double susp = suspendedMass(1), bed = bedLayerMass(1) - BedLayerMassStart[1];
-  EXPECT_GT(in, 0);
+  EXPECT_NEAR(in, 1500 * 0.0005 * 20 * SedDensity, 1e-9 * in);
   EXPECT_GT(out, 0);
   EXPECT_NEAR(susp, SuspMass2[1], 1e-9 * susp);
+  const double defect = in - out - susp - bed;
   const double scale = std::fabs(in) + std::fabs(out) + std::fabs(susp) + std::fabs(bed);
-  EXPECT_LT(std::fabs(in - out - susp - bed), 1e-4 * scale)
-      << "in " << in << " out " << out << " suspension " << susp << " bed " << bed;
+  EXPECT_LT(std::fabs(defect - SuspVolumeDefect), p.tolerance * scale)
+      << "in " << in << " out " << out << " suspension " << susp << " bed " << bed << " grid updates "
+      << SuspVolumeDefect;
   const std::string log = dir_.read(LogFileName);
-  EXPECT_NE(log.find("Size  Inflow (kg) Outflow  Suspension1"), std::string::npos);
+  EXPECT_NEAR(lastLoggedDefect(log), defect, 1e-5 * scale);
   EXPECT_NE(log.find("Total change in bed levels: "), std::string::npos);
   EXPECT_NE(log.find(" qubic meters\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SedimentRunBalance,
+                         ::testing::Values(BalanceCase{"held", "S 1 0.0002 0.000001\nF 131 1 50.0\nF 37 2\n", 1e-4},
+                                           BalanceCase{"eroded", "S 1 0.0002 0.025\nF 37 2\n", 1e-6},
+                                           BalanceCase{"fixed", "S 1 0.0002 0.025\nF 37 1\n", 1e-6}),
+                         [](const ::testing::TestParamInfo<BalanceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quelm

@@ -1,8 +1,10 @@
-// The discharges through the cross-sections of a channel along x.
+// The discharges through the cross-sections of a channel along x, and the
+// cells of its water columns.
 #pragma once
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -24,6 +26,20 @@ inline std::map<long, double> crossSectionDischarges() {
     q[key] += sign * Fflux[s];
   }
   return q;
+}
+
+// The column of cells above the bottom cell nearest to (x, y), bottom first.
+inline std::vector<int> columnAt(double x, double y) {
+  int best = 0;
+  double nearest = 1e30;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] != 0) continue;
+    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
+    if (d < nearest) nearest = d, best = c;
+  }
+  std::vector<int> cells;
+  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
+  return cells;
 }
 
 }  // namespace quelm::test
