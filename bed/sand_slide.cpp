@@ -246,12 +246,15 @@ double flowWeightedSlope(double along, double against, double cosFlow) {
 
 bool turnToRepose(BedQuad& q, double slope) {
   // The normal from the two diagonals, (i, j) - (i-1, j-1) and
-  // (i, j-1) - (i-1, j): upwards for a column of positive area.
+  // (i, j-1) - (i-1, j), turned upwards: a grid whose i and j lines run
+  // clockwise gives it pointing down.
   const double d1[3] = {q.x[0] - q.x[2], q.y[0] - q.y[2], q.z[0] - q.z[2]};
   const double d2[3] = {q.x[3] - q.x[1], q.y[3] - q.y[1], q.z[3] - q.z[1]};
-  const double nx = d2[1] * d1[2] - d2[2] * d1[1];
-  const double ny = d2[2] * d1[0] - d2[0] * d1[2];
-  const double nz = d2[0] * d1[1] - d2[1] * d1[0];
+  double nx = d2[1] * d1[2] - d2[2] * d1[1];
+  double ny = d2[2] * d1[0] - d2[0] * d1[2];
+  double nz = d2[0] * d1[1] - d2[1] * d1[0];
+  if (nz < 0) nx = -nx, ny = -ny, nz = -nz;
+  if (!(nz > 0)) return false;  // a column without plan area has no bed plane
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   const double cosBed = nz / (length + 1e-20);
   const double cosCrit = 1 / std::sqrt(1 + slope * slope);  // cos(atan(slope))

@@ -70,20 +70,22 @@ TEST(TurnToRepose, TooSteepColumnsLieOnTheCriticalPlane) {
     const char* name;
     double z[4];
     double shift[4];  // plan shift of each corner in x
+    bool mirrored = false;  // x running the other way: i and j lines clockwise
   } cases[] = {
       {"rising in x", {12, 10, 10, 12}, {}},
       {"falling in y", {10, 10, 11.5, 11.5}, {}},
       {"along a diagonal", {11.4, 10.2, 9, 10.2}, {}},
       {"warped", {11.5, 10.1, 10, 12.2}, {}},
       {"on a skewed column", {12, 10, 10, 12}, {0.4, 0.4, 0, 0}},
+      {"on a mirrored column", {11.4, 10.2, 9, 10.2}, {}, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     BedQuad q = unitColumn(k.z);
-    for (int c = 0; c < 4; ++c) q.x[c] += k.shift[c];
+    for (int c = 0; c < 4; ++c) q.x[c] = (q.x[c] + k.shift[c]) * (k.mirrored ? -1 : 1);
     const BedQuad before = q;
     ASSERT_TRUE(turnToRepose(q, S));
-    EXPECT_NEAR(normalZ(q), 0.8, 1e-12);
+    EXPECT_NEAR(std::fabs(normalZ(q)), 0.8, 1e-12);
     EXPECT_NEAR(warp(q), 0, 1e-12);
     EXPECT_NEAR(mean(q.z), mean(before.z), 1e-12);
     // The downhill direction stays: every corner keeps its side of the mean.
@@ -99,10 +101,14 @@ TEST(TurnToRepose, ColumnsLeftAsTheyAre) {
     const char* name;
     double z[4];
     double floorBelow;
+    double xScale = 1;  // -1 mirrors the column, 0 collapses it onto a line
   } cases[] = {
       {"exactly at the critical slope", {10.75, 10, 10, 10.75}, 5},
       {"gentler", {10.5, 10, 10, 10.5}, 5},
       {"horizontal", {10, 10, 10, 10}, 5},
+      {"horizontal, mirrored", {10, 10, 10, 10}, 5, -1},
+      {"gentler, mirrored", {10.5, 10, 10, 10.5}, 5, -1},
+      {"without plan area", {12, 10, 10, 12}, 100, 0},
       // The estimated lowering is tan(pi/4 - atan 0.75) x sqrt(|n|) = 0.240 m
       // (the corners move 0.125 m): a floor 0.45 m below the lowest corner
       // is within twice that.
@@ -111,11 +117,12 @@ TEST(TurnToRepose, ColumnsLeftAsTheyAre) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     BedQuad q = unitColumn(k.z, k.floorBelow);
+    for (double& x : q.x) x *= k.xScale;
     EXPECT_FALSE(turnToRepose(q, 0.75));
     for (int c = 0; c < 4; ++c) EXPECT_EQ(q.z[c], k.z[c]);
   }
   // With the floor farther down the same column is turned.
-  BedQuad q = unitColumn(cases[3].z, 0.5);
+  BedQuad q = unitColumn(cases[6].z, 0.5);
   EXPECT_TRUE(turnToRepose(q, 0.75));
 }
 
