@@ -136,10 +136,10 @@ struct ColumnEdge {
   int si, sj;
 };
 constexpr ColumnEdge ColumnEdges[4] = {
-    {0, 0, -1, 0, true, 0, 1},     // north side, shared with n
-    {0, -1, -1, -1, true, 0, -1},  // south side, shared with s
-    {-1, 0, -1, -1, false, -1, 0}, // west side, shared with w
-    {0, 0, 0, -1, false, 1, 0},    // east side, shared with e
+    {0, 0, -1, 0, true, 0, 1},      // north side, shared with n
+    {0, -1, -1, -1, true, 0, -1},   // south side, shared with s
+    {-1, 0, -1, -1, false, -1, 0},  // west side, shared with w
+    {0, 0, 0, -1, false, 1, 0},     // east side, shared with e
 };
 
 // The level difference an edge may have: the critical slope over its
