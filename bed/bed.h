@@ -51,6 +51,61 @@ void applySeepageBedFailure();  // F 266
 void adjustOutflowBedLevel();   // F 222
 void slideSteepBedSlopes();     // F 56 / F 270, F 198
 
+// --- Sand slide of the bed-change steps ---------------------------------------
+//
+// slideSteepBedSlopes, called last among the corrections when F 56 / F 270
+// is above 0 (F 198 alone changes nothing): modes 200 and 201 turn every
+// column steeper than the critical slope to it; other values make that many
+// sweeps over the column edges, moving the end points of an edge steeper
+// than the critical slope towards each other, with several sizes together
+// with the bed material of the bed cells around them.
+
+// The four bed corners of a column, in the order (i, j), (i-1, j),
+// (i-1, j-1), (i, j-1): plan position, bed level and non-erodible level.
+struct BedQuad {
+  double x[4] = {}, y[4] = {}, z[4] = {}, floor[4] = {};
+};
+
+// Turns the bed plane of a column steeper than `slope` (a tangent) to that
+// slope, keeping its downhill direction and the mean of its corner levels; a
+// corner that would fall below its floor stays there before the mean is
+// restored. False, with z unchanged, when the bed is not steeper than the
+// slope or a corner lies within twice the estimated lowering of its floor.
+bool turnToRepose(BedQuad& quad, double slope);
+
+// The critical slope of mode 201: `along` for a flow in the downhill
+// direction of the bed (cosFlow 1), `against` for a flow uphill (-1),
+// linear in cosFlow between them.
+double flowWeightedSlope(double along, double against, double cosFlow);
+
+// Scratch of one point move with composition: the volume (m3) of each size
+// 1..NoSizes taken from the bed cells around the higher point, slot 0 their
+// total; then the size fractions of that material.
+inline double SlideSizeVolume[MaxSizes + 1] = {};
+
+// Moves bed material from grid point (row, col), lowered by x (m), to grid
+// point (row2, col2): c0..c3 are the bed cells around the lowered point and
+// c0, c1, c4, c5 those around the raised one (c0 and c1 share the edge; 0
+// for none). Each giver gives x / 4 of its active layer where it has it; the
+// raised point rises by 4 x the volume taken / the receivers' area, and
+// every receiver takes the volume taken / their area, so every size keeps
+// its volume. Nothing moves when the receivers have no area.
+void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double x, int row, int col, int row2,
+                          int col2);
+
+// Takes thickness x (m), at most the active layer, from the top of the
+// active layer of bed cell r, adds the volume of each size to
+// SlideSizeVolume, and refills the active layer from the layer below as far
+// as it can. The active layer is layer 1 of the two-layer bed and the top of
+// the stack in the multi-layer bed.
+void removeBedSediment(int r, double x);
+
+// Puts thickness x (m) of material of the fractions in SlideSizeVolume on
+// bed cell r: the active layer fills up to the active-layer thickness; a
+// deposit into a full active layer pushes the same thickness of its old
+// material into the layer below.
+void depositBedSediment(int r, double x);
+
 // --- Angle functions ---------------------------------------------------------
 
 // The cosine of the angle between the plane vectors (a, b) and (c, e); 0

@@ -16,6 +16,5 @@ void dampBlockVelocities() { logNotBuiltOnce("dampBlockVelocities (yield block)"
 void smoothBedLevels() { logNotBuiltOnce("smoothBedLevels (bed smoothing)"); }
 void applySeepageBedFailure() { logNotBuiltOnce("applySeepageBedFailure (seepage failure)"); }
 void adjustOutflowBedLevel() { logNotBuiltOnce("adjustOutflowBedLevel (outflow-edge lowering)"); }
-void slideSteepBedSlopes() { logNotBuiltOnce("slideSteepBedSlopes (sand slide)"); }
 
 }  // namespace quelm

@@ -359,7 +359,8 @@ TEST_F(BedLayers, DepositOnAnEmptyTopAndAColumnWithoutBottomCell) {
   EXPECT_EQ(BSedDistrib[2][2][2], 0.3);
 }
 
-// Moving thickness mixes the receiving layer by solid volume.
+// Moving thickness mixes the receiving layer by solid volume; the two
+// layers together keep the solid volume of every size.
 TEST_F(BedLayers, ThicknessTransfer) {
   struct Case {
     const char* name;
@@ -377,7 +378,9 @@ TEST_F(BedLayers, ThicknessTransfer) {
     SCOPED_TRACE(k.name);
     useModel(2, 2, 1);
     setStack(1, {k.to, k.from});
+    const double before[3] = {0, solid(1, 1), solid(1, 2)};
     computeChangeThicknessBedlayers(1, 0, 1, k.x);
+    for (int q : {1, 2}) EXPECT_NEAR(solid(1, q), before[q], 1e-15) << "size " << q;
     EXPECT_NEAR(BSedDistrib[0][0][1], k.after.h, 1e-15);
     EXPECT_NEAR(BSolidFraction[0][1], k.after.s, 1e-15);
     EXPECT_NEAR(BSedDistrib[0][1][1], k.after.f[0], 1e-12);
