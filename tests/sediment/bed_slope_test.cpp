@@ -402,9 +402,15 @@ TEST_F(TiltedChannel, LateralTransferMovesSedimentDownTheSlope) {
         EXPECT_EQ(change, 0) << "cell " << cell << " above the bed";
         continue;
       }
-      if (Ccells[cell] == 0) EXPECT_GE(change, 0) << "south edge cell " << cell;
-      if (Ccelln[cell] == 0) EXPECT_LE(change, 0) << "north edge cell " << cell;
-      if (Ccelln[cell] != 0 && Ccells[cell] != 0) EXPECT_NEAR(change, 0, 1e-12) << "middle row cell " << cell;
+      if (Ccells[cell] == 0) {
+        EXPECT_GE(change, 0) << "south edge cell " << cell;
+      }
+      if (Ccelln[cell] == 0) {
+        EXPECT_LE(change, 0) << "north edge cell " << cell;
+      }
+      if (Ccelln[cell] != 0 && Ccells[cell] != 0) {
+        EXPECT_NEAR(change, 0, 1e-12) << "middle row cell " << cell;
+      }
     }
     EXPECT_NEAR(after, before, 1e-12 * before);
     EXPECT_EQ(moved > 0, c.moves);
@@ -444,7 +450,9 @@ TEST_F(TiltedChannel, DeflectionTurnsTheBottomFluxesDownTheSlope) {
       }
       southward += out > 0;
     }
-    if (k > 0) EXPECT_GT(southward, 0);
+    if (k > 0) {
+      EXPECT_GT(southward, 0);
+    }
     resetArrayPointers();
   }
 }
