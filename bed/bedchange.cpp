@@ -47,10 +47,10 @@ constexpr int DownstreamBedTag = 61;
 constexpr int CornerI[5] = {0, 0, 0, -1, -1};
 constexpr int CornerJ[5] = {0, 0, -1, -1, 0};
 
-// How a column is moved: the spread of the default step (the corner factors
-// of F 205 = 8 to 10, the points shared with other blocks) or the
-// one-column move of the ordered step (neither, but the Froude limit of the
-// water levels).
+// How a column is moved: the spread of the default step (with the weight
+// shape of F 205 = 7, the corner factors of 8 to 10 and the points shared
+// with other blocks) or the one-column move of the ordered step (without
+// them, but with the Froude limit of the water levels).
 enum class ColumnRule { Spread, Single };
 
 // The column ranges of the block being moved.
