@@ -41,7 +41,26 @@ inline double ShearModulus2 = 0;
 // others, copies the moves to the points that other blocks share, and books
 // what no corner could take in BedMoveDefAbs and BedMoveDefMove.
 void bedchange();
+
+// bedchangeOrdered moves the columns of each block one by one with
+// bedchangeColumn in three sweeps: the depositing columns, then those losing
+// more than 90 % of their two bed layers, then the other eroding ones. A
+// column's corner limits are read when it moves, so the order decides which
+// column wins the sediment of a shared corner.
 void bedchangeOrdered();
+
+// The column move of bedchangeOrdered for column (i, j) of a block with
+// column ranges iFirst..iLast, jFirst..jLast; bedCell is the column's bed
+// cell, whose |Bedmove| the caller has found above 1e-12. As the column move
+// of bedchange, without the corner factors of F 205 = 7 to 10 and without
+// copies to other blocks; with LimitFroude (F 132) > 0.5 the corner water
+// levels then rise to the Froude depth of the top cell's flow.
+void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirst, int jLast);
+
+// bedchangePoints moves every bed point by the mean Bedmove of the wet
+// columns around it (on the block's edge lines, of the columns the edge
+// rule names), never below the non-erodible level. It books nothing: what
+// the floor cuts off or adds is not in BedMoveDefAbs/BedMoveDefMove.
 void bedchangePoints();
 
 // Corrections of the bed grid points inside the bed-change steps; until they

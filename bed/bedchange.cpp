@@ -6,13 +6,17 @@
 // cannot take goes back to the column and on to the other corners. The moves
 // are copied to the points that other blocks share, the bed corrections
 // follow, and every F 99 steps the interface bed levels are exchanged and
-// the grid is regenerated.
+// the grid is regenerated. The ordered step (F 255 = 1) moves its columns
+// with the same column body, and all the steps end with the same closing
+// sequence.
 #include <omp.h>
 
 #include <cmath>
 #include <cstddef>
 
 #include "bed/bed.h"
+#include "bed/bedchange_steps.h"
+#include "common/constants.h"
 #include "common/log.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
@@ -43,8 +47,20 @@ constexpr int DownstreamBedTag = 61;
 constexpr int CornerI[5] = {0, 0, 0, -1, -1};
 constexpr int CornerJ[5] = {0, 0, -1, -1, 0};
 
+// How a column is moved: the spread of the default step (with the weight
+// shape of F 205 = 7, the corner factors of 8 to 10 and the points shared
+// with other blocks) or the one-column move of the ordered step (without
+// them, but with the Froude limit of the water levels).
+enum class ColumnRule { Spread, Single };
+
+// The column ranges of the block being moved.
+struct BlockRange {
+  int iFirst = 0, iLast = 0, jFirst = 0, jLast = 0;
+};
+
 struct Column {
   int i = 0, j = 0;
+  BlockRange block;
   int bed = 0;  // bed cell
   int c = 0;    // reference cell
   double dz = 0, area = 0;
@@ -79,14 +95,14 @@ int walk(const Vec1<int>& side, int c) {
 
 double bedCellArea(int x) { return x > 0 ? Barea[Cbed[x]] : 0; }
 
-bool insideBlock(const Block& b, int i, int j) {
+bool insideBlock(const BlockRange& b, int i, int j) {
   return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast;
 }
 
 // Area of the column (ii, jj) beside the moved one: m_armap inside the
 // block, else the bed cell of the linked neighbour x in another block.
-double neighbourArea(const Block& b, int ii, int jj, int x) {
-  return insideBlock(b, ii, jj) ? m_armap[ii][jj] : bedCellArea(x);
+double neighbourArea(const Column& col, int ii, int jj, int x) {
+  return insideBlock(col.block, ii, jj) ? m_armap[ii][jj] : bedCellArea(x);
 }
 
 bool wetColumn(int i, int j) { return columnFirstCell(i, j) > 0; }
@@ -106,20 +122,20 @@ void findNeighbours(Column& col) {
 }
 
 // Each corner weighs the areas of the (up to) four columns that share it.
-void setWeights(const Block& b, Column& col) {
+void setWeights(Column& col) {
   const int i = col.i, j = col.j;
   double* w = col.weight;
   for (int k = 1; k <= 4; ++k) w[k] = col.area;
-  const double west = neighbourArea(b, i - 1, j, col.cW), east = neighbourArea(b, i + 1, j, col.cE);
-  const double south = neighbourArea(b, i, j - 1, col.cS), north = neighbourArea(b, i, j + 1, col.cN);
+  const double west = neighbourArea(col, i - 1, j, col.cW), east = neighbourArea(col, i + 1, j, col.cE);
+  const double south = neighbourArea(col, i, j - 1, col.cS), north = neighbourArea(col, i, j + 1, col.cN);
   w[3] += west, w[4] += west;
   w[1] += east, w[2] += east;
   w[2] += south, w[3] += south;
   w[1] += north, w[4] += north;
-  w[3] += neighbourArea(b, i - 1, j - 1, col.cSW);
-  w[1] += neighbourArea(b, i + 1, j + 1, col.cNE);
-  w[2] += neighbourArea(b, i + 1, j - 1, col.cSE);
-  w[4] += neighbourArea(b, i - 1, j + 1, col.cNW);
+  w[3] += neighbourArea(col, i - 1, j - 1, col.cSW);
+  w[1] += neighbourArea(col, i + 1, j + 1, col.cNE);
+  w[2] += neighbourArea(col, i + 1, j - 1, col.cSE);
+  w[4] += neighbourArea(col, i - 1, j + 1, col.cNW);
 }
 
 // Scales the shaped weights back to their sum before the shaping. Weights
@@ -140,8 +156,9 @@ void cornerCosines(const Column& col, double dx, double dy, double cosine[5]) {
 }
 
 // ErosionFactorOption (F 205) 1 to 7: where within the column the change
-// goes. A larger weight takes a smaller move.
-void shapeWeights(Column& col, double erosionFactor) {
+// goes. A larger weight takes a smaller move. The one-column move of the
+// ordered step knows 1 to 6 only.
+void shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
   const int option = ErosionFactorOption;
   double* w = col.weight;
   const double sum = w[1] + w[2] + w[3] + w[4];
@@ -165,7 +182,7 @@ void shapeWeights(Column& col, double erosionFactor) {
     for (int k = 1; k <= 4; ++k)
       if (cosine[k] > 0) w[k] *= cosine[k] + 1;
     scaleWeightsTo(col, sum);
-  } else if (option == 7 && col.erosion) {
+  } else if (option == 7 && col.erosion && rule == ColumnRule::Spread) {
     // The corners on a side towards a wet column hand half their weight to
     // the corners across the column.
     const auto hand = [w](int a, int b, int toA, int toB) {
@@ -331,7 +348,8 @@ void moveNeighbourPoint(int x, int di, int dj, double m) {
 
 // The points that a neighbouring column in another block shares with this
 // column's corners receive the same moves.
-void copyToOtherBlocks(const Block& b, const Column& col) {
+void copyToOtherBlocks(const Column& col) {
+  const BlockRange& b = col.block;
   const double* m = col.move;
   const int i = col.i, j = col.j;
   const bool iFirst = i == b.iFirst, iLast = i == b.iLast, jFirst = j == b.jFirst, jLast = j == b.jLast;
@@ -350,11 +368,45 @@ void copyToOtherBlocks(const Block& b, const Column& col) {
   if (iLast && !jLast && col.cE == 0 && col.cNE > 0) moveNeighbourPoint(col.cNE, -1, -1, m[1]);
 }
 
-void moveColumn(const Block& b, Column& col, double erosionFactor) {
+// The depth (m) missing below the Froude depth of a flow (u, v): the depth
+// at which the flow's Froude number is limitFroude, less the column's depth
+// h; 0 when h is not below it or the column is dry (h <= 0).
+double froudeDepthShortfall(double u, double v, double limitFroude, double depth) {
+  const double froudeDepth = (u * u + v * v) / (limitFroude * limitFroude * kGravity);
+  return froudeDepth > depth && depth > 0 ? froudeDepth - depth : 0;
+}
+
+// After a one-column move with LimitFroude (F 132) > 0.5: the water levels
+// of the four corners rise so that the column is at least as deep as the
+// Froude depth of its top cell's flow. Else, with the surface update all but
+// off (F 105 > 10000), a rise of a corner level since the last surface
+// update is cut to 97 %. The depth is the water level over the bottom of
+// the column's bottom cell, whatever cell the column is referred to.
+void limitSurfaceByFroude(const Column& col) {
+  if (LimitFroude <= 0.5) return;
+  const int top = ColumnWalkUp == 1 ? walk(Ccellt, col.c) : col.c;
+  const int bottom = walk(Ccellb, col.c);
+  double water = 0, bed = 0;
+  for (int k = 1; k <= 4; ++k) water += 0.25 * GridZ[pointI(col, k)][pointJ(col, k)][NoGridK];
+  for (int p : {Cpoint1[bottom], Cpoint2[bottom], Cpoint3[bottom], Cpoint4[bottom]}) bed += 0.25 * Pz[p];
+  const double depth = water - bed;
+  const double rise = froudeDepthShortfall(U[top], V[top], LimitFroude, depth);
+  for (int k = 1; k <= 4; ++k) {
+    double* z = &GridZ[pointI(col, k)][pointJ(col, k)][0];
+    if (rise > 0) {
+      z[NoGridK] += rise;
+    } else if (SurfaceMethodInterval > 10000 && depth > 0) {
+      const double sinceUpdate = z[NoGridK] - z[NoGridK + 1];
+      if (sinceUpdate > 0) z[NoGridK] = z[NoGridK + 1] + 0.97 * sinceUpdate;
+    }
+  }
+}
+
+void moveColumn(Column& col, double erosionFactor, ColumnRule rule) {
   findNeighbours(col);
-  setWeights(b, col);
-  shapeWeights(col, erosionFactor);
-  setFactors(col);
+  setWeights(col);
+  shapeWeights(col, erosionFactor, rule);
+  if (rule == ColumnRule::Spread) setFactors(col);
   setLimits(col);
   distribute(col);
   bookRest(col);
@@ -362,10 +414,11 @@ void moveColumn(const Block& b, Column& col, double erosionFactor) {
   if (col.erosion)
     for (int k = 1; k <= 4; ++k) col.move[k] = -col.move[k];
   for (int k = 1; k <= 4; ++k) movePoint(pointI(col, k), pointJ(col, k), col.move[k]);
-  copyToOtherBlocks(b, col);
+  if (rule == ColumnRule::Spread)
+    copyToOtherBlocks(col);
+  else
+    limitSurfaceByFroude(col);
 }
-
-bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
 
 // ErosionFactorOption 1, 2 and 3 add 1.0, 0.5 and 0.1 to the shaped
 // weights; every other value nothing.
@@ -389,6 +442,7 @@ void moveColumns() {
         if (first <= 0) continue;
         Column col;
         col.i = i, col.j = j;
+        col.block = {b.iFirst, b.iLast, b.jFirst, b.jLast};
         col.bed = Cbed[first];
         if (col.bed <= 0 || Bcellt[col.bed] <= 0) continue;
         col.dz = Bedmove[col.bed];
@@ -396,7 +450,7 @@ void moveColumns() {
         col.erosion = col.dz < 0;
         col.area = m_armap[i][j];
         col.c = ColumnWalkUp == 1 ? walk(Ccellt, first) : first;
-        moveColumn(b, col, erosionFactor);
+        moveColumn(col, erosionFactor, ColumnRule::Spread);
       }
   }
 }
@@ -418,6 +472,21 @@ void copyNestedBedLevels() {
   }
 }
 
+// The ordered and point steps copy by bed cell: the north-east corner of
+// the column of the enclosing block's bed cell Bnest[r] takes the bed level
+// and movement of the north-east corner of the nested column r. A partner
+// outside the numbered bed cells is no partner.
+void copyNestedBedCells() {
+  if (!Bnest.allocated() || NoNestBoundSurf <= 1) return;
+  for (int r = 1; r <= NoBedCells; ++r) {
+    const int parent = Bnest[r];
+    if (parent <= 0 || parent > NoBedCells) continue;
+    const int i = Bkooi[r], j = Bkooj[r], pi = Bkooi[parent], pj = Bkooj[parent];
+    GridZ[pi][pj][1] = GridZ[i][j][1];
+    Grid2D[grid2d::bedMovement][pi][pj] = Grid2D[grid2d::bedMovement][i][j];
+  }
+}
+
 // Suspended sediment of the computed cells (m3).
 double suspendedVolume() {
   if (conc.rows() <= static_cast<std::size_t>(NoSizes)) return 0;
@@ -431,28 +500,68 @@ bool gridUpdateStep() { return std::fabs(std::fmod(static_cast<double>(Iter - 1)
 
 void stamp(int slot) { OmpTimes[slot] = omp_get_wtime(); }
 
+// Smoothing of the moved bed levels: F 144 = 1 and 3 in every step, 6 (a
+// move of the corners by the near-bed flow) not in the point step.
+bool smoothsMovedLevels(BedChangeStep step) {
+  return BedSmoothOption == 1 || BedSmoothOption == 3 || (BedSmoothOption == 6 && step != BedChangeStep::Points);
+}
+
 }  // namespace
 
-void bedchange() {
-  if (DebugLetter == 'P') stamp(37);
+bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
+
+void startBedChange() {
   Barea[0] = 0;
   if (BedSmoothOption == 5) smoothBedLevels();
-  moveColumns();
-  if (DebugLetter == 'P') stamp(38);
-  if (BedSmoothOption == 1 || BedSmoothOption == 3 || BedSmoothOption == 6) smoothBedLevels();
-  if (SeepageFailureFlag > 0) applySeepageBedFailure();
-  copyNestedBedLevels();
+}
+
+void finishBedChange(BedChangeStep step) {
+  if (smoothsMovedLevels(step)) smoothBedLevels();
+  if (step == BedChangeStep::Spread && SeepageFailureFlag > 0) applySeepageBedFailure();
+  if (step == BedChangeStep::Spread)
+    copyNestedBedLevels();
+  else
+    copyNestedBedCells();
   if (EdgeBedOption != 0) adjustOutflowBedLevel();
   if (SandSlideOption > 0 || SandSlideFlag > 0) slideSteepBedSlopes();
   writeRegridResults(RegridOrigin::BedChange, RegridMoment::Before);
   const double before = suspendedVolume();
-  stamp(39);
-  stamp(40);
+  if (step != BedChangeStep::Points) {
+    stamp(39);
+    stamp(40);
+  }
   if (gridUpdateStep()) {
+    // Every step exchanges the interface lines: each process moves its own
+    // copy of the column it shares with its neighbour, so the copies would
+    // otherwise part and the new cells of the two sides would not meet.
     exchangeInterfaceLevels(1, UpstreamBedTag, DownstreamBedTag, "bed change");
     regenerateGridAfter(RegridOrigin::BedChange);
   }
   SuspVolumeDefect += (before - suspendedVolume()) * 1000 * SedDensity;
+}
+
+void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirst, int jLast) {
+  Column col;
+  col.i = i, col.j = j;
+  col.block = {iFirst, iLast, jFirst, jLast};
+  col.bed = bedCell;
+  col.dz = Bedmove[bedCell];
+  col.erosion = col.dz < 0;
+  col.area = m_armap[i][j];
+  // A bed cell without its bottom cell is referred to the column's first
+  // cell.
+  const int first = Bcellt[bedCell] > 0 ? Bcellt[bedCell] : columnFirstCell(i, j);
+  if (first <= 0) return;
+  col.c = ColumnWalkUp == 1 ? walk(Ccellt, first) : first;
+  moveColumn(col, erosionFactorOf(ErosionFactorOption), ColumnRule::Single);
+}
+
+void bedchange() {
+  if (DebugLetter == 'P') stamp(37);
+  startBedChange();
+  moveColumns();
+  if (DebugLetter == 'P') stamp(38);
+  finishBedChange(BedChangeStep::Spread);
 }
 
 }  // namespace quelm

@@ -10,8 +10,6 @@ void computeYieldRatio(int block) { logNotBuiltOnce("computeYieldRatio (yield bl
 void computeYieldRatio1(int block) { logNotBuiltOnce("computeYieldRatio1 (yield block)"); }
 void computeYieldRatio2(int block) { logNotBuiltOnce("computeYieldRatio2 (yield block)"); }
 void computeYieldRatio3(int block) { logNotBuiltOnce("computeYieldRatio3 (yield block)"); }
-void bedchangeOrdered() { logNotBuiltOnce("bedchangeOrdered (ordered bed change)"); }
-void bedchangePoints() { logNotBuiltOnce("bedchangePoints (point-based bed change)"); }
 void dampBlockVelocities() { logNotBuiltOnce("dampBlockVelocities (yield block)"); }
 void smoothBedLevels() { logNotBuiltOnce("smoothBedLevels (bed smoothing)"); }
 void applySeepageBedFailure() { logNotBuiltOnce("applySeepageBedFailure (seepage failure)"); }

@@ -10,6 +10,8 @@
 //       levels (tags 60 and 61) and the cells stand on the moved bed; after
 //       the other steps the copies differ, the cells keep their geometry
 //       and SuspVolumeDefect its value
+//   mpiexec -n 2 bedchange_chain ordered   the same with the ordered step
+//   mpiexec -n 2 bedchange_chain points    the same with the point step
 //   mpiexec -n 2 bedchange_chain unequal   process 2 has a j range of 2
 //       columns: the first process refuses its line of 3 levels
 #include <mpi.h>
@@ -89,12 +91,12 @@ bool cellsOnBed(int i, int j) {
   return std::fabs(Czcenter[bottom] - Ckdist[bottom] - bed) < 1e-9;
 }
 
-int chain() {
+int chain(void (*step)()) {
   buildBlock(3);
   GridUpdateInterval = 3;
   for (Iter = 1; Iter <= 7; ++Iter) {
     const double defect = SuspVolumeDefect;
-    bedchange();
+    step();
     const bool update = Iter == 1 || Iter == 4 || Iter == 7;
     expect(sharedLinesEqual() == update, update ? "the shared lines differ" : "the shared lines were exchanged");
     const Block& b = Blocks[1];
@@ -113,7 +115,11 @@ int main(int argc, char** argv) {
   const std::string mode = test::startChainTest(argc, argv, "bedchange-chain", "chain");
   int result = 2;
   if (mode == "chain") {
-    result = chain();
+    result = chain(bedchange);
+  } else if (mode == "ordered") {
+    result = chain(bedchangeOrdered);
+  } else if (mode == "points") {
+    result = chain(bedchangePoints);
   } else if (mode == "unequal") {
     buildBlock(MpiRank == 1 ? 2 : 3);
     Iter = 1;

@@ -339,11 +339,12 @@ TEST_F(ChannelSediment, FixedBedValueIsLimitedByTheBedSupply) {
 
 // Letters U and S on the channel with the flow solved in every step (the
 // flow-only letter W refuses F 37): K 1 steps of 5 s end at 15 s, also when
-// the corner move (F 255 = 2) follows the flow solution; van Rijn's bed
+// the ordered or point bed-change step (F 255 = 1, 3) or the corner move
+// (F 255 = 2) follows the flow solution; van Rijn's bed
 // concentration, or Engelund and Hansen's with F 10 E, picks sediment up
 // from the bed, and the results come from the end of the run.
 TEST_F(ChannelSediment, ChannelRunWithFlowEndsAfterItsSteps) {
-  for (const char* bedMove : {"", "F 255 2\n", "F 10 E\n"}) {
+  for (const char* bedMove : {"", "F 255 1\n", "F 255 2\n", "F 255 3\n", "F 10 E\n"}) {
     SCOPED_TRACE(*bedMove ? bedMove : "bed-change step");
     dir_.write("control",
                channelControl("US", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.025\n",
