@@ -122,16 +122,14 @@ void correctFromTopPressures(bool columnPressures, bool froude) {
   if (Bpres.allocated()) Bpres[0] = 0;
   U[0] = V[0] = 0;
   const bool fromBed = columnPressures && columnPressureFromBed();
-  forEachLevelBlock([&](const Block& b) {
-    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-      for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-        const CornerColumns k = cornerTopCells(i, j, 2);
-        if (k.stored <= 0 || k.count() == 0) continue;
-        const double p = cornerMean(k, [&](int t) { return t > 0 ? columnPressure(t, fromBed) : 0.0; });
-        const double u = cornerMean(k, [](int t) { return U[t]; });
-        const double v = cornerMean(k, [](int t) { return V[t]; });
-        moveCorner(b, i, j, p, GlobPresRef, froude, u, v);
-      }
+  // Each corner once, also on a grid line that two blocks share.
+  forEachSurfaceCorner([&](const Block& b, int i, int j) {
+    const CornerColumns k = cornerTopCells(i, j, 2);
+    if (k.stored <= 0 || k.count() == 0) return;
+    const double p = cornerMean(k, [&](int t) { return t > 0 ? columnPressure(t, fromBed) : 0.0; });
+    const double u = cornerMean(k, [](int t) { return U[t]; });
+    const double v = cornerMean(k, [](int t) { return V[t]; });
+    moveCorner(b, i, j, p, GlobPresRef, froude, u, v);
   });
 }
 
@@ -229,24 +227,21 @@ void assembleLevelEquation(double level) {
 // (at the bottom cell, where the equation lives) plus the pressure head of
 // the top cell.
 void moveCornersToPressureLevel() {
-  forEachLevelBlock([](const Block& b) {
-    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-      for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-        CornerColumns k = storedColumns(i, j);
-        if (k.stored <= 0) continue;
-        if (NoBlocks > 1) {
-          fillOnce(k);
-          k.a = bottomCellOf(k.a), k.b = bottomCellOf(k.b), k.c = bottomCellOf(k.c), k.d = bottomCellOf(k.d);
-        }
-        const int n = k.count();
-        if (n == 0) continue;
-        double sum = 0;
-        for (int a : {k.a, k.b, k.c, k.d})
-          if (a > 0) sum += kLevelHeadPerPascal * Pres[topCellOf(a)] + Cf[a];
-        double& z = GridZ[i][j][NoGridK];
-        z += (sum / n - z) * SurfaceRefRelax;
-        GridZ[i][j][NoGridK + 1] = z;
-      }
+  forEachSurfaceCorner([](const Block&, int i, int j) {
+    CornerColumns k = storedColumns(i, j);
+    if (k.stored <= 0) return;
+    if (NoBlocks > 1) {
+      fillOnce(k);
+      k.a = bottomCellOf(k.a), k.b = bottomCellOf(k.b), k.c = bottomCellOf(k.c), k.d = bottomCellOf(k.d);
+    }
+    const int n = k.count();
+    if (n == 0) return;
+    double sum = 0;
+    for (int a : {k.a, k.b, k.c, k.d})
+      if (a > 0) sum += kLevelHeadPerPascal * Pres[topCellOf(a)] + Cf[a];
+    double& z = GridZ[i][j][NoGridK];
+    z += (sum / n - z) * SurfaceRefRelax;
+    GridZ[i][j][NoGridK + 1] = z;
   });
 }
 

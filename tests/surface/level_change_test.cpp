@@ -190,6 +190,22 @@ TEST_F(LevelChange, SeamCornerMovesOnce) {
   }
 }
 
+// The correction from the pressures (F 36 = 0, 2, 10) moves a corner on the
+// grid line two blocks share once, as every other corner: 0.1 m of head
+// over the reference with relaxation 0.1 raises every corner by 0.01 m.
+TEST_F(LevelChange, PressureCorrectionMovesSeamCornersOnce) {
+  BoxBlock west = box(2, 2, 1), east = box(2, 2, 1);
+  east.block = 2, east.iFirst = 4, east.x0 = 2;
+  build({west, east});
+  for (int c = 1; c <= NoCells; ++c) Pres[c] = 981;
+  GlobPresRef = 0;
+  ZRef = 0.2;
+  correctSurfacePressure();
+  EXPECT_NEAR(level(1, 1), 0.21, 1e-6);
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(level(i, j), level(1, 1), 1e-12) << "corner " << i << " " << j;
+}
+
 // Upwind weights: a corner upstream of every column centre takes the plain
 // mean (weights 1e-10 each); a corner downstream of two of them takes
 // practically their mean alone.
