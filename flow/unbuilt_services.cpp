@@ -12,7 +12,6 @@ void computeVerticalFluxFromContinuity() {
   logNotBuiltOnce("computeVerticalFluxFromContinuity (vertical flux from continuity)");
 }
 
-void addDensitySources() { logNotBuiltOnce("addDensitySources (density currents)"); }
 void addVegetationTerms() { logNotBuiltOnce("addVegetationTerms (vegetation)"); }
 void addZoneInterfaceFluxes() { logNotBuiltOnce("addZoneInterfaceFluxes (nested blocks)"); }
 void coupleNestedSources() { logNotBuiltOnce("coupleNestedSources (nested blocks)"); }
