@@ -132,9 +132,11 @@ bool supercriticalColumn(double depth, double meanSpeed) { return kGravity * dep
 
 void averageSupercriticalColumns() {
   const bool correction = Cf.data() != nullptr;
-  for (int b = FirstBedCell; b <= LastBedCell; ++b) {
-    const int bottom = Bcellt[b];
-    if (bottom <= 0) continue;
+  // The columns of the computed range by their bottom cells: the flow
+  // driver's range sets no bed-cell range, and where one is set its bed
+  // cells are the bottom cells of these columns.
+  for (int bottom = FirstCell; bottom <= LastCell; ++bottom) {
+    if (Ccellb[bottom] != 0) continue;
     double depth = 0, speed = 0, pressure = 0, cf = 0;
     int n = 0;
     for (int m = bottom; m > 0; m = Ccellt[m]) {

@@ -120,8 +120,8 @@ void setTriangleSurfaceValues(int first, int last);
 double relaxTowards(double value, double target, double r);
 
 // Pres and the pressure correction Cf set to their column means in every
-// column of FirstBedCell..LastBedCell whose depth-averaged flow is
-// supercritical (F 93).
+// column of FirstCell..LastCell (by its bottom cell) whose depth-averaged
+// flow is supercritical (F 93).
 void averageSupercriticalColumns();
 
 // The test of a column: 9.81 x depth below the square of the mean speed
