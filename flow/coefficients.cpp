@@ -10,6 +10,7 @@
 #include "common/threads.h"
 #include "flow/coefficient_slots.h"
 #include "flow/discretisation.h"
+#include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -215,18 +216,11 @@ double computeSurfaceFriction(int s, int p, int q) {
   }
 }
 
-namespace {
-
-// Relative water density from the temperature in degrees Celsius.
-double density(double t) { return 0.9999726 * (1 - 9.297173e-06 * std::pow(std::fabs(t - 4.029325), 1.894816)); }
-
-}  // namespace
-
 double computeStratificationDamping(int s, int p, int q) {
   // Without a transported temperature the water is not stratified.
   if (!Ccomp.allocated()) return 1.0;
   const Row<double> temperature = Ccomp[0];
-  const double dr = (density(temperature[q]) - density(temperature[p])) / (Ckdist[q] + Ckdist[p]);
+  const double dr = (waterDensity(temperature[q]) - waterDensity(temperature[p])) / (Ckdist[q] + Ckdist[p]);
   const double sP = std::sqrt(U[p] * U[p] + V[p] * V[p]), sQ = std::sqrt(U[q] * U[q] + V[q] * V[q]);
   const double r = (Ckdist[p] + Ckdist[q]) / (sP - sQ + 1e-06);
   double ri = -kGravity * dr * r * r;

@@ -105,20 +105,33 @@ void computeCoefficientsScalar(int direction, int first, int last);
 // value plus 0.5 psi times the upstream difference. 0 for other values.
 double higherOrderLimiter(int scheme, double r);
 
-// --- Services still to be built ------------------------------------------------
+// --- Column corrections ----------------------------------------------------------
 //
-// Entry points that the flow steps already call. Until a body is filled in it
-// logs once that it is not built and changes nothing.
+// Applied after a solver step, outside the equation system. Serial.
 
 // Replaces the fluxes of the slanted sides of the triangular cells of
-// first..last (F 235) by their relaxed half sum or difference.
+// first..last (Ctrekant 1..4) by values relaxed with F244Real2 towards their
+// common half sum or difference; with F235Int1 above 8 and SolverMethod
+// below 20 also the larger shapes reaching into the neighbouring cells
+// (codes 5 to 22). A shape with a missing surface is left alone.
 void setTriangleSurfaceValues(int first, int last);
 
-// Pres and the pressure correction Cf set to their column averages in every
-// column whose depth-averaged speed is supercritical (F 209).
+// (1 - r) value + r target: the relaxation of a triangular cell's surface.
+double relaxTowards(double value, double target, double r);
+
+// Pres and the pressure correction Cf set to their column means in every
+// column of FirstCell..LastCell (by its bottom cell) whose depth-averaged
+// flow is supercritical (F 93).
 void averageSupercriticalColumns();
 
-// Vertical surface fluxes and W of every column from continuity (F 69).
+// The test of a column: 9.81 x depth below the square of the mean speed
+// (strictly).
+bool supercriticalColumn(double depth, double meanSpeed);
+
+// The fluxes through the horizontal surfaces and W of every column of
+// FirstCell..LastCell from the continuity defects (Csource of the pressure
+// correction) by WContinuityOption 1..5. A column of one cell is not
+// handled; a column with a top surface of zero area keeps its fluxes and W.
 void computeVerticalFluxFromContinuity();
 
 }  // namespace quelm

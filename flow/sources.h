@@ -103,14 +103,47 @@ void addVolumeSource();
 // Serial: the two surfaces of a cell on one line both add to its source.
 void addHigherOrderCorrection(int first, int last);
 
+// --- Density-driven sources ------------------------------------------------------
+//
+// With the temperature transported (TemperatureFlag, Ccomp row 0) and
+// BuoyancyFactor (F 40) above 0: the baroclinic forces of the horizontal
+// density differences in the U and V equations and a stratification term in
+// the W equation. Serial.
+
+// Relative water density (to 1000 kg/m3) at temperature t in degrees
+// Celsius; largest, 0.9999726, at 4.029325.
+double waterDensity(double t);
+
+// Adds the density terms of the current Equation (1 U, 2 V, 3 W; others
+// nothing) on FirstCell..LastCell. U and V: the depth-following variant
+// (F69Int2 3), the column-mean variant (DensitySourceMethod 2 or 3) or the
+// cumulative variant (DensitySourceMethod 0 or 1 on grids of GridAlgorithm
+// 0, which also fills CdensGradI, CdensGradJ and FdensCorr for the face
+// fluxes); each cell loses its height share of a column force, so the
+// column as a whole gets none in the cumulative and depth-following
+// variants. W (DensitySourceMethod above 0 with a G 40 profile): damping of
+// the vertical velocity in stable stratification.
+void addDensitySources();
+
+// The difference of a quantity across a cell from its minus to its plus
+// side: half the difference of the two sides when both exist, one-sided
+// against the cell's own value when one exists, 0 without either.
+double sideDifference(bool hasMinus, bool hasPlus, double minus, double centre, double plus);
+
+// The baroclinic force (N) of a cell: 9810 x half the summed areas of its
+// w and e surfaces (in the direction of the equation) times the density
+// integral difference dI, plus the same with its s and n surfaces and dJ.
+double baroclinicForce(double areaW, double areaE, double areaS, double areaN, double dI, double dJ);
+
+// The W equation's damping K (kg/s) of a cell of volume `volume` in a
+// vertical density gradient `gradient` (1/m, positive when the water above
+// is lighter); 0 for an unstable or neutral gradient.
+double stratificationDamping(double gradient, double volume, double timeStep);
+
 // --- Sources still to be built --------------------------------------------------
 //
 // Entry points that the flow steps already call; until a body is filled in
 // it logs once that it is not built and adds nothing.
-
-// Density-driven (baroclinic) pressure sources of the current velocity
-// component.
-void addDensitySources();
 
 // Vegetation drag and porosity terms of the current equation.
 void addVegetationTerms();

@@ -122,10 +122,6 @@ void optionalSources(int equation) {
   if (equation <= 3 && TemperatureFlag == 1 && TempDensityFlag == 0) addDensitySources();
 }
 
-namespace {
-double waterDensity(double t) { return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816)); }
-}  // namespace
-
 void addExtraMomentumSources(int n) {
   if (Wind[0] > 1e-10 && n != 3) addWindStress(n);
   if (TempDensityFlag == 1 && n == 3 && Ccomp.allocated()) {

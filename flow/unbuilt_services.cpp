@@ -6,13 +6,6 @@
 
 namespace quelm {
 
-void setTriangleSurfaceValues(int first, int last) { logNotBuiltOnce("setTriangleSurfaceValues (triangular cells)"); }
-void averageSupercriticalColumns() { logNotBuiltOnce("averageSupercriticalColumns (supercritical columns)"); }
-void computeVerticalFluxFromContinuity() {
-  logNotBuiltOnce("computeVerticalFluxFromContinuity (vertical flux from continuity)");
-}
-
-void addDensitySources() { logNotBuiltOnce("addDensitySources (density currents)"); }
 void addVegetationTerms() { logNotBuiltOnce("addVegetationTerms (vegetation)"); }
 void addZoneInterfaceFluxes() { logNotBuiltOnce("addZoneInterfaceFluxes (nested blocks)"); }
 void coupleNestedSources() { logNotBuiltOnce("coupleNestedSources (nested blocks)"); }

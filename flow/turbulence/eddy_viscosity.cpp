@@ -97,9 +97,6 @@ void baseGamma(int first, int last) {
   }
 }
 
-// Relative water density from the temperature in degrees Celsius.
-double density(double t) { return 0.9999726 * (1 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816)); }
-
 // Step 3: damping by stable density stratification, from the Richardson
 // number of the cell's vertical neighbours.
 void stratificationDamping(int first, int last) {
@@ -128,7 +125,7 @@ void stratificationDamping(int first, int last) {
         dz = Ckdist[b] + 2 * Ckdist[c] + Ckdist[t];
       }
       const Row<double> temp = Ccomp[0];
-      const double drho = density(temp[upper]) - density(temp[lower]);
+      const double drho = waterDensity(temp[upper]) - waterDensity(temp[lower]);
       const double heavy = dz * kGravity * std::max(0.0, -drho);
       // A shear-free stable layer is fully damped.
       ri = heavy > 0 ? heavy / std::max(du * du, 1e-300) : 0.0;

@@ -39,6 +39,17 @@
 //   channel_run diverge        the fast solver (F 170) on a field with a
 //                              velocity that is not a number stops as
 //                              diverged
+//   channel_run basin LINES    a closed basin 10 m long, 1 m wide and 1 m
+//                              deep in 10 x 1 columns of 4 layers, cold
+//                              water (10 degrees) in its west half and warm
+//                              water (20 degrees) in its east half (F 69
+//                              seventh integer 1), run transient with the
+//                              temperature transported (F 67), the density
+//                              form chosen by LINES: the warm water must
+//                              flow west at the surface and the cold water
+//                              east along the bed, as fast as the fronts of
+//                              a lock exchange, and no water may cross a
+//                              cross-section on balance
 //   channel_run compare A B T  the fields of runs A and B agree within T
 //   channel_run faster A B R T run B converged in fewer outer iterations
 //                              than run A and agrees with A and with the
@@ -61,6 +72,7 @@
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
+#include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/model.h"
@@ -266,6 +278,51 @@ int profile(const std::string& name, const std::string& lines) {
   return failures;
 }
 
+// The density-driven circulation in a closed basin (see basin above).
+int basin(const std::string& name, const std::string& lines) {
+  const std::string dir = "density-basin" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/control") << "Closed basin: 10 x 1 columns of 1 m x 1 m, flat bed at 0 m, water at 1 m\n"
+                                     "G 1 13 4 6 1\nN 0 1 1.0\nF 2 UW\nF 33 2 20\nF 62 1\nF 67 1\n"
+                                     "F 200 2 1e-4 1e-4 0.01 0.01\nK 1 40 50000\nK 4 1 1 1 200 1 1\n"
+                                  << lines;
+  std::ofstream(dir + "/unstruc") << test::regeneratedGridFile(10, 1, 4, [](int i, int j) {
+    return test::GridLine{0.0, 1.0, 1.0 * i, 1.0 * j};
+  });
+  if (chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+
+  check(!logContains("diverged"), "run without divergence", 0, 0);
+  check(!logContains("give no force"), "a density form applies", 0, 0);
+  // Between the cold and the warm half (F 64 0 makes the basin the layers
+  // of its default level table).
+  const std::vector<int> middle = columnAt(5.0, 0.5);
+  check(middle.size() >= 2, "cells of the middle column", static_cast<double>(middle.size()), 2);
+  if (middle.size() < 2) return failures;
+  double depth = 0, speed = 0;
+  for (int c : middle) depth += 2 * Ckdist[c], std::printf("     z %.3f U %.4g\n", Czcenter[c], U[c]);
+  for (int c = 1; c <= NoCells; ++c) speed = std::max(speed, std::fabs(U[c]));
+  const double top = U[middle.back()], bed = U[middle.front()];
+  check(top < -0.1 * speed, "surface velocity in the middle, westwards", top, -0.1 * speed);
+  check(bed > 0.1 * speed, "bed velocity in the middle, eastwards", bed, 0.1 * speed);
+  // The fronts of a lock exchange between layers of equal depth H move at
+  // about half of sqrt(g' H), g' the reduced gravity.
+  const double reduced = 9.81 * (waterDensity(10) - waterDensity(20)) / waterDensity(10);
+  const double front = 0.5 * std::sqrt(reduced * depth);
+  check(speed > 0.5 * front && speed < 2 * front, "largest speed against the lock-exchange front speed", speed,
+        front);
+  // A closed basin: every cross-section carries as much east as west.
+  double worst = 0;
+  for (const auto& [key, q] : test::crossSectionDischarges()) worst = std::max(worst, std::fabs(q));
+  const double layer = 1000 * speed * 0.25 * depth;  // a quarter of the depth at the largest speed, kg/s
+  check(worst < 1e-3 * layer, "largest net discharge through a cross-section (kg/s)", worst, 1e-3 * layer);
+  return failures;
+}
+
 // The fast solver (F 170) started on the loaded channel with one velocity
 // that is not a number: the residuals are not numbers either, which must
 // stop the computation as diverged in the first iteration.
@@ -454,6 +511,7 @@ int main(int argc, char** argv) {
   if (!lines.empty()) suffix = "-" + suffix, lines += "\n";
   if (mode == "mass") result = mass(suffix, lines);
   else if (mode == "diverge") result = diverge();
+  else if (mode == "basin") result = basin(suffix, lines);
   else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)
     result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
