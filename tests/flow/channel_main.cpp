@@ -300,7 +300,7 @@ int basin(const std::string& name, const std::string& lines) {
   check(!logContains("give no force"), "a density form applies", 0, 0);
   // Between the cold and the warm half (F 64 0 makes the basin the layers
   // of its default level table).
-  const std::vector<int> middle = columnAt(5.0, 0.5);
+  const std::vector<int> middle = test::columnAt(5.0, 0.5);
   check(middle.size() >= 2, "cells of the middle column", static_cast<double>(middle.size()), 2);
   if (middle.size() < 2) return failures;
   double depth = 0, speed = 0;
