@@ -28,35 +28,8 @@ constexpr double kHeldColumn = 1e20;
 // Bounds of the slope limit before any neighbour narrows them.
 constexpr double kOpenSlopeBound = 100000;
 
-// The four columns around corner (i, j): A (i, j), B north of A, C
-// north-east, D east, as cell numbers (0 for a missing column).
-struct CornerColumns {
-  int a = 0, b = 0, c = 0, d = 0;
-  int stored = 0;  // sum of the stored cell numbers: a corner without columns has 0
-  int count() const { return (a > 0) + (b > 0) + (c > 0) + (d > 0); }
-};
-
-CornerColumns storedColumns(int i, int j) {
-  CornerColumns k;
-  k.a = columnFirstCell(i, j);
-  k.b = columnFirstCell(i, j + 1);
-  k.c = columnFirstCell(i + 1, j + 1);
-  k.d = columnFirstCell(i + 1, j);
-  k.stored = k.a + k.b + k.c + k.d;
-  return k;
-}
-
 void walkUp(CornerColumns& k) {
   k.a = topCellOf(k.a), k.b = topCellOf(k.b), k.c = topCellOf(k.c), k.d = topCellOf(k.d);
-}
-
-// A column missing at a block edge is taken from the cells beside its
-// neighbours, which may belong to the next block.
-void fillOnce(CornerColumns& k) {
-  if (k.a == 0) k.a = Ccells[k.b] != 0 ? Ccells[k.b] : Ccellw[k.d];
-  if (k.b == 0) k.b = Ccelln[k.a] != 0 ? Ccelln[k.a] : Ccellw[k.c];
-  if (k.c == 0) k.c = Ccelle[k.b] != 0 ? Ccelle[k.b] : Ccelln[k.d];
-  if (k.d == 0) k.d = Ccelle[k.a] != 0 ? Ccelle[k.a] : Ccells[k.c];
 }
 
 // The corner's columns as top cells, the missing ones filled from their
@@ -65,7 +38,7 @@ CornerColumns cornerTopCells(int i, int j, int fills) {
   CornerColumns k = storedColumns(i, j);
   if (ColumnWalkUp == 1) walkUp(k);
   if (NoBlocks > 1)
-    for (int n = 0; n < fills; ++n) fillOnce(k);
+    for (int n = 0; n < fills; ++n) fillCornerColumnsOnce(k);
   walkUp(k);
   return k;
 }
@@ -261,7 +234,7 @@ void moveCornersToPressureLevel() {
         CornerColumns k = storedColumns(i, j);
         if (k.stored <= 0) continue;
         if (NoBlocks > 1) {
-          fillOnce(k);
+          fillCornerColumnsOnce(k);
           k.a = bottomCellOf(k.a), k.b = bottomCellOf(k.b), k.c = bottomCellOf(k.c), k.d = bottomCellOf(k.d);
         }
         const int n = k.count();
@@ -277,6 +250,25 @@ void moveCornersToPressureLevel() {
 }
 
 }  // namespace
+
+CornerColumns storedColumns(int i, int j) {
+  CornerColumns k;
+  k.a = columnFirstCell(i, j);
+  k.b = columnFirstCell(i, j + 1);
+  k.c = columnFirstCell(i + 1, j + 1);
+  k.d = columnFirstCell(i + 1, j);
+  k.stored = k.a + k.b + k.c + k.d;
+  return k;
+}
+
+// A column missing at a block edge is taken from the cells beside its
+// neighbours, which may belong to the next block.
+void fillCornerColumnsOnce(CornerColumns& k) {
+  if (k.a == 0) k.a = Ccells[k.b] != 0 ? Ccells[k.b] : Ccellw[k.d];
+  if (k.b == 0) k.b = Ccelln[k.a] != 0 ? Ccelln[k.a] : Ccellw[k.c];
+  if (k.c == 0) k.c = Ccelle[k.b] != 0 ? Ccelle[k.b] : Ccelln[k.d];
+  if (k.d == 0) k.d = Ccelle[k.a] != 0 ? Ccelle[k.a] : Ccells[k.c];
+}
 
 double pressureLevelChange(double relax, double p, double pressureRef, double z, double levelRef) {
   return relax * (kHeadPerPascal * (p - pressureRef) - (z - levelRef));

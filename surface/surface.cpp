@@ -19,6 +19,4 @@ void changeLevelsByMethod(SurfaceDriver driver, int method) {
   logNotBuiltOnce(name);
 }
 
-void surface2DLL() { logNotBuiltOnce("surface2DLL (reference-level surface correction)"); }
-
 }  // namespace quelm

@@ -2,6 +2,8 @@
 // two drivers, and the operations of the steps that the drivers call.
 #pragma once
 
+#include "common/arrays.h"
+
 namespace quelm {
 
 // The two drivers differ in a few rules (the reference column, the water
@@ -139,6 +141,25 @@ double criticalSidePressure(double zb, double m, double u, double v, double pres
 
 // --- Corner columns, boundary levels, smoothing and nested blocks -----------------
 
+// The four columns around corner (i, j): A (i, j), B north of A, C
+// north-east, D east, as cell numbers (0 for a missing column).
+struct CornerColumns {
+  int a = 0, b = 0, c = 0, d = 0;
+  int stored = 0;  // sum of the stored cell numbers: a corner without columns has 0
+  int count() const { return (a > 0) + (b > 0) + (c > 0) + (d > 0); }
+};
+
+// The first (bottom) cells of the four columns of corner (i, j).
+CornerColumns storedColumns(int i, int j);
+
+// Each missing column of the corner taken once from the cells beside its
+// neighbours, which may belong to the next block.
+void fillCornerColumnsOnce(CornerColumns& k);
+
+// The value of a column of the time series (TimeiZRef, TimeiZRef2) at Time;
+// a series of a single row gives that row's value at every time.
+double seriesLevelAt(const Vec1<double>& levels);
+
 // F 187 = 1: across every wet column of the level blocks whose one side is
 // dry and the opposite side wet, the corners of the dry side take the
 // levels of the wet side's corners (previous levels too).
@@ -151,6 +172,11 @@ double smoothedLevel(double w, double z, double north, double west, double south
 // The three-point rule of a block's edge line: towards the mean of the two
 // neighbours on the line.
 double smoothedEdgeLevel(double w, double z, double a, double b);
+
+// The values of cells first..last that the re-indexing carries over to the
+// new cells: with `secondOld` U_old2, V_old2, W_old2 take U_old, V_old,
+// W_old first; then the old-time arrays take U, V, W, Pres, Ck, Ceps.
+void keepOldValues(int first, int last, bool secondOld);
 
 // F 187: the levels at the edges of the water, by the option: 1 the copy
 // to dry edges; n >= 2 the boundary of the outlet group SurfaceRefGroup1
