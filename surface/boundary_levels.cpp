@@ -4,6 +4,7 @@
 // raised to it, or the corners of a group's boundary held just above the
 // bed.
 #include <algorithm>
+#include <functional>
 
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -80,24 +81,6 @@ int blockOfCell(int c) {
   return 0;
 }
 
-// Calls act(bottom cell, i, j) for the top-cell surfaces of discharge group
-// g, in the order of its surface list.
-template <class Act>
-void forEachGroupColumn(int g, Act act) {
-  if (g < 1 || g > 9 || !Bkooi.allocated() || !Cbed.allocated()) return;
-  const DischargeGroup& group = DischargeGroups[g];
-  for (int n = 0; n < group.surfaceCount; ++n) {
-    const int s = group.surfaceList[n];
-    if (s <= 0 || s > NoSurface) continue;
-    const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    if (!validCell(cell) || Ccellt[cell] != 0) continue;
-    const int b = bottomCellOf(cell);
-    const int bed = Cbed[b];
-    if (bed <= 0 || static_cast<std::size_t>(bed) >= Bkooi.size()) continue;
-    act(b, Bkooi[bed], Bkooj[bed]);
-  }
-}
-
 bool cornerInBlock(const Block& b, int i, int j) {
   return i >= b.iFirst - 1 && i <= b.iLast && j >= b.jFirst - 1 && j <= b.jLast;
 }
@@ -124,7 +107,7 @@ void holdBoundaryLine(const BoundarySide& side, int block, int lines, double x) 
 }
 
 void holdOutletBoundary(int lines, double x) {
-  forEachGroupColumn(SurfaceRefGroup1, [&](int b, int i, int j) {
+  forEachGroupTopColumn(SurfaceRefGroup1, [&](int b, int i, int j) {
     const int block = blockOfCell(b);
     forEachOpenSide(b, i, j, false, [&](const BoundarySide& side) { holdBoundaryLine(side, block, lines, x); });
   });
@@ -135,7 +118,7 @@ void liftCornerAboveBed(int i, int j) {
 }
 
 void liftBoundaryAboveBed() {
-  forEachGroupColumn(SurfaceRefGroup2, [](int b, int i, int j) {
+  forEachGroupTopColumn(SurfaceRefGroup2, [](int b, int i, int j) {
     forEachOpenSide(b, i, j, true, [](const BoundarySide& side) {
       liftCornerAboveBed(side.i1, side.j1);
       liftCornerAboveBed(side.i2, side.j2);
@@ -144,6 +127,21 @@ void liftBoundaryAboveBed() {
 }
 
 }  // namespace
+
+void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act) {
+  if (g < 1 || g > 9 || !Bkooi.allocated() || !Cbed.allocated()) return;
+  const DischargeGroup& group = DischargeGroups[g];
+  for (int n = 0; n < group.surfaceCount; ++n) {
+    const int s = group.surfaceList[n];
+    if (s <= 0 || s > NoSurface) continue;
+    const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+    if (!validCell(cell) || Ccellt[cell] != 0) continue;
+    const int b = bottomCellOf(cell);
+    const int bed = Cbed[b];
+    if (bed <= 0 || static_cast<std::size_t>(bed) >= Bkooi.size()) continue;
+    act(b, Bkooi[bed], Bkooj[bed]);
+  }
+}
 
 void copyLevelsToDryEdges() {
   if (!Cbed.allocated()) return;

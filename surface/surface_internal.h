@@ -2,6 +2,8 @@
 // two drivers, and the operations of the steps that the drivers call.
 #pragma once
 
+#include <functional>
+
 #include "common/arrays.h"
 
 namespace quelm {
@@ -159,6 +161,12 @@ void fillCornerColumnsOnce(CornerColumns& k);
 // The value of a column of the time series (TimeiZRef, TimeiZRef2) at Time;
 // a series of a single row gives that row's value at every time.
 double seriesLevelAt(const Vec1<double>& levels);
+
+// Calls act(bottom cell, i, j) for every surface of discharge group g
+// (1..9) whose cell is a top cell, in the order of the group's surface list,
+// with the column (i, j) of that cell's bed cell. Nothing without the bed
+// cells numbered (Bkooi).
+void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act);
 
 // F 187 = 1: across every wet column of the level blocks whose one side is
 // dry and the opposite side wet, the corners of the dry side take the
