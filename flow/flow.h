@@ -212,8 +212,8 @@ enum class RegridOrigin { Surface, Surface2DLL, BedChange };
 enum class RegridMoment { Before, After };
 
 // Writes the results with "Written from surface, before grid update" (or
-// after, or from surface2DLL or bedchange) as origin text when DebugResultIter (P 15) is
-// not 0 and Iter has passed it.
+// after, or from surface2DLL or bedchange) as origin text when
+// DebugResultIter (P 15) is not 0 and Iter has passed it.
 void writeRegridResults(RegridOrigin origin, RegridMoment moment);
 
 // Rebuilds the grid from the moved structured levels (Unstructure), with the
