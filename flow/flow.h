@@ -206,13 +206,14 @@ void writeBugtrapTriangle(int cell, int innerIter);
 
 // --- Grid regeneration after a change of the water or bed levels -----------
 
-// Who moved the levels: the free-surface update or a bed-change step.
-enum class RegridOrigin { Surface, BedChange };
+// Who moved the levels: the free-surface update, the reference-level
+// correction that replaces it (F 116), or a bed-change step.
+enum class RegridOrigin { Surface, Surface2DLL, BedChange };
 enum class RegridMoment { Before, After };
 
 // Writes the results with "Written from surface, before grid update" (or
-// after, or from bedchange) as origin text when DebugResultIter (P 15) is
-// not 0 and Iter has passed it.
+// after, or from surface2DLL or bedchange) as origin text when
+// DebugResultIter (P 15) is not 0 and Iter has passed it.
 void writeRegridResults(RegridOrigin origin, RegridMoment moment);
 
 // Rebuilds the grid from the moved structured levels (Unstructure), with the

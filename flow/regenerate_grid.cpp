@@ -23,10 +23,16 @@ namespace quelm {
 
 namespace {
 
-const char* originName(RegridOrigin origin) { return origin == RegridOrigin::Surface ? "surface" : "bedchange"; }
+const char* originName(RegridOrigin origin) {
+  switch (origin) {
+    case RegridOrigin::Surface: return "surface";
+    case RegridOrigin::Surface2DLL: return "surface2DLL";
+    default: return "bedchange";
+  }
+}
 
 const char* changeName(RegridOrigin origin) {
-  return origin == RegridOrigin::Surface ? "the surface update" : "the bed change";
+  return origin == RegridOrigin::BedChange ? "the bed change" : "the surface update";
 }
 
 // The timing table of the bed-change steps stamps the stages of the

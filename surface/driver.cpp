@@ -131,25 +131,8 @@ void restartPressureSamples() {
   }
 }
 
-void copyCells(Vec1<double>& to, const Vec1<double>& from) {
-  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
-}
-
-// The values that the re-indexing carries over to the new cells.
-void keepOldValues() {
-  if (U_old2.allocated()) {
-    copyCells(U_old2, U_old);
-    copyCells(V_old2, V_old);
-    copyCells(W_old2, W_old);
-  }
-  if (U_old.allocated()) {
-    copyCells(U_old, U);
-    copyCells(V_old, V);
-    copyCells(W_old, W);
-    copyCells(Pres_old, Pres);
-    copyCells(Ck_old, Ck);
-    copyCells(Ceps_old, Ceps);
-  }
+void copyCells(Vec1<double>& to, const Vec1<double>& from, int first, int last) {
+  for (int c = first; c <= last; ++c) to[c] = from[c];
 }
 
 // From the reference to the regenerated grid, shared by both drivers. False when the update was skipped
@@ -224,8 +207,24 @@ void shiftSurfaceRigidly(SurfaceDriver driver) {
     refuseRezizoT();
 }
 
+void keepOldValues(int first, int last, bool secondOld) {
+  if (secondOld && U_old2.allocated()) {
+    copyCells(U_old2, U_old, first, last);
+    copyCells(V_old2, V_old, first, last);
+    copyCells(W_old2, W_old, first, last);
+  }
+  if (U_old.allocated()) {
+    copyCells(U_old, U, first, last);
+    copyCells(V_old, V, first, last);
+    copyCells(W_old, W, first, last);
+    copyCells(Pres_old, Pres, first, last);
+    copyCells(Ck_old, Ck, first, last);
+    copyCells(Ceps_old, Ceps, first, last);
+  }
+}
+
 void regenerateGridAfterSurface() {
-  keepOldValues();
+  keepOldValues(FirstCell, LastCell, true);
   regenerateGridAfter(RegridOrigin::Surface);
 }
 

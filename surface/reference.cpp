@@ -255,20 +255,18 @@ int topCellOf(int c) {
 
 double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
 
-void interpolateReferenceLevels() {
+double seriesLevelAt(const Vec1<double>& levels) {
   const int n = NoTimeiSteps;
-  if (n <= 0) return;
-  // A single row gives its levels at every time.
-  int m = 0, before = 0;
-  double w = 0;
-  if (n >= 2) {
-    const SeriesPoint p = seriesPointAt(n, Time);
-    m = p.k;
-    w = p.w;
-    before = m - 1;
-  }
-  ZRef = TimeiZRef[m] * (1 - w) + TimeiZRef[before] * w;
-  if (iSurfLocal2 > 0) ZRef2 = TimeiZRef2[m] * (1 - w) + TimeiZRef2[before] * w;
+  // A single row gives its level at every time.
+  if (n < 2) return levels[0];
+  const SeriesPoint p = seriesPointAt(n, Time);
+  return levels[p.k] * (1 - p.w) + levels[p.k - 1] * p.w;
+}
+
+void interpolateReferenceLevels() {
+  if (NoTimeiSteps <= 0) return;
+  ZRef = seriesLevelAt(TimeiZRef);
+  if (iSurfLocal2 > 0) ZRef2 = seriesLevelAt(TimeiZRef2);
 }
 
 void combineReferenceOverChain(SurfaceDriver driver) {

@@ -19,10 +19,4 @@ void changeLevelsByMethod(SurfaceDriver driver, int method) {
   logNotBuiltOnce(name);
 }
 
-void setBoundarySurfaceLevels(double level) { logNotBuiltOnce("setBoundarySurfaceLevels (boundary levels)"); }
-void setNestedBlockLevels() { logNotBuiltOnce("setNestedBlockLevels (nested-block levels)"); }
-void matchNestedPressure() { logNotBuiltOnce("matchNestedPressure (nested-block pressure)"); }
-void smoothSurfaceLevels() { logNotBuiltOnce("smoothSurfaceLevels (surface smoothing)"); }
-void surface2DLL() { logNotBuiltOnce("surface2DLL (reference-level surface correction)"); }
-
 }  // namespace quelm

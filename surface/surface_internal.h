@@ -2,6 +2,10 @@
 // two drivers, and the operations of the steps that the drivers call.
 #pragma once
 
+#include <functional>
+
+#include "common/arrays.h"
+
 namespace quelm {
 
 // The two drivers differ in a few rules (the reference column, the water
@@ -137,14 +141,64 @@ void adjustPressureAfterSurface();
 // the upstream top cell, measured from the reference.
 double criticalSidePressure(double zb, double m, double u, double v, double pressureRef, double levelRef);
 
+// --- Corner columns, boundary levels, smoothing and nested blocks -----------------
+
+// The value of a column of the time series (TimeiZRef, TimeiZRef2) at Time;
+// a series of a single row gives that row's value at every time.
+double seriesLevelAt(const Vec1<double>& levels);
+
+// Calls act(bottom cell, i, j) for every surface of discharge group g
+// (1..9) whose cell is a top cell, in the order of the group's surface list,
+// with the column (i, j) of that cell's bed cell. Nothing without the bed
+// cells numbered (Bkooi).
+void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act);
+
+// F 187 = 1: across every wet column of the level blocks whose one side is
+// dry and the opposite side wet, the corners of the dry side take the
+// levels of the wet side's corners (previous levels too).
+void copyLevelsToDryEdges();
+
+// The relaxed five-point rule of the smoothing: the corner at z moved by
+// weight w towards the mean of its four neighbours.
+double smoothedLevel(double w, double z, double north, double west, double south, double east);
+
+// The three-point rule of a block's edge line: towards the mean of the two
+// neighbours on the line.
+double smoothedEdgeLevel(double w, double z, double a, double b);
+
+// The values of cells first..last that the re-indexing carries over to the
+// new cells: with `secondOld` U_old2, V_old2, W_old2 take U_old, V_old,
+// W_old first; then the old-time arrays take U, V, W, Pres, Ck, Ceps.
+void keepOldValues(int first, int last, bool secondOld);
+
+// F 187: the levels at the edges of the water, by the option: 1 the copy
+// to dry edges; n >= 2 the boundary of the outlet group SurfaceRefGroup1
+// at `level` and the n grid lines behind it raised to at least it (the walk
+// stops at the block's edge); -1 the boundary corners of SurfaceRefGroup2
+// at least 1.0001 x DryDepth above the bed.
+void setBoundarySurfaceLevels(double level);
+
+// F 238 = 3 and 5: the corners of every nested block after block 1 at the
+// levels of their parent columns (Bnest), then smoothed twice; the previous
+// levels are kept.
+void setNestedBlockLevels();
+
+// F 238 = 4: the pressures of every nested block shifted by the mean
+// pressure of the parent cells (CnestParent) less their own mean.
+void matchNestedPressure();
+
+// F 154 = 1 to 4: one smoothing sweep of the corner levels of the level
+// blocks, from the current levels; each smoothed corner's previous level
+// follows it.
+void smoothSurfaceLevels();
+
+// F 116 = 1 to 9: the surface update of the reference-level correction in
+// place of the driver's steps.
+void surface2DLL();
+
 // --- Operations of the level methods not built yet ------------------------------
 //
 // Each logs once that it is not built and changes nothing.
 void changeLevelsByMethod(SurfaceDriver driver, int method);
-void setBoundarySurfaceLevels(double level);
-void setNestedBlockLevels();
-void matchNestedPressure();
-void smoothSurfaceLevels();
-void surface2DLL();
 
 }  // namespace quelm

@@ -113,23 +113,12 @@ double computeLevelWaterVolume() {
 }
 
 void fixOutletLevel() {
-  const int g = SurfaceRefCellGroup;
-  if (g < 1 || g > 9 || !Bkooi.allocated() || !Cbed.allocated()) return;
-  const DischargeGroup& group = DischargeGroups[g];
-  for (int n = 0; n < group.surfaceCount; ++n) {
-    const int s = group.surfaceList[n];
-    if (s <= 0 || s > NoSurface) continue;
-    const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    if (!validCell(cell) || Ccellt[cell] != 0) continue;
-    const int b = bottomCellOf(cell);
-    const int bed = Cbed[b];
-    if (bed <= 0 || static_cast<std::size_t>(bed) >= Bkooi.size()) continue;
-    const int i = Bkooi[bed], j = Bkooj[bed];
+  forEachGroupTopColumn(SurfaceRefCellGroup, [](int b, int i, int j) {
     if (Ccelle[b] == 0) setCornerToReference(i, j), setCornerToReference(i, j - 1);
     if (Ccellw[b] == 0) setCornerToReference(i - 1, j), setCornerToReference(i - 1, j - 1);
     if (Ccelln[b] == 0) setCornerToReference(i, j), setCornerToReference(i - 1, j);
     if (Ccells[b] == 0) setCornerToReference(i - 1, j - 1), setCornerToReference(i, j - 1);
-  }
+  });
 }
 
 double criticalSidePressure(double zb, double m, double u, double v, double pressureRef, double levelRef) {

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -100,6 +101,43 @@ int referenceOverChain(bool columns) {
   return failures;
 }
 
+// The reference-level correction (F 116, F 36 = 4) pulls the reference
+// column of each process, the middle of its last column line, to a series
+// level of 1.5 m. That column is the first of the next process, which does
+// not hold it: the correction must leave the two copies of each shared
+// grid line alike, as they are after an exchange.
+int correctionOverChain() {
+  buildBlock(3);
+  exchangeSurfaceLevelsMPI();
+  FreeSurfaceOption = 4;
+  FlagTSC = 1;  // no regeneration: only the levels are compared
+  if (!TimeiTime.allocated() && !(TimeiTime.allocate(2) && TimeiZRef.allocate(2) && TimeiZRef2.allocate(2))) return 1;
+  TimeiZRef[0] = 1.5;
+  NoTimeiSteps = 1;
+  const Block& b = Blocks[1];
+  iPres = b.iLast, jPres = 3;
+  surface2DLL();
+  expectNear(GridZ[b.iLast - 1][jPres][NoGridK], 1 + 0.1 * MpiRank + 0.1 * (0.5 - 0.1 * MpiRank) / 4, 1e-12,
+             "level of the corner north-west of the reference column");
+  // Each process sends its first two lines upstream, where the last two
+  // lines are the same grid lines.
+  const int n = b.jLast - b.jFirst + 2;
+  std::vector<double> mine, theirs(2 * n);
+  for (int i : {b.iFirst - 1, b.iFirst})
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) mine.push_back(GridZ[i][j][NoGridK]);
+  const int up = MpiRank > 0 ? MpiRank - 1 : MPI_PROC_NULL;
+  const int down = MpiRank < NoProcesses - 1 ? MpiRank + 1 : MPI_PROC_NULL;
+  MPI_Sendrecv(mine.data(), 2 * n, MPI_DOUBLE, up, 5, theirs.data(), 2 * n, MPI_DOUBLE, down, 5, MPI_COMM_WORLD,
+               MPI_STATUS_IGNORE);
+  if (down == MPI_PROC_NULL) return failures;
+  int k = 0;
+  for (int i : {b.iLast - 1, b.iLast})
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j, ++k)
+      expectNear(GridZ[i][j][NoGridK], theirs[k], 1e-12,
+                 "level of shared grid point " + std::to_string(i) + " " + std::to_string(j));
+  return failures;
+}
+
 }  // namespace
 
 int surfaceChain(int& argc, char**& argv) {
@@ -107,8 +145,11 @@ int surfaceChain(int& argc, char**& argv) {
   // runs of a mode on different chains use directories of their own.
   std::string mode = startChainTest(argc, argv, "surface-chain", "chain-2");
   mode = mode.substr(0, mode.find('-'));
-  if (mode != "chain" && mode != "columns" && mode != "dry" && mode != "long" && mode != "unequal") return 2;
+  if (mode != "chain" && mode != "columns" && mode != "dry" && mode != "long" && mode != "unequal" &&
+      mode != "correction")
+    return 2;
   if (mode == "chain" || mode == "columns") return referenceOverChain(mode == "columns");
+  if (mode == "correction") return correctionOverChain();
 
   buildBlock(mode == "unequal" && MpiRank == 1 ? 2 : 3);
   if (mode == "dry" && MpiRank == NoProcesses - 1)
