@@ -1,0 +1,117 @@
+// The bed-change fixture: blocks of box columns built by the grid
+// generator, numbered as bed cells, with the bed levels before a step kept
+// to measure the moves and the bed volume they make.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bed/bed.h"
+#include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/grid_records.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/box_grid.h"
+#include "support/run_case.h"
+
+namespace quelm::test {
+
+inline std::string bedchangeTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("bedchange-") + info->test_suite_name() + "-" + info->name();
+}
+
+// Mass (kg) of a bed volume (m3).
+inline double bedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
+
+// Blocks of box columns, bed at 10 m, water at 11.5 m, side by side in x,
+// built by the grid generator (two 0.75 m cells per column) and joined where
+// they touch, numbered as bed cells, with the non-erodible level 1 m below
+// the bed. Steps run at Iter 2 with F 99 =
+// 1000, so the grid is not regenerated unless a test asks for it.
+class BedChange : public ::testing::Test {
+ protected:
+  void build(std::vector<BoxBlock> blocks) {
+    allocateSmallModel({.gridI = 14, .gridJ = 8, .gridK = 4});
+    pointbed.reset();
+    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+    for (BoxBlock& b : blocks) {
+      b.nK = 3, b.dz = 0.5, b.z0 = 10;
+      test::placeBox(b);
+    }
+    // The generator builds the cells between the bed and the water level
+    // and joins the blocks where they touch.
+    GridAlgorithm = 2;
+    for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1, Blocks[b].zLevelFlag = 1;
+    NoConnections = NoBlocks - 1;
+    generate();
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
+    for (int r = 0; r <= NoBedCells; ++r) Bedmove[r] = 0;
+    Iter = 2;
+    GridUpdateInterval = 1000;
+    BedMoveDefAbs = BedMoveDefMove = SuspVolumeDefect = 0;
+    before_ = bedLevels();
+  }
+  void TearDown() override { Iter = 0; }
+
+  // Builds the cells anew from the current bed levels, with their geometry
+  // and bed cells.
+  static void generate() {
+    NoCells = 0;
+    ASSERT_EQ(Unstructure(), 1);
+    metric();
+    setComputationRange();
+    computeBedCellAreas();
+    updateGridIndexes();
+  }
+
+  static std::vector<double> bedLevels() {
+    std::vector<double> z;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) z.push_back(GridZ[i][j][1]);
+    return z;
+  }
+  double moveAt(int i, int j) const { return GridZ[i][j][1] - before_[i * (NoGridJ + 2) + j]; }
+
+  // Bed volume change over the moved grid: each column's area times the
+  // mean move of its four corners, over the columns of every block.
+  double bedVolumeChange() const {
+    double volume = 0;
+    for (int bn = 1; bn <= NoBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      for (int i = b.iFirst; i <= b.iLast; ++i)
+        for (int j = b.jFirst; j <= b.jLast; ++j)
+          volume += m_armap[i][j] * 0.25 * (moveAt(i, j) + moveAt(i - 1, j) + moveAt(i, j - 1) + moveAt(i - 1, j - 1));
+    }
+    return volume;
+  }
+  // What the step was asked to place minus what it booked as not placed (m3).
+  static double bookedVolumeChange() {
+    double volume = 0;
+    for (int r = 1; r <= NoBedCells; ++r) volume += Bedmove[r] * Barea[r];
+    return volume - BedMoveDefMove / bedMass(1);
+  }
+
+  static int bedCellAt(int i, int j) { return Cbed[static_cast<int>(GridZ[i][j][0])]; }
+
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  std::vector<double> before_;
+  CaseDir dir_{bedchangeTestName()};
+  InDir in_{dir_};
+};
+
+inline BoxBlock box(int nI, int nJ, double dx = 1, double dy = 1) {
+  BoxBlock b;
+  b.nI = nI, b.nJ = nJ, b.dx = dx, b.dy = dy;
+  return b;
+}
+
+}  // namespace quelm::test
