@@ -13,9 +13,6 @@ void computeYieldRatio3(int block) { logNotBuiltOnce("computeYieldRatio3 (yield 
 void bedchangeOrdered() { logNotBuiltOnce("bedchangeOrdered (ordered bed change)"); }
 void bedchangePoints() { logNotBuiltOnce("bedchangePoints (point-based bed change)"); }
 void dampBlockVelocities() { logNotBuiltOnce("dampBlockVelocities (yield block)"); }
-void smoothBedLevels() { logNotBuiltOnce("smoothBedLevels (bed smoothing)"); }
-void applySeepageBedFailure() { logNotBuiltOnce("applySeepageBedFailure (seepage failure)"); }
-void adjustOutflowBedLevel() { logNotBuiltOnce("adjustOutflowBedLevel (outflow-edge lowering)"); }
 void slideSteepBedSlopes() { logNotBuiltOnce("slideSteepBedSlopes (sand slide)"); }
 
 }  // namespace quelm
