@@ -63,12 +63,77 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
 // the floor cuts off or adds is not in BedMoveDefAbs/BedMoveDefMove.
 void bedchangePoints();
 
-// Corrections of the bed grid points inside the bed-change steps; until they
-// are built each logs once that it is not built and moves nothing.
-void smoothBedLevels();         // F 144
-void applySeepageBedFailure();  // F 266
-void adjustOutflowBedLevel();   // F 222
-void slideSteepBedSlopes();     // F 56 / F 270, F 198
+// Corrections of the bed grid points inside the bed-change steps. They walk
+// the active three-dimensional blocks, i in the outer and j in the inner
+// loop, and write each change at once, so later columns see the levels
+// earlier ones left.
+
+// Bed smoothing by BedSmoothOption (F 144): 1 and 3 even out the end points
+// of the grid-line segments between wet columns (keeping the sum of point
+// area times level), 5 spreads Bedmove over the neighbouring columns before
+// the moves, 6 moves material down each column's bed slope. Other values do
+// nothing.
+void smoothBedLevels();
+// Bank failure by seepage (F 266, with the groundwater of F 262): a bank
+// column whose slope or seepage drive exceeds its resistance by more than
+// SeepageFailureFactor times its weight moves its corners towards their
+// mean, not below the non-erodible level; the change made is added to the
+// bed movement.
+void applySeepageBedFailure();
+// Bed levels at the open edges of outflow columns by EdgeBedOption (F 222):
+// 1 lowers the open side to the water surface minus the column depth and
+// books the removed sediment in BedOutflowDefect; 2 and 3 reset the open
+// side or all corners to the initial bed level.
+void adjustOutflowBedLevel();
+void slideSteepBedSlopes();  // F 56 / F 270, F 198
+
+// F 144 = 1: the time (s) bed forms of height `formHeight` and length 7.3 x
+// `depth` take to migrate by half their length, carried by the
+// concentration `conc` at `speed` through a bottom cell of half height
+// `halfHeight`. Very long in still water.
+double bedFormMigrationTime(double formHeight, double depth, double conc, double halfHeight, double speed,
+                            double solidFraction);
+// F 144 = 3: the share of a level difference that one column's bed forms,
+// on a bed face of area `bedArea`, level out in one step.
+double bedFormLevellingShare(double conc, double halfHeight, double speed, double timeStep, double formHeight,
+                             double depth, double bedArea, double solidFraction);
+
+// F 144 = 6: what one column moves down its slope.
+struct SlopeTransfer {
+  double shear = 0;            // bed shear stress (Pa), 0 for none
+  double sinSlope = 0;         // sine of the bed slope
+  double carriedLength = 0;    // 2 x half height x speed x time step / solid fraction (m2)
+  double activeThickness = 0;  // of the column's active layer (m)
+};
+// The thickness (m) moved: the slope transport of sizes 1..noSizes
+// (conc[s], diameters[s]) over the step, at most the active-layer
+// thickness, which is also taken where no number comes out (no shear on a
+// sloping bed).
+double slopeTransferThickness(const SlopeTransfer& t, int noSizes, const double* conc, const double* diameters,
+                              double shieldsCritical, double sedDensity);
+
+// F 266: a bank column of the seepage failure.
+struct BankColumn {
+  double sx = 0, sy = 0;        // height differences of the corners across the column in i and j (m)
+  double area = 0;              // bed area (m2)
+  double normalZ = 1;           // vertical part of the bed face's unit normal
+  bool groundwater = false;     // drive by the groundwater (F 262 > 0) instead of the slope
+  double gx = 0, gy = 0;        // groundwater differences across the column in i and j (m)
+  double halfI = 0, halfJ = 0;  // half extents of the bottom cell in i and j (m)
+};
+struct SeepageRule {
+  double factor = 0.65;     // SeepageFailureFactor
+  double resistance = 0;    // SeepageResistance, per bed area
+  double solidFraction = 0.5;
+  double sedDensity = 2.65;
+};
+// The thickness (m) the column's corners move in all when it fails, 0 when
+// it holds.
+double seepageFailureMove(const BankColumn& column, const SeepageRule& rule);
+// Corner weights of the levelling towards the mean of the levels z[0..3]:
+// they sum to 0, their magnitudes to 1 (all 0 on a level column); lower
+// corners rise.
+void levellingWeights(const double z[4], double weight[4]);
 
 // --- Sand slide of the bed-change steps ---------------------------------------
 //

@@ -11,8 +11,5 @@ void computeYieldRatio1(int block) { logNotBuiltOnce("computeYieldRatio1 (yield 
 void computeYieldRatio2(int block) { logNotBuiltOnce("computeYieldRatio2 (yield block)"); }
 void computeYieldRatio3(int block) { logNotBuiltOnce("computeYieldRatio3 (yield block)"); }
 void dampBlockVelocities() { logNotBuiltOnce("dampBlockVelocities (yield block)"); }
-void smoothBedLevels() { logNotBuiltOnce("smoothBedLevels (bed smoothing)"); }
-void applySeepageBedFailure() { logNotBuiltOnce("applySeepageBedFailure (seepage failure)"); }
-void adjustOutflowBedLevel() { logNotBuiltOnce("adjustOutflowBedLevel (outflow-edge lowering)"); }
 
 }  // namespace quelm

@@ -243,4 +243,21 @@ enum CornerLimitCode : int {
   kCornerLimitNone = 2,           // no limit either way
 };
 
+// F 144 first value (BedSmoothOption): the bed smoothing of the bed-change
+// step; 2 and 4 smooth the eddy viscosity instead.
+enum BedSmoothCode : int {
+  kBedSmoothBedForms = 1,        // segments evened out over the bed-form migration time
+  kBedSmoothBedFormShare = 3,    // segments evened out by the bed forms' share per step
+  kBedSmoothSpreadChange = 5,    // the step's Bedmove spread over the neighbours
+  kBedSmoothDownSlope = 6,       // material moved down each column's slope
+};
+
+// F 222 (EdgeBedOption): the bed at the open edges of outflow columns.
+enum EdgeBedCode : int {
+  kEdgeBedOff = 0,
+  kEdgeBedLowerOpenSide = 1,  // lowered to the water surface minus the depth
+  kEdgeBedResetOpenSide = 2,  // the open side at the initial bed level
+  kEdgeBedResetOutflow = 3,   // all corners of an outflow column at the initial bed level
+};
+
 }  // namespace quelm

@@ -53,12 +53,7 @@ class BedChangeFixture : public ::testing::Test {
     GridAlgorithm = 2;
     for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1, Blocks[b].zLevelFlag = 1;
     NoConnections = NoBlocks - 1;
-    NoCells = 0;
-    ASSERT_EQ(Unstructure(), 1);
-    metric();
-    setComputationRange();
-    computeBedCellAreas();
-    updateGridIndexes();
+    generate();
     for (int i = 0; i <= NoGridI + 1; ++i)
       for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
     for (int r = 0; r <= NoBedCells; ++r) Bedmove[r] = 0;
@@ -68,6 +63,17 @@ class BedChangeFixture : public ::testing::Test {
     before_ = bedLevels();
   }
   void TearDown() override { Iter = 0; }
+
+  // Builds the cells anew from the current bed levels, with their geometry
+  // and bed cells.
+  static void generate() {
+    NoCells = 0;
+    ASSERT_EQ(Unstructure(), 1);
+    metric();
+    setComputationRange();
+    computeBedCellAreas();
+    updateGridIndexes();
+  }
 
   static std::vector<double> bedLevels() {
     std::vector<double> z;
@@ -134,5 +140,7 @@ class BedChangeFixture : public ::testing::Test {
   InDir in_{dir_};
 };
 
+
+using BedChange = BedChangeFixture;
 
 }  // namespace quelm::test

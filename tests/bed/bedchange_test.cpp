@@ -22,15 +22,17 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "bed/bedchange_fixture.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
 
 namespace quelm {
 namespace {
 
+using test::BedChange;
+using test::bedMass;
+using test::box;
 using test::BoxBlock;
-using test::CaseDir;
-using test::InDir;
 
 // --- Angle functions ---------------------------------------------------------
 
@@ -71,10 +73,6 @@ TEST(AngleFunctions, SlopeAcrossADirection) {
 }
 
 // --- The step on box blocks ---------------------------------------------------
-
-using BedChange = test::BedChangeFixture;
-using test::bedMass;
-using test::box;
 
 // The same deposition everywhere raises every point of a block by exactly
 // that much: each point takes the area-weighted mean of its columns.

@@ -1,0 +1,426 @@
+// The corrections of the bed-change step: bed smoothing (F 144), bank
+// failure by seepage (F 266) and the bed at the open edges of outflow
+// columns (F 222), on the bed-change fixture's box blocks and as the rules
+// they are made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bed/bed.h"
+#include "bed/bed_cells.h"
+#include "bed/bedchange_fixture.h"
+#include "grid/column_walk.h"
+#include "model/arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+namespace {
+
+using test::bedMass;
+using test::box;
+
+// --- The rules ------------------------------------------------------------------
+
+TEST(SeepageFailureRule, MoveOfAFailingColumn) {
+  const double slope45 = std::sqrt(0.5);  // normal of a 45-degree bed face
+  struct Case {
+    const char* what;
+    BankColumn column;
+    SeepageRule rule;
+    double expected;
+  } cases[] = {
+      // Without resistance a failing column moves 0.4 x 0.02 of its
+      // height difference, whatever its area.
+      {"no resistance", {.sx = 0.3, .sy = 0.4, .area = 2, .normalZ = slope45}, {}, 0.008 * 0.5},
+      {"flat", {.sx = 0, .sy = 0, .area = 2, .normalZ = slope45}, {.factor = 0}, 0},
+      {"gentle slope holds", {.sx = 0.3, .sy = 0.4, .area = 2, .normalZ = std::cos(std::atan(0.6))}, {}, 0},
+      {"face pointing down", {.sx = 0.3, .sy = 0.4, .area = 2, .normalZ = -slope45}, {}, 0.008 * 0.5},
+      // The weight is 0.5 x 2.65 x 9810 x 0.4 x 2 x 0.5 = 5199.3 N and
+      // drives as much; a resistance of 3000 N/m2 over 2 m2 holds it, one of
+      // 1000 N/m2 does not, and the column then moves V x (R / R + 0.02) / A.
+      {"resistance holds", {.sx = 0.3, .sy = 0.4, .area = 2, .normalZ = slope45}, {.factor = 0, .resistance = 3000}, 0},
+      {"resistance yields",
+       {.sx = 0.3, .sy = 0.4, .area = 2, .normalZ = slope45},
+       {.factor = 0.1, .resistance = 1000},
+       0.4 * 0.5 * 1.02},
+      {"no area", {.sx = 0.3, .sy = 0.4, .area = 0, .normalZ = 0}, {.factor = 0}, 0},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(seepageFailureMove(k.column, k.rule), k.expected, 1e-15) << k.what;
+}
+
+// With groundwater the drive comes from the corner heights: a bank falling
+// in i and the same bank falling in j fail alike, with or without a
+// groundwater difference across them.
+TEST(SeepageFailureRule, GroundwaterDriveAlikeInIAndJ) {
+  const SeepageRule rule{.factor = 0.65};
+  for (double ground : {0.0, 0.2}) {
+    const BankColumn inI{.sx = 0.5, .area = 1, .groundwater = true, .gx = ground, .halfI = 0.25, .halfJ = 0.25};
+    const BankColumn inJ{.sy = 0.5, .area = 1, .groundwater = true, .gy = ground, .halfI = 0.25, .halfJ = 0.25};
+    const double moveI = seepageFailureMove(inI, rule);
+    EXPECT_NEAR(moveI, 0.008 * 0.5, 1e-15) << ground;
+    EXPECT_EQ(seepageFailureMove(inJ, rule), moveI) << ground;
+  }
+}
+
+TEST(SeepageFailureRule, LevellingWeights) {
+  struct Case {
+    double z[4], expected[4];
+  } cases[] = {
+      {{1, 1, 1, 1}, {0, 0, 0, 0}},
+      {{0, 0, 1.2, 0}, {1.0 / 6, 1.0 / 6, -0.5, 1.0 / 6}},
+      {{2, 1, 3, 2}, {0, 0.5, -0.5, 0}},
+  };
+  for (const Case& k : cases) {
+    double w[4];
+    levellingWeights(k.z, w);
+    for (int n = 0; n < 4; ++n) EXPECT_NEAR(w[n], k.expected[n], 1e-15) << n;
+  }
+}
+
+TEST(SlopeTransferRule, ThicknessMoved) {
+  const double diameters[3] = {0, 0.001, 0.004};
+  const double conc[3] = {0, 0.01, 0.02};
+  // Shear of twice the critical value of size 1 and eight times that of
+  // size 2: 0.6 / sqrt(2) and 0.6 / sqrt(8) of the sine of the slope.
+  const double critical1 = 0.001 * 0.047 * 1.65 * 9810;
+  const double sine = 0.1, carried = 3;
+  const double expected = (0.01 * 0.6 / std::sqrt(2.0) + 0.02 * 0.6 / std::sqrt(0.5)) * sine * carried;
+  struct Case {
+    const char* what;
+    SlopeTransfer t;
+    double expected;
+  } cases[] = {
+      {"transport", {2 * critical1, sine, carried, 1}, expected},
+      {"limited by the active layer", {2 * critical1, sine, carried, 0.001}, 0.001},
+      {"no shear on a slope", {0, sine, carried, 0.05}, 0.05},
+      {"no shear on a level bed", {0, 0, carried, 0.05}, 0.05},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(slopeTransferThickness(k.t, 2, conc, diameters, -0.047, 2.65), k.expected, 1e-15) << k.what;
+}
+
+// --- The corrections on box blocks ---------------------------------------------
+
+// The bed-change fixture with the flow and sediment values the corrections
+// read: one size, two bed layers, still water, no bed forms.
+class BedCorrections : public test::BedChange {
+ protected:
+  void build(std::vector<test::BoxBlock> blocks) {
+    test::BedChange::build(std::move(blocks));
+    test::allocateSedimentTables(1, 1);
+    SedDiameter[1] = 0.001;
+    TimeStep = 1;
+    BedOutflowDefect = 0;
+  }
+  void TearDown() override {
+    BedSmoothOption = 0;
+    BedSmoothCoef = 0;
+    EdgeBedOption = 1;
+    SeepageFailureFlag = 0;
+    SeepageFailureFactor = 0.65;
+    GroundwaterOption = 0;
+    test::BedChange::TearDown();
+  }
+  // Sets every cell's velocity, concentration and bed-form height.
+  static void setFlow(double u, double concentration, double formHeight) {
+    for (int c = 1; c <= NoCells; ++c) {
+      U[c] = u;
+      conc[0][c] = conc[1][c] = concentration;
+    }
+    for (int r = 1; r <= NoBedCells; ++r) Bformheight[r] = formHeight;
+  }
+  // Sum over the grid points of level times the area of the wet columns
+  // around the point: what the segment smoothing keeps.
+  static double pointVolume() {
+    double sum = 0;
+    for (int i = 0; i <= NoGridI; ++i)
+      for (int j = 0; j <= NoGridJ; ++j) {
+        double area = 0;
+        for (int di = 0; di <= 1; ++di)
+          for (int dj = 0; dj <= 1; ++dj)
+            if (const int c = columnFirstCell(i + di, j + dj); c > 0) area += Careaz[c];
+        sum += area * GridZ[i][j][1];
+      }
+    return sum;
+  }
+  static void makeDry(int i, int j) { GridZ[i][j][0] = 0; }
+};
+
+// Options 1 and 3 between the two columns of a 2 x 1 block: the two points
+// of the shared segment, P = (2, 2) and Q = (2, 1), have the same area
+// around them and move towards each other by the same amount.
+TEST_F(BedCorrections, SegmentPointsMoveTowardsEachOther) {
+  // Option 3's share of a column: 0.05 x 4 x 0.375 m x 3 m/s x 1 s x 0.1 m
+  // / (1.5 m x 7.3 x 1 m2 x 0.5).
+  const double share = 0.05 * 4 * 0.375 * 3 * 0.1 / (1.5 * 7.3 * 0.5);
+  struct Case {
+    const char* what;
+    int option;
+    double speed, raiseP;
+    double expectedP;  // move of P
+  } cases[] = {
+      // Fast flow: the migration time (9.7 s) is cut to 20 time steps, so
+      // the step is coefficient / 20 of the difference.
+      {"fast flow", 1, 3, 0.2, -0.2 * 0.5 / 20 / 2},
+      {"fast flow, lower P", 1, 3, -0.2, 0.2 * 0.5 / 20 / 2},
+      // Still water: the bed forms do not migrate.
+      {"still water", 1, 0, 0.2, 0},
+      // Option 3 with either sign of the difference.
+      {"share, higher P", 3, 3, 0.2, -0.2 * share * 0.5 / 2},
+      {"share, lower P", 3, 3, -0.2, 0.2 * share * 0.5 / 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(2, 1)});
+    setFlow(k.speed, 0.05, 0.1);
+    BedSmoothOption = k.option;
+    BedSmoothCoef = 0.5;
+    GridZ[2][2][1] += k.raiseP;
+    before_ = bedLevels();
+    smoothBedLevels();
+    EXPECT_NEAR(moveAt(2, 2), k.expectedP, 1e-10);
+    EXPECT_NEAR(moveAt(2, 1), -moveAt(2, 2), 1e-15);
+    // The other points of the block keep their levels.
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j)
+        if (i != 2) {
+          EXPECT_EQ(moveAt(i, j), 0) << i << " " << j;
+        }
+  }
+}
+
+// A rough bed under a varied flow, with a dry column, so that the points
+// beside it have less area around them: the segment smoothing of both
+// options keeps the sum of area x level and leaves the bed smoother.
+TEST_F(BedCorrections, SegmentSmoothingKeepsTheVolume) {
+  for (int option : {1, 3}) {
+    SCOPED_TRACE(option);
+    build({box(5, 4, 1.5, 0.8)});
+    makeDry(4, 3);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> level(-0.2, 0.2), speed(0.5, 2), form(0.05, 0.3);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 5; ++j) GridZ[i][j][1] += level(random);
+    for (int c = 1; c <= NoCells; ++c) U[c] = speed(random), conc[0][c] = 0.02;
+    for (int r = 1; r <= NoBedCells; ++r) Bformheight[r] = form(random);
+    BedSmoothOption = option;
+    BedSmoothCoef = option == 1 ? 1 : 50;
+    const auto roughness = [] {
+      double sum = 0;
+      for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 5; ++j) {
+          if (i < 6) sum += std::pow(GridZ[i + 1][j][1] - GridZ[i][j][1], 2);
+          if (j < 5) sum += std::pow(GridZ[i][j + 1][1] - GridZ[i][j][1], 2);
+        }
+      return sum;
+    };
+    const double volume = pointVolume(), rough = roughness();
+    smoothBedLevels();
+    EXPECT_NEAR(pointVolume(), volume, 1e-13 * volume);
+    EXPECT_LT(roughness(), rough);
+  }
+}
+
+// Option 5 on a 3 x 3 block: a forward and a backward pass, each column
+// adding 1/8 of its four neighbours' changes as they stand; columns
+// without change keep none. Worked by hand.
+TEST_F(BedCorrections, SpreadOfTheBedChange) {
+  build({box(3, 3)});
+  BedSmoothOption = 5;
+  BedSmoothCoef = 1;
+  // Bedmove by column (i, j), i = 2..4, j = 2..4.
+  const double start[3][3] = {{0.08, 0.16, 0}, {0, 0.08, -0.08}, {0, 0, 0.08}};
+  const double expected[3][3] = {{0.126106207370758057, 0.208849658966064453, 0},
+                                 {0, 0.110797271728515625, -0.038621826171875},
+                                 {0, 0, 0.065400390625}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
+  Bedmove[0] = 1;  // a missing neighbour must count 0
+  smoothBedLevels();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(Bedmove[bedCellAt(i + 2, j + 2)], expected[i][j], 1e-15) << i << " " << j;
+  // Through the bed-change step the spread change is what moves the bed.
+  build({box(3, 3)});
+  BedSmoothOption = 5;
+  BedSmoothCoef = 1;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
+  bedchange();
+  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], expected[0][0], 1e-15);
+  EXPECT_NEAR(bedVolumeChange(), bookedVolumeChange(), 1e-12);
+}
+
+// Option 6: on a level bed nothing moves, even without shear; on a bed
+// rising in x without shear each column moves its active layer: the corners
+// towards lower x rise, those towards higher x sink, by the cosine of their
+// direction, and the bed movement records it.
+TEST_F(BedCorrections, TransferDownTheSlope) {
+  for (double slope : {0.0, 0.1}) {
+    SCOPED_TRACE(slope);
+    build({box(1, 1)});
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j) GridZ[i][j][1] += slope * GridX[i][j];
+    generate();
+    before_ = bedLevels();
+    BSedDistrib[1][0][1] = 0.05;
+    for (int c = 1; c <= NoCells; ++c) Ck[c] = 0;
+    BedSmoothOption = 6;
+    smoothBedLevels();
+    const double move = slope > 0 ? 0.05 * std::sqrt(0.5) : 0;
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_NEAR(moveAt(1, j), move, 1e-12) << j;
+      EXPECT_NEAR(moveAt(2, j), -move, 1e-12) << j;
+      for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(std::isfinite(GridZ[i][j][1]));
+        EXPECT_NEAR(Grid2D[grid2d::bedMovement][i][j], moveAt(i, j), 1e-15);
+      }
+    }
+  }
+}
+
+// Option 1 of F 222 on a 3 x 3 block whose water surface is 1.5 m above
+// the 10 m bed: the open side of an outflow column on the block's edge
+// comes down to 11.5 - 1.5 m, booking what it loses; a point already lower
+// stays.
+TEST_F(BedCorrections, OutflowEdgeLowered) {
+  struct Case {
+    const char* what;
+    int i, j;        // the outflow column
+    double flux;     // its Boutflow
+    double lowered;  // sum of the moves (m)
+  } cases[] = {
+      {"middle column of the east edge", 4, 3, -1, -0.2},
+      {"middle column of the south edge", 3, 2, -1, -0.4},
+      // Two open sides: a corner of the domain is left alone.
+      {"corner column", 4, 4, -1, 0},
+      {"inflow column", 4, 3, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(3, 3)});
+    const std::pair<int, int> raised[] = {{4, 2}, {3, 1}, {2, 1}, {4, 4}};
+    for (auto [i, j] : raised) GridZ[i][j][1] += 0.2;
+    GridZ[4][3][1] -= 0.1;
+    before_ = bedLevels();
+    Boutflow[bedCellAt(k.i, k.j)] = k.flux;
+    adjustOutflowBedLevel();
+    double total = 0;
+    for (int i = 0; i <= 5; ++i)
+      for (int j = 0; j <= 5; ++j) {
+        total += moveAt(i, j);
+        if (moveAt(i, j) != 0) {
+          EXPECT_NEAR(GridZ[i][j][1], 10, 1e-12) << i << " " << j;
+        }
+      }
+    EXPECT_NEAR(total, k.lowered, 1e-12);
+    EXPECT_EQ(moveAt(4, 3), 0);
+    // Each point lowered books a quarter of the column's area.
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-k.lowered * 0.25), 1e-9);
+  }
+}
+
+// Options 2 and 3 of F 222 put points back to the initial bed level and
+// book nothing: option 2 the side of a boundary column that faces out of
+// the block, whichever way the water crosses it; option 3 all four corners
+// of an outflow column.
+TEST_F(BedCorrections, OutflowEdgeReset) {
+  struct Case {
+    const char* what;
+    int option, i, j;
+    double flux;
+    std::vector<std::pair<int, int>> reset;
+  } cases[] = {
+      {"open side of an inflow column", 2, 2, 3, 1, {{1, 3}, {1, 2}}},
+      {"open side of an outflow column", 2, 3, 4, -1, {{3, 4}, {2, 4}}},
+      {"two open sides", 2, 4, 2, -1, {{4, 2}, {4, 1}, {3, 1}}},
+      {"no flux", 2, 2, 3, 0, {}},
+      {"outflow column", 3, 3, 3, -1, {{3, 3}, {2, 3}, {3, 2}, {2, 2}}},
+      {"inflow column", 3, 3, 3, 1, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(3, 3)});
+    for (int i = 0; i <= 5; ++i)
+      for (int j = 0; j <= 5; ++j) Grid2D[grid2d::initialBedLevel][i][j] = 9.5;
+    EdgeBedOption = k.option;
+    Boutflow[bedCellAt(k.i, k.j)] = k.flux;
+    adjustOutflowBedLevel();
+    for (int i = 0; i <= 5; ++i)
+      for (int j = 0; j <= 5; ++j) {
+        bool isReset = false;
+        for (auto p : k.reset) isReset = isReset || p == std::pair{i, j};
+        EXPECT_EQ(moveAt(i, j), isReset ? -0.5 : 0) << i << " " << j;
+      }
+    EXPECT_EQ(BedOutflowDefect, 0);
+  }
+}
+
+// A 7 x 7 block with its middle column (5, 5) dry: the four columns around
+// it and those of the block's edge are bank columns. Point (6, 5), a corner
+// of bank column (6, 5) alone among the bank columns, and point (3, 3),
+// inside the wet area, are raised 0.3 m and the grid is built anew, so
+// the bed faces slope. With a failure factor of 0.1 only column (6, 5)
+// fails; it moves 0.008 x sqrt(0.15^2 + 0.15^2) in all, half of it off the
+// raised corner, a sixth onto each other corner.
+TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
+  struct Case {
+    const char* what;
+    double floorBelow;  // non-erodible level below the raised corner
+    int groundwater;
+  } cases[] = {
+      {"free corner", 1, 0},
+      {"corner stopped at the non-erodible level", 0.0005, 0},
+      {"groundwater not built", 1, 1},
+  };
+  const double dz = 0.008 * std::hypot(0.15, 0.15);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(7, 7)});
+    GridZ[6][5][1] += 0.3;
+    GridZ[3][3][1] += 0.3;
+    generate();
+    makeDry(5, 5);
+    before_ = bedLevels();
+    Grid2D[grid2d::nonErodibleLevel][6][5] = GridZ[6][5][1] - k.floorBelow;
+    GroundwaterOption = k.groundwater;
+    if (k.groundwater > 0) {
+      Bwlinit.reset();
+      Bwlinit.allocate(Bedmove.size());
+    }
+    SeepageFailureFlag = 1;
+    SeepageFailureFactor = 0.1;
+    const double volume = bedVolumeChange();
+    bedchange();
+    // A level groundwater drives by the weight alone, enough to fail too.
+    const double sink = std::fmin(dz / 2, k.floorBelow);
+    EXPECT_NEAR(moveAt(6, 5), -sink, 1e-13);
+    for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), dz / 6, 1e-13) << i << " " << j;
+    double moved = 0;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) {
+        moved += std::fabs(moveAt(i, j));
+        EXPECT_NEAR(Grid2D[grid2d::bedMovement][i][j], moveAt(i, j), 1e-15) << i << " " << j;
+      }
+    EXPECT_NEAR(moved, sink + dz / 2, 1e-13);
+    if (k.floorBelow > dz) {
+      EXPECT_NEAR(bedVolumeChange(), volume, 1e-13);
+    }
+    if (k.groundwater > 0) {
+      bedchange();
+      std::string text = log();
+      const std::string line = "Task computeGroundwater (groundwater) is not built yet: skipped\n";
+      EXPECT_NE(text.find(line), std::string::npos) << text;
+      EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelm
