@@ -120,14 +120,8 @@ class KoosurfParts : public test::InCaseDir {
  protected:
   void SetUp() override {
     dir_.write("rezizo.mpi1", "");
-    setControlDefaults();
-    NoGridI = 102;
-    NoGridJ = 4;
-    NoGridK = 3;
-    resetArrayPointers();
-    ASSERT_EQ(allocateStructuredArrays(), 0);
+    test::allocateStructuredGrid(102, 4, 3);
     NoBlocks = 1;
-    Blocks[1] = Block{};
     Blocks[1].iFirst = 2, Blocks[1].iLast = 101, Blocks[1].jFirst = 2, Blocks[1].jLast = 3;
     for (int i = 0; i <= NoGridI; ++i)
       for (int j = 0; j <= NoGridJ; ++j) {

@@ -17,6 +17,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/box_grid.h"
 
 namespace quelm {
 namespace {
@@ -29,14 +30,8 @@ class GridEditing : public test::InCaseDir {
  protected:
   void SetUp() override {
     dir_.write("rezizo.mpi1", "");
-    setControlDefaults();
-    NoGridI = 8;
-    NoGridJ = 6;
-    NoGridK = 3;
-    resetArrayPointers();
-    ASSERT_EQ(allocateStructuredArrays(), 0);
+    test::allocateStructuredGrid(8, 6, 3);
     NoBlocks = 1;
-    Blocks[1] = Block{};
     Blocks[1].iFirst = 2, Blocks[1].iLast = 6, Blocks[1].jFirst = 2, Blocks[1].jLast = 5;
     CurrentBlock = 0;
     for (int i = 0; i <= NoGridI + 1; ++i)

@@ -17,6 +17,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/box_grid.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -87,19 +88,10 @@ class Geodata : public ::testing::Test {
 
   void SetUp() override {
     dir_.write("rezizo.mpi1", "");
-    setControlDefaults();
-    NoGridI = 8;
-    NoGridJ = 6;
-    NoGridK = 3;
-    MaxCeller = 50;
-    MaxFlater = 200;
-    MaxPoints = 100;
-    resetArrayPointers();
-    ASSERT_EQ(allocateStructuredArrays(), 0);
+    test::allocateStructuredGrid(8, 6, 3);
     NoGeoPoints = 0;
     NoBlocks = 2;
     // Block 1 takes its bed from the points, block 2 (no uniform levels) not.
-    Blocks[1] = Block{};
     Blocks[1].iFirst = 2, Blocks[1].iLast = 5, Blocks[1].jFirst = 2, Blocks[1].jLast = 4, Blocks[1].zLevelFlag = 1;
     Blocks[2] = Blocks[1];
     Blocks[2].iFirst = 7, Blocks[2].iLast = 8, Blocks[2].zLevelFlag = 0;

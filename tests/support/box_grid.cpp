@@ -15,6 +15,17 @@
 
 namespace quelm::test {
 
+void allocateStructuredGrid(int gridI, int gridJ, int gridK) {
+  setControlDefaults();
+  NoGridI = gridI;
+  NoGridJ = gridJ;
+  NoGridK = gridK;
+  resetArrayPointers();
+  if (allocateStructuredArrays() != 0) std::abort();
+  for (Block& b : Blocks) b = Block{};
+  NoBlocks = 0;
+}
+
 void allocateSmallModel(const SmallModel& m) {
   setControlDefaults();
   NoGridI = m.gridI;

@@ -24,6 +24,11 @@ struct SmallModel {
 // blocks, cells, surfaces or points.
 void allocateSmallModel(const SmallModel& m = {});
 
+// Sets the control defaults and a G 1 grid of gridI x gridJ x gridK, and
+// allocates the structured arrays alone (for the tools that work on the
+// structured grid). Starts with no blocks.
+void allocateStructuredGrid(int gridI, int gridJ, int gridK);
+
 // A block of nI x nJ columns of nK equal cells. Its columns are
 // iFirst..iFirst + nI - 1 by jFirst..jFirst + nJ - 1; grid line
 // (iFirst - 1, jFirst - 1) lies at (x0, y0) and the lines are dx and dy
