@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "export/export.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/geodata.h"
 #include "model/arrays.h"
@@ -23,18 +24,12 @@ namespace quelm {
 
 namespace {
 
-// The bottom cell of column (i, j) of block 1, 0 for a dry column.
-int bottomCellAt(int i, int j) {
-  const int c = static_cast<int>(GridZ[i][j][0]);
-  return c > 0 && c <= NoCells ? c : 0;
-}
-
 template <class Body>
 void forBlock1Columns(Body body) {
   const Block& b = Blocks[1];
   for (int i = b.iFirst; i <= b.iLast; ++i)
     for (int j = b.jFirst; j <= b.jLast; ++j)
-      if (const int c = bottomCellAt(i, j)) body(i, j, c);
+      if (const int c = columnFirstCell(i, j)) body(i, j, c);
 }
 
 // The averaging equation of bottom cell c: its present neighbours weighted

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/log.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -218,11 +219,6 @@ void interpolateBlockEdges() {
 
 namespace {
 
-int firstCellAt(int i, int j) {
-  const int c = static_cast<int>(GridZ[i][j][0]);
-  return c > 0 && c <= NoCells ? c : 0;
-}
-
 // The column of block n whose first cell's centre lies nearest (x, y), with
 // the distance; none when no centre lies within 1000 m.
 struct NearestColumn {
@@ -236,7 +232,7 @@ NearestColumn nearestColumn(const Block& n, double x, double y) {
   double bestSquared = 1e6;
   for (int ii = n.iFirst; ii <= n.iLast; ++ii)
     for (int jj = n.jFirst; jj <= n.jLast; ++jj) {
-      const int c = firstCellAt(ii, jj);
+      const int c = columnFirstCell(ii, jj);
       if (c == 0) continue;
       const double dx = Cxcenter[c] - x, dy = Cycenter[c] - y, squared = dx * dx + dy * dy;
       if (squared < bestSquared) {
@@ -261,7 +257,7 @@ void copyBedInto(const Block& n, const Block& m) {
       const double x = GridX[i][j], y = GridY[i][j];
       if (!(xmin < x && x < xmax && ymin < y && y < ymax)) continue;
       const NearestColumn near = nearestColumn(n, x, y);
-      const int own = firstCellAt(i, j);
+      const int own = columnFirstCell(i, j);
       if (!near.found || own == 0 || !(near.distance < 2 * (Cjdist[own] + Cidist[own]))) continue;
       GridZ[i][j][1] = GridZ[near.i][near.j][1];
       Grid2D[grid2d::bedMovement][i][j] = Grid2D[grid2d::bedMovement][near.i][near.j];
