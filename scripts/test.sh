@@ -10,6 +10,15 @@ for type in Release Sanitize; do
   echo "== $type build"
   "$root/scripts/build.sh" "$type"
   dir="$root/build/$(echo "$type" | tr '[:upper:]' '[:lower:]')"
+  # A fresh build has no record of how long each test takes, and ctest would
+  # start the longest ones last. Seed it with the times of the sanitized
+  # suite (tests/test_times.txt, refreshed from a build's
+  # Testing/Temporary/CTestCostData.txt) so that they start first.
+  costs="$dir/Testing/Temporary/CTestCostData.txt"
+  if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$root/tests/test_times.txt" "$costs"
+  fi
   # MPICH keeps some allocations until exit; leaks inside it are not ours.
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
 done
