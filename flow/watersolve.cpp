@@ -172,6 +172,10 @@ void watersolve() {
         surface();
       if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
+    // The kinematic surface gathers the flow of the last inner iteration,
+    // also when the iterations of a time step converged before the last.
+    if (done < InnerIterMax && FreeSurfaceOption == 50 && SurfaceUpdateFlag == 1 && largest < 1e6)
+      solveSurfaceUnstructured();
     afterInnerIterations(done, largest);
   }
 

@@ -41,29 +41,37 @@ inline void fillOnce(CornerColumns& k) {
   if (k.d == 0) k.d = link(Ccelle, k.a) != 0 ? link(Ccelle, k.a) : link(Ccells, k.c);
 }
 
-// True when a level block before bn has corner (i, j) in its range: the
-// corner lies on a grid line the two blocks share.
-inline bool cornerOfEarlierBlock(int bn, int i, int j) {
+// True when a block before bn that `moves` accepts has corner (i, j) in its
+// range: the corner lies on a grid line the two blocks share.
+template <class Moves>
+bool cornerOfEarlierBlock(Moves moves, int bn, int i, int j) {
   for (int m = 1; m < bn; ++m) {
-    if (!surfaceLevelBlock(m)) continue;
+    if (!moves(m)) continue;
     const Block& b = Blocks[m];
     if (i >= b.iFirst - 1 && i <= b.iLast && j >= b.jFirst - 1 && j <= b.jLast) return true;
   }
   return false;
 }
 
-// Calls visit(block, i, j) for every corner of the level blocks, i outer
-// and j inner, block by block; a corner on a grid line shared by two blocks
-// only with the first of them, so that an update moves it once.
-template <class Visit>
-void forEachSurfaceCorner(Visit visit) {
+// Calls visit(block, i, j) for every corner of the blocks that `moves`
+// accepts, i outer and j inner, block by block; a corner on a grid line
+// shared by two blocks only with the first of them, so that an update moves
+// it once.
+template <class Moves, class Visit>
+void forEachCornerOfBlocks(Moves moves, Visit visit) {
   for (int bn = 1; bn <= NoBlocks; ++bn) {
-    if (!surfaceLevelBlock(bn)) continue;
+    if (!moves(bn)) continue;
     const Block& b = Blocks[bn];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (!cornerOfEarlierBlock(bn, i, j)) visit(b, i, j);
+        if (!cornerOfEarlierBlock(moves, bn, i, j)) visit(b, i, j);
   }
+}
+
+// The same over the level blocks (computed, with a free surface).
+template <class Visit>
+void forEachSurfaceCorner(Visit visit) {
+  forEachCornerOfBlocks(surfaceLevelBlock, visit);
 }
 
 }  // namespace quelm

@@ -26,13 +26,27 @@ void surfaceModular();
 // yield block).
 void surface_tfs(int flag, int block);
 
-// F 36 = 50: the two-dimensional water-level equation on the bed cells from
-// the current face discharges, after the continuity source.
+// F 36 = 50: adds to each column's level change (Bsurfchange) the water
+// that crossed the bottom face of its top cell in one time step, over the
+// column's area. Called in the last inner iteration of an outer iteration.
 void solveSurfaceUnstructured();
 
-// F 36 = 50: moves the grid points to the stored levels and regenerates the
-// grid.
+// F 36 = 50: moves the grid corners by the gathered column changes (F 227:
+// 0, 1 the plain mean of the corner's columns, 2 weighted by the flow
+// direction and the Froude number, 3 and more not at all), each corner
+// once, smooths (F 154 = 1), regenerates the grid (F 37 = 0 or F 166 = 1)
+// and clears the changes.
 void updateSurfaceUnstructured();
+
+// The weight of a column at a grid corner for F 227 = 2, from the column's
+// Froude number and the corner's offset (dx, dy) from the column centre
+// against the column's velocity (u, v): below Froude 0.5 the share of
+// "upstream" (1 for a corner straight upstream, 0 straight downstream),
+// above 1.5 its complement, linear between.
+double froudePointWeight(double froude, double dx, double dy, double u, double v);
+
+// The same for cell `cell` of the column at corner (i, j).
+double computePointWeightFroude(int cell, int i, int j);
 
 // --- Two-dimensional water-level equation ------------------------------------
 //

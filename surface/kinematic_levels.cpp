@@ -1,0 +1,134 @@
+// The kinematic surface of F 36 = 50: each column's level follows the water
+// that crosses the bottom face of its top cell, gathered once per outer
+// iteration and spread over the grid corners every F 105 iterations, plain
+// or weighted by the flow direction and the Froude number (F 227).
+#include <cmath>
+
+#include "flow/flow.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "surface/corners.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+namespace quelm {
+
+double froudePointWeight(double froude, double dx, double dy, double u, double v) {
+  const double distance = std::sqrt(dx * dx + dy * dy);
+  const double speed = std::sqrt(u * u + v * v + 1e-20);
+  // A corner on the column centre has no direction: it counts as beside it.
+  const double cosine = distance > 0 ? (dx * u + dy * v) / (distance * speed) : 0.0;
+  const double upstream = 0.5 * (1 - cosine);  // 0 straight downstream, 1 straight upstream
+  if (froude > 1.5) return 1 - upstream;
+  if (froude < 0.5) return upstream;
+  return upstream + (1 - 2 * upstream) * (froude - 0.5);
+}
+
+double computePointWeightFroude(int cell, int i, int j) {
+  return froudePointWeight(Bfroude[Cbed[cell]], GridX[i][j] - Cxcenter[cell], GridY[i][j] - Cycenter[cell], U[cell],
+                           V[cell]);
+}
+
+namespace {
+
+enum PointMethod { PlainMean = 1, FroudeWeighted = 2 };
+
+// The mass flux (kg/s, upwards positive) through the bottom face of the top
+// cell of bed cell b's column; 0 for a column of one cell, which has no such
+// face.
+double flowIntoTopCell(int b) {
+  double flux = 0;
+  for (int c = Bcellt[b]; c > 0 && Ccellt[c] > 0; c = Ccellt[c]) flux = Fflux[Csurft[c]];
+  return flux;
+}
+
+bool computedBlock(int bn) { return Blocks[bn].skipFlag == 0; }
+
+// Every computed block moves, whether or not its surface is a level block.
+template <class Visit>
+void forEachMovingCorner(Visit visit) {
+  forEachCornerOfBlocks(computedBlock, visit);
+}
+
+double columnChange(int cell) { return Bsurfchange[Cbed[cell]]; }
+
+// The level change of corner (i, j) from its columns, plain or weighted.
+double cornerChange(const CornerColumns& k, int i, int j, int method) {
+  const int cells[4] = {k.a, k.b, k.c, k.d};
+  double sum = 0, weighted = 0, weights = 0;
+  int present = 0;
+  for (int c : cells) {
+    if (c <= 0) continue;
+    ++present;
+    sum += columnChange(c);
+    if (method == FroudeWeighted) {
+      const double w = computePointWeightFroude(c, i, j);
+      weighted += w * columnChange(c);
+      weights += w;
+    }
+  }
+  if (present == 0) return 0;
+  // Weights that all vanish carry no preference: the plain mean then.
+  if (method == FroudeWeighted && weights > 0) return weighted / weights;
+  return sum / present;
+}
+
+void refreshFroudeNumbers() {
+  for (int bn = 1; bn <= NoBlocks; ++bn)
+    if (computedBlock(bn)) computeFroudeDepth(Blocks[bn].firstBedCell, Blocks[bn].lastBedCell);
+}
+
+void moveCorners(int method) {
+  if (method == FroudeWeighted) refreshFroudeNumbers();
+  forEachMovingCorner([&](const Block&, int i, int j) {
+    CornerColumns k = storedColumns(i, j);
+    if (k.stored == 0) return;
+    fillOnce(k);
+    GridZ[i][j][NoGridK] += cornerChange(k, i, j, method);
+    GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+  });
+}
+
+void clearColumnChanges() {
+  for (int b = 0; b <= NoBedCells && b < static_cast<int>(Bsurfchange.size()); ++b) Bsurfchange[b] = 0;
+}
+
+}  // namespace
+
+void solveSurfaceUnstructured() {
+  if (!Bsurfchange.allocated() || NoBlocks < 1) return;
+  Bsurfchange[0] = 0;
+  const Block& block = Blocks[1];
+  for (int c = block.firstCell; c <= block.lastCell; ++c) {
+    if (Ccellb[c] != 0) continue;
+    const int b = Cbed[c];
+    if (b < 1 || b > NoBedCells || !(Barea[b] > 0)) continue;
+    Bsurfchange[b] += flowIntoTopCell(b) * 0.001 * TimeStep / Barea[b];
+  }
+}
+
+void updateSurfaceUnstructured() {
+  if (!Bsurfchange.allocated()) return;
+  if (SurfacePointMethod < FroudeWeighted) moveCorners(PlainMean);
+  else if (SurfacePointMethod == FroudeWeighted) moveCorners(FroudeWeighted);
+  if (SurfaceSmoothingOption == 1) smoothSurfaceLevels();
+  // The processes of a chain move the corners of their shared line from
+  // their own columns; they take one level for it before the grid follows.
+  exchangeSurfaceLevelsMPI();
+  if (FlagTSC == 0 || SurfaceRegridFlag == 1) {
+    keepOldValues(FirstCell, LastCell, false);
+    regenerateGridAfter(RegridOrigin::Surface);
+  }
+  // The renumbering of a regeneration clears the changes; without it they
+  // are cleared here, so that the next update does not apply them again.
+  clearColumnChanges();
+  RemetricFlag = 1;
+}
+
+}  // namespace quelm

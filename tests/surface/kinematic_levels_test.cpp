@@ -1,0 +1,276 @@
+// The kinematic surface of F 36 = 50: the column changes from the flow into
+// the top cells, the corner moves (plain and Froude-weighted), the volume
+// they add, across a two-block seam and through a grid regeneration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "flow/flow_grid.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/box_grid.h"
+#include "surface/surface.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+TEST(FroudePointWeight, TableOfCases) {
+  // (dx, dy) from the column centre to the corner; the flow along +x.
+  struct Case {
+    double froude, dx, dy, expected;
+    const char* what;
+  } cases[] = {
+      {0.3, -1, 0, 1, "straight upstream, subcritical"},
+      {2.0, -1, 0, 0, "straight upstream, supercritical"},
+      {1.0, -1, 0, 0.5, "straight upstream, halfway between"},
+      {0.3, 1, 0, 0, "straight downstream, subcritical"},
+      {2.0, 1, 0, 1, "straight downstream, supercritical"},
+      {0.3, 0, 1, 0.5, "across the flow"},
+      {0.3, 0, 0, 0.5, "on the centre"},
+      {0.5, -0.5, 0.5, 0.5 * (1 + std::sqrt(0.5)), "at the lower bound of the blend"},
+      {1.5, -0.5, 0.5, 0.5 * (1 - std::sqrt(0.5)), "at the upper bound of the blend"},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(froudePointWeight(k.froude, k.dx, k.dy, 1, 0), k.expected, 1e-12) << k.what;
+  EXPECT_NEAR(froudePointWeight(0.3, -1, 0, 0, 0), 0.5, 1e-12) << "still water has no direction";
+}
+
+class KinematicSurface : public test::FlowGridTest {
+ protected:
+  // Blocks of 1 m x 1 m columns of nK cells 0.5 m high (bed at 0), their
+  // columns numbered as bed cells block by block; no regeneration.
+  void build(std::vector<BoxBlock> blocks) {
+    test::SmallModel m;
+    m.gridK = blocks.front().nK + 1;
+    test::allocateSmallModel(m);
+    for (BoxBlock& b : blocks) {
+      b.dz = 0.5;
+      ASSERT_TRUE(test::buildBox(b));
+      BlockSurfaceFlag[b.block] = 1;
+    }
+    metric();
+    test::indexColumns();
+    FirstCell = 1, LastCell = NoCells;
+    NoBedCells = 0;
+    for (int c = 1; c <= NoCells; ++c) NoBedCells = std::max(NoBedCells, Cbed[c]);
+    for (int bn = 1; bn <= NoBlocks; ++bn) {
+      Blocks[bn].firstBedCell = Cbed[Blocks[bn].firstCell];
+      Blocks[bn].lastBedCell = Cbed[Blocks[bn].lastCell];
+    }
+    if (!Bsurfchange.allocated()) {
+      ASSERT_TRUE(Bsurfchange.allocate(NoBedCells + 1));
+    }
+    for (int b = 0; b <= NoBedCells; ++b) Barea[b] = 1, Bsurfchange[b] = 0;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+    FreeSurfaceOption = 50;
+    FlagTSC = 1, SurfaceRegridFlag = 0;
+    SurfaceSmoothingOption = 0;
+    SurfacePointMethod = 1;
+    RemetricFlag = 0;
+  }
+
+  static BoxBlock box(int nI, int nJ, int nK) {
+    BoxBlock b;
+    b.nI = nI, b.nJ = nJ, b.nK = nK;
+    return b;
+  }
+
+  static double level(int i, int j) { return GridZ[i][j][NoGridK]; }
+  static int bedCell(int i, int j) { return Cbed[static_cast<int>(GridZ[i][j][0])]; }
+
+  // The water added over the moved corners: each column's area times the
+  // mean move of its four corners, over the columns of every block.
+  static double volumeAdded(const std::vector<double>& before) {
+    auto moved = [&](int i, int j) { return level(i, j) - before[i * (NoGridJ + 2) + j]; };
+    double volume = 0;
+    for (int bn = 1; bn <= NoBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      for (int i = b.iFirst; i <= b.iLast; ++i)
+        for (int j = b.jFirst; j <= b.jLast; ++j)
+          volume += 0.25 * (moved(i, j) + moved(i - 1, j) + moved(i, j - 1) + moved(i - 1, j - 1));
+    }
+    return volume;
+  }
+  static std::vector<double> levels() {
+    std::vector<double> z;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) z.push_back(level(i, j));
+    return z;
+  }
+};
+
+// The water through the bottom face of each top cell over one time step,
+// over the column area; a column of one cell has no such face; a steady
+// run's time step adds next to nothing.
+TEST_F(KinematicSurface, ColumnChangesFromTheFlowIntoTheTopCell) {
+  struct Case {
+    int nK;
+    double timeStep, expectedWest, expectedEast;
+    const char* what;
+  } cases[] = {
+      {2, 10, 0.03, -0.02, "two cells, 10 s"},
+      {3, 10, 0.03, -0.02, "three cells: the face below the top cell"},
+      {1, 10, 0, 0, "one cell"},
+      {2, 1e-20, 3e-23, -2e-23, "steady run"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(2, 1, k.nK)});
+    TimeStep = k.timeStep;
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 100;  // below the top faces only the last counts
+    const int west = static_cast<int>(GridZ[2][2][0]), east = static_cast<int>(GridZ[3][2][0]);
+    for (auto [bottom, flux] : {std::pair{west, 3.0}, std::pair{east, -2.0}}) {
+      int top = bottom;
+      while (Ccellt[top] > 0) top = Ccellt[top];
+      Fflux[Csurft[top]] = 1e6;  // the water surface itself takes no part
+      if (Ccellb[top] > 0) Fflux[Csurft[Ccellb[top]]] = flux;
+    }
+    Bsurfchange[0] = 5;
+    solveSurfaceUnstructured();
+    EXPECT_NEAR(Bsurfchange[bedCell(2, 2)], k.expectedWest, 1e-12 * std::fabs(k.expectedWest) + 1e-30);
+    EXPECT_NEAR(Bsurfchange[bedCell(3, 2)], k.expectedEast, 1e-12 * std::fabs(k.expectedEast) + 1e-30);
+    EXPECT_EQ(Bsurfchange[0], 0) << "a missing column adds nothing to a mean";
+  }
+}
+
+// F 227 = 1: a corner beside one column takes its whole change, an inner
+// corner the mean of four; F 227 = 2 with equal weights (still water) the
+// same; F 227 = 3 moves nothing. A block whose surface is not computed
+// (G 26 0) moves all the same.
+TEST_F(KinematicSurface, CornersTakeTheirColumnsChanges) {
+  struct Case {
+    int method, surfaceFlag;
+    double scale;
+    const char* what;
+  } cases[] = {
+      {1, 1, 1, "plain mean"},
+      {0, 1, 1, "F 227 0 as 1"},
+      {2, 1, 1, "equal Froude weights"},
+      {1, 0, 1, "block without computed surface"},
+      {3, 1, 0, "no corner moves"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(2, 2, 2)});
+    BlockSurfaceFlag[1] = k.surfaceFlag;
+    SurfacePointMethod = k.method;
+    for (int c = 1; c <= NoCells; ++c) U[c] = V[c] = 0;
+    Bsurfchange[bedCell(2, 2)] = 0.04, Bsurfchange[bedCell(3, 2)] = 0.08;
+    Bsurfchange[bedCell(2, 3)] = 0.12, Bsurfchange[bedCell(3, 3)] = 0.16;
+    updateSurfaceUnstructured();
+    EXPECT_NEAR(level(1, 1), 1 + k.scale * 0.04, 1e-12) << "one column";
+    EXPECT_NEAR(level(2, 1), 1 + k.scale * 0.06, 1e-12) << "two columns";
+    EXPECT_NEAR(level(2, 2), 1 + k.scale * 0.10, 1e-12) << "four columns";
+    EXPECT_NEAR(level(3, 3), 1 + k.scale * 0.16, 1e-12);
+    EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2)) << "the previous level follows";
+    EXPECT_EQ(RemetricFlag, 1);
+  }
+}
+
+// F 227 = 2: subcritical, the corner between two columns takes its change
+// mainly from the column downstream of it; supercritical, from the one
+// upstream. The depth is 1 m, so 0.1 m/s is Froude 0.03 and 5 m/s 1.6.
+TEST_F(KinematicSurface, FroudeWeightsFollowTheFlow) {
+  const double downstreamShare = 0.5 * (1 + std::sqrt(0.5));  // the corner is at 45 degrees to the flow
+  struct Case {
+    double speed, eastShare;
+    const char* what;
+  } cases[] = {
+      {0.1, downstreamShare, "subcritical"},
+      {5.0, 1 - downstreamShare, "supercritical"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(2, 1, 2)});
+    SurfacePointMethod = 2;
+    for (int c = 1; c <= NoCells; ++c) U[c] = k.speed, V[c] = 0;
+    Bsurfchange[bedCell(2, 2)] = 0.1, Bsurfchange[bedCell(3, 2)] = 0.3;
+    updateSurfaceUnstructured();
+    EXPECT_GT(Bfroude[bedCell(2, 2)], 0) << "the Froude numbers are refreshed first";
+    EXPECT_NEAR(level(2, 1), 1 + (1 - k.eastShare) * 0.1 + k.eastShare * 0.3, 1e-9);
+    EXPECT_NEAR(level(1, 1), 1.1, 1e-12) << "one column";
+  }
+}
+
+// The water the corner moves add equals the column changes times their
+// areas, on one block and across a grid line two blocks share (a corner
+// moved twice there would add too much); once applied, the changes are
+// cleared, so an update without regeneration does not apply them again.
+TEST_F(KinematicSurface, CornerMovesAddTheColumnChanges) {
+  BoxBlock west = box(3, 2, 2), east = box(2, 2, 2);
+  east.block = 2, east.iFirst = 5, east.x0 = 3;  // its first grid line is block 1's last
+  struct Case {
+    std::vector<BoxBlock> blocks;
+    const char* what;
+  } cases[] = {{{west}, "one block"}, {{west, east}, "a seam of two blocks"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build(k.blocks);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> change(-0.05, 0.08);
+    double asked = 0;
+    for (int b = 1; b <= NoBedCells; ++b) {
+      Bsurfchange[b] = change(random);
+      asked += Bsurfchange[b] * Barea[b];
+    }
+    std::vector<double> before = levels();
+    updateSurfaceUnstructured();
+    EXPECT_NEAR(volumeAdded(before), asked, 1e-9 * std::fabs(asked));
+    before = levels();
+    updateSurfaceUnstructured();
+    EXPECT_EQ(volumeAdded(before), 0) << "the changes were applied once";
+  }
+}
+
+// With F 37 = 0 the grid is regenerated: the new cells hold the water the
+// column changes asked for.
+class KinematicSurfaceRegenerated : public ::testing::Test {
+ protected:
+  static std::string testName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("surface-") + info->test_suite_name() + "-" + info->name();
+  }
+  test::CaseDir dir_{testName()};
+  test::InDir in_{dir_};
+};
+
+TEST_F(KinematicSurfaceRegenerated, CellsHoldTheAddedWater) {
+  ASSERT_TRUE(test::buildRestartBox());
+  GridAlgorithm = 2;
+  Blocks[1].zLevelFlag = 1;
+  FreeSurfaceOption = 50;
+  FlagTSC = 0;
+  SurfacePointMethod = 1;
+  SurfaceSmoothingOption = 0;
+  if (!Bsurfchange.allocated()) {
+    ASSERT_TRUE(Bsurfchange.allocate(NoBedCells + 1));
+  }
+  auto volume = [] {
+    double v = 0;
+    for (int c = 1; c <= NoCells; ++c) v += Cvol[c];
+    return v;
+  };
+  const double before = volume();
+  double asked = 0;
+  for (int b = 1; b <= NoBedCells; ++b) {
+    Bsurfchange[b] = 0.01 * b;
+    asked += Bsurfchange[b] * 2;  // the box's columns are 2 m x 1 m
+  }
+  updateSurfaceUnstructured();
+  EXPECT_NEAR(volume() - before, asked, 1e-9 * asked);
+  for (int b = 0; b <= NoBedCells; ++b) EXPECT_EQ(Bsurfchange[b], 0) << "bed cell " << b;
+  EXPECT_EQ(RemetricFlag, 1);
+}
+
+}  // namespace
+}  // namespace quelm
