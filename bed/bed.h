@@ -5,8 +5,18 @@
 
 namespace quelm {
 
-void computeForces();     // letter N, F 248 = 1
+// Letter N, F 248 = 1: the displacements of the grid as one linear-elastic
+// body under its own weight (U, V, W), the stresses (Cforces rows 0 to 6),
+// the yield ratio and class of every cell; K 1 iterations.
+void computeForces();
 void computeSandSlide();  // letter N, F 248 = 2
+
+// Lame's first parameter E nu / ((1 + nu)(1 - 2 nu)).
+double lameLambda(double e, double nu);
+// |(horizontal - vertical) / (horizontal + vertical)| of two normal stresses.
+double stressYieldRatio(double horizontal, double vertical);
+// 0 below 0.9, 2 above 1.1, 1 between (both bounds included).
+int stressYieldClass(double ratio);
 
 // Services of the yield block that the flow solver calls inside its
 // iterations; until they are built each logs once that it is not built.

@@ -3,7 +3,6 @@
 
 namespace quelm {
 
-void computeForces() { logTaskNotBuilt("computeForces (stresses)"); }
 void computeSandSlide() { logTaskNotBuilt("computeSandSlide (sand slide)"); }
 
 void computeYieldRatio(int block) { logNotBuiltOnce("computeYieldRatio (yield block)"); }

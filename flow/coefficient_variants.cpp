@@ -209,11 +209,8 @@ void stiffnessForm(int direction, int first, int last) {
     const int p = Fcell1[s], q = Fcell2[s];
     double value = 0;
     if (p != 0 && q != 0) {
-      const double distance = Fdist1[s] + Fdist2[s];
-      const double normal = Fareas[s] * e / ((1 - nu * nu) * distance);
-      const double shear = Fareas[s] * e / ((nu + 2) * distance);
       const bool alongNormal = direction == 3 ? bedOrTop(s) : !bedOrTop(s);
-      value = alongNormal ? normal : shear;
+      value = elasticStiffness(alongNormal, e, nu, Fareas[s], Fdist1[s] + Fdist2[s]);
     }
     if (Ftype1[s] != 5) setInner(p, Ftype1[s], value);
     if (Ftype2[s] != 6) setInner(q, Ftype2[s], value);
@@ -250,6 +247,10 @@ void halfModulusForm(int direction, int first, int last) {
 }
 
 }  // namespace
+
+double elasticStiffness(bool alongNormal, double e, double nu, double area, double distance) {
+  return alongNormal ? area * e / ((1 - nu * nu) * distance) : area * e / ((nu + 2) * distance);
+}
 
 void computeCoefficientsScalar(int direction, int first, int last) {
   checkSurfaceRange("computeCoefficientsScalar", first, last);

@@ -98,6 +98,11 @@ void coefficient1InParts(int first, int last);
 // stress computation's own values. A boundary surface gives its cell 0.
 void computeCoefficientsScalar(int direction, int first, int last);
 
+// The stiffness of a face of `area` between two points `distance` apart for
+// elastic modulus e and Poisson ratio nu: E A / ((1 - nu^2) d) for the
+// displacement along the face normal, E A / ((nu + 2) d) across it.
+double elasticStiffness(bool alongNormal, double e, double nu, double area, double distance);
+
 // --- Higher-order convection -------------------------------------------------------
 
 // The limiter psi(r) of K 6 value `scheme` (10..18) for the ratio r of the

@@ -1,0 +1,247 @@
+// Letter N with F 248 = 1: the grid as one linear-elastic body under its own
+// weight. The three displacement components are solved in U, V and W as
+// equations 1 to 3 of the shared equation system, the bottom cells tied to
+// the fixed bed; the stresses give each cell a yield ratio and class, and
+// the forces on monitoring cell 950 go to the shared log.
+#include <cmath>
+#include <cstdio>
+
+#include "bed/bed.h"
+#include "common/log.h"
+#include "common/stop.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/sources.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/surface_arrays.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+double lameLambda(double e, double nu) { return e * nu / ((1 + nu) * (1 - 2 * nu)); }
+
+double stressYieldRatio(double horizontal, double vertical) {
+  return std::fabs((horizontal - vertical) / (horizontal + vertical + 1e-20));
+}
+
+int stressYieldClass(double ratio) {
+  if (ratio > 1.1) return 2;
+  if (ratio < 0.9) return 0;
+  return 1;
+}
+
+namespace {
+
+constexpr int kMonitoringCell = 950;
+constexpr double kWeightDensity = 9810;  // N/m3
+
+// Rows of Cforces written here.
+enum ForceRow {
+  HorizontalStress = 0,
+  ShearRatio = 1,
+  VerticalStress = 2,
+  NetShear = 3,
+  NormalRatio = 4,
+  Shear = 5,
+  NormalTerm = 6,
+};
+
+// The coefficient forms F 259 has; any other value is assembled as form 9
+// and keeps its own stress formulas.
+int coefficientForm(int f259) { return f259 == 2 || f259 == 5 ? f259 : 9; }
+
+double quotient(double a, double b) { return b != 0 ? a / b : 0.0; }
+
+Vec1<double>& displacement(int component) { return component == 1 ? U : component == 2 ? V : W; }
+Vec1<double>& previousDisplacement(int component) { return component == 1 ? U_old : component == 2 ? V_old : W_old; }
+
+double topArea(int c) { return Csurft[c] > 0 ? Fareaz[Csurft[c]] : 0.0; }
+
+bool transient() { return TimeStep > 1e-8 && U_old.allocated(); }
+
+void clearDisplacements() {
+  for (int c = 0; c <= NoCells; ++c) {
+    U[c] = V[c] = W[c] = 0;
+    for (int row : {HorizontalStress, ShearRatio, VerticalStress}) Cforces[row][c] = 0;
+    if (transient()) U_old[c] = V_old[c] = W_old[c] = 0;
+  }
+}
+
+// Flux of the top surface of the cells without a cell above, from their own
+// displacements (read by coefficient form 2 only).
+void displacementFluxes() {
+  computeFluxes(1, NoSurface);
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellt[c] != 0) continue;
+    const int s = Csurft[c];
+    if (s > 0) Fflux[s] = 1000 * (W[c] * Fareaz[s] + U[c] * Fareax[s]);
+  }
+}
+
+// The bed holds the bottom cells: their bottom face is as stiff as an inner
+// face of the form, over the distance from the cell centre to the bed.
+double bedTie(int component, int c) {
+  const int s = Csurfb[c];
+  if (s <= 0 || !(Ckdist[c] > 0)) return 0;
+  return elasticStiffness(component == 3, ElasticModulus, PoissonRatio, Fareas[s], Ckdist[c]);
+}
+
+void assembleDisplacement(int component) {
+  {
+    // Forms other than 2, 5 and 9 set no coefficients of their own.
+    const int f259 = F259Int1;
+    F259Int1 = coefficientForm(f259);
+    computeCoefficientsScalar(component, 1, NoSurface);
+    F259Int1 = f259;
+  }
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellt[c] == 0) Cat[c] = 0;
+    if (Ccelle[c] == 0) Cae[c] = 0;
+    if (Ccellw[c] == 0) Caw[c] = 0;
+    if (Ccellb[c] == 0) Cab[c] = bedTie(component, c);
+    Cap[c] = Cab[c] + Cat[c] + Cas[c] + Can[c] + Cae[c] + Caw[c];
+    if (Cap[c] <= 1e-5) Cap[c] = 1e-5;
+  }
+}
+
+// The load: the weight for W; for U and V the horizontal pull of the
+// vertical stress of the previous iteration.
+void loadDisplacement(int component) {
+  const double nu = PoissonRatio;
+  const Row<double> vertical = Cforces[VerticalStress];
+  for (int c = 1; c <= NoCells; ++c) {
+    if (component == 3) {
+      Csource[c] = -kWeightDensity * Cvol[c];
+      continue;
+    }
+    const double spacing = component == 2 ? Cjdist[c] : Cidist[c];
+    Csource[c] = computeGradientArea(vertical, component, c) * nu * quotient(Ckdist[c], spacing) +
+                 computeGradientCurvilinear(vertical, component, c) * 2 * topArea(c) * (1 + nu) / (1 - nu * nu);
+  }
+}
+
+// One-sided at the top and the bottom of a column, centred between.
+double verticalShear(int c, bool net) {
+  const int t = Ccellt[c], b = Ccellb[c];
+  const double az = topArea(c);
+  if (t == 0) return quotient(-Cab[c] * (U[b] - U[c]), az);
+  if (b == 0) return quotient(Cat[c] * (U[t] - U[c]), az);
+  const double up = Cat[c] * (U[t] - U[c]), down = Cab[c] * (U[b] - U[c]);
+  return quotient((net ? up + down : up - down) * 0.5, az);
+}
+
+void writeMonitoringReport(int c) {
+  const double sideArea = Fareax[Csurfw[c]] + Fareax[Csurfe[c]];
+  if (!appendToFile("rezizo", "Forces cell %d (Newton): %lf %lf %lf %lf %lf\n", c,
+                    Cforces[Shear][c] * sideArea * 0.5, Cforces[NormalTerm][c] * topArea(c),
+                    Cforces[NetShear][c] * topArea(c), Csource[c], Ckdist[c]) ||
+      !appendToFile("rezizo", "Stresses cell %d (Pa): %lf %lf %lf %lf\n", c, Cforces[Shear][c],
+                    Cforces[NormalTerm][c], Cforces[NetShear][c], Cforces[VerticalStress][c])) {
+    std::snprintf(StatusText2, sizeof StatusText2, "cannot open file 'rezizo' ");
+    stopRun(-3, "Error: cannot open file 'rezizo' for the forces of cell %d\n", c);
+  }
+}
+
+// The shear and normal terms of the x displacement, form 9 only.
+void forceTerms() {
+  for (int c = 1; c <= NoCells; ++c) {
+    const int w = Ccellw[c], e = Ccelle[c];
+    const double sides = Fareax[Csurfw[c]] + Fareax[Csurfe[c]];
+    Cforces[NormalTerm][c] = quotient(2 * (Caw[c] * (U[w] - U[c]) + Cae[c] * (U[e] - U[c])), sides);
+    Cforces[NetShear][c] = verticalShear(c, true);
+    Cforces[Shear][c] = verticalShear(c, false);
+    if (c == kMonitoringCell) writeMonitoringReport(c);
+  }
+}
+
+void solveDisplacement(int component) {
+  Equation = component;
+  Cf = viewOf(displacement(component));
+  Cf_old = viewOf(previousDisplacement(component));
+  assembleDisplacement(component);
+  loadDisplacement(component);
+  solveEquation();
+  if (transient()) {
+    Vec1<double>& now = displacement(component);
+    Vec1<double>& before = previousDisplacement(component);
+    for (int c = 1; c <= NoCells; ++c) before[c] = now[c];
+  }
+  if (F259Int1 == 9 && component == 1) forceTerms();
+}
+
+// The vertical gradient of W in a bottom cell, which the bed holds at 0:
+// from the bed to the face above the cell (to the centre in a column of one
+// cell). Elsewhere the gradient of the cell's neighbours.
+double bedHeldGradientW(int c) {
+  const int t = Ccellt[c];
+  if (t == 0) return quotient(W[c], Ckdist[c]);
+  const double face = W[c] + (W[t] - W[c]) * quotient(Ckdist[c], Ckdist[c] + Ckdist[t]);
+  return quotient(face, 2 * Ckdist[c]);
+}
+double verticalGradientW(int c) {
+  return Ccellb[c] == 0 ? bedHeldGradientW(c) : computeGradientVolume(W, 3, c);
+}
+double verticalDifferenceW(int c) {
+  return Ccellb[c] == 0 ? bedHeldGradientW(c) * Cvol[c] : computeGradientArea(W, 3, c);
+}
+
+void computeStresses() {
+  const double e = ElasticModulus, nu = PoissonRatio;
+  const double lambda = F259Int1 == 4 ? lameLambda(e, nu) : 0.0, s = ShearModulus2;
+  Vec1<double>& u = U;
+  for (int c = 1; c <= NoCells; ++c) {
+    double& horizontal = Cforces[HorizontalStress][c];
+    double& vertical = Cforces[VerticalStress][c];
+    if (F259Int1 == 9) {
+      horizontal = e / (1 - nu * nu) * computeGradientVolume(u, 1, c) + e * nu * verticalGradientW(c);
+      vertical = e / (1 - nu * nu) * verticalGradientW(c);
+      Cforces[NormalRatio][c] = quotient(Cforces[NormalTerm][c], vertical);
+      Cforces[ShearRatio][c] = quotient(Cforces[Shear][c], vertical);
+    } else if (F259Int1 == 4) {
+      const double gu = computeGradientArea(u, 1, c), gw = verticalDifferenceW(c);
+      horizontal = quotient((lambda + 2 * s) * gu + lambda * gw, Cvol[c]);
+      vertical = quotient((lambda + 2 * s) * gw + lambda * gu, Cvol[c]);
+    } else {
+      horizontal = quotient(s * computeGradientArea(u, 1, c), Cvol[c]);
+      vertical = quotient(s * verticalDifferenceW(c), Cvol[c]);
+    }
+  }
+}
+
+void classifyCells() {
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellt[c] != 0) continue;
+    for (int m = c, steps = 0; m > 0 && steps < NoCells; m = Ccellb[m], ++steps) {
+      Cyield[m] = stressYieldRatio(Cforces[HorizontalStress][m], Cforces[VerticalStress][m]);
+      Cyieldcount[m] = stressYieldClass(Cyield[m]);
+    }
+  }
+}
+
+}  // namespace
+
+void computeForces() {
+  if (F259Int1 == 4 && !(PoissonRatio < 0.5))
+    stopRun(1, "Error for letter N: F 259 4 needs a Poisson ratio below 0.5 (F 247 gives %g)\n", PoissonRatio);
+  if (!Cforces.allocated() || !Cyield.allocated())
+    stopRun(1, "Error for letter N: the stress arrays are not allocated (F 248 1 must be given before the grid)\n");
+  ShearModulus2 = ElasticModulus / (1 + PoissonRatio);
+  FirstCell = 1, LastCell = NoCells;
+  FirstSurface = 1, LastSurface = NoSurface;
+  Cvol[0] = 0;
+  if (NoBedCells == 0) updateGridIndexes();
+  clearDisplacements();
+  for (int it = 0; it < iterGlobalMax; ++it) {
+    displacementFluxes();
+    for (int component = 3; component >= 1; --component) solveDisplacement(component);
+    computeStresses();
+    classifyCells();
+    std::snprintf(StatusText2, sizeof StatusText2, "Iter %d", it);
+  }
+}
+
+}  // namespace quelm

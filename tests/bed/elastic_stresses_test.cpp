@@ -1,0 +1,160 @@
+// The linear-elastic body of letter N with F 248 = 1: a column under its own
+// weight carries the weight above each cell, the yield classes, the
+// refusals and the monitoring report of cell 950.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bed/bed.h"
+#include "flow/flow_grid.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "support/box_grid.h"
+#include "support/text_lines.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+int linesStartingWith(const std::string& text, const std::string& start) {
+  int n = 0;
+  for (const std::string& line : test::textLines(text)) n += line.rfind(start, 0) == 0;
+  return n;
+}
+
+TEST(StressYield, RatioAndClass) {
+  struct Case {
+    double horizontal, vertical, ratio;
+    int yieldClass;
+  } cases[] = {
+      {0, 0, 0, 0},           // no stress at all
+      {-50, -950, 0.9, 1},    // on the lower bound
+      {-1050, 50, 1.1, 1},    // on the upper bound
+      {-100, -100, 0, 0},     // equal stresses
+      {-300, -100, 0.5, 0},
+      {-1000, 0, 1, 1},
+      {100, -300, 2, 2},
+  };
+  for (const Case& k : cases) {
+    const double r = stressYieldRatio(k.horizontal, k.vertical);
+    EXPECT_NEAR(r, k.ratio, 1e-12) << k.horizontal << " " << k.vertical;
+    EXPECT_EQ(stressYieldClass(k.ratio), k.yieldClass) << k.ratio;
+  }
+  EXPECT_NEAR(lameLambda(6.5e7, 0.25), 6.5e7 * 0.25 / (1.25 * 0.5), 1e-6);
+}
+
+class ElasticColumn : public test::FlowGridTest {
+ protected:
+  // A column of nK cells dz high, 1 m x 1 m, free at its sides and top.
+  void build(int nK, double dz, int nI = 1) {
+    test::SmallModel m;
+    m.gridI = nI + 4, m.gridK = nK + 2;
+    m.maxPoints = 4 * (nI + 1) * (nK + 1) + 100, m.maxSurfaces = 6 * nI * nK + 100, m.maxCells = nI * nK + 10;
+    test::allocateSmallModel(m);
+    BoxBlock b;
+    b.nI = nI, b.nJ = 1, b.nK = nK, b.dz = dz;
+    buildGrid(b);
+    NoBedCells = nI;
+    for (Table2<double>* t : {&Cforces}) {
+      if (!t->allocated()) {
+        ASSERT_TRUE(t->allocate(13, NoCells + 1));
+      }
+    }
+    if (!Cyield.allocated()) {
+      ASSERT_TRUE(Cyield.allocate(NoCells + 1));
+      ASSERT_TRUE(Cyieldcount.allocate(NoCells + 1));
+    }
+    SlopeStabilityMethod = 1;
+    TimeStep = 1e-20;
+    top_ = nK * dz;
+  }
+  // The weight of the material above the centre of cell c, in Pa.
+  double weightAbove(int c) const { return 9810 * (top_ - Czcenter[c]); }
+  double top_ = 0;
+};
+
+// The vertical stress below the top cell is the weight of the material
+// above the cell centre, in compression, whatever E and nu; the converged
+// displacements do not change with more iterations.
+TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
+  struct Case {
+    double e, nu;
+  } cases[] = {{6.5e7, 0.4}, {3e8, 0.2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("E " + std::to_string(k.e) + " nu " + std::to_string(k.nu));
+    build(8, 0.5);
+    ElasticModulus = k.e, PoissonRatio = k.nu;
+    iterGlobalMax = 200;
+    computeForces();
+    std::vector<double> w(W.data(), W.data() + NoCells + 1);
+    for (int c = 1; c <= NoCells; ++c) {
+      if (Ccellt[c] == 0) continue;  // the top cell's gradient is one-sided
+      EXPECT_LT(Cforces[2][c], 0) << "compression in cell " << c;
+      EXPECT_NEAR(-Cforces[2][c], weightAbove(c), 0.02 * weightAbove(c)) << "cell " << c;
+      EXPECT_NEAR(U[c], 0, 1e-12);
+      EXPECT_NEAR(V[c], 0, 1e-12);
+    }
+    iterGlobalMax = 400;
+    computeForces();
+    for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(W[c], w[c], 1e-9 * std::fabs(w[c]) + 1e-15) << "cell " << c;
+  }
+}
+
+// K 1 = 0 only clears the displacements and the first three stress rows.
+TEST_F(ElasticColumn, NoIterationOnlyClears) {
+  build(3, 0.5);
+  for (int c = 1; c <= NoCells; ++c) {
+    U[c] = V[c] = W[c] = 1;
+    for (int row = 0; row < 13; ++row) Cforces[row][c] = 7;
+    Cyield[c] = 5, Cyieldcount[c] = 2;
+  }
+  iterGlobalMax = 0;
+  computeForces();
+  for (int c = 1; c <= NoCells; ++c) {
+    EXPECT_EQ(U[c] + V[c] + W[c], 0);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Cforces[row][c], 0);
+    for (int row = 3; row < 13; ++row) EXPECT_EQ(Cforces[row][c], 7);
+    EXPECT_EQ(Cyield[c], 5);
+    EXPECT_EQ(Cyieldcount[c], 2);
+  }
+}
+
+// The monitoring lines of cell 950 appear once per iteration in form 9 on a
+// grid of at least 950 cells, never in another form.
+TEST_F(ElasticColumn, MonitoringCellReport) {
+  struct Case {
+    int form, iterations, lines;
+  } cases[] = {{9, 2, 2}, {4, 2, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("F 259 " + std::to_string(k.form));
+    build(10, 0.2, 96);
+    ASSERT_GE(NoCells, 950);
+    std::remove("rezizo");
+    F259Int1 = k.form;
+    iterGlobalMax = k.iterations;
+    computeForces();
+    const std::string log = dir_.read("rezizo");
+    EXPECT_EQ(linesStartingWith(log, "Forces cell 950 (Newton): "), k.lines);
+    EXPECT_EQ(linesStartingWith(log, "Stresses cell 950 (Pa): "), k.lines);
+  }
+  F259Int1 = 9;
+}
+
+// Form 4 with a Poisson ratio of 0.5 would make Lame's lambda infinite.
+TEST_F(ElasticColumn, FormFourRefusesPoissonRatioOneHalf) {
+  build(2, 0.5);
+  F259Int1 = 4;
+  PoissonRatio = 0.5;
+  iterGlobalMax = 1;
+  EXPECT_EXIT(computeForces(), ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("F 259 4 needs a Poisson ratio below 0.5"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm
