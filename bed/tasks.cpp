@@ -3,8 +3,6 @@
 
 namespace quelm {
 
-void computeSandSlide() { logTaskNotBuilt("computeSandSlide (sand slide)"); }
-
 void computeYieldRatio(int block) { logNotBuiltOnce("computeYieldRatio (yield block)"); }
 void computeYieldRatio1(int block) { logNotBuiltOnce("computeYieldRatio1 (yield block)"); }
 void computeYieldRatio2(int block) { logNotBuiltOnce("computeYieldRatio2 (yield block)"); }
