@@ -18,18 +18,28 @@ double stressYieldRatio(double horizontal, double vertical);
 // 0 below 0.9, 2 above 1.1, 1 between (both bounds included).
 int stressYieldClass(double ratio);
 
-// Services of the yield block that the flow solver calls inside its
-// iterations; until they are built each logs once that it is not built.
+// Yield of the lower-layer block (YieldBlockOption, F 236, above 1), which
+// the flow solvers call inside their iterations.
 
-// The yield ratio Cyield and the counters Cyieldcount of the cells of block
-// `block`, by YieldMethod (F 289) 0, 1, 2 and 3.
+// The yield ratio Cyield, the counters Cyieldcount (2 and above: yielded)
+// and the interface level Byieldlevel of the cells and columns of block
+// `block`, by YieldMethod (F 289) 0, 1, 2 and 3. Each call moves the state
+// on from where the previous call left it. Nothing is done for a block
+// outside the table or without the yield arrays; the interface steps need
+// Byieldlevel and Cbed.
 void computeYieldRatio(int block);
 void computeYieldRatio1(int block);
 void computeYieldRatio2(int block);
 void computeYieldRatio3(int block);
 
-// Damps or zeroes the velocities of the cells of the yield block by
-// BlockDampOption (F 289).
+// The pressure integrated over the part of a column above level z (Pa x m),
+// from `cell` downwards: whole cells above z count Pres x height, the cell
+// that z cuts counts from z up. 0 when `cell` is 0 or lies wholly below z.
+double integrateColumnPressure(double z, int cell);
+
+// Stops or slows the velocities of the cells of the lower-layer block
+// (block 1 when flagged, else block 2 when flagged; none, nothing) where
+// its material has not yielded, by BlockDampOption (F 289 fourth value).
 void dampBlockVelocities();
 
 // E / (1 + nu) of the F 247 elastic constants. The stress computation sets it
