@@ -10,6 +10,7 @@
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "model/arrays.h"
+#include "model/watersolve_state.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -25,8 +26,10 @@ int main(int argc, char** argv) {
   const double seconds = omp_get_wtime() - start;
   // A sediment run counts time steps, a flow run outer iterations.
   const char* unit = FlagTSC > 0 ? "step" : "iteration";
-  std::printf("cells %d  %ss %d  seconds %.2f  seconds per %s %.5f\n", NoCells, unit, Iter, seconds, unit,
-              seconds / (Iter > 0 ? Iter : 1));
+  // The outer iterations of all calls of the flow solver: more than Iter
+  // in the multi-level solution (F 152), whose Iter counts its cycles.
+  std::printf("cells %d  %ss %d  seconds %.2f  seconds per %s %.5f  outer iterations %ld\n", NoCells, unit, Iter,
+              seconds, unit, seconds / (Iter > 0 ? Iter : 1), OuterIterCount);
   MPI_Finalize();
   return 0;
 }

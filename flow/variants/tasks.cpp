@@ -4,7 +4,6 @@
 namespace quelm {
 
 void watersolveModular() { logTaskNotBuilt("watersolveModular (modular flow solver)"); }
-void solveFlowMultiLevel() { logTaskNotBuilt("solveFlowMultiLevel (multi-level flow)"); }
 void solveFlowHydrostatic() { logTaskNotBuilt("solveFlowHydrostatic (hydrostatic flow)"); }
 void solveFlow2DBlock() { logTaskNotBuilt("solveFlow2DBlock (2D block flow)"); }
 void solveFlowGroundwaterBlock() { logTaskNotBuilt("solveFlowGroundwaterBlock (groundwater block flow)"); }

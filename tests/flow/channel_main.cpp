@@ -77,6 +77,7 @@
 #include "model/cell_arrays.h"
 #include "model/model.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "support/cross_sections.h"
@@ -142,9 +143,14 @@ std::string channelPart(int i0, int i1, double dx) {
 // compared cell by cell by the centre as written: a sediment run moves the
 // bed by slightly different amounts in different runs, so there the level
 // is written to the centimetre (`zDecimals`).
+// With grid levels (F 152 2 and more) the grid's own block ends before the
+// appended levels.
+const Block& lastGridBlock() { return Blocks[NoFlowLevels >= 2 ? NoBlocks - NoFlowLevels + 1 : NoBlocks]; }
+
 void writeField(const std::string& file, int zDecimals = 4) {
   std::vector<std::string> rows;
-  for (int c = 1; c <= NoCells; ++c) {
+  const int lastCell = NoFlowLevels >= 2 ? lastGridBlock().lastCell : NoCells;
+  for (int c = 1; c <= lastCell; ++c) {
     char line[300];
     const double sediment = conc.allocated() && NoSizes >= 1 ? conc[1][c] : 0.0;
     std::snprintf(line, sizeof line, "%.4f %.4f %.*f %.17g %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c],
@@ -197,7 +203,8 @@ int mass(const std::string& name, const std::string& lines) {
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
   const double inflow = GroupDischarge[1];  // kg/s
   double worst = 0;
-  const auto sections = test::crossSectionDischarges();
+  const int lastSurface = NoFlowLevels >= 2 ? lastGridBlock().lastSurface : NoSurface;
+  const auto sections = test::crossSectionDischarges(lastSurface);
   for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
   return failures;

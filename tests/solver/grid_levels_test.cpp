@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "control/control.h"
+#include "flow/variants/variants.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/cell_arrays.h"
 #include "model/grid_records.h"
 #include "model/model.h"
 #include "model/params.h"
@@ -114,6 +117,54 @@ TEST_F(GridLevelsTest, FullCellArraysStopTheBuilding) {
   EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small. Increase cell numbers in the F 65 "
                                      "data set.\n \t\t\t\tNoPoints, NoSurfaces, NoCells = "),
             std::string::npos);
+}
+
+// --- The multi-level flow solution on the levels ----------------------------
+
+// Restriction: a level-2 cell takes the mean of its column, a level-3 cell
+// the quarter sum of its four; what a level-2 cell gains in a cycle moves
+// every cell of its column by the same amount, what a level-3 cell gains
+// each of its four; k and epsilon do not fall below F 138 and 1e-15.
+TEST_F(GridLevelsTest, RestrictionAndCorrectionOfTheFlowLevels) {
+  grid(3, 4, 4, 3);
+  const int fine = NoCells;
+  buildGridLevels(3);
+  for (int c = 1; c <= NoCells; ++c) U[c] = V[c] = W[c] = Pres[c] = Ck[c] = Ceps[c] = 0;
+  for (int c = 1; c <= fine; ++c) U[c] = c, Ck[c] = 0.01, Ceps[c] = 0.001;
+  restrictToFlowLevels();
+  const int column = Blocks[2].firstCell, group = Blocks[3].firstCell;
+  const int bottom = CmgLinks[column][1];
+  EXPECT_DOUBLE_EQ(U[column], bottom + 1.0) << "mean of three cells numbered upwards";
+  double quarter = 0;
+  for (int k = 1; k <= 4; ++k) quarter += 0.25 * U[CmgLinks[group][k]];
+  EXPECT_DOUBLE_EQ(U[group], quarter);
+
+  keepFlowLevelStart();
+  const std::vector<double> before(U.data(), U.data() + NoCells + 1);
+  U[column] += 0.3;
+  Ck[column] -= 1;
+  Ceps[column] -= 1;
+  MinKinen = 1e-6;
+  prolongateFlowLevel(2);
+  for (int c = bottom, n = 0; c > 0; c = Ccellt[c], ++n) {
+    EXPECT_NEAR(U[c], before[c] + 0.3, 1e-12) << "cell " << n << " of the column";
+    EXPECT_EQ(Ck[c], 1e-6);
+    EXPECT_EQ(Ceps[c], 1e-15);
+  }
+  EXPECT_EQ(U[CmgLinks[column + 1][1]], before[CmgLinks[column + 1][1]]) << "a column without a correction";
+
+  // A level-3 cell's gain in the cycle moves each of its four.
+  U[group] += 0.8;
+  const std::vector<double> levelTwo(U.data(), U.data() + NoCells + 1);
+  prolongateFlowLevel(3);
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR(U[CmgLinks[group][k]], levelTwo[CmgLinks[group][k]] + 0.8, 1e-12);
+}
+
+// Levels that do not fit the cell capacity end the run before any solve.
+TEST_F(GridLevelsTest, MultiLevelFlowStopsOnIncompleteLevels) {
+  grid(3, 4, 4, 1, 22);
+  EXPECT_EXIT(solveFlowMultiLevel(), ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("grid levels of F 152 do not fit"), std::string::npos);
 }
 
 }  // namespace

@@ -14,10 +14,11 @@
 namespace quelm::test {
 
 // Net discharge (kg/s, along +x) through every interior cross-section x =
-// const, keyed by x.
-inline std::map<long, double> crossSectionDischarges() {
+// const, keyed by x, over the surfaces 1..lastSurface (the grid's own
+// surfaces, without the coarse levels of F 152 appended after them).
+inline std::map<long, double> crossSectionDischarges(int lastSurface = NoSurface) {
   std::map<long, double> q;
-  for (int s = 1; s <= NoSurface; ++s) {
+  for (int s = 1; s <= lastSurface; ++s) {
     const int a = Fcell1[s], b = Fcell2[s];
     if (a <= 0 || b <= 0) continue;
     if (std::fabs(Fareax[s]) < 10 * (std::fabs(Fareay[s]) + std::fabs(Fareaz[s]))) continue;

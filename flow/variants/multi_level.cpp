@@ -1,0 +1,176 @@
+// The multi-level flow solution (F 152): the flow is solved on coarse
+// levels appended to the grid (level 2 one cell per water column, each
+// further level 2 x 2 cells of the one below) from the coarsest to the
+// finest in every cycle, each coarse level's correction carried down to the
+// next finer one.
+#include <algorithm>
+#include <vector>
+
+#include "common/stop.h"
+#include "flow/flow.h"
+#include "flow/variants/flow_levels.h"
+#include "flow/variants/variants.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int kSedimentCycles = 20;
+constexpr double kEpsilonFloor = 1e-15;
+constexpr double kConverged = 0.001;  // the flow solver's limit of the largest residual
+
+// The variables carried between the levels, in their order.
+Vec1<double>& levelVariable(int j) {
+  switch (j) {
+    case 1: return U;
+    case 2: return V;
+    case 3: return W;
+    case 4: return Pres;
+    case 5: return Ck;
+    default: return Ceps;
+  }
+}
+
+// The appended blocks: one per level from 2 up, and one (level 1 itself)
+// with a single level.
+int appendedBlocks() { return std::max(NoFlowLevels - 1, 1); }
+int levelBlock(int n) { return n + NoBlocks - NoFlowLevels; }
+bool levelsBuilt() { return NoBlocks >= 1 && Blocks[NoBlocks].skipFlag != 0; }
+
+bool linkedCell(int c) { return c >= 1 && c <= NoCells; }
+
+void selectLevel(int n) {
+  FlowLevel = n;
+  CurrentBlock = levelBlock(n);
+  const Block& b = Blocks[CurrentBlock];
+  FirstCell = n == 1 ? 1 : b.firstCell;
+  LastCell = b.lastCell;
+  FirstSurface = n == 1 ? 1 : b.firstSurface;
+  LastSurface = b.lastSurface;
+}
+
+// Builds the levels when the grid has none (a new or regenerated grid); a
+// build that ran out of room ends the run rather than solve on part of them.
+void ensureLevels() {
+  if (levelsBuilt()) return;
+  const int blocksBefore = NoBlocks;
+  buildGridLevels(NoFlowLevels);
+  if (NoBlocks != blocksBefore + appendedBlocks() || !levelsBuilt() || !CmgLinks.allocated())
+    stopRun(-1,
+            "Error: the %d grid levels of F 152 do not fit the cell and surface capacities, increase F 65 "
+            "(%d of %d levels built)\n",
+            NoFlowLevels, NoBlocks - blocksBefore + 1, NoFlowLevels);
+}
+
+// The mean of x over the finest-level column that starts at cell `bottom`,
+// its top cell included.
+double columnMean(const Vec1<double>& x, int bottom) {
+  double sum = 0;
+  int cells = 0;
+  for (int c = bottom; linkedCell(c) && cells <= NoCells; c = Ccellt[c]) {
+    sum += x[c];
+    ++cells;
+  }
+  return cells > 0 ? sum / cells : 0.0;
+}
+
+double childMean(const Vec1<double>& x, int k) {
+  double sum = 0;
+  for (int m = 1; m <= 4; ++m)
+    if (linkedCell(CmgLinks[k][m])) sum += x[CmgLinks[k][m]];
+  return 0.25 * sum;
+}
+
+// k and epsilon stay positive after a correction.
+void floorTurbulence(int j, double& value) {
+  if (j == 5 && !(value > MinKinen)) value = MinKinen;
+  if (j == 6 && !(value > kEpsilonFloor)) value = kEpsilonFloor;
+}
+
+// The values of the coarse levels' cells at the start of the cycle, by
+// variable, from the first cell of level 2 on.
+std::vector<double> CycleStart[7];
+int FirstCoarseCell = 0;
+
+double cycleStart(int j, int k) {
+  const long at = static_cast<long>(k) - FirstCoarseCell;
+  return at >= 0 && at < static_cast<long>(CycleStart[j].size()) ? CycleStart[j][at] : 0.0;
+}
+
+}  // namespace
+
+void keepFlowLevelStart() {
+  if (NoFlowLevels < 2) return;
+  FirstCoarseCell = Blocks[levelBlock(2)].firstCell;
+  for (int j = 1; j <= 6; ++j) {
+    const Vec1<double>& x = levelVariable(j);
+    CycleStart[j].assign(x.data() + FirstCoarseCell, x.data() + NoCells + 1);
+  }
+}
+
+void restrictToFlowLevels() {
+  for (int n = 2; n <= NoFlowLevels; ++n) {
+    selectLevel(n);
+    for (int j = 1; j <= 6; ++j) {
+      Vec1<double>& x = levelVariable(j);
+      for (int k = FirstCell; k <= LastCell; ++k) x[k] = n == 2 ? columnMean(x, CmgLinks[k][1]) : childMean(x, k);
+    }
+  }
+}
+
+void prolongateFlowLevel(int n) {
+  if (n < 2) return;
+  selectLevel(n);
+  for (int j = 1; j <= 6; ++j) {
+    Vec1<double>& x = levelVariable(j);
+    for (int k = FirstCell; k <= LastCell; ++k) {
+      // What the coarse cell gained in this cycle.
+      const double d = x[k] - cycleStart(j, k);
+      if (n == 2) {
+        const int bottom = CmgLinks[k][1];
+        for (int c = bottom, steps = 0; linkedCell(c) && steps <= NoCells; c = Ccellt[c], ++steps) {
+          x[c] += d;
+          floorTurbulence(j, x[c]);
+        }
+      } else {
+        for (int m = 1; m <= 4; ++m) {
+          const int c = CmgLinks[k][m];
+          if (!linkedCell(c)) continue;
+          x[c] += d;
+          floorTurbulence(j, x[c]);
+        }
+      }
+    }
+  }
+}
+
+void solveFlowMultiLevel() {
+  if (NoFlowLevels < 1) return;
+  ensureLevels();
+  if (FlowFieldReady == 1) restrictToFlowLevels();
+  const int cycles = FlagTSC > 0 ? kSedimentCycles : iterGlobalMax;
+  for (int cycle = 1; cycle <= cycles; ++cycle) {
+    if (FlagTSC == 0) Iter = cycle;
+    // A surface update inside the last cycle may have regenerated the grid.
+    ensureLevels();
+    keepFlowLevelStart();
+    for (int n = NoFlowLevels; n >= 1; --n) {
+      selectLevel(n);
+      watersolve();
+      if (ErrorFlag == 1) return;
+      prolongateFlowLevel(n);
+    }
+    // A run of its own ends once the finest level has converged; the
+    // cycles after it would only repeat the converged solution.
+    if (FlagTSC == 0 && LargestResidual < kConverged) return;
+  }
+}
+
+}  // namespace quelm
