@@ -1,5 +1,5 @@
 // End-to-end runs of the free surface moved by the pressures (F 36 = 2), or
-// by the Froude-weighted level change (F 36 = 4), in a straight rectangular
+// by the level changes (F 36 = 4, 7, 8), in a straight rectangular
 // channel 1000 m long and 50 m wide with a bed slope of 0.0005, 1 m2/s per
 // metre of width, Strickler 40, its outlet 1.2 m deep (above the normal
 // depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
@@ -9,14 +9,14 @@
 //
 //   backwater_run backwater NAME N [METHOD]
 //       with N thread parts and F 36 = METHOD (2 when not given): the run
-//       converges (F 36 = 4: the surface has settled, each corner moving
-//       less than 1e-4 m in the last update); the centreline depths follow
+//       converges (F 36 = 4, 7, 8: the surface has settled, each corner
+//       moving less than 1e-4 m in the last update); the centreline depths follow
 //       the backwater curve
 //       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       5 % everywhere; the upstream depth is the normal depth
 //       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
-//       inflow to 1e-6 (F 36 = 4: 1e-4). Writes the corner levels to
+//       inflow to 1e-6 (F 36 = 4, 7, 8: 1e-4). Writes the corner levels to
 //       levels.mpi1.
 //   mpiexec -n P backwater_run split NAME
 //       the surface free from the start, the channel cut over P processes
@@ -192,19 +192,23 @@ int backwater(const std::string& name, int threads, int method) {
   surface();
   watersolve();
   const Block& b = Blocks[1];
-  // The Froude-weighted change ties a column to its neighbours across the
-  // flow only weakly, so a small tilt across the channel settles slowly and
-  // the flow under it does not reach the residual limit in the iterations
-  // given: its surface must have settled to a tenth of a millimetre per
-  // update, and its cross-sections carry the inflow to 1e-4.
-  const bool froude = method == 4;
+  // The level-change methods (F 36 = 4, 7, 8) tie a column to its
+  // neighbours across the flow only weakly, so a small tilt across the
+  // channel settles slowly and the flow under it does not reach the residual
+  // limit in the iterations given: its surface must have settled to a tenth
+  // of a millimetre per update, and its cross-sections carry the inflow to
+  // 1e-4.
+  const bool levelChange = method == 4 || method == 7 || method == 8;
   double discharge = 1e-6;
-  if (froude) {
+  if (levelChange) {
     discharge = 1e-4;
+    // F 36 = 7 and 8 take the previous level of the reference corner as
+    // ZRef, so its change is its distance from ZRef, not a move.
     double moved = 0;
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        moved = std::max(moved, std::fabs(Grid2D[grid2d::surfaceChange][i][j]));
+        if (method == 4 || i != iPres || j != jPres)
+          moved = std::max(moved, std::fabs(Grid2D[grid2d::surfaceChange][i][j]));
     check(moved < 1e-4, "largest corner move of the last update", moved, 1e-4);
   } else {
     check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);

@@ -257,12 +257,12 @@ TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
 // A method not built yet still gets the column depths and Froude numbers
 // before it refuses, and leaves the reference and the grid alone.
 TEST_F(SurfaceDriverTest, MethodNotBuiltAfterTheColumnDepths) {
-  FreeSurfaceOption = 7;
+  FreeSurfaceOption = 9;
   for (int b = 1; b <= NoBedCells; ++b) Bdepth[b] = 0;
   surface();
   EXPECT_EQ(NoSurfaceUpdates, 0);
   EXPECT_NEAR(Bdepth[1], 1.5, 1e-12);
-  EXPECT_NE(log().find("F 36 = 7"), std::string::npos) << log();
+  EXPECT_NE(log().find("F 36 = 9"), std::string::npos) << log();
   EXPECT_EQ(log().find("Regenerating mesh"), std::string::npos);
 }
 
