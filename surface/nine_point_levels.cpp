@@ -21,6 +21,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
+#include "surface/corners.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 
@@ -66,19 +67,6 @@ void clearRows() {
   if (iPres >= 0 && jPres >= 0 && static_cast<std::size_t>(iPres) < GridZ.size0() &&
       static_cast<std::size_t>(jPres) < GridZ.size1())
     GridZ[iPres][jPres][NoGridK + 1] = ZRef;
-}
-
-// Calls assemble(s) for the bottom cell s of every column of the level
-// blocks, the columns on the grid lines before each block included.
-template <class Assemble>
-void forEachLevelColumn(Assemble assemble) {
-  for (int bn = 1; bn <= NoBlocks; ++bn) {
-    if (!surfaceLevelBlock(bn)) continue;
-    const Block& b = Blocks[bn];
-    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-      for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (const int s = columnFirstCell(i, j)) assemble(s);
-  }
 }
 
 // Depth of the column from bottom cell s: twice the half heights of its

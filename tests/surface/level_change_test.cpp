@@ -518,6 +518,13 @@ class NinePointLevels : public LevelChange {
     GridZ[i][j][0] = 0;
   }
 
+  static void changeLevels(int method, SurfaceDriver driver) {
+    if (method == 7)
+      changeLevelsByPressureGradient(driver);
+    else
+      changeLevelsByNinePoint(driver);
+  }
+
   static double neighbourSum(int s) {
     return Can[s] + Cann[s] + Caw[s] + Caww[s] + Cas[s] + Cass[s] + Cae[s] + Caee[s];
   }
@@ -533,10 +540,7 @@ TEST_F(NinePointLevels, MatchingColumnsAskForNothing) {
     buildNinePoint(box(3, 3, 2), method);
     setFlow(0.3, 0);
     iPres = 4, jPres = 3, ZRef = level(4, 3);
-    if (method == 7)
-      changeLevelsByPressureGradient(SurfaceDriver::Default);
-    else
-      changeLevelsByNinePoint(SurfaceDriver::Default);
+    changeLevels(method, SurfaceDriver::Default);
     const int middle = bottom(3, 3);
     EXPECT_GT(Cae[middle], 0) << method;
     EXPECT_GT(Caee[middle], 0) << method;
@@ -545,7 +549,7 @@ TEST_F(NinePointLevels, MatchingColumnsAskForNothing) {
     for (int i = 2; i <= 4; ++i)
       for (int j = 2; j <= 4; ++j) {
         const int s = bottom(i, j);
-        if (!(i == 4 && j == 3)) EXPECT_NEAR(Csource[s], 0, 1e-12) << method << " column " << i << " " << j;
+        EXPECT_NEAR(Csource[s], 0, 1e-12) << method << " column " << i << " " << j;
         EXPECT_NEAR(Cf[s], 0, 1e-12) << method << " column " << i << " " << j;
       }
   }
@@ -625,10 +629,7 @@ TEST_F(NinePointLevels, StillPartlyDryColumnsStayFinite) {
       dryColumn(4, 3);
       raiseHead(3, 4, 0.05);
       iPres = 2, jPres = 4, ZRef = level(2, 4);
-      if (method == 7)
-        changeLevelsByPressureGradient(SurfaceDriver::Default);
-      else
-        changeLevelsByNinePoint(SurfaceDriver::Default);
+      changeLevels(method, SurfaceDriver::Default);
       const int middle = bottom(3, 3);
       const bool coupled = method == 7 && variant == 5;
       EXPECT_DOUBLE_EQ(neighbourSum(middle), coupled ? 6 : 0) << method << " " << variant << ": six wet neighbours";
@@ -693,10 +694,7 @@ TEST_F(NinePointLevels, LevelsFromTheReference) {
     setFlow(0.5, 0);
     for (int i = 2; i <= 5; ++i) raiseHead(i, 2, 0.01 * (5 - i));
     iPres = 5, jPres = 2, ZRef = 0.45;
-    if (method == 7)
-      changeLevelsByPressureGradient(SurfaceDriver::Modular);
-    else
-      changeLevelsByNinePoint(SurfaceDriver::Modular);
+    changeLevels(method, SurfaceDriver::Modular);
     for (int i = 2; i <= 5; ++i)
       EXPECT_NEAR(Cf[bottom(i, 2)], 0.05 + 0.01 * (5 - i) * (method == 7 ? 1.01937e-4 * 9810 : 1), 1e-9)
           << method << " column " << i;
