@@ -66,6 +66,8 @@ enum class LevelMethod {
   FroudeWeighted,      // 4
   PressureGradient,    // 7
   NinePoint,           // 8
+  Conveyance,          // 9
+  ColumnBalance,       // 5, 6
   NotBuilt,            // methods of their own still to come
   None,                // the modular driver has no method for the value
 };
@@ -79,9 +81,9 @@ LevelMethod levelMethodOf(SurfaceDriver driver, int method) {
     case 4: return LevelMethod::FroudeWeighted;
     case 7: return LevelMethod::PressureGradient;
     case 8: return LevelMethod::NinePoint;
+    case 9: return LevelMethod::Conveyance;
     case 5:
-    case 6:
-    case 9: return LevelMethod::NotBuilt;
+    case 6: return LevelMethod::ColumnBalance;
     default: return modular(driver) ? LevelMethod::None : LevelMethod::PressureCorrection;
   }
 }
@@ -102,6 +104,8 @@ void changeLevels(SurfaceDriver driver) {
     case LevelMethod::FroudeWeighted: changeLevelsByFroude(driver); break;
     case LevelMethod::PressureGradient: changeLevelsByPressureGradient(driver); break;
     case LevelMethod::NinePoint: changeLevelsByNinePoint(driver); break;
+    case LevelMethod::Conveyance: changeLevelsByConveyance(); break;
+    case LevelMethod::ColumnBalance: assembleSurfaceContinuity(); break;
     case LevelMethod::NotBuilt:
     case LevelMethod::None: break;
   }

@@ -1,5 +1,5 @@
-// The level-change equations of the free surface (F 36 = 4, 7 and 8) and
-// what they share: the face factor and face term that couple a
+// The level equations of the free surface (F 36 = 4 to 9) and what they
+// share: the face factor and face term that couple a
 // water column with its neighbours, the column solution carried to the grid
 // corners, the wetting front at the edge of the wet area, and the report of
 // columns whose equation looks wrong.
@@ -174,5 +174,49 @@ void changeLevelsByPressureGradient(SurfaceDriver driver);
 // F 36 = 8: assemble, hold the references, solve the nine-point equation,
 // carry the changes to the corners.
 void changeLevelsByNinePoint(SurfaceDriver driver);
+
+// --- The conveyance level equation (F 36 = 9) ---------------------------------------------
+
+// The conveyance (m3/s per metre of level difference) of a side of area A
+// and depth h (at least 1e-5 m) between two cell centres L apart, carrying
+// Q kg/s: the Manning-Strickler law with coefficient M, linearised about
+// the side's speed (at least 0.001 m/s). A side without area, or of no
+// length, has none.
+double sideConveyance(double M, double Q, double A, double h, double L);
+
+// The momentum term of a side of area A and depth h between centres L
+// apart, from the normal speeds uc of the column and un of the neighbour:
+// it drives the water from the faster side, and turns with the flow.
+double momentumTransfer(double A, double h, double uc, double un, double L);
+
+// Builds the conveyance equation of the columns and their start levels
+// (the mean corner levels), with the previous level as storage when F 322
+// asks for it. Each column's row is its bottom cell.
+void assembleSurfaceConveyance();
+
+// Adds the velocity-difference term of every side between two columns.
+void addSurfaceMomentumTerm();
+
+// F 36 = 9: assemble, hold the references and add the group discharges,
+// solve, set every corner to the mean level of its columns.
+void changeLevelsByConveyance();
+
+// --- The column volume balance (F 36 = 5 and 6) ---------------------------------------------
+
+// The coupling of a column with the neighbour across one side from the
+// side's flux q per height: an inflow ties the column to the neighbour
+// upstream, an outflow adds to the column's diagonal.
+struct SideBalance {
+  double neighbour = 0, diagonal = 0;
+};
+// `intoColumn` is the sign of q that flows into the column (+1 on the south
+// and west sides, -1 on the north and east sides).
+SideBalance sideBalance(double q, int intoColumn);
+
+// Balances each column's inflow and outflow of the last iteration into a
+// level change, solved with the cell solver, and adds the changes to the
+// corners of the whole grid. A column without outflow in a steady run has
+// no storage to balance and keeps its level (logged once).
+void assembleSurfaceContinuity();
 
 }  // namespace quelm

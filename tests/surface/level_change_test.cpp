@@ -703,5 +703,174 @@ TEST_F(NinePointLevels, LevelsFromTheReference) {
   }
 }
 
+// --- The conveyance level equation ----------------------------------------------------------
+
+TEST(SideConveyance, SpeedAndDepthFloors) {
+  const double M = 40, A = 0.4, L = 1;
+  struct Case {
+    double Q, h, expected;
+    const char* what;
+  } cases[] = {
+      {0, 0.4, 1000 * M * M * A * std::pow(0.4, 1.33333) / L, "still: the speed floor 0.001 m/s"},
+      {0, 0, 1000 * M * M * A * std::pow(1e-5, 1.33333) / L, "dry side: depth 1e-5"},
+      {400, 0.4, M * M * A * std::pow(0.4, 1.33333) / (L * 1.0), "0.4 m3/s over 0.4 m2: 1 m/s"},
+      {-400, 0.4, M * M * A * std::pow(0.4, 1.33333) / (L * 1.0), "either direction"},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(sideConveyance(M, k.Q, A, k.h, L) / k.expected, 1, 1e-12) << k.what;
+  EXPECT_EQ(sideConveyance(M, 0, 0, 0.4, L), 0) << "a side without area carries nothing";
+}
+
+TEST(MomentumTransfer, FromTheFasterSideWithTheFlow) {
+  EXPECT_EQ(momentumTransfer(0.4, 0.5, 0.7, 0.7, 1), 0) << "equal speeds";
+  EXPECT_NEAR(momentumTransfer(1, 1, 2, 1, 1), 1, 1e-12);
+  EXPECT_NEAR(momentumTransfer(1, 1, -2, -1, 1), 1, 1e-12) << "turns with the flow";
+  EXPECT_NEAR(momentumTransfer(2, 0.5, 1, 3, 2), -1, 1e-12);
+}
+
+// Two columns of two cells side by side in still water: the rows sit on the
+// bottom cells (whatever F 64 walks up to), each column's row has the
+// conveyance of the shared side over its own plan area, the upper cells
+// take no part, and the equation solves to the held reference level.
+TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
+  build({box(2, 1, 2)});
+  FreeSurfaceOption = 9, ColumnWalkUp = 1, StricklerCoef = 40;
+  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+  const int west = bottom(2, 2), east = bottom(3, 2);
+  assembleSurfaceConveyance();
+  const double K = 1000 * 40 * 40 * 0.4 * std::pow(0.4, 1.33333) / 1.0;
+  EXPECT_NEAR(Caw[east] / K, 1, 1e-12);
+  EXPECT_NEAR(Cae[west] / K, 1, 1e-12);
+  EXPECT_EQ(Cae[east], 0);
+  EXPECT_NEAR(Cap[west], K, 1e-6);
+  EXPECT_EQ(Cap[Ccellt[west]], 0) << "no row on an upper cell";
+  EXPECT_DOUBLE_EQ(Cf[west], 0.4) << "starts at the mean corner level";
+
+  // The shared side dry: the columns still couple, with depth 1e-5.
+  GridZ[2][1][NoGridK] = GridZ[2][1][1], GridZ[2][2][NoGridK] = GridZ[2][2][1];
+  assembleSurfaceConveyance();
+  EXPECT_NEAR(Caw[east] / (1000 * 40 * 40 * 0.4 * std::pow(1e-5, 1.33333)), 1, 1e-9);
+
+  GridZ[2][1][NoGridK] = GridZ[2][2][NoGridK] = 0.4;
+  iPres = 3, jPres = 2, ZRef = 0.5;
+  changeLevelsByConveyance();
+  EXPECT_NEAR(Cf[west], 0.5, 1e-9);
+  EXPECT_NEAR(Cf[east], 0.5, 1e-12);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(level(i, j), 0.5, 1e-9) << "corner " << i << " " << j;
+}
+
+// F 322 = 1 with no neighbour to exchange with: the previous level (the
+// mean of the corners) is the solution.
+TEST_F(LevelChange, ConveyanceStorageKeepsTheMeanCornerLevel) {
+  build({box(1, 1, 2)});
+  FreeSurfaceOption = 9, ConveyanceStorageFlag = 1, TimeStep = 10;
+  GridZ[1][1][NoGridK] = 0.3, GridZ[2][1][NoGridK] = 0.5, GridZ[1][2][NoGridK] = 0.6, GridZ[2][2][NoGridK] = 0.4;
+  iPres = jPres = 0;
+  changeLevelsByConveyance();
+  EXPECT_NEAR(Cf[bottom(2, 2)], 0.45, 1e-12);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(level(i, j), 0.45, 1e-12);
+  ConveyanceStorageFlag = 0, TimeStep = 0;
+}
+
+// F 322 second value: equal normal speeds on both sides of a face add
+// nothing; a faster column pushes water to its neighbour.
+TEST_F(LevelChange, ConveyanceMomentumTerm) {
+  build({box(2, 1, 2)});
+  FreeSurfaceOption = 9;
+  const int west = bottom(2, 2), east = bottom(3, 2);
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0;
+  for (int c = 1; c <= NoCells; ++c) Csource[c] = 0;
+  addSurfaceMomentumTerm();
+  EXPECT_EQ(Csource[west], 0);
+  EXPECT_EQ(Csource[east], 0);
+  for (int c = east; c > 0; c = Ccellt[c]) U[c] = 1.5;
+  addSurfaceMomentumTerm();
+  // A = 0.4 m2, h = 0.4 m, speeds 1.5 against 0.5 over 1 m.
+  const double T = 0.4 * 0.4 * (1.5 - 0.5) / 1.0;
+  EXPECT_NEAR(Csource[east], -T, 1e-12);
+  EXPECT_NEAR(Csource[west], T, 1e-12);
+}
+
+// --- The column volume balance ----------------------------------------------------------------
+
+TEST(SideBalance, InflowCouplesOutflowAddsToTheDiagonal) {
+  struct Case {
+    double q;
+    int into;
+    double neighbour, diagonal;
+  } cases[] = {{2, 1, 2, 0}, {-2, 1, 0, 2}, {2, -1, 0, 2}, {-2, -1, 2, 0}, {0, 1, 0, 0}};
+  for (const Case& k : cases) {
+    const SideBalance b = sideBalance(k.q, k.into);
+    EXPECT_EQ(b.neighbour, k.neighbour) << k.q << " " << k.into;
+    EXPECT_EQ(b.diagonal, k.diagonal) << k.q << " " << k.into;
+  }
+}
+
+// Three columns of two cells in a row, flow east through them, the top
+// cells of the west column gaining 0.5 l/s more than they lose: the
+// transient balance couples each column to its upstream neighbour; a
+// column without inflow or outflow keeps change 0; with every side flux
+// outgoing the change is Csource / Cap; the corners beside one column take
+// its change in full, those between two the mean.
+class ColumnBalance : public LevelChange {
+ protected:
+  void SetUp() override {
+    build({box(3, 1, 2)});
+    FreeSurfaceOption = 5, TimeStep = 10;
+    Equation = 4;
+    SolverSweeps[4] = 200;
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+  }
+  void TearDown() override { TimeStep = 0; }
+};
+
+TEST_F(ColumnBalance, StillColumnsKeepTheirLevels) {
+  assembleSurfaceContinuity();
+  for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Cf[c], 0) << c;
+  for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(level(i, 1), 0.4);
+}
+
+TEST_F(ColumnBalance, OutgoingSidesGiveSourceOverCentre) {
+  const int middle = bottom(3, 2), top = Ccellt[middle];
+  // 1 l/s out through each of the east and west sides of the top cell.
+  Fflux[Csurfe[top]] = 1, Fflux[Csurfw[top]] = -1;
+  assembleSurfaceContinuity();
+  const double height = 2 * 0.4;  // the side's two vertical edges
+  const double outflow = 2 * 1 / height;
+  EXPECT_NEAR(Cap[middle], 10 * 1 + outflow, 1e-12);
+  EXPECT_NEAR(Csource[middle], -0.002, 1e-15);
+  EXPECT_EQ(Caw[middle] + Cae[middle], 0);
+  EXPECT_NEAR(Cf[middle], -0.002 / (10 + outflow), 1e-12);
+  // Its neighbours gain the inflow through their faces, coupled to it.
+  EXPECT_NEAR(Cae[bottom(2, 2)], 1 / height, 1e-12);
+  EXPECT_NEAR(Caw[bottom(4, 2)], 1 / height, 1e-12);
+  // The corners of the west column's open west side take its change in
+  // full; the corners between two columns their mean.
+  const double west = Cf[bottom(2, 2)], mid = Cf[middle];
+  EXPECT_NEAR(level(1, 1), 0.4 + west, 1e-12);
+  EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (west + mid), 1e-12);
+  EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
+}
+
+// A steady run: the column without outflow (the east one, which only takes
+// water in) is held at change 0 and logged once; the others balance their
+// outflows.
+TEST_F(ColumnBalance, SteadyColumnWithoutOutflowIsHeld) {
+  TimeStep = 0;
+  const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2);
+  for (int c : {west, middle})
+    for (int m = c; m > 0; m = Ccellt[m]) Fflux[Csurfe[m]] = 2;
+  assembleSurfaceContinuity();
+  EXPECT_EQ(Cf[east], 0);
+  EXPECT_EQ(Cap[east], 1e20);
+  for (int c : {west, middle}) EXPECT_TRUE(std::isfinite(Cf[c]));
+  const std::string text = log();
+  EXPECT_NE(text.find("has no outflow in a steady run"), std::string::npos) << text;
+  assembleSurfaceContinuity();
+  EXPECT_EQ(log().find("has no outflow in a steady run"), log().rfind("has no outflow in a steady run"))
+      << "logged once";
+}
+
 }  // namespace
 }  // namespace quelm
