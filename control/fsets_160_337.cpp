@@ -112,9 +112,9 @@ void setDefaultsF160to337() {
   FlaggedCellRelax = 0.5;
   F244Real2 = 0.8;
   F245Int2 = 0;
-  F246Int1 = 1;
-  F246Int2 = 0;
-  F246Int3 = 0;
+  DepthLimitMode = 1;
+  CriticalDiagonalMode = 0;
+  SupercriticalDepthMode = 0;
   LevelCorrLimit = 0.1;
   ElasticModulus = 6.5e7;
   PoissonRatio = 0.4;
@@ -161,7 +161,7 @@ void setDefaultsF160to337() {
   F281Int1 = 0;
   F281Real1 = 1.0;
   F282Int1 = 0;
-  F283Int1 = 0;
+  SupercriticalFaceDamping = 0;
   F284Int1 = 0;
   OutflowMode = 0;
   OutflowMinFactor = 0.5;
@@ -201,8 +201,8 @@ void setDefaultsF160to337() {
   for (int& j : jPresMPI) j = 0;
   MpiSideExchangeFlag = 0;
   InflowCopyOption = 0;
-  F322Int1 = 0;
-  F322Int2 = 0;
+  ConveyanceStorageFlag = 0;
+  ConveyanceAdvectionFlag = 0;
   ModularSurfaceUpdate = 0;
   F324Int1 = 0;
   F325Int1 = 0;
@@ -575,7 +575,7 @@ bool handleF160to337(int key) {
       require(key, readFormat("%d %d %d", &F235Int1, &F245Int2, &i1) == 3);
       return true;
     case 246:
-      n = readFormat("%d %d %d %lf", &F246Int1, &F246Int2, &F246Int3, &LevelCorrLimit);
+      n = readFormat("%d %d %d %lf", &DepthLimitMode, &CriticalDiagonalMode, &SupercriticalDepthMode, &LevelCorrLimit);
       if (n < 4) refuse(1, "Error for F 246 in control, not correct number of parameters\n");
       return true;
     case 247:
@@ -634,7 +634,7 @@ bool handleF160to337(int key) {
       require(key, n == 2 && F281Int1 >= 0 && F281Real1 >= 0);
       return true;
     case 282: return intAtLeast(key, F282Int1, 0);
-    case 283: return intAtLeast(key, F283Int1, 0);
+    case 283: return intAtLeast(key, SupercriticalFaceDamping, 0);
     case 284: return intAtLeast(key, F284Int1, 0);
     case 285:
       require(key, readFormat("%d %d", &i1, &i2) == 2 && i1 >= 0 && i2 >= 0);
@@ -687,8 +687,8 @@ bool handleF160to337(int key) {
     case 320: return intAtLeast(key, InflowCopyOption, 0);
     case 321: return intAtLeast(key, i1, 0);
     case 322:
-      n = readFormat("%d %d", &F322Int1, &F322Int2);
-      require(key, n == 2 && F322Int1 >= 0 && F322Int2 >= 0);
+      n = readFormat("%d %d", &ConveyanceStorageFlag, &ConveyanceAdvectionFlag);
+      require(key, n == 2 && ConveyanceStorageFlag >= 0 && ConveyanceAdvectionFlag >= 0);
       return true;
     case 323: return intAtLeast(key, ModularSurfaceUpdate, 0);
     case 324: return intAtLeast(key, F324Int1, 0);

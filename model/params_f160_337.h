@@ -102,9 +102,9 @@ inline int BedCornerIterMax = 100;        // F 242
 inline double FlaggedCellRelax = 0.5;     // F 244
 inline double F244Real2 = 0.8;            // F 244
 inline int F245Int2 = 0;                  // F 245
-inline int F246Int1 = 1;                  // F 246
-inline int F246Int2 = 0;                  // F 246
-inline int F246Int3 = 0;                  // F 246
+inline int DepthLimitMode = 1;            // F 246: floor of a face's wanted level change (F 36 = 7)
+inline int CriticalDiagonalMode = 0;      // F 246: extra centre weight near critical flow (F 36 = 7)
+inline int SupercriticalDepthMode = 0;    // F 246: depth a supercritical column keeps (F 36 = 7)
 inline double LevelCorrLimit = 0.1;       // F 246
 inline double ElasticModulus = 6.5e7;     // F 247
 inline double PoissonRatio = 0.4;         // F 247
@@ -151,7 +151,7 @@ inline int ZoneOutflowBalance = 0;        // F 280
 inline int F281Int1 = 0;                  // F 281
 inline double F281Real1 = 1.0;            // F 281
 inline int F282Int1 = 0;                  // F 282
-inline int F283Int1 = 0;                  // F 283
+inline int SupercriticalFaceDamping = 0;  // F 283: damping of supercritical downstream faces (F 36 = 7)
 inline int F284Int1 = 0;                  // F 284
 inline int OutflowMode = 0;               // F 287
 inline double OutflowMinFactor = 0.5;     // F 287 (mode 6)
@@ -197,8 +197,8 @@ inline int PresRefJ[ProcessTableSize] = {0};  // F 317
 inline int jPresMPI[ProcessTableSize] = {0};  // F 318
 inline int MpiSideExchangeFlag = 0;       // F 319
 inline int InflowCopyOption = 0;          // F 320
-inline int F322Int1 = 0;                  // F 322
-inline int F322Int2 = 0;                  // F 322
+inline int ConveyanceStorageFlag = 0;     // F 322: previous level as storage (F 36 = 9)
+inline int ConveyanceAdvectionFlag = 0;   // F 322: momentum term of the conveyance (F 36 = 9)
 inline int ModularSurfaceUpdate = 0;      // F 323
 inline int F324Int1 = 0;                  // F 324
 inline int F325Int1 = 0;                  // F 325

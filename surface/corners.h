@@ -74,4 +74,18 @@ void forEachSurfaceCorner(Visit visit) {
   forEachCornerOfBlocks(surfaceLevelBlock, visit);
 }
 
+// Calls visit(s) for the bottom cell s of every wet column of the level
+// blocks, block by block, i outer and j inner, the columns on the grid
+// lines before each block included.
+template <class Visit>
+void forEachLevelColumn(Visit visit) {
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    if (!surfaceLevelBlock(bn)) continue;
+    const Block& b = Blocks[bn];
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+        if (const int s = columnFirstCell(i, j)) visit(s);
+  }
+}
+
 }  // namespace quelm

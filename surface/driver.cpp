@@ -64,6 +64,10 @@ enum class LevelMethod {
   PressureCorrection,  // 0, 2 (any other value in the default driver)
   LevelFromPressure,   // 10
   FroudeWeighted,      // 4
+  PressureGradient,    // 7
+  NinePoint,           // 8
+  Conveyance,          // 9
+  ColumnBalance,       // 5, 6
   NotBuilt,            // methods of their own still to come
   None,                // the modular driver has no method for the value
 };
@@ -75,11 +79,11 @@ LevelMethod levelMethodOf(SurfaceDriver driver, int method) {
     case 3: return LevelMethod::RigidShift;
     case 10: return LevelMethod::LevelFromPressure;
     case 4: return LevelMethod::FroudeWeighted;
+    case 7: return LevelMethod::PressureGradient;
+    case 8: return LevelMethod::NinePoint;
+    case 9: return LevelMethod::Conveyance;
     case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: return LevelMethod::NotBuilt;
+    case 6: return LevelMethod::ColumnBalance;
     default: return modular(driver) ? LevelMethod::None : LevelMethod::PressureCorrection;
   }
 }
@@ -98,6 +102,10 @@ void changeLevels(SurfaceDriver driver) {
       setSurfaceFromPressureLevel(iSurfLocal, ZRef);
       break;
     case LevelMethod::FroudeWeighted: changeLevelsByFroude(driver); break;
+    case LevelMethod::PressureGradient: changeLevelsByPressureGradient(driver); break;
+    case LevelMethod::NinePoint: changeLevelsByNinePoint(driver); break;
+    case LevelMethod::Conveyance: changeLevelsByConveyance(); break;
+    case LevelMethod::ColumnBalance: assembleSurfaceContinuity(); break;
     case LevelMethod::NotBuilt:
     case LevelMethod::None: break;
   }

@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
+#include "surface/corners.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 
@@ -113,13 +114,7 @@ double supercriticalChangeFloor(double D, double V, double Fr, double nz, double
 
 void assembleSurfaceFroude() {
   clearRows();
-  for (int bn = 1; bn <= NoBlocks; ++bn) {
-    if (!surfaceLevelBlock(bn)) continue;
-    const Block& b = Blocks[bn];
-    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-      for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (const int s = columnFirstCell(i, j)) assembleColumn(s);
-  }
+  forEachLevelColumn(assembleColumn);
 }
 
 void changeLevelsByFroude(SurfaceDriver driver) {

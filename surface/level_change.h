@@ -1,5 +1,5 @@
-// The level-change equations of the free surface (F 36 = 4, and the later
-// 7 and 8) and what they share: the face factor and face term that couple a
+// The level equations of the free surface (F 36 = 4 to 9) and what they
+// share: the face factor and face term that couple a
 // water column with its neighbours, the column solution carried to the grid
 // corners, the wetting front at the edge of the wet area, and the report of
 // columns whose equation looks wrong.
@@ -99,5 +99,124 @@ void holdSurfaceReferences(SurfaceDriver driver);
 // F 36 = 4: assemble, hold the references, solve, carry the changes to the
 // corners.
 void changeLevelsByFroude(SurfaceDriver driver);
+
+// --- The nine-point level changes (F 36 = 7 and 8) -------------------------------------
+
+// The four diagonal neighbours of cell c, each reached through either side
+// (north-east: east of north, else north of east); 0 where neither leads.
+struct Diagonals {
+  int ne, se, nw, sw;
+};
+Diagonals diagonalsOf(int c);
+
+// The direction cosine between the velocity (u, v) and the plan vector
+// (dx, dy) of length d; 0 for a still velocity or a zero distance, so a
+// still column couples by the face factor of the zero angle.
+double directionCosine(double u, double v, double dx, double dy, double d);
+
+// F 246 third integer: the depth a supercritical column of `depth` and
+// Froude number Fr keeps where its flow leaves a neighbour behind; 0 when
+// the mode sets none (or the flow is not fast enough for it).
+double supercriticalLimitDepth(int mode, double depth, double Fr);
+
+// The pressures (Pa) that the head difference of one face reads: the top
+// cell and the row cell of the column and of the neighbour, the cells below
+// the two top cells, and the mean column pressures (F 233 = 6 and 7).
+struct FacePressures {
+  double top0 = 0, row0 = 0, below0 = 0, column0 = 0;
+  double topK = 0, rowK = 0, belowK = 0, columnK = 0;
+  bool layered0 = false, layeredK = false;  // the top cell is not the row cell
+};
+
+// The pressure-head difference (m) of a column against one neighbour, by
+// F 233: 0 the top cells; 1, 2 corrected by the difference between top and
+// row cell (minus, plus); 3, 4 by the difference to the cell below the top
+// (only where both columns have one); 5 the mean of top and row cell; 6, 7
+// the mean column pressures.
+double columnHeadDifference(int option, const FacePressures& p);
+
+// The surface levels of the two top cells a face compares: their tops, and
+// (F 233 = 7) the highest and the lowest of their top corners.
+struct FaceLevels {
+  double surface0 = 0, surfaceK = 0;
+  double highest0 = 0, lowest0 = 0, highestK = 0, lowestK = 0;
+};
+
+// The change of the level difference the head difference asks for: the head
+// less the present level difference; F 233 = 7 asks only for what the head
+// exceeds the span of the two tilted surfaces by, and never against the
+// sign of the head.
+double wantedLevelChange(int option, double head, const FaceLevels& z);
+
+// The wanted change over distance d limited in slope to `limit`, and, where
+// `floored`, not below `floor`.
+double limitedFaceChange(double e, double d, double limit, bool floored, double floor);
+
+// F 246 second integer: the centre coefficient `cap` of a column of Froude
+// number Fr with the diagonal weight W (half the sum of the |cosines|)
+// added near critical flow: 1 fully at Fr = 1, fading to nothing at 0.9
+// and 1.1; 2 at least 1; 3 fading to nothing at 0.5 and 1.5.
+double criticalDiagonalCentre(int mode, double cap, double W, double Fr);
+
+// Assembles the pressure-gradient level-change equation of every column
+// (F 36 = 7).
+void assembleSurfacePressureEq();
+
+// Assembles the nine-point level-change equation of every column (F 36 =
+// 8).
+void assembleSurfaceDeltaEq();
+
+// F 36 = 7: assemble, hold the references, solve the nine-point equation,
+// carry the changes to the corners (upwind with F 282), advance the wetting
+// front (F 229).
+void changeLevelsByPressureGradient(SurfaceDriver driver);
+
+// F 36 = 8: assemble, hold the references, solve the nine-point equation,
+// carry the changes to the corners.
+void changeLevelsByNinePoint(SurfaceDriver driver);
+
+// --- The conveyance level equation (F 36 = 9) ---------------------------------------------
+
+// The conveyance (m3/s per metre of level difference) of a side of area A
+// and depth h (at least 1e-5 m) between two cell centres L apart, carrying
+// Q kg/s: the Manning-Strickler law with coefficient M, linearised about
+// the side's speed (at least 0.001 m/s). A side without area, or of no
+// length, has none.
+double sideConveyance(double M, double Q, double A, double h, double L);
+
+// The momentum term of a side of area A and depth h between centres L
+// apart, from the normal speeds uc of the column and un of the neighbour:
+// it drives the water from the faster side, and turns with the flow.
+double momentumTransfer(double A, double h, double uc, double un, double L);
+
+// Builds the conveyance equation of the columns and their start levels
+// (the mean corner levels), with the previous level as storage when F 322
+// asks for it. Each column's row is its bottom cell.
+void assembleSurfaceConveyance();
+
+// Adds the velocity-difference term of every side between two columns.
+void addSurfaceMomentumTerm();
+
+// F 36 = 9: assemble, hold the references and add the group discharges,
+// solve, set every corner to the mean level of its columns.
+void changeLevelsByConveyance();
+
+// --- The column volume balance (F 36 = 5 and 6) ---------------------------------------------
+
+// The coupling of a column with the neighbour across one side from the
+// side's flux q per height: an inflow ties the column to the neighbour
+// upstream, an outflow adds to the column's diagonal.
+struct SideBalance {
+  double neighbour = 0, diagonal = 0;
+};
+// `intoColumn` is the sign of q that flows into the column (+1 on the south
+// and west sides, -1 on the north and east sides).
+SideBalance sideBalance(double q, int intoColumn);
+
+// Balances each column's inflow and outflow of the last iteration into a
+// level change, solved with the cell solver, and adds the changes to the
+// corners of the whole grid. A column without outflow in a steady run has
+// no storage to balance and keeps its level (logged once).
+void assembleSurfaceContinuity();
 
 }  // namespace quelm

@@ -79,21 +79,6 @@ void addGroupDischarges() {
   }
 }
 
-// The four diagonal neighbours of c, reached through either side.
-struct Diagonals {
-  int ne, se, nw, sw;
-};
-
-Diagonals diagonalsOf(int c) {
-  const int n = Ccelln[c], s = Ccells[c], e = Ccelle[c], w = Ccellw[c];
-  Diagonals d;
-  d.ne = n > 0 && Ccelle[n] > 0 ? Ccelle[n] : (e > 0 ? Ccelln[e] : 0);
-  d.nw = n > 0 && Ccellw[n] > 0 ? Ccellw[n] : (w > 0 ? Ccelln[w] : 0);
-  d.se = s > 0 && Ccelle[s] > 0 ? Ccelle[s] : (e > 0 ? Ccells[e] : 0);
-  d.sw = s > 0 && Ccellw[s] > 0 ? Ccellw[s] : (w > 0 ? Ccells[w] : 0);
-  return d;
-}
-
 double fivePointSum(int c) {
   return Csource[c] + Cae[c] * Cf[Ccelle[c]] + Caw[c] * Cf[Ccellw[c]] + Can[c] * Cf[Ccelln[c]] +
          Cas[c] * Cf[Ccells[c]];
@@ -177,6 +162,16 @@ void solveLines() {
 }
 
 }  // namespace
+
+Diagonals diagonalsOf(int c) {
+  const int n = Ccelln[c], s = Ccells[c], e = Ccelle[c], w = Ccellw[c];
+  Diagonals d;
+  d.ne = n > 0 && Ccelle[n] > 0 ? Ccelle[n] : (e > 0 ? Ccelln[e] : 0);
+  d.nw = n > 0 && Ccellw[n] > 0 ? Ccellw[n] : (w > 0 ? Ccelln[w] : 0);
+  d.se = s > 0 && Ccelle[s] > 0 ? Ccelle[s] : (e > 0 ? Ccells[e] : 0);
+  d.sw = s > 0 && Ccellw[s] > 0 ? Ccellw[s] : (w > 0 ? Ccells[w] : 0);
+  return d;
+}
 
 int bottomCellOf(int c) {
   if (c <= 0 || c > NoCells) return 0;

@@ -1,5 +1,5 @@
 // End-to-end runs of the free surface moved by the pressures (F 36 = 2), or
-// by the Froude-weighted level change (F 36 = 4), in a straight rectangular
+// by the level equations (F 36 = 4, 7, 8, 9), in a straight rectangular
 // channel 1000 m long and 50 m wide with a bed slope of 0.0005, 1 m2/s per
 // metre of width, Strickler 40, its outlet 1.2 m deep (above the normal
 // depth of 1.07 m), in 20 x 2 columns of 4 layers, made by
@@ -9,15 +9,17 @@
 //
 //   backwater_run backwater NAME N [METHOD]
 //       with N thread parts and F 36 = METHOD (2 when not given): the run
-//       converges (F 36 = 4: the surface has settled, each corner moving
-//       less than 1e-4 m in the last update); the centreline depths follow
+//       converges (F 36 = 4, 7, 8, 9: the surface has settled, each corner
+//       moving less than 1e-4 m in the last update); the centreline depths follow
 //       the backwater curve
 //       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       5 % everywhere; the upstream depth is the normal depth
 //       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
-//       inflow to 1e-6 (F 36 = 4: 1e-4). Writes the corner levels to
-//       levels.mpi1.
+//       inflow to 1e-6 (F 36 = 4, 7, 8: 1e-4). F 36 = 9 runs with its
+//       outlet 1.1 m deep and checks the curve dh/dx = S0 - Sf with the W 1
+//       coefficient within 3 % and the normal depth upstream within 2 %.
+//       Writes the corner levels to levels.mpi1.
 //   mpiexec -n P backwater_run split NAME
 //       the surface free from the start, the channel cut over P processes
 //       in MPI block mode (F 308) with the cell counts scaled by F 209;
@@ -87,7 +89,7 @@ constexpr double kDischarge = 1.0, kStrickler = 40, kSlope = 0.0005, kLength = 1
 // processes the channel is cut into parts in MPI block mode (F 308), one
 // grid file unstruc.mpiN per process, the column at a cut held by both.
 void runChannel(const std::string& name, const std::string& extra, const char* surface = "",
-                double discharge = 50 * kDischarge, int method = 2) {
+                double discharge = 50 * kDischarge, int method = 2, double outletDepth = kOutletDepth) {
   const std::string dir = "surface-backwater-" + name;
   const int processes = NoProcesses;
   if (MpiRank == 0) {
@@ -106,7 +108,7 @@ void runChannel(const std::string& name, const std::string& extra, const char* s
                     "'F 94 0.001 0.01' 'F 36 %d' 'F 105 10' 'K 4 1 1 1 200 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' "
                     "'F 2 UW' %s %s >/dev/null",
                     QUELM_SOURCE_DIR, kSlope, surface, part.c_str(), dir.c_str(), (last - first + 1) * dx,
-                    kOutletDepth, last - first + 1, discharge, method, extra.c_str(), processes > 1 ? "'F 308 1'" : "");
+                    outletDepth, last - first + 1, discharge, method, extra.c_str(), processes > 1 ? "'F 308 1'" : "");
       if (std::system(command) != 0) std::exit(2);
     }
   }
@@ -128,11 +130,14 @@ int centreLine() {
 double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
 // The backwater curve of a wide channel, per metre of width.
+// Without inertia the depth changes by the difference of the bed and the
+// friction slope alone.
 struct Channel {
   double q, M, S0;
+  bool inertia = true;
   double slope(double h) const {
     const double sf = q * q / (M * M * std::pow(h, 10.0 / 3.0));
-    const double fr2 = q * q / (9.81 * h * h * h);
+    const double fr2 = inertia ? q * q / (9.81 * h * h * h) : 0;
     return (S0 - sf) / (1 - fr2);
   }
   // Depth at x0 - length from depth h at x0, RK4 in steps of at most 1 m.
@@ -176,15 +181,26 @@ int backwater(const std::string& name, int threads, int method) {
   // First the flow under the starting surface, held (no update before
   // iteration 100000), then the surface free every 10 iterations.
   const std::string parts = std::to_string(threads);
-  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'", "",
-             50 * kDischarge, method);
+  // The conveyance levels (F 36 = 9) balance the friction of the W 1
+  // Strickler coefficient against the surface slope, without inertia: their
+  // outlet stands just above the normal depth, which the channel reaches
+  // upstream, and their five-point sweeps (F 239) must carry the levels
+  // along the channel against the strong coupling across it, where the
+  // sides carry no flow.
+  const bool conveyance = method == 9;
+  const double outlet = conveyance ? 1.1 : kOutletDepth;
+  const std::string sweeps = conveyance ? " 'F 239 50 20000'" : "";
+  runChannel(name, "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'" + sweeps, "",
+             50 * kDischarge, method, outlet);
   check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
   // The friction the flow produces at the starting depth, as a Strickler
   // coefficient of the backwater curve.
   const double sf = rigidLidFrictionSlope();
-  const double strickler = kDischarge / (std::pow(kOutletDepth, 5.0 / 3.0) * std::sqrt(sf));
-  std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, kOutletDepth, strickler, kStrickler);
-  const Channel channel{kDischarge, strickler, kSlope};
+  const double strickler = kDischarge / (std::pow(outlet, 5.0 / 3.0) * std::sqrt(sf));
+  std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, outlet, strickler, kStrickler);
+  const Channel channel =
+      conveyance ? Channel{kDischarge, kStrickler, kSlope, false} : Channel{kDischarge, strickler, kSlope, true};
+  const double profileLimit = conveyance ? 0.03 : 0.05, normalLimit = conveyance ? 0.02 : 0.05;
 
   // The first update moves the surface off the converged flow, which then
   // goes on with the surface free.
@@ -192,19 +208,23 @@ int backwater(const std::string& name, int threads, int method) {
   surface();
   watersolve();
   const Block& b = Blocks[1];
-  // The Froude-weighted change ties a column to its neighbours across the
-  // flow only weakly, so a small tilt across the channel settles slowly and
-  // the flow under it does not reach the residual limit in the iterations
-  // given: its surface must have settled to a tenth of a millimetre per
-  // update, and its cross-sections carry the inflow to 1e-4.
-  const bool froude = method == 4;
+  // The level-change methods (F 36 = 4, 7, 8) tie a column to its
+  // neighbours across the flow only weakly, so a small tilt across the
+  // channel settles slowly and the flow under it does not reach the residual
+  // limit in the iterations given: its surface must have settled to a tenth
+  // of a millimetre per update, and its cross-sections carry the inflow to
+  // 1e-4.
+  const bool levelChange = method == 4 || method == 7 || method == 8 || method == 9;
   double discharge = 1e-6;
-  if (froude) {
+  if (levelChange) {
     discharge = 1e-4;
+    // F 36 = 7 and 8 take the previous level of the reference corner as
+    // ZRef, so its change is its distance from ZRef, not a move.
     double moved = 0;
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        moved = std::max(moved, std::fabs(Grid2D[grid2d::surfaceChange][i][j]));
+        if (method == 4 || i != iPres || j != jPres)
+          moved = std::max(moved, std::fabs(Grid2D[grid2d::surfaceChange][i][j]));
     check(moved < 1e-4, "largest corner move of the last update", moved, 1e-4);
   } else {
     check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);
@@ -219,11 +239,11 @@ int backwater(const std::string& name, int threads, int method) {
     std::printf("     x %7.1f depth %.4f backwater curve %.4f\n", GridX[i][j], depthAt(i, j), h);
     worst = std::max(worst, error);
   }
-  check(worst < 0.05, "largest depth error against the backwater curve", worst, 0.05);
+  check(worst < profileLimit, "largest depth error against the backwater curve", worst, profileLimit);
   const double normal = std::pow(channel.q / (channel.M * std::sqrt(channel.S0)), 0.6);
   const double inlet = depthAt(b.iFirst - 1, j);
-  check(std::fabs(inlet - normal) / normal < 0.05, "upstream depth against the normal depth",
-        std::fabs(inlet - normal) / normal, 0.05);
+  check(std::fabs(inlet - normal) / normal < normalLimit, "upstream depth against the normal depth",
+        std::fabs(inlet - normal) / normal, normalLimit);
   const double inflow = GroupDischarge[1];
   double worstSection = 0;
   const auto sections = test::crossSectionDischarges();

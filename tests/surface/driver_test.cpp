@@ -254,16 +254,18 @@ TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
   PressureAfterSurfaceOption = 0;
 }
 
-// A method not built yet still gets the column depths and Froude numbers
-// before it refuses, and leaves the reference and the grid alone.
-TEST_F(SurfaceDriverTest, MethodNotBuiltAfterTheColumnDepths) {
-  FreeSurfaceOption = 7;
-  for (int b = 1; b <= NoBedCells; ++b) Bdepth[b] = 0;
+// The conveyance levels (F 36 = 9) in still water without discharges:
+// every column settles at the reference level (12 m from the time series),
+// and so does every corner of the regenerated grid.
+TEST_F(SurfaceDriverTest, ConveyanceLevelsInStillWater) {
+  FreeSurfaceOption = 9;
+  SurfacePointSweeps = 2000;
   surface();
-  EXPECT_EQ(NoSurfaceUpdates, 0);
-  EXPECT_NEAR(Bdepth[1], 1.5, 1e-12);
-  EXPECT_NE(log().find("F 36 = 7"), std::string::npos) << log();
-  EXPECT_EQ(log().find("Regenerating mesh"), std::string::npos);
+  EXPECT_EQ(NoSurfaceUpdates, 1);
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) EXPECT_NEAR(GridZ[i][j][NoGridK], 12.0, 1e-9) << i << " " << j;
+  EXPECT_NE(log().find("Regenerating mesh"), std::string::npos);
 }
 
 // Full unstructured arrays during the regeneration end the run after the

@@ -1,7 +1,8 @@
 // The level-change equations and their shared services: the face factor and
 // face term as tables of cases, the column solution at the grid corners
 // (plain and upwind, across a two-block seam), the wetting front, the report
-// of strange columns, and the Froude-weighted equation of F 36 = 4.
+// of strange columns, the Froude-weighted equation of F 36 = 4 and the
+// nine-point equations of F 36 = 7 and 8.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -379,6 +380,496 @@ TEST_F(LevelChange, SecondReferenceHeldByTheModularDriverOnly) {
   EXPECT_NEAR(Cf[bottom(2, 2)], -0.1, 1e-12) << "held at the second reference";
   EXPECT_NEAR(Cf[bottom(5, 2)], 0.05, 1e-12);
   SurfaceRefCell2 = 0;
+}
+
+
+// --- The nine-point level changes ---------------------------------------------------------
+
+// The default slope limit 0.1 lets a face 10 m long ask for 1 m at most;
+// the depth floor holds where it applies, whatever the slope limit allows.
+TEST(LimitedFaceChange, SlopeAndDepthLimits) {
+  struct Case {
+    double e, d, limit;
+    bool floored;
+    double floor, expected;
+    const char* what;
+  } cases[] = {
+      {5, 10, 0.1, false, 0, 1, "10 m face: at most 1 m"},
+      {-5, 10, 0.1, false, 0, -1, "10 m face: at least -1 m"},
+      {0.4, 10, 0.1, false, 0, 0.4, "inside the limit"},
+      {-0.8, 10, 0.1, true, -0.5, -0.5, "floored at minus the depth"},
+      {-0.8, 10, 0.1, false, -0.5, -0.8, "not floored"},
+      {0.3, 10, 0.1, true, -0.5, 0.3, "above the floor"},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(limitedFaceChange(k.e, k.d, k.limit, k.floored, k.floor), k.expected, 1e-12) << k.what;
+}
+
+TEST(CriticalDiagonalCentre, FadesAwayFromCriticalFlow) {
+  const double cap = 0.25, W = 2;
+  struct Case {
+    int mode;
+    double Fr, expected;
+  } cases[] = {
+      {1, 1.0, cap + W},        {1, 0.89, cap},           {1, 1.11, cap}, {1, 0.95, cap + 0.5 * W},
+      {1, 1.05, cap + 0.5 * W}, {3, 1.0, cap + W},        {3, 0.49, cap}, {3, 1.51, cap},
+      {3, 0.75, cap + 0.5 * W}, {3, 1.25, cap + 0.5 * W}, {2, 1.0, 1},    {0, 1.0, cap},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(criticalDiagonalCentre(k.mode, cap, W, k.Fr), k.expected, 1e-12) << "mode " << k.mode << " Fr " << k.Fr;
+  EXPECT_EQ(criticalDiagonalCentre(2, 3, W, 1), 3) << "mode 2 only raises the centre to 1";
+}
+
+TEST(SupercriticalLimitDepth, ByMode) {
+  struct Case {
+    int mode;
+    double Fr, expected;
+  } cases[] = {
+      {0, 2, 0},       {-1, 2, 0.5},    {-1, 1, 0},   {-2, 2, 0.55},
+      {-3, 2, 1.0},    {-4, 0.95, 0.5}, {-4, 0.9, 0}, {-5, 2, 1.0},
+      {-6, 0.6, 0.5},  {-6, 0.5, 0},    {-7, 1, 0},   {-7, 8, 0.5 * std::pow(8, 0.66666667)},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(supercriticalLimitDepth(k.mode, 0.5, k.Fr), k.expected, 1e-12) << "mode " << k.mode << " Fr " << k.Fr;
+}
+
+// The head difference of each F 233 option, from pressures 1 m of water
+// apart at the tops, and the change it asks for.
+TEST(ColumnHeadDifference, ByOption) {
+  FacePressures p;
+  p.top0 = 9810, p.row0 = 3 * 9810, p.below0 = 2 * 9810, p.column0 = 2.5 * 9810;
+  p.topK = 0, p.rowK = 1.5 * 9810, p.belowK = 0.5 * 9810, p.columnK = 1 * 9810;
+  p.layered0 = p.layeredK = true;
+  const double m = 9810 * 1.01937e-4;  // metres per metre of water
+  struct Case {
+    int option;
+    double expected;
+  } cases[] = {
+      // Top less row cell: -2 m in the column, -1.5 m in the neighbour;
+      // top less the cell below: -1 m and -0.5 m.
+      {0, 1 * m},         {1, (1 + 0.5) * m}, {2, (1 - 0.5) * m},
+      {3, (1 + 0.5) * m}, {4, (1 - 0.5) * m}, {5, 0.5 * (1 + 3 - 0 - 1.5) * m},
+      {6, 1.5 * m},       {7, 1.5 * m},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(columnHeadDifference(k.option, p), k.expected, 1e-12) << k.option;
+  p.layeredK = false;
+  EXPECT_NEAR(columnHeadDifference(3, p), m, 1e-12) << "a neighbour of one cell: the top cells alone";
+
+  FaceLevels z;
+  z.surface0 = 10.3, z.surfaceK = 10.1;
+  EXPECT_NEAR(wantedLevelChange(0, 0.5, z), 0.3, 1e-12) << "the head less the level difference";
+}
+
+// F 233 = 7 asks only for what the head exceeds the span of the two tilted
+// top surfaces by, and never for a change against the head's sign.
+TEST(WantedLevelChange, HeadVariantSevenKeepsTheSign) {
+  FaceLevels z;
+  z.highest0 = 10.4, z.lowest0 = 10.2, z.highestK = 10.3, z.lowestK = 10.0;
+  EXPECT_NEAR(wantedLevelChange(7, 0.6, z), 0.6 - 0.4, 1e-12);
+  EXPECT_NEAR(wantedLevelChange(7, -0.6, z), -0.6 - (10.2 - 10.3), 1e-12);
+  for (double head = -1; head <= 1; head += 0.05)
+    for (double lift : {-0.5, -0.1, 0.0, 0.1, 0.5}) {
+      FaceLevels t = z;
+      t.highest0 += lift, t.lowest0 += lift;
+      const double e = wantedLevelChange(7, head, t);
+      EXPECT_GE(e * head, 0) << "head " << head << ", column raised by " << lift;
+    }
+}
+
+// The nine-point equations on small grids of 1 m (or wider) columns.
+class NinePointLevels : public LevelChange {
+ protected:
+  void buildNinePoint(BoxBlock block, int method, const std::vector<std::pair<int, int>>& dry = {}) {
+    build({block}, dry);
+    for (Vec1<double>* a : {&Caee, &Caww, &Cass, &Cann}) ASSERT_TRUE(a->allocate(MaxCeller + 2));
+    FreeSurfaceOption = method;
+    columns = 0;
+    for (int c = 1; c <= NoCells; ++c) columns += Ccellb[c] == 0;
+    SurfaceRefCell2 = 0, SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+    iPres = 0, jPres = 0;
+  }
+
+  // Every cell at velocity (u, v), hydrostatic pressure under the top at
+  // 0.2 nK, the columns' depths and Froude numbers computed.
+  void setFlow(double u, double v) {
+    for (int c = 1; c <= NoCells; ++c) {
+      U[c] = u, V[c] = v;
+      Pres[c] = 9810 * (cellTopLevel(topCellOf(c)) - Czcenter[c]);
+    }
+    computeFroudeDepth(1, columns);
+  }
+
+  void setFroude(double Fr) {
+    for (int b = 1; b <= columns; ++b) Bfroude[b] = Fr;
+  }
+
+  // Adds h metres of head to every cell of column (i, j).
+  static void raiseHead(int i, int j, double h) {
+    for (int c = bottom(i, j); c > 0; c = Ccellt[c]) Pres[c] += 9810 * h;
+  }
+
+  // Column (i, j) dry: no cell links to its cells any more.
+  static void dryColumn(int i, int j) {
+    std::vector<bool> dry(NoCells + 1, false);
+    for (int c = bottom(i, j); c > 0; c = Ccellt[c]) dry[c] = true;
+    for (int c = 1; c <= NoCells; ++c)
+      for (Vec1<int>* link : {&Ccelle, &Ccellw, &Ccelln, &Ccells})
+        if (dry[(*link)[c]]) (*link)[c] = 0;
+    GridZ[i][j][0] = 0;
+  }
+
+  static void changeLevels(int method, SurfaceDriver driver) {
+    if (method == 7)
+      changeLevelsByPressureGradient(driver);
+    else
+      changeLevelsByNinePoint(driver);
+  }
+
+  static double neighbourSum(int s) {
+    return Can[s] + Cann[s] + Caw[s] + Caww[s] + Cas[s] + Cass[s] + Cae[s] + Caee[s];
+  }
+
+  int columns = 0;
+};
+
+// Pressures and levels that match every neighbour ask for no change on any
+// face, and the equation solves to change 0 everywhere; with the flow
+// towards the east every subcritical column couples downstream only.
+TEST_F(NinePointLevels, MatchingColumnsAskForNothing) {
+  for (int method : {7, 8}) {
+    buildNinePoint(box(3, 3, 2), method);
+    setFlow(0.3, 0);
+    iPres = 4, jPres = 3, ZRef = level(4, 3);
+    changeLevels(method, SurfaceDriver::Default);
+    const int middle = bottom(3, 3);
+    EXPECT_GT(Cae[middle], 0) << method;
+    EXPECT_GT(Caee[middle], 0) << method;
+    EXPECT_EQ(Caw[middle], 0) << method;
+    EXPECT_EQ(Can[middle], 0) << method;
+    for (int i = 2; i <= 4; ++i)
+      for (int j = 2; j <= 4; ++j) {
+        const int s = bottom(i, j);
+        EXPECT_NEAR(Csource[s], 0, 1e-12) << method << " column " << i << " " << j;
+        EXPECT_NEAR(Cf[s], 0, 1e-12) << method << " column " << i << " " << j;
+      }
+  }
+}
+
+// F 36 = 7, subcritical flow east on columns 10 m long: 5 m of head over the
+// east neighbour asks for 1 m at most (the slope limit 0.1).
+TEST_F(NinePointLevels, PressureGradientSlopeLimit) {
+  BoxBlock b = box(3, 1, 2);
+  b.dx = 10;
+  buildNinePoint(b, 7);
+  setFlow(0.3, 0);
+  raiseHead(3, 2, 5);
+  assembleSurfacePressureEq();
+  const int middle = bottom(3, 2);
+  EXPECT_GT(Cae[middle], 0);
+  EXPECT_EQ(Caw[middle], 0) << "upstream in subcritical flow";
+  EXPECT_NEAR(Csource[middle], 1.0 * Cae[middle], 1e-12);
+  EXPECT_NEAR(Cap[middle], 1e-20 + Cae[middle], 1e-12);
+}
+
+// F 36 = 7 in supercritical flow east (Froude number 1.5 everywhere): the
+// upstream neighbours 5 m of head above the column ask it to fall; with
+// DepthLimitMode 1 no face whose flow points away asks for more than the
+// column's depth (0.4 m), with 0 the slope limit alone holds, and with 2
+// every face is floored.
+TEST_F(NinePointLevels, DepthLimitOfFacesWhoseFlowPointsAway) {
+  buildNinePoint(box(3, 3, 2), 7);
+  setFlow(1, 0);
+  setFroude(1.5);
+  LevelCorrLimit = 10;
+  for (int j = 2; j <= 4; ++j) raiseHead(2, j, 5);
+  const int middle = bottom(3, 3);
+  // The west face is 1 m long, the diagonal ones sqrt 2 m: unfloored each
+  // asks for the whole -5 m, within 10 m per metre.
+  struct Case {
+    int mode;
+    double perFace;
+  } cases[] = {{1, -0.4}, {0, -5 * 1.01937e-4 * 9810}, {2, -0.4}};
+  for (const Case& k : cases) {
+    DepthLimitMode = k.mode;
+    assembleSurfacePressureEq();
+    const double weights = Caw[middle] + Cann[middle] + Caww[middle];
+    EXPECT_GT(weights, 0) << "supercritical: the upstream faces couple";
+    EXPECT_NEAR(neighbourSum(middle), weights, 1e-12) << "and no other";
+    EXPECT_NEAR(Csource[middle], k.perFace * weights, 1e-9) << "DepthLimitMode " << k.mode;
+  }
+  DepthLimitMode = 1, LevelCorrLimit = 0.1;
+}
+
+// CriticalDiagonalMode 1 at Froude number 1: every face factor is 0 and the
+// centre takes the full diagonal weight W, half the sum of the |cosines|
+// (flow east: 1 + sqrt 2 for an inner column).
+TEST_F(NinePointLevels, CriticalDiagonalWeightAtCriticalFlow) {
+  buildNinePoint(box(3, 3, 2), 7);
+  setFlow(1, 0);
+  setFroude(1);
+  CriticalDiagonalMode = 1;
+  assembleSurfacePressureEq();
+  const int middle = bottom(3, 3);
+  EXPECT_EQ(neighbourSum(middle), 0);
+  EXPECT_NEAR(Cap[middle], 1 + std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(Cap[bottom(2, 2)], 0.5 * (1 + 1 / std::sqrt(2.0)), 1e-12) << "corner column: east, north-east, north";
+  CriticalDiagonalMode = 0;
+}
+
+// Still water, some columns dry: no face has a direction, so the factor of
+// the zero angle couples (0 by default, 1 with F 278 = 5), and the changes
+// and levels stay finite.
+TEST_F(NinePointLevels, StillPartlyDryColumnsStayFinite) {
+  for (int variant : {0, 5}) {
+    for (int method : {7, 8}) {
+      buildNinePoint(box(3, 3, 2), method);
+      FaceFactorVariant = variant;
+      setFlow(0, 0);
+      dryColumn(2, 2);
+      dryColumn(4, 3);
+      raiseHead(3, 4, 0.05);
+      iPres = 2, jPres = 4, ZRef = level(2, 4);
+      changeLevels(method, SurfaceDriver::Default);
+      const int middle = bottom(3, 3);
+      const bool coupled = method == 7 && variant == 5;
+      EXPECT_DOUBLE_EQ(neighbourSum(middle), coupled ? 6 : 0) << method << " " << variant << ": six wet neighbours";
+      for (int c = 1; c <= NoCells; ++c) EXPECT_TRUE(std::isfinite(Cf[c])) << method << " cell " << c;
+      for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) EXPECT_TRUE(std::isfinite(level(i, j))) << method << " corner " << i << " " << j;
+    }
+  }
+  FaceFactorVariant = 0;
+}
+
+// F 36 = 8 weights a face by the factor times the distance: on columns 2 m
+// by 1 m with the flow at 45 degrees, the east face counts twice the north
+// face (F 36 = 4 weights it half).
+TEST_F(NinePointLevels, NinePointWeightGrowsWithTheDistance) {
+  BoxBlock b = box(3, 3, 2);
+  b.dx = 2;
+  buildNinePoint(b, 8);
+  setFlow(0.3, 0.3);
+  assembleSurfaceDeltaEq();
+  const int middle = bottom(3, 3);
+  EXPECT_GT(Can[middle], 0);
+  EXPECT_NEAR(Cae[middle] / Can[middle], 2, 1e-9);
+  FreeSurfaceOption = 4;
+  assembleSurfaceFroude();
+  EXPECT_NEAR(Cae[middle] / Can[middle], 0.5, 1e-9);
+}
+
+// F 36 = 8: a column at Froude number 1 couples to nothing and keeps change
+// 0 whatever its neighbours do; a supercritical column whose upstream
+// neighbour stands 5 m of head higher falls by its depth (0.4 m) at most.
+TEST_F(NinePointLevels, NinePointCriticalAndFloor) {
+  buildNinePoint(box(3, 1, 2), 8);
+  setFlow(1, 0);
+  const int middle = bottom(3, 2);
+  Bfroude[Cbed[middle]] = 1;
+  raiseHead(2, 2, 0.05);
+  assembleSurfaceDeltaEq();
+  EXPECT_EQ(neighbourSum(middle), 0);
+  EXPECT_EQ(Csource[middle], 0);
+  Cf[bottom(2, 2)] = Cf[bottom(4, 2)] = 0.3;
+  solveSurfaceEquation(SurfaceSolveNinePoint);
+  EXPECT_EQ(Cf[middle], 0);
+
+  LevelCorrLimit = 10;
+  setFroude(2);
+  raiseHead(2, 2, 5);
+  assembleSurfaceDeltaEq();
+  EXPECT_GT(Caw[middle], 0);
+  EXPECT_EQ(Cae[middle], 0) << "supercritical: downstream not coupled";
+  EXPECT_NEAR(Csource[middle], -0.4 * Caw[middle], 1e-12);
+  LevelCorrLimit = 0.1;
+}
+
+// Both methods whole on a channel of 4 x 1 columns flowing east, its outlet
+// the reference 0.05 m above the outlet column: each column rises by the
+// pressure head above its downstream neighbour (0.01 m per column), relaxed
+// at the corners.
+TEST_F(NinePointLevels, LevelsFromTheReference) {
+  for (int method : {7, 8}) {
+    buildNinePoint(box(4, 1, 2), method);
+    setFlow(0.5, 0);
+    for (int i = 2; i <= 5; ++i) raiseHead(i, 2, 0.01 * (5 - i));
+    iPres = 5, jPres = 2, ZRef = 0.45;
+    changeLevels(method, SurfaceDriver::Modular);
+    for (int i = 2; i <= 5; ++i)
+      EXPECT_NEAR(Cf[bottom(i, 2)], 0.05 + 0.01 * (5 - i) * (method == 7 ? 1.01937e-4 * 9810 : 1), 1e-9)
+          << method << " column " << i;
+    EXPECT_NEAR(level(5, 1), 0.4 + 0.1 * 0.05, 1e-12) << method;
+    EXPECT_EQ(GridZ[5][2][NoGridK + 1], level(5, 2)) << method;
+  }
+}
+
+// --- The conveyance level equation ----------------------------------------------------------
+
+TEST(SideConveyance, SpeedAndDepthFloors) {
+  const double M = 40, A = 0.4, L = 1;
+  struct Case {
+    double Q, h, expected;
+    const char* what;
+  } cases[] = {
+      {0, 0.4, 1000 * M * M * A * std::pow(0.4, 1.33333) / L, "still: the speed floor 0.001 m/s"},
+      {0, 0, 1000 * M * M * A * std::pow(1e-5, 1.33333) / L, "dry side: depth 1e-5"},
+      {400, 0.4, M * M * A * std::pow(0.4, 1.33333) / (L * 1.0), "0.4 m3/s over 0.4 m2: 1 m/s"},
+      {-400, 0.4, M * M * A * std::pow(0.4, 1.33333) / (L * 1.0), "either direction"},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(sideConveyance(M, k.Q, A, k.h, L) / k.expected, 1, 1e-12) << k.what;
+  EXPECT_EQ(sideConveyance(M, 0, 0, 0.4, L), 0) << "a side without area carries nothing";
+}
+
+TEST(MomentumTransfer, FromTheFasterSideWithTheFlow) {
+  EXPECT_EQ(momentumTransfer(0.4, 0.5, 0.7, 0.7, 1), 0) << "equal speeds";
+  EXPECT_NEAR(momentumTransfer(1, 1, 2, 1, 1), 1, 1e-12);
+  EXPECT_NEAR(momentumTransfer(1, 1, -2, -1, 1), 1, 1e-12) << "turns with the flow";
+  EXPECT_NEAR(momentumTransfer(2, 0.5, 1, 3, 2), -1, 1e-12);
+}
+
+// Two columns of two cells side by side in still water: the rows sit on the
+// bottom cells (whatever F 64 walks up to), each column's row has the
+// conveyance of the shared side over its own plan area, the upper cells
+// take no part, and the equation solves to the held reference level.
+TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
+  build({box(2, 1, 2)});
+  FreeSurfaceOption = 9, ColumnWalkUp = 1, StricklerCoef = 40;
+  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+  const int west = bottom(2, 2), east = bottom(3, 2);
+  assembleSurfaceConveyance();
+  const double K = 1000 * 40 * 40 * 0.4 * std::pow(0.4, 1.33333) / 1.0;
+  EXPECT_NEAR(Caw[east] / K, 1, 1e-12);
+  EXPECT_NEAR(Cae[west] / K, 1, 1e-12);
+  EXPECT_EQ(Cae[east], 0);
+  EXPECT_NEAR(Cap[west], K, 1e-6);
+  EXPECT_EQ(Cap[Ccellt[west]], 0) << "no row on an upper cell";
+  EXPECT_DOUBLE_EQ(Cf[west], 0.4) << "starts at the mean corner level";
+
+  // The shared side dry: the columns still couple, with depth 1e-5.
+  GridZ[2][1][NoGridK] = GridZ[2][1][1], GridZ[2][2][NoGridK] = GridZ[2][2][1];
+  assembleSurfaceConveyance();
+  EXPECT_NEAR(Caw[east] / (1000 * 40 * 40 * 0.4 * std::pow(1e-5, 1.33333)), 1, 1e-9);
+
+  GridZ[2][1][NoGridK] = GridZ[2][2][NoGridK] = 0.4;
+  iPres = 3, jPres = 2, ZRef = 0.5;
+  changeLevelsByConveyance();
+  EXPECT_NEAR(Cf[west], 0.5, 1e-9);
+  EXPECT_NEAR(Cf[east], 0.5, 1e-12);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(level(i, j), 0.5, 1e-9) << "corner " << i << " " << j;
+}
+
+// F 322 = 1 with no neighbour to exchange with: the previous level (the
+// mean of the corners) is the solution.
+TEST_F(LevelChange, ConveyanceStorageKeepsTheMeanCornerLevel) {
+  build({box(1, 1, 2)});
+  FreeSurfaceOption = 9, ConveyanceStorageFlag = 1, TimeStep = 10;
+  GridZ[1][1][NoGridK] = 0.3, GridZ[2][1][NoGridK] = 0.5, GridZ[1][2][NoGridK] = 0.6, GridZ[2][2][NoGridK] = 0.4;
+  iPres = jPres = 0;
+  changeLevelsByConveyance();
+  EXPECT_NEAR(Cf[bottom(2, 2)], 0.45, 1e-12);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(level(i, j), 0.45, 1e-12);
+  ConveyanceStorageFlag = 0, TimeStep = 0;
+}
+
+// F 322 second value: equal normal speeds on both sides of a face add
+// nothing; a faster column pushes water to its neighbour.
+TEST_F(LevelChange, ConveyanceMomentumTerm) {
+  build({box(2, 1, 2)});
+  FreeSurfaceOption = 9;
+  const int west = bottom(2, 2), east = bottom(3, 2);
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0;
+  for (int c = 1; c <= NoCells; ++c) Csource[c] = 0;
+  addSurfaceMomentumTerm();
+  EXPECT_EQ(Csource[west], 0);
+  EXPECT_EQ(Csource[east], 0);
+  for (int c = east; c > 0; c = Ccellt[c]) U[c] = 1.5;
+  addSurfaceMomentumTerm();
+  // A = 0.4 m2, h = 0.4 m, speeds 1.5 against 0.5 over 1 m.
+  const double T = 0.4 * 0.4 * (1.5 - 0.5) / 1.0;
+  EXPECT_NEAR(Csource[east], -T, 1e-12);
+  EXPECT_NEAR(Csource[west], T, 1e-12);
+}
+
+// --- The column volume balance ----------------------------------------------------------------
+
+TEST(SideBalance, InflowCouplesOutflowAddsToTheDiagonal) {
+  struct Case {
+    double q;
+    int into;
+    double neighbour, diagonal;
+  } cases[] = {{2, 1, 2, 0}, {-2, 1, 0, 2}, {2, -1, 0, 2}, {-2, -1, 2, 0}, {0, 1, 0, 0}};
+  for (const Case& k : cases) {
+    const SideBalance b = sideBalance(k.q, k.into);
+    EXPECT_EQ(b.neighbour, k.neighbour) << k.q << " " << k.into;
+    EXPECT_EQ(b.diagonal, k.diagonal) << k.q << " " << k.into;
+  }
+}
+
+// Three columns of two cells in a row, flow east through them, the top
+// cells of the west column gaining 0.5 l/s more than they lose: the
+// transient balance couples each column to its upstream neighbour; a
+// column without inflow or outflow keeps change 0; with every side flux
+// outgoing the change is Csource / Cap; the corners beside one column take
+// its change in full, those between two the mean.
+class ColumnBalance : public LevelChange {
+ protected:
+  void SetUp() override {
+    build({box(3, 1, 2)});
+    FreeSurfaceOption = 5, TimeStep = 10;
+    Equation = 4;
+    SolverSweeps[4] = 200;
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+  }
+  void TearDown() override { TimeStep = 0; }
+};
+
+TEST_F(ColumnBalance, StillColumnsKeepTheirLevels) {
+  assembleSurfaceContinuity();
+  for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Cf[c], 0) << c;
+  for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(level(i, 1), 0.4);
+}
+
+TEST_F(ColumnBalance, OutgoingSidesGiveSourceOverCentre) {
+  const int middle = bottom(3, 2), top = Ccellt[middle];
+  // 1 l/s out through each of the east and west sides of the top cell.
+  Fflux[Csurfe[top]] = 1, Fflux[Csurfw[top]] = -1;
+  assembleSurfaceContinuity();
+  const double height = 2 * 0.4;  // the side's two vertical edges
+  const double outflow = 2 * 1 / height;
+  EXPECT_NEAR(Cap[middle], 10 * 1 + outflow, 1e-12);
+  EXPECT_NEAR(Csource[middle], -0.002, 1e-15);
+  EXPECT_EQ(Caw[middle] + Cae[middle], 0);
+  EXPECT_NEAR(Cf[middle], -0.002 / (10 + outflow), 1e-12);
+  // Its neighbours gain the inflow through their faces, coupled to it.
+  EXPECT_NEAR(Cae[bottom(2, 2)], 1 / height, 1e-12);
+  EXPECT_NEAR(Caw[bottom(4, 2)], 1 / height, 1e-12);
+  // The corners of the west column's open west side take its change in
+  // full; the corners between two columns their mean.
+  const double west = Cf[bottom(2, 2)], mid = Cf[middle];
+  EXPECT_NEAR(level(1, 1), 0.4 + west, 1e-12);
+  EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (west + mid), 1e-12);
+  EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
+}
+
+// A steady run: the column without outflow (the east one, which only takes
+// water in) is held at change 0 and logged once; the others balance their
+// outflows.
+TEST_F(ColumnBalance, SteadyColumnWithoutOutflowIsHeld) {
+  TimeStep = 0;
+  const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2);
+  for (int c : {west, middle})
+    for (int m = c; m > 0; m = Ccellt[m]) Fflux[Csurfe[m]] = 2;
+  assembleSurfaceContinuity();
+  EXPECT_EQ(Cf[east], 0);
+  EXPECT_EQ(Cap[east], 1e20);
+  for (int c : {west, middle}) EXPECT_TRUE(std::isfinite(Cf[c]));
+  const std::string text = log();
+  EXPECT_NE(text.find("has no outflow in a steady run"), std::string::npos) << text;
+  assembleSurfaceContinuity();
+  EXPECT_EQ(log().find("has no outflow in a steady run"), log().rfind("has no outflow in a steady run"))
+      << "logged once";
 }
 
 }  // namespace

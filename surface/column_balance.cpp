@@ -1,0 +1,129 @@
+// The column volume balance of F 36 = 5 and 6: the water that the surface
+// fluxes of the last flow iteration carry into and out of every column,
+// turned into a level change per column with upwind coupling to the four
+// neighbour columns, solved on the cells by the cell solver and added to
+// the corners of the whole grid.
+#include "common/constants.h"
+#include "common/log.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/surface_arrays.h"
+#include "solver/solver.h"
+#include "surface/corners.h"
+#include "surface/level_change.h"
+#include "surface/surface.h"
+
+namespace quelm {
+
+namespace {
+
+// Cap that holds a cell at change 0.
+constexpr double kHeldCell = 1e20;
+
+// Set once a column without outflow in a steady run has been logged.
+bool heldColumnLogged = false;
+
+double fluxOf(int s) { return s > 0 ? Fflux[s] : 0; }
+double z(int p) { return Pz[p]; }
+
+// The column flux of one side: the fluxes of that side's surfaces of every
+// cell from bottom cell b upwards; t is left at the top cell.
+struct ColumnFluxes {
+  double south = 0, west = 0, north = 0, east = 0;
+};
+
+ColumnFluxes columnFluxes(int b, int& t) {
+  ColumnFluxes f;
+  t = b;
+  for (int c = b, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) {
+    f.south += fluxOf(Csurfs[c]);
+    f.west += fluxOf(Csurfw[c]);
+    f.north += fluxOf(Csurfn[c]);
+    f.east += fluxOf(Csurfe[c]);
+    t = c;
+  }
+  return f;
+}
+
+void holdCell(int c) {
+  Cap[c] = kHeldCell;
+  Csource[c] = Cas[c] = Can[c] = Caw[c] = Cae[c] = 0;
+}
+
+// The balance of the column whose bottom cell is b.
+void assembleColumn(int b) {
+  int t = b;
+  const ColumnFluxes f = columnFluxes(b, t);
+  Cap[b] = TimeStep * (Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0);
+  Csource[b] = 0.001 * (fluxOf(Csurfs[t]) + fluxOf(Csurfw[t]) - fluxOf(Csurfn[t]) - fluxOf(Csurfe[t]));
+  // Heights of the sides, from the bottom cell's lower corners to the top
+  // cell's upper corners (the sum of the side's two vertical edges).
+  const double south = z(Cpoint5[t]) + z(Cpoint6[t]) - z(Cpoint1[b]) - z(Cpoint2[b]);
+  const double north = z(Cpoint7[t]) + z(Cpoint8[t]) - z(Cpoint3[b]) - z(Cpoint4[b]);
+  const double west = z(Cpoint5[t]) + z(Cpoint8[t]) - z(Cpoint1[b]) - z(Cpoint4[b]);
+  const double east = z(Cpoint7[t]) + z(Cpoint6[t]) - z(Cpoint3[b]) - z(Cpoint2[b]);
+  struct Side {
+    double flux, height;
+    int intoColumn;
+    Vec1<double>& coefficient;
+  } sides[] = {{f.south, south, 1, Cas}, {f.north, north, -1, Can}, {f.west, west, 1, Caw}, {f.east, east, -1, Cae}};
+  double outflow = 0;
+  for (const Side& side : sides) {
+    const SideBalance balance = sideBalance(side.flux / (side.height + 1e-20), side.intoColumn);
+    side.coefficient[b] = balance.neighbour;
+    outflow += balance.diagonal;
+  }
+  Cap[b] += outflow;
+  // Without a time step the diagonal is the outflow alone: a column with
+  // none has nothing to balance its inflow against.
+  if (outflow > 0 || isTransient()) return;
+  holdCell(b);
+  if (heldColumnLogged) return;
+  heldColumnLogged = true;
+  logWrite("Surface continuity: the column of cell %d has no outflow in a steady run, its level is kept\n", b);
+}
+
+// Every corner of the structured grid moved by the mean change of the
+// columns around it.
+void addChangesToCorners() {
+  Cf[0] = 0;
+  for (int i = 1; i <= NoGridI; ++i)
+    for (int j = 1; j <= NoGridJ; ++j) {
+      CornerColumns k = storedColumns(i, j);
+      if (k.stored < 1) continue;
+      fillOnce(k);
+      double& level = GridZ[i][j][NoGridK];
+      level += (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
+      GridZ[i][j][NoGridK + 1] = level;
+    }
+}
+
+}  // namespace
+
+SideBalance sideBalance(double q, int intoColumn) {
+  SideBalance balance;
+  const double in = q * intoColumn;
+  if (in > 0)
+    balance.neighbour = in;
+  else
+    balance.diagonal = -in;
+  return balance;
+}
+
+void assembleSurfaceContinuity() {
+  for (int c = 1; c <= NoCells; ++c) {
+    Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0;
+    if (Ccellb[c] != 0)
+      Cap[c] = kHeldCell;
+    else
+      assembleColumn(c);
+  }
+  for (int c = 1; c <= NoCells; ++c) Cf[c] = 0;
+  solveEquation();
+  addChangesToCorners();
+}
+
+}  // namespace quelm
