@@ -192,8 +192,7 @@ TEST_F(EquationSteps, InvApColumnMeanDoesNotDependOnTheParts) {
   EXPECT_GT(differing, 0);
 }
 
-// The step cases: each row sets the options of one case on a still or
-// flowing box and checks what the steps leave.
+// F 69 fourth value: U and V are solved, W and its residual are left.
 TEST_F(EquationSteps, WContinuityLeavesTheWResidualAndWAlone) {
   build();
   WContinuityOption = 1;
