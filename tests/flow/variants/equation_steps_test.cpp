@@ -241,7 +241,9 @@ TEST_F(EquationSteps, VAndWReuseTheCoefficientsOfUUnlessTheirSchemeDiffers) {
     computeCoefficients(FirstSurface, LastSurface);
     const std::vector<double> expected = k.coefficientsOf == 1 ? ofU : snapshot();
     EXPECT_EQ(left, expected);
-    if (k.coefficientsOf != 1) EXPECT_NE(left, ofU);
+    if (k.coefficientsOf != 1) {
+      EXPECT_NE(left, ofU);
+    }
     test::allocateSmallModel();
   }
 }
