@@ -15,6 +15,10 @@ void watersolve_fast();
 // -1 in MPI block mode when group 1 carries no discharge.
 void setResidualNorms();
 
+// The relaxation factor of K 3 for equation 1..6 within its band: strictly
+// between 0.001 (0.01 for k and epsilon) and 2, else the band's lower end.
+double relaxationFactor(int equation);
+
 // --- Residuals --------------------------------------------------------------
 //
 // The residual of a cell of the current Equation is the imbalance of its

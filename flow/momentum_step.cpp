@@ -53,35 +53,35 @@ void addYieldBlockWeight() {
   }
 }
 
-void doubleCentre(int c) {
+void doubleCentre(int c, const Vec1<double>& phi) {
   Cap[c] *= 2.0;
-  Csource[c] += Cap[c] * 0.5 * Cf[c];
+  Csource[c] += Cap[c] * 0.5 * phi[c];
 }
 
-// Doubles the centre coefficient (keeping the solution) of the flagged
-// triangular cells (F 235 = 11) and of the steep-bed cells
-// (SteepBedSourceOption; with 3 also their four lateral neighbours). A cell
-// can be doubled once for itself and once for each steep neighbour, so this
-// runs on the main thread, in cell order.
-void doubleFlaggedCentres() {
+}  // namespace
+
+// A cell can be doubled once for itself and once for each steep neighbour
+// (SteepBedSourceOption 3), so this runs on the main thread, in cell order.
+void doubleFlaggedCentres(Vec1<double>& phi) {
   if (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated())
     for (int c = FirstCell; c <= LastCell; ++c)
-      if (Ctrekant[c] >= 1) doubleCentre(c);
+      if (Ctrekant[c] >= 1) doubleCentre(c, phi);
   if (SteepBedSourceOption >= 1 && SteepBedSourceOption <= 3) {
     for (int c = FirstCell; c <= LastCell; ++c) {
       if (!steepCell(c)) continue;
       if (SteepBedSourceOption == 1 && !singleCellColumn(c)) continue;
-      doubleCentre(c);
+      doubleCentre(c, phi);
       if (SteepBedSourceOption == 3)
         for (int nb : {Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c]})
-          if (nb > 0) doubleCentre(nb);
+          if (nb > 0) doubleCentre(nb, phi);
     }
   }
 }
 
-// Mean of CinvAp over every column whose bottom cell is flat (height over
-// horizontal size below 0.01), given to every cell of the column. Runs after
-// the parallel region so that every cell of a column has its new CinvAp.
+// A column is flat at the bottom when the height of its bottom cell is below
+// 0.01 of the cell's horizontal size. Runs after the parallel region over the
+// whole range, so that every cell of a column cut by a part boundary has its
+// new CinvAp and the mean does not depend on the parts.
 void averageInvApColumns() {
   for (int b = FirstCell; b <= LastCell; ++b) {
     if (Ccellb[b] != 0) continue;
@@ -94,9 +94,14 @@ void averageInvApColumns() {
   }
 }
 
-// After the solve: flagged triangular cells (F 235 = 10) and steep-bed cells
-// (SteepBedRelaxOption) relaxed towards their previous-time value.
-void relaxAfterSolve() {
+void storeRelaxedInvAp(int lo, int hi, int n) {
+  if (CouplingOption == 1 && n == 1 && CrelaxAp.allocated())
+    for (int c = lo; c <= hi; ++c) CrelaxAp[c] = Cap[c] != 0 ? RelaxVel / Cap[c] : 0;
+}
+
+bool schemeDiffersFromPrevious(int n) { return n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]; }
+
+void relaxVelocityAfterSolve() {
   if (Cf_old.data() == nullptr) return;
   if (TriangleVariant == kTriangleRelaxed && Ctrekant.allocated()) {
     const double w = FlaggedCellRelax;
@@ -112,9 +117,7 @@ void relaxAfterSolve() {
   }
 }
 
-// Eddy viscosity, cleared coefficients, fluxes and the neighbour
-// coefficients of U.
-void prepareMomentum(bool parallel) {
+void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
   overCells(parallel, [](int lo, int hi) {
     computeEddyViscosity(lo, hi);
     zeroNeighbourCoefficients(lo, hi, 1);
@@ -122,41 +125,44 @@ void prepareMomentum(bool parallel) {
   });
   if (FluxesComputed == 1) assembleFluxes(parallel);
   if (triangleSurfaceValuesOn()) setTriangleSurfaceValues(FirstCell, LastCell);
-  stamp(2);
+  if (stampBeforeCoefficients) stamp(2);
   assembleCoefficients(parallel, SchemeFlag[1] == 1);
 }
 
-}  // namespace
+void addWallAndPressureTerms(int lo, int hi) {
+  clearEquation(lo, hi);
+  applyWallLaws(lo, hi);
+  addPressureGradientOfRange(lo, hi);
+}
 
-void assembleMomentum(int n, bool parallel) {
-  overCells(parallel, [](int lo, int hi) {
-    clearEquation(lo, hi);
-    applyWallLaws(lo, hi);
-    addPressureGradientOfRange(lo, hi);
-  });
-  if (parallel) stamp(5);
+void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
+  if (stampBeforeBoundary) stamp(5);
   if (BlockCouplingMode == 1) exchangeBoundaryPressureSource();
   if (BlockCouplingMode == 2) exchangeBoundaryPressureSource2();
   boundary();
-  if (!parallel) stamp(5);
+  if (!stampBeforeBoundary) stamp(5);
   optionalSources(n);
   addGravityAndSurfaceSlope(n, FirstCell, LastCell);
   if (n == 3) addYieldBlockWeight();
   addExtraMomentumSources(n);
   if (ConcBuoyancyFactor > 0.001 && n == 3) addVolumeSource();
   if (SchemeFlag[n] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
+}
+
+void assembleMomentum(int n, bool parallel) {
+  overCells(parallel, addWallAndPressureTerms);
+  addMomentumSourceTerms(n, parallel);
   Vec1<double>& phi = velocity(n);
   Cf = viewOf(phi);
   if (parallel) stamp(6);
   overCells(parallel, [n, &phi](int lo, int hi) {
     if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(lo, hi);
     fixDeadEndCells(lo, hi);
-    if (CouplingOption == 1 && n == 1 && CrelaxAp.allocated())
-      for (int c = lo; c <= hi; ++c) CrelaxAp[c] = Cap[c] != 0 ? RelaxVel / Cap[c] : 0;
+    storeRelaxedInvAp(lo, hi, n);
     addNeighbourSum(lo, hi);
     relaxVelocity(lo, hi, phi);
   });
-  doubleFlaggedCentres();
+  doubleFlaggedCentres(phi);
   if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
   overCellsMeasured(parallel, [n](int lo, int hi) {
     if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(lo, hi);
@@ -170,14 +176,14 @@ void assembleMomentum(int n, bool parallel) {
 void momentumStep(int f) {
   Equation = 1;
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
-  prepareMomentum(parallelCoefficients);
+  prepareMomentumCoefficients(parallelCoefficients, true);
   stamp(3);
   if (CoefficientCheck == 1) checkCoefficients();
   const int last = WContinuityOption != 0 ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;
     pointOldValues(velocityOld(n), velocityOld2(n));
-    if (n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]) {
+    if (schemeDiffersFromPrevious(n)) {
       assembleCoefficients(parallelCoefficients, SchemeFlag[n] == 1);
       stamp(4);
     }
@@ -188,7 +194,7 @@ void momentumStep(int f) {
     multigridAndBlockCorrection(f);
     stamp(8);
     solveEquation();
-    relaxAfterSolve();
+    relaxVelocityAfterSolve();
     if (NestCouplingOption > 0 && NestCouplingOption <= 9) coupleNestedSources();
     stamp(9);
   }

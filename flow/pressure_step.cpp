@@ -90,14 +90,18 @@ void assemblePressureCentre(bool parallel) {
   });
 }
 
-void waitAtPausePoint(int value, bool turnHundred) {
-  if (PauseFlag != value) return;
-  // Nothing in a running process changes PauseFlag, so the wait would never
-  // end: say so and go on.
-  logWrite("PauseFlag = %d\n", value);
-  std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", value);
-  if (turnHundred && PauseFlag == 100) PauseFlag = 3;
-  if (turnHundred && PauseFlag == 101) PauseFlag = 1;
+// Pause point 3 or 4 of the corrections. Nothing in a running process
+// changes PauseFlag, so a wait would never end: the point is logged as
+// passed. After point 3 a value of 100 asks for the pause at the next inner
+// iteration (3), and 101 becomes the grid generator's pause value (1).
+void waitAtPausePoint(int value) {
+  if (PauseFlag == value) {
+    logWrite("PauseFlag = %d\n", value);
+    std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", value);
+  }
+  if (value != 3) return;
+  if (PauseFlag == 100) PauseFlag = 3;
+  else if (PauseFlag == 101) PauseFlag = 1;
 }
 
 void writeDebugResults(const char* text, int f) {
@@ -206,21 +210,35 @@ int pressureCorrectionStep(int f, double previousLargest) {
       computeContinuitySource();
       solveSurfaceUnstructured();
     }
-    computePressureCorrectionCoefficients();
-    computeContinuitySource();
-    if (TriangleVariant == kTriangleHalvedContinuity && Ctrekant.allocated())
-      for (int c = 1; c <= NoCells; ++c)
-        if (Ctrekant[c] != 0) Csource[c] *= 0.5;
+    assemblePressureCorrectionSources();
   }
-  if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+  solvePressureCorrectionEquation(f);
+  if (TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated()) smoothTriangularCorrections();
+  applyPressureCorrection(f);
+  stamp(17);
+  return 0;
+}
+
+void assemblePressureCorrectionSources() {
+  computePressureCorrectionCoefficients();
+  computeContinuitySource();
+  if (TriangleVariant == kTriangleHalvedContinuity && Ctrekant.allocated())
+    for (int c = 1; c <= NoCells; ++c)
+      if (Ctrekant[c] != 0) Csource[c] *= 0.5;
+}
+
+void solvePressureCorrectionEquation(int f) {
   stamp(11);
+  if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
   stamp(12);
   assemblePressureCentre(parallelForm(OmpSwitches[7]));
   multigridAndBlockCorrection(f);
   stamp(13);
   if (SkipPressureSolve == 0) solveEquation();
   stamp(14);
-  if (TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated()) smoothTriangularCorrections();
+}
+
+void applyPressureCorrection(int f) {
   if (BlockCouplingMode == 3) exchangeBoundaryPressure();
   bugtrapRule(f);
   if (pressureDebugDumpOn()) writePressureCorrectionDebug();
@@ -230,13 +248,13 @@ int pressureCorrectionStep(int f, double previousLargest) {
   }
   if (SupercriticalFlag == 1) averageSupercriticalColumns();
   writeDebugResults("Before SIMPLE-corrections %d", f);
-  waitAtPausePoint(3, true);
+  waitAtPausePoint(3);
   stamp(15);
   if (parallelForm(OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
   else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   adjustEdgePressures();
   stamp(16);
-  waitAtPausePoint(4, false);
+  waitAtPausePoint(4);
   writeDebugResults("After SIMPLE-corrections %d", f);
   if (WContinuityOption > 0) computeVerticalFluxFromContinuity();
   if (freeSurfaceTopRule()) {
@@ -251,8 +269,6 @@ int pressureCorrectionStep(int f, double previousLargest) {
   ContDefect = d.sum;
   DefMax = d.largest;
   DefMaxCell = d.cell;
-  stamp(17);
-  return 0;
 }
 
 int pressureCorrectionStepFast(int f, double previousLargest) {
@@ -276,10 +292,10 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
   multigridAndBlockCorrection(f);
   solveEquation();
   if (SupercriticalFlag == 1) averageSupercriticalColumns();
-  waitAtPausePoint(3, true);
+  waitAtPausePoint(3);
   correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   adjustEdgePressures();
-  waitAtPausePoint(4, false);
+  waitAtPausePoint(4);
   if (WContinuityOption > 0) computeVerticalFluxFromContinuity();
   if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   return 0;

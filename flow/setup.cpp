@@ -16,6 +16,14 @@
 
 namespace quelm {
 
+// A K 3 factor strictly inside (low, 2), else the band's lower end (also
+// for a factor that is not a number): 0.001 for the velocities and the
+// pressure, 0.01 for k and epsilon.
+double relaxationFactor(int equation) {
+  const double r = Relax[equation], low = equation <= 4 ? 0.001 : 0.01;
+  return r > low && r < 2 ? r : low;
+}
+
 namespace {
 
 bool isCell(int c) { return c >= 1 && c <= NoCells; }
@@ -112,15 +120,11 @@ void estimateFromWind(Estimates& e) {
   }
 }
 
-// A K 3 factor strictly inside (low, 2), else the band's lower end (also
-// for a factor that is not a number).
-double withinBand(double r, double low) { return r > low && r < 2 ? r : low; }
-
 void setRelaxationFactors() {
-  RelaxVel = withinBand(Relax[1], 0.001);
-  RelaxPres = withinBand(Relax[4], 0.001);
-  RelaxK = withinBand(Relax[5], 0.01);
-  RelaxEps = withinBand(Relax[6], 0.01);
+  RelaxVel = relaxationFactor(1);
+  RelaxPres = relaxationFactor(4);
+  RelaxK = relaxationFactor(5);
+  RelaxEps = relaxationFactor(6);
   InvRelaxVel = 1 / RelaxVel;
 }
 

@@ -37,12 +37,12 @@ void zeroNeighbourCoefficients(int first, int last, int equation) {
 }
 
 namespace {
-void addNeighbourSum(int c) {
+void addNeighbourSum(int c, bool listsOnce) {
   Cap[c] += Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
   const bool second = secondOrder(Equation);
   if (second) Cap[c] += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
   if (MultiNeighbourFlag > 0) {
-    const int passes = second ? 2 : 1;
+    const int passes = second && !listsOnce ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
       for (int m = 0; m < CcelleNo[c]; ++m) Cap[c] += CaeList[c][m];
       for (int m = 0; m < CcellwNo[c]; ++m) Cap[c] += CawList[c][m];
@@ -53,8 +53,8 @@ void addNeighbourSum(int c) {
 }
 }  // namespace
 
-void addNeighbourSum(int first, int last) {
-  for (int c = first; c <= last; ++c) addNeighbourSum(c);
+void addNeighbourSum(int first, int last, bool listsOnce) {
+  for (int c = first; c <= last; ++c) addNeighbourSum(c, listsOnce);
 }
 
 void relaxVelocity(int first, int last, Vec1<double>& phi) {

@@ -71,6 +71,88 @@ void secondCorrectorStep(int f);
 // The k and epsilon equations of inner iteration f.
 void turbulenceStep(int f);
 
+// --- Pieces of the steps that the solver variants share (flow/variants/) ---------
+
+// Eddy viscosity, cleared neighbour coefficients (and the coefficient check's
+// marks), the fluxes once the first momentum equation has been assembled, the
+// triangle-cell fluxes and the neighbour coefficients of U: in thread parts
+// when `parallel`. stampBeforeCoefficients writes stamp 2 before the
+// coefficients.
+void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients);
+
+// Cap = Csource = 0 on lo..hi, then the wall laws and the pressure gradient
+// of the current momentum equation (per yield block when F 236 is set).
+void addWallAndPressureTerms(int lo, int hi);
+
+// The sources of velocity component n over the current range, on the main
+// thread: process-interface pressure sources (F 316 = 1, 2), boundary
+// values, vegetation, nested-block fluxes, density currents, gravity and
+// surface slope, the yield block's weight, wind, temperature buoyancy,
+// Coriolis, the sediment's weight and the deferred higher-order correction.
+// Stamp 5 is written after the boundary values, or before the interface
+// sources when stampBeforeBoundary.
+void addMomentumSourceTerms(int n, bool stampBeforeBoundary);
+
+// Doubles the centre coefficient of the flagged triangular cells (F 235 = 11)
+// and of the steep-bed cells (SteepBedSourceOption) keeping the solution phi.
+void doubleFlaggedCentres(Vec1<double>& phi);
+
+// CrelaxAp = RelaxVel / Cap on lo..hi for the U equation with F 171 = 1.
+void storeRelaxedInvAp(int lo, int hi, int n);
+
+// Column mean of CinvAp over the columns with a flat bottom cell (F 327),
+// on the final values of every cell of a column.
+void averageInvApColumns();
+
+// After the solve of a velocity component: flagged triangular cells and
+// steep-bed cells relaxed towards their previous-time value.
+void relaxVelocityAfterSolve();
+
+// Neighbour coefficients of component n recomputed by the power law when its
+// scheme differs from that of the component before.
+bool schemeDiffersFromPrevious(int n);
+
+// The neighbour coefficients and the continuity source of the pressure
+// correction, the sources of flagged triangular cells halved (F 235 = 7).
+void assemblePressureCorrectionSources();
+
+// The pressure-correction equation after its continuity source: the
+// nested-block fluxes, the centre coefficients and residual (thread parts by
+// G 50 value 8), the correction started at 0, the extra solver steps and the
+// solve unless F 258 skips it. Stamps 11 to 14.
+void solvePressureCorrectionEquation(int f);
+
+// After the pressure-correction solve: the process-boundary pressures
+// (F 316 = 3), debug dumps, the level of the correction, supercritical
+// columns, the pause points and the SIMPLE corrections of fluxes, velocities
+// and pressure, vertical fluxes from continuity, the free-surface tie of the
+// top cells' pressure, the yield block's damping, the nested cells' blend and
+// the continuity defect. Stamps 15 and 16.
+void applyPressureCorrection(int f);
+
+// k (5) or epsilon (6), cell work: eddy viscosity, cleared neighbour
+// coefficients, production and sinks, wall laws; in thread parts when
+// `parallel`.
+void prepareTurbulenceCells(int equation, bool parallel);
+
+// The sources of k or epsilon after the production: boundary values
+// (followed by stamp boundaryStamp when it is >= 0), vegetation, nested-block
+// fluxes, fixed dead-end cells, wind at the surface and the deferred
+// higher-order correction.
+void addTurbulenceSources(int equation, int boundaryStamp);
+
+// How the finish of a k or epsilon equation treats cells held by a wall law
+// (Cap >= 1e20) and the neighbour lists of a second-order equation.
+struct TurbulenceFinish {
+  double relax;
+  bool relaxHeldCells;
+  bool listsOnce;
+};
+
+// Transient term, neighbour sum and relaxation of k or epsilon (Cf = phi),
+// with the residual into MaxResidual[Equation]; thread parts by G 50 value 10.
+void finishTurbulenceEquation(Vec1<double>& phi, const TurbulenceFinish& finish);
+
 // The water-quality components (widens the range to the whole grid).
 void componentStep(int f);
 
@@ -120,8 +202,9 @@ void zeroNeighbourCoefficients(int first, int last, int equation);
 
 // Cap += the neighbour coefficients of each cell of first..last: the six
 // neighbours, the second neighbours for a second-order equation, and the
-// multi-neighbour lists (twice for second order).
-void addNeighbourSum(int first, int last);
+// multi-neighbour lists (twice for second order unless listsOnce: a cell with
+// lists has no second neighbours of its own).
+void addNeighbourSum(int first, int last, bool listsOnce = false);
 
 // Velocity relaxation on first..last: Cap *= InvRelaxVel, then Csource +=
 // Cap (1 - RelaxVel) phi.

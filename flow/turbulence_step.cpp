@@ -23,11 +23,11 @@ namespace quelm {
 
 namespace {
 
-// Relaxation of k or epsilon on first..last; with onlyFree the cells that a
-// wall law has fixed (Cap >= 1e20) keep their equation.
-void relaxTurbulence(int first, int last, double relax, Vec1<double>& phi, bool onlyFree) {
+// Relaxation of k or epsilon on first..last; without relaxHeld the cells that
+// a wall law holds (Cap >= 1e20) keep their equation.
+void relaxTurbulence(int first, int last, double relax, Vec1<double>& phi, bool relaxHeld) {
   for (int c = first; c <= last; ++c) {
-    if (onlyFree && Cap[c] >= 1e20) continue;
+    if (!relaxHeld && Cap[c] >= 1e20) continue;
     Cap[c] = Cap[c] / relax;
     Csource[c] += Cap[c] * (1.0 - relax) * phi[c];
   }
@@ -37,12 +37,7 @@ void relaxTurbulence(int first, int last, double relax, Vec1<double>& phi, bool 
 // coefficients of k or epsilon.
 void prepareTurbulence(int equation, bool parallel) {
   const bool kEquation = equation == 5;
-  overCells(parallel, [equation](int lo, int hi) {
-    computeEddyViscosity(lo, hi);
-    zeroNeighbourCoefficients(lo, hi, equation);
-    computeTurbProduction(lo, hi);
-    applyWallLaws(lo, hi);
-  });
+  prepareTurbulenceCells(equation, parallel);
   if (kEquation) {
     Cidist[0] = 0;
     Cjdist[0] = 0;
@@ -56,24 +51,13 @@ void prepareTurbulence(int equation, bool parallel) {
   else assembleCoefficients(parallel, false);
 }
 
-void addTurbulenceSources(int equation) {
-  boundary();
-  optionalSources(equation);
-  fixDeadEndCells(FirstCell, LastCell);
-  if (Wind[0] > 1e-10) addWindStress(equation);
-  if (SchemeFlag[equation] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
-}
-
 // Transient term, neighbour sum, relaxation and residual of k or epsilon.
 void finishTurbulence(Vec1<double>& phi, double relax, bool onlyFree) {
-  const bool parallel = NoThreads > 0 && OmpSwitches[9] == 0;
-  Cf = viewOf(phi);
-  if (Equation == 5 && NestCouplingOption == 13) coupleNestedSourcesF261();
-  overCellsMeasured(parallel, [&phi, relax, onlyFree](int lo, int hi) {
-    if (isTransient()) addTransientTerm(lo, hi);
-    addNeighbourSum(lo, hi);
-    relaxTurbulence(lo, hi, relax, phi, onlyFree);
-  });
+  if (Equation == 5 && NestCouplingOption == 13) {
+    Cf = viewOf(phi);
+    coupleNestedSourcesF261();
+  }
+  finishTurbulenceEquation(phi, TurbulenceFinish{relax, !onlyFree, false});
 }
 
 // Multigrid (only for solver choice 10) and the block-correction rule of k
@@ -86,6 +70,34 @@ void multigridAndBlockCorrectionTurbulence(int f) {
 
 }  // namespace
 
+void prepareTurbulenceCells(int equation, bool parallel) {
+  overCells(parallel, [equation](int lo, int hi) {
+    computeEddyViscosity(lo, hi);
+    zeroNeighbourCoefficients(lo, hi, equation);
+    computeTurbProduction(lo, hi);
+    applyWallLaws(lo, hi);
+  });
+}
+
+void addTurbulenceSources(int equation, int boundaryStamp) {
+  boundary();
+  if (boundaryStamp >= 0) stamp(boundaryStamp);
+  optionalSources(equation);
+  fixDeadEndCells(FirstCell, LastCell);
+  if (Wind[0] > 1e-10) addWindStress(equation);
+  if (SchemeFlag[equation] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
+}
+
+void finishTurbulenceEquation(Vec1<double>& phi, const TurbulenceFinish& finish) {
+  const bool parallel = NoThreads > 0 && OmpSwitches[9] == 0;
+  Cf = viewOf(phi);
+  overCellsMeasured(parallel, [&phi, &finish](int lo, int hi) {
+    if (isTransient()) addTransientTerm(lo, hi);
+    addNeighbourSum(lo, hi, finish.listsOnce);
+    relaxTurbulence(lo, hi, finish.relax, phi, finish.relaxHeldCells);
+  });
+}
+
 void turbulenceStep(int f) {
   // k
   Equation = 5;
@@ -94,7 +106,7 @@ void turbulenceStep(int f) {
   stamp(18);
   prepareTurbulence(5, parallelForm(OmpSwitches[5]));
   stamp(19);
-  addTurbulenceSources(5);
+  addTurbulenceSources(5, -1);
   stamp(20);
   finishTurbulence(Ck, RelaxK, false);
   stamp(21);
@@ -112,7 +124,7 @@ void turbulenceStep(int f) {
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old);
   prepareTurbulence(6, parallelForm(OmpSwitches[6]));
-  addTurbulenceSources(6);
+  addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);
   if (VerticalTdmaFlag == 1) solveVerticalTDMA();

@@ -29,4 +29,45 @@ void solveFlowGroundwaterBlock();  // letter D
 void computeGroundwater();         // letter G
 int solveShallowWater();           // letter L
 
+// --- Equation steps of the solver variants ----------------------------------
+//
+// Each step assembles its equation over the current cell and surface range
+// (FirstCell..LastCell, FirstSurface..LastSurface) and solves it. With
+// NoThreads > 0 the ranges are cut into NoThreads parts that the threads
+// assemble side by side, unless the step's G 50 switch sends it back to one
+// serial call; either way the step assembles the same equation (the column
+// averaging of CinvAp, F 327, belongs to the parts alone), and the residual
+// sums of the parts are added into one shared value.
+
+// The momentum equations U, V and W (W left out when WContinuityOption is
+// set) of inner iteration `inner` (1-based): one set of neighbour
+// coefficients for U, reused by V and W unless their scheme differs; sources,
+// transient term, neighbour sum and relaxation by RelaxVel; CinvAp = 1 / Cap
+// of U; the residual of each component into MaxResidual[1..3]; the extra
+// solver steps of K 5 and the solve. Leaves Equation, Cf, Cf_old (and Cf_old2)
+// at the last component solved.
+void solveMomentum(int inner);
+
+// Every source of the current momentum equation (Equation 1, 2 or 3) on the
+// current cell range, on the main thread, after Cap and Csource were cleared
+// and the wall and pressure-gradient terms added: see addMomentumSourceTerms
+// (flow/steps.h), then the fixed dead-end cells (F 96) and the doubled centres
+// of flagged triangular cells (F 235 = 11) and steep-bed cells (F 291).
+void addMomentumSources();
+
+// The pressure-correction step of inner iteration `inner`: fluxes from the
+// new velocities, the correction equation in the array Cf points to on entry
+// (its start 0), the solve, the correction's level, the SIMPLE corrections of
+// fluxes, velocities and pressure, and the continuity defect (ContDefect,
+// DefMax, DefMaxCell) with MaxResidual[4]. Needs CinvAp of the U equation
+// just assembled. Leaves Equation at 4.
+void solvePressureCorrection(int inner);
+
+// The k (equation 5) or epsilon (6) equation: production and wall laws as
+// sources, relaxation by the K 3 factor of the equation, the residual into
+// MaxResidual[equation], the multigrid step for K 5 = 10 and the solve; k is
+// kept at MinKinen (F 138) or above, epsilon is not limited. Leaves Cf on Ck
+// or Ceps and Cf_old on its old-time array.
+void solveTurbulence(int equation);
+
 }  // namespace quelm

@@ -1,0 +1,137 @@
+// The momentum, pressure-correction and turbulence steps of the flow-solver
+// variants. They are built from the pieces of the three-dimensional solver's
+// inner iteration (flow/steps.h), so that the two solvers assemble their
+// equations with the same code; what differs is the order of the pieces and
+// the few rules below.
+//
+// - Momentum: the doubled centres of flagged and steep-bed cells belong to
+//   the sources, before the transient term and the neighbour sum; the
+//   nested-block coupling of F 261 = 11..19 follows the residual; V and W
+//   whose scheme differs from the component before take power-law
+//   coefficients; a cell with neighbour lists adds its lists once, also for a
+//   second-order equation (it has no second neighbours of its own).
+// - Pressure correction: no surface update inside the step (F 36 = 6, 50), no
+//   relaxed inverse centre coefficients (F 171 = 1) and no smoothing of
+//   triangular cells (F 235 = 6).
+// - Turbulence: one equation per call, relaxed by its own K 3 factor in every
+//   cell, the k coefficients of the parts by the power law (the k routine
+//   with G 50 value 0), only the multigrid step before the solve, and the
+//   lower limit for k alone.
+#include "common/constants.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/sources.h"
+#include "flow/steps.h"
+#include "flow/variants/variants.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "solver/solver.h"
+
+namespace quelm {
+
+namespace {
+
+// V or W with a scheme other than that of the component before: power-law
+// coefficients, in thread parts unless the scheme is second order.
+void recomputeCoefficients(int n, bool parallel) {
+  if (parallel && SchemeFlag[n] != 1) computeCoefficientsInParts(FirstSurface, LastSurface);
+  else computeCoefficients(FirstSurface, LastSurface);
+}
+
+// Assembles velocity component n into Cap and Csource, with CinvAp for U and
+// the residual into MaxResidual[n].
+void assembleMomentumEquation(int n, bool parallel) {
+  overCells(parallel, addWallAndPressureTerms);
+  addMomentumSources();
+  if (parallel) stamp(6);
+  Vec1<double>& phi = velocity(n);
+  Cf = viewOf(phi);
+  overCellsMeasured(parallel, [n, &phi](int lo, int hi) {
+    const bool transient = isTransient();
+    if (transient && TransientAfterRelaxFlag == 0) addTransientTerm(lo, hi);
+    storeRelaxedInvAp(lo, hi, n);
+    addNeighbourSum(lo, hi, true);
+    relaxVelocity(lo, hi, phi);
+    if (transient && TransientAfterRelaxFlag != 0) addTransientTerm(lo, hi);
+    if (n == 1) setInverseCap(lo, hi);
+  });
+  if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();
+}
+
+}  // namespace
+
+void addMomentumSources() {
+  const int n = Equation;
+  addMomentumSourceTerms(n, false);
+  fixDeadEndCells(FirstCell, LastCell);
+  doubleFlaggedCentres(velocity(n));
+}
+
+void solveMomentum(int inner) {
+  Equation = 1;
+  const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
+  prepareMomentumCoefficients(parallelCoefficients, false);
+  stamp(3);
+  if (CoefficientCheck == 1) checkCoefficients();
+  const int last = WContinuityOption != 0 ? 2 : 3;
+  for (int n = 1; n <= last; ++n) {
+    Equation = n;
+    pointOldValues(velocityOld(n), velocityOld2(n));
+    if (schemeDiffersFromPrevious(n)) recomputeCoefficients(n, parallelCoefficients);
+    stamp(4);
+    assembleMomentumEquation(n, NoThreads > 0 && OmpSwitches[2] == 0);
+    if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
+    stamp(7);
+    FluxesComputed = 1;
+    bugtrapRule(inner);
+    multigridAndBlockCorrection(inner);
+    stamp(8);
+    solveEquation();
+    relaxVelocityAfterSolve();
+    if (NestCouplingOption > 0 && NestCouplingOption <= 9) coupleNestedSources();
+  }
+}
+
+void solvePressureCorrection(int inner) {
+  Equation = 4;
+  assembleFluxes(parallelForm(OmpSwitches[3]));
+  stamp(10);
+  assemblePressureCorrectionSources();
+  solvePressureCorrectionEquation(inner);
+  applyPressureCorrection(inner);
+}
+
+void solveTurbulence(int equation) {
+  const bool k = equation == 5;
+  const int o = k ? 0 : 9;  // stamps of epsilon follow those of k
+  Equation = equation;
+  const double relax = relaxationFactor(equation);
+  Vec1<double>& old = k ? Ck_old : Ceps_old;
+  pointOldValues(old, old);
+  stamp(18 + o);
+  U[0] = V[0] = W[0] = 0;
+  const bool parallel = parallelForm(OmpSwitches[5]);
+  prepareTurbulenceCells(equation, parallel);
+  Cidist[0] = Cjdist[0] = Fflux[0] = 0;
+  if (parallel && OmpSwitches[0] != 0) coefficient1(FirstSurface, LastSurface);
+  else assembleCoefficients(parallel, false);
+  stamp(19 + o);
+  addTurbulenceSources(equation, 20 + o);
+  stamp(21 + o);
+  Vec1<double>& phi = k ? Ck : Ceps;
+  finishTurbulenceEquation(phi, TurbulenceFinish{relax, true, true});
+  if (SolverChoice[equation] == 10 && NoMultigridLevels > 0) solveMultigrid();
+  stamp(22 + o);
+  solveEquation();
+  stamp(23 + o);
+  if (NestCouplingOption == 3) coupleNestedSources();
+  if (k)
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Ck[c] <= MinKinen) Ck[c] = MinKinen;
+  stamp(24 + o);
+}
+
+}  // namespace quelm
