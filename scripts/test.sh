@@ -6,6 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 status=0
+# The suite runs many tests side by side, several of them with threads of
+# their own: threads that wait sleep instead of spinning, so that a loaded
+# machine is not flooded with busy-waiting.
+export OMP_WAIT_POLICY=passive
 for type in Release Sanitize; do
   echo "== $type build"
   "$root/scripts/build.sh" "$type"
