@@ -240,10 +240,7 @@ bool buildFamilyBlock(int b, LayerRules rules) {
         // The corners moved at the bottom cell keep their place for the
         // whole column: the plan corners are set once per column.
         if (rules == LayerRules::Waterline && position == 1) moveWaterlineCorners(i, j);
-        if (rules == LayerRules::SteepBed)
-          makeCellIJK(cell, i, j, k);
-        else
-          makeCell(cell);
+        makeCell(cell);
       }
     }
   }

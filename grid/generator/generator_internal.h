@@ -180,8 +180,7 @@ int buildChainMatchedGrid();
 //   Family      the F 64 = 8 family with its F 159 corner and dry-face
 //               variants;
 //   Plain       the corner-fraction and pairing rules alone (F 64 = 6, 36);
-//   SteepBed    the rules of the steep-bed lines (F 64 = 7, 37) and the
-//               structured cell builder;
+//   SteepBed    the rules of the steep-bed lines (F 64 = 7, 37);
 //   Waterline   the plain rules, the dry corners of a column's bottom cell
 //               moved onto the waterline (F 64 = 10);
 //   ShallowWalls  the plain rules, a wall between two one-cell columns

@@ -15,9 +15,14 @@
 // has water gets the block's uniformLevels equal layers between
 // uniformTop - uniformThickness and uniformTop at all four corners.
 //
+// The cells are built from their own corners, as in the depth-power grid:
+// the structured builder would give the cells of a tall column that face
+// no cell of a shorter west or south column the bottom corners of that
+// column's bottom cell, which lie on the bed where these cells' corners
+// stop a layer higher, and so turn them inside out.
+//
 // 37 builds the same cells as 7; they differ in the common tail only.
 #include "grid/generator/generator_internal.h"
-#include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"

@@ -139,6 +139,26 @@ TEST_F(PerCornerGrids, ColumnsBesideAMarkedLinePairTheirCellsSlotBySlot) {
   expectConsistentTopology();
 }
 
+TEST_F(PerCornerGrids, TallColumnsEastAndNorthOfShortOnesKeepTheirCellsRightWayUp) {
+  // Six levels; lines i = 3 and j = 3 are 1 m deep (6 points), the others
+  // 0.5 m (4 points): the columns beside them have 5 cells, their west and
+  // south neighbours 3. The cells of a tall column that face none of the
+  // short column's cells keep their own corners on the shared line.
+  for (int algorithm : {7, 37, 10, 12}) {
+    SCOPED_TRACE(algorithm);
+    useLevels(6);
+    GridAlgorithm = algorithm;
+    placeBlock(1, 2, 4, 2, 4, [](int i, int j) { return i == 3 || j == 3 ? 0.0 : 0.5; }, 1.0);
+    EXPECT_EQ(Unstructure(), 1);
+    ASSERT_EQ(GridNoCells[2][2], 3);
+    ASSERT_EQ(GridNoCells[3][2], 5);
+    expectNoNegativeVolume();
+    expectConsistentTopology();
+    const double water = waterVolume();
+    EXPECT_NEAR(totalVolume(), water, 1e-9 * water);
+  }
+}
+
 TEST_F(PerCornerGrids, UniformBlockGetsEqualLayersInEveryColumnWithWater) {
   // 3 x 2 columns; the four corner lines of column (4, 3) are dry, every
   // other line 1 m deep. Five uniform levels from 0.5 to 2.0.
