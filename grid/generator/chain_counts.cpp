@@ -70,6 +70,29 @@ int depthPointCount(double d, double relativeDepth) {
   return powerPointCount(relativeDepth, CellCountExponent);
 }
 
+int generationPointCount(double h, double dry, double oneCell, double exponent) {
+  if (h < dry) return 1;
+  if (h < oneCell) return 2;
+  if (!(GenerationMaxDepth > 0)) return 1;
+  return powerPointCount(h / GenerationMaxDepth, exponent);
+}
+
+void markSteepBedLines(const Block& k, double steepest, bool withFirstLines) {
+  auto mark = [steepest](int i, int j, int i0, int j0) {
+    const double dx = GridX[i][j] - GridX[i0][j0], dy = GridY[i][j] - GridY[i0][j0];
+    const double s = (GridZ[i][j][1] - GridZ[i0][j0][1]) / std::sqrt(dx * dx + dy * dy + 1e-20);
+    if (s > steepest)
+      GridColumnMark[i][j] = 1;
+    else if (s < -steepest)
+      GridColumnMark[i0][j0] = 1;
+  };
+  const int first = withFirstLines ? 1 : 0;
+  for (int j = k.jFirst - first; j <= k.jLast; ++j)
+    for (int i = k.iFirst; i <= k.iLast; ++i) mark(i, j, i - 1, j);
+  for (int j = k.jFirst; j <= k.jLast; ++j)
+    for (int i = k.iFirst - first; i <= k.iLast; ++i) mark(i, j, i, j - 1);
+}
+
 namespace {
 
 // The point count of every grid line of block k from its depth.
@@ -186,23 +209,6 @@ bool numberBlock(const Block& k) {
   return true;
 }
 
-// Marks the upper end of every grid-line segment whose bed slope is steeper
-// than 0.37, along i and then along j.
-void markSteepSlopes(const Block& k) {
-  auto mark = [](int i, int j, int i0, int j0) {
-    const double dx = GridX[i][j] - GridX[i0][j0], dy = GridY[i][j] - GridY[i0][j0];
-    const double s = (GridZ[i][j][1] - GridZ[i0][j0][1]) / std::sqrt(dx * dx + dy * dy + 1e-20);
-    if (s > 0.37)
-      GridColumnMark[i][j] = 1;
-    else if (s < -0.37)
-      GridColumnMark[i0][j0] = 1;
-  };
-  for (int j = k.jFirst; j <= k.jLast; ++j)
-    for (int i = k.iFirst; i <= k.iLast; ++i) mark(i, j, i - 1, j);
-  for (int j = k.jFirst; j <= k.jLast; ++j)
-    for (int i = k.iFirst; i <= k.iLast; ++i) mark(i, j, i, j - 1);
-}
-
 }  // namespace
 
 int buildChainMatchedGrid() {
@@ -221,7 +227,7 @@ int buildChainMatchedGrid() {
       clearBoxedColumns(k);
     }
     if (!numberBlock(k)) return reportArraysFull();
-    if (CornerLevelRule == kSteepSlopesMarked) markSteepSlopes(k);
+    if (CornerLevelRule == kSteepSlopesMarked) markSteepBedLines(k, 0.37, false);
     if (!buildFamilyBlock(b)) return reportArraysFull();
   }
   return 1;

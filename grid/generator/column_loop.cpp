@@ -3,6 +3,8 @@
 // the new-cell record before a cell is built.
 #include <algorithm>
 
+#include "common/log.h"
+#include "common/stop.h"
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
@@ -28,6 +30,20 @@ void endBlockRanges(int b) {
   k.lastCell = NoCells;
   k.lastSurface = NoSurface;
   k.lastPoint = NoPoints;
+}
+
+void refuseBadUniformBlocks(int most) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.blockType == 1 || k.zLevelFlag == 1) continue;
+    if (k.uniformLevels < 1 || k.uniformLevels > most)
+      stopRun(-1, "Error: block %d has %d uniform levels; it needs 1 to %d\n", b, k.uniformLevels, most);
+  }
+}
+
+void logNoZLevels(int b) {
+  logWrite("Block %d has zLevelFlag %d: the F 64 = %d grid builds cells only in blocks with zLevelFlag 1\n", b,
+           Blocks[b].zLevelFlag, GridAlgorithm);
 }
 
 int largestCornerPoints(int i, int j) {

@@ -20,7 +20,6 @@
 // gets no cells.
 #include <algorithm>
 
-#include "common/log.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -56,15 +55,12 @@ constexpr double kFixedExponent = 0.6;
 // a line to NoGridK points.
 int linePoints(Layout layout, double h) {
   if (layout == Layout::DepthPower) {
-    if (h < MinWaterDepth || !(GenerationMaxDepth > 0)) return 1;
+    const int n = generationPointCount(h, MinWaterDepth, MinWaterDepth, kFixedExponent);
     // At least 3 points on a wet line, unless there are fewer levels.
-    return std::min(NoGridK, std::max(3, powerPointCount(h / GenerationMaxDepth, kFixedExponent)));
+    return n == 1 ? 1 : std::min(NoGridK, std::max(3, n));
   }
-  if (h < DryDepth) return 1;
-  if (h < OneCellDepth) return std::min(2, NoGridK);
-  if (!(GenerationMaxDepth > 0)) return 1;
   const double exponent = layout == Layout::FromBed ? CellCountExponent : kFixedExponent;
-  return powerPointCount(h / GenerationMaxDepth, exponent);
+  return generationPointCount(h, DryDepth, OneCellDepth, exponent);
 }
 
 void countLinePoints(const Block& blk, Layout layout) {
@@ -106,8 +102,7 @@ void smoothCellCounts(const Block& blk) {
 // the log says so.
 void countBlock(int b, const Block& blk, Layout layout) {
   if (layout != Layout::FromBed && blk.zLevelFlag != 1) {
-    logWrite("Block %d has zLevelFlag %d: the F 64 = %d grid builds cells only in blocks with zLevelFlag 1\n", b,
-             blk.zLevelFlag, GridAlgorithm);
+    logNoZLevels(b);
     return;
   }
   countLinePoints(blk, layout);
@@ -228,7 +223,7 @@ bool buildBlock(int b, Layout layout) {
   startBlockRanges(b);
   countBlock(b, blk, layout);
   if (!numberBlock(blk, layout)) return false;
-  if (layout == Layout::DepthPower) return buildFamilyBlock(b, false);
+  if (layout == Layout::DepthPower) return buildFamilyBlock(b, LayerRules::Plain);
   return buildSlotBlock(b, layout);
 }
 

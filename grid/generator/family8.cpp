@@ -1,6 +1,8 @@
 // Cells of one block of the F 64 = 8 family: the corner levels of every cell
 // straight from the bed and water levels of its four corner lines, the side
-// links between columns of different cell counts, and the cell builder.
+// links between columns of different cell counts, and the cell builder. The
+// other grids with per-corner layers (F 64 = 6, 7, 10, 12 and their second
+// values) build their cells here too, by their own rules.
 //
 // The fifth F 159 value chooses a variant of the corner levels: 2 keeps at
 // least OneCellDepth of water under every wet line, 3 does so at the marked
@@ -163,9 +165,13 @@ bool cutAcrossDryFace(int i, int j, int side) {
 // The slot of the cell that the cell in slot k of column (i, j) names across
 // `side`, 0 for none: the pairing rule; with lowered corners the first
 // unlowered cells of the two columns face each other and the lowered cells
-// face none; no link across a dry face.
-int namedSlot(const Block& blk, int variant, int i, int j, int k, int side) {
+// face none; no link across a dry face. The steep-bed rules pair the cells
+// beside a marked line slot by slot; the shallow-face rules leave a wall
+// between two one-cell columns on a shallow face.
+int namedSlot(const Block& blk, LayerRules rules, int variant, int i, int j, int k, int side) {
+  if (rules == LayerRules::SteepBed) return steepBedPairedSlot(blk, i, j, k, side);
   int slot = pairedSlot(blk, i, j, k, side);
+  if (rules == LayerRules::ShallowWalls && slot != 0 && shallowFaceWall(i, j, side)) return 0;
   if (variant == kLowered && !onBlockEdge(blk, i, j, side)) {
     int a, b;
     acrossSide(i, j, side, a, b);
@@ -186,20 +192,20 @@ int namedSlot(const Block& blk, int variant, int i, int j, int k, int side) {
 // The cell that faces the cell in slot k of column (i, j) across `side`: a
 // link is made only where both cells name each other, so that a surface is
 // shared by the two cells it separates and by no third.
-int facingCell(const Block& blk, int variant, int i, int j, int k, int side) {
-  const int slot = namedSlot(blk, variant, i, j, k, side);
+int facingCell(const Block& blk, LayerRules rules, int variant, int i, int j, int k, int side) {
+  const int slot = namedSlot(blk, rules, variant, i, j, k, side);
   if (slot == 0) return 0;
   int a, b;
   acrossSide(i, j, side, a, b);
-  if (namedSlot(blk, variant, a, b, slot, opposite(side)) != k) return 0;
+  if (namedSlot(blk, rules, variant, a, b, slot, opposite(side)) != k) return 0;
   return GridCell[a][b][slot];
 }
 
 }  // namespace
 
-bool buildFamilyBlock(int b, bool memberRules) {
+bool buildFamilyBlock(int b, LayerRules rules) {
   const Block& blk = Blocks[b];
-  const int variant = memberRules ? cornerVariant() : kPlain;
+  const int variant = rules == LayerRules::Family ? cornerVariant() : kPlain;
   if (variant == kLowered) markLoweredColumns(blk);
 
   for (int j = blk.jFirst; j <= blk.jLast; ++j) {
@@ -215,10 +221,14 @@ bool buildFamilyBlock(int b, bool memberRules) {
       for (int k = NoGridK - n + 1, position = 1; k <= NoGridK; ++k, ++position) {
         const int cell = GridCell[i][j][k];
         if (!roomForCell(cell)) return false;
-        setCornerLevels(variant, i, j, k, position, lowering);
+        if (rules == LayerRules::SteepBed)
+          setSteepBedCornerLevels(i, j, k, position);
+        else
+          setCornerLevels(variant, i, j, k, position, lowering);
 
         NewCellRecord& c = NewCell;
-        for (int side = SideS; side <= SideW; ++side) c.neighbour[side] = facingCell(blk, variant, i, j, k, side);
+        for (int side = SideS; side <= SideW; ++side)
+          c.neighbour[side] = facingCell(blk, rules, variant, i, j, k, side);
         c.neighbour[SideB] = GridCell[i][j][k - 1];
         c.neighbour[SideT] = GridCell[i][j][k + 1];
 
@@ -227,6 +237,9 @@ bool buildFamilyBlock(int b, bool memberRules) {
         if (i > blk.iFirst && c.neighbour[SideW] != 0) c.knownSurface[SideW] = Csurfe[c.neighbour[SideW]];
         if (j > blk.jFirst && c.neighbour[SideS] != 0) c.knownSurface[SideS] = Csurfn[c.neighbour[SideS]];
         if (position >= 2) c.knownSurface[SideB] = Csurft[c.neighbour[SideB]];
+        // The corners moved at the bottom cell keep their place for the
+        // whole column: the plan corners are set once per column.
+        if (rules == LayerRules::Waterline && position == 1) moveWaterlineCorners(i, j);
         makeCell(cell);
       }
     }

@@ -21,6 +21,11 @@ int depthPointCount(double d, double relativeDepth);
 // `relativeDepth` to the power `exponent`, truncated, within 2..NoGridK.
 int powerPointCount(double relativeDepth, double exponent);
 
+// Points of a grid line of depth h relative to this generation's greatest
+// depth: 1 below `dry`, 2 below `oneCell`, else by the power rule with
+// `exponent`. Without a greatest depth (no counted line has water) the
+// ratio has no value and the line counts as dry.
+int generationPointCount(double h, double dry, double oneCell, double exponent);
 
 // Greatest water depth of the current generation (m), over the grid lines of
 // the three-dimensional blocks that are not skipped; never negative.
@@ -54,6 +59,15 @@ void startBlockRanges(int b);
 
 // Records the last cell, surface and point numbers of block b (the counts).
 void endBlockRanges(int b);
+
+// Ends the process (exit code -1) when a three-dimensional block whose
+// zLevelFlag is not 1 has a uniform-level count outside 1..`most`: its
+// columns could not hold the cells in their level slots.
+void refuseBadUniformBlocks(int most);
+
+// Logs that block b gets no cells because its zLevelFlag is not 1, under an
+// algorithm that counts points only in blocks with zLevelFlag 1.
+void logNoZLevels(int b);
 
 // The largest and the smallest point count of the four corner lines of
 // column (i, j).
@@ -162,13 +176,30 @@ void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast);
 // that do not fit this process's block 1.
 int buildChainMatchedGrid();
 
+// The rules by which the cells of a block with per-corner layers are built:
+//   Family      the F 64 = 8 family with its F 159 corner and dry-face
+//               variants;
+//   Plain       the corner-fraction and pairing rules alone (F 64 = 6, 36);
+//   SteepBed    the rules of the steep-bed lines (F 64 = 7, 37);
+//   Waterline   the plain rules, the dry corners of a column's bottom cell
+//               moved onto the waterline (F 64 = 10);
+//   ShallowWalls  the plain rules, a wall between two one-cell columns
+//               whose shared face is shallow (F 64 = 12).
+enum class LayerRules { Family, Plain, SteepBed, Waterline, ShallowWalls };
+
 // Builds the numbered cells of block b: corner levels from the bed and water
 // levels of each cell's corner lines, side links by the pairing rule (a link
 // only where both cells name each other), and the block's last cell,
-// surface and point. `memberRules` applies the family's F 159 corner and
-// dry-face variants; without it the plain rules hold. False, having built no
-// cell past the capacities, when the arrays are full.
-bool buildFamilyBlock(int b, bool memberRules = true);
+// surface and point, by the given rules. False, having built no cell past
+// the capacities, when the arrays are full.
+bool buildFamilyBlock(int b, LayerRules rules = LayerRules::Family);
+
+// Marks in GridColumnMark the grid line with the higher bed of every edge of
+// block k whose bed slope is steeper than `steepest`: the edges along i and
+// then those along j between the block's lines, with `withFirstLines` also
+// those on its first row and column of lines (j = jFirst - 1 along i,
+// i = iFirst - 1 along j).
+void markSteepBedLines(const Block& k, double steepest, bool withFirstLines);
 
 // --- Depth-following column grids (F 64 = 3, 4, 33, 5, 35, 6, 36) -------------
 
@@ -178,6 +209,45 @@ bool buildFamilyBlock(int b, bool memberRules = true);
 // the surface; 6/36 use the depth power with the pairing rule. Returns 1, or
 // the arrays-full result.
 int buildDepthColumnGrid();
+
+// --- Depth-power grid with steep-bed lines (F 64 = 7, 37) ----------------------
+
+// Per block: point counts from the depth with the dry-line correction, cell
+// counts, numbering (uniform levels for blocks whose zLevelFlag is not 1),
+// the steep-bed marks and the cells. Returns 1, or the arrays-full result.
+int buildSteepBedGrid();
+
+// Corner levels 1..8 of the cell in slot k of column (i, j), `position` its
+// place from the bottom, into NewCell: the corner-fraction rule, except that
+// on a line marked as the high side of a steep bed step the points go on
+// below the bed with the line's own spacing. Marks a line -1 where a column
+// has more cells below a slot than the line has layers.
+void setSteepBedCornerLevels(int i, int j, int k, int position);
+
+// The level slot of the cell that faces the cell in slot k of column (i, j)
+// across `side`: the pairing rule, except that across a side touching a
+// marked line the cell in the same slot faces it (none where the column
+// across has none there).
+int steepBedPairedSlot(const Block& blk, int i, int j, int k, int side);
+
+// --- Per-corner layer grids (F 64 = 10, 12) --------------------------------------
+
+// Per block with zLevelFlag 1: point counts from the depth, cell counts,
+// numbering and the cells, with the waterline corners of F 64 = 10 or the
+// shallow-face walls of F 64 = 12. Other blocks get no cells (logged).
+// Returns 1, or the arrays-full result.
+int buildPerCornerGrid();
+
+// F 64 = 10: moves the dry corners of the bottom cell of column (i, j) in
+// NewCell (plan position, both the bottom and the top corner) along a cell
+// edge onto the waterline, or onto a neighbouring corner, where the side
+// neighbours in NewCell and the diagonal columns leave the corner open.
+void moveWaterlineCorners(int i, int j);
+
+// F 64 = 12: true when two one-cell columns meet across `side` of column
+// (i, j) on a face whose two grid lines hold less than MinWaterDepth of
+// water together (each line's depth counted from 0 up).
+bool shallowFaceWall(int i, int j, int side);
 
 // --- Wet/dry edge (F 102, F 235) ----------------------------------------------
 //

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/stop.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -36,19 +35,6 @@ Rule ruleOf(int algorithm) {
 }
 
 bool uniform(const Block& k) { return k.zLevelFlag != 1; }
-
-
-// A uniform block needs 1..NoGridK - 1 cells per column: a line cannot hold
-// more points than there are levels, and level 0 holds the first cell.
-void refuseBadUniformBlocks() {
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const Block& k = Blocks[b];
-    if (k.blockType == 1 || !uniform(k)) continue;
-    if (k.uniformLevels < 1 || k.uniformLevels > NoGridK - 1)
-      stopRun(-1, "Error: block %d has %d uniform levels; it needs 1 to %d (NoGridK - 1)\n", b, k.uniformLevels,
-              NoGridK - 1);
-  }
-}
 
 // --- Grid lines ---------------------------------------------------------------
 
@@ -269,7 +255,9 @@ bool buildBlock(int b, Rule rule) {
 }  // namespace
 
 int buildLayeredGrid() {
-  refuseBadUniformBlocks();
+  // A uniform line holds one point more than its column has cells, and
+  // level 0 holds the first cell: at most NoGridK - 1 cells.
+  refuseBadUniformBlocks(NoGridK - 1);
   const Rule rule = ruleOf(GridAlgorithm);
   for (int b = 1; b <= NoBlocks; ++b) {
     if (Blocks[b].blockType == 1) continue;

@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/generated_grid.h"
 #include "support/cell_access.h"
 #include "support/run_case.h"
 
@@ -37,24 +38,7 @@ using LineDepth = std::function<double(int i, int j)>;
 // line (iFirst - 1, jFirst - 1) at the origin, i along x, j along y), the
 // water surface at 0 and the bed `depth(i, j)` below it.
 void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const LineDepth& depth) {
-  Block& k = Blocks[b];
-  k = Block{};
-  k.iFirst = iFirst;
-  k.iLast = iLast;
-  k.jFirst = jFirst;
-  k.jLast = jLast;
-  k.zLevelFlag = 1;
-  NoBlocks = std::max(NoBlocks, b);
-  for (int i = iFirst - 1; i <= iLast; ++i) {
-    for (int j = jFirst - 1; j <= jLast; ++j) {
-      GridX[i][j] = i - iFirst + 1;
-      GridY[i][j] = j - jFirst + 1;
-      const double zb = -depth(i, j);
-      for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = zb * (NoGridK - n) / (NoGridK - 1);
-      GridZ[i][j][1] = zb;
-      GridZ[i][j][NoGridK] = 0;
-    }
-  }
+  test::placeBlock(b, iFirst, iLast, jFirst, jLast, [&depth](int i, int j) { return -depth(i, j); }, 0.0);
 }
 
 double cornerZ(int c, int corner) { return Pz[cornerPoint(c, corner)]; }

@@ -27,42 +27,27 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/cell_access.h"
+#include "support/generated_grid.h"
 #include "support/run_case.h"
 
 namespace quelm {
 namespace {
 
+using test::BedShape;
+using test::cellVolume;
 using test::cornerPoint;
+using test::expectColumn;
+using test::expectConsistentTopology;
+using test::GridSnapshot;
 using test::neighbourOn;
+using test::placeBlock;
+using test::snapshot;
 using test::surfaceOn;
+using test::totalVolume;
+using test::wetColumnVolume;
 
 using test::CaseDir;
 using test::InDir;
-
-using BedShape = std::function<double(int i, int j)>;
-
-// Block b with columns iFirst..iLast by jFirst..jLast on unit squares (grid
-// line (iFirst - 1, jFirst - 1) at the origin), levels set by the F 64
-// algorithm, and every grid line from the bed `bed(i, j)` up to the water
-// level `water` in equal steps.
-void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const BedShape& bed, double water) {
-  Block& k = Blocks[b];
-  k = Block{};
-  k.iFirst = iFirst;
-  k.iLast = iLast;
-  k.jFirst = jFirst;
-  k.jLast = jLast;
-  k.zLevelFlag = 1;
-  NoBlocks = std::max(NoBlocks, b);
-  for (int i = iFirst - 1; i <= iLast; ++i) {
-    for (int j = jFirst - 1; j <= jLast; ++j) {
-      GridX[i][j] = i - iFirst + 1;
-      GridY[i][j] = j - jFirst + 1;
-      const double zb = bed(i, j);
-      for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = zb + (water - zb) * (n - 1) / (NoGridK - 1);
-    }
-  }
-}
 
 double flatBed(int, int) { return 0.0; }
 
@@ -82,84 +67,6 @@ int countLines(const std::string& text, const std::string& start) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind(start, 0) == 0) ++n;
   return n;
-}
-
-struct Vec3 {
-  double x, y, z;
-};
-Vec3 pointAt(int p) { return {Px[p], Py[p], Pz[p]}; }
-
-// Volume of a cell from its eight corners: six tetrahedra around the
-// diagonal from corner 1 to corner 7.
-double cellVolume(int c) {
-  static const int tets[6][2] = {{2, 3}, {3, 4}, {4, 8}, {8, 5}, {5, 6}, {6, 2}};
-  const Vec3 a = pointAt(cornerPoint(c, 1)), d = pointAt(cornerPoint(c, 7));
-  double v = 0;
-  for (const auto& t : tets) {
-    const Vec3 b = pointAt(cornerPoint(c, t[0])), e = pointAt(cornerPoint(c, t[1]));
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = e.x - a.x, vy = e.y - a.y, vz = e.z - a.z;
-    const double wx = d.x - a.x, wy = d.y - a.y, wz = d.z - a.z;
-    v += std::fabs(ux * (vy * wz - vz * wy) - uy * (vx * wz - vz * wx) + uz * (vx * wy - vy * wx)) / 6;
-  }
-  return v;
-}
-
-double totalVolume() {
-  double v = 0;
-  for (int c = 1; c <= NoCells; ++c) v += cellVolume(c);
-  return v;
-}
-
-// The topology of a grid built inside one block: every cell's six surfaces
-// name it on the side the conventions give (first cell for e, n, t; second
-// for s, w, b), a surface between two cells names both and the two cells
-// name each other, and every number lies in its range.
-void expectConsistentTopology() {
-  constexpr int opposite[7] = {0, 3, 4, 1, 2, 6, 5};
-  std::vector<int> claims(NoSurface + 1, 0);
-  for (int c = 1; c <= NoCells; ++c) {
-    for (int side = 1; side <= 6; ++side) {
-      const int f = surfaceOn(c, side);
-      ASSERT_GE(f, 1) << "cell " << c << " side " << side;
-      ASSERT_LE(f, NoSurface);
-      ++claims[f];
-      const bool first = side == 2 || side == 3 || side == 6;
-      EXPECT_EQ(first ? Fcell1[f] : Fcell2[f], c) << "cell " << c << " side " << side;
-      const int n = neighbourOn(c, side);
-      EXPECT_EQ(n != 0, (first ? Fcell2[f] : Fcell1[f]) != 0) << "cell " << c << " side " << side;
-      if (n != 0) {
-        EXPECT_EQ(neighbourOn(n, opposite[side]), c) << "cell " << c << " side " << side;
-        EXPECT_EQ(surfaceOn(n, opposite[side]), f) << "cell " << c << " side " << side;
-      }
-    }
-    for (int corner = 1; corner <= 8; ++corner) {
-      EXPECT_GE(cornerPoint(c, corner), 1);
-      EXPECT_LE(cornerPoint(c, corner), NoPoints);
-    }
-  }
-  for (int f = 1; f <= NoSurface; ++f) {
-    EXPECT_GE(claims[f], 1) << "surface " << f;
-    EXPECT_EQ(claims[f], (Fcell1[f] != 0) + (Fcell2[f] != 0)) << "surface " << f;
-  }
-}
-
-// The cells of column (i, j): numbered upwards from its first cell, each the
-// one above the one before.
-void expectColumn(int i, int j, int cells) {
-  EXPECT_EQ(GridNoCells[i][j], cells) << "column " << i << " " << j;
-  if (cells == 0) {
-    EXPECT_EQ(GridZ[i][j][0], 0.0) << "column " << i << " " << j;
-    for (int k = 1; k <= NoGridK; ++k) EXPECT_EQ(GridCell[i][j][k], 0);
-    return;
-  }
-  const int first = static_cast<int>(GridZ[i][j][0]);
-  for (int n = 0; n < cells; ++n) {
-    const int k = NoGridK - cells + 1 + n;
-    EXPECT_EQ(GridCell[i][j][k], first + n) << "column " << i << " " << j << " slot " << k;
-  }
-  EXPECT_EQ(Ccellb[first], 0);
-  EXPECT_EQ(Ccellt[first + cells - 1], 0);
 }
 
 class Generator : public ::testing::Test {
@@ -481,7 +388,7 @@ TEST_F(Generator, AlgorithmsNotBuiltMakeNoCellsAndAreNamed) {
   } cases[] = {
       {20, "No grid algorithm for F 64 = 20: no cells are built\n"},
       {-1, "No grid algorithm for F 64 = -1: no cells are built\n"},
-      {7, "depth-power column grid with steep-bed lines (F 64 = 7, 37)"},
+      {14, "shared-point column grid built in place (F 64 = 14)"},
       {9, "stepped column grid with slope classes (F 64 = 9)"},
   };
   for (const auto& c : cases) {
@@ -716,55 +623,15 @@ TEST(GeneratorRefusal, BadBlocksEndTheRunBeforeAnythingIsBuilt) {
   }
 }
 
-// --- Depth-following column grids (F 64 = 3, 4, 33, 5, 35, 6, 36) ----------------
+// --- Depth-following column grids (F 64 = 3, 4, 33, 5, 35, 6, 36; 7, 37, 10, 12 where they share a rule) ---
 
 class DepthColumns : public Generator {
  protected:
   // A fresh model with `levels` levels (G 1 third value) and explicit
   // thresholds.
-  void useLevels(int levels) {
-    test::SmallModel m;
-    m.gridI = m.gridJ = 8;
-    m.gridK = levels;
-    test::allocateSmallModel(m);
-    DryDepth = 0.0005;
-    OneCellDepth = 0.001;
-    MinWaterDepth = 0.001;
-  }
+  void useLevels(int levels) { test::allocateDepthModel(levels); }
   void SetUp() override { useLevels(11); }
 };
-
-// Water volume of the columns with cells of block 1 on unit squares: the
-// mean corner depth of each (exact for a planar bed).
-double wetColumnVolume(const Block& k) {
-  double v = 0;
-  for (int j = k.jFirst; j <= k.jLast; ++j)
-    for (int i = k.iFirst; i <= k.iLast; ++i)
-      if (GridNoCells[i][j] >= 1)
-        v += (depthAt(i - 1, j - 1) + depthAt(i, j - 1) + depthAt(i, j) + depthAt(i - 1, j)) / 4;
-  return v;
-}
-
-// Everything the generator made, for comparing two runs.
-struct GridSnapshot {
-  std::vector<double> points;
-  std::vector<int> cells, faces;
-  std::vector<double> firstCells;
-  bool operator==(const GridSnapshot&) const = default;
-};
-
-GridSnapshot snapshot() {
-  GridSnapshot g;
-  for (int p = 1; p <= NoPoints; ++p) g.points.insert(g.points.end(), {Px[p], Py[p], Pz[p]});
-  for (int c = 1; c <= NoCells; ++c) {
-    for (int side = 1; side <= 6; ++side) g.cells.insert(g.cells.end(), {surfaceOn(c, side), neighbourOn(c, side)});
-    for (int corner = 1; corner <= 8; ++corner) g.cells.push_back(cornerPoint(c, corner));
-  }
-  for (int f = 1; f <= NoSurface; ++f) g.faces.insert(g.faces.end(), {Fcell1[f], Fcell2[f]});
-  for (int i = 0; i <= NoGridI; ++i)
-    for (int j = 0; j <= NoGridJ; ++j) g.firstCells.push_back(GridZ[i][j][0]);
-  return g;
-}
 
 TEST_F(DepthColumns, PointCountsFollowTheRelativeDepth) {
   // Lines i = 1..5 of depth 1, 1/2, 1/4, 1/10 and 1/100 of the greatest
@@ -775,7 +642,8 @@ TEST_F(DepthColumns, PointCountsFollowTheRelativeDepth) {
     int points[5];
   } cases[] = {
       {3, 0.6, {11, 7, 5, 4, 2}}, {4, 0.6, {11, 7, 5, 4, 2}}, {5, 0.9, {11, 7, 5, 4, 2}},
-      {6, 0.9, {11, 7, 5, 4, 3}}, {3, 1.0, {11, 6, 4, 2, 2}},
+      {6, 0.9, {11, 7, 5, 4, 3}}, {3, 1.0, {11, 6, 4, 2, 2}}, {7, 1.0, {11, 6, 4, 2, 2}},
+      {10, 1.0, {11, 6, 4, 2, 2}}, {12, 1.0, {11, 6, 4, 2, 2}},
   };
   const double depth[6] = {0, 2.0, 1.0, 0.5, 0.2, 0.02};
   for (const auto& c : cases) {
@@ -793,7 +661,7 @@ TEST_F(DepthColumns, EveryValueFillsTheWaterOfASlopingBedWithConsistentCells) {
   // A planar bed falling along i and j under a level surface; the columns
   // hold 2 to 10 cells.
   const BedShape bed = [](int i, int j) { return 0.9 - 0.25 * i - 0.1 * j; };
-  for (int algorithm : {3, 4, 33, 5, 35, 6, 36}) {
+  for (int algorithm : {3, 4, 33, 5, 35, 6, 36, 7, 37, 10, 12}) {
     SCOPED_TRACE(algorithm);
     SetUp();
     GridAlgorithm = algorithm;
@@ -810,7 +678,7 @@ TEST_F(DepthColumns, EveryValueFillsTheWaterOfASlopingBedWithConsistentCells) {
 
 TEST_F(DepthColumns, SecondValuesBuildTheSameGridAsTheFirst) {
   const BedShape bed = [](int i, int j) { return 0.9 - 0.25 * i - 0.1 * j; };
-  for (auto [plain, other] : {std::pair{3, 33}, {5, 35}, {6, 36}}) {
+  for (auto [plain, other] : {std::pair{3, 33}, {5, 35}, {6, 36}, {7, 37}}) {
     SCOPED_TRACE(other);
     GridSnapshot first;
     for (int algorithm : {plain, other}) {
@@ -870,6 +738,9 @@ TEST_F(DepthColumns, TallAndShortNeighboursArePairedByEachRule) {
       {4, {1, 2, 0, 0, 3}},
       {5, {0, 0, 1, 2, 3}},
       {6, {1, 0, 0, 2, 3}},
+      {7, {1, 0, 0, 2, 3}},
+      {10, {1, 0, 0, 2, 3}},
+      {12, {1, 0, 0, 2, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
@@ -929,7 +800,7 @@ TEST_F(DepthColumns, BlocksWithoutZLevelsGetNoCellsUnderTheSurfaceCountedRules) 
 }
 
 TEST_F(DepthColumns, CountsStayInTheLevelsOnASkippedDeepBlockAndOnADryGrid) {
-  for (int algorithm : {3, 4, 33, 5, 35, 6, 36}) {
+  for (int algorithm : {3, 4, 33, 5, 35, 6, 36, 7, 37, 10, 12}) {
     SCOPED_TRACE(algorithm);
     // Block 2 is skipped by the search for the greatest depth and is three
     // times as deep: its lines get NoGridK points at most.
