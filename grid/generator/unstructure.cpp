@@ -103,7 +103,6 @@ void keepOldFirstCells() {
 const char* algorithmNotBuilt(int f64) {
   switch (f64) {
     case 7: case 37: return "depth-power column grid with steep-bed lines (F 64 = 7, 37)";
-    case 9: return "stepped column grid with slope classes (F 64 = 9)";
     case 10: return "per-corner layer grid with waterline corners (F 64 = 10)";
     case 12: return "per-corner layer grid with shallow-face walls (F 64 = 12)";
     case 14: return "shared-point column grid built in place (F 64 = 14)";
@@ -124,6 +123,7 @@ int runVerticalAlgorithm() {
     case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
     case 8: case 11: case 13: case 38: return buildChainMatchedGrid();
     case 3: case 4: case 33: case 5: case 35: case 6: case 36: return buildDepthColumnGrid();
+    case 9: return buildSteppedGrid();
     default: break;
   }
   if (f64 >= 100) return buildChainMatchedGrid();

@@ -36,6 +36,7 @@ void allocateSmallModel(const SmallModel& m) {
   MaxPoints = m.maxPoints;
   MaxConnSurfaces = m.maxConnSurfaces;
   NoMultigridLevels = m.multigridLevels;
+  GridAlgorithm = m.gridAlgorithm;
   resetArrayPointers();
   if (allocateUnstructuredArrays() < 0) std::abort();
 

@@ -15,6 +15,7 @@ struct SmallModel {
   int maxCells = 1000, maxSurfaces = 4000, maxPoints = 2000;
   int maxConnSurfaces = 1000;  // F 65 fifth value
   int multigridLevels = 0;     // F 168
+  int gridAlgorithm = 0;       // F 64, which decides some of the generator's arrays
 };
 
 // Sets the control defaults, then the sizes of `m`, and allocates the data
