@@ -27,10 +27,7 @@ using test::cornerPoint;
 using test::neighbourOn;
 using test::surfaceOn;
 
-// Bed and water level of grid line (i, j).
-struct Levels {
-  double bed, water;
-};
+using Levels = test::LineLevels;
 using LineLevels = std::function<Levels(int i, int j)>;
 
 class SteppedGrid : public ::testing::Test {
@@ -52,25 +49,8 @@ class SteppedGrid : public ::testing::Test {
     OneCellDepth = 0.001;
   }
 
-  // Block b with columns iFirst..iLast by jFirst..jLast on unit squares
-  // (grid line (iFirst - 1, jFirst - 1) at the origin).
   void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const LineLevels& levels) {
-    Block& k = Blocks[b];
-    k = Block{};
-    k.iFirst = iFirst;
-    k.iLast = iLast;
-    k.jFirst = jFirst;
-    k.jLast = jLast;
-    k.zLevelFlag = 1;
-    NoBlocks = std::max(NoBlocks, b);
-    for (int i = iFirst - 1; i <= iLast; ++i) {
-      for (int j = jFirst - 1; j <= jLast; ++j) {
-        GridX[i][j] = i - iFirst + 1;
-        GridY[i][j] = j - jFirst + 1;
-        const Levels l = levels(i, j);
-        for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = l.bed + (l.water - l.bed) * (n - 1) / (NoGridK - 1);
-      }
-    }
+    test::placeLevelBlock(b, iFirst, iLast, jFirst, jLast, levels);
   }
 
   std::string log() const { return dir_.read("rezizo.mpi1"); }
