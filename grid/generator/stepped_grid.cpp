@@ -61,6 +61,10 @@ int linePoints(double d) {
   return powerPointCount(relative, kDepthExponent);
 }
 
+// Point counts of the block's grid lines and cell counts of its columns.
+// The level slots are cleared over the line range, which takes in the row
+// and the column before the block: the cell builder then finds no cell of
+// another block there to take points from.
 void countBlock(const Block& blk) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
