@@ -249,6 +249,25 @@ void moveWaterlineCorners(int i, int j);
 // water together (each line's depth counted from 0 up).
 bool shallowFaceWall(int i, int j, int side);
 
+// --- Stepped column grid (F 64 = 9) --------------------------------------------
+
+// Per block: point counts from the depth, cell counts, numbering, the slope
+// classes of the faces between columns with their marks and clean-up, and
+// the cells. Returns 1, or the arrays-full result.
+int buildSteppedGrid();
+
+// Fraction of a line's depth below its water level (0 the surface, 1 the
+// bed) of a corner of the stepped grid, `below` layers under the surface on
+// a line with `points` points, of the m-th cell from the bottom of its
+// column; `top` for corners 5..8. Where the column's cells outnumber the
+// line's layers, a line without step faces (mark 0) holds the bottom cell on
+// the bed and squeezes the surplus cells onto its lowest point below the
+// surface, the loose end of a step line (mark 1) holds them on the bed, and
+// a line on a straight step (mark 2, `step` for the corner of a column that
+// is the deep side of the step) lets them go on below the bed by at most
+// `smallestClass` layers. Elsewhere the fraction is left as it comes.
+double steppedCornerFraction(int below, int m, bool top, int points, int lineMark, int smallestClass, bool step);
+
 // --- Wet/dry edge (F 102, F 235) ----------------------------------------------
 //
 // Run by the common tail after the cells of all blocks exist. Moves are

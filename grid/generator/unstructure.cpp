@@ -102,7 +102,6 @@ void keepOldFirstCells() {
 // this build: they make no cells, and the log says which one was skipped.
 const char* algorithmNotBuilt(int f64) {
   switch (f64) {
-    case 9: return "stepped column grid with slope classes (F 64 = 9)";
     case 14: return "shared-point column grid built in place (F 64 = 14)";
     case 15: return "shared-point column grid with steep-column reduction (F 64 = 15)";
     default: return nullptr;
@@ -123,6 +122,7 @@ int runVerticalAlgorithm() {
     case 3: case 4: case 33: case 5: case 35: case 6: case 36: return buildDepthColumnGrid();
     case 7: case 37: return buildSteepBedGrid();
     case 10: case 12: return buildPerCornerGrid();
+    case 9: return buildSteppedGrid();
     default: break;
   }
   if (f64 >= 100) return buildChainMatchedGrid();

@@ -36,6 +36,7 @@ void allocateSmallModel(const SmallModel& m) {
   MaxPoints = m.maxPoints;
   MaxConnSurfaces = m.maxConnSurfaces;
   NoMultigridLevels = m.multigridLevels;
+  GridAlgorithm = m.gridAlgorithm;
   resetArrayPointers();
   if (allocateUnstructuredArrays() < 0) std::abort();
 
@@ -98,6 +99,26 @@ void placeBox(const BoxBlock& b) {
     }
   }
   r.lastCell = NoCells;
+}
+
+void placeLevelBlock(int b, int iFirst, int iLast, int jFirst, int jLast,
+                     const std::function<LineLevels(int i, int j)>& levels, double x0, double y0) {
+  Block& k = Blocks[b];
+  k = Block{};
+  k.iFirst = iFirst;
+  k.iLast = iLast;
+  k.jFirst = jFirst;
+  k.jLast = jLast;
+  k.zLevelFlag = 1;
+  NoBlocks = std::max(NoBlocks, b);
+  for (int i = iFirst - 1; i <= iLast; ++i) {
+    for (int j = jFirst - 1; j <= jLast; ++j) {
+      GridX[i][j] = x0 + i - iFirst + 1;
+      GridY[i][j] = y0 + j - jFirst + 1;
+      const LineLevels l = levels(i, j);
+      for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = l.bed + (l.water - l.bed) * (n - 1) / (NoGridK - 1);
+    }
+  }
 }
 
 void buildBoxCell(const BoxBlock& b, int i, int j, int k) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct SmallModel {
   int maxCells = 1000, maxSurfaces = 4000, maxPoints = 2000;
   int maxConnSurfaces = 1000;  // F 65 fifth value
   int multigridLevels = 0;     // F 168
+  int gridAlgorithm = 0;       // F 64, which decides some of the generator's arrays
 };
 
 // Sets the control defaults, then the sizes of `m`, and allocates the data
@@ -47,6 +49,19 @@ struct BoxBlock {
 // its cells after the current NoCells, column by column (i outer, j inner),
 // upwards: GridCell, GridZ[i][j][0] and the block's cell range.
 void placeBox(const BoxBlock& b);
+
+// Bed and water level of one grid line.
+struct LineLevels {
+  double bed, water;
+};
+
+// Enters block b with columns iFirst..iLast by jFirst..jLast in the block
+// table (zLevelFlag 1; NoBlocks at least b) on unit squares whose grid line
+// (iFirst - 1, jFirst - 1) lies at (x0, y0), i along x and j along y, and
+// spreads the levels 1..NoGridK of every grid line (i, j) evenly from its
+// bed to its water level, `levels(i, j)`, for a grid generator to build.
+void placeLevelBlock(int b, int iFirst, int iLast, int jFirst, int jLast,
+                     const std::function<LineLevels(int i, int j)>& levels, double x0 = 0, double y0 = 0);
 
 // Fills NewCell for the placed cell (i, j, k) of the block as the grid
 // generator does (corners, neighbours inside the block, known s, w and b

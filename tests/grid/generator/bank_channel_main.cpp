@@ -14,6 +14,10 @@
 //                       and every cross-section carries the inflow. Another
 //                       F 64 value (default 11) builds the grid with that
 //                       algorithm; the waterline is checked under 11 only.
+//   bank_channel flow F64 step
+//                       the same with a sill: the bed rises by 0.4 m over
+//                       the third column, whose downstream face the F 64 =
+//                       9 grid makes a step face.
 //   mpiexec -n 2 bank_channel chain
 //                       the channel split over two processes in block mode,
 //                       overlapping by one column: both generate their part,
@@ -79,6 +83,9 @@ double bed(int i, int j) {
   return std::max({0.0, south, 1.05 - 0.7 * (kWidth - lineY(j))});
 }
 
+// The bed of the channel with the sill: 0.4 m higher from grid line i = 3 on.
+double sillBed(int i, int j) { return bed(i, j) + (i >= 3 ? 0.4 : 0.0); }
+
 double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
 Vec1<int>& pointOf(int corner) {
@@ -123,9 +130,9 @@ int checkMovedCorners() {
 
 // The grid file of the whole channel, asking for a regeneration: bed and
 // water level and position of every grid line.
-std::string gridFile() {
-  return test::regeneratedGridFile(kColumnsAlong, kColumnsAcross, 4, [](int i, int j) {
-    return test::GridLine{bed(i, j), kWater, lineX(i), lineY(j)};
+std::string gridFile(bool sill) {
+  return test::regeneratedGridFile(kColumnsAlong, kColumnsAcross, 4, [sill](int i, int j) {
+    return test::GridLine{sill ? sillBed(i, j) : bed(i, j), kWater, lineX(i), lineY(j)};
   });
 }
 
@@ -151,11 +158,11 @@ bool logContains(const char* text) {
   return ss.str().find(text) != std::string::npos;
 }
 
-int flow(int algorithm) {
-  const std::string dir = "bank-channel-flow-" + std::to_string(algorithm);
+int flow(int algorithm, bool sill) {
+  const std::string dir = "bank-channel-flow-" + std::to_string(algorithm) + (sill ? "-step" : "");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/unstruc") << gridFile();
+  std::ofstream(dir + "/unstruc") << gridFile(sill);
   std::ofstream(dir + "/control") << "Channel with sloping banks crossing the water surface\n"
                                   << "G 1 " << kColumnsAlong + 3 << " " << kColumnsAcross + 3 << " 11 1\n"
                                   << "N 0 1 1\nF 64 " << algorithm << "\nF 102 1\nF 94 " << kThreshold << " 0.1\nF 209 1.2\n"
@@ -170,6 +177,12 @@ int flow(int algorithm) {
   double smallest = 1e30;
   for (int c = 1; c <= NoCells; ++c) smallest = std::min(smallest, Cvol[c]);
   check(NoCells > 0 && smallest > 0, "smallest cell volume (m3)", smallest, 0);
+  if (algorithm == 9 && sill) {
+    // The channel's third column is grid column 4 (the grid starts at i = 2).
+    int steps = 0;
+    for (int j = 2; j <= kColumnsAcross + 1; ++j) steps += GridSlopeClassI[4][j] != 0;
+    check(steps >= 1, "step faces downstream of the sill's rise", steps, 1);
+  }
   if (algorithm == 11) {
     const int moved = checkMovedCorners();
     check(moved >= 2 * (kColumnsAlong + 1), "moved waterline corners", moved, 2 * (kColumnsAlong + 1));
@@ -271,7 +284,7 @@ int main(int argc, char** argv) {
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
     MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-    if (mode == "flow") result = flow(argc > 2 ? std::atoi(argv[2]) : 11);
+    if (mode == "flow") result = flow(argc > 2 ? std::atoi(argv[2]) : 11, argc > 3 && std::string(argv[3]) == "step");
   }
   MPI_Finalize();
   return result;

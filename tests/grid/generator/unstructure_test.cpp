@@ -389,7 +389,6 @@ TEST_F(Generator, AlgorithmsNotBuiltMakeNoCellsAndAreNamed) {
       {20, "No grid algorithm for F 64 = 20: no cells are built\n"},
       {-1, "No grid algorithm for F 64 = -1: no cells are built\n"},
       {14, "shared-point column grid built in place (F 64 = 14)"},
-      {9, "stepped column grid with slope classes (F 64 = 9)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
