@@ -118,7 +118,9 @@ TEST_F(ComponentSources, InflowByKind) {
       behind[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] = 1;
     }
     for (int cell = 1; cell <= NoCells; ++cell) {
-      if (behind[cell] == 0) EXPECT_EQ(Cap[cell], 0) << "cell " << cell;
+      if (behind[cell] == 0) {
+        EXPECT_EQ(Cap[cell], 0) << "cell " << cell;
+      }
     }
     resetArrayPointers();
   }
@@ -137,15 +139,14 @@ TEST_F(ComponentSources, InflowInTime) {
       {three, 60, 2.0}, {three, 100, 3.0}, {three, 150, 4.0}, {three, 0, 0.5},
       {three, 500, 5.0}, {"M 0 10 4.0\n", 500, 4.0},
   };
+  ASSERT_NO_FATAL_FAILURE(load("F 33 10 1\nM 1 1 7\n"));
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.series) + " at " + std::to_string(k.time));
-    ASSERT_NO_FATAL_FAILURE(load("F 33 10 1\nM 1 1 7\n"));
     dir_.write("timei", k.series);
     ASSERT_EQ(readTimei(), 0);
     Time = k.time;
     assemble(1);
     EXPECT_NEAR(sum(Csource), k.cin * kInflow, 1e-9);
-    resetArrayPointers();
   }
 }
 
