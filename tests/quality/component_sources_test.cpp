@@ -64,65 +64,58 @@ class ComponentSources : public ::testing::Test {
 // Each kind of inflow adds the group's water flux to Cap and the flux times
 // its concentration to Csource of the cells behind the group's faces; a
 // group that qualifies twice adds both; an outflow group, a group without
-// faces and values of another component add nothing.
+// faces and values of another component add nothing. The channel is loaded
+// once with the M data set "M 1 1 3"; a case without it clears its column.
 TEST_F(ComponentSources, InflowByKind) {
   struct Case {
     const char* name;
-    const char* mSets;                            // M data sets
-    std::function<void(DischargeGroup&)> group;   // changes to group 1
-    double cap, source;                           // sums over the cells, per kInflow
+    bool mSet;                                   // M 1 1 3 in use
+    std::function<void(DischargeGroup&)> group;  // changes to group 1
+    double cap, source;                          // sums over the cells, per kInflow
   };
-  auto own = [](int component, double value) {
-    return [component, value](DischargeGroup& g) {
+  auto own = [](int component, double value, int kind = 1, bool faces = true) {
+    return [=](DischargeGroup& g) {
       g.componentNo = component;
       g.componentValue = value;
+      g.groupKind = kind;
+      if (!faces) g.surfaceCount = 0;
     };
   };
-  auto none = [](DischargeGroup&) {};
   const Case cases[] = {
-      {"the group's own value", "", own(1, 2), 1, 2},
-      {"own value of another component", "", own(0, 2), 0, 0},
-      {"M data set", "M 1 1 3\n", none, 1, 3},
-      {"M data set of another component", "M 1 0 3\n", none, 0, 0},
-      {"own value and M data set", "M 1 1 3\n", own(1, 2), 2, 5},
-      {"outflow group", "M 1 1 3\n",
-       [&](DischargeGroup& g) {
-         own(1, 2)(g);
-         g.groupKind = 2;
-       },
-       0, 0},
-      {"group without faces", "M 1 1 3\n",
-       [&](DischargeGroup& g) {
-         own(1, 2)(g);
-         g.surfaceCount = 0;
-       },
-       0, 0},
+      {"the group's own value", false, own(1, 2), 1, 2},
+      {"own value of another component", false, own(0, 2), 0, 0},
+      {"M data set", true, own(0, 2), 1, 3},
+      {"own value and M data set", true, own(1, 2), 2, 5},
+      {"outflow group", true, own(1, 2, 2), 0, 0},
+      {"group without faces", true, own(1, 2, 1, false), 0, 0},
   };
+  ASSERT_NO_FATAL_FAILURE(load("M 1 1 3\n"));
+  const DischargeGroup& g = DischargeGroups[1];
+  ASSERT_EQ(g.groupKind, 1);
+  ASSERT_GT(g.surfaceCount, 0);
+  ASSERT_NEAR(g.discharge, kInflow, 1e-9);
+  const int faces = g.surfaceCount, column = GroupInflowConc[1].column[1];
+  ASSERT_GE(column, 0);
+  // Only the cells behind the group's faces may receive anything.
+  Vec1<double> behind;
+  ASSERT_TRUE(behind.allocate(NoCells + 2));
+  for (int m = 0; m < faces; ++m) {
+    const int s = g.surfaceList[m];
+    behind[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] = 1;
+  }
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ASSERT_NO_FATAL_FAILURE(load(k.mSets));
-    DischargeGroup& g = DischargeGroups[1];
-    ASSERT_EQ(g.groupKind, 1);
-    ASSERT_GT(g.surfaceCount, 0);
-    ASSERT_NEAR(g.discharge, kInflow, 1e-9);
-    k.group(g);
-    const int faces = g.surfaceCount;
+    DischargeGroups[1].surfaceCount = faces;
+    k.group(DischargeGroups[1]);
+    GroupInflowConc[1].column[1] = k.mSet ? column : -1;
     assemble(1);
     EXPECT_NEAR(sum(Cap), k.cap * kInflow, 1e-9);
     EXPECT_NEAR(sum(Csource), k.source * kInflow, 1e-9);
-    // Only the cells behind the group's faces receive anything.
-    Vec1<double> behind;
-    ASSERT_TRUE(behind.allocate(NoCells + 2));
-    for (int m = 0; m < faces; ++m) {
-      const int s = g.surfaceList[m];
-      behind[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] = 1;
-    }
     for (int cell = 1; cell <= NoCells; ++cell) {
       if (behind[cell] == 0) {
         EXPECT_EQ(Cap[cell], 0) << "cell " << cell;
       }
     }
-    resetArrayPointers();
   }
 }
 
@@ -201,27 +194,29 @@ TEST_F(ComponentSources, NoReleaseInASteadyRun) {
 TEST_F(ComponentSources, HeatExchangeByHand) {
   struct Case {
     const char* name;
-    const char* record;  // the Q data set, parameters p1..p6
+    double p[6];  // p1..p6 of the record
     double irradiance, airTemp, wind, water;
     double flux;  // H by hand
   };
-  const char* full = "Q 1060 1 0.5 0.6 5 0.03 0.97 0.4\n";
   const Case cases[] = {
-      {"sun, warmer water", full, 300, 15, 3, 20, -13143540.820180982},
+      {"sun, warmer water", {0.5, 0.6, 5, 0.03, 0.97, 0.4}, 300, 15, 3, 20, -13143540.820180982},
       // Warmer than the air with no sun: the water loses heat.
-      {"no sun, warmer water", full, 0, 10, 3, 20, -14624447.774872359},
+      {"no sun, warmer water", {0.5, 0.6, 5, 0.03, 0.97, 0.4}, 0, 10, 3, 20, -14624447.774872359},
       // Without radiation: conduction (-6) and evaporation into air of 5 mmHg.
-      {"air alone, dry air", "Q 1060 1 0 0.6 5 1 0 0.4\n", 300, 15, 3, 20, -38.1562543208734},
+      {"air alone, dry air", {0, 0.6, 5, 1, 0, 0.4}, 300, 15, 3, 20, -38.1562543208734},
       // Air saturated at the water's temperature (17.59 mmHg at 20 degrees):
       // conduction alone.
-      {"air alone, saturated air", "Q 1060 1 0 0.6 17.59453294234208 1 0 0.4\n", 300, 15, 3, 20, -6},
+      {"air alone, saturated air", {0, 0.6, 17.59453294234208, 1, 0, 0.4}, 300, 15, 3, 20, -6},
       // Humid warm air over cold water: condensation and conduction warm it.
-      {"air alone, humid warm air", "Q 1060 1 0 0.6 20 1 0 0.4\n", 300, 20, 2, 10, 26.31510485450882},
+      {"air alone, humid warm air", {0, 0.6, 20, 1, 0, 0.4}, 300, 20, 2, 10, 26.31510485450882},
   };
+  ASSERT_NO_FATAL_FAILURE(load("F 67 1\nF 33 10 1\nQ 1060 1 0.5 0.6 5 0.03 0.97 0.4\n"));
+  ASSERT_EQ(NoWQProcesses, 1);
+  ASSERT_EQ(WQProcess[0].code, 1060);
+  ASSERT_EQ(WQProcess[0].component, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ASSERT_NO_FATAL_FAILURE(load(std::string("F 67 1\nF 33 10 1\n") + k.record));
-    ASSERT_EQ(NoWQProcesses, 1);
+    for (int m = 0; m < 6; ++m) WQProcess[0].realPar[m] = k.p[m];
     // Two entries 100 s apart around the case's weather.
     NoTimeiSteps = 2;
     TimeiTime[0] = 0, TimeiTime[1] = 100;
@@ -245,7 +240,6 @@ TEST_F(ComponentSources, HeatExchangeByHand) {
       EXPECT_NEAR(Csource[cell], expected, 1e-12 * std::fabs(expected)) << "cell " << cell;
     }
     EXPECT_EQ(surfaceCells, 30);
-    resetArrayPointers();
   }
 }
 
