@@ -148,29 +148,7 @@ void componentStep(int f) {
       if (Cgamma.allocated()) Cgamma[c] = Cgamma[p];
     }
   }
-  Equation = 8;
-  computeEddyViscosity(FirstCell, LastCell);
-  computeFluxes(FirstSurface, LastSurface);
-  computeCoefficients(FirstSurface, LastSurface);
-  for (int comp = 0; comp < NoComponents; ++comp) {
-    clearEquation(FirstCell, LastCell);
-    addNeighbourSum(FirstCell, LastCell);
-    Equation = 8 + comp;
-    if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
-    addComponentSources();
-    if (isTransient() && Ccomp_old.allocated()) {
-      Cf_old = Ccomp_old[comp];
-      for (int c = FirstCell; c <= LastCell; ++c) {
-        const double a = kWaterDensity * Cvol[c] / TimeStep;
-        Cap[c] += a;
-        Csource[c] += Ccomp_old[comp][c] * a;
-      }
-    }
-    Cf = Ccomp[comp];
-    // A component is neither relaxed nor measured: two solver passes per
-    // inner iteration.
-    for (int pass = 1; pass <= 2; ++pass) solveEquation();
-  }
+  solveComponentsInFlow();
   if (FlagTSC == 0 && NumberedOutput != 0 && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
     writeCompres();
 }

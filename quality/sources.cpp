@@ -1,0 +1,204 @@
+// Sources of a component equation: the one-time release of the cell lists,
+// the inflow through the discharge groups and the surface heat exchange,
+// around the process records of the Q data sets. Every term is explicit (it
+// uses the concentrations of the last solve) and goes into Csource; only the
+// inflow also adds its water flux to Cap, as an upwind boundary neighbour at
+// the inflow concentration.
+#include <algorithm>
+#include <cmath>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/stop.h"
+#include "io/timei_series.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/surface_arrays.h"
+#include "quality/component_terms.h"
+#include "quality/quality.h"
+
+namespace quelm {
+
+namespace {
+
+constexpr int kGroups = 9;
+constexpr int HeatExchangeCode = 1060;
+// The process codes evaluated after the light and growth table, in order.
+constexpr int LateCodes[] = {2030, HeatExchangeCode, 123, 1102, 122, 11, 2149};
+
+// The temperature constant of the Magnus-Tetens formula that goes with
+// 17.27, and Bowen's coefficient (mmHg per degree C), which relates the
+// vapour-pressure difference of evaporation to the temperature difference
+// of conduction under the same wind.
+constexpr double kMagnusConstant = 237.3;
+constexpr double kBowenCoefficient = 0.47;
+
+bool isCell(int c) { return c >= 1 && c <= NoCells; }
+
+// --- Time series ------------------------------------------------------------------
+
+// The value of a series at Time, from the first `rows` entries that the
+// table holds (value(e) gives entry e): see weatherNow for the rule.
+template <class Value>
+double seriesValueNow(long rows, Value value) {
+  const int n = static_cast<int>(std::min<long>({NoTimeiSteps, rows, static_cast<long>(TimeiTime.size())}));
+  if (n <= 0) return 0;
+  if (n == 1) return value(0);
+  const auto [k, w] = seriesPointAt(n, Time);
+  return value(k - 1) * w + value(k) * (1 - w);
+}
+
+// --- Cell lists ---------------------------------------------------------------------
+
+double topArea(int cell) { return Fareas[Csurft[cell]]; }
+
+int listedCells(const CellList& list) { return std::clamp(list.cellCount, 0, MaxListCells); }
+
+// A list's amount is released over the first time step, shared among its
+// cells in proportion to their top areas. A steady run has no time step to
+// release it over: nothing is released, and the log says so once.
+void releaseCellLists(int c) {
+  const bool firstStep = std::fabs(Time - TimeStep) < std::min(0.001, 0.5 * TimeStep);
+  for (int l = 0; l < NoCellLists; ++l) {
+    const CellList& list = CellLists[l];
+    const int n = listedCells(list);
+    if (n == 0 || list.listId != c) continue;
+    if (!isTransient()) {
+      static bool logged = false;
+      if (!logged)
+        logWrite("Cell list %d of component %d: nothing is released in a steady computation\n", l, c);
+      logged = true;
+      continue;
+    }
+    if (!firstStep) continue;
+    double sum = 0;
+    for (int m = 0; m < n; ++m)
+      if (isCell(list.listCells[m])) sum += topArea(list.listCells[m]);
+    for (int m = 0; m < n; ++m) {
+      const int cell = list.listCells[m];
+      if (isCell(cell)) Csource[cell] += topArea(cell) * list.listValue / (TimeStep * sum + 1e-30);
+    }
+  }
+}
+
+// --- Inflow -------------------------------------------------------------------------
+
+bool takesInflow(const DischargeGroup& group) { return group.groupKind == 1 && group.surfaceCount > 0; }
+
+// Water of the group enters every cell behind its faces at the group's mean
+// mass flux per square metre, carrying the concentration cin.
+void addGroupInflow(const DischargeGroup& group, double cin) {
+  const double q = group.discharge / (group.totalArea + 1e-30);
+  const int faces = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
+  for (int m = 0; m < faces; ++m) {
+    const int s = group.surfaceList[m];
+    if (s < 1 || s > NoSurface) continue;
+    const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+    if (!isCell(cell)) continue;
+    Cap[cell] += Fareas[s] * q;
+    Csource[cell] += Fareas[s] * q * cin;
+  }
+}
+
+void addOwnInflow(int c) {
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (takesInflow(group) && group.componentNo == c) addGroupInflow(group, group.componentValue);
+  }
+}
+
+// The inflow value of an M data set at Time: its column of the time series,
+// or its constant value without a series. A column past those the series
+// holds has no values in time; its constant value holds (logged once).
+double tableInflowValue(int g, int c) {
+  const GroupInflowConcRecord& r = GroupInflowConc[g];
+  if (NoTimeiSteps <= 0) return r.value[c];
+  const int column = r.column[c];
+  if (!TimeiConc.allocated() || column >= static_cast<long>(TimeiConc.cols())) {
+    static bool logged = false;
+    if (!logged)
+      logWrite("The time series holds no inflow values of the M data set no. %d: its value %g is kept\n",
+               column + 1, r.value[c]);
+    logged = true;
+    return r.value[c];
+  }
+  return seriesValueNow(static_cast<long>(TimeiConc.rows()), [column](int e) { return TimeiConc[e][column]; });
+}
+
+void addTableInflow(int c) {
+  if (NoGroupInflowConc <= 0 || c >= MaxInflowVariables) return;
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (takesInflow(group) && GroupInflowConc[g].column[c] >= 0) addGroupInflow(group, tableInflowValue(g, c));
+  }
+}
+
+// --- Surface heat exchange ------------------------------------------------------------
+
+// Every surface cell exchanges heat with the air at its own temperature,
+// component 0, whichever component the record belongs to.
+void addHeatExchange(const WQProcessRecord& record) {
+  const double* p = record.realPar;
+  if (p[2] < 0)
+    stopRun(-1,
+            "Input error for Q %d %d in control\n"
+            "The vapour pressure of the air (third number) must not be negative\n",
+            record.code, record.component);
+  const SurfaceWeather weather = weatherNow();
+  for (int cell = FirstCell; cell <= LastCell; ++cell) {
+    if (Ccellt[cell] != 0) continue;
+    Csource[cell] += topArea(cell) * surfaceHeatFlux(p, weather, Ccomp[0][cell]) * kWaterDensity;
+  }
+}
+
+void addLateProcessTerms(int c) {
+  for (int code : LateCodes) {
+    if (code != HeatExchangeCode) {
+      addProcessTermsOfCode(c, code);
+      continue;
+    }
+    for (int r = 0; r < std::min(NoWQProcesses, MaxWQProcesses); ++r)
+      if (WQProcess[r].component == c && WQProcess[r].code == HeatExchangeCode) addHeatExchange(WQProcess[r]);
+  }
+}
+
+}  // namespace
+
+SurfaceWeather weatherNow() {
+  SurfaceWeather w;
+  w.irradiance = seriesValueNow(static_cast<long>(TimeiIrradiance.size()), [](int e) { return TimeiIrradiance[e]; });
+  w.airTemp = seriesValueNow(static_cast<long>(TimeiAirTemp.size()), [](int e) { return TimeiAirTemp[e]; });
+  w.wind = seriesValueNow(static_cast<long>(TimeiWind.rows()), [](int e) { return TimeiWind[e][0]; });
+  return w;
+}
+
+double saturationVapourPressure(double t) { return 4.596 * std::exp(17.27 * t / (kMagnusConstant + t)); }
+
+double surfaceHeatFlux(const double* p, const SurfaceWeather& weather, double tw) {
+  const double ta = weather.airTemp;
+  const double incoming =
+      p[0] * weather.irradiance + 0.0049 * std::pow(ta + 273, 4) * (p[1] + 0.031 * std::sqrt(p[2])) * (1 - p[3]);
+  const double backRadiation = 0.0049 * p[4] * std::pow(tw + 273, 4);
+  const double conduction = p[5] * weather.wind * (tw - ta);
+  // Evaporation under the wind function of conduction: it takes heat from
+  // the water while the air is drier than saturated at the water's
+  // temperature.
+  const double evaporation = -p[5] / kBowenCoefficient * weather.wind * (saturationVapourPressure(tw) - p[2]);
+  return incoming - backRadiation - conduction + evaporation;
+}
+
+void addComponentSources() {
+  const int c = Equation - 8;
+  if (c < 0 || c >= NoComponents || !Ccomp.allocated()) return;
+  releaseCellLists(c);
+  addOwnInflow(c);
+  addTableInflow(c);
+  addCellProcessTerms(c);
+  addWaterQualityProcesses();
+  addLateProcessTerms(c);
+}
+
+}  // namespace quelm

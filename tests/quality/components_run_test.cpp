@@ -1,0 +1,188 @@
+// Letter C on the straight channel of tests/fixtures/channel (20 m long,
+// 3 m wide, 1 m deep, 0.5 m3/s): the grid is loaded and the component
+// transported in-process by the task letters U and C over the uniform flow
+// that G 18 starts from (1/6 m/s along the channel, which conserves mass in
+// every cell). Component 1 enters through group 1 at the concentration of
+// its M data set; component 0, which the group's own record names with the
+// value 0, is left alone.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "quality/quality.h"
+#include "support/run_case.h"
+#include "support/sediment_channel.h"
+#include "support/thread_count.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::InDir;
+
+constexpr int kComponent = 1;
+constexpr double kInflowConc = 2.5;
+constexpr const char* kFlow =
+    "F 50 2\nM 1 1 2.5\n"
+    "G 18 0.16666666666666667 0 0 0 0.0001 0.00001\n";
+
+class ComponentRun : public ::testing::Test {
+ protected:
+  void TearDown() override { resetArrayPointers(); }
+
+  // Runs the letters U and C with the extra control lines.
+  void run(const std::string& options) {
+    dir_.write("control", test::channelControl("UC", "G 1 13 6 6 1\nN 0 1 1.0\n", kFlow + options));
+    dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+    prepareProcess();
+    kread();
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    ASSERT_TRUE(runTaskLetters());
+  }
+
+  static std::vector<double> concentrations(const Table2<double>& a) {
+    const Row<const double> row = a[kComponent];
+    return std::vector<double>(row.data() + 1, row.data() + 1 + NoCells);
+  }
+
+  // Component mass (concentration times kg of water) in the channel.
+  static double mass(const std::vector<double>& c) {
+    double m = 0;
+    for (int cell = 1; cell <= NoCells; ++cell) m += 1000 * Cvol[cell] * c[cell - 1];
+    return m;
+  }
+
+  // What enters through group 1 and what leaves through the outflow end per
+  // second at the concentrations c: the water leaving a cell through the
+  // boundary is what enters it and does not leave through its other faces.
+  static void boundaryFluxes(const std::vector<double>& c, double& in, double& out) {
+    std::vector<double> net(NoCells + 1, 0.0);  // water entering minus leaving through inner faces
+    for (int s = 1; s <= NoSurface; ++s) {
+      if (Fcell1[s] == 0 || Fcell2[s] == 0) continue;
+      net[Fcell1[s]] -= Fflux[s];
+      net[Fcell2[s]] += Fflux[s];
+    }
+    const DischargeGroup& g = DischargeGroups[1];
+    in = 0;
+    for (int m = 0; m < g.surfaceCount; ++m) {
+      const int s = g.surfaceList[m];
+      const double q = Fareas[s] * g.discharge / g.totalArea;
+      net[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] += q;
+      in += q * kInflowConc;
+    }
+    out = 0;
+    for (int cell = 1; cell <= NoCells; ++cell) out += std::max(net[cell], 0.0) * c[cell - 1];
+  }
+
+  CaseDir dir_;
+  InDir in_{dir_};
+};
+
+// A steady run makes one step of F 33 passes per component and leaves Time
+// at 0; with enough passes the inflow concentration fills the channel.
+TEST_F(ComponentRun, SteadyRunFillsTheChannel) {
+  ASSERT_NO_FATAL_FAILURE(run("F 33 1e-20 20\n"));
+  EXPECT_EQ(Time, 0);
+  EXPECT_STREQ(StatusText, "Loop0 0 19 1");
+  EXPECT_EQ(Equation, 9);
+  double worst = 0;
+  for (double c : concentrations(Ccomp)) worst = std::max(worst, std::fabs(c - kInflowConc));
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_NE(dir_.read(LogFileName).find("Started components\n"), std::string::npos);
+}
+
+// In a transient run the component mass in the channel changes in each step
+// by what entered minus what left, the outflow taken at the step's new
+// concentrations (implicit steps). K 1 = n gives step n: its start in
+// Ccomp_old, its end in Ccomp. The first step starts from zero whatever was
+// there before.
+TEST_F(ComponentRun, TransientStepsKeepTheMassBalance) {
+  double outflowSeen = 0;
+  for (int steps : {1, 6, 12}) {
+    SCOPED_TRACE(steps);
+    ASSERT_NO_FATAL_FAILURE(run("F 33 10 20\nK 1 " + std::to_string(steps) + "\n"));
+    EXPECT_DOUBLE_EQ(Time, 10.0 * steps);
+    const std::vector<double> before = concentrations(Ccomp_old), after = concentrations(Ccomp);
+    double in = 0, out = 0;
+    boundaryFluxes(after, in, out);
+    EXPECT_NEAR(in, kInflowConc * 500, 1e-9);
+    const double change = mass(after) - mass(before);
+    // 20 passes per step solve it to round-off (a few 1e-15 of the inflow).
+    EXPECT_NEAR(change, TimeStep * (in - out), 1e-9 * TimeStep * in);
+    outflowSeen = std::max(outflowSeen, out / in);
+
+    // A second run in the same process starts again from zero.
+    for (int cell = 1; cell <= NoCells; ++cell) Ccomp[kComponent][cell] = 100;
+    solveComponents();
+    EXPECT_EQ(concentrations(Ccomp), after);
+    resetArrayPointers();
+  }
+  // The last step checked sees the component leave.
+  EXPECT_GT(outflowSeen, 0.1);
+}
+
+// F 33 = 0 solves nothing but still sets the concentrations to zero, steps
+// the time and leaves "timeo" empty.
+TEST_F(ComponentRun, NoPassesSolveNothing) {
+  dir_.write("timeo", "lines of an earlier run\n");
+  ASSERT_NO_FATAL_FAILURE(run("F 33 10 0\nK 1 3\n"));
+  NoTimeoRecords = 1;
+  for (int cell = 1; cell <= NoCells; ++cell) Ccomp[kComponent][cell] = 100;
+  solveComponents();
+  EXPECT_DOUBLE_EQ(Time, 30);
+  EXPECT_EQ(dir_.read("timeo"), "");
+  for (double c : concentrations(Ccomp)) EXPECT_EQ(c, 0);
+}
+
+// The linear solver in 4 thread parts on 4 threads gives the concentrations
+// of the serial solver within what its parallel sweeps allow: each part
+// reads its neighbours' values before or after their update, which the
+// passes of every step converge out.
+TEST_F(ComponentRun, FourThreadsAsOne) {
+  const test::ThreadCountGuard keep;
+  std::vector<double> result[2];
+  const char* threads[2] = {"F 206 1\n", "F 206 4\n"};
+  for (int r = 0; r < 2; ++r) {
+    omp_set_num_threads(4);
+    ASSERT_NO_FATAL_FAILURE(run(std::string("F 33 10 4\nK 1 2\n") + threads[r]));
+    EXPECT_EQ(NoThreads, r == 0 ? 1 : 4);
+    result[r] = concentrations(Ccomp);
+    resetArrayPointers();
+  }
+  ASSERT_EQ(result[0].size(), result[1].size());
+  for (size_t m = 0; m < result[0].size(); ++m) EXPECT_NEAR(result[1][m], result[0][m], 1e-8 * kInflowConc);
+}
+
+// The pass inside the flow iterations gives each component the centre
+// coefficient of its own scheme: with second-order convection for
+// equations 8 and 9 only (F 63 = 1), the third component (equation 10) is
+// solved first-order, so its Cap is the plain neighbour sum, although the
+// coefficients of equation 8 carry second neighbours.
+TEST_F(ComponentRun, PassUsesEachComponentsOwnScheme) {
+  ASSERT_NO_FATAL_FAILURE(run("F 50 3\nF 63 1\nF 33 1e-20 1\n"));
+  ASSERT_EQ(SchemeFlag[10], 0);
+  solveComponentsInFlow();
+  EXPECT_EQ(Equation, 10);
+  double second = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    second += std::fabs(Caee[c]) + std::fabs(Caww[c]) + std::fabs(Cann[c]) + std::fabs(Cass[c]);
+    EXPECT_DOUBLE_EQ(Cap[c], Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c]) << "cell " << c;
+  }
+  EXPECT_GT(second, 0);
+}
+
+}  // namespace
+}  // namespace quelm
