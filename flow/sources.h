@@ -140,13 +140,21 @@ double baroclinicForce(double areaW, double areaE, double areaS, double areaN, d
 // is lighter); 0 for an unstable or neutral gradient.
 double stratificationDamping(double gradient, double volume, double timeStep);
 
+// --- Vegetation terms ------------------------------------------------------------
+//
+// With VegetationOption (F 115) above 0. The first call of the process reads
+// the "vegdata" file (profiles of a vegetation parameter per column and time
+// step, sizes from F 201) and ends the process on a bad file. Every call sets
+// Cporosity of every cell of the grid's columns to the parameter at its
+// centre for the current Time, then adds the drag to the equation of
+// velocity component Equation (1, 2, 3; none for the others) on cells
+// 1..NoCells (see vegetation.h). Serial.
+void addVegetationTerms();
+
 // --- Sources still to be built --------------------------------------------------
 //
 // Entry points that the flow steps already call; until a body is filled in
 // it logs once that it is not built and adds nothing.
-
-// Vegetation drag and porosity terms of the current equation.
-void addVegetationTerms();
 
 // Fluxes through the nested-block boundary surfaces into Cap and Csource of
 // the current equation.

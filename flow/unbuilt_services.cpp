@@ -6,7 +6,6 @@
 
 namespace quelm {
 
-void addVegetationTerms() { logNotBuiltOnce("addVegetationTerms (vegetation)"); }
 void addZoneInterfaceFluxes() { logNotBuiltOnce("addZoneInterfaceFluxes (nested blocks)"); }
 void coupleNestedSources() { logNotBuiltOnce("coupleNestedSources (nested blocks)"); }
 void coupleNestedSourcesF261() { logNotBuiltOnce("coupleNestedSourcesF261 (nested blocks)"); }

@@ -36,6 +36,9 @@
 //   channel_run compare-conc A B T
 //                              the suspended sediment of runs A and B agrees
 //                              within T of the largest concentration
+//   channel_run vegetation F   the channel with uniform vegetation, F 115 =
+//                              F, against channel-field-serial
+//                              (vegetationDrag below)
 //   channel_run diverge        the fast solver (F 170) on a field with a
 //                              velocity that is not a number stops as
 //                              diverged
@@ -67,6 +70,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/control.h"
@@ -104,10 +108,13 @@ std::string readSource(const std::string& path) {
 // Writes the channel case into `dir` with the extra control lines and runs
 // the letters U and W in it.
 // `letters` replaces the fixture's task letters.
+// `files` are further input files (name, text) of the run.
 void runChannel(const std::string& dir, const std::string& extra, const std::string& fixture = "tests/fixtures/channel",
-                const std::string& letters = "UW") {
+                const std::string& letters = "UW",
+                const std::vector<std::pair<std::string, std::string>>& files = {}) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  for (const auto& [name, text] : files) std::ofstream(dir + "/" + name) << text;
   std::string control = readSource(fixture + "/control");
   const size_t at = control.find("F 2 U");
   control.replace(at, 5, "F 2 " + letters);
@@ -207,6 +214,61 @@ int mass(const std::string& name, const std::string& lines) {
   const auto sections = test::crossSectionDischarges(lastSurface);
   for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
+  return failures;
+}
+
+// Mean pressure (Pa) of the cells whose centres lie in the cross-section at
+// x, from a field file of a run (x y z U V W P ...).
+double sectionPressure(const std::string& fieldFile, double x) {
+  std::ifstream in(fieldFile);
+  double sum = 0;
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    double cx, cy, cz, u, v, w, p;
+    if (ls >> cx >> cy >> cz >> u >> v >> w >> p && std::fabs(cx - x) < 1e-3) sum += p, ++count;
+  }
+  return count > 0 ? sum / count : std::nan("");
+}
+
+// The channel with a uniform vegetation parameter of 1 over every column
+// (V records; F 115 = `option`, 1 implicit or 2 explicit drag), against the
+// same run without it
+// (channel-field-serial): converged, the inflow through every cross-section,
+// and between the cross-sections at 9 m and 17 m the extra pressure drop
+// times the cross-section equal to the vegetation drag of the water between
+// them. The drag is some 40 times the bed friction, so the friction's
+// change with the flatter velocity profile stays small beside it.
+int vegetationDrag(int option) {
+  std::string vegdata;
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 5; ++j) vegdata += "V " + std::to_string(i) + " " + std::to_string(j) + " -1 0 1 2 1 1 1 1\n";
+  const std::string dir = "channel-vegetation-" + std::to_string(option);
+  runChannel(dir, "F 206 0\nF 115 " + std::to_string(option) + "\n", "tests/fixtures/channel", "UW",
+             {{"vegdata", vegdata}});
+  writeField("field");
+  check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
+  const double inflow = GroupDischarge[1];
+  double worst = 0;
+  const auto sections = test::crossSectionDischarges();
+  for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
+
+  constexpr double up = 9, down = 17, width = 3, depth = 1;
+  double drag = 0;  // N, along x; the cells on the two sections count half
+  for (int c = 1; c <= NoCells; ++c) {
+    const double x = Cxcenter[c];
+    if (x < up - 1e-3 || x > down + 1e-3) continue;
+    const double share = (std::fabs(x - up) < 1e-3 || std::fabs(x - down) < 1e-3) ? 0.5 : 1.0;
+    drag += share * Cporosity[c] * Ckdist[c] * 1000 * U[c] * std::fabs(U[c]);
+  }
+  const double drop = sectionPressure("field", up) - sectionPressure("field", down);
+  const double plainDrop =
+      sectionPressure("../channel-field-serial/field", up) - sectionPressure("../channel-field-serial/field", down);
+  const double force = (drop - plainDrop) * width * depth;
+  std::printf("     pressure drop %.5g Pa, without vegetation %.5g Pa; drag %.5g N\n", drop, plainDrop, drag);
+  const double error = std::fabs(force - drag) / drag;
+  check(drag > 0 && error < 0.05, "extra pressure force against the vegetation drag", error, 0.05);
   return failures;
 }
 
@@ -518,6 +580,7 @@ int main(int argc, char** argv) {
   if (!lines.empty()) suffix = "-" + suffix, lines += "\n";
   if (mode == "mass") result = mass(suffix, lines);
   else if (mode == "diverge") result = diverge();
+  else if (mode == "vegetation" && argc > 2) result = vegetationDrag(std::atoi(argv[2]));
   else if (mode == "basin") result = basin(suffix, lines);
   else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)

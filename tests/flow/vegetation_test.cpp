@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "flow/flow_grid.h"
+#include "flow/sources.h"
+#include "flow/vegetation.h"
+#include "model/vegetation_state.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+// A profile of four levels as a table row.
+struct Profile {
+  double levels[4];
+  double values[4];
+};
+
+double profileValue(const Profile& p, double z, VegProfileForm form, int count = 4) {
+  Profile copy = p;
+  return vegetationProfileValue(Row<double>(copy.levels, 4), Row<double>(copy.values, 4), count, z, form);
+}
+
+TEST(VegetationProfile, ValueBelowBetweenOnAndAboveTheLevels) {
+  const Profile p{{1, 2, 3, 4}, {8, 6, 4, 2}};
+  using enum VegProfileForm;
+  struct Case {
+    double z;
+    VegProfileForm form;
+    double value;
+  };
+  const Case cases[] = {
+      {0.5, OneStep, 8},      {0.5, SeveralSteps, 8},  // below the lowest level: its value
+      {1.0, OneStep, 8},      {1.0, SeveralSteps, 8},  // on the lowest level
+      {1.25, OneStep, 7.5},   {1.25, SeveralSteps, 7.5}, {3.5, OneStep, 3},
+      {2.0, OneStep, 6},      {2.0, SeveralSteps, 6},  // on an inner level: the same value from either side
+      {4.0, OneStep, 2},      {4.0, SeveralSteps, 0},  // on the top level
+      {4.5, OneStep, 0},      {4.5, SeveralSteps, 0},  // above the profile
+  };
+  for (const Case& k : cases) EXPECT_DOUBLE_EQ(profileValue(p, k.z, k.form), k.value) << k.z << " " << int(k.form);
+  // One level: its value below and on it, 0 above.
+  EXPECT_DOUBLE_EQ(profileValue(p, 0.5, OneStep, 1), 8);
+  EXPECT_DOUBLE_EQ(profileValue(p, 1.0, OneStep, 1), 8);
+  EXPECT_DOUBLE_EQ(profileValue(p, 1.5, OneStep, 1), 0);
+}
+
+TEST(VegetationProfile, TimeStepAndWeight) {
+  double times[3] = {0, 100, 300};
+  const Row<double> row(times, 3);
+  struct Case {
+    int count;
+    double time;
+    int step;
+    double weight;
+  };
+  const Case cases[] = {
+      {1, 50, 0, 1},      // one step
+      {2, 25, 1, 0.25},   // inside the interval
+      {2, -10, 1, 0},     // before the first time: the first step alone
+      {2, 0, 1, 0},       // at the first time
+      {2, 100, 1, 1},     // at the last time: the last step alone
+      {2, 150, 1, 1},     // past the last time
+      {3, 200, 2, 0.5},   // the second interval
+      {3, 100, 2, 0},     // on the inner time: the start of the next interval
+  };
+  for (const Case& k : cases) {
+    const VegTimeWeight w = vegetationTimeWeight(row, k.count, k.time);
+    EXPECT_EQ(w.step, k.step) << k.count << " steps at " << k.time;
+    EXPECT_DOUBLE_EQ(w.weight, k.weight) << k.count << " steps at " << k.time;
+  }
+}
+
+TEST(VegetationProfile, DragOfEachOption) {
+  struct Case {
+    int option, equation;
+    double velocity, cap, source;
+  };
+  // Parameter 0.5, half height 0.2, area 3: 0.5 x 0.2 x 1000 x 3 = 300 per m/s.
+  const Case cases[] = {
+      {1, 1, -2, 600, 0},  {1, 3, 2, 600, 0},     // implicit, every velocity equation
+      {2, 1, 2, 0, -1200}, {2, 2, -2, 0, 1200},  // explicit: against the velocity
+      {2, 3, 2, 0, 0},                           // not in the W equation
+      {3, 1, 2, 0, 0},                           // other options: no term
+  };
+  for (const Case& k : cases) {
+    const VegDrag d = vegetationDrag(k.option, k.equation, 0.5, 0.2, k.velocity, 3);
+    EXPECT_DOUBLE_EQ(d.cap, k.cap) << k.option << " " << k.equation;
+    EXPECT_DOUBLE_EQ(d.source, k.source) << k.option << " " << k.equation;
+  }
+}
+
+// Two columns (i 2 and 3, j 2) of four cells 0.25 m high on a bed at 0, 2 m
+// x 1.5 m in plan (bottom area 3 m2): centres at 0.125, 0.375, 0.625 and
+// 0.875 m.
+class Vegetation : public test::FlowGridTest {
+ protected:
+  void SetUp() override {
+    FlowGridTest::SetUp();
+    buildGrid(BoxBlock{.nI = 2, .nK = 4, .dx = 2, .dy = 1.5, .dz = 0.25});
+    configure(1, 4, 1);
+    VegetationOption = 1;
+    VegdataRead = 0;
+    Time = 0;
+    U.fill(2);
+    V.fill(-1);
+    W.fill(0.5);
+  }
+
+  // F 201 and the arrays it sizes, as the allocation makes them with F 115.
+  void configure(int variables, int levels, int steps) {
+    NoVegVariables = variables;
+    NoVegLevels = levels;
+    NoVegTimeSteps = steps;
+    Bveg.reset();
+    ASSERT_TRUE(Bveg.allocate((NoGridI + 3L) * (NoGridJ + 3L), steps, variables + 1L, levels));
+    VegTime.reset();
+    ASSERT_TRUE(VegTime.allocate(steps + 1L));
+    Cporosity.reset();
+    ASSERT_TRUE(Cporosity.allocate(MaxCeller + 2L));
+  }
+
+  // The cells of column i from the bottom (k 0..3).
+  static int cell(int i, int k) { return GridCell[i][2][k + 1]; }
+
+  // Assembles equation n with a cleared system.
+  void assemble(int n) {
+    Equation = n;
+    Cap.fill(0);
+    Csource.fill(0);
+    addVegetationTerms();
+  }
+
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+  std::string sharedLog() const { return dir_.exists("rezizo") ? dir_.read("rezizo") : ""; }
+};
+
+// Levels 0, 0.25, 0.5, 0.75 m with 4, 3, 2, 1: 3.5, 2.5 and 1.5 at the three
+// lower centres, 0 at the top one above the profile.
+constexpr const char* Profile1 = "2 2  0 0.25 0.5 0.75  4 3 2 1\n";
+constexpr double Column1[4] = {3.5, 2.5, 1.5, 0};
+
+TEST_F(Vegetation, VRecordsWithTheDefaultSizesGiveAnImplicitDragNotScaledByArea) {
+  dir_.write("vegdata", std::string("V ") + Profile1);
+  assemble(1);
+  EXPECT_EQ(VegRecordKind, 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_DOUBLE_EQ(Cporosity[cell(2, k)], Column1[k]) << k;
+    EXPECT_DOUBLE_EQ(Cap[cell(2, k)], Column1[k] * 0.125 * 1000 * 2) << k;
+    EXPECT_EQ(Cporosity[cell(3, k)], 0) << "a column without a profile";
+    EXPECT_EQ(Csource[cell(2, k)], 0);
+  }
+  // The V and W equations take their own speeds.
+  assemble(2);
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * 1);
+  assemble(3);
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * 0.5);
+  // The k equation: nothing. The file was read once: the next call keeps it
+  // although it is gone.
+  std::filesystem::remove(dir_.path() / "vegdata");
+  assemble(5);
+  EXPECT_EQ(Cap[cell(2, 0)], 0);
+  EXPECT_DOUBLE_EQ(Cporosity[cell(2, 0)], 3.5);
+}
+
+// The record kinds decide the scaling by the bottom area (3 m2); C records
+// count as A records. A centre exactly on a level (column 3) takes the
+// value of that level.
+TEST_F(Vegetation, ARecordsScaleTheDragByTheBottomAreaUnlessAVRecordIsThere) {
+  struct Case {
+    const char* file;
+    int kind;
+    double scale;
+  };
+  const Case cases[] = {
+      {"A 2 2  0 0.25 0.5 0.75  4 3 2 1\nA 3 2 0.125 0.375 0.625 0.875  1 2 3 4\n", 2, 3},
+      {"A 2 2  0 0.25 0.5 0.75  4 3 2 1\nV 3 2 0.125 0.375 0.625 0.875  1 2 3 4\n", 3, 1},
+      {"U 1 4 1\nC 2 2  0 0.25 0.5 0.75  4 3 2 1\nC 3 2 0.125 0.375 0.625 0.875  1 2 3 4\n", 2, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    VegdataRead = 0;
+    dir_.write("vegdata", k.file);
+    assemble(1);
+    EXPECT_EQ(VegRecordKind, k.kind);
+    for (int level = 0; level < 4; ++level) {
+      EXPECT_DOUBLE_EQ(Cap[cell(2, level)], Column1[level] * 0.125 * 2000 * k.scale);
+      EXPECT_DOUBLE_EQ(Cporosity[cell(3, level)], level + 1.0);
+    }
+  }
+}
+
+// C records with two variables after the levels: the level row and the
+// first variable make the profile, the second is kept.
+TEST_F(Vegetation, CRecordsFillEveryVariableOfTheirColumn) {
+  configure(2, 4, 1);
+  dir_.write("vegdata", "U 2 4 1\nC 3 2  0 0.25 0.5 0.75  4 3 2 1  9 9 9 7\n");
+  assemble(1);
+  const int b = Cbed[cell(3, 0)];
+  EXPECT_EQ(Bveg[b][0][2][3], 7);
+  EXPECT_DOUBLE_EQ(Cporosity[cell(3, 1)], 2.5);
+}
+
+// Option 2 puts the drag into the source against the velocity, but not for
+// W; option 3 keeps the parameter for the plots and adds nothing.
+TEST_F(Vegetation, ExplicitDragAndPlotOnlyOption) {
+  dir_.write("vegdata", std::string("V ") + Profile1);
+  VegetationOption = 2;
+  assemble(1);
+  EXPECT_EQ(Cap[cell(2, 0)], 0);
+  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], -3.5 * 0.125 * 1000 * 2 * 2);
+  assemble(2);
+  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], 3.5 * 0.125 * 1000 * 1 * 1);
+  assemble(3);
+  EXPECT_EQ(Csource[cell(2, 0)], 0);
+  VegetationOption = 3;
+  assemble(1);
+  EXPECT_EQ(Cap[cell(2, 0)], 0);
+  EXPECT_EQ(Csource[cell(2, 0)], 0);
+  EXPECT_DOUBLE_EQ(Cporosity[cell(2, 0)], 3.5);
+}
+
+// Two time steps at 0 s and 100 s, the parameter doubling between them
+// (records before the first T record belong to step 0).
+TEST_F(Vegetation, TwoTimeStepsAreWeightedByTheTime) {
+  configure(1, 4, 2);
+  dir_.write("vegdata",
+             "U 1 4 2\nV 2 2  0 0.25 0.5 0.75  4 3 2 1\n"
+             "T 100\nV 2 2  0 0.25 0.5 0.75  8 6 4 2\n");
+  struct Case {
+    double time;
+    int step;
+    double midt, factor;
+  };
+  const Case cases[] = {{25, 1, 0.25, 1.25}, {-5, 1, 0, 1}, {100, 1, 1, 2}, {250, 1, 1, 2}, {0, 1, 0, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.time);
+    Time = k.time;
+    assemble(1);
+    EXPECT_EQ(iTime, k.step);
+    EXPECT_DOUBLE_EQ(midt, k.midt);
+    // Below the top level the two profiles are linear in the same way.
+    for (int level = 0; level < 3; ++level)
+      EXPECT_DOUBLE_EQ(Cporosity[cell(2, level)], k.factor * Column1[level]);
+    EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], k.factor * 3.5 * 0.125 * 2000);
+  }
+}
+
+// The file errors: exit code, the log that names them and its text.
+TEST_F(Vegetation, BadFilesEndTheProcessWithTheirMessages) {
+  struct Case {
+    const char* name;
+    const char* file;  // null: no file
+    int steps;         // F 201 third value; levels 4, or 3 where steps is 0
+    int code;
+    bool shared;  // the message goes to rezizo
+    const char* text;
+  };
+  const Case cases[] = {
+      {"missing file", nullptr, 1, -4, false, "cannot open the vegdata file"},
+      {"more T records than F 201", "T 0\nV 2 2 0 1 2 3 1 1 1 1\nT 10\n", 1, -4, false,
+       "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n"},
+      {"U record unlike F 201", "U 1 5 1\n", 1, -5, true,
+       "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n"},
+      {"C number not readable", "C 2 2 0 0.25 x", 1, -7, true,
+       "Error in Vegdata file, line i=2, j=2, timestep=0, var=0, level=2\n"},
+      {"C column outside the grid", "C 2 14 0 1 2 3 1 1 1 1\n", 1, -7, true,
+       "Error in Vegdata file: C record for column (2,14) at time step 0 lies outside the grid lines 0..13, 0..13\n"},
+      {"V column outside the grid", "V -1 2 0 1 2 3 1 1 1 1\n", 1, -4, false,
+       "V record 1 names column (-1,2), outside the grid lines 0..13, 0..13\n"},
+      {"too few levels", "A 2 2 0 1 x", 1, -8, true,
+       "Error for cell (2,2) at time 0\nHave not read sufficient number of levels\n"
+       "Error for cell (2,2) at time 0\nHave not read sufficient number of vegparam values\n"},
+      {"too few values", "V 2 2 0 1 2 3 1 1 1", 1, -8, true,
+       "Error for cell (2,2) at time 0\nHave not read sufficient number of vegparam values\n"},
+      {"levels not rising", "V 2 2 0 1 1 3 1 1 1 1\n", 1, -8, true,
+       "Error for cell (2,2) at time 0\nLevels must be given in rising order\n"
+       "Lev[1] = 1.000000, Lev[2] = 1.000000\n"},
+      {"value not a number", "V 2 2 0 1 2 3 1 nan 1 1\n", 1, -8, true, "is not a finite number\n"},
+      {"U record missing", "V 2 2 0 1 2 1 1 1\n", 0, -6, false, "Error in Vegdata file, U data set is missing\n"},
+      {"fewer time steps than F 201", "U 1 4 2\nT 0\nV 2 2 0 1 2 3 1 1 1 1\n", 2, -8, false,
+       "Error in vegdata file: 1 time steps given, while the\n"
+       "F 201 data set in the control file specifies 2 data sets\n"},
+      {"times not rising", "U 1 4 2\nT 10\nV 2 2 0 1 2 3 1 1 1 1\nT 10\n", 2, -8, false,
+       "time 10 of time step 2 is not above the time 10 of the step before\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    configure(1, k.steps == 0 ? 3 : 4, k.steps == 0 ? 1 : k.steps);
+    dir_.write("rezizo.mpi1", "");
+    std::filesystem::remove(dir_.path() / "rezizo");
+    std::filesystem::remove(dir_.path() / "vegdata");
+    if (k.file) dir_.write("vegdata", k.file);
+    EXPECT_EXIT(assemble(1), ::testing::ExitedWithCode(k.code & 0xff), "");
+    const std::string text = k.shared ? sharedLog() : log();
+    EXPECT_NE(text.find(k.text), std::string::npos) << text;
+  }
+}
+
+// A record whose column cannot be read is skipped with a warning, and
+// reading goes on after it.
+TEST_F(Vegetation, RecordWithoutAColumnIsSkipped) {
+  dir_.write("vegdata", std::string("Vegetation of the north bank\nV ") + Profile1);
+  assemble(1);
+  EXPECT_DOUBLE_EQ(Cporosity[cell(2, 0)], 3.5);
+  EXPECT_NE(log().find("Warning: the column of a V record in the vegdata file cannot be read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm
