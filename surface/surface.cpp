@@ -9,7 +9,6 @@
 
 namespace quelm {
 
-void surface_tfs(int flag, int block) { logNotBuiltOnce("surface_tfs (free-surface update)"); }
 void solveSurfaceUnstructured() { logNotBuiltOnce("solveSurfaceUnstructured (unstructured water level)"); }
 void updateSurfaceUnstructured() { logNotBuiltOnce("updateSurfaceUnstructured (unstructured water level)"); }
 
