@@ -211,8 +211,10 @@ void writeBugtrapTriangle(int cell, int innerIter);
 // --- Grid regeneration after a change of the water or bed levels -----------
 
 // Who moved the levels: the free-surface update, the reference-level
-// correction that replaces it (F 116), or a bed-change step.
-enum class RegridOrigin { Surface, Surface2DLL, BedChange };
+// correction that replaces it (F 116), a bed-change step, or the per-block
+// surface update (F 36 = 1, 11..19), which runs every iteration and so logs
+// no line per regeneration.
+enum class RegridOrigin { Surface, Surface2DLL, BedChange, SurfaceBlock };
 enum class RegridMoment { Before, After };
 
 // Writes the results with "Written from surface, before grid update" (or

@@ -25,7 +25,8 @@ namespace {
 
 const char* originName(RegridOrigin origin) {
   switch (origin) {
-    case RegridOrigin::Surface: return "surface";
+    case RegridOrigin::Surface:
+    case RegridOrigin::SurfaceBlock: return "surface";
     case RegridOrigin::Surface2DLL: return "surface2DLL";
     default: return "bedchange";
   }

@@ -260,4 +260,9 @@ enum EdgeBedCode : int {
   kEdgeBedResetOutflow = 3,   // all corners of an outflow column at the initial bed level
 };
 
+// F 178, F 179: the per-block surface update (F 36 = 1, 11..17).
+inline int& SurfaceLimiterOption = F178Int1;       // 1 energy cap, 2 friction drop, 3 mean, 4 range
+inline int& SurfaceDirectionalWeights = F179Int1;  // 1: a column's change goes towards the flow
+inline int& SurfaceFroudeWeighting = F179Int2;     // 1: plus an even share of 1 / Froude number
+
 }  // namespace quelm

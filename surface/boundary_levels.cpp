@@ -74,13 +74,6 @@ void forEachOpenSide(int b, int i, int j, bool crossing, Act act) {
   if (Ccells[b] == 0 && northSouth) act(BoundarySide{i - 1, j - 1, i, j - 1, 0, 1});
 }
 
-// The block whose cells include cell c; 0 when none does.
-int blockOfCell(int c) {
-  for (int bn = 1; bn <= NoBlocks; ++bn)
-    if (c >= Blocks[bn].firstCell && c <= Blocks[bn].lastCell) return bn;
-  return 0;
-}
-
 bool cornerInBlock(const Block& b, int i, int j) {
   return i >= b.iFirst - 1 && i <= b.iLast && j >= b.jFirst - 1 && j <= b.jLast;
 }
@@ -127,6 +120,12 @@ void liftBoundaryAboveBed() {
 }
 
 }  // namespace
+
+int blockOfCell(int c) {
+  for (int bn = 1; bn <= NoBlocks; ++bn)
+    if (c >= Blocks[bn].firstCell && c <= Blocks[bn].lastCell) return bn;
+  return 0;
+}
 
 void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act) {
   if (g < 1 || g > 9 || !Bkooi.allocated() || !Cbed.allocated()) return;

@@ -9,8 +9,6 @@
 
 namespace quelm {
 
-void surface_tfs(int flag, int block) { logNotBuiltOnce("surface_tfs (free-surface update)"); }
-
 void changeLevelsByMethod(SurfaceDriver driver, int method) {
   char name[80];
   std::snprintf(name, sizeof name, "free-surface method F 36 = %d (level change)", method);

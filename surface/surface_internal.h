@@ -36,6 +36,9 @@ int bottomCellOf(int c);
 // The level of the top of cell c (Czcenter + Ckdist).
 double cellTopLevel(int c);
 
+// The block whose cells include cell c; 0 when none does.
+int blockOfCell(int c);
+
 // The reference column, cells, level and pressure of this update, combined
 // over the process chain (tag 0). Returns false when the update must not go
 // on (a dry reference column on a single process: the pause is logged and

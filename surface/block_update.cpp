@@ -1,0 +1,218 @@
+// The per-block surface update `surface_tfs` (F 36 = 1 and 11..17): every
+// water column of the block changes its level from its top cell, spread
+// over its four grid corners towards the flow, then the discharge groups
+// and the limiters fix the levels, and the grid is regenerated.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "flow/flow.h"
+#include "grid/column_walk.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/params_named.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "surface/block_update.h"
+#include "surface/corner_levels.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+namespace quelm {
+
+namespace {
+
+// Most a corner moves in one column's step, as a share of its depth.
+constexpr double kStepShare = 0.1;
+
+double faceFlux(int s) { return s > 0 && s <= NoSurface ? Fflux[s] : 0.0; }
+
+// Horizontal inflow of cell k: west and south in, east and north out.
+double horizontalInflow(int k) {
+  return -(faceFlux(Csurfe[k]) - faceFlux(Csurfw[k]) + faceFlux(Csurfn[k]) - faceFlux(Csurfs[k]));
+}
+
+TopCellFlow topCellFlow(int t) {
+  TopCellFlow f;
+  const int s = Csurft[t];
+  f.netOutflow = -horizontalInflow(t) - faceFlux(Csurfb[t]);
+  for (int k = t, steps = 0; k >= 1 && k <= NoCells && steps < NoCells; k = Ccellb[k], ++steps)
+    f.columnInflow += horizontalInflow(k);
+  f.u = U[t], f.v = V[t], f.w = W[t];
+  f.pressure = Pres[t];
+  f.halfHeight = Ckdist[t];
+  if (s > 0 && s <= NoSurface) {
+    f.surfaceFlux = U[t] * Fareax[s] + V[t] * Fareay[s] + W[t] * Fareaz[s];
+    f.area = Fareas[s], f.areaZ = Fareaz[s];
+    f.nx = FvecX[s], f.ny = FvecY[s], f.nz = FvecZ[s];
+  }
+  return f;
+}
+
+// Half depth and depth-averaged velocity of the column of top cell t.
+struct ColumnMean {
+  double halfDepth = 0, u = 0, v = 0;
+};
+
+ColumnMean columnMean(int t) {
+  ColumnMean m;
+  for (int k = t, steps = 0; k >= 1 && k <= NoCells && steps < NoCells; k = Ccellb[k], ++steps) {
+    m.halfDepth += Ckdist[k];
+    m.u += U[k] * Ckdist[k];
+    m.v += V[k] * Ckdist[k];
+  }
+  if (m.halfDepth > 0) m.u /= m.halfDepth, m.v /= m.halfDepth;
+  return m;
+}
+
+bool columnSkipped(int i, int j, int first) {
+  if (first <= 0) return true;
+  if (F325Int1 <= 0) return false;
+  // With F 325 only the columns of a sand slide move.
+  const int bed = pointbed.allocated() ? pointbed[i][j] : 0;
+  return !Bslide.allocated() || bed <= 0 || static_cast<std::size_t>(bed) >= Bslide.size() || Bslide[bed] == 0;
+}
+
+// One column's change spread over its corners A (i, j), B (i, j-1),
+// C (i-1, j), D (i-1, j-1).
+void moveColumnCorners(int i, int j, int first) {
+  const int t = topCellOf(first);
+  if (t <= 0) return;
+  double change = blockLevelChange(FreeSurfaceOption, topCellFlow(t), TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
+  CornerWeights w;
+  int c = t;  // the cell whose neighbours mark the edge of the water
+  if (SurfaceDirectionalWeights == 1) {
+    const ColumnMean m = columnMean(t);
+    const double speedSq = m.u * m.u + m.v * m.v;
+    const double froude = m.halfDepth > 0 ? std::sqrt(speedSq / (2 * kGravity * m.halfDepth)) : 0;
+    c = first;
+    const int bed = Cbed[c];
+    if (bed > 0 && static_cast<std::size_t>(bed) < Bfroude.size()) Bfroude[bed] = froude;
+    const double even = SurfaceFroudeWeighting == 1 ? 1 / (froude + 1e-4) : 0;
+    // A falling level goes no lower than the depth allows.
+    change = std::max(change, speedSq / 981 - 2 * m.halfDepth);
+    const double along13 = m.u * (Px[Cpoint3[c]] - Px[Cpoint1[c]]) + m.v * (Py[Cpoint3[c]] - Py[Cpoint1[c]]);
+    const double along24 = m.u * (Px[Cpoint2[c]] - Px[Cpoint4[c]]) + m.v * (Py[Cpoint2[c]] - Py[Cpoint4[c]]);
+    w = flowDirectionWeights(along13, along24, froude, change, even);
+  }
+  w = edgeColumnWeights(w, {Ccells[c] == 0, Ccelln[c] == 0, Ccellw[c] == 0, Ccelle[c] == 0});
+  const struct {
+    int i, j;
+    double weight;
+  } corners[] = {{i, j, w.a}, {i, j - 1, w.b}, {i - 1, j, w.c}, {i - 1, j - 1, w.d}};
+  double steps[4];
+  for (int k = 0; k < 4; ++k) {
+    const double depth = cornerLevel(corners[k].i, corners[k].j) - GridZ[corners[k].i][corners[k].j][1];
+    steps[k] = limitedCornerStep(corners[k].weight * change, depth, MinSurfaceDepth);
+  }
+  for (int k = 0; k < 4; ++k) cornerLevel(corners[k].i, corners[k].j) += steps[k];
+}
+
+void moveBlockColumns(const Block& b) {
+  for (int i = b.iFirst; i <= b.iLast; ++i)
+    for (int j = b.jFirst; j <= b.jLast; ++j) {
+      const int first = columnFirstCell(i, j);
+      if (!columnSkipped(i, j, first)) moveColumnCorners(i, j, first);
+    }
+}
+
+void keepPreviousLevels(const Block& b) {
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) previousLevel(i, j) = cornerLevel(i, j);
+}
+
+bool lowerLayerBlock(int bn) { return bn >= 1 && bn <= NoBlocks && Blocks[bn].lowerLayerFlag != 0; }
+
+void regenerateBlockGrid() {
+  if (FlagTSC != 0 && SurfaceRegridFlag != 1) return;
+  keepOldValues(1, NoCells, false);
+  if (lowerLayerBlock(NoBlockGroupEntries)) {
+    // Only the lower-layer block beside block 1 would be rebuilt.
+    logNotBuiltOnce("generateGroundwaterBlock (the lower-layer block beside block 1)");
+    return;
+  }
+  regenerateGridAfter(RegridOrigin::SurfaceBlock);
+}
+
+}  // namespace
+
+void surface_tfs(int /*mode*/, int block) {
+  if (block < 1 || block > NoBlocks || Blocks[block].skipFlag != 0) return;
+  const Block& b = Blocks[block];
+  if (!blockCornersInGrid(b)) return;
+  if (F325Int1 > 0) keepPreviousLevels(b);
+  moveBlockColumns(b);
+  setGroupBoundaryLevels();
+  setTimeSeriesGroupLevels();
+  Bfroude[0] = 0;
+  limitSurfaceLevels(block);
+  if (DebugResultIter != 0 && Iter > DebugResultIter) {
+    std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from surface_tfs, before grid update");
+    writeResults();
+  }
+  keepOutflowDepth();
+  // The processes of a chain move the corners of their shared grid lines
+  // each from its own columns; without the exchange the copies drift apart
+  // and the regenerated grids no longer match at the cut.
+  exchangeSurfaceLevelsMPI();
+  if (b.lowerLayerFlag > 0 && YieldBlockOption > 1)
+    logNotBuiltOnce("surface_tfs lower-layer coupling (the lower-layer block beside block 1)");
+  regenerateBlockGrid();
+  RemetricFlag = 1;
+}
+
+// --- Pure rules --------------------------------------------------------------------
+
+double blockLevelChange(int method, const TopCellFlow& f, double timeStep, double relax, double blend) {
+  const double dt = timeStep;
+  const double vertical = f.areaZ + 1e-20, slanted = f.area + 1e-20;
+  const double fromOutflow = -0.001 * f.netOutflow * dt;  // m3 of the step
+  const double fromVelocity = f.surfaceFlux * dt;
+  switch (method) {
+    case 1: return relax * (f.pressure / kSpecificWeight - f.halfHeight);
+    case 11: return f.area > 0 ? relax * (-f.netOutflow / (f.area * kWaterDensity) * dt) : 0;
+    case 12: return f.area > 0 ? dt * f.columnInflow / (f.area * kWaterDensity) : 0;
+    case 13: return (f.w + f.u * f.nx + f.v * f.ny) * (dt * relax);
+    case 14: return fromVelocity / vertical;
+    case 15: return 0.5 * (fromOutflow / vertical + fromVelocity / vertical);
+    case 16: return fromOutflow / vertical;
+    case 17: return f.nz * (blend * fromOutflow / slanted + (1 - blend) * fromVelocity / slanted);
+    default: return 0;  // 18, 19 and the lower-layer block have no level formula
+  }
+}
+
+CornerWeights flowDirectionWeights(double along13, double along24, double froude, double change, double even) {
+  CornerWeights w{std::max(along13, 0.0), std::max(along24, 0.0), std::max(-along24, 0.0), std::max(-along13, 0.0)};
+  if (froude < 1 && change < 0) {
+    std::swap(w.a, w.d);
+    std::swap(w.b, w.c);
+  }
+  w.a += even, w.b += even, w.c += even, w.d += even;
+  const double sum = w.a + w.b + w.c + w.d + 1e-30;
+  w.a /= sum, w.b /= sum, w.c /= sum, w.d /= sum;
+  return w;
+}
+
+CornerWeights edgeColumnWeights(CornerWeights w, MissingSides missing) {
+  if (missing.south) w.b *= 2, w.d *= 2;
+  if (missing.north) w.a *= 2, w.c *= 2;
+  if (missing.west) w.c += w.a, w.d += w.b;
+  if (missing.east) w.a += w.c, w.b += w.d;
+  return w;
+}
+
+double limitedCornerStep(double h, double depth, double minDepth) {
+  // A corner without depth (dry or below its bed) ends at the least depth.
+  if (depth <= 0) return minDepth - depth;
+  h = std::clamp(h, -kStepShare * depth, kStepShare * depth);
+  if (minDepth > h + depth) h = minDepth - depth;
+  return h;
+}
+
+}  // namespace quelm

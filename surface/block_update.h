@@ -1,0 +1,97 @@
+// The per-block surface update (F 36 = 1 and 11..17): the level change of
+// each water column, its spread over the column's four grid corners, and the
+// levels at the discharge groups and the level limiters that follow.
+#pragma once
+
+namespace quelm {
+
+// --- Level change of a column ----------------------------------------------------
+
+// What the level change of one column reads from its top cell and the water
+// surface above it.
+struct TopCellFlow {
+  double netOutflow = 0;    // horizontal and bottom fluxes out of the top cell, kg/s
+  double columnInflow = 0;  // horizontal fluxes into every cell of the column, kg/s
+  double surfaceFlux = 0;   // the cell velocity through the surface face, m3/s
+  double area = 0, areaZ = 0;  // surface face: area and its vertical component
+  double nx = 0, ny = 0, nz = 0;  // surface face: unit normal
+  double u = 0, v = 0, w = 0;     // top cell velocity
+  double pressure = 0, halfHeight = 0;  // top cell pressure (Pa) and Ckdist
+};
+
+// The level change of a column (m) by the method: 1 from the pressure head
+// under the surface, 11..17 from the fluxes of the top cell or the column;
+// other methods have none. relax is F 175, blend F 254.
+double blockLevelChange(int method, const TopCellFlow& f, double timeStep, double relax, double blend);
+
+// --- Corners of a column -------------------------------------------------------------
+
+// The shares of a column's change at its corners A (i, j), B (i, j-1),
+// C (i-1, j) and D (i-1, j-1).
+struct CornerWeights {
+  double a = 0.25, b = 0.25, c = 0.25, d = 0.25;
+};
+
+// The change towards the corners the depth-averaged flow points at. along13
+// and along24 are the flow times the diagonals D->A and C->B. In
+// subcritical flow (froude < 1) a falling level (change < 0) moves the
+// upstream corners instead. `even` is added to every weight before they are
+// scaled to sum to 1.
+CornerWeights flowDirectionWeights(double along13, double along24, double froude, double change, double even);
+
+// The weights of a column on the edge of the water: a side without a
+// neighbour column gets more of the change.
+struct MissingSides {
+  bool south = false, north = false, west = false, east = false;
+};
+CornerWeights edgeColumnWeights(CornerWeights w, MissingSides missing);
+
+// One column's step h at a corner of depth `depth`: at most a tenth of the
+// depth either way, and never less than minDepth of water left.
+double limitedCornerStep(double h, double depth, double minDepth);
+
+// --- Levels at the discharge groups and the limiters ----------------------------------
+
+// The friction loss (m) over `length` of flow whose speed squared is
+// speedSq (signed: |q| q gives a loss against the direction of q) in a
+// column of half depth halfDepth with roughness height ks.
+double frictionLoss(double length, double speedSq, double halfDepth, double ks);
+
+// The level of a group face's corner from the levels of the grid points
+// inward from it, nearest first (count of them 1..4, fewer at a narrow
+// block), and the level difference H over one cell: an outflow corner one
+// drop below its nearest inner point, an inflow corner the weighted mean of
+// the inner points raised by 1, 2, 3, 4 drops.
+double groupCornerLevel(bool inflow, const double* inner, int count, double drop);
+
+// The Froude number of unit discharge qu (m2/s) in water of the given
+// depth; a corner without depth counts as supercritical.
+double depthFroude(double qu, double depth);
+
+// Limiter 2: how far the upper corner of a segment comes down, where the
+// level falls by `fall` along it, more than the friction loss `loss`, in
+// subcritical flow at both ends; otherwise 0.
+double frictionDropExcess(double fall, double loss, double froude1, double froude2);
+
+// Limiters 3 and 4: a corner at z between neighbours a and b on a grid
+// line, `span` apart: 3 within a tenth of the span of their mean, 4 from 3 %
+// of the span below the lower to 1 % above the higher.
+double neighbourClampedLevel(int option, double z, double a, double b, double span);
+
+// The levels at the faces of every discharge group from the friction slope
+// of the top cell (faces of top cells only).
+void setGroupBoundaryLevels();
+
+// The levels of the first outflow group (TimeiZRef) and of every inflow
+// group (TimeiZRef2) from the time series at Time, where positive (faces of
+// bottom cells only).
+void setTimeSeriesGroupLevels();
+
+// The limiter of F 178 (1 to 4) on the corners of block bn.
+void limitSurfaceLevels(int bn);
+
+// The corners of the first outflow group at least MinSurfaceDepth above
+// the bed.
+void keepOutflowDepth();
+
+}  // namespace quelm
