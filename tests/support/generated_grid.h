@@ -43,22 +43,8 @@ inline void allocateDepthModel(int levels) {
 // level `water` in equal steps.
 inline void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const BedShape& bed, double water,
                        double x0 = 0, double y0 = 0) {
-  Block& k = Blocks[b];
-  k = Block{};
-  k.iFirst = iFirst;
-  k.iLast = iLast;
-  k.jFirst = jFirst;
-  k.jLast = jLast;
-  k.zLevelFlag = 1;
-  NoBlocks = std::max(NoBlocks, b);
-  for (int i = iFirst - 1; i <= iLast; ++i) {
-    for (int j = jFirst - 1; j <= jLast; ++j) {
-      GridX[i][j] = x0 + i - iFirst + 1;
-      GridY[i][j] = y0 + j - jFirst + 1;
-      const double zb = bed(i, j);
-      for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = zb + (water - zb) * (n - 1) / (NoGridK - 1);
-    }
-  }
+  placeLevelBlock(
+      b, iFirst, iLast, jFirst, jLast, [&](int i, int j) { return LineLevels{bed(i, j), water}; }, x0, y0);
 }
 
 struct Vec3 {
