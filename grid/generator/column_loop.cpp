@@ -46,6 +46,17 @@ void logNoZLevels(int b) {
            Blocks[b].zLevelFlag, GridAlgorithm);
 }
 
+void countLinesAndColumns(const Block& blk, int (*linePoints)(double depth)) {
+  for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
+    for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
+      for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
+      GridNoPoints[i][j] = linePoints(depthAt(i, j));
+    }
+  }
+  for (int j = blk.jFirst; j <= blk.jLast; ++j)
+    for (int i = blk.iFirst; i <= blk.iLast; ++i) GridNoCells[i][j] = largestCornerPoints(i, j) - 1;
+}
+
 int largestCornerPoints(int i, int j) {
   return std::max({GridNoPoints[i - 1][j - 1], GridNoPoints[i][j - 1], GridNoPoints[i][j], GridNoPoints[i - 1][j]});
 }

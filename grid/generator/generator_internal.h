@@ -69,6 +69,15 @@ void refuseBadUniformBlocks(int most);
 // algorithm that counts points only in blocks with zLevelFlag 1.
 void logNoZLevels(int b);
 
+struct Block;
+
+// Point counts of the block's grid lines by `linePoints` of their depth,
+// and cell counts of its columns, one fewer than the most points of their
+// corner lines. The level slots are cleared over the line range, which
+// takes in the row and the column before the block: the cell builder then
+// finds no cell of another block there to take points from.
+void countLinesAndColumns(const Block& blk, int (*linePoints)(double depth));
+
 // The largest and the smallest point count of the four corner lines of
 // column (i, j).
 int largestCornerPoints(int i, int j);

@@ -38,23 +38,12 @@ int linePoints(double h) {
   return generationPointCount(h, DryDepth, OneCellDepth, CellCountExponent);
 }
 
-void countBlock(const Block& blk) {
-  for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
-    for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
-      for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
-      GridNoPoints[i][j] = linePoints(depthAt(i, j));
-    }
-  }
-  for (int j = blk.jFirst; j <= blk.jLast; ++j)
-    for (int i = blk.iFirst; i <= blk.iLast; ++i) GridNoCells[i][j] = largestCornerPoints(i, j) - 1;
-}
-
 // Builds the cells of block b; false when the arrays are full.
 bool buildBlock(int b) {
   const Block& blk = Blocks[b];
   startBlockRanges(b);
   if (blk.zLevelFlag == 1)
-    countBlock(blk);
+    countLinesAndColumns(blk, linePoints);
   else
     logNoZLevels(b);
   for (int j = blk.jFirst; j <= blk.jLast; ++j)

@@ -61,21 +61,6 @@ int linePoints(double d) {
   return powerPointCount(relative, kDepthExponent);
 }
 
-// Point counts of the block's grid lines and cell counts of its columns.
-// The level slots are cleared over the line range, which takes in the row
-// and the column before the block: the cell builder then finds no cell of
-// another block there to take points from.
-void countBlock(const Block& blk) {
-  for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
-    for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
-      for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
-      GridNoPoints[i][j] = linePoints(depthAt(i, j));
-    }
-  }
-  for (int j = blk.jFirst; j <= blk.jLast; ++j)
-    for (int i = blk.iFirst; i <= blk.iLast; ++i) GridNoCells[i][j] = largestCornerPoints(i, j) - 1;
-}
-
 bool numberBlock(const Block& blk) {
   for (int j = blk.jFirst; j <= blk.jLast; ++j)
     for (int i = blk.iFirst; i <= blk.iLast; ++i)
@@ -315,7 +300,7 @@ bool buildBlock(int b) {
     endBlockRanges(b);
     return true;
   }
-  countBlock(blk);
+  countLinesAndColumns(blk, linePoints);
   if (!numberBlock(blk)) return false;
   classifyFaces(blk);
   findSmallestClasses(blk);
