@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     if (MpiRank == 1) --NoUpstreamCells;
     oneSize();
     fail("a mismatched interface was not refused");
-  } else if (mode == "sizes") {
+  } else if (mode.starts_with("sizes")) {
     sizes();
   } else {
     oneSize();
