@@ -477,14 +477,16 @@ void exchangeInterfaceFluxes() {
 
 }  // namespace
 
-void computeContinuitySource() {
+void computeContinuitySource(ContinuityTerms terms) {
   const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
   for (int c = first; c <= last; ++c)
     Csource[c] = -(fluxOf(Csurfe[c]) - fluxOf(Csurfw[c]) + fluxOf(Csurfn[c]) - fluxOf(Csurfs[c]) + fluxOf(Csurft[c]) -
                    fluxOf(Csurfb[c]));
-  surfaceSolutionStorage();
-  surfaceUpdateStorage();
-  storageOnCap();
+  if (terms == ContinuityTerms::All) {
+    surfaceSolutionStorage();
+    surfaceUpdateStorage();
+    storageOnCap();
+  }
   setGroupDischarges();
   setDischargeBalance();
   const bool layer = depthAveragedRange();

@@ -81,7 +81,12 @@ void computePressureCorrectionCoefficients();
 // Every process of a chain must call it at the same point; a neighbour whose
 // interface line holds another number of cells ends the process with exit
 // code -1. Serial.
-void computeContinuitySource();
+// With ContinuityTerms::WaterBalance the storage terms (of the surface
+// solution, of the last surface update and on Cap) are left out, so that the
+// sources hold only the water that enters and leaves each cell: the
+// kinematic surface moves its columns by that balance.
+enum class ContinuityTerms { All, WaterBalance };
+void computeContinuitySource(ContinuityTerms terms = ContinuityTerms::All);
 
 // --- SIMPLE corrections -----------------------------------------------------
 

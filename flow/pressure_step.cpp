@@ -207,7 +207,7 @@ int pressureCorrectionStep(int f, double previousLargest) {
     // relaxed inverse centre coefficients of U.
     ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, CouplingOption == 1 && CrelaxAp.allocated());
     if (FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 && f == InnerIterMax) {
-      computeContinuitySource();
+      computeContinuitySource(ContinuityTerms::WaterBalance);
       solveSurfaceUnstructured();
     }
     assemblePressureCorrectionSources();

@@ -174,8 +174,10 @@ void watersolve() {
     }
     // The kinematic surface gathers the flow of the last inner iteration,
     // also when the iterations of a time step converged before the last.
-    if (done < InnerIterMax && FreeSurfaceOption == 50 && SurfaceUpdateFlag == 1 && largest < 1e6)
+    if (done < InnerIterMax && FreeSurfaceOption == 50 && SurfaceUpdateFlag == 1 && largest < 1e6) {
+      computeContinuitySource(ContinuityTerms::WaterBalance);
       solveSurfaceUnstructured();
+    }
     afterInnerIterations(done, largest);
   }
 

@@ -1,7 +1,7 @@
 // The kinematic surface of F 36 = 50: each column's level follows the water
-// that crosses the bottom face of its top cell, gathered once per outer
-// iteration and spread over the grid corners every F 105 iterations, plain
-// or weighted by the flow direction and the Froude number (F 227).
+// that its column gains over a time step, gathered once per outer iteration
+// and spread over the grid corners every F 105 iterations, plain or weighted
+// by the flow direction and the Froude number (F 227).
 #include <cmath>
 
 #include "flow/flow.h"
@@ -39,13 +39,21 @@ namespace {
 
 enum PointMethod { PlainMean = 1, FroudeWeighted = 2 };
 
-// The mass flux (kg/s, upwards positive) through the bottom face of the top
-// cell of bed cell b's column; 0 for a column of one cell, which has no such
-// face.
-double flowIntoTopCell(int b) {
-  double flux = 0;
-  for (int c = Bcellt[b]; c > 0 && Ccellt[c] > 0; c = Ccellt[c]) flux = Fflux[Csurft[c]];
-  return flux;
+// The water (kg/s) that the column of bed cell b gains through its sides,
+// its bed and the discharge groups, from the water balance of its cells
+// (Csource without storage terms) with the flux out through the water
+// surface added back. The flux through the bottom face of the top cell alone
+// misses what the top cells carry sideways: where the inflow and outflow
+// profiles differ, the levels then gain water that never entered, and the
+// grid regenerated on them feeds the gain back. The column balance adds up
+// over the grid to the inflow minus the outflow, the inner faces cancelling.
+double columnWaterGain(int b) {
+  double gain = 0;
+  int top = 0;
+  for (int c = Bcellt[b], n = 0; c > 0 && c <= NoCells && n < NoCells; c = Ccellt[c], ++n) gain += Csource[c], top = c;
+  if (top == 0) return 0;
+  const int surface = Csurft[top];
+  return gain + (surface > 0 && surface <= NoSurface ? Fflux[surface] : 0.0);
 }
 
 bool computedBlock(int bn) { return Blocks[bn].skipFlag == 0; }
@@ -109,7 +117,7 @@ void solveSurfaceUnstructured() {
     if (Ccellb[c] != 0) continue;
     const int b = Cbed[c];
     if (b < 1 || b > NoBedCells || !(Barea[b] > 0)) continue;
-    Bsurfchange[b] += flowIntoTopCell(b) * 0.001 * TimeStep / Barea[b];
+    Bsurfchange[b] += columnWaterGain(b) * 0.001 * TimeStep / Barea[b];
   }
 }
 

@@ -1,10 +1,11 @@
-// The kinematic surface of F 36 = 50: the column changes from the flow into
-// the top cells, the corner moves (plain and Froude-weighted), the volume
-// they add, across a two-block seam and through a grid regeneration.
+// The kinematic surface of F 36 = 50: the column changes from the water
+// balance of the columns, the corner moves (plain and Froude-weighted), the
+// volume they add, across a two-block seam and through a grid regeneration.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "flow/flow_grid.h"
@@ -109,31 +110,38 @@ class KinematicSurface : public test::FlowGridTest {
   }
 };
 
-// The water through the bottom face of each top cell over one time step,
-// over the column area; a column of one cell has no such face; a steady
-// run's time step adds next to nothing.
-TEST_F(KinematicSurface, ColumnChangesFromTheFlowIntoTheTopCell) {
+// The water a column gains over one time step, over the column area: the
+// balance of its cells (Csource) with the flux out through the water surface
+// added back; a column of one cell counts like any other; a steady run's
+// time step adds next to nothing.
+TEST_F(KinematicSurface, ColumnChangesFromTheWaterBalanceOfTheColumn) {
   struct Case {
     int nK;
     double timeStep, expectedWest, expectedEast;
     const char* what;
   } cases[] = {
       {2, 10, 0.03, -0.02, "two cells, 10 s"},
-      {3, 10, 0.03, -0.02, "three cells: the face below the top cell"},
-      {1, 10, 0, 0, "one cell"},
+      {3, 10, 0.03, -0.02, "three cells"},
+      {1, 10, 0.03, -0.02, "one cell"},
       {2, 1e-20, 3e-23, -2e-23, "steady run"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(2, 1, k.nK)});
     TimeStep = k.timeStep;
-    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 100;  // below the top faces only the last counts
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 100;  // inner faces: only the balances count
     const int west = static_cast<int>(GridZ[2][2][0]), east = static_cast<int>(GridZ[3][2][0]);
-    for (auto [bottom, flux] : {std::pair{west, 3.0}, std::pair{east, -2.0}}) {
-      int top = bottom;
-      while (Ccellt[top] > 0) top = Ccellt[top];
-      Fflux[Csurft[top]] = 1e6;  // the water surface itself takes no part
-      if (Ccellb[top] > 0) Fflux[Csurft[Ccellb[top]]] = flux;
+    // West gains 3 kg/s, of which the balance sends 2 kg/s out through the
+    // water surface; east loses 2 kg/s. The gain is spread over the cells.
+    for (auto [bottom, gain, surface] : {std::tuple{west, 3.0, 2.0}, std::tuple{east, -2.0, 0.0}}) {
+      int top = bottom, cells = 1;
+      while (Ccellt[top] > 0) top = Ccellt[top], ++cells;
+      for (int c = bottom;; c = Ccellt[c]) {
+        Csource[c] = gain / cells;
+        if (c == top) break;
+      }
+      Csource[top] -= surface;
+      Fflux[Csurft[top]] = surface;
     }
     Bsurfchange[0] = 5;
     solveSurfaceUnstructured();

@@ -7,6 +7,8 @@
 //                         of the series at that time, the regenerated cells
 //                         fill the columns (volume balance) and the
 //                         discharge of every column is carried over
+//   surface_run kinematic the same channel with the kinematic surface
+//                         (F 36 = 50): the water volume is kept
 //   mpiexec -n N surface_run chain|columns|dry|long|unequal-N
 //                         the reference over a chain of N processes (2 or 3)
 //                         with hand-computed values, and its refusals
@@ -180,11 +182,41 @@ int channel() {
 
 }  // namespace
 
+// The kinematic surface (F 36 = 50) on the same channel, transient, with
+// equal inflow and outflow: 100 time steps of 1 s, the surface moved and the
+// grid regenerated after each; the water volume stays what it was (10 x 3
+// columns of 2 m x 1 m, 1 m deep).
+int kinematic() {
+  const std::string dir = "surface-run-kinematic";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string control = readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U"), 5, "F 2 UW");
+  control += "F 33 1.0 20\nF 36 50\nF 105 1\nK 1 100 50000\nK 4 1 1 1 50 1 1\n";
+  std::ofstream(dir + "/control") << control;
+  std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
+  if (chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+
+  const double start = 60;
+  double volume = 0;
+  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  const int updates = countOf(readText("rezizo.mpi1"), "Regenerating mesh from surface computation");
+  check(updates == 100, "surface updates with a regeneration", updates, 100);
+  check(std::isfinite(volume) && std::fabs(volume - start) <= 1e-6 * start, "water volume change after 100 s, relative",
+        std::fabs(volume - start) / start, 1e-6);
+  return failures;
+}
+
 int main(int argc, char** argv) {
   int result = 2;
-  if (argc > 1 && std::string(argv[1]) == "channel") {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "channel" || mode == "kinematic") {
     MPI_Init(&argc, &argv);
-    result = channel();
+    result = mode == "channel" ? channel() : kinematic();
   } else {
     result = test::surfaceChain(argc, argv);
   }
