@@ -133,7 +133,7 @@ void setDefaultsF160to337() {
   NestCouplingOption = 0;
   NestCouplingRelax = 0.5;
   GroundwaterOption = 0;
-  F262Real1 = 0.01;
+  GroundwaterConductance = 0.01;
   for (int& t : GroupBoundaryTypeInput) t = -1;
   PorosityOption = 0;
   DxxFraction = 0.5;
@@ -207,7 +207,7 @@ void setDefaultsF160to337() {
   F324Int1 = 0;
   F325Int1 = 0;
   IterMaxBlock = 0;
-  F326Real1 = 1.0;
+  GroundwaterBlockTimeStep = 1.0;
   InvApAverageFlag = 0;
   ModularSolverFlag = 0;
   for (int& w : WriteFileFlag) w = 0;
@@ -598,8 +598,8 @@ bool handleF160to337(int key) {
     case 260: readF260(); return true;
     case 261: readNestCoupling(); return true;
     case 262:
-      n = readFormat("%d %lf", &GroundwaterOption, &F262Real1);
-      require(key, n == 2 && GroundwaterOption >= 0 && F262Real1 >= 0);
+      n = readFormat("%d %lf", &GroundwaterOption, &GroundwaterConductance);
+      require(key, n == 2 && GroundwaterOption >= 0 && GroundwaterConductance >= 0);
       return true;
     case 263: readGroupBoundaryType(); return true;
     case 264: return intValue(key, PorosityOption);
@@ -694,8 +694,8 @@ bool handleF160to337(int key) {
     case 324: return intAtLeast(key, F324Int1, 0);
     case 325: return intAtLeast(key, F325Int1, 0);
     case 326:
-      n = readFormat("%d %lf", &IterMaxBlock, &F326Real1);
-      require(key, n == 2 && IterMaxBlock >= 0 && F326Real1 >= 0);
+      n = readFormat("%d %lf", &IterMaxBlock, &GroundwaterBlockTimeStep);
+      require(key, n == 2 && IterMaxBlock >= 0 && GroundwaterBlockTimeStep >= 0);
       return true;
     case 327: return intAtLeast(key, InvApAverageFlag, 0);
     case 328: return intAtLeast(key, ModularSolverFlag, 0);

@@ -123,7 +123,7 @@ inline int F259Int1 = 9;                  // F 259
 inline int NestCouplingOption = 0;        // F 261
 inline double NestCouplingRelax = 0.5;    // F 261
 inline int GroundwaterOption = 0;         // F 262
-inline double F262Real1 = 0.01;           // F 262
+inline double GroundwaterConductance = 0.01;  // F 262, m2/s between groundwater columns
 // F 263: boundary type per group 1..9; -1 = not given.
 inline int GroupBoundaryTypeInput[GroupInputSize] = {0};
 inline int PorosityOption = 0;            // F 264
@@ -203,7 +203,7 @@ inline int ModularSurfaceUpdate = 0;      // F 323
 inline int F324Int1 = 0;                  // F 324
 inline int F325Int1 = 0;                  // F 325
 inline int IterMaxBlock = 0;              // F 326
-inline double F326Real1 = 1.0;            // F 326
+inline double GroundwaterBlockTimeStep = 1.0;  // F 326, s
 inline int InvApAverageFlag = 0;          // F 327
 inline int ModularSolverFlag = 0;         // F 328
 // F 329: output switches of the result writer by position.

@@ -207,6 +207,10 @@ bool placeRestartBox(const BoxBlock& b) {
 void allocateBedModel(int gridK) {
   SmallModel m;
   m.gridK = gridK;
+  allocateBedModel(m);
+}
+
+void allocateBedModel(const SmallModel& m) {
   allocateSmallModel(m);
   pointbed.reset();
   pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);

@@ -90,6 +90,7 @@ bool placeRestartBox(const BoxBlock& b = restartBox());
 // A small model of gridK levels for the bed-cell routines: allocated as by
 // allocateSmallModel, with the column map pointbed and no bed cells yet.
 void allocateBedModel(int gridK);
+void allocateBedModel(const SmallModel& m);
 
 // Builds the blocks, leaves the columns in `dry` without cells, computes
 // the geometry, numbers the bed cells and makes every block active. False

@@ -1,0 +1,215 @@
+// Groundwater levels in the columns of the groundwater block: a storage and
+// conduction equation per column, held at the water surface where the
+// column of the block beside it is wet (letter G); and the 3D flow in that
+// block alone with its own time step (letter D).
+#include "flow/variants/groundwater.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "common/log.h"
+#include "common/stop.h"
+#include "flow/flow.h"
+#include "flow/variants/variants.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+// A fixed level: its centre coefficient outweighs every other term, and a
+// centre coefficient at least kFixedLimit keeps the column out of the time
+// step.
+constexpr double kFixed = 1e30;
+constexpr double kFixedLimit = 10000;
+// The start level where no wlinit file is given, m.
+constexpr double kDefaultLevel = 1.1;
+
+bool validCell(int c) { return c >= 1 && c <= NoCells; }
+
+int bedCellAt(int i, int j) {
+  if (i < 0 || j < 0 || static_cast<std::size_t>(i) >= pointbed.rows() ||
+      static_cast<std::size_t>(j) >= pointbed.cols())
+    return 0;
+  const int b = pointbed[i][j];
+  return b >= 1 && b <= NoBedCells && static_cast<std::size_t>(b) < Bwlinit.size() ? b : 0;
+}
+
+// The bottom cell of column (i, j), 0 for a column without cells.
+int bottomCellAt(int i, int j) {
+  const int b = bedCellAt(i, j);
+  return b > 0 && validCell(Bcellt[b]) ? Bcellt[b] : 0;
+}
+
+// The level of the top of the column whose bottom cell is c.
+double columnTop(int c) {
+  int top = c;
+  for (int n = 0; validCell(Ccellt[top]) && n < NoCells; ++n) top = Ccellt[top];
+  return Czcenter[top] + Ckdist[top];
+}
+
+int lastLowerLayerBlock() {
+  int found = 0;
+  for (int b = 1; b <= NoBlocks && b < MaxBlocks; ++b)
+    if (Blocks[b].lowerLayerFlag == 1) found = b;
+  return found;
+}
+
+// Without the block there is nothing to compute, and the levels the
+// seepage, slide and surface steps read would be missing: the run ends.
+[[noreturn]] void stopWithoutGroundwaterBlock() {
+  stopRun(-1,
+          "Error in groundwater computation: groundwater grid not generated\n"
+          "Data sets F 262 (groundwater) or F 236 (lower layer) are missing in your control file\n\n");
+}
+
+void firstCall() {
+  const int used = readGroundwaterLevels("wlinit");
+  if (used < 0) {
+    std::snprintf(StatusText, sizeof StatusText, "have not used 'wlinit' file ");
+    for (int b = 1; b <= NoBedCells && static_cast<std::size_t>(b) < Bwlinit.size(); ++b) Bwlinit[b] = kDefaultLevel;
+  } else {
+    logWrite("Have read %d water level points from wlinit file\n", used);
+  }
+  Groundwater.sweepPairs = GroundwaterOption == 1 ? iterGlobalMax : 20;
+  Groundwater.block = lastLowerLayerBlock();
+  Groundwater.started = true;
+  if (Groundwater.block == 0) stopWithoutGroundwaterBlock();
+  computeBedCellAreas();
+}
+
+// Calls visit(i, j, b, c) for the columns of the groundwater block that have
+// a bottom cell, j outer and i inner, ascending or descending.
+template <class Visit>
+void forColumns(const Block& block, bool ascending, Visit visit) {
+  for (int jj = block.jFirst; jj <= block.jLast; ++jj) {
+    const int j = ascending ? jj : block.jFirst + block.jLast - jj;
+    for (int ii = block.iFirst; ii <= block.iLast; ++ii) {
+      const int i = ascending ? ii : block.iFirst + block.iLast - ii;
+      if (const int c = bottomCellAt(i, j)) visit(i, j, bedCellAt(i, j), c);
+    }
+  }
+}
+
+// The conductance towards a neighbour: K inside the block where the
+// neighbouring column has a cell, none across the block's edge.
+double conductance(bool inside, int neighbour) { return inside && validCell(neighbour) ? GroundwaterConductance : 0.0; }
+
+void assemble(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
+  // Column (i, j) faces column (i, j - d) of the block before.
+  const int d = Groundwater.block > 1 ? block.jLast - Blocks[Groundwater.block - 1].jLast : 0;
+  forColumns(block, true, [&](int i, int j, int b, int c) {
+    const double area = m_armap[i][j], storage = area / TimeStep;
+    level[c] = previous[c] = Bwlinit[b];
+    Cas[c] = conductance(j > block.jFirst, Ccells[c]);
+    Can[c] = conductance(j < block.jLast, Ccelln[c]);
+    Caw[c] = conductance(i > block.iFirst, Ccellw[c]);
+    Cae[c] = conductance(i < block.iLast, Ccelle[c]);
+    Cap[c] = Cas[c] + Can[c] + Caw[c] + Cae[c] + storage;
+    Csource[c] = previous[c] * storage;
+    if (const int s = d != 0 ? bottomCellAt(i, j - d) : 0) {
+      // The water of the column beside holds the groundwater at its level.
+      const double z = columnTop(s);
+      Cap[c] = kFixed, Csource[c] = kFixed * z, level[c] = z;
+      return;
+    }
+    // Beside a dry column the groundwater stays at or below the ground
+    // surface, in both columns. The level is held at the bottom cell, which
+    // carries the equation.
+    const double ground = columnTop(c);
+    Bwlinit[b] = std::min(Bwlinit[b], ground);
+    if (const int facing = d != 0 ? bedCellAt(i, j - d) : 0) Bwlinit[facing] = std::min(Bwlinit[facing], ground);
+    level[c] = previous[c] = Bwlinit[b];
+    Csource[c] = previous[c] * storage;
+  });
+}
+
+void sweep(const Block& block, bool ascending, Vec1<double>& level) {
+  forColumns(block, ascending, [&](int, int, int, int c) {
+    const double neighbours = Cae[c] * level[Ccelle[c]] + Caw[c] * level[Ccellw[c]] + Can[c] * level[Ccelln[c]] +
+                              Cas[c] * level[Ccells[c]];
+    level[c] = groundwaterLevel(Cap[c], neighbours, Csource[c]);
+  });
+}
+
+// The next time step starts from the levels just computed. (Taking the
+// storage source from the previous old level before updating it would make
+// every step start from the level two steps back, which halves the rate at
+// which the groundwater spreads.)
+void timeStep(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
+  forColumns(block, true, [&](int i, int j, int, int c) {
+    if (Cap[c] >= kFixedLimit) return;
+    previous[c] = level[c];
+    Csource[c] = previous[c] * m_armap[i][j] / TimeStep;
+  });
+  Time += TimeStep;
+}
+
+}  // namespace
+
+int readGroundwaterLevels(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return -1;
+  int used = 0;
+  const long limit = 5L * NoCells;
+  std::string line;
+  for (long n = 0; n < limit && std::getline(in, line); ++n) {
+    int i = 0, j = 0;
+    double level = 0;
+    if (std::sscanf(line.c_str(), "%d %d %lf", &i, &j, &level) != 3) break;
+    if (i <= 0 || i >= NoGridI || j <= 0 || j >= NoGridJ) continue;
+    const int b = bedCellAt(i, j);
+    if (b == 0) continue;
+    Bwlinit[b] = level;
+    ++used;
+  }
+  return used;
+}
+
+void computeGroundwater() {
+  if (!Bwlinit.allocated() || !CfOwn.allocated() || !Cf_oldOwn.allocated()) return;
+  if (!Groundwater.started) firstCall();
+  const Block& block = Blocks[Groundwater.block];
+  Vec1<double>& level = CfOwn;
+  Vec1<double>& previous = Cf_oldOwn;
+  assemble(block, level, previous);
+  bool pauseLogged = false;
+  for (int pair = 0; pair < Groundwater.sweepPairs; ++pair) {
+    sweep(block, true, level);
+    sweep(block, false, level);
+    forColumns(block, true, [&](int, int, int b, int c) { Bwlinit[b] = level[c]; });
+    if (GroundwaterOption == 1) timeStep(block, level, previous);
+    // A batch run has nobody to lift a pause: it is passed.
+    if (PauseFlag == 3 && !pauseLogged) {
+      logWrite("PauseFlag = 3 in the groundwater computation: passed\n");
+      pauseLogged = true;
+    }
+  }
+}
+
+void solveFlowGroundwaterBlock() {
+  int block = 0;
+  for (int b = 1; b <= NoBlocks && b < MaxBlocks; ++b)
+    if (Blocks[b].lowerLayerFlag > 0) block = b;
+  if (block == 0) stopWithoutGroundwaterBlock();
+  const double timeStep = TimeStep;
+  TimeStep = GroundwaterBlockTimeStep;
+  // The groundwater block alone, for the rest of the process.
+  if (block > MaxBlockGroupEntries) stopRun(-1, "Error: the groundwater block %d lies beyond the %d block groups of G 25\n", block, MaxBlockGroupEntries);
+  NoBlockGroupEntries = block;
+  BlockGroup[1] = 0;
+  BlockGroup[block] = 1;
+  watersolve();
+  TimeStep = timeStep;
+}
+
+}  // namespace quelm

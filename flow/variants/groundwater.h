@@ -1,0 +1,34 @@
+// Groundwater levels of the groundwater block (letter G) and the flow in
+// that block alone (letter D).
+#pragma once
+
+#include <string>
+
+namespace quelm {
+
+// What the groundwater levels fix on their first call in a process: the
+// groundwater block (the last block with lowerLayerFlag 1) and the number
+// of sweep pairs of a call. `started` false makes the next call a first
+// call again (a new grid in the same process, as in the tests).
+struct GroundwaterStart {
+  bool started = false;
+  int block = 0;
+  int sweepPairs = 0;
+};
+inline GroundwaterStart Groundwater;
+
+// Reads the start levels "i j level" of file `path` into Bwlinit of the
+// columns' bed cells. A line counts only inside 0 < i < NoGridI and
+// 0 < j < NoGridJ on a column with a bed cell; reading stops at the first
+// line without three values or after 5 x NoCells lines. Returns the number
+// of lines used, or -1 when the file cannot be opened.
+int readGroundwaterLevels(const std::string& path);
+
+// The level of a column after one Gauss-Seidel update of its storage and
+// conduction equation: the neighbours' levels weighted by their
+// coefficients, plus the source, over the centre coefficient.
+inline double groundwaterLevel(double cap, double neighbourSum, double source) {
+  return (neighbourSum + source) / cap;
+}
+
+}  // namespace quelm

@@ -1,0 +1,197 @@
+// Groundwater levels of the groundwater block: the spreading of a river
+// level into a strip of ground against the exact solution, the columns held
+// by the river or limited by the ground surface, the block edges, a steady
+// call, the start-level file and the run without a groundwater block.
+#include "flow/variants/groundwater.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flow/flow_grid.h"
+#include "flow/variants/variants.h"
+#include "model/arrays.h"
+#include "model/bed_arrays.h"
+#include "model/cell_arrays.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/box_grid.h"
+
+namespace quelm {
+namespace {
+
+using test::BoxBlock;
+
+// Block 1 (the river block) of one row of columns at j = 2, most of them
+// dry, and block 2 (the groundwater block) of the same columns at j = 5, so
+// that column (i, 5) faces column (i, 2). Columns are 1 m x 1 m.
+class Groundwater : public test::FlowGridTest {
+ protected:
+  void build(int columns, double riverTop, double groundTop, std::vector<std::pair<int, int>> dryRiver) {
+    test::SmallModel m;
+    m.gridI = columns + 4, m.gridJ = 8, m.gridK = 3;
+    m.maxCells = 4 * columns + 10, m.maxSurfaces = 16 * columns + 40, m.maxPoints = 16 * columns + 40;
+    test::allocateBedModel(m);
+    BoxBlock river;
+    river.block = 1, river.nI = columns, river.nJ = 1, river.dz = riverTop;
+    BoxBlock ground;
+    ground.block = 2, ground.jFirst = 5, ground.nI = columns, ground.nJ = 1, ground.dz = groundTop;
+    ASSERT_TRUE(test::buildBedColumns({river, ground}, dryRiver));
+    Blocks[2].lowerLayerFlag = 1;
+    Bwlinit.reset();
+    ASSERT_TRUE(Bwlinit.allocate(NoBedCells + 1));
+    ASSERT_TRUE(CfOwn.allocated() && Cf_oldOwn.allocated());
+    GroundwaterOption = 1;
+    GroundwaterConductance = 1.0;
+    // The first call's set-up, without a wlinit file of the working
+    // directory.
+    quelm::Groundwater = {.started = true, .block = 2, .sweepPairs = 1};
+    computeBedCellAreas();
+    Time = 0;
+  }
+
+  static int bedCell(int i, int j) { return pointbed[i][j]; }
+  static int cell(int i, int j) { return Bcellt[pointbed[i][j]]; }
+  static double level(int i) { return Bwlinit[bedCell(i, 5)]; }
+  static void setLevels(double h) {
+    for (int b = 1; b <= NoBedCells; ++b) Bwlinit[b] = h;
+  }
+  static std::vector<std::pair<int, int>> riverDryBeyond(int firstDry, int lastDry) {
+    std::vector<std::pair<int, int>> dry;
+    for (int i = firstDry; i <= lastDry; ++i) dry.emplace_back(i, 2);
+    return dry;
+  }
+};
+
+// A river 1 m above the ground water at rest spreads into a long strip as
+// h0 + erfc(x / (2 sqrt(K t))), x from the held column.
+TEST_F(Groundwater, RiverLevelSpreadsAsTheDiffusionSolution) {
+  const int columns = 120;
+  const double h0 = 2, k = 1.0, dt = 0.25;
+  build(columns, h0 + 1, 10, riverDryBeyond(3, columns + 1));
+  GroundwaterConductance = k;
+  TimeStep = dt;
+  setLevels(h0);
+  const int steps = 400;
+  quelm::Groundwater.sweepPairs = steps;
+  computeGroundwater();
+  const double t = steps * dt;
+  EXPECT_NEAR(Time, t, 1e-9);
+  double worst = 0;
+  for (int i = 2; i <= columns + 1; ++i) {
+    const double x = i - 2;
+    const double exact = h0 + std::erfc(x / (2 * std::sqrt(k * t)));
+    worst = std::max(worst, std::fabs(level(i) - exact));
+  }
+  EXPECT_LT(worst, 0.02) << "largest departure from the exact level, m (step 1 m)";
+  EXPECT_NEAR(level(2), h0 + 1, 1e-12) << "the column beside the river holds its level";
+  EXPECT_NEAR(level(columns + 1), h0, 1e-9) << "far from the river nothing has arrived";
+}
+
+// A column beside wet river water is held at its level and takes no part in
+// the time step; the block edges have no coefficient outwards; beside a dry
+// river column the level starts at or below the ground surface, and a
+// steady call keeps the start levels.
+TEST_F(Groundwater, HeldLimitedAndEdgeColumns) {
+  build(4, 3, 2.5, {{3, 2}, {4, 2}, {5, 2}});
+  TimeStep = 10;
+  setLevels(2);
+  computeGroundwater();
+  EXPECT_DOUBLE_EQ(level(2), 3) << "held at the river surface";
+  EXPECT_GE(Cap[cell(2, 5)], 1e30);
+  EXPECT_DOUBLE_EQ(Cf_oldOwn[cell(2, 5)], 2) << "a held column keeps its old level out of the time step";
+  EXPECT_GT(level(3), 2) << "the river level spreads";
+  // One row: nothing north or south; the first and last columns nothing
+  // west and east.
+  for (int i = 2; i <= 5; ++i) {
+    const int c = cell(i, 5);
+    EXPECT_EQ(Can[c], 0);
+    EXPECT_EQ(Cas[c], 0);
+    EXPECT_EQ(Caw[c], i == 2 ? 0.0 : 1.0);
+    EXPECT_EQ(Cae[c], i == 5 ? 0.0 : 1.0);
+  }
+
+  build(4, 3, 2.5, {{3, 2}, {4, 2}, {5, 2}});
+  TimeStep = 1e-20;
+  setLevels(2);
+  Bwlinit[bedCell(4, 5)] = 4;  // above the ground (2.5)
+  computeGroundwater();
+  EXPECT_DOUBLE_EQ(level(2), 3);
+  EXPECT_NEAR(level(3), 2, 1e-12) << "a steady call keeps the start level";
+  EXPECT_NEAR(level(4), 2.5, 1e-12) << "the ground surface limits the groundwater";
+  EXPECT_NEAR(level(5), 2, 1e-12);
+}
+
+// The start levels: lines inside the grid on a column with a bed cell are
+// used; a line on the grid's last line, outside it or on a column without
+// cells is skipped; a short line ends the reading, and so does the 5 x
+// NoCells limit.
+TEST_F(Groundwater, StartLevelFile) {
+  build(3, 3, 2.5, {{3, 2}});
+  setLevels(0);
+  const int gw = bedCell(3, 5);
+  struct Case {
+    std::string text;
+    int used;
+    double level;
+    const char* what;
+  } cases[] = {
+      {"3 5 1.5\n", 1, 1.5, "a column of the groundwater block"},
+      {"2 3 9\n3 5 1.5\n", 1, 1.5, "a column without cells is skipped"},
+      {std::to_string(NoGridI) + " 5 9\n0 5 9\n3 -1 9\n3 5 1.5\n", 1, 1.5, "outside the grid"},
+      {"3 5 1.5\n2 5\n3 5 9\n", 1, 1.5, "a short line ends the reading"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    setLevels(0);
+    dir_.write("wlinit", k.text);
+    EXPECT_EQ(readGroundwaterLevels("wlinit"), k.used);
+    EXPECT_EQ(Bwlinit[gw], k.level);
+  }
+  std::string many;
+  for (int n = 0; n < 5 * NoCells; ++n) many += "2 5 1\n";
+  many += "3 5 7\n";
+  dir_.write("wlinit", many);
+  setLevels(0);
+  EXPECT_EQ(readGroundwaterLevels("wlinit"), 5 * NoCells);
+  EXPECT_EQ(Bwlinit[gw], 0) << "the line past the limit is not read";
+  EXPECT_EQ(readGroundwaterLevels("missing"), -1);
+}
+
+// The first call reads wlinit (or starts at 1.1 m without it) and logs the
+// lines used; without a groundwater block the run ends with -1, naming the
+// data sets that make one.
+TEST_F(Groundwater, FirstCallAndMissingBlock) {
+  build(3, 3, 2.5, {{3, 2}});
+  TimeStep = 1e-20;
+  quelm::Groundwater.started = false;
+  computeGroundwater();
+  EXPECT_EQ(quelm::Groundwater.block, 2);
+  EXPECT_EQ(quelm::Groundwater.sweepPairs, iterGlobalMax);
+  EXPECT_NEAR(level(3), 1.1, 1e-9) << "no wlinit: 1.1 m";
+  EXPECT_STREQ(StatusText, "have not used 'wlinit' file ");
+
+  build(3, 3, 2.5, {{3, 2}});
+  GroundwaterOption = 2;
+  dir_.write("wlinit", "3 5 1.5\n");
+  quelm::Groundwater.started = false;
+  computeGroundwater();
+  EXPECT_EQ(quelm::Groundwater.sweepPairs, 20);
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Have read 1 water level points from wlinit file\n"), std::string::npos);
+
+  build(3, 3, 2.5, {{3, 2}});
+  Blocks[2].lowerLayerFlag = 0;
+  quelm::Groundwater.started = false;
+  EXPECT_EXIT(computeGroundwater(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_EXIT(solveFlowGroundwaterBlock(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Data sets F 262 (groundwater) or F 236 (lower layer) are missing"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm
