@@ -121,6 +121,25 @@ TEST_F(SharedPointGrids, WithoutWaterAndWithoutThresholdsEveryLineHasOnePoint) {
   }
 }
 
+TEST_F(SharedPointGrids, LinesDeeperThanTheGreatestDepthGetNoMoreThanTheLevels) {
+  // Block 2 is left out of the search for the greatest depth (1 m in block
+  // 1) and holds 3 m of water.
+  for (int algorithm : kAlgorithms) {
+    SCOPED_TRACE(algorithm);
+    allocateModel(algorithm);
+    GridAlgorithm = algorithm;
+    test::placeBlock(1, 2, 3, 2, 2, [](int, int) { return 0.0; }, 1.0);
+    test::placeBlock(2, 6, 7, 2, 2, [](int, int) { return -2.0; }, 1.0, 5.0, 0.0);
+    Blocks[2].skipFlag = 1;
+    ASSERT_EQ(Unstructure(), 1);
+    EXPECT_EQ(GridNoPoints[6][2], 11);
+    test::expectColumn(7, 2, 10);
+    EXPECT_NEAR(Pz[cornerPoint(firstCell(7, 2), 1)], -2.0, 1e-12);
+    expectNoNegativeVolume();
+    expectConsistentTopology(true);
+  }
+}
+
 // --- Steep columns -------------------------------------------------------------
 
 TEST_F(SharedPointGrids, SteepColumnsLoseCellsButNeverBelowTheSmallestCount) {
