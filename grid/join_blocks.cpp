@@ -41,6 +41,8 @@ bool cellFirstOn(int side) { return side == SideE || side == SideN; }
 void link(int own, int side, int other) {
   neighbourOf(side)[own] = other;
   const int f = surfaceOf(side)[own];
+  // A face of zero height has no surface (F 64 = 14, 15).
+  if (f == 0) return;
   Fcell1[f] = cellFirstOn(side) ? own : other;
   Fcell2[f] = cellFirstOn(side) ? other : own;
 }
@@ -50,6 +52,7 @@ void link(int own, int side, int other) {
 void unlink(int own, int side) {
   neighbourOf(side)[own] = 0;
   const int f = surfaceOf(side)[own];
+  if (f == 0) return;
   (cellFirstOn(side) ? Fcell2 : Fcell1)[f] = 0;
 }
 

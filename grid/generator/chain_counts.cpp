@@ -64,17 +64,24 @@ int powerPointCount(double relativeDepth, double exponent) {
   return static_cast<int>(r) + 2;
 }
 
+int layerPointCount(double relativeDepth, double exponent) {
+  double r = (NoGridK - 1) * std::pow(relativeDepth, exponent);
+  if (!(r < NoGridK - 1)) r = NoGridK - 1;
+  if (!(r > 0)) r = 0;
+  return static_cast<int>(r) + 1;
+}
+
 int depthPointCount(double d, double relativeDepth) {
   if (d < DryDepth) return 1;
   if (d < OneCellDepth) return 2;
   return powerPointCount(relativeDepth, CellCountExponent);
 }
 
-int generationPointCount(double h, double dry, double oneCell, double exponent) {
+int generationPointCount(double h, double dry, double oneCell, double exponent, PowerRule rule) {
   if (h < dry) return 1;
   if (h < oneCell) return 2;
   if (!(GenerationMaxDepth > 0)) return 1;
-  return powerPointCount(h / GenerationMaxDepth, exponent);
+  return rule(h / GenerationMaxDepth, exponent);
 }
 
 void markSteepBedLines(const Block& k, double steepest, bool withFirstLines) {

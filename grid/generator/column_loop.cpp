@@ -2,6 +2,7 @@
 // corner point counts, the numbering of a column's cells and the filling of
 // the new-cell record before a cell is built.
 #include <algorithm>
+#include <cmath>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -55,6 +56,33 @@ void countLinesAndColumns(const Block& blk, int (*linePoints)(double depth)) {
   }
   for (int j = blk.jFirst; j <= blk.jLast; ++j)
     for (int i = blk.iFirst; i <= blk.iLast; ++i) GridNoCells[i][j] = largestCornerPoints(i, j) - 1;
+}
+
+int steepColumnReduction(int i, int j, double s) {
+  const int spread = largestCornerPoints(i, j) - smallestCornerPoints(i, j);
+  const int li[4] = {i, i - 1, i, i - 1};
+  const int lj[4] = {j, j, j - 1, j - 1};
+  double dmax = depthAt(li[0], lj[0]), dmin = dmax;
+  int pdeep = GridNoPoints[li[0]][lj[0]];
+  for (int n = 1; n < 4; ++n) {
+    const double d = depthAt(li[n], lj[n]);
+    if (d > dmax) {
+      dmax = d;
+      pdeep = GridNoPoints[li[n]][lj[n]];
+    }
+    dmin = std::min(dmin, d);
+  }
+  const double excess = dmax - dmin - s;
+  if (!(excess > 0 && dmax > 0 && pdeep >= 1)) return 0;
+  return static_cast<int>(std::min<double>(spread, std::trunc(pdeep * excess / (dmax + 1e-20))));
+}
+
+double shorterEdgeAtCorner3(int i, int j) {
+  auto squared = [i, j](int ii, int jj) {
+    const double dx = GridX[i][j] - GridX[ii][jj], dy = GridY[i][j] - GridY[ii][jj];
+    return dx * dx + dy * dy;
+  };
+  return std::sqrt(std::min(squared(i, j - 1), squared(i - 1, j)));
 }
 
 int largestCornerPoints(int i, int j) {

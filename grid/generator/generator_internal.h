@@ -21,11 +21,18 @@ int depthPointCount(double d, double relativeDepth);
 // `relativeDepth` to the power `exponent`, truncated, within 2..NoGridK.
 int powerPointCount(double relativeDepth, double exponent);
 
+// Points of a grid line by the power rule counted from one point: 1 +
+// (NoGridK - 1) times `relativeDepth` to the power `exponent`, truncated,
+// within 1..NoGridK. A wet line can get a single point.
+int layerPointCount(double relativeDepth, double exponent);
+
+using PowerRule = int (*)(double relativeDepth, double exponent);
+
 // Points of a grid line of depth h relative to this generation's greatest
-// depth: 1 below `dry`, 2 below `oneCell`, else by the power rule with
+// depth: 1 below `dry`, 2 below `oneCell`, else by the power `rule` with
 // `exponent`. Without a greatest depth (no counted line has water) the
 // ratio has no value and the line counts as dry.
-int generationPointCount(double h, double dry, double oneCell, double exponent);
+int generationPointCount(double h, double dry, double oneCell, double exponent, PowerRule rule = powerPointCount);
 
 // Greatest water depth of the current generation (m), over the grid lines of
 // the three-dimensional blocks that are not skipped; never negative.
@@ -77,6 +84,17 @@ struct Block;
 // takes in the row and the column before the block: the cell builder then
 // finds no cell of another block there to take points from.
 void countLinesAndColumns(const Block& blk, int (*linePoints)(double depth));
+
+// The cells that a column (i, j) loses where the bed is steep across it:
+// when the depth spread of its corner lines exceeds the length scale s, the
+// deepest line's point count times the excess over that depth, truncated,
+// at most the spread of the corner point counts (so the column keeps at
+// least the smallest count - 1). Ties of depth keep the first of the lines
+// (i, j), (i-1, j), (i, j-1), (i-1, j-1).
+int steepColumnReduction(int i, int j, double s);
+
+// The shorter plan edge from line (i, j) to lines (i, j-1) and (i-1, j).
+double shorterEdgeAtCorner3(int i, int j);
 
 // The largest and the smallest point count of the four corner lines of
 // column (i, j).
@@ -257,6 +275,14 @@ void moveWaterlineCorners(int i, int j);
 // (i, j) on a face whose two grid lines hold less than MinWaterDepth of
 // water together (each line's depth counted from 0 up).
 bool shallowFaceWall(int i, int j, int side);
+
+// --- Shared-point column grids (F 64 = 14, 15) ------------------------------------
+
+// Per block: the points of every grid line (GridPoint), cell counts with the
+// steep-column reduction, numbering, and the cells with their neighbours
+// and surfaces written directly; under 15 the bottom cells of neighbouring
+// whole columns paired. Returns 1, or the arrays-full result.
+int buildSharedPointGrid();
 
 // --- Stepped column grid (F 64 = 9) --------------------------------------------
 

@@ -95,30 +95,6 @@ void depthCountLine(int i, int j) {
 
 // --- Columns ------------------------------------------------------------------
 
-// Removes bottom cells of a column whose corner depths differ by more than
-// its length scale s, keeping at least the smallest corner count - 1.
-void reduceSteepColumn(int i, int j, double s) {
-  const int pmax = largestCornerPoints(i, j);
-  const int spread = pmax - smallestCornerPoints(i, j);
-  const int li[4] = {i, i - 1, i, i - 1};
-  const int lj[4] = {j, j, j - 1, j - 1};
-  double dmax = depthAt(li[0], lj[0]), dmin = dmax;
-  int pdeep = GridNoPoints[li[0]][lj[0]];
-  for (int n = 1; n < 4; ++n) {
-    const double d = depthAt(li[n], lj[n]);
-    if (d > dmax) {
-      dmax = d;
-      pdeep = GridNoPoints[li[n]][lj[n]];
-    }
-    dmin = std::min(dmin, d);
-  }
-  const double excess = dmax - dmin - s;
-  if (excess > 0 && dmax > 0 && pdeep >= 1) {
-    const double n = std::trunc(pdeep * excess / (dmax + 1e-20));
-    GridNoCells[i][j] -= static_cast<int>(std::min<double>(spread, n));
-  }
-}
-
 // Length scale of the F 64 = 1 reduction: the square root of the signed plan
 // area; negative (corners running clockwise) means no reduction.
 bool areaScale(int i, int j, double& s) {
@@ -128,16 +104,6 @@ bool areaScale(int i, int j, double& s) {
   if (area < 0) return false;
   s = std::sqrt(area);
   return true;
-}
-
-// Length scale of the F 64 = 2 reduction: the shorter plan edge from line
-// (i, j) to lines (i, j-1) and (i-1, j).
-double edgeScale(int i, int j) {
-  auto squared = [i, j](int ii, int jj) {
-    const double dx = GridX[i][j] - GridX[ii][jj], dy = GridY[i][j] - GridY[ii][jj];
-    return dx * dx + dy * dy;
-  };
-  return std::sqrt(std::min(squared(i, j - 1), squared(i - 1, j)));
 }
 
 void countColumnCells(const Block& k, int i, int j, Rule rule) {
@@ -152,11 +118,11 @@ void countColumnCells(const Block& k, int i, int j, Rule rule) {
       break;
     case Rule::BedFollowing: {
       double s;
-      if (areaScale(i, j, s)) reduceSteepColumn(i, j, s);
+      if (areaScale(i, j, s)) GridNoCells[i][j] -= steepColumnReduction(i, j, s);
       break;
     }
     case Rule::DepthCount:
-      reduceSteepColumn(i, j, edgeScale(i, j));
+      GridNoCells[i][j] -= steepColumnReduction(i, j, shorterEdgeAtCorner3(i, j));
       break;
   }
 }

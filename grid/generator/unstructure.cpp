@@ -98,16 +98,6 @@ void keepOldFirstCells() {
   }
 }
 
-// The vertical algorithms that the dispatch names but that are not part of
-// this build: they make no cells, and the log says which one was skipped.
-const char* algorithmNotBuilt(int f64) {
-  switch (f64) {
-    case 14: return "shared-point column grid built in place (F 64 = 14)";
-    case 15: return "shared-point column grid with steep-column reduction (F 64 = 15)";
-    default: return nullptr;
-  }
-}
-
 // The vertical algorithm of F 64. Returns 1, or the result of a failed
 // algorithm.
 int runVerticalAlgorithm() {
@@ -123,13 +113,11 @@ int runVerticalAlgorithm() {
     case 7: case 37: return buildSteepBedGrid();
     case 10: case 12: return buildPerCornerGrid();
     case 9: return buildSteppedGrid();
+    case 14: case 15: return buildSharedPointGrid();
     default: break;
   }
   if (f64 >= 100) return buildChainMatchedGrid();
-  if (const char* name = algorithmNotBuilt(f64))
-    logTaskNotBuilt(name);
-  else
-    logWrite("No grid algorithm for F 64 = %d: no cells are built\n", f64);
+  logWrite("No grid algorithm for F 64 = %d: no cells are built\n", f64);
   return 1;
 }
 

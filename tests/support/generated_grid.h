@@ -76,16 +76,37 @@ inline double totalVolume() {
   return v;
 }
 
+// How many of the two vertical edges of the face on side 1..4 of cell c
+// have zero height (both ends one point). A face with one is a triangle,
+// one with two has no height.
+inline int flatEdges(int c, int side) {
+  constexpr int edges[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {1, 4}};
+  int n = 0;
+  for (int corner : edges[side]) n += cornerPoint(c, corner) == cornerPoint(c, corner + 4);
+  return n;
+}
+inline bool faceCollapsed(int c, int side) { return flatEdges(c, side) == 2; }
+
 // The topology of a grid built inside one block: every cell's six surfaces
 // name it on the side the conventions give (first cell for e, n, t; second
 // for s, w, b), a surface between two cells names both and the two cells
-// name each other, and every number lies in its range.
-inline void expectConsistentTopology() {
+// name each other, and every number lies in its range. With
+// `collapsedFacesOpen` a side face without height has no surface, while
+// the cells beside it still name each other.
+inline void expectConsistentTopology(bool collapsedFacesOpen = false) {
   constexpr int opposite[7] = {0, 3, 4, 1, 2, 6, 5};
   std::vector<int> claims(NoSurface + 1, 0);
   for (int c = 1; c <= NoCells; ++c) {
     for (int side = 1; side <= 6; ++side) {
       const int f = surfaceOn(c, side);
+      if (collapsedFacesOpen && side <= 4 && faceCollapsed(c, side)) {
+        EXPECT_EQ(f, 0) << "cell " << c << " side " << side;
+        if (const int n = neighbourOn(c, side); n != 0) {
+          EXPECT_EQ(neighbourOn(n, opposite[side]), c) << "cell " << c << " side " << side;
+          EXPECT_EQ(surfaceOn(n, opposite[side]), 0) << "cell " << c << " side " << side;
+        }
+        continue;
+      }
       ASSERT_GE(f, 1) << "cell " << c << " side " << side;
       ASSERT_LE(f, NoSurface);
       ++claims[f];

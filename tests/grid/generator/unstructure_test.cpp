@@ -381,14 +381,13 @@ TEST_F(Generator, BlocksAreBuiltInTableOrderWithFollowingRanges) {
 
 // --- Frame ---------------------------------------------------------------------
 
-TEST_F(Generator, AlgorithmsNotBuiltMakeNoCellsAndAreNamed) {
+TEST_F(Generator, ValuesWithoutAlgorithmMakeNoCellsAndAreNamed) {
   const struct {
     int algorithm;
     const char* line;
   } cases[] = {
       {20, "No grid algorithm for F 64 = 20: no cells are built\n"},
       {-1, "No grid algorithm for F 64 = -1: no cells are built\n"},
-      {14, "shared-point column grid built in place (F 64 = 14)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
