@@ -32,13 +32,26 @@ double largestOfResiduals(int* equation = nullptr);
 // --- Pieces of the outer iteration that watersolve and the modular solver
 // share (flow/watersolve.cpp) ---------------------------------------------
 
-// The start of a flow computation: refuses the generator's debug letter Q
-// (-5), renews the geometry, renumbers the grid indexes (always when
-// `renumberAlways`, else under the three-dimensional solver's conditions),
-// the residual norms and the range, makes the first fluxes and clears the
-// running totals while FlowFieldReady is 0, clears the yield state and
-// empties "timeo" outside the sediment loop.
-void startFlowSolution(bool renumberAlways);
+// The start of a flow computation: checks the multigrid choices, refuses
+// the generator's debug letter Q (-5), renews the geometry, renumbers the
+// grid indexes (always when `renumberAlways`, else under the
+// three-dimensional solver's conditions), the residual norms and the range,
+// makes the first fluxes and clears the running totals while FlowFieldReady
+// is 0, clears the yield state, empties "timeo" and restarts a transient
+// run's Time outside the sediment loop, and builds the coarse multigrid
+// cells. Returns the number of outer iterations of the call.
+int startFlowSolution(bool renumberAlways);
+
+// The start of outer iteration j: Iter (outside the sediment loop and the
+// flow levels), the working relaxation factors, the thread-part sizes, the
+// quiet flag, the next time step of a transient run and the time-series
+// line.
+void beginOuterIteration(int j);
+
+// The start of inner iteration f: status text and stamp 1, the geometry
+// renewed after a grid move, the yield ratio (F 236 > 1) and the sand slide
+// (F 289 = 4) in the first inner iteration.
+void beginInnerIteration(int f);
 
 // The working relaxation factors from K 3: they undo the halving of a
 // previous solution flush.

@@ -127,7 +127,8 @@ void endOuterIterations() {
   FluxScheme = FluxSchemeInput;
 }
 
-void startFlowSolution(bool renumberAlways) {
+int startFlowSolution(bool renumberAlways) {
+  checkMultigridChoices();
   if (DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
     logWrite("the grid. It is not used when running the program\n\n");
@@ -152,6 +153,28 @@ void startFlowSolution(bool renumberAlways) {
   if (Cyieldcount.allocated() && Cyield.allocated())
     for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
   if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
+  const int outerIterations = outerIterationCount();
+  if (FlagTSC == 0 && isTransient()) Time = 0;
+  refreshMultigridCells();
+  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
+  return outerIterations;
+}
+
+void beginOuterIteration(int j) {
+  if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
+  loadRelaxation();
+  setPartSizes();
+  setQuietFlag();
+  if (isTransient()) advanceTime();
+  if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
+}
+
+void beginInnerIteration(int f) {
+  std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
+  OmpTimes[1] = omp_get_wtime();
+  refreshAfterGridMove();
+  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
+  if (YieldMethod == 4 && f == 1) computeSandSlide();
 }
 
 void watersolve() {
@@ -161,29 +184,13 @@ void watersolve() {
   ContDefect = 0;
   FlushCount = 0;
 
-  checkMultigridChoices();
-  startFlowSolution(false);
-  const int outerIterations = outerIterationCount();
-  if (FlagTSC == 0 && isTransient()) Time = 0;
-  refreshMultigridCells();
-  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
+  const int outerIterations = startFlowSolution(false);
 
   for (int j = 1; j <= outerIterations; ++j) {
-    if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
-    loadRelaxation();
-    setPartSizes();
-    setQuietFlag();
-    if (isTransient()) advanceTime();
-    if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
-
+    beginOuterIteration(j);
     int done = 0;
     for (int f = 1; f <= InnerIterMax; ++f) {
-      std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
-      OmpTimes[1] = omp_get_wtime();
-      refreshAfterGridMove();
-      if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
-      if (YieldMethod == 4 && f == 1) computeSandSlide();
-
+      beginInnerIteration(f);
       if (runEquationSequence(f, largest) == 1) return;
       done = f;
 

@@ -5,15 +5,9 @@
 // are renumbered at every start, no water-quality components are carried in
 // the iterations and the SIMPLER-type couplings (F 171 = 2..5) have no steps
 // here.
-#include <omp.h>
-
-#include <cstdio>
-
-#include "bed/bed.h"
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/flow.h"
-#include "flow/flow_parts.h"
 #include "flow/outer_iteration.h"
 #include "flow/steps.h"
 #include "flow/variants/variants.h"
@@ -21,8 +15,6 @@
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/state.h"
-#include "model/watersolve_state.h"
-#include "solver/solver.h"
 
 namespace quelm {
 
@@ -86,30 +78,14 @@ void watersolveModular() {
   ContDefect = 0;
   FlushCount = 0;
 
-  checkMultigridChoices();
-  startFlowSolution(true);
+  const int outerIterations = startFlowSolution(true);
   warnOfCouplingWithoutPressure();
-  const int outerIterations = outerIterationCount();
-  if (FlagTSC == 0 && isTransient()) Time = 0;
-  refreshMultigridCells();
-  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
 
   for (int j = 1; j <= outerIterations; ++j) {
-    if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
-    loadRelaxation();
-    setPartSizes();
-    setQuietFlag();
-    if (isTransient()) advanceTime();
-    if (timeSeriesDue()) writeTimeSeries();
-
+    beginOuterIteration(j);
     int done = 0;
     for (int f = 1; f <= InnerIterMax; ++f) {
-      std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
-      OmpTimes[1] = omp_get_wtime();
-      refreshAfterGridMove();
-      if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
-      if (YieldMethod == 4 && f == 1) computeSandSlide();
-
+      beginInnerIteration(f);
       if (solveEquations(f, largest, entry) == 1) return;
       done = f;
 

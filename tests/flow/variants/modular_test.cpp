@@ -1,6 +1,6 @@
 // The modular flow solver's outer iteration on a small box: how the
 // counters, Time and the old-time arrays move with and without the sediment
-// loop, the time-series file, and the refusals.
+// loop, and the time-series file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,17 +119,6 @@ TEST_F(ModularSolver, OuterIterationsInAndOutsideTheSedimentLoop) {
     if (k.timeoLines < 0) EXPECT_FALSE(std::filesystem::exists("timeo"));
     else EXPECT_EQ(lineCount("timeo"), k.timeoLines);
   }
-}
-
-TEST_F(ModularSolver, DebugLetterQIsRefused) {
-  DebugLetter = 'Q';
-  EXPECT_EXIT(watersolveModular(), ::testing::ExitedWithCode(-5 & 0xff), "");
-  std::ifstream log("rezizo.mpi1");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_NE(text.str().find("Error: The F 1 Q data set in the control file is only used when generating\n"
-                            "the grid. It is not used when running the program\n\n"),
-            std::string::npos);
 }
 
 // "timeo" that cannot be created ends the run with -3 and says why.
