@@ -10,12 +10,14 @@
 
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
+#include "flow/outer_iteration.h"
 #include "flow/variants/variants.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "model/timeo_records.h"
 #include "model/watersolve_state.h"
+#include "surface/surface.h"
 
 namespace quelm {
 namespace {
@@ -118,6 +120,39 @@ TEST_F(ModularSolver, OuterIterationsInAndOutsideTheSedimentLoop) {
     for (int c = 1; c <= NoCells; ++c) ASSERT_DOUBLE_EQ(U_old[c], k.timeStep > 1e-8 ? U[c] : -1.0) << c;
     if (k.timeoLines < 0) EXPECT_FALSE(std::filesystem::exists("timeo"));
     else EXPECT_EQ(lineCount("timeo"), k.timeoLines);
+  }
+}
+
+// The surface update after the inner iterations by F 36 (every F 105
+// iterations) when the residual rule refuses it: counted as a failure, the
+// surface left alone. A negative F 224 looks at the continuity residual
+// only, however small the largest residual; F 36 = 0 and 6 have no update
+// here (and count none).
+TEST_F(ModularSolver, SurfaceUpdateRefusedByTheResidualRule) {
+  struct Case {
+    int method;
+    double limit, largest, continuity;
+    int failures;
+  } cases[] = {
+      {2, 100, 150, 0, 1},       // largest residual above F 224
+      {2, -1, 1e-9, 0.01, 1},    // negative F 224: the continuity residual decides
+      {6, 100, 150, 0, 0},       // F 36 = 6 updates inside the last inner iteration only
+      {0, 100, 150, 0, 0},       // F 36 = 0: the reference-cell rule only
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.method * 1000 + k.limit);
+    FreeSurfaceOption = k.method;
+    SurfaceUpdateResidual = k.limit;
+    SurfaceUpdateFlag = 1;
+    SurfaceMethodInterval = 10;
+    MaxResidual[4] = k.continuity;
+    Iter = 20;
+    NoSurfaceUpdateFailures = 0;
+    NoSurfaceUpdates = 0;
+    afterInnerIterations(1, k.largest);
+    EXPECT_EQ(NoSurfaceUpdateFailures, k.failures);
+    EXPECT_EQ(NoSurfaceUpdates, 0);
+    EXPECT_EQ(InnerIterUsed, 1);
   }
 }
 
