@@ -198,24 +198,32 @@ int pressureCorrectionStep(int f, double previousLargest) {
   Cf_old = viewOf(Cf_oldOwn);
   assembleFluxes(parallelForm(OmpSwitches[3]));
   stamp(10);
-  if (surfaceUpdateInsideIteration(f, previousLargest)) {
+  if (pressureCorrectionAfterFluxes(f, previousLargest, true) == 1) return 1;
+  stamp(17);
+  return 0;
+}
+
+int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRules) {
+  if (solverRules && surfaceUpdateInsideIteration(f, previousLargest)) {
     surface();
     return 1;
   }
   {
     // With F 171 = 1 the coefficients and the continuity source read the
     // relaxed inverse centre coefficients of U.
-    ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, CouplingOption == 1 && CrelaxAp.allocated());
-    if (FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 && f == InnerIterMax) {
+    ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp,
+                                          solverRules && CouplingOption == 1 && CrelaxAp.allocated());
+    if (solverRules && FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 &&
+        f == InnerIterMax) {
       computeContinuitySource(ContinuityTerms::WaterBalance);
       solveSurfaceUnstructured();
     }
     assemblePressureCorrectionSources();
   }
   solvePressureCorrectionEquation(f);
-  if (TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated()) smoothTriangularCorrections();
+  if (solverRules && TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated())
+    smoothTriangularCorrections();
   applyPressureCorrection(f);
-  stamp(17);
   return 0;
 }
 

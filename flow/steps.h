@@ -37,6 +37,16 @@ void assembleMomentum(int n, bool parallel);
 // Returns 1 after the F 36 = 6 surface update (the solver must return).
 int pressureCorrectionStep(int f, double previousLargest);
 
+// The pressure correction of inner iteration f after the fluxes of the new
+// velocities: sources, solve and SIMPLE corrections. With `solverRules` also
+// the rules of the three-dimensional solver's step: the F 36 = 6 surface
+// update at the last inner iteration (returns 1 at once), the kinematic
+// surface change gathered there with F 36 = 50, the relaxed inverse centre
+// coefficients of U for the coefficients and source with F 171 = 1, and the
+// smoothed correction of triangular cells with F 235 = 6. The correction is
+// solved in the array Cf points to.
+int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRules);
+
 // The pressure correction of the fast coupled solver's inner iteration f:
 // fluxes from the new velocities, the F 36 = 6 surface update (returns 1),
 // the coefficients and continuity source, Cap as the neighbour sum, the

@@ -33,8 +33,6 @@
 
 namespace quelm {
 
-namespace {
-
 void loadRelaxation() {
   RelaxPres = Relax[4];
   RelaxVel = Relax[1];
@@ -43,13 +41,15 @@ void loadRelaxation() {
   RelaxEps = Relax[6];
 }
 
-int numberOfOuterIterations() {
+int outerIterationCount() {
   if (NoFlowLevels > 0) return 300;
   const int g = NoBlockGroupEntries;
   if (g >= 1 && g <= NoBlocks && Blocks[g].lowerLayerFlag == 1) return IterMaxBlock;
   if (FlagTSC > 0) return 1;
   return iterGlobalMax;
 }
+
+namespace {
 
 void writeStatistics() {
   if (QuietFlag != 0 || DebugLetter != 'D') return;
@@ -58,7 +58,8 @@ void writeStatistics() {
            static_cast<double>(InnerIterSum) / n);
 }
 
-// The calls after the inner iterations of an outer iteration.
+}  // namespace
+
 void afterInnerIterations(int done, double largest) {
   if ((ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
       (DebugResultIter != 0 && DebugResultIter < Iter))
@@ -83,8 +84,6 @@ void afterInnerIterations(int done, double largest) {
   if (f36 == 50 && multipleOf(Iter, SurfaceMethodInterval)) updateSurfaceUnstructured();
 }
 
-// The yield ratio of the yield block (block 2 when it is flagged as the
-// lower layer) by YieldMethod (F 289); other methods compute none.
 void computeYieldRatioByMethod() {
   const int block = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
   switch (YieldMethod) {
@@ -96,15 +95,51 @@ void computeYieldRatioByMethod() {
   }
 }
 
-void startUp() {
+void countTriangleResidual(int f) {
+  if (!Ctrekant.allocated() || f != InnerIterMax || DefMaxCell < 0 || DefMaxCell >= static_cast<int>(Ctrekant.size()))
+    return;
+  const int m = Ctrekant[DefMaxCell];
+  if (m > 0 && m < 27) NoErrorsTrekant[m] += 1;
+  if (TriangleVariant > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
+      std::fabs(Cpres_res[DefMaxCell]) > 0.003)
+    writeBugtrapTriangle(DefMaxCell, f);
+}
+
+void updateSurfaceAtReferenceCell(double largest) {
+  if (FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 && SurfaceRefResidual > largest &&
+      multipleOf(Iter, SurfaceRefInterval))
+    surface();
+}
+
+void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
+  if (done < InnerIterMax && FreeSurfaceOption == 50 && SurfaceUpdateFlag == 1 && largest < 1e6) {
+    computeContinuitySource(ContinuityTerms::WaterBalance);
+    solveSurfaceUnstructured();
+  }
+}
+
+void endOuterIterations() {
+  if (MpiBlock > 0 && BlockCouplingMode == 8) limitPressureToReference();
+  if (MpiBlock > 0 && FlagTSC == 0) {
+    writeResults();
+    return;
+  }
+  WaterFlowFlag = 0;
+  loadRelaxation();
+  FluxScheme = FluxSchemeInput;
+}
+
+int startFlowSolution(bool renumberAlways) {
+  checkMultigridChoices();
   if (DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
     logWrite("the grid. It is not used when running the program\n\n");
     stopRun(-5);
   }
   metric();
-  if (NoBedCells == 0 && (RoughnessOption > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || VegetationOption > 0) &&
-      !(FlagTSC != 0 && Iter != 0))
+  if (renumberAlways ||
+      (NoBedCells == 0 && (RoughnessOption > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || VegetationOption > 0) &&
+       !(FlagTSC != 0 && Iter != 0)))
     updateGridIndexes();
   setResidualNorms();
   setComputationRange();
@@ -115,13 +150,34 @@ void startUp() {
     OuterIterCount = 0;
   }
   FlowFieldReady = 1;
-  if (FlagTSC == 0 && FreeSurfaceOption > 1 && FreeSurfaceOption <= 10 && NoBedCells == 0) updateGridIndexes();
+  if (!renumberAlways && FlagTSC == 0 && FreeSurfaceOption > 1 && FreeSurfaceOption <= 10 && NoBedCells == 0)
+    updateGridIndexes();
   if (Cyieldcount.allocated() && Cyield.allocated())
     for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
   if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
+  const int outerIterations = outerIterationCount();
+  if (FlagTSC == 0 && isTransient()) Time = 0;
+  refreshMultigridCells();
+  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
+  return outerIterations;
 }
 
-}  // namespace
+void beginOuterIteration(int j) {
+  if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
+  loadRelaxation();
+  setPartSizes();
+  setQuietFlag();
+  if (isTransient()) advanceTime();
+  if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
+}
+
+void beginInnerIteration(int f) {
+  std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
+  OmpTimes[1] = omp_get_wtime();
+  refreshAfterGridMove();
+  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
+  if (YieldMethod == 4 && f == 1) computeSandSlide();
+}
 
 void watersolve() {
   Row<double> cfEntry = Cf, cfOldEntry = Cf_old;
@@ -130,65 +186,30 @@ void watersolve() {
   ContDefect = 0;
   FlushCount = 0;
 
-  checkMultigridChoices();
-  startUp();
-  const int outerIterations = numberOfOuterIterations();
-  if (FlagTSC == 0 && isTransient()) Time = 0;
-  refreshMultigridCells();
-  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
+  const int outerIterations = startFlowSolution(false);
 
   for (int j = 1; j <= outerIterations; ++j) {
-    if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
-    loadRelaxation();
-    setPartSizes();
-    setQuietFlag();
-    if (isTransient()) advanceTime();
-    if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
-
+    beginOuterIteration(j);
     int done = 0;
     for (int f = 1; f <= InnerIterMax; ++f) {
-      std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
-      OmpTimes[1] = omp_get_wtime();
-      refreshAfterGridMove();
-      if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
-      if (YieldMethod == 4 && f == 1) computeSandSlide();
-
+      beginInnerIteration(f);
       if (runEquationSequence(f, largest) == 1) return;
       done = f;
 
       largest = largestOfResiduals();
       Cf = cfEntry;
       Cf_old = cfOldEntry;
-      if (Ctrekant.allocated() && f == InnerIterMax && DefMaxCell >= 0 && DefMaxCell < static_cast<int>(Ctrekant.size())) {
-        const int m = Ctrekant[DefMaxCell];
-        if (m > 0 && m < 27) NoErrorsTrekant[m] += 1;
-        if (TriangleVariant > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
-            std::fabs(Cpres_res[DefMaxCell]) > 0.003)
-          writeBugtrapTriangle(DefMaxCell, f);
-      }
+      countTriangleResidual(f);
       if (checkConvergence(f) == 1) return;
-      if (FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 && SurfaceRefResidual > largest &&
-          multipleOf(Iter, SurfaceRefInterval))
-        surface();
+      updateSurfaceAtReferenceCell(largest);
       if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
     // The kinematic surface gathers the flow of the last inner iteration,
     // also when the iterations of a time step converged before the last.
-    if (done < InnerIterMax && FreeSurfaceOption == 50 && SurfaceUpdateFlag == 1 && largest < 1e6) {
-      computeContinuitySource(ContinuityTerms::WaterBalance);
-      solveSurfaceUnstructured();
-    }
+    gatherKinematicChangeAfterEarlyEnd(done, largest);
     afterInnerIterations(done, largest);
   }
-
-  if (MpiBlock > 0 && BlockCouplingMode == 8) limitPressureToReference();
-  if (MpiBlock > 0 && FlagTSC == 0) {
-    writeResults();
-    return;
-  }
-  WaterFlowFlag = 0;
-  loadRelaxation();
-  FluxScheme = FluxSchemeInput;
+  endOuterIterations();
 }
 
 }  // namespace quelm

@@ -12,7 +12,8 @@
 //   second-order equation (it has no second neighbours of its own).
 // - Pressure correction: no surface update inside the step (F 36 = 6, 50), no
 //   relaxed inverse centre coefficients (F 171 = 1) and no smoothing of
-//   triangular cells (F 235 = 6).
+//   triangular cells (F 235 = 6), except in the modular solver's form, which
+//   keeps these rules of the three-dimensional solver.
 // - Turbulence: one equation per call, relaxed by its own K 3 factor in every
 //   cell, the k coefficients of the parts by the power law (the k routine
 //   with G 50 value 0), only the multigrid step before the solve, and the
@@ -95,13 +96,21 @@ void solveMomentum(int inner) {
   }
 }
 
-void solvePressureCorrection(int inner) {
+namespace {
+
+int pressureCorrection(int inner, double previousLargest, bool solverRules) {
   Equation = 4;
   assembleFluxes(parallelForm(OmpSwitches[3]));
   stamp(10);
-  assemblePressureCorrectionSources();
-  solvePressureCorrectionEquation(inner);
-  applyPressureCorrection(inner);
+  return pressureCorrectionAfterFluxes(inner, previousLargest, solverRules);
+}
+
+}  // namespace
+
+void solvePressureCorrection(int inner) { pressureCorrection(inner, 0, false); }
+
+int solvePressureCorrectionModular(int inner, double previousLargest) {
+  return pressureCorrection(inner, previousLargest, true);
 }
 
 void solveTurbulence(int equation) {

@@ -3,7 +3,6 @@
 
 namespace quelm {
 
-void watersolveModular() { logTaskNotBuilt("watersolveModular (modular flow solver)"); }
 void solveFlowHydrostatic() { logTaskNotBuilt("solveFlowHydrostatic (hydrostatic flow)"); }
 void solveFlow2DBlock() { logTaskNotBuilt("solveFlow2DBlock (2D block flow)"); }
 int solveShallowWater() {

@@ -3,7 +3,14 @@
 
 namespace quelm {
 
+// Letter W with F 328 = 1, and the flow of each sediment time step under the
+// same flag: the outer and inner iterations of the three-dimensional solver
+// with the equations solved by the steps below (momentum, pressure
+// correction, k and epsilon), the grid indexes renumbered at every start and
+// no water-quality components inside the iterations. Cf and Cf_old are left
+// as they were found.
 void watersolveModular();
+
 // F 152 >= 1: the flow solved on the grid levels appended to the grid, from
 // the coarsest to the finest in every cycle (K 1 cycles; 20 in a sediment
 // time step), each coarse level's correction carried to the next finer one.
@@ -62,6 +69,15 @@ void addMomentumSources();
 // DefMax, DefMaxCell) with MaxResidual[4]. Needs CinvAp of the U equation
 // just assembled. Leaves Equation at 4.
 void solvePressureCorrection(int inner);
+
+// The pressure-correction step as the modular solver runs it: that of
+// solvePressureCorrection with the rules the three-dimensional solver's step
+// adds: the F 36 = 6 surface update at the last inner iteration (returns 1:
+// the solver returns), the kinematic surface change gathered there with
+// F 36 = 50, the relaxed inverse centre coefficients of U (F 171 = 1) and the
+// smoothed correction of triangular cells (F 235 = 6). previousLargest is the
+// largest residual of the previous inner iteration.
+int solvePressureCorrectionModular(int inner, double previousLargest);
 
 // The k (equation 5) or epsilon (6) equation: production and wall laws as
 // sources, relaxation by the K 3 factor of the equation, the residual into

@@ -25,11 +25,12 @@
 //                              with the extra control lines LINES;
 //                              each process writes its cells to
 //                              channel-field-NAME/field.mpiN
-//   channel_run sediment-field NAME N S
+//   channel_run sediment-field NAME N S [LINES]
 //                              a sediment run (letters U and S, below) with
 //                              F 206 = N thread parts (S = 1: the linear
-//                              solver serial by G 50), its field written as
-//                              for field
+//                              solver serial by G 50) and the extra control
+//                              lines LINES, its field written as for field;
+//                              Time must have advanced by one step per step
 //   channel_run sediment-chain NAME
 //                              the same sediment run in MPI block mode over
 //                              the processes of the run, written as for chain
@@ -54,6 +55,9 @@
 //                              a lock exchange, and no water may cross a
 //                              cross-section on balance
 //   channel_run compare A B T  the fields of runs A and B agree within T
+//   channel_run agree A B T    the velocities of runs A and B agree within T
+//                              of the largest speed, the pressures within T
+//                              of the pressure drop over the channel
 //   channel_run faster A B R T run B converged in fewer outer iterations
 //                              than run A and agrees with A and with the
 //                              closely solved run R within T (faster below)
@@ -416,7 +420,10 @@ int field(const std::string& name, int parts, bool serialSolver, std::string lin
                       lines + "\n");
   writeField("field");
   std::ofstream("iterations") << Iter << "\n";
-  return logContains("Solution converged") ? 0 : 1;
+  // The solver has put the variable pointers back, also when the convergence
+  // check ended the computation.
+  check(Cf.data() == CfOwn.data() && Cf_old.data() == Cf_oldOwn.data(), "Cf and Cf_old on their own arrays", 0, 0);
+  return logContains("Solution converged") && failures == 0 ? 0 : 1;
 }
 
 // The cells of every field file of a run, by their centre; a cell held by
@@ -477,14 +484,17 @@ constexpr const char* kSedimentLines =
     "S 1 0.0002 0.025\nF 37 2\nF 41 1\nF 33 5 200\nF 4 0 20 0\nF 237 1 1.5\nF 237 2 1.5\nM 1 1 0.0005\n";
 constexpr int kSedimentSteps = 6;
 
-int sedimentField(const std::string& name, int parts, bool serialSolver) {
+int sedimentField(const std::string& name, int parts, bool serialSolver, std::string lines) {
   const std::string dir = "channel-field-" + name;
+  std::replace(lines.begin(), lines.end(), ';', '\n');
   runChannel(dir,
              std::string(kSedimentLines) + "K 1 " + std::to_string(kSedimentSteps) + "\nF 206 " +
-                 std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : ""),
+                 std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : "") + lines + "\n",
              "tests/fixtures/channel", "US");
   writeField("field", 2);
   check(ErrorFlag == 0 && Iter == kSedimentSteps, "sediment steps run", Iter, kSedimentSteps);
+  // The flow solver advances Time by one step per sediment step.
+  check(std::fabs(Time - 5.0 * kSedimentSteps) < 1e-9, "time at the end of the steps (s)", Time, 5.0 * kSedimentSteps);
   return failures;
 }
 
@@ -543,6 +553,15 @@ Agreement agreement(const std::string& a, const std::string& b) {
   return {velocity / (speed + 1e-30), pressure / (pHigh - pLow + 1e-30)};
 }
 
+// Run B gives run A's solution: velocities within T of the largest speed
+// and pressures within T of the pressure drop over the channel.
+int agree(const std::string& a, const std::string& b, double tolerance) {
+  const Agreement d = agreement(a, b);
+  check(d.velocity <= tolerance, "largest velocity difference relative to the largest speed", d.velocity, tolerance);
+  check(d.pressure <= tolerance, "largest pressure difference relative to the pressure drop", d.pressure, tolerance);
+  return failures;
+}
+
 // A convergence accelerator changes the way to the solution, not the
 // solution. Run B (accelerated) needs fewer outer iterations than run A (the
 // same settings without it) and its velocities agree with A's within T of
@@ -589,9 +608,10 @@ int main(int argc, char** argv) {
     result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10, argc > 5 ? argv[5] : "");
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "sediment-field" && argc > 4)
-    result = sedimentField(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1);
+    result = sedimentField(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
   else if (mode == "sediment-chain" && argc > 2) result = sedimentChain(argv[2]);
   else if (mode == "compare-conc" && argc > 4) result = compareConcentrations(argv[2], argv[3], std::atof(argv[4]));
+  else if (mode == "agree" && argc > 4) result = agree(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
   MPI_Finalize();
   return result;

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/flow_grid.h"
+#include "flow/variants/variants.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -120,15 +122,20 @@ TEST_F(Watersolve, TransientStepsKeepOldValues) {
   for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(U_old[c], U[c]);
 }
 
+// The three-dimensional solver and the modular one (F 328) refuse the
+// generator's debug letter before they touch the grid.
 TEST_F(Watersolve, DebugLetterQIsRefused) {
   DebugLetter = 'Q';
-  EXPECT_EXIT(watersolve(), ::testing::ExitedWithCode(-5 & 0xff), "");
-  std::ifstream log("rezizo.mpi1");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_NE(text.str().find("Error: The F 1 Q data set in the control file is only used when generating\n"
-                            "the grid. It is not used when running the program\n\n"),
-            std::string::npos);
+  for (void (*solver)() : {watersolve, watersolveModular}) {
+    std::remove("rezizo.mpi1");
+    EXPECT_EXIT(solver(), ::testing::ExitedWithCode(-5 & 0xff), "");
+    std::ifstream log("rezizo.mpi1");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Error: The F 1 Q data set in the control file is only used when generating\n"
+                              "the grid. It is not used when running the program\n\n"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

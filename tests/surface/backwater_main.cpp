@@ -8,8 +8,9 @@
 // control file run in-process and the surface is checked against what the
 // physics says.
 //
-//   backwater_run backwater NAME N [METHOD]
-//       with N thread parts and F 36 = METHOD (2 when not given): the run
+//   backwater_run backwater NAME N [METHOD [modular]]
+//       with N thread parts and F 36 = METHOD (2 when not given), by the
+//       modular flow solver (F 328 = 1) when asked: the run
 //       converges (F 36 = 4, 7, 8, 9: the surface has settled, each corner
 //       moving less than 1e-4 m in the last update); the centreline depths follow
 //       the backwater curve
@@ -54,6 +55,7 @@
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
+#include "flow/variants/variants.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/model.h"
@@ -198,7 +200,7 @@ double perBlockUpdateMove() {
   return moved;
 }
 
-int backwater(const std::string& name, int threads, int method) {
+int backwater(const std::string& name, int threads, int method, bool modular) {
   // First the flow under the starting surface, held (no update before
   // iteration 100000, and no per-block update with K 2), then the surface
   // free every 10 iterations, or every iteration with F 36 = 1.
@@ -215,7 +217,7 @@ int backwater(const std::string& name, int threads, int method) {
   const std::string sweeps = conveyance ? " 'F 239 50 20000'" : "";
   runChannel(name,
              "'K 1 3000 50000' 'F 105 100000' 'F 206 " + parts + "' 'G 50 0 0 0 0 0 0 0 0 1 0'" + sweeps +
-                 (perBlock ? " 'K 2 0 0'" : ""),
+                 (perBlock ? " 'K 2 0 0'" : "") + (modular ? " 'F 328 1'" : ""),
              "", 50 * kDischarge, method, outlet);
   check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
   // The friction the flow produces at the starting depth, as a Strickler
@@ -236,7 +238,8 @@ int backwater(const std::string& name, int threads, int method) {
   } else {
     surface();
   }
-  watersolve();
+  if (modular) watersolveModular();
+  else watersolve();
   const Block& b = Blocks[1];
   // The level-change methods (F 36 = 4, 7, 8) tie a column to its
   // neighbours across the flow only weakly, so a small tilt across the
@@ -391,7 +394,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
   if (mode == "backwater" && argc > 3)
-    result = backwater(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 2);
+    result = backwater(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 2,
+                       argc > 5 && std::string(argv[5]) == "modular");
   else if (mode == "split" && argc > 2)
     result = split(argv[2], argc > 3 ? std::atoi(argv[3]) : 2);
   else if (mode == "lake")

@@ -170,6 +170,62 @@ TEST_F(EquationSteps, MomentumAndPressureCorrectionAsInWatersolve) {
   for (int n = 0; n < 4; ++n) EXPECT_EQ(built.residual[n], variant.residual[n]) << n + 1;
 }
 
+// The modular solver's form of the pressure correction keeps the rules of the
+// three-dimensional solver's step that the plain step leaves out: the
+// relaxed inverse centre coefficients of U (F 171 = 1) and the smoothed
+// correction of triangular cells (F 235 = 6). It then gives that step's
+// field exactly, where the plain step gives another.
+TEST_F(EquationSteps, ModularPressureCorrectionKeepsTheSolverRules) {
+  struct Case {
+    const char* name;
+    void (*set)();
+  } cases[] = {
+      {"F 171 = 1",
+       [] {
+         CouplingOption = 1;
+         CrelaxAp.allocate(MaxCeller + 2);
+       }},
+      {"F 235 = 6",
+       [] {
+         TriangleVariant = kTriangleSmoothedCorrection;
+         Ctrekant[8] = Ctrekant[23] = 1;
+         Cf_work.allocate(MaxCeller + 2);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    build();
+    TimeStep = 5;
+    U_old.allocate(MaxCeller + 2), V_old.allocate(MaxCeller + 2), W_old.allocate(MaxCeller + 2);
+    k.set();
+    auto run = [this](int form) {
+      flowingField();
+      for (int n = 1; n <= 6; ++n) MaxResidual[n] = 0;
+      if (form == 2) {
+        momentumStep(1);
+        EXPECT_EQ(pressureCorrectionStep(1, 1.0), 0);
+        return;
+      }
+      solveMomentum(1);
+      Cf = viewOf(CfOwn);
+      Cf_old = viewOf(Cf_oldOwn);
+      if (form == 1) EXPECT_EQ(solvePressureCorrectionModular(1, 1.0), 0);
+      else solvePressureCorrection(1);
+    };
+    run(0);
+    const Fields plain = fields();
+    run(1);
+    const Fields modular = fields();
+    run(2);
+    const Fields built = fields();
+    EXPECT_EQ(modular.p, built.p);
+    EXPECT_EQ(modular.u, built.u);
+    EXPECT_EQ(modular.flux, built.flux);
+    EXPECT_NE(plain.p, built.p);
+    test::allocateSmallModel();
+  }
+}
+
 // CinvAp of U averaged over columns with a flat bottom cell: the parts give
 // every cell of a column the column mean whichever part holds it; the serial
 // form keeps each cell's own value.
