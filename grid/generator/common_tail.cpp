@@ -1,8 +1,7 @@
 // The common tail of the grid generator, run after the vertical algorithm:
 // bed neighbours, nested-block outlines, joins between blocks, the first
-// numbering of the bed cells, the wet/dry edge, the counts of the
-// three-dimensional grid,
-// dead-end marks, the cells of the monitoring points and the second pause
+// numbering of the bed cells, the wet/dry edge, the groundwater block under
+// block 1, the counts of the three-dimensional grid, dead-end marks, the cells of the monitoring points and the second pause
 // point.
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "common/log.h"
 #include "grid/column_walk.h"
+#include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -256,7 +256,7 @@ bool runsWetDryEdgeStage(int a) {
   return (a >= 2 && a <= 4) || (a >= 11 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
 }
 
-bool loggedExtraBlock = false, loggedLayer = false;
+bool loggedLayer = false;
 
 }  // namespace
 
@@ -276,8 +276,10 @@ int runCommonTail() {
     adjustWetDryPoints();
     if (F235Int1 <= 29) adjustWetDryPointsCells();
   }
-  if (YieldBlockOption > 1 || GroundwaterOption > 0)
-    logSkippedOnce(loggedExtraBlock, "extra block beside block 1 (F 236, F 262)");
+  if (extraBlockWanted() && NoBlocks >= 1) {
+    const bool built = GroundwaterBlockVariant == 0 ? generateGroundwaterBlock(1) : generateGroundwaterBlockAlt(1);
+    if (!built) return reportArraysFull();
+  }
 
   // A layer block that an earlier generation left at the end of the table is
   // no block of the three-dimensional grid.

@@ -24,4 +24,36 @@ namespace quelm {
 // block 1.
 int Unstructure();
 
+// --- Extra blocks of the tail ---------------------------------------------------
+//
+// Groundwater block (F 236 > 1 or F 262 > 0). Block A = a (block 1 in a
+// generation) with columns i = iA1..iA2, j = jA1..jA2 gets block B = a + 1
+// (Block.lowerLayerFlag 1) under it: columns i = iA1..iA2,
+// jj = jA2 + 3 .. jA2 + 3 + (jA2 - jA1); column (i, jj) lies under A's
+// column (i, jj - (jA2 - jA1 + 3)), and its grid lines copy A's plan
+// positions, with the non-erodible level as bed (GridZ[..][1]) and A's bed
+// as top (GridZ[..][NoGridK]). Cells are numbered column by column, rows jj
+// ascending (descending with F 165 not 0) and i ascending within a row;
+// GridZ[i][jj][0] holds the column's first cell, 0 for none.
+// - generateGroundwaterBlock (F 289 second value 0), two layers; K =
+//   NoGridK, half = K / 2. A column has first its lower cell at level half
+//   (GridNoCells2 = 1), from the non-erodible level up to the interface
+//   level (Grid2D interface plane, A's bed where that plane does not exist
+//   or before the first build), then its GridNoCells upper cells at levels
+//   K - GridNoCells + 1 .. K, from the interface up to A's bed, numbered
+//   upwards (at most K - half). A column with all corner lines dry has its
+//   lower cell only. The lower cell's Ccellt names the lowest upper cell,
+//   but that cell has Ccellb 0, and their shared surface has Fcell1 = the
+//   lower cell and Fcell2 = 0. The counts restart from A's last cell,
+//   surface and point.
+// - generateGroundwaterBlockAlt (other values), one layer: GridNoCells
+//   cells at levels K - GridNoCells + 1 .. K from the non-erodible level up
+//   to A's bed, linked as an ordinary column; appended after the counts.
+// Side neighbours inside a layer: the lowest cells of two columns face each
+// other; above them a taller column's extra cells face none, and the cells
+// at equal levels at the top face each other. Both return false, having
+// built no cell past the capacities, when the arrays are full.
+bool generateGroundwaterBlock(int a);
+bool generateGroundwaterBlockAlt(int a);
+
 }  // namespace quelm

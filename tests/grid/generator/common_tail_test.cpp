@@ -438,7 +438,7 @@ TEST(CommonTailRun, StepsNotBuiltAreLoggedOnce) {
     return n;
   };
   EXPECT_EQ(count("Generating grid with F 64 2 algorithm\n"), 2) << log;
-  EXPECT_EQ(count("extra block beside block 1 (F 236, F 262) is not built yet"), 1);
+  EXPECT_EQ(count("extra block beside block 1 (F 236, F 262) is not built yet"), 0);
   EXPECT_EQ(count("depth-averaged layer of the grid generator (F 68, F 311) is not built yet"), 1);
 }
 
