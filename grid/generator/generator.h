@@ -56,4 +56,29 @@ int Unstructure();
 bool generateGroundwaterBlock(int a);
 bool generateGroundwaterBlockAlt(int a);
 
+// Depth-averaged layer (F 68 = 1 or >= 3: makeDepthAveragedLayer; F 311 = 1:
+// makeDepthAveragedLayerFull). The last block of the table, Block.blockType
+// 1, holds one cell per column, from the bed to the water surface:
+// - F 68: every column with three-dimensional cells of every block except
+//   the groundwater block; corners 1-4 the bottom corners of the column's
+//   bottom cell, 5-8 the top corners of its top cell.
+// - F 311: every column of block 1, wet or dry; corners 1-4 the bed and 5-8
+//   the water level of the grid lines, never below the bed (a dry
+//   column's cell may be thin or flat).
+// Cells are numbered from the layer block's firstCell, blocks in table
+// order, rows j ascending and i ascending within a row. GridCell[i][j][1]
+// is the layer cell of column (i, j) (0 for none): level 1 of GridCell no
+// longer holds three-dimensional cells. GridZ[i][j][0] keeps the column's
+// bottom three-dimensional cell. A layer cell has Ckind 1, its s, e, n, w
+// neighbours are the layer cells of the adjacent columns of its block (or,
+// with block connections, of the joined block), Ccellb and Ccellt are 0,
+// and it shares no point or surface with a three-dimensional cell. The
+// block record has block 1's column ranges, firstPoint = the point count
+// before the layer, and FirstCell..LastCell is left at the layer's cells. A
+// layer block left by an earlier generation is replaced. Both return
+// false, having built no cell past the capacities, when the arrays are
+// full.
+bool makeDepthAveragedLayer();
+bool makeDepthAveragedLayerFull();
+
 }  // namespace quelm

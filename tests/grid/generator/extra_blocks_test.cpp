@@ -8,6 +8,7 @@
 
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
+#include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -75,6 +76,16 @@ void expectGroundSideLinks() {
       EXPECT_EQ(neighbourOn(n, Opposite[side]), c) << "cell " << c << " side " << side;
       EXPECT_EQ(surfaceOn(n, Opposite[side]), surfaceOn(c, side)) << "cell " << c << " side " << side;
     }
+}
+
+// The same topology, and points within the 1e-6 m that the unstruc file
+// keeps of a coordinate.
+void expectSameGrid(const test::GridSnapshot& got, const test::GridSnapshot& want) {
+  EXPECT_EQ(got.cells, want.cells);
+  EXPECT_EQ(got.faces, want.faces);
+  EXPECT_EQ(got.firstCells, want.firstCells);
+  ASSERT_EQ(got.points.size(), want.points.size());
+  for (size_t n = 0; n < got.points.size(); ++n) EXPECT_NEAR(got.points[n], want.points[n], 1e-6) << n;
 }
 
 class ExtraBlocks : public ::testing::Test {
@@ -255,6 +266,150 @@ TEST(ExtraBlocksRefusal, GroundwaterBlockThatCannotBeKeptEndsTheRun) {
   }
 }
 
+// --- Depth-averaged layer -------------------------------------------------------------
+
+// Block 1 of 3 x 3 columns whose corner (4, 4) stands out of the water, so
+// that column (4, 4) has no cells.
+ExtraBlockGrid islandGrid() {
+  ExtraBlockGrid g;
+  g.bed = [](int i, int j) { return i >= 3 && j >= 3 ? 1.2 : 0.1 * i - 0.05 * j; };
+  return g;
+}
+
+TEST_F(ExtraBlocks, LayerHasOneCellPerWetColumnAndIsReplacedByEachGeneration) {
+  ExtraBlockGrid g = islandGrid();
+  g.hydrostatic = 1;
+  test::setUpExtraBlockGrid(g);
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoBlocks, 2);
+  const Block& layer = Blocks[2];
+  const Block& k = Blocks[1];
+  EXPECT_EQ(layer.blockType, 1);
+  EXPECT_EQ(NoBlocks3D, 1);
+  EXPECT_EQ(NoCells3D, k.lastCell);
+  EXPECT_EQ(layer.firstCell, NoCells3D + 1);
+  EXPECT_EQ(layer.firstPoint, k.lastPoint);
+  EXPECT_EQ(std::vector<int>({layer.iFirst, layer.iLast, layer.jFirst, layer.jLast}),
+            std::vector<int>({k.iFirst, k.iLast, k.jFirst, k.jLast}));
+  EXPECT_EQ(FirstCell, layer.firstCell);
+  EXPECT_EQ(LastCell, layer.lastCell);
+
+  // Rows j ascending, i ascending within a row; the dry column has none.
+  int next = layer.firstCell, dry = 0;
+  for (int j = k.jFirst; j <= k.jLast; ++j)
+    for (int i = k.iFirst; i <= k.iLast; ++i) {
+      if (GridZ[i][j][0] < 1) {
+        ++dry;
+        EXPECT_EQ(GridCell[i][j][1], 0);
+        continue;
+      }
+      EXPECT_EQ(GridCell[i][j][1], next++);
+    }
+  EXPECT_EQ(next, layer.lastCell + 1);
+  EXPECT_EQ(dry, 1);
+
+  for (int c = layer.firstCell; c <= layer.lastCell; ++c) {
+    EXPECT_EQ(Ckind[c], 1);
+    EXPECT_EQ(Ccellb[c], 0);
+    EXPECT_EQ(Ccellt[c], 0);
+    for (int corner = 1; corner <= 8; ++corner) EXPECT_GT(test::cornerPoint(c, corner), layer.firstPoint);
+    for (int side = 1; side <= 6; ++side) EXPECT_GE(surfaceOn(c, side), layer.firstSurface);
+    for (int side : {SideS, SideE, SideN, SideW}) {
+      const int n = neighbourOn(c, side);
+      if (n == 0) continue;
+      EXPECT_GE(n, layer.firstCell);
+      EXPECT_EQ(neighbourOn(n, Opposite[side]), c);
+      EXPECT_EQ(surfaceOn(n, Opposite[side]), surfaceOn(c, side));
+    }
+  }
+  // Beside the dry column the layer cells have no neighbour.
+  EXPECT_EQ(Ccelle[GridCell[3][4][1]], 0);
+  EXPECT_EQ(Ccelln[GridCell[4][3][1]], 0);
+  test::expectLayerHoldsColumnVolumes(k);
+
+  ASSERT_EQ(Unstructure(), 1);
+  EXPECT_EQ(NoBlocks, 2);
+  Hydrostatic = 0;
+  ASSERT_EQ(Unstructure(), 1);
+  EXPECT_EQ(NoBlocks, 1);
+  EXPECT_EQ(NoCells, NoCells3D);
+}
+
+TEST_F(ExtraBlocks, FullLayerCoversEveryColumnOfBlock1FromBedToSurface) {
+  ExtraBlockGrid g = islandGrid();
+  g.layer2D = 1;
+  ASSERT_EQ(test::generateExtraBlockGrid(g), 1);
+  const Block* layer = test::layerBlock();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->lastCell - layer->firstCell + 1, 9);
+  const Block& k = Blocks[1];
+  for (int j = k.jFirst; j <= k.jLast; ++j)
+    for (int i = k.iFirst; i <= k.iLast; ++i) {
+      const int c = GridCell[i][j][1];
+      ASSERT_GE(c, layer->firstCell);
+      // The column keeps its bottom three-dimensional cell.
+      EXPECT_LE(GridZ[i][j][0], NoCells3D);
+      EXPECT_EQ(Pz[Cpoint1[c]], GridZ[i - 1][j - 1][1]);
+      EXPECT_EQ(Pz[Cpoint7[c]], std::max(GridZ[i][j][1], GridZ[i][j][NoGridK]));
+      EXPECT_GE(cellVolume(c, false), 0.0);
+    }
+  test::expectLayerHoldsColumnVolumes(k);
+}
+
+// --- Both blocks ----------------------------------------------------------------------
+
+TEST_F(ExtraBlocks, LayerLeavesTheGroundwaterBlockOutAndTheFileKeepsBoth) {
+  // The unstruc file holds the three-dimensional grid with the groundwater
+  // block; read back and generated again it gives the same grid.
+  ExtraBlockGrid g = islandGrid();
+  g.hydrostatic = 1;
+  g.groundwater = 1;
+  g.groundwaterVariant = 1;
+  g.nonErodible = [](int i, int j) { return -1.0 - 0.1 * i + 0.05 * j; };
+  ASSERT_EQ(test::generateExtraBlockGrid(g), 1);
+  ASSERT_EQ(NoBlocks, 3);
+  EXPECT_EQ(Blocks[2].lowerLayerFlag, 1);
+  EXPECT_EQ(NoBlocks3D, 2);
+  EXPECT_EQ(NoCells3D, Blocks[2].lastCell);
+  // Eight wet columns of block 1; none of the groundwater block.
+  EXPECT_EQ(Blocks[3].lastCell - Blocks[3].firstCell + 1, 8);
+  test::expectLayerHoldsColumnVolumes(Blocks[1]);
+  expectGroundVolumes();
+
+  // The re-indexing gives each layer cell the bed cell of its column.
+  pointbed.reset();
+  pointbed.allocate(g.gridI + 2L, g.gridJ + 2L);
+  NoBedCells = 0;
+  updateGridIndexes();
+  for (int j = Blocks[1].jFirst; j <= Blocks[1].jLast; ++j) {
+    for (int i = Blocks[1].iFirst; i <= Blocks[1].iLast; ++i) {
+      if (GridCell[i][j][1] >= 1) {
+        EXPECT_EQ(Cbed[GridCell[i][j][1]], pointbed[i][j]) << "column " << i << " " << j;
+      }
+    }
+  }
+
+  const test::GridSnapshot generated = test::snapshot();
+  const int cells3D = NoCells3D, surfaces3D = NoSurface3D;
+  ASSERT_EQ(writeUnstruc(), 0);
+  for (Vec1<int>* a : {&Cpoint1, &Csurfs, &Ccelln, &Ccellb}) a->fill(0);
+  std::FILE* f = std::fopen("unstruc", "r");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(readUnstrucFile(f, "unstruc"), 0);
+  EXPECT_EQ(NoCells, cells3D);
+  EXPECT_EQ(NoSurface, surfaces3D);
+  EXPECT_EQ(NoBlocks, 2);
+  test::GridSnapshot read = test::snapshot();
+  test::GridSnapshot want = generated;
+  want.cells.resize(read.cells.size());
+  want.faces.resize(read.faces.size());
+  expectSameGrid(read, want);
+
+  ASSERT_EQ(Unstructure(), 1);
+  EXPECT_EQ(NoBlocks, 3);
+  expectSameGrid(test::snapshot(), generated);
+}
+
 // --- Full arrays ------------------------------------------------------------------------
 
 TEST_F(ExtraBlocks, FullArraysStopTheExtraBlocksBeforeTheyPassTheCapacity) {
@@ -263,7 +418,7 @@ TEST_F(ExtraBlocks, FullArraysStopTheExtraBlocksBeforeTheyPassTheCapacity) {
     int hydrostatic, groundwater, spare;
   };
   // Block 1 alone takes 3 x 3 columns of up to 10 cells.
-  for (const Case& c : {Case{"groundwater block", 0, 1, 4}}) {
+  for (const Case& c : {Case{"layer", 1, 0, 4}, Case{"groundwater block", 0, 1, 4}}) {
     SCOPED_TRACE(c.name);
     ExtraBlockGrid g;
     ASSERT_EQ(test::generateExtraBlockGrid(g), 1);
