@@ -59,7 +59,8 @@ double yieldInterface(int i, int jj, double top, Layers layers) {
   if (!Byieldlevel.allocated() || !pointbed.allocated()) return top;
   double sum = 0;
   int count = 0;
-  for (const auto& [ci, cj] : {std::pair{i, jj}, std::pair{i + 1, jj}, std::pair{i, jj + 1}, std::pair{i + 1, jj + 1}}) {
+  for (const auto& [ci, cj] :
+       {std::pair{i, jj}, std::pair{i + 1, jj}, std::pair{i, jj + 1}, std::pair{i + 1, jj + 1}}) {
     const int b = pointbed[ci][cj];
     if (b <= 0 || static_cast<std::size_t>(b) >= Byieldlevel.size()) continue;
     if (layers == Layers::One && !(static_cast<std::size_t>(b) < Bcellt.size() && Bcellt[b] >= 1)) continue;

@@ -28,12 +28,13 @@ namespace quelm::test {
 using LevelShape = std::function<double(int i, int j)>;
 
 // Block 1 of unit-square columns over the bed `bed(i, j)` with water up to
-// `water` (levels in equal steps; a line above it has the water on its bed), the non-erodible level `nonErodible(i, j)`
-// and the options of the extra blocks. The grid has room beyond block 1 for
-// the groundwater block: with block 1 at j = jFirst..jLast it takes the
-// columns jLast + 3 .. 2 jLast - jFirst + 3.
+// `water` (levels in equal steps; a line above it has the water on its
+// bed), the non-erodible level `nonErodible(i, j)` and the options of the
+// extra blocks. The grid has room beyond block 1 for the groundwater block:
+// with block 1 at j = jFirst..jLast it takes the columns jLast + 3 ..
+// 2 jLast - jFirst + 3.
 struct ExtraBlockGrid {
-  int gridI = 6, gridJ = 10, levels = 11;   // G 1
+  int gridI = 6, gridJ = 10, levels = 11;  // G 1
   int iFirst = 2, iLast = 4, jFirst = 2, jLast = 4;
   LevelShape bed = [](int, int) { return 0.0; };
   double water = 1.0;
@@ -78,7 +79,10 @@ inline void setUpExtraBlockGrid(const ExtraBlockGrid& g) {
   // A grid line above the water has its water level on its bed.
   placeLevelBlock(
       1, g.iFirst, g.iLast, g.jFirst, g.jLast,
-      [&](int i, int j) { return LineLevels{g.bed(i, j), std::max(g.water, g.bed(i, j))}; }, 0, 0);
+      [&](int i, int j) {
+        return LineLevels{g.bed(i, j), std::max(g.water, g.bed(i, j))};
+      },
+      0, 0);
   for (int i = 0; i <= g.gridI + 1; ++i)
     for (int j = 0; j <= g.gridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = g.nonErodible(i, j);
 }

@@ -44,7 +44,9 @@ double columnVolume(int i, int j, double (*depth)(int, int)) {
 // The thickness of the ground under grid line (i, jj) of the groundwater
 // block: from the non-erodible level (or the bed, where that is lower) up
 // to the bed.
-double groundThickness(int i, int jj) { return GridZ[i][jj][NoGridK] - std::min(GridZ[i][jj][1], GridZ[i][jj][NoGridK]); }
+double groundThickness(int i, int jj) {
+  return GridZ[i][jj][NoGridK] - std::min(GridZ[i][jj][1], GridZ[i][jj][NoGridK]);
+}
 
 // Every column of the groundwater block holds the ground under the column of
 // block 1 it mirrors, and no cell is turned inside out.
@@ -192,7 +194,8 @@ TEST_F(ExtraBlocks, TwoLayersUnderTheYieldInterface) {
       EXPECT_EQ(Csurfb[lowest], Csurft[lower]);
       EXPECT_EQ(Fcell1[Csurfb[lowest]], lower);
       EXPECT_EQ(Fcell2[Csurfb[lowest]], 0);
-      for (int k = NoGridK - upper + 2; k <= NoGridK; ++k) EXPECT_EQ(Ccellb[GridCell[i][jj][k]], GridCell[i][jj][k - 1]);
+      for (int k = NoGridK - upper + 2; k <= NoGridK; ++k)
+        EXPECT_EQ(Ccellb[GridCell[i][jj][k]], GridCell[i][jj][k - 1]);
     }
   EXPECT_EQ(most, 6);
   EXPECT_EQ(lowerOnly, 1);  // the column under the dip
@@ -249,9 +252,13 @@ TEST(ExtraBlocksRefusal, GroundwaterBlockThatCannotBeKeptEndsTheRun) {
        "Error: the groundwater block under block 1 (F 236 > 1 or F 262 > 0) needs the columns j = 8 to 11;\n"
        "the grid has columns up to j = 10 (G 1)\n"},
       {"a second block", [](ExtraBlockGrid&) {},
-       [] { test::placeBlock(2, 5, 6, 2, 3, [](int, int) { return 0.0; }, 1.0); },
+       [] {
+         test::placeBlock(
+             2, 5, 6, 2, 3, [](int, int) { return 0.0; }, 1.0);
+       },
        "Error: block 2 is a grid block of its own"},
-      {"a nested block", [](ExtraBlockGrid&) {}, [] { NestI1 = 1; }, "Error: the nested block (F 130) cannot be combined"},
+      {"a nested block", [](ExtraBlockGrid&) {}, [] { NestI1 = 1; },
+       "Error: the nested block (F 130) cannot be combined"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
