@@ -363,6 +363,9 @@ TEST_P(YieldRun, RunsWithTheYieldMethod) {
   test::CaseDir dir;
   std::string control = test::readSourceFile("tests/fixtures/channel/control");
   control.replace(control.find("F 2 U"), 5, "F 2 UW");
+  // Room beyond block 1 (j 2..4) for the groundwater block that F 236 = 2
+  // adds under it (j 7..9).
+  control.replace(control.find("G 1 13 6 6 1"), 12, "G 1 13 10 6 1");
   control += "K 1 4\nF 33 " + std::string(k.f33) + "\nF 236 2 0.001 0 0.8\nF 289 " + std::to_string(k.method) +
              " 0 0 4\n";
   dir.write("control", control);
