@@ -26,7 +26,7 @@ void allocateStructuredGrid(int gridI, int gridJ, int gridK) {
   NoBlocks = 0;
 }
 
-void allocateSmallModel(const SmallModel& m) {
+void allocateSmallModel(const SmallModel& m, const std::function<void()>& control) {
   setControlDefaults();
   NoGridI = m.gridI;
   NoGridJ = m.gridJ;
@@ -37,6 +37,7 @@ void allocateSmallModel(const SmallModel& m) {
   MaxConnSurfaces = m.maxConnSurfaces;
   NoMultigridLevels = m.multigridLevels;
   GridAlgorithm = m.gridAlgorithm;
+  if (control) control();
   resetArrayPointers();
   if (allocateUnstructuredArrays() < 0) std::abort();
 
@@ -204,14 +205,14 @@ bool placeRestartBox(const BoxBlock& b) {
   return true;
 }
 
-void allocateBedModel(int gridK) {
+void allocateBedModel(int gridK, const std::function<void()>& control) {
   SmallModel m;
   m.gridK = gridK;
-  allocateBedModel(m);
+  allocateBedModel(m, control);
 }
 
-void allocateBedModel(const SmallModel& m) {
-  allocateSmallModel(m);
+void allocateBedModel(const SmallModel& m, const std::function<void()>& control) {
+  allocateSmallModel(m, control);
   pointbed.reset();
   pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
   NoBedCells = 0;

@@ -23,8 +23,9 @@ struct SmallModel {
 // model anew: the unstructured arrays (their log line goes to the process
 // log of the working directory) and the structured arrays GridX, GridY,
 // GridZ, Grid2D, m_armap, GridBlocked and GridFirstCell_old. Starts with no
-// blocks, cells, surfaces or points.
-void allocateSmallModel(const SmallModel& m = {});
+// blocks, cells, surfaces or points. `control` sets further control values
+// (components, a time step ...) before the allocation.
+void allocateSmallModel(const SmallModel& m = {}, const std::function<void()>& control = {});
 
 // Sets the control defaults and a G 1 grid of gridI x gridJ x gridK, and
 // allocates the structured arrays alone (for the tools that work on the
@@ -89,8 +90,8 @@ bool placeRestartBox(const BoxBlock& b = restartBox());
 
 // A small model of gridK levels for the bed-cell routines: allocated as by
 // allocateSmallModel, with the column map pointbed and no bed cells yet.
-void allocateBedModel(int gridK);
-void allocateBedModel(const SmallModel& m);
+void allocateBedModel(int gridK, const std::function<void()>& control = {});
+void allocateBedModel(const SmallModel& m, const std::function<void()>& control = {});
 
 // Builds the blocks, leaves the columns in `dry` without cells, computes
 // the geometry, numbers the bed cells and makes every block active. False
