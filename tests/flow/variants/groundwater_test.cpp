@@ -21,6 +21,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/extra_blocks.h"
 
 namespace quelm {
 namespace {
@@ -191,6 +192,48 @@ TEST_F(Groundwater, FirstCallAndMissingBlock) {
   EXPECT_EXIT(solveFlowGroundwaterBlock(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Data sets F 262 (groundwater) or F 236 (lower layer) are missing"),
             std::string::npos);
+}
+
+// Letter G's levels on the groundwater block that the grid generator puts
+// beside block 1 (F 262 = 2: 20 sweep pairs a call): under the wet columns
+// the level of their water surface (1 m, 1.25 m where the bank begins),
+// under the dry ones (bed 1.5 m) the start level of 1.1 m spreading from
+// them, at or below the ground.
+TEST_F(Groundwater, GeneratedGroundwaterBlock) {
+  test::ExtraBlockGrid g;
+  g.groundwater = 2;
+  g.bed = [](int, int j) { return j >= 3 ? 1.5 : 0.0; };
+  ASSERT_EQ(test::generateExtraBlockGrid(g), 1);
+  metric();
+  pointbed.reset();
+  ASSERT_TRUE(pointbed.allocate(NoGridI + 2L, NoGridJ + 2L));
+  NoBedCells = 0;
+  updateGridIndexes();
+  Bwlinit.reset();
+  ASSERT_TRUE(Bwlinit.allocate(NoBedCells + 1));
+  TimeStep = 1;
+  quelm::Groundwater.started = false;
+  computeGroundwater();
+  const Block& ground = Blocks[2];
+  ASSERT_EQ(quelm::Groundwater.block, 2);
+  const int d = ground.jLast - Blocks[1].jLast;
+  int held = 0, free = 0;
+  for (int j = ground.jFirst; j <= ground.jLast; ++j)
+    for (int i = ground.iFirst; i <= ground.iLast; ++i) {
+      const int b = pointbed[i][j];
+      ASSERT_GE(b, 1);
+      if (int top = Bcellt[pointbed[i][j - d]]; top > 0) {
+        while (Ccellt[top] > 0) top = Ccellt[top];
+        EXPECT_NEAR(Bwlinit[b], Czcenter[top] + Ckdist[top], 1e-9) << "under the water of column " << i << " " << j - d;
+        EXPECT_LE(Bwlinit[b], 1.25 + 1e-9);
+        ++held;
+      } else {
+        EXPECT_TRUE(Bwlinit[b] >= 1.0 - 1e-9 && Bwlinit[b] <= 1.5 + 1e-9) << i << " " << j << ": " << Bwlinit[b];
+        ++free;
+      }
+    }
+  EXPECT_GT(held, 0);
+  EXPECT_GT(free, 0);
 }
 
 }  // namespace
