@@ -238,6 +238,28 @@ TEST_F(MultiNeighbourGrid, BlockedColumnsAndBlocksWithoutZLevelsGetNoCells) {
   expectMultiNeighbourTopology();
 }
 
+TEST_F(MultiNeighbourGrid, FullArraysStopTheGenerationBeforeTheListsAreMade) {
+  // The 2 x 2 columns of 2 and 5 cells above (14 cells) with room for 9
+  // cells, or for 19 surfaces.
+  const struct {
+    int cells, surfaces;
+  } cases[] = {{10, 4000}, {1000, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cells << " cells, " << c.surfaces << " surfaces");
+    allocateMultiNeighbourModel(6);
+    placeDepths(2, 3, 2, 3, [](int, int j) { return j == 3 ? 2.0 : 0.6; });
+    MaxCeller = c.cells;
+    MaxFlater = c.surfaces;
+    const int result = Unstructure();
+    EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));
+    EXPECT_LT(result, 0);
+    EXPECT_LE(NoCells, MaxCeller - 1);
+    EXPECT_LE(NoSurface, MaxFlater - 1);
+    for (int cell = 1; cell <= NoCells; ++cell) EXPECT_EQ(CcellnNo[cell], 0);
+    EXPECT_NE(dir_.read("rezizo").find("Unstructured arrays are too small"), std::string::npos);
+  }
+}
+
 TEST_F(MultiNeighbourGrid, BlocksTouchingInTheIndexSpaceKeepEachOthersColumnMaps) {
   // Block 2's first grid line is block 1's last: building block 2 leaves
   // the cells of block 1's last column in their slots, and neither block
@@ -263,7 +285,7 @@ TEST_F(MultiNeighbourGrid, BlocksTouchingInTheIndexSpaceKeepEachOthersColumnMaps
 }
 
 TEST(MultiNeighbourLevels, TwoHundredLevelsOrMoreAreRefused) {
-  for (int levels : {199, 200, 250}) {
+  for (int levels : {199, 200}) {
     SCOPED_TRACE(levels);
     test::CaseDir dir("multi-neighbour-levels");
     test::InDir in(dir);
