@@ -2,6 +2,8 @@
 // the coupled sweep of the fast flow solver.
 #include <omp.h>
 
+#include <algorithm>
+
 #include "common/threads.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -19,11 +21,13 @@ namespace {
 const char* const kSweep = "Gauss-Seidel solver";
 const char* const kCoupled = "Coupled solver";
 
-// One forward and one backward pass on a multi-neighbour grid.
+// Cycles of one forward and one backward pass on a multi-neighbour grid.
 template <bool second, class A>
-void gaussSeidelMultiCycle(const System& q, const MultiSides& m, long first, long last, A f) {
-  for (long c = first; c <= last; ++c) f.set(c, multiSum<second, true>(q, m, c, f) / q.ap[c]);
-  for (long c = last; c >= first; --c) f.set(c, multiSum<second, true>(q, m, c, f) / q.ap[c]);
+void gaussSeidelMultiCycles(const System& q, const MultiSides& m, long first, long last, int cycles, A f) {
+  for (int it = 0; it < cycles; ++it) {
+    for (long c = first; c <= last; ++c) f.set(c, multiSum<second, true>(q, m, c, f) / q.ap[c]);
+    for (long c = last; c >= first; --c) f.set(c, multiSum<second, true>(q, m, c, f) / q.ap[c]);
+  }
 }
 
 // The sweep itself; the arrays have been checked for first..last.
@@ -33,12 +37,15 @@ void gaussSeidel(long first, long last, int sweeps) {
   const A f = accessOf<A>(Cf);
   const bool second = SchemeFlag[Equation] == 1;
   if (MultiNeighbourFlag > 0) {
-    // Multi-neighbour grids make one cycle per call, whatever `sweeps` is.
+    // Multi-neighbour grids make the cycles that K 4 asks for, and at least
+    // one: a single cycle per call leaves the pressure correction so far
+    // from solved that a converged flow does not carry its discharge.
     const MultiSides m = currentSides();
+    const int cycles = std::max(1, sweeps);
     if (second)
-      gaussSeidelMultiCycle<true>(q, m, first, last, f);
+      gaussSeidelMultiCycles<true>(q, m, first, last, cycles, f);
     else
-      gaussSeidelMultiCycle<false>(q, m, first, last, f);
+      gaussSeidelMultiCycles<false>(q, m, first, last, cycles, f);
   } else if (second) {
     gaussSeidelCycles<true>(q, first, last, sweeps, f);
   } else {

@@ -339,4 +339,35 @@ void adjustWetDryPoints();
 // A threshold depth of 0 leaves every column unchanged.
 void adjustWetDryPointsCells();
 
+// --- Multi-neighbour column grid (F 137) ------------------------------------------
+//
+// Replaces every F 64 algorithm. Each column gets its own number of cells,
+// in the level slots 2..n+1 from the bed, and the top cell of a column
+// beside a taller one lists the cells it faces there.
+
+// Ends the process (exit code -1) when F 137 is set and G 1 gives 200 or
+// more levels: the cell counts of a column must stay below the start
+// values of the line extremes.
+void refuseMultiNeighbourLevels();
+
+// Fraction of a line's depth above its bed (0 the bed, 1 the water level)
+// of a corner of the cell in slot k of a column with n cells, on a line
+// with `points` points whose columns with cells have `fewest` to `most`
+// cells; `top` for corners 5..8. The column with the fewest cells divides
+// the depth evenly; taller ones split its top layer evenly into as many
+// parts as the tallest needs, each column's top at the water level. A dry
+// line (fewer than 2 points) puts every corner at its water level.
+double multiNeighbourFraction(int points, int fewest, int most, int k, int n, bool top);
+
+// The cells of every block but the layer block. Returns 0, or the
+// arrays-full result.
+int makeMultiNeighbourGrid();
+
+// The neighbour lists of the top cells beside taller columns, with their
+// surfaces; after makeMultiNeighbourGrid has built every block.
+void linkMultiNeighbours();
+
+// Both passes. Returns 1, or the arrays-full result.
+int buildMultiNeighbourGrid();
+
 }  // namespace quelm

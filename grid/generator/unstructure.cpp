@@ -102,10 +102,7 @@ void keepOldFirstCells() {
 // algorithm.
 int runVerticalAlgorithm() {
   const int f64 = GridAlgorithm;
-  if (MultiNeighbourFlag >= 1) {
-    logTaskNotBuilt("multi-neighbour column grid (F 137)");
-    return 1;
-  }
+  if (MultiNeighbourFlag >= 1) return buildMultiNeighbourGrid();
   switch (f64) {
     case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
     case 8: case 11: case 13: case 38: return buildChainMatchedGrid();
@@ -155,6 +152,7 @@ int Unstructure() {
   if (MpiBlock >= 1 && FixedMaxDepth < 0)
     logWrite("Error: the F 209 data set has to be used when generating mpi grids\n");
   refuseBadBlocks();
+  refuseMultiNeighbourLevels();
   setAsideExtraBlock();
 
   double allocated = 0;

@@ -290,6 +290,20 @@ TEST_P(MultiNeighbourTest, ConvergesWithTheListedNeighbours) {
   EXPECT_LT(solveUntil(mc.method.solve, grid.exact(), 8, 1e-13, 2000), 1e-11);
 }
 
+// A call makes the cycles of its K 4 count (three per unit), in place: one
+// call with K 4 = 1 leaves what three calls with K 4 = 0 leave.
+TEST_F(SolverTest, MultiNeighbourSweepMakesTheCyclesOfItsCount) {
+  useMethod({"SerialGaussSeidel", 0, 0});
+  std::vector<double> fields[2];
+  for (int run = 0; run < 2; ++run) {
+    MultiGrid grid(false, 2.0);
+    SolverSweeps[1] = run;
+    for (int call = 0; call < (run == 0 ? 3 : 1); ++call) solveEquation();
+    fields[run].assign(Cf.data() + 1, Cf.data() + 9);
+  }
+  EXPECT_EQ(fields[0], fields[1]);
+}
+
 std::vector<MultiCase> multiCases() {
   std::vector<MultiCase> cases;
   const Method horizontal{"Horizontal", 0, 0, 0, [] { solveLinearSystem2D(1, 8, 0); }};

@@ -18,6 +18,11 @@
 //                       the same with a sill: the bed rises by 0.4 m over
 //                       the third column, whose downstream face the F 64 =
 //                       9 grid makes a step face.
+//   bank_channel flow F64 multi
+//                       the same channel on the multi-neighbour grid
+//                       (F 137 = 1): each column gets its own number of
+//                       cells from its depth, and the top cell of a column
+//                       beside a deeper one faces several of its cells.
 //   mpiexec -n 2 bank_channel chain
 //                       the channel split over two processes in block mode,
 //                       overlapping by one column: both generate their part,
@@ -138,12 +143,13 @@ std::string gridFile(bool sill) {
 
 // Net discharge (kg/s, toward growing i) between every two neighbouring
 // rows of columns, keyed by the upstream row: the faces between them,
-// slanted or not, form the cross-section.
+// slanted or not, form the cross-section. A face marked as facing several
+// cells carries the sum of their own faces, which are counted instead.
 std::map<int, double> crossSectionDischarges() {
   std::map<int, double> q;
   for (int s = 1; s <= NoSurface; ++s) {
     const int a = Fcell1[s], b = Fcell2[s];
-    if (a <= 0 || b <= 0) continue;
+    if (a <= 0 || b <= 0 || FmultiNb[s] != 0) continue;
     const int ia = Bkooi[Cbed[a]], ib = Bkooi[Cbed[b]];
     if (std::abs(ia - ib) != 1) continue;
     q[std::min(ia, ib)] += (ib > ia ? 1.0 : -1.0) * Fflux[s];
@@ -158,15 +164,16 @@ bool logContains(const char* text) {
   return ss.str().find(text) != std::string::npos;
 }
 
-int flow(int algorithm, bool sill) {
-  const std::string dir = "bank-channel-flow-" + std::to_string(algorithm) + (sill ? "-step" : "");
+int flow(int algorithm, bool sill, bool multi) {
+  const std::string dir =
+      "bank-channel-flow-" + std::to_string(algorithm) + (sill ? "-step" : "") + (multi ? "-multi" : "");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/unstruc") << gridFile(sill);
   std::ofstream(dir + "/control") << "Channel with sloping banks crossing the water surface\n"
                                   << "G 1 " << kColumnsAlong + 3 << " " << kColumnsAcross + 3 << " 11 1\n"
                                   << "N 0 1 1\nF 64 " << algorithm << "\nF 102 1\nF 94 " << kThreshold << " 0.1\nF 209 1.2\n"
-                                  << "F 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\n"
+                                  << (multi ? "F 137 1\n" : "") << "F 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\n"
                                   << "K 1 600 50000\nK 4 1 1 1 200 1 1\n";
   if (chdir(dir.c_str()) != 0) return 2;
   prepareProcess();
@@ -183,7 +190,12 @@ int flow(int algorithm, bool sill) {
     for (int j = 2; j <= kColumnsAcross + 1; ++j) steps += GridSlopeClassI[4][j] != 0;
     check(steps >= 1, "step faces downstream of the sill's rise", steps, 1);
   }
-  if (algorithm == 11) {
+  if (multi) {
+    // Some top cells face several cells of a deeper column.
+    int listing = 0;
+    for (int c = 1; c <= NoCells; ++c) listing += CcelleNo[c] + CcellwNo[c] + CcellsNo[c] + CcellnNo[c] > 0;
+    check(listing >= 1, "top cells facing several cells", listing, 1);
+  } else if (algorithm == 11) {
     const int moved = checkMovedCorners();
     check(moved >= 2 * (kColumnsAlong + 1), "moved waterline corners", moved, 2 * (kColumnsAlong + 1));
   }
@@ -284,7 +296,8 @@ int main(int argc, char** argv) {
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
     MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
-    if (mode == "flow") result = flow(argc > 2 ? std::atoi(argv[2]) : 11, argc > 3 && std::string(argv[3]) == "step");
+    const std::string variant = argc > 3 ? argv[3] : "";
+    if (mode == "flow") result = flow(argc > 2 ? std::atoi(argv[2]) : 11, variant == "step", variant == "multi");
   }
   MPI_Finalize();
   return result;
