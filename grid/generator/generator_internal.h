@@ -47,6 +47,21 @@ void passPausePoint(int point);
 // Unstructure.
 int runCommonTail();
 
+// --- Nested block (F 130) -------------------------------------------------------
+
+// Ends the process (exit code -1) when F 130 asks for a nested block under a
+// vertical algorithm that builds cells in blocked columns: the coarse cells
+// would overlap the nested block.
+void refuseNestedBlockAlgorithm();
+
+// Appends the nested block of F 130 after the other blocks, or rebuilds the
+// one made by an earlier generation in place: its record, its fine grid
+// points, the blocked coarse and fine columns, the outline moved onto the
+// coarse points and its 12 connection records. Ends the process (exit code
+// -1) when the window with its ring leaves block 1, the block leaves the
+// structured arrays or the connection table is full.
+void addNestedBlock();
+
 // --- Column loop --------------------------------------------------------------
 
 // True when a cell numbered `cell` fits, together with the 8 points and 6

@@ -167,6 +167,7 @@ int Unstructure() {
   if (MpiBlock >= 1 && FixedMaxDepth < 0)
     logWrite("Error: the F 209 data set has to be used when generating mpi grids\n");
   refuseBadBlocks();
+  refuseNestedBlockAlgorithm();
 
   double allocated = 0;
   if (!U.allocated()) allocated = allocateUnstructuredArrays();
@@ -188,7 +189,8 @@ int Unstructure() {
   computeBedCellAreas();
   if (DryDepth < 0) computeF94Parameters();
 
-  if (NestI1 >= 1 && NoBlocks <= 8) logTaskNotBuilt("nested block (F 130)");
+  addNestedBlock();
+  for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);
   const int result = runVerticalAlgorithm();
   if (result != 1) return result;
   return runCommonTail();
