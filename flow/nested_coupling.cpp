@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/stop.h"
 #include "flow/coefficient_slots.h"
+#include "flow/flow_variables.h"
 #include "flow/sources.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -75,21 +76,9 @@ void renewDonorWeights() {
   }
 }
 
-// The variable of a transport equation of the flow, or none.
-const Vec1<double>* flowVariable(int equation) {
-  switch (equation) {
-    case 1: return &U;
-    case 2: return &V;
-    case 3: return &W;
-    case 5: return &Ck;
-    case 6: return &Ceps;
-    default: return nullptr;
-  }
-}
-
 // Step 2: each donor's inflow as an upwind term of the nested cell.
 void addDonorInflow() {
-  const Vec1<double>* phi = flowVariable(Equation);
+  const Vec1<double>* phi = flowVariableOf(Equation);
   const int size = Equation - 6;
   const bool sediment = phi == nullptr && FlagTSC > 0 && size >= 1 && size <= NoSizes && conc.allocated();
   if (phi == nullptr && !sediment) return;

@@ -170,16 +170,22 @@ TEST(NestedBlock, FinePointsAreBilinearAtTheThirdsInGeoReferencedCoordinates) {
   EXPECT_LT(worst, 1e-6);
 }
 
+// A channel of 8 x 6 columns (F 64 = 0) with the window over its column
+// (5, 4).
+void placeSmallChannel() {
+  allocate(12, 24);
+  GridAlgorithm = 0;
+  test::placeBlock(1, 2, 9, 2, 7, flatBed, 1.0);
+  setWindow(5, 5, 4, 4);
+}
+
 // Two generations of a channel with a nested window over one column:
 // one nested block, its outline joined to the coarse cells, no coarse cell
 // under it.
 TEST(NestedBlock, GenerationsKeepOneBlockJoinedToTheCoarseCells) {
   CaseDir dir("nested-block-generation");
   InDir in(dir);
-  allocate(12, 24);
-  GridAlgorithm = 0;
-  test::placeBlock(1, 2, 9, 2, 7, flatBed, 1.0);
-  setWindow(5, 5, 4, 4);
+  placeSmallChannel();
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     ASSERT_EQ(Unstructure(), 1);
@@ -236,10 +242,7 @@ TEST(NestedBlock, RefusedCombinations) {
     SCOPED_TRACE(c.name);
     CaseDir dir("nested-block-refused");
     InDir in(dir);
-    allocate(12, 24);
-    GridAlgorithm = 0;
-    test::placeBlock(1, 2, 9, 2, 7, flatBed, 1.0);
-    setWindow(5, 5, 4, 4);
+    placeSmallChannel();
     c.spoil();
     EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(-1 & 0xff), "");
     EXPECT_NE(dir.read("rezizo.mpi1").find(c.message), std::string::npos) << dir.read("rezizo.mpi1");
