@@ -344,6 +344,10 @@ void readF260() {
 void readNestCoupling() {
   int n = readFormat("%d %lf", &NestCouplingOption, &NestCouplingRelax);
   require(261, n == 2 && NestCouplingOption >= 0 && NestCouplingRelax >= 0);
+  // The plain fine-to-coarse terms divide the centre coefficient by 1 - r.
+  if (NestCouplingOption >= 11 && NestCouplingOption <= 15 && NestCouplingRelax >= 1)
+    refuse(1, "Error for F 261 in control: option %d needs a relaxation factor below 1, not %g\n", NestCouplingOption,
+           NestCouplingRelax);
   if (NoThreads >= 1 && (NestCouplingOption == 16 || NestCouplingOption == 18))
     logWrite("Warning: The combination of F 206 and F 261 data sets in the control file will\n"
              "give incorrect residuals\n");

@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "common/threads.h"
 #include "flow/discretisation.h"
+#include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -154,16 +155,6 @@ void mainPass(const Variant& v, int first, int last) {
   }
 }
 
-// Nested-block boundary surfaces take their fluxes from the nested-block
-// coupling.
-void zeroNestedBoundaries() {
-  const long last = std::min<long>(NoNestBoundSurf, static_cast<long>(NestBoundSurf.size()) - 1);
-  for (long k = 1; k <= last; ++k) {
-    const int s = NestBoundSurf[k];
-    if (s >= 1 && s <= NoSurface) Fflux[s] = 0;
-  }
-}
-
 // The flux of a side with several facing cells is the sum over the facing
 // cells' surfaces. List entries outside the grid are left alone.
 void sumMultiNeighbourSides() {
@@ -251,7 +242,7 @@ void computeFluxes(int first, int last) {
   checkSurfaceRange("computeFluxes", first, last);
   const Variant v = chooseVariant();
   if (v.computes) mainPass(v, first, last);
-  zeroNestedBoundaries();
+  imposeNestedExchange();
   sumMultiNeighbourSides();
   if (first <= last) rangePassesOn(first, last);
 }
@@ -260,7 +251,7 @@ void computeFluxesInParts(int first, int last) {
   checkSurfaceRange("computeFluxes", first, last);
   const Variant v = chooseVariant();
   if (v.computes) inParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
-  zeroNestedBoundaries();
+  imposeNestedExchange();
   sumMultiNeighbourSides();
   if (rangePasses()) inParts(first, last, [](int lo, int hi) { rangePassesOn(lo, hi); });
 }

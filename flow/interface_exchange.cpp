@@ -11,6 +11,7 @@
 #include "common/mpi_chain.h"
 #include "common/stop.h"
 #include "flow/boundary.h"
+#include "flow/flow_variables.h"
 #include "model/arrays.h"
 #include "model/state.h"
 
@@ -25,18 +26,6 @@ double SendValuesDown[MaxInterfaceCells];
 double SendCoefDown[MaxInterfaceCells];
 double SendValuesUp[MaxInterfaceCells];
 double SendCoefUp[MaxInterfaceCells];
-
-// The variable exchanged with equation `eq`, or none.
-Vec1<double>* exchangedVariable(int eq) {
-  switch (eq) {
-    case 1: return &U;
-    case 2: return &V;
-    case 3: return &W;
-    case 5: return &Ck;
-    case 6: return &Ceps;
-    default: return nullptr;
-  }
-}
 
 bool isCell(long c) { return c >= 1 && c <= NoCells; }
 
@@ -73,7 +62,7 @@ void enter(const int* list, int n, const double* coef, const double* value) {
 void exchangeInterfaceValues() {
   if (NoProcesses < 2) return;
   const int eq = Equation;
-  Vec1<double>* variable = exchangedVariable(eq);
+  Vec1<double>* variable = flowVariableOf(eq);
   if (!variable) return;
   const bool withCoefficients = eq == 1;
   const int up = upstreamRank(), down = downstreamRank();

@@ -260,6 +260,7 @@ void applyPressureCorrection(int f) {
   stamp(15);
   if (parallelForm(OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
   else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
+  if (NoNestBoundSurf > 0) imposeNestedExchange();
   adjustEdgePressures();
   stamp(16);
   waitAtPausePoint(4);

@@ -151,21 +151,29 @@ double stratificationDamping(double gradient, double volume, double timeStep);
 // 1..NoCells (see vegetation.h). Serial.
 void addVegetationTerms();
 
-// --- Sources still to be built --------------------------------------------------
-//
-// Entry points that the flow steps already call; until a body is filled in
-// it logs once that it is not built and adds nothing.
+// --- Nested-block coupling ------------------------------------------------------
 
-// Fluxes through the nested-block boundary surfaces into Cap and Csource of
-// the current equation.
+// Donor inflow of the nested-block boundary records into Cap and Csource of
+// the current equation (nothing with F 126 > 0): the weights and fluxes are
+// renewed for equations 1, 4, 5 and 8; the velocities, k, epsilon and the
+// sediment sizes (F 37) take the upwind inflow of the donors; the pressure
+// correction balances each nested block's outflow against its inflow
+// (F 280).
 void addZoneInterfaceFluxes();
 
-// After a solve: Cf of the outer-block cells relaxed towards the volume
-// average of the nested cells they hold (F 261 1..9).
+// The fluxes through the nested-block boundaries: none through a record's
+// own surface, which takes its flow from the coupling; the record's flux
+// (NestBoundFlux) through the coarse surface joined to it, so that the
+// coarse grid gives and takes what the nested block takes and gives.
+void imposeNestedExchange();
+
+// After a solve: Cf of the cells of the coarser blocks relaxed towards the
+// volume mean of the nested cells they hold and their own value for the
+// rest of their volume (F 261 1..9). Uses Cap and Csource as scratch.
 void coupleNestedSources();
 
-// Nested-block coupling terms into Csource of the equation being assembled
-// (F 261 above 10).
+// The fine solution as extra terms of the parent cells' equations while
+// they are assembled (F 261 11..19).
 void coupleNestedSourcesF261();
 
 }  // namespace quelm

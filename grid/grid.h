@@ -168,6 +168,32 @@ void copyBedAcrossOverlappingBlocks();
 // ends the process (-1), a level table too small for NoGridK with 2.
 void gridchange();
 
+// --- Nested blocks -------------------------------------------------------------
+
+// The coarse cell's surface that the generator joined to the surface of
+// nested-block boundary record `record` (found by metric); 0 for none. It
+// carries the record's flux (NestBoundFlux) between the two grids.
+int nestedPartnerSurface(long record);
+
+// Donor cells of the nested-block boundary records (a step of metric): for
+// each record four cells of block 1 on the outer side of its surface, the
+// nearest columns at the nearest level, with unit directions from the
+// surface centre (one donor above a top face with F 241). Runs only with
+// more than one record and F 126 = 0.
+void findNestedDonors();
+
+// Parent cell (CnestParent) of every cell of a nested block in the blocks
+// one nesting level coarser: by centre distance before the bed cells are
+// numbered, through the column map Bnest afterwards. Expects CnestParent
+// cleared.
+void findParentCells();
+
+// The nearest column of the block one level coarser for every column of a
+// nested block (Bnest), and the nearest grid point of the block one level
+// finer for every grid point of blocks of level 0 and 1 (GridNest); each map
+// only when its array exists.
+void mapNestedBlockPoints();
+
 // --- Column re-indexing after a grid change ---------------------------------
 //
 // Run after metric whenever the grid was generated or read. The first call

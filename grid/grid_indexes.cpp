@@ -160,11 +160,11 @@ void keepOldGeometry() {
 
 void updateGridIndexes() {
   passPause(5, "before interpolation");
-  if (NoBedCells == 0) numberBedCells();
+  const bool firstCall = NoBedCells == 0;
+  if (firstCall) numberBedCells();
   if (GridChangeFlag == 1) saveColumnData();
   mapColumns();
-  // The map of nested-block columns to their parent columns comes with the
-  // nested-block geometry.
+  if (firstCall && Bnest.allocated() && NoNestBoundSurf > 1) mapNestedBlockPoints();
   mapLayerCells();
   if (Bsurfchange.allocated())
     for (int b = 0; b <= NoBedCells; ++b) Bsurfchange[b] = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -345,15 +346,54 @@ void closeSmallSurfaces() {
 
 // --- Step 10: nested-block boundaries -------------------------------------------
 
+// A boundary record's surface that the generator joined to a coarse cell
+// takes its flow from the donors alone: it keeps only its nested cell. The
+// coarse cell's own surface of the joint (its partner) carries the record's
+// flux to the coarse cell; it keeps both cells but sets no coefficient of
+// the nested cell, so that neither cell's coefficients depend on which of
+// the two surfaces is visited last.
+void detachRecord(int f, int nested) {
+  if (Fcell1[f] == nested) Fcell2[f] = 0, Ftype2[f] = 0;
+  if (Fcell2[f] == nested) Fcell1[f] = 0, Ftype1[f] = 0;
+}
+
+// The coarse surface joined to each record's surface, by record; 0 = none.
+std::vector<int> partnerOfRecord;
+
+void detachCoarsePartners(const std::vector<int>& recordOf) {
+  const int last = std::min<long>(NoConnSurfaces, static_cast<long>(ConnSurfPair.rows()) - 1);
+  for (int p = 1; p <= last; ++p) {
+    const int t = ConnSurfPair[p][0], o = ConnSurfPair[p][1];
+    if (!isSurface(t) || !isSurface(o)) continue;
+    for (auto [record, coarse] : {std::pair{t, o}, std::pair{o, t}}) {
+      const int r = recordOf[record];
+      if (r == 0 || recordOf[coarse] != 0) continue;
+      const int nested = NestBoundCell[r];
+      if (Fcell1[coarse] != nested && Fcell2[coarse] != nested) continue;
+      if (Fcell1[coarse] == nested) Ftype1[coarse] = 0;
+      if (Fcell2[coarse] == nested) Ftype2[coarse] = 0;
+      partnerOfRecord[r] = coarse;
+    }
+  }
+}
+
 void nestedBoundaryFaces() {
   const long last = std::min<long>(NoNestBoundSurf, static_cast<long>(NestBoundSurf.size()) - 1);
+  partnerOfRecord.assign(static_cast<std::size_t>(std::max(last, 0L)) + 1, 0);
+  if (last < 1) return;
+  std::vector<int> recordOf(static_cast<std::size_t>(NoSurface) + 1, 0);
   for (long r = 1; r <= last; ++r) {
     const int f = NestBoundSurf[r], b = NestBoundBlock[r];
     if (!isSurface(f)) continue;
     const bool bottom = Ftype1[f] == 5 || Ftype2[f] == 5;
     const bool keepsWall = bottom && b >= 0 && b < MaxBlocks && Blocks[b].zLevelFlag == 1;
-    if (!keepsWall) Fflagflow[f] = 0;
+    if (keepsWall) continue;
+    Fflagflow[f] = 0;
+    if (isCell(NestBoundCell[r])) recordOf[f] = static_cast<int>(r);
   }
+  detachCoarsePartners(recordOf);
+  for (int f = 1; f <= NoSurface; ++f)
+    if (recordOf[f] != 0) detachRecord(f, NestBoundCell[recordOf[f]]);
 }
 
 // --- Step 11: discharge groups --------------------------------------------------
@@ -381,6 +421,12 @@ void dischargeGroupFaces() {
       if (isCell(c)) group.surfaceLevel[m] = levelInColumn(c);
     }
   }
+}
+
+// --- Step 13: parent cells -------------------------------------------------------
+
+bool parentSearchWanted() {
+  return ParentBlendWeight > 1e-8 || (NestCouplingOption >= 1 && NestCouplingOption != 10) || NestedLevelOption == 4;
 }
 
 // --- Step 14: level distribution ------------------------------------------------
@@ -446,6 +492,12 @@ void writeLevelDistribution() {
 
 }  // namespace
 
+int nestedPartnerSurface(long record) {
+  if (record < 1 || record >= static_cast<long>(partnerOfRecord.size())) return 0;
+  const int f = partnerOfRecord[record];
+  return isSurface(f) ? f : 0;
+}
+
 void metric() {
   for (int c = 1; c <= NoCells; ++c) cellGeometry(c);
   for (int f = 1; f <= NoSurface; ++f) surfaceGeometry(f);
@@ -460,10 +512,10 @@ void metric() {
   nestedBoundaryFaces();
   dischargeGroupFaces();
   OmpTimes[45] = omp_get_wtime();
-  // The donor cells of the nested-block boundary records and the parent
-  // search of nested blocks come with the nested-block geometry.
+  findNestedDonors();
   OmpTimes[46] = omp_get_wtime();
   for (int c = 1; c <= NoCells; ++c) CnestParent[c] = 0;
+  if (parentSearchWanted()) findParentCells();
   OmpTimes[47] = omp_get_wtime();
   writeLevelDistribution();
   buildInterfaceLists();

@@ -148,7 +148,7 @@ void everyArray(Action& a) {
   const long lineLength = std::max({NoGridI, NoGridJ, NoGridK}) + 2L;
   a.ones(true, BlockCorrectionMode == 1 ? std::max(lineLength, (MaxBlocks - 1L) * NoGridJ + 2) : lineLength,
          LineBuffer1, LineBuffer2);
-  a.ones(VerticalTdmaFlag > 0 || NestCouplingOption == 18, cells, CtdmaP, CtdmaQ);
+  a.ones(VerticalTdmaFlag > 0 || NestCouplingOption == 18 || NestCouplingOption == 19, cells, CtdmaP, CtdmaQ);
   a.ones(transient, entries, TimeiTime, TimeiTimeStep, TimeiZRef, TimeiZRef2, TimeiIrradiance, TimeiAirTemp);
   a.tables(transient, entries, 3, TimeiWind);
   a.tables(transient, entries, 20, TimeiConc);

@@ -5,6 +5,7 @@
 
 #include "common/log.h"
 #include "grid/column_walk.h"
+#include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -72,7 +73,7 @@ void smoothNestedCorners(const Block& b) {
 void setNestedBlockLevels() {
   if (!Bnest.allocated() || !Bcellt.allocated() || !Cbed.allocated()) return;
   Bnest[0] = 0;
-  if (NestedLevelOption == 5) logNotBuiltOnce("mapNestedBlockPoints (nested-to-parent bed-cell map of F 238 = 5)");
+  if (NestedLevelOption == 5) mapNestedBlockPoints();
   // Block 1 is never nested in another block.
   for (int bn = 2; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];

@@ -70,6 +70,20 @@ inline bool GroundwaterInterfaceKnown = false;
 // the groundwater block again. A block 2 lying where the groundwater block
 // goes (from a grid file) is taken for it.
 void setAsideExtraBlock();
+// --- Nested block (F 130) -------------------------------------------------------
+
+// Ends the process (exit code -1) when F 130 asks for a nested block under a
+// vertical algorithm that builds cells in blocked columns: the coarse cells
+// would overlap the nested block.
+void refuseNestedBlockAlgorithm();
+
+// Appends the nested block of F 130 after the other blocks, or rebuilds the
+// one made by an earlier generation in place: its record, its fine grid
+// points, the blocked coarse and fine columns, the outline moved onto the
+// coarse points and its 12 connection records. Ends the process (exit code
+// -1) when the window with its ring leaves block 1, the block leaves the
+// structured arrays or the connection table is full.
+void addNestedBlock();
 
 // --- Column loop --------------------------------------------------------------
 

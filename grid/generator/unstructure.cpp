@@ -154,6 +154,7 @@ int Unstructure() {
   refuseBadBlocks();
   refuseMultiNeighbourLevels();
   setAsideExtraBlock();
+  refuseNestedBlockAlgorithm();
 
   double allocated = 0;
   if (!U.allocated()) allocated = allocateUnstructuredArrays();
@@ -175,7 +176,8 @@ int Unstructure() {
   computeBedCellAreas();
   if (DryDepth < 0) computeF94Parameters();
 
-  if (NestI1 >= 1 && NoBlocks <= 8) logTaskNotBuilt("nested block (F 130)");
+  addNestedBlock();
+  for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);
   const int result = runVerticalAlgorithm();
   if (result != 1) return result;
   return runCommonTail();

@@ -283,6 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f256_negative", "F 256 -0.1\n", "Error for F 256 in control\n", -1},
         RefuseCase{"f260_negative", "F 260 -1\n", "Error for F 260 in control\n", -1},
         RefuseCase{"f261_negative_relax", "F 261 1 -0.5\n", "Error for F 261 in control\n", -1},
+        RefuseCase{"f261_plain_terms_relax_one", "F 261 11 1\n",
+                   "Error for F 261 in control: option 11 needs a relaxation factor below 1, not 1\n", -1},
         RefuseCase{"f263_group_10", "F 263 10 0\n", "Error for F 263 in control\n", -1},
         RefuseCase{"f263_negative_type", "F 263 2 -1\n", "Error for F 263 in control\n", -1},
         RefuseCase{"f265_too_small", "F 265 0.0009\n", "Error for F 265 in control\n", -1},

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flow/boundary.h"
+#include "flow/flow_variables.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/state.h"
@@ -33,21 +34,10 @@ double value(int rank, int eq, int c) { return 100.0 * rank + 10.0 * eq + 0.01 *
 double coefWest(int rank, int round, int c) { return 1.0 + rank + 0.5 * round + 0.001 * c; }
 double coefEast(int rank, int round, int c) { return 2.0 + rank + 0.5 * round + 0.002 * c; }
 
-Vec1<double>* variableOf(int eq) {
-  switch (eq) {
-    case 1: return &U;
-    case 2: return &V;
-    case 3: return &W;
-    case 5: return &Ck;
-    case 6: return &Ceps;
-    default: return nullptr;
-  }
-}
-
 // Every cell: Cap 1, Csource 0, the variable and the coefficients of this
 // process and round.
 void assemble(int eq, int round) {
-  Vec1<double>* variable = variableOf(eq);
+  Vec1<double>* variable = flowVariableOf(eq);
   for (int c = 1; c <= NoCells; ++c) {
     if (variable) (*variable)[c] = value(MpiRank, eq, c);
     Caw[c] = coefWest(MpiRank, round, c);

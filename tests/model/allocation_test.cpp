@@ -250,6 +250,8 @@ const ConditionCase conditionCases[] = {
        EXPECT_TRUE(Cabb.allocated());
      }},
     {"second_order_on_v_only", [] { SchemeFlag[2] = 1; }, [] { EXPECT_TRUE(Caee.allocated()); }},
+    {"nested_coupling_19_has_its_scratch_arrays", [] { NestCouplingOption = 19; },
+     [] { EXPECT_TRUE(CtdmaP.allocated() && CtdmaQ.allocated()); }},
     {"limiter_scheme_needs_no_second_neighbours", [] { SchemeFlag[1] = 10; },
      [] { EXPECT_FALSE(Caee.allocated()); }},
     {"second_order_concentrations", [] { ConcSecondOrderFlag = 1; }, [] { EXPECT_TRUE(Catt.allocated()); }},

@@ -1,0 +1,198 @@
+// A straight channel, 24 m long and 6 m wide in columns of 1 m by 1 m, 1 m
+// deep over a flat bed in four layers (F 64 = 0), carrying 1.2 m3/s. With
+// F 130 a window of 3 by 2 columns in its middle is covered by a block
+// three times finer.
+//
+//   nested_channel plain   the channel alone: writes the velocities of the
+//                          column at the window's middle to "velocities".
+//   nested_channel nested  the channel with the nested window: no coarse
+//                          cell lies under a nested cell, the flow
+//                          converges, the nested block gives back what it
+//                          takes in, every coarse cross-section up- and
+//                          downstream of the window carries the inflow, and
+//                          the velocities in the middle of the nested block
+//                          are those of the plain channel (from the plain
+//                          run's directory) within 2 %.
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "grid/grid.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "model/surface_arrays.h"
+#include "support/grid_file.h"
+
+using namespace quelm;
+
+namespace {
+
+constexpr int kAlong = 24, kAcross = 6;
+constexpr double kDischarge = 1.2;
+// The window: coarse columns 12..14 by 4..5; its middle column is (13, 4).
+constexpr int kI1 = 12, kI2 = 14, kJ1 = 4, kJ2 = 5, kMiddleI = 13, kMiddleJ = 4;
+
+int failures = 0;
+
+void check(bool ok, const char* what, double value, double limit) {
+  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
+  if (!ok) ++failures;
+}
+
+std::string control(bool nested) {
+  std::ostringstream c;
+  c << "Channel with " << (nested ? "a nested window" : "no nesting") << "\n"
+    << "G 1 27 21 5 1\nG 3 0 0.25 0.5 0.75 1\nN 0 1 1\nF 64 0\n"
+    << "F 314 1 1\nF 237 1 " << kDischarge << "\nF 237 2 " << kDischarge << "\nF 24 0\n"
+    << "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\n";
+  if (nested) c << "F 130 " << kI1 << " " << kI2 << " " << kJ1 << " " << kJ2 << "\n";
+  return c.str();
+}
+
+bool start(const std::string& dir, bool nested) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/unstruc") << test::regeneratedGridFile(kAlong, kAcross, 4, [](int i, int j) {
+    return test::GridLine{0.0, 1.0, 1.0 * i, 1.0 * j};
+  });
+  std::ofstream(dir + "/control") << control(nested);
+  if (chdir(dir.c_str()) != 0) return false;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  return true;
+}
+
+bool logContains(const char* text) {
+  std::ifstream in(LogFileName);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str().find(text) != std::string::npos;
+}
+
+// The cells of column (i, j) from the bottom up.
+std::vector<int> column(int i, int j) {
+  std::vector<int> cells;
+  for (int c = static_cast<int>(GridZ[i][j][0]); c >= 1 && c <= NoCells; c = Ccellt[c]) cells.push_back(c);
+  return cells;
+}
+
+int plain() {
+  if (!start("nested-channel-plain", false)) return 2;
+  check(logContains("Solution converged"), "plain channel converged", 0, 0);
+  std::ofstream out("velocities");
+  for (int c : column(kMiddleI, kMiddleJ)) out << U[c] << "\n";
+  return failures;
+}
+
+bool inBlock(int c, const Block& k) { return c >= k.firstCell && c <= k.lastCell; }
+
+// Net discharge (m3/s, toward growing i) between coarse rows i and i + 1.
+std::map<int, double> coarseSections() {
+  const Block& coarse = Blocks[1];
+  std::map<int, double> q;
+  for (int s = 1; s <= NoSurface; ++s) {
+    const int a = Fcell1[s], b = Fcell2[s];
+    if (a <= 0 || b <= 0 || !inBlock(a, coarse) || !inBlock(b, coarse)) continue;
+    const int ia = Bkooi[Cbed[a]], ib = Bkooi[Cbed[b]];
+    if (std::abs(ia - ib) != 1) continue;
+    q[std::min(ia, ib)] += (ib > ia ? 1.0 : -1.0) * Fflux[s] / 1000;
+  }
+  return q;
+}
+
+int nested() {
+  std::vector<double> reference;
+  {
+    std::ifstream in("nested-channel-plain/velocities");
+    for (double u; in >> u;) reference.push_back(u);
+  }
+  if (!start("nested-channel-nested", true)) return 2;
+  check(NoBlocks == 2 && Blocks[2].nestLevel == 2, "nested blocks", NoBlocks - 1, 1);
+  const Block& fine = Blocks[2];
+
+  // The nested block covers the coarse columns kI1-1..kI2+1 by kJ1-1..kJ2+1,
+  // between the coarse grid lines kI1-2..kI2+1 and kJ1-2..kJ2+1.
+  const double x0 = GridX[kI1 - 2][kJ1 - 2], x1 = GridX[kI2 + 1][kJ1 - 2];
+  const double y0 = GridY[kI1 - 2][kJ1 - 2], y1 = GridY[kI1 - 2][kJ2 + 1];
+  int under = 0;
+  for (int c = Blocks[1].firstCell; c <= Blocks[1].lastCell; ++c)
+    under += Cxcenter[c] > x0 && Cxcenter[c] < x1 && Cycenter[c] > y0 && Cycenter[c] < y1;
+  check(under == 0, "coarse cells under the nested block", under, 0);
+  double fineVolume = 0;
+  for (int c = fine.firstCell; c <= fine.lastCell; ++c) fineVolume += Cvol[c];
+  const double covered = (x1 - x0) * (y1 - y0) * 1.0;
+  check(std::fabs(fineVolume - covered) < 1e-9 * covered, "nested volume less the covered water volume (m3)",
+        fineVolume - covered, 1e-9 * covered);
+
+  check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
+
+  // What the coarse cells give to and take from the nested block through
+  // the surfaces joined to its boundary records (m3/s into the block).
+  double in = 0, out = 0;
+  int joined = 0;
+  for (int r = 1; r <= NoNestBoundSurf; ++r) {
+    const int p = nestedPartnerSurface(r);
+    if (p == 0) continue;
+    ++joined;
+    const double q = (Fcell2[p] == NestBoundCell[r] ? 1.0 : -1.0) * Fflux[p] / 1000;
+    (q > 0 ? in : out) += std::fabs(q);
+  }
+  check(joined == NoNestBoundSurf, "boundary records joined to a coarse cell", joined, NoNestBoundSurf);
+  check(in > 0.2 * kDischarge, "inflow of the nested block (m3/s)", in, 0.2 * kDischarge);
+  check(std::fabs(out - in) <= 1e-6 * in, "nested outflow less inflow, relative", (out - in) / in, 1e-6);
+
+  double worst = 0;
+  int sections = 0;
+  for (const auto& [row, q] : coarseSections()) {
+    if (row >= kI1 - 2 && row <= kI2 + 1) continue;  // the rows beside the nested block
+    ++sections;
+    worst = std::max(worst, std::fabs(q - kDischarge) / kDischarge);
+  }
+  check(sections >= kAlong - 8, "coarse cross-sections outside the window", sections, kAlong - 8);
+  check(worst < 1e-6, "largest relative discharge error of a coarse cross-section", worst, 1e-6);
+
+  // The middle fine column of coarse column (13, 4).
+  const int fi = fine.iFirst + 5 + 3 * (kMiddleI - kI1) - 1;
+  const int fj = fine.jFirst + 5 + 3 * (kMiddleJ - kJ1) - 1;
+  const std::vector<int> cells = column(fi, fj);
+  check(cells.size() == reference.size() && !cells.empty(), "layers of the middle column", cells.size(),
+        reference.size());
+  double departure = 0;
+  for (std::size_t k = 0; k < std::min(cells.size(), reference.size()); ++k)
+    departure = std::max(departure, std::fabs(U[cells[k]] - reference[k]) / std::fabs(reference[k]));
+  check(departure < 0.02, "largest relative departure of the middle velocities from the plain channel", departure,
+        0.02);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  int result = 2;
+  if (mode == "plain") result = plain();
+  if (mode == "nested") result = nested();
+  if (mode != "plain" && mode != "nested") std::fprintf(stderr, "usage: nested_channel plain|nested\n");
+  MPI_Finalize();
+  return result;
+}
