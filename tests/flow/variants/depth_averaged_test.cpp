@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
@@ -179,6 +180,59 @@ TEST_F(DepthAveraged, OneCellColumnsKeepTheirFluxes) {
     for (int s = 1; s <= NoSurface; ++s) EXPECT_EQ(Fflux[s], 0.5 * s) << "option " << option;
     for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(W[c], 0.25) << "option " << option;
   }
+}
+
+// Cold water west of warm water: the horizontal density difference pushes
+// every cell of both columns towards the warm side with the hydrostatic
+// force g x density difference x depth of the cell centre x face area (the
+// one-sided difference across one column at both edges).
+TEST_F(DepthAveraged, BuoyancyForceOfTheColumnsIsTheHydrostaticOne) {
+  buildWithLayer(BoxBlock{.nI = 2, .nJ = 1, .nK = 2, .dx = 1, .dy = 2, .dz = 0.5}, false);
+  ASSERT_TRUE(Ccomp.allocate(1, U.size()));
+  constexpr double cold = 4, warm = 20;
+  for (int k = 0; k < 2; ++k) Ccomp[0][cell(0, 0, k)] = cold, Ccomp[0][cell(1, 0, k)] = warm;
+  const double difference = kSpecificWeight * (waterDensity(cold) - waterDensity(warm));  // N/m3
+  constexpr double area = 2 * 0.5;                                                     // side face, m2
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<int> column = columnFromTop(cell(i, 0, 1));
+    const std::vector<double> forces = columnBuoyancyForces(column, 1);
+    ASSERT_EQ(forces.size(), 2u);
+    EXPECT_NEAR(forces[0], difference * 0.25 * area, 1e-12) << "column " << i << ", top cell";
+    EXPECT_NEAR(forces[1], difference * 0.75 * area, 1e-12) << "column " << i << ", bottom cell";
+    for (double f : columnBuoyancyForces(column, 2)) EXPECT_NEAR(f, 0, 1e-12) << "column " << i << ", V equation";
+  }
+}
+
+// The wind of the time series at a time: interpolated between the entries
+// around it, extrapolated from the first interval before the first time,
+// the last entry after the last time; one entry holds throughout; without a
+// series the F 52 wind.
+TEST_F(DepthAveraged, WindOfTheTimeSeries) {
+  buildWithLayer(BoxBlock{}, false);
+  ASSERT_TRUE(TimeiTime.allocate(4));
+  ASSERT_TRUE(TimeiWind.allocate(4, 3));
+  const double times[] = {10, 20, 40};
+  const double speeds[] = {4, 8, 2};
+  for (int e = 0; e < 3; ++e) TimeiTime[e] = times[e], TimeiWind[e][0] = speeds[e], TimeiWind[e][1] = 1, TimeiWind[e][2] = 0;
+  Wind[0] = 7, Wind[1] = 0, Wind[2] = 1;
+  struct Case {
+    int entries;
+    double time, speed, dx;
+  } cases[] = {
+      {0, 15, 7, 0},   // no series
+      {3, 15, 6, 1},   // between the first two
+      {3, 30, 5, 1},   // between the last two
+      {3, 0, 0, 1},    // before the first time: extrapolated from the first interval
+      {3, 50, 2, 1},   // after the last time
+      {1, 50, 4, 1},   // a single entry
+  };
+  for (const Case& k : cases) {
+    NoTimeiSteps = k.entries;
+    const std::array<double, 3> wind = windAtTime(k.time);
+    EXPECT_NEAR(wind[0], k.speed, 1e-9) << k.entries << " entries, time " << k.time;
+    EXPECT_NEAR(wind[1], k.dx, 1e-9) << k.entries << " entries, time " << k.time;
+  }
+  NoTimeiSteps = 0;
 }
 
 // Neither solution computes a grid without its layer, or a layer that does
