@@ -11,6 +11,7 @@
 #include "flow/flow.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
+#include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/depth_averaged.h"
 #include "flow/variants/variants.h"
@@ -104,16 +105,6 @@ void addNeighbourCoefficients() {
   }
 }
 
-int bottomOf(int c) {
-  for (int steps = 0; isCell(Ccellb[c]) && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
-}
-
-int topOf(int c) {
-  for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
-}
-
 // The record of a U equation whose centre coefficient vanished, in the
 // shared log, and the error flag; the computation goes on.
 void reportVanishingCap(int c) {
@@ -122,7 +113,7 @@ void reportVanishingCap(int c) {
   sharedLogWrite("Volume = %e\n", Cvol[c]);
   sharedLogWrite("Neighbour indexes: %d %d %d %d %d %d\n", Ccellt[c], Ccellb[c], Ccelle[c], Ccelln[c], Ccellw[c],
                  Ccells[c]);
-  const int bottom = bottomOf(c), top = topOf(c);
+  const int bottom = turbulence::columnBottom(c), top = turbulence::columnTop(c);
   sharedLogWrite("Bed level: %e", Czcenter[bottom] - Ckdist[bottom]);
   const int bed = Cbed.allocated() ? Cbed[bottom] : 0;
   if (bed >= 1 && Bkooi.allocated() && static_cast<size_t>(bed) < Bkooi.size())

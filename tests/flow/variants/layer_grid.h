@@ -43,24 +43,8 @@ class LayerGrid : public CorrectionGrid {
       Blocks[layer.block].blockType = 1;
     }
     metric();
-    MpiRank = 0;
-    NoProcesses = 1;
-    NoBedCells = 0;
-    for (int c = 1; c <= Blocks[1].lastCell; ++c) {
-      if (Ccellb[c] > 0) continue;
-      const int bed = ++NoBedCells;
-      Bcellt[bed] = c;
-      Barea[bed] = Careaz[c];
-      Bnocells[bed] = 0;
-      for (int m2 = c; m2 > 0; m2 = Ccellt[m2]) Cbed[m2] = bed, ++Bnocells[bed];
-    }
-    for (int i = 0; i < b.nI; ++i)
-      for (int j = 0; j < b.nJ; ++j) {
-        Bkooi[Cbed[cell(i, j)]] = b.iFirst + i;
-        Bkooj[Cbed[cell(i, j)]] = b.jFirst + j;
-      }
+    numberColumns(b, Blocks[1].lastCell);
     for (const LayerColumn& col : layerColumns()) Cbed[col.layerCell] = Cbed[col.topCell];
-    for (int g = 1; g < MaxDischargeGroups; ++g) DischargeGroups[g].surfaceCount = 0;
     Roughness = 0.05;
     for (int c = 1; c <= NoCells; ++c) Croughness[c] = Roughness;
     FirstCell = 1, LastCell = NoCells;
