@@ -2,6 +2,7 @@
 // with which water column, the copy of the layer's values down the columns,
 // and the vertical fluxes of the columns from continuity.
 #include <algorithm>
+#include <cmath>
 
 #include "common/stop.h"
 #include "flow/variants/depth_averaged.h"
@@ -37,6 +38,19 @@ int layerCellCount(int layer) {
   return std::max(0, std::min(k.lastCell, NoCells) - k.firstCell + 1);
 }
 
+bool isPoint(int p) { return p >= 1 && p <= NoPoints; }
+
+bool samePlanPoint(int p, int q) {
+  if (!isPoint(p) || !isPoint(q)) return false;
+  const double tolerance = 1e-6 * (1 + std::fabs(Px[p]) + std::fabs(Py[p]));
+  return std::fabs(Px[p] - Px[q]) <= tolerance && std::fabs(Py[p] - Py[q]) <= tolerance;
+}
+
+// A layer cell stands on the bed corners of its column's bottom cell.
+bool standsOnColumn(int layerCell, int bottom) {
+  return samePlanPoint(Cpoint1[layerCell], Cpoint1[bottom]) && samePlanPoint(Cpoint3[layerCell], Cpoint3[bottom]);
+}
+
 }  // namespace
 
 int depthAveragedLayerBlock() {
@@ -70,6 +84,16 @@ void requireDepthAveragedLayer(const char* solution) {
             "Error: the %s needs one depth-averaged layer cell per water column: the layer block %d holds %d "
             "cells for %d columns. Generate the grid again\n",
             solution, layer, cells, columns);
+  // The solutions pair the layer's cells with the columns by their order:
+  // a layer numbered in another order would mix the columns.
+  for (const LayerColumn& col : layerColumns()) {
+    const std::vector<int> column = columnFromTop(col.topCell);
+    if (column.empty() || !standsOnColumn(col.layerCell, column.back()))
+      stopRun(-1,
+              "Error: the %s pairs the depth-averaged layer cell %d with the water column of top cell %d, which "
+              "it does not cover. Generate the grid again\n",
+              solution, col.layerCell, col.topCell);
+  }
 }
 
 std::vector<int> columnFromTop(int top) {

@@ -246,10 +246,17 @@ TEST_F(DepthAveraged, GridWithoutAFittingLayerIsRefused) {
       {solveFlowHydrostatic, false, "depth-averaged and hydrostatic flow solution (F 68 = 1) needs the depth-averaged layer block"},
       {solveFlow2DBlock, false, "2D-block flow solution (F 68 = 3) needs the depth-averaged layer block"},
       {solveFlow2DBlock, true, "the layer block 2 holds 3 cells for 4 columns"},
+      {solveFlowHydrostatic, true, "pairs the depth-averaged layer cell 10 with the water column of top cell 4, which it does not cover"},
   };
   for (const Case& k : cases) {
     buildWithLayer(BoxBlock{.nI = 2, .nJ = 2, .nK = 2}, k.layer);
-    if (k.layer) Blocks[2].lastCell -= 1;
+    // A layer short of a cell, or one whose second and third cells are
+    // numbered the other way round (j outer over a block numbered i outer).
+    if (k.solve == solveFlow2DBlock && k.layer) Blocks[2].lastCell -= 1;
+    if (k.solve == solveFlowHydrostatic && k.layer) {
+      std::swap(Cpoint1[10], Cpoint1[11]);
+      std::swap(Cpoint3[10], Cpoint3[11]);
+    }
     EXPECT_EXIT(k.solve(), ::testing::ExitedWithCode(255), "");
     EXPECT_NE(logText().find(k.message), std::string::npos) << k.message;
   }
