@@ -57,6 +57,26 @@ bool readTimeSeriesIfTransient() {
   return true;
 }
 
+// F 68 = 1 or 3. Their errors set ErrorFlag and let the computation go on;
+// the run must then not end with the normal status.
+void runDepthAveragedFlow() {
+  ErrorFlag = 0;
+  if (Hydrostatic == 1)
+    Tasks.solveFlowHydrostatic();
+  else
+    Tasks.solveFlow2DBlock();
+  if (ErrorFlag == 1) stopRun(-1, "The flow computation of F 68 = %d stopped on an error: the run ends\n", Hydrostatic);
+}
+
+// F 68 = 2, and 4 (which only the sediment loop uses), give letter W no
+// flow solver.
+void logComputesNothing() {
+  static bool logged = false;
+  if (logged) return;
+  logged = true;
+  logWrite("F 68 = %d: letter W computes no water flow\n", Hydrostatic);
+}
+
 void runWaterFlow() {
   readTimeSeriesIfTransient();
   if (FlagTSC > 0)
@@ -75,10 +95,10 @@ void runWaterFlow() {
     Tasks.watersolve();
   else if (NoFlowLevels >= 1)
     Tasks.solveFlowMultiLevel();
-  else if (Hydrostatic == 1)
-    Tasks.solveFlowHydrostatic();
-  else if (Hydrostatic == 3)
-    Tasks.solveFlow2DBlock();
+  else if (Hydrostatic == 1 || Hydrostatic == 3)
+    runDepthAveragedFlow();
+  else
+    logComputesNothing();
   WaterFlowFlag = 0;
 }
 

@@ -119,8 +119,12 @@ void solveFlowOfGroup() {
   else if (Hydrostatic == 3)
     solveFlow2DBlock();
   else if (Hydrostatic == 4) {
+    // The layer's solution is the three-dimensional solver's start: the two
+    // together make one time step.
+    const double start = Time;
     solveFlow2DBlock();
     if (ErrorFlag == 1) return;
+    Time = start;
     watersolve();
   }
 }

@@ -30,6 +30,16 @@ void keepFlowLevelStart();
 // the cycle (keepFlowLevelStart); k and epsilon stay at least F 138 and
 // 1e-15.
 void prolongateFlowLevel(int n);
+// F 68 = 1: SIMPLE iterations of U, V and the pressure on the depth-averaged
+// layer (one cell per water column, its momentum summed down the column),
+// the layer pressure copied down the columns, U and V of the
+// three-dimensional cells solved under it and W from continuity (F 69
+// fourth value). F 68 = 3: the layer alone, all its values copied down the
+// columns with W = 0. Outside the sediment loop they run K 1 outer
+// iterations; inside it (F 37 not 0) one call is one time step, which adds
+// TimeStep to Time and leaves Iter to the loop. A grid without a layer block
+// ends the process (-1). A divergence, a continuity defect of the layer or a
+// vanishing centre coefficient sets ErrorFlag.
 void solveFlowHydrostatic();
 void solveFlow2DBlock();
 void solveFlowGroundwaterBlock();  // letter D
@@ -85,5 +95,15 @@ int solvePressureCorrectionModular(int inner, double previousLargest);
 // kept at MinKinen (F 138) or above, epsilon is not limited. Leaves Cf on Ck
 // or Ceps and Cf_old on its old-time array.
 void solveTurbulence(int equation);
+
+// The horizontal momentum equations U then V of the depth-averaged
+// solutions on the current range, with the neighbour coefficients of U in
+// place: mode 2 on the layer block, each layer cell taking the boundary
+// terms and buoyancy forces of its column; mode 3 on the three-dimensional
+// cells. Wind, Coriolis and buoyancy as the options ask. A U centre
+// coefficient below 1e-30 is reported in the shared log, sets ErrorFlag and
+// ends the call before V. Leaves Cf on V (on its entry value after the
+// stop); the caller puts Cf and Cf_old back.
+void solveMomentumColumns(int mode);
 
 }  // namespace quelm

@@ -193,5 +193,26 @@ TEST(TaskLettersDeath, DivergedFlowEndsTheLetters) {
   EXPECT_NE(dir.read("rezizo.mpi1").find("The run ends after the error report of the flow solution\n"), std::string::npos);
 }
 
+// The depth-averaged solutions go on after an error and only set the error
+// flag; letter W then ends the run with -1, not with the normal status.
+TEST(TaskLettersDeath, DepthAveragedFlowErrorEndsTheRun) {
+  const test::CaseDir dir("letters-depth-averaged-error");
+  test::InDir in(dir);
+  for (int hydrostatic : {1, 3}) {
+    EXPECT_EXIT(
+        {
+          test::scanControlText("F 2 WM\n");
+          Hydrostatic = hydrostatic;
+          Tasks = recordingTasks();
+          Tasks.solveFlowHydrostatic = Tasks.solveFlow2DBlock = [] { ErrorFlag = 1; };
+          runTaskLetters();
+          std::exit(1);
+        },
+        ::testing::ExitedWithCode(255), "");
+  }
+  EXPECT_NE(dir.read("rezizo.mpi1").find("The flow computation of F 68 = 3 stopped on an error: the run ends\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace quelm

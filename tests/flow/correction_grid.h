@@ -20,10 +20,17 @@ class CorrectionGrid : public FlowGrid {
   // equation system, the fields and the groups; one process.
   void buildColumns(const BoxBlock& b) {
     build(b);
+    numberColumns(b, NoCells);
+    Cf = viewOf(CfOwn);
+  }
+
+  // Numbers the water columns of cells 1..last of block `b` as bed cells
+  // and clears the groups; one process.
+  void numberColumns(const BoxBlock& b, int last) {
     MpiRank = 0;
     NoProcesses = 1;
     NoBedCells = 0;
-    for (int c = 1; c <= NoCells; ++c) {
+    for (int c = 1; c <= last; ++c) {
       if (Ccellb[c] > 0) continue;
       const int bed = ++NoBedCells;
       Bcellt[bed] = c;
@@ -37,7 +44,6 @@ class CorrectionGrid : public FlowGrid {
         Bkooj[Cbed[cell(i, j)]] = b.jFirst + j;
       }
     for (int g = 1; g < MaxDischargeGroups; ++g) DischargeGroups[g].surfaceCount = 0;
-    Cf = viewOf(CfOwn);
   }
 
   // The west faces of the first and the east faces of the last column line.

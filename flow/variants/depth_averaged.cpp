@@ -1,0 +1,233 @@
+// The two flow solutions on the depth-averaged layer (F 68): SIMPLE
+// iterations on the layer's cells, one per water column, then either the
+// layer pressure carried down the columns with the three-dimensional
+// velocities solved under it and W from continuity (the hydrostatic
+// solution), or all the layer's values copied down the columns (the 2D
+// block). Both share one frame of outer and inner iterations.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "flow/boundary.h"
+#include "flow/discretisation.h"
+#include "flow/flow.h"
+#include "flow/outer_iteration.h"
+#include "flow/turbulence/turbulence.h"
+#include "flow/variants/depth_averaged.h"
+#include "flow/variants/variants.h"
+#include "grid/grid.h"
+#include "io/io.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/surface_arrays.h"
+#include "quality/quality.h"
+
+namespace quelm {
+
+namespace {
+
+enum class LayerSolution { Hydrostatic, Block2D };
+
+// The layer runs this many inner iterations for each of F 33.
+constexpr int kLayerInnerFactor = 20;
+constexpr double kContinuityLimit = 1e-6;
+
+const char* solutionName(LayerSolution s) {
+  return s == LayerSolution::Hydrostatic ? "depth-averaged and hydrostatic flow solution (F 68 = 1)"
+                                         : "2D-block flow solution (F 68 = 3)";
+}
+
+// Inside the sediment loop one call is one time step: the loop counts the
+// steps itself.
+bool oneStepPerCall() { return FlagTSC != 0; }
+
+bool turbulenceSolved() { return TurbulenceModel < 4 || TurbulenceModel > 7; }
+
+// Cf and Cf_old as the driver found them: the pressure correction works in
+// the array Cf held on entry.
+struct EquationPointers {
+  Row<double> cf = Cf, cfOld = Cf_old;
+  void restore() const {
+    Cf = cf;
+    Cf_old = cfOld;
+  }
+};
+
+void selectAll() {
+  FirstCell = 1, LastCell = NoCells;
+  FirstSurface = 1, LastSurface = NoSurface;
+}
+
+void selectLayer() {
+  const Block& k = Blocks[depthAveragedLayerBlock()];
+  FirstCell = k.firstCell, LastCell = k.lastCell;
+  FirstSurface = k.firstSurface, LastSurface = k.lastSurface;
+}
+
+// The three-dimensional cells and surfaces: everything up to the block
+// before the layer.
+void selectThreeDimensional() {
+  const Block& k = Blocks[depthAveragedLayerBlock() - 1];
+  FirstCell = 1, LastCell = k.lastCell;
+  FirstSurface = 1, LastSurface = k.lastSurface;
+}
+
+void markLayerCells() {
+  for (int c = 0; c <= NoCells; ++c) Ckind[c] = 0;
+  const Block& k = Blocks[depthAveragedLayerBlock()];
+  for (int c = std::max(k.firstCell, 1); c <= std::min(k.lastCell, NoCells); ++c) Ckind[c] = 1;
+}
+
+void startSolution() {
+  metric();
+  setResidualNorms();
+  if (FlowFieldReady == 0) {
+    boundary();
+    computeFluxes(FirstSurface, LastSurface);
+  }
+  FlowFieldReady = 1;
+  startTimeSeries();
+  markLayerCells();
+}
+
+void stopFlow(const char* status) {
+  std::snprintf(StatusText, sizeof StatusText, "%s", status);
+  ErrorFlag = 1;
+  WaterFlowFlag = 0;
+}
+
+// The residual report of a layer inner iteration and the two stops. False
+// when the solution must end.
+bool checkLayerIteration(int n) {
+  int equation = 0;
+  const double largest = largestOfResiduals(&equation);
+  if (n == InnerIterMax && QuietFlag == 0)
+    logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
+             MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
+  updateStatus();
+  bool notANumber = false;
+  for (int e = 1; e <= 6; ++e) notANumber = notANumber || std::isnan(MaxResidual[e]);
+  if (largest > DivergenceLimit || notANumber) {
+    logWrite("Solution diverged\n");
+    stopFlow("Solution diverged  ");
+    return false;
+  }
+  // The pressure correction of the layer must keep its mass balance, as it
+  // must in the three-dimensional solver.
+  if (std::fabs(ContDefect) > kContinuityLimit * ResidualNorm[4] && FreeSurfaceOption == 0 &&
+      IgnoreContinuityError == 0) {
+    logWrite("Error in continuity, depth-averaged layer. Defect = %lf l/s\n", ContDefect);
+    stopFlow("Error in continuity  ");
+    return false;
+  }
+  return true;
+}
+
+// The SIMPLE iterations of the layer. False when the solution stopped.
+bool solveLayer(const EquationPointers& entry) {
+  for (int n = 1; n <= kLayerInnerFactor * InnerIterMax; ++n) {
+    if (RemetricFlag == 1) {
+      RemetricFlag = 0;
+      metric();
+      setResidualNorms();
+      boundary();
+      computeFluxes(FirstSurface, LastSurface);
+    }
+    if (!(Iter == 1 && n == 1)) boundary();
+    selectLayer();
+    Equation = 1;
+    computeEddyViscosity(FirstCell, LastCell);
+    computeCoefficients(FirstSurface, LastSurface);
+    solveMomentumColumns(2);
+    entry.restore();
+    solvePressureCorrection(n);
+    if (turbulenceSolved()) {
+      solveTurbulence(5);
+      solveTurbulence(6);
+    }
+    entry.restore();
+    if (!checkLayerIteration(n)) return false;
+    if (isTransient() && largestOfResiduals() < TransientConvergence) break;
+  }
+  return true;
+}
+
+double fluxOf(int s) { return s >= 1 && s <= NoSurface ? Fflux[s] : 0.0; }
+
+// The three-dimensional cells under the layer pressure: U and V (and k and
+// epsilon) solved without a pressure correction, then the fluxes, and the
+// vertical fluxes and W from continuity.
+void solveUnderLayerPressure(const EquationPointers& entry) {
+  selectThreeDimensional();
+  std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow 3D-Hystat    ");
+  for (int n = 1; n <= InnerIterMax; ++n) {
+    Equation = 1;
+    computeEddyViscosity(FirstCell, LastCell);
+    computeCoefficients(FirstSurface, LastSurface);
+    solveMomentumColumns(3);
+    if (turbulenceSolved()) {
+      solveTurbulence(5);
+      solveTurbulence(6);
+    }
+    entry.restore();
+  }
+  computeFluxes(FirstSurface, LastSurface);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] = fluxOf(Csurfw[c]) - fluxOf(Csurfe[c]) + fluxOf(Csurfs[c]) - fluxOf(Csurfn[c]);
+  setVerticalFluxesFromInflow(WContinuityOption, LastCell);
+  if (NoComponents >= 1) {
+    solveComponentsInFlow();
+    entry.restore();
+    if (NumberedOutput != 0 && multipleOf(Iter, NumberedOutput)) writeCompres();
+  }
+}
+
+// One outer iteration. False when the solution stopped.
+bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
+  setQuietFlag();
+  selectAll();
+  if (isTransient()) advanceTime();
+  std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow 2D ");
+  if (!solveLayer(entry)) return false;
+  if (solution == LayerSolution::Hydrostatic) {
+    copyLayerDown(LayerCopy::Pressure);
+    solveUnderLayerPressure(entry);
+  } else {
+    copyLayerDown(LayerCopy::AllFields);
+    selectThreeDimensional();
+  }
+  if (ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
+  if (timeSeriesDue()) writeTimeSeries();
+  return true;
+}
+
+void solveOnLayer(LayerSolution solution) {
+  requireDepthAveragedLayer(solutionName(solution));
+  const EquationPointers entry;
+  startSolution();
+  if (!oneStepPerCall()) {
+    Iter = 1;
+    if (isTransient()) Time = 0;
+  }
+  while (oneStepPerCall() || Iter <= iterGlobalMax) {
+    if (!outerIteration(solution, entry)) return;
+    if (oneStepPerCall()) break;
+    ++Iter;
+  }
+  WaterFlowFlag = 0;
+}
+
+}  // namespace
+
+void solveFlowHydrostatic() { solveOnLayer(LayerSolution::Hydrostatic); }
+
+void solveFlow2DBlock() { solveOnLayer(LayerSolution::Block2D); }
+
+}  // namespace quelm
