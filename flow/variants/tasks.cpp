@@ -9,9 +9,5 @@ void solveFlow2DBlock() { logTaskNotBuilt("solveFlow2DBlock (2D block flow)"); }
 void solveFlowGroundwaterBlock() { logTaskNotBuilt("solveFlowGroundwaterBlock (groundwater block flow)"); }
 // Also asked for by every bed-change step with seepage failure: logged once.
 void computeGroundwater() { logNotBuiltOnce("computeGroundwater (groundwater)"); }
-int solveShallowWater() {
-  logTaskNotBuilt("solveShallowWater (shallow-water flow)");
-  return 0;
-}
 
 }  // namespace quelm
