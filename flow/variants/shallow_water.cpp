@@ -31,6 +31,7 @@ constexpr double kCorrectionShare = 0.05;  // the predictor's correction, at mos
 constexpr double kOutflowMinLevel = 0.2;   // m, top points of the east edge
 constexpr double kMinLevel = 0.1;          // m, every top point
 constexpr int kPausePoint = 3;
+constexpr double kBedTolerance = 1e-6;     // m, a bed point this close to z = 0 lies on it
 
 // The y flux vector (hv, huv, g/2 h^2 + hv^2) of depth h with v = 0.
 std::array<double, 3> fluxY(double h) { return {0, 0, kHalfGravity * h * h}; }
@@ -194,6 +195,21 @@ void passPause(bool& logged) {
   PauseFlag = kPausePoint;
 }
 
+// The solver sets the top points to depths, so it takes the bed at z = 0; a
+// bed elsewhere gives depths that are not the water's, which the log says.
+void warnOfBedLevels(const ShallowWaterRange& r) {
+  double lowest = 0, highest = 0;
+  for (int c = r.firstCell; c <= r.lastCell; ++c)
+    for (const Vec1<int>* p : {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4}) {
+      lowest = std::min(lowest, Pz[(*p)[c]]);
+      highest = std::max(highest, Pz[(*p)[c]]);
+    }
+  if (lowest < -kBedTolerance || highest > kBedTolerance)
+    logWrite("Shallow Water Equations: the bed of the 2D block is taken at z = 0, but its bed points lie between "
+             "%g and %g\n",
+             lowest, highest);
+}
+
 void reportFault(int step, const ShallowWaterFault& f) {
   const char* text =
       "Error in computation of Shallow Water Equations: step %d, cell %d: depth %g, unit discharge %g; "
@@ -268,6 +284,7 @@ int solveShallowWater() {
   FirstSurface = b.firstSurface, LastSurface = b.lastSurface;
   const ShallowWaterRange r{FirstCell, LastCell, FirstSurface, LastSurface};
 
+  warnOfBedLevels(r);
   startShallowWater(r, 2 * Ckdist[FirstCell]);
   bool pauseLogged = false;
   for (int step = 0; step < iterGlobalMax; ++step) {

@@ -335,6 +335,19 @@ TEST_F(ShallowWater, OneStepOfTheTaskSetsTheLevelsOfTheChannelReach) {
   // start, from 0.15 m to between 0.15 and 0.22 m.
   EXPECT_GT(2 * Ckdist[cellAt(0)], 0.15);
   EXPECT_EQ(PauseFlag, 3);
+  EXPECT_EQ(dir_.read(LogFileName).find("the bed of the 2D block is taken at z = 0"), std::string::npos);
+}
+
+TEST_F(ShallowWater, TaskLogsABedThatIsNotAtZero) {
+  build(3, 1, 0.5, 0.15);
+  for (int c = 1; c <= NoCells; ++c) Pz[Cpoint1[c]] = Pz[Cpoint4[c]] = -0.01;
+  metric();
+  iterGlobalMax = 1;
+  TimeStep = 0.01;
+  solveShallowWater();
+  EXPECT_NE(dir_.read(LogFileName).find("the bed of the 2D block is taken at z = 0, but its bed points lie between "
+                                        "-0.01 and 0\n"),
+            std::string::npos);
 }
 
 TEST_F(ShallowWater, TaskStopsOnANonPositiveDepthWithoutTouchingTheLevels) {
