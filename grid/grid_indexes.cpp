@@ -124,7 +124,7 @@ void mapColumns() {
 
 // The depth-averaged layer holds one cell per column with cells, numbered
 // from the layer block's first cell over the blocks before it in table
-// order, j outer and i inner, as the layer builder numbers them. Each layer
+// order but the groundwater block, j outer and i inner, as the layer builder numbers them. Each layer
 // cell takes the bed cell of the bottom cell of its column.
 void mapLayerCells() {
   if (!(Hydrostatic == 1 || Hydrostatic > 2) || NoBlocks < 2 || Blocks[1].blockType != 0) return;
@@ -136,6 +136,7 @@ void mapLayerCells() {
   const int last = std::min(Blocks[layer].lastCell, NoCells);
   for (int k = 1; k < layer; ++k) {
     const Block& blk = Blocks[k];
+    if (blk.lowerLayerFlag == 1) continue;  // the groundwater block has no layer cells
     for (int j = blk.jFirst; j <= blk.jLast; ++j) {
       for (int i = blk.iFirst; i <= blk.iLast; ++i) {
         const int bottom = columnFirstCell(i, j);

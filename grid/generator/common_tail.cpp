@@ -1,8 +1,8 @@
 // The common tail of the grid generator, run after the vertical algorithm:
 // bed neighbours, nested-block outlines, joins between blocks, the first
-// numbering of the bed cells, the wet/dry edge, the counts of the
-// three-dimensional grid,
-// dead-end marks, the cells of the monitoring points and the second pause
+// numbering of the bed cells, the wet/dry edge, the groundwater block under
+// block 1, the counts of the three-dimensional grid, the depth-averaged
+// layer, dead-end marks, the cells of the monitoring points and the second pause
 // point.
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "grid/column_walk.h"
+#include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -23,14 +24,6 @@
 namespace quelm {
 
 namespace {
-
-// The steps whose builders are not part of this build are logged once per
-// process, not at every regeneration.
-void logSkippedOnce(bool& logged, const char* name) {
-  if (logged) return;
-  logged = true;
-  logTaskNotBuilt(name);
-}
 
 // --- Bed neighbours (F 114 = 20) ---------------------------------------------
 
@@ -256,8 +249,6 @@ bool runsWetDryEdgeStage(int a) {
   return (a >= 2 && a <= 4) || (a >= 11 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
 }
 
-bool loggedExtraBlock = false, loggedLayer = false;
-
 }  // namespace
 
 int runCommonTail() {
@@ -276,8 +267,10 @@ int runCommonTail() {
     adjustWetDryPoints();
     if (F235Int1 <= 29) adjustWetDryPointsCells();
   }
-  if (YieldBlockOption > 1 || GroundwaterOption > 0)
-    logSkippedOnce(loggedExtraBlock, "extra block beside block 1 (F 236, F 262)");
+  if (extraBlockWanted() && NoBlocks >= 1) {
+    const bool built = GroundwaterBlockVariant == 0 ? generateGroundwaterBlock(1) : generateGroundwaterBlockAlt(1);
+    if (!built) return reportArraysFull();
+  }
 
   // A layer block that an earlier generation left at the end of the table is
   // no block of the three-dimensional grid.
@@ -286,10 +279,13 @@ int runCommonTail() {
   NoSurface3D = NoSurface;
   NoConnections3D = NoConnections;
 
-  if (Hydrostatic == 1 || Hydrostatic >= 3 || Layer2DFlag == 1)
-    logSkippedOnce(loggedLayer, "depth-averaged layer of the grid generator (F 68, F 311)");
-  else if (NoBlocks >= 1 && Blocks[NoBlocks].blockType == 1)
+  if (Hydrostatic == 1 || Hydrostatic >= 3) {
+    if (!makeDepthAveragedLayer()) return reportArraysFull();
+  } else if (Layer2DFlag == 1) {
+    if (!makeDepthAveragedLayerFull()) return reportArraysFull();
+  } else if (NoBlocks >= 1 && Blocks[NoBlocks].blockType == 1) {
     --NoBlocks;  // the layer block of an earlier generation
+  }
 
   markDeadEnds();
   if (NoTimeoRecords >= 1) locateMonitoringCells();

@@ -47,6 +47,23 @@ void passPausePoint(int point);
 // Unstructure.
 int runCommonTail();
 
+// --- Groundwater block --------------------------------------------------------
+
+// True when the tail builds the groundwater block under block 1.
+bool extraBlockWanted();
+
+// Set once the two-layer groundwater builder has run in this process: its
+// first build puts the interface on block 1's bed.
+inline bool GroundwaterInterfaceKnown = false;
+
+// At the start of a generation with the groundwater block: ends the process
+// (exit code -1) when its columns do not fit the grid, or when a block
+// other than a layer block at the end (or the nested block of F 130) would
+// be dropped by it; then leaves block 1 alone in the table; the tail appends
+// the groundwater block again. A block 2 lying where the groundwater block
+// goes (from a grid file) is taken for it.
+void setAsideExtraBlock();
+
 // --- Column loop --------------------------------------------------------------
 
 // True when a cell numbered `cell` fits, together with the 8 points and 6

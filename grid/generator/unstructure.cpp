@@ -167,6 +167,7 @@ int Unstructure() {
   if (MpiBlock >= 1 && FixedMaxDepth < 0)
     logWrite("Error: the F 209 data set has to be used when generating mpi grids\n");
   refuseBadBlocks();
+  setAsideExtraBlock();
 
   double allocated = 0;
   if (!U.allocated()) allocated = allocateUnstructuredArrays();

@@ -424,9 +424,10 @@ TEST(CommonTailRun, LetterYOnTheDefaultGridEndsNormally) {
       << log;
 }
 
-// Steps whose builders are missing are named once per process, not at every
-// generation.
-TEST(CommonTailRun, StepsNotBuiltAreLoggedOnce) {
+// The groundwater block and the depth-averaged layer need a block 1: on the
+// default grid, which has none, the generations make nothing and say so
+// nowhere.
+TEST(CommonTailRun, ExtraBlocksWithoutABlockAreLeftOut) {
   CaseDir dir;
   dir.write("control", "F 2 YY\nF 64 2\nF 102 1\nF 68 1\nF 236 2 0 0 0\n");
   const auto run = test::runEngine(dir);
@@ -438,8 +439,8 @@ TEST(CommonTailRun, StepsNotBuiltAreLoggedOnce) {
     return n;
   };
   EXPECT_EQ(count("Generating grid with F 64 2 algorithm\n"), 2) << log;
-  EXPECT_EQ(count("extra block beside block 1 (F 236, F 262) is not built yet"), 1);
-  EXPECT_EQ(count("depth-averaged layer of the grid generator (F 68, F 311) is not built yet"), 1);
+  EXPECT_EQ(count("not built"), 0) << log;
+  EXPECT_EQ(count("Error"), 0) << log;
 }
 
 }  // namespace
