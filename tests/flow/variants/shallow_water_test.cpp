@@ -19,6 +19,12 @@
 #include "model/flow_state.h"
 #include "model/records.h"
 #include "model/surface_arrays.h"
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "support/grid_file.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -372,6 +378,50 @@ TEST_F(ShallowWater, TaskWithoutItsInputComputesNothing) {
   EXPECT_NE(dir_.read("rezizo").find("The F 311 data set has to be used in the control file when computing the \n"
                                      "Shallow-Water equations\n\n"),
             std::string::npos);
+}
+
+// Letters U and L on a channel reach of 8 x 2 columns, 0.2 m deep on a bed
+// at z = 0, read and regenerated with the 2D block of F 311: one step.
+class ShallowWaterReach : public ::testing::Test {
+ protected:
+  void TearDown() override { resetArrayPointers(); }
+  CaseDir dir_;
+  test::InDir in_{dir_};
+};
+
+TEST_F(ShallowWaterReach, OneStepOfLetterL) {
+  dir_.write("control", "Shallow reach\nG 1 11 5 6 1\nF 64 2\nF 311 1\nF 2 UL\nK 1 1 1\nF 17 0.02\n");
+  dir_.write("unstruc", test::regeneratedGridFile(8, 2, 4, [](int i, int j) {
+               return test::GridLine{0.0, 0.2, 0.5 * i, 0.5 * j};
+             }));
+  prepareProcess();
+  kread();
+  ASSERT_GE(allocateUnstructuredArrays(), 0);
+  ASSERT_TRUE(runTaskLetters());
+  EXPECT_EQ(dir_.read("rezizo"), "Iter 0\n");
+  const Block& layer = Blocks[NoBlocks];
+  ASSERT_EQ(layer.blockType, 1);
+  ASSERT_EQ(layer.lastCell - layer.firstCell + 1, 16);
+  EXPECT_EQ(FirstCell, layer.firstCell);
+  EXPECT_EQ(LastCell, layer.lastCell);
+  for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(V[c], 0) << c;
+  int west = 0, east = 0;
+  for (int c = layer.firstCell; c <= layer.lastCell; ++c) {
+    for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) EXPECT_GE(Pz[(*p)[c]], 0.1) << c;
+    if (Ccellw[c] == 0) {
+      ++west;
+      EXPECT_EQ(Pz[Cpoint5[c]], 0.22) << c;
+      EXPECT_EQ(Pz[Cpoint8[c]], 0.22) << c;
+    }
+    if (Ccelle[c] == 0) {
+      ++east;
+      for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) EXPECT_GE(Pz[(*p)[c]], 0.2) << c;
+    }
+  }
+  EXPECT_EQ(west, 2);
+  EXPECT_EQ(east, 2);
+  // The inflow raises the west cells above the 0.2 m of the start.
+  EXPECT_GT(CswState[0][layer.firstCell], 0.2);
 }
 
 // A run whose letter L computes nothing goes on with its later letters and
