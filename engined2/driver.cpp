@@ -102,6 +102,14 @@ void runWaterFlow() {
   WaterFlowFlag = 0;
 }
 
+// Set when a letter computed nothing for want of its input (the cause has
+// been logged): the run goes on but must not end with the normal status.
+bool LetterNotComputed = false;
+
+void endIfLetterNotComputed() {
+  if (LetterNotComputed) stopRun(RefusedStatus, "The run ends with an error status: a task letter computed nothing\n");
+}
+
 // Runs the task of one letter. Returns false when the run has to end (the
 // cause has been logged).
 bool runTask(char letter, int repetition) {
@@ -144,9 +152,14 @@ bool runTask(char letter, int repetition) {
     case 'K':
       Tasks.computeBedRoughness();
       break;
-    case 'L':
-      Tasks.solveShallowWater();
+    case 'L': {
+      // A failed step ends the run now; a missing F 311 or 2D block lets the
+      // later letters run, and the run then ends with the error status.
+      const int result = Tasks.solveShallowWater();
+      if (result < 0) return false;
+      if (result > 0) LetterNotComputed = true;
       break;
+    }
     case 'M':
       std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from initial");
       WritingFlag = 1;
@@ -204,6 +217,7 @@ bool runTask(char letter, int repetition) {
       runWaterFlow();
       break;
     case 'X':
+      endIfLetterNotComputed();
       std::fflush(nullptr);
       std::exit(0);
     case 'Y':
@@ -218,6 +232,7 @@ bool runTask(char letter, int repetition) {
 }  // namespace
 
 bool runTaskLetters() {
+  LetterNotComputed = false;
   for (int r = 1; r <= NoRunRepetitions; ++r)
     for (int p = 0; p <= 9; ++p) {
       if (!runTask(RunChoice[p], r)) return false;
@@ -253,6 +268,7 @@ void runDriver() {
     stopRun(-6,
             "Error: Sediment inflow can not be specified in both the timei file and\n"
             "on the M data sets in the control file\n\n");
+  endIfLetterNotComputed();
   finishMpi();
 }
 

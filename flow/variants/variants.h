@@ -44,7 +44,17 @@ void solveFlowHydrostatic();
 void solveFlow2DBlock();
 void solveFlowGroundwaterBlock();  // letter D
 void computeGroundwater();         // letter G
-int solveShallowWater();           // letter L
+
+// Letter L: the explicit shallow-water equations on the 2D block (the last
+// block, blockType 1), iterGlobalMax steps of TimeStep with the geometry
+// recomputed after each (flow/variants/shallow_water.h). Returns 0 when
+// computed; kShallowWaterNotComputed when F 311 or the 2D block is missing
+// (the shared log "rezizo" says which); kShallowWaterStopped when a step
+// gave a depth at or below 0 or a value that is not a number (logged with
+// the step, the cell and its Courant number).
+inline constexpr int kShallowWaterNotComputed = 1;
+inline constexpr int kShallowWaterStopped = -1;
+int solveShallowWater();
 
 // --- Equation steps of the solver variants ----------------------------------
 //

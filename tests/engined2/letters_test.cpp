@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "common/mpi_chain.h"
 #include "engined2/driver.h"
@@ -212,6 +213,32 @@ TEST(TaskLettersDeath, DepthAveragedFlowErrorEndsTheRun) {
   }
   EXPECT_NE(dir.read("rezizo.mpi1").find("The flow computation of F 68 = 3 stopped on an error: the run ends\n"),
             std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelm
+
+namespace quelm {
+namespace {
+
+// Letter L that stopped on a failed step ends the letters; one that computed
+// nothing for want of its input lets the later letters run.
+TEST(TaskLetters, ShallowWaterResultDecidesWhetherTheLettersGoOn) {
+  for (auto [result, goesOn, trace] : {std::tuple{-1, false, "L"}, std::tuple{1, true, "LM"}, std::tuple{0, true, "LM"}}) {
+    test::scanControlText("F 2 LM\n");
+    Tasks = recordingTasks();
+    static int shallowWaterResult;
+    shallowWaterResult = result;
+    Tasks.solveShallowWater = [] {
+      Trace += "L";
+      return shallowWaterResult;
+    };
+    Trace.clear();
+    EXPECT_EQ(runTaskLetters(), goesOn) << result;
+    Tasks = defaultDriverTasks();
+    EXPECT_EQ(Trace, trace) << result;
+  }
+  test::scanControlText("");
 }
 
 }  // namespace
