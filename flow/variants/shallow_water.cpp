@@ -184,15 +184,15 @@ bool has2DBlock() {
          b.firstSurface >= 1 && b.lastSurface <= NoSurface;
 }
 
-// Nothing in a batch run changes PauseFlag while the solver would wait, so
-// the pause after a step is passed and logged once.
+// Each step asks for a pause (PauseFlag 3) and waits until it is lifted.
+// Nothing in a batch run lifts it, so the pause is passed at once, logged
+// once, and lifted: left at 3 it would stop the later pause points of the
+// run (the flow solver's logs every inner iteration at 3).
 void passPause(bool& logged) {
-  if (PauseFlag == kPausePoint && !logged) {
-    logged = true;
-    std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", kPausePoint);
-    logWrite("PauseFlag = %d: pause passed in a batch run\n", kPausePoint);
-  }
-  PauseFlag = kPausePoint;
+  if (logged) return;
+  logged = true;
+  std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", kPausePoint);
+  logWrite("PauseFlag = %d: pause passed in a batch run\n", kPausePoint);
 }
 
 // The solver sets the top points to depths, so it takes the bed at z = 0; a

@@ -340,7 +340,8 @@ TEST_F(ShallowWater, OneStepOfTheTaskSetsTheLevelsOfTheChannelReach) {
   // The geometry follows the levels: the west cells are deeper than at the
   // start, from 0.15 m to between 0.15 and 0.22 m.
   EXPECT_GT(2 * Ckdist[cellAt(0)], 0.15);
-  EXPECT_EQ(PauseFlag, 3);
+  EXPECT_EQ(PauseFlag, 0) << "the pause after the step is passed and lifted";
+  EXPECT_NE(dir_.read(LogFileName).find("PauseFlag = 3: pause passed in a batch run"), std::string::npos);
   EXPECT_EQ(dir_.read(LogFileName).find("the bed of the 2D block is taken at z = 0"), std::string::npos);
 }
 
