@@ -14,6 +14,7 @@
 #include "bed/bed.h"
 #include "bed/bed_cells.h"
 #include "bed/bedchange_fixture.h"
+#include "flow/variants/groundwater.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -373,11 +374,9 @@ TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
   struct Case {
     const char* what;
     double floorBelow;  // non-erodible level below the raised corner
-    int groundwater;
   } cases[] = {
-      {"free corner", 1, 0},
-      {"corner stopped at the non-erodible level", 0.0005, 0},
-      {"groundwater not built", 1, 1},
+      {"free corner", 1},
+      {"corner stopped at the non-erodible level", 0.0005},
   };
   const double dz = 0.008 * std::hypot(0.15, 0.15);
   for (const Case& k : cases) {
@@ -389,16 +388,10 @@ TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
     makeDry(5, 5);
     before_ = bedLevels();
     Grid2D[grid2d::nonErodibleLevel][6][5] = GridZ[6][5][1] - k.floorBelow;
-    GroundwaterOption = k.groundwater;
-    if (k.groundwater > 0) {
-      Bwlinit.reset();
-      Bwlinit.allocate(Bedmove.size());
-    }
     SeepageFailureFlag = 1;
     SeepageFailureFactor = 0.1;
     const double volume = bedVolumeChange();
     bedchange();
-    // A level groundwater drives by the weight alone, enough to fail too.
     const double sink = std::fmin(dz / 2, k.floorBelow);
     EXPECT_NEAR(moveAt(6, 5), -sink, 1e-13);
     for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), dz / 6, 1e-13) << i << " " << j;
@@ -412,14 +405,24 @@ TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
     if (k.floorBelow > dz) {
       EXPECT_NEAR(bedVolumeChange(), volume, 1e-13);
     }
-    if (k.groundwater > 0) {
-      bedchange();
-      std::string text = log();
-      const std::string line = "Task computeGroundwater (groundwater) is not built yet: skipped\n";
-      EXPECT_NE(text.find(line), std::string::npos) << text;
-      EXPECT_EQ(text.find(line), text.rfind(line)) << text;
-    }
   }
+}
+
+// The seepage failure recomputes the groundwater levels first (F 262 above
+// 0); a grid without the groundwater block has none to compute, and the run
+// ends naming the data sets that make one.
+TEST_F(BedCorrections, SeepageFailureWithoutAGroundwaterBlockEndsTheRun) {
+  build({box(7, 7)});
+  generate();
+  makeDry(5, 5);
+  GroundwaterOption = 1;
+  Bwlinit.reset();
+  Bwlinit.allocate(Bedmove.size());
+  SeepageFailureFlag = 1;
+  SeepageFailureFactor = 0.1;
+  Groundwater.started = false;
+  EXPECT_EXIT(bedchange(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(log().find("Error in groundwater computation: groundwater grid not generated\n"), std::string::npos);
 }
 
 }  // namespace
