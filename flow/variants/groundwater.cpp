@@ -134,9 +134,11 @@ void assemble(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
 }
 
 void sweep(const Block& block, bool ascending, Vec1<double>& level) {
+  // A side without a coefficient has no neighbour to read.
+  const auto from = [&level](double a, int n) { return a > 0 ? a * level[n] : 0.0; };
   forColumns(block, ascending, [&](int, int, int, int c) {
-    const double neighbours = Cae[c] * level[Ccelle[c]] + Caw[c] * level[Ccellw[c]] + Can[c] * level[Ccelln[c]] +
-                              Cas[c] * level[Ccells[c]];
+    const double neighbours =
+        from(Cae[c], Ccelle[c]) + from(Caw[c], Ccellw[c]) + from(Can[c], Ccelln[c]) + from(Cas[c], Ccells[c]);
     level[c] = groundwaterLevel(Cap[c], neighbours, Csource[c]);
   });
 }
