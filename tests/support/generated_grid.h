@@ -89,8 +89,8 @@ inline bool faceCollapsed(int c, int side) { return flatEdges(c, side) == 2; }
 
 // The topology of a grid built inside one block: every cell's six surfaces
 // name it on the side the conventions give (first cell for e, n, t; second
-// for s, w, b), a surface between two cells names both and the two cells
-// name each other, and every number lies in its range. With
+// for s, w, b), a surface between two cells names both, each as the other's
+// neighbour on that side, and every number lies in its range. With
 // `collapsedFacesOpen` a side face without height has no surface, while
 // the cells beside it still name each other.
 inline void expectConsistentTopology(bool collapsedFacesOpen = false) {
@@ -113,7 +113,7 @@ inline void expectConsistentTopology(bool collapsedFacesOpen = false) {
       const bool first = side == 2 || side == 3 || side == 6;
       EXPECT_EQ(first ? Fcell1[f] : Fcell2[f], c) << "cell " << c << " side " << side;
       const int n = neighbourOn(c, side);
-      EXPECT_EQ(n != 0, (first ? Fcell2[f] : Fcell1[f]) != 0) << "cell " << c << " side " << side;
+      EXPECT_EQ(n, first ? Fcell2[f] : Fcell1[f]) << "cell " << c << " side " << side;
       if (n != 0) {
         EXPECT_EQ(neighbourOn(n, opposite[side]), c) << "cell " << c << " side " << side;
         EXPECT_EQ(surfaceOn(n, opposite[side]), f) << "cell " << c << " side " << side;

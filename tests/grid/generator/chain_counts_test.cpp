@@ -26,8 +26,7 @@ namespace quelm {
 namespace {
 
 using test::cornerPoint;
-using test::neighbourOn;
-using test::surfaceOn;
+using test::expectConsistentTopology;
 
 using test::CaseDir;
 using test::InDir;
@@ -65,34 +64,6 @@ double signedVolume(int c) {
     v += (ux * (vy * wz - vz * wy) - uy * (vx * wz - vz * wx) + uz * (vx * wy - vy * wx)) / 6;
   }
   return v;
-}
-
-// Every cell's six surfaces name it on the side the conventions give, a
-// surface between two cells names both and the two name each other, and no
-// surface is claimed by more cells than it names (at most two).
-void expectConsistentTopology() {
-  constexpr int opposite[7] = {0, 3, 4, 1, 2, 6, 5};
-  std::vector<int> claims(NoSurface + 1, 0);
-  for (int c = 1; c <= NoCells; ++c) {
-    for (int side = 1; side <= 6; ++side) {
-      const int f = surfaceOn(c, side);
-      ASSERT_GE(f, 1) << "cell " << c << " side " << side;
-      ASSERT_LE(f, NoSurface);
-      ++claims[f];
-      const bool first = side == 2 || side == 3 || side == 6;
-      EXPECT_EQ(first ? Fcell1[f] : Fcell2[f], c) << "cell " << c << " side " << side;
-      const int n = neighbourOn(c, side);
-      EXPECT_EQ(n, first ? Fcell2[f] : Fcell1[f]) << "cell " << c << " side " << side;
-      if (n != 0) {
-        EXPECT_EQ(neighbourOn(n, opposite[side]), c) << "cell " << c << " side " << side;
-        EXPECT_EQ(surfaceOn(n, opposite[side]), f) << "cell " << c << " side " << side;
-      }
-    }
-  }
-  for (int f = 1; f <= NoSurface; ++f) {
-    EXPECT_GE(claims[f], 1) << "surface " << f;
-    EXPECT_EQ(claims[f], (Fcell1[f] != 0) + (Fcell2[f] != 0)) << "surface " << f;
-  }
 }
 
 // The cell at `position` (1 the bottom cell) of column (i, j).
