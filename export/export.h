@@ -1,6 +1,8 @@
 // Files for viewers and other programs.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 int computeBedRoughness();  // letter K
@@ -11,12 +13,13 @@ void writeOpenFoamCase();
 
 
 // Tecplot files of the result dispatcher (caller 1, which the writers do not
-// use). The plan view shows one block at the P 3 level as an ordered zone
-// ("tecplot2.dat", numbered "tec2_NNNNN.dat" when P 10 or P 15 ask for
-// it): a block below 1 asks for the whole-grid plan (block F 268 when it
-// has cells, else block 1), 1..NoBlocks for that block alone. The
-// finite-element file holds the blocks F 268 chooses as one zone of bricks
-// with node-averaged values ("tecplfe.dat", numbered "tec3_NNNNN.dat").
+// use). The plan view shows one block at the P 3 level as an ordered zone:
+// a block below 1 asks for the whole-grid plan (block F 268 when it has
+// cells, else block 1; "tecplot2.dat", numbered "tec2_NNNNN.dat" when P 10
+// or P 15 ask for it), 1..NoBlocks for that block alone ("tecplot2_nB.dat",
+// numbered "tec2_nB_NNNNN.dat"). The finite-element file holds the blocks
+// F 268 chooses as one zone of bricks with node-averaged values
+// ("tecplfe.dat", numbered "tec3_NNNNN.dat").
 void writeTecplot2D(int caller, int block);
 void writeTecplotFE(int caller);
 
@@ -28,5 +31,8 @@ void writeTecplotFE(int caller);
 // 1..NoBlocks for that block alone.
 void writeParaView3D(int request);
 void writeParaView2D(int request, int block);
+// The name of the file that writeParaView2D(request, block) would write now;
+// empty when it would write none.
+std::string paraView2DFileName(int request, int block);
 
 }  // namespace quelm

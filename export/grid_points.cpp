@@ -1,8 +1,13 @@
 #include "export/grid_points.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
-#include "model/records.h"
 
 namespace quelm {
 
@@ -16,32 +21,37 @@ void setGridLine(int p, int i, int j) {
   Pgridj[p] = j;
 }
 
-void linkPoint(int from, int to) {
-  if (isPoint(from)) Plink[from] = to;
+// A position rounded to CoincidentPoints on each axis; false for a
+// coordinate that is not finite or too large to round, so that such a point
+// stays a point of its own.
+using PositionKey = std::array<std::int64_t, 3>;
+
+bool positionKey(int p, PositionKey& key) {
+  const double xyz[3] = {Px[p], Py[p], Pz[p]};
+  for (int a = 0; a < 3; ++a) {
+    if (!std::isfinite(xyz[a]) || std::fabs(xyz[a]) > 1e12) return false;
+    key[a] = std::llround(xyz[a] / CoincidentPoints);
+  }
+  return true;
 }
 
-// The neighbour of cell c on side s; 0 for no cell.
-int neighbour(int c, Side s) {
-  if (c < 1 || c > NoCells) return 0;
-  int n = 0;
-  switch (s) {
-    case Side::South: n = Ccells[c]; break;
-    case Side::East: n = Ccelle[c]; break;
-    case Side::North: n = Ccelln[c]; break;
-    case Side::West: n = Ccellw[c]; break;
+// Per grid point 0..NoPoints, the lowest-numbered point at its position.
+std::vector<int> coincidentGroups() {
+  std::vector<int> group(NoPoints + 1);
+  std::vector<std::pair<PositionKey, int>> keyed;
+  keyed.reserve(NoPoints);
+  for (int p = 0; p <= NoPoints; ++p) {
+    group[p] = p;
+    PositionKey key;
+    if (p >= 1 && positionKey(p, key)) keyed.emplace_back(key, p);
   }
-  return (n >= 1 && n <= NoCells) ? n : 0;
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t n = 1; n < keyed.size(); ++n)
+    if (keyed[n].first == keyed[n - 1].first) group[keyed[n].second] = group[keyed[n - 1].second];
+  return group;
 }
 
 }  // namespace
-
-int pointColumnFirstCell(int I, int J, const PointColumn& col, CellSearch search) {
-  const int c = columnFirstCell(I + col.di, J + col.dj);
-  if (c != 0 || search != CellSearch::AcrossJoints || NoBlocks <= 1) return c;
-  const int start = columnFirstCell(I + col.fromDi, J + col.fromDj);
-  const int across = neighbour(neighbour(start, col.first), col.second);
-  return across != 0 ? across : neighbour(neighbour(start, col.second), col.first);
-}
 
 int cellCorner(int c, int n) {
   switch (n) {
@@ -72,17 +82,44 @@ void fillPointGridIndexes() {
       });
 }
 
-void linkJoinedPoints(int firstPoint, int lastPoint) {
-  for (int p = firstPoint; p <= lastPoint; ++p)
-    if (isPoint(p)) Plink[p] = p;
-  for (int n = 1; n <= NoConnSurfaces; ++n) {
-    const int a = ConnSurfPair[n][0], b = ConnSurfPair[n][1];
-    if (a < 1 || a > NoSurface || b < 1 || b > NoSurface) continue;
-    linkPoint(Fpoint1[a], Fpoint1[b]);
-    linkPoint(Fpoint2[a], Fpoint2[b]);
-    linkPoint(Fpoint3[a], Fpoint3[b]);
-    linkPoint(Fpoint4[a], Fpoint4[b]);
+ViewerPoints::ViewerPoints(int firstPoint, int lastPoint)
+    : first_(std::max(firstPoint, 1)), last_(std::min(lastPoint, NoPoints)), group_(coincidentGroups()) {
+  // The shown points: the first point of each group met in the range.
+  const int span = std::max(last_ - first_ + 1, 0);
+  index_.assign(span, 0);
+  shown_.assign(1, 0);
+  std::vector<int> shownOfGroup(NoPoints + 1, 0);
+  for (int p = first_; p <= last_; ++p) {
+    int& n = shownOfGroup[group_[p]];
+    if (n == 0) {
+      shown_.push_back(p);
+      n = count();
+    }
+    index_[p - first_] = n;
   }
+
+  // The cells of each group, each cell once: cells are visited in
+  // ascending order, so a cell met again for the same group is the last
+  // one stored for it.
+  cellStart_.assign(NoPoints + 2, 0);
+  std::vector<int> last(NoPoints + 1, 0);
+  auto eachGroupOfCell = [&](auto take) {
+    for (int c = 1; c <= NoCells; ++c)
+      for (int k = 1; k <= 8; ++k) {
+        const int p = cellCorner(c, k);
+        if (!isPoint(p)) continue;
+        const int g = group_[p];
+        if (last[g] == c) continue;
+        last[g] = c;
+        take(g, c);
+      }
+  };
+  eachGroupOfCell([&](int g, int) { ++cellStart_[g + 1]; });
+  for (int g = 1; g <= NoPoints + 1; ++g) cellStart_[g] += cellStart_[g - 1];
+  cells_.resize(cellStart_[NoPoints + 1]);
+  std::fill(last.begin(), last.end(), 0);
+  std::vector<int> next(cellStart_.begin(), cellStart_.end() - 1);
+  eachGroupOfCell([&](int g, int c) { cells_[next[g]++] = c; });
 }
 
 }  // namespace quelm

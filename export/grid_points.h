@@ -1,10 +1,14 @@
 // Grid points of the three-dimensional viewer files: the structured grid
-// line each point stands on, the links of coincident points across block
-// joints, and the cells whose values a point averages. Shared by the VTK
-// and Tecplot cell writers. Internal to export/.
+// line each point stands on, and the points as the file shows them.
+// Coincident grid points (the two sides of a block joint, the outline of a
+// nested block, the corners of a collapsed cell) are one point of the file,
+// and a point shows the mean of every cell that touches it, whichever block
+// the cell belongs to. Shared by the VTK and Tecplot cell writers. Internal
+// to export/.
 #pragma once
 
-#include "grid/column_walk.h"
+#include <vector>
+
 #include "model/arrays.h"
 #include "model/params.h"
 
@@ -16,60 +20,44 @@ namespace quelm {
 // A point that no column reaches keeps its earlier value.
 void fillPointGridIndexes();
 
-// Sets Plink[p] = p for the points first..last, then links the corners of
-// the first surface of every joined pair (ConnSurfPair) to the coincident
-// corners of the second; a later pair overwrites an earlier one.
-void linkJoinedPoints(int firstPoint, int lastPoint);
-
-// The side a neighbour link leads to.
-enum class Side { South, East, North, West };
-
-// The four columns around grid point (I, J) and the corner pair that a point
-// on that grid line is for the cells of each, in the order the writers
-// visit them. Where the grid holds no first cell for a column, the cells
-// across a block joint are reached from the first cell of the column
-// diagonally opposite, through the neighbour links `first` then `second`,
-// or else `second` then `first`.
-struct PointColumn {
-  int di, dj;                 // column (I + di, J + dj)
-  int lowCorner, highCorner;  // corner numbers 1..8
-  int fromDi, fromDj;         // the opposite column (I + fromDi, J + fromDj)
-  Side first, second;
-};
-inline constexpr PointColumn PointColumns[4] = {
-    {1, 1, 1, 5, 0, 0, Side::North, Side::East},
-    {0, 0, 3, 7, 1, 1, Side::South, Side::West},
-    {0, 1, 2, 6, 1, 0, Side::North, Side::West},
-    {1, 0, 4, 8, 0, 1, Side::South, Side::East},
-};
-
 // Corner n (1..8) of cell c.
 int cellCorner(int c, int n);
 
-// How the cells of a point are found: in the columns of the structured grid
-// only, or also across block joints through the neighbour links when the
-// grid holds no cell for a column and the grid has several blocks.
-enum class CellSearch { GridColumns, AcrossJoints };
+// Grid points closer than this on every axis are one point: those that a
+// "%lf" line prints alike.
+inline constexpr double CoincidentPoints = 1e-6;
 
-// The first cell of the column `col` around grid point (I, J) for `search`;
-// 0 when there is none.
-int pointColumnFirstCell(int I, int J, const PointColumn& col, CellSearch search);
+// The points of a file that shows the grid points first..last: each group
+// of coincident points once, as its lowest-numbered point in the range, in
+// ascending order of that number.
+class ViewerPoints {
+ public:
+  ViewerPoints(int firstPoint, int lastPoint);
 
-// Calls visit(c) for every cell whose values point p takes: in each of the
-// four columns around the point's grid line, in the visit order of
-// PointColumns, the cells from the column's first cell up to NoGridK cells
-// above it whose corner pair holds Plink[p]. An interior point gets eight
-// cells, a point on the bed or the surface four, a corner of the domain at
-// the bed one.
-template <class Visit>
-void forEachCellAtPoint(int p, Visit visit, CellSearch search = CellSearch::GridColumns) {
-  const int q = Plink[p];
-  for (const PointColumn& col : PointColumns) {
-    const int c0 = pointColumnFirstCell(Pgridi[p], Pgridj[p], col, search);
-    if (c0 == 0) continue;
-    for (int c = c0; c <= c0 + NoGridK && c <= NoCells; ++c)
-      if (cellCorner(c, col.lowCorner) == q || cellCorner(c, col.highCorner) == q) visit(c);
+  // The number of points the file shows.
+  int count() const { return static_cast<int>(shown_.size()) - 1; }
+  // The grid point shown as point n (1..count()).
+  int point(int n) const { return shown_[n]; }
+  // The number (1..count()) under which grid point p is shown; 0 for a
+  // point outside the range.
+  int index(int p) const { return p >= first_ && p <= last_ ? index_[p - first_] : 0; }
+
+  // Calls visit(c) once for every cell that has point n, or a point
+  // coincident with it, as a corner: in ascending cell number, from every
+  // block.
+  template <class Visit>
+  void forEachCell(int n, Visit visit) const {
+    const int g = group_[shown_[n]];
+    for (int k = cellStart_[g]; k < cellStart_[g + 1]; ++k) visit(cells_[k]);
   }
-}
+
+ private:
+  int first_, last_;
+  std::vector<int> group_;      // per grid point 0..NoPoints: its lowest coincident point
+  std::vector<int> shown_;      // per shown point 1..count(): the grid point
+  std::vector<int> index_;      // per grid point of the range: its shown number
+  std::vector<int> cellStart_;  // per group: the start of its cells in cells_
+  std::vector<int> cells_;
+};
 
 }  // namespace quelm

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/log.h"
@@ -42,21 +43,53 @@ int wholeGridBlock() {
 
 // The whole-grid plan is numbered when P 10 or the request asks for it, a
 // block's plan when P 10 does; P 15 numbers neither.
-std::FILE* openPlanFile(int request, int block, char* name, std::size_t size) {
+bool numberedPlan(int request, int block) { return ResultInterval != 0 || (block < 1 && request != 0); }
+
+// The family of numbered names: prefix, or in block mode blockPrefix with
+// the block number, then five digits and ".vtk".
+struct NumberedFamily {
+  char prefix[FileNameSize];
+  char blockPrefix[FileNameSize];
+  bool perProcess;
+};
+
+NumberedFamily numberedFamily(int block) {
+  NumberedFamily n{};
   if (block < 1) {
-    if (ResultInterval != 0 || request != 0) return createNumbered(name, size, "pav2_", "pav2.mpi%d.", 5, ".vtk");
-    processFileName(name, size, "ParaView2", ".vtk");
+    std::snprintf(n.prefix, sizeof n.prefix, "pav2_");
+    std::snprintf(n.blockPrefix, sizeof n.blockPrefix, "pav2.mpi%%d.");
+    n.perProcess = true;
   } else {
-    if (ResultInterval != 0) {
-      char prefix[FileNameSize];
-      std::snprintf(prefix, sizeof prefix, "pav2_n%d_", block);
-      return createNumbered(name, size, prefix, nullptr, 5, ".vtk");
-    }
-    char stem[FileNameSize];
-    std::snprintf(stem, sizeof stem, "ParaView2_n%d", block);
-    processFileName(name, size, stem, ".vtk");
+    std::snprintf(n.prefix, sizeof n.prefix, "pav2_n%d_", block);
   }
+  return n;
+}
+
+void plainPlanName(int block, char* name, std::size_t size) {
+  if (block < 1) {
+    processFileName(name, size, "ParaView2", ".vtk");
+    return;
+  }
+  char stem[FileNameSize];
+  std::snprintf(stem, sizeof stem, "ParaView2_n%d", block);
+  processFileName(name, size, stem, ".vtk");
+}
+
+std::FILE* openPlanFile(int request, int block, char* name, std::size_t size) {
+  if (numberedPlan(request, block)) {
+    const NumberedFamily n = numberedFamily(block);
+    return createNumbered(name, size, n.prefix, n.perProcess ? n.blockPrefix : nullptr, 5, ".vtk");
+  }
+  plainPlanName(block, name, size);
   return openOrStop(name, "cannot open file '%s' ");
+}
+
+// The block a call shows; 0 when the structured grid has no grid lines for
+// its plan.
+int shownBlock(int block) {
+  const int shown = block >= 1 ? block : wholeGridBlock();
+  if (shown > NoBlocks || shown >= MaxBlocks || !planFits(Blocks[shown])) return 0;
+  return shown;
 }
 
 // ---- Field names ---------------------------------------------------------------------
@@ -145,14 +178,15 @@ void writeScalarField(std::FILE* f, const char* file, const Block& k, int entry,
   check.report(values.missing, entry, e.letter);
 }
 
-// The velocities of the plot cell of the column with the point's own
-// indexes: outside the block's columns another block's or none.
+// The velocities of the plot cell of the nearest column of the block, as
+// the scalar fields take it: the points of the boundary ring show the flow
+// through the block's edges.
 void writeVelocities(std::FILE* f, const char* file, const Block& k) {
   std::fprintf(f, "\nVECTORS Velocities float\n");
   U[0] = V[0] = W[0] = 0;
   FieldCheck check(file, "Velocities");
-  forEachPlanPoint(k, [&](int i, int j, const PlanPoint&) {
-    const int c = cellAtLevel(i, j, PlotLevel);
+  forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
+    const int c = cellAtLevel(p.i.column, p.j.column, PlotLevel);
     const double u = check(U[c]), v = check(V[c]), w = check(W[c]);
     std::fprintf(f, "%lf %lf %lf\n", u, v, w);
   });
@@ -161,10 +195,34 @@ void writeVelocities(std::FILE* f, const char* file, const Block& k) {
 
 }  // namespace
 
+std::string paraView2DFileName(int request, int block) {
+  if (shownBlock(block) == 0) return "";
+  char name[FileNameSize];
+  if (!numberedPlan(request, block)) {
+    plainPlanName(block, name, sizeof name);
+    return name;
+  }
+  const NumberedFamily n = numberedFamily(block);
+  char start[FileNameSize];
+  if (MpiBlock > 0 && n.perProcess)
+    std::snprintf(start, sizeof start, n.blockPrefix, MpiBlock);
+  else
+    std::snprintf(start, sizeof start, "%s", n.prefix);
+  // The first name of the family that no file has, as the writer takes it.
+  char numbered[2 * FileNameSize];
+  for (int number = 0; number <= 999998; ++number) {
+    std::snprintf(numbered, sizeof numbered, "%s%05d.vtk", start, number);
+    std::error_code error;
+    if (!std::filesystem::exists(numbered, error)) break;
+  }
+  return numbered;
+}
+
 void writeParaView2D(int request, int block) {
-  const int shown = block >= 1 ? block : wholeGridBlock();
-  if (shown > NoBlocks || shown >= MaxBlocks || !planFits(Blocks[shown])) {
-    logWrite("Warning: no ParaView plan-view file: block %d has no grid lines in the structured grid\n", shown);
+  const int shown = shownBlock(block);
+  if (shown == 0) {
+    logWrite("Warning: no ParaView plan-view file: block %d has no grid lines in the structured grid\n",
+             block >= 1 ? block : wholeGridBlock());
     return;
   }
   const Block& k = Blocks[shown];

@@ -3,9 +3,9 @@
 // field per G 24 entry as point data.
 //
 // The solution is stored per cell, so a point shows the mean of the cells
-// that have it as a corner (through the linked point across a block joint);
-// the letters of the structured grid are read at the grid point the point
-// stands on.
+// that touch it, across block joints and the outline of a nested block,
+// where coincident grid points are written as one point; the letters of the
+// structured grid are read at the grid point the point stands on.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -79,45 +79,51 @@ constexpr LetterLabel CellLabels[] = {
 
 // ---- Sections of the file ----------------------------------------------------------
 
-void writeGeometry(std::FILE* f, const char* file) {
+void writeGeometry(std::FILE* f, const char* file, const ViewerPoints& points) {
   std::fprintf(f, "# vtk DataFile Version 2.0\n");
   std::fprintf(f, "QUELM 2 %s %lf seconds\n", Title + 1, Time);
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET UNSTRUCTURED_GRID\n");
-  std::fprintf(f, "POINTS %d float\n", NoPoints);
-  FieldCheck points(file, "POINTS");
-  for (int p = 1; p <= NoPoints; ++p) std::fprintf(f, "%lf %lf %lf\n", points(Px[p]), points(Py[p]), points(Pz[p]));
-  points.report();
+  std::fprintf(f, "POINTS %d float\n", points.count());
+  FieldCheck check(file, "POINTS");
+  for (int n = 1; n <= points.count(); ++n) {
+    const int p = points.point(n);
+    std::fprintf(f, "%lf %lf %lf\n", check(Px[p]), check(Py[p]), check(Pz[p]));
+  }
+  check.report();
   std::fprintf(f, "\n");
   // Corners in the cell's own order are the corner order of the hexahedron;
-  // the file numbers points from 0.
+  // the file numbers its points from 0.
   std::fprintf(f, "CELLS %d %d\n", NoCells, 9 * NoCells);
-  for (int c = 1; c <= NoCells; ++c)
-    std::fprintf(f, "8 %d %d %d %d %d %d %d %d\n", Cpoint1[c] - 1, Cpoint2[c] - 1, Cpoint3[c] - 1, Cpoint4[c] - 1,
-                 Cpoint5[c] - 1, Cpoint6[c] - 1, Cpoint7[c] - 1, Cpoint8[c] - 1);
+  for (int c = 1; c <= NoCells; ++c) {
+    std::fprintf(f, "8");
+    for (int k = 1; k <= 8; ++k) std::fprintf(f, " %d", points.index(cellCorner(c, k)) - 1);
+    std::fprintf(f, "\n");
+  }
   std::fprintf(f, "CELL_TYPES %d\n", NoCells);
   for (int c = 1; c <= NoCells; ++c) std::fprintf(f, "%d\n", VtkHexahedron);
 }
 
-void writeVelocities(std::FILE* f, const char* file) {
-  std::fprintf(f, "POINT_DATA %d\n", NoPoints);
+void writeVelocities(std::FILE* f, const char* file, const ViewerPoints& points) {
+  std::fprintf(f, "POINT_DATA %d\n", points.count());
   std::fprintf(f, "VECTORS Velocity float\n");
   FieldCheck check(file, "Velocity");
-  for (int p = 1; p <= NoPoints; ++p) {
+  for (int n = 1; n <= points.count(); ++n) {
     double u = 0, v = 0, w = 0;
-    int n = 0;
-    forEachCellAtPoint(p, [&](int c) {
+    int cells = 0;
+    points.forEachCell(n, [&](int c) {
       u += U[c];
       v += V[c];
       w += W[c];
-      ++n;
+      ++cells;
     });
-    std::fprintf(f, "%lf %lf %lf\n", check(u / (n + 1e-20)), check(v / (n + 1e-20)), check(w / (n + 1e-20)));
+    std::fprintf(f, "%lf %lf %lf\n", check(u / (cells + 1e-20)), check(v / (cells + 1e-20)),
+                 check(w / (cells + 1e-20)));
   }
   check.report();
 }
 
-void writeScalarField(std::FILE* f, const char* file, int entry, FieldNames& names) {
+void writeScalarField(std::FILE* f, const char* file, const ViewerPoints& points, int entry, FieldNames& names) {
   const OutputVariableRec& e = OutputVariable[entry];
   OutputSize = e.size;
   OutputLayer = std::max(e.level - 1, 0);
@@ -126,18 +132,19 @@ void writeScalarField(std::FILE* f, const char* file, int entry, FieldNames& nam
   std::fprintf(f, "LOOKUP_TABLE default\n");
   LetterValues values;
   FieldCheck check(file, name);
-  for (int p = 1; p <= NoPoints; ++p) {
+  for (int n = 1; n <= points.count(); ++n) {
+    const int p = points.point(n);
     if (isGridLetter(e.letter)) {
       std::fprintf(f, "%lf\n", check(values.atGridPoint(e.letter, Pgridi[p], Pgridj[p])));
       continue;
     }
     double sum = 0;
-    int n = 0;
-    forEachCellAtPoint(p, [&](int c) {
+    int cells = 0;
+    points.forEachCell(n, [&](int c) {
       sum += values.atCell(e.letter, c);
-      ++n;
+      ++cells;
     });
-    std::fprintf(f, "%le\n", check(sum / (n + 1e-20)));
+    std::fprintf(f, "%le\n", check(sum / (cells + 1e-20)));
   }
   check.report(values.missing, entry, e.letter);
 }
@@ -148,11 +155,11 @@ void writeParaView3D(int request) {
   char name[FileNameSize];
   std::FILE* f = openCellFile(name, sizeof name);
   fillPointGridIndexes();
-  writeGeometry(f, name);
-  linkJoinedPoints(1, NoPoints);
-  writeVelocities(f, name);
+  const ViewerPoints points(1, NoPoints);
+  writeGeometry(f, name, points);
+  writeVelocities(f, name, points);
   FieldNames names(name);
-  for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, n, names);
+  for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, points, n, names);
   closeWritten(f, name);
 }
 

@@ -5,7 +5,8 @@
 // The plan points are those of the ParaView plan view: the block's columns
 // and one boundary line on each side. Structured values are the mean of the
 // grid points around a point, cell values those of the nearest column of the
-// block at the level of each entry.
+// block, all at the one level of the plan (P 3) that the title names, so
+// that the columns of a point line agree with each other.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -36,15 +37,21 @@ int wholeGridBlock() {
 }
 
 // Numbered when P 10 or P 15 asks for it; a block's numbered plan carries
-// the block number but no process number.
+// the block number but no process number. A block's plain plan carries the
+// block number too, so that the plans of the blocks and of the whole grid
+// do not replace one another.
 std::FILE* openPlanFile(int block, char* name, std::size_t size) {
+  char stem[FileNameSize];
   if (numberedOutput()) {
     if (block < 1) return createNumbered(name, size, "tec2_", "tec2.mpi%d.", 5, ".dat");
-    char prefix[FileNameSize];
-    std::snprintf(prefix, sizeof prefix, "tec2_n%d_", block);
-    return createNumbered(name, size, prefix, nullptr, 5, ".dat");
+    std::snprintf(stem, sizeof stem, "tec2_n%d_", block);
+    return createNumbered(name, size, stem, nullptr, 5, ".dat");
   }
-  processFileName(name, size, "tecplot2", ".dat");
+  if (block < 1)
+    std::snprintf(stem, sizeof stem, "tecplot2");
+  else
+    std::snprintf(stem, sizeof stem, "tecplot2_n%d", block);
+  processFileName(name, size, stem, ".dat");
   return openOrStop(name, "cannot open file '%s' ");
 }
 
@@ -95,8 +102,20 @@ constexpr LetterLabel PlanLabels[] = {
 
 // ---- Values --------------------------------------------------------------------------
 
-// The value of entry e at a plan point. Every entry chooses its own level;
-// the bed letters N and m take the column's bottom cell.
+// The letters of the bed: the bed shear of the bottom cell and the bed
+// layers, whatever the plan's level.
+bool isBedLetter(char letter) { return letter == 'm' || letter == 'N' || letter == 'L' || letter == 'a' || letter == 'f'; }
+
+// The label of entry e: a cell letter prints the plan's level, where its
+// value is taken, in place of the entry's own.
+std::string planLabel(const OutputVariableRec& e) {
+  OutputVariableRec shown = e;
+  if (!isBedLetter(e.letter)) shown.level = PlotLevel;
+  return entryLabel(PlanLabels, shown);
+}
+
+// The value of entry e at a plan point: the cell letters at the plan's
+// level, the bed letters N and m at the bottom cell.
 double entryValue(LetterValues& values, const OutputVariableRec& e, const PlanPoint& p) {
   const int ia = p.i.column, ja = p.j.column;
   if (isGridLetter(e.letter))
@@ -108,7 +127,7 @@ double entryValue(LetterValues& values, const OutputVariableRec& e, const PlanPo
   if (e.letter == 'm') return values.atCell('m', columnFirstCell(ia, ja));
   OutputSize = e.size;
   OutputLayer = std::max(e.level - 1, 0);
-  return values.atCell(e.letter, cellAtLevel(ia, ja, e.level));
+  return values.atCell(e.letter, cellAtLevel(ia, ja, PlotLevel));
 }
 
 // The level of a plan point: the water level when the plot level is above
@@ -132,11 +151,11 @@ void writeTecplot2D(int /*caller*/, int block) {
 
   char name[FileNameSize];
   std::FILE* f = openPlanFile(block, name, sizeof name);
-  std::fprintf(f, "TITLE = %cPLAN-%d_%s %s%c\n", '"', PlotJ, Title + 1, WrittenFromText, '"');
+  std::fprintf(f, "TITLE = %cPLAN-%d_%s %s, level %d%c\n", '"', PlotJ, Title + 1, WrittenFromText, PlotLevel, '"');
   std::fprintf(f, "VARIABLES=%cX1%c,%cX2%c,%cX3%c,%cUx%c,%cUy%c", '"', '"', '"', '"', '"', '"', '"', '"', '"', '"');
   std::vector<FieldCheck> checks;
   for (int n = 0; n < NoOutputVariables; ++n) {
-    const std::string label = entryLabel(PlanLabels, OutputVariable[n]);
+    const std::string label = planLabel(OutputVariable[n]);
     std::fprintf(f, ",%c%s%c", '"', label.c_str(), '"');
     checks.emplace_back(name, label);
   }

@@ -3,7 +3,8 @@
 // and one value per G 24 entry) followed by the corners of the cells.
 //
 // The solution is stored per cell, so a node shows the mean of the cells
-// that have it as a corner, also across a block joint; the letters of the
+// that touch it, across block joints and the outline of a nested block,
+// where coincident grid points are written as one node; the letters of the
 // structured grid are read at the nearest grid point, or between the two
 // nearest. F 268 chooses all blocks, the ordinary blocks or the last run of
 // nested blocks.
@@ -86,13 +87,12 @@ constexpr LetterLabel CellLabels[] = {
 
 // ---- Zone ----------------------------------------------------------------------------
 
-// The nodes and elements of the zone; element lines number the corners
-// from the zone's first node.
+// The grid points and cells of the zone; element lines number the corners
+// by the nodes written.
 struct Zone {
   int firstNode, lastNode, firstElement, lastElement;
   int nodes() const { return lastNode - firstNode + 1; }
   int elements() const { return lastElement - firstElement + 1; }
-  int offset() const { return firstNode - 1; }
 };
 
 Zone allBlocks() { return {1, NoPoints, 1, NoCells}; }
@@ -217,28 +217,27 @@ double gridLetterValue(LetterValues& values, char letter, double x, double y) {
 // Node values are summed per node over its cells and written at once.
 struct NodeLines {
   std::FILE* f;
+  const ViewerPoints& points;
   int flagAbove;  // nodes above this point number belong to nested blocks
   std::vector<LetterValues> values;
   std::vector<FieldCheck> checks;
   FieldCheck position;
   std::vector<double> sums;
 
-  void write(int p) {
+  void write(int node) {
+    const int p = points.point(node);
     double u = 0, v = 0;
     int n = 0;
     std::fill(sums.begin(), sums.end(), 0.0);
-    forEachCellAtPoint(
-        p,
-        [&](int c) {
-          u += U[c];
-          v += V[c];
-          for (int e = 0; e < NoOutputVariables; ++e) {
-            OutputSize = OutputVariable[e].size;
-            sums[e] += values[e].atCell(OutputVariable[e].letter, c);
-          }
-          ++n;
-        },
-        CellSearch::AcrossJoints);
+    points.forEachCell(node, [&](int c) {
+      u += U[c];
+      v += V[c];
+      for (int e = 0; e < NoOutputVariables; ++e) {
+        OutputSize = OutputVariable[e].size;
+        sums[e] += values[e].atCell(OutputVariable[e].letter, c);
+      }
+      ++n;
+    });
     const double share = n > 0 ? 1.0 / n : 0.0;
     std::fprintf(f, "%lf %lf %lf %lf %lf %d", position(Px[p]), position(Py[p]), position(Pz[p]), position(u * share),
                  position(v * share), p > flagAbove ? 1 : 0);
@@ -264,7 +263,9 @@ void writeTecplotFE(int /*caller*/) {
   std::fprintf(f, "TITLE = %cFE_%s %lf sec. %c\n", '"', Title + 1, Time, '"');
   std::fprintf(f, "VARIABLES=%cX1%c,%cX2%c,%cX3%c,%cUx%c,%cUy%c,%cNo%c", '"', '"', '"', '"', '"', '"', '"', '"', '"',
                '"', '"', '"');
-  NodeLines nodes{f, 0, std::vector<LetterValues>(NoOutputVariables), {}, FieldCheck(name, "X1 X2 X3 Ux Uy"), {}};
+  const ViewerPoints points(zone.firstNode, zone.lastNode);
+  NodeLines nodes{f, points, 0, std::vector<LetterValues>(NoOutputVariables), {}, FieldCheck(name, "X1 X2 X3 Ux Uy"),
+                  {}};
   for (int e = 0; e < NoOutputVariables; ++e) {
     const std::string label = entryLabel(CellLabels, OutputVariable[e]);
     std::fprintf(f, ",%c%s%c", '"', label.c_str(), '"');
@@ -273,23 +274,21 @@ void writeTecplotFE(int /*caller*/) {
   std::fprintf(f, "\n");
   FieldCheck discharge(name, "ZONE");
   std::fprintf(f, "ZONE T=%cDischarge: %lf l/s, time: %lf sec%c N=%d,E=%d,F=FEPOINT, ET=BRICK\n", '"',
-               discharge(GroupDischarge[1]), discharge(Time), '"', zone.nodes(), zone.elements());
+               discharge(GroupDischarge[1]), discharge(Time), '"', points.count(), zone.elements());
   discharge.report();
 
-  linkJoinedPoints(zone.firstNode, zone.lastNode);
   const int ordinary = lastOrdinaryBlock();
   nodes.flagAbove = ordinary > 0 ? Blocks[ordinary].lastPoint : 0;
   nodes.sums.assign(NoOutputVariables, 0.0);
-  for (int p = zone.firstNode; p <= zone.lastNode; ++p) nodes.write(p);
+  for (int n = 1; n <= points.count(); ++n) nodes.write(n);
   nodes.position.report();
   for (int e = 0; e < NoOutputVariables; ++e)
     nodes.checks[e].report(nodes.values[e].missing, e, OutputVariable[e].letter);
 
-  const int offset = zone.offset();
-  for (int c = zone.firstElement; c <= zone.lastElement; ++c)
-    std::fprintf(f, "%d %d %d %d %d %d %d %d\n", Cpoint1[c] - offset, Cpoint2[c] - offset, Cpoint3[c] - offset,
-                 Cpoint4[c] - offset, Cpoint5[c] - offset, Cpoint6[c] - offset, Cpoint7[c] - offset,
-                 Cpoint8[c] - offset);
+  for (int c = zone.firstElement; c <= zone.lastElement; ++c) {
+    for (int k = 1; k <= 8; ++k) std::fprintf(f, k == 1 ? "%d" : " %d", points.index(cellCorner(c, k)));
+    std::fprintf(f, "\n");
+  }
   closeWritten(f, name);
 }
 

@@ -4,6 +4,7 @@
 // continuity or for debugging.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -225,7 +226,9 @@ void reportDivergence() {
     if (bedCell >= 0 && static_cast<std::size_t>(bedCell) < Bkooi.size())
       logWrite("Largest residual is in cell i=%d, j=%d\n", Bkooi[bedCell], Bkooj[bedCell]);
   }
-  logWrite("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
+  // The plan view of the diverged field is the next numbered plan file.
+  const std::string plan = nextPlanViewFile();
+  if (!plan.empty()) logWrite("Please look at the %s file to find out where the problem is\n\n", plan.c_str());
   if (isTransient()) {
     logWrite("Time: %lf seconds\n", Time);
     logGroupDischarges(1);

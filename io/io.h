@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace quelm {
 
@@ -14,6 +15,10 @@ int writeCon2res();               // letter F (below)
 int writeUnstruc();               // letter H
 void writeResults();              // letter M
 int interpolateBedFromGeodata();  // letter V
+
+// The ParaView plan-view file that writeResults writes next for F 48 = 91,
+// as the divergence report asks; empty when it writes none.
+std::string nextPlanViewFile();
 
 // Reads the opened unstruc file `file` (named `fileName` in messages) of any
 // version into the grid counts, points, cells, surfaces, block table, joints,

@@ -214,6 +214,8 @@ bool bedresPossible() {
 
 }  // namespace
 
+std::string nextPlanViewFile() { return paraView2DFileName(1, 0); }
+
 void writeResults() {
   WritingFlag = 1;
 

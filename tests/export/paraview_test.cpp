@@ -85,11 +85,9 @@ TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
   EXPECT_EQ(l[at], "");
   EXPECT_EQ(l[at + 1], "VECTORS Velocities float");
   EXPECT_EQ(l.size(), at + 2 + 84);
-  // Vectors come from the column with the point's own indexes: the ring
-  // outside the block has none.
-  EXPECT_EQ(l[at + 2], "0.000000 0.000000 0.000000");
-  EXPECT_EQ(l[at + 2 + 12 + 1], "0.500000 -0.250000 0.125000");
-  EXPECT_EQ(l[at + 2 + 12 + 11], "0.000000 0.000000 0.000000");
+  // Vectors come from the nearest column of the block, as the scalars do:
+  // the points of the ring round the block show the flow at its edges.
+  for (int n = 0; n < 84; ++n) EXPECT_EQ(l[at + 2 + n], "0.500000 -0.250000 0.125000") << n;
 }
 
 // Structured values are the mean of the grid points around a plan point;

@@ -89,41 +89,50 @@ TEST_F(TecplotPlan, ZoneMatchesItsPointLines) {
   }
 }
 
-// Each entry takes the cell at its own level of the nearest block column;
-// N and m the bottom cell; the grid letters the mean of the grid points
-// around the point; X3 follows the plot level.
-TEST_F(TecplotPlan, ValuesAtTheLevelOfEachEntry) {
+// Every cell letter takes the cell at the plan's level (P 3) of the nearest
+// block column, as Ux and Uy do, and its label prints that level, which the
+// title names; N and m the bottom cell; the grid letters the mean of the
+// grid points around the point; X3 follows the plan's level.
+TEST_F(TecplotPlan, ValuesAtThePlanLevel) {
   test::buildViewerBox(10, 5, 2);
   for (int i = 0; i <= NoGridI + 1; ++i)
     for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
-  for (int c = 1; c <= NoCells; ++c) Ck[c] = c, U[c] = 0.01 * c;
+  for (int c = 1; c <= NoCells; ++c) Ck[c] = c, U[c] = 0.01 * c, V[c] = -0.02 * c;
   std::strcpy(Title, " channel");
   std::strcpy(WrittenFromText, "written by the test");
-  setEntries({{3, 0, 'k'}, {1, 0, 'k'}, {0, 0, 'm'}, {0, 0, 'z'}, {0, 0, 'g'}, {4, 2, 'w'}});
+  setEntries({{3, 0, 'k'}, {1, 0, 'k'}, {0, 0, 'm'}, {0, 0, 'z'}, {0, 0, 'g'}, {4, 2, 'w'}, {1, 0, 'V'}});
   writeTecplot2D(1, 1);
-  const std::vector<std::string> l = textLines(dir_.read("tecplot2.dat"));
-  EXPECT_EQ(l[0], "TITLE = \"PLAN-2_channel written by the test\"");
-  EXPECT_EQ(l[1], "VARIABLES=\"X1\",\"X2\",\"X3\",\"Ux\",\"Uy\",\"Turbulent k 3 \",\"Turbulent k 1 \",\"Bed shear\","
-                  "\"Bed level\",\"Error\",\"Uz 4 \"");
-  EXPECT_EQ(OutputLayer, 3);  // the last entry's level less 1
-  EXPECT_EQ(OutputSize, 2);
+  const std::vector<std::string> l = textLines(dir_.read("tecplot2_n1.dat"));
+  EXPECT_EQ(l[0], "TITLE = \"PLAN-2_channel written by the test, level 2\"");
+  EXPECT_EQ(l[1], "VARIABLES=\"X1\",\"X2\",\"X3\",\"Ux\",\"Uy\",\"Turbulent k 2 \",\"Turbulent k 2 \",\"Bed shear\","
+                  "\"Bed level\",\"Error\",\"Uz 2 \",\"Horiz. velocity\"");
+  EXPECT_EQ(OutputLayer, 0);  // the last entry's level less 1
+  EXPECT_EQ(OutputSize, 0);
 
   // Plan point (2, 2): column (2, 2) of two cells.
   const int bottom = columnFirstCell(2, 2), top = bottom + 1;
-  TecplotFile t = readChecked(dir_, "tecplot2.dat");
+  TecplotFile t = readChecked(dir_, "tecplot2_n1.dat");
   ASSERT_EQ(t.points.size(), 84u);
-  const std::vector<double> expected = {0.5, 0.5, 1.5, U[top], 0, double(top), double(bottom), 300.0 * bottom, 151.5, 0, 0};
+  const std::vector<double> expected = {0.5,         0.5,         1.5,   U[top], V[top], double(top), double(top),
+                                        300.0 * bottom, 151.5, 0,      0,      std::hypot(U[top], V[top])};
   for (size_t n = 0; n < expected.size(); ++n) EXPECT_NEAR(t.points[13][n], expected[n], 1e-6) << n;
 
-  // Above the grid X3 is the water level, with the velocity of the top cell;
-  // at level 1 the bed level and the bottom cell.
-  for (auto [level, z, u] : {std::tuple{4, 2.0, U[top]}, std::tuple{1, 151.5, U[bottom]}}) {
+  // Above the grid X3 is the water level, with the values of the top cell;
+  // at level 1 the bed level and the bottom cell, for every column.
+  for (auto [level, z, cell] : {std::tuple{4, 2.0, top}, std::tuple{1, 151.5, bottom}}) {
+    SCOPED_TRACE(level);
     PlotLevel = level;
     writeTecplot2D(1, 1);
-    t = readChecked(dir_, "tecplot2.dat");
-    EXPECT_NEAR(t.points[13][2], z, 1e-6) << level;
-    EXPECT_NEAR(t.points[13][3], u, 1e-6) << level;
+    t = readChecked(dir_, "tecplot2_n1.dat");
+    EXPECT_NE(t.title.find(", level " + std::to_string(level)), std::string::npos) << t.title;
+    EXPECT_NEAR(t.points[13][2], z, 1e-6);
+    EXPECT_NEAR(t.points[13][3], U[cell], 1e-6);
+    EXPECT_NEAR(t.points[13][5], Ck[cell], 1e-6);
+    EXPECT_NEAR(t.points[13][7], 300.0 * bottom, 1e-6);
+    // The speed agrees with Ux and Uy on every line.
+    for (const std::vector<double>& row : t.points) EXPECT_NEAR(row[11], std::hypot(row[3], row[4]), 2e-6);
   }
+  PlotLevel = 2;
 }
 
 // ---- Finite-element file ------------------------------------------------------------
@@ -239,13 +248,13 @@ TEST_F(TecplotCells, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
   U[14] = std::numeric_limits<double>::infinity();
   setEntries({{0, 0, 'P'}, {0, 2, 'q'}, {2, 0, 'k'}});
   writeTecplotFE(1);
-  writeTecplot2D(1, 1);
-  for (const char* name : {"tecplfe.dat", "tecplot2.dat"}) {
+  writeTecplot2D(1, 0);
+  for (auto [name, porosity] : {std::pair{"tecplfe.dat", "Porosity 0 "}, std::pair{"tecplot2.dat", "Porosity 2 "}}) {
     SCOPED_TRACE(name);
     readChecked(dir_, name);  // every number finite
     const std::string lg = log();
     const std::string file = std::string(name) + ": ";
-    EXPECT_NE(lg.find(file + "the run keeps no data for G 24 entry 0 (letter P); field Porosity 0  written as 0"),
+    EXPECT_NE(lg.find(file + "the run keeps no data for G 24 entry 0 (letter P); field " + porosity + " written as 0"),
               std::string::npos);
     EXPECT_NE(lg.find(file + "the run keeps no data for G 24 entry 1 (letter q)"), std::string::npos);
   }
@@ -329,9 +338,10 @@ TEST_F(TecplotZones, BlocksChosenByF268) {
 
 // Two blocks side by side whose joint the structured grid does not show:
 // block 2 lies elsewhere in the grid, and only the neighbour links and the
-// joined surfaces connect the coincident points. A node on the joint takes
-// the cells of the joined block, as the coincident node of that block does.
-TEST_F(TecplotZones, JointNodesTakeTheCellsAcrossTheJoint) {
+// joined surfaces connect the coincident points. The coincident points of
+// the joint are one node, written once, which takes the cells of both
+// blocks; the element lines of both blocks name it.
+TEST_F(TecplotZones, JointNodesTakeTheCellsOfBothBlocks) {
   BoxBlock west, east;
   west.nI = east.nI = 2;
   west.nJ = east.nJ = 2;
@@ -349,38 +359,34 @@ TEST_F(TecplotZones, JointNodesTakeTheCellsAcrossTheJoint) {
       Ccelle[w] = e;
       Ccellw[e] = w;
     }
-  // One joined pair of surfaces per coincident point of the joint.
-  NoConnSurfaces = 0;
-  for (int a = Blocks[1].firstPoint; a <= Blocks[1].lastPoint; ++a) {
-    if (Px[a] != 2) continue;
-    int b = 0;
-    for (int p = Blocks[2].firstPoint; p <= Blocks[2].lastPoint && b == 0; ++p)
-      if (Px[p] == Px[a] && Py[p] == Py[a] && Pz[p] == Pz[a]) b = p;
-    ASSERT_NE(b, 0);
-    const int sa = ++NoSurface, sb = ++NoSurface;
-    Fpoint1[sa] = Fpoint2[sa] = Fpoint3[sa] = Fpoint4[sa] = a;
-    Fpoint1[sb] = Fpoint2[sb] = Fpoint3[sb] = Fpoint4[sb] = b;
-    ++NoConnSurfaces;
-    ConnSurfPair[NoConnSurfaces][0] = sa;
-    ConnSurfPair[NoConnSurfaces][1] = sb;
-  }
-  ASSERT_EQ(NoConnSurfaces, 9);
   setEntries({});
   writeTecplotFE(1);
   const TecplotFile t = readChecked(dir_, "tecplfe.dat");
-  ASSERT_EQ(t.points.size(), static_cast<size_t>(NoPoints));
+  // The nine points of the joint (3 x 3 on x = 2) are written once.
+  ASSERT_EQ(t.points.size(), static_cast<size_t>(NoPoints - 9));
+  std::vector<std::array<double, 3>> seen;
+  for (const std::vector<double>& node : t.points) {
+    const std::array<double, 3> at{node[0], node[1], node[2]};
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), at), 0) << at[0] << " " << at[1] << " " << at[2];
+    seen.push_back(at);
+  }
 
-  // The joint node at y = 1, z = 1 and its twin of block 2: the two lower
-  // and two upper cells of block 2's columns (7, 2) and (7, 3).
-  int joint = 0, twin = 0;
-  for (int p = 1; p <= NoPoints; ++p)
-    if (Px[p] == 2 && Py[p] == 1 && Pz[p] == 1) (p <= Blocks[1].lastPoint ? joint : twin) = p;
+  // The joint node at y = 1, z = 1: the two lower and two upper cells of
+  // both blocks' columns at the joint.
+  const int joint = pointAt(2, 1, 1);
   ASSERT_NE(joint, 0);
-  ASSERT_NE(twin, 0);
-  const int c2 = columnFirstCell(7, 2), c3 = columnFirstCell(7, 3);
-  const double mean = (U[c2] + U[c2 + 1] + U[c3] + U[c3 + 1]) / 4;
-  EXPECT_NEAR(t.points[joint - 1][3], mean, 1e-6);
-  EXPECT_NEAR(t.points[twin - 1][3], mean, 1e-6);
+  ASSERT_LE(joint, Blocks[1].lastPoint);
+  int node = 0;
+  for (size_t n = 0; n < t.points.size(); ++n)
+    if (t.points[n][0] == 2 && t.points[n][1] == 1 && t.points[n][2] == 1) node = n + 1;
+  ASSERT_NE(node, 0);
+  double sum = 0;
+  for (int column : {columnFirstCell(3, 2), columnFirstCell(3, 3), columnFirstCell(7, 2), columnFirstCell(7, 3)})
+    sum += U[column] + U[column + 1];
+  EXPECT_NEAR(t.points[node - 1][3], sum / 8, 1e-6);
+  int named = 0;
+  for (const std::array<int, 8>& e : t.elements) named += static_cast<int>(std::count(e.begin(), e.end(), node));
+  EXPECT_EQ(named, 8);
 }
 
 // ---- File names ---------------------------------------------------------------------
@@ -411,7 +417,8 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
     const char* file;
   } const cases[] = {
       {"plan", 0, 0, 0, 0, true, 0, "tecplot2.dat"},
-      {"block plan", 0, 0, 0, 0, true, 2, "tecplot2.dat"},
+      {"block plan", 0, 0, 0, 0, true, 2, "tecplot2_n2.dat"},
+      {"block plan in block mode", 0, 0, 3, 0, true, 2, "tecplot2_n2.mpi3.dat"},
       {"plan in block mode", 0, 0, 3, 0, true, 0, "tecplot2.mpi3.dat"},
       {"plan numbered by P 15", 0, 1, 0, 4, true, 0, "tec2_00004.dat"},
       {"plan numbered in block mode", 5, 0, 3, 2, true, 0, "tec2.mpi3.00002.dat"},
