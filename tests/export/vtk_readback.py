@@ -1,19 +1,28 @@
 #!/usr/bin/python3
-"""ParaView files of a small run, read back by VTK's own legacy readers.
+"""Viewer files of two small runs, read back by VTK's own readers.
 
-Usage: vtk_readback.py ENGINE CHANNEL_FIXTURE_DIR
+Usage: vtk_readback.py ENGINE CHANNEL_FIXTURE_DIR NESTED_EXAMPLE_DIR
 
 Runs ENGINE on the straight channel (10 x 3 columns of 4 cells) with the
-letters U, W and M, the two ParaView files, the per-block plan and the
-Tuplo cell file asked for by F 329, and a G 24 list of many letters: some
-whose arrays the run does not keep, some whose names repeat. Then reads the
-files with vtkUnstructuredGridReader and vtkStructuredGridReader and checks
-counts, field names and sizes, the cells, and that every point's velocity
-is the mean of the cells VTK finds around it (eight inside the water, four
-on the bed, one at a corner of the domain at the bed), the cell velocities
-taken from the Tuplo file.
+letters U, W and M, every viewer file and the Tuplo cell file asked for by
+F 329, and a G 24 list of many letters: some whose arrays the run does not
+keep, some whose names repeat. Then reads the files with
+vtkUnstructuredGridReader, vtkStructuredGridReader and vtkTecplotReader and
+checks counts, field names and sizes, the cells, and that every point's
+velocity is the mean of the cells VTK finds around it (eight inside the
+water, four on the bed, one at a corner of the domain at the bed), the cell
+velocities taken from the Tuplo file.
 
-Runs under Debian's python3, which python3-vtk9 serves.
+Then runs the channel with a nested block (examples/nested, 40 outer
+iterations) and checks what a viewer shows of it: no point written twice,
+every point the mean of all cells around it across the outline of the
+nested block, so that no point is still where the cells around it flow; the
+plan views with the flow at their edges; one Tecplot plan per block beside
+the whole-grid plan, each with a speed column that agrees with its Ux and Uy
+on every line.
+
+Runs under a python3 with VTK's modules: Debian's python3 with python3-vtk9,
+or ParaView's own (tests/export/vtk-python.sh chooses).
 """
 import os
 import shutil
@@ -21,8 +30,11 @@ import subprocess
 import sys
 import tempfile
 
+import math
+
 from vtkmodules.vtkCommonCore import vtkIdList
 from vtkmodules.vtkFiltersVerdict import vtkMeshQuality
+from vtkmodules.vtkIOGeometry import vtkTecplotReader
 from vtkmodules.vtkIOLegacy import vtkStructuredGridReader, vtkUnstructuredGridReader
 
 # G 24 entries (letter, level, size) with the field names of the
@@ -80,12 +92,7 @@ def check(ok, what):
         failures += 1
 
 
-def run_channel(engine, fixture, work):
-    shutil.copy(os.path.join(fixture, "unstruc"), work)
-    with open(os.path.join(fixture, "control")) as f:
-        control = f.read().replace("F 2 U\n", "F 2 UWM\n")
-    entries = " ".join("%s %d %d" % (e[0], e[1], e[2]) for e in ENTRIES)
-    control += "K 1 20\nF 329 1 0 0 0 0 1 1 1 1\nG 24 %d %s\n" % (len(ENTRIES), entries)
+def run_engine(engine, work, control):
     with open(os.path.join(work, "control"), "w") as f:
         f.write(control)
     env = dict(os.environ)
@@ -96,6 +103,28 @@ def run_channel(engine, fixture, work):
     if run.returncode != 1:
         print(run.stdout + run.stderr)
         sys.exit(1)
+
+
+def run_channel(engine, fixture, work):
+    shutil.copy(os.path.join(fixture, "unstruc"), work)
+    with open(os.path.join(fixture, "control")) as f:
+        control = f.read().replace("F 2 U\n", "F 2 UWM\n")
+    entries = " ".join("%s %d %d" % (e[0], e[1], e[2]) for e in ENTRIES)
+    control += "K 1 20\nF 329 1 1 1 1 1 1 1 1 1\nG 24 %d %s\n" % (len(ENTRIES), entries)
+    run_engine(engine, work, control)
+
+
+# The nested example after 40 outer iterations, enough for every cell to
+# carry flow, with every viewer file, the Tuplo cell file and the letters
+# V (speed), D (depth-averaged speed) and z.
+def run_nested(engine, example, work):
+    shutil.copy(os.path.join(example, "unstruc"), work)
+    with open(os.path.join(example, "control")) as f:
+        control = f.read()
+    check("K 1 4000 50000\n" in control, "the nested example sets K 1 4000 50000")
+    control = control.replace("K 1 4000 50000\n", "K 1 40 50000\n")
+    control += "F 329 1 1 1 1 1 1 1 1 1\nG 24 3 V 0 0 D 0 0 z 0 0\n"
+    run_engine(engine, work, control)
 
 
 def point_fields(data):
@@ -181,20 +210,164 @@ def check_plan_file(work, name):
     check_fields(point_fields(grid), [e[4] for e in ENTRIES], PLAN_I * PLAN_J, "Velocities")
 
 
+# ---- What a viewer shows ---------------------------------------------------------
+
+def speed(vectors, p):
+    return math.hypot(vectors.GetComponent(p, 0), vectors.GetComponent(p, 1))
+
+
+def check_shown_points(label, grid, velocity, cells):
+    """Points of a three-dimensional file: none written twice, each the mean
+    of the cells around it, none still where every cell around it flows.
+    velocity(p) gives a point's (u, v), cells the (u, v, w) of every cell."""
+    seen = {}
+    for p in range(grid.GetNumberOfPoints()):
+        key = tuple(round(c, 4) for c in grid.GetPoint(p))
+        seen[key] = seen.get(key, 0) + 1
+    twice = [k for k, n in seen.items() if n > 1]
+    check(not twice, "%s: no point written twice (%d positions are, e.g. %s)" % (label, len(twice), twice[:3]))
+    ids = vtkIdList()
+    worst, still, lonely = 0.0, [], 0
+    for p in range(grid.GetNumberOfPoints()):
+        grid.GetPointCells(p, ids)
+        around = [ids.GetId(n) for n in range(ids.GetNumberOfIds())]
+        if not around:
+            lonely += 1
+            continue
+        u, v = velocity(p)
+        for axis, value in enumerate((u, v)):
+            worst = max(worst, abs(value - sum(cells[c][axis] for c in around) / len(around)))
+        flowing = all(math.hypot(cells[c][0], cells[c][1]) > 1e-3 for c in around)
+        if flowing and math.hypot(u, v) < 1e-9:
+            still.append(grid.GetPoint(p))
+    check(lonely == 0, "%s: every point is a corner of a cell (%d are not)" % (label, lonely))
+    check(worst < 2e-6, "%s: every point's velocity is the mean of the cells around it (largest difference %g)"
+          % (label, worst))
+    check(not still, "%s: no point is still where every cell around it flows (%d are, e.g. %s)"
+          % (label, len(still), still[:3]))
+
+
+def read_cell_file(work):
+    reader = vtkUnstructuredGridReader()
+    reader.SetFileName(os.path.join(work, "ParaView3U.vtk"))
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    return reader.GetOutput()
+
+
+def read_tecplot(work, name):
+    """The zone of a Tecplot file as VTK's reader gives it, with its points
+    placed at X1, X2, X3 (which the reader does not take as coordinates)."""
+    reader = vtkTecplotReader()
+    reader.SetFileName(os.path.join(work, name))
+    reader.Update()
+    out = reader.GetOutput()
+    check(out.GetNumberOfBlocks() == 1, "%s: one zone" % name)
+    zone = out.GetBlock(0)
+    pd = zone.GetPointData()
+    x, y, z = (pd.GetArray(n) for n in ("X1", "X2", "X3"))
+    points = zone.GetPoints()
+    for p in range(zone.GetNumberOfPoints()):
+        points.SetPoint(p, x.GetValue(p), y.GetValue(p), z.GetValue(p))
+    return zone
+
+
+def check_cell_files(label, work):
+    cells = tuplo_velocities(work)
+    grid = read_cell_file(work)
+    check(grid.GetNumberOfCells() == len(cells), "%s 3D file: %d cells" % (label, grid.GetNumberOfCells()))
+    velocity = point_fields(grid)["Velocity"]
+    check_shown_points(label + " ParaView3U.vtk", grid, lambda p: velocity.GetTuple3(p)[:2], cells)
+
+    zone = read_tecplot(work, "tecplfe.dat")
+    check(zone.GetNumberOfCells() == len(cells), "%s tecplfe.dat: %d elements" % (label, zone.GetNumberOfCells()))
+    check(zone.GetNumberOfPoints() == grid.GetNumberOfPoints(),
+          "%s tecplfe.dat: the nodes of the 3D file (%d)" % (label, zone.GetNumberOfPoints()))
+    pd = zone.GetPointData()
+    ux, uy = pd.GetArray("Ux"), pd.GetArray("Uy")
+    check_shown_points(label + " tecplfe.dat", zone, lambda p: (ux.GetValue(p), uy.GetValue(p)), cells)
+
+
+def check_plan_flow(label, work, name, dims, depth_averaged):
+    """A plan view: the flow shows wherever the column a point takes its
+    values from has water moving (its depth-averaged speed above 0), on the
+    ring of points round the block too."""
+    reader = vtkStructuredGridReader()
+    reader.SetFileName(os.path.join(work, name))
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
+    reader.Update()
+    grid = reader.GetOutput()
+    check(tuple(grid.GetDimensions()) == dims + (1,), "%s %s: dimensions %s" % (label, name, grid.GetDimensions()))
+    fields = point_fields(grid)
+    vectors, column = fields["Velocities"], fields[depth_averaged]
+    still = [grid.GetPoint(p) for p in range(grid.GetNumberOfPoints())
+             if column.GetValue(p) > 1e-3 and speed(vectors, p) < 1e-9]
+    check(not still, "%s %s: every point over flowing water shows it (%d do not, e.g. %s)"
+          % (label, name, len(still), still[:3]))
+    ring = [p for p in range(grid.GetNumberOfPoints())
+            if p % dims[0] in (0, dims[0] - 1) or p // dims[0] in (0, dims[1] - 1)]
+    moving = sum(1 for p in ring if speed(vectors, p) > 1e-3)
+    return grid, moving, len(ring)
+
+
+def check_tecplot_plan(label, work, name, dims, level):
+    zone = read_tecplot(work, name)
+    check(tuple(zone.GetDimensions()[:2]) == dims, "%s %s: %s points" % (label, name, zone.GetDimensions()))
+    with open(os.path.join(work, name)) as f:
+        title = f.readline()
+    check(title.rstrip().endswith(", level %d\"" % level), "%s %s: the title names level %d: %s"
+          % (label, name, level, title.strip()))
+    pd = zone.GetPointData()
+    ux, uy, v = pd.GetArray("Ux"), pd.GetArray("Uy"), pd.GetArray("Horiz. velocity")
+    worst = max(abs(v.GetValue(p) - math.hypot(ux.GetValue(p), uy.GetValue(p)))
+                for p in range(zone.GetNumberOfPoints()))
+    check(worst < 2e-6, "%s %s: speed = sqrt(Ux^2 + Uy^2) on every line (largest difference %g)"
+          % (label, name, worst))
+    return zone
+
+
+def check_nested(work):
+    check_cell_files("nested", work)
+    # Block 1 is 50 x 10 columns, the nested block 2 18 x 18; each plan has
+    # a ring of points round the block's columns.
+    plans = {"pav2_00000.vtk": (52, 12), "ParaView2_n1.vtk": (52, 12), "ParaView2_n2.vtk": (20, 20)}
+    for name, dims in plans.items():
+        grid, moving, ring = check_plan_flow("nested", work, name, dims, "Depth-averaged_velocity")
+        if dims == (52, 12):
+            check(moving == ring, "nested %s: the flow shows on all %d points of the outer ring (%d do)"
+                  % (name, ring, moving))
+            positions = {tuple(round(c, 4) for c in grid.GetPoint(p)) for p in range(grid.GetNumberOfPoints())}
+            check(len(positions) == grid.GetNumberOfPoints(), "nested %s: no point written twice" % name)
+    tecplot = {"tecplot2.dat": (52, 12), "tecplot2_n1.dat": (52, 12), "tecplot2_n2.dat": (20, 20)}
+    for name, dims in tecplot.items():
+        check_tecplot_plan("nested", work, name, dims, 2)
+    whole = read_tecplot(work, "tecplot2.dat").GetPointData().GetArray("X1")
+    check(whole.GetRange()[1] - whole.GetRange()[0] > 99, "nested tecplot2.dat: the plan of the whole channel")
+
+
 def main():
-    engine, fixture = sys.argv[1], sys.argv[2]
+    engine, fixture, nested = sys.argv[1], sys.argv[2], sys.argv[3]
     work = tempfile.mkdtemp(prefix="vtk-readback-")
     try:
         run_channel(engine, fixture, work)
         check_cell_file(work)
         check_plan_file(work, "pav2_00000.vtk")
         check_plan_file(work, "ParaView2_n1.vtk")
+        check_cell_files("channel", work)
         with open(os.path.join(work, "rezizo.mpi1")) as f:
             log = f.read()
         for letter in "PGqN":
             check("(letter %s); field" % letter in log, "the log names letter %s as having no data" % letter)
         check("field name Horiz_velocity is used by an earlier G 24 entry; entry 5" in log,
               "the log names the repeated field name")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    work = tempfile.mkdtemp(prefix="vtk-readback-nested-")
+    try:
+        run_nested(engine, nested, work)
+        check_nested(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
