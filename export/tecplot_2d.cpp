@@ -104,7 +104,9 @@ constexpr LetterLabel PlanLabels[] = {
 
 // The letters of the bed: the bed shear of the bottom cell and the bed
 // layers, whatever the plan's level.
-bool isBedLetter(char letter) { return letter == 'm' || letter == 'N' || letter == 'L' || letter == 'a' || letter == 'f'; }
+bool isBedLetter(char letter) {
+  return letter == 'm' || letter == 'N' || letter == 'L' || letter == 'a' || letter == 'f';
+}
 
 // The label of entry e: a cell letter prints the plan's level, where its
 // value is taken, in place of the entry's own.
