@@ -36,8 +36,8 @@ const char* const UsageText =
 // With an argument the program only explains itself: it reads and writes no
 // file. --help and -h ask for the text (status 0); anything else is a
 // mistake (status -1, text on standard error).
-bool explainedItself(int argc, char** argv) {
-  if (argc <= 1) return false;
+void explainIfGivenArguments(int argc, char** argv) {
+  if (argc <= 1) return;
   const bool asked = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
   if (!asked) std::fprintf(stderr, "engined2: unexpected argument '%s'\n\n", argv[1]);
   std::fputs(UsageText, asked ? stdout : stderr);
@@ -59,7 +59,7 @@ void waitPassivelyByDefault(char** argv) {
 
 int main(int argc, char** argv) {
   using namespace quelm;
-  explainedItself(argc, argv);
+  explainIfGivenArguments(argc, argv);
   waitPassivelyByDefault(argv);
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
