@@ -2,6 +2,7 @@
 
 #include <mpi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,15 @@ DriverTasks defaultDriverTasks() {
 }
 
 namespace {
+
+// The start of the run, for the elapsed time logged at its end.
+std::chrono::steady_clock::time_point RunStart;
+
+void logElapsedTime() {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - RunStart;
+  const char* policy = std::getenv("OMP_WAIT_POLICY");
+  logWrite("Elapsed wall time: %.2f s (OpenMP wait policy: %s)\n", elapsed.count(), policy ? policy : "not set");
+}
 
 void setStatus(const char* text) {
   std::snprintf(StatusText, sizeof StatusText, "%s", text);
@@ -87,6 +97,7 @@ void runWaterFlow() {
   if (FlagTSC < 0) stopRun(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
   if (NoBlockGroupEntries > 0) selectBlockGroup(1);
 
+  beginFlowReport();
   if (ModularSolverFlag == 1)
     Tasks.watersolveModular();
   else if (FastSolverFlag >= 1)
@@ -97,9 +108,13 @@ void runWaterFlow() {
     Tasks.solveFlowMultiLevel();
   else if (Hydrostatic == 1 || Hydrostatic == 3)
     runDepthAveragedFlow();
-  else
+  else {
     logComputesNothing();
+    WaterFlowFlag = 0;
+    return;
+  }
   WaterFlowFlag = 0;
+  endFlowReport();
 }
 
 // Set when a letter computed nothing for want of its input (the cause has
@@ -218,6 +233,7 @@ bool runTask(char letter, int repetition) {
       break;
     case 'X':
       endIfLetterNotComputed();
+      logElapsedTime();
       std::fflush(nullptr);
       std::exit(0);
     case 'Y':
@@ -248,6 +264,7 @@ bool runTaskLetters() {
 }
 
 void runDriver() {
+  RunStart = std::chrono::steady_clock::now();
   kread();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
@@ -269,6 +286,7 @@ void runDriver() {
             "Error: Sediment inflow can not be specified in both the timei file and\n"
             "on the M data sets in the control file\n\n");
   endIfLetterNotComputed();
+  logElapsedTime();
   finishMpi();
 }
 

@@ -1,13 +1,66 @@
 // engined2: one process of a run. All input comes from the working directory.
 #include <mpi.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engined2/driver.h"
+#include "model/flow_state.h"
 #include "model/state.h"
+
+namespace {
+
+const char* const UsageText =
+    "Usage: engined2            (takes no arguments)\n"
+    "       mpiexec.mpich -n N engined2\n"
+    "\n"
+    "Runs the case in the current directory. Reads the file 'control' there and the\n"
+    "input files it names (unstruc, koordina, timei, result, bedres, interpol, ...),\n"
+    "and writes into the same directory: the log rezizo.mpiN of process N, results\n"
+    "(result, bedres), and the output files the control file asks for. A missing\n"
+    "'control' is created holding \"no values given\" and the run uses every default.\n"
+    "The letters of the F 2 data set are the tasks of the run (e.g. F 2 UWM: read\n"
+    "the grid, compute the water flow, write results). With F 308 each of the N\n"
+    "processes computes one block and reads its own grid unstruc.mpiN.\n"
+    "\n"
+    "OpenMP threads wait passively unless OMP_WAIT_POLICY is set (F 206 threads).\n"
+    "\n"
+    "Exit status: 1 normal end, 0 after the stop letter X, negative after an error\n"
+    "(the reason is in the log): -1 bad input or geometry, -3 a file that cannot be\n"
+    "opened or memory that is short, -4 to -12 errors in particular input files.\n"
+    "\n"
+    "Documentation: docs/reference.md (every data set and file), docs/guide.md.\n";
+
+// With an argument the program only explains itself: it reads and writes no
+// file. --help and -h ask for the text (status 0); anything else is a
+// mistake (status -1, text on standard error).
+void explainIfGivenArguments(int argc, char** argv) {
+  if (argc <= 1) return;
+  const bool asked = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+  if (!asked) std::fprintf(stderr, "engined2: unexpected argument '%s'\n\n", argv[1]);
+  std::fputs(UsageText, asked ? stdout : stderr);
+  std::exit(asked ? 0 : -1);
+}
+
+// OpenMP threads that wait for work spin by default and take whole cores
+// from other processes on a shared machine. The runtime reads its wait
+// policy once, when it is loaded, so a process started without one starts
+// itself again with the passive policy. A policy the user set is kept.
+void waitPassivelyByDefault(char** argv) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
+  if (setenv("OMP_WAIT_POLICY", "passive", 0) != 0) return;
+  execv("/proc/self/exe", argv);
+  // The restart failed: the run goes on with the runtime's default policy.
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace quelm;
+  explainIfGivenArguments(argc, argv);
+  waitPassivelyByDefault(argv);
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MpiBlock = MpiRank + 1;
@@ -18,5 +71,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   prepareProcess();
   runDriver();
+  if (FlowEndedUnconverged)
+    std::printf("%s: process %d of %d: the flow did not converge within its iteration limit (K 1): see the log\n",
+                ProcessorName, MpiRank + 1, NoProcesses);
   return 1;
 }

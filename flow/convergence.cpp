@@ -25,6 +25,8 @@ namespace {
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return DefMaxCell >= 1 && DefMaxCell <= NoCells ? DefMaxCell : 0; }
 
+// The residuals once more in the divergence report, without the column
+// names or a progress line.
 void logIterLine() {
   logWrite("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter, MaxResidual[1], MaxResidual[2],
            MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
@@ -92,7 +94,7 @@ void logMonitorValue() {
 }
 
 void writeMonitorLines(int innerIter) {
-  logIterLine();
+  logResidualLine();
   const bool debug = DebugLetter == 'D';
   if (debug) logContLine();
   if (debug && isTransient() && NoTimeiSteps > 0) {

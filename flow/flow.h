@@ -162,6 +162,27 @@ void limitPressureToReference();
 // that keeps growing past 5e8 is flushed up to F 219 times instead.
 int checkConvergence(int innerIter);
 
+// --- What the user sees of a flow computation --------------------------------
+
+// How a flow computation ended: converged (largest residual below 0.001), at
+// its iteration limit above it, a transient run (which steps through time
+// instead of converging), or stopped on an error.
+enum class FlowEnd { Converged, Unconverged, Transient, Stopped };
+FlowEnd flowEndState(bool transient, bool error, double largest);
+
+// Before a flow computation: its first residual line names the columns again.
+void beginFlowReport();
+
+// The residual line of an outer iteration ("Iter: n, Resid: ..." with the
+// six equations' residuals), with the column names before the first one;
+// on process 1 with a terminal as standard output also a progress line.
+void logResidualLine();
+
+// After a flow computation: the last iteration, its residuals and how the
+// computation ended; a warning (and FlowEndedUnconverged) when a steady
+// computation reached its iteration limit unconverged.
+void endFlowReport();
+
 // Writes the diagnostics of a diverged computation at the cell DefMaxCell and
 // the viewer files that show where it went wrong.
 void reportDivergence();

@@ -70,8 +70,7 @@ void setInnerRange() {
 }
 
 void writeMonitorLines(const ContinuityDefect& d) {
-  logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
-           MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  logResidualLine();
   const int m = d.cell;
   logWrite("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.sum, d.largest, m, U[m], V[m], W[m]);
   if (MonitorType == 1 && NoComponents > 1) {

@@ -37,11 +37,20 @@ bool variableList() { return InterresOption == 101 || WriteFileFlag[10] == 16; }
 
 // ---- The interpol table -------------------------------------------------------
 
+// True when an option asks for profile output (F 48, F 309 or the eleventh
+// F 329 value); without one, the file alone asks for the default profiles
+// and its absence is no matter for a warning.
+bool profilesAskedFor() {
+  const bool profileKind = OutputOption >= 2 && OutputOption <= 6;
+  const bool lineKind = OutputOption == 12 || OutputOption == 14 || OutputOption == 16;
+  return profileKind || lineKind || InterresOption > 0 || WriteFileFlag[10] > 1;
+}
+
 // Reads the M records of "interpol". Returns false when there is no file.
 bool readInterpolTable() {
   std::FILE* f = std::fopen("interpol", "r");
   if (!f) {
-    logWrite("Warning: Have not been able to open interpol file\n\n");
+    if (profilesAskedFor()) logWrite("Warning: Have not been able to open interpol file\n\n");
     InterpolLast = -2;
     return false;
   }

@@ -21,4 +21,8 @@ inline int DefMaxCell = 0;
 inline double LargestResidual = 0;
 inline double LargestResidualPrev = 0;
 
+// Set when a steady flow computation reached its iteration limit with the
+// largest residual above the convergence limit.
+inline bool FlowEndedUnconverged = false;
+
 }  // namespace quelm

@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 example=${1:-channel}
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" Release
+# Only the program is built (the library and engined2, not the tests).
+"$root/scripts/build.sh" Release engined2
 run="$root/build/example-run"
 rm -rf "$run"
 mkdir -p "$run"
@@ -18,7 +19,7 @@ code=$?
 set -e
 echo "== engined2 exit status: $code (1 is a normal end)"
 echo "== rezizo.mpi1 (end):"
-tail -n 20 rezizo.mpi1
+tail -n 12 rezizo.mpi1
 if [ -f vexlin ]; then
   echo "== vexlin (residual log, end):"
   tail -n 3 vexlin

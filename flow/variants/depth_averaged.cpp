@@ -108,8 +108,7 @@ bool checkLayerIteration(int n) {
   int equation = 0;
   const double largest = largestOfResiduals(&equation);
   if (n == InnerIterMax && QuietFlag == 0)
-    logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
-             MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+    logResidualLine();
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
   bool notANumber = false;

@@ -300,5 +300,67 @@ TEST_F(Convergence, DebugLines) {
   for (int g = 0; g < 10; ++g) GroupDischarge[g] = 0;
 }
 
+
+// The columns of the residual lines are named before the first line of a
+// flow computation, once.
+TEST_F(Convergence, ResidualColumnsNamedOncePerFlowComputation) {
+  const std::string names =
+      "Residual columns (largest normalised residual of each equation; converged below 0.001): "
+      "U V W pressure-correction k epsilon\n";
+  auto countNames = [&] {
+    const std::string text = log();
+    int n = 0;
+    for (auto at = text.find(names); at != std::string::npos; at = text.find(names, at + 1)) ++n;
+    return n;
+  };
+  beginFlowReport();
+  setLargest(0.5);
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_TRUE(logHas(names + "Iter: 5, Resid: "));
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(countNames(), 1);
+  beginFlowReport();
+  EXPECT_EQ(checkConvergence(1), 0);
+  EXPECT_EQ(countNames(), 2);
+}
+
+TEST(FlowEnd, StateFromTheLastResiduals) {
+  struct Case {
+    bool transient, error;
+    double largest;
+    FlowEnd expected;
+  };
+  const Case cases[] = {
+      {false, false, 9.99e-4, FlowEnd::Converged},   {false, false, 1e-3, FlowEnd::Unconverged},
+      {false, false, 0.5, FlowEnd::Unconverged},     {true, false, 0.5, FlowEnd::Transient},
+      {true, false, 1e-5, FlowEnd::Transient},       {false, true, 1e-5, FlowEnd::Stopped},
+      {true, true, 1e-5, FlowEnd::Stopped},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(flowEndState(c.transient, c.error, c.largest), c.expected)
+        << c.transient << " " << c.error << " " << c.largest;
+}
+
+// A steady computation that ends above the limit: the last iteration and
+// residuals, then the warning that names the iteration limit.
+TEST_F(Convergence, EndAtTheIterationLimitUnconvergedIsWarned) {
+  ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+  ScopedValue<int> limit{iterGlobalMax, 5};
+  setResiduals(1e-4, 2.5e-3, 2e-4, 1e-4, 1e-5, 1e-5);
+  endFlowReport();
+  EXPECT_TRUE(logHas("Flow computation ended at iteration 5. Residuals U V W pressure-correction k epsilon: "
+                     "1.00e-04 2.50e-03 2.00e-04 1.00e-04 1.00e-05 1.00e-05, largest 2.50e-03\n"
+                     "Warning: not converged. The iteration limit (K 1: 5) was reached with the largest residual "
+                     "2.50e-03, above 0.001"))
+      << log();
+  EXPECT_TRUE(FlowEndedUnconverged);
+
+  FlowEndedUnconverged = false;
+  setLargest(5e-4);
+  endFlowReport();
+  EXPECT_TRUE(logHas("largest 5.00e-04\nConverged: the largest residual is below 0.001\n")) << log();
+  EXPECT_FALSE(FlowEndedUnconverged);
+}
+
 }  // namespace
 }  // namespace quelm

@@ -245,6 +245,15 @@ TEST_F(Profiles, FileNames) {
 }
 
 TEST_F(Profiles, InterpolFileMissingOrEmpty) {
+  // No option asks for profiles: a missing file is not worth a warning.
+  writeInterpolatedResults(0);
+  EXPECT_EQ(count(log(), "Warning: Have not been able to open interpol file\n\n"), 0u);
+  EXPECT_EQ(InterpolLast, -2);
+
+  // Profiles asked for (F 48 2): one warning, and the file is not looked
+  // for again.
+  InterpolLast = -1;
+  OutputOption = 2;
   writeInterpolatedResults(0);
   writeInterpolatedResults(0);
   EXPECT_EQ(count(log(), "Warning: Have not been able to open interpol file\n\n"), 1u);

@@ -52,7 +52,10 @@ class Dispatcher : public test::InCaseDir {
 TEST_F(Dispatcher, DefaultsWriteResultAndBedresAndCallTheProfileWriter) {
   writeResults();
   EXPECT_EQ(written(), (std::set<std::string>{"result", "bedres.t"}));
-  EXPECT_NE(log().find("Warning: Have not been able to open interpol file\n\n"), std::string::npos);
+  // The profile writer looked for "interpol"; without an option asking for
+  // profiles its absence is not warned about.
+  EXPECT_EQ(InterpolLast, -2);
+  EXPECT_EQ(log().find("interpol file"), std::string::npos);
   EXPECT_STREQ(StatusText, "have written result file  ");
   EXPECT_EQ(WritingFlag, 0);
 
@@ -254,7 +257,7 @@ TEST(ResultRun, LetterMWritesTheResultFile) {
   ASSERT_EQ(l.size(), 6u);
   EXPECT_EQ(l[4], "U 0 0 0 0 0 0");
   EXPECT_FALSE(dir.exists("bedres.t"));
-  EXPECT_NE(dir.read("rezizo.mpi1").find("Warning: Have not been able to open interpol file\n"), std::string::npos);
+  EXPECT_EQ(dir.read("rezizo.mpi1").find("interpol file"), std::string::npos);
 }
 
 // Two processes in block mode write their own binary result and point files.

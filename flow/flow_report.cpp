@@ -1,0 +1,81 @@
+// What a flow computation tells its user: the residual lines of the log
+// (their columns named once), a progress line on a terminal, and the state
+// at the end (last iteration, residuals, converged or stopped by the
+// iteration limit).
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "common/log.h"
+#include "flow/flow.h"
+#include "flow/outer_iteration.h"
+#include "model/flow_state.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+// The largest normalised residual below which a steady flow has converged.
+constexpr double kConvergedBelow = 0.001;
+
+bool ColumnsNamed = false;
+
+// Progress goes to the terminal of the first process only: redirected
+// output (a batch job, a test) stays as it was.
+bool progressToTerminal() { return MpiRank == 0 && isatty(STDOUT_FILENO) == 1; }
+
+}  // namespace
+
+void beginFlowReport() { ColumnsNamed = false; }
+
+void logResidualLine() {
+  if (!ColumnsNamed) {
+    logWrite("Residual columns (largest normalised residual of each equation; converged below 0.001): "
+             "U V W pressure-correction k epsilon\n");
+    ColumnsNamed = true;
+  }
+  logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
+           MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  if (progressToTerminal()) {
+    int equation = 0;
+    const double largest = largestOfResiduals(&equation);
+    std::printf("iteration %d: largest residual %.2e\n", Iter, largest);
+    std::fflush(stdout);
+  }
+}
+
+FlowEnd flowEndState(bool transient, bool error, double largest) {
+  if (error) return FlowEnd::Stopped;
+  if (transient) return FlowEnd::Transient;
+  return largest < kConvergedBelow ? FlowEnd::Converged : FlowEnd::Unconverged;
+}
+
+void endFlowReport() {
+  int equation = 0;
+  const double largest = largestOfResiduals(&equation);
+  logWrite("Flow computation ended at iteration %d. Residuals U V W pressure-correction k epsilon: "
+           "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e\n",
+           Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6],
+           largest);
+  switch (flowEndState(isTransient(), ErrorFlag != 0, largest)) {
+    case FlowEnd::Converged:
+      logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
+      break;
+    case FlowEnd::Unconverged:
+      FlowEndedUnconverged = true;
+      logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "
+               "%8.2e, above %g: raise K 1, or restart from the results (letter R)\n",
+               iterGlobalMax, largest, kConvergedBelow);
+      break;
+    case FlowEnd::Transient:
+      logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);
+      break;
+    case FlowEnd::Stopped:
+      logWrite("Not converged: the flow computation stopped on an error (see above)\n");
+      break;
+  }
+}
+
+}  // namespace quelm
