@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/stop.h"
 #include "engined2/driver.h"
 #include "model/state.h"
 
@@ -14,9 +15,10 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int nameLength = 0;
   MPI_Get_processor_name(ProcessorName, &nameLength);
-  std::printf("%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
-  std::fflush(stdout);
   prepareProcess();
   runDriver();
+  // The line that tells how the process ended is written when it has ended:
+  // here after a normal run, by the error stop and letter X otherwise.
+  printRunEnd(1);
   return 1;
 }
