@@ -244,17 +244,19 @@ TEST_F(Dispatcher, BlockModeFilesCarryTheBlockNumber) {
 
 // ---- Whole runs --------------------------------------------------------------
 
-// Letter M without a grid writes a result file of no cells.
-TEST(ResultRun, LetterMWritesTheResultFile) {
+// Letter M without a grid would replace a restart file with a result of no
+// cells: it is refused.
+TEST(ResultRun, LetterMWithoutAGridIsRefused) {
   CaseDir dir;
   dir.write("control", "F 2 M\n");
+  dir.write("result", "the restart file\n");
   auto run = test::runEngine(dir);
-  EXPECT_EQ(run.exitCode, 1);
-  const std::vector<std::string> l = lines(dir.read("result"));
-  ASSERT_EQ(l.size(), 6u);
-  EXPECT_EQ(l[4], "U 0 0 0 0 0 0");
+  EXPECT_EQ(run.exitCode, -1);
+  EXPECT_EQ(dir.read("result"), "the restart file\n");
   EXPECT_FALSE(dir.exists("bedres.t"));
-  EXPECT_NE(dir.read("rezizo.mpi1").find("Warning: Have not been able to open interpol file\n"), std::string::npos);
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error: the grid has no cells (see the grid generation above): no result file "
+                                         "is written\n"),
+            std::string::npos);
 }
 
 // Two processes in block mode write their own binary result and point files.
