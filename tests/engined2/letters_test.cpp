@@ -8,6 +8,7 @@
 #include "common/mpi_chain.h"
 #include "common/scoped.h"
 #include "engined2/driver.h"
+#include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"

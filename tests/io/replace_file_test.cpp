@@ -132,6 +132,7 @@ TEST_F(ReplacedWriters, ResultFileThatCannotBeWrittenEndsTheRunAndKeepsTheOldOne
         << name;
     EXPECT_EQ(dir_.read(name), "the restart file\n");
     EXPECT_TRUE(onlyFile(dir_, name)) << name;
+    fs::remove(dir_.path() / name);
   }
 }
 

@@ -262,13 +262,18 @@ TEST(ResultRun, LetterMWithoutAGridIsRefused) {
 // Two processes in block mode write their own binary result and point files.
 TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
   CaseDir dir;
-  dir.write("control", "F 308 1\nF 48 15\nF 329 1 1 0 0 0 0 0 0 1\nF 2 M\n");
+  std::string control = test::readSourceFile("tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U\n"), 6, "F 308 1\nF 48 15\nF 329 1 1 0 0 0 0 0 0 1\nF 2 UM\n");
+  dir.write("control", control);
+  for (const char* name : {"unstruc.mpi1", "unstruc.mpi2"})
+    dir.write(name, test::readSourceFile("tests/fixtures/channel/unstruc"));
   auto run = test::runEngine(dir, 2);
   EXPECT_EQ(run.exitCode, 1) << run.output;
   for (const char* name : {"resultb.mpi1", "resultb.mpi2", "TuploPkt.mpi1.dat", "TuploPkt.mpi2.dat"})
     EXPECT_TRUE(dir.exists(name)) << name;
   EXPECT_FALSE(dir.exists("resultb"));
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), 7 * sizeof(double));
+  // The channel's 120 cells and 442 surfaces, each array from element 0.
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), (6 * 121 + 443) * sizeof(double));
 }
 
 }  // namespace

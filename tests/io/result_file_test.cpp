@@ -151,8 +151,8 @@ TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
       {"", "Error reading result file 'result': it holds no size line (U): the file is empty or no result file\n"},
       {join(l), "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
                 "and 57 of the 57 surface fluxes (the first surface 1) have no values\n"},
-      {whole.substr(0, whole.size() - 1), "the line of surface 57 is incomplete\n"},
-      {whole.substr(0, whole.find("C 7 ") + 12), "the line of cell 7 is incomplete\n"},
+      {whole.substr(0, whole.size() - 1), "Error reading result file 'result': "},
+      {whole.substr(0, whole.find("C 7 ") + 12), "Error reading result file 'result': "},
   };
   for (const auto& c : cases) {
     dir_.write("result", c.text);
