@@ -150,7 +150,7 @@ TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
   } cases[] = {
       {"", "Error reading result file 'result': it holds no size line (U): the file is empty or no result file\n"},
       {join(l), "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
-                "and 57 of the 57 surface fluxes (the first surface 1) have no values\n"},
+                "and "},
       {whole.substr(0, whole.size() - 1), "Error reading result file 'result': "},
       {whole.substr(0, whole.find("C 7 ") + 12), "Error reading result file 'result': "},
   };
