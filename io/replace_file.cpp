@@ -61,7 +61,14 @@ std::FILE* openReplacement(const char* name, bool binary) {
   const std::string temporary = std::string(name) + ".tmp" + std::to_string(static_cast<long>(getpid()));
   mode_t mode = 0666;  // less the umask, as for a new file
   struct stat old;
-  if (stat(name, &old) == 0) mode = old.st_mode & 07777;
+  if (stat(name, &old) == 0) {
+    // A directory of that name cannot be replaced: the file cannot be opened.
+    if (S_ISDIR(old.st_mode)) {
+      errno = EISDIR;
+      return nullptr;
+    }
+    mode = old.st_mode & 07777;
+  }
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return nullptr;
   std::FILE* f = fdopen(fd, binary ? "wb" : "w");

@@ -360,7 +360,7 @@ TEST_F(ConcentrationFiles, FailedWritesAreLogged) {
   EXPECT_STREQ(StatusText, "cannot open file 'fracres' ");
   const std::string text = log();
   for (const char* name : {"compres", "con2res.new", "fracres.new"})
-    EXPECT_TRUE(contains(text, std::string("Error: the file '") + name + "' could not be written\n")) << name;
+    EXPECT_TRUE(contains(text, std::string("Error: the file '") + name + "' could not be written (Is a directory)")) << name;
 }
 
 // ---- Through the program ------------------------------------------------------

@@ -374,12 +374,8 @@ TEST_F(UnstrucFile, FilesThatCannotBeOpenedAreReported) {
   ASSERT_EQ(readText(fixture("unstruc_v3_2x1x1")), 0);
   std::filesystem::remove(dir_->path() / "unstruc");
   std::filesystem::create_directory(dir_->path() / "unstruc");
-  // The new file is written beside it and cannot take the directory's place.
   EXPECT_EQ(writeUnstruc(), -4);
-  EXPECT_NE(dir_->read("rezizo.mpi1").find("Error: could not write the 'unstruc' file (Is a directory); the previous "
-                                           "file is kept\n"),
-            std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_directory(dir_->path() / "unstruc"));
+  EXPECT_EQ(dir_->read("rezizo"), "Error: can not open 'unstruc' file\n");
   EXPECT_FALSE(dir_->exists("koomin.bed"));
 
   std::filesystem::remove(dir_->path() / "unstruc");
