@@ -1,7 +1,9 @@
 #include "common/log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "common/stop.h"
@@ -21,16 +23,48 @@ bool createProcessLog() {
   return true;
 }
 
-void logWriteV(const char* fmt, va_list args) {
-  formatLogName();
-  FILE* f = std::fopen(LogFileName, "a");
-  if (!f) {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    std::exit(-3);
-  }
-  std::vfprintf(f, fmt, args);
-  std::fclose(f);
+namespace {
+
+// The last message this process wrote to its log: an error stop that was
+// given no message of its own repeats it on the standard error.
+char LastMessage[512] = {0};
+
+void keepLastMessage(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+#pragma omp critical(log_last_message)
+  std::vsnprintf(LastMessage, sizeof LastMessage, fmt, copy);
+  va_end(copy);
 }
+
+}  // namespace
+
+bool tryLogWriteV(const char* fmt, va_list args) {
+  formatLogName();
+  keepLastMessage(fmt, args);
+  FILE* f = std::fopen(LogFileName, "a");
+  if (!f) return false;
+  std::vfprintf(f, fmt, args);
+  const bool failed = std::ferror(f) != 0;
+  return std::fclose(f) == 0 && !failed;
+}
+
+void logWriteV(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const bool written = tryLogWriteV(fmt, copy);
+  va_end(copy);
+  if (written) return;
+  // Without its log the process would go on with nothing to tell what it did.
+  const int error = errno;
+  std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
+  std::fprintf(stderr, "Error: cannot write the process log '%s' (%s); the message was:\n", LogFileName,
+               std::strerror(error));
+  std::vfprintf(stderr, fmt, args);
+  endProcess(-3);
+}
+
+const char* lastLogMessage() { return LastMessage; }
 
 void logWrite(const char* fmt, ...) {
   va_list args;

@@ -12,9 +12,18 @@ namespace quelm {
 bool createProcessLog();
 
 // Appends a printf-style message to the process log. When the log cannot be
-// opened the process ends with exit code -3.
+// opened or written the message goes to the standard error and the process
+// ends with exit code -3.
 void logWrite(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logWriteV(const char* fmt, va_list args);
+
+// As logWriteV, but a log that cannot be written gives false instead of
+// ending the process: for the error stop, which reports that itself.
+bool tryLogWriteV(const char* fmt, va_list args);
+
+// The text of the last message this process appended to its log (empty
+// before the first).
+const char* lastLogMessage();
 
 // Appends a printf-style message to the log shared by all processes ("rezizo").
 void sharedLogWrite(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
 #include "common/mpi_chain.h"
 
+#include "common/stop.h"
 #include "model/state.h"
 
 namespace quelm {
@@ -15,6 +16,11 @@ bool mpiFinished() {
 
 void finishMpi() {
   if (!mpiFinished()) MPI_Finalize();
+}
+
+void endFlowAfterError() {
+  if (NoProcesses > 1) stopRun(-1, "The run ends after the error report of the flow solution\n");
+  finishMpi();
 }
 
 int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, int recvCapacity,

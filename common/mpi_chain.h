@@ -24,6 +24,13 @@ int downstreamRank();
 // finishes it again at the end of the run.
 void finishMpi();
 
+// After the error report of a flow solution that diverged or lost
+// continuity. A single process finishes MPI and returns; its driver ends the
+// run with -1 once the flow task has returned. A process of a chain of
+// several ends the whole chain at once (status -1): its partners would
+// otherwise wait for its next message.
+void endFlowAfterError();
+
 // True once MPI has been finished; the process then exchanges nothing.
 bool mpiFinished();
 

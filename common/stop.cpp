@@ -1,27 +1,97 @@
 #include "common/stop.h"
 
+#include <mpi.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/arrays.h"
 #include "common/log.h"
+#include "model/state.h"
 
 namespace quelm {
 
+namespace {
+
+const char* statusMeaning(int status) {
+  if (status == 1) return "finished ok";
+  if (status == 0) return "stopped by the letter X";
+  if (status == -1) return "refused input or geometry, or a computation that failed";
+  if (status == 2 || status == -2) return "a fixed table is too small";
+  if (status == -3) return "a file could not be opened, read or written, or memory is short";
+  if (status <= -4 && status >= -12) return "an error in an input file";
+  if (status == -44 || status == -45) return "an error in the bed layers";
+  if (status == -77 || status == -78) return "an impossible surface code";
+  return "an error";
+}
+
+// True while this process is one of several in a running MPI chain.
+bool inRunningChain() {
+  if (NoProcesses <= 1) return false;
+  int started = 0, finished = 0;
+  MPI_Initialized(&started);
+  MPI_Finalized(&finished);
+  return started && !finished;
+}
+
+void toStandardError(const char* text) {
+  if (!text || !*text) return;
+  std::fputs(text, stderr);
+  if (text[std::strlen(text) - 1] != '\n') std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+std::string runEndLine(int status) {
+  char line[512];
+  if (status == 1)
+    std::snprintf(line, sizeof line, "%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
+  else
+    std::snprintf(line, sizeof line, "%s: process %d of %d ended with status %d: %s\n", ProcessorName, MpiRank + 1,
+                  NoProcesses, status, statusMeaning(status));
+  return line;
+}
+
+void printRunEnd(int status) {
+  std::fputs(runEndLine(status).c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void endProcess(int status) {
+#ifdef QUELM_FUZZ_BUILD
+  throw RunStopped{status};
+#else
+  printRunEnd(status);
+  std::fflush(nullptr);
+  // Letter X stops every process of a chain alike; an error stops one, and
+  // the others would wait for its next message.
+  if (status < 0 && inRunningChain()) MPI_Abort(MPI_COMM_WORLD, status);
+  std::exit(status);
+#endif
+}
+
 void stopRun(int code, const char* fmt, ...) {
   if (fmt) {
+    char text[2048];
     va_list args;
     va_start(args, fmt);
-    logWriteV(fmt, args);
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, fmt, copy);
+    va_end(copy);
+    toStandardError(text);
+    if (!tryLogWriteV(fmt, args))
+      std::fprintf(stderr, "Error: the message could not be written to the process log '%s'\n", LogFileName);
     va_end(args);
+  } else if (*lastLogMessage()) {
+    toStandardError(lastLogMessage());
+  } else {
+    toStandardError(StatusText);
   }
   std::fflush(nullptr);
-#ifdef QUELM_FUZZ_BUILD
-  throw RunStopped{code == 1 ? RefusedStatus : code};
-#else
-  std::exit(code == 1 ? RefusedStatus : code);
-#endif
+  endProcess(code == 1 ? RefusedStatus : code);
 }
 
 void indexFault(const char* what, long index, long size) {

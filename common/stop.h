@@ -1,17 +1,36 @@
 // The one way a process ends on an error or on the stop letter.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 // The exit status that replaces code 1 on an error stop.
 inline constexpr int RefusedStatus = -1;
 
-// Appends the message (printf-style, may be null) to the process log and ends
-// the process with the given exit code. MPI is not finished.
+// Appends the message (printf-style, may be null) to the process log, writes
+// it to the standard error as well, and ends the process with the given exit
+// code. Without a message the standard error gets the last message the
+// process logged (the caller logged the reason just before). MPI is not
+// finished; a process of a chain of several ends the whole chain.
 // Status 1 is the status of a normal run, so an error given code 1 (a refused
 // control value, a fixed table that is full) ends with -1 instead: a calling
 // script must be able to tell a refusal from a finished run.
 [[noreturn]] void stopRun(int code, const char* fmt = nullptr, ...) __attribute__((format(printf, 2, 3)));
+
+// Ends the process with `status` after its line on the standard output. A
+// negative status in a chain of several processes ends every process of the
+// chain by MPI_Abort (with that status), so that no partner waits for one
+// that has stopped.
+[[noreturn]] void endProcess(int status);
+
+// The one line a process writes to the standard output, when it ends: the
+// status and what it means. A normal run keeps the line scripts look for,
+// "<host>: process <n> of <N> finished ok".
+std::string runEndLine(int status);
+
+// Writes runEndLine(status) to the standard output.
+void printRunEnd(int status);
 
 #ifdef QUELM_FUZZ_BUILD
 // Fuzz builds only: the error stop throws this instead of ending the process,

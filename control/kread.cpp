@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -107,8 +108,9 @@ void scanControlFirstPass() {
 
 void kread() {
   if (!createProcessLog()) {
+    const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
-    stopRun(-3);
+    stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
   }
   control::ControlStream = std::fopen("control", "r");
   if (!control::ControlStream) {

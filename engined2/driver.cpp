@@ -3,6 +3,7 @@
 #include <mpi.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,16 @@ void setStatus(const char* text) {
   updateStatus();
 }
 
+// Letter U gives its reason in the status text alone; the log and the
+// standard error must say it too.
+void logGridReadError(int result) {
+  const char* text = StatusText;
+  while (*text == ' ') ++text;
+  int length = static_cast<int>(std::strlen(text));
+  while (length > 0 && text[length - 1] == ' ') --length;
+  logWrite("%.*s (grid reader result %d): the run ends\n", length, text, result);
+}
+
 // The time series is read before the tasks that step in time. An error of
 // its reader has been logged; the process ends with that code negated so
 // that it cannot look like a normal end.
@@ -87,7 +98,16 @@ void logComputesNothing() {
   logWrite("F 68 = %d: letter W computes no water flow\n", Hydrostatic);
 }
 
+// A grid without cells (water below the bed everywhere, a bed file that
+// does not fit, a grid algorithm that built nothing) has nothing to compute:
+// a solver would report it converged at once.
+void requireCells(const char* task) {
+  if (NoCells < 1)
+    stopRun(-1, "Error: the grid has no cells (see the grid generation above): %s cannot be computed\n", task);
+}
+
 void runWaterFlow() {
+  requireCells("the water flow");
   readTimeSeriesIfTransient();
   if (FlagTSC > 0)
     stopRun(-5,
@@ -152,11 +172,16 @@ bool runTask(char letter, int repetition) {
     case 'G':
       if (GroundwaterOption == 1) Tasks.computeGroundwater();
       break;
-    case 'H':
+    case 'H': {
+      // The writer has logged why a grid file was not written (the previous
+      // one is kept); the run must not end as if it had been.
       WritingFlag = 1;
+      UnstrucWriteFailed = false;
       Tasks.writeUnstruc();
       WritingFlag = 0;
+      if (UnstrucWriteFailed) stopRun(-3);
       break;
+    }
     case 'I':
       Tasks.concRijn();
       if (FlagTSC >= 1 && conc_old.allocated() && conc.allocated()) {
@@ -201,6 +226,7 @@ bool runTask(char letter, int repetition) {
       ReadingFlag = 0;
       break;
     case 'S':
+      requireCells("the sediment transport");
       readTimeSeriesIfTransient();
       SedimentFlag = 1;
       Tasks.morphologyTsc();
@@ -219,6 +245,7 @@ bool runTask(char letter, int repetition) {
           setStatus(" Error on 1st integer, G 1 data set ");
         else
           setStatus(" Error reading unstruc file  ");
+        logGridReadError(result);
         return false;
       }
       ReadingFlag = 0;
@@ -234,8 +261,7 @@ bool runTask(char letter, int repetition) {
     case 'X':
       endIfLetterNotComputed();
       logElapsedTime();
-      std::fflush(nullptr);
-      std::exit(0);
+      endProcess(0);
     case 'Y':
       if (Tasks.unstructure() >= 0 && FoamCaseGiven) writeOpenFoamCase();
       break;
@@ -306,8 +332,8 @@ void prepareProcess() {
   if (!f) {
     // Nothing can be read or written in this directory: the log cannot be
     // created either, so the reason goes to the standard error.
-    std::fprintf(stderr, "cannot create file 'control' in the working directory\n");
-    std::exit(-4);
+    std::fprintf(stderr, "cannot create file 'control' in the working directory: %s\n", std::strerror(errno));
+    endProcess(-4);
   }
   std::fputs("no values given\n", f);
   std::fclose(f);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/stop.h"
 #include "engined2/driver.h"
 #include "model/flow_state.h"
 #include "model/state.h"
@@ -67,12 +68,13 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int nameLength = 0;
   MPI_Get_processor_name(ProcessorName, &nameLength);
-  std::printf("%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
-  std::fflush(stdout);
   prepareProcess();
   runDriver();
   if (FlowEndedUnconverged)
     std::printf("%s: process %d of %d: the flow did not converge within its iteration limit (K 1): see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);
+  // The line that tells how the process ended is written when it has ended:
+  // here after a normal run, by the error stop and letter X otherwise.
+  printRunEnd(1);
   return 1;
 }

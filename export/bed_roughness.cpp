@@ -10,6 +10,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/geodata.h"
+#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
@@ -96,7 +97,7 @@ int computeBedRoughness() {
   Cf = solved;
 
   const char* name = bedroughName();
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) {
     std::snprintf(StatusText, sizeof StatusText, "have not used 'bedrough.new' file ");
     logWrite("Could not open %s: the bed roughness from the bed points is not written\n", name);
@@ -107,7 +108,7 @@ int computeBedRoughness() {
     GridRoughness[i][j] = Croughness[c];
     if (Broughness.allocated()) Broughness[Cbed[c]] = Croughness[c];
   });
-  std::fclose(f);
+  commitReplacementOrStop(f);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/grid.h"
+#include "io/replace_file.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -59,7 +60,7 @@ void writeKoosurfMpi() {
   for (int p = 1; p <= parts; ++p) {
     char name[40];
     std::snprintf(name, sizeof name, "koosurf.mpi%d", p);
-    std::FILE* f = std::fopen(name, "w");
+    std::FILE* f = openReplacement(name);
     if (!f) {
       logWrite("Could not open %s: the koosurf parts from %d on are not written\n", name, p);
       return;
@@ -67,7 +68,7 @@ void writeKoosurfMpi() {
     const int first = divisionMPI[p - 1] - 1;
     for (int i = first; i <= divisionMPI[p]; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j) writeKoosurfRow(f, i - first + 1, i, j);
-    std::fclose(f);
+    commitReplacementOrStop(f);
   }
 }
 

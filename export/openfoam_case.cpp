@@ -14,6 +14,7 @@
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
+#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -273,7 +274,7 @@ const char* title() { return Title + 1; }
 // Opens one case file; one that cannot be opened ends the process with exit
 // code -3 and `shownName` in the status text. Files written before stay.
 std::FILE* openCaseFile(const char* name, const char* shownName) {
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (f) return f;
   std::snprintf(StatusText, sizeof StatusText, "cannot open file '%s' ", shownName);
   updateStatus();
@@ -281,8 +282,8 @@ std::FILE* openCaseFile(const char* name, const char* shownName) {
 }
 
 void closeCaseFile(std::FILE* f, const char* name) {
-  const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) stopRun(-3, "Error, could not write file '%s'\n", name);
+  const char* reason = "";
+  if (!commitReplacement(f, &reason)) stopRun(-3, "Error, could not write file '%s' (%s)\n", name, reason);
 }
 
 void writeBlockMeshDict(const std::vector<Patch>& patches) {

@@ -235,8 +235,7 @@ void reportBadCap(int cell) {
     std::snprintf(StatusText, sizeof StatusText, "Error, Cap(%d) = %e\n", l, Cap[l]);
     ErrorFlag = 1;
     updateStatus();
-    // Only the thread that started MPI may finish it.
-    if (!omp_in_parallel()) finishMpi();
+    // The error stop ends the whole chain, so no partner waits for this one.
     stopRun(-1);
   }
   __builtin_unreachable();

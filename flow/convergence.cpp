@@ -9,6 +9,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
+#include "common/scoped.h"
 #include "flow/flow.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -196,7 +197,7 @@ int checkConvergence(int innerIter) {
     ErrorFlag = 1;
     WaterFlowFlag = 0;
     reportDivergence();
-    finishMpi();
+    endFlowAfterError();
     return 1;
   }
 
@@ -205,7 +206,7 @@ int checkConvergence(int innerIter) {
     setStatusText("Error in continuity  ");
     WaterFlowFlag = 0;
     ErrorFlag = 1;
-    finishMpi();
+    endFlowAfterError();
     return 1;
   }
 
@@ -245,6 +246,9 @@ void reportDivergence() {
   logWrite("Bed surface vector components: %lf %lf %lf\n", FvecX[bed], FvecY[bed], FvecZ[bed]);
   logWrite("Bed area components: %lf %lf %lf\n", Fareax[bed], Fareay[bed], Fareaz[bed]);
 
+  // The diverged field shows where the solution went wrong, but it must not
+  // take the place of the restart file the run started from.
+  ScopedValue<bool> divergedField(WritingDivergedField, true);
   if (DebugDumpFlag > 0) {
     DebugDumpFlag = 2;
     writeUnstruc();
@@ -263,6 +267,9 @@ void reportDivergence() {
   }
   OutputOption = 91;
   writeResults();
+  if (WriteFileFlag[0] == 1)
+    logWrite("The flow field of the diverged solution is in the file '%s'; the restart file is kept\n",
+             LastResultFileName);
 }
 
 }  // namespace quelm

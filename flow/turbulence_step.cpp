@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "common/stop.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
@@ -150,7 +151,7 @@ void componentStep(int f) {
   }
   solveComponentsInFlow();
   if (FlagTSC == 0 && NumberedOutput != 0 && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
-    writeCompres();
+    if (writeCompres() > 0) stopRun(-3);
 }
 
 }  // namespace quelm

@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "grid/grid.h"
 #include "io/geodata.h"
+#include "io/replace_file.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -21,7 +22,7 @@ void writeKoosurfRow(std::FILE* f, int rowI, int i, int j) {
 }
 
 void writeKoosurf() {
-  FILE* f = std::fopen("koosurf", "w");
+  FILE* f = openReplacement("koosurf");
   if (!f) {
     logWrite("Could not open koosurf: the grid lines of block %d are not written\n", NoBlocks);
     return;
@@ -31,7 +32,7 @@ void writeKoosurf() {
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j) writeKoosurfRow(f, i, i, j);
   }
-  std::fclose(f);
+  commitReplacementOrStop(f);
 }
 
 double edgeSide(double xP, double yP, double xa, double ya, double xb, double yb) {

@@ -6,10 +6,12 @@
 // refuses the file: a restart must never go on from values read in part, or
 // from a file of another grid.
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "grid/grid.h"
 #include "io/io.h"
 #include "io/output_files.h"
+#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -185,8 +188,10 @@ void readCon2res() {
 
 // Logs a file that could not be written and gives the writer's result.
 int writeFailed(const char* name, const char* status, int result) {
+  const int error = errno;
   setStatus(status, name);
-  logWrite("Error: the file '%s' could not be written\n", name);
+  logWrite("Error: the file '%s' could not be written (%s); a file of that name is kept as it was\n", name,
+           std::strerror(error));
   return result;
 }
 
@@ -196,7 +201,7 @@ std::FILE* createConcentrationFile(char* name, std::size_t size, const char* pre
                                    const char* fixedName) {
   if (NumberedOutput != 0) return tryCreateNumbered(name, size, prefix, blockPrefix, 3, "");
   std::snprintf(name, size, "%s", fixedName);
-  return std::fopen(name, "w");
+  return openReplacement(name);
 }
 
 // ---- fracres -------------------------------------------------------------------
@@ -321,7 +326,7 @@ int writeCon2res() {
 int writeFracres() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "fracres", ".new");
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) return writeFailed(name, "cannot open file 'fracres' ", 2);
   const std::vector<int> layers = fracresLayers();
   for (int b = 1; b <= NoBedCells; ++b) {

@@ -20,6 +20,11 @@ int interpolateBedFromGeodata();  // letter V
 // as the divergence report asks; empty when it writes none.
 std::string nextPlanViewFile();
 
+// Set by writeUnstruc when the grid file or one of its side files was not
+// written (logged; a file it was to replace is kept as it was). Its result
+// cannot tell: 1 is both a side-file failure and one dry column.
+inline bool UnstrucWriteFailed = false;
+
 // Reads the opened unstruc file `file` (named `fileName` in messages) of any
 // version into the grid counts, points, cells, surfaces, block table, joints,
 // discharge groups, cell lists, column data and nested-block records, sets
@@ -88,6 +93,14 @@ namespace quelm {
 // "fracres.new" ("fracres.mpiN.new"); returns 2 when it cannot be written,
 // else 0. A file that cannot be written is logged.
 int writeFracres();
+
+// Set while the divergence report writes its results: the flow field goes
+// to "result.diverged" ("result.mpiN.diverged", "resultb.diverged") instead
+// of the restart file the run may have started from.
+inline bool WritingDivergedField = false;
+
+// The name of the flow result file written last.
+inline char LastResultFileName[96] = {0};
 
 // Writes the flow result file: "result" (text), "resultb" (binary, F 48 15),
 // "result.csh" (cell debug dump) or a numbered name (P 10, P 15); in block

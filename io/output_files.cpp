@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "io/replace_file.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -54,21 +56,29 @@ std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, cons
 }
 
 std::FILE* openOrStop(const char* name, const char* status, bool binary) {
-  std::FILE* f = std::fopen(name, binary ? "wb" : "w");
+  std::FILE* f = openReplacement(name, binary);
   if (!f) stopOnOpen(status, name);
   return f;
 }
 
 bool closeWrittenOk(std::FILE* f) {
+  if (isReplacement(f)) return commitReplacement(f);
   const bool failed = std::ferror(f) != 0;
   return std::fclose(f) == 0 && !failed;
 }
 
 void closeWritten(std::FILE* f, const char* name) {
+  if (isReplacement(f)) {
+    commitReplacementOrStop(f);
+    return;
+  }
   if (!closeWrittenOk(f)) {
+    // A new numbered file: a cut one would be read as whole.
+    const int error = errno;
+    std::remove(name);
     std::snprintf(StatusText, sizeof StatusText, "cannot write file '%s' ", name);
     updateStatus();
-    stopRun(-3, "Error: could not write the whole '%s' file\n", name);
+    stopRun(-3, "Error: could not write the whole '%s' file (%s)\n", name, std::strerror(error));
   }
 }
 

@@ -32,15 +32,19 @@ std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, cons
 std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
                              const char* suffix, bool binary = false);
 
-// Opens `name` for writing. On failure sets StatusText to `status` (a format
-// with at most one %s for the name) and ends the process with exit code -3.
+// Opens `name` for writing as a replacement of the file of that name (see
+// io/replace_file.h): the file appears when closeWritten has written it
+// whole. On failure sets StatusText to `status` (a format with at most one %s
+// for the name) and ends the process with exit code -3.
 std::FILE* openOrStop(const char* name, const char* status, bool binary = false);
 
-// Closes a written file; a write that did not reach the disk whole ends the
-// process with exit code -3, since a truncated result is no result.
+// Closes a written file (and puts a replacement in place); a write that did
+// not reach the disk whole ends the process with exit code -3, since a
+// truncated result is no result. The file a replacement was to replace stays.
 void closeWritten(std::FILE* f, const char* name);
 
-// Closes a written file: false when a write did not reach the disk whole.
+// Closes a written file (and puts a replacement in place): false when a
+// write did not reach the disk whole; a replaced file then stays.
 bool closeWrittenOk(std::FILE* f);
 
 }  // namespace quelm

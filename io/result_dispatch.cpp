@@ -6,10 +6,12 @@
 #include <initializer_list>
 
 #include "common/log.h"
+#include "common/stop.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "io/io.h"
 #include "io/output_files.h"
+#include "io/replace_file.h"
 #include "io/restart.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -62,17 +64,17 @@ void writeTuplo() {
 void writeBeddata() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "beddata", ".sim");
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) return;
   for (int c = 1; c <= NoCells; ++c)
     if (isBottom(c)) std::fprintf(f, "%lf %lf %lf\n", Cxcenter[c], Cycenter[c], Czcenter[c] - Ckdist[c]);
-  std::fclose(f);
+  commitReplacementOrStop(f);
 }
 
 void writeDromek() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "dromek", "");
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) return;
   for (int c = 1; c <= NoCells; ++c) {
     if (!isBottom(c)) continue;
@@ -89,7 +91,7 @@ void writeDromek() {
       std::fprintf(f, "%lf %lf\n", 0.5 * (Px[a] + Px[b]), 0.5 * (Py[a] + Py[b]));
     }
   }
-  std::fclose(f);
+  commitReplacementOrStop(f);
 }
 
 // ---- Habitat table -------------------------------------------------------------
@@ -137,12 +139,12 @@ bool writeHabitat() {
 
   char name[FileNameSize];
   processFileName(name, sizeof name, "habitat", "");
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) return false;
   std::fprintf(f, "Depth (m), area (m2), velocity (m/s), area(m2)\n");
   for (int k = 0; k < 20; ++k)
     std::fprintf(f, "%lf %lf %lf %lf\n", (k + 1) * dmax / 20, depthArea[k], (k + 1) * vmax / 20, speedArea[k]);
-  std::fclose(f);
+  commitReplacementOrStop(f);
   return true;
 }
 
@@ -217,6 +219,9 @@ bool bedresPossible() {
 std::string nextPlanViewFile() { return paraView2DFileName(1, 0); }
 
 void writeResults() {
+  // An empty result would replace a restart file with nothing.
+  if (NoCells < 1)
+    stopRun(-1, "Error: the grid has no cells (see the grid generation above): no result file is written\n");
   WritingFlag = 1;
 
   if (WriteFileFlag[0] == 1) writeResultFile(1);

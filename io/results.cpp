@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -85,10 +86,52 @@ void logSizeError(const int file[6]) {
   logWrite("an H at the end of the F 2 data set. Then read this file before reading the result file\n");
 }
 
-// Reads the text file. Returns the number of C lines read, or -1 after a
-// size error (logged; the flow arrays are as before the U line).
+// True when the record just read is followed by its line end: the writer
+// ends every record with one, and a file cut inside a number ends without.
+bool recordEnded(std::FILE* f) {
+  int ch = std::fgetc(f);
+  while (ch == ' ' || ch == '\t' || ch == '\r') ch = std::fgetc(f);
+  if (ch == '\n') return true;
+  if (ch != EOF) std::ungetc(ch, f);
+  return false;
+}
+
+// The records a text file must hold: the size line, and the values of every
+// cell and every surface of the grid in memory. A restart from less would
+// leave part of the grid with the values of the run before.
+struct TextRecords {
+  bool sizeLine = false;
+  std::vector<char> cells, surfaces;
+  TextRecords() : cells(NoCells + 1, 0), surfaces(NoSurface + 1, 0) {}
+};
+
+int firstMissing(const std::vector<char>& seen) {
+  for (std::size_t n = 1; n < seen.size(); ++n)
+    if (!seen[n]) return static_cast<int>(n);
+  return 0;
+}
+
+// Ends the process when the file did not hold every record.
+void refuseUnlessComplete(const TextRecords& read, const char* name) {
+  if (!read.sizeLine)
+    stopRun(-1, "Error reading result file '%s': it holds no size line (U): the file is empty or no result file\n",
+            name);
+  const long missingCells = std::count(read.cells.begin() + 1, read.cells.end(), 0);
+  const long missingSurfaces = std::count(read.surfaces.begin() + 1, read.surfaces.end(), 0);
+  if (missingCells == 0 && missingSurfaces == 0) return;
+  stopRun(-1,
+          "Error reading result file '%s': it is cut or incomplete: %ld of the %d cells (the first cell %d) and "
+          "%ld of the %d surface fluxes (the first surface %d) have no values\n",
+          name, missingCells, NoCells, firstMissing(read.cells), missingSurfaces, NoSurface,
+          firstMissing(read.surfaces));
+}
+
+// Reads the text file. Returns the number of C lines read. A file of another
+// grid (logged with the size messages), a record cut short and a file that
+// misses the values of a cell or surface end the process with -1.
 int readText(std::FILE* f, const char* name) {
   const long long stepLimit = static_cast<long long>(NoGridI) * NoGridJ * (NoGridK + 1LL) * 20LL;
+  TextRecords read;
   int cellLines = 0;
   for (long long step = 0; step < stepLimit; ++step) {
     const int ch = std::fgetc(f);
@@ -102,7 +145,7 @@ int readText(std::FILE* f, const char* name) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': surface %d lies outside 1..%d\n", name, s, NoSurface);
       }
-      if (n < 2) {
+      if (n < 2 || !recordEnded(f)) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': the line of surface %d is incomplete\n", name, s);
       }
@@ -112,6 +155,7 @@ int readText(std::FILE* f, const char* name) {
         stopRun(-1, "Error reading result file '%s': the flux of surface %d is not a finite number\n", name, s);
       }
       Fflux[s] = flux;
+      read.surfaces[s] = 1;
       // The last surface ends a file of the writer.
       if (s == NoSurface) break;
     } else if (ch == 'U') {
@@ -121,9 +165,12 @@ int readText(std::FILE* f, const char* name) {
       for (int n = 0; n < 6; ++n) {
         if (file[n] != grid[n]) {
           logSizeError(file);
-          return -1;
+          setStatus(" Error reading result file        ");
+          std::fclose(f);
+          stopRun(-1, "Error reading result file '%s': it was written for another grid\n", name);
         }
       }
+      read.sizeLine = true;
     } else if (ch == 'C') {
       int c = 0;
       double u, v, w, k, eps, p;
@@ -133,7 +180,7 @@ int readText(std::FILE* f, const char* name) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': cell %d lies outside 1..%d\n", name, c, NoCells);
       }
-      if (n < 7) {
+      if (n < 7 || !recordEnded(f)) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': the line of cell %d is incomplete\n", name, c);
       }
@@ -151,9 +198,12 @@ int readText(std::FILE* f, const char* name) {
       if (gamma > MaxGamma) gamma = MaxGamma;
       Cgamma[c] = gamma;
       CgammaVert[c] = gamma;
+      read.cells[c] = 1;
       ++cellLines;
     }
   }
+  std::fclose(f);
+  refuseUnlessComplete(read, name);
   return cellLines;
 }
 
@@ -201,10 +251,10 @@ void writeResultFile(int caller) {
   } else if (numberedOutput()) {
     f = createNumbered(name, sizeof name, "result.", "result.mpi%d.", 4, "", binary);
   } else if (binary) {
-    processFileName(name, sizeof name, "resultb", "");
+    processFileName(name, sizeof name, "resultb", WritingDivergedField ? ".diverged" : "");
     f = openOrStop(name, "cannot open file 'result' ", true);
   } else {
-    processFileName(name, sizeof name, "result", "");
+    processFileName(name, sizeof name, "result", WritingDivergedField ? ".diverged" : "");
     f = openOrStop(name, "cannot open file '%s' ");
   }
   if (binary)
@@ -212,6 +262,7 @@ void writeResultFile(int caller) {
   else
     writeText(f);
   closeWritten(f, name);
+  std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", name);
 }
 
 void readResultFile() {
@@ -241,11 +292,6 @@ void readResultFile() {
       return;
     }
     cellLines = readText(f, name);
-    std::fclose(f);
-    if (cellLines < 0) {
-      setStatus(" Error reading result file        ");
-      return;
-    }
     ResultReadOk = 1;
   }
 

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/log.h"
 #include "common/stop.h"
 #include "io/io.h"
+#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"
@@ -150,20 +152,34 @@ void writeBlockBed(std::FILE* f, const Block& k, int jOffset) {
     for (int j = s.j0; j <= s.j1; ++j) koominLine(f, i, j - jOffset, j);
 }
 
+// Puts a written grid file in place of the old one. False when it could not
+// be written whole: the old file is kept and the log names the file and why.
+bool finishGridFile(std::FILE* f, const char* name) {
+  const char* reason = "";
+  if (commitReplacement(f, &reason)) return true;
+  logWrite("Error: could not write the '%s' file (%s); the previous file is kept\n", name, reason);
+  return false;
+}
+
 // The side files of writeUnstruc, in order. Returns 1 when one cannot be
-// opened (the later ones are then not written), else 0.
+// opened or written (the later ones are then not written), else 0.
 int writeSideFiles() {
   char name[64];
   const Span inner = inGrid(1, NoGridI - 1, 1, NoGridJ - 1);
 
   // An ordinary side file that cannot be opened ends the writing with a status text.
   auto open = [&](bool statusOnFailure) -> std::FILE* {
-    std::FILE* f = std::fopen(name, "w");
+    std::FILE* f = openReplacement(name);
     if (!f) {
-      logWrite("Error: can not open '%s' file\n", name);
+      logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(errno));
       if (statusOnFailure) std::snprintf(StatusText, sizeof StatusText, "have not written '%s' file", name);
     }
     return f;
+  };
+  auto finish = [&](std::FILE* f, bool statusOnFailure) {
+    if (finishGridFile(f, name)) return true;
+    if (statusOnFailure) std::snprintf(StatusText, sizeof StatusText, "have not written '%s' file", name);
+    return false;
   };
 
   if (MpiBlock > 0)
@@ -174,7 +190,7 @@ int writeSideFiles() {
   if (!f) return 1;
   for (int i = inner.i0; i <= inner.i1; ++i)
     for (int j = inner.j0; j <= inner.j1; ++j) koominLine(f, i, j, j);
-  std::fclose(f);
+  if (!finish(f, true)) return 1;
 
   if (MpiBlock > 0)
     std::snprintf(name, sizeof name, "koordina.mpi%d.t", MpiBlock);
@@ -183,7 +199,7 @@ int writeSideFiles() {
   if (!(f = open(true))) return 1;
   for (int i = inner.i0; i <= inner.i1; ++i)
     for (int j = inner.j0; j <= inner.j1; ++j) koordinaLine(f, i, j);
-  std::fclose(f);
+  if (!finish(f, true)) return 1;
 
   if (MpiBlock > 0) {
     // The two overlap lines for the next process of the chain.
@@ -192,19 +208,19 @@ int writeSideFiles() {
     const Span s = inGrid(Blocks[1].iLast - 1, Blocks[1].iLast, 1, NoGridJ - 1);
     for (int i = s.i0; i <= s.i1; ++i)
       for (int j = s.j0; j <= s.j1; ++j) koordinaLine(f, i, j);
-    std::fclose(f);
+    if (!finish(f, true)) return 1;
   }
 
   std::snprintf(name, sizeof name, "koordina.si1");
   if (!(f = open(false))) return 1;
   writeBlockBed(f, Blocks[1], 0);
-  std::fclose(f);
+  if (!finish(f, false)) return 1;
 
   if (NoBlocks > 1) {
     std::snprintf(name, sizeof name, "koordina.si2");
     if (!(f = open(false))) return 1;
     writeBlockBed(f, Blocks[2], Blocks[1].jLast);
-    std::fclose(f);
+    if (!finish(f, false)) return 1;
   }
   return 0;
 }
@@ -213,6 +229,7 @@ int writeSideFiles() {
 
 int writeUnstruc() {
   const int version = UnstrucFormat;
+  UnstrucWriteFailed = true;
 
   int dry = 0;
   if (version == 2) {
@@ -234,14 +251,17 @@ int writeUnstruc() {
   else
     std::snprintf(name, sizeof name, "unstruc");
 
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) {
+    const int error = errno;
     if (DebugDumpFlag > 1 || dry > 0) {
-      logWrite("Error: can not open '%s' file\n", name);
+      logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(error));
       setStatus(DebugDumpFlag > 1 ? "cannot open file 'unstruc.dbg' " : "cannot open file 'unstruc.dry' ");
     } else if (!appendToFile("rezizo", "Error: can not open '%s' file\n", name)) {
       setStatus("cannot open file 'rezizo' ");
       stopRun(-3, "cannot open file 'rezizo' \n");
+    } else {
+      logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(error));
     }
     return -4;
   }
@@ -264,11 +284,12 @@ int writeUnstruc() {
   else
     writeColumnLines(f, n.blocks);
   if (version != 4) writeNestedRecords(f);
-  std::fclose(f);
+  if (!finishGridFile(f, name)) return -4;
   setStatus(" Have written unstruc file       ");
   updateStatus();
 
   if (writeSideFiles() != 0) return 1;
+  UnstrucWriteFailed = false;
   return dry;
 }
 
@@ -302,7 +323,14 @@ void writeUnstrucNumbered() {
   writeTables(f, n);
   writeColumnMap(f, "%d ");
   writeNestedRecords(f);
-  std::fclose(f);
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    // A cut snapshot would read as a grid; the run cannot go on without
+    // the series it was asked to keep.
+    const int error = errno;
+    std::remove(name);
+    stopRun(-3, "Error: could not write the '%s' file (%s)\n", name, std::strerror(error));
+  }
 }
 
 void writeKoordina() {
@@ -311,7 +339,7 @@ void writeKoordina() {
     std::snprintf(name, sizeof name, "koorina.mpi%d.new", MpiBlock);
   else
     std::snprintf(name, sizeof name, "koordina.new");
-  std::FILE* f = std::fopen(name, "w");
+  std::FILE* f = openReplacement(name);
   if (!f) return;
   const Span all = inGrid(1, NoGridI, 1, NoGridJ);
   for (int i = all.i0; i <= all.i1; ++i) {
@@ -322,12 +350,13 @@ void writeKoordina() {
         koordinaLine(f, i, j);
     }
   }
-  std::fclose(f);
+  if (!finishGridFile(f, name)) return;
 
-  f = std::fopen("koordina.si1", "w");
+  std::snprintf(name, sizeof name, "koordina.si1");
+  f = openReplacement(name);
   if (!f) return;
   writeBlockBed(f, Blocks[1], 0);
-  std::fclose(f);
+  finishGridFile(f, name);
 }
 
 }  // namespace quelm

@@ -269,10 +269,10 @@ void reportSedimentRunEnd() {
   for (int e = 0; e < 27; ++e)
     if (NoErrorsTrekant[e] > 0) logWrite("NoErrorsTrekant[%d]=%d\n", e, NoErrorsTrekant[e]);
   logWrite("Grid size: Cells: %d, Surfaces: %d, Points: %d\n", NoCells, NoSurface, NoPoints);
-  if (writeCon2res() == 0)
-    logWrite("Have written con2res file \n");
-  else
-    logWrite("Could not write con2res file \n");
+  // The end of the sediment run: a restart file that could not be written
+  // (the writer has logged why) must not end as a normal run.
+  if (writeCon2res() != 0) stopRun(-3, "Could not write con2res file \n");
+  logWrite("Have written con2res file \n");
   logWrite("Total change in bed levels: %e qubic meters\n", bedLevelChangeVolume());
 }
 

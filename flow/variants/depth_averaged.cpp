@@ -10,6 +10,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/stop.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
@@ -184,7 +185,7 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
   if (NoComponents >= 1) {
     solveComponentsInFlow();
     entry.restore();
-    if (NumberedOutput != 0 && multipleOf(Iter, NumberedOutput)) writeCompres();
+    if (NumberedOutput != 0 && multipleOf(Iter, NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
   }
 }
 

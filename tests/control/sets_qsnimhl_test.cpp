@@ -356,9 +356,9 @@ TEST(SedimentDataSetRuns, WarningLetsTheRunGoOnRefusalEndsIt) {
     bool tasksRun;
   };
   const RunCase cases[] = {
-      {"I 0 0.1\nF 2 M\n", "Warning, the values on the I data set in the control file are not used in QUELM 2\n", true},
-      {"H 2 21\nF 2 M\n", "Input error for H 2 in control\nData points must not exceed 20\n", false},
-      {"F 2 M\nS 2 0.002 0.1\n",
+      {"I 0 0.1\nF 2 H\n", "Warning, the values on the I data set in the control file are not used in QUELM 2\n", true},
+      {"H 2 21\nF 2 H\n", "Input error for H 2 in control\nData points must not exceed 20\n", false},
+      {"F 2 H\nS 2 0.002 0.1\n",
        "Input error for S 2 in control file: The coarsest sediment sizes have to be given first\n", false},
   };
   for (const RunCase& c : cases) {
@@ -368,7 +368,7 @@ TEST(SedimentDataSetRuns, WarningLetsTheRunGoOnRefusalEndsIt) {
     EXPECT_EQ(run.exitCode, c.tasksRun ? 1 : -1) << c.control;
     std::string log = dir.read("rezizo.mpi1");
     EXPECT_NE(log.find(c.logged), std::string::npos) << c.control;
-    EXPECT_EQ(dir.exists("result"), c.tasksRun) << c.control;
+    EXPECT_EQ(dir.exists("unstruc"), c.tasksRun) << c.control;
   }
 }
 

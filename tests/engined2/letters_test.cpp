@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
 
 #include "common/mpi_chain.h"
+#include "common/scoped.h"
 #include "engined2/driver.h"
+#include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -50,6 +53,13 @@ DriverTasks recordingTasks() {
   return t;
 }
 
+// Runs the letters on a grid of at least one cell: the flow and sediment
+// letters refuse a grid without cells before they call their task.
+bool runLetters() {
+  ScopedValue<int> grid(NoCells, std::max(NoCells, 1));
+  return runTaskLetters();
+}
+
 struct LetterCase {
   const char* name;
   const char* control;  // control text read before the letters run
@@ -69,7 +79,7 @@ TEST_P(TaskLetters, RunInOrder) {
   test::scanControlText(GetParam().control);
   Tasks = recordingTasks();
   Trace.clear();
-  EXPECT_TRUE(runTaskLetters());
+  EXPECT_TRUE(runLetters());
   Tasks = defaultDriverTasks();
   EXPECT_EQ(Trace, GetParam().trace);
   EXPECT_EQ(ReadingFlag + WritingFlag + WaterFlowFlag + SedimentFlag, 0);
@@ -104,7 +114,7 @@ TEST(TaskLetters, SolverChoiceForLetterW) {
     NoFlowLevels = c.levels;
     Tasks = recordingTasks();
     Trace.clear();
-    runTaskLetters();
+    runLetters();
     Tasks = defaultDriverTasks();
     EXPECT_EQ(Trace, c.trace) << c.modular << c.fast << c.hydrostatic << c.levels;
     EXPECT_EQ(WaterFlowFlag, 0);
@@ -118,7 +128,7 @@ TEST(TaskLetters, StabilityMethodChoosesTask) {
     SlopeStabilityMethod = method;
     Tasks = recordingTasks();
     Trace.clear();
-    runTaskLetters();
+    runLetters();
     Tasks = defaultDriverTasks();
     EXPECT_EQ(Trace, trace);
   }
@@ -130,7 +140,7 @@ TEST(TaskLetters, TransientRunReadsTimeSeriesFirst) {
   TimeStep = 10;  // also when F 17 has no handler yet
   Tasks = recordingTasks();
   Trace.clear();
-  runTaskLetters();
+  runLetters();
   Tasks = defaultDriverTasks();
   EXPECT_EQ(Trace, "tCtStW");
   test::scanControlText("");
@@ -153,7 +163,7 @@ TEST(TaskLetters, BlockGroupSetsRangeAndActiveFlags) {
     Blocks[b].lastBedCell = 10 * b + 10;
   }
   Tasks = recordingTasks();
-  runTaskLetters();
+  runLetters();
   Tasks = defaultDriverTasks();
   EXPECT_EQ(FirstCell, 201);
   EXPECT_EQ(LastCell, 500);
@@ -187,7 +197,7 @@ TEST(TaskLettersDeath, DivergedFlowEndsTheLetters) {
           finishMpi();
         };
         Trace.clear();
-        const bool ranToEnd = runTaskLetters();
+        const bool ranToEnd = runLetters();
         std::exit(!ranToEnd && Trace == "W" ? 3 : 4);
       },
       ::testing::ExitedWithCode(3), "");
@@ -206,7 +216,7 @@ TEST(TaskLettersDeath, DepthAveragedFlowErrorEndsTheRun) {
           Hydrostatic = hydrostatic;
           Tasks = recordingTasks();
           Tasks.solveFlowHydrostatic = Tasks.solveFlow2DBlock = [] { ErrorFlag = 1; };
-          runTaskLetters();
+          runLetters();
           std::exit(1);
         },
         ::testing::ExitedWithCode(255), "");
@@ -234,7 +244,7 @@ TEST(TaskLetters, ShallowWaterResultDecidesWhetherTheLettersGoOn) {
       return shallowWaterResult;
     };
     Trace.clear();
-    EXPECT_EQ(runTaskLetters(), goesOn) << result;
+    EXPECT_EQ(runLetters(), goesOn) << result;
     Tasks = defaultDriverTasks();
     EXPECT_EQ(Trace, trace) << result;
   }

@@ -360,7 +360,7 @@ TEST_F(ConcentrationFiles, FailedWritesAreLogged) {
   EXPECT_STREQ(StatusText, "cannot open file 'fracres' ");
   const std::string text = log();
   for (const char* name : {"compres", "con2res.new", "fracres.new"})
-    EXPECT_TRUE(contains(text, std::string("Error: the file '") + name + "' could not be written\n")) << name;
+    EXPECT_TRUE(contains(text, std::string("Error: the file '") + name + "' could not be written (Is a directory)")) << name;
 }
 
 // ---- Through the program ------------------------------------------------------
@@ -427,7 +427,7 @@ TEST(ConcentrationLetters, FailuresEndTheRun) {
     CaseDir dir = channelCase("concentration-letters-write", "UE");
     std::filesystem::create_directory(dir.path() / "compres");
     EXPECT_EQ(test::runEngine(dir).exitCode, -3);
-    EXPECT_TRUE(contains(dir.read("rezizo.mpi1"), "Error: the file 'compres' could not be written\n"));
+    EXPECT_TRUE(contains(dir.read("rezizo.mpi1"), "Error: the file 'compres' could not be written (Is a directory)"));
   }
   {
     CaseDir dir = channelCase("concentration-letters-fracres", "UO");

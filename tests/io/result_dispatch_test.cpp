@@ -247,29 +247,36 @@ TEST_F(Dispatcher, BlockModeFilesCarryTheBlockNumber) {
 
 // ---- Whole runs --------------------------------------------------------------
 
-// Letter M without a grid writes a result file of no cells.
-TEST(ResultRun, LetterMWritesTheResultFile) {
+// Letter M without a grid would replace a restart file with a result of no
+// cells: it is refused.
+TEST(ResultRun, LetterMWithoutAGridIsRefused) {
   CaseDir dir;
   dir.write("control", "F 2 M\n");
+  dir.write("result", "the restart file\n");
   auto run = test::runEngine(dir);
-  EXPECT_EQ(run.exitCode, 1);
-  const std::vector<std::string> l = lines(dir.read("result"));
-  ASSERT_EQ(l.size(), 6u);
-  EXPECT_EQ(l[4], "U 0 0 0 0 0 0");
+  EXPECT_EQ(run.exitCode, -1);
+  EXPECT_EQ(dir.read("result"), "the restart file\n");
   EXPECT_FALSE(dir.exists("bedres.t"));
-  EXPECT_EQ(dir.read("rezizo.mpi1").find("interpol file"), std::string::npos);
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error: the grid has no cells (see the grid generation above): no result file "
+                                         "is written\n"),
+            std::string::npos);
 }
 
 // Two processes in block mode write their own binary result and point files.
 TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
   CaseDir dir;
-  dir.write("control", "F 308 1\nF 48 15\nF 329 1 1 0 0 0 0 0 0 1\nF 2 M\n");
+  std::string control = test::readSourceFile("tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U\n"), 6, "F 308 1\nF 48 15\nF 329 1 1 0 0 0 0 0 0 1\nF 2 UM\n");
+  dir.write("control", control);
+  for (const char* name : {"unstruc.mpi1", "unstruc.mpi2"})
+    dir.write(name, test::readSourceFile("tests/fixtures/channel/unstruc"));
   auto run = test::runEngine(dir, 2);
   EXPECT_EQ(run.exitCode, 1) << run.output;
   for (const char* name : {"resultb.mpi1", "resultb.mpi2", "TuploPkt.mpi1.dat", "TuploPkt.mpi2.dat"})
     EXPECT_TRUE(dir.exists(name)) << name;
   EXPECT_FALSE(dir.exists("resultb"));
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), 7 * sizeof(double));
+  // The channel's 120 cells and 442 surfaces, each array from element 0.
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), (6 * 121 + 443) * sizeof(double));
 }
 
 }  // namespace

@@ -115,19 +115,14 @@ TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
   EXPECT_NE(log().find("Have read 18 cell values from resultb file\n"), std::string::npos);
 }
 
-TEST_F(ResultFile, OneCellTooManyGivesTheSizeMessagesAndChangesNothing) {
+// A file of another grid logs the size messages and is refused: the run
+// would go on from the field of the run before.
+TEST_F(ResultFile, FileOfAnotherGridIsRefusedWithTheSizeMessages) {
   writeResultFile(1);
   std::vector<std::string> l = lines(dir_.read("result"));
   l[4] = "U " + std::to_string(NoPoints) + " 19 " + std::to_string(NoSurface) + " 1 0 0";
   dir_.write("result", join(l));
-  for (int c = 1; c <= NoCells; ++c) U[c] = -7;
-  const FlowCopy before = copyFlow();
-
-  readResultFile();
-  EXPECT_EQ(copyFlow().u, before.u);
-  EXPECT_EQ(copyFlow().flux, before.flux);
-  EXPECT_EQ(FlowFieldReady, 0);
-  EXPECT_STREQ(StatusText, " Error reading result file        ");
+  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-1 & 0xff), "it was written for another grid");
   const std::string text = log();
   EXPECT_NE(text.find("Error reading result file, array size is not correct\n"
                       "Number of cells in grid is 18, and number of cells in result file is 19\n"
@@ -138,18 +133,38 @@ TEST_F(ResultFile, OneCellTooManyGivesTheSizeMessagesAndChangesNothing) {
   EXPECT_EQ(text.find("No. surfaces in grid"), std::string::npos);
   EXPECT_NE(text.find("an H at the end of the F 2 data set. Then read this file before reading the result file\n"),
             std::string::npos);
+  EXPECT_NE(text.find("Error reading result file 'result': it was written for another grid\n"), std::string::npos);
 }
 
-TEST_F(ResultFile, FileWithoutSurfaceLinesIsReadToItsEnd) {
+// A restart file must hold the values of every cell and surface of the
+// grid: an empty file, a file without its flux lines and a file cut at any
+// place (inside a number too) are refused with the reader's code.
+TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
   writeResultFile(1);
-  std::vector<std::string> l = lines(dir_.read("result"));
+  const std::string whole = dir_.read("result");
+  std::vector<std::string> l = lines(whole);
   l.resize(6 + NoCells);
-  dir_.write("result", join(l));
-  const FlowCopy before = copyFlow();
-  clearFlow();
-  readResultFile();
-  EXPECT_NEAR(U[NoCells], before.u[NoCells], 1e-8);
-  EXPECT_EQ(ResultReadOk, 1);
+  const struct {
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {"", "Error reading result file 'result': it holds no size line (U): the file is empty or no result file\n"},
+      {join(l), "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
+                "and "},
+      {whole.substr(0, whole.size() - 1), "Error reading result file 'result': "},
+      {whole.substr(0, whole.find("C 7 ") + 12), "Error reading result file 'result': "},
+  };
+  for (const auto& c : cases) {
+    dir_.write("result", c.text);
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-1 & 0xff), "") << c.logged;
+    EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+  }
+  // Cuts spread over the whole file, every one refused.
+  const std::size_t step = whole.size() / 40 + 1;
+  for (std::size_t at = 3; at < whole.size(); at += step) {
+    dir_.write("result", whole.substr(0, at));
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-1 & 0xff), "Error reading result file 'result'") << at;
+  }
 }
 
 TEST_F(ResultFile, MissingTextFileLetsTheRunGoOn) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,19 +60,40 @@ std::string CaseDir::read(const std::string& name) const {
 
 bool CaseDir::exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
-RunResult runEngine(const CaseDir& dir, int processes) {
+RunResult runEngine(const CaseDir& dir, int processes, const RunOptions& options) {
   std::string command = "cd '" + dir.path().string() + "' && ";
+  if (options.timeoutSeconds > 0) command += "timeout -k 5 " + std::to_string(options.timeoutSeconds) + " ";
   if (processes > 1)
     command += std::string(QUELM_MPIEXEC) + " -n " + std::to_string(processes) + " ";
-  command += std::string("'") + QUELM_ENGINE_PATH + "' 2>&1";
+  command += std::string("'") + QUELM_ENGINE_PATH + "'";
+  std::string errorFile;
+  if (options.separateErrors) {
+    std::string pattern = (fs::temp_directory_path() / "quelm-stderr-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) std::abort();
+    close(fd);
+    errorFile = pattern;
+    command += " 2>'" + errorFile + "'";
+  } else {
+    command += " 2>&1";
+  }
   RunResult result;
+  const auto start = std::chrono::steady_clock::now();
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   std::array<char, 4096> buffer;
   size_t n;
   while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
   int status = pclose(pipe);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(status)) result.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+  if (!errorFile.empty()) {
+    std::ifstream in(errorFile, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    result.errors = ss.str();
+    fs::remove(errorFile);
+  }
   return result;
 }
 

@@ -25,7 +25,14 @@ class CaseDir {
 
 struct RunResult {
   int exitCode = -1000;  // the process's exit status as a signed byte (-3 for exit(-3))
-  std::string output;    // standard output and error
+  std::string output;    // standard output and error (standard output alone with separateErrors)
+  std::string errors;    // standard error, with separateErrors
+  double seconds = 0;    // wall-clock time of the run
+};
+
+struct RunOptions {
+  bool separateErrors = false;  // standard error apart from standard output
+  int timeoutSeconds = 0;       // > 0: the launch is ended after that time (exit code 124)
 };
 
 // The text of a file of the source tree, `path` relative to its root (the
@@ -33,7 +40,7 @@ struct RunResult {
 std::string readSourceFile(const std::string& path);
 
 // Runs engined2 in `dir`; with processes > 1 through the MPI launcher.
-RunResult runEngine(const CaseDir& dir, int processes = 1);
+RunResult runEngine(const CaseDir& dir, int processes = 1, const RunOptions& options = {});
 
 // Makes the working directory of the test process `dir` while it lives, for
 // in-process tests of code that reads and writes the working directory.

@@ -1,0 +1,234 @@
+// How a run ends when the machine fails it: a full disk, a directory that
+// cannot be written, a diverging flow (in one process and in one block of a
+// chain), a grid without cells, a grid block outside the grid sizes. Every
+// end that is not a normal one gives a negative status, its reason in the
+// log and on the standard error, and one line on the standard output that
+// says how the process ended, written at its end.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/run_case.h"
+#include "support/text_lines.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::runEngine;
+using test::RunOptions;
+namespace fs = std::filesystem;
+
+std::string channelControl(const std::string& letters, const std::string& extra = "") {
+  std::string text = test::readSourceFile("tests/fixtures/channel/control");
+  const auto at = text.find("F 2 U\n");
+  return text.replace(at, 6, "F 2 " + letters + "\n" + extra);
+}
+
+void writeChannel(const CaseDir& dir, const std::string& letters, const std::string& extra = "") {
+  dir.write("control", channelControl(letters, extra));
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// No temporary file of a replacement is left behind.
+bool noTemporaryFiles(const CaseDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (has(entry.path().filename().string(), ".tmp")) return false;
+  return true;
+}
+
+const RunOptions Separate{true, 60};
+
+// A disk of a few pages: a tmpfs mounted over a case directory. Mounting
+// needs root; elsewhere mounted() is false and the test is skipped.
+class SmallDisk {
+ public:
+  explicit SmallDisk(long bytes) {
+    const std::string size = "size=" + std::to_string(bytes);
+    mounted_ = mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, size.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool makeReadOnly() const {
+    return mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  const CaseDir& dir() const { return dir_; }
+
+ private:
+  CaseDir dir_;
+  bool mounted_ = false;
+};
+
+constexpr long Page = 4096;
+long pages(std::size_t bytes) { return (static_cast<long>(bytes) + Page - 1) / Page * Page; }
+
+// The normal end: the line scripts look for, once, after the work.
+TEST(RunEnd, NormalRunAndStopLetterSayHowTheyEnded) {
+  CaseDir dir;
+  writeChannel(dir, "UM");
+  auto run = runEngine(dir, 1, Separate);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(has(run.output, ": process 1 of 1 finished ok\n")) << run.output;
+  EXPECT_EQ(run.errors, "");
+  writeChannel(dir, "UX");
+  run = runEngine(dir, 1, Separate);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(has(run.output, ": process 1 of 1 ended with status 0: stopped by the letter X\n")) << run.output;
+}
+
+// Letter H on a disk that fills up while the grid is written: the grid the
+// run read stays whole, and the run ends with -3 and says why.
+TEST(RunEnd, FullDiskDuringLetterHKeepsTheGrid) {
+  const std::string grid = test::readSourceFile("tests/fixtures/channel/unstruc");
+  const std::string control = channelControl("UH");
+  SmallDisk disk(pages(control.size()) + pages(grid.size()) + 3 * Page);
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  writeChannel(disk.dir(), "UH");
+  const auto run = runEngine(disk.dir(), 1, Separate);
+  EXPECT_EQ(run.exitCode, -3);
+  EXPECT_EQ(disk.dir().read("unstruc"), grid);
+  EXPECT_TRUE(noTemporaryFiles(disk.dir()));
+  const std::string line = "Error: could not write the 'unstruc' file (No space left on device); the previous file is kept\n";
+  EXPECT_TRUE(has(disk.dir().read("rezizo.mpi1"), line));
+  EXPECT_TRUE(has(run.errors, line)) << run.errors;
+  EXPECT_TRUE(has(run.output, "ended with status -3: a file could not be opened, read or written")) << run.output;
+  EXPECT_FALSE(has(run.output, "finished ok"));
+}
+
+// The result of a restarted run on a disk without room for a second copy:
+// the restart file stays as it was.
+TEST(RunEnd, FullDiskDuringTheResultWriteKeepsTheRestartFile) {
+  CaseDir first;
+  writeChannel(first, "UM");
+  ASSERT_EQ(runEngine(first).exitCode, 1);
+  const std::string result = first.read("result");
+  const std::string grid = first.read("unstruc");
+  const std::string control = channelControl("URM");
+  SmallDisk disk(pages(control.size()) + pages(grid.size()) + pages(result.size()) + 3 * Page);
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  disk.dir().write("control", control);
+  disk.dir().write("unstruc", grid);
+  disk.dir().write("result", result);
+  const auto run = runEngine(disk.dir(), 1, Separate);
+  EXPECT_EQ(run.exitCode, -3);
+  EXPECT_EQ(disk.dir().read("result"), result);
+  EXPECT_TRUE(noTemporaryFiles(disk.dir()));
+  EXPECT_TRUE(has(run.errors, "could not write the 'result' file (No space left on device)")) << run.errors;
+  EXPECT_TRUE(has(disk.dir().read("rezizo.mpi1"), "could not write the 'result' file"));
+}
+
+// Nothing can be logged: a disk full before the start, a directory that
+// cannot be written. The reason goes to the standard error.
+TEST(RunEnd, LogThatCannotBeWrittenEndsWithItsReasonOnStandardError) {
+  const std::string control = channelControl("UM");
+  {
+    SmallDisk full(pages(control.size()));
+    if (!full.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    full.dir().write("control", control);
+    const auto run = runEngine(full.dir(), 1, Separate);
+    EXPECT_EQ(run.exitCode, -3);
+    EXPECT_TRUE(has(run.errors, "cannot write the process log 'rezizo.mpi1' (No space left on device)")) << run.errors;
+    EXPECT_TRUE(has(run.output, "ended with status -3")) << run.output;
+  }
+  SmallDisk readOnly(64 * Page);
+  readOnly.dir().write("control", control);
+  ASSERT_TRUE(readOnly.makeReadOnly());
+  const auto run = runEngine(readOnly.dir(), 1, Separate);
+  EXPECT_EQ(run.exitCode, -3);
+  EXPECT_TRUE(has(run.errors, "cannot create the process log 'rezizo.mpi1' (Read-only file system)")) << run.errors;
+  EXPECT_TRUE(has(run.output, "ended with status -3")) << run.output;
+}
+
+// A diverging restart: the diverged field goes to a file of its own, named
+// in the log; the restart file the run started from is kept.
+TEST(RunEnd, DivergedRunKeepsTheRestartFile) {
+  CaseDir dir;
+  writeChannel(dir, "UM");
+  ASSERT_EQ(runEngine(dir).exitCode, 1);
+  const std::string result = dir.read("result");
+  // A divergence limit below any residual diverges at the first iteration.
+  writeChannel(dir, "URWM", "F 301 1e-12\n");
+  const auto run = runEngine(dir, 1, Separate);
+  EXPECT_EQ(run.exitCode, -1);
+  EXPECT_EQ(dir.read("result"), result);
+  const std::string log = dir.read("rezizo.mpi1");
+  EXPECT_TRUE(has(log, "Solution diverged after 1 inner and 1 outer iterations\n"));
+  EXPECT_TRUE(has(log, "The flow field of the diverged solution is in the file 'result.diverged'; the restart file is "
+                       "kept\n"));
+  EXPECT_TRUE(has(dir.read("result.diverged"), "Results, iter = 1\n"));
+  EXPECT_TRUE(has(run.errors, "The run ends after the error report of the flow solution\n")) << run.errors;
+}
+
+// Two blocks in MPI block mode; block 2 restarts from a field far from any
+// solution and diverges while block 1 goes on. The whole chain ends, with
+// block 2's status, in seconds.
+TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
+  CaseDir cold;
+  writeChannel(cold, "UM");
+  ASSERT_EQ(runEngine(cold).exitCode, 1);
+  std::string wild;
+  for (const std::string& line : test::textLines(cold.read("result"))) {
+    if (line.rfind("C ", 0) != 0) {
+      wild += line + "\n";
+      continue;
+    }
+    int c = 0;
+    std::sscanf(line.c_str(), "C %d", &c);
+    wild += "C " + std::to_string(c) + " 1.0e+03 0 0 0 0 0\n";
+  }
+  CaseDir dir;
+  dir.write("control", channelControl("URWM", "F 308 1\nK 1 30\n"));
+  for (const char* block : {"1", "2"}) dir.write(std::string("unstruc.mpi") + block, cold.read("unstruc"));
+  dir.write("result.mpi1", cold.read("result"));
+  dir.write("result.mpi2", wild);
+  const auto run = runEngine(dir, 2, Separate);
+  EXPECT_EQ(run.exitCode, -1) << run.output << run.errors;
+  EXPECT_LT(run.seconds, 60);
+  EXPECT_TRUE(has(dir.read("rezizo.mpi2"), "Solution diverged"));
+  EXPECT_EQ(dir.read("result.mpi2"), wild);
+}
+
+// A grid without cells computes nothing and writes no empty result.
+TEST(RunEnd, GridWithoutCellsIsRefused) {
+  CaseDir dir;
+  writeChannel(dir, "UM");
+  ASSERT_EQ(runEngine(dir).exitCode, 1);
+  const std::string result = dir.read("result");
+  for (const std::string letters : {"UYWM", "UYM", "UYSM"}) {
+    std::string control = channelControl(letters);
+    control.replace(control.find("F 64 2\n"), 7, "F 64 77\n");
+    dir.write("control", control);
+    const auto run = runEngine(dir, 1, Separate);
+    EXPECT_EQ(run.exitCode, -1) << letters;
+    EXPECT_TRUE(has(dir.read("rezizo.mpi1"), "No grid algorithm for F 64 = 77: no cells are built\n")) << letters;
+    EXPECT_TRUE(has(run.errors, "Error: the grid has no cells")) << letters << run.errors;
+    EXPECT_EQ(dir.read("result"), result) << letters;
+  }
+}
+
+// A grid block beyond the G 1 sizes was refused with its reason in a status
+// text that nothing shows.
+TEST(RunEnd, GridBlockBeyondTheGridSizesSaysWhy) {
+  CaseDir dir;
+  std::string control = channelControl("UWM");
+  control.replace(control.find("G 1 13 6 6 1\n"), 13, "G 1 8 6 6 1\n");
+  dir.write("control", control);
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  const auto run = runEngine(dir, 1, Separate);
+  EXPECT_EQ(run.exitCode, -1);
+  const std::string line = "Error on 1st integer, G 1 data set (grid reader result -55): the run ends\n";
+  EXPECT_TRUE(has(dir.read("rezizo.mpi1"), line));
+  EXPECT_TRUE(has(run.errors, line)) << run.errors;
+  EXPECT_TRUE(has(run.output, "ended with status -1")) << run.output;
+}
+
+}  // namespace
+}  // namespace quelm

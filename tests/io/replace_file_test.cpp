@@ -1,0 +1,140 @@
+// Files that replace an existing one: the old file stays whole until the new
+// one is written whole. A write failure is injected by a file size limit
+// (the kernel then refuses the write, as on a full disk).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "io/io.h"
+#include "io/replace_file.h"
+#include "io/restart.h"
+#include "io/result_box.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes beyond `bytes` fail with EFBIG for the life of the guard.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &kept_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = kept_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &kept_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit kept_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+bool onlyFile(const test::CaseDir& dir, const std::string& name) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().filename() != name && entry.path().filename() != "rezizo.mpi1") return false;
+    ++files;
+  }
+  return files >= 1;
+}
+
+void writeText(std::FILE* f, std::size_t bytes) {
+  for (std::size_t n = 0; n < bytes; ++n) std::fputc('a' + static_cast<int>(n % 26), f);
+}
+
+class ReplaceFile : public test::InCaseDir {};
+
+TEST_F(ReplaceFile, NewContentAppearsWholeWithThePermissionsOfTheOldFile) {
+  dir_.write("grid", "old\n");
+  chmod((dir_.path() / "grid").c_str(), 0640);
+  std::FILE* f = openReplacement("grid");
+  ASSERT_NE(f, nullptr);
+  std::fputs("new\n", f);
+  EXPECT_EQ(dir_.read("grid"), "old\n") << "the old file stays until the new one is whole";
+  EXPECT_TRUE(commitReplacement(f));
+  EXPECT_EQ(dir_.read("grid"), "new\n");
+  struct stat st;
+  ASSERT_EQ(stat((dir_.path() / "grid").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(onlyFile(dir_, "grid"));
+}
+
+TEST_F(ReplaceFile, FailedOrDiscardedWriteKeepsTheOldFile) {
+  dir_.write("grid", "old\n");
+  {
+    FileSizeLimit limit(1000);
+    std::FILE* f = openReplacement("grid");
+    ASSERT_NE(f, nullptr);
+    writeText(f, 100000);
+    const char* reason = "";
+    EXPECT_FALSE(commitReplacement(f, &reason));
+    EXPECT_STREQ(reason, "File too large");
+  }
+  EXPECT_EQ(dir_.read("grid"), "old\n");
+  EXPECT_TRUE(onlyFile(dir_, "grid"));
+
+  std::FILE* f = openReplacement("grid");
+  std::fputs("half", f);
+  discardReplacement(f);
+  EXPECT_EQ(dir_.read("grid"), "old\n");
+  EXPECT_TRUE(onlyFile(dir_, "grid"));
+}
+
+// The writers of the grid and result files go through it.
+class ReplacedWriters : public test::InCaseDir {
+ protected:
+  void SetUp() override {
+    test::buildResultBox();
+    test::fillFlowField();
+  }
+};
+
+TEST_F(ReplacedWriters, GridFileThatCannotBeWrittenKeepsTheOldOne) {
+  dir_.write("unstruc", "the grid the run read\n");
+  {
+    FileSizeLimit limit(2000);
+    UnstrucWriteFailed = false;
+    EXPECT_EQ(writeUnstruc(), -4);
+    EXPECT_TRUE(UnstrucWriteFailed);
+  }
+  EXPECT_EQ(dir_.read("unstruc"), "the grid the run read\n");
+  EXPECT_NE(log().find("Error: could not write the 'unstruc' file (File too large); the previous file is kept\n"),
+            std::string::npos);
+  EXPECT_TRUE(onlyFile(dir_, "unstruc"));
+  EXPECT_EQ(writeUnstruc(), 0);
+  EXPECT_FALSE(UnstrucWriteFailed);
+  EXPECT_NE(dir_.read("unstruc"), "the grid the run read\n");
+}
+
+TEST_F(ReplacedWriters, ResultFileThatCannotBeWrittenEndsTheRunAndKeepsTheOldOne) {
+  for (const int option : {0, 15}) {
+    OutputOption = option;
+    const char* name = option == 15 ? "resultb" : "result";
+    dir_.write(name, "the restart file\n");
+    EXPECT_EXIT(
+        {
+          FileSizeLimit limit(1000);
+          writeResultFile(1);
+        },
+        ::testing::ExitedWithCode(-3 & 0xff), "could not write the '" + std::string(name) + "' file")
+        << name;
+    EXPECT_EQ(dir_.read(name), "the restart file\n");
+    EXPECT_TRUE(onlyFile(dir_, name)) << name;
+    fs::remove(dir_.path() / name);
+  }
+}
+
+}  // namespace
+}  // namespace quelm
