@@ -358,9 +358,9 @@ class YieldRun : public ::testing::TestWithParam<RunCase> {};
 
 // The straight channel with a yield block: the flow solver computes the
 // yield ratio at its inner iterations by the method (steady runs have no
-// old velocities) and ends normally. With F 36 = 1 the per-block update
-// moves the groundwater block and block 1's bed with it, and the grid is
-// regenerated at every outer iteration.
+// old velocities) and ends normally, also when letter Y has built the
+// groundwater block, which the per-block update then couples to block 1
+// and regenerates at every outer iteration.
 TEST_P(YieldRun, RunsWithTheYieldMethod) {
   const RunCase& k = GetParam();
   test::CaseDir dir;
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
                          ::testing::Values(RunCase{"steady_0", 0, "1e-20 3"}, RunCase{"steady_1", 1, "1e-20 3"},
                                            RunCase{"steady_2", 2, "1e-20 3"}, RunCase{"steady_3", 3, "1e-20 3"},
                                            RunCase{"transient_3", 3, "2.0 3"},
-                                           RunCase{"steady_0_level_1", 0, "1e-20 3", "F 36 1\n", "UYW"}),
+                                           RunCase{"steady_0_generated", 0, "1e-20 3", "", "UYW"}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
