@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "bed/bed.h"
+#include "model/bed_arrays.h"
+#include "model/params.h"
 
 namespace quelm {
 
@@ -20,6 +22,12 @@ double computeAngleToPlane(double a, double b, double c, double e, double f) {
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   // A rounding step could put the quotient a hair above 1, outside asin.
   return std::asin(std::fmin(std::fabs(nz / (length + 1e-20)), 1.0));
+}
+
+ReposeValues reposeValuesAt(int bed) {
+  if (BedAngleFileFlag > 1 && bed >= 1 && static_cast<std::size_t>(bed) < BSlopeCotNeg.size())
+    return {BSlopeCotNeg[bed], BSlopeCotPos[bed], BMinSlopeFactor[bed]};
+  return {SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
 }
 
 }  // namespace quelm

@@ -223,6 +223,16 @@ double computeCosAngle2D(double a, double b, double c, double e);
 // zero.
 double computeAngleToPlane(double a, double b, double c, double e, double f);
 
+// The angle-of-repose values of a bed cell: the cotangents for flow
+// straight down and straight up the slope, and the least slope factor.
+struct ReposeValues {
+  double cotDown = 0, cotUp = 0, minFactor = 0;
+};
+
+// The bed cell's own values from the bedangle file when F 274 is above 1,
+// else the F 109 values.
+ReposeValues reposeValuesAt(int bed);
+
 // --- Bed-level change of a sediment step with two bed layers ----------------
 //
 // Layer 1 of BSedDistrib is the active layer at the bed surface, holding at

@@ -219,11 +219,11 @@ void setFactors(Column& col) {
     if (!wetColumn(i, j + 1)) dryTowards(1, 4, 2, 3);
     if (!wetColumn(i, j - 1)) dryTowards(2, 3, 1, 4);
   } else if (option == 9 || (option == 10 && anySideDry(col))) {
-    // Along the fall of the bed face: deposition by its slope, erosion
-    // against it.
+    // Along the fall of the bed face: deposition by its slope against the
+    // bed cell's angle of repose, erosion against it.
     const int face = Csurfb[col.c];
     const double nx = FvecX[face], ny = FvecY[face];
-    const double s = col.erosion ? -1.0 : std::fmin(nx / SlopeCotNeg, 1.0);
+    const double s = col.erosion ? -1.0 : std::fmin(nx / reposeValuesAt(col.bed).cotDown, 1.0);
     double cosine[5];
     cornerCosines(col, nx, ny, cosine);
     for (int k = 1; k <= 4; ++k) f[k] = s * cosine[k] + 1;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "common/stop.h"
 #include "model/state.h"
@@ -95,20 +94,6 @@ void sharedLogWrite(const char* fmt, ...) {
   bool ok = appendV("rezizo", fmt, args);
   va_end(args);
   if (!ok) stopRun(-3, "Error, cannot open file 'rezizo'\n");
-}
-
-}  // namespace quelm
-
-namespace quelm {
-
-void logTaskNotBuilt(const char* taskName) { logWrite("Task %s is not built yet: skipped\n", taskName); }
-
-void logNotBuiltOnce(const char* serviceName) {
-  static std::set<std::string> reported;
-  bool first;
-#pragma omp critical(log_not_built_once)
-  first = reported.insert(serviceName).second;
-  if (first) logTaskNotBuilt(serviceName);
 }
 
 }  // namespace quelm

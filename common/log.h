@@ -42,13 +42,4 @@ namespace quelm {
 void appendFormat(std::string& text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void appendFormatV(std::string& text, const char* fmt, va_list args);
 
-// Logs that a task entry point has no computation yet, so a run shows what it
-// skipped.
-void logTaskNotBuilt(const char* taskName);
-
-// The same line, written only the first time a service of that name asks
-// for it in this process: the body of a declared service whose subsystem is
-// not built yet. Safe to call from several threads at once.
-void logNotBuiltOnce(const char* serviceName);
-
 }  // namespace quelm

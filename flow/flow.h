@@ -240,7 +240,10 @@ void writeBugtrapTriangle(int cell, int innerIter);
 // correction that replaces it (F 116), a bed-change step, or the per-block
 // surface update (F 36 = 1, 11..19), which runs every iteration and so logs
 // no line per regeneration.
-enum class RegridOrigin { Surface, Surface2DLL, BedChange, SurfaceBlock };
+// SurfaceLowerLayer rebuilds the groundwater block under block 1 alone (the
+// per-block update while that block is the one computed); every other origin
+// regenerates the whole grid.
+enum class RegridOrigin { Surface, Surface2DLL, BedChange, SurfaceBlock, SurfaceLowerLayer };
 enum class RegridMoment { Before, After };
 
 // Writes the results with "Written from surface, before grid update" (or

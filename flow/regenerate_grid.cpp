@@ -16,6 +16,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 #include "solver/solver.h"
 
@@ -26,7 +27,8 @@ namespace {
 const char* originName(RegridOrigin origin) {
   switch (origin) {
     case RegridOrigin::Surface:
-    case RegridOrigin::SurfaceBlock: return "surface";
+    case RegridOrigin::SurfaceBlock:
+    case RegridOrigin::SurfaceLowerLayer: return "surface";
     case RegridOrigin::Surface2DLL: return "surface2DLL";
     default: return "bedchange";
   }
@@ -51,12 +53,29 @@ void writeRegridResults(RegridOrigin origin, RegridMoment moment) {
   writeResults();
 }
 
+namespace {
+
+// The groundwater block under block 1 built anew from the moved levels, the
+// grid before it kept: 1, or -46 when the arrays are full.
+int rebuildLowerLayerBlock() {
+  if (!generateGroundwaterBlock(1)) {
+    logWrite("Error: the cells of the groundwater block under block 1 do not fit; increase F 65\n");
+    return -46;
+  }
+  NoBlocks3D = NoBlocks;
+  NoCells3D = NoCells;
+  NoSurface3D = NoSurface;
+  return 1;
+}
+
+}  // namespace
+
 void regenerateGridAfter(RegridOrigin origin) {
   // The line with both counts is written once the generator is done, so
   // that the generator's own lines do not cut it in two.
   const int cellsBefore = NoCells;
   stamp(origin, 41);
-  const int generated = Unstructure();
+  const int generated = origin == RegridOrigin::SurfaceLowerLayer ? rebuildLowerLayerBlock() : Unstructure();
   if (generated < 0) {
     // The generator has said why; a partial grid must not go on into the
     // geometry and the flow.

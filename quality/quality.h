@@ -31,8 +31,7 @@ void addComponentSources();
 //
 // Called by addComponentSources in this order for the component c being
 // solved; each adds the terms of the records of c to Csource (and Cap where a
-// term fixes a value). Until built each logs once that it is not built and
-// adds nothing.
+// term fixes a value).
 
 // The records of the surface cells, the bottom cells and all cells.
 void addCellProcessTerms(int c);
@@ -41,7 +40,7 @@ void addCellProcessTerms(int c);
 void addWaterQualityProcesses();
 
 // The records of one code among the ones evaluated after the table above:
-// 2030, 123, 1102, 122, 11 and 2149 (1060 is the heat exchange, built here).
+// 2030, 123, 1102, 122, 11 and 2149 (1060 is the heat exchange).
 void addProcessTermsOfCode(int c, int code);
 
 }  // namespace quelm

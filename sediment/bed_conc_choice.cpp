@@ -64,7 +64,7 @@ void suspinit() {
   }
 
   const char* line = formulaLine(SedimentFormula);
-  if (!line) stopRun(1, "Error in bed concentration calling - suspinit\n");
+  if (!line) stopRun(-1, "Error in bed concentration calling - suspinit\n");
   if (verbose) {
     if (SedimentFormula == 'R')
       logWrite("%swith parameters: %f %f %f\n", line, BedConcCoef, BedConcExpShear, BedConcExpGrain);

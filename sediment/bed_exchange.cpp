@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/log.h"
 #include "flow/sources.h"
@@ -136,6 +137,16 @@ void forWetBedCells(F&& f) {
   }
 }
 
+// The bed can give no more than its active layer in a step: where that
+// limits the pick-up, the erosion of the step scales with the time step, so
+// the result depends on it. Logged once per step with the column count.
+void logPickupLimit(int columns) {
+  if (columns <= 0) return;
+  logWrite("Pick-up limited by the active layer in %d columns at time %lf: the bed change depends on the time "
+           "step (a thicker active layer, F 106, or a shorter step lifts the limit)\n",
+           columns, Time);
+}
+
 // --- One size, F 37 = 1 -------------------------------------------------------
 
 void oneSizeFixedBed() {
@@ -160,13 +171,18 @@ void oneSizeFixedBed() {
 
 void oneSizePickup() {
   const int last = SedIterations - 1;
+  int limited = 0;
   for (int it = 0; it < SedIterations; ++it) {
-    forWetBedCells([it, last](int b, int t) {
+    forWetBedCells([it, last, &limited](int b, int t) {
       const double supply = Barea[b] * thick(1, b) * 1000 * SolidFraction / TimeStep;
       const double pick = pickupSource(Bconc[1][b], conc[1][t], Bconc[1][b], depositionCoef(1, t), supply,
                                        cohesiveHold(1, t), BedFluxLimit);
       Csource[t] = BErosionFlux[1][b] + pick;
-      if (it == last) BErosionFlux[1][b] = pick;
+      if (it != last) return;
+      BErosionFlux[1][b] = pick;
+      if (pickupLimitedBySupply(Bconc[1][b], conc[1][t], Bconc[1][b], depositionCoef(1, t), supply,
+                                cohesiveHold(1, t), BedFluxLimit))
+        ++limited;
     });
     setIterationStatus(it);
     if (SlopeFluxOption == 3 && it == SedIterations / 2) addTransverseSlopeFlux(1);
@@ -175,6 +191,7 @@ void oneSizePickup() {
     solveEquation();
     clearTiny(conc[1]);
   }
+  logPickupLimit(limited);
   if (NestCouplingOption == 2) coupleNestedSources();
 }
 
@@ -213,26 +230,37 @@ void sizesFixedBed() {
 // Sets the pick-up of every size at every bottom cell into CsourceVar;
 // `layer` gives the layer that holds the bed value, `supply` the rate the
 // bed can give.
+// In the last iteration, returns the number of columns where the bed's
+// supply limits the pick-up of some size.
 template <class Layer, class Supply>
-void setSizePickups(bool lastIteration, Layer&& layer, Supply&& supply) {
+int setSizePickups(bool lastIteration, Layer&& layer, Supply&& supply) {
+  std::vector<char> limited(lastIteration ? LastBedCell + 1 : 0, 0);
   for (int g = 1; g <= NoSizes; ++g)
     forWetBedCells([&](int b, int t) {
       const double bedValue = Bconc[g][b] * frac(layer(b), g, b);
-      const double pick = pickupSource(bedValue, conc[g][t], Bconc[g][b], depositionCoef(g, t), supply(g, b, t),
+      const double rate = supply(g, b, t);
+      const double pick = pickupSource(bedValue, conc[g][t], Bconc[g][b], depositionCoef(g, t), rate,
                                        cohesiveHold(g, t), BedFluxLimit);
       CsourceVar[g][t] = BErosionFlux[g][b] + pick;
-      if (lastIteration) BErosionFlux[g][b] = pick;
+      if (!lastIteration) return;
+      BErosionFlux[g][b] = pick;
+      if (pickupLimitedBySupply(bedValue, conc[g][t], Bconc[g][b], depositionCoef(g, t), rate, cohesiveHold(g, t),
+                                BedFluxLimit))
+        limited[b] = 1;
     });
+  return static_cast<int>(std::count(limited.begin(), limited.end(), 1));
 }
 
 void sizesPickup() {
+  int limited = 0;
   for (int it = 0; it < SedIterations; ++it) {
-    setSizePickups(it == SedIterations - 1, bedValueLayer, supplyRate);
+    limited += setSizePickups(it == SedIterations - 1, bedValueLayer, supplyRate);
     for (int g = 1; g <= NoSizes; ++g) {
       if (slopeFluxDue(it)) addTransverseSlopeFlux(g);
       solveSize(g);
     }
   }
+  logPickupLimit(limited);
   if (NestCouplingOption == 2)
     for (int g = 1; g <= NoSizes; ++g) {
       Cf = conc[g];
@@ -247,14 +275,16 @@ double topLayerSupply(int g, int b, int t) {
 }
 
 void layeredBedPickup() {
+  int limited = 0;
   for (int it = 0; it < SedIterations; ++it) {
     setIterationStatus(it);
-    setSizePickups(it == SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
+    limited += setSizePickups(it == SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
     for (int g = 1; g <= NoSizes; ++g) {
       if (SlopeFluxOption == 1 && it == 1) addTransverseSlopeFlux(g);
       solveSize(g);
     }
   }
+  logPickupLimit(limited);
 }
 
 int surfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
@@ -276,14 +306,30 @@ double fixedBottomConcentration(double bedValue, double inflow, double depositio
   return c < kTinyConc ? 0.0 : c;
 }
 
-double pickupSource(double reference, double cellConc, double bedConc, double deposition, double supply, bool hold,
-                    int fluxLimit) {
-  const double possible = hold ? 0.0 : supply + cellConc * deposition;
+namespace {
+
+// The pick-up the reference concentration asks for, before the bed's limit.
+double wantedPickup(double reference, double cellConc, double bedConc, double deposition, int fluxLimit) {
   double c = reference;
   if (fluxLimit > 0) c = std::max(c, cellConc);
   if (fluxLimit > 1) c = std::min(c, bedConc);
-  const double pick = std::min(c * deposition, possible);
+  return c * deposition;
+}
+
+}  // namespace
+
+double pickupSource(double reference, double cellConc, double bedConc, double deposition, double supply, bool hold,
+                    int fluxLimit) {
+  const double possible = hold ? 0.0 : supply + cellConc * deposition;
+  const double pick = std::min(wantedPickup(reference, cellConc, bedConc, deposition, fluxLimit), possible);
   return pick < kTinyConc ? 0.0 : pick;
+}
+
+bool pickupLimitedBySupply(double reference, double cellConc, double bedConc, double deposition, double supply,
+                           bool hold, int fluxLimit) {
+  if (hold) return false;
+  const double wanted = wantedPickup(reference, cellConc, bedConc, deposition, fluxLimit);
+  return wanted >= kTinyConc && wanted > supply + cellConc * deposition;
 }
 
 bool armourStopsDescent(double tau, double diameter1, double fraction1, double diameter2, double fraction2) {

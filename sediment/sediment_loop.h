@@ -84,6 +84,11 @@ double fixedBottomConcentration(double bedValue, double inflow, double depositio
 double pickupSource(double reference, double cellConc, double bedConc, double deposition, double supply,
                     bool cohesiveHold, int fluxLimit);
 
+// Whether the bed's supply (the active layer, F 106) limits that pick-up:
+// then the pick-up, and the bed change of the step, grow with the time step.
+bool pickupLimitedBySupply(double reference, double cellConc, double bedConc, double deposition, double supply,
+                           bool cohesiveHold, int fluxLimit);
+
 // Whether the armour of a lower layer stops the descent of the available
 // sediment: a size that the bed shear `tau` (Pa) cannot move (fixed Shields
 // value 0.03, relative density 2.65) making up more than 0.01 of the layer.

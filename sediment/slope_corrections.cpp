@@ -215,12 +215,11 @@ std::optional<double> bedSlopeFactorAt(int bed, int v, int dryNeighbours) {
   if (!(SedDiameter[1] < BSedDistrib[1][0][bed] + BSedDistrib[0][0][bed])) return std::nullopt;
   const int b = Csurfb[v];
   if (b <= 0) return std::nullopt;
-  if (formula == SlopeFormula::A && BedAngleFileFlag > 1 && BSlopeCotNeg.allocated()) {
-    SlopeCotNeg = BSlopeCotNeg[bed];
-    SlopeCotPos = BSlopeCotPos[bed];
-    MinSlopeFactor = BMinSlopeFactor[bed];
-  }
-  BedSlopeInputs in{FvecX[b], FvecY[b], FvecZ[b], FvecZ[b], U[v], V[v], SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
+  // Formula A takes the bed cell's own angle of repose; the others the F 109
+  // values.
+  const ReposeValues repose =
+      formula == SlopeFormula::A ? reposeValuesAt(bed) : ReposeValues{SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
+  BedSlopeInputs in{FvecX[b], FvecY[b], FvecZ[b], FvecZ[b], U[v], V[v], repose.cotDown, repose.cotUp, repose.minFactor};
   if (formula == SlopeFormula::A && F204Real1 >= 1e-7) in.slopeNz = averagedBedNormalZ(v, F204Real1);
   return bedSlopeFactor(formula, in);
 }

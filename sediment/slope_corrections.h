@@ -16,8 +16,8 @@ int dryNeighbourCount(const Block& block, int i, int j);
 // The F 182 factor on the critical shear of the bed cell `bed` with bottom
 // cell v, or none where it does not apply: the option is off, it asks for a
 // dry neighbour and there is none, or the bed holds less than one coarsest
-// grain. With formula A and F 274 above 1 the F 109 values of the bed cell
-// are loaded into the control values first.
+// grain. With formula A and F 274 above 1 the bed cell's own F 109 values
+// from the bedangle file apply.
 std::optional<double> bedSlopeFactorAt(int bed, int v, int dryNeighbours);
 
 // Whether any of F 214 to F 217 asks for the bank factors, and whether

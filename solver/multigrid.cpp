@@ -5,6 +5,7 @@
 // starting values; the column level then gives the fine grid either its
 // values (pressure correction, water level) or a correction (the other
 // equations, from their residual fields).
+#include <atomic>
 #include <cstddef>
 
 #include "common/log.h"
@@ -47,11 +48,16 @@ bool levelsCurrent() {
 }
 
 // Makes the levels again when the grid has changed since they were built.
-// False when there are none.
-bool levelsReady(const char* what) {
+// False when there are none: the grid then has no coarse levels, the step is
+// skipped and the solver works on the fine cells alone, which the log says
+// once.
+bool levelsReady() {
   if (MultigridColumnBlock > 0 && !levelsCurrent()) makeMultigridCells();
   if (MultigridColumnBlock > 0) return true;
-  logNotBuiltOnce(what);
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true))
+    logWrite("Multigrid: the grid has no coarse levels; the multigrid step is skipped and the equations are "
+             "solved on the fine cells alone\n");
   return false;
 }
 
@@ -186,11 +192,10 @@ void cycle(Form form) {
 }  // namespace
 
 void solveMultigrid() {
-  if (Equation < 1 || Equation > 6) {
-    logNotBuiltOnce("solveMultigrid for equations other than 1 to 6 (no residual field)");
-    return;
-  }
-  if (!levelsReady("solveMultigrid (no multigrid levels built)")) return;
+  // Only the flow equations 1 to 6 have a residual field; the flow solvers
+  // call this for no other.
+  if (Equation < 1 || Equation > 6) return;
+  if (!levelsReady()) return;
   const bool values = Equation == 4;
   cycle(values ? Form::Values : Form::Corrections);
   const Block& b = levelBlock(2);
@@ -204,7 +209,7 @@ void solveMultigrid() {
 }
 
 void solveMultigrid2D() {
-  if (!levelsReady("solveMultigrid2D (no multigrid levels built)")) return;
+  if (!levelsReady()) return;
   cycle(Form::WaterLevel);
   const Block& b = levelBlock(2);
   for (int c = b.firstCell; c <= b.lastCell; ++c) Cf[CmgLinks[c][FirstChild]] = Cf[c];

@@ -1,10 +1,12 @@
 // The per-block surface update `surface_tfs` (F 36 = 1 and 11..17): every
 // water column of the block changes its level from its top cell, spread
 // over its four grid corners towards the flow, then the discharge groups
-// and the limiters fix the levels, and the grid is regenerated.
+// and the limiters fix the levels, a lower-layer block carries block 1's bed
+// with it, and the grid is regenerated.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -129,15 +131,64 @@ void keepPreviousLevels(const Block& b) {
 
 bool lowerLayerBlock(int bn) { return bn >= 1 && bn <= NoBlocks && Blocks[bn].lowerLayerFlag != 0; }
 
+// While the lower-layer block is the one computed (G 25, letter D) only it
+// is rebuilt, from block 1's bed; otherwise the whole grid. A block after
+// it (the depth-averaged layer) would lose its cells in a rebuild of the
+// lower-layer block alone, so such a grid is regenerated whole.
 void regenerateBlockGrid() {
   if (FlagTSC != 0 && SurfaceRegridFlag != 1) return;
   keepOldValues(1, NoCells, false);
-  if (lowerLayerBlock(NoBlockGroupEntries)) {
-    // Only the lower-layer block beside block 1 would be rebuilt.
-    logNotBuiltOnce("generateGroundwaterBlock (the lower-layer block beside block 1)");
-    return;
-  }
-  regenerateGridAfter(RegridOrigin::SurfaceBlock);
+  const bool alone = lowerLayerBlock(NoBlockGroupEntries) && NoBlockGroupEntries == 2 && NoBlocks == 2;
+  regenerateGridAfter(alone ? RegridOrigin::SurfaceLowerLayer : RegridOrigin::SurfaceBlock);
+}
+
+// The levels L of the grid points of block b, row by row.
+std::vector<double> blockLevels(const Block& b) {
+  std::vector<double> levels;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) levels.push_back(cornerLevel(i, j));
+  return levels;
+}
+
+double meanOverCorners(int i, int j, int k) {
+  return 0.25 * (GridZ[i][j][k] + GridZ[i][j - 1][k] + GridZ[i - 1][j][k] + GridZ[i - 1][j - 1][k]);
+}
+
+// The groundwater level of each column of the lower-layer block b from the
+// top of its ground and the bed and water level of the column above it.
+void coupleGroundwaterLevels(const Block& b, int jOff) {
+  if (GroundwaterOption <= 0 || !Bwlinit.allocated() || !pointbed.allocated()) return;
+  for (int i = b.iFirst; i <= b.iLast; ++i)
+    for (int j = b.jFirst; j <= b.jLast; ++j) {
+      const int p = pointbed[i][j];
+      if (p <= 0 || static_cast<std::size_t>(p) >= Bwlinit.size()) continue;
+      Bwlinit[p] = coupledGroundwaterLevel(Bwlinit[p], meanOverCorners(i, j, NoGridK), meanOverCorners(i, j - jOff, 1),
+                                           meanOverCorners(i, j - jOff, NoGridK));
+    }
+}
+
+// Step 8: the lower-layer block bn under block bn - 1. The groundwater
+// levels follow the ground, the movement of each grid point in this update
+// is added to the slide movement of the point and of the point above it,
+// and the bed of the block above becomes the top of the lower layer.
+// `start` holds the levels of bn before the update: the change is measured
+// against them, so that a level that did not move adds nothing.
+void coupleLowerLayer(int bn, const std::vector<double>& start) {
+  if (bn < 2) return;
+  const Block& b = Blocks[bn];
+  const int jOff = b.jLast - Blocks[bn - 1].jLast;
+  coupleGroundwaterLevels(b, jOff);
+  const bool slidePlane = Grid2D.size0() > static_cast<std::size_t>(grid2d::slideMovement);
+  std::size_t n = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j, ++n) {
+      const double d = cornerLevel(i, j) - start[n];
+      if (slidePlane) {
+        Grid2D[grid2d::slideMovement][i][j - jOff] += d;
+        Grid2D[grid2d::slideMovement][i][j] += d;
+      }
+      GridZ[i][j - jOff][1] = cornerLevel(i, j);
+    }
 }
 
 }  // namespace
@@ -146,6 +197,8 @@ void surface_tfs(int /*mode*/, int block) {
   if (block < 1 || block > NoBlocks || Blocks[block].skipFlag != 0) return;
   const Block& b = Blocks[block];
   if (!blockCornersInGrid(b)) return;
+  const bool lowerLayer = b.lowerLayerFlag > 0 && YieldBlockOption > 1;
+  const std::vector<double> start = lowerLayer ? blockLevels(b) : std::vector<double>{};
   if (F325Int1 > 0) keepPreviousLevels(b);
   moveBlockColumns(b);
   setGroupBoundaryLevels();
@@ -161,8 +214,7 @@ void surface_tfs(int /*mode*/, int block) {
   // each from its own columns; without the exchange the copies drift apart
   // and the regenerated grids no longer match at the cut.
   exchangeSurfaceLevelsMPI();
-  if (b.lowerLayerFlag > 0 && YieldBlockOption > 1)
-    logNotBuiltOnce("surface_tfs lower-layer coupling (the lower-layer block beside block 1)");
+  if (lowerLayer) coupleLowerLayer(block, start);
   regenerateBlockGrid();
   RemetricFlag = 1;
 }
@@ -185,6 +237,12 @@ double blockLevelChange(int method, const TopCellFlow& f, double timeStep, doubl
     case 17: return f.nz * (blend * fromOutflow / slanted + (1 - blend) * fromVelocity / slanted);
     default: return 0;  // 18, 19 and the lower-layer block have no level formula
   }
+}
+
+double coupledGroundwaterLevel(double level, double groundTop, double bedAbove, double waterAbove) {
+  level += 0.5 * (groundTop - bedAbove);
+  if (waterAbove > groundTop) return waterAbove;
+  return std::min(groundTop, level);
 }
 
 CornerWeights flowDirectionWeights(double along13, double along24, double froude, double change, double even) {

@@ -24,6 +24,13 @@ struct TopCellFlow {
 // other methods have none. relax is F 175, blend F 254.
 double blockLevelChange(int method, const TopCellFlow& f, double timeStep, double relax, double blend);
 
+// The groundwater level of a column of the lower-layer block after an
+// update: it follows half the gap between the ground's top (groundTop, the
+// column's new level) and the bed of the column above (bedAbove); it is the
+// water level above where that lies higher than the ground, and never above
+// the ground otherwise.
+double coupledGroundwaterLevel(double level, double groundTop, double bedAbove, double waterAbove);
+
 // --- Corners of a column -------------------------------------------------------------
 
 // The shares of a column's change at its corners A (i, j), B (i, j-1),

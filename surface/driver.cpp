@@ -68,7 +68,6 @@ enum class LevelMethod {
   NinePoint,           // 8
   Conveyance,          // 9
   ColumnBalance,       // 5, 6
-  NotBuilt,            // methods of their own still to come
   None,                // the modular driver has no method for the value
 };
 
@@ -106,22 +105,12 @@ void changeLevels(SurfaceDriver driver) {
     case LevelMethod::NinePoint: changeLevelsByNinePoint(driver); break;
     case LevelMethod::Conveyance: changeLevelsByConveyance(); break;
     case LevelMethod::ColumnBalance: assembleSurfaceContinuity(); break;
-    case LevelMethod::NotBuilt:
     case LevelMethod::None: break;
   }
 }
 
 bool handsOverTo2DLL(SurfaceDriver driver) {
   return !modular(driver) && Surface2DLLOption >= 1 && Surface2DLLOption <= 9;
-}
-
-// An update by a method not built yet logs once that it is not built and
-// changes nothing more: it neither regenerates the grid nor stops a run on
-// its reference.
-bool methodBuilt(SurfaceDriver driver) {
-  if (levelMethodOf(driver, FreeSurfaceOption) != LevelMethod::NotBuilt) return true;
-  changeLevelsByMethod(driver, FreeSurfaceOption);
-  return false;
 }
 
 // The top-pressure samples of F 143 start again on the new grid.
@@ -170,7 +159,6 @@ void runUpdate(SurfaceDriver driver) {
     surface2DLL();
     return;
   }
-  if (!methodBuilt(driver)) return;
   if (!updateFromReference(driver)) return;
   if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;

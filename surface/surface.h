@@ -1,8 +1,6 @@
 // Free surface: the updates of the water surface that the flow solver calls,
 // and the two-dimensional water-level equation that the level methods, the
-// sediment loop and the exports share. A service whose method is not built
-// yet logs once that it is not built and leaves the surface where the grid
-// puts it.
+// sediment loop and the exports share.
 #pragma once
 
 namespace quelm {

@@ -199,9 +199,4 @@ void smoothSurfaceLevels();
 // place of the driver's steps.
 void surface2DLL();
 
-// --- Operations of the level methods not built yet ------------------------------
-//
-// Each logs once that it is not built and changes nothing.
-void changeLevelsByMethod(SurfaceDriver driver, int method);
-
 }  // namespace quelm

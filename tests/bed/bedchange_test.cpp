@@ -17,6 +17,7 @@
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/bed_arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -146,6 +147,54 @@ TEST_F(BedChange, SingleColumnCorners) {
   }
   ErosionFactorOption = CornerLimitOption = 0;
   ColumnWalkUp = 1;
+}
+
+// F 205 = 9 with F 274 = 2: two depositing columns on a bed face falling
+// towards x each spread their change by their own bed cell's angle of
+// repose, as each would with that angle as the F 109 value, and the F 109
+// value stays as read.
+TEST_F(BedChange, EachColumnSpreadsByItsOwnAngleOfRepose) {
+  const double cot[2] = {1.0, 5.0};  // columns 1 and 3 of the row
+  // perCell: the two cotangents come from the bed cells (F 274 = 2), else
+  // `f109` is the value of both.
+  auto deposit = [this, &cot](bool perCell, double f109) {
+    build({box(3, 1)});
+    ErosionFactorOption = 9;
+    SlopeCotNeg = f109;
+    if (perCell) {
+      BedAngleFileFlag = 2;
+      for (Vec1<double>* a : {&BSlopeCotNeg, &BSlopeCotPos, &BMinSlopeFactor}) {
+        a->reset();
+        ASSERT_TRUE(a->allocate(NoBedCells + 2));
+      }
+    }
+    for (int n = 0; n < 2; ++n) {
+      const int bottom = static_cast<int>(GridZ[Blocks[1].iFirst + 2 * n][Blocks[1].jFirst][0]);
+      const int face = Csurfb[bottom];
+      FvecX[face] = 0.5, FvecY[face] = 0, FvecZ[face] = std::sqrt(0.75);
+      Bedmove[Cbed[bottom]] = 0.02;
+      if (perCell) BSlopeCotNeg[Cbed[bottom]] = cot[n];
+    }
+    bedchange();
+  };
+  auto cornerMoves = [this](int n) {
+    const int i = Blocks[1].iFirst + n, j = Blocks[1].jFirst;
+    return std::vector<double>{moveAt(i, j), moveAt(i, j - 1), moveAt(i - 1, j - 1), moveAt(i - 1, j)};
+  };
+  std::vector<double> alone[2];
+  for (int k = 0; k < 2; ++k) {
+    deposit(false, cot[k]);
+    alone[k] = cornerMoves(2 * k);
+  }
+  ASSERT_GT(std::fabs(alone[0][0] - alone[1][0]), 1e-4) << "the two angles spread the change alike";
+
+  deposit(true, 1.23);
+  for (int k = 0; k < 2; ++k)
+    for (int n = 0; n < 4; ++n)
+      EXPECT_NEAR(cornerMoves(2 * k)[n], alone[k][n], 1e-12) << "column " << 2 * k + 1 << " corner " << n + 1;
+  EXPECT_EQ(SlopeCotNeg, 1.23);
+  ErosionFactorOption = 0;
+  BedAngleFileFlag = 0;
 }
 
 // Columns without cells, with a change of 1e-12 m or less, or in a block

@@ -348,6 +348,8 @@ struct RunCase {
   const char* name;
   int method;
   const char* f33;  // time step and inner iterations
+  const char* extra = "";  // further control lines
+  const char* letters = "UW";
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -356,18 +358,19 @@ class YieldRun : public ::testing::TestWithParam<RunCase> {};
 
 // The straight channel with a yield block: the flow solver computes the
 // yield ratio at its inner iterations by the method (steady runs have no
-// old velocities) and ends normally, without a line that the routines are
-// not built.
+// old velocities) and ends normally, also when letter Y has built the
+// groundwater block, which the per-block update then couples to block 1
+// and regenerates at every outer iteration.
 TEST_P(YieldRun, RunsWithTheYieldMethod) {
   const RunCase& k = GetParam();
   test::CaseDir dir;
   std::string control = test::readSourceFile("tests/fixtures/channel/control");
-  control.replace(control.find("F 2 U"), 5, "F 2 UW");
+  control.replace(control.find("F 2 U"), 5, std::string("F 2 ") + k.letters);
   // Room beyond block 1 (j 2..4) for the groundwater block that F 236 = 2
   // adds under it (j 7..9).
   control.replace(control.find("G 1 13 6 6 1"), 12, "G 1 13 10 6 1");
   control += "K 1 4\nF 33 " + std::string(k.f33) + "\nF 236 2 0.001 0 0.8\nF 289 " + std::to_string(k.method) +
-             " 0 0 4\n";
+             " 0 0 4\n" + k.extra;
   dir.write("control", control);
   dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
   const test::RunResult run = test::runEngine(dir);
@@ -380,7 +383,8 @@ TEST_P(YieldRun, RunsWithTheYieldMethod) {
 INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
                          ::testing::Values(RunCase{"steady_0", 0, "1e-20 3"}, RunCase{"steady_1", 1, "1e-20 3"},
                                            RunCase{"steady_2", 2, "1e-20 3"}, RunCase{"steady_3", 3, "1e-20 3"},
-                                           RunCase{"transient_3", 3, "2.0 3"}),
+                                           RunCase{"transient_3", 3, "2.0 3"},
+                                           RunCase{"steady_0_generated", 0, "1e-20 3", "", "UYW"}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -299,21 +299,34 @@ TEST_F(TiltedChannel, SlopeFactorActsWhereItsOptionSelects) {
   EXPECT_EQ(bedConc(), thin);
 }
 
-// Formula A with F 274 = 2 takes the F 109 values of each bed cell, and the
-// control values keep those of the last bed cell treated.
-TEST_F(TiltedChannel, PerBedCellReposeValuesStayInTheControlValues) {
+// Formula A with F 274 = 2 takes the F 109 values of each bed cell: every
+// bed cell gets the concentration that the F 109 values of its own angle
+// would give it, bed cells of two angles side by side, and the F 109 values
+// stay as read.
+TEST_F(TiltedChannel, EachBedCellTakesItsOwnReposeValues) {
   ASSERT_NO_FATAL_FAILURE(load(OneSize, "F 37 2\nF 33 5 1\nF 182 1\n"));
-  concRijn();
-  const std::vector<double> common = bedConc();
+  const double cot[2] = {1.5, 3.0};
+  std::vector<double> alone[2];
+  for (int k = 0; k < 2; ++k) {
+    SlopeCotNeg = SlopeCotPos = cot[k];
+    MinSlopeFactor = 0.1;
+    concRijn();
+    alone[k] = bedConc();
+  }
+  SlopeCotNeg = 1.23, SlopeCotPos = 0.78, MinSlopeFactor = 0.2;
   BedAngleFileFlag = 2;
   for (Vec1<double>* a : {&BSlopeCotNeg, &BSlopeCotPos, &BMinSlopeFactor}) ASSERT_TRUE(a->allocate(NoBedCells + 2));
-  for (int b = 1; b <= NoBedCells; ++b) BSlopeCotNeg[b] = BSlopeCotPos[b] = 2.0 + 0.01 * b, BMinSlopeFactor[b] = 0.1;
+  for (int b = 1; b <= NoBedCells; ++b) BSlopeCotNeg[b] = BSlopeCotPos[b] = cot[b % 2], BMinSlopeFactor[b] = 0.1;
   concRijn();
-  EXPECT_EQ(SlopeCotNeg, 2.0 + 0.01 * NoBedCells);
-  EXPECT_EQ(SlopeCotPos, 2.0 + 0.01 * NoBedCells);
-  EXPECT_EQ(MinSlopeFactor, 0.1);
-  // A gentler angle of repose (larger cotangent) lowers K across the slope.
-  for (int b = 1; b <= NoBedCells; ++b) EXPECT_GT(Bconc[1][b], common[b - 1]) << "bed cell " << b;
+  EXPECT_EQ(SlopeCotNeg, 1.23);
+  EXPECT_EQ(SlopeCotPos, 0.78);
+  EXPECT_EQ(MinSlopeFactor, 0.2);
+  bool differ = false;
+  for (int b = 1; b <= NoBedCells; ++b) {
+    EXPECT_DOUBLE_EQ(Bconc[1][b], alone[b % 2][b - 1]) << "bed cell " << b;
+    differ = differ || std::fabs(alone[0][b - 1] - alone[1][b - 1]) > 1e-9 * std::fabs(alone[0][b - 1]);
+  }
+  EXPECT_TRUE(differ) << "the two angles give the same concentrations";
 }
 
 // The bank factors in concRijn beside the dry column, the flow turning to

@@ -58,6 +58,7 @@ struct PickupCase {
   bool hold;
   int fluxLimit;
   double expected;
+  bool limited = false;  // the bed's supply limits the pick-up
 };
 
 // Deposition coefficient 10 in every case.
@@ -66,14 +67,17 @@ TEST(BedExchangeRules, PickupFollowsTheReferenceAndTheBedSupply) {
       {"reference times deposition", 0.01, 0.02, 0.01, 100, false, 0, 0.1},
       {"F 304 = 1 raises to the cell", 0.01, 0.02, 0.01, 100, false, 1, 0.2},
       {"F 304 = 2 gives Bconc back", 0.01, 0.02, 0.01, 100, false, 2, 0.1},
-      {"limited by the supply", 0.5, 0.0, 0.5, 1, false, 0, 1},
-      {"empty layer still gives the settling flux", 0.5, 0.02, 0.5, 0, false, 0, 0.2},
+      {"limited by the supply", 0.5, 0.0, 0.5, 1, false, 0, 1, true},
+      {"empty layer still gives the settling flux", 0.5, 0.02, 0.5, 0, false, 0, 0.2, true},
+      {"supply just enough", 0.1, 0.0, 0.1, 1, false, 0, 1},
       {"cohesive hold", 0.5, 0.02, 0.5, 100, true, 0, 0},
   };
   for (const PickupCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NEAR(pickupSource(c.reference, c.cellConc, c.bedConc, 10, c.supply, c.hold, c.fluxLimit), c.expected,
                 1e-12);
+    EXPECT_EQ(pickupLimitedBySupply(c.reference, c.cellConc, c.bedConc, 10, c.supply, c.hold, c.fluxLimit),
+              c.limited);
   }
 }
 

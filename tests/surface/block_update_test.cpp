@@ -19,6 +19,7 @@
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
 #include "support/box_grid.h"
+#include "support/extra_blocks.h"
 #include "support/run_case.h"
 #include "surface/block_update.h"
 #include "surface/surface.h"
@@ -432,6 +433,143 @@ TEST_F(BlockUpdateTest, FrictionDropAlongTheLineOnATurnedGrid) {
           EXPECT_EQ(moved(i, j), 0) << i << " " << j;
         }
   }
+}
+
+// --- The lower-layer block (F 236 > 1) ------------------------------------------------
+
+// The groundwater level of a column: the water above where it lies higher
+// than the ground; else half the rise of the ground over the bed above,
+// never above the ground.
+TEST(BlockUpdateRules, GroundwaterLevelFollowsTheGround) {
+  struct Case {
+    double level, groundTop, bedAbove, waterAbove, expected;
+  } cases[] = {
+      {-0.5, 0.01, 0.0, 1.0, 1.0},   // wet above: the water level
+      {-0.5, 0.2, 0.0, -1.0, -0.4},  // dry above: half the ground's rise
+      {0.5, 0.2, 0.0, 0.1, 0.2},     // and never above the ground
+      {0.1, -0.2, 0.0, -1.0, -0.2},  // a falling ground takes it down
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(coupledGroundwaterLevel(k.level, k.groundTop, k.bedAbove, k.waterAbove), k.expected, 1e-12)
+        << k.level << " " << k.groundTop << " " << k.bedAbove << " " << k.waterAbove;
+}
+
+// Block 1 of 3 x 3 unit columns (i 2..4, j 2..4), bed 0, water 1 m, over the
+// groundwater block that F 236 = 2 makes (columns j 7..9, one lower cell
+// from the non-erodible level -2 m up to block 1's bed): the grid as the
+// generator leaves it, with its geometry and bed cells. Column (3, 8) of
+// block 2 lies under column (3, 3) of block 1.
+class LowerLayerUpdate : public ::testing::Test {
+ protected:
+  static constexpr int kJOff = 5;  // block 2's grid point (i, j) lies under (i, j - 5)
+
+  void SetUp() override {
+    test::ExtraBlockGrid g;
+    g.yieldBlock = 2;
+    test::setUpExtraBlockGrid(g);
+    pointbed.reset();
+    ASSERT_TRUE(pointbed.allocate(g.gridI + 2L, g.gridJ + 2L));
+    ASSERT_EQ(Unstructure(), 1);
+    ASSERT_EQ(NoBlocks, 2);
+    ASSERT_EQ(Blocks[2].lowerLayerFlag, 1);
+    ASSERT_EQ(Blocks[2].jLast - Blocks[1].jLast, kJOff);
+    metric();
+    setComputationRange();
+    computeBedCellAreas();
+    updateGridIndexes();
+    for (DischargeGroup& d : DischargeGroups) d.surfaceCount = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+      U[c] = V[c] = W[c] = 0;
+      Pres[c] = 9810 * Ckdist[c];
+    }
+    FreeSurfaceOption = 1;
+    SurfaceRelaxation = 0.1;
+    SurfaceDirectionalWeights = 0;
+    SurfaceLimiterOption = 0;
+    F325Int1 = 0;
+    NoTimeiSteps = 0;
+    FlagTSC = 0;
+    NoBlockGroupEntries = 0;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::slideMovement][i][j] = 0;
+  }
+  void TearDown() override {
+    YieldBlockOption = GroundwaterOption = 0;
+    NoBlockGroupEntries = 0;
+  }
+  // A pressure head `rise` m above the hydrostatic one under the top of
+  // column (i, j): by F 36 = 1 the column's level rises by 0.1 x rise.
+  static void raise(int i, int j, double rise) { Pres[columnTopCell(i, j)] += 9810 * rise; }
+  static double slide(int i, int j) { return Grid2D[grid2d::slideMovement][i][j]; }
+  static double bottomOf(int c) { return Czcenter[c] - Ckdist[c]; }
+
+  test::CaseDir dir_;
+  test::InDir in_{dir_};
+};
+
+// Column (3, 8) of the ground rises 0.04 m, a quarter at each corner: each
+// corner and the grid point of block 1 above it book 0.01 m of slide
+// movement (nothing elsewhere), block 1's bed follows the ground's top, and
+// the regenerated grid has block 1's column (3, 3) on the raised bed and
+// the ground's cell up to it.
+TEST_F(LowerLayerUpdate, GroundCarriesTheBedOfBlock1) {
+  raise(3, 8, 0.4);
+  surface_tfs(0, 2);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 6; j <= 9; ++j) {
+      const bool corner = (i == 2 || i == 3) && (j == 7 || j == 8);
+      const double d = corner ? 0.01 : 0.0;
+      EXPECT_NEAR(L(i, j), d, 1e-12) << i << " " << j;
+      EXPECT_NEAR(slide(i, j), d, 1e-12) << i << " " << j;
+      EXPECT_NEAR(slide(i, j - kJOff), d, 1e-12) << i << " " << j - kJOff;
+      EXPECT_EQ(GridZ[i][j - kJOff][1], L(i, j)) << "the bed above " << i << " " << j;
+    }
+  EXPECT_EQ(RemetricFlag, 1);
+  const int bottom = columnFirstCell(3, 3);
+  EXPECT_NEAR(bottomOf(bottom), 0.01, 1e-9);
+  const int ground = columnTopCell(3, 8);
+  EXPECT_NEAR(Czcenter[ground] + Ckdist[ground], 0.01, 1e-9);
+
+  // A second update with hydrostatic pressures moves nothing more.
+  for (int c = 1; c <= NoCells; ++c) Pres[c] = 9810 * Ckdist[c];
+  surface_tfs(0, 2);
+  EXPECT_NEAR(slide(3, 8), 0.01, 1e-12);
+  EXPECT_NEAR(slide(3, 3), 0.01, 1e-12);
+}
+
+// While block 2 alone is computed (G 25 = 2, letter D), the update rebuilds
+// the ground alone: block 1 keeps its cells, the ground's cells follow the
+// new levels, and the cell count stays.
+TEST_F(LowerLayerUpdate, GroundAloneIsRebuiltWhileItIsComputed) {
+  NoBlockGroupEntries = 2;
+  std::vector<double> block1;
+  for (int c = 1; c <= Blocks[1].lastCell; ++c) block1.push_back(bottomOf(c));
+  const int cells = NoCells, lastOfBlock1 = Blocks[1].lastCell;
+  raise(3, 8, 0.4);
+  surface_tfs(0, 2);
+  EXPECT_EQ(NoCells, cells);
+  EXPECT_EQ(Blocks[1].lastCell, lastOfBlock1);
+  EXPECT_EQ(NoBlocks, 2);
+  for (int c = 1; c <= lastOfBlock1; ++c) EXPECT_EQ(bottomOf(c), block1[c - 1]) << "cell " << c;
+  EXPECT_NEAR(GridZ[3][3][1], 0.01, 1e-12);
+  const int ground = columnTopCell(3, 8);
+  EXPECT_GT(ground, lastOfBlock1);
+  EXPECT_NEAR(Czcenter[ground] + Ckdist[ground], 0.01, 1e-9);
+}
+
+// With F 262 the groundwater level of each column of the ground follows the
+// update: under block 1's water it is that water level.
+TEST_F(LowerLayerUpdate, GroundwaterLevelsUnderTheWater) {
+  GroundwaterOption = 1;
+  Bwlinit.reset();
+  ASSERT_TRUE(Bwlinit.allocate(NoBedCells + 2L));
+  for (int b = 1; b <= NoBedCells; ++b) Bwlinit[b] = -0.5;
+  raise(3, 8, 0.4);
+  FlagTSC = 1;  // the levels alone
+  surface_tfs(0, 2);
+  for (int i = 2; i <= 4; ++i)
+    for (int j = 7; j <= 9; ++j) EXPECT_NEAR(Bwlinit[pointbed[i][j]], 1.0, 1e-12) << i << " " << j;
+  EXPECT_NEAR(Bwlinit[pointbed[3][3]], -0.5, 1e-12) << "block 1's columns keep theirs";
 }
 
 }  // namespace
