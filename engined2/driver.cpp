@@ -141,6 +141,13 @@ void runWaterFlow() {
 // been logged): the run goes on but must not end with the normal status.
 bool LetterNotComputed = false;
 
+// Set once letter Y has generated a grid in this run.
+bool GridGenerated = false;
+
+// Block mode without letter A: each process of the chain reads its own grid
+// file and exchanges grid data with its neighbours while loading it.
+bool readsOwnChainGridFile() { return MpiBlock >= 1 && KoosurfFlag != 1 && NoProcesses > 1; }
+
 void endIfLetterNotComputed() {
   if (LetterNotComputed) stopRun(RefusedStatus, "The run ends with an error status: a task letter computed nothing\n");
 }
@@ -236,6 +243,11 @@ bool runTask(char letter, int repetition) {
       if (repetition != 1) break;
       ReadingFlag = 1;
       int result = Tasks.readUnstructure();
+      // The reader has logged the name of the grid file it could not open.
+      // Without that file the process has no grid, unless a letter before U
+      // generated one; and a process of a chain that reads its own file must
+      // not go on without it, as its neighbours wait for its grid data.
+      if (result == 1 && (!GridGenerated || readsOwnChainGridFile())) stopRun(-3);
       if (result < 0) {
         if (result == -58)
           setStatus(" Error in x or y values in koomin file       ");
@@ -263,7 +275,10 @@ bool runTask(char letter, int repetition) {
       logElapsedTime();
       endProcess(0);
     case 'Y':
-      if (Tasks.unstructure() >= 0 && FoamCaseGiven) writeOpenFoamCase();
+      if (Tasks.unstructure() >= 0) {
+        GridGenerated = true;
+        if (FoamCaseGiven) writeOpenFoamCase();
+      }
       break;
     default:
       break;
@@ -275,6 +290,7 @@ bool runTask(char letter, int repetition) {
 
 bool runTaskLetters() {
   LetterNotComputed = false;
+  GridGenerated = false;
   for (int r = 1; r <= NoRunRepetitions; ++r)
     for (int p = 0; p <= 9; ++p) {
       if (!runTask(RunChoice[p], r)) return false;

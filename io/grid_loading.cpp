@@ -410,9 +410,6 @@ int ReadUnstructure() {
   if (!f) {
     setStatus("have not read '%s' file", name);
     logWrite("Error: can not open '%s' file\n", name);
-    // The processes of a chain exchange grid data from here on: one without
-    // its grid would leave the others waiting for messages it never sends.
-    if (MpiBlock >= 1 && KoosurfFlag != 1 && NoProcesses > 1) return -1;
     return 1;
   }
   if (const int result = readUnstrucFile(f, name); result < 0) return result;
