@@ -229,6 +229,9 @@ void keepOldValues(int first, int last, bool secondOld) {
     copyCells(Ck_old, Ck, first, last);
     copyCells(Ceps_old, Ceps, first, last);
   }
+  // The re-indexing carries the inverted centre coefficients to the new
+  // cells with the other values.
+  if (CinvAp_old.allocated()) copyCells(CinvAp_old, CinvAp, first, last);
 }
 
 void regenerateGridAfterSurface() {
