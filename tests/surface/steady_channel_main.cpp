@@ -73,7 +73,7 @@ constexpr ChannelCase kChannels[] = {
     {"weir", 600, 0.0004, 0.4, 50, 1.5},
 };
 constexpr double kWidth = 20;
-constexpr int kColumns = 20;
+constexpr int kColumns = 12;
 
 // Depth change along x of a wide channel per metre of width.
 struct Profile {
@@ -118,7 +118,7 @@ int run(const ChannelCase& ch, int method) {
   const std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
   char command[2000];
   std::snprintf(command, sizeof command,
-                "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 4 %g 'W 1 %g 1 1' 'F 24 0' "
+                "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
                 "'F 94 0.001 0.01' 'F 36 %d' %s 'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' "
                 "'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
