@@ -18,6 +18,8 @@
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       2 % over the middle 80 % of the reach, and every cross-section must
 //       carry the inflow. Prints the iterations and the depth error.
+//   steady_channel lake METHOD
+//       a lake at rest over an uneven bed stays at rest (see lake below).
 #include <mpi.h>
 #include <unistd.h>
 
@@ -169,6 +171,37 @@ int run(const ChannelCase& ch, int method) {
   return failures;
 }
 
+// A lake at rest: flat water 1 m above a bed that falls 0.001 per metre and
+// rises in a 0.3 m hump over the middle third, almost no through-flow
+// (1e-4 m3/s), the surface updated at every iteration for 100 iterations:
+// no grid point may move by more than 1e-6 m.
+int lake(int method) {
+  const std::string dir = "surface-steady-lake-" + std::to_string(method);
+  const std::string reference = method == 0 ? "'G 6 1 0 0 0.1 10' 'K 1 100 1'" : "'K 1 100 50000' 'F 105 1'";
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 3 0.0001 "
+                "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 %d' %s 'K 4 1 1 1 50 1 1' 'F 168 3' "
+                "'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, dir.c_str(), kWidth, method, reference.c_str());
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  const Block& b = Blocks[1];
+  double worst = 0, hump = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] - 1.0));
+      hump = std::max(hump, GridZ[i][j][1] + 0.001 * GridX[i][j]);
+    }
+  check(hump > 0.1, "the hump stands in the bed", hump, 0.1);
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
+  check(worst <= 1e-6, "largest departure of a grid point from the flat surface", worst, 1e-6);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +209,7 @@ int main(int argc, char** argv) {
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;
+  if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
   if (argc > 2)
     for (const ChannelCase& ch : kChannels)
       if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]));
