@@ -254,10 +254,14 @@ void writeRegridResults(RegridOrigin origin, RegridMoment moment);
 // Rebuilds the grid from the moved structured levels (Unstructure), with the
 // flow levels of F 152 after a bed change, its geometry, the computation
 // range, the columns and the carried-over cell values (updateGridIndexes),
-// the fluxes of the new grid without a pressure-weighted term, and the
+// the fluxes of the new grid (after a surface update with their
+// pressure-weighted term, after a bed change without it), and the
 // multigrid cells of F 168; then the results of P 15 "after grid update". A
 // generator that reports a failure ends the run (exit -3 when its arrays
 // could not be allocated, else -1) instead of going on with a partial grid.
+// After a surface update, a level that is not a number, beyond 1e6 m or
+// further below the bed than the deepest water of the grid ends the run
+// (exit -1) with a line naming the method and the grid point.
 // The caller keeps the old values it needs first. Every process of a chain
 // calls it at the same point.
 void regenerateGridAfter(RegridOrigin origin);

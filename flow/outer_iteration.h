@@ -72,6 +72,14 @@ void countTriangleResidual(int f);
 // The reference-cell surface update of F 36 = 0 (G 6, K 1 second value).
 void updateSurfaceAtReferenceCell(double largest);
 
+// Whether a steady run's surface may move again: the flow must first have
+// answered the previous move, its largest residual back at or below the one
+// of the iteration that ran that move. A surface moved on pressures that
+// have not yet answered the last move chases them round a cycle that never
+// settles. Transient runs and MPI block mode (whose processes must stay in
+// step) are never held.
+bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool transient, bool blockMode);
+
 // The kinematic surface (F 36 = 50) gathers the flow of the last inner
 // iteration also when the iterations of a time step converged before the
 // last (`done` of InnerIterMax).
@@ -80,6 +88,8 @@ void gatherKinematicChangeAfterEarlyEnd(int done, double largest);
 // The calls after the inner iterations of an outer iteration: results, the
 // running totals and InnerIterUsed, the average line, the top-pressure
 // sampling (F 143) and the surface updates by F 36 and the yield block.
+// The updates of F 36 = 0 and 2..10 of a steady run wait until the flow has
+// answered the previous one (flowAnsweredSurfaceUpdate).
 void afterInnerIterations(int done, double largest);
 
 // After the last outer iteration: the pressure limit of F 316 = 8 and the

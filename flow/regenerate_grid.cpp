@@ -5,6 +5,8 @@
 // steps only one of them takes.
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/log.h"
@@ -18,6 +20,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 #include "solver/solver.h"
 
 namespace quelm {
@@ -42,6 +45,47 @@ const char* changeName(RegridOrigin origin) {
 // regeneration.
 void stamp(RegridOrigin origin, int slot) {
   if (origin == RegridOrigin::BedChange) OmpTimes[slot] = omp_get_wtime();
+}
+
+// Why a water level cannot stand for a water surface, or null when it can:
+// not a number, beyond 1e6 m, or further below the bed than `allowed`.
+const char* implausibleLevel(double level, double bed, double allowed) {
+  if (!std::isfinite(level)) return "is not a number";
+  if (std::fabs(level) > 1e6) return "is beyond 1e6 m";
+  if (bed - level > allowed) return "is below the bed by more than the deepest water";
+  return nullptr;
+}
+
+// A surface method that has driven a level to a value no water surface can
+// have ends the run naming the method and the grid point, before the
+// generator builds cells from it. A corner may stand below the bed (a dry
+// corner) by no more than the deepest water of the grid, or the dry depth.
+void checkSurfaceLevels(RegridOrigin origin) {
+  if (origin == RegridOrigin::BedChange || !GridZ.allocated()) return;
+  double deepest = std::fabs(DryDepth);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.skipFlag != 0 || k.blockType != 0) continue;
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i)
+      for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
+        const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+        if (std::isfinite(depth) && depth < 1e6) deepest = std::max(deepest, depth);
+      }
+  }
+  const bool twoD = origin == RegridOrigin::Surface2DLL;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.skipFlag != 0 || k.blockType != 0) continue;
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i)
+      for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
+        const double level = GridZ[i][j][NoGridK], bed = GridZ[i][j][1];
+        if (const char* why = implausibleLevel(level, bed, deepest))
+          stopRun(RefusedStatus,
+                  "Error: the free-surface method %s = %d put the water level of grid point i=%d, j=%d "
+                  "(block %d) at %g m, bed %g m: the level %s. The run stops.\n",
+                  twoD ? "F 116" : "F 36", twoD ? Surface2DLLOption : FreeSurfaceOption, i, j, b, level, bed, why);
+      }
+  }
 }
 
 }  // namespace
@@ -74,6 +118,7 @@ void regenerateGridAfter(RegridOrigin origin) {
   // The line with both counts is written once the generator is done, so
   // that the generator's own lines do not cut it in two.
   const int cellsBefore = NoCells;
+  checkSurfaceLevels(origin);
   stamp(origin, 41);
   const int generated = origin == RegridOrigin::SurfaceLowerLayer ? rebuildLowerLayerBlock() : Unstructure();
   if (generated < 0) {
@@ -93,8 +138,13 @@ void regenerateGridAfter(RegridOrigin origin) {
   setComputationRange();
   updateGridIndexes();
   stamp(origin, 51);
-  // No pressure-weighted term in the fluxes of the new grid.
-  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0;
+  // After a surface update the fluxes of the new grid keep their
+  // pressure-weighted term: the inverted centre coefficients stay with their
+  // cells (the re-indexing carries them when columns change). Dropping it
+  // threw the fluxes off the converged pressure field at every update, even
+  // when no grid point had moved. The bed change drops the term as before.
+  if (origin == RegridOrigin::BedChange)
+    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0;
   computeFluxes(FirstSurface, LastSurface);
   refreshMultigridCells();
   writeRegridResults(origin, RegridMoment::After);

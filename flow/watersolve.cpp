@@ -73,10 +73,14 @@ void afterInnerIterations(int done, double largest) {
   const int f36 = FreeSurfaceOption;
   if (f36 >= 2 && f36 <= 10 && f36 != 6 && SurfaceUpdateFlag == 1 && Iter != 0 &&
       multipleOf(Iter, SurfaceMethodInterval)) {
-    if (SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0)
+    const bool belowLimit =
+        SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0;
+    if (belowLimit && flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
+      ResidualAtSurfaceUpdate = largest;
       surface();
-    else
+    } else {
       NoSurfaceUpdateFailures += 1;
+    }
   }
   if (YieldBlockOption > 1 && Iter != 0) surface_tfs(0, 2);
   else if ((f36 == 1 || (f36 >= 11 && f36 <= 19)) && SurfaceUpdateFlag == 1 && Iter != 0)
@@ -105,10 +109,17 @@ void countTriangleResidual(int f) {
     writeBugtrapTriangle(DefMaxCell, f);
 }
 
+bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool transient, bool blockMode) {
+  return transient || blockMode || largest <= atPreviousUpdate;
+}
+
 void updateSurfaceAtReferenceCell(double largest) {
   if (FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 && SurfaceRefResidual > largest &&
-      multipleOf(Iter, SurfaceRefInterval))
+      multipleOf(Iter, SurfaceRefInterval) &&
+      flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
+    ResidualAtSurfaceUpdate = largest;
     surface();
+  }
 }
 
 void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
@@ -143,6 +154,7 @@ int startFlowSolution(bool renumberAlways) {
     updateGridIndexes();
   setResidualNorms();
   setComputationRange();
+  ResidualAtSurfaceUpdate = 1e30;
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);
     LargestResidualSum = 0;

@@ -13,4 +13,9 @@ inline double LargestResidualSum = 0;
 inline long InnerIterSum = 0;
 inline long OuterIterCount = 0;
 
+// The largest residual of the outer iteration that last ran a surface
+// update of a steady run (1e30 before the first), which the flow must have
+// fallen back to before the surface moves again.
+inline double ResidualAtSurfaceUpdate = 1e30;
+
 }  // namespace quelm

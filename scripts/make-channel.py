@@ -3,21 +3,25 @@
 with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
-usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
 chain, each holding its part of the channel). --slope lowers the bed by S
 metres per metre along x from 0 m at x = 0, the water surface parallel to
-it at DEPTH above the bed, or with --flat level at DEPTH.
+it at DEPTH above the bed, or with --flat level at DEPTH. --bump raises the
+bed by up to H metres in a smooth hump over the middle third of the
+length, highest across the centreline (with --flat the water stays level
+over it).
 """
+import math
 import os
 import sys
 
 
 def main():
     args = sys.argv[1:]
-    x0, name, slope, flat = 0.0, "unstruc", 0.0, False
+    x0, name, slope, flat, bump = 0.0, "unstruc", 0.0, False, 0.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -28,6 +32,8 @@ def main():
             slope = float(value)
         elif key == "--flat":
             flat = True
+        elif key == "--bump":
+            bump = float(value)
         else:
             sys.exit(__doc__)
     if len(args) < 8:
@@ -52,6 +58,9 @@ def main():
             cell = 0 if i == 0 or j == 0 else ((j - 1) * ni + (i - 1)) * nk + 1
             x = x0 + i * dx
             bed = -slope * x + 0.0  # no "-0.000000" on a flat bed
+            u = (x - x0) / length
+            if bump and 1 / 3 < u < 2 / 3:
+                bed += bump * math.sin(3 * math.pi * (u - 1 / 3)) ** 2 * (1 - 0.5 * abs(2 * j / nj - 1))
             lines.append(f"{cell} {bed:.6f} {(depth if flat else bed + depth):.6f} {x:.6f} {j * dy:.6f} ")
     with open(os.path.join(out, name), "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -97,8 +97,11 @@ void changeLevels(SurfaceDriver driver) {
         correctSurfaceFromPressures();
       break;
     case LevelMethod::LevelFromPressure:
-      ZRef -= kHeadPerPascal * Pres[iSurfLocal];
-      setSurfaceFromPressureLevel(iSurfLocal, ZRef);
+      // The level field is anchored at the reference level as the corner
+      // correction is: the reference pressure is taken off it at every
+      // update but not gathered into ZRef, where any pressure left at the
+      // reference cell would walk the whole surface away update by update.
+      setSurfaceFromPressureLevel(iSurfLocal, ZRef - kHeadPerPascal * Pres[iSurfLocal]);
       break;
     case LevelMethod::FroudeWeighted: changeLevelsByFroude(driver); break;
     case LevelMethod::PressureGradient: changeLevelsByPressureGradient(driver); break;
@@ -217,6 +220,9 @@ void keepOldValues(int first, int last, bool secondOld) {
     copyCells(Ck_old, Ck, first, last);
     copyCells(Ceps_old, Ceps, first, last);
   }
+  // The re-indexing carries the inverted centre coefficients to the new
+  // cells with the other values.
+  if (CinvAp_old.allocated()) copyCells(CinvAp_old, CinvAp, first, last);
 }
 
 void regenerateGridAfterSurface() {

@@ -21,8 +21,10 @@ namespace quelm {
 
 namespace {
 
-// Metres of water per pascal of the level-from-pressure method.
-constexpr double kLevelHeadPerPascal = 1.019e-4;
+// Metres of water per pascal of the level-from-pressure method: the head
+// that the reference pressure is taken off with, so that a surface whose
+// top cells all hold the reference pressure stays at the reference level.
+constexpr double kLevelHeadPerPascal = kHeadPerPascal;
 // Coefficient of a neighbour the surface flow does not point at.
 constexpr double kUpwindFloor = 1e-20;
 constexpr double kHeldColumn = 1e20;

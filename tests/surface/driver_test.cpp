@@ -5,13 +5,17 @@
 // pressure after the update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/surface_arrays.h"
+#include "flow/discretisation.h"
 #include "model/structured_arrays.h"
 #include "grid/grid.h"
 #include "support/box_grid.h"
@@ -279,6 +283,55 @@ TEST_F(SurfaceDriverTest, FullArraysEndTheRun) {
       ::testing::ExitedWithCode(255), "");
   EXPECT_NE(log().find("Error: the grid could not be regenerated after the surface update"), std::string::npos)
       << log();
+}
+
+// A regeneration that moves no grid point leaves the fluxes as they were,
+// with their pressure-weighted term: the flow goes on from its converged
+// state instead of from fluxes thrown off the pressure field.
+TEST_F(SurfaceDriverTest, StillSurfaceKeepsTheFluxes) {
+  FluxScheme = 3;  // one-sided differences: the short lines of the box get a pressure term
+  TimeiZRef[0] = 11.5;
+  surface();  // the numbering of the generator
+  for (int c = 1; c <= NoCells; ++c) {
+    U[c] = 0.3;
+    V[c] = W[c] = 0;
+    Pres[c] = 100.0 * ((c * 7) % 5);
+    CinvAp[c] = 1e-3;
+  }
+  computeFluxes(FirstSurface, LastSurface);
+  std::vector<double> before(NoSurface + 1);
+  double pressureTerm = 0;
+  for (int s = 1; s <= NoSurface; ++s) {
+    before[s] = Fflux[s];
+    const int p = Fcell1[s], q = Fcell2[s];
+    if (p > 0 && q > 0) pressureTerm = std::max(pressureTerm, std::fabs(Fflux[s] - 1000 * 0.3 * Fareax[s]));
+  }
+  ASSERT_GT(pressureTerm, 1e-3) << "the fixture must have a pressure-weighted term";
+  surface();
+  ASSERT_TRUE(allCornersAt(11.5));
+  EXPECT_NE(log().find("Regenerating mesh"), std::string::npos) << log();
+  for (int s = 1; s <= NoSurface; ++s) EXPECT_NEAR(Fflux[s], before[s], 1e-9 * (1 + std::fabs(before[s]))) << s;
+  FluxScheme = 0;
+}
+
+// Levels no water surface can have end the run with a line naming the
+// method and the grid point, before the generator builds cells from them.
+TEST_F(SurfaceDriverTest, ImplausibleLevelsEndTheRun) {
+  struct Case {
+    double level;
+    const char* why;
+  } cases[] = {{std::nan(""), "is not a number"},
+               {2e6, "is beyond 1e6 m"},
+               {5.0, "is below the bed by more than the deepest water"}};
+  for (const Case& k : cases) {
+    TimeiZRef[0] = k.level;
+    EXPECT_EXIT(surface(), ::testing::ExitedWithCode(255), "") << k.why;
+    const std::string text = log();
+    EXPECT_NE(text.find("Error: the free-surface method F 36 = 3 put the water level of grid point i=1, j=1"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(k.why), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+// Steady runs of the free surface on two straight rectangular channels of
+// their own (20 m wide, 20 x 2 columns of 4 layers, made by
+// scripts/make-channel.py into surface-steady-CHANNEL-METHOD):
+//
+//   sloped  300 m, bed slope 0.0015, 0.5 m2/s, Strickler 35, outlet 0.8 m
+//           deep (normal depth about 0.62 m);
+//   weir    600 m, mild bed slope 0.0004, 0.4 m2/s, Strickler 50, outlet
+//           raised to 1.5 m as behind a weir (normal depth about 0.58 m).
+//
+//   steady_channel CHANNEL METHOD
+//       first the flow under the fixed starting surface, whose friction
+//       slope gives the Strickler coefficient of the flow's own friction
+//       law (the wall law at the bed); then the surface moved by F 36 =
+//       METHOD every 10 iterations with the default update limit (F 224)
+//       until the run's own rule says "Solution converged". The centreline
+//       depth must follow the gradually-varied-flow profile
+//       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
+//       integrated by RK4 upstream from the computed outlet depth, within
+//       2 % over the middle 80 % of the reach, and every cross-section must
+//       carry the inflow. Prints the iterations and the depth error.
+//   steady_channel lake METHOD
+//       a lake at rest over an uneven bed stays at rest (see lake below).
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "control/control.h"
+#include "engined2/driver.h"
+#include "flow/flow.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/cross_sections.h"
+#include "surface/surface.h"
+
+using namespace quelm;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what, double value, double limit) {
+  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
+  if (!ok) ++failures;
+}
+
+int logCount(const std::string& text) {
+  std::ifstream in("rezizo.mpi1");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  int n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+struct ChannelCase {
+  const char* name;
+  double length, slope, q, strickler, outletDepth;
+};
+
+constexpr ChannelCase kChannels[] = {
+    {"sloped", 300, 0.0015, 0.5, 35, 0.8},
+    {"weir", 600, 0.0004, 0.4, 50, 1.5},
+};
+constexpr double kWidth = 20;
+constexpr int kColumns = 12;
+
+// Depth change along x of a wide channel per metre of width.
+struct Profile {
+  double q, M, S0;
+  double slope(double h) const {
+    const double sf = q * q / (M * M * std::pow(h, 10.0 / 3.0));
+    return (S0 - sf) / (1 - q * q / (9.81 * h * h * h));
+  }
+  // Depth at x0 - length from depth h at x0, RK4 in steps of at most 1 m.
+  double upstream(double h, double length) const {
+    const int n = std::max(1, static_cast<int>(std::ceil(length)));
+    const double dx = -length / n;
+    for (int k = 0; k < n; ++k) {
+      const double k1 = slope(h), k2 = slope(h + 0.5 * dx * k1), k3 = slope(h + 0.5 * dx * k2), k4 = slope(h + dx * k3);
+      h += dx / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    }
+    return h;
+  }
+};
+
+double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+
+// The friction slope of the flow under the fixed starting surface (uniform
+// depth): the drop of the pressure head along the bottom cells of the first
+// row of columns between a quarter and three quarters of the length.
+double rigidLidFrictionSlope(double length) {
+  const double x1 = 0.25 * length, x2 = 0.75 * length;
+  double p1 = 0, p2 = 0, d1 = 1e30, d2 = 1e30;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] != 0 || Cycenter[c] > 0.5 * kWidth / 2) continue;
+    if (std::fabs(Cxcenter[c] - x1) < d1) d1 = std::fabs(Cxcenter[c] - x1), p1 = Pres[c] / 9810.0;
+    if (std::fabs(Cxcenter[c] - x2) < d2) d2 = std::fabs(Cxcenter[c] - x2), p2 = Pres[c] / 9810.0;
+  }
+  return (p1 - p2) / (x2 - x1);
+}
+
+int run(const ChannelCase& ch, int method) {
+  const std::string dir = std::string("surface-steady-") + ch.name + "-" + std::to_string(method);
+  // F 36 = 0 moves the surface at the G 6 reference cell every K 1 second
+  // value iterations; the other methods every F 105 iterations. Both are
+  // held (100000) while the flow under the starting surface converges.
+  const std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
+                "'F 94 0.001 0.01' 'F 36 %d' %s 'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' "
+                "'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
+                ch.q * kWidth, ch.strickler, method, held.c_str());
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
+  const double sf = rigidLidFrictionSlope(ch.length);
+  const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
+  std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, ch.outletDepth, strickler,
+              ch.strickler);
+
+  // The surface free: the first update moves it off the converged flow,
+  // and the run must end by its own rule.
+  if (method == 0)
+    SurfaceRefInterval = 10;
+  else
+    SurfaceMethodInterval = 10;
+  surface();
+  watersolve();
+  const int iterations = Iter;
+  check(logCount("Solution converged") == 2, "converged by the run's rule with the surface free", 0, 0);
+  check(NoSurfaceUpdates >= 10, "surface updates", NoSurfaceUpdates, 10);
+
+  const Block& b = Blocks[1];
+  const int j = (b.jFirst - 1 + b.jLast) / 2;
+  const Profile profile{ch.q, strickler, ch.slope};
+  double h = depthAt(b.iLast, j), worst = 0;
+  for (int i = b.iLast - 1; i >= b.iFirst - 1; --i) {
+    h = profile.upstream(h, GridX[i + 1][j] - GridX[i][j]);
+    const double x = GridX[i][j] - GridX[b.iFirst - 1][j];
+    const bool middle = x >= 0.1 * ch.length - 1e-6 && x <= 0.9 * ch.length + 1e-6;
+    std::printf("     x %7.1f depth %.4f profile %.4f\n", GridX[i][j], depthAt(i, j), h);
+    if (middle) worst = std::max(worst, std::fabs(depthAt(i, j) - h) / h);
+  }
+  check(worst < 0.02, "largest depth error over the middle 80 % of the reach", worst, 0.02);
+
+  const double inflow = GroupDischarge[1];
+  double section = 0;
+  const auto sections = test::crossSectionDischarges();
+  for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
+  check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
+  std::printf("TABLE %s F 36 = %d: %d iterations with the surface free, depth error %.2f %%\n", ch.name, method,
+              iterations, 100 * worst);
+  return failures;
+}
+
+// A lake at rest: flat water 1 m above a bed that falls 0.001 per metre and
+// rises in a 0.3 m hump over the middle third, almost no through-flow
+// (1e-4 m3/s), the surface updated at every iteration for 100 iterations:
+// no grid point may move by more than 1e-6 m.
+int lake(int method) {
+  const std::string dir = "surface-steady-lake-" + std::to_string(method);
+  const std::string reference = method == 0 ? "'G 6 1 0 0 0.1 10' 'K 1 100 1'" : "'K 1 100 50000' 'F 105 1'";
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 3 0.0001 "
+                "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 %d' %s 'K 4 1 1 1 50 1 1' 'F 168 3' "
+                "'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, dir.c_str(), kWidth, method, reference.c_str());
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  const Block& b = Blocks[1];
+  double worst = 0, hump = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] - 1.0));
+      hump = std::max(hump, GridZ[i][j][1] + 0.001 * GridX[i][j]);
+    }
+  check(hump > 0.1, "the hump stands in the bed", hump, 0.1);
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
+  check(worst <= 1e-6, "largest departure of a grid point from the flat surface", worst, 1e-6);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  int result = 2;
+  if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
+  if (argc > 2)
+    for (const ChannelCase& ch : kChannels)
+      if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]));
+  MPI_Finalize();
+  return result == 0 ? 0 : 1;
+}
