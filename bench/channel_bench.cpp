@@ -5,18 +5,59 @@
 #include <mpi.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "model/arrays.h"
+#include "model/cell_arrays.h"
 #include "model/watersolve_state.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
 
+namespace {
+
+using namespace quelm;
+
+// The cells of the water column whose bed cell lies nearest to (x, y),
+// from the bed upwards.
+std::vector<int> columnAt(double x, double y) {
+  int best = 0;
+  double nearest = 1e30;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] != 0) continue;
+    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
+    if (d < nearest) nearest = d, best = c;
+  }
+  std::vector<int> cells;
+  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
+  return cells;
+}
+
+// The figures the runs are compared by: the pressure gradient (Pa/m) along
+// the centre line between a quarter and three quarters of the length, at
+// the bed, and the velocity of the top cell on the centre line at three
+// quarters of the length.
+void printField() {
+  double length = 0, width = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    length = std::max(length, Cxcenter[c] + Cidist[c]);
+    width = std::max(width, Cycenter[c] + Cjdist[c]);
+  }
+  const std::vector<int> up = columnAt(0.25 * length, 0.5 * width), down = columnAt(0.75 * length, 0.5 * width);
+  if (up.empty() || down.empty()) return;
+  const double dx = Cxcenter[down.front()] - Cxcenter[up.front()];
+  std::printf("pressure gradient %.4f Pa/m  centre-line surface velocity %.4f m/s\n",
+              (Pres[up.front()] - Pres[down.front()]) / dx, U[down.back()]);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace quelm;
   MPI_Init(&argc, &argv);
   prepareProcess();
   kread();
@@ -30,6 +71,7 @@ int main(int argc, char** argv) {
   // in the multi-level solution (F 152), whose Iter counts its cycles.
   std::printf("cells %d  %ss %d  seconds %.2f  seconds per %s %.5f  outer iterations %ld\n", NoCells, unit, Iter,
               seconds, unit, seconds / (Iter > 0 ? Iter : 1), OuterIterCount);
+  printField();
   MPI_Finalize();
   return 0;
 }

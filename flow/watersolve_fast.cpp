@@ -52,6 +52,10 @@ void startUp() {
   FlowFieldReady = 1;
   if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) updateGridIndexes();
   if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
+  if (FlagTSC == 0 && NoFlowLevels == 0)
+    logWrite("Fast flow solver: k and epsilon share the coefficients of U, so epsilon diffuses with the whole eddy "
+             "viscosity; on developed rough-wall flow the pressure gradient comes out a few per cent below the "
+             "default solver's. For the default solver's field use the recommended settings instead.\n");
 }
 
 // The cell and surface range of an inner iteration: the whole grid, or

@@ -110,6 +110,19 @@ void computeTurbProduction(int first, int last) {
   }
 }
 
+double coupledEpsilonProductionFactor(int model) {
+  // The segregated epsilon equation of models 0, 1 and 8 to 13 takes 1.44
+  // times the production of the full eddy viscosity (models 0 and 8 to 13
+  // restore by 1.3 the viscosity they reduced by 1/1.3; model 1 has its
+  // own 1.42). The coupled system forms the production with the viscosity
+  // of the U equation, never reduced, so a further 1.3 would raise C1 to
+  // 1.87, close to C2 = 1.92: too much dissipation, too little mixing, and
+  // a channel whose pressure gradient falls a fifth short. The models that
+  // keep the 1.3 in the segregated form keep it here.
+  if (model == 0 || model == 1 || (model >= 8 && model <= 13)) return 1.44;
+  return 1.44 * 1.3;
+}
+
 void computeTurbProductionCoupled() {
   if (noTransportedTurbulence()) return;
   if (!CsourceVar.allocated() || !CinvApVar.allocated() || CsourceVar.rows() < 5 || CinvApVar.rows() < 5) return;
@@ -117,10 +130,11 @@ void computeTurbProductionCoupled() {
   Row<double> sinkK = CinvApVar[3], sinkEps = CinvApVar[4];
   for (int c = FirstCell; c <= LastCell; ++c)
     if (!isWallCell(c)) sourceK[c] = production(c, 0);
+  const double c1 = coupledEpsilonProductionFactor(TurbulenceModel);
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double r = Ceps[c] / (Ck[c] + 1e-20), vol = Cvol[c];
     sinkK[c] = vol * kWaterDensity * r;
-    sourceEps[c] = sourceK[c] * r * 1.44 * 1.3;
+    sourceEps[c] = sourceK[c] * r * c1;
     sinkEps[c] = r * vol * 1920;
   }
   // The RNG-type model takes 0.719 of the production in k; epsilon keeps the

@@ -46,6 +46,8 @@ void computeTurbProduction(int first, int last);
 // their value), the sinks into CinvApVar slots 3 and 4 and the epsilon source
 // into CsourceVar slot 4. Does nothing when the coupled arrays do not exist.
 void computeTurbProductionCoupled();
+// C1 of the coupled epsilon production of turbulence model `model`.
+double coupledEpsilonProductionFactor(int model);
 
 // --- Wall laws ---------------------------------------------------------------------
 

@@ -17,6 +17,12 @@
 //                              lines LINES (separated by ';'), and writes
 //                              the field to channel-field-NAME/field and the
 //                              outer iterations to .../iterations
+//   channel_run developed-field NAME [LINES]
+//                              as field (serially) on the channel of
+//                              tests/fixtures/channel-developed, 100 m long,
+//                              6 m wide, 1 m deep, 6 m3/s, rough walls
+//                              (Strickler 50), 20 x 3 columns of 8 layers,
+//                              whose flow develops over most of its length
 //   channel_run chain NAME N [C [LINES]]
 //                              MPI block mode (F 308) with the channel (in
 //                              C columns along its length, 10 when not
@@ -58,6 +64,11 @@
 //   channel_run agree A B T    the velocities of runs A and B agree within T
 //                              of the largest speed, the pressures within T
 //                              of the pressure drop over the channel
+//   channel_run same-flow A B T [TU]
+//                              the pressure gradient along the centre line
+//                              and the centre-line velocity of runs A and B
+//                              agree within T (the velocity within TU when
+//                              given), relative
 //   channel_run faster A B R T run B converged in fewer outer iterations
 //                              than run A and agrees with A and with the
 //                              closely solved run R within T (faster below)
@@ -413,11 +424,13 @@ int diverge() {
   return failures;
 }
 
-int field(const std::string& name, int parts, bool serialSolver, std::string lines) {
+int field(const std::string& name, int parts, bool serialSolver, std::string lines,
+          const std::string& fixture = "tests/fixtures/channel") {
   const std::string dir = "channel-field-" + name;
   std::replace(lines.begin(), lines.end(), ';', '\n');
-  runChannel(dir, "F 206 " + std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : "") +
-                      lines + "\n");
+  runChannel(dir,
+             "F 206 " + std::to_string(parts) + "\n" + (serialSolver ? "G 50 0 0 0 0 0 0 0 0 1 0\n" : "") + lines + "\n",
+             fixture);
   writeField("field");
   std::ofstream("iterations") << Iter << "\n";
   // The solver has put the variable pointers back, also when the convergence
@@ -582,6 +595,58 @@ int faster(const std::string& a, const std::string& b, const std::string& r, dou
   return failures;
 }
 
+// The figures a channel's flow is judged by, from a field file: the
+// pressure gradient (Pa/m) along the centre line between a quarter and three
+// quarters of the length, at the bed, and the velocity of the top cell on
+// the centre line at three quarters of the length.
+struct ChannelFigures {
+  double gradient = std::nan(""), velocity = std::nan("");
+};
+ChannelFigures channelFigures(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  std::vector<double> xs, ys;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::vector<double> r(7);
+    for (double& v : r) ls >> v;
+    if (!ls) continue;
+    rows.push_back(r);
+    xs.push_back(r[0]), ys.push_back(r[1]);
+  }
+  if (rows.empty()) return {};
+  for (auto* v : {&xs, &ys}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end(), [](double a, double b) { return std::fabs(a - b) < 1e-3; }), v->end());
+  }
+  const double up = xs[xs.size() / 4], down = xs[3 * xs.size() / 4], middle = ys[ys.size() / 2];
+  auto at = [](double a, double b) { return std::fabs(a - b) < 1e-3; };
+  double pUp = 0, pDown = 0, bedUp = 1e30, bedDown = 1e30, top = -1e30;
+  ChannelFigures f;
+  for (const auto& r : rows) {
+    if (!at(r[1], middle)) continue;
+    if (at(r[0], up) && r[2] < bedUp) bedUp = r[2], pUp = r[6];
+    if (at(r[0], down) && r[2] < bedDown) bedDown = r[2], pDown = r[6];
+    if (at(r[0], down) && r[2] > top) top = r[2], f.velocity = r[3];
+  }
+  f.gradient = (pUp - pDown) / (down - up);
+  return f;
+}
+
+// Run B converged to run A's flow: its pressure gradient within T and its
+// centre-line velocity (channelFigures) within TU of A's, relative.
+int sameFlow(const std::string& a, const std::string& b, double tolerance, double velocityTolerance) {
+  const ChannelFigures fa = channelFigures("channel-field-" + a + "/field"),
+                       fb = channelFigures("channel-field-" + b + "/field");
+  std::printf("     %s: %.6g Pa/m, %.6g m/s; %s: %.6g Pa/m, %.6g m/s\n", a.c_str(), fa.gradient, fa.velocity, b.c_str(),
+              fb.gradient, fb.velocity);
+  const double dg = std::fabs(fb.gradient - fa.gradient) / std::fabs(fa.gradient),
+               du = std::fabs(fb.velocity - fa.velocity) / std::fabs(fa.velocity);
+  check(dg <= tolerance, "pressure gradient difference, relative", dg, tolerance);
+  check(du <= velocityTolerance, "centre-line velocity difference, relative", du, velocityTolerance);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -604,6 +669,8 @@ int main(int argc, char** argv) {
   else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)
     result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
+  else if (mode == "developed-field" && argc > 2)
+    result = field(argv[2], 0, false, argc > 3 ? argv[3] : "", "tests/fixtures/channel-developed");
   else if (mode == "chain" && argc > 3)
     result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10, argc > 5 ? argv[5] : "");
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
@@ -611,6 +678,7 @@ int main(int argc, char** argv) {
     result = sedimentField(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
   else if (mode == "sediment-chain" && argc > 2) result = sedimentChain(argv[2]);
   else if (mode == "compare-conc" && argc > 4) result = compareConcentrations(argv[2], argv[3], std::atof(argv[4]));
+  else if (mode == "same-flow" && argc > 4) result = sameFlow(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[argc > 5 ? 5 : 4]));
   else if (mode == "agree" && argc > 4) result = agree(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
   MPI_Finalize();

@@ -151,8 +151,11 @@ TEST_F(Production, ModelsWithoutTransportAndOptions) {
 }
 
 // The coupled solver: production of form 0 into the k source, wall cells
-// keep theirs, sinks with the fixed constants; the RNG-type model scales the
-// k source by 0.719 after the epsilon source took the whole production.
+// keep theirs, sinks with the fixed constants, and the epsilon source 1.44
+// times the production of the unreduced eddy viscosity, as the segregated
+// epsilon equation has it (models 14 and 17 to 20 keep the 1.3 there and
+// here); the RNG-type model scales the k source by 0.719 after the epsilon
+// source took the whole production.
 TEST_F(Production, CoupledSolverTerms) {
   CsourceVar.allocate(5, MaxCeller + 2);
   CinvApVar.allocate(5, MaxCeller + 2);
@@ -168,12 +171,14 @@ TEST_F(Production, CoupledSolverTerms) {
     computeTurbProductionCoupled();
     const double P = Cgamma[inner(1)] * a * a * 2.0, r = 0.1;
     EXPECT_NEAR(CsourceVar[3][inner(1)], P * (model == 1 ? 0.719 : 1), 1e-12);
-    EXPECT_NEAR(CsourceVar[4][inner(1)], P * r * 1.44 * 1.3, 1e-12);
+    EXPECT_NEAR(CsourceVar[4][inner(1)], P * r * 1.44, 1e-12);
     EXPECT_NEAR(CinvApVar[3][inner(1)], 2.0 * 1000 * r, 1e-9);
     EXPECT_NEAR(CinvApVar[4][inner(1)], r * 2.0 * 1920, 1e-9);
     EXPECT_NEAR(CsourceVar[3][1], 7 * (model == 1 ? 0.719 : 1), 1e-12);
-    EXPECT_NEAR(CsourceVar[4][1], 7 * r * 1.44 * 1.3, 1e-12);
+    EXPECT_NEAR(CsourceVar[4][1], 7 * r * 1.44, 1e-12);
   }
+  for (int model : {8, 13}) EXPECT_EQ(coupledEpsilonProductionFactor(model), 1.44) << model;
+  for (int model : {14, 17, 20}) EXPECT_NEAR(coupledEpsilonProductionFactor(model), 1.44 * 1.3, 1e-15) << model;
   TurbulenceModel = 4;
   CsourceVar[3][1] = 5;
   computeTurbProductionCoupled();
