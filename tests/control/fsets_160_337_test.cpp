@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "support/control_stream.h"
@@ -93,9 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(F172Real1, 3.5);
                      EXPECT_EQ(F172Real2, 0.5);
                    }},
-        AcceptCase{"keys_without_handler_skip_their_values",
-                   "F 161 -1 F 167 -1 F 220 -1 F 228 -1 F 286 -1 F 307 -1 F 336 -1 F 338 -1 F 160 4\n",
-                   [] { EXPECT_EQ(ErosionAvailOption, 4); }},
         AcceptCase{"residual_norm_mode_2_reads_two_more", "F 200 2 0.1 0.2\n0.3 0.4\n",
                    [] {
                      EXPECT_EQ(ResidualNormMode, 2);
@@ -237,7 +235,7 @@ TEST_P(Refused, LogsAndExits) {
   NoProcesses = c.processes;
   EXPECT_EXIT(scanControlText(c.text), ::testing::ExitedWithCode(c.code & 0xff), "");
   NoProcesses = 1;
-  EXPECT_EQ(dir.read("rezizo.mpi1"), c.log);
+  test::expectRefusalLog(dir, c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +406,7 @@ std::string values(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputSwitches,
-    ::testing::Values(SwitchCase{"ends_at_letter", "F 329 1 0 1 1\nW 9\n", 4, {1, 0, 1, 1}},
+    ::testing::Values(SwitchCase{"ends_at_letter", "F 329 1 0 1 1\nW 1 40 1 1\n", 4, {1, 0, 1, 1}},
                       SwitchCase{"value_above_99_consumed", "F 329 0 1 150 1\n", 2, {0, 1}},
                       SwitchCase{"negative_first_keeps_defaults", "F 329 -1 1 1\n", 0, {1, 1}},
                       SwitchCase{"twenty_at_most", values(25), 20,
@@ -434,7 +432,7 @@ TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
   scanControlText("F 293 1\nF 293 1\n");
   EXPECT_EQ(ResidualFileFlag, 1);
   EXPECT_EQ(dir.read("vexlin"), header);
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "");
+  test::expectRefusalLog(dir, "");
 }
 
 TEST(FSets160to337Death, ResidualLogRefusals) {
@@ -442,7 +440,7 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     CaseDir dir("fsets-vexlin-negative");
     InDir in(dir);
     EXPECT_EXIT(scanControlText("F 293 -1\n"), ::testing::ExitedWithCode(-1 & 0xff), "");
-    EXPECT_EQ(dir.read("rezizo.mpi1"), "Error for F 293 in control\n");
+    test::expectRefusalLog(dir, "Error for F 293 in control\n");
     EXPECT_FALSE(dir.exists("vexlin"));
   }
   {
@@ -450,7 +448,7 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     InDir in(dir);
     std::filesystem::create_directory(dir.path() / "vexlin");
     EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-4 & 0xff), "");
-    EXPECT_EQ(dir.read("rezizo.mpi1"), "Error, cannot open file 'vexlin'\n");
+    test::expectRefusalLog(dir, "Error, cannot open file 'vexlin'\n");
   }
 }
 

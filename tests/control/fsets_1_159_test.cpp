@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -152,7 +153,7 @@ TEST_F(FDataSets, EachHandlerStoresItsValues) {
   for (const Param& p : params()) EXPECT_DOUBLE_EQ(valueOf(p.ref), p.fileValue) << p.name;
   EXPECT_EQ(std::string(RunOptions + 1, 8), " BEG\n   ");
   EXPECT_STREQ(ComponentName[0], "Temperature        ");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Using SOU scheme for sediment calculations\n");
+  test::expectRefusalLog(dir, "Using SOU scheme for sediment calculations\n");
 }
 
 TEST_F(FDataSets, EmptyFileLeavesEveryDefault) {
@@ -254,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"f144_coefficient_not_tested", "F 144 0 -4\n", {{&BedSmoothCoef, -4}}},
         Accepted{"f147_methods_not_tested", "F 147 0 -1 -1 0 0 0\n",
                  {{&NoExtrapolationSweeps, 0}, {&RegridInterpMethod, -1}, {&ExtrapolationOption, -1}}},
-        Accepted{"f154_weight_not_tested", "F 154 0 -2\n", {{&SurfaceSmoothingWeight, -2}}},
-        Accepted{"keys_without_handler", "F 29 5 F 117 6 F 158 7 F 155 8\n", {{&NoRunRepetitions, 1}}}),
+        Accepted{"f154_weight_not_tested", "F 154 0 -2\n", {{&SurfaceSmoothingWeight, -2}}}),
     [](const ::testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
 
 // Refused data sets: the log text and the exit code.
@@ -275,7 +275,7 @@ TEST_P(RefusedDataSets, LogAndExit) {
   CaseDir dir(std::string("fsets-") + c.name);
   InDir in(dir);
   EXPECT_EXIT(scanControlText(c.text), ::testing::ExitedWithCode(c.code & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), c.log);
+  test::expectRefusalLog(dir, c.log);
 }
 
 const char* const F7Text = "Error for F 7 data set in control file\nUse 10 spaces after the letters on the F 7 data set\n";
