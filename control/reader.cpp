@@ -43,8 +43,13 @@ bool nextToken(std::string& token, long& start) {
   start = std::ftell(ControlStream);
   token.clear();
   int c;
-  while ((c = std::fgetc(ControlStream)) != EOF && !isSpace(c))
+  while ((c = std::fgetc(ControlStream)) != EOF && !isSpace(c)) {
+    // A number written right before the next data set's letter ends there.
+    if (!token.empty() && std::isdigit(static_cast<unsigned char>(token.back())) &&
+        std::strchr("BFGHIKLMNPQSTW", c) != nullptr)
+      break;
     if (token.size() < MaxTokenChars) token.push_back(static_cast<char>(c));
+  }
   if (c != EOF) std::ungetc(c, ControlStream);
   return !token.empty();
 }

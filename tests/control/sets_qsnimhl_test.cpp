@@ -91,7 +91,7 @@ const Refusal Refusals[] = {
      "Input error for S in control in second or third float for i=1\n"},
     {"s_one_value", {}, "S 1 0.002\n", "Input error for S in control in second or third float for i=1\n"},
     {"s_diameter_above_1e6", {}, "S 1 2e6 0.1\n", "Input error for S in control in second or third float for i=1\n"},
-    {"s_not_a_number", {}, "S 1 nan 0.1\n", "Input error for S in control in second or third float for i=1\n"},
+    {"s_not_a_number", {}, "S 1 nan 0.1\n", "Error for S 1 in control: value 1, \"nan\", is not a finite number\n"},
     {"s_finer_size_first", {}, "S 2 0.002 0.1\n",
      "Input error for S 2 in control file: The coarsest sediment sizes have to be given first\n"},
     {"s_coarser_after_finer", {0, 2}, "S 1 0.001 0.1\nS 2 0.002 0.2\n",
@@ -116,7 +116,7 @@ const Refusal Refusals[] = {
     {"m_variable_past_both_counts", {2, 1}, "M 1 2 5.0\n", "Error for M 1 2 data set\n" + MVariableText},
     {"m_negative_variable", {2}, "M 1 -1 5.0\n", "Error for M 1 -1 data set\n" + MVariableText},
     {"m_variable_past_record", {0, 25}, "M 1 20 5.0\n", "Error for M 1 20 data set\n" + MVariableText},
-    {"m_variable_missing", {2}, "M 1 x\n", "Error for M 1 -1 data set\n" + MVariableText},
+    {"m_variable_missing", {2}, "M 1 x\n", "Error for M 1 in control: value 1, \"x\", is not a number\n"},
     {"m_value_missing", {2}, "M 1 1 x\n", "Error for M 1 1 data set\n"},
     // H and L
     {"h_count_21", {}, "H 2 21\n", "Input error for H 2 in control\nData points must not exceed 20\n"},
@@ -124,7 +124,7 @@ const Refusal Refusals[] = {
     {"h_negative_point_code", {}, "H 0 2 5.0 0 0 6.0 3 -1\n", "Input error for H 0 in control\n"},
     {"l_count_0", {}, "L 0\n", "Input error for L in control\n"},
     {"l_count_21", {}, "L 21\n", "Input error for L in control\n"},
-    {"l_count_missing", {}, "L x\n", "Input error for L in control\n"},
+    {"l_count_missing", {}, "L x\n", "Error for L in control: value 1, \"x\", is not a number\n"},
 };
 
 class RefusedDataSet : public ::testing::TestWithParam<Refusal> {};
