@@ -84,7 +84,9 @@ inline void expectRefusal(const Refusal& r) {
   EXPECT_EQ(splitLineReport(dir.read("rezizo.mpi1"), r.log, reportLine), r.log);
   // Refused values end with -1; capacity and file errors keep other codes
   // and name no line.
-  if (r.code == -1) EXPECT_FALSE(reportLine.empty()) << "no line report after: " << r.log;
+  if (r.code == -1) {
+    EXPECT_FALSE(reportLine.empty()) << "no line report after: " << r.log;
+  }
 }
 
 }  // namespace quelm::test
