@@ -4,6 +4,7 @@
 
 #include "common/stop.h"
 #include "control/after_reading.h"
+#include "control/reader.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -11,7 +12,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int SecondPassByteLimit = 10000;
 
 // The first pass reads the task letters of F 2, the option letters of F 7
 // and the title of T as raw characters, stopping after the first one that is
@@ -28,29 +28,40 @@ void skipTextLikeFirstPass(FILE* f, int most) {
   }
 }
 
-[[noreturn]] void refuseB(FILE* f) {
-  std::fclose(f);
-  stopRun(1, "Input error for B in control");
-}
+// The refusal names the line of the B data set (the reader's stream is this
+// pass's file while a B data set is read).
+[[noreturn]] void refuseB() { control::refuse(1, "Input error for B in control"); }
 
 // A B not followed by an integer starts no data set, as a letter without its
 // key in the first pass.
-void readB(FILE* f) {
+void readB(FILE* f, long letterAt) {
   BRecord r;
-  const int n = std::fscanf(f, " %d %d %d %d %d", &r.kind, &r.iFirst, &r.iLast, &r.jFirst, &r.jLast);
-  if (n < 1) return;
+  if (!control::readKeyInt(r.kind)) return;
+  control::beginDataSet("B", letterAt);
+  int n = 1;
+  // Kind 0 replaces the other four values, whatever stands there.
+  if (r.kind == 0)
+    n += std::fscanf(f, " %d %d %d %d", &r.iFirst, &r.iLast, &r.jFirst, &r.jLast);
+  else
+    n += control::readFormat(" %d %d %d %d", &r.iFirst, &r.iLast, &r.jFirst, &r.jLast);
   if (r.kind == 0) {
     r.iFirst = 2;
     r.iLast = NoGridI;
     r.jFirst = 2;
     r.jLast = NoGridJ;
   } else if (n < 5) {
-    refuseB(f);
+    control::noteAllowed("five integers");
+    refuseB();
   }
   if (r.kind > 19 || r.kind < 0 || r.iFirst > NoGridI || r.iLast < 2 || r.jFirst > NoGridJ || r.jLast < 2 ||
-      r.jFirst > r.jLast || r.iFirst > r.iLast)
-    refuseB(f);
-  if (LastBRecord + 1 >= MaxBRecords) refuseB(f);
+      r.jFirst > r.jLast || r.iFirst > r.iLast) {
+    control::noteAllowed("kind 0 to 19, 2 <= i first <= i last <= %d, 2 <= j first <= j last <= %d", NoGridI, NoGridJ);
+    refuseB();
+  }
+  if (LastBRecord + 1 >= MaxBRecords) {
+    control::noteAllowed("at most %d B data sets", MaxBRecords);
+    refuseB();
+  }
   BRecords[++LastBRecord] = r;
 }
 
@@ -67,7 +78,11 @@ void readBDataSets() {
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
     stopRun(-3);
   }
-  for (int counter = 0; counter < SecondPassByteLimit; ++counter) {
+  // The first pass has refused a file longer than its scan reads: this pass
+  // reads to the end, so that no B data set is dropped.
+  control::ControlStream = f;
+  for (;;) {
+    const long at = std::ftell(f);
     const int c = std::fgetc(f);
     if (c == EOF || c == 255) break;
     if (c == 'F') {
@@ -78,9 +93,11 @@ void readBDataSets() {
     } else if (c == 'T') {
       skipTextLikeFirstPass(f, TitleChars);
     } else if (c == 'B') {
-      readB(f);
+      readB(f, at);
     }
   }
+  control::endDataSets();
+  control::ControlStream = nullptr;
   std::fclose(f);
 }
 

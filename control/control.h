@@ -3,6 +3,12 @@
 
 namespace quelm {
 
+// The task letters of F 2. The driver runs the first ten characters of the
+// data set; other capitals there are refused, while lower-case letters,
+// digits and blanks are skipped.
+inline constexpr const char* TaskLetters = "ACDEFGHIKLMNORSUVWXY";
+inline constexpr int TaskPositions = 10;
+
 // Creates the process log, sets every default, reads the control file and
 // its side files and allocates the structured arrays. Ends the process on a
 // refused data set.

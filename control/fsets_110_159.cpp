@@ -28,7 +28,7 @@ bool handleF110to159(int key) {
   switch (key) {
     case 110: {
       int n = readFormat("%lf %lf", &MaxProfileExponent, &MinProfileFactor);
-      requireF(110, RefLevelOption == 1 && n == 2 && atLeast(MaxProfileExponent, 0) &&
+      requireF(110, RefLevelOption == 1 && counted(n, 2) && atLeast(MaxProfileExponent, 0) &&
                         within(MinProfileFactor, 0, 1));
       return true;
     }
@@ -49,31 +49,31 @@ bool handleF110to159(int key) {
       requireF(115, readInt(VegetationOption) && within(VegetationOption, 0, 500));
       return true;
     case 116:
-      requireF(116, readInt(Surface2DLLOption) && Surface2DLLOption >= 0);
+      requireF(116, readInt(Surface2DLLOption) && atLeast(Surface2DLLOption, 0));
       return true;
     case 120:
-      requireF(120, readInt(F120Int1) && F120Int1 >= 0);
+      requireF(120, readInt(F120Int1) && atLeast(F120Int1, 0));
       WallLawType = 1000;
       return true;
     case 121:
-      requireF(121, readInt(SkipTurbSourcesFlag) && SkipTurbSourcesFlag >= 0);
+      requireF(121, readInt(SkipTurbSourcesFlag) && atLeast(SkipTurbSourcesFlag, 0));
       return true;
     case 125:
-      requireF(125, readInt(F125Int1) && F125Int1 >= 0);
+      requireF(125, readInt(F125Int1) && atLeast(F125Int1, 0));
       return true;
     case 126:
-      requireF(126, readInt(SkipZoneFluxFlag) && SkipZoneFluxFlag >= 0);
+      requireF(126, readInt(SkipZoneFluxFlag) && atLeast(SkipZoneFluxFlag, 0));
       return true;
     case 128:
       requireF(128, readInt(PressureAfterSurfaceOption));
       return true;
     case 129:
-      requireF(129, readInt(GeoInterpMethod) && GeoInterpMethod >= 0);
+      requireF(129, readInt(GeoInterpMethod) && atLeast(GeoInterpMethod, 0));
       return true;
     case 130: {
       // The window is tested against the G 1 sizes read so far.
       int n = readFormat("%d %d %d %d", &NestI1, &NestI2, &NestJ1, &NestJ2);
-      requireF(130, n == 4 && NestI1 >= 2 && NestI2 <= NoGridI && NestJ1 >= 2 && NestJ2 <= NoGridJ &&
+      requireF(130, counted(n, 4) && atLeast(NestI1, 2) && NestI2 <= NoGridI && atLeast(NestJ1, 2) && NestJ2 <= NoGridJ &&
                         NestI1 <= NestI2 && NestJ1 <= NestJ2);
       return true;
     }
@@ -88,13 +88,13 @@ bool handleF110to159(int key) {
       requireF(134, readInt(NoBedLayers) && within(NoBedLayers, 2, 50));
       return true;
     case 135:
-      requireF(135, readInt(SurfaceSlopeForceFlag) && SurfaceSlopeForceFlag >= 0);
+      requireF(135, readInt(SurfaceSlopeForceFlag) && atLeast(SurfaceSlopeForceFlag, 0));
       return true;
     case 136:
       requireF(136, readDouble(EdgeSlope) && atLeast(EdgeSlope, 0));
       return true;
     case 137:
-      requireF(137, readInt(MultiNeighbourFlag) && MultiNeighbourFlag >= 0);
+      requireF(137, readInt(MultiNeighbourFlag) && atLeast(MultiNeighbourFlag, 0));
       return true;
     case 138:
       requireF(138, readDouble(MinKinen) && atLeast(MinKinen, 0));
@@ -103,21 +103,21 @@ bool handleF110to159(int key) {
       readMinUplus();
       return true;
     case 140:
-      requireF(140, readInt(F140Int1) && F140Int1 >= 0);
+      requireF(140, readInt(F140Int1) && atLeast(F140Int1, 0));
       return true;
     case 141:
       requireF(141, readDouble(F141Real1) && atLeast(F141Real1, 0));
       return true;
     case 143:
-      requireF(143, readInt(SurfacePresAveraging) && SurfacePresAveraging >= 0);
+      requireF(143, readInt(SurfacePresAveraging) && atLeast(SurfacePresAveraging, 0));
       return true;
     case 144:
-      requireF(144, readFormat("%d %lf", &BedSmoothOption, &BedSmoothCoef) == 2 && BedSmoothOption >= 0);
+      requireF(144, counted(readFormat("%d %lf", &BedSmoothOption, &BedSmoothCoef), 2) && atLeast(BedSmoothOption, 0));
       return true;
     case 147: {
       int n = readFormat("%d %d %d %lf %lf %lf", &NoExtrapolationSweeps, &RegridInterpMethod, &ExtrapolationOption,
                          &NewCellVelFactor, &NewCellKFactor, &NewCellEpsFactor);
-      requireF(147, n == 6 && NoExtrapolationSweeps >= 0 && atLeast(NewCellVelFactor, 0) &&
+      requireF(147, counted(n, 6) && atLeast(NoExtrapolationSweeps, 0) && atLeast(NewCellVelFactor, 0) &&
                         atLeast(NewCellKFactor, 0) && atLeast(NewCellEpsFactor, 0));
       return true;
     }
@@ -126,11 +126,11 @@ bool handleF110to159(int key) {
       return true;
     case 149: {
       int n = readFormat("%lf %lf", &ViscVertFactor, &ViscHorizFactor);
-      requireF(149, n == 2 && atLeast(ViscVertFactor, 0) && atLeast(ViscHorizFactor, 0));
+      requireF(149, counted(n, 2) && atLeast(ViscVertFactor, 0) && atLeast(ViscHorizFactor, 0));
       return true;
     }
     case 150:
-      requireF(150, readFormat("%d %d", &F150Int1, &KappaConstFlag) == 2 && F150Int1 >= 0 && KappaConstFlag >= 0);
+      requireF(150, counted(readFormat("%d %d", &F150Int1, &KappaConstFlag), 2) && atLeast(F150Int1, 0) && atLeast(KappaConstFlag, 0));
       return true;
     case 152:
       requireF(152, readInt(NoFlowLevels) && within(NoFlowLevels, 0, 10));
@@ -139,14 +139,14 @@ bool handleF110to159(int key) {
       requireF(153, readInt(ResFieldFlag) && within(ResFieldFlag, 0, 10));
       return true;
     case 154:
-      requireF(154, readFormat("%d %lf", &SurfaceSmoothingOption, &SurfaceSmoothingWeight) == 2 &&
-                        SurfaceSmoothingOption >= 0);
+      requireF(154, counted(readFormat("%d %lf", &SurfaceSmoothingOption, &SurfaceSmoothingWeight), 2) &&
+                        atLeast(SurfaceSmoothingOption, 0));
       return true;
     case 156:
-      requireF(156, readInt(PauseFlag) && PauseFlag >= 0);
+      requireF(156, readInt(PauseFlag) && atLeast(PauseFlag, 0));
       return true;
     case 157:
-      requireF(157, readInt(F157Int1) && F157Int1 >= 0);
+      requireF(157, readInt(F157Int1) && atLeast(F157Int1, 0));
       return true;
     case 159: {
       int n = readFormat("%d %d %d %d %d", &F159Int1, &F159Int2, &F159Int3, &F159Int4, &F159Int5);

@@ -255,7 +255,7 @@ bool intValue(int key, int& v) {
   return true;
 }
 bool intAtLeast(int key, int& v, int min) {
-  require(key, readInt(v) && v >= min);
+  require(key, readInt(v) && atLeast(v, min));
   return true;
 }
 bool doubleValue(int key, double& v) {
@@ -263,17 +263,17 @@ bool doubleValue(int key, double& v) {
   return true;
 }
 bool doubleAtLeast(int key, double& v, double min) {
-  require(key, readDouble(v) && v >= min);
+  require(key, readDouble(v) && atLeast(v, min));
   return true;
 }
 
 // F 200: the residual normalisation; mode 2 reads two more values.
 void readResidualNorm() {
   int n = readFormat(" %d %lf %lf", &ResidualNormMode, &ResidualNormK, &ResidualNormEps);
-  require(200, n == 3 && ResidualNormMode >= 1 && ResidualNormK >= 0 && ResidualNormEps >= 0);
+  require(200, counted(n, 3) && atLeast(ResidualNormMode, 1) && atLeast(ResidualNormK, 0) && atLeast(ResidualNormEps, 0));
   if (ResidualNormMode != 2) return;
   n = readFormat(" %lf %lf", &ResidualNormMom, &ResidualNormCont);
-  require(200, n == 2 && ResidualNormMom >= 0 && ResidualNormCont >= 0);
+  require(200, counted(n, 2) && atLeast(ResidualNormMom, 0) && atLeast(ResidualNormCont, 0));
 }
 
 // F 206: the thread count, limited to what the runtime offers. The runtime
@@ -299,7 +299,7 @@ void readGroupDischarge() {
   int g = 0;
   double q = 0;
   int n = readFormat("%d %lf", &g, &q);
-  require(237, n == 2 && g >= 1 && g <= 9 && q >= 0);
+  require(237, counted(n, 2) && within(g, 1, 9) && atLeast(q, 0));
   if (q < 1e-20) refuse(1, "Error for F 237, group %d: discharge is too low\n", g);
   GroupDischargeInput[g] = q;
 }
@@ -308,7 +308,7 @@ void readNestedLevel() {
   int n = readFormat("%d %lf", &NestedLevelOption, &NestedLevel);
   if (n < 2)
     refuse(1, "Error for F 238 in control\nYou have to give in two numbers: an integer and a float\n\n");
-  require(238, NestedLevelOption >= 0 && NestedLevel >= -2e4);
+  require(238, atLeast(NestedLevelOption, 0) && atLeast(NestedLevel, -2e4));
 }
 
 void readBedCornerIterMax() {
@@ -320,7 +320,7 @@ void readBedCornerIterMax() {
 void readMaxBedConc() {
   if (!readDouble(MaxBedConc))
     refuse(1, "Error for F 256 in control\nHave not read any floating point number\n");
-  require(256, MaxBedConc >= 0);
+  require(256, atLeast(MaxBedConc, 0));
 }
 
 // F 235 and F 245 set the same variant; only F 235 warns.
@@ -335,7 +335,7 @@ void readSpecialVariant() {
 
 void readF260() {
   int value = 0;
-  require(260, readInt(value) && value >= 0);
+  require(260, readInt(value) && atLeast(value, 0));
   if (value >= 1 && FlagTSC < 2)
     logWrite("Error in control file. The F 260 data set will only work\n"
              "when the F 37 data set is set to 2 or 3\n\n");
@@ -343,7 +343,7 @@ void readF260() {
 
 void readNestCoupling() {
   int n = readFormat("%d %lf", &NestCouplingOption, &NestCouplingRelax);
-  require(261, n == 2 && NestCouplingOption >= 0 && NestCouplingRelax >= 0);
+  require(261, counted(n, 2) && atLeast(NestCouplingOption, 0) && atLeast(NestCouplingRelax, 0));
   // The plain fine-to-coarse terms divide the centre coefficient by 1 - r.
   if (NestCouplingOption >= 11 && NestCouplingOption <= 15 && NestCouplingRelax >= 1)
     refuse(1, "Error for F 261 in control: option %d needs a relaxation factor below 1, not %g\n", NestCouplingOption,
@@ -356,24 +356,24 @@ void readNestCoupling() {
 void readGroupBoundaryType() {
   int g = 0, t = 0;
   int n = readFormat("%d %d", &g, &t);
-  require(263, n == 2 && g >= 1 && g <= 9 && t >= 0);
+  require(263, counted(n, 2) && within(g, 1, 9) && atLeast(t, 0));
   GroupBoundaryTypeInput[g] = t;
 }
 
 void readSerialSwitches() {
   int n = readFormat("%d %d", &OmpSwitches[10], &OmpSwitches[11]);
   if (n == 1) refuse(1, "Error for F 269 in control\nThe data set needs two integers. Default F 269 1 1\n");
-  require(269, n == 2 && OmpSwitches[10] >= 0 && OmpSwitches[11] >= 0);
+  require(269, counted(n, 2) && atLeast(OmpSwitches[10], 0) && atLeast(OmpSwitches[11], 0));
 }
 
 void readSandSlide() {
   int n = readFormat("%d %lf %lf", &SandSlideOption, &SandSlideSlope2, &SandSlideSlope);
   auto slopeOk = [](double s) { return s >= 0.01 && s <= 70; };
-  require(270, n == 3 && SandSlideOption >= 0 && slopeOk(SandSlideSlope2) && slopeOk(SandSlideSlope));
+  require(270, counted(n, 3) && atLeast(SandSlideOption, 0) && slopeOk(SandSlideSlope2) && slopeOk(SandSlideSlope));
 }
 
 void readOutflowMode() {
-  require(287, readInt(OutflowMode) && OutflowMode >= 0);
+  require(287, readInt(OutflowMode) && atLeast(OutflowMode, 0));
   if (OutflowMode != 6) return;
   int n = readFormat("%lf %lf", &OutflowMinFactor, &OutflowMaxFactor);
   if (n < 2 || !(OutflowMinFactor >= 0 && OutflowMaxFactor >= OutflowMinFactor))
@@ -385,18 +385,18 @@ void readYieldOptions() {
   int n = readFormat("%d %d %d %d", &YieldMethod, &GroundwaterBlockVariant, &unused, &BlockDampOption);
   if (n < 4)
     refuse(1, "Error for F 289 in control\nThere should be four integers on the data set. Now there is %d\n", n);
-  require(289, YieldMethod >= 0 && GroundwaterBlockVariant >= 0 && unused >= 0 && BlockDampOption >= 0);
+  require(289, atLeast(YieldMethod, 0) && atLeast(GroundwaterBlockVariant, 0) && atLeast(unused, 0) && atLeast(BlockDampOption, 0));
 }
 
 void readSteepBed() {
   int n = readFormat("%d %d %d", &SteepBedRelaxOption, &SteepBedSourceOption, &SteepBedCorrDivisor);
-  require(291, n == 3 && SteepBedRelaxOption >= 0 && SteepBedSourceOption >= 0 && SteepBedCorrDivisor >= 0);
+  require(291, counted(n, 3) && atLeast(SteepBedRelaxOption, 0) && atLeast(SteepBedSourceOption, 0) && atLeast(SteepBedCorrDivisor, 0));
   logWrite("Warning: The F 291 data set parameters will mostly only work\nwith F 206 0\n\n");
 }
 
 // F 293: every accepted value starts a new residual log with its header.
 void readResidualFile() {
-  require(293, readInt(ResidualFileFlag) && ResidualFileFlag >= 0);
+  require(293, readInt(ResidualFileFlag) && atLeast(ResidualFileFlag, 0));
   FILE* f = std::fopen("vexlin", "w");
   if (!f) refuse(-4, "Error, cannot open file 'vexlin'\n");
   std::fprintf(f, "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
@@ -406,7 +406,7 @@ void readResidualFile() {
 // F 308: block mode; the process handles the block of its own number.
 void readBlockMode() {
   int value = 0;
-  require(308, readInt(value) && value >= 0);
+  require(308, readInt(value) && atLeast(value, 0));
   MpiBlock = MpiRank + 1;
 }
 
@@ -414,7 +414,7 @@ void readBlockMode() {
 bool processEntry(int key, int* table) {
   int p = 0, j = 0;
   int n = readFormat("%d %d", &p, &j);
-  require(key, n == 2 && p >= 1 && p <= 98 && j >= 1);
+  require(key, counted(n, 2) && within(p, 1, 98) && atLeast(j, 1));
   table[p] = j;
   return true;
 }
@@ -434,7 +434,7 @@ void readWriteFileFlags() {
 void readSlideResistance() {
   int n = readFormat("%lf %lf", &SlideResistance[0], &SlideResistance[1]);
   auto inRange = [](double v) { return v >= -1e8 && v <= 1e8; };
-  require(330, n == 2 && SlideResistance[0] >= 0 && inRange(SlideResistance[0]) && inRange(SlideResistance[1]));
+  require(330, counted(n, 2) && atLeast(SlideResistance[0], 0) && inRange(SlideResistance[0]) && inRange(SlideResistance[1]));
 }
 
 // F 337: the discharge of one group of one MPI block, in block mode only.
@@ -470,23 +470,23 @@ bool handleF160to337(int key) {
     case 166: return intValue(key, SurfaceRegridFlag);
     case 168: return intValue(key, NoMultigridLevels);
     case 169:
-      require(key, readFormat("%d %lf", &HidingOption, &HidingExponent) == 2);
+      require(key, counted(readFormat("%d %lf", &HidingOption, &HidingExponent), 2));
       return true;
     case 170: return intValue(key, FastSolverFlag);
     case 171: return intValue(key, CouplingOption);
     case 172:
       n = readFormat("%d %lf %lf", &F172Int1, &F172Real1, &F172Real2);
-      require(key, n == 3 && F172Int1 >= 0);
+      require(key, counted(n, 3) && atLeast(F172Int1, 0));
       return true;
     case 174: return intValue(key, CyclicInterval);
     case 175: return doubleValue(key, SurfaceRelaxation);
     case 176:
-      require(key, readFormat("%d %lf", &SideFrictionOption, &SideFrictionCoeff) == 2);
+      require(key, counted(readFormat("%d %lf", &SideFrictionOption, &SideFrictionCoeff), 2));
       return true;
     case 177: return intValue(key, i1);
     case 178: return intValue(key, F178Int1);
     case 179:
-      require(key, readFormat("%d %d", &F179Int1, &F179Int2) == 2);
+      require(key, counted(readFormat("%d %d", &F179Int1, &F179Int2), 2));
       return true;
     case 180: return intValue(key, F180Int1);
     case 181: return intValue(key, GravityOption);
@@ -494,7 +494,7 @@ bool handleF160to337(int key) {
     case 183: return intValue(key, F183Int1);
     case 184: return intValue(key, F184Int1);
     case 185:
-      require(key, readFormat("%d %lf", &F185Int1, &F185Real1) == 2);
+      require(key, counted(readFormat("%d %lf", &F185Int1, &F185Real1), 2));
       return true;
     case 186: return intValue(key, VerticalTdmaFlag);
     case 187: return intValue(key, BoundaryLevelOption);
@@ -506,11 +506,11 @@ bool handleF160to337(int key) {
     case 200: readResidualNorm(); return true;
     case 201:
       n = readFormat(" %d %d %d", &NoVegVariables, &NoVegLevels, &NoVegTimeSteps);
-      require(key, n == 3 && NoVegVariables >= 1 && NoVegVariables <= 5 && NoVegLevels >= 1 && NoVegTimeSteps >= 1);
+      require(key, counted(n, 3) && within(NoVegVariables, 1, 5) && atLeast(NoVegLevels, 1) && atLeast(NoVegTimeSteps, 1));
       return true;
     case 202:
       n = readFormat("%d %lf", &InflowProfileOption, &InflowRoughness);
-      require(key, n == 2 && InflowProfileOption >= 0 && InflowRoughness >= 0);
+      require(key, counted(n, 2) && atLeast(InflowProfileOption, 0) && atLeast(InflowRoughness, 0));
       return true;
     case 203: return intValue(key, F203Int1);
     case 204: return doubleValue(key, F204Real1);
@@ -522,20 +522,20 @@ bool handleF160to337(int key) {
     case 212: return intAtLeast(key, DiagnosticOption, 0);
     case 213:
       n = readFormat("%d %lf", &i1, &d1);
-      require(key, n == 2 && i1 >= 0);
+      require(key, counted(n, 2) && atLeast(i1, 0));
       return true;
     case 214:
       n = readFormat("%d %lf %lf %lf %lf", &F214Int1, &F214Real1, &F214Real2, &F214Real3, &F214Real4);
-      require(key, n == 5 && F214Int1 >= 0);
+      require(key, counted(n, 5) && atLeast(F214Int1, 0));
       return true;
     case 215:
-      require(key, readFormat("%d %lf", &F215Int1, &F215Real1) == 2 && F215Int1 >= 0);
+      require(key, counted(readFormat("%d %lf", &F215Int1, &F215Real1), 2) && atLeast(F215Int1, 0));
       return true;
     case 216:
-      require(key, readFormat("%d %lf", &F216Int1, &F216Real1) == 2 && F216Int1 >= 0);
+      require(key, counted(readFormat("%d %lf", &F216Int1, &F216Real1), 2) && atLeast(F216Int1, 0));
       return true;
     case 217:
-      require(key, readFormat("%d %lf %lf", &F217Int1, &F217Real1, &F217Real2) == 3 && F217Int1 >= 0);
+      require(key, counted(readFormat("%d %lf %lf", &F217Int1, &F217Real1, &F217Real2), 3) && atLeast(F217Int1, 0));
       return true;
     case 218: readBugtrap(); return true;
     case 219: return intValue(key, MaxFlush);
@@ -546,7 +546,7 @@ bool handleF160to337(int key) {
     case 223: return intValue(key, CoefficientCheck);
     case 224: return doubleValue(key, SurfaceUpdateResidual);
     case 225:
-      require(key, readFormat("%lf %lf", &GeoScale, &GeoOffset) == 2);
+      require(key, counted(readFormat("%lf %lf", &GeoScale, &GeoOffset), 2));
       return true;
     case 226: return intValue(key, F226Int1);
     case 227: return intValue(key, SurfacePointMethod);
@@ -554,29 +554,29 @@ bool handleF160to337(int key) {
     case 230: return intValue(key, F230Int1);
     case 231: return intValue(key, CellCountSmoothFlag);
     case 232:
-      require(key, readFormat("%d %d %lf", &MaxSlopeClass, &F232Int2, &SlopeClassThreshold) == 3);
+      require(key, counted(readFormat("%d %d %lf", &MaxSlopeClass, &F232Int2, &SlopeClassThreshold), 3));
       return true;
     case 233: return intValue(key, ColumnPressureOption);
     case 234: return intValue(key, F234Int1);
     case 235: readSpecialVariant(); return true;
     case 236:
       n = readFormat("%d %lf %lf %lf", &YieldBlockOption, &YieldBlockViscosity, &YieldCohesion, &YieldFriction);
-      require(key, n == 4);
+      require(key, counted(n, 4));
       return true;
     case 237: readGroupDischarge(); return true;
     case 238: readNestedLevel(); return true;
     case 239:
       n = readFormat("%d %d", &SurfaceLineSweeps, &SurfacePointSweeps);
-      require(key, n == 2 && SurfaceLineSweeps >= 0 && SurfacePointSweeps >= 0);
+      require(key, counted(n, 2) && atLeast(SurfaceLineSweeps, 0) && atLeast(SurfacePointSweeps, 0));
       return true;
     case 241: return intAtLeast(key, NestedTopNoBoundary, 0);
     case 242: readBedCornerIterMax(); return true;
     case 244:
       n = readFormat("%lf %lf", &FlaggedCellRelax, &F244Real2);
-      require(key, n == 2 && FlaggedCellRelax >= 0 && FlaggedCellRelax <= 1 && F244Real2 >= 0 && F244Real2 <= 1);
+      require(key, counted(n, 2) && within(FlaggedCellRelax, 0, 1) && within(F244Real2, 0, 1));
       return true;
     case 245:
-      require(key, readFormat("%d %d %d", &F235Int1, &F245Int2, &i1) == 3);
+      require(key, counted(readFormat("%d %d %d", &F235Int1, &F245Int2, &i1), 3));
       return true;
     case 246:
       n = readFormat("%d %d %d %lf", &DepthLimitMode, &CriticalDiagonalMode, &SupercriticalDepthMode, &LevelCorrLimit);
@@ -584,8 +584,8 @@ bool handleF160to337(int key) {
       return true;
     case 247:
       n = readFormat("%lf %lf", &ElasticModulus, &PoissonRatio);
-      require(key, n == 2 && PoissonRatio >= 0 && PoissonRatio <= 0.5 && ElasticModulus >= 1e7 &&
-                       ElasticModulus <= 5e8);
+      require(key, counted(n, 2) && within(PoissonRatio, 0, 0.5) && atLeast(ElasticModulus, 1e7) &&
+                       atMost(ElasticModulus, 5e8));
       return true;
     case 248: return intValue(key, SlopeStabilityMethod);
     case 249: return intValue(key, F249Int1);
@@ -603,16 +603,16 @@ bool handleF160to337(int key) {
     case 261: readNestCoupling(); return true;
     case 262:
       n = readFormat("%d %lf", &GroundwaterOption, &GroundwaterConductance);
-      require(key, n == 2 && GroundwaterOption >= 0 && GroundwaterConductance >= 0);
+      require(key, counted(n, 2) && atLeast(GroundwaterOption, 0) && atLeast(GroundwaterConductance, 0));
       return true;
     case 263: readGroupBoundaryType(); return true;
     case 264: return intValue(key, PorosityOption);
     case 265:
-      require(key, readDouble(DxxFraction) && DxxFraction >= 0.001 && DxxFraction <= 0.999);
+      require(key, readDouble(DxxFraction) && within(DxxFraction, 0.001, 0.999));
       return true;
     case 266:
       n = readFormat("%d %lf %lf", &SeepageFailureFlag, &SeepageFailureFactor, &SeepageResistance);
-      require(key, n == 3 && SeepageFailureFlag >= 0 && SeepageFailureFactor >= 0 && SeepageResistance >= 0);
+      require(key, counted(n, 3) && atLeast(SeepageFailureFlag, 0) && atLeast(SeepageFailureFactor, 0) && atLeast(SeepageResistance, 0));
       return true;
     case 267: return intAtLeast(key, i1, 0);
     case 268: return intAtLeast(key, PlotBlock, 0);
@@ -624,7 +624,7 @@ bool handleF160to337(int key) {
     case 274: return intAtLeast(key, BedAngleFileFlag, 0);
     case 275:
       n = readFormat("%lf %lf", &KEpsC1, &KEpsC2);
-      require(key, n == 2 && KEpsC1 >= 0 && KEpsC2 >= 0);
+      require(key, counted(n, 2) && atLeast(KEpsC1, 0) && atLeast(KEpsC2, 0));
       return true;
     case 276: return intAtLeast(key, F276Int1, 0);
     case 277: return intAtLeast(key, F277Int1, 0);
@@ -635,35 +635,35 @@ bool handleF160to337(int key) {
     case 280: return intAtLeast(key, ZoneOutflowBalance, 0);
     case 281:
       n = readFormat("%d %lf", &F281Int1, &F281Real1);
-      require(key, n == 2 && F281Int1 >= 0 && F281Real1 >= 0);
+      require(key, counted(n, 2) && atLeast(F281Int1, 0) && atLeast(F281Real1, 0));
       return true;
     case 282: return intAtLeast(key, F282Int1, 0);
     case 283: return intAtLeast(key, SupercriticalFaceDamping, 0);
     case 284: return intAtLeast(key, F284Int1, 0);
     case 285:
-      require(key, readFormat("%d %d", &i1, &i2) == 2 && i1 >= 0 && i2 >= 0);
+      require(key, counted(readFormat("%d %d", &i1, &i2), 2) && atLeast(i1, 0) && atLeast(i2, 0));
       return true;
     case 287: readOutflowMode(); return true;
     case 289: readYieldOptions(); return true;
     case 290:
       n = readFormat("%lf %lf", &F290Real1, &d1);
-      require(key, n == 2 && F290Real1 >= 0 && d1 >= 0);
+      require(key, counted(n, 2) && atLeast(F290Real1, 0) && atLeast(d1, 0));
       return true;
     case 291: readSteepBed(); return true;
     case 292:
       n = readFormat("%d %lf", &PseudoTimeOption, &PseudoTimeStep);
-      require(key, n == 2 && PseudoTimeOption >= 0 && PseudoTimeStep >= 1e-20);
+      require(key, counted(n, 2) && atLeast(PseudoTimeOption, 0) && atLeast(PseudoTimeStep, 1e-20));
       return true;
     case 293: readResidualFile(); return true;
     case 294: return intAtLeast(key, NoInspaceSteps, 0);
     case 295: return doubleAtLeast(key, BedRoughFactor, 0);
     case 296: return intAtLeast(key, F296Int1, 0);
     case 297:
-      require(key, readInt(UnstrucFormat) && UnstrucFormat >= 2 && UnstrucFormat <= 4);
+      require(key, readInt(UnstrucFormat) && within(UnstrucFormat, 2, 4));
       return true;
     case 298:
       n = readFormat("%d %lf %lf", &FoamBoundaryMode, &FoamInletLevel, &FoamOutletLevel);
-      require(key, n == 3 && FoamBoundaryMode >= 0 && FoamInletLevel <= 2e20 && FoamOutletLevel <= 2e20);
+      require(key, counted(n, 3) && atLeast(FoamBoundaryMode, 0) && atMost(FoamInletLevel, 2e20) && atMost(FoamOutletLevel, 2e20));
       FoamCaseGiven = 1;
       return true;
     case 299: return intAtLeast(key, CollapseThinCells, 0);
@@ -680,7 +680,7 @@ bool handleF160to337(int key) {
     case 313: return intAtLeast(key, MpiLevelExchange, 0);
     case 314:
       n = readFormat("%d %d", &AutoFirstLineGroup, &AutoLastLineGroup);
-      require(key, n == 2 && (AutoFirstLineGroup == 0 || AutoFirstLineGroup == 1) &&
+      require(key, counted(n, 2) && (AutoFirstLineGroup == 0 || AutoFirstLineGroup == 1) &&
                        (AutoLastLineGroup == 0 || AutoLastLineGroup == 1));
       return true;
     case 315: return intAtLeast(key, ShrinkIRangeFlag, 0);
@@ -692,14 +692,14 @@ bool handleF160to337(int key) {
     case 321: return intAtLeast(key, i1, 0);
     case 322:
       n = readFormat("%d %d", &ConveyanceStorageFlag, &ConveyanceAdvectionFlag);
-      require(key, n == 2 && ConveyanceStorageFlag >= 0 && ConveyanceAdvectionFlag >= 0);
+      require(key, counted(n, 2) && atLeast(ConveyanceStorageFlag, 0) && atLeast(ConveyanceAdvectionFlag, 0));
       return true;
     case 323: return intAtLeast(key, ModularSurfaceUpdate, 0);
     case 324: return intAtLeast(key, F324Int1, 0);
     case 325: return intAtLeast(key, F325Int1, 0);
     case 326:
       n = readFormat("%d %lf", &IterMaxBlock, &GroundwaterBlockTimeStep);
-      require(key, n == 2 && IterMaxBlock >= 0 && GroundwaterBlockTimeStep >= 0);
+      require(key, counted(n, 2) && atLeast(IterMaxBlock, 0) && atLeast(GroundwaterBlockTimeStep, 0));
       return true;
     case 327: return intAtLeast(key, InvApAverageFlag, 0);
     case 328: return intAtLeast(key, ModularSolverFlag, 0);

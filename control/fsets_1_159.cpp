@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/log.h"
+#include "control/control.h"
 #include "control/fsets_1_159.h"
 #include "control/handlers.h"
 #include "control/reader.h"
@@ -226,9 +227,16 @@ void readRunChoice() {
   for (char& c : RunChoice) c = ' ';
   for (int pos = 0; pos < 20; ++pos) {
     char c;
-    if (!readCharRaw(c)) return;
+    if (!readCharRaw(c)) break;
     RunChoice[pos] = c;
-    if (!std::isprint(static_cast<unsigned char>(c))) return;
+    if (!std::isprint(static_cast<unsigned char>(c))) break;
+  }
+  for (int pos = 0; pos < TaskPositions; ++pos) {
+    const char c = RunChoice[pos];
+    if (std::isupper(static_cast<unsigned char>(c)) && std::strchr(TaskLetters, c) == nullptr) {
+      noteAllowed("the task letters %s; lower-case letters, digits and blanks are skipped", TaskLetters);
+      refuse(1, "Error for F 2 in control: task letter %c does not exist\n", c);
+    }
   }
 }
 
@@ -305,7 +313,7 @@ bool handleF1to49(int key) {
       return true;
     case 12:
       readDouble(F12Real1);
-      requireF(12, F12Real1 > 0 && F12Real1 <= 5);
+      requireF(12, F12Real1 > 0 && atMost(F12Real1, 5));
       return true;
     case 13:
       readDouble(F13Real1);

@@ -1,9 +1,11 @@
 // Internals shared by the handlers of the F data sets 1 to 159.
 #pragma once
 
-#include <type_traits>
+#include "control/reader.h"
 
 namespace quelm::control::fsets {
+
+// Range tests: within, atLeast and atMost of control/reader.h.
 
 // Refuses F <key>: "Error for F <key> in control", with a line end from
 // F 134 on, exit 1.
@@ -11,21 +13,6 @@ namespace quelm::control::fsets {
 
 inline void requireF(int key, bool ok) {
   if (!ok) refuseF(key);
-}
-
-// Range tests written so that a value that is not a number fails them: a
-// "nan" read by %lf is outside every range.
-template <class T>
-bool within(T v, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
-  return v >= lo && v <= hi;
-}
-template <class T>
-bool atLeast(T v, std::type_identity_t<T> lo) {
-  return v >= lo;
-}
-template <class T>
-bool atMost(T v, std::type_identity_t<T> hi) {
-  return v <= hi;
 }
 
 bool handleF1to49(int key);     // fsets_1_159.cpp

@@ -46,12 +46,12 @@ bool handleF50to109(int key) {
       return true;
     case 52: {
       int n = readFormat("%lf %lf %lf", &Wind[0], &Wind[1], &Wind[2]);
-      requireF(52, n == 3 && atMost(std::fabs(Wind[1]) + std::fabs(Wind[2]), 2) && within(Wind[0], 1e-7, 1000));
+      requireF(52, counted(n, 3) && atMost(std::fabs(Wind[1]) + std::fabs(Wind[2]), 2) && within(Wind[0], 1e-7, 1000));
       return true;
     }
     case 53: {
       int n = readFormat("%d %d %d %d", &PrintInterval, &F53Int2, &F53Int3, &TimeoInterval);
-      requireF(53, n == 4 && PrintInterval >= 1 && F53Int3 >= 1 && TimeoInterval >= 1);
+      requireF(53, counted(n, 4) && atLeast(PrintInterval, 1) && atLeast(F53Int3, 1) && atLeast(TimeoInterval, 1));
       return true;
     }
     case 54:
@@ -60,7 +60,7 @@ bool handleF50to109(int key) {
       return true;
     case 56: {
       int n = readFormat("%d %lf", &SandSlideOption, &SandSlideSlope);
-      requireF(56, n == 2 && SandSlideOption >= 0 && within(SandSlideSlope, 0.01, 50));
+      requireF(56, counted(n, 2) && atLeast(SandSlideOption, 0) && within(SandSlideSlope, 0.01, 50));
       return true;
     }
     case 58:
@@ -73,7 +73,7 @@ bool handleF50to109(int key) {
       return true;
     case 60: {
       int n = readFormat("%d %d", &RefLevelOption, &F60Int2);
-      requireF(60, n == 2 && within(RefLevelOption, 0, 10) && within(F60Int2, 0, 10));
+      requireF(60, counted(n, 2) && within(RefLevelOption, 0, 10) && within(F60Int2, 0, 10));
       return true;
     }
     case 61:
@@ -117,8 +117,8 @@ bool handleF50to109(int key) {
       requireF(68, within(Hydrostatic, 0, 10));
       return true;
     case 69:
-      requireF(69, readFormat("%d %d %d %d %d %d %d", &DensitySourceMethod, &F69Int2, &F69Int3, &WContinuityOption,
-                              &F69Int5, &F69Int6, &TempInitMethod) == 7);
+      requireF(69, counted(readFormat("%d %d %d %d %d %d %d", &DensitySourceMethod, &F69Int2, &F69Int3, &WContinuityOption,
+                              &F69Int5, &F69Int6, &TempInitMethod), 7));
       return true;
     case 70:
       requireF(70, readInt(WallSublayerOption) && within(WallSublayerOption, 0, 100));
@@ -141,49 +141,49 @@ bool handleF50to109(int key) {
       return true;
     case 76: {
       int n = readFormat("%lf %lf %lf", &DiffFactorHoriz, &DiffFactorVert, &DampingSplit);
-      requireF(76, n == 3 && within(DiffFactorHoriz, 0, 1000) && within(DiffFactorVert, 0, 1000) &&
+      requireF(76, counted(n, 3) && within(DiffFactorHoriz, 0, 1000) && within(DiffFactorVert, 0, 1000) &&
                        within(DampingSplit, 0, 1));
       return true;
     }
     case 77: {
       int n = readFormat("%lf %lf", &ConstViscHoriz, &ConstViscVert);
-      requireF(77, n == 2 && atLeast(ConstViscHoriz, 0) && atLeast(ConstViscVert, 0));
+      requireF(77, counted(n, 2) && atLeast(ConstViscHoriz, 0) && atLeast(ConstViscVert, 0));
       return true;
     }
     case 78: {
       int n = readFormat("%d %lf", &SlopeFluxOption, &SlopeFluxCoef);
-      requireF(78, n == 2 && SlopeFluxOption >= 0);
+      requireF(78, counted(n, 2) && atLeast(SlopeFluxOption, 0));
       return true;
     }
     case 79: {
       int n = readFormat("%d %d", &NoBedWQArrays, &NoSizes);
-      requireF(79, n == 2 && within(NoBedWQArrays, 0, 10) && within(NoSizes, 0, 50));
+      requireF(79, counted(n, 2) && within(NoBedWQArrays, 0, 10) && within(NoSizes, 0, 50));
       return true;
     }
     case 80: {
       int n = readFormat("%lf %lf", &CoriolisParameter, &F80Real2);
-      requireF(80, n == 2 && atLeast(F80Real2, 0) && atMost(std::fabs(CoriolisParameter), 2));
+      requireF(80, counted(n, 2) && atLeast(F80Real2, 0) && atMost(std::fabs(CoriolisParameter), 2));
       CoriolisFlag = 1;
       return true;
     }
     case 81:
-      requireF(81, readInt(MaxTimeSteps) && MaxTimeSteps >= 1);
+      requireF(81, readInt(MaxTimeSteps) && atLeast(MaxTimeSteps, 1));
       return true;
     case 82: {
       int n = readFormat("%lf %lf %lf %lf", &DampExpVisc, &DampCoefVisc, &DampExpDiff, &DampCoefDiff);
-      requireF(82, n == 4 && atMost(DampExpVisc, 0) && atMost(DampExpDiff, 0) && atLeast(DampCoefVisc, 0) &&
+      requireF(82, counted(n, 4) && atMost(DampExpVisc, 0) && atMost(DampExpDiff, 0) && atLeast(DampCoefVisc, 0) &&
                        atLeast(DampCoefDiff, 0));
       return true;
     }
     case 83:
-      requireF(83, readFormat("%lf %lf %lf %lf", &BedLoadCoef, &BedLoadExpShear, &BedLoadExpGrain,
-                              &BedLoadExpDiam) == 4);
+      requireF(83, counted(readFormat("%lf %lf %lf %lf", &BedLoadCoef, &BedLoadExpShear, &BedLoadExpGrain,
+                              &BedLoadExpDiam), 4));
       return true;
     case 84:
-      requireF(84, readInt(BedLoadOption) && BedLoadOption >= 0);
+      requireF(84, readInt(BedLoadOption) && atLeast(BedLoadOption, 0));
       return true;
     case 85:
-      requireF(85, readInt(IgnoreContinuityError) && IgnoreContinuityError >= 0);
+      requireF(85, readInt(IgnoreContinuityError) && atLeast(IgnoreContinuityError, 0));
       return true;
     case 86:
       requireF(86, readDouble(MinWaterDepth) && within(MinWaterDepth, 0, 10));
@@ -203,57 +203,57 @@ bool handleF50to109(int key) {
       requireF(90, readInt(RoughnessOption) && within(RoughnessOption, 0, 10));
       return true;
     case 91:
-      requireF(91, readFormat("%d %d", &iPres, &jPres) == 2 && iPres >= 0 && jPres >= 0);
+      requireF(91, counted(readFormat("%d %d", &iPres, &jPres), 2) && atLeast(iPres, 0) && atLeast(jPres, 0));
       return true;
     case 92:
-      requireF(92, readInt(RoughnessLayerOption) && RoughnessLayerOption >= 0);
+      requireF(92, readInt(RoughnessLayerOption) && atLeast(RoughnessLayerOption, 0));
       return true;
     case 93:
       requireF(93, readDouble(F93Real1) && within(F93Real1, 0, 1000));
       SupercriticalFlag = 1;
       return true;
     case 94:
-      requireF(94, readFormat("%lf %lf", &DryDepth, &OneCellDepth) == 2 && atLeast(OneCellDepth, 0));
+      requireF(94, counted(readFormat("%lf %lf", &DryDepth, &OneCellDepth), 2) && atLeast(OneCellDepth, 0));
       MinWaterDepth = OneCellDepth;
       return true;
     case 95: {
       int n = readFormat("%lf %lf", &RoughnessLayerFactor, &RoughnessDragCoef);
-      requireF(95, n == 2 && atLeast(RoughnessLayerFactor, 0) && atLeast(RoughnessDragCoef, 0));
+      requireF(95, counted(n, 2) && atLeast(RoughnessLayerFactor, 0) && atLeast(RoughnessDragCoef, 0));
       if (RoughnessLayerOption == 0) RoughnessLayerOption = 2;
       return true;
     }
     case 96:
-      requireF(96, readInt(FixedCellFlag) && FixedCellFlag >= 0);
+      requireF(96, readInt(FixedCellFlag) && atLeast(FixedCellFlag, 0));
       return true;
     case 98:
-      requireF(98, readInt(BlockCorrectionMode) && BlockCorrectionMode >= 0);
+      requireF(98, readInt(BlockCorrectionMode) && atLeast(BlockCorrectionMode, 0));
       return true;
     case 99:
-      requireF(99, readInt(GridUpdateInterval) && GridUpdateInterval >= 1);
+      requireF(99, readInt(GridUpdateInterval) && atLeast(GridUpdateInterval, 1));
       return true;
     case 101:
-      requireF(101, readFormat("%d %d %d %d", &F101Intervals[1], &F101Intervals[2], &F101Intervals[3],
-                               &F101Intervals[4]) == 4);
+      requireF(101, counted(readFormat("%d %d %d %d", &F101Intervals[1], &F101Intervals[2], &F101Intervals[3],
+                               &F101Intervals[4]), 4));
       setSmallestInterval();
       return true;
     case 102:
-      requireF(102, readInt(WetDryEdgeMode) && WetDryEdgeMode >= 0);
+      requireF(102, readInt(WetDryEdgeMode) && atLeast(WetDryEdgeMode, 0));
       return true;
     case 103:
-      requireF(103, readInt(BedFormOption) && BedFormOption >= 0);
+      requireF(103, readInt(BedFormOption) && atLeast(BedFormOption, 0));
       return true;
     case 104:
-      requireF(104, readInt(IsolatedCellDamping) && IsolatedCellDamping >= 0);
+      requireF(104, readInt(IsolatedCellDamping) && atLeast(IsolatedCellDamping, 0));
       return true;
     case 105:
-      requireF(105, readInt(SurfaceMethodInterval) && SurfaceMethodInterval >= 1);
+      requireF(105, readInt(SurfaceMethodInterval) && atLeast(SurfaceMethodInterval, 1));
       return true;
     case 106:
       requireF(106, readDouble(ActiveLayerThickness) && within(std::fabs(ActiveLayerThickness), 1e-10, 1e5));
       return true;
     case 109: {
       int n = readFormat("%lf %lf %lf", &SlopeCotNeg, &SlopeCotPos, &MinSlopeFactor);
-      requireF(109, n == 3 && atLeast(SlopeCotNeg, 0) && atLeast(SlopeCotPos, 0) && within(MinSlopeFactor, 0, 1));
+      requireF(109, counted(n, 3) && atLeast(SlopeCotNeg, 0) && atLeast(SlopeCotPos, 0) && within(MinSlopeFactor, 0, 1));
       return true;
     }
     default:

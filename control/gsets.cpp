@@ -15,7 +15,7 @@ namespace {
 [[noreturn]] void inputError(int key) { refuse(1, "Input error for G %d in control", key); }
 
 // Limits are formed in long long: a huge grid size from G 1 must not overflow.
-bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
 // An index in 0..size+4 in each direction (G 4, G 5).
 bool inBoxRange(int i, int j, int k) {

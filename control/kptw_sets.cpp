@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void inputError(char letter, int key) { refuse(1, "Input error for %c %d in control", letter, key); }
 
-bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
 // ---- K ----
 
@@ -40,7 +40,7 @@ void readValueList(int key, int& first, int& count, int* values) {
 
 void readW1() {
   readFormat(" %lf %lf %lf", &StricklerCoef, &W1Real2, &InitWaterLevel);
-  if (StricklerCoef < 1 || StricklerCoef > 180 || W1Real2 < 1e-10 || W1Real2 > 1e15 || InitWaterLevel > 1e4)
+  if (!(within(StricklerCoef, 1, 180) && within(W1Real2, 1e-10, 1e15) && atMost(InitWaterLevel, 1e4)))
     inputError('W', 1);
   W1Given = 1;
 }
@@ -108,7 +108,7 @@ bool handleK(int key) {
       return true;
     case 3:
       for (int e = 1; e <= 6; ++e) {
-        if (!readDouble(Relax[e]) || Relax[e] < 0 || Relax[e] > 5) inputError('K', 3);
+        if (!readDouble(Relax[e]) || !within(Relax[e], 0, 5)) inputError('K', 3);
       }
       return true;
     case 4:
@@ -179,10 +179,10 @@ bool handleP(int key) {
       readValueList(13, P13Int1, NoP13Values, P13Values);
       return true;
     case 14:
-      if (!readDouble(P14Real1) || P14Real1 < 0) refuse(1, "Error reading P 14 data set\n");
+      if (!readDouble(P14Real1) || !atLeast(P14Real1, 0)) refuse(1, "Error reading P 14 data set\n");
       return true;
     case 15:
-      if (!readInt(DebugResultIter) || DebugResultIter < 0) refuse(1, "Error reading P 15 data set\n");
+      if (!readInt(DebugResultIter) || !atLeast(DebugResultIter, 0)) refuse(1, "Error reading P 15 data set\n");
       return true;
     case 16:
       if (readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) != 4 || P16Int1 < -1 ||

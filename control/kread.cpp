@@ -19,67 +19,152 @@ constexpr int ScanByteLimit = 30000;
 
 // Reads the key of a data set; false when no integer follows the letter. Such
 // a letter starts no data set and the scan goes on behind it.
-bool readKey(int& key) { return control::readInt(key); }
+bool readKey(int& key) { return control::readKeyInt(key); }
 
-void dispatch(int letter) {
+// The data set's name for its refusals, and where its letter stood.
+void begin(long letterAt, const char* fmt, int key = 0, int key2 = 0) {
+  char name[32];
+  std::snprintf(name, sizeof name, fmt, key, key2);
+  control::beginDataSet(name, letterAt);
+}
+
+// A key of a known letter without a data set is a mistake, not text: its
+// values would be skipped without a word.
+[[noreturn]] void refuseUnknownKey(char letter, int key, const char* known) {
+  control::noteAllowed("%s", known);
+  control::refuse(-1, "Error in control file: data set %c %d does not exist\n", letter, key);
+}
+
+constexpr const char* KnownFKeys = "the numbers from 1 to 337 that have an F data set";
+constexpr const char* KnownGKeys = "1 to 7, 9 to 14, 18, 24 to 27, 30, 40 to 42, 50, 62";
+constexpr const char* KnownHKeys = "0 to 14";
+constexpr const char* KnownKKeys = "1 to 6";
+constexpr const char* KnownPKeys = "2 to 16";
+constexpr const char* KnownWKeys = "1, 2, 4, 6, 7";
+
+void dispatch(int letter, long letterAt) {
   using namespace control;
   int key = 0, key2 = 0;
   switch (letter) {
-    case 'F':
+    case 'F': {
       if (!readKey(key)) return;
+      begin(letterAt, "F %d", key);
+      bool known = false;
       if (key >= 1 && key <= 159)
-        handleF1to159(key);
+        known = handleF1to159(key);
       else if (key >= 160 && key <= 337)
-        handleF160to337(key);
+        known = handleF160to337(key);
+      if (!known) refuseUnknownKey('F', key, KnownFKeys);
       return;
+    }
     case 'G':
-      if (readKey(key)) handleG(key);
+      if (!readKey(key)) return;
+      begin(letterAt, "G %d", key);
+      if (!handleG(key)) refuseUnknownKey('G', key, KnownGKeys);
       return;
     case 'H':
       if (!readKey(key)) return;
+      begin(letterAt, "H %d", key);
       skipWhiteSpace();
-      handleH(key);
+      if (!handleH(key)) refuseUnknownKey('H', key, KnownHKeys);
       return;
     case 'I':
-      if (readKey(key)) handleI(key);
+      if (!readKey(key)) return;
+      begin(letterAt, "I %d", key);
+      handleI(key);
       return;
     case 'K':
       if (!readKey(key)) return;
+      begin(letterAt, "K %d", key);
       skipWhiteSpace();
-      handleK(key);
+      if (!handleK(key)) refuseUnknownKey('K', key, KnownKKeys);
       return;
     case 'L':
+      begin(letterAt, "L");
       handleL();
       return;
     case 'M':
-      if (readKey(key)) handleM(key);
+      if (!readKey(key)) return;
+      begin(letterAt, "M %d", key);
+      handleM(key);
       return;
     case 'N':
-      if (readKey(key) && readKey(key2)) handleN(key, key2);
+      if (!readKey(key) || !readKey(key2)) return;
+      begin(letterAt, "N %d %d", key, key2);
+      handleN(key, key2);
       return;
     case 'P':
       if (!readKey(key)) return;
+      begin(letterAt, "P %d", key);
       skipWhiteSpace();
-      if (key <= 0) refuse(-1, "Error in rezizo file: data set P %d does not exist\n\n", key);
-      handleP(key);
+      if (key <= 0) {
+        noteAllowed("%s", KnownPKeys);
+        refuse(-1, "Error in rezizo file: data set P %d does not exist\n\n", key);
+      }
+      if (!handleP(key)) refuseUnknownKey('P', key, KnownPKeys);
       return;
     case 'Q':
-      if (readKey(key) && readKey(key2)) handleQ(key, key2);
+      if (!readKey(key) || !readKey(key2)) return;
+      begin(letterAt, "Q %d %d", key, key2);
+      handleQ(key, key2);
       return;
     case 'S':
-      if (readKey(key)) handleS(key);
+      if (!readKey(key)) return;
+      begin(letterAt, "S %d", key);
+      handleS(key);
       return;
     case 'T':
+      begin(letterAt, "T");
       handleT();
       return;
     case 'W':
       if (!readKey(key)) return;
+      begin(letterAt, "W %d", key);
       skipWhiteSpace();
-      handleW(key);
+      if (!handleW(key)) refuseUnknownKey('W', key, KnownWKeys);
       return;
     default:
       return;
   }
+}
+
+[[noreturn]] void refuseControlFile(long at, const char* what) {
+  control::endDataSets();
+  stopRun(-1, "Error in control file: line %d %s\n", control::controlLineNumber(at), what);
+}
+
+[[noreturn]] void refuseNotPlainText(const char* what) {
+  control::endDataSets();
+  stopRun(-1,
+          "Error in control file: %s.\n"
+          "The control file must be plain text with one byte per character (ASCII or UTF-8)\n",
+          what);
+}
+
+// A control file saved as UTF-16 or UTF-32 holds NUL bytes, a byte of value
+// 255 ended the scan of earlier versions: both are refused before anything is
+// read, with the line where they stand. A UTF-8 byte-order mark is skipped.
+void checkControlBytes(FILE* f) {
+  std::rewind(f);
+  unsigned char head[4] = {1, 1, 1, 1};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  if (got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
+    refuseNotPlainText("it begins with a UTF-16 or UTF-32 byte-order mark");
+  if (got == 4 && head[0] == 0 && head[1] == 0 && head[2] == 0xFE && head[3] == 0xFF)
+    refuseNotPlainText("it begins with a UTF-32 byte-order mark");
+  std::rewind(f);
+  long at = 0;
+  for (int c; (c = std::fgetc(f)) != EOF; ++at) {
+    if (c == 0) {
+      char what[80];
+      std::snprintf(what, sizeof what, "line %d holds a NUL byte", control::controlLineNumber(at));
+      refuseNotPlainText(what);
+    }
+    if (c == 255) refuseControlFile(at, "holds a byte of value 255");
+  }
+  std::rewind(f);
+  const bool utf8Mark = std::fread(head, 1, 3, f) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+  if (!utf8Mark) std::rewind(f);
 }
 
 bool isDataSetLetter(int c) { return c != 0 && std::strchr("FGHIKLMNPQSTW", c) != nullptr; }
@@ -99,11 +184,16 @@ void setControlDefaults() {
 }
 
 void scanControlFirstPass() {
-  for (int counter = 0; counter < ScanByteLimit; ++counter) {
+  checkControlBytes(control::ControlStream);
+  for (int counter = 0;; ++counter) {
+    const long at = std::ftell(control::ControlStream);
     int c = std::fgetc(control::ControlStream);
-    if (c == EOF || c == 255) break;
-    if (isDataSetLetter(c)) dispatch(c);
+    if (c == EOF) break;
+    // A file longer than the scan takes is refused, never read in part.
+    if (counter >= ScanByteLimit) refuseControlFile(at, "lies beyond the first 30000 characters that the scan reads");
+    if (isDataSetLetter(c)) dispatch(c, at);
   }
+  control::endDataSets();
 }
 
 void kread() {

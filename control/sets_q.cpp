@@ -68,8 +68,11 @@ void handleQ(int code, int m) {
     return;
   }
   const ProcessLayout* layout = findLayout(code);
-  // A code without a process: its values are read as text by the scanner.
-  if (!layout) return;
+  // A code without a process is a mistake: its values would be skipped.
+  if (!layout) {
+    noteAllowed("0 and the codes of the water-quality processes");
+    refuse(-1, "Error in control file: data set Q %d %d does not exist\n", code, m);
+  }
   if (NoWQProcesses >= MaxWQProcesses) refuseRecord(code, m);
 
   WQProcessRecord& rec = WQProcess[NoWQProcesses];

@@ -62,7 +62,7 @@ constexpr int MaxNSize = 49;
 // The largest value of the second and third number of an H point.
 constexpr int MaxHPointCode = 16;
 
-bool inRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
+bool inRange(double v, double lo, double hi) { return within(v, lo, hi); }
 
 }  // namespace
 

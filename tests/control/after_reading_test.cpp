@@ -112,7 +112,9 @@ const RunRefusal runRefusals[] = {
     {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
      Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n\n"},
     {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000\n"},
-    {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1, Allocated + "Input error for B in control"},
+    {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1,
+     Allocated + "Input error for B in control\nLine 1 of control: \"B 3 10 5 2 8\"; allowed for B: kind 0 to 19, "
+                 "2 <= i first <= i last <= 300, 2 <= j first <= j last <= 300\n"},
     {"inflow_letter_not_d", "", {{"inflow", "D 1 1 1 2 3 4 5\nE 2 2 1 2 3 4 5\n"}}, -8,
      "Error in reading inflow file, the D data set has to be used\n"},
     {"inflow_i_one_past", "", {{"inflow", "D 500 3 1 2 3 4 5\n"}}, -2,

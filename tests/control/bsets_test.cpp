@@ -64,7 +64,7 @@ const BCase bCases[] = {
     {"b_late_in_a_long_title", Title68 + "\nB 5 2 3 4 5\n", {{5, 2, 3, 4, 5}}},
     // The 69th character ends a title; what follows is scanned again.
     {"b_after_a_68_character_title", "T " + repeat("t", 67) + "zB 6 2 3 4 5\n", {{6, 2, 3, 4, 5}}},
-    {"b_in_the_task_letters", "F 2 UB 1 2 3 4 5\n", {}},
+    {"b_in_the_task_letters", "F 2 U         B 1 2 3 4 5\n", {}},
     {"b_after_short_task_letters", "F 2 W\nB 7 2 3 4 5\n", {{7, 2, 3, 4, 5}}},
     {"b_in_the_option_letters", "F 7 B 3\nB 8 2 3 4 5\n", {{8, 2, 3, 4, 5}}},
     {"b_in_other_f_values", "F 3 0.5 B 9 2 3 4 5\n", {{9, 2, 3, 4, 5}}},
@@ -88,7 +88,7 @@ TEST_P(BRefusals, InputErrorAndRefusedStatus) {
   CaseDir dir(std::string("b-refusal-") + GetParam().name);
   InDir in(dir);
   EXPECT_EXIT(readBothPasses(dir, GetParam().text), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Input error for B in control");
+  test::expectRefusalLog(dir, "Input error for B in control");
 }
 
 const BRefusal bRefusals[] = {

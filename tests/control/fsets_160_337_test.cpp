@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "support/control_stream.h"
@@ -93,9 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(F172Real1, 3.5);
                      EXPECT_EQ(F172Real2, 0.5);
                    }},
-        AcceptCase{"keys_without_handler_skip_their_values",
-                   "F 161 -1 F 167 -1 F 220 -1 F 228 -1 F 286 -1 F 307 -1 F 336 -1 F 338 -1 F 160 4\n",
-                   [] { EXPECT_EQ(ErosionAvailOption, 4); }},
         AcceptCase{"residual_norm_mode_2_reads_two_more", "F 200 2 0.1 0.2\n0.3 0.4\n",
                    [] {
                      EXPECT_EQ(ResidualNormMode, 2);
@@ -237,14 +235,14 @@ TEST_P(Refused, LogsAndExits) {
   NoProcesses = c.processes;
   EXPECT_EXIT(scanControlText(c.text), ::testing::ExitedWithCode(c.code & 0xff), "");
   NoProcesses = 1;
-  EXPECT_EQ(dir.read("rezizo.mpi1"), c.log);
+  test::expectRefusalLog(dir, c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
     ::testing::Values(
         RefuseCase{"f160_negative", "F 160 -1\n", "Error for F 160 in control\n", -1},
-        RefuseCase{"f162_no_number", "F 162 x\n", "Error for F 162 in control\n", -1},
+        RefuseCase{"f162_no_number", "F 162 x\n", "Error for F 162 in control: value 1, \"x\", is not a number\n", -1},
         RefuseCase{"f169_one_value", "F 169 2\n", "Error for F 169 in control\n", -1},
         RefuseCase{"f172_negative", "F 172 -1 2 2\n", "Error for F 172 in control\n", -1},
         RefuseCase{"f200_mode_0", "F 200 0 0.1 0.1\n", "Error for F 200 in control", -1},
@@ -254,14 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f201_six_variables", "F 201 6 1 1\n", "Error for F 201 in control", -1},
         RefuseCase{"f201_no_levels", "F 201 1 0 1\n", "Error for F 201 in control", -1},
         RefuseCase{"f202_negative_roughness", "F 202 1 -0.01\n", "Error for F 202 in control", -1},
-        RefuseCase{"f206_no_number", "F 206 x\n", "Error for F 206 in control", -1},
+        RefuseCase{"f206_no_number", "F 206 x\n", "Error for F 206 in control: value 1, \"x\", is not a number", -1},
         RefuseCase{"f213_negative_unused", "F 213 -1 0.5\n", "Error for F 213 in control\n", -1},
         RefuseCase{"f214_four_values", "F 214 1 2 3 4\n", "Error for F 214 in control\n", -1},
-        RefuseCase{"f218_no_number", "F 218 x\n", "Error for F 218 in control", -1},
-        RefuseCase{"f219_no_number", "F 219 .\n", "Error for F 219 in control", -1},
-        RefuseCase{"f221_no_number", "F 221 .\n", "Error for F 221 in control", -1},
+        RefuseCase{"f218_no_number", "F 218 x\n", "Error for F 218 in control: value 1, \"x\", is not a number", -1},
+        RefuseCase{"f219_no_number", "F 219 .\n", "Error for F 219 in control: value 1, \".\", is not a number", -1},
+        RefuseCase{"f221_no_number", "F 221 .\n", "Error for F 221 in control: value 1, \".\", is not a number", -1},
         RefuseCase{"f232_two_values", "F 232 1 2 x\n", "Error for F 232 in control", -1},
-        RefuseCase{"f234_no_number", "F 234 x\n", "Error for F 234 in control\n", -1},
+        RefuseCase{"f234_no_number", "F 234 x\n", "Error for F 234 in control: value 1, \"x\", is not a number\n", -1},
         RefuseCase{"f237_zero_discharge", "F 237 3 0\n", "Error for F 237, group 3: discharge is too low\n", -1},
         RefuseCase{"f237_negative_discharge", "F 237 3 -1\n", "Error for F 237 in control\n", -1},
         RefuseCase{"f237_group_10", "F 237 10 5\n", "Error for F 237 in control\n", -1},
@@ -292,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f267_negative_unused", "F 267 -2\n", "Error for F 267 in control\n", -1},
         RefuseCase{"f269_one_value", "F 269 0\nF 20 2\n",
                    "Error for F 269 in control\nThe data set needs two integers. Default F 269 1 1\n", -1},
-        RefuseCase{"f269_no_value", "F 269 x\n", "Error for F 269 in control\n", -1},
+        RefuseCase{"f269_no_value", "F 269 x\n", "Error for F 269 in control: value 1, \"x\", is not a number\n", -1},
         RefuseCase{"f269_negative", "F 269 1 -1\n", "Error for F 269 in control\n", -1},
         RefuseCase{"f270_slope_above_70", "F 270 1 70.5 1\n", "Error for F 270 in control", -1},
         RefuseCase{"f270_slope_below_001", "F 270 1 1 0.009\n", "Error for F 270 in control", -1},
@@ -302,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f285_one_value", "F 285 1\n", "Error for F 285 in control\n", -1},
         RefuseCase{"f287_negative", "F 287 -1\n", "Error for F 287 in control\n", -1},
         RefuseCase{"f287_6_max_below_min", "F 287 6 2 1\n", "Error for F 287 6 in control\n", -1},
-        RefuseCase{"f287_6_not_a_number", "F 287 6 nan 2\n", "Error for F 287 6 in control\n", -1},
+        RefuseCase{"f287_6_not_a_number", "F 287 6 nan 2\n", "Error for F 287 in control: value 2, \"nan\", is not a finite number\n", -1},
         RefuseCase{"f287_6_one_factor", "F 287 6 2\n", "Error for F 287 6 in control\n", -1},
         RefuseCase{"f289_three_values", "F 289 1 2 3\nW 1\n",
                    "Error for F 289 in control\nThere should be four integers on the data set. Now there is 3\n", -1},
@@ -345,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f337_negative_discharge", "F 308 0\nF 337 2 3 -1\n",
                    "Error for F 337, group 3, block 2: discharge is too low\n", -1, 4},
         RefuseCase{"f337_discharge_not_a_number", "F 308 0\nF 337 2 3 nan\n",
-                   "Error for F 337, group 3, block 2: discharge is too low\n", -1, 4}),
+                   "Error for F 337 in control: value 3, \"nan\", is not a finite number\n", -1, 4}),
     [](const ::testing::TestParamInfo<RefuseCase>& info) { return std::string(info.param.name); });
 
 // Warnings and count lines that let the run go on.
@@ -408,7 +406,7 @@ std::string values(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputSwitches,
-    ::testing::Values(SwitchCase{"ends_at_letter", "F 329 1 0 1 1\nW 9\n", 4, {1, 0, 1, 1}},
+    ::testing::Values(SwitchCase{"ends_at_letter", "F 329 1 0 1 1\nW 1 40 1 1\n", 4, {1, 0, 1, 1}},
                       SwitchCase{"value_above_99_consumed", "F 329 0 1 150 1\n", 2, {0, 1}},
                       SwitchCase{"negative_first_keeps_defaults", "F 329 -1 1 1\n", 0, {1, 1}},
                       SwitchCase{"twenty_at_most", values(25), 20,
@@ -434,7 +432,7 @@ TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
   scanControlText("F 293 1\nF 293 1\n");
   EXPECT_EQ(ResidualFileFlag, 1);
   EXPECT_EQ(dir.read("vexlin"), header);
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "");
+  test::expectRefusalLog(dir, "");
 }
 
 TEST(FSets160to337Death, ResidualLogRefusals) {
@@ -442,7 +440,7 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     CaseDir dir("fsets-vexlin-negative");
     InDir in(dir);
     EXPECT_EXIT(scanControlText("F 293 -1\n"), ::testing::ExitedWithCode(-1 & 0xff), "");
-    EXPECT_EQ(dir.read("rezizo.mpi1"), "Error for F 293 in control\n");
+    test::expectRefusalLog(dir, "Error for F 293 in control\n");
     EXPECT_FALSE(dir.exists("vexlin"));
   }
   {
@@ -450,7 +448,7 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     InDir in(dir);
     std::filesystem::create_directory(dir.path() / "vexlin");
     EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-4 & 0xff), "");
-    EXPECT_EQ(dir.read("rezizo.mpi1"), "Error, cannot open file 'vexlin'\n");
+    test::expectRefusalLog(dir, "Error, cannot open file 'vexlin'\n");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -152,7 +153,7 @@ TEST_F(FDataSets, EachHandlerStoresItsValues) {
   for (const Param& p : params()) EXPECT_DOUBLE_EQ(valueOf(p.ref), p.fileValue) << p.name;
   EXPECT_EQ(std::string(RunOptions + 1, 8), " BEG\n   ");
   EXPECT_STREQ(ComponentName[0], "Temperature        ");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Using SOU scheme for sediment calculations\n");
+  test::expectRefusalLog(dir, "Using SOU scheme for sediment calculations\n");
 }
 
 TEST_F(FDataSets, EmptyFileLeavesEveryDefault) {
@@ -254,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"f144_coefficient_not_tested", "F 144 0 -4\n", {{&BedSmoothCoef, -4}}},
         Accepted{"f147_methods_not_tested", "F 147 0 -1 -1 0 0 0\n",
                  {{&NoExtrapolationSweeps, 0}, {&RegridInterpMethod, -1}, {&ExtrapolationOption, -1}}},
-        Accepted{"f154_weight_not_tested", "F 154 0 -2\n", {{&SurfaceSmoothingWeight, -2}}},
-        Accepted{"keys_without_handler", "F 29 5 F 117 6 F 158 7 F 155 8\n", {{&NoRunRepetitions, 1}}}),
+        Accepted{"f154_weight_not_tested", "F 154 0 -2\n", {{&SurfaceSmoothingWeight, -2}}}),
     [](const ::testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
 
 // Refused data sets: the log text and the exit code.
@@ -275,7 +275,7 @@ TEST_P(RefusedDataSets, LogAndExit) {
   CaseDir dir(std::string("fsets-") + c.name);
   InDir in(dir);
   EXPECT_EXIT(scanControlText(c.text), ::testing::ExitedWithCode(c.code & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), c.log);
+  test::expectRefusalLog(dir, c.log);
 }
 
 const char* const F7Text = "Error for F 7 data set in control file\nUse 10 spaces after the letters on the F 7 data set\n";
@@ -293,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f12_zero", "F 12 0\n", -1, "Error for F 12 in control"},
         Refused{"f16_below", "F 16 -3.5\n", -1, "Error for F 16 in control"},
         Refused{"f17_tiny_step", "F 17 1e-12\n", -1, "Error for F 17 in control"},
-        Refused{"f17_not_a_number", "F 17 nan\n", -1, "Error for F 17 in control"},
-        Refused{"f18_unread_tests_default", "F 18 x\n", -1, "Error for F 18 in control"},
+        Refused{"f17_not_a_number", "F 17 nan\n", -1, "Error for F 17 in control: value 1, \"nan\", is not a finite number"},
+        Refused{"f18_unread_tests_default", "F 18 x\n", -1, "Error for F 18 in control: value 1, \"x\", is not a number"},
         Refused{"f25_integer_above", "F 25 0.35 2 0.5 0.8 8\n", -1, "Error for F 25 in control"},
         Refused{"f30_third_value", "F 30 1 2 7 0 0 0\n", -1, "Error for F 30 in control"},
         Refused{"f33_one_number", "F 33 0.5\n", -1, "Two numbers are required on F 33 data set\n"},
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f65_too_low", "F 65 1000 2000 5 10 10\n", -1, "Error for F 65 in control: too low numbers"},
         Refused{"f65_no_cells", "F 65 0 2000 2000 10 10\n", -1, "Error for F 65 in control: too low numbers"},
         Refused{"f69_six_values", "F 69 0 0 0 0 0 0\n", -1, "Error for F 69 in control"},
-        Refused{"f70_no_value", "F 70 x\n", -1, "Error for F 70 in control"},
+        Refused{"f70_no_value", "F 70 x\n", -1, "Error for F 70 in control: value 1, \"x\", is not a number"},
         Refused{"f75_warm", "F 75 41\n", -1, "Error for F 75 in control"},
         Refused{"f79_too_many_sizes", "F 79 0 51\n", -1, "Error for F 79 in control"},
         Refused{"f82_positive_exponent", "F 82 0.1 10 -1.5 3.33\n", -1, "Error for F 82 in control"},
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f110_after_f60_0", "F 60 0 0\nF 110 1 0.5\n", -1, "Error for F 110 in control"},
         Refused{"f111_two", "F 111 2\n", -1, "Error for F 111 in control"},
         Refused{"f112_above", "F 112 101\n", -1, "Error for F 112 in control"},
-        Refused{"f128_letter", "F 128 x\n", -1, "Error for F 128 in control"},
+        Refused{"f128_letter", "F 128 x\n", -1, "Error for F 128 in control: value 1, \"x\", is not a number"},
         Refused{"f130_first_line", "F 130 1 10 2 10\n", -1, "Error for F 130 in control"},
         Refused{"f130_reversed", "F 130 10 5 2 10\n", -1, "Error for F 130 in control"},
         Refused{"f130_beyond_grid", "F 130 2 10 2 301\n", -1, "Error for F 130 in control"},
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f139_first", "F 139 -1 1\n", -1, "Error for F 139 in control, 1st. parameter\n"},
         Refused{"f139_one_value", "F 139 0.5\nF 140 1\n", -1, "Error for F 139 in control, 2nd. parameter\n"},
         Refused{"f147_negative_sweeps", "F 147 -1 2 1 0.2 1 1\n", -1, "Error for F 147 in control\n"},
-        Refused{"f148_default_slope", "F 148 x\n", -1, "Error for F 148 in control\n"},
+        Refused{"f148_default_slope", "F 148 x\n", -1, "Error for F 148 in control: value 1, \"x\", is not a number\n"},
         Refused{"f152_above", "F 152 11\n", -1, "Error for F 152 in control\n"},
         Refused{"f159_four_values", "F 159 1 0 0 1\nF 140 1\n", -1,
                 "Error for F 159 in control\nDefault F 159: 1 0 0 1 0\n"}),

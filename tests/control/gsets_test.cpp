@@ -210,7 +210,7 @@ TEST(GDataSets, ThreadSwitchesAreLoggedNotRefused) {
   EXPECT_EQ(OmpSwitches[4], 3);
   EXPECT_EQ(OmpSwitches[9], 1);
   EXPECT_EQ(OmpSwitches[10], 1);
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error for G 50 data set in control file\nInteger no. 4 = 3\n");
+  test::expectRefusalLog(dir, "Error for G 50 data set in control file\nInteger no. 4 = 3\n");
 }
 
 TEST(GDataSets, ShortThreadSwitchLineEndsTheRunNormally) {

@@ -10,6 +10,8 @@
 namespace quelm {
 namespace {
 
+using test::CaseDir;
+using test::InDir;
 using test::Refusal;
 using test::repeat;
 using test::scanControlText;
@@ -37,16 +39,19 @@ TEST(KDataSets, DefaultsAndStoredValues) {
   EXPECT_EQ(SchemeFlag[7], 0);  // beyond equation 6: untouched
 }
 
-TEST(KDataSets, KeysWithoutHandlerAreText) {
-  scanControlText("K 7 F 20 3\nK 0 2\n");
-  EXPECT_EQ(NoRunRepetitions, 3);
-  EXPECT_EQ(iterGlobalMax, 40000);
+TEST(KDataSetsDeath, KeysWithoutHandlerAreRefused) {
+  CaseDir dir("kptw-k-key-0");
+  InDir in(dir);
+  EXPECT_EXIT(scanControlText("K 1 500\nK 0 2\n"), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_EQ(dir.read("rezizo.mpi1"),
+            "Error in control file: data set K 0 does not exist\n"
+            "Line 2 of control: \"K 0 2\"; allowed for K 0: 1 to 6\n");
 }
 
 TEST(PDataSets, OutputOptions) {
   scanControlText(
       "G 1 10 20 5 2\nP 2 2 3 4 5 6\nP 3 1 21 6 2\nP 4 Z\nP 6 1 2\nP 7\n\tq\n"
-      "P 9 3\nP 10 4\nP 11 2\nP 12 1 3 5 10000 7\nP 13 2 0\nP 14 0\nP 15 7\nP 16 -1 11 1 21\nP 1 5 P 17 5\n");
+      "P 9 3\nP 10 4\nP 11 2\nP 12 1 3 5 10000 7\nP 13 2 0\nP 14 0\nP 15 7\nP 16 -1 11 1 21\n");
   EXPECT_DOUBLE_EQ(P2Real5, 6);
   EXPECT_EQ(PlotJ, 21);
   EXPECT_EQ(PlotLevel, 6);
@@ -104,7 +109,7 @@ TEST(WDataSets, FrictionLevelAndLists) {
 
   scanControlText(
       "W 1 30 1e-3 -50\nW 2 3 2 2 5\nG 1 5 10 4 1\nW 4 1 0 5 2 10 1 4\nW 4 3 -1 4 1 5 1 10\n"
-      "W 6 0 0\nW 6 5 10\nW 7 2 4 10 0.5 3.0\nW 3 1 W 5 1 W 8 1\n");
+      "W 6 0 0\nW 6 5 10\nW 7 2 4 10 0.5 3.0\n");
   EXPECT_EQ(W1Given, 1);
   EXPECT_DOUBLE_EQ(StricklerCoef, 30);
   EXPECT_DOUBLE_EQ(InitWaterLevel, -50);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -28,8 +29,8 @@ TEST(ControlScanner, TaskLettersStartAfterTheNumber) {
 }
 
 TEST(ControlScanner, LongTaskLineStopsAtTwentyCharacters) {
-  scanControlText("F 2 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
-  EXPECT_EQ(std::string(RunChoice, 20), std::string(" ABCDEFGHIJKLMNOPQRS"));
+  scanControlText("F 2 ACDEFGHIKLMNORSUVWXY\n");
+  EXPECT_EQ(std::string(RunChoice, 20), std::string(" ACDEFGHIKLMNORSUVWX"));
 }
 
 struct ScanCase {
@@ -54,33 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"comment_capital_starts_data_set", "text F 20 3 more text\n", 3},
                       ScanCase{"lower_case_comment_is_skipped", "text f 20 3 more text\n", 1},
                       ScanCase{"comment_behind_values_starts_data_set", "F 20 2 see F 20 6\n", 6},
-                      ScanCase{"unknown_key_values_are_text", "F 999 20 7\n", 1},
-                      ScanCase{"unconvertible_value_keeps_default", "F 20 x3\n", 1},
-                      ScanCase{"byte_255_ends_pass", "F 20 2\n\xff\nF 20 8\n", 2},
                       ScanCase{"letter_without_key_is_skipped", "F F 20 9\n", 9}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
-TEST(ControlScanner, ScanEndsAfterThirtyThousandBytes) {
+// Longer files are refused (strict_reading_test).
+TEST(ControlScanner, ScanReadsThirtyThousandBytes) {
   std::string filler(29990, '.');
   scanControlText(filler + "F 20 3\n");
   EXPECT_EQ(NoRunRepetitions, 3);
-  std::string longer(30000, '.');
-  scanControlText(longer + "F 20 3\n");
-  EXPECT_EQ(NoRunRepetitions, 1);
 }
 
 TEST(ControlScannerDeath, RepetitionsBelowOneAreRefused) {
   test::CaseDir dir("repetitions-refused");
   test::InDir in(dir);
   EXPECT_EXIT(scanControlText("F 20 0\n"), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error for F 20 in control");
+  test::expectRefusalLog(dir, "Error for F 20 in control");
 }
 
 TEST(ControlScannerDeath, PKeyZeroIsRefused) {
   test::CaseDir dir("p-key-refused");
   test::InDir in(dir);
   EXPECT_EXIT(scanControlText("P 0\n"), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error in rezizo file: data set P 0 does not exist\n\n");
+  test::expectRefusalLog(dir, "Error in rezizo file: data set P 0 does not exist\n\n");
 }
 
 }  // namespace

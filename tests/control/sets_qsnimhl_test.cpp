@@ -5,6 +5,7 @@
 
 #include "control/control.h"
 #include "control/reader.h"
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/run_case.h"
 
@@ -90,7 +91,7 @@ const Refusal Refusals[] = {
      "Input error for S in control in second or third float for i=1\n"},
     {"s_one_value", {}, "S 1 0.002\n", "Input error for S in control in second or third float for i=1\n"},
     {"s_diameter_above_1e6", {}, "S 1 2e6 0.1\n", "Input error for S in control in second or third float for i=1\n"},
-    {"s_not_a_number", {}, "S 1 nan 0.1\n", "Input error for S in control in second or third float for i=1\n"},
+    {"s_not_a_number", {}, "S 1 nan 0.1\n", "Error for S 1 in control: value 1, \"nan\", is not a finite number\n"},
     {"s_finer_size_first", {}, "S 2 0.002 0.1\n",
      "Input error for S 2 in control file: The coarsest sediment sizes have to be given first\n"},
     {"s_coarser_after_finer", {0, 2}, "S 1 0.001 0.1\nS 2 0.002 0.2\n",
@@ -115,7 +116,7 @@ const Refusal Refusals[] = {
     {"m_variable_past_both_counts", {2, 1}, "M 1 2 5.0\n", "Error for M 1 2 data set\n" + MVariableText},
     {"m_negative_variable", {2}, "M 1 -1 5.0\n", "Error for M 1 -1 data set\n" + MVariableText},
     {"m_variable_past_record", {0, 25}, "M 1 20 5.0\n", "Error for M 1 20 data set\n" + MVariableText},
-    {"m_variable_missing", {2}, "M 1 x\n", "Error for M 1 -1 data set\n" + MVariableText},
+    {"m_variable_missing", {2}, "M 1 x\n", "Error for M 1 in control: value 1, \"x\", is not a number\n"},
     {"m_value_missing", {2}, "M 1 1 x\n", "Error for M 1 1 data set\n"},
     // H and L
     {"h_count_21", {}, "H 2 21\n", "Input error for H 2 in control\nData points must not exceed 20\n"},
@@ -123,7 +124,7 @@ const Refusal Refusals[] = {
     {"h_negative_point_code", {}, "H 0 2 5.0 0 0 6.0 3 -1\n", "Input error for H 0 in control\n"},
     {"l_count_0", {}, "L 0\n", "Input error for L in control\n"},
     {"l_count_21", {}, "L 21\n", "Input error for L in control\n"},
-    {"l_count_missing", {}, "L x\n", "Input error for L in control\n"},
+    {"l_count_missing", {}, "L x\n", "Error for L in control: value 1, \"x\", is not a number\n"},
 };
 
 class RefusedDataSet : public ::testing::TestWithParam<Refusal> {};
@@ -133,7 +134,7 @@ TEST_P(RefusedDataSet, LogsItsTextAndExitsWithOne) {
   CaseDir dir(std::string("qsnimhl-") + c.name);
   InDir in(dir);
   EXPECT_EXIT(scan(c.text, c.counts), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), c.log);
+  test::expectRefusalLog(dir, c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDataSet, ::testing::ValuesIn(Refusals),
@@ -145,7 +146,6 @@ TEST(QDataSets, RecordsFollowTheFileOrderWithTheirParameters) {
   scan(
       "Q 0 2 Oxygen\n"
       "Q 1001 0 5.0\n"
-      "Q 7 0 1.5\n"
       "Q 1002 0 3 0.5\n"
       "Q 2149 1 2 0 1 4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9\n"
       "Q 6100 2 2 0 1 0 0 0 1 2 3 4 5 6 7 8 9 10\n"
@@ -192,11 +192,6 @@ TEST(QDataSets, RecordsFollowTheFileOrderWithTheirParameters) {
   EXPECT_DOUBLE_EQ(WQProcess[5].realPar[0], 5.0);
 }
 
-TEST(QDataSets, CodeWithoutProcessLeavesItsValuesToTheScanner) {
-  scan("Q 7 0 1.5 F 20 3\n", {1});
-  EXPECT_EQ(NoWQProcesses, 0);
-  EXPECT_EQ(NoRunRepetitions, 3);
-}
 
 TEST(QDataSets, TemperatureComponentAloneAcceptsComponentZero) {
   scan("Q 1060 0 1 2 3 4 5 6\n", {1});
@@ -221,7 +216,7 @@ TEST(QDataSetsDeath, RecordPastTheTableIsRefused) {
   CaseDir dir("qsnimhl-q-table-full");
   InDir in(dir);
   EXPECT_EXIT(scan(repeat("Q 1001 0 5.0\n", 200) + "Q 2 0 0 0.1\n", {1}), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Input error for Q 2 0 in control\n");
+  test::expectRefusalLog(dir, "Input error for Q 2 0 in control\n");
 }
 
 // ---- S, N, I, M: sediment sizes, bed fractions and inflow concentrations.
@@ -247,18 +242,13 @@ TEST(SedimentDataSets, BedDistributionIsRowZero) {
   // Size 1 keeps its default fraction when no N data set gives it.
   scan("N 0 2 0.5\nN 0 3 0.5\n", {0, 3});
   EXPECT_DOUBLE_EQ(GrainDistrib[0][1] + GrainDistrib[0][2] + GrainDistrib[0][3], 2.0);
-
-  // A fraction that cannot be read leaves the stored one; the data set counts.
-  scan("N 0 1 x\n");
-  EXPECT_DOUBLE_EQ(GrainDistrib[0][1], 1.0);
-  EXPECT_EQ(NoNDataSets, 1);
 }
 
 TEST(SedimentDataSets, OtherDistributionsWarnAndLeaveRowZero) {
   CaseDir dir;
   InDir in(dir);
   scan("N 1 1 0.5\nN 19 49 0.25\n");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), NWarning + NWarning);
+  test::expectRefusalLog(dir, NWarning + NWarning);
   EXPECT_DOUBLE_EQ(GrainDistrib[0][1], 1.0);
   EXPECT_DOUBLE_EQ(GrainDistrib[1][1], 0.5);
   EXPECT_DOUBLE_EQ(GrainDistrib[19][49], 0.25);
@@ -272,7 +262,7 @@ TEST(SedimentDataSets, IDataSetWarnsAndReadingGoesOn) {
   const std::string warning =
       "Warning, the values on the I data set in the control file are not used in QUELM 2\n"
       "Use the timei file or the M data set instead\n\n";
-  EXPECT_EQ(dir.read("rezizo.mpi1"), warning + warning);
+  test::expectRefusalLog(dir, warning + warning);
   EXPECT_DOUBLE_EQ(SedInflowConcI[0], 0.1);
   EXPECT_DOUBLE_EQ(SedInflowConcI[2], 0.4);
   EXPECT_EQ(NoRunRepetitions, 4);
@@ -333,11 +323,6 @@ TEST(PointListDataSets, ListOfTwentyPointsFits) {
   EXPECT_EQ(HPointLists[2].int1[16], 16);
 }
 
-TEST(PointListDataSets, ListNumberWithoutListIsSkippedAsText) {
-  scan("H 15 21 1.0 17 17 F 20 2\n");
-  EXPECT_EQ(NoRunRepetitions, 2);
-  EXPECT_EQ(HPointLists[14].noPoints, 7);
-}
 
 TEST(ValueListDataSet, StoresItsValues) {
   scan("L 3\n1.0 2.0\n3.0\n");

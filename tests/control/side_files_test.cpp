@@ -8,6 +8,7 @@
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
 #include "model/model.h"
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "model/timeo_records.h"
@@ -65,7 +66,7 @@ TEST(SideFilesDeath, CyclicValueThatIsNotFiniteIsRefused) {
         readCyclicFile();
       },
       ::testing::ExitedWithCode(-3 & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error in reading cyclic file: a value of level 2 is not a finite number\n");
+  test::expectRefusalLog(dir, "Error in reading cyclic file: a value of level 2 is not a finite number\n");
 }
 
 TEST_F(SideFiles, CyclicLevelsAreReadWhileConsecutive) {
@@ -182,7 +183,7 @@ TEST_P(InspaceRefusals, EndWithTheFileCode) {
         readInspaceFile();
       },
       ::testing::ExitedWithCode(r.code & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), r.log);
+  test::expectRefusalLog(dir, r.log);
 }
 
 const std::string Ten = " 1 2 3 4 5 6 7 8 9 10\n";
