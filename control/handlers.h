@@ -17,6 +17,8 @@ void handleL();
 void handleM(int key);
 void handleN(int key1, int key2);
 void handleQ(int key1, int key2);
+// Whether a Q code names a water-quality process (Q 0 names a component).
+bool isProcessCode(int code);
 void handleS(int key);
 
 }  // namespace quelm::control

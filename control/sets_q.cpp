@@ -61,6 +61,8 @@ void readComponentName(int m) {
 
 }  // namespace
 
+bool isProcessCode(int code) { return findLayout(code) != nullptr; }
+
 void handleQ(int code, int m) {
   if (code < 0 || code > 10000 || m < 0 || m >= NoComponents) refuse(1, "Input error for Q %d in control\n", code);
   if (code == 0) {

@@ -361,12 +361,12 @@ TEST(FDataSetsRun, F7RefusalEndsTheProgramWithMinusOne) {
 
 TEST(FDataSetsRun, WarningDataSetLetsTheRunGoOn) {
   CaseDir dir;
-  dir.write("control", "F 2 M\nF 27 3\n");
+  dir.write("control", "F 2 H\nF 27 3\n");
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1);
   std::string log = dir.read("rezizo.mpi1");
   EXPECT_NE(log.find("Using SOU scheme for sediment calculations\n"), std::string::npos);
-  EXPECT_TRUE(dir.exists("result"));
+  EXPECT_TRUE(dir.exists("unstruc"));
 }
 
 }  // namespace

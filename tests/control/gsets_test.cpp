@@ -215,7 +215,7 @@ TEST(GDataSets, ThreadSwitchesAreLoggedNotRefused) {
 
 TEST(GDataSets, ShortThreadSwitchLineEndsTheRunNormally) {
   CaseDir dir;
-  dir.write("control", "F 2 M\nG 50 1 0 2");
+  dir.write("control", "F 2 H\nG 50 1 0 2");
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1);
   std::string expected;

@@ -104,8 +104,10 @@ std::set<std::string> knownDataSets() {
   tryKeys('W', -1, 120, control::handleW);
   setControlDefaults();
   FILE* values = valueStream();
+  // A code without a process is refused (the process ends), so only the
+  // codes of the process table are handed to the handler.
   for (int code = 0; code <= 10000; ++code)
-    if (knowsQ(code, values)) known.insert("Q " + std::to_string(code));
+    if ((code == 0 || control::isProcessCode(code)) && knowsQ(code, values)) known.insert("Q " + std::to_string(code));
   std::fclose(values);
   // Letters whose number is an index (a sediment size, a discharge group, a
   // point list) rather than a data-set number, and the title T: one entry

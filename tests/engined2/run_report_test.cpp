@@ -95,7 +95,7 @@ TEST(RunReport, OpenMpWaitPolicyPassiveUnlessSet) {
   };
   for (const Case& c : {Case{"env -u OMP_WAIT_POLICY", "passive"}, Case{"env OMP_WAIT_POLICY=active", "active"}}) {
     CaseDir dir;
-    dir.write("control", "F 2 M\n");
+    dir.write("control", "F 2 H\n");
     const test::RunResult run = runShell(dir, std::string(c.environment) + " \"$ENGINE\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(has(dir.read("rezizo.mpi1"), std::string("(OpenMP wait policy: ") + c.logged + ")\n"))

@@ -349,7 +349,10 @@ TEST_F(Timei, MoreSedimentSizesThanTheConcentrationTableHoldsAreRefused) {
 
 TEST(TimeiRun, AnErrorEndsTheRunWithTheNegatedCode) {
   CaseDir dir;
-  dir.write("control", "F 2 W\nF 33 10.0 5\n");
+  std::string control = test::readSourceFile("tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U"), 5, "F 2 UW\nF 33 10.0 5");
+  dir.write("control", control);
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
   dir.write("timei", "H 100 1 2\nH 50 1 2\n");
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, -9) << run.output;
