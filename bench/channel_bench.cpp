@@ -18,25 +18,11 @@
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "tests/support/cross_sections.h"
 
 namespace {
 
 using namespace quelm;
-
-// The cells of the water column whose bed cell lies nearest to (x, y),
-// from the bed upwards.
-std::vector<int> columnAt(double x, double y) {
-  int best = 0;
-  double nearest = 1e30;
-  for (int c = 1; c <= NoCells; ++c) {
-    if (Ccellb[c] != 0) continue;
-    const double d = std::hypot(Cxcenter[c] - x, Cycenter[c] - y);
-    if (d < nearest) nearest = d, best = c;
-  }
-  std::vector<int> cells;
-  for (int c = best; c > 0; c = Ccellt[c]) cells.push_back(c);
-  return cells;
-}
 
 // The figures the runs are compared by: the pressure gradient (Pa/m) along
 // the centre line between a quarter and three quarters of the length, at
@@ -48,7 +34,7 @@ void printField() {
     length = std::max(length, Cxcenter[c] + Cidist[c]);
     width = std::max(width, Cycenter[c] + Cjdist[c]);
   }
-  const std::vector<int> up = columnAt(0.25 * length, 0.5 * width), down = columnAt(0.75 * length, 0.5 * width);
+  const std::vector<int> up = test::columnAt(0.25 * length, 0.5 * width), down = test::columnAt(0.75 * length, 0.5 * width);
   if (up.empty() || down.empty()) return;
   const double dx = Cxcenter[down.front()] - Cxcenter[up.front()];
   std::printf("pressure gradient %.4f Pa/m  centre-line surface velocity %.4f m/s\n",
