@@ -100,18 +100,15 @@
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "support/cross_sections.h"
+#include "support/run_checks.h"
 #include "support/grid_file.h"
 
 using namespace quelm;
 
 namespace {
 
-int failures = 0;
-
-void check(bool ok, const char* what, double value, double limit) {
-  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
-  if (!ok) ++failures;
-}
+using test::check;
+using test::failures;
 
 std::string readSource(const std::string& path) {
   std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/" + path, std::ios::binary);

@@ -37,6 +37,7 @@
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
 #include "support/grid_file.h"
+#include "support/run_checks.h"
 
 using namespace quelm;
 
@@ -47,12 +48,8 @@ constexpr double kDischarge = 1.2;
 // The window: coarse columns 12..14 by 4..5; its middle column is (13, 4).
 constexpr int kI1 = 12, kI2 = 14, kJ1 = 4, kJ2 = 5, kMiddleI = 13, kMiddleJ = 4;
 
-int failures = 0;
-
-void check(bool ok, const char* what, double value, double limit) {
-  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
-  if (!ok) ++failures;
-}
+using test::check;
+using test::failures;
 
 std::string control(bool nested) {
   std::ostringstream c;

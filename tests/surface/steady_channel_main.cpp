@@ -42,18 +42,15 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/cross_sections.h"
+#include "support/run_checks.h"
 #include "surface/surface.h"
 
 using namespace quelm;
 
 namespace {
 
-int failures = 0;
-
-void check(bool ok, const char* what, double value, double limit) {
-  std::printf("%s %s: %.6g (limit %.6g)\n", ok ? "ok  " : "FAIL", what, value, limit);
-  if (!ok) ++failures;
-}
+using test::check;
+using test::failures;
 
 int logCount(const std::string& text) {
   std::ifstream in("rezizo.mpi1");
