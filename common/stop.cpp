@@ -2,10 +2,12 @@
 
 #include <mpi.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "common/arrays.h"
 #include "common/log.h"
@@ -66,8 +68,13 @@ void endProcess(int status) {
   printRunEnd(status);
   std::fflush(nullptr);
   // Letter X stops every process of a chain alike; an error stops one, and
-  // the others would wait for its next message.
-  if (status < 0 && inRunningChain()) MPI_Abort(MPI_COMM_WORLD, status);
+  // the others would wait for its next message. A neighbour that found the
+  // same fault (both ends of an interface do) is given a moment to write its
+  // own reason before the abort ends it.
+  if (status < 0 && inRunningChain()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    MPI_Abort(MPI_COMM_WORLD, status);
+  }
   std::exit(status);
 #endif
 }

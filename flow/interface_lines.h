@@ -26,8 +26,9 @@ inline int exchangeLineValues(const char* routine, const double* send, int count
 
 // The two lines of an interface are the same cells, so the neighbour must
 // send exactly `expected` values: any other count would pair the wrong
-// cells and ends the process with exit code -1. Checked after all messages
-// of an exchange have been passed, so that both sides report the mismatch.
+// cells and ends the run with exit code -1. Checked after all messages of
+// an exchange have been passed, so that neither side waits for a message
+// that never comes; the first side to stop ends the whole chain.
 inline void checkLineCount(const char* routine, int got, int expected, int source, int tag) {
   if (source == MPI_PROC_NULL || got == expected) return;
   stopRun(-1, "Error in %s: process %d sent %d interface values with tag %d, %d expected\n", routine, source + 1, got,

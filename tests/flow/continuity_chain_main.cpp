@@ -7,8 +7,8 @@
 //   discharges of groups 1 and 2 (as received, limited, and spread by area
 //   when they add up to nothing), and the three pressure couplings pair the
 //   cells of both sides.
-// mismatch: the second process lists one interface cell less; both ends of
-//   the interface stop with an error instead of pairing the wrong cells.
+// mismatch: the second process lists one interface cell less; the chain
+//   stops with an error instead of pairing the wrong cells.
 #include <mpi.h>
 
 #include <cmath>
