@@ -36,6 +36,7 @@ int writeDefaultControl();
 
 // The ranges of the P 3 values: the plot line j 0..NoGridJ + 1, the level
 // 1..NoGridK + 1, the size 0..NoSizes, the first value at least 1.
+// A failed test records these ranges for the refusal's line.
 bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize);
 
 }  // namespace quelm

@@ -73,8 +73,9 @@ bool handleF110to159(int key) {
     case 130: {
       // The window is tested against the G 1 sizes read so far.
       int n = readFormat("%d %d %d %d", &NestI1, &NestI2, &NestJ1, &NestJ2);
-      requireF(130, counted(n, 4) && atLeast(NestI1, 2) && NestI2 <= NoGridI && atLeast(NestJ1, 2) && NestJ2 <= NoGridJ &&
-                        NestI1 <= NestI2 && NestJ1 <= NestJ2);
+      requireF(130, counted(n, 4) && holds(NestI1 >= 2 && NestI1 <= NestI2 && NestI2 <= NoGridI && NestJ1 >= 2 &&
+                                               NestJ1 <= NestJ2 && NestJ2 <= NoGridJ,
+                                           "2 <= i1 <= i2 <= %d, 2 <= j1 <= j2 <= %d (G 1)", NoGridI, NoGridJ));
       return true;
     }
     case 131:
@@ -150,7 +151,8 @@ bool handleF110to159(int key) {
       return true;
     case 159: {
       int n = readFormat("%d %d %d %d %d", &F159Int1, &F159Int2, &F159Int3, &F159Int4, &F159Int5);
-      if (n != 5 || F159Int1 < 0 || F159Int2 < 0 || F159Int3 < 0 || F159Int4 < 0 || F159Int5 < 0)
+      if (!holds(n == 5 && F159Int1 >= 0 && F159Int2 >= 0 && F159Int3 >= 0 && F159Int4 >= 0 && F159Int5 >= 0,
+                 "five integers, each at least 0"))
         refuse(1, "Error for F 159 in control\nDefault F 159: 1 0 0 1 0\n");
       return true;
     }

@@ -251,7 +251,7 @@ void require(int key, bool ok) {
 // One "%d" or "%lf" value, refused when nothing is read or, where a bound is
 // given, when the value is below it. Each returns true (the key has a handler).
 bool intValue(int key, int& v) {
-  require(key, readInt(v));
+  require(key, holds(readInt(v), "an integer"));
   return true;
 }
 bool intAtLeast(int key, int& v, int min) {
@@ -259,7 +259,7 @@ bool intAtLeast(int key, int& v, int min) {
   return true;
 }
 bool doubleValue(int key, double& v) {
-  require(key, readDouble(v));
+  require(key, holds(readDouble(v), "a number"));
   return true;
 }
 bool doubleAtLeast(int key, double& v, double min) {
@@ -280,7 +280,7 @@ void readResidualNorm() {
 // takes at least one thread; a count below 0 is taken as 0 (serial loops).
 void readThreadCount() {
   int value = 0;
-  require(206, readInt(value));
+  require(206, holds(readInt(value), "an integer"));
   const int maxThreads = omp_get_max_threads();
   logWrite("Max. number of threads: %d, value F 206: %d\n", maxThreads, value);
   NoThreads = std::max(0, std::min(maxThreads, value));
@@ -300,25 +300,26 @@ void readGroupDischarge() {
   double q = 0;
   int n = readFormat("%d %lf", &g, &q);
   require(237, counted(n, 2) && within(g, 1, 9) && atLeast(q, 0));
-  if (q < 1e-20) refuse(1, "Error for F 237, group %d: discharge is too low\n", g);
+  if (!atLeast(q, 1e-20)) refuse(1, "Error for F 237, group %d: discharge is too low\n", g);
   GroupDischargeInput[g] = q;
 }
 
 void readNestedLevel() {
   int n = readFormat("%d %lf", &NestedLevelOption, &NestedLevel);
-  if (n < 2)
+  if (!counted(n, 2))
     refuse(1, "Error for F 238 in control\nYou have to give in two numbers: an integer and a float\n\n");
   require(238, atLeast(NestedLevelOption, 0) && atLeast(NestedLevel, -2e4));
 }
 
 void readBedCornerIterMax() {
-  if (!readInt(BedCornerIterMax)) refuse(1, "Error for F 242 in control\nHave not read any integer\n");
-  if (BedCornerIterMax < 1)
+  if (!holds(readInt(BedCornerIterMax), "an integer, at least 1"))
+    refuse(1, "Error for F 242 in control\nHave not read any integer\n");
+  if (!atLeast(BedCornerIterMax, 1))
     refuse(1, "Error for F 242 in control\nInvalid number on data set: %d\n", BedCornerIterMax);
 }
 
 void readMaxBedConc() {
-  if (!readDouble(MaxBedConc))
+  if (!holds(readDouble(MaxBedConc), "a number, at least 0"))
     refuse(1, "Error for F 256 in control\nHave not read any floating point number\n");
   require(256, atLeast(MaxBedConc, 0));
 }
@@ -345,7 +346,8 @@ void readNestCoupling() {
   int n = readFormat("%d %lf", &NestCouplingOption, &NestCouplingRelax);
   require(261, counted(n, 2) && atLeast(NestCouplingOption, 0) && atLeast(NestCouplingRelax, 0));
   // The plain fine-to-coarse terms divide the centre coefficient by 1 - r.
-  if (NestCouplingOption >= 11 && NestCouplingOption <= 15 && NestCouplingRelax >= 1)
+  if (!holds(NestCouplingOption < 11 || NestCouplingOption > 15 || NestCouplingRelax < 1,
+             "a relaxation factor below 1 with the options 11 to 15"))
     refuse(1, "Error for F 261 in control: option %d needs a relaxation factor below 1, not %g\n", NestCouplingOption,
            NestCouplingRelax);
   if (NoThreads >= 1 && (NestCouplingOption == 16 || NestCouplingOption == 18))
@@ -362,28 +364,32 @@ void readGroupBoundaryType() {
 
 void readSerialSwitches() {
   int n = readFormat("%d %d", &OmpSwitches[10], &OmpSwitches[11]);
-  if (n == 1) refuse(1, "Error for F 269 in control\nThe data set needs two integers. Default F 269 1 1\n");
+  if (n == 1) {
+    counted(n, 2);
+    refuse(1, "Error for F 269 in control\nThe data set needs two integers. Default F 269 1 1\n");
+  }
   require(269, counted(n, 2) && atLeast(OmpSwitches[10], 0) && atLeast(OmpSwitches[11], 0));
 }
 
 void readSandSlide() {
   int n = readFormat("%d %lf %lf", &SandSlideOption, &SandSlideSlope2, &SandSlideSlope);
-  auto slopeOk = [](double s) { return s >= 0.01 && s <= 70; };
-  require(270, counted(n, 3) && atLeast(SandSlideOption, 0) && slopeOk(SandSlideSlope2) && slopeOk(SandSlideSlope));
+  require(270, counted(n, 3) && atLeast(SandSlideOption, 0) && within(SandSlideSlope2, 0.01, 70) &&
+                   within(SandSlideSlope, 0.01, 70));
 }
 
 void readOutflowMode() {
   require(287, readInt(OutflowMode) && atLeast(OutflowMode, 0));
   if (OutflowMode != 6) return;
   int n = readFormat("%lf %lf", &OutflowMinFactor, &OutflowMaxFactor);
-  if (n < 2 || !(OutflowMinFactor >= 0 && OutflowMaxFactor >= OutflowMinFactor))
+  if (!holds(n == 2 && OutflowMinFactor >= 0 && OutflowMaxFactor >= OutflowMinFactor,
+             "two numbers: 0 <= minimum factor <= maximum factor"))
     refuse(1, "Error for F 287 6 in control\n");
 }
 
 void readYieldOptions() {
   int unused = 0;
   int n = readFormat("%d %d %d %d", &YieldMethod, &GroundwaterBlockVariant, &unused, &BlockDampOption);
-  if (n < 4)
+  if (!counted(n, 4))
     refuse(1, "Error for F 289 in control\nThere should be four integers on the data set. Now there is %d\n", n);
   require(289, atLeast(YieldMethod, 0) && atLeast(GroundwaterBlockVariant, 0) && atLeast(unused, 0) && atLeast(BlockDampOption, 0));
 }
@@ -433,24 +439,23 @@ void readWriteFileFlags() {
 
 void readSlideResistance() {
   int n = readFormat("%lf %lf", &SlideResistance[0], &SlideResistance[1]);
-  auto inRange = [](double v) { return v >= -1e8 && v <= 1e8; };
-  require(330, counted(n, 2) && atLeast(SlideResistance[0], 0) && inRange(SlideResistance[0]) && inRange(SlideResistance[1]));
+  require(330, counted(n, 2) && within(SlideResistance[0], 0, 1e8) && within(SlideResistance[1], -1e8, 1e8));
 }
 
 // F 337: the discharge of one group of one MPI block, in block mode only.
 void readBlockGroupDischarge() {
-  if (MpiBlock == 0)
+  if (!holds(MpiBlock != 0, "an F 308 data set before it"))
     refuse(-1, "Error in control file. The F 337 data set can only be used\n"
                "when preceded by an F 308 (MPI) data set\n\n");
   int b = 0, g = 0;
   double q = 0;
-  if (readFormat("%d %d %lf", &b, &g, &q) < 3) refuse(1, "Error for F 337 in control: have not read three numbers\n");
-  if (g < 1 || g > 9) refuse(1, "Error for F 337 in control: 2nd integer not between 1 and 9\n");
-  if (b > NoProcesses) refuse(1, "Error for F 337 in control: First integer larger than number of blocks\n");
+  if (!counted(readFormat("%d %d %lf", &b, &g, &q), 3)) refuse(1, "Error for F 337 in control: have not read three numbers\n");
+  if (!within(g, 1, 9)) refuse(1, "Error for F 337 in control: 2nd integer not between 1 and 9\n");
+  if (!atMost(b, NoProcesses)) refuse(1, "Error for F 337 in control: First integer larger than number of blocks\n");
   // The table has rows for blocks 1..99 only.
-  if (b < 1 || b >= BlockGroupRows)
+  if (!within(b, 1, BlockGroupRows - 1))
     refuse(1, "Error for F 337 in control: First integer not between 1 and %d\n", BlockGroupRows - 1);
-  if (!(q >= 0)) refuse(1, "Error for F 337, group %d, block %d: discharge is too low\n", g, b);
+  if (!atLeast(q, 0)) refuse(1, "Error for F 337, group %d, block %d: discharge is too low\n", g, b);
   BlockGroupDischarge[b][g] = q;
   BlockGroupDischargeGiven[b][g] = 1;
 }
@@ -580,7 +585,7 @@ bool handleF160to337(int key) {
       return true;
     case 246:
       n = readFormat("%d %d %d %lf", &DepthLimitMode, &CriticalDiagonalMode, &SupercriticalDepthMode, &LevelCorrLimit);
-      if (n < 4) refuse(1, "Error for F 246 in control, not correct number of parameters\n");
+      if (!counted(n, 4)) refuse(1, "Error for F 246 in control, not correct number of parameters\n");
       return true;
     case 247:
       n = readFormat("%lf %lf", &ElasticModulus, &PoissonRatio);
@@ -680,8 +685,7 @@ bool handleF160to337(int key) {
     case 313: return intAtLeast(key, MpiLevelExchange, 0);
     case 314:
       n = readFormat("%d %d", &AutoFirstLineGroup, &AutoLastLineGroup);
-      require(key, counted(n, 2) && (AutoFirstLineGroup == 0 || AutoFirstLineGroup == 1) &&
-                       (AutoLastLineGroup == 0 || AutoLastLineGroup == 1));
+      require(key, counted(n, 2) && within(AutoFirstLineGroup, 0, 1) && within(AutoLastLineGroup, 0, 1));
       return true;
     case 315: return intAtLeast(key, ShrinkIRangeFlag, 0);
     case 316: return intAtLeast(key, BlockCouplingMode, 0);

@@ -256,6 +256,7 @@ void readRunOptions() {
       case 'G': F7OptionPG = 2; break;
       case 'F':
       case 'S':
+        noteAllowed("option letters other than F and S, ending with the line");
         refuse(-1,
                "Error for F 7 data set in control file\n"
                "Use 10 spaces after the letters on the F 7 data set\n");
@@ -265,7 +266,9 @@ void readRunOptions() {
   }
 }
 
-bool isSedimentFormula(char c) { return c != '\0' && std::strchr("REMYSAI", c) != nullptr; }
+bool isSedimentFormula(char c) {
+  return holds(c != '\0' && std::strchr("REMYSAI", c) != nullptr, "one of the letters R, E, M, Y, S, A, I");
+}
 
 }  // namespace
 
@@ -313,7 +316,7 @@ bool handleF1to49(int key) {
       return true;
     case 12:
       readDouble(F12Real1);
-      requireF(12, F12Real1 > 0 && atMost(F12Real1, 5));
+      requireF(12, holds(F12Real1 > 0 && F12Real1 <= 5, "above 0, at most 5"));
       return true;
     case 13:
       readDouble(F13Real1);
@@ -400,7 +403,7 @@ bool handleF1to49(int key) {
     case 33: {
       int n = readFormat("%lf %d", &TimeStep, &InnerIterMax);
       requireF(33, atLeast(TimeStep, 1e-20) && atLeast(InnerIterMax, 0));
-      if (n != 2) refuse(1, "Two numbers are required on F 33 data set\n");
+      if (!counted(n, 2)) refuse(1, "Two numbers are required on F 33 data set\n");
       return true;
     }
     case 34:

@@ -96,7 +96,9 @@ bool handleF50to109(int key) {
       return true;
     case 65:
       readFormat("%d %d %d %d %d", &MaxCeller, &MaxFlater, &MaxPoints, &MaxNestBoundSurf, &MaxConnSurfaces);
-      if (MaxPoints < 6 || MaxCeller < 1 || MaxFlater < 6) refuse(1, "Error for F 65 in control: too low numbers");
+      if (!holds(MaxPoints >= 6 && MaxCeller >= 1 && MaxFlater >= 6,
+                 "cells at least 1, surfaces at least 6, points at least 6"))
+        refuse(1, "Error for F 65 in control: too low numbers");
       MaxNestBoundSurf = std::max(MaxNestBoundSurf, 2);
       MaxConnSurfaces = std::max(MaxConnSurfaces, 2);
       return true;

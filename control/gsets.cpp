@@ -22,11 +22,19 @@ bool inBoxRange(int i, int j, int k) {
   return inRange(i, 0, NoGridI + 4LL) && inRange(j, 0, NoGridJ + 4LL) && inRange(k, 0, NoGridK + 4LL);
 }
 
+// The box of G 10, G 11 and G 13: first indexes from 2, last ones at most one
+// past the grid size (a first index above its last one is accepted).
+bool boxFits(int i1, int i2, int j1, int j2, int k1, int k2) {
+  return holds(i1 >= 2 && j1 >= 2 && k1 >= 2 && i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
+               "first i, j and k at least 2; last i at most %lld, last j at most %lld, last k at most %lld",
+               NoGridI + 1LL, NoGridJ + 1LL, NoGridK + 1LL);
+}
+
 // A table data set: raises the count, then refuses the data set that would
 // exceed the capacity before anything of it is read.
 int nextRecord(int& count, int capacity, int key) {
   ++count;
-  if (count > capacity)
+  if (!atMost(count, capacity))
     refuse(1, "Input error for G %d in control\nData sets must not exceed %d\n", key, capacity);
   return count;
 }
@@ -35,27 +43,34 @@ int nextRecord(int& count, int capacity, int key) {
 // the rest and size the arrays for another grid than the files hold.
 void readG1() {
   const int n = readFormat("%d%d%d%d", &NoGridI, &NoGridJ, &NoGridK, &NoSizes);
-  if (n != 4 || NoGridI < 4 || NoGridJ < 4 || NoGridK < 2 || !inRange(NoSizes, 0, MaxSizes)) inputError(1);
+  if (!holds(n == 4 && NoGridI >= 4 && NoGridJ >= 4 && NoGridK >= 2 && NoSizes >= 0 && NoSizes <= MaxSizes,
+             "four integers: i and j lines at least 4, levels at least 2, sediment sizes 0 to %d", MaxSizes))
+    inputError(1);
 }
 
 void readG2() {
   readFormat("%d%d%d%d", &G2Int1, &G2Int2, &G2Int3, &G2Int4);
-  if (!(2 <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && 2 <= G2Int3 && G2Int3 <= G2Int4 &&
-        G2Int4 <= NoGridJ))
+  if (!holds(2 <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && 2 <= G2Int3 && G2Int3 <= G2Int4 &&
+                 G2Int4 <= NoGridJ,
+             "2 <= first i <= last i <= %d, 2 <= first j <= last j <= %d", NoGridI, NoGridJ))
     inputError(2);
 }
 
 // G 3 and G 30: one level per grid level, none below the one before it.
 void readLevels(int key) {
-  if (NoGridK >= VerticalDistributionSize) inputError(key);
+  if (!holds(NoGridK < VerticalDistributionSize, "at most %d levels (G 1)", VerticalDistributionSize - 1))
+    inputError(key);
   for (int k = 1; k <= NoGridK; ++k) {
-    if (!readDouble(VerticalDistribution[k]) || VerticalDistribution[k] < VerticalDistribution[k - 1])
+    if (!holds(readDouble(VerticalDistribution[k]), "%d levels (G 1), none below the one before", NoGridK) ||
+        !atLeast(VerticalDistribution[k], VerticalDistribution[k - 1]))
       inputError(key);
   }
 }
 
 // The size values of G 4 and G 5, read once the indexes have passed.
-bool sizeValuesFit() { return NoSizes < G5ValuesSize; }
+bool sizeValuesFit() {
+  return holds(NoSizes < G5ValuesSize, "at most %d sediment sizes (G 1)", G5ValuesSize - 1);
+}
 void readSizeValues() {
   for (int s = 1; s <= NoSizes; ++s) readDouble(G5Values[s]);
 }
@@ -72,7 +87,8 @@ void readG5() {
   const char* head = "Input error for G 5 in control\n";
   if (!inBoxRange(G5Int1, G5Int3, G5Int5)) refuse(1, "%sWrong first indexes", head);
   if (!inBoxRange(G5Int2, G5Int4, G5Int6)) refuse(1, "%sWrong second indexes", head);
-  if (G5Int1 > G5Int2 || G5Int3 > G5Int4 || G5Int5 > G5Int6) refuse(1, "%sWrong match beween indexes", head);
+  if (!holds(G5Int1 <= G5Int2 && G5Int3 <= G5Int4 && G5Int5 <= G5Int6, "first indexes not above the last ones"))
+    refuse(1, "%sWrong match beween indexes", head);
   if (!sizeValuesFit()) refuse(1, "%sToo many sediment sizes: %d, at most %d\n", head, NoSizes, G5ValuesSize - 1);
   readSizeValues();
 }
@@ -96,17 +112,13 @@ void readG10(int key) {
     r.value2 = 2.0;
   else
     readDouble(r.value2);
-  if (r.i2 > NoGridI + 1LL || r.j2 > NoGridJ + 1LL || r.k2 > NoGridK + 1LL || r.i1 < 2 || r.j1 < 2 ||
-      r.k1 < 2)
-    inputError(key);
+  if (!boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(key);
 }
 
 void readG13() {
   G13Rec& r = G13Box[nextRecord(NoG13, MaxG13, 13)];
   readFormat("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
-  if (!inRange(r.type, 0, 4) || r.i2 > NoGridI + 1LL || r.j2 > NoGridJ + 1LL || r.k2 > NoGridK + 1LL || r.i1 < 2 ||
-      r.j1 < 2 || r.k1 < 2)
-    inputError(13);
+  if (!inRange(r.type, 0, 4) || !boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
 }
 
 void readG14() {
@@ -119,9 +131,12 @@ void readG14() {
 
 // The ranges shared by G 6 and G 62.
 bool surfaceRefAccepted() {
-  return inRange(SurfaceRefCell, 0, MaxCeller) && SurfaceRefCell2 >= 0 && SurfaceRefGroup1 >= 0 &&
-         SurfaceRefRelax >= 1e-5 && SurfaceRefRelax <= 10 && SurfaceRefResidual >= 1e-10 &&
-         SurfaceRefResidual <= 10;
+  return holds(SurfaceRefCell >= 0 && SurfaceRefCell <= MaxCeller && SurfaceRefCell2 >= 0 && SurfaceRefGroup1 >= 0 &&
+                   SurfaceRefRelax >= 1e-5 && SurfaceRefRelax <= 10 && SurfaceRefResidual >= 1e-10 &&
+                   SurfaceRefResidual <= 10,
+               "reference cell 0 to %d (F 65), second cell and group at least 0, relaxation 1e-05 to 10, "
+               "residual 1e-10 to 10",
+               MaxCeller);
 }
 
 void readG6() {
@@ -133,8 +148,8 @@ void readG6() {
 void readG62() {
   int n = readFormat("%d %d %d %d %lf %lf\n", &SurfaceRefCell, &SurfaceRefCell2, &SurfaceRefGroup1,
                      &SurfaceRefGroup2, &SurfaceRefRelax, &SurfaceRefResidual);
-  if (n < 6) refuse(1, "Input error for G 62 in control. Have you provided 6 parameters?\n");
-  if (!surfaceRefAccepted() || SurfaceRefGroup2 < 0)
+  if (!counted(n, 6)) refuse(1, "Input error for G 62 in control. Have you provided 6 parameters?\n");
+  if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, 0))
     refuse(1, "Input error for one of the values on the G 62 data set in the in control file\n");
 }
 
@@ -149,17 +164,16 @@ void readG12() {
   G12Rec& r = G12Record[nextRecord(NoG12, MaxG12, 12)];
   readInt(r.int1);
   if (!inRange(r.int1, 1, 9)) refuse(1, "Input error for G 12, first parameter, in control");
-  if (NoSizes > MaxSizes) refuse(1, "Input error for G 12, concentration, in control");
+  if (!atMost(NoSizes, MaxSizes)) refuse(1, "Input error for G 12, concentration, in control");
   for (int s = 1; s <= NoSizes; ++s) {
     readDouble(r.concentration[s]);
-    if (r.concentration[s] < 0 || r.concentration[s] > 1)
-      refuse(1, "Input error for G 12, concentration, in control");
+    if (!within(r.concentration[s], 0, 1)) refuse(1, "Input error for G 12, concentration, in control");
   }
 }
 
 void readG18() {
   ++NoInitFlowValues;
-  if (NoInitFlowValues > MaxInitFlowValues) refuse(-2, "Increase array for G 18 and recompile\n");
+  if (!atMost(NoInitFlowValues, MaxInitFlowValues)) refuse(-2, "Increase array for G 18 and recompile\n");
   InitFlowRec& r = InitFlowValues[NoInitFlowValues];
   readFormat("%lf ", &r.u);
   readFormat("%lf ", &r.v);
@@ -172,9 +186,9 @@ void readG18() {
 // G 24: the letter of an entry is the first character that is not a space,
 // looking at ten characters at most.
 void readG24() {
-  if (!readInt(NoOutputVariables) || NoOutputVariables < 0)
+  if (!readInt(NoOutputVariables) || !atLeast(NoOutputVariables, 0))
     refuse(1, "The G 24 data set has to include a positive integer first\n");
-  if (NoOutputVariables > MaxOutputVariables) refuse(1, "Too many points in G 24 data set\n");
+  if (!atMost(NoOutputVariables, MaxOutputVariables)) refuse(1, "Too many points in G 24 data set\n");
   for (int e = 0; e < NoOutputVariables; ++e) {
     OutputVariableRec& r = OutputVariable[e];
     char c = r.letter;
@@ -182,8 +196,9 @@ void readG24() {
       if (!readCharRaw(c) || c != ' ') break;
     }
     r.letter = c;
-    if (readFormat("%d %d", &r.level, &r.size) != 2 || !inRange(r.level, 0, NoGridK) ||
-        !inRange(r.size, 0, NoSizes))
+    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= 0 && r.level <= NoGridK && r.size >= 0 &&
+                   r.size <= NoSizes,
+               "a letter, then a level 0 to %d and a sediment size 0 to %d", NoGridK, NoSizes))
       refuse(1, "Error in G 24 data set, variable no. %d\n", e);
     if (r.letter == 'N' && FlagTSC != 3)
       logWrite("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
@@ -210,19 +225,19 @@ void readG26() {
 
 // G 27: one i line per process of the block-mode run, in rising order.
 void readG27() {
-  if (MpiBlock < 2)
+  if (!holds(MpiBlock >= 2, "an F 308 data set before it, in a process of rank 1 or above"))
     refuse(-1,
            "Error for G 27 data set in control file. The F 308 data set\n"
            "must be present in the control file and have an integer above 1\n\n");
-  if (MpiBlock >= DivisionMPISize)
+  if (!atMost(MpiBlock, DivisionMPISize - 1))
     refuse(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
   for (int n = 1; n <= MpiBlock; ++n) {
-    if (!readInt(divisionMPI[n]))
+    if (!holds(readInt(divisionMPI[n]), "%d integers, one per process, in rising order", MpiBlock))
       refuse(-1,
              "Error for G 27 data set: only %d integers are present."
              "Required number of integers are %d\n\n",
              n - 1, MpiBlock);
-    if (n > 1 && divisionMPI[n] < divisionMPI[n - 1])
+    if (n > 1 && !atLeast(divisionMPI[n], divisionMPI[n - 1]))
       refuse(-1, "Error in G 27 data set: integers have to be givein in rising order\n\n");
   }
 }
@@ -237,16 +252,18 @@ void readG40() {
 // G 41: the profile counts only once all its pairs are read.
 void readG41() {
   const int p = NoInitConcProfiles;
-  if (p >= MaxInitConcProfiles) refuse(1, "Input error for G 41 in control - too many data sets");
+  if (!atMost(p + 1, MaxInitConcProfiles)) refuse(1, "Input error for G 41 in control - too many data sets");
   readFormat("%d %d", &InitConcVariable[p], &NoInitConcPoints[p]);
-  if (InitConcVariable[p] < 0 || !inRange(NoInitConcPoints[p], 1, InitProfileSize - 1)) inputError(41);
+  if (!holds(InitConcVariable[p] >= 0 && NoInitConcPoints[p] >= 1 && NoInitConcPoints[p] <= InitProfileSize - 1,
+             "a component at least 0 and 1 to %d points", InitProfileSize - 1))
+    inputError(41);
   for (int n = 0; n < NoInitConcPoints[p]; ++n)
     readFormat(" %lf %lf", &InitConcProfile[p][n][0], &InitConcProfile[p][n][1]);
   ++NoInitConcProfiles;
 }
 
 void readG42() {
-  if (NoG42 >= MaxG42) refuse(1, "Too many G 42 data sets\n");
+  if (!atMost(NoG42 + 1, MaxG42)) refuse(1, "Too many G 42 data sets\n");
   readFormat("%d %d", &G42Pair[NoG42][0], &G42Pair[NoG42][1]);
   ++NoG42;
 }

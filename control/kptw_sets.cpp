@@ -2,6 +2,8 @@
 // output options, the title, friction and water level, grid lines, walls,
 // fixed points and attractors. The scanner has consumed the white space
 // after the K, P and W keys.
+#include <algorithm>
+
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
@@ -28,7 +30,8 @@ void readEquationInts(int key, int* table, int hi) {
 
 // P 12 and P 13: a first integer, a count and that many values.
 void readValueList(int key, int& first, int& count, int* values) {
-  if (readFormat("%d %d", &first, &count) != 2 || first < 1 || count > MaxPValues)
+  const int n = readFormat("%d %d", &first, &count);
+  if (!counted(n, 2) || !atLeast(first, 1) || !atMost(count, MaxPValues))
     refuse(1, "Error 1 reading P %d data set\n", key);
   for (int v = 1; v <= count; ++v) {
     if (readFormat("%d ", &values[v]) != 1 || !inRange(values[v], 1, 10000))
@@ -45,13 +48,14 @@ void readW1() {
   W1Given = 1;
 }
 
-// W 2: a count and that many grid lines in 1..NoGridI, not decreasing.
+// W 2: a count and that many grid lines in 1..NoGridI, not decreasing
+// (element 0 holds 0, so the first value is tested against 1..NoGridI).
 void readW2() {
   readFormat(" %d", &NoW2Values);
   if (!inRange(NoW2Values, 0, MaxW2Values)) inputError('W', 2);
   for (int v = 1; v <= NoW2Values; ++v) {
     readInt(W2Values[v]);
-    if (!inRange(W2Values[v], 1, NoGridI) || W2Values[v] < W2Values[v - 1]) inputError('W', 2);
+    if (!inRange(W2Values[v], std::max(1, W2Values[v - 1]), NoGridI)) inputError('W', 2);
   }
 }
 
@@ -66,13 +70,17 @@ void readW4() {
   readFormat("%d %d %d %d %d %d %d", &w.dir, &w.posneg, &w.node, &w.start1, &w.end1, &w.start2, &w.end2);
   if (!inRange(w.dir, 1, 3)) refuse(1, "%sMWall(%d).dir = %d\n", head, n, w.dir);
   if (!inRange(w.posneg, -1, 1)) refuse(1, "%sMWall(%d).posneg = %d\n", head, n, w.posneg);
-  if (w.start1 < 1 || w.start2 < 1 || w.end1 < w.start1 || w.end2 < w.start2) refuse(1, "%sA-MWall(%d)\n", head, n);
+  if (!holds(w.start1 >= 1 && w.start2 >= 1 && w.end1 >= w.start1 && w.end2 >= w.start2,
+             "ranges from 1 up, each end not below its start"))
+    refuse(1, "%sA-MWall(%d)\n", head, n);
   const int size[3] = {NoGridI, NoGridJ, NoGridK};
   const int d = w.dir - 1;
   if (!inRange(w.node, 1, size[d])) refuse(1, "%sA-MWall(%d).node = %d\n", head, n, w.node);
   const int other1 = d == 0 ? 1 : 0;
   const int other2 = d == 2 ? 1 : 2;
-  if (w.end1 > size[other1] || w.end2 > size[other2]) refuse(1, "%sB-MWall(%d)\n", head, n);
+  if (!holds(w.end1 <= size[other1] && w.end2 <= size[other2], "range ends at most %d and %d", size[other1],
+             size[other2]))
+    refuse(1, "%sB-MWall(%d)\n", head, n);
 }
 
 void readW6() {
@@ -130,8 +138,10 @@ bool handleK(int key) {
 namespace quelm {
 
 bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
-  return p3Int1 >= 1 && plotJ >= 0 && plotJ <= NoGridJ + 1LL && plotLevel >= 1 && plotLevel <= NoGridK + 1LL &&
-         plotSize >= 0 && plotSize <= NoSizes;
+  return control::holds(p3Int1 >= 1 && plotJ >= 0 && plotJ <= NoGridJ + 1LL && plotLevel >= 1 &&
+                            plotLevel <= NoGridK + 1LL && plotSize >= 0 && plotSize <= NoSizes,
+                        "first value at least 1, j line 0 to %lld, level 1 to %lld, size 0 to %d", NoGridJ + 1LL,
+                        NoGridK + 1LL, NoSizes);
 }
 
 }  // namespace quelm
@@ -154,7 +164,9 @@ bool handleP(int key) {
       readInt(P5Int1);
       return true;
     case 6:
-      if (readFormat("%lf %lf", &P6Real1, &P6Real2) != 2 || P6Real1 > P6Real2) inputError('P', 6);
+      if (!holds(readFormat("%lf %lf", &P6Real1, &P6Real2) == 2 && P6Real1 <= P6Real2,
+                 "two numbers, the first not above the second"))
+        inputError('P', 6);
       P6Given = 1;
       return true;
     case 7:
@@ -185,8 +197,11 @@ bool handleP(int key) {
       if (!readInt(DebugResultIter) || !atLeast(DebugResultIter, 0)) refuse(1, "Error reading P 15 data set\n");
       return true;
     case 16:
-      if (readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) != 4 || P16Int1 < -1 ||
-          P16Int2 > NoGridI + 1LL || P16Int3 < 1 || P16Int4 > NoGridJ + 1LL)
+      if (!holds(readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) == 4 && P16Int1 >= -1 &&
+                     P16Int2 <= NoGridI + 1LL && P16Int3 >= 1 && P16Int4 <= NoGridJ + 1LL,
+                 "four integers: the first at least -1, the second at most %lld, the third at least 1, the fourth "
+                 "at most %lld",
+                 NoGridI + 1LL, NoGridJ + 1LL))
         refuse(1, "Error reading P 16 data set\n");
       return true;
     default:

@@ -279,6 +279,18 @@ void noteAllowed(const char* fmt, ...) {
   va_end(args);
 }
 
+bool holds(bool ok, const char* fmt, ...) {
+  if (ok) {
+    Allowed[0] = '\0';
+    return true;
+  }
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(Allowed, sizeof Allowed, fmt, args);
+  va_end(args);
+  return false;
+}
+
 void refuse(int code, const char* fmt, ...) {
   char message[2048];
   va_list args;

@@ -54,6 +54,10 @@ bool atMost(double v, double hi);
 bool counted(int n, int needed);
 // Records the allowed values of a refusal that no range test describes.
 void noteAllowed(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A rule that no single range describes (several fields, an order between
+// values): returns `ok`; when it fails, `fmt` records the allowed values for
+// the refusal, as the range tests do.
+bool holds(bool ok, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Ends the process for a refused data set: the message goes to the log,
 // followed by one line with the line number, the line of the control file and

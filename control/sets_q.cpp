@@ -41,11 +41,15 @@ constexpr int MaxLightAbsorbers = 5;
 // per-bed-cell value arrays in I2..I4, and the count of Q 6100 must fit its
 // five slots.
 bool intParAccepted(int code, int k, int v) {
-  if (v < 0) return false;
-  if (code == 1002 && k == 0) return v <= NoComponents;
-  if (code == 2149 && k >= 1) return v < NoBedWQArrays;
-  if (code == 6100 && k == 0 && v > MaxLightAbsorbers) return false;
-  return v < NoComponents;
+  if (code == 1002 && k == 0) return within(v, 0, NoComponents);
+  if (code == 2149 && k >= 1) {
+    // Numbers of the per-bed-cell value arrays.
+    return holds(v >= 0 && v < NoBedWQArrays, "array numbers from 0, below %d (F 79)", NoBedWQArrays);
+  }
+  if (code == 6100 && k == 0)
+    return holds(v >= 0 && v < NoComponents && v <= MaxLightAbsorbers, "a count 0 to %d, below %d (F 50)",
+                 MaxLightAbsorbers, NoComponents);
+  return holds(v >= 0 && v < NoComponents, "component numbers 0 to %d (F 50)", NoComponents - 1);
 }
 
 [[noreturn]] void refuseRecord(int code, int m) { refuse(1, "Input error for Q %d %d in control\n", code, m); }
@@ -53,9 +57,11 @@ bool intParAccepted(int code, int k, int v) {
 void readComponentName(int m) {
   // One more character than a name slot holds, to see a word that is too long.
   char word[ComponentNameLength + 1] = {0};
-  if (m >= MaxComponentNames) refuseRecord(0, m);
-  if (readFormat("%40s", word) != 1) refuseRecord(0, m);
-  if (std::strlen(word) >= static_cast<size_t>(ComponentNameLength)) refuseRecord(0, m);
+  if (!atMost(m, MaxComponentNames - 1)) refuseRecord(0, m);
+  const bool read = readFormat("%40s", word) == 1;
+  if (!holds(read && std::strlen(word) < static_cast<size_t>(ComponentNameLength),
+             "a name of 1 to %d characters without blanks", ComponentNameLength - 1))
+    refuseRecord(0, m);
   std::memcpy(ComponentName[m], word, sizeof ComponentName[m]);
 }
 
@@ -64,7 +70,13 @@ void readComponentName(int m) {
 bool isProcessCode(int code) { return findLayout(code) != nullptr; }
 
 void handleQ(int code, int m) {
-  if (code < 0 || code > 10000 || m < 0 || m >= NoComponents) refuse(1, "Input error for Q %d in control\n", code);
+  if (code < 0 || code > 10000 || m < 0 || m >= NoComponents) {
+    if (NoComponents < 1)
+      noteAllowed("no component before an F 50 or F 67 data set gives them");
+    else
+      noteAllowed("codes 0 to 10000, components 0 to %d (F 50)", NoComponents - 1);
+    refuse(1, "Input error for Q %d in control\n", code);
+  }
   if (code == 0) {
     readComponentName(m);
     return;
@@ -75,14 +87,16 @@ void handleQ(int code, int m) {
     noteAllowed("0 and the codes of the water-quality processes");
     refuse(-1, "Error in control file: data set Q %d %d does not exist\n", code, m);
   }
-  if (NoWQProcesses >= MaxWQProcesses) refuseRecord(code, m);
+  if (!holds(NoWQProcesses < MaxWQProcesses, "at most %d process data sets", MaxWQProcesses)) refuseRecord(code, m);
 
   WQProcessRecord& rec = WQProcess[NoWQProcesses];
   rec = WQProcessRecord{};
-  for (int k = 0; k < layout->ints; ++k)
-    if (!readInt(rec.intPar[k])) refuseRecord(code, m);
-  for (int k = 0; k < layout->reals; ++k)
-    if (!readDouble(rec.realPar[k])) refuseRecord(code, m);
+  int read = 0;
+  for (int k = 0; k < layout->ints && readInt(rec.intPar[k]); ++k) ++read;
+  for (int k = 0; read >= layout->ints && k < layout->reals && readDouble(rec.realPar[k]); ++k) ++read;
+  if (!holds(read == layout->ints + layout->reals, "%d integers and %d numbers after the component", layout->ints,
+             layout->reals))
+    refuseRecord(code, m);
   for (int k = 0; k < layout->ints; ++k)
     if (!intParAccepted(code, k, rec.intPar[k])) refuseRecord(code, m);
 

@@ -1,5 +1,7 @@
 // S, N, I, M, H and L data sets, and the defaults of the Q to L data sets
 // (the Q handler is in sets_q.cpp).
+#include <algorithm>
+
 #include "common/log.h"
 #include "control/handlers.h"
 #include "control/reader.h"
@@ -69,13 +71,13 @@ bool inRange(double v, double lo, double hi) { return within(v, lo, hi); }
 // Sizes come coarsest first, so each diameter is at most that of the size
 // before it. One size past NoSizes is accepted.
 void handleS(int j) {
-  if (j < 1 || j > NoSizes + 1 || j >= MaxSizeSlots)
+  if (!within(j, 1, std::min(NoSizes + 1, MaxSizeSlots - 1)))
     refuse(1, "Input error for S in control: incorrect first integer\n");
   double diameter = 0, fallVelocity = 0;
-  if (readFormat(" %lf %lf", &diameter, &fallVelocity) < 2 || !inRange(diameter, 0, 1e6) ||
+  if (!counted(readFormat(" %lf %lf", &diameter, &fallVelocity), 2) || !inRange(diameter, 0, 1e6) ||
       !inRange(fallVelocity, 0, 1e6))
     refuse(1, "Input error for S in control in second or third float for i=%d\n", j);
-  if (j >= 2 && diameter > SedDiameter[j - 1])
+  if (j >= 2 && !atMost(diameter, SedDiameter[j - 1]))
     refuse(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", j);
   SedDiameter[j] = diameter;
   SedFallVelocity[j] = fallVelocity;
@@ -92,14 +94,15 @@ void handleN(int d, int i) {
         "Input error for N data set in control file: in QUELM 2 there is only\n"
         "one grain size distribution for the N data sets, and it has number 0.\n"
         "If you want a spatially varying grain size distribution, use the fracres file\n\n");
-  if (!fits || !inRange(fraction, 0, 1))
+  if (!holds(fits, "distributions 0 to %d, sizes 1 to %d", MaxGrainDistribs - 1, MaxNSize) ||
+      !inRange(fraction, 0, 1))
     refuse(1, "Input error for N data set in control file, size %d, fraction %lf\n", i, fraction);
   GrainDistrib[d][i] = fraction;
   ++NoNDataSets;
 }
 
 void handleI(int j) {
-  if (j < 0 || j > NoSizes || j >= MaxSizeSlots) refuse(1, "Input error for I in control");
+  if (!within(j, 0, std::min(NoSizes, MaxSizeSlots - 1))) refuse(1, "Input error for I in control");
   logWrite(
       "Warning, the values on the I data set in the control file are not used in QUELM 2\n"
       "Use the timei file or the M data set instead\n\n");
@@ -111,17 +114,17 @@ void handleI(int j) {
 // selects its concentration column in the time series.
 void handleM(int g) {
   static_assert(MaxInflowGroups > 9, "groups 1..9 need their records");
-  if (g < 1 || g > 9)
+  if (!within(g, 1, 9))
     refuse(1, "Error for M %d data set\nFirst integer must be between 1 and 9\n", g);
   int k = -1;
   readFormat(" %d", &k);
-  if (k < 0 || (k >= NoComponents && k > NoSizes) || k >= MaxInflowVariables)
+  if (!within(k, 0, std::min(std::max(NoComponents - 1, NoSizes), MaxInflowVariables - 1)))
     refuse(1,
            "Error for M %d %d data set\n"
            "Second integer less than zero, or larger than what is given on F 50 data set\n",
            g, k);
   double value = 0;
-  if (readFormat("%lf", &value) != 1) refuse(1, "Error for M %d %d data set\n", g, k);
+  if (!holds(readFormat("%lf", &value) == 1, "a number")) refuse(1, "Error for M %d %d data set\n", g, k);
   GroupInflowConc[g].value[k] = value;
   GroupInflowConc[g].column[k] = NoGroupInflowConc;
   ++NoGroupInflowConc;
@@ -133,11 +136,11 @@ bool handleH(int h) {
   HPointList& list = HPointLists[h];
   int count = list.noPoints;
   readFormat("%d", &count);
-  if (count > MaxHPoints) refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
+  if (!atMost(count, MaxHPoints)) refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
   list.noPoints = count;
   for (int i = 0; i < count; ++i) {
     readFormat("%lf %d %d", &list.value[i], &list.int1[i], &list.int2[i]);
-    if (list.int1[i] < 0 || list.int1[i] > MaxHPointCode || list.int2[i] < 0 || list.int2[i] > MaxHPointCode)
+    if (!inRange(list.int1[i], 0, MaxHPointCode) || !inRange(list.int2[i], 0, MaxHPointCode))
       refuse(1, "Input error for H %d in control\n", h);
   }
   return true;
@@ -145,7 +148,7 @@ bool handleH(int h) {
 
 void handleL() {
   readFormat("%d", &NoLValues);
-  if (NoLValues < 1 || NoLValues > MaxLValues) refuse(1, "Input error for L in control\n");
+  if (!inRange(NoLValues, 1, MaxLValues)) refuse(1, "Input error for L in control\n");
   for (int i = 0; i < NoLValues; ++i) readFormat("%lf", &LValues[i]);
 }
 

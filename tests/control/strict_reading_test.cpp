@@ -4,10 +4,13 @@
 // text or too long. Each refusal logs its text and the line it stands on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "control/after_reading.h"
+#include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -51,6 +54,17 @@ std::string notNumber(const std::string& set, int field, const std::string& toke
 std::string notFinite(const std::string& set, int field, const std::string& token, const std::string& lineText,
                       const std::string& kind) {
   return notValue(set, field, token, "is not a finite number", 1, lineText, kind);
+}
+// A refusal's own text (without its line end), then the line report with the
+// allowed values.
+std::string refusedAt(const std::string& text, int line, const std::string& lineText, const std::string& set,
+                      const std::string& allowed) {
+  return text + "\nLine " + std::to_string(line) + " of control: \"" + lineText + "\"; allowed for " + set + ": " +
+         allowed + "\n";
+}
+std::string refused(const std::string& text, const std::string& lineText, const std::string& set,
+                    const std::string& allowed) {
+  return refusedAt(text, 1, lineText, set, allowed);
 }
 const std::string Int = "an integer";
 const std::string Real = "a finite number";
@@ -139,6 +153,123 @@ INSTANTIATE_TEST_SUITE_P(
                 "0 to 5\n"},
         Mistake{"range_of_p14", "P 14 -1\n",
                 "Error reading P 14 data set\nLine 1 of control: \"P 14 -1\"; allowed for P 14: at least 0\n"},
+        // Every range refusal names what its data set allows, also where
+        // the rule spans several values.
+        Mistake{"g1_sizes", "G 1 4 3 5 1\n",
+                refused("Input error for G 1 in control", "G 1 4 3 5 1", "G 1",
+                        "four integers: i and j lines at least 4, levels at least 2, sediment sizes 0 to 50")},
+        Mistake{"g2_window", "G 2 3 2 2 5\n",
+                refused("Input error for G 2 in control", "G 2 3 2 2 5", "G 2",
+                        "2 <= first i <= last i <= 300, 2 <= first j <= last j <= 300")},
+        Mistake{"g3_level_below_the_one_before", "G 1 10 10 3 1\nG 3 0 0.5 0.4\n",
+                refusedAt("Input error for G 3 in control", 2, "G 3 0 0.5 0.4", "G 3", "at least 0.5")},
+        Mistake{"g5_first_above_last", "G 5 1 0 1 1 1 1\n",
+                refused("Input error for G 5 in control\nWrong match beween indexes", "G 5 1 0 1 1 1 1", "G 5",
+                        "first indexes not above the last ones")},
+        Mistake{"g6_relaxation", "G 6 1 0 0 0 0.01\n",
+                refused("Input error for G 6 in control", "G 6 1 0 0 0 0.01", "G 6",
+                        "reference cell 0 to 50000 (F 65), second cell and group at least 0, relaxation 1e-05 to 10, "
+                        "residual 1e-10 to 10")},
+        Mistake{"g7_twentieth_record", test::repeat("G 7 0 0 0 0 0 0 0 0 0 0 0 0\n", 20),
+                refusedAt("Input error for G 7 in control\nData sets must not exceed 19", 20,
+                          "G 7 0 0 0 0 0 0 0 0 0 0 0 0", "G 7", "at most 19")},
+        Mistake{"g12_concentration", "G 12 1 1.5\n",
+                refused("Input error for G 12, concentration, in control", "G 12 1 1.5", "G 12", "0 to 1")},
+        Mistake{"g13_box", "G 13 0 1 4 3 3 2 2\n",
+                refused("Input error for G 13 in control", "G 13 0 1 4 3 3 2 2", "G 13",
+                        "first i, j and k at least 2; last i at most 301, last j at most 301, last k at most 12")},
+        Mistake{"g24_level", "G 24 1 A 20 0\n",
+                refused("Error in G 24 data set, variable no. 0", "G 24 1 A 20 0", "G 24",
+                        "a letter, then a level 0 to 11 and a sediment size 0 to 1")},
+        Mistake{"g62_five_values", "G 62 1 0 0 0 0.1\nF 20 1\n",
+                refused("Input error for G 62 in control. Have you provided 6 parameters?", "G 62 1 0 0 0 0.1",
+                        "G 62", "6 numbers")},
+        Mistake{"p3_position", "P 3 0 2 2 1\n",
+                refused("Input error for P 3 in control", "P 3 0 2 2 1", "P 3",
+                        "first value at least 1, j line 0 to 301, level 1 to 12, size 0 to 1")},
+        Mistake{"p6_order", "P 6 2 1\n",
+                refused("Input error for P 6 in control", "P 6 2 1", "P 6",
+                        "two numbers, the first not above the second")},
+        Mistake{"p12_first", "P 12 0 3\n", refused("Error 1 reading P 12 data set", "P 12 0 3", "P 12", "at least 1")},
+        Mistake{"p16_first", "P 16 -2 5 1 5\n",
+                refused("Error reading P 16 data set", "P 16 -2 5 1 5", "P 16",
+                        "four integers: the first at least -1, the second at most 301, the third at least 1, the "
+                        "fourth at most 301")},
+        Mistake{"w2_decreasing", "W 2 3 2 5 3\n",
+                refused("Input error for W 2 in control", "W 2 3 2 5 3", "W 2", "5 to 300")},
+        Mistake{"w4_range_order", "W 4 1 0 5 3 2 1 4\n",
+                refused("Input error for W 4 in control\nA-MWall(1)", "W 4 1 0 5 3 2 1 4", "W 4",
+                        "ranges from 1 up, each end not below its start")},
+        Mistake{"w4_range_end", "W 4 1 0 5 2 400 1 4\n",
+                refused("Input error for W 4 in control\nB-MWall(1)", "W 4 1 0 5 2 400 1 4", "W 4",
+                        "range ends at most 300 and 11")},
+        Mistake{"f7_letter_of_next_values", "F 7 BF\n",
+                refused("Error for F 7 data set in control file\nUse 10 spaces after the letters on the F 7 data set",
+                        "F 7 BF", "F 7", "option letters other than F and S, ending with the line")},
+        Mistake{"f10_formula", "F 10 X\n",
+                refused("Error for F 10 in control", "F 10 X", "F 10", "one of the letters R, E, M, Y, S, A, I")},
+        Mistake{"f12_zero", "F 12 0\n", refused("Error for F 12 in control", "F 12 0", "F 12", "above 0, at most 5")},
+        Mistake{"f33_one_value", "F 33 0.5\nF 20 1\n",
+                refused("Two numbers are required on F 33 data set", "F 33 0.5", "F 33", "2 numbers")},
+        Mistake{"f65_capacity", "F 65 0 80000 50000 10000 1000\n",
+                refused("Error for F 65 in control: too low numbers", "F 65 0 80000 50000 10000 1000", "F 65",
+                        "cells at least 1, surfaces at least 6, points at least 6")},
+        Mistake{"f130_window", "F 130 1 10 2 10\n",
+                refused("Error for F 130 in control", "F 130 1 10 2 10", "F 130",
+                        "2 <= i1 <= i2 <= 300, 2 <= j1 <= j2 <= 300 (G 1)")},
+        Mistake{"f159_negative", "F 159 1 0 0 -1 0\n",
+                refused("Error for F 159 in control\nDefault F 159: 1 0 0 1 0", "F 159 1 0 0 -1 0", "F 159",
+                        "five integers, each at least 0")},
+        Mistake{"f206_no_integer", "F 206\nF 20 1\n",
+                refused("Error for F 206 in control", "F 206", "F 206", "an integer")},
+        Mistake{"f242_zero", "F 242 0\n",
+                refused("Error for F 242 in control\nInvalid number on data set: 0", "F 242 0", "F 242", "at least 1")},
+        Mistake{"f270_slope", "F 270 1 0.01 80\n",
+                refused("Error for F 270 in control", "F 270 1 0.01 80", "F 270", "0.01 to 70")},
+        Mistake{"f287_factors", "F 287 6 2 1\n",
+                refused("Error for F 287 6 in control", "F 287 6 2 1", "F 287",
+                        "two numbers: 0 <= minimum factor <= maximum factor")},
+        Mistake{"f314_flag", "F 314 1 2\n", refused("Error for F 314 in control", "F 314 1 2", "F 314", "0 to 1")},
+        Mistake{"q_before_components", "Q 1 0 0.5\n",
+                refused("Input error for Q 1 in control", "Q 1 0 0.5", "Q 1 0",
+                        "no component before an F 50 or F 67 data set gives them")},
+        Mistake{"q_component_parameter", "F 50 2\nQ 2 0 3 0.5\n",
+                refusedAt("Input error for Q 2 0 in control", 2, "Q 2 0 3 0.5", "Q 2 0",
+                          "component numbers 0 to 1 (F 50)")},
+        Mistake{"q_too_few_values", "F 50 1\nQ 42 0 0.1 0.2 0.3\nF 20 1\n",
+                refusedAt("Input error for Q 42 0 in control", 2, "Q 42 0 0.1 0.2 0.3", "Q 42 0",
+                          "0 integers and 4 numbers after the component")},
+        Mistake{"q_light_absorbers", "F 50 8\nQ 6100 0 6 1 2 3 4 5 1 1 1 1 1 1 1 1 1 1\n",
+                refusedAt("Input error for Q 6100 0 in control", 2, "Q 6100 0 6 1 2 3 4 5 1 1 1 1 1 1 1 1 1 1",
+                          "Q 6100 0", "a count 0 to 5, below 8 (F 50)")},
+        Mistake{"q_name_too_long", "F 50 1\nQ 0 0 ThisNameIsFarTooLongForTheSlotOfFortyChars\n",
+                refusedAt("Input error for Q 0 0 in control", 2, "Q 0 0 ThisNameIsFarTooLongForTheSlotOfFortyChars",
+                          "Q 0 0", "a name of 1 to 39 characters without blanks")},
+        Mistake{"s_size", "S 3 0.001 0.1\n",
+                refused("Input error for S in control: incorrect first integer", "S 3 0.001 0.1", "S 3", "1 to 2")},
+        Mistake{"s_finer_first", "G 1 10 10 5 2\nS 1 0.001 0.1\nS 2 0.002 0.1\n",
+                refusedAt("Input error for S 2 in control file: The coarsest sediment sizes have to be given first", 3,
+                          "S 2 0.002 0.1", "S 2", "at most 0.001")},
+        Mistake{"n_size", "N 0 50 0.1\n",
+                refused("Input error for N data set in control file, size 50, fraction 0.100000", "N 0 50 0.1",
+                        "N 0 50", "distributions 0 to 19, sizes 1 to 49")},
+        Mistake{"n_fraction", "N 0 1 1.5\n",
+                refused("Input error for N data set in control file, size 1, fraction 1.500000", "N 0 1 1.5", "N 0 1",
+                        "0 to 1")},
+        Mistake{"i_size", "I -1 0.1\n", refused("Input error for I in control", "I -1 0.1", "I -1", "0 to 1")},
+        Mistake{"m_group", "M 10 1 5.0\n",
+                refused("Error for M 10 data set\nFirst integer must be between 1 and 9", "M 10 1 5.0", "M 10",
+                        "1 to 9")},
+        Mistake{"m_variable", "F 50 2\nM 1 2 5.0\n",
+                refusedAt("Error for M 1 2 data set\nSecond integer less than zero, or larger than what is given on F 50 "
+                          "data set",
+                          2, "M 1 2 5.0", "M 1", "0 to 1")},
+        Mistake{"h_count", "H 2 21\n",
+                refused("Input error for H 2 in control\nData points must not exceed 20", "H 2 21", "H 2",
+                        "at most 20")},
+        Mistake{"h_point_code", "H 0 1 5.0 17 0\n",
+                refused("Input error for H 0 in control", "H 0 1 5.0 17 0", "H 0", "0 to 16")},
+        Mistake{"l_count", "L 21\n", refused("Input error for L in control", "L 21", "L", "1 to 20")},
         // Files that are not plain text, or longer than the scan reads.
         Mistake{"utf16_mark", std::string("\xff\xfe" "F\0 \0" "2\0", 8),
                 "Error in control file: it begins with a UTF-16 or UTF-32 byte-order mark.\n"
@@ -228,6 +359,27 @@ TEST(StrictReadingRun, Utf16ControlFileEndsWithMinusOne) {
   const test::RunResult r = test::runEngine(dir);
   EXPECT_EQ(r.exitCode, -1);
   EXPECT_NE(dir.read("rezizo.mpi1").find("must be plain text"), std::string::npos);
+}
+
+// The control files of the examples and of the test fixtures are read whole
+// and accepted: the run reads them, sets up its arrays and stops at the letter
+// X, which a last F 2 puts in place of the example's tasks.
+TEST(StrictReadingRun, ExampleAndFixtureControlFilesAreAccepted) {
+  std::vector<std::filesystem::path> controls;
+  for (const char* folder : {"examples", "tests/fixtures", "tests/export/fixtures"})
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUELM_SOURCE_DIR) / folder))
+      if (std::filesystem::exists(entry.path() / "control")) controls.push_back(entry.path() / "control");
+  ASSERT_GE(controls.size(), 6u);
+  for (const auto& control : controls) {
+    SCOPED_TRACE(control.string());
+    const std::string text = test::readSourceFile(std::filesystem::relative(control, QUELM_SOURCE_DIR).string());
+    ASSERT_FALSE(text.empty());
+    CaseDir dir;
+    dir.write("control", text + "\nF 2 X\n");
+    const test::RunResult r = test::runEngine(dir);
+    EXPECT_EQ(r.exitCode, 0) << dir.read("rezizo.mpi1");
+    EXPECT_EQ(dir.read("rezizo.mpi1").find("rror"), std::string::npos) << dir.read("rezizo.mpi1");
+  }
 }
 
 }  // namespace
