@@ -15,6 +15,7 @@
 #include "common/arrays.h"
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
+#include "flow/turbulence/turbulence.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -143,7 +144,7 @@ void applyPressureCorrection(int f);
 // k (5) or epsilon (6), cell work: eddy viscosity, cleared neighbour
 // coefficients, production and sinks, wall laws; in thread parts when
 // `parallel`.
-void prepareTurbulenceCells(int equation, bool parallel);
+void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain = StrainRate::Compute);
 
 // The sources of k or epsilon after the production: boundary values
 // (followed by stamp boundaryStamp when it is >= 0), vegetation, nested-block

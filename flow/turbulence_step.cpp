@@ -36,9 +36,9 @@ void relaxTurbulence(int first, int last, double relax, Vec1<double>& phi, bool 
 
 // Eddy viscosity, production and sinks, wall laws and the neighbour
 // coefficients of k or epsilon.
-void prepareTurbulence(int equation, bool parallel) {
+void prepareTurbulence(int equation, bool parallel, StrainRate strain) {
   const bool kEquation = equation == 5;
-  prepareTurbulenceCells(equation, parallel);
+  prepareTurbulenceCells(equation, parallel, strain);
   if (kEquation) {
     Cidist[0] = 0;
     Cjdist[0] = 0;
@@ -71,11 +71,11 @@ void multigridAndBlockCorrectionTurbulence(int f) {
 
 }  // namespace
 
-void prepareTurbulenceCells(int equation, bool parallel) {
-  overCells(parallel, [equation](int lo, int hi) {
+void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain) {
+  overCells(parallel, [equation, strain](int lo, int hi) {
     computeEddyViscosity(lo, hi);
     zeroNeighbourCoefficients(lo, hi, equation);
-    computeTurbProduction(lo, hi);
+    computeTurbProduction(lo, hi, strain);
     applyWallLaws(lo, hi);
   });
 }
@@ -105,7 +105,9 @@ void turbulenceStep(int f) {
   pointOldValues(Ck_old, Ck_old);
   U[0] = V[0] = W[0] = 0;
   stamp(18);
-  prepareTurbulence(5, parallelForm(OmpSwitches[5]));
+  // The velocities stay the same through k and epsilon: the strain part of
+  // the production is computed for k and kept for epsilon.
+  prepareTurbulence(5, parallelForm(OmpSwitches[5]), StrainRate::ComputeAndKeep);
   stamp(19);
   addTurbulenceSources(5, -1);
   stamp(20);
@@ -124,7 +126,7 @@ void turbulenceStep(int f) {
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old);
-  prepareTurbulence(6, parallelForm(OmpSwitches[6]));
+  prepareTurbulence(6, parallelForm(OmpSwitches[6]), StrainRate::Reuse);
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);

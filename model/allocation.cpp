@@ -92,7 +92,7 @@ void everyArray(Action& a) {
   a.ones(true, cells, Croughness);
   a.ones(vegetation, cells, Cporosity);
   a.ones(true, cells, Cap, Cae, Caw, Cas, Can, Cat, Cab);
-  a.ones(true, cells, Cf_work, CinvApSolver);
+  a.ones(true, cells, Cf_work, CinvApSolver, CstrainRate);
 
   // Coefficient tables of the sediment sizes and of the coupled solver,
   // neighbour-list coefficients, second neighbours, the source term.

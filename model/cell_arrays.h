@@ -61,6 +61,9 @@ inline Row<double> viewOf(Vec1<double>& a) { return Row<double>(a.data(), a.size
 inline Vec1<double> Cap, Cae, Caw, Cas, Can, Cat, Cab;
 inline Vec1<double> Csource;
 inline Vec1<double> Cf_work, CinvApSolver;
+// The strain part of the k production, kept from the k equation for the
+// epsilon equation of the same inner iteration.
+inline Vec1<double> CstrainRate;
 // Second neighbours (second-order schemes, F 63, F 36 7..10).
 inline Vec1<double> Caee, Caww, Cass, Cann, Catt, Cabb;
 

@@ -30,6 +30,42 @@ void gaussSeidelMultiCycles(const System& q, const MultiSides& m, long first, lo
   }
 }
 
+// Symmetric cycles of the 7-point form. The reciprocal of Cap is taken once
+// per call, so a cell update multiplies instead of dividing, and the
+// neighbour updated just before (the cell below going up, the cell above
+// going down) is added last and taken from a register when it is the
+// previous cell in memory: the chain from one update to the next is then one
+// multiply-add and one multiply. Thread parts write the reciprocals of their
+// own cells only.
+template <class A>
+void gaussSeidelSevenPoint(const System& q, long first, long last, int cycles, A x) {
+  double* const inv = CinvApSolver.data();
+  const double *const src = q.src.data(), *const ae = q.ae.data(), *const aw = q.aw.data(), *const an = q.an.data(),
+                      *const as = q.as.data(), *const at = q.at.data(), *const ab = q.ab.data();
+  const int *const ce = q.ce.data(), *const cw = q.cw.data(), *const cn = q.cn.data(), *const cs = q.cs.data(),
+            *const ct = q.ct.data(), *const cb = q.cb.data();
+  for (long c = first; c <= last; ++c) inv[c] = 1.0 / q.ap[c];
+  auto lateral = [&](long c) {
+    return src[c] + ae[c] * x.get(ce[c]) + aw[c] * x.get(cw[c]) + an[c] * x.get(cn[c]) + as[c] * x.get(cs[c]);
+  };
+  for (int it = 0; it < cycles; ++it) {
+    double previous = x.get(cb[first]);
+    for (long c = first; c <= last; ++c) {
+      const int b = cb[c];
+      const double below = b == c - 1 ? previous : x.get(b);
+      previous = (lateral(c) + at[c] * x.get(ct[c]) + ab[c] * below) * inv[c];
+      x.set(c, previous);
+    }
+    previous = x.get(ct[last]);
+    for (long c = last; c >= first; --c) {
+      const int t = ct[c];
+      const double above = t == c + 1 ? previous : x.get(t);
+      previous = (lateral(c) + ab[c] * x.get(cb[c]) + at[c] * above) * inv[c];
+      x.set(c, previous);
+    }
+  }
+}
+
 // The sweep itself; the arrays have been checked for first..last.
 template <class A>
 void gaussSeidel(long first, long last, int sweeps) {
@@ -48,6 +84,8 @@ void gaussSeidel(long first, long last, int sweeps) {
       gaussSeidelMultiCycles<false>(q, m, first, last, cycles, f);
   } else if (second) {
     gaussSeidelCycles<true>(q, first, last, sweeps, f);
+  } else if (static_cast<long>(CinvApSolver.size()) > last) {
+    gaussSeidelSevenPoint(q, first, last, sweeps, f);
   } else {
     gaussSeidelCycles<false>(q, first, last, sweeps, f);
   }

@@ -60,25 +60,37 @@ void strainSums(int c, double& plus, double& minus) {
   minus = 2 * N - S;
 }
 
+// The strain part of the production of cell c by ProductionForm 0 or 1.
+double strainRate(int c, int form) {
+  double plus, minus;
+  strainSums(c, plus, minus);
+  return form == 0 ? plus : std::sqrt(std::fabs(plus * minus));
+}
+
 // Production of k in cell c (kg/s times k units): the eddy viscosity times
 // the squared strain rate times the volume, by ProductionForm (F 272); 0 in
 // a wall cell and for forms other than 0 and 1.
-double production(int c, int form) {
+double production(int c, int form, StrainRate strain = StrainRate::Compute) {
   if ((form != 0 && form != 1) || isWallCell(c) || !(Cvol[c] > 0)) return 0;
-  double plus, minus;
-  strainSums(c, plus, minus);
-  if (form == 0) return Cgamma[c] * plus / Cvol[c];
-  return Cgamma[c] * std::sqrt(std::fabs(plus * minus)) / Cvol[c];
+  double rate;
+  if (strain == StrainRate::Reuse) {
+    rate = CstrainRate[c];
+  } else {
+    rate = strainRate(c, form);
+    if (strain == StrainRate::ComputeAndKeep) CstrainRate[c] = rate;
+  }
+  return Cgamma[c] * rate / Cvol[c];
 }
 
 }  // namespace
 
-void computeTurbProduction(int first, int last) {
+void computeTurbProduction(int first, int last, StrainRate strain) {
   if (noTransportedTurbulence()) return;
+  if (static_cast<long>(CstrainRate.size()) <= last) strain = StrainRate::Compute;
   const int model = TurbulenceModel;
   const bool sinks = !(SkipTurbSourcesFlag > 0 && (Equation == 5 || Equation == 6));
   for (int c = first; c <= last; ++c) {
-    const double P = production(c, ProductionForm);
+    const double P = production(c, ProductionForm, strain);
     Csource[c] = P;
     if (!sinks) {
       // No sink terms: the equation starts without a centre coefficient.

@@ -39,7 +39,11 @@ void computeEddyViscosity(int first, int last);
 // contribution to both. A wall cell gets no production. Does nothing for
 // TurbulenceModel 2 to 7. Reads Cgamma, so computeEddyViscosity must have
 // run for the same Equation.
-void computeTurbProduction(int first, int last);
+// `strain` says what happens to the strain part of the production (the
+// squared velocity gradients, which k and epsilon share while the velocities
+// stay): computed, computed and kept in CstrainRate, or taken from there.
+enum class StrainRate { Compute, ComputeAndKeep, Reuse };
+void computeTurbProduction(int first, int last, StrainRate strain = StrainRate::Compute);
 
 // The same terms for the coupled five-variable system on
 // FirstCell..LastCell: the production into CsourceVar slot 3 (wall cells keep

@@ -66,8 +66,8 @@ TEST_F(Allocation, DefaultTotalIsTheSumOverTheArrays) {
   // 9 direction components, 3 half extents, 3 centres, volume, 3 areas,
   // U V W pressure k epsilon, 2 diffusivities, roughness, 2 density terms,
   // 1/Ap, current variable and its old copy, 7 coefficients, source, the two
-  // solver work arrays.
-  total += 43 * one(cells, 8);
+  // solver work arrays, the strain part of the k production kept for epsilon.
+  total += 44 * one(cells, 8);
   // The residual fields (F 153 = 1) and the old half heights (F 147 = 2).
   total += 7 * one(cells, 8);
   total += table2(sizes, cells, 8);  // conc

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "turbulence_grid.h"
 
@@ -148,6 +149,36 @@ TEST_F(Production, ModelsWithoutTransportAndOptions) {
   assemble(5);
   EXPECT_EQ(Csource[inner(1)], 0);
   EXPECT_NEAR(Cap[inner(1)], vol * 100, 1e-9);
+}
+
+// The epsilon equation may take the strain part kept by the k equation:
+// with the velocities unchanged and a new k (so a new eddy viscosity), its
+// sources and sinks are those of a fresh computation, in both forms and
+// when k kept it in two parts.
+TEST_F(Production, EpsilonReusesTheStrainKeptByK) {
+  setField(U, [](double x, double, double z) { return 0.3 * z + 0.05 * x * z; });
+  setField(V, [](double x, double y, double) { return 0.1 * x - 0.02 * y * y; });
+  for (int form : {0, 1}) {
+    SCOPED_TRACE("form " + std::to_string(form));
+    ProductionForm = form;
+    fillCells(Ck, 0.01);
+    Equation = 5;
+    computeEddyViscosity(1, NoCells);
+    computeTurbProduction(1, NoCells / 2, StrainRate::ComputeAndKeep);
+    computeTurbProduction(NoCells / 2 + 1, NoCells, StrainRate::ComputeAndKeep);
+    fillCells(Ck, 0.02);
+    assemble(6);
+    const std::vector<double> source(Csource.data(), Csource.data() + NoCells + 1),
+        centre(Cap.data(), Cap.data() + NoCells + 1);
+    Csource.fill(-1);
+    Cap.fill(-1);
+    computeTurbProduction(1, NoCells, StrainRate::Reuse);
+    for (int c = 1; c <= NoCells; ++c) {
+      EXPECT_EQ(Csource[c], source[c]) << "cell " << c;
+      EXPECT_EQ(Cap[c], centre[c]) << "cell " << c;
+    }
+    EXPECT_GT(source[inner(2)], 0);
+  }
 }
 
 // The coupled solver: production of form 0 into the k source, wall cells
