@@ -91,13 +91,8 @@ double bedTie(int component, int c) {
 }
 
 void assembleDisplacement(int component) {
-  {
-    // Forms other than 2, 5 and 9 set no coefficients of their own.
-    const int f259 = F259Int1;
-    F259Int1 = coefficientForm(f259);
-    computeCoefficientsScalar(component, 1, NoSurface);
-    F259Int1 = f259;
-  }
+  // Forms other than 2, 5 and 9 take the coefficients of form 9.
+  computeCoefficientsScalar(component, 1, NoSurface, coefficientForm(F259Int1), ShearModulus2);
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellt[c] == 0) Cat[c] = 0;
     if (Ccelle[c] == 0) Cae[c] = 0;

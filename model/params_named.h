@@ -128,15 +128,15 @@ enum OutflowGroupSpreadCode : int {
 // F 183: 1..99 dump the pressure-correction coefficients to the log after
 // each solve (1 once, then 99, which stops the run at the next convergence
 // check); any value but 0 keeps the pressure correction from being shifted to
-// the reference cell; 2 also keeps single wet grid lines wet.
-inline int& PressureDebugDump = F183Int1;
+// the reference cell; 2 also keeps single wet grid lines wet. The run's
+// value is PressureDebugDump (model/run_values.h): a one-time dump turns it
+// to 99.
 enum PressureDebugDumpCode : int {
   kPressureDebugOff = 0,
   kPressureDebugOnce = 1,
   kPressureDebugSingleWetLinesKept = 2,
   kPressureDebugStop = 99,
 };
-inline bool pressureDebugDumpOn() { return PressureDebugDump > 0 && PressureDebugDump <= kPressureDebugStop; }
 
 // F 184: 1 bounds the face area of the pressure-correction coefficients from
 // below by 0.05 x the summed vertical areas of the two cells.
