@@ -255,13 +255,13 @@ void computeCoefficientsScalar(int direction, int first, int last, int form, dou
   checkSurfaceRange("computeCoefficientsScalar", first, last);
   Cidist[0] = Cjdist[0] = 0;
   switch (form) {
-    case 9:
+    case kElasticStiffness:
       stiffnessForm(direction, first, last);
       break;
-    case 5:
+    case kElasticShearModulus:
       shearModulusForm(first, last, shearModulus2);
       break;
-    case 2:
+    case kElasticHalfModulus:
       halfModulusForm(direction, first, last);
       break;
     default:

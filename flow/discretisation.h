@@ -116,8 +116,8 @@ double higherOrderLimiter(int scheme, double r);
 // Applied after a solver step, outside the equation system. Serial.
 
 // Replaces the fluxes of the slanted sides of the triangular cells of
-// first..last (Ctrekant 1..4) by values relaxed with F244Real2 towards their
-// common half sum or difference; with F235Int1 above 8 and SolverMethod
+// first..last (Ctrekant 1..4) by values relaxed with TriangleFluxRelaxation towards their
+// common half sum or difference; with TriangleVariant above 8 and SolverMethod
 // below 20 also the larger shapes reaching into the neighbouring cells
 // (codes 5 to 22). A shape with a missing surface is left alone.
 void setTriangleSurfaceValues(int first, int last);

@@ -327,7 +327,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
     Pres[0] = 0;
     for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
   }
-  if (F281Int1 > 0 && Bfroude.allocated()) computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
+  if (BedFormViscosity > 0 && Bfroude.allocated()) computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
   selectSedimentRange();
   if (DebugLetter == 'P') OmpTimes[34] = omp_get_wtime();
   addLayerThicknessToDefect();
