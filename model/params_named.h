@@ -335,4 +335,32 @@ enum ElasticFormCode : int {
 // density differences along the depth-following levels.
 inline int& DensityDifferenceVariant = F69Int2;
 
+// F 328, F 170, F 68 and F 152 together: the flow solver of letter W and of
+// the sediment loop's steps, in the order of precedence of those data sets.
+// Chosen once after reading (FlowSolverChoice in model/run_values.h).
+enum class FlowSolver : int {
+  Modular,              // F 328 = 1
+  Coupled,              // F 170 >= 1: the fast solver
+  Segregated,           // F 68 = 0 and F 152 = 0: the standard solver
+  MultiLevel,           // F 152 >= 1
+  Hydrostatic,          // F 68 = 1
+  GroupAreasOnly,       // F 68 = 2: the sediment loop only renews the group areas
+  DepthAveragedBlock,   // F 68 = 3
+  BlockThenSegregated,  // F 68 = 4: the sediment loop runs the layer block, then the standard solver
+  None,                 // any other F 68
+};
+inline FlowSolver flowSolverOf(int modular, int fast, int hydrostatic, int flowLevels) {
+  if (modular == 1) return FlowSolver::Modular;
+  if (fast >= 1) return FlowSolver::Coupled;
+  if (hydrostatic == 0 && flowLevels == 0) return FlowSolver::Segregated;
+  if (flowLevels >= 1) return FlowSolver::MultiLevel;
+  switch (hydrostatic) {
+    case 1: return FlowSolver::Hydrostatic;
+    case 2: return FlowSolver::GroupAreasOnly;
+    case 3: return FlowSolver::DepthAveragedBlock;
+    case 4: return FlowSolver::BlockThenSegregated;
+    default: return FlowSolver::None;
+  }
+}
+
 }  // namespace quelm
