@@ -123,7 +123,7 @@ void assemblePotential(int first, int last) {
     const double sum = Cae[c] + Caw[c] + Can[c] + Cas[c];
     Cap[c] = sum <= 1 ? 1 : sum;
     Cat[c] = Cab[c] = 0;
-    if (heldColumn(c, F159Int4 == 0)) {
+    if (heldColumn(c, BlockSlideOpenEdges == 0)) {
       Cap[c] = kHeld;
       Csource[c] = 0;
     } else {
@@ -242,9 +242,9 @@ void stopSafeSlides(int first, int last) {
 
 double levelFactor() {
   double phi = 0.3;
-  if (F325Int1 == 1) phi = 0.2;
-  else if (F325Int1 == 2) phi = 0.5 - YieldFriction;
-  else if (F325Int1 == 3) phi = 0.3 * std::log10(std::max(YieldCohesion, 1.0));
+  if (SlideSurfaceOption == kSlideLevelFixed) phi = 0.2;
+  else if (SlideSurfaceOption == kSlideLevelFromFriction) phi = 0.5 - YieldFriction;
+  else if (SlideSurfaceOption == kSlideLevelFromCohesion) phi = 0.3 * std::log10(std::max(YieldCohesion, 1.0));
   return std::clamp(phi, 0.1, 0.5);
 }
 
@@ -402,7 +402,7 @@ void computeSandSlide() {
     Byieldlevel[b] = std::max(std::min(Level[b], Byieldlevel[b]), bottomLevel(c) + 0.01);
   }
   reportSlides(diffmax, previous, current);
-  if (F325Int1 > 0) stopSafeSlides(first, last);
+  if (SlideSurfaceOption > 0) stopSafeSlides(first, last);
   searchBlock = nullptr;
 }
 

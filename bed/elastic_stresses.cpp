@@ -52,7 +52,7 @@ enum ForceRow {
 
 // The coefficient forms F 259 has; any other value is assembled as form 9
 // and keeps its own stress formulas.
-int coefficientForm(int f259) { return f259 == 2 || f259 == 5 ? f259 : 9; }
+int coefficientForm(int form) { return form == kElasticHalfModulus || form == kElasticShearModulus ? form : kElasticStiffness; }
 
 double quotient(double a, double b) { return b != 0 ? a / b : 0.0; }
 
@@ -91,13 +91,8 @@ double bedTie(int component, int c) {
 }
 
 void assembleDisplacement(int component) {
-  {
-    // Forms other than 2, 5 and 9 set no coefficients of their own.
-    const int f259 = F259Int1;
-    F259Int1 = coefficientForm(f259);
-    computeCoefficientsScalar(component, 1, NoSurface);
-    F259Int1 = f259;
-  }
+  // Forms other than 2, 5 and 9 take the coefficients of form 9.
+  computeCoefficientsScalar(component, 1, NoSurface, coefficientForm(ElasticForm), ShearModulus2);
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellt[c] == 0) Cat[c] = 0;
     if (Ccelle[c] == 0) Cae[c] = 0;
@@ -170,7 +165,7 @@ void solveDisplacement(int component) {
     Vec1<double>& before = previousDisplacement(component);
     for (int c = 1; c <= NoCells; ++c) before[c] = now[c];
   }
-  if (F259Int1 == 9 && component == 1) forceTerms();
+  if (ElasticForm == kElasticStiffness && component == 1) forceTerms();
 }
 
 // The vertical gradient of W in a bottom cell, which the bed holds at 0:
@@ -191,17 +186,17 @@ double verticalDifferenceW(int c) {
 
 void computeStresses() {
   const double e = ElasticModulus, nu = PoissonRatio;
-  const double lambda = F259Int1 == 4 ? lameLambda(e, nu) : 0.0, s = ShearModulus2;
+  const double lambda = ElasticForm == kElasticLame ? lameLambda(e, nu) : 0.0, s = ShearModulus2;
   Vec1<double>& u = U;
   for (int c = 1; c <= NoCells; ++c) {
     double& horizontal = Cforces[HorizontalStress][c];
     double& vertical = Cforces[VerticalStress][c];
-    if (F259Int1 == 9) {
+    if (ElasticForm == kElasticStiffness) {
       horizontal = e / (1 - nu * nu) * computeGradientVolume(u, 1, c) + e * nu * verticalGradientW(c);
       vertical = e / (1 - nu * nu) * verticalGradientW(c);
       Cforces[NormalRatio][c] = quotient(Cforces[NormalTerm][c], vertical);
       Cforces[ShearRatio][c] = quotient(Cforces[Shear][c], vertical);
-    } else if (F259Int1 == 4) {
+    } else if (ElasticForm == kElasticLame) {
       const double gu = computeGradientArea(u, 1, c), gw = verticalDifferenceW(c);
       horizontal = quotient((lambda + 2 * s) * gu + lambda * gw, Cvol[c]);
       vertical = quotient((lambda + 2 * s) * gw + lambda * gu, Cvol[c]);
@@ -225,7 +220,7 @@ void classifyCells() {
 }  // namespace
 
 void computeForces() {
-  if (F259Int1 == 4 && !(PoissonRatio < 0.5))
+  if (ElasticForm == kElasticLame && !(PoissonRatio < 0.5))
     stopRun(1, "Error for letter N: F 259 4 needs a Poisson ratio below 0.5 (F 247 gives %g)\n", PoissonRatio);
   if (!Cforces.allocated() || !Cyield.allocated())
     stopRun(1, "Error for letter N: the stress arrays are not allocated (F 248 1 must be given before the grid)\n");

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "control/control.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -12,6 +13,7 @@
 namespace quelm {
 
 void finishControlReading() {
+  startRunValues();
   takeLevelsFromBedPoints();
   checkBeforeAllocation();
   if (allocateStructuredArrays() != 0) stopRun(-3, "Could not allocate enough memory");

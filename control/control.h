@@ -1,6 +1,8 @@
 // The control-file reader and its public entry points.
 #pragma once
 
+#include <cstdio>
+
 namespace quelm {
 
 // The task letters of F 2. The driver runs the first ten characters of the
@@ -16,6 +18,10 @@ void kread();
 
 // Gives every control parameter, table and run-state variable its default.
 void setControlDefaults();
+
+// Starts the values the run changes (model/run_values.h) from the control
+// values read.
+void startRunValues();
 
 // The first pass over the open control stream: recognises data sets byte by
 // byte and runs their handlers (exposed for tests).
@@ -38,5 +44,9 @@ int writeDefaultControl();
 // 1..NoGridK + 1, the size 0..NoSizes, the first value at least 1.
 // A failed test records these ranges for the refusal's line.
 bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize);
+
+// P 3 read again from the open control stream (positioned after the letter
+// P) during a grid change; a value out of its range ends the run.
+void rereadP3(std::FILE* control);
 
 }  // namespace quelm

@@ -39,8 +39,8 @@ bool handleF110to159(int key) {
       requireF(112, readInt(InitialRegridFlag) && within(InitialRegridFlag, 0, 100));
       return true;
     case 113:
-      requireF(113, readInt(FluxScheme) && within(FluxScheme, 0, 100));
-      FluxSchemeInput = FluxScheme;
+      requireF(113, readInt(FluxSchemeGiven) && within(FluxSchemeGiven, 0, 100));
+      FluxSchemeInput = FluxSchemeGiven;
       return true;
     case 114:
       requireF(114, readInt(PressureGradientScheme) && within(PressureGradientScheme, 0, 100));
@@ -95,7 +95,7 @@ bool handleF110to159(int key) {
       requireF(136, readDouble(EdgeSlope) && atLeast(EdgeSlope, 0));
       return true;
     case 137:
-      requireF(137, readInt(MultiNeighbourFlag) && atLeast(MultiNeighbourFlag, 0));
+      requireF(137, readInt(MultiNeighbourFlagGiven) && atLeast(MultiNeighbourFlagGiven, 0));
       return true;
     case 138:
       requireF(138, readDouble(MinKinen) && atLeast(MinKinen, 0));
@@ -144,7 +144,7 @@ bool handleF110to159(int key) {
                         atLeast(SurfaceSmoothingOption, 0));
       return true;
     case 156:
-      requireF(156, readInt(PauseFlag) && atLeast(PauseFlag, 0));
+      requireF(156, readInt(PauseFlagGiven) && atLeast(PauseFlagGiven, 0));
       return true;
     case 157:
       requireF(157, readInt(F157Int1) && atLeast(F157Int1, 0));

@@ -127,7 +127,7 @@ void setDefaultsF160to337() {
   SurfaceBlendWeight = 0.5;
   BedChangeMethod = 0;
   MaxBedConc = 0.1;
-  DebugDumpFlag = 0;
+  DebugDumpFlagGiven = 0;
   SkipPressureSolve = 0;
   F259Int1 = 9;
   NestCouplingOption = 0;
@@ -148,7 +148,7 @@ void setDefaultsF160to337() {
   BedChangeContinuity = 0;
   ProductionForm = 0;
   F273Int1 = 0;
-  BedAngleFileFlag = 0;
+  BedAngleFileFlagGiven = 0;
   KEpsC1 = 1.44;
   KEpsC2 = 1.92;
   F276Int1 = 1;
@@ -192,7 +192,7 @@ void setDefaultsF160to337() {
   ThicknessCheckOption = 0;
   Layer2DFlag = 0;
   F312Int1 = 0;
-  MpiLevelExchange = 0;
+  MpiLevelExchangeGiven = 0;
   AutoFirstLineGroup = 0;
   AutoLastLineGroup = 0;
   ShrinkIRangeFlag = 0;
@@ -601,7 +601,7 @@ bool handleF160to337(int key) {
     case 254: return doubleValue(key, SurfaceBlendWeight);
     case 255: return intAtLeast(key, BedChangeMethod, 0);
     case 256: readMaxBedConc(); return true;
-    case 257: return intAtLeast(key, DebugDumpFlag, 0);
+    case 257: return intAtLeast(key, DebugDumpFlagGiven, 0);
     case 258: return intAtLeast(key, SkipPressureSolve, 0);
     case 259: return intAtLeast(key, F259Int1, 0);
     case 260: readF260(); return true;
@@ -626,7 +626,7 @@ bool handleF160to337(int key) {
     case 271: return intAtLeast(key, BedChangeContinuity, 0);
     case 272: return intAtLeast(key, ProductionForm, 0);
     case 273: return intAtLeast(key, F273Int1, 0);
-    case 274: return intAtLeast(key, BedAngleFileFlag, 0);
+    case 274: return intAtLeast(key, BedAngleFileFlagGiven, 0);
     case 275:
       n = readFormat("%lf %lf", &KEpsC1, &KEpsC2);
       require(key, counted(n, 2) && atLeast(KEpsC1, 0) && atLeast(KEpsC2, 0));
@@ -682,7 +682,7 @@ bool handleF160to337(int key) {
     case 310: return intAtLeast(key, ThicknessCheckOption, 0);
     case 311: return intAtLeast(key, Layer2DFlag, 0);
     case 312: return intAtLeast(key, F312Int1, 0);
-    case 313: return intAtLeast(key, MpiLevelExchange, 0);
+    case 313: return intAtLeast(key, MpiLevelExchangeGiven, 0);
     case 314:
       n = readFormat("%d %d", &AutoFirstLineGroup, &AutoLastLineGroup);
       require(key, counted(n, 2) && within(AutoFirstLineGroup, 0, 1) && within(AutoLastLineGroup, 0, 1));

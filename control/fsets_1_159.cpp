@@ -37,12 +37,12 @@ void setDefaultsF1to159() {
   F13Real1 = 0;
   ArtViscosity = 0;
   WallLawType = 0;
-  Roughness = -2.0;
-  TimeStep = 1e-20;
+  RoughnessGiven = -2.0;
+  TimeStepGiven = 1e-20;
   ConcBuoyancyFactor = 0;
   F19Real1 = 0;
   NoRunRepetitions = 1;
-  RhieChowRelax = 1.0;
+  RhieChowRelaxGiven = 1.0;
   F23Real1 = F23Real2 = 0;
   TurbulenceModel = 0;
   F25Real1 = 0.35;
@@ -70,7 +70,7 @@ void setDefaultsF1to159() {
   FixedBedChoice = 0;
   GeoExactDistance = 0.05;
   GeoSearchRadius = 1e10;
-  OutputOption = 0;
+  OutputOptionGiven = 0;
 
   // F 50 to 109
   NoComponents = 0;
@@ -134,12 +134,12 @@ void setDefaultsF1to159() {
   MaxGamma = 1000;
   MaxCornerFraction = 0.5;
   RoughnessOption = 0;
-  iPres = jPres = 0;
+  iPresGiven = jPresGiven = 0;
   RoughnessLayerOption = 0;
   F93Real1 = 1.0;
   SupercriticalFlag = 0;
-  DryDepth = -0.001;
-  OneCellDepth = 0.01;
+  DryDepthGiven = -0.001;
+  OneCellDepthGiven = 0.01;
   RoughnessLayerFactor = 0.5;
   RoughnessDragCoef = 0.2;
   FixedCellFlag = 0;
@@ -160,7 +160,7 @@ void setDefaultsF1to159() {
   MinProfileFactor = 0.01;
   SedFormulaHookFlag = 0;
   InitialRegridFlag = 0;
-  FluxScheme = 0;
+  FluxSchemeGiven = 0;
   FluxSchemeInput = 0;
   PressureGradientScheme = 0;
   VegetationOption = 0;
@@ -177,7 +177,7 @@ void setDefaultsF1to159() {
   NoBedLayers = 2;
   SurfaceSlopeForceFlag = 0;
   EdgeSlope = 0;
-  MultiNeighbourFlag = 0;
+  MultiNeighbourFlagGiven = 0;
   MinKinen = 1e-20;
   MinUplus = 1.0;
   MinUplus2 = 1.0;
@@ -201,7 +201,7 @@ void setDefaultsF1to159() {
   ResFieldFlag = 1;
   SurfaceSmoothingOption = 0;
   SurfaceSmoothingWeight = 0;
-  PauseFlag = 0;
+  PauseFlagGiven = 0;
   F157Int1 = 0;
   F159Int1 = 1;
   F159Int2 = 0;
@@ -331,13 +331,13 @@ bool handleF1to49(int key) {
       requireF(15, within(WallLawType, 0, 20));
       return true;
     case 16:
-      readDouble(Roughness);
-      requireF(16, within(Roughness, -3, 10));
-      InflowRoughness = Roughness;
+      readDouble(RoughnessGiven);
+      requireF(16, within(RoughnessGiven, -3, 10));
+      InflowRoughness = RoughnessGiven;
       return true;
     case 17:
-      readDouble(TimeStep);
-      requireF(17, atLeast(TimeStep, 1e-10));
+      readDouble(TimeStepGiven);
+      requireF(17, atLeast(TimeStepGiven, 1e-10));
       return true;
     case 18:
       readDouble(ConcBuoyancyFactor);
@@ -352,8 +352,8 @@ bool handleF1to49(int key) {
       requireF(20, atLeast(NoRunRepetitions, 1));
       return true;
     case 21:
-      readDouble(RhieChowRelax);
-      requireF(21, within(RhieChowRelax, -1, 20));
+      readDouble(RhieChowRelaxGiven);
+      requireF(21, within(RhieChowRelaxGiven, -1, 20));
       return true;
     case 22:
       readFormat("%lf %lf", &F25Real1, &F25Real2);
@@ -401,8 +401,8 @@ bool handleF1to49(int key) {
       requireF(32, within(F32Real1, 0, 1000));
       return true;
     case 33: {
-      int n = readFormat("%lf %d", &TimeStep, &InnerIterMax);
-      requireF(33, atLeast(TimeStep, 1e-20) && atLeast(InnerIterMax, 0));
+      int n = readFormat("%lf %d", &TimeStepGiven, &InnerIterMax);
+      requireF(33, atLeast(TimeStepGiven, 1e-20) && atLeast(InnerIterMax, 0));
       if (!counted(n, 2)) refuse(1, "Two numbers are required on F 33 data set\n");
       return true;
     }
@@ -452,8 +452,8 @@ bool handleF1to49(int key) {
       readDouble(GeoSearchRadius);  // optional
       return true;
     case 48:
-      readInt(OutputOption);
-      requireF(48, within(OutputOption, 0, 100));
+      readInt(OutputOptionGiven);
+      requireF(48, within(OutputOptionGiven, 0, 100));
       return true;
     default:
       return false;

@@ -87,7 +87,7 @@ bool handleF50to109(int key) {
     case 63:
       readInt(ConcSecondOrderFlag);
       requireF(63, within(ConcSecondOrderFlag, 0, 10));
-      if (ConcSecondOrderFlag == 1) SchemeFlag[8] = SchemeFlag[9] = 1;
+      if (ConcSecondOrderFlag == 1) SchemeFlagGiven[8] = SchemeFlagGiven[9] = 1;
       return true;
     case 64:
       readInt(GridAlgorithm);
@@ -189,8 +189,8 @@ bool handleF50to109(int key) {
       return true;
     case 86:
       requireF(86, readDouble(MinWaterDepth) && within(MinWaterDepth, 0, 10));
-      DryDepth = 0.25 * MinWaterDepth;
-      OneCellDepth = MinWaterDepth;
+      DryDepthGiven = 0.25 * MinWaterDepth;
+      OneCellDepthGiven = MinWaterDepth;
       return true;
     case 87:
       requireF(87, readDouble(CellCountExponent) && within(CellCountExponent, 0, 10));
@@ -205,7 +205,7 @@ bool handleF50to109(int key) {
       requireF(90, readInt(RoughnessOption) && within(RoughnessOption, 0, 10));
       return true;
     case 91:
-      requireF(91, counted(readFormat("%d %d", &iPres, &jPres), 2) && atLeast(iPres, 0) && atLeast(jPres, 0));
+      requireF(91, counted(readFormat("%d %d", &iPresGiven, &jPresGiven), 2) && atLeast(iPresGiven, 0) && atLeast(jPresGiven, 0));
       return true;
     case 92:
       requireF(92, readInt(RoughnessLayerOption) && atLeast(RoughnessLayerOption, 0));
@@ -215,8 +215,8 @@ bool handleF50to109(int key) {
       SupercriticalFlag = 1;
       return true;
     case 94:
-      requireF(94, counted(readFormat("%lf %lf", &DryDepth, &OneCellDepth), 2) && atLeast(OneCellDepth, 0));
-      MinWaterDepth = OneCellDepth;
+      requireF(94, counted(readFormat("%lf %lf", &DryDepthGiven, &OneCellDepthGiven), 2) && atLeast(OneCellDepthGiven, 0));
+      MinWaterDepth = OneCellDepthGiven;
       return true;
     case 95: {
       int n = readFormat("%lf %lf", &RoughnessLayerFactor, &RoughnessDragCoef);

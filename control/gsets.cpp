@@ -131,7 +131,7 @@ void readG14() {
 
 // The ranges shared by G 6 and G 62.
 bool surfaceRefAccepted() {
-  return holds(SurfaceRefCell >= 0 && SurfaceRefCell <= MaxCeller && SurfaceRefCell2 >= 0 && SurfaceRefGroup1 >= 0 &&
+  return holds(SurfaceRefCellGiven >= 0 && SurfaceRefCellGiven <= MaxCeller && SurfaceRefCell2Given >= 0 && SurfaceRefGroup1 >= 0 &&
                    SurfaceRefRelax >= 1e-5 && SurfaceRefRelax <= 10 && SurfaceRefResidual >= 1e-10 &&
                    SurfaceRefResidual <= 10,
                "reference cell 0 to %d (F 65), second cell and group at least 0, relaxation 1e-05 to 10, "
@@ -140,13 +140,13 @@ bool surfaceRefAccepted() {
 }
 
 void readG6() {
-  readFormat("%d %d %d %lf %lf\n", &SurfaceRefCell, &SurfaceRefCell2, &SurfaceRefGroup1, &SurfaceRefRelax,
+  readFormat("%d %d %d %lf %lf\n", &SurfaceRefCellGiven, &SurfaceRefCell2Given, &SurfaceRefGroup1, &SurfaceRefRelax,
              &SurfaceRefResidual);
   if (!surfaceRefAccepted()) refuse(1, "Input error for G 6 in control\n");
 }
 
 void readG62() {
-  int n = readFormat("%d %d %d %d %lf %lf\n", &SurfaceRefCell, &SurfaceRefCell2, &SurfaceRefGroup1,
+  int n = readFormat("%d %d %d %d %lf %lf\n", &SurfaceRefCellGiven, &SurfaceRefCell2Given, &SurfaceRefGroup1,
                      &SurfaceRefGroup2, &SurfaceRefRelax, &SurfaceRefResidual);
   if (!counted(n, 6)) refuse(1, "Input error for G 62 in control. Have you provided 6 parameters?\n");
   if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, 0))
@@ -186,11 +186,11 @@ void readG18() {
 // G 24: the letter of an entry is the first character that is not a space,
 // looking at ten characters at most.
 void readG24() {
-  if (!readInt(NoOutputVariables) || !atLeast(NoOutputVariables, 0))
+  if (!readInt(NoOutputVariablesGiven) || !atLeast(NoOutputVariablesGiven, 0))
     refuse(1, "The G 24 data set has to include a positive integer first\n");
-  if (!atMost(NoOutputVariables, MaxOutputVariables)) refuse(1, "Too many points in G 24 data set\n");
-  for (int e = 0; e < NoOutputVariables; ++e) {
-    OutputVariableRec& r = OutputVariable[e];
+  if (!atMost(NoOutputVariablesGiven, MaxOutputVariables)) refuse(1, "Too many points in G 24 data set\n");
+  for (int e = 0; e < NoOutputVariablesGiven; ++e) {
+    OutputVariableRec& r = OutputVariableGiven[e];
     char c = r.letter;
     for (int n = 1; n <= 10; ++n) {
       if (!readCharRaw(c) || c != ' ') break;
@@ -206,11 +206,11 @@ void readG24() {
 }
 
 void readG25() {
-  readInt(NoBlockGroupEntries);
-  if (!inRange(NoBlockGroupEntries, 1, MaxBlockGroupEntries)) refuse(1, "Error first integer on G 25 data set\n");
-  for (int b = 1; b <= NoBlockGroupEntries; ++b) {
-    readInt(BlockGroup[b]);
-    if (!inRange(BlockGroup[b], 0, 20)) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
+  readInt(NoBlockGroupEntriesGiven);
+  if (!inRange(NoBlockGroupEntriesGiven, 1, MaxBlockGroupEntries)) refuse(1, "Error first integer on G 25 data set\n");
+  for (int b = 1; b <= NoBlockGroupEntriesGiven; ++b) {
+    readInt(BlockGroupGiven[b]);
+    if (!inRange(BlockGroupGiven[b], 0, 20)) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
   }
 }
 
@@ -232,12 +232,12 @@ void readG27() {
   if (!atMost(MpiBlock, DivisionMPISize - 1))
     refuse(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
   for (int n = 1; n <= MpiBlock; ++n) {
-    if (!holds(readInt(divisionMPI[n]), "%d integers, one per process, in rising order", MpiBlock))
+    if (!holds(readInt(divisionMPIGiven[n]), "%d integers, one per process, in rising order", MpiBlock))
       refuse(-1,
              "Error for G 27 data set: only %d integers are present."
              "Required number of integers are %d\n\n",
              n - 1, MpiBlock);
-    if (n > 1 && !atLeast(divisionMPI[n], divisionMPI[n - 1]))
+    if (n > 1 && !atLeast(divisionMPIGiven[n], divisionMPIGiven[n - 1]))
       refuse(-1, "Error in G 27 data set: integers have to be givein in rising order\n\n");
   }
 }

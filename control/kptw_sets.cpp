@@ -84,11 +84,11 @@ void readW4() {
 }
 
 void readW6() {
-  ++NoMovePointCount;
-  if (NoMovePointCount >= NoMovePointSize) refuse(1, "Error, too many W 6 data sets\n");
-  const int n = NoMovePointCount;
-  readFormat("%d %d", &NoMovePointI[n], &NoMovePointJ[n]);
-  if (!inRange(NoMovePointI[n], 0, NoGridI) || !inRange(NoMovePointJ[n], 0, NoGridJ))
+  ++NoMovePointCountGiven;
+  if (NoMovePointCountGiven >= NoMovePointSize) refuse(1, "Error, too many W 6 data sets\n");
+  const int n = NoMovePointCountGiven;
+  readFormat("%d %d", &NoMovePointIGiven[n], &NoMovePointJGiven[n]);
+  if (!inRange(NoMovePointIGiven[n], 0, NoGridI) || !inRange(NoMovePointJGiven[n], 0, NoGridJ))
     refuse(1, "Input error for W 6 in control: point no. %d outside the grid\n", n);
 }
 
@@ -126,7 +126,7 @@ bool handleK(int key) {
       readEquationInts(5, SolverChoice, 20);
       return true;
     case 6:
-      readEquationInts(6, SchemeFlag, 100);
+      readEquationInts(6, SchemeFlagGiven, 100);
       return true;
     default:
       return false;
@@ -158,7 +158,7 @@ bool handleP(int key) {
       if (!plotPositionFits(P3Int1, PlotJ, PlotLevel, PlotSize)) inputError('P', 3);
       return true;
     case 4:
-      readCharRaw(Plot2DLetter);
+      readCharRaw(Plot2DLetterGiven);
       return true;
     case 5:
       readInt(P5Int1);

@@ -180,7 +180,8 @@ void setControlDefaults() {
   setDefaultsB();
   setDefaultsPending();
   // Set twice in the defaults block; the later value holds.
-  TimeStep = 1e-20;
+  TimeStepGiven = 1e-20;
+  startRunValues();
 }
 
 void scanControlFirstPass() {

@@ -33,7 +33,7 @@ void setDefaultsG() {
   fillAll(G14Record, G14Rec{});
   NoG14 = 0;
 
-  SurfaceRefCell = SurfaceRefCell2 = SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+  SurfaceRefCellGiven = SurfaceRefCell2Given = SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
   SurfaceRefRelax = 0.1;
   SurfaceRefResidual = 0.01;
   fillAll(G7Record, G7Rec{});
@@ -42,16 +42,16 @@ void setDefaultsG() {
   NoG12 = 0;
   fillAll(InitFlowValues, InitFlowRec{});
   NoInitFlowValues = 0;
-  fillAll(OutputVariable, OutputVariableRec{});
-  NoOutputVariables = 0;
-  NoBlockGroupEntries = 0;
-  fillAll(BlockGroup, 0);
+  fillAll(OutputVariableGiven, OutputVariableRec{});
+  NoOutputVariablesGiven = 0;
+  NoBlockGroupEntriesGiven = 0;
+  fillAll(BlockGroupGiven, 0);
   fillAll(BlockSurfaceFlag, 1);
   BlockSurfaceFlag[0] = 0;
   BlockSurfaceFlag[99] = 0;
   NoBlockSurfaceFlag = 0;
-  fillAll(divisionMPI, 0);
-  divisionMPI[1] = -1;
+  fillAll(divisionMPIGiven, 0);
+  divisionMPIGiven[1] = -1;
   std::memset(InitTempProfile, 0, sizeof InitTempProfile);
   NoInitTempPoints = 0;
   NoInitConcProfiles = 0;
@@ -74,7 +74,7 @@ void setDefaultsK() {
   fillAll(Relax, 0.0);
   fillAll(SolverSweeps, 1);
   fillAll(SolverChoice, 0);
-  fillAll(SchemeFlag, 0);
+  fillAll(SchemeFlagGiven, 0);
   for (int e = 1; e <= 6; ++e) Relax[e] = relax[e];
   SolverSweeps[4] = 5;
 }
@@ -86,7 +86,7 @@ void setDefaultsP() {
   PlotJ = 2;
   PlotLevel = 2;
   PlotSize = 1;
-  Plot2DLetter = 'g';
+  Plot2DLetterGiven = 'g';
   P5Int1 = 0;
   P6Real1 = P6Real2 = 0;
   P6Given = 0;
@@ -110,9 +110,9 @@ void setDefaultsW() {
   fillAll(W2Values, 0);
   fillAll(MWall, MWallRec{});
   MWallNo = 0;
-  fillAll(NoMovePointI, 0);
-  fillAll(NoMovePointJ, 0);
-  NoMovePointCount = 0;
+  fillAll(NoMovePointIGiven, 0);
+  fillAll(NoMovePointJGiven, 0);
+  NoMovePointCountGiven = 0;
   fillAll(Attractor, AttractorRec{});
   NoAttractors = 0;
 }

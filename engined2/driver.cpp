@@ -118,20 +118,19 @@ void runWaterFlow() {
   if (NoBlockGroupEntries > 0) selectBlockGroup(1);
 
   beginFlowReport();
-  if (ModularSolverFlag == 1)
-    Tasks.watersolveModular();
-  else if (FastSolverFlag >= 1)
-    Tasks.watersolveFast();
-  else if (Hydrostatic == 0 && NoFlowLevels == 0)
-    Tasks.watersolve();
-  else if (NoFlowLevels >= 1)
-    Tasks.solveFlowMultiLevel();
-  else if (Hydrostatic == 1 || Hydrostatic == 3)
-    runDepthAveragedFlow();
-  else {
-    logComputesNothing();
-    WaterFlowFlag = 0;
-    return;
+  switch (FlowSolverChoice) {
+    case FlowSolver::Modular: Tasks.watersolveModular(); break;
+    case FlowSolver::Coupled: Tasks.watersolveFast(); break;
+    case FlowSolver::Segregated: Tasks.watersolve(); break;
+    case FlowSolver::MultiLevel: Tasks.solveFlowMultiLevel(); break;
+    case FlowSolver::Hydrostatic:
+    case FlowSolver::DepthAveragedBlock: runDepthAveragedFlow(); break;
+    case FlowSolver::GroupAreasOnly:
+    case FlowSolver::BlockThenSegregated:
+    case FlowSolver::None:
+      logComputesNothing();
+      WaterFlowFlag = 0;
+      return;
   }
   WaterFlowFlag = 0;
   endFlowReport();

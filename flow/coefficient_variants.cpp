@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "bed/bed.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/threads.h"
@@ -219,10 +218,10 @@ void stiffnessForm(int direction, int first, int last) {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
-void shearModulusForm(int first, int last) {
+void shearModulusForm(int first, int last, double shearModulus2) {
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s];
-    const double d = p != 0 && q != 0 ? ShearModulus2 * Fareaz[s] : 0.0, distance = Fdist1[s] + Fdist2[s];
+    const double d = p != 0 && q != 0 ? shearModulus2 * Fareaz[s] : 0.0, distance = Fdist1[s] + Fdist2[s];
     if (q != 0 && Ftype1[s] == 2) Cae[q] = d;
     else if (q != 0 && Ftype1[s] == 1) Cas[q] = d;
     else if (p != 0 && Ftype1[s] == 6) Cat[p] = ratio(d, distance);
@@ -252,17 +251,17 @@ double elasticStiffness(bool alongNormal, double e, double nu, double area, doub
   return alongNormal ? area * e / ((1 - nu * nu) * distance) : area * e / ((nu + 2) * distance);
 }
 
-void computeCoefficientsScalar(int direction, int first, int last) {
+void computeCoefficientsScalar(int direction, int first, int last, int form, double shearModulus2) {
   checkSurfaceRange("computeCoefficientsScalar", first, last);
   Cidist[0] = Cjdist[0] = 0;
-  switch (F259Int1) {
-    case 9:
+  switch (form) {
+    case kElasticStiffness:
       stiffnessForm(direction, first, last);
       break;
-    case 5:
-      shearModulusForm(first, last);
+    case kElasticShearModulus:
+      shearModulusForm(first, last, shearModulus2);
       break;
-    case 2:
+    case kElasticHalfModulus:
       halfModulusForm(direction, first, last);
       break;
     default:

@@ -270,9 +270,9 @@ double relaxTowards(double value, double target, double r) { return (1 - r) * va
 void setTriangleSurfaceValues(int first, int last) {
   if (!Ctrekant.allocated()) return;
   Ctrekant[0] = 0;
-  const double r = F244Real2;
+  const double r = TriangleFluxRelaxation;
   triangleRulePass(first, last, firstPassRules(), r);
-  if (F235Int1 > 8 && SolverMethod < 20) triangleRulePass(first, last, secondPassRules(), r);
+  if (TriangleVariant > 8 && SolverMethod < 20) triangleRulePass(first, last, secondPassRules(), r);
 }
 
 }  // namespace quelm

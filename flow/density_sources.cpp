@@ -326,7 +326,7 @@ void depthFollowingColumn(int c) {
 enum class HorizontalVariant { None, DepthFollowing, ColumnMean, Cumulative };
 
 HorizontalVariant horizontalVariant() {
-  if (F69Int2 == kDepthFollowingDensity) return HorizontalVariant::DepthFollowing;
+  if (DensityDifferenceVariant == kDepthFollowingDensity) return HorizontalVariant::DepthFollowing;
   if (DensitySourceMethod == 2 || DensitySourceMethod == 3) return HorizontalVariant::ColumnMean;
   if (DensitySourceMethod <= 1 && GridAlgorithm == 0) return HorizontalVariant::Cumulative;
   return HorizontalVariant::None;
@@ -338,7 +338,7 @@ void logNoHorizontalTermOnce() {
   logged = true;
   logWrite("Density differences (F 40) give no force in the U and V equations: the cumulative variant needs "
            "F 64 = 0 (now %d) and F 69 asks for no other (first integer %d, second %d)\n",
-           GridAlgorithm, DensitySourceMethod, F69Int2);
+           GridAlgorithm, DensitySourceMethod, DensityDifferenceVariant);
 }
 
 void addHorizontalDensitySources() {

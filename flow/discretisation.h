@@ -93,10 +93,11 @@ void coefficient1(int first, int last);
 void coefficient1InParts(int first, int last);
 
 // Stiffness coefficients of the elastic displacement equation of `direction`
-// (1 x, 2 y, 3 z) for the surfaces first..last by the form F259Int1 (9
-// normal and shear stiffness, 5 and 2 the older forms); Fflux holds the
-// stress computation's own values. A boundary surface gives its cell 0.
-void computeCoefficientsScalar(int direction, int first, int last);
+// (1 x, 2 y, 3 z) for the surfaces first..last by `form` (9 normal and shear
+// stiffness, 5 the shear modulus `shearModulus2` (E / (1 + nu)) over the
+// horizontal area, 2 half the modulus; other forms set nothing); Fflux holds
+// the stress computation's own values. A boundary surface gives its cell 0.
+void computeCoefficientsScalar(int direction, int first, int last, int form, double shearModulus2);
 
 // The stiffness of a face of `area` between two points `distance` apart for
 // elastic modulus e and Poisson ratio nu: E A / ((1 - nu^2) d) for the
@@ -115,8 +116,8 @@ double higherOrderLimiter(int scheme, double r);
 // Applied after a solver step, outside the equation system. Serial.
 
 // Replaces the fluxes of the slanted sides of the triangular cells of
-// first..last (Ctrekant 1..4) by values relaxed with F244Real2 towards their
-// common half sum or difference; with F235Int1 above 8 and SolverMethod
+// first..last (Ctrekant 1..4) by values relaxed with TriangleFluxRelaxation towards their
+// common half sum or difference; with TriangleVariant above 8 and SolverMethod
 // below 20 also the larger shapes reaching into the neighbouring cells
 // (codes 5 to 22). A shape with a missing surface is left alone.
 void setTriangleSurfaceValues(int first, int last);

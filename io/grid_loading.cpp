@@ -200,19 +200,19 @@ void placeEndGroup(int g, int line) {
 // line of block 1 of the first process, group 2 on the last line of the
 // last one.
 std::vector<int> placeEndGroups() {
-  if (MpiRank < NoProcesses - 1) AutoLastLineGroup = 0;
-  if (MpiRank > 0) AutoFirstLineGroup = 0;
+  const int firstLineGroup = MpiRank > 0 ? 0 : AutoFirstLineGroup;
+  const int lastLineGroup = MpiRank < NoProcesses - 1 ? 0 : AutoLastLineGroup;
   std::vector<int> placed;
-  if (AutoFirstLineGroup != 1 && AutoLastLineGroup != 1) return placed;
+  if (firstLineGroup != 1 && lastLineGroup != 1) return placed;
   if (NoBlocks < 1) {
     logWrite("Warning: F 314 makes no discharge group: the grid has no block\n");
     return placed;
   }
-  if (AutoFirstLineGroup == 1) {
+  if (firstLineGroup == 1) {
     placeEndGroup(1, Blocks[1].iFirst - 1);
     placed.push_back(1);
   }
-  if (AutoLastLineGroup == 1) {
+  if (lastLineGroup == 1) {
     placeEndGroup(2, Blocks[1].iLast);
     placed.push_back(2);
   }

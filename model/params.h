@@ -9,3 +9,4 @@
 #include "model/params_qsnimhl.h"
 #include "model/params_pending.h"
 #include "model/params_named.h"
+#include "model/run_values.h"

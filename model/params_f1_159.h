@@ -28,12 +28,12 @@ inline double F12Real1 = 1.0;             // F 12
 inline double F13Real1 = 0;               // F 13
 inline double ArtViscosity = 0;           // F 14
 inline int WallLawType = 0;               // F 15, F 120
-inline double Roughness = -2.0;           // F 16
-inline double TimeStep = 1e-20;           // F 17, F 33
+inline double RoughnessGiven = -2.0;           // F 16
+inline double TimeStepGiven = 1e-20;           // F 17, F 33
 inline double ConcBuoyancyFactor = 0;     // F 18
 inline double F19Real1 = 0;               // F 19
 inline int NoRunRepetitions = 1;          // F 20
-inline double RhieChowRelax = 1.0;        // F 21
+inline double RhieChowRelaxGiven = 1.0;        // F 21
 inline double F23Real1 = 0;               // F 23
 inline double F23Real2 = 0;               // F 23
 inline int TurbulenceModel = 0;           // F 24
@@ -62,7 +62,7 @@ inline double FixedBedLevel = 0;          // F 42
 inline int FixedBedChoice = 0;            // F 41 (41), F 42 (42)
 inline double GeoExactDistance = 0.05;    // F 47
 inline double GeoSearchRadius = 1e10;     // F 47
-inline int OutputOption = 0;              // F 48
+inline int OutputOptionGiven = 0;              // F 48
 
 // F 50 to 109
 inline int NoComponents = 0;              // F 50, F 67
@@ -131,12 +131,12 @@ inline double CellCountExponent = 0.6;    // F 87
 inline double MaxGamma = 1000;            // F 88
 inline double MaxCornerFraction = 0.5;    // F 89
 inline int RoughnessOption = 0;           // F 90
-inline int iPres = 0, jPres = 0;          // F 91
+inline int iPresGiven = 0, jPresGiven = 0;          // F 91
 inline int RoughnessLayerOption = 0;      // F 92, F 95
 inline double F93Real1 = 1.0;             // F 93
 inline int SupercriticalFlag = 0;         // F 93
-inline double DryDepth = -0.001;          // F 94, F 86
-inline double OneCellDepth = 0.01;        // F 94, F 86
+inline double DryDepthGiven = -0.001;          // F 94, F 86
+inline double OneCellDepthGiven = 0.01;        // F 94, F 86
 inline double RoughnessLayerFactor = 0.5;  // F 95
 inline double RoughnessDragCoef = 0.2;    // F 95
 inline int FixedCellFlag = 0;             // F 96
@@ -157,7 +157,7 @@ inline double MaxProfileExponent = 2.0;   // F 110
 inline double MinProfileFactor = 0.01;    // F 110
 inline int SedFormulaHookFlag = 0;        // F 111
 inline int InitialRegridFlag = 0;         // F 112
-inline int FluxScheme = 0;                // F 113
+inline int FluxSchemeGiven = 0;                // F 113
 inline int FluxSchemeInput = 0;           // F 113
 inline int PressureGradientScheme = 0;    // F 114
 inline int VegetationOption = 0;          // F 115
@@ -178,7 +178,7 @@ inline double LimitFroude = 0;            // F 132
 inline int NoBedLayers = 2;               // F 134
 inline int SurfaceSlopeForceFlag = 0;     // F 135
 inline double EdgeSlope = 0;              // F 136
-inline int MultiNeighbourFlag = 0;        // F 137
+inline int MultiNeighbourFlagGiven = 0;        // F 137
 inline double MinKinen = 1e-20;           // F 138
 inline double MinUplus = 1.0;             // F 139
 inline double MinUplus2 = 1.0;            // F 139
@@ -202,7 +202,7 @@ inline int NoFlowLevels = 0;              // F 152
 inline int ResFieldFlag = 1;              // F 153
 inline int SurfaceSmoothingOption = 0;    // F 154
 inline double SurfaceSmoothingWeight = 0;  // F 154
-inline int PauseFlag = 0;                 // F 156
+inline int PauseFlagGiven = 0;                 // F 156
 inline int F157Int1 = 0;                  // F 157, F 36
 inline int F159Int1 = 1, F159Int2 = 0, F159Int3 = 0, F159Int4 = 1, F159Int5 = 0;  // F 159
 

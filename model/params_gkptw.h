@@ -52,8 +52,8 @@ inline int NoG14 = 0;
 // ---- G: free surface, groups, initial fields, output, blocks, threads ----
 
 // G 6, G 62: reference of the free-surface update.
-inline int SurfaceRefCell = 0;
-inline int SurfaceRefCell2 = 0;
+inline int SurfaceRefCellGiven = 0;
+inline int SurfaceRefCell2Given = 0;
 inline int SurfaceRefGroup1 = 0;
 inline int SurfaceRefGroup2 = 0;  // also F 250
 inline double SurfaceRefRelax = 0.1;
@@ -92,13 +92,13 @@ struct OutputVariableRec {
   char letter = 0;
 };
 inline constexpr int MaxOutputVariables = 299;
-inline OutputVariableRec OutputVariable[MaxOutputVariables + 1];
-inline int NoOutputVariables = 0;
+inline OutputVariableRec OutputVariableGiven[MaxOutputVariables + 1];
+inline int NoOutputVariablesGiven = 0;
 
 // G 25: group of block b in element b.
 inline constexpr int MaxBlockGroupEntries = 99;
-inline int NoBlockGroupEntries = 0;
-inline int BlockGroup[100] = {0};
+inline int NoBlockGroupEntriesGiven = 0;
+inline int BlockGroupGiven[100] = {0};
 
 // G 26: free-surface flag of block b in element b.
 inline constexpr int MaxBlockSurfaceFlags = 90;
@@ -108,7 +108,7 @@ inline int NoBlockSurfaceFlag = 0;
 // G 27: i lines dividing block 1 among the processes; element 1 is -1 when
 // no division is given.
 inline constexpr int DivisionMPISize = 1000;
-inline int divisionMPI[DivisionMPISize] = {0};
+inline int divisionMPIGiven[DivisionMPISize] = {0};
 
 // G 40: initial temperature profile, pairs (level, temperature) from 0.
 inline constexpr int InitProfileSize = 50;  // pairs 0..48 used
@@ -143,7 +143,7 @@ inline constexpr int EquationTableSize = 6 + MaxSizes + 1;
 inline double Relax[EquationTableSize] = {0};      // K 3
 inline int SolverSweeps[EquationTableSize] = {0};  // K 4
 inline int SolverChoice[EquationTableSize] = {0};  // K 5
-inline int SchemeFlag[EquationTableSize] = {0};    // K 6 (F 63: 8 and 9)
+inline int SchemeFlagGiven[EquationTableSize] = {0};    // K 6 (F 63: 8 and 9)
 
 // ---- P: output options ----
 
@@ -152,7 +152,7 @@ inline int P3Int1 = 2;        // P 3
 inline int PlotJ = 2;         // P 3
 inline int PlotLevel = 2;     // P 3
 inline int PlotSize = 1;      // P 3
-inline char Plot2DLetter = 'g';  // P 4
+inline char Plot2DLetterGiven = 'g';  // P 4
 inline int P5Int1 = 0;        // P 5
 inline double P6Real1 = 0, P6Real2 = 0;  // P 6
 inline int P6Given = 0;       // P 6 accepted
@@ -201,9 +201,9 @@ inline int MWallNo = 0;
 
 // W 6: grid points kept fixed by the grid editing tools, from 1.
 inline constexpr int NoMovePointSize = 20000;
-inline int NoMovePointI[NoMovePointSize] = {0};
-inline int NoMovePointJ[NoMovePointSize] = {0};
-inline int NoMovePointCount = 0;
+inline int NoMovePointIGiven[NoMovePointSize] = {0};
+inline int NoMovePointJGiven[NoMovePointSize] = {0};
+inline int NoMovePointCountGiven = 0;
 
 // W 7: attraction points and lines of the elliptic grid smoothing, from 1.
 struct AttractorRec {

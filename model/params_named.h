@@ -128,15 +128,15 @@ enum OutflowGroupSpreadCode : int {
 // F 183: 1..99 dump the pressure-correction coefficients to the log after
 // each solve (1 once, then 99, which stops the run at the next convergence
 // check); any value but 0 keeps the pressure correction from being shifted to
-// the reference cell; 2 also keeps single wet grid lines wet.
-inline int& PressureDebugDump = F183Int1;
+// the reference cell; 2 also keeps single wet grid lines wet. The run's
+// value is PressureDebugDump (model/run_values.h): a one-time dump turns it
+// to 99.
 enum PressureDebugDumpCode : int {
   kPressureDebugOff = 0,
   kPressureDebugOnce = 1,
   kPressureDebugSingleWetLinesKept = 2,
   kPressureDebugStop = 99,
 };
-inline bool pressureDebugDumpOn() { return PressureDebugDump > 0 && PressureDebugDump <= kPressureDebugStop; }
 
 // F 184: 1 bounds the face area of the pressure-correction coefficients from
 // below by 0.05 x the summed vertical areas of the two cells.
@@ -264,5 +264,103 @@ enum EdgeBedCode : int {
 inline int& SurfaceLimiterOption = F178Int1;       // 1 energy cap, 2 friction drop, 3 mean, 4 range
 inline int& SurfaceDirectionalWeights = F179Int1;  // 1: a column's change goes towards the flow
 inline int& SurfaceFroudeWeighting = F179Int2;     // 1: plus an even share of 1 / Froude number
+
+// F 325: above 0 the per-block surface update moves only the columns of a
+// sand slide and keeps their current level as the previous one; the slide
+// of the lower-layer block then stops slides that are safe, and 1 to 3 choose
+// its level factor.
+inline int& SlideSurfaceOption = F325Int1;
+enum SlideSurfaceCode : int {
+  kSlideLevelFixed = 1,         // level factor 0.2
+  kSlideLevelFromFriction = 2,  // 0.5 less the yield friction
+  kSlideLevelFromCohesion = 3,  // 0.3 log10 of the cohesion
+};
+
+// F 282: not 0 applies the level solution of the nine-point surface update
+// with its upwind variant.
+inline int& SurfaceSolutionUpwind = F282Int1;
+
+// F 159, fourth value, in the block slide: 0 holds the columns without a
+// north or south neighbour too.
+inline int& BlockSlideOpenEdges = F159Int4;
+
+// F 172: the depth-ratio factor on the shear of van Rijn's bed
+// concentration (1 bed forms and d90, 2 bed forms, 3 bed forms less 0.25),
+// its cap and its exponent.
+inline int& DepthRatioShear = F172Int1;
+inline double& DepthRatioCap = F172Real1;
+inline double& DepthRatioExponent = F172Real2;
+
+// F 204: from 1e-7 m on, formula A averages the bed normal over this
+// distance along the bed.
+inline double& BedNormalAveragingDistance = F204Real1;
+
+// F 214 to F 217: the bank factors of van Rijn's bed concentration.
+inline int& BankShear = F214Int1;              // above 0: bed-slope factor on the shear
+inline double& BankShearAngle = F214Real1;     // degrees taken from the bed-slope angle
+inline double& BankSlopeShear = F214Real2;
+inline double& BankSpeedShear = F214Real3;
+inline double& BankSpeedConc = F214Real4;
+inline int& BankTurnShear = F215Int1;          // 1 from the turning angle, 2 from the curvature
+inline double& BankTurnShearCoef = F215Real1;
+inline int& BankAddition = F216Int1;           // above 0: addition from the bed area
+inline double& BankAdditionAngle = F216Real1;
+inline int& BankStepAddition = F217Int1;       // above 0: addition per time step
+inline double& BankStepAdditionRate = F217Real1;
+inline double& BankStepAdditionAngle = F217Real2;
+
+// F 232, second value: 1 cleans up the step faces of the stepped grid.
+inline int& StepFaceCleanUp = F232Int2;
+
+// F 244, second value: relaxation factor of the fluxes on the slanted sides
+// of the triangular cells.
+inline double& TriangleFluxRelaxation = F244Real2;
+
+// F 245, second value: 1 moves every free corner of the wet and dry edge to
+// its nearer grid line, not only those below the bed.
+inline int& FreeCornerToNearerLine = F245Int2;
+
+// F 259: the form of the elastic stress computation of letter N:
+// coefficients by forms 2, 5 and 9 (any other value assembles form 9),
+// stresses by forms 9 and 4 and a third for any other value.
+inline int& ElasticForm = F259Int1;
+enum ElasticFormCode : int {
+  kElasticHalfModulus = 2,    // coefficients: half the modulus, upwind by the stress flux
+  kElasticLame = 4,           // stresses with the Lame constant
+  kElasticShearModulus = 5,   // coefficients: the shear modulus over the horizontal area
+  kElasticStiffness = 9,      // normal and shear stiffness
+};
+
+// F 69, second integer, in the density source: 3 takes the horizontal
+// density differences along the depth-following levels.
+inline int& DensityDifferenceVariant = F69Int2;
+
+// F 328, F 170, F 68 and F 152 together: the flow solver of letter W and of
+// the sediment loop's steps, in the order of precedence of those data sets.
+// Chosen once after reading (FlowSolverChoice in model/run_values.h).
+enum class FlowSolver : int {
+  Modular,              // F 328 = 1
+  Coupled,              // F 170 >= 1: the fast solver
+  Segregated,           // F 68 = 0 and F 152 = 0: the standard solver
+  MultiLevel,           // F 152 >= 1
+  Hydrostatic,          // F 68 = 1
+  GroupAreasOnly,       // F 68 = 2: the sediment loop only renews the group areas
+  DepthAveragedBlock,   // F 68 = 3
+  BlockThenSegregated,  // F 68 = 4: the sediment loop runs the layer block, then the standard solver
+  None,                 // any other F 68
+};
+inline FlowSolver flowSolverOf(int modular, int fast, int hydrostatic, int flowLevels) {
+  if (modular == 1) return FlowSolver::Modular;
+  if (fast >= 1) return FlowSolver::Coupled;
+  if (hydrostatic == 0 && flowLevels == 0) return FlowSolver::Segregated;
+  if (flowLevels >= 1) return FlowSolver::MultiLevel;
+  switch (hydrostatic) {
+    case 1: return FlowSolver::Hydrostatic;
+    case 2: return FlowSolver::GroupAreasOnly;
+    case 3: return FlowSolver::DepthAveragedBlock;
+    case 4: return FlowSolver::BlockThenSegregated;
+    default: return FlowSolver::None;
+  }
+}
 
 }  // namespace quelm

@@ -321,7 +321,7 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   col.formHeight = Bformheight[bed];
 
   const double grainFactor = grainShearFactor(grains.d90, Croughness[v]);
-  double tau2 = col.tau * depthRatioFactor(F172Int1, col.depth, col.formHeight, grains.d90, F172Real1, F172Real2);
+  double tau2 = col.tau * depthRatioFactor(DepthRatioShear, col.depth, col.formHeight, grains.d90, DepthRatioCap, DepthRatioExponent);
   if (RoughnessOption == GrainShear || RoughnessOption == GrainShearExceedance) tau2 *= grainFactor;
   const double stageFactor = RoughnessOption == GrainShearStage ? grainFactor : 1;
 

@@ -104,28 +104,25 @@ void recomputeGroupAreas() {
 
 // The flow of one block group by the solver the control file selects.
 void solveFlowOfGroup() {
-  if (ModularSolverFlag == 1)
-    watersolveModular();
-  else if (FastSolverFlag >= 1)
-    watersolve_fast();
-  else if (Hydrostatic == 0 && NoFlowLevels == 0)
-    watersolve();
-  else if (NoFlowLevels >= 1)
-    solveFlowMultiLevel();
-  else if (Hydrostatic == 1)
-    solveFlowHydrostatic();
-  else if (Hydrostatic == 2)
-    recomputeGroupAreas();
-  else if (Hydrostatic == 3)
-    solveFlow2DBlock();
-  else if (Hydrostatic == 4) {
-    // The layer's solution is the three-dimensional solver's start: the two
-    // together make one time step.
-    const double start = Time;
-    solveFlow2DBlock();
-    if (ErrorFlag == 1) return;
-    Time = start;
-    watersolve();
+  switch (FlowSolverChoice) {
+    case FlowSolver::Modular: watersolveModular(); break;
+    case FlowSolver::Coupled: watersolve_fast(); break;
+    case FlowSolver::Segregated: watersolve(); break;
+    case FlowSolver::MultiLevel: solveFlowMultiLevel(); break;
+    case FlowSolver::Hydrostatic: solveFlowHydrostatic(); break;
+    case FlowSolver::GroupAreasOnly: recomputeGroupAreas(); break;
+    case FlowSolver::DepthAveragedBlock: solveFlow2DBlock(); break;
+    case FlowSolver::BlockThenSegregated: {
+      // The layer's solution is the three-dimensional solver's start: the two
+      // together make one time step.
+      const double start = Time;
+      solveFlow2DBlock();
+      if (ErrorFlag == 1) return;
+      Time = start;
+      watersolve();
+      break;
+    }
+    case FlowSolver::None: break;
   }
 }
 
@@ -327,7 +324,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
     Pres[0] = 0;
     for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
   }
-  if (F281Int1 > 0 && Bfroude.allocated()) computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
+  if (BedFormViscosity > 0 && Bfroude.allocated()) computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
   selectSedimentRange();
   if (DebugLetter == 'P') OmpTimes[34] = omp_get_wtime();
   addLayerThicknessToDefect();

@@ -120,18 +120,18 @@ double bedSlopeFactor(SlopeFormula formula, const BedSlopeInputs& in) {
 
 BankOptions bankOptionsFromControl() {
   BankOptions o;
-  o.shear = F214Int1;
-  o.shearAngle = F214Real1;
-  o.slopeShear = F214Real2;
-  o.speedShear = F214Real3;
-  o.speedConc = F214Real4;
-  o.turnShear = F215Int1;
-  o.turnShearCoef = F215Real1;
-  o.addition = F216Int1;
-  o.additionAngle = F216Real1;
-  o.stepAddition = F217Int1;
-  o.stepAdditionRate = F217Real1;
-  o.stepAdditionAngle = F217Real2;
+  o.shear = BankShear;
+  o.shearAngle = BankShearAngle;
+  o.slopeShear = BankSlopeShear;
+  o.speedShear = BankSpeedShear;
+  o.speedConc = BankSpeedConc;
+  o.turnShear = BankTurnShear;
+  o.turnShearCoef = BankTurnShearCoef;
+  o.addition = BankAddition;
+  o.additionAngle = BankAdditionAngle;
+  o.stepAddition = BankStepAddition;
+  o.stepAdditionRate = BankStepAdditionRate;
+  o.stepAdditionAngle = BankStepAdditionAngle;
   return o;
 }
 
@@ -220,12 +220,12 @@ std::optional<double> bedSlopeFactorAt(int bed, int v, int dryNeighbours) {
   const ReposeValues repose =
       formula == SlopeFormula::A ? reposeValuesAt(bed) : ReposeValues{SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
   BedSlopeInputs in{FvecX[b], FvecY[b], FvecZ[b], FvecZ[b], U[v], V[v], repose.cotDown, repose.cotUp, repose.minFactor};
-  if (formula == SlopeFormula::A && F204Real1 >= 1e-7) in.slopeNz = averagedBedNormalZ(v, F204Real1);
+  if (formula == SlopeFormula::A && BedNormalAveragingDistance >= 1e-7) in.slopeNz = averagedBedNormalZ(v, BedNormalAveragingDistance);
   return bedSlopeFactor(formula, in);
 }
 
-bool bankCorrectionsOn() { return F214Int1 > 0 || F215Int1 > 0 || F216Int1 > 0 || F217Int1 > 0; }
-bool bankShearOn() { return F214Int1 > 0 || F215Int1 > 0; }
+bool bankCorrectionsOn() { return BankShear > 0 || BankTurnShear > 0 || BankAddition > 0 || BankStepAddition > 0; }
+bool bankShearOn() { return BankShear > 0 || BankTurnShear > 0; }
 
 BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
   if (dryNeighbours <= 0) return {};

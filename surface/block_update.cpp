@@ -75,7 +75,7 @@ ColumnMean columnMean(int t) {
 
 bool columnSkipped(int i, int j, int first) {
   if (first <= 0) return true;
-  if (F325Int1 <= 0) return false;
+  if (SlideSurfaceOption <= 0) return false;
   // With F 325 only the columns of a sand slide move.
   const int bed = pointbed.allocated() ? pointbed[i][j] : 0;
   return !Bslide.allocated() || bed <= 0 || static_cast<std::size_t>(bed) >= Bslide.size() || Bslide[bed] == 0;
@@ -199,7 +199,7 @@ void surface_tfs(int /*mode*/, int block) {
   if (!blockCornersInGrid(b)) return;
   const bool lowerLayer = b.lowerLayerFlag > 0 && YieldBlockOption > 1;
   const std::vector<double> start = lowerLayer ? blockLevels(b) : std::vector<double>{};
-  if (F325Int1 > 0) keepPreviousLevels(b);
+  if (SlideSurfaceOption > 0) keepPreviousLevels(b);
   moveBlockColumns(b);
   setGroupBoundaryLevels();
   setTimeSeriesGroupLevels();

@@ -268,7 +268,7 @@ void changeLevelsByPressureGradient(SurfaceDriver driver) {
   assembleSurfacePressureEq();
   holdReferences(driver);
   solveChanges();
-  if (F282Int1 != 0)
+  if (SurfaceSolutionUpwind != 0)
     applySurfaceSolutionUpwind();
   else
     applySurfaceSolution();

@@ -265,7 +265,7 @@ int runCommonTail() {
 
   if (runsWetDryEdgeStage(GridAlgorithm) && Cbed.allocated() && WetDryEdgeMode >= 1) {
     adjustWetDryPoints();
-    if (F235Int1 <= 29) adjustWetDryPointsCells();
+    if (TriangleVariant <= 29) adjustWetDryPointsCells();
   }
   if (extraBlockWanted() && NoBlocks >= 1) {
     const bool built = GroundwaterBlockVariant == 0 ? generateGroundwaterBlock(1) : generateGroundwaterBlockAlt(1);

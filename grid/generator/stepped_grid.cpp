@@ -305,7 +305,7 @@ bool buildBlock(int b) {
   classifyFaces(blk);
   findSmallestClasses(blk);
   markLines(blk);
-  if (F232Int2 == 1) cleanUpStepFaces(blk);
+  if (StepFaceCleanUp == 1) cleanUpStepFaces(blk);
   completeStepLines(blk);
   thinLooseEnds(blk);
   if (!buildBlockCells(b)) return false;

@@ -42,7 +42,7 @@ enum WetDryEdgeCode : int {
   kOpenCornersCut = 4,   // open corners of a column cut on its diagonal
 };
 
-// F235Int1 codes that the corner-cell pass reads.
+// TriangleVariant codes that the corner-cell pass reads.
 enum CornerCellCode : int {
   kAdjacentCornersLowered = 14,  // triangle: bed corners lowered by T, 2 T
   kCornerToLowestTop = 15,       // triangle: free corner to the lowest top; edge moves cap the line's levels
@@ -394,7 +394,7 @@ void moveTowardLine(const ColumnView& v, int c, int o, double x, bool capLevels)
 }
 
 void applyEdgeRules(const ColumnView& v, double t) {
-  const bool capLevels = F235Int1 == kCornerToLowestTop;
+  const bool capLevels = TriangleVariant == kCornerToLowestTop;
   for (const EdgeRule& r : kEdgeRules) {
     const double hc = v.h[r.corner], ho = v.h[r.toward];
     if (!(hc < t && ho > t)) continue;
@@ -461,7 +461,7 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
   const int c = r.corner, pc = cornerPoint(c)[v.u];
   const int pa = cornerPoint(r.lineA)[v.u], pb = cornerPoint(r.lineB)[v.u], po = cornerPoint(r.opposite)[v.u];
   double x, y;
-  if (v.h[c] < 0 || F245Int2 >= 1) {
+  if (v.h[c] < 0 || FreeCornerToNearerLine >= 1) {
     auto squared = [pc](int p) { return (Px[pc] - Px[p]) * (Px[pc] - Px[p]) + (Py[pc] - Py[p]) * (Py[pc] - Py[p]); };
     const int to = squared(pa) < squared(pb) ? pa : pb;
     x = Px[to], y = Py[to];
@@ -470,7 +470,7 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
     x = g * Px[pc] + (1 - g) * Px[po];
     y = g * Py[pc] + (1 - g) * Py[po];
   }
-  if (F235Int1 == kOppositeCornerLowered && singleCell(v))
+  if (TriangleVariant == kOppositeCornerLowered && singleCell(v))
     lowerCorner(v, r.opposite, Pz[cornerPoint(r.opposite + 4)[v.u]] - 3 * t, "opposite corner lowering");
   makeMove(cornerLineMove(v, c, x, y, "free corner move"), "free corner move", v, c);
 }
@@ -480,11 +480,11 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
 void markTriangle(const ColumnView& v, const CornerRule& r, double t) {
   Ctrekant[v.u] = r.corner;
   auto top = [&v](int corner) { return Pz[cornerPoint(corner + 4)[v.u]]; };
-  if (F235Int1 == kAdjacentCornersLowered) {
+  if (TriangleVariant == kAdjacentCornersLowered) {
     lowerCorner(v, r.lineA, top(r.lineA) - t, "triangle bed lowering");
     lowerCorner(v, r.lineB, top(r.lineB) - t, "triangle bed lowering");
     lowerCorner(v, r.opposite, top(r.opposite) - 2 * t, "triangle bed lowering");
-  } else if (F235Int1 == kCornerToLowestTop) {
+  } else if (TriangleVariant == kCornerToLowestTop) {
     lowerCorner(v, r.corner + 4, std::min({top(1), top(2), top(3), top(4)}), "triangle top lowering");
     lowerCorner(v, r.corner, top(r.corner), "triangle bed lowering");
     lowerCorner(v, r.opposite, top(r.opposite) - columnRoughness(v.i, v.j), "triangle bed lowering");
@@ -588,11 +588,11 @@ void adjustWetDryPointsCells() {
       return;
     }
     const CornerRule* free = qualifyingFreeCorner(v, t);
-    if (free != nullptr && !(F235Int1 >= kSingleCellsKept && singleCell(v))) moveFreeCorner(v, *free, t);
-    if (free != nullptr && F235Int1 >= 1 && F235Int1 <= kLastTriangleCode && singleCell(v)) markTriangle(v, *free, t);
-    if (F235Int1 == kRoughShallowLowered) lowerRoughShallowColumn(v);
+    if (free != nullptr && !(TriangleVariant >= kSingleCellsKept && singleCell(v))) moveFreeCorner(v, *free, t);
+    if (free != nullptr && TriangleVariant >= 1 && TriangleVariant <= kLastTriangleCode && singleCell(v)) markTriangle(v, *free, t);
+    if (TriangleVariant == kRoughShallowLowered) lowerRoughShallowColumn(v);
   });
-  if (F235Int1 >= 1 && F235Int1 <= kLastPairingCode) pairTriangles();
+  if (TriangleVariant >= 1 && TriangleVariant <= kLastPairingCode) pairTriangles();
 }
 
 }  // namespace quelm

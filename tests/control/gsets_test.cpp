@@ -30,7 +30,7 @@ TEST(GDataSets, DefaultsBeforeAnyDataSet) {
   EXPECT_EQ(BlockSurfaceFlag[1], 1);
   EXPECT_EQ(BlockSurfaceFlag[98], 1);
   EXPECT_EQ(BlockSurfaceFlag[99], 0);
-  EXPECT_EQ(divisionMPI[1], -1);
+  EXPECT_EQ(divisionMPIGiven[1], -1);
   EXPECT_EQ(OmpSwitches[9], 0);
   EXPECT_EQ(OmpSwitches[10], 1);
   EXPECT_EQ(OmpSwitches[11], 1);
@@ -139,8 +139,8 @@ TEST(GDataSets, GroupAndInitialFieldRecords) {
 
 TEST(GDataSets, FreeSurfaceReference) {
   scanControlText("G 6 7 8 2 1e-5 0.5\n");
-  EXPECT_EQ(SurfaceRefCell, 7);
-  EXPECT_EQ(SurfaceRefCell2, 8);
+  EXPECT_EQ(SurfaceRefCellGiven, 7);
+  EXPECT_EQ(SurfaceRefCell2Given, 8);
   EXPECT_EQ(SurfaceRefGroup1, 2);
   EXPECT_DOUBLE_EQ(SurfaceRefRelax, 1e-5);
   EXPECT_DOUBLE_EQ(SurfaceRefResidual, 0.5);
@@ -151,11 +151,11 @@ TEST(GDataSets, FreeSurfaceReference) {
 
 TEST(GDataSets, BlockGroupsAndSurfaceFlags) {
   scanControlText("G 25 3 1 1 2\nG 26 2 0 1\n");
-  EXPECT_EQ(NoBlockGroupEntries, 3);
-  EXPECT_EQ(BlockGroup[1], 1);
-  EXPECT_EQ(BlockGroup[2], 1);
-  EXPECT_EQ(BlockGroup[3], 2);
-  EXPECT_EQ(BlockGroup[4], 0);
+  EXPECT_EQ(NoBlockGroupEntriesGiven, 3);
+  EXPECT_EQ(BlockGroupGiven[1], 1);
+  EXPECT_EQ(BlockGroupGiven[2], 1);
+  EXPECT_EQ(BlockGroupGiven[3], 2);
+  EXPECT_EQ(BlockGroupGiven[4], 0);
   EXPECT_EQ(NoBlockSurfaceFlag, 2);
   EXPECT_EQ(BlockSurfaceFlag[1], 0);
   EXPECT_EQ(BlockSurfaceFlag[2], 1);
@@ -165,13 +165,13 @@ TEST(GDataSets, BlockGroupsAndSurfaceFlags) {
 
 TEST(GDataSets, ProcessDivisionInBlockMode) {
   scanAfter([] { MpiBlock = 3; }, "G 27 2 10 10\n");
-  EXPECT_EQ(divisionMPI[1], 2);
-  EXPECT_EQ(divisionMPI[2], 10);
-  EXPECT_EQ(divisionMPI[3], 10);
+  EXPECT_EQ(divisionMPIGiven[1], 2);
+  EXPECT_EQ(divisionMPIGiven[2], 10);
+  EXPECT_EQ(divisionMPIGiven[3], 10);
   // The second process of such a run reads only two of the values.
   scanAfter([] { MpiBlock = 2; }, "G 27 2 10 20\n");
-  EXPECT_EQ(divisionMPI[2], 10);
-  EXPECT_EQ(divisionMPI[3], 0);
+  EXPECT_EQ(divisionMPIGiven[2], 10);
+  EXPECT_EQ(divisionMPIGiven[3], 0);
 }
 
 // G 24: entries from 0; an N entry without F 37 = 3 is logged and kept.
@@ -179,24 +179,24 @@ TEST(GDataSets, OutputVariables) {
   CaseDir dir;
   InDir in(dir);
   scanControlText("G 1 10 10 5 2\nG 24 3 A 3 1         B 5 2 N 1 0\n");
-  ASSERT_EQ(NoOutputVariables, 3);
-  EXPECT_EQ(OutputVariable[0].letter, 'A');
-  EXPECT_EQ(OutputVariable[0].level, 3);
-  EXPECT_EQ(OutputVariable[1].letter, 'B');  // nine blanks are skipped
-  EXPECT_EQ(OutputVariable[1].size, 2);
-  EXPECT_EQ(OutputVariable[2].letter, 'N');
+  ASSERT_EQ(NoOutputVariablesGiven, 3);
+  EXPECT_EQ(OutputVariableGiven[0].letter, 'A');
+  EXPECT_EQ(OutputVariableGiven[0].level, 3);
+  EXPECT_EQ(OutputVariableGiven[1].letter, 'B');  // nine blanks are skipped
+  EXPECT_EQ(OutputVariableGiven[1].size, 2);
+  EXPECT_EQ(OutputVariableGiven[2].letter, 'N');
   EXPECT_EQ(dir.read("rezizo.mpi1"),
             "Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
 
   CaseDir dir2;
   InDir in2(dir2);
   scanAfter([] { FlagTSC = 3; }, "G 24 1 N 1 0\n");
-  EXPECT_EQ(OutputVariable[0].letter, 'N');
+  EXPECT_EQ(OutputVariableGiven[0].letter, 'N');
   EXPECT_FALSE(dir2.exists("rezizo.mpi1"));
   // After ten blanks the tenth character is the letter itself.
   scanControlText("G 24 1          4 1\n");
-  EXPECT_EQ(OutputVariable[0].letter, ' ');
-  EXPECT_EQ(OutputVariable[0].level, 4);
+  EXPECT_EQ(OutputVariableGiven[0].letter, ' ');
+  EXPECT_EQ(OutputVariableGiven[0].level, 4);
 }
 
 // G 50 logs each bad switch and goes on; a short data set logs the missing

@@ -112,6 +112,7 @@ TEST(TaskLetters, SolverChoiceForLetterW) {
     FastSolverFlag = c.fast;
     Hydrostatic = c.hydrostatic;
     NoFlowLevels = c.levels;
+    startRunValues();
     Tasks = recordingTasks();
     Trace.clear();
     runLetters();
@@ -214,6 +215,7 @@ TEST(TaskLettersDeath, DepthAveragedFlowErrorEndsTheRun) {
         {
           test::scanControlText("F 2 WM\n");
           Hydrostatic = hydrostatic;
+          startRunValues();
           Tasks = recordingTasks();
           Tasks.solveFlowHydrostatic = Tasks.solveFlow2DBlock = [] { ErrorFlag = 1; };
           runLetters();

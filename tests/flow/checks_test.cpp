@@ -108,16 +108,16 @@ TEST_F(Checks, PressureCorrectionDump) {
   Cf = viewOf(CfOwn);
   Cap[2] = 0.0001;   // tiny centre coefficient
   CfOwn[5] = -2e5;   // huge correction
-  F183Int1 = 5;
+  PressureDebugDump = 5;
   writePressureCorrectionDebug();
   EXPECT_EQ(count(log(), "Debug, Pressure-correction"), 2);
   EXPECT_NE(log().find("Debug, Pressure-correction, l=2\nCf = 0.000000, Cap = 0.000100, Csource = 0.000000\n"),
             std::string::npos);
   EXPECT_EQ(count(log(), "Neigbours+l invAp: lwsentb: "), 2);
-  EXPECT_EQ(F183Int1, 5) << "a repeated dump never stops the run";
-  F183Int1 = 1;
+  EXPECT_EQ(PressureDebugDump, 5) << "a repeated dump never stops the run";
+  PressureDebugDump = 1;
   writePressureCorrectionDebug();
-  EXPECT_EQ(F183Int1, 99) << "a one-time dump stops the run at the next check";
+  EXPECT_EQ(PressureDebugDump, 99) << "a one-time dump stops the run at the next check";
 }
 
 TEST_F(Checks, BugtrapDumps) {

@@ -260,12 +260,12 @@ TEST_F(Convergence, ContinuityError) {
 
 TEST_F(Convergence, DebugStop) {
   setLargest(0.01);
-  F183Int1 = 99;
+  PressureDebugDump = 99;
   EXPECT_EQ(checkConvergence(1), 1);
   EXPECT_TRUE(dir_.exists("result")) << "the results are written";
   EXPECT_EQ(ErrorFlag, 1);
   EXPECT_EQ(WaterFlowFlag, 0);
-  F183Int1 = 0;
+  PressureDebugDump = 0;
 }
 
 // The extra lines of the debug letter D, in their order, with the

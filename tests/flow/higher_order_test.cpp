@@ -358,7 +358,7 @@ TEST_F(HigherOrder, ElasticStiffness) {
   for (int direction : {1, 3}) {
     SCOPED_TRACE("direction " + std::to_string(direction));
     forCells([](int c) { Cab[c] = Cat[c] = Caw[c] = 99; });
-    computeCoefficientsScalar(direction, 1, NoSurface);
+    computeCoefficientsScalar(direction, 1, NoSurface, 9, 0.0);
     const double sideValue = Fareas[side] * (direction == 3 ? shear : normal) / (Fdist1[side] + Fdist2[side]);
     const double vertValue =
         Fareas[vertical] * (direction == 3 ? normal : shear) / (Fdist1[vertical] + Fdist2[vertical]);
@@ -378,9 +378,8 @@ TEST_F(HigherOrder, ElasticStiffness) {
       }
     });
   }
-  ScopedValue<int> form(F259Int1, 4);
   Cae[cell(0)] = 5;
-  computeCoefficientsScalar(1, 1, NoSurface);
+  computeCoefficientsScalar(1, 1, NoSurface, 4, 0.0);
   EXPECT_EQ(Cae[cell(0)], 5);
 }
 

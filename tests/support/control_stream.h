@@ -9,7 +9,8 @@
 
 namespace quelm::test {
 
-// Sets all defaults and runs the first pass over `text`.
+// Sets all defaults, runs the first pass over `text` and starts the run
+// values from what it read.
 inline void scanControlText(const std::string& text) {
   setControlDefaults();
   FILE* f = std::tmpfile();
@@ -19,6 +20,7 @@ inline void scanControlText(const std::string& text) {
   scanControlFirstPass();
   std::fclose(f);
   control::ControlStream = nullptr;
+  startRunValues();
 }
 
 }  // namespace quelm::test

@@ -311,7 +311,7 @@ TEST_F(EquationSteps, SkippedSolveLeavesTheCorrectionAtTheReferenceLevel) {
   Cf = viewOf(CfOwn);
   SkipPressureSolve = 1;
   GravityOption = 0;
-  F183Int1 = 0;
+  PressureDebugDump = 0;
   solvePressureCorrection(1);
   for (int c = 1; c <= NoCells; ++c) ASSERT_DOUBLE_EQ(CfOwn[c], -0.001) << c;
   EXPECT_EQ(Equation, 4);

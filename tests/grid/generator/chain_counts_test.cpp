@@ -137,7 +137,7 @@ TEST_F(ChainGrid, MemberRulesDropColumns) {
     SetUp();
     GridAlgorithm = c.algorithm;
     MinColumnDepth = c.minDepth;
-    F183Int1 = 2;  // keeps a single wet line wet
+    PressureDebugDump = 2;  // keeps a single wet line wet
     const double* d = c.depths;
     // Corner lines (1, 1), (2, 1), (2, 2), (1, 2) in that order.
     placeBlock(1, 2, 2, 2, 2, [d](int i, int j) { return d[j == 1 ? i - 1 : (i == 2 ? 2 : 3)]; });

@@ -43,7 +43,7 @@ TEST_F(DryLines, SingleWetLineAmongDryOnesIsDriedUnlessF183Says2) {
   for (int f183 : {0, 2}) {
     SCOPED_TRACE(f183);
     SetUp();
-    F183Int1 = f183;
+    PressureDebugDump = f183;
     setLines(2, 6, 2, 6, 1);
     setLine(4, 4, 5, 1.0);
     setLine(2, 2, 3, 1.0);  // wet beside a wet line: stays
