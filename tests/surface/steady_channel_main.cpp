@@ -158,13 +158,20 @@ int run(const ChannelCase& ch, int method) {
   }
   check(worst < 0.02, "largest depth error over the middle 80 % of the reach", worst, 0.02);
 
+  // The outlet holds the level it started at, the level of the outflow
+  // side, across the whole section.
+  double outlet = 0;
+  for (int jj = b.jFirst - 1; jj <= b.jLast; ++jj) outlet = std::max(outlet, std::fabs(depthAt(b.iLast, jj) - ch.outletDepth));
+  std::printf("     outlet level off by %.4f m\n", outlet);
+  check(outlet < 0.01, "largest departure of the outlet level from the prescribed level", outlet, 0.01);
+
   const double inflow = GroupDischarge[1];
   double section = 0;
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
-  std::printf("TABLE %s F 36 = %d: %d iterations with the surface free, depth error %.2f %%\n", ch.name, method,
-              iterations, 100 * worst);
+  std::printf("TABLE %s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm\n",
+              ch.name, method, iterations, 100 * worst, 1000 * outlet);
   return failures;
 }
 
