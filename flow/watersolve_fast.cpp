@@ -45,6 +45,7 @@ int numberOfOuterIterations() {
 }
 
 void startUp() {
+  refuseSurfaceMethodOutsideItsSituation();
   metric();
   if (RoughnessOption > 0 && NoBedCells == 0) updateGridIndexes();
   setResidualNorms();

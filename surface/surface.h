@@ -14,6 +14,17 @@ inline double LastSurfaceChange = 1e30;
 
 // --- Surface update ------------------------------------------------------------
 
+// Why free-surface method `method` (F 36) cannot serve the run, or null
+// when it can: the methods that change the levels per time step (5, 6, 11
+// to 17, 50) in a steady run, the rigid shift (3) without a time-series
+// level.
+const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSeriesLevel);
+
+// Ends a water-flow run (-1, the reason in the log) whose free-surface
+// method is outside its situation; nothing when the surface is held (K 2)
+// or in the sediment loop.
+void refuseSurfaceMethodOutsideItsSituation();
+
 // One free-surface update: the reference level and pressure over the process
 // chain, the levels moved by the F 36 method, the interface levels exchanged
 // with the neighbouring processes and the grid regenerated. Hands over to
