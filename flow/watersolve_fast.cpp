@@ -114,14 +114,13 @@ struct StopValues {
 // surface counts as settled.
 constexpr double kSettledSurfaceChange = 1e-4;
 
-// A steady run whose surface moves after every outer iteration is not
-// converged while the surface still moves, however small the residuals of
-// the flow under it.
+// A steady run whose surface moves after every outer iteration (F 36 = 2
+// to 10 but 6) is not converged while the surface still moves, however
+// small the residuals of the flow under it.
 bool surfaceStillMoving() {
-  if (isTransient() || SurfaceUpdateFlag != 1) return false;
+  if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
   const int f36 = FreeSurfaceOption;
-  const bool moves = (f36 >= 2 && f36 <= 10 && f36 != 6) || (f36 == 0 && SurfaceRefCell > 0);
-  return moves && LastSurfaceChange > kSettledSurfaceChange;
+  return f36 >= 2 && f36 <= 10 && f36 != 6 && LastSurfaceChange > kSettledSurfaceChange;
 }
 
 bool anyResidualNotANumber() {
