@@ -17,6 +17,7 @@
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "surface/surface.h"
 
 namespace quelm {
 
@@ -46,6 +47,23 @@ void logGroupDischarges(int from) {
     if (g >= from && !(GroupDischarge[g] > 0)) break;
     logWrite("Water discharge (l/s), group %d: %lf\n", g, GroupDischarge[g]);
   }
+}
+
+// Whether the water surface has been moving in this run: a surface that
+// moves is the first suspect of a divergence.
+bool surfaceMoving() {
+  if (SurfaceUpdateFlag != 1) return false;
+  const int m = FreeSurfaceOption;
+  return NoSurfaceUpdates > 0 || m == 1 || (m >= 11 && m <= 19) || m == 50;
+}
+
+// The column of the largest residual: its structured (i, j) when the cell
+// has a bed cell, else -1, -1.
+void defectColumn(int c, int& i, int& j) {
+  i = j = -1;
+  if (!Bkooi.allocated() || !Cbed.allocated() || c <= 0) return;
+  const int bedCell = Cbed[c];
+  if (bedCell > 0 && static_cast<std::size_t>(bedCell) < Bkooi.size()) i = Bkooi[bedCell], j = Bkooj[bedCell];
 }
 
 void appendResidualFileLine() {
@@ -228,6 +246,13 @@ void reportDivergence() {
     const int bedCell = Cbed[c];
     if (bedCell >= 0 && static_cast<std::size_t>(bedCell) < Bkooi.size())
       logWrite("Largest residual is in cell i=%d, j=%d\n", Bkooi[bedCell], Bkooj[bedCell]);
+  }
+  if (surfaceMoving()) {
+    int i = -1, j = -1;
+    defectColumn(c, i, j);
+    logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
+             "residual is in cell %d, column i=%d, j=%d\n",
+             FreeSurfaceOption, NoSurfaceUpdates, c, i, j);
   }
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();

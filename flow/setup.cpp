@@ -166,7 +166,10 @@ void initialiseFlowField(const Estimates& e) {
       Ceps[c] = e.e0;
     }
   }
-  if (GravityOption == 1)
+  // The hydrostatic start pressure balances the weight of the cells, which
+  // the W equation carries only without a yield block: beside one it would
+  // stand unbalanced and blow the vertical velocity up at once.
+  if (GravityOption == 1 && YieldBlockOption == 0)
     for (int c = 1; c <= NoCells; ++c)
       if (Ccellt[c] == 0) addColumnPressure(c, false);
   if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0)

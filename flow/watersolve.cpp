@@ -142,6 +142,7 @@ void endOuterIterations() {
 
 int startFlowSolution(bool renumberAlways) {
   checkMultigridChoices();
+  refuseSurfaceMethodOutsideItsSituation();
   if (DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
     logWrite("the grid. It is not used when running the program\n\n");

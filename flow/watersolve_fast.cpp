@@ -30,6 +30,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/watersolve_state.h"
 #include "solver/solver.h"
 #include "surface/surface.h"
 
@@ -44,12 +45,15 @@ int numberOfOuterIterations() {
 }
 
 void startUp() {
+  refuseSurfaceMethodOutsideItsSituation();
   metric();
   if (RoughnessOption > 0 && NoBedCells == 0) updateGridIndexes();
   setResidualNorms();
   setComputationRange();
   if (FlowFieldReady == 0) computeFluxes(FirstSurface, LastSurface);
   FlowFieldReady = 1;
+  ResidualAtSurfaceUpdate = 1e30;
+  LastSurfaceChange = 1e30;
   if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) updateGridIndexes();
   if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
   if (FlagTSC == 0 && NoFlowLevels == 0)
@@ -103,7 +107,21 @@ void writeMonitorLines(const ContinuityDefect& d) {
 struct StopValues {
   double largest;         // largest residual; +infinity for one that is not a number
   bool continuityLost;
+  bool surfaceMoving;     // the latest surface update still moved a level
 };
+
+// Largest level change (m) of a surface update after which a steady run's
+// surface counts as settled.
+constexpr double kSettledSurfaceChange = 1e-4;
+
+// A steady run whose surface moves after every outer iteration (F 36 = 2
+// to 10 but 6) is not converged while the surface still moves, however
+// small the residuals of the flow under it.
+bool surfaceStillMoving() {
+  if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
+  const int f36 = FreeSurfaceOption;
+  return f36 >= 2 && f36 <= 10 && f36 != 6 && LastSurfaceChange > kSettledSurfaceChange;
+}
 
 bool anyResidualNotANumber() {
   for (int e = 1; e <= 6; ++e)
@@ -113,15 +131,15 @@ bool anyResidualNotANumber() {
 
 StopValues shareOverChain(StopValues own) {
   if (NoProcesses <= 1 || mpiFinished()) return own;
-  double in[2] = {own.largest, own.continuityLost ? 1.0 : 0.0}, out[2] = {0, 0};
-  MPI_Allreduce(in, out, 2, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-  return {out[0], out[1] > 0.5};
+  double in[3] = {own.largest, own.continuityLost ? 1.0 : 0.0, own.surfaceMoving ? 1.0 : 0.0}, out[3] = {0, 0, 0};
+  MPI_Allreduce(in, out, 3, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return {out[0], out[1] > 0.5, out[2] > 0.5};
 }
 
 enum class Stop { None, Converged, Diverged, Continuity };
 
 Stop decideStop(const StopValues& v) {
-  if (v.largest < 0.001 && !isTransient()) return Stop::Converged;
+  if (v.largest < 0.001 && !isTransient() && !v.surfaceMoving) return Stop::Converged;
   if (v.largest > DivergenceLimit) return Stop::Diverged;
   if (v.continuityLost) return Stop::Continuity;
   return Stop::None;
@@ -134,13 +152,25 @@ void endComputation(const char* line, const char* status, int error) {
   if (error) ErrorFlag = 1;
 }
 
+// A steady run's surface moves once the flow has answered its previous
+// move, as in the default solver.
+void moveSurfaceOnceAnswered(double largest) {
+  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
+    NoSurfaceUpdateFailures += 1;
+    return;
+  }
+  ResidualAtSurfaceUpdate = largest;
+  surface();
+}
+
 // Monitor and stops after inner iteration f. Returns true when the flow
 // computation ends; `largest` gets the chain-wide largest residual.
 bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
   int equation = 0;
   const double own = largestOfResiduals(&equation);
   StopValues mine{anyResidualNotANumber() ? std::numeric_limits<double>::infinity() : own,
-                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && FreeSurfaceOption == 0 && IgnoreContinuityError == 0};
+                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && FreeSurfaceOption == 0 && IgnoreContinuityError == 0,
+                  surfaceStillMoving()};
   const StopValues all = shareOverChain(mine);
   largest = all.largest;
   if (f == InnerIterMax && QuietFlag == 0) writeMonitorLines(d);
@@ -152,7 +182,12 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
       writeResults();
       return true;
     case Stop::Diverged:
+      // The report names the column; the process ends with a negative
+      // status, never as a normal end.
+      logWrite("Solution diverged after %d inner and %d outer iterations\nMax residual is %le\n", f, Iter, largest);
       endComputation("Solution diverged\n", "Solution diverged  ", 1);
+      reportDivergence();
+      endFlowAfterError();
       return true;
     case Stop::Continuity:
       endComputation("Error in continuity\n", "Error in continuity  ", 1);
@@ -162,7 +197,7 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
   }
   if (multipleOf(Iter, SurfaceRefInterval) && SurfaceRefCell > 0 && largest < SurfaceRefResidual &&
       FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1)
-    surface();
+    moveSurfaceOnceAnswered(largest);
   return false;
 }
 
@@ -171,7 +206,7 @@ void afterInnerIterations(double largest) {
   const int f36 = FreeSurfaceOption;
   if (f36 >= 2 && f36 <= 10 && f36 != 6 && largest < 1e6 && SurfaceUpdateFlag == 1 &&
       (FlagTSC == 0 || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
-    surface();
+    moveSurfaceOnceAnswered(largest);
 }
 
 bool resultsDue() {

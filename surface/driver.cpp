@@ -1,7 +1,10 @@
 // The free-surface update: the steps of the default driver `surface` and of
 // the modular driver `surfaceModular`, the rigid shift of F 36 = 3 and the
 // grid regeneration that follows every update.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -152,8 +155,29 @@ bool updateFromReference(SurfaceDriver driver) {
   return true;
 }
 
+// The water levels of the corners of the level blocks, in a fixed order.
+std::vector<double> cornerLevels() {
+  std::vector<double> levels;
+  if (!GridZ.allocated()) return levels;
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    if (!surfaceLevelBlock(bn)) continue;
+    const Block& b = Blocks[bn];
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) levels.push_back(GridZ[i][j][NoGridK]);
+  }
+  return levels;
+}
+
+double largestChange(const std::vector<double>& before, const std::vector<double>& after) {
+  double largest = 0;
+  for (std::size_t n = 0; n < before.size() && n < after.size(); ++n)
+    largest = std::max(largest, std::fabs(after[n] - before[n]));
+  return largest;
+}
+
 void runUpdate(SurfaceDriver driver) {
   setSentinels();
+  const std::vector<double> levelsBefore = cornerLevels();
   const double volumeBefore = OutflowMode > 0 ? measureWaterVolume(driver) : 0;
   if (NestedLevelOption == 4) matchNestedPressure();
   computeColumnDepths(driver);
@@ -163,6 +187,7 @@ void runUpdate(SurfaceDriver driver) {
     return;
   }
   if (!updateFromReference(driver)) return;
+  LastSurfaceChange = largestChange(levelsBefore, cornerLevels());
   if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
   if (PressureAfterSurfaceOption != 0) adjustPressureAfterSurface();

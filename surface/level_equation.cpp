@@ -41,6 +41,15 @@ void holdReferenceColumn(int i, int j, double level) {
   if (t > 0) holdColumn(bottomCellOf(t), heldValue(t, level));
 }
 
+// Holds the reference column so that its outflow side, not its centre,
+// comes to the reference level.
+void holdMainReferenceColumn() {
+  const int t = columnTopCell(iPres, jPres);
+  if (t <= 0) return;
+  const double value = conveyanceMethod() || t != iSurfLocal ? heldValue(t, ZRef) : ZRef - referenceSideLevel();
+  holdColumn(bottomCellOf(t), value);
+}
+
 int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
 // Holds the bottom cells beside the surfaces of reference group g; a
@@ -186,7 +195,7 @@ bool surfaceLevelBlock(int bn) {
 
 void holdSurfaceReferences(SurfaceDriver driver) {
   const bool every = driver == SurfaceDriver::Modular;
-  holdReferenceColumn(iPres, jPres, ZRef);
+  holdMainReferenceColumn();
   if (every && SurfaceRefCell2 > 0) holdReferenceColumn(iPres2, jPres2, ZRef2);
   holdReferenceGroup(SurfaceRefGroup1, ZRef);
   if (every || FreeSurfaceOption == 7) holdReferenceGroup(SurfaceRefGroup2, ZRef2);

@@ -161,7 +161,7 @@ void setReferenceLevelAndPressure() {
   if (FreeSurfaceOption == 3) {
     ZRef = GridZ[iPres][jPres][NoGridK];
   } else if (NoTimeiSteps > 0 || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0 || ZRef < -1e10) {
-    ZRef = cellTopLevel(iSurfLocal);
+    ZRef = referenceSideLevel();
   }
   GlobPresRef = Pres[iSurfLocal];
   if (ColumnPressureOption == 6 || ColumnPressureOption == 7) {
@@ -254,6 +254,12 @@ int topCellOf(int c) {
 }
 
 double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
+
+double referenceSideLevel() {
+  if (iSurfLocal <= 0 || columnTopCell(iPres, jPres) != iSurfLocal || !insideGrid(iPres, jPres - 1))
+    return cellTopLevel(iSurfLocal);
+  return 0.5 * (GridZ[iPres][jPres - 1][NoGridK] + GridZ[iPres][jPres][NoGridK]);
+}
 
 double seriesLevelAt(const Vec1<double>& levels) {
   const int n = NoTimeiSteps;

@@ -8,7 +8,22 @@ namespace quelm {
 // Count of the surface updates that found a reference cell in this run.
 inline int NoSurfaceUpdates = 0;
 
+// The largest change of a water level (m) that the latest surface update
+// made; 1e30 before the first one.
+inline double LastSurfaceChange = 1e30;
+
 // --- Surface update ------------------------------------------------------------
+
+// Why free-surface method `method` (F 36) cannot serve the run, or null
+// when it can: the methods that change the levels per time step (5, 6, 11
+// to 17, 50) in a steady run, the rigid shift (3) without a time-series
+// level.
+const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSeriesLevel);
+
+// Ends a water-flow run (-1, the reason in the log) whose free-surface
+// method is outside its situation; nothing when the surface is held (K 2)
+// or in the sediment loop.
+void refuseSurfaceMethodOutsideItsSituation();
 
 // One free-surface update: the reference level and pressure over the process
 // chain, the levels moved by the F 36 method, the interface levels exchanged

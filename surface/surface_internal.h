@@ -36,6 +36,13 @@ int bottomCellOf(int c);
 // The level of the top of cell c (Czcenter + Ckdist).
 double cellTopLevel(int c);
 
+// The level at which the reference column (iPres, jPres) is held: the mean
+// level of its two corners on the last grid line of block 1, which is the
+// outflow section, when its top cell is iSurfLocal; else the level of the
+// top of iSurfLocal. The column's centre would stand half a column of
+// surface slope above the outlet.
+double referenceSideLevel();
+
 // The block whose cells include cell c; 0 when none does.
 int blockOfCell(int c);
 

@@ -384,7 +384,11 @@ INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
                          ::testing::Values(RunCase{"steady_0", 0, "1e-20 3"}, RunCase{"steady_1", 1, "1e-20 3"},
                                            RunCase{"steady_2", 2, "1e-20 3"}, RunCase{"steady_3", 3, "1e-20 3"},
                                            RunCase{"transient_3", 3, "2.0 3"},
-                                           RunCase{"steady_0_generated", 0, "1e-20 3", "", "UYW"}),
+                                           RunCase{"steady_0_generated", 0, "1e-20 3", "", "UYW"},
+                                           // The gravity option (F 181, also set by F 36 = 1) gives no
+                                           // hydrostatic start pressure beside the yield block, whose W
+                                           // equation carries no weight: no divergence at iteration 1.
+                                           RunCase{"steady_0_generated_gravity", 0, "1e-20 3", "F 181 1\n", "UYW"}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -88,6 +88,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/mpi_chain.h"
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
@@ -418,6 +419,10 @@ int diverge() {
   check(ErrorFlag == 1 && WaterFlowFlag == 0, "error flag set and the flow computation ended", ErrorFlag, 1);
   check(logContains("Solution diverged\n"), "log says the solution diverged", Iter, 1);
   check(Iter == 1, "stopped in the first iteration", Iter, 1);
+  // The report of a diverged flow, and an end that cannot pass for a
+  // normal one: MPI finished, so the run's tasks stop with an error status.
+  check(logContains("Largest residual is in cell"), "the divergence report names the cell", 0, 0);
+  check(mpiFinished(), "the process ends after the report", 0, 0);
   return failures;
 }
 
@@ -678,6 +683,6 @@ int main(int argc, char** argv) {
   else if (mode == "same-flow" && argc > 4) result = sameFlow(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[argc > 5 ? 5 : 4]));
   else if (mode == "agree" && argc > 4) result = agree(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
-  MPI_Finalize();
+  finishMpi();
   return result;
 }

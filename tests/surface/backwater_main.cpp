@@ -21,14 +21,14 @@
 //       inflow to 1e-6 (F 36 = 4, 7, 8: 1e-4). F 36 = 9 runs with its
 //       outlet 1.1 m deep and checks the curve dh/dx = S0 - Sf with the W 1
 //       coefficient within 3 % and the normal depth upstream within 2 %.
-//       F 36 = 1 moves the surface at every iteration, its outlet held at
-//       the starting level: the surface must have settled, one more update
-//       moving no corner by 1e-4 m. Writes the corner levels to levels.mpi1.
+//       F 36 = 1 is refused once the surface is freed (status -1). Writes
+//       the corner levels to levels.mpi1.
 //   mpiexec -n P backwater_run split NAME [METHOD]
 //       the surface free from the start (F 36 = 1: after the flow under the
-//       fixed surface, 800 iterations each), the channel cut over P processes
-//       in MPI block mode (F 308) with the cell counts scaled by F 209;
-//       every cross-section carries the inflow to 1e-6. Writes the corner
+//       fixed surface, 800 iterations each, 20 per-block updates without the
+//       flow solver), the channel cut over P processes in MPI block mode
+//       (F 308) with the cell counts scaled by F 209; every cross-section
+//       carries the inflow to 1e-6 (not with F 36 = 1). Writes the corner
 //       levels to levels.mpiN.
 //   backwater_run lake
 //       the channel with a flat water surface at 1.2 m and 0.05 l/s, whose
@@ -183,24 +183,12 @@ double rigidLidFrictionSlope() {
   return (p1 - p2) / (x2 - x1);
 }
 
-// The largest move of a corner in one more per-block update.
-double perBlockUpdateMove() {
-  const Block& b = Blocks[1];
-  std::vector<double> before;
-  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) before.push_back(GridZ[i][j][NoGridK]);
-  surface_tfs(0, 1);
-  double moved = 0;
-  size_t k = 0;
-  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) moved = std::max(moved, std::fabs(GridZ[i][j][NoGridK] - before[k++]));
-  return moved;
-}
-
 int backwater(const std::string& name, int threads, int method, bool modular) {
   // First the flow under the starting surface, held (no update before
   // iteration 100000, and no per-block update with K 2), then the surface
-  // free every 10 iterations, or every iteration with F 36 = 1.
+  // free every 10 iterations. F 36 = 1, whose levels follow the top-cell
+  // pressure with nothing to fix its constant, is refused once the surface
+  // is freed: the run stops with status -1.
   const std::string parts = std::to_string(threads);
   // The conveyance levels (F 36 = 9) balance the friction of the W 1
   // Strickler coefficient against the surface slope, without inertia: their
@@ -229,12 +217,8 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
   // The first update moves the surface off the converged flow, which then
   // goes on with the surface free.
   SurfaceMethodInterval = 10;
-  if (perBlock) {
-    SurfaceUpdateFlag = 1;
-    surface_tfs(0, 1);
-  } else {
-    surface();
-  }
+  if (perBlock) SurfaceUpdateFlag = 1;
+  else surface();
   if (modular) watersolveModular();
   else watersolve();
   const Block& b = Blocks[1];
@@ -259,7 +243,7 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
   } else {
     check(logCount("Solution converged") == 2, "converged below the residual limit with the surface free", 0, 0);
   }
-  if (!perBlock) check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
   const int j = centreLine();
   // From the outlet corner upstream, corner by corner.
   double h = depthAt(b.iLast, j), worst = 0;
@@ -272,12 +256,7 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
   check(worst < profileLimit, "largest depth error against the backwater curve", worst, profileLimit);
   const double normal = std::pow(channel.q / (channel.M * std::sqrt(channel.S0)), 0.6);
   const double inlet = depthAt(b.iFirst - 1, j);
-  // The per-block update takes the level from the top-cell pressure, whose
-  // constant no boundary of this channel fixes: the outlet depth ends where
-  // the flow solution puts it (about 1.66 m), too deep for the normal depth
-  // to be reached within the channel.
-  if (!perBlock)
-    check(std::fabs(inlet - normal) / normal < normalLimit, "upstream depth against the normal depth",
+  check(std::fabs(inlet - normal) / normal < normalLimit, "upstream depth against the normal depth",
           std::fabs(inlet - normal) / normal, normalLimit);
   const double inflow = GroupDischarge[1];
   double worstSection = 0;
@@ -286,10 +265,6 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
   check(!sections.empty() && worstSection < discharge, "largest relative discharge error of a cross-section",
         worstSection, discharge);
   writeLevels();
-  if (perBlock) {
-    const double moved = perBlockUpdateMove();
-    check(moved < 1e-4, "largest corner move of one more update", moved, 1e-4);
-  }
   return failures;
 }
 
@@ -300,28 +275,24 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
 // iteration. Writes the corner levels for `compare`.
 int split(const std::string& name, int method) {
   const bool perBlock = method == 1;
-  // The per-block update moves the surface at every iteration: it starts
-  // from the flow under the fixed starting surface (K 2), as in backwater.
-  // Its level follows the pressure of each process's own flow solution, so
-  // on a chain the parts settle at levels of their own (up to a tenth of
-  // the depth apart, a step at the cut) and their cross-sections carry the
-  // inflow to 1e-2 only; what the chain must keep is the shared grid lines
-  // equal in both processes.
+  // The per-block update, which a steady run refuses, is applied 20 times
+  // to the flow under the fixed starting surface (K 2) without the flow
+  // solver. Its levels follow the pressure of each process's own flow
+  // solution, so each part moves its own way; what the chain must keep is
+  // the shared grid lines equal in both processes (`compare`).
   runChannel(name, perBlock ? "'K 1 800 50000' 'F 209 2' 'K 2 0 0'" : "'K 1 2995 50000' 'F 209 1.5'", "",
              50 * kDischarge, method);
   if (perBlock) {
-    SurfaceUpdateFlag = 1;
-    surface_tfs(0, 1);
-    watersolve();
-  } else {
-    check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
+    for (int n = 0; n < 20; ++n) surface_tfs(0, 1);
+    writeLevels();
+    return failures;
   }
+  check(NoSurfaceUpdates >= 20, "surface updates", NoSurfaceUpdates, 20);
   const double inflow = GroupDischarge[1];
   double discharge = 0;
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) discharge = std::max(discharge, std::fabs(q - inflow) / inflow);
-  const double limit = perBlock && NoProcesses > 1 ? 1e-2 : 1e-6;
-  check(!sections.empty() && discharge < limit, "largest relative discharge error of a cross-section", discharge, limit);
+  check(!sections.empty() && discharge < 1e-6, "largest relative discharge error of a cross-section", discharge, 1e-6);
   writeLevels();
   return failures;
 }

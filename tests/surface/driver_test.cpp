@@ -334,5 +334,30 @@ TEST_F(SurfaceDriverTest, ImplausibleLevelsEndTheRun) {
   }
 }
 
+// The methods that change the levels per time step and the levels from the
+// top-cell pressure serve transient runs only, the rigid shift needs a
+// time-series level; the others serve both.
+TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
+  struct Case {
+    int method;
+    bool transient, series, refused;
+  };
+  const Case cases[] = {
+      {0, false, false, false}, {2, false, false, false}, {4, false, false, false},  {7, false, false, false},
+      {8, false, false, false}, {10, false, false, false}, {1, false, false, true}, {1, true, false, false}, {5, false, false, true},
+      {6, false, false, true},  {11, false, false, true},  {14, false, false, true}, {17, false, false, true},
+      {50, false, false, true}, {5, true, false, false},   {17, true, false, false}, {50, true, false, false},
+      {3, true, false, true},   {3, false, false, true},   {3, true, true, false},
+  };
+  for (const Case& c : cases) {
+    const char* why = surfaceMethodOutOfSituation(c.method, c.transient, c.series);
+    EXPECT_EQ(why != nullptr, c.refused) << "F 36 = " << c.method << (c.transient ? " transient" : " steady")
+                                         << (c.series ? " with a time series" : "");
+  }
+  EXPECT_NE(std::string(surfaceMethodOutOfSituation(12, false, false)).find("time step"), std::string::npos);
+  EXPECT_NE(std::string(surfaceMethodOutOfSituation(3, false, false)).find("time series"), std::string::npos);
+  EXPECT_NE(std::string(surfaceMethodOutOfSituation(1, false, false)).find("pressure"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quelm

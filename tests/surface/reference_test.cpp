@@ -52,27 +52,34 @@ class SurfaceReference : public test::FlowGridTest {
 };
 
 // The column of the largest bed speed on the last line (the smallest j on
-// ties) gives the reference cell, the level of its top and its pressure; a
-// later update without flow keeps the column and, without a time series,
-// the level.
+// ties) gives the reference cell, its pressure and the level of its outflow
+// side (the mean of its corners on the last grid line, not the level at its
+// centre); a later update without flow keeps the column and, without a time
+// series, the level.
 TEST_F(SurfaceReference, ColumnLevelAndPressure) {
   U[cell(2, 1, 0)] = -0.5;
   U[cell(2, 2, 0)] = 0.5;
   U[cell(1, 0, 0)] = 3;  // not on the last line
+  // The surface falls towards the outlet: the column's centre stands at
+  // 1.0 m, its outflow corners at 0.96 and 0.98 m.
+  GridZ[lastLine()][box_.jFirst][NoGridK] = 0.96;
+  GridZ[lastLine()][box_.jFirst + 1][NoGridK] = 0.98;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(iPres, lastLine());
   EXPECT_EQ(jPres, box_.jFirst + 1);
   const int top = cell(2, 1, 1);
   EXPECT_EQ(iSurfLocal, top);
-  EXPECT_DOUBLE_EQ(ZRef, 1.0);
+  EXPECT_DOUBLE_EQ(cellTopLevel(top), 1.0);
+  EXPECT_DOUBLE_EQ(ZRef, 0.97);
   EXPECT_DOUBLE_EQ(GlobPresRef, Pres[top]);
   EXPECT_EQ(NoSurfaceUpdates, 1);
 
   for (int c = 1; c <= NoCells; ++c) U[c] = 0;
   Czcenter[top] += 0.2;  // the surface has moved
+  GridZ[lastLine()][box_.jFirst][NoGridK] = 1.2;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(jPres, box_.jFirst + 1) << "no flow: the column stays";
-  EXPECT_DOUBLE_EQ(ZRef, 1.0) << "the level of the first update stays";
+  EXPECT_DOUBLE_EQ(ZRef, 0.97) << "the level of the first update stays";
   EXPECT_EQ(NoSurfaceUpdates, 2);
 }
 

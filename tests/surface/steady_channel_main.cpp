@@ -18,6 +18,10 @@
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       2 % over the middle 80 % of the reach, and every cross-section must
 //       carry the inflow. Prints the iterations and the depth error.
+//   steady_channel CHANNEL METHOD fast
+//       the same with the fast solver (F 170), which moves the surface
+//       after every outer iteration: its run is converged only once the
+//       surface has settled as well.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
 #include <mpi.h>
@@ -109,12 +113,15 @@ double rigidLidFrictionSlope(double length) {
   return (p1 - p2) / (x2 - x1);
 }
 
-int run(const ChannelCase& ch, int method) {
-  const std::string dir = std::string("surface-steady-") + ch.name + "-" + std::to_string(method);
+int run(const ChannelCase& ch, int method, bool fast) {
+  const std::string dir = std::string("surface-steady-") + ch.name + (fast ? "-fast-" : "-") + std::to_string(method);
   // F 36 = 0 moves the surface at the G 6 reference cell every K 1 second
   // value iterations; the other methods every F 105 iterations. Both are
   // held (100000) while the flow under the starting surface converges.
-  const std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
+  // The fast solver of a steady run moves the surface after every outer
+  // iteration: K 2 holds it.
+  std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
+  if (fast) held += " 'F 170 1' 'K 2 0 0'";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
@@ -135,12 +142,16 @@ int run(const ChannelCase& ch, int method) {
 
   // The surface free: the first update moves it off the converged flow,
   // and the run must end by its own rule.
+  SurfaceUpdateFlag = 1;
   if (method == 0)
     SurfaceRefInterval = 10;
   else
     SurfaceMethodInterval = 10;
   surface();
-  watersolve();
+  if (fast)
+    watersolve_fast();
+  else
+    watersolve();
   const int iterations = Iter;
   check(logCount("Solution converged") == 2, "converged by the run's rule with the surface free", 0, 0);
   check(NoSurfaceUpdates >= 10, "surface updates", NoSurfaceUpdates, 10);
@@ -158,13 +169,20 @@ int run(const ChannelCase& ch, int method) {
   }
   check(worst < 0.02, "largest depth error over the middle 80 % of the reach", worst, 0.02);
 
+  // The outlet holds the level it started at, the level of the outflow
+  // side, across the whole section.
+  double outlet = 0;
+  for (int jj = b.jFirst - 1; jj <= b.jLast; ++jj) outlet = std::max(outlet, std::fabs(depthAt(b.iLast, jj) - ch.outletDepth));
+  std::printf("     outlet level off by %.4f m\n", outlet);
+  check(outlet < 0.01, "largest departure of the outlet level from the prescribed level", outlet, 0.01);
+
   const double inflow = GroupDischarge[1];
   double section = 0;
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
-  std::printf("TABLE %s F 36 = %d: %d iterations with the surface free, depth error %.2f %%\n", ch.name, method,
-              iterations, 100 * worst);
+  std::printf("TABLE %s%s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm\n",
+              ch.name, fast ? " fast" : "", method, iterations, 100 * worst, 1000 * outlet);
   return failures;
 }
 
@@ -209,7 +227,7 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
   if (argc > 2)
     for (const ChannelCase& ch : kChannels)
-      if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]));
+      if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
   MPI_Finalize();
   return result == 0 ? 0 : 1;
 }
