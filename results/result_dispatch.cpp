@@ -1,6 +1,8 @@
 // The result dispatcher: at one moment of the computation writes every
 // result file that the switches of F 329, F 48 and F 212 ask for, in a fixed
 // order, and the small diagnostic files it owns.
+#include "results/result_dispatch.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
