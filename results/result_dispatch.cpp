@@ -8,12 +8,12 @@
 #include <initializer_list>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "io/io.h"
 #include "io/output_files.h"
-#include "io/replace_file.h"
 #include "io/restart.h"
 #include "model/arrays.h"
 #include "model/params.h"
