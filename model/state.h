@@ -81,6 +81,11 @@ inline int FluxesComputed = 0;
 inline int FracresRead = 0;
 inline int GridChangeFlag = 0;
 inline int NoSurfaceUpdateFailures = 0;
+// Count of the surface updates that found a reference cell in this run.
+inline int NoSurfaceUpdates = 0;
+// The largest change of a water level (m) that the latest surface update
+// made; 1e30 before the first one.
+inline double LastSurfaceChange = 1e30;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;
 inline int CyclicFlag = 0;
