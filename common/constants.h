@@ -3,8 +3,6 @@
 // is kSpecificWeight pascals.
 #pragma once
 
-#include "model/params.h"
-
 namespace quelm {
 
 inline constexpr double kGravity = 9.81;          // m/s2
@@ -19,7 +17,8 @@ inline constexpr double kFixedCell = 1e30;
 // Time steps at or below this make a steady run.
 inline constexpr double kSteadyTimeStep = 1e-8;
 
-// Whether the run steps in time (F 17 time step above kSteadyTimeStep).
-inline bool isTransient() { return TimeStep > kSteadyTimeStep; }
+// Whether a run with this time step steps in time (F 17 time step above
+// kSteadyTimeStep).
+inline bool isTransientStep(double timeStep) { return timeStep > kSteadyTimeStep; }
 
 }  // namespace quelm

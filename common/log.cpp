@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/stop.h"
-#include "model/state.h"
+#include "common/process.h"
 
 namespace quelm {
 

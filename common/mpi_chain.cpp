@@ -1,7 +1,7 @@
 #include "common/mpi_chain.h"
 
 #include "common/stop.h"
-#include "model/state.h"
+#include "common/process.h"
 
 namespace quelm {
 

@@ -11,7 +11,7 @@
 
 #include "common/arrays.h"
 #include "common/log.h"
-#include "model/state.h"
+#include "common/process.h"
 
 namespace quelm {
 

@@ -26,6 +26,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "quality/quality.h"
+#include "results/result_dispatch.h"
 #include "sediment/sediment.h"
 
 namespace quelm {

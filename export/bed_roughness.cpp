@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/geodata.h"
-#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/grid.h"
-#include "io/replace_file.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"

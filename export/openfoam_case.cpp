@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
-#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"

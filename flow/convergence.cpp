@@ -17,6 +17,7 @@
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "results/result_dispatch.h"
 #include "surface/surface.h"
 
 namespace quelm {

@@ -22,6 +22,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "results/result_dispatch.h"
 #include "solver/solver.h"
 #include "surface/surface.h"
 

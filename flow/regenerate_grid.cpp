@@ -21,6 +21,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "results/result_dispatch.h"
 #include "solver/solver.h"
 
 namespace quelm {

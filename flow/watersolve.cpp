@@ -19,6 +19,7 @@
 #include "flow/turbulence/turbulence.h"
 #include "model/flow_state.h"
 #include "bed/bed.h"
+#include "results/result_dispatch.h"
 #include "solver/solver.h"
 #include "surface/surface.h"
 #include "grid/grid.h"

@@ -31,6 +31,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/watersolve_state.h"
+#include "results/result_dispatch.h"
 #include "solver/solver.h"
 #include "surface/surface.h"
 

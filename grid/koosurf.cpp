@@ -6,14 +6,14 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "grid/grid.h"
-#include "io/geodata.h"
-#include "io/replace_file.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
+#include "model/survey_points.h"
 
 namespace quelm {
 

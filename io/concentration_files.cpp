@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "io/output_files.h"
-#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"

@@ -2,14 +2,9 @@
 // structured grid interpolated from them (task letter V).
 #pragma once
 
-#include "common/arrays.h"
+#include "model/survey_points.h"
 
 namespace quelm {
-
-// The points of the file in file order, index 0 .. NoGeoPoints - 1, x, y, z
-// scaled by F 225. Read once per process by the first task that finds
-// NoGeoPoints 0.
-inline Vec1<double> GeoX, GeoY, GeoZ;
 
 // Reads "geodata" ("geodata.mpi%d" in block mode) into GeoX, GeoY, GeoZ and
 // sets NoGeoPoints (0 when the file is missing or holds no point); rewrites

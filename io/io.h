@@ -13,12 +13,7 @@ int readFracres();                // letter O: compres, con2res, fracres (below)
 int writeCompres();               // letter E (below)
 int writeCon2res();               // letter F (below)
 int writeUnstruc();               // letter H
-void writeResults();              // letter M
 int interpolateBedFromGeodata();  // letter V
-
-// The ParaView plan-view file that writeResults writes next for F 48 = 91,
-// as the divergence report asks; empty when it writes none.
-std::string nextPlanViewFile();
 
 // Set by writeUnstruc when the grid file or one of its side files was not
 // written (logged; a file it was to replace is kept as it was). Its result

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
-#include "io/replace_file.h"
 #include "model/params.h"
 #include "model/state.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "io/io.h"
-#include "io/replace_file.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"

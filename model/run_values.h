@@ -6,6 +6,7 @@
 // control values themselves are never written after reading.
 #pragma once
 
+#include "common/constants.h"
 #include "model/params_f160_337.h"
 #include "model/params_f1_159.h"
 #include "model/params_gkptw.h"
@@ -46,5 +47,8 @@ inline char Plot2DLetter = 'g';
 inline int NoMovePointI[NoMovePointSize] = {0};  // fixed points, the chain's interface lines added
 inline int NoMovePointJ[NoMovePointSize] = {0};
 inline int NoMovePointCount = 0;
+
+// Whether the run steps in time: the time step in use above kSteadyTimeStep.
+inline bool isTransient() { return isTransientStep(TimeStep); }
 
 }  // namespace quelm

@@ -1,7 +1,6 @@
 #include "model/state.h"
 
 #include "model/records.h"
-#include "surface/surface.h"
 
 namespace quelm {
 

@@ -1,25 +1,13 @@
-// Process-wide run state: MPI identity, log name, status texts, run flags,
+// Process-wide run state: run flags,
 // the computed range and the run-state variables that the control reader's
 // defaults block starts.
 #pragma once
 
 #include "common/constants.h"
+#include "common/process.h"
 #include "model/params_gkptw.h"
 
 namespace quelm {
-
-// MPI identity of this process.
-inline int MpiRank = 0;
-inline int NoProcesses = 1;
-inline int MpiBlock = 0;  // rank + 1 in MPI block mode (F 308), else 0
-inline char ProcessorName[256] = {0};
-
-inline char LogFileName[40] = {0};
-
-// Status texts; nothing prints them, updateStatus is an empty hook.
-inline char StatusText[200] = {0};
-inline char StatusText2[200] = {0};
-inline char WrittenFromText[200] = {0};
 
 // Run flags set by the driver around its tasks.
 inline int ReadingFlag = 0;
@@ -93,6 +81,11 @@ inline int FluxesComputed = 0;
 inline int FracresRead = 0;
 inline int GridChangeFlag = 0;
 inline int NoSurfaceUpdateFailures = 0;
+// Count of the surface updates that found a reference cell in this run.
+inline int NoSurfaceUpdates = 0;
+// The largest change of a water level (m) that the latest surface update
+// made; 1e30 before the first one.
+inline double LastSurfaceChange = 1e30;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;
 inline int CyclicFlag = 0;

@@ -26,6 +26,7 @@
 #include "model/structured_arrays.h"
 #include "model/timeo_records.h"
 #include "model/watersolve_state.h"
+#include "results/result_dispatch.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
 #include "surface/surface.h"

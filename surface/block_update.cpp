@@ -21,6 +21,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "results/result_dispatch.h"
 #include "surface/block_update.h"
 #include "surface/corner_levels.h"
 #include "surface/surface.h"

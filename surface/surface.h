@@ -5,13 +5,6 @@
 
 namespace quelm {
 
-// Count of the surface updates that found a reference cell in this run.
-inline int NoSurfaceUpdates = 0;
-
-// The largest change of a water level (m) that the latest surface update
-// made; 1e30 before the first one.
-inline double LastSurfaceChange = 1e30;
-
 // --- Surface update ------------------------------------------------------------
 
 // Why free-surface method `method` (F 36) cannot serve the run, or null

@@ -28,6 +28,7 @@
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "quality/quality.h"
+#include "results/result_dispatch.h"
 
 namespace quelm {
 

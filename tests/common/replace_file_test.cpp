@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/replace_file.h"
 #include "io/io.h"
-#include "io/replace_file.h"
 #include "io/restart.h"
 #include "io/result_box.h"
 #include "model/params.h"

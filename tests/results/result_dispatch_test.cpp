@@ -14,6 +14,7 @@
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "results/result_dispatch.h"
 
 namespace quelm {
 namespace {

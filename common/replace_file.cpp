@@ -1,4 +1,4 @@
-#include "io/replace_file.h"
+#include "common/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

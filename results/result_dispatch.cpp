@@ -1,17 +1,19 @@
 // The result dispatcher: at one moment of the computation writes every
 // result file that the switches of F 329, F 48 and F 212 ask for, in a fixed
 // order, and the small diagnostic files it owns.
+#include "results/result_dispatch.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
 #include "common/log.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "io/io.h"
 #include "io/output_files.h"
-#include "io/replace_file.h"
 #include "io/restart.h"
 #include "model/arrays.h"
 #include "model/params.h"
