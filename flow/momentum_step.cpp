@@ -94,9 +94,21 @@ void averageInvApColumns() {
   }
 }
 
+bool consistentCoupling(int n) { return CouplingOption == 1 && n == 1 && CrelaxAp.allocated(); }
+
+void markCentreBeforeNeighbours(int lo, int hi, int n) {
+  if (consistentCoupling(n))
+    for (int c = lo; c <= hi; ++c) CrelaxAp[c] = Cap[c];
+}
+
+void storeNeighbourSum(int lo, int hi, int n) {
+  if (consistentCoupling(n))
+    for (int c = lo; c <= hi; ++c) CrelaxAp[c] = Cap[c] - CrelaxAp[c];
+}
+
 void storeRelaxedInvAp(int lo, int hi, int n) {
-  if (CouplingOption == 1 && n == 1 && CrelaxAp.allocated())
-    for (int c = lo; c <= hi; ++c) CrelaxAp[c] = Cap[c] != 0 ? RelaxVel / Cap[c] : 0;
+  if (consistentCoupling(n))
+    for (int c = lo; c <= hi; ++c) CrelaxAp[c] = consistentInverseCentre(Cap[c], CrelaxAp[c]);
 }
 
 bool schemeDiffersFromPrevious(int n) { return n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]; }
@@ -158,8 +170,9 @@ void assembleMomentum(int n, bool parallel) {
   overCells(parallel, [n, &phi](int lo, int hi) {
     if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(lo, hi);
     fixDeadEndCells(lo, hi);
-    storeRelaxedInvAp(lo, hi, n);
+    markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi);
+    storeNeighbourSum(lo, hi, n);
     relaxVelocity(lo, hi, phi);
   });
   doubleFlaggedCentres(phi);
@@ -167,6 +180,7 @@ void assembleMomentum(int n, bool parallel) {
   overCellsMeasured(parallel, [n](int lo, int hi) {
     if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
+    storeRelaxedInvAp(lo, hi, n);
   });
   // The column averaging of CinvAp is a rule of the parallel form only: the
   // serial form keeps each cell's own value.

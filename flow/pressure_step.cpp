@@ -209,18 +209,16 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
     surface();
     return 1;
   }
-  {
-    // With F 171 = 1 the coefficients and the continuity source read the
-    // relaxed inverse centre coefficients of U.
-    ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp,
-                                          solverRules && CouplingOption == 1 && CrelaxAp.allocated());
-    if (solverRules && FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 &&
-        f == InnerIterMax) {
-      computeContinuitySource(ContinuityTerms::WaterBalance);
-      solveSurfaceUnstructured();
-    }
-    assemblePressureCorrectionSources();
+  // With F 171 = 1 the coefficients, the continuity source and the
+  // corrections of fluxes and velocities read the consistent inverse centre
+  // coefficients of U, so that the corrected fluxes satisfy the continuity
+  // the equation was solved for.
+  ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, solverRules && CouplingOption == 1 && CrelaxAp.allocated());
+  if (solverRules && FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 && f == InnerIterMax) {
+    computeContinuitySource(ContinuityTerms::WaterBalance);
+    solveSurfaceUnstructured();
   }
+  assemblePressureCorrectionSources();
   solvePressureCorrectionEquation(f);
   if (solverRules && TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated())
     smoothTriangularCorrections();

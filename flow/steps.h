@@ -12,6 +12,8 @@
 // thread between the regions, in the order of the serial form.
 #pragma once
 
+#include <algorithm>
+
 #include "common/arrays.h"
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
@@ -108,8 +110,24 @@ void addMomentumSourceTerms(int n, bool stampBeforeBoundary);
 // and of the steep-bed cells (SteepBedSourceOption) keeping the solution phi.
 void doubleFlaggedCentres(Vec1<double>& phi);
 
-// CrelaxAp = RelaxVel / Cap on lo..hi for the U equation with F 171 = 1.
+// The consistent (SIMPLEC) coupling of F 171 = 1 keeps in CrelaxAp, for
+// the U equation, 1 / (Cap - sum of the neighbour coefficients), Cap being
+// the final relaxed centre coefficient. It is built in three passes over
+// lo..hi: the centre before the neighbour sum, the neighbour sum itself
+// after it, and the inverse once Cap is final. The passes do nothing for
+// the other equations and coupling options.
+void markCentreBeforeNeighbours(int lo, int hi, int n);
+void storeNeighbourSum(int lo, int hi, int n);
 void storeRelaxedInvAp(int lo, int hi, int n);
+
+// 1 / (cap - neighbourSum): the inverse centre coefficient of the consistent
+// coupling, whose velocity correction moves the neighbours with the cell.
+// Without relaxation and sources the difference vanishes; it is held at no
+// less than a hundredth of cap, so the coefficient stays at most a hundred
+// times 1 / cap.
+inline double consistentInverseCentre(double cap, double neighbourSum) {
+  return 1.0 / std::max(cap - neighbourSum, 0.01 * cap);
+}
 
 // Column mean of CinvAp over the columns with a flat bottom cell (F 327),
 // on the final values of every cell of a column.

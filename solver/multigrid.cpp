@@ -115,6 +115,15 @@ void restrictColumns(Form form) {
   }
 }
 
+// The factor of a group's side coefficients on the sum of its children's.
+// A side of a 2 x 2 group has twice a child's face area, but the centres it
+// links lie twice as far apart, so its coefficient is half the children's
+// sum; the plain sum makes every level twice as stiff as the one below, and
+// a smooth correction that the coarsest levels carry comes out 2, 4, 8 ...
+// times too small. The pressure correction takes its values from these
+// levels and gets the halved sum.
+double groupSideScale(Form form) { return form == Form::Values ? 0.5 : 1.0; }
+
 // Level L >= 3 from level L - 1: the sources of the children, and on each
 // side the coefficients of the two children on that side.
 void restrictGroups(int level, Form form) {
@@ -134,10 +143,11 @@ void restrictGroups(int level, Form form) {
       const int x = CmgLinks[c][k1], y = CmgLinks[c][k2];
       return (x > 0 ? a[x] : 0.0) + (y > 0 ? a[y] : 0.0);
     };
-    Caw[c] = side(Caw, ChildSW, ChildNW);
-    Cas[c] = side(Cas, ChildSW, ChildSE);
-    Can[c] = side(Can, ChildNW, ChildNE);
-    Cae[c] = side(Cae, ChildNE, ChildSE);
+    const double scale = groupSideScale(form);
+    Caw[c] = scale * side(Caw, ChildSW, ChildNW);
+    Cas[c] = scale * side(Cas, ChildSW, ChildSE);
+    Can[c] = scale * side(Can, ChildNW, ChildNE);
+    Cae[c] = scale * side(Cae, ChildNE, ChildSE);
     Cap[c] = held + Cae[c] + Caw[c] + Can[c] + Cas[c];
     if (Cap[c] < kEmptyCap) Cap[c] = kEmptyCapValue;
     Csource[c] = source;

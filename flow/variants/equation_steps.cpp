@@ -53,11 +53,13 @@ void assembleMomentumEquation(int n, bool parallel) {
   overCellsMeasured(parallel, [n, &phi](int lo, int hi) {
     const bool transient = isTransient();
     if (transient && TransientAfterRelaxFlag == 0) addTransientTerm(lo, hi);
-    storeRelaxedInvAp(lo, hi, n);
+    markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi, true);
+    storeNeighbourSum(lo, hi, n);
     relaxVelocity(lo, hi, phi);
     if (transient && TransientAfterRelaxFlag != 0) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
+    storeRelaxedInvAp(lo, hi, n);
   });
   if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();
 }

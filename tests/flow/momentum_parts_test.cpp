@@ -127,5 +127,22 @@ TEST_F(MomentumParts, TheTermsTakePart) {
   EXPECT_EQ(changed, static_cast<int>(plain.cap.size()));
 }
 
+// The inverse centre coefficient of the consistent coupling (F 171 1),
+// 1 / (Ap - sum of the neighbour coefficients), by hand: a steady interior
+// cell whose centre is only its neighbours' sum relaxed by 0.9 gets 10
+// times the plain 1 / Ap; a source counts in full; without relaxation the
+// difference vanishes and the floor of Ap / 100 holds it.
+TEST(ConsistentCoupling, InverseCentreByHand) {
+  struct Case {
+    double cap, neighbourSum, expected;
+  } cases[] = {
+      {10.0, 9.0, 1.0},      // Ap = 9 / 0.9
+      {12.0, 9.0, 1 / 3.0},  // Ap = (1.8 + 9) / 0.9: a source of 1.8
+      {10.0, 10.0, 10.0},    // relaxation 1 and no source: floored
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(consistentInverseCentre(c.cap, c.neighbourSum), c.expected, 1e-12) << c.cap << " " << c.neighbourSum;
+}
+
 }  // namespace
 }  // namespace quelm

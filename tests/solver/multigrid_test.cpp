@@ -359,6 +359,40 @@ TEST_F(MultigridTest, PressureCorrectionColumnsTakeTheirColumnValue) {
   }
 }
 
+// A smooth pressure correction along a long row of columns is carried by the
+// group levels at its full size: one call gives the columns nearly the
+// direct solution of the lowest mode, however many levels there are. (With
+// group coefficients as the plain sums of their children's, each level was
+// twice as stiff as the one below and the correction came out a small
+// fraction of its size.)
+TEST_F(MultigridTest, GroupLevelsCarryASmoothPressureCorrectionAtItsSize) {
+  for (int columns : {16, 64}) {
+    model(3, columns + 4, 4, 3, 2000);
+    block(1, 2, 2, columns, 1, 2);
+    makeMultigridCells();
+    ASSERT_GE(NoGridLevels, 5);
+    Equation = 4;
+    // Conductance 1 between the columns along i, no walls: a Neumann problem
+    // whose source cos(pi (i - 1/2) / n) is its lowest mode, with the
+    // solution source / lambda, lambda = 2 - 2 cos(pi / n), up to a constant.
+    const double pi = std::acos(-1.0), lambda = 2 - 2 * std::cos(pi / columns);
+    setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 0.5, 1.0, 1.0, false);
+    for (int i = 0; i < columns; ++i) {
+      const double s = std::cos(pi * (i + 0.5) / columns);
+      for (int c = GridZ[2 + i][2][0]; c > 0; c = Ccellt[c]) {
+        Cap[c] = Cae[c] + Caw[c] + Cat[c] + Cab[c];
+        Csource[c] = 0.5 * s;
+        Cf[c] = 0;
+      }
+    }
+    solveMultigrid();
+    const double exact = 2 * std::cos(pi / (2 * columns)) / lambda;
+    const double got = Cf[GridZ[2][2][0]] - Cf[GridZ[1 + columns][2][0]];
+    EXPECT_GT(got / exact, 0.7) << columns << " columns: " << got << " against " << exact;
+    EXPECT_LT(got / exact, 1.3) << columns << " columns: " << got << " against " << exact;
+  }
+}
+
 // The water-level form works on the bed cells: the coarse solution replaces
 // their values, the cells above keep theirs, and a held bed cell keeps its
 // value and holds the group cells above it.
