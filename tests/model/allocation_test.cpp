@@ -20,6 +20,7 @@
 #include "model/structured_arrays.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
+#include "support/surface_method.h"
 
 namespace quelm {
 namespace {
@@ -255,7 +256,7 @@ const ConditionCase conditionCases[] = {
     {"limiter_scheme_needs_no_second_neighbours", [] { SchemeFlag[1] = 10; },
      [] { EXPECT_FALSE(Caee.allocated()); }},
     {"second_order_concentrations", [] { ConcSecondOrderFlag = 1; }, [] { EXPECT_TRUE(Catt.allocated()); }},
-    {"surface_method_7", [] { FreeSurfaceOption = 7; }, [] { EXPECT_TRUE(Cass.allocated()); }},
+    {"surface_method_7", [] { test::useSurfaceMethod(7); }, [] { EXPECT_TRUE(Cass.allocated()); }},
     {"coupled_solver_three_sizes",
      [] {
        FastSolverFlag = 1;

@@ -17,6 +17,7 @@
 #include "model/state.h"
 #include "model/timeo_records.h"
 #include "model/watersolve_state.h"
+#include "support/surface_method.h"
 #include "surface/surface.h"
 
 namespace quelm {
@@ -141,7 +142,7 @@ TEST_F(ModularSolver, SurfaceUpdateRefusedByTheResidualRule) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.method * 1000 + k.limit);
-    FreeSurfaceOption = k.method;
+    test::useSurfaceMethod(k.method);
     SurfaceUpdateResidual = k.limit;
     SurfaceUpdateFlag = 1;
     SurfaceMethodInterval = 10;

@@ -1,0 +1,14 @@
+// Sets the free-surface method the way a run does: the control value as
+// read and the choice made from it after reading.
+#pragma once
+
+#include "model/params.h"
+
+namespace quelm::test {
+
+inline void useSurfaceMethod(int code) {
+  FreeSurfaceOption = code;
+  SurfaceMethodChoice = surfaceMethodOf(code);
+}
+
+}  // namespace quelm::test
