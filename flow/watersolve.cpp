@@ -76,12 +76,10 @@ void afterInnerIterations(int done, double largest) {
       multipleOf(Iter, SurfaceMethodInterval)) {
     const bool belowLimit =
         SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0;
-    if (belowLimit && flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
-      ResidualAtSurfaceUpdate = largest;
-      surface();
-    } else {
+    if (belowLimit)
+      moveSurfaceOnceAnswered(largest, HeldMove::Counted);
+    else
       NoSurfaceUpdateFailures += 1;
-    }
   }
   if (YieldBlockOption > 1 && Iter != 0) surface_tfs(0, 2);
   else if (method.perBlock && SurfaceUpdateFlag == 1 && Iter != 0)
@@ -115,14 +113,19 @@ bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool tra
   return transient || blockMode || largest <= atPreviousUpdate;
 }
 
-void updateSurfaceAtReferenceCell(double largest) {
-  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 &&
-      SurfaceRefResidual > largest &&
-      multipleOf(Iter, SurfaceRefInterval) &&
-      flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
-    ResidualAtSurfaceUpdate = largest;
-    surface();
+void moveSurfaceOnceAnswered(double largest, HeldMove held) {
+  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
+    if (held == HeldMove::Counted) NoSurfaceUpdateFailures += 1;
+    return;
   }
+  ResidualAtSurfaceUpdate = largest;
+  surface();
+}
+
+void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
+  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 &&
+      SurfaceRefResidual > largest && multipleOf(Iter, SurfaceRefInterval))
+    moveSurfaceOnceAnswered(largest, held);
 }
 
 void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
@@ -218,7 +221,7 @@ void watersolve() {
       Cf_old = cfOldEntry;
       countTriangleResidual(f);
       if (checkConvergence(f) == 1) return;
-      updateSurfaceAtReferenceCell(largest);
+      updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
     // The kinematic surface gathers the flow of the last inner iteration,

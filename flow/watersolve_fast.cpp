@@ -152,17 +152,6 @@ void endComputation(const char* line, const char* status, int error) {
   if (error) ErrorFlag = 1;
 }
 
-// A steady run's surface moves once the flow has answered its previous
-// move, as in the default solver.
-void moveSurfaceOnceAnswered(double largest) {
-  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
-    NoSurfaceUpdateFailures += 1;
-    return;
-  }
-  ResidualAtSurfaceUpdate = largest;
-  surface();
-}
-
 // Monitor and stops after inner iteration f. Returns true when the flow
 // computation ends; `largest` gets the chain-wide largest residual.
 bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
@@ -195,9 +184,7 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
     case Stop::None:
       break;
   }
-  if (multipleOf(Iter, SurfaceRefInterval) && SurfaceRefCell > 0 && largest < SurfaceRefResidual &&
-      SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == 1)
-    moveSurfaceOnceAnswered(largest);
+  updateSurfaceAtReferenceCell(largest, HeldMove::Counted);
   return false;
 }
 
@@ -205,7 +192,7 @@ void afterInnerIterations(double largest) {
   if (SurfacePresAveraging > 0) sampleTopPressures();
   if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 && SurfaceUpdateFlag == 1 &&
       (FlagTSC == 0 || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
-    moveSurfaceOnceAnswered(largest);
+    moveSurfaceOnceAnswered(largest, HeldMove::Counted);
 }
 
 bool resultsDue() {
