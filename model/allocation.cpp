@@ -62,7 +62,7 @@ void everyArray(Action& a) {
   const bool secondNeighbours = secondOrder || SurfaceMethodChoice.secondNeighbours;
   const bool multiNeighbour = MultiNeighbourFlag > 0;
   const bool sizeEquations = NoSizes > 1 || FlagTSC == 3;
-  const bool coupledSolver = FastSolverFlag > 0;
+  const bool coupledSolver = FlowSolverChoice == FlowSolver::Coupled;
   // The coupled solver's five variable rows also serve up to five size rows.
   const bool coupledSourceRows = coupledSolver && NoSizes <= 4;
   const bool yield = YieldBlockOption > 0 || SlopeStabilityMethod > 0;

@@ -10,7 +10,7 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/flow_state.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 
 namespace quelm {
 namespace {

@@ -6,7 +6,7 @@
 #include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/params.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "model/structured_arrays.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 
 namespace quelm {
 namespace {
@@ -259,7 +259,7 @@ const ConditionCase conditionCases[] = {
     {"surface_method_7", [] { test::useSurfaceMethod(7); }, [] { EXPECT_TRUE(Cass.allocated()); }},
     {"coupled_solver_three_sizes",
      [] {
-       FastSolverFlag = 1;
+       test::useFastSolverFlag(1);
        NoSizes = 3;
      },
      [] {
@@ -270,7 +270,7 @@ const ConditionCase conditionCases[] = {
      }},
     {"coupled_solver_six_sizes",
      [] {
-       FastSolverFlag = 1;
+       test::useFastSolverFlag(1);
        NoSizes = 6;
      },
      [] {
@@ -279,14 +279,22 @@ const ConditionCase conditionCases[] = {
      }},
     {"negative_f170_keeps_size_rows",
      [] {
-       FastSolverFlag = -1;
+       test::useFastSolverFlag(-1);
        NoSizes = 3;
      },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 4u);
        EXPECT_FALSE(CinvApVar.allocated());
      }},
-    {"coupled_solver_one_size", [] { FastSolverFlag = 1; }, [] { EXPECT_EQ(CsourceVar.rows(), 5u); }},
+    {"coupled_solver_one_size", [] { test::useFastSolverFlag(1); }, [] { EXPECT_EQ(CsourceVar.rows(), 5u); }},
+    // F 328 takes precedence over F 170: the modular solver runs and fills
+    // no coupled tables, and its equations are solved one by one.
+    {"modular_solver_before_f170",
+     [] {
+       ModularSolverFlag = 1;
+       test::useFastSolverFlag(1);
+     },
+     [] { EXPECT_FALSE(CinvApVar.allocated()); }},
     {"layered_bed_one_size", [] { FlagTSC = 3; },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 2u);

@@ -21,7 +21,7 @@
 #include "support/box_grid.h"
 #include "support/extra_blocks.h"
 #include "support/run_case.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/block_update.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"

@@ -20,7 +20,7 @@
 #include "grid/grid.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 

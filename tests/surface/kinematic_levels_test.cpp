@@ -18,7 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 
 namespace quelm {

@@ -16,7 +16,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 

@@ -11,7 +11,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 

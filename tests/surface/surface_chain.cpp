@@ -34,7 +34,7 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 #include "surface_run.h"

@@ -15,7 +15,7 @@
 #include "flow/variants/variants.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 
 namespace quelm {
 namespace {

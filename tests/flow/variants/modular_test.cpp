@@ -17,7 +17,7 @@
 #include "model/state.h"
 #include "model/timeo_records.h"
 #include "model/watersolve_state.h"
-#include "support/surface_method.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 
 namespace quelm {
