@@ -29,6 +29,7 @@ void startRunValues() {
   MultiNeighbourFlag = MultiNeighbourFlagGiven;
   PauseFlag = PauseFlagGiven;
   SurfaceMethodChoice = surfaceMethodOf(FreeSurfaceOption);
+  BedConcFormulaChoice = bedConcFormulaOf(SedimentFormula);
   PressureDebugDump = F183Int1;
   FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
   DebugDumpFlag = DebugDumpFlagGiven;

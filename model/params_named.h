@@ -363,6 +363,32 @@ inline FlowSolver flowSolverOf(int modular, int fast, int hydrostatic, int flowL
   }
 }
 
+// F 10: the formula of the equilibrium bed concentration. Chosen once after
+// reading (BedConcFormulaChoice in model/run_values.h); the reader and
+// "control.new" keep the letter.
+enum class BedConcFormula : int {
+  VanRijn,            // R
+  EngelundHansen,     // E: total load
+  MeyerPeterMueller,  // M: excess-shear bed load
+  Yang,               // Y: stream power
+  ShenHung,           // S
+  AckersWhite,        // A
+  Einstein,           // I: bed load
+  None,               // any other letter: no formula
+};
+inline BedConcFormula bedConcFormulaOf(char letter) {
+  switch (letter) {
+    case 'R': return BedConcFormula::VanRijn;
+    case 'E': return BedConcFormula::EngelundHansen;
+    case 'M': return BedConcFormula::MeyerPeterMueller;
+    case 'Y': return BedConcFormula::Yang;
+    case 'S': return BedConcFormula::ShenHung;
+    case 'A': return BedConcFormula::AckersWhite;
+    case 'I': return BedConcFormula::Einstein;
+    default: return BedConcFormula::None;
+  }
+}
+
 // F 36: the free-surface method, and with it when the flow solvers move the
 // surface and which terms and arrays the run needs. Chosen once after
 // reading (SurfaceMethodChoice in model/run_values.h); the code stays for

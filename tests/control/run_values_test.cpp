@@ -59,5 +59,25 @@ TEST(SurfaceMethodChoice, ChosenOnceFromTheCodeRead) {
   test::scanControlText("");
 }
 
+// The F 10 letter read selects the formula of the bed concentration.
+TEST(BedConcFormulaChoice, ChosenOnceFromTheLetterRead) {
+  const struct {
+    char letter;
+    BedConcFormula formula;
+  } cases[] = {
+      {'R', BedConcFormula::VanRijn},        {'E', BedConcFormula::EngelundHansen},
+      {'M', BedConcFormula::MeyerPeterMueller}, {'Y', BedConcFormula::Yang},
+      {'S', BedConcFormula::ShenHung},       {'A', BedConcFormula::AckersWhite},
+      {'I', BedConcFormula::Einstein},
+  };
+  for (const auto& k : cases) {
+    test::scanControlText(std::string("F 10 ") + k.letter + "\n");
+    EXPECT_EQ(BedConcFormulaChoice, k.formula) << k.letter;
+  }
+  test::scanControlText("");
+  EXPECT_EQ(BedConcFormulaChoice, BedConcFormula::VanRijn);
+  EXPECT_EQ(bedConcFormulaOf('Q'), BedConcFormula::None);
+}
+
 }  // namespace
 }  // namespace quelm

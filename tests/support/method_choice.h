@@ -11,6 +11,11 @@ inline void useSurfaceMethod(int code) {
   SurfaceMethodChoice = surfaceMethodOf(code);
 }
 
+inline void useSedimentFormula(char letter) {
+  SedimentFormula = letter;
+  BedConcFormulaChoice = bedConcFormulaOf(letter);
+}
+
 inline void useFastSolverFlag(int flag) {
   FastSolverFlag = flag;
   FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
