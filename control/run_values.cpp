@@ -28,6 +28,8 @@ void startRunValues() {
   FluxScheme = FluxSchemeGiven;
   MultiNeighbourFlag = MultiNeighbourFlagGiven;
   PauseFlag = PauseFlagGiven;
+  SurfaceMethodChoice = surfaceMethodOf(FreeSurfaceOption);
+  BedConcFormulaChoice = bedConcFormulaOf(SedimentFormula);
   PressureDebugDump = F183Int1;
   FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
   DebugDumpFlag = DebugDumpFlagGiven;

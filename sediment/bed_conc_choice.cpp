@@ -18,19 +18,20 @@ constexpr char QuietDebugLetter = 'N';
 // Diameters below this are taken as missing.
 constexpr double MinDiameter = 1e-30;
 
-// The log line naming the formula of an F 10 letter, null for a letter
-// without one. Van Rijn's line goes on with its parameters.
-const char* formulaLine(char letter) {
-  switch (letter) {
-    case 'R': return "Using van Rijn's method ";
-    case 'E': return "Using Engelund-Hansen's total load formula\n";
-    case 'I': return "Using Einstein's beload formula\n";
-    case 'S': return "Using Shen and Hung's formula\n";
-    case 'A': return "Using Ackers and White's formula\n";
-    case 'Y': return "Using Yang's streampower formula\n";
-    case 'M': return "Using Mayer-Peter-Mueller's bedload formula\n";
-    default: return nullptr;
+// The log line naming the formula of F 10, null for none. Van Rijn's line
+// goes on with its parameters.
+const char* formulaLine(BedConcFormula formula) {
+  switch (formula) {
+    case BedConcFormula::VanRijn: return "Using van Rijn's method ";
+    case BedConcFormula::EngelundHansen: return "Using Engelund-Hansen's total load formula\n";
+    case BedConcFormula::Einstein: return "Using Einstein's beload formula\n";
+    case BedConcFormula::ShenHung: return "Using Shen and Hung's formula\n";
+    case BedConcFormula::AckersWhite: return "Using Ackers and White's formula\n";
+    case BedConcFormula::Yang: return "Using Yang's streampower formula\n";
+    case BedConcFormula::MeyerPeterMueller: return "Using Mayer-Peter-Mueller's bedload formula\n";
+    case BedConcFormula::None: return nullptr;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -42,15 +43,15 @@ void computeEquilibriumBedConc() {
     applyBedConcHook();
     return;
   }
-  switch (SedimentFormula) {
-    case 'R': concRijn(); break;
-    case 'E':
-    case 'A':
-    case 'S':
-    case 'Y':
-    case 'I':
-    case 'M': computeBedConcFormula(); break;
-    default: break;
+  switch (BedConcFormulaChoice) {
+    case BedConcFormula::VanRijn: concRijn(); break;
+    case BedConcFormula::EngelundHansen:
+    case BedConcFormula::AckersWhite:
+    case BedConcFormula::ShenHung:
+    case BedConcFormula::Yang:
+    case BedConcFormula::Einstein:
+    case BedConcFormula::MeyerPeterMueller: computeBedConcFormula(); break;
+    case BedConcFormula::None: break;
   }
 }
 
@@ -63,10 +64,10 @@ void suspinit() {
     logWrite(" In suspinit\n\n");
   }
 
-  const char* line = formulaLine(SedimentFormula);
+  const char* line = formulaLine(BedConcFormulaChoice);
   if (!line) stopRun(-1, "Error in bed concentration calling - suspinit\n");
   if (verbose) {
-    if (SedimentFormula == 'R')
+    if (BedConcFormulaChoice == BedConcFormula::VanRijn)
       logWrite("%swith parameters: %f %f %f\n", line, BedConcCoef, BedConcExpShear, BedConcExpGrain);
     else
       logWrite("%s", line);

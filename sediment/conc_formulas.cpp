@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,15 +48,18 @@ constexpr int FirstRoughnessRule = 2, LastRoughnessRule = 6, GrainRoughnessOnly 
 // F 103: the rules for a layer thinner than d90.
 enum ThinLayerRule { ThinLayerOrF16 = 0, F16Only = 1 };
 
-bool hasFormula(char letter) { return letter != '\0' && std::strchr("EASYIM", letter) != nullptr; }
+// Van Rijn's concentration has a routine of its own.
+bool hasFormula(BedConcFormula formula) {
+  return formula != BedConcFormula::VanRijn && formula != BedConcFormula::None;
+}
 
-const char* formulaName(char letter) {
-  switch (letter) {
-    case 'E': return "Engelund-Hansen";
-    case 'A': return "Ackers and White";
-    case 'S': return "Shen and Hung";
-    case 'Y': return "Yang";
-    case 'I': return "Einstein";
+const char* formulaName(BedConcFormula formula) {
+  switch (formula) {
+    case BedConcFormula::EngelundHansen: return "Engelund-Hansen";
+    case BedConcFormula::AckersWhite: return "Ackers and White";
+    case BedConcFormula::ShenHung: return "Shen and Hung";
+    case BedConcFormula::Yang: return "Yang";
+    case BedConcFormula::Einstein: return "Einstein";
     default: return "excess-shear bed load";
   }
 }
@@ -98,7 +100,7 @@ std::optional<double> bedRoughness(double d90, double delta, double h, double la
 
 // What one call keeps across its bed cells.
 struct FormulaPass {
-  char letter;
+  BedConcFormula formula;
   std::vector<ColumnCell> column;
   std::vector<bool> ackersWarned;  // per size: the Dgr < 1 warning is written once per call
 };
@@ -116,20 +118,20 @@ void reportEngelund(int size, int bed, double value, const TransportInputs& in) 
 // messages; a value that is not finite becomes 0.
 double sizeBedConc(FormulaPass& pass, int size, int bed, const TransportInputs& in) {
   const bool moving = in.profileFlux >= MinProfileFlux;
-  if (moving && pass.letter == 'I' && !(in.bottomFlux > MinBottomFlux))
+  if (moving && pass.formula == BedConcFormula::Einstein && !(in.bottomFlux > MinBottomFlux))
     stopRun(1, "Einsteins formula not valid for this situation");
-  if (moving && pass.letter == 'A' && !pass.ackersWarned[size] &&
+  if (moving && pass.formula == BedConcFormula::AckersWhite && !pass.ackersWarned[size] &&
       !ackersWhiteCoefficients(ackersWhiteGrainSize(in.d, in.s)).valid) {
     pass.ackersWarned[size] = true;
     logWrite("Ackers/White formula not valid for this situation\n");
   }
-  double c = bedConcByFormula(pass.letter, in);
+  double c = bedConcByFormula(pass.formula, in);
   if (!std::isfinite(c)) {
     logWrite("computeBedConcFormula: the %s formula gives no finite value for size %d at bed cell %d: Bconc = 0\n",
-             formulaName(pass.letter), size, bed);
+             formulaName(pass.formula), size, bed);
     c = 0;
   }
-  if (pass.letter == 'E' && c > EngelundLimit) reportEngelund(size, bed, c, in);
+  if (pass.formula == BedConcFormula::EngelundHansen && c > EngelundLimit) reportEngelund(size, bed, c, in);
   return c;
 }
 
@@ -270,16 +272,16 @@ double excessShearTransport(const TransportInputs& in) {
   return 0.02578 * (in.s / (in.s - 1)) * std::pow(excess, 1.5) / (kWaterDensity * in.s);
 }
 
-double bedConcByFormula(char letter, const TransportInputs& in) {
+double bedConcByFormula(BedConcFormula formula, const TransportInputs& in) {
   if (!(in.profileFlux >= MinProfileFlux)) return 0;
   const double perMassFlux = 1 / (kWaterDensity * in.s * in.profileFlux);  // a ppm value over 1000 s P
-  switch (letter) {
-    case 'E': return engelundHansenTransport(in) / in.profileFlux;
-    case 'A': return ackersWhiteConcentration(in) * perMassFlux;
-    case 'S': return shenHungConcentration(in) * perMassFlux;
-    case 'Y': return yangConcentration(in) * perMassFlux;
-    case 'I': return einsteinTransport(in) / in.bottomFlux;
-    case 'M': return excessShearTransport(in) / in.profileFlux;
+  switch (formula) {
+    case BedConcFormula::EngelundHansen: return engelundHansenTransport(in) / in.profileFlux;
+    case BedConcFormula::AckersWhite: return ackersWhiteConcentration(in) * perMassFlux;
+    case BedConcFormula::ShenHung: return shenHungConcentration(in) * perMassFlux;
+    case BedConcFormula::Yang: return yangConcentration(in) * perMassFlux;
+    case BedConcFormula::Einstein: return einsteinTransport(in) / in.bottomFlux;
+    case BedConcFormula::MeyerPeterMueller: return excessShearTransport(in) / in.profileFlux;
     default: return 0;
   }
 }
@@ -288,7 +290,7 @@ double bedConcByFormula(char letter, const TransportInputs& in) {
 
 void computeBedConcFormula() {
   logWrite("%s", "");  // the log must open: exit code -3 otherwise
-  if (!hasFormula(SedimentFormula)) {
+  if (!hasFormula(BedConcFormulaChoice)) {
     logWrite("computeBedConcFormula: F 10 = %c has no transport formula here: Bconc is left unchanged\n",
              SedimentFormula);
     return;
@@ -297,7 +299,7 @@ void computeBedConcFormula() {
     logWrite("computeBedConcFormula: no sediment sizes (G 1): no bed concentration computed\n");
     return;
   }
-  FormulaPass pass{SedimentFormula, {}, std::vector<bool>(NoSizes + 1, false)};
+  FormulaPass pass{BedConcFormulaChoice, {}, std::vector<bool>(NoSizes + 1, false)};
   const int first = std::max(FirstBedCell, 1), last = std::min(LastBedCell, NoBedCells);
   for (int bed = first; bed <= last; ++bed)
     if (Bcellt[bed] >= 1) computeBedCell(pass, bed);

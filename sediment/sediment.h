@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "model/params_named.h"
+
 namespace quelm {
 
 void morphology_tsc();  // letter S
@@ -267,9 +269,9 @@ double einsteinTransport(const TransportInputs& in);
 // (m2/s); 0 below the critical shear.
 double excessShearTransport(const TransportInputs& in);
 
-// Bconc of the F 10 letter: the transport over P (Einstein: over w0, which
+// Bconc of the F 10 formula: the transport over P (Einstein: over w0, which
 // the caller has checked), a concentration in ppm by weight over 1000 s and
-// P; 0 when P is below 1e-10 and for a letter without a formula.
-double bedConcByFormula(char letter, const TransportInputs& in);
+// P; 0 when P is below 1e-10 and for van Rijn's or no formula.
+double bedConcByFormula(BedConcFormula formula, const TransportInputs& in);
 
 }  // namespace quelm

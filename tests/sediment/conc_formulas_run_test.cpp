@@ -15,6 +15,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
+#include "support/method_choice.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -57,7 +58,7 @@ TEST(ChannelBedConcFormulas, EveryLetterOnAComputedFlow) {
 
   for (char letter : {'E', 'A', 'S', 'Y', 'I', 'M'}) {
     SCOPED_TRACE(letter);
-    SedimentFormula = letter;
+    test::useSedimentFormula(letter);
     suspinit();
     for (int b = 1; b <= NoBedCells; ++b) {
       ASSERT_GE(Bcellt[b], 1);

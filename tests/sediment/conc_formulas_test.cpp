@@ -19,6 +19,7 @@
 #include "model/structured_arrays.h"
 #include "sediment/sediment.h"
 #include "support/box_grid.h"
+#include "support/method_choice.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -123,7 +124,7 @@ TEST(BedConcFormulas, YangWithoutStreamPower) {
     SCOPED_TRACE(c.name);
     in.meanSpeed = c.speed;
     in.uStar = c.uStar;
-    const double value = bedConcByFormula('Y', in);
+    const double value = bedConcByFormula(BedConcFormula::Yang, in);
     EXPECT_TRUE(std::isfinite(value));
     EXPECT_EQ(value > 0, c.moving);
     EXPECT_GE(value, 0);
@@ -177,7 +178,7 @@ class BedConcFormula : public ::testing::Test {
   }
 
   static double run(char letter) {
-    SedimentFormula = letter;
+    test::useSedimentFormula(letter);
     computeBedConcFormula();
     return Bconc[1][1];
   }
@@ -327,7 +328,7 @@ TEST_F(BedConcFormula, RangeDryColumnsAndTheChoice) {
   };
   mark();
   LastBedCell = 2;
-  SedimentFormula = 'E';
+  test::useSedimentFormula('E');
   computeEquilibriumBedConc();
   for (double value : test::bedCellValues(1)) EXPECT_NE(value, 7);
   for (int b : {2, 3})
@@ -344,7 +345,7 @@ TEST_F(BedConcFormula, RangeDryColumnsAndTheChoice) {
     SCOPED_TRACE(c.name);
     mark();
     SedFormulaHookFlag = c.hook;
-    SedimentFormula = c.letter;
+    test::useSedimentFormula(c.letter);
     computeEquilibriumBedConc();
     EXPECT_EQ(Bconc[1][1] != 7, c.computed);
   }
@@ -421,7 +422,7 @@ TEST_F(BedConcFormula, SuspinitNamesTheFormula) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
     std::remove("rezizo.mpi1");
-    SedimentFormula = c.letter;
+    test::useSedimentFormula(c.letter);
     Bconc[1][1] = 7;
     suspinit();
     EXPECT_EQ(processLog(),
@@ -438,7 +439,7 @@ TEST_F(BedConcFormula, SuspinitNamesTheFormula) {
 TEST_F(BedConcFormula, SuspinitChecks) {
   buildOneCell();
   setFlow(HandShear, 1.0);
-  SedimentFormula = 'E';
+  test::useSedimentFormula('E');
   Bconc[1][1] = 7;
   suspinit();
   EXPECT_NE(Bconc[1][1], 7);
@@ -454,7 +455,7 @@ TEST_F(BedConcFormula, SuspinitChecks) {
   EXPECT_EQ(Bconc[1][1], 7);
   EXPECT_EQ(processLog(), "Error, diameter for size 2 = 0.000000\n");
 
-  SedimentFormula = 'Q';
+  test::useSedimentFormula('Q');
   EXPECT_EXIT(suspinit(), ::testing::ExitedWithCode(RefusedStatus & 0xff), "");
   EXPECT_NE(processLog().find("Error in bed concentration calling - suspinit\n"), std::string::npos);
 }
