@@ -32,6 +32,7 @@ void startRunValues() {
   BedConcFormulaChoice = bedConcFormulaOf(SedimentFormula);
   PressureDebugDump = F183Int1;
   FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
+  CoupledSweepChoice = coupledSweepOf(FlowSolverChoice, FastSolverFlag);
   DebugDumpFlag = DebugDumpFlagGiven;
   BedAngleFileFlag = BedAngleFileFlagGiven;
   MpiLevelExchange = MpiLevelExchangeGiven;

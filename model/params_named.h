@@ -363,6 +363,10 @@ inline FlowSolver flowSolverOf(int modular, int fast, int hydrostatic, int flowL
   }
 }
 
+// F 170 = 1 with the fast solver chosen: without threads the equation solver
+// sweeps equation 1 as the coupled five-variable system.
+inline bool coupledSweepOf(FlowSolver solver, int fast) { return solver == FlowSolver::Coupled && fast == 1; }
+
 // F 10: the formula of the equilibrium bed concentration. Chosen once after
 // reading (BedConcFormulaChoice in model/run_values.h); the reader and
 // "control.new" keep the letter.

@@ -32,6 +32,7 @@ inline bool pressureDebugDumpOn() { return PressureDebugDump > 0 && PressureDebu
 
 // From the F data sets 160 to 337.
 inline FlowSolver FlowSolverChoice = FlowSolver::Segregated;  // from F 328, F 170, F 68 and F 152
+inline bool CoupledSweepChoice = false;   // from F 170 and the flow solver (coupledSweepOf)
 inline int DebugDumpFlag = 0;             // 2 once the diverged field is written
 inline int BedAngleFileFlag = 0;          // 2 once the bedangle file is read
 inline int MpiLevelExchange = 0;          // level exchange along the chain; 0 where nothing is shared

@@ -19,6 +19,7 @@ inline void useSedimentFormula(char letter) {
 inline void useFastSolverFlag(int flag) {
   FastSolverFlag = flag;
   FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
+  CoupledSweepChoice = coupledSweepOf(FlowSolverChoice, FastSolverFlag);
 }
 
 }  // namespace quelm::test
