@@ -9,7 +9,9 @@ namespace {
 FlowHooks Hooks;
 bool HooksSet = false;
 
-bool everyHookSet(const FlowHooks& h) { return h.solveComponentsInFlow != nullptr; }
+bool everyHookSet(const FlowHooks& h) {
+  return h.computeYieldRatioByMethod && h.computeSandSlide && h.dampBlockVelocities && h.solveComponentsInFlow;
+}
 
 }  // namespace
 

@@ -1,12 +1,18 @@
 // The services of the subsystems above flow that the flow iterations call
-// from inside their steps: the water-quality components solved with the
-// flow. Flow does not include those subsystems: the coupling layer fills
-// this table once when a process starts (coupling/coupling.h).
+// from inside their steps: the yield and sand slide of the bed's lower-layer
+// block, and the water-quality components solved with the flow. Flow does
+// not include those subsystems: the coupling layer fills this table once
+// when a process starts (coupling/coupling.h).
 #pragma once
 
 namespace quelm {
 
 struct FlowHooks {
+  // Bed: the yield ratio of the yield block by its method, the sand slide of
+  // yield method 4, and the damping of the velocities of an unyielded block.
+  void (*computeYieldRatioByMethod)() = nullptr;
+  void (*computeSandSlide)() = nullptr;
+  void (*dampBlockVelocities)() = nullptr;
   // One component pass inside the flow iterations.
   void (*solveComponentsInFlow)() = nullptr;
 };

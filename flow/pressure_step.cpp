@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bed/bed.h"
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/scoped.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/hooks.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
 #include "flow/turbulence/turbulence.h"
@@ -273,7 +273,7 @@ void applyPressureCorrection(int f) {
       if (topCellWithBottom(c)) Pres[c] = Pres[b] * Ckdist[c] / (Ckdist[b] + 2.0 * Ckdist[c]);
     }
   }
-  if (YieldBlockOption > 0 && BlockDampOption > 0) dampBlockVelocities();
+  if (YieldBlockOption > 0 && BlockDampOption > 0) flowHooks().dampBlockVelocities();
   if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   const ContinuityDefect d = measureContinuityDefect();
   ContDefect = d.sum;

@@ -12,13 +12,13 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
+#include "flow/hooks.h"
 #include "flow/inner_iteration.h"
 #include "flow/outer_iteration.h"
 #include "flow/discretisation.h"
 #include "flow/boundary.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/flow_state.h"
-#include "bed/bed.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
 #include "surface/surface.h"
@@ -87,17 +87,6 @@ void afterInnerIterations(int done, double largest) {
   else if ((f36 == 1 || (f36 >= 11 && f36 <= 19)) && SurfaceUpdateFlag == 1 && Iter != 0)
     surface_tfs(0, 1);
   if (f36 == 50 && multipleOf(Iter, SurfaceMethodInterval)) updateSurfaceUnstructured();
-}
-
-void computeYieldRatioByMethod() {
-  const int block = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
-  switch (YieldMethod) {
-    case 0: computeYieldRatio(block); break;
-    case 1: computeYieldRatio1(block); break;
-    case 2: computeYieldRatio2(block); break;
-    case 3: computeYieldRatio3(block); break;
-    default: break;
-  }
 }
 
 void countTriangleResidual(int f) {
@@ -189,8 +178,8 @@ void beginInnerIteration(int f) {
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
   OmpTimes[1] = omp_get_wtime();
   refreshAfterGridMove();
-  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
-  if (YieldMethod == 4 && f == 1) computeSandSlide();
+  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) flowHooks().computeYieldRatioByMethod();
+  if (YieldMethod == 4 && f == 1) flowHooks().computeSandSlide();
 }
 
 void watersolve() {

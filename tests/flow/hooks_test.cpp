@@ -12,7 +12,8 @@ TEST(FlowHooks, IncompleteTableIsRefused) {
 }
 
 TEST(FlowHooks, TheProcessStartConnectedEveryService) {
-  EXPECT_NE(flowHooks().solveComponentsInFlow, nullptr);
+  const FlowHooks& h = flowHooks();
+  EXPECT_TRUE(h.computeYieldRatioByMethod && h.computeSandSlide && h.dampBlockVelocities && h.solveComponentsInFlow);
 }
 
 }  // namespace
