@@ -73,7 +73,7 @@ void checkBeforeAllocation() {
             "For sediment computations (F 37) it is necessary to specify N data sets\n"
             "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
   // The level equation of F 36 = 7 has face factors for F 278 = 0 to 7 only.
-  if (FreeSurfaceOption == 7 && FaceFactorVariant > 7)
+  if (surfaceMethodOf(FreeSurfaceOption).method == SurfaceMethod::PressureGradient && FaceFactorVariant > 7)
     stopRun(CombinationRefused,
             "Error in control file: F 278 %d gives no face factor for F 36 7, use F 278 0 to 7\n",
             FaceFactorVariant);

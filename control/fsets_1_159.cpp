@@ -417,8 +417,8 @@ bool handleF1to49(int key) {
     case 36:
       readInt(FreeSurfaceOption);
       requireF(36, within(FreeSurfaceOption, 0, 200));
-      if (FreeSurfaceOption == 1 || within(FreeSurfaceOption, 11, 17)) GravityOption = 1;
-      if (FreeSurfaceOption == 11) F157Int1 = 30;
+      if (surfaceMethodOf(FreeSurfaceOption).setsGravity) GravityOption = 1;
+      if (surfaceMethodOf(FreeSurfaceOption).method == SurfaceMethod::BlockPiezometric) F157Int1 = 30;
       return true;
     case 37:
       readInt(FlagTSC);

@@ -28,6 +28,7 @@ void startRunValues() {
   FluxScheme = FluxSchemeGiven;
   MultiNeighbourFlag = MultiNeighbourFlagGiven;
   PauseFlag = PauseFlagGiven;
+  SurfaceMethodChoice = surfaceMethodOf(FreeSurfaceOption);
   PressureDebugDump = F183Int1;
   FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
   DebugDumpFlag = DebugDumpFlagGiven;

@@ -207,7 +207,7 @@ void mixedOutflow(const DischargeGroup& d, double q) {
 }
 
 void addGroupsFinestLevel() {
-  const bool outflowSurfaces = FreeSurfaceOption == 1 || (FreeSurfaceOption >= 15 && FreeSurfaceOption <= 17);
+  const bool outflowSurfaces = SurfaceMethodChoice.outflowSurfaces;
   for (int g = 1; g <= kGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (listedSurfaces(d) == 0) continue;
@@ -280,7 +280,7 @@ double surfaceChangeAt(int i, int j) {
 // The water-level change of the last free-surface update (the mean of the
 // column's four corners) spread over the surface-update interval.
 void surfaceUpdateStorage() {
-  if (FreeSurfaceOption <= 0 || OutflowMode != 7) return;
+  if (!SurfaceMethodChoice.freeSurface || OutflowMode != 7) return;
   const double interval = TimeStep * SurfaceMethodInterval;
   if (!(interval > 0)) return;
   for (int k = 1; k <= std::min(NoBlocks, MaxBlocks - 1); ++k) {
@@ -304,7 +304,9 @@ void surfaceUpdateStorage() {
 // Storage terms of a transient free surface on Cap (F 284); option 2 adds
 // nothing.
 void storageOnCap() {
-  if (BedCellStorage < kStorageByColumn || BedCellStorage > kStorageByCell || FreeSurfaceOption <= 0 || !isTransient()) return;
+  if (BedCellStorage < kStorageByColumn || BedCellStorage > kStorageByCell || !SurfaceMethodChoice.freeSurface ||
+      !isTransient())
+    return;
   for (int b = 1, n = bedCellCount(); b <= n; ++b) {
     if (!isCell(Bcellt[b])) continue;
     if (BedCellStorage == kStorageByColumn && Bnocells[b] > 0) {

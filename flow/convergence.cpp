@@ -54,8 +54,8 @@ void logGroupDischarges(int from) {
 // moves is the first suspect of a divergence.
 bool surfaceMoving() {
   if (SurfaceUpdateFlag != 1) return false;
-  const int m = FreeSurfaceOption;
-  return NoSurfaceUpdates > 0 || m == 1 || (m >= 11 && m <= 19) || m == 50;
+  return NoSurfaceUpdates > 0 || SurfaceMethodChoice.perBlock ||
+         SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints;
 }
 
 // The column of the largest residual: its structured (i, j) when the cell
@@ -220,7 +220,8 @@ int checkConvergence(int innerIter) {
     return 1;
   }
 
-  if (std::fabs(ContDefect) > 1e-6 * ResidualNorm[4] && FreeSurfaceOption == 0 && IgnoreContinuityError == 0) {
+  if (std::fabs(ContDefect) > 1e-6 * ResidualNorm[4] && !SurfaceMethodChoice.freeSurface &&
+      IgnoreContinuityError == 0) {
     logWrite("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
     setStatusText("Error in continuity  ");
     WaterFlowFlag = 0;
@@ -253,7 +254,7 @@ void reportDivergence() {
     defectColumn(c, i, j);
     logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
              "residual is in cell %d, column i=%d, j=%d\n",
-             FreeSurfaceOption, NoSurfaceUpdates, c, i, j);
+             SurfaceMethodChoice.code, NoSurfaceUpdates, c, i, j);
   }
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();

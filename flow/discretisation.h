@@ -14,11 +14,11 @@ namespace quelm {
 
 // Sets Fflux of every surface first..last from the velocities of its two
 // cells with the pressure-weighted (Rhie-Chow) correction of the variant that
-// FluxScheme (F 113), DensityCorrectedFlux, TriangleVariant and FreeSurfaceOption choose; a
+// FluxScheme (F 113), DensityCorrectedFlux, TriangleVariant and the surface method choose; a
 // surface with one cell gets 0. Then, over the whole grid, zeroes the
 // nested-block boundary surfaces and (MultiNeighbourFlag > 0) sums the fluxes
 // of multi-neighbour sides, and over the range applies the flat-cell limiter
-// (BlockedFaceLimit 4) and the water-surface fluxes (FreeSurfaceOption 50 or
+// (BlockedFaceLimit 4) and the water-surface fluxes (surface method UnstructuredPoints or
 // WaterSurfaceFluxPass 1). Serial: the whole-grid passes make it unfit for calls from
 // several threads at once; use computeFluxesInParts for a parallel step.
 void computeFluxes(int first, int last);

@@ -112,7 +112,7 @@ void correctVelocitiesAndPressureInParts(int innerIter);
 
 // The velocity step of the corrections: U, V and W of cells first..last
 // corrected with the differences of p' (Cf) across each cell, by the variant
-// that BedFaceCorrection, VelocityCorrectionVariant, SteepBedCorrDivisor and FreeSurfaceOption select.
+// that BedFaceCorrection, VelocityCorrectionVariant, SteepBedCorrDivisor and the surface method select.
 // Writes only the velocities of the range.
 void correctCellVelocities(int first, int last);
 

@@ -43,7 +43,7 @@ struct Variant {
 
 Variant chooseVariant() {
   Variant v;
-  if (FreeSurfaceOption == 11) {
+  if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) {
     v.piezometric = true;
   } else if (TriangleVariant == kTriangleFluxDoubling) {
     v.triangularDoubling = true;
@@ -223,11 +223,15 @@ void checkSurfaceRange(const char* what, int first, int last) {
     stopRun(-1, "%s: surfaces %d to %d lie outside the surface arrays (1 to %ld)\n", what, first, last, capacity);
 }
 
-bool rangePasses() { return BlockedFaceLimit == kFlatCellFluxLimit || FreeSurfaceOption == 50 || WaterSurfaceFluxPass == 1; }
+bool rangePasses() {
+  return BlockedFaceLimit == kFlatCellFluxLimit || SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints ||
+         WaterSurfaceFluxPass == 1;
+}
 
 void rangePassesOn(int first, int last) {
   if (BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
-  if (FreeSurfaceOption == 50 || WaterSurfaceFluxPass == 1) waterSurfaceFluxes(first, last);
+  if (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || WaterSurfaceFluxPass == 1)
+    waterSurfaceFluxes(first, last);
 }
 
 // Runs body(lo, hi) on NoThreads parts of first..last side by side.

@@ -65,8 +65,16 @@ int outerIterationCount();
 // continuity defect counted, and dumped with debug letter D.
 void countTriangleResidual(int f);
 
+// Whether a surface move held back because the flow has not answered the
+// previous one counts in NoSurfaceUpdateFailures.
+enum class HeldMove { Counted, Uncounted };
+
+// Moves the surface when the flow has answered the previous move
+// (flowAnsweredSurfaceUpdate); a held move counts as `held` says.
+void moveSurfaceOnceAnswered(double largest, HeldMove held);
+
 // The reference-cell surface update of F 36 = 0 (G 6, K 1 second value).
-void updateSurfaceAtReferenceCell(double largest);
+void updateSurfaceAtReferenceCell(double largest, HeldMove held);
 
 // Whether a steady run's surface may move again: the flow must first have
 // answered the previous move, its largest residual back at or below the one

@@ -31,7 +31,7 @@ namespace quelm {
 namespace {
 
 bool topCellWithBottom(int c) { return Ccellt[c] == 0 && Ccellb[c] > 0; }
-bool freeSurfaceTopRule() { return FreeSurfaceOption > 12 && FreeSurfaceOption <= 19; }
+bool freeSurfaceTopRule() { return SurfaceMethodChoice.topCellRule; }
 
 int bottomOfColumn(int c) {
   while (Ccellb[c] > 0) c = Ccellb[c];
@@ -65,10 +65,11 @@ void pressureCentre(int c) {
     Cap[c] = 1e20;
     Cab[c] = Ckdist[c] * 1e20 / (Ckdist[b] + 2.0 * Ckdist[c]);
   }
-  if (FreeSurfaceOption > 0) {
+  if (SurfaceMethodChoice.freeSurface) {
     if (SurfaceStorageSource == kStorageHalvedSource) {
       Csource[c] *= 0.5;
-    } else if ((SurfaceStorageSource == kStorageDepthTerm || SurfaceStorageSource == kStorageDepthTermPerIteration) && FreeSurfaceOption > 1 && Bdepth.allocated() && isTransient()) {
+    } else if ((SurfaceStorageSource == kStorageDepthTerm || SurfaceStorageSource == kStorageDepthTermPerIteration) &&
+               SurfaceMethodChoice.referenceColumn && Bdepth.allocated() && isTransient()) {
       Cap[c] += Ckdist[c] * columnSurfaceStiffness(c);
     } else if (SurfaceStorageSource == kStorageVariant4) {
       if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / Relax[4];
@@ -157,7 +158,8 @@ void assemblePseudoMomentum(int n) {
 }
 
 bool surfaceUpdateInsideIteration(int f, double previousLargest) {
-  return FreeSurfaceOption == 6 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 && f == InnerIterMax &&
+  return SurfaceMethodChoice.method == SurfaceMethod::ColumnBalanceInside && previousLargest < 1e6 &&
+         SurfaceUpdateFlag == 1 && f == InnerIterMax &&
          (FlagTSC == 0 || (Iter != 0 && std::fabs(std::fmod(Iter, SurfaceMethodInterval)) < 0.001));
 }
 
@@ -214,7 +216,8 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
     // relaxed inverse centre coefficients of U.
     ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp,
                                           solverRules && CouplingOption == 1 && CrelaxAp.allocated());
-    if (solverRules && FreeSurfaceOption == 50 && previousLargest < 1e6 && SurfaceUpdateFlag == 1 &&
+    if (solverRules && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && previousLargest < 1e6 &&
+        SurfaceUpdateFlag == 1 &&
         f == InnerIterMax) {
       computeContinuitySource(ContinuityTerms::WaterBalance);
       solveSurfaceUnstructured();

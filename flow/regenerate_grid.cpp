@@ -84,7 +84,7 @@ void checkSurfaceLevels(RegridOrigin origin) {
           stopRun(RefusedStatus,
                   "Error: the free-surface method %s = %d put the water level of grid point i=%d, j=%d "
                   "(block %d) at %g m, bed %g m: the level %s. The run stops.\n",
-                  twoD ? "F 116" : "F 36", twoD ? Surface2DLLOption : FreeSurfaceOption, i, j, b, level, bed, why);
+                  twoD ? "F 116" : "F 36", twoD ? Surface2DLLOption : SurfaceMethodChoice.code, i, j, b, level, bed, why);
       }
   }
 }

@@ -41,7 +41,7 @@ FluxRule fluxRule() {
     case 0: case 4: case 5: case 7: case 8: case 9: case 11: return FluxRule::plain;
     default: break;
   }
-  if (FreeSurfaceOption == 11) return FluxRule::belowSurface;
+  if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) return FluxRule::belowSurface;
   switch (VelocityCorrectionVariant) {
     case 1: return FluxRule::notThin;
     case 2: return FluxRule::notThinWide;
@@ -172,7 +172,7 @@ void correctRange(int innerIter, int firstSurface, int lastSurface, int firstCel
   correctColumnLevels(first, last);
   if (CouplingOption <= 1)
     for (int c = first; c <= last; ++c) Pres[c] += RelaxPres * Cf[c];
-  if (topCells && FreeSurfaceOption == 11) setTopCellPressures(first, last);
+  if (topCells && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) setTopCellPressures(first, last);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ void correctVelocitiesAndPressureInParts(int innerIter) {
     threadPart(FirstCell, LastCell, k, parts, c0, c1);
     correctRange(innerIter, s0, s1, c0, c1, false);
   }
-  if (SkipPressureSolve <= 0 && FreeSurfaceOption == 11)
+  if (SkipPressureSolve <= 0 && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric)
     setTopCellPressures(std::max(FirstCell, 1), std::min(LastCell, NoCells));
 }
 

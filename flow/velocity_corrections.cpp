@@ -225,7 +225,7 @@ void correctVariant(int p, int variant) {
       break;
     }
     case 30:
-      if (FreeSurfaceOption == 11 && isCell(Ccellt[p])) correctStandard(p, withW);
+      if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric && isCell(Ccellt[p])) correctStandard(p, withW);
       break;
     default: break;
   }

@@ -71,22 +71,21 @@ void afterInnerIterations(int done, double largest) {
   InnerIterUsed = done;
   writeStatistics();
   if (SurfacePresAveraging > 0) sampleTopPressures();
-  const int f36 = FreeSurfaceOption;
-  if (f36 >= 2 && f36 <= 10 && f36 != 6 && SurfaceUpdateFlag == 1 && Iter != 0 &&
+  const SurfaceMethodTraits& method = SurfaceMethodChoice;
+  if (method.afterOuterIterations && SurfaceUpdateFlag == 1 && Iter != 0 &&
       multipleOf(Iter, SurfaceMethodInterval)) {
     const bool belowLimit =
         SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0;
-    if (belowLimit && flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
-      ResidualAtSurfaceUpdate = largest;
-      surface();
-    } else {
+    if (belowLimit)
+      moveSurfaceOnceAnswered(largest, HeldMove::Counted);
+    else
       NoSurfaceUpdateFailures += 1;
-    }
   }
   if (YieldBlockOption > 1 && Iter != 0) surface_tfs(0, 2);
-  else if ((f36 == 1 || (f36 >= 11 && f36 <= 19)) && SurfaceUpdateFlag == 1 && Iter != 0)
+  else if (method.perBlock && SurfaceUpdateFlag == 1 && Iter != 0)
     surface_tfs(0, 1);
-  if (f36 == 50 && multipleOf(Iter, SurfaceMethodInterval)) updateSurfaceUnstructured();
+  if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
+    updateSurfaceUnstructured();
 }
 
 void countTriangleResidual(int f) {
@@ -103,17 +102,24 @@ bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool tra
   return transient || blockMode || largest <= atPreviousUpdate;
 }
 
-void updateSurfaceAtReferenceCell(double largest) {
-  if (FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 && SurfaceRefResidual > largest &&
-      multipleOf(Iter, SurfaceRefInterval) &&
-      flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
-    ResidualAtSurfaceUpdate = largest;
-    surface();
+void moveSurfaceOnceAnswered(double largest, HeldMove held) {
+  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
+    if (held == HeldMove::Counted) NoSurfaceUpdateFailures += 1;
+    return;
   }
+  ResidualAtSurfaceUpdate = largest;
+  surface();
+}
+
+void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
+  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 &&
+      SurfaceRefResidual > largest && multipleOf(Iter, SurfaceRefInterval))
+    moveSurfaceOnceAnswered(largest, held);
 }
 
 void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
-  if (done < InnerIterMax && FreeSurfaceOption == 50 && SurfaceUpdateFlag == 1 && largest < 1e6) {
+  if (done < InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && SurfaceUpdateFlag == 1 &&
+      largest < 1e6) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
     solveSurfaceUnstructured();
   }
@@ -140,7 +146,7 @@ int startFlowSolution(bool renumberAlways) {
   }
   metric();
   if (renumberAlways ||
-      (NoBedCells == 0 && (RoughnessOption > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || VegetationOption > 0) &&
+      (NoBedCells == 0 && (RoughnessOption > 0 || SurfaceMethodChoice.indexesAtStart || VegetationOption > 0) &&
        !(FlagTSC != 0 && Iter != 0)))
     updateGridIndexes();
   setResidualNorms();
@@ -153,7 +159,7 @@ int startFlowSolution(bool renumberAlways) {
     OuterIterCount = 0;
   }
   FlowFieldReady = 1;
-  if (!renumberAlways && FlagTSC == 0 && FreeSurfaceOption > 1 && FreeSurfaceOption <= 10 && NoBedCells == 0)
+  if (!renumberAlways && FlagTSC == 0 && SurfaceMethodChoice.cornerLevels && NoBedCells == 0)
     updateGridIndexes();
   if (Cyieldcount.allocated() && Cyield.allocated())
     for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
@@ -204,7 +210,7 @@ void watersolve() {
       Cf_old = cfOldEntry;
       countTriangleResidual(f);
       if (checkConvergence(f) == 1) return;
-      updateSurfaceAtReferenceCell(largest);
+      updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
     // The kinematic surface gathers the flow of the last inner iteration,

@@ -55,7 +55,7 @@ void startUp() {
   FlowFieldReady = 1;
   ResidualAtSurfaceUpdate = 1e30;
   LastSurfaceChange = 1e30;
-  if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) updateGridIndexes();
+  if (FlagTSC == 0 && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
   if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
   if (FlagTSC == 0 && NoFlowLevels == 0)
     logWrite("Fast flow solver: k and epsilon share the coefficients of U, so epsilon diffuses with the whole eddy "
@@ -120,8 +120,7 @@ constexpr double kSettledSurfaceChange = 1e-4;
 // small the residuals of the flow under it.
 bool surfaceStillMoving() {
   if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
-  const int f36 = FreeSurfaceOption;
-  return f36 >= 2 && f36 <= 10 && f36 != 6 && LastSurfaceChange > kSettledSurfaceChange;
+  return SurfaceMethodChoice.afterOuterIterations && LastSurfaceChange > kSettledSurfaceChange;
 }
 
 bool anyResidualNotANumber() {
@@ -153,24 +152,13 @@ void endComputation(const char* line, const char* status, int error) {
   if (error) ErrorFlag = 1;
 }
 
-// A steady run's surface moves once the flow has answered its previous
-// move, as in the default solver.
-void moveSurfaceOnceAnswered(double largest) {
-  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
-    NoSurfaceUpdateFailures += 1;
-    return;
-  }
-  ResidualAtSurfaceUpdate = largest;
-  surface();
-}
-
 // Monitor and stops after inner iteration f. Returns true when the flow
 // computation ends; `largest` gets the chain-wide largest residual.
 bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
   int equation = 0;
   const double own = largestOfResiduals(&equation);
   StopValues mine{anyResidualNotANumber() ? std::numeric_limits<double>::infinity() : own,
-                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && FreeSurfaceOption == 0 && IgnoreContinuityError == 0,
+                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && !SurfaceMethodChoice.freeSurface && IgnoreContinuityError == 0,
                   surfaceStillMoving()};
   const StopValues all = shareOverChain(mine);
   largest = all.largest;
@@ -196,18 +184,15 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
     case Stop::None:
       break;
   }
-  if (multipleOf(Iter, SurfaceRefInterval) && SurfaceRefCell > 0 && largest < SurfaceRefResidual &&
-      FreeSurfaceOption == 0 && SurfaceUpdateFlag == 1)
-    moveSurfaceOnceAnswered(largest);
+  updateSurfaceAtReferenceCell(largest, HeldMove::Counted);
   return false;
 }
 
 void afterInnerIterations(double largest) {
   if (SurfacePresAveraging > 0) sampleTopPressures();
-  const int f36 = FreeSurfaceOption;
-  if (f36 >= 2 && f36 <= 10 && f36 != 6 && largest < 1e6 && SurfaceUpdateFlag == 1 &&
+  if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 && SurfaceUpdateFlag == 1 &&
       (FlagTSC == 0 || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
-    moveSurfaceOnceAnswered(largest);
+    moveSurfaceOnceAnswered(largest, HeldMove::Counted);
 }
 
 bool resultsDue() {

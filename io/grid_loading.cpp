@@ -142,7 +142,7 @@ bool cellInGroup(int cell, int g) {
 }
 
 void findReferenceColumns() {
-  if (FreeSurfaceOption > 1 && iPres == 0 && SurfaceRefCell > 0 && MpiBlock == 0) {
+  if (SurfaceMethodChoice.referenceColumn && iPres == 0 && SurfaceRefCell > 0 && MpiBlock == 0) {
     SurfaceRefCell = bottomCell(SurfaceRefCell);
     if (!findColumn(SurfaceRefCell, iPres, jPres)) {
       logWrite("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");
@@ -150,7 +150,7 @@ void findReferenceColumns() {
       stopRun(-1, "Searched areas i=%d,%d; j=%d,%d\n\n", 1, NoGridI, 1, NoGridJ);
     }
   }
-  if (FreeSurfaceOption > 1 && FreeSurfaceOption <= 10 && SurfaceRefCell2 > 0 && iPres2 == 0 && MpiBlock == 0) {
+  if (SurfaceMethodChoice.cornerLevels && SurfaceRefCell2 > 0 && iPres2 == 0 && MpiBlock == 0) {
     SurfaceRefCell2 = bottomCell(SurfaceRefCell2);
     if (!findColumn(SurfaceRefCell2, iPres2, jPres2)) {
       logWrite("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");

@@ -59,10 +59,10 @@ void everyArray(Action& a) {
 
   const bool transient = isTransient();
   const bool secondOrder = secondOrderScheme();
-  const bool secondNeighbours = secondOrder || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 10);
+  const bool secondNeighbours = secondOrder || SurfaceMethodChoice.secondNeighbours;
   const bool multiNeighbour = MultiNeighbourFlag > 0;
   const bool sizeEquations = NoSizes > 1 || FlagTSC == 3;
-  const bool coupledSolver = FastSolverFlag > 0;
+  const bool coupledSolver = FlowSolverChoice == FlowSolver::Coupled;
   // The coupled solver's five variable rows also serve up to five size rows.
   const bool coupledSourceRows = coupledSolver && NoSizes <= 4;
   const bool yield = YieldBlockOption > 0 || SlopeStabilityMethod > 0;
@@ -165,7 +165,8 @@ void everyArray(Action& a) {
   a.ones(layeredBed, bedCells, Blevel);
   a.ones(yield, bedCells, Byieldlevel, BslideSol);
   a.ones(ColumnPressureOption == 6 || ColumnPressureOption == 7, bedCells, Bpres);
-  a.ones(FreeSurfaceOption == 50 || BedChangeContinuity > 0, bedCells, Bsurfchange);
+  const bool surfaceChange = SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || BedChangeContinuity > 0;
+  a.ones(surfaceChange, bedCells, Bsurfchange);
   a.ones(GroundwaterOption > 0, bedCells, Bwlinit);
   a.ones(BedAngleFileFlag > 0, bedCells, BSlopeCotNeg, BSlopeCotPos, BMinSlopeFactor, BSandSlideSlope);
   a.ones(BedLayerDefectKept > 0, bedCells, BlayerDefect);

@@ -363,4 +363,74 @@ inline FlowSolver flowSolverOf(int modular, int fast, int hydrostatic, int flowL
   }
 }
 
+// F 36: the free-surface method, and with it when the flow solvers move the
+// surface and which terms and arrays the run needs. Chosen once after
+// reading (SurfaceMethodChoice in model/run_values.h); the code stays for
+// the messages and "control.new".
+enum class SurfaceMethod : int {
+  ReferenceCell = 0,       // corner levels corrected from the pressure, at the reference cell (K 1, G 6)
+  BlockTopPressure = 1,    // per block, levels from the top-cell pressure
+  PressureCorrection = 2,  // corner levels corrected from the pressure every F 105 iterations
+  RigidShift = 3,          // the whole surface shifted to the time-series level
+  FroudeWeighted = 4,      // Froude-weighted level-change equation
+  ColumnBalance = 5,       // column volume balance
+  ColumnBalanceInside = 6, // column volume balance inside the last inner iteration
+  PressureGradient = 7,    // pressure-gradient level-change equation
+  NinePoint = 8,           // nine-point level-change equation
+  Conveyance = 9,          // conveyance level equation
+  LevelFromPressure = 10,  // levels from the reference pressure
+  BlockPiezometric = 11,   // per block, from the net outflow of the top cells
+  BlockColumnInflow = 12,  // per block, from the column inflow
+  BlockSurfaceVelocity = 13, // per block, from the velocity through the surface
+  BlockSurfaceFlux = 14,   // per block, from the flux through the surface
+  BlockFluxAndOutflow = 15, // per block, the mean of 14 and 16
+  BlockOutflow = 16,       // per block, from the net outflow over the plan area
+  BlockSlantedBlend = 17,  // per block, 14 and 16 blended over the slanted area
+  BlockWithoutFormula,     // 18, 19: per block, levels left unchanged
+  UnstructuredPoints,      // 50: the 2D level equation on the bed cells moving the grid points
+  Unnamed,                 // any other code: no method of its own
+};
+
+struct SurfaceMethodTraits {
+  int code = 0;  // F 36 as read
+  SurfaceMethod method = SurfaceMethod::ReferenceCell;
+  bool freeSurface = false;               // not 0: storage terms of a moving surface, no continuity stop
+  bool referenceColumn = false;           // 2 and above: reference column searched, depth storage, 2D clock
+  bool cornerLevels = false;              // 2..10: levels at the grid corners; second reference column
+  bool afterOuterIterations = false;      // 2..10 but 6: `surface` every F 105 outer iterations
+  bool secondNeighbours = false;          // 7..10: second-neighbour coefficients, column Froude numbers
+  bool perBlock = false;                  // 1, 11..19: `surface_tfs` after the inner iterations
+  bool setsGravity = false;               // 1, 11..17: the reader also sets F 181 to 1
+  bool topCellRule = false;               // 13..19: the top-cell rule of the pressure correction
+  bool outflowSurfaces = false;           // 1, 15..17: discharge groups through their outflow surfaces
+  bool indexesAtStart = false;            // 1 and above 10: grid indexes renewed before the fluxes
+  bool perTimeStep = false;               // 5, 6, 11..17, 50: what a column gains over one time step
+};
+
+inline SurfaceMethod surfaceMethodNamed(int code) {
+  if (code >= 0 && code <= 17) return static_cast<SurfaceMethod>(code);  // the codes of the first 18
+  if (code == 18 || code == 19) return SurfaceMethod::BlockWithoutFormula;
+  if (code == 50) return SurfaceMethod::UnstructuredPoints;
+  return SurfaceMethod::Unnamed;
+}
+
+inline SurfaceMethodTraits surfaceMethodOf(int code) {
+  const auto within = [code](int low, int high) { return code >= low && code <= high; };
+  SurfaceMethodTraits t;
+  t.code = code;
+  t.method = surfaceMethodNamed(code);
+  t.freeSurface = code > 0;
+  t.referenceColumn = code > 1;
+  t.cornerLevels = within(2, 10);
+  t.afterOuterIterations = within(2, 10) && code != 6;
+  t.secondNeighbours = within(7, 10);
+  t.perBlock = code == 1 || within(11, 19);
+  t.setsGravity = code == 1 || within(11, 17);
+  t.topCellRule = within(13, 19);
+  t.outflowSurfaces = code == 1 || within(15, 17);
+  t.indexesAtStart = code == 1 || code > 10;
+  t.perTimeStep = code == 5 || code == 6 || within(11, 17) || code == 50;
+  return t;
+}
+
 }  // namespace quelm

@@ -25,6 +25,7 @@ inline double OneCellDepth = 0.01;        // depth of one cell, as DryDepth
 inline int FluxScheme = 0;                // flux scheme in use; a flushed restart may change it
 inline int MultiNeighbourFlag = 0;        // several neighbours per side; off inside the multigrid
 inline int PauseFlag = 0;                 // pause and stop requests of the run
+inline SurfaceMethodTraits SurfaceMethodChoice = surfaceMethodOf(0);  // from F 36
 inline int PressureDebugDump = 0;         // F 183 in use (PressureDebugDumpCode)
 inline bool pressureDebugDumpOn() { return PressureDebugDump > 0 && PressureDebugDump <= kPressureDebugStop; }
 

@@ -38,6 +38,11 @@ cases=(
   "sediment-formula-A|sediment|F 10 A|"
   "sediment-formula-I|sediment|F 10 I|"
   "sediment-slope|sediment|F 5 2;F 109 1.3 0.7 0.3|"
+  "backwater-surface-4|backwater|F 36 4|"
+  "backwater-surface-7|backwater|F 36 7|"
+  "backwater-surface-9|backwater|F 36 9|"
+  "backwater-surface-10|backwater|F 36 10|"
+  "backwater-surface-fast|backwater|F 170 1|"
 )
 selected=("$@")
 

@@ -204,7 +204,7 @@ void solveEquation() {
   if (NoThreads <= 0) {
     // Without threads the fast flow solver's coupled call (equation 1) sweeps
     // the five coupled variables; every other equation is solved in Cf.
-    if (FastSolverFlag == 1 && Equation == 1)
+    if (FlowSolverChoice == FlowSolver::Coupled && Equation == 1)
       solveCoupledSgs(FirstCell, LastCell, sweeps);
     else
       sweepGaussSeidel(FirstCell, LastCell, sweeps);

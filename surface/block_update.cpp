@@ -87,7 +87,8 @@ bool columnSkipped(int i, int j, int first) {
 void moveColumnCorners(int i, int j, int first) {
   const int t = topCellOf(first);
   if (t <= 0) return;
-  double change = blockLevelChange(FreeSurfaceOption, topCellFlow(t), TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
+  double change =
+      blockLevelChange(SurfaceMethodChoice.method, topCellFlow(t), TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
   CornerWeights w;
   int c = t;  // the cell whose neighbours mark the edge of the water
   if (SurfaceDirectionalWeights == 1) {
@@ -222,20 +223,22 @@ void surface_tfs(int /*mode*/, int block) {
 
 // --- Pure rules --------------------------------------------------------------------
 
-double blockLevelChange(int method, const TopCellFlow& f, double timeStep, double relax, double blend) {
+double blockLevelChange(SurfaceMethod method, const TopCellFlow& f, double timeStep, double relax, double blend) {
   const double dt = timeStep;
   const double vertical = f.areaZ + 1e-20, slanted = f.area + 1e-20;
   const double fromOutflow = -0.001 * f.netOutflow * dt;  // m3 of the step
   const double fromVelocity = f.surfaceFlux * dt;
   switch (method) {
-    case 1: return relax * (f.pressure / kSpecificWeight - f.halfHeight);
-    case 11: return f.area > 0 ? relax * (-f.netOutflow / (f.area * kWaterDensity) * dt) : 0;
-    case 12: return f.area > 0 ? dt * f.columnInflow / (f.area * kWaterDensity) : 0;
-    case 13: return (f.w + f.u * f.nx + f.v * f.ny) * (dt * relax);
-    case 14: return fromVelocity / vertical;
-    case 15: return 0.5 * (fromOutflow / vertical + fromVelocity / vertical);
-    case 16: return fromOutflow / vertical;
-    case 17: return f.nz * (blend * fromOutflow / slanted + (1 - blend) * fromVelocity / slanted);
+    case SurfaceMethod::BlockTopPressure: return relax * (f.pressure / kSpecificWeight - f.halfHeight);
+    case SurfaceMethod::BlockPiezometric:
+      return f.area > 0 ? relax * (-f.netOutflow / (f.area * kWaterDensity) * dt) : 0;
+    case SurfaceMethod::BlockColumnInflow: return f.area > 0 ? dt * f.columnInflow / (f.area * kWaterDensity) : 0;
+    case SurfaceMethod::BlockSurfaceVelocity: return (f.w + f.u * f.nx + f.v * f.ny) * (dt * relax);
+    case SurfaceMethod::BlockSurfaceFlux: return fromVelocity / vertical;
+    case SurfaceMethod::BlockFluxAndOutflow: return 0.5 * (fromOutflow / vertical + fromVelocity / vertical);
+    case SurfaceMethod::BlockOutflow: return fromOutflow / vertical;
+    case SurfaceMethod::BlockSlantedBlend:
+      return f.nz * (blend * fromOutflow / slanted + (1 - blend) * fromVelocity / slanted);
     default: return 0;  // 18, 19 and the lower-layer block have no level formula
   }
 }

@@ -3,6 +3,8 @@
 // levels at the discharge groups and the level limiters that follow.
 #pragma once
 
+#include "model/params_named.h"
+
 namespace quelm {
 
 // --- Level change of a column ----------------------------------------------------
@@ -22,7 +24,7 @@ struct TopCellFlow {
 // The level change of a column (m) by the method: 1 from the pressure head
 // under the surface, 11..17 from the fluxes of the top cell or the column;
 // other methods have none. relax is F 175, blend F 254.
-double blockLevelChange(int method, const TopCellFlow& f, double timeStep, double relax, double blend);
+double blockLevelChange(SurfaceMethod method, const TopCellFlow& f, double timeStep, double relax, double blend);
 
 // The groundwater level of a column of the lower-layer block after an
 // update: it follows half the gap between the ground's top (groundTop, the

@@ -23,7 +23,7 @@ namespace {
 constexpr double kUpwindWeightFloor = 1e-10;
 
 // F 36 = 9 solves levels, not level changes.
-bool solvesLevels() { return FreeSurfaceOption == 9; }
+bool solvesLevels() { return SurfaceMethodChoice.method == SurfaceMethod::Conveyance; }
 
 // The columns of corner (i, j) with the missing ones taken from the links of
 // the others; a corner with no stored column gets none.
@@ -92,7 +92,7 @@ void reportStrangeSurfaceValues() {
     logWrite("Warning, strange values in surface algorithm, F 36 %d, cell %d\n"
              "Cap, Cae, Caw, Cas, Can, Cf, Csource = %lf %lf %lf %lf %lf %lf %lf\n"
              "Froude no.: %lf\n",
-             FreeSurfaceOption, c, Cap[c], Cae[c], Caw[c], Cas[c], Can[c], Cf[c], Csource[c], Bfroude[bed]);
+             SurfaceMethodChoice.code, c, Cap[c], Cae[c], Caw[c], Cas[c], Can[c], Cf[c], Csource[c], Bfroude[bed]);
   }
 }
 

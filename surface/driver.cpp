@@ -49,7 +49,7 @@ double measureWaterVolume(SurfaceDriver driver) {
 // Depths and Froude numbers of the columns of every computed block.
 void computeColumnDepths(SurfaceDriver driver) {
   // The level from the reference pressure reads the Froude numbers too.
-  const bool needed = modular(driver) || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 10) ||
+  const bool needed = modular(driver) || SurfaceMethodChoice.secondNeighbours ||
                       ((ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated());
   if (!needed) return;
   for (int b = 1; b <= NoBlocks; ++b)
@@ -75,24 +75,24 @@ enum class LevelMethod {
   None,                // the modular driver has no method for the value
 };
 
-LevelMethod levelMethodOf(SurfaceDriver driver, int method) {
+LevelMethod levelMethodOf(SurfaceDriver driver, SurfaceMethod method) {
   switch (method) {
-    case 0:
-    case 2: return LevelMethod::PressureCorrection;
-    case 3: return LevelMethod::RigidShift;
-    case 10: return LevelMethod::LevelFromPressure;
-    case 4: return LevelMethod::FroudeWeighted;
-    case 7: return LevelMethod::PressureGradient;
-    case 8: return LevelMethod::NinePoint;
-    case 9: return LevelMethod::Conveyance;
-    case 5:
-    case 6: return LevelMethod::ColumnBalance;
+    case SurfaceMethod::ReferenceCell:
+    case SurfaceMethod::PressureCorrection: return LevelMethod::PressureCorrection;
+    case SurfaceMethod::RigidShift: return LevelMethod::RigidShift;
+    case SurfaceMethod::LevelFromPressure: return LevelMethod::LevelFromPressure;
+    case SurfaceMethod::FroudeWeighted: return LevelMethod::FroudeWeighted;
+    case SurfaceMethod::PressureGradient: return LevelMethod::PressureGradient;
+    case SurfaceMethod::NinePoint: return LevelMethod::NinePoint;
+    case SurfaceMethod::Conveyance: return LevelMethod::Conveyance;
+    case SurfaceMethod::ColumnBalance:
+    case SurfaceMethod::ColumnBalanceInside: return LevelMethod::ColumnBalance;
     default: return modular(driver) ? LevelMethod::None : LevelMethod::PressureCorrection;
   }
 }
 
 void changeLevels(SurfaceDriver driver) {
-  switch (levelMethodOf(driver, FreeSurfaceOption)) {
+  switch (levelMethodOf(driver, SurfaceMethodChoice.method)) {
     case LevelMethod::RigidShift: shiftSurfaceRigidly(driver); break;
     case LevelMethod::PressureCorrection:
       if (modular(driver))

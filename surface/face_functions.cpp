@@ -57,14 +57,14 @@ double variantFactor(int variant, double a, double b) {
 }  // namespace
 
 double surfaceFaceFactor(double a, double b, const FaceFactorRule& rule) {
-  if (rule.method != 7) return froudeFactor(a, b);
+  if (rule.method != SurfaceMethod::PressureGradient) return froudeFactor(a, b);
   if (rule.variant == 0) return fadingFactor(a, b) + rule.smoothingAdd;
   return variantFactor(rule.variant, a, b);
 }
 
 FaceFactorRule faceFactorRuleFromControl() {
   FaceFactorRule rule;
-  rule.method = FreeSurfaceOption;
+  rule.method = SurfaceMethodChoice.method;
   rule.variant = FaceFactorVariant;
   rule.smoothingAdd = SurfaceSmoothingOption == kSmoothingAddsToFaceFactor ? SurfaceSmoothingWeight : 0;
   return rule;

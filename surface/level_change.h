@@ -15,7 +15,7 @@ namespace quelm {
 // (read only by method 7) and what F 154 = 5 adds to the first variant of
 // method 7.
 struct FaceFactorRule {
-  int method = 4;
+  SurfaceMethod method = SurfaceMethod::FroudeWeighted;
   int variant = 0;
   double smoothingAdd = 0;
 };

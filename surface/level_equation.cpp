@@ -22,7 +22,7 @@ namespace {
 // Cap and Csource factor that holds a column at its value.
 constexpr double kHeldColumn = 1e20;
 
-bool conveyanceMethod() { return FreeSurfaceOption == 9; }
+bool conveyanceMethod() { return SurfaceMethodChoice.method == SurfaceMethod::Conveyance; }
 
 
 
@@ -198,7 +198,8 @@ void holdSurfaceReferences(SurfaceDriver driver) {
   holdMainReferenceColumn();
   if (every && SurfaceRefCell2 > 0) holdReferenceColumn(iPres2, jPres2, ZRef2);
   holdReferenceGroup(SurfaceRefGroup1, ZRef);
-  if (every || FreeSurfaceOption == 7) holdReferenceGroup(SurfaceRefGroup2, ZRef2);
+  if (every || SurfaceMethodChoice.method == SurfaceMethod::PressureGradient)
+    holdReferenceGroup(SurfaceRefGroup2, ZRef2);
 }
 
 void setSurfaceEquationBoundaries() {

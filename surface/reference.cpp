@@ -100,7 +100,7 @@ ReferenceStatus findReferenceCells(SurfaceDriver driver) {
   chooseReferenceColumn(driver);
   iSurfLocal = columnTopCell(iPres, jPres);
   iSurfLocal2 = SurfaceRefCell2 != 0 ? columnTopCell(iPres2, jPres2) : 0;
-  const bool rigidShift = FreeSurfaceOption == 3;
+  const bool rigidShift = SurfaceMethodChoice.method == SurfaceMethod::RigidShift;
   if (iSurfLocal == 0 && !rigidShift && SurfaceRefCellGroup == -1) return ReferenceDry;
   NoSurfaceUpdates += 1;
   SurfaceUpdateTimeOld = SurfaceUpdateTime;
@@ -158,7 +158,7 @@ bool handleReferenceStatus(ReferenceStatus own) {
 }
 
 void setReferenceLevelAndPressure() {
-  if (FreeSurfaceOption == 3) {
+  if (SurfaceMethodChoice.method == SurfaceMethod::RigidShift) {
     ZRef = GridZ[iPres][jPres][NoGridK];
   } else if (NoTimeiSteps > 0 || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0 || ZRef < -1e10) {
     ZRef = referenceSideLevel();

@@ -123,8 +123,8 @@ void correctLevels() {
 }  // namespace
 
 void surface2DLL() {
-  if (FlagTSC == 0 && FreeSurfaceOption >= 2) Time += TimeStep;
-  if (FreeSurfaceOption == 4) correctLevels();
+  if (FlagTSC == 0 && SurfaceMethodChoice.referenceColumn) Time += TimeStep;
+  if (SurfaceMethodChoice.method == SurfaceMethod::FroudeWeighted) correctLevels();
   if (BoundaryLevelOption == 1) copyLevelsToDryEdges();
   if (SurfaceSmoothingOption == 1) smoothSurfaceLevels();
   writeRegridResults(RegridOrigin::Surface2DLL, RegridMoment::Before);

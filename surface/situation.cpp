@@ -12,17 +12,16 @@
 
 namespace quelm {
 
-const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSeriesLevel) {
-  const bool perTimeStep = method == 5 || method == 6 || (method >= 11 && method <= 17) || method == 50;
-  if (perTimeStep && !transient)
+const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel) {
+  if (method.perTimeStep && !transient)
     return "changes the water levels by what a column gains over one time step (F 33): a steady run has no "
            "time step and its surface would never move. Use it in a transient run (F 33), or F 36 = 0, 2, 4, "
            "7, 8 or 10 in a steady one";
-  if (method == 1 && !transient)
+  if (method.method == SurfaceMethod::BlockTopPressure && !transient)
     return "takes the water levels from the top-cell pressure, whose constant nothing in a steady run fixes: "
            "the surface floats with it (the outlet leaves its level), and held at the outlet level the pressure "
            "drifts away until the flow diverges. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
-  if (method == 3 && !timeSeriesLevel)
+  if (method.method == SurfaceMethod::RigidShift && !timeSeriesLevel)
     return "shifts the whole surface to the level of the time series (timei, read in a transient run): "
            "without one there is no level to follow";
   return nullptr;
@@ -30,8 +29,9 @@ const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSer
 
 void refuseSurfaceMethodOutsideItsSituation() {
   if (SurfaceUpdateFlag != 1 || FlagTSC != 0) return;
-  if (const char* why = surfaceMethodOutOfSituation(FreeSurfaceOption, isTransient(), NoTimeiSteps > 0))
-    stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", FreeSurfaceOption, why);
+  if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), NoTimeiSteps > 0))
+    stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
+             why);
 }
 
 }  // namespace quelm

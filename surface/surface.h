@@ -3,6 +3,8 @@
 // sediment loop and the exports share.
 #pragma once
 
+#include "model/params_named.h"
+
 namespace quelm {
 
 // --- Surface update ------------------------------------------------------------
@@ -11,7 +13,7 @@ namespace quelm {
 // when it can: the methods that change the levels per time step (5, 6, 11
 // to 17, 50) in a steady run, the rigid shift (3) without a time-series
 // level.
-const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSeriesLevel);
+const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel);
 
 // Ends a water-flow run (-1, the reason in the log) whose free-surface
 // method is outside its situation; nothing when the surface is held (K 2)

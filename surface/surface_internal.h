@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/arrays.h"
+#include "model/params_named.h"
 
 namespace quelm {
 

@@ -122,7 +122,7 @@ bool checkLayerIteration(int n) {
   }
   // The pressure correction of the layer must keep its mass balance, as it
   // must in the three-dimensional solver.
-  if (std::fabs(ContDefect) > kContinuityLimit * ResidualNorm[4] && FreeSurfaceOption == 0 &&
+  if (std::fabs(ContDefect) > kContinuityLimit * ResidualNorm[4] && !SurfaceMethodChoice.freeSurface &&
       IgnoreContinuityError == 0) {
     logWrite("Error in continuity, depth-averaged layer. Defect = %lf l/s\n", ContDefect);
     stopFlow("Error in continuity  ");

@@ -93,7 +93,7 @@ void watersolveModular() {
       entry.restore();
       countTriangleResidual(f);
       if (checkConvergence(f) == 1) return;
-      updateSurfaceAtReferenceCell(largest);
+      updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       entry.restore();
       // Every process of a block-mode chain runs every inner iteration, so
       // that the exchanges of the steps stay in step.

@@ -10,6 +10,7 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/flow_state.h"
+#include "support/method_choice.h"
 
 namespace quelm {
 namespace {
@@ -247,9 +248,9 @@ TEST_F(Convergence, FlushInASteadyRun) {
 TEST_F(Convergence, ContinuityError) {
   setLargest(0.01);
   ContDefect = 0.5;
-  FreeSurfaceOption = 1;
+  test::useSurfaceMethod(1);
   EXPECT_EQ(checkConvergence(1), 0) << "a free surface computation goes on";
-  FreeSurfaceOption = 0;
+  test::useSurfaceMethod(0);
   IgnoreContinuityError = 1;
   EXPECT_EQ(checkConvergence(1), 0) << "F 85 ignores the defect";
   IgnoreContinuityError = 0;

@@ -6,6 +6,7 @@
 #include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {
@@ -27,14 +28,15 @@ const std::vector<Selection>& everyVariant() {
       {"scheme 7", [] { FluxScheme = 7; }},
       {"scheme 8", [] { FluxScheme = 8; }},
       {"triangular cells", [] { F235Int1 = 13; }},
-      {"piezometric", [] { FreeSurfaceOption = 11; }},
+      {"piezometric", [] { test::useSurfaceMethod(11); }},
       {"density-corrected", [] { F69Int6 = 1; }},
   };
   return variants;
 }
 
 void resetVariant() {
-  FluxScheme = F235Int1 = FreeSurfaceOption = F69Int6 = F69Int2 = F203Int1 = F226Int1 = 0;
+  FluxScheme = F235Int1 = F69Int6 = F69Int2 = F203Int1 = F226Int1 = 0;
+  test::useSurfaceMethod(0);
   RhieChowRelax = 1.0;
   TimeWeight = 0;
   DryDepth = -0.001;
@@ -194,7 +196,7 @@ TEST_F(Fluxes, BottomSideTermsZeroedAboveNine) {
   const Case cases[] = {
       {"scheme 0, F69Int2 10", [] { F69Int2 = 10; }, true},
       {"scheme 6, F69Int2 10", [] { FluxScheme = 6, F69Int2 = 10; }, true},
-      {"piezometric, F69Int2 10", [] { FreeSurfaceOption = 11, F69Int2 = 10; }, true},
+      {"piezometric, F69Int2 10", [] { test::useSurfaceMethod(11), F69Int2 = 10; }, true},
       {"scheme 0, F69Int2 9", [] { F69Int2 = 9; }, false},
       {"scheme 8, F69Int2 10", [] { FluxScheme = 8, F69Int2 = 10; }, false},
       {"triangular variant, F69Int2 10", [] { F235Int1 = 13, F69Int2 = 10; }, false},
@@ -222,7 +224,7 @@ TEST_F(Fluxes, PiezometricVariantSeesNoHydrostaticCheckerboard) {
   resetVariant();
   computeFluxes(1, NoSurface);
   EXPECT_NEAR(Fflux[s], 1000 * 1e-4 * 2 * (Pres[2] - 4905), 1e-9);
-  FreeSurfaceOption = 11;
+  test::useSurfaceMethod(11);
   computeFluxes(1, NoSurface);
   EXPECT_NEAR(Fflux[s], 0, 1e-9);
 }
@@ -295,7 +297,7 @@ TEST_F(Fluxes, WaterSurfaceFluxFromTheTopCell) {
   build({.nK = 3});
   forCells([](int c) { W[c] = 0.1 * c, Pres[c] = (c % 2 ? 1.0 : -1.0), CinvAp[c] = 1e-3; });
   const int top = Csurft[3], inner = between(2, 3);
-  for (const Selection& option : {Selection{"F 36 = 50", [] { FreeSurfaceOption = 50; }},
+  for (const Selection& option : {Selection{"F 36 = 50", [] { test::useSurfaceMethod(50); }},
                                   Selection{"F 226 = 1", [] { F226Int1 = 1; }}}) {
     SCOPED_TRACE(option.name);
     resetVariant();
@@ -361,7 +363,7 @@ TEST_F(Fluxes, PartsGiveTheSerialFluxes) {
   for (int scheme : {0, 4, 6}) {
     resetVariant();
     FluxScheme = scheme;
-    FreeSurfaceOption = 50;
+    test::useSurfaceMethod(50);
     computeFluxes(1, NoSurface);
     const std::vector<double> serial(Fflux.data(), Fflux.data() + NoSurface + 1);
     Fflux.fill(0);

@@ -9,6 +9,7 @@
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(Corrections, FluxVariantsChooseTheirSurfaces) {
     buildColumns({.nI = 2, .nJ = 1, .nK = 2});
     F157Int1 = k.f157;
     F69Int3 = k.f69;
-    FreeSurfaceOption = k.f36;
+    test::useSurfaceMethod(k.f36);
     forCells([](int c) { CinvAp[c] = 1e-3, Cf[c] = 10.0 * c * c; });
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
     correctVelocitiesAndPressure(1, 1, NoSurface, 1, NoCells);
@@ -266,7 +267,7 @@ TEST_F(Corrections, TopCellsOfFreeSurfaceOption11) {
   for (int threads : {0, 2, 3, 5}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     buildColumns({.nI = 2, .nJ = 2, .nK = 3});
-    FreeSurfaceOption = 11;
+    test::useSurfaceMethod(11);
     NoThreads = threads;
     RelaxPres = 1;
     forCells([](int c) { CinvAp[c] = 0, Pres[c] = 1000 * c, Cf[c] = 10 * c; });

@@ -6,6 +6,7 @@
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(VelocityCorrections, SelectionOfTheCorrectedComponents) {
       {"F 157 = 1 with F 69 third value 1", [] { F157Int1 = 1, F69Int3 = 1; }, true, true, false},
       {"F 157 = 11", [] { F157Int1 = 11; }, true, true, true},
       {"F 157 = 30 without free-surface option 11", [] { F157Int1 = 30; }, false, false, false},
-      {"F 157 = 30 with free-surface option 11", [] { F157Int1 = 30, FreeSurfaceOption = 11; }, true, true, true},
+      {"F 157 = 30 with free-surface option 11", [] { F157Int1 = 30, test::useSurfaceMethod(11); }, true, true, true},
       {"F 157 = 12", [] { F157Int1 = 12; }, false, false, false},
       {"F 157 = 40", [] { F157Int1 = 40; }, false, false, false},
   };

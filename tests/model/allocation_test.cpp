@@ -20,6 +20,7 @@
 #include "model/structured_arrays.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
+#include "support/method_choice.h"
 
 namespace quelm {
 namespace {
@@ -255,10 +256,10 @@ const ConditionCase conditionCases[] = {
     {"limiter_scheme_needs_no_second_neighbours", [] { SchemeFlag[1] = 10; },
      [] { EXPECT_FALSE(Caee.allocated()); }},
     {"second_order_concentrations", [] { ConcSecondOrderFlag = 1; }, [] { EXPECT_TRUE(Catt.allocated()); }},
-    {"surface_method_7", [] { FreeSurfaceOption = 7; }, [] { EXPECT_TRUE(Cass.allocated()); }},
+    {"surface_method_7", [] { test::useSurfaceMethod(7); }, [] { EXPECT_TRUE(Cass.allocated()); }},
     {"coupled_solver_three_sizes",
      [] {
-       FastSolverFlag = 1;
+       test::useFastSolverFlag(1);
        NoSizes = 3;
      },
      [] {
@@ -269,7 +270,7 @@ const ConditionCase conditionCases[] = {
      }},
     {"coupled_solver_six_sizes",
      [] {
-       FastSolverFlag = 1;
+       test::useFastSolverFlag(1);
        NoSizes = 6;
      },
      [] {
@@ -278,14 +279,22 @@ const ConditionCase conditionCases[] = {
      }},
     {"negative_f170_keeps_size_rows",
      [] {
-       FastSolverFlag = -1;
+       test::useFastSolverFlag(-1);
        NoSizes = 3;
      },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 4u);
        EXPECT_FALSE(CinvApVar.allocated());
      }},
-    {"coupled_solver_one_size", [] { FastSolverFlag = 1; }, [] { EXPECT_EQ(CsourceVar.rows(), 5u); }},
+    {"coupled_solver_one_size", [] { test::useFastSolverFlag(1); }, [] { EXPECT_EQ(CsourceVar.rows(), 5u); }},
+    // F 328 takes precedence over F 170: the modular solver runs and fills
+    // no coupled tables, and its equations are solved one by one.
+    {"modular_solver_before_f170",
+     [] {
+       ModularSolverFlag = 1;
+       test::useFastSolverFlag(1);
+     },
+     [] { EXPECT_FALSE(CinvApVar.allocated()); }},
     {"layered_bed_one_size", [] { FlagTSC = 3; },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 2u);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "solver_fixture.h"
+#include "support/method_choice.h"
 #include "support/run_case.h"
 
 namespace quelm::test {
@@ -125,7 +126,7 @@ TEST_P(CoupledTest, SolvesTheFiveVariablesOnlyForTheCoupledEquation) {
   setBoxEquation(box, base, 1.0, 2.0, 3.0, second ? 0.1 : 0.0);
   SchemeFlag[1] = second ? 1 : 0;
   SolverSweeps[1] = 4;
-  FastSolverFlag = 1;
+  test::useFastSolverFlag(1);
 
   // Row k: exact value base (k + 1) + k, centre coefficient Cap + k / 2.
   std::vector<std::vector<double>> exact(5, std::vector<double>(n + 2, 0.0));
@@ -156,6 +157,24 @@ TEST_P(CoupledTest, SolvesTheFiveVariablesOnlyForTheCoupledEquation) {
   Equation = 4;
   SchemeFlag[4] = SchemeFlag[1];
   SolverSweeps[4] = 5;
+  EXPECT_LT(solveUntil(solveEquation, base, n, 1e-12, 500), 1e-10);
+}
+
+// F 328 takes precedence over F 170: the modular solver's equation 1 is its
+// own U equation, solved in Cf, not the coupled tables it never fills.
+TEST_P(CoupledTest, ModularSolverSolvesEquationOneInCf) {
+  const bool second = GetParam();
+  const Box box{5, 4, 6};
+  const int n = box.cells();
+  allocateSolverArrays(n, {.secondOrder = second});
+  setBoxNeighbours(box);
+  const std::vector<double> base = smoothField(box);
+  setBoxEquation(box, base, 1.0, 2.0, 3.0, second ? 0.1 : 0.0);
+  SchemeFlag[1] = second ? 1 : 0;
+  SolverSweeps[1] = 5;
+  ModularSolverFlag = 1;
+  test::useFastSolverFlag(1);
+  Equation = 1;
   EXPECT_LT(solveUntil(solveEquation, base, n, 1e-12, 500), 1e-10);
 }
 
@@ -364,11 +383,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"RangeFromCellZero", [] { FirstCell = 0; }, kSolve, "outside the cell arrays"},
         RefusalCase{"EquationBeyondTheTables", [] { Equation = EquationTableSize; }, kSolve, "no solver settings"},
         RefusalCase{"NoVariable", [] { Cf = Row<double>(nullptr, 0); }, kSolve, "does not cover"},
-        RefusalCase{"CoupledWithoutTables", [] { FastSolverFlag = 1; }, kSolve, "coupled variables"},
+        RefusalCase{"CoupledWithoutTables", [] { test::useFastSolverFlag(1); }, kSolve, "coupled variables"},
         RefusalCase{"CoupledMultiNeighbourWithoutSecondNeighbours",
                     [] {
                       allocateSolverArrays(12, {.coupled = true});
-                      FastSolverFlag = 1;
+                      test::useFastSolverFlag(1);
                       MultiNeighbourFlag = 1;
                     },
                     kSolve, "second-neighbour coefficients"},

@@ -21,6 +21,7 @@
 #include "support/box_grid.h"
 #include "support/extra_blocks.h"
 #include "support/run_case.h"
+#include "support/method_choice.h"
 #include "surface/block_update.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -101,7 +102,8 @@ TEST(BlockUpdateRules, LevelChangeByMethod) {
       {19, 0},
       {0, 0},
   };
-  for (const Case& k : cases) EXPECT_NEAR(blockLevelChange(k.method, f, dt, r, b), k.change, 1e-12) << k.method;
+  for (const Case& k : cases)
+    EXPECT_NEAR(blockLevelChange(surfaceMethodOf(k.method).method, f, dt, r, b), k.change, 1e-12) << k.method;
 }
 
 TEST(BlockUpdateRules, InflowAndOutflowCornersAndTheLimiterClamps) {
@@ -148,7 +150,7 @@ class BlockUpdateTest : public ::testing::Test {
       U[c] = V[c] = W[c] = 0;
       Pres[c] = 9810 * Ckdist[c];
     }
-    FreeSurfaceOption = 1;
+    test::useSurfaceMethod(1);
     SurfaceRelaxation = 0.1;
     SurfaceDirectionalWeights = 0;
     SurfaceFroudeWeighting = 0;
@@ -482,7 +484,7 @@ class LowerLayerUpdate : public ::testing::Test {
       U[c] = V[c] = W[c] = 0;
       Pres[c] = 9810 * Ckdist[c];
     }
-    FreeSurfaceOption = 1;
+    test::useSurfaceMethod(1);
     SurfaceRelaxation = 0.1;
     SurfaceDirectionalWeights = 0;
     SurfaceLimiterOption = 0;

@@ -20,6 +20,7 @@
 #include "grid/grid.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -42,7 +43,7 @@ class SurfaceDriverTest : public ::testing::Test {
     // takes from the grid levels.
     GridAlgorithm = 2;
     Blocks[1].zLevelFlag = 1;
-    FreeSurfaceOption = 3;
+    test::useSurfaceMethod(3);
     ZRef = -1e20;
     NoSurfaceUpdates = 0;
     RemetricFlag = 0;
@@ -71,7 +72,7 @@ class SurfaceDriverTest : public ::testing::Test {
   void anchorAt(double level, int method) {
     NoTimeiSteps = 0;
     ZRef = level;
-    FreeSurfaceOption = method;
+    test::useSurfaceMethod(method);
   }
 
   static double totalVolume() {
@@ -262,7 +263,7 @@ TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
 // every column settles at the reference level (12 m from the time series),
 // and so does every corner of the regenerated grid.
 TEST_F(SurfaceDriverTest, ConveyanceLevelsInStillWater) {
-  FreeSurfaceOption = 9;
+  test::useSurfaceMethod(9);
   SurfacePointSweeps = 2000;
   surface();
   EXPECT_EQ(NoSurfaceUpdates, 1);
@@ -350,13 +351,14 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
       {3, true, false, true},   {3, false, false, true},   {3, true, true, false},
   };
   for (const Case& c : cases) {
-    const char* why = surfaceMethodOutOfSituation(c.method, c.transient, c.series);
+    const char* why = surfaceMethodOutOfSituation(surfaceMethodOf(c.method), c.transient, c.series);
     EXPECT_EQ(why != nullptr, c.refused) << "F 36 = " << c.method << (c.transient ? " transient" : " steady")
                                          << (c.series ? " with a time series" : "");
   }
-  EXPECT_NE(std::string(surfaceMethodOutOfSituation(12, false, false)).find("time step"), std::string::npos);
-  EXPECT_NE(std::string(surfaceMethodOutOfSituation(3, false, false)).find("time series"), std::string::npos);
-  EXPECT_NE(std::string(surfaceMethodOutOfSituation(1, false, false)).find("pressure"), std::string::npos);
+  const auto steadyWhy = [](int code) { return std::string(surfaceMethodOutOfSituation(surfaceMethodOf(code), false, false)); };
+  EXPECT_NE(steadyWhy(12).find("time step"), std::string::npos);
+  EXPECT_NE(steadyWhy(3).find("time series"), std::string::npos);
+  EXPECT_NE(steadyWhy(1).find("pressure"), std::string::npos);
 }
 
 }  // namespace

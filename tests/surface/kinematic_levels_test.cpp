@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 
 namespace quelm {
@@ -73,7 +74,7 @@ class KinematicSurface : public test::FlowGridTest {
     for (int b = 0; b <= NoBedCells; ++b) Barea[b] = 1, Bsurfchange[b] = 0;
     for (int i = 0; i <= NoGridI + 1; ++i)
       for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
-    FreeSurfaceOption = 50;
+    test::useSurfaceMethod(50);
     FlagTSC = 1, SurfaceRegridFlag = 0;
     SurfaceSmoothingOption = 0;
     SurfacePointMethod = 1;
@@ -256,7 +257,7 @@ TEST_F(KinematicSurfaceRegenerated, CellsHoldTheAddedWater) {
   ASSERT_TRUE(test::buildRestartBox());
   GridAlgorithm = 2;
   Blocks[1].zLevelFlag = 1;
-  FreeSurfaceOption = 50;
+  test::useSurfaceMethod(50);
   FlagTSC = 0;
   SurfacePointMethod = 1;
   SurfaceSmoothingOption = 0;

@@ -16,6 +16,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/method_choice.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 
@@ -27,8 +28,9 @@ using test::BoxBlock;
 // --- Face factor and face term ---------------------------------------------------
 
 TEST(SurfaceFaceFactor, TableOfCases) {
-  const FaceFactorRule froude{4, 0, 0}, fading{7, 0, 0}, smoothed{7, 0, 0.3};
-  auto variant = [](int v) { return FaceFactorRule{7, v, 0.3}; };
+  const FaceFactorRule froude{SurfaceMethod::FroudeWeighted, 0, 0}, fading{SurfaceMethod::PressureGradient, 0, 0},
+      smoothed{SurfaceMethod::PressureGradient, 0, 0.3};
+  auto variant = [](int v) { return FaceFactorRule{SurfaceMethod::PressureGradient, v, 0.3}; };
   struct Case {
     FaceFactorRule rule;
     double a, b, expected;
@@ -71,11 +73,12 @@ TEST(SurfaceFaceFactor, TableOfCases) {
 
 // The two pieces of either side join at a = -0.2 and a = 0.1.
 TEST(SurfaceFaceFactor, ContinuousAtTheJoins) {
-  for (const FaceFactorRule& rule : {FaceFactorRule{4, 0, 0}, FaceFactorRule{7, 0, 0}}) {
+  for (const FaceFactorRule& rule :
+       {FaceFactorRule{SurfaceMethod::FroudeWeighted, 0, 0}, FaceFactorRule{SurfaceMethod::PressureGradient, 0, 0}}) {
     for (double b : {0.5, 1.5, 3.0}) {
       for (double a : {-0.2, 0.1}) {
         const double below = surfaceFaceFactor(a - 1e-9, b, rule), above = surfaceFaceFactor(a + 1e-9, b, rule);
-        EXPECT_NEAR(below, above, 1e-7) << "F 36 " << rule.method << ", a " << a << ", b " << b;
+        EXPECT_NEAR(below, above, 1e-7) << "F 36 " << static_cast<int>(rule.method) << ", a " << a << ", b " << b;
       }
     }
   }
@@ -83,13 +86,13 @@ TEST(SurfaceFaceFactor, ContinuousAtTheJoins) {
 
 // The rule follows F 36, F 278 and F 154 = 5 with its weight.
 TEST(SurfaceFaceFactor, ReadsTheControlValues) {
-  FreeSurfaceOption = 7, FaceFactorVariant = 0, SurfaceSmoothingOption = 5, SurfaceSmoothingWeight = 0.3;
+  test::useSurfaceMethod(7), FaceFactorVariant = 0, SurfaceSmoothingOption = 5, SurfaceSmoothingWeight = 0.3;
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3);
   SurfaceSmoothingOption = 4;
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
   FaceFactorVariant = 5;
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1);
-  FreeSurfaceOption = 4;
+  test::useSurfaceMethod(4);
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
   FaceFactorVariant = 0, SurfaceSmoothingOption = 0, SurfaceSmoothingWeight = 0;
 }
@@ -131,7 +134,7 @@ class LevelChange : public test::FlowGridTest {
     for (int i = 0; i <= NoGridI + 1; ++i)
       for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
     for (int c = 0; c <= NoCells; ++c) Cf[c] = 0;
-    FreeSurfaceOption = 4;
+    test::useSurfaceMethod(4);
     SurfaceRefRelax = 0.1;
   }
 
@@ -167,7 +170,7 @@ TEST_F(LevelChange, CornerTakesTheMeanOfItsColumns) {
 // and its change records the jump.
 TEST_F(LevelChange, ConveyanceLevelsSetTheCorner) {
   build({box(2, 2, 1)});
-  FreeSurfaceOption = 9;
+  test::useSurfaceMethod(9);
   for (int c = 1; c <= NoCells; ++c) Cf[c] = 1.5;
   applySurfaceSolution();
   for (int i = 1; i <= 3; ++i)
@@ -482,7 +485,7 @@ class NinePointLevels : public LevelChange {
   void buildNinePoint(BoxBlock block, int method, const std::vector<std::pair<int, int>>& dry = {}) {
     build({block}, dry);
     for (Vec1<double>* a : {&Caee, &Caww, &Cass, &Cann}) ASSERT_TRUE(a->allocate(MaxCeller + 2));
-    FreeSurfaceOption = method;
+    test::useSurfaceMethod(method);
     columns = 0;
     for (int c = 1; c <= NoCells; ++c) columns += Ccellb[c] == 0;
     SurfaceRefCell2 = 0, SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
@@ -653,7 +656,7 @@ TEST_F(NinePointLevels, NinePointWeightGrowsWithTheDistance) {
   const int middle = bottom(3, 3);
   EXPECT_GT(Can[middle], 0);
   EXPECT_NEAR(Cae[middle] / Can[middle], 2, 1e-9);
-  FreeSurfaceOption = 4;
+  test::useSurfaceMethod(4);
   assembleSurfaceFroude();
   EXPECT_NEAR(Cae[middle] / Can[middle], 0.5, 1e-9);
 }
@@ -733,7 +736,7 @@ TEST(MomentumTransfer, FromTheFasterSideWithTheFlow) {
 // take no part, and the equation solves to the held reference level.
 TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
   build({box(2, 1, 2)});
-  FreeSurfaceOption = 9, ColumnWalkUp = 1, StricklerCoef = 40;
+  test::useSurfaceMethod(9), ColumnWalkUp = 1, StricklerCoef = 40;
   for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
   const int west = bottom(2, 2), east = bottom(3, 2);
   assembleSurfaceConveyance();
@@ -763,7 +766,7 @@ TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
 // mean of the corners) is the solution.
 TEST_F(LevelChange, ConveyanceStorageKeepsTheMeanCornerLevel) {
   build({box(1, 1, 2)});
-  FreeSurfaceOption = 9, ConveyanceStorageFlag = 1, TimeStep = 10;
+  test::useSurfaceMethod(9), ConveyanceStorageFlag = 1, TimeStep = 10;
   GridZ[1][1][NoGridK] = 0.3, GridZ[2][1][NoGridK] = 0.5, GridZ[1][2][NoGridK] = 0.6, GridZ[2][2][NoGridK] = 0.4;
   iPres = jPres = 0;
   changeLevelsByConveyance();
@@ -777,7 +780,7 @@ TEST_F(LevelChange, ConveyanceStorageKeepsTheMeanCornerLevel) {
 // nothing; a faster column pushes water to its neighbour.
 TEST_F(LevelChange, ConveyanceMomentumTerm) {
   build({box(2, 1, 2)});
-  FreeSurfaceOption = 9;
+  test::useSurfaceMethod(9);
   const int west = bottom(2, 2), east = bottom(3, 2);
   for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0;
   for (int c = 1; c <= NoCells; ++c) Csource[c] = 0;
@@ -817,7 +820,7 @@ class ColumnBalance : public LevelChange {
  protected:
   void SetUp() override {
     build({box(3, 1, 2)});
-    FreeSurfaceOption = 5, TimeStep = 10;
+    test::useSurfaceMethod(5), TimeStep = 10;
     Equation = 4;
     SolverSweeps[4] = 200;
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;

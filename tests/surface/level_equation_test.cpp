@@ -10,6 +10,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -26,7 +27,7 @@ class LevelEquation : public test::FlowGridTest {
     box_.nI = nI, box_.nJ = nJ, box_.nK = nK, box_.dz = 0.5;
     buildGrid(box_);
     BlockSurfaceFlag[1] = 1;
-    FreeSurfaceOption = 4;
+    test::useSurfaceMethod(4);
     for (Vec1<double>* a : {&Caee, &Cass, &Cann, &Caww})
       if (!a->allocated()) {
       ASSERT_TRUE(a->allocate(Cap.size()));
@@ -70,7 +71,7 @@ TEST_F(LevelEquation, HeldReferenceColumnKeepsItsValue) {
     for (int mode : modes) {
       clearEquation();
       laplaceEquation();
-      FreeSurfaceOption = method;
+      test::useSurfaceMethod(method);
       iPres = box_.iFirst + 1, jPres = box_.jFirst + 1;  // the middle column
       ZRef = 1.3;
       setSurfaceEquationBoundaries();
@@ -143,7 +144,7 @@ TEST_F(LevelEquation, NinePointDiagonalPairing) {
 // a reference-group surface beside such a cell is not held.
 TEST_F(LevelEquation, ConveyanceGroupDischarges) {
   build(2, 1, 2);
-  FreeSurfaceOption = 9;
+  test::useSurfaceMethod(9);
   iPres = jPres = 0;  // no reference column
   const int bottomWest = row(0, 0), upperWest = Ccellt[bottomWest];
   const int bottomEast = row(1, 0);

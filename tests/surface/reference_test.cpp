@@ -11,6 +11,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -28,7 +29,7 @@ class SurfaceReference : public test::FlowGridTest {
     box_.nI = 3, box_.nJ = 3, box_.nK = 2, box_.dz = 0.5;
     buildGrid(box_);
     test::setField(Pres, [](double x, double y, double z) { return 1000 * x + 10 * y + z; });
-    FreeSurfaceOption = 0;
+    test::useSurfaceMethod(0);
     ZRef = -1e20;
     SurfaceRefCellGroup = -1;
     NoSurfaceUpdates = 0;
@@ -121,12 +122,12 @@ TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
 
   // The rigid shift needs no reference cell: the level of the reference
   // point is the reference level.
-  FreeSurfaceOption = 3;
+  test::useSurfaceMethod(3);
   GridZ[lastLine()][box_.jFirst + 1][NoGridK] = 1.25;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(iSurfLocal, 0);
   EXPECT_DOUBLE_EQ(ZRef, 1.25);
-  FreeSurfaceOption = 0;
+  test::useSurfaceMethod(0);
 
   DischargeGroup& g = DischargeGroups[2];
   g.groupKind = 0, g.surfaceCount = 3;

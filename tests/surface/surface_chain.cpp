@@ -34,6 +34,7 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 #include "surface_run.h"
@@ -109,7 +110,7 @@ int referenceOverChain(bool columns) {
 int correctionOverChain() {
   buildBlock(3);
   exchangeSurfaceLevelsMPI();
-  FreeSurfaceOption = 4;
+  test::useSurfaceMethod(4);
   FlagTSC = 1;  // no regeneration: only the levels are compared
   if (!TimeiTime.allocated() && !(TimeiTime.allocate(2) && TimeiZRef.allocate(2) && TimeiZRef2.allocate(2))) return 1;
   TimeiZRef[0] = 1.5;

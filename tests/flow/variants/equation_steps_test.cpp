@@ -15,6 +15,7 @@
 #include "flow/variants/variants.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "support/method_choice.h"
 
 namespace quelm {
 namespace {
@@ -331,7 +332,7 @@ TEST_F(EquationSteps, StillWaterHasNoContinuityDefect) {
 // the linear fall to zero at the water surface, and so is its pressure.
 TEST_F(EquationSteps, FreeSurfaceTieOfTheTopCells) {
   build();
-  FreeSurfaceOption = 13;
+  test::useSurfaceMethod(13);
   GravityOption = 1;  // the correction keeps its solved level
   flowingField();
   solveMomentum(1);

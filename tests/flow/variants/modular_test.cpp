@@ -17,6 +17,7 @@
 #include "model/state.h"
 #include "model/timeo_records.h"
 #include "model/watersolve_state.h"
+#include "support/method_choice.h"
 #include "surface/surface.h"
 
 namespace quelm {
@@ -141,7 +142,7 @@ TEST_F(ModularSolver, SurfaceUpdateRefusedByTheResidualRule) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.method * 1000 + k.limit);
-    FreeSurfaceOption = k.method;
+    test::useSurfaceMethod(k.method);
     SurfaceUpdateResidual = k.limit;
     SurfaceUpdateFlag = 1;
     SurfaceMethodInterval = 10;
@@ -153,6 +154,40 @@ TEST_F(ModularSolver, SurfaceUpdateRefusedByTheResidualRule) {
     EXPECT_EQ(NoSurfaceUpdateFailures, k.failures);
     EXPECT_EQ(NoSurfaceUpdates, 0);
     EXPECT_EQ(InnerIterUsed, 1);
+  }
+}
+
+// The reference-cell update of F 36 = 0 holds a move until the flow has
+// answered the previous one; the fast solver counts such a held move as a
+// failure, the default and modular solvers do not. Other methods have no
+// reference-cell update.
+TEST_F(ModularSolver, HeldReferenceCellMoveCountedAsAsked) {
+  struct Case {
+    int method;
+    HeldMove held;
+    int failures;
+  } cases[] = {
+      {0, HeldMove::Counted, 1},
+      {0, HeldMove::Uncounted, 0},
+      {2, HeldMove::Counted, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.method * 10 + (k.held == HeldMove::Counted));
+    test::useSurfaceMethod(k.method);
+    TimeStep = 1e-20;
+    MpiBlock = 0;
+    SurfaceUpdateFlag = 1;
+    SurfaceRefCell = 1;
+    SurfaceRefResidual = 1;
+    SurfaceRefInterval = 10;
+    Iter = 20;
+    ResidualAtSurfaceUpdate = 0.01;  // the flow has not come back below the last move's residual
+    NoSurfaceUpdateFailures = 0;
+    NoSurfaceUpdates = 0;
+    updateSurfaceAtReferenceCell(0.1, k.held);
+    EXPECT_EQ(NoSurfaceUpdateFailures, k.failures);
+    EXPECT_EQ(NoSurfaceUpdates, 0);
+    EXPECT_EQ(ResidualAtSurfaceUpdate, 0.01);
   }
 }
 

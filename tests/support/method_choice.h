@@ -1,0 +1,19 @@
+// Set a method the way a run does: the control value as read and the choice
+// made from it after reading.
+#pragma once
+
+#include "model/params.h"
+
+namespace quelm::test {
+
+inline void useSurfaceMethod(int code) {
+  FreeSurfaceOption = code;
+  SurfaceMethodChoice = surfaceMethodOf(code);
+}
+
+inline void useFastSolverFlag(int flag) {
+  FastSolverFlag = flag;
+  FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
+}
+
+}  // namespace quelm::test
