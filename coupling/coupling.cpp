@@ -3,11 +3,17 @@
 #include "bed/bed.h"
 #include "flow/hooks.h"
 #include "quality/quality.h"
+#include "surface/surface.h"
 
 namespace quelm {
 
 void connectFlowToSubsystems() {
   FlowHooks hooks;
+  hooks.refuseSurfaceMethodOutsideItsSituation = refuseSurfaceMethodOutsideItsSituation;
+  hooks.surface = surface;
+  hooks.surface_tfs = surface_tfs;
+  hooks.solveSurfaceUnstructured = solveSurfaceUnstructured;
+  hooks.updateSurfaceUnstructured = updateSurfaceUnstructured;
   hooks.computeYieldRatioByMethod = computeYieldRatioByMethod;
   hooks.computeSandSlide = computeSandSlide;
   hooks.dampBlockVelocities = dampBlockVelocities;

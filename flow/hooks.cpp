@@ -10,7 +10,9 @@ FlowHooks Hooks;
 bool HooksSet = false;
 
 bool everyHookSet(const FlowHooks& h) {
-  return h.computeYieldRatioByMethod && h.computeSandSlide && h.dampBlockVelocities && h.solveComponentsInFlow;
+  return h.refuseSurfaceMethodOutsideItsSituation && h.surface && h.surface_tfs && h.solveSurfaceUnstructured &&
+         h.updateSurfaceUnstructured && h.computeYieldRatioByMethod && h.computeSandSlide && h.dampBlockVelocities &&
+         h.solveComponentsInFlow;
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "model/state.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
-#include "surface/surface.h"
 
 namespace quelm {
 
@@ -208,7 +207,7 @@ int pressureCorrectionStep(int f, double previousLargest) {
 
 int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRules) {
   if (solverRules && surfaceUpdateInsideIteration(f, previousLargest)) {
-    surface();
+    flowHooks().surface();
     return 1;
   }
   {
@@ -220,7 +219,7 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
         SurfaceUpdateFlag == 1 &&
         f == InnerIterMax) {
       computeContinuitySource(ContinuityTerms::WaterBalance);
-      solveSurfaceUnstructured();
+      flowHooks().solveSurfaceUnstructured();
     }
     assemblePressureCorrectionSources();
   }
@@ -290,7 +289,7 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
   Cf_old = viewOf(Cf_oldOwn);
   computeFluxes(FirstSurface, LastSurface);
   if (surfaceUpdateInsideIteration(f, previousLargest)) {
-    surface();
+    flowHooks().surface();
     return 1;
   }
   computePressureCorrectionCoefficients();

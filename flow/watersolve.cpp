@@ -21,7 +21,6 @@
 #include "model/flow_state.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
-#include "surface/surface.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -81,11 +80,11 @@ void afterInnerIterations(int done, double largest) {
     else
       NoSurfaceUpdateFailures += 1;
   }
-  if (YieldBlockOption > 1 && Iter != 0) surface_tfs(0, 2);
+  if (YieldBlockOption > 1 && Iter != 0) flowHooks().surface_tfs(0, 2);
   else if (method.perBlock && SurfaceUpdateFlag == 1 && Iter != 0)
-    surface_tfs(0, 1);
+    flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
-    updateSurfaceUnstructured();
+    flowHooks().updateSurfaceUnstructured();
 }
 
 void countTriangleResidual(int f) {
@@ -108,7 +107,7 @@ void moveSurfaceOnceAnswered(double largest, HeldMove held) {
     return;
   }
   ResidualAtSurfaceUpdate = largest;
-  surface();
+  flowHooks().surface();
 }
 
 void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
@@ -121,7 +120,7 @@ void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
   if (done < InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && SurfaceUpdateFlag == 1 &&
       largest < 1e6) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
-    solveSurfaceUnstructured();
+    flowHooks().solveSurfaceUnstructured();
   }
 }
 
@@ -138,7 +137,7 @@ void endOuterIterations() {
 
 int startFlowSolution(bool renumberAlways) {
   checkMultigridChoices();
-  refuseSurfaceMethodOutsideItsSituation();
+  flowHooks().refuseSurfaceMethodOutsideItsSituation();
   if (DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
     logWrite("the grid. It is not used when running the program\n\n");

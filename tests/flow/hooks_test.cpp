@@ -13,6 +13,8 @@ TEST(FlowHooks, IncompleteTableIsRefused) {
 
 TEST(FlowHooks, TheProcessStartConnectedEveryService) {
   const FlowHooks& h = flowHooks();
+  EXPECT_TRUE(h.refuseSurfaceMethodOutsideItsSituation && h.surface && h.surface_tfs && h.solveSurfaceUnstructured &&
+              h.updateSurfaceUnstructured);
   EXPECT_TRUE(h.computeYieldRatioByMethod && h.computeSandSlide && h.dampBlockVelocities && h.solveComponentsInFlow);
 }
 
