@@ -32,6 +32,10 @@ void computeYieldRatio1(int block);
 void computeYieldRatio2(int block);
 void computeYieldRatio3(int block);
 
+// The yield ratio of the yield block (block 2 when it is flagged as the
+// lower layer) by YieldMethod (F 289); other methods compute none.
+void computeYieldRatioByMethod();
+
 // The pressure integrated over the part of a column above level z (Pa x m),
 // from `cell` downwards: whole cells above z count Pres x height, the cell
 // that z cuts counts from z up. 0 when `cell` is 0 or lies wholly below z.

@@ -443,4 +443,15 @@ void computeYieldRatio3(int block) {
   settleCounters(b, true, 0);
 }
 
+void computeYieldRatioByMethod() {
+  const int block = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
+  switch (YieldMethod) {
+    case 0: computeYieldRatio(block); break;
+    case 1: computeYieldRatio1(block); break;
+    case 2: computeYieldRatio2(block); break;
+    case 3: computeYieldRatio3(block); break;
+    default: break;
+  }
+}
+
 }  // namespace quelm

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -45,6 +46,7 @@ void printField() {
 
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   prepareProcess();
   kread();
   allocateUnstructuredArrays();

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "flow/discretisation.h"
@@ -62,6 +63,7 @@ StepSeconds timeSteps(int parts, int repeats) {
 
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   prepareProcess();
   kread();
   allocateUnstructuredArrays();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/stop.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "model/flow_state.h"
 #include "model/state.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int nameLength = 0;
   MPI_Get_processor_name(ProcessorName, &nameLength);
+  connectFlowToSubsystems();
   prepareProcess();
   runDriver();
   if (FlowEndedUnconverged)

@@ -18,7 +18,6 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "results/result_dispatch.h"
-#include "surface/surface.h"
 
 namespace quelm {
 

@@ -61,10 +61,6 @@ void loadRelaxation();
 // lower-layer block group, 1 inside the sediment loop, else K 1.
 int outerIterationCount();
 
-// The yield ratio of the yield block (block 2 when it is flagged as the
-// lower layer) by YieldMethod (F 289); other methods compute none.
-void computeYieldRatioByMethod();
-
 // After the last inner iteration: the flagged triangular cell of the largest
 // continuity defect counted, and dumped with debug letter D.
 void countTriangleResidual(int f);

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bed/bed.h"
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/scoped.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/hooks.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
 #include "flow/turbulence/turbulence.h"
@@ -24,7 +24,6 @@
 #include "model/state.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
-#include "surface/surface.h"
 
 namespace quelm {
 
@@ -208,7 +207,7 @@ int pressureCorrectionStep(int f, double previousLargest) {
 
 int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRules) {
   if (solverRules && surfaceUpdateInsideIteration(f, previousLargest)) {
-    surface();
+    flowHooks().surface();
     return 1;
   }
   // With F 171 = 1 the coefficients, the continuity source and the
@@ -219,7 +218,7 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
   if (solverRules && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && previousLargest < 1e6 &&
       SurfaceUpdateFlag == 1 && f == InnerIterMax) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
-    solveSurfaceUnstructured();
+    flowHooks().solveSurfaceUnstructured();
   }
   assemblePressureCorrectionSources();
   solvePressureCorrectionEquation(f);
@@ -274,7 +273,7 @@ void applyPressureCorrection(int f) {
       if (topCellWithBottom(c)) Pres[c] = Pres[b] * Ckdist[c] / (Ckdist[b] + 2.0 * Ckdist[c]);
     }
   }
-  if (YieldBlockOption > 0 && BlockDampOption > 0) dampBlockVelocities();
+  if (YieldBlockOption > 0 && BlockDampOption > 0) flowHooks().dampBlockVelocities();
   if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   const ContinuityDefect d = measureContinuityDefect();
   ContDefect = d.sum;
@@ -288,7 +287,7 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
   Cf_old = viewOf(Cf_oldOwn);
   computeFluxes(FirstSurface, LastSurface);
   if (surfaceUpdateInsideIteration(f, previousLargest)) {
-    surface();
+    flowHooks().surface();
     return 1;
   }
   computePressureCorrectionCoefficients();

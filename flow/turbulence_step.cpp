@@ -7,6 +7,7 @@
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/hooks.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
 #include "flow/turbulence/turbulence.h"
@@ -17,7 +18,6 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
-#include "quality/quality.h"
 #include "solver/solver.h"
 
 namespace quelm {
@@ -151,7 +151,7 @@ void componentStep(int f) {
       if (Cgamma.allocated()) Cgamma[c] = Cgamma[p];
     }
   }
-  solveComponentsInFlow();
+  flowHooks().solveComponentsInFlow();
   if (FlagTSC == 0 && NumberedOutput != 0 && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
     if (writeCompres() > 0) stopRun(-3);
 }

@@ -12,16 +12,15 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
+#include "flow/hooks.h"
 #include "flow/inner_iteration.h"
 #include "flow/outer_iteration.h"
 #include "flow/discretisation.h"
 #include "flow/boundary.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/flow_state.h"
-#include "bed/bed.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
-#include "surface/surface.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -81,22 +80,11 @@ void afterInnerIterations(int done, double largest) {
     else
       NoSurfaceUpdateFailures += 1;
   }
-  if (YieldBlockOption > 1 && Iter != 0) surface_tfs(0, 2);
+  if (YieldBlockOption > 1 && Iter != 0) flowHooks().surface_tfs(0, 2);
   else if (method.perBlock && SurfaceUpdateFlag == 1 && Iter != 0)
-    surface_tfs(0, 1);
+    flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
-    updateSurfaceUnstructured();
-}
-
-void computeYieldRatioByMethod() {
-  const int block = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
-  switch (YieldMethod) {
-    case 0: computeYieldRatio(block); break;
-    case 1: computeYieldRatio1(block); break;
-    case 2: computeYieldRatio2(block); break;
-    case 3: computeYieldRatio3(block); break;
-    default: break;
-  }
+    flowHooks().updateSurfaceUnstructured();
 }
 
 void countTriangleResidual(int f) {
@@ -119,7 +107,7 @@ void moveSurfaceOnceAnswered(double largest, HeldMove held) {
     return;
   }
   ResidualAtSurfaceUpdate = largest;
-  surface();
+  flowHooks().surface();
 }
 
 void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
@@ -132,7 +120,7 @@ void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
   if (done < InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && SurfaceUpdateFlag == 1 &&
       largest < 1e6) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
-    solveSurfaceUnstructured();
+    flowHooks().solveSurfaceUnstructured();
   }
 }
 
@@ -149,7 +137,7 @@ void endOuterIterations() {
 
 int startFlowSolution(bool renumberAlways) {
   checkMultigridChoices();
-  refuseSurfaceMethodOutsideItsSituation();
+  flowHooks().refuseSurfaceMethodOutsideItsSituation();
   if (DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
     logWrite("the grid. It is not used when running the program\n\n");
@@ -195,8 +183,8 @@ void beginInnerIteration(int f) {
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
   OmpTimes[1] = omp_get_wtime();
   refreshAfterGridMove();
-  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) computeYieldRatioByMethod();
-  if (YieldMethod == 4 && f == 1) computeSandSlide();
+  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) flowHooks().computeYieldRatioByMethod();
+  if (YieldMethod == 4 && f == 1) flowHooks().computeSandSlide();
 }
 
 void watersolve() {

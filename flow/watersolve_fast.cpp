@@ -20,6 +20,7 @@
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/hooks.h"
 #include "flow/outer_iteration.h"
 #include "flow/steps.h"
 #include "grid/grid.h"
@@ -33,7 +34,6 @@
 #include "model/watersolve_state.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
-#include "surface/surface.h"
 
 namespace quelm {
 
@@ -46,7 +46,7 @@ int numberOfOuterIterations() {
 }
 
 void startUp() {
-  refuseSurfaceMethodOutsideItsSituation();
+  flowHooks().refuseSurfaceMethodOutsideItsSituation();
   metric();
   if (RoughnessOption > 0 && NoBedCells == 0) updateGridIndexes();
   setResidualNorms();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "coupling/coupling.h"
 #include "support/run_case.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   // Death tests re-run the test binary, which starts MPI again on its own.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   // The logs and files that tests write into the working directory go to a
   // scratch directory, shared with the death tests' children, not into the
   // directory the tests were started from.

@@ -14,6 +14,7 @@
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/hooks.h"
 #include "flow/outer_iteration.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/depth_averaged.h"
@@ -27,7 +28,6 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
-#include "quality/quality.h"
 #include "results/result_dispatch.h"
 
 namespace quelm {
@@ -184,7 +184,7 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
     Csource[c] = fluxOf(Csurfw[c]) - fluxOf(Csurfe[c]) + fluxOf(Csurfs[c]) - fluxOf(Csurfn[c]);
   setVerticalFluxesFromInflow(WContinuityOption, LastCell);
   if (NoComponents >= 1) {
-    solveComponentsInFlow();
+    flowHooks().solveComponentsInFlow();
     entry.restore();
     if (NumberedOutput != 0 && multipleOf(Iter, NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
   }

@@ -90,6 +90,7 @@
 
 #include "common/mpi_chain.h"
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
@@ -653,6 +654,7 @@ int sameFlow(const std::string& a, const std::string& b, double tolerance, doubl
 
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MpiBlock = MpiRank + 1;
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);

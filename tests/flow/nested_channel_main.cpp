@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -184,6 +185,7 @@ int nested() {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;

@@ -7,12 +7,14 @@
 #include <system_error>
 
 #include "common/log.h"
+#include "coupling/coupling.h"
 #include "model/state.h"
 
 namespace quelm::test {
 
 std::string startChainTest(int& argc, char**& argv, const char* name, const char* defaultMode) {
   MPI_Init(&argc, &argv);
+  connectFlowToSubsystems();
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   const std::string mode = argc > 1 ? argv[1] : defaultMode;

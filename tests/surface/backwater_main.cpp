@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "flow/variants/variants.h"
@@ -356,6 +357,7 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
 
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   MpiBlock = MpiRank + 1;

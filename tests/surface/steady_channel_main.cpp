@@ -36,6 +36,7 @@
 #include <string>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
@@ -221,6 +222,7 @@ int lake(int method) {
 
 int main(int argc, char** argv) {
   MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;

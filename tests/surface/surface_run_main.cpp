@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "channel" || mode == "kinematic") {
     MPI_Init(&argc, &argv);
+    quelm::connectFlowToSubsystems();
     result = mode == "channel" ? channel() : kinematic();
   } else {
     result = test::surfaceChain(argc, argv);

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "grid/generator/generator.h"
 #include "model/arrays.h"
@@ -294,6 +295,7 @@ int main(int argc, char** argv) {
     result = chain();
   } else {
     MPI_Init(&argc, &argv);
+    quelm::connectFlowToSubsystems();
     MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
     MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
     const std::string variant = argc > 3 ? argv[3] : "";
