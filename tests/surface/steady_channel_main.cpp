@@ -122,6 +122,11 @@ int run(const ChannelCase& ch, int method, bool fast) {
   // iteration: K 2 holds it.
   std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
   if (fast) held += " 'F 170 1' 'K 2 0 0'";
+  // F 36 = 9 solves the levels themselves by point sweeps, in which the
+  // columns across the channel (tied by still water) hold each other
+  // tightly and the level along it moves slowly: enough sweeps for each
+  // update to reach its solution.
+  if (method == 9) held += " 'F 239 50 20000'";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
@@ -139,6 +144,10 @@ int run(const ChannelCase& ch, int method, bool fast) {
   const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
   std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, ch.outletDepth, strickler,
               ch.strickler);
+  // F 36 = 9 solves the levels of the W 1 Strickler law: it is run where
+  // that coefficient is the flow's own friction. The flow keeps the bed
+  // roughness height it took from W 1 at its start.
+  if (method == 9) StricklerCoef = strickler;
 
   // The surface free: the first update moves it off the converged flow,
   // and the run must end by its own rule.
