@@ -2,7 +2,8 @@
 // changes the levels by what a column gains over a time step moves nothing
 // in a steady run, the levels from the top-cell pressure have no anchor in
 // one, the rigid shift follows a time-series level, and 18 and 19 have no
-// level change at all. A run that asks for one outside its situation is
+// level change at all; the reference-level correction (F 116) moves the
+// reference columns only. A run that asks for one outside its situation is
 // refused before it starts, rather than ending as if its surface had been
 // computed.
 #include "common/constants.h"
@@ -34,10 +35,29 @@ const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSer
   return nullptr;
 }
 
+const char* levelCorrectionOutOfSituation(int option, int method, bool transient) {
+  // Only the default driver's methods hand their update over to it.
+  const bool handsOver = option >= 1 && option <= 9 && (method == 0 || (method >= 2 && method <= 10));
+  if (!handsOver) return nullptr;
+  if (method != 4)
+    return "moves no water level with this F 36: the update would only copy boundary levels, smooth and "
+           "regenerate the grid, and the surface would stay where it started. Set F 116 to 0 to let the "
+           "method move the surface";
+  if (!transient)
+    return "moves only the reference column and the columns of the reference group (G 6) towards the "
+           "reference level, never the surface between them, so a steady run's surface would stay where it "
+           "started. Set F 116 to 0 to let F 36 = 4 move the surface";
+  return nullptr;
+}
+
 void refuseSurfaceMethodOutsideItsSituation() {
   if (SurfaceUpdateFlag != 1 || FlagTSC != 0) return;
   if (const char* why = surfaceMethodOutOfSituation(FreeSurfaceOption, isTransient(), NoTimeiSteps > 0))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", FreeSurfaceOption, why);
+  if (ModularSurfaceUpdate > 0) return;
+  if (const char* why = levelCorrectionOutOfSituation(Surface2DLLOption, FreeSurfaceOption, isTransient()))
+    stopRun(RefusedStatus, "Error: the reference-level correction F 116 = %d in place of free-surface method F 36 = %d %s. "
+            "The run stops.\n", Surface2DLLOption, FreeSurfaceOption, why);
 }
 
 }  // namespace quelm

@@ -362,5 +362,23 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(std::string(surfaceMethodOutOfSituation(19, true, false)).find("no level change"), std::string::npos);
 }
 
+// The reference-level correction (F 116 = 1 to 9) moves levels only with
+// F 36 = 4, and only the reference columns': transient runs only. Methods
+// that do not pass through the default driver's update are not its concern.
+TEST(SurfaceMethodSituation, ReferenceLevelCorrectionOnlyWhereItMovesLevels) {
+  struct Case {
+    int option, method;
+    bool transient, refused;
+  };
+  const Case cases[] = {
+      {0, 2, false, false}, {1, 4, true, false}, {9, 4, true, false},  {1, 4, false, true},  {1, 2, true, true},
+      {5, 0, true, true},   {1, 9, false, true}, {1, 1, true, false},  {1, 14, true, false}, {1, 50, true, false},
+      {10, 2, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(levelCorrectionOutOfSituation(c.option, c.method, c.transient) != nullptr, c.refused)
+        << "F 116 = " << c.option << ", F 36 = " << c.method << (c.transient ? " transient" : " steady");
+}
+
 }  // namespace
 }  // namespace quelm
