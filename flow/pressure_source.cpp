@@ -19,6 +19,17 @@ double pressure(int i) { return Pres[i]; }
 // Pressure plus the hydrostatic part of the height: uniform in still water.
 double piezometric(int i) { return Pres[i] + kSpecificWeight * Czcenter[i]; }
 
+// The W equation carries the weight of the water (F 181 without a yield
+// block), so the pressure holds its hydrostatic part. The horizontal forces
+// then take the differences of the piezometric pressure: on layers that
+// follow an uneven bed the face areas and the centre differences of a cell
+// at a wall or on a hump do not cancel the vertical pressure rise exactly,
+// and that part alone would push still water sideways by the weight of the
+// water column. The vertical force keeps the pressure, balancing the weight.
+bool horizontalFromPiezometric(int equation) {
+  return (equation == 1 || equation == 2) && GravityOption >= 1 && GravityOption <= 3 && YieldBlockOption == 0;
+}
+
 // The difference of x across c from its minus neighbour m to its plus
 // neighbour p (0 = none): central with both, one-sided with one.
 template <class Value>
@@ -173,9 +184,15 @@ void addPressureGradientSource(int first, int last, int scheme) {
     switch (scheme) {
       case 0:
       case 5:
-        d.dI = firstOrder(pressure, c, w, e);
-        d.dJ = firstOrder(pressure, c, s, n);
-        d.dK = firstOrder(pressure, c, b, t);
+        if (horizontalFromPiezometric(Equation)) {
+          d.dI = firstOrder(piezometric, c, w, e);
+          d.dJ = firstOrder(piezometric, c, s, n);
+          d.dK = firstOrder(piezometric, c, b, t);
+        } else {
+          d.dI = firstOrder(pressure, c, w, e);
+          d.dJ = firstOrder(pressure, c, s, n);
+          d.dK = firstOrder(pressure, c, b, t);
+        }
         d.full = scheme == 0;
         break;
       case 1:
