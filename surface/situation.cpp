@@ -1,8 +1,8 @@
 // The situations some free-surface methods are made for: a method that
 // changes the levels by what a column gains over a time step moves nothing
 // in a steady run, the levels from the top-cell pressure have no anchor in
-// one, the rigid shift follows a time-series level, and 18 and 19 have no
-// level change at all; the reference-level correction (F 116) moves the
+// one, the rigid shift follows a time-series level, and 18 and above (but
+// 50) have no level change at all; the reference-level correction (F 116) moves the
 // reference columns only. A run that asks for one outside its situation is
 // refused before it starts, rather than ending as if its surface had been
 // computed.
@@ -24,11 +24,11 @@ const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSer
     return "takes the water levels from the top-cell pressure, whose constant nothing in a steady run fixes: "
            "the surface floats with it (the outlet leaves its level), and held at the outlet level the pressure "
            "drifts away until the flow diverges. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
-  if (method == 18 || method == 19)
-    return "has no level change of its own: with the surface update on (K 2) the per-block update would move "
-           "only the corners that the group levels and limiters set, never the water surface between them. "
-           "Turn the surface update off to keep its top-cell pressure rule under a fixed surface, or choose "
-           "another F 36";
+  if (method >= 18 && method != 50)
+    return "changes no water level: no surface update has a level change for it (with 18 and 19 the per-block "
+           "update would move only the corners that the group levels and limiters set), so with the surface "
+           "update on (K 2) the surface would stay where it started. Turn the surface update off for a fixed "
+           "surface, or choose another F 36";
   if (method == 3 && !timeSeriesLevel)
     return "shifts the whole surface to the level of the time series (timei, read in a transient run): "
            "without one there is no level to follow";

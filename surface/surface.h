@@ -10,7 +10,8 @@ namespace quelm {
 // Why free-surface method `method` (F 36) cannot serve the run, or null
 // when it can: the methods that change the levels per time step (5, 6, 11
 // to 17, 50) in a steady run, the levels from the top-cell pressure (1) in
-// one, the rigid shift (3) without a time-series level, and 18 and 19.
+// one, the rigid shift (3) without a time-series level, and the values from
+// 18 on but 50, which change no level.
 const char* surfaceMethodOutOfSituation(int method, bool transient, bool timeSeriesLevel);
 
 // Why the reference-level correction (F 116 = 1 to 9, which the default

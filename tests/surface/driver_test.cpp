@@ -336,8 +336,8 @@ TEST_F(SurfaceDriverTest, ImplausibleLevelsEndTheRun) {
 
 // The methods that change the levels per time step and the levels from the
 // top-cell pressure serve transient runs only, the rigid shift needs a
-// time-series level, 18 and 19 change no level at all; the others serve
-// both.
+// time-series level, 18 and above (but 50) change no level at all; the
+// others serve both.
 TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   struct Case {
     int method;
@@ -350,6 +350,7 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
       {50, false, false, true}, {5, true, false, false},   {17, true, false, false}, {50, true, false, false},
       {3, true, false, true},   {3, false, false, true},   {3, true, true, false},   {9, false, false, false},
       {18, false, false, true}, {18, true, true, true},    {19, false, false, true}, {19, true, false, true},
+      {30, true, false, true},  {200, false, false, true}, {50, true, false, false},
   };
   for (const Case& c : cases) {
     const char* why = surfaceMethodOutOfSituation(c.method, c.transient, c.series);
@@ -359,7 +360,7 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(std::string(surfaceMethodOutOfSituation(12, false, false)).find("time step"), std::string::npos);
   EXPECT_NE(std::string(surfaceMethodOutOfSituation(3, false, false)).find("time series"), std::string::npos);
   EXPECT_NE(std::string(surfaceMethodOutOfSituation(1, false, false)).find("pressure"), std::string::npos);
-  EXPECT_NE(std::string(surfaceMethodOutOfSituation(19, true, false)).find("no level change"), std::string::npos);
+  EXPECT_NE(std::string(surfaceMethodOutOfSituation(19, true, false)).find("changes no water level"), std::string::npos);
 }
 
 // The reference-level correction (F 116 = 1 to 9) moves levels only with
