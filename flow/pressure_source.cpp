@@ -227,21 +227,31 @@ void addPressureGradientSource(int first, int last, int scheme) {
   }
 }
 
+template <class Value>
+Differences fastDifferences(Value x, int c) {
+  const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
+  Differences d;
+  if (BoundaryPressureGradientOrder == 0) {
+    d.dI = firstOrder(x, c, w, e);
+    d.dJ = firstOrder(x, c, s, n);
+  } else {
+    d.dI = secondOrder(x, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
+    d.dJ = secondOrder(x, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
+  }
+  d.dK = firstOrder(x, c, Ccellb[c], Ccellt[c]);
+  return d;
+}
+
 void addPressureGradientSourceFast() {
   // The coupled solver's source rows; without them there is nothing to fill.
   if (CsourceVar.rows() < 3) return;
   Row<double> sourceU = CsourceVar[0], sourceV = CsourceVar[1], sourceW = CsourceVar[2];
+  // The coupled step adds no weight of its own: where the pressure holds
+  // its hydrostatic part (F 181), the forces of the piezometric pressure
+  // carry the weight with it, and still water stays still.
+  const bool hydrostaticPart = horizontalFromPiezometric(1);
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
-    Differences d;
-    if (BoundaryPressureGradientOrder == 0) {
-      d.dI = firstOrder(pressure, c, w, e);
-      d.dJ = firstOrder(pressure, c, s, n);
-    } else {
-      d.dI = secondOrder(pressure, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
-      d.dJ = secondOrder(pressure, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
-    }
-    d.dK = firstOrder(pressure, c, Ccellb[c], Ccellt[c]);
+    const Differences d = hydrostaticPart ? fastDifferences(piezometric, c) : fastDifferences(pressure, c);
     sourceU[c] -= force(1, c, d);
     sourceV[c] -= force(2, c, d);
     sourceW[c] -= force(3, c, d);

@@ -72,7 +72,8 @@ TEST_F(PressureSource, LinearPressureGivesMinusSlopeTimesVolume) {
 // still water is hydrostatic, p = 9810 (zs - z). On layers that follow a
 // humped bed under a level surface the horizontal forces of schemes 0 and 5
 // vanish in every cell, at the walls, the bed and the surface too, and the
-// W equation gets the weight back in the interior. Without F 181 the cells
+// W equation gets the weight back in the interior (the coupled solver's
+// forces all vanish, since it adds no weight). Without F 181 the cells
 // of scheme 0 on the flanks of the hump are pushed sideways.
 TEST_F(PressureSource, StillWaterWithWeightPushesNoCellSideways) {
   const BoxBlock b{.nI = 5, .nJ = 3, .nK = 3, .dx = 2, .dy = 1.5, .dz = 0.5};
@@ -102,6 +103,13 @@ TEST_F(PressureSource, StillWaterWithWeightPushesNoCellSideways) {
     }
     const int middle = boxCell(b, 2, 1, 1);
     EXPECT_NEAR(sw[middle], 9810 * Cvol[middle], 0.05 * 9810 * Cvol[middle]);
+    // The coupled solver adds no weight: its three forces vanish together.
+    CsourceVar.allocate(5, MaxCeller + 2);
+    for (int row = 0; row < 3; ++row)
+      for (int c = 0; c <= NoCells; ++c) CsourceVar[row][c] = 0;
+    addPressureGradientSourceFast();
+    for (int row = 0; row < 3; ++row)
+      for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(CsourceVar[row][c], 0, 1e-9 * 9810 * Cvol[c]) << "row " << row;
     GravityOption = 0;
     if (scheme == 0) {
       const std::vector<double> plain = sourceOf(1);

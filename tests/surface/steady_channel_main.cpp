@@ -24,7 +24,7 @@
 //       surface has settled as well.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
-//   steady_channel lake-weight LAYERS
+//   steady_channel lake-weight LAYERS [fast]
 //       the same lake under a fixed surface with the weight of the water in
 //       the vertical momentum (see lakeWithWeight below).
 #include <mpi.h>
@@ -233,11 +233,12 @@ int lake(int method) {
 // W equation (F 181 = 1), so that the pressure holds its hydrostatic part:
 // flat water 1 m above a bed that falls 0.001 per metre and rises in a
 // 0.3 m hump, 1e-3 m/s of through-flow, columns of `layers` cells (one cell
-// per column without F 94). The flow converges by the run's rule, the water
-// stays nearly still and the pressure is hydrostatic.
-int lakeWithWeight(int layers) {
-  const std::string dir = "surface-lake-weight-" + std::to_string(layers);
-  const std::string grid = layers > 1 ? "'F 94 0.001 0.01'" : "";
+// per column without F 94), with the three-dimensional or the fast solver.
+// The flow converges by the run's rule, the water stays nearly still and the
+// pressure is hydrostatic.
+int lakeWithWeight(int layers, bool fast) {
+  const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "");
+  const std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 %d 0.02 "
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
-  if (argc > 2 && std::string(argv[1]) == "lake-weight") result = lakeWithWeight(std::atoi(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "lake-weight") result = lakeWithWeight(std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
   if (argc > 2)
     for (const ChannelCase& ch : kChannels)
       if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
