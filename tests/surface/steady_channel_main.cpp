@@ -193,8 +193,8 @@ int run(const ChannelCase& ch, int method, bool fast) {
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
-  std::printf("TABLE %s%s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm\n",
-              ch.name, fast ? " fast" : "", method, iterations, 100 * worst, 1000 * outlet);
+  std::printf("TABLE %s%s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm, last move %.2g m\n",
+              ch.name, fast ? " fast" : "", method, iterations, 100 * worst, 1000 * outlet, LastSurfaceChange);
   return failures;
 }
 
