@@ -19,6 +19,17 @@ double pressure(int i) { return Pres[i]; }
 // Pressure plus the hydrostatic part of the height: uniform in still water.
 double piezometric(int i) { return Pres[i] + kSpecificWeight * Czcenter[i]; }
 
+// The W equation carries the weight of the water (F 181 without a yield
+// block), so the pressure holds its hydrostatic part. The horizontal forces
+// then take the differences of the piezometric pressure: on layers that
+// follow an uneven bed the face areas and the centre differences of a cell
+// at a wall or on a hump do not cancel the vertical pressure rise exactly,
+// and that part alone would push still water sideways by the weight of the
+// water column. The vertical force keeps the pressure, balancing the weight.
+bool horizontalFromPiezometric(int equation) {
+  return (equation == 1 || equation == 2) && GravityOption >= 1 && GravityOption <= 3 && YieldBlockOption == 0;
+}
+
 // The difference of x across c from its minus neighbour m to its plus
 // neighbour p (0 = none): central with both, one-sided with one.
 template <class Value>
@@ -173,9 +184,15 @@ void addPressureGradientSource(int first, int last, int scheme) {
     switch (scheme) {
       case 0:
       case 5:
-        d.dI = firstOrder(pressure, c, w, e);
-        d.dJ = firstOrder(pressure, c, s, n);
-        d.dK = firstOrder(pressure, c, b, t);
+        if (horizontalFromPiezometric(Equation)) {
+          d.dI = firstOrder(piezometric, c, w, e);
+          d.dJ = firstOrder(piezometric, c, s, n);
+          d.dK = firstOrder(piezometric, c, b, t);
+        } else {
+          d.dI = firstOrder(pressure, c, w, e);
+          d.dJ = firstOrder(pressure, c, s, n);
+          d.dK = firstOrder(pressure, c, b, t);
+        }
         d.full = scheme == 0;
         break;
       case 1:
@@ -210,21 +227,31 @@ void addPressureGradientSource(int first, int last, int scheme) {
   }
 }
 
+template <class Value>
+Differences fastDifferences(Value x, int c) {
+  const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
+  Differences d;
+  if (BoundaryPressureGradientOrder == 0) {
+    d.dI = firstOrder(x, c, w, e);
+    d.dJ = firstOrder(x, c, s, n);
+  } else {
+    d.dI = secondOrder(x, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
+    d.dJ = secondOrder(x, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
+  }
+  d.dK = firstOrder(x, c, Ccellb[c], Ccellt[c]);
+  return d;
+}
+
 void addPressureGradientSourceFast() {
   // The coupled solver's source rows; without them there is nothing to fill.
   if (CsourceVar.rows() < 3) return;
   Row<double> sourceU = CsourceVar[0], sourceV = CsourceVar[1], sourceW = CsourceVar[2];
+  // The coupled step adds no weight of its own: where the pressure holds
+  // its hydrostatic part (F 181), the forces of the piezometric pressure
+  // carry the weight with it, and still water stays still.
+  const bool hydrostaticPart = horizontalFromPiezometric(1);
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
-    Differences d;
-    if (BoundaryPressureGradientOrder == 0) {
-      d.dI = firstOrder(pressure, c, w, e);
-      d.dJ = firstOrder(pressure, c, s, n);
-    } else {
-      d.dI = secondOrder(pressure, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
-      d.dJ = secondOrder(pressure, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
-    }
-    d.dK = firstOrder(pressure, c, Ccellb[c], Ccellt[c]);
+    const Differences d = hydrostaticPart ? fastDifferences(piezometric, c) : fastDifferences(pressure, c);
     sourceU[c] -= force(1, c, d);
     sourceV[c] -= force(2, c, d);
     sourceW[c] -= force(3, c, d);

@@ -101,6 +101,10 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
   if (GravityOption < 1 || GravityOption > 3) return;
   for (int c = first; c <= last; ++c) {
     const int t = Ccellt[c], b = Ccellb[c];
+    // A cell that is its column's whole depth rests on the bed: no
+    // pressure difference inside the column holds its weight up, and
+    // no face lets its vertical velocity carry water.
+    if (t <= 0 && b <= 0) continue;
     const double V = Cvol[c];
     double weight = -kSpecificWeight * V;
     if (GravityOption != 2) {

@@ -151,6 +151,7 @@ int startFlowSolution(bool renumberAlways) {
   setResidualNorms();
   setComputationRange();
   ResidualAtSurfaceUpdate = 1e30;
+  LastSurfaceChange = 0;
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);
     LargestResidualSum = 0;

@@ -1,9 +1,11 @@
 // The situations some free-surface methods are made for: a method that
 // changes the levels by what a column gains over a time step moves nothing
 // in a steady run, the levels from the top-cell pressure have no anchor in
-// one, and the rigid shift follows a time-series level. A run
-// that asks for one outside its situation is refused before it starts,
-// rather than ending as if its surface had been computed.
+// one, the rigid shift follows a time-series level, and 18 and above (but
+// 50) have no level change at all; the reference-level correction (F 116) moves the
+// reference columns only. A run that asks for one outside its situation is
+// refused before it starts, rather than ending as if its surface had been
+// computed.
 #include "common/constants.h"
 #include "common/stop.h"
 #include "model/params.h"
@@ -21,9 +23,30 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
     return "takes the water levels from the top-cell pressure, whose constant nothing in a steady run fixes: "
            "the surface floats with it (the outlet leaves its level), and held at the outlet level the pressure "
            "drifts away until the flow diverges. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
+  if (method.method == SurfaceMethod::BlockWithoutFormula || method.method == SurfaceMethod::Unnamed)
+    return "changes no water level: no surface update has a level change for it (with 18 and 19 the per-block "
+           "update would move only the corners that the group levels and limiters set), so with the surface "
+           "update on (K 2) the surface would stay where it started. Turn the surface update off for a fixed "
+           "surface, or choose another F 36";
   if (method.method == SurfaceMethod::RigidShift && !timeSeriesLevel)
     return "shifts the whole surface to the level of the time series (timei, read in a transient run): "
            "without one there is no level to follow";
+  return nullptr;
+}
+
+const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits& method, bool transient) {
+  // Only the default driver's methods hand their update over to it.
+  const bool handsOver =
+      option >= 1 && option <= 9 && (method.method == SurfaceMethod::ReferenceCell || method.cornerLevels);
+  if (!handsOver) return nullptr;
+  if (method.method != SurfaceMethod::FroudeWeighted)
+    return "moves no water level with this F 36: the update would only copy boundary levels, smooth and "
+           "regenerate the grid, and the surface would stay where it started. Set F 116 to 0 to let the "
+           "method move the surface";
+  if (!transient)
+    return "moves only the reference column and the columns of the reference group (G 6) towards the "
+           "reference level, never the surface between them, so a steady run's surface would stay where it "
+           "started. Set F 116 to 0 to let F 36 = 4 move the surface";
   return nullptr;
 }
 
@@ -32,6 +55,10 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), NoTimeiSteps > 0))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
+  if (ModularSurfaceUpdate > 0) return;
+  if (const char* why = levelCorrectionOutOfSituation(Surface2DLLOption, SurfaceMethodChoice, isTransient()))
+    stopRun(RefusedStatus, "Error: the reference-level correction F 116 = %d in place of free-surface method F 36 = %d %s. "
+            "The run stops.\n", Surface2DLLOption, SurfaceMethodChoice.code, why);
 }
 
 }  // namespace quelm

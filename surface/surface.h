@@ -11,9 +11,16 @@ namespace quelm {
 
 // Why free-surface method `method` (F 36) cannot serve the run, or null
 // when it can: the methods that change the levels per time step (5, 6, 11
-// to 17, 50) in a steady run, the rigid shift (3) without a time-series
-// level.
+// to 17, 50) in a steady run, the levels from the top-cell pressure (1) in
+// one, the rigid shift (3) without a time-series level, and the values from
+// 18 on but 50, which change no level.
 const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel);
+
+// Why the reference-level correction (F 116 = 1 to 9, which the default
+// driver runs in place of free-surface method `method`) cannot serve the
+// run, or null when it can: it moves levels only with F 36 = 4 and only
+// those of the reference column and group, which a transient run may want.
+const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits& method, bool transient);
 
 // Ends a water-flow run (-1, the reason in the log) whose free-surface
 // method is outside its situation; nothing when the surface is held (K 2)

@@ -124,6 +124,40 @@ TEST_F(Convergence, WhenSmallResidualsDoNotStop) {
   MpiBlock = 0;
 }
 
+// A steady run whose level method moved the surface by more than 0.1 mm at
+// its latest update is not converged, however small the flow residuals;
+// a held surface, a settled one, a method that is not a level method, a
+// transient run or the sediment loop are not held back.
+TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
+  struct Case {
+    const char* name;
+    int method, update, tsc;
+    double timeStep, lastChange;
+    int expected;
+  } const cases[] = {
+      {"conveyance levels moving", 9, 1, 0, 1e-20, 1e-3, 0},
+      {"pressure correction moving", 2, 1, 0, 1e-20, 2e-4, 0},
+      {"reference cell moving", 0, 1, 0, 1e-20, 2e-4, 0},
+      {"settled", 9, 1, 0, 1e-20, 5e-5, 1},
+      {"no update yet", 2, 1, 0, 1e-20, 0, 1},
+      {"surface held (K 2)", 9, 0, 0, 1e-20, 1e-3, 1},
+      {"volume balance", 6, 1, 0, 1e-20, 1e-3, 1},
+      {"sediment loop", 9, 1, 1, 1e-20, 1e-3, 1},
+  };
+  ScopedValue<int> method(FreeSurfaceOption, 0), update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
+  ScopedValue<double> change(LastSurfaceChange, 0);
+  for (const Case& c : cases) {
+    FreeSurfaceOption = c.method;
+    SurfaceUpdateFlag = c.update;
+    FlagTSC = c.tsc;
+    TimeStep = c.timeStep;
+    LastSurfaceChange = c.lastChange;
+    WaterFlowFlag = 1;
+    setLargest(1e-6);
+    EXPECT_EQ(checkConvergence(1), c.expected) << c.name;
+  }
+}
+
 TEST_F(Convergence, DivergenceLimitItselfIsNotDiverged) {
   setLargest(DivergenceLimit);
   EXPECT_EQ(checkConvergence(1), 0);

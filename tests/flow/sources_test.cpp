@@ -131,7 +131,8 @@ TEST_F(Sources, GravityOptions) {
     addGravityAndSurfaceSlope(1, 1, 3);
     EXPECT_EQ(Csource[2], 0);
   }
-  // A column of one cell weighs -9810 V under every option.
+  // A column of one cell rests on the bed under every option: no pressure
+  // difference inside it could hold a weight up.
   test::allocateSmallModel();
   buildGrid(BoxBlock{.nK = 1, .dz = 3});
   YieldBlockOption = 0;
@@ -139,7 +140,7 @@ TEST_F(Sources, GravityOptions) {
     GravityOption = option;
     clearSystem();
     addGravityAndSurfaceSlope(3, 1, 1);
-    EXPECT_NEAR(Csource[1], -9810 * 3, 1e-9);
+    EXPECT_EQ(Csource[1], 0);
   }
 }
 

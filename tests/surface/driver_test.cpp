@@ -337,7 +337,8 @@ TEST_F(SurfaceDriverTest, ImplausibleLevelsEndTheRun) {
 
 // The methods that change the levels per time step and the levels from the
 // top-cell pressure serve transient runs only, the rigid shift needs a
-// time-series level; the others serve both.
+// time-series level, 18 and above (but 50) change no level at all; the
+// others serve both.
 TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   struct Case {
     int method;
@@ -348,7 +349,9 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
       {8, false, false, false}, {10, false, false, false}, {1, false, false, true}, {1, true, false, false}, {5, false, false, true},
       {6, false, false, true},  {11, false, false, true},  {14, false, false, true}, {17, false, false, true},
       {50, false, false, true}, {5, true, false, false},   {17, true, false, false}, {50, true, false, false},
-      {3, true, false, true},   {3, false, false, true},   {3, true, true, false},
+      {3, true, false, true},   {3, false, false, true},   {3, true, true, false},   {9, false, false, false},
+      {18, false, false, true}, {18, true, true, true},    {19, false, false, true}, {19, true, false, true},
+      {30, true, false, true},  {200, false, false, true}, {50, true, false, false},
   };
   for (const Case& c : cases) {
     const char* why = surfaceMethodOutOfSituation(surfaceMethodOf(c.method), c.transient, c.series);
@@ -359,6 +362,25 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(12).find("time step"), std::string::npos);
   EXPECT_NE(steadyWhy(3).find("time series"), std::string::npos);
   EXPECT_NE(steadyWhy(1).find("pressure"), std::string::npos);
+  EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
+}
+
+// The reference-level correction (F 116 = 1 to 9) moves levels only with
+// F 36 = 4, and only the reference columns': transient runs only. Methods
+// that do not pass through the default driver's update are not its concern.
+TEST(SurfaceMethodSituation, ReferenceLevelCorrectionOnlyWhereItMovesLevels) {
+  struct Case {
+    int option, method;
+    bool transient, refused;
+  };
+  const Case cases[] = {
+      {0, 2, false, false}, {1, 4, true, false}, {9, 4, true, false},  {1, 4, false, true},  {1, 2, true, true},
+      {5, 0, true, true},   {1, 9, false, true}, {1, 1, true, false},  {1, 14, true, false}, {1, 50, true, false},
+      {10, 2, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(levelCorrectionOutOfSituation(c.option, surfaceMethodOf(c.method), c.transient) != nullptr, c.refused)
+        << "F 116 = " << c.option << ", F 36 = " << c.method << (c.transient ? " transient" : " steady");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 //       surface has settled as well.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
+//   steady_channel lake-weight LAYERS [fast]
+//       the same lake under a fixed surface with the weight of the water in
+//       the vertical momentum (see lakeWithWeight below).
 #include <mpi.h>
 #include <unistd.h>
 
@@ -123,6 +126,11 @@ int run(const ChannelCase& ch, int method, bool fast) {
   // iteration: K 2 holds it.
   std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
   if (fast) held += " 'F 170 1' 'K 2 0 0'";
+  // F 36 = 9 solves the levels themselves by point sweeps, in which the
+  // columns across the channel (tied by still water) hold each other
+  // tightly and the level along it moves slowly: enough sweeps for each
+  // update to reach its solution.
+  if (method == 9) held += " 'F 239 50 20000'";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
@@ -140,6 +148,10 @@ int run(const ChannelCase& ch, int method, bool fast) {
   const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
   std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, ch.outletDepth, strickler,
               ch.strickler);
+  // F 36 = 9 solves the levels of the W 1 Strickler law: it is run where
+  // that coefficient is the flow's own friction. The flow keeps the bed
+  // roughness height it took from W 1 at its start.
+  if (method == 9) StricklerCoef = strickler;
 
   // The surface free: the first update moves it off the converged flow,
   // and the run must end by its own rule.
@@ -182,8 +194,8 @@ int run(const ChannelCase& ch, int method, bool fast) {
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
-  std::printf("TABLE %s%s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm\n",
-              ch.name, fast ? " fast" : "", method, iterations, 100 * worst, 1000 * outlet);
+  std::printf("TABLE %s%s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm, last move %.2g m\n",
+              ch.name, fast ? " fast" : "", method, iterations, 100 * worst, 1000 * outlet, LastSurfaceChange);
   return failures;
 }
 
@@ -218,6 +230,45 @@ int lake(int method) {
   return failures;
 }
 
+// A lake at rest under a fixed surface with the weight of the water in the
+// W equation (F 181 = 1), so that the pressure holds its hydrostatic part:
+// flat water 1 m above a bed that falls 0.001 per metre and rises in a
+// 0.3 m hump, 1e-3 m/s of through-flow, columns of `layers` cells (one cell
+// per column without F 94), with the three-dimensional or the fast solver.
+// The flow converges by the run's rule, the water stays nearly still and the
+// pressure is hydrostatic.
+int lakeWithWeight(int layers, bool fast) {
+  const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "");
+  const std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 %d 0.02 "
+                "'W 1 40 1 1' 'F 24 0' %s 'F 181 1' 'K 2 0 0' 'K 1 3000 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, dir.c_str(), kWidth, layers, grid.c_str());
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  check(logCount("Solution converged") == 1, "converged by the run's rule", 0, 0);
+  double speed = 0, headLow = 1e30, headHigh = -1e30, hump = 0;
+  int tall = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    speed = std::max(speed, std::sqrt(U[c] * U[c] + V[c] * V[c] + W[c] * W[c]));
+    const double head = Pres[c] / 9810.0 + Czcenter[c];
+    headLow = std::min(headLow, head), headHigh = std::max(headHigh, head);
+    if (Ccellt[c] > 0) ++tall;
+  }
+  for (int i = Blocks[1].iFirst - 1; i <= Blocks[1].iLast; ++i)
+    hump = std::max(hump, GridZ[i][1][1] + 0.001 * GridX[i][1]);
+  std::printf("     largest speed %.3g m/s, piezometric head from %.6f to %.6f m\n", speed, headLow, headHigh);
+  check(hump > 0.1, "the hump stands in the bed", hump, 0.1);
+  check((tall > 0) == (layers > 1), "columns of more than one cell exactly when layered", tall, 0);
+  check(speed < 0.003, "largest speed (m/s) with 1e-3 m/s through-flow", speed, 0.003);
+  check(headHigh - headLow < 1e-4, "spread of the piezometric head (m)", headHigh - headLow, 1e-4);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,6 +278,7 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "lake-weight") result = lakeWithWeight(std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
   if (argc > 2)
     for (const ChannelCase& ch : kChannels)
       if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
