@@ -145,9 +145,10 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
       {"sediment loop", 9, 1, 1, 1e-20, 1e-3, 1},
   };
   ScopedValue<int> method(FreeSurfaceOption, 0), update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
+  ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, 0);
   for (const Case& c : cases) {
-    FreeSurfaceOption = c.method;
+    test::useSurfaceMethod(c.method);
     SurfaceUpdateFlag = c.update;
     FlagTSC = c.tsc;
     TimeStep = c.timeStep;
