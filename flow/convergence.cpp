@@ -24,20 +24,8 @@ namespace quelm {
 namespace {
 
 // Largest level change (m) of a surface update after which a steady run's
-// surface counts as settled, as in the fast solver.
+// surface counts as settled.
 constexpr double kSettledSurfaceChange = 1e-4;
-
-// A steady run whose surface the level methods move (F 36 = 0 and 2 to 10
-// but 6) is not converged while the latest update still moved a level by
-// more than that: flow residuals below the rule say nothing of a surface
-// that is still on its way, as the conveyance levels (F 36 = 9) are with
-// too few point sweeps. LastSurfaceChange starts at 0 in each solution.
-bool steadySurfaceStillMoving() {
-  if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1 || MpiBlock > 0) return false;
-  const bool levelMethod =
-      SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell || SurfaceMethodChoice.afterOuterIterations;
-  return levelMethod && LastSurfaceChange > kSettledSurfaceChange;
-}
 
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
@@ -183,6 +171,13 @@ void setStatusText(const char* text) {
 
 }  // namespace
 
+bool steadySurfaceStillMoving(bool referenceCellCounts) {
+  if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
+  const bool levelMethod = SurfaceMethodChoice.afterOuterIterations ||
+                           (referenceCellCounts && SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell);
+  return levelMethod && LastSurfaceChange > kSettledSurfaceChange;
+}
+
 int checkConvergence(int innerIter) {
   // The largest residual and its equation; a residual that is not a number
   // makes the largest one not a number.
@@ -213,7 +208,7 @@ int checkConvergence(int innerIter) {
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == 1) && MpiBlock == 0 && !steadySurfaceStillMoving()) {
+  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == 1) && MpiBlock == 0 && !steadySurfaceStillMoving(true)) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
     WaterFlowFlag = 0;

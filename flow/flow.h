@@ -162,6 +162,15 @@ void limitPressureToReference();
 // that keeps growing past 5e8 is flushed up to F 219 times instead.
 int checkConvergence(int innerIter);
 
+// Whether a steady run's surface is still on its way: the latest update by a
+// level method (F 36 = 2 to 10 but 6, and with `referenceCellCounts` also the
+// reference-cell update of F 36 = 0) moved a level by more than 0.1 mm. Flow
+// residuals below the rule say nothing of a surface that still moves, as the
+// conveyance levels (F 36 = 9) do with too few point sweeps. The fast solver
+// leaves the reference-cell update out: it starts LastSurfaceChange at 1e30,
+// which an update that never comes would not clear.
+bool steadySurfaceStillMoving(bool referenceCellCounts);
+
 // --- What the user sees of a flow computation --------------------------------
 
 // How a flow computation ended: converged (largest residual below 0.001), at

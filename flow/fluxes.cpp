@@ -74,11 +74,9 @@ Variant chooseVariant() {
   } else {
     v.computes = false;
   }
-  // With the weight of the water in the W equation (F 181 without a yield
-  // block) the pressure holds its hydrostatic part, which differs between
-  // neighbouring cells at different heights in still water: the sides take
-  // the piezometric pressure, as the horizontal momentum forces do.
-  if (GravityOption >= 1 && GravityOption <= 3 && YieldBlockOption == 0) v.piezometric = true;
+  // The sides take the piezometric pressure, as the horizontal momentum
+  // forces do, where the pressure holds its hydrostatic part.
+  if (weightInVerticalMomentum()) v.piezometric = true;
   return v;
 }
 

@@ -27,7 +27,7 @@ double piezometric(int i) { return Pres[i] + kSpecificWeight * Czcenter[i]; }
 // and that part alone would push still water sideways by the weight of the
 // water column. The vertical force keeps the pressure, balancing the weight.
 bool horizontalFromPiezometric(int equation) {
-  return (equation == 1 || equation == 2) && GravityOption >= 1 && GravityOption <= 3 && YieldBlockOption == 0;
+  return (equation == 1 || equation == 2) && weightInVerticalMomentum();
 }
 
 // The difference of x across c from its minus neighbour m to its plus

@@ -97,8 +97,7 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
       for (int m = c; m > 0; m = Ccellb[m]) Csource[m] += Cvol[m] * F;
     }
   }
-  if (equation != 3 || YieldBlockOption != 0) return;
-  if (GravityOption < 1 || GravityOption > 3) return;
+  if (equation != 3 || !weightInVerticalMomentum()) return;
   for (int c = first; c <= last; ++c) {
     const int t = Ccellt[c], b = Ccellb[c];
     // A cell that is its column's whole depth rests on the bed: no

@@ -11,8 +11,18 @@
 
 #include "common/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/params.h"
 
 namespace quelm {
+
+// Whether the W equation carries the weight of the water (F 181 = 1 to 3
+// without a yield block). The pressure then holds its hydrostatic part,
+// which differs between neighbouring cells at different heights in still
+// water: the horizontal forces and the side fluxes take the piezometric
+// pressure instead.
+inline bool weightInVerticalMomentum() {
+  return GravityOption >= 1 && GravityOption <= 3 && YieldBlockOption == 0;
+}
 
 // --- Gradient functions -------------------------------------------------------
 //

@@ -111,18 +111,6 @@ struct StopValues {
   bool surfaceMoving;     // the latest surface update still moved a level
 };
 
-// Largest level change (m) of a surface update after which a steady run's
-// surface counts as settled.
-constexpr double kSettledSurfaceChange = 1e-4;
-
-// A steady run whose surface moves after every outer iteration (F 36 = 2
-// to 10 but 6) is not converged while the surface still moves, however
-// small the residuals of the flow under it.
-bool surfaceStillMoving() {
-  if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
-  return SurfaceMethodChoice.afterOuterIterations && LastSurfaceChange > kSettledSurfaceChange;
-}
-
 bool anyResidualNotANumber() {
   for (int e = 1; e <= 6; ++e)
     if (std::isnan(MaxResidual[e])) return true;
@@ -159,7 +147,7 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
   const double own = largestOfResiduals(&equation);
   StopValues mine{anyResidualNotANumber() ? std::numeric_limits<double>::infinity() : own,
                   std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && !SurfaceMethodChoice.freeSurface && IgnoreContinuityError == 0,
-                  surfaceStillMoving()};
+                  steadySurfaceStillMoving(false)};
   const StopValues all = shareOverChain(mine);
   largest = all.largest;
   if (f == InnerIterMax && QuietFlag == 0) writeMonitorLines(d);
