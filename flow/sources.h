@@ -73,6 +73,12 @@ void addPressureGradientSource(int first, int last, int scheme);
 // The same with the scheme of F 114 (PressureGradientScheme).
 void addPressureGradientSource(int first, int last);
 
+// Stops the run (status -1, the reason in the log) when the W equation
+// carries the weight of the water but the scheme of F 114 adds no pressure
+// force (8): nothing would hold the water up. For the flow solvers that take
+// F 114; the fast one has its own forces.
+void refusePressureSchemeWithoutForce();
+
 // The same for FirstCell..LastCell into the source rows 0, 1 and 2 (U, V, W)
 // of the coupled solver, with first-order differences, or second-order
 // one-sided ones at boundaries when BoundaryPressureGradientOrder is set.

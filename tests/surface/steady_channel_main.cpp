@@ -24,9 +24,10 @@
 //       surface has settled as well.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
-//   steady_channel lake-weight LAYERS [fast]
+//   steady_channel lake-weight LAYERS [fast | SCHEME]
 //       the same lake under a fixed surface with the weight of the water in
-//       the vertical momentum (see lakeWithWeight below).
+//       the vertical momentum (see lakeWithWeight below), with the fast
+//       solver or with the pressure-force scheme F 114 = SCHEME (default 0).
 #include <mpi.h>
 #include <unistd.h>
 
@@ -234,12 +235,15 @@ int lake(int method) {
 // W equation (F 181 = 1), so that the pressure holds its hydrostatic part:
 // flat water 1 m above a bed that falls 0.001 per metre and rises in a
 // 0.3 m hump, 1e-3 m/s of through-flow, columns of `layers` cells (one cell
-// per column without F 94), with the three-dimensional or the fast solver.
-// The flow converges by the run's rule, the water stays nearly still and the
+// per column without F 94), with the fast solver or with the
+// three-dimensional one and the pressure forces of F 114 = `scheme`. The
+// flow converges by the run's rule, the water stays nearly still and the
 // pressure is hydrostatic.
-int lakeWithWeight(int layers, bool fast) {
-  const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "");
-  const std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
+int lakeWithWeight(int layers, bool fast, int scheme) {
+  const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "") +
+                          (scheme != 0 ? "-scheme-" + std::to_string(scheme) : "");
+  std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
+  if (scheme != 0) grid += " 'F 114 " + std::to_string(scheme) + "'";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 %d 0.02 "
@@ -261,7 +265,8 @@ int lakeWithWeight(int layers, bool fast) {
   }
   for (int i = Blocks[1].iFirst - 1; i <= Blocks[1].iLast; ++i)
     hump = std::max(hump, GridZ[i][1][1] + 0.001 * GridX[i][1]);
-  std::printf("     largest speed %.3g m/s, piezometric head from %.6f to %.6f m\n", speed, headLow, headHigh);
+  std::printf("     %d iterations, largest speed %.3g m/s, piezometric head from %.6f to %.6f m\n", Iter, speed, headLow,
+              headHigh);
   check(hump > 0.1, "the hump stands in the bed", hump, 0.1);
   check((tall > 0) == (layers > 1), "columns of more than one cell exactly when layered", tall, 0);
   check(speed < 0.003, "largest speed (m/s) with 1e-3 m/s through-flow", speed, 0.003);
@@ -278,7 +283,10 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
-  if (argc > 2 && std::string(argv[1]) == "lake-weight") result = lakeWithWeight(std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
+  if (argc > 2 && std::string(argv[1]) == "lake-weight") {
+    const bool fast = argc > 3 && std::string(argv[3]) == "fast";
+    result = lakeWithWeight(std::atoi(argv[2]), fast, argc > 3 && !fast ? std::atoi(argv[3]) : 0);
+  }
   if (argc > 2)
     for (const ChannelCase& ch : kChannels)
       if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
