@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "common/stop.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -112,10 +113,20 @@ double terrainFollowing(int c, int m, int p, double& dK, double Dk) {
 }
 
 // Schemes 4 and 7: vertical first, then the corrected i and j differences.
-Differences terrainFollowingDifferences(int c, bool yieldBlend) {
+// The correction removes the hydrostatic part of a difference along a
+// sloping grid line with the vertical pressure rise in the cell's column.
+// Where the pressure holds that part (`hydrostaticPart`) but a cell is alone
+// in its column, there is no rise to correct with: the cell takes the plain
+// differences of the piezometric pressure, which has no hydrostatic part.
+Differences terrainFollowingDifferences(int c, bool yieldBlend, bool hydrostaticPart) {
   Differences d;
   d.full = false;
   const int t = Ccellt[c], b = Ccellb[c];
+  if (hydrostaticPart && t <= 0 && b <= 0) {
+    d.dI = firstOrder(piezometric, c, Ccellw[c], Ccelle[c]);
+    d.dJ = firstOrder(piezometric, c, Ccells[c], Ccelln[c]);
+    return d;
+  }
   double Dk;
   if (t > 0 && b > 0) {
     d.dK = 0.5 * (Pres[t] - Pres[b]);
@@ -147,7 +158,8 @@ Differences terrainFollowingDifferences(int c, bool yieldBlend) {
 // cell in a horizontal corner gets no horizontal force. From scheme 20 on a
 // missing side neighbour is replaced by the neighbour of the column's bottom
 // cell where the grid generator recorded one.
-Differences lowFaceDifferences(int c, bool bedNeighbours) {
+template <class Value>
+Differences lowFaceDifferences(Value x, int c, bool bedNeighbours) {
   int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
   if (bedNeighbours && CcellwBed.allocated()) {
     if (w <= 0) w = CcellwBed[c];
@@ -159,16 +171,16 @@ Differences lowFaceDifferences(int c, bool bedNeighbours) {
   auto low = [&](int surface, double halfWidth) { return Fareas[surface] / (2 * halfWidth) < limit; };
   auto difference = [&](int m, int p, bool lowM, bool lowP) {
     if (m <= 0 && p <= 0) return 0.0;
-    if (p > 0 && (m <= 0 || lowM)) return Pres[p] - Pres[c];
-    if (m > 0 && (p <= 0 || lowP)) return Pres[c] - Pres[m];
-    return 0.5 * (Pres[p] - Pres[m]);
+    if (p > 0 && (m <= 0 || lowM)) return x(p) - x(c);
+    if (m > 0 && (p <= 0 || lowP)) return x(c) - x(m);
+    return 0.5 * (x(p) - x(m));
   };
   Differences d;
   d.dI = difference(w, e, low(Csurfw[c], Cjdist[c]), low(Csurfe[c], Cjdist[c]));
   d.dJ = difference(s, n, low(Csurfs[c], Cidist[c]), low(Csurfn[c], Cidist[c]));
   const bool corner = (e <= 0 || w <= 0) && (n <= 0 || s <= 0);
   if (corner) d.dI = d.dJ = 0;
-  d.dK = firstOrder(pressure, c, Ccellb[c], Ccellt[c]);
+  d.dK = firstOrder(x, c, Ccellb[c], Ccellt[c]);
   return d;
 }
 
@@ -178,21 +190,19 @@ void addPressureGradientSource(int first, int last) { addPressureGradientSource(
 
 void addPressureGradientSource(int first, int last, int scheme) {
   if (scheme == 8 || scheme < 0) return;
+  // Where the pressure holds its hydrostatic part, the horizontal forces
+  // take the differences of the piezometric pressure in every scheme.
+  const bool hydrostaticPart = horizontalFromPiezometric(Equation);
+  double (*const x)(int) = hydrostaticPart ? piezometric : pressure;
   for (int c = first; c <= last; ++c) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];
     Differences d;
     switch (scheme) {
       case 0:
       case 5:
-        if (horizontalFromPiezometric(Equation)) {
-          d.dI = firstOrder(piezometric, c, w, e);
-          d.dJ = firstOrder(piezometric, c, s, n);
-          d.dK = firstOrder(piezometric, c, b, t);
-        } else {
-          d.dI = firstOrder(pressure, c, w, e);
-          d.dJ = firstOrder(pressure, c, s, n);
-          d.dK = firstOrder(pressure, c, b, t);
-        }
+        d.dI = firstOrder(x, c, w, e);
+        d.dJ = firstOrder(x, c, s, n);
+        d.dK = firstOrder(x, c, b, t);
         d.full = scheme == 0;
         break;
       case 1:
@@ -208,23 +218,36 @@ void addPressureGradientSource(int first, int last, int scheme) {
         d.full = false;
         break;
       case 3:
-        d.dI = secondOrder(pressure, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
-        d.dJ = secondOrder(pressure, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
-        d.dK = firstOrder(pressure, c, b, t);
+        d.dI = secondOrder(x, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
+        d.dJ = secondOrder(x, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
+        d.dK = firstOrder(x, c, b, t);
         break;
       case 4:
       case 7:
-        d = terrainFollowingDifferences(c, scheme == 7);
+        d = terrainFollowingDifferences(c, scheme == 7, hydrostaticPart);
         break;
       case 6:
+        // The level differences are linear in the field: those of the
+        // piezometric pressure are those of the pressure plus the weight
+        // times those of the centre heights.
         Csource[c] -= computeGradientArea(Pres, Equation, c);
+        if (hydrostaticPart) Csource[c] -= kSpecificWeight * computeGradientArea(Czcenter, Equation, c);
         continue;
       default:  // 9 and above
-        d = lowFaceDifferences(c, scheme >= 20);
+        d = lowFaceDifferences(x, c, scheme >= 20);
         break;
     }
     Csource[c] -= force(Equation, c, d);
   }
+}
+
+void refusePressureSchemeWithoutForce() {
+  if (PressureGradientScheme != 8 || !weightInVerticalMomentum()) return;
+  stopRun(RefusedStatus,
+          "Error: the pressure-gradient scheme F 114 = 8 adds no pressure force, and with the weight of the water "
+          "in the vertical momentum (F 181 = %d; F 36 = 1 and 11 to 17 set it too) nothing holds the water up: "
+          "the flow would diverge at once. Use another F 114, or F 181 = 0. The run stops.\n",
+          GravityOption);
 }
 
 template <class Value>

@@ -66,8 +66,10 @@ inline double computeGradientArea(Vec1<double>& field, int direction, int c) {
 // Subtracts the pressure force of cells first..last from Csource of the
 // current equation: equation 1 the x form, 2 the y form, any other the
 // vertical form. `scheme` chooses the differences (the yield-block solution
-// uses 5 and 6 on its two blocks); 8 adds nothing. Writes only the cells of
-// the range, so parallel parts may call it side by side.
+// uses 5 and 6 on its two blocks); 8 adds nothing. Where the W equation
+// carries the weight of the water, the x and y forms of every scheme take
+// the piezometric pressure. Writes only the cells of the range, so parallel
+// parts may call it side by side.
 void addPressureGradientSource(int first, int last, int scheme);
 
 // The same with the scheme of F 114 (PressureGradientScheme).
@@ -77,6 +79,12 @@ void addPressureGradientSource(int first, int last);
 // of the coupled solver, with first-order differences, or second-order
 // one-sided ones at boundaries when BoundaryPressureGradientOrder is set.
 void addPressureGradientSourceFast();
+
+// Stops the run (status -1, the reason in the log) when the W equation
+// carries the weight of the water but the scheme of F 114 adds no pressure
+// force (8): nothing would hold the water up. For the flow solvers that take
+// F 114; the fast one has its own forces.
+void refusePressureSchemeWithoutForce();
 
 // --- Source terms ---------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "flow/outer_iteration.h"
 #include "flow/discretisation.h"
 #include "flow/boundary.h"
+#include "flow/sources.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/flow_state.h"
 #include "results/result_dispatch.h"
@@ -137,6 +138,7 @@ void endOuterIterations() {
 
 int startFlowSolution(bool renumberAlways) {
   checkMultigridChoices();
+  refusePressureSchemeWithoutForce();
   flowHooks().refuseSurfaceMethodOutsideItsSituation();
   if (DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");

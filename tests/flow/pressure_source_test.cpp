@@ -70,54 +70,58 @@ TEST_F(PressureSource, LinearPressureGivesMinusSlopeTimesVolume) {
 
 // With the weight of the water in the W equation (F 181) the pressure of
 // still water is hydrostatic, p = 9810 (zs - z). On layers that follow a
-// humped bed under a level surface the horizontal forces of schemes 0 and 5
-// vanish in every cell, at the walls, the bed and the surface too, and the
-// W equation gets the weight back in the interior (the coupled solver's
-// forces all vanish, since it adds no weight). Without F 181 the cells
-// of scheme 0 on the flanks of the hump are pushed sideways.
+// humped bed under a level surface the horizontal forces of every scheme
+// that adds forces vanish in every cell, at the walls, the bed and the
+// surface too, in columns of three cells and of one, and the W equation gets
+// the weight back in the interior (the coupled solver's forces all vanish,
+// since it adds no weight). Without F 181 the cells of scheme 0 on the
+// flanks of the hump are pushed sideways.
 TEST_F(PressureSource, StillWaterWithWeightPushesNoCellSideways) {
-  const BoxBlock b{.nI = 5, .nJ = 3, .nK = 3, .dx = 2, .dy = 1.5, .dz = 0.5};
-  const double top = b.nK * b.dz, lengthX = b.nI * b.dx, lengthY = b.nJ * b.dy;
-  for (int scheme : {0, 5}) {
-    SCOPED_TRACE("scheme " + std::to_string(scheme));
-    test::allocateSmallModel();
-    ASSERT_TRUE(test::buildBox(b));
-    // Every layer squeezed towards the surface over a hump highest at the
-    // middle of the box.
-    for (int p = 1; p <= NoPoints; ++p) {
-      const double hx = Px[p] * (lengthX - Px[p]) / (0.25 * lengthX * lengthX);
-      const double hy = 0.5 + 0.5 * Py[p] / lengthY;
-      Pz[p] = top - (top - Pz[p]) * (1 - 0.4 * hx * hx * hy);
+  for (int layers : {3, 1})
+    for (int scheme : {0, 1, 2, 3, 4, 5, 6, 7, 9, 15, 20, 60}) {
+      SCOPED_TRACE("scheme " + std::to_string(scheme) + ", columns of " + std::to_string(layers));
+      const BoxBlock b{.nI = 5, .nJ = 3, .nK = layers, .dx = 2, .dy = 1.5, .dz = 0.5};
+      const double top = b.nK * b.dz, lengthX = b.nI * b.dx, lengthY = b.nJ * b.dy;
+      test::allocateSmallModel();
+      ASSERT_TRUE(test::buildBox(b));
+      // Every layer squeezed towards the surface over a hump highest at the
+      // middle of the box.
+      for (int p = 1; p <= NoPoints; ++p) {
+        const double hx = Px[p] * (lengthX - Px[p]) / (0.25 * lengthX * lengthX);
+        const double hy = 0.5 + 0.5 * Py[p] / lengthY;
+        Pz[p] = top - (top - Pz[p]) * (1 - 0.4 * hx * hx * hy);
+      }
+      metric();
+      test::indexColumns();
+      FirstCell = 1;
+      LastCell = NoCells;
+      setField(Pres, [&](double, double, double z) { return 9810 * (top - z); });
+      PressureGradientScheme = scheme;
+      GravityOption = 1;
+      const std::vector<double> su = sourceOf(1), sv = sourceOf(2), sw = sourceOf(3);
+      for (int c = 1; c <= NoCells; ++c) {
+        EXPECT_NEAR(su[c], 0, 1e-9 * 9810 * Cvol[c]) << "cell " << c;
+        EXPECT_NEAR(sv[c], 0, 1e-9 * 9810 * Cvol[c]) << "cell " << c;
+      }
+      const int middle = boxCell(b, 2, 1, layers / 2);
+      EXPECT_NEAR(sw[middle], layers > 1 ? 9810 * Cvol[middle] : 0, 0.05 * 9810 * Cvol[middle]);
+      if (scheme == 0) {
+        // The coupled solver adds no weight: its three forces vanish together.
+        CsourceVar.allocate(5, MaxCeller + 2);
+        for (int row = 0; row < 3; ++row)
+          for (int c = 0; c <= NoCells; ++c) CsourceVar[row][c] = 0;
+        addPressureGradientSourceFast();
+        for (int row = 0; row < 3; ++row)
+          for (int c = 1; c <= NoCells; ++c)
+            EXPECT_NEAR(CsourceVar[row][c], 0, 1e-9 * 9810 * Cvol[c]) << "row " << row;
+        GravityOption = 0;
+        const std::vector<double> plain = sourceOf(1);
+        double largest = 0;
+        for (int c = 1; c <= NoCells; ++c) largest = std::max(largest, std::fabs(plain[c]) / (9810 * Cvol[c]));
+        EXPECT_GT(largest, 1e-3);
+      }
+      GravityOption = 0;
     }
-    metric();
-    test::indexColumns();
-    FirstCell = 1;
-    LastCell = NoCells;
-    setField(Pres, [&](double, double, double z) { return 9810 * (top - z); });
-    PressureGradientScheme = scheme;
-    GravityOption = 1;
-    const std::vector<double> su = sourceOf(1), sv = sourceOf(2), sw = sourceOf(3);
-    for (int c = 1; c <= NoCells; ++c) {
-      EXPECT_NEAR(su[c], 0, 1e-9 * 9810 * Cvol[c]) << "cell " << c;
-      EXPECT_NEAR(sv[c], 0, 1e-9 * 9810 * Cvol[c]) << "cell " << c;
-    }
-    const int middle = boxCell(b, 2, 1, 1);
-    EXPECT_NEAR(sw[middle], 9810 * Cvol[middle], 0.05 * 9810 * Cvol[middle]);
-    // The coupled solver adds no weight: its three forces vanish together.
-    CsourceVar.allocate(5, MaxCeller + 2);
-    for (int row = 0; row < 3; ++row)
-      for (int c = 0; c <= NoCells; ++c) CsourceVar[row][c] = 0;
-    addPressureGradientSourceFast();
-    for (int row = 0; row < 3; ++row)
-      for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(CsourceVar[row][c], 0, 1e-9 * 9810 * Cvol[c]) << "row " << row;
-    GravityOption = 0;
-    if (scheme == 0) {
-      const std::vector<double> plain = sourceOf(1);
-      double largest = 0;
-      for (int c = 1; c <= NoCells; ++c) largest = std::max(largest, std::fabs(plain[c]) / (9810 * Cvol[c]));
-      EXPECT_GT(largest, 1e-3);
-    }
-  }
 }
 
 TEST_F(PressureSource, SchemeEightLeavesTheSourceUnchanged) {

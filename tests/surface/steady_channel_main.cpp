@@ -24,9 +24,20 @@
 //       surface has settled as well.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
-//   steady_channel lake-weight LAYERS [fast]
+//   steady_channel CHANNEL fixed [weight]
+//       only the flow under the fixed starting surface (parallel to the
+//       bed, 0.8 m or 1.5 m deep), with the weight of the water in the
+//       vertical momentum (F 181 = 1) when asked: converged by the run's
+//       rule; writes the centre and speed of every cell to
+//       surface-steady-CHANNEL-fixed.field (-weight.field).
+//   steady_channel CHANNEL compare-weight
+//       the flow with the weight against the flow without, cell by cell:
+//       the speeds agree within 1e-3 of the mean speed, and the Strickler
+//       coefficient of the flow's friction slope within 1e-3.
+//   steady_channel lake-weight LAYERS [fast | SCHEME]
 //       the same lake under a fixed surface with the weight of the water in
-//       the vertical momentum (see lakeWithWeight below).
+//       the vertical momentum (see lakeWithWeight below), with the fast
+//       solver or with the pressure-force scheme F 114 = SCHEME (default 0).
 #include <mpi.h>
 #include <unistd.h>
 
@@ -38,6 +49,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/constants.h"
 #include "control/control.h"
 #include "coupling/coupling.h"
 #include "engined2/driver.h"
@@ -199,6 +211,66 @@ int run(const ChannelCase& ch, int method, bool fast) {
   return failures;
 }
 
+// The flow under the fixed starting surface of channel `ch`, with the weight
+// of the water in the W equation or without: the friction slope from the
+// drop of the piezometric head (with the weight the pressure holds its
+// hydrostatic part) and the field written for compareWeight.
+int fixedSurface(const ChannelCase& ch, bool weight) {
+  const std::string dir = std::string("surface-steady-") + ch.name + (weight ? "-weight" : "-fixed");
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
+                "'F 94 0.001 0.01' %s 'K 1 20000 50000' 'K 2 0 0' 'K 4 1 1 1 50 1 1' 'F 168 3' "
+                "'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
+                ch.q * kWidth, ch.strickler, weight ? "'F 181 1'" : "");
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  check(logCount("Solution converged") == 1, "converged by the run's rule", 0, 0);
+  if (weight)
+    for (int c = 1; c <= NoCells; ++c) Pres[c] += kSpecificWeight * Czcenter[c];
+  const double sf = rigidLidFrictionSlope(ch.length);
+  const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
+  std::printf("     %d iterations, friction slope %.5g at depth %g: Strickler %.3f\n", Iter, sf, ch.outletDepth,
+              strickler);
+  std::FILE* f = std::fopen(("../" + dir + ".field").c_str(), "w");
+  if (!f) return 2;
+  std::fprintf(f, "%d %.9g\n", NoCells, strickler);
+  for (int c = 1; c <= NoCells; ++c)
+    std::fprintf(f, "%.6f %.6f %.6f %.9g %.9g %.9g\n", Cxcenter[c], Cycenter[c], Czcenter[c], U[c], V[c], W[c]);
+  std::fclose(f);
+  return failures;
+}
+
+int compareWeight(const ChannelCase& ch) {
+  const std::string dir = std::string("surface-steady-") + ch.name;
+  std::ifstream plain(dir + "-fixed.field"), weight(dir + "-weight.field");
+  int cells = 0, cellsWeight = 0;
+  double strickler = 0, stricklerWeight = 0;
+  plain >> cells >> strickler;
+  weight >> cellsWeight >> stricklerWeight;
+  check(cells > 0 && cells == cellsWeight, "cells of the two fields", cellsWeight, cells);
+  double largest = 0, position = 0, mean = 0;
+  for (int c = 1; c <= cells && plain && weight; ++c) {
+    double a[6], b[6];
+    for (double& v : a) plain >> v;
+    for (double& v : b) weight >> v;
+    for (int k = 0; k < 3; ++k) position = std::max(position, std::fabs(a[k] - b[k]));
+    largest = std::max(largest, std::hypot(b[3] - a[3], b[4] - a[4], b[5] - a[5]));
+    mean += a[3] / cells;
+  }
+  std::printf("     largest speed difference %.3g m/s (mean speed %.4g m/s), Strickler %.4f and %.4f\n", largest,
+              mean, strickler, stricklerWeight);
+  check(position < 1e-6, "largest difference of a cell centre (m)", position, 1e-6);
+  check(largest < 1e-3 * mean, "largest speed difference (m/s)", largest, 1e-3 * mean);
+  check(std::fabs(stricklerWeight - strickler) < 1e-3 * strickler, "Strickler coefficient with the weight",
+        stricklerWeight, strickler);
+  return failures;
+}
+
 // A lake at rest: flat water 1 m above a bed that falls 0.001 per metre and
 // rises in a 0.3 m hump over the middle third, almost no through-flow
 // (1e-4 m3/s), the surface updated at every iteration for 100 iterations:
@@ -234,12 +306,15 @@ int lake(int method) {
 // W equation (F 181 = 1), so that the pressure holds its hydrostatic part:
 // flat water 1 m above a bed that falls 0.001 per metre and rises in a
 // 0.3 m hump, 1e-3 m/s of through-flow, columns of `layers` cells (one cell
-// per column without F 94), with the three-dimensional or the fast solver.
-// The flow converges by the run's rule, the water stays nearly still and the
+// per column without F 94), with the fast solver or with the
+// three-dimensional one and the pressure forces of F 114 = `scheme`. The
+// flow converges by the run's rule, the water stays nearly still and the
 // pressure is hydrostatic.
-int lakeWithWeight(int layers, bool fast) {
-  const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "");
-  const std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
+int lakeWithWeight(int layers, bool fast, int scheme) {
+  const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "") +
+                          (scheme != 0 ? "-scheme-" + std::to_string(scheme) : "");
+  std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
+  if (scheme != 0) grid += " 'F 114 " + std::to_string(scheme) + "'";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 %d 0.02 "
@@ -261,7 +336,8 @@ int lakeWithWeight(int layers, bool fast) {
   }
   for (int i = Blocks[1].iFirst - 1; i <= Blocks[1].iLast; ++i)
     hump = std::max(hump, GridZ[i][1][1] + 0.001 * GridX[i][1]);
-  std::printf("     largest speed %.3g m/s, piezometric head from %.6f to %.6f m\n", speed, headLow, headHigh);
+  std::printf("     %d iterations, largest speed %.3g m/s, piezometric head from %.6f to %.6f m\n", Iter, speed, headLow,
+              headHigh);
   check(hump > 0.1, "the hump stands in the bed", hump, 0.1);
   check((tall > 0) == (layers > 1), "columns of more than one cell exactly when layered", tall, 0);
   check(speed < 0.003, "largest speed (m/s) with 1e-3 m/s through-flow", speed, 0.003);
@@ -278,10 +354,21 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
-  if (argc > 2 && std::string(argv[1]) == "lake-weight") result = lakeWithWeight(std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
+  if (argc > 2 && std::string(argv[1]) == "lake-weight") {
+    const bool fast = argc > 3 && std::string(argv[3]) == "fast";
+    result = lakeWithWeight(std::atoi(argv[2]), fast, argc > 3 && !fast ? std::atoi(argv[3]) : 0);
+  }
   if (argc > 2)
     for (const ChannelCase& ch : kChannels)
-      if (std::string(argv[1]) == ch.name) result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
+      if (std::string(argv[1]) == ch.name) {
+        const std::string mode = argv[2];
+        if (mode == "fixed")
+          result = fixedSurface(ch, argc > 3 && std::string(argv[3]) == "weight");
+        else if (mode == "compare-weight")
+          result = compareWeight(ch);
+        else
+          result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
+      }
   MPI_Finalize();
   return result == 0 ? 0 : 1;
 }
