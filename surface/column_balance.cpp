@@ -59,6 +59,9 @@ ColumnFluxes columnFluxes(int b, int& t, const std::vector<double>& gain) {
     f.gain += gain[c];
     t = c;
   }
+  // Water that the flow carries out through the water surface (F 226) stays
+  // in the column: it raises the level.
+  f.gain += fluxOf(Csurft[t]);
   return f;
 }
 
