@@ -42,8 +42,12 @@ void writeText(std::FILE* f) {
                NoConnSurfaces3D);
   std::fprintf(f, " i     u     v     w     k    e     p\n");
   for (int c = 1; c <= NoCells3D; ++c) {
+    // The pressure is written with every digit of the double: with the weight
+    // in the vertical momentum it holds the hydrostatic part, whose vertical
+    // differences balance the weight, and nine digits of it left the W
+    // equation of a restarted converged run out of balance.
     std::fprintf(f, "C %d %14.8e %14.8e %14.8e", c, U[c], V[c], W[c]);
-    std::fprintf(f, " %14.8e %14.8e %14.8e\n", Ck[c], Ceps[c], Pres[c]);
+    std::fprintf(f, " %14.8e %14.8e %.16e\n", Ck[c], Ceps[c], Pres[c]);
   }
   for (int s = 1; s <= NoSurface3D; ++s) std::fprintf(f, "F %d %14.8e\n", s, Fflux[s]);
 }

@@ -1,10 +1,13 @@
-// The column volume balance of F 36 = 5 and 6: the water that the surface
-// fluxes of the last flow iteration carry into and out of every column,
-// turned into a level change per column with upwind coupling to the four
-// neighbour columns, solved on the cells by the cell solver and added to
-// the corners of the whole grid.
+// The column volume balance of F 36 = 5 and 6: the water that every column
+// gains in the last flow iteration (through the sides of all its cells and
+// from the inflow and outflow groups it borders), turned into a level change
+// per column with upwind coupling to the four neighbour columns, solved on
+// the cells by the cell solver and added to the corners of the whole grid.
+#include <vector>
+
 #include "common/constants.h"
 #include "common/log.h"
+#include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
@@ -27,15 +30,25 @@ constexpr double kHeldCell = 1e20;
 bool heldColumnLogged = false;
 
 double fluxOf(int s) { return s > 0 ? Fflux[s] : 0; }
+
+// The water each cell gains (kg/s): the net inflow through its surfaces and
+// the discharge of the inflow and outflow groups it borders.
+std::vector<double> cellGains() {
+  computeContinuitySource(ContinuityTerms::WaterBalance);
+  std::vector<double> gain(static_cast<std::size_t>(NoCells) + 1, 0.0);
+  for (int c = 1; c <= NoCells; ++c) gain[c] = Csource[c];
+  return gain;
+}
 double z(int p) { return Pz[p]; }
 
 // The column flux of one side: the fluxes of that side's surfaces of every
 // cell from bottom cell b upwards; t is left at the top cell.
 struct ColumnFluxes {
   double south = 0, west = 0, north = 0, east = 0;
+  double gain = 0;  // the water the whole column gains (kg/s)
 };
 
-ColumnFluxes columnFluxes(int b, int& t) {
+ColumnFluxes columnFluxes(int b, int& t, const std::vector<double>& gain) {
   ColumnFluxes f;
   t = b;
   for (int c = b, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) {
@@ -43,8 +56,12 @@ ColumnFluxes columnFluxes(int b, int& t) {
     f.west += fluxOf(Csurfw[c]);
     f.north += fluxOf(Csurfn[c]);
     f.east += fluxOf(Csurfe[c]);
+    f.gain += gain[c];
     t = c;
   }
+  // Water that the flow carries out through the water surface (F 226) stays
+  // in the column: it raises the level.
+  f.gain += fluxOf(Csurft[t]);
   return f;
 }
 
@@ -54,11 +71,11 @@ void holdCell(int c) {
 }
 
 // The balance of the column whose bottom cell is b.
-void assembleColumn(int b) {
+void assembleColumn(int b, const std::vector<double>& gain) {
   int t = b;
-  const ColumnFluxes f = columnFluxes(b, t);
+  const ColumnFluxes f = columnFluxes(b, t, gain);
   Cap[b] = TimeStep * (Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0);
-  Csource[b] = 0.001 * (fluxOf(Csurfs[t]) + fluxOf(Csurfw[t]) - fluxOf(Csurfn[t]) - fluxOf(Csurfe[t]));
+  Csource[b] = 0.001 * f.gain;
   // Heights of the sides, from the bottom cell's lower corners to the top
   // cell's upper corners (the sum of the side's two vertical edges).
   const double south = z(Cpoint5[t]) + z(Cpoint6[t]) - z(Cpoint1[b]) - z(Cpoint2[b]);
@@ -114,12 +131,13 @@ SideBalance sideBalance(double q, int intoColumn) {
 }
 
 void assembleSurfaceContinuity() {
+  const std::vector<double> gain = cellGains();
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0;
     if (Ccellb[c] != 0)
       Cap[c] = kHeldCell;
     else
-      assembleColumn(c);
+      assembleColumn(c, gain);
   }
   for (int c = 1; c <= NoCells; ++c) Cf[c] = 0;
   solveEquation();

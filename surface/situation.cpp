@@ -21,8 +21,9 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
            "7, 8 or 10 in a steady one";
   if (method.method == SurfaceMethod::BlockTopPressure && !transient)
     return "takes the water levels from the top-cell pressure, whose constant nothing in a steady run fixes: "
-           "the surface floats with it (the outlet leaves its level), and held at the outlet level the pressure "
-           "drifts away until the flow diverges. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
+           "updated at every iteration, the surface floats with it, the outlet leaves the level held there by "
+           "tenths of a metre, and the flow diverges within a few tens of iterations, also from a converged "
+           "flow under the fixed surface. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
   if (method.method == SurfaceMethod::BlockWithoutFormula || method.method == SurfaceMethod::Unnamed)
     return "changes no water level: no surface update has a level change for it (with 18 and 19 the per-block "
            "update would move only the corners that the group levels and limiters set), so with the surface "

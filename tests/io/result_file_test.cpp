@@ -57,10 +57,13 @@ class ResultFile : public test::InCaseDir {
   }
 };
 
+// The pressure comes back exactly: it may hold the hydrostatic part, large
+// beside the differences that drive the flow.
 TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
   Time = 3600.5;
   Iter = 42;
   MaxGamma = 0.3;  // limits the diffusivity of the cells with the largest k
+  for (int c = 1; c <= NoCells; ++c) Pres[c] = 9810.0 * (30 - 0.1 * c) + 1.0 / 3.0;
   const FlowCopy before = copyFlow();
   writeResultFile(1);
   ASSERT_TRUE(dir_.exists("result"));
@@ -80,7 +83,7 @@ TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
     EXPECT_TRUE(near(before.u[c], U[c]));
     EXPECT_TRUE(near(before.v[c], V[c]));
     EXPECT_TRUE(near(before.w[c], W[c]));
-    EXPECT_TRUE(near(before.p[c], Pres[c]));
+    EXPECT_EQ(before.p[c], Pres[c]);
     EXPECT_TRUE(near(before.k[c], Ck[c]));
     EXPECT_TRUE(near(before.e[c], Ceps[c]));
     const double gamma = std::min(90 * Ck[c] * Ck[c] / (1e-20 + Ceps[c]) + MinGamma + ArtEddyVisc, MaxGamma);

@@ -810,8 +810,7 @@ TEST(SideBalance, InflowCouplesOutflowAddsToTheDiagonal) {
   }
 }
 
-// Three columns of two cells in a row, flow east through them, the top
-// cells of the west column gaining 0.5 l/s more than they lose: the
+// Three columns of two cells in a row, flow east through them: the
 // transient balance couples each column to its upstream neighbour; a
 // column without inflow or outflow keeps change 0; with every side flux
 // outgoing the change is Csource / Cap; the corners beside one column take
@@ -854,6 +853,21 @@ TEST_F(ColumnBalance, OutgoingSidesGiveSourceOverCentre) {
   EXPECT_NEAR(level(1, 1), 0.4 + west, 1e-12);
   EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (west + mid), 1e-12);
   EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
+}
+
+// Water that enters the middle column's top cell from the west and leaves
+// through the east side of its bottom cell is no gain of that column: the
+// balance counts what the whole column gains, not its top cell alone (a
+// column whose flow turns downwards would otherwise rise without end).
+TEST_F(ColumnBalance, WaterPassingDownAColumnIsNoGainOfIt) {
+  const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2), top = Ccellt[middle];
+  Fflux[Csurfw[top]] = 1;      // into the top cell from the west column
+  Fflux[Csurfb[top]] = -1;     // down into the bottom cell
+  Fflux[Csurfe[middle]] = 1;   // out to the east column
+  assembleSurfaceContinuity();
+  EXPECT_NEAR(Csource[middle], 0, 1e-15);
+  EXPECT_NEAR(Csource[west], -0.001, 1e-15);
+  EXPECT_NEAR(Csource[east], 0.001, 1e-15);
 }
 
 // A steady run: the column without outflow (the east one, which only takes

@@ -9,6 +9,8 @@
 //                         discharge of every column is carried over
 //   surface_run kinematic the same channel with the kinematic surface
 //                         (F 36 = 50): the water volume is kept
+//   surface_run balance   the same with the column volume balance
+//                         (F 36 = 5): the volume is kept and the level stays
 //   mpiexec -n N surface_run chain|columns|dry|long|unequal-N
 //                         the reference over a chain of N processes (2 or 3)
 //                         with hand-computed values, and its refusals
@@ -212,13 +214,50 @@ int kinematic() {
   return failures;
 }
 
+// The column volume balance (F 36 = 5) on the same channel, transient, with
+// equal inflow and outflow: every column counts the discharge of the groups
+// it borders, so the water volume stays what it was and the outlet column
+// does not fill up with the water that leaves through the outflow group.
+int balance() {
+  const std::string dir = "surface-run-balance";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string control = readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U"), 5, "F 2 UW");
+  control += "F 33 1.0 20\nF 36 5\nF 105 1\nK 1 100 50000\nK 4 1 1 1 50 1 1\n";
+  std::ofstream(dir + "/control") << control;
+  std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
+  if (chdir(dir.c_str()) != 0) return 2;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+
+  const double start = 60;
+  double volume = 0;
+  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  const int updates = countOf(readText("rezizo.mpi1"), "Regenerating mesh from surface computation");
+  check(updates == 100, "surface updates with a regeneration", updates, 100);
+  check(std::isfinite(volume) && std::fabs(volume - start) <= 1e-3 * start, "water volume change after 100 s, relative",
+        std::fabs(volume - start) / start, 1e-3);
+  const Block& b = Blocks[1];
+  double low = 1e30, high = -1e30;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+      low = std::min(low, GridZ[i][j][NoGridK]), high = std::max(high, GridZ[i][j][NoGridK]);
+  std::printf("     levels from %.4f to %.4f m\n", low, high);
+  check(high - 1 < 0.01 && 1 - low < 0.01, "largest departure of a corner from the 1 m level", std::max(high - 1, 1 - low),
+        0.01);
+  return failures;
+}
+
 int main(int argc, char** argv) {
   int result = 2;
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "channel" || mode == "kinematic") {
+  if (mode == "channel" || mode == "kinematic" || mode == "balance") {
     MPI_Init(&argc, &argv);
     quelm::connectFlowToSubsystems();
-    result = mode == "channel" ? channel() : kinematic();
+    result = mode == "channel" ? channel() : mode == "kinematic" ? kinematic() : balance();
   } else {
     result = test::surfaceChain(argc, argv);
   }
