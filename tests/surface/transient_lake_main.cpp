@@ -11,6 +11,9 @@
 //       least 100 times, and no surface point ever stands more than 1e-6 m
 //       from the flat level. Prints the largest departure seen after
 //       any update and the one at the end.
+//   transient_lake channel-1
+//       a sloped channel with the levels from the top-cell pressure (see
+//       channel below).
 #include <mpi.h>
 #include <unistd.h>
 
@@ -105,7 +108,6 @@ int lake(const LakeCase& c, const std::string& step) {
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 1 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, dir.c_str(), kLevel, c.lines, step.c_str(), kSteps);
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
-  // Walls all round: no discharge groups.
   // The rigid shift follows the time-series level: the lake's own.
   if (std::string(c.name) == "3") {
     std::FILE* f = std::fopen("timei", "w");
@@ -135,6 +137,66 @@ int lake(const LakeCase& c, const std::string& step) {
   return failures;
 }
 
+// The sloped channel of the steady tests (300 m, bed slope 0.0015, 0.5 m2/s
+// per metre of width, Strickler 35, 0.8 m deep at the outlet), run
+// transient with the levels from the top-cell pressure (F 36 = 1) for 100
+// time steps of 10 s: the run ends normally, the outlet keeps its starting
+// level within 1 cm at every update, and the surface rises along the reach
+// from about the normal depth towards the outlet's level.
+double outletDeparture(double outletDepth) {
+  const Block& b = Blocks[1];
+  double worst = 0;
+  for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+    worst = std::max(worst, std::fabs(GridZ[b.iLast][j][NoGridK] - GridZ[b.iLast][j][1] - outletDepth));
+  return worst;
+}
+
+double outletWorst = 0;
+void outletMeasured(int flag, int block) {
+  installed.surface_tfs(flag, block);
+  ++updates;
+  outletWorst = std::max(outletWorst, outletDeparture(0.8));
+}
+
+int channel() {
+  const int steps = 100;
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=0.0015 surface-transient-channel-1 300 20 0.8 12 2 3 10 "
+                "'W 1 35 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 1' 'F 33 10 10' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
+                "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, steps);
+  if (std::system(command) != 0 || chdir("surface-transient-channel-1") != 0) return 2;
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface_tfs = outletMeasured;
+  setFlowHooks(hooks);
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  const bool ended = runTaskLetters();
+  const Block& b = Blocks[1];
+  const int j = b.jFirst;
+  const int half = (b.iFirst - 1 + b.iLast) / 2;
+  double upstream = 0, downstream = 0, low = 1e30, high = -1e30;
+  std::printf("     depths along the channel:");
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
+    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    std::printf(" %.3f", depth);
+    (i < half ? upstream : downstream) += depth;
+    low = std::min(low, depth), high = std::max(high, depth);
+  }
+  std::printf("\nTABLE transient channel F 36 = 1: %d updates, outlet off by at most %.4f m, depth %.3f to %.3f m\n",
+              updates, outletWorst, low, high);
+  check(ended && Iter == steps, "the run ends normally after its time steps", Iter, steps);
+  check(updates >= steps, "surface updates", updates, steps);
+  check(outletWorst < 0.01, "largest departure of the outlet from its starting depth (m)", outletWorst, 0.01);
+  check(low > 0.55 && high < 0.9, "depths between about the normal depth and the outlet's", high, 0.9);
+  upstream /= half - b.iFirst + 1, downstream /= b.iLast - half + 1;
+  check(upstream < downstream, "mean depth of the upstream half below the downstream half's", upstream, downstream);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +208,7 @@ int main(int argc, char** argv) {
   if (argc > 1)
     for (const LakeCase& c : kCases)
       if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
+  if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
   MPI_Finalize();
   return result == 0 ? 0 : 1;
 }
