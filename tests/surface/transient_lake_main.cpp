@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
     for (const LakeCase& c : kCases)
       if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
   if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
-  MPI_Finalize();
+  // A run that stopped on an error has finalised MPI itself.
+  int finalized = 0;
+  MPI_Finalized(&finalized);
+  if (!finalized) MPI_Finalize();
   return result == 0 ? 0 : 1;
 }
