@@ -230,6 +230,8 @@ void surface_tfs(int /*mode*/, int block) {
   if (lowerLayer) coupleLowerLayer(block, start);
   regenerateBlockGrid();
   RemetricFlag = 1;
+  // Counted like the updates of the default driver, for the run's reports.
+  if (block == 1) NoSurfaceUpdates += 1;
 }
 
 // --- Pure rules --------------------------------------------------------------------
