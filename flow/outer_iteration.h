@@ -61,6 +61,12 @@ void loadRelaxation();
 // lower-layer block group, 1 inside the sediment loop, else K 1.
 int outerIterationCount();
 
+// Whether the outer iterations go on after the column balance of F 36 = 6
+// moved the surface inside the last inner iteration: they do in a run that
+// steps its own time (the time step ends there), not in the single
+// iteration of a sediment step (the solver returns).
+bool timeStepGoesOnAfterInsideUpdate();
+
 // After the last inner iteration: the flagged triangular cell of the largest
 // continuity defect counted, and dumped with debug letter D.
 void countTriangleResidual(int f);

@@ -88,6 +88,8 @@ void afterInnerIterations(int done, double largest) {
     flowHooks().updateSurfaceUnstructured();
 }
 
+bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == 0; }
+
 void countTriangleResidual(int f) {
   if (!Ctrekant.allocated() || f != InnerIterMax || DefMaxCell < 0 || DefMaxCell >= static_cast<int>(Ctrekant.size()))
     return;
@@ -204,7 +206,11 @@ void watersolve() {
     int done = 0;
     for (int f = 1; f <= InnerIterMax; ++f) {
       beginInnerIteration(f);
-      if (runEquationSequence(f, largest) == 1) return;
+      if (runEquationSequence(f, largest) == 1) {
+        if (!timeStepGoesOnAfterInsideUpdate()) return;
+        done = f;
+        break;
+      }
       done = f;
 
       largest = largestOfResiduals();

@@ -213,7 +213,10 @@ void watersolve_fast() {
       coupledStep();
       Cf = cfEntry;
       Cf_old = cfOldEntry;
-      if (pressureCorrectionStepFast(f, largest) == 1) return;
+      if (pressureCorrectionStepFast(f, largest) == 1) {
+        if (!timeStepGoesOnAfterInsideUpdate()) return;
+        break;
+      }
       const ContinuityDefect defect = measureContinuityDefect();
       if (NoComponents > 0) componentStep(f);
       if (f == InnerIterMax && resultsDue()) {

@@ -1,11 +1,17 @@
 // After the columns of the per-block surface update have moved the corners:
 // the levels at the discharge groups from the friction slope and the time
-// series, the level limiters of F 178, and the least depth at the outflow.
+// series, the level limiters of F 178, and the least depth at the outflow;
+// for the levels from the top-cell pressure the outlet's reference level
+// and the pressure head at the outlet.
+#include <mpi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "common/constants.h"
+#include "common/mpi_chain.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -248,6 +254,38 @@ void limitSurfaceLevels(int bn) {
     case 4: clampToNeighbours(b, SurfaceLimiterOption); break;
     default: break;
   }
+}
+
+void takeOutletReferenceLevel() {
+  const int g = firstOutflowGroup();
+  if (NoTimeiSteps > 0 || g == 0 || ZRef >= -1e10) return;
+  double sum = 0;
+  int n = 0;
+  forEachGroupFace(g, false, [&](const GroupFace& f) {
+    const FaceCorners k = cornersOf(f);
+    for (const auto [x, y] : {std::pair{k.i1, k.j1}, std::pair{k.i2, k.j2}})
+      if (cornerInGrid(x, y)) sum += cornerLevel(x, y), ++n;
+  });
+  if (n > 0) ZRef = sum / n;
+}
+
+void holdOutletReferenceLevel() {
+  const int g = firstOutflowGroup();
+  if (NoTimeiSteps > 0 || g == 0 || ZRef < -1e10) return;
+  forEachGroupFace(g, false, [](const GroupFace& f) { setFaceLevel(cornersOf(f), ZRef); });
+}
+
+double outletPressureHeadExcess() {
+  double local[2] = {0, 0};  // the sum of the heads and their count
+  if (const int g = firstOutflowGroup(); g > 0)
+    forEachGroupFace(g, true, [&](const GroupFace& f) {
+      local[0] += Pres[f.cell] / kSpecificWeight - Ckdist[f.cell];
+      local[1] += 1;
+    });
+  // Every process of a chain reads the pressure against the same outlet.
+  double chain[2] = {local[0], local[1]};
+  if (NoProcesses > 1 && !mpiFinished()) MPI_Allreduce(local, chain, 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  return chain[1] > 0 ? chain[0] / chain[1] : 0;
 }
 
 void keepOutflowDepth() {

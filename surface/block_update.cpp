@@ -84,11 +84,12 @@ bool columnSkipped(int i, int j, int first) {
 
 // One column's change spread over its corners A (i, j), B (i, j-1),
 // C (i-1, j), D (i-1, j-1).
-void moveColumnCorners(int i, int j, int first) {
+void moveColumnCorners(int i, int j, int first, double headAtOutlet) {
   const int t = topCellOf(first);
   if (t <= 0) return;
-  double change =
-      blockLevelChange(SurfaceMethodChoice.method, topCellFlow(t), TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
+  TopCellFlow flow = topCellFlow(t);
+  flow.headAtOutlet = headAtOutlet;
+  double change = blockLevelChange(SurfaceMethodChoice.method, flow, TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
   CornerWeights w;
   int c = t;  // the cell whose neighbours mark the edge of the water
   if (SurfaceDirectionalWeights == 1) {
@@ -119,10 +120,15 @@ void moveColumnCorners(int i, int j, int first) {
 }
 
 void moveBlockColumns(const Block& b) {
+  // The levels from the top-cell pressure (F 36 = 1) read it against the
+  // outlet's, so that the pressure's free constant moves no level and the
+  // outlet keeps its own.
+  const double headAtOutlet =
+      SurfaceMethodChoice.method == SurfaceMethod::BlockTopPressure ? outletPressureHeadExcess() : 0;
   for (int i = b.iFirst; i <= b.iLast; ++i)
     for (int j = b.jFirst; j <= b.jLast; ++j) {
       const int first = columnFirstCell(i, j);
-      if (!columnSkipped(i, j, first)) moveColumnCorners(i, j, first);
+      if (!columnSkipped(i, j, first)) moveColumnCorners(i, j, first, headAtOutlet);
     }
 }
 
@@ -202,9 +208,14 @@ void surface_tfs(int /*mode*/, int block) {
   const bool lowerLayer = b.lowerLayerFlag > 0 && YieldBlockOption > 1;
   const std::vector<double> start = lowerLayer ? blockLevels(b) : std::vector<double>{};
   if (SlideSurfaceOption > 0) keepPreviousLevels(b);
+  // The levels from the top-cell pressure have no anchor of their own: the
+  // outlet keeps its reference level.
+  const bool anchored = SurfaceMethodChoice.method == SurfaceMethod::BlockTopPressure;
+  if (anchored) takeOutletReferenceLevel();
   moveBlockColumns(b);
   setGroupBoundaryLevels();
   setTimeSeriesGroupLevels();
+  if (anchored) holdOutletReferenceLevel();
   Bfroude[0] = 0;
   limitSurfaceLevels(block);
   if (DebugResultIter != 0 && Iter > DebugResultIter) {
@@ -219,6 +230,8 @@ void surface_tfs(int /*mode*/, int block) {
   if (lowerLayer) coupleLowerLayer(block, start);
   regenerateBlockGrid();
   RemetricFlag = 1;
+  // Counted like the updates of the default driver, for the run's reports.
+  if (block == 1) NoSurfaceUpdates += 1;
 }
 
 // --- Pure rules --------------------------------------------------------------------
@@ -229,7 +242,8 @@ double blockLevelChange(SurfaceMethod method, const TopCellFlow& f, double timeS
   const double fromOutflow = -0.001 * f.netOutflow * dt;  // m3 of the step
   const double fromVelocity = f.surfaceFlux * dt;
   switch (method) {
-    case SurfaceMethod::BlockTopPressure: return relax * (f.pressure / kSpecificWeight - f.halfHeight);
+    case SurfaceMethod::BlockTopPressure:
+      return relax * (f.pressure / kSpecificWeight - f.halfHeight - f.headAtOutlet);
     case SurfaceMethod::BlockPiezometric:
       return f.area > 0 ? relax * (-f.netOutflow / (f.area * kWaterDensity) * dt) : 0;
     case SurfaceMethod::BlockColumnInflow: return f.area > 0 ? dt * f.columnInflow / (f.area * kWaterDensity) : 0;

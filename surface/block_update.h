@@ -19,6 +19,7 @@ struct TopCellFlow {
   double nx = 0, ny = 0, nz = 0;  // surface face: unit normal
   double u = 0, v = 0, w = 0;     // top cell velocity
   double pressure = 0, halfHeight = 0;  // top cell pressure (Pa) and Ckdist
+  double headAtOutlet = 0;  // outletPressureHeadExcess: the pressure's constant, m
 };
 
 // The level change of a column (m) by the method: 1 from the pressure head
@@ -102,5 +103,19 @@ void limitSurfaceLevels(int bn);
 // The corners of the first outflow group at least MinSurfaceDepth above
 // the bed.
 void keepOutflowDepth();
+
+// The outlet's reference level when no time series gives one: taken once,
+// before the first update, as the mean level of the corners of the first
+// outflow group's faces (ZRef, the reference level of the default
+// method's outflow side), and held there after every update, so that the
+// surface keeps its anchor where the group's friction slope only
+// extrapolates the inner levels.
+void takeOutletReferenceLevel();
+void holdOutletReferenceLevel();
+
+// The pressure head (m) that the top cells of the first outflow group's
+// faces carry above the depth under their centres: the free constant of
+// the pressure, seen where the level is held. 0 without an outflow group.
+double outletPressureHeadExcess();
 
 }  // namespace quelm

@@ -137,6 +137,7 @@ void updateSurfaceUnstructured() {
   // are cleared here, so that the next update does not apply them again.
   clearColumnChanges();
   RemetricFlag = 1;
+  NoSurfaceUpdates += 1;  // counted like the updates of the default driver
 }
 
 }  // namespace quelm

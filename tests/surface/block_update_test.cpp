@@ -104,6 +104,14 @@ TEST(BlockUpdateRules, LevelChangeByMethod) {
   };
   for (const Case& k : cases)
     EXPECT_NEAR(blockLevelChange(surfaceMethodOf(k.method).method, f, dt, r, b), k.change, 1e-12) << k.method;
+  // The head the outlet's top cell carries above its depth is the
+  // pressure's constant: a column standing with the outlet's head is still,
+  // and only the head beyond it moves a level.
+  f.headAtOutlet = 0.5;
+  EXPECT_NEAR(blockLevelChange(SurfaceMethod::BlockTopPressure, f, dt, r, b), 0, 1e-12);
+  f.headAtOutlet = 0.2;
+  EXPECT_NEAR(blockLevelChange(SurfaceMethod::BlockTopPressure, f, dt, r, b), 0.1 * 0.3, 1e-12);
+  EXPECT_NEAR(blockLevelChange(SurfaceMethod::BlockOutflow, f, dt, r, b), 0.2 * 2 / 2, 1e-12);
 }
 
 TEST(BlockUpdateRules, InflowAndOutflowCornersAndTheLimiterClamps) {

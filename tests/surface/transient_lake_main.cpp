@@ -1,0 +1,217 @@
+// A lake at rest in transient runs: flat water 1 m above a bed that falls
+// 0.001 per metre and rises in a 0.3 m hump over the middle third (300 m x
+// 20 m, 12 x 2 columns of 3 layers, made by scripts/make-channel.py into
+// surface-transient-lake-CASE), an inflow and an outflow group of 1e-20
+// m3/s (the least the groups take; the residuals are scaled by F 200), the
+// surface moved by one of the methods made for transient runs after every
+// time step:
+//
+//   transient_lake CASE [STEP INNER]
+//       the run ends normally after 110 time steps, the surface updated at
+//       least 100 times, and no surface point ever stands more than 1e-6 m
+//       from the flat level. Prints the largest departure seen after
+//       any update and the one at the end.
+//   transient_lake channel-1
+//       a sloped channel with the levels from the top-cell pressure (see
+//       channel below).
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "control/control.h"
+#include "coupling/coupling.h"
+#include "engined2/driver.h"
+#include "flow/hooks.h"
+#include "model/arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+#include "support/run_checks.h"
+
+using namespace quelm;
+
+namespace {
+
+using test::check;
+using test::failures;
+
+constexpr double kLevel = 1.0;
+// Time steps of a run: the updates of F 36 = 3 to 5 wait while the largest
+// residual of the first few steps stands above F 224.
+constexpr int kSteps = 110;
+
+struct LakeCase {
+  const char* name;
+  const char* lines;  // the method and what it needs
+  const char* step;   // F 33: time step (s) and inner iterations
+};
+
+// Every method the transient runs take, at a time step it keeps still
+// water with (see the README's table for the steps that break it).
+// F 36 = 1 and 11 to 17 carry the weight of the water in the vertical
+// momentum (F 181), the rest a pressure without it. F 36 = 6 moves the
+// surface only at the last inner iteration of a time step, which the
+// still water here reaches at short steps.
+constexpr LakeCase kCases[] = {
+    {"1", "'F 36 1'", "10 10"},
+    {"3", "'F 36 3' 'F 105 1'", "10 10"},
+    {"4-f116", "'F 36 4' 'F 116 1' 'F 105 1'", "10 10"},
+    {"5", "'F 36 5' 'F 105 1'", "10 10"},
+    {"6", "'F 36 6'", "1 10"},
+    {"11", "'F 36 11'", "10 10"},
+    {"12", "'F 36 12'", "10 10"},
+    {"13", "'F 36 13'", "5 10"},
+    {"14", "'F 36 14'", "2 10"},
+    {"15", "'F 36 15'", "2 10"},
+    {"16", "'F 36 16'", "2 10"},
+    {"17", "'F 36 17'", "2 10"},
+    {"50", "'F 36 50' 'F 105 1'", "10 10"},
+};
+
+// The largest departure of a surface point of block 1 from the flat level.
+double departure() {
+  const Block& b = Blocks[1];
+  double worst = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      const double d = std::fabs(GridZ[i][j][NoGridK] - kLevel);
+      worst = std::max(worst, std::isfinite(d) ? d : 1e300);
+    }
+  return worst;
+}
+
+// Each surface update goes through the run's own one, then is measured.
+FlowHooks installed;
+int updates = 0;
+double worstSeen = 0;
+void measured() {
+  ++updates;
+  worstSeen = std::max(worstSeen, departure());
+}
+void surfaceMeasured() { installed.surface(), measured(); }
+void perBlockMeasured(int flag, int block) { installed.surface_tfs(flag, block), measured(); }
+void unstructuredMeasured() { installed.updateSurfaceUnstructured(), measured(); }
+
+int lake(const LakeCase& c, const std::string& step) {
+  const std::string dir = std::string("surface-transient-lake-") + c.name;
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 20 %g 12 2 3 1e-20 "
+                "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' %s 'F 33 %s' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
+                "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 1 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, dir.c_str(), kLevel, c.lines, step.c_str(), kSteps);
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
+  // The rigid shift follows the time-series level: the lake's own.
+  if (std::string(c.name) == "3") {
+    std::FILE* f = std::fopen("timei", "w");
+    std::fprintf(f, "Level of the lake\nH 0 %g %g\nH 100000 %g %g\n", kLevel, kLevel, kLevel, kLevel);
+    std::fclose(f);
+  }
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface = surfaceMeasured;
+  hooks.surface_tfs = perBlockMeasured;
+  hooks.updateSurfaceUnstructured = unstructuredMeasured;
+  setFlowHooks(hooks);
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  const bool ended = runTaskLetters();
+  const Block& b = Blocks[1];
+  double hump = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i) hump = std::max(hump, GridZ[i][1][1] + 0.001 * GridX[i][1]);
+  const double atEnd = departure();
+  std::printf("TABLE F 36 case %s: %d updates, %d time steps, largest departure %.3g m, at the end %.3g m\n", c.name,
+              updates, Iter, worstSeen, atEnd);
+  check(hump > 0.1, "the hump stands in the bed", hump, 0.1);
+  check(ended && Iter == kSteps, "the run ends normally after its time steps", Iter, kSteps);
+  check(updates >= 100, "surface updates", updates, 100);
+  check(worstSeen <= 1e-6, "largest departure of a surface point from the flat level (m)", worstSeen, 1e-6);
+  return failures;
+}
+
+// The sloped channel of the steady tests (300 m, bed slope 0.0015, 0.5 m2/s
+// per metre of width, Strickler 35, 0.8 m deep at the outlet), run
+// transient with the levels from the top-cell pressure (F 36 = 1) for 100
+// time steps of 10 s: the run ends normally, the outlet keeps its starting
+// level within 1 cm at every update, and the surface rises along the reach
+// from about the normal depth towards the outlet's level.
+double outletDeparture(double outletDepth) {
+  const Block& b = Blocks[1];
+  double worst = 0;
+  for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+    worst = std::max(worst, std::fabs(GridZ[b.iLast][j][NoGridK] - GridZ[b.iLast][j][1] - outletDepth));
+  return worst;
+}
+
+double outletWorst = 0;
+void outletMeasured(int flag, int block) {
+  installed.surface_tfs(flag, block);
+  ++updates;
+  outletWorst = std::max(outletWorst, outletDeparture(0.8));
+}
+
+int channel() {
+  const int steps = 100;
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --slope=0.0015 surface-transient-channel-1 300 20 0.8 12 2 3 10 "
+                "'W 1 35 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 1' 'F 33 10 10' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
+                "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, steps);
+  if (std::system(command) != 0 || chdir("surface-transient-channel-1") != 0) return 2;
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface_tfs = outletMeasured;
+  setFlowHooks(hooks);
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  const bool ended = runTaskLetters();
+  const Block& b = Blocks[1];
+  const int j = b.jFirst;
+  const int half = (b.iFirst - 1 + b.iLast) / 2;
+  double upstream = 0, downstream = 0, low = 1e30, high = -1e30;
+  std::printf("     depths along the channel:");
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
+    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    std::printf(" %.3f", depth);
+    (i < half ? upstream : downstream) += depth;
+    low = std::min(low, depth), high = std::max(high, depth);
+  }
+  std::printf("\nTABLE transient channel F 36 = 1: %d updates, outlet off by at most %.4f m, depth %.3f to %.3f m\n",
+              updates, outletWorst, low, high);
+  check(ended && Iter == steps, "the run ends normally after its time steps", Iter, steps);
+  check(updates >= steps, "surface updates", updates, steps);
+  check(outletWorst < 0.01, "largest departure of the outlet from its starting depth (m)", outletWorst, 0.01);
+  check(low > 0.55 && high < 0.9, "depths between about the normal depth and the outlet's", high, 0.9);
+  upstream /= half - b.iFirst + 1, downstream /= b.iLast - half + 1;
+  check(upstream < downstream, "mean depth of the upstream half below the downstream half's", upstream, downstream);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  quelm::connectFlowToSubsystems();
+  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  int result = 2;
+  if (argc > 1)
+    for (const LakeCase& c : kCases)
+      if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
+  if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
+  // A run that stopped on an error has finalised MPI itself.
+  int finalized = 0;
+  MPI_Finalized(&finalized);
+  if (!finalized) MPI_Finalize();
+  return result == 0 ? 0 : 1;
+}
