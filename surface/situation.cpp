@@ -1,6 +1,6 @@
 // The situations some free-surface methods are made for: a method that
 // changes the levels by what a column gains over a time step moves nothing
-// in a steady run, the levels from the top-cell pressure have no anchor in
+// in a steady run, the levels from the top-cell pressure rock undamped in
 // one, the rigid shift follows a time-series level, and 18 and above (but
 // 50) have no level change at all; the reference-level correction (F 116) moves the
 // reference columns only. A run that asks for one outside its situation is
@@ -20,10 +20,9 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
            "time step and its surface would never move. Use it in a transient run (F 33), or F 36 = 0, 2, 4, "
            "7, 8 or 10 in a steady one";
   if (method.method == SurfaceMethod::BlockTopPressure && !transient)
-    return "takes the water levels from the top-cell pressure, whose constant nothing in a steady run fixes: "
-           "updated at every iteration, the surface floats with it, the outlet leaves the level held there by "
-           "tenths of a metre, and the flow diverges within a few tens of iterations, also from a converged "
-           "flow under the fixed surface. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
+    return "takes the water levels from the top-cell pressure at every iteration, with nothing to damp them "
+           "in a steady run: the outlet stays held, but the levels rock from column to column by tenths of a "
+           "metre and the flow does not converge. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
   if (method.method == SurfaceMethod::BlockWithoutFormula || method.method == SurfaceMethod::Unnamed)
     return "changes no water level: no surface update has a level change for it (with 18 and 19 the per-block "
            "update would move only the corners that the group levels and limiters set), so with the surface "
