@@ -90,7 +90,6 @@
 
 #include "common/mpi_chain.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
@@ -104,6 +103,7 @@
 #include "support/cross_sections.h"
 #include "support/run_checks.h"
 #include "support/grid_file.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -653,11 +653,8 @@ int sameFlow(const std::string& a, const std::string& b, double tolerance, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  quelm::connectFlowToSubsystems();
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
+  quelm::test::startTestProcess(argc, argv);
   MpiBlock = MpiRank + 1;
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
   // Extra control lines, separated by ';', and a directory suffix made of them.

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mpi_chain.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -39,6 +39,7 @@
 #include "model/surface_arrays.h"
 #include "support/grid_file.h"
 #include "support/run_checks.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -184,14 +185,11 @@ int nested() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  MPI_Init(&argc, &argv);
-  quelm::connectFlowToSubsystems();
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  quelm::test::startTestProcess(argc, argv);
   int result = 2;
   if (mode == "plain") result = plain();
   if (mode == "nested") result = nested();
   if (mode != "plain" && mode != "nested") std::fprintf(stderr, "usage: nested_channel plain|nested\n");
-  MPI_Finalize();
+  finishMpi();
   return result;
 }

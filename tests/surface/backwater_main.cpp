@@ -52,8 +52,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mpi_chain.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "flow/variants/variants.h"
@@ -68,6 +68,7 @@
 #include "support/cross_sections.h"
 #include "support/run_checks.h"
 #include "surface/surface.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -356,10 +357,7 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  quelm::connectFlowToSubsystems();
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  quelm::test::startTestProcess(argc, argv);
   MpiBlock = MpiRank + 1;
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
@@ -373,6 +371,6 @@ int main(int argc, char** argv) {
   else if (mode == "compare" && argc > 4)
     result = compare("surface-backwater-" + std::string(argv[2]), "surface-backwater-" + std::string(argv[3]),
                      std::atof(argv[4]));
-  MPI_Finalize();
+  finishMpi();
   return result == 0 ? 0 : 1;
 }

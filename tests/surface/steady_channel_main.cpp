@@ -49,9 +49,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/mpi_chain.h"
 #include "common/constants.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
@@ -64,6 +64,7 @@
 #include "support/cross_sections.h"
 #include "support/run_checks.h"
 #include "surface/surface.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -348,10 +349,7 @@ int lakeWithWeight(int layers, bool fast, int scheme) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  quelm::connectFlowToSubsystems();
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  quelm::test::startTestProcess(argc, argv);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
   if (argc > 2 && std::string(argv[1]) == "lake-weight") {
@@ -369,6 +367,6 @@ int main(int argc, char** argv) {
         else
           result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
       }
-  MPI_Finalize();
+  finishMpi();
   return result == 0 ? 0 : 1;
 }

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mpi_chain.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -40,6 +40,7 @@
 #include "model/structured_arrays.h"
 #include "surface/surface.h"
 #include "surface_run.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -183,6 +184,32 @@ int channel() {
   return failures;
 }
 
+// Runs the test channel transient with the surface method `method` in a
+// fresh directory `dir` (100 time steps of 1 s, the surface moved after
+// each, equal inflow and outflow); false when the directory cannot be
+// entered.
+bool runTransientChannel(const std::string& dir, int method) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string control = readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U"), 5, "F 2 UW");
+  control += "F 33 1.0 20\nF 36 " + std::to_string(method) + "\nF 105 1\nK 1 100 50000\nK 4 1 1 1 50 1 1\n";
+  std::ofstream(dir + "/control") << control;
+  std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
+  if (chdir(dir.c_str()) != 0) return false;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  return true;
+}
+
+double waterVolume() {
+  double volume = 0;
+  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  return volume;
+}
+
 }  // namespace
 
 // The kinematic surface (F 36 = 50) on the same channel, transient, with
@@ -190,23 +217,9 @@ int channel() {
 // grid regenerated after each; the water volume stays what it was (10 x 3
 // columns of 2 m x 1 m, 1 m deep).
 int kinematic() {
-  const std::string dir = "surface-run-kinematic";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string control = readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/control");
-  control.replace(control.find("F 2 U"), 5, "F 2 UW");
-  control += "F 33 1.0 20\nF 36 50\nF 105 1\nK 1 100 50000\nK 4 1 1 1 50 1 1\n";
-  std::ofstream(dir + "/control") << control;
-  std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
-  if (chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
-
+  if (!runTransientChannel("surface-run-kinematic", 50)) return 2;
   const double start = 60;
-  double volume = 0;
-  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  const double volume = waterVolume();
   const int updates = countOf(readText("rezizo.mpi1"), "Regenerating mesh from surface computation");
   check(updates == 100, "surface updates with a regeneration", updates, 100);
   check(std::isfinite(volume) && std::fabs(volume - start) <= 1e-6 * start, "water volume change after 100 s, relative",
@@ -219,23 +232,9 @@ int kinematic() {
 // it borders, so the water volume stays what it was and the outlet column
 // does not fill up with the water that leaves through the outflow group.
 int balance() {
-  const std::string dir = "surface-run-balance";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string control = readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/control");
-  control.replace(control.find("F 2 U"), 5, "F 2 UW");
-  control += "F 33 1.0 20\nF 36 5\nF 105 1\nK 1 100 50000\nK 4 1 1 1 50 1 1\n";
-  std::ofstream(dir + "/control") << control;
-  std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
-  if (chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
-
+  if (!runTransientChannel("surface-run-balance", 5)) return 2;
   const double start = 60;
-  double volume = 0;
-  for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
+  const double volume = waterVolume();
   const int updates = countOf(readText("rezizo.mpi1"), "Regenerating mesh from surface computation");
   check(updates == 100, "surface updates with a regeneration", updates, 100);
   check(std::isfinite(volume) && std::fabs(volume - start) <= 1e-3 * start, "water volume change after 100 s, relative",
@@ -255,12 +254,11 @@ int main(int argc, char** argv) {
   int result = 2;
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "channel" || mode == "kinematic" || mode == "balance") {
-    MPI_Init(&argc, &argv);
-    quelm::connectFlowToSubsystems();
+    quelm::test::startTestProcess(argc, argv);
     result = mode == "channel" ? channel() : mode == "kinematic" ? kinematic() : balance();
   } else {
     result = test::surfaceChain(argc, argv);
   }
-  MPI_Finalize();
+  finishMpi();
   return result == 0 ? 0 : 1;
 }

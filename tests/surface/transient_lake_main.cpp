@@ -23,8 +23,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/mpi_chain.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/hooks.h"
 #include "model/arrays.h"
@@ -34,6 +34,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/run_checks.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -200,18 +201,12 @@ int channel() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  quelm::connectFlowToSubsystems();
-  MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+  quelm::test::startTestProcess(argc, argv);
   int result = 2;
   if (argc > 1)
     for (const LakeCase& c : kCases)
       if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
   if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
-  // A run that stopped on an error has finalised MPI itself.
-  int finalized = 0;
-  MPI_Finalized(&finalized);
-  if (!finalized) MPI_Finalize();
+  finishMpi();
   return result == 0 ? 0 : 1;
 }

@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mpi_chain.h"
 #include "control/control.h"
-#include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "grid/generator/generator.h"
 #include "model/arrays.h"
@@ -58,6 +58,7 @@
 #include "support/box_grid.h"
 #include "support/chain_start.h"
 #include "support/grid_file.h"
+#include "support/test_process.h"
 
 using namespace quelm;
 
@@ -294,13 +295,10 @@ int main(int argc, char** argv) {
     test::startChainTest(argc, argv, "bank-channel", "chain");
     result = chain();
   } else {
-    MPI_Init(&argc, &argv);
-    quelm::connectFlowToSubsystems();
-    MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
-    MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
+    quelm::test::startTestProcess(argc, argv);
     const std::string variant = argc > 3 ? argv[3] : "";
     if (mode == "flow") result = flow(argc > 2 ? std::atoi(argv[2]) : 11, variant == "step", variant == "multi");
   }
-  MPI_Finalize();
+  finishMpi();
   return result;
 }
