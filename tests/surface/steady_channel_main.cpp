@@ -29,7 +29,9 @@
 //       bed, 0.8 m or 1.5 m deep), with the weight of the water in the
 //       vertical momentum (F 181 = 1) when asked: converged by the run's
 //       rule; writes the centre and speed of every cell to
-//       surface-steady-CHANNEL-fixed.field (-weight.field).
+//       surface-steady-CHANNEL-fixed.field (-weight.field). CHANNEL may
+//       also be deep: 120 m, bed slope 0.002, 0.6 m2/s, Strickler 45,
+//       6 m deep, with the default solver settings.
 //   steady_channel CHANNEL compare-weight
 //       the flow with the weight against the flow without, cell by cell:
 //       the speeds agree within 1e-3 of the mean speed, and the Strickler
@@ -85,11 +87,15 @@ int logCount(const std::string& text) {
 struct ChannelCase {
   const char* name;
   double length, slope, q, strickler, outletDepth;
+  bool defaultSolver = false;  // the flow under the fixed surface without the multigrid settings
 };
 
+// deep: 6 m of slow water under a fixed surface sloping with the bed, for
+// the flow with the weight of the water only (fixed, compare-weight).
 constexpr ChannelCase kChannels[] = {
     {"sloped", 300, 0.0015, 0.5, 35, 0.8},
     {"weir", 600, 0.0004, 0.4, 50, 1.5},
+    {"deep", 120, 0.002, 0.6, 45, 6.0, true},
 };
 constexpr double kWidth = 20;
 constexpr int kColumns = 12;
@@ -220,10 +226,10 @@ int fixedSurface(const ChannelCase& ch, bool weight) {
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
-                "'F 94 0.001 0.01' %s 'K 1 20000 50000' 'K 2 0 0' 'K 4 1 1 1 50 1 1' 'F 168 3' "
-                "'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                "'F 94 0.001 0.01' %s 'K 1 20000 50000' 'K 2 0 0' %s 'F 206 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
-                ch.q * kWidth, ch.strickler, weight ? "'F 181 1'" : "");
+                ch.q * kWidth, ch.strickler, weight ? "'F 181 1'" : "",
+                ch.defaultSolver ? "" : "'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0'");
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
   prepareProcess();
   kread();
