@@ -9,9 +9,11 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 
 namespace quelm {
@@ -157,6 +159,27 @@ void addBlockPressure(int b) {
     if (Ccellt[c] < block.firstCell) addColumnPressure(c, true);
 }
 
+// The start pressure where the W equation carries the weight of the water
+// (never beside a yield block): the hydrostatic pressure, which balances
+// the weight of the cells (without it the vertical velocity blows up at
+// once). It is taken below the datum, so the piezometric pressure starts
+// at zero everywhere, as the pressure of a run without the weight does, and
+// the two runs take the same steps. Taken below each column's own top, the
+// piezometric pressure would start tilted by the slope of a sloping fixed
+// surface, a force that no flow under it balances: on a deep channel far
+// larger than its friction, it diverged within a few iterations. The
+// per-block methods that set the gravity option themselves (F 36 = 1,
+// 11-17) read the top-cell pressure as the water's own level: they start
+// from the pressure below each column's top.
+void setHydrostaticStartPressure() {
+  if (SurfaceMethodChoice.setsGravity) {
+    for (int c = 1; c <= NoCells; ++c)
+      if (Ccellt[c] == 0) addColumnPressure(c, false);
+    return;
+  }
+  for (int c = 1; c <= NoCells; ++c) Pres[c] = -kSpecificWeight * Czcenter[c];
+}
+
 void initialiseFlowField(const Estimates& e) {
   if (NoInitFlowValues == 0) {
     for (int c = 1; c <= NoCells; ++c) {
@@ -166,12 +189,7 @@ void initialiseFlowField(const Estimates& e) {
       Ceps[c] = e.e0;
     }
   }
-  // The hydrostatic start pressure balances the weight of the cells, which
-  // the W equation carries only without a yield block: beside one it would
-  // stand unbalanced and blow the vertical velocity up at once.
-  if (GravityOption == 1 && YieldBlockOption == 0)
-    for (int c = 1; c <= NoCells; ++c)
-      if (Ccellt[c] == 0) addColumnPressure(c, false);
+  if (weightInVerticalMomentum()) setHydrostaticStartPressure();
   if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0)
     addBlockPressure(2);
   else if (YieldBlockOption == 1)

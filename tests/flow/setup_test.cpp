@@ -7,6 +7,7 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/records.h"
+#include "model/run_values.h"
 
 namespace quelm {
 namespace {
@@ -170,21 +171,33 @@ TEST_F(Setup, CellRoughness) {
   EXPECT_NEAR(std::pow(26.0 / 50, 6), 0.0198, 1e-4);
 }
 
-// The starting field: still water with the hydrostatic pressure of F 181 in
-// a column 3 m deep, unless G 18 gives a positive pressure; a second call with
-// a flow field present changes no flow value.
+// The starting field: still water with the hydrostatic pressure of F 181 = 1
+// to 3, below the datum (the piezometric pressure zero, as without the
+// weight), or, for the surface methods that set F 181 themselves, below the
+// top of a column 3 m deep; unless G 18 gives a positive pressure. A second
+// call with a flow field present changes no flow value.
 TEST_F(Setup, StartingFieldAndLaterCalls) {
   buildGrid(BoxBlock{.nI = 2, .nK = 3});
   inflow(1, 1000, {Csurfw[1]});
   for (int c = 1; c <= NoCells; ++c) U[c] = V[c] = W[c] = Pres[c] = CinvAp[c] = 3;
   for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 4;
+  for (const int gravity : {1, 2, 3}) {
+    GravityOption = gravity;
+    setResidualNorms();
+    for (int c = 1; c <= NoCells; ++c) {
+      EXPECT_EQ(U[c] + V[c] + W[c] + CinvAp[c], 0);
+      EXPECT_NEAR(Pres[c] + 9810 * Czcenter[c], 0, 1e-9) << gravity << " " << c;
+    }
+  }
+  const SurfaceMethodTraits plain = SurfaceMethodChoice;
+  SurfaceMethodChoice = surfaceMethodOf(1);
   GravityOption = 1;
   setResidualNorms();
   for (int c = 1; c <= NoCells; ++c) {
-    EXPECT_EQ(U[c] + V[c] + W[c] + CinvAp[c], 0);
     const double depth = 3 - Czcenter[c];  // water surface at 3 m
     EXPECT_NEAR(Pres[c], 9810 * depth, 1e-9) << c;
   }
+  SurfaceMethodChoice = plain;
   EXPECT_EQ(Fflux[1], 0);
 
   // G 18 with pressure 0 keeps the hydrostatic pressure.
@@ -195,7 +208,7 @@ TEST_F(Setup, StartingFieldAndLaterCalls) {
   EXPECT_EQ(V[1], 0.25);
   EXPECT_EQ(Ck[1], 0.01);
   EXPECT_EQ(Ceps[1], 0.02);
-  EXPECT_NEAR(Pres[1], 9810 * 2.5, 1e-9);
+  EXPECT_NEAR(Pres[1], -9810 * Czcenter[1], 1e-9);
   InitFlowValues[1].pressure = 100;
   setResidualNorms();
   EXPECT_EQ(Pres[1], 100);

@@ -24,16 +24,20 @@
 //       surface has settled as well.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
-//   steady_channel CHANNEL fixed [weight]
+//   steady_channel CHANNEL fixed [weight [GRAVITY]]
 //       only the flow under the fixed starting surface (parallel to the
 //       bed, 0.8 m or 1.5 m deep), with the weight of the water in the
-//       vertical momentum (F 181 = 1) when asked: converged by the run's
-//       rule; writes the centre and speed of every cell to
-//       surface-steady-CHANNEL-fixed.field (-weight.field).
-//   steady_channel CHANNEL compare-weight
-//       the flow with the weight against the flow without, cell by cell:
-//       the speeds agree within 1e-3 of the mean speed, and the Strickler
-//       coefficient of the flow's friction slope within 1e-3.
+//       vertical momentum (F 181 = GRAVITY, default 1) when asked:
+//       converged by the run's rule; writes the centre and speed of every
+//       cell to surface-steady-CHANNEL-fixed.field (-weight.field,
+//       -weight2.field, -weight3.field). CHANNEL may also be deep: 120 m,
+//       bed slope 0.002, 0.6 m2/s, Strickler 45, 6 m deep, with the
+//       default solver settings.
+//   steady_channel CHANNEL compare-weight [GRAVITY]
+//       the flow with the weight (F 181 = GRAVITY, default 1) against the
+//       flow without, cell by cell: the speeds agree within 1e-3 of the
+//       mean speed, and the Strickler coefficient of the flow's friction
+//       slope within 1e-3.
 //   steady_channel lake-weight LAYERS [fast | SCHEME]
 //       the same lake under a fixed surface with the weight of the water in
 //       the vertical momentum (see lakeWithWeight below), with the fast
@@ -86,11 +90,15 @@ int logCount(const std::string& text) {
 struct ChannelCase {
   const char* name;
   double length, slope, q, strickler, outletDepth;
+  bool defaultSolver = false;  // the flow under the fixed surface without the multigrid settings
 };
 
+// deep: 6 m of slow water under a fixed surface sloping with the bed, for
+// the flow with the weight of the water only (fixed, compare-weight).
 constexpr ChannelCase kChannels[] = {
     {"sloped", 300, 0.0015, 0.5, 35, 0.8},
     {"weir", 600, 0.0004, 0.4, 50, 1.5},
+    {"deep", 120, 0.002, 0.6, 45, 6.0, true},
 };
 constexpr double kWidth = 20;
 constexpr int kColumns = 12;
@@ -216,15 +224,23 @@ int run(const ChannelCase& ch, int method, bool fast) {
 // of the water in the W equation or without: the friction slope from the
 // drop of the piezometric head (with the weight the pressure holds its
 // hydrostatic part) and the field written for compareWeight.
-int fixedSurface(const ChannelCase& ch, bool weight) {
-  const std::string dir = std::string("surface-steady-") + ch.name + (weight ? "-weight" : "-fixed");
+// `gravity` is F 181 (0: without the weight); F 181 = 2 and 3 write to
+// -weight2 and -weight3.
+std::string weightVariant(int gravity) {
+  return gravity == 0 ? "-fixed" : gravity == 1 ? "-weight" : "-weight" + std::to_string(gravity);
+}
+
+int fixedSurface(const ChannelCase& ch, int gravity) {
+  const bool weight = gravity > 0;
+  const std::string dir = std::string("surface-steady-") + ch.name + weightVariant(gravity);
+  const std::string option = weight ? "'F 181 " + std::to_string(gravity) + "'" : "";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
-                "'F 94 0.001 0.01' %s 'K 1 20000 50000' 'K 2 0 0' 'K 4 1 1 1 50 1 1' 'F 168 3' "
-                "'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
+                "'F 94 0.001 0.01' %s 'K 1 20000 50000' 'K 2 0 0' %s 'F 206 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
-                ch.q * kWidth, ch.strickler, weight ? "'F 181 1'" : "");
+                ch.q * kWidth, ch.strickler, option.c_str(),
+                ch.defaultSolver ? "" : "'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0'");
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
   prepareProcess();
   kread();
@@ -246,9 +262,9 @@ int fixedSurface(const ChannelCase& ch, bool weight) {
   return failures;
 }
 
-int compareWeight(const ChannelCase& ch) {
+int compareWeight(const ChannelCase& ch, int gravity) {
   const std::string dir = std::string("surface-steady-") + ch.name;
-  std::ifstream plain(dir + "-fixed.field"), weight(dir + "-weight.field");
+  std::ifstream plain(dir + "-fixed.field"), weight(dir + weightVariant(gravity) + ".field");
   int cells = 0, cellsWeight = 0;
   double strickler = 0, stricklerWeight = 0;
   plain >> cells >> strickler;
@@ -361,9 +377,9 @@ int main(int argc, char** argv) {
       if (std::string(argv[1]) == ch.name) {
         const std::string mode = argv[2];
         if (mode == "fixed")
-          result = fixedSurface(ch, argc > 3 && std::string(argv[3]) == "weight");
+          result = fixedSurface(ch, argc > 3 && std::string(argv[3]) == "weight" ? (argc > 4 ? std::atoi(argv[4]) : 1) : 0);
         else if (mode == "compare-weight")
-          result = compareWeight(ch);
+          result = compareWeight(ch, argc > 3 ? std::atoi(argv[3]) : 1);
         else
           result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
       }
