@@ -87,6 +87,17 @@ int logCount(const std::string& text) {
   return n;
 }
 
+// Makes a case with the make-channel `command` (into `dir`) and runs it in
+// this process as the engine would; false when the case cannot be made.
+bool makeAndRun(const char* command, const std::string& dir) {
+  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return false;
+  prepareProcess();
+  kread();
+  allocateUnstructuredArrays();
+  runTaskLetters();
+  return true;
+}
+
 struct ChannelCase {
   const char* name;
   double length, slope, q, strickler, outletDepth;
@@ -159,11 +170,7 @@ int run(const ChannelCase& ch, int method, bool fast) {
                 "'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
                 ch.q * kWidth, ch.strickler, method, held.c_str());
-  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  if (!makeAndRun(command, dir)) return 2;
   check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
   const double sf = rigidLidFrictionSlope(ch.length);
   const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
@@ -241,11 +248,7 @@ int fixedSurface(const ChannelCase& ch, int gravity) {
                 QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
                 ch.q * kWidth, ch.strickler, option.c_str(),
                 ch.defaultSolver ? "" : "'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0'");
-  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  if (!makeAndRun(command, dir)) return 2;
   check(logCount("Solution converged") == 1, "converged by the run's rule", 0, 0);
   if (weight)
     for (int c = 1; c <= NoCells; ++c) Pres[c] += kSpecificWeight * Czcenter[c];
@@ -301,11 +304,7 @@ int lake(int method) {
                 "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 %d' %s 'K 4 1 1 1 50 1 1' 'F 168 3' "
                 "'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, dir.c_str(), kWidth, method, reference.c_str());
-  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  if (!makeAndRun(command, dir)) return 2;
   const Block& b = Blocks[1];
   double worst = 0, hump = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
@@ -337,11 +336,7 @@ int lakeWithWeight(int layers, bool fast, int scheme) {
                 "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 %d 0.02 "
                 "'W 1 40 1 1' 'F 24 0' %s 'F 181 1' 'K 2 0 0' 'K 1 3000 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, dir.c_str(), kWidth, layers, grid.c_str());
-  if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  if (!makeAndRun(command, dir)) return 2;
   check(logCount("Solution converged") == 1, "converged by the run's rule", 0, 0);
   double speed = 0, headLow = 1e30, headHigh = -1e30, hump = 0;
   int tall = 0;
