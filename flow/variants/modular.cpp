@@ -40,8 +40,8 @@ class EntryPointers {
 
 bool solvesTurbulence() { return TurbulenceModel < 4 || TurbulenceModel > 7; }
 
-// The equations of inner iteration f. Returns 1 when the solver must return
-// at once (the F 36 = 6 surface update ran).
+// The equations of inner iteration f. Returns 1 when the F 36 = 6 surface
+// update ran: the time step ends there (a sediment step's solver returns).
 int solveEquations(int f, double previousLargest, const EntryPointers& entry) {
   if (DebugLetter == 'A') checkGridConnectivity();
   stamp(2);
@@ -86,7 +86,11 @@ void watersolveModular() {
     int done = 0;
     for (int f = 1; f <= InnerIterMax; ++f) {
       beginInnerIteration(f);
-      if (solveEquations(f, largest, entry) == 1) return;
+      if (solveEquations(f, largest, entry) == 1) {
+        if (!timeStepGoesOnAfterInsideUpdate()) return;
+        done = f;
+        break;
+      }
       done = f;
 
       largest = largestOfResiduals();

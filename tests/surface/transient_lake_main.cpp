@@ -59,13 +59,15 @@ struct LakeCase {
 // F 36 = 1 and 11 to 17 carry the weight of the water in the vertical
 // momentum (F 181), the rest a pressure without it. F 36 = 6 moves the
 // surface only at the last inner iteration of a time step, which the
-// still water here reaches at short steps.
+// still water here reaches at short steps; the modular flow solver (F 328)
+// goes on after that update as the default one does.
 constexpr LakeCase kCases[] = {
     {"1", "'F 36 1'", "10 10"},
     {"3", "'F 36 3' 'F 105 1'", "10 10"},
     {"4-f116", "'F 36 4' 'F 116 1' 'F 105 1'", "10 10"},
     {"5", "'F 36 5' 'F 105 1'", "10 10"},
     {"6", "'F 36 6'", "1 10"},
+    {"6-modular", "'F 36 6' 'F 328 1'", "1 10"},
     {"11", "'F 36 11'", "10 10"},
     {"12", "'F 36 12'", "10 10"},
     {"13", "'F 36 13'", "5 10"},
