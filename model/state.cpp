@@ -20,7 +20,7 @@ void setRunStateDefaults() {
   SurfaceRefCellGroup = -1;
   InterpolLast = -1;
   for (double& q : GroupDischarge) q = -1.0;
-  ZRef = -1e20;
+  ZRef = kUnsetReferenceLevel;
   MpiBlock = 0;
   setRecordDefaults();
 }

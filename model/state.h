@@ -140,7 +140,11 @@ inline double BedOutflowDefect = 0;
 // Suspended sediment of each size (kg) after the sediment solve of a step
 // and at its end.
 inline double SuspMass1[MaxSizes + 1] = {0}, SuspMass2[MaxSizes + 1] = {0};
-inline double ZRef = -1e20;
+// The reference water level of the free surface (m); kUnsetReferenceLevel
+// until a surface update takes one.
+inline constexpr double kUnsetReferenceLevel = -1e20;
+inline double ZRef = kUnsetReferenceLevel;
+inline bool referenceLevelUnset() { return ZRef < -1e10; }
 // Wall-clock stamps of the timing table.
 inline double OmpTimes[80] = {0};
 

@@ -258,7 +258,7 @@ void limitSurfaceLevels(int bn) {
 
 void takeOutletReferenceLevel() {
   const int g = firstOutflowGroup();
-  if (NoTimeiSteps > 0 || g == 0 || ZRef >= -1e10) return;
+  if (NoTimeiSteps > 0 || g == 0 || !referenceLevelUnset()) return;
   double sum = 0;
   int n = 0;
   forEachGroupFace(g, false, [&](const GroupFace& f) {
@@ -271,7 +271,7 @@ void takeOutletReferenceLevel() {
 
 void holdOutletReferenceLevel() {
   const int g = firstOutflowGroup();
-  if (NoTimeiSteps > 0 || g == 0 || ZRef < -1e10) return;
+  if (NoTimeiSteps > 0 || g == 0 || referenceLevelUnset()) return;
   forEachGroupFace(g, false, [](const GroupFace& f) { setFaceLevel(cornersOf(f), ZRef); });
 }
 

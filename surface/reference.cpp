@@ -160,7 +160,7 @@ bool handleReferenceStatus(ReferenceStatus own) {
 void setReferenceLevelAndPressure() {
   if (SurfaceMethodChoice.method == SurfaceMethod::RigidShift) {
     ZRef = GridZ[iPres][jPres][NoGridK];
-  } else if (NoTimeiSteps > 0 || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0 || ZRef < -1e10) {
+  } else if (NoTimeiSteps > 0 || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0 || referenceLevelUnset()) {
     ZRef = referenceSideLevel();
   }
   GlobPresRef = Pres[iSurfLocal];

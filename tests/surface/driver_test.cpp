@@ -44,7 +44,7 @@ class SurfaceDriverTest : public ::testing::Test {
     GridAlgorithm = 2;
     Blocks[1].zLevelFlag = 1;
     test::useSurfaceMethod(3);
-    ZRef = -1e20;
+    ZRef = kUnsetReferenceLevel;
     NoSurfaceUpdates = 0;
     RemetricFlag = 0;
     for (Vec1<double>* a : {&TimeiTime, &TimeiZRef, &TimeiZRef2})

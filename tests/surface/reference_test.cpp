@@ -30,7 +30,7 @@ class SurfaceReference : public test::FlowGridTest {
     buildGrid(box_);
     test::setField(Pres, [](double x, double y, double z) { return 1000 * x + 10 * y + z; });
     test::useSurfaceMethod(0);
-    ZRef = -1e20;
+    ZRef = kUnsetReferenceLevel;
     SurfaceRefCellGroup = -1;
     NoSurfaceUpdates = 0;
     NoTimeiSteps = 0;
