@@ -138,10 +138,7 @@ void runChannel(const std::string& dir, const std::string& extra, const std::str
   std::ofstream(dir + "/control") << control;
   std::ofstream(dir + "/unstruc") << readSource(fixture + "/unstruc");
   if (chdir(dir.c_str()) != 0) std::exit(2);
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
 }
 
 // True when this process's log holds `text`.
@@ -207,10 +204,7 @@ int chain(const std::string& name, int iterations, int columns, std::string line
   }
   MPI_Barrier(MPI_COMM_WORLD);
   if (chdir(dir.c_str()) != 0) std::exit(2);
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
   writeField("field.mpi" + std::to_string(MpiBlock), letters.find('S') != std::string::npos ? 2 : 4);
   // The fast solver stops on its own residuals: every process of the chain
   // must have stopped at the same point, converged.
@@ -374,10 +368,7 @@ int basin(const std::string& name, const std::string& lines) {
     return test::GridLine{0.0, 1.0, 1.0 * i, 1.0 * j};
   });
   if (chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
 
   check(!logContains("diverged"), "run without divergence", 0, 0);
   check(!logContains("give no force"), "a density form applies", 0, 0);

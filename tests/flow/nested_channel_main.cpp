@@ -71,10 +71,7 @@ bool start(const std::string& dir, bool nested) {
   });
   std::ofstream(dir + "/control") << control(nested);
   if (chdir(dir.c_str()) != 0) return false;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
   return true;
 }
 

@@ -119,10 +119,7 @@ void runChannel(const std::string& name, const std::string& extra, const char* s
   }
   MPI_Barrier(MPI_COMM_WORLD);
   if (chdir(dir.c_str()) != 0) std::exit(2);
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
 }
 
 // The corners of the centreline of block 1: the grid line j in the middle

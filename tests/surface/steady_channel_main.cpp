@@ -91,10 +91,7 @@ int logCount(const std::string& text) {
 // this process as the engine would; false when the case cannot be made.
 bool makeAndRun(const char* command, const std::string& dir) {
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return false;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
   return true;
 }
 

@@ -130,10 +130,7 @@ int channel() {
   std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
   std::ofstream(dir + "/timei") << "H 0 0 1.0\nH 20 0 2.0\n";
   if (chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
 
   const int flowUpdates = NoSurfaceUpdates;
   check(flowUpdates == 4, "surface updates of the flow run", flowUpdates, 4);
@@ -197,10 +194,7 @@ bool runTransientChannel(const std::string& dir, int method) {
   std::ofstream(dir + "/control") << control;
   std::ofstream(dir + "/unstruc") << readText(std::string(QUELM_SOURCE_DIR) + "/tests/fixtures/channel/unstruc");
   if (chdir(dir.c_str()) != 0) return false;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
   return true;
 }
 

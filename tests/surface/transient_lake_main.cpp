@@ -123,10 +123,7 @@ int lake(const LakeCase& c, const std::string& step) {
   hooks.surface_tfs = perBlockMeasured;
   hooks.updateSurfaceUnstructured = unstructuredMeasured;
   setFlowHooks(hooks);
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  const bool ended = runTaskLetters();
+  const bool ended = test::runCaseHere();
   const Block& b = Blocks[1];
   double hump = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i) hump = std::max(hump, GridZ[i][1][1] + 0.001 * GridX[i][1]);
@@ -174,10 +171,7 @@ int channel() {
   FlowHooks hooks = installed;
   hooks.surface_tfs = outletMeasured;
   setFlowHooks(hooks);
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  const bool ended = runTaskLetters();
+  const bool ended = test::runCaseHere();
   const Block& b = Blocks[1];
   const int j = b.jFirst;
   const int half = (b.iFirst - 1 + b.iLast) / 2;

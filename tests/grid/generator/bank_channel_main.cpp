@@ -178,10 +178,7 @@ int flow(int algorithm, bool sill, bool multi) {
                                   << (multi ? "F 137 1\n" : "") << "F 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\n"
                                   << "K 1 600 50000\nK 4 1 1 1 200 1 1\n";
   if (chdir(dir.c_str()) != 0) return 2;
-  prepareProcess();
-  kread();
-  allocateUnstructuredArrays();
-  runTaskLetters();
+  test::runCaseHere();
 
   double smallest = 1e30;
   for (int c = 1; c <= NoCells; ++c) smallest = std::min(smallest, Cvol[c]);
