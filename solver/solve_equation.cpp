@@ -179,18 +179,30 @@ void solveCoupledSgs(int first, int last, int niter) {
   }
 }
 
+namespace {
+
+// The cells of block b that lie in the computation range. A block outside it
+// (block 1 while letter D computes the lower-layer block alone) has no
+// equation assembled this time: sweeping it would solve stale or empty
+// coefficients.
+void sweepBlockInRange(int b, int sweeps) {
+  sweepGaussSeidel(std::max(Blocks[b].firstCell, FirstCell), std::min(Blocks[b].lastCell, LastCell), sweeps);
+}
+
+}  // namespace
+
 void solveEquation() {
   checkEquationNumber("Equation solver");
   const int sweeps = 3 * SolverSweeps[Equation];
 
   // Two-block yield solve of the momentum equations: the lower block first.
   if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0 && Equation <= 3 && Cyieldcount.allocated()) {
-    sweepGaussSeidel(Blocks[2].firstCell, Blocks[2].lastCell, sweeps);
-    sweepGaussSeidel(Blocks[1].firstCell, Blocks[1].lastCell, sweeps);
+    sweepBlockInRange(2, sweeps);
+    sweepBlockInRange(1, sweeps);
     return;
   }
   if (YieldBlockOption == 1) {
-    sweepGaussSeidel(Blocks[1].firstCell, Blocks[1].lastCell, sweeps);
+    sweepBlockInRange(1, sweeps);
     return;
   }
   if (SolverMethod > 20) {

@@ -72,6 +72,14 @@
 //   channel_run faster A B R T run B converged in fewer outer iterations
 //                              than run A and agrees with A and with the
 //                              closely solved run R within T (faster below)
+//   channel_run groundwater-block LETTERS
+//                              the channel with the groundwater block under
+//                              it (F 236 = 2) and the task letters LETTERS
+//                              ending in D, the flow in that block alone:
+//                              block 1's flow stays as it was, every value
+//                              is a number, and no water crosses a
+//                              cross-section of the closed groundwater
+//                              block on balance (groundwaterBlock below)
 #include <mpi.h>
 #include <unistd.h>
 
@@ -641,6 +649,84 @@ int sameFlow(const std::string& a, const std::string& b, double tolerance, doubl
   return failures;
 }
 
+// --- Letter D: the flow in the groundwater block alone ---------------------------
+
+// Block 1's velocities when letter D starts, and whether it ran.
+std::vector<double> VelocitiesBeforeD;
+bool LetterDRan = false;
+void (*SolveGroundwaterBlock)() = nullptr;
+
+std::vector<double> blockVelocities(int b) {
+  std::vector<double> v;
+  for (int c = Blocks[b].firstCell; c <= Blocks[b].lastCell; ++c) v.insert(v.end(), {U[c], V[c], W[c]});
+  return v;
+}
+
+void watchedGroundwaterBlock() {
+  VelocitiesBeforeD = blockVelocities(1);
+  SolveGroundwaterBlock();
+  LetterDRan = true;
+}
+
+int groundwaterBlock(const std::string& letters) {
+  SolveGroundwaterBlock = Tasks.solveFlowGroundwaterBlock;
+  Tasks.solveFlowGroundwaterBlock = watchedGroundwaterBlock;
+  // Room beyond block 1 (j 2..4) for the groundwater block (j 7..9); 20
+  // outer iterations of 1 s in it.
+  runChannel("channel-groundwater-" + letters, "G 1 13 10 6 1\nF 236 2 0.001 0 0.8\nF 289 0 0 0 4\nF 326 20 1\nK 1 100 50000\n",
+             "tests/fixtures/channel", letters);
+  check(LetterDRan, "letter D ran", LetterDRan, 1);
+  check(logContains("Iter: 20"), "20 iterations in the groundwater block", 0, 0);
+  int b = 0;
+  for (int k = 1; k <= NoBlocks; ++k)
+    if (Blocks[k].lowerLayerFlag > 0) b = k;
+  check(b == 2, "the groundwater block is block 2", b, 2);
+  if (b != 2) return failures;
+  const std::vector<double> after = blockVelocities(1);
+  size_t changed = 0;
+  double largestChange = 0;
+  for (size_t m = 0; m < after.size() && m < VelocitiesBeforeD.size(); ++m)
+    if (!(after[m] == VelocitiesBeforeD[m])) ++changed, largestChange = std::max(largestChange, std::fabs(after[m] - VelocitiesBeforeD[m]));
+  std::printf("     block 1: %zu of %zu velocity values changed by letter D, by up to %.3g m/s\n", changed, after.size(),
+              largestChange);
+  check(after.size() == VelocitiesBeforeD.size() && changed == 0, "velocity values of block 1 changed by letter D",
+        static_cast<double>(changed), 0);
+  // With letter W before D, block 1 carries the channel's discharge through
+  // every cross-section after D as before it.
+  if (letters.find('W') != std::string::npos) {
+    const double inflow = GroupDischarge[1];
+    double off = 0;
+    int count = 0;
+    const auto sections = test::crossSectionDischarges(Blocks[1].lastSurface);
+    for (const auto& [key, q] : sections) off = std::max(off, std::fabs(q - inflow) / inflow), ++count;
+    check(count > 0 && off < 1e-6, "largest relative discharge error of a cross-section of block 1", off, 1e-6);
+  }
+  int notANumber = 0;
+  for (int c = 1; c <= NoCells; ++c) notANumber += !std::isfinite(U[c]) || !std::isfinite(V[c]) || !std::isfinite(W[c]);
+  check(notANumber == 0, "cells whose velocity is not a number", notANumber, 0);
+  // Net discharge along +x through every cross-section of the groundwater
+  // block, and the largest face flux in it as the scale.
+  std::map<long, double> sections;
+  double largest = 0;
+  const Block& g = Blocks[b];
+  for (int s = g.firstSurface; s <= g.lastSurface; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    largest = std::max(largest, std::fabs(Fflux[s]));
+    if (c1 < g.firstCell || c1 > g.lastCell || c2 < g.firstCell || c2 > g.lastCell) continue;
+    if (std::fabs(Fareax[s]) < 10 * (std::fabs(Fareay[s]) + std::fabs(Fareaz[s]))) continue;
+    const double sign = Cxcenter[c2] > Cxcenter[c1] ? 1.0 : -1.0;
+    sections[std::lround(500.0 * (Cxcenter[c1] + Cxcenter[c2]))] += sign * Fflux[s];
+  }
+  double worst = 0;
+  for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q));
+  std::printf("     groundwater block: %zu cross-sections, largest face flux %.3g kg/s, largest net %.3g kg/s\n",
+              sections.size(), largest, worst);
+  check(!sections.empty() && worst <= 1e-6 * std::max(largest, GroupDischarge[1]),
+        "largest net discharge of a cross-section of the groundwater block (kg/s)", worst,
+        1e-6 * std::max(largest, GroupDischarge[1]));
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -672,6 +758,7 @@ int main(int argc, char** argv) {
   else if (mode == "compare-conc" && argc > 4) result = compareConcentrations(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "same-flow" && argc > 4) result = sameFlow(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[argc > 5 ? 5 : 4]));
   else if (mode == "agree" && argc > 4) result = agree(argv[2], argv[3], std::atof(argv[4]));
+  else if (mode == "groundwater-block" && argc > 2) result = groundwaterBlock(argv[2]);
   else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
   finishMpi();
   return result;

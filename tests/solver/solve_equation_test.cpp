@@ -187,15 +187,19 @@ struct YieldCase {
   const char* name;
   int option;      // F 236
   int equation;
-  int firstCell;   // the solved range (whole columns of 4 cells)
+  int firstCell;   // the solved cells (whole columns of 4 cells)
   int lastCell;
+  int rangeFirst = 1;  // the computation range (FirstCell, LastCell)
+  int rangeLast = 12;
 };
 void PrintTo(const YieldCase& c, std::ostream* os) { *os << c.name; }
 
 using YieldBlockTest = SolverTestP<YieldCase>;
 
 // Three columns of 4 cells: block 1 is the first column, block 2 (the lower
-// layer) the second. Only the cells that the rule solves change.
+// layer) the second. Only the cells that the rule solves change, and no
+// cell outside the computation range: letter D computes the lower layer
+// alone, and block 1 then has no equation assembled.
 TEST_P(YieldBlockTest, SolvesTheBlocksOfItsRule) {
   const YieldCase& yc = GetParam();
   const Box box{3, 1, 4};
@@ -209,7 +213,7 @@ TEST_P(YieldBlockTest, SolvesTheBlocksOfItsRule) {
   Equation = yc.equation;
   // Solvers that would otherwise take the whole range: F 164 = 27 with threads.
   useMethod({"", 27, 2});
-  FirstCell = 1, LastCell = 12;
+  FirstCell = yc.rangeFirst, LastCell = yc.rangeLast;
   solveEquation();
   for (int c = 1; c <= 12; ++c) {
     const bool solved = c >= yc.firstCell && c <= yc.lastCell;
@@ -222,7 +226,9 @@ TEST_P(YieldBlockTest, SolvesTheBlocksOfItsRule) {
 INSTANTIATE_TEST_SUITE_P(Rules, YieldBlockTest,
                          ::testing::Values(YieldCase{"OneBlockEveryEquation", 1, 4, 1, 4},
                                            YieldCase{"TwoBlocksMomentum", 2, 3, 1, 8},
-                                           YieldCase{"TwoBlocksPressureTakesTheRange", 2, 4, 1, 12}),
+                                           YieldCase{"TwoBlocksPressureTakesTheRange", 2, 4, 1, 12},
+                                           YieldCase{"TwoBlocksMomentumLowerLayerAlone", 2, 1, 5, 8, 5, 8},
+                                           YieldCase{"OneBlockOutsideTheRange", 1, 1, 0, -1, 5, 12}),
                          [](const auto& info) { return info.param.name; });
 
 // ---- Grids with several neighbours on a side ----
