@@ -14,6 +14,7 @@
 #include "common/mpi_chain.h"
 #include "common/stop.h"
 #include "control/control.h"
+#include "engined2/chain_agreement.h"
 #include "export/export.h"
 #include "flow/flow.h"
 #include "flow/variants/variants.h"
@@ -308,6 +309,7 @@ bool runTaskLetters() {
 void runDriver() {
   RunStart = std::chrono::steady_clock::now();
   kread();
+  checkChainAgreement();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
     stopRun(-3,
