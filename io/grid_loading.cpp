@@ -21,6 +21,7 @@
 #include "common/stop.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
+#include "io/chain_joint.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/model.h"
@@ -437,6 +438,9 @@ int ReadUnstructure() {
   if (MpiBlock == 0 || KoosurfFlag == 1) MpiLevelExchange = 0;
   exchangeLevelsWithNeighbours();
   MPI_Barrier(MPI_COMM_WORLD);
+  // Each process of a block-mode chain read its own grid file: the files
+  // must agree where the blocks meet.
+  if (MpiBlock >= 1 && KoosurfFlag != 1) checkChainJoints();
 
   if (MpiBlock > 1 && NoBlocks >= 1) keepInterfaceLinesFixed();
 

@@ -1,0 +1,43 @@
+// Neighbouring processes of a chain share one water column: the last column
+// of block 1 of process r is the first column of block 1 of process r + 1.
+// When each reads its own grid file, both files must place that column at the
+// same points; otherwise each process computes against a neighbour that lies
+// somewhere else, without a word.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quelm {
+
+// One grid line crossing of the shared column: plan position, bed and water
+// level.
+struct JointPoint {
+  double x, y, bed, water;
+};
+
+// Where two descriptions of the shared column part most.
+struct JointGap {
+  enum Kind { None, Count, Position, Bed, Water } kind = None;
+  int index = -1;      // the crossing where the gap is largest (of the first kind found)
+  double gap = 0;      // its size (m)
+  double tolerance = 0;
+};
+
+// The tolerance for the crossings of `points` (the two grid lines of the
+// shared column, crossing by crossing): a thousandth of the shortest
+// horizontal distance between neighbouring crossings, at least 1e-5 m.
+double jointTolerance(const std::vector<JointPoint>& points);
+
+// Compares the shared column as this process holds it (`own`) with the
+// neighbour's (`theirs`), crossing by crossing: first the count, then the
+// plan positions, then the bed levels, then the water levels. The first kind
+// that differs by more than `tolerance` is reported with its largest gap.
+JointGap compareJoint(const std::vector<JointPoint>& own, const std::vector<JointPoint>& theirs, double tolerance);
+
+// In MPI block mode with several processes: exchanges the shared columns of
+// block 1 with both neighbours and ends the chain (status -1, the block
+// numbers and the gap in the log) when they do not meet.
+void checkChainJoints();
+
+}  // namespace quelm
