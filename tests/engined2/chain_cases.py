@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Runs engined2 on chains of processes (through the MPI launcher, each
+process in a directory of its own where its control file differs) and on
+the groundwater block, case by case, and checks the exit status, the
+message on standard error and the message in the process logs. A chain that
+does not end within the time limit fails the case: processes that disagree
+must stop, never wait for each other.
+
+usage: chain_cases.py SOURCE_DIR ENGINE MPIEXEC CASE
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIME_LIMIT = 60  # seconds; each case takes about one
+
+# The straight channel 30 m long, 3 m wide and 1 m deep, 0.5 m3/s, in 15
+# columns of 2 m cut into three blocks whose neighbours share one column:
+# columns 1-6 (x 0-12 m), 6-11 (x 10-22 m) and 11-15 (x 20-30 m).
+PARTS = [(0.0, 12.0, 6), (10.0, 12.0, 6), (20.0, 10.0, 5)]
+
+CONTROL = [
+    "Straight channel in three blocks",
+    "G 1 9 6 6 1",
+    "N 0 1 1",
+    "F 64 2",
+    "F 314 1 1",
+    "F 237 1 0.5",
+    "F 237 2 0.5",
+    "F 308 1",
+    "K 1 20 50000",
+    "F 2 UW",
+]
+
+
+def make_part(source, directory, block, x0, length, columns, depth=1.0):
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), f"--x0={x0}",
+                    f"--name=unstruc.mpi{block}", directory, str(length), "3", str(depth), str(columns), "3", "4",
+                    "0.5"], check=True, stdout=subprocess.DEVNULL)
+
+
+def write_control(directory, lines):
+    with open(os.path.join(directory, "control"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def edited(lines, replace=None, add=()):
+    """The control lines with the data sets of `replace` (key -> new line)
+    put in place, and `add` appended."""
+    out = []
+    for line in lines:
+        key = " ".join(line.split()[:2])
+        out.append(replace[key] if replace and key in replace else line)
+    return out + list(add)
+
+
+class Chain:
+    """A chain of processes, each with a working directory (all the same
+    one, or one each)."""
+
+    def __init__(self, work, separate):
+        self.work = work
+        self.dirs = [os.path.join(work, f"p{n + 1}") if separate else work for n in range(len(PARTS))]
+        for d in self.dirs:
+            os.makedirs(d, exist_ok=True)
+
+    def logs(self):
+        return [os.path.join(d, f"rezizo.mpi{n + 1}") for n, d in enumerate(self.dirs)]
+
+
+def three_blocks(source, work, controls, moved=None):
+    """Three blocks; `controls` is one control text for all (a list of
+    lines) or one per process (a list of three lists); `moved` changes one
+    part: (block, x0 shift, depth)."""
+    separate = isinstance(controls[0], list)
+    chain = Chain(work, separate)
+    for n, (x0, length, columns) in enumerate(PARTS):
+        depth = 1.0
+        if moved and moved[0] == n + 1:
+            x0 += moved[1]
+            depth = moved[2]
+        make_part(source, chain.dirs[n], n + 1, x0, length, columns, depth)
+    for n, d in enumerate(chain.dirs):
+        write_control(d, controls[n] if separate else controls)
+    return chain
+
+
+def run_chain(engine, mpiexec, chain):
+    if len(set(chain.dirs)) == 1:
+        command = [mpiexec, "-n", str(len(chain.dirs)), engine]
+        cwd = chain.dirs[0]
+    else:
+        command = [mpiexec]
+        for n, d in enumerate(chain.dirs):
+            command += (([":"] if n else []) + ["-n", "1", "-wdir", d, engine])
+        cwd = chain.work
+    env = dict(os.environ, OMP_NUM_THREADS="1")
+    try:
+        run = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             timeout=TIME_LIMIT, start_new_session=True)
+    except subprocess.TimeoutExpired as e:
+        return None, e.stdout or "", e.stderr or ""
+    return run.returncode, run.stdout, run.stderr
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+# Each case: how to set it up, the status the launcher must return (255 for
+# an error status, -1 as a byte; 1 for a normal end), the text that must
+# stand on standard error and in the named logs (None: no error text at
+# all).
+def case_differ(source, work, replace_2, add_2=()):
+    per_process = [edited(CONTROL), edited(CONTROL, replace_2, add_2), edited(CONTROL)]
+    return three_blocks(source, work, per_process)
+
+
+CASES = {
+    # Processes whose iteration counts differ used to hang until killed.
+    "iterations_differ": dict(
+        setup=lambda s, w: case_differ(s, w, {"K 1": "K 1 300 50000"}),
+        status=255,
+        text="K 1 (the iterations or time steps and the reference interval) is 20 50000 on process 1 and "
+             "300 50000 on process 2",
+        logs=[1, 2, 3]),
+    "task_letters_differ": dict(
+        setup=lambda s, w: case_differ(s, w, {"F 2": "F 2 UWM"}),
+        status=255,
+        text='F 2 (the task letters) is "UW" on process 1 and "UWM" on process 2',
+        logs=[1, 2, 3]),
+    "turbulence_model_differs": dict(
+        setup=lambda s, w: case_differ(s, w, {}, ["F 24 1"]),
+        status=255,
+        text="F 24 (the turbulence model) is 0 on process 1 and 1 on process 2",
+        logs=[1, 2, 3]),
+    # What describes one block or one process may differ: the grid sizes,
+    # the threads and the title.
+    "per_block_values_differ": dict(
+        setup=lambda s, w: case_differ(s, w, {"G 1": "G 1 12 8 6 1"}, ["F 206 2", "T block two"]),
+        status=1, text=None, logs=[1, 2, 3]),
+    "one_control_for_all": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL)),
+        status=1, text=None, logs=[1, 2, 3]),
+    # Block 3 92 m downstream of where block 2 ends.
+    "block_apart": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL), moved=(3, 92.0, 1.0)),
+        status=255,
+        text="Error: blocks 2 and 3 of the chain do not meet: the plan positions of their shared column differ by "
+             "92.000 m",
+        logs=[2, 3]),
+    # Block 3 2.5 m deep where block 2 is 1 m deep.
+    "block_deeper": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL), moved=(3, 0.0, 2.5)),
+        status=255,
+        text="Error: blocks 2 and 3 of the chain do not meet: the water levels of their shared column differ by "
+             "1.500 m",
+        logs=[2, 3]),
+}
+
+
+def groundwater_case(source, work, letters):
+    """Letter D on the channel with the groundwater block under it (block 1
+    and the groundwater block: two blocks), one process."""
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), work, "20", "3", "1", "10",
+                    "3", "4", "0.5", "F 236 2 0.001 0 0.8", "F 289 0 0 0 4", "F 326 20 1", "K 1 50 50000",
+                    f"F 2 {letters}"], check=True, stdout=subprocess.DEVNULL)
+    control = read(os.path.join(work, "control")).replace("G 1 13 6 6 1", "G 1 13 10 6 1")
+    with open(os.path.join(work, "control"), "w") as f:
+        f.write(control)
+    env = dict(os.environ, OMP_NUM_THREADS="1")
+    run = subprocess.run([ENGINE], cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         timeout=TIME_LIMIT)
+    return run.returncode, run.stdout, run.stderr, [os.path.join(work, "rezizo.mpi1")]
+
+
+GROUNDWATER_CASES = {"groundwater_block_alone": "UYD", "groundwater_block_after_flow": "UYWD"}
+
+ENGINE = None
+
+
+def main():
+    global ENGINE
+    source, engine, mpiexec, name = sys.argv[1:5]
+    ENGINE = engine
+    work = tempfile.mkdtemp(prefix=f"chain-{name}-")
+    failures = []
+    try:
+        if name in GROUNDWATER_CASES:
+            status, out, err, logs = groundwater_case(source, work, GROUNDWATER_CASES[name])
+            expected, text = 1, None
+        elif name in CASES:
+            case = CASES[name]
+            chain = case["setup"](source, work)
+            status, out, err = run_chain(engine, mpiexec, chain)
+            expected, text = case["status"], case["text"]
+            logs = [chain.logs()[n - 1] for n in case["logs"]]
+        else:
+            sys.exit(f"unknown case {name}")
+        print(f"{name}: status {status}")
+        print("standard error:\n" + err)
+        if status is None:
+            failures.append(f"the run did not end within {TIME_LIMIT} s")
+        elif status != expected:
+            failures.append(f"status {status}, expected {expected}")
+        if text is None:
+            if "Error" in err:
+                failures.append("an error on standard error")
+            for log in logs:
+                body = read(log)
+                if "Elapsed wall time" not in body:
+                    failures.append(f"{os.path.basename(log)} does not end normally:\n{body[-600:]}")
+        else:
+            if text not in err:
+                failures.append(f"standard error lacks: {text}")
+            for log in logs:
+                if text not in read(log):
+                    failures.append(f"{os.path.basename(log)} lacks: {text}\n{read(log)[-600:]}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAIL " + f)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
