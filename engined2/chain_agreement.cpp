@@ -24,6 +24,8 @@ std::vector<ChainValue> chainValues() {
       {"F 17 / F 33", "the time step", one(TimeStepGiven)},
       {"F 33", "the inner iterations", one(InnerIterMax)},
       {"F 24", "the turbulence model", one(TurbulenceModel)},
+      {"F 171", "the pressure-velocity coupling", one(CouplingOption)},
+      {"F 316", "the pressure coupling of the blocks", one(BlockCouplingMode)},
       {"F 328", "the modular flow solver", one(ModularSolverFlag)},
       {"F 170", "the coupled flow solver", one(FastSolverFlag)},
       {"F 68", "the depth-averaged or hydrostatic flow", one(Hydrostatic)},
