@@ -167,7 +167,27 @@ TEST(RunEnd, DivergedRunKeepsTheRestartFile) {
   EXPECT_TRUE(has(run.errors, "The run ends after the error report of the flow solution\n")) << run.errors;
 }
 
-// Two blocks in MPI block mode; block 2 restarts from a field far from any
+// The unstruc text `grid` moved `dx` m along x: its column lines (first
+// cell, bed, water, x, y) get the new x.
+std::string movedAlongX(const std::string& grid, double dx) {
+  std::string moved;
+  for (const std::string& line : test::textLines(grid)) {
+    int cell = 0;
+    double bed = 0, water = 0, x = 0, y = 0;
+    char rest = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %c", &cell, &bed, &water, &x, &y, &rest) != 5) {
+      moved += line + "\n";
+      continue;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%d %f %f %f %f \n", cell, bed, water, x + dx, y);
+    moved += text;
+  }
+  return moved;
+}
+
+// Two blocks in MPI block mode (the channel twice, the second starting at
+// the last column of the first); block 2 restarts from a field far from any
 // solution and diverges while block 1 goes on. The whole chain ends, with
 // block 2's status, in seconds.
 TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
@@ -186,7 +206,8 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
   }
   CaseDir dir;
   dir.write("control", channelControl("URWM", "F 308 1\nK 1 30\n"));
-  for (const char* block : {"1", "2"}) dir.write(std::string("unstruc.mpi") + block, cold.read("unstruc"));
+  dir.write("unstruc.mpi1", cold.read("unstruc"));
+  dir.write("unstruc.mpi2", movedAlongX(cold.read("unstruc"), 18.0));
   dir.write("result.mpi1", cold.read("result"));
   dir.write("result.mpi2", wild);
   const auto run = runEngine(dir, 2, Separate);
