@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/grid_file.h"
 #include "support/run_case.h"
 #include "support/text_lines.h"
 
@@ -167,25 +168,6 @@ TEST(RunEnd, DivergedRunKeepsTheRestartFile) {
   EXPECT_TRUE(has(run.errors, "The run ends after the error report of the flow solution\n")) << run.errors;
 }
 
-// The unstruc text `grid` moved `dx` m along x: its column lines (first
-// cell, bed, water, x, y) get the new x.
-std::string movedAlongX(const std::string& grid, double dx) {
-  std::string moved;
-  for (const std::string& line : test::textLines(grid)) {
-    int cell = 0;
-    double bed = 0, water = 0, x = 0, y = 0;
-    char rest = 0;
-    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %c", &cell, &bed, &water, &x, &y, &rest) != 5) {
-      moved += line + "\n";
-      continue;
-    }
-    char text[200];
-    std::snprintf(text, sizeof text, "%d %f %f %f %f \n", cell, bed, water, x + dx, y);
-    moved += text;
-  }
-  return moved;
-}
-
 // Two blocks in MPI block mode (the channel twice, the second starting at
 // the last column of the first); block 2 restarts from a field far from any
 // solution and diverges while block 1 goes on. The whole chain ends, with
@@ -207,7 +189,7 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
   CaseDir dir;
   dir.write("control", channelControl("URWM", "F 308 1\nK 1 30\n"));
   dir.write("unstruc.mpi1", cold.read("unstruc"));
-  dir.write("unstruc.mpi2", movedAlongX(cold.read("unstruc"), 18.0));
+  dir.write("unstruc.mpi2", test::movedAlongX(cold.read("unstruc"), 18.0));
   dir.write("result.mpi1", cold.read("result"));
   dir.write("result.mpi2", wild);
   const auto run = runEngine(dir, 2, Separate);

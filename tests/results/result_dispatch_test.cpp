@@ -15,6 +15,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "results/result_dispatch.h"
+#include "support/grid_file.h"
 
 namespace quelm {
 namespace {
@@ -269,8 +270,10 @@ TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
   std::string control = test::readSourceFile("tests/fixtures/channel/control");
   control.replace(control.find("F 2 U\n"), 6, "F 308 1\nF 48 15\nF 329 1 1 0 0 0 0 0 0 1\nF 2 UM\n");
   dir.write("control", control);
-  for (const char* name : {"unstruc.mpi1", "unstruc.mpi2"})
-    dir.write(name, test::readSourceFile("tests/fixtures/channel/unstruc"));
+  // The channel twice, the second starting at the last column of the first.
+  const std::string grid = test::readSourceFile("tests/fixtures/channel/unstruc");
+  dir.write("unstruc.mpi1", grid);
+  dir.write("unstruc.mpi2", test::movedAlongX(grid, 18.0));
   auto run = test::runEngine(dir, 2);
   EXPECT_EQ(run.exitCode, 1) << run.output;
   for (const char* name : {"resultb.mpi1", "resultb.mpi2", "TuploPkt.mpi1.dat", "TuploPkt.mpi2.dat"})

@@ -26,4 +26,22 @@ std::string regeneratedGridFile(int ni, int nj, int nk, const std::function<Grid
   return out.str();
 }
 
+std::string movedAlongX(const std::string& grid, double dx) {
+  std::istringstream in(grid);
+  std::string moved;
+  for (std::string line; std::getline(in, line);) {
+    int cell = 0;
+    double bed = 0, water = 0, x = 0, y = 0;
+    char rest = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %c", &cell, &bed, &water, &x, &y, &rest) != 5) {
+      moved += line + "\n";
+      continue;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%d %f %f %f %f \n", cell, bed, water, x + dx, y);
+    moved += text;
+  }
+  return moved;
+}
+
 }  // namespace quelm::test

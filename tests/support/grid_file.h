@@ -18,4 +18,9 @@ struct GridLine {
 // line(i, j).
 std::string regeneratedGridFile(int ni, int nj, int nk, const std::function<GridLine(int i, int j)>& line);
 
+// The version-3 or -4 unstruc text `grid` moved `dx` m along x (its column
+// lines: first cell, bed, water, x, y): a block of a chain placed where the
+// previous one ends.
+std::string movedAlongX(const std::string& grid, double dx);
+
 }  // namespace quelm::test
