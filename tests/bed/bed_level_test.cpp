@@ -28,11 +28,11 @@ using test::InDir;
 using test::randomFractions;
 using test::uniform;
 
-constexpr double Area = 1.7;          // Barea of every bed cell (m2)
-constexpr double FallVelocity = 0.01;  // m/s
+constexpr double LevelArea = 1.7;          // Barea of every bed cell (m2)
+constexpr double LevelFallVelocity = 0.01;  // m/s
 
 // Mass (kg) of a bed volume (m3) of the fixture's sediment.
-double bedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
+double levelBedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
 
 // Bed cells 1..n on a small model, bed cell r over bottom cell r with bottom
 // surface r, no neighbours, areas Area; TimeStep 1 s and the default solid
@@ -47,8 +47,8 @@ class BedLevel : public ::testing::Test {
 
   static void useModel(int sizes, int bedCells) {
     test::allocateSedimentTables(sizes, NoBedLayers);
-    test::placeBedCells(bedCells, Area, 2);
-    for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = FallVelocity;
+    test::placeBedCells(bedCells, LevelArea, 2);
+    for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = LevelFallVelocity;
   }
 
   static void setLayers(int r, double h1, const std::vector<double>& fa, double h0, const std::vector<double>& fb) {
@@ -64,13 +64,13 @@ class BedLevel : public ::testing::Test {
   // by pick-up alone for the flux balance; by settling for a deposit and by
   // pick-up for an erosion under deposition and pick-up.
   static void imposeChange(TwoLayerRule rule, int r, int q, double change) {
-    const double flux = change * SolidFraction * Area / (TimeStep * 0.001);  // kg/s into the bed
+    const double flux = change * SolidFraction * LevelArea / (TimeStep * 0.001);  // kg/s into the bed
     conc[q][Bcellt[r]] = 0;
     BErosionFlux[q][r] = 0;
     if (rule == TwoLayerRule::FluxBalance)
       BErosionFlux[q][r] = flux;
     else if (flux > 0)
-      conc[q][Bcellt[r]] = flux / (1000 * Area * FallVelocity);
+      conc[q][Bcellt[r]] = flux / (1000 * LevelArea * LevelFallVelocity);
     else
       BErosionFlux[q][r] = -flux;
   }
@@ -332,7 +332,7 @@ TEST_F(BedLevel, EverySizeKeepsItsMassOverRandomLayerStates) {
             EXPECT_NEAR(after - before, s.change[q - 1], 1e-12) << "size " << q;
           }
         }
-        EXPECT_NEAR(shortfall, -ErosionDefect / bedMass(Area), 1e-12);
+        EXPECT_NEAR(shortfall, -ErosionDefect / levelBedMass(LevelArea), 1e-12);
         for (int layer : {1, 0}) {
           if (BSedDistrib[layer][0][1] <= 0) continue;
           double fractions = 0;
@@ -366,7 +366,7 @@ TEST_F(BedLevel, ErodingAllSediment) {
     EXPECT_EQ(BSedDistrib[1][3][1], 0.0);
     // 0.012 m asked, 0.006 m there.
     EXPECT_NEAR(Bedmove[1], -0.012, 1e-15);
-    EXPECT_NEAR(ErosionDefect, bedMass(-0.006) * Area, 1e-9);
+    EXPECT_NEAR(ErosionDefect, levelBedMass(-0.006) * LevelArea, 1e-9);
     EXPECT_EQ(processLog(), "");
   }
 }
@@ -442,10 +442,10 @@ TEST_F(BedLevel, OneSizeThicknessRules) {
       imposeChange(rule, 1, 1, k.change);
       update(rule, 0.01);
       EXPECT_NEAR(Bedmove[1], k.change, 1e-15);
-      EXPECT_NEAR(BedchangeSize[1], SolidFraction * Area * k.change * 1000, 1e-12);
+      EXPECT_NEAR(BedchangeSize[1], SolidFraction * LevelArea * k.change * 1000, 1e-12);
       EXPECT_NEAR(BSedDistrib[1][0][1], k.h1After, 1e-15);
       EXPECT_NEAR(BSedDistrib[0][0][1], k.h0After, 1e-15);
-      EXPECT_NEAR(ErosionDefect, bedMass(k.unplaced) * Area, 1e-9);
+      EXPECT_NEAR(ErosionDefect, levelBedMass(k.unplaced) * LevelArea, 1e-9);
       EXPECT_EQ(BSedDistrib[1][1][1], 0.7);
       EXPECT_EQ(BSedDistrib[0][1][1], 1.4);
     }

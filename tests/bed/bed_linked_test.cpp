@@ -24,7 +24,7 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-constexpr double Area = 2.0;  // Barea of every bed cell (m2)
+constexpr double LinkedArea = 2.0;  // Barea of every bed cell (m2)
 constexpr int ListRoom = 4;   // entries of a neighbour list
 
 // Bed cells 1..n on a small model with neighbour lists, bed cell r over
@@ -57,7 +57,7 @@ class BedLinked : public ::testing::Test {
       t->reset();
       t->allocate(cells, ListRoom);
     }
-    test::placeBedCells(bedCells, Area, 3);
+    test::placeBedCells(bedCells, LinkedArea, 3);
     for (int r = 1; r <= bedCells; ++r) BTopLayer[r] = layers - 1;
   }
 
@@ -68,7 +68,7 @@ class BedLinked : public ::testing::Test {
 
   // Size q of bed cell r changes by `change` (m) through the pick-up term.
   static void imposeChange(int r, int q, double change) {
-    BErosionFlux[q][r] = change * SolidFraction * Area / (TimeStep * 0.001);
+    BErosionFlux[q][r] = change * SolidFraction * LinkedArea / (TimeStep * 0.001);
   }
 
   // Volume (m) of size q in layers 0..top of bed cell r.
@@ -123,9 +123,9 @@ TEST_F(BedLinked, NeighbourListTerms) {
     setLayer(1, 1, 0.01, {1.0});
     setLayer(0, 1, 0.1, {1.0});
     updateBedTSCLinked(0.01);
-    const double change = 0.001 * (k.inflow - 0.5) / SolidFraction / Area;
+    const double change = 0.001 * (k.inflow - 0.5) / SolidFraction / LinkedArea;
     EXPECT_NEAR(Bedmove[1], change, 1e-15);
-    EXPECT_NEAR(BedchangeSize[1], SolidFraction * Area * change * 1000, 1e-12);
+    EXPECT_NEAR(BedchangeSize[1], SolidFraction * LinkedArea * change * 1000, 1e-12);
     EXPECT_EQ(BSedDistrib[1][0][1], 0.01);
     EXPECT_EQ(BSedDistrib[0][0][1], 0.1);
   }

@@ -78,15 +78,15 @@ struct AcceptCase {
 
 void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
 
-class Accepted : public ::testing::TestWithParam<AcceptCase> {};
+class AcceptedHigh : public ::testing::TestWithParam<AcceptCase> {};
 
-TEST_P(Accepted, StoresValues) {
+TEST_P(AcceptedHigh, StoresValues) {
   EXPECT_EQ(scanAndReadLog(GetParam().text), "");
   GetParam().check();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Accepted,
+    Cases, AcceptedHigh,
     ::testing::Values(
         AcceptCase{"values_on_following_lines", "F\n172\n1\n\n3.5  \n 0.5\n",
                    [] {
@@ -226,9 +226,9 @@ struct RefuseCase {
 
 void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
 
-class Refused : public ::testing::TestWithParam<RefuseCase> {};
+class RefusedHigh : public ::testing::TestWithParam<RefuseCase> {};
 
-TEST_P(Refused, LogsAndExits) {
+TEST_P(RefusedHigh, LogsAndExits) {
   const RefuseCase& c = GetParam();
   CaseDir dir(std::string("fsets-refused-") + c.name);
   InDir in(dir);
@@ -239,7 +239,7 @@ TEST_P(Refused, LogsAndExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Refused,
+    Cases, RefusedHigh,
     ::testing::Values(
         RefuseCase{"f160_negative", "F 160 -1\n", "Error for F 160 in control\n", -1},
         RefuseCase{"f162_no_number", "F 162 x\n", "Error for F 162 in control: value 1, \"x\", is not a number\n", -1},
@@ -398,7 +398,7 @@ TEST_P(OutputSwitches, StoresLeadingPositions) {
   for (int p = static_cast<int>(c.leading.size()); p < WriteFileFlagSize; ++p) EXPECT_EQ(WriteFileFlag[p], 0);
 }
 
-std::string values(int n) {
+std::string countedValues(int n) {
   std::string s = "F 329";
   for (int i = 1; i <= n; ++i) s += " " + std::to_string(i);
   return s + "\n";
@@ -409,14 +409,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwitchCase{"ends_at_letter", "F 329 1 0 1 1\nW 1 40 1 1\n", 4, {1, 0, 1, 1}},
                       SwitchCase{"value_above_99_consumed", "F 329 0 1 150 1\n", 2, {0, 1}},
                       SwitchCase{"negative_first_keeps_defaults", "F 329 -1 1 1\n", 0, {1, 1}},
-                      SwitchCase{"twenty_at_most", values(25), 20,
+                      SwitchCase{"twenty_at_most", countedValues(25), 20,
                                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST(FSets160to337, SwitchValuesLeftBehindAreScanned) {
   // The five values after the twentieth stay in the input; an F 20 data set
   // among them is read.
-  scanAndReadLog(values(20) + " 1 F 20 4\n");
+  scanAndReadLog(countedValues(20) + " 1 F 20 4\n");
   EXPECT_EQ(NoRunRepetitions, 4);
 }
 

@@ -38,7 +38,7 @@ void scan(const std::string& text, Counts c = {}) {
   control::ControlStream = nullptr;
 }
 
-std::string repeat(const std::string& s, int n) {
+std::string repeated(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
@@ -46,14 +46,14 @@ std::string repeat(const std::string& s, int n) {
 
 // ---- Refusals: each ends the process with exit code 1 and its own text.
 
-struct Refusal {
+struct CountsRefusal {
   const char* name;
   Counts counts;
   std::string text;
   std::string log;
 };
 
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CountsRefusal& c, std::ostream* os) { *os << c.name; }
 
 const std::string NWarning =
     "Input error for N data set in control file: in QUELM 2 there is only\n"
@@ -62,7 +62,7 @@ const std::string NWarning =
 const std::string MVariableText =
     "Second integer less than zero, or larger than what is given on F 50 data set\n";
 
-const Refusal Refusals[] = {
+const CountsRefusal Refusals[] = {
     // Q: code and component
     {"q_before_component_count", {}, "Q 1 0 1.0\n", "Input error for Q 1 in control\n"},
     {"q_code_above_10000", {3}, "Q 10001 0 1.0\n", "Input error for Q 10001 in control\n"},
@@ -74,11 +74,11 @@ const Refusal Refusals[] = {
     {"q_1002_above_count", {3}, "Q 1002 0 4 0.5\n", "Input error for Q 1002 0 in control\n"},
     {"q_too_few_values", {3}, "Q 42 1 0.1 0.2 0.3\nF 20 2\n", "Input error for Q 42 1 in control\n"},
     {"q_values_end_with_file", {3}, "Q 6100 0 1 0 0 0 0 0 0.5", "Input error for Q 6100 0 in control\n"},
-    {"q_6100_more_than_five_absorbers", {8}, "Q 6100 0 6 1 2 3 4 5 " + repeat("0.1 ", 10),
+    {"q_6100_more_than_five_absorbers", {8}, "Q 6100 0 6 1 2 3 4 5 " + repeated("0.1 ", 10),
      "Input error for Q 6100 0 in control\n"},
-    {"q_2149_bed_array_at_count", {3, 1, 2}, "Q 2149 0 1 0 1 2 " + repeat("1.0 ", 9),
+    {"q_2149_bed_array_at_count", {3, 1, 2}, "Q 2149 0 1 0 1 2 " + repeated("1.0 ", 9),
      "Input error for Q 2149 0 in control\n"},
-    {"q_2149_without_bed_arrays", {3, 1, 0}, "Q 2149 0 1 0 0 0 " + repeat("1.0 ", 9),
+    {"q_2149_without_bed_arrays", {3, 1, 0}, "Q 2149 0 1 0 0 0 " + repeated("1.0 ", 9),
      "Input error for Q 2149 0 in control\n"},
     // Q 0: component name
     {"q_name_missing", {3}, "Q 0 2", "Input error for Q 0 2 in control\n"},
@@ -127,10 +127,10 @@ const Refusal Refusals[] = {
     {"l_count_missing", {}, "L x\n", "Error for L in control: value 1, \"x\", is not a number\n"},
 };
 
-class RefusedDataSet : public ::testing::TestWithParam<Refusal> {};
+class RefusedDataSet : public ::testing::TestWithParam<CountsRefusal> {};
 
 TEST_P(RefusedDataSet, LogsItsTextAndExitsWithOne) {
-  const Refusal& c = GetParam();
+  const CountsRefusal& c = GetParam();
   CaseDir dir(std::string("qsnimhl-") + c.name);
   InDir in(dir);
   EXPECT_EXIT(scan(c.text, c.counts), ::testing::ExitedWithCode(-1 & 0xff), "");
@@ -138,7 +138,9 @@ TEST_P(RefusedDataSet, LogsItsTextAndExitsWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDataSet, ::testing::ValuesIn(Refusals),
-                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CountsRefusal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- Q: the process table read by the water quality and the time series.
 
@@ -207,7 +209,7 @@ TEST(QDataSets, NameOfThirtyNineCharactersFits) {
 }
 
 TEST(QDataSets, TableHoldsTwoHundredRecords) {
-  scan(repeat("Q 1001 0 5.0\n", 200), {1});
+  scan(repeated("Q 1001 0 5.0\n", 200), {1});
   EXPECT_EQ(NoWQProcesses, MaxWQProcesses);
   EXPECT_DOUBLE_EQ(WQProcess[MaxWQProcesses - 1].realPar[0], 5.0);
 }
@@ -215,7 +217,7 @@ TEST(QDataSets, TableHoldsTwoHundredRecords) {
 TEST(QDataSetsDeath, RecordPastTheTableIsRefused) {
   CaseDir dir("qsnimhl-q-table-full");
   InDir in(dir);
-  EXPECT_EXIT(scan(repeat("Q 1001 0 5.0\n", 200) + "Q 2 0 0 0.1\n", {1}), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_EXIT(scan(repeated("Q 1001 0 5.0\n", 200) + "Q 2 0 0 0.1\n", {1}), ::testing::ExitedWithCode(-1 & 0xff), "");
   test::expectRefusalLog(dir, "Input error for Q 2 0 in control\n");
 }
 

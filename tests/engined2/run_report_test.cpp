@@ -33,7 +33,7 @@ test::RunResult runShell(const CaseDir& dir, const std::string& command) {
 
 bool isEmpty(const CaseDir& dir) { return std::filesystem::is_empty(dir.path()); }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool reportHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Usage, AnyArgumentExplainsAndTouchesNothing) {
   struct Case {
@@ -44,8 +44,8 @@ TEST(Usage, AnyArgumentExplainsAndTouchesNothing) {
     CaseDir dir;
     const test::RunResult run = runShell(dir, std::string("\"$ENGINE\" ") + c.args);
     EXPECT_EQ(run.exitCode, c.code) << c.args;
-    EXPECT_TRUE(has(run.output, "Usage: engined2")) << run.output;
-    EXPECT_TRUE(has(run.output, "Exit status: 1 normal end")) << run.output;
+    EXPECT_TRUE(reportHas(run.output, "Usage: engined2")) << run.output;
+    EXPECT_TRUE(reportHas(run.output, "Exit status: 1 normal end")) << run.output;
     EXPECT_TRUE(isEmpty(dir)) << c.args;
   }
 }
@@ -65,16 +65,16 @@ TEST(RunReport, IterationLimitUnconvergedIsLoggedAndShown) {
   const test::RunResult run = runShell(dir, "OMP_NUM_THREADS=1 \"$ENGINE\"");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   const std::string log = dir.read("rezizo.mpi1");
-  EXPECT_TRUE(has(log, "Residual columns (largest normalised residual of each equation; converged below 0.001): "
+  EXPECT_TRUE(reportHas(log, "Residual columns (largest normalised residual of each equation; converged below 0.001): "
                        "U V W pressure-correction k epsilon\nIter: 1, Resid: "))
       << log;
-  EXPECT_TRUE(has(log, "Flow computation ended at iteration 3. Residuals U V W pressure-correction k epsilon: "));
-  EXPECT_TRUE(has(log, "Warning: not converged. The iteration limit (K 1: 3) was reached"));
-  EXPECT_TRUE(has(log, "Elapsed wall time: "));
-  EXPECT_TRUE(has(run.output, ": process 1 of 1: the flow did not converge within its iteration limit (K 1)"))
+  EXPECT_TRUE(reportHas(log, "Flow computation ended at iteration 3. Residuals U V W pressure-correction k epsilon: "));
+  EXPECT_TRUE(reportHas(log, "Warning: not converged. The iteration limit (K 1: 3) was reached"));
+  EXPECT_TRUE(reportHas(log, "Elapsed wall time: "));
+  EXPECT_TRUE(reportHas(run.output, ": process 1 of 1: the flow did not converge within its iteration limit (K 1)"))
       << run.output;
   // Standard output is not a terminal here: no progress lines.
-  EXPECT_FALSE(has(run.output, "largest residual"));
+  EXPECT_FALSE(reportHas(run.output, "largest residual"));
 }
 
 TEST(RunReport, ProgressLinesOnATerminal) {
@@ -83,7 +83,7 @@ TEST(RunReport, ProgressLinesOnATerminal) {
   writeShortChannel(dir);
   const test::RunResult run = runShell(dir, "OMP_NUM_THREADS=1 script -qec '\"$ENGINE\"' /dev/null");
   for (int i = 1; i <= 3; ++i)
-    EXPECT_TRUE(has(run.output, "iteration " + std::to_string(i) + ": largest residual ")) << run.output;
+    EXPECT_TRUE(reportHas(run.output, "iteration " + std::to_string(i) + ": largest residual ")) << run.output;
 }
 
 // Without OMP_WAIT_POLICY in its environment the program waits passively;
@@ -98,7 +98,7 @@ TEST(RunReport, OpenMpWaitPolicyPassiveUnlessSet) {
     dir.write("control", "F 2 H\n");
     const test::RunResult run = runShell(dir, std::string(c.environment) + " \"$ENGINE\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(has(dir.read("rezizo.mpi1"), std::string("(OpenMP wait policy: ") + c.logged + ")\n"))
+    EXPECT_TRUE(reportHas(dir.read("rezizo.mpi1"), std::string("(OpenMP wait policy: ") + c.logged + ")\n"))
         << dir.read("rezizo.mpi1");
   }
 }

@@ -28,7 +28,7 @@
 namespace quelm {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool surveyContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // ---- Bed cells and their roughness ------------------------------------------
 
@@ -98,14 +98,14 @@ TEST_F(SurveyRoughness, NoPointsUnwritableFileAndBlockMode) {
   computeBedRoughness();
   EXPECT_FALSE(dir_.exists("bedrough.new"));
   EXPECT_EQ(GridRoughness[3][2], 0.05);
-  EXPECT_TRUE(contains(log(), "Letter K: no bed points read from geodata")) << log();
+  EXPECT_TRUE(surveyContains(log(), "Letter K: no bed points read from geodata")) << log();
 
   dir_.write("geodata", "E 0.3 0.5 0.1\n");
   std::filesystem::create_directory("bedrough.new");
   computeBedRoughness();
   EXPECT_EQ(std::string(StatusText), "have not used 'bedrough.new' file ");
   EXPECT_EQ(GridRoughness[3][2], 0.05);
-  EXPECT_TRUE(contains(log(), "Could not open bedrough.new")) << log();
+  EXPECT_TRUE(surveyContains(log(), "Could not open bedrough.new")) << log();
 
   MpiBlock = 2;
   computeBedRoughness();
@@ -190,19 +190,19 @@ TEST_F(KoosurfParts, OnlyTheLastProcessWrites) {
   MpiBlock = 2;
   writeKoosurfMpi();
   EXPECT_FALSE(dir_.exists("koosurf.mpi1"));
-  EXPECT_TRUE(contains(log(), "written by process 3, the last of the chain")) << log();
+  EXPECT_TRUE(surveyContains(log(), "written by process 3, the last of the chain")) << log();
 }
 
 // Without block mode, or with a G 27 cut beyond the block (or cuts that
 // leave a part no line of its own), the run stops before any file.
 TEST_F(KoosurfParts, RefusalsWriteNoFile) {
   EXPECT_EXIT(writeKoosurfMpi(), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_TRUE(contains(log(), "needs MPI block mode (F 308)")) << log();
+  EXPECT_TRUE(surveyContains(log(), "needs MPI block mode (F 308)")) << log();
   MpiBlock = 3;
   divisionMPI[1] = 50;
   divisionMPI[2] = 150;
   EXPECT_EXIT(writeKoosurfMpi(), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_TRUE(contains(log(), "cut 2 of block 1 is i line 150")) << log();
+  EXPECT_TRUE(surveyContains(log(), "cut 2 of block 1 is i line 150")) << log();
   Blocks[1].iLast = 3;
   divisionMPI[1] = -1;
   EXPECT_EXIT(writeKoosurfMpi(), ::testing::ExitedWithCode(-1 & 0xff), "");

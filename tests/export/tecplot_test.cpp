@@ -32,7 +32,7 @@ using test::readTecplot;
 using test::TecplotFile;
 using test::textLines;
 
-void setEntries(std::initializer_list<OutputVariableRec> entries) {
+void setTecplotEntries(std::initializer_list<OutputVariableRec> entries) {
   NoOutputVariables = 0;
   for (const OutputVariableRec& e : entries) OutputVariable[NoOutputVariables++] = e;
 }
@@ -76,7 +76,7 @@ TEST_F(TecplotPlan, ZoneMatchesItsPointLines) {
     b.y0 = 20;
     test::buildViewerBlocks({b}, 12, 8, 3);
     for (int cell = 1; cell <= NoCells; ++cell) U[cell] = 0.5, V[cell] = -0.25;
-    setEntries({{2, 0, 'k'}, {0, 0, 'z'}});
+    setTecplotEntries({{2, 0, 'k'}, {0, 0, 'z'}});
     writeTecplot2D(1, 0);
     const TecplotFile t = readChecked(dir_, "tecplot2.dat");
     EXPECT_EQ(textLines(dir_.read("tecplot2.dat"))[2], c.zone);
@@ -100,7 +100,7 @@ TEST_F(TecplotPlan, ValuesAtThePlanLevel) {
   for (int c = 1; c <= NoCells; ++c) Ck[c] = c, U[c] = 0.01 * c, V[c] = -0.02 * c;
   std::strcpy(Title, " channel");
   std::strcpy(WrittenFromText, "written by the test");
-  setEntries({{3, 0, 'k'}, {1, 0, 'k'}, {0, 0, 'm'}, {0, 0, 'z'}, {0, 0, 'g'}, {4, 2, 'w'}, {1, 0, 'V'}});
+  setTecplotEntries({{3, 0, 'k'}, {1, 0, 'k'}, {0, 0, 'm'}, {0, 0, 'z'}, {0, 0, 'g'}, {4, 2, 'w'}, {1, 0, 'V'}});
   writeTecplot2D(1, 1);
   const std::vector<std::string> l = textLines(dir_.read("tecplot2_n1.dat"));
   EXPECT_EQ(l[0], "TITLE = \"PLAN-2_channel written by the test, level 2\"");
@@ -155,7 +155,7 @@ TEST_F(TecplotCells, BricksWithNodeMeansOfTheirCells) {
   for (int i = 0; i <= NoGridI + 1; ++i)
     for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = 0.5 * i + 0.01 * j;
   GroupDischarge[1] = 2500;
-  setEntries({{0, 0, 'k'}, {0, 0, 'z'}});
+  setTecplotEntries({{0, 0, 'k'}, {0, 0, 'z'}});
   writeTecplotFE(1);
   GroupDischarge[1] = 0;
   const TecplotFile t = readChecked(dir_, "tecplfe.dat");
@@ -200,7 +200,7 @@ TEST_F(TecplotCells, GridLettersBetweenTheNearestGridPoints) {
   Px[far] = 5000;
   Py[far] = 1;
   Px[third] = 2.25;  // a quarter of the way from (3, 4) to (4, 4)
-  setEntries({{0, 0, 'z'}});
+  setTecplotEntries({{0, 0, 'z'}});
   writeTecplotFE(1);
   const TecplotFile t = readChecked(dir_, "tecplfe.dat");
   EXPECT_NEAR(t.points[midway - 1][6], (302 + 303) / 2.0, 1e-6);
@@ -227,7 +227,7 @@ TEST_F(TecplotCells, LabelsAndTheValuesLeftForOtherWriters) {
     SCOPED_TRACE(c.label);
     DxxFraction = c.fraction;
     OutputLayer = c.layerLeft;
-    setEntries({{2, 0, 'a'}, {4, 2, 'c'}, {1, 0, 'q'}, {0, 0, 'g'}, {0, 0, 'I'}, {3, 1, 'p'}});
+    setTecplotEntries({{2, 0, 'a'}, {4, 2, 'c'}, {1, 0, 'q'}, {0, 0, 'g'}, {0, 0, 'I'}, {3, 1, 'p'}});
     writeTecplotFE(1);
     const std::vector<std::string> l = textLines(dir_.read("tecplfe.dat"));
     EXPECT_EQ(l[1], std::string("VARIABLES=\"X1\",\"X2\",\"X3\",\"Ux\",\"Uy\",\"No\",\"") + c.label +
@@ -246,7 +246,7 @@ TEST_F(TecplotCells, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
   NoComponents = 0;
   Ck[14] = std::numeric_limits<double>::quiet_NaN();
   U[14] = std::numeric_limits<double>::infinity();
-  setEntries({{0, 0, 'P'}, {0, 2, 'q'}, {2, 0, 'k'}});
+  setTecplotEntries({{0, 0, 'P'}, {0, 2, 'q'}, {2, 0, 'k'}});
   writeTecplotFE(1);
   writeTecplot2D(1, 0);
   for (auto [name, porosity] : {std::pair{"tecplfe.dat", "Porosity 0 "}, std::pair{"tecplot2.dat", "Porosity 2 "}}) {
@@ -311,7 +311,7 @@ TEST_F(TecplotZones, BlocksChosenByF268) {
     if (c.stray) Cpoint1[5] = 1;
     for (int p = 1; p <= NoPoints; ++p) Px[p] += 0.001 * p;  // tells the node lines apart
     PlotBlock = c.plotBlock;
-    setEntries({{0, 0, 'k'}});
+    setTecplotEntries({{0, 0, 'k'}});
     const size_t logBefore = log().size();
     writeTecplotFE(1);
     const TecplotFile t = readChecked(dir_, "tecplfe.dat");
@@ -359,7 +359,7 @@ TEST_F(TecplotZones, JointNodesTakeTheCellsOfBothBlocks) {
       Ccelle[w] = e;
       Ccellw[e] = w;
     }
-  setEntries({});
+  setTecplotEntries({});
   writeTecplotFE(1);
   const TecplotFile t = readChecked(dir_, "tecplfe.dat");
   // The nine points of the joint (3 x 3 on x = 2) are written once.
@@ -429,7 +429,7 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
       {"cells numbered", 0, 1, 0, 12, false, 0, "tec3_00012.dat"},
       {"cells numbered in block mode", 5, 0, 3, 0, false, 0, "tec3_00000.dat"},
   };
-  setEntries({});
+  setTecplotEntries({});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::prepareNameCase(dir_, c.resultInterval, c.debugIter, c.mpiBlock, c.file, c.existing);
@@ -455,7 +455,7 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
 TEST_F(TecplotNames, SixDigitNumber) {
   ResultInterval = 1;
   test::createNumberedFiles("tec2_00000.dat", 100000);
-  setEntries({});
+  setTecplotEntries({});
   writeTecplot2D(1, 0);
   EXPECT_TRUE(dir_.exists("tec2_100000.dat"));
 }

@@ -17,7 +17,7 @@ struct Selection {
 };
 
 // Every interpolation variant, each chosen by its own control values.
-const std::vector<Selection>& everyVariant() {
+const std::vector<Selection>& everySelection() {
   static const std::vector<Selection> variants = {
       {"scheme 0", [] {}},
       {"scheme 1", [] { FluxScheme = 1; }},
@@ -76,7 +76,7 @@ TEST_F(Fluxes, UniformAndLinearPressureGiveTheGeometricFlux) {
   };
   for (const auto& [pressureName, pressure] : pressures) {
     forCells([&pressure = pressure](int c) { Pres[c] = pressure(c); });
-    for (const Selection& variant : everyVariant()) {
+    for (const Selection& variant : everySelection()) {
       SCOPED_TRACE(std::string(pressureName) + " pressure, " + variant.name);
       resetVariant();
       variant.set();

@@ -22,7 +22,7 @@
 namespace quelm {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool editingContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Block 1 over the grid lines i = 1..6, j = 1..5 of a uniform grid, lines
 // 2 m apart in x and 3 m in y, bed at 0.1 i, surface at 2; NoGridK 3.
@@ -170,7 +170,7 @@ TEST_F(GridEditing, GridchangeRedistributesLevels) {
   EXPECT_DOUBLE_EQ(GridZ[4][3][2], 0.5 * (0.4 + 2));
   EXPECT_EQ(GridZ[5][3][2], 1.0);  // outside the region
   EXPECT_EQ(PlotJ, 4);
-  EXPECT_TRUE(contains(log(), " In gridchange \n\n End of gridchange \n\n")) << log();
+  EXPECT_TRUE(editingContains(log(), " In gridchange \n\n End of gridchange \n\n")) << log();
   EXPECT_EQ(std::string(StatusText), " After gridchange  ");
 
   const struct {
@@ -185,12 +185,12 @@ TEST_F(GridEditing, GridchangeRedistributesLevels) {
     SCOPED_TRACE(r.text);
     dir_.write("control", r.text);
     EXPECT_EXIT(gridchange(), ::testing::ExitedWithCode(r.code & 0xff), "");
-    EXPECT_TRUE(contains(log(), r.message)) << log();
+    EXPECT_TRUE(editingContains(log(), r.message)) << log();
   }
   NoGridK = 29;
   dir_.write("control", "Z 2 4 2 3\n");
   EXPECT_EXIT(gridchange(), ::testing::ExitedWithCode(2), "");
-  EXPECT_TRUE(contains(log(), "Increase array size in mirxo2, line 388\n")) << log();
+  EXPECT_TRUE(editingContains(log(), "Increase array size in mirxo2, line 388\n")) << log();
 }
 
 // Strictly inside or not: a point on an edge is outside, an outline running
@@ -242,7 +242,7 @@ TEST_F(GridEditing, ArcThroughTheLastThreeFixedPoints) {
 TEST_F(GridEditing, KoosurfThatCannotBeOpenedIsLogged) {
   std::filesystem::create_directory("koosurf");
   writeKoosurf();
-  EXPECT_TRUE(contains(log(), "Could not open koosurf")) << log();
+  EXPECT_TRUE(editingContains(log(), "Could not open koosurf")) << log();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using test::BoxBlock;
 using test::CaseDir;
 using test::InDir;
 
-using Point = std::pair<double, double>;
+using FacePoint = std::pair<double, double>;
 
 // Block 1: columns i 2..4, j 2..3 of three 1 m cells, grid line (1, 1) at the
 // origin, so the east edge of column (4, 3) runs from (3, 1) to (3, 2).
@@ -39,7 +39,7 @@ class GroupFaces : public ::testing::Test {
     metric();
   }
 
-  static void setGroup(int g, int kind, int from, int to, const std::vector<Point>& points, double discharge = 1) {
+  static void setGroup(int g, int kind, int from, int to, const std::vector<FacePoint>& points, double discharge = 1) {
     DischargeGroup& group = DischargeGroups[g];
     group.groupKind = kind;
     group.fromLevel = from;
@@ -67,14 +67,14 @@ class GroupFaces : public ::testing::Test {
 };
 
 // Cell of column (i, j) at level k (6 top .. 4 bottom).
-int cellAt(int i, int j, int level) { return GridCell[i][j][level - 3]; }
+int cellAtLevel(int i, int j, int level) { return GridCell[i][j][level - 3]; }
 
 TEST_F(GroupFaces, PolylinePointsFindTheFacesOfTheirEdge) {
-  const Point eastMid{3, 1.5}, southMid{1.5, 0};
+  const FacePoint eastMid{3, 1.5}, southMid{1.5, 0};
   struct Case {
     const char* name;
     int kind, from, to;
-    std::vector<Point> points;
+    std::vector<FacePoint> points;
     int i, j;
     const Vec1<int>* side;
     std::vector<int> levels;  // of the listed faces, in listing order
@@ -95,14 +95,14 @@ TEST_F(GroupFaces, PolylinePointsFindTheFacesOfTheirEdge) {
     std::vector<int> expected;
     double area = 0;
     for (int level : c.levels) {
-      expected.push_back((*c.side)[cellAt(c.i, c.j, level)]);
+      expected.push_back((*c.side)[cellAtLevel(c.i, c.j, level)]);
       area += 1;
     }
     EXPECT_EQ(listed(1), expected);
     EXPECT_DOUBLE_EQ(DischargeGroups[1].totalArea, area);
     for (int cell = 1; cell <= NoCells; ++cell) {
       const bool next = std::any_of(c.levels.begin(), c.levels.end(),
-                                    [&](int level) { return cellAt(c.i, c.j, level) == cell; });
+                                    [&](int level) { return cellAtLevel(c.i, c.j, level) == cell; });
       EXPECT_EQ(Cgroup[cell], next ? c.mark : 0) << "cell " << cell;
     }
   }
@@ -182,11 +182,11 @@ TEST_F(GroupFaces, ParallelSearchGivesTheSerialResult) {
   const Result serial = run(false, 1);
   // Column (2, 2) lies next to faces of groups 2, 4 and 7, column (4, 2) of
   // groups 1 and 9: the later group's mark stands.
-  EXPECT_EQ(Cgroup[cellAt(2, 2, 6)], 4);
-  EXPECT_EQ(Cgroup[cellAt(2, 2, 5)], -7);
-  EXPECT_EQ(Cgroup[cellAt(2, 2, 4)], -7);
-  EXPECT_EQ(Cgroup[cellAt(4, 2, 6)], 9);
-  EXPECT_EQ(Cgroup[cellAt(4, 2, 5)], 1);
+  EXPECT_EQ(Cgroup[cellAtLevel(2, 2, 6)], 4);
+  EXPECT_EQ(Cgroup[cellAtLevel(2, 2, 5)], -7);
+  EXPECT_EQ(Cgroup[cellAtLevel(2, 2, 4)], -7);
+  EXPECT_EQ(Cgroup[cellAtLevel(4, 2, 6)], 9);
+  EXPECT_EQ(Cgroup[cellAtLevel(4, 2, 5)], 1);
   EXPECT_EQ(serial.lists[3].size(), 3u);   // group 4: the west edge of column (2, 2)
   EXPECT_EQ(serial.lists[8].size(), 3u);   // group 9: three edges, level 6 only
   EXPECT_NE(serial.log.find("Warning: Zero inflow/outflow area for discharge group no. 5\n"), std::string::npos);

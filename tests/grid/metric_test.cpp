@@ -52,7 +52,7 @@ void buildOneCell(const Corners& p) {
   makeCell(1);
 }
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> metricLines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -420,7 +420,7 @@ TEST_F(Metric, CellvolHistogram) {
   ASSERT_TRUE(test::buildBox(BoxBlock{.block = 2, .iFirst = 5, .nI = 1, .nJ = 1, .nK = 2, .x0 = 5, .z0 = 1}));
   DiagnosticOption = 12;
   metric();
-  std::vector<std::string> bins = lines(dir_.read("cellvol"));
+  std::vector<std::string> bins = metricLines(dir_.read("cellvol"));
   ASSERT_EQ(bins.size(), 101u);
   EXPECT_EQ(bins[0], "0.000000 1.000000");
   EXPECT_EQ(bins[1], "0.025000 0.000000");
@@ -431,7 +431,7 @@ TEST_F(Metric, CellvolHistogram) {
   // line of another form.
   dir_.write("geodata", "E 10 10 0.5\nE 1 1 9.0\nE 2 2 2.5\nend\nE 3 3 1.0\n");
   metric();
-  bins = lines(dir_.read("cellvol"));
+  bins = metricLines(dir_.read("cellvol"));
   ASSERT_EQ(bins.size(), 203u);
   EXPECT_EQ(bins[40], "1.000000 1.000000");
   EXPECT_EQ(bins[101], "No. points used in geodata file: 2");

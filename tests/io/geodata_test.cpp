@@ -26,7 +26,7 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool geodataContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The quadrant search and the interpolation around the grid point (0, 0).
 struct QuadrantCase {
@@ -158,7 +158,8 @@ TEST_F(Geodata, PointsOnAPlaneAroundEveryGridPointGiveThePlane) {
     EXPECT_EQ(GridZ[7][3][1], 7.0);
     EXPECT_EQ(GridZ[0][0][1], 7.0);  // outside every block
   }
-  EXPECT_TRUE(contains(bedLog(), "Number of points in geodata file: 320\nNumber of points read from geodata file: 320\n"))
+  EXPECT_TRUE(geodataContains(bedLog(),
+                              "Number of points in geodata file: 320\nNumber of points read from geodata file: 320\n"))
       << bedLog();
 }
 
@@ -202,13 +203,13 @@ TEST_F(Geodata, BlockModeReadsTheProcessFile) {
 // why; a point that is not a number is refused.
 TEST_F(Geodata, MissingOrDamagedFileStopsTheRun) {
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_TRUE(contains(bedLog(), "Could not open file geodata\n")) << bedLog();
-  EXPECT_TRUE(contains(log(), "Error: no bed point could be read from geodata")) << log();
+  EXPECT_TRUE(geodataContains(bedLog(), "Could not open file geodata\n")) << bedLog();
+  EXPECT_TRUE(geodataContains(log(), "Error: no bed point could be read from geodata")) << log();
   dir_.write("geodata", "no points\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
   dir_.write("geodata", "E 1 1 1\nE 2 nan 1\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_TRUE(contains(log(), "Error in file geodata: point 2 is not a finite number")) << log();
+  EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 2 is not a finite number")) << log();
 }
 
 // A grid point with no point inside the window keeps its level, counted in
@@ -223,17 +224,18 @@ TEST_F(Geodata, WindowExactValueAndUnknownWeighting) {
   EXPECT_GT(GridZ[3][3][1], 2.0);
   EXPECT_LT(GridZ[3][3][1], 4.0);
   EXPECT_EQ(GridZ[2][2][1], 7.0);
-  EXPECT_TRUE(contains(log(), "Warning: 19 grid points of block 1 have no geodata point around them")) << log();
-  EXPECT_TRUE(contains(log(), "Warning: F 129 = 2 names no weighting")) << log();
-  EXPECT_TRUE(contains(bedLog(), "\nWarning, null value first loop for i,j=1 1\nWarning, scewed value for i,j=1 1\n"))
+  EXPECT_TRUE(geodataContains(log(), "Warning: 19 grid points of block 1 have no geodata point around them")) << log();
+  EXPECT_TRUE(geodataContains(log(), "Warning: F 129 = 2 names no weighting")) << log();
+  EXPECT_TRUE(
+      geodataContains(bedLog(), "\nWarning, null value first loop for i,j=1 1\nWarning, scewed value for i,j=1 1\n"))
       << bedLog();
-  EXPECT_FALSE(contains(bedLog(), "Using exact value"));
+  EXPECT_FALSE(geodataContains(bedLog(), "Using exact value"));
   DebugLetter = 'D';
   interpolateBedFromGeodata();
   DebugLetter = 'N';
   EXPECT_EQ(GridZ[3][3][1], 2.0);
-  EXPECT_TRUE(contains(bedLog(), "Using exact value for 3 3: 2.000000\n")) << bedLog();
-  EXPECT_TRUE(contains(bedLog(), "Details point (2,3) z-value: ")) << bedLog();
+  EXPECT_TRUE(geodataContains(bedLog(), "Using exact value for 3 3: 2.000000\n")) << bedLog();
+  EXPECT_TRUE(geodataContains(bedLog(), "Details point (2,3) z-value: ")) << bedLog();
 }
 
 }  // namespace
@@ -251,10 +253,10 @@ TEST(GeodataExample, SurveyedBedRunConverges) {
     dir.write(name, test::readSourceFile(std::string("examples/bedpoints/") + name));
   const test::RunResult run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_TRUE(contains(dir.read("rezizo.mpi1"), "Solution converged"));
+  EXPECT_TRUE(geodataContains(dir.read("rezizo.mpi1"), "Solution converged"));
   const std::string bed = dir.read("rezizo.bed");
-  EXPECT_TRUE(contains(bed, "Number of points read from geodata file: 795\n")) << bed;
-  EXPECT_FALSE(contains(bed, "Warning")) << bed;
+  EXPECT_TRUE(geodataContains(bed, "Number of points read from geodata file: 795\n")) << bed;
+  EXPECT_FALSE(geodataContains(bed, "Warning")) << bed;
 }
 
 }  // namespace

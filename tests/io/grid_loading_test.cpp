@@ -27,7 +27,7 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-std::string readSource(const std::string& path) {
+std::string readSourceText(const std::string& path) {
   std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/" + path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -36,8 +36,8 @@ std::string readSource(const std::string& path) {
 
 // The straight channel: 10 x 3 columns of 2 m by 1 m (block 1, columns
 // i 2..11, j 2..4), flat bed at 0 m, water at 1 m, x from 0 to 20 m.
-std::string channelControl() { return readSource("tests/fixtures/channel/control"); }
-std::string channelUnstruc() { return readSource("tests/fixtures/channel/unstruc"); }
+std::string channelFixtureControl() { return readSourceText("tests/fixtures/channel/control"); }
+std::string channelUnstruc() { return readSourceText("tests/fixtures/channel/unstruc"); }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -45,19 +45,19 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> splitTextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool containsText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The channel file with its column lines moved `dx` along x and the water
 // level set to `water`.
 std::string shiftedChannel(double dx, double water) {
-  std::vector<std::string> lines = splitLines(channelUnstruc());
+  std::vector<std::string> lines = splitTextLines(channelUnstruc());
   const size_t columnLines = 11 * 4;
   std::string text;
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -79,7 +79,7 @@ std::string shiftedChannel(double dx, double water) {
 // The channel two columns wide (j 2..3): its block line and column lines
 // without the last j line.
 std::string narrowChannel() {
-  std::vector<std::string> lines = splitLines(channelUnstruc());
+  std::vector<std::string> lines = splitTextLines(channelUnstruc());
   const size_t firstColumnLine = lines.size() - 11 * 4;
   std::string text;
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -151,7 +151,7 @@ void expectGroupFaces(int g, double x, int mark) {
 TEST_F(GridLoading, VersionFourChannelIsGeneratedWithItsEndGroups) {
   dir_->write("unstruc", channelUnstruc());
   // A monitoring record read before the grid: a cell and a grid column.
-  prepare(channelControl() + "F 313 1\n", [] {
+  prepare(channelFixtureControl() + "F 313 1\n", [] {
     NoTimeoRecords = 1;
     TimeoRec& r = TimeoRecord[0];
     r = TimeoRec{};
@@ -215,8 +215,9 @@ TEST_F(GridLoading, VersionFourChannelIsGeneratedWithItsEndGroups) {
   // Without block mode there are no per-process levels to share.
   EXPECT_EQ(MpiLevelExchange, 0);
   const std::string text = log();
-  EXPECT_FALSE(contains(text, "surface values")) << text;
-  EXPECT_TRUE(contains(text, "Group 1, surfaces 0, xyno 3, discharge 500.000000 l/s Dirichlet boundary condition\n"))
+  EXPECT_FALSE(containsText(text, "surface values")) << text;
+  EXPECT_TRUE(
+      containsText(text, "Group 1, surfaces 0, xyno 3, discharge 500.000000 l/s Dirichlet boundary condition\n"))
       << text;
 }
 
@@ -233,7 +234,7 @@ TEST_F(GridLoading, ControlDischargesAndBoundaryTypesReplaceOnlyTheGroupsTheyNam
   }();
   unstruc.replace(group5, plain.size(), "1 0 0 1 151 0 0 7.000000 0.000000\n");
   dir_->write("unstruc.mpi1", unstruc);
-  prepare(channelControl() + "F 308 0\nF 237 3 0.1\nF 237 4 0.2\nF 337 1 3 0.25\nF 263 2 1\nF 263 3 1\n");
+  prepare(channelFixtureControl() + "F 308 0\nF 237 3 0.1\nF 237 4 0.2\nF 337 1 3 0.25\nF 263 2 1\nF 263 3 1\n");
   ASSERT_EQ(MpiBlock, 1);
   ASSERT_EQ(ReadUnstructure(), 0);
 
@@ -242,7 +243,8 @@ TEST_F(GridLoading, ControlDischargesAndBoundaryTypesReplaceOnlyTheGroupsTheyNam
   EXPECT_EQ(DischargeGroups[1].boundaryType, 0);
   EXPECT_EQ(DischargeGroups[2].boundaryType, 1);
   EXPECT_EQ(DischargeGroups[3].boundaryType, 1);
-  EXPECT_TRUE(contains(log(), "Group 2, surfaces 0, xyno 3, discharge 500.000000 l/s zero gradient boundary condition\n"))
+  EXPECT_TRUE(
+      containsText(log(), "Group 2, surfaces 0, xyno 3, discharge 500.000000 l/s zero gradient boundary condition\n"))
       << log();
 }
 
@@ -251,7 +253,7 @@ TEST_F(GridLoading, ControlDischargesAndBoundaryTypesReplaceOnlyTheGroupsTheyNam
 // own file in the same way.
 TEST_F(GridLoading, MissingGridFileIsNamedAndNothingIsLoaded) {
   for (const bool chain : {false, true}) {
-    prepare(channelControl() + (chain ? "F 308 0\n" : ""));
+    prepare(channelFixtureControl() + (chain ? "F 308 0\n" : ""));
     const std::string name = chain ? "unstruc.mpi1" : "unstruc";
     NoCells = NoBedCells = 0;  // as in a fresh process, whatever ran before
     EXPECT_EQ(ReadUnstructure(), 1) << name;
@@ -268,7 +270,7 @@ class GridLoadingReference : public GridLoading {
  protected:
   using GridLoading::GridLoading;
   void load(int cell, int group) {
-    dir_->write("unstruc", readSource("tests/io/fixtures/unstruc_v0_column"));
+    dir_->write("unstruc", readSourceText("tests/io/fixtures/unstruc_v0_column"));
     prepare("G 1 4 4 2 1\nN 0 1 1.0\nF 36 2\n", [&] {
       NoGridI = 3;
       NoGridJ = 2;
@@ -288,22 +290,23 @@ TEST_F(GridLoadingReference, UpperReferenceCellBecomesTheBottomCellOfItsColumn) 
   EXPECT_EQ(SurfaceRefCell, 1);
   EXPECT_EQ(iPres, 1);
   EXPECT_EQ(jPres, 1);
-  EXPECT_TRUE(contains(log(), "G 6/62 2D reference indexes: 1 1 0 0\n")) << log();
+  EXPECT_TRUE(containsText(log(), "G 6/62 2D reference indexes: 1 1 0 0\n")) << log();
 }
 
 TEST_F(GridLoadingReferenceDeath, ReferenceCellOutsideTheColumnsOrItsGroupEndsTheRun) {
   EXPECT_EXIT(load(5, 0), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_TRUE(contains(log(), "for cell number 5, first integer on the data set.\nSearched areas i=1,3; j=1,2\n"))
+  EXPECT_TRUE(containsText(log(), "for cell number 5, first integer on the data set.\nSearched areas i=1,3; j=1,2\n"))
       << log();
 
   EXPECT_EXIT(load(2, 3), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_TRUE(contains(log(), "Error in G 6 or G 62 data set: Cell number 1 is not in discharge group 3\n")) << log();
+  EXPECT_TRUE(containsText(log(), "Error in G 6 or G 62 data set: Cell number 1 is not in discharge group 3\n"))
+      << log();
 }
 
 // Crossings that the column map of versions 0 to 2 leaves unplaced are
 // moved to the mean of their neighbours once a G 13 box asks for sweeps.
 TEST_F(GridLoading, OldVersionsSmoothCrossingsWithoutColumns) {
-  std::string text = readSource("tests/io/fixtures/unstruc_v0_column");
+  std::string text = readSourceText("tests/io/fixtures/unstruc_v0_column");
   text = replaceAll(text, "\n1 1 1 1 0 0 0 0 0 0 1 2 1 11 1 12 0", "\n1 3 1 3 0 0 0 0 0 0 1 2 1 11 1 12 0");
   dir_->write("unstruc", text);
   prepare("G 1 5 5 2 1\nN 0 1 1.0\nG 13 0 2 3 2 3 2 2\n");
@@ -329,7 +332,7 @@ class GridLoadingDeath : public GridLoading {
 TEST_F(GridLoadingDeath, MonitoringCellOutsideTheGridEndsTheRun) {
   auto load = [this] {
     dir_->write("unstruc", channelUnstruc());
-    prepare(channelControl(), [] {
+    prepare(channelFixtureControl(), [] {
       NoTimeoRecords = 1;
       TimeoRecord[0] = TimeoRec{};
       TimeoRecord[0].itemCount = 1;
@@ -339,7 +342,8 @@ TEST_F(GridLoadingDeath, MonitoringCellOutsideTheGridEndsTheRun) {
     ReadUnstructure();
   };
   EXPECT_EXIT(load(), ::testing::ExitedWithCode(-1 & 0xff), "");
-  EXPECT_TRUE(contains(log(), "Error: the monitoring point u 5000 of the timei file is no cell of the grid (1..120)\n"))
+  EXPECT_TRUE(
+      containsText(log(), "Error: the monitoring point u 5000 of the timei file is no cell of the grid (1..120)\n"))
       << log();
 }
 
@@ -347,26 +351,26 @@ TEST_F(GridLoadingDeath, MonitoringCellOutsideTheGridEndsTheRun) {
 
 TEST(GridLoadingRun, ChannelLoadsAndLetterHWritesItsGroups) {
   CaseDir dir;
-  dir.write("control", replaceAll(channelControl(), "F 2 U\n", "F 2 UH\n"));
+  dir.write("control", replaceAll(channelFixtureControl(), "F 2 U\n", "F 2 UH\n"));
   dir.write("unstruc", channelUnstruc());
   auto run = test::runEngine(dir);
   ASSERT_EQ(run.exitCode, 1) << run.output << dir.read("rezizo.mpi1");
   const std::string log = dir.read("rezizo.mpi1");
-  EXPECT_FALSE(contains(log, "Error")) << log;
+  EXPECT_FALSE(containsText(log, "Error")) << log;
 
   // The grid written back after loading: the generated block and the two
   // end groups with their faces (4 cells per column here).
   const std::string written = dir.read("unstruc");
-  EXPECT_TRUE(contains(written, "\n2 11 2 4 0 1 0 0 0 0 1 120 1 442 1 220 0 0.000000 0.000000\n")) << written;
-  EXPECT_TRUE(contains(written, "\n1 0 0 1 170 12 3 500.000000 0.000000\n")) << written;
-  EXPECT_TRUE(contains(written, "\n0 0 0 1 170 12 3 500.000000 0.000000\n")) << written;
+  EXPECT_TRUE(containsText(written, "\n2 11 2 4 0 1 0 0 0 0 1 120 1 442 1 220 0 0.000000 0.000000\n")) << written;
+  EXPECT_TRUE(containsText(written, "\n1 0 0 1 170 12 3 500.000000 0.000000\n")) << written;
+  EXPECT_TRUE(containsText(written, "\n0 0 0 1 170 12 3 500.000000 0.000000\n")) << written;
 }
 
 // Without its grid file the run stops at letter U, before a later letter
 // can fail on the missing grid and blame something else.
 TEST(GridLoadingRun, WithoutUnstrucFileTheRunStopsAtLetterU) {
   CaseDir dir;
-  dir.write("control", replaceAll(channelControl(), "F 2 U\n", "F 2 UWHM\n"));
+  dir.write("control", replaceAll(channelFixtureControl(), "F 2 U\n", "F 2 UWHM\n"));
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, -3) << run.output;
   const std::string log = dir.read("rezizo.mpi1");
@@ -380,10 +384,10 @@ TEST(GridLoadingRun, WithoutUnstrucFileTheRunStopsAtLetterU) {
 // A grid generated by letter Y before U stays in memory: the run goes on.
 TEST(GridLoadingRun, AfterLetterYAMissingUnstrucFileLetsTheRunGoOn) {
   CaseDir dir;
-  dir.write("control", replaceAll(channelControl(), "F 2 U\n", "F 2 YUH\n"));
+  dir.write("control", replaceAll(channelFixtureControl(), "F 2 U\n", "F 2 YUH\n"));
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_TRUE(contains(dir.read("rezizo.mpi1"), "Error: can not open 'unstruc' file\n"));
+  EXPECT_TRUE(containsText(dir.read("rezizo.mpi1"), "Error: can not open 'unstruc' file\n"));
   EXPECT_TRUE(dir.exists("unstruc")) << "letter H ran after U";
 }
 
@@ -392,7 +396,7 @@ TEST(GridLoadingRun, AfterLetterYAMissingUnstrucFileLetsTheRunGoOn) {
 // its first two grid lines from the last two of the process before it.
 TEST(GridLoadingRun, BlockModeSharesTheWaterLevelsAlongTheChain) {
   CaseDir dir;
-  dir.write("control", replaceAll(channelControl(), "F 2 U\n", "F 2 UH\n") + "F 308 0\nF 313 1\nF 209 1.5\n");
+  dir.write("control", replaceAll(channelFixtureControl(), "F 2 U\n", "F 2 UH\n") + "F 308 0\nF 313 1\nF 209 1.5\n");
   const double water[4] = {0, 1.1, 1.2, 1.3};
   for (int p = 1; p <= 3; ++p) dir.write("unstruc.mpi" + std::to_string(p), shiftedChannel(18.0 * (p - 1), water[p]));
   auto run = test::runEngine(dir, 3);
@@ -400,16 +404,16 @@ TEST(GridLoadingRun, BlockModeSharesTheWaterLevelsAlongTheChain) {
 
   // 2 (j1 - j0 + 2) levels for j lines 1..4 of block 1.
   const std::string log1 = dir.read("rezizo.mpi1"), log2 = dir.read("rezizo.mpi2"), log3 = dir.read("rezizo.mpi3");
-  EXPECT_TRUE(contains(log1, "Have sent 8 surface values to block 2\n")) << log1;
-  EXPECT_FALSE(contains(log1, "Have received")) << log1;
-  EXPECT_TRUE(contains(log2, "Have sent 8 surface values to block 3\n")) << log2;
-  EXPECT_TRUE(contains(log2, "Have received 8 surface values from block 1\n")) << log2;
-  EXPECT_TRUE(contains(log3, "Have received 8 surface values from block 2\n")) << log3;
-  EXPECT_FALSE(contains(log3, "Have sent")) << log3;
+  EXPECT_TRUE(containsText(log1, "Have sent 8 surface values to block 2\n")) << log1;
+  EXPECT_FALSE(containsText(log1, "Have received")) << log1;
+  EXPECT_TRUE(containsText(log2, "Have sent 8 surface values to block 3\n")) << log2;
+  EXPECT_TRUE(containsText(log2, "Have received 8 surface values from block 1\n")) << log2;
+  EXPECT_TRUE(containsText(log3, "Have received 8 surface values from block 2\n")) << log3;
+  EXPECT_FALSE(containsText(log3, "Have sent")) << log3;
   // F 314 builds group 1 on the first process and group 2 on the last only.
-  EXPECT_TRUE(contains(log1, "Group 1, surfaces 0, xyno 3")) << log1;
-  EXPECT_TRUE(contains(log2, "Group 1, surfaces 0, xyno 0")) << log2;
-  EXPECT_TRUE(contains(log3, "Group 2, surfaces 0, xyno 3")) << log3;
+  EXPECT_TRUE(containsText(log1, "Group 1, surfaces 0, xyno 3")) << log1;
+  EXPECT_TRUE(containsText(log2, "Group 1, surfaces 0, xyno 0")) << log2;
+  EXPECT_TRUE(containsText(log3, "Group 2, surfaces 0, xyno 3")) << log3;
 
   // Letter H wrote each process's grid lines with their water levels.
   auto levels = [&dir](int p) {
@@ -437,28 +441,29 @@ TEST(GridLoadingRun, BlockModeSharesTheWaterLevelsAlongTheChain) {
 // not wait for it.
 TEST(GridLoadingRun, BlockModeProcessWithoutItsGridFileEndsTheRun) {
   CaseDir dir;
-  dir.write("control", channelControl() + "F 308 0\n");
+  dir.write("control", channelFixtureControl() + "F 308 0\n");
   dir.write("unstruc.mpi1", channelUnstruc());
   auto run = test::runEngine(dir, 2);
   EXPECT_EQ(run.exitCode, -3) << run.output;
-  EXPECT_TRUE(contains(dir.read("rezizo.mpi2"), "Error: can not open 'unstruc.mpi2' file\n")) << dir.read("rezizo.mpi2");
+  EXPECT_TRUE(containsText(dir.read("rezizo.mpi2"), "Error: can not open 'unstruc.mpi2' file\n"))
+      << dir.read("rezizo.mpi2");
 }
 
 // Both neighbours must have the same j range in block 1: a process that
 // receives more levels than its block 1 takes refuses them and ends.
 TEST(GridLoadingRun, LevelsFromANeighbourWithOtherColumnsEndTheRun) {
   CaseDir dir;
-  dir.write("control", channelControl() + "F 308 0\nF 313 1\nF 209 1.5\n");
+  dir.write("control", channelFixtureControl() + "F 308 0\nF 313 1\nF 209 1.5\n");
   dir.write("unstruc.mpi1", channelUnstruc());
   dir.write("unstruc.mpi2", narrowChannel());
   auto run = test::runEngine(dir, 2);
   EXPECT_NE(run.exitCode, 1) << run.output;
   const std::string log2 = dir.read("rezizo.mpi2");
-  EXPECT_TRUE(contains(log2,
+  EXPECT_TRUE(containsText(log2,
                        "Error: received 8 levels from block 1, block 1 here needs 6: both processes need the same j "
                        "range in block 1\n"))
       << log2;
-  EXPECT_FALSE(contains(log2, "Have received")) << log2;
+  EXPECT_FALSE(containsText(log2, "Have received")) << log2;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace quelm {
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> interpolLines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -63,7 +63,7 @@ TEST_F(Profiles, VelocityProfile) {
   OutputOption = 2;
   for (int c = 1; c <= NoCells; ++c) U[c] = Czcenter[c] - 10 + 0.1 * Cxcenter[c] - 0.2 * Cycenter[c];
   writeInterpolatedResults(0);
-  const std::vector<std::string> l = lines(dir_.read("interres"));
+  const std::vector<std::string> l = interpolLines(dir_.read("interres"));
   ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(l[0], "M 3.100000 1.100000 12 9 18 15 0.570000 0.380000 0.030000 0.020000");
   EXPECT_EQ(l[1], "11.250000 1.340000 0.000000 0.000000 0.010000 0.001000");
@@ -113,7 +113,7 @@ TEST_F(Profiles, KindsOfTheInterresFile) {
     InterresOption = c.f309;
     WriteFileFlag[10] = c.position10;
     writeInterpolatedResults(0);
-    EXPECT_EQ(lines(dir_.read("interres")), c.expected);
+    EXPECT_EQ(interpolLines(dir_.read("interres")), c.expected);
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
   points("M 0.1 0.1\nM 0.1 1.1\nM -1 0.5\nM 20000 0\n");
   OutputOption = 5;
   writeInterpolatedResults(0);
-  EXPECT_EQ(lines(dir_.read("interres")),
+  EXPECT_EQ(interpolLines(dir_.read("interres")),
             (std::vector<std::string>{"N 0.100000 0.100000 1.000000", "N 0.100000 1.100000 1.000000",
                                       "N -1.000000 0.500000 0.000000", "N 20000.000000 0.000000 0.000000"}));
   EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 3 (20000.000000, 0.000000)\n"),
@@ -131,7 +131,7 @@ TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
 
   OutputOption = 2;
   writeInterpolatedResults(0);
-  const std::vector<std::string> l = lines(dir_.read("interres"));
+  const std::vector<std::string> l = interpolLines(dir_.read("interres"));
   ASSERT_EQ(l.size(), 4u + 4u + 4u + 1u);
   EXPECT_EQ(l[0], "M 0.100000 0.100000 3 0 0 0 1.000000 0.000000 0.000000 0.000000");
   EXPECT_EQ(l[4], "M 0.100000 1.100000 6 3 0 0 0.600000 0.400000 0.000000 0.000000");
@@ -155,24 +155,24 @@ TEST_F(Profiles, DischargeAcrossThePolyline) {
   OutputOption = 14;
   points("M 3.1 0.1\nM 3.1 1.0\nM 3.1 1.9\n");
   writeInterpolatedResults(0);
-  EXPECT_EQ(lines(dir_.read("interres14")),
+  EXPECT_EQ(interpolLines(dir_.read("interres14")),
             (std::vector<std::string>{"Q 3.100000 0.100000 1.500000", "Q 3.100000 1.000000 1.500000",
                                       "Q 3.100000 1.900000 1.500000"}));
   points("M 3.1 1.9\nM 3.1 1.0\nM 3.1 0.1\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
-  EXPECT_EQ(lines(dir_.read("interres14"))[2], "Q 3.100000 0.100000 1.500000");
+  EXPECT_EQ(interpolLines(dir_.read("interres14"))[2], "Q 3.100000 0.100000 1.500000");
 
   points("M 1.1 1.1\nM 4.9 1.1\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
-  EXPECT_EQ(lines(dir_.read("interres14")),
+  EXPECT_EQ(interpolLines(dir_.read("interres14")),
             (std::vector<std::string>{"Q 1.100000 1.100000 0.000000", "Q 4.900000 1.100000 0.000000"}));
   // A single point has no direction.
   points("M 3.1 1.1\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
-  EXPECT_EQ(lines(dir_.read("interres14")), (std::vector<std::string>{"Q 3.100000 1.100000 0.000000"}));
+  EXPECT_EQ(interpolLines(dir_.read("interres14")), (std::vector<std::string>{"Q 3.100000 1.100000 0.000000"}));
 }
 
 // Five levels for three cells: the surface, the top centre twice, the
@@ -182,7 +182,7 @@ TEST_F(Profiles, VelocitySection) {
   std::snprintf(Title, sizeof Title, " Flume");
   points("M 3.1 0.1\nM 3.1 1.9\n");
   writeInterpolatedResults(0);
-  const std::vector<std::string> l = lines(dir_.read("ParaView2c.vtk"));
+  const std::vector<std::string> l = interpolLines(dir_.read("ParaView2c.vtk"));
   ASSERT_EQ(l.size(), 6u + 20u + 2u + 2u + 4u);
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
   EXPECT_EQ(l[1], "QUELM 1 Flume ");
@@ -209,7 +209,7 @@ TEST_F(Profiles, ConcentrationSection) {
   for (int c = 1; c <= NoCells; ++c) conc[0][c] = 2e-3, conc[1][c] = Czcenter[c] - 10;
   points("M 3.1 1.1\n");
   writeInterpolatedResults(0);
-  const std::vector<std::string> l = lines(dir_.read("ParaView2cc.vtk"));
+  const std::vector<std::string> l = interpolLines(dir_.read("ParaView2cc.vtk"));
   ASSERT_EQ(l.size(), 6u + 10u + 2u + 2u * (2u + 2u));
   EXPECT_EQ(l[18], "SCALARS Concentrations_0 float");
   EXPECT_EQ(l[20], "2.000000e-03 2.000000e-03 2.000000e-03 2.000000e-03 2.000000e-03 ");
@@ -430,11 +430,11 @@ TEST_F(Stencils, MirroredPointsGiveMirroredProfiles) {
   OutputOption = 2;
   dir_.write("interpol", south);
   writeInterpolatedResults(0);
-  const std::vector<std::string> southProfiles = lines(dir_.read("interres"));
+  const std::vector<std::string> southProfiles = interpolLines(dir_.read("interres"));
   dir_.write("interpol", north);
   InterpolLast = -1;
   writeInterpolatedResults(0);
-  expectMirrored(southProfiles, lines(dir_.read("interres")), {2});
+  expectMirrored(southProfiles, interpolLines(dir_.read("interres")), {2});
   EXPECT_EQ(southProfiles.size(), 5u * 4u);
 
   // Across the channel at x = 5.3, listed from either wall.
@@ -442,7 +442,7 @@ TEST_F(Stencils, MirroredPointsGiveMirroredProfiles) {
   dir_.write("interpol", "M 5.3 0.1\nM 5.3 0.7\nM 5.3 1.3\nM 5.3 2.0\nM 5.3 2.7\nM 5.3 3.3\nM 5.3 3.9\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
-  const std::vector<std::string> across = lines(dir_.read("interres14"));
+  const std::vector<std::string> across = interpolLines(dir_.read("interres14"));
   ASSERT_EQ(across.size(), 7u);
   for (int p = 0; p < 3; ++p) {
     const double q = numbers(across[p])[2], mirrored = numbers(across[6 - p])[2];
@@ -472,7 +472,7 @@ TEST(ProfilesOfARun, ChannelMadeByTheScript) {
   EXPECT_NE(dir.read("rezizo.mpi1").find("Solution converged"), std::string::npos);
 
   // Each point: its M line and four levels of z, u, v, w, k, epsilon.
-  const std::vector<std::string> profiles = lines(dir.read("interres.000"));
+  const std::vector<std::string> profiles = interpolLines(dir.read("interres.000"));
   ASSERT_EQ(profiles.size(), 9u * 5u);
   for (int p = 0; p < 4; ++p) {
     for (int l = 1; l < 5; ++l) {
@@ -487,7 +487,7 @@ TEST(ProfilesOfARun, ChannelMadeByTheScript) {
 
   // The discharge per width at the points, held at the wall values beyond
   // the first and last, integrates to the 1.2 m3/s that flows in.
-  const std::vector<std::string> across = lines(dir.read("interres14"));
+  const std::vector<std::string> across = interpolLines(dir.read("interres14"));
   ASSERT_EQ(across.size(), 9u);
   double q[9];
   for (int p = 0; p < 9; ++p) q[p] = numbers(across[p])[2];

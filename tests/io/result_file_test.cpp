@@ -46,8 +46,8 @@ void clearFlow() {
   Fflux.fill(0);
 }
 
-std::vector<std::string> lines(const std::string& text) { return test::textLines(text); }
-std::string join(const std::vector<std::string>& l) { return test::joinLines(l); }
+std::vector<std::string> resultLines(const std::string& text) { return test::textLines(text); }
+std::string joinedLines(const std::vector<std::string>& l) { return test::joinLines(l); }
 
 class ResultFile : public test::InCaseDir {
  protected:
@@ -68,7 +68,7 @@ TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
   writeResultFile(1);
   ASSERT_TRUE(dir_.exists("result"));
 
-  const std::vector<std::string> l = lines(dir_.read("result"));
+  const std::vector<std::string> l = resultLines(dir_.read("result"));
   ASSERT_EQ(l.size(), 6u + NoCells + NoSurface);
   EXPECT_EQ(l[0], " 3600.500000 seconds");
   EXPECT_EQ(l[1], "Results, iter = 42");
@@ -122,9 +122,9 @@ TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
 // would go on from the field of the run before.
 TEST_F(ResultFile, FileOfAnotherGridIsRefusedWithTheSizeMessages) {
   writeResultFile(1);
-  std::vector<std::string> l = lines(dir_.read("result"));
+  std::vector<std::string> l = resultLines(dir_.read("result"));
   l[4] = "U " + std::to_string(NoPoints) + " 19 " + std::to_string(NoSurface) + " 1 0 0";
-  dir_.write("result", join(l));
+  dir_.write("result", joinedLines(l));
   EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-1 & 0xff), "it was written for another grid");
   const std::string text = log();
   EXPECT_NE(text.find("Error reading result file, array size is not correct\n"
@@ -145,15 +145,16 @@ TEST_F(ResultFile, FileOfAnotherGridIsRefusedWithTheSizeMessages) {
 TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
   writeResultFile(1);
   const std::string whole = dir_.read("result");
-  std::vector<std::string> l = lines(whole);
+  std::vector<std::string> l = resultLines(whole);
   l.resize(6 + NoCells);
   const struct {
     std::string text;
     const char* logged;
   } cases[] = {
       {"", "Error reading result file 'result': it holds no size line (U): the file is empty or no result file\n"},
-      {join(l), "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
-                "and "},
+      {joinedLines(l),
+       "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
+       "and "},
       {whole.substr(0, whole.size() - 1), "Error reading result file 'result': "},
       {whole.substr(0, whole.find("C 7 ") + 12), "Error reading result file 'result': "},
   };
@@ -334,7 +335,7 @@ class Bedres : public test::InCaseDir {
 TEST_F(Bedres, RoundTripRestoresLevelsRoughnessAndBothLayers) {
   writeBedres();
   ASSERT_TRUE(dir_.exists("bedres.t"));
-  const std::vector<std::string> l = lines(dir_.read("bedres.t"));
+  const std::vector<std::string> l = resultLines(dir_.read("bedres.t"));
   EXPECT_EQ(l[0], "Results from QUELM 2.0, iter = 0");
   EXPECT_EQ(l[1], "K 12 12 4 1 6    1.50000000000000000 18");
   // Grid points (1..4) x (1..3) of the block's columns, then the six bed cells.
@@ -365,7 +366,7 @@ TEST_F(Bedres, ManyLayersAreWrittenTopFirstAndReadBack) {
   for (int layer = 0; layer < 3; ++layer)
     for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][1] = 10 * layer + slot;
   writeBedres();
-  const std::vector<std::string> l = lines(dir_.read("bedres.t"));
+  const std::vector<std::string> l = resultLines(dir_.read("bedres.t"));
   const std::string tail = "20.000000 21.000000 10.000000 11.000000 0.000000 1.000000 ";
   ASSERT_GT(l[2 + 12].size(), tail.size());
   EXPECT_EQ(l[2 + 12].substr(l[2 + 12].size() - tail.size()), tail);
@@ -403,7 +404,7 @@ TEST_F(Bedres, OnlyThreeDimensionalBlocksAreWritten) {
   Blocks[3] = Blocks[1];
   Blocks[3].skipFlag = 2;
   writeBedres();
-  EXPECT_EQ(lines(dir_.read("bedres.t")).size(), 2u + 12u + 6u);
+  EXPECT_EQ(resultLines(dir_.read("bedres.t")).size(), 2u + 12u + 6u);
 }
 
 TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
@@ -432,7 +433,7 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
   writeBedres();
   std::deque<std::string> headers;  // keeps the texts the cases point to in place
   auto header = [&](const char* depth) -> const std::string& { return headers.emplace_back(bedresHeader(depth)); };
-  const std::vector<std::string> good = lines(dir_.read("bedres.t"));
+  const std::vector<std::string> good = resultLines(dir_.read("bedres.t"));
   struct Case {
     int line;
     const char* text;
@@ -461,7 +462,7 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
     std::vector<std::string> l = good;
     l.at(c.line) = c.text;
     if (c.keep > 0) l.resize(c.keep);
-    dir_.write("bedres", join(l));
+    dir_.write("bedres", joinedLines(l));
     EXPECT_EXIT(readBack(), ::testing::ExitedWithCode(-3 & 0xff), "") << c.text;
     EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
   }

@@ -19,10 +19,12 @@ using test::CaseDir;
 using test::InDir;
 
 // Bytes as the log counts them: the data, plus 8 bytes per row address.
-double table2(double rows, double cols, double elementSize) { return rows * cols * elementSize + 8 * rows; }
-double table3(double a, double b, double e, double elementSize) { return a * b * e * elementSize + 8 * a * b + 8 * a; }
+double structuredTable2(double rows, double cols, double elementSize) { return rows * cols * elementSize + 8 * rows; }
+double structuredTable3(double a, double b, double e, double elementSize) {
+  return a * b * e * elementSize + 8 * a * b + 8 * a;
+}
 
-std::string allocatedLine(double bytes) {
+std::string structuredAllocatedLine(double bytes) {
   char line[200];
   std::snprintf(line, sizeof line, "Have allocated %12.2lf Mbytes structured arrays\n", bytes * 1e-6);
   return line;
@@ -33,8 +35,8 @@ std::string allocatedLine(double bytes) {
 // (double), pointbed, GridBlocked and GridFirstCell_old (int), GridZ with its
 // two extra levels, and five Grid2D planes.
 double alwaysPresentBytes(double gridI, double gridJ, double levels) {
-  return 6 * table2(gridI, gridJ, 8) + 3 * table2(gridI, gridJ, 4) + table3(gridI, gridJ, levels + 2, 8) +
-         table3(5, gridI, gridJ, 8);
+  return 6 * structuredTable2(gridI, gridJ, 8) + 3 * structuredTable2(gridI, gridJ, 4) +
+         structuredTable3(gridI, gridJ, levels + 2, 8) + structuredTable3(5, gridI, gridJ, 8);
 }
 
 class StructuredAllocation : public ::testing::Test {
@@ -52,8 +54,8 @@ class StructuredAllocation : public ::testing::Test {
 TEST_F(StructuredAllocation, DefaultTotalIsTheSumOverTheArrays) {
   const double total = alwaysPresentBytes(302, 302, 11);
   ASSERT_EQ(allocateStructuredArrays(), 0);
-  EXPECT_EQ(dir_.read("rezizo.mpi1"), allocatedLine(total));
-  EXPECT_EQ(allocatedLine(total), "Have allocated        19.37 Mbytes structured arrays\n");
+  EXPECT_EQ(dir_.read("rezizo.mpi1"), structuredAllocatedLine(total));
+  EXPECT_EQ(structuredAllocatedLine(total), "Have allocated        19.37 Mbytes structured arrays\n");
   EXPECT_STREQ(StatusText, "Initiation of arrays o.k");
 
   EXPECT_EQ(GridX.rows(), 302u);
@@ -91,7 +93,7 @@ TEST_P(StructuredConditions, ArraysExistExactlyWhenTheirConditionHolds) {
   NoGridK = 4;
   GetParam().set();
   ASSERT_EQ(allocateStructuredArrays(), 0);
-  EXPECT_EQ(dir_.read("rezizo.mpi1"), allocatedLine(alwaysPresentBytes(12, 14, 4) + GetParam().extraBytes));
+  EXPECT_EQ(dir_.read("rezizo.mpi1"), structuredAllocatedLine(alwaysPresentBytes(12, 14, 4) + GetParam().extraBytes));
   GetParam().check();
 }
 
@@ -100,12 +102,13 @@ const StructuredCase structuredCases[] = {
      [] { EXPECT_EQ(Grid2D.size0(), 7u); }},
     {"negative_yield_option_gives_five_planes", [] { YieldBlockOption = -1; }, 0,
      [] { EXPECT_EQ(Grid2D.size0(), 5u); }},
-    {"nest_coupling", [] { NestCouplingOption = 1; }, table3(12, 14, 2, 4),
+    {"nest_coupling", [] { NestCouplingOption = 1; }, structuredTable3(12, 14, 2, 4),
      [] { EXPECT_EQ(GridNest.size2(), 2u); }},
-    {"nested_level_option_3", [] { NestedLevelOption = 3; }, table3(12, 14, 2, 4),
+    {"nested_level_option_3", [] { NestedLevelOption = 3; }, structuredTable3(12, 14, 2, 4),
      [] { EXPECT_TRUE(GridNest.allocated()); }},
     {"nested_level_option_2", [] { NestedLevelOption = 2; }, 0, [] { EXPECT_FALSE(GridNest.allocated()); }},
-    {"surface_pressure_samples", [] { SurfacePresAveraging = 1; }, 2 * table2(12, 14, 8) + 3 * table2(12, 14, 4),
+    {"surface_pressure_samples", [] { SurfacePresAveraging = 1; },
+     2 * structuredTable2(12, 14, 8) + 3 * structuredTable2(12, 14, 4),
      [] {
        EXPECT_TRUE(GridPresSumIterPres.allocated());
        EXPECT_TRUE(GridPresSumIter2.allocated());
@@ -132,8 +135,9 @@ TEST_F(StructuredAllocation, LaterCallCreatesOnlyWhatIsAbsent) {
   GridX[3][4] = 7;
   SurfacePresAveraging = 1;
   ASSERT_EQ(allocateStructuredArrays(), 0);
-  EXPECT_EQ(dir_.read("rezizo.mpi1"), allocatedLine(alwaysPresentBytes(12, 12, 11)) +
-                                          allocatedLine(2 * table2(12, 12, 8) + 3 * table2(12, 12, 4)));
+  EXPECT_EQ(dir_.read("rezizo.mpi1"),
+            structuredAllocatedLine(alwaysPresentBytes(12, 12, 11)) +
+                structuredAllocatedLine(2 * structuredTable2(12, 12, 8) + 3 * structuredTable2(12, 12, 4)));
   EXPECT_EQ(GridBlocked[3][4], 0);
   EXPECT_EQ(GridX[3][4], 7.0);
 }

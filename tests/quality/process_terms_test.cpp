@@ -29,9 +29,9 @@ namespace {
 using test::BoxBlock;
 using test::CaseDir;
 using test::InDir;
-constexpr auto addRecord = test::addProcessRecord;
+constexpr auto addTermRecord = test::addProcessRecord;
 
-constexpr double kd = 1.182033e-05;
+constexpr double kdTerms = 1.182033e-05;
 
 class ProcessTerms : public ::testing::Test {
  protected:
@@ -86,7 +86,7 @@ TEST_F(ProcessTerms, CellTermsByHand) {
     std::initializer_list<double> reals;
     double bottom, top;  // Csource / 1000
   };
-  const double reaction = 0.5 * 2 * 3 * kd;  // p1 C C1 kd: the steady limit of codes 121 and 122
+  const double reaction = 0.5 * 2 * 3 * kdTerms;  // p1 C C1 kd: the steady limit of codes 121 and 122
   const Case cases[] = {
       {1001, {}, {0.3}, 0, 0.3 * 2},
       {1002, {4}, {0.3}, 0, -0.3 * 2 * 2},  // index1 may be NoComponents
@@ -124,9 +124,9 @@ TEST_F(ProcessTerms, CellTermsByHand) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.code);
     NoWQProcesses = 0;
-    addRecord(0, k.code, k.ints, k.reals);
+    addTermRecord(0, k.code, k.ints, k.reals);
     // The record of another component adds nothing to this one.
-    addRecord(1, k.code, k.ints, k.reals);
+    addTermRecord(1, k.code, k.ints, k.reals);
     assemble(0);
     EXPECT_NEAR(Csource[bottom] / 1000, k.bottom, 1e-12 * (1 + std::fabs(k.bottom)));
     EXPECT_NEAR(Csource[top] / 1000, k.top, 1e-12 * (1 + std::fabs(k.top)));
@@ -169,7 +169,7 @@ TEST_F(ProcessTerms, VerticalTransfer) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     NoWQProcesses = 0;
-    addRecord(0, k.code, k.ints, k.reals);
+    addTermRecord(0, k.code, k.ints, k.reals);
     setUniform(1, k.c1);
     TimeStep = k.dt;
     assemble(0);
@@ -213,7 +213,7 @@ TEST_F(ProcessTerms, LightField) {
     SCOPED_TRACE(k.name);
     NoWQProcesses = 0;
     for (const std::vector<double>& r : k.records) {
-      addRecord(0, 6100, {static_cast<int>(r[0]), 1, 2}, {});
+      addTermRecord(0, 6100, {static_cast<int>(r[0]), 1, 2}, {});
       for (size_t m = 1; m < r.size(); ++m) WQProcess[NoWQProcesses - 1].realPar[m - 1] = r[m];
     }
     setIrradiance(i0);
@@ -248,9 +248,9 @@ TEST_F(ProcessTerms, FixingRecordsInEvaluationOrder) {
     SCOPED_TRACE(k.name);
     NoWQProcesses = 0;
     for (int code : k.codes) {
-      if (code == 132) addRecord(0, 132, {1}, {0.5, 0, 0});
-      if (code == 151) addRecord(0, 151, {1}, {0, 100, 0, 0, 1});
-      if (code == 6100) addRecord(0, 6100, {0}, {});
+      if (code == 132) addTermRecord(0, 132, {1}, {0.5, 0, 0});
+      if (code == 151) addTermRecord(0, 151, {1}, {0, 100, 0, 0, 1});
+      if (code == 6100) addTermRecord(0, 6100, {0}, {});
     }
     setIrradiance(250);
     assemble(0);
@@ -267,7 +267,7 @@ TEST_F(ProcessTerms, FixingRecordsInEvaluationOrder) {
 // whose water holds none of index1, which gives no flux.
 TEST_F(ProcessTerms, BedExchangeFromAFreshStart) {
   ASSERT_NO_FATAL_FAILURE(build({.nI = 3, .nK = 2}, 2, 1e-20, 1, 3));
-  addRecord(0, 2149, {1, 0, 1, 2}, {0.2, 0.5, 0.3, 0.05, 0.01, 0, 0.4, 2, 3});
+  addTermRecord(0, 2149, {1, 0, 1, 2}, {0.2, 0.5, 0.3, 0.05, 0.01, 0, 0.4, 2, 3});
   // Columns of the bottom cells 1, 3 and 5.
   setUniform(0, 1), setUniform(1, 0.5);
   Ccomp[0][3] = 0;
@@ -292,9 +292,9 @@ TEST_F(ProcessTerms, BedExchangeFromAFreshStart) {
 TEST_F(ProcessTerms, UnusableRecordsAndTermsAreLeftOut) {
   ASSERT_NO_FATAL_FAILURE(build({.nI = 1, .nK = 2}, 2));
   setUniform(0, 1), setUniform(1, 1);
-  addRecord(0, 120, {5}, {0.4, 1});
-  addRecord(0, 131, {1}, {1e-4, 0, 20});  // shape parameter 0
-  addRecord(0, 1001, {}, {0.5});
+  addTermRecord(0, 120, {5}, {0.4, 1});
+  addTermRecord(0, 131, {1}, {1e-4, 0, 20});  // shape parameter 0
+  addTermRecord(0, 1001, {}, {0.5});
   assemble(0);
   for (int cell = 1; cell <= NoCells; ++cell) EXPECT_TRUE(std::isfinite(Csource[cell]));
   EXPECT_NEAR(Csource[2], 500 * Fareas[Csurft[2]], 1e-9);

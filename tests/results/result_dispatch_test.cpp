@@ -23,7 +23,7 @@ namespace {
 using test::buildResultBox;
 using test::CaseDir;
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> dispatchLines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -111,7 +111,7 @@ TEST_F(Dispatcher, TuploLinesHoldEveryCell) {
   WriteFileFlag[8] = 1;
   conc[0][18] = 2.5e-4;
   writeResults();
-  const std::vector<std::string> l = lines(dir_.read("TuploPkt.dat"));
+  const std::vector<std::string> l = dispatchLines(dir_.read("TuploPkt.dat"));
   ASSERT_EQ(l.size(), 18u);
   EXPECT_EQ(l[17].substr(0, 30), "5.000000 1.500000 11.250000 0.");
   EXPECT_EQ(l[17].substr(l[17].size() - 13), " 2.500000e-04");
@@ -122,12 +122,12 @@ TEST_F(Dispatcher, TuploLinesHoldEveryCell) {
 TEST_F(Dispatcher, BeddataAndDromek) {
   WriteFileFlag[9] = WriteFileFlag[11] = 1;
   writeResults();
-  const std::vector<std::string> bed = lines(dir_.read("beddata.sim"));
+  const std::vector<std::string> bed = dispatchLines(dir_.read("beddata.sim"));
   ASSERT_EQ(bed.size(), 6u);
   EXPECT_EQ(bed[0], "1.000000 0.500000 10.000000");
   EXPECT_EQ(bed[5], "5.000000 1.500000 10.000000");
 
-  const std::vector<std::string> outline = lines(dir_.read("dromek"));
+  const std::vector<std::string> outline = dispatchLines(dir_.read("dromek"));
   const std::set<std::string> midpoints(outline.begin(), outline.end());
   EXPECT_EQ(outline.size(), 10u);
   EXPECT_EQ(midpoints, (std::set<std::string>{"1.000000 0.000000", "3.000000 0.000000", "5.000000 0.000000",
@@ -145,7 +145,7 @@ TEST_F(Dispatcher, HabitatClasses) {
     V[c] = 0;
   }
   writeResults();
-  const std::vector<std::string> l = lines(dir_.read("habitat"));
+  const std::vector<std::string> l = dispatchLines(dir_.read("habitat"));
   ASSERT_EQ(l.size(), 21u);
   EXPECT_EQ(l[0], "Depth (m), area (m2), velocity (m/s), area(m2)");
   EXPECT_EQ(l[1], "0.075000 0.000000 0.250000 2.000000");    // speed 0
@@ -156,7 +156,7 @@ TEST_F(Dispatcher, HabitatClasses) {
   FirstCell = 1;
   LastCell = 0;
   writeResults();
-  const std::vector<std::string> dry = lines(dir_.read("habitat"));
+  const std::vector<std::string> dry = dispatchLines(dir_.read("habitat"));
   ASSERT_EQ(dry.size(), 21u);
   for (int k = 1; k <= 20; ++k) EXPECT_EQ(dry[k], "0.000000 0.000000 0.000000 0.000000");
 }
@@ -175,7 +175,7 @@ TEST_F(Dispatcher, SlopingAreaAndDischargeCheck) {
     FvecZ[s] = std::sqrt(0.75);
   }
   writeResults();
-  const std::vector<std::string> l = lines(dir_.read("rezizo.spe"));
+  const std::vector<std::string> l = dispatchLines(dir_.read("rezizo.spe"));
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0], "Fraction of sloping area: 0.333333");
   EXPECT_EQ(l[1].substr(0, 16), "Discharge (l/s):");

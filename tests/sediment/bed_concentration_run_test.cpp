@@ -25,13 +25,13 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string replacedText(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
 
-struct RunCase {
+struct ConcentrationRunCase {
   const char* name;
   const char* sizes;    // G 1 line with the number of sizes, and the N and S data sets
   const char* options;  // further control lines
@@ -41,9 +41,9 @@ struct RunCase {
   bool growsWithShear;
 };
 
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConcentrationRunCase& c, std::ostream* os) { *os << c.name; }
 
-class ChannelBedConcentration : public ::testing::TestWithParam<RunCase> {
+class ChannelBedConcentration : public ::testing::TestWithParam<ConcentrationRunCase> {
  protected:
   void TearDown() override { resetArrayPointers(); }
 
@@ -51,9 +51,9 @@ class ChannelBedConcentration : public ::testing::TestWithParam<RunCase> {
   // options, 300 outer iterations of the flow.
   void run() {
     std::string control = test::readSourceFile("tests/fixtures/channel/control");
-    control = replaced(control, "G 1 13 6 6 1\nN 0 1 1.0\n", GetParam().sizes);
-    control = replaced(control, "F 237 1 0.5\nF 237 2 0.5\n", "F 237 1 1.5\nF 237 2 1.5\n");
-    control = replaced(control, "F 2 U", "F 2 UWI");
+    control = replacedText(control, "G 1 13 6 6 1\nN 0 1 1.0\n", GetParam().sizes);
+    control = replacedText(control, "F 237 1 0.5\nF 237 2 0.5\n", "F 237 1 1.5\nF 237 2 1.5\n");
+    control = replacedText(control, "F 2 U", "F 2 UWI");
     dir_.write("control", control + "K 1 300\n" + GetParam().options);
     dir_.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
     prepareProcess();
@@ -103,15 +103,15 @@ TEST_P(ChannelBedConcentration, EveryWetColumnWithinThePhysicalRange) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChannelBedConcentration,
     ::testing::Values(
-        RunCase{"fine_sand", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.025\n", "", true},
+        ConcentrationRunCase{"fine_sand", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.025\n", "", true},
         // Three sizes with the reference level of F 60, the bed load added,
         // the exceedance factor of F 90 = 5, relaxed bed forms, hiding, the
         // depth ratio of F 172 and k copied into the inflow cells.
-        RunCase{"three_sizes_with_options",
+        ConcentrationRunCase{"three_sizes_with_options",
                 "G 1 13 6 6 3\nN 0 1 0.2\nN 0 2 0.3\nN 0 3 0.5\n"
                 "S 1 0.001 0.1\nS 2 0.0005 0.06\nS 3 0.0002 0.025\n",
                 "F 60 1 0\nF 84 2\nF 90 5\nF 103 2\nF 169 4 0.5\nF 172 1 2.0 2.3333\nF 320 2\n", false}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ConcentrationRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quelm

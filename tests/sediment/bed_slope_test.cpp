@@ -117,14 +117,14 @@ TEST(BedSlopeFactor, DownhillLowersAndUphillRaisesTheThreshold) {
 // south-east, east, west and south-west neighbours exist, 1 m apart, with
 // the bottom flow (1, 0); the top flow is turned by `turn` degrees, or the
 // columns have one cell.
-struct Bank {
+struct SlopeBank {
   BankSlot slots[9];
 };
 
-Bank bankNorth(double turn, bool columns = true) {
+SlopeBank bankNorth(double turn, bool columns = true) {
   // Offsets of slots 0..8 (centre minus neighbour): self, S, SE, E, NE, N, NW, W, SW.
   const double offset[9][2] = {{0, 0}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
-  Bank b;
+  SlopeBank b;
   for (int k : {0, 1, 2, 3, 7, 8}) {
     BankSlot& s = b.slots[k];
     s.exists = true;
@@ -154,9 +154,9 @@ TEST(BankFactors, ActOnlyWhereCurvatureAndTurningAgree) {
 
   struct Neutral {
     const char* name;
-    Bank bank;
+    SlopeBank bank;
   };
-  Bank alone;
+  SlopeBank alone;
   alone.slots[0] = bankNorth(10).slots[0];
   const Neutral neutral[] = {
       {"turning against the curvature", bankNorth(-10)},

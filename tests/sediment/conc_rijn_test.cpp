@@ -27,7 +27,7 @@ using test::CaseDir;
 using test::InDir;
 
 constexpr double FineSand = 2e-4;  // m
-constexpr double FallVelocity = 0.025;
+constexpr double RijnFallVelocity = 0.025;
 
 // The hand values of the reference concentration c = 0.015 d T^1.5 /
 // (a D*^0.3) for d = 0.2 mm, s = 2.65 under a bed shear of 1 Pa.
@@ -36,25 +36,25 @@ constexpr double HandTauCritical = 0.118887;
 constexpr double HandStage = 7.41137;
 constexpr double HandDStar = 5.05406;
 
-void expectRelative(double value, double expected, double tolerance, const std::string& what) {
+void expectRelativeRijn(double value, double expected, double tolerance, const std::string& what) {
   EXPECT_NEAR(value / expected, 1.0, tolerance) << what << ": " << value << ", expected " << expected;
 }
 
 TEST(RijnFormulas, HandValuesOfTheReferenceConcentration) {
   const double grainReynolds = std::sqrt(0.001 * 1.0) * FineSand / 1e-6;
   const double theta = criticalShieldsParameter(0, grainReynolds);
-  expectRelative(theta, HandThetaCritical, 1e-5, "critical Shields parameter");
+  expectRelativeRijn(theta, HandThetaCritical, 1e-5, "critical Shields parameter");
   const double tauc = FineSand * 1.65 * theta * 9810;
-  expectRelative(tauc, HandTauCritical, 1e-5, "critical shear");
+  expectRelativeRijn(tauc, HandTauCritical, 1e-5, "critical shear");
   const double stage = (1.0 - tauc) / tauc;
-  expectRelative(stage, HandStage, 1e-5, "transport stage");
+  expectRelativeRijn(stage, HandStage, 1e-5, "transport stage");
   const double dStar = FineSand * std::pow(1.65 * 9.81 / 1e-12, 0.3333);
-  expectRelative(dStar, HandDStar, 1e-5, "D*");
-  expectRelative(referenceConcentration(FineSand, stage, dStar, 0.05, 0.015, 1.5, 0.3), 7.4457e-4, 1e-5,
+  expectRelativeRijn(dStar, HandDStar, 1e-5, "D*");
+  expectRelativeRijn(referenceConcentration(FineSand, stage, dStar, 0.05, 0.015, 1.5, 0.3), 7.4457e-4, 1e-5,
                  "concentration");
   // The exact cube root in D* moves the value by less than 0.1 %.
   const double exactDStar = FineSand * std::cbrt(1.65 * 9.81 / 1e-12);
-  expectRelative(referenceConcentration(FineSand, stage, exactDStar, 0.05, 0.015, 1.5, 0.3), 7.4457e-4, 1e-3,
+  expectRelativeRijn(referenceConcentration(FineSand, stage, exactDStar, 0.05, 0.015, 1.5, 0.3), 7.4457e-4, 1e-3,
                  "concentration with the exact cube root");
 }
 
@@ -127,7 +127,7 @@ class ConcRijn : public ::testing::Test {
     test::allocateBedModel(12);
     Iter = 0;
     SedDiameter[1] = FineSand;
-    SedFallVelocity[1] = FallVelocity;
+    SedFallVelocity[1] = RijnFallVelocity;
   }
 
   // Builds the blocks, leaves the columns in `dry` without cells, numbers the
@@ -154,7 +154,7 @@ class ConcRijn : public ::testing::Test {
     BSedDistrib.allocate(NoBedLayers + 1L, NoSizes + 1L, bedCells);
     for (int k = 1; k <= NoSizes; ++k) {
       SedDiameter[k] = diameters[k - 1];
-      SedFallVelocity[k] = FallVelocity;
+      SedFallVelocity[k] = RijnFallVelocity;
     }
     setLayers(fractions, thick);
   }
@@ -203,7 +203,7 @@ TEST_F(ConcRijn, HandValuesAtTheBottomCell) {
     Bformheight[1] = 0;
     setShear(1.0);
     concRijn();
-    expectRelative(Bconc[1][1], c.expected, 1e-5, "Bconc");
+    expectRelativeRijn(Bconc[1][1], c.expected, 1e-5, "Bconc");
     EXPECT_DOUBLE_EQ(Bd90[1], FineSand);
   }
 }
@@ -341,8 +341,9 @@ TEST_F(ConcRijn, ShearVariants) {
     Ck[Ccellt[Bcellt[1]]] = c.kAbove;
     concRijn();
     const double stage = (c.tau2 - tauc) / tauc;
-    expectRelative(Bconc[1][1], std::min(referenceConcentration(FineSand, stage, dStar, 0.05, 0.015, 1.5, 0.3), 0.1),
-                   1e-9, "Bconc");
+    expectRelativeRijn(Bconc[1][1],
+                       std::min(referenceConcentration(FineSand, stage, dStar, 0.05, 0.015, 1.5, 0.3), 0.1), 1e-9,
+                       "Bconc");
   }
 }
 

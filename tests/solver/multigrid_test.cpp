@@ -29,7 +29,7 @@
 namespace quelm::test {
 namespace {
 
-constexpr double kHeld = 1e30;
+constexpr double kHeldCap = 1e30;
 
 class MultigridTest : public ::testing::Test {
  protected:
@@ -231,7 +231,7 @@ TEST_F(MultigridTest, CoarseCellsBeyondTheCapacityEndTheRun) {
             "Current value that needs increase: 40\n");
 }
 
-std::vector<double> fieldOf(const std::function<double(double x, double y, int c)>& f) {
+std::vector<double> fieldByPosition(const std::function<double(double x, double y, int c)>& f) {
   std::vector<double> u(NoCells + 2, 0.0);
   for (int i = 0; i < static_cast<int>(GridZ.size0()); ++i)
     for (int j = 0; j < static_cast<int>(GridZ.size1()); ++j)
@@ -299,7 +299,8 @@ TEST_F(MultigridTest, RepeatedCorrectionsReachTheDirectSolution) {
     makeMultigridCells();
     ASSERT_EQ(NoGridLevels, 4);
     Equation = 1;
-    const std::vector<double> source = fieldOf([](double x, double y, int) { return std::sin(0.7 * x) + 0.3 * y; });
+    const std::vector<double> source =
+        fieldByPosition([](double x, double y, int) { return std::sin(0.7 * x) + 0.3 * y; });
     setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.5, 4.0, false);
     for (int c = 1; c <= NoCells; ++c) Csource[c] = source[c], Cf[c] = 0;
     const std::vector<double> exact = directSolution();
@@ -319,7 +320,8 @@ TEST_F(MultigridTest, AnExactSolutionGetsNoCorrection) {
   block(1, 2, 2, 5, 4, 3);
   makeMultigridCells();
   Equation = 1;
-  const std::vector<double> exact = fieldOf([](double x, double y, int c) { return 1.0 + 0.3 * x + std::sin(0.7 * y) + 0.01 * c; });
+  const std::vector<double> exact =
+      fieldByPosition([](double x, double y, int c) { return 1.0 + 0.3 * x + std::sin(0.7 * y) + 0.01 * c; });
   setDiffusionEquation(exact, 1.0, 1.5, 4.0);
   for (int c = 1; c <= NoCells; ++c) Cf[c] = exact[c];
   setResidualField();
@@ -404,8 +406,8 @@ TEST_F(MultigridTest, WaterLevelFormSolvesTheBedCells) {
   setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.0, 0.0);
   for (int c = 1; c <= NoCells; ++c) Csource[c] = 0.1 * c, Cf[c] = -5;
   const int held = static_cast<int>(GridZ[2][2][0]);
-  Cap[held] += kHeld;
-  Csource[held] += kHeld * 2.5;
+  Cap[held] += kHeldCap;
+  Csource[held] += kHeldCap * 2.5;
   solveMultigrid2D();
   EXPECT_NEAR(Cf[held], 2.5, 1e-12);
   for (int e = level(2).firstCell; e <= level(2).lastCell; ++e) {

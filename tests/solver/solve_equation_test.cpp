@@ -347,20 +347,20 @@ INSTANTIATE_TEST_SUITE_P(Methods, MultiNeighbourTest, ::testing::ValuesIn(multiC
 
 // ---- Refusals ----
 
-struct RefusalCase {
+struct SolveRefusalCase {
   const char* name;
   std::function<void()> setUp;
   std::function<void()> solve;
   const char* logText;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SolveRefusalCase& c, std::ostream* os) { *os << c.name; }
 
-using RefusalTest = SolverTestP<RefusalCase>;
+using RefusalTest = SolverTestP<SolveRefusalCase>;
 
 // A solve that would read a missing array or write outside the cell arrays
 // ends the process with a message instead.
 TEST_P(RefusalTest, EndsWithAMessage) {
-  const RefusalCase& rc = GetParam();
+  const SolveRefusalCase& rc = GetParam();
   CaseDir dir(std::string("solver-refusal-") + rc.name);
   InDir in(dir);
   const Box box{3, 2, 2};
@@ -377,29 +377,30 @@ const auto kSolve = [] { solveEquation(); };
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusalTest,
     ::testing::Values(
-        RefusalCase{"SecondOrderWithoutArrays", [] { SchemeFlag[1] = 1; }, kSolve, "second-neighbour coefficients"},
-        RefusalCase{"ParallelSecondOrderWithoutArrays",
-                    [] {
-                      SchemeFlag[1] = 1;
-                      SolverMethod = 31;
-                    },
-                    kSolve, "second-neighbour coefficients"},
-        RefusalCase{"MultiNeighbourWithoutLists", [] { MultiNeighbourFlag = 1; }, kSolve, "neighbour lists"},
-        RefusalCase{"RangeBeyondTheArrays", [] { LastCell = MaxCeller + 1; }, kSolve, "outside the cell arrays"},
-        RefusalCase{"RangeFromCellZero", [] { FirstCell = 0; }, kSolve, "outside the cell arrays"},
-        RefusalCase{"EquationBeyondTheTables", [] { Equation = EquationTableSize; }, kSolve, "no solver settings"},
-        RefusalCase{"NoVariable", [] { Cf = Row<double>(nullptr, 0); }, kSolve, "does not cover"},
-        RefusalCase{"CoupledWithoutTables", [] { test::useFastSolverFlag(1); }, kSolve, "coupled variables"},
-        RefusalCase{"CoupledMultiNeighbourWithoutSecondNeighbours",
-                    [] {
-                      allocateSolverArrays(12, {.coupled = true});
-                      test::useFastSolverFlag(1);
-                      MultiNeighbourFlag = 1;
-                    },
-                    kSolve, "second-neighbour coefficients"},
-        RefusalCase{"TdmaWithoutRecursionArrays", [] {}, [] { solveVerticalTDMA(); }, "F 186"},
-        RefusalCase{"HorizontalBeyondTheArrays", [] {}, [] { solveLinearSystem2D(5, MaxCeller + 1, 1); },
-                    "outside the cell arrays"}),
+        SolveRefusalCase{"SecondOrderWithoutArrays", [] { SchemeFlag[1] = 1; }, kSolve,
+                         "second-neighbour coefficients"},
+        SolveRefusalCase{"ParallelSecondOrderWithoutArrays",
+                         [] {
+                           SchemeFlag[1] = 1;
+                           SolverMethod = 31;
+                         },
+                         kSolve, "second-neighbour coefficients"},
+        SolveRefusalCase{"MultiNeighbourWithoutLists", [] { MultiNeighbourFlag = 1; }, kSolve, "neighbour lists"},
+        SolveRefusalCase{"RangeBeyondTheArrays", [] { LastCell = MaxCeller + 1; }, kSolve, "outside the cell arrays"},
+        SolveRefusalCase{"RangeFromCellZero", [] { FirstCell = 0; }, kSolve, "outside the cell arrays"},
+        SolveRefusalCase{"EquationBeyondTheTables", [] { Equation = EquationTableSize; }, kSolve, "no solver settings"},
+        SolveRefusalCase{"NoVariable", [] { Cf = Row<double>(nullptr, 0); }, kSolve, "does not cover"},
+        SolveRefusalCase{"CoupledWithoutTables", [] { test::useFastSolverFlag(1); }, kSolve, "coupled variables"},
+        SolveRefusalCase{"CoupledMultiNeighbourWithoutSecondNeighbours",
+                         [] {
+                           allocateSolverArrays(12, {.coupled = true});
+                           test::useFastSolverFlag(1);
+                           MultiNeighbourFlag = 1;
+                         },
+                         kSolve, "second-neighbour coefficients"},
+        SolveRefusalCase{"TdmaWithoutRecursionArrays", [] {}, [] { solveVerticalTDMA(); }, "F 186"},
+        SolveRefusalCase{"HorizontalBeyondTheArrays", [] {}, [] { solveLinearSystem2D(5, MaxCeller + 1, 1); },
+                         "outside the cell arrays"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

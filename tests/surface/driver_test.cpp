@@ -30,7 +30,7 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-std::string testName() {
+std::string driverTestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   return std::string("surface-") + info->test_suite_name() + "-" + info->name();
 }
@@ -81,7 +81,7 @@ class SurfaceDriverTest : public ::testing::Test {
     return volume;
   }
 
-  CaseDir dir_{testName()};
+  CaseDir dir_{driverTestName()};
   InDir in_{dir_};
 };
 

@@ -26,8 +26,8 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-double& L(int i, int j) { return GridZ[i][j][NoGridK]; }
-double& P(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+double& levelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
+double& previousAt(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
 
 // The columns of block 1 are iFirst = 2 .. 1 + nI by jFirst = 2 .. 1 + nJ;
 // its corners start at line 1.
@@ -42,8 +42,8 @@ template <class Level>
 void setLevels(Level level, double previous) {
   for (std::size_t i = 0; i < GridZ.size0(); ++i)
     for (std::size_t j = 0; j < GridZ.size1(); ++j) {
-      L(i, j) = level(i, j);
-      P(i, j) = previous;
+      levelAt(i, j) = level(i, j);
+      previousAt(i, j) = previous;
     }
 }
 
@@ -95,12 +95,12 @@ TEST_F(EdgeLevelsTest, LevelsCarriedOntoADryStrip) {
       {4, 2, 11.52}, {4, 3, 11.53}, {4, 4, 11.54},  // east of the strip: line 5
   };
   for (const Corner& k : expected) {
-    EXPECT_DOUBLE_EQ(L(k.i, k.j), k.level) << k.i << " " << k.j;
-    EXPECT_DOUBLE_EQ(P(k.i, k.j), k.level) << k.i << " " << k.j;
+    EXPECT_DOUBLE_EQ(levelAt(k.i, k.j), k.level) << k.i << " " << k.j;
+    EXPECT_DOUBLE_EQ(previousAt(k.i, k.j), k.level) << k.i << " " << k.j;
   }
   for (auto [i, j] : {std::pair{2, 3}, {5, 3}, {5, 4}}) {
-    EXPECT_DOUBLE_EQ(L(i, j), distinct(i, j)) << i << " " << j;
-    EXPECT_EQ(P(i, j), 0) << i << " " << j;
+    EXPECT_DOUBLE_EQ(levelAt(i, j), distinct(i, j)) << i << " " << j;
+    EXPECT_EQ(previousAt(i, j), 0) << i << " " << j;
   }
 }
 
@@ -118,9 +118,9 @@ TEST_F(EdgeLevelsTest, OutletBoundaryAndTheLinesBehindIt) {
     build(6, 2);
     eastGroup(2);
     setLevels([](int, int) { return 11.5; }, 0);
-    L(7, 2) = 12.4;  // boundary corner above the level
-    L(5, 3) = 12.3;  // corner behind the boundary above the level
-    L(0, 2) = 5;     // outside the block
+    levelAt(7, 2) = 12.4;  // boundary corner above the level
+    levelAt(5, 3) = 12.3;  // corner behind the boundary above the level
+    levelAt(0, 2) = 5;     // outside the block
     BoundaryLevelOption = k.option;
     SurfaceRefGroup1 = k.group;
     setBoundarySurfaceLevels(12.0);
@@ -131,9 +131,11 @@ TEST_F(EdgeLevelsTest, OutletBoundaryAndTheLinesBehindIt) {
         if (k.group > 0 && i >= k.lastRaised && i < 7) level = 12.0;
         if (i == 5 && j == 3) level = 12.3;
         if (k.group == 0 && i == 7 && j == 2) level = 12.4;
-        EXPECT_DOUBLE_EQ(L(i, j), level) << "F 187 = " << k.option << ", group " << k.group << ", corner " << i << " " << j;
+        EXPECT_DOUBLE_EQ(levelAt(i, j), level)
+            << "F 187 = " << k.option << ", group " << k.group << ", corner " << i << " " << j;
         const bool changed = k.group > 0 && i >= k.lastRaised && i <= 7;
-        EXPECT_EQ(P(i, j), changed ? L(i, j) : 0) << "F 187 = " << k.option << ", corner " << i << " " << j;
+        EXPECT_EQ(previousAt(i, j), changed ? levelAt(i, j) : 0)
+            << "F 187 = " << k.option << ", corner " << i << " " << j;
       }
   }
 }
@@ -147,16 +149,16 @@ TEST_F(EdgeLevelsTest, BoundaryCornersHeldAboveTheBed) {
   build(6, 3);
   eastGroup(3);
   setLevels([](int, int) { return 10.05; }, 0);
-  L(7, 3) = 11;
+  levelAt(7, 3) = 11;
   DryDepth = 0.1;
   BoundaryLevelOption = -1;
   SurfaceRefGroup2 = 3;
   setBoundarySurfaceLevels(99);
-  EXPECT_DOUBLE_EQ(L(7, 2), 10 + 1.0001 * 0.1);
-  EXPECT_DOUBLE_EQ(P(7, 2), L(7, 2));
-  EXPECT_DOUBLE_EQ(L(7, 3), 11);
-  EXPECT_DOUBLE_EQ(P(7, 3), 11);
-  for (int j : {1, 4}) EXPECT_DOUBLE_EQ(L(7, j), 10.05) << j;
+  EXPECT_DOUBLE_EQ(levelAt(7, 2), 10 + 1.0001 * 0.1);
+  EXPECT_DOUBLE_EQ(previousAt(7, 2), levelAt(7, 2));
+  EXPECT_DOUBLE_EQ(levelAt(7, 3), 11);
+  EXPECT_DOUBLE_EQ(previousAt(7, 3), 11);
+  for (int j : {1, 4}) EXPECT_DOUBLE_EQ(levelAt(7, j), 10.05) << j;
 }
 
 // --- Smoothing ------------------------------------------------------------------
@@ -175,7 +177,7 @@ class SmoothingTest : public EdgeLevelsTest {
     smoothSurfaceLevels();
     std::vector<double> out;
     for (int i = 1; i <= 5; ++i)
-      for (int j = 1; j <= 5; ++j) out.push_back(L(i, j));
+      for (int j = 1; j <= 5; ++j) out.push_back(levelAt(i, j));
     return out;
   }
   static double at(const std::vector<double>& levels, int i, int j) { return levels[(i - 1) * 5 + (j - 1)]; }
@@ -244,8 +246,8 @@ TEST_F(SmoothingTest, StartsFromTheCurrentLevels) {
   smoothed([](int, int) { return 12.0; }, 2, 0.5);
   for (int i = 1; i <= 5; ++i)
     for (int j = 1; j <= 5; ++j) {
-      EXPECT_DOUBLE_EQ(L(i, j), 12.0) << i << " " << j;
-      EXPECT_EQ(P(i, j), blockCorner(i, j) ? 0.0 : 12.0) << i << " " << j;
+      EXPECT_DOUBLE_EQ(levelAt(i, j), 12.0) << i << " " << j;
+      EXPECT_EQ(previousAt(i, j), blockCorner(i, j) ? 0.0 : 12.0) << i << " " << j;
     }
 }
 
@@ -293,11 +295,11 @@ TEST_F(NestedLevelsTest, CornersTakeTheParentLevels) {
     setNestedBlockLevels();
     for (int i = 5; i <= 9; ++i)
       for (int j = 5; j <= 9; ++j) {
-        EXPECT_DOUBLE_EQ(L(i, j), k == Mapped ? 12.0 : 11.5) << k << ": " << i << " " << j;
-        EXPECT_DOUBLE_EQ(P(i, j), 11.4);
+        EXPECT_DOUBLE_EQ(levelAt(i, j), k == Mapped ? 12.0 : 11.5) << k << ": " << i << " " << j;
+        EXPECT_DOUBLE_EQ(previousAt(i, j), 11.4);
       }
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) EXPECT_DOUBLE_EQ(L(i, j), 11.5) << "block 1 at " << i << " " << j;
+      for (int j = 1; j <= 3; ++j) EXPECT_DOUBLE_EQ(levelAt(i, j), 11.5) << "block 1 at " << i << " " << j;
   }
 }
 

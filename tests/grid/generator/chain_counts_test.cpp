@@ -36,7 +36,7 @@ using LineDepth = std::function<double(int i, int j)>;
 // Block b with columns iFirst..iLast by jFirst..jLast on unit squares (grid
 // line (iFirst - 1, jFirst - 1) at the origin, i along x, j along y), the
 // water surface at 0 and the bed `depth(i, j)` below it.
-void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const LineDepth& depth) {
+void placeChainBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const LineDepth& depth) {
   test::placeBlock(b, iFirst, iLast, jFirst, jLast, [&depth](int i, int j) { return -depth(i, j); }, 0.0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ChainGrid, PointCountsFollowTheDepth) {
   // quarter as deep trunc(9 x 0.25^0.6 = 3.92) + 2 = 5; the thresholds are
   // strict, so a line exactly DryDepth deep is wet.
   const double depths[] = {0, 2.0, 0.5, 0.01, 0.001, 0.0009};
-  placeBlock(1, 2, 5, 2, 2, [&depths](int i, int) { return depths[i]; });
+  placeChainBlock(1, 2, 5, 2, 2, [&depths](int i, int) { return depths[i]; });
   EXPECT_EQ(Unstructure(), 1);
   const int expected[] = {0, 10, 5, 2, 2, 1};
   for (int i = 1; i <= 5; ++i)
@@ -140,7 +140,7 @@ TEST_F(ChainGrid, MemberRulesDropColumns) {
     PressureDebugDump = 2;  // keeps a single wet line wet
     const double* d = c.depths;
     // Corner lines (1, 1), (2, 1), (2, 2), (1, 2) in that order.
-    placeBlock(1, 2, 2, 2, 2, [d](int i, int j) { return d[j == 1 ? i - 1 : (i == 2 ? 2 : 3)]; });
+    placeChainBlock(1, 2, 2, 2, 2, [d](int i, int j) { return d[j == 1 ? i - 1 : (i == 2 ? 2 : 3)]; });
     GridZ[2][2][0] = c.old ? 7 : 0;
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_EQ(GridNoCells[2][2] > 0, c.cells);
@@ -180,7 +180,7 @@ TEST_F(ChainGrid, ThreePointLineInAFourCellColumn) {
   // (1, 2) of corners 4 and 8 0.05 deep (3 points). F 209 1 makes the depth
   // rule trunc(9 x d^0.6) + 2.
   FixedMaxDepth = 1.0;
-  placeBlock(1, 2, 2, 2, 2, [](int i, int j) { return i == 1 && j == 2 ? 0.05 : 0.2; });
+  placeChainBlock(1, 2, 2, 2, 2, [](int i, int j) { return i == 1 && j == 2 ? 0.05 : 0.2; });
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[1][2], 3);
   EXPECT_EQ(GridNoPoints[2][2], 5);
@@ -207,7 +207,7 @@ TEST_F(ChainGrid, BottomCellsFaceEachOtherAndExtraCellsFaceNone) {
   // Columns (2, 2) with 5 cells (lines i = 1 0.3 deep, 6 points) and (3, 2)
   // with 3 (lines i = 2, 3 0.1 deep, 4 points).
   FixedMaxDepth = 1.0;
-  placeBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 1 ? 0.3 : 0.1; });
+  placeChainBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 1 ? 0.3 : 0.1; });
   EXPECT_EQ(Unstructure(), 1);
   ASSERT_EQ(GridNoCells[2][2], 5);
   ASSERT_EQ(GridNoCells[3][2], 3);
@@ -240,7 +240,7 @@ TEST_F(ChainGrid, SlopingBedBlockHoldsTheExactWaterVolume) {
     SCOPED_TRACE(algorithm);
     SetUp();
     GridAlgorithm = algorithm;
-    placeBlock(1, 2, 5, 2, 4, depth);
+    placeChainBlock(1, 2, 5, 2, 4, depth);
     EXPECT_EQ(Unstructure(), 1);
     expectConsistentTopology();
     double volume = 0;
@@ -276,7 +276,7 @@ TEST_F(ChainGrid, VariantsKeepOneCellDepthUnderWetOrMarkedLines) {
     OneCellDepth = 0.4;
     F159Int5 = c.variant;
     const bool steep = c.steep;
-    placeBlock(1, 2, 2, 2, 2, [steep](int i, int j) { return (i == 1 && j == 2) || !steep ? 0.2 : 1.0; });
+    placeChainBlock(1, 2, 2, 2, 2, [steep](int i, int j) { return (i == 1 && j == 2) || !steep ? 0.2 : 1.0; });
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_EQ(GridNoPoints[1][2], 2);
     EXPECT_NEAR(cornerZ(cellAt(2, 2, 1), 4), c.bottom, 1e-12);
@@ -292,7 +292,7 @@ TEST_F(ChainGrid, LoweredCornersLinkTheFirstUnloweredCells) {
   // its lowest bed corner lies 0.5 below the shallow corners: 0.5 / (1.5 / 8)
   // = 2.67 intervals, so every column has 2 lowered cells.
   F159Int5 = 4;
-  placeBlock(1, 2, 4, 2, 3, [](int i, int j) { return (i + j) % 2 == 0 ? 2.0 : 1.5; });
+  placeChainBlock(1, 2, 4, 2, 3, [](int i, int j) { return (i + j) % 2 == 0 ? 2.0 : 1.5; });
   EXPECT_EQ(Unstructure(), 1);
   for (int i = 2; i <= 4; ++i) {
     for (int j = 2; j <= 3; ++j) {
@@ -327,7 +327,7 @@ TEST_F(ChainGrid, DryFacesCutTheLinksWithF159Value9) {
     SCOPED_TRACE(f159);
     SetUp();
     F159Int2 = f159;
-    placeBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 2 ? 0.0005 : 1.0; });
+    placeChainBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 2 ? 0.0005 : 1.0; });
     EXPECT_EQ(Unstructure(), 1);
     const int a = cellAt(2, 2, 1), b = cellAt(3, 2, 1);
     EXPECT_EQ(Ccelle[a], f159 == 9 ? 0 : b);
@@ -346,7 +346,7 @@ TEST_F(ChainGrid, NumberingBoxesAndBlockedColumns) {
   F165Int1 = 1;
   NoG13 = 1;
   G13Box[1] = G13Rec{1, 4, 1000, 3, 3, 1, 11};
-  placeBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; });
+  placeChainBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; });
   GridBlocked[2][2] = 1;
   EXPECT_EQ(Unstructure(), 1);
   // Columns of 9 cells: row j = 3 first, then row j = 2.
@@ -374,7 +374,7 @@ TEST_F(ChainGrid, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
     test::allocateSmallModel(m);
     GridAlgorithm = 8;
     MaxDepth = 0;
-    placeBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; });
+    placeChainBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; });
     const int result = Unstructure();
     EXPECT_LT(result, 0);
     EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));
@@ -388,7 +388,7 @@ TEST_F(ChainGrid, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
 
 TEST_F(ChainGrid, OneProcessLogsBothSidesWithItsOwnCounts) {
   MpiSideExchangeFlag = 2;
-  placeBlock(1, 2, 3, 2, 3, [](int i, int j) { return 0.2 * i + 0.1 * j; });
+  placeChainBlock(1, 2, 3, 2, 3, [](int i, int j) { return 0.2 * i + 0.1 * j; });
   EXPECT_EQ(Unstructure(), 1);
   std::string expected = "Upstream side: \n";
   char line[64];
@@ -432,7 +432,7 @@ TEST(ChainGridRefusal, BlocksTheCorrectionOrTheExchangeCannotHoldEndTheRun) {
     m.gridK = 4;
     test::allocateSmallModel(m);
     GridAlgorithm = 8;
-    placeBlock(1, 2, 3, 2, 3, [](int, int) { return 1.0; });
+    placeChainBlock(1, 2, 3, 2, 3, [](int, int) { return 1.0; });
     c.spoil();
     EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(-1 & 0xff), "");
     EXPECT_NE(dir.read("rezizo.mpi1").find(c.message), std::string::npos) << dir.read("rezizo.mpi1");

@@ -48,7 +48,7 @@ class MultiNeighbourGrid : public ::testing::Test {
   test::InDir in_{dir_};
 };
 
-int firstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
+int neighbourFirstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
 // Block 1 of unit squares under water at 1.0, grid line (i, j) `depth(i, j)`
 // deep.
@@ -154,7 +154,7 @@ TEST_F(MultiNeighbourGrid, ColumnsAroundALineShareTheLevelsOfTheLowestColumn) {
     const int n = static_cast<int>(col.levels.size()) - 1;
     ASSERT_EQ(GridNoCells[col.i][col.j], n);
     for (int q = 0; q < n; ++q) {
-      const int c = firstCell(col.i, col.j) + q;
+      const int c = neighbourFirstCell(col.i, col.j) + q;
       EXPECT_NEAR(Pz[cornerPoint(c, col.corner)], col.levels[q], 1e-9) << "cell " << q + 1;
       EXPECT_NEAR(Pz[cornerPoint(c, col.corner + 4)], col.levels[q + 1], 1e-9) << "cell " << q + 1;
     }
@@ -175,7 +175,7 @@ TEST_F(MultiNeighbourGrid, TopCellOfALowColumnListsTheCellsOfTheTallOneBesideIt)
     SCOPED_TRACE(testing::Message() << "columns i = " << i);
     ASSERT_EQ(GridNoCells[i][2], 2);
     ASSERT_EQ(GridNoCells[i][3], 5);
-    const int low = firstCell(i, 2), tall = firstCell(i, 3), top = low + 1;
+    const int low = neighbourFirstCell(i, 2), tall = neighbourFirstCell(i, 3), top = low + 1;
     EXPECT_EQ(GridCell[i][2][2], low);
     EXPECT_EQ(GridCell[i][2][3], top);
     // The bottom cells meet face to face.
@@ -196,7 +196,7 @@ TEST_F(MultiNeighbourGrid, TopCellOfALowColumnListsTheCellsOfTheTallOneBesideIt)
   // Columns of equal counts share every side surface, the top one included.
   for (int j = 2; j <= 3; ++j) {
     for (int q = 0; q < GridNoCells[2][j]; ++q) {
-      const int west = firstCell(2, j) + q, east = firstCell(3, j) + q;
+      const int west = neighbourFirstCell(2, j) + q, east = neighbourFirstCell(3, j) + q;
       EXPECT_EQ(Csurfe[west], Csurfw[east]);
       EXPECT_EQ(Ccelle[west], east);
       EXPECT_EQ(CcelleNo[west] + CcellwNo[east], 0);
@@ -228,7 +228,7 @@ TEST_F(MultiNeighbourGrid, BlockedColumnsAndBlocksWithoutZLevelsGetNoCells) {
     EXPECT_EQ(GridNoPoints2[3][j], 5);  // the east column alone
     EXPECT_EQ(GridNoCells2[3][j], 5);
   }
-  for (int c = firstCell(2, 2); c < firstCell(2, 2) + 3; ++c) EXPECT_EQ(Ccelle[c], 0);
+  for (int c = neighbourFirstCell(2, 2); c < neighbourFirstCell(2, 2) + 3; ++c) EXPECT_EQ(Ccelle[c], 0);
   EXPECT_EQ(NoCells, 8);
   const Block& k = Blocks[2];
   EXPECT_EQ(k.firstCell, k.lastCell + 1);
@@ -270,7 +270,7 @@ TEST_F(MultiNeighbourGrid, BlocksTouchingInTheIndexSpaceKeepEachOthersColumnMaps
   for (int j = 2; j <= 3; ++j) {
     const int n = GridNoCells[3][j];
     ASSERT_GE(n, 1);
-    for (int k = 2; k <= n + 1; ++k) EXPECT_EQ(GridCell[3][j][k], firstCell(3, j) + k - 2) << "slot " << k;
+    for (int k = 2; k <= n + 1; ++k) EXPECT_EQ(GridCell[3][j][k], neighbourFirstCell(3, j) + k - 2) << "slot " << k;
   }
   for (int c = 1; c <= NoCells; ++c) {
     const bool first = c <= Blocks[1].lastCell;

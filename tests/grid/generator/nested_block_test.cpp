@@ -24,7 +24,7 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-double flatBed(int, int) { return 0.0; }
+double flatNestedBed(int, int) { return 0.0; }
 
 void allocate(int gridI, int gridJ, int gridK = 3) {
   test::SmallModel m;
@@ -48,7 +48,7 @@ TEST(NestedBlock, WindowOfThreeByTwoColumnsAfterABlockEndingAtJ50) {
   CaseDir dir("nested-block-record");
   InDir in(dir);
   allocate(20, 64);
-  test::placeBlock(1, 2, 19, 2, 50, flatBed, 1.0);
+  test::placeBlock(1, 2, 19, 2, 50, flatNestedBed, 1.0);
   setWindow(10, 12, 20, 21);
   addNestedBlock();
 
@@ -127,7 +127,7 @@ TEST(NestedBlock, FinePointsAreBilinearAtTheThirdsInGeoReferencedCoordinates) {
   CaseDir dir("nested-block-points");
   InDir in(dir);
   allocate(16, 30);
-  test::placeBlock(1, 2, 12, 2, 12, flatBed, 1.0);
+  test::placeBlock(1, 2, 12, 2, 12, flatNestedBed, 1.0);
   auto x = [](int i, int j) { return 512345.678 + 7.3 * i + 1.1 * j + 0.05 * i * j; };
   auto y = [](int i, int j) { return 6612345.432 + 0.7 * i + 9.1 * j + 0.03 * i * i; };
   auto bed = [](int i, int j) { return -3.0 + 0.01 * i - 0.02 * j + 0.003 * i * j; };
@@ -175,7 +175,7 @@ TEST(NestedBlock, FinePointsAreBilinearAtTheThirdsInGeoReferencedCoordinates) {
 void placeSmallChannel() {
   allocate(12, 24);
   GridAlgorithm = 0;
-  test::placeBlock(1, 2, 9, 2, 7, flatBed, 1.0);
+  test::placeBlock(1, 2, 9, 2, 7, flatNestedBed, 1.0);
   setWindow(5, 5, 4, 4);
 }
 

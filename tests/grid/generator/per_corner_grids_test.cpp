@@ -43,7 +43,7 @@ class PerCornerGrids : public ::testing::Test {
   test::InDir in_{dir_};
 };
 
-int firstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
+int cornerFirstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
 // No cell is turned inside out.
 void expectNoNegativeVolume() {
@@ -108,7 +108,7 @@ TEST_F(PerCornerGrids, MarkedLinePointsGoOnBelowTheBedWithTheLineSpacing) {
   ASSERT_EQ(GridColumnMark[3][1], 1);
   ASSERT_EQ(GridNoPoints[3][1], 3);
   ASSERT_EQ(GridNoCells[3][2], 6);
-  const int first = firstCell(3, 2);
+  const int first = cornerFirstCell(3, 2);
   for (int n = 0; n < 6; ++n) {
     const double f = (6 - n) * 0.5;  // fraction of the line's depth below its water level
     EXPECT_NEAR(Pz[cornerPoint(first + n, 2)], 4.0 - f, 1e-9) << "cell " << n + 1;
@@ -131,7 +131,7 @@ TEST_F(PerCornerGrids, ColumnsBesideAMarkedLinePairTheirCellsSlotBySlot) {
   EXPECT_EQ(Unstructure(), 1);
   ASSERT_EQ(GridNoCells[3][2], 6);
   ASSERT_EQ(GridNoCells[4][2], 2);
-  const int tall = firstCell(3, 2), low = firstCell(4, 2);
+  const int tall = cornerFirstCell(3, 2), low = cornerFirstCell(4, 2);
   const int east[6] = {0, 0, 0, 0, low, low + 1};
   for (int n = 0; n < 6; ++n) EXPECT_EQ(Ccelle[tall + n], east[n]) << "cell " << n + 1;
   EXPECT_EQ(Ccellw[low], tall + 4);
@@ -261,7 +261,7 @@ TEST_F(PerCornerGrids, WaterlineCornersMoveOntoTheWaterlineUpToTheF89Fraction) {
     for (int i = 2; i <= 5; ++i) {
       ASSERT_GE(GridNoCells[i][3], 1);
       // Every cell of the column, bottom to top, keeps the moved corners.
-      for (int c = firstCell(i, 3); c > 0; c = Ccellt[c]) {
+      for (int c = cornerFirstCell(i, 3); c > 0; c = Ccellt[c]) {
         for (int corner : {3, 4, 7, 8}) {
           const int p = cornerPoint(c, corner);
           EXPECT_NEAR(Py[p], y, 1e-12) << "column " << i << " corner " << corner;
@@ -294,7 +294,7 @@ TEST_F(PerCornerGrids, DryCornerBetweenDryLinesSnapsOntoTheNearerCorner) {
     };
     placeBlock(1, 2, 3, 2, 3, bed, 1.0);
     EXPECT_EQ(Unstructure(), 1);
-    const int cell = firstCell(2, 2);
+    const int cell = cornerFirstCell(2, 2);
     ASSERT_GE(cell, 1);
     for (int top : {0, 4}) {
       const int p = cornerPoint(cell, 1 + top), q = cornerPoint(cell, c.snappedTo + top);
@@ -348,7 +348,7 @@ TEST_F(PerCornerGrids, OneCellColumnsOnAShallowFaceGetWalls) {
     EXPECT_EQ(Unstructure(), 1);
     ASSERT_EQ(GridNoCells[2][2], 1);
     ASSERT_EQ(GridNoCells[3][2], 1);
-    const int west = firstCell(2, 2), east = firstCell(3, 2);
+    const int west = cornerFirstCell(2, 2), east = cornerFirstCell(3, 2);
     EXPECT_EQ(Ccelle[west], c.wall ? 0 : east);
     EXPECT_EQ(Ccellw[east], c.wall ? 0 : west);
     EXPECT_EQ(Csurfe[west] == Csurfw[east], !c.wall);

@@ -56,9 +56,9 @@ class SharedPointGrids : public ::testing::Test {
   test::InDir in_{dir_};
 };
 
-int firstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
+int sharedFirstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
-void expectNoNegativeVolume() {
+void expectNoNegativeSharedVolume() {
   for (int c = 1; c <= NoCells; ++c) EXPECT_GE(cellVolume(c, false), -1e-12) << "cell " << c;
 }
 
@@ -100,7 +100,7 @@ TEST_F(SharedPointGrids, LinePointsFollowTheDepthAndASinglePointStandsOnTheBed) 
     }
     const int cells[] = {10, 5, 1, 0, 0};
     for (int i = 2; i <= 6; ++i) test::expectColumn(i, 2, cells[i - 2]);
-    expectNoNegativeVolume();
+    expectNoNegativeSharedVolume();
     expectConsistentTopology(true);
   }
 }
@@ -134,8 +134,8 @@ TEST_F(SharedPointGrids, LinesDeeperThanTheGreatestDepthGetNoMoreThanTheLevels) 
     ASSERT_EQ(Unstructure(), 1);
     EXPECT_EQ(GridNoPoints[6][2], 11);
     test::expectColumn(7, 2, 10);
-    EXPECT_NEAR(Pz[cornerPoint(firstCell(7, 2), 1)], -2.0, 1e-12);
-    expectNoNegativeVolume();
+    EXPECT_NEAR(Pz[cornerPoint(sharedFirstCell(7, 2), 1)], -2.0, 1e-12);
+    expectNoNegativeSharedVolume();
     expectConsistentTopology(true);
   }
 }
@@ -172,10 +172,10 @@ TEST_F(SharedPointGrids, SteepColumnsLoseCellsButNeverBelowTheSmallestCount) {
       EXPECT_EQ(GridColumnMark[2][2], algorithm == 15 ? lost : 0);
       // The bottom cell of the column starts `lost` layers above the bed on
       // the deep lines; the layers below it belong to no cell.
-      const int bottom = firstCell(2, 2);
+      const int bottom = sharedFirstCell(2, 2);
       EXPECT_NEAR(Pz[cornerPoint(bottom, 1)], c.deep * lost / (c.deepPoints - 1), 1e-12);
       EXPECT_NEAR(Pz[cornerPoint(bottom + c.cells - 1, 5)], c.deep, 1e-12);
-      expectNoNegativeVolume();
+      expectNoNegativeSharedVolume();
       expectConsistentTopology(true);
     }
   }
@@ -192,7 +192,7 @@ struct Bank {
   int across(int i, int j) const { return alongI ? i : j; }
 };
 
-void placeBank(const Bank& b) {
+void placeSharedBank(const Bank& b) {
   const int iLast = b.alongI ? 4 : 5, jLast = b.alongI ? 5 : 4;
   test::placeBlock(
       1, 2, iLast, 2, jLast,
@@ -217,7 +217,7 @@ TEST_F(SharedPointGrids, SlopingBankGivesAClosedGridThatHoldsTheWater) {
                                       << (bank.falling ? " falling" : " rising"));
       allocateModel(algorithm);
       GridAlgorithm = algorithm;
-      placeBank(bank);
+      placeSharedBank(bank);
       ASSERT_EQ(Unstructure(), 1);
       const Block& k = Blocks[1];
       for (int j = k.jFirst; j <= k.jLast; ++j)
@@ -226,7 +226,7 @@ TEST_F(SharedPointGrids, SlopingBankGivesAClosedGridThatHoldsTheWater) {
           test::expectColumn(i, j, rowCells(bank.falling ? 4 - t : t));
           EXPECT_EQ(GridColumnMark[i][j], 0);
         }
-      expectNoNegativeVolume();
+      expectNoNegativeSharedVolume();
       expectConsistentTopology(true);
       double volume = 0;
       for (int c = 1; c <= NoCells; ++c) volume += cellVolume(c);
@@ -271,11 +271,11 @@ TEST_F(SharedPointGrids, BottomCellsOfWholeColumnsFaceEachOther) {
       SCOPED_TRACE(testing::Message() << algorithm << (falling ? " falling" : " rising"));
       allocateModel(algorithm);
       GridAlgorithm = algorithm;
-      placeBank({false, falling});
+      placeSharedBank({false, falling});
       ASSERT_EQ(Unstructure(), 1);
       for (int i = 2; i <= 5; ++i) {
         const int tallJ = falling ? 4 : 2, shortJ = 3;
-        const int tall = firstCell(i, tallJ), low = firstCell(i, shortJ);
+        const int tall = sharedFirstCell(i, tallJ), low = sharedFirstCell(i, shortJ);
         const int towardShort = falling ? SideS : SideN, towardTall = falling ? SideN : SideS;
         const int besideLow = GridCell[i][tallJ][6];
         if (algorithm == 15) {
@@ -315,7 +315,7 @@ TEST_F(SharedPointGrids, CellsOfTwoBlocksSideBySideDoNotNameEachOther) {
         EXPECT_TRUE(n == 0 || (n <= Blocks[1].lastCell) == inFirst) << "cell " << c;
       }
     }
-    expectNoNegativeVolume();
+    expectNoNegativeSharedVolume();
     expectConsistentTopology(true);
   }
 }
@@ -332,7 +332,7 @@ TEST_F(SharedPointGrids, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
       allocateModel(algorithm, c.maxCells, c.maxSurfaces, c.maxPoints);
       for (const char* name : {"rezizo", "koosurf", "control.new"}) std::remove(name);
       GridAlgorithm = algorithm;
-      placeBank({false, false});
+      placeSharedBank({false, false});
       const int result = Unstructure();
       EXPECT_LT(result, 0);
       EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));

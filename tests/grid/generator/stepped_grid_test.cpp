@@ -87,7 +87,7 @@ double hexVolume(const Point p[9]) {
 
 Point pointAt(int p) { return {Px[p], Py[p], Pz[p]}; }
 
-double cellVolume(int c) {
+double steppedCellVolume(int c) {
   Point p[9];
   for (int corner = 1; corner <= 8; ++corner) p[corner] = pointAt(cornerPoint(c, corner));
   return hexVolume(p);
@@ -120,7 +120,7 @@ double columnSpan(int i, int j) {
 
 double columnCellVolume(int i, int j) {
   double v = 0;
-  for (int m = 1; m <= GridNoCells[i][j]; ++m) v += cellVolume(cellOf(i, j, m));
+  for (int m = 1; m <= GridNoCells[i][j]; ++m) v += steppedCellVolume(cellOf(i, j, m));
   return v;
 }
 
@@ -410,7 +410,7 @@ TEST_F(SteppedGrid, ABedStepAndASlopingBankGiveAClosedGridThatFillsTheWater) {
     ASSERT_LE(GridSlopeClassI[4][2], -2);
 
     double smallest = 1e30;
-    for (int c = 1; c <= NoCells; ++c) smallest = std::min(smallest, cellVolume(c));
+    for (int c = 1; c <= NoCells; ++c) smallest = std::min(smallest, steppedCellVolume(c));
     EXPECT_GE(smallest, -1e-12);
     EXPECT_EQ(checkLinks(), 0);
 

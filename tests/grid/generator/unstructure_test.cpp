@@ -49,10 +49,12 @@ using test::wetColumnVolume;
 using test::CaseDir;
 using test::InDir;
 
-double flatBed(int, int) { return 0.0; }
+double flatUnstructuredBed(int, int) { return 0.0; }
 
 // The block of the acceptance case: 3 x 2 columns (i 2..4, j 2..3).
-void placeThreeByTwo(const BedShape& bed = flatBed, double water = 1.0) { placeBlock(1, 2, 4, 2, 3, bed, water); }
+void placeThreeByTwo(const BedShape& bed = flatUnstructuredBed, double water = 1.0) {
+  placeBlock(1, 2, 4, 2, 3, bed, water);
+}
 
 std::string readFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -358,13 +360,13 @@ TEST_F(Generator, UniformBlocksGetTheSameLevelsUnderEveryLayeredAlgorithm) {
 
 TEST_F(Generator, BlocksAreBuiltInTableOrderWithFollowingRanges) {
   GridAlgorithm = 0;
-  placeBlock(1, 2, 3, 2, 2, flatBed, 1.0);
-  placeBlock(2, 6, 6, 2, 3, flatBed, 1.0);
+  placeBlock(1, 2, 3, 2, 2, flatUnstructuredBed, 1.0);
+  placeBlock(2, 6, 6, 2, 3, flatUnstructuredBed, 1.0);
   Blocks[3] = Blocks[2];  // a layer block is left out
   Blocks[3].blockType = 1;
   NoBlocks = 3;
   placeBlock(4, 2, 2, 5, 5, [](int, int) { return 2.0; }, 1.0);  // dry
-  placeBlock(5, 1, 1, 7, 7, flatBed, 1.0);                        // on grid line 0
+  placeBlock(5, 1, 1, 7, 7, flatUnstructuredBed, 1.0);                        // on grid line 0
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(std::tie(Blocks[1].firstCell, Blocks[1].lastCell), std::make_tuple(1, 20));
   EXPECT_EQ(std::tie(Blocks[2].firstCell, Blocks[2].lastCell), std::make_tuple(21, 40));
@@ -805,7 +807,7 @@ TEST_F(DepthColumns, CountsStayInTheLevelsOnASkippedDeepBlockAndOnADryGrid) {
     SetUp();
     GridAlgorithm = algorithm;
     placeThreeByTwo();
-    placeBlock(2, 6, 7, 5, 6, flatBed, 3.0);
+    placeBlock(2, 6, 7, 5, 6, flatUnstructuredBed, 3.0);
     Blocks[2].skipFlag = 1;
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_DOUBLE_EQ(GenerationMaxDepth, 1.0);
@@ -818,7 +820,7 @@ TEST_F(DepthColumns, CountsStayInTheLevelsOnASkippedDeepBlockAndOnADryGrid) {
     SetUp();
     GridAlgorithm = algorithm;
     DryDepth = OneCellDepth = MinWaterDepth = 0;
-    placeThreeByTwo(flatBed, 0.0);
+    placeThreeByTwo(flatUnstructuredBed, 0.0);
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_EQ(NoCells, 0);
     EXPECT_EQ(GridNoPoints[2][2], 1);
