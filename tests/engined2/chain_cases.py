@@ -10,6 +10,7 @@ usage: chain_cases.py SOURCE_DIR ENGINE MPIEXEC CASE
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -97,12 +98,17 @@ def run_chain(engine, mpiexec, chain):
             command += (([":"] if n else []) + ["-n", "1", "-wdir", d, engine])
         cwd = chain.work
     env = dict(os.environ, OMP_NUM_THREADS="1")
+    # The launcher and its processes run in a session of their own, so that a
+    # chain that hangs is ended whole.
+    launch = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              start_new_session=True)
     try:
-        run = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                             timeout=TIME_LIMIT, start_new_session=True)
-    except subprocess.TimeoutExpired as e:
-        return None, e.stdout or "", e.stderr or ""
-    return run.returncode, run.stdout, run.stderr
+        out, err = launch.communicate(timeout=TIME_LIMIT)
+    except subprocess.TimeoutExpired:
+        os.killpg(launch.pid, signal.SIGKILL)
+        out, err = launch.communicate()
+        return None, out, err
+    return launch.returncode, out, err
 
 
 def read(path):
