@@ -2,14 +2,17 @@
 """Runs engined2 on chains of processes (through the MPI launcher, each
 process in a directory of its own where its control file differs) and on
 the groundwater block, case by case, and checks the exit status, the
-message on standard error and the message in the process logs. A chain that
+message on standard error and the message in the process logs, and that
+every input file is left as it was. A chain that
 does not end within the time limit fails the case: processes that disagree
 must stop, never wait for each other.
 
 usage: chain_cases.py SOURCE_DIR ENGINE MPIEXEC CASE
 """
+import hashlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -97,12 +100,28 @@ def run_chain(engine, mpiexec, chain):
             command += (([":"] if n else []) + ["-n", "1", "-wdir", d, engine])
         cwd = chain.work
     env = dict(os.environ, OMP_NUM_THREADS="1")
+    # The launcher and its processes run in a session of their own, so that a
+    # chain that hangs is ended whole.
+    launch = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              start_new_session=True)
     try:
-        run = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                             timeout=TIME_LIMIT, start_new_session=True)
-    except subprocess.TimeoutExpired as e:
-        return None, e.stdout or "", e.stderr or ""
-    return run.returncode, run.stdout, run.stderr
+        out, err = launch.communicate(timeout=TIME_LIMIT)
+    except subprocess.TimeoutExpired:
+        os.killpg(launch.pid, signal.SIGKILL)
+        out, err = launch.communicate()
+        return None, out, err
+    return launch.returncode, out, err
+
+
+def input_sums(work):
+    """The checksum of every file under `work` before a run: the inputs."""
+    sums = {}
+    for root, _, files in os.walk(work):
+        for f in files:
+            path = os.path.join(root, f)
+            with open(path, "rb") as data:
+                sums[path] = hashlib.sha256(data.read()).hexdigest()
+    return sums
 
 
 def read(path):
@@ -175,9 +194,10 @@ def groundwater_case(source, work, letters):
     with open(os.path.join(work, "control"), "w") as f:
         f.write(control)
     env = dict(os.environ, OMP_NUM_THREADS="1")
+    sums = input_sums(work)
     run = subprocess.run([ENGINE], cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                          timeout=TIME_LIMIT)
-    return run.returncode, run.stdout, run.stderr, [os.path.join(work, "rezizo.mpi1")]
+    return run.returncode, run.stdout, run.stderr, [os.path.join(work, "rezizo.mpi1")], sums
 
 
 GROUNDWATER_CASES = {"groundwater_block_alone": "UYD", "groundwater_block_after_flow": "UYWD"}
@@ -193,11 +213,12 @@ def main():
     failures = []
     try:
         if name in GROUNDWATER_CASES:
-            status, out, err, logs = groundwater_case(source, work, GROUNDWATER_CASES[name])
+            status, out, err, logs, sums = groundwater_case(source, work, GROUNDWATER_CASES[name])
             expected, text = 1, None
         elif name in CASES:
             case = CASES[name]
             chain = case["setup"](source, work)
+            sums = input_sums(work)
             status, out, err = run_chain(engine, mpiexec, chain)
             expected, text = case["status"], case["text"]
             logs = [chain.logs()[n - 1] for n in case["logs"]]
@@ -205,6 +226,10 @@ def main():
             sys.exit(f"unknown case {name}")
         print(f"{name}: status {status}")
         print("standard error:\n" + err)
+        after = input_sums(work)
+        changed = [os.path.relpath(p, work) for p, h in sums.items() if after.get(p) != h]
+        if changed:
+            failures.append("input files changed or removed: " + ", ".join(sorted(changed)))
         if status is None:
             failures.append(f"the run did not end within {TIME_LIMIT} s")
         elif status != expected:
