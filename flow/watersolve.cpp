@@ -71,6 +71,7 @@ void afterInnerIterations(int done, double largest) {
   InnerIterUsed = done;
   writeStatistics();
   if (SurfacePresAveraging > 0) sampleTopPressures();
+  checkTransientSurfaceStep(largest);
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
   if (method.afterOuterIterations && SurfaceUpdateFlag == 1 && Iter != 0 &&
       multipleOf(Iter, SurfaceMethodInterval)) {
@@ -156,6 +157,7 @@ int startFlowSolution(bool renumberAlways) {
   setComputationRange();
   ResidualAtSurfaceUpdate = 1e30;
   LastSurfaceChange = 0;
+  startTransientSurfaceChecks();
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);
     LargestResidualSum = 0;

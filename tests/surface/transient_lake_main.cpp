@@ -14,6 +14,11 @@
 //   transient_lake channel-1
 //       a sloped channel with the levels from the top-cell pressure (see
 //       channel below).
+//   transient_lake measure DIR
+//       runs the case already written in DIR and prints the lowest and the
+//       highest level of block 1 after any surface update, the mean level
+//       at the end and the largest odd-even ripple across the channel (see
+//       acrossRipple).
 #include <mpi.h>
 #include <unistd.h>
 
@@ -194,6 +199,58 @@ int channel() {
   return failures;
 }
 
+// The largest odd-even ripple of the levels across the channel: at each
+// grid line i, the largest |L(j) - (L(j-1) + L(j+1)) / 2| over the inner
+// points j, as the level of one point against its two neighbours across.
+double acrossRipple() {
+  const Block& b = Blocks[1];
+  double worst = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst; j < b.jLast; ++j)
+      worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] -
+                                        0.5 * (GridZ[i][j - 1][NoGridK] + GridZ[i][j + 1][NoGridK])));
+  return worst;
+}
+
+double lowest = 1e300, highest = -1e300;
+void extremes() {
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+      lowest = std::min(lowest, GridZ[i][j][NoGridK]), highest = std::max(highest, GridZ[i][j][NoGridK]);
+}
+void surfaceExtremes() { installed.surface(), ++updates, extremes(); }
+void perBlockExtremes(int flag, int block) { installed.surface_tfs(flag, block), ++updates, extremes(); }
+void unstructuredExtremes() { installed.updateSurfaceUnstructured(), ++updates, extremes(); }
+
+int measure(const char* dir) {
+  if (chdir(dir) != 0) return 2;
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface = surfaceExtremes;
+  hooks.surface_tfs = perBlockExtremes;
+  hooks.updateSurfaceUnstructured = unstructuredExtremes;
+  setFlowHooks(hooks);
+  const bool ended = test::runCaseHere();
+  const Block& b = Blocks[1];
+  double sum = 0, low = 1e300, high = -1e300;
+  int n = 0;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      const double z = GridZ[i][j][NoGridK];
+      sum += z, ++n, low = std::min(low, z), high = std::max(high, z);
+    }
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
+    std::printf("     levels across at i=%d:", i);
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) std::printf(" %.4f", GridZ[i][j][NoGridK]);
+    std::printf("\n");
+  }
+  std::printf("MEASURE %s: ended %d, %d time steps, %d updates, levels over the run %.4f to %.4f m, at the end "
+              "%.4f to %.4f m (mean %.4f m), ripple across %.4f m\n",
+              dir, ended, Iter, updates, lowest, highest, low, high, sum / n, acrossRipple());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +260,7 @@ int main(int argc, char** argv) {
     for (const LakeCase& c : kCases)
       if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
   if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
+  if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
   finishMpi();
   return result == 0 ? 0 : 1;
 }
