@@ -216,7 +216,7 @@ double startScale(double bDotE, double eAe) {
   return s < 1 ? s : 1;
 }
 
-// Scales the prolonged start Cf of the fine cells of the columns by
+// Scales the prolonged start Cf of the columns and their fine cells by
 // startScale.
 void scaleStartToLeastEnergy() {
   const System q = currentSystem();
@@ -242,7 +242,11 @@ void scaleStartToLeastEnergy() {
     });
   const double s = startScale(bDotE, eAe);
   if (s == 1) return;
-  for (int c = b.firstCell; c <= b.lastCell; ++c) forFineCells(c, [s](int f) { Cf[f] *= s; });
+  // The column cells too: every fine cell keeps the value of its column.
+  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+    Cf[c] *= s;
+    forFineCells(c, [s](int f) { Cf[f] *= s; });
+  }
 }
 
 }  // namespace

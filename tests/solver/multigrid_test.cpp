@@ -396,9 +396,8 @@ TEST_F(MultigridTest, GroupLevelsCarryASmoothPressureCorrectionAtItsSize) {
 // On cells five times longer than wide (conductance along the channel 1/25
 // of that across) the coarse solution of the pressure correction came out
 // several times too large, a start far worse than zero from which the flow
-// diverged. The start must never be worse than zero in the energy of the
-// fine equations, 1/2 x.Ax - b.x, and on square cells it stays the coarse
-// solution itself.
+// diverged. Whatever the cells' shape, the start must never be worse than
+// zero in the energy of the fine equations, 1/2 x.Ax - b.x.
 TEST_F(MultigridTest, PressureCorrectionStartIsNeverWorseThanZero) {
   struct Case {
     const char* name;
