@@ -9,7 +9,10 @@
 # PROCS 1 (default) pins both to one core (the last, or BENCH_CORES); PROCS 4 runs engined2 in 4
 # thread parts (F 206 4) and simpleFoam in 4 processes, both on 4 cores.
 # Both report wall-clock and processor seconds; on a loaded machine the
-# processor seconds are the steadier figure.
+# processor seconds are the steadier figure. CHANNEL="LENGTH WIDTH DEPTH"
+# (metres, default "100 10 1") gives the channel another size, always at
+# 1 m/s (a discharge of WIDTH x DEPTH m3/s); engined2 then takes the k and
+# epsilon relaxation of bench/recommended.sh that suits the cells' shape.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ni=${1:-100}
@@ -22,23 +25,31 @@ source "$root/bench/recommended.sh"
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELM_BUILD_BENCH=ON -DQUELM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
-work="$root/build/openfoam-compare/${ni}x${nj}x${nk}-p$procs"
+work="$root/build/openfoam-compare/${ni}x${nj}x${nk}-p$procs${CHANNEL:+-$(echo "$CHANNEL" | tr ' ' x)}"
 rm -rf "$work"
 mkdir -p "$work"
 last=$(($(nproc) - 1))
 cores=${BENCH_CORES:-$([ "$procs" -gt 1 ] && echo "0-$((procs - 1))" || echo "$last")}
 
+read -r length width depth <<<"${CHANNEL:-100 10 1}"
+discharge=$(awk -v w="$width" -v d="$depth" 'BEGIN { print w * d }')
+shape=()
+if [ "$(awk -v l="$length" -v w="$width" -v d="$depth" -v i="$ni" -v j="$nj" -v k="$nk" 'BEGIN {
+  x = l / i; y = w / j; z = d / k; m = x > y ? x : y; n = x > y ? y : x; print (m / n > 3 || m / z > 20) }')" = 1 ]; then
+  shape=("${elongated[@]}")
+fi
+
 # engined2's case, made once and copied for every run.
 cells=$((ni * nj * nk))
-"$root/scripts/make-channel.py" "$work/quelm-case" 100 10 1 "$ni" "$nj" "$nk" 10 \
+"$root/scripts/make-channel.py" "$work/quelm-case" "$length" "$width" "$depth" "$ni" "$nj" "$nk" "$discharge" \
   "W 1 50 1 1" "F 24 0" "K 1 40000 50000" "F 2 UW" "F 206 $([ "$procs" -gt 1 ] && echo "$procs" || echo 0)" \
   "F 65 $((cells + 2 * ni * nj + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000" \
-  "${recommended[@]}" >/dev/null
+  "${recommended[@]}" ${shape[@]+"${shape[@]}"} >/dev/null
 
 # OpenFOAM's case, its mesh made (and cut for PROCS) once.
 of="$work/openfoam-case"
 cp -r "$root/bench/openfoam-channel" "$of"
-sed -e "s/NI/$ni/; s/NJ/$nj/; s/NK/$nk/; s/LENGTH/100/g; s/WIDTH/10/g; s/DEPTH/1/g" "$of/system/blockMeshDict.in" \
+sed -e "s/NI/$ni/; s/NJ/$nj/; s/NK/$nk/; s/LENGTH/$length/g; s/WIDTH/$width/g; s/DEPTH/$depth/g" "$of/system/blockMeshDict.in" \
   >"$of/system/blockMeshDict"
 sed -i "s/numberOfSubdomains .*/numberOfSubdomains $procs;/; s/n  *(4 1 1);/n           ($procs 1 1);/" "$of/system/decomposeParDict"
 set +u

@@ -4,3 +4,8 @@
 # coupling of pressure and velocities, and relaxation 0.9 for U, V, W, k and
 # epsilon and 1 for the pressure correction. Sourced by the bench scripts.
 recommended=("F 168 3" "K 5 0 0 0 10 0 0" "K 4 1 1 1 2 1 1" "K 3 0.9 0.9 0.9 1 0.9 0.9" "F 171 1")
+# Added after them for cells more than 3 times as long as wide or more than
+# 20 times as long as tall, and for a surface that moves (F 36): k and
+# epsilon relaxed 0.6 (the log names the grid's largest ratios and the line
+# that suits them).
+elongated=("K 3 0.9 0.9 0.9 1 0.6 0.6")

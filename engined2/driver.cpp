@@ -17,6 +17,7 @@
 #include "engined2/chain_agreement.h"
 #include "export/export.h"
 #include "flow/flow.h"
+#include "flow/grid_shape.h"
 #include "flow/variants/variants.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
@@ -120,6 +121,7 @@ void runWaterFlow() {
   if (NoBlockGroupEntries > 0) selectBlockGroup(1);
 
   beginFlowReport();
+  if (!isTransient()) logGridShape();
   switch (FlowSolverChoice) {
     case FlowSolver::Modular: Tasks.watersolveModular(); break;
     case FlowSolver::Coupled: Tasks.watersolveFast(); break;

@@ -201,6 +201,7 @@ int checkConvergence(int innerIter) {
     }
   }
   LargestResidual = largest;
+  if (!isTransient() && innerIter == InnerIterMax) watchResidualStall(Iter, largest);
 
   const bool lastOfTimeStep = isTransient() && largest < TransientConvergence && MpiBlock == 0;
   if (QuietFlag == 0 && (innerIter == InnerIterMax || lastOfTimeStep)) writeMonitorLines(innerIter);

@@ -187,6 +187,12 @@ void beginFlowReport();
 // on process 1 with a terminal as standard output also a progress line.
 void logResidualLine();
 
+// Watches the largest residual `largest` of steady outer iteration `iter`
+// for a stall (no fall by a tenth in many iterations) and says in the log
+// when the residuals stall and when they fall again; the end of the
+// computation says it too.
+void watchResidualStall(int iter, double largest);
+
 // After a flow computation: the last iteration, its residuals and how the
 // computation ended; a warning (and FlowEndedUnconverged) when a steady
 // computation reached its iteration limit unconverged.

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
+#include "flow/stall.h"
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -22,13 +23,34 @@ constexpr double kConvergedBelow = 0.001;
 
 bool ColumnsNamed = false;
 
+// The watch over the largest residual of the steady computation under way.
+ResidualStall Stall;
+
 // Progress goes to the terminal of the first process only: redirected
 // output (a batch job, a test) stays as it was.
 bool progressToTerminal() { return MpiRank == 0 && isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace
 
-void beginFlowReport() { ColumnsNamed = false; }
+void beginFlowReport() {
+  ColumnsNamed = false;
+  Stall = ResidualStall{};
+}
+
+void watchResidualStall(int iter, double largest) {
+  switch (noteResidual(Stall, iter, largest)) {
+    case StallChange::Stalled:
+      logWrite("Warning: the residuals stalled at iteration %d: the largest residual has not fallen by a tenth "
+               "since iteration %d, where it was %8.2e; it is %8.2e\n",
+               iter, Stall.markIter, Stall.markLevel, largest);
+      break;
+    case StallChange::Falling:
+      logWrite("The residuals fall again at iteration %d: largest residual %8.2e\n", iter, largest);
+      break;
+    case StallChange::None:
+      break;
+  }
+}
 
 void logResidualLine() {
   if (!ColumnsNamed) {
@@ -65,9 +87,15 @@ void endFlowReport() {
       break;
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;
-      logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "
-               "%8.2e, above %g: raise K 1, or restart from the results (letter R)\n",
-               iterGlobalMax, largest, kConvergedBelow);
+      if (Stall.stalled)
+        logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
+                 "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "
+                 "change the solver settings for the grid's shape (README, \"Recommended settings\")\n",
+                 Stall.markIter, Stall.markLevel, largest);
+      else
+        logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "
+                 "%8.2e, above %g: raise K 1, or restart from the results (letter R)\n",
+                 iterGlobalMax, largest, kConvergedBelow);
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);

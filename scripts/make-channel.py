@@ -3,7 +3,7 @@
 with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
-usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
@@ -12,7 +12,11 @@ metres per metre along x from 0 m at x = 0, the water surface parallel to
 it at DEPTH above the bed, or with --flat level at DEPTH. --bump raises the
 bed by up to H metres in a smooth hump over the middle third of the
 length, highest across the centreline (with --flat the water stays level
-over it).
+over it). --survey gives the bed the shape of a surveyed river bed under a
+surface that follows only the slope: a trough up to H metres deep off the
+centre, a bank rising H/2 along the far side, and an irregularity of a
+tenth of H from point to point. --widen makes the channel F times as wide
+at its outlet as at its inlet, widening evenly along its length.
 """
 import math
 import os
@@ -21,7 +25,7 @@ import sys
 
 def main():
     args = sys.argv[1:]
-    x0, name, slope, flat, bump = 0.0, "unstruc", 0.0, False, 0.0
+    x0, name, slope, flat, bump, survey, widen = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -34,6 +38,10 @@ def main():
             flat = True
         elif key == "--bump":
             bump = float(value)
+        elif key == "--survey":
+            survey = float(value)
+        elif key == "--widen":
+            widen = float(value)
         else:
             sys.exit(__doc__)
     if len(args) < 8:
@@ -61,11 +69,22 @@ def main():
             u = (x - x0) / length
             if bump and 1 / 3 < u < 2 / 3:
                 bed += bump * math.sin(3 * math.pi * (u - 1 / 3)) ** 2 * (1 - 0.5 * abs(2 * j / nj - 1))
-            lines.append(f"{cell} {bed:.6f} {(depth if flat else bed + depth):.6f} {x:.6f} {j * dy:.6f} ")
+            surface = depth if flat else bed + depth
+            if survey:
+                v = j / nj
+                bed -= survey * math.exp(-((v - 0.4) / 0.25) ** 2)
+                bed += 0.5 * survey * max(0.0, (v - 0.75) / 0.25) ** 2
+                bed += 0.1 * survey * math.sin(2.3 * i + 1.1) * math.cos(1.7 * j + 0.4)
+            y = j * dy * (1 + (widen - 1) * u)
+            lines.append(f"{cell} {bed:.6f} {surface:.6f} {x:.6f} {y:.6f} ")
     with open(os.path.join(out, name), "w") as f:
         f.write("\n".join(lines) + "\n")
     water = f"water at {depth:g} m" if flat else f"water {depth:g} m deep"
     bed = f"bed sloping {slope:g} from 0 m, {water}" if slope else f"flat bed at 0 m, water at {depth:g} m"
+    if survey:
+        bed += f", a surveyed trough {survey:g} m deep and a bank"
+    if widen != 1:
+        bed += f", {widen:g} times as wide at the outlet"
     control = [f"Straight channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
                f"{bed}, {discharge:g} m3/s",
                f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",

@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "solver/levels.h"
 #include "solver/solver.h"
+#include "solver/system.h"
 
 namespace quelm {
 
@@ -199,6 +200,55 @@ void cycle(Form form) {
   solveColumnLevel(form != Form::Corrections);
 }
 
+// The prolonged coarse solution e is the start of the fine pressure
+// correction in place of zero: scaled by the factor that minimises the
+// energy of the fine equations along e, s = (b . e) / (e . A e). The coarse
+// levels keep only the lateral couplings of a column and see cells many
+// times longer than wide with the same weight as square ones, so on such
+// grids e can be several times too large, and a start worse than zero makes
+// the fine solve and the outer iterations run away. Scaled, the start is
+// never worse than zero in that energy; where it is already good, s is near
+// 1. A factor above 1 is not taken (the coarse solution is then too small
+// but points the right way), nor one that is not a number.
+double startScale(double bDotE, double eAe) {
+  if (!(eAe > 0) || !(bDotE > 0)) return 0;
+  const double s = bDotE / eAe;
+  return s < 1 ? s : 1;
+}
+
+// Scales the prolonged start Cf of the columns and their fine cells by
+// startScale.
+void scaleStartToLeastEnergy() {
+  const System q = currentSystem();
+  const bool second = SchemeFlag[Equation] == 1;
+  const Plain x = accessOf<Plain>(Cf);
+  // The neighbour sum of fine cell f (its source plus the neighbour terms of
+  // the fine stencil) at the values Cf.
+  auto neighbourSum = [&](int f) {
+    if (MultiNeighbourFlag != 0) {
+      const MultiSides sides = currentSides();
+      return second ? multiSum<true, true>(q, sides, f, x) : multiSum<false, true>(q, sides, f, x);
+    }
+    return second ? pointSum<true, true>(q, f, x, x, x) : pointSum<false, true>(q, f, x, x, x);
+  };
+  const Block& b = levelBlock(2);
+  double bDotE = 0, eAe = 0;
+  for (int c = b.firstCell; c <= b.lastCell; ++c)
+    forFineCells(c, [&](int f) {
+      if (Cap[f] >= kHeldCap) return;
+      const double e = Cf[f];
+      bDotE += Csource[f] * e;
+      eAe += e * (Cap[f] * e - (neighbourSum(f) - Csource[f]));
+    });
+  const double s = startScale(bDotE, eAe);
+  if (s == 1) return;
+  // The column cells too: every fine cell keeps the value of its column.
+  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+    Cf[c] *= s;
+    forFineCells(c, [s](int f) { Cf[f] *= s; });
+  }
+}
+
 }  // namespace
 
 void solveMultigrid() {
@@ -216,6 +266,7 @@ void solveMultigrid() {
     else
       forFineCells(c, [v](int f) { Cf[f] += v; });
   }
+  if (values) scaleStartToLeastEnergy();
 }
 
 void solveMultigrid2D() {

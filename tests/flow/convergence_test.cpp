@@ -398,5 +398,35 @@ TEST_F(Convergence, EndAtTheIterationLimitUnconvergedIsWarned) {
   EXPECT_FALSE(FlowEndedUnconverged);
 }
 
+// A steady run whose residuals stop falling says so once when they stall,
+// again when they fall, and at its end names the stall in place of the plain
+// iteration limit.
+TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
+  ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+  ScopedValue<int> limit{iterGlobalMax, 3000};
+  ScopedValue<int> iter{Iter, 1};
+  beginFlowReport();
+  auto run = [&](int to, double largest) {
+    for (; Iter <= to; ++Iter) {
+      setLargest(largest);
+      ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+    }
+  };
+  run(100, 5.18e2);
+  run(1150, 5.0e2);
+  EXPECT_TRUE(logHas("Warning: the residuals stalled at iteration 1001: the largest residual has not fallen by a "
+                     "tenth since iteration 1, where it was 5.18e+02; it is 5.00e+02\n"))
+      << log();
+  run(1200, 4.0e2);
+  EXPECT_TRUE(logHas("The residuals fall again at iteration 1151: largest residual 4.00e+02\n")) << log();
+  run(2300, 3.9e2);
+  --Iter;
+  endFlowReport();
+  EXPECT_TRUE(logHas("Warning: not converged. The residuals stalled: the largest residual has not fallen by a "
+                     "tenth since iteration 1151, where it was 4.00e+02; it is 3.90e+02. More iterations"))
+      << log();
+  EXPECT_TRUE(FlowEndedUnconverged);
+}
+
 }  // namespace
 }  // namespace quelm

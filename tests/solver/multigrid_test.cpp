@@ -395,6 +395,44 @@ TEST_F(MultigridTest, GroupLevelsCarryASmoothPressureCorrectionAtItsSize) {
   }
 }
 
+// On cells five times longer than wide (conductance along the channel 1/25
+// of that across) the coarse solution of the pressure correction came out
+// several times too large, a start far worse than zero from which the flow
+// diverged. Whatever the cells' shape, the start must never be worse than
+// zero in the energy of the fine equations, 1/2 x.Ax - b.x.
+TEST_F(MultigridTest, PressureCorrectionStartIsNeverWorseThanZero) {
+  struct Case {
+    const char* name;
+    double gi, gj;
+  };
+  for (const Case& k : {Case{"elongated", 0.04, 1.0}, Case{"long across", 1.0, 0.04}, Case{"square", 1.0, 1.0}}) {
+    model(3, 44, 10, 6, 3000);
+    block(1, 2, 2, 40, 6, 4);
+    makeMultigridCells();
+    ASSERT_GE(NoGridLevels, 5);
+    Equation = 4;
+    setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), k.gi, k.gj, 25.0, false);
+    // Walls all round but at the outlet (i = 41), where the correction is
+    // held at 0; a source of mixed sign like a continuity defect.
+    for (int c = 1; c <= NoCells; ++c) {
+      Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+      Csource[c] = std::sin(0.37 * c) + 0.5 * std::cos(1.3 * c);
+      Cf[c] = 0;
+    }
+    for (int j = 2; j <= 7; ++j)
+      for (int c = static_cast<int>(GridZ[41][j][0]); c > 0; c = Ccellt[c]) Cap[c] += 2 * k.gi;
+    solveMultigrid();
+    double energy = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+      auto v = [](int n) { return n > 0 ? Cf[n] : 0.0; };
+      const double ax = Cap[c] * Cf[c] - Cae[c] * v(Ccelle[c]) - Caw[c] * v(Ccellw[c]) - Can[c] * v(Ccelln[c]) -
+                        Cas[c] * v(Ccells[c]) - Cat[c] * v(Ccellt[c]) - Cab[c] * v(Ccellb[c]);
+      energy += 0.5 * Cf[c] * ax - Csource[c] * Cf[c];
+    }
+    EXPECT_LT(energy, 0) << k.name;
+  }
+}
+
 // The water-level form works on the bed cells: the coarse solution replaces
 // their values, the cells above keep theirs, and a held bed cell keeps its
 // value and holds the group cells above it.

@@ -1,0 +1,35 @@
+// The shape of the grid's cells as it bears on the solver settings: how
+// much longer than wide and than tall the cells are. The log states the
+// largest ratios at the start of a steady flow computation with the
+// relaxation that converges on such cells.
+#pragma once
+
+namespace quelm {
+
+// The largest ratios over the cells: the longer horizontal side over the
+// shorter one, and the longer horizontal side over the height.
+struct GridShape {
+  double lengthToWidth = 0;
+  double lengthToHeight = 0;
+};
+
+// The shape with one more cell of sides dx, dy (horizontal) and dz (height)
+// in metres; a cell with a side that is not positive adds nothing.
+GridShape withCell(GridShape shape, double dx, double dy, double dz);
+
+// Cells of at most these ratios are the near-square ones on which k and
+// epsilon converge soonest relaxed 0.9; longer or flatter cells need 0.6.
+inline constexpr double kNearSquareLengthToWidth = 3;
+inline constexpr double kNearSquareLengthToHeight = 20;
+
+// Whether the shape is one of near-square cells.
+bool nearSquareCells(const GridShape& shape);
+
+// The shape of the cells 1..NoCells of the present grid.
+GridShape gridShape();
+
+// Writes the largest ratios of the grid to the log with the K 3 line of the
+// recommended settings that suits them.
+void logGridShape();
+
+}  // namespace quelm

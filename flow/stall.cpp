@@ -1,0 +1,24 @@
+#include "flow/stall.h"
+
+#include <cmath>
+
+namespace quelm {
+
+StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window) {
+  if (!std::isfinite(largest)) return StallChange::None;
+  const bool fell = watch.markIter > 0 && largest < kStallFall * watch.markLevel;
+  if (fell || watch.markIter == 0 || largest > kStallRestart * watch.markLevel) {
+    const bool wasStalled = watch.stalled;
+    watch.markLevel = largest;
+    watch.markIter = iter;
+    watch.stalled = false;
+    return fell && wasStalled ? StallChange::Falling : StallChange::None;
+  }
+  if (!watch.stalled && iter - watch.markIter >= window) {
+    watch.stalled = true;
+    return StallChange::Stalled;
+  }
+  return StallChange::None;
+}
+
+}  // namespace quelm

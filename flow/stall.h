@@ -1,0 +1,42 @@
+// Whether the residuals of an iterative computation still fall: a run whose
+// largest residual has not fallen clearly for many iterations is stalled,
+// and going on to the iteration limit only spends time. The rule only
+// watches and reports; what a caller does about a stall is its own choice.
+#pragma once
+
+namespace quelm {
+
+// The watch over the largest residual of each outer iteration. `markLevel`
+// is the lowest residual that counted as a fall, reached at `markIter`; a
+// fall counts when the residual goes below `kStallFall` times the mark.
+struct ResidualStall {
+  double markLevel = 0;
+  int markIter = 0;
+  bool stalled = false;
+};
+
+// A fall must take the residual below this share of the last mark.
+inline constexpr double kStallFall = 0.9;
+
+// Iterations without such a fall after which the residuals count as
+// stalled. Steady channels that converge slowly (ten thousand iterations
+// from the default settings) still fall by a tenth within a few hundred.
+inline constexpr int kStallWindow = 1000;
+
+// A rise above this many times the mark starts the watch again at the new
+// level: the start of a run (the first residuals of a field at rest are
+// small) or a change such as a moved surface, not a stall.
+inline constexpr double kStallRestart = 10;
+
+// What one residual changed in the watch.
+enum class StallChange { None, Stalled, Falling };
+
+// Notes the largest residual `largest` of iteration `iter` (iterations
+// counted upwards from 1). Returns Stalled on the iteration at which the
+// residual has gone `window` iterations without a fall, Falling on the first
+// fall after a stall, None otherwise. A residual that is not a finite
+// number leaves the watch as it was; a rise above kStallRestart times the
+// mark starts the watch again from it.
+StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window = kStallWindow);
+
+}  // namespace quelm

@@ -1,0 +1,35 @@
+// The grid shape the log states at the start of a steady run: the largest
+// ratios over the cells, either horizontal side counting as the length, and
+// the settings rule that follows from them.
+#include "flow/grid_shape.h"
+
+#include <gtest/gtest.h>
+
+namespace quelm {
+namespace {
+
+TEST(GridShape, LargestRatiosAndTheRuleThatFollows) {
+  struct Case {
+    const char* name;
+    double cells[3][3];
+    double lengthToWidth, lengthToHeight;
+    bool nearSquare;
+  };
+  const Case cases[] = {
+      {"the example channel", {{2, 1, 0.125}, {2, 1, 0.125}, {2, 1, 0.125}}, 2, 16, true},
+      {"five times longer than wide", {{5, 1, 0.2}, {2, 1, 0.2}, {1, 1, 0.2}}, 5, 25, false},
+      {"wider than long", {{0.5, 2, 0.2}, {1, 1, 0.2}, {1, 1, 0.2}}, 4, 10, false},
+      {"square but flat", {{1, 1, 0.04}, {1, 1, 0.2}, {1, 1, 0.2}}, 1, 25, false},
+      {"a side of no length adds nothing", {{2, 1, 0.5}, {0, 1, 0.5}, {7, 1, -1}}, 2, 4, true},
+  };
+  for (const Case& c : cases) {
+    GridShape shape;
+    for (const auto& cell : c.cells) shape = withCell(shape, cell[0], cell[1], cell[2]);
+    EXPECT_DOUBLE_EQ(shape.lengthToWidth, c.lengthToWidth) << c.name;
+    EXPECT_DOUBLE_EQ(shape.lengthToHeight, c.lengthToHeight) << c.name;
+    EXPECT_EQ(nearSquareCells(shape), c.nearSquare) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quelm

@@ -1,0 +1,57 @@
+// The stall watch over the largest residual: a fall by a tenth restarts the
+// window, a run that crawls down is no stall, a frozen or bouncing one is,
+// the small residuals of the first iterations and a rise by a decade start
+// the watch again.
+#include "flow/stall.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace quelm {
+namespace {
+
+struct Trace {
+  int stalledAt = 0, fallingAt = 0, markIter = 0;
+};
+
+Trace watch(int iterations, const std::function<double(int)>& residual, int window = 100) {
+  ResidualStall w;
+  Trace t;
+  for (int it = 1; it <= iterations; ++it) {
+    const StallChange c = noteResidual(w, it, residual(it), window);
+    if (c == StallChange::Stalled && t.stalledAt == 0) t.stalledAt = it;
+    if (c == StallChange::Falling && t.fallingAt == 0) t.fallingAt = it;
+  }
+  t.markIter = w.markIter;
+  return t;
+}
+
+TEST(ResidualStall, CasesOfResidualHistories) {
+  struct Case {
+    const char* name;
+    std::function<double(int)> residual;
+    int stalledAt, fallingAt;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"falls steadily", [](int it) { return std::pow(0.99, it); }, 0, 0},
+      {"crawls a tenth in 90 iterations", [](int it) { return std::pow(0.9988, it); }, 0, 0},
+      {"frozen", [](int) { return 518.0; }, 101, 0},
+      {"bounces within a decade", [](int it) { return it % 2 ? 100.0 : 700.0; }, 101, 0},
+      {"small at the start, then falls from a rise", [](int it) { return it < 5 ? 1.0 : 300.0 * std::pow(0.98, it); },
+       0, 0},
+      {"frozen, then falls again", [](int it) { return it < 300 ? 5.0 : 4.0; }, 101, 300},
+      {"no number now and then", [&nan](int it) { return it % 7 ? std::pow(0.99, it) : nan; }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Trace t = watch(400, c.residual);
+    EXPECT_EQ(t.stalledAt, c.stalledAt) << c.name;
+    EXPECT_EQ(t.fallingAt, c.fallingAt) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quelm
