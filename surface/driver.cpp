@@ -176,6 +176,24 @@ double largestChange(const std::vector<double>& before, const std::vector<double
   return largest;
 }
 
+// The conveyance levels (F 36 = 9) are solved by a fixed number of point
+// sweeps, each update starting from the levels of the one before: an update
+// whose sweeps left the level equation unsolved moves the surface little
+// although it is still far from the solution. What the sweeps left counts
+// as movement still to come, so such a surface does not pass as settled;
+// the log says so once.
+void countUnsolvedConveyanceLevels() {
+  const double remainder = fivePointRemainder();
+  LastSurfaceChange += remainder;
+  static bool told = false;
+  if (told || remainder <= 1e-4) return;
+  told = true;
+  logWrite("Warning: the %d point sweeps of F 239 (second value) leave the conveyance levels of F 36 = 9 about "
+           "%.3g m short of the solution of their equation, so the surface cannot settle: raise F 239's second "
+           "value\n",
+           SurfacePointSweeps, remainder);
+}
+
 void runUpdate(SurfaceDriver driver) {
   setSentinels();
   const std::vector<double> levelsBefore = cornerLevels();
@@ -189,6 +207,7 @@ void runUpdate(SurfaceDriver driver) {
   }
   if (!updateFromReference(driver)) return;
   LastSurfaceChange = largestChange(levelsBefore, cornerLevels());
+  if (SurfaceMethodChoice.method == SurfaceMethod::Conveyance) countUnsolvedConveyanceLevels();
   if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
   if (PressureAfterSurfaceOption != 0) adjustPressureAfterSurface();
