@@ -173,7 +173,8 @@ bool steadySurfaceUpdatesCome(bool referenceCellCounts);
 // (steadySurfaceUpdatesCome) and either none has been made since the flow
 // computation started (a restart included: LastSurfaceChange starts at
 // kNoSurfaceUpdateYet), or the latest moved a level by more than 0.1 mm
-// (for F 36 = 9 counting what its point sweeps left of the level equation).
+// (for F 36 = 9 also while its point sweeps leave its level equation more
+// than 1 cm from solved).
 // Flow residuals below the rule say nothing of a surface that still moves.
 bool steadySurfaceStillMoving(bool referenceCellCounts);
 

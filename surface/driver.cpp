@@ -176,22 +176,27 @@ double largestChange(const std::vector<double>& before, const std::vector<double
   return largest;
 }
 
+// Largest level (m) that the point sweeps of the conveyance levels may leave
+// unsolved for their surface to count as settled.
+constexpr double kUnsolvedLevelLimit = 0.01;
+
 // The conveyance levels (F 36 = 9) are solved by a fixed number of point
 // sweeps, each update starting from the levels of the one before: an update
-// whose sweeps left the level equation unsolved moves the surface little
-// although it is still far from the solution. What the sweeps left counts
-// as movement still to come, so such a surface does not pass as settled;
-// the log says so once.
+// whose sweeps left the level equation far from solved moves the surface
+// little although it is still far from the solution. When the sweeps left
+// more than kUnsolvedLevelLimit, that counts as movement still to come, so
+// such a surface does not pass as settled; the log says so once.
 void countUnsolvedConveyanceLevels() {
   const double remainder = fivePointRemainder();
-  LastSurfaceChange += remainder;
+  if (remainder <= kUnsolvedLevelLimit) return;
+  LastSurfaceChange = std::max(LastSurfaceChange, remainder);
   static bool told = false;
-  if (told || remainder <= 1e-4) return;
+  if (told) return;
   told = true;
-  logWrite("Warning: the %d point sweeps of F 239 (second value) leave the conveyance levels of F 36 = 9 about "
-           "%.3g m short of the solution of their equation, so the surface cannot settle: raise F 239's second "
-           "value\n",
-           SurfacePointSweeps, remainder);
+  logWrite("Warning: the %d point sweeps of F 239 (second value) left the conveyance levels of F 36 = 9 about "
+           "%.3g m short of the solution of their equation; while they leave more than %g m the surface does not "
+           "count as settled. If the run ends unconverged, raise F 239's second value\n",
+           SurfacePointSweeps, remainder, kUnsolvedLevelLimit);
 }
 
 void runUpdate(SurfaceDriver driver) {
