@@ -11,6 +11,7 @@
 #include "common/mpi_chain.h"
 #include "common/scoped.h"
 #include "flow/flow.h"
+#include "flow/outer_iteration.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -171,11 +172,18 @@ void setStatusText(const char* text) {
 
 }  // namespace
 
+bool steadySurfaceUpdatesCome(bool referenceCellCounts) {
+  const SurfaceMethodTraits& method = SurfaceMethodChoice;
+  const int iterations = outerIterationCount();
+  if (method.afterOuterIterations)
+    return !referenceCellCounts || (SurfaceMethodInterval > 0 && SurfaceMethodInterval <= iterations);
+  return referenceCellCounts && method.method == SurfaceMethod::ReferenceCell && SurfaceRefCell > 0 &&
+         SurfaceRefInterval > 0 && SurfaceRefInterval <= iterations;
+}
+
 bool steadySurfaceStillMoving(bool referenceCellCounts) {
   if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
-  const bool levelMethod = SurfaceMethodChoice.afterOuterIterations ||
-                           (referenceCellCounts && SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell);
-  return levelMethod && LastSurfaceChange > kSettledSurfaceChange;
+  return steadySurfaceUpdatesCome(referenceCellCounts) && LastSurfaceChange > kSettledSurfaceChange;
 }
 
 int checkConvergence(int innerIter) {

@@ -162,22 +162,30 @@ void limitPressureToReference();
 // that keeps growing past 5e8 is flushed up to F 219 times instead.
 int checkConvergence(int innerIter);
 
-// Whether a steady run's surface is still on its way: the latest update by a
-// level method (F 36 = 2 to 10 but 6, and with `referenceCellCounts` also the
-// reference-cell update of F 36 = 0) moved a level by more than 0.1 mm. Flow
-// residuals below the rule say nothing of a surface that still moves, as the
-// conveyance levels (F 36 = 9) do with too few point sweeps. The fast solver
-// leaves the reference-cell update out: it starts LastSurfaceChange at 1e30,
-// which an update that never comes would not clear.
+// Whether a steady run's surface updates come within its iteration limit:
+// those of a level method (F 36 = 2 to 10 but 6) every F 105 iterations
+// (the fast solver's after every iteration), and with `referenceCellCounts`
+// the reference-cell update of F 36 = 0 at its G 6 cell every K 1 second
+// value iterations. The fast solver leaves the reference-cell update out.
+bool steadySurfaceUpdatesCome(bool referenceCellCounts);
+
+// Whether a steady run's surface is still on its way: its updates come
+// (steadySurfaceUpdatesCome) and either none has been made since the flow
+// computation started (a restart included: LastSurfaceChange starts at
+// kNoSurfaceUpdateYet), or the latest moved a level by more than 0.1 mm
+// (for F 36 = 9 also while its point sweeps leave its level equation more
+// than 1 cm from solved).
+// Flow residuals below the rule say nothing of a surface that still moves.
 bool steadySurfaceStillMoving(bool referenceCellCounts);
 
 // --- What the user sees of a flow computation --------------------------------
 
-// How a flow computation ended: converged (largest residual below 0.001), at
-// its iteration limit above it, a transient run (which steps through time
+// How a flow computation ended: converged (largest residual below 0.001 and
+// the surface settled), at its iteration limit above it or with the surface
+// still moving (`surfaceMoving`), a transient run (which steps through time
 // instead of converging), or stopped on an error.
-enum class FlowEnd { Converged, Unconverged, Transient, Stopped };
-FlowEnd flowEndState(bool transient, bool error, double largest);
+enum class FlowEnd { Converged, Unconverged, SurfaceMoving, Transient, Stopped };
+FlowEnd flowEndState(bool transient, bool error, double largest, bool surfaceMoving = false);
 
 // Before a flow computation: its first residual line names the columns again.
 void beginFlowReport();

@@ -12,6 +12,7 @@
 #include "flow/stall.h"
 #include "model/flow_state.h"
 #include "model/params.h"
+#include "model/run_values.h"
 #include "model/state.h"
 
 namespace quelm {
@@ -19,7 +20,7 @@ namespace quelm {
 namespace {
 
 // The largest normalised residual below which a steady flow has converged.
-constexpr double kConvergedBelow = 0.001;
+constexpr double kConvergedBelow = kFlowConvergedBelow;
 
 bool ColumnsNamed = false;
 
@@ -68,10 +69,11 @@ void logResidualLine() {
   }
 }
 
-FlowEnd flowEndState(bool transient, bool error, double largest) {
+FlowEnd flowEndState(bool transient, bool error, double largest, bool surfaceMoving) {
   if (error) return FlowEnd::Stopped;
   if (transient) return FlowEnd::Transient;
-  return largest < kConvergedBelow ? FlowEnd::Converged : FlowEnd::Unconverged;
+  if (largest >= kConvergedBelow) return FlowEnd::Unconverged;
+  return surfaceMoving ? FlowEnd::SurfaceMoving : FlowEnd::Converged;
 }
 
 void endFlowReport() {
@@ -81,7 +83,8 @@ void endFlowReport() {
            "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e\n",
            Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6],
            largest);
-  switch (flowEndState(isTransient(), ErrorFlag != 0, largest)) {
+  const bool surfaceMoving = steadySurfaceStillMoving(FlowSolverChoice != FlowSolver::Coupled);
+  switch (flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving)) {
     case FlowEnd::Converged:
       logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
       break;
@@ -96,6 +99,19 @@ void endFlowReport() {
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "
                  "%8.2e, above %g: raise K 1, or restart from the results (letter R)\n",
                  iterGlobalMax, largest, kConvergedBelow);
+      break;
+    case FlowEnd::SurfaceMoving:
+      FlowEndedUnconverged = true;
+      if (LastSurfaceChange >= kNoSurfaceUpdateYet)
+        logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
+                 "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",
+                 iterGlobalMax, SurfaceMethodChoice.code);
+      else
+        logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
+                 "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "
+                 "from where the flow puts it, more than the 0.1 mm of a settled surface: raise K 1, or restart "
+                 "from the results (letter R)\n",
+                 iterGlobalMax, kConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange);
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);

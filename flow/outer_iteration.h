@@ -2,6 +2,8 @@
 // and its fast coupled variant share. Internal to flow/.
 #pragma once
 
+#include "model/watersolve_state.h"
+
 namespace quelm {
 
 // True when `iter` is a multiple of n (|fmod(iter, n)| < 0.001); never for n 0.
@@ -76,7 +78,8 @@ void countTriangleResidual(int f);
 enum class HeldMove { Counted, Uncounted };
 
 // Moves the surface when the flow has answered the previous move
-// (flowAnsweredSurfaceUpdate); a held move counts as `held` says.
+// (flowAnsweredSurfaceUpdate) or its residuals stalled while the move was
+// held (residualsStalledWhileHeld); a held move counts as `held` says.
 void moveSurfaceOnceAnswered(double largest, HeldMove held);
 
 // The reference-cell surface update of F 36 = 0 (G 6, K 1 second value).
@@ -84,11 +87,31 @@ void updateSurfaceAtReferenceCell(double largest, HeldMove held);
 
 // Whether a steady run's surface may move again: the flow must first have
 // answered the previous move, its largest residual back at or below the one
-// of the iteration that ran that move. A surface moved on pressures that
-// have not yet answered the last move chases them round a cycle that never
-// settles. Transient runs and MPI block mode (whose processes must stay in
-// step) are never held.
+// of the iteration that ran that move, or below the convergence limit. A
+// surface moved on pressures that have not yet answered the last move
+// chases them round a cycle that never settles. Transient runs and MPI
+// block mode (whose processes must stay in step) are never held.
 bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool transient, bool blockMode);
+
+// The largest residual below which the flow counts as converged, and as
+// having answered a surface move.
+constexpr double kFlowConvergedBelow = 0.001;
+
+// A held move goes ahead when the flow's residuals have stopped falling:
+// no new low, kStallFall below the lowest since the hold began, within
+// kStalledIterations iterations. The flow may settle above the residual of
+// the previous move, and a surface held for ever would never reach the
+// level the flow puts it at.
+constexpr int kStalledIterations = 100;
+constexpr double kStallFall = 0.01;
+
+// Notes the largest residual of a held move's iteration `iter` in `hold`;
+// true when the residuals have stalled as kStalledIterations says.
+bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter);
+
+// At the start of a flow computation: no move held, none answered yet, and
+// LastSurfaceChange at kNoSurfaceUpdateYet.
+void startSurfaceWatch();
 
 // The kinematic surface (F 36 = 50) gathers the flow of the last inner
 // iteration also when the iterations of a time step converged before the

@@ -102,16 +102,33 @@ void countTriangleResidual(int f) {
 }
 
 bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool transient, bool blockMode) {
-  return transient || blockMode || largest <= atPreviousUpdate;
+  return transient || blockMode || largest <= atPreviousUpdate || largest < kFlowConvergedBelow;
+}
+
+bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter) {
+  if (largest < (1 - kStallFall) * hold.lowest) {
+    hold.lowest = largest;
+    hold.since = iter;
+    return false;
+  }
+  return iter - hold.since >= kStalledIterations;
 }
 
 void moveSurfaceOnceAnswered(double largest, HeldMove held) {
-  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0)) {
+  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0) &&
+      !residualsStalledWhileHeld(HeldMoveState, largest, Iter)) {
     if (held == HeldMove::Counted) NoSurfaceUpdateFailures += 1;
     return;
   }
   ResidualAtSurfaceUpdate = largest;
+  HeldMoveState = HeldSurfaceMove{};
   flowHooks().surface();
+}
+
+void startSurfaceWatch() {
+  ResidualAtSurfaceUpdate = 1e30;
+  HeldMoveState = HeldSurfaceMove{};
+  LastSurfaceChange = kNoSurfaceUpdateYet;
 }
 
 void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
@@ -155,8 +172,7 @@ int startFlowSolution(bool renumberAlways) {
     updateGridIndexes();
   setResidualNorms();
   setComputationRange();
-  ResidualAtSurfaceUpdate = 1e30;
-  LastSurfaceChange = 0;
+  startSurfaceWatch();
   startTransientSurfaceChecks();
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);

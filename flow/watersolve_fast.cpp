@@ -53,8 +53,7 @@ void startUp() {
   setComputationRange();
   if (FlowFieldReady == 0) computeFluxes(FirstSurface, LastSurface);
   FlowFieldReady = 1;
-  ResidualAtSurfaceUpdate = 1e30;
-  LastSurfaceChange = 1e30;
+  startSurfaceWatch();
   if (FlagTSC == 0 && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
   if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
   if (FlagTSC == 0 && NoFlowLevels == 0)

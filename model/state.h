@@ -84,8 +84,8 @@ inline int NoSurfaceUpdateFailures = 0;
 // Count of the surface updates that found a reference cell in this run.
 inline int NoSurfaceUpdates = 0;
 // The largest change of a water level (m) that the latest surface update
-// made; 0 before the first one (the fast solver starts it at 1e30, so that
-// its steady run waits for one update).
+// made; each flow computation starts it at kNoSurfaceUpdateYet
+// (model/watersolve_state.h), so that a steady run waits for one update.
 inline double LastSurfaceChange = 0;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;

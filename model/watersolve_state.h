@@ -18,4 +18,19 @@ inline long OuterIterCount = 0;
 // fallen back to before the surface moves again.
 inline double ResidualAtSurfaceUpdate = 1e30;
 
+// LastSurfaceChange of a flow computation before its first surface update:
+// a steady run that moves its surface waits for one, whatever residuals the
+// flow starts with (a restart from converged results starts below the
+// limit).
+constexpr double kNoSurfaceUpdateYet = 1e30;
+
+// While a steady run's surface move is held for the flow to answer the
+// previous one: the lowest largest residual since the hold began and the
+// iteration that reached it. Cleared by every move.
+struct HeldSurfaceMove {
+  double lowest = 1e30;
+  int since = 0;
+};
+inline HeldSurfaceMove HeldMoveState;
+
 }  // namespace quelm

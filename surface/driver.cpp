@@ -176,6 +176,29 @@ double largestChange(const std::vector<double>& before, const std::vector<double
   return largest;
 }
 
+// Largest level (m) that the point sweeps of the conveyance levels may leave
+// unsolved for their surface to count as settled.
+constexpr double kUnsolvedLevelLimit = 0.01;
+
+// The conveyance levels (F 36 = 9) are solved by a fixed number of point
+// sweeps, each update starting from the levels of the one before: an update
+// whose sweeps left the level equation far from solved moves the surface
+// little although it is still far from the solution. When the sweeps left
+// more than kUnsolvedLevelLimit, that counts as movement still to come, so
+// such a surface does not pass as settled; the log says so once.
+void countUnsolvedConveyanceLevels() {
+  const double remainder = fivePointRemainder();
+  if (remainder <= kUnsolvedLevelLimit) return;
+  LastSurfaceChange = std::max(LastSurfaceChange, remainder);
+  static bool told = false;
+  if (told) return;
+  told = true;
+  logWrite("Warning: the %d point sweeps of F 239 (second value) left the conveyance levels of F 36 = 9 about "
+           "%.3g m short of the solution of their equation; while they leave more than %g m the surface does not "
+           "count as settled. If the run ends unconverged, raise F 239's second value\n",
+           SurfacePointSweeps, remainder, kUnsolvedLevelLimit);
+}
+
 void runUpdate(SurfaceDriver driver) {
   setSentinels();
   const std::vector<double> levelsBefore = cornerLevels();
@@ -189,6 +212,7 @@ void runUpdate(SurfaceDriver driver) {
   }
   if (!updateFromReference(driver)) return;
   LastSurfaceChange = largestChange(levelsBefore, cornerLevels());
+  if (SurfaceMethodChoice.method == SurfaceMethod::Conveyance) countUnsolvedConveyanceLevels();
   if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
   if (PressureAfterSurfaceOption != 0) adjustPressureAfterSurface();

@@ -3,6 +3,7 @@
 // their values, the group discharges of the conveyance method, the point
 // solution in the sweep patterns of the methods, and the column depths and
 // Froude numbers that the methods read.
+#include <algorithm>
 #include <cmath>
 
 #include "common/constants.h"
@@ -93,9 +94,15 @@ double fivePointSum(int c) {
          Cas[c] * Cf[Ccells[c]];
 }
 
-void updateFivePoint(int c) {
-  if (Cap[c] != 0) Cf[c] = fivePointSum(c) / Cap[c];
+// The update of column row c; returns how far it moved.
+double updateFivePoint(int c) {
+  if (Cap[c] == 0) return 0;
+  const double before = Cf[c];
+  Cf[c] = fivePointSum(c) / Cap[c];
+  return std::fabs(Cf[c] - before);
 }
+
+double LatestFivePointRemainder = 0;
 
 void updateNinePoint(int c) {
   if (Cap[c] == 0) return;
@@ -139,20 +146,25 @@ void solveNinePoint() {
 
 void solveFivePoint() {
   if (NoMultigridLevels > 0 && SurfacePointSweeps <= 9) solveMultigrid2D();
+  double previous = 0, last = 0;
   for (int pass = 0; pass < SurfacePointSweeps; ++pass) {
+    double change = 0;
     for (int bn = 1; bn <= NoBlocks; ++bn) {
       const Block& b = Blocks[bn];
       if (!surfaceLevelBlock(bn)) continue;
       for (int c = b.firstCell; c <= b.lastCell; ++c)
-        if (Ccellb[c] == 0) updateFivePoint(c);
+        if (Ccellb[c] == 0) change = std::max(change, updateFivePoint(c));
     }
     for (int bn = NoBlocks; bn >= 1; --bn) {
       const Block& b = Blocks[bn];
       if (!surfaceLevelBlock(bn)) continue;
       for (int c = b.lastCell; c >= b.firstCell; --c)
-        if (Ccellb[c] == 0) updateFivePoint(c);
+        if (Ccellb[c] == 0) change = std::max(change, updateFivePoint(c));
     }
+    previous = last;
+    last = change;
   }
+  LatestFivePointRemainder = sweepRemainder(previous, last);
 }
 
 void solveLines() {
@@ -206,6 +218,16 @@ void setSurfaceEquationBoundaries() {
   holdSurfaceReferences(SurfaceDriver::Modular);
   if (conveyanceMethod()) addGroupDischarges();
 }
+
+double sweepRemainder(double previous, double last) {
+  if (last <= 1e-12) return 0;
+  if (!(previous > 0)) return last;
+  const double rate = last / previous;
+  if (rate >= 1) return 1e30;
+  return last * rate / (1 - rate);
+}
+
+double fivePointRemainder() { return LatestFivePointRemainder; }
 
 void solveSurfaceEquation(int mode) {
   switch (mode) {

@@ -18,11 +18,11 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
   if (method.perTimeStep && !transient)
     return "changes the water levels by what a column gains over one time step (F 33): a steady run has no "
            "time step and its surface would never move. Use it in a transient run (F 33), or F 36 = 0, 2, 4, "
-           "7, 8 or 10 in a steady one";
+           "7, 8, 9 or 10 in a steady one";
   if (method.method == SurfaceMethod::BlockTopPressure && !transient)
     return "takes the water levels from the top-cell pressure at every iteration, with nothing to damp them "
            "in a steady run: the outlet stays held, but the levels rock from column to column by tenths of a "
-           "metre and the flow does not converge. Use F 36 = 0, 2, 4, 7, 8 or 10 in a steady run";
+           "metre and the flow does not converge. Use F 36 = 0, 2, 4, 7, 8, 9 or 10 in a steady run";
   if (method.method == SurfaceMethod::BlockWithoutFormula || method.method == SurfaceMethod::Unnamed)
     return "changes no water level: no surface update has a level change for it (with 18 and 19 the per-block "
            "update would move only the corners that the group levels and limiters set), so with the surface "

@@ -207,4 +207,15 @@ void smoothSurfaceLevels();
 // place of the driver's steps.
 void surface2DLL();
 
+// What a converging point iteration still lacks of its solution, from the
+// largest changes of its last two passes: the geometric tail
+// last * r / (1 - r), r = last / previous. Changes at round-off (1e-12 and
+// below) leave nothing; passes that no longer shrink leave 1e30; a single
+// pass leaves its own change.
+double sweepRemainder(double previous, double last);
+
+// sweepRemainder of the latest five-point solve (the point sweeps of F 239,
+// second value), in the units of its values.
+double fivePointRemainder();
+
 }  // namespace quelm

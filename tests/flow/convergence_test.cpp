@@ -10,6 +10,7 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/flow_state.h"
+#include "model/watersolve_state.h"
 #include "support/method_choice.h"
 
 namespace quelm {
@@ -125,9 +126,10 @@ TEST_F(Convergence, WhenSmallResidualsDoNotStop) {
 }
 
 // A steady run whose level method moved the surface by more than 0.1 mm at
-// its latest update is not converged, however small the flow residuals;
-// a held surface, a settled one, a method that is not a level method, a
-// transient run or the sediment loop are not held back.
+// its latest update, or has not updated it yet (a restart from converged
+// results), is not converged, however small the flow residuals; a held
+// surface, a settled one, a method that is not a level method, a transient
+// run or the sediment loop are not held back.
 TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
   struct Case {
     const char* name;
@@ -139,7 +141,7 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
       {"pressure correction moving", 2, 1, 0, 1e-20, 2e-4, 0},
       {"reference cell moving", 0, 1, 0, 1e-20, 2e-4, 0},
       {"settled", 9, 1, 0, 1e-20, 5e-5, 1},
-      {"no update yet", 2, 1, 0, 1e-20, 0, 1},
+      {"no update yet", 2, 1, 0, 1e-20, kNoSurfaceUpdateYet, 0},
       {"surface held (K 2)", 9, 0, 0, 1e-20, 1e-3, 1},
       {"volume balance", 6, 1, 0, 1e-20, 1e-3, 1},
       {"sediment loop", 9, 1, 1, 1e-20, 1e-3, 1},
@@ -147,6 +149,7 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
   ScopedValue<int> method(FreeSurfaceOption, 0), update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, 0);
+  ScopedValue<int> refCell(SurfaceRefCell, 1), refInterval(SurfaceRefInterval, 10);
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
     SurfaceUpdateFlag = c.update;
@@ -156,6 +159,35 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
     WaterFlowFlag = 1;
     setLargest(1e-6);
     EXPECT_EQ(checkConvergence(1), c.expected) << c.name;
+  }
+}
+
+// The reference-cell update of F 36 = 0 comes only with a G 6 cell and its
+// interval within the iteration limit, the level methods' updates with
+// F 105 within it; the fast solver moves a level method's surface after
+// every iteration and has no reference-cell update.
+TEST(SteadySurfaceUpdates, ComeWithinTheIterationLimit) {
+  struct Case {
+    int method, refCell, refInterval, methodInterval, limit;
+    bool referenceCellCounts, expected;
+  } const cases[] = {
+      {0, 0, 10, 10, 1000, true, false},          {0, 1, 10, 10, 1000, true, true},
+      {0, 1, 50000, 10, 40000, true, false},      {0, 1, 10, 10, 1000, false, false},
+      {2, 0, 50000, 10, 1000, true, true},        {9, 0, 50000, 100000, 20000, true, false},
+      {9, 0, 50000, 100000, 20000, false, true},  {6, 1, 10, 10, 1000, true, false},
+  };
+  ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
+  ScopedValue<int> refCell(SurfaceRefCell, 0), refInterval(SurfaceRefInterval, 0),
+      methodInterval(SurfaceMethodInterval, 0), limit(iterGlobalMax, 0), tsc(FlagTSC, 0);
+  for (const Case& c : cases) {
+    test::useSurfaceMethod(c.method);
+    SurfaceRefCell = c.refCell;
+    SurfaceRefInterval = c.refInterval;
+    SurfaceMethodInterval = c.methodInterval;
+    iterGlobalMax = c.limit;
+    EXPECT_EQ(steadySurfaceUpdatesCome(c.referenceCellCounts), c.expected)
+        << "F 36 = " << c.method << ", G 6 " << c.refCell << ", every " << c.refInterval << " / "
+        << c.methodInterval << " of " << c.limit << (c.referenceCellCounts ? "" : ", fast solver");
   }
 }
 
@@ -364,17 +396,40 @@ TEST(FlowEnd, StateFromTheLastResiduals) {
   struct Case {
     bool transient, error;
     double largest;
+    bool surfaceMoving;
     FlowEnd expected;
   };
   const Case cases[] = {
-      {false, false, 9.99e-4, FlowEnd::Converged},   {false, false, 1e-3, FlowEnd::Unconverged},
-      {false, false, 0.5, FlowEnd::Unconverged},     {true, false, 0.5, FlowEnd::Transient},
-      {true, false, 1e-5, FlowEnd::Transient},       {false, true, 1e-5, FlowEnd::Stopped},
-      {true, true, 1e-5, FlowEnd::Stopped},
+      {false, false, 9.99e-4, false, FlowEnd::Converged},  {false, false, 1e-3, false, FlowEnd::Unconverged},
+      {false, false, 0.5, false, FlowEnd::Unconverged},    {true, false, 0.5, false, FlowEnd::Transient},
+      {true, false, 1e-5, false, FlowEnd::Transient},      {false, true, 1e-5, false, FlowEnd::Stopped},
+      {true, true, 1e-5, false, FlowEnd::Stopped},         {false, false, 1e-5, true, FlowEnd::SurfaceMoving},
+      {false, false, 0.5, true, FlowEnd::Unconverged},     {true, false, 1e-5, true, FlowEnd::Transient},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(flowEndState(c.transient, c.error, c.largest), c.expected)
-        << c.transient << " " << c.error << " " << c.largest;
+    EXPECT_EQ(flowEndState(c.transient, c.error, c.largest, c.surfaceMoving), c.expected)
+        << c.transient << " " << c.error << " " << c.largest << " " << c.surfaceMoving;
+}
+
+// Residuals below the limit with the surface still moving, or not yet
+// moved, end as not converged, and the warning says which.
+TEST_F(Convergence, EndWithTheSurfaceStillMovingIsWarned) {
+  ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+  ScopedValue<int> limit{iterGlobalMax, 500}, update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
+  ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
+  ScopedValue<double> change(LastSurfaceChange, 3e-3);
+  test::useSurfaceMethod(7);
+  TimeStep = 1e-20;
+  setLargest(5e-4);
+  endFlowReport();
+  EXPECT_TRUE(logHas("Warning: not converged. The iteration limit (K 1: 500) was reached with the flow's residuals "
+                     "below 0.001 but the water surface still moving: the last update (F 36 = 7) left a level "
+                     "0.003 m"))
+      << log();
+  EXPECT_TRUE(FlowEndedUnconverged);
+  LastSurfaceChange = kNoSurfaceUpdateYet;
+  endFlowReport();
+  EXPECT_TRUE(logHas("reached before the first surface update (F 36 = 7)")) << log();
 }
 
 // A steady computation that ends above the limit: the last iteration and

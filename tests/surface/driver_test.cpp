@@ -362,6 +362,8 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(12).find("time step"), std::string::npos);
   EXPECT_NE(steadyWhy(3).find("time series"), std::string::npos);
   EXPECT_NE(steadyWhy(1).find("pressure"), std::string::npos);
+  // The methods a steady run may use instead, the conveyance levels among them.
+  for (int code : {1, 5, 12, 50}) EXPECT_NE(steadyWhy(code).find("0, 2, 4, 7, 8, 9 or 10"), std::string::npos) << code;
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
 }
 

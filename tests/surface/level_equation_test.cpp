@@ -3,8 +3,11 @@
 // conveyance method, and the column depth and Froude number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "common/scoped.h"
 #include "flow/flow_grid.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -97,6 +100,43 @@ TEST_F(LevelEquation, FivePointSweepsSolveTheEquation) {
       EXPECT_NEAR(Cap[c] * Cf[c], rhs, 1e-10) << "column " << i << " " << j;
       EXPECT_GT(Cf[c], 0);
     }
+}
+
+// What the point sweeps report as left of the solution is the distance
+// that is left: after too few passes along a long row of columns it is of
+// the size of the true distance, after enough passes nothing.
+TEST_F(LevelEquation, FivePointRemainderIsTheDistanceLeft) {
+  build(12, 2, 1);
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const int c = row(i, j);
+      Cae[c] = Caw[c] = 1;
+      Cap[c] = 2.001;
+      Csource[c] = 0.01;
+    }
+  ScopedValue<int> sweeps(SurfacePointSweeps, 20);
+  solveSurfaceEquation(SurfaceSolveFivePoint);
+  const double reported = fivePointRemainder();
+  std::vector<double> partial(NoCells + 1);
+  for (int c = 0; c <= NoCells; ++c) partial[c] = Cf[c];
+  SurfacePointSweeps = 200000;
+  solveSurfaceEquation(SurfaceSolveFivePoint);
+  double left = 0;
+  for (int c = 1; c <= NoCells; ++c) left = std::max(left, std::fabs(Cf[c] - partial[c]));
+  EXPECT_GT(left, 1e-3);
+  EXPECT_GT(reported, 0.5 * left);
+  EXPECT_LT(reported, 2 * left);
+  EXPECT_LT(fivePointRemainder(), 1e-9);
+}
+
+// The tail of a geometric iteration; round-off leaves nothing, passes that
+// do not shrink leave too much to settle.
+TEST(SweepRemainder, GeometricTail) {
+  EXPECT_DOUBLE_EQ(sweepRemainder(2e-3, 1e-3), 1e-3);
+  EXPECT_NEAR(sweepRemainder(1e-3, 9e-4), 8.1e-3, 1e-15);
+  EXPECT_EQ(sweepRemainder(1e-13, 1e-13), 0);
+  EXPECT_EQ(sweepRemainder(1e-3, 1e-3), 1e30);
+  EXPECT_EQ(sweepRemainder(0, 1e-3), 1e-3);
 }
 
 // Without neighbour coefficients every mode returns Csource / Cap for every

@@ -22,6 +22,18 @@
 //       the same with the fast solver (F 170), which moves the surface
 //       after every outer iteration: its run is converged only once the
 //       surface has settled as well.
+//   steady_channel drawdown METHOD [restart | defaults]
+//       a third channel, 400 m x 4 m, mild bed slope 0.001, 0.6 m2/s,
+//       W 1 Strickler 40, its outlet drawn down to 0.6 m below the normal
+//       depth of about 0.72 m (an M2 profile, falling towards the outlet),
+//       40 x 2 columns of 10 m x 2 m; F 36 = 9 with its default point
+//       sweeps. Its profile takes the rough-wall log law of the flow's bed
+//       friction, calibrated on the flow under the fixed surface. With restart the run with
+//       the surface free starts from the converged flow under the fixed
+//       surface, as a restart from its results does, without a first
+//       update; with defaults it has the default solver settings. A run
+//       that says converged must follow the profile within 2 %; one that
+//       does not must say so at its end.
 //   steady_channel lake METHOD
 //       a lake at rest over an uneven bed stays at rest (see lake below).
 //   steady_channel CHANNEL fixed [weight [GRAVITY]]
@@ -99,6 +111,13 @@ struct ChannelCase {
   const char* name;
   double length, slope, q, strickler, outletDepth;
   bool defaultSolver = false;  // the flow under the fixed surface without the multigrid settings
+  double width = 20;
+  int columns = 12;
+  int across = 2;
+  // The profile from the rough-wall log law of the flow's bed friction
+  // (calibrated on the fixed-surface flow) in place of Strickler's law: over
+  // the wide range of depths of a drawdown the flow's friction follows it.
+  bool logLaw = false;
 };
 
 // deep: 6 m of slow water under a fixed surface sloping with the bed, for
@@ -107,16 +126,27 @@ constexpr ChannelCase kChannels[] = {
     {"sloped", 300, 0.0015, 0.5, 35, 0.8},
     {"weir", 600, 0.0004, 0.4, 50, 1.5},
     {"deep", 120, 0.002, 0.6, 45, 6.0, true},
+    {"drawdown", 400, 0.001, 0.6, 40, 0.6, false, 4, 40, 2, true},
 };
-constexpr double kWidth = 20;
-constexpr int kColumns = 12;
 
-// Depth change along x of a wide channel per metre of width.
+// Depth change along x of a wide channel per metre of width, by Strickler's
+// law of coefficient M, or with z0 > 0 by the rough-wall log law of the
+// depth-averaged speed, U = u* (ln(h / z0) - 1) / 0.41.
 struct Profile {
   double q, M, S0;
+  double z0 = 0;
+  double frictionSlope(double h) const {
+    if (z0 <= 0) return q * q / (M * M * std::pow(h, 10.0 / 3.0));
+    const double shear = 0.41 * q / h / (std::log(h / z0) - 1);
+    return shear * shear / (9.81 * h);
+  }
   double slope(double h) const {
-    const double sf = q * q / (M * M * std::pow(h, 10.0 / 3.0));
-    return (S0 - sf) / (1 - q * q / (9.81 * h * h * h));
+    return (S0 - frictionSlope(h)) / (1 - q * q / (9.81 * h * h * h));
+  }
+  // z0 of the log law whose friction slope at depth h is sf.
+  static double roughnessFor(double q, double h, double sf) {
+    const double shear = std::sqrt(9.81 * h * sf);
+    return h / std::exp(0.41 * q / h / shear + 1);
   }
   // Depth at x0 - length from depth h at x0, RK4 in steps of at most 1 m.
   double upstream(double h, double length) const {
@@ -135,41 +165,55 @@ double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 // The friction slope of the flow under the fixed starting surface (uniform
 // depth): the drop of the pressure head along the bottom cells of the first
 // row of columns between a quarter and three quarters of the length.
-double rigidLidFrictionSlope(double length) {
+double rigidLidFrictionSlope(double length, double width) {
   const double x1 = 0.25 * length, x2 = 0.75 * length;
   double p1 = 0, p2 = 0, d1 = 1e30, d2 = 1e30;
   for (int c = 1; c <= NoCells; ++c) {
-    if (Ccellb[c] != 0 || Cycenter[c] > 0.5 * kWidth / 2) continue;
+    if (Ccellb[c] != 0 || Cycenter[c] > width / 4) continue;
     if (std::fabs(Cxcenter[c] - x1) < d1) d1 = std::fabs(Cxcenter[c] - x1), p1 = Pres[c] / 9810.0;
     if (std::fabs(Cxcenter[c] - x2) < d2) d2 = std::fabs(Cxcenter[c] - x2), p2 = Pres[c] / 9810.0;
   }
   return (p1 - p2) / (x2 - x1);
 }
 
-int run(const ChannelCase& ch, int method, bool fast) {
-  const std::string dir = std::string("surface-steady-") + ch.name + (fast ? "-fast-" : "-") + std::to_string(method);
+// How the run with the surface free is made: with the fast solver, as a
+// restart from the converged flow under the fixed surface (no first update
+// before the flow computation), with the default solver settings, and for
+// F 36 = 9 with its default point sweeps.
+struct FreeRun {
+  bool fast = false, restart = false, defaults = false, defaultSweeps = false;
+  // The run may end unconverged, and must then say so.
+  bool mayEndUnconverged = false;
+};
+
+int run(const ChannelCase& ch, int method, const FreeRun& how) {
+  const bool fast = how.fast;
+  const std::string dir = std::string("surface-steady-") + ch.name + (fast ? "-fast-" : "-") + std::to_string(method) +
+                          (how.restart ? "-restart" : "") + (how.defaults ? "-defaults" : "");
   // F 36 = 0 moves the surface at the G 6 reference cell every K 1 second
   // value iterations; the other methods every F 105 iterations. Both are
   // held (100000) while the flow under the starting surface converges.
   // The fast solver of a steady run moves the surface after every outer
   // iteration: K 2 holds it.
-  std::string held = method == 0 ? "'K 1 6000 100000' 'G 6 1 0 0 0.1 10'" : "'K 1 20000 50000' 'F 105 100000'";
+  std::string held = method == 0 ? std::string(how.defaults ? "'K 1 20000 100000'" : "'K 1 6000 100000'") +
+                                       " 'G 6 1 0 0 0.1 10'"
+                                 : "'K 1 20000 50000' 'F 105 100000'";
   if (fast) held += " 'F 170 1' 'K 2 0 0'";
   // F 36 = 9 solves the levels themselves by point sweeps, in which the
   // columns across the channel (tied by still water) hold each other
   // tightly and the level along it moves slowly: enough sweeps for each
   // update to reach its solution.
-  if (method == 9) held += " 'F 239 50 20000'";
+  if (method == 9 && !how.defaultSweeps) held += " 'F 239 50 20000'";
+  if (!how.defaults) held += " 'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0'";
   char command[2000];
   std::snprintf(command, sizeof command,
-                "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
-                "'F 94 0.001 0.01' 'F 36 %d' %s 'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' "
-                "'F 2 UW' >/dev/null",
-                QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
-                ch.q * kWidth, ch.strickler, method, held.c_str());
+                "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d %d 3 %g 'W 1 %g 1 1' 'F 24 0' "
+                "'F 94 0.001 0.01' 'F 36 %d' %s 'F 206 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, ch.width, ch.outletDepth, ch.columns, ch.across,
+                ch.q * ch.width, ch.strickler, method, held.c_str());
   if (!makeAndRun(command, dir)) return 2;
   check(logCount("Solution converged") == 1, "flow under the fixed surface converged", 0, 0);
-  const double sf = rigidLidFrictionSlope(ch.length);
+  const double sf = rigidLidFrictionSlope(ch.length, ch.width);
   const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
   std::printf("     friction slope %.4g at depth %g: Strickler %.2f (W 1: %g)\n", sf, ch.outletDepth, strickler,
               ch.strickler);
@@ -185,18 +229,37 @@ int run(const ChannelCase& ch, int method, bool fast) {
     SurfaceRefInterval = 10;
   else
     SurfaceMethodInterval = 10;
-  surface();
+  // The drawdown settles within 1500 iterations of the recommended
+  // settings; a run that does not stops at 3000.
+  if (std::string(ch.name) == "drawdown" && !how.defaults) iterGlobalMax = 3000;
+  // A restart starts from the converged flow; its first update comes in
+  // the flow computation.
+  const int updatesBefore = NoSurfaceUpdates;
+  if (!how.restart) surface();
   if (fast)
     watersolve_fast();
   else
     watersolve();
   const int iterations = Iter;
-  check(logCount("Solution converged") == 2, "converged by the run's rule with the surface free", 0, 0);
-  check(NoSurfaceUpdates >= 10, "surface updates", NoSurfaceUpdates, 10);
+  endFlowReport();
+  const bool converged = logCount("Solution converged") == 2;
+  const int updates = NoSurfaceUpdates - updatesBefore;
+  if (how.mayEndUnconverged && !converged) {
+    std::printf("TABLE %s F 36 = %d%s%s: not converged after %d iterations, %d updates, last move %.2g m\n",
+                ch.name, method, how.restart ? " restart" : "", how.defaults ? " defaults" : "", iterations,
+                updates, LastSurfaceChange);
+    check(logCount("Warning: not converged") == 1, "an unconverged run says so at its end", 0, 0);
+    return failures;
+  }
+  check(converged, "converged by the run's rule with the surface free", 0, 0);
+  check(logCount("Converged: the largest residual") == 2, "the end report says converged (after the fixed surface's)",
+        0, 0);
+  check(updates >= (how.restart ? 1 : 10), "surface updates", updates, how.restart ? 1 : 10);
 
   const Block& b = Blocks[1];
   const int j = (b.jFirst - 1 + b.jLast) / 2;
-  const Profile profile{ch.q, strickler, ch.slope};
+  Profile profile{ch.q, strickler, ch.slope};
+  if (ch.logLaw) profile.z0 = Profile::roughnessFor(ch.q, ch.outletDepth, sf);
   double h = depthAt(b.iLast, j), worst = 0;
   for (int i = b.iLast - 1; i >= b.iFirst - 1; --i) {
     h = profile.upstream(h, GridX[i + 1][j] - GridX[i][j]);
@@ -219,8 +282,10 @@ int run(const ChannelCase& ch, int method, bool fast) {
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
-  std::printf("TABLE %s%s F 36 = %d: %d iterations with the surface free, depth error %.2f %%, outlet %.1f mm, last move %.2g m\n",
-              ch.name, fast ? " fast" : "", method, iterations, 100 * worst, 1000 * outlet, LastSurfaceChange);
+  std::printf("TABLE %s%s F 36 = %d%s%s: %d iterations with the surface free, %d updates, depth error %.2f %%, "
+              "outlet %.1f mm, last move %.2g m\n",
+              ch.name, fast ? " fast" : "", method, how.restart ? " restart" : "", how.defaults ? " defaults" : "",
+              iterations, updates, 100 * worst, 1000 * outlet, LastSurfaceChange);
   return failures;
 }
 
@@ -242,14 +307,14 @@ int fixedSurface(const ChannelCase& ch, int gravity) {
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=%g %s %g %g %g %d 2 3 %g 'W 1 %g 1 1' 'F 24 0' "
                 "'F 94 0.001 0.01' %s 'K 1 20000 50000' 'K 2 0 0' %s 'F 206 1' 'F 2 UW' >/dev/null",
-                QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, kWidth, ch.outletDepth, kColumns,
-                ch.q * kWidth, ch.strickler, option.c_str(),
+                QUELM_SOURCE_DIR, ch.slope, dir.c_str(), ch.length, ch.width, ch.outletDepth, ch.columns,
+                ch.q * ch.width, ch.strickler, option.c_str(),
                 ch.defaultSolver ? "" : "'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0'");
   if (!makeAndRun(command, dir)) return 2;
   check(logCount("Solution converged") == 1, "converged by the run's rule", 0, 0);
   if (weight)
     for (int c = 1; c <= NoCells; ++c) Pres[c] += kSpecificWeight * Czcenter[c];
-  const double sf = rigidLidFrictionSlope(ch.length);
+  const double sf = rigidLidFrictionSlope(ch.length, ch.width);
   const double strickler = ch.q / (std::pow(ch.outletDepth, 5.0 / 3.0) * std::sqrt(sf));
   std::printf("     %d iterations, friction slope %.5g at depth %g: Strickler %.3f\n", Iter, sf, ch.outletDepth,
               strickler);
@@ -287,6 +352,8 @@ int compareWeight(const ChannelCase& ch, int gravity) {
         stricklerWeight, strickler);
   return failures;
 }
+
+constexpr double kWidth = 20;
 
 // A lake at rest: flat water 1 m above a bed that falls 0.001 per metre and
 // rises in a 0.3 m hump over the middle third, almost no through-flow
@@ -372,8 +439,20 @@ int main(int argc, char** argv) {
           result = fixedSurface(ch, argc > 3 && std::string(argv[3]) == "weight" ? (argc > 4 ? std::atoi(argv[4]) : 1) : 0);
         else if (mode == "compare-weight")
           result = compareWeight(ch, argc > 3 ? std::atoi(argv[3]) : 1);
-        else
-          result = run(ch, std::atoi(argv[2]), argc > 3 && std::string(argv[3]) == "fast");
+        else {
+          FreeRun how;
+          const std::string variant = argc > 3 ? argv[3] : "";
+          how.fast = variant == "fast";
+          how.restart = variant == "restart";
+          how.defaults = variant == "defaults";
+          how.defaultSweeps = std::string(ch.name) == "drawdown";
+          // The default solver settings may leave the flow short of the
+          // limit within K 1 iterations, and the default point sweeps of
+          // F 36 = 9 its levels short of their equation: then the run must
+          // say so.
+          how.mayEndUnconverged = how.defaults || (how.defaultSweeps && std::atoi(argv[2]) == 9);
+          result = run(ch, std::atoi(argv[2]), how);
+        }
       }
   finishMpi();
   return result == 0 ? 0 : 1;

@@ -10,6 +10,7 @@
 
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
+#include "flow/hooks.h"
 #include "flow/outer_iteration.h"
 #include "flow/variants/variants.h"
 #include "model/cell_arrays.h"
@@ -189,6 +190,61 @@ TEST_F(ModularSolver, HeldReferenceCellMoveCountedAsAsked) {
     EXPECT_EQ(NoSurfaceUpdates, 0);
     EXPECT_EQ(ResidualAtSurfaceUpdate, 0.01);
   }
+}
+
+// A steady run's surface moves again once the flow has answered the
+// previous move (back at or below its residual, or below the convergence
+// limit, so residuals at round-off do not decide it), or once the
+// residuals have stopped falling for 100 iterations while the move was held.
+TEST(SurfaceMoveHold, AnsweredOrStalled) {
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.01, 0.01, false, false));
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.02, 0.01, false, false));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.02, 0.01, true, false));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.02, 0.01, false, true));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(3e-10, 1e-10, false, false));
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.0011, 0.001, false, false));
+
+  HeldSurfaceMove hold;
+  EXPECT_FALSE(residualsStalledWhileHeld(hold, 0.05, 100));  // the hold begins
+  EXPECT_FALSE(residualsStalledWhileHeld(hold, 0.0496, 190));
+  EXPECT_FALSE(residualsStalledWhileHeld(hold, 0.0494, 199));  // a new low, 1 % below: still falling
+  EXPECT_FALSE(residualsStalledWhileHeld(hold, 0.0493, 290));  // less than 1 % below: no new low
+  EXPECT_TRUE(residualsStalledWhileHeld(hold, 0.0493, 299));
+  EXPECT_TRUE(residualsStalledWhileHeld(hold, 0.08, 400));
+}
+
+// A move held on a flow whose residuals no longer fall goes ahead after 100
+// iterations: the surface is never frozen while the flow sits above the
+// residual of its previous move.
+TEST_F(ModularSolver, HeldMoveGoesAheadOnceTheResidualsStall) {
+  test::useSurfaceMethod(0);
+  TimeStep = 1e-20;
+  MpiBlock = 0;
+  SurfaceUpdateFlag = 1;
+  SurfaceRefCell = 1;
+  SurfaceRefResidual = 1;
+  SurfaceRefInterval = 10;
+  ResidualAtSurfaceUpdate = 0.01;
+  HeldMoveState = HeldSurfaceMove{};
+  NoSurfaceUpdateFailures = 0;
+  // The move itself is only counted here.
+  static int moves = 0;
+  moves = 0;
+  const FlowHooks saved = flowHooks();
+  FlowHooks counting = saved;
+  counting.surface = [] { ++moves; };
+  setFlowHooks(counting);
+  int moved = -1;
+  for (Iter = 10; Iter <= 200 && moved < 0; Iter += 10) {
+    updateSurfaceAtReferenceCell(0.02, HeldMove::Counted);
+    if (moves > 0) moved = Iter;
+  }
+  setFlowHooks(saved);
+  EXPECT_EQ(moved, 110);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(NoSurfaceUpdateFailures, 10);
+  EXPECT_EQ(ResidualAtSurfaceUpdate, 0.02);
+  EXPECT_EQ(HeldMoveState.lowest, 1e30);
 }
 
 // "timeo" that cannot be created ends the run with -3 and says why.
