@@ -162,6 +162,10 @@ void limitPressureToReference();
 // that keeps growing past 5e8 is flushed up to F 219 times instead.
 int checkConvergence(int innerIter);
 
+// With F 293 = 1, appends the residuals of the outer iteration just ended to
+// `vexlin`: one line for every outer iteration, reported in the log or not.
+void appendResidualFileLine();
+
 // Whether a steady run's surface is still on its way: the latest update by a
 // level method (F 36 = 2 to 10 but 6, and with `referenceCellCounts` also the
 // reference-cell update of F 36 = 0) moved a level by more than 0.1 mm. Flow
