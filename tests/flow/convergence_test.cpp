@@ -203,7 +203,7 @@ TEST_F(Convergence, NotANumberDiverges) {
       "Iter: 5, Resid: 5.00e-01      nan 1.00e+20 1.00e-01 1.00e-01 1.00e-01\n"
       "Cont: 2.50000000e-01, DefMax: 1.25000000e-01, U,V,W(3): 0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
       "Largest residual is in cell i=0, j=0\n"
-      "Please look at the pav2_00000.vtk file to find out where the problem is\n\n"
+      "Please look at the ParaView2.vtk file to find out where the problem is\n\n"
       "Debugging information: Cell height: 1.000000 meters\n"
       "Horizontal cell distances: 1.000000 1.000000 meters\n"
       "Roughness 0.050000 meters, Neighbour cells (wsentb): 0 1 7 0 4 0\n"
@@ -212,7 +212,7 @@ TEST_F(Convergence, NotANumberDiverges) {
       "Bed area components: 0.000000 0.000000 1.000000\n";
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   // The file the line names is the plan view the report wrote.
-  EXPECT_NE(dir_.read("pav2_00000.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
+  EXPECT_NE(dir_.read("ParaView2.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
 }
 
 // F 219 = 3 and a residual above 5e8 that keeps growing: three flushes, each
