@@ -3,9 +3,10 @@
 docs/reference.md name is one the program knows.
 
 Data sets: each "F 33", "G 24", "Q 1060" ... of the two texts must be a data
-set that the control reader knows (the list of `control_reference --list`);
-the letters whose number is an index (B, H, I, L, M, N, S, T) take any
-number.
+set that the reference lists in its section "Data sets of the control
+file" (the test control_reference_lists_every_data_set checks that list
+against the control reader); the letters whose number is an index (B, H,
+I, L, M, N, S, T) take any number.
 
 Files: the names in backticks in the file tables of the reference and every
 name in backticks with a file extension in either text must be made of
@@ -13,11 +14,10 @@ pieces that stand in the string literals of the program's sources: the
 stem, and the ending (".vtk", ".mpi" of the block-mode names, "_n" of the
 per-block names ...). Placeholders N, B, NNNNN and 0000 stand for numbers.
 
-usage: doc_names.py SOURCE_DIR CONTROL_REFERENCE
+usage: doc_names.py SOURCE_DIR
 """
 import os
 import re
-import subprocess
 import sys
 
 DOCS = ("docs/guide.md", "docs/reference.md")
@@ -112,10 +112,25 @@ def known_name(name, literals, patterns):
     return stem_known and (not ending or ending in literals or re.fullmatch(r"\.\d{3,5}", ending) is not None)
 
 
+def listed_data_sets(reference):
+    """The data sets of the first column of the tables of the reference's
+    section "Data sets of the control file", as the reader check takes them."""
+    listed, in_section = set(), False
+    for line in reference.split("\n"):
+        if line.startswith("## "):
+            in_section = "Data sets of the control file" in line
+        if not in_section or not line.startswith("| "):
+            continue
+        for part in line[2:line.find("|", 2)].split(","):
+            m = re.match(r"\s*([A-Z])(\s+(-?\d+))?\b", part)
+            if m:
+                listed.add(m.group(1) + (" " + m.group(3) if m.group(3) else ""))
+    return listed
+
+
 def main():
-    source, reference_tool = sys.argv[1], sys.argv[2]
-    known = set(subprocess.run([reference_tool, "--list"], stdout=subprocess.PIPE, text=True,
-                               check=True).stdout.split("\n"))
+    source = sys.argv[1]
+    known = listed_data_sets(open(os.path.join(source, "docs/reference.md")).read())
     literals = set(program_literals(source))
     patterns = literal_patterns(literals)
     faults = []
@@ -127,7 +142,7 @@ def main():
             letter = ds.split()[0]
             if letter in INDEX_LETTERS or ds in known or ds in NAMED_AS_REFUSED:
                 continue
-            faults.append(f"{doc} names data set {ds}, which the control reader does not know")
+            faults.append(f"{doc} names data set {ds}, which the reference does not list")
         for name in sorted(file_names(text, tables if doc.endswith("reference.md") else [])):
             if name in OTHER_PROGRAMS:
                 continue
