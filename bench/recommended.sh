@@ -1,4 +1,4 @@
-# The recommended control lines for a steady channel (README, "Recommended
+# The recommended control lines for a steady channel (docs/performance.md, "Recommended
 # settings"): the multigrid step of the pressure correction in every inner
 # iteration over all coarse levels, 2 x 3 pressure sweeps, the consistent
 # coupling of pressure and velocities, and relaxation 0.9 for U, V, W, k and

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -99,8 +100,19 @@ void checkAfterAllocation() {
   double sum = 0;
   for (int g = 1; g <= NoSizes; ++g) sum += GrainDistrib[0][g];
   if (std::fabs(sum - 1) > 1e-4) {
-    logWrite("Error, N - data sets : Sum of fractions = %e\n", sum);
-    stopRun(-4, "Number of N data sets read: %d\n\n", NoNDataSets);
+    std::string fractions;
+    char one[64];
+    for (int g = 1; g <= NoSizes; ++g) {
+      std::snprintf(one, sizeof one, "%s N 0 %d %g", g > 1 ? "," : "", g, GrainDistrib[0][g]);
+      fractions += one;
+    }
+    if (NoSizes < 1) fractions = " none (G 1 gives no sediment size)";
+    stopRun(-4,
+            "Error, N - data sets : Sum of fractions = %e\n"
+            "Number of N data sets read: %d\n"
+            "The bed fractions (N 0 size fraction, one per sediment size of G 1) must sum to 1 (within 1e-4); "
+            "in force:%s\n\n",
+            sum, NoNDataSets, fractions.c_str());
   }
 }
 

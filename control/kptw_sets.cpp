@@ -116,7 +116,14 @@ bool handleK(int key) {
       return true;
     case 3:
       for (int e = 1; e <= 6; ++e) {
-        if (!readDouble(Relax[e]) || !within(Relax[e], 0, 5)) inputError('K', 3);
+        const bool read = readDouble(Relax[e]);
+        if (read && within(Relax[e], 0, 5)) continue;
+        const char* factors = "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0 to 5";
+        if (read)
+          noteAllowed("%s", factors);
+        else
+          noteAllowed("%s; %d given", factors, e - 1);
+        inputError('K', 3);
       }
       return true;
     case 4:

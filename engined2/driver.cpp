@@ -147,6 +147,10 @@ bool LetterNotComputed = false;
 // Set once letter Y has generated a grid in this run.
 bool GridGenerated = false;
 
+// The last letter of this run that computed a field (0 before any): the
+// title of the viewer files of letter M says what they hold.
+char LastComputingLetter = 0;
+
 // Block mode without letter A: each process of the chain reads its own grid
 // file and exchanges grid data with its neighbours while loading it.
 bool readsOwnChainGridFile() { return MpiBlock >= 1 && KoosurfFlag != 1 && NoProcesses > 1; }
@@ -211,7 +215,11 @@ bool runTask(char letter, int repetition) {
       break;
     }
     case 'M':
-      std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from initial");
+      if (LastComputingLetter == 0)
+        std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from initial");
+      else
+        std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written by letter M after letter %c",
+                      LastComputingLetter);
       WritingFlag = 1;
       Tasks.writeResults();
       WritingFlag = 0;
@@ -294,9 +302,11 @@ bool runTask(char letter, int repetition) {
 bool runTaskLetters() {
   LetterNotComputed = false;
   GridGenerated = false;
+  LastComputingLetter = 0;
   for (int r = 1; r <= NoRunRepetitions; ++r)
     for (int p = 0; p <= 9; ++p) {
       if (!runTask(RunChoice[p], r)) return false;
+      if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != 0) LastComputingLetter = RunChoice[p];
       // A diverged or mass-losing flow solution has written its report and
       // finished MPI: no later task may exchange messages, and the run must
       // not end with the normal status.

@@ -21,7 +21,8 @@ const char* const UsageText =
     "Runs the case in the current directory. Reads the file 'control' there and the\n"
     "input files it names (unstruc, koordina, timei, result, bedres, interpol, ...),\n"
     "and writes into the same directory: the log rezizo.mpiN of process N, results\n"
-    "(result, bedres), and the output files the control file asks for. A missing\n"
+    "(result, and the bed in bedres.t: rename it to bedres to restart from it), and\n"
+    "the output files the control file asks for. A missing\n"
     "'control' is created holding \"no values given\" and the run uses every default.\n"
     "The letters of the F 2 data set are the tasks of the run (e.g. F 2 UWM: read\n"
     "the grid, compute the water flow, write results). With F 308 each of the N\n"
@@ -30,8 +31,11 @@ const char* const UsageText =
     "OpenMP threads wait passively unless OMP_WAIT_POLICY is set (F 206 threads).\n"
     "\n"
     "Exit status: 1 normal end, 0 after the stop letter X, negative after an error\n"
-    "(the reason is in the log): -1 bad input or geometry, -3 a file that cannot be\n"
-    "opened or memory that is short, -4 to -12 errors in particular input files.\n"
+    "(the reason is in the log and on standard error): -1 bad input, geometry or a\n"
+    "refused data set, -3 a file that cannot be opened or written or memory that is\n"
+    "short, -4 to -12 a refused input file or combination (-4 N fractions not\n"
+    "summing to 1, -5 F 37 with letter W, -7 F 37 or letter S without a time step,\n"
+    "-9 letter S without F 37); the README lists them all.\n"
     "\n"
     "Documentation: docs/reference.md (every data set and file), docs/guide.md.\n";
 

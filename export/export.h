@@ -27,7 +27,7 @@ void writeTecplotFE(int caller);
 // hexahedron with point-averaged values ("ParaView3U.vtk", numbered
 // "paru3_NNNNN.vtk" when P 10 or P 15 ask for it). The plan-view file shows
 // one block on the bed: a block below 1 asks for the whole-grid plan
-// (numbered "pav2_NNNNN.vtk" when P 10 or the request flag asks for it),
+// ("ParaView2.vtk", numbered "pav2_NNNNN.vtk" when P 10 asks for a series),
 // 1..NoBlocks for that block alone.
 void writeParaView3D(int request);
 void writeParaView2D(int request, int block);

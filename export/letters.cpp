@@ -9,9 +9,11 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "export/plan_points.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
 
@@ -281,6 +283,80 @@ int cellAtLevel(int i, int j, int level) {
   if (c == 0) return 0;
   for (int k = 1; isCell(Ccellt[c]) && k < level; ++k) c = Ccellt[c];
   return c;
+}
+
+namespace {
+
+// Whether (x, y) lies in the plan of column (i, j), its sides included
+// within `tolerance`; `distance` gets the squared distance to its centre.
+bool columnCovers(int i, int j, double x, double y, double tolerance, double& distance) {
+  const double xs[4] = {GridX[i - 1][j - 1], GridX[i][j - 1], GridX[i][j], GridX[i - 1][j]};
+  const double ys[4] = {GridY[i - 1][j - 1], GridY[i][j - 1], GridY[i][j], GridY[i - 1][j]};
+  // The corners go round the column; the point is inside when it lies on
+  // one side of every edge (either turn of the corners).
+  int left = 0, right = 0;
+  for (int n = 0; n < 4; ++n) {
+    const int m = (n + 1) % 4;
+    const double ex = xs[m] - xs[n], ey = ys[m] - ys[n];
+    const double length = std::sqrt(ex * ex + ey * ey);
+    const double cross = (ex * (y - ys[n]) - ey * (x - xs[n])) / (length > 0 ? length : 1);
+    if (cross > tolerance) ++left;
+    if (cross < -tolerance) ++right;
+  }
+  if (left > 0 && right > 0) return false;
+  const double cx = 0.25 * (xs[0] + xs[1] + xs[2] + xs[3]), cy = 0.25 * (ys[0] + ys[1] + ys[2] + ys[3]);
+  distance = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+  return true;
+}
+
+bool blockFits(const Block& k) {
+  return k.iFirst >= 1 && k.jFirst >= 1 && k.iFirst <= k.iLast && k.jFirst <= k.jLast &&
+         static_cast<std::size_t>(k.iLast) < GridX.rows() && static_cast<std::size_t>(k.jLast) < GridX.cols();
+}
+
+// Whether (x, y) may lie in block k: inside the box of its outline, which
+// holds the whole block.
+bool blockMayCover(const Block& k, double x, double y) {
+  double x0 = GridX[k.iFirst - 1][k.jFirst - 1], x1 = x0, y0 = GridY[k.iFirst - 1][k.jFirst - 1], y1 = y0;
+  auto take = [&](int i, int j) {
+    x0 = std::min(x0, GridX[i][j]);
+    x1 = std::max(x1, GridX[i][j]);
+    y0 = std::min(y0, GridY[i][j]);
+    y1 = std::max(y1, GridY[i][j]);
+  };
+  for (int i = k.iFirst - 1; i <= k.iLast; ++i) take(i, k.jFirst - 1), take(i, k.jLast);
+  for (int j = k.jFirst - 1; j <= k.jLast; ++j) take(k.iFirst - 1, j), take(k.iLast, j);
+  const double margin = 1e-6 * (x1 - x0 + y1 - y0);
+  return x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin;
+}
+
+}  // namespace
+
+int planCell(int shown, const PlanPoint& p, int level) {
+  const int own = cellAtLevel(p.i.column, p.j.column, level);
+  if (own != 0 || shown < 1 || shown > NoBlocks) return own;
+  const double x = cornerMean(p, [](int i, int j) { return GridX[i][j]; });
+  const double y = cornerMean(p, [](int i, int j) { return GridY[i][j]; });
+  // Only blocks nested in one another overlap in plan: a dry column of a
+  // plain block is searched for in nothing.
+  const bool shownNested = Blocks[shown].nestLevel > 0;
+  int best = 0;
+  double bestDistance = 0;
+  for (int b = 1; b <= NoBlocks && b < MaxBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (b == shown || !(shownNested || k.nestLevel > 0) || !blockFits(k) || !blockMayCover(k, x, y)) continue;
+    for (int i = k.iFirst; i <= k.iLast; ++i)
+      for (int j = k.jFirst; j <= k.jLast; ++j) {
+        const double scale = std::fabs(GridX[i][j] - GridX[i - 1][j - 1]) + std::fabs(GridY[i][j] - GridY[i - 1][j - 1]);
+        double distance = 0;
+        if (!columnCovers(i, j, x, y, 1e-6 * scale, distance)) continue;
+        const int c = cellAtLevel(i, j, level);
+        if (c == 0 || (best != 0 && distance >= bestDistance)) continue;
+        best = c;
+        bestDistance = distance;
+      }
+  }
+  return best;
 }
 
 int dxxPercent() { return static_cast<int>(100 * DxxFraction); }

@@ -41,9 +41,10 @@ int wholeGridBlock() {
 
 // ---- File --------------------------------------------------------------------------
 
-// The whole-grid plan is numbered when P 10 or the request asks for it, a
-// block's plan when P 10 does; P 15 numbers neither.
-bool numberedPlan(int request, int block) { return ResultInterval != 0 || (block < 1 && request != 0); }
+// A plan is numbered when P 10 asks for a series; otherwise each write
+// replaces the plain name, as the three-dimensional file does, so that runs
+// repeated in one directory do not pile up copies. P 15 numbers no plan.
+bool numberedPlan(int /*request*/, int /*block*/) { return ResultInterval != 0; }
 
 // The family of numbered names: prefix, or in block mode blockPrefix with
 // the block number, then five digits and ".vtk".
@@ -146,14 +147,15 @@ bool bedMode(const Block& k) {
 
 bool isPlanGridLetter(char letter) { return isGridLetter(letter) || letter == 'M'; }
 
-double planValue(LetterValues& values, char letter, bool bed, const PlanPoint& p) {
+double planValue(LetterValues& values, char letter, bool bed, int shown, const PlanPoint& p) {
   if (bed) return values.atBedCell(Plot2DLetter, pointbed[p.i.column][p.j.column], PlotSize);
   if (isPlanGridLetter(letter))
     return cornerMean(p, [&](int i, int j) { return values.atGridPoint(letter, i, j); });
-  return values.atCell(letter, cellAtLevel(p.i.column, p.j.column, PlotLevel));
+  return values.atCell(letter, planCell(shown, p, PlotLevel));
 }
 
-void writeScalarField(std::FILE* f, const char* file, const Block& k, int entry, FieldNames& names, bool bed) {
+void writeScalarField(std::FILE* f, const char* file, int shown, int entry, FieldNames& names, bool bed) {
+  const Block& k = Blocks[shown];
   const OutputVariableRec& e = OutputVariable[entry];
   OutputLayer = std::max(e.level - 1, 0);
   const std::string name = names.unique(entryLabel(PlanLabels, e), entry);
@@ -168,7 +170,7 @@ void writeScalarField(std::FILE* f, const char* file, const Block& k, int entry,
       std::fprintf(f, "\n");
       row = j;
     }
-    const double v = check(planValue(values, e.letter, bed, p));
+    const double v = check(planValue(values, e.letter, bed, shown, p));
     if (std::fabs(v) < 1e-14)
       std::fprintf(f, " 0.0");
     else
@@ -180,13 +182,15 @@ void writeScalarField(std::FILE* f, const char* file, const Block& k, int entry,
 
 // The velocities of the plot cell of the nearest column of the block, as
 // the scalar fields take it: the points of the boundary ring show the flow
-// through the block's edges.
-void writeVelocities(std::FILE* f, const char* file, const Block& k) {
+// through the block's edges, and a point whose column has no cells shows the
+// cell of the block nested in it or around it.
+void writeVelocities(std::FILE* f, const char* file, int shown) {
+  const Block& k = Blocks[shown];
   std::fprintf(f, "\nVECTORS Velocities float\n");
   U[0] = V[0] = W[0] = 0;
   FieldCheck check(file, "Velocities");
   forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
-    const int c = cellAtLevel(p.i.column, p.j.column, PlotLevel);
+    const int c = planCell(shown, p, PlotLevel);
     const double u = check(U[c]), v = check(V[c]), w = check(W[c]);
     std::fprintf(f, "%lf %lf %lf\n", u, v, w);
   });
@@ -231,7 +235,9 @@ void writeParaView2D(int request, int block) {
   char name[FileNameSize];
   std::FILE* f = openPlanFile(request, block, name, sizeof name);
   std::fprintf(f, "# vtk DataFile Version 2.0\n");
-  std::fprintf(f, "QUELM 2 %s %lf seconds.\n", Title + 1, Time);
+  // The plan lies on the bed but shows the cells of one level: say which.
+  std::fprintf(f, "QUELM 2 %s %lf seconds. Cell values and velocities at level %d (P 3), points on the bed.\n",
+               Title + 1, Time, PlotLevel);
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET STRUCTURED_GRID\n");
   std::fprintf(f, "DIMENSIONS %d %d %d\n", ni, nj, 1);
@@ -250,8 +256,8 @@ void writeParaView2D(int request, int block) {
 
   const bool bed = bedMode(k);
   FieldNames names(name);
-  for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, k, n, names, bed);
-  writeVelocities(f, name, k);
+  for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, shown, n, names, bed);
+  writeVelocities(f, name, shown);
   closeWritten(f, name);
 
   std::snprintf(StatusText, sizeof StatusText, "have written ParaView 2D file  ");

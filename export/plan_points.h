@@ -53,4 +53,12 @@ void forEachPlanPoint(const Block& k, Visit visit) {
       visit(i, j, PlanPoint{planIndex(i, k.iFirst, k.iLast), planIndex(j, k.jFirst, k.jLast)});
 }
 
+// The cell at `level` whose values plan point p of block `shown` shows: the
+// cell of the block's nearest column, or, where that column has no cells
+// (the columns under a nested block, the closed columns of a nested block's
+// outline, the ring points of a nested block's plan), the cell of the column
+// of another block, nested in it or holding it, that covers the point in
+// plan. 0 where no block has a cell there.
+int planCell(int shown, const PlanPoint& p, int level);
+
 }  // namespace quelm

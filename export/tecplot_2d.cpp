@@ -118,18 +118,17 @@ std::string planLabel(const OutputVariableRec& e) {
 
 // The value of entry e at a plan point: the cell letters at the plan's
 // level, the bed letters N and m at the bottom cell.
-double entryValue(LetterValues& values, const OutputVariableRec& e, const PlanPoint& p) {
-  const int ia = p.i.column, ja = p.j.column;
+double entryValue(LetterValues& values, const OutputVariableRec& e, int shown, const PlanPoint& p) {
   if (isGridLetter(e.letter))
     return cornerMean(p, [&](int i, int j) { return values.atGridPoint(e.letter, i, j); });
   if (e.letter == 'N') {
     OutputLayer = e.level;
-    return values.atCell('N', columnFirstCell(ia, ja));
+    return values.atCell('N', planCell(shown, p, 1));
   }
-  if (e.letter == 'm') return values.atCell('m', columnFirstCell(ia, ja));
+  if (e.letter == 'm') return values.atCell('m', planCell(shown, p, 1));
   OutputSize = e.size;
   OutputLayer = std::max(e.level - 1, 0);
-  return values.atCell(e.letter, cellAtLevel(ia, ja, PlotLevel));
+  return values.atCell(e.letter, planCell(shown, p, PlotLevel));
 }
 
 // The level of a plan point: the water level when the plot level is above
@@ -170,14 +169,14 @@ void writeTecplot2D(int /*caller*/, int block) {
   LetterValues grid;
   FieldCheck position(name, "X1 X2 X3 Ux Uy");
   forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
-    const int c = cellAtLevel(p.i.column, p.j.column, PlotLevel);
+    const int c = planCell(shown, p, PlotLevel);
     const double x = cornerMean(p, [](int i, int j) { return GridX[i][j]; });
     const double y = cornerMean(p, [](int i, int j) { return GridY[i][j]; });
     const double z = planLevel(grid, p, c);
     const double u = c == 0 ? 0 : U[c], v = c == 0 ? 0 : V[c];
     std::fprintf(f, "%lf %lf %lf %lf %lf", position(x), position(y), position(z), position(u), position(v));
     for (int n = 0; n < NoOutputVariables; ++n)
-      std::fprintf(f, " %le", checks[n](entryValue(values[n], OutputVariable[n], p)));
+      std::fprintf(f, " %le", checks[n](entryValue(values[n], OutputVariable[n], shown, p)));
     std::fprintf(f, "\n");
   });
   position.report();

@@ -71,10 +71,15 @@ void defectColumn(int c, int& i, int& j) {
   if (bedCell > 0 && static_cast<std::size_t>(bedCell) < Bkooi.size()) i = Bkooi[bedCell], j = Bkooj[bedCell];
 }
 
+}  // namespace
+
 void appendResidualFileLine() {
+  if (ResidualFileFlag != 1) return;
   appendToFile("vexlin", "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
                MaxResidual[4], MaxResidual[5], MaxResidual[6]);
 }
+
+namespace {
 
 void logMonitorValue() {
   switch (MonitorType) {
@@ -125,7 +130,6 @@ void writeMonitorLines(int innerIter) {
     logWrite("Time: %lf seconds\n", Time);
     logGroupDischarges(3);
   }
-  if (ResidualFileFlag == 1) appendResidualFileLine();
   if (debug) logWrite("NoCells = %d, NoSurfaces = %d, NoPoints = %d, InnerIter = %d\n", NoCells, NoSurface, NoPoints,
                       innerIter);
   if (DebugLetter == 'P')
@@ -212,7 +216,11 @@ int checkConvergence(int innerIter) {
   if (!isTransient() && innerIter == InnerIterMax) watchResidualStall(Iter, largest);
 
   const bool lastOfTimeStep = isTransient() && largest < TransientConvergence && MpiBlock == 0;
-  if (QuietFlag == 0 && (innerIter == InnerIterMax || lastOfTimeStep)) writeMonitorLines(innerIter);
+  // The residual file takes every outer iteration, the log the report ones.
+  if (innerIter == InnerIterMax || lastOfTimeStep) {
+    appendResidualFileLine();
+    if (QuietFlag == 0) writeMonitorLines(innerIter);
+  }
 
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();

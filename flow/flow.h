@@ -162,6 +162,10 @@ void limitPressureToReference();
 // that keeps growing past 5e8 is flushed up to F 219 times instead.
 int checkConvergence(int innerIter);
 
+// With F 293 = 1, appends the residuals of the outer iteration just ended to
+// `vexlin`: one line for every outer iteration, reported in the log or not.
+void appendResidualFileLine();
+
 // Whether a steady run's surface updates come within its iteration limit:
 // those of a level method (F 36 = 2 to 10 but 6) every F 105 iterations
 // (the fast solver's after every iteration), and with `referenceCellCounts`

@@ -149,6 +149,7 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
                   steadySurfaceStillMoving(false)};
   const StopValues all = shareOverChain(mine);
   largest = all.largest;
+  if (f == InnerIterMax) appendResidualFileLine();
   if (f == InnerIterMax && QuietFlag == 0) writeMonitorLines(d);
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, own, equation);
   updateStatus();

@@ -242,6 +242,11 @@ void readres() {
   std::FILE* f = std::fopen(name, "r");
   if (!f) {
     logWrite("Have not used 'bedres' file\n");
+    // A run writes its bed to bedres.t, so that a restart never reads a
+    // half-written bed: the user renames it to restart from it.
+    char written[FileNameSize];
+    processFileName(written, sizeof written, "bedres", ".t");
+    logWrite("(a result write puts the bed into '%s': rename it to '%s' to restart from that bed)\n", written, name);
   } else {
     const char letter = readBedresLevels(f);
     Unstructure();

@@ -283,6 +283,10 @@ int interpolateBedFromGeodata() {
   }
   std::snprintf(StatusText, sizeof StatusText, "Finished bed interpolation");
   std::fclose(log);
+  // Only the grid points moved: a flow computed before the cells are built
+  // again runs on the old bed.
+  logWrite("Letter V set the bed levels of the grid points from geodata; the cells keep their levels until "
+           "letter Y regenerates them (F 2 UVYWM)\n");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // Every count and index the file gives is checked against its table or its
 // range before it is used, so a damaged or foreign file is refused with a
 // message and never written past an array.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -220,7 +221,35 @@ void checkBlockSpan(int first, int last, int count, const char* what, int b) {
     refuseFile("%s %d..%d of block %d lie outside 0..%d\n", what, first, last, b, count);
 }
 
-// Block lines; returns -54 or -55 at the first block outside the G 1 grid.
+// A grid file whose blocks reach beyond the G 1 grid sizes: the log names
+// the sizes that G 1 needs for every block line of the file.
+int refuseGridSizes(std::FILE* f, int first, int code) {
+  int needI = 0, needJ = 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    Block& k = Blocks[b];
+    if (b > first)
+      readRecord(f, 19, "block line", b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %lf %lf", &k.iFirst,
+                 &k.iLast, &k.jFirst, &k.jLast, &k.nestLevel, &k.zLevelFlag, &k.uniformLevels, &k.storedInt1,
+                 &k.storedInt2, &k.storedInt3, &k.firstCell, &k.lastCell, &k.firstSurface, &k.lastSurface,
+                 &k.firstPoint, &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
+    needI = std::max(needI, k.iLast + 1);
+    needJ = std::max(needJ, k.jLast + 1);
+  }
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "Error: the blocks of the grid file reach grid lines i %d and j %d, beyond the grid of G 1 (%d %d %d %d); "
+                "G 1 needs at least %d %d for its first two values\n",
+                needI - 1, needJ - 1, NoGridI, NoGridJ, NoGridK, NoSizes, std::max(needI, NoGridI),
+                std::max(needJ, NoGridJ));
+  logWrite("%s", text);
+  // The run ends on the driver's shorter line; the sizes go to the
+  // standard error as well.
+  std::fputs(text, stderr);
+  return code;
+}
+
+// Block lines; returns -54 or -55 at the first block outside the G 1 grid,
+// after logging the sizes G 1 needs.
 int readBlocks(std::FILE* f) {
   for (int b = 1; b <= NoBlocks; ++b) {
     Block& k = Blocks[b];
@@ -230,8 +259,8 @@ int readBlocks(std::FILE* f) {
                &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
     checkFinite({k.uniformThickness, k.uniformTop}, "block line", b);
     if (k.iLast > 2) k.activeFlag = 1;
-    if (k.jLast > NoGridJ - 1) return -54;
-    if (k.iLast > NoGridI - 1) return -55;
+    if (k.jLast > NoGridJ - 1) return refuseGridSizes(f, b, -54);
+    if (k.iLast > NoGridI - 1) return refuseGridSizes(f, b, -55);
     // The block's columns begin one grid line after its first line.
     if (k.iFirst < 1 || k.jFirst < 1)
       refuseFile("block %d begins at grid line i %d, j %d; the first line is 1\n", b, k.iFirst, k.jFirst);

@@ -21,8 +21,10 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
            "7, 8, 9 or 10 in a steady one";
   if (method.method == SurfaceMethod::BlockTopPressure && !transient)
     return "takes the water levels from the top-cell pressure at every iteration, with nothing to damp them "
-           "in a steady run: the outlet stays held, but the levels rock from column to column by tenths of a "
-           "metre and the flow does not converge. Use F 36 = 0, 2, 4, 7, 8, 9 or 10 in a steady run";
+           "in a steady run: the outlet stays held, but the levels rock from column to column (measured on a "
+           "channel 1000 m long from rest: after 3000 iterations the depth still rocked between 1.22 and "
+           "1.49 m, unconverged; on a channel 20 m long of 10 x 3 columns it converged in 618 iterations with "
+           "a saw-tooth of 3-5 mm). Use F 36 = 0, 2, 4, 7, 8, 9 or 10 in a steady run";
   if (method.method == SurfaceMethod::BlockWithoutFormula || method.method == SurfaceMethod::Unnamed)
     return "changes no water level: no surface update has a level change for it (with 18 and 19 the per-block "
            "update would move only the corners that the group levels and limiters set), so with the surface "

@@ -88,6 +88,8 @@ TEST_P(AfterReadingRefusals, EndWithTheirLinesAndCode) {
 
 const std::string Threads0 = "Number of threads: 0 (F 206)\n";
 const std::string Allocated = structuredLine(302, 302, 11);
+const std::string NFractionRule =
+    "The bed fractions (N 0 size fraction, one per sediment size of G 1) must sum to 1 (within 1e-4); in force:";
 
 const RunRefusal runRefusals[] = {
     {"sediment_sizes_without_n_or_fracres", "F 37 1\nF 64 11\nG 1 300 300 11 2\n", {}, -1,
@@ -108,9 +110,11 @@ const RunRefusal runRefusals[] = {
     {"f255_with_f266", "F 266 1 0.65 0\nF 255 2\n", {}, -1,
      Allocated + "Error in control file: Remove the F 255 data set when using one of the F 144, F 205 or F 266 data sets\n"},
     {"fractions_not_summing_to_one", "N 0 1 0.3\n", {}, -4,
-     Allocated + "Error, N - data sets : Sum of fractions = 3.000000e-01\nNumber of N data sets read: 1\n\n"},
+     Allocated + "Error, N - data sets : Sum of fractions = 3.000000e-01\nNumber of N data sets read: 1\n" + NFractionRule +
+         " N 0 1 0.3\n\n"},
     {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
-     Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n\n"},
+     Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n" + NFractionRule +
+         " none (G 1 gives no sediment size)\n\n"},
     {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000\n"},
     {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1,
      Allocated + "Input error for B in control\nLine 1 of control: \"B 3 10 5 2 8\"; allowed for B: kind 0 to 19, "

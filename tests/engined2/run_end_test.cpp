@@ -230,7 +230,40 @@ TEST(RunEnd, GridBlockBeyondTheGridSizesSaysWhy) {
   const std::string line = "Error on 1st integer, G 1 data set (grid reader result -55): the run ends\n";
   EXPECT_TRUE(has(dir.read("rezizo.mpi1"), line));
   EXPECT_TRUE(has(run.errors, line)) << run.errors;
+  // The size the grid needs, which the channel runs with.
+  const std::string sizes = "beyond the grid of G 1 (8 6 6 1); G 1 needs at least 12 6 for its first two values\n";
+  EXPECT_TRUE(has(dir.read("rezizo.mpi1"), sizes)) << dir.read("rezizo.mpi1");
+  EXPECT_TRUE(has(run.errors, sizes)) << run.errors;
+  control.replace(control.find("G 1 8 6 6 1\n"), 11, "G 1 12 6 6 1");
+  dir.write("control", control);
+  EXPECT_EQ(runEngine(dir, 1, Separate).exitCode, 1);
   EXPECT_TRUE(has(run.output, "ended with status -1")) << run.output;
+}
+
+// The refused combinations of letters and data sets end with their own
+// status and their whole reason on standard error as well as in the log.
+TEST(RunEnd, RefusedCombinationsSayWhyOnStandardError) {
+  struct Case {
+    const char* letters;
+    const char* extra;
+    int status;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"UWM", "N 0 1 0.5\n", -4, "must sum to 1 (within 1e-4); in force: N 0 1 0.5"},
+      {"UWSM", "S 1 0.0002 0.025\nF 37 2\n", -5, "when computing only water flow (F 2 W)"},
+      {"USM", "S 1 0.0002 0.025\nF 37 2\n", -7, "to include a time step in the control file"},
+      {"USM", "S 1 0.0002 0.025\n", -9, "to specify a value on the F 37 data set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    CaseDir dir;
+    writeChannel(dir, c.letters, c.extra);
+    const auto run = runEngine(dir, 1, Separate);
+    EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
+    EXPECT_TRUE(has(run.errors, c.reason)) << run.errors;
+    EXPECT_TRUE(has(dir.read("rezizo.mpi1"), c.reason));
+  }
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
   ASSERT_GE(l.size(), 7u);
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
   EXPECT_EQ(l[1].substr(0, 8), "QUELM 2 ");
-  EXPECT_EQ(l[1].substr(l[1].size() - 18), " 0.000000 seconds.");
+  EXPECT_NE(l[1].find(" 0.000000 seconds. Cell values and velocities at level " + std::to_string(PlotLevel) +
+                      " (P 3), points on the bed."),
+            std::string::npos);
   EXPECT_EQ(l[2], "ASCII");
   EXPECT_EQ(l[3], "DATASET STRUCTURED_GRID");
   EXPECT_EQ(l[4], "DIMENSIONS 12 7 1");
@@ -257,9 +259,11 @@ TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
       {"3D plain in block mode", 0, 0, 3, 0, false, 1, 0, "ParaView3U.mpi3.dat"},
       {"3D numbered by P 15", 0, 1, 0, 12, false, 1, 0, "paru3_00012.vtk"},
       {"3D numbered in block mode", 5, 0, 3, 7, false, 1, 0, "paru.mpi3.00007.vtk"},
-      {"plan, request flag numbers it", 0, 0, 0, 0, true, 1, 0, "pav2_00000.vtk"},
+      {"plan of a result write", 0, 0, 0, 0, true, 1, 0, "ParaView2.vtk"},
       {"plan without request", 0, 0, 0, 0, true, 0, 0, "ParaView2.vtk"},
-      {"plan in block mode", 0, 0, 2, 3, true, 1, 0, "pav2.mpi2.00003.vtk"},
+      {"plan numbered by P 10", 10, 0, 0, 2, true, 1, 0, "pav2_00002.vtk"},
+      {"plan in block mode", 0, 0, 2, 3, true, 1, 0, "ParaView2.mpi2.vtk"},
+      {"plan numbered in block mode", 10, 0, 2, 3, true, 1, 0, "pav2.mpi2.00003.vtk"},
       {"plan, P 15 numbers no plan", 0, 4, 2, 0, true, 0, 0, "ParaView2.mpi2.vtk"},
       {"block plan", 0, 0, 2, 0, true, 1, 1, "ParaView2_n1.mpi2.vtk"},
       {"block plan numbered", 10, 0, 2, 1, true, 1, 1, "pav2_n1_00001.vtk"},

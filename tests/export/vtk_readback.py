@@ -332,7 +332,7 @@ def check_nested(work):
     check_cell_files("nested", work)
     # Block 1 is 50 x 10 columns, the nested block 2 18 x 18; each plan has
     # a ring of points round the block's columns.
-    plans = {"pav2_00000.vtk": (52, 12), "ParaView2_n1.vtk": (52, 12), "ParaView2_n2.vtk": (20, 20)}
+    plans = {"ParaView2.vtk": (52, 12), "ParaView2_n1.vtk": (52, 12), "ParaView2_n2.vtk": (20, 20)}
     for name, dims in plans.items():
         grid, moving, ring = check_plan_flow("nested", work, name, dims, "Depth-averaged_velocity")
         if dims == (52, 12):
@@ -340,9 +340,21 @@ def check_nested(work):
                   % (name, ring, moving))
             positions = {tuple(round(c, 4) for c in grid.GetPoint(p)) for p in range(grid.GetNumberOfPoints())}
             check(len(positions) == grid.GetNumberOfPoints(), "nested %s: no point written twice" % name)
+        # A point whose own column has no cells shows the cell of the block
+        # nested in it or around it: the whole channel flows in the plan of
+        # block 1, and in the nested block's plan only the closed columns of
+        # its outline, which no cell covers, stand still.
+        vectors = point_fields(grid)["Velocities"]
+        still = sum(1 for p in range(grid.GetNumberOfPoints()) if speed(vectors, p) < 1e-9)
+        limit = 48 if name == "ParaView2_n2.vtk" else 0
+        check(still <= limit, "nested %s: %d points show still water, at most %d may" % (name, still, limit))
     tecplot = {"tecplot2.dat": (52, 12), "tecplot2_n1.dat": (52, 12), "tecplot2_n2.dat": (20, 20)}
     for name, dims in tecplot.items():
         check_tecplot_plan("nested", work, name, dims, 2)
+    with open(os.path.join(work, "tecplot2.dat")) as f:
+        title = f.readline()
+    check("Written by letter M after letter W" in title, "nested tecplot2.dat: the title says that letter M "
+          "wrote the results of letter W: %s" % title.strip())
     whole = read_tecplot(work, "tecplot2.dat").GetPointData().GetArray("X1")
     check(whole.GetRange()[1] - whole.GetRange()[0] > 99, "nested tecplot2.dat: the plan of the whole channel")
 
@@ -353,7 +365,7 @@ def main():
     try:
         run_channel(engine, fixture, work)
         check_cell_file(work)
-        check_plan_file(work, "pav2_00000.vtk")
+        check_plan_file(work, "ParaView2.vtk")
         check_plan_file(work, "ParaView2_n1.vtk")
         check_cell_files("channel", work)
         with open(os.path.join(work, "rezizo.mpi1")) as f:

@@ -61,25 +61,39 @@ TEST_F(Convergence, MonitorAndResidualFileLines) {
             "5 0.012300 0.500000 0.002500 1.000000 0.000078 0.000000\n");
   EXPECT_STREQ(StatusText, "5 ResMax: 1.00e+00 for eq: 4");
 
-  // No lines before the last inner iteration, nor in a quiet iteration; the
+  // No lines before the last inner iteration; a quiet iteration (not
+  // reported in the log) still has its line in the residual file. The
   // decision is taken all the same.
   Iter = 6;
   InnerIterMax = 3;
   EXPECT_EQ(checkConvergence(2), 0);
+  EXPECT_EQ(dir_.read("vexlin").find("\n6 "), std::string::npos);
   QuietFlag = 1;
   EXPECT_EQ(checkConvergence(3), 0);
   EXPECT_FALSE(logHas("Iter: 6"));
   EXPECT_STREQ(StatusText, "6 ResMax: 1.00e+00 for eq: 4");
+  std::string vexlin = dir_.read("vexlin");
+  EXPECT_EQ(vexlin.substr(vexlin.find("\n6 ") + 1), "6 0.012300 0.500000 0.002500 1.000000 0.000078 0.000000\n");
 
   // In a transient run the last inner iteration of a time step is the one
   // whose residuals fall below F 54.
   QuietFlag = 0;
+  Iter = 7;
   TimeStep = 10;
   setLargest(1e-3);
   EXPECT_EQ(checkConvergence(2), 0);
-  EXPECT_TRUE(logHas("Iter: 6, Resid: 1.00e-04 1.00e-03"));
-  const std::string vexlin = dir_.read("vexlin");
-  EXPECT_EQ(vexlin.substr(vexlin.find("\n6 ") + 1), "6 0.000100 0.001000 0.000200 0.000100 0.000010 0.000010\n");
+  EXPECT_TRUE(logHas("Iter: 7, Resid: 1.00e-04 1.00e-03"));
+  vexlin = dir_.read("vexlin");
+  EXPECT_EQ(vexlin.substr(vexlin.find("\n7 ") + 1), "7 0.000100 0.001000 0.000200 0.000100 0.000010 0.000010\n");
+
+  // The iteration that converges is in the file too.
+  QuietFlag = 1;
+  Iter = 8;
+  TimeStep = 0;
+  setLargest(1e-4);
+  EXPECT_EQ(checkConvergence(3), 1);
+  vexlin = dir_.read("vexlin");
+  EXPECT_NE(vexlin.find("\n8 0.000100 0.000100"), std::string::npos);
 }
 
 TEST_F(Convergence, ConvergedBelowOneThousandth) {
@@ -221,7 +235,7 @@ TEST_F(Convergence, NotANumberDiverges) {
       "Iter: 5, Resid: 5.00e-01      nan 1.00e+20 1.00e-01 1.00e-01 1.00e-01\n"
       "Cont: 2.50000000e-01, DefMax: 1.25000000e-01, U,V,W(3): 0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
       "Largest residual is in cell i=0, j=0\n"
-      "Please look at the pav2_00000.vtk file to find out where the problem is\n\n"
+      "Please look at the ParaView2.vtk file to find out where the problem is\n\n"
       "Debugging information: Cell height: 1.000000 meters\n"
       "Horizontal cell distances: 1.000000 1.000000 meters\n"
       "Roughness 0.050000 meters, Neighbour cells (wsentb): 0 1 7 0 4 0\n"
@@ -230,7 +244,7 @@ TEST_F(Convergence, NotANumberDiverges) {
       "Bed area components: 0.000000 0.000000 1.000000\n";
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   // The file the line names is the plan view the report wrote.
-  EXPECT_NE(dir_.read("pav2_00000.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
+  EXPECT_NE(dir_.read("ParaView2.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
 }
 
 // F 219 = 3 and a residual above 5e8 that keeps growing: three flushes, each

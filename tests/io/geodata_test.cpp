@@ -158,9 +158,9 @@ TEST_F(Geodata, PointsOnAPlaneAroundEveryGridPointGiveThePlane) {
     EXPECT_EQ(GridZ[7][3][1], 7.0);
     EXPECT_EQ(GridZ[0][0][1], 7.0);  // outside every block
   }
-  EXPECT_TRUE(geodataContains(bedLog(),
-                              "Number of points in geodata file: 320\nNumber of points read from geodata file: 320\n"))
-      << bedLog();
+  EXPECT_TRUE(geodataContains(bedLog(), "Number of points in geodata file: 320\nNumber of points read from geodata file: 320\n"))
+      << bedLog();  // The process log says that the cells are not yet on the new bed.
+  EXPECT_TRUE(geodataContains(log(), "the cells keep their levels until letter Y regenerates them")) << log();
 }
 
 // The records: E points with scale and offset, S boxes and other text

@@ -493,7 +493,9 @@ TEST_F(Bedres, RestartWithoutBedresReadsTheResultFile) {
   EXPECT_EQ(Ckind[MaxCeller - 1], 7);
   EXPECT_NEAR(U[7], u, 1e-8);
   EXPECT_EQ(ReadingFlag, 0);
-  EXPECT_NE(log().find("Have not used 'bedres' file\n"), std::string::npos);
+  EXPECT_NE(log().find("Have not used 'bedres' file\n(a result write puts the bed into 'bedres.t': rename it to "
+                       "'bedres' to restart from that bed)\n"),
+            std::string::npos);
 }
 
 // Letter R: the grid is rebuilt after the levels of bedres, the bed cells

@@ -60,7 +60,7 @@ struct LakeCase {
 };
 
 // Every method the transient runs take, at a time step it keeps still
-// water with (see the README's table for the steps that break it).
+// water with (see the table of docs/free-surface.md for the steps that break it).
 // F 36 = 1 and 11 to 17 carry the weight of the water in the vertical
 // momentum (F 181), the rest a pressure without it. F 36 = 6 moves the
 // surface only at the last inner iteration of a time step, which the
