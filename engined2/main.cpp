@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/signals.h"
 #include "common/stop.h"
 #include "coupling/coupling.h"
 #include "engined2/driver.h"
@@ -31,7 +32,8 @@ const char* const UsageText =
     "\n"
     "Exit status: 1 normal end, 0 after the stop letter X, negative after an error\n"
     "(the reason is in the log): -1 bad input or geometry, -3 a file that cannot be\n"
-    "opened or memory that is short, -4 to -12 errors in particular input files.\n"
+    "opened or memory that is short, -4 to -12 errors in particular input files,\n"
+    "-20 stopped by SIGTERM, SIGINT or SIGHUP.\n"
     "\n"
     "Documentation: docs/reference.md (every data set and file), docs/guide.md.\n";
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
   MPI_Comm_size(MPI_COMM_WORLD, &NoProcesses);
   int nameLength = 0;
   MPI_Get_processor_name(ProcessorName, &nameLength);
+  installStopSignals();
   connectFlowToSubsystems();
   prepareProcess();
   runDriver();
