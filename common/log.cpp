@@ -28,11 +28,50 @@ namespace {
 // given no message of its own repeats it on the standard error.
 char LastMessage[512] = {0};
 
+// The error report in progress: the messages logged from the last one
+// whose first line names an error on. An error stop without a message of
+// its own gives the whole report on the standard error, not only its last
+// line. A report that grows past its limits is dropped: what follows is no
+// longer an error report but the run going on.
+enum class ReportState { None, Open, Closed };
+ReportState Report = ReportState::None;
+std::string ReportText;
+int ReportMessages = 0;
+constexpr int MaxReportMessages = 60;
+constexpr std::size_t MaxReportChars = 6000;
+bool NextMessageContinues = false;
+
+bool startsReport(const char* text) {
+  const char* end = std::strchr(text, '\n');
+  const std::size_t length = end ? static_cast<std::size_t>(end - text) : std::strlen(text);
+  const std::string first(text, length);
+  return first.find("rror") != std::string::npos;
+}
+
+void noteReport(const char* text) {
+  if (startsReport(text) && !NextMessageContinues) {
+    Report = ReportState::Open;
+    ReportText.clear();
+    ReportMessages = 0;
+  }
+  NextMessageContinues = false;
+  if (Report != ReportState::Open) return;
+  if (++ReportMessages > MaxReportMessages || ReportText.size() + std::strlen(text) > MaxReportChars) {
+    Report = ReportState::None;
+    ReportText.clear();
+    return;
+  }
+  ReportText += text;
+}
+
 void keepLastMessage(const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
 #pragma omp critical(log_last_message)
-  std::vsnprintf(LastMessage, sizeof LastMessage, fmt, copy);
+  {
+    std::vsnprintf(LastMessage, sizeof LastMessage, fmt, copy);
+    noteReport(LastMessage);
+  }
   va_end(copy);
 }
 
@@ -64,6 +103,27 @@ void logWriteV(const char* fmt, va_list args) {
 }
 
 const char* lastLogMessage() { return LastMessage; }
+
+std::string errorReport() {
+  std::string text;
+#pragma omp critical(log_last_message)
+  text = Report == ReportState::None ? std::string() : ReportText;
+  return text;
+}
+
+void closeErrorReport() {
+#pragma omp critical(log_last_message)
+  if (Report == ReportState::Open) Report = ReportState::Closed;
+}
+
+void logWriteContinued(const char* fmt, ...) {
+#pragma omp critical(log_last_message)
+  NextMessageContinues = true;
+  va_list args;
+  va_start(args, fmt);
+  logWriteV(fmt, args);
+  va_end(args);
+}
 
 void logWrite(const char* fmt, ...) {
   va_list args;

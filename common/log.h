@@ -25,6 +25,18 @@ bool tryLogWriteV(const char* fmt, va_list args);
 // before the first).
 const char* lastLogMessage();
 
+// The error report: the messages logged since the last one whose first line
+// names an error ("Error ...", "Input error ..."), up to 60 messages; empty
+// when there is none or it grew past that. The error stop writes it to the
+// standard error when it is given no message of its own.
+std::string errorReport();
+// Ends the report in progress: later messages (a table after the reason)
+// are not part of it, and it stays the report until the next error.
+void closeErrorReport();
+// logWrite for a line that belongs to the report in progress even when it
+// names an error itself (a summary after the reader's own reason).
+void logWriteContinued(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // Appends a printf-style message to the log shared by all processes ("rezizo").
 void sharedLogWrite(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,38 @@ struct Replacement {
   std::FILE* file;
   std::string name;
   std::string temporary;
+  int slot;
 };
+
+// The temporary names of the files being written, in fixed storage that a
+// signal handler may read: a slot is filled before its file is created and
+// freed once the file is renamed or removed.
+constexpr int PendingSlots = 64;
+constexpr std::size_t PendingPathSize = 1024;
+enum : int { SlotFree = 0, SlotFilling = 1, SlotReady = 2 };
+struct PendingSlot {
+  std::atomic<int> state{SlotFree};
+  char path[PendingPathSize];
+};
+PendingSlot Pending[PendingSlots];
+
+// -1 when every slot is taken or the name does not fit: the file is written
+// all the same, and a stop by a signal leaves it for the next run to remove.
+int reserveSlot(const std::string& path) {
+  if (path.size() >= PendingPathSize) return -1;
+  for (int i = 0; i < PendingSlots; ++i) {
+    int expected = SlotFree;
+    if (!Pending[i].state.compare_exchange_strong(expected, SlotFilling)) continue;
+    std::memcpy(Pending[i].path, path.c_str(), path.size() + 1);
+    Pending[i].state.store(SlotReady, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void releaseSlot(int slot) {
+  if (slot >= 0) Pending[slot].state.store(SlotFree, std::memory_order_release);
+}
 
 std::vector<Replacement>& openReplacements() {
   static std::vector<Replacement> open;
@@ -69,18 +101,25 @@ std::FILE* openReplacement(const char* name, bool binary) {
     }
     mode = old.st_mode & 07777;
   }
+  const int slot = reserveSlot(temporary);
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int error = errno;
+    releaseSlot(slot);
+    errno = error;
+    return nullptr;
+  }
   std::FILE* f = fdopen(fd, binary ? "wb" : "w");
   if (!f) {
     const int error = errno;
     close(fd);
     unlink(temporary.c_str());
+    releaseSlot(slot);
     errno = error;
     return nullptr;
   }
   std::lock_guard<std::mutex> lock(replacementsMutex);
-  openReplacements().push_back(Replacement{f, name, temporary});
+  openReplacements().push_back(Replacement{f, name, temporary, slot});
   return f;
 }
 
@@ -105,8 +144,12 @@ bool commitReplacement(std::FILE* f, const char** reason) {
   if (!error && fsync(fileno(f)) != 0 && errno != EINVAL) error = errno;
   if (std::fclose(f) != 0 && !error) error = errno;
   if (!error && std::rename(r.temporary.c_str(), r.name.c_str()) != 0) error = errno;
-  if (!error) return true;
+  if (!error) {
+    releaseSlot(r.slot);
+    return true;
+  }
   std::remove(r.temporary.c_str());
+  releaseSlot(r.slot);
   if (reason) *reason = std::strerror(error);
   return false;
 }
@@ -128,6 +171,12 @@ void discardReplacement(std::FILE* f) {
   if (!takeReplacement(f, r)) return;
   std::fclose(f);
   std::remove(r.temporary.c_str());
+  releaseSlot(r.slot);
+}
+
+void removeTemporariesNow() {
+  for (PendingSlot& p : Pending)
+    if (p.state.load(std::memory_order_acquire) == SlotReady) unlink(p.path);
 }
 
 }  // namespace quelm

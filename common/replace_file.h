@@ -33,4 +33,8 @@ void discardReplacement(std::FILE* f);
 // Temporary files still open when the process ends (an error stop while
 // writing) are removed at exit.
 
+// Removes the temporary files being written now. Async-signal-safe: the
+// handler of a stop signal calls it.
+void removeTemporariesNow();
+
 }  // namespace quelm

@@ -26,6 +26,7 @@ const char* statusMeaning(int status) {
   if (status <= -4 && status >= -12) return "an error in an input file";
   if (status == -44 || status == -45) return "an error in the bed layers";
   if (status == -77 || status == -78) return "an impossible surface code";
+  if (status == -20) return "stopped by a signal";
   return "an error";
 }
 
@@ -36,6 +37,11 @@ bool inRunningChain() {
   MPI_Initialized(&started);
   MPI_Finalized(&finished);
   return started && !finished;
+}
+
+std::string firstLine(const char* text) {
+  const char* end = std::strchr(text, '\n');
+  return end ? std::string(text, end) : std::string(text);
 }
 
 void toStandardError(const char* text) {
@@ -88,10 +94,17 @@ void stopRun(int code, const char* fmt, ...) {
     va_copy(copy, args);
     std::vsnprintf(text, sizeof text, fmt, copy);
     va_end(copy);
+    // A message that does not name the error itself ends the report the
+    // caller logged before it ("file and try again"): the standard error
+    // gets the whole report.
+    const std::string report = errorReport();
+    if (!std::strstr(firstLine(text).c_str(), "rror")) toStandardError(report.c_str());
     toStandardError(text);
     if (!tryLogWriteV(fmt, args))
       std::fprintf(stderr, "Error: the message could not be written to the process log '%s'\n", LogFileName);
     va_end(args);
+  } else if (const std::string report = errorReport(); !report.empty()) {
+    toStandardError(report.c_str());
   } else if (*lastLogMessage()) {
     toStandardError(lastLogMessage());
   } else {

@@ -5,6 +5,11 @@
 
 namespace quelm {
 
+// The line of a K 1 data set that gives fewer than 1 outer iteration, 0
+// when there is none: the checks refuse it when a task letter computes the
+// water flow.
+inline int K1ZeroLine = 0;
+
 // Runs every step below in order.
 void finishControlReading();
 

@@ -1,7 +1,10 @@
 // The second pass over the control file, for the B data sets.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "common/input_file.h"
 #include "common/stop.h"
 #include "control/after_reading.h"
 #include "control/reader.h"
@@ -53,8 +56,9 @@ void readB(FILE* f, long letterAt) {
     control::noteAllowed("five integers");
     refuseB();
   }
-  if (r.kind > 19 || r.kind < 0 || r.iFirst > NoGridI || r.iLast < 2 || r.jFirst > NoGridJ || r.jLast < 2 ||
-      r.jFirst > r.jLast || r.iFirst > r.iLast) {
+  const bool iInside = r.iFirst >= 2 && r.iFirst <= r.iLast && r.iLast <= NoGridI;
+  const bool jInside = r.jFirst >= 2 && r.jFirst <= r.jLast && r.jLast <= NoGridJ;
+  if (r.kind > 19 || r.kind < 0 || !iInside || !jInside) {
     control::noteAllowed("kind 0 to 19, 2 <= i first <= i last <= %d, 2 <= j first <= j last <= %d", NoGridI, NoGridJ);
     refuseB();
   }
@@ -73,10 +77,11 @@ void setDefaultsB() {
 }
 
 void readBDataSets() {
-  FILE* f = std::fopen("control", "r");
+  FILE* f = openInputFile("control");
   if (!f) {
+    const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
-    stopRun(-3);
+    stopRun(-3, "Error, cannot open file 'control' again for its B data sets (%s)\n", std::strerror(error));
   }
   // The first pass has refused a file longer than its scan reads: this pass
   // reads to the end, so that no B data set is dropped.

@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "control/after_reading.h"
+#include "control/control.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -29,7 +32,7 @@ void noteFracresFile() {
     std::snprintf(name, sizeof name, "fracres.mpi%d", MpiBlock);
   else
     std::snprintf(name, sizeof name, "fracres");
-  if (FILE* f = std::fopen(name, "r")) {
+  if (FILE* f = openInputFile(name)) {
     NoNDataSets = -1;
     std::fclose(f);
   }
@@ -41,7 +44,7 @@ void noteFracresFile() {
 // 1 m above the highest. A file without point lines leaves the defaults.
 void takeLevelsFromBedPoints() {
   if (W1Given) return;
-  FILE* f = std::fopen("geodata", "r");
+  FILE* f = openInputFile("geodata");
   if (!f) return;
   double highest = -1e20, lowest = 1e20;
   long points = 0;
@@ -78,6 +81,12 @@ void checkBeforeAllocation() {
     stopRun(CombinationRefused,
             "Error in control file: F 278 %d gives no face factor for F 36 7, use F 278 0 to 7\n",
             FaceFactorVariant);
+  const bool computesFlow = std::memchr(RunChoice, 'W', TaskPositions) != nullptr;
+  if (K1ZeroLine > 0 && iterGlobalMax < 1 && computesFlow)
+    stopRun(-1,
+            "Error for K 1 in control: %d outer iterations, the water flow (letter W) is not computed at all\n"
+            "Line %d of control; allowed for K 1: at least 1 iteration when F 2 holds the letter W\n",
+            iterGlobalMax, K1ZeroLine);
   if (SinkCellFix == 1 && NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"

@@ -234,8 +234,20 @@ void readRunChoice() {
   for (int pos = 0; pos < TaskPositions; ++pos) {
     const char c = RunChoice[pos];
     if (std::isupper(static_cast<unsigned char>(c)) && std::strchr(TaskLetters, c) == nullptr) {
-      noteAllowed("the task letters %s; lower-case letters, digits and blanks are skipped", TaskLetters);
+      noteAllowed("the task letters %s; digits and blanks are skipped", TaskLetters);
       refuse(1, "Error for F 2 in control: task letter %c does not exist\n", c);
+    }
+  }
+  // A lower-case letter runs nothing: "F 2 uwm" would end as a finished run
+  // that computed nothing. Among the letters (the first word) it is refused;
+  // lower-case text behind them stays a comment.
+  int pos = 0;
+  while (pos < TaskPositions && RunChoice[pos] == ' ') ++pos;
+  for (; pos < TaskPositions && std::isgraph(static_cast<unsigned char>(RunChoice[pos])); ++pos) {
+    const char c = RunChoice[pos];
+    if (std::islower(static_cast<unsigned char>(c))) {
+      noteAllowed("the task letters %s, in capitals; text behind them after a blank is a comment", TaskLetters);
+      refuse(1, "Error for F 2 in control: task letters are capitals, '%c' is not one\n", c);
     }
   }
 }

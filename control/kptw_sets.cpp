@@ -4,6 +4,7 @@
 // after the K, P and W keys.
 #include <algorithm>
 
+#include "control/after_reading.h"
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
@@ -109,6 +110,12 @@ bool handleK(int key) {
   switch (key) {
     case 1:
       readFormat("%d %d", &iterGlobalMax, &SurfaceRefInterval);
+      // No outer iteration would leave the flow field as it started and
+      // report it converged. 0 serves runs that compute no water flow (a
+      // sediment loop on a flow read from file): it is checked against the
+      // task letters once they are all known.
+      if (!atLeast(iterGlobalMax, 0)) inputError('K', 1);
+      if (iterGlobalMax < 1) K1ZeroLine = currentDataSetLine();
       return true;
     case 2:
       readFormat("%d %d", &K2Int1, &SurfaceUpdateFlag);

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/input_file.h"
 #include "common/log.h"
+#include "common/signals.h"
 #include "common/stop.h"
 #include "control/after_reading.h"
 #include "control/control.h"
@@ -181,6 +183,7 @@ void setControlDefaults() {
   setDefaultsPending();
   // Set twice in the defaults block; the later value holds.
   TimeStepGiven = 1e-20;
+  K1ZeroLine = 0;
   startRunValues();
 }
 
@@ -203,15 +206,17 @@ void kread() {
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
     stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
   }
-  control::ControlStream = std::fopen("control", "r");
+  control::ControlStream = openInputFile("control", false, -4);
   if (!control::ControlStream) {
+    const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
-    stopRun(-4, "Error, cannot open file 'control'\n");
+    stopRun(-4, "Error, cannot open file 'control'\n(%s)\n", std::strerror(error));
   }
   std::snprintf(StatusText, sizeof StatusText, " Reading data file    ");
   std::snprintf(StatusText2, sizeof StatusText2, " In kread         ");
   logWrite("QUELM 2 2012 output file. MPI block no. %d\n", MpiRank + 1);
   logWrite("In kread \n\n");
+  removeStrayTemporaries();
 
   setControlDefaults();
   scanControlFirstPass();

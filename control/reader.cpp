@@ -86,22 +86,26 @@ std::string printable(const std::string& s) {
   return out;
 }
 
-// The number (from 1) and text of the line holding `offset`.
+// The number (from 1) and text of the line holding `offset`. Only as much
+// of the line is kept as a message shows (printable cuts it), however long
+// the line is.
 void lineAt(long offset, int& number, std::string& text) {
   number = 1;
   text.clear();
   std::rewind(ControlStream);
   int c;
+  const auto keep = [&text](int ch) {
+    if (ch != '\r' && text.size() <= MaxLineChars) text.push_back(static_cast<char>(ch));
+  };
   for (long pos = 0; pos < offset && (c = std::fgetc(ControlStream)) != EOF; ++pos) {
     if (c == '\n') {
       ++number;
       text.clear();
-    } else if (c != '\r') {
-      text.push_back(static_cast<char>(c));
+    } else {
+      keep(c);
     }
   }
-  while ((c = std::fgetc(ControlStream)) != EOF && c != '\n')
-    if (c != '\r') text.push_back(static_cast<char>(c));
+  while (text.size() <= MaxLineChars && (c = std::fgetc(ControlStream)) != EOF && c != '\n') keep(c);
 }
 
 // The line after every refusal of a data set: where it stands and what it
@@ -184,6 +188,14 @@ void beginDataSet(const char* name, long start) {
 }
 
 void endDataSets() { Current = DataSetInProgress{}; }
+
+int currentDataSetLine() {
+  if (!ControlStream || Current.start < 0) return 0;
+  const long at = std::ftell(ControlStream);
+  const int number = controlLineNumber(Current.start);
+  std::fseek(ControlStream, at, SEEK_SET);
+  return number;
+}
 
 int controlLineNumber(long offset) {
   int number = 0;

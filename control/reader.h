@@ -19,6 +19,9 @@ void endDataSets();
 
 // The number (from 1) of the control-file line that holds `offset`.
 int controlLineNumber(long offset);
+// The line number of the data set being read; the reading goes on where it
+// stood.
+int currentDataSetLine();
 
 // Formatted reads in the C locale; each skips leading white space (line
 // ends included). A value must be wholly a number of its kind, up to the

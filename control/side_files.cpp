@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -84,13 +86,25 @@ void readInspaceC(FILE* f) {
   }
 }
 
+// The next line of `f` without its line end; false at the end of the file.
+// A line longer than a cyclic line can be is cut (the rest is read over).
+bool readLine(FILE* f, std::string& line) {
+  line.clear();
+  int c = std::fgetc(f);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::fgetc(f))
+    if (line.size() < 4096) line.push_back(static_cast<char>(c));
+  return true;
+}
+
 }  // namespace
 
 // Profiles of consecutive levels from 1; the first line out of sequence ends
-// the file.
+// the file. A line that does not hold its four numbers (cut short, or a
+// title) is refused: the levels behind it would be dropped without a word.
 void readCyclicFile() {
   if (CyclicFlag != 0 || CyclicInterval < 1) return;
-  FILE* f = std::fopen("cyclic", "r");
+  FILE* f = openInputFile("cyclic");
   if (!f) {
     logWrite("Have not used cyclic file\n");
     return;
@@ -98,20 +112,33 @@ void readCyclicFile() {
   const int top = std::min(NoGridK, CyclicTableSize - 1);
   int levels = 0;
   for (int l = 1; l <= top; ++l) {
-    int number = 0;
-    double value[3] = {0, 0, 0};
-    const int read = std::fscanf(f, "%d %lf %lf %lf\n", &number, &value[0], &value[1], &value[2]);
-    // The values read stand at level l even on a line out of sequence, which
-    // then ends the file.
-    double* const slot[3] = {&CyclicU[l], &CyclicK[l], &CyclicE[l]};
-    for (int n = 0; n < 3 && n + 1 < read; ++n) {
-      if (!allFinite({value[n]})) {
-        std::fclose(f);
-        stopRun(-3, "Error in reading cyclic file: a value of level %d is not a finite number\n", l);
-      }
-      *slot[n] = value[n];
+    // One line per level; blank lines between them are passed over.
+    std::string line;
+    long at = -1;
+    while (line.find_first_not_of(" \t\r") == std::string::npos) {
+      at = std::ftell(f);
+      if (!readLine(f, line)) break;
     }
-    if (read != 4 || number != l) break;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) break;
+    int number = 0, used = 0;
+    double value[3] = {0, 0, 0};
+    const int read = std::sscanf(line.c_str(), "%d %lf %lf %lf %n", &number, &value[0], &value[1], &value[2], &used);
+    if (read != 4 || line.find_first_not_of(" \t\r", used) != std::string::npos) {
+      const std::string where = recordPlace(f, at);
+      std::fclose(f);
+      stopRun(-3, "Error in reading cyclic file: the line of level %d, %s, does not hold a level number and three "
+                  "values\n", l, where.c_str());
+    }
+    if (!allFinite({value[0], value[1], value[2]})) {
+      std::fclose(f);
+      stopRun(-3, "Error in reading cyclic file: a value of level %d is not a finite number\n", l);
+    }
+    // The values stand at level l even on a line out of sequence, which then
+    // ends the file.
+    CyclicU[l] = value[0];
+    CyclicK[l] = value[1];
+    CyclicE[l] = value[2];
+    if (number != l) break;
     levels = l;
   }
   logWrite("Have read %d points from cyclic file\n", levels);
@@ -120,10 +147,12 @@ void readCyclicFile() {
 }
 
 // Records "D i k" with five values; the end of the file ends the records.
-// A header that cannot be read after the first record is refused: the points
-// after it would stay empty while the table is used as read.
+// Every record must be whole: a header that cannot be read (a cut record, a
+// title line, a letter other than D) is refused with its place, because
+// the points after it would stay empty while the table is used as read.
+// White space before the first record is passed over as between records.
 void readInflowFile() {
-  const OpenFile file(std::fopen("inflow", "r"));
+  const OpenFile file(openInputFile("inflow"));
   FILE* f = file.get();
   if (!f) {
     logWrite("Have not used inflow file\n");
@@ -133,12 +162,20 @@ void readInflowFile() {
   while (records < MaxInflowRecords) {
     char letter = 0;
     int i = 0, k = 0;
-    if (std::fscanf(f, "%c %d %d", &letter, &i, &k) != 3) {
-      if (records > 0 && moreDataInFile(f))
-        stopRun(-3, "Error in reading inflow file: the record after %ld points cannot be read\n", records);
-      break;
+    if (!moreDataInFile(f)) break;
+    const long at = std::ftell(f) - 1;
+    std::fseek(f, at, SEEK_SET);
+    const int header = std::fscanf(f, "%c %d %d", &letter, &i, &k);
+    if (header >= 1 && letter != 'D') {
+      const std::string where = recordPlace(f, at);
+      stopRun(-8, "Error in reading inflow file, the D data set has to be used\nRecord %ld, %s\n", records + 1,
+              where.c_str());
     }
-    if (letter != 'D') stopRun(-8, "Error in reading inflow file, the D data set has to be used\n");
+    if (header != 3) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-3, "Error in reading inflow file: record %ld, %s, is cut short: it must be \"D i k\" and five numbers\n",
+              records + 1, where.c_str());
+    }
     if (i >= InflowPointsI || k >= InflowPointsK)
       stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);
     if (i < 0 || k < 0)
@@ -146,8 +183,12 @@ void readInflowFile() {
     double v[5];
     if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5 ||
         !allFinite({v[0], v[1], v[2], v[3], v[4]})) {
-      logWrite("Error in reading inflow file for line: %d %d\n", i, k);
-      stopRun(-3, "Note that five floating point numbers must be given\n");
+      const std::string where = recordPlace(f, at);
+      stopRun(-3,
+              "Error in reading inflow file for line: %d %d\n"
+              "Note that five floating point numbers must be given\n"
+              "Record %ld, %s\n",
+              i, k, records + 1, where.c_str());
     }
     InflowU[i][k] = v[0];
     InflowV[i][k] = v[1];
@@ -172,7 +213,7 @@ void clearMonitoringRecords() {
 // An optional A data set first, then B (one size constant in time) or T (a
 // time) followed by its C data sets (one size at that time).
 void readInspaceFile() {
-  const OpenFile file(std::fopen("inspace", "r"));
+  const OpenFile file(openInputFile("inspace"));
   FILE* f = file.get();
   if (!f) return;
   if (std::fgetc(f) == 'A') {

@@ -1,12 +1,14 @@
 #include "engined2/driver.h"
 
 #include <mpi.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bed/bed.h"
 #include "common/constants.h"
@@ -68,7 +70,7 @@ void logGridReadError(int result) {
   while (*text == ' ') ++text;
   int length = static_cast<int>(std::strlen(text));
   while (length > 0 && text[length - 1] == ' ') --length;
-  logWrite("%.*s (grid reader result %d): the run ends\n", length, text, result);
+  logWriteContinued("%.*s (grid reader result %d): the run ends\n", length, text, result);
 }
 
 // The time series is read before the tasks that step in time. An error of
@@ -109,8 +111,28 @@ void requireCells(const char* task) {
     stopRun(-1, "Error: the grid has no cells (see the grid generation above): %s cannot be computed\n", task);
 }
 
+// A discharge given to a group without faces has nowhere to enter or leave:
+// the flow would start without its inflow and outflow and diverge. In a
+// chain a group's faces lie in some of the blocks only, so the check is
+// made in a single process.
+void requireGroupFaces() {
+  if (NoProcesses > 1) return;
+  std::string withFaces;
+  for (int g = 1; g <= 9; ++g)
+    if (DischargeGroups[g].surfaceCount > 0) withFaces += (withFaces.empty() ? "" : ", ") + std::to_string(g);
+  for (int g = 1; g <= 9; ++g) {
+    if (!(GroupDischargeInput[g] > 0) || DischargeGroups[g].surfaceCount > 0) continue;
+    stopRun(-1,
+            "Error for F 237 in control: discharge group %d is given %g m3/s but has no faces in the grid,\n"
+            "so the water can neither enter nor leave there. Give the groups their faces (F 314 from the\n"
+            "grid lines, or the group lists of the grid file); allowed for F 237: the groups with faces (%s)\n",
+            g, GroupDischargeInput[g], withFaces.empty() ? "none" : withFaces.c_str());
+  }
+}
+
 void runWaterFlow() {
   requireCells("the water flow");
+  requireGroupFaces();
   readTimeSeriesIfTransient();
   if (FlagTSC > 0)
     stopRun(-5,
@@ -353,12 +375,12 @@ void prepareProcess() {
   std::memset(UpstreamValues, 0, sizeof UpstreamValues);
   ReadingFlag = WritingFlag = WaterFlowFlag = SedimentFlag = RemetricFlag = 0;
   resetArrayPointers();
-  FILE* f = std::fopen("control", "r");
-  if (f) {
-    std::fclose(f);
-    return;
-  }
-  f = std::fopen("control", "w");
+  // A control file that exists is left to the control reader, which
+  // refuses one it cannot read (a FIFO, a directory, a file without read
+  // permission) after creating the log, so that the log says why.
+  struct stat st;
+  if (lstat("control", &st) == 0) return;
+  FILE* f = std::fopen("control", "w");
   if (!f) {
     // Nothing can be read or written in this directory: the log cannot be
     // created either, so the reason goes to the standard error.

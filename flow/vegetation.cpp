@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -246,7 +247,7 @@ void readVegdata() {
   VegRecordKind = 0;
   iTime = -1;
   VegURecordRead = 0;
-  OpenFile f(std::fopen(VegFileName, "r"));
+  OpenFile f(openInputFile(VegFileName));
   if (!f) stopRun(-4, "Error: cannot open the vegdata file, which F 115 asks for\n");
   for (int c = 0; c <= NoCells; ++c) Cporosity[c] = 0;
 

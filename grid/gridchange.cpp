@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "control/control.h"
@@ -64,7 +65,7 @@ void skipTitle(std::FILE* control) {
 }  // namespace
 
 void gridchange() {
-  std::FILE* control = std::fopen("control", "r");
+  std::FILE* control = openInputFile("control");
   if (!control) {
     std::snprintf(StatusText, sizeof StatusText, " cannot open file 'control'");
     stopRun(-3, "Error, cannot open file 'control'\n");

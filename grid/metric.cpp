@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "grid/column_walk.h"
@@ -471,7 +472,7 @@ void writeLevelDistribution() {
   writeBins(out, count, zmin, dz);
   std::fclose(out);
 
-  FILE* geodata = std::fopen("geodata", "r");
+  FILE* geodata = openInputFile("geodata");
   if (!geodata) return;
   std::fill(std::begin(count), std::end(count), 0L);
   long used = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -239,7 +240,7 @@ void readres() {
     std::snprintf(name, sizeof name, "bedres.mpi%d", MpiBlock);
   else
     std::snprintf(name, sizeof name, "bedres");
-  std::FILE* f = std::fopen(name, "r");
+  std::FILE* f = openInputFile(name);
   if (!f) {
     logWrite("Have not used 'bedres' file\n");
     // A run writes its bed to bedres.t, so that a restart never reads a

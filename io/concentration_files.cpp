@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
@@ -150,7 +151,7 @@ void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double
 // `status` (with the name for a %s) and is logged: the run goes on without
 // it, from the values it has.
 std::FILE* openRestart(const char* name, const char* status) {
-  std::FILE* f = std::fopen(name, "r");
+  std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus(status, name);
     logWrite("Warning: have not used the '%s' file: it cannot be opened\n", name);

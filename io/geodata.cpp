@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/threads.h"
@@ -228,7 +229,7 @@ void readGeodata() {
     logWrite("Could not open rezizo.bed: the points of %s are not read\n", name.c_str());
     return;
   }
-  std::FILE* data = std::fopen(name.c_str(), "r");
+  std::FILE* data = openInputFile(name.c_str());
   if (!data) {
     std::fputs("Could not open file geodata\n", log);
     std::fclose(log);
@@ -241,7 +242,7 @@ void readGeodata() {
     std::fclose(log);
     stopRun(-3, "Error: could not allocate the %d points of %s\n", count, name.c_str());
   }
-  data = std::fopen(name.c_str(), "r");
+  data = openInputFile(name.c_str());
   if (!data) {
     std::fputs("Could not open file geodata\n", log);
     std::snprintf(StatusText, sizeof StatusText, "could not open file geodata ");

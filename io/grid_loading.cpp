@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
@@ -407,7 +408,7 @@ int ReadUnstructure() {
     std::snprintf(name, sizeof name, "unstruc");
   else
     std::snprintf(name, sizeof name, "unstruc.mpi%d", MpiBlock);
-  std::FILE* f = std::fopen(name, "r");
+  std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus("have not read '%s' file", name);
     logWrite("Error: can not open '%s' file\n", name);

@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "io/profile_stencil.h"
@@ -47,8 +50,12 @@ bool profilesAskedFor() {
 }
 
 // Reads the M records of "interpol". Returns false when there is no file.
+// Every capital M starts a point and must be followed by its x and y: a
+// record cut short, or a word with a capital M taken for one, would put a
+// profile at a point the user never gave.
 bool readInterpolTable() {
-  std::FILE* f = std::fopen("interpol", "r");
+  const OpenFile file(openInputFile("interpol"));
+  std::FILE* f = file.get();
   if (!f) {
     if (profilesAskedFor()) logWrite("Warning: Have not been able to open interpol file\n\n");
     InterpolLast = -2;
@@ -59,21 +66,32 @@ bool readInterpolTable() {
     const int ch = std::fgetc(f);
     if (ch == EOF) break;
     if (ch != 'M') continue;
+    const long at = std::ftell(f) - 1;
     double x = 0, y = 0;
-    std::fscanf(f, "%lf %lf", &x, &y);
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-      std::fclose(f);
-      stopRun(-1, "Error in interpol file: M data set %d holds a number that is not finite\n", count + 1);
+    const int read = std::fscanf(f, "%lf %lf", &x, &y);
+    if (read != 2 || !std::isfinite(x) || !std::isfinite(y)) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-1,
+              "Error in interpol file: M data set %d, %s,\n"
+              "%s: every capital M starts a point and must be followed by its x and y\n",
+              count + 1, where.c_str(), read != 2 ? "does not hold two numbers" : "holds a number that is not finite");
     }
     InterpolX[count] = x;
     InterpolY[count] = y;
     ++count;
   }
-  std::fclose(f);
   logWrite("Have read %d M data sets from the interpol file\n", count);
   InterpolLast = count - 1;
   return true;
 }
+
+}  // namespace
+
+void readInterpolPoints() {
+  if (InterpolLast == -1) readInterpolTable();
+}
+
+namespace {
 
 // ---- The stencil of a point ------------------------------------------------------
 

@@ -107,6 +107,10 @@ void writeResultFile(int caller);
 // interres14, ParaView2c.vtk and ParaView2cc.vtk when F 48 asks for them. A
 // positive argument numbers the interres file even without P 10 or P 15.
 void writeInterpolatedResults(int numbered);
+// Reads the "interpol" table now when it has not been read: the result
+// writer calls it before its first file, so that a refused table leaves
+// every earlier output as it was.
+void readInterpolPoints();
 
 // The points of the "interpol" file, from index 0 to InterpolLast, and the
 // nearest top cell of each that the section files found.

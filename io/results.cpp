@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -274,7 +275,7 @@ void readResultFile() {
   int cellLines;
   if (binaryResult()) {
     processFileName(name, sizeof name, "resultb", "");
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = openInputFile(name, true);
     if (!f) {
       std::snprintf(StatusText, sizeof StatusText, "cannot open file '%s' ", name);
       logWrite(" cannot open file '%s' for reading ", name);
@@ -288,7 +289,7 @@ void readResultFile() {
     logWrite(" In readres \n\n");
     updateStatus();
     processFileName(name, sizeof name, "result", "");
-    std::FILE* f = std::fopen(name, "r");
+    std::FILE* f = openInputFile(name);
     if (!f) {
       std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", name);
       logWrite("Warning: have not been able to open the file '%s' for reading ", name);

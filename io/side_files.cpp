@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -158,7 +159,7 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
 void readKoordina() {
   char name[40];
   sideFileName(name, sizeof name, "koordina");
-  std::FILE* f = std::fopen(name, "r");
+  std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus("have not used %s file ", name);
     return;
@@ -191,14 +192,14 @@ void readKoordina() {
 }
 
 int readKoomin() {
-  if (std::FILE* f = std::fopen("koomink", "r")) {
+  if (std::FILE* f = openInputFile("koomink")) {
     const int result = readNonErodibleLevels(f, "koomink", KoominkWords, true);
     std::fclose(f);
     return result;
   }
   char name[40];
   sideFileName(name, sizeof name, "koomin");
-  std::FILE* f = std::fopen(name, "r");
+  std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus("Have not used %s file", name);
     setDefaultNonErodibleLevel();
@@ -218,7 +219,7 @@ void readBedRoughness() {
 
   char name[40];
   sideFileName(name, sizeof name, "bedrough");
-  std::FILE* f = std::fopen(name, "r");
+  std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus("have not used %s file ", name);
     if (RoughnessOption == 1) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
@@ -246,7 +247,7 @@ void readBedRoughness() {
 void readBedAngle() {
   // The per-bed-cell tables exist when F 274 was above 0 at allocation.
   if (BedAngleFileFlag <= 0 || !BSlopeCotNeg.allocated()) return;
-  std::FILE* f = std::fopen("bedangle", "r");
+  std::FILE* f = openInputFile("bedangle");
   if (!f) {
     setStatus("%s", "have not used 'bedangle' file ");
     return;

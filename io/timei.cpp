@@ -7,13 +7,17 @@
 // record whose numbers are read free-format. Every entry, slot and item
 // number is checked against its table before it is stored.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "io/io.h"
@@ -60,6 +64,7 @@ class TimeiReader {
       int code = 0;
       if (ch != 0 && std::strchr("HIJMNDQCO", ch)) {
         record_ = static_cast<char>(ch);
+        recordStart_ = std::ftell(f_) - 1;
         ++records_;
       }
       switch (ch) {
@@ -80,6 +85,13 @@ class TimeiReader {
   }
 
   int inflowGroups() const { return inflowGroups_; }
+  // The record being read, its number from 1 and its place in the file, for
+  // the error report; empty before the first record.
+  std::string recordName() {
+    if (records_ == 0) return std::string();
+    return "The error is in the " + std::string(1, record_) + " data set no. " + std::to_string(records_) + ", " +
+           recordPlace(f_, recordStart_) + "\n";
+  }
   // A line that explains the error in place of the code's own line.
   const std::string& detail() const { return detail_; }
 
@@ -104,6 +116,15 @@ class TimeiReader {
   bool numbers(std::initializer_list<double*> values) {
     for (double* v : values)
       if (!number(*v)) return false;
+    return true;
+  }
+
+  static bool wholeInteger(const char* text, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
     return true;
   }
 
@@ -336,9 +357,16 @@ class TimeiReader {
   int readO() {
     TimeoRec r;
     std::fill(std::begin(r.letter), std::end(r.letter), ' ');
-    if (std::fscanf(f_, "%lf %d\n", &r.startTime, &r.itemCount) != 2 || r.itemCount < 0 ||
-        r.itemCount > MaxTimeoItems)
+    // The count must be wholly an integer: of "2e9" a plain read would take
+    // the 2 and read "e9" as an item.
+    char count[32] = "";
+    if (std::fscanf(f_, "%lf %31s", &r.startTime, count) != 2 || !wholeInteger(count, r.itemCount) ||
+        r.itemCount < 0 || r.itemCount > MaxTimeoItems) {
+      detail_ = std::string("The O data set must give a start time and a number of items from 0 to ") +
+                std::to_string(MaxTimeoItems) + ", not \"" + quotedText(count) + "\"\n";
       return 1;
+    }
+    [[maybe_unused]] const int skipped = std::fscanf(f_, " ");
     if (!notNegative(r.startTime) || !std::isfinite(r.startTime)) return 2;
     if (NoTimeoRecords > 0 && r.startTime < TimeoRecord[NoTimeoRecords - 1].startTime) return 3;
     for (int k = 0; k < r.itemCount; ++k)
@@ -396,6 +424,7 @@ class TimeiReader {
   std::vector<char> concentrationsGiven_;
   std::string detail_;
   char record_ = ' ';  // letter of the record being read
+  long recordStart_ = -1;  // its offset in the file
   long records_ = 0;   // records read so far, this one included
 };
 
@@ -420,21 +449,24 @@ const char* codeLine(int code) {
   }
 }
 
-void reportError(int code, const TimeiReader& reader) {
+void reportError(int code, const TimeiReader& reader, const std::string& record) {
   logWrite("Error in timei file: code %d\n", code);
+  if (!record.empty()) logWriteContinued("%s", record.c_str());
   if (!reader.detail().empty()) {
-    logWrite("%s", reader.detail().c_str());
+    logWriteContinued("%s", reader.detail().c_str());
   } else if (const char* line = codeLine(code)) {
-    logWrite("%s", line);
+    logWriteContinued("%s", line);
     if (code == 101 || code == 103)
-      logWrite("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes,
-               reader.inflowGroups());
+      logWriteContinued("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n",
+                        NoSizes, reader.inflowGroups());
   }
   if (code == 11)
     std::snprintf(StatusText, sizeof StatusText, "Error in 'timei': use F 81 or increase its value");
   else
     std::snprintf(StatusText, sizeof StatusText, "Error in 'timei' file: code %d ", code);
   updateStatus();
+  // The entries read so far follow the reason; they are no part of it.
+  closeErrorReport();
 
   logWrite("Have read %d data sets from timei file: \n", NoTimeiSteps);
   for (int n = 0; n < NoTimeiSteps; ++n) {
@@ -451,7 +483,7 @@ void reportError(int code, const TimeiReader& reader) {
 int readTimei() {
   NoTimeiSteps = 0;
   NoTimeoRecords = 0;
-  std::FILE* f = std::fopen("timei", "r");
+  std::FILE* f = openInputFile("timei");
   if (!f) {
     std::snprintf(StatusText, sizeof StatusText, "have not used 'timei' file ");
     updateStatus();
@@ -468,8 +500,9 @@ int readTimei() {
 
   TimeiReader reader(f);
   const int code = reader.read();
+  const std::string record = code > 0 ? reader.recordName() : std::string();
   std::fclose(f);
-  if (code > 0) reportError(code, reader);
+  if (code > 0) reportError(code, reader, record);
   return code;
 }
 

@@ -225,6 +225,7 @@ void writeResults() {
   if (NoCells < 1)
     stopRun(-1, "Error: the grid has no cells (see the grid generation above): no result file is written\n");
   WritingFlag = 1;
+  readInterpolPoints();
 
   if (WriteFileFlag[0] == 1) writeResultFile(1);
   if (asked(2, {7, 8, 87, 88})) writeTecplot2D(1, 0);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
@@ -159,6 +160,7 @@ void timeStep(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
 }  // namespace
 
 int readGroundwaterLevels(const std::string& path) {
+  requireRegularFile(path.c_str());
   std::ifstream in(path);
   if (!in) return -1;
   int used = 0;

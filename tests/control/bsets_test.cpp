@@ -117,8 +117,10 @@ TEST(BDataSetsTable, TwentyRecordsFit) {
 TEST(BDataSetsDeath, ControlFileGoneBeforeSecondPass) {
   CaseDir dir("b-control-gone");
   InDir in(dir);
-  EXPECT_EXIT(readBDataSets(), ::testing::ExitedWithCode(-3 & 0xff), "");
-  EXPECT_FALSE(dir.exists("rezizo.mpi1"));
+  EXPECT_EXIT(readBDataSets(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error, cannot open file 'control' again for its B data sets \\(No such file or directory\\)");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error, cannot open file 'control' again for its B data sets"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -69,6 +69,21 @@ TEST(SideFilesDeath, CyclicValueThatIsNotFiniteIsRefused) {
   test::expectRefusalLog(dir, "Error in reading cyclic file: a value of level 2 is not a finite number\n");
 }
 
+// A line cut short would drop the levels behind it without a word.
+TEST(SideFilesDeath, CyclicLineCutShortIsRefused) {
+  CaseDir dir("cyclic-cut");
+  InDir in(dir);
+  dir.write("cyclic", "1 0.5 0.01 0.001\n2 0.6 0.02\n3 0.7 0.03 0.003\n");
+  EXPECT_EXIT(
+      {
+        prepare("F 174 1\n");
+        readCyclicFile();
+      },
+      ::testing::ExitedWithCode(-3 & 0xff), "");
+  test::expectRefusalLog(dir, "Error in reading cyclic file: the line of level 2, line 2: \"2 0.6 0.02\", does not "
+                              "hold a level number and three values\n");
+}
+
 TEST_F(SideFiles, CyclicLevelsAreReadWhileConsecutive) {
   dir_.write("cyclic", "1 0.5 0.01 0.001\n2 0.6 0.02 0.002\n4 0.7 0.03 0.003\n3 9 9 9\n");
   prepare("F 174 1\n");
@@ -117,12 +132,14 @@ TEST_F(SideFiles, InflowRecordsFillTheirPoints) {
   EXPECT_EQ(InflowEps[2][9], 5.0);
 }
 
-// The first letter is the character as it stands: a leading line end.
-TEST_F(SideFiles, InflowStartingWithBlankLineReadsNothing) {
+// White space before the first record is passed over as between records:
+// a leading blank line does not leave the file unused.
+TEST_F(SideFiles, InflowStartingWithBlankLineIsRead) {
   dir_.write("inflow", "\nD 1 1 1 2 3 4 5\n");
   prepare("no values given\n");
   readInflowFile();
-  EXPECT_EQ(log(), "Have read 0 points in a 0 x 0 array from inflow file\n");
+  EXPECT_EQ(log(), "Have read 1 points in a 1 x 1 array from inflow file\n");
+  EXPECT_EQ(InflowEps[1][1], 5.0);
 }
 
 TEST_F(SideFiles, InspaceConstantValuesPerSize) {

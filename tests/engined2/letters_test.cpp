@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         LetterCase{"grid_once_flow_and_results_each_repetition", "F 20 3\nF 2 UWM\n", "UWMWMWM"},
         LetterCase{"only_positions_up_to_nine", "F 2 ACDEFHIKLMOR\n", "ACDEFHIKL"},
         LetterCase{"letter_right_after_number_runs", "F 2YR\n", "YR"},
-        LetterCase{"lower_case_letters_do_nothing", "F 2 uwm\n", ""},
+        LetterCase{"digits_and_blanks_do_nothing", "F 2 1  2\n", ""},
         LetterCase{"every_task_letter", "F 2 SVYO\n", "SVYO"},
         LetterCase{"groundwater_needs_option", "F 2 GG\n", ""},
         LetterCase{"no_stability_method_no_task", "F 2 N\n", ""}),

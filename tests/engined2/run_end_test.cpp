@@ -44,7 +44,12 @@ bool noTemporaryFiles(const CaseDir& dir) {
   return true;
 }
 
-const RunOptions Separate{true, 60};
+const RunOptions Separate = [] {
+  RunOptions options;
+  options.separateErrors = true;
+  options.timeoutSeconds = 60;
+  return options;
+}();
 
 // A disk of a few pages: a tmpfs mounted over a case directory. Mounting
 // needs root; elsewhere mounted() is false and the test is skipped.

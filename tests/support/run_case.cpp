@@ -65,6 +65,7 @@ RunResult runEngine(const CaseDir& dir, int processes, const RunOptions& options
   if (options.timeoutSeconds > 0) command += "timeout -k 5 " + std::to_string(options.timeoutSeconds) + " ";
   if (processes > 1)
     command += std::string(QUELM_MPIEXEC) + " -n " + std::to_string(processes) + " ";
+  if (!options.prefix.empty()) command += options.prefix + " ";
   command += std::string("'") + QUELM_ENGINE_PATH + "'";
   std::string errorFile;
   if (options.separateErrors) {

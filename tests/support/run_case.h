@@ -33,6 +33,7 @@ struct RunResult {
 struct RunOptions {
   bool separateErrors = false;  // standard error apart from standard output
   int timeoutSeconds = 0;       // > 0: the launch is ended after that time (exit code 124)
+  std::string prefix;           // a command the engine is started through (setpriv, say)
 };
 
 // The text of a file of the source tree, `path` relative to its root (the

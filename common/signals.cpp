@@ -1,0 +1,119 @@
+#include "common/signals.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "common/log.h"
+#include "common/process.h"
+#include "common/replace_file.h"
+#include "common/stop.h"
+
+namespace quelm {
+
+namespace {
+
+// Everything the handler writes is prepared before a signal can come, as it
+// may call only async-signal-safe functions (open, write, close, unlink,
+// _exit).
+struct StopText {
+  int signal;
+  const char* name;
+  char log[256];
+  char out[512];
+};
+StopText Texts[] = {{SIGTERM, "SIGTERM", "", ""}, {SIGINT, "SIGINT", "", ""}, {SIGHUP, "SIGHUP", "", ""}};
+char LogName[64] = "";
+const std::time_t ProcessStart = std::time(nullptr);
+
+void writeAll(int fd, const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t n = write(fd, text, left);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    text += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+extern "C" void onStopSignal(int signal) {
+  removeTemporariesNow();
+  const StopText* text = &Texts[0];
+  for (const StopText& t : Texts)
+    if (t.signal == signal) text = &t;
+  const int log = open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (log >= 0) {
+    writeAll(log, text->log);
+    close(log);
+  }
+  writeAll(STDERR_FILENO, text->log);
+  writeAll(STDOUT_FILENO, text->out);
+  _exit(StoppedBySignalStatus);
+}
+
+// "<name>.tmp<digits>": the process id, or 0 when the name is not such a name.
+long temporaryOwner(const char* name) {
+  const char* tmp = std::strstr(name, ".tmp");
+  const char* last = nullptr;
+  for (; tmp; tmp = std::strstr(tmp + 1, ".tmp")) last = tmp;
+  if (!last || last == name) return 0;
+  const char* digits = last + 4;
+  if (!*digits) return 0;
+  for (const char* p = digits; *p; ++p)
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
+  return std::strtol(digits, nullptr, 10);
+}
+
+bool processRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+}  // namespace
+
+void installStopSignals() {
+  std::snprintf(LogName, sizeof LogName, "rezizo.mpi%d", MpiRank + 1);
+  for (StopText& t : Texts) {
+    std::snprintf(t.log, sizeof t.log,
+                  "The run was stopped by the signal %s: the temporary files being written were removed and the "
+                  "files they were to replace are kept\n",
+                  t.name);
+    std::string line = runEndLine(StoppedBySignalStatus);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    std::snprintf(t.out, sizeof t.out, "%s (%s)\n", line.c_str(), t.name);
+  }
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigfillset(&action.sa_mask);
+  for (const StopText& t : Texts) sigaction(t.signal, &action, nullptr);
+}
+
+void removeStrayTemporaries() {
+  DIR* dir = opendir(".");
+  if (!dir) return;
+  const long self = static_cast<long>(getpid());
+  while (const dirent* entry = readdir(dir)) {
+    const long pid = temporaryOwner(entry->d_name);
+    if (pid <= 0 || pid == self || processRuns(pid)) continue;
+    struct stat st;
+    if (lstat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (NoProcesses > 1 && st.st_mtime >= ProcessStart) continue;
+    if (unlink(entry->d_name) == 0)
+      logWrite("Removed the temporary file '%s' left by process %ld, which no longer runs: a run was stopped "
+               "while writing it\n",
+               entry->d_name, pid);
+  }
+  closedir(dir);
+}
+
+}  // namespace quelm

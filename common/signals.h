@@ -1,0 +1,23 @@
+// Stopping a run by a signal. SIGTERM, SIGINT and SIGHUP end the process at
+// once, cleanly: the temporary files being written are removed (the files
+// they were to replace stay as they were), the log, the standard error and
+// the standard output say which signal stopped the run, and the process
+// exits with StoppedBySignalStatus.
+#pragma once
+
+namespace quelm {
+
+inline constexpr int StoppedBySignalStatus = -20;
+
+// Installs the handlers. Called once the process knows its rank and name
+// (after MPI has started), as the lines it writes are prepared here.
+void installStopSignals();
+
+// Removes the temporary files "<name>.tmp<pid>" of the working directory
+// that a process which no longer runs has left (a run killed while writing
+// them), and names each one in the log. In a chain of several processes
+// only files older than this process are taken, as a partner on another
+// machine sharing the directory has a process id this machine cannot see.
+void removeStrayTemporaries();
+
+}  // namespace quelm

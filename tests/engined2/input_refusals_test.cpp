@@ -1,0 +1,315 @@
+// Inputs the run cannot use are refused, never read in part or skipped:
+// a file that is no regular file, a side-file record cut short or taken
+// from a title line, a control value that computes nothing. Each refusal
+// ends with a negative status and its whole reason on the standard error
+// and in the log, and leaves every file of the directory as it was. A run
+// stopped by a signal removes the temporary file it was writing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::runEngine;
+using test::RunOptions;
+namespace fs = std::filesystem;
+
+// Standard error apart, and an end after a minute for a run that hangs.
+RunOptions separate() {
+  RunOptions options;
+  options.separateErrors = true;
+  options.timeoutSeconds = 60;
+  return options;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string channelControl(const std::string& letters, const std::string& extra = "") {
+  std::string text = test::readSourceFile("tests/fixtures/channel/control");
+  return text.replace(text.find("F 2 U\n"), 6, "F 2 " + letters + "\n" + extra);
+}
+
+std::string channelGrid() { return test::readSourceFile("tests/fixtures/channel/unstruc"); }
+
+void writeChannel(const CaseDir& dir, const std::string& letters, const std::string& extra = "") {
+  dir.write("control", channelControl(letters, extra));
+  dir.write("unstruc", channelGrid());
+}
+
+// The regular files of a directory and their contents.
+std::map<std::string, std::string> snapshot(const CaseDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      const std::string name = entry.path().filename().string();
+      files[name] = dir.read(name);
+    }
+  return files;
+}
+
+bool temporaryFileLeft(const CaseDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (has(entry.path().filename().string(), ".tmp")) return true;
+  return false;
+}
+
+// A result file from an earlier run of the channel: the earlier output that
+// a refused run must keep.
+const std::string& earlierResult() {
+  static const std::string result = [] {
+    CaseDir dir;
+    writeChannel(dir, "UM");
+    runEngine(dir);
+    return dir.read("result");
+  }();
+  return result;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(const CaseDir&)> setUp;
+  int status;
+  std::vector<std::string> message;  // every part on the standard error and in the log
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+const RefusalCase Cases[] = {
+    {"control_is_a_fifo", [](const CaseDir& d) { mkfifo((d.path() / "control").c_str(), 0644); }, -4,
+     {"Error: the input file 'control' is a FIFO (named pipe), not a regular file"}},
+    {"unstruc_is_a_fifo",
+     [](const CaseDir& d) {
+       d.write("control", channelControl("UM"));
+       mkfifo((d.path() / "unstruc").c_str(), 0644);
+     },
+     -3, {"Error: the input file 'unstruc' is a FIFO (named pipe), not a regular file"}},
+    {"control_is_a_directory", [](const CaseDir& d) { fs::create_directory(d.path() / "control"); }, -4,
+     {"Error: the input file 'control' is a directory, not a regular file"}},
+    {"control_links_to_dev_zero", [](const CaseDir& d) { fs::create_symlink("/dev/zero", d.path() / "control"); },
+     -4, {"Error: the input file 'control' is a character device, not a regular file"}},
+    {"interpol_record_cut",
+     [](const CaseDir& d) {
+       writeChannel(d, "UM");
+       d.write("result", earlierResult());
+       d.write("interpol", "M 10.0 3.0\nM 7.0\n");
+     },
+     -1,
+     {"Error in interpol file: M data set 2, line 2: \"M 7.0\",\ndoes not hold two numbers: every capital M starts "
+      "a point and must be followed by its x and y\n"}},
+    {"interpol_header_word",
+     [](const CaseDir& d) {
+       writeChannel(d, "UM");
+       d.write("result", earlierResult());
+       d.write("interpol", "Measured profiles\nM 10.0 3.0\n");
+     },
+     -1, {"Error in interpol file: M data set 1, line 1: \"Measured profiles\",\ndoes not hold two numbers"}},
+    {"inflow_first_record_cut",
+     [](const CaseDir& d) {
+       writeChannel(d, "UM");
+       d.write("inflow", "D 2\n");
+     },
+     -3, {"Error in reading inflow file: record 1, line 1: \"D 2\", is cut short: it must be \"D i k\" and five numbers"}},
+    {"inflow_header_line",
+     [](const CaseDir& d) {
+       writeChannel(d, "UM");
+       d.write("inflow", "Inflow profile at the upstream end\nD 2 1 0.5 0 0 0.001 0.0001\n");
+     },
+     -8,
+     {"Error in reading inflow file, the D data set has to be used\nRecord 1, line 1: \"Inflow profile at the "
+      "upstream end\"\n"}},
+    {"timei_negative_item_count",
+     [](const CaseDir& d) {
+       writeChannel(d, "UW", "F 33 10.0 5\n");
+       d.write("timei", "O 0 -5\n");
+     },
+     -1,
+     {"Error in timei file: code 1\n", "The error is in the O data set no. 1, line 1: \"O 0 -5\"\n",
+      "The O data set must give a start time and a number of items from 0 to 25, not \"-5\"\n"}},
+    {"timei_item_count_2e9",
+     [](const CaseDir& d) {
+       writeChannel(d, "UW", "F 33 10.0 5\n");
+       d.write("timei", "H 0 1 1\nO 0 2e9\n");
+     },
+     -1, {"Error in timei file: code 1\n", "O data set no. 2, line 2: \"O 0 2e9\"\n", "not \"2e9\"\n"}},
+    {"unstruc_counts_beyond_the_arrays",
+     [](const CaseDir& d) {
+       d.write("control", channelControl("UM"));
+       d.write("unstruc", replaced(channelGrid(), "4 120 442", "4 2000000000 442"));
+     },
+     -5,
+     {"Error reading the 'unstruc' file: the allocated arrays are smaller than the \n"
+      "data in the file. Increase the values on the F 65 data set in the control\nfile and try again\n"}},
+    {"no_outer_iteration",
+     [](const CaseDir& d) { writeChannel(d, "UWM", "K 1 0\n"); }, -1,
+     {"Error for K 1 in control: 0 outer iterations, the water flow (letter W) is not computed at all\n"
+      "Line 9 of control; allowed for K 1: at least 1 iteration when F 2 holds the letter W\n"}},
+    {"negative_outer_iterations",
+     [](const CaseDir& d) { writeChannel(d, "UWM", "K 1 -5\n"); }, -1,
+     {"Input error for K 1 in control\nLine 9 of control: \"K 1 -5\"; allowed for K 1: at least 0"}},
+    {"lower_case_task_letters", [](const CaseDir& d) { writeChannel(d, "uwm"); }, -1,
+     {"Error for F 2 in control: task letters are capitals, 'u' is not one\n"
+      "Line 8 of control: \"F 2 uwm\"; allowed for F 2: the task letters ACDEFGHIKLMNORSUVWXY, in capitals"}},
+    {"groups_without_faces",
+     [](const CaseDir& d) {
+       d.write("control", replaced(channelControl("UWM"), "F 314 1 1\n", ""));
+       d.write("unstruc", channelGrid());
+       d.write("result", earlierResult());
+     },
+     -1,
+     {"Error for F 237 in control: discharge group 1 is given 0.5 m3/s but has no faces in the grid,\n",
+      "allowed for F 237: the groups with faces (none)\n"}},
+    {"b_range_starts_below_2", [](const CaseDir& d) { writeChannel(d, "UM", "B 1 1 5 2 4\n"); }, -1,
+     {"Input error for B in control\nLine 9 of control: \"B 1 1 5 2 4\"; allowed for B: kind 0 to 19, 2 <= i "
+      "first <= i last <= 13, 2 <= j first <= j last <= 6"}},
+    {"b_range_negative", [](const CaseDir& d) { writeChannel(d, "UM", "B 1 -3 5 2 4\n"); }, -1,
+     {"Input error for B in control\nLine 9 of control: \"B 1 -3 5 2 4\""}},
+    {"b_range_beyond_the_grid", [](const CaseDir& d) { writeChannel(d, "UM", "B 1 2 14 2 4\n"); }, -1,
+     {"Input error for B in control\nLine 9 of control: \"B 1 2 14 2 4\""}},
+};
+
+class InputRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(InputRefusals, EndWithTheirReasonAndKeepEveryFile) {
+  const RefusalCase& c = GetParam();
+  CaseDir dir;
+  c.setUp(dir);
+  const auto before = snapshot(dir);
+  const auto run = runEngine(dir, 1, separate());
+  EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
+  const std::string log = dir.read("rezizo.mpi1");
+  for (const std::string& part : c.message) {
+    EXPECT_TRUE(has(run.errors, part)) << "standard error:\n" << run.errors << "\nmissing:\n" << part;
+    EXPECT_TRUE(has(log, part)) << "log:\n" << log << "\nmissing:\n" << part;
+  }
+  EXPECT_TRUE(has(run.output, "ended with status " + std::to_string(c.status))) << run.output;
+  for (const auto& [name, text] : before) EXPECT_EQ(dir.read(name), text) << name << " was changed";
+  EXPECT_FALSE(temporaryFileLeft(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputRefusals, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A control file the process may not read: the log says so all the same.
+// Root reads any file, so the engine runs as another user there.
+TEST(InputRefusalsUnreadable, ControlThatCannotBeReadIsLogged) {
+  CaseDir dir;
+  writeChannel(dir, "UM");
+  fs::permissions(dir.path() / "control", fs::perms::none);
+  RunOptions options = separate();
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    fs::permissions(dir.path(), fs::perms::all);
+    options.prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  const auto run = runEngine(dir, 1, options);
+  EXPECT_EQ(run.exitCode, -4) << run.output << run.errors;
+  const std::string line = "Error, cannot open file 'control'\n(Permission denied)\n";
+  EXPECT_TRUE(has(dir.read("rezizo.mpi1"), line)) << dir.read("rezizo.mpi1");
+  EXPECT_TRUE(has(run.errors, line)) << run.errors;
+  fs::permissions(dir.path() / "control", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(dir.read("control"), channelControl("UM"));
+}
+
+// The engine started in `dir` without waiting for it; its standard output
+// and error go to files of the test.
+pid_t startEngine(const CaseDir& dir, const std::string& out, const std::string& err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+    execl(QUELM_ENGINE_PATH, QUELM_ENGINE_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool temporaryOfProcess(const CaseDir& dir, pid_t pid) {
+  const std::string suffix = ".tmp" + std::to_string(pid);
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+  }
+  return false;
+}
+
+// SIGTERM, SIGINT and SIGHUP in the middle of a run that writes its grid and
+// result files over and over (F 20): the run ends at once with -20, says
+// why in the log, on the standard error and output, removes the temporary
+// file it was writing and keeps the file it was to replace whole. A
+// temporary file that a process stopped before left is removed by the next
+// run, which names it in its log.
+TEST(StopSignals, EndTheRunCleanly) {
+  CaseDir dir;
+  const std::string result = earlierResult();
+  const fs::path out = dir.path() / "engine.out", err = dir.path() / "engine.err";
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"},
+                                     std::pair{SIGHUP, "SIGHUP"}}) {
+    writeChannel(dir, "UHM", "F 20 1000000\n");
+    dir.write("result", result);
+    const pid_t pid = startEngine(dir, out.string(), err.string());
+    ASSERT_GT(pid, 0);
+    // The signal comes while a temporary file is open, when the test sees
+    // one in time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!temporaryOfProcess(dir, pid) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -20) << name;
+    const std::string line = std::string("The run was stopped by the signal ") + name +
+                             ": the temporary files being written were removed and the files they were to replace "
+                             "are kept\n";
+    EXPECT_TRUE(has(dir.read("rezizo.mpi1"), line)) << name;
+    EXPECT_TRUE(has(readFile(err), line)) << name;
+    EXPECT_TRUE(has(readFile(out), std::string("ended with status -20: stopped by a signal (") + name + ")\n"))
+        << readFile(out);
+    EXPECT_FALSE(temporaryFileLeft(dir)) << name;
+    // Each write of the run gives the same result as the earlier run.
+    EXPECT_EQ(dir.read("result"), result) << name;
+    fs::remove(out);
+    fs::remove(err);
+  }
+
+  // A temporary file of a process that no longer runs.
+  pid_t gone = 0;
+  for (pid_t p = 4000000; p > 300000 && gone == 0; p -= 7919)
+    if (kill(p, 0) != 0 && errno == ESRCH) gone = p;
+  ASSERT_NE(gone, 0);
+  const std::string stray = "result.tmp" + std::to_string(gone);
+  dir.write(stray, "half a result");
+  writeChannel(dir, "U");
+  ASSERT_EQ(runEngine(dir).exitCode, 1);
+  EXPECT_FALSE(dir.exists(stray));
+  EXPECT_TRUE(has(dir.read("rezizo.mpi1"), "Removed the temporary file '" + stray + "' left by process " +
+                                               std::to_string(gone) + ", which no longer runs"));
+}
+
+}  // namespace
+}  // namespace quelm
