@@ -120,7 +120,7 @@ const RunRefusal runRefusals[] = {
      Allocated + "Input error for B in control\nLine 1 of control: \"B 3 10 5 2 8\"; allowed for B: kind 0 to 19, "
                  "2 <= i first <= i last <= 300, 2 <= j first <= j last <= 300\n"},
     {"inflow_letter_not_d", "", {{"inflow", "D 1 1 1 2 3 4 5\nE 2 2 1 2 3 4 5\n"}}, -8,
-     "Error in reading inflow file, the D data set has to be used\n"},
+     "Error in reading inflow file, the D data set has to be used\nRecord 2, line 2: \"E 2 2 1 2 3 4 5\"\n"},
     {"inflow_i_one_past", "", {{"inflow", "D 500 3 1 2 3 4 5\n"}}, -2,
      "Error in reading inflow file, too large indexes in inflow file: 500 3\n"},
     {"inflow_k_one_past", "", {{"inflow", "D 499 50 1 2 3 4 5\n"}}, -2,
@@ -128,13 +128,22 @@ const RunRefusal runRefusals[] = {
     {"inflow_negative_index", "", {{"inflow", "D -1 0 1 2 3 4 5\n"}}, -2,
      "Error in reading inflow file, negative indexes in inflow file: -1 0\n"},
     {"inflow_four_values", "", {{"inflow", "D 3 4 1 2 3 4\n"}}, -3,
-     "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"},
+     "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"
+     "Record 1, line 1: \"D 3 4 1 2 3 4\"\n"},
     {"inflow_value_not_finite", "", {{"inflow", "D 1 1 1 2 3 4 5\nD 2 2 1 nan 3 4 5\n"}}, -3,
-     "Error in reading inflow file for line: 2 2\nNote that five floating point numbers must be given\n"},
+     "Error in reading inflow file for line: 2 2\nNote that five floating point numbers must be given\n"
+     "Record 2, line 2: \"D 2 2 1 nan 3 4 5\"\n"},
     {"inflow_value_overflowing", "", {{"inflow", "D 3 4 1 2 3 4 1e400\n"}}, -3,
-     "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"},
+     "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"
+     "Record 1, line 1: \"D 3 4 1 2 3 4 1e400\"\n"},
     {"inflow_damaged_record_inside", "", {{"inflow", "D 1 1 1 2 3 4 5\nD x 2 1 2 3 4 5\nD 3 3 1 2 3 4 5\n"}}, -3,
-     "Error in reading inflow file: the record after 1 points cannot be read\n"},
+     "Error in reading inflow file: record 2, line 2: \"D x 2 1 2 3 4 5\", is cut short: it must be \"D i k\" and "
+     "five numbers\n"},
+    {"inflow_first_record_cut", "", {{"inflow", "D 2\n"}}, -3,
+     "Error in reading inflow file: record 1, line 1: \"D 2\", is cut short: it must be \"D i k\" and five numbers\n"},
+    {"inflow_last_record_cut", "", {{"inflow", "D 1 1 1 2 3 4 5\nD 2 2\n"}}, -3,
+     "Error in reading inflow file for line: 2 2\nNote that five floating point numbers must be given\n"
+     "Record 2, line 2: \"D 2 2\"\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AfterReadingRefusals, ::testing::ValuesIn(runRefusals),

@@ -57,7 +57,7 @@ const BCase bCases[] = {
     {"none", "no values given\n", {}},
     {"kind_0_is_the_whole_grid", "G 1 40 50 11 1\nB 0 7 7 7 7\nB 2 3 4 5 6\n", {{0, 2, 40, 2, 50}, {2, 3, 4, 5, 6}}},
     {"kind_0_alone", "B 0\n", {{0, 2, 300, 2, 300}}},
-    {"range_at_the_limits", "B 19 300 300 300 300\nB 1 -5 2 -5 2\n", {{19, 300, 300, 300, 300}, {1, -5, 2, -5, 2}}},
+    {"range_at_the_limits", "B 19 300 300 300 300\nB 1 2 2 2 2\n", {{19, 300, 300, 300, 300}, {1, 2, 2, 2, 2}}},
     // The first pass reads the whole title line: a B in it is text, also
     // beyond its first 30 characters; the next line is read again.
     {"b_in_the_title", "T By the weir B 1 2 3 4 5\nB 4 2 3 4 5\n", {{4, 2, 3, 4, 5}}},
@@ -96,6 +96,11 @@ const BRefusal bRefusals[] = {
     {"kind_negative", "B -1 2 3 4 5\n"},
     {"i_first_beyond_grid", "G 1 40 50 11 1\nB 1 41 41 2 3\n"},
     {"i_last_below_2", "B 1 1 1 2 3\n"},
+    {"i_first_below_2", "B 1 1 5 2 4\n"},
+    {"i_first_negative", "B 1 -3 5 2 4\n"},
+    {"i_last_beyond_the_grid", "B 1 2 301 2 4\n"},
+    {"j_first_below_2", "B 1 2 5 1 4\n"},
+    {"j_last_beyond_the_grid", "B 1 2 5 2 301\n"},
     {"j_first_beyond_grid", "G 1 40 50 11 1\nB 1 2 3 51 51\n"},
     {"j_last_below_2", "B 1 2 3 1 1\n"},
     {"j_reversed", "B 1 2 3 5 4\n"},

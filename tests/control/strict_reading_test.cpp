@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Q 7 0: 0 and the codes of the water-quality processes\n"},
         Mistake{"unknown_task_letter", "F 2 UQWM\n",
                 "Error for F 2 in control: task letter Q does not exist\nLine 1 of control: \"F 2 UQWM\"; allowed for "
-                "F 2: the task letters ACDEFGHIKLMNORSUVWXY; lower-case letters, digits and blanks are skipped\n"},
+                "F 2: the task letters ACDEFGHIKLMNORSUVWXY; digits and blanks are skipped\n"},
         // A refused value names its line and the allowed range.
         Mistake{"range_with_line", "Straight channel\nF 36 1\nF 24 21\n",
                 "Error for F 24 in control\nLine 3 of control: \"F 24 21\"; allowed for F 24: 0 to 20\n"},

@@ -144,8 +144,24 @@ TEST_F(Profiles, PointThatIsNotFiniteIsRefused) {
     points(text);
     OutputOption = 2;
     EXPECT_EXIT(writeInterpolatedResults(0), ::testing::ExitedWithCode(-1 & 0xff), "") << text;
-    EXPECT_NE(log().find("Error in interpol file: M data set 2 holds a number that is not finite\n"), std::string::npos)
-        << text;
+    const std::string second = std::string(text).substr(10, std::string(text).size() - 11);
+    EXPECT_NE(log().find("Error in interpol file: M data set 2, line 2: \"" + second +
+                         "\",\nholds a number that is not finite: every capital M starts a point"),
+              std::string::npos)
+        << log();
+  }
+}
+
+// A record cut short and a word with a capital M would put a profile at a
+// point nobody gave: both are refused with the record's line.
+TEST_F(Profiles, RecordWithoutItsTwoNumbersIsRefused) {
+  for (const auto& [text, expected] :
+       {std::pair{"M 10.0 3.0\nM 7.0\n", "M data set 2, line 2: \"M 7.0\",\ndoes not hold two numbers"},
+        std::pair{"Measured profiles\nM 10.0 3.0\n", "M data set 1, line 1: \"Measured profiles\",\ndoes not hold two"}}) {
+    points(text);
+    OutputOption = 2;
+    EXPECT_EXIT(writeInterpolatedResults(0), ::testing::ExitedWithCode(-1 & 0xff), "") << text;
+    EXPECT_NE(log().find(std::string("Error in interpol file: ") + expected), std::string::npos) << log();
   }
 }
 

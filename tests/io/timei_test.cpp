@@ -214,6 +214,7 @@ TEST_F(Timei, TimesOutOfOrderGiveCode9AndTheReport) {
   EXPECT_EQ(NoTimeiSteps, 1);
   EXPECT_EQ(log(),
             "Error in timei file: code 9\n"
+            "The error is in the H data set no. 2, line 2: \"H 50 1 2\"\n"
             "The times on the data set are not in increasing order\n"
             "Have read 1 data sets from timei file: \n"
             "100.000000  0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n");
@@ -227,6 +228,7 @@ TEST_F(Timei, MoreEntriesThanF81GiveCode11) {
   EXPECT_EQ(TimeiTime[2], 20.0) << "the values of the third entry are stored";
   EXPECT_EQ(std::string(StatusText), "Error in 'timei': use F 81 or increase its value");
   EXPECT_NE(log().find("Error in timei file: code 11\n"
+                       "The error is in the H data set no. 3, line 3: \"H 20 1 1\"\n"
                        "Too many time steps given in the timei file. Use F 81 in the control file or increase its "
                        "existing valueHave read 3 data sets from timei file: \n"),
             std::string::npos)
@@ -335,6 +337,7 @@ TEST_F(Timei, MoreSedimentSizesThanTheConcentrationTableHoldsAreRefused) {
   EXPECT_EQ(NoTimeiSteps, 0);
   EXPECT_EQ(TimeiConc[0][19], 7.0) << "nothing is stored";
   EXPECT_NE(log().find("Error in timei file: code 103\n"
+                       "The error is in the J data set no. 1, line 1: \"" + text + "\"\n"
                        "The time series table holds 19 sediment concentrations per time, fewer than 10 sediment "
                        "sizes * 2 inflow groups\n"),
             std::string::npos)
