@@ -7,7 +7,7 @@
 
 namespace quelm {
 
-inline constexpr int StoppedBySignalStatus = -20;
+inline constexpr int StoppedBySignalStatus = -30;
 
 // Installs the handlers. Called once the process knows its rank and name
 // (after MPI has started), as the lines it writes are prepared here.

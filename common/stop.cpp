@@ -11,6 +11,7 @@
 
 #include "common/arrays.h"
 #include "common/log.h"
+#include "common/signals.h"
 #include "common/process.h"
 
 namespace quelm {
@@ -26,7 +27,7 @@ const char* statusMeaning(int status) {
   if (status <= -4 && status >= -12) return "an error in an input file";
   if (status == -44 || status == -45) return "an error in the bed layers";
   if (status == -77 || status == -78) return "an impossible surface code";
-  if (status == -20) return "stopped by a signal";
+  if (status == StoppedBySignalStatus) return "stopped by a signal";
   return "an error";
 }
 

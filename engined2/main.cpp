@@ -36,7 +36,7 @@ const char* const UsageText =
     "refused data set, -3 a file that cannot be opened or written or memory that is\n"
     "short, -4 to -12 a refused input file or combination (-4 N fractions not\n"
     "summing to 1, -5 F 37 with letter W, -7 F 37 or letter S without a time step,\n"
-    "-9 letter S without F 37), -20 stopped by SIGTERM, SIGINT or SIGHUP; the\n"
+    "-9 letter S without F 37), -30 stopped by SIGTERM, SIGINT or SIGHUP; the\n"
     "README lists them all.\n"
     "\n"
     "Documentation: docs/reference.md (every data set and file), docs/guide.md.\n";

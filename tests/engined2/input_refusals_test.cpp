@@ -258,7 +258,7 @@ bool temporaryOfProcess(const CaseDir& dir, pid_t pid) {
 }
 
 // SIGTERM, SIGINT and SIGHUP in the middle of a run that writes its grid and
-// result files over and over (F 20): the run ends at once with -20, says
+// result files over and over (F 20): the run ends at once with -30, says
 // why in the log, on the standard error and output, removes the temporary
 // file it was writing and keeps the file it was to replace whole. A
 // temporary file that a process stopped before left is removed by the next
@@ -282,13 +282,13 @@ TEST(StopSignals, EndTheRunCleanly) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << name;
-    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -20) << name;
+    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -30) << name;
     const std::string line = std::string("The run was stopped by the signal ") + name +
                              ": the temporary files being written were removed and the files they were to replace "
                              "are kept\n";
     EXPECT_TRUE(has(dir.read("rezizo.mpi1"), line)) << name;
     EXPECT_TRUE(has(readFile(err), line)) << name;
-    EXPECT_TRUE(has(readFile(out), std::string("ended with status -20: stopped by a signal (") + name + ")\n"))
+    EXPECT_TRUE(has(readFile(out), std::string("ended with status -30: stopped by a signal (") + name + ")\n"))
         << readFile(out);
     EXPECT_FALSE(temporaryFileLeft(dir)) << name;
     // Each write of the run gives the same result as the earlier run.
