@@ -98,12 +98,12 @@ bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool tra
 constexpr double kFlowConvergedBelow = 0.001;
 
 // A held move goes ahead when the flow's residuals have stopped falling:
-// no new low, kStallFall below the lowest since the hold began, within
+// no new low, kHeldNewLowShare below the lowest since the hold began, within
 // kStalledIterations iterations. The flow may settle above the residual of
 // the previous move, and a surface held for ever would never reach the
 // level the flow puts it at.
 constexpr int kStalledIterations = 100;
-constexpr double kStallFall = 0.01;
+constexpr double kHeldNewLowShare = 0.01;
 
 // Notes the largest residual of a held move's iteration `iter` in `hold`;
 // true when the residuals have stalled as kStalledIterations says.

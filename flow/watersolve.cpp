@@ -106,7 +106,7 @@ bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool tra
 }
 
 bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter) {
-  if (largest < (1 - kStallFall) * hold.lowest) {
+  if (largest < (1 - kHeldNewLowShare) * hold.lowest) {
     hold.lowest = largest;
     hold.since = iter;
     return false;

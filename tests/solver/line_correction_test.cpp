@@ -76,7 +76,7 @@ std::vector<double> fieldOf(const std::function<double(int i, int j, int c)>& f)
   return u;
 }
 
-double maxError(const std::vector<double>& exact) {
+double lineMaxError(const std::vector<double>& exact) {
   double e = 0;
   for (int c = 1; c <= NoCells; ++c) e = std::fmax(e, std::fabs(Cf[c] - exact[c]));
   return e;
@@ -102,7 +102,7 @@ TEST_P(ExactLines, OneCallSolvesAFieldConstantOnTheLines) {
   const std::vector<double> exact = fieldOf([&](int i, int j, int) { return e.field(i, j); });
   setEquation(exact);
   applyBlockCorrection();
-  EXPECT_LT(maxError(exact), 1e-12);
+  EXPECT_LT(lineMaxError(exact), 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +123,7 @@ TEST_F(LineCorrectionTest, AnExactSolutionGetsNoCorrection) {
     setEquation(exact);
     for (int c = 1; c <= NoCells; ++c) Cf[c] = exact[c];
     applyBlockCorrection();
-    EXPECT_LT(maxError(exact), 1e-13) << "mode " << mode;
+    EXPECT_LT(lineMaxError(exact), 1e-13) << "mode " << mode;
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(LineCorrectionTest, AHeldLineSplitsTheSystem) {
       EXPECT_NEAR(Cf[c], exact[c], 1e-14) << "held cell " << c;
     }
   }
-  EXPECT_LT(maxError(exact), 1e-12);
+  EXPECT_LT(lineMaxError(exact), 1e-12);
 }
 
 // Per block, a block whose lines start above 2 starts its recursions from
@@ -187,7 +187,7 @@ TEST_F(LineCorrectionTest, AcrossBlocksJoinsStackedAndSideBySideBlocks) {
   std::vector<double> exact = fieldOf([](int, int j, int) { return std::cos(0.6 * j) + 0.1 * j; });
   setEquation(exact);
   applyBlockCorrection();
-  EXPECT_LT(maxError(exact), 1e-12) << "stacked in j";
+  EXPECT_LT(lineMaxError(exact), 1e-12) << "stacked in j";
 
   allocateSmallModel();
   Equation = 4;
@@ -198,7 +198,7 @@ TEST_F(LineCorrectionTest, AcrossBlocksJoinsStackedAndSideBySideBlocks) {
   exact = fieldOf([](int i, int, int) { return 1.0 + 0.5 * i - 0.04 * i * i; });
   setEquation(exact);
   applyBlockCorrection();
-  EXPECT_LT(maxError(exact), 1e-12) << "side by side in i";
+  EXPECT_LT(lineMaxError(exact), 1e-12) << "side by side in i";
 }
 
 // The modes other than 0 and 1, the second-order stencil with its arrays and

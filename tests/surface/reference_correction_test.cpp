@@ -28,8 +28,8 @@ using test::InDir;
 constexpr const char* kChannelSizes = "G 1 13 6 6 1\nN 0 1 1.0\n";
 constexpr double kWater = 1.0, kSeriesLevel = 1.2, kRelax = 0.1;
 
-double& levelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
-double& previousAt(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+double& referenceLevelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
+double& referencePreviousAt(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
 
 struct Case {
   const char* name;
@@ -87,8 +87,8 @@ TEST_P(ReferenceCorrection, CornersFollowTheHeldColumns) {
   const Block& b = Blocks[1];
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      ASSERT_DOUBLE_EQ(levelAt(i, j), kWater);
-      previousAt(i, j) = -1;
+      ASSERT_DOUBLE_EQ(referenceLevelAt(i, j), kWater);
+      referencePreviousAt(i, j) = -1;
     }
   RemetricFlag = 0;
   surface();
@@ -108,9 +108,9 @@ TEST_P(ReferenceCorrection, CornersFollowTheHeldColumns) {
       // corners take its cell from their other columns' neighbours and
       // count it, unheld.
       if (k.dryReference && (i == iPres || i == iPres - 1) && (j == jPres || j == jPres - 1)) ++columns;
-      EXPECT_NEAR(levelAt(i, j), kWater + kRelax * change / columns, 1e-12) << k.name << ": corner " << i << " " << j;
+      EXPECT_NEAR(referenceLevelAt(i, j), kWater + kRelax * change / columns, 1e-12) << k.name << ": corner " << i << " " << j;
       if (k.method == 4 && !(k.dryReference && !k.series)) {
-        EXPECT_EQ(previousAt(i, j), levelAt(i, j)) << k.name << ": corner " << i << " " << j;
+        EXPECT_EQ(referencePreviousAt(i, j), referenceLevelAt(i, j)) << k.name << ": corner " << i << " " << j;
       }
     }
 }
