@@ -17,7 +17,11 @@ GridShape withCell(GridShape shape, double dx, double dy, double dz) {
 }
 
 bool nearSquareCells(const GridShape& shape) {
-  return shape.lengthToWidth <= kNearSquareLengthToWidth && shape.lengthToHeight <= kNearSquareLengthToHeight;
+  // A cell exactly at a bound counts as near-square also when the sides
+  // taken from its corner coordinates put it a round-off above.
+  constexpr double roundOff = 1 + 1e-9;
+  return shape.lengthToWidth <= kNearSquareLengthToWidth * roundOff &&
+         shape.lengthToHeight <= kNearSquareLengthToHeight * roundOff;
 }
 
 GridShape gridShape() {

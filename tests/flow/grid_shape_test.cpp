@@ -20,6 +20,8 @@ TEST(GridShape, LargestRatiosAndTheRuleThatFollows) {
       {"five times longer than wide", {{5, 1, 0.2}, {2, 1, 0.2}, {1, 1, 0.2}}, 5, 25, false},
       {"wider than long", {{0.5, 2, 0.2}, {1, 1, 0.2}, {1, 1, 0.2}}, 4, 10, false},
       {"square but flat", {{1, 1, 0.04}, {1, 1, 0.2}, {1, 1, 0.2}}, 1, 25, false},
+      {"at the bound but for round-off", {{5 * (1 + 1e-12), 2.5, 0.25}, {1, 1, 0.2}, {1, 1, 0.2}}, 2 * (1 + 1e-12),
+       5 * (1 + 1e-12) / 0.25, true},
       {"a side of no length adds nothing", {{2, 1, 0.5}, {0, 1, 0.5}, {7, 1, -1}}, 2, 4, true},
   };
   for (const Case& c : cases) {
