@@ -62,16 +62,14 @@ bool surfaceMoving() {
          SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints;
 }
 
-// The column of the largest residual: its structured (i, j) when the cell
-// has a bed cell, else -1, -1.
+}  // namespace
+
 void defectColumn(int c, int& i, int& j) {
   i = j = -1;
-  if (!Bkooi.allocated() || !Cbed.allocated() || c <= 0) return;
+  if (!Bkooi.allocated() || !Cbed.allocated() || c <= 0 || c > NoCells) return;
   const int bedCell = Cbed[c];
   if (bedCell > 0 && static_cast<std::size_t>(bedCell) < Bkooi.size()) i = Bkooi[bedCell], j = Bkooj[bedCell];
 }
-
-}  // namespace
 
 void appendResidualFileLine() {
   if (ResidualFileFlag != 1) return;

@@ -93,7 +93,7 @@ void endFlowReport() {
       if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "
-                 "change the solver settings for the grid's shape (README, \"Recommended settings\")\n",
+                 "change the solver settings for the grid's shape (docs/performance.md, \"Recommended settings\")\n",
                  Stall.markIter, Stall.markLevel, largest);
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "

@@ -8,7 +8,6 @@
 #include "common/stop.h"
 #include "flow/outer_iteration.h"
 #include "model/arrays.h"
-#include "model/bed_arrays.h"
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/run_values.h"
@@ -21,14 +20,6 @@ namespace {
 
 int stepsAboveBound = 0;
 bool stepLimitWarned = false;
-
-// The structured column of cell c, or -1, -1.
-void columnOfCell(int c, int& i, int& j) {
-  i = j = -1;
-  if (c <= 0 || c > NoCells || !Cbed.allocated() || !Bkooi.allocated()) return;
-  const int bed = Cbed[c];
-  if (bed > 0 && static_cast<std::size_t>(bed) < Bkooi.size()) i = Bkooi[bed], j = Bkooj[bed];
-}
 
 void warnAboveStepLimit() {
   if (stepLimitWarned || !explicitSurfaceMethod(SurfaceMethodChoice.code)) return;
@@ -58,7 +49,7 @@ void checkTransientSurfaceStep(double largest) {
   warnAboveStepLimit();
   if (!transientFlowDiverging(largest, stepsAboveBound)) return;
   int i = -1, j = -1;
-  columnOfCell(DefMaxCell, i, j);
+  defectColumn(DefMaxCell, i, j);
   stopRun(RefusedStatus,
           "Error: the flow diverged with the free surface moved by F 36 = %d: the largest residual stayed above %g at "
           "the end of %d time steps in a row, %g at time step %d (time %g s), in column i=%d, j=%d. The run stops.\n",
