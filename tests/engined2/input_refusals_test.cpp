@@ -29,27 +29,9 @@ using test::runEngine;
 using test::RunOptions;
 namespace fs = std::filesystem;
 
-// Standard error apart, and an end after a minute for a run that hangs.
-RunOptions separate() {
-  RunOptions options;
-  options.separateErrors = true;
-  options.timeoutSeconds = 60;
-  return options;
-}
-
 bool refusalHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string refusalChannelControl(const std::string& letters, const std::string& extra = "") {
-  std::string text = test::readSourceFile("tests/fixtures/channel/control");
-  return text.replace(text.find("F 2 U\n"), 6, "F 2 " + letters + "\n" + extra);
-}
-
 std::string channelGrid() { return test::readSourceFile("tests/fixtures/channel/unstruc"); }
-
-void writeRefusalChannel(const CaseDir& dir, const std::string& letters, const std::string& extra = "") {
-  dir.write("control", refusalChannelControl(letters, extra));
-  dir.write("unstruc", channelGrid());
-}
 
 // The regular files of a directory and their contents.
 std::map<std::string, std::string> snapshot(const CaseDir& dir) {
@@ -62,18 +44,12 @@ std::map<std::string, std::string> snapshot(const CaseDir& dir) {
   return files;
 }
 
-bool temporaryFileLeft(const CaseDir& dir) {
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    if (refusalHas(entry.path().filename().string(), ".tmp")) return true;
-  return false;
-}
-
 // A result file from an earlier run of the channel: the earlier output that
 // a refused run must keep.
 const std::string& earlierResult() {
   static const std::string result = [] {
     CaseDir dir;
-    writeRefusalChannel(dir, "UM");
+    test::writeFixtureChannel(dir, "UM");
     runEngine(dir);
     return dir.read("result");
   }();
@@ -98,7 +74,7 @@ const RefusalCase Cases[] = {
      {"Error: the input file 'control' is a FIFO (named pipe), not a regular file"}},
     {"unstruc_is_a_fifo",
      [](const CaseDir& d) {
-       d.write("control", refusalChannelControl("UM"));
+       d.write("control", test::fixtureChannelControl("UM"));
        mkfifo((d.path() / "unstruc").c_str(), 0644);
      },
      -3, {"Error: the input file 'unstruc' is a FIFO (named pipe), not a regular file"}},
@@ -108,7 +84,7 @@ const RefusalCase Cases[] = {
      -4, {"Error: the input file 'control' is a character device, not a regular file"}},
     {"interpol_record_cut",
      [](const CaseDir& d) {
-       writeRefusalChannel(d, "UM");
+       test::writeFixtureChannel(d, "UM");
        d.write("result", earlierResult());
        d.write("interpol", "M 10.0 3.0\nM 7.0\n");
      },
@@ -117,20 +93,20 @@ const RefusalCase Cases[] = {
       "a point and must be followed by its x and y\n"}},
     {"interpol_header_word",
      [](const CaseDir& d) {
-       writeRefusalChannel(d, "UM");
+       test::writeFixtureChannel(d, "UM");
        d.write("result", earlierResult());
        d.write("interpol", "Measured profiles\nM 10.0 3.0\n");
      },
      -1, {"Error in interpol file: M data set 1, line 1: \"Measured profiles\",\ndoes not hold two numbers"}},
     {"inflow_first_record_cut",
      [](const CaseDir& d) {
-       writeRefusalChannel(d, "UM");
+       test::writeFixtureChannel(d, "UM");
        d.write("inflow", "D 2\n");
      },
      -3, {"Error in reading inflow file: record 1, line 1: \"D 2\", is cut short: it must be \"D i k\" and five numbers"}},
     {"inflow_header_line",
      [](const CaseDir& d) {
-       writeRefusalChannel(d, "UM");
+       test::writeFixtureChannel(d, "UM");
        d.write("inflow", "Inflow profile at the upstream end\nD 2 1 0.5 0 0 0.001 0.0001\n");
      },
      -8,
@@ -138,7 +114,7 @@ const RefusalCase Cases[] = {
       "upstream end\"\n"}},
     {"timei_negative_item_count",
      [](const CaseDir& d) {
-       writeRefusalChannel(d, "UW", "F 33 10.0 5\n");
+       test::writeFixtureChannel(d, "UW", "F 33 10.0 5\n");
        d.write("timei", "O 0 -5\n");
      },
      -1,
@@ -146,43 +122,43 @@ const RefusalCase Cases[] = {
       "The O data set must give a start time and a number of items from 0 to 25, not \"-5\"\n"}},
     {"timei_item_count_2e9",
      [](const CaseDir& d) {
-       writeRefusalChannel(d, "UW", "F 33 10.0 5\n");
+       test::writeFixtureChannel(d, "UW", "F 33 10.0 5\n");
        d.write("timei", "H 0 1 1\nO 0 2e9\n");
      },
      -1, {"Error in timei file: code 1\n", "O data set no. 2, line 2: \"O 0 2e9\"\n", "not \"2e9\"\n"}},
     {"unstruc_counts_beyond_the_arrays",
      [](const CaseDir& d) {
-       d.write("control", refusalChannelControl("UM"));
+       d.write("control", test::fixtureChannelControl("UM"));
        d.write("unstruc", replaced(channelGrid(), "4 120 442", "4 2000000000 442"));
      },
      -5,
      {"Error reading the 'unstruc' file: the allocated arrays are smaller than the \n"
       "data in the file. Increase the values on the F 65 data set in the control\nfile and try again\n"}},
     {"no_outer_iteration",
-     [](const CaseDir& d) { writeRefusalChannel(d, "UWM", "K 1 0\n"); }, -1,
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "K 1 0\n"); }, -1,
      {"Error for K 1 in control: 0 outer iterations, the water flow (letter W) is not computed at all\n"
       "Line 9 of control; allowed for K 1: at least 1 iteration when F 2 holds the letter W\n"}},
     {"negative_outer_iterations",
-     [](const CaseDir& d) { writeRefusalChannel(d, "UWM", "K 1 -5\n"); }, -1,
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "K 1 -5\n"); }, -1,
      {"Input error for K 1 in control\nLine 9 of control: \"K 1 -5\"; allowed for K 1: at least 0"}},
-    {"lower_case_task_letters", [](const CaseDir& d) { writeRefusalChannel(d, "uwm"); }, -1,
+    {"lower_case_task_letters", [](const CaseDir& d) { test::writeFixtureChannel(d, "uwm"); }, -1,
      {"Error for F 2 in control: task letters are capitals, 'u' is not one\n"
       "Line 8 of control: \"F 2 uwm\"; allowed for F 2: the task letters ACDEFGHIKLMNORSUVWXY, in capitals"}},
     {"groups_without_faces",
      [](const CaseDir& d) {
-       d.write("control", replaced(refusalChannelControl("UWM"), "F 314 1 1\n", ""));
+       d.write("control", replaced(test::fixtureChannelControl("UWM"), "F 314 1 1\n", ""));
        d.write("unstruc", channelGrid());
        d.write("result", earlierResult());
      },
      -1,
      {"Error for F 237 in control: discharge group 1 is given 0.5 m3/s but has no faces in the grid,\n",
       "allowed for F 237: the groups with faces (none)\n"}},
-    {"b_range_starts_below_2", [](const CaseDir& d) { writeRefusalChannel(d, "UM", "B 1 1 5 2 4\n"); }, -1,
+    {"b_range_starts_below_2", [](const CaseDir& d) { test::writeFixtureChannel(d, "UM", "B 1 1 5 2 4\n"); }, -1,
      {"Input error for B in control\nLine 9 of control: \"B 1 1 5 2 4\"; allowed for B: kind 0 to 19, 2 <= i "
       "first <= i last <= 13, 2 <= j first <= j last <= 6"}},
-    {"b_range_negative", [](const CaseDir& d) { writeRefusalChannel(d, "UM", "B 1 -3 5 2 4\n"); }, -1,
+    {"b_range_negative", [](const CaseDir& d) { test::writeFixtureChannel(d, "UM", "B 1 -3 5 2 4\n"); }, -1,
      {"Input error for B in control\nLine 9 of control: \"B 1 -3 5 2 4\""}},
-    {"b_range_beyond_the_grid", [](const CaseDir& d) { writeRefusalChannel(d, "UM", "B 1 2 14 2 4\n"); }, -1,
+    {"b_range_beyond_the_grid", [](const CaseDir& d) { test::writeFixtureChannel(d, "UM", "B 1 2 14 2 4\n"); }, -1,
      {"Input error for B in control\nLine 9 of control: \"B 1 2 14 2 4\""}},
 };
 
@@ -193,7 +169,7 @@ TEST_P(InputRefusals, EndWithTheirReasonAndKeepEveryFile) {
   CaseDir dir;
   c.setUp(dir);
   const auto before = snapshot(dir);
-  const auto run = runEngine(dir, 1, separate());
+  const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
   EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
   const std::string log = dir.read("rezizo.mpi1");
   for (const std::string& part : c.message) {
@@ -202,7 +178,7 @@ TEST_P(InputRefusals, EndWithTheirReasonAndKeepEveryFile) {
   }
   EXPECT_TRUE(refusalHas(run.output, "ended with status " + std::to_string(c.status))) << run.output;
   for (const auto& [name, text] : before) EXPECT_EQ(dir.read(name), text) << name << " was changed";
-  EXPECT_FALSE(temporaryFileLeft(dir));
+  EXPECT_FALSE(!test::noTemporaryFiles(dir));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputRefusals, ::testing::ValuesIn(Cases),
@@ -212,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputRefusals, ::testing::ValuesIn(Cases),
 // Root reads any file, so the engine runs as another user there.
 TEST(InputRefusalsUnreadable, ControlThatCannotBeReadIsLogged) {
   CaseDir dir;
-  writeRefusalChannel(dir, "UM");
+  test::writeFixtureChannel(dir, "UM");
   fs::permissions(dir.path() / "control", fs::perms::none);
-  RunOptions options = separate();
+  RunOptions options = test::separateErrorsWithTimeout();
   if (geteuid() == 0) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
     fs::permissions(dir.path(), fs::perms::all);
@@ -226,7 +202,7 @@ TEST(InputRefusalsUnreadable, ControlThatCannotBeReadIsLogged) {
   EXPECT_TRUE(refusalHas(dir.read("rezizo.mpi1"), line)) << dir.read("rezizo.mpi1");
   EXPECT_TRUE(refusalHas(run.errors, line)) << run.errors;
   fs::permissions(dir.path() / "control", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(dir.read("control"), refusalChannelControl("UM"));
+  EXPECT_EQ(dir.read("control"), test::fixtureChannelControl("UM"));
 }
 
 // The engine started in `dir` without waiting for it; its standard output
@@ -269,7 +245,7 @@ TEST(StopSignals, EndTheRunCleanly) {
   const fs::path out = dir.path() / "engine.out", err = dir.path() / "engine.err";
   for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"},
                                      std::pair{SIGHUP, "SIGHUP"}}) {
-    writeRefusalChannel(dir, "UHM", "F 20 1000000\n");
+    test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
     dir.write("result", result);
     const pid_t pid = startEngine(dir, out.string(), err.string());
     ASSERT_GT(pid, 0);
@@ -290,7 +266,7 @@ TEST(StopSignals, EndTheRunCleanly) {
     EXPECT_TRUE(refusalHas(readFile(err), line)) << name;
     EXPECT_TRUE(refusalHas(readFile(out), std::string("ended with status -30: stopped by a signal (") + name + ")\n"))
         << readFile(out);
-    EXPECT_FALSE(temporaryFileLeft(dir)) << name;
+    EXPECT_FALSE(!test::noTemporaryFiles(dir)) << name;
     // Each write of the run gives the same result as the earlier run.
     EXPECT_EQ(dir.read("result"), result) << name;
     fs::remove(out);
@@ -304,7 +280,7 @@ TEST(StopSignals, EndTheRunCleanly) {
   ASSERT_NE(gone, 0);
   const std::string stray = "result.tmp" + std::to_string(gone);
   dir.write(stray, "half a result");
-  writeRefusalChannel(dir, "U");
+  test::writeFixtureChannel(dir, "U");
   ASSERT_EQ(runEngine(dir).exitCode, 1);
   EXPECT_FALSE(dir.exists(stray));
   EXPECT_TRUE(refusalHas(dir.read("rezizo.mpi1"), "Removed the temporary file '" + stray + "' left by process " +

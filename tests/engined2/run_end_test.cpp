@@ -22,34 +22,14 @@ namespace {
 using test::CaseDir;
 using test::runEngine;
 using test::RunOptions;
+using test::noTemporaryFiles;
+using test::writeFixtureChannel;
+
+const RunOptions Separate = test::separateErrorsWithTimeout();
 namespace fs = std::filesystem;
-
-std::string channelControl(const std::string& letters, const std::string& extra = "") {
-  std::string text = test::readSourceFile("tests/fixtures/channel/control");
-  const auto at = text.find("F 2 U\n");
-  return text.replace(at, 6, "F 2 " + letters + "\n" + extra);
-}
-
-void writeChannel(const CaseDir& dir, const std::string& letters, const std::string& extra = "") {
-  dir.write("control", channelControl(letters, extra));
-  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
-}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// No temporary file of a replacement is left behind.
-bool noTemporaryFiles(const CaseDir& dir) {
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    if (has(entry.path().filename().string(), ".tmp")) return false;
-  return true;
-}
-
-const RunOptions Separate = [] {
-  RunOptions options;
-  options.separateErrors = true;
-  options.timeoutSeconds = 60;
-  return options;
-}();
 
 // A disk of a few pages: a tmpfs mounted over a case directory. Mounting
 // needs root; elsewhere mounted() is false and the test is skipped.
@@ -79,12 +59,12 @@ long pages(std::size_t bytes) { return (static_cast<long>(bytes) + Page - 1) / P
 // The normal end: the line scripts look for, once, after the work.
 TEST(RunEnd, NormalRunAndStopLetterSayHowTheyEnded) {
   CaseDir dir;
-  writeChannel(dir, "UM");
+  writeFixtureChannel(dir, "UM");
   auto run = runEngine(dir, 1, Separate);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(has(run.output, ": process 1 of 1 finished ok\n")) << run.output;
   EXPECT_EQ(run.errors, "");
-  writeChannel(dir, "UX");
+  writeFixtureChannel(dir, "UX");
   run = runEngine(dir, 1, Separate);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(has(run.output, ": process 1 of 1 ended with status 0: stopped by the letter X\n")) << run.output;
@@ -94,10 +74,10 @@ TEST(RunEnd, NormalRunAndStopLetterSayHowTheyEnded) {
 // run read stays whole, and the run ends with -3 and says why.
 TEST(RunEnd, FullDiskDuringLetterHKeepsTheGrid) {
   const std::string grid = test::readSourceFile("tests/fixtures/channel/unstruc");
-  const std::string control = channelControl("UH");
+  const std::string control = test::fixtureChannelControl("UH");
   SmallDisk disk(pages(control.size()) + pages(grid.size()) + 3 * Page);
   if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
-  writeChannel(disk.dir(), "UH");
+  writeFixtureChannel(disk.dir(), "UH");
   const auto run = runEngine(disk.dir(), 1, Separate);
   EXPECT_EQ(run.exitCode, -3);
   EXPECT_EQ(disk.dir().read("unstruc"), grid);
@@ -113,11 +93,11 @@ TEST(RunEnd, FullDiskDuringLetterHKeepsTheGrid) {
 // the restart file stays as it was.
 TEST(RunEnd, FullDiskDuringTheResultWriteKeepsTheRestartFile) {
   CaseDir first;
-  writeChannel(first, "UM");
+  writeFixtureChannel(first, "UM");
   ASSERT_EQ(runEngine(first).exitCode, 1);
   const std::string result = first.read("result");
   const std::string grid = first.read("unstruc");
-  const std::string control = channelControl("URM");
+  const std::string control = test::fixtureChannelControl("URM");
   SmallDisk disk(pages(control.size()) + pages(grid.size()) + pages(result.size()) + 3 * Page);
   if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
   disk.dir().write("control", control);
@@ -134,7 +114,7 @@ TEST(RunEnd, FullDiskDuringTheResultWriteKeepsTheRestartFile) {
 // Nothing can be logged: a disk full before the start, a directory that
 // cannot be written. The reason goes to the standard error.
 TEST(RunEnd, LogThatCannotBeWrittenEndsWithItsReasonOnStandardError) {
-  const std::string control = channelControl("UM");
+  const std::string control = test::fixtureChannelControl("UM");
   {
     SmallDisk full(pages(control.size()));
     if (!full.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
@@ -157,11 +137,11 @@ TEST(RunEnd, LogThatCannotBeWrittenEndsWithItsReasonOnStandardError) {
 // in the log; the restart file the run started from is kept.
 TEST(RunEnd, DivergedRunKeepsTheRestartFile) {
   CaseDir dir;
-  writeChannel(dir, "UM");
+  writeFixtureChannel(dir, "UM");
   ASSERT_EQ(runEngine(dir).exitCode, 1);
   const std::string result = dir.read("result");
   // A divergence limit below any residual diverges at the first iteration.
-  writeChannel(dir, "URWM", "F 301 1e-12\n");
+  writeFixtureChannel(dir, "URWM", "F 301 1e-12\n");
   const auto run = runEngine(dir, 1, Separate);
   EXPECT_EQ(run.exitCode, -1);
   EXPECT_EQ(dir.read("result"), result);
@@ -179,7 +159,7 @@ TEST(RunEnd, DivergedRunKeepsTheRestartFile) {
 // block 2's status, in seconds.
 TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
   CaseDir cold;
-  writeChannel(cold, "UM");
+  writeFixtureChannel(cold, "UM");
   ASSERT_EQ(runEngine(cold).exitCode, 1);
   std::string wild;
   for (const std::string& line : test::textLines(cold.read("result"))) {
@@ -192,7 +172,7 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
     wild += "C " + std::to_string(c) + " 1.0e+03 0 0 0 0 0\n";
   }
   CaseDir dir;
-  dir.write("control", channelControl("URWM", "F 308 1\nK 1 30\n"));
+  dir.write("control", test::fixtureChannelControl("URWM", "F 308 1\nK 1 30\n"));
   dir.write("unstruc.mpi1", cold.read("unstruc"));
   dir.write("unstruc.mpi2", test::movedAlongX(cold.read("unstruc"), 18.0));
   dir.write("result.mpi1", cold.read("result"));
@@ -207,11 +187,11 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
 // A grid without cells computes nothing and writes no empty result.
 TEST(RunEnd, GridWithoutCellsIsRefused) {
   CaseDir dir;
-  writeChannel(dir, "UM");
+  writeFixtureChannel(dir, "UM");
   ASSERT_EQ(runEngine(dir).exitCode, 1);
   const std::string result = dir.read("result");
   for (const std::string letters : {"UYWM", "UYM", "UYSM"}) {
-    std::string control = channelControl(letters);
+    std::string control = test::fixtureChannelControl(letters);
     control.replace(control.find("F 64 2\n"), 7, "F 64 77\n");
     dir.write("control", control);
     const auto run = runEngine(dir, 1, Separate);
@@ -226,7 +206,7 @@ TEST(RunEnd, GridWithoutCellsIsRefused) {
 // text that nothing shows.
 TEST(RunEnd, GridBlockBeyondTheGridSizesSaysWhy) {
   CaseDir dir;
-  std::string control = channelControl("UWM");
+  std::string control = test::fixtureChannelControl("UWM");
   control.replace(control.find("G 1 13 6 6 1\n"), 13, "G 1 8 6 6 1\n");
   dir.write("control", control);
   dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
@@ -263,7 +243,7 @@ TEST(RunEnd, RefusedCombinationsSayWhyOnStandardError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     CaseDir dir;
-    writeChannel(dir, c.letters, c.extra);
+    writeFixtureChannel(dir, c.letters, c.extra);
     const auto run = runEngine(dir, 1, Separate);
     EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
     EXPECT_TRUE(has(run.errors, c.reason)) << run.errors;

@@ -101,4 +101,27 @@ RunResult runEngine(const CaseDir& dir, int processes, const RunOptions& options
 InDir::InDir(const CaseDir& dir) : old_(fs::current_path()) { fs::current_path(dir.path()); }
 InDir::~InDir() { fs::current_path(old_); }
 
+std::string fixtureChannelControl(const std::string& letters, const std::string& extra) {
+  std::string text = readSourceFile("tests/fixtures/channel/control");
+  return text.replace(text.find("F 2 U\n"), 6, "F 2 " + letters + "\n" + extra);
+}
+
+void writeFixtureChannel(const CaseDir& dir, const std::string& letters, const std::string& extra) {
+  dir.write("control", fixtureChannelControl(letters, extra));
+  dir.write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
+}
+
+bool noTemporaryFiles(const CaseDir& dir) {
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) return false;
+  return true;
+}
+
+RunOptions separateErrorsWithTimeout() {
+  RunOptions options;
+  options.separateErrors = true;
+  options.timeoutSeconds = 60;
+  return options;
+}
+
 }  // namespace quelm::test

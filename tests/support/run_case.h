@@ -40,6 +40,20 @@ struct RunOptions {
 // fixtures under tests/fixtures); empty when it cannot be read.
 std::string readSourceFile(const std::string& path);
 
+// The control file of the channel fixture (tests/fixtures/channel) with the
+// task letters `letters` and the lines `extra` in place of its "F 2 U".
+std::string fixtureChannelControl(const std::string& letters, const std::string& extra = "");
+
+// Writes the channel fixture's control file (fixtureChannelControl) and
+// grid into `dir`.
+void writeFixtureChannel(const CaseDir& dir, const std::string& letters, const std::string& extra = "");
+
+// Whether `dir` holds no temporary file of a replacement ("<name>.tmp<pid>").
+bool noTemporaryFiles(const CaseDir& dir);
+
+// Standard error apart, and an end after a minute for a run that hangs.
+RunOptions separateErrorsWithTimeout();
+
 // Runs engined2 in `dir`; with processes > 1 through the MPI launcher.
 RunResult runEngine(const CaseDir& dir, int processes = 1, const RunOptions& options = {});
 
