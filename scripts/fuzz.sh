@@ -36,22 +36,46 @@ TMPDIR=$(mktemp -d "$base/quelm-fuzz-run-XXXXXX")
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 mkdir -p "$dir/findings"
-status=0
-for t in "${targets[@]}"; do
+
+# run_target T: one target on its corpus, its output in build/fuzz/T.log and
+# its exit status in build/fuzz/T.status.
+run_target() {
+  local t=$1 rc=0
   # New inputs go to a scratch corpus; the seeds in the source tree stay.
-  scratch="$dir/corpus-$t"
+  local scratch="$dir/corpus-$t"
   mkdir -p "$scratch"
-  echo "== $t"
   # Leaks are checked after every input; MPICH keeps some allocations until
   # the process ends, which are not ours.
   ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 LSAN_OPTIONS=suppressions="$root/fuzz/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1 OMP_NUM_THREADS=1 \
     "$dir/fuzz/${t}_fuzz" "${stop[@]}" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
-    -artifact_prefix="$dir/findings/$t-" "$scratch" "$root/fuzz/corpus/$t" >"$dir/$t.log" 2>&1 || {
+    -artifact_prefix="$dir/findings/$t-" "$scratch" "$root/fuzz/corpus/$t" >"$dir/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$dir/$t.status"
+}
+
+# The targets run side by side, as many at a time as there are cores
+# (FUZZ_JOBS), each on one core; their reports follow in the targets' order.
+jobs=${FUZZ_JOBS:-$(nproc)}
+pids=()
+for i in "${!targets[@]}"; do
+  if [ "$i" -ge "$jobs" ]; then
+    wait "${pids[$((i - jobs))]}" 2>/dev/null || true
+  fi
+  rm -f "$dir/${targets[$i]}.status"
+  run_target "${targets[$i]}" &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  echo "== $t"
+  wait "${pids[$i]}" 2>/dev/null || true
+  rc=$(cat "$dir/$t.status" 2>/dev/null || echo missing)
+  if [ "$rc" != 0 ]; then
     status=1
     echo "$t: finding, see $dir/$t.log"
     tail -40 "$dir/$t.log"
-  }
+  fi
   grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb" "$dir/$t.log" || true
 done
 exit $status
