@@ -63,6 +63,12 @@ phase setup "$root/scripts/setup.sh"
 # their own: threads that wait sleep instead of spinning, so that a loaded
 # machine is not flooded with busy-waiting.
 export OMP_WAIT_POLICY=passive
+# An MPI process that waits for another polls; a test of three processes on
+# a machine of two cores then waits for the one that is not running. Waiting
+# processes give the processor up at every poll (a test of 3 processes on
+# 2 cores: 258 s -> 148 s; 3 s on 3 cores). Each test of several processes
+# also takes as many of ctest's slots (tests/CMakeLists.txt).
+export MPIR_CVAR_POLLS_BEFORE_YIELD=1
 # MPICH keeps some allocations until exit; leaks inside it are not ours.
 export ASAN_OPTIONS=detect_leaks=0
 
