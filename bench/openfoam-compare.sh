@@ -6,8 +6,10 @@
 # upwind, residuals below 1e-4), run alternately on the same cores, and
 # prints each run and the ratios of the times (engined2 / OpenFOAM).
 #   bench/openfoam-compare.sh [NI NJ NK [PROCS [ROUNDS]]]
-# PROCS 1 (default) pins both to one core (the last, or BENCH_CORES); PROCS 4 runs engined2 in 4
-# thread parts (F 206 4) and simpleFoam in 4 processes, both on 4 cores.
+# PROCS 1 (default) pins both to one core (the last this script may use, as
+# taskset gives them, or BENCH_CORES); PROCS 4 runs engined2 in 4 thread
+# parts (F 206 4) and simpleFoam in 4 processes, both on the first 4 of
+# those cores.
 # Both report wall-clock and processor seconds; on a loaded machine the
 # processor seconds are the steadier figure. CHANNEL="LENGTH WIDTH DEPTH"
 # (metres, default "100 10 1") gives the channel another size, always at
@@ -28,8 +30,19 @@ cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
 work="$root/build/openfoam-compare/${ni}x${nj}x${nk}-p$procs${CHANNEL:+-$(echo "$CHANNEL" | tr ' ' x)}"
 rm -rf "$work"
 mkdir -p "$work"
-last=$(($(nproc) - 1))
-cores=${BENCH_CORES:-$([ "$procs" -gt 1 ] && echo "0-$((procs - 1))" || echo "$last")}
+# The cores this script may use (taskset's), in order: one run takes the
+# last of them, PROCS runs the first PROCS.
+mapfile -t allowed < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+if [ "${#allowed[@]}" -lt "$procs" ]; then
+  echo "openfoam-compare: $procs processes need $procs cores, this process may use ${#allowed[@]}" >&2
+  exit 1
+fi
+if [ "$procs" -gt 1 ]; then
+  default_cores=$(IFS=,; echo "${allowed[*]:0:$procs}")
+else
+  default_cores=${allowed[-1]}
+fi
+cores=${BENCH_CORES:-$default_cores}
 
 read -r length width depth <<<"${CHANNEL:-100 10 1}"
 discharge=$(awk -v w="$width" -v d="$depth" 'BEGIN { print w * d }')
@@ -86,7 +99,9 @@ openfoam_run() {
   (cd "$of" && foamListTimes -rm >/dev/null 2>&1 || true; rm -rf processor*/[1-9]*)
   local t
   if [ "$procs" -gt 1 ]; then
-    t=$(cd "$of" && timed log.simpleFoam mpirun -np "$procs" simpleFoam -parallel)
+    # Open MPI binds its processes to cores of its own choosing, outside
+    # taskset's set; unbound they stay on the cores given.
+    t=$(cd "$of" && timed log.simpleFoam mpirun --bind-to none -np "$procs" simpleFoam -parallel)
   else
     t=$(cd "$of" && timed log.simpleFoam simpleFoam)
   fi
