@@ -15,6 +15,10 @@
 # (metres, default "100 10 1") gives the channel another size, always at
 # 1 m/s (a discharge of WIDTH x DEPTH m3/s); engined2 then takes the k and
 # epsilon relaxation of bench/recommended.sh that suits the cells' shape.
+# OpenFOAM's case starts from the flow of its inlet (1 m/s, k 0.0015,
+# epsilon 0.0002 in every cell), engined2 from rest with its own estimate
+# of k and epsilon; SAME_START=1 gives engined2 OpenFOAM's start field
+# (G 18), so that the two solvers are compared from the same field.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ni=${1:-100}
@@ -57,7 +61,7 @@ cells=$((ni * nj * nk))
 "$root/scripts/make-channel.py" "$work/quelm-case" "$length" "$width" "$depth" "$ni" "$nj" "$nk" "$discharge" \
   "W 1 50 1 1" "F 24 0" "K 1 40000 50000" "F 2 UW" "F 206 $([ "$procs" -gt 1 ] && echo "$procs" || echo 0)" \
   "F 65 $((cells + 2 * ni * nj + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000" \
-  "${recommended[@]}" ${shape[@]+"${shape[@]}"} >/dev/null
+  "${recommended[@]}" ${shape[@]+"${shape[@]}"} ${SAME_START:+"G 18 1 0 0 0 0.0015 0.0002"} >/dev/null
 
 # OpenFOAM's case, its mesh made (and cut for PROCS) once.
 of="$work/openfoam-case"
@@ -110,7 +114,7 @@ openfoam_run() {
   echo "$(grep -c '^Time = ' "$of/log.simpleFoam") $t"
 }
 
-echo "channel ${ni} x ${nj} x ${nk} = $cells cells, $procs core(s) ($cores), $rounds rounds"
+echo "channel ${ni} x ${nj} x ${nk} = $cells cells, $procs core(s) ($cores), $rounds rounds${SAME_START:+, the same start field}"
 echo "round  engined2: iterations wall cpu   OpenFOAM: iterations wall cpu   ratio wall cpu"
 for round in $(seq 1 "$rounds"); do
   read -r qi qw qc <<<"$(quelm_run)"
