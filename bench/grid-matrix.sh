@@ -14,7 +14,8 @@
 #   GRID_MATRIX_OPENFOAM=1 also runs OpenFOAM's simpleFoam (the case of
 #   bench/openfoam-channel at the same size, cells and velocity) on the
 #   straight flat-bed rigid-lid cases and prints its iterations, processor
-#   seconds and the ratio of engined2's to them.
+#   seconds and the ratio of engined2's to them ("pcg": its GAMG pressure
+#   solves stalled and the run was repeated with conjugate gradients).
 # The engine is build/release/engined2 (ENGINE= another); runs go to
 # build/grid-matrix/CASE.
 set -uo pipefail
@@ -82,11 +83,24 @@ for entry in "${cases[@]}"; do
       # shellcheck disable=SC1091
       source /usr/share/openfoam/etc/bashrc >/dev/null 2>&1
       cd "$of" && blockMesh >log.blockMesh 2>&1 && /usr/bin/time -f "%U %S" -o time simpleFoam >log.simpleFoam 2>&1
+      # On very flat cells GAMG with Gauss-Seidel smoothing stalls: each
+      # pressure solve runs to its limit of 1000 cycles and the time is
+      # mostly lost there. A user would change the pressure solver, so the
+      # run is repeated with conjugate gradients (DIC) and that one counts,
+      # marked "pcg".
+      if grep -q "Solving for p.*No Iterations 1000$" log.simpleFoam; then
+        mv log.simpleFoam log.simpleFoam.gamg
+        foamListTimes -rm >/dev/null 2>&1
+        sed -i 's/solver          GAMG;/solver          PCG; preconditioner DIC;/; /smoother        GaussSeidel;/d' \
+          system/fvSolution
+        /usr/bin/time -f "%U %S" -o time simpleFoam >log.simpleFoam 2>&1
+        touch pcg
+      fi
     )
     ofcpu=$(awk '{ printf "%.2f", $1 + $2 }' "$of/time")
     ofconv=$(grep -q "SIMPLE solution converged" "$of/log.simpleFoam" && echo conv || echo NOT)
     openfoam=" $ofconv-$(grep -c '^Time = ' "$of/log.simpleFoam") $ofcpu $(awk -v a="$(tail -n 1 "$run/cpu")" -v b="$ofcpu" \
-      'BEGIN { printf "%.2f", a / b }')"
+      'BEGIN { printf "%.2f", a / b }')$([ -e "$of/pcg" ] && echo " pcg")"
   fi
   printf '%-9s %6d %-6s %-7s %-4s %-12s %8s %s\n' "$name" $((ni * nj * nk)) \
     "$(awk -v a="$dx" -v b="$dy" 'BEGIN { printf "%g", a / b }')" \

@@ -6,13 +6,19 @@
 # upwind, residuals below 1e-4), run alternately on the same cores, and
 # prints each run and the ratios of the times (engined2 / OpenFOAM).
 #   bench/openfoam-compare.sh [NI NJ NK [PROCS [ROUNDS]]]
-# PROCS 1 (default) pins both to one core (the last, or BENCH_CORES); PROCS 4 runs engined2 in 4
-# thread parts (F 206 4) and simpleFoam in 4 processes, both on 4 cores.
+# PROCS 1 (default) pins both to one core (the last this script may use, as
+# taskset gives them, or BENCH_CORES); PROCS 4 runs engined2 in 4 thread
+# parts (F 206 4) and simpleFoam in 4 processes, both on the first 4 of
+# those cores.
 # Both report wall-clock and processor seconds; on a loaded machine the
 # processor seconds are the steadier figure. CHANNEL="LENGTH WIDTH DEPTH"
 # (metres, default "100 10 1") gives the channel another size, always at
 # 1 m/s (a discharge of WIDTH x DEPTH m3/s); engined2 then takes the k and
 # epsilon relaxation of bench/recommended.sh that suits the cells' shape.
+# OpenFOAM's case starts from the flow of its inlet (1 m/s, k 0.0015,
+# epsilon 0.0002 in every cell), engined2 from rest with its own estimate
+# of k and epsilon; SAME_START=1 gives engined2 OpenFOAM's start field
+# (G 18), so that the two solvers are compared from the same field.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ni=${1:-100}
@@ -28,8 +34,19 @@ cmake --build "$build" -j "$(nproc)" --target channel_bench >/dev/null
 work="$root/build/openfoam-compare/${ni}x${nj}x${nk}-p$procs${CHANNEL:+-$(echo "$CHANNEL" | tr ' ' x)}"
 rm -rf "$work"
 mkdir -p "$work"
-last=$(($(nproc) - 1))
-cores=${BENCH_CORES:-$([ "$procs" -gt 1 ] && echo "0-$((procs - 1))" || echo "$last")}
+# The cores this script may use (taskset's), in order: one run takes the
+# last of them, PROCS runs the first PROCS.
+mapfile -t allowed < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+if [ "${#allowed[@]}" -lt "$procs" ]; then
+  echo "openfoam-compare: $procs processes need $procs cores, this process may use ${#allowed[@]}" >&2
+  exit 1
+fi
+if [ "$procs" -gt 1 ]; then
+  default_cores=$(IFS=,; echo "${allowed[*]:0:$procs}")
+else
+  default_cores=${allowed[-1]}
+fi
+cores=${BENCH_CORES:-$default_cores}
 
 read -r length width depth <<<"${CHANNEL:-100 10 1}"
 discharge=$(awk -v w="$width" -v d="$depth" 'BEGIN { print w * d }')
@@ -44,7 +61,7 @@ cells=$((ni * nj * nk))
 "$root/scripts/make-channel.py" "$work/quelm-case" "$length" "$width" "$depth" "$ni" "$nj" "$nk" "$discharge" \
   "W 1 50 1 1" "F 24 0" "K 1 40000 50000" "F 2 UW" "F 206 $([ "$procs" -gt 1 ] && echo "$procs" || echo 0)" \
   "F 65 $((cells + 2 * ni * nj + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000" \
-  "${recommended[@]}" ${shape[@]+"${shape[@]}"} >/dev/null
+  "${recommended[@]}" ${shape[@]+"${shape[@]}"} ${SAME_START:+"G 18 1 0 0 0 0.0015 0.0002"} >/dev/null
 
 # OpenFOAM's case, its mesh made (and cut for PROCS) once.
 of="$work/openfoam-case"
@@ -86,7 +103,9 @@ openfoam_run() {
   (cd "$of" && foamListTimes -rm >/dev/null 2>&1 || true; rm -rf processor*/[1-9]*)
   local t
   if [ "$procs" -gt 1 ]; then
-    t=$(cd "$of" && timed log.simpleFoam mpirun -np "$procs" simpleFoam -parallel)
+    # Open MPI binds its processes to cores of its own choosing, outside
+    # taskset's set; unbound they stay on the cores given.
+    t=$(cd "$of" && timed log.simpleFoam mpirun --bind-to none -np "$procs" simpleFoam -parallel)
   else
     t=$(cd "$of" && timed log.simpleFoam simpleFoam)
   fi
@@ -95,7 +114,7 @@ openfoam_run() {
   echo "$(grep -c '^Time = ' "$of/log.simpleFoam") $t"
 }
 
-echo "channel ${ni} x ${nj} x ${nk} = $cells cells, $procs core(s) ($cores), $rounds rounds"
+echo "channel ${ni} x ${nj} x ${nk} = $cells cells, $procs core(s) ($cores), $rounds rounds${SAME_START:+, the same start field}"
 echo "round  engined2: iterations wall cpu   OpenFOAM: iterations wall cpu   ratio wall cpu"
 for round in $(seq 1 "$rounds"); do
   read -r qi qw qc <<<"$(quelm_run)"
