@@ -18,7 +18,8 @@ import sys
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 # The folders whose option comparisons have names. The folders still to be
 # named are left out until their comparisons are.
-CHECKED_DIRS = ["bed", "engined2", "export", "grid", "io", "quality", "results", "sediment", "solver", "surface"]
+CHECKED_DIRS = ["bed", "engined2", "export", "flow/turbulence", "flow/variants", "grid", "io", "quality", "results",
+                "sediment", "solver", "surface"]
 HEADERS = sorted((root / "model").glob("params*.h")) + [root / "model/run_values.h"]
 
 # Values whose numbers are not codes: counts (the No... names), limits, and
