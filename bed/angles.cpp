@@ -6,6 +6,7 @@
 
 #include "bed/bed.h"
 #include "model/bed_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 
 namespace quelm {
@@ -25,7 +26,7 @@ double computeAngleToPlane(double a, double b, double c, double e, double f) {
 }
 
 ReposeValues reposeValuesAt(int bed) {
-  if (BedAngleFileFlag > 1 && bed >= 1 && static_cast<std::size_t>(bed) < BSlopeCotNeg.size())
+  if (bedAnglesRead() && bed >= 1 && static_cast<std::size_t>(bed) < BSlopeCotNeg.size())
     return {BSlopeCotNeg[bed], BSlopeCotPos[bed], BMinSlopeFactor[bed]};
   return {SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
 }

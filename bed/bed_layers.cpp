@@ -14,6 +14,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -310,7 +311,7 @@ void updateBedLayers() {
     }
     for (int q = 1; q <= NoSizes; ++q)
       ErosionDefect += ErosionLayers(r, q, BSizeChange[q][r]) * Barea[r] * 1000 * SedDensity;
-    if (PorosityOption == -1) applySortingPorosity(r, t);
+    if (PorosityOption == kPorosityFromSorting) applySortingPorosity(r, t);
     holdTopLayer(r, t, A);
     if (DebugLetter == 'D') checkAfterThicknessTransfer(r, t);
     Bedmove[r] = stackThickness(r, t) - before;

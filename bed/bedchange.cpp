@@ -22,6 +22,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -384,7 +385,7 @@ double froudeDepthShortfall(double u, double v, double limitFroude, double depth
 // the column's bottom cell, whatever cell the column is referred to.
 void limitSurfaceByFroude(const Column& col) {
   if (LimitFroude <= 0.5) return;
-  const int top = ColumnWalkUp == 1 ? walk(Ccellt, col.c) : col.c;
+  const int top = columnWalksUp() ? walk(Ccellt, col.c) : col.c;
   const int bottom = walk(Ccellb, col.c);
   double water = 0, bed = 0;
   for (int k = 1; k <= 4; ++k) water += 0.25 * GridZ[pointI(col, k)][pointJ(col, k)][NoGridK];
@@ -395,7 +396,7 @@ void limitSurfaceByFroude(const Column& col) {
     double* z = &GridZ[pointI(col, k)][pointJ(col, k)][0];
     if (rise > 0) {
       z[NoGridK] += rise;
-    } else if (SurfaceMethodInterval > 10000 && depth > 0) {
+    } else if (SurfaceMethodInterval > kSurfaceIntervalCutsChange && depth > 0) {
       const double sinceUpdate = z[NoGridK] - z[NoGridK + 1];
       if (sinceUpdate > 0) z[NoGridK] = z[NoGridK + 1] + 0.97 * sinceUpdate;
     }
@@ -449,7 +450,7 @@ void moveColumns() {
         if (std::fabs(col.dz) <= NoChange) continue;
         col.erosion = col.dz < 0;
         col.area = m_armap[i][j];
-        col.c = ColumnWalkUp == 1 ? walk(Ccellt, first) : first;
+        col.c = columnWalksUp() ? walk(Ccellt, first) : first;
         moveColumn(col, erosionFactor, ColumnRule::Spread);
       }
   }
@@ -503,7 +504,8 @@ void stamp(int slot) { OmpTimes[slot] = omp_get_wtime(); }
 // Smoothing of the moved bed levels: F 144 = 1 and 3 in every step, 6 (a
 // move of the corners by the near-bed flow) not in the point step.
 bool smoothsMovedLevels(BedChangeStep step) {
-  return BedSmoothOption == 1 || BedSmoothOption == 3 || (BedSmoothOption == 6 && step != BedChangeStep::Points);
+  return BedSmoothOption == kBedSmoothBedForms || BedSmoothOption == kBedSmoothBedFormShare ||
+         (BedSmoothOption == kBedSmoothDownSlope && step != BedChangeStep::Points);
 }
 
 }  // namespace
@@ -512,18 +514,18 @@ bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.
 
 void startBedChange() {
   Barea[0] = 0;
-  if (BedSmoothOption == 5) smoothBedLevels();
+  if (BedSmoothOption == kBedSmoothSpreadChange) smoothBedLevels();
 }
 
 void finishBedChange(BedChangeStep step) {
   if (smoothsMovedLevels(step)) smoothBedLevels();
-  if (step == BedChangeStep::Spread && SeepageFailureFlag > 0) applySeepageBedFailure();
+  if (step == BedChangeStep::Spread && seepageFailureAsked()) applySeepageBedFailure();
   if (step == BedChangeStep::Spread)
     copyNestedBedLevels();
   else
     copyNestedBedCells();
-  if (EdgeBedOption != 0) adjustOutflowBedLevel();
-  if (SandSlideOption > 0 || SandSlideFlag > 0) slideSteepBedSlopes();
+  if (EdgeBedOption != kEdgeBedOff) adjustOutflowBedLevel();
+  if (sandSlideAfterBedChange()) slideSteepBedSlopes();
   writeRegridResults(RegridOrigin::BedChange, RegridMoment::Before);
   const double before = suspendedVolume();
   if (step != BedChangeStep::Points) {
@@ -552,7 +554,7 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
   // cell.
   const int first = Bcellt[bedCell] > 0 ? Bcellt[bedCell] : columnFirstCell(i, j);
   if (first <= 0) return;
-  col.c = ColumnWalkUp == 1 ? walk(Ccellt, first) : first;
+  col.c = columnWalksUp() ? walk(Ccellt, first) : first;
   moveColumn(col, erosionFactorOf(ErosionFactorOption), ColumnRule::Single);
 }
 

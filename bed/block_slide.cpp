@@ -18,6 +18,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -95,7 +96,7 @@ double potentialSource(int b, int c) {
   const double area = Fareaz[Csurft[c]];
   const int top = Csurft[topCell(c)];
   double source = -std::fabs(kSoilWeight * slopeTangent(top)) * area;
-  if (GroundwaterOption > 0 && Bwlinit.allocated()) {
+  if (groundwaterOn() && Bwlinit.allocated()) {
     const int e = neighbourBed(Ccelle, c), w = neighbourBed(Ccellw, c);
     const int n = neighbourBed(Ccelln, c), s = neighbourBed(Ccells, c);
     const double gx = e > 0 && w > 0 && Cidist[c] > 0 ? (Bwlinit[w] - Bwlinit[e]) / (4 * Cidist[c]) * 9810 : 0.0;
@@ -123,7 +124,7 @@ void assemblePotential(int first, int last) {
     const double sum = Cae[c] + Caw[c] + Can[c] + Cas[c];
     Cap[c] = sum <= 1 ? 1 : sum;
     Cat[c] = Cab[c] = 0;
-    if (heldColumn(c, BlockSlideOpenEdges == 0)) {
+    if (heldColumn(c, BlockSlideOpenEdges == kBlockSlideHoldsOpenEdges)) {
       Cap[c] = kHeld;
       Csource[c] = 0;
     } else {
@@ -318,7 +319,7 @@ void computeSandSlideGeometry() {
 double computeSlideSafetyFactor(int k) {
   const Block* blk = searchBlock ? searchBlock : lowerLayerBlock();
   if (!blk || k < 0 || k >= kSlideTableSize || BVal[k] == 0) return 0;
-  const bool groundwater = GroundwaterOption > 0 && Bwlinit.allocated();
+  const bool groundwater = groundwaterOn() && Bwlinit.allocated();
   double drive = 0, friction = 0, cohesion = 0, seepage = 0;
   for (int i = blk->iFirst; i <= blk->iLast; ++i)
     for (int j = blk->jFirst; j <= blk->jLast; ++j) {
@@ -402,7 +403,7 @@ void computeSandSlide() {
     Byieldlevel[b] = std::max(std::min(Level[b], Byieldlevel[b]), bottomLevel(c) + 0.01);
   }
   reportSlides(diffmax, previous, current);
-  if (SlideSurfaceOption > 0) stopSafeSlides(first, last);
+  if (SlideSurfaceOption >= kSlideLevelFixed) stopSafeSlides(first, last);
   searchBlock = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "bed/bed.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -101,7 +102,7 @@ constexpr int CornerDj[4] = {0, 0, -1, -1};
 // the bed.
 double columnCriticalSlope(const SlideColumn& col) {
   double slope = SandSlideSlope;
-  if (BedAngleFileFlag > 1 && BSandSlideSlope.allocated()) slope = BSandSlideSlope[col.bed];
+  if (bedAnglesRead() && BSandSlideSlope.allocated()) slope = BSandSlideSlope[col.bed];
   if (SandSlideOption != DirectionWeightedAngleMode) return slope;
   const int face = Csurfb[col.c];
   const double cosFlow = computeCosAngle2D(FvecX[face], FvecY[face], U[col.c], V[col.c]);
@@ -229,7 +230,7 @@ struct SlideLayers {
 };
 
 SlideLayers slideLayers(int r) {
-  if (NoBedLayers == 2 && FlagTSC != 3) return {1, 0};
+  if (NoBedLayers == 2 && FlagTSC != kSedimentLayers) return {1, 0};
   const int top = topBedLayer(r);
   return {top, top - 1};
 }
@@ -352,7 +353,7 @@ void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double
 }
 
 void slideSteepBedSlopes() {
-  if (SandSlideOption <= 0) return;
+  if (!sandSlideSweeps()) return;
   if (SandSlideOption == AngleMode || SandSlideOption == DirectionWeightedAngleMode) {
     forEachSlideColumn([](const Block&, const SlideColumn& col) { turnColumn(col); });
     return;

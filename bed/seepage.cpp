@@ -10,6 +10,7 @@
 #include "bed/corrections.h"
 #include "flow/variants/variants.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/structured_arrays.h"
 
@@ -50,7 +51,7 @@ void failBank(int i, int j, int c, const SeepageRule& rule) {
                     .sy = (z[2] + z[3] - z[0] - z[1]) / 2,
                     .area = Barea[b],
                     .normalZ = FvecZ[Csurfb[c]]};
-  if (GroundwaterOption > 0) {
+  if (groundwaterOn()) {
     column.groundwater = true;
     column.gx = (groundwaterBeside(Ccellw[c], b) - groundwaterBeside(Ccelle[c], b)) / 2;
     column.gy = (groundwaterBeside(Ccelln[c], b) - groundwaterBeside(Ccells[c], b)) / 2;
@@ -108,8 +109,8 @@ void levellingWeights(const double z[4], double weight[4]) {
 void applySeepageBedFailure() {
   // The groundwater levels are recomputed for any F 266 above 0; only
   // F 266 = 1 computes the failure.
-  if (GroundwaterOption > 0) computeGroundwater();
-  if (SeepageFailureFlag != 1) return;
+  if (groundwaterOn()) computeGroundwater();
+  if (SeepageFailureFlag != kSeepageFailureLevels) return;
   const SeepageRule rule{.factor = SeepageFailureFactor,
                          .resistance = SeepageResistance,
                          .solidFraction = SolidFraction,

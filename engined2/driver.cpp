@@ -26,6 +26,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/model.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -87,7 +88,7 @@ bool readTimeSeriesIfTransient() {
 // the run must then not end with the normal status.
 void runDepthAveragedFlow() {
   ErrorFlag = 0;
-  if (Hydrostatic == 1)
+  if (Hydrostatic == kFlowHydrostatic)
     Tasks.solveFlowHydrostatic();
   else
     Tasks.solveFlow2DBlock();
@@ -134,12 +135,13 @@ void runWaterFlow() {
   requireCells("the water flow");
   requireGroupFaces();
   readTimeSeriesIfTransient();
-  if (FlagTSC > 0)
+  if (transientSediment())
     stopRun(-5,
             "Error in control file. The F 37 data set should not be used\n"
             "when computing only water flow (F 2 W)\n\n");
   WaterFlowFlag = 1;
-  if (FlagTSC < 0) stopRun(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
+  if (FlagTSC < kSedimentSteady)
+    stopRun(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
   if (NoBlockGroupEntries > 0) selectBlockGroup(1);
 
   beginFlowReport();
@@ -206,7 +208,7 @@ bool runTask(char letter, int repetition) {
       break;
     }
     case 'G':
-      if (GroundwaterOption == 1) Tasks.computeGroundwater();
+      if (GroundwaterOption == kGroundwaterComputed) Tasks.computeGroundwater();
       break;
     case 'H': {
       // The writer has logged why a grid file was not written (the previous
@@ -220,7 +222,7 @@ bool runTask(char letter, int repetition) {
     }
     case 'I':
       Tasks.concRijn();
-      if (FlagTSC >= 1 && conc_old.allocated() && conc.allocated()) {
+      if (transientSediment() && conc_old.allocated() && conc.allocated()) {
         for (int g = 1; g <= NoSizes; ++g)
           for (int c = 1; c <= NoCells; ++c) conc_old[g][c] = conc[g][c];
       }
@@ -247,10 +249,10 @@ bool runTask(char letter, int repetition) {
       WritingFlag = 0;
       break;
     case 'N':
-      if (SlopeStabilityMethod == 1) {
+      if (SlopeStabilityMethod == kElasticStresses) {
         Tasks.setResidualNorms();
         Tasks.computeForces();
-      } else if (SlopeStabilityMethod == 2) {
+      } else if (SlopeStabilityMethod == kSandSlideTask) {
         Tasks.setResidualNorms();
         Tasks.computeSandSlide();
       }
@@ -328,7 +330,7 @@ bool runTaskLetters() {
   for (int r = 1; r <= NoRunRepetitions; ++r)
     for (int p = 0; p <= 9; ++p) {
       if (!runTask(RunChoice[p], r)) return false;
-      if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != 0) LastComputingLetter = RunChoice[p];
+      if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != '\0') LastComputingLetter = RunChoice[p];
       // A diverged or mass-losing flow solution has written its report and
       // finished MPI: no later task may exchange messages, and the run must
       // not end with the normal status.
@@ -359,7 +361,7 @@ void runDriver() {
   if (!runTaskLetters()) stopRun(-1);
 
   setStatus(" Initial run finished       ");
-  if (FlagTSC >= 1 && TimeiPresent >= 1 && NoGroupInflowConc >= 1)
+  if (transientSediment() && TimeiPresent >= 1 && NoGroupInflowConc >= 1)
     stopRun(-6,
             "Error: Sediment inflow can not be specified in both the timei file and\n"
             "on the M data sets in the control file\n\n");

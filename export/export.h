@@ -5,7 +5,6 @@
 
 namespace quelm {
 
-int computeBedRoughness();  // letter K
 void writeKoosurfMpi();     // letter A
 // The OpenFOAM case of the grid in memory (F 298): blockMeshDict, the start
 // fields and the cell levels.

@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "export/export.h"
 #include "grid/grid.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -20,7 +21,7 @@ namespace {
 // which starts at d[p - 1] - 1. Without G 27 the block is cut into equal
 // parts; d[0] is 2 and d[parts] the block's last line whatever G 27 said.
 void setKoosurfCuts(const Block& b, int parts) {
-  if (divisionMPI[1] == -1) {
+  if (divisionMPI[1] == kNoMpiDivision) {
     const int q = (b.iLast - b.iFirst) / parts;
     for (int e = 1; e < parts; ++e) divisionMPI[e] = e * q + 1;
   }

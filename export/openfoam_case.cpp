@@ -16,6 +16,7 @@
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -176,14 +177,14 @@ void addFreeSurface(Patch& patch, BoundaryFaces& faces) {
 }
 
 void addInlet(Patch& patch, BoundaryFaces& faces) {
-  if (FoamBoundaryMode == 2)
+  if (FoamBoundaryMode == kFoamGroupPatches)
     addGroupFaces(patch, faces, 1, true, FoamInletLevel, true);
   else
     addSideFaces(patch, faces, Blocks[1].iFirst, West, true, FoamInletLevel, MinEndFaceArea);
 }
 
 void addOutlet(Patch& patch, BoundaryFaces& faces, bool lower) {
-  if (FoamBoundaryMode == 2)
+  if (FoamBoundaryMode == kFoamGroupPatches)
     addGroupFaces(patch, faces, 2, lower, FoamOutletLevel, false);
   else
     addSideFaces(patch, faces, Blocks[1].iLast, East, lower, FoamOutletLevel, lower ? MinEndFaceArea : MinFaceArea);
@@ -193,7 +194,7 @@ void addOutlet(Patch& patch, BoundaryFaces& faces, bool lower) {
 // and the west faces above the inlet level; with FoamBoundaryMode 2 every
 // wall surface instead. Then every other wall face of the grid.
 void addFixedBedSides(Patch& patch, BoundaryFaces& faces) {
-  if (FoamBoundaryMode == 2) {
+  if (FoamBoundaryMode == kFoamGroupPatches) {
     for (int s = 1; s <= NoSurface; ++s)
       if (Fflagflow[s] == -1) add(patch, faces, Face{Fpoint4[s], Fpoint3[s], Fpoint2[s], Fpoint1[s]});
   } else {
@@ -257,13 +258,13 @@ std::vector<Patch> buildPatches() {
   addOutlet(outlet1, faces, true);
   if (outlet2Exists()) addOutlet(outlet2, faces, false);
   addFixedBedSides(fixedBedSides, faces);
-  if (FoamBoundaryMode == 1) addFreeSides(freeSides, faces);
+  if (FoamBoundaryMode == kFoamFreeSides) addFreeSides(freeSides, faces);
   addRemainingFaces(fixedBedSides, faces);
 
   std::vector<Patch> patches{freeSurface, inlet, outlet1};
   if (outlet2Exists()) patches.push_back(outlet2);
   patches.push_back(fixedBedSides);
-  if (FoamBoundaryMode == 1) patches.push_back(freeSides);
+  if (FoamBoundaryMode == kFoamFreeSides) patches.push_back(freeSides);
   return patches;
 }
 
@@ -484,7 +485,7 @@ void writeField(const Field& field) {
   std::fprintf(f, "boundaryField\n{\n");
   for (const Entry& e : field.entries)
     if (outlet2Exists() || std::string_view(e.patch) != "outlet2") writeEntry(f, e);
-  if (FoamBoundaryMode == 1) writeEntry(f, Entry{"freeSides", "symmetry", ""});
+  if (FoamBoundaryMode == kFoamFreeSides) writeEntry(f, Entry{"freeSides", "symmetry", ""});
   std::fprintf(f, "    defaultFaces\n    {\n        type            empty;\n    }\n}\n");
   std::fprintf(f, "\n%s", Separator);
   closeCaseFile(f, field.name);

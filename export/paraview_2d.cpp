@@ -19,6 +19,7 @@
 #include "export/plan_points.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -32,7 +33,7 @@ namespace {
 
 // The whole-grid plan shows block 1, or with F 268 = 1 the last nested block.
 int wholeGridBlock() {
-  if (PlotBlock != 1) return 1;
+  if (PlotBlock != kPlotOrdinaryBlocks) return 1;
   int shown = 1;
   for (int b = 1; b <= NoBlocks; ++b)
     if (Blocks[b].nestLevel > 0) shown = b;
@@ -141,7 +142,7 @@ constexpr LetterLabel PlanLabels[] = {
 
 // With a bed quantity chosen by P 4 every field shows it.
 bool bedMode(const Block& k) {
-  return Plot2DLetter != 0 && std::strchr("brflLNaOS", Plot2DLetter) && NoBedCells > 0 && pointbed.allocated() &&
+  return Plot2DLetter != '\0' && std::strchr("brflLNaOS", Plot2DLetter) && NoBedCells > 0 && pointbed.allocated() &&
          pointbed[k.iFirst][k.jFirst] != 0;
 }
 

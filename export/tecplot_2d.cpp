@@ -20,6 +20,7 @@
 #include "grid/column_walk.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -31,7 +32,7 @@ namespace {
 // The whole-grid plan shows block F 268 when that is above 1 and the block
 // has cells, otherwise block 1.
 int wholeGridBlock() {
-  if (PlotBlock > 1 && PlotBlock <= NoBlocks && PlotBlock < MaxBlocks && Blocks[PlotBlock].lastCell > 1)
+  if (plotBlockNumbered() && PlotBlock <= NoBlocks && PlotBlock < MaxBlocks && Blocks[PlotBlock].lastCell > 1)
     return PlotBlock;
   return 1;
 }

@@ -22,6 +22,7 @@
 #include "export/letters.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -125,17 +126,17 @@ NestedRun lastNestedRun() {
 
 // The zone F 268 asks for; all blocks where it asks for none that exists.
 Zone chosenZone() {
-  if (PlotBlock == 1) {
+  if (PlotBlock == kPlotOrdinaryBlocks) {
     const int b = lastOrdinaryBlock();
     if (b > 0) return {1, Blocks[b].lastPoint, 1, Blocks[b].lastCell};
     logWrite("Warning: F 268 = 1 but no block has nesting level 0; the Tecplot cell file holds all blocks\n");
-  } else if (PlotBlock == 2) {
+  } else if (PlotBlock == kPlotNestedBlocks) {
     const NestedRun run = lastNestedRun();
     if (run.first > 0)
       return {Blocks[run.first].firstPoint, Blocks[run.last].lastPoint, Blocks[run.first].firstCell,
               Blocks[run.last].lastCell};
     logWrite("Warning: F 268 = 2 but no block is nested; the Tecplot cell file holds all blocks\n");
-  } else if (PlotBlock != 0) {
+  } else if (PlotBlock != kPlotAllBlocks) {
     logWrite("Warning: F 268 = %d is not 0, 1 or 2; the Tecplot cell file holds all blocks\n", PlotBlock);
   }
   return allBlocks();

@@ -7,6 +7,7 @@
 
 #include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -39,9 +40,9 @@ inline bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
 
 // The inverse of the turbulent Schmidt or Prandtl number of the equation.
 inline double diffusivityFactor() {
-  if ((TurbulenceModel == 15 || TurbulenceModel == 16) && Equation >= 4) return 0.5;
-  if (TurbulenceModel == 1 && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
-  if (TurbulenceModel == 14 && Equation == 5) return 1.5;
+  if (kOmegaModel(TurbulenceModel) && Equation >= 4) return 0.5;
+  if (TurbulenceModel == kKEpsilonRng && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
+  if (TurbulenceModel == kKEpsilonSchmidtK && Equation == 5) return 1.5;
   return 1.0;
 }
 
@@ -50,7 +51,7 @@ inline double diffusivityFactor() {
 inline double diffusion(int s, int p, int q, double factor, double& gamma) {
   const double g = 1 / (Fdist1[s] + Fdist2[s] + 1e-20);
   const bool vertical = bedOrTop(s);
-  if (TurbulenceModel == 6) {
+  if (TurbulenceModel == kConstantFaceViscosity) {
     gamma = vertical ? ConstViscVert : ConstViscHoriz;
   } else {
     const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;

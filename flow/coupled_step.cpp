@@ -13,6 +13,7 @@
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "solver/solver.h"
@@ -108,7 +109,7 @@ void coupledStep() {
   assembleCoefficients(false, SchemeFlag[1] == 1);
   copyIntoSlots();
   computeTurbProductionCoupled();
-  if (TurbulenceModel < 4 || TurbulenceModel > 7) applyWallLawsCoupled();
+  if (turbulenceEquationsSolved(TurbulenceModel)) applyWallLawsCoupled();
   addPressureGradientSourceFast();
   setInflowCoupled();
   finishCentreCoefficients();

@@ -5,6 +5,7 @@
 
 #include "flow/flow.h"
 #include "flow/steps.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -19,7 +20,7 @@ int runEquationSequence(int f, double previousLargest) {
     if (pressureCorrectionStep(f, previousLargest) == 1) return 1;
   }
   if (CouplingOption == 3) secondCorrectorStep(f);
-  if (TurbulenceModel < 4 || TurbulenceModel > 7) turbulenceStep(f);
+  if (turbulenceEquationsSolved(TurbulenceModel)) turbulenceStep(f);
   if (NoComponents > 0) componentStep(f);
   return 0;
 }

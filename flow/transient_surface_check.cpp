@@ -12,7 +12,7 @@
 #include "model/params.h"
 #include "model/run_values.h"
 #include "model/state.h"
-#include "surface/explicit_step.h"
+#include "flow/explicit_step.h"
 
 namespace quelm {
 

@@ -5,6 +5,7 @@
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 
 namespace quelm {
@@ -72,7 +73,7 @@ void takeKnownPoints(Corners& p) {
 }
 
 void collapseThinCorners(Corners& p) {
-  if (CollapseThinCells <= 0) return;
+  if (!gridSwitchSet(CollapseThinCells)) return;
   for (int m = 1; m <= 4; ++m)
     if (p[m] > 0 && thin(m)) p[m + 4] = p[m];
 }
@@ -156,7 +157,7 @@ void takeNeighbourColumnPoints(int cell, int i, int j, int k, Corners& p) {
       p[6] = Cpoint3[d];
     }
   }
-  if (GridAlgorithm != 2) return;
+  if (GridAlgorithm != kGridCellsFromBed) return;
 
   // A corner at or above the neighbouring column's lowest point on the
   // shared grid line takes that point for its whole vertical edge.

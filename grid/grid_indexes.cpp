@@ -12,6 +12,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -127,7 +128,7 @@ void mapColumns() {
 // order but the groundwater block, j outer and i inner, as the layer builder numbers them. Each layer
 // cell takes the bed cell of the bottom cell of its column.
 void mapLayerCells() {
-  if (!(Hydrostatic == 1 || Hydrostatic > 2) || NoBlocks < 2 || Blocks[1].blockType != 0) return;
+  if (!depthAveragedLayerAppended() || NoBlocks < 2 || Blocks[1].blockType != 0) return;
   int layer = 0;
   for (int k = lastBlock(); k >= 2 && layer == 0; --k)
     if (Blocks[k].blockType == 1) layer = k;
@@ -150,9 +151,9 @@ void mapLayerCells() {
 
 // The geometry the next change will replace.
 void keepOldGeometry() {
-  if (RegridInterpMethod == 0 && Czcenter_old.allocated())
+  if (RegridInterpMethod == kRegridByCentres && Czcenter_old.allocated())
     for (int c = 1; c <= NoCells; ++c) Czcenter_old[c] = Czcenter[c];
-  if (RegridInterpMethod == 2 && Ckdist_old.allocated())
+  if (RegridInterpMethod == kRegridByHalfHeights && Ckdist_old.allocated())
     for (int c = 1; c <= NoCells; ++c) Ckdist_old[c] = Ckdist[c];
 }
 

@@ -21,6 +21,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -160,7 +161,7 @@ void interpolateDischargeGroups() {
     if (active[g]) DischargeGroups[g].surfaceCount = 0;
   }
   std::array<GroupSearch, kGroups + 1> found;
-  if (NoThreads != 0 && OmpSwitches[10] != 1) {
+  if (NoThreads != 0 && OmpSwitches[kOmpGroupInterpolation] != kOmpSerial) {
 #pragma omp parallel
     {
       const int threads = omp_get_num_threads();

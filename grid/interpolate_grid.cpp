@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -77,7 +78,7 @@ void interpolateInner(int c0, int nc, int o0, int no) {
     const int c = c0 + k;
     double f = 0;  // weight of old[m]; old[m - 1] takes 1 - f
     int m = 1;
-    if (RegridInterpMethod == 0) {
+    if (RegridInterpMethod == kRegridByCentres) {
       if (!Czcenter_old.allocated()) return;
       m = no - 1;
       for (int n = 1; n <= no - 1; ++n) {
@@ -90,11 +91,11 @@ void interpolateInner(int c0, int nc, int o0, int no) {
       // Two old centres at one level (collapsed cells): the upper one.
       const double w = span > 0 ? std::clamp((Czcenter_old[o0 + m] - Czcenter[c]) / span, 0.0, 1.0) : 0.0;
       f = 1 - w;
-    } else if (RegridInterpMethod == 1) {
+    } else if (RegridInterpMethod == kRegridByCounts) {
       const double x = std::clamp(static_cast<double>(k + 1) * no / nc, 1.0, static_cast<double>(no - 1));
       m = static_cast<int>(x);
       f = x - m;
-    } else if (RegridInterpMethod == 2) {
+    } else if (RegridInterpMethod == kRegridByHalfHeights) {
       const double x = 0.5 + (k + 0.5) * no / nc;
       m = std::clamp(static_cast<int>(x), 1, no - 1);
       f = std::clamp(x - m, 0.0, 1.0);
@@ -142,7 +143,7 @@ void interpolateColumn(int b) {
     copyOld(c0, o0, 1);
     copyOld(c0 + nc - 1, o0 + no - 1, 1);
     interpolateInner(c0, nc, o0, no);
-    if (RegridInterpMethod == 2) keepColumnSediment(c0, nc, o0, no);
+    if (RegridInterpMethod == kRegridByHalfHeights) keepColumnSediment(c0, nc, o0, no);
   }
 }
 
@@ -205,7 +206,7 @@ void extrapolatePressureToNewColumns() {
           if (!oldColumnFits(o, 1)) continue;
           sum += oldValues(o);
           ++n;
-        } else if (ExtrapolationOption == 1 && sweep >= 2 && std::fabs(Pres[Bcellt[nb]]) > 1e-8) {
+        } else if (ExtrapolationOption == kExtrapolationPressure && sweep >= 2 && std::fabs(Pres[Bcellt[nb]]) > 1e-8) {
           sum += cellValues(Bcellt[nb]);
           ++n;
         }
@@ -302,7 +303,7 @@ void checkPressureExtrapolation() {
     const int i = Bkooi[b], j = Bkooj[b];
     if (o == 0 && std::fabs(Pres[c]) < 1e-8) {
       std::string text = "Error in extrapolation, non-interpolated pressure\n";
-      if (ExtrapolationOption == 0) text += hint;
+      if (ExtrapolationOption == kExtrapolationHinted) text += hint;
       appendFormat(text, "BCell = %d, pointbed = %d, Cellno = %d\n", b, pointbed[i][j], c);
       appendFormat(text, "Pres = %lf, Pres_old = %lf\n", Pres[c], oldPressure(o));
       reportColumn(text, b);
@@ -315,7 +316,7 @@ void checkPressureExtrapolation() {
       const double grad = 1e-4 * std::fabs(Pres[d] - Pres[c]) / ((*s.width)[d] + (*s.width)[c]);
       if (!(grad > 0.2)) continue;
       std::string text = s.warning;
-      if (ExtrapolationOption == 0) text += hint;
+      if (ExtrapolationOption == kExtrapolationHinted) text += hint;
       appendFormat(text, "BCell = %d, pointbed = %d, Cellno = %d, grad = %lf\n", b, pointbed[i][j], c, grad);
       appendFormat(text, s.values, Pres[c], oldPressure(o), Pres[d]);
       reportColumn(text, b);
@@ -355,7 +356,7 @@ void keepAsOld() {
 // Cells of the lower-layer columns above the yield level start yielding;
 // the others take the state of the block below.
 void resetYieldState() {
-  if (YieldBlockOption <= 0) return;
+  if (!yieldBlockOn()) return;
   if (Byieldlevel.allocated() && Cyield.allocated() && Cyieldcount.allocated()) {
     for (int k = 1; k <= std::min(NoBlocks, MaxBlocks - 1); ++k) {
       const Block& blk = Blocks[k];
@@ -417,7 +418,7 @@ void InterpolateGrid() {
     }
   }
   for (int b = 1; b <= NoBedCells; ++b) interpolateColumn(b);
-  if (ExtrapolationOption == 2)
+  if (ExtrapolationOption == kExtrapolationAll)
     extrapolateVariablesToNewColumns();
   else
     extrapolatePressureToNewColumns();

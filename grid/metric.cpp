@@ -17,6 +17,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -211,7 +212,7 @@ int listed(Table2<int>& list, int t, int m) { return list[t][0] + m; }
 
 // Entries outside the grid are left alone.
 void multiNeighbourSurfaces() {
-  if (MultiNeighbourFlag <= 0) return;
+  if (!multiNeighbourGrid()) return;
   for (int t = 1; t <= NoCells; ++t) {
     for (int m = 0; m < CcelleNo[t]; ++m) {
       const int n = listed(CcelleList, t, m);
@@ -254,7 +255,7 @@ void multiNeighbourSurfaces() {
 // --- Step 5: sloping side faces ---------------------------------------------
 
 void slopingSideFaces() {
-  if (SteepSurfacePass != 1) return;
+  if (SteepSurfacePass != kGridSwitchOn) return;
   for (int f = 1; f <= NoSurface; ++f) {
     const int c1 = Fcell1[f], c2 = Fcell2[f];
     if (FvecZ[f] >= 0.01 || !isCell(c1) || !isCell(c2)) continue;
@@ -427,7 +428,9 @@ void dischargeGroupFaces() {
 // --- Step 13: parent cells -------------------------------------------------------
 
 bool parentSearchWanted() {
-  return ParentBlendWeight > 1e-8 || (NestCouplingOption >= 1 && NestCouplingOption != 10) || NestedLevelOption == 4;
+  return ParentBlendWeight > 1e-8 ||
+         (gridSwitchSet(NestCouplingOption) && NestCouplingOption != kNestCouplingWithoutSearch) ||
+         NestedLevelOption == kNestedPressureMatched;
 }
 
 // --- Step 14: level distribution ------------------------------------------------
@@ -454,7 +457,7 @@ void writeBins(FILE* f, const long (&count)[kBins], double zmin, double dz) {
 }
 
 void writeLevelDistribution() {
-  if (DiagnosticOption != 12) return;
+  if (DiagnosticOption != kDiagnosticCellLevels) return;
   FILE* out = std::fopen("cellvol", "w");
   if (!out) cellvolNotOpened();
   double zmin = 10000, zmax = -100000;

@@ -11,6 +11,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -111,7 +112,7 @@ void parentsByDistance() {
     const Block& nested = Blocks[b];
     if (nested.nestLevel <= 0) continue;
     const int first = std::max(1, nested.firstCell), last = std::min(NoCells, nested.lastCell);
-#pragma omp parallel for schedule(static) if (NoThreads > 0 && OmpSwitches[11] != 1)
+#pragma omp parallel for schedule(static) if (NoThreads > 0 && OmpSwitches[kOmpParentSearch] != kOmpSerial)
     for (int c = first; c <= last; ++c) {
       const double di = 2 * Cidist[c], dj = 2 * Cjdist[c], dk = 2 * Ckdist[c];
       double bound = di * di + dj * dj + 10 * dk * dk;
@@ -276,13 +277,13 @@ void mapCoarsePoints() {
 }  // namespace
 
 void findNestedDonors() {
-  if (NoNestBoundSurf <= 1 || SkipZoneFluxFlag != 0 || NoBlocks < 1) return;
+  if (NoNestBoundSurf <= 1 || gridSwitchSet(SkipZoneFluxFlag) || NoBlocks < 1) return;
   const long last = std::min<long>(NoNestBoundSurf, static_cast<long>(NestDonorCell.rows()) - 1);
   for (long e = 1; e <= last; ++e) {
     const int f = NestBoundSurf[e];
     if (f < 1 || f > NoSurface) continue;
     const Centre m = surfaceCentre(f);
-    if (NestedTopNoBoundary > 0 && Ftype1[f] == 6)
+    if (gridSwitchSet(NestedTopNoBoundary) && Ftype1[f] == 6)
       topFaceDonor(static_cast<int>(e), m);
     else
       sideFaceDonors(static_cast<int>(e), f, m);

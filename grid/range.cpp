@@ -6,6 +6,7 @@
 
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -30,7 +31,7 @@ void setComputationRange() {
   // cells of the current grid.
   const int last = std::min({NoBlockGroupEntries, NoBlocks, MaxBlocks - 1});
   for (int b = 1; b <= last; ++b) {
-    if (BlockGroup[b] <= 0) continue;
+    if (!blockInGroup(b)) continue;
     const Block& k = Blocks[b];
     FirstCell = std::min(FirstCell, k.firstCell);
     FirstSurface = std::min(FirstSurface, k.firstSurface);

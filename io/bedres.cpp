@@ -15,6 +15,7 @@
 #include "io/output_files.h"
 #include "io/restart.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -42,7 +43,7 @@ bool inFile(const Block& b) { return b.skipFlag == 0 && b.blockType == 0; }
 // Layers 0..NoBedLayers - 1 at most (F 134 accepts up to 50).
 constexpr int MaxLayersInLine = 51;
 
-bool multiLayer() { return BTopLayer.allocated() && NoBedLayers > 2 && FlagTSC == 3; }
+bool multiLayer() { return BTopLayer.allocated() && NoBedLayers > 2 && FlagTSC == kSedimentLayers; }
 
 // The layers of a bed-cell line in file order.
 int fileLayers(int layers[], bool activeOnly) {

@@ -23,6 +23,7 @@
 #include "io/io.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
@@ -200,7 +201,7 @@ int writeFailed(const char* name, const char* status, int result) {
 // 3; `blockPrefix` in block mode when given), else `fixedName`.
 std::FILE* createConcentrationFile(char* name, std::size_t size, const char* prefix, const char* blockPrefix,
                                    const char* fixedName) {
-  if (NumberedOutput != 0) return tryCreateNumbered(name, size, prefix, blockPrefix, 3, "");
+  if (numberedOutputOn()) return tryCreateNumbered(name, size, prefix, blockPrefix, 3, "");
   std::snprintf(name, size, "%s", fixedName);
   return openReplacement(name);
 }
@@ -210,7 +211,7 @@ std::FILE* createConcentrationFile(char* name, std::size_t size, const char* pre
 // The bed layers of a fracres line, in file order: the active layer 1 and
 // layer 0 below it, or with F 37 = 3 and more than two layers every layer
 // from the top one down.
-bool manyLayers() { return FlagTSC > 2 && NoBedLayers != 2; }
+bool manyLayers() { return FlagTSC >= kSedimentLayers && NoBedLayers != 2; }
 
 std::vector<int> fracresLayers() {
   std::vector<int> layers;
@@ -283,8 +284,8 @@ int readFracresFile() {
 
 int readFracres() {
   if (NoComponents > 0) readCompres();
-  if (FlagTSC > 0) readCon2res();
-  if (SkipFracres > 0) return 0;
+  if (transientSediment()) readCon2res();
+  if (fracresSkipped()) return 0;
   return readFracresFile();
 }
 

@@ -14,6 +14,7 @@
 #include "common/stop.h"
 #include "common/threads.h"
 #include "io/io.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -87,7 +88,7 @@ bool allocatePoints(int count) {
 // Weighting F 129 names; a value that names none falls back to inverse
 // distance, said once.
 int weightingMethod() {
-  if (GeoInterpMethod == 0 || GeoInterpMethod == 1) return GeoInterpMethod;
+  if (GeoInterpMethod == kGeoInverseDistance || GeoInterpMethod == kGeoLinearPairs) return GeoInterpMethod;
   static bool said = false;
   if (!said)
     logWrite("Warning: F 129 = %d names no weighting of the geodata points: inverse distance (0) is used\n",

@@ -26,6 +26,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/model.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -60,12 +61,12 @@ bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 void applyGroupInputs() {
   for (int g = 1; g <= NoGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
-    if (GroupBoundaryTypeInput[g] >= 0) group.boundaryType = GroupBoundaryTypeInput[g];
+    if (groupBoundaryTypeGiven(g)) group.boundaryType = GroupBoundaryTypeInput[g];
     if (GroupDischargeInput[g] > 0) group.discharge = kWaterDensity * GroupDischargeInput[g];
   }
   if (MpiBlock < 1 || MpiBlock >= BlockGroupRows) return;
   for (int g = 1; g <= NoGroups; ++g)
-    if (BlockGroupDischargeGiven[MpiBlock][g] != 0)
+    if (blockGroupDischargeGiven(MpiBlock, g))
       DischargeGroups[g].discharge = kWaterDensity * BlockGroupDischarge[MpiBlock][g];
 }
 
@@ -187,7 +188,7 @@ void placeEndGroup(int g, int line) {
   group.fromLevel = 1;
   group.toLevel = 170;
   group.groupKind = g == 1 ? 1 : 0;
-  group.boundaryType = GroupBoundaryTypeInput[g] >= 0 ? GroupBoundaryTypeInput[g] : 0;
+  group.boundaryType = groupBoundaryTypeGiven(g) ? GroupBoundaryTypeInput[g] : 0;
   group.surfaceCount = 0;
   group.componentValue = 0;
   for (int n = 0; n < std::max(count, 0); ++n) {
@@ -287,7 +288,7 @@ void exchangeLevels(int k, int tag) {
 
   if (down != MPI_PROC_NULL) {
     logWrite("Have sent %d surface values to block %d\n", n, MpiRank + 2);
-    if (water && MpiLevelExchange > 3) {
+    if (water && MpiLevelExchange >= kExchangeLogCorners) {
       logCorners("Z-wl coordinates sending cell", cornerLevels(i1, j0, k));
       logCorners("X coordinates sending cell", cornerX(i1, j0));
     }
@@ -298,7 +299,7 @@ void exchangeLevels(int k, int tag) {
             "Error: received %d levels from block %d, block 1 here needs %d: both processes need the same j range "
             "in block 1\n",
             got, MpiRank, n);
-  if (MpiLevelExchange > 3) {
+  if (MpiLevelExchange >= kExchangeLogCorners) {
     logCorners(water ? "Z-wl coordinates before update" : "Z-bed coordinates before update", before);
     if (water) logCorners("X coordinates receiving cell", receivingX);
   }
@@ -307,16 +308,16 @@ void exchangeLevels(int k, int tag) {
     GridZ[i0][j][k] = received[m++];
   }
   logWrite("Have received %d surface values from block %d\n", n, MpiRank);
-  if (MpiLevelExchange > 2)
+  if (MpiLevelExchange >= kExchangeLogLevels)
     for (int m = 0; m < n; ++m) logWrite("%d level %lf\n", m, received[m]);
-  if (MpiLevelExchange > 3)
+  if (MpiLevelExchange >= kExchangeLogCorners)
     logCorners(water ? "Z-wl coordinates after update" : "Z-bed coordinates after update", cornerLevels(i0, j0, k));
 }
 
 void exchangeLevelsWithNeighbours() {
-  if (MpiLevelExchange < 1 || NoBlocks < 1) return;
+  if (MpiLevelExchange < kExchangeWaterLevels || NoBlocks < 1) return;
   exchangeLevels(NoGridK, 30);
-  if (MpiLevelExchange >= 2) exchangeLevels(1, 31);
+  if (MpiLevelExchange >= kExchangeBedLevelsToo) exchangeLevels(1, 31);
 }
 
 // --- Fixed grid points ---------------------------------------------------------------
@@ -424,7 +425,7 @@ int ReadUnstructure() {
 
   // A version-4 file and F 112 = 1 regenerate the grid below; the geometry
   // of the grid as read is needed only when it stays.
-  const bool regenerate = UnstrucVersion == 4 || InitialRegridFlag == 1;
+  const bool regenerate = UnstrucVersion == 4 || InitialRegridFlag == kInitialRegrid;
   if (UnstrucVersion != 4) metric();
   setStatus(" Have read unstruc file       ");
 
@@ -453,11 +454,11 @@ int ReadUnstructure() {
   updateGridIndexes();
 
   locateMonitoringColumns();
-  if (YieldBlockOption == 1 && NoBlocks >= 1) Blocks[1].lowerLayerFlag = 1;
+  if (YieldBlockOption == kYieldViscosityBlock1 && NoBlocks >= 1) Blocks[1].lowerLayerFlag = 1;
   if (NoCells > 100000) Plot2DLetter = 'Z';
-  if (BedChangeContinuity > 0 && Bsurfchange.allocated())
+  if (bedChangeInContinuity() && Bsurfchange.allocated())
     for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
-  if (BedAngleFileFlag > 0) readBedAngle();
+  if (bedAngleFileAsked()) readBedAngle();
 
   MaxNestKind = 0;
   for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);

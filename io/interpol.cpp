@@ -23,6 +23,7 @@
 #include "io/output_files.h"
 #include "io/profile_stencil.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
@@ -36,7 +37,9 @@ constexpr double SearchStart = 10000;
 // "k" selects a file kind when F 48 or the eleventh F 329 value is k.
 bool kind(int k) { return OutputOption == k || WriteFileFlag[10] == k; }
 
-bool variableList() { return InterresOption == 101 || WriteFileFlag[10] == 16; }
+bool variableList() {
+  return InterresOption == kInterresVariableList || WriteFileFlag[kWriteProfileKind] == kProfileKindVariableList;
+}
 
 // ---- The interpol table -------------------------------------------------------
 
@@ -44,9 +47,10 @@ bool variableList() { return InterresOption == 101 || WriteFileFlag[10] == 16; }
 // F 329 value); without one, the file alone asks for the default profiles
 // and its absence is no matter for a warning.
 bool profilesAskedFor() {
-  const bool profileKind = OutputOption >= 2 && OutputOption <= 6;
-  const bool lineKind = OutputOption == 12 || OutputOption == 14 || OutputOption == 16;
-  return profileKind || lineKind || InterresOption > 0 || WriteFileFlag[10] > 1;
+  const bool profileKind = OutputOption >= kProfileKindFirst && OutputOption <= kProfileKindLast;
+  const bool lineKind = OutputOption == kOutputSectionVelocities || OutputOption == kOutputInterres14 ||
+                        OutputOption == kOutputSectionConcentrations;
+  return profileKind || lineKind || interresAsked() || profileKindAsked();
 }
 
 // Reads the M records of "interpol". Returns false when there is no file.
@@ -358,7 +362,7 @@ void writePoint(std::FILE* f, int p) {
     writeLevels(f, x, y);
     return;
   }
-  if (!(OutputOption > 1 || InterresOption > 0 || WriteFileFlag[10] > 1)) return;
+  if (!(OutputOption >= kProfileKindFirst || interresAsked() || profileKindAsked())) return;
 
   const int c0 = nearestTopCell(x, y);
   if (c0 == 0) logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p, x, y);
@@ -591,9 +595,9 @@ void writeInterpolatedResults(int numbered) {
   if (InterpolLast == -2) return;
   if (InterpolLast == -1 && !readInterpolTable()) return;
   writeInterres(numbered);
-  if (OutputOption == 14) writeInterres14();
-  if (OutputOption == 12) writeSection(false);
-  if (OutputOption == 16) writeSection(true);
+  if (OutputOption == kOutputInterres14) writeInterres14();
+  if (OutputOption == kOutputSectionVelocities) writeSection(false);
+  if (OutputOption == kOutputSectionConcentrations) writeSection(true);
 }
 
 }  // namespace quelm

@@ -16,6 +16,7 @@
 #include "io/restart.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -24,7 +25,7 @@ namespace quelm {
 
 namespace {
 
-bool binaryResult() { return OutputOption == 15; }
+bool binaryResult() { return binaryResultAsked(); }
 
 void setStatus(const char* text) {
   std::snprintf(StatusText, sizeof StatusText, "%s", text);
@@ -250,7 +251,7 @@ void writeResultFile(int caller) {
   const bool binary = binaryResult();
   char name[FileNameSize];
   std::FILE* f;
-  if (DebugDumpFlag == 2) {
+  if (DebugDumpFlag == kDivergedFieldWritten) {
     processFileName(name, sizeof name, "result", ".csh");
     f = openOrStop(name, "cannot open file 'result' ", binary);
   } else if (numberedOutput()) {

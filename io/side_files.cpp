@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "io/io.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
@@ -88,9 +89,9 @@ void setDefaultNonErodibleLevel() {
     for (int j = 1; j <= NoGridJ; ++j) {
       const double bed = GridZ[i][j][1];
       double level = bed - 10.0;
-      if (FixedBedChoice == 41)
+      if (FixedBedChoice == kFixedBedDepth)
         level = bed - FixedBedDepth;
-      else if (FixedBedChoice == 42)
+      else if (FixedBedChoice == kFixedBedLevel)
         level = FixedBedLevel;
       Grid2D[grid2d::nonErodibleLevel][i][j] = level;
     }
@@ -143,13 +144,13 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
     const double bed = GridZ[i][j][1];
     if (z > bed) {
       logWrite(words.aboveBed, i, j);
-      if (NonErodibleLevelLowered == 0) {
+      if (NonErodibleLevelLowered == kNonErodibleLowered) {
         logWrite(words.lowering, z, bed);
         z = bed;
       }
     }
     Grid2D[grid2d::nonErodibleLevel][i][j] = z;
-    if (YieldBlockOption > 0) Grid2D[grid2d::interfaceLevel][i][j] = z + 0.1;
+    if (yieldBlockOn()) Grid2D[grid2d::interfaceLevel][i][j] = z + 0.1;
   }
   return 0;
 }
@@ -184,7 +185,7 @@ void readKoordina() {
     Grid2D[grid2d::initialBedLevel][i][j] = bed;
   }
   std::fclose(f);
-  if (InitialRegridFlag == 0) {
+  if (InitialRegridFlag == kInitialGridKept) {
     logWrite("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
     logWrite("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
     logWrite("correct initially.\n\n\n");
@@ -222,7 +223,7 @@ void readBedRoughness() {
   std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus("have not used %s file ", name);
-    if (RoughnessOption == 1) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
+    if (RoughnessOption == kRoughnessFromFile) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
     return;
   }
   int count = 0;
@@ -246,7 +247,7 @@ void readBedRoughness() {
 
 void readBedAngle() {
   // The per-bed-cell tables exist when F 274 was above 0 at allocation.
-  if (BedAngleFileFlag <= 0 || !BSlopeCotNeg.allocated()) return;
+  if (!bedAngleFileAsked() || !BSlopeCotNeg.allocated()) return;
   std::FILE* f = openInputFile("bedangle");
   if (!f) {
     setStatus("%s", "have not used 'bedangle' file ");

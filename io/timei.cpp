@@ -22,6 +22,7 @@
 #include "common/stop.h"
 #include "io/io.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -232,8 +233,8 @@ class TimeiReader {
     TimeiDischarge[n][1] = q1;
     TimeiZRef2[n] = z2;
     TimeiZRef[n] = z;
-    int code = FlagTSC > 0 ? readGroupConcentrations(n, 101) : 0;
-    if (FlagTSC > 0 && !code) mark(concentrationsGiven_, n);
+    int code = transientSediment() ? readGroupConcentrations(n, 101) : 0;
+    if (transientSediment() && !code) mark(concentrationsGiven_, n);
     if (!code) code = readWind(n);
     if (!code) code = readIrradiance(n);
     if (code) return code;
@@ -253,7 +254,7 @@ class TimeiReader {
     TimeiZRef2[n] = z2;
     TimeiZRef[n] = z;
     TimeiTimeStep[n] = dt;
-    if (FlagTSC > 0) {
+    if (transientSediment()) {
       if (int code = readGroupConcentrations(n, 103)) return code;
       mark(concentrationsGiven_, n);
     }

@@ -16,6 +16,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -288,7 +289,7 @@ void readJoints(std::FILE* f) {
 // A group whose top level lies below the surface is raised to it (F 276 1),
 // or, when it carries a discharge, warned about.
 void checkGroupTopLevel(DischargeGroup& group, int g) {
-  if (group.toLevel < NoGridK && UnstrucGroupLevels == 1) {
+  if (group.toLevel < NoGridK && UnstrucGroupLevels == kUnstrucGroupLevelsSet) {
     group.toLevel = NoGridK;
   } else if (group.toLevel <= NoGridK && group.discharge > 1e-20) {
     logWrite("Warning, low value on TO integer in dialog box for discharge group %d\n", g);

@@ -12,6 +12,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -242,7 +243,7 @@ int writeUnstruc() {
   }
 
   char name[64];
-  if (DebugDumpFlag > 1)
+  if (DebugDumpFlag >= kDivergedFieldWritten)
     std::snprintf(name, sizeof name, "unstruc.dbg");
   else if (dry > 0)
     std::snprintf(name, sizeof name, "unstruc.dry");
@@ -254,9 +255,10 @@ int writeUnstruc() {
   std::FILE* f = openReplacement(name);
   if (!f) {
     const int error = errno;
-    if (DebugDumpFlag > 1 || dry > 0) {
+    if (DebugDumpFlag >= kDivergedFieldWritten || dry > 0) {
       logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(error));
-      setStatus(DebugDumpFlag > 1 ? "cannot open file 'unstruc.dbg' " : "cannot open file 'unstruc.dry' ");
+      setStatus(DebugDumpFlag >= kDivergedFieldWritten ? "cannot open file 'unstruc.dbg' "
+                                                       : "cannot open file 'unstruc.dry' ");
     } else if (!appendToFile("rezizo", "Error: can not open '%s' file\n", name)) {
       setStatus("cannot open file 'rezizo' ");
       stopRun(-3, "cannot open file 'rezizo' \n");
@@ -344,7 +346,7 @@ void writeKoordina() {
   const Span all = inGrid(1, NoGridI, 1, NoGridJ);
   for (int i = all.i0; i <= all.i1; ++i) {
     for (int j = all.j0; j <= all.j1; ++j) {
-      if (SurfaceUpdateFlag == 1)
+      if (SurfaceUpdateFlag == kSurfaceUpdated)
         koominLine(f, i, j, j);
       else
         koordinaLine(f, i, j);

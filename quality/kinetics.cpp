@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "quality/process_terms.h"
@@ -262,7 +263,7 @@ void addKineticRecord(const WQProcessRecord& record, const KineticEnv& env) {
 void addWaterQualityProcesses() {
   const int c = Equation - 8;
   if (c < 0 || c >= NoComponents || !Ccomp.allocated()) return;
-  const KineticEnv env{surfaceIrradiance(), TimeStep, TemperatureFlag == 1};
+  const KineticEnv env{surfaceIrradiance(), TimeStep, TemperatureFlag == kTemperatureComponent};
   for (int code : KineticCodes)
     forEachRecord(c, [&](const WQProcessRecord& record) {
       if (record.code == code) addKineticRecord(record, env);

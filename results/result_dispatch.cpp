@@ -16,6 +16,7 @@
 #include "io/output_files.h"
 #include "io/restart.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -25,9 +26,9 @@ namespace quelm {
 namespace {
 
 // A file is asked for by its F 329 position or by one of its F 48 codes.
-bool asked(int position, std::initializer_list<int> codes) {
-  if (WriteFileFlag[position] == 1) return true;
-  for (int code : codes)
+bool asked(WriteFilePosition position, std::initializer_list<OutputCode> codes) {
+  if (writeFileAsked(position)) return true;
+  for (OutputCode code : codes)
     if (OutputOption == code) return true;
   return false;
 }
@@ -212,7 +213,7 @@ bool writeDischargeCheck(bool append) {
 }
 
 bool bedresPossible() {
-  return WriteFileFlag[1] > 0 && NoBedCells > 0 && Bcellt.allocated() && Broughness.allocated() &&
+  return writeFileSet(kWriteBedres) && NoBedCells > 0 && Bcellt.allocated() && Broughness.allocated() &&
          Bformheight.allocated() && BSedDistrib.allocated();
 }
 
@@ -227,30 +228,33 @@ void writeResults() {
   WritingFlag = 1;
   readInterpolPoints();
 
-  if (WriteFileFlag[0] == 1) writeResultFile(1);
-  if (asked(2, {7, 8, 87, 88})) writeTecplot2D(1, 0);
-  if (asked(3, {18}))
+  if (writeFileAsked(kWriteResultFile)) writeResultFile(1);
+  if (asked(kWriteTecplotPlan,
+            {kOutputTecplotPlan, kOutputTecplotPlanAndFE, kOutputTecplotPlan2, kOutputTecplotPlanAndFE2}))
+    writeTecplot2D(1, 0);
+  if (asked(kWriteTecplotPlanPerBlock, {kOutputTecplotPlanPerBlock}))
     for (int b = 1; b <= NoBlocks; ++b) writeTecplot2D(1, b);
-  if (asked(4, {8, 9, 88, 89})) writeTecplotFE(1);
-  if (asked(5, {10, 90})) writeParaView3D(1);
-  if (asked(6, {11, 91})) writeParaView2D(1, 0);
-  if (asked(7, {19}))
+  if (asked(kWriteTecplotFE, {kOutputTecplotPlanAndFE, kOutputTecplotFE, kOutputTecplotPlanAndFE2, kOutputTecplotFE2}))
+    writeTecplotFE(1);
+  if (asked(kWriteParaView3D, {kOutputParaView3D, kOutputParaView3D2})) writeParaView3D(1);
+  if (asked(kWriteParaViewPlan, {kOutputParaViewPlan, kOutputParaViewPlan2})) writeParaView2D(1, 0);
+  if (asked(kWriteParaViewPlanPerBlock, {kOutputParaViewPlanPerBlock}))
     for (int b = 1; b <= NoBlocks; ++b) writeParaView2D(1, b);
-  if (asked(8, {13})) writeTuplo();
-  if (asked(9, {22})) writeBeddata();
+  if (asked(kWritePointFile, {kOutputPointFile})) writeTuplo();
+  if (asked(kWriteBeddata, {kOutputBeddata})) writeBeddata();
   // Position 10 is the profile kind that the profile writer reads itself.
   writeInterpolatedResults(1);
-  if (asked(11, {17})) writeDromek();
+  if (asked(kWriteDromek, {kOutputDromek})) writeDromek();
   if (bedresPossible()) writeBedres();
   // A diagnostic file that cannot be created ends the writing here.
-  if (WriteFileFlag[12] != 0 || OutputOption == 5)
+  if (writeFileSet(kWriteHabitat) || OutputOption == kOutputHabitat)
     if (!writeHabitat()) return;
   bool slopingWritten = false;
-  if (WriteFileFlag[13] != 0 || DiagnosticOption == 8) {
+  if (writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction) {
     if (!writeSlopingFraction()) return;
     slopingWritten = true;
   }
-  if (WriteFileFlag[14] != 0 || DiagnosticOption == 9)
+  if (writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck)
     if (!writeDischargeCheck(slopingWritten)) return;
 
   std::snprintf(StatusText, sizeof StatusText, "have written result file  ");

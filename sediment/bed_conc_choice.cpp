@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
@@ -39,7 +40,7 @@ const char* formulaLine(BedConcFormula formula) {
 void applyBedConcHook() {}
 
 void computeEquilibriumBedConc() {
-  if (SedFormulaHookFlag != 0) {
+  if (SedFormulaHookFlag == kSedFormulaHook) {
     applyBedConcHook();
     return;
   }

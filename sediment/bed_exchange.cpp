@@ -14,6 +14,7 @@
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -32,7 +33,7 @@ constexpr double kTinyConc = 1e-30;
 // of 0.03 and a relative density of 2.65 (0.03 x 1.65 x 9810).
 constexpr double kArmourShearPerMetre = 485.595;
 
-bool onePath() { return NoSizes == 1 && FlagTSC <= 2; }
+bool onePath() { return NoSizes == 1 && FlagTSC <= kSedimentPickUp; }
 
 // Bed shear stress (Pa) at bottom cell t.
 double bedShear(int t) { return 300 * Ck[t]; }
@@ -72,7 +73,7 @@ double listedInflow(const Table2<double>& coef, const Table2<int>& list, const V
 double bottomInflow(int g, int b, int t, Row<double> c, double top) {
   double n = BErosionFlux[g][b] + Can[t] * c[Ccelln[t]] + Cas[t] * c[Ccells[t]] + Caw[t] * c[Ccellw[t]] +
              Cae[t] * c[Ccelle[t]] + top * c[Ccellt[t]];
-  if (MultiNeighbourFlag > 0 && CaeList.allocated()) {
+  if (multiNeighbourGrid() && CaeList.allocated()) {
     n += listedInflow(CaeList, CcelleList, CcelleNo, t, c) + listedInflow(CawList, CcellwList, CcellwNo, t, c) +
          listedInflow(CanList, CcellnList, CcellnNo, t, c) + listedInflow(CasList, CcellsList, CcellsNo, t, c);
   }
@@ -114,7 +115,7 @@ double averagedActiveMass(int g, int b, int t) {
 // the active layer, or its F 160 mean, and with more than two layers the
 // layers below down to the first armour.
 double availableSediment(int g, int b, int t) {
-  double m = ErosionAvailOption == 0 ? activeLayerMass(g, b) : averagedActiveMass(g, b, t);
+  double m = ErosionAvailOption == kErosionFromOwnLayer ? activeLayerMass(g, b) : averagedActiveMass(g, b, t);
   if (NoBedLayers <= 2) return m;
   const int top = std::min<int>(NoBedLayers, static_cast<int>(BSedDistrib.size0()) - 1);
   const double tau = bedShear(t);
@@ -185,20 +186,21 @@ void oneSizePickup() {
         ++limited;
     });
     setIterationStatus(it);
-    if (SlopeFluxOption == 3 && it == SedIterations / 2) addTransverseSlopeFlux(1);
-    if (NestCouplingOption == 12) coupleNestedSources();
+    if (SlopeFluxOption == kSlopeFluxMiddleIteration && it == SedIterations / 2) addTransverseSlopeFlux(1);
+    if (NestCouplingOption == kNestSourcesInSolve) coupleNestedSources();
     Cf = conc[1];
     solveEquation();
     clearTiny(conc[1]);
   }
   logPickupLimit(limited);
-  if (NestCouplingOption == 2) coupleNestedSources();
+  if (NestCouplingOption == kNestSourcesAfterSolve) coupleNestedSources();
 }
 
 // --- Several sizes or the multi-layer bed ------------------------------------
 
 bool slopeFluxDue(int it) {
-  return (SlopeFluxOption == 1 && it == 1) || (SlopeFluxOption == 3 && it == SedIterations / 2);
+  return (SlopeFluxOption == kSlopeFluxSecondIteration && it == 1) ||
+         (SlopeFluxOption == kSlopeFluxMiddleIteration && it == SedIterations / 2);
 }
 
 void solveSize(int g) {
@@ -261,7 +263,7 @@ void sizesPickup() {
     }
   }
   logPickupLimit(limited);
-  if (NestCouplingOption == 2)
+  if (NestCouplingOption == kNestSourcesAfterSolve)
     for (int g = 1; g <= NoSizes; ++g) {
       Cf = conc[g];
       coupleNestedSources();
@@ -280,7 +282,7 @@ void layeredBedPickup() {
     setIterationStatus(it);
     limited += setSizePickups(it == SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
     for (int g = 1; g <= NoSizes; ++g) {
-      if (SlopeFluxOption == 1 && it == 1) addTransverseSlopeFlux(g);
+      if (SlopeFluxOption == kSlopeFluxSecondIteration && it == 1) addTransverseSlopeFlux(g);
       solveSize(g);
     }
   }
@@ -366,7 +368,7 @@ void setGroupDischarges(bool limitWeight) {
 void prepareBedExchange(int g) {
   const bool one = onePath();
   forWetBedCells([g, one](int b, int t) { BErosionFlux[g][b] = one ? Csource[t] : CsourceVar[g][t]; });
-  if (FlagTSC != 1) return;
+  if (FlagTSC != kSedimentBalance) return;
   forWetBedCells([g, one](int b, int t) {
     const double top = one ? Cab[Ccellt[t]] : CabSize[g][Ccellt[t]];
     BexchangeCoef[g][b] =
@@ -426,12 +428,12 @@ void addMultiNeighbourBedCoef() {
 }
 
 void iterateSedimentWithBed() {
-  if (FlagTSC == 3)
+  if (FlagTSC == kSedimentLayers)
     layeredBedPickup();
   else if (onePath())
-    FlagTSC == 1 ? oneSizeFixedBed() : oneSizePickup();
+    FlagTSC == kSedimentBalance ? oneSizeFixedBed() : oneSizePickup();
   else
-    FlagTSC == 1 ? sizesFixedBed() : sizesPickup();
+    FlagTSC == kSedimentBalance ? sizesFixedBed() : sizesPickup();
 }
 
 }  // namespace quelm

@@ -11,6 +11,7 @@
 #include "flow/coefficient_slots.h"
 #include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
@@ -37,8 +38,8 @@ double sedimentFlux(int s, double ws) {
 // centres lie 1/g apart: the constant one of F 77, or the cells' values
 // interpolated to the surface; MinGamma on bed/top surfaces with F 71 = 3.
 double faceDiffusivity(int s, int p, int q, bool vertical, double g) {
-  if (TurbulenceModel == 6) return vertical ? ConstViscVert : ConstViscHoriz;
-  if (TurbDensFlag == 3 && vertical) return MinGamma;
+  if (TurbulenceModel == kConstantFaceViscosity) return vertical ? ConstViscVert : ConstViscHoriz;
+  if (TurbDensFlag == kStratificationMinimumVertical && vertical) return MinGamma;
   const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
   return (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
 }
@@ -52,7 +53,7 @@ double sedimentDiffusion(int s, int p, int q, double f) {
   const double gamma = faceDiffusivity(s, p, q, vertical, g);
   const double d0 = Fareas[s] * gamma * g;
   double phi = vertical ? DiffFactorVert * powerLawFactor(f, d0) : DiffFactorHoriz;
-  if (vertical && TurbDensFlag > 0 && BuoyancyFactor > 0) phi *= computeStratificationDamping(s, p, q);
+  if (vertical && stratificationDampingOn() && BuoyancyFactor > 0) phi *= computeStratificationDamping(s, p, q);
   const double lowest = MinGamma / (gamma + 1e-20);
   if (phi <= lowest) phi = lowest;
   return d0 * phi;
@@ -124,7 +125,7 @@ void computeCoefficientsSediment(int first, int last) {
   enter("computeCoefficientsSediment", first, last, false);
   sedimentSurfaces(first, last, SedFallVelocity[1], 0, false);
   if (timeWeighted()) scaleEveryCell(Cat, Cab, Cae, Caw, Can, Cas);
-  if (MultiNeighbourFlag > 0) computeCoefficientsMultiNeighbour();
+  if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();
 }
 
 void computeCoefficientsFractions(int first, int last) {
@@ -136,7 +137,7 @@ void computeCoefficientsFractions(int first, int last) {
     if (timeWeighted()) scaleEveryCell(CatSize[g], CabSize[g]);
   }
   if (timeWeighted()) scaleEveryCell(Cae, Caw, Can, Cas);
-  if (MultiNeighbourFlag > 0) computeCoefficientsMultiNeighbour();
+  if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();
 }
 
 void computeCoefficientsSedimentHorizontal(int first, int last) {

@@ -18,6 +18,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -122,7 +123,7 @@ void noteOptions() {
   if (!isBedLoadForm(BedLoadOption))
     noteOnce(NotedBedLoadForm, BedLoadOption,
              "concRijn: F 84 = %d selects no bed-concentration form: Bconc is left unchanged\n");
-  if (ShieldsCritical <= 0 && ShieldsCurveOption > 3)
+  if (ShieldsCritical <= 0 && ShieldsCurveOption > kShieldsCurveLastFit)
     noteOnce(NotedShieldsCurve, ShieldsCurveOption,
              "concRijn: F 251 = %d selects no Shields-curve fit: the fit of F 251 = 0 is used\n");
 }
@@ -131,7 +132,7 @@ void noteOptions() {
 
 // The layer that exchanges with the flow.
 int activeLayer(int bed) {
-  if (NoBedLayers == 2 && FlagTSC != 3) return 1;
+  if (NoBedLayers == 2 && FlagTSC != kSedimentLayers) return 1;
   return BTopLayer[bed];
 }
 
@@ -248,10 +249,11 @@ double concentrationByForm(int form, const SizeAtBed& s, const ColumnAtBed& col,
   switch (form) {
     case ReferenceConcentration:
     case ReferenceAndBedLoad: {
-      const double level = RefLevelOption == 1 ? std::max({3 * col.d90, 0.5 * col.formHeight, 0.01 * col.depth})
-                                               : col.centre;
+      const double level = RefLevelOption == kRefLevelFromBed
+                               ? std::max({3 * col.d90, 0.5 * col.formHeight, 0.01 * col.depth})
+                               : col.centre;
       c = referenceConcentration(s.d, s.stage, s.dStar, level, BedConcCoef, BedConcExpShear, BedConcExpGrain);
-      if (RefLevelOption == 1) {
+      if (RefLevelOption == kRefLevelFromBed) {
         const double Z =
             std::min(MaxProfileExponent, InverseKarman * s.ws / std::sqrt(Tiny + 0.001 * col.tau));
         c *= rouseTransfer(level, col.centre, col.depth, Z, MinProfileFactor);
@@ -325,7 +327,7 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   if (RoughnessOption == GrainShear || RoughnessOption == GrainShearExceedance) tau2 *= grainFactor;
   const double stageFactor = RoughnessOption == GrainShearStage ? grainFactor : 1;
 
-  const bool bySlope = SlopeCorrectionOption > 0;
+  const bool bySlope = slopeCorrectionOn();
   const int dry = bySlope || bankCorrectionsOn() ? dryNeighbourCount(block, Bkooi[bed], Bkooj[bed]) : 0;
   const BankFactors bank = bankCorrectionsOn() ? bankFactorsAt(v, dry, col.depth) : BankFactors{};
   const std::optional<double> slopeFactor = bySlope ? bedSlopeFactorAt(bed, v, dry) : std::nullopt;
@@ -484,7 +486,7 @@ double grainAndFormRoughness(double d90, double delta, double depth) {
 // --- The pass over the bed cells -----------------------------------------------
 
 void concRijn() {
-  if (InflowCopyOption > 0) copyInflowTurbulence();
+  if (inflowTurbulenceCopied()) copyInflowTurbulence();
   if (NoSizes < 1) {
     logWrite("concRijn: no sediment sizes (G 1): no bed concentration computed\n");
     return;

@@ -14,6 +14,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -116,7 +117,7 @@ void writeContinuityTable(double bedVolume) {
     logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, SedInflowSize[g],
              SedOutflowSize[g], SuspMass1[g], SuspMass2[g], BedLayerChange[g], bedchange, d.defect, d.defect2,
              d.percent, d.percent2);
-    if (NoSizes == 1 && SlopeFluxOption == 1 && d.defect > 10)
+    if (NoSizes == 1 && SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
       logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
   }
 }
@@ -179,7 +180,7 @@ void writeSurfaceUpdateAdvice() {
 double bedLayerMass(int g) {
   const double perVolume = 1000 * SedDensity;
   double mass = 0;
-  if (FlagTSC == 3) {
+  if (FlagTSC == kSedimentLayers) {
     const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
                                       static_cast<int>(BSolidFraction.rows())});
     for (int b = FirstBedCell; b <= LastBedCell; ++b)
@@ -244,7 +245,7 @@ void recordSedimentOutflow() {
 }
 
 void recordSedimentContinuity() {
-  if (FlagTSC == 1 || FlagTSC == 2) addBedLevelChanges();
+  if (FlagTSC == kSedimentBalance || FlagTSC == kSedimentPickUp) addBedLevelChanges();
   for (int g = 1; g <= NoSizes; ++g) {
     BedLayerChange[g] = bedLayerMass(g) - BedLayerMassStart[g];
     SuspMass2[g] = suspendedMass(g);

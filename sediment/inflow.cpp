@@ -15,6 +15,7 @@
 #include "common/stop.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -152,7 +153,7 @@ void logProfileInflow(const InflowTarget& to, const double* cin) {
         const int s = group.surfaceList[k];
         const int c = cellBehind(s);
         if (c <= 0) continue;
-        if (InflowProfileOption == 2 && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
+        if (InflowProfileOption == kInflowProfileFromCellBed && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
         visit(s, c, logProfileWeight(Czcenter[c] - zb, InflowRoughness));
       }
     };
@@ -306,7 +307,7 @@ void setSedimentInflowOneSize() {
     setGroupDischarges(true);
     double cin[kGroups + 1];
     inflowConcentrations(1, cin);
-    if (InflowProfileOption > 0)
+    if (logInflowProfile())
       logProfileInflow(to, cin);
     else
       uniformInflow(to, cin);

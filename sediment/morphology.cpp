@@ -20,6 +20,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -40,7 +41,7 @@ constexpr double kHighestConc = 0.5;
 
 bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
 
-bool severalEquations() { return NoSizes > 1 || FlagTSC == 3; }
+bool severalEquations() { return NoSizes > 1 || FlagTSC == kSedimentLayers; }
 
 void setQuietFlag() {
   if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
@@ -151,9 +152,9 @@ bool solveFlowOfStep(int groups) {
 
 // F 188: the blocks the sediment equations of the step work on.
 void selectSedimentRange() {
-  if (SedimentBlock == 0)
+  if (SedimentBlock == kSedimentAllCells)
     selectWholeGrid();
-  else if (SedimentBlock > 0)
+  else if (SedimentBlock > kSedimentAllCells)
     selectBlocks(NoBlocks, [](int n) { return n == SedimentBlock; });
   else
     selectBlocks(NoBlocks, [](int n) { return Blocks[n].nestLevel >= 1; });
@@ -172,7 +173,8 @@ void buildSedimentCoefficients() {
     computeCoefficientsFractions(FirstSurface, LastSurface);
   else
     computeCoefficientsSediment(FirstSurface, LastSurface);
-  if ((SlopeFluxOption == 1 && NoSizes == 1) || BedLoadOption == 10) deflectVelocityByBedSlope();
+  if ((SlopeFluxOption == kSlopeFluxSecondIteration && NoSizes == 1) || BedLoadOption == kBedLoadSlopeDeflection)
+    deflectVelocityByBedSlope();
 }
 
 // The transient term a = Cvol 1000 / TimeStep on the centre coefficient and
@@ -207,7 +209,7 @@ void addBoundaryTerms() {
     }
     prepareBedExchange(g);
   }
-  if (MultiNeighbourFlag > 0) addMultiNeighbourBedCoef();
+  if (multiNeighbourGrid()) addMultiNeighbourBedCoef();
 }
 
 void clipHighConcentrations() {
@@ -221,13 +223,13 @@ void clipHighConcentrations() {
 }
 
 void updateBedLayersOfStep(double activeThickness) {
-  if (MultiNeighbourFlag > 0)
+  if (multiNeighbourGrid())
     updateBedTSCLinked(activeThickness);
-  else if (FlagTSC == 1)
+  else if (FlagTSC == kSedimentBalance)
     updateBedTSC1(activeThickness);
-  else if (FlagTSC == 2)
+  else if (FlagTSC == kSedimentPickUp)
     updateBedTSC2(activeThickness);
-  else if (FlagTSC == 3)
+  else if (FlagTSC == kSedimentLayers)
     updateBedLayers();
 }
 
@@ -255,11 +257,11 @@ void keepStepValues() {
 
 // A pause asked for by F 156 is passed over: a batch run has no one to end it.
 void passPause() {
-  if (PauseFlag == 103) {
-    PauseFlag = 12;
+  if (PauseFlag == kPauseSediment) {
+    PauseFlag = kPauseSedimentPassed;
     return;
   }
-  if (PauseFlag == 12) logWrite("PauseFlag = 12: pause passed in a batch run\n");
+  if (PauseFlag == kPauseSedimentPassed) logWrite("PauseFlag = 12: pause passed in a batch run\n");
 }
 
 // Bed movement without a grid update: a quarter of every column's Bedmove
@@ -288,11 +290,13 @@ void moveBedCorners(double stepStart) {
 }
 
 void moveBed(double stepStart) {
-  if (Hydrostatic == 2 || (BedChangeMethod != 0 && BedChangeMethod != 1 && BedChangeMethod != 3))
+  if (Hydrostatic == kFlowGroupAreasOnly ||
+      (BedChangeMethod != kBedChangeColumns && BedChangeMethod != kBedChangeOrdered &&
+       BedChangeMethod != kBedChangePoints))
     moveBedCorners(stepStart);
-  else if (BedChangeMethod == 0)
+  else if (BedChangeMethod == kBedChangeColumns)
     bedchange();
-  else if (BedChangeMethod == 1)
+  else if (BedChangeMethod == kBedChangeOrdered)
     bedchangeOrdered();
   else
     bedchangePoints();
@@ -321,11 +325,12 @@ bool sedimentStep(const SedimentRunSettings& run) {
   timeStepFromSeries();
   const double stepStart = Time;
   if (!solveFlowOfStep(run.blockGroups)) return false;
-  if (PressureAfterSurfaceOption == 1) {
+  if (PressureAfterSurfaceOption == kPressureZeroedPerStep) {
     Pres[0] = 0;
     for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
   }
-  if (BedFormViscosity > 0 && Bfroude.allocated()) computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
+  if (BedFormViscosity >= kBedFormViscosityMomentum && Bfroude.allocated())
+    computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
   selectSedimentRange();
   if (DebugLetter == 'P') OmpTimes[34] = omp_get_wtime();
   addLayerThicknessToDefect();
@@ -350,7 +355,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   sumSizes();
   recordSedimentContinuity();
   if (DebugLetter == 'P') writeTimingReport();
-  if (Hydrostatic == 2 && ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
+  if (Hydrostatic == kFlowGroupAreasOnly && ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
   return true;
 }
 

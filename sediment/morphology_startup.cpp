@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "bed/bed.h"
+#include "model/option_codes.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
 
@@ -30,7 +31,7 @@ constexpr int MaxBedLayerSlots = 51;
 
 // Layers read from the fracres file, or given otherwise (F 306), stand as
 // they are; else the N data fill them.
-bool layersGiven() { return FracresRead == 1 || SkipFracres > 0; }
+bool layersGiven() { return FracresRead == 1 || fracresSkipped(); }
 
 double cornerMean(int i, int j, int plane = -1) {
   auto at = [plane](int x, int y) {
@@ -64,12 +65,12 @@ void zeroTotals() {
 
 // The refusals, in the order a user meets them.
 void refuseWhatCannotRun() {
-  if (FracresRead == 0 && NoNDataSets == 0 && SkipFracres == 0)
+  if (FracresRead == 0 && NoNDataSets == 0 && !fracresSkipped())
     stopRun(-8,
             "Error in input data: it is necessary to specify the grain size distribution\n"
             "on the bed. This is done with an N data set in the control file or with a \n"
             "fracres file read with the F 2 O option\n\n");
-  if (FlagTSC == 0)
+  if (FlagTSC == kSedimentSteady)
     stopRun(-9,
             "In QUELM 2 you have to specify a value on the F 37 data set \n"
             "in the control file to compute sediment transport\n\n");
@@ -122,13 +123,13 @@ void layersFromNData(int b, double sediment, double activeThickness) {
   const int n = layerCount();
   if (NoBedLayers <= 2) return;
   for (int l = 0; l <= NoBedLayers - 2 && l < n; ++l) setLayer(l, b, start.inactive / (NoBedLayers - 1));
-  if (FlagTSC == 3 && NoBedLayers - 1 < n) setLayer(NoBedLayers - 1, b, start.active);
+  if (FlagTSC == kSedimentLayers && NoBedLayers - 1 < n) setLayer(NoBedLayers - 1, b, start.active);
 }
 
 void setSolidFractions(int b) {
   const int n = std::min<int>(NoBedLayers, static_cast<int>(BSolidFraction.rows()));
   for (int l = 0; l < n; ++l) BSolidFraction[l][b] = SolidFraction;
-  if (PorosityOption != -1) return;
+  if (PorosityOption != kPorosityFromSorting) return;
   double fraction[MaxSizes + 1] = {};
   for (int l = std::min(BTopLayer[b], n - 1); l >= 0; --l) {
     for (int g = 1; g <= NoSizes; ++g) fraction[g] = BSedDistrib[l][g][b];
@@ -146,7 +147,7 @@ void checkGivenLayers(int b, int i, int j, double sediment) {
   double sum = 0;
   for (int l = 0; l < n && l < MaxBedLayerSlots; ++l) sum += thick[l] = BSedDistrib[l][0][b];
   if (std::fabs(sediment - sum) / (sum + sediment + 0.01) <= 0.1) return;
-  if (ThicknessCheckOption == 0)
+  if (ThicknessCheckOption == kThicknessStops)
     stopRun(-8,
             "\nError for cell no. %d, i = %d, j = %d: The sediment thickness computed\n"
             "from the difference between the grid bed level and the koordina file\n"
@@ -155,7 +156,7 @@ void checkGivenLayers(int b, int i, int j, double sediment) {
             "in the files: fracres, bedres, koomin and the unstruc/koordina.\n"
             "The problem can be solved by using F 310 1 or 2 in the control file\n\n",
             b, i, j, sediment, sum);
-  if (ThicknessCheckOption != 1) return;
+  if (ThicknessCheckOption != kThicknessCorrected) return;
   if (sum < sediment) {
     BSedDistrib[0][0][b] += sediment - sum;
     return;
@@ -170,10 +171,11 @@ void startColumn(int i, int j, double activeThickness) {
   const double sediment = cornerMean(i, j, grid2d::nonErodibleLevel);
   Bedmove[b] = 0;
   if (BlayerDefect.allocated()) BlayerDefect[b] = 0;
-  if (FlagTSC == 3) BTopLayer[b] = NoBedLayers - 1;
+  if (FlagTSC == kSedimentLayers) BTopLayer[b] = NoBedLayers - 1;
   if (!layersGiven()) layersFromNData(b, sediment, activeThickness);
-  if (FlagTSC == 3) setSolidFractions(b);
-  if ((BedChangeMethod == 3 || FlagTSC == 3) && Blevel.allocated()) Blevel[b] = cornerMean(i, j);
+  if (FlagTSC == kSedimentLayers) setSolidFractions(b);
+  if ((BedChangeMethod == kBedChangePoints || FlagTSC == kSedimentLayers) && Blevel.allocated())
+    Blevel[b] = cornerMean(i, j);
   const int top = layerCount() - 1;
   if (FracresRead == 1 && BSedDistrib[top][0][b] > activeThickness)
     stopRun(-45,
@@ -258,7 +260,7 @@ SedimentRunSettings startSedimentRun() {
   Time = 0;
   run.cfEntry = Cf;
   selectWholeGrid();
-  if (FlagTSC != 0) OmpTimes[0] = omp_get_wtime();
+  if (FlagTSC != kSedimentSteady) OmpTimes[0] = omp_get_wtime();
   if (DebugLetter == 'H') startBootime();
   run.activeThickness = activeLayerThickness();
   run.blockGroups = numberOfBlockGroups();
@@ -268,10 +270,10 @@ SedimentRunSettings startSedimentRun() {
   refuseWhatCannotRun();
   logRelaxationAndGroups();
   forEveryColumn([&](int i, int j) { startColumn(i, j, run.activeThickness); });
-  if (ThicknessCheckOption == 2 && layersGiven()) moveNonErodibleLevel();
+  if (ThicknessCheckOption == kThicknessCorrectedAlways && layersGiven()) moveNonErodibleLevel();
   takeBedLayerMassStart();
   logHeader();
-  if (BedConcFlags[0] == 2)
+  if (BedConcFlags[0] == kBedLayer1Emptied)
     for (int b = 1; b <= NoBedCells; ++b)
       for (int s = 0; s <= NoSizes; ++s) BSedDistrib[1][s][b] = 0;
   for (int g = NoSizes == 1 ? 1 : 0; g <= NoSizes; ++g)

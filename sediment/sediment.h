@@ -10,6 +10,11 @@ namespace quelm {
 void morphology_tsc();  // letter S
 void concRijn();        // letter I
 
+// Letter K: the bed roughness of block 1's columns from the surveyed points
+// in their bed cells, spread by the surface equation's averaging solve and
+// written to the bedrough file.
+int computeBedRoughness();
+
 // --- Services of the sediment loop that other parts provide ------------------
 //
 // Each is called at its fixed place in every sediment time step; until it is

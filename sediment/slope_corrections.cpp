@@ -13,6 +13,7 @@
 #include "bed/bed.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
@@ -224,8 +225,10 @@ std::optional<double> bedSlopeFactorAt(int bed, int v, int dryNeighbours) {
   return bedSlopeFactor(formula, in);
 }
 
-bool bankCorrectionsOn() { return BankShear > 0 || BankTurnShear > 0 || BankAddition > 0 || BankStepAddition > 0; }
-bool bankShearOn() { return BankShear > 0 || BankTurnShear > 0; }
+bool bankCorrectionsOn() {
+  return bankShearOn() || BankAddition > kBankCorrectionOff || BankStepAddition > kBankCorrectionOff;
+}
+bool bankShearOn() { return BankShear > kBankCorrectionOff || BankTurnShear > kBankCorrectionOff; }
 
 BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
   if (dryNeighbours <= 0) return {};

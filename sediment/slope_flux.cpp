@@ -11,6 +11,7 @@
 #include "flow/discretisation.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
@@ -98,7 +99,7 @@ void deflectVelocityByBedSlope() {
     const int bs = Csurfb[t];
     if (bs <= 0) continue;
     double theta = bedShear(t) / unit;
-    if (SlopeFluxOption == 10) theta *= gradedShieldsScale(b);
+    if (SlopeFluxOption == kSlopeFluxGraded) theta *= gradedShieldsScale(b);
     const double a = transverseSlopeFactor(theta, SlopeFluxCoef, FvecZ[bs]) *
                      flowSineToSlope(FvecX[bs], FvecY[bs], U[t], V[t]);
     U[t] += a * V_old[t];
@@ -120,7 +121,7 @@ void addTransverseSlopeFlux(int size) {
   if (size < 1 || size > NoSizes) return;
   // The source of the equation being solved: the single-equation one on the
   // one-size path, the size's own otherwise.
-  if (NoSizes == 1 && FlagTSC <= 2)
+  if (NoSizes == 1 && FlagTSC <= kSedimentPickUp)
     moveLateralFlux(size, Csource);
   else
     moveLateralFlux(size, CsourceVar[size]);

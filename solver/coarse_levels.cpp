@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -116,7 +117,7 @@ int firstCoveredCell(int i, int j) {
   int a = cellOfColumn(i, j);
   if (a < 1) return 0;
   if (a > NoCells) stopRun(-1, "Multigrid levels: column (%d, %d) starts at cell %d beyond cell %d\n", i, j, a, NoCells);
-  if (YieldBlockOption > 5 && Cyieldcount.allocated())
+  if (YieldBlockOption >= kYieldCoarseYieldedOnly && Cyieldcount.allocated())
     while (a > 0 && Cyieldcount[a] < kCountedYield) a = Ccellt[a];
   return a;
 }

@@ -12,6 +12,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -229,8 +230,8 @@ void correctILinesAcrossBlocks(const System& q, const Plain& f) {
 void applyBlockCorrection() {
   checkEquationNumber("Line correction");
   // The correction knows the seven-point stencil only.
-  if (SchemeFlag[Equation] == 1 && Caee.allocated()) return;
-  if (MultiNeighbourFlag != 0) return;
+  if (secondOrderStencil(Equation) && Caee.allocated()) return;
+  if (multiNeighbourGrid()) return;
   if (BlockCorrectionMode != BlockCorrectionPerBlock && BlockCorrectionMode != BlockCorrectionAcrossBlocks) return;
   checkBlockColumns();
   const System q = currentSystem();

@@ -13,6 +13,7 @@
 #include "common/stop.h"
 #include "common/threads.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -178,7 +179,8 @@ void solveGroupLevels() {
 // the same time; the horizontal solver reads and writes such values whole.
 void solveColumnLevel(bool inParts) {
   const Block& b = levelBlock(2);
-  const bool serial = NoThreads == 0 || OmpSwitches[8] == 1 || SolverMethod >= 27;
+  const bool serial =
+      NoThreads == 0 || OmpSwitches[kOmpLinearSolvers] == kOmpSerial || SolverMethod >= kParallelMethodFirst;
   if (!inParts || serial) {
     solveLinearSystem2D(b.firstCell, b.lastCell, kColumnSweeps);
     return;
@@ -220,12 +222,12 @@ double startScale(double bDotE, double eAe) {
 // startScale.
 void scaleStartToLeastEnergy() {
   const System q = currentSystem();
-  const bool second = SchemeFlag[Equation] == 1;
+  const bool second = secondOrderStencil(Equation);
   const Plain x = accessOf<Plain>(Cf);
   // The neighbour sum of fine cell f (its source plus the neighbour terms of
   // the fine stencil) at the values Cf.
   auto neighbourSum = [&](int f) {
-    if (MultiNeighbourFlag != 0) {
+    if (multiNeighbourGrid()) {
       const MultiSides sides = currentSides();
       return second ? multiSum<true, true>(q, sides, f, x) : multiSum<false, true>(q, sides, f, x);
     }
@@ -277,7 +279,7 @@ void solveMultigrid2D() {
 }
 
 void checkMultigridChoices() {
-  if (NoMultigridLevels <= 0 || ResFieldFlag == 1) return;
+  if (NoMultigridLevels <= 0 || ResFieldFlag == kResidualFieldsKept) return;
   for (int equation : {1, 2, 3, 5, 6}) {
     const int choice = SolverChoice[equation];
     if (choice >= 10 && choice <= 12)

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "solver/solver.h"
@@ -86,7 +87,7 @@ void columnMethod(const System& q, int first, int last, int niter) {
       columnsPartitioned<second>(q, 16, niter, true);
       return;
     default: {  // 31, 33
-      int parts = OmpSwitches[8] == 1 ? 1 : std::max(1, NoThreads);
+      int parts = OmpSwitches[kOmpLinearSolvers] == kOmpSerial ? 1 : std::max(1, NoThreads);
       parts = std::min(parts, MaxPartitions);
       computePartitionEnds(first, last, parts, false);
       columnsPartitioned<second>(q, parts, niter, false);
@@ -98,8 +99,8 @@ void columnMethod(const System& q, int first, int last, int niter) {
 // The serial methods for every other value above 20, using the stored
 // reciprocal of Cap.
 void serialFallback(const System& q, long first, long last, int niter) {
-  const bool second = SchemeFlag[Equation] == 1;
-  if (MultiNeighbourFlag > 0)
+  const bool second = secondOrderStencil(Equation);
+  if (multiNeighbourGrid())
     checkMultiNeighbour(kName, second);
   else if (second)
     checkSecondOrder(kName);
@@ -111,7 +112,7 @@ void serialFallback(const System& q, long first, long last, int niter) {
     for (long c = first; c <= last; ++c) f.set(c, work.get(c));
   };
 
-  if (MultiNeighbourFlag > 0) {
+  if (multiNeighbourGrid()) {
     // Exactly two Jacobi steps, whatever niter is.
     const MultiSides m = currentSides();
     for (int step = 0; step < 2; ++step) {
@@ -140,7 +141,7 @@ void solveLinearSystem(int first, int last, int niter) {
   if (first > last) return;
   checkRange(kName, first, last);
   const System q = currentSystem();
-  const bool second = SchemeFlag[Equation] == 1;
+  const bool second = secondOrderStencil(Equation);
   const int method = SolverMethod;
   const bool parallel = (method >= 27 && method <= 33) && !(method == 28 && second);
   if (!parallel) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "solver/solver.h"
@@ -22,12 +23,12 @@ const char* const kBedSolver = "Bed-cell solver";
 
 constexpr int kIterations = 5;
 
-bool partitionMethod() { return SolverMethod == 31 || SolverMethod == 33; }
+bool partitionMethod() { return partitionSolverMethod(); }
 
 // One partition per thread of F 206, one when G 50 makes the linear solver
 // serial; never more than the partition table holds.
 int partitionCount() {
-  if (OmpSwitches[8] > 0) return 1;
+  if (OmpSwitches[kOmpLinearSolvers] > kOmpThreads) return 1;
   return std::clamp(NoThreads, 1, MaxPartitions);
 }
 
@@ -164,10 +165,10 @@ void solveSedimentConc(int a) {
   const long first = FirstCell, last = LastCell;
   if (first > last) return;
   checkRange(kSizeSolver, first, last);
-  const bool second = SchemeFlag[Equation] == 1;
-  const bool serialMethod = SolverMethod >= 21 && SolverMethod <= 29;
+  const bool second = secondOrderStencil(Equation);
+  const bool serialMethod = serialSolverMethod();
 
-  if (second && BedCellExchangeFlag != 1) {
+  if (second && BedCellExchangeFlag != kBedCellExchange) {
     // The whole 13-point equation from the single-equation arrays; the
     // partition methods sweep it in place too.
     checkSecondOrder(kSizeSolver);
@@ -181,7 +182,7 @@ void solveSedimentConc(int a) {
 
   checkSize(kSizeSolver, a, last);
   const System q = sizeSystem(a);
-  if (BedCellExchangeFlag == 1) {
+  if (BedCellExchangeFlag == kBedCellExchange) {
     checkBedExchange(a, first, last);
     sweepsWithBedExchange(q, a, first, last);
   } else if (partitionMethod()) {

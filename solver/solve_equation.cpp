@@ -6,6 +6,7 @@
 
 #include "common/threads.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -71,8 +72,8 @@ template <class A>
 void gaussSeidel(long first, long last, int sweeps) {
   const System q = currentSystem();
   const A f = accessOf<A>(Cf);
-  const bool second = SchemeFlag[Equation] == 1;
-  if (MultiNeighbourFlag > 0) {
+  const bool second = secondOrderStencil(Equation);
+  if (multiNeighbourGrid()) {
     // Multi-neighbour grids make the cycles that K 4 asks for, and at least
     // one: a single cycle per call leaves the pressure correction so far
     // from solved that a converged flow does not carry its discharge.
@@ -93,8 +94,8 @@ void gaussSeidel(long first, long last, int sweeps) {
 
 void checkSweep(long first, long last) {
   checkRange(kSweep, first, last);
-  const bool second = SchemeFlag[Equation] == 1;
-  if (MultiNeighbourFlag > 0)
+  const bool second = secondOrderStencil(Equation);
+  if (multiNeighbourGrid())
     checkMultiNeighbour(kSweep, second);
   else if (second)
     checkSecondOrder(kSweep);
@@ -170,7 +171,7 @@ void solveCoupledSgs(int first, int last, int niter) {
     refuseSolve("%s: the tables of the five coupled variables (F 170) do not exist\n", kCoupled);
   // The coupled form takes the second neighbours with a second-order scheme
   // and on multi-neighbour grids (whose lists it does not use).
-  const bool second = SchemeFlag[Equation] == 1 || MultiNeighbourFlag > 0;
+  const bool second = secondOrderStencil(Equation) || multiNeighbourGrid();
   if (second) {
     checkSecondOrder(kCoupled);
     coupledCycles<true>(first, last, niter);
@@ -196,20 +197,20 @@ void solveEquation() {
   const int sweeps = 3 * SolverSweeps[Equation];
 
   // Two-block yield solve of the momentum equations: the lower block first.
-  if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0 && Equation <= 3 && Cyieldcount.allocated()) {
+  if (yieldLowerLayer() && Blocks[2].lowerLayerFlag > 0 && Equation <= 3 && Cyieldcount.allocated()) {
     sweepBlockInRange(2, sweeps);
     sweepBlockInRange(1, sweeps);
     return;
   }
-  if (YieldBlockOption == 1) {
+  if (YieldBlockOption == kYieldViscosityBlock1) {
     sweepBlockInRange(1, sweeps);
     return;
   }
-  if (SolverMethod > 20) {
+  if (linearSystemSolver()) {
     solveLinearSystem(FirstCell, LastCell, sweeps);
     return;
   }
-  if (OmpSwitches[8] == 1) {
+  if (OmpSwitches[kOmpLinearSolvers] == kOmpSerial) {
     sweepGaussSeidel(FirstCell, LastCell, sweeps);
     return;
   }

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "solver/solver.h"
@@ -39,7 +40,7 @@ void multiNeighbour2D(const System& q, long first, long last) {
 // level; a neighbour in another part is then read and written whole.
 template <class A>
 void serial2D(const System& q, long first, long last, int count, bool second) {
-  if (MultiNeighbourFlag != 0) {
+  if (multiNeighbourGrid()) {
     if (second)
       multiNeighbour2D<true, A>(q, first, last);
     else
@@ -56,7 +57,7 @@ void serial2D(const System& q, long first, long last, int count, bool second) {
 void solveLinearSystem2D(int first, int last, int count) {
   if (first > last) return;
   checkRange(kName, first, last);
-  const bool second = SchemeFlag[Equation] == 1;
+  const bool second = secondOrderStencil(Equation);
   const System q = currentSystem();
   const int method = SolverMethod;
 
@@ -74,7 +75,7 @@ void solveLinearSystem2D(int first, int last, int count) {
     jacobiTwoRegions<false, false>(q, first, last, count);
     return;
   }
-  if (MultiNeighbourFlag != 0)
+  if (multiNeighbourGrid())
     checkMultiNeighbour(kName, second);
   else if (second)
     checkSecondOrder(kName);

@@ -1,5 +1,6 @@
 // The tridiagonal (Thomas) solution along the water columns.
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "solver/solver.h"
@@ -14,7 +15,7 @@ void solveVerticalTDMA() {
   checkEquationNumber(name);
   // With the second-order scheme the whole grid is solved.
   long lo = FirstCell, hi = LastCell;
-  if (SchemeFlag[Equation] == 1 && Caee.allocated()) {
+  if (secondOrderStencil(Equation) && Caee.allocated()) {
     lo = 1;
     hi = NoCells;
   }

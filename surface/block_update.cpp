@@ -16,6 +16,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/params_named.h"
 #include "model/records.h"
@@ -76,7 +77,7 @@ ColumnMean columnMean(int t) {
 
 bool columnSkipped(int i, int j, int first) {
   if (first <= 0) return true;
-  if (SlideSurfaceOption <= 0) return false;
+  if (!slideSurfaceOn()) return false;
   // With F 325 only the columns of a sand slide move.
   const int bed = pointbed.allocated() ? pointbed[i][j] : 0;
   return !Bslide.allocated() || bed <= 0 || static_cast<std::size_t>(bed) >= Bslide.size() || Bslide[bed] == 0;
@@ -92,14 +93,14 @@ void moveColumnCorners(int i, int j, int first, double headAtOutlet) {
   double change = blockLevelChange(SurfaceMethodChoice.method, flow, TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
   CornerWeights w;
   int c = t;  // the cell whose neighbours mark the edge of the water
-  if (SurfaceDirectionalWeights == 1) {
+  if (SurfaceDirectionalWeights == kSurfaceSwitchOn) {
     const ColumnMean m = columnMean(t);
     const double speedSq = m.u * m.u + m.v * m.v;
     const double froude = m.halfDepth > 0 ? std::sqrt(speedSq / (2 * kGravity * m.halfDepth)) : 0;
     c = first;
     const int bed = Cbed[c];
     if (bed > 0 && static_cast<std::size_t>(bed) < Bfroude.size()) Bfroude[bed] = froude;
-    const double even = SurfaceFroudeWeighting == 1 ? 1 / (froude + 1e-4) : 0;
+    const double even = SurfaceFroudeWeighting == kSurfaceSwitchOn ? 1 / (froude + 1e-4) : 0;
     // A falling level goes no lower than the depth allows.
     change = std::max(change, speedSq / 981 - 2 * m.halfDepth);
     const double along13 = m.u * (Px[Cpoint3[c]] - Px[Cpoint1[c]]) + m.v * (Py[Cpoint3[c]] - Py[Cpoint1[c]]);
@@ -144,7 +145,7 @@ bool lowerLayerBlock(int bn) { return bn >= 1 && bn <= NoBlocks && Blocks[bn].lo
 // it (the depth-averaged layer) would lose its cells in a rebuild of the
 // lower-layer block alone, so such a grid is regenerated whole.
 void regenerateBlockGrid() {
-  if (FlagTSC != 0 && SurfaceRegridFlag != 1) return;
+  if (FlagTSC != kSedimentSteady && SurfaceRegridFlag != kSurfaceRegridAfterUpdate) return;
   keepOldValues(1, NoCells, false);
   const bool alone = lowerLayerBlock(NoBlockGroupEntries) && NoBlockGroupEntries == 2 && NoBlocks == 2;
   regenerateGridAfter(alone ? RegridOrigin::SurfaceLowerLayer : RegridOrigin::SurfaceBlock);
@@ -165,7 +166,7 @@ double meanOverCorners(int i, int j, int k) {
 // The groundwater level of each column of the lower-layer block b from the
 // top of its ground and the bed and water level of the column above it.
 void coupleGroundwaterLevels(const Block& b, int jOff) {
-  if (GroundwaterOption <= 0 || !Bwlinit.allocated() || !pointbed.allocated()) return;
+  if (!groundwaterOn() || !Bwlinit.allocated() || !pointbed.allocated()) return;
   for (int i = b.iFirst; i <= b.iLast; ++i)
     for (int j = b.jFirst; j <= b.jLast; ++j) {
       const int p = pointbed[i][j];
@@ -205,9 +206,9 @@ void surface_tfs(int /*mode*/, int block) {
   if (block < 1 || block > NoBlocks || Blocks[block].skipFlag != 0) return;
   const Block& b = Blocks[block];
   if (!blockCornersInGrid(b)) return;
-  const bool lowerLayer = b.lowerLayerFlag > 0 && YieldBlockOption > 1;
+  const bool lowerLayer = b.lowerLayerFlag > 0 && yieldLowerLayer();
   const std::vector<double> start = lowerLayer ? blockLevels(b) : std::vector<double>{};
-  if (SlideSurfaceOption > 0) keepPreviousLevels(b);
+  if (slideSurfaceOn()) keepPreviousLevels(b);
   // The levels from the top-cell pressure have no anchor of their own: the
   // outlet keeps its reference level.
   const bool anchored = SurfaceMethodChoice.method == SurfaceMethod::BlockTopPressure;

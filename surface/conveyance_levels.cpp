@@ -11,6 +11,7 @@
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -139,7 +140,7 @@ void assembleSurfaceConveyance() {
     if (Ccelln[r] <= 0) Can[r] = 0;
   });
   // Storage of the previous level needs a time step to divide by.
-  const bool storage = ConveyanceStorageFlag == 1 && TimeStep > 0;
+  const bool storage = ConveyanceStorageFlag == kSurfaceSwitchOn && TimeStep > 0;
   forEachConveyanceColumn([storage](int i, int j, int r) {
     Cap[r] = Cae[r] + Caw[r] + Can[r] + Cas[r];
     Cf[r] = 0.25 * (cornerLevel(i - 1, j - 1) + cornerLevel(i - 1, j) + cornerLevel(i, j - 1) + cornerLevel(i, j));
@@ -158,7 +159,7 @@ void addSurfaceMomentumTerm() {
 
 void changeLevelsByConveyance() {
   assembleSurfaceConveyance();
-  if (ConveyanceAdvectionFlag == 1) addSurfaceMomentumTerm();
+  if (ConveyanceAdvectionFlag == kSurfaceSwitchOn) addSurfaceMomentumTerm();
   setSurfaceEquationBoundaries();
   solveSurfaceEquation(SurfaceSolveFivePoint);
   if (DebugLetter == 'D' || DebugLetter == 'E') reportStrangeSurfaceValues();

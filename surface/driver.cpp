@@ -14,6 +14,7 @@
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -50,7 +51,7 @@ double measureWaterVolume(SurfaceDriver driver) {
 void computeColumnDepths(SurfaceDriver driver) {
   // The level from the reference pressure reads the Froude numbers too.
   const bool needed = modular(driver) || SurfaceMethodChoice.secondNeighbours ||
-                      ((ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated());
+                      (columnMeanPressure() && Bpres.allocated());
   if (!needed) return;
   for (int b = 1; b <= NoBlocks; ++b)
     if (Blocks[b].skipFlag == 0) computeFroudeDepth(Blocks[b].firstBedCell, Blocks[b].lastBedCell);
@@ -117,7 +118,7 @@ void changeLevels(SurfaceDriver driver) {
 }
 
 bool handsOverTo2DLL(SurfaceDriver driver) {
-  return !modular(driver) && Surface2DLLOption >= 1 && Surface2DLLOption <= 9;
+  return !modular(driver) && surface2DLLOn();
 }
 
 // The top-pressure samples of F 143 start again on the new grid.
@@ -126,7 +127,7 @@ void restartPressureSamples() {
   if (!GridPresCount.allocated()) return;
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
-    if (b.skipFlag != 0 || BlockSurfaceFlag[bn] != 1) continue;
+    if (b.skipFlag != 0 || BlockSurfaceFlag[bn] != kBlockSurfaceComputed) continue;
     for (int i = b.iFirst; i <= b.iLast; ++i)
       for (int j = b.jFirst; j <= b.jLast; ++j) {
         GridPresSumIter[i][j] = GridPresSumIter2[i][j] = GridPresCount[i][j] = 0;
@@ -145,13 +146,14 @@ bool updateFromReference(SurfaceDriver driver) {
   if (!findSurfaceReference(driver)) return false;
   changeLevels(driver);
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
-  if (BoundaryLevelOption != 0) setBoundarySurfaceLevels(ZRef);
-  if (NestedLevelOption == 3 || NestedLevelOption == 5) setNestedBlockLevels();
-  if (SurfaceSmoothingOption > 0) smoothSurfaceLevels();
+  if (BoundaryLevelOption != kSurfaceOptionOff) setBoundarySurfaceLevels(ZRef);
+  if (nestedLevelsFromParent()) setNestedBlockLevels();
+  if (surfaceSmoothingOn()) smoothSurfaceLevels();
   writeResultsFromSurface("Written from surface, before grid update");
   exchangeSurfaceLevelsMPI();
-  if (FlagTSC == 0 || SurfaceRegridFlag == 1 || MpiBlock > 0) regenerateGridAfterSurface();
-  if (BedChangeContinuity > 0 && Bsurfchange.allocated())
+  if (!transientSediment() || SurfaceRegridFlag == kSurfaceRegridAfterUpdate || MpiBlock > 0)
+    regenerateGridAfterSurface();
+  if (bedChangeInContinuity() && Bsurfchange.allocated())
     for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
   return true;
 }
@@ -202,10 +204,10 @@ void countUnsolvedConveyanceLevels() {
 void runUpdate(SurfaceDriver driver) {
   setSentinels();
   const std::vector<double> levelsBefore = cornerLevels();
-  const double volumeBefore = OutflowMode > 0 ? measureWaterVolume(driver) : 0;
-  if (NestedLevelOption == 4) matchNestedPressure();
+  const double volumeBefore = outflowRuleOn() ? measureWaterVolume(driver) : 0;
+  if (NestedLevelOption == kNestedPressureMatched) matchNestedPressure();
   computeColumnDepths(driver);
-  if (BlockCouplingMode == 8) limitPressureToReference();
+  if (BlockCouplingMode == kCouplingPressureLimited) limitPressureToReference();
   if (handsOverTo2DLL(driver)) {
     surface2DLL();
     return;
@@ -213,16 +215,16 @@ void runUpdate(SurfaceDriver driver) {
   if (!updateFromReference(driver)) return;
   LastSurfaceChange = largestChange(levelsBefore, cornerLevels());
   if (SurfaceMethodChoice.method == SurfaceMethod::Conveyance) countUnsolvedConveyanceLevels();
-  if (OutflowMode > 0) VolumeChange = volumeBefore - measureWaterVolume(driver);
+  if (outflowRuleOn()) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
-  if (PressureAfterSurfaceOption != 0) adjustPressureAfterSurface();
-  if (!modular(driver) && SurfacePresAveraging >= 1) restartPressureSamples();
+  if (PressureAfterSurfaceOption != kSurfaceOptionOff) adjustPressureAfterSurface();
+  if (!modular(driver) && pressureSamplesSummed()) restartPressureSamples();
 }
 
 }  // namespace
 
 void surface() {
-  if (ModularSurfaceUpdate > 0) {
+  if (modularSurfaceUpdate()) {
     surfaceModular();
     return;
   }

@@ -11,6 +11,7 @@
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -62,7 +63,7 @@ void clearRows() {
 // The neighbour of the column across one side, as its top cell: taken
 // beside the top cell t with ColumnWalkUp 1, else beside the bottom cell s.
 int neighbourTop(const Vec1<int>& side, int s, int t) {
-  const int n = ColumnWalkUp == 1 ? side[t] : side[s];
+  const int n = columnWalksUp() ? side[t] : side[s];
   return n > 0 ? topCellOf(n) : 0;
 }
 

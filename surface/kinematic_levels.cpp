@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -125,11 +126,11 @@ void updateSurfaceUnstructured() {
   if (!Bsurfchange.allocated()) return;
   if (SurfacePointMethod < FroudeWeighted) moveCorners(PlainMean);
   else if (SurfacePointMethod == FroudeWeighted) moveCorners(FroudeWeighted);
-  if (SurfaceSmoothingOption == 1) smoothSurfaceLevels();
+  if (SurfaceSmoothingOption == kSurfaceSmoothingEveryMethod) smoothSurfaceLevels();
   // The processes of a chain move the corners of their shared line from
   // their own columns; they take one level for it before the grid follows.
   exchangeSurfaceLevelsMPI();
-  if (FlagTSC == 0 || SurfaceRegridFlag == 1) {
+  if (!transientSediment() || SurfaceRegridFlag == kSurfaceRegridAfterUpdate) {
     keepOldValues(FirstCell, LastCell, false);
     regenerateGridAfter(RegridOrigin::Surface);
   }

@@ -8,6 +8,7 @@
 
 #include "common/constants.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -145,7 +146,7 @@ void solveNinePoint() {
 }
 
 void solveFivePoint() {
-  if (NoMultigridLevels > 0 && SurfacePointSweeps <= 9) solveMultigrid2D();
+  if (NoMultigridLevels > 0 && SurfacePointSweeps <= kSurfaceSweepsWithMultigrid) solveMultigrid2D();
   double previous = 0, last = 0;
   for (int pass = 0; pass < SurfacePointSweeps; ++pass) {
     double change = 0;
@@ -202,7 +203,8 @@ int bottomCellOf(int c) {
 
 bool surfaceLevelBlock(int bn) {
   return bn >= 1 && bn <= NoBlocks && Blocks[bn].skipFlag == 0 &&
-         bn < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) && BlockSurfaceFlag[bn] == 1;
+         bn < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) &&
+         BlockSurfaceFlag[bn] == kBlockSurfaceComputed;
 }
 
 void holdSurfaceReferences(SurfaceDriver driver) {
@@ -239,7 +241,7 @@ void solveSurfaceEquation(int mode) {
 }
 
 void computeFroudeDepth(int firstBedCell, int lastBedCell) {
-  const bool columnPressure = (ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated();
+  const bool columnPressure = columnMeanPressure() && Bpres.allocated();
   for (int b = firstBedCell; b <= lastBedCell; ++b) {
     double speedSum = 0, halfDepth = 0, pressureSum = 0;
     int cells = 0;

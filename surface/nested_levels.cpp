@@ -7,6 +7,7 @@
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -73,7 +74,7 @@ void smoothNestedCorners(const Block& b) {
 void setNestedBlockLevels() {
   if (!Bnest.allocated() || !Bcellt.allocated() || !Cbed.allocated()) return;
   Bnest[0] = 0;
-  if (NestedLevelOption == 5) mapNestedBlockPoints();
+  if (NestedLevelOption == kNestedLevelsMapped) mapNestedBlockPoints();
   // Block 1 is never nested in another block.
   for (int bn = 2; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];

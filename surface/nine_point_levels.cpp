@@ -16,6 +16,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -98,7 +99,7 @@ std::pair<double, double> topCornerRange(int c) {
 FaceLevels faceLevels(int t, int tn) {
   FaceLevels z;
   z.surface0 = cellTopLevel(t), z.surfaceK = cellTopLevel(tn);
-  if (ColumnPressureOption == 7) {
+  if (ColumnPressureOption == kColumnMeanPressureCornerRange) {
     std::tie(z.highest0, z.lowest0) = topCornerRange(t);
     std::tie(z.highestK, z.lowestK) = topCornerRange(tn);
   }
@@ -114,7 +115,7 @@ void assemblePressureColumn(int s) {
   for (int k = 1; k <= kDirections; ++k) {
     if (n[k] <= 0) continue;
     top[k] = topCellOf(n[k]);
-    if (SupercriticalDepthMode == -5) froude = std::max(froude, Bfroude[bedCellOf(n[k])]);
+    if (SupercriticalDepthMode == kSupercriticalFromNeighbours) froude = std::max(froude, Bfroude[bedCellOf(n[k])]);
   }
   // Direction cosines of the faces from the velocities of the column's row
   // cell and the neighbour's top cell, and the diagonal weight W.
@@ -134,7 +135,8 @@ void assemblePressureColumn(int s) {
     if (top[k] <= 0) continue;
     const FaceLevels z = faceLevels(t, top[k]);
     const double head = columnHeadDifference(ColumnPressureOption, facePressures(s, t, n[k], top[k]));
-    const bool floored = (DepthLimitMode == 1 && cosine[k] < 0) || DepthLimitMode == 2;
+    const bool floored =
+        (DepthLimitMode == kDepthFloorAgainstFlow && cosine[k] < 0) || DepthLimitMode == kDepthFloorEveryFace;
     const double e = limitedFaceChange(wantedLevelChange(ColumnPressureOption, head, z), distance[k], LevelCorrLimit,
                                        floored, floor);
     const double f = computeSurfaceCoefficientFactor(cosine[k], Bfroude[bedCellOf(n[k])]);
@@ -143,7 +145,8 @@ void assemblePressureColumn(int s) {
     coefficientOf(k)[s] = f;
     // A supercritical column standing above a neighbour downstream is held
     // back by its Froude number.
-    if (SupercriticalFaceDamping == 1 && froude > 1 && cosine[k] > 0 && z.surface0 > z.surfaceK) centre += froude;
+    if (SupercriticalFaceDamping == kSurfaceSwitchOn && froude > 1 && cosine[k] > 0 && z.surface0 > z.surfaceK)
+      centre += froude;
   }
   Cap[s] = criticalDiagonalCentre(CriticalDiagonalMode, centre, diagonalWeight, froude);
   Csource[s] = source;
@@ -268,11 +271,11 @@ void changeLevelsByPressureGradient(SurfaceDriver driver) {
   assembleSurfacePressureEq();
   holdReferences(driver);
   solveChanges();
-  if (SurfaceSolutionUpwind != 0)
+  if (SurfaceSolutionUpwind != kSurfaceOptionOff)
     applySurfaceSolutionUpwind();
   else
     applySurfaceSolution();
-  if (WettingFrontOption != 0) advanceWettingFront();
+  if (WettingFrontOption != kSurfaceOptionOff) advanceWettingFront();
 }
 
 void changeLevelsByNinePoint(SurfaceDriver driver) {

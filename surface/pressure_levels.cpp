@@ -9,6 +9,7 @@
 #include "common/constants.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -39,7 +40,7 @@ void walkUp(CornerColumns& k) {
 // neighbours `fills` times when there is more than one block.
 CornerColumns cornerTopCells(int i, int j, int fills) {
   CornerColumns k = storedColumns(i, j);
-  if (ColumnWalkUp == 1) walkUp(k);
+  if (columnWalksUp()) walkUp(k);
   if (NoBlocks > 1)
     for (int n = 0; n < fills; ++n) fillOnce(k);
   walkUp(k);
@@ -47,7 +48,7 @@ CornerColumns cornerTopCells(int i, int j, int fills) {
 }
 
 bool columnPressureFromBed() {
-  return (ColumnPressureOption == 6 || ColumnPressureOption == 7) && Bpres.allocated() && Cbed.allocated();
+  return columnMeanPressure() && Bpres.allocated() && Cbed.allocated();
 }
 
 double columnPressure(int top, bool fromBed) { return fromBed && top > 0 ? Bpres[Cbed[top]] : Pres[top]; }
@@ -278,7 +279,7 @@ double sampledColumnPressure(const PressureSamples& s, int mode, double counter)
 void correctSurfacePressure() { correctFromTopPressures(true, true); }
 
 void correctSurfaceFromPressures() {
-  if (SurfacePresAveraging == 1 || SurfacePresAveraging == 2) {
+  if (SurfacePresAveraging == kPressureSamplesMean || SurfacePresAveraging == kPressureSamplesMeanAlways) {
     if (GridPresSum.allocated()) {
       correctFromSampledPressures();
       return;

@@ -16,6 +16,7 @@
 #include "grid/grid.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -164,7 +165,7 @@ void setReferenceLevelAndPressure() {
     ZRef = referenceSideLevel();
   }
   GlobPresRef = Pres[iSurfLocal];
-  if (ColumnPressureOption == 6 || ColumnPressureOption == 7) {
+  if (columnMeanPressure()) {
     double sum = 0;
     int count = 0;
     for (int c = iSurfLocal; c > 0; c = Ccellb[c]) sum += Pres[c], ++count;

@@ -8,6 +8,7 @@
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -123,15 +124,15 @@ void correctLevels() {
 }  // namespace
 
 void surface2DLL() {
-  if (FlagTSC == 0 && SurfaceMethodChoice.referenceColumn) Time += TimeStep;
+  if (!transientSediment() && SurfaceMethodChoice.referenceColumn) Time += TimeStep;
   if (SurfaceMethodChoice.method == SurfaceMethod::FroudeWeighted) correctLevels();
-  if (BoundaryLevelOption == 1) copyLevelsToDryEdges();
-  if (SurfaceSmoothingOption == 1) smoothSurfaceLevels();
+  if (BoundaryLevelOption == kBoundaryLevelsToDryEdges) copyLevelsToDryEdges();
+  if (SurfaceSmoothingOption == kSurfaceSmoothingEveryMethod) smoothSurfaceLevels();
   writeRegridResults(RegridOrigin::Surface2DLL, RegridMoment::Before);
   // Each process moves the corners of its own columns only, so the two
   // copies of a grid line shared with a neighbour would drift apart.
   exchangeSurfaceLevelsMPI();
-  if (FlagTSC == 0) {
+  if (!transientSediment()) {
     keepOldValues(1, NoCells, false);
     regenerateGridAfter(RegridOrigin::Surface2DLL);
   }

@@ -8,6 +8,7 @@
 // computed.
 #include "common/constants.h"
 #include "common/stop.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "surface/surface.h"
@@ -53,11 +54,11 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
 }
 
 void refuseSurfaceMethodOutsideItsSituation() {
-  if (SurfaceUpdateFlag != 1 || FlagTSC != 0) return;
+  if (SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), NoTimeiSteps > 0))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
-  if (ModularSurfaceUpdate > 0) return;
+  if (modularSurfaceUpdate()) return;
   if (const char* why = levelCorrectionOutOfSituation(Surface2DLLOption, SurfaceMethodChoice, isTransient()))
     stopRun(RefusedStatus, "Error: the reference-level correction F 116 = %d in place of free-surface method F 36 = %d %s. "
             "The run stops.\n", Surface2DLLOption, SurfaceMethodChoice.code, why);

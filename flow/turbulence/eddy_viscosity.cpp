@@ -10,6 +10,7 @@
 #include "flow/turbulence/turbulence.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -50,7 +51,7 @@ double windSpeedNow() {
 // at the surface from the wind drag, spread over the depth.
 void windGamma(int first, int last, double windSpeed) {
   const double ustarWind = std::sqrt(windDragFactor(windSpeed) * 0.0012 * 0.001);
-  if (TurbulenceModel == 5) {
+  if (TurbulenceModel == kWindMixingSurface) {
     // The depth of the first surface cell of the computed range holds for
     // every cell; a part of a parallel loop looks from the start of the
     // computed range, so every part finds the same cell.
@@ -72,7 +73,7 @@ void windGamma(int first, int last, double windSpeed) {
 
 void baseGamma(int first, int last) {
   const int model = TurbulenceModel;
-  if (model == 5 || model == 7) {
+  if (windMixingModel(model)) {
     const double w = windSpeedNow();
     if (w > 1e-10) {
       windGamma(first, last, w);
@@ -81,15 +82,15 @@ void baseGamma(int first, int last) {
   }
   for (int c = first; c <= last; ++c) {
     double g;
-    if (model == 4 || model == 6)
+    if (constantViscosityModel(model))
       g = MinGamma + ArtEddyVisc;
-    else if (model == 15 || model == 16)
+    else if (kOmegaModel(model))
       g = Ck[c] / (Ceps[c] + 1e-20);
-    else if (model == 1)
+    else if (model == kKEpsilonRng)
       g = std::min(MaxGamma, 84.5 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
     else if (TriangleVariant == kTriangleAveragedViscosity)
       g = 0.5 * Cgamma[c] + 0.5 * kEpsilonGamma(c, 90);
-    else if ((model >= 0 && model <= 3) || model >= 8)
+    else if (kEpsilonViscosityModel(model))
       g = kEpsilonGamma(c, 90);
     else
       g = MinGamma + ArtEddyVisc;
@@ -141,7 +142,7 @@ void yieldBlock(int first, int last) {
   int block = 0;
   if (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0)
     block = 2;
-  else if (YieldBlockOption == 1)
+  else if (YieldBlockOption == kYieldViscosityBlock1)
     block = 1;
   if (block == 0) return;
   const int lo = std::max(first, Blocks[block].firstCell), hi = std::min(last, Blocks[block].lastCell);
@@ -171,7 +172,7 @@ void lowReynoldsColumns(int first, int last) {
       const double y = y0 + Ckdist[x];
       const double yPlus = y * ustarBed * 1e6;
       double f;
-      if (TurbulenceModel == 8) {
+      if (TurbulenceModel == kLowReynoldsFirst) {
         f = 1 - std::exp(-0.0002 * yPlus - 0.00065 * yPlus * yPlus);
       } else {
         const double rt = Ck[x] * Ck[x] * 1e6 / (Ceps[x] + 1e-20);
@@ -197,10 +198,10 @@ void shallowColumns(int first, int last) {
     const bool moving = ustarBed > 1e-10;
     // 0 keep Cgamma, 1 geometric mean with the depth value, 2 depth value.
     int rule = 0;
-    if (model == 10 || model == 11) {
+    if (model == kShallowColumnsFirst || model == kShallowColumnsMean) {
       const int s = Csurfb[bottom];
       const double L = std::sqrt(s > 0 ? Fareas[s] : 0.0) + 1e-15;
-      if (model == 11 && h / L < 0.05 && moving)
+      if (model == kShallowColumnsMean && h / L < 0.05 && moving)
         rule = 2;
       else if (h / L < 0.1 && moving)
         rule = 1;
@@ -208,7 +209,7 @@ void shallowColumns(int first, int last) {
       const int b = Cbed[bottom];
       const double area = (b > 0 && b < static_cast<long>(Barea.size())) ? Barea[b] : 0.0;
       bool open = true;
-      if (model == 13) {
+      if (model == kShallowColumnsOpen) {
         const int top = columnTop(bottom);
         open = Ccells[top] == 0 || Ccelln[top] == 0 || Ccelle[top] == 0 || Ccellw[top] == 0;
       }
@@ -237,7 +238,7 @@ void bedTerms(int first, int last, bool vertNew) {
   const bool factor = vertNew && BedFormVerticalFactor > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
   const bool formTerm = Bfroude.allocated() && Bformheight.allocated() && Bdepth.allocated() &&
                         ((BedFormViscosity == kBedFormViscosityMomentum && momentum) || BedFormViscosity == kBedFormViscosityAll);
-  const bool smooth = BedSmoothOption == 2 || BedSmoothOption == 4;
+  const bool smooth = bedSmoothViscosity();
   if (!factor && !formTerm && !smooth) return;
   forEachColumnPiece(first, last, [&](int start) {
     const int c0 = columnBottom(start);
@@ -259,7 +260,7 @@ void bedTerms(int first, int last, bool vertNew) {
         if (area > 0) {
           const double t = horizontalSpeed(c0) * BedSmoothCoef / std::sqrt(area);
           Cgamma[x] += t;
-          if (BedSmoothOption == 4 && vertNew) CgammaVert[x] += t;
+          if (BedSmoothOption == kBedSmoothViscosityVertical && vertNew) CgammaVert[x] += t;
         }
       }
     });
@@ -274,21 +275,21 @@ void computeEddyViscosity(int first, int last) {
   baseGamma(first, last);
 
   // The epsilon equation diffuses with 1/1.3 of the eddy viscosity.
-  if (Equation == 6 && (model == 0 || model == 2 || (model >= 8 && model <= 13)))
+  if (Equation == 6 && epsilonDiffusionReduced(model))
     for (int c = first; c <= last; ++c) Cgamma[c] *= 0.7692;
 
-  if (TurbDensFlag > 0) stratificationDamping(first, last);
+  if (stratificationDampingOn()) stratificationDamping(first, last);
   yieldBlock(first, last);
 
   // CgammaVert is the copy of Cgamma, or the column form of models 8 to 13;
   // F 121 keeps the value it has. The additions and factors below act on it
   // only when this call rewrote it, so they never compound from call to call.
-  const bool columnForms = model >= 8 && model <= 13;
-  if (SkipTurbSourcesFlag == 0 && !columnForms)
+  const bool columnForms = columnViscosityModel(model);
+  if (!turbulenceSourcesSkipped() && !columnForms)
     for (int c = first; c <= last; ++c) CgammaVert[c] = Cgamma[c];
-  if (model == 8 || model == 9) lowReynoldsColumns(first, last);
-  if (model >= 10 && model <= 13) shallowColumns(first, last);
-  const bool vertNew = SkipTurbSourcesFlag == 0 || columnForms;
+  if (lowReynoldsModel(model)) lowReynoldsColumns(first, last);
+  if (shallowColumnModel(model)) shallowColumns(first, last);
+  const bool vertNew = !turbulenceSourcesSkipped() || columnForms;
 
   const bool addVisc = ArtViscosity > 0.001;
   const bool vertFactor = vertNew && (ViscVertFactor > 1.01 || ViscVertFactor < 0.99);

@@ -5,6 +5,7 @@
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -14,7 +15,7 @@ using turbulence::isWallCell;
 
 namespace {
 
-bool noTransportedTurbulence() { return TurbulenceModel >= 2 && TurbulenceModel <= 7; }
+bool noTransportedTurbulence() { return !turbulenceProductionWritten(TurbulenceModel); }
 
 // Value at the plus face minus value at the minus face of cell c, each face
 // value interpolated linearly by distance between the cell and its
@@ -88,7 +89,7 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
   if (noTransportedTurbulence()) return;
   if (static_cast<long>(CstrainRate.size()) <= last) strain = StrainRate::Compute;
   const int model = TurbulenceModel;
-  const bool sinks = !(SkipTurbSourcesFlag > 0 && (Equation == 5 || Equation == 6));
+  const bool sinks = !(turbulenceSourcesSkipped() && (Equation == 5 || Equation == 6));
   for (int c = first; c <= last; ++c) {
     const double P = production(c, ProductionForm, strain);
     Csource[c] = P;
@@ -100,12 +101,12 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
     const double k = Ck[c], e = Ceps[c], vol = Cvol[c];
     const double ratio = e / (k + 1e-20);
     if (Equation == 5) {
-      Cap[c] = model == 16 ? e * vol * kWaterDensity * 0.09 : vol * kWaterDensity * ratio;
+      Cap[c] = model == kKOmegaWallOmega ? e * vol * kWaterDensity * 0.09 : vol * kWaterDensity * ratio;
     } else if (Equation == 6) {
-      if (model == 15 || model == 16) {
+      if (kOmegaModel(model)) {
         Cap[c] = e * vol * kWaterDensity * 0.072;
         Csource[c] = P * 0.52 * ratio;
-      } else if (model == 1) {
+      } else if (model == kKEpsilonRng) {
         const double strain2 = Cgamma[c] * vol > 0 ? P / (Cgamma[c] * vol) : 0.0;
         const double eta = std::sqrt(strain2) * k / (e + 1e-20);
         const double eta3 = eta * eta * eta;
@@ -131,7 +132,7 @@ double coupledEpsilonProductionFactor(int model) {
   // 1.87, close to C2 = 1.92: too much dissipation, too little mixing, and
   // a channel whose pressure gradient falls a fifth short. The models that
   // keep the 1.3 in the segregated form keep it here.
-  if (model == 0 || model == 1 || (model >= 8 && model <= 13)) return 1.44;
+  if (model == kKEpsilon || model == kKEpsilonRng || columnViscosityModel(model)) return 1.44;
   return 1.44 * 1.3;
 }
 
@@ -151,7 +152,7 @@ void computeTurbProductionCoupled() {
   }
   // The RNG-type model takes 0.719 of the production in k; epsilon keeps the
   // whole production.
-  if (TurbulenceModel == 1)
+  if (TurbulenceModel == kKEpsilonRng)
     for (int c = FirstCell; c <= LastCell; ++c) sourceK[c] *= 0.719;
 }
 

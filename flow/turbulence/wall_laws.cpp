@@ -19,6 +19,7 @@
 #include "flow/turbulence/wall_sides.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -53,7 +54,7 @@ struct Constants {
 
 Constants constants() {
   Constants k;
-  k.cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
+  k.cmu = TurbulenceModel == kKEpsilonRng ? 0.0845 : 0.09;
   k.sqrtCmu = std::sqrt(k.cmu);
   k.cmu75 = std::pow(k.cmu, 0.75);
   k.kappa = kKappa;
@@ -90,7 +91,7 @@ CellState cellState(int c, const Constants& k) {
 
 double yPlusOf(double ustar, double y) { return 1e6 * ustar * y; }
 
-bool sublayer3(double yPlus) { return WallSublayerOption == 3 && yPlus < 11.63; }
+bool sublayer3(double yPlus) { return WallSublayerOption == kViscousSublayer && yPlus < 11.63; }
 
 // --- Pressure-gradient corrections (F 273) ---------------------------------
 
@@ -179,7 +180,8 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
     const double y = capped(D);
     const double yPlus = yPlusOf(st.ustar, y);
     const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
-    if (WallSublayerOption == 5 && Cgamma[below] < 0.0011) return sublayerForm ? A * st.G / yPlus : 0.001 * A / y;
+    if (WallSublayerOption == kViscousSublayerPartly && Cgamma[below] < 0.0011)
+      return sublayerForm ? A * st.G / yPlus : 0.001 * A / y;
     if (sublayer3(yPlus)) return A * st.G / yPlus;
     return rough(st.G, k.kappa, y, k.roughness, 1.0);
   };
@@ -201,7 +203,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
     case 9: {
       const double yPlus = yPlusOf(st.ustar, D);
       if (side != Bottom) return A * st.G / transitionalUplus(yPlus, k.kappa, st, 0);
-      const double kappa = KappaConstFlag != 0 ? k.kappa : k.kappa / st.f;
+      const double kappa = kappaKeptConstant() ? k.kappa : k.kappa / st.f;
       const double s = type == 9 ? transpiration(st, face) : 0.0;
       return A * st.G / transitionalUplus(yPlus, kappa, st, s);
     }
@@ -267,7 +269,8 @@ bool pairIsWall(int c, Side a, Side b) { return isWallFace(faceArray(a)[c]) || i
 // u+ of the rough bed (top-bottom pair) of types 0, 11 and 19.
 double roughBedUplusK(const CellState& st, double y) {
   const double yPlus = yPlusOf(st.ustar, y);
-  if ((WallSublayerOption == 3 || WallSublayerOption == 5) && yPlus < 11.63) return yPlus;
+  if ((WallSublayerOption == kViscousSublayer || WallSublayerOption == kViscousSublayerPartly) && yPlus < 11.63)
+    return yPlus;
   return std::max(MinUplus2, 2.5 * st.f * std::log(30 * y / Croughness[st.c]));
 }
 
@@ -332,7 +335,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       fixK(st, roughBedUplusK(st, capped(D)));
       break;
     case 8: {
-      const double kappa = (bedWall && KappaConstFlag == 0) ? k.kappa / st.f : k.kappa;
+      const double kappa = (bedWall && !kappaKeptConstant()) ? k.kappa / st.f : k.kappa;
       addKTerm(st, D, transitionalUplus(yPlusOf(st.ustarC, D), kappa, st, 0), 0, k);
       break;
     }
@@ -340,7 +343,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       const double yPlus = yPlusOf(st.ustarC, D);
       if (topWall) addKTerm(st, D, transitionalUplus(yPlus, k.kappa, st, 0), 0, k);
       if (bedWall) {
-        const double kappa = KappaConstFlag != 0 ? k.kappa : k.kappa / st.f;
+        const double kappa = kappaKeptConstant() ? k.kappa : k.kappa / st.f;
         addKTerm(st, D, transitionalUplus(yPlus, kappa, st, transpiration(st, Csurfb[c])), 0, k);
       }
       break;
@@ -390,7 +393,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
     double kappa = k.kappa;
     if ((type == 0 || type == 11 || type == 19) && (SideWallShear == kSideWallKappa || SideWallShear == kSideWallKappaEpsilon))
       kappa = kappaPressure(st, p.eastWest, k, true);
-    if (type == 19 && ReversedFlowWallDistance > 0) y = reversedFlowDistance(c, p.eastWest, y);
+    if (type == 19 && wallDistanceEnlarged()) y = reversedFlowDistance(c, p.eastWest, y);
     fixValue(c, k.cmu75 * k15 / (kappa * y));
   }
 }
@@ -483,7 +486,7 @@ bool hasMembers(int type) {
 }  // namespace
 
 void applyWallLaws(int first, int last) {
-  if (WallLawsOutblockedOnly == 1) {
+  if (WallLawsOutblockedOnly == kWallLawSwitchOn) {
     applyWallLawsPerFace(first, last);
     return;
   }
@@ -494,11 +497,11 @@ void applyWallLaws(int first, int last) {
   if (roughness.load(std::memory_order_relaxed) != k.roughness) roughness.store(k.roughness, std::memory_order_relaxed);
   if (kappa.load(std::memory_order_relaxed) != k.kappa) kappa.store(k.kappa, std::memory_order_relaxed);
 
-  if (TurbulenceModel == 3 && (Equation == 5 || Equation == 6)) {
+  if (TurbulenceModel == kWallSourcesOnly && (Equation == 5 || Equation == 6)) {
     model3Range(first, last, k);
     return;
   }
-  if (RoughnessLayerOption == 1)
+  if (RoughnessLayerOption == kWallLawSwitchOn)
     for (int c = first; c <= last; ++c)
       if (Ckdist[c] < MinWaterDepth) Cap[c] = Csource[c] = 0;
   for (int c = first; c <= last; ++c)
@@ -512,18 +515,18 @@ void applyWallLaws(int first, int last) {
     for (int c = first; c <= last; ++c)
       if (isWallCell(c)) kMembersOfCell(cellState(c, k), k);
   } else if (Equation == 6) {
-    if (TurbulenceModel <= 13) {
+    if (TurbulenceModel <= kLowReynoldsLast) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) epsilonMembersOfCell(cellState(c, k), k);
-    } else if (TurbulenceModel == 16) {
+    } else if (TurbulenceModel == kKOmegaWallOmega) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
-      if (WallCellValuesFixed == 1 && type != 8 && type != 9) surfaceOmega(first, last);
+      if (WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9) surfaceOmega(first, last);
     }
   } else {
     return;
   }
-  if ((type == 0 || type == 11) && RoughnessLayerOption == 1) thinColumns(first, last, k);
+  if ((type == 0 || type == 11) && RoughnessLayerOption == kWallLawSwitchOn) thinColumns(first, last, k);
 }
 
 }  // namespace quelm

@@ -15,6 +15,7 @@
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -78,14 +79,14 @@ void addWallFace(int c, int f, Side s, double cmu, double roughness) {
 }  // namespace
 
 double coupledWallUplus(double yPlus, double y, double ks, double factor) {
-  if (WallSublayerOption == 3 && yPlus < 11.63) return yPlus;
+  if (WallSublayerOption == kViscousSublayer && yPlus < 11.63) return yPlus;
   return std::max(MinUplus, 2.5 * std::log(30 * y / ks) * factor);
 }
 
 void applyWallLawsCoupled() {
-  if (TurbulenceModel >= 4 && TurbulenceModel <= 7) return;
+  if (!turbulenceEquationsSolved(TurbulenceModel)) return;
   if (!coupledArraysExist()) return;
-  const double cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
+  const double cmu = TurbulenceModel == kKEpsilonRng ? 0.0845 : 0.09;
   Roughness = std::max(Roughness, MinWallRoughness);
   Kappa = kKappa;
   for (int c = FirstCell; c <= LastCell; ++c)

@@ -11,6 +11,7 @@
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -22,7 +23,9 @@ using turbulence::isWallFace;
 namespace {
 
 
-bool hasUplusLaw() { return WallLawType == 0 || WallLawType == 5 || WallLawType == 8; }
+bool hasUplusLaw() {
+  return WallLawType == kWallLawRough || WallLawType == kWallLawSmooth || WallLawType == kWallLawTransitional;
+}
 
 // Wall quantities of cell c for a wall at distance halfExtent[c].
 struct WallCell {
@@ -46,8 +49,8 @@ WallCell wallCell(int c, const Vec1<double>& halfExtent) {
 }  // namespace
 
 double computeWallLawUplus(double yPlus, double yOverKs) {
-  if (WallLawType == 5) return yPlus < 11.63 ? yPlus : 2.5 * std::log(9 * yPlus);
-  if (WallLawType == 8) {
+  if (WallLawType == kWallLawSmooth) return yPlus < 11.63 ? yPlus : 2.5 * std::log(9 * yPlus);
+  if (WallLawType == kWallLawTransitional) {
     const double ksPlus = yPlus / yOverKs;
     double u;
     if (ksPlus < 2.25)
@@ -83,10 +86,10 @@ void addWallProductionK(int cell, const Vec1<double>& halfExtent) {
 void fixWallEpsilon(int cell, const Vec1<double>& halfExtent) {
   const double y = std::min(halfExtent[cell], 1000.0);
   const double kc = std::max(Ck[cell], MinKinen);
-  if (TurbulenceModel <= 13) {
+  if (TurbulenceModel <= kLowReynoldsLast) {
     Cap[cell] += kFixedCell;
     Csource[cell] += kFixedCell * 0.1643 * kc * std::sqrt(kc) / (kKappa * y);
-  } else if (TurbulenceModel == 16) {
+  } else if (TurbulenceModel == kKOmegaWallOmega) {
     // omega at the wall: sqrt(k) / (Cmu^0.25 kappa y).
     Cap[cell] += kFixedCell;
     Csource[cell] += kFixedCell * std::sqrt(kc) / (0.21908 * y + 1e-20);

@@ -18,6 +18,7 @@
 #include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -89,9 +90,9 @@ void addBuoyancy(int mode) {
 // when the U scheme (whose coefficients serve U and V) is second order, the
 // neighbour lists once, and once more when the equation's scheme is.
 void addNeighbourCoefficients() {
-  const bool second = SchemeFlag[1] == 1 && Caee.allocated();
-  const bool lists = MultiNeighbourFlag >= 1 && CcelleNo.allocated() && CaeList.allocated();
-  const int passes = SchemeFlag[Equation] == 1 ? 2 : 1;
+  const bool second = secondOrderStencil(1) && Caee.allocated();
+  const bool lists = multiNeighbourGrid() && CcelleNo.allocated() && CaeList.allocated();
+  const int passes = secondOrderStencil(Equation) ? 2 : 1;
   for (int c = FirstCell; c <= LastCell; ++c) {
     Cap[c] += Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
     if (second) Cap[c] += Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
@@ -191,14 +192,14 @@ void solveMomentumColumns(int mode) {
     if (layer) forCarriedCells([](int c) { Cap[c] = Csource[c] = 0; });
     boundary();
     if (layer) sumColumnsIntoLayer();
-    if (CoriolisFlag == 1) addCoriolis();
+    if (CoriolisFlag == kCoriolisOn) addCoriolis();
     if (Wind[0] > kNoWind) addWind();
-    if (TemperatureFlag == 1 && BuoyancyFactor > 0 && Ccomp.allocated()) addBuoyancy(mode);
-    if (transient && TransientAfterRelaxFlag == 1) addTransientTerm(FirstCell, LastCell);
+    if (TemperatureFlag == kTemperatureComponent && BuoyancyFactor > 0 && Ccomp.allocated()) addBuoyancy(mode);
+    if (transient && TransientAfterRelaxFlag == kTransientAfterRelaxation) addTransientTerm(FirstCell, LastCell);
     addNeighbourCoefficients();
     Vec1<double>& phi = velocity(n);
     relaxVelocity(FirstCell, LastCell, phi);
-    if (transient && TransientAfterRelaxFlag != 1) addTransientTerm(FirstCell, LastCell);
+    if (transient && TransientAfterRelaxFlag != kTransientAfterRelaxation) addTransientTerm(FirstCell, LastCell);
     if (n == 1 && !setInverseCentres()) return;
     Cf = viewOf(phi);
     MaxResidual[n] = 0;

@@ -24,6 +24,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -47,9 +48,9 @@ const char* solutionName(LayerSolution s) {
 
 // Inside the sediment loop one call is one time step: the loop counts the
 // steps itself.
-bool oneStepPerCall() { return FlagTSC != 0; }
+bool oneStepPerCall() { return FlagTSC != kSedimentSteady; }
 
-bool turbulenceSolved() { return TurbulenceModel < 4 || TurbulenceModel > 7; }
+bool turbulenceSolved() { return turbulenceEquationsSolved(TurbulenceModel); }
 
 // Cf and Cf_old as the driver found them: the pressure correction works in
 // the array Cf held on entry.
@@ -123,7 +124,7 @@ bool checkLayerIteration(int n) {
   // The pressure correction of the layer must keep its mass balance, as it
   // must in the three-dimensional solver.
   if (std::fabs(ContDefect) > kContinuityLimit * ResidualNorm[4] && !SurfaceMethodChoice.freeSurface &&
-      IgnoreContinuityError == 0) {
+      !continuityErrorIgnored()) {
     logWrite("Error in continuity, depth-averaged layer. Defect = %lf l/s\n", ContDefect);
     stopFlow("Error in continuity  ");
     return false;
@@ -186,7 +187,7 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
   if (NoComponents >= 1) {
     flowHooks().solveComponentsInFlow();
     entry.restore();
-    if (NumberedOutput != 0 && multipleOf(Iter, NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
+    if (numberedOutputOn() && multipleOf(Iter, NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
   }
 }
 

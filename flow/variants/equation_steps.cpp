@@ -27,6 +27,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "solver/solver.h"
@@ -38,7 +39,7 @@ namespace {
 // V or W with a scheme other than that of the component before: power-law
 // coefficients, in thread parts unless the scheme is second order.
 void recomputeCoefficients(int n, bool parallel) {
-  if (parallel && SchemeFlag[n] != 1) computeCoefficientsInParts(FirstSurface, LastSurface);
+  if (parallel && !secondOrderStencil(n)) computeCoefficientsInParts(FirstSurface, LastSurface);
   else computeCoefficients(FirstSurface, LastSurface);
 }
 
@@ -52,16 +53,16 @@ void assembleMomentumEquation(int n, bool parallel) {
   Cf = viewOf(phi);
   overCellsMeasured(parallel, [n, &phi](int lo, int hi) {
     const bool transient = isTransient();
-    if (transient && TransientAfterRelaxFlag == 0) addTransientTerm(lo, hi);
+    if (transient && TransientAfterRelaxFlag == kTransientBeforeRelaxation) addTransientTerm(lo, hi);
     markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi, true);
     storeNeighbourSum(lo, hi, n);
     relaxVelocity(lo, hi, phi);
-    if (transient && TransientAfterRelaxFlag != 0) addTransientTerm(lo, hi);
+    if (transient && TransientAfterRelaxFlag != kTransientBeforeRelaxation) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
     storeRelaxedInvAp(lo, hi, n);
   });
-  if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();
+  if (parallel && n == 1 && InvApAverageFlag == kFlowSwitchOn) averageInvApColumns();
 }
 
 }  // namespace
@@ -78,15 +79,15 @@ void solveMomentum(int inner) {
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
   prepareMomentumCoefficients(parallelCoefficients, false);
   stamp(3);
-  if (CoefficientCheck == 1) checkCoefficients();
-  const int last = WContinuityOption != 0 ? 2 : 3;
+  if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
+  const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;
     pointOldValues(velocityOld(n), velocityOld2(n));
     if (schemeDiffersFromPrevious(n)) recomputeCoefficients(n, parallelCoefficients);
     stamp(4);
-    assembleMomentumEquation(n, NoThreads > 0 && OmpSwitches[2] == 0);
-    if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
+    assembleMomentumEquation(n, NoThreads > 0 && OmpSwitches[kOmpMomentumSources] == kOmpThreads);
+    if (nestSecondTransfer()) coupleNestedSourcesF261();
     stamp(7);
     FluxesComputed = 1;
     bugtrapRule(inner);
@@ -94,7 +95,7 @@ void solveMomentum(int inner) {
     stamp(8);
     solveEquation();
     relaxVelocityAfterSolve();
-    if (NestCouplingOption > 0 && NestCouplingOption <= 9) coupleNestedSources();
+    if (nestSourcesCoupled()) coupleNestedSources();
   }
 }
 
@@ -127,18 +128,18 @@ void solveTurbulence(int equation) {
   const bool parallel = parallelForm(OmpSwitches[5]);
   prepareTurbulenceCells(equation, parallel);
   Cidist[0] = Cjdist[0] = Fflux[0] = 0;
-  if (parallel && OmpSwitches[0] != 0) coefficient1(FirstSurface, LastSurface);
+  if (parallel && OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);
   stamp(19 + o);
   addTurbulenceSources(equation, 20 + o);
   stamp(21 + o);
   Vec1<double>& phi = k ? Ck : Ceps;
   finishTurbulenceEquation(phi, TurbulenceFinish{relax, true, true});
-  if (SolverChoice[equation] == 10 && NoMultigridLevels > 0) solveMultigrid();
+  if (SolverChoice[equation] == kSolverMultigrid && NoMultigridLevels > 0) solveMultigrid();
   stamp(22 + o);
   solveEquation();
   stamp(23 + o);
-  if (NestCouplingOption == 3) coupleNestedSources();
+  if (NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
   if (k)
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ck[c] <= MinKinen) Ck[c] = MinKinen;

@@ -18,6 +18,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -81,7 +82,7 @@ void firstCall() {
   } else {
     logWrite("Have read %d water level points from wlinit file\n", used);
   }
-  Groundwater.sweepPairs = GroundwaterOption == 1 ? iterGlobalMax : 20;
+  Groundwater.sweepPairs = GroundwaterOption == kGroundwaterComputed ? iterGlobalMax : 20;
   Groundwater.block = lastLowerLayerBlock();
   Groundwater.started = true;
   if (Groundwater.block == 0) stopWithoutGroundwaterBlock();
@@ -191,9 +192,9 @@ void computeGroundwater() {
     sweep(block, true, level);
     sweep(block, false, level);
     forColumns(block, true, [&](int, int, int b, int c) { Bwlinit[b] = level[c]; });
-    if (GroundwaterOption == 1) timeStep(block, level, previous);
+    if (GroundwaterOption == kGroundwaterComputed) timeStep(block, level, previous);
     // A batch run has nobody to lift a pause: it is passed.
-    if (PauseFlag == 3 && !pauseLogged) {
+    if (PauseFlag == kPauseCorrections && !pauseLogged) {
       logWrite("PauseFlag = 3 in the groundwater computation: passed\n");
       pauseLogged = true;
     }

@@ -13,6 +13,7 @@
 #include "flow/variants/variants.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -38,7 +39,7 @@ class EntryPointers {
   Row<double> cf_, cfOld_;
 };
 
-bool solvesTurbulence() { return TurbulenceModel < 4 || TurbulenceModel > 7; }
+bool solvesTurbulence() { return turbulenceEquationsSolved(TurbulenceModel); }
 
 // The equations of inner iteration f. Returns 1 when the F 36 = 6 surface
 // update ran: the time step ends there (a sediment step's solver returns).
@@ -62,7 +63,7 @@ int solveEquations(int f, double previousLargest, const EntryPointers& entry) {
 // leave the pressure alone: the residuals stall. Said once per process.
 void warnOfCouplingWithoutPressure() {
   static bool warned = false;
-  if (CouplingOption < 2 || warned) return;
+  if (CouplingOption < kCouplingWithoutPressureFirst || warned) return;
   warned = true;
   logWrite("Warning: the modular flow solver (F 328 = 1) has no pressure equation for F 171 = %d: "
            "the pressure is not corrected\n",

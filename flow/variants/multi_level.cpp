@@ -13,6 +13,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -155,9 +156,9 @@ void solveFlowMultiLevel() {
   if (NoFlowLevels < 1) return;
   ensureLevels();
   if (FlowFieldReady == 1) restrictToFlowLevels();
-  const int cycles = FlagTSC > 0 ? kSedimentCycles : iterGlobalMax;
+  const int cycles = transientSediment() ? kSedimentCycles : iterGlobalMax;
   for (int cycle = 1; cycle <= cycles; ++cycle) {
-    if (FlagTSC == 0) Iter = cycle;
+    if (FlagTSC == kSedimentSteady) Iter = cycle;
     // A surface update inside the last cycle may have regenerated the grid.
     ensureLevels();
     keepFlowLevelStart();
@@ -169,7 +170,7 @@ void solveFlowMultiLevel() {
     }
     // A run of its own ends once the finest level has converged; the
     // cycles after it would only repeat the converged solution.
-    if (FlagTSC == 0 && LargestResidual < kConverged) return;
+    if (FlagTSC == kSedimentSteady && LargestResidual < kConverged) return;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -270,7 +271,7 @@ void placeShallowWaterLevels(const ShallowWaterRange& r) {
 }
 
 int solveShallowWater() {
-  if (Layer2DFlag == 0) {
+  if (Layer2DFlag == kLayer2DNone) {
     sharedLogWrite("The F 311 data set has to be used in the control file when computing the \n");
     sharedLogWrite("Shallow-Water equations\n\n");
     return kShallowWaterNotComputed;

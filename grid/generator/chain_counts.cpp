@@ -12,6 +12,7 @@
 #include "common/stop.h"
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -36,7 +37,7 @@ bool countsPointsByDepth(const Block& k) { return k.blockType != 1 && k.zLevelFl
 // block 1 in fixed buffers from line 1 on.
 void refuseBadFamilyBlocks() {
   refuseBlocksBelowLine2();
-  if (MpiSideExchangeFlag < 1) return;
+  if (MpiSideExchangeFlag < kSideCountsExchanged) return;
   bool exchanges = false;
   for (int b = 1; b <= NoBlocks; ++b) exchanges = exchanges || countsPointsByDepth(Blocks[b]);
   if (!exchanges) return;
@@ -49,8 +50,8 @@ void refuseBadFamilyBlocks() {
 }
 
 void imposeNestedLevel(const Block& k) {
-  if (k.nestLevel < 1 || (NestedLevelOption != 1 && NestedLevelOption != 2)) return;
-  const int level = NestedLevelOption == 1 ? NoGridK : 1;
+  if (k.nestLevel < 1 || (NestedLevelOption != kNestedSurfaceGiven && NestedLevelOption != kNestedBedGiven)) return;
+  const int level = NestedLevelOption == kNestedSurfaceGiven ? NoGridK : 1;
   for (int j = k.jFirst - 1; j <= k.jLast; ++j)
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) GridZ[i][j][level] = NestedLevel;
 }
@@ -166,7 +167,7 @@ void exchangeChainCounts() {
     }
   }
   MPI_Barrier(MPI_COMM_WORLD);
-  if (MpiSideExchangeFlag == 2) {
+  if (MpiSideExchangeFlag == kSideCountsLogged) {
     logSide("Upstream side: \n", k.iFirst - 1, k.iFirst);
     logSide("Downstream side: \n", k.iLast - 1, k.iLast);
   }
@@ -207,7 +208,7 @@ void clearBoxedColumns(const Block& k) {
 // the rows of columns are numbered from j = jLast down. False when the cell
 // capacity is reached.
 bool numberBlock(const Block& k) {
-  const bool downwards = CellsNumberedDownwards != 0;
+  const bool downwards = CellsNumberedDownwards != kGridSwitchOff;
   for (int n = 0; n <= k.jLast - k.jFirst; ++n) {
     const int j = downwards ? k.jLast - n : k.jFirst + n;
     for (int i = k.iFirst; i <= k.iLast; ++i)
@@ -228,7 +229,7 @@ int buildChainMatchedGrid() {
     if (k.zLevelFlag == 1) {
       countLinePoints(k);
       correctDryLines(k.iFirst, k.iLast, k.jFirst, k.jLast);
-      if (MpiSideExchangeFlag >= 1) exchangeChainCounts();
+      if (MpiSideExchangeFlag >= kSideCountsExchanged) exchangeChainCounts();
       countColumnCells(k);
       removeIsolatedColumns(k.iFirst, k.iLast, k.jFirst, k.jLast);
       clearBoxedColumns(k);

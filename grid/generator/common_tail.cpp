@@ -15,6 +15,7 @@
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -69,7 +70,7 @@ bool listNestedBoundaries() {
           if (Ccells[c] == 0 && j == k.jFirst && !add(c, Csurfs[c], b)) return false;
           if (Ccellw[c] == 0 && i == k.iFirst && !add(c, Csurfw[c], b)) return false;
           if (Ccelln[c] == 0 && j == k.jLast && !add(c, Csurfn[c], b)) return false;
-          if (Ccellt[c] == 0 && NestedTopNoBoundary > 0 && !add(c, Csurft[c], b)) return false;
+          if (Ccellt[c] == 0 && gridSwitchSet(NestedTopNoBoundary) && !add(c, Csurft[c], b)) return false;
         }
       }
     }
@@ -252,7 +253,7 @@ bool runsWetDryEdgeStage(int a) {
 }  // namespace
 
 int runCommonTail() {
-  if (PressureGradientScheme == 20) fillBedNeighbours();
+  if (PressureGradientScheme == kPressureGradientBedNeighbours) fillBedNeighbours();
   if (!listNestedBoundaries()) {
     logWrite("Error: the list of nested-block boundary surfaces is full at %d; increase the 4th integer on F 65\n",
              NoNestBoundSurf);
@@ -263,12 +264,13 @@ int runCommonTail() {
   GridZ[0][0][1] = 0;
   GridZ[0][0][NoGridK] = 0;
 
-  if (runsWetDryEdgeStage(GridAlgorithm) && Cbed.allocated() && WetDryEdgeMode >= 1) {
+  if (runsWetDryEdgeStage(GridAlgorithm) && Cbed.allocated() && gridSwitchSet(WetDryEdgeMode)) {
     adjustWetDryPoints();
-    if (TriangleVariant <= 29) adjustWetDryPointsCells();
+    if (TriangleVariant <= kTriangleWetDryAdjustLast) adjustWetDryPointsCells();
   }
   if (extraBlockWanted() && NoBlocks >= 1) {
-    const bool built = GroundwaterBlockVariant == 0 ? generateGroundwaterBlock(1) : generateGroundwaterBlockAlt(1);
+    const bool built = GroundwaterBlockVariant == kGroundwaterBlockStandard ? generateGroundwaterBlock(1)
+                                                                            : generateGroundwaterBlockAlt(1);
     if (!built) return reportArraysFull();
   }
 
@@ -279,9 +281,9 @@ int runCommonTail() {
   NoSurface3D = NoSurface;
   NoConnections3D = NoConnections;
 
-  if (Hydrostatic == 1 || Hydrostatic >= 3) {
+  if (depthAveragedLayerAppended()) {
     if (!makeDepthAveragedLayer()) return reportArraysFull();
-  } else if (Layer2DFlag == 1) {
+  } else if (Layer2DFlag == kLayer2DBuilt) {
     if (!makeDepthAveragedLayerFull()) return reportArraysFull();
   } else if (NoBlocks >= 1 && Blocks[NoBlocks].blockType == 1) {
     --NoBlocks;  // the layer block of an earlier generation
@@ -289,8 +291,8 @@ int runCommonTail() {
 
   markDeadEnds();
   if (NoTimeoRecords >= 1) locateMonitoringCells();
-  if (PauseFlag == 2) passPausePoint(2);
-  if (DebugLetter == 'Q' || CollapseThinCells > 0) writeEndLines();
+  if (PauseFlag == kPauseAfterGrid) passPausePoint(2);
+  if (DebugLetter == 'Q' || gridSwitchSet(CollapseThinCells)) writeEndLines();
   return 1;
 }
 

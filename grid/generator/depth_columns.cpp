@@ -24,6 +24,7 @@
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -40,7 +41,7 @@ Layout layoutOf(int f64) {
   return Layout::FromBed;
 }
 
-bool surfaceLayerRule() { return GridAlgorithm == 4; }
+bool surfaceLayerRule() { return GridAlgorithm == kGridSurfaceLayer; }
 
 // The depth power of the surface-counted and depth-power grids; the
 // bed-counted grid takes F 87.
@@ -109,7 +110,7 @@ void countBlock(int b, const Block& blk, Layout layout) {
   if (layout == Layout::FromBed) correctDryLines(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast);
   countColumnCells(blk);
   if (layout == Layout::FromBed) {
-    if (CellCountSmoothFlag == 1) smoothCellCounts(blk);
+    if (CellCountSmoothFlag == kGridSwitchOn) smoothCellCounts(blk);
     removeIsolatedColumns(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast);
   }
 }

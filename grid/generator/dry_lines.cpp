@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -204,16 +205,16 @@ void correctDryLines(int iFirst, int iLast, int jFirst, int jLast) {
   if (DryLineVariant == kDryLinesOpened || DryLineVariant == kDryLinesOpenedCrossingDried || DryLineVariant == kDryLinesOpenedWallsOpened) openDryPairs(iFirst, iLast, jFirst, jLast);
   if (DryLineVariant == kDryLinesOpenedCrossingDried) dryCrossingPairs(iFirst, iLast, jFirst, jLast);
   if (DryLineVariant == kDryLinesOpenedWallsOpened || DryLineVariant == kDryWallsOpened) openThinWalls(iFirst, iLast, jFirst, jLast);
-  if (StandingColumnClip == 1) clipStandingColumns(iFirst, iLast, jFirst, jLast);
+  if (StandingColumnClip == kGridSwitchOn) clipStandingColumns(iFirst, iLast, jFirst, jLast);
   if (PressureDebugDump != kPressureDebugSingleWetLinesKept) drySingleWetLines(iFirst, iLast, jFirst, jLast);
   if (ColumnSettling == kBoundaryLinePass) raiseBoundaryLines(iFirst, iLast, jFirst, jLast);
 }
 
 void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast) {
-  const int i0 = FixedColumnSweeps == 1 ? iFirst + 1 : iFirst;
-  const int i1 = FixedColumnSweeps == 1 ? iLast - 1 : iLast;
+  const int i0 = FixedColumnSweeps == kGridSwitchOn ? iFirst + 1 : iFirst;
+  const int i1 = FixedColumnSweeps == kGridSwitchOn ? iLast - 1 : iLast;
 
-  if (FixedColumnSweeps == 1) {
+  if (FixedColumnSweeps == kGridSwitchOn) {
     for (int sweep = 0; sweep < 30; ++sweep)
       for (int j = jFirst; j <= jLast; ++j)
         for (int i = i0; i <= i1; ++i)

@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -158,7 +159,7 @@ bool numberColumns(const Frame& f) {
     for (int i = f.iA1; i <= f.iA2; ++i) total += GridNoCells2[i][jj] + GridNoCells[i][jj];
   if (NoCells + total > MaxCeller - 1L) return false;
 
-  const bool downwards = CellsNumberedDownwards != 0;
+  const bool downwards = CellsNumberedDownwards != kGridSwitchOff;
   for (int row = 0; row <= f.jB2 - f.jB1; ++row) {
     const int jj = downwards ? f.jB2 - row : f.jB1 + row;
     for (int i = f.iA1; i <= f.iA2; ++i) {
@@ -363,7 +364,7 @@ bool isExtraBlockPlace(const Block& b, const Block& a) {
 
 }  // namespace
 
-bool extraBlockWanted() { return YieldBlockOption > 1 || GroundwaterOption > 0; }
+bool extraBlockWanted() { return yieldLowerLayer() || groundwaterOn(); }
 
 bool generateGroundwaterBlock(int a) {
   const bool built = generate(a, Layers::Two);

@@ -19,6 +19,7 @@
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -236,7 +237,7 @@ double multiNeighbourFraction(int points, int fewest, int most, int k, int n, bo
 }
 
 void refuseMultiNeighbourLevels() {
-  if (MultiNeighbourFlag >= 1 && NoGridK >= kSmallestStart)
+  if (multiNeighbourGrid() && NoGridK >= kSmallestStart)
     stopRun(-1,
             "Error: the multi-neighbour grid (F 137) takes fewer than %d levels per grid line; G 1 gives %d\n",
             kSmallestStart, NoGridK);

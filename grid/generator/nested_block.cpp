@@ -10,6 +10,7 @@
 #include "common/stop.h"
 #include "grid/generator/generator_internal.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -208,7 +209,7 @@ void appendConnections(const Block& k) {
 }  // namespace
 
 void refuseNestedBlockAlgorithm() {
-  if (NestI1 < 1 || MultiNeighbourFlag >= 1) return;
+  if (NestI1 < 1 || multiNeighbourGrid()) return;
   const int a = GridAlgorithm;
   const bool leavesBlockedEmpty = a == 0 || a == 30 || a == 8 || a == 11 || a == 13 || a == 38 || a >= 100;
   if (leavesBlockedEmpty) return;

@@ -23,6 +23,7 @@
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -31,7 +32,7 @@ namespace quelm {
 
 namespace {
 
-bool waterlineCorners() { return GridAlgorithm == 10; }
+bool waterlineCorners() { return GridAlgorithm == kGridWaterlineCorners; }
 
 int linePoints(double h) {
   if (waterlineCorners()) return generationPointCount(h, MinWaterDepth, MinWaterDepth, CellCountExponent);

@@ -26,6 +26,7 @@
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -34,7 +35,7 @@ namespace quelm {
 
 namespace {
 
-bool pairsBottomCells() { return GridAlgorithm == 15; }
+bool pairsBottomCells() { return GridAlgorithm == kGridSharedPointsPaired; }
 
 Vec1<int>& cornerOf(int corner) {
   Vec1<int>* a[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};

@@ -24,6 +24,7 @@
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/structured_arrays.h"
@@ -305,7 +306,7 @@ bool buildBlock(int b) {
   classifyFaces(blk);
   findSmallestClasses(blk);
   markLines(blk);
-  if (StepFaceCleanUp == 1) cleanUpStepFaces(blk);
+  if (StepFaceCleanUp == kGridSwitchOn) cleanUpStepFaces(blk);
   completeStepLines(blk);
   thinLooseEnds(blk);
   if (!buildBlockCells(b)) return false;

@@ -13,6 +13,7 @@
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/model.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -58,13 +59,13 @@ void resetGrid() {
   GridChangeFlag = 1;
   for (Table2<int>* t : {&GridNoPoints, &GridNoCells, &GridNoPoints2, &GridNoCells2, &GridColumnMark}) clearTable(*t);
   clearTable(GridCell);
-  if (GridAlgorithm == 9)
+  if (GridAlgorithm == kGridUnstructuredExtra)
     for (Table2<int>* t : {&GridSlopeClassI, &GridSlopeClassJ, &GridSlopeClassMin}) clearTable(*t);
   clearTable(ConnSurfPair);
   for (Vec1<int>* a : {&Csurfs, &Csurfe, &Csurfn, &Csurfw, &Csurfb, &Csurft, &Ccells, &Ccelle, &Ccellw, &Ccelln,
                        &Ccellt, &Ccellb, &Ckind, &Cdeadend, &Ctrekant})
     a->fill(0);
-  if (MultiNeighbourFlag >= 1) {
+  if (multiNeighbourGrid()) {
     for (Vec1<int>* a : {&CcellsNo, &CcelleNo, &CcellwNo, &CcellnNo}) a->fill(0);
     for (Table2<int>* t : {&CcellsList, &CcelleList, &CcellwList, &CcellnList}) clearTable(*t);
   }
@@ -102,7 +103,7 @@ void keepOldFirstCells() {
 // algorithm.
 int runVerticalAlgorithm() {
   const int f64 = GridAlgorithm;
-  if (MultiNeighbourFlag >= 1) return buildMultiNeighbourGrid();
+  if (multiNeighbourGrid()) return buildMultiNeighbourGrid();
   switch (f64) {
     case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
     case 8: case 11: case 13: case 38: return buildChainMatchedGrid();
@@ -169,7 +170,7 @@ int Unstructure() {
     return -1;
   }
 
-  if (PauseFlag == 1) passPausePoint(1);
+  if (PauseFlag == kPauseBeforeGrid) passPausePoint(1);
   resetGrid();
   findGreatestDepth();
   keepOldFirstCells();

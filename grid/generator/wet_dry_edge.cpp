@@ -26,6 +26,7 @@
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
 #include "model/grid_records.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -139,7 +140,7 @@ ColumnView viewColumn(int i, int j) {
   }
   v.u = columnFirstCell(i, j);
   int q = v.u;
-  if (ColumnWalkUp == 1)
+  if (columnWalksUp())
     for (int steps = 0; Ccellt[q] > 0 && steps < NoCells; ++steps) q = Ccellt[q];
   int* n = v.nb;
   n[NbS] = Ccells[q], n[NbE] = Ccelle[q], n[NbN] = Ccelln[q], n[NbW] = Ccellw[q];
@@ -461,7 +462,7 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
   const int c = r.corner, pc = cornerPoint(c)[v.u];
   const int pa = cornerPoint(r.lineA)[v.u], pb = cornerPoint(r.lineB)[v.u], po = cornerPoint(r.opposite)[v.u];
   double x, y;
-  if (v.h[c] < 0 || FreeCornerToNearerLine >= 1) {
+  if (v.h[c] < 0 || gridSwitchSet(FreeCornerToNearerLine)) {
     auto squared = [pc](int p) { return (Px[pc] - Px[p]) * (Px[pc] - Px[p]) + (Py[pc] - Py[p]) * (Py[pc] - Py[p]); };
     const int to = squared(pa) < squared(pb) ? pa : pb;
     x = Px[to], y = Py[to];
@@ -566,7 +567,7 @@ void adjustWetDryPoints() {
   const double t = wetDryThreshold();
   indexPointCells();
   auto shrink = [](int& iS, int& iE) {
-    if (ShrinkIRangeFlag == 1) ++iS, --iE;
+    if (ShrinkIRangeFlag == kGridSwitchOn) ++iS, --iE;
   };
   forEachWetColumn(shrink, [t](const ColumnView& v, const Block& k, int iS, int iE) {
     applyEdgeRules(v, t);
@@ -589,10 +590,12 @@ void adjustWetDryPointsCells() {
     }
     const CornerRule* free = qualifyingFreeCorner(v, t);
     if (free != nullptr && !(TriangleVariant >= kSingleCellsKept && singleCell(v))) moveFreeCorner(v, *free, t);
-    if (free != nullptr && TriangleVariant >= 1 && TriangleVariant <= kLastTriangleCode && singleCell(v)) markTriangle(v, *free, t);
+    if (free != nullptr && TriangleVariant >= kTriangleTransientTwice && TriangleVariant <= kLastTriangleCode &&
+        singleCell(v))
+      markTriangle(v, *free, t);
     if (TriangleVariant == kRoughShallowLowered) lowerRoughShallowColumn(v);
   });
-  if (TriangleVariant >= 1 && TriangleVariant <= kLastPairingCode) pairTriangles();
+  if (TriangleVariant >= kTriangleTransientTwice && TriangleVariant <= kLastPairingCode) pairTriangles();
 }
 
 }  // namespace quelm

@@ -22,6 +22,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "sediment/sediment.h"
 #include "support/box_grid.h"
 #include "viewer_box.h"
 

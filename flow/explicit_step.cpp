@@ -1,6 +1,6 @@
 // The gravity-wave time-step limit of the explicit surface methods, over
 // the columns of the grid as it stands.
-#include "surface/explicit_step.h"
+#include "flow/explicit_step.h"
 
 #include <algorithm>
 #include <cmath>

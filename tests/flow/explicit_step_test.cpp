@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "flow/explicit_step.h"
 #include "flow/outer_iteration.h"
-#include "surface/explicit_step.h"
 
 namespace quelm {
 namespace {

@@ -7,7 +7,6 @@
 
 #include "common/log.h"
 #include "common/replace_file.h"
-#include "export/export.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/geodata.h"
@@ -19,6 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
+#include "sediment/sediment.h"
 #include "surface/surface.h"
 
 namespace quelm {
