@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 namespace quelm {
 
@@ -26,6 +27,26 @@ void forThreadParts(int first, int last, int parts, Body body) {
     threadPart(first, last, part, parts, lo, hi);
     if (lo <= hi) body(lo, hi);
   }
+}
+
+// Runs body(lo, hi) on `parts` parts of first..last side by side, as
+// forThreadParts, and returns the sum of the values the parts return (R
+// starts value-initialised and has +=). The parts' values are added in part
+// order, so the sum does not depend on which thread ends first, and one part
+// gives the serial sum exactly.
+template <class R, class Body>
+R sumThreadParts(int first, int last, int parts, Body body) {
+  if (parts < 1) parts = 1;
+  std::vector<R> sums(parts);
+#pragma omp parallel for schedule(static)
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi;
+    threadPart(first, last, part, parts, lo, hi);
+    if (lo <= hi) sums[part] = body(lo, hi);
+  }
+  R total{};
+  for (const R& s : sums) total += s;
+  return total;
 }
 
 // Adds v to a value shared by several threads.

@@ -9,9 +9,11 @@
 #include <cstddef>
 
 #include "common/constants.h"
+#include "common/threads.h"
 #include "flow/boundary.h"
 #include "flow/flow.h"
 #include "flow/interface_lines.h"
+#include "flow/steps.h"
 #include "flow/variants/flow_levels.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -481,9 +483,12 @@ void exchangeInterfaceFluxes() {
 
 void computeContinuitySource(ContinuityTerms terms) {
   const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
-  for (int c = first; c <= last; ++c)
-    Csource[c] = -(fluxOf(Csurfe[c]) - fluxOf(Csurfw[c]) + fluxOf(Csurfn[c]) - fluxOf(Csurfs[c]) + fluxOf(Csurft[c]) -
-                   fluxOf(Csurfb[c]));
+  // Each cell's net outflow alone: the thread parts give the serial values.
+  forThreadParts(first, last, parallelForm(OmpSwitches[7]) ? NoThreads : 1, [](int lo, int hi) {
+    for (int c = lo; c <= hi; ++c)
+      Csource[c] = -(fluxOf(Csurfe[c]) - fluxOf(Csurfw[c]) + fluxOf(Csurfn[c]) - fluxOf(Csurfs[c]) + fluxOf(Csurft[c]) -
+                     fluxOf(Csurfb[c]));
+  });
   if (terms == ContinuityTerms::All) {
     surfaceSolutionStorage();
     surfaceUpdateStorage();

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/scoped.h"
+#include "common/threads.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
@@ -176,15 +177,28 @@ void pressureCentreFast(int c) {
 }  // namespace
 
 ContinuityDefect measureContinuityDefect() {
-  ContinuityDefect d{0, 0, 1};
-  for (int c = FirstCell; c <= LastCell; ++c) {
-    d.sum += Csource[c];
-    if (std::fabs(Csource[c]) > d.largest) {
-      d.largest = std::fabs(Csource[c]);
-      d.cell = c;
+  // The parts' defects joined in part order: the largest is the first cell
+  // of the range that holds it, as in one pass.
+  struct Defect {
+    ContinuityDefect d{0, 0, 1};
+    Defect& operator+=(const Defect& o) {
+      d.sum += o.d.sum;
+      if (o.d.largest > d.largest) d.largest = o.d.largest, d.cell = o.d.cell;
+      return *this;
     }
-  }
-  return d;
+  };
+  const int parts = parallelForm(OmpSwitches[7]) ? NoThreads : 1;
+  return sumThreadParts<Defect>(FirstCell, LastCell, parts, [](int lo, int hi) {
+           Defect part;
+           for (int c = lo; c <= hi; ++c) {
+             part.d.sum += Csource[c];
+             if (std::fabs(Csource[c]) > part.d.largest) {
+               part.d.largest = std::fabs(Csource[c]);
+               part.d.cell = c;
+             }
+           }
+           return part;
+         }).d;
 }
 
 int pressureCorrectionStep(int f, double previousLargest) {

@@ -4,6 +4,7 @@
 
 #include "common/constants.h"
 #include "common/stop.h"
+#include "common/threads.h"
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
@@ -69,6 +70,15 @@ void multigridAndBlockCorrectionTurbulence(int f) {
   if (choice == 1 || (choice == 2 && f == 1) || (choice == 3 && f == 1 && Iter == 1)) applyBlockCorrection();
 }
 
+// Raises phi to `floor` wherever it is not above it, over the current range
+// in the thread parts of the k and epsilon completion.
+void floorInParts(Vec1<double>& phi, double floor) {
+  forThreadParts(FirstCell, LastCell, parallelForm(OmpSwitches[9]) ? NoThreads : 1, [&phi, floor](int lo, int hi) {
+    for (int c = lo; c <= hi; ++c)
+      if (phi[c] <= floor) phi[c] = floor;
+  });
+}
+
 }  // namespace
 
 void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain) {
@@ -119,8 +129,7 @@ void turbulenceStep(int f) {
   stamp(23);
   if (NestCouplingOption == 3) coupleNestedSources();
   bugtrapRule(f);
-  for (int c = FirstCell; c <= LastCell; ++c)
-    if (Ck[c] <= MinKinen) Ck[c] = MinKinen;
+  floorInParts(Ck, MinKinen);
   stamp(24);
 
   // epsilon
@@ -132,8 +141,7 @@ void turbulenceStep(int f) {
   multigridAndBlockCorrectionTurbulence(f);
   if (VerticalTdmaFlag == 1) solveVerticalTDMA();
   else solveEquation();
-  for (int c = FirstCell; c <= LastCell; ++c)
-    if (Ceps[c] <= 1e-16) Ceps[c] = 1e-16;
+  floorInParts(Ceps, 1e-16);
   bugtrapRule(f);
   stamp(25);
 }

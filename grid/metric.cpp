@@ -14,6 +14,7 @@
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/threads.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -122,6 +123,7 @@ double skewTolerance(int c) { return 1e-7 * std::max({1.0, 2 * Cidist[c], 2 * Cj
   stopRun(-1);
 }
 
+// The geometry of cell c from its corners; checkCellShape tests it.
 void cellGeometry(int c) {
   Vec3 p[9];
   for (int corner = 1; corner <= 8; ++corner) p[corner] = point(cpoint(corner)[c]);
@@ -143,7 +145,10 @@ void cellGeometry(int c) {
   Cvol[c] = 2 * Ckdist[c] * Careaz[c];
   Careay[c] = 2 * Ckdist[c] * std::sqrt(Cdxdi[c] * Cdxdi[c] + Cdydi[c] * Cdydi[c]);
   Careax[c] = 2 * Ckdist[c] * std::sqrt(Cdxdj[c] * Cdxdj[c] + Cdydj[c] * Cdydj[c]);
+}
 
+// Stops the run on a cell without volume, skewed or upside down.
+void checkCellShape(int c) {
   // A volume that is not a number (a corner that is not one) is no volume.
   if (!(Cvol[c] >= 1e-30)) stopZeroVolume(c);
   const double tolerance = skewTolerance(c);
@@ -503,8 +508,17 @@ int nestedPartnerSurface(long record) {
 }
 
 void metric() {
-  for (int c = 1; c <= NoCells; ++c) cellGeometry(c);
-  for (int f = 1; f <= NoSurface; ++f) surfaceGeometry(f);
+  // Each cell and each surface from its own corners, in thread parts; the
+  // cells are then checked in order on this thread, so the first bad cell
+  // stops the run as in one pass.
+  const int parts = NoThreads > 0 ? NoThreads : 1;
+  forThreadParts(1, NoCells, parts, [](int lo, int hi) {
+    for (int c = lo; c <= hi; ++c) cellGeometry(c);
+  });
+  for (int c = 1; c <= NoCells; ++c) checkCellShape(c);
+  forThreadParts(1, NoSurface, parts, [](int lo, int hi) {
+    for (int f = lo; f <= hi; ++f) surfaceGeometry(f);
+  });
   triangularCells();
   multiNeighbourSurfaces();
   slopingSideFaces();

@@ -7,6 +7,7 @@
 // equations, from their residual fields).
 #include <atomic>
 #include <cstddef>
+#include <optional>
 
 #include "common/log.h"
 #include "common/scoped.h"
@@ -84,16 +85,31 @@ Vec1<double>& residualFieldOf(int equation) {
   return *r;
 }
 
+// Parts of the column level for its per-column loops (restriction,
+// prolongation, the start scale): NoThreads, or one when there are no
+// threads or G 50 makes the linear solver serial. Each column writes only
+// its own column cell and fine cells, so the parts give the serial values.
+int columnParts() { return NoThreads > 0 && OmpSwitches[8] != 1 ? NoThreads : 1; }
+
+// Calls visit(c) for every column cell, the column level cut into
+// columnParts() parts side by side.
+template <class Visit>
+void forColumnCells(Visit visit) {
+  const Block& b = levelBlock(2);
+  forThreadParts(b.firstCell, b.lastCell, columnParts(), [&visit](int lo, int hi) {
+    for (int c = lo; c <= hi; ++c) visit(c);
+  });
+}
+
 // The column level from the fine equations.
 void restrictColumns(Form form) {
-  const Block& b = levelBlock(2);
   Vec1<double>* residual = form == Form::Corrections ? &residualFieldOf(Equation) : nullptr;
-  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+  forColumnCells([form, residual](int c) {
     if (form == Form::WaterLevel) {
       const int f = CmgLinks[c][FirstChild];
       Csource[c] = Csource[f], Cae[c] = Cae[f], Caw[c] = Caw[f], Can[c] = Can[f], Cas[c] = Cas[f], Cap[c] = Cap[f];
       Cf[c] = 0;
-      continue;
+      return;
     }
     double source = 0, ae = 0, aw = 0, an = 0, as = 0;
     int count = 0;
@@ -114,7 +130,7 @@ void restrictColumns(Form form) {
       Cap[c] *= 2;
     }
     Cf[c] = 0;
-  }
+  });
 }
 
 // The factor of a group's side coefficients on the sum of its children's.
@@ -174,19 +190,17 @@ void solveGroupLevels() {
   }
 }
 
-// The column level: one call, or with threads the level cut into NoThreads
-// parts swept side by side. A neighbour in another part may be updated at
-// the same time; the horizontal solver reads and writes such values whole.
-void solveColumnLevel(bool inParts) {
+// The column level, swept in one call whatever the thread parts. Cut into
+// parts of consecutive column cells, it is cut into strips along the grid's
+// i lines (the cells run i fastest), and each strip's sweep takes the j
+// neighbours of the next strip at their old values: on cells longer than
+// wide the j couplings are the strongest lateral ones, and a channel of
+// 40 x 6 columns of cells 5 times as long as wide then needed 317 outer
+// iterations in 4 parts where one part needs 214. The level has one cell
+// per water column and takes one sweep, a small part of the fine solve.
+void solveColumnLevel() {
   const Block& b = levelBlock(2);
-  const bool serial =
-      NoThreads == 0 || OmpSwitches[kOmpLinearSolvers] == kOmpSerial || SolverMethod >= kParallelMethodFirst;
-  if (!inParts || serial) {
-    solveLinearSystem2D(b.firstCell, b.lastCell, kColumnSweeps);
-    return;
-  }
-  forThreadParts(b.firstCell, b.lastCell, NoThreads,
-                 [](int lo, int hi) { solveLinearSystem2D(lo, hi, kColumnSweeps); });
+  solveLinearSystem2D(b.firstCell, b.lastCell, kColumnSweeps);
 }
 
 // The cycle of one form; the coarse solves use the four-point form whatever
@@ -199,7 +213,7 @@ void cycle(Form form) {
     for (int level = 3; level <= NoGridLevels; ++level) restrictGroups(level, form);
     solveGroupLevels();
   }
-  solveColumnLevel(form != Form::Corrections);
+  solveColumnLevel();
 }
 
 // The prolonged coarse solution e is the start of the fine pressure
@@ -218,37 +232,49 @@ double startScale(double bDotE, double eAe) {
   return s < 1 ? s : 1;
 }
 
+// The two sums of the start scale, added part by part.
+struct EnergySums {
+  double bDotE = 0, eAe = 0;
+  EnergySums& operator+=(const EnergySums& o) {
+    bDotE += o.bDotE;
+    eAe += o.eAe;
+    return *this;
+  }
+};
+
 // Scales the prolonged start Cf of the columns and their fine cells by
 // startScale.
 void scaleStartToLeastEnergy() {
   const System q = currentSystem();
   const bool second = secondOrderStencil(Equation);
   const Plain x = accessOf<Plain>(Cf);
+  const bool multi = multiNeighbourGrid();
+  const std::optional<MultiSides> sides = multi ? std::optional<MultiSides>(currentSides()) : std::nullopt;
   // The neighbour sum of fine cell f (its source plus the neighbour terms of
   // the fine stencil) at the values Cf.
   auto neighbourSum = [&](int f) {
-    if (multiNeighbourGrid()) {
-      const MultiSides sides = currentSides();
-      return second ? multiSum<true, true>(q, sides, f, x) : multiSum<false, true>(q, sides, f, x);
-    }
+    if (multi) return second ? multiSum<true, true>(q, *sides, f, x) : multiSum<false, true>(q, *sides, f, x);
     return second ? pointSum<true, true>(q, f, x, x, x) : pointSum<false, true>(q, f, x, x, x);
   };
   const Block& b = levelBlock(2);
-  double bDotE = 0, eAe = 0;
-  for (int c = b.firstCell; c <= b.lastCell; ++c)
-    forFineCells(c, [&](int f) {
-      if (Cap[f] >= kHeldCap) return;
-      const double e = Cf[f];
-      bDotE += Csource[f] * e;
-      eAe += e * (Cap[f] * e - (neighbourSum(f) - Csource[f]));
-    });
-  const double s = startScale(bDotE, eAe);
+  const EnergySums sums = sumThreadParts<EnergySums>(b.firstCell, b.lastCell, columnParts(), [&](int lo, int hi) {
+    EnergySums part;
+    for (int c = lo; c <= hi; ++c)
+      forFineCells(c, [&](int f) {
+        if (Cap[f] >= kHeldCap) return;
+        const double e = Cf[f];
+        part.bDotE += Csource[f] * e;
+        part.eAe += e * (Cap[f] * e - (neighbourSum(f) - Csource[f]));
+      });
+    return part;
+  });
+  const double s = startScale(sums.bDotE, sums.eAe);
   if (s == 1) return;
   // The column cells too: every fine cell keeps the value of its column.
-  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+  forColumnCells([s](int c) {
     Cf[c] *= s;
     forFineCells(c, [s](int f) { Cf[f] *= s; });
-  }
+  });
 }
 
 }  // namespace
@@ -260,14 +286,13 @@ void solveMultigrid() {
   if (!levelsReady()) return;
   const bool values = Equation == 4;
   cycle(values ? Form::Values : Form::Corrections);
-  const Block& b = levelBlock(2);
-  for (int c = b.firstCell; c <= b.lastCell; ++c) {
+  forColumnCells([values](int c) {
     const double v = Cf[c];
     if (values)
       forFineCells(c, [v](int f) { Cf[f] = v; });
     else
       forFineCells(c, [v](int f) { Cf[f] += v; });
-  }
+  });
   if (values) scaleStartToLeastEnergy();
 }
 

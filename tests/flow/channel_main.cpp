@@ -23,6 +23,12 @@
 //                              6 m wide, 1 m deep, 6 m3/s, rough walls
 //                              (Strickler 50), 20 x 3 columns of 8 layers,
 //                              whose flow develops over most of its length
+//   channel_run narrow-field NAME N [LINES]
+//                              as field with F 206 = N thread parts on the
+//                              channel of tests/fixtures/channel-narrow,
+//                              200 m long, 6 m wide, 1 m deep, 6 m3/s,
+//                              rough walls (Strickler 50), 40 x 6 columns of
+//                              5 layers: cells 5 m x 1 m x 0.2 m
 //   channel_run chain NAME N [C [LINES]]
 //                              MPI block mode (F 308) with the channel (in
 //                              C columns along its length, 10 when not
@@ -69,6 +75,9 @@
 //                              and the centre-line velocity of runs A and B
 //                              agree within T (the velocity within TU when
 //                              given), relative
+//   channel_run parts A B T P  run B (thread parts) gives run A's solution
+//                              as agree does, in outer iterations within
+//                              the fraction P of A's
 //   channel_run faster A B R T run B converged in fewer outer iterations
 //                              than run A and agrees with A and with the
 //                              closely solved run R within T (faster below)
@@ -577,6 +586,17 @@ int agree(const std::string& a, const std::string& b, double tolerance) {
   return failures;
 }
 
+// Thread parts change the order of the point sweeps at the parts' edges,
+// not the solution: run B agrees with run A within T (agree) and needs
+// as many outer iterations within the fraction P.
+int sameSolutionInParts(const std::string& a, const std::string& b, double tolerance, double fraction) {
+  const int na = iterationsOf(a), nb = iterationsOf(b);
+  const double allowed = fraction * na;
+  check(na > 0 && std::abs(nb - na) <= allowed, "outer iterations in parts, off those of run A by at most", nb - na,
+        allowed);
+  return agree(a, b, tolerance);
+}
+
 // A convergence accelerator changes the way to the solution, not the
 // solution. Run B (accelerated) needs fewer outer iterations than run A (the
 // same settings without it) and its velocities agree with A's within T of
@@ -749,6 +769,8 @@ int main(int argc, char** argv) {
     result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
   else if (mode == "developed-field" && argc > 2)
     result = field(argv[2], 0, false, argc > 3 ? argv[3] : "", "tests/fixtures/channel-developed");
+  else if (mode == "narrow-field" && argc > 3)
+    result = field(argv[2], std::atoi(argv[3]), false, argc > 4 ? argv[4] : "", "tests/fixtures/channel-narrow");
   else if (mode == "chain" && argc > 3)
     result = chain(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 10, argc > 5 ? argv[5] : "");
   else if (mode == "compare" && argc > 4) result = compare(argv[2], argv[3], std::atof(argv[4]));
@@ -759,6 +781,8 @@ int main(int argc, char** argv) {
   else if (mode == "same-flow" && argc > 4) result = sameFlow(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[argc > 5 ? 5 : 4]));
   else if (mode == "agree" && argc > 4) result = agree(argv[2], argv[3], std::atof(argv[4]));
   else if (mode == "groundwater-block" && argc > 2) result = groundwaterBlock(argv[2]);
+  else if (mode == "parts" && argc > 5)
+    result = sameSolutionInParts(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
   else if (mode == "faster" && argc > 5) result = faster(argv[2], argv[3], argv[4], std::atof(argv[5]));
   finishMpi();
   return result;

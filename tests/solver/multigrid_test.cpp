@@ -330,9 +330,9 @@ TEST_F(MultigridTest, AnExactSolutionGetsNoCorrection) {
 }
 
 // The pressure correction takes the coarse solution as its values: after the
-// call every cell of a column holds its column cell's value, whether the
-// column level is swept whole or in thread parts. With F 168 = 1 the group
-// levels are neither formed nor solved.
+// call every cell of a column holds its column cell's value, with or without
+// thread parts. With F 168 = 1 the group levels are neither formed nor
+// solved.
 TEST_F(MultigridTest, PressureCorrectionColumnsTakeTheirColumnValue) {
   struct Case {
     const char* name;
@@ -358,6 +358,41 @@ TEST_F(MultigridTest, PressureCorrectionColumnsTakeTheirColumnValue) {
     if (k.levels == 1) {
       for (int c = level(3).firstCell; c <= level(NoGridLevels).lastCell; ++c) ASSERT_EQ(Cap[c], 7.0);
     }
+  }
+}
+
+// Thread parts give the step of one part: the pressure correction's values
+// and the U equation's correction agree to round-off (the parts' sums of the
+// start scale are added in another grouping). Here the j couplings are 25
+// times the i ones, as on cells five times as long as wide; a column level
+// swept in parts (strips of whole i lines) took its j neighbours across each
+// strip's edge at their old values, and the pressure correction's values
+// came out 0.7 % of the largest apart.
+TEST_F(MultigridTest, ThreadPartsGiveTheStepOfOnePart) {
+  for (int equation : {4, 1}) {
+    std::vector<double> results[2];
+    for (int run = 0; run < 2; ++run) {
+      model(3);
+      block(1, 2, 2, 8, 6, 3);
+      makeMultigridCells();
+      NoThreads = run == 0 ? 0 : 3;
+      omp_set_num_threads(run == 0 ? 1 : 3);
+      Equation = equation;
+      const std::vector<double> exact =
+          fieldByPosition([](double x, double y, int c) { return std::sin(0.3 * x) + 0.2 * y + 0.01 * (c % 3); });
+      setDiffusionEquation(exact, 0.2, 5.0, 40.0);
+      for (int c = 1; c <= NoCells; ++c) Cf[c] = 0;
+      if (equation != 4) setResidualField();
+      solveMultigrid();
+      results[run].assign(Cf.data() + 1, Cf.data() + NoCells + 1);
+    }
+    double largest = 0, difference = 0;
+    for (std::size_t c = 0; c < results[0].size(); ++c) {
+      largest = std::max(largest, std::fabs(results[0][c]));
+      difference = std::max(difference, std::fabs(results[1][c] - results[0][c]));
+    }
+    EXPECT_GT(largest, 0.01) << "equation " << equation;
+    EXPECT_LE(difference, 1e-12 * largest) << "equation " << equation;
   }
 }
 
