@@ -9,8 +9,9 @@
 #include "control/control.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -170,4 +171,4 @@ int writeDefaultControl() {
   return std::fclose(f);
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

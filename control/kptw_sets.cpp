@@ -8,6 +8,7 @@
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
+#include "control/values.h"
 
 namespace quelm::control {
 
@@ -149,7 +150,7 @@ bool handleK(int key) {
 
 }  // namespace quelm::control
 
-namespace quelm {
+namespace quelm::control {
 
 bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
   return control::holds(p3Int1 >= 1 && plotJ >= 0 && plotJ <= NoGridJ + 1LL && plotLevel >= 1 &&
@@ -158,7 +159,7 @@ bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
                         NoGridK + 1LL, NoSizes);
 }
 
-}  // namespace quelm
+}  // namespace quelm::control
 
 namespace quelm::control {
 

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "model/params.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -127,4 +128,4 @@ void setDefaultsGKPTW() {
   setDefaultsW();
 }
 
-}  // namespace quelm
+}  // namespace quelm::control
