@@ -21,6 +21,7 @@
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct StepSeconds {
 // The mean seconds per step over `repeats` inner iterations in `parts` parts
 // on as many threads, after one untimed iteration.
 StepSeconds timeSteps(int parts, int repeats) {
-  NoThreads = parts;
+  test::NoThreads = parts;
   omp_set_num_threads(parts);
   setPartSizes();
   StepSeconds s;

@@ -9,8 +9,9 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 void finishControlReading() {
   startRunValues();
@@ -44,4 +45,4 @@ void fillDefaultGrid() {
   }
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

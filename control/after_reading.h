@@ -11,26 +11,37 @@ namespace quelm {
 inline int K1ZeroLine = 0;
 
 // Runs every step below in order.
-void finishControlReading();
+namespace control { void finishControlReading(); }
+using control::finishControlReading;
 
 // Without a W 1 data set, the water level and the level table from the bed
 // points of the file geodata.
-void takeLevelsFromBedPoints();
+namespace control { void takeLevelsFromBedPoints(); }
+using control::takeLevelsFromBedPoints;
 // Summary lines, the thread count, the presence of a fracres file, and the
 // refusals that need no structured arrays.
-void checkBeforeAllocation();
+namespace control { void checkBeforeAllocation(); }
+using control::checkBeforeAllocation;
 // The refusals and notes that follow the allocation of the structured arrays.
-void checkAfterAllocation();
+namespace control { void checkAfterAllocation(); }
+using control::checkAfterAllocation;
 // Second pass over the control file: the B data sets.
-void readBDataSets();
+namespace control { void readBDataSets(); }
+using control::readBDataSets;
 // A grid of unit spacing with levels evenly from 0 to the water level.
-void fillDefaultGrid();
+namespace control { void fillDefaultGrid(); }
+using control::fillDefaultGrid;
 
 // The side files, each optional.
-void readCyclicFile();
-void readInflowFile();
-void clearMonitoringRecords();
-void readInspaceFile();
-void readSideFiles();
+namespace control { void readCyclicFile(); }
+using control::readCyclicFile;
+namespace control { void readInflowFile(); }
+using control::readInflowFile;
+namespace control { void clearMonitoringRecords(); }
+using control::clearMonitoringRecords;
+namespace control { void readInspaceFile(); }
+using control::readInspaceFile;
+namespace control { void readSideFiles(); }
+using control::readSideFiles;
 
 }  // namespace quelm

@@ -10,8 +10,9 @@
 #include "control/reader.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -106,4 +107,4 @@ void readBDataSets() {
   std::fclose(f);
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

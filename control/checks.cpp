@@ -14,8 +14,9 @@
 #include "control/control.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -125,4 +126,4 @@ void checkAfterAllocation() {
   }
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

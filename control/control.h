@@ -14,39 +14,47 @@ inline constexpr int TaskPositions = 10;
 // Creates the process log, sets every default, reads the control file and
 // its side files and allocates the structured arrays. Ends the process on a
 // refused data set.
-void kread();
+namespace control { void kread(); }
+using control::kread;
 
 // Gives every control parameter, table and run-state variable its default.
-void setControlDefaults();
+namespace control { void setControlDefaults(); }
+using control::setControlDefaults;
 
 // Starts the values the run changes (model/run_values.h) from the control
 // values read.
-void startRunValues();
+namespace control { void startRunValues(); }
+using control::startRunValues;
 
 // The first pass over the open control stream: recognises data sets byte by
 // byte and runs their handlers (exposed for tests).
-void scanControlFirstPass();
+namespace control { void scanControlFirstPass(); }
+using control::scanControlFirstPass;
 
 // Writes "control.new": the title, the main F data sets, the grid, its level
 // table and the G, P, S, I, W and K data sets as control-file lines that the
 // reader reads back to the same values (to the six decimals written). Ends
 // the process with exit code -4 when the file cannot be opened.
-void writeControlNew();
+namespace control { void writeControlNew(); }
+using control::writeControlNew;
 
 // Writes a minimal control file `control` from the grid sizes: the title,
 // G 1, levels in equal steps (G 3), W 1, W 2 with the first, middle and last
 // i line, K 1 and K 2. Sets VerticalDistribution and the W 2 list. Returns
 // the result of closing the file; -4 when it cannot be opened. No task
 // calls it: it overwrites the run's control file.
-int writeDefaultControl();
+namespace control { int writeDefaultControl(); }
+using control::writeDefaultControl;
 
 // The ranges of the P 3 values: the plot line j 0..NoGridJ + 1, the level
 // 1..NoGridK + 1, the size 0..NoSizes, the first value at least 1.
 // A failed test records these ranges for the refusal's line.
-bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize);
+namespace control { bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize); }
+using control::plotPositionFits;
 
 // P 3 read again from the open control stream (positioned after the letter
 // P) during a grid change; a value out of its range ends the run.
-void rereadP3(std::FILE* control);
+namespace control { void rereadP3(std::FILE* control); }
+using control::rereadP3;
 
 }  // namespace quelm

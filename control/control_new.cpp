@@ -9,8 +9,10 @@
 #include "control/control.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/value_table.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -114,17 +116,11 @@ void writeOtherDataSets(FILE* f) {
     std::fprintf(f, "W 7 %d %d %d %lf %lf\n", a.type, a.i, a.j, a.strength, a.decay);
   }
 
-  std::fprintf(f, "K 1 %d %d\n", iterGlobalMax, SurfaceRefInterval);
-  std::fprintf(f, "K 2 %d %d\n", K2Int1, SurfaceUpdateFlag);
-  std::fprintf(f, "K 3 ");
-  for (int e = 1; e <= 6; ++e) std::fprintf(f, "%lf ", Relax[e]);
+  writeTableDataSets(f, 'K', 5);
+  // K 6 holds the schemes in use: F 63 may have changed the given ones.
+  std::fprintf(f, "K 6 ");
+  for (int e = 1; e <= 6; ++e) std::fprintf(f, "%d ", SchemeFlag[e]);
   std::fprintf(f, "\n");
-  for (int key = 4; key <= 6; ++key) {
-    const int* table = key == 4 ? SolverSweeps : key == 5 ? SolverChoice : SchemeFlag;
-    std::fprintf(f, "K %d ", key);
-    for (int e = 1; e <= 6; ++e) std::fprintf(f, "%d ", table[e]);
-    std::fprintf(f, "\n");
-  }
 }
 
 // Opens a control-file text for writing; a file that cannot be opened ends
@@ -170,4 +166,4 @@ int writeDefaultControl() {
   return std::fclose(f);
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

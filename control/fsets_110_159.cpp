@@ -3,6 +3,7 @@
 #include "control/fsets_1_159.h"
 #include "control/reader.h"
 #include "model/params.h"
+#include "control/values.h"
 
 namespace quelm::control::fsets {
 

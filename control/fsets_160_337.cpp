@@ -9,8 +9,9 @@
 #include "control/reader.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 void setDefaultsF160to337() {
   // Values without a default of their own start from 0.
@@ -220,7 +221,6 @@ void setDefaultsF160to337() {
     for (int& given : row) given = 0;
 }
 
-namespace control {
 
 namespace {
 
@@ -715,5 +715,4 @@ bool handleF160to337(int key) {
   }
 }
 
-}  // namespace control
-}  // namespace quelm
+}  // namespace quelm::control

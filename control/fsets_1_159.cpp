@@ -10,8 +10,9 @@
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 void setDefaultsF1to159() {
   // F 1 to 49
@@ -210,7 +211,6 @@ void setDefaultsF1to159() {
   F159Int5 = 0;
 }
 
-namespace control {
 namespace fsets {
 
 void refuseF(int key) {
@@ -481,5 +481,4 @@ bool handleF1to159(int key) {
   return false;
 }
 
-}  // namespace control
-}  // namespace quelm
+}  // namespace quelm::control

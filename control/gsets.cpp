@@ -7,6 +7,7 @@
 #include "control/reader.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/values.h"
 
 namespace quelm::control {
 

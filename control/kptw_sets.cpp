@@ -7,7 +7,9 @@
 #include "control/after_reading.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/value_table.h"
 #include "model/params.h"
+#include "control/values.h"
 
 namespace quelm::control {
 
@@ -19,11 +21,17 @@ bool inRange(long long v, long long lo, long long hi) { return within(static_cas
 
 // ---- K ----
 
+// A value of a K data set within the range of its table record.
+bool kValueFits(int key, int position, double v) {
+  const ValueField& f = valueField('K', key, position);
+  return within(v, f.lo, f.hi);
+}
+
 // K 4 to K 6: one integer per equation 1..6, each tested as it is read.
-void readEquationInts(int key, int* table, int hi) {
+void readEquationInts(int key, int* table) {
   for (int e = 1; e <= 6; ++e) {
     readInt(table[e]);
-    if (!inRange(table[e], 0, hi)) inputError('K', key);
+    if (!kValueFits(key, e, table[e])) inputError('K', key);
   }
 }
 
@@ -114,17 +122,17 @@ bool handleK(int key) {
       // report it converged. 0 serves runs that compute no water flow (a
       // sediment loop on a flow read from file): it is checked against the
       // task letters once they are all known.
-      if (!atLeast(iterGlobalMax, 0)) inputError('K', 1);
+      if (!atLeast(iterGlobalMax, valueField('K', 1, 1).lo)) inputError('K', 1);
       if (iterGlobalMax < 1) K1ZeroLine = currentDataSetLine();
       return true;
     case 2:
       readFormat("%d %d", &K2Int1, &SurfaceUpdateFlag);
-      if (!inRange(K2Int1, 0, 1) || !inRange(SurfaceUpdateFlag, 0, 1)) inputError('K', 2);
+      if (!kValueFits(2, 1, K2Int1) || !kValueFits(2, 2, SurfaceUpdateFlag)) inputError('K', 2);
       return true;
     case 3:
       for (int e = 1; e <= 6; ++e) {
         const bool read = readDouble(Relax[e]);
-        if (read && within(Relax[e], 0, 5)) continue;
+        if (read && kValueFits(3, e, Relax[e])) continue;
         const char* factors = "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0 to 5";
         if (read)
           noteAllowed("%s", factors);
@@ -134,13 +142,13 @@ bool handleK(int key) {
       }
       return true;
     case 4:
-      readEquationInts(4, SolverSweeps, 200);
+      readEquationInts(4, SolverSweeps);
       return true;
     case 5:
-      readEquationInts(5, SolverChoice, 20);
+      readEquationInts(5, SolverChoice);
       return true;
     case 6:
-      readEquationInts(6, SchemeFlagGiven, 100);
+      readEquationInts(6, SchemeFlagGiven);
       return true;
     default:
       return false;
@@ -149,7 +157,7 @@ bool handleK(int key) {
 
 }  // namespace quelm::control
 
-namespace quelm {
+namespace quelm::control {
 
 bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
   return control::holds(p3Int1 >= 1 && plotJ >= 0 && plotJ <= NoGridJ + 1LL && plotLevel >= 1 &&
@@ -158,7 +166,7 @@ bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
                         NoGridK + 1LL, NoSizes);
 }
 
-}  // namespace quelm
+}  // namespace quelm::control
 
 namespace quelm::control {
 

@@ -12,8 +12,9 @@
 #include "control/reader.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -226,4 +227,4 @@ void kread() {
   finishControlReading();
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

@@ -5,8 +5,9 @@
 #include "common/stop.h"
 #include "control/control.h"
 #include "model/params.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 void rereadP3(std::FILE* control) {
   int key = 0;
@@ -20,4 +21,4 @@ void rereadP3(std::FILE* control) {
   P3Int1 = values[0], PlotJ = values[1], PlotLevel = values[2], PlotSize = values[3];
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

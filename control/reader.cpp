@@ -11,6 +11,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "control/values.h"
 
 namespace quelm::control {
 

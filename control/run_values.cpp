@@ -4,8 +4,9 @@
 
 #include "control/control.h"
 #include "model/params.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -50,4 +51,4 @@ void startRunValues() {
   NoMovePointCount = NoMovePointCountGiven;
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

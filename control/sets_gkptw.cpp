@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "model/params.h"
+#include "control/value_table.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -66,17 +68,12 @@ void setDefaultsG() {
 }
 
 void setDefaultsK() {
-  iterGlobalMax = 40000;
-  SurfaceRefInterval = 50000;
-  K2Int1 = 0;
-  SurfaceUpdateFlag = 1;
-  const double relax[7] = {0, 0.8, 0.8, 0.8, 0.2, 0.5, 0.5};
+  // Elements past the six equations (the sediment sizes) keep these.
   fillAll(Relax, 0.0);
   fillAll(SolverSweeps, 1);
   fillAll(SolverChoice, 0);
   fillAll(SchemeFlagGiven, 0);
-  for (int e = 1; e <= 6; ++e) Relax[e] = relax[e];
-  SolverSweeps[4] = 5;
+  setTableDefaults('K');
 }
 
 void setDefaultsP() {
@@ -127,4 +124,4 @@ void setDefaultsGKPTW() {
   setDefaultsW();
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

@@ -4,6 +4,7 @@
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
+#include "control/values.h"
 
 namespace quelm::control {
 

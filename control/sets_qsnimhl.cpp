@@ -6,8 +6,9 @@
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -55,7 +56,6 @@ void setDefaultsQSNIMHL() {
   for (double& v : LValues) v = 0;
 }
 
-namespace control {
 
 namespace {
 
@@ -152,5 +152,4 @@ void handleL() {
   for (int i = 0; i < NoLValues; ++i) readFormat("%lf", &LValues[i]);
 }
 
-}  // namespace control
-}  // namespace quelm
+}  // namespace quelm::control

@@ -17,8 +17,9 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/timeo_records.h"
+#include "control/values.h"
 
-namespace quelm {
+namespace quelm::control {
 
 namespace {
 
@@ -238,4 +239,4 @@ void readSideFiles() {
   std::snprintf(StatusText, sizeof StatusText, " Have read data file    ");
 }
 
-}  // namespace quelm
+}  // namespace quelm::control

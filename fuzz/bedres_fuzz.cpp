@@ -5,10 +5,11 @@
 #include "io/io.h"
 #include "model/params.h"
 #include "support/box_grid.h"
+#include "support/control_values.h"
 
 namespace {
 
-void fourLevels(uint8_t) { quelm::NoGridK = 4; }
+void fourLevels(uint8_t) { quelm::test::NoGridK = 4; }
 
 bool placeBox() { return quelm::test::placeRestartBox(); }
 

@@ -29,6 +29,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/timeo_records.h"
+#include "support/control_values.h"
 
 namespace quelm::fuzz {
 
@@ -364,14 +365,14 @@ void freshModel(size_t inputSize, void (*configure)(uint8_t), uint8_t options,
   clearGroupsOfLastInput();
   LastInputSize = inputSize;
   setControlDefaults();
-  NoGridI = 12;
-  NoGridJ = 12;
-  NoGridK = 6;
-  MaxCeller = 1000;
-  MaxFlater = 4000;
-  MaxPoints = 2000;
-  MaxNestBoundSurf = 1000;
-  MaxConnSurfaces = 1000;
+  test::NoGridI = 12;
+  test::NoGridJ = 12;
+  test::NoGridK = 6;
+  test::MaxCeller = 1000;
+  test::MaxFlater = 4000;
+  test::MaxPoints = 2000;
+  test::MaxNestBoundSurf = 1000;
+  test::MaxConnSurfaces = 1000;
   if (configure) configure(options);
   useModelOfShape(configure, options);
   for (const Snapshot* s : blocksToRestore(touched)) s->restore();

@@ -5,14 +5,15 @@
 #include "fuzz/fuzz_support.h"
 #include "model/params.h"
 #include "model/structured_arrays.h"
+#include "support/control_values.h"
 
 namespace {
 
 void configure(uint8_t o) {
   using namespace quelm;
-  if (o % 3 == 1) CyclicInterval = 1;
-  if (o & 4) NoInspaceSteps = 3;
-  NoSizes = 1 + ((o >> 3) & 3);
+  if (o % 3 == 1) test::CyclicInterval = 1;
+  if (o & 4) test::NoInspaceSteps = 3;
+  test::NoSizes = 1 + ((o >> 3) & 3);
 }
 
 constexpr quelm::fuzz::FileReader Readers[] = {

@@ -14,6 +14,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/control_values.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ constexpr int VegdataReader = 6;
 void configureVegetation(int k) {
   using namespace quelm;
   constexpr int Levels[4] = {4, 1, 2, 25};
-  VegetationOption = 1 + k % 3;
+  test::VegetationOption = 1 + k % 3;
   Equation = 1 + (k / 2) % 3;
-  NoVegTimeSteps = 1 + (k / 3) % 3;
-  NoVegLevels = Levels[(k / 9) % 4];
+  test::NoVegTimeSteps = 1 + (k / 3) % 3;
+  test::NoVegLevels = Levels[(k / 9) % 4];
   Time = 40.0 * (k % 4);
   VegdataRead = 0;
 }
@@ -39,7 +40,7 @@ void configure(uint8_t o) {
   if (o % NoReaders == 4) BedAngleFileFlag = 1;
   if (o % NoReaders == VegdataReader) configureVegetation(o / NoReaders);
   if (o & 8) Roughness = 0.05;
-  if (o & 16) FixedBedChoice = 41;
+  if (o & 16) test::FixedBedChoice = 41;
 }
 
 // Columns (2..4, 2..3) of three cells 0.5 m high on a bed at 0, 2 m2 in

@@ -8,22 +8,23 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/surface_arrays.h"
+#include "support/control_values.h"
 
 namespace {
 
 void configure(uint8_t o) {
   using namespace quelm;
   TimeStep = 1;  // transient: the series exists
-  FlagTSC = o & 1;
-  NoSizes = 1 + ((o >> 1) & 3);
-  if (o & 8) Wind[0] = 1;
+  test::FlagTSC = o & 1;
+  test::NoSizes = 1 + ((o >> 1) & 3);
+  if (o & 8) test::Wind[0] = 1;
   if (o & 16) SurfaceRefCell = 1;
   if (o & 32) {
-    NoWQProcesses = 2;
-    WQProcess[0].code = 42;
-    WQProcess[1].code = 1060;
+    test::NoWQProcesses = 2;
+    test::WQProcess[0].code = 42;
+    test::WQProcess[1].code = 1060;
   }
-  if (o & 64) NoGroupInflowConc = 2;
+  if (o & 64) test::NoGroupInflowConc = 2;
   const bool inflowGroup = o & 128;
   DischargeGroups[1].groupKind = inflowGroup ? 1 : 0;
   DischargeGroups[1].surfaceCount = inflowGroup ? 1 : 0;

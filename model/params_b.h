@@ -3,6 +3,9 @@
 
 namespace quelm {
 
+namespace control { struct ValueAccess; }
+namespace test { struct ValueAccess; }
+
 // One B data set: a kind and a range of structured grid lines.
 struct BRecord {
   int kind = 0;  // 0..19
@@ -10,9 +13,27 @@ struct BRecord {
 };
 
 inline constexpr int MaxBRecords = 20;
-inline BRecord BRecords[MaxBRecords];
-inline int LastBRecord = -1;  // index of the last record stored, -1 none
 
-void setDefaultsB();
+namespace control { void setDefaultsB(); }
+using control::setDefaultsB;
+
+// The values themselves: only the control reader (through
+// control::ValueAccess) and the tests (through test::ValueAccess) write
+// them; every other reader sees them through the const names below.
+class ValuesB {
+  friend struct control::ValueAccess;
+  friend struct test::ValueAccess;
+
+  static inline BRecord BRecords_[MaxBRecords];
+  static inline int LastBRecord_ = -1;  // index of the last record stored, -1 none
+
+
+ public:
+  static constexpr const auto& BRecords = BRecords_;
+  static constexpr const auto& LastBRecord = LastBRecord_;
+};
+
+inline constexpr const auto& BRecords = ValuesB::BRecords;
+inline constexpr const auto& LastBRecord = ValuesB::LastBRecord;
 
 }  // namespace quelm

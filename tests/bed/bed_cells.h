@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

@@ -20,8 +20,9 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::bedMass;
@@ -426,4 +427,4 @@ TEST_F(BedCorrections, SeepageFailureWithoutAGroundwaterBlockEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -19,8 +19,9 @@
 #include "model/state.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -470,4 +471,4 @@ TEST_F(BedLayers, ErrorStops) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -19,8 +19,9 @@
 #include "model/state.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -553,4 +554,4 @@ TEST(ActiveLayerThickness, GivenOrTheLargestGrain) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -17,8 +17,9 @@
 #include "model/state.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -288,4 +289,4 @@ TEST_F(BedLinked, ZeroAreaAndTooManySizes) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

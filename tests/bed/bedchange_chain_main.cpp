@@ -30,8 +30,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
+#include "support/control_values.h"
 
-using namespace quelm;
+namespace quelm::test {
 
 namespace {
 
@@ -111,7 +112,7 @@ int chain(void (*step)()) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   const std::string mode = test::startChainTest(argc, argv, "bedchange-chain", "chain");
   int result = 2;
   if (mode == "chain") {
@@ -130,3 +131,7 @@ int main(int argc, char** argv) {
   MPI_Finalize();
   return result;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

@@ -20,6 +20,7 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

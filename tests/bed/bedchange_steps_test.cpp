@@ -18,8 +18,9 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::bedMass;
@@ -317,4 +318,4 @@ TEST_F(BedChangeSteps, GridRegeneratedEveryF99Steps) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

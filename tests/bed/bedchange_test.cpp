@@ -26,8 +26,9 @@
 #include "bed/bedchange_fixture.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BedChange;
@@ -329,4 +330,4 @@ TEST_F(BedChange, FailedRegenerationEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

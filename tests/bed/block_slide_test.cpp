@@ -18,8 +18,9 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -180,4 +181,4 @@ TEST_F(BlockSlide, NoLowerLayerBlockChangesNothing) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

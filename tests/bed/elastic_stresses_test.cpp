@@ -16,8 +16,9 @@
 #include "model/state.h"
 #include "support/box_grid.h"
 #include "support/text_lines.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -157,4 +158,4 @@ TEST_F(ElasticColumn, FormFourRefusesPoissonRatioOneHalf) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

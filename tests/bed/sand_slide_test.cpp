@@ -21,8 +21,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -503,4 +504,4 @@ TEST_F(SandSlide, CalledByTheBedChangeStep) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

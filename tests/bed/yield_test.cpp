@@ -16,8 +16,9 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -392,4 +393,4 @@ INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -37,12 +37,13 @@ def header_defaults(source):
     for path in glob.glob(os.path.join(source, "model", "params_*.h")):
         for line in open(path, encoding="utf-8"):
             code = line.split("//")[0].strip()
-            m = re.match(r"inline (?:constexpr )?(\w+) (.+);$", code)
+            m = re.match(r"(?:static )?inline (?:constexpr )?(\w+) (.+);$", code)
             if not m or m.group(1) not in SCALAR_TYPES:
                 continue
             for part in m.group(2).split(","):
                 name, _, init = part.partition("=")
-                name = name.strip()
+                # The stored value carries a trailing underscore.
+                name = name.strip().removesuffix("_")
                 if not re.fullmatch(r"[A-Za-z_]\w*", name):
                     continue
                 v = value_of(init) if init else 0.0

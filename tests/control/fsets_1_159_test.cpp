@@ -10,8 +10,9 @@
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -370,4 +371,4 @@ TEST(FDataSetsRun, WarningDataSetLetsTheRunGoOn) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

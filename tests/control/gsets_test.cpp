@@ -7,8 +7,9 @@
 #include "model/state.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -305,4 +306,4 @@ INSTANTIATE_TEST_SUITE_P(
     test::refusalName);
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "control/refusal_cases.h"
+#include "control/value_table.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -37,6 +41,29 @@ TEST(KDataSets, DefaultsAndStoredValues) {
   EXPECT_EQ(SolverChoice[6], 11);
   EXPECT_EQ(SchemeFlag[4], 18);
   EXPECT_EQ(SchemeFlag[7], 0);  // beyond equation 6: untouched
+}
+
+// Each record of the value table has a place of its own, storage of its
+// own, a default its range accepts, and positions 1, 2, ... in its data set.
+TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
+  std::set<std::tuple<char, int, int>> places;
+  std::set<const void*> stores;
+  std::tuple<char, int> dataSet{0, 0};
+  int nextPosition = 1;
+  for (const control::ValueField& f : control::valueFields()) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(places.insert({f.letter, f.number, f.position}).second);
+    const void* store = f.type == control::ValueType::Int ? static_cast<const void*>(f.intValue)
+                                                          : static_cast<const void*>(f.realValue);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(stores.insert(store).second);
+    EXPECT_GE(f.defaultValue, f.lo);
+    EXPECT_LE(f.defaultValue, f.hi);
+    EXPECT_GT(std::strlen(f.what), 0u);
+    if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;
+    dataSet = {f.letter, f.number};
+    EXPECT_EQ(f.position, nextPosition++);
+  }
 }
 
 TEST(KDataSetsDeath, KeysWithoutHandlerAreRefused) {

@@ -28,10 +28,10 @@
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "model/params.h"
+#include "support/control_values.h"
 
+namespace quelm::test {
 namespace {
-
-using namespace quelm;
 
 // A stream of plain numbers for a handler to read.
 FILE* valueStream() {
@@ -142,7 +142,7 @@ std::set<std::string> listedDataSets(const std::string& path, bool& found) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: control_reference REFERENCE.md | --list\n");
     return 2;
@@ -173,3 +173,7 @@ int main(int argc, char** argv) {
   std::printf("%zu data sets known, %zu listed, %d differences\n", known.size(), listed.size(), faults);
   return faults == 0 ? 0 : 1;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

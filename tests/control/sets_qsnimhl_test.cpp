@@ -8,8 +8,9 @@
 #include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -360,4 +361,4 @@ TEST(SedimentDataSetRuns, WarningLetsTheRunGoOnRefusalEndsIt) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

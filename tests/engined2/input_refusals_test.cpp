@@ -26,7 +26,7 @@ namespace {
 
 using test::CaseDir;
 using test::runEngine;
-using test::RunOptions;
+using test::EngineRunOptions;
 namespace fs = std::filesystem;
 
 bool refusalHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -190,7 +190,7 @@ TEST(InputRefusalsUnreadable, ControlThatCannotBeReadIsLogged) {
   CaseDir dir;
   test::writeFixtureChannel(dir, "UM");
   fs::permissions(dir.path() / "control", fs::perms::none);
-  RunOptions options = test::separateErrorsWithTimeout();
+  EngineRunOptions options = test::separateErrorsWithTimeout();
   if (geteuid() == 0) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
     fs::permissions(dir.path(), fs::perms::all);

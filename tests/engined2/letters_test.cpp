@@ -14,8 +14,9 @@
 #include "model/state.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 // Each task appends its letter-like tag, so a run leaves the order of its tasks.
@@ -180,9 +181,9 @@ TEST(TaskLetters, BlockGroupSetsRangeAndActiveFlags) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 TEST(TaskLettersDeath, DivergedFlowEndsTheLetters) {
@@ -228,9 +229,9 @@ TEST(TaskLettersDeath, DepthAveragedFlowErrorEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 // Letter L that stopped on a failed step ends the letters; one that computed
@@ -254,4 +255,4 @@ TEST(TaskLetters, ShallowWaterResultDecidesWhetherTheLettersGoOn) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

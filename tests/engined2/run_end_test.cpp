@@ -21,11 +21,11 @@ namespace {
 
 using test::CaseDir;
 using test::runEngine;
-using test::RunOptions;
+using test::EngineRunOptions;
 using test::noTemporaryFiles;
 using test::writeFixtureChannel;
 
-const RunOptions Separate = test::separateErrorsWithTimeout();
+const EngineRunOptions Separate = test::separateErrorsWithTimeout();
 namespace fs = std::filesystem;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -8,8 +8,9 @@
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 // The cells of the column above cell c, bottom first.
@@ -179,4 +180,4 @@ TEST(CellAtLevel, CountsFromTheBottom) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

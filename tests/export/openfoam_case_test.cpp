@@ -22,8 +22,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -345,4 +346,4 @@ TEST(OpenFoamRun, LetterUWritesTheCaseWhenAsked) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -15,8 +15,9 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "support/text_lines.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::cellsAtPoint;
@@ -299,4 +300,4 @@ TEST_F(ViewerNames, FileThatCannotBeOpenedEndsTheProcess) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

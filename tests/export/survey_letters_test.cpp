@@ -25,8 +25,9 @@
 #include "sediment/sediment.h"
 #include "support/box_grid.h"
 #include "viewer_box.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 bool surveyContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -211,4 +212,4 @@ TEST_F(KoosurfParts, RefusalsWriteNoFile) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

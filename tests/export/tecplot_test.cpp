@@ -21,8 +21,9 @@
 #include "model/state.h"
 #include "support/run_case.h"
 #include "support/text_lines.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -526,4 +527,4 @@ TEST(TecplotRun, ChannelNodesAverageTheirElements) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

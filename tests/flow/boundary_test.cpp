@@ -14,8 +14,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -390,4 +391,4 @@ TEST_F(Boundary, CrossSectionReport) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

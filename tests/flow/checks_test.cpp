@@ -6,8 +6,9 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/flow_state.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -155,4 +156,4 @@ TEST_F(Checks, BadCentreCoefficientEndsTheProcess) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -6,6 +6,7 @@
 #include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

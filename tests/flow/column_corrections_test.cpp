@@ -5,6 +5,7 @@
 
 #include "correction_grid.h"
 #include "flow/discretisation.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
 #include "model/params.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

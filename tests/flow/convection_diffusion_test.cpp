@@ -7,6 +7,7 @@
 #include "flow/discretisation.h"
 #include "flux_grid.h"
 #include "solver/solver.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

@@ -12,8 +12,9 @@
 #include "model/flow_state.h"
 #include "model/watersolve_state.h"
 #include "support/method_choice.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -498,4 +499,4 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "flow/sources.h"
 #include "flux_grid.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

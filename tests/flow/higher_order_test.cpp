@@ -14,6 +14,7 @@
 #include "flow/sources.h"
 #include "flux_grid.h"
 #include "model/cell_arrays.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

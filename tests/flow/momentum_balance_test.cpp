@@ -9,8 +9,9 @@
 #include "flow/flow_grid.h"
 #include "flow/sources.h"
 #include "solver/solver.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -112,4 +113,4 @@ TEST_F(MomentumBalance, GeostrophicBalanceAndInertialOscillation) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -13,8 +13,9 @@
 #include "flow/turbulence/turbulence.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -145,4 +146,4 @@ TEST(ConsistentCoupling, InverseCentreByHand) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -8,8 +8,9 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -174,4 +175,4 @@ TEST_F(NestedCoupling, FineTermsOfTheParentEquationByOption) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -4,8 +4,9 @@
 
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -135,4 +136,4 @@ TEST_F(PressureCorrection, ListedNeighbours) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

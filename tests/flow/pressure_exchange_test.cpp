@@ -5,6 +5,7 @@
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

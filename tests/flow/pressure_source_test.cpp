@@ -7,8 +7,9 @@
 
 #include "flow/flow_grid.h"
 #include "flow/sources.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -264,4 +265,4 @@ TEST_F(PressureSource, FastVariantFillsTheThreeVelocityRows) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -7,8 +7,9 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "model/cell_arrays.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -110,4 +111,4 @@ TEST_F(CoupledResiduals, NormNotSetEndsTheProcess) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -7,8 +7,9 @@
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "solver/solver.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -255,4 +256,4 @@ TEST_F(Residuals, NormNotSetStops) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

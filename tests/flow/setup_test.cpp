@@ -8,8 +8,9 @@
 #include "flow/flow_grid.h"
 #include "model/records.h"
 #include "model/run_values.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -274,4 +275,4 @@ TEST_F(Setup, ProfileOfAComponentNotComputedIsRefused) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

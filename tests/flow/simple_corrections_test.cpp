@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/params.h"
 #include "support/method_choice.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

@@ -6,8 +6,9 @@
 #include "common/log.h"
 #include "flow/flow_grid.h"
 #include "flow/sources.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -308,4 +309,4 @@ TEST_F(Sources, SedimentWeight) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -6,8 +6,9 @@
 #include "flow/flow_grid.h"
 #include "model/records.h"
 #include "model/timeo_records.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -149,4 +150,4 @@ TEST_F(TimeSeries, StartEmptiesTheFile) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

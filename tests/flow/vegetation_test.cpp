@@ -8,8 +8,9 @@
 #include "flow/sources.h"
 #include "flow/vegetation.h"
 #include "model/vegetation_state.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -310,4 +311,4 @@ TEST_F(Vegetation, RecordWithoutAColumnIsSkipped) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -18,8 +18,9 @@
 #include "model/state.h"
 #include "model/watersolve_state.h"
 #include "support/thread_count.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -139,4 +140,4 @@ TEST_F(Watersolve, DebugLetterQIsRefused) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

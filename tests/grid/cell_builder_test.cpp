@@ -13,8 +13,9 @@
 #include "support/box_grid.h"
 #include "support/cell_access.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::cornerPoint;
@@ -299,4 +300,4 @@ TEST_F(CellBuilder, CompareEdgesAtTheTolerance) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -18,8 +18,9 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 bool editingContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -246,4 +247,4 @@ TEST_F(GridEditing, KoosurfThatCannotBeOpenedIsLogged) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

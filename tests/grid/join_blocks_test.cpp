@@ -11,8 +11,9 @@
 #include "model/state.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -163,4 +164,4 @@ TEST_F(JoinBlocks, FullPairTableIsReportedAndKeepsItsRows) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

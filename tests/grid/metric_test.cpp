@@ -15,8 +15,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -493,4 +494,4 @@ TEST_F(LongInterfaceLine, WithANeighbourStopsTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -9,8 +9,9 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -114,4 +115,4 @@ TEST_F(NestedGeometry, ParentSearchUsesTheSerialBoundOnAnyThreadCount) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -12,8 +12,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -199,4 +200,4 @@ TEST_F(ColumnGrid, KoosurfHoldsTheLinesOfTheLastBlock) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

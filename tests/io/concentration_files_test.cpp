@@ -17,8 +17,9 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/text_lines.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -440,4 +441,4 @@ TEST(ConcentrationLetters, FailuresEndTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -19,8 +19,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -239,9 +240,9 @@ TEST_F(Geodata, WindowExactValueAndUnknownWeighting) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 // The example case: the grid of a flat channel gets the surveyed bed of a
@@ -260,4 +261,4 @@ TEST(GeodataExample, SurveyedBedRunConverges) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

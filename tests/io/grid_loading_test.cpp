@@ -20,8 +20,9 @@
 #include "model/timeo_records.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -467,4 +468,4 @@ TEST(GridLoadingRun, LevelsFromANeighbourWithOtherColumnsEndTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -12,8 +12,9 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -327,4 +328,4 @@ TEST_F(GridSideFiles, MissingBedangleLeavesTheZeros) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

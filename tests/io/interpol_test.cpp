@@ -13,8 +13,9 @@
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 std::vector<std::string> interpolLines(const std::string& text) {
@@ -514,4 +515,4 @@ TEST(ProfilesOfARun, ChannelMadeByTheScript) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -16,8 +16,9 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "support/text_lines.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::buildResultBox;
@@ -524,5 +525,5 @@ TEST_F(Bedres, RestartRebuildsTheGridAndReadsBothFiles) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test
 

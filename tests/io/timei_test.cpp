@@ -13,8 +13,9 @@
 #include "model/state.h"
 #include "model/timeo_records.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -363,4 +364,4 @@ TEST(TimeiRun, AnErrorEndsTheRunWithTheNegatedCode) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -21,8 +21,9 @@
 #include "support/control_stream.h"
 #include "support/run_case.h"
 #include "support/method_choice.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -575,4 +576,4 @@ TEST_F(AllocationShort, EngineEndsWithMemoryCode) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -11,8 +11,9 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -168,4 +169,4 @@ TEST_F(StructuredAllocation, UnaddressableGridIsRefusedBeforeAllocating) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -22,8 +22,9 @@
 #include "quality/quality.h"
 #include "support/run_case.h"
 #include "support/sediment_channel.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -265,4 +266,4 @@ TEST(HeatExchangeRecord, NegativeVapourPressureOfTheAirIsRefused) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -20,8 +20,9 @@
 #include "support/box_grid.h"
 #include "support/run_case.h"
 #include "quality/wq_records.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -114,4 +115,4 @@ TEST_F(StillColumn, GrowthAndUptakeAtConstantLight) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -22,8 +22,9 @@
 #include "support/box_grid.h"
 #include "support/run_case.h"
 #include "quality/wq_records.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -304,4 +305,4 @@ TEST_F(ProcessTerms, UnusableRecordsAndTermsAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

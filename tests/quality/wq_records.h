@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "model/params.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

@@ -16,8 +16,9 @@
 #include "model/state.h"
 #include "results/result_dispatch.h"
 #include "support/grid_file.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::buildResultBox;
@@ -284,4 +285,4 @@ TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

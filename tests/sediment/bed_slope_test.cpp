@@ -20,8 +20,9 @@
 #include "sediment/sediment.h"
 #include "support/run_case.h"
 #include "support/sediment_channel.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -548,4 +549,4 @@ TEST_F(TiltedChannelRun, TransferKeepsTheMassBalance) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -21,8 +21,9 @@
 #include "support/box_grid.h"
 #include "support/method_choice.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -461,4 +462,4 @@ TEST_F(BedConcFormula, SuspinitChecks) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

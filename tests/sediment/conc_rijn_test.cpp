@@ -18,8 +18,9 @@
 #include "sediment/sediment.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -495,4 +496,4 @@ TEST_F(ConcRijn, InflowCellsTakeTheInteriorK) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

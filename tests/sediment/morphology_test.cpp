@@ -19,8 +19,9 @@
 #include "sediment/sediment_loop.h"
 #include "support/sediment_channel.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -459,4 +460,4 @@ TEST(StartupLimits, FortyNineSizesRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -27,8 +27,9 @@
 #include "support/cross_sections.h"
 #include "support/grid_file.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -134,4 +135,4 @@ TEST_F(RouseProfile, EquilibriumFollowsRouse) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -14,6 +14,7 @@
 #include "sediment/sediment.h"
 #include "solver/solver.h"
 #include "support/thread_count.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

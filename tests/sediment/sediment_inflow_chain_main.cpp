@@ -22,8 +22,9 @@
 #include "sediment/sediment.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
+#include "support/control_values.h"
 
-using namespace quelm;
+namespace quelm::test {
 
 namespace {
 
@@ -110,7 +111,7 @@ void sizes() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   const std::string mode = test::startChainTest(argc, argv, "sediment-inflow-chain", "one");
 
   test::allocateSmallModel(
@@ -138,3 +139,7 @@ int main(int argc, char** argv) {
   MPI_Finalize();
   return all == 0 ? 0 : 1;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

@@ -21,6 +21,7 @@
 #include "solver/solver.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

@@ -19,6 +19,7 @@
 #include "solver/solver.h"
 #include "support/box_grid.h"
 #include "support/diffusion_equation.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

@@ -25,6 +25,7 @@
 #include "support/box_grid.h"
 #include "support/diffusion_equation.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "solver_fixture.h"
 #include "support/run_case.h"
 #include "support/thread_count.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

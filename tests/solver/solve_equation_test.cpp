@@ -6,6 +6,7 @@
 #include "solver_fixture.h"
 #include "support/method_choice.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 namespace {

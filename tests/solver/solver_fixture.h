@@ -17,6 +17,7 @@
 #include "model/state.h"
 #include "solver/solver.h"
 #include "support/solver_box.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

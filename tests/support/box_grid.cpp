@@ -12,6 +12,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

@@ -22,6 +22,7 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/generated_grid.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

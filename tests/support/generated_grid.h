@@ -19,6 +19,7 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/cell_access.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/params.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

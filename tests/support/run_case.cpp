@@ -60,7 +60,7 @@ std::string CaseDir::read(const std::string& name) const {
 
 bool CaseDir::exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
-RunResult runEngine(const CaseDir& dir, int processes, const RunOptions& options) {
+RunResult runEngine(const CaseDir& dir, int processes, const EngineRunOptions& options) {
   std::string command = "cd '" + dir.path().string() + "' && ";
   if (options.timeoutSeconds > 0) command += "timeout -k 5 " + std::to_string(options.timeoutSeconds) + " ";
   if (processes > 1)
@@ -117,8 +117,8 @@ bool noTemporaryFiles(const CaseDir& dir) {
   return true;
 }
 
-RunOptions separateErrorsWithTimeout() {
-  RunOptions options;
+EngineRunOptions separateErrorsWithTimeout() {
+  EngineRunOptions options;
   options.separateErrors = true;
   options.timeoutSeconds = 60;
   return options;

@@ -30,7 +30,7 @@ struct RunResult {
   double seconds = 0;    // wall-clock time of the run
 };
 
-struct RunOptions {
+struct EngineRunOptions {
   bool separateErrors = false;  // standard error apart from standard output
   int timeoutSeconds = 0;       // > 0: the launch is ended after that time (exit code 124)
   std::string prefix;           // a command the engine is started through (setpriv, say)
@@ -52,10 +52,10 @@ void writeFixtureChannel(const CaseDir& dir, const std::string& letters, const s
 bool noTemporaryFiles(const CaseDir& dir);
 
 // Standard error apart, and an end after a minute for a run that hangs.
-RunOptions separateErrorsWithTimeout();
+EngineRunOptions separateErrorsWithTimeout();
 
 // Runs engined2 in `dir`; with processes > 1 through the MPI launcher.
-RunResult runEngine(const CaseDir& dir, int processes = 1, const RunOptions& options = {});
+RunResult runEngine(const CaseDir& dir, int processes = 1, const EngineRunOptions& options = {});
 
 // Makes the working directory of the test process `dir` while it lives, for
 // in-process tests of code that reads and writes the working directory.

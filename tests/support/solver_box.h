@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

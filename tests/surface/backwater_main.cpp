@@ -69,8 +69,9 @@
 #include "support/run_checks.h"
 #include "surface/surface.h"
 #include "support/test_process.h"
+#include "support/control_values.h"
 
-using namespace quelm;
+namespace quelm::test {
 
 namespace {
 
@@ -353,7 +354,7 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   quelm::test::startTestProcess(argc, argv);
   MpiBlock = MpiRank + 1;
   const std::string mode = argc > 1 ? argv[1] : "";
@@ -371,3 +372,7 @@ int main(int argc, char** argv) {
   finishMpi();
   return result == 0 ? 0 : 1;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

@@ -25,8 +25,9 @@
 #include "surface/block_update.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -583,4 +584,4 @@ TEST_F(LowerLayerUpdate, GroundwaterLevelsUnderTheWater) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -23,8 +23,9 @@
 #include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -386,4 +387,4 @@ TEST(SurfaceMethodSituation, ReferenceLevelCorrectionOnlyWhereItMovesLevels) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

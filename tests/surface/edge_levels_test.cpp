@@ -19,8 +19,9 @@
 #include "support/run_case.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -330,4 +331,4 @@ TEST_F(NestedLevelsTest, PressureOffsetRemoved) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -20,8 +20,9 @@
 #include "support/box_grid.h"
 #include "support/method_choice.h"
 #include "surface/surface.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -282,4 +283,4 @@ TEST_F(KinematicSurfaceRegenerated, CellsHoldTheAddedWater) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

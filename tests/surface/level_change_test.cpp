@@ -19,8 +19,9 @@
 #include "support/method_choice.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -890,4 +891,4 @@ TEST_F(ColumnBalance, SteadyColumnWithoutOutflowIsHeld) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

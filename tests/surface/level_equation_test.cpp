@@ -16,8 +16,9 @@
 #include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -239,4 +240,4 @@ TEST_F(LevelEquation, FroudeDepth) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

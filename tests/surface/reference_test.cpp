@@ -14,8 +14,9 @@
 #include "support/method_choice.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -181,4 +182,4 @@ TEST_F(SurfaceReference, LevelFromTimeSeries) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -81,8 +81,9 @@
 #include "support/run_checks.h"
 #include "surface/surface.h"
 #include "support/test_process.h"
+#include "support/control_values.h"
 
-using namespace quelm;
+namespace quelm::test {
 
 namespace {
 
@@ -423,7 +424,7 @@ int lakeWithWeight(int layers, bool fast, int scheme) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   quelm::test::startTestProcess(argc, argv);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "lake") result = lake(std::atoi(argv[2]));
@@ -457,3 +458,7 @@ int main(int argc, char** argv) {
   finishMpi();
   return result == 0 ? 0 : 1;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

@@ -38,6 +38,7 @@
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 #include "surface_run.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "turbulence_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -312,4 +313,4 @@ TEST_F(EddyViscosity, YieldBlockBedFormsAndBedSmoothing) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

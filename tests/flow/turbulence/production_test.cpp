@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "turbulence_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -217,4 +218,4 @@ TEST_F(Production, CoupledSolverTerms) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

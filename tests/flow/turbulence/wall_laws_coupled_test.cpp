@@ -5,8 +5,9 @@
 
 #include "model/cell_arrays.h"
 #include "turbulence_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -132,4 +133,4 @@ TEST_F(CoupledWallLaws, SideWallLeavesTheVerticalAlone) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "turbulence_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -468,4 +469,4 @@ TEST_F(WallLaws, PerFaceDetails) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

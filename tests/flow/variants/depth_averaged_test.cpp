@@ -24,8 +24,9 @@
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
 #include "model/surface_arrays.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -383,4 +384,4 @@ TEST_F(DepthAveraged, UniformChannelFlow) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -16,8 +16,9 @@
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
 #include "support/method_choice.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -371,4 +372,4 @@ TEST_F(EquationSteps, KEndsAtItsLowerLimitEpsilonIsNotLimited) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -22,8 +22,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/extra_blocks.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -237,4 +238,4 @@ TEST_F(Groundwater, GeneratedGroundwaterBlock) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -13,6 +13,7 @@
 #include "flow/correction_grid.h"
 #include "flow/variants/depth_averaged.h"
 #include "model/bed_arrays.h"
+#include "support/control_values.h"
 
 namespace quelm::test {
 

@@ -20,8 +20,9 @@
 #include "model/watersolve_state.h"
 #include "support/method_choice.h"
 #include "surface/surface.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -259,4 +260,4 @@ TEST_F(ModularSolver, TimeSeriesFileThatCannotBeCreated) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -26,8 +26,9 @@
 #include "model/state.h"
 #include "support/grid_file.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BoxBlock;
@@ -451,4 +452,4 @@ TEST(ShallowWaterRun, LetterWithoutItsInputEndsTheRunWithTheErrorStatus) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -59,8 +59,9 @@
 #include "support/chain_start.h"
 #include "support/grid_file.h"
 #include "support/test_process.h"
+#include "support/control_values.h"
 
-using namespace quelm;
+namespace quelm::test {
 
 namespace {
 
@@ -285,7 +286,7 @@ int chain() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   int result = 2;
   if (mode == "chain") {
@@ -299,3 +300,7 @@ int main(int argc, char** argv) {
   finishMpi();
   return result;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

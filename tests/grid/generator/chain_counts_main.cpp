@@ -27,8 +27,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
+#include "support/control_values.h"
 
-using namespace quelm;
+namespace quelm::test {
 
 namespace {
 
@@ -68,7 +69,7 @@ std::string sideLines(const char* head, int i1, int i2) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
   const std::string mode = test::startChainTest(argc, argv, "chain-counts", "match");
 
   test::allocateSmallModel({.gridI = 8, .gridJ = 8, .gridK = 11});
@@ -135,3 +136,7 @@ int main(int argc, char** argv) {
   MPI_Finalize();
   return ok ? 0 : 1;
 }
+
+}  // namespace quelm::test
+
+int main(int argc, char** argv) { return quelm::test::runMain(argc, argv); }

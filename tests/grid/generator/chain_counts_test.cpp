@@ -21,8 +21,9 @@
 #include "support/generated_grid.h"
 #include "support/cell_access.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::cornerPoint;
@@ -440,4 +441,4 @@ TEST(ChainGridRefusal, BlocksTheCorrectionOrTheExchangeCannotHoldEndTheRun) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

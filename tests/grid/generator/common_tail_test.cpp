@@ -26,8 +26,9 @@
 #include "support/box_grid.h"
 #include "support/generated_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -444,4 +445,4 @@ TEST(CommonTailRun, ExtraBlocksWithoutABlockAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

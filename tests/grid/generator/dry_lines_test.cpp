@@ -7,8 +7,9 @@
 #include "model/params.h"
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 // Grid lines with a water surface at 0 and a bed 1 m below it; point counts
@@ -232,4 +233,4 @@ TEST_F(DryLines, ShallowConnectionsAreDeepenedAndWetCornersKeepOneCellDepth) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

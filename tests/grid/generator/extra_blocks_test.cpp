@@ -19,8 +19,9 @@
 #include "model/structured_arrays.h"
 #include "support/extra_blocks.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -441,4 +442,4 @@ TEST_F(ExtraBlocks, FullArraysStopTheExtraBlocksBeforeTheyPassTheCapacity) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

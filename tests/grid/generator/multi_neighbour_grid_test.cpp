@@ -19,8 +19,9 @@
 #include "support/cell_access.h"
 #include "support/generated_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::cellVolume;
@@ -357,4 +358,4 @@ TEST_F(MultiNeighbourGrid, SlopingBedGivesListsOnEverySideAndCellsHoldingTheWate
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -17,8 +17,9 @@
 #include "support/box_grid.h"
 #include "support/generated_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -250,4 +251,4 @@ TEST(NestedBlock, RefusedCombinations) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -20,8 +20,9 @@
 #include "support/cell_access.h"
 #include "support/generated_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BedShape;
@@ -377,4 +378,4 @@ TEST_F(PerCornerGrids, BlocksWithoutZLevelsGetNoCellsAndTheLogSaysSo) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -21,8 +21,9 @@
 #include "support/cell_access.h"
 #include "support/generated_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::cellVolume;
@@ -348,4 +349,4 @@ TEST_F(SharedPointGrids, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

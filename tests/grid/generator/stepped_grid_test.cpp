@@ -19,8 +19,9 @@
 #include "support/box_grid.h"
 #include "support/cell_access.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::cornerPoint;
@@ -446,4 +447,4 @@ TEST_F(SteppedGrid, ABedStepAndASlopingBankGiveAClosedGridThatFillsTheWater) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -29,8 +29,9 @@
 #include "support/cell_access.h"
 #include "support/generated_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::BedShape;
@@ -847,4 +848,4 @@ TEST_F(DepthColumns, SmoothingRaisesTheDeeperLineOfAnEdgeBetweenTallColumns) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

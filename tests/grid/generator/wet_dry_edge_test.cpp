@@ -15,8 +15,9 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_values.h"
 
-namespace quelm {
+namespace quelm::test {
 namespace {
 
 using test::CaseDir;
@@ -345,4 +346,4 @@ TEST_F(WetDryEdge, TheGeneratorRunsTheStageForItsAlgorithms) {
 }
 
 }  // namespace
-}  // namespace quelm
+}  // namespace quelm::test

@@ -1,0 +1,49 @@
+// One record per control-file field: where it stands (letter, number,
+// position), where it is stored, its type, default and accepted range, and
+// what it does in a user's words. The defaults, the reader's range tests,
+// "control.new" and the reference's entries of the letters held here come
+// from these records; rules that join several fields stay with their
+// handlers (listed beside each letter's rows in value_table.cpp).
+#pragma once
+
+#include <cstdio>
+#include <span>
+
+namespace quelm::control {
+
+enum class ValueType { Int, Real };
+
+struct ValueField {
+  char letter;
+  int number;
+  int position;       // from 1, in the order the reader reads the values
+  const char* name;   // the name the code uses (element e of an array: "Name[e]")
+  ValueType type;
+  int* intValue;      // the storage (one of the two)
+  double* realValue;
+  double defaultValue;
+  double lo, hi;      // accepted range (both ends included)
+  const char* unit;   // "" when the value has none
+  const char* what;   // what the value does, for the user
+};
+
+// The records of the letters the table holds (K), in file order.
+std::span<const ValueField> valueFields();
+
+// The record of a field; ends the process when the table has none (a
+// programming error).
+const ValueField& valueField(char letter, int number, int position);
+
+// Puts the table's defaults of one letter into the values.
+void setTableDefaults(char letter);
+
+// Writes the data sets of one letter up to number `last` as "control.new"
+// holds them: the letter, the number and the values in reading order
+// (integers as "%d", reals as "%lf"; a data set of more than two values keeps
+// a blank after its last one).
+void writeTableDataSets(std::FILE* f, char letter, int last);
+
+// Writes the reference's table rows of one letter (Markdown).
+void writeReferenceRows(std::FILE* f, char letter);
+
+}  // namespace quelm::control
