@@ -89,7 +89,7 @@ Vec1<double>& residualFieldOf(int equation) {
 // prolongation, the start scale): NoThreads, or one when there are no
 // threads or G 50 makes the linear solver serial. Each column writes only
 // its own column cell and fine cells, so the parts give the serial values.
-int columnParts() { return NoThreads > 0 && OmpSwitches[8] != 1 ? NoThreads : 1; }
+int columnParts() { return NoThreads > 0 && OmpSwitches[kOmpLinearSolvers] != kOmpSerial ? NoThreads : 1; }
 
 // Calls visit(c) for every column cell, the column level cut into
 // columnParts() parts side by side.

@@ -36,17 +36,24 @@ NOT_CODES = {
     "NestI1",            # F 130: the first i line of the nested block, 0 for none
 }
 
-decl = re.compile(r"^inline\s+(?!constexpr)(?!const\b)(int|char|bool)\s*&?\s+(.*);")
+# Run values (inline int X), the stored control values of the parameter
+# classes (static inline int X_, read as X) and the named values
+# (inline constexpr const int& X = ...).
+decls = [
+    re.compile(r"^inline\s+(?!constexpr)(?!const\b)(int|char|bool)\s*&?\s+(.*);"),
+    re.compile(r"^\s*static\s+inline\s+(int|char|bool)\s+(.*);"),
+    re.compile(r"^inline\s+constexpr\s+const\s+(int|char|bool)\s*&\s+(.*);"),
+]
 names = set()
 for header in HEADERS:
     for line in header.read_text().splitlines():
-        m = decl.match(line)
+        m = next((d.match(line) for d in decls if d.match(line)), None)
         if not m:
             continue
         body = re.sub(r"\{[^}]*\}", "", m.group(2))
         body = re.sub(r"=[^,]*", "", body)
         for part in body.split(","):
-            n = re.match(r"\s*&?\s*([A-Za-z_]\w*)", part)
+            n = re.match(r"\s*&?\s*([A-Za-z_]\w*?)_?(?:\[|\s|$)", part)
             if n and not COUNT_NAME.match(n.group(1)) and n.group(1) not in NOT_CODES:
                 names.add(n.group(1))
 
