@@ -1,9 +1,9 @@
 // One record per control-file field: where it stands (letter, number,
 // position), where it is stored, its type, default and accepted range, and
 // what it does in a user's words. The defaults, the reader's range tests,
-// "control.new" and the reference's entries of the letters held here come
+// "control.new" and the reference's entries of the data sets held here come
 // from these records; rules that join several fields stay with their
-// handlers (listed beside each letter's rows in value_table.cpp).
+// handlers (listed beside each group's rows).
 #pragma once
 
 #include <cstdio>
@@ -27,7 +27,19 @@ struct ValueField {
   const char* what;   // what the value does, for the user
 };
 
-// The records of the letters the table holds (K), in file order.
+// The records of one letter, or of a range of its numbers, kept in a file of
+// their own (control/value_table_<id>.cpp).
+struct ValueGroup {
+  const char* id;       // names the group's generated entries in the reference
+  char letter;
+  std::span<const ValueField> fields;  // in file order
+  const char* refusal;  // the log line of a refused value, from the letter and number
+};
+
+// The groups, in the order the reference lists them.
+std::span<const ValueGroup* const> valueGroups();
+
+// The records of every group, in group order.
 std::span<const ValueField> valueFields();
 
 // The record of a field; ends the process when the table has none (a
@@ -43,7 +55,7 @@ void setTableDefaults(char letter);
 // a blank after its last one).
 void writeTableDataSets(std::FILE* f, char letter, int last);
 
-// Writes the reference's table rows of one letter (Markdown).
-void writeReferenceRows(std::FILE* f, char letter);
+// Writes the reference's table rows of one group (Markdown).
+void writeReferenceRows(std::FILE* f, const ValueGroup& group);
 
 }  // namespace quelm::control

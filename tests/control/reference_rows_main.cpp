@@ -1,13 +1,13 @@
 // Keeps the reference's generated entries (docs/reference.md) in step with
-// the value table: each letter the table holds has its entries between the
-// lines "<!-- generated X -->" and "<!-- end of generated X -->".
+// the value table: each group of the table (a letter, or a range of its
+// numbers) has its entries between the lines "<!-- generated ID -->" and
+// "<!-- end of generated ID -->", ID being the group's id.
 //
 // Usage: reference_rows --check REFERENCE.md   (exit 0 when they agree)
 //        reference_rows --write REFERENCE.md   (rewrites the entries)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -15,15 +15,15 @@
 
 namespace {
 
-using quelm::control::valueFields;
+using quelm::control::valueGroups;
 
-std::string generatedEntries(char letter) {
+std::string generatedEntries(const quelm::control::ValueGroup& group) {
   char* text = nullptr;
   size_t size = 0;
   FILE* f = open_memstream(&text, &size);
   std::fprintf(f, "| Data set | Values (position. parameter, type, default) | Accepted values | What it does |\n");
   std::fprintf(f, "|---|---|---|---|\n");
-  quelm::control::writeReferenceRows(f, letter);
+  quelm::control::writeReferenceRows(f, group);
   std::fclose(f);
   std::string s(text, size);
   std::free(text);
@@ -46,27 +46,25 @@ int main(int argc, char** argv) {
   std::stringstream whole;
   whole << in.rdbuf();
   std::string text = whole.str();
-  std::set<char> letters;
-  for (const auto& field : valueFields()) letters.insert(field.letter);
   int faults = 0;
-  for (char letter : letters) {
-    const std::string begin = std::string("<!-- generated ") + letter + " -->\n";
-    const std::string end = std::string("<!-- end of generated ") + letter + " -->\n";
+  for (const quelm::control::ValueGroup* group : valueGroups()) {
+    const std::string begin = std::string("<!-- generated ") + group->id + " -->\n";
+    const std::string end = std::string("<!-- end of generated ") + group->id + " -->\n";
     const size_t b = text.find(begin);
     const size_t e = b == std::string::npos ? b : text.find(end, b);
     if (e == std::string::npos) {
-      std::printf("%s has no generated entries of the %c data sets\n", argv[2], letter);
+      std::printf("%s has no generated entries of the %s data sets\n", argv[2], group->id);
       ++faults;
       continue;
     }
     const size_t from = b + begin.size();
-    const std::string wanted = generatedEntries(letter);
+    const std::string wanted = generatedEntries(*group);
     if (text.compare(from, e - from, wanted) == 0) continue;
     if (write) {
       text.replace(from, e - from, wanted);
     } else {
-      std::printf("the %c entries of %s differ from the value table (control/value_table.cpp);\n"
-                  "regenerate them with: scripts/generate-reference.sh BUILD_DIR\n", letter, argv[2]);
+      std::printf("the %s entries of %s differ from the value table (control/value_table_*.cpp);\n"
+                  "regenerate them with: scripts/generate-reference.sh BUILD_DIR\n", group->id, argv[2]);
       ++faults;
     }
   }

@@ -1,0 +1,63 @@
+// The value table's records of the K data sets: iterations and the solver
+// settings per equation.
+#include "control/value_table_rows.h"
+
+#include "model/params.h"
+#include "control/values.h"
+
+namespace quelm::control {
+
+namespace {
+
+constexpr const char* kRelaxWhat = "under-relaxation factor of the equation in the flow solvers";
+constexpr const char* kSweepsWhat = "the equation solver makes three times this many sweeps for the equation";
+constexpr const char* kChoiceWhat =
+    "extra solver step: 1, 2 and 3 a block correction in every inner iteration, in the first inner iteration, "
+    "or in the first inner iteration of the first outer iteration; 10, 11 and 12 a multigrid solution at the "
+    "same moments when F 168 is above 0";
+constexpr const char* kSchemeWhat =
+    "discretisation scheme: 0 power law, 1 second-order upwind with neighbour-of-neighbour coefficients, "
+    "10 to 18 a limiter of the deferred higher-order correction";
+
+// Equations 1..6 of the K 3 to K 6 tables: U, V, W, pressure correction, k,
+// epsilon.
+#define QUELM_EQUATION_FIELDS(maker, number, array, name, defaults, lo, hi, unit, what)            \
+  maker('K', number, 1, name "[1] (U)", array[1], defaults[0], lo, hi, unit, what),                  \
+      maker('K', number, 2, name "[2] (V)", array[2], defaults[1], lo, hi, unit, what),              \
+      maker('K', number, 3, name "[3] (W)", array[3], defaults[2], lo, hi, unit, what),              \
+      maker('K', number, 4, name "[4] (pressure correction)", array[4], defaults[3], lo, hi, unit, what), \
+      maker('K', number, 5, name "[5] (k)", array[5], defaults[4], lo, hi, unit, what),              \
+      maker('K', number, 6, name "[6] (epsilon)", array[6], defaults[5], lo, hi, unit, what)
+
+constexpr double kRelaxDefaults[6] = {0.8, 0.8, 0.8, 0.2, 0.5, 0.5};
+constexpr double kSweepsDefaults[6] = {1, 1, 1, 5, 1, 1};
+constexpr double kZeroDefaults[6] = {0, 0, 0, 0, 0, 0};
+
+// Rules beside the table, in the K handler: K 1 with fewer than one
+// iteration is refused when the task letters hold W (checked after reading);
+// K 3 names how many factors a short data set gave.
+constexpr ValueField kFields[] = {
+    intField('K', 1, 1, "iterGlobalMax", ValueAccess::iterGlobalMax, 40000, 0, kNoLimit, "",
+             "the number of outer iterations or time steps of the flow solvers, the sediment loop, the "
+             "water-quality computation and the stress computation; below 1 refused when F 2 holds the letter W"),
+    intField('K', 1, 2, "SurfaceRefInterval", ValueAccess::SurfaceRefInterval, 50000, -kNoLimit, kNoLimit, "",
+             "the 3D flow solvers call the free-surface update every this many iterations, when a reference "
+             "cell is set (G 6), the residual is below SurfaceRefResidual, F 36 is 0 and SurfaceUpdateFlag is 1"),
+    intField('K', 2, 1, "K2Int1", ValueAccess::K2Int1, 0, 0, 1, "", "no computation reads it; written back"),
+    intField('K', 2, 2, "SurfaceUpdateFlag", ValueAccess::SurfaceUpdateFlag, 1, 0, 1, "",
+             "1: the flow solvers call the free-surface updates in their iterations"),
+    QUELM_EQUATION_FIELDS(realField, 3, ValueAccess::Relax, "Relax", kRelaxDefaults, 0, 5, "", kRelaxWhat),
+    QUELM_EQUATION_FIELDS(intField, 4, ValueAccess::SolverSweeps, "SolverSweeps", kSweepsDefaults, 0, 200, "",
+                          kSweepsWhat),
+    QUELM_EQUATION_FIELDS(intField, 5, ValueAccess::SolverChoice, "SolverChoice", kZeroDefaults, 0, 20, "",
+                          kChoiceWhat),
+    QUELM_EQUATION_FIELDS(intField, 6, ValueAccess::SchemeFlagGiven, "SchemeFlagGiven", kZeroDefaults, 0, 100, "",
+                          kSchemeWhat),
+};
+#undef QUELM_EQUATION_FIELDS
+
+}  // namespace
+
+constexpr ValueGroup kValueGroupK{"K", 'K', kFields, "Input error for %c %d in control"};
+
+}  // namespace quelm::control
