@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "control/after_reading.h"
 #include "control/reader.h"
+#include "control/value_table.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "control/values.h"
@@ -57,8 +58,8 @@ void readB(FILE* f, long letterAt) {
     control::noteAllowed("five integers");
     refuseB();
   }
-  const bool iInside = r.iFirst >= 2 && r.iFirst <= r.iLast && r.iLast <= NoGridI;
-  const bool jInside = r.jFirst >= 2 && r.jFirst <= r.jLast && r.jLast <= NoGridJ;
+  const bool iInside = r.iFirst >= control::valueField('B', 1, 1).lo && r.iFirst <= r.iLast && r.iLast <= NoGridI;
+  const bool jInside = r.jFirst >= control::valueField('B', 1, 3).lo && r.jFirst <= r.jLast && r.jLast <= NoGridJ;
   if (r.kind > 19 || r.kind < 0 || !iInside || !jInside) {
     control::noteAllowed("kind 0 to 19, 2 <= i first <= i last <= %d, 2 <= j first <= j last <= %d", NoGridI, NoGridJ);
     refuseB();

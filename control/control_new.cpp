@@ -93,7 +93,7 @@ void writeGDataSets(FILE* f) {
 
 void writeOtherDataSets(FILE* f) {
   std::fprintf(f, "P 2 %lf %lf %lf %lf %lf\n", P2Real1, P2Real2, P2Real3, P2Real4, P2Real5);
-  std::fprintf(f, "P 3 %d %d %d %d \n", P3Int1, PlotJ, PlotLevel, PlotSize);
+  writeTableDataSets(f, 'P', 3, 3);
   const int sizes = std::min(NoSizes, MaxSizeSlots - 1);
   for (int s = 1; s <= sizes; ++s)
     if (SedDiameter[s] > 1e-9) std::fprintf(f, "S %d %lf %lf\n", s, SedDiameter[s], SedFallVelocity[s]);

@@ -2,9 +2,12 @@
 // discharge-group records, initial fields, output entries, block groups,
 // process division and thread switches. Limits use the values in force when
 // the data set is read.
+#include <algorithm>
+
 #include "common/log.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "control/values.h"
@@ -18,15 +21,34 @@ namespace {
 // Limits are formed in long long: a huge grid size from G 1 must not overflow.
 bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
-// An index in 0..size+4 in each direction (G 4, G 5).
+// A value within the range of its table record. An open end is tested as
+// "at least" or "at most", so that a refusal names the range as before.
+bool fitsRecord(int key, int position, double v) {
+  const ValueField& f = valueField('G', key, position);
+  if (f.hi == kNoLimit) return atLeast(v, f.lo);
+  if (f.lo == -kNoLimit) return atMost(v, f.hi);
+  return within(v, f.lo, f.hi);
+}
+
+// The same, the upper end capped by a size of G 1.
+bool fitsRecordUpTo(int key, int position, long long v, long long cap) {
+  const ValueField& f = valueField('G', key, position);
+  return inRange(v, static_cast<long long>(f.lo), std::min(static_cast<long long>(f.hi), cap));
+}
+
+double lowest(int key, int position) { return valueField('G', key, position).lo; }
+
+// An index from the record's lower end to size+4 in each direction (G 4,
+// G 5's first or last indexes).
 bool inBoxRange(int i, int j, int k) {
-  return inRange(i, 0, NoGridI + 4LL) && inRange(j, 0, NoGridJ + 4LL) && inRange(k, 0, NoGridK + 4LL);
+  return fitsRecordUpTo(5, 1, i, NoGridI + 4LL) && fitsRecordUpTo(5, 3, j, NoGridJ + 4LL) &&
+         fitsRecordUpTo(5, 5, k, NoGridK + 4LL);
 }
 
 // The box of G 10, G 11 and G 13: first indexes from 2, last ones at most one
 // past the grid size (a first index above its last one is accepted).
 bool boxFits(int i1, int i2, int j1, int j2, int k1, int k2) {
-  return holds(i1 >= 2 && j1 >= 2 && k1 >= 2 && i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
+  return holds(i1 >= lowest(13, 2) && j1 >= lowest(13, 4) && k1 >= lowest(13, 6) && i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
                "first i, j and k at least 2; last i at most %lld, last j at most %lld, last k at most %lld",
                NoGridI + 1LL, NoGridJ + 1LL, NoGridK + 1LL);
 }
@@ -44,14 +66,16 @@ int nextRecord(int& count, int capacity, int key) {
 // the rest and size the arrays for another grid than the files hold.
 void readG1() {
   const int n = readFormat("%d%d%d%d", &NoGridI, &NoGridJ, &NoGridK, &NoSizes);
-  if (!holds(n == 4 && NoGridI >= 4 && NoGridJ >= 4 && NoGridK >= 2 && NoSizes >= 0 && NoSizes <= MaxSizes,
+  if (!holds(n == 4 && NoGridI >= lowest(1, 1) && NoGridJ >= lowest(1, 2) && NoGridK >= lowest(1, 3) &&
+                 NoSizes >= lowest(1, 4) && NoSizes <= valueField('G', 1, 4).hi,
              "four integers: i and j lines at least 4, levels at least 2, sediment sizes 0 to %d", MaxSizes))
     inputError(1);
 }
 
 void readG2() {
   readFormat("%d%d%d%d", &G2Int1, &G2Int2, &G2Int3, &G2Int4);
-  if (!holds(2 <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && 2 <= G2Int3 && G2Int3 <= G2Int4 &&
+  if (!holds(lowest(2, 1) <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && lowest(2, 3) <= G2Int3 &&
+                 G2Int3 <= G2Int4 &&
                  G2Int4 <= NoGridJ,
              "2 <= first i <= last i <= %d, 2 <= first j <= last j <= %d", NoGridI, NoGridJ))
     inputError(2);
@@ -96,7 +120,7 @@ void readG5() {
 
 void readG9() {
   readInt(G9Int1);
-  if (!inRange(G9Int1, 1, NoGridI)) refuseStandard('G', 9);
+  if (!fitsRecordUpTo(9, 1, G9Int1, NoGridI)) refuseStandard('G', 9);
 }
 
 // G 10 and G 11 share one table; G 10 fixes the second value at 2.
@@ -119,22 +143,25 @@ void readG10(int key) {
 void readG13() {
   G13Rec& r = G13Box[nextRecord(NoG13, MaxG13, 13)];
   readFormat("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
-  if (!inRange(r.type, 0, 4) || !boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
+  if (!fitsRecord(13, 1, r.type) || !boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
 }
 
 void readG14() {
   G14Rec& r = G14Record[nextRecord(NoG14, MaxG14, 14)];
   readFormat("%d%d%d%d", &r.type, &r.i, &r.j, &r.k);
-  if (!inRange(r.type, 1, 6) || !inRange(r.i, 2, NoGridI + 1LL) || !inRange(r.j, 2, NoGridJ + 1LL) ||
-      !inRange(r.k, 2, NoGridK + 1LL))
+  if (!fitsRecord(14, 1, r.type) || !fitsRecordUpTo(14, 2, r.i, NoGridI + 1LL) ||
+      !fitsRecordUpTo(14, 3, r.j, NoGridJ + 1LL) || !fitsRecordUpTo(14, 4, r.k, NoGridK + 1LL))
     inputError(14);
 }
 
 // The ranges shared by G 6 and G 62.
 bool surfaceRefAccepted() {
-  return holds(SurfaceRefCellGiven >= 0 && SurfaceRefCellGiven <= MaxCeller && SurfaceRefCell2Given >= 0 && SurfaceRefGroup1 >= 0 &&
-                   SurfaceRefRelax >= 1e-5 && SurfaceRefRelax <= 10 && SurfaceRefResidual >= 1e-10 &&
-                   SurfaceRefResidual <= 10,
+  const ValueField& relax = valueField('G', 6, 4);
+  const ValueField& residual = valueField('G', 6, 5);
+  return holds(SurfaceRefCellGiven >= lowest(6, 1) && SurfaceRefCellGiven <= MaxCeller &&
+                   SurfaceRefCell2Given >= lowest(6, 2) && SurfaceRefGroup1 >= lowest(6, 3) &&
+                   SurfaceRefRelax >= relax.lo && SurfaceRefRelax <= relax.hi && SurfaceRefResidual >= residual.lo &&
+                   SurfaceRefResidual <= residual.hi,
                "reference cell 0 to %d (F 65), second cell and group at least 0, relaxation 1e-05 to 10, "
                "residual 1e-10 to 10",
                MaxCeller);
@@ -150,7 +177,7 @@ void readG62() {
   int n = readFormat("%d %d %d %d %lf %lf\n", &SurfaceRefCellGiven, &SurfaceRefCell2Given, &SurfaceRefGroup1,
                      &SurfaceRefGroup2, &SurfaceRefRelax, &SurfaceRefResidual);
   if (!counted(n, 6)) refuse(1, "Input error for G 62 in control. Have you provided 6 parameters?\n");
-  if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, 0))
+  if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, lowest(62, 4)))
     refuse(1, "Input error for one of the values on the G 62 data set in the in control file\n");
 }
 
@@ -164,11 +191,11 @@ void readG7() {
 void readG12() {
   G12Rec& r = G12Record[nextRecord(NoG12, MaxG12, 12)];
   readInt(r.int1);
-  if (!inRange(r.int1, 1, 9)) refuse(1, "Input error for G 12, first parameter, in control");
+  if (!fitsRecord(12, 1, r.int1)) refuse(1, "Input error for G 12, first parameter, in control");
   if (!atMost(NoSizes, MaxSizes)) refuse(1, "Input error for G 12, concentration, in control");
   for (int s = 1; s <= NoSizes; ++s) {
     readDouble(r.concentration[s]);
-    if (!within(r.concentration[s], 0, 1)) refuse(1, "Input error for G 12, concentration, in control");
+    if (!fitsRecord(12, 2, r.concentration[s])) refuse(1, "Input error for G 12, concentration, in control");
   }
 }
 
@@ -187,9 +214,9 @@ void readG18() {
 // G 24: the letter of an entry is the first character that is not a space,
 // looking at ten characters at most.
 void readG24() {
-  if (!readInt(NoOutputVariablesGiven) || !atLeast(NoOutputVariablesGiven, 0))
+  if (!readInt(NoOutputVariablesGiven) || !atLeast(NoOutputVariablesGiven, lowest(24, 1)))
     refuse(1, "The G 24 data set has to include a positive integer first\n");
-  if (!atMost(NoOutputVariablesGiven, MaxOutputVariables)) refuse(1, "Too many points in G 24 data set\n");
+  if (!atMost(NoOutputVariablesGiven, valueField('G', 24, 1).hi)) refuse(1, "Too many points in G 24 data set\n");
   for (int e = 0; e < NoOutputVariablesGiven; ++e) {
     OutputVariableRec& r = OutputVariableGiven[e];
     char c = r.letter;
@@ -197,7 +224,8 @@ void readG24() {
       if (!readCharRaw(c) || c != ' ') break;
     }
     r.letter = c;
-    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= 0 && r.level <= NoGridK && r.size >= 0 &&
+    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= lowest(24, 3) && r.level <= NoGridK &&
+                   r.size >= lowest(24, 4) &&
                    r.size <= NoSizes,
                "a letter, then a level 0 to %d and a sediment size 0 to %d", NoGridK, NoSizes))
       refuse(1, "Error in G 24 data set, variable no. %d\n", e);
@@ -208,18 +236,18 @@ void readG24() {
 
 void readG25() {
   readInt(NoBlockGroupEntriesGiven);
-  if (!inRange(NoBlockGroupEntriesGiven, 1, MaxBlockGroupEntries)) refuse(1, "Error first integer on G 25 data set\n");
+  if (!fitsRecord(25, 1, NoBlockGroupEntriesGiven)) refuse(1, "Error first integer on G 25 data set\n");
   for (int b = 1; b <= NoBlockGroupEntriesGiven; ++b) {
     readInt(BlockGroupGiven[b]);
-    if (!inRange(BlockGroupGiven[b], 0, 20)) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
+    if (!fitsRecord(25, 2, BlockGroupGiven[b])) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
   }
 }
 
 void readG26() {
   readInt(NoBlockSurfaceFlag);
-  if (!inRange(NoBlockSurfaceFlag, 1, MaxBlockSurfaceFlags)) refuse(1, "Error first integer on G 26 data set\n");
+  if (!fitsRecord(26, 1, NoBlockSurfaceFlag)) refuse(1, "Error first integer on G 26 data set\n");
   for (int b = 1; b <= NoBlockSurfaceFlag; ++b) {
-    if (!readInt(BlockSurfaceFlag[b]) || !inRange(BlockSurfaceFlag[b], 0, 10))
+    if (!readInt(BlockSurfaceFlag[b]) || !fitsRecord(26, 2, BlockSurfaceFlag[b]))
       refuse(1, "Error after reading %d integer in the G 26 data set\n", b + 1);
   }
 }
@@ -245,7 +273,7 @@ void readG27() {
 
 void readG40() {
   readInt(NoInitTempPoints);
-  if (!inRange(NoInitTempPoints, 1, InitProfileSize - 1)) inputError(40);
+  if (!fitsRecord(40, 1, NoInitTempPoints)) inputError(40);
   for (int n = 0; n < NoInitTempPoints; ++n)
     readFormat(" %lf %lf", &InitTempProfile[n][0], &InitTempProfile[n][1]);
 }
@@ -255,7 +283,8 @@ void readG41() {
   const int p = NoInitConcProfiles;
   if (!atMost(p + 1, MaxInitConcProfiles)) refuse(1, "Input error for G 41 in control - too many data sets");
   readFormat("%d %d", &InitConcVariable[p], &NoInitConcPoints[p]);
-  if (!holds(InitConcVariable[p] >= 0 && NoInitConcPoints[p] >= 1 && NoInitConcPoints[p] <= InitProfileSize - 1,
+  if (!holds(InitConcVariable[p] >= lowest(41, 1) && NoInitConcPoints[p] >= lowest(41, 2) &&
+                 NoInitConcPoints[p] <= valueField('G', 41, 2).hi,
              "a component at least 0 and 1 to %d points", InitProfileSize - 1))
     inputError(41);
   for (int n = 0; n < NoInitConcPoints[p]; ++n)
@@ -272,7 +301,7 @@ void readG42() {
 // G 50: a bad switch is logged and reading goes on; the run does not stop.
 void readG50() {
   for (int n = 0; n < 10; ++n) {
-    if (!readInt(OmpSwitches[n]) || !inRange(OmpSwitches[n], 0, 2))
+    if (!readInt(OmpSwitches[n]) || !fitsRecord(50, n + 1, OmpSwitches[n]))
       logWrite("Error for G 50 data set in control file\nInteger no. %d = %d\n", n, OmpSwitches[n]);
   }
 }

@@ -7,7 +7,7 @@
 #include "control/after_reading.h"
 #include "control/handlers.h"
 #include "control/reader.h"
-#include "control/value_table.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "control/values.h"
 
@@ -19,7 +19,20 @@ namespace {
 
 bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
-// ---- K ----
+// A value within the range of its table record. An open end is tested as
+// "at least" or "at most", so that a refusal names the range as before.
+bool fitsRecord(char letter, int key, int position, double v) {
+  const ValueField& f = valueField(letter, key, position);
+  if (f.hi == kNoLimit) return atLeast(v, f.lo);
+  if (f.lo == -kNoLimit) return atMost(v, f.hi);
+  return within(v, f.lo, f.hi);
+}
+
+// The same, the upper end capped by a size read earlier (G 1's).
+bool fitsRecordUpTo(char letter, int key, int position, double v, double cap) {
+  const ValueField& f = valueField(letter, key, position);
+  return within(v, f.lo, std::min(f.hi, cap));
+}
 
 // A value of a K data set within the range of its table record.
 bool kValueFits(int key, int position, double v) {
@@ -40,10 +53,10 @@ void readEquationInts(int key, int* table) {
 // P 12 and P 13: a first integer, a count and that many values.
 void readValueList(int key, int& first, int& count, int* values) {
   const int n = readFormat("%d %d", &first, &count);
-  if (!counted(n, 2) || !atLeast(first, 1) || !atMost(count, MaxPValues))
+  if (!counted(n, 2) || !fitsRecord('P', key, 1, first) || !fitsRecord('P', key, 2, count))
     refuse(1, "Error 1 reading P %d data set\n", key);
   for (int v = 1; v <= count; ++v) {
-    if (readFormat("%d ", &values[v]) != 1 || !inRange(values[v], 1, 10000))
+    if (readFormat("%d ", &values[v]) != 1 || !fitsRecord('P', key, 3, values[v]))
       refuse(1, "Error 2 reading P %d data set\n", key);
   }
 }
@@ -52,7 +65,8 @@ void readValueList(int key, int& first, int& count, int* values) {
 
 void readW1() {
   readFormat(" %lf %lf %lf", &StricklerCoef, &W1Real2, &InitWaterLevel);
-  if (!(within(StricklerCoef, 1, 180) && within(W1Real2, 1e-10, 1e15) && atMost(InitWaterLevel, 1e4)))
+  if (!(fitsRecord('W', 1, 1, StricklerCoef) && fitsRecord('W', 1, 2, W1Real2) &&
+        atMost(InitWaterLevel, valueField('W', 1, 3).hi)))
     inputError('W', 1);
   W1Given = 1;
 }
@@ -61,10 +75,11 @@ void readW1() {
 // (element 0 holds 0, so the first value is tested against 1..NoGridI).
 void readW2() {
   readFormat(" %d", &NoW2Values);
-  if (!inRange(NoW2Values, 0, MaxW2Values)) inputError('W', 2);
+  if (!fitsRecord('W', 2, 1, NoW2Values)) inputError('W', 2);
+  const int lowest = static_cast<int>(valueField('W', 2, 2).lo);
   for (int v = 1; v <= NoW2Values; ++v) {
     readInt(W2Values[v]);
-    if (!inRange(W2Values[v], std::max(1, W2Values[v - 1]), NoGridI)) inputError('W', 2);
+    if (!inRange(W2Values[v], std::max(lowest, W2Values[v - 1]), NoGridI)) inputError('W', 2);
   }
 }
 
@@ -77,14 +92,16 @@ void readW4() {
   const int n = MWallNo;
   MWallRec& w = MWall[n];
   readFormat("%d %d %d %d %d %d %d", &w.dir, &w.posneg, &w.node, &w.start1, &w.end1, &w.start2, &w.end2);
-  if (!inRange(w.dir, 1, 3)) refuse(1, "%sMWall(%d).dir = %d\n", head, n, w.dir);
-  if (!inRange(w.posneg, -1, 1)) refuse(1, "%sMWall(%d).posneg = %d\n", head, n, w.posneg);
-  if (!holds(w.start1 >= 1 && w.start2 >= 1 && w.end1 >= w.start1 && w.end2 >= w.start2,
+  if (!fitsRecord('W', 4, 1, w.dir)) refuse(1, "%sMWall(%d).dir = %d\n", head, n, w.dir);
+  if (!fitsRecord('W', 4, 2, w.posneg)) refuse(1, "%sMWall(%d).posneg = %d\n", head, n, w.posneg);
+  if (!holds(w.start1 >= valueField('W', 4, 4).lo && w.start2 >= valueField('W', 4, 6).lo && w.end1 >= w.start1 &&
+                 w.end2 >= w.start2,
              "ranges from 1 up, each end not below its start"))
     refuse(1, "%sA-MWall(%d)\n", head, n);
   const int size[3] = {NoGridI, NoGridJ, NoGridK};
   const int d = w.dir - 1;
-  if (!inRange(w.node, 1, size[d])) refuse(1, "%sA-MWall(%d).node = %d\n", head, n, w.node);
+  if (!inRange(w.node, static_cast<long long>(valueField('W', 4, 3).lo), size[d]))
+    refuse(1, "%sA-MWall(%d).node = %d\n", head, n, w.node);
   const int other1 = d == 0 ? 1 : 0;
   const int other2 = d == 2 ? 1 : 2;
   if (!holds(w.end1 <= size[other1] && w.end2 <= size[other2], "range ends at most %d and %d", size[other1],
@@ -97,7 +114,8 @@ void readW6() {
   if (NoMovePointCountGiven >= NoMovePointSize) refuse(1, "Error, too many W 6 data sets\n");
   const int n = NoMovePointCountGiven;
   readFormat("%d %d", &NoMovePointIGiven[n], &NoMovePointJGiven[n]);
-  if (!inRange(NoMovePointIGiven[n], 0, NoGridI) || !inRange(NoMovePointJGiven[n], 0, NoGridJ))
+  if (!fitsRecordUpTo('W', 6, 1, NoMovePointIGiven[n], NoGridI) ||
+      !fitsRecordUpTo('W', 6, 2, NoMovePointJGiven[n], NoGridJ))
     refuse(1, "Input error for W 6 in control: point no. %d outside the grid\n", n);
 }
 
@@ -107,7 +125,8 @@ void readW7() {
   const int n = NoAttractors;
   AttractorRec& a = Attractor[n];
   readFormat("%d %d %d", &a.type, &a.i, &a.j);
-  if (!inRange(a.i, 0, NoGridI) || !inRange(a.j, 0, NoGridJ) || !inRange(a.type, 0, 3))
+  if (!fitsRecordUpTo('W', 7, 2, a.i, NoGridI) || !fitsRecordUpTo('W', 7, 3, a.j, NoGridJ) ||
+      !fitsRecord('W', 7, 1, a.type))
     refuse(1, "Integer error, for data set W 7, %d\n", n);
   readFormat("%lf %lf", &a.strength, &a.decay);
 }
@@ -159,9 +178,11 @@ bool handleK(int key) {
 
 namespace quelm::control {
 
+// The records' lower ends, and at most one past G 1's sizes.
 bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize) {
-  return control::holds(p3Int1 >= 1 && plotJ >= 0 && plotJ <= NoGridJ + 1LL && plotLevel >= 1 &&
-                            plotLevel <= NoGridK + 1LL && plotSize >= 0 && plotSize <= NoSizes,
+  return control::holds(p3Int1 >= valueField('P', 3, 1).lo && plotJ >= valueField('P', 3, 2).lo &&
+                            plotJ <= NoGridJ + 1LL && plotLevel >= valueField('P', 3, 3).lo &&
+                            plotLevel <= NoGridK + 1LL && plotSize >= valueField('P', 3, 4).lo && plotSize <= NoSizes,
                         "first value at least 1, j line 0 to %lld, level 1 to %lld, size 0 to %d", NoGridJ + 1LL,
                         NoGridK + 1LL, NoSizes);
 }
@@ -213,14 +234,18 @@ bool handleP(int key) {
       readValueList(13, P13Int1, NoP13Values, P13Values);
       return true;
     case 14:
-      if (!readDouble(P14Real1) || !atLeast(P14Real1, 0)) refuse(1, "Error reading P 14 data set\n");
+      if (!readDouble(P14Real1) || !atLeast(P14Real1, valueField('P', 14, 1).lo))
+        refuse(1, "Error reading P 14 data set\n");
       return true;
     case 15:
-      if (!readInt(DebugResultIter) || !atLeast(DebugResultIter, 0)) refuse(1, "Error reading P 15 data set\n");
+      if (!readInt(DebugResultIter) || !atLeast(DebugResultIter, valueField('P', 15, 1).lo))
+        refuse(1, "Error reading P 15 data set\n");
       return true;
     case 16:
-      if (!holds(readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) == 4 && P16Int1 >= -1 &&
-                     P16Int2 <= NoGridI + 1LL && P16Int3 >= 1 && P16Int4 <= NoGridJ + 1LL,
+      // The second and fourth values at most one past G 1's i and j lines.
+      if (!holds(readFormat("%d %d %d %d", &P16Int1, &P16Int2, &P16Int3, &P16Int4) == 4 &&
+                     P16Int1 >= valueField('P', 16, 1).lo && P16Int2 <= NoGridI + 1LL &&
+                     P16Int3 >= valueField('P', 16, 3).lo && P16Int4 <= NoGridJ + 1LL,
                  "four integers: the first at least -1, the second at most %lld, the third at least 1, the fourth "
                  "at most %lld",
                  NoGridI + 1LL, NoGridJ + 1LL))

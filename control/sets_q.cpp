@@ -1,8 +1,10 @@
 // Q data sets: water-quality process records and component names.
 #include <cstring>
+#include <optional>
 
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/value_table.h"
 #include "model/params.h"
 #include "control/values.h"
 
@@ -10,28 +12,30 @@ namespace quelm::control {
 
 namespace {
 
-// The values each process code carries after the code and the component:
-// `ints` integers (I1..), then `reals` real numbers (R1..).
+// The values each process code carries after the code and the component,
+// counted from its table records: `ints` integers (I1..), then `reals` real
+// numbers (R1..). A code without records has no process.
 struct ProcessLayout {
-  int code;
-  int ints;
-  int reals;
+  int code = 0;
+  int ints = 0;
+  int reals = 0;
 };
 
-constexpr ProcessLayout ProcessLayouts[] = {
-    {1, 0, 1},    {5, 0, 1},    {11, 0, 1},   {1001, 0, 1}, {2001, 0, 1}, {1102, 0, 2}, {2030, 0, 3},
-    {42, 0, 4},   {51, 0, 5},   {1060, 0, 6}, {81, 0, 8},   {2, 1, 1},    {113, 1, 1},  {1012, 1, 1},
-    {2002, 1, 1}, {1002, 1, 1}, {120, 1, 2},  {121, 1, 2},  {122, 1, 2},  {123, 1, 2},  {131, 1, 3},
-    {132, 1, 3},  {133, 1, 3},  {151, 1, 5},  {152, 1, 5},  {161, 1, 6},  {162, 1, 6},  {17, 1, 7},
-    {3, 2, 1},    {1003, 2, 1}, {2003, 2, 1}, {4, 2, 2},    {1004, 2, 2}, {2004, 2, 2}, {221, 2, 2},
-    {230, 2, 3},  {251, 2, 5},  {252, 2, 5},  {261, 2, 6},  {272, 2, 7},  {281, 2, 8},  {282, 2, 8},
-    {291, 2, 9},  {340, 3, 4},  {361, 3, 6},  {371, 3, 7},  {2149, 4, 9}, {6100, 6, 10},
-};
-
-const ProcessLayout* findLayout(int code) {
-  for (const ProcessLayout& p : ProcessLayouts)
-    if (p.code == code) return &p;
-  return nullptr;
+std::optional<ProcessLayout> findLayout(int code) {
+  if (code == 0) return std::nullopt;
+  ProcessLayout layout{code};
+  bool found = false;
+  for (const ValueField& f : valueFields()) {
+    if (f.letter != 'Q' || f.number != code) continue;
+    found = true;
+    if (f.position == 1) continue;  // the component
+    if (f.type == ValueType::Int)
+      ++layout.ints;
+    else
+      ++layout.reals;
+  }
+  if (!found) return std::nullopt;
+  return layout;
 }
 
 // Q 6100 lists at most five light-absorbing components (I2..I6).
@@ -68,7 +72,7 @@ void readComponentName(int m) {
 
 }  // namespace
 
-bool isProcessCode(int code) { return findLayout(code) != nullptr; }
+bool isProcessCode(int code) { return findLayout(code).has_value(); }
 
 void handleQ(int code, int m) {
   if (code < 0 || code > 10000 || m < 0 || m >= NoComponents) {
@@ -82,7 +86,7 @@ void handleQ(int code, int m) {
     readComponentName(m);
     return;
   }
-  const ProcessLayout* layout = findLayout(code);
+  const std::optional<ProcessLayout> layout = findLayout(code);
   // A code without a process is a mistake: its values would be skipped.
   if (!layout) {
     noteAllowed("0 and the codes of the water-quality processes");

@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "control/values.h"
 
@@ -52,19 +53,19 @@ void setDefaultsQSNIMHL() {
     list.int2[i] = DefaultHInt2;
   }
 
-  NoLValues = 0;
+  setTableDefaults('L');
   for (double& v : LValues) v = 0;
 }
 
 
 namespace {
 
-// The largest size an N data set may give.
-constexpr int MaxNSize = 49;
-// The largest value of the second and third number of an H point.
-constexpr int MaxHPointCode = 16;
-
-bool inRange(double v, double lo, double hi) { return within(v, lo, hi); }
+// A value within the range of its table record (all ranges here are closed
+// or open at the bottom only).
+bool fitsRecord(char letter, int number, int position, double v) {
+  const ValueField& f = valueField(letter, number, position);
+  return f.lo == -kNoLimit ? atMost(v, f.hi) : within(v, f.lo, f.hi);
+}
 
 }  // namespace
 
@@ -74,8 +75,8 @@ void handleS(int j) {
   if (!within(j, 1, std::min(NoSizes + 1, MaxSizeSlots - 1)))
     refuse(1, "Input error for S in control: incorrect first integer\n");
   double diameter = 0, fallVelocity = 0;
-  if (!counted(readFormat(" %lf %lf", &diameter, &fallVelocity), 2) || !inRange(diameter, 0, 1e6) ||
-      !inRange(fallVelocity, 0, 1e6))
+  if (!counted(readFormat(" %lf %lf", &diameter, &fallVelocity), 2) || !fitsRecord('S', 1, 1, diameter) ||
+      !fitsRecord('S', 1, 2, fallVelocity))
     refuse(1, "Input error for S in control in second or third float for i=%d\n", j);
   if (j >= 2 && !atMost(diameter, SedDiameter[j - 1]))
     refuse(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", j);
@@ -86,7 +87,9 @@ void handleS(int j) {
 // Only distribution 0 is used; others are stored after a warning. A value
 // that cannot be read leaves the stored fraction as it was.
 void handleN(int d, int i) {
-  const bool fits = d >= 0 && d < MaxGrainDistribs && i >= 1 && i <= MaxNSize;
+  const ValueField& size = valueField('N', 0, 1);
+  const int MaxNSize = static_cast<int>(size.hi);
+  const bool fits = d >= 0 && d < MaxGrainDistribs && i >= size.lo && i <= MaxNSize;
   double fraction = fits ? GrainDistrib[d][i] : 0.0;
   readFormat(" %lf", &fraction);
   if (d >= 1)
@@ -95,7 +98,7 @@ void handleN(int d, int i) {
         "one grain size distribution for the N data sets, and it has number 0.\n"
         "If you want a spatially varying grain size distribution, use the fracres file\n\n");
   if (!holds(fits, "distributions 0 to %d, sizes 1 to %d", MaxGrainDistribs - 1, MaxNSize) ||
-      !inRange(fraction, 0, 1))
+      !fitsRecord('N', 0, 2, fraction))
     refuse(1, "Input error for N data set in control file, size %d, fraction %lf\n", i, fraction);
   GrainDistrib[d][i] = fraction;
   ++NoNDataSets;
@@ -118,7 +121,8 @@ void handleM(int g) {
     refuse(1, "Error for M %d data set\nFirst integer must be between 1 and 9\n", g);
   int k = -1;
   readFormat(" %d", &k);
-  if (!within(k, 0, std::min(std::max(NoComponents - 1, NoSizes), MaxInflowVariables - 1)))
+  const ValueField& variable = valueField('M', 1, 1);
+  if (!within(k, variable.lo, std::min<double>(std::max(NoComponents - 1, NoSizes), variable.hi)))
     refuse(1,
            "Error for M %d %d data set\n"
            "Second integer less than zero, or larger than what is given on F 50 data set\n",
@@ -136,11 +140,11 @@ bool handleH(int h) {
   HPointList& list = HPointLists[h];
   int count = list.noPoints;
   readFormat("%d", &count);
-  if (!atMost(count, MaxHPoints)) refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
+  if (!atMost(count, valueField('H', 0, 1).hi)) refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
   list.noPoints = count;
   for (int i = 0; i < count; ++i) {
     readFormat("%lf %d %d", &list.value[i], &list.int1[i], &list.int2[i]);
-    if (!inRange(list.int1[i], 0, MaxHPointCode) || !inRange(list.int2[i], 0, MaxHPointCode))
+    if (!fitsRecord('H', 0, 3, list.int1[i]) || !fitsRecord('H', 0, 4, list.int2[i]))
       refuse(1, "Input error for H %d in control\n", h);
   }
   return true;
@@ -148,7 +152,7 @@ bool handleH(int h) {
 
 void handleL() {
   readFormat("%d", &NoLValues);
-  if (!inRange(NoLValues, 1, MaxLValues)) refuse(1, "Input error for L in control\n");
+  if (!fitsRecord('L', -1, 1, NoLValues)) refuse(1, "Input error for L in control\n");
   for (int i = 0; i < NoLValues; ++i) readFormat("%lf", &LValues[i]);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,38 @@ std::string numberText(double v) {
 }
 
 std::string rangeText(const ValueField& f) {
-  if (f.lo <= -kNoLimit && f.hi >= kNoLimit) return "any";
-  if (f.hi >= kNoLimit) return "at least " + numberText(f.lo);
-  if (f.lo <= -kNoLimit) return "at most " + numberText(f.hi);
+  if (f.type == ValueType::Char) return "any character";
+  if (f.type == ValueType::Text) return "printable characters";
+  if (f.lo == -kNoLimit && f.hi == kNoLimit) return "any";
+  if (f.hi == kNoLimit) return "at least " + numberText(f.lo);
+  if (f.lo == -kNoLimit) return "at most " + numberText(f.hi);
   return numberText(f.lo) + " to " + numberText(f.hi);
+}
+
+// The default as the reference shows it, and as the example line writes it.
+std::string defaultText(const ValueField& f) {
+  if (f.type == ValueType::Char) return f.defaultValue == 0 ? "none" : std::string(1, static_cast<char>(f.defaultValue));
+  if (f.type == ValueType::Text) return "empty";
+  if (f.defaultIsNone) return numberText(f.defaultValue) + ", none given";
+  return numberText(f.defaultValue);
+}
+
+const char* typeText(const ValueField& f) {
+  switch (f.type) {
+    case ValueType::Int: return "integer";
+    case ValueType::Real: return "real";
+    case ValueType::Char: return "character";
+    case ValueType::Text: return "text";
+  }
+  return "";
 }
 
 }  // namespace
 
 // The groups in the reference's order.
-constexpr const ValueGroup* kGroups[] = {&kValueGroupK};
+constexpr const ValueGroup* kGroups[] = {&kValueGroupG, &kValueGroupK, &kValueGroupP, &kValueGroupT, &kValueGroupW,
+                                           &kValueGroupB, &kValueGroupS, &kValueGroupN, &kValueGroupI,
+                                           &kValueGroupM, &kValueGroupH, &kValueGroupL, &kValueGroupQ};
 
 std::span<const ValueGroup* const> valueGroups() { return kGroups; }
 
@@ -52,19 +75,26 @@ const ValueField& valueField(char letter, int number, int position) {
 
 void setTableDefaults(char letter) {
   for (const ValueField& f : valueFields()) {
-    if (f.letter != letter) continue;
+    if (f.letter != letter || !stored(f) || f.type == ValueType::Text) continue;
     if (f.type == ValueType::Int)
       *f.intValue = static_cast<int>(f.defaultValue);
-    else
+    else if (f.type == ValueType::Real)
       *f.realValue = f.defaultValue;
+    else
+      *f.charValue = static_cast<char>(f.defaultValue);
   }
 }
 
 void writeTableDataSets(std::FILE* out, char letter, int last) {
+  writeTableDataSets(out, letter, std::numeric_limits<int>::min(), last);
+}
+
+void writeTableDataSets(std::FILE* out, char letter, int first, int last) {
   int number = -1;
   int count = 0;
   for (const ValueField& f : valueFields()) {
-    if (f.letter != letter || f.number > last) continue;
+    if (f.letter != letter || f.number < first || f.number > last || !stored(f) || f.type == ValueType::Text)
+      continue;
     if (f.number != number) {
       // A data set of many values keeps a blank after its last one.
       if (number >= 0) std::fputs(count > 2 ? " \n" : "\n", out);
@@ -74,8 +104,10 @@ void writeTableDataSets(std::FILE* out, char letter, int last) {
     }
     if (f.type == ValueType::Int)
       std::fprintf(out, " %d", *f.intValue);
-    else
+    else if (f.type == ValueType::Real)
       std::fprintf(out, " %lf", *f.realValue);
+    else
+      std::fprintf(out, " %c", *f.charValue);
     ++count;
   }
   if (number >= 0) std::fputs(count > 2 ? " \n" : "\n", out);
@@ -97,12 +129,11 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
     for (std::size_t k = i; k < j; ++k) {
       const ValueField& f = fields[k];
       const std::string sep = k > i ? "; " : "";
-      const char* type = f.type == ValueType::Int ? "integer" : "real";
-      values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + type + ", default " +
-                numberText(f.defaultValue) + (*f.unit ? std::string(" ") + f.unit : "") + ")";
+      values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + typeText(f) + ", default " +
+                defaultText(f) + (*f.unit ? std::string(" ") + f.unit : "") + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
-      example += " " + numberText(f.defaultValue);
+      example += " " + (f.example ? std::string(f.example) : f.defaultIsNone ? numberText(f.lo) : defaultText(f));
     }
     if (sameRange) accepted = (j - i > 1 ? "each " : "") + rangeText(first);
     if (sameWhat) {
@@ -110,10 +141,26 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
       what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
       what += ".";
     }
-    char refusal[120];
-    std::snprintf(refusal, sizeof refusal, group.refusal, letter, first.number);
-    std::fprintf(out, "| %c %d | %s. | %s; otherwise \"%s\". | %s Example: `%c %d%s`. |\n", letter, first.number,
-                 values.c_str(), accepted.c_str(), refusal, what.c_str(), letter, first.number, example.c_str());
+    // The group's refusal line in quotes, or the data set's own text (its
+    // lines in quotes, with what tells them apart).
+    std::string refusal;
+    if (first.refusal) {
+      refusal = first.refusal;
+    } else if (*group.refusal) {
+      char line[200];
+      std::snprintf(line, sizeof line, group.refusal, letter, first.number);
+      refusal = std::string("\"") + line + "\"";
+    }
+    // A letter whose number is an index has one entry for all numbers; T
+    // and L have no number.
+    const std::string number = first.index        ? std::string(" *") + first.index + "*"
+                               : first.number < 0 ? std::string()
+                                                  : " " + std::to_string(first.number);
+    const std::string exampleNumber = first.number < 0 ? std::string() : " " + std::to_string(first.number);
+    // A data set whose values are never refused has an empty refusal line.
+    if (!refusal.empty()) accepted += "; otherwise " + refusal;
+    std::fprintf(out, "| %c%s | %s. | %s. | %s Example: `%c%s%s`. |\n", letter, number.c_str(), values.c_str(),
+                 accepted.c_str(), what.c_str(), letter, exampleNumber.c_str(), example.c_str());
     i = j;
   }
 }

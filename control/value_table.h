@@ -11,11 +11,15 @@
 
 namespace quelm::control {
 
-enum class ValueType { Int, Real };
+// Int and Real values are numbers; a Char value is one character, a Text
+// value the characters of a line. A number without storage (both pointers
+// null) is read into a list or a record by a rule beside the table: its
+// record still says what it is for the reference.
+enum class ValueType { Int, Real, Char, Text };
 
 struct ValueField {
   char letter;
-  int number;
+  int number;         // below 0 for a letter without a number (T, L)
   int position;       // from 1, in the order the reader reads the values
   const char* name;   // the name the code uses (element e of an array: "Name[e]")
   ValueType type;
@@ -25,7 +29,17 @@ struct ValueField {
   double lo, hi;      // accepted range (both ends included)
   const char* unit;   // "" when the value has none
   const char* what;   // what the value does, for the user
+  char* charValue = nullptr;      // Char and Text storage
+  const char* refusal = nullptr;  // the data set's own refusal, its lines in quotes ("" for none)
+  const char* index = nullptr;    // the number is an index: what it counts ("j, the size")
+  const char* example = nullptr;  // the example's text of the value, when not the default
+  bool defaultIsNone = false;     // the default stands for "not given" and lies outside the range
 };
+
+// Whether a field has storage the table may fill with its default.
+constexpr bool stored(const ValueField& f) {
+  return f.intValue != nullptr || f.realValue != nullptr || f.charValue != nullptr;
+}
 
 // The records of one letter, or of a range of its numbers, kept in a file of
 // their own (control/value_table_<id>.cpp).
@@ -54,6 +68,8 @@ void setTableDefaults(char letter);
 // (integers as "%d", reals as "%lf"; a data set of more than two values keeps
 // a blank after its last one).
 void writeTableDataSets(std::FILE* f, char letter, int last);
+// The same for the data sets numbered first to last.
+void writeTableDataSets(std::FILE* f, char letter, int first, int last);
 
 // Writes the reference's table rows of one group (Markdown).
 void writeReferenceRows(std::FILE* f, const ValueGroup& group);

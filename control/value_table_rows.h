@@ -15,9 +15,64 @@ constexpr ValueField realField(char letter, int number, int position, const char
   return {letter, number, position, name, ValueType::Real, nullptr, &v, def, lo, hi, unit, what};
 }
 
+// A number read into a list or a record by a rule beside the table.
+constexpr ValueField listedInt(char letter, int number, int position, const char* name, double def, double lo,
+                               double hi, const char* unit, const char* what) {
+  return {letter, number, position, name, ValueType::Int, nullptr, nullptr, def, lo, hi, unit, what};
+}
+constexpr ValueField listedReal(char letter, int number, int position, const char* name, double def, double lo,
+                                double hi, const char* unit, const char* what) {
+  return {letter, number, position, name, ValueType::Real, nullptr, nullptr, def, lo, hi, unit, what};
+}
+constexpr ValueField listedChar(char letter, int number, int position, const char* name, const char* what) {
+  return {letter, number, position, name, ValueType::Char, nullptr, nullptr, 0, 0, 255, "", what};
+}
+// One character (its code is the default; 0 for none), or the characters of
+// a line from `first` on.
+constexpr ValueField charField(char letter, int number, int position, const char* name, char& v, char def,
+                               const char* what) {
+  return {letter, number, position, name, ValueType::Char, nullptr, nullptr, static_cast<double>(def), 0, 255, "",
+          what, &v};
+}
+constexpr ValueField textField(char letter, int number, int position, const char* name, char* first,
+                               const char* what) {
+  return {letter, number, position, name, ValueType::Text, nullptr, nullptr, 0, 0, 0, "", what, first};
+}
+
+// A copy of a record with its data set's own refusal line, its index, or the
+// text of its value in the example line.
+constexpr ValueField refusedWith(ValueField f, const char* line) {
+  f.refusal = line;
+  return f;
+}
+constexpr ValueField indexedBy(ValueField f, const char* index) {
+  f.index = index;
+  return f;
+}
+constexpr ValueField noneByDefault(ValueField f) {
+  f.defaultIsNone = true;
+  return f;
+}
+constexpr ValueField exampleOf(ValueField f, const char* text) {
+  f.example = text;
+  return f;
+}
+
 // A range end that stands for "no limit" (the largest int).
 inline constexpr double kNoLimit = 2147483647.0;
 
+extern const ValueGroup kValueGroupG;
 extern const ValueGroup kValueGroupK;
+extern const ValueGroup kValueGroupP;
+extern const ValueGroup kValueGroupT;
+extern const ValueGroup kValueGroupW;
+extern const ValueGroup kValueGroupB;
+extern const ValueGroup kValueGroupS;
+extern const ValueGroup kValueGroupN;
+extern const ValueGroup kValueGroupI;
+extern const ValueGroup kValueGroupM;
+extern const ValueGroup kValueGroupH;
+extern const ValueGroup kValueGroupL;
+extern const ValueGroup kValueGroupQ;
 
 }  // namespace quelm::control

@@ -44,7 +44,8 @@ TEST(KDataSets, DefaultsAndStoredValues) {
 }
 
 // Each record of the value table has a place of its own, storage of its
-// own, a default its range accepts, and positions 1, 2, ... in its data set.
+// own when it has any (of its type), a default its range accepts unless the
+// default stands for "not given", and positions 1, 2, ... in its data set.
 TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
   std::set<std::tuple<char, int, int>> places;
   std::set<const void*> stores;
@@ -53,12 +54,26 @@ TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
   for (const control::ValueField& f : control::valueFields()) {
     SCOPED_TRACE(f.name);
     EXPECT_TRUE(places.insert({f.letter, f.number, f.position}).second);
-    const void* store = f.type == control::ValueType::Int ? static_cast<const void*>(f.intValue)
-                                                          : static_cast<const void*>(f.realValue);
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(stores.insert(store).second);
-    EXPECT_GE(f.defaultValue, f.lo);
-    EXPECT_LE(f.defaultValue, f.hi);
+    // A number read into a list or a record by a rule has no storage; a
+    // character or a text has its own.
+    const bool text = f.type == control::ValueType::Char || f.type == control::ValueType::Text;
+    const void* store = f.type == control::ValueType::Int    ? static_cast<const void*>(f.intValue)
+                        : f.type == control::ValueType::Real ? static_cast<const void*>(f.realValue)
+                                                             : static_cast<const void*>(f.charValue);
+    if (f.type != control::ValueType::Int) {
+      EXPECT_EQ(f.intValue, nullptr);
+    }
+    if (f.type != control::ValueType::Real) {
+      EXPECT_EQ(f.realValue, nullptr);
+    }
+    if (!text) {
+      EXPECT_EQ(f.charValue, nullptr);
+    }
+    if (store) {
+      EXPECT_TRUE(stores.insert(store).second);
+    }
+    // A default that stands for "not given" lies outside the accepted range.
+    EXPECT_NE(f.defaultValue >= f.lo && f.defaultValue <= f.hi, f.defaultIsNone);
     EXPECT_GT(std::strlen(f.what), 0u);
     if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;
     dataSet = {f.letter, f.number};
