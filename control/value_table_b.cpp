@@ -16,8 +16,11 @@ namespace {
 // comment, is read as a B data set.
 constexpr ValueField kFields[] = {
     exampleOf(indexedBy(noneByDefault(listedInt('B', 1, 1, "BRecord.iFirst", 0, 2, kNoLimit, "",
-                                                "the first i line of the region of the kind (0 to 19; 0 the whole "
-                                                "grid); the records are stored and no computation reads them")),
+                                                "the first i line of the region of the kind (0 to 19); kind 0 "
+                                                "takes the whole grid and may leave the four lines out; at most 20 "
+                                                "B data sets, read in a second pass over the file, so that a "
+                                                "capital B followed by a number anywhere, also in a comment, is one; "
+                                                "the records are stored and no computation reads them")),
                         "kind"),
               "2"),
     exampleOf(indexedBy(noneByDefault(listedInt('B', 1, 2, "BRecord.iLast", 0, 2, kNoLimit, "",

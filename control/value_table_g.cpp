@@ -231,8 +231,9 @@ constexpr ValueField kFields[] = {
               "1 0"),
     refusedWith(exampleOf(listedInt('G', 27, 1, "divisionMPIGiven[1..MpiBlock]", -1, -kNoLimit, kNoLimit, "",
                                     "one i line per process of the block-mode run (F 308 before it), in rising "
-                                    "order: where block 1 is divided among the processes; without G 27 (-1) it "
-                                    "is divided evenly"),
+                                    "order: where the koosurf writer divides block 1 among the processes; "
+                                    "without G 27 (-1) it is divided evenly; the first process of a block-mode "
+                                    "run, and every run without an F 308 before it, refuses G 27"),
                           "2 40 80"),
                 "\"Error for G 27 data set in control file. The F 308 data set\" (and the lines that name the "
                 "missing integers or their order), exit status -1"),

@@ -20,7 +20,7 @@ namespace {
 constexpr ValueField kSizeFields[] = {
     refusedWith(exampleOf(indexedBy(listedReal('S', 1, 1, "SedDiameter[j]", 0, 0, 1e6, "m",
                                                "the diameter of sediment size j (1 to one more than the sizes of "
-                                               "G 1), coarsest size first: not above the diameter of size j-1; "
+                                               "G 1, at most 50), coarsest size first: not above the diameter of size j-1; "
                                                "used in the bed-concentration formulas, the critical shear and the "
                                                "bed layers; written back to \"control.new\" when above 1e-9"),
                                     "j"),
