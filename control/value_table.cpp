@@ -21,16 +21,21 @@ std::string numberText(double v) {
 }
 
 std::string rangeText(const ValueField& f) {
-  if (f.lo <= -kNoLimit && f.hi >= kNoLimit) return "any";
-  if (f.hi >= kNoLimit) return "at least " + numberText(f.lo);
-  if (f.lo <= -kNoLimit) return "at most " + numberText(f.hi);
+  if (f.lo == -kNoLimit && f.hi == kNoLimit) return "any";
+  if (f.hi == kNoLimit) return "at least " + numberText(f.lo);
+  if (f.lo == -kNoLimit) return "at most " + numberText(f.hi);
   return numberText(f.lo) + " to " + numberText(f.hi);
+}
+
+double exampleValue(const ValueField& f) {
+  if (!f.defaultUnset) return f.defaultValue;
+  return f.lo != -kNoLimit ? f.lo : f.hi;
 }
 
 }  // namespace
 
 // The groups in the reference's order.
-constexpr const ValueGroup* kGroups[] = {&kValueGroupK};
+constexpr const ValueGroup* kGroups[] = {&kValueGroupF110to337, &kValueGroupK};
 
 std::span<const ValueGroup* const> valueGroups() { return kGroups; }
 
@@ -50,14 +55,22 @@ const ValueField& valueField(char letter, int number, int position) {
   std::abort();
 }
 
+namespace {
+
+void setDefault(const ValueField& f) {
+  if (f.intValue != nullptr) *f.intValue = static_cast<int>(f.defaultValue);
+  if (f.realValue != nullptr) *f.realValue = f.defaultValue;
+}
+
+}  // namespace
+
 void setTableDefaults(char letter) {
-  for (const ValueField& f : valueFields()) {
-    if (f.letter != letter) continue;
-    if (f.type == ValueType::Int)
-      *f.intValue = static_cast<int>(f.defaultValue);
-    else
-      *f.realValue = f.defaultValue;
-  }
+  for (const ValueField& f : valueFields())
+    if (f.letter == letter) setDefault(f);
+}
+
+void setGroupDefaults(const ValueGroup& group) {
+  for (const ValueField& f : group.fields) setDefault(f);
 }
 
 void writeTableDataSets(std::FILE* out, char letter, int last) {
@@ -72,10 +85,14 @@ void writeTableDataSets(std::FILE* out, char letter, int last) {
       number = f.number;
       count = 0;
     }
-    if (f.type == ValueType::Int)
+    if (f.intValue != nullptr)
       std::fprintf(out, " %d", *f.intValue);
-    else
+    else if (f.realValue != nullptr)
       std::fprintf(out, " %lf", *f.realValue);
+    else if (f.type == ValueType::Int)
+      std::fprintf(out, " %d", static_cast<int>(f.defaultValue));
+    else
+      std::fprintf(out, " %lf", f.defaultValue);
     ++count;
   }
   if (number >= 0) std::fputs(count > 2 ? " \n" : "\n", out);
@@ -99,10 +116,13 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
       const std::string sep = k > i ? "; " : "";
       const char* type = f.type == ValueType::Int ? "integer" : "real";
       values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + type + ", default " +
-                numberText(f.defaultValue) + (*f.unit ? std::string(" ") + f.unit : "") + ")";
+                numberText(f.defaultValue) + (*f.unit ? std::string(" ") + f.unit : "") +
+                (f.defaultUnset ? ", which input cannot give" : "") + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
-      example += " " + numberText(f.defaultValue);
+      // The example gives the default, or the nearest accepted value when
+      // input cannot give the default, and leaves conditional values out.
+      if (!f.conditional) example += " " + numberText(exampleValue(f));
     }
     if (sameRange) accepted = (j - i > 1 ? "each " : "") + rangeText(first);
     if (sameWhat) {

@@ -19,12 +19,15 @@ struct ValueField {
   int position;       // from 1, in the order the reader reads the values
   const char* name;   // the name the code uses (element e of an array: "Name[e]")
   ValueType type;
-  int* intValue;      // the storage (one of the two)
-  double* realValue;
+  int* intValue;      // the storage (one of the two; neither for a value that
+  double* realValue;  // is dropped or whose place another value names)
   double defaultValue;
   double lo, hi;      // accepted range (both ends included)
   const char* unit;   // "" when the value has none
   const char* what;   // what the value does, for the user
+  bool sharedStorage = false;  // another data set sets the same value
+  bool defaultUnset = false;   // the default is outside the range: input cannot give it
+  bool conditional = false;    // read only when an earlier value of the data set asks for it
 };
 
 // The records of one letter, or of a range of its numbers, kept in a file of
@@ -46,8 +49,10 @@ std::span<const ValueField> valueFields();
 // programming error).
 const ValueField& valueField(char letter, int number, int position);
 
-// Puts the table's defaults of one letter into the values.
+// Puts the table's defaults of one letter, or of one group, into the values
+// (fields without storage keep theirs).
 void setTableDefaults(char letter);
+void setGroupDefaults(const ValueGroup& group);
 
 // Writes the data sets of one letter up to number `last` as "control.new"
 // holds them: the letter, the number and the values in reading order

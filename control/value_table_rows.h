@@ -15,9 +15,32 @@ constexpr ValueField realField(char letter, int number, int position, const char
   return {letter, number, position, name, ValueType::Real, nullptr, &v, def, lo, hi, unit, what};
 }
 
-// A range end that stands for "no limit" (the largest int).
+// A value that is read and dropped, or whose place in an array another value
+// of the data set names: the record has no storage.
+constexpr ValueField unstoredField(char letter, int number, int position, const char* name, ValueType type,
+                                   double def, double lo, double hi, const char* unit, const char* what) {
+  return {letter, number, position, name, type, nullptr, nullptr, def, lo, hi, unit, what};
+}
+
+// Marks of a record: see ValueField.
+constexpr ValueField sharedStorage(ValueField f) {
+  f.sharedStorage = true;
+  return f;
+}
+constexpr ValueField defaultUnset(ValueField f) {
+  f.defaultUnset = true;
+  return f;
+}
+constexpr ValueField conditional(ValueField f) {
+  f.conditional = true;
+  return f;
+}
+
+// A range end that stands for "no limit" (the largest int); a real value
+// may lie beyond it, so only this exact value means no limit.
 inline constexpr double kNoLimit = 2147483647.0;
 
 extern const ValueGroup kValueGroupK;
+extern const ValueGroup kValueGroupF110to337;
 
 }  // namespace quelm::control

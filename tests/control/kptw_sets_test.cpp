@@ -7,6 +7,7 @@
 
 #include "control/refusal_cases.h"
 #include "control/value_table.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -44,7 +45,9 @@ TEST(KDataSets, DefaultsAndStoredValues) {
 }
 
 // Each record of the value table has a place of its own, storage of its
-// own, a default its range accepts, and positions 1, 2, ... in its data set.
+// own (or none, or one another data set sets as well, when it says so), a
+// default its range accepts (unless it says input cannot give it), and
+// positions 1, 2, ... in its data set.
 TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
   std::set<std::tuple<char, int, int>> places;
   std::set<const void*> stores;
@@ -55,10 +58,12 @@ TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
     EXPECT_TRUE(places.insert({f.letter, f.number, f.position}).second);
     const void* store = f.type == control::ValueType::Int ? static_cast<const void*>(f.intValue)
                                                           : static_cast<const void*>(f.realValue);
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(stores.insert(store).second);
-    EXPECT_GE(f.defaultValue, f.lo);
-    EXPECT_LE(f.defaultValue, f.hi);
+    EXPECT_TRUE(f.intValue == nullptr || f.realValue == nullptr);
+    if (store != nullptr && !f.sharedStorage) EXPECT_TRUE(stores.insert(store).second);
+    if (f.sharedStorage) EXPECT_NE(store, nullptr);
+    const bool accepted = (f.lo == -control::kNoLimit || f.defaultValue >= f.lo) &&
+                          (f.hi == control::kNoLimit || f.defaultValue <= f.hi);
+    EXPECT_NE(accepted, f.defaultUnset);
     EXPECT_GT(std::strlen(f.what), 0u);
     if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;
     dataSet = {f.letter, f.number};

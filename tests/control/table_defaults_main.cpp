@@ -14,7 +14,7 @@ int main() {
   using quelm::control::ValueType;
   int faults = 0;
   for (const quelm::control::ValueField& f : quelm::control::valueFields()) {
-    if (std::strchr(f.name, '[') != nullptr) continue;
+    if (std::strchr(f.name, '[') != nullptr || (f.intValue == nullptr && f.realValue == nullptr)) continue;
     const double start = f.type == ValueType::Int ? *f.intValue : *f.realValue;
     if (start != f.defaultValue) {
       std::printf("%c %d value %d (%s): the header starts it at %.10g, the table's default is %.10g\n", f.letter,
