@@ -2,6 +2,7 @@
 // missing; the error text of F 134 on ends with a line end.
 #include "control/fsets_1_159.h"
 #include "control/reader.h"
+#include "control/table_checks.h"
 #include "model/params.h"
 #include "control/values.h"
 
@@ -9,18 +10,25 @@ namespace quelm::control::fsets {
 
 namespace {
 
+// A value of F `key` within the range of its value-table record.
+bool fits(int key, int position, double v) { return fitsRecord('F', key, position, v); }
+
+// One integer or real of F `key` within its record's range.
+bool readIntFits(int key, int& v) { return readInt(v) && fits(key, 1, v); }
+bool readDoubleFits(int key, double& v) { return readDouble(v) && fits(key, 1, v); }
+
 // F 131: the cohesion of one sediment size.
 void readCohesion() {
   int size = 0;
-  if (!readInt(size) || !within(size, 1, MaxCohesionIndex)) refuse(1, "Error for F 131 in control - index\n");
-  if (!readDouble(Cohesion[size]) || !atLeast(Cohesion[size], 0))
+  if (!readInt(size) || !fits(131, 1, size)) refuse(1, "Error for F 131 in control - index\n");
+  if (!readDouble(Cohesion[size]) || !fits(131, 2, Cohesion[size]))
     refuse(1, "Error for F 131 in control - negative cohesion\n");
 }
 
 // F 139: the two lower limits of u+, each with its own refusal.
 void readMinUplus() {
-  if (!readDouble(MinUplus) || !atLeast(MinUplus, 0)) refuse(1, "Error for F 139 in control, 1st. parameter\n");
-  if (!readDouble(MinUplus2) || !atLeast(MinUplus2, 0)) refuse(1, "Error for F 139 in control, 2nd. parameter\n");
+  if (!readDouble(MinUplus) || !fits(139, 1, MinUplus)) refuse(1, "Error for F 139 in control, 1st. parameter\n");
+  if (!readDouble(MinUplus2) || !fits(139, 2, MinUplus2)) refuse(1, "Error for F 139 in control, 2nd. parameter\n");
 }
 
 }  // namespace
@@ -29,53 +37,54 @@ bool handleF110to159(int key) {
   switch (key) {
     case 110: {
       int n = readFormat("%lf %lf", &MaxProfileExponent, &MinProfileFactor);
-      requireF(110, RefLevelOption == 1 && counted(n, 2) && atLeast(MaxProfileExponent, 0) &&
-                        within(MinProfileFactor, 0, 1));
+      requireF(110, RefLevelOption == 1 && counted(n, 2) && fits(110, 1, MaxProfileExponent) &&
+                        fits(110, 2, MinProfileFactor));
       return true;
     }
     case 111:
-      requireF(111, readInt(SedFormulaHookFlag) && within(SedFormulaHookFlag, 0, 1));
+      requireF(111, readIntFits(111, SedFormulaHookFlag));
       return true;
     case 112:
-      requireF(112, readInt(InitialRegridFlag) && within(InitialRegridFlag, 0, 100));
+      requireF(112, readIntFits(112, InitialRegridFlag));
       return true;
     case 113:
-      requireF(113, readInt(FluxSchemeGiven) && within(FluxSchemeGiven, 0, 100));
+      requireF(113, readIntFits(113, FluxSchemeGiven));
       FluxSchemeInput = FluxSchemeGiven;
       return true;
     case 114:
-      requireF(114, readInt(PressureGradientScheme) && within(PressureGradientScheme, 0, 100));
+      requireF(114, readIntFits(114, PressureGradientScheme));
       return true;
     case 115:
-      requireF(115, readInt(VegetationOption) && within(VegetationOption, 0, 500));
+      requireF(115, readIntFits(115, VegetationOption));
       return true;
     case 116:
-      requireF(116, readInt(Surface2DLLOption) && atLeast(Surface2DLLOption, 0));
+      requireF(116, readIntFits(116, Surface2DLLOption));
       return true;
     case 120:
-      requireF(120, readInt(F120Int1) && atLeast(F120Int1, 0));
+      requireF(120, readIntFits(120, F120Int1));
       WallLawType = 1000;
       return true;
     case 121:
-      requireF(121, readInt(SkipTurbSourcesFlag) && atLeast(SkipTurbSourcesFlag, 0));
+      requireF(121, readIntFits(121, SkipTurbSourcesFlag));
       return true;
     case 125:
-      requireF(125, readInt(F125Int1) && atLeast(F125Int1, 0));
+      requireF(125, readIntFits(125, F125Int1));
       return true;
     case 126:
-      requireF(126, readInt(SkipZoneFluxFlag) && atLeast(SkipZoneFluxFlag, 0));
+      requireF(126, readIntFits(126, SkipZoneFluxFlag));
       return true;
     case 128:
-      requireF(128, readInt(PressureAfterSurfaceOption));
+      requireF(128, readIntFits(128, PressureAfterSurfaceOption));
       return true;
     case 129:
-      requireF(129, readInt(GeoInterpMethod) && atLeast(GeoInterpMethod, 0));
+      requireF(129, readIntFits(129, GeoInterpMethod));
       return true;
     case 130: {
       // The window is tested against the G 1 sizes read so far.
       int n = readFormat("%d %d %d %d", &NestI1, &NestI2, &NestJ1, &NestJ2);
-      requireF(130, counted(n, 4) && holds(NestI1 >= 2 && NestI1 <= NestI2 && NestI2 <= NoGridI && NestJ1 >= 2 &&
-                                               NestJ1 <= NestJ2 && NestJ2 <= NoGridJ,
+      requireF(130, counted(n, 4) && holds(insideRecord('F', 130, 1, NestI1) && NestI1 <= NestI2 && NestI2 <= NoGridI &&
+                                               insideRecord('F', 130, 3, NestJ1) && NestJ1 <= NestJ2 &&
+                                               NestJ2 <= NoGridJ,
                                            "2 <= i1 <= i2 <= %d, 2 <= j1 <= j2 <= %d (G 1)", NoGridI, NoGridJ));
       return true;
     }
@@ -83,76 +92,81 @@ bool handleF110to159(int key) {
       readCohesion();
       return true;
     case 132:
-      if (!readDouble(LimitFroude) || !atLeast(LimitFroude, 0))
+      if (!readDoubleFits(132, LimitFroude))
         refuse(1, "Error for F 132 in control - negative value\n");
       return true;
     case 134:
-      requireF(134, readInt(NoBedLayers) && within(NoBedLayers, 2, 50));
+      requireF(134, readIntFits(134, NoBedLayers));
       return true;
     case 135:
-      requireF(135, readInt(SurfaceSlopeForceFlag) && atLeast(SurfaceSlopeForceFlag, 0));
+      requireF(135, readIntFits(135, SurfaceSlopeForceFlag));
       return true;
     case 136:
-      requireF(136, readDouble(EdgeSlope) && atLeast(EdgeSlope, 0));
+      requireF(136, readDoubleFits(136, EdgeSlope));
       return true;
     case 137:
-      requireF(137, readInt(MultiNeighbourFlagGiven) && atLeast(MultiNeighbourFlagGiven, 0));
+      requireF(137, readIntFits(137, MultiNeighbourFlagGiven));
       return true;
     case 138:
-      requireF(138, readDouble(MinKinen) && atLeast(MinKinen, 0));
+      requireF(138, readDoubleFits(138, MinKinen));
       return true;
     case 139:
       readMinUplus();
       return true;
     case 140:
-      requireF(140, readInt(F140Int1) && atLeast(F140Int1, 0));
+      requireF(140, readIntFits(140, F140Int1));
       return true;
     case 141:
-      requireF(141, readDouble(F141Real1) && atLeast(F141Real1, 0));
+      requireF(141, readDoubleFits(141, F141Real1));
       return true;
     case 143:
-      requireF(143, readInt(SurfacePresAveraging) && atLeast(SurfacePresAveraging, 0));
+      requireF(143, readIntFits(143, SurfacePresAveraging));
       return true;
     case 144:
-      requireF(144, counted(readFormat("%d %lf", &BedSmoothOption, &BedSmoothCoef), 2) && atLeast(BedSmoothOption, 0));
+      requireF(144, counted(readFormat("%d %lf", &BedSmoothOption, &BedSmoothCoef), 2) && fits(144, 1, BedSmoothOption) &&
+                        fits(144, 2, BedSmoothCoef));
       return true;
     case 147: {
       int n = readFormat("%d %d %d %lf %lf %lf", &NoExtrapolationSweeps, &RegridInterpMethod, &ExtrapolationOption,
                          &NewCellVelFactor, &NewCellKFactor, &NewCellEpsFactor);
-      requireF(147, counted(n, 6) && atLeast(NoExtrapolationSweeps, 0) && atLeast(NewCellVelFactor, 0) &&
-                        atLeast(NewCellKFactor, 0) && atLeast(NewCellEpsFactor, 0));
+      requireF(147, counted(n, 6) && fits(147, 1, NoExtrapolationSweeps) && fits(147, 2, RegridInterpMethod) &&
+                        fits(147, 3, ExtrapolationOption) && fits(147, 4, NewCellVelFactor) &&
+                        fits(147, 5, NewCellKFactor) && fits(147, 6, NewCellEpsFactor));
       return true;
     }
     case 148:
-      requireF(148, readDouble(MaxSurfaceSlope) && atLeast(MaxSurfaceSlope, 0));
+      requireF(148, readDoubleFits(148, MaxSurfaceSlope));
       return true;
     case 149: {
       int n = readFormat("%lf %lf", &ViscVertFactor, &ViscHorizFactor);
-      requireF(149, counted(n, 2) && atLeast(ViscVertFactor, 0) && atLeast(ViscHorizFactor, 0));
+      requireF(149, counted(n, 2) && fits(149, 1, ViscVertFactor) && fits(149, 2, ViscHorizFactor));
       return true;
     }
     case 150:
-      requireF(150, counted(readFormat("%d %d", &F150Int1, &KappaConstFlag), 2) && atLeast(F150Int1, 0) && atLeast(KappaConstFlag, 0));
+      requireF(150, counted(readFormat("%d %d", &F150Int1, &KappaConstFlag), 2) && fits(150, 1, F150Int1) &&
+                        fits(150, 2, KappaConstFlag));
       return true;
     case 152:
-      requireF(152, readInt(NoFlowLevels) && within(NoFlowLevels, 0, 10));
+      requireF(152, readIntFits(152, NoFlowLevels));
       return true;
     case 153:
-      requireF(153, readInt(ResFieldFlag) && within(ResFieldFlag, 0, 10));
+      requireF(153, readIntFits(153, ResFieldFlag));
       return true;
     case 154:
       requireF(154, counted(readFormat("%d %lf", &SurfaceSmoothingOption, &SurfaceSmoothingWeight), 2) &&
-                        atLeast(SurfaceSmoothingOption, 0));
+                        fits(154, 1, SurfaceSmoothingOption) && fits(154, 2, SurfaceSmoothingWeight));
       return true;
     case 156:
-      requireF(156, readInt(PauseFlagGiven) && atLeast(PauseFlagGiven, 0));
+      requireF(156, readIntFits(156, PauseFlagGiven));
       return true;
     case 157:
-      requireF(157, readInt(F157Int1) && atLeast(F157Int1, 0));
+      requireF(157, readIntFits(157, F157Int1));
       return true;
     case 159: {
       int n = readFormat("%d %d %d %d %d", &F159Int1, &F159Int2, &F159Int3, &F159Int4, &F159Int5);
-      if (!holds(n == 5 && F159Int1 >= 0 && F159Int2 >= 0 && F159Int3 >= 0 && F159Int4 >= 0 && F159Int5 >= 0,
+      if (!holds(n == 5 && insideRecord('F', 159, 1, F159Int1) && insideRecord('F', 159, 2, F159Int2) &&
+                     insideRecord('F', 159, 3, F159Int3) && insideRecord('F', 159, 4, F159Int4) &&
+                     insideRecord('F', 159, 5, F159Int5),
                  "five integers, each at least 0"))
         refuse(1, "Error for F 159 in control\nDefault F 159: 1 0 0 1 0\n");
       return true;

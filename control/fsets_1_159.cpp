@@ -156,59 +156,7 @@ void setDefaultsF1to159() {
   SlopeCotPos = 0.78;
   MinSlopeFactor = 0.2;
 
-  // F 110 to 159
-  MaxProfileExponent = 2.0;
-  MinProfileFactor = 0.01;
-  SedFormulaHookFlag = 0;
-  InitialRegridFlag = 0;
-  FluxSchemeGiven = 0;
-  FluxSchemeInput = 0;
-  PressureGradientScheme = 0;
-  VegetationOption = 0;
-  Surface2DLLOption = 0;
-  F120Int1 = 0;
-  SkipTurbSourcesFlag = 0;
-  F125Int1 = 0;
-  SkipZoneFluxFlag = 0;
-  PressureAfterSurfaceOption = 0;
-  GeoInterpMethod = 0;
-  NestI1 = NestI2 = NestJ1 = NestJ2 = 0;
-  for (double& c : Cohesion) c = 0;
-  LimitFroude = 0;
-  NoBedLayers = 2;
-  SurfaceSlopeForceFlag = 0;
-  EdgeSlope = 0;
-  MultiNeighbourFlagGiven = 0;
-  MinKinen = 1e-20;
-  MinUplus = 1.0;
-  MinUplus2 = 1.0;
-  F140Int1 = 0;
-  F141Real1 = 0;
-  SurfacePresAveraging = 0;
-  BedSmoothOption = 0;
-  BedSmoothCoef = 0;
-  NoExtrapolationSweeps = 20;
-  RegridInterpMethod = 2;
-  ExtrapolationOption = 1;
-  NewCellVelFactor = 0.2;
-  NewCellKFactor = 1.0;
-  NewCellEpsFactor = 1.0;
-  MaxSurfaceSlope = -0.1;
-  ViscVertFactor = 1.0;
-  ViscHorizFactor = 1.0;
-  F150Int1 = 0;
-  KappaConstFlag = 0;
-  NoFlowLevels = 0;
-  ResFieldFlag = 1;
-  SurfaceSmoothingOption = 0;
-  SurfaceSmoothingWeight = 0;
-  PauseFlagGiven = 0;
-  F157Int1 = 0;
-  F159Int1 = 1;
-  F159Int2 = 0;
-  F159Int3 = 0;
-  F159Int4 = 1;
-  F159Int5 = 0;
+  // F 110 to 159: setDefaultsF160to337 (from the value table).
 }
 
 namespace fsets {

@@ -34,7 +34,7 @@ std::string rangeText(const ValueField& f) {
 std::string defaultText(const ValueField& f) {
   if (f.type == ValueType::Char) return f.defaultValue == 0 ? "none" : std::string(1, static_cast<char>(f.defaultValue));
   if (f.type == ValueType::Text) return "empty";
-  if (f.defaultIsNone) return numberText(f.defaultValue) + ", none given";
+  if (f.defaultIsNone) return numberText(f.defaultValue) + ", which input cannot give";
   return numberText(f.defaultValue);
 }
 
@@ -48,10 +48,17 @@ const char* typeText(const ValueField& f) {
   return "";
 }
 
+// The example gives the default, or the nearest accepted value when input
+// cannot give the default.
+double exampleValue(const ValueField& f) {
+  if (!f.defaultIsNone) return f.defaultValue;
+  return f.lo != -kNoLimit ? f.lo : f.hi;
+}
+
 }  // namespace
 
 // The groups in the reference's order.
-constexpr const ValueGroup* kGroups[] = {&kValueGroupG, &kValueGroupK, &kValueGroupP, &kValueGroupT, &kValueGroupW,
+constexpr const ValueGroup* kGroups[] = {&kValueGroupF110to337, &kValueGroupG, &kValueGroupK, &kValueGroupP, &kValueGroupT, &kValueGroupW,
                                            &kValueGroupB, &kValueGroupS, &kValueGroupN, &kValueGroupI,
                                            &kValueGroupM, &kValueGroupH, &kValueGroupL, &kValueGroupQ};
 
@@ -73,16 +80,24 @@ const ValueField& valueField(char letter, int number, int position) {
   std::abort();
 }
 
+namespace {
+
+// Text keeps what the reader's own defaults put there.
+void setDefault(const ValueField& f) {
+  if (f.intValue != nullptr) *f.intValue = static_cast<int>(f.defaultValue);
+  if (f.realValue != nullptr) *f.realValue = f.defaultValue;
+  if (f.charValue != nullptr && f.type == ValueType::Char) *f.charValue = static_cast<char>(f.defaultValue);
+}
+
+}  // namespace
+
 void setTableDefaults(char letter) {
-  for (const ValueField& f : valueFields()) {
-    if (f.letter != letter || !stored(f) || f.type == ValueType::Text) continue;
-    if (f.type == ValueType::Int)
-      *f.intValue = static_cast<int>(f.defaultValue);
-    else if (f.type == ValueType::Real)
-      *f.realValue = f.defaultValue;
-    else
-      *f.charValue = static_cast<char>(f.defaultValue);
-  }
+  for (const ValueField& f : valueFields())
+    if (f.letter == letter) setDefault(f);
+}
+
+void setGroupDefaults(const ValueGroup& group) {
+  for (const ValueField& f : group.fields) setDefault(f);
 }
 
 void writeTableDataSets(std::FILE* out, char letter, int last) {
@@ -102,9 +117,9 @@ void writeTableDataSets(std::FILE* out, char letter, int first, int last) {
       number = f.number;
       count = 0;
     }
-    if (f.type == ValueType::Int)
+    if (f.intValue != nullptr)
       std::fprintf(out, " %d", *f.intValue);
-    else if (f.type == ValueType::Real)
+    else if (f.realValue != nullptr)
       std::fprintf(out, " %lf", *f.realValue);
     else
       std::fprintf(out, " %c", *f.charValue);
@@ -133,7 +148,11 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
                 defaultText(f) + (*f.unit ? std::string(" ") + f.unit : "") + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
-      example += " " + (f.example ? std::string(f.example) : f.defaultIsNone ? numberText(f.lo) : defaultText(f));
+      // Conditional values are left out of the example.
+      if (f.conditional) continue;
+      example += " " + (f.example                                            ? std::string(f.example)
+                        : f.type == ValueType::Int || f.type == ValueType::Real ? numberText(exampleValue(f))
+                                                                                : defaultText(f));
     }
     if (sameRange) accepted = (j - i > 1 ? "each " : "") + rangeText(first);
     if (sameWhat) {

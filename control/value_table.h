@@ -23,8 +23,8 @@ struct ValueField {
   int position;       // from 1, in the order the reader reads the values
   const char* name;   // the name the code uses (element e of an array: "Name[e]")
   ValueType type;
-  int* intValue;      // the storage (one of the two)
-  double* realValue;
+  int* intValue;      // the storage (one of the two; neither for a value that
+  double* realValue;  // is dropped or whose place another value names)
   double defaultValue;
   double lo, hi;      // accepted range (both ends included)
   const char* unit;   // "" when the value has none
@@ -34,6 +34,8 @@ struct ValueField {
   const char* index = nullptr;    // the number is an index: what it counts ("j, the size")
   const char* example = nullptr;  // the example's text of the value, when not the default
   bool defaultIsNone = false;     // the default stands for "not given" and lies outside the range
+  bool sharedStorage = false;     // another data set sets the same value
+  bool conditional = false;       // read only when an earlier value of the data set asks for it
 };
 
 // Whether a field has storage the table may fill with its default.
@@ -60,8 +62,10 @@ std::span<const ValueField> valueFields();
 // programming error).
 const ValueField& valueField(char letter, int number, int position);
 
-// Puts the table's defaults of one letter into the values.
+// Puts the table's defaults of one letter, or of one group, into the values
+// (fields without storage keep theirs).
 void setTableDefaults(char letter);
+void setGroupDefaults(const ValueGroup& group);
 
 // Writes the data sets of one letter up to number `last` as "control.new"
 // holds them: the letter, the number and the values in reading order

@@ -15,14 +15,20 @@ constexpr ValueField realField(char letter, int number, int position, const char
   return {letter, number, position, name, ValueType::Real, nullptr, &v, def, lo, hi, unit, what};
 }
 
-// A number read into a list or a record by a rule beside the table.
+// A value that is read and dropped, read into a list or a record by a rule
+// beside the table, or whose place in an array another value of the data set
+// names: the record has no storage.
+constexpr ValueField unstoredField(char letter, int number, int position, const char* name, ValueType type,
+                                   double def, double lo, double hi, const char* unit, const char* what) {
+  return {letter, number, position, name, type, nullptr, nullptr, def, lo, hi, unit, what};
+}
 constexpr ValueField listedInt(char letter, int number, int position, const char* name, double def, double lo,
                                double hi, const char* unit, const char* what) {
-  return {letter, number, position, name, ValueType::Int, nullptr, nullptr, def, lo, hi, unit, what};
+  return unstoredField(letter, number, position, name, ValueType::Int, def, lo, hi, unit, what);
 }
 constexpr ValueField listedReal(char letter, int number, int position, const char* name, double def, double lo,
                                 double hi, const char* unit, const char* what) {
-  return {letter, number, position, name, ValueType::Real, nullptr, nullptr, def, lo, hi, unit, what};
+  return unstoredField(letter, number, position, name, ValueType::Real, def, lo, hi, unit, what);
 }
 constexpr ValueField listedChar(char letter, int number, int position, const char* name, const char* what) {
   return {letter, number, position, name, ValueType::Char, nullptr, nullptr, 0, 0, 255, "", what};
@@ -39,8 +45,10 @@ constexpr ValueField textField(char letter, int number, int position, const char
   return {letter, number, position, name, ValueType::Text, nullptr, nullptr, 0, 0, 0, "", what, first};
 }
 
-// A copy of a record with its data set's own refusal line, its index, or the
-// text of its value in the example line.
+// A copy of a record with its data set's own refusal line, its index, a
+// default that stands for "not given" (outside the range: input cannot give
+// it), the text of its value in the example line, storage another data set
+// also sets, or a value read only when an earlier value asks for it.
 constexpr ValueField refusedWith(ValueField f, const char* line) {
   f.refusal = line;
   return f;
@@ -57,8 +65,17 @@ constexpr ValueField exampleOf(ValueField f, const char* text) {
   f.example = text;
   return f;
 }
+constexpr ValueField sharedStorage(ValueField f) {
+  f.sharedStorage = true;
+  return f;
+}
+constexpr ValueField conditional(ValueField f) {
+  f.conditional = true;
+  return f;
+}
 
-// A range end that stands for "no limit" (the largest int).
+// A range end that stands for "no limit" (the largest int); a real value
+// may lie beyond it, so only this exact value means no limit.
 inline constexpr double kNoLimit = 2147483647.0;
 
 extern const ValueGroup kValueGroupG;
@@ -74,5 +91,6 @@ extern const ValueGroup kValueGroupM;
 extern const ValueGroup kValueGroupH;
 extern const ValueGroup kValueGroupL;
 extern const ValueGroup kValueGroupQ;
+extern const ValueGroup kValueGroupF110to337;
 
 }  // namespace quelm::control

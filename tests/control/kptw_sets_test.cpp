@@ -7,6 +7,7 @@
 
 #include "control/refusal_cases.h"
 #include "control/value_table.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -44,8 +45,9 @@ TEST(KDataSets, DefaultsAndStoredValues) {
 }
 
 // Each record of the value table has a place of its own, storage of its
-// own when it has any (of its type), a default its range accepts unless the
-// default stands for "not given", and positions 1, 2, ... in its data set.
+// own when it has any (of its type; or one another data set sets as well,
+// when it says so), a default its range accepts unless input cannot give the
+// default, and positions 1, 2, ... in its data set.
 TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
   std::set<std::tuple<char, int, int>> places;
   std::set<const void*> stores;
@@ -69,10 +71,13 @@ TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
     if (!text) {
       EXPECT_EQ(f.charValue, nullptr);
     }
-    if (store) {
+    if (store != nullptr && !f.sharedStorage) {
       EXPECT_TRUE(stores.insert(store).second);
     }
-    // A default that stands for "not given" lies outside the accepted range.
+    if (f.sharedStorage) {
+      EXPECT_NE(store, nullptr);
+    }
+    // A default input cannot give lies outside the accepted range.
     EXPECT_NE(f.defaultValue >= f.lo && f.defaultValue <= f.hi, f.defaultIsNone);
     EXPECT_GT(std::strlen(f.what), 0u);
     if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;

@@ -1,0 +1,28 @@
+// Range tests of the values read against their value-table records, for the
+// data-set handlers.
+#pragma once
+
+#include "control/reader.h"
+#include "control/value_table_rows.h"
+
+namespace quelm::control {
+
+// Tests a value against the range of its record as the range tests of
+// control/reader.h do ("at least", "at most" or both ends), so that a refusal
+// logs the allowed values; a record without limits accepts every value.
+inline bool fitsRecord(char letter, int number, int position, double v) {
+  const ValueField& f = valueField(letter, number, position);
+  if (f.lo == -kNoLimit && f.hi == kNoLimit) return true;
+  if (f.hi == kNoLimit) return atLeast(v, f.lo);
+  if (f.lo == -kNoLimit) return atMost(v, f.hi);
+  return within(v, f.lo, f.hi);
+}
+
+// The same test without recording anything, for rules that log allowed
+// values of their own.
+inline bool insideRecord(char letter, int number, int position, double v) {
+  const ValueField& f = valueField(letter, number, position);
+  return v >= f.lo && v <= f.hi;
+}
+
+}  // namespace quelm::control

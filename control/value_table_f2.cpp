@@ -1,0 +1,763 @@
+// The value table's records of the F data sets 110 to 337: sediment,
+// free-surface, grid, solver and output options of the later data sets.
+#include "control/value_table_rows.h"
+
+#include "model/params.h"
+#include "control/values.h"
+
+namespace quelm::control {
+
+namespace {
+
+constexpr double kLow = -kNoLimit;
+constexpr double kHigh = kNoLimit;
+
+constexpr ValueField fInt(int number, int position, const char* name, int& v, double def, double lo, double hi,
+                          const char* unit, const char* what) {
+  return intField('F', number, position, name, v, def, lo, hi, unit, what);
+}
+constexpr ValueField fReal(int number, int position, const char* name, double& v, double def, double lo, double hi,
+                           const char* unit, const char* what) {
+  return realField('F', number, position, name, v, def, lo, hi, unit, what);
+}
+constexpr ValueField fUnstored(int number, int position, const char* name, ValueType type, double def, double lo,
+                               double hi, const char* unit, const char* what) {
+  return unstoredField('F', number, position, name, type, def, lo, hi, unit, what);
+}
+constexpr ValueType kI = ValueType::Int;
+constexpr ValueType kR = ValueType::Real;
+
+constexpr const char* kUnused = "read and not used by any computation";
+
+// Texts shared by the fields of one data set.
+constexpr const char* kProfileWhat =
+    "the van Rijn routine moves the reference concentration to the cell centre by a factor whose exponent is "
+    "capped at MaxProfileExponent and which lies between MinProfileFactor and 1; refused unless F 60 is 1 before "
+    "it in the file";
+constexpr const char* kNestWhat =
+    "the window of grid lines i1 to i2 and j1 to j2 of the parent block in which the grid generator builds a "
+    "nested block; 0, the default, builds none; refused unless 2 <= i1 <= i2 <= NoGridI and 2 <= j1 <= j2 <= "
+    "NoGridJ (the G 1 sizes read so far)";
+constexpr const char* kCohesionWhat =
+    "the cohesion of sediment size n (1 to 20): above 1e-10 it is added to the critical bed shear stress of that "
+    "size, and no sediment of that size is taken up where it exceeds the bed shear stress; each refusal has a "
+    "line of its own (index, negative cohesion)";
+constexpr const char* kUplusWhat =
+    "the lower limits of u+ in the rough-wall law and in the other wall-law branches; each value has a refusal "
+    "line of its own";
+constexpr const char* kBedSmoothWhat =
+    "smoothing of the bed levels between neighbouring bed columns with the coefficient BedSmoothCoef: 1, 3 and 6 "
+    "after the bed change, 5 before it; 2 and 4 smooth the near-bed shear stress instead; refused after reading "
+    "together with F 255";
+constexpr const char* kViscFactorWhat = "multipliers of the vertical and of the horizontal eddy viscosity";
+constexpr const char* kSurfaceSmoothWhat =
+    "smoothing of the water levels after the free-surface update: options up to 2, and 4, select the stencil, "
+    "level = weight x mean of the four neighbours + (1 - weight) x level; 1 also in the unstructured update; 5 "
+    "adds the weight to the coefficient factor of the level equation";
+constexpr const char* kHidingWhat =
+    "hiding and exposure of the critical shear stress per grain size in the van Rijn routine: 2 the power law "
+    "(d_i / d_m) to the power HidingExponent, 4 a second form, other values none";
+constexpr const char* kBedFormWhat =
+    "a factor from the bed-form height of each bed cell on the equilibrium bed concentration: 1, 2 and 3 select "
+    "three forms, capped at F172Real1 and raised to the power F172Real2; 0 none";
+constexpr const char* kSideFrictionWhat =
+    "above 0 the convection-diffusion coefficients get a side-wall friction term with the coefficient "
+    "SideFrictionCoeff; 1 to 4 select its form";
+constexpr const char* kF179What =
+    "free-surface methods 1 and 11 to 17: F179Int1 1 runs a summation pass over each column before the level "
+    "change; F179Int2 1 weights by the reciprocal of a column quantity plus 1e-4";
+constexpr const char* kF185What =
+    "wall laws: 1 fixes the values in the wall cells through a large source term, in which F185Real1 is a divisor";
+constexpr const char* kVegWhat =
+    "the sizes of the vegetation table: variables per level (1 to 5), vertical levels and time steps of the "
+    "vegetation file, whose own counts must agree";
+constexpr const char* kInflowProfileWhat =
+    "above 0 the inflow velocities of the groups with a given discharge get a logarithmic profile, proportional "
+    "to log(30 z / InflowRoughness) with z the height above the bed; 2 follows the cells of each column from the "
+    "bottom up; F 16 also sets InflowRoughness, the later data set wins";
+constexpr const char* kF214What =
+    "above 0 the van Rijn routine applies a bed-slope factor from the bed-slope angle less F214Real1 degrees and "
+    "the coefficients F214Real2 to F214Real4; 2 also scales it by the magnitude of the angle divided by 30";
+constexpr const char* kF215What =
+    "the van Rijn routine multiplies the bed-slope factor by 1 + magnitude of sin(angle) x F215Real1 (1) or of "
+    "cos(angle) x F215Real1 (2)";
+constexpr const char* kF216What =
+    "above 0 the van Rijn routine adds a bed-slope term with the tangent of the bed-slope angle less F216Real1 "
+    "degrees; 2 and 5 scale it by the magnitude of the angle divided by 30";
+constexpr const char* kF217What =
+    "1 or more adds the term tan(angle; F217Real2 degrees) x F217Real1 x time step x area / volume in the van Rijn "
+    "routine";
+constexpr const char* kBugtrapWhat =
+    "the flow solvers dump the equation values of cell cellno when the outer iteration equals BugtrapIter + 1 (the "
+    "default never matches); a missing cell number is taken as 0";
+constexpr const char* kGeoWhat =
+    "each coordinate x, y, z of the scattered bed points of geodata is multiplied by GeoScale, then GeoOffset is "
+    "added";
+constexpr const char* kSlopeClassWhat =
+    "grid generator with F 64 9: the largest magnitude of the slope classes of the columns, a switch of the class "
+    "rule, and the slope threshold of the classes";
+constexpr const char* kYieldBlockWhat =
+    "yield block: 1 gives every cell of block 1 the eddy viscosity YieldBlockViscosity; above 1 the grid "
+    "generator adds block 2 beside block 1, which gets it, with the yield ratio shear / (pressure x YieldFriction "
+    "+ YieldCohesion); YieldFriction is also the friction factor of the slope-stability and sand-slide functions";
+constexpr const char* kGroupDischargeWhat =
+    "the discharge of group g (1 to 9), given to every group of the unstruc file with an entry above 0; a "
+    "discharge below 1e-20 has a refusal line of its own";
+constexpr const char* kNestedLevelWhat =
+    "nested blocks: 1 sets their water surface to NestedLevel in the grid generator, 2 their bed; 3 and 5 set "
+    "their levels from the parent blocks in the free-surface update, 4 matches their pressure; a short data set "
+    "has a refusal line of its own";
+constexpr const char* kSurfaceSweepsWhat =
+    "the solver of the 2D level equation of the free surface: rounds of line sweeps in four directions (its modes "
+    "8 and 41), and point Gauss-Seidel sweeps over the bed cells (mode 4; 9 or fewer with F 168 above 0 first run "
+    "the 2D multigrid)";
+constexpr const char* kFlaggedWhat =
+    "with F 235 10 the variable of every flagged cell becomes FlaggedCellRelax x its previous value + (1 - "
+    "FlaggedCellRelax) x the new one; F244Real2 is the weight of the surface values on triangular surfaces";
+constexpr const char* kF245What =
+    "sets F235Int1 as F 235 does, without its warning; F245Int2 is a switch of the wet and dry point adjustment of "
+    "the grid generator; the third value is not used";
+constexpr const char* kDepthLimitWhat =
+    "the 2D level-correction equation of the free surface: DepthLimitMode 1 treats negative values only, 2 all; "
+    "CriticalDiagonalMode 1 to 3 and SupercriticalDepthMode -1 to -7 select variants of the correction terms; "
+    "LevelCorrLimit bounds the level correction of the free-surface methods 7 and 8; a short data set has a "
+    "refusal line of its own";
+constexpr const char* kElasticWhat =
+    "the elastic modulus and the Poisson ratio of the linear-elastic stress computation of task letter N with "
+    "F 248 1";
+constexpr const char* kNestCouplingWhat =
+    "coupling of nested blocks to their parents: 1 to 9 transfer sources after the momentum solve (3 after the "
+    "turbulence solve, 2 and 12 in the sediment solve), 11 to 19 a second variant, 4 a loop in the surface update, "
+    "10 and 18 special cases, above 100 a debug dump; NestCouplingRelax relaxes the child-to-parent transfer (the "
+    "centre coefficient is divided by 1 - NestCouplingRelax, so options 11 to 15 need it below 1); 16 and 18 with "
+    "F 206 warn of incorrect residuals";
+constexpr const char* kGroundwaterWhat =
+    "above 0 switches the groundwater computation on (its arrays, the groundwater block beside block 1, level "
+    "forces in the slope-stability and seepage functions and the surface update); task letter G computes it only "
+    "with 1; GroundwaterConductance is the coefficient of the cells above the groundwater level";
+constexpr const char* kBoundaryTypeWhat =
+    "the boundary type t of discharge group g (1 to 9), given to every group of the unstruc file with an entry of 0 "
+    "or more: 0 fixed values, 1 zero gradient";
+constexpr const char* kSeepageWhat =
+    "1 makes the column-wise bed change level the four bed corners of a column when the seepage force exceeds the "
+    "resistance (SeepageResistance times a per-bed-cell value) by more than SeepageFailureFactor times the weight; "
+    "refused after reading together with F 255";
+constexpr const char* kSerialWhat =
+    "with threads (F 206 above 0), 1 runs serially and any other value on the threads: element 10 the "
+    "interpolation of the discharge-group records, element 11 the search of parent cells of nested blocks; "
+    "exactly one value has a refusal line of its own";
+constexpr const char* kSandSlideWhat =
+    "above 0 the bed change slides over-steep bed slopes (the value is the number of sweeps; 200 and 201 select "
+    "two further modes), with the critical slope (a tangent) interpolated between SandSlideSlope and "
+    "SandSlideSlope2 by the local slope direction; F 56 sets SandSlideOption and SandSlideSlope too, the later data "
+    "set wins";
+constexpr const char* kKEpsWhat = "the constants C1 and C2 of the k-epsilon model in the production and sink of epsilon";
+constexpr const char* kF281What =
+    "above 0 the sediment loop computes depth and Froude number per bed cell; 1 and 2 add a bed-cell viscosity "
+    "term scaled by F281Real1 to the eddy viscosity";
+constexpr const char* kOutflowWhat =
+    "the outflow discharge of the groups: 2 the mass balance, 3 and 7 the larger of balance and given discharge, "
+    "4 the smaller, 5 and 6 the balance bounded by OutflowMinFactor and OutflowMaxFactor times the given "
+    "discharge (only 6 reads the two factors, which must hold 0 <= minimum <= maximum; 5 keeps those of an "
+    "earlier F 287 6); above 0 the surface update also measures the change of the water volume";
+constexpr const char* kYieldWhat =
+    "with F 236 above 1, YieldMethod 0 to 3 selects one of four computations of the yield ratio and 4 the sand "
+    "slide at the first inner iteration; GroundwaterBlockVariant 0 builds the block beside block 1 with the "
+    "groundwater-block generator, other values with its alternative; the third value is not used; with F 236 "
+    "above 0, BlockDampOption 1 to 6 select the damping of the velocities in the yield block; a short data set "
+    "has a refusal line of its own";
+constexpr const char* kF290What =
+    "above 1e-10 the eddy viscosity of the momentum equations is multiplied by F290Real1 times a ratio of two "
+    "bed-cell quantities wherever that product is below 1; the second value is not used";
+constexpr const char* kSteepBedWhat =
+    "steep-bed cells (bed-cell area above 1.1 times the horizontal area of the bottom surface) in the flow solver: "
+    "SteepBedRelaxOption 1 and 2 relax the solved variable with its previous value; SteepBedSourceOption 1 to 3 "
+    "select source treatments in the momentum equations; SteepBedCorrDivisor above 0 halves the velocity "
+    "correction and divides it by this value; a warning says they mostly need F 206 0";
+constexpr const char* kPseudoTimeWhat =
+    "the transient term adds a pseudo-time term with the step PseudoTimeStep: 1 in all cells, 2 in flagged cells, "
+    "3 in all cells from the third iteration on";
+constexpr const char* kFoamWhat =
+    "the OpenFOAM case writer: FoamBoundaryMode 1 and 2 select variants, and the two levels are elevations with "
+    "which it compares the first corner of surfaces (the defaults lie above any grid)";
+constexpr const char* kAutoGroupWhat =
+    "when the unstruc file is read, 1 in the first value makes discharge group 1 from the cells of the first i line "
+    "of block 1 (first MPI process), 1 in the second group 2 from the last i line (last MPI process)";
+constexpr const char* kPresRefWhat =
+    "the free-surface update and the pressure limitation of process p (MPI rank + 1, 1 to 98) take the pressure "
+    "reference from column j of the first i line of block 1; 0 averages over that line";
+constexpr const char* kJPresWhat =
+    "the j index of the reference water column of process p (1 to 98) in the free-surface update; 0 takes the "
+    "deepest column on the reference i line";
+constexpr const char* kConveyanceWhat =
+    "1 in the first value adds a further source term with free-surface method 9; 1 in the second adds a surface "
+    "momentum term before the level equation of the modular surface update";
+constexpr const char* kBlockIterWhat =
+    "IterMaxBlock is the number of outer iterations of the flow solver on the block selected by G 25; "
+    "GroundwaterBlockTimeStep is a factor of the flow computation on the groundwater block (task letter D)";
+constexpr const char* kSlideResistanceWhat =
+    "the slope-stability computation adds area x (second value + first value x soil depth) to the resisting force";
+constexpr const char* kBlockDischargeWhat =
+    "the discharge q of group g (1 to 9) of MPI block b (1 to 99, at most the number of processes); needs an "
+    "F 308 before it; each refusal has a line of its own";
+
+// Output switches of the result writer, by position of F 329.
+constexpr const char* kWriteWhat[20] = {
+    "1 writes the file result at every result write; the list ends at the first value outside 0 to 99 (dropped) "
+    "or after 20 values, and F 329 is never refused",
+    "1 writes the bed file bedres.t (when the grid has bed cells)",
+    "1 writes the Tecplot plan tecplot2.dat",
+    "1 writes a Tecplot plan per block tecplot2_nB.dat",
+    "1 writes the Tecplot 3D file tecplfe.dat",
+    "1 writes the ParaView 3D file ParaView3U.vtk",
+    "1 writes the ParaView plan ParaView2.vtk",
+    "1 writes a ParaView plan per block ParaView2_nB.vtk",
+    "1 writes TuploPkt.dat",
+    "1 writes beddata.sim",
+    "the kind of the profiles of interpol, as F 48 and F 309 give it",
+    "1 writes dromek",
+    "1 writes habitat",
+    "1 writes the fraction of sloping area to rezizo.spe",
+    "1 writes a discharge check to rezizo.spe",
+    "output switch 15",
+    "output switch 16",
+    "output switch 17",
+    "output switch 18",
+    "output switch 19",
+};
+
+#define QUELM_WRITE_FIELD(p, def) \
+  fInt(329, (p) + 1, "WriteFileFlag[" #p "]", ValueAccess::WriteFileFlag[p], def, 0, 99, "", kWriteWhat[p])
+
+// Rules beside the table, in the handlers (control/fsets_110_159.cpp,
+// control/fsets_160_337.cpp): F 110 needs F 60 1 before it; F 130's window
+// lies within the G 1 sizes in order; F 131, F 237, F 263, F 317, F 318 and
+// F 337 store at the place their first values name; F 131, F 132, F 139,
+// F 159, F 237, F 238, F 242, F 246, F 256, F 269, F 287, F 289 and F 337
+// have refusal lines of their own; F 200 reads two more values in mode 2 and
+// F 287 two in mode 6, where the maximum factor is at least the minimum;
+// F 206 limits the thread count to the runtime's; F 218's second value may be
+// missing; F 235 warns about F 206; F 237 refuses a discharge of 0; F 260
+// needs F 37 2 or 3; F 261 needs a relaxation below 1 for the options 11 to
+// 15; F 293 starts the residual file; F 298 marks an OpenFOAM case; F 308
+// stores the MPI rank + 1; F 329 reads up to 20 switches and stops at the
+// first outside 0 to 99; F 337 needs F 308.
+constexpr ValueField kFields[] = {
+    // F 110 to 159.
+    fReal(110, 1, "MaxProfileExponent", ValueAccess::MaxProfileExponent, 2.0, 0, kHigh, "", kProfileWhat),
+    fReal(110, 2, "MinProfileFactor", ValueAccess::MinProfileFactor, 0.01, 0, 1, "", kProfileWhat),
+    fInt(111, 1, "SedFormulaHookFlag", ValueAccess::SedFormulaHookFlag, 0, 0, 1, "",
+         "1 makes the sediment loop call an empty routine in place of the bed-concentration formula"),
+    fInt(112, 1, "InitialRegridFlag", ValueAccess::InitialRegridFlag, 0, 0, 100, "",
+         "1 regenerates the grid and its geometry from the water level of the koordina file at the start"),
+    fInt(113, 1, "FluxSchemeGiven", ValueAccess::FluxSchemeGiven, 0, 0, 100, "",
+         "the variant of the face-flux interpolation, 1 to 8 (4 limits the correction to 0.2 of the flux); the "
+         "convergence check switches it between 0 and 7 when it resets a diverging solution, and the given value "
+         "is restored when the flow solvers end"),
+    fInt(114, 1, "PressureGradientScheme", ValueAccess::PressureGradientScheme, 0, 0, 100, "",
+         "the variant of the pressure-gradient source, 3 to 7 (5 and 6 are set for the two blocks of a coupled "
+         "pair); 20 fills the bottom-cell neighbours of cells without a side neighbour; with the weight of the "
+         "water in the vertical momentum (F 181 1 to 3) the forces take the piezometric pressure, and 8 is "
+         "refused when the flow computation starts"),
+    fInt(115, 1, "VegetationOption", ValueAccess::VegetationOption, 0, 0, 500, "",
+         "above 0 the vegetation file is read and vegetation drag and porosity enter the momentum equations, 2 "
+         "not in the W equation"),
+    fInt(116, 1, "Surface2DLLOption", ValueAccess::Surface2DLLOption, 0, 0, kHigh, "",
+         "1 to 9 make the free-surface update use the two-dimensional level method; 2, 3 and 4 change its "
+         "coefficients"),
+    fInt(120, 1, "F120Int1", ValueAccess::F120Int1, 0, 0, kHigh, "",
+         "any accepted value sets the wall-law form of F 15 to 1000, for which none of the F 15 forms applies (a "
+         "later F 15 sets it anew); the value itself is not used"),
+    fInt(121, 1, "SkipTurbSourcesFlag", ValueAccess::SkipTurbSourcesFlag, 0, 0, kHigh, "",
+         "above 0 the sources of k and epsilon leave out production and sink, and the vertical eddy viscosity is "
+         "not copied from the horizontal one"),
+    fInt(125, 1, "F125Int1", ValueAccess::F125Int1, 0, 0, kHigh, "", kUnused),
+    fInt(126, 1, "SkipZoneFluxFlag", ValueAccess::SkipZoneFluxFlag, 0, 0, kHigh, "",
+         "above 0 no fluxes are added through the nested-block boundary records, and the geometry marks the "
+         "blocks of nesting level 1 in place of the donor search"),
+    fInt(128, 1, "PressureAfterSurfaceOption", ValueAccess::PressureAfterSurfaceOption, 0, kLow, kHigh, "",
+         "after the free-surface update: -1 sets all pressures to 0; 2 raises the pressure of columns with "
+         "supercritical flow to a minimum; 1 sets the pressures to 0 at every iteration of the sediment loop"),
+    fInt(129, 1, "GeoInterpMethod", ValueAccess::GeoInterpMethod, 0, 0, kHigh, "",
+         "bed interpolation from scattered bed points: 0 inverse-distance weights of the nearest point in each of "
+         "four quadrants, 1 linear between pairs of them"),
+    noneByDefault(fInt(130, 1, "NestI1", ValueAccess::NestI1, 0, 2, kHigh, "", kNestWhat)),
+    noneByDefault(fInt(130, 2, "NestI2", ValueAccess::NestI2, 0, 2, kHigh, "", kNestWhat)),
+    noneByDefault(fInt(130, 3, "NestJ1", ValueAccess::NestJ1, 0, 2, kHigh, "", kNestWhat)),
+    noneByDefault(fInt(130, 4, "NestJ2", ValueAccess::NestJ2, 0, 2, kHigh, "", kNestWhat)),
+    fUnstored(131, 1, "n", kI, 1, 1, MaxCohesionIndex, "", kCohesionWhat),
+    fUnstored(131, 2, "Cohesion[n]", kR, 0, 0, kHigh, "N/m2", kCohesionWhat),
+    fReal(132, 1, "LimitFroude", ValueAccess::LimitFroude, 0, 0, kHigh, "",
+          "above 0.5 the free-surface and bed routines use the depth (u^2 + v^2) / (LimitFroude^2 x 9.81) of this "
+          "Froude number; a negative value has a refusal line of its own"),
+    fInt(134, 1, "NoBedLayers", ValueAccess::NoBedLayers, 2, 2, 50, "",
+         "the number of bed layers; the bedres file takes the layout of several layers"),
+    fInt(135, 1, "SurfaceSlopeForceFlag", ValueAccess::SurfaceSlopeForceFlag, 0, 0, kHigh, "",
+         "above 0 the U and V equations of every cell get a force from the slope of the water surface above it"),
+    fReal(136, 1, "EdgeSlope", ValueAccess::EdgeSlope, 0, 0, kHigh, "",
+          "above 1e-20 the pressure of edge cells of one-cell columns is set from the neighbour's pressure and "
+          "this slope"),
+    fInt(137, 1, "MultiNeighbourFlagGiven", ValueAccess::MultiNeighbourFlagGiven, 0, 0, kHigh, "",
+         "above 0 neighbouring columns may have different numbers of cells, so that a cell may have several "
+         "neighbours on one side"),
+    fReal(138, 1, "MinKinen", ValueAccess::MinKinen, 1e-20, 0, kHigh, "m2/s2",
+          "the lower limit of the turbulent kinetic energy after each solution of k and in the wall laws"),
+    fReal(139, 1, "MinUplus", ValueAccess::MinUplus, 1.0, 0, kHigh, "", kUplusWhat),
+    fReal(139, 2, "MinUplus2", ValueAccess::MinUplus2, 1.0, 0, kHigh, "", kUplusWhat),
+    fInt(140, 1, "F140Int1", ValueAccess::F140Int1, 0, 0, kHigh, "", kUnused),
+    fReal(141, 1, "F141Real1", ValueAccess::F141Real1, 0, 0, kHigh, "", kUnused),
+    fInt(143, 1, "SurfacePresAveraging", ValueAccess::SurfacePresAveraging, 0, 0, kHigh, "",
+         "1 or more sums the top-cell pressure of each column between two free-surface updates, which then use "
+         "the mean (2, or fewer than two samples) or a least-squares line through the samples"),
+    fInt(144, 1, "BedSmoothOption", ValueAccess::BedSmoothOption, 0, 0, kHigh, "", kBedSmoothWhat),
+    fReal(144, 2, "BedSmoothCoef", ValueAccess::BedSmoothCoef, 0, kLow, kHigh, "", kBedSmoothWhat),
+    fInt(147, 1, "NoExtrapolationSweeps", ValueAccess::NoExtrapolationSweeps, 20, 0, kHigh, "",
+         "the number of sweeps that fill new water columns of a regenerated grid from their neighbours"),
+    fInt(147, 2, "RegridInterpMethod", ValueAccess::RegridInterpMethod, 2, kLow, kHigh, "",
+         "the copy of the old grid kept for the interpolation: 0 the cell-centre heights, 2 the half heights, 1 "
+         "none"),
+    fInt(147, 3, "ExtrapolationOption", ValueAccess::ExtrapolationOption, 1, kLow, kHigh, "",
+         "the filling of new columns: 2 all variables, otherwise the pressure-based filling (0 also adds a hint "
+         "to the extrapolation report)"),
+    fReal(147, 4, "NewCellVelFactor", ValueAccess::NewCellVelFactor, 0.2, 0, kHigh, "",
+          "factor on the velocities of the filled cells"),
+    fReal(147, 5, "NewCellKFactor", ValueAccess::NewCellKFactor, 1.0, 0, kHigh, "", "factor on k of the filled cells"),
+    fReal(147, 6, "NewCellEpsFactor", ValueAccess::NewCellEpsFactor, 1.0, 0, kHigh, "",
+          "factor on epsilon of the filled cells"),
+    noneByDefault(fReal(148, 1, "MaxSurfaceSlope", ValueAccess::MaxSurfaceSlope, -0.1, 0, kHigh, "",
+                       "above 0 the free-surface routines limit the level of a grid point to the level of its "
+                       "neighbour plus this slope times the horizontal distance; the default switches the limit "
+                       "off")),
+    fReal(149, 1, "ViscVertFactor", ValueAccess::ViscVertFactor, 1.0, 0, kHigh, "", kViscFactorWhat),
+    fReal(149, 2, "ViscHorizFactor", ValueAccess::ViscHorizFactor, 1.0, 0, kHigh, "", kViscFactorWhat),
+    fInt(150, 1, "F150Int1", ValueAccess::F150Int1, 0, 0, kHigh, "", kUnused),
+    fInt(150, 2, "KappaConstFlag", ValueAccess::KappaConstFlag, 0, 0, kHigh, "",
+         "non-zero keeps the von Karman constant 0.4 near the bed in place of 0.4 / (1 + 2.5 c) with the sediment "
+         "concentration c"),
+    fInt(152, 1, "NoFlowLevels", ValueAccess::NoFlowLevels, 0, 0, 10, "",
+         "1 or more runs the multi-level flow solution of task letter W and the sediment loop on that many grid "
+         "levels, rebuilt after each bed change"),
+    fInt(153, 1, "ResFieldFlag", ValueAccess::ResFieldFlag, 1, 0, 10, "",
+         "1 keeps per-cell residual fields of U, V, W, the pressure correction, k and epsilon for the divergence "
+         "report"),
+    fInt(154, 1, "SurfaceSmoothingOption", ValueAccess::SurfaceSmoothingOption, 0, 0, kHigh, "", kSurfaceSmoothWhat),
+    fReal(154, 2, "SurfaceSmoothingWeight", ValueAccess::SurfaceSmoothingWeight, 0, kLow, kHigh, "",
+          kSurfaceSmoothWhat),
+    fInt(156, 1, "PauseFlagGiven", ValueAccess::PauseFlagGiven, 0, 0, kHigh, "",
+         "a pause point (1 and 2 around grid building, 3 and 4 around the corrections, 5 and 6 around the "
+         "interpolation onto a changed grid, 11 the surface update, 12 the sediment loop; 100, 101 and 103 move "
+         "it): the log gets the line \"PauseFlag = n\" there and the run goes on; 0 none"),
+    fInt(157, 1, "F157Int1", ValueAccess::F157Int1, 0, 0, kHigh, "",
+         "a variant of the velocity and pressure correction of the flow solver; F 36 11 sets it to 30"),
+    fInt(159, 1, "F159Int1", ValueAccess::F159Int1, 1, 0, kHigh, "",
+         "1 runs 30 sweeps of the removal of isolated water columns in the grid generator"),
+    fInt(159, 2, "F159Int2", ValueAccess::F159Int2, 0, 0, kHigh, "",
+         "variants of the correction of dry grid lines and of the removal of isolated columns"),
+    fInt(159, 3, "F159Int3", ValueAccess::F159Int3, 0, 0, kHigh, "", "1 runs an extra pass of the dry-line correction"),
+    fInt(159, 4, "F159Int4", ValueAccess::F159Int4, 1, 0, kHigh, "",
+         "1 repeats the removal of isolated columns until the cell count stops changing, 2 runs a further pass of "
+         "the dry-line correction; the sand slide reads it too"),
+    fInt(159, 5, "F159Int5", ValueAccess::F159Int5, 0, 0, kHigh, "",
+         "1 to 5 select the distribution of the corner levels in the grid algorithms of the F 64 8 family; 1 and 5 "
+         "also add passes; a refusal names the defaults \"1 0 0 1 0\""),
+
+    // F 160 to 219.
+    fInt(160, 1, "ErosionAvailOption", ValueAccess::ErosionAvailOption, 0, 0, kHigh, "",
+         "non-zero limits the pick-up from each bed cell by the sediment available in its 3 x 3 neighbourhood, "
+         "weighted 4 for the centre, 2 for the sides and 1 for the corners"),
+    fReal(162, 1, "MinColumnDepth", ValueAccess::MinColumnDepth, 0, kLow, kHigh, "m",
+          "the least mean depth for a water column to keep its cells with F 64 13 (twice the value with F 64 112)"),
+    fInt(163, 1, "F163Int1", ValueAccess::F163Int1, 0, kLow, kHigh, "",
+         "limits of the bed move at the four corners of a column: 2 none; 1 limits a rise by the water depth; a "
+         "lowering is limited by the height above the non-erodible level unless the value is 2"),
+    fInt(164, 1, "SolverMethod", ValueAccess::SolverMethod, 0, kLow, kHigh, "",
+         "linear solver: 20 and below the point-iterative sweeps; above 20 the general linear-system solver and "
+         "its numbered methods (27 to 33 among them)"),
+    fInt(165, 1, "F165Int1", ValueAccess::F165Int1, 0, kLow, kHigh, "",
+         "the order of the cell numbers of a block: 0 with the j lines ascending, other values descending"),
+    fInt(166, 1, "SurfaceRegridFlag", ValueAccess::SurfaceRegridFlag, 0, kLow, kHigh, "",
+         "in transient sediment runs the grid is regenerated after a surface update only with 1 (always in steady "
+         "runs and in MPI block mode)"),
+    fInt(168, 1, "NoMultigridLevels", ValueAccess::NoMultigridLevels, 0, kLow, kHigh, "",
+         "the number of multigrid levels; above 0 the K 5 solver choices 10 to 12 become active"),
+    fInt(169, 1, "HidingOption", ValueAccess::HidingOption, 0, kLow, kHigh, "", kHidingWhat),
+    fReal(169, 2, "HidingExponent", ValueAccess::HidingExponent, 0, kLow, kHigh, "", kHidingWhat),
+    fInt(170, 1, "FastSolverFlag", ValueAccess::FastSolverFlag, 0, kLow, kHigh, "",
+         "1 or more: task letter W and the sediment loop use the fast flow solver; 1 without threads the coupled "
+         "five-variable equation solver"),
+    fInt(171, 1, "CouplingOption", ValueAccess::CouplingOption, 0, kLow, kHigh, "",
+         "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
+         "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3)"),
+    fInt(172, 1, "F172Int1", ValueAccess::F172Int1, 0, 0, kHigh, "", kBedFormWhat),
+    fReal(172, 2, "F172Real1", ValueAccess::F172Real1, 2.0, kLow, kHigh, "", kBedFormWhat),
+    fReal(172, 3, "F172Real2", ValueAccess::F172Real2, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),
+    fInt(174, 1, "CyclicInterval", ValueAccess::CyclicInterval, 0, kLow, kHigh, "",
+         "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from a downstream "
+         "cross-section every that many iterations; the side file cyclic is read"),
+    fReal(175, 1, "SurfaceRelaxation", ValueAccess::SurfaceRelaxation, 0.1, kLow, kHigh, "",
+          "relaxation of the vertical move of the water surface in the free-surface methods 1 and 11 to 17"),
+    fInt(176, 1, "SideFrictionOption", ValueAccess::SideFrictionOption, 0, kLow, kHigh, "", kSideFrictionWhat),
+    fReal(176, 2, "SideFrictionCoeff", ValueAccess::SideFrictionCoeff, 0, kLow, kHigh, "", kSideFrictionWhat),
+    fUnstored(177, 1, "F177Int1", kI, 0, kLow, kHigh, "", kUnused),
+    fInt(178, 1, "F178Int1", ValueAccess::F178Int1, 0, kLow, kHigh, "",
+         "1 to 4 select a pass over the columns after the level change of the free-surface methods 1 and 11 to 17"),
+    fInt(179, 1, "F179Int1", ValueAccess::F179Int1, 1, kLow, kHigh, "", kF179What),
+    fInt(179, 2, "F179Int2", ValueAccess::F179Int2, 0, kLow, kHigh, "", kF179What),
+    fInt(180, 1, "F180Int1", ValueAccess::F180Int1, 0, kLow, kHigh, "",
+         "continuity source: 1 and 3 select two treatments of the inflow groups"),
+    fInt(181, 1, "GravityOption", ValueAccess::GravityOption, 0, kLow, kHigh, "",
+         "1 to 3 put the weight of the water into the vertical momentum (hydrostatic start pressure, piezometric "
+         "pressure forces; a one-cell column carries no weight); non-zero also stops the shift of the pressure to "
+         "the reference cell; F 36 1 or 11 to 17 set it to 1, the later data set wins"),
+    fInt(182, 1, "SlopeCorrectionOption", ValueAccess::SlopeCorrectionOption, 0, kLow, kHigh, "",
+         "bed-slope correction of the critical shear stress with the F 109 constants: 1 to 8 in four pairs, the "
+         "odd value at every bed cell, the even one where its condition holds; the F 7 letter B sets 1"),
+    fInt(183, 1, "F183Int1", ValueAccess::F183Int1, 0, kLow, kHigh, "",
+         "1 to 99 write the pressure-correction coefficients to a debug file (1 once); non-zero stops the shift "
+         "of the pressure to the reference cell; 2 also skips a dry-line pass of the grid generator"),
+    fInt(184, 1, "F184Int1", ValueAccess::F184Int1, 0, kLow, kHigh, "",
+         "1 bounds the face area of the pressure-correction coefficients from below by 0.05 times the vertical "
+         "areas of the two cells"),
+    fInt(185, 1, "F185Int1", ValueAccess::F185Int1, 0, kLow, kHigh, "", kF185What),
+    fReal(185, 2, "F185Real1", ValueAccess::F185Real1, 0.43, kLow, kHigh, "", kF185What),
+    fInt(186, 1, "VerticalTdmaFlag", ValueAccess::VerticalTdmaFlag, 0, kLow, kHigh, "",
+         "1 adds vertical tridiagonal sweeps to the flow solver"),
+    fInt(187, 1, "BoundaryLevelOption", ValueAccess::BoundaryLevelOption, 0, kLow, kHigh, "",
+         "levels of boundary grid points in the free-surface update: 1 copies wet levels to dry neighbours, above "
+         "1 sets them over that many cells next to the G 62 group, -1 uses the F 250 group"),
+    fInt(188, 1, "SedimentBlock", ValueAccess::SedimentBlock, 0, kLow, kHigh, "",
+         "cells of the sediment computation: 0 all, -1 all active blocks, n block n only"),
+    fReal(191, 1, "BlockMatchTolerance", ValueAccess::BlockMatchTolerance, 1e-5, kLow, kHigh, "m",
+          "the largest coordinate difference at which two block edges are taken as one when blocks are joined"),
+    fReal(192, 1, "DepthScaleFactor", ValueAccess::DepthScaleFactor, 1.0, kLow, kHigh, "",
+          "the cell count of a column is scaled by depth x value / greatest depth in the grid generators"),
+    fReal(193, 1, "MinSurfaceArea", ValueAccess::MinSurfaceArea, 1e-8, kLow, kHigh, "m2",
+          "the geometry closes every surface whose area is below this value"),
+    fInt(198, 1, "SandSlideFlag", ValueAccess::SandSlideFlag, 0, kLow, kHigh, "",
+         "above 0 the bed change slides over-steep bed slopes after each bed change"),
+    noneByDefault(fInt(200, 1, "ResidualNormMode", ValueAccess::ResidualNormMode, 0, 1, kHigh, "",
+                      "the residual normalisation of the flow solver: 0 (the default) derives k and epsilon at the "
+                      "inflow and the normalisation from the group discharges; 1 takes the inflow k and epsilon "
+                      "from the next two values; 2 also reads two more values and takes all four as the "
+                      "normalisation of the k, epsilon, momentum and continuity residuals")),
+    fReal(200, 2, "ResidualNormK", ValueAccess::ResidualNormK, 1e-4, 0, kHigh, "",
+          "k at the inflow (mode 1) or the normalisation of its residual (mode 2)"),
+    fReal(200, 3, "ResidualNormEps", ValueAccess::ResidualNormEps, 1e-4, 0, kHigh, "",
+          "epsilon at the inflow (mode 1) or the normalisation of its residual (mode 2)"),
+    conditional(fReal(200, 4, "ResidualNormMom", ValueAccess::ResidualNormMom, 0.001, 0, kHigh, "",
+                      "mode 2 only: the normalisation of the momentum residuals")),
+    conditional(fReal(200, 5, "ResidualNormCont", ValueAccess::ResidualNormCont, 0.001, 0, kHigh, "",
+                      "mode 2 only: the normalisation of the continuity residual")),
+    fInt(201, 1, "NoVegVariables", ValueAccess::NoVegVariables, 1, 1, 5, "", kVegWhat),
+    fInt(201, 2, "NoVegLevels", ValueAccess::NoVegLevels, 4, 1, kHigh, "", kVegWhat),
+    fInt(201, 3, "NoVegTimeSteps", ValueAccess::NoVegTimeSteps, 1, 1, kHigh, "", kVegWhat),
+    fInt(202, 1, "InflowProfileOption", ValueAccess::InflowProfileOption, 0, 0, kHigh, "", kInflowProfileWhat),
+    fReal(202, 2, "InflowRoughness", ValueAccess::InflowRoughness, 0, 0, kHigh, "m", kInflowProfileWhat),
+    fInt(203, 1, "F203Int1", ValueAccess::F203Int1, 0, kLow, kHigh, "",
+         "1, 2, 3 select treatments of the pressure at faces next to blocked-out cells; 4 a pass over them in the "
+         "flux computation"),
+    fReal(204, 1, "F204Real1", ValueAccess::F204Real1, 0, kLow, kHigh, "m",
+          "from 1e-7 up the van Rijn routine averages its near-bed value over the cells within this distance from "
+          "the bed"),
+    fInt(205, 1, "ErosionFactorOption", ValueAccess::ErosionFactorOption, 0, kLow, kHigh, "",
+         "erosion factor of the bed change: 1.0 for 1, 0.5 for 2, 0.1 for 3; 1 to 10 also select branches for "
+         "lowered columns; refused after reading together with F 255"),
+    fInt(206, 1, "NoThreads", ValueAccess::NoThreads, 0, kLow, kHigh, "",
+         "the number of threads of every parallel loop and of the parts of the cell and surface ranges, at most "
+         "what the runtime offers (logged); 0 and below run the loops serially"),
+    fInt(208, 1, "SecondOrderTimeFlag", ValueAccess::SecondOrderTimeFlag, 0, kLow, kHigh, "",
+         "above 0 transient runs take a second-order time derivative"),
+    fReal(209, 1, "FixedMaxDepth", ValueAccess::FixedMaxDepth, -1.0, kLow, kHigh, "m",
+          "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator, which "
+          "runs of several MPI processes need"),
+    fUnstored(210, 1, "F210Int1", kI, 0, kLow, kHigh, "", kUnused),
+    fInt(212, 1, "DiagnosticOption", ValueAccess::DiagnosticOption, 0, 0, kHigh, "",
+         "one extra output: 8 the fraction of sloping bed area and 9 a discharge check in rezizo.spe, 12 the file "
+         "cellvol with the cells per level"),
+    fUnstored(213, 1, "F213Int1", kI, 0, 0, kHigh, "", kUnused),
+    fUnstored(213, 2, "F213Real2", kR, 0, kLow, kHigh, "", kUnused),
+    fInt(214, 1, "F214Int1", ValueAccess::F214Int1, 0, 0, kHigh, "", kF214What),
+    fReal(214, 2, "F214Real1", ValueAccess::F214Real1, 0, kLow, kHigh, "degrees", kF214What),
+    fReal(214, 3, "F214Real2", ValueAccess::F214Real2, 0, kLow, kHigh, "", kF214What),
+    fReal(214, 4, "F214Real3", ValueAccess::F214Real3, 0, kLow, kHigh, "", kF214What),
+    fReal(214, 5, "F214Real4", ValueAccess::F214Real4, 0, kLow, kHigh, "", kF214What),
+    fInt(215, 1, "F215Int1", ValueAccess::F215Int1, 0, 0, kHigh, "", kF215What),
+    fReal(215, 2, "F215Real1", ValueAccess::F215Real1, 0, kLow, kHigh, "", kF215What),
+    fInt(216, 1, "F216Int1", ValueAccess::F216Int1, 0, 0, kHigh, "", kF216What),
+    fReal(216, 2, "F216Real1", ValueAccess::F216Real1, 0, kLow, kHigh, "degrees", kF216What),
+    fInt(217, 1, "F217Int1", ValueAccess::F217Int1, 0, 0, kHigh, "", kF217What),
+    fReal(217, 2, "F217Real1", ValueAccess::F217Real1, 0, kLow, kHigh, "", kF217What),
+    fReal(217, 3, "F217Real2", ValueAccess::F217Real2, 0, kLow, kHigh, "degrees", kF217What),
+    fInt(218, 1, "BugtrapIter", ValueAccess::BugtrapIter, -10, kLow, kHigh, "", kBugtrapWhat),
+    fInt(218, 2, "cellno", ValueAccess::cellno, 0, kLow, kHigh, "", kBugtrapWhat),
+    fInt(219, 1, "MaxFlush", ValueAccess::MaxFlush, 0, kLow, kHigh, "",
+         "how many times the convergence check may reset the variables to their saved values when the residual "
+         "exceeds 5e8 and grows"),
+
+    // F 220 to 279.
+    fInt(221, 1, "ConvergeTransientFlag", ValueAccess::ConvergeTransientFlag, 0, kLow, kHigh, "",
+         "1 lets a transient flow computation stop as converged when the largest normalised residual falls below "
+         "0.001"),
+    fInt(222, 1, "EdgeBedOption", ValueAccess::EdgeBedOption, 1, kLow, kHigh, "",
+         "grid points of lowered edge columns of active blocks after a bed change: 1 and 2 move them with the "
+         "column, 3 resets them to the initial bed"),
+    fInt(223, 1, "CoefficientCheck", ValueAccess::CoefficientCheck, 0, kLow, kHigh, "",
+         "1 checks the neighbour coefficients for negative values, 2 also the second-order coefficients"),
+    fReal(224, 1, "SurfaceUpdateResidual", ValueAccess::SurfaceUpdateResidual, 100, kLow, kHigh, "",
+          "free-surface methods 2 to 10 but 6 update the surface only when the largest residual is below this; a "
+          "negative value waits for a continuity residual below 0.001"),
+    fReal(225, 1, "GeoScale", ValueAccess::GeoScale, 1.0, kLow, kHigh, "", kGeoWhat),
+    fReal(225, 2, "GeoOffset", ValueAccess::GeoOffset, 0, kLow, kHigh, "m", kGeoWhat),
+    fInt(226, 1, "F226Int1", ValueAccess::F226Int1, 0, kLow, kHigh, "",
+         "1 runs the surface-velocity pass of the flux computation that free-surface method 50 runs"),
+    sharedStorage(fInt(227, 1, "SurfacePointMethod", ValueAccess::SurfacePointMethod, 1, kLow, kHigh, "",
+                       "unstructured surface update (method 50): 1 a grid point's level is the mean of the four "
+                       "cells around it, 2 a weighted interpolation; F 58 sets it too")),
+    fInt(229, 1, "WettingFrontOption", ValueAccess::WettingFrontOption, 0, kLow, kHigh, "",
+         "1 and 2 advance the wetting front in the free-surface update by one of two variants"),
+    fInt(230, 1, "F230Int1", ValueAccess::F230Int1, 0, kLow, kHigh, "",
+         "1 runs a pass of the geometry over surfaces whose vertical area component is below 0.01"),
+    fInt(231, 1, "CellCountSmoothFlag", ValueAccess::CellCountSmoothFlag, 0, kLow, kHigh, "",
+         "1: with F 64 3, 4 or 33 the cell counts of the columns are smoothed with their neighbours"),
+    fInt(232, 1, "MaxSlopeClass", ValueAccess::MaxSlopeClass, 1, kLow, kHigh, "", kSlopeClassWhat),
+    fInt(232, 2, "F232Int2", ValueAccess::F232Int2, 0, kLow, kHigh, "", kSlopeClassWhat),
+    fReal(232, 3, "SlopeClassThreshold", ValueAccess::SlopeClassThreshold, 0, kLow, kHigh, "", kSlopeClassWhat),
+    fInt(233, 1, "ColumnPressureOption", ValueAccess::ColumnPressureOption, 0, kLow, kHigh, "",
+         "1 to 7 select the pressure term of the level-correction equation; 6 and 7 use the mean pressure of each "
+         "column"),
+    fInt(234, 1, "F234Int1", ValueAccess::F234Int1, 0, kLow, kHigh, "",
+         "with F 181 above 0, 1 and 2 select loops over the discharge groups in the continuity source"),
+    fInt(235, 1, "F235Int1", ValueAccess::F235Int1, 0, kLow, kHigh, "",
+         "numbered special variants: 1, 5 and 21 of the transient term; 2, 3, 4 and 22 extra geometry passes; 7 "
+         "halves the pressure-correction sources; 8 to 23 parallel paths of the flow solver; 10 to 13 local "
+         "relaxation and flux variants (10 with F 244); 15 a point copy in the wet and dry point adjustment; 24 "
+         "averages the eddy viscosity with its previous value; values other than 1, 5, 10 and 21 warn about F 206"),
+    fInt(236, 1, "YieldBlockOption", ValueAccess::YieldBlockOption, 0, kLow, kHigh, "", kYieldBlockWhat),
+    fReal(236, 2, "YieldBlockViscosity", ValueAccess::YieldBlockViscosity, 0, kLow, kHigh, "m2/s", kYieldBlockWhat),
+    fReal(236, 3, "YieldCohesion", ValueAccess::YieldCohesion, 0, kLow, kHigh, "N/m2", kYieldBlockWhat),
+    fReal(236, 4, "YieldFriction", ValueAccess::YieldFriction, 0.8, kLow, kHigh, "", kYieldBlockWhat),
+    fUnstored(237, 1, "g", kI, 1, 1, 9, "", kGroupDischargeWhat),
+    noneByDefault(fUnstored(237, 2, "GroupDischargeInput[g]", kR, -1, 1e-20, kHigh, "m3/s", kGroupDischargeWhat)),
+    fInt(238, 1, "NestedLevelOption", ValueAccess::NestedLevelOption, 0, 0, kHigh, "", kNestedLevelWhat),
+    fReal(238, 2, "NestedLevel", ValueAccess::NestedLevel, -2e4, -2e4, kHigh, "m", kNestedLevelWhat),
+    fInt(239, 1, "SurfaceLineSweeps", ValueAccess::SurfaceLineSweeps, 50, 0, kHigh, "", kSurfaceSweepsWhat),
+    fInt(239, 2, "SurfacePointSweeps", ValueAccess::SurfacePointSweeps, 350, 0, kHigh, "", kSurfaceSweepsWhat),
+    fInt(241, 1, "NestedTopNoBoundary", ValueAccess::NestedTopNoBoundary, 0, 0, kHigh, "",
+         "1 leaves the top surfaces of nested blocks out of the nested-block boundary surfaces; above 0 also an "
+         "extra geometry pass over block 1"),
+    fInt(242, 1, "BedCornerIterMax", ValueAccess::BedCornerIterMax, 100, 1, kHigh, "",
+         "the largest number of rounds in which the bed change passes the part of a column's move beyond a corner "
+         "limit on to the other corners; a missing value and one below 1 have refusal lines of their own"),
+    fReal(244, 1, "FlaggedCellRelax", ValueAccess::FlaggedCellRelax, 0.5, 0, 1, "", kFlaggedWhat),
+    fReal(244, 2, "F244Real2", ValueAccess::F244Real2, 0.8, 0, 1, "", kFlaggedWhat),
+    sharedStorage(fInt(245, 1, "F235Int1", ValueAccess::F235Int1, 0, kLow, kHigh, "", kF245What)),
+    fInt(245, 2, "F245Int2", ValueAccess::F245Int2, 0, kLow, kHigh, "", kF245What),
+    fUnstored(245, 3, "F245Int3", kI, 0, kLow, kHigh, "", kF245What),
+    fInt(246, 1, "DepthLimitMode", ValueAccess::DepthLimitMode, 1, kLow, kHigh, "", kDepthLimitWhat),
+    fInt(246, 2, "CriticalDiagonalMode", ValueAccess::CriticalDiagonalMode, 0, kLow, kHigh, "", kDepthLimitWhat),
+    fInt(246, 3, "SupercriticalDepthMode", ValueAccess::SupercriticalDepthMode, 0, kLow, kHigh, "", kDepthLimitWhat),
+    fReal(246, 4, "LevelCorrLimit", ValueAccess::LevelCorrLimit, 0.1, kLow, kHigh, "m", kDepthLimitWhat),
+    fReal(247, 1, "ElasticModulus", ValueAccess::ElasticModulus, 6.5e7, 1e7, 5e8, "N/m2", kElasticWhat),
+    fReal(247, 2, "PoissonRatio", ValueAccess::PoissonRatio, 0.4, 0, 0.5, "", kElasticWhat),
+    fInt(248, 1, "SlopeStabilityMethod", ValueAccess::SlopeStabilityMethod, 0, kLow, kHigh, "",
+         "task letter N: 1 the linear-elastic stresses, 2 the sand slide"),
+    fInt(249, 1, "F249Int1", ValueAccess::F249Int1, 0, kLow, kHigh, "",
+         "0 lets the unstruc reader set level values from the grid lines; other values skip that"),
+    fInt(250, 1, "SurfaceRefGroup2", ValueAccess::SurfaceRefGroup2, 0, 0, kHigh, "",
+         "the discharge group whose surfaces give the reference of the water level (mean pressure, boundaries of "
+         "the 2D level equations, F 187 -1); the fourth value of G 62 sets it too"),
+    fInt(251, 1, "ShieldsCurveOption", ValueAccess::ShieldsCurveOption, 0, 0, kHigh, "",
+         "the fit of the Shields curve in the van Rijn routine: 0 the default, 1, 2 and 3 alternatives"),
+    fReal(252, 1, "F252Real1", ValueAccess::F252Real1, 0.9, 0, kHigh, "",
+          "the weight that mixes a split by area and a split by velocity in the outflow bed coefficient and the "
+          "continuity source"),
+    fInt(253, 1, "BedCellExchangeFlag", ValueAccess::BedCellExchangeFlag, 0, 0, kHigh, "",
+         "1 makes the sediment equation solver give every bed cell an exchange source (serial)"),
+    fReal(254, 1, "SurfaceBlendWeight", ValueAccess::SurfaceBlendWeight, 0.5, kLow, kHigh, "",
+          "free-surface method 17: the weight that blends the flux form and the kinematic form of the level change"),
+    fInt(255, 1, "BedChangeMethod", ValueAccess::BedChangeMethod, 0, 0, kHigh, "",
+         "the bed change of the sediment loop: 0 column-wise, 1 ordered per column, 3 point-based, others add the "
+         "movement to the corner points; 1 and above are refused after reading with F 144, F 205 or F 266"),
+    fReal(256, 1, "MaxBedConc", ValueAccess::MaxBedConc, 0.1, 0, kHigh, "",
+          "the upper limit of the equilibrium bed concentration of the van Rijn routine; a missing value has a "
+          "refusal line of its own"),
+    fInt(257, 1, "DebugDumpFlagGiven", ValueAccess::DebugDumpFlagGiven, 0, 0, kHigh, "",
+         "above 0 the cell debug dump of the flow solver, after which result.csh and unstruc.dbg are written in "
+         "place of the result files"),
+    fInt(258, 1, "SkipPressureSolve", ValueAccess::SkipPressureSolve, 0, 0, kHigh, "",
+         "non-zero skips the solution of the pressure-correction equation and the face-pair block of the "
+         "correction"),
+    fInt(259, 1, "F259Int1", ValueAccess::F259Int1, 9, 0, kHigh, "",
+         "the variant of the stress computation of task letter N: coefficients 2, 5 and 9, forces 4 and 9"),
+    fUnstored(260, 1, "F260Int1", kI, 0, 0, kHigh, "",
+              "not used; 1 or more logs that it needs F 37 2 or 3 before it"),
+    fInt(261, 1, "NestCouplingOption", ValueAccess::NestCouplingOption, 0, 0, kHigh, "", kNestCouplingWhat),
+    fReal(261, 2, "NestCouplingRelax", ValueAccess::NestCouplingRelax, 0.5, 0, kHigh, "", kNestCouplingWhat),
+    fInt(262, 1, "GroundwaterOption", ValueAccess::GroundwaterOption, 0, 0, kHigh, "", kGroundwaterWhat),
+    fReal(262, 2, "GroundwaterConductance", ValueAccess::GroundwaterConductance, 0.01, 0, kHigh, "",
+          kGroundwaterWhat),
+    fUnstored(263, 1, "g", kI, 1, 1, 9, "", kBoundaryTypeWhat),
+    noneByDefault(fUnstored(263, 2, "GroupBoundaryTypeInput[g]", kI, -1, 0, kHigh, "", kBoundaryTypeWhat)),
+    fInt(264, 1, "PorosityOption", ValueAccess::PorosityOption, 0, kLow, kHigh, "",
+         "-1 computes the solid fraction of each bed layer from the spread of its grain sizes; other values keep "
+         "F 26"),
+    fReal(265, 1, "DxxFraction", ValueAccess::DxxFraction, 0.5, 0.001, 0.999, "",
+          "the fraction of the grain-size distribution shown as the grain-size output D<nn> of the plot writers, "
+          "nn being 100 x the value"),
+    fInt(266, 1, "SeepageFailureFlag", ValueAccess::SeepageFailureFlag, 0, 0, kHigh, "", kSeepageWhat),
+    fReal(266, 2, "SeepageFailureFactor", ValueAccess::SeepageFailureFactor, 0.65, 0, kHigh, "", kSeepageWhat),
+    fReal(266, 3, "SeepageResistance", ValueAccess::SeepageResistance, 0, 0, kHigh, "", kSeepageWhat),
+    fUnstored(267, 1, "F267Int1", kI, 0, 0, kHigh, "", kUnused),
+    fInt(268, 1, "PlotBlock", ValueAccess::PlotBlock, 0, 0, kHigh, "",
+         "the blocks of the plot files: the Tecplot plan takes block n above 1; the ParaView plan with 1 the last "
+         "nested block; the Tecplot 3D file all blocks with 0, those not nested with 1, the nested ones with 2"),
+    fInt(269, 1, "OmpSwitches[10]", ValueAccess::OmpSwitches[10], 1, 0, kHigh, "", kSerialWhat),
+    fInt(269, 2, "OmpSwitches[11]", ValueAccess::OmpSwitches[11], 1, 0, kHigh, "", kSerialWhat),
+    sharedStorage(fInt(270, 1, "SandSlideOption", ValueAccess::SandSlideOption, 0, 0, kHigh, "", kSandSlideWhat)),
+    noneByDefault(fReal(270, 2, "SandSlideSlope2", ValueAccess::SandSlideSlope2, 0, 0.01, 70, "", kSandSlideWhat)),
+    sharedStorage(fReal(270, 3, "SandSlideSlope", ValueAccess::SandSlideSlope, 1.0, 0.01, 70, "", kSandSlideWhat)),
+    fInt(271, 1, "BedChangeContinuity", ValueAccess::BedChangeContinuity, 0, 0, kHigh, "",
+         "above 0 the rate of the bed change enters the continuity source and the surface update; 1 and 2 select "
+         "variants of the pressure correction, 3 and 4 store the surface solution"),
+    fInt(272, 1, "ProductionForm", ValueAccess::ProductionForm, 0, 0, kHigh, "",
+         "the form of the velocity gradients in the production term of the turbulence model"),
+    fInt(273, 1, "F273Int1", ValueAccess::F273Int1, 0, 0, kHigh, "",
+         "1, 4 and 5 select variants of the wall shear at side walls"),
+    fInt(274, 1, "BedAngleFileFlagGiven", ValueAccess::BedAngleFileFlagGiven, 0, 0, kHigh, "",
+         "above 0 the unstruc reader reads the file bedangle of per-bed-cell slope constants; above 1 they replace "
+         "the F 109 constants in the van Rijn routine and the sand slide"),
+    fReal(275, 1, "KEpsC1", ValueAccess::KEpsC1, 1.44, 0, kHigh, "", kKEpsWhat),
+    fReal(275, 2, "KEpsC2", ValueAccess::KEpsC2, 1.92, 0, kHigh, "", kKEpsWhat),
+    fInt(276, 1, "F276Int1", ValueAccess::F276Int1, 1, 0, kHigh, "",
+         "1 selects how the unstruc reader sets a per-cell level value"),
+    fInt(277, 1, "F277Int1", ValueAccess::F277Int1, 0, 0, kHigh, "",
+         "above 0 the sediment loop combines a per-bed-cell value with the size fractions of the top bed layer"),
+    fInt(278, 1, "FaceFactorVariant", ValueAccess::FaceFactorVariant, 0, 0, kHigh, "",
+         "with free-surface method 7, 0 to 7 select the coefficient factor of the level equation"),
+    fInt(279, 1, "F279Int1", ValueAccess::F279Int1, 0, 0, kHigh, "",
+         "in the van Rijn routine 1 bounds a cell's turbulence by the cell above, 2 takes neighbour values where "
+         "the bottom surface is much smaller than the bed cell, 3 a further variant"),
+
+    // F 280 to 337.
+    fInt(280, 1, "ZoneOutflowBalance", ValueAccess::ZoneOutflowBalance, 0, 0, kHigh, "",
+         "0, 1 and 2 select how the fluxes through zone interfaces are balanced in the pressure correction"),
+    fInt(281, 1, "F281Int1", ValueAccess::F281Int1, 0, 0, kHigh, "", kF281What),
+    fReal(281, 2, "F281Real1", ValueAccess::F281Real1, 1.0, 0, kHigh, "", kF281What),
+    fInt(282, 1, "F282Int1", ValueAccess::F282Int1, 0, 0, kHigh, "",
+         "non-zero applies the level solution of the free-surface update with its upwind variant"),
+    fInt(283, 1, "SupercriticalFaceDamping", ValueAccess::SupercriticalFaceDamping, 0, 0, kHigh, "",
+         "1 adds a term for columns of more than one cell to the 2D level-correction equation"),
+    fInt(284, 1, "F284Int1", ValueAccess::F284Int1, 0, 0, kHigh, "",
+         "in transient runs with a free surface 1, 2 and 3 select storage terms in the continuity source"),
+    fUnstored(285, 1, "F285Int1", kI, 0, 0, kHigh, "", kUnused),
+    fUnstored(285, 2, "F285Int2", kI, 0, 0, kHigh, "", kUnused),
+    fInt(287, 1, "OutflowMode", ValueAccess::OutflowMode, 0, 0, kHigh, "", kOutflowWhat),
+    conditional(fReal(287, 2, "OutflowMinFactor", ValueAccess::OutflowMinFactor, 0.5, 0, kHigh, "", kOutflowWhat)),
+    conditional(fReal(287, 3, "OutflowMaxFactor", ValueAccess::OutflowMaxFactor, 2.0, 0, kHigh, "", kOutflowWhat)),
+    fInt(289, 1, "YieldMethod", ValueAccess::YieldMethod, 0, 0, kHigh, "", kYieldWhat),
+    fInt(289, 2, "GroundwaterBlockVariant", ValueAccess::GroundwaterBlockVariant, 0, 0, kHigh, "", kYieldWhat),
+    fUnstored(289, 3, "F289Int3", kI, 0, 0, kHigh, "", kYieldWhat),
+    fInt(289, 4, "BlockDampOption", ValueAccess::BlockDampOption, 0, 0, kHigh, "", kYieldWhat),
+    fReal(290, 1, "F290Real1", ValueAccess::F290Real1, 0, 0, kHigh, "", kF290What),
+    fUnstored(290, 2, "F290Real2", kR, 0, 0, kHigh, "", kF290What),
+    fInt(291, 1, "SteepBedRelaxOption", ValueAccess::SteepBedRelaxOption, 0, 0, kHigh, "", kSteepBedWhat),
+    fInt(291, 2, "SteepBedSourceOption", ValueAccess::SteepBedSourceOption, 0, 0, kHigh, "", kSteepBedWhat),
+    fInt(291, 3, "SteepBedCorrDivisor", ValueAccess::SteepBedCorrDivisor, 0, 0, kHigh, "", kSteepBedWhat),
+    fInt(292, 1, "PseudoTimeOption", ValueAccess::PseudoTimeOption, 0, 0, kHigh, "", kPseudoTimeWhat),
+    noneByDefault(fReal(292, 2, "PseudoTimeStep", ValueAccess::PseudoTimeStep, 0, 1e-20, kHigh, "s", kPseudoTimeWhat)),
+    fInt(293, 1, "ResidualFileFlag", ValueAccess::ResidualFileFlag, 0, 0, kHigh, "",
+         "1 appends a line of residuals per iteration to the file vexlin, which every accepted F 293 starts anew "
+         "with its header line"),
+    fInt(294, 1, "NoInspaceSteps", ValueAccess::NoInspaceSteps, 0, 0, kHigh, "",
+         "the number of time steps of the T and C data sets of the inspace file; 0 allows only its B data sets"),
+    fReal(295, 1, "BedRoughFactor", ValueAccess::BedRoughFactor, 1.0, 0, kHigh, "",
+          "task letter K: the roughness of a bed cell is the mean distance of its bed points from the bed plane "
+          "times this factor"),
+    fInt(296, 1, "F296Int1", ValueAccess::F296Int1, 0, 0, kHigh, "",
+         "with a free surface, the pressure-correction sources: 1 halves them, 2 and 3 add depth and time-step "
+         "terms to cells without a cell below, 4 a further variant"),
+    fInt(297, 1, "UnstrucFormat", ValueAccess::UnstrucFormat, 3, 2, 4, "",
+         "the version of the unstruc file the grid writer produces (the first number of its header); 4 leaves out "
+         "the point list"),
+    fInt(298, 1, "FoamBoundaryMode", ValueAccess::FoamBoundaryMode, 0, 0, kHigh, "", kFoamWhat),
+    fReal(298, 2, "FoamInletLevel", ValueAccess::FoamInletLevel, 1e20, kLow, 2e20, "m", kFoamWhat),
+    fReal(298, 3, "FoamOutletLevel", ValueAccess::FoamOutletLevel, 1e20, kLow, 2e20, "m", kFoamWhat),
+    fInt(299, 1, "CollapseThinCells", ValueAccess::CollapseThinCells, 0, 0, kHigh, "",
+         "above 0 a top corner is put onto the bottom corner below it where the cell is thinner than 1e-8 m"),
+    fReal(301, 1, "DivergenceLimit", ValueAccess::DivergenceLimit, 1e10, 0, kHigh, "",
+          "the flow solvers stop as diverged when the largest normalised residual exceeds this value"),
+    fUnstored(303, 1, "F303Int1", kI, 0, 0, kHigh, "", kUnused),
+    fInt(304, 1, "BedFluxLimit", ValueAccess::BedFluxLimit, 0, 0, kHigh, "",
+         "above 0 the exchange with the bed is limited by the cell concentration, above 1 also by the equilibrium "
+         "bed concentration"),
+    fInt(305, 1, "WallLawsOutblockedOnly", ValueAccess::WallLawsOutblockedOnly, 0, 0, kHigh, "",
+         "1 applies the wall laws only at cells next to blocked-out cells"),
+    fInt(306, 1, "SkipFracres", ValueAccess::SkipFracres, 0, 0, kHigh, "",
+         "above 0 the fracres file is not read and the bed grain distribution is taken as given"),
+    fUnstored(308, 1, "F308Int1", kI, 0, 0, kHigh, "",
+         "switches MPI block mode on: the value read is not kept, each process handles the block of its MPI rank + "
+         "1 and names its files with .mpi and that number"),
+    fInt(309, 1, "InterresOption", ValueAccess::InterresOption, 0, 0, kHigh, "",
+         "above 0 the result writer calls the profile writer; 101 adds the variable-list header and profile"),
+    fInt(310, 1, "ThicknessCheckOption", ValueAccess::ThicknessCheckOption, 0, 0, kHigh, "",
+         "0 stops the sediment loop when bed-layer and grid thickness differ by more than 10 %; 1 and 2 correct the "
+         "layers, 2 also after a read fracres file or F 306"),
+    fInt(311, 1, "Layer2DFlag", ValueAccess::Layer2DFlag, 0, 0, kHigh, "",
+         "1 builds the depth-averaged layer over the columns of block 1, which task letter L needs"),
+    fInt(312, 1, "F312Int1", ValueAccess::F312Int1, 0, 0, kHigh, "",
+         "above 0 the wall laws add a term from the east and south neighbours of wall cells"),
+    fInt(313, 1, "MpiLevelExchangeGiven", ValueAccess::MpiLevelExchangeGiven, 0, 0, kHigh, "",
+         "above 0 the unstruc reader exchanges the levels of the first and last i lines with the neighbouring "
+         "processes; with F 1 D, above 4 and 5 log cross-section values and boundary lists"),
+    fInt(314, 1, "AutoFirstLineGroup", ValueAccess::AutoFirstLineGroup, 0, 0, 1, "", kAutoGroupWhat),
+    fInt(314, 2, "AutoLastLineGroup", ValueAccess::AutoLastLineGroup, 0, 0, 1, "", kAutoGroupWhat),
+    fInt(315, 1, "ShrinkIRangeFlag", ValueAccess::ShrinkIRangeFlag, 0, 0, kHigh, "",
+         "1 shrinks the i range of every block by one at both ends in the wet and dry point adjustment"),
+    fInt(316, 1, "BlockCouplingMode", ValueAccess::BlockCouplingMode, 0, 0, kHigh, "",
+         "coupling of block interfaces: 1 and 2 terms in the momentum sources, 3 to 6 exchanges after the pressure "
+         "solution, 8 the limitation of the pressure to the reference"),
+    fUnstored(317, 1, "p", kI, 1, 1, 98, "", kPresRefWhat),
+    noneByDefault(fUnstored(317, 2, "PresRefJ[p]", kI, 0, 1, kHigh, "", kPresRefWhat)),
+    fUnstored(318, 1, "p", kI, 1, 1, 98, "", kJPresWhat),
+    noneByDefault(fUnstored(318, 2, "jPresMPI[p]", kI, 0, 1, kHigh, "", kJPresWhat)),
+    fInt(319, 1, "MpiSideExchangeFlag", ValueAccess::MpiSideExchangeFlag, 0, 0, kHigh, "",
+         "above 0 the grid generator of the F 64 8 family exchanges the point counts of block sides with the "
+         "neighbouring processes; 2 also logs them"),
+    fInt(320, 1, "InflowCopyOption", ValueAccess::InflowCopyOption, 0, 0, kHigh, "",
+         "above 0 the van Rijn routine first copies k from the interior to the inflow cells, two cells in with 2 "
+         "and 12"),
+    fUnstored(321, 1, "F321Int1", kI, 0, 0, kHigh, "", kUnused),
+    fInt(322, 1, "ConveyanceStorageFlag", ValueAccess::ConveyanceStorageFlag, 0, 0, kHigh, "", kConveyanceWhat),
+    fInt(322, 2, "ConveyanceAdvectionFlag", ValueAccess::ConveyanceAdvectionFlag, 0, 0, kHigh, "", kConveyanceWhat),
+    fInt(323, 1, "ModularSurfaceUpdate", ValueAccess::ModularSurfaceUpdate, 0, 0, kHigh, "",
+         "above 0 the free-surface update uses its modular variant"),
+    fInt(324, 1, "F324Int1", ValueAccess::F324Int1, 0, 0, kHigh, "",
+         "1 and 2 select two forms of the added normal-stress term"),
+    fInt(325, 1, "F325Int1", ValueAccess::F325Int1, 0, 0, kHigh, "",
+         "above 0 the free-surface methods 1 and 11 to 17 move only the columns of a slide and keep the current "
+         "level as the previous one"),
+    fInt(326, 1, "IterMaxBlock", ValueAccess::IterMaxBlock, 0, 0, kHigh, "", kBlockIterWhat),
+    fReal(326, 2, "GroundwaterBlockTimeStep", ValueAccess::GroundwaterBlockTimeStep, 1.0, 0, kHigh, "",
+          kBlockIterWhat),
+    fInt(327, 1, "InvApAverageFlag", ValueAccess::InvApAverageFlag, 0, 0, kHigh, "",
+         "1 averages the inverse centre coefficient over columns with very thin bottom cells"),
+    fInt(328, 1, "ModularSolverFlag", ValueAccess::ModularSolverFlag, 0, 0, kHigh, "",
+         "1 makes task letter W and the sediment loop use the modular flow solver, before F 170"),
+    QUELM_WRITE_FIELD(0, 1), QUELM_WRITE_FIELD(1, 1), QUELM_WRITE_FIELD(2, 0), QUELM_WRITE_FIELD(3, 0),
+    QUELM_WRITE_FIELD(4, 0), QUELM_WRITE_FIELD(5, 0), QUELM_WRITE_FIELD(6, 0), QUELM_WRITE_FIELD(7, 0),
+    QUELM_WRITE_FIELD(8, 0), QUELM_WRITE_FIELD(9, 0), QUELM_WRITE_FIELD(10, 0), QUELM_WRITE_FIELD(11, 0),
+    QUELM_WRITE_FIELD(12, 0), QUELM_WRITE_FIELD(13, 0), QUELM_WRITE_FIELD(14, 0), QUELM_WRITE_FIELD(15, 0),
+    QUELM_WRITE_FIELD(16, 0), QUELM_WRITE_FIELD(17, 0), QUELM_WRITE_FIELD(18, 0), QUELM_WRITE_FIELD(19, 0),
+    fReal(330, 1, "SlideResistance[0]", ValueAccess::SlideResistance[0], 0, 0, 1e8, "", kSlideResistanceWhat),
+    fReal(330, 2, "SlideResistance[1]", ValueAccess::SlideResistance[1], 0, -1e8, 1e8, "", kSlideResistanceWhat),
+    fUnstored(337, 1, "b", kI, 1, 1, BlockGroupRows - 1, "", kBlockDischargeWhat),
+    fUnstored(337, 2, "g", kI, 1, 1, 9, "", kBlockDischargeWhat),
+    fUnstored(337, 3, "BlockGroupDischarge[b][g]", kR, 0, 0, kHigh, "m3/s", kBlockDischargeWhat),
+};
+#undef QUELM_WRITE_FIELD
+
+}  // namespace
+
+constexpr ValueGroup kValueGroupF110to337{"F110-337", 'F', kFields, "Error for %c %d in control"};
+
+}  // namespace quelm::control
