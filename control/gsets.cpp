@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/table_checks.h"
 #include "control/value_table_rows.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -21,16 +22,8 @@ namespace {
 // Limits are formed in long long: a huge grid size from G 1 must not overflow.
 bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
-// A value within the range of its table record. An open end is tested as
-// "at least" or "at most", so that a refusal names the range as before.
-bool fitsRecord(int key, int position, double v) {
-  const ValueField& f = valueField('G', key, position);
-  if (f.hi == kNoLimit) return atLeast(v, f.lo);
-  if (f.lo == -kNoLimit) return atMost(v, f.hi);
-  return within(v, f.lo, f.hi);
-}
-
-// The same, the upper end capped by a size of G 1.
+// A value within the range of its table record, the upper end capped by a
+// size of G 1.
 bool fitsRecordUpTo(int key, int position, long long v, long long cap) {
   const ValueField& f = valueField('G', key, position);
   return inRange(v, static_cast<long long>(f.lo), std::min(static_cast<long long>(f.hi), cap));
@@ -143,13 +136,13 @@ void readG10(int key) {
 void readG13() {
   G13Rec& r = G13Box[nextRecord(NoG13, MaxG13, 13)];
   readFormat("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
-  if (!fitsRecord(13, 1, r.type) || !boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
+  if (!fitsRecord('G', 13, 1, r.type) || !boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
 }
 
 void readG14() {
   G14Rec& r = G14Record[nextRecord(NoG14, MaxG14, 14)];
   readFormat("%d%d%d%d", &r.type, &r.i, &r.j, &r.k);
-  if (!fitsRecord(14, 1, r.type) || !fitsRecordUpTo(14, 2, r.i, NoGridI + 1LL) ||
+  if (!fitsRecord('G', 14, 1, r.type) || !fitsRecordUpTo(14, 2, r.i, NoGridI + 1LL) ||
       !fitsRecordUpTo(14, 3, r.j, NoGridJ + 1LL) || !fitsRecordUpTo(14, 4, r.k, NoGridK + 1LL))
     inputError(14);
 }
@@ -191,11 +184,11 @@ void readG7() {
 void readG12() {
   G12Rec& r = G12Record[nextRecord(NoG12, MaxG12, 12)];
   readInt(r.int1);
-  if (!fitsRecord(12, 1, r.int1)) refuse(1, "Input error for G 12, first parameter, in control");
+  if (!fitsRecord('G', 12, 1, r.int1)) refuse(1, "Input error for G 12, first parameter, in control");
   if (!atMost(NoSizes, MaxSizes)) refuse(1, "Input error for G 12, concentration, in control");
   for (int s = 1; s <= NoSizes; ++s) {
     readDouble(r.concentration[s]);
-    if (!fitsRecord(12, 2, r.concentration[s])) refuse(1, "Input error for G 12, concentration, in control");
+    if (!fitsRecord('G', 12, 2, r.concentration[s])) refuse(1, "Input error for G 12, concentration, in control");
   }
 }
 
@@ -236,18 +229,18 @@ void readG24() {
 
 void readG25() {
   readInt(NoBlockGroupEntriesGiven);
-  if (!fitsRecord(25, 1, NoBlockGroupEntriesGiven)) refuse(1, "Error first integer on G 25 data set\n");
+  if (!fitsRecord('G', 25, 1, NoBlockGroupEntriesGiven)) refuse(1, "Error first integer on G 25 data set\n");
   for (int b = 1; b <= NoBlockGroupEntriesGiven; ++b) {
     readInt(BlockGroupGiven[b]);
-    if (!fitsRecord(25, 2, BlockGroupGiven[b])) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
+    if (!fitsRecord('G', 25, 2, BlockGroupGiven[b])) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
   }
 }
 
 void readG26() {
   readInt(NoBlockSurfaceFlag);
-  if (!fitsRecord(26, 1, NoBlockSurfaceFlag)) refuse(1, "Error first integer on G 26 data set\n");
+  if (!fitsRecord('G', 26, 1, NoBlockSurfaceFlag)) refuse(1, "Error first integer on G 26 data set\n");
   for (int b = 1; b <= NoBlockSurfaceFlag; ++b) {
-    if (!readInt(BlockSurfaceFlag[b]) || !fitsRecord(26, 2, BlockSurfaceFlag[b]))
+    if (!readInt(BlockSurfaceFlag[b]) || !fitsRecord('G', 26, 2, BlockSurfaceFlag[b]))
       refuse(1, "Error after reading %d integer in the G 26 data set\n", b + 1);
   }
 }
@@ -273,7 +266,7 @@ void readG27() {
 
 void readG40() {
   readInt(NoInitTempPoints);
-  if (!fitsRecord(40, 1, NoInitTempPoints)) inputError(40);
+  if (!fitsRecord('G', 40, 1, NoInitTempPoints)) inputError(40);
   for (int n = 0; n < NoInitTempPoints; ++n)
     readFormat(" %lf %lf", &InitTempProfile[n][0], &InitTempProfile[n][1]);
 }
@@ -301,7 +294,7 @@ void readG42() {
 // G 50: a bad switch is logged and reading goes on; the run does not stop.
 void readG50() {
   for (int n = 0; n < 10; ++n) {
-    if (!readInt(OmpSwitches[n]) || !fitsRecord(50, n + 1, OmpSwitches[n]))
+    if (!readInt(OmpSwitches[n]) || !fitsRecord('G', 50, n + 1, OmpSwitches[n]))
       logWrite("Error for G 50 data set in control file\nInteger no. %d = %d\n", n, OmpSwitches[n]);
   }
 }

@@ -34,7 +34,6 @@ std::string rangeText(const ValueField& f) {
 std::string defaultText(const ValueField& f) {
   if (f.type == ValueType::Char) return f.defaultValue == 0 ? "none" : std::string(1, static_cast<char>(f.defaultValue));
   if (f.type == ValueType::Text) return "empty";
-  if (f.defaultIsNone) return numberText(f.defaultValue) + ", which input cannot give";
   return numberText(f.defaultValue);
 }
 
@@ -145,7 +144,8 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
       const ValueField& f = fields[k];
       const std::string sep = k > i ? "; " : "";
       values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + typeText(f) + ", default " +
-                defaultText(f) + (*f.unit ? std::string(" ") + f.unit : "") + ")";
+                defaultText(f) + (*f.unit ? std::string(" ") + f.unit : "") +
+                (f.defaultIsNone ? ", which input cannot give" : "") + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
       // Conditional values are left out of the example.

@@ -78,7 +78,9 @@ TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
       EXPECT_NE(store, nullptr);
     }
     // A default input cannot give lies outside the accepted range.
-    EXPECT_NE(f.defaultValue >= f.lo && f.defaultValue <= f.hi, f.defaultIsNone);
+    const bool accepted = (f.lo == -control::kNoLimit || f.defaultValue >= f.lo) &&
+                          (f.hi == control::kNoLimit || f.defaultValue <= f.hi);
+    EXPECT_NE(accepted, f.defaultIsNone);
     EXPECT_GT(std::strlen(f.what), 0u);
     if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;
     dataSet = {f.letter, f.number};
