@@ -31,17 +31,20 @@ bool fitsRecordUpTo(int key, int position, long long v, long long cap) {
 
 double lowest(int key, int position) { return valueField('G', key, position).lo; }
 
-// An index from the record's lower end to size+4 in each direction (G 4,
-// G 5's first or last indexes).
-bool inBoxRange(int i, int j, int k) {
-  return fitsRecordUpTo(5, 1, i, NoGridI + 4LL) && fitsRecordUpTo(5, 3, j, NoGridJ + 4LL) &&
-         fitsRecordUpTo(5, 5, k, NoGridK + 4LL);
+// Indexes i, j and k, at positions `at`, `at + step` and `at + 2 step` of
+// the data set, from their records' lower ends to size+4 (G 4, G 5's first
+// or last indexes).
+bool inBoxRange(int key, int at, int step, int i, int j, int k) {
+  return fitsRecordUpTo(key, at, i, NoGridI + 4LL) && fitsRecordUpTo(key, at + step, j, NoGridJ + 4LL) &&
+         fitsRecordUpTo(key, at + 2 * step, k, NoGridK + 4LL);
 }
 
-// The box of G 10, G 11 and G 13: first indexes from 2, last ones at most one
-// past the grid size (a first index above its last one is accepted).
-bool boxFits(int i1, int i2, int j1, int j2, int k1, int k2) {
-  return holds(i1 >= lowest(13, 2) && j1 >= lowest(13, 4) && k1 >= lowest(13, 6) && i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
+// The box of G 10, G 11 and G 13 (its i1 at position `at` of the data set):
+// first indexes from their records' lower ends, last ones at most one past
+// the grid size (a first index above its last one is accepted).
+bool boxFits(int key, int at, int i1, int i2, int j1, int j2, int k1, int k2) {
+  return holds(i1 >= lowest(key, at) && j1 >= lowest(key, at + 2) && k1 >= lowest(key, at + 4) &&
+                   i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
                "first i, j and k at least 2; last i at most %lld, last j at most %lld, last k at most %lld",
                NoGridI + 1LL, NoGridJ + 1LL, NoGridK + 1LL);
 }
@@ -95,7 +98,7 @@ void readSizeValues() {
 
 void readG4() {
   readFormat("%d%d%d", &G5Int1, &G5Int3, &G5Int5);
-  if (!inBoxRange(G5Int1, G5Int3, G5Int5) || !sizeValuesFit())
+  if (!inBoxRange(4, 1, 1, G5Int1, G5Int3, G5Int5) || !sizeValuesFit())
     inputError(4);
   readSizeValues();
 }
@@ -103,8 +106,8 @@ void readG4() {
 void readG5() {
   readFormat("%d%d%d%d%d%d", &G5Int1, &G5Int2, &G5Int3, &G5Int4, &G5Int5, &G5Int6);
   const char* head = "Input error for G 5 in control\n";
-  if (!inBoxRange(G5Int1, G5Int3, G5Int5)) refuse(1, "%sWrong first indexes", head);
-  if (!inBoxRange(G5Int2, G5Int4, G5Int6)) refuse(1, "%sWrong second indexes", head);
+  if (!inBoxRange(5, 1, 2, G5Int1, G5Int3, G5Int5)) refuse(1, "%sWrong first indexes", head);
+  if (!inBoxRange(5, 2, 2, G5Int2, G5Int4, G5Int6)) refuse(1, "%sWrong second indexes", head);
   if (!holds(G5Int1 <= G5Int2 && G5Int3 <= G5Int4 && G5Int5 <= G5Int6, "first indexes not above the last ones"))
     refuse(1, "%sWrong match beween indexes", head);
   if (!sizeValuesFit()) refuse(1, "%sToo many sediment sizes: %d, at most %d\n", head, NoSizes, G5ValuesSize - 1);
@@ -130,13 +133,13 @@ void readG10(int key) {
     r.value2 = 2.0;
   else
     readDouble(r.value2);
-  if (!boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(key);
+  if (!boxFits(key, 1, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(key);
 }
 
 void readG13() {
   G13Rec& r = G13Box[nextRecord(NoG13, MaxG13, 13)];
   readFormat("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
-  if (!fitsRecord('G', 13, 1, r.type) || !boxFits(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
+  if (!fitsRecord('G', 13, 1, r.type) || !boxFits(13, 2, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
 }
 
 void readG14() {

@@ -34,6 +34,8 @@ bool fitsRecordUpTo(char letter, int key, int position, double v, double cap) {
   return within(v, f.lo, std::min(f.hi, cap));
 }
 
+// ---- K ----
+
 // A value of a K data set within the range of its table record.
 bool kValueFits(int key, int position, double v) {
   const ValueField& f = valueField('K', key, position);

@@ -140,7 +140,8 @@ bool handleH(int h) {
   HPointList& list = HPointLists[h];
   int count = list.noPoints;
   readFormat("%d", &count);
-  if (!atMost(count, valueField('H', 0, 1).hi)) refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
+  if (!atMost(count, valueField('H', 0, 1).hi))
+    refuse(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
   list.noPoints = count;
   for (int i = 0; i < count; ++i) {
     readFormat("%lf %d %d", &list.value[i], &list.int1[i], &list.int2[i]);

@@ -32,7 +32,8 @@ std::string rangeText(const ValueField& f) {
 
 // The default as the reference shows it, and as the example line writes it.
 std::string defaultText(const ValueField& f) {
-  if (f.type == ValueType::Char) return f.defaultValue == 0 ? "none" : std::string(1, static_cast<char>(f.defaultValue));
+  if (f.type == ValueType::Char)
+    return f.defaultValue == 0 ? "none" : std::string(1, static_cast<char>(f.defaultValue));
   if (f.type == ValueType::Text) return "empty";
   return numberText(f.defaultValue);
 }

@@ -27,7 +27,8 @@ constexpr const char* kOmpWhat =
     "completion; printed to the log when the flow solution starts";
 
 // The ten thread switches of G 50, elements 0 to 9.
-#define QUELM_OMP_FIELD(n) intField('G', 50, (n) + 1, "OmpSwitches[" #n "]", ValueAccess::OmpSwitches[n], 0, 0, 2, "", kOmpWhat)
+#define QUELM_OMP_FIELD(n) \
+  intField('G', 50, (n) + 1, "OmpSwitches[" #n "]", ValueAccess::OmpSwitches[n], 0, 0, 2, "", kOmpWhat)
 
 // Rules beside the table, in the G handlers (control/gsets.cpp): readG2
 // (first not above last, at most G 1's sizes); readLevels (G 3, G 30: one

@@ -108,7 +108,8 @@ constexpr ValueField kTitleFields[] = {
                                     "the title printed in the headers of the result file and the viewer files and "
                                     "written back to \"control.new\": the characters right after the letter T "
                                     "(normally a blank) up to the line end, at most 68; a longer line is cut there "
-                                    "and its rest is read as further data sets; a capital T anywhere in the file, also in a comment, "
+                                    "and its rest is read as further data sets; a capital T anywhere in the "
+                                    "file, also in a comment, "
                                     "starts a new title"),
                           "Bend of the river, 2 m3/s"),
                 ""),

@@ -20,7 +20,8 @@ namespace {
 constexpr ValueField kSizeFields[] = {
     refusedWith(exampleOf(indexedBy(listedReal('S', 1, 1, "SedDiameter[j]", 0, 0, 1e6, "m",
                                                "the diameter of sediment size j (1 to one more than the sizes of "
-                                               "G 1, at most 50), coarsest size first: not above the diameter of size j-1; "
+                                               "G 1, at most 50), coarsest size first: not above the diameter of "
+                                               "size j-1; "
                                                "used in the bed-concentration formulas, the critical shear and the "
                                                "bed layers; written back to \"control.new\" when above 1e-9"),
                                     "j"),
@@ -74,7 +75,8 @@ constexpr ValueField kInflowMFields[] = {
     exampleOf(indexedBy(listedReal('M', 1, 2, "GroupInflowConc[g].value[k]", 0, -kNoLimit, kNoLimit, "",
                                    "the inflow concentration of variable k at the inflow faces of group g; with a "
                                    "time series each M data set's running number selects the concentration column "
-                                   "of group g and variable k instead, and a component of a group without an M data set gets no "
+                                   "of group g and variable k instead, and a component of a group without an M "
+                                   "data set gets no "
                                    "inflow term; sediment takes its inflow from the M data sets when there are any, "
                                    "from the time series otherwise, and a sediment run may not have both"),
                         "g"),
