@@ -387,7 +387,9 @@ constexpr ValueField kFields[] = {
          "five-variable equation solver"),
     fInt(171, 1, "CouplingOption", ValueAccess::CouplingOption, 0, kLow, kHigh, "",
          "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
-         "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3)"),
+         "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3), the recommended "
+         "setting for steady channels with the multigrid step of the pressure correction (performance.md, "
+         "\"Recommended settings\")"),
     fInt(172, 1, "F172Int1", ValueAccess::F172Int1, 0, 0, kHigh, "", kBedFormWhat),
     fReal(172, 2, "F172Real1", ValueAccess::F172Real1, 2.0, kLow, kHigh, "", kBedFormWhat),
     fReal(172, 3, "F172Real2", ValueAccess::F172Real2, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),
@@ -439,7 +441,8 @@ constexpr ValueField kFields[] = {
                       "the residual normalisation of the flow solver: 0 (the default) derives k and epsilon at the "
                       "inflow and the normalisation from the group discharges; 1 takes the inflow k and epsilon "
                       "from the next two values; 2 also reads two more values and takes all four as the "
-                      "normalisation of the k, epsilon, momentum and continuity residuals")),
+                      "normalisation of the k, epsilon, momentum and continuity residuals; modes above 2 read nothing "
+                      "more")),
     fReal(200, 2, "ResidualNormK", ValueAccess::ResidualNormK, 1e-4, 0, kHigh, "",
           "k at the inflow (mode 1) or the normalisation of its residual (mode 2)"),
     fReal(200, 3, "ResidualNormEps", ValueAccess::ResidualNormEps, 1e-4, 0, kHigh, "",
@@ -464,7 +467,7 @@ constexpr ValueField kFields[] = {
          "lowered columns; refused after reading together with F 255"),
     fInt(206, 1, "NoThreads", ValueAccess::NoThreads, 0, kLow, kHigh, "",
          "the number of threads of every parallel loop and of the parts of the cell and surface ranges, at most "
-         "what the runtime offers (logged); 0 and below run the loops serially"),
+         "what the runtime offers (logged); 0 and below run the loops serially on one thread"),
     fInt(208, 1, "SecondOrderTimeFlag", ValueAccess::SecondOrderTimeFlag, 0, kLow, kHigh, "",
          "above 0 transient runs take a second-order time derivative"),
     fReal(209, 1, "FixedMaxDepth", ValueAccess::FixedMaxDepth, -1.0, kLow, kHigh, "m",
@@ -667,7 +670,7 @@ constexpr ValueField kFields[] = {
     noneByDefault(fReal(292, 2, "PseudoTimeStep", ValueAccess::PseudoTimeStep, 0, 1e-20, kHigh, "s", kPseudoTimeWhat)),
     fInt(293, 1, "ResidualFileFlag", ValueAccess::ResidualFileFlag, 0, 0, kHigh, "",
          "1 appends a line of residuals per iteration to the file vexlin, which every accepted F 293 starts anew "
-         "with its header line"),
+         "with its header line; a vexlin that cannot be created ends the run with -4"),
     fInt(294, 1, "NoInspaceSteps", ValueAccess::NoInspaceSteps, 0, 0, kHigh, "",
          "the number of time steps of the T and C data sets of the inspace file; 0 allows only its B data sets"),
     fReal(295, 1, "BedRoughFactor", ValueAccess::BedRoughFactor, 1.0, 0, kHigh, "",
@@ -696,7 +699,7 @@ constexpr ValueField kFields[] = {
          "above 0 the fracres file is not read and the bed grain distribution is taken as given"),
     fUnstored(308, 1, "F308Int1", kI, 0, 0, kHigh, "",
          "switches MPI block mode on: the value read is not kept, each process handles the block of its MPI rank + "
-         "1 and names its files with .mpi and that number"),
+         "1 and names its files (and the fracres file it reads) with .mpi and that number; F 337 needs it"),
     fInt(309, 1, "InterresOption", ValueAccess::InterresOption, 0, 0, kHigh, "",
          "above 0 the result writer calls the profile writer; 101 adds the variable-list header and profile"),
     fInt(310, 1, "ThicknessCheckOption", ValueAccess::ThicknessCheckOption, 0, 0, kHigh, "",
