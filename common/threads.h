@@ -49,6 +49,23 @@ R sumThreadParts(int first, int last, int parts, Body body) {
   return total;
 }
 
+// The sum of sumThreadParts, with the parts taken one after another on the
+// calling thread: the same parts added in the same order, so the same value.
+// For loops so cheap that waking the threads would cost more than the loop.
+template <class R, class Body>
+R sumPartsInOrder(int first, int last, int parts, Body body) {
+  if (parts < 1) parts = 1;
+  R total{};
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi;
+    threadPart(first, last, part, parts, lo, hi);
+    R s{};
+    if (lo <= hi) s = body(lo, hi);
+    total += s;
+  }
+  return total;
+}
+
 // Adds v to a value shared by several threads.
 inline void atomicAdd(double& target, double v) {
   std::atomic_ref<double> ref(target);

@@ -58,6 +58,14 @@ void doubleCentre(int c, const Vec1<double>& phi) {
   Csource[c] += Cap[c] * 0.5 * phi[c];
 }
 
+// Whether doubleFlaggedCentres or the F 261 source coupling runs between
+// the relaxation of the momentum equation and its inverse centre.
+bool serialStepBetweenRelaxAndInverse() {
+  return (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated()) ||
+         (SteepBedSourceOption >= 1 && SteepBedSourceOption <= 3) ||
+         (NestCouplingOption > 10 && NestCouplingOption <= 19);
+}
+
 }  // namespace
 
 // A cell can be doubled once for itself and once for each steep neighbour
@@ -167,21 +175,33 @@ void assembleMomentum(int n, bool parallel) {
   Vec1<double>& phi = velocity(n);
   Cf = viewOf(phi);
   if (parallel) stamp(6);
-  overCells(parallel, [n, &phi](int lo, int hi) {
+  auto centreAndRelax = [n, &phi](int lo, int hi) {
     if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(lo, hi);
     fixDeadEndCells(lo, hi);
     markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi);
     storeNeighbourSum(lo, hi, n);
     relaxVelocity(lo, hi, phi);
-  });
-  doubleFlaggedCentres(phi);
-  if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
-  overCellsMeasured(parallel, [n](int lo, int hi) {
+  };
+  auto inverseCentre = [n](int lo, int hi) {
     if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
     storeRelaxedInvAp(lo, hi, n);
-  });
+  };
+  if (parallel && !serialStepBetweenRelaxAndInverse()) {
+    // Both passes touch only the part's own cells, and the residual reads
+    // neither pass's results in other parts: one region instead of two
+    // saves the threads a wake-up per equation.
+    overCellsMeasured(true, [&](int lo, int hi) {
+      centreAndRelax(lo, hi);
+      inverseCentre(lo, hi);
+    });
+  } else {
+    overCells(parallel, centreAndRelax);
+    doubleFlaggedCentres(phi);
+    if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
+    overCellsMeasured(parallel, inverseCentre);
+  }
   // The column averaging of CinvAp is a rule of the parallel form only: the
   // serial form keeps each cell's own value.
   if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();

@@ -187,8 +187,10 @@ ContinuityDefect measureContinuityDefect() {
       return *this;
     }
   };
+  // One pass over Csource is less work than waking the threads for it: the
+  // parts are summed on this thread, in the same order.
   const int parts = parallelForm(OmpSwitches[7]) ? NoThreads : 1;
-  return sumThreadParts<Defect>(FirstCell, LastCell, parts, [](int lo, int hi) {
+  return sumPartsInOrder<Defect>(FirstCell, LastCell, parts, [](int lo, int hi) {
            Defect part;
            for (int c = lo; c <= hi; ++c) {
              part.d.sum += Csource[c];

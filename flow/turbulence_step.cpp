@@ -70,13 +70,12 @@ void multigridAndBlockCorrectionTurbulence(int f) {
   if (choice == 1 || (choice == 2 && f == 1) || (choice == 3 && f == 1 && Iter == 1)) applyBlockCorrection();
 }
 
-// Raises phi to `floor` wherever it is not above it, over the current range
-// in the thread parts of the k and epsilon completion.
-void floorInParts(Vec1<double>& phi, double floor) {
-  forThreadParts(FirstCell, LastCell, parallelForm(OmpSwitches[9]) ? NoThreads : 1, [&phi, floor](int lo, int hi) {
-    for (int c = lo; c <= hi; ++c)
-      if (phi[c] <= floor) phi[c] = floor;
-  });
+// Raises phi to `floor` wherever it is not above it, over the current range.
+// Each cell on its own and one comparison per cell: cheaper on this thread
+// than waking the threads for it.
+void floorValues(Vec1<double>& phi, double floor) {
+  for (int c = FirstCell; c <= LastCell; ++c)
+    if (phi[c] <= floor) phi[c] = floor;
 }
 
 }  // namespace
@@ -129,7 +128,7 @@ void turbulenceStep(int f) {
   stamp(23);
   if (NestCouplingOption == 3) coupleNestedSources();
   bugtrapRule(f);
-  floorInParts(Ck, MinKinen);
+  floorValues(Ck, MinKinen);
   stamp(24);
 
   // epsilon
@@ -141,7 +140,7 @@ void turbulenceStep(int f) {
   multigridAndBlockCorrectionTurbulence(f);
   if (VerticalTdmaFlag == 1) solveVerticalTDMA();
   else solveEquation();
-  floorInParts(Ceps, 1e-16);
+  floorValues(Ceps, 1e-16);
   bugtrapRule(f);
   stamp(25);
 }

@@ -286,13 +286,15 @@ void solveMultigrid() {
   if (!levelsReady()) return;
   const bool values = Equation == 4;
   cycle(values ? Form::Values : Form::Corrections);
-  forColumnCells([values](int c) {
+  // One store per fine cell: cheaper on this thread than waking the threads.
+  const Block& b = levelBlock(2);
+  for (int c = b.firstCell; c <= b.lastCell; ++c) {
     const double v = Cf[c];
     if (values)
       forFineCells(c, [v](int f) { Cf[f] = v; });
     else
       forFineCells(c, [v](int f) { Cf[f] += v; });
-  });
+  }
   if (values) scaleStartToLeastEnergy();
 }
 

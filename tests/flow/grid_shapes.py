@@ -11,6 +11,8 @@ CASE is one of
               centre and a bank), water 1.5 m deep
     moving2   a sloped channel 400 m long of 5 m x 1 m cells whose surface is
               moved by the pressures (F 36 = 2)
+    moving7   the same channel with the surface moved from the pressure
+              gradient over nine points (F 36 = 7)
 SETTINGS is "shape" (default: the recommended lines and the K 3 line that
 suits the shape, which the log must name) or "plain" (the recommended lines
 alone, with which the multigrid made the elongated channel diverge).
@@ -33,6 +35,7 @@ CASES = {
     "long5": ([], (200, 6, 1, 40, 6, 5, 6), []),
     "surveyed": (["--survey=0.5"], (200, 6, 1.5, 40, 6, 5, 6), []),
     "moving2": (["--slope=0.0005"], (400, 6, 1, 80, 6, 5, 6), ["F 94 0.001 0.01", "F 105 10", "F 36 2"]),
+    "moving7": (["--slope=0.0005"], (400, 6, 1, 80, 6, 5, 6), ["F 94 0.001 0.01", "F 105 10", "F 36 7"]),
 }
 
 
