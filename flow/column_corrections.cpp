@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/params_named.h"
 #include "model/state.h"
@@ -272,7 +273,7 @@ void setTriangleSurfaceValues(int first, int last) {
   Ctrekant[0] = 0;
   const double r = TriangleFluxRelaxation;
   triangleRulePass(first, last, firstPassRules(), r);
-  if (TriangleVariant > 8 && SolverMethod < 20) triangleRulePass(first, last, secondPassRules(), r);
+  if (triangleSecondPass()) triangleRulePass(first, last, secondPassRules(), r);
 }
 
 }  // namespace quelm
