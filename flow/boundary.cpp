@@ -14,6 +14,7 @@
 #include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -92,13 +93,13 @@ void reportColumns(int i, const ReportTexts& text) {
 // The cells of the upstream and downstream cross-sections of block 1, with
 // debug letter D.
 void reportCrossSections() {
-  if (DebugLetter != 'D' || MpiLevelExchange <= 4 || NoBlocks < 1) return;
+  if (DebugLetter != 'D' || MpiLevelExchange < kExchangeLogSections || NoBlocks < 1) return;
   const Block& b = Blocks[1];
   int upstream = 0, downstream = 0;
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     upstream += cellsInColumn(b.iFirst, j);
     downstream += cellsInColumn(b.iLast, j);
-    if (MpiLevelExchange > 5) logWrite("Boundary: %d %d %d\n", j, upstream, downstream);
+    if (MpiLevelExchange >= kExchangeLogLines) logWrite("Boundary: %d %d %d\n", j, upstream, downstream);
   }
   logWrite("In boundary, number of cells upstream and downstream is %d %d\n", upstream, downstream);
   reportColumns(b.iFirst, {"Vertical bed values upstream cell %d: %lf %lf %lf %lf\n",
@@ -312,7 +313,7 @@ void logarithmicInflow() {
         const int f = d.surfaceList[m];
         const int c = cellBehind(f);
         if (!c) continue;
-        if (InflowProfileOption == 2 && !isCell(Ccellb[c])) zb = Czcenter[c] - Ckdist[c];
+        if (InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) zb = Czcenter[c] - Ckdist[c];
         visit(f, c, logWeight(c, zb), zb);
       }
     };
@@ -375,9 +376,9 @@ void setInflowConditions() {
     cyclicInflow();
   else if (InflowMaxI >= 1)
     inflowFileInflow();
-  else if (FlowLevel < 2 && InflowProfileOption == 0 && (CyclicInterval == 0 || (Iter < 2 && ResultReadOk == 0)))
+  else if (FlowLevel < 2 && InflowProfileOption == kInflowProfileUniform && (CyclicInterval == 0 || (Iter < 2 && ResultReadOk == 0)))
     uniformInflow(false);
-  if (FlowLevel < 2 && InflowProfileOption > 0 && CyclicInterval == 0) logarithmicInflow();
+  if (FlowLevel < 2 && logInflowProfile() && CyclicInterval == 0) logarithmicInflow();
   if (FlowLevel > 1) uniformInflow(true);
 }
 

@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -242,7 +243,7 @@ void addPressureGradientSource(int first, int last, int scheme) {
 }
 
 void refusePressureSchemeWithoutForce() {
-  if (PressureGradientScheme != 8 || !weightInVerticalMomentum()) return;
+  if (PressureGradientScheme != kPressureGradientWeighted || !weightInVerticalMomentum()) return;
   stopRun(RefusedStatus,
           "Error: the pressure-gradient scheme F 114 = 8 adds no pressure force, and with the weight of the water "
           "in the vertical momentum (F 181 = %d; F 36 = 1 and 11 to 17 set it too) nothing holds the water up: "
@@ -254,7 +255,7 @@ template <class Value>
 Differences fastDifferences(Value x, int c) {
   const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
   Differences d;
-  if (BoundaryPressureGradientOrder == 0) {
+  if (BoundaryPressureGradientOrder == kBoundaryGradientStandard) {
     d.dI = firstOrder(x, c, w, e);
     d.dJ = firstOrder(x, c, s, n);
   } else {
