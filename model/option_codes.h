@@ -639,9 +639,15 @@ inline bool gravityInVerticalMomentum() {
   return GravityOption >= kGravityEndCellsShared && GravityOption <= kGravityAllShared;
 }
 
-// F 176: the side-wall friction, above 0; 2 and 4 act only beside cells
-// whose bottom coefficient is zero.
-enum SideFrictionCode : int { kSideFrictionBottomCells = 2, kSideFrictionBedFormsBottomCells = 4 };
+// F 176: the side-wall friction, above 0; 3 and 4 scale it by the bed-form
+// height over the depth, 2 and 4 act only beside cells whose bottom
+// coefficient is zero.
+enum SideFrictionCode : int {
+  kSideFrictionEverywhere = 1,
+  kSideFrictionBottomCells = 2,
+  kSideFrictionBedForms = 3,
+  kSideFrictionBedFormsBottomCells = 4,
+};
 inline bool sideFrictionOn() { return SideFrictionOption > 0; }
 inline bool sideFrictionBottomCellsOnly() {
   return SideFrictionOption == kSideFrictionBottomCells || SideFrictionOption == kSideFrictionBedFormsBottomCells;
@@ -769,17 +775,49 @@ inline bool triangleSecondPass() {
   return TriangleVariant > kTriangleSurfaceValuesFirst && SolverMethod < kPointSweepsLast;
 }
 
-// K 6: 10 on a limiter of the deferred higher-order correction.
-inline constexpr int kLimitedSchemeFirst = 10;
+// K 6: 10 on the deferred higher-order correction of the convection, with
+// the limiters 10 to 17; 18 and above keep first-order upwind.
+enum LimiterSchemeCode : int {
+  kLimitedSchemeFirst = 10,
+  kLimiterQuick = 10,
+  kLimiterThirdOrderUpwind = 11,  // not limited
+  kLimiterSmart = 12,
+  kLimiterHQuick = 13,
+  kLimiterVanLeer = 14,
+  kLimiterSuperbee = 15,
+  kLimiterMinmod = 16,
+  kLimiterSecondOrderUpwind = 17,
+  kLimiterFirstOrderUpwind = 18,
+};
 inline bool deferredCorrectionScheme(int equation) { return SchemeFlag[equation] >= kLimitedSchemeFirst; }
 
 // F 261 in the k step: 13 couples the nested sources once more, by the
 // second transfer.
 inline constexpr int kNestSecondTransferTurbulence = 13;
+// F 261, the forms of the second transfer: 16 and 17 add the nested cells'
+// volume shares (17 only in blocks nested more than once), 18 draws the donors
+// of the outflow records, 19 replaces the covered sources; the others draw
+// the parents to the nested cells.
+enum NestTransferCode : int {
+  kNestVolumeShares = 16,
+  kNestVolumeSharesDeeper = 17,
+  kNestDonorsToOutflow = 18,
+  kNestCoveredSourcesReplaced = 19,
+};
 
 // F 69, fourth value: above 0 the vertical flux follows from continuity
-// after the corrections (wFromContinuity tests any non-zero value).
+// after the corrections (wFromContinuity tests any non-zero value). 1, 3 and
+// 4 walk each column down from its top cell (1 relaxes W, 4 balances the
+// defects first), 2 sets W from the continuity source, 5 walks up from the
+// bottom cell.
 inline bool verticalFluxFromContinuity() { return WContinuityOption > 0; }
+enum WContinuityCode : int {
+  kWFromTopRelaxed = 1,
+  kWFromSource = 2,
+  kWFromTop = 3,
+  kWFromTopBalanced = 4,
+  kWFromBottom = 5,
+};
 
 // F 271: 1 the pressure-correction coefficients of the bed cells, 1 and 2
 // the column level correction.
@@ -788,12 +826,38 @@ inline bool bedChangeColumnLevels() {
   return BedChangeContinuity == kBedChangeBedCoefficients || BedChangeContinuity == kBedChangeColumnLevels;
 }
 
-// F 287: 7 the larger of balance and given discharge, with the storage of
-// the last surface update in the continuity source.
-inline constexpr int kOutflowLargerWithStorage = 7;
+// F 287: the outflow discharge of the groups; 2 the mass balance, 3 the
+// larger of balance and given discharge, 4 the smaller, 5 and 6 the balance
+// bounded by factors of the given discharge (6 with the factors it reads),
+// 7 as 3 with the storage of the last surface update in the continuity
+// source.
+enum OutflowModeCode : int {
+  kOutflowBalance = 2,
+  kOutflowLarger = 3,
+  kOutflowSmaller = 4,
+  kOutflowBounded = 5,
+  kOutflowBoundedFactorsRead = 6,
+  kOutflowLargerWithStorage = 7,
+};
 
-// F 114: 8 needs the weight of the water in the W equation.
-inline constexpr int kPressureGradientWeighted = 8;
+// F 114, and the schemes the yield-block solution gives its two blocks: the
+// differences of the pressure-gradient source. 0 and 5 first order (5 not
+// in the full form), 1 and 2 of the piezometric pressure, 3 second order
+// horizontally, 4 and 7 terrain-following (7 blended by the yield ratio),
+// 6 from the level areas, 8 none (the weight of the water in the W equation
+// carries the pressure), 9 on the low-face form, from 20 with the
+// bottom-cell neighbours.
+enum PressureGradientCode : int {
+  kGradientFirstOrder = 0,
+  kGradientPiezometric = 1,
+  kGradientPiezometricSecond = 2,
+  kGradientSecondOrderHorizontal = 3,
+  kGradientTerrainFollowing = 4,
+  kGradientFirstOrderPartial = 5,
+  kGradientLevelAreas = 6,
+  kGradientTerrainFollowingYield = 7,
+  kPressureGradientWeighted = 8,
+};
 
 // F 69, fifth value: 0 the standard differences of the pressure gradient at
 // boundaries.
