@@ -146,12 +146,14 @@ void applyOutflowRules() {
     const double q = GroupDischarge[g];
     const double b = computeGroupOutflow(g);
     switch (OutflowMode) {
-      case 2: GroupDischarge[g] = b; break;
-      case 3:
-      case 7: GroupDischarge[g] = std::max(b, q); break;
-      case 4: GroupDischarge[g] = std::min(b, q); break;
-      case 5:
-      case 6: GroupDischarge[g] = std::max(std::min(b, OutflowMaxFactor * q), OutflowMinFactor * q); break;
+      case kOutflowBalance: GroupDischarge[g] = b; break;
+      case kOutflowLarger:
+      case kOutflowLargerWithStorage: GroupDischarge[g] = std::max(b, q); break;
+      case kOutflowSmaller: GroupDischarge[g] = std::min(b, q); break;
+      case kOutflowBounded:
+      case kOutflowBoundedFactorsRead:
+        GroupDischarge[g] = std::max(std::min(b, OutflowMaxFactor * q), OutflowMinFactor * q);
+        break;
       default: break;
     }
   }

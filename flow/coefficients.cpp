@@ -204,13 +204,13 @@ double computeSurfaceFriction(int s, int p, int q) {
     return 0.5 * (Bformheight[Cbed[p]] + Bformheight[Cbed[q]]) / (Bdepth[Cbed[q]] + Bdepth[Cbed[p]] + 1e-30);
   };
   switch (SideFrictionOption) {
-    case 1:
+    case kSideFrictionEverywhere:
       return r;
-    case 2:
+    case kSideFrictionBottomCells:
       return onBed ? r : 0;
-    case 3:
+    case kSideFrictionBedForms:
       return r * formRatio();
-    case 4:
+    case kSideFrictionBedFormsBottomCells:
       return onBed ? r * formRatio() : 0;
     default:
       return 0;

@@ -82,14 +82,14 @@ namespace {
 
 void logMonitorValue() {
   switch (MonitorType) {
-    case 1: {
+    case kMonitorAmount: {
       if (NoComponents <= 1) return;
       double amount = 0;
       for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
       logWrite("Amount: %e\n", amount);
       return;
     }
-    case 2: {
+    case kMonitorSurfaceConc: {
       if (NoComponents <= 0) return;
       double mass = 0, volume = 0;
       for (int c = FirstCell; c <= LastCell; ++c) {
@@ -100,7 +100,7 @@ void logMonitorValue() {
       logWrite("Average surface conc.: %e\n", volume > 0 ? mass / volume : 0.0);
       return;
     }
-    case 3: {
+    case kMonitorTopVelocity: {
       double su = 0, sv = 0;
       int count = 0;
       for (int c = FirstCell; c <= LastCell; ++c) {
@@ -113,7 +113,7 @@ void logMonitorValue() {
       logWrite("Average top velocity: %e\n", std::sqrt(mu * mu + mv * mv));
       return;
     }
-    case 4:
+    case kMonitorCounts:
       logWrite("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurface, NoPoints);
       return;
     default:

@@ -33,9 +33,10 @@ void addPressureGradientOfRange(int lo, int hi) {
     addPressureGradientSource(lo, hi);
     return;
   }
-  addPressureGradientSource(std::max(lo, Blocks[1].firstCell), std::min(hi, Blocks[1].lastCell), 5);
+  addPressureGradientSource(std::max(lo, Blocks[1].firstCell), std::min(hi, Blocks[1].lastCell),
+                            kGradientFirstOrderPartial);
   if (NoBlocks >= 2)
-    addPressureGradientSource(std::max(lo, Blocks[2].firstCell), std::min(hi, Blocks[2].lastCell), 6);
+    addPressureGradientSource(std::max(lo, Blocks[2].firstCell), std::min(hi, Blocks[2].lastCell), kGradientLevelAreas);
 }
 
 // Weight of the yield block in the W equation: the water above a cell at the

@@ -289,14 +289,14 @@ void coupleNestedSourcesF261() {
   if (!CnestParent.allocated()) return;
   const double r = NestCouplingRelax;
   switch (NestCouplingOption) {
-    case 19:
+    case kNestCoveredSourcesReplaced:
       if (CtdmaP.allocated() && CtdmaQ.allocated()) replaceCoveredSources();
       break;
-    case 18:
+    case kNestDonorsToOutflow:
       if (CtdmaP.allocated() && CtdmaQ.allocated()) drawDonorsToOutflow(r);
       break;
-    case 17: addVolumeShares(1, r); break;
-    case 16: addVolumeShares(0, r); break;
+    case kNestVolumeSharesDeeper: addVolumeShares(1, r); break;
+    case kNestVolumeShares: addVolumeShares(0, r); break;
     default: drawParentsToNestedCells(r); break;
   }
 }
