@@ -709,8 +709,7 @@ inline bool coefficientCheckOn() { return CoefficientCheck > 0; }
 // 3 in all cells from the third iteration.
 enum PseudoTimeCode : int { kPseudoTimeAll = 1, kPseudoTimeTriangles = 2, kPseudoTimeLater = 3 };
 
-// F 226 and F 135, F 115, F 126: flow switches; F 226 acts at 1, the others
-// above 0.
+// F 135, F 115 and F 126: switches of the flow solvers that act above 0.
 inline bool surfaceSlopeForceOn() { return SurfaceSlopeForceFlag > 0; }
 inline bool vegetationOn() { return VegetationOption > 0; }
 inline bool zoneFluxesSkipped() { return SkipZoneFluxFlag > 0; }
