@@ -14,6 +14,7 @@
 #include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -92,13 +93,13 @@ void reportColumns(int i, const ReportTexts& text) {
 // The cells of the upstream and downstream cross-sections of block 1, with
 // debug letter D.
 void reportCrossSections() {
-  if (DebugLetter != 'D' || MpiLevelExchange <= 4 || NoBlocks < 1) return;
+  if (DebugLetter != 'D' || MpiLevelExchange < kExchangeLogSections || NoBlocks < 1) return;
   const Block& b = Blocks[1];
   int upstream = 0, downstream = 0;
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     upstream += cellsInColumn(b.iFirst, j);
     downstream += cellsInColumn(b.iLast, j);
-    if (MpiLevelExchange > 5) logWrite("Boundary: %d %d %d\n", j, upstream, downstream);
+    if (MpiLevelExchange >= kExchangeLogLines) logWrite("Boundary: %d %d %d\n", j, upstream, downstream);
   }
   logWrite("In boundary, number of cells upstream and downstream is %d %d\n", upstream, downstream);
   reportColumns(b.iFirst, {"Vertical bed values upstream cell %d: %lf %lf %lf %lf\n",
@@ -145,12 +146,14 @@ void applyOutflowRules() {
     const double q = GroupDischarge[g];
     const double b = computeGroupOutflow(g);
     switch (OutflowMode) {
-      case 2: GroupDischarge[g] = b; break;
-      case 3:
-      case 7: GroupDischarge[g] = std::max(b, q); break;
-      case 4: GroupDischarge[g] = std::min(b, q); break;
-      case 5:
-      case 6: GroupDischarge[g] = std::max(std::min(b, OutflowMaxFactor * q), OutflowMinFactor * q); break;
+      case kOutflowBalance: GroupDischarge[g] = b; break;
+      case kOutflowLarger:
+      case kOutflowLargerWithStorage: GroupDischarge[g] = std::max(b, q); break;
+      case kOutflowSmaller: GroupDischarge[g] = std::min(b, q); break;
+      case kOutflowBounded:
+      case kOutflowBoundedFactorsRead:
+        GroupDischarge[g] = std::max(std::min(b, OutflowMaxFactor * q), OutflowMinFactor * q);
+        break;
       default: break;
     }
   }
@@ -312,7 +315,7 @@ void logarithmicInflow() {
         const int f = d.surfaceList[m];
         const int c = cellBehind(f);
         if (!c) continue;
-        if (InflowProfileOption == 2 && !isCell(Ccellb[c])) zb = Czcenter[c] - Ckdist[c];
+        if (InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) zb = Czcenter[c] - Ckdist[c];
         visit(f, c, logWeight(c, zb), zb);
       }
     };
@@ -375,9 +378,9 @@ void setInflowConditions() {
     cyclicInflow();
   else if (InflowMaxI >= 1)
     inflowFileInflow();
-  else if (FlowLevel < 2 && InflowProfileOption == 0 && (CyclicInterval == 0 || (Iter < 2 && ResultReadOk == 0)))
+  else if (FlowLevel < 2 && InflowProfileOption == kInflowProfileUniform && (CyclicInterval == 0 || (Iter < 2 && ResultReadOk == 0)))
     uniformInflow(false);
-  if (FlowLevel < 2 && InflowProfileOption > 0 && CyclicInterval == 0) logarithmicInflow();
+  if (FlowLevel < 2 && logInflowProfile() && CyclicInterval == 0) logarithmicInflow();
   if (FlowLevel > 1) uniformInflow(true);
 }
 

@@ -14,6 +14,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -69,7 +70,7 @@ void initCoefficientsForCheck(int first, int last) {
     Cas[c] = -10;
     Can[c] = -10;
   }
-  if (SchemeFlag[1] != 1 || CoefficientCheck != 2 || !Catt.allocated()) return;
+  if (!secondOrderStencil(1) || CoefficientCheck != kCoefficientCheckSecondOrder || !Catt.allocated()) return;
   for (int c = first; c <= last; ++c) {
     Catt[c] = -10;
     Cabb[c] = -10;
@@ -81,7 +82,7 @@ void initCoefficientsForCheck(int first, int last) {
 }
 
 void checkCoefficients() {
-  if (CoefficientCheck != 1) return;
+  if (CoefficientCheck != kFlowSwitchOn) return;
   for (int c = FirstCell; c <= LastCell; ++c) {
     if (Cab[c] < -0.01) logWrite("Error in setting coefficients: Cab[%d] = %lf for Iter = %d\n", c, Cab[c], Iter);
     if (Cat[c] < -0.01) logWrite("Error in setting coefficients: Cat[%d] = %lf for Iter = %d\n", c, Cat[c], Iter);

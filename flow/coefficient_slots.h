@@ -57,12 +57,12 @@ inline double diffusion(int s, int p, int q, double factor, double& gamma) {
     const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
     gamma = (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
   }
-  if (TurbDensFlag == 3 && vertical) gamma = MinGamma;
+  if (TurbDensFlag == kStratificationMinimumVertical && vertical) gamma = MinGamma;
   if (gamma <= MinGamma) gamma = MinGamma;
   return Fareas[s] * gamma * g * factor;
 }
 
-inline bool dampingOn(int s) { return TurbDensFlag > 0 && BuoyancyFactor > 0 && bedOrTop(s); }
+inline bool dampingOn(int s) { return stratificationDampingOn() && BuoyancyFactor > 0 && bedOrTop(s); }
 
 // Conductance of the inner surface s between p and q in the second-order
 // forms: the direction factor, damped where stratification applies, but the
@@ -74,7 +74,7 @@ inline double secondOrderConductance(int s, int p, int q, double factor) {
   if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
   if (phi <= MinGamma / gamma) phi = MinGamma / gamma;
   d *= phi;
-  if (SideFrictionOption > 0) d += computeSurfaceFriction(s, p, q);
+  if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
   return d;
 }
 

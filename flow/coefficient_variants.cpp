@@ -12,6 +12,7 @@
 #include "flow/coefficient_slots.h"
 #include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -152,7 +153,7 @@ double kConductance(int s, int p, int q, double factor) {
   double phi = bedOrTop(s) ? DiffFactorVert * powerLawFactor(Fflux[s], d) : DiffFactorHoriz;
   if (dampingOn(s)) phi = std::max(phi * computeStratificationDamping(s, p, q), MinGamma / gamma);
   d *= phi;
-  if (SideFrictionOption > 0) d += computeSurfaceFriction(s, p, q);
+  if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
   return d;
 }
 

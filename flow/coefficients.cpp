@@ -12,6 +12,7 @@
 #include "flow/discretisation.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -42,7 +43,7 @@ void powerLawSurfaces(int first, int last, double factor) {
       double phi = bedOrTop(s) ? DiffFactorVert * powerLawFactor(f, d) : DiffFactorHoriz;
       if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
       d *= phi;
-      if (SideFrictionOption > 0) d += computeSurfaceFriction(s, p, q);
+      if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
     }
     if (p != 0) setSlot(p, Ftype1[s], d + std::max(-f, 0.0));
     if (q != 0) setSlot(q, Ftype2[s], d + std::max(f, 0.0));
@@ -137,7 +138,7 @@ void applyTimeWeighting() {
   }
 }
 
-bool secondOrder() { return SchemeFlag[Equation] == 1; }
+bool secondOrder() { return secondOrderStencil(Equation); }
 
 // Checks the call and sets element 0 of the arrays that stand for no cell.
 void enter(int first, int last) {
@@ -172,13 +173,13 @@ void computeCoefficients(int first, int last) {
     powerLawSurfaces(first, last, factor);
     applyTimeWeighting();
   }
-  if (MultiNeighbourFlag > 0) computeCoefficientsMultiNeighbour();
+  if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();
 }
 
 void computeCoefficientsInParts(int first, int last) {
   // The side friction of options 2 and 4 tests Cab values that other
   // surfaces set: that depends on the order of the surfaces.
-  if (SideFrictionOption == 2 || SideFrictionOption == 4) {
+  if (sideFrictionBottomCellsOnly()) {
     computeCoefficients(first, last);
     return;
   }
@@ -191,7 +192,7 @@ void computeCoefficientsInParts(int first, int last) {
     inParts(first, last, [factor](int lo, int hi) { powerLawSurfaces(lo, hi, factor); });
     applyTimeWeighting();
   }
-  if (MultiNeighbourFlag > 0) computeCoefficientsMultiNeighbour();
+  if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();
 }
 
 double computeSurfaceFriction(int s, int p, int q) {
@@ -203,13 +204,13 @@ double computeSurfaceFriction(int s, int p, int q) {
     return 0.5 * (Bformheight[Cbed[p]] + Bformheight[Cbed[q]]) / (Bdepth[Cbed[q]] + Bdepth[Cbed[p]] + 1e-30);
   };
   switch (SideFrictionOption) {
-    case 1:
+    case kSideFrictionEverywhere:
       return r;
-    case 2:
+    case kSideFrictionBottomCells:
       return onBed ? r : 0;
-    case 3:
+    case kSideFrictionBedForms:
       return r * formRatio();
-    case 4:
+    case kSideFrictionBedFormsBottomCells:
       return onBed ? r * formRatio() : 0;
     default:
       return 0;

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/params_named.h"
 #include "model/state.h"
@@ -83,22 +84,22 @@ double meanVerticalVelocity(int m) { return 0.0005 * (topFlux(m) + bottomFlux(m)
 
 void verticalFluxOfColumn(const std::vector<int>& column, int option) {
   switch (option) {
-    case 1:
+    case kWFromTopRelaxed:
       bottomFluxesFromTop(column, true);
       for (int m : column) W[m] = 0.8 * W[m] + 0.2 * meanVerticalVelocity(m);
       return;
-    case 2:
+    case kWFromSource:
       for (int m : column) W[m] = -0.001 * Csource[m] / topArea(m);
       for (int m : column)
         if (Ccellt[m] > 0) topFlux(m) = 500 * topArea(m) * (W[m] + W[Ccellt[m]]);
       return;
-    case 3:
-    case 4:
-      if (option == 4) balanceDefects(column);
-      bottomFluxesFromTop(column, option == 4);
+    case kWFromTop:
+    case kWFromTopBalanced:
+      if (option == kWFromTopBalanced) balanceDefects(column);
+      bottomFluxesFromTop(column, option == kWFromTopBalanced);
       for (int m : column) W[m] = meanVerticalVelocity(m);
       return;
-    case 5:
+    case kWFromBottom:
       topFluxesFromBottom(column);
       for (int m : column) W[m] = meanVerticalVelocity(m);
       return;
@@ -111,10 +112,10 @@ void verticalFluxOfColumn(const std::vector<int>& column, int option) {
 
 void computeVerticalFluxFromContinuity() {
   const int option = WContinuityOption;
-  if (option < 1 || option > 5) return;
+  if (option < kWFromTopRelaxed || option > kWFromBottom) return;
   // Options 2 and 5 start each column at its bottom cell, the others at its
   // top cell; a column of one cell is neither.
-  const bool fromTop = option != 2 && option != 5;
+  const bool fromTop = option != kWFromSource && option != kWFromBottom;
   for (int c = FirstCell; c <= LastCell; ++c) {
     const bool start = fromTop ? Ccellt[c] == 0 && Ccellb[c] > 0 : Ccellb[c] == 0 && Ccellt[c] > 0;
     if (!start) continue;
@@ -272,7 +273,7 @@ void setTriangleSurfaceValues(int first, int last) {
   Ctrekant[0] = 0;
   const double r = TriangleFluxRelaxation;
   triangleRulePass(first, last, firstPassRules(), r);
-  if (TriangleVariant > 8 && SolverMethod < 20) triangleRulePass(first, last, secondPassRules(), r);
+  if (triangleSecondPass()) triangleRulePass(first, last, secondPassRules(), r);
 }
 
 }  // namespace quelm

@@ -18,6 +18,7 @@
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -138,7 +139,7 @@ void logarithmicInflow(const DischargeGroup& d, double q) {
       const int s = d.surfaceList[k];
       const int c = cellOfSurface(s);
       if (!c) continue;
-      if (InflowProfileOption == 2 && !isCell(Ccellb[c])) bed = Czcenter[c] - Ckdist[c];
+      if (InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) bed = Czcenter[c] - Ckdist[c];
       visit(s, c, Fareas[s] * weight(c, bed));
     }
   };
@@ -219,7 +220,7 @@ void addGroupsFinestLevel() {
       cellVelocityOutflow(d);
     else if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByDepth)
       depthScaledOutflow(d);
-    else if (inflow && InflowProfileOption > 0 && q > 0)
+    else if (inflow && logInflowProfile() && q > 0)
       logarithmicInflow(d, q);
     else if (inflow && CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
       cyclicInflow(d);
@@ -259,7 +260,7 @@ void addGroupsCoarseLevel() {
 // The water-level change of the surface solution over the time since the
 // previous surface update, taken evenly from the cells of each column.
 void surfaceSolutionStorage() {
-  if (BedChangeContinuity <= 0 || !Bsurfchange.allocated()) return;
+  if (!bedChangeInContinuity() || !Bsurfchange.allocated()) return;
   const double dt = std::max(TimeStep, SurfaceUpdateTime - SurfaceUpdateTimeOld);
   const int n = std::min<int>(bedCellCount(), static_cast<int>(Bsurfchange.size()) - 1);
   for (int b = 1; b <= n; ++b) {
@@ -282,12 +283,12 @@ double surfaceChangeAt(int i, int j) {
 // The water-level change of the last free-surface update (the mean of the
 // column's four corners) spread over the surface-update interval.
 void surfaceUpdateStorage() {
-  if (!SurfaceMethodChoice.freeSurface || OutflowMode != 7) return;
+  if (!SurfaceMethodChoice.freeSurface || OutflowMode != kOutflowLargerWithStorage) return;
   const double interval = TimeStep * SurfaceMethodInterval;
   if (!(interval > 0)) return;
   for (int k = 1; k <= std::min(NoBlocks, MaxBlocks - 1); ++k) {
     const Block& block = Blocks[k];
-    if (block.skipFlag != 0 || BlockSurfaceFlag[k] != 1) continue;
+    if (block.skipFlag != 0 || BlockSurfaceFlag[k] != kBlockSurfaceComputed) continue;
     for (int i = block.iFirst - 1; i <= block.iLast; ++i) {
       for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
         const int bottom = columnFirstCell(i, j);
@@ -360,7 +361,7 @@ void sumColumnsIntoLayer() {
 // --- Hydrostatic outflow cells ---------------------------------------------------
 
 void hydrostaticOutflowCells() {
-  if (GravityOption <= 0 || (HydrostaticOutflow != kOutflowHydrostaticPressure && HydrostaticOutflow != kOutflowSourceCleared)) return;
+  if (GravityOption <= kGravityOff || (HydrostaticOutflow != kOutflowHydrostaticPressure && HydrostaticOutflow != kOutflowSourceCleared)) return;
   for (int g = 1; g <= kGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (isInflow(d)) continue;
@@ -422,7 +423,7 @@ double upstreamReferencePressure(int n) {
 
 void addUpstreamFluxes(int n) {
   const double pRef = upstreamReferencePressure(n);
-  const bool cutHigh = BlockCouplingMode == 7 || BlockCouplingMode == 8;
+  const bool cutHigh = upstreamHighPressureCut();
   for (int i = 0; i < n; ++i) {
     const int c = UpstreamCells[i];
     const bool high = cutHigh && isCell(c) && Pres[c] > pRef + 10 * kSpecificWeight;

@@ -16,6 +16,7 @@
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "results/result_dispatch.h"
@@ -57,7 +58,7 @@ void logGroupDischarges(int from) {
 // Whether the water surface has been moving in this run: a surface that
 // moves is the first suspect of a divergence.
 bool surfaceMoving() {
-  if (SurfaceUpdateFlag != 1) return false;
+  if (SurfaceUpdateFlag != kSurfaceUpdated) return false;
   return NoSurfaceUpdates > 0 || SurfaceMethodChoice.perBlock ||
          SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints;
 }
@@ -72,7 +73,7 @@ void defectColumn(int c, int& i, int& j) {
 }
 
 void appendResidualFileLine() {
-  if (ResidualFileFlag != 1) return;
+  if (ResidualFileFlag != kFlowSwitchOn) return;
   appendToFile("vexlin", "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
                MaxResidual[4], MaxResidual[5], MaxResidual[6]);
 }
@@ -81,14 +82,14 @@ namespace {
 
 void logMonitorValue() {
   switch (MonitorType) {
-    case 1: {
+    case kMonitorAmount: {
       if (NoComponents <= 1) return;
       double amount = 0;
       for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
       logWrite("Amount: %e\n", amount);
       return;
     }
-    case 2: {
+    case kMonitorSurfaceConc: {
       if (NoComponents <= 0) return;
       double mass = 0, volume = 0;
       for (int c = FirstCell; c <= LastCell; ++c) {
@@ -99,7 +100,7 @@ void logMonitorValue() {
       logWrite("Average surface conc.: %e\n", volume > 0 ? mass / volume : 0.0);
       return;
     }
-    case 3: {
+    case kMonitorTopVelocity: {
       double su = 0, sv = 0;
       int count = 0;
       for (int c = FirstCell; c <= LastCell; ++c) {
@@ -112,7 +113,7 @@ void logMonitorValue() {
       logWrite("Average top velocity: %e\n", std::sqrt(mu * mu + mv * mv));
       return;
     }
-    case 4:
+    case kMonitorCounts:
       logWrite("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurface, NoPoints);
       return;
     default:
@@ -157,7 +158,7 @@ void flushSolution(int innerIter, double largest) {
   if (FlushCount == 1) {
     for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
   } else if (FlushCount == 2) {
-    FluxScheme = FluxScheme != 0 ? 0 : 7;
+    FluxScheme = FluxScheme != kFluxStandard ? kFluxStandard : kFluxHalfWeightsLimited;
   } else {
     RelaxPres *= 0.5;
     RelaxVel *= 0.5;
@@ -184,7 +185,7 @@ bool steadySurfaceUpdatesCome(bool referenceCellCounts) {
 }
 
 bool steadySurfaceStillMoving(bool referenceCellCounts) {
-  if (isTransient() || FlagTSC != 0 || SurfaceUpdateFlag != 1) return false;
+  if (isTransient() || FlagTSC != kSedimentSteady || SurfaceUpdateFlag != kSurfaceUpdated) return false;
   return steadySurfaceUpdatesCome(referenceCellCounts) && LastSurfaceChange > kSettledSurfaceChange;
 }
 
@@ -223,7 +224,7 @@ int checkConvergence(int innerIter) {
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == 1) && MpiBlock == 0 && !steadySurfaceStillMoving(true)) {
+  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 && !steadySurfaceStillMoving(true)) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
     WaterFlowFlag = 0;
@@ -246,7 +247,7 @@ int checkConvergence(int innerIter) {
   }
 
   if (std::fabs(ContDefect) > 1e-6 * ResidualNorm[4] && !SurfaceMethodChoice.freeSurface &&
-      IgnoreContinuityError == 0) {
+      !continuityErrorIgnored()) {
     logWrite("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContDefect);
     setStatusText("Error in continuity  ");
     WaterFlowFlag = 0;
@@ -301,7 +302,7 @@ void reportDivergence() {
   // The diverged field shows where the solution went wrong, but it must not
   // take the place of the restart file the run started from.
   ScopedValue<bool> divergedField(WritingDivergedField, true);
-  if (DebugDumpFlag > 0) {
+  if (debugDumpOn()) {
     DebugDumpFlag = 2;
     writeUnstruc();
     writeResults();
@@ -313,13 +314,13 @@ void reportDivergence() {
     for (int n = 0; n < 9; ++n) OutputVariable[n] = OutputVariableRec{0, 0, letters[n]};
     NoOutputVariables = 9;
   }
-  if (ResFieldFlag == 1 && NoOutputVariables <= 294) {
+  if (ResFieldFlag == kResidualFieldsKept && NoOutputVariables <= 294) {
     OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'R'};
     OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'K'};
   }
   OutputOption = 91;
   writeResults();
-  if (WriteFileFlag[0] == 1)
+  if (writeFileAsked(kWriteResultFile))
     logWrite("The flow field of the diverged solution is in the file '%s'; the restart file is kept\n",
              LastResultFileName);
 }

@@ -60,7 +60,7 @@ void copyIntoSlots() {
 // inverses of the centre coefficients.
 void finishCentreCoefficients() {
   const bool transient = isTransient();
-  const bool second = SchemeFlag[1] == 1 && Caee.allocated();
+  const bool second = secondOrderStencil(1) && Caee.allocated();
   Vec1<double>* const* values = slotValues();
   Vec1<double>* const* old = slotOldValues();
   for (int c = FirstCell; c <= LastCell; ++c) {
@@ -104,9 +104,9 @@ void coupledStep() {
   zeroNeighbourCoefficients(FirstCell, LastCell, 1);
   // On multi-neighbour grids the coupled sweeps read the second neighbours
   // even with a first-order scheme: they must hold no stale coefficients.
-  if (MultiNeighbourFlag > 0 && SchemeFlag[1] != 1 && Caee.allocated())
+  if (multiNeighbourGrid() && !secondOrderStencil(1) && Caee.allocated())
     for (int c = FirstCell; c <= LastCell; ++c) Caee[c] = Caww[c] = Cann[c] = Cass[c] = Catt[c] = Cabb[c] = 0;
-  assembleCoefficients(false, SchemeFlag[1] == 1);
+  assembleCoefficients(false, secondOrderStencil(1));
   copyIntoSlots();
   computeTurbProductionCoupled();
   if (turbulenceEquationsSolved(TurbulenceModel)) applyWallLawsCoupled();

@@ -15,6 +15,7 @@
 #include "common/log.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -210,7 +211,7 @@ void columnMeanColumn(int c) {
   const double dI = sideDifference(low.w > 0 && w.present, low.e > 0 && e.present, w.density, own, e.density);
   const double dJ = sideDifference(low.s > 0 && so.present, low.n > 0 && no.present, so.density, own, no.density);
   const double columnForce = cellForce(bottom, dI, dJ) * height * height / Ckdist[bottom];
-  const double phi = DensitySourceMethod == 3 ? columnForceRatio(column, columnForce) : 1.0;
+  const double phi = DensitySourceMethod == kDensityColumnMeanScaled ? columnForceRatio(column, columnForce) : 1.0;
   CumulativeWalk walk;
   for (int m : column) {
     walk.step(m);
@@ -327,8 +328,8 @@ enum class HorizontalVariant { None, DepthFollowing, ColumnMean, Cumulative };
 
 HorizontalVariant horizontalVariant() {
   if (DensityDifferenceVariant == kDepthFollowingDensity) return HorizontalVariant::DepthFollowing;
-  if (DensitySourceMethod == 2 || DensitySourceMethod == 3) return HorizontalVariant::ColumnMean;
-  if (DensitySourceMethod <= 1 && GridAlgorithm == 0) return HorizontalVariant::Cumulative;
+  if (densityColumnMean()) return HorizontalVariant::ColumnMean;
+  if (DensitySourceMethod <= kDensityCumulative && GridAlgorithm == kGridStandard) return HorizontalVariant::Cumulative;
   return HorizontalVariant::None;
 }
 
@@ -381,9 +382,9 @@ void addStratificationTerm() {
 }  // namespace
 
 void addDensitySources() {
-  if (TemperatureFlag != 1 || !(BuoyancyFactor > 0) || !Ccomp.allocated()) return;
+  if (TemperatureFlag != kTemperatureComponent || !(BuoyancyFactor > 0) || !Ccomp.allocated()) return;
   if (Equation == 1 || Equation == 2) addHorizontalDensitySources();
-  else if (Equation == 3 && DensitySourceMethod > 0 && NoInitTempPoints > 0) addStratificationTerm();
+  else if (Equation == 3 && stratificationTermOn() && NoInitTempPoints > 0) addStratificationTerm();
 }
 
 }  // namespace quelm

@@ -10,6 +10,7 @@
 #include "flow/discretisation.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -48,27 +49,28 @@ Variant chooseVariant() {
   } else if (TriangleVariant == kTriangleFluxDoubling) {
     v.triangularDoubling = true;
     v.timeWeighting = v.bottomZeroing = false;
-  } else if ((FluxScheme == 0 && DensityCorrectedFlux == 0) || FluxScheme == 1) {
-  } else if (FluxScheme == 2) {
+  } else if ((FluxScheme == kFluxStandard && DensityCorrectedFlux == kDensityCorrectedFluxOff) ||
+             FluxScheme == kFluxStandardGiven) {
+  } else if (FluxScheme == kFluxSurfaceHeightTest) {
     v.heightTest = true;
-  } else if (FluxScheme == 3 || FluxScheme == 4) {
+  } else if (FluxScheme == kFluxOneSidedFirst || FluxScheme == kFluxOneSidedFirstLimited) {
     v.differences = Differences::OneSidedFirst;
-    if (FluxScheme == 4) v.limit = Limit::Always;
-  } else if (FluxScheme == 5) {
+    if (FluxScheme == kFluxOneSidedFirstLimited) v.limit = Limit::Always;
+  } else if (FluxScheme == kFluxOneSidedSecondDryTest) {
     v.differences = Differences::OneSidedSecond;
     v.timeWeighting = false;
     v.dryTest = true;
-  } else if (FluxScheme == 6) {
+  } else if (FluxScheme == kFluxOneSidedSecondHalfWeights) {
     v.differences = Differences::OneSidedSecond;
     v.halfWeights = true;
-  } else if (FluxScheme == 7) {
+  } else if (FluxScheme == kFluxHalfWeightsLimited) {
     v.halfWeights = true;
     v.limit = Limit::Always;
-  } else if (FluxScheme == 8) {
+  } else if (FluxScheme == kFluxHalfWeightsTriangles) {
     v.halfWeights = true;
     v.timeWeighting = v.bottomZeroing = false;
     v.limit = Limit::TriangularCells;
-  } else if (DensityCorrectedFlux > 0) {  // FluxScheme 0 or above 8
+  } else if (densityCorrectedFluxOn()) {  // FluxScheme 0 or above 8
     v.differences = Differences::OneSidedSecond;
     v.density = true;
   } else {
@@ -161,7 +163,7 @@ void mainPass(const Variant& v, int first, int last) {
 // The flux of a side with several facing cells is the sum over the facing
 // cells' surfaces. List entries outside the grid are left alone.
 void sumMultiNeighbourSides() {
-  if (MultiNeighbourFlag <= 0) return;
+  if (!multiNeighbourGrid()) return;
   struct Side {
     Vec1<int>* count;
     Table2<int>* list;
@@ -228,12 +230,12 @@ void checkSurfaceRange(const char* what, int first, int last) {
 
 bool rangePasses() {
   return BlockedFaceLimit == kFlatCellFluxLimit || SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints ||
-         WaterSurfaceFluxPass == 1;
+         WaterSurfaceFluxPass == kFlowSwitchOn;
 }
 
 void rangePassesOn(int first, int last) {
   if (BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
-  if (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || WaterSurfaceFluxPass == 1)
+  if (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || WaterSurfaceFluxPass == kFlowSwitchOn)
     waterSurfaceFluxes(first, last);
 }
 

@@ -10,6 +10,7 @@
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -17,21 +18,21 @@ namespace quelm {
 
 double higherOrderLimiter(int scheme, double r) {
   switch (scheme) {
-    case 10:  // QUICK
+    case kLimiterQuick:
       return 0.75 * r + 0.25;
-    case 11:  // third-order upwind-biased, not limited
+    case kLimiterThirdOrderUpwind:  // upwind-biased, not limited
       return (1.3333 * r + 0.666667) * 0.5;
-    case 12:  // SMART
+    case kLimiterSmart:
       return std::max(0.0, std::min({0.75 * r + 0.25, 2 * r, 4.0}));
-    case 13:  // HQUICK
+    case kLimiterHQuick:
       return 2 * (std::fabs(r) + r) / (r + 3);
-    case 14:  // van Leer
+    case kLimiterVanLeer:
       return (std::fabs(r) + r) / (r + 1);
-    case 15:  // superbee
+    case kLimiterSuperbee:
       return std::max({0.0, std::min(2 * r, 1.0), std::min(r, 2.0)});
-    case 16:  // minmod
+    case kLimiterMinmod:
       return std::max(0.0, std::min(r, 1.0));
-    case 17:  // second-order upwind
+    case kLimiterSecondOrderUpwind:
       return 1;
     default:  // 18, first-order upwind
       return 0;
@@ -60,8 +61,8 @@ Vec1<double>* transported() {
 
 // K 6 values above 18 have no limiter of their own.
 bool limiterOf(int scheme) {
-  if (scheme >= 10 && scheme <= 17) return true;
-  if (scheme > 18) {
+  if (scheme >= kLimitedSchemeFirst && scheme <= kLimiterSecondOrderUpwind) return true;
+  if (scheme > kLimiterFirstOrderUpwind) {
     static bool reported[EquationTableSize] = {false};
     if (!reported[Equation]) {
       reported[Equation] = true;

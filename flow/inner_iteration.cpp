@@ -12,14 +12,14 @@
 namespace quelm {
 
 int runEquationSequence(int f, double previousLargest) {
-  if (CouplingOption == 2 || CouplingOption == 4 || CouplingOption == 5) pseudoVelocityStep(f);
-  if (CouplingOption == 5) velocityUpdateStep();
+  if (pseudoVelocityCoupling()) pseudoVelocityStep(f);
+  if (CouplingOption == kCouplingVelocityUpdate) velocityUpdateStep();
   if (DebugLetter == 'A') checkGridConnectivity();
-  if (CouplingOption != 5) momentumStep(f);
-  if (CouplingOption != 4 && CouplingOption != 5) {
+  if (CouplingOption != kCouplingVelocityUpdate) momentumStep(f);
+  if (pressureCorrectionCoupling()) {
     if (pressureCorrectionStep(f, previousLargest) == 1) return 1;
   }
-  if (CouplingOption == 3) secondCorrectorStep(f);
+  if (CouplingOption == kCouplingSecondCorrector) secondCorrectorStep(f);
   if (turbulenceEquationsSolved(TurbulenceModel)) turbulenceStep(f);
   if (NoComponents > 0) componentStep(f);
   return 0;

@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -28,21 +29,22 @@ namespace {
 // 1 by scheme 5 and block 2 by scheme 6, and gives the cells of no block
 // none; otherwise the scheme of F 114.
 void addPressureGradientOfRange(int lo, int hi) {
-  if (YieldBlockOption == 0) {
+  if (YieldBlockOption == kYieldBlockOff) {
     addPressureGradientSource(lo, hi);
     return;
   }
-  addPressureGradientSource(std::max(lo, Blocks[1].firstCell), std::min(hi, Blocks[1].lastCell), 5);
+  addPressureGradientSource(std::max(lo, Blocks[1].firstCell), std::min(hi, Blocks[1].lastCell),
+                            kGradientFirstOrderPartial);
   if (NoBlocks >= 2)
-    addPressureGradientSource(std::max(lo, Blocks[2].firstCell), std::min(hi, Blocks[2].lastCell), 6);
+    addPressureGradientSource(std::max(lo, Blocks[2].firstCell), std::min(hi, Blocks[2].lastCell), kGradientLevelAreas);
 }
 
 // Weight of the yield block in the W equation: the water above a cell at the
 // block's bottom or top counted half with its vertical neighbour.
 void addYieldBlockWeight() {
   int b = 0;
-  if (YieldBlockOption > 1 && NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) b = 2;
-  else if (YieldBlockOption == 1) b = 1;
+  if (yieldLowerLayer() && NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) b = 2;
+  else if (YieldBlockOption == kYieldViscosityBlock1) b = 1;
   if (b == 0) return;
   const int first = Blocks[b].firstCell;
   for (int c = Blocks[b].firstCell; c <= Blocks[b].lastCell; ++c) {
@@ -62,8 +64,7 @@ void doubleCentre(int c, const Vec1<double>& phi) {
 // the relaxation of the momentum equation and its inverse centre.
 bool serialStepBetweenRelaxAndInverse() {
   return (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated()) ||
-         (SteepBedSourceOption >= 1 && SteepBedSourceOption <= 3) ||
-         (NestCouplingOption > 10 && NestCouplingOption <= 19);
+         steepBedSourcesOn() || nestSecondTransfer();
 }
 
 }  // namespace
@@ -74,12 +75,12 @@ void doubleFlaggedCentres(Vec1<double>& phi) {
   if (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated())
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] >= 1) doubleCentre(c, phi);
-  if (SteepBedSourceOption >= 1 && SteepBedSourceOption <= 3) {
+  if (steepBedSourcesOn()) {
     for (int c = FirstCell; c <= LastCell; ++c) {
       if (!steepCell(c)) continue;
-      if (SteepBedSourceOption == 1 && !singleCellColumn(c)) continue;
+      if (SteepBedSourceOption == kSteepBedCentreSingleCells && !singleCellColumn(c)) continue;
       doubleCentre(c, phi);
-      if (SteepBedSourceOption == 3)
+      if (SteepBedSourceOption == kSteepBedCentreAndNeighbours)
         for (int nb : {Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c]})
           if (nb > 0) doubleCentre(nb, phi);
     }
@@ -102,7 +103,7 @@ void averageInvApColumns() {
   }
 }
 
-bool consistentCoupling(int n) { return CouplingOption == 1 && n == 1 && CrelaxAp.allocated(); }
+bool consistentCoupling(int n) { return CouplingOption == kCouplingConsistent && n == 1 && CrelaxAp.allocated(); }
 
 void markCentreBeforeNeighbours(int lo, int hi, int n) {
   if (consistentCoupling(n))
@@ -128,10 +129,10 @@ void relaxVelocityAfterSolve() {
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] > 0) Cf[c] = w * Cf_old[c] + (1.0 - w) * Cf[c];
   }
-  if (SteepBedRelaxOption == 1) {
+  if (SteepBedRelaxOption == kSteepBedHalfRelaxed) {
     for (int c = FirstCell; c <= LastCell; ++c)
       if (steepCell(c)) Cf[c] = 0.5 * Cf_old[c] + 0.5 * Cf[c];
-  } else if (SteepBedRelaxOption == 2) {
+  } else if (SteepBedRelaxOption == kSteepBedSingleCellsRelaxed) {
     for (int c = FirstCell; c <= LastCell; ++c)
       if (steepCell(c) && singleCellColumn(c)) Cf[c] = 0.8 * Cf_old[c] + 0.2 * Cf[c];
   }
@@ -141,12 +142,12 @@ void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
   overCells(parallel, [](int lo, int hi) {
     computeEddyViscosity(lo, hi);
     zeroNeighbourCoefficients(lo, hi, 1);
-    if (CoefficientCheck > 0) initCoefficientsForCheck(lo, hi);
+    if (coefficientCheckOn()) initCoefficientsForCheck(lo, hi);
   });
   if (FluxesComputed == 1) assembleFluxes(parallel);
   if (triangleSurfaceValuesOn()) setTriangleSurfaceValues(FirstCell, LastCell);
   if (stampBeforeCoefficients) stamp(2);
-  assembleCoefficients(parallel, SchemeFlag[1] == 1);
+  assembleCoefficients(parallel, secondOrderStencil(1));
 }
 
 void addWallAndPressureTerms(int lo, int hi) {
@@ -157,8 +158,8 @@ void addWallAndPressureTerms(int lo, int hi) {
 
 void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
   if (stampBeforeBoundary) stamp(5);
-  if (BlockCouplingMode == 1) exchangeBoundaryPressureSource();
-  if (BlockCouplingMode == 2) exchangeBoundaryPressureSource2();
+  if (BlockCouplingMode == kCouplingNeighbourPressures) exchangeBoundaryPressureSource();
+  if (BlockCouplingMode == kCouplingInterfacePressures) exchangeBoundaryPressureSource2();
   boundary();
   if (!stampBeforeBoundary) stamp(5);
   optionalSources(n);
@@ -166,7 +167,7 @@ void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
   if (n == 3) addYieldBlockWeight();
   addExtraMomentumSources(n);
   if (ConcBuoyancyFactor > 0.001 && n == 3) addVolumeSource();
-  if (SchemeFlag[n] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
+  if (deferredCorrectionScheme(n)) addHigherOrderCorrection(FirstSurface, LastSurface);
 }
 
 void assembleMomentum(int n, bool parallel) {
@@ -176,7 +177,7 @@ void assembleMomentum(int n, bool parallel) {
   Cf = viewOf(phi);
   if (parallel) stamp(6);
   auto centreAndRelax = [n, &phi](int lo, int hi) {
-    if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(lo, hi);
+    if (TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
     fixDeadEndCells(lo, hi);
     markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi);
@@ -184,7 +185,7 @@ void assembleMomentum(int n, bool parallel) {
     relaxVelocity(lo, hi, phi);
   };
   auto inverseCentre = [n](int lo, int hi) {
-    if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(lo, hi);
+    if (TransientAfterRelaxFlag != kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
     storeRelaxedInvAp(lo, hi, n);
   };
@@ -199,12 +200,12 @@ void assembleMomentum(int n, bool parallel) {
   } else {
     overCells(parallel, centreAndRelax);
     doubleFlaggedCentres(phi);
-    if (NestCouplingOption > 10 && NestCouplingOption <= 19) coupleNestedSourcesF261();
+    if (nestSecondTransfer()) coupleNestedSourcesF261();
     overCellsMeasured(parallel, inverseCentre);
   }
   // The column averaging of CinvAp is a rule of the parallel form only: the
   // serial form keeps each cell's own value.
-  if (parallel && n == 1 && InvApAverageFlag == 1) averageInvApColumns();
+  if (parallel && n == 1 && InvApAverageFlag == kFlowSwitchOn) averageInvApColumns();
 }
 
 void momentumStep(int f) {
@@ -212,16 +213,16 @@ void momentumStep(int f) {
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
   prepareMomentumCoefficients(parallelCoefficients, true);
   stamp(3);
-  if (CoefficientCheck == 1) checkCoefficients();
-  const int last = WContinuityOption != 0 ? 2 : 3;
+  if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
+  const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;
     pointOldValues(velocityOld(n), velocityOld2(n));
     if (schemeDiffersFromPrevious(n)) {
-      assembleCoefficients(parallelCoefficients, SchemeFlag[n] == 1);
+      assembleCoefficients(parallelCoefficients, secondOrderStencil(n));
       stamp(4);
     }
-    assembleMomentum(n, NoThreads > 0 && OmpSwitches[2] == 0);
+    assembleMomentum(n, NoThreads > 0 && OmpSwitches[kOmpMomentumSources] == kOmpThreads);
     stamp(7);
     FluxesComputed = 1;
     bugtrapRule(f);
@@ -229,7 +230,7 @@ void momentumStep(int f) {
     stamp(8);
     solveEquation();
     relaxVelocityAfterSolve();
-    if (NestCouplingOption > 0 && NestCouplingOption <= 9) coupleNestedSources();
+    if (nestSourcesCoupled()) coupleNestedSources();
     stamp(9);
   }
 }

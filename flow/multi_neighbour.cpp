@@ -7,6 +7,7 @@
 #include "flow/coefficient_slots.h"
 #include "flow/discretisation.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -92,9 +93,9 @@ void fillSide(const ListSide& side, int c, bool second) {
 }  // namespace
 
 void computeCoefficientsMultiNeighbour() {
-  if (MultiNeighbourFlag <= 0) return;
+  if (!multiNeighbourGrid()) return;
   const bool second = Equation >= 0 && Equation < static_cast<int>(std::size(SchemeFlag)) &&
-                      SchemeFlag[Equation] == 1 && CaeeList.allocated();
+                      secondOrderStencil(Equation) && CaeeList.allocated();
   const ListSide* sides = listSides();
   const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
   for (int c = first; c <= last; ++c)

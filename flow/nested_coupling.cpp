@@ -12,6 +12,7 @@
 #include "flow/sources.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -80,7 +81,7 @@ void renewDonorWeights() {
 void addDonorInflow() {
   const Vec1<double>* phi = flowVariableOf(Equation);
   const int size = Equation - 6;
-  const bool sediment = phi == nullptr && FlagTSC > 0 && size >= 1 && size <= NoSizes && conc.allocated();
+  const bool sediment = phi == nullptr && transientSediment() && size >= 1 && size <= NoSizes && conc.allocated();
   if (phi == nullptr && !sediment) return;
   const bool oneSize = NoSizes == 1;
   for (long k = 1; k <= lastRecord(); ++k) {
@@ -262,7 +263,7 @@ void imposeNestedExchange() {
 }
 
 void addZoneInterfaceFluxes() {
-  if (SkipZoneFluxFlag > 0 || NoNestBoundSurf < 1) return;
+  if (zoneFluxesSkipped() || NoNestBoundSurf < 1) return;
   if (renewsWeights(Equation)) renewDonorWeights();
   addDonorInflow();
   if (Equation == 4) balanceNestedOutflow();
@@ -288,14 +289,14 @@ void coupleNestedSourcesF261() {
   if (!CnestParent.allocated()) return;
   const double r = NestCouplingRelax;
   switch (NestCouplingOption) {
-    case 19:
+    case kNestCoveredSourcesReplaced:
       if (CtdmaP.allocated() && CtdmaQ.allocated()) replaceCoveredSources();
       break;
-    case 18:
+    case kNestDonorsToOutflow:
       if (CtdmaP.allocated() && CtdmaQ.allocated()) drawDonorsToOutflow(r);
       break;
-    case 17: addVolumeShares(1, r); break;
-    case 16: addVolumeShares(0, r); break;
+    case kNestVolumeSharesDeeper: addVolumeShares(1, r); break;
+    case kNestVolumeShares: addVolumeShares(0, r); break;
     default: drawParentsToNestedCells(r); break;
   }
 }

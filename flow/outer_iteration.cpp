@@ -8,6 +8,7 @@
 #include "flow/discretisation.h"
 #include "flow/flow.h"
 #include "grid/grid.h"
+#include "model/option_codes.h"
 #include "solver/solver.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -31,7 +32,7 @@ void copyRange(Vec1<double>& to, const Vec1<double>& from) {
 bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
 
 void setQuietFlag() {
-  if (FlagTSC != 0) return;
+  if (FlagTSC != kSedimentSteady) return;
   if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
       (Iter <= 99 && multipleOf(Iter, 10)))
     QuietFlag = 0;
@@ -40,7 +41,7 @@ void setQuietFlag() {
 }
 
 void advanceTime() {
-  if (SecondOrderTimeFlag > 0) {
+  if (secondOrderTime()) {
     copyRange(U_old2, U_old);
     copyRange(V_old2, V_old);
     copyRange(W_old2, W_old);
@@ -50,7 +51,7 @@ void advanceTime() {
   copyRange(W_old, W);
   copyRange(Ck_old, Ck);
   copyRange(Ceps_old, Ceps);
-  if (TransientComponentsFlag == 1 && Ccomp.allocated() && Ccomp_old.allocated())
+  if (TransientComponentsFlag == kFlowSwitchOn && Ccomp.allocated() && Ccomp_old.allocated())
     for (int comp = 0; comp < NoComponents; ++comp)
       for (int c = FirstCell; c <= LastCell; ++c) Ccomp_old[comp][c] = Ccomp[comp][c];
   Time += TimeStep;

@@ -10,6 +10,7 @@
 #include "flow/coefficient_slots.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -35,8 +36,8 @@ void store(int s, double a) {
 // The surfaces first..last; a side surface of a thin cell gets at least 0.05
 // x the summed horizontal areas of its two cells when BoundedCorrectionArea is 1.
 void computePressureCorrectionCoefficientsParDefault(int first, int last) {
-  const bool bounded = BoundedCorrectionArea == 1;
-#pragma omp parallel for schedule(static) if (MultiNeighbourFlag == 0)
+  const bool bounded = BoundedCorrectionArea == kFlowSwitchOn;
+#pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     double a = 0;
@@ -53,7 +54,7 @@ void computePressureCorrectionCoefficientsParDefault(int first, int last) {
 // a side surface adds the storage term of the water level of its cells'
 // columns over the time step.
 void computePressureCorrectionCoefficientsParBed(int first, int last) {
-#pragma omp parallel for schedule(static) if (MultiNeighbourFlag == 0)
+#pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     double a = 0;
@@ -122,11 +123,11 @@ void computePressureCorrectionCoefficients() {
   if (first <= last && (first < 1 || last > capacity))
     stopRun(-1, "computePressureCorrectionCoefficients: surfaces %d to %d lie outside the surface arrays (1 to %ld)\n",
             first, last, capacity);
-  if (BedChangeContinuity == 1)
+  if (BedChangeContinuity == kBedChangeBedCoefficients)
     computePressureCorrectionCoefficientsParBed(first, last);
   else
     computePressureCorrectionCoefficientsParDefault(first, last);
-  if (MultiNeighbourFlag >= 1) fillNeighbourLists();
+  if (multiNeighbourGrid()) fillNeighbourLists();
 }
 
 }  // namespace quelm

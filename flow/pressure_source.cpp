@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -189,7 +190,7 @@ Differences lowFaceDifferences(Value x, int c, bool bedNeighbours) {
 void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, PressureGradientScheme); }
 
 void addPressureGradientSource(int first, int last, int scheme) {
-  if (scheme == 8 || scheme < 0) return;
+  if (scheme == kPressureGradientWeighted || scheme < kGradientFirstOrder) return;
   // Where the pressure holds its hydrostatic part, the horizontal forces
   // take the differences of the piezometric pressure in every scheme.
   const bool hydrostaticPart = horizontalFromPiezometric(Equation);
@@ -198,35 +199,35 @@ void addPressureGradientSource(int first, int last, int scheme) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];
     Differences d;
     switch (scheme) {
-      case 0:
-      case 5:
+      case kGradientFirstOrder:
+      case kGradientFirstOrderPartial:
         d.dI = firstOrder(x, c, w, e);
         d.dJ = firstOrder(x, c, s, n);
         d.dK = firstOrder(x, c, b, t);
-        d.full = scheme == 0;
+        d.full = scheme == kGradientFirstOrder;
         break;
-      case 1:
+      case kGradientPiezometric:
         d.dI = firstOrder(piezometric, c, w, e);
         d.dJ = firstOrder(piezometric, c, s, n);
         d.dK = firstOrder(pressure, c, b, t);
         d.full = false;
         break;
-      case 2:
+      case kGradientPiezometricSecond:
         d.dI = secondOrder(piezometric, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
         d.dJ = firstOrder(piezometric, c, s, n);
         d.dK = secondOrder(pressure, c, b, t, beyond(Ccellb, b), beyond(Ccellt, t));
         d.full = false;
         break;
-      case 3:
+      case kGradientSecondOrderHorizontal:
         d.dI = secondOrder(x, c, w, e, beyond(Ccellw, w), beyond(Ccelle, e));
         d.dJ = secondOrder(x, c, s, n, beyond(Ccells, s), beyond(Ccelln, n));
         d.dK = firstOrder(x, c, b, t);
         break;
-      case 4:
-      case 7:
-        d = terrainFollowingDifferences(c, scheme == 7, hydrostaticPart);
+      case kGradientTerrainFollowing:
+      case kGradientTerrainFollowingYield:
+        d = terrainFollowingDifferences(c, scheme == kGradientTerrainFollowingYield, hydrostaticPart);
         break;
-      case 6:
+      case kGradientLevelAreas:
         // The level differences are linear in the field: those of the
         // piezometric pressure are those of the pressure plus the weight
         // times those of the centre heights.
@@ -234,7 +235,7 @@ void addPressureGradientSource(int first, int last, int scheme) {
         if (hydrostaticPart) Csource[c] -= kSpecificWeight * computeGradientArea(Czcenter, Equation, c);
         continue;
       default:  // 9 and above
-        d = lowFaceDifferences(x, c, scheme >= 20);
+        d = lowFaceDifferences(x, c, scheme >= kPressureGradientBedNeighbours);
         break;
     }
     Csource[c] -= force(Equation, c, d);
@@ -242,7 +243,7 @@ void addPressureGradientSource(int first, int last, int scheme) {
 }
 
 void refusePressureSchemeWithoutForce() {
-  if (PressureGradientScheme != 8 || !weightInVerticalMomentum()) return;
+  if (PressureGradientScheme != kPressureGradientWeighted || !weightInVerticalMomentum()) return;
   stopRun(RefusedStatus,
           "Error: the pressure-gradient scheme F 114 = 8 adds no pressure force, and with the weight of the water "
           "in the vertical momentum (F 181 = %d; F 36 = 1 and 11 to 17 set it too) nothing holds the water up: "
@@ -254,7 +255,7 @@ template <class Value>
 Differences fastDifferences(Value x, int c) {
   const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
   Differences d;
-  if (BoundaryPressureGradientOrder == 0) {
+  if (BoundaryPressureGradientOrder == kBoundaryGradientStandard) {
     d.dI = firstOrder(x, c, w, e);
     d.dJ = firstOrder(x, c, s, n);
   } else {

@@ -20,6 +20,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -54,9 +55,9 @@ double columnSurfaceStiffness(int c) {
 void pressureCentre(int c) {
   double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
   if (a <= 1e-20) a = 1e-20;
-  if (BlockCouplingMode == 4) a += 1e-6;
-  else if (BlockCouplingMode == 5) a += 0.001;
-  else if (BlockCouplingMode == 6) a += 1.0;
+  if (BlockCouplingMode == kCouplingCentreTiny) a += 1e-6;
+  else if (BlockCouplingMode == kCouplingCentreSmall) a += 0.001;
+  else if (BlockCouplingMode == kCouplingCentreUnit) a += 1.0;
   Cap[c] = a;
   // Ties the correction of a top cell to the linear extrapolation from the
   // cell below to zero at the water surface.
@@ -75,7 +76,7 @@ void pressureCentre(int c) {
       if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / Relax[4];
     }
   }
-  if (IsolatedCellDamping != 0) {
+  if (isolatedCellDampingOn()) {
     const int lateral = (Ccelle[c] > 0) + (Ccellw[c] > 0) + (Ccelln[c] > 0) + (Ccells[c] > 0);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
   }
@@ -102,8 +103,8 @@ void waitAtPausePoint(int value) {
     std::snprintf(StatusText, sizeof StatusText, "PauseFlag = %d", value);
   }
   if (value != 3) return;
-  if (PauseFlag == 100) PauseFlag = 3;
-  else if (PauseFlag == 101) PauseFlag = 1;
+  if (PauseFlag == kPauseMovedToCorrections) PauseFlag = kPauseCorrections;
+  else if (PauseFlag == kPauseMovedToGrid) PauseFlag = kPauseBeforeGrid;
 }
 
 void writeDebugResults(const char* text, int f) {
@@ -149,18 +150,18 @@ void assemblePseudoMomentum(int n) {
   addExtraMomentumSources(n);
   Vec1<double>& phi = velocity(n);
   Cf = viewOf(phi);
-  if (TransientAfterRelaxFlag == 0 && isTransient()) addTransientTerm(FirstCell, LastCell);
+  if (TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(FirstCell, LastCell);
   fixDeadEndCells(FirstCell, LastCell);
   addNeighbourSum(FirstCell, LastCell);
   relaxVelocity(FirstCell, LastCell, phi);
   if (n == 1) setInverseCap(FirstCell, LastCell);
-  if (TransientAfterRelaxFlag != 0 && isTransient()) addTransientTerm(FirstCell, LastCell);
+  if (TransientAfterRelaxFlag != kTransientBeforeRelaxation && isTransient()) addTransientTerm(FirstCell, LastCell);
 }
 
 bool surfaceUpdateInsideIteration(int f, double previousLargest) {
   return SurfaceMethodChoice.method == SurfaceMethod::ColumnBalanceInside && previousLargest < 1e6 &&
-         SurfaceUpdateFlag == 1 && f == InnerIterMax &&
-         (FlagTSC == 0 || (Iter != 0 && std::fabs(std::fmod(Iter, SurfaceMethodInterval)) < 0.001));
+         SurfaceUpdateFlag == kSurfaceUpdated && f == InnerIterMax &&
+         (FlagTSC == kSedimentSteady || (Iter != 0 && std::fabs(std::fmod(Iter, SurfaceMethodInterval)) < 0.001));
 }
 
 // Cap of the fast solver's pressure correction: the neighbour sum (1 where
@@ -168,7 +169,7 @@ bool surfaceUpdateInsideIteration(int f, double previousLargest) {
 void pressureCentreFast(int c) {
   Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
   if (Cap[c] < 1e-30) Cap[c] = 1.0;
-  if (IsolatedCellDamping != 0) {
+  if (isolatedCellDampingOn()) {
     const int lateral = (Ccelle[c] > 0) + (Ccells[c] > 0) + (Ccelln[c] > 0) + (Ccellw[c] > 0);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
   }
@@ -204,7 +205,7 @@ ContinuityDefect measureContinuityDefect() {
 }
 
 int pressureCorrectionStep(int f, double previousLargest) {
-  if (CouplingOption == 3) {
+  if (CouplingOption == kCouplingSecondCorrector) {
     for (int c = FirstCell; c <= LastCell; ++c) {  // velocities before the correction
       U_hat[c] = U[c];
       V_hat[c] = V[c];
@@ -230,9 +231,9 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
   // corrections of fluxes and velocities read the consistent inverse centre
   // coefficients of U, so that the corrected fluxes satisfy the continuity
   // the equation was solved for.
-  ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, solverRules && CouplingOption == 1 && CrelaxAp.allocated());
+  ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, solverRules && CouplingOption == kCouplingConsistent && CrelaxAp.allocated());
   if (solverRules && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && previousLargest < 1e6 &&
-      SurfaceUpdateFlag == 1 && f == InnerIterMax) {
+      SurfaceUpdateFlag == kSurfaceUpdated && f == InnerIterMax) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
     flowHooks().solveSurfaceUnstructured();
   }
@@ -259,19 +260,19 @@ void solvePressureCorrectionEquation(int f) {
   assemblePressureCentre(parallelForm(OmpSwitches[7]));
   multigridAndBlockCorrection(f);
   stamp(13);
-  if (SkipPressureSolve == 0) solveEquation();
+  if (SkipPressureSolve == kPressureSolved) solveEquation();
   stamp(14);
 }
 
 void applyPressureCorrection(int f) {
-  if (BlockCouplingMode == 3) exchangeBoundaryPressure();
+  if (BlockCouplingMode == kCouplingPressureExchanged) exchangeBoundaryPressure();
   bugtrapRule(f);
   if (pressureDebugDumpOn()) writePressureCorrectionDebug();
-  if (GravityOption == 0 && PressureDebugDump == kPressureDebugOff && NoCells >= 1) {
+  if (GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1) {
     const double shift = Cf[NoCells] + 0.001;
     for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
   }
-  if (SupercriticalFlag == 1) averageSupercriticalColumns();
+  if (SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
   writeDebugResults("Before SIMPLE-corrections %d", f);
   waitAtPausePoint(3);
   stamp(15);
@@ -282,14 +283,14 @@ void applyPressureCorrection(int f) {
   stamp(16);
   waitAtPausePoint(4);
   writeDebugResults("After SIMPLE-corrections %d", f);
-  if (WContinuityOption > 0) computeVerticalFluxFromContinuity();
+  if (verticalFluxFromContinuity()) computeVerticalFluxFromContinuity();
   if (freeSurfaceTopRule()) {
     for (int c = FirstCell; c <= LastCell; ++c) {
       const int b = Ccellb[c];
       if (topCellWithBottom(c)) Pres[c] = Pres[b] * Ckdist[c] / (Ckdist[b] + 2.0 * Ckdist[c]);
     }
   }
-  if (YieldBlockOption > 0 && BlockDampOption > 0) flowHooks().dampBlockVelocities();
+  if (yieldBlockOn() && blockDampingOn()) flowHooks().dampBlockVelocities();
   if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   const ContinuityDefect d = measureContinuityDefect();
   ContDefect = d.sum;
@@ -317,12 +318,12 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
     for (int c = FirstCell; c <= LastCell; ++c) Cf_work[c] = 0;
   multigridAndBlockCorrection(f);
   solveEquation();
-  if (SupercriticalFlag == 1) averageSupercriticalColumns();
+  if (SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
   waitAtPausePoint(3);
   correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   adjustEdgePressures();
   waitAtPausePoint(4);
-  if (WContinuityOption > 0) computeVerticalFluxFromContinuity();
+  if (verticalFluxFromContinuity()) computeVerticalFluxFromContinuity();
   if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   return 0;
 }
@@ -331,15 +332,15 @@ void pseudoVelocityStep(int f) {
   Equation = 1;
   computeEddyViscosity(FirstCell, LastCell);
   computeCoefficients(FirstSurface, LastSurface);
-  const int last = WContinuityOption != 0 ? 2 : 3;
+  const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;
     pointOldValues(velocityOld(n), velocityOld2(n));
-    if (n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]) assembleCoefficients(false, SchemeFlag[n] == 1);
+    if (n > 1 && SchemeFlag[n] != SchemeFlag[n - 1]) assembleCoefficients(false, secondOrderStencil(n));
     assemblePseudoMomentum(n);
     Vec1<double>& phi = velocity(n);
     Vec1<double>& hat = pseudoVelocity(n);
-    const bool second = SchemeFlag[n] == 1;
+    const bool second = secondOrderStencil(n);
     for (int c = FirstCell; c <= LastCell; ++c) {
       auto v = [&phi](int m) { return m > 0 ? phi[m] : 0.0; };
       double sum = Csource[c] + Cae[c] * v(Ccelle[c]) + Caw[c] * v(Ccellw[c]) + Can[c] * v(Ccelln[c]) +

@@ -12,6 +12,7 @@
 #include "common/threads.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -43,8 +44,8 @@ void checkCall(const char* name, int first, int last) {
   if (Cf.data() == nullptr) stopRun(-1, "%s: no variable is set for equation %d\n", name, Equation);
 }
 
-bool secondOrderForm() { return SchemeFlag[Equation] == 1 && Caee.allocated(); }
-bool listForm() { return MultiNeighbourFlag > 0 && CcelleNo.allocated() && CaeList.allocated(); }
+bool secondOrderForm() { return secondOrderStencil(Equation) && Caee.allocated(); }
+bool listForm() { return multiNeighbourGrid() && CcelleNo.allocated() && CaeList.allocated(); }
 
 double firstOrderResidual(int i) {
   return Cae[i] * Cf[Ccelle[i]] + Caw[i] * Cf[Ccellw[i]] + Can[i] * Cf[Ccelln[i]] + Cas[i] * Cf[Ccells[i]] +
@@ -162,7 +163,7 @@ void reportCell(int i, double r, bool second) {
 double residualSum(int first, int last) {
   double threshold = ResidualNorm[Equation] * ResPrintFactor / NoCells;
   if (!(threshold > 0.01)) threshold = 0.01;
-  const bool fieldOn = ResFieldFlag == 1;
+  const bool fieldOn = ResFieldFlag == kResidualFieldsKept;
   Vec1<double>* field = fieldOn ? residualField(Equation) : nullptr;
   double sum = 0;
 
@@ -180,7 +181,7 @@ double residualSum(int first, int last) {
 
   const bool second = secondOrderForm();
   const bool lists = listForm();
-  const bool reports = !fieldOn && MultiNeighbourFlag == 0;
+  const bool reports = !fieldOn && !multiNeighbourGrid();
   for (int i = first; i <= last; ++i) {
     if (!(Cap[i] < 1e15)) continue;  // a fixed value (or a centre coefficient that is no number)
     double r;
@@ -219,7 +220,7 @@ void computeResidual(int first, int last) {
   double sum = residualSum(first, last);
   // The discharge balance of the groups is taken off the continuity residual;
   // its magnitude counts, so an overshoot never looks converged.
-  if (Equation == 4 && ResFieldFlag == 1) sum = std::fabs(sum - GroupDischargeBalance);
+  if (Equation == 4 && ResFieldFlag == kResidualFieldsKept) sum = std::fabs(sum - GroupDischargeBalance);
   MaxResidual[Equation] += sum / residualNorm(false);
 }
 

@@ -9,6 +9,7 @@
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -60,9 +61,9 @@ void computeResidualCoupled() {
   double sums[5] = {0, 0, 0, 0, 0};
   if (FirstCell <= LastCell) {
     checkTables();
-    const bool second = SchemeFlag[Equation] == 1 && Caee.allocated();
+    const bool second = secondOrderStencil(Equation) && Caee.allocated();
     Vec1<double>* fields[5];
-    for (int v = 0; v < 5; ++v) fields[v] = ResFieldFlag == 1 ? residualField(v) : nullptr;
+    for (int v = 0; v < 5; ++v) fields[v] = ResFieldFlag == kResidualFieldsKept ? residualField(v) : nullptr;
     for (int p = FirstCell; p <= LastCell; ++p) {
       for (int v = 0; v < 5; ++v) {
         const double inv = CinvApVar[v][p];

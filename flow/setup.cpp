@@ -11,6 +11,7 @@
 #include "flow/flow.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/run_values.h"
@@ -63,7 +64,7 @@ void estimateFromGroups(Estimates& e) {
       e.q += d;
       const double u = 0.001 * d / (1e-5 + a);  // mean inflow speed, m/s
       e.m += d * u;
-      if (ResidualNormMode == 0) {
+      if (ResidualNormMode == kResidualNormFromGroups) {
         e.k0 = 0.0025 * u * u;
         if (!(e.k0 > 1e-6)) e.k0 = 1e-6;
         e.e0 = 0.8 * e.k0 * std::sqrt(e.k0 / (a + 1e-10));
@@ -82,7 +83,7 @@ void estimateFromGroups(Estimates& e) {
     stopRun(-1, "To set the discharge in group 1 to a reasonable value\n\n");
   }
   e.q = e.m = d;
-  if (ResidualNormMode == 0) e.k0 = e.e0 = 0.01;
+  if (ResidualNormMode == kResidualNormFromGroups) e.k0 = e.e0 = 0.01;
   group.kInflow = e.k0;
   group.epsInflow = e.e0;
   ResidualNorm[5] = d * e.k0;
@@ -104,7 +105,7 @@ void estimateFromWind(Estimates& e) {
     const double stress = w * w * 0.001 * kWaterDensity * waterSurfaceArea();
     e.m += stress;
     e.q += 0.1 * stress;
-    if (ResidualNormMode == 0) {
+    if (ResidualNormMode == kResidualNormFromGroups) {
       e.k0 = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(std::fabs(w), 2.5);
       e.e0 = 0.164317 * 2.5 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);
     }
@@ -114,7 +115,7 @@ void estimateFromWind(Estimates& e) {
     const double area = waterSurfaceArea();
     e.m += 1e-4 * area;
     e.q += 1e-5 * area;
-    if (ResidualNormMode == 0) {
+    if (ResidualNormMode == kResidualNormFromGroups) {
       e.k0 = 1.99998e-11;
       e.e0 = 90000 * e.k0 * e.k0;
     }
@@ -190,9 +191,9 @@ void initialiseFlowField(const Estimates& e) {
     }
   }
   if (weightInVerticalMomentum()) setHydrostaticStartPressure();
-  if (YieldBlockOption > 1 && Blocks[2].lowerLayerFlag > 0)
+  if (yieldLowerLayer() && Blocks[2].lowerLayerFlag > 0)
     addBlockPressure(2);
-  else if (YieldBlockOption == 1)
+  else if (YieldBlockOption == kYieldViscosityBlock1)
     addBlockPressure(1);
   if (NoInitFlowValues > 0) {
     const InitFlowRec& r = InitFlowValues[std::min(NoInitFlowValues, MaxInitFlowValues)];
@@ -227,8 +228,8 @@ double profileValue(const double (*pairs)[2], int n, double z) {
 bool hasComponentRow(const Table2<double>& t, int c) { return t.allocated() && c >= 0 && c < static_cast<long>(t.rows()); }
 
 void applyTemperatureAndProfiles() {
-  const bool temperature = TemperatureFlag == 1 && hasComponentRow(Ccomp, 0);
-  if (temperature && TempInitMethod == 0 && NoInitTempPoints > 0) {
+  const bool temperature = TemperatureFlag == kTemperatureComponent && hasComponentRow(Ccomp, 0);
+  if (temperature && TempInitMethod == kTempFromProfile && NoInitTempPoints > 0) {
     const int n = std::min(NoInitTempPoints, InitProfileSize);
     Row<double> t = Ccomp[0];
     for (int c = 1; c <= NoCells; ++c) t[c] = profileValue(InitTempProfile, n, Czcenter[c]);
@@ -247,7 +248,7 @@ void applyTemperatureAndProfiles() {
       if (old) Ccomp_old[component][c] = value[c];
     }
   }
-  if (temperature && TempInitMethod == 1) {
+  if (temperature && TempInitMethod == kTempBlockHalves) {
     Row<double> t = Ccomp[0];
     for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
       const Block& block = Blocks[b];
@@ -255,7 +256,7 @@ void applyTemperatureAndProfiles() {
       for (int c = std::max(block.firstCell, 1); c <= std::min(block.lastCell, NoCells); ++c) t[c] = c <= half ? 10 : 20;
     }
   }
-  if (temperature && TempInitMethod == 2) {
+  if (temperature && TempInitMethod == kTempByDepth) {
     Row<double> t = Ccomp[0];
     for (int c = 1; c <= NoCells; ++c) t[c] = InitWaterLevel - Czcenter[c] <= 2 ? 20 : 10;
   }
@@ -279,7 +280,7 @@ void applyRoughness() {
   Roughness = ks;
   for (int c = 1; c <= NoCells; ++c) Croughness[c] = ks;
 
-  if (FlowFieldReady != 0 && RoughnessOption >= 2 && RoughnessOption <= 6) {
+  if (FlowFieldReady != 0 && roughnessFromBedCells()) {
     const int last = std::min<long>(LastBedCell, static_cast<long>(Broughness.size()) - 1);
     for (int b = std::max(FirstBedCell, 1); b <= last; ++b) {
       if (!(Broughness[b] > 1e-10)) continue;
@@ -287,7 +288,7 @@ void applyRoughness() {
         Croughness[c] = Broughness[b];
     }
   }
-  if (RoughnessOption == 1) {
+  if (RoughnessOption == kRoughnessFromFile) {
     for (int i = 2; i <= NoGridI; ++i)
       for (int j = 2; j <= NoGridJ; ++j) {
         const int c = columnBottomCell(i, j);
@@ -348,7 +349,7 @@ void setResidualNorms() {
     initialiseFlowField(e);
   }
 
-  if (ResidualNormMode == 2) {
+  if (ResidualNormMode == kResidualNormGiven) {
     e.m = ResidualNormMom;
     e.q = ResidualNormCont;
     ResidualNorm[5] = ResidualNormK;
@@ -365,7 +366,7 @@ void setResidualNorms() {
 
   applyTemperatureAndProfiles();
   applyRoughness();
-  if (SurfacePresAveraging > 0 && fresh) resetPressureSamples();
+  if (pressureSamplesSummed() && fresh) resetPressureSamples();
 }
 
 }  // namespace quelm

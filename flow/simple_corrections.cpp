@@ -10,6 +10,7 @@
 #include "flow/correction_columns.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -128,7 +129,7 @@ double columnMeanCorrection(int c) {
 // The water level of each column follows the difference of its mean p'
 // from its neighbours' (1.019e-4 m per Pa).
 void correctColumnLevels(int first, int last) {
-  if ((BedChangeContinuity != 1 && BedChangeContinuity != 2) || !Bsurfchange.allocated()) return;
+  if (!bedChangeColumnLevels() || !Bsurfchange.allocated()) return;
   for (int c = first; c <= last; ++c) {
     if (isCell(Ccellb[c])) continue;
     const int b = Cbed[c];
@@ -161,16 +162,16 @@ void setTopCellPressures(int first, int last) {
 // Steps 1 to 5 of the corrections, and the top cells when `topCells`.
 void correctRange(int innerIter, int firstSurface, int lastSurface, int firstCell, int lastCell, bool topCells) {
   const int first = std::max(firstCell, 1), last = std::min(lastCell, NoCells);
-  if (SkipPressureSolve == 100 || SkipPressureSolve == 101) {
-    for (int c = first; c <= last; ++c) Pres[c] = (SkipPressureSolve == 101 ? Pres[c] : 0.0) + 0.2 * Csource[c];
+  if (SkipPressureSolve == kPressureFromSource || SkipPressureSolve == kPressurePlusSource) {
+    for (int c = first; c <= last; ++c) Pres[c] = (SkipPressureSolve == kPressurePlusSource ? Pres[c] : 0.0) + 0.2 * Csource[c];
     return;
   }
-  if (SkipPressureSolve > 0) return;
+  if (pressureCorrectionSkipped()) return;
   correctFluxes(firstSurface, lastSurface);
-  if (SinkCellFix == 1) fixCellsWithoutInflow(innerIter, first, last);
+  if (SinkCellFix == kSinkCellsFixed) fixCellsWithoutInflow(innerIter, first, last);
   correctCellVelocities(first, last);
   correctColumnLevels(first, last);
-  if (CouplingOption <= 1)
+  if (pressureCorrectedBySimple())
     for (int c = first; c <= last; ++c) Pres[c] += RelaxPres * Cf[c];
   if (topCells && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) setTopCellPressures(first, last);
 }
@@ -182,7 +183,7 @@ void correctVelocitiesAndPressure(int innerIter, int firstSurface, int lastSurfa
 }
 
 void correctVelocitiesAndPressureInParts(int innerIter) {
-  if (NoThreads <= 0 || OmpSwitches[4] == 1 || SinkCellFix == 1) {
+  if (NoThreads <= 0 || OmpSwitches[kOmpSimpleCorrections] == kOmpSerial || SinkCellFix == kSinkCellsFixed) {
     correctVelocitiesAndPressure(innerIter, FirstSurface, LastSurface, FirstCell, LastCell);
     return;
   }
@@ -194,7 +195,7 @@ void correctVelocitiesAndPressureInParts(int innerIter) {
     threadPart(FirstCell, LastCell, k, parts, c0, c1);
     correctRange(innerIter, s0, s1, c0, c1, false);
   }
-  if (SkipPressureSolve <= 0 && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric)
+  if (!pressureCorrectionSkipped() && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric)
     setTopCellPressures(std::max(FirstCell, 1), std::min(LastCell, NoCells));
 }
 

@@ -10,6 +10,7 @@
 #include "flow/sources.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -35,8 +36,8 @@ double oldNeighbourWeight() {
 }  // namespace
 
 void addTransientTerm(int first, int last) {
-  const bool implicitEuler = SecondOrderTimeFlag == 0 && TimeWeight < 1e-8;
-  const bool secondOrder = SecondOrderTimeFlag >= 1 && TimeWeight < 1e-8;
+  const bool implicitEuler = SecondOrderTimeFlag == kFirstOrderTime && TimeWeight < 1e-8;
+  const bool secondOrder = secondOrderTime() && TimeWeight < 1e-8;
   const bool weighted = !implicitEuler && !secondOrder;
   const double neighbourWeight = weighted ? oldNeighbourWeight() : 0;
   // Where no values two steps back are given, the second-order term falls
@@ -63,7 +64,7 @@ void addTransientTerm(int first, int last) {
       Cap[c] += P;
       Csource[c] += P * Cf[c];
     };
-    if (PseudoTimeOption == 1) addPseudoTime();
+    if (PseudoTimeOption == kPseudoTimeAll) addPseudoTime();
 
     if (!momentum) continue;
     const bool triangular = Ctrekant[c] != 0;
@@ -75,14 +76,14 @@ void addTransientTerm(int first, int last) {
       Cap[c] += M;
       Csource[c] += M * Cf[c];
     }
-    if (PseudoTimeOption == 2 && triangular) addPseudoTime();
-    if (PseudoTimeOption == 3 && Iter > 2) addPseudoTime();
+    if (PseudoTimeOption == kPseudoTimeTriangles && triangular) addPseudoTime();
+    if (PseudoTimeOption == kPseudoTimeLater && Iter > 2) addPseudoTime();
     if (TriangleVariant == kTriangleTransientOnly && triangular) Csource[c] = 0;
   }
 }
 
 void addGravityAndSurfaceSlope(int equation, int first, int last) {
-  if ((equation == 1 || equation == 2) && SurfaceSlopeForceFlag > 0) {
+  if ((equation == 1 || equation == 2) && surfaceSlopeForceOn()) {
     for (int c = first; c <= last; ++c) {
       if (Ccellt[c] > 0) continue;
       const int s = Csurft[c];
@@ -106,12 +107,12 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
     if (t <= 0 && b <= 0) continue;
     const double V = Cvol[c];
     double weight = -kSpecificWeight * V;
-    if (GravityOption != 2) {
+    if (GravityOption != kGravityOwnWeight) {
       if (t > 0 && b <= 0)
         weight = -0.5 * kSpecificWeight * (V + Cvol[t]);
       else if (b > 0 && t <= 0)
         weight = -0.5 * kSpecificWeight * (V + Cvol[b]);
-      else if (b > 0 && t > 0 && GravityOption == 3)
+      else if (b > 0 && t > 0 && GravityOption == kGravityAllShared)
         weight = -0.25 * kSpecificWeight * (2 * V + Cvol[t] + Cvol[b]);
     }
     Csource[c] += weight;

@@ -11,6 +11,7 @@
 
 #include "common/arrays.h"
 #include "model/cell_arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 
 namespace quelm {
@@ -21,7 +22,7 @@ namespace quelm {
 // water: the horizontal forces and the side fluxes take the piezometric
 // pressure instead.
 inline bool weightInVerticalMomentum() {
-  return GravityOption >= 1 && GravityOption <= 3 && YieldBlockOption == 0;
+  return gravityInVerticalMomentum() && YieldBlockOption == kYieldBlockOff;
 }
 
 // --- Gradient functions -------------------------------------------------------

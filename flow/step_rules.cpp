@@ -12,6 +12,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -20,7 +21,7 @@
 namespace quelm {
 
 namespace {
-bool secondOrder(int equation) { return SchemeFlag[equation] == 1; }
+bool secondOrder(int equation) { return secondOrderStencil(equation); }
 }  // namespace
 
 void clearEquation(int first, int last) {
@@ -41,7 +42,7 @@ void addNeighbourSum(int c, bool listsOnce) {
   Cap[c] += Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
   const bool second = secondOrder(Equation);
   if (second) Cap[c] += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
-  if (MultiNeighbourFlag > 0) {
+  if (multiNeighbourGrid()) {
     const int passes = second && !listsOnce ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
       for (int m = 0; m < CcelleNo[c]; ++m) Cap[c] += CaeList[c][m];
@@ -65,7 +66,7 @@ void relaxVelocity(int first, int last, Vec1<double>& phi) {
 }
 
 void fixDeadEndCells(int first, int last) {
-  if (FixedCellFlag != 1 || !Cdeadend.allocated()) return;
+  if (FixedCellFlag != kFlowSwitchOn || !Cdeadend.allocated()) return;
   for (int c = first; c <= last; ++c)
     if (Cdeadend[c] == 1) Cap[c] += kWaterDensity * Cvol[c];
 }
@@ -108,7 +109,7 @@ double netOutflow(int c) {
 
 void pointOldValues(Vec1<double>& old, Vec1<double>& old2) {
   if (old.allocated()) Cf_old = viewOf(old);
-  if (SecondOrderTimeFlag > 0 && old2.allocated()) Cf_old2 = viewOf(old2);
+  if (secondOrderTime() && old2.allocated()) Cf_old2 = viewOf(old2);
 }
 
 Vec1<double>& velocity(int n) { return n == 1 ? U : (n == 2 ? V : W); }
@@ -117,18 +118,18 @@ Vec1<double>& velocityOld2(int n) { return n == 1 ? U_old2 : (n == 2 ? V_old2 : 
 Vec1<double>& pseudoVelocity(int n) { return n == 1 ? U_hat : (n == 2 ? V_hat : W_hat); }
 
 void optionalSources(int equation) {
-  if (VegetationOption > 0) addVegetationTerms();
+  if (vegetationOn()) addVegetationTerms();
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
-  if (equation <= 3 && TemperatureFlag == 1 && TempDensityFlag == 0) addDensitySources();
+  if (equation <= 3 && TemperatureFlag == kTemperatureComponent && TempDensityFlag == kTempDensityOff) addDensitySources();
 }
 
 void addExtraMomentumSources(int n) {
   if (Wind[0] > 1e-10 && n != 3) addWindStress(n);
-  if (TempDensityFlag == 1 && n == 3 && Ccomp.allocated()) {
+  if (TempDensityFlag == kTempDensityBuoyancy && n == 3 && Ccomp.allocated()) {
     const double ref = waterDensity(RefTemperature);
     for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += kWaterDensity * Cvol[c] * (ref - waterDensity(Ccomp[0][c]));
   }
-  if (CoriolisFlag == 1) addCoriolisForce();
+  if (CoriolisFlag == kCoriolisOn) addCoriolisForce();
 }
 
 void setInverseCap(int first, int last) {

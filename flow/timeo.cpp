@@ -6,6 +6,7 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -91,13 +92,13 @@ void writeItem(std::FILE* f, const TimeoRec& r, int k) {
 }  // namespace
 
 bool timeSeriesDue() {
-  if (NoTimeoRecords <= 0 || FlagTSC != 0) return false;
+  if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return false;
   if (TimeoRecord[0].startTime > Time) return false;
   return std::fmod(Iter, TimeoInterval) < 0.001 || Iter == 2;
 }
 
 void startTimeSeries() {
-  if (NoTimeoRecords <= 0 || FlagTSC != 0) return;
+  if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return;
   std::FILE* f = std::fopen(TimeoFile, "w");
   if (!f) stopRun(-3, "Error, cannot open file '%s'\n", TimeoFile);
   std::fclose(f);

@@ -9,6 +9,7 @@
 #include "flow/outer_iteration.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/run_values.h"
 #include "model/state.h"
@@ -45,7 +46,7 @@ void startTransientSurfaceChecks() {
 }
 
 void checkTransientSurfaceStep(double largest) {
-  if (!isTransient() || SurfaceUpdateFlag != 1 || !SurfaceMethodChoice.freeSurface || MpiBlock > 0) return;
+  if (!isTransient() || SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0) return;
   warnAboveStepLimit();
   if (!transientFlowDiverging(largest, stepsAboveBound)) return;
   int i = -1, j = -1;

@@ -16,6 +16,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -48,14 +49,14 @@ void prepareTurbulence(int equation, bool parallel, StrainRate strain) {
   // The parallel form of k takes its coefficients from the k routine, in
   // thread parts unless G 50 value 0 asks for one call over the whole range;
   // the serial form and epsilon use the general one.
-  if (kEquation && parallel && OmpSwitches[0] != 0) coefficient1(FirstSurface, LastSurface);
+  if (kEquation && parallel && OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
   else if (kEquation && parallel) coefficient1InParts(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);
 }
 
 // Transient term, neighbour sum, relaxation and residual of k or epsilon.
 void finishTurbulence(Vec1<double>& phi, double relax, bool onlyFree) {
-  if (Equation == 5 && NestCouplingOption == 13) {
+  if (Equation == 5 && NestCouplingOption == kNestSecondTransferTurbulence) {
     Cf = viewOf(phi);
     coupleNestedSourcesF261();
   }
@@ -95,11 +96,11 @@ void addTurbulenceSources(int equation, int boundaryStamp) {
   optionalSources(equation);
   fixDeadEndCells(FirstCell, LastCell);
   if (Wind[0] > 1e-10) addWindStress(equation);
-  if (SchemeFlag[equation] > 9) addHigherOrderCorrection(FirstSurface, LastSurface);
+  if (deferredCorrectionScheme(equation)) addHigherOrderCorrection(FirstSurface, LastSurface);
 }
 
 void finishTurbulenceEquation(Vec1<double>& phi, const TurbulenceFinish& finish) {
-  const bool parallel = NoThreads > 0 && OmpSwitches[9] == 0;
+  const bool parallel = NoThreads > 0 && OmpSwitches[kOmpTurbulenceFinish] == kOmpThreads;
   Cf = viewOf(phi);
   overCellsMeasured(parallel, [&phi, &finish](int lo, int hi) {
     if (isTransient()) addTransientTerm(lo, hi);
@@ -126,7 +127,7 @@ void turbulenceStep(int f) {
   stamp(22);
   solveEquation();
   stamp(23);
-  if (NestCouplingOption == 3) coupleNestedSources();
+  if (NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
   bugtrapRule(f);
   floorValues(Ck, MinKinen);
   stamp(24);
@@ -138,7 +139,7 @@ void turbulenceStep(int f) {
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);
-  if (VerticalTdmaFlag == 1) solveVerticalTDMA();
+  if (VerticalTdmaFlag == kFlowSwitchOn) solveVerticalTDMA();
   else solveEquation();
   floorValues(Ceps, 1e-16);
   bugtrapRule(f);
@@ -159,7 +160,7 @@ void componentStep(int f) {
     }
   }
   flowHooks().solveComponentsInFlow();
-  if (FlagTSC == 0 && NumberedOutput != 0 && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
+  if (FlagTSC == kSedimentSteady && numberedOutputOn() && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
     if (writeCompres() > 0) stopRun(-3);
 }
 

@@ -9,6 +9,7 @@
 #include "flow/correction_columns.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 
 namespace quelm {
@@ -242,7 +243,7 @@ void correctCellVelocities(int first, int last) {
     const bool triangles = Ctrekant.allocated();
     for (int p = first; p <= last; ++p)
       if (!triangles || Ctrekant[p] == 0) correctStandard(p, true);
-  } else if (SteepBedCorrDivisor >= 1) {
+  } else if (steepBedCorrectionDivided()) {
     for (int p = first; p <= last; ++p) {
       const int b = Cbed[p];
       const double bed = b >= 1 && static_cast<std::size_t>(b) < Barea.size() ? Barea[b] : 0.0;

@@ -20,6 +20,7 @@
 #include "flow/sources.h"
 #include "flow/turbulence/turbulence.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
 #include "grid/grid.h"
@@ -46,7 +47,7 @@ int outerIterationCount() {
   if (NoFlowLevels > 0) return 300;
   const int g = NoBlockGroupEntries;
   if (g >= 1 && g <= NoBlocks && Blocks[g].lowerLayerFlag == 1) return IterMaxBlock;
-  if (FlagTSC > 0) return 1;
+  if (transientSediment()) return 1;
   return iterGlobalMax;
 }
 
@@ -70,10 +71,10 @@ void afterInnerIterations(int done, double largest) {
   OuterIterCount += 1;
   InnerIterUsed = done;
   writeStatistics();
-  if (SurfacePresAveraging > 0) sampleTopPressures();
+  if (pressureSamplesSummed()) sampleTopPressures();
   checkTransientSurfaceStep(largest);
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
-  if (method.afterOuterIterations && SurfaceUpdateFlag == 1 && Iter != 0 &&
+  if (method.afterOuterIterations && SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0 &&
       multipleOf(Iter, SurfaceMethodInterval)) {
     const bool belowLimit =
         SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0;
@@ -82,21 +83,21 @@ void afterInnerIterations(int done, double largest) {
     else
       NoSurfaceUpdateFailures += 1;
   }
-  if (YieldBlockOption > 1 && Iter != 0) flowHooks().surface_tfs(0, 2);
-  else if (method.perBlock && SurfaceUpdateFlag == 1 && Iter != 0)
+  if (yieldLowerLayer() && Iter != 0) flowHooks().surface_tfs(0, 2);
+  else if (method.perBlock && SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0)
     flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
 }
 
-bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == 0; }
+bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == kSedimentSteady; }
 
 void countTriangleResidual(int f) {
   if (!Ctrekant.allocated() || f != InnerIterMax || DefMaxCell < 0 || DefMaxCell >= static_cast<int>(Ctrekant.size()))
     return;
   const int m = Ctrekant[DefMaxCell];
   if (m > 0 && m < 27) NoErrorsTrekant[m] += 1;
-  if (TriangleVariant > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
+  if (triangleVariantOn() && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
       std::fabs(Cpres_res[DefMaxCell]) > 0.003)
     writeBugtrapTriangle(DefMaxCell, f);
 }
@@ -132,13 +133,13 @@ void startSurfaceWatch() {
 }
 
 void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
-  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == 1 && SurfaceRefCell > 0 &&
+  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == kSurfaceUpdated && SurfaceRefCell > 0 &&
       SurfaceRefResidual > largest && multipleOf(Iter, SurfaceRefInterval))
     moveSurfaceOnceAnswered(largest, held);
 }
 
 void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
-  if (done < InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && SurfaceUpdateFlag == 1 &&
+  if (done < InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && SurfaceUpdateFlag == kSurfaceUpdated &&
       largest < 1e6) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
     flowHooks().solveSurfaceUnstructured();
@@ -146,8 +147,8 @@ void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
 }
 
 void endOuterIterations() {
-  if (MpiBlock > 0 && BlockCouplingMode == 8) limitPressureToReference();
-  if (MpiBlock > 0 && FlagTSC == 0) {
+  if (MpiBlock > 0 && BlockCouplingMode == kCouplingPressureLimited) limitPressureToReference();
+  if (MpiBlock > 0 && FlagTSC == kSedimentSteady) {
     writeResults();
     return;
   }
@@ -167,8 +168,8 @@ int startFlowSolution(bool renumberAlways) {
   }
   metric();
   if (renumberAlways ||
-      (NoBedCells == 0 && (RoughnessOption > 0 || SurfaceMethodChoice.indexesAtStart || VegetationOption > 0) &&
-       !(FlagTSC != 0 && Iter != 0)))
+      (NoBedCells == 0 && (roughnessOptionOn() || SurfaceMethodChoice.indexesAtStart || vegetationOn()) &&
+       !(FlagTSC != kSedimentSteady && Iter != 0)))
     updateGridIndexes();
   setResidualNorms();
   setComputationRange();
@@ -181,33 +182,33 @@ int startFlowSolution(bool renumberAlways) {
     OuterIterCount = 0;
   }
   FlowFieldReady = 1;
-  if (!renumberAlways && FlagTSC == 0 && SurfaceMethodChoice.cornerLevels && NoBedCells == 0)
+  if (!renumberAlways && FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0)
     updateGridIndexes();
   if (Cyieldcount.allocated() && Cyield.allocated())
     for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
-  if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
+  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady) startTimeSeries();
   const int outerIterations = outerIterationCount();
-  if (FlagTSC == 0 && isTransient()) Time = 0;
+  if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
   refreshMultigridCells();
-  if (FlagTSC == 0) OmpTimes[0] = omp_get_wtime();
+  if (FlagTSC == kSedimentSteady) OmpTimes[0] = omp_get_wtime();
   return outerIterations;
 }
 
 void beginOuterIteration(int j) {
-  if (FlagTSC == 0 && NoFlowLevels == 0) Iter = j;
+  if (FlagTSC == kSedimentSteady && NoFlowLevels == 0) Iter = j;
   loadRelaxation();
   setPartSizes();
   setQuietFlag();
   if (isTransient()) advanceTime();
-  if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
+  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 }
 
 void beginInnerIteration(int f) {
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
   OmpTimes[1] = omp_get_wtime();
   refreshAfterGridMove();
-  if (YieldBlockOption > 1 && (f > 1 || Iter == 1)) flowHooks().computeYieldRatioByMethod();
-  if (YieldMethod == 4 && f == 1) flowHooks().computeSandSlide();
+  if (yieldLowerLayer() && (f > 1 || Iter == 1)) flowHooks().computeYieldRatioByMethod();
+  if (YieldMethod == kYieldSandSlide && f == 1) flowHooks().computeSandSlide();
 }
 
 void watersolve() {

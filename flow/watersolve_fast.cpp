@@ -28,6 +28,7 @@
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -41,22 +42,22 @@ namespace {
 
 int numberOfOuterIterations() {
   if (NoFlowLevels > 0) return 300;
-  if (FlagTSC > 0) return 1;
+  if (transientSediment()) return 1;
   return iterGlobalMax;
 }
 
 void startUp() {
   flowHooks().refuseSurfaceMethodOutsideItsSituation();
   metric();
-  if (RoughnessOption > 0 && NoBedCells == 0) updateGridIndexes();
+  if (roughnessOptionOn() && NoBedCells == 0) updateGridIndexes();
   setResidualNorms();
   setComputationRange();
   if (FlowFieldReady == 0) computeFluxes(FirstSurface, LastSurface);
   FlowFieldReady = 1;
   startSurfaceWatch();
-  if (FlagTSC == 0 && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
-  if (NoTimeoRecords > 0 && FlagTSC == 0) startTimeSeries();
-  if (FlagTSC == 0 && NoFlowLevels == 0)
+  if (FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
+  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady) startTimeSeries();
+  if (FlagTSC == kSedimentSteady && NoFlowLevels == 0)
     logWrite("Fast flow solver: k and epsilon share the coefficients of U, so epsilon diffuses with the whole eddy "
              "viscosity; on developed rough-wall flow the pressure gradient comes out a few per cent below the "
              "default solver's. For the default solver's field use the recommended settings instead.\n");
@@ -81,16 +82,16 @@ void writeMonitorLines(const ContinuityDefect& d) {
   logResidualLine();
   const int m = d.cell;
   logWrite("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.sum, d.largest, m, U[m], V[m], W[m]);
-  if (MonitorType == 1 && NoComponents > 1) {
+  if (MonitorType == kMonitorAmount && NoComponents > 1) {
     double amount = 0;
     for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
     logWrite("Amount: %e\n", amount);
-  } else if (MonitorType == 2 && NoComponents > 0) {
+  } else if (MonitorType == kMonitorSurfaceConc && NoComponents > 0) {
     double mass = 0, volume = 0;
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ccellt[c] == 0) mass += Ccomp[0][c] * Cvol[c], volume += Cvol[c];
     logWrite("Average surface conc.: %e\n", mass / volume);
-  } else if (MonitorType == 3) {
+  } else if (MonitorType == kMonitorTopVelocity) {
     double u = 0, v = 0;
     int n = 0;
     for (int c = FirstCell; c <= LastCell; ++c)
@@ -98,7 +99,7 @@ void writeMonitorLines(const ContinuityDefect& d) {
     u /= n;
     v /= n;
     logWrite("Average top velocity: %e\n", std::sqrt(v * v + u * u));
-  } else if (MonitorType == 4) {
+  } else if (MonitorType == kMonitorCounts) {
     logWrite("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurface, NoPoints);
   }
 }
@@ -145,7 +146,7 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
   int equation = 0;
   const double own = largestOfResiduals(&equation);
   StopValues mine{anyResidualNotANumber() ? std::numeric_limits<double>::infinity() : own,
-                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && !SurfaceMethodChoice.freeSurface && IgnoreContinuityError == 0,
+                  std::fabs(d.sum) / ResidualNorm[4] > 1e-6 && !SurfaceMethodChoice.freeSurface && !continuityErrorIgnored(),
                   steadySurfaceStillMoving(false)};
   const StopValues all = shareOverChain(mine);
   largest = all.largest;
@@ -177,9 +178,9 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
 }
 
 void afterInnerIterations(double largest) {
-  if (SurfacePresAveraging > 0) sampleTopPressures();
-  if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 && SurfaceUpdateFlag == 1 &&
-      (FlagTSC == 0 || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
+  if (pressureSamplesSummed()) sampleTopPressures();
+  if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 && SurfaceUpdateFlag == kSurfaceUpdated &&
+      (FlagTSC == kSedimentSteady || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
     moveSurfaceOnceAnswered(largest, HeldMove::Counted);
 }
 
@@ -195,16 +196,16 @@ void watersolve_fast() {
   double largest = 10000;
   startUp();
   const int outerIterations = numberOfOuterIterations();
-  if (FlagTSC == 0 && isTransient()) Time = 0;
+  if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
   checkMultigridChoices();
   refreshMultigridCells();
 
   for (int it = 1; it <= outerIterations; ++it) {
-    if (FlagTSC == 0 && NoFlowLevels == 0) Iter = it;
+    if (FlagTSC == kSedimentSteady && NoFlowLevels == 0) Iter = it;
     if (NoFlowLevels == 0) setInnerRange();
     setQuietFlag();
     if (isTransient()) advanceTime();
-    if (NoTimeoRecords > 0 && FlagTSC == 0 && timeSeriesDue()) writeTimeSeries();
+    if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 
     for (int f = 1; f <= InnerIterMax; ++f) {
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");

@@ -556,7 +556,8 @@ enum TransientOrderCode : int { kTransientBeforeRelaxation = 0, kTransientAfterR
 // F 85: non-zero: a continuity defect neither stops the solver nor is said.
 inline bool continuityErrorIgnored() { return IgnoreContinuityError != 0; }
 
-// F 327 and F 223: switches of the flow solvers that act at 1.
+// F 327, F 223, F 226, F 221, F 186, F 184, F 96, F 93, F 62 and F 293:
+// switches of the flow solvers that act at 1.
 inline constexpr int kFlowSwitchOn = 1;
 
 // F 69, fourth value: 0 solves the W momentum equation, 1 to 5 take W from
@@ -586,5 +587,283 @@ inline constexpr int kCouplingWithoutPressureFirst = 2;
 
 // F 311: 0 builds no depth-averaged layer.
 inline constexpr int kLayer2DNone = 0;
+
+// F 171: the pressure-velocity coupling of the inner iteration. 0 and 1 run
+// the momentum equations and the pressure correction; 2, 4 and 5 start with
+// the pseudo-velocity pressure step; 3 adds a second corrector; 4 and 5 run
+// no pressure correction, and 5 no momentum equations either.
+enum CouplingCode : int {
+  kCouplingSimple = 0,
+  kCouplingConsistent = 1,        // the pressure step takes the relaxed inverse centre coefficients
+  kCouplingPseudoVelocity = 2,
+  kCouplingSecondCorrector = 3,
+  kCouplingPseudoMomentum = 4,    // pseudo-velocity step and momentum, no pressure correction
+  kCouplingVelocityUpdate = 5,    // pseudo-velocity step and the velocity update alone
+};
+inline bool pseudoVelocityCoupling() {
+  return CouplingOption == kCouplingPseudoVelocity || CouplingOption == kCouplingPseudoMomentum ||
+         CouplingOption == kCouplingVelocityUpdate;
+}
+inline bool pressureCorrectionCoupling() {
+  return CouplingOption != kCouplingPseudoMomentum && CouplingOption != kCouplingVelocityUpdate;
+}
+// 0 and 1 (and below) add the relaxed correction to the pressure.
+inline bool pressureCorrectedBySimple() { return CouplingOption <= kCouplingConsistent; }
+
+// F 113, as the run holds it: the interpolation of the face fluxes.
+enum FluxSchemeCode : int {
+  kFluxStandard = 0,              // with F 69 sixth value 0; above 0 the density-corrected form
+  kFluxStandardGiven = 1,
+  kFluxSurfaceHeightTest = 2,
+  kFluxOneSidedFirst = 3,
+  kFluxOneSidedFirstLimited = 4,
+  kFluxOneSidedSecondDryTest = 5,
+  kFluxOneSidedSecondHalfWeights = 6,
+  kFluxHalfWeightsLimited = 7,    // also the scheme a diverging run flips to and from 0
+  kFluxHalfWeightsTriangles = 8,
+};
+
+// F 69, sixth value: above 0 the density-corrected face flux.
+inline bool densityCorrectedFluxOn() { return DensityCorrectedFlux > 0; }
+inline constexpr int kDensityCorrectedFluxOff = 0;
+
+// F 200: the setting of the residual normalisation; 0 from the discharges of
+// the groups, 2 from the values given.
+enum ResidualNormCode : int { kResidualNormFromGroups = 0, kResidualNormKEpsGiven = 1, kResidualNormGiven = 2 };
+
+// F 181: the weight of the water in the W equation; 1 to 3 its forms, 2 the
+// cell's own weight alone, 3 also shared with both neighbours. 0 shifts the
+// pressure correction to the reference cell.
+enum GravityCode : int { kGravityOff = 0, kGravityEndCellsShared = 1, kGravityOwnWeight = 2, kGravityAllShared = 3 };
+inline bool gravityInVerticalMomentum() {
+  return GravityOption >= kGravityEndCellsShared && GravityOption <= kGravityAllShared;
+}
+
+// F 176: the side-wall friction, above 0; 3 and 4 scale it by the bed-form
+// height over the depth, 2 and 4 act only beside cells whose bottom
+// coefficient is zero.
+enum SideFrictionCode : int {
+  kSideFrictionEverywhere = 1,
+  kSideFrictionBottomCells = 2,
+  kSideFrictionBedForms = 3,
+  kSideFrictionBedFormsBottomCells = 4,
+};
+inline bool sideFrictionOn() { return SideFrictionOption > 0; }
+inline bool sideFrictionBottomCellsOnly() {
+  return SideFrictionOption == kSideFrictionBottomCells || SideFrictionOption == kSideFrictionBedFormsBottomCells;
+}
+
+// F 90: 2 to 6 compute the roughness per bed cell from the grains and the
+// bed forms; any value above 0 gives the roughness a source of its own.
+enum RoughnessCode : int { kRoughnessFromBedCellsFirst = 2, kRoughnessFromBedCellsLast = 6 };
+inline bool roughnessFromBedCells() {
+  return RoughnessOption >= kRoughnessFromBedCellsFirst && RoughnessOption <= kRoughnessFromBedCellsLast;
+}
+inline bool roughnessOptionOn() { return RoughnessOption > 0; }
+
+// F 202: 0 the uniform inflow profile.
+inline constexpr int kInflowProfileUniform = 0;
+
+// F 69, first value: the density source with temperature; 1 and below the
+// cumulative differences, 2 and 3 the column means, 3 scaled per column;
+// above 0 also the stratification term of the W equation.
+enum DensitySourceCode : int { kDensityCumulative = 1, kDensityColumnMean = 2, kDensityColumnMeanScaled = 3 };
+inline bool densityColumnMean() {
+  return DensitySourceMethod == kDensityColumnMean || DensitySourceMethod == kDensityColumnMeanScaled;
+}
+inline bool stratificationTermOn() { return DensitySourceMethod > 0; }
+
+// F 69, seventh value: the initial temperature; 0 from the G 40 profile,
+// 1 two halves of each block, 2 by the depth below the W 1 level.
+enum TempInitCode : int { kTempFromProfile = 0, kTempBlockHalves = 1, kTempByDepth = 2 };
+
+// F 64: 0 the standard grid algorithm.
+inline constexpr int kGridStandard = 0;
+
+// F 291: the steep-bed cells. First value: 1 relaxes the solution half and
+// half, 2 by 0.8 towards the old value in single-cell columns. Second value:
+// 1 to 3 double the centre coefficient, 1 in single-cell columns only, 3 of
+// the steep cells' neighbours too. Third value: above 0 divides the velocity
+// correction.
+enum SteepBedRelaxCode : int { kSteepBedHalfRelaxed = 1, kSteepBedSingleCellsRelaxed = 2 };
+enum SteepBedSourceCode : int {
+  kSteepBedCentreSingleCells = 1,
+  kSteepBedCentre = 2,
+  kSteepBedCentreAndNeighbours = 3,
+};
+inline bool steepBedSourcesOn() {
+  return SteepBedSourceOption >= kSteepBedCentreSingleCells && SteepBedSourceOption <= kSteepBedCentreAndNeighbours;
+}
+inline bool steepBedCorrectionDivided() { return SteepBedCorrDivisor >= 1; }
+
+// F 208: above 0 the second-order time derivative.
+inline bool secondOrderTime() { return SecondOrderTimeFlag > 0; }
+inline constexpr int kFirstOrderTime = 0;
+
+// F 223: 1 checks the neighbour coefficients, 2 also prepares the
+// second-order ones; above 0 the check's coefficients are set up.
+inline constexpr int kCoefficientCheckSecondOrder = 2;
+inline bool coefficientCheckOn() { return CoefficientCheck > 0; }
+
+// F 292: the pseudo-time term; 1 in all cells, 2 in the triangular cells,
+// 3 in all cells from the third iteration.
+enum PseudoTimeCode : int { kPseudoTimeAll = 1, kPseudoTimeTriangles = 2, kPseudoTimeLater = 3 };
+
+// F 135, F 115 and F 126: switches of the flow solvers that act above 0.
+inline bool surfaceSlopeForceOn() { return SurfaceSlopeForceFlag > 0; }
+inline bool vegetationOn() { return VegetationOption > 0; }
+inline bool zoneFluxesSkipped() { return SkipZoneFluxFlag > 0; }
+
+// F 75: 1 adds the buoyancy of the temperature to the W equation; 0 leaves
+// the temperature to the density sources.
+enum TempDensityCode : int { kTempDensityOff = 0, kTempDensityBuoyancy = 1 };
+
+// F 104: a non-zero factor damps isolated cells.
+inline bool isolatedCellDampingOn() { return IsolatedCellDamping != 0; }
+
+// F 289: 4 the sand slide at the first inner iteration; F 289 fourth value
+// above 0 damps the velocities of the yield block.
+inline constexpr int kYieldSandSlide = 4;
+inline bool blockDampingOn() { return BlockDampOption > 0; }
+
+// The run's DebugDumpFlag (F 257): above 0 the cell debug dump.
+inline bool debugDumpOn() { return DebugDumpFlag > 0; }
+
+// F 258: 0 solves the pressure correction; 100 and 101 set the pressure from
+// the continuity source alone (101 adds it), any other value skips the
+// solution and the corrections.
+enum PressureSolveCode : int { kPressureSolved = 0, kPressureFromSource = 100, kPressurePlusSource = 101 };
+inline bool pressureCorrectionSkipped() { return SkipPressureSolve > 0; }
+
+// F 7 letter E: 1 fixes the cells without inflow.
+inline constexpr int kSinkCellsFixed = 1;
+
+// F 313: with the debug letter D, above 4 the boundary logs the
+// cross-section counts, above 5 each line.
+inline constexpr int kExchangeLogSections = 5;
+inline constexpr int kExchangeLogLines = 6;
+
+// F 156: 100 and 101 move the pause to the points 3 and 1 when point 3 is
+// reached.
+enum PauseMoveCode : int { kPauseMovedToCorrections = 100, kPauseMovedToGrid = 101 };
+
+// F 316: the coupling of block interfaces. 1 and 2 terms in the momentum
+// sources, 3 the exchange after the pressure solution, 4 to 6 additions to
+// the centre coefficient of the pressure correction, 7 and 8 cut the
+// upstream fluxes of high pressure (8 also limits the pressure).
+enum BlockCouplingCode : int {
+  kCouplingNeighbourPressures = 1,
+  kCouplingInterfacePressures = 2,
+  kCouplingPressureExchanged = 3,
+  kCouplingCentreTiny = 4,
+  kCouplingCentreSmall = 5,
+  kCouplingCentreUnit = 6,
+  kCouplingUpstreamCut = 7,
+};
+inline bool upstreamHighPressureCut() {
+  return BlockCouplingMode == kCouplingUpstreamCut || BlockCouplingMode == kCouplingPressureLimited;
+}
+
+// P 11: the extra monitor line of the fast solver.
+enum MonitorCode : int { kMonitorAmount = 1, kMonitorSurfaceConc = 2, kMonitorTopVelocity = 3, kMonitorCounts = 4 };
+
+// F 235: above 8 the second pass of the triangular cells, with the point
+// sweeps below 20; above 0 the triangle report.
+inline bool triangleVariantOn() { return TriangleVariant > 0; }
+inline bool triangleSecondPass() {
+  return TriangleVariant > kTriangleSurfaceValuesFirst && SolverMethod < kPointSweepsLast;
+}
+
+// K 6: 10 on the deferred higher-order correction of the convection, with
+// the limiters 10 to 17; 18 and above keep first-order upwind.
+enum LimiterSchemeCode : int {
+  kLimitedSchemeFirst = 10,
+  kLimiterQuick = 10,
+  kLimiterThirdOrderUpwind = 11,  // not limited
+  kLimiterSmart = 12,
+  kLimiterHQuick = 13,
+  kLimiterVanLeer = 14,
+  kLimiterSuperbee = 15,
+  kLimiterMinmod = 16,
+  kLimiterSecondOrderUpwind = 17,
+  kLimiterFirstOrderUpwind = 18,
+};
+inline bool deferredCorrectionScheme(int equation) { return SchemeFlag[equation] >= kLimitedSchemeFirst; }
+
+// F 261 in the k step: 13 couples the nested sources once more, by the
+// second transfer.
+inline constexpr int kNestSecondTransferTurbulence = 13;
+// F 261, the forms of the second transfer: 16 and 17 add the nested cells'
+// volume shares (17 only in blocks nested more than once), 18 draws the donors
+// of the outflow records, 19 replaces the covered sources; the others draw
+// the parents to the nested cells.
+enum NestTransferCode : int {
+  kNestVolumeShares = 16,
+  kNestVolumeSharesDeeper = 17,
+  kNestDonorsToOutflow = 18,
+  kNestCoveredSourcesReplaced = 19,
+};
+
+// F 69, fourth value: above 0 the vertical flux follows from continuity
+// after the corrections (wFromContinuity tests any non-zero value). 1, 3 and
+// 4 walk each column down from its top cell (1 relaxes W, 4 balances the
+// defects first), 2 sets W from the continuity source, 5 walks up from the
+// bottom cell.
+inline bool verticalFluxFromContinuity() { return WContinuityOption > 0; }
+enum WContinuityCode : int {
+  kWFromTopRelaxed = 1,
+  kWFromSource = 2,
+  kWFromTop = 3,
+  kWFromTopBalanced = 4,
+  kWFromBottom = 5,
+};
+
+// F 271: 1 the pressure-correction coefficients of the bed cells, 1 and 2
+// the column level correction.
+enum BedChangeContinuityCode : int { kBedChangeBedCoefficients = 1, kBedChangeColumnLevels = 2 };
+inline bool bedChangeColumnLevels() {
+  return BedChangeContinuity == kBedChangeBedCoefficients || BedChangeContinuity == kBedChangeColumnLevels;
+}
+
+// F 287: the outflow discharge of the groups; 2 the mass balance, 3 the
+// larger of balance and given discharge, 4 the smaller, 5 and 6 the balance
+// bounded by factors of the given discharge (6 with the factors it reads),
+// 7 as 3 with the storage of the last surface update in the continuity
+// source.
+enum OutflowModeCode : int {
+  kOutflowBalance = 2,
+  kOutflowLarger = 3,
+  kOutflowSmaller = 4,
+  kOutflowBounded = 5,
+  kOutflowBoundedFactorsRead = 6,
+  kOutflowLargerWithStorage = 7,
+};
+
+// F 114, and the schemes the yield-block solution gives its two blocks: the
+// differences of the pressure-gradient source. 0 and 5 first order (5 not
+// in the full form), 1 and 2 of the piezometric pressure, 3 second order
+// horizontally, 4 and 7 terrain-following (7 blended by the yield ratio),
+// 6 from the level areas, 8 none (the weight of the water in the W equation
+// carries the pressure), 9 on the low-face form, from 20 with the
+// bottom-cell neighbours.
+enum PressureGradientCode : int {
+  kGradientFirstOrder = 0,
+  kGradientPiezometric = 1,
+  kGradientPiezometricSecond = 2,
+  kGradientSecondOrderHorizontal = 3,
+  kGradientTerrainFollowing = 4,
+  kGradientFirstOrderPartial = 5,
+  kGradientLevelAreas = 6,
+  kGradientTerrainFollowingYield = 7,
+  kPressureGradientWeighted = 8,
+};
+
+// F 69, fifth value: 0 the standard differences of the pressure gradient at
+// boundaries.
+inline constexpr int kBoundaryGradientStandard = 0;
+
+// G 50 elements of the flow steps that run serially at 1 (the SIMPLE
+// corrections) or at any value but 0 (the k and epsilon completion).
+enum OmpFlowStepElement : int { kOmpSimpleCorrections = 4, kOmpTurbulenceFinish = 9 };
 
 }  // namespace quelm

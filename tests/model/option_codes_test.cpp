@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/option_codes.h"
+#include "support/control_values.h"
 
 namespace quelm {
 namespace {
@@ -19,6 +20,31 @@ TEST(TurbulenceModelRanges, EquationsAndProductionOverEveryAcceptedCode) {
     EXPECT_EQ(epsilonDiffusionReduced(model), model == 0 || model == 2 || (model >= 8 && model <= 13));
     EXPECT_EQ(kEpsilonViscosityModel(model), model <= 3 || model >= 8);
   }
+}
+
+// The coupling codes pick the steps of an inner iteration: 0 and 1 momentum
+// and pressure correction, 2 the pseudo-velocity step before them, 3 a
+// second corrector after them, 4 the pseudo-velocity step and momentum
+// alone, 5 the pseudo-velocity step and the velocity update alone.
+TEST(CouplingCodes, StepsOfEveryCode) {
+  struct Steps {
+    int code;
+    bool pseudoVelocity, momentum, pressureCorrection, simplePressure;
+  };
+  const Steps table[] = {
+      {0, false, true, true, true},  {1, false, true, true, true},   {2, true, true, true, false},
+      {3, false, true, true, false}, {4, true, true, false, false},  {5, true, false, false, false},
+  };
+  const int saved = CouplingOption;
+  for (const Steps& s : table) {
+    SCOPED_TRACE(s.code);
+    test::CouplingOption = s.code;
+    EXPECT_EQ(pseudoVelocityCoupling(), s.pseudoVelocity);
+    EXPECT_EQ(CouplingOption != kCouplingVelocityUpdate, s.momentum);
+    EXPECT_EQ(pressureCorrectionCoupling(), s.pressureCorrection);
+    EXPECT_EQ(pressureCorrectedBySimple(), s.simplePressure);
+  }
+  test::CouplingOption = saved;
 }
 
 }  // namespace

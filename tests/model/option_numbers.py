@@ -16,9 +16,8 @@ import re
 import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
-# The folders whose option comparisons have names. The folders still to be
-# named are left out until their comparisons are.
-CHECKED_DIRS = ["bed", "engined2", "export", "flow/turbulence", "flow/variants", "grid", "io", "quality", "results",
+# Every source folder but control/ and model/, which keep the numbers.
+CHECKED_DIRS = ["bed", "common", "coupling", "engined2", "export", "flow", "grid", "io", "quality", "results",
                 "sediment", "solver", "surface"]
 HEADERS = sorted((root / "model").glob("params*.h")) + [root / "model/run_values.h"]
 
@@ -34,6 +33,7 @@ NOT_CODES = {
     "SurfaceRefGroup1",  # G 6, F 250: reference discharge-group numbers, 0 for none
     "SurfaceRefGroup2",
     "NestI1",            # F 130: the first i line of the nested block, 0 for none
+    "cellno",            # F 218: the cell of the bugtrap report, 0 for none
 }
 
 # Run values (inline int X), the stored control values of the parameter
