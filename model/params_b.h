@@ -17,23 +17,26 @@ inline constexpr int MaxBRecords = 20;
 namespace control { void setDefaultsB(); }
 using control::setDefaultsB;
 
-// The values themselves: only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write
-// them; every other reader sees them through the const names below.
+// The values themselves, one a line in model/values_b.inc:
+// each line makes the stored value (name_), its public const name in the
+// class and its const view below it. Only the control reader (through
+// control::ValueAccess) and the tests (through test::ValueAccess) write them.
 class ValuesB {
   friend struct control::ValueAccess;
   friend struct test::ValueAccess;
 
-  static inline BRecord BRecords_[MaxBRecords];
-  static inline int LastBRecord_ = -1;  // index of the last record stored, -1 none
-
+#define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
+#include "model/values_b.inc"
+#undef QUELM_VALUE
 
  public:
-  static constexpr const auto& BRecords = BRecords_;
-  static constexpr const auto& LastBRecord = LastBRecord_;
+#define QUELM_VALUE(type, name, extent, ...) static constexpr const auto& name = name##_;
+#include "model/values_b.inc"
+#undef QUELM_VALUE
 };
 
-inline constexpr const auto& BRecords = ValuesB::BRecords;
-inline constexpr const auto& LastBRecord = ValuesB::LastBRecord;
+#define QUELM_VALUE(type, name, extent, ...) inline constexpr const auto& name = ValuesB::name;
+#include "model/values_b.inc"
+#undef QUELM_VALUE
 
 }  // namespace quelm

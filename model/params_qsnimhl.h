@@ -58,61 +58,26 @@ inline constexpr int MaxLValues = 20;
 namespace control { void setDefaultsQSNIMHL(); }
 using control::setDefaultsQSNIMHL;
 
-// The values themselves: only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write
-// them; every other reader sees them through the const names below.
+// The values themselves, one a line in model/values_qsnimhl.inc:
+// each line makes the stored value (name_), its public const name in the
+// class and its const view below it. Only the control reader (through
+// control::ValueAccess) and the tests (through test::ValueAccess) write them.
 class ValuesQSNIMHL {
   friend struct control::ValueAccess;
   friend struct test::ValueAccess;
 
-
-  static inline WQProcessRecord WQProcess_[MaxWQProcesses];
-  static inline int NoWQProcesses_ = 0;
-  static inline char ComponentName_[MaxComponentNames][ComponentNameLength] = {};
-  static inline double SedDiameter_[MaxSizeSlots] = {0};
-  static inline double SedFallVelocity_[MaxSizeSlots] = {0};
-  static inline double GrainDistrib_[MaxGrainDistribs][MaxSizeSlots] = {};
-  static inline int NoNDataSets_ = 0;  // accepted N data sets
-
-  // I: per-size value kept for control.new only.
-  static inline double SedInflowConcI_[MaxSizeSlots] = {0};
-
-  static inline GroupInflowConcRecord GroupInflowConc_[MaxInflowGroups];
-  static inline int NoGroupInflowConc_ = 0;  // M data sets read
-
-  static inline HPointList HPointLists_[MaxHPointLists];
-  static inline int NoLValues_ = 0;
-  static inline double LValues_[MaxLValues] = {0};
-
+#define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
+#include "model/values_qsnimhl.inc"
+#undef QUELM_VALUE
 
  public:
-  static constexpr const auto& WQProcess = WQProcess_;
-  static constexpr const auto& NoWQProcesses = NoWQProcesses_;
-  static constexpr const auto& ComponentName = ComponentName_;
-  static constexpr const auto& SedDiameter = SedDiameter_;
-  static constexpr const auto& SedFallVelocity = SedFallVelocity_;
-  static constexpr const auto& GrainDistrib = GrainDistrib_;
-  static constexpr const auto& NoNDataSets = NoNDataSets_;
-  static constexpr const auto& SedInflowConcI = SedInflowConcI_;
-  static constexpr const auto& GroupInflowConc = GroupInflowConc_;
-  static constexpr const auto& NoGroupInflowConc = NoGroupInflowConc_;
-  static constexpr const auto& HPointLists = HPointLists_;
-  static constexpr const auto& NoLValues = NoLValues_;
-  static constexpr const auto& LValues = LValues_;
+#define QUELM_VALUE(type, name, extent, ...) static constexpr const auto& name = name##_;
+#include "model/values_qsnimhl.inc"
+#undef QUELM_VALUE
 };
 
-inline constexpr const auto& WQProcess = ValuesQSNIMHL::WQProcess;
-inline constexpr const auto& NoWQProcesses = ValuesQSNIMHL::NoWQProcesses;
-inline constexpr const auto& ComponentName = ValuesQSNIMHL::ComponentName;
-inline constexpr const auto& SedDiameter = ValuesQSNIMHL::SedDiameter;
-inline constexpr const auto& SedFallVelocity = ValuesQSNIMHL::SedFallVelocity;
-inline constexpr const auto& GrainDistrib = ValuesQSNIMHL::GrainDistrib;
-inline constexpr const auto& NoNDataSets = ValuesQSNIMHL::NoNDataSets;
-inline constexpr const auto& SedInflowConcI = ValuesQSNIMHL::SedInflowConcI;
-inline constexpr const auto& GroupInflowConc = ValuesQSNIMHL::GroupInflowConc;
-inline constexpr const auto& NoGroupInflowConc = ValuesQSNIMHL::NoGroupInflowConc;
-inline constexpr const auto& HPointLists = ValuesQSNIMHL::HPointLists;
-inline constexpr const auto& NoLValues = ValuesQSNIMHL::NoLValues;
-inline constexpr const auto& LValues = ValuesQSNIMHL::LValues;
+#define QUELM_VALUE(type, name, extent, ...) inline constexpr const auto& name = ValuesQSNIMHL::name;
+#include "model/values_qsnimhl.inc"
+#undef QUELM_VALUE
 
 }  // namespace quelm

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The control defaults stand in two places: the initialisers of the
-parameter headers (model/params_*.h), which hold before the control file is
+control values (model/values_*.inc), which hold before the control file is
 read, and the setDefaults functions of the control reader, which put them
 back before every read. This check reads both and fails on every scalar
 parameter whose two values differ. It also checks the bands of
@@ -32,8 +32,20 @@ def value_of(text):
 
 
 def header_defaults(source):
-    """name -> value of every scalar parameter with a literal initialiser."""
+    """name -> value of every scalar parameter with a literal initialiser.
+
+    The control values stand one a line in model/values_*.inc as
+    QUELM_VALUE(type, name, extent, initialiser); the parameter headers
+    hold the remaining constants."""
     defaults = {}
+    for path in glob.glob(os.path.join(source, "model", "values_*.inc")):
+        for line in open(path, encoding="utf-8"):
+            m = re.match(r"QUELM_VALUE\((\w+), (\w+), ([^,]*), (.*)\)", line.split("//")[0].strip())
+            if not m or m.group(1) not in SCALAR_TYPES or m.group(3).strip():
+                continue
+            v = value_of(m.group(4)) if m.group(4).strip() else 0.0
+            if v is not None:
+                defaults[m.group(2)] = v
     for path in glob.glob(os.path.join(source, "model", "params_*.h")):
         for line in open(path, encoding="utf-8"):
             code = line.split("//")[0].strip()

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when code outside control/ and model/ compares an option with a number.
 
-The options are the integer and letter control values of model/params_*.h
+The options are the integer and letter control values (model/values_*.inc)
 and the run values of model/run_values.h started from them. Their codes
 have names (model/option_codes.h, model/params_named.h): physics compares an
 option with those names or asks their predicates, so that a code's meaning
@@ -36,16 +36,16 @@ NOT_CODES = {
     "cellno",            # F 218: the cell of the bugtrap report, 0 for none
 }
 
-# Run values (inline int X), the stored control values of the parameter
-# classes (static inline int X_, read as X) and the named values
-# (inline constexpr const int& X = ...).
+# Run values (inline int X), the named values (inline constexpr const int& X
+# = ...) and the control values, one a line in model/values_*.inc
+# (QUELM_VALUE(int, X, extent, initialiser)).
 decls = [
     re.compile(r"^inline\s+(?!constexpr)(?!const\b)(int|char|bool)\s*&?\s+(.*);"),
-    re.compile(r"^\s*static\s+inline\s+(int|char|bool)\s+(.*);"),
     re.compile(r"^inline\s+constexpr\s+const\s+(int|char|bool)\s*&\s+(.*);"),
+    re.compile(r"^QUELM_VALUE\((int|char|bool),\s*(\w+),"),
 ]
 names = set()
-for header in HEADERS:
+for header in HEADERS + sorted((root / "model").glob("values_*.inc")):
     for line in header.read_text().splitlines():
         m = next((d.match(line) for d in decls if d.match(line)), None)
         if not m:
