@@ -21,16 +21,45 @@ std::string numberText(double v) {
 }
 
 std::string rangeText(const ValueField& f) {
-  if (f.lo <= -kNoLimit && f.hi >= kNoLimit) return "any";
-  if (f.hi >= kNoLimit) return "at least " + numberText(f.lo);
-  if (f.lo <= -kNoLimit) return "at most " + numberText(f.hi);
+  if (f.accepted) return f.accepted;
+  // Only the bound itself means "no limit": a larger end (5e10) is a limit.
+  if (f.lo == -kNoLimit && f.hi == kNoLimit) return "any";
+  if (f.hi == kNoLimit) return "at least " + numberText(f.lo);
+  if (f.lo == -kNoLimit) return "at most " + numberText(f.hi);
   return numberText(f.lo) + " to " + numberText(f.hi);
+}
+
+// Whether a value of the field can be refused by its range (a field whose
+// accepted values are words names its refusal in them).
+bool rangeRefuses(const ValueField& f) { return !f.accepted && (f.lo != -kNoLimit || f.hi != kNoLimit); }
+
+const char* typeText(ValueType t) {
+  switch (t) {
+    case ValueType::Int: return "integer";
+    case ValueType::Real: return "real";
+    case ValueType::Char: return "character";
+    case ValueType::Text: return "letters";
+  }
+  return "";
+}
+
+std::string defaultText(const ValueField& f) {
+  if (f.type == ValueType::Text) return "none";
+  if (f.type == ValueType::Char) return std::string(1, static_cast<char>(f.defaultValue));
+  return numberText(f.defaultValue) + (*f.unit ? std::string(" ") + f.unit : "") +
+         (f.defaultRefused ? ", not accepted in the file" : "");
+}
+
+std::string exampleText(const ValueField& f) {
+  if (f.example) return f.example;
+  if (f.type == ValueType::Char) return std::string(1, static_cast<char>(f.defaultValue));
+  return numberText(f.defaultValue);
 }
 
 }  // namespace
 
 // The groups in the reference's order.
-constexpr const ValueGroup* kGroups[] = {&kValueGroupK};
+constexpr const ValueGroup* kGroups[] = {&kValueGroupF1, &kValueGroupK};
 
 std::span<const ValueGroup* const> valueGroups() { return kGroups; }
 
@@ -55,8 +84,10 @@ void setTableDefaults(char letter) {
     if (f.letter != letter) continue;
     if (f.type == ValueType::Int)
       *f.intValue = static_cast<int>(f.defaultValue);
-    else
+    else if (f.type == ValueType::Real)
       *f.realValue = f.defaultValue;
+    else if (f.type == ValueType::Char)
+      *f.charValue = static_cast<char>(f.defaultValue);
   }
 }
 
@@ -74,8 +105,10 @@ void writeTableDataSets(std::FILE* out, char letter, int last) {
     }
     if (f.type == ValueType::Int)
       std::fprintf(out, " %d", *f.intValue);
-    else
+    else if (f.type == ValueType::Real)
       std::fprintf(out, " %lf", *f.realValue);
+    else if (f.type == ValueType::Char)
+      std::fprintf(out, " %c", *f.charValue);
     ++count;
   }
   if (number >= 0) std::fputs(count > 2 ? " \n" : "\n", out);
@@ -88,32 +121,37 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
     const ValueField& first = fields[i];
     std::size_t j = i;
     while (j < fields.size() && fields[j].number == first.number) ++j;
-    bool sameRange = true, sameWhat = true;
+    bool sameRange = true, sameWhat = true, refuses = rangeRefuses(first);
     for (std::size_t k = i + 1; k < j; ++k) {
-      sameRange = sameRange && fields[k].lo == first.lo && fields[k].hi == first.hi;
+      sameRange = sameRange && fields[k].lo == first.lo && fields[k].hi == first.hi &&
+                  fields[k].accepted == first.accepted;
+      refuses = refuses || rangeRefuses(fields[k]);
       sameWhat = sameWhat && std::string(fields[k].what) == first.what;
     }
     std::string values, accepted, what, example;
     for (std::size_t k = i; k < j; ++k) {
       const ValueField& f = fields[k];
       const std::string sep = k > i ? "; " : "";
-      const char* type = f.type == ValueType::Int ? "integer" : "real";
-      values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + type + ", default " +
-                numberText(f.defaultValue) + (*f.unit ? std::string(" ") + f.unit : "") + ")";
+      values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + typeText(f.type) + ", default " +
+                defaultText(f) + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
-      example += " " + numberText(f.defaultValue);
+      example += " " + exampleText(f);
     }
-    if (sameRange) accepted = (j - i > 1 ? "each " : "") + rangeText(first);
+    if (sameRange) accepted = (j - i > 1 && refuses ? "each " : "") + rangeText(first);
     if (sameWhat) {
       what = first.what;
       what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
       what += ".";
     }
-    char refusal[120];
-    std::snprintf(refusal, sizeof refusal, group.refusal, letter, first.number);
-    std::fprintf(out, "| %c %d | %s. | %s; otherwise \"%s\". | %s Example: `%c %d%s`. |\n", letter, first.number,
-                 values.c_str(), accepted.c_str(), refusal, what.c_str(), letter, first.number, example.c_str());
+    char refusal[160] = "";
+    if (refuses) {
+      char line[120];
+      std::snprintf(line, sizeof line, first.refusal ? first.refusal : group.refusal, letter, first.number);
+      std::snprintf(refusal, sizeof refusal, "; otherwise \"%s\"", line);
+    }
+    std::fprintf(out, "| %c %d | %s. | %s%s. | %s Example: `%c %d%s`. |\n", letter, first.number, values.c_str(),
+                 accepted.c_str(), refusal, what.c_str(), letter, first.number, example.c_str());
     i = j;
   }
 }

@@ -11,7 +11,9 @@
 
 namespace quelm::control {
 
-enum class ValueType { Int, Real };
+// Char: one character; Text: a run of letters read as they stand (no
+// storage of its own in the record: its handler stores it).
+enum class ValueType { Int, Real, Char, Text };
 
 struct ValueField {
   char letter;
@@ -25,6 +27,11 @@ struct ValueField {
   double lo, hi;      // accepted range (both ends included)
   const char* unit;   // "" when the value has none
   const char* what;   // what the value does, for the user
+  char* charValue = nullptr;         // the storage of a Char (default: the character's code)
+  const char* accepted = nullptr;    // the accepted values in words, where no range says them
+  const char* example = nullptr;     // the example value, where the default is none
+  const char* refusal = nullptr;     // the data set's own refusal line, where it is not the group's
+  bool defaultRefused = false;       // the default lies outside the range: it stands for "not given"
 };
 
 // The records of one letter, or of a range of its numbers, kept in a file of

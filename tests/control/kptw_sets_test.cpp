@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "control/refusal_cases.h"
 #include "control/value_table.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "support/control_stream.h"
 #include "support/run_case.h"
@@ -44,21 +46,39 @@ TEST(KDataSets, DefaultsAndStoredValues) {
 }
 
 // Each record of the value table has a place of its own, storage of its
-// own, a default its range accepts, and positions 1, 2, ... in its data set.
+// own (a value that two data sets set has one record in each, of the same
+// name and default), a default its range accepts (or, marked so, one it
+// refuses: "not given"), and positions 1, 2, ... in its data set.
 TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
   std::set<std::tuple<char, int, int>> places;
-  std::set<const void*> stores;
+  std::map<const void*, const control::ValueField*> stores;
   std::tuple<char, int> dataSet{0, 0};
   int nextPosition = 1;
   for (const control::ValueField& f : control::valueFields()) {
     SCOPED_TRACE(f.name);
     EXPECT_TRUE(places.insert({f.letter, f.number, f.position}).second);
-    const void* store = f.type == control::ValueType::Int ? static_cast<const void*>(f.intValue)
-                                                          : static_cast<const void*>(f.realValue);
-    ASSERT_NE(store, nullptr);
-    EXPECT_TRUE(stores.insert(store).second);
-    EXPECT_GE(f.defaultValue, f.lo);
-    EXPECT_LE(f.defaultValue, f.hi);
+    const void* store = f.type == control::ValueType::Int    ? static_cast<const void*>(f.intValue)
+                        : f.type == control::ValueType::Real ? static_cast<const void*>(f.realValue)
+                                                             : static_cast<const void*>(f.charValue);
+    if (f.type == control::ValueType::Text) {
+      EXPECT_EQ(store, nullptr);
+      EXPECT_NE(f.accepted, nullptr);
+      EXPECT_NE(f.example, nullptr);
+    } else {
+      ASSERT_NE(store, nullptr);
+      const auto [earlier, first] = stores.insert({store, &f});
+      if (!first) {
+        EXPECT_STREQ(earlier->second->name, f.name);
+        EXPECT_EQ(earlier->second->defaultValue, f.defaultValue);
+      }
+    }
+    // The bound kNoLimit leaves its end open (a real default may lie beyond it).
+    const bool accepted = (f.lo == -control::kNoLimit || f.defaultValue >= f.lo) &&
+                          (f.hi == control::kNoLimit || f.defaultValue <= f.hi);
+    EXPECT_EQ(accepted, !f.defaultRefused);
+    if (f.defaultRefused) {
+      EXPECT_NE(f.example, nullptr);
+    }
     EXPECT_GT(std::strlen(f.what), 0u);
     if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;
     dataSet = {f.letter, f.number};

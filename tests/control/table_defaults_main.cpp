@@ -14,8 +14,10 @@ int main() {
   using quelm::control::ValueType;
   int faults = 0;
   for (const quelm::control::ValueField& f : quelm::control::valueFields()) {
-    if (std::strchr(f.name, '[') != nullptr) continue;
-    const double start = f.type == ValueType::Int ? *f.intValue : *f.realValue;
+    if (std::strchr(f.name, '[') != nullptr || f.type == ValueType::Text) continue;
+    const double start = f.type == ValueType::Int    ? *f.intValue
+                         : f.type == ValueType::Real ? *f.realValue
+                                                     : static_cast<double>(*f.charValue);
     if (start != f.defaultValue) {
       std::printf("%c %d value %d (%s): the header starts it at %.10g, the table's default is %.10g\n", f.letter,
                   f.number, f.position, f.name, start, f.defaultValue);
