@@ -29,7 +29,7 @@ struct ValueField {
   const char* what;   // what the value does, for the user
   char* charValue = nullptr;         // the storage of a Char (default: the character's code)
   const char* accepted = nullptr;    // the accepted values in words, where no range says them
-  const char* example = nullptr;     // the example value, where the default is none
+  const char* example = nullptr;     // the example value, where the default cannot serve (none, refused)
   const char* refusal = nullptr;     // the data set's own refusal line, where it is not the group's
   bool defaultRefused = false;       // the default lies outside the range: it stands for "not given"
 };
