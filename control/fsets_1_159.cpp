@@ -9,152 +9,27 @@
 #include "control/fsets_1_159.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/value_table_rows.h"
 #include "model/params.h"
 #include "control/values.h"
 
 namespace quelm::control {
 
 void setDefaultsF1to159() {
-  // F 1 to 49
-  DebugLetter = 'N';
+  // F 1 to 109: the table's defaults, then what it cannot say: the letter
+  // positions of F 2 and F 7 and the values that data sets set besides
+  // their own.
+  setTableDefaults('F');
   for (char& c : RunChoice) c = ' ';
-  F3Real1 = 0;
-  F4Real1 = 0.5;
-  SedIterations = 50;
-  F4Real3 = 0.01;
-  SlopeCorrAngle = 1.0;
-  BedConcCoef = 0.015;
-  BedConcExpShear = 1.5;
-  BedConcExpGrain = 0.3;
   for (char& c : RunOptions) c = ' ';
   SinkCellFix = 0;
   F7OptionPG = 0;
-  F8Real1 = 0.1;
-  F9Real1 = 1.0;
-  SedimentFormula = 'R';
-  SedDensity = 2.65;
-  ShieldsCritical = -0.047;
-  F12Real1 = 1.0;
-  F13Real1 = 0;
-  ArtViscosity = 0;
-  WallLawType = 0;
-  RoughnessGiven = -2.0;
-  TimeStepGiven = 1e-20;
-  ConcBuoyancyFactor = 0;
-  F19Real1 = 0;
-  NoRunRepetitions = 1;
-  RhieChowRelaxGiven = 1.0;
-  F23Real1 = F23Real2 = 0;
-  TurbulenceModel = 0;
-  F25Real1 = 0.35;
-  F25Real2 = 2.0;
-  F25Real3 = 0.5;
-  F25Real4 = 0.8;
-  F25Int5 = 5;
-  SolidFraction = 0.5;
-  F27Int1 = 0;
-  F28Int1 = F28Int2 = F28Int3 = 0;
-  F28Real4 = 0;
-  for (int& f : BedConcFlags) f = 0;
-  F31Real1 = F31Real2 = 0;
-  F32Real1 = 0;
-  InnerIterMax = 1;
-  ArtEddyVisc = 0;
-  F35Real1 = 0;
-  FreeSurfaceOption = 0;
-  FlagTSC = 0;
-  ResPrintFactor = 1e12;
-  F39Real1 = 0;
-  BuoyancyFactor = 0;
-  FixedBedDepth = 0;
-  FixedBedLevel = 0;
   FixedBedChoice = 0;
-  GeoExactDistance = 0.05;
-  GeoSearchRadius = 1e10;
-  OutputOptionGiven = 0;
-
-  // F 50 to 109
-  NoComponents = 0;
-  CoriolisParameter = 0;
   CoriolisFlag = 0;
-  for (double& w : Wind) w = 0;
-  PrintInterval = 100;
-  F53Int2 = F53Int3 = 0;
-  TimeoInterval = 1;
-  TransientConvergence = 0.002;
-  SandSlideOption = 0;
-  SandSlideSlope = 1.0;
-  F58Int1 = F58Int2 = F58Int3 = 0;
-  SurfacePointMethod = 1;
-  F58Real5 = F58Real6 = F58Real7 = F58Real8 = F58Real9 = F58Real10 = 0;
-  RefLevelOption = 0;
-  F60Int2 = 0;
-  TimeWeight = 0;
-  TransientComponentsFlag = 0;
-  ConcSecondOrderFlag = 0;
-  GridAlgorithm = 0;
   ColumnWalkUp = 1;
-  MaxCeller = 50000;
-  MaxFlater = 80000;
-  MaxPoints = 50000;
-  MaxNestBoundSurf = 10000;
-  MaxConnSurfaces = 1000;
-  ParentBlendWeight = 0;
-  TemperatureFlag = 0;
-  Hydrostatic = 0;
-  DensitySourceMethod = F69Int2 = F69Int3 = WContinuityOption = F69Int5 = F69Int6 = TempInitMethod = 0;
-  WallSublayerOption = 0;
-  TurbDensFlag = 0;
-  MinGamma = 0.001;
-  WindDragFormula = 0;
-  TransientAfterRelaxFlag = 0;
-  RefTemperature = 0;
   TempDensityFlag = 0;
-  DiffFactorHoriz = 1.0;
-  DiffFactorVert = 1.0;
-  DampingSplit = 0;
-  ConstViscHoriz = 1.0;
-  ConstViscVert = 1.0;
-  SlopeFluxOption = 0;
-  SlopeFluxCoef = 0.6;
-  NoBedWQArrays = 0;
-  F80Real2 = 0;
-  MaxTimeSteps = 200;
-  DampExpVisc = -0.5;
-  DampCoefVisc = 10;
-  DampExpDiff = -1.5;
-  DampCoefDiff = 3.33;
-  BedLoadCoef = 0.053;
-  BedLoadExpShear = 2.1;
-  BedLoadExpGrain = 0.3;
-  BedLoadExpDiam = 1.5;
-  BedLoadOption = 0;
-  IgnoreContinuityError = 0;
-  MinWaterDepth = 0.001;
-  CellCountExponent = 0.6;
-  MaxGamma = 1000;
-  MaxCornerFraction = 0.5;
-  RoughnessOption = 0;
-  iPresGiven = jPresGiven = 0;
-  RoughnessLayerOption = 0;
-  F93Real1 = 1.0;
   SupercriticalFlag = 0;
-  DryDepthGiven = -0.001;
-  OneCellDepthGiven = 0.01;
-  RoughnessLayerFactor = 0.5;
-  RoughnessDragCoef = 0.2;
-  FixedCellFlag = 0;
-  BlockCorrectionMode = 0;
-  GridUpdateInterval = 1;
-  for (int& n : F101Intervals) n = 0;
-  WetDryEdgeMode = 0;
-  BedFormOption = 0;
-  IsolatedCellDamping = 0;
-  SurfaceMethodInterval = 10;
-  ActiveLayerThickness = -1.0;
-  SlopeCotNeg = 1.23;
-  SlopeCotPos = 0.78;
-  MinSlopeFactor = 0.2;
+  F101Intervals[0] = 0;
 
   // F 110 to 159: setDefaultsF160to337 (from the value table).
 }
@@ -232,9 +107,30 @@ bool isSedimentFormula(char c) {
 
 }  // namespace
 
+bool fValueFits(int key, int position, double v) {
+  const ValueField& f = valueField('F', key, position);
+  if (f.hi == kNoLimit) return atLeast(v, f.lo);
+  if (f.lo == -kNoLimit) return atMost(v, f.hi);
+  return within(v, f.lo, f.hi);
+}
+
+double fLowest(int key, int position) { return valueField('F', key, position).lo; }
+double fHighest(int key, int position) { return valueField('F', key, position).hi; }
+
+namespace {
+
+// F 12: the range's lower end is itself refused.
+bool f12Fits() {
+  const double lo = fLowest(12, 1), hi = fHighest(12, 1);
+  return holds(F12Real1 > lo && F12Real1 <= hi, "above %g, at most %g", lo, hi);
+}
+
+}  // namespace
+
 // F 1 to 49 count no values, except F 33 and the optional second value of
 // F 47: a value that cannot be read leaves its parameter as it was, and the
-// checks test what the parameter holds.
+// checks test what the parameter holds. The ranges are the value table's
+// (control/value_table_f1.cpp).
 bool handleF1to49(int key) {
   switch (key) {
     case 1:
@@ -260,11 +156,11 @@ bool handleF1to49(int key) {
       return true;
     case 8:
       readDouble(F8Real1);
-      requireF(8, within(F8Real1, 0, 1));
+      requireF(8, fValueFits(8, 1, F8Real1));
       return true;
     case 9:
       readDouble(F9Real1);
-      requireF(9, within(F9Real1, 0.1, 10));
+      requireF(9, fValueFits(9, 1, F9Real1));
       return true;
     case 10:
       readCharSkipWs(SedimentFormula);
@@ -272,148 +168,149 @@ bool handleF1to49(int key) {
       return true;
     case 11:
       readFormat("%lf %lf", &SedDensity, &ShieldsCritical);
-      requireF(11, atMost(ShieldsCritical, 1) && within(SedDensity, 1, 10));
+      requireF(11, fValueFits(11, 2, ShieldsCritical) && fValueFits(11, 1, SedDensity));
       return true;
     case 12:
       readDouble(F12Real1);
-      requireF(12, holds(F12Real1 > 0 && F12Real1 <= 5, "above 0, at most 5"));
+      requireF(12, f12Fits());
       return true;
     case 13:
       readDouble(F13Real1);
-      requireF(13, within(F13Real1, 0, 5));
+      requireF(13, fValueFits(13, 1, F13Real1));
       return true;
     case 14:
       readDouble(ArtViscosity);
-      requireF(14, within(ArtViscosity, 0, 5e10));
+      requireF(14, fValueFits(14, 1, ArtViscosity));
       return true;
     case 15:
       readInt(WallLawType);
-      requireF(15, within(WallLawType, 0, 20));
+      requireF(15, fValueFits(15, 1, WallLawType));
       return true;
     case 16:
       readDouble(RoughnessGiven);
-      requireF(16, within(RoughnessGiven, -3, 10));
+      requireF(16, fValueFits(16, 1, RoughnessGiven));
       InflowRoughness = RoughnessGiven;
       return true;
     case 17:
       readDouble(TimeStepGiven);
-      requireF(17, atLeast(TimeStepGiven, 1e-10));
+      requireF(17, fValueFits(17, 1, TimeStepGiven));
       return true;
     case 18:
       readDouble(ConcBuoyancyFactor);
-      requireF(18, within(ConcBuoyancyFactor, 1e-4, 100));
+      requireF(18, fValueFits(18, 1, ConcBuoyancyFactor));
       return true;
     case 19:
       readDouble(F19Real1);
-      requireF(19, within(F19Real1, 0, 10));
+      requireF(19, fValueFits(19, 1, F19Real1));
       return true;
     case 20:
       readInt(NoRunRepetitions);
-      requireF(20, atLeast(NoRunRepetitions, 1));
+      requireF(20, fValueFits(20, 1, NoRunRepetitions));
       return true;
     case 21:
       readDouble(RhieChowRelaxGiven);
-      requireF(21, within(RhieChowRelaxGiven, -1, 20));
+      requireF(21, fValueFits(21, 1, RhieChowRelaxGiven));
       return true;
     case 22:
       readFormat("%lf %lf", &F25Real1, &F25Real2);
-      requireF(22, within(F25Real1, 0.001, 1) && within(F25Real2, -1, 10));
+      requireF(22, fValueFits(22, 1, F25Real1) && fValueFits(22, 2, F25Real2));
       return true;
     case 23:
       readFormat("%lf %lf", &F23Real1, &F23Real2);
-      requireF(23, within(F23Real1, 0, 1) && atLeast(F23Real2, 0));
+      requireF(23, fValueFits(23, 1, F23Real1) && fValueFits(23, 2, F23Real2));
       return true;
     case 24:
       readInt(TurbulenceModel);
-      requireF(24, within(TurbulenceModel, 0, 20));
+      requireF(24, fValueFits(24, 1, TurbulenceModel));
       return true;
     case 25:
       readFormat("%lf %lf %lf %lf %d", &F25Real1, &F25Real2, &F25Real3, &F25Real4, &F25Int5);
-      requireF(25, within(F25Real1, 0.001, 1) && within(F25Real3, 0.001, 1) && within(F25Real4, 0.001, 1) &&
-                       within(F25Int5, 0, 7) && within(F25Real2, -1, 10));
+      requireF(25, fValueFits(25, 1, F25Real1) && fValueFits(25, 3, F25Real3) && fValueFits(25, 4, F25Real4) &&
+                       fValueFits(25, 5, F25Int5) && fValueFits(25, 2, F25Real2));
       return true;
     case 26:
       readDouble(SolidFraction);
-      requireF(26, within(SolidFraction, 0, 15));
+      requireF(26, fValueFits(26, 1, SolidFraction));
       return true;
     case 27:
       readInt(F27Int1);
-      requireF(27, within(F27Int1, 0, 10));
+      requireF(27, fValueFits(27, 1, F27Int1));
       logWrite("Using SOU scheme for sediment calculations\n");
       return true;
     case 28:
       readFormat("%d %d %d %lf", &F28Int1, &F28Int2, &F28Int3, &F28Real4);
-      requireF(28, within(F28Int1, 0, 1) && atLeast(F28Int2, 0) && atLeast(F28Int3, 0) && within(F28Real4, 0, 100));
+      requireF(28, fValueFits(28, 1, F28Int1) && fValueFits(28, 2, F28Int2) && fValueFits(28, 3, F28Int3) &&
+                       fValueFits(28, 4, F28Real4));
       return true;
     case 30:
       // Each flag is tested as soon as it is read.
-      for (int& flag : BedConcFlags) {
-        readFormat("%d ", &flag);
-        requireF(30, within(flag, 0, 6));
+      for (int e = 0; e < 6; ++e) {
+        readFormat("%d ", &BedConcFlags[e]);
+        requireF(30, fValueFits(30, e + 1, BedConcFlags[e]));
       }
       return true;
     case 31:
       readFormat("%lf %lf ", &F31Real1, &F31Real2);
-      requireF(31, within(F31Real1, 0, 10) && within(F31Real2, 0, 10));
+      requireF(31, fValueFits(31, 1, F31Real1) && fValueFits(31, 2, F31Real2));
       return true;
     case 32:
       readFormat("%lf ", &F32Real1);
-      requireF(32, within(F32Real1, 0, 1000));
+      requireF(32, fValueFits(32, 1, F32Real1));
       return true;
     case 33: {
       int n = readFormat("%lf %d", &TimeStepGiven, &InnerIterMax);
-      requireF(33, atLeast(TimeStepGiven, 1e-20) && atLeast(InnerIterMax, 0));
+      requireF(33, fValueFits(33, 1, TimeStepGiven) && fValueFits(33, 2, InnerIterMax));
       if (!counted(n, 2)) refuse(1, "Two numbers are required on F 33 data set\n");
       return true;
     }
     case 34:
       readDouble(ArtEddyVisc);
-      requireF(34, atLeast(ArtEddyVisc, 0));
+      requireF(34, fValueFits(34, 1, ArtEddyVisc));
       return true;
     case 35:
       readDouble(F35Real1);
-      requireF(35, within(F35Real1, 0, 1));
+      requireF(35, fValueFits(35, 1, F35Real1));
       return true;
     case 36:
       readInt(FreeSurfaceOption);
-      requireF(36, within(FreeSurfaceOption, 0, 200));
+      requireF(36, fValueFits(36, 1, FreeSurfaceOption));
       if (surfaceMethodOf(FreeSurfaceOption).setsGravity) GravityOption = 1;
       if (surfaceMethodOf(FreeSurfaceOption).method == SurfaceMethod::BlockPiezometric) F157Int1 = 30;
       return true;
     case 37:
       readInt(FlagTSC);
-      requireF(37, within(FlagTSC, 0, 3));
+      requireF(37, fValueFits(37, 1, FlagTSC));
       return true;
     case 38:
       readDouble(ResPrintFactor);
-      requireF(38, atLeast(ResPrintFactor, 0));
+      requireF(38, fValueFits(38, 1, ResPrintFactor));
       return true;
     case 39:
       readDouble(F39Real1);
-      requireF(39, atLeast(F39Real1, 0));
+      requireF(39, fValueFits(39, 1, F39Real1));
       return true;
     case 40:
       readDouble(BuoyancyFactor);
-      requireF(40, within(BuoyancyFactor, 0, 10));
+      requireF(40, fValueFits(40, 1, BuoyancyFactor));
       return true;
     case 41:
       readDouble(FixedBedDepth);
-      requireF(41, within(FixedBedDepth, 0, 1e4));
+      requireF(41, fValueFits(41, 1, FixedBedDepth));
       FixedBedChoice = 41;
       return true;
     case 42:
       readDouble(FixedBedLevel);
-      requireF(42, within(FixedBedLevel, -1e4, 1e4));
+      requireF(42, fValueFits(42, 1, FixedBedLevel));
       FixedBedChoice = 42;
       return true;
     case 47:
       readDouble(GeoExactDistance);
-      requireF(47, atLeast(GeoExactDistance, 0));
+      requireF(47, fValueFits(47, 1, GeoExactDistance));
       readDouble(GeoSearchRadius);  // optional
       return true;
     case 48:
       readInt(OutputOptionGiven);
-      requireF(48, within(OutputOptionGiven, 0, 100));
+      requireF(48, fValueFits(48, 1, OutputOptionGiven));
       return true;
     default:
       return false;

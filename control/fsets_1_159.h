@@ -15,6 +15,13 @@ inline void requireF(int key, bool ok) {
   if (!ok) refuseF(key);
 }
 
+// A value of F <key> within the range of its table record, tested (and its
+// allowed values noted) as "at least" or "at most" when one end is open.
+bool fValueFits(int key, int position, double v);
+// The bounds of a record's range, for the rules beside the table.
+double fLowest(int key, int position);
+double fHighest(int key, int position);
+
 bool handleF1to49(int key);     // fsets_1_159.cpp
 bool handleF50to109(int key);   // fsets_50_109.cpp
 bool handleF110to159(int key);  // fsets_110_159.cpp

@@ -1,6 +1,7 @@
 // F data sets 50 to 109. F 50, 51, 54, 58 and 61 to 68 count no values (a
 // value that cannot be read leaves its parameter as it was); F 52, 53, 56,
 // 60 and every data set from F 69 on are refused when a value is missing.
+// The ranges are the value table's (control/value_table_f1.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,27 @@ bool stopsColumnWalkUp(int algorithm) {
   }
 }
 
+// Rules beside the value table (control/value_table_f1.cpp), each keeping
+// the allowed values its refusal has always noted.
+
+// F 51 and F 80: the Coriolis parameter's range is symmetric; its magnitude
+// is tested.
+bool coriolisFits(int key) { return atMost(std::fabs(CoriolisParameter), fHighest(key, 1)); }
+
+// F 52: the two wind direction components together.
+bool windDirectionsFit() { return atMost(std::fabs(Wind[1]) + std::fabs(Wind[2]), fHighest(52, 2)); }
+
+// F 65: the capacities of cells, surfaces and points, tested together.
+bool sizesFit() {
+  const double cells = fLowest(65, 1), surfaces = fLowest(65, 2), points = fLowest(65, 3);
+  return holds(MaxPoints >= points && MaxCeller >= cells && MaxFlater >= surfaces,
+               "cells at least %g, surfaces at least %g, points at least %g", cells, surfaces, points);
+}
+
+// F 106: the magnitude of the active-layer thickness, at least 1e-10 (its
+// sign says whether it is used).
+bool activeLayerFits() { return within(std::fabs(ActiveLayerThickness), 1e-10, fHighest(106, 1)); }
+
 // F 101: element 0 is the smallest interval of at least 1, or 1000000.
 void setSmallestInterval() {
   int smallest = 1000000;
@@ -38,78 +60,77 @@ bool handleF50to109(int key) {
   switch (key) {
     case 50:
       readInt(NoComponents);
-      requireF(50, within(NoComponents, 0, 10));
+      requireF(50, fValueFits(50, 1, NoComponents));
       return true;
     case 51:
       readDouble(CoriolisParameter);
-      requireF(51, atMost(std::fabs(CoriolisParameter), 2));
+      requireF(51, coriolisFits(51));
       CoriolisFlag = 1;
       return true;
     case 52: {
       int n = readFormat("%lf %lf %lf", &Wind[0], &Wind[1], &Wind[2]);
-      requireF(52, counted(n, 3) && atMost(std::fabs(Wind[1]) + std::fabs(Wind[2]), 2) && within(Wind[0], 1e-7, 1000));
+      requireF(52, counted(n, 3) && windDirectionsFit() && fValueFits(52, 1, Wind[0]));
       return true;
     }
     case 53: {
       int n = readFormat("%d %d %d %d", &PrintInterval, &F53Int2, &F53Int3, &TimeoInterval);
-      requireF(53, counted(n, 4) && atLeast(PrintInterval, 1) && atLeast(F53Int3, 1) && atLeast(TimeoInterval, 1));
+      requireF(53, counted(n, 4) && fValueFits(53, 1, PrintInterval) && fValueFits(53, 3, F53Int3) &&
+                       fValueFits(53, 4, TimeoInterval));
       return true;
     }
     case 54:
       readDouble(TransientConvergence);
-      requireF(54, atLeast(TransientConvergence, 0));
+      requireF(54, fValueFits(54, 1, TransientConvergence));
       return true;
     case 56: {
       int n = readFormat("%d %lf", &SandSlideOption, &SandSlideSlope);
-      requireF(56, counted(n, 2) && atLeast(SandSlideOption, 0) && within(SandSlideSlope, 0.01, 50));
+      requireF(56, counted(n, 2) && fValueFits(56, 1, SandSlideOption) && fValueFits(56, 2, SandSlideSlope));
       return true;
     }
     case 58:
       readFormat("%d %d %d %d %lf %lf %lf %lf %lf %lf", &F58Int1, &F58Int2, &F58Int3, &SurfacePointMethod,
                  &F58Real5, &F58Real6, &F58Real7, &F58Real8, &F58Real9, &F58Real10);
-      requireF(58, within(F58Int1, 0, 1) && within(F58Int2, 0, 1) && within(F58Int3, 0, 1) &&
-                       within(SurfacePointMethod, 0, 1) && atLeast(F58Real5, 0) && within(F58Real6, 0, 5) &&
-                       within(F58Real7, 0, 5) && within(F58Real8, -0.0001, 5) && within(F58Real9, -0.0001, 5) &&
-                       atLeast(F58Real10, 0));
+      requireF(58, fValueFits(58, 1, F58Int1) && fValueFits(58, 2, F58Int2) && fValueFits(58, 3, F58Int3) &&
+                       fValueFits(58, 4, SurfacePointMethod) && fValueFits(58, 5, F58Real5) &&
+                       fValueFits(58, 6, F58Real6) && fValueFits(58, 7, F58Real7) && fValueFits(58, 8, F58Real8) &&
+                       fValueFits(58, 9, F58Real9) && fValueFits(58, 10, F58Real10));
       return true;
     case 60: {
       int n = readFormat("%d %d", &RefLevelOption, &F60Int2);
-      requireF(60, counted(n, 2) && within(RefLevelOption, 0, 10) && within(F60Int2, 0, 10));
+      requireF(60, counted(n, 2) && fValueFits(60, 1, RefLevelOption) && fValueFits(60, 2, F60Int2));
       return true;
     }
     case 61:
       readDouble(TimeWeight);
-      requireF(61, within(TimeWeight, 0, 1));
+      requireF(61, fValueFits(61, 1, TimeWeight));
       return true;
     case 62:
       readInt(TransientComponentsFlag);
-      requireF(62, within(TransientComponentsFlag, 0, 1));
+      requireF(62, fValueFits(62, 1, TransientComponentsFlag));
       return true;
     case 63:
       readInt(ConcSecondOrderFlag);
-      requireF(63, within(ConcSecondOrderFlag, 0, 10));
+      requireF(63, fValueFits(63, 1, ConcSecondOrderFlag));
       if (ConcSecondOrderFlag == 1) SchemeFlagGiven[8] = SchemeFlagGiven[9] = 1;
       return true;
     case 64:
       readInt(GridAlgorithm);
-      requireF(64, within(GridAlgorithm, 0, 500));
+      requireF(64, fValueFits(64, 1, GridAlgorithm));
       if (stopsColumnWalkUp(GridAlgorithm)) ColumnWalkUp = 0;
       return true;
     case 65:
       readFormat("%d %d %d %d %d", &MaxCeller, &MaxFlater, &MaxPoints, &MaxNestBoundSurf, &MaxConnSurfaces);
-      if (!holds(MaxPoints >= 6 && MaxCeller >= 1 && MaxFlater >= 6,
-                 "cells at least 1, surfaces at least 6, points at least 6"))
-        refuse(1, "Error for F 65 in control: too low numbers");
+      if (!sizesFit()) refuse(1, "Error for F 65 in control: too low numbers");
       MaxNestBoundSurf = std::max(MaxNestBoundSurf, 2);
       MaxConnSurfaces = std::max(MaxConnSurfaces, 2);
       return true;
     case 66:
       readDouble(ParentBlendWeight);
-      requireF(66, within(ParentBlendWeight, 0, 1));
+      requireF(66, fValueFits(66, 1, ParentBlendWeight));
       return true;
     case 67:
       readInt(TemperatureFlag);
-      requireF(67, within(TemperatureFlag, 0, 1));
+      requireF(67, fValueFits(67, 1, TemperatureFlag));
       if (TemperatureFlag == 1) {
         std::snprintf(ComponentName[0], sizeof ComponentName[0], "%s", "Temperature        ");
         NoComponents = std::max(NoComponents, 1);
@@ -117,65 +138,65 @@ bool handleF50to109(int key) {
       return true;
     case 68:
       readInt(Hydrostatic);
-      requireF(68, within(Hydrostatic, 0, 10));
+      requireF(68, fValueFits(68, 1, Hydrostatic));
       return true;
     case 69:
       requireF(69, counted(readFormat("%d %d %d %d %d %d %d", &DensitySourceMethod, &F69Int2, &F69Int3, &WContinuityOption,
                               &F69Int5, &F69Int6, &TempInitMethod), 7));
       return true;
     case 70:
-      requireF(70, readInt(WallSublayerOption) && within(WallSublayerOption, 0, 100));
+      requireF(70, readInt(WallSublayerOption) && fValueFits(70, 1, WallSublayerOption));
       return true;
     case 71:
-      requireF(71, readInt(TurbDensFlag) && within(TurbDensFlag, 0, 100));
+      requireF(71, readInt(TurbDensFlag) && fValueFits(71, 1, TurbDensFlag));
       return true;
     case 72:
-      requireF(72, readDouble(MinGamma) && within(MinGamma, 0, 100));
+      requireF(72, readDouble(MinGamma) && fValueFits(72, 1, MinGamma));
       return true;
     case 73:
-      requireF(73, readInt(WindDragFormula) && within(WindDragFormula, 0, 100));
+      requireF(73, readInt(WindDragFormula) && fValueFits(73, 1, WindDragFormula));
       return true;
     case 74:
-      requireF(74, readInt(TransientAfterRelaxFlag) && within(TransientAfterRelaxFlag, 0, 2));
+      requireF(74, readInt(TransientAfterRelaxFlag) && fValueFits(74, 1, TransientAfterRelaxFlag));
       return true;
     case 75:
-      requireF(75, readDouble(RefTemperature) && within(RefTemperature, -0.5, 40));
+      requireF(75, readDouble(RefTemperature) && fValueFits(75, 1, RefTemperature));
       TempDensityFlag = 1;
       return true;
     case 76: {
       int n = readFormat("%lf %lf %lf", &DiffFactorHoriz, &DiffFactorVert, &DampingSplit);
-      requireF(76, counted(n, 3) && within(DiffFactorHoriz, 0, 1000) && within(DiffFactorVert, 0, 1000) &&
-                       within(DampingSplit, 0, 1));
+      requireF(76, counted(n, 3) && fValueFits(76, 1, DiffFactorHoriz) && fValueFits(76, 2, DiffFactorVert) &&
+                       fValueFits(76, 3, DampingSplit));
       return true;
     }
     case 77: {
       int n = readFormat("%lf %lf", &ConstViscHoriz, &ConstViscVert);
-      requireF(77, counted(n, 2) && atLeast(ConstViscHoriz, 0) && atLeast(ConstViscVert, 0));
+      requireF(77, counted(n, 2) && fValueFits(77, 1, ConstViscHoriz) && fValueFits(77, 2, ConstViscVert));
       return true;
     }
     case 78: {
       int n = readFormat("%d %lf", &SlopeFluxOption, &SlopeFluxCoef);
-      requireF(78, counted(n, 2) && atLeast(SlopeFluxOption, 0));
+      requireF(78, counted(n, 2) && fValueFits(78, 1, SlopeFluxOption));
       return true;
     }
     case 79: {
       int n = readFormat("%d %d", &NoBedWQArrays, &NoSizes);
-      requireF(79, counted(n, 2) && within(NoBedWQArrays, 0, 10) && within(NoSizes, 0, 50));
+      requireF(79, counted(n, 2) && fValueFits(79, 1, NoBedWQArrays) && fValueFits(79, 2, NoSizes));
       return true;
     }
     case 80: {
       int n = readFormat("%lf %lf", &CoriolisParameter, &F80Real2);
-      requireF(80, counted(n, 2) && atLeast(F80Real2, 0) && atMost(std::fabs(CoriolisParameter), 2));
+      requireF(80, counted(n, 2) && fValueFits(80, 2, F80Real2) && coriolisFits(80));
       CoriolisFlag = 1;
       return true;
     }
     case 81:
-      requireF(81, readInt(MaxTimeSteps) && atLeast(MaxTimeSteps, 1));
+      requireF(81, readInt(MaxTimeSteps) && fValueFits(81, 1, MaxTimeSteps));
       return true;
     case 82: {
       int n = readFormat("%lf %lf %lf %lf", &DampExpVisc, &DampCoefVisc, &DampExpDiff, &DampCoefDiff);
-      requireF(82, counted(n, 4) && atMost(DampExpVisc, 0) && atMost(DampExpDiff, 0) && atLeast(DampCoefVisc, 0) &&
-                       atLeast(DampCoefDiff, 0));
+      requireF(82, counted(n, 4) && fValueFits(82, 1, DampExpVisc) && fValueFits(82, 3, DampExpDiff) &&
+                       fValueFits(82, 2, DampCoefVisc) && fValueFits(82, 4, DampCoefDiff));
       return true;
     }
     case 83:
@@ -183,56 +204,56 @@ bool handleF50to109(int key) {
                               &BedLoadExpDiam), 4));
       return true;
     case 84:
-      requireF(84, readInt(BedLoadOption) && atLeast(BedLoadOption, 0));
+      requireF(84, readInt(BedLoadOption) && fValueFits(84, 1, BedLoadOption));
       return true;
     case 85:
-      requireF(85, readInt(IgnoreContinuityError) && atLeast(IgnoreContinuityError, 0));
+      requireF(85, readInt(IgnoreContinuityError) && fValueFits(85, 1, IgnoreContinuityError));
       return true;
     case 86:
-      requireF(86, readDouble(MinWaterDepth) && within(MinWaterDepth, 0, 10));
+      requireF(86, readDouble(MinWaterDepth) && fValueFits(86, 1, MinWaterDepth));
       DryDepthGiven = 0.25 * MinWaterDepth;
       OneCellDepthGiven = MinWaterDepth;
       return true;
     case 87:
-      requireF(87, readDouble(CellCountExponent) && within(CellCountExponent, 0, 10));
+      requireF(87, readDouble(CellCountExponent) && fValueFits(87, 1, CellCountExponent));
       return true;
     case 88:
-      requireF(88, readDouble(MaxGamma) && atLeast(MaxGamma, 0));
+      requireF(88, readDouble(MaxGamma) && fValueFits(88, 1, MaxGamma));
       return true;
     case 89:
-      requireF(89, readDouble(MaxCornerFraction) && within(MaxCornerFraction, 0.001, 1));
+      requireF(89, readDouble(MaxCornerFraction) && fValueFits(89, 1, MaxCornerFraction));
       return true;
     case 90:
-      requireF(90, readInt(RoughnessOption) && within(RoughnessOption, 0, 10));
+      requireF(90, readInt(RoughnessOption) && fValueFits(90, 1, RoughnessOption));
       return true;
     case 91:
-      requireF(91, counted(readFormat("%d %d", &iPresGiven, &jPresGiven), 2) && atLeast(iPresGiven, 0) && atLeast(jPresGiven, 0));
+      requireF(91, counted(readFormat("%d %d", &iPresGiven, &jPresGiven), 2) && fValueFits(91, 1, iPresGiven) && fValueFits(91, 2, jPresGiven));
       return true;
     case 92:
-      requireF(92, readInt(RoughnessLayerOption) && atLeast(RoughnessLayerOption, 0));
+      requireF(92, readInt(RoughnessLayerOption) && fValueFits(92, 1, RoughnessLayerOption));
       return true;
     case 93:
-      requireF(93, readDouble(F93Real1) && within(F93Real1, 0, 1000));
+      requireF(93, readDouble(F93Real1) && fValueFits(93, 1, F93Real1));
       SupercriticalFlag = 1;
       return true;
     case 94:
-      requireF(94, counted(readFormat("%lf %lf", &DryDepthGiven, &OneCellDepthGiven), 2) && atLeast(OneCellDepthGiven, 0));
+      requireF(94, counted(readFormat("%lf %lf", &DryDepthGiven, &OneCellDepthGiven), 2) && fValueFits(94, 2, OneCellDepthGiven));
       MinWaterDepth = OneCellDepthGiven;
       return true;
     case 95: {
       int n = readFormat("%lf %lf", &RoughnessLayerFactor, &RoughnessDragCoef);
-      requireF(95, counted(n, 2) && atLeast(RoughnessLayerFactor, 0) && atLeast(RoughnessDragCoef, 0));
+      requireF(95, counted(n, 2) && fValueFits(95, 1, RoughnessLayerFactor) && fValueFits(95, 2, RoughnessDragCoef));
       if (RoughnessLayerOption == 0) RoughnessLayerOption = 2;
       return true;
     }
     case 96:
-      requireF(96, readInt(FixedCellFlag) && atLeast(FixedCellFlag, 0));
+      requireF(96, readInt(FixedCellFlag) && fValueFits(96, 1, FixedCellFlag));
       return true;
     case 98:
-      requireF(98, readInt(BlockCorrectionMode) && atLeast(BlockCorrectionMode, 0));
+      requireF(98, readInt(BlockCorrectionMode) && fValueFits(98, 1, BlockCorrectionMode));
       return true;
     case 99:
-      requireF(99, readInt(GridUpdateInterval) && atLeast(GridUpdateInterval, 1));
+      requireF(99, readInt(GridUpdateInterval) && fValueFits(99, 1, GridUpdateInterval));
       return true;
     case 101:
       requireF(101, counted(readFormat("%d %d %d %d", &F101Intervals[1], &F101Intervals[2], &F101Intervals[3],
@@ -240,23 +261,24 @@ bool handleF50to109(int key) {
       setSmallestInterval();
       return true;
     case 102:
-      requireF(102, readInt(WetDryEdgeMode) && atLeast(WetDryEdgeMode, 0));
+      requireF(102, readInt(WetDryEdgeMode) && fValueFits(102, 1, WetDryEdgeMode));
       return true;
     case 103:
-      requireF(103, readInt(BedFormOption) && atLeast(BedFormOption, 0));
+      requireF(103, readInt(BedFormOption) && fValueFits(103, 1, BedFormOption));
       return true;
     case 104:
-      requireF(104, readInt(IsolatedCellDamping) && atLeast(IsolatedCellDamping, 0));
+      requireF(104, readInt(IsolatedCellDamping) && fValueFits(104, 1, IsolatedCellDamping));
       return true;
     case 105:
-      requireF(105, readInt(SurfaceMethodInterval) && atLeast(SurfaceMethodInterval, 1));
+      requireF(105, readInt(SurfaceMethodInterval) && fValueFits(105, 1, SurfaceMethodInterval));
       return true;
     case 106:
-      requireF(106, readDouble(ActiveLayerThickness) && within(std::fabs(ActiveLayerThickness), 1e-10, 1e5));
+      requireF(106, readDouble(ActiveLayerThickness) && activeLayerFits());
       return true;
     case 109: {
       int n = readFormat("%lf %lf %lf", &SlopeCotNeg, &SlopeCotPos, &MinSlopeFactor);
-      requireF(109, counted(n, 3) && atLeast(SlopeCotNeg, 0) && atLeast(SlopeCotPos, 0) && within(MinSlopeFactor, 0, 1));
+      requireF(109, counted(n, 3) && fValueFits(109, 1, SlopeCotNeg) && fValueFits(109, 2, SlopeCotPos) &&
+                       fValueFits(109, 3, MinSlopeFactor));
       return true;
     }
     default:

@@ -22,6 +22,7 @@ std::string numberText(double v) {
 }
 
 std::string rangeText(const ValueField& f) {
+  if (f.accepted) return f.accepted;
   if (f.type == ValueType::Char) return "any character";
   if (f.type == ValueType::Text) return "printable characters";
   if (f.lo == -kNoLimit && f.hi == kNoLimit) return "any";
@@ -34,9 +35,13 @@ std::string rangeText(const ValueField& f) {
 std::string defaultText(const ValueField& f) {
   if (f.type == ValueType::Char)
     return f.defaultValue == 0 ? "none" : std::string(1, static_cast<char>(f.defaultValue));
-  if (f.type == ValueType::Text) return "empty";
+  if (f.type == ValueType::Text) return "none";
   return numberText(f.defaultValue);
 }
+
+// Whether a value of the field can be refused by its range (a field whose
+// accepted values are words names its refusal in them).
+bool rangeRefuses(const ValueField& f) { return !f.accepted && (f.lo != -kNoLimit || f.hi != kNoLimit); }
 
 const char* typeText(const ValueField& f) {
   switch (f.type) {
@@ -55,10 +60,16 @@ double exampleValue(const ValueField& f) {
   return f.lo != -kNoLimit ? f.lo : f.hi;
 }
 
+std::string exampleText(const ValueField& f) {
+  if (f.example) return f.example;
+  if (f.type == ValueType::Int || f.type == ValueType::Real) return numberText(exampleValue(f));
+  return defaultText(f);
+}
+
 }  // namespace
 
 // The groups in the reference's order.
-constexpr const ValueGroup* kGroups[] = {&kValueGroupF110to337, &kValueGroupG, &kValueGroupK, &kValueGroupP, &kValueGroupT, &kValueGroupW,
+constexpr const ValueGroup* kGroups[] = {&kValueGroupF1, &kValueGroupF110to337, &kValueGroupG, &kValueGroupK, &kValueGroupP, &kValueGroupT, &kValueGroupW,
                                            &kValueGroupB, &kValueGroupS, &kValueGroupN, &kValueGroupI,
                                            &kValueGroupM, &kValueGroupH, &kValueGroupL, &kValueGroupQ};
 
@@ -135,9 +146,11 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
     const ValueField& first = fields[i];
     std::size_t j = i;
     while (j < fields.size() && fields[j].number == first.number) ++j;
-    bool sameRange = true, sameWhat = true;
+    bool sameRange = true, sameWhat = true, refuses = rangeRefuses(first);
     for (std::size_t k = i + 1; k < j; ++k) {
-      sameRange = sameRange && fields[k].lo == first.lo && fields[k].hi == first.hi;
+      sameRange = sameRange && fields[k].lo == first.lo && fields[k].hi == first.hi &&
+                  fields[k].accepted == first.accepted;
+      refuses = refuses || rangeRefuses(fields[k]);
       sameWhat = sameWhat && std::string(fields[k].what) == first.what;
     }
     std::string values, accepted, what, example;
@@ -146,16 +159,14 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
       const std::string sep = k > i ? "; " : "";
       values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + typeText(f) + ", default " +
                 defaultText(f) + (*f.unit ? std::string(" ") + f.unit : "") +
-                (f.defaultIsNone ? ", which input cannot give" : "") + ")";
+                (f.defaultIsNone ? ", not accepted in the file" : "") + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
       // Conditional values are left out of the example.
       if (f.conditional) continue;
-      example += " " + (f.example                                            ? std::string(f.example)
-                        : f.type == ValueType::Int || f.type == ValueType::Real ? numberText(exampleValue(f))
-                                                                                : defaultText(f));
+      example += " " + exampleText(f);
     }
-    if (sameRange) accepted = (j - i > 1 ? "each " : "") + rangeText(first);
+    if (sameRange) accepted = (j - i > 1 && refuses ? "each " : "") + rangeText(first);
     if (sameWhat) {
       what = first.what;
       what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
@@ -166,7 +177,7 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
     std::string refusal;
     if (first.refusal) {
       refusal = first.refusal;
-    } else if (*group.refusal) {
+    } else if (refuses && *group.refusal) {
       char line[200];
       std::snprintf(line, sizeof line, group.refusal, letter, first.number);
       refusal = std::string("\"") + line + "\"";
@@ -177,7 +188,7 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
                                : first.number < 0 ? std::string()
                                                   : " " + std::to_string(first.number);
     const std::string exampleNumber = first.number < 0 ? std::string() : " " + std::to_string(first.number);
-    // A data set whose values are never refused has an empty refusal line.
+    // A data set whose values are never refused has no refusal line.
     if (!refusal.empty()) accepted += "; otherwise " + refusal;
     std::fprintf(out, "| %c%s | %s. | %s. | %s Example: `%c%s%s`. |\n", letter, number.c_str(), values.c_str(),
                  accepted.c_str(), what.c_str(), letter, exampleNumber.c_str(), example.c_str());

@@ -12,7 +12,8 @@
 namespace quelm::control {
 
 // Int and Real values are numbers; a Char value is one character, a Text
-// value the characters of a line. A number without storage (both pointers
+// value the characters of a line (without storage when its handler stores
+// it, as F 2's letters). A number without storage (both pointers
 // null) is read into a list or a record by a rule beside the table: its
 // record still says what it is for the reference.
 enum class ValueType { Int, Real, Char, Text };
@@ -30,11 +31,11 @@ struct ValueField {
   const char* unit;   // "" when the value has none
   const char* what;   // what the value does, for the user
   char* charValue = nullptr;      // Char and Text storage
+  const char* accepted = nullptr; // the accepted values in words, where no range says them
   const char* refusal = nullptr;  // the data set's own refusal, its lines in quotes ("" for none)
   const char* index = nullptr;    // the number is an index: what it counts ("j, the size")
   const char* example = nullptr;  // the example's text of the value, when not the default
   bool defaultIsNone = false;     // the default stands for "not given" and lies outside the range
-  bool sharedStorage = false;     // another data set sets the same value
   bool conditional = false;       // read only when an earlier value of the data set asks for it
 };
 

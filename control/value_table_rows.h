@@ -44,11 +44,25 @@ constexpr ValueField textField(char letter, int number, int position, const char
                                const char* what) {
   return {letter, number, position, name, ValueType::Text, nullptr, nullptr, 0, 0, 0, "", what, first};
 }
+// Letters its handler reads and stores (F 2, F 7): what they may be in words,
+// and an example.
+constexpr ValueField handledText(char letter, int number, int position, const char* name, const char* accepted,
+                                 const char* example, const char* what) {
+  ValueField f{letter, number, position, name, ValueType::Text, nullptr, nullptr, 0, 0, 0, "", what};
+  f.accepted = accepted;
+  f.example = example;
+  return f;
+}
+// A copy of a record with its accepted values in words.
+constexpr ValueField acceptedAs(ValueField f, const char* accepted) {
+  f.accepted = accepted;
+  return f;
+}
 
 // A copy of a record with its data set's own refusal line, its index, a
 // default that stands for "not given" (outside the range: input cannot give
-// it), the text of its value in the example line, storage another data set
-// also sets, or a value read only when an earlier value asks for it.
+// it), the text of its value in the example line, or a value read only
+// when an earlier value asks for it.
 constexpr ValueField refusedWith(ValueField f, const char* line) {
   f.refusal = line;
   return f;
@@ -65,10 +79,6 @@ constexpr ValueField exampleOf(ValueField f, const char* text) {
   f.example = text;
   return f;
 }
-constexpr ValueField sharedStorage(ValueField f) {
-  f.sharedStorage = true;
-  return f;
-}
 constexpr ValueField conditional(ValueField f) {
   f.conditional = true;
   return f;
@@ -78,6 +88,7 @@ constexpr ValueField conditional(ValueField f) {
 // may lie beyond it, so only this exact value means no limit.
 inline constexpr double kNoLimit = 2147483647.0;
 
+extern const ValueGroup kValueGroupF1;
 extern const ValueGroup kValueGroupG;
 extern const ValueGroup kValueGroupK;
 extern const ValueGroup kValueGroupP;

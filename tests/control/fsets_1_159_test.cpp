@@ -292,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f11_light_grains", "F 11 0.9 0.05\n", -1, "Error for F 11 in control"},
         Refused{"f11_shields_above_one", "F 11 2.65 1.5\n", -1, "Error for F 11 in control"},
         Refused{"f12_zero", "F 12 0\n", -1, "Error for F 12 in control"},
+        // A range end beyond the largest int is still an end.
+        Refused{"f14_above_5e10", "F 14 6e10\n", -1, "Error for F 14 in control"},
         Refused{"f16_below", "F 16 -3.5\n", -1, "Error for F 16 in control"},
         Refused{"f17_tiny_step", "F 17 1e-12\n", -1, "Error for F 17 in control"},
         Refused{"f17_not_a_number", "F 17 nan\n", -1, "Error for F 17 in control: value 1, \"nan\", is not a finite number"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -45,42 +46,42 @@ TEST(KDataSets, DefaultsAndStoredValues) {
 }
 
 // Each record of the value table has a place of its own, storage of its
-// own when it has any (of its type; or one another data set sets as well,
-// when it says so), a default its range accepts unless input cannot give the
-// default, and positions 1, 2, ... in its data set.
+// own when it has any (a value that two data sets set has one record in
+// each, of the same name and default), a default its range accepts (or,
+// marked so, one input cannot give: "not given"), and positions 1, 2, ... in
+// its data set.
 TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
   std::set<std::tuple<char, int, int>> places;
-  std::set<const void*> stores;
+  std::map<const void*, const control::ValueField*> stores;
   std::tuple<char, int> dataSet{0, 0};
   int nextPosition = 1;
   for (const control::ValueField& f : control::valueFields()) {
     SCOPED_TRACE(f.name);
     EXPECT_TRUE(places.insert({f.letter, f.number, f.position}).second);
-    // A number read into a list or a record by a rule has no storage; a
-    // character or a text has its own.
-    const bool text = f.type == control::ValueType::Char || f.type == control::ValueType::Text;
+    // A number read into a list or a record by a rule, and letters their
+    // handler stores, have no storage; the storage matches the type.
     const void* store = f.type == control::ValueType::Int    ? static_cast<const void*>(f.intValue)
                         : f.type == control::ValueType::Real ? static_cast<const void*>(f.realValue)
                                                              : static_cast<const void*>(f.charValue);
-    if (f.type != control::ValueType::Int) {
-      EXPECT_EQ(f.intValue, nullptr);
+    const int stores_count = (f.intValue != nullptr) + (f.realValue != nullptr) + (f.charValue != nullptr);
+    EXPECT_EQ(stores_count, store != nullptr ? 1 : 0);
+    if (f.type == control::ValueType::Text && store == nullptr) {
+      EXPECT_NE(f.accepted, nullptr);
+      EXPECT_NE(f.example, nullptr);
     }
-    if (f.type != control::ValueType::Real) {
-      EXPECT_EQ(f.realValue, nullptr);
+    if (store != nullptr) {
+      const auto [earlier, first] = stores.insert({store, &f});
+      if (!first) {
+        EXPECT_STREQ(earlier->second->name, f.name);
+        EXPECT_EQ(earlier->second->defaultValue, f.defaultValue);
+      }
     }
-    if (!text) {
-      EXPECT_EQ(f.charValue, nullptr);
-    }
-    if (store != nullptr && !f.sharedStorage) {
-      EXPECT_TRUE(stores.insert(store).second);
-    }
-    if (f.sharedStorage) {
-      EXPECT_NE(store, nullptr);
-    }
-    // A default input cannot give lies outside the accepted range.
+    // The bound kNoLimit leaves its end open (a real default may lie beyond it).
     const bool accepted = (f.lo == -control::kNoLimit || f.defaultValue >= f.lo) &&
                           (f.hi == control::kNoLimit || f.defaultValue <= f.hi);
-    EXPECT_NE(accepted, f.defaultIsNone);
+    if (f.type == control::ValueType::Int || f.type == control::ValueType::Real) {
+      EXPECT_EQ(accepted, !f.defaultIsNone);
+    }
     EXPECT_GT(std::strlen(f.what), 0u);
     if (std::tuple<char, int>{f.letter, f.number} != dataSet) nextPosition = 1;
     dataSet = {f.letter, f.number};

@@ -1,0 +1,505 @@
+// The value table's records of the F data sets 1 to 109: the run, the
+// sediment formulas, turbulence, time steps, the free surface, the grid
+// algorithms, stratification and the wet/dry limits.
+#include "control/value_table_rows.h"
+
+#include "model/params.h"
+#include "control/values.h"
+
+namespace quelm::control {
+
+namespace {
+
+using A = ValueAccess;
+
+constexpr const char* kNoEffect = "read and not used by any part of the system";
+constexpr const char* kNoneReads = "no computation reads it";
+constexpr const char* kNoneReadsThem = "no computation reads them";
+
+constexpr const char* kF1What =
+    "switches extra log output and checks in the subsystems that test it: D detailed log lines and dumps (grid, "
+    "interpolation, flow, surface, sediment), E further residual prints and the surface-update log \"rezizo-t\", "
+    "P wall-clock timing lines, H extra time-series files of the sediment loop, A a grid-connectivity check before "
+    "the flow solution, S and R further prints in the bed change and the boundary conditions; Q is a "
+    "grid-generation letter that the flow solvers refuse to run with; N, the default, adds nothing";
+constexpr const char* kF2What =
+    "the task script of the run: each letter is one task, run in the order written (see Task letters of F 2); "
+    "write the letters right after one blank";
+constexpr const char* kF2Accepted =
+    "up to 20 characters, read as they stand up to the line end; a capital that is no task letter is refused "
+    "with \"Error for F 2 in control: task letter X does not exist\", a lower-case letter among the letters "
+    "with \"Error for F 2 in control: task letters are capitals, 'x' is not one\"";
+constexpr const char* kF4What =
+    "`SedIterations` is the number of iterations of the sediment equations in each time step of the sediment and "
+    "morphology loop; no computation reads `F4Real1` and `F4Real3`";
+constexpr const char* kF6What =
+    "the coefficient, the exponent of the excess-shear ratio and the exponent of the dimensionless grain size of "
+    "the reference concentration in the van Rijn routine";
+constexpr const char* kF7What =
+    "up to eight option letters: B the bed-slope correction of the critical shear stress (as F 182), E the "
+    "velocity correction of sink cells (not with F 206 threads); P and G, like other letters, have no effect on "
+    "the computation; write the letters right after one blank";
+constexpr const char* kF7Accepted =
+    "up to eight characters up to the line end; F and S are refused (exit status -1) with \"Error for F 7 data "
+    "set in control file\", since they mean the letters ran into the next data set";
+constexpr const char* kF10What =
+    "the formula of the equilibrium bed concentration: R the van Rijn routine (with the F 6 and F 83 parameters), "
+    "E the Engelund-Hansen total-load formula, I the Einstein bed-load formula, S the Shen and Hung formula, A the "
+    "Ackers and White formula, Y the Yang stream-power formula, M the Meyer-Peter-Mueller bed-load formula";
+constexpr const char* kF11What =
+    "the relative density of the sediment grains (mass of deposited sediment, Shields parameter) and the critical "
+    "Shields parameter; the sediment code uses the magnitude of `ShieldsCritical`, and with a value of 0 or less, "
+    "the default among them, the van Rijn routine takes the critical value from a fit of the Shields curve instead";
+constexpr const char* kF12What = "no computation reads it; a value of 0 is refused as well";
+constexpr const char* kF14What =
+    "above 0.001 it is added to the eddy viscosity and to the vertical eddy viscosity of every cell; after "
+    "reading, the log says \"Warning: using artificial viscosity of ...\" when it is above 1e-20";
+constexpr const char* kF15What =
+    "the wall law of the wall functions: 0 the rough-wall law 2.5 ln(30 y / ks), 5 the smooth-wall law (linear "
+    "below y+ = 11.63), 8 a transitional law between the two; other codes select further branches of the wall "
+    "functions; F 120 sets it to 1000";
+constexpr const char* kF16What =
+    "the bed roughness ks of the wall laws, the sediment formulas and the result header; it is also the roughness "
+    "of the logarithmic inflow profile of F 202 (the later of F 16 and F 202 wins); a negative value is replaced "
+    "by (26 / M) to the power 6, M being the Strickler coefficient of W 1, and a value below 1e-5 is raised to "
+    "1e-5, when the grid is read and when the flow solvers set up their residual norms";
+constexpr const char* kF17What =
+    "the time step; 1e-8 or less means a steady computation, a larger one a transient computation, which reads "
+    "the time series and keeps the variables of the previous time step; F 33 sets the same value";
+constexpr const char* kF18What =
+    "above 0.001 the vertical momentum equation gets a downward source proportional to the total sediment "
+    "concentration of each cell, its volume, `SedDensity` and this factor; values from 1e-4 to 0.001 have no "
+    "effect";
+constexpr const char* kF20What = "the number of passes of the task driver over the F 2 task letters";
+constexpr const char* kF21What =
+    "the factor of the pressure-weighted (Rhie-Chow) term of the face-flux interpolation; its magnitude is used";
+constexpr const char* kF22What = "the first two values of F 25, which no computation reads";
+constexpr const char* kF23What =
+    "no computation reads them; the log says \"Using accellertated deposition routine\" after reading when "
+    "`F23Real1` is above 1e-10";
+constexpr const char* kF24What =
+    "the turbulence model of the eddy viscosity: 0 the standard k-epsilon model, 1 k-epsilon with the constant "
+    "0.0845 in place of 0.09, 4 and 6 a constant eddy viscosity (F 34 plus F 72; with 6 the F 77 values on the "
+    "faces), 15 and 16 a k-omega model, the other codes further variants; the log says \"TurbulenceModel = ... "
+    "(F 24)\" after reading";
+constexpr const char* kF26What =
+    "the solid volume fraction of deposited sediment: the bed volume of a sediment volume is that volume divided "
+    "by it";
+constexpr const char* kF27What =
+    "no computation reads it; the log says \"Using SOU scheme for sediment calculations\" when the data set is "
+    "read";
+constexpr const char* kF30What =
+    "the sediment and morphology loop logs the six flags as \"Bed concentration flags: ...\"; flag 0 equal to 2 "
+    "sets all values of bed layer 1 of every bed cell (its thickness and its size fractions) to 0 at the start "
+    "of the loop; the other flags are only logged; each flag is tested as soon as it is read";
+constexpr const char* kF33What =
+    "the time step (as F 17, with the lower bound 1e-20) and the number of inner iterations of each time step or "
+    "outer iteration of the flow solvers and the water-quality step; after the range tests, fewer than two "
+    "values are refused with \"Two numbers are required on F 33 data set\" (exit status -1)";
+constexpr const char* kF34What =
+    "added to the eddy viscosity of every cell, and the constant eddy viscosity of the models 4 and 6 (F 24) "
+    "together with `MinGamma` (F 72)";
+constexpr const char* kF36What =
+    "the free-surface method: 0 a pressure-based correction of the corner levels, 3 a shift, 4 and 8 a "
+    "two-dimensional level equation, 5 and 6 a column volume balance, 7 and 9 a two-dimensional equation solved "
+    "with line sweeps, 10 levels from the pressure, 50 an update of the unstructured grid points, 1 and 11 to 17 "
+    "per-block methods; 1 and 11 to 17 also set `GravityOption` to 1 (as F 181; the later data set wins), 11 also "
+    "sets F 157 to 30; with the surface update on (K 2) the flow computation refuses at its start 18 to 200 but "
+    "50, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50 (see free-surface.md)";
+constexpr const char* kF37What =
+    "the transient sediment computation of the sediment and morphology loop: 1 bed change from the sediment "
+    "balance of each bed cell, 2 from deposition minus pick-up, 3 with several bed layers, 0 none; after reading, "
+    "1 or more is refused without an F 64 data set, and with more than one sediment size unless N data sets or a "
+    "fracres file give the bed composition; the task driver refuses it together with the task letter W";
+constexpr const char* kF38What =
+    "the threshold above which the residual computation prints a cell's residual is the larger of 0.01 and the "
+    "residual norm times this factor divided by the number of cells";
+constexpr const char* kF40What =
+    "above 0 switches buoyancy on: it multiplies the density source of the momentum equations and the Richardson "
+    "number of the stratification damping";
+constexpr const char* kF41What =
+    "when the grid reader uses no koomin file, the non-erodible level of every grid point is the bed level less "
+    "this depth; F 41 and F 42 exclude each other, the later one decides; with neither, the bed level less 10 m";
+constexpr const char* kF42What =
+    "when the grid reader uses no koomin file, the non-erodible level of every grid point is this level; F 41 and "
+    "F 42 exclude each other, the later one decides; with neither, the bed level less 10 m";
+constexpr const char* kF47What =
+    "the bed interpolation from scattered bed points takes the level of a point closer than `GeoExactDistance` "
+    "without interpolation, and searches the nearest points within `GeoSearchRadius` (above 10000 without "
+    "limit); the second value may be left out";
+constexpr const char* kF48What =
+    "one extra kind of result output of the result writer: 15 makes the result file binary (resultb, written and "
+    "read back); other codes add interpolated-profile files, Tecplot plan and finite-element files, ParaView "
+    "files or a point file";
+constexpr const char* kF50What =
+    "the number of water-quality components, that is of concentration equations solved from equation number 8 "
+    "on, of the M data sets and of the compres file; F 67 raises it";
+constexpr const char* kF51What =
+    "switches the Coriolis source on: the flow solvers add 1000 f V times the cell volume to the U equation and "
+    "-1000 f U times the volume to the V equation, f being this value; F 80 sets it too";
+constexpr const char* kF52What =
+    "a speed above 1e-10 switches the wind stress at the water surface on, with the drag formula of F 73; it also "
+    "enters the residual norms and can be changed by the time series; the sum of the magnitudes of the two "
+    "direction components is at most 2";
+constexpr const char* kF53What =
+    "above outer iteration 100 the flow solvers and the sediment loop write their residual and status lines every "
+    "`PrintInterval` iterations, and a line of the timeo time-series file every `TimeoInterval` iterations; the "
+    "second and third values are read and not used by any part of the system";
+constexpr const char* kF54What =
+    "in transient runs the inner iterations of a time step stop when the largest residual falls below it";
+constexpr const char* kF56What =
+    "a value n from 1 on makes the bed-change step slide over-steep bed slopes after each bed change, in n sweeps; "
+    "200 and 201 select two other variants of the slide; `SandSlideSlope` is the critical bed slope as a "
+    "gradient; F 270 sets both values too";
+constexpr const char* kF58What =
+    "`SurfacePointMethod` 0 or 1 makes the update of the unstructured grid points of F 36 = 50 move each grid "
+    "point by the mean level change of the water columns around it; F 227 can set 2, another interpolation; the "
+    "other nine values are read and not used by any part of the system";
+constexpr const char* kF60What =
+    "`RefLevelOption` 1 makes the van Rijn routine compute the reference level of the bed concentration from the "
+    "grain size, the bed-form height and the depth, with the concentration-profile factor of F 110; other values "
+    "take half the height of the bed cell; F 110 is refused unless it is 1; the second value is read and not "
+    "used by any part of the system";
+constexpr const char* kF61What =
+    "above 1e-8 the transient terms are time-weighted: the neighbour coefficients are scaled by 1 - w and the "
+    "neighbour values of the previous time step enter with the weight w / (1 - w), also in the face fluxes";
+constexpr const char* kF62What =
+    "1 copies the component concentrations to their previous-time-step arrays at every time step";
+constexpr const char* kF63What =
+    "1 gives the equations 8 and 9 the second-order stencil (it sets their schemes to 1) and makes the "
+    "allocation allocate the second-neighbour coefficient arrays";
+constexpr const char* kF64What =
+    "the algorithm by which the grid generator sets the number and spacing of the cells in each water column; 9, "
+    "14 and 15 make the allocation allocate extra arrays; with 3, 4, 8, 10, 11, 12, 13, 33, 38 and 100 to 500 the "
+    "grid, surface and bed code does not walk up a water column from its stored bottom cell; F 37 is refused "
+    "without F 64";
+constexpr const char* kF65What =
+    "the capacities of the cell, surface and point index spaces, of the nested-block boundary records and of the "
+    "table of joined surface pairs: the allocation allocates with them, and the grid generator, the block joining "
+    "and the grid reader refuse grids that exceed them; the last two are raised to 2 when below 2";
+constexpr const char* kF66What =
+    "above 1e-8 the flow solvers blend the velocities and the pressure correction of each nested-block cell with "
+    "those of its parent cell, v = v (1 - w) + w v_parent";
+constexpr const char* kF67What =
+    "1: component 0 is the water temperature (named \"Temperature\", `NoComponents` raised to 1 when below; a "
+    "later F 50 sets it anew), and the temperature-driven density sources and initial temperature fields are "
+    "used";
+constexpr const char* kF68What =
+    "the flow-solution mode: 0 the full three-dimensional solution, 1 the depth-averaged or hydrostatic solution "
+    "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 and 4; 1 and every "
+    "value above 2 make the grid generator append a depth-averaged 2D layer";
+constexpr const char* kF69What =
+    "`DensitySourceMethod` the variant (1 or less, 2, 3) of the density source of the momentum equations with "
+    "temperature and buoyancy; `F69Int2` above 9 zeroes the pressure term of the face flux on bed and top faces, "
+    "and 3 selects another density-source loop; `F69Int3` 1 zeroes the pressure-correction term of the flux on "
+    "bed faces and selects variants of the velocity correction; `WContinuityOption` 0 solves the W momentum "
+    "equation, 1 to 5 skip it and take the vertical fluxes and W from continuity; `F69Int5` non-zero selects the "
+    "boundary-aware form of the pressure-gradient source of the fast solver; `F69Int6` non-zero takes the "
+    "alternative face-flux interpolation also when F 113 is 0; `TempInitMethod` the initial temperature field "
+    "with F 67 1: 0 interpolated from the G 40 level-value pairs, 1 10 and 20 degrees in the two halves of each "
+    "block, 2 20 degrees within 2 m of a level and 10 elsewhere; fewer than seven values are refused with "
+    "\"Error for F 69 in control\"";
+constexpr const char* kF70What =
+    "3 (and 5 in part of the wall functions) makes the wall laws use the viscous-sublayer form where y+ is below "
+    "11.63; the boundary marking also uses it when it marks boundary surfaces as walls";
+constexpr const char* kF71What =
+    "above 0 the eddy viscosity and the diffusivities are damped in density-stratified flow by the "
+    "Richardson-number functions of F 82; 3 selects a variant of that damping in the convection-diffusion "
+    "coefficients";
+constexpr const char* kF72What =
+    "the viscosity added to the eddy viscosity of every cell, also the lower bound of the diffusion coefficients";
+constexpr const char* kF73What =
+    "the drag coefficient of the wind stress: 0 a piecewise formula with the threshold 5.6 m/s, 1 a quadratic law "
+    "with the factor 1.1, 2 a piecewise formula with the thresholds 1 and 15 m/s";
+constexpr const char* kF74What =
+    "the order of the transient term and the under-relaxation in the momentum equations: 0 the transient term "
+    "before, 1 after the under-relaxation";
+constexpr const char* kF75What =
+    "switches on a buoyancy source in the vertical momentum equation from the water density of each cell's "
+    "temperature T, 0.9999726 (1 - 9.297173e-6 \\|T - 4.029325\\| to the power 1.894816), relative to the "
+    "density at this temperature";
+constexpr const char* kF76What =
+    "the factors of the diffusion coefficient on faces that are not bed or top faces and on bed and top faces; "
+    "the share of the stratification damping taken by the diffusivity: the diffusivity is multiplied by the "
+    "damping to the power `DampingSplit`, the eddy viscosity by the damping to the power 1 - `DampingSplit`";
+constexpr const char* kF77What =
+    "with F 24 6, the eddy viscosity of faces that are not bed or top faces and of bed and top faces";
+constexpr const char* kF78What =
+    "the transverse bed-slope sediment flux of the sediment loop: 1 computed at the second sediment iteration, 3 "
+    "at the middle one, 10 a variant; `SlopeFluxCoef` is its coefficient, scaled by the square root of the ratio "
+    "of critical to actual bed shear stress";
+constexpr const char* kF79What =
+    "the number of per-bed-cell value arrays of the water-quality processes and the number of sediment sizes (as "
+    "the fourth value of G 1; every per-size loop and array)";
+constexpr const char* kF80What =
+    "as F 51 (which sets the same `CoriolisParameter`); `F80Real2` is the coefficient of an extra diagonal term "
+    "that the Coriolis source adds to the U and V equations";
+constexpr const char* kF81What =
+    "the capacity of the time-series arrays, `MaxTimeSteps` + 1 entries; a time-series file with more steps is "
+    "refused";
+constexpr const char* kF82What =
+    "the stratification damping (1 + `BuoyancyFactor` x coefficient x Ri) to the power of the exponent, Ri being "
+    "the Richardson number: the first pair for the eddy viscosity, the second pair for the equations of k, "
+    "epsilon and the concentrations";
+constexpr const char* kF83What =
+    "the coefficient and the exponents of the excess-shear ratio, the dimensionless grain size and the grain "
+    "diameter of the bed-load formula of the van Rijn routine (F 84); fewer than four values are refused with "
+    "\"Error for F 83 in control\"";
+constexpr const char* kF84What =
+    "the load terms of the van Rijn routine: 0 the reference concentration only, 1 the bed load only, 2 both, 3, "
+    "4 and 5 other bed-load forms (4 the coefficient of F 83 times the excess-shear ratio), 10 a variant in the "
+    "sediment loop";
+constexpr const char* kF85What = "non-zero: a continuity defect neither stops the flow solver nor is reported";
+constexpr const char* kF86What =
+    "cells whose height is below it count as dry in the wall laws, the sources and the corrections; the grid "
+    "algorithms 6 and 10 use it as their dry threshold; it also sets the F 94 values: `DryDepthGiven` to 0.25 "
+    "times it and `OneCellDepthGiven` to it";
+constexpr const char* kF87What =
+    "the exponent of the rule that gives the number of cells of a water column from its depth, in the grid "
+    "generator and the groundwater-block generators";
+constexpr const char* kF88What = "the upper limit of the eddy viscosity";
+constexpr const char* kF89What =
+    "the cap of the corner-level fractions of grid algorithm 10 and of the wet/dry edge adjustment";
+constexpr const char* kF90What =
+    "the source of the bed roughness: 1 read per grid point from the bedrough file; 2 to 6 computed per bed cell "
+    "from the grains and bed forms by the bed-concentration routines, 5 and 6 also modifying the bed shear stress";
+constexpr const char* kF91What =
+    "the grid indexes of the reference water column of the free-surface update; the grid reader and the surface "
+    "update may set them too";
+constexpr const char* kF92What =
+    "1 makes the wall laws treat the cells inside the roughness height specially; 2 and 3 select the "
+    "roughness-layer drag of F 95, which no task of the run driver reaches";
+constexpr const char* kF93What =
+    "the data set makes the flow solvers replace the pressure and the pressure correction by their column "
+    "averages where the depth-averaged Froude number exceeds 1; the value itself is read and not used by any "
+    "part of the system";
+constexpr const char* kF94What =
+    "`DryDepthGiven` is the water depth below which a grid line is dry (one grid point), the least height of the "
+    "water surface above the bed, and the height below which the flux and correction routines treat a cell as "
+    "dry; a grid line with a water depth below `OneCellDepthGiven` gets one cell; while `DryDepthGiven` is below "
+    "0, as with the default, the grid generator sets both before it builds the grid: `OneCellDepthGiven` 0.1 "
+    "times the square root of the largest horizontal column area, `DryDepthGiven` 0.05 times that; the data set "
+    "also sets F 86 to `OneCellDepthGiven`";
+constexpr const char* kF95What =
+    "the height factor and the drag coefficient of the roughness-layer drag of F 92 options 2 and 3, which no task "
+    "of the run driver reaches; F 92 0 becomes 2";
+constexpr const char* kF96What =
+    "1 adds 1000 times the volume to the diagonal coefficient of the momentum and turbulence equations of every "
+    "cell that the grid generator marked as having fewer than two live neighbours, which holds them nearly fixed";
+constexpr const char* kF98What =
+    "the additive line correction of the equation solver: 0 line corrections per block in j and in i, 1 one line "
+    "correction across all blocks, other values none";
+constexpr const char* kF99What = "the bed-change step regenerates the grid every this many iterations";
+constexpr const char* kF101What =
+    "the smallest of the four values that are at least 1 (1000000 when none is) is the interval at which the "
+    "sediment loop calls the numbered grid-file writer; that writer writes a grid file numbered with the "
+    "iteration when the iteration is also a multiple of the first value; the other three only enter the smallest; "
+    "fewer than four values are refused with \"Error for F 101 in control\"";
+constexpr const char* kF102What =
+    "the wet/dry edge adjustment of the grid generator: 0 off; 1 and 4 with the threshold `DryDepthGiven` (F 94), "
+    "3 with `OneCellDepthGiven`, 2 and other values with half of `DryDepthGiven`; 2 first raises every water "
+    "surface to at least `DryDepthGiven` above the bed; 4 also moves corner points";
+constexpr const char* kF103What =
+    "the bed-form height of each bed cell: 2 relaxes it towards its equilibrium, 1 derives the roughness of F 90 "
+    "options 2 to 6 from it";
+constexpr const char* kF104What =
+    "non-zero: cells with no cell above or below and at most one lateral neighbour get the volume times the value "
+    "added to the diagonal coefficient of the momentum equations";
+constexpr const char* kF105What =
+    "the number of iterations between updates of the water surface by the F 36 methods; it also divides the "
+    "surface change in the continuity source and, above 10000, selects a branch of the bed change";
+constexpr const char* kF106What =
+    "the thickness of the active bed layer; a value that is not above 0 makes the bed code use the largest grain "
+    "diameter instead; its magnitude must be at least 1e-10";
+constexpr const char* kF109What =
+    "the bed-slope correction of the critical shear stress in the van Rijn routine with every F 182 option 1 to "
+    "8: its cotangent factor is interpolated between `SlopeCotNeg` and `SlopeCotPos` by the cosine of the angle "
+    "between the flow and the bed-slope direction, and `MinSlopeFactor` bounds the factor from below; with F 274 "
+    "above 1 per-bed-cell values replace the three; the bed-change step also limits bed slopes with `SlopeCotNeg`";
+
+constexpr double kAny = kNoLimit;
+
+// Rules beside the table, in the handlers (control/fsets_1_159.cpp and
+// control/fsets_50_109.cpp): the task letters of F 2 and the option letters
+// of F 7 (readRunChoice, readRunOptions); F 12 above 0; F 33 needs both
+// values; the magnitudes of F 51 and F 80 (coriolisFits), the wind
+// directions of F 52 (windDirectionsFit) and F 106 (activeLayerFits);
+// F 65's lower bounds and raised capacities (sizesFit); the values that a
+// data set sets besides its own (F 7, F 16, F 36, F 41, F 42, F 51, F 63,
+// F 64, F 67, F 75, F 80, F 86, F 93, F 94, F 95, F 101).
+constexpr ValueField kFields[] = {
+    acceptedAs(charField('F', 1, 1, "DebugLetter", A::DebugLetter, 'N', kF1What), "any character"),
+    handledText('F', 2, 1, "RunChoice", kF2Accepted, "UWM", kF2What),
+    realField('F', 3, 1, "F3Real1", A::F3Real1, 0, -kAny, kAny, "", kNoEffect),
+    realField('F', 4, 1, "F4Real1", A::F4Real1, 0.5, -kAny, kAny, "", kF4What),
+    intField('F', 4, 2, "SedIterations", A::SedIterations, 50, -kAny, kAny, "", kF4What),
+    realField('F', 4, 3, "F4Real3", A::F4Real3, 0.01, -kAny, kAny, "", kF4What),
+    realField('F', 5, 1, "SlopeCorrAngle", A::SlopeCorrAngle, 1.0, -kAny, kAny, "", kNoEffect),
+    realField('F', 6, 1, "BedConcCoef", A::BedConcCoef, 0.015, -kAny, kAny, "", kF6What),
+    realField('F', 6, 2, "BedConcExpShear", A::BedConcExpShear, 1.5, -kAny, kAny, "", kF6What),
+    realField('F', 6, 3, "BedConcExpGrain", A::BedConcExpGrain, 0.3, -kAny, kAny, "", kF6What),
+    handledText('F', 7, 1, "RunOptions", kF7Accepted, "B", kF7What),
+    realField('F', 8, 1, "F8Real1", A::F8Real1, 0.1, 0, 1, "", kNoneReads),
+    realField('F', 9, 1, "F9Real1", A::F9Real1, 1.0, 0.1, 10, "", kNoneReads),
+    acceptedAs(charField('F', 10, 1, "SedimentFormula", A::SedimentFormula, 'R', kF10What),
+              "one of the letters R, E, M, Y, S, A and I; otherwise \"Error for F 10 in control\""),
+    realField('F', 11, 1, "SedDensity", A::SedDensity, 2.65, 1, 10, "", kF11What),
+    realField('F', 11, 2, "ShieldsCritical", A::ShieldsCritical, -0.047, -kAny, 1, "", kF11What),
+    realField('F', 12, 1, "F12Real1", A::F12Real1, 1.0, 0, 5, "", kF12What),
+    realField('F', 13, 1, "F13Real1", A::F13Real1, 0, 0, 5, "", kNoEffect),
+    realField('F', 14, 1, "ArtViscosity", A::ArtViscosity, 0, 0, 5e10, "", kF14What),
+    intField('F', 15, 1, "WallLawType", A::WallLawType, 0, 0, 20, "", kF15What),
+    realField('F', 16, 1, "RoughnessGiven", A::RoughnessGiven, -2.0, -3, 10, "m", kF16What),
+    exampleOf(noneByDefault(realField('F', 17, 1, "TimeStepGiven", A::TimeStepGiven, 1e-20, 1e-10, kAny, "s", kF17What)),
+                   "10"),
+    exampleOf(noneByDefault(
+        realField('F', 18, 1, "ConcBuoyancyFactor", A::ConcBuoyancyFactor, 0, 1e-4, 100, "", kF18What)), "1"),
+    realField('F', 19, 1, "F19Real1", A::F19Real1, 0, 0, 10, "", kNoEffect),
+    intField('F', 20, 1, "NoRunRepetitions", A::NoRunRepetitions, 1, 1, kAny, "", kF20What),
+    realField('F', 21, 1, "RhieChowRelaxGiven", A::RhieChowRelaxGiven, 1.0, -1, 20, "", kF21What),
+    realField('F', 22, 1, "F25Real1", A::F25Real1, 0.35, 0.001, 1, "", kF22What),
+    realField('F', 22, 2, "F25Real2", A::F25Real2, 2.0, -1, 10, "", kF22What),
+    realField('F', 23, 1, "F23Real1", A::F23Real1, 0, 0, 1, "", kF23What),
+    realField('F', 23, 2, "F23Real2", A::F23Real2, 0, 0, kAny, "", kF23What),
+    intField('F', 24, 1, "TurbulenceModel", A::TurbulenceModel, 0, 0, 20, "", kF24What),
+    realField('F', 25, 1, "F25Real1", A::F25Real1, 0.35, 0.001, 1, "", kNoneReadsThem),
+    realField('F', 25, 2, "F25Real2", A::F25Real2, 2.0, -1, 10, "", kNoneReadsThem),
+    realField('F', 25, 3, "F25Real3", A::F25Real3, 0.5, 0.001, 1, "", kNoneReadsThem),
+    realField('F', 25, 4, "F25Real4", A::F25Real4, 0.8, 0.001, 1, "", kNoneReadsThem),
+    intField('F', 25, 5, "F25Int5", A::F25Int5, 5, 0, 7, "", kNoneReadsThem),
+    realField('F', 26, 1, "SolidFraction", A::SolidFraction, 0.5, 0, 15, "", kF26What),
+    intField('F', 27, 1, "F27Int1", A::F27Int1, 0, 0, 10, "", kF27What),
+    intField('F', 28, 1, "F28Int1", A::F28Int1, 0, 0, 1, "", kNoEffect),
+    intField('F', 28, 2, "F28Int2", A::F28Int2, 0, 0, kAny, "", kNoEffect),
+    intField('F', 28, 3, "F28Int3", A::F28Int3, 0, 0, kAny, "", kNoEffect),
+    realField('F', 28, 4, "F28Real4", A::F28Real4, 0, 0, 100, "", kNoEffect),
+    intField('F', 30, 1, "BedConcFlags[0]", A::BedConcFlags[0], 0, 0, 6, "", kF30What),
+    intField('F', 30, 2, "BedConcFlags[1]", A::BedConcFlags[1], 0, 0, 6, "", kF30What),
+    intField('F', 30, 3, "BedConcFlags[2]", A::BedConcFlags[2], 0, 0, 6, "", kF30What),
+    intField('F', 30, 4, "BedConcFlags[3]", A::BedConcFlags[3], 0, 0, 6, "", kF30What),
+    intField('F', 30, 5, "BedConcFlags[4]", A::BedConcFlags[4], 0, 0, 6, "", kF30What),
+    intField('F', 30, 6, "BedConcFlags[5]", A::BedConcFlags[5], 0, 0, 6, "", kF30What),
+    realField('F', 31, 1, "F31Real1", A::F31Real1, 0, 0, 10, "", kNoEffect),
+    realField('F', 31, 2, "F31Real2", A::F31Real2, 0, 0, 10, "", kNoEffect),
+    realField('F', 32, 1, "F32Real1", A::F32Real1, 0, 0, 1000, "", kNoEffect),
+    realField('F', 33, 1, "TimeStepGiven", A::TimeStepGiven, 1e-20, 1e-20, kAny, "s", kF33What),
+    intField('F', 33, 2, "InnerIterMax", A::InnerIterMax, 1, 0, kAny, "", kF33What),
+    realField('F', 34, 1, "ArtEddyVisc", A::ArtEddyVisc, 0, 0, kAny, "", kF34What),
+    realField('F', 35, 1, "F35Real1", A::F35Real1, 0, 0, 1, "", kNoEffect),
+    intField('F', 36, 1, "FreeSurfaceOption", A::FreeSurfaceOption, 0, 0, 200, "", kF36What),
+    intField('F', 37, 1, "FlagTSC", A::FlagTSC, 0, 0, 3, "", kF37What),
+    realField('F', 38, 1, "ResPrintFactor", A::ResPrintFactor, 1e12, 0, kAny, "", kF38What),
+    realField('F', 39, 1, "F39Real1", A::F39Real1, 0, 0, kAny, "", kNoEffect),
+    realField('F', 40, 1, "BuoyancyFactor", A::BuoyancyFactor, 0, 0, 10, "", kF40What),
+    realField('F', 41, 1, "FixedBedDepth", A::FixedBedDepth, 0, 0, 1e4, "m", kF41What),
+    realField('F', 42, 1, "FixedBedLevel", A::FixedBedLevel, 0, -1e4, 1e4, "m", kF42What),
+    realField('F', 47, 1, "GeoExactDistance", A::GeoExactDistance, 0.05, 0, kAny, "m", kF47What),
+    realField('F', 47, 2, "GeoSearchRadius", A::GeoSearchRadius, 1e10, -kAny, kAny, "m", kF47What),
+    intField('F', 48, 1, "OutputOptionGiven", A::OutputOptionGiven, 0, 0, 100, "", kF48What),
+    intField('F', 50, 1, "NoComponents", A::NoComponents, 0, 0, 10, "", kF50What),
+    realField('F', 51, 1, "CoriolisParameter", A::CoriolisParameter, 0, -2, 2, "", kF51What),
+    exampleOf(noneByDefault(realField('F', 52, 1, "Wind[0] (speed)", A::Wind[0], 0, 1e-7, 1000, "m/s", kF52What)), "5"),
+    realField('F', 52, 2, "Wind[1] (direction)", A::Wind[1], 0, -2, 2, "", kF52What),
+    realField('F', 52, 3, "Wind[2] (direction)", A::Wind[2], 0, -2, 2, "", kF52What),
+    intField('F', 53, 1, "PrintInterval", A::PrintInterval, 100, 1, kAny, "", kF53What),
+    intField('F', 53, 2, "F53Int2", A::F53Int2, 0, -kAny, kAny, "", kF53What),
+    exampleOf(noneByDefault(intField('F', 53, 3, "F53Int3", A::F53Int3, 0, 1, kAny, "", kF53What)), "1"),
+    intField('F', 53, 4, "TimeoInterval", A::TimeoInterval, 1, 1, kAny, "", kF53What),
+    realField('F', 54, 1, "TransientConvergence", A::TransientConvergence, 0.002, 0, kAny, "", kF54What),
+    intField('F', 56, 1, "SandSlideOption", A::SandSlideOption, 0, 0, kAny, "", kF56What),
+    realField('F', 56, 2, "SandSlideSlope", A::SandSlideSlope, 1.0, 0.01, 50, "", kF56What),
+    intField('F', 58, 1, "F58Int1", A::F58Int1, 0, 0, 1, "", kF58What),
+    intField('F', 58, 2, "F58Int2", A::F58Int2, 0, 0, 1, "", kF58What),
+    intField('F', 58, 3, "F58Int3", A::F58Int3, 0, 0, 1, "", kF58What),
+    intField('F', 58, 4, "SurfacePointMethod", A::SurfacePointMethod, 1, 0, 1, "", kF58What),
+    realField('F', 58, 5, "F58Real5", A::F58Real5, 0, 0, kAny, "", kF58What),
+    realField('F', 58, 6, "F58Real6", A::F58Real6, 0, 0, 5, "", kF58What),
+    realField('F', 58, 7, "F58Real7", A::F58Real7, 0, 0, 5, "", kF58What),
+    realField('F', 58, 8, "F58Real8", A::F58Real8, 0, -0.0001, 5, "", kF58What),
+    realField('F', 58, 9, "F58Real9", A::F58Real9, 0, -0.0001, 5, "", kF58What),
+    realField('F', 58, 10, "F58Real10", A::F58Real10, 0, 0, kAny, "", kF58What),
+    intField('F', 60, 1, "RefLevelOption", A::RefLevelOption, 0, 0, 10, "", kF60What),
+    intField('F', 60, 2, "F60Int2", A::F60Int2, 0, 0, 10, "", kF60What),
+    realField('F', 61, 1, "TimeWeight", A::TimeWeight, 0, 0, 1, "", kF61What),
+    intField('F', 62, 1, "TransientComponentsFlag", A::TransientComponentsFlag, 0, 0, 1, "", kF62What),
+    intField('F', 63, 1, "ConcSecondOrderFlag", A::ConcSecondOrderFlag, 0, 0, 10, "", kF63What),
+    intField('F', 64, 1, "GridAlgorithm", A::GridAlgorithm, 0, 0, 500, "", kF64What),
+    refusedWith(intField('F', 65, 1, "MaxCeller", A::MaxCeller, 50000, 1, kAny, "", kF65What),
+                "\"Error for F 65 in control: too low numbers\""),
+    intField('F', 65, 2, "MaxFlater", A::MaxFlater, 80000, 6, kAny, "", kF65What),
+    intField('F', 65, 3, "MaxPoints", A::MaxPoints, 50000, 6, kAny, "", kF65What),
+    intField('F', 65, 4, "MaxNestBoundSurf", A::MaxNestBoundSurf, 10000, -kAny, kAny, "", kF65What),
+    intField('F', 65, 5, "MaxConnSurfaces", A::MaxConnSurfaces, 1000, -kAny, kAny, "", kF65What),
+    realField('F', 66, 1, "ParentBlendWeight", A::ParentBlendWeight, 0, 0, 1, "", kF66What),
+    intField('F', 67, 1, "TemperatureFlag", A::TemperatureFlag, 0, 0, 1, "", kF67What),
+    intField('F', 68, 1, "Hydrostatic", A::Hydrostatic, 0, 0, 10, "", kF68What),
+    intField('F', 69, 1, "DensitySourceMethod", A::DensitySourceMethod, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 2, "F69Int2", A::F69Int2, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 3, "F69Int3", A::F69Int3, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 4, "WContinuityOption", A::WContinuityOption, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 5, "F69Int5", A::F69Int5, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 6, "F69Int6", A::F69Int6, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 7, "TempInitMethod", A::TempInitMethod, 0, -kAny, kAny, "", kF69What),
+    intField('F', 70, 1, "WallSublayerOption", A::WallSublayerOption, 0, 0, 100, "", kF70What),
+    intField('F', 71, 1, "TurbDensFlag", A::TurbDensFlag, 0, 0, 100, "", kF71What),
+    realField('F', 72, 1, "MinGamma", A::MinGamma, 0.001, 0, 100, "", kF72What),
+    intField('F', 73, 1, "WindDragFormula", A::WindDragFormula, 0, 0, 100, "", kF73What),
+    intField('F', 74, 1, "TransientAfterRelaxFlag", A::TransientAfterRelaxFlag, 0, 0, 2, "", kF74What),
+    realField('F', 75, 1, "RefTemperature", A::RefTemperature, 0, -0.5, 40, "degrees C", kF75What),
+    realField('F', 76, 1, "DiffFactorHoriz", A::DiffFactorHoriz, 1.0, 0, 1000, "", kF76What),
+    realField('F', 76, 2, "DiffFactorVert", A::DiffFactorVert, 1.0, 0, 1000, "", kF76What),
+    realField('F', 76, 3, "DampingSplit", A::DampingSplit, 0, 0, 1, "", kF76What),
+    realField('F', 77, 1, "ConstViscHoriz", A::ConstViscHoriz, 1.0, 0, kAny, "", kF77What),
+    realField('F', 77, 2, "ConstViscVert", A::ConstViscVert, 1.0, 0, kAny, "", kF77What),
+    intField('F', 78, 1, "SlopeFluxOption", A::SlopeFluxOption, 0, 0, kAny, "", kF78What),
+    realField('F', 78, 2, "SlopeFluxCoef", A::SlopeFluxCoef, 0.6, -kAny, kAny, "", kF78What),
+    intField('F', 79, 1, "NoBedWQArrays", A::NoBedWQArrays, 0, 0, 10, "", kF79What),
+    intField('F', 79, 2, "NoSizes", A::NoSizes, 1, 0, 50, "", kF79What),
+    realField('F', 80, 1, "CoriolisParameter", A::CoriolisParameter, 0, -2, 2, "", kF80What),
+    realField('F', 80, 2, "F80Real2", A::F80Real2, 0, 0, kAny, "", kF80What),
+    intField('F', 81, 1, "MaxTimeSteps", A::MaxTimeSteps, 200, 1, kAny, "", kF81What),
+    realField('F', 82, 1, "DampExpVisc", A::DampExpVisc, -0.5, -kAny, 0, "", kF82What),
+    realField('F', 82, 2, "DampCoefVisc", A::DampCoefVisc, 10, 0, kAny, "", kF82What),
+    realField('F', 82, 3, "DampExpDiff", A::DampExpDiff, -1.5, -kAny, 0, "", kF82What),
+    realField('F', 82, 4, "DampCoefDiff", A::DampCoefDiff, 3.33, 0, kAny, "", kF82What),
+    realField('F', 83, 1, "BedLoadCoef", A::BedLoadCoef, 0.053, -kAny, kAny, "", kF83What),
+    realField('F', 83, 2, "BedLoadExpShear", A::BedLoadExpShear, 2.1, -kAny, kAny, "", kF83What),
+    realField('F', 83, 3, "BedLoadExpGrain", A::BedLoadExpGrain, 0.3, -kAny, kAny, "", kF83What),
+    realField('F', 83, 4, "BedLoadExpDiam", A::BedLoadExpDiam, 1.5, -kAny, kAny, "", kF83What),
+    intField('F', 84, 1, "BedLoadOption", A::BedLoadOption, 0, 0, kAny, "", kF84What),
+    intField('F', 85, 1, "IgnoreContinuityError", A::IgnoreContinuityError, 0, 0, kAny, "", kF85What),
+    realField('F', 86, 1, "MinWaterDepth", A::MinWaterDepth, 0.001, 0, 10, "m", kF86What),
+    realField('F', 87, 1, "CellCountExponent", A::CellCountExponent, 0.6, 0, 10, "", kF87What),
+    realField('F', 88, 1, "MaxGamma", A::MaxGamma, 1000, 0, kAny, "", kF88What),
+    realField('F', 89, 1, "MaxCornerFraction", A::MaxCornerFraction, 0.5, 0.001, 1, "", kF89What),
+    intField('F', 90, 1, "RoughnessOption", A::RoughnessOption, 0, 0, 10, "", kF90What),
+    intField('F', 91, 1, "iPresGiven", A::iPresGiven, 0, 0, kAny, "", kF91What),
+    intField('F', 91, 2, "jPresGiven", A::jPresGiven, 0, 0, kAny, "", kF91What),
+    intField('F', 92, 1, "RoughnessLayerOption", A::RoughnessLayerOption, 0, 0, kAny, "", kF92What),
+    realField('F', 93, 1, "F93Real1", A::F93Real1, 1.0, 0, 1000, "", kF93What),
+    realField('F', 94, 1, "DryDepthGiven", A::DryDepthGiven, -0.001, -kAny, kAny, "m", kF94What),
+    realField('F', 94, 2, "OneCellDepthGiven", A::OneCellDepthGiven, 0.01, 0, kAny, "m", kF94What),
+    realField('F', 95, 1, "RoughnessLayerFactor", A::RoughnessLayerFactor, 0.5, 0, kAny, "", kF95What),
+    realField('F', 95, 2, "RoughnessDragCoef", A::RoughnessDragCoef, 0.2, 0, kAny, "", kF95What),
+    intField('F', 96, 1, "FixedCellFlag", A::FixedCellFlag, 0, 0, kAny, "", kF96What),
+    intField('F', 98, 1, "BlockCorrectionMode", A::BlockCorrectionMode, 0, 0, kAny, "", kF98What),
+    intField('F', 99, 1, "GridUpdateInterval", A::GridUpdateInterval, 1, 1, kAny, "", kF99What),
+    intField('F', 101, 1, "F101Intervals[1]", A::F101Intervals[1], 0, -kAny, kAny, "", kF101What),
+    intField('F', 101, 2, "F101Intervals[2]", A::F101Intervals[2], 0, -kAny, kAny, "", kF101What),
+    intField('F', 101, 3, "F101Intervals[3]", A::F101Intervals[3], 0, -kAny, kAny, "", kF101What),
+    intField('F', 101, 4, "F101Intervals[4]", A::F101Intervals[4], 0, -kAny, kAny, "", kF101What),
+    intField('F', 102, 1, "WetDryEdgeMode", A::WetDryEdgeMode, 0, 0, kAny, "", kF102What),
+    intField('F', 103, 1, "BedFormOption", A::BedFormOption, 0, 0, kAny, "", kF103What),
+    intField('F', 104, 1, "IsolatedCellDamping", A::IsolatedCellDamping, 0, 0, kAny, "", kF104What),
+    intField('F', 105, 1, "SurfaceMethodInterval", A::SurfaceMethodInterval, 10, 1, kAny, "", kF105What),
+    realField('F', 106, 1, "ActiveLayerThickness", A::ActiveLayerThickness, -1.0, -1e5, 1e5, "m", kF106What),
+    realField('F', 109, 1, "SlopeCotNeg", A::SlopeCotNeg, 1.23, 0, kAny, "", kF109What),
+    realField('F', 109, 2, "SlopeCotPos", A::SlopeCotPos, 0.78, 0, kAny, "", kF109What),
+    realField('F', 109, 3, "MinSlopeFactor", A::MinSlopeFactor, 0.2, 0, 1, "", kF109What),
+};
+
+}  // namespace
+
+constexpr ValueGroup kValueGroupF1{"F1", 'F', kFields, "Error for %c %d in control"};
+
+}  // namespace quelm::control
