@@ -9,6 +9,7 @@
 #include "control/fsets_1_159.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/table_checks.h"
 #include "control/value_table_rows.h"
 #include "model/params.h"
 #include "control/values.h"
@@ -19,7 +20,7 @@ void setDefaultsF1to159() {
   // F 1 to 109: the table's defaults, then what it cannot say: the letter
   // positions of F 2 and F 7 and the values that data sets set besides
   // their own.
-  setTableDefaults('F');
+  setGroupDefaults(kValueGroupF1);
   for (char& c : RunChoice) c = ' ';
   for (char& c : RunOptions) c = ' ';
   SinkCellFix = 0;
@@ -107,13 +108,6 @@ bool isSedimentFormula(char c) {
 
 }  // namespace
 
-bool fValueFits(int key, int position, double v) {
-  const ValueField& f = valueField('F', key, position);
-  if (f.hi == kNoLimit) return atLeast(v, f.lo);
-  if (f.lo == -kNoLimit) return atMost(v, f.hi);
-  return within(v, f.lo, f.hi);
-}
-
 double fLowest(int key, int position) { return valueField('F', key, position).lo; }
 double fHighest(int key, int position) { return valueField('F', key, position).hi; }
 
@@ -156,11 +150,11 @@ bool handleF1to49(int key) {
       return true;
     case 8:
       readDouble(F8Real1);
-      requireF(8, fValueFits(8, 1, F8Real1));
+      requireF(8, fitsRecord('F', 8, 1, F8Real1));
       return true;
     case 9:
       readDouble(F9Real1);
-      requireF(9, fValueFits(9, 1, F9Real1));
+      requireF(9, fitsRecord('F', 9, 1, F9Real1));
       return true;
     case 10:
       readCharSkipWs(SedimentFormula);
@@ -168,7 +162,7 @@ bool handleF1to49(int key) {
       return true;
     case 11:
       readFormat("%lf %lf", &SedDensity, &ShieldsCritical);
-      requireF(11, fValueFits(11, 2, ShieldsCritical) && fValueFits(11, 1, SedDensity));
+      requireF(11, fitsRecord('F', 11, 2, ShieldsCritical) && fitsRecord('F', 11, 1, SedDensity));
       return true;
     case 12:
       readDouble(F12Real1);
@@ -176,141 +170,141 @@ bool handleF1to49(int key) {
       return true;
     case 13:
       readDouble(F13Real1);
-      requireF(13, fValueFits(13, 1, F13Real1));
+      requireF(13, fitsRecord('F', 13, 1, F13Real1));
       return true;
     case 14:
       readDouble(ArtViscosity);
-      requireF(14, fValueFits(14, 1, ArtViscosity));
+      requireF(14, fitsRecord('F', 14, 1, ArtViscosity));
       return true;
     case 15:
       readInt(WallLawType);
-      requireF(15, fValueFits(15, 1, WallLawType));
+      requireF(15, fitsRecord('F', 15, 1, WallLawType));
       return true;
     case 16:
       readDouble(RoughnessGiven);
-      requireF(16, fValueFits(16, 1, RoughnessGiven));
+      requireF(16, fitsRecord('F', 16, 1, RoughnessGiven));
       InflowRoughness = RoughnessGiven;
       return true;
     case 17:
       readDouble(TimeStepGiven);
-      requireF(17, fValueFits(17, 1, TimeStepGiven));
+      requireF(17, fitsRecord('F', 17, 1, TimeStepGiven));
       return true;
     case 18:
       readDouble(ConcBuoyancyFactor);
-      requireF(18, fValueFits(18, 1, ConcBuoyancyFactor));
+      requireF(18, fitsRecord('F', 18, 1, ConcBuoyancyFactor));
       return true;
     case 19:
       readDouble(F19Real1);
-      requireF(19, fValueFits(19, 1, F19Real1));
+      requireF(19, fitsRecord('F', 19, 1, F19Real1));
       return true;
     case 20:
       readInt(NoRunRepetitions);
-      requireF(20, fValueFits(20, 1, NoRunRepetitions));
+      requireF(20, fitsRecord('F', 20, 1, NoRunRepetitions));
       return true;
     case 21:
       readDouble(RhieChowRelaxGiven);
-      requireF(21, fValueFits(21, 1, RhieChowRelaxGiven));
+      requireF(21, fitsRecord('F', 21, 1, RhieChowRelaxGiven));
       return true;
     case 22:
       readFormat("%lf %lf", &F25Real1, &F25Real2);
-      requireF(22, fValueFits(22, 1, F25Real1) && fValueFits(22, 2, F25Real2));
+      requireF(22, fitsRecord('F', 22, 1, F25Real1) && fitsRecord('F', 22, 2, F25Real2));
       return true;
     case 23:
       readFormat("%lf %lf", &F23Real1, &F23Real2);
-      requireF(23, fValueFits(23, 1, F23Real1) && fValueFits(23, 2, F23Real2));
+      requireF(23, fitsRecord('F', 23, 1, F23Real1) && fitsRecord('F', 23, 2, F23Real2));
       return true;
     case 24:
       readInt(TurbulenceModel);
-      requireF(24, fValueFits(24, 1, TurbulenceModel));
+      requireF(24, fitsRecord('F', 24, 1, TurbulenceModel));
       return true;
     case 25:
       readFormat("%lf %lf %lf %lf %d", &F25Real1, &F25Real2, &F25Real3, &F25Real4, &F25Int5);
-      requireF(25, fValueFits(25, 1, F25Real1) && fValueFits(25, 3, F25Real3) && fValueFits(25, 4, F25Real4) &&
-                       fValueFits(25, 5, F25Int5) && fValueFits(25, 2, F25Real2));
+      requireF(25, fitsRecord('F', 25, 1, F25Real1) && fitsRecord('F', 25, 3, F25Real3) && fitsRecord('F', 25, 4, F25Real4) &&
+                       fitsRecord('F', 25, 5, F25Int5) && fitsRecord('F', 25, 2, F25Real2));
       return true;
     case 26:
       readDouble(SolidFraction);
-      requireF(26, fValueFits(26, 1, SolidFraction));
+      requireF(26, fitsRecord('F', 26, 1, SolidFraction));
       return true;
     case 27:
       readInt(F27Int1);
-      requireF(27, fValueFits(27, 1, F27Int1));
+      requireF(27, fitsRecord('F', 27, 1, F27Int1));
       logWrite("Using SOU scheme for sediment calculations\n");
       return true;
     case 28:
       readFormat("%d %d %d %lf", &F28Int1, &F28Int2, &F28Int3, &F28Real4);
-      requireF(28, fValueFits(28, 1, F28Int1) && fValueFits(28, 2, F28Int2) && fValueFits(28, 3, F28Int3) &&
-                       fValueFits(28, 4, F28Real4));
+      requireF(28, fitsRecord('F', 28, 1, F28Int1) && fitsRecord('F', 28, 2, F28Int2) && fitsRecord('F', 28, 3, F28Int3) &&
+                       fitsRecord('F', 28, 4, F28Real4));
       return true;
     case 30:
       // Each flag is tested as soon as it is read.
       for (int e = 0; e < 6; ++e) {
         readFormat("%d ", &BedConcFlags[e]);
-        requireF(30, fValueFits(30, e + 1, BedConcFlags[e]));
+        requireF(30, fitsRecord('F', 30, e + 1, BedConcFlags[e]));
       }
       return true;
     case 31:
       readFormat("%lf %lf ", &F31Real1, &F31Real2);
-      requireF(31, fValueFits(31, 1, F31Real1) && fValueFits(31, 2, F31Real2));
+      requireF(31, fitsRecord('F', 31, 1, F31Real1) && fitsRecord('F', 31, 2, F31Real2));
       return true;
     case 32:
       readFormat("%lf ", &F32Real1);
-      requireF(32, fValueFits(32, 1, F32Real1));
+      requireF(32, fitsRecord('F', 32, 1, F32Real1));
       return true;
     case 33: {
       int n = readFormat("%lf %d", &TimeStepGiven, &InnerIterMax);
-      requireF(33, fValueFits(33, 1, TimeStepGiven) && fValueFits(33, 2, InnerIterMax));
+      requireF(33, fitsRecord('F', 33, 1, TimeStepGiven) && fitsRecord('F', 33, 2, InnerIterMax));
       if (!counted(n, 2)) refuse(1, "Two numbers are required on F 33 data set\n");
       return true;
     }
     case 34:
       readDouble(ArtEddyVisc);
-      requireF(34, fValueFits(34, 1, ArtEddyVisc));
+      requireF(34, fitsRecord('F', 34, 1, ArtEddyVisc));
       return true;
     case 35:
       readDouble(F35Real1);
-      requireF(35, fValueFits(35, 1, F35Real1));
+      requireF(35, fitsRecord('F', 35, 1, F35Real1));
       return true;
     case 36:
       readInt(FreeSurfaceOption);
-      requireF(36, fValueFits(36, 1, FreeSurfaceOption));
+      requireF(36, fitsRecord('F', 36, 1, FreeSurfaceOption));
       if (surfaceMethodOf(FreeSurfaceOption).setsGravity) GravityOption = 1;
       if (surfaceMethodOf(FreeSurfaceOption).method == SurfaceMethod::BlockPiezometric) F157Int1 = 30;
       return true;
     case 37:
       readInt(FlagTSC);
-      requireF(37, fValueFits(37, 1, FlagTSC));
+      requireF(37, fitsRecord('F', 37, 1, FlagTSC));
       return true;
     case 38:
       readDouble(ResPrintFactor);
-      requireF(38, fValueFits(38, 1, ResPrintFactor));
+      requireF(38, fitsRecord('F', 38, 1, ResPrintFactor));
       return true;
     case 39:
       readDouble(F39Real1);
-      requireF(39, fValueFits(39, 1, F39Real1));
+      requireF(39, fitsRecord('F', 39, 1, F39Real1));
       return true;
     case 40:
       readDouble(BuoyancyFactor);
-      requireF(40, fValueFits(40, 1, BuoyancyFactor));
+      requireF(40, fitsRecord('F', 40, 1, BuoyancyFactor));
       return true;
     case 41:
       readDouble(FixedBedDepth);
-      requireF(41, fValueFits(41, 1, FixedBedDepth));
+      requireF(41, fitsRecord('F', 41, 1, FixedBedDepth));
       FixedBedChoice = 41;
       return true;
     case 42:
       readDouble(FixedBedLevel);
-      requireF(42, fValueFits(42, 1, FixedBedLevel));
+      requireF(42, fitsRecord('F', 42, 1, FixedBedLevel));
       FixedBedChoice = 42;
       return true;
     case 47:
       readDouble(GeoExactDistance);
-      requireF(47, fValueFits(47, 1, GeoExactDistance));
+      requireF(47, fitsRecord('F', 47, 1, GeoExactDistance));
       readDouble(GeoSearchRadius);  // optional
       return true;
     case 48:
       readInt(OutputOptionGiven);
-      requireF(48, fValueFits(48, 1, OutputOptionGiven));
+      requireF(48, fitsRecord('F', 48, 1, OutputOptionGiven));
       return true;
     default:
       return false;

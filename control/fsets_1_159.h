@@ -15,9 +15,6 @@ inline void requireF(int key, bool ok) {
   if (!ok) refuseF(key);
 }
 
-// A value of F <key> within the range of its table record, tested (and its
-// allowed values noted) as "at least" or "at most" when one end is open.
-bool fValueFits(int key, int position, double v);
 // The bounds of a record's range, for the rules beside the table.
 double fLowest(int key, int position);
 double fHighest(int key, int position);

@@ -8,6 +8,7 @@
 
 #include "control/fsets_1_159.h"
 #include "control/reader.h"
+#include "control/table_checks.h"
 #include "model/params.h"
 #include "control/values.h"
 
@@ -60,7 +61,7 @@ bool handleF50to109(int key) {
   switch (key) {
     case 50:
       readInt(NoComponents);
-      requireF(50, fValueFits(50, 1, NoComponents));
+      requireF(50, fitsRecord('F', 50, 1, NoComponents));
       return true;
     case 51:
       readDouble(CoriolisParameter);
@@ -69,53 +70,53 @@ bool handleF50to109(int key) {
       return true;
     case 52: {
       int n = readFormat("%lf %lf %lf", &Wind[0], &Wind[1], &Wind[2]);
-      requireF(52, counted(n, 3) && windDirectionsFit() && fValueFits(52, 1, Wind[0]));
+      requireF(52, counted(n, 3) && windDirectionsFit() && fitsRecord('F', 52, 1, Wind[0]));
       return true;
     }
     case 53: {
       int n = readFormat("%d %d %d %d", &PrintInterval, &F53Int2, &F53Int3, &TimeoInterval);
-      requireF(53, counted(n, 4) && fValueFits(53, 1, PrintInterval) && fValueFits(53, 3, F53Int3) &&
-                       fValueFits(53, 4, TimeoInterval));
+      requireF(53, counted(n, 4) && fitsRecord('F', 53, 1, PrintInterval) && fitsRecord('F', 53, 3, F53Int3) &&
+                       fitsRecord('F', 53, 4, TimeoInterval));
       return true;
     }
     case 54:
       readDouble(TransientConvergence);
-      requireF(54, fValueFits(54, 1, TransientConvergence));
+      requireF(54, fitsRecord('F', 54, 1, TransientConvergence));
       return true;
     case 56: {
       int n = readFormat("%d %lf", &SandSlideOption, &SandSlideSlope);
-      requireF(56, counted(n, 2) && fValueFits(56, 1, SandSlideOption) && fValueFits(56, 2, SandSlideSlope));
+      requireF(56, counted(n, 2) && fitsRecord('F', 56, 1, SandSlideOption) && fitsRecord('F', 56, 2, SandSlideSlope));
       return true;
     }
     case 58:
       readFormat("%d %d %d %d %lf %lf %lf %lf %lf %lf", &F58Int1, &F58Int2, &F58Int3, &SurfacePointMethod,
                  &F58Real5, &F58Real6, &F58Real7, &F58Real8, &F58Real9, &F58Real10);
-      requireF(58, fValueFits(58, 1, F58Int1) && fValueFits(58, 2, F58Int2) && fValueFits(58, 3, F58Int3) &&
-                       fValueFits(58, 4, SurfacePointMethod) && fValueFits(58, 5, F58Real5) &&
-                       fValueFits(58, 6, F58Real6) && fValueFits(58, 7, F58Real7) && fValueFits(58, 8, F58Real8) &&
-                       fValueFits(58, 9, F58Real9) && fValueFits(58, 10, F58Real10));
+      requireF(58, fitsRecord('F', 58, 1, F58Int1) && fitsRecord('F', 58, 2, F58Int2) && fitsRecord('F', 58, 3, F58Int3) &&
+                       fitsRecord('F', 58, 4, SurfacePointMethod) && fitsRecord('F', 58, 5, F58Real5) &&
+                       fitsRecord('F', 58, 6, F58Real6) && fitsRecord('F', 58, 7, F58Real7) && fitsRecord('F', 58, 8, F58Real8) &&
+                       fitsRecord('F', 58, 9, F58Real9) && fitsRecord('F', 58, 10, F58Real10));
       return true;
     case 60: {
       int n = readFormat("%d %d", &RefLevelOption, &F60Int2);
-      requireF(60, counted(n, 2) && fValueFits(60, 1, RefLevelOption) && fValueFits(60, 2, F60Int2));
+      requireF(60, counted(n, 2) && fitsRecord('F', 60, 1, RefLevelOption) && fitsRecord('F', 60, 2, F60Int2));
       return true;
     }
     case 61:
       readDouble(TimeWeight);
-      requireF(61, fValueFits(61, 1, TimeWeight));
+      requireF(61, fitsRecord('F', 61, 1, TimeWeight));
       return true;
     case 62:
       readInt(TransientComponentsFlag);
-      requireF(62, fValueFits(62, 1, TransientComponentsFlag));
+      requireF(62, fitsRecord('F', 62, 1, TransientComponentsFlag));
       return true;
     case 63:
       readInt(ConcSecondOrderFlag);
-      requireF(63, fValueFits(63, 1, ConcSecondOrderFlag));
+      requireF(63, fitsRecord('F', 63, 1, ConcSecondOrderFlag));
       if (ConcSecondOrderFlag == 1) SchemeFlagGiven[8] = SchemeFlagGiven[9] = 1;
       return true;
     case 64:
       readInt(GridAlgorithm);
-      requireF(64, fValueFits(64, 1, GridAlgorithm));
+      requireF(64, fitsRecord('F', 64, 1, GridAlgorithm));
       if (stopsColumnWalkUp(GridAlgorithm)) ColumnWalkUp = 0;
       return true;
     case 65:
@@ -126,11 +127,11 @@ bool handleF50to109(int key) {
       return true;
     case 66:
       readDouble(ParentBlendWeight);
-      requireF(66, fValueFits(66, 1, ParentBlendWeight));
+      requireF(66, fitsRecord('F', 66, 1, ParentBlendWeight));
       return true;
     case 67:
       readInt(TemperatureFlag);
-      requireF(67, fValueFits(67, 1, TemperatureFlag));
+      requireF(67, fitsRecord('F', 67, 1, TemperatureFlag));
       if (TemperatureFlag == 1) {
         std::snprintf(ComponentName[0], sizeof ComponentName[0], "%s", "Temperature        ");
         NoComponents = std::max(NoComponents, 1);
@@ -138,65 +139,65 @@ bool handleF50to109(int key) {
       return true;
     case 68:
       readInt(Hydrostatic);
-      requireF(68, fValueFits(68, 1, Hydrostatic));
+      requireF(68, fitsRecord('F', 68, 1, Hydrostatic));
       return true;
     case 69:
       requireF(69, counted(readFormat("%d %d %d %d %d %d %d", &DensitySourceMethod, &F69Int2, &F69Int3, &WContinuityOption,
                               &F69Int5, &F69Int6, &TempInitMethod), 7));
       return true;
     case 70:
-      requireF(70, readInt(WallSublayerOption) && fValueFits(70, 1, WallSublayerOption));
+      requireF(70, readInt(WallSublayerOption) && fitsRecord('F', 70, 1, WallSublayerOption));
       return true;
     case 71:
-      requireF(71, readInt(TurbDensFlag) && fValueFits(71, 1, TurbDensFlag));
+      requireF(71, readInt(TurbDensFlag) && fitsRecord('F', 71, 1, TurbDensFlag));
       return true;
     case 72:
-      requireF(72, readDouble(MinGamma) && fValueFits(72, 1, MinGamma));
+      requireF(72, readDouble(MinGamma) && fitsRecord('F', 72, 1, MinGamma));
       return true;
     case 73:
-      requireF(73, readInt(WindDragFormula) && fValueFits(73, 1, WindDragFormula));
+      requireF(73, readInt(WindDragFormula) && fitsRecord('F', 73, 1, WindDragFormula));
       return true;
     case 74:
-      requireF(74, readInt(TransientAfterRelaxFlag) && fValueFits(74, 1, TransientAfterRelaxFlag));
+      requireF(74, readInt(TransientAfterRelaxFlag) && fitsRecord('F', 74, 1, TransientAfterRelaxFlag));
       return true;
     case 75:
-      requireF(75, readDouble(RefTemperature) && fValueFits(75, 1, RefTemperature));
+      requireF(75, readDouble(RefTemperature) && fitsRecord('F', 75, 1, RefTemperature));
       TempDensityFlag = 1;
       return true;
     case 76: {
       int n = readFormat("%lf %lf %lf", &DiffFactorHoriz, &DiffFactorVert, &DampingSplit);
-      requireF(76, counted(n, 3) && fValueFits(76, 1, DiffFactorHoriz) && fValueFits(76, 2, DiffFactorVert) &&
-                       fValueFits(76, 3, DampingSplit));
+      requireF(76, counted(n, 3) && fitsRecord('F', 76, 1, DiffFactorHoriz) && fitsRecord('F', 76, 2, DiffFactorVert) &&
+                       fitsRecord('F', 76, 3, DampingSplit));
       return true;
     }
     case 77: {
       int n = readFormat("%lf %lf", &ConstViscHoriz, &ConstViscVert);
-      requireF(77, counted(n, 2) && fValueFits(77, 1, ConstViscHoriz) && fValueFits(77, 2, ConstViscVert));
+      requireF(77, counted(n, 2) && fitsRecord('F', 77, 1, ConstViscHoriz) && fitsRecord('F', 77, 2, ConstViscVert));
       return true;
     }
     case 78: {
       int n = readFormat("%d %lf", &SlopeFluxOption, &SlopeFluxCoef);
-      requireF(78, counted(n, 2) && fValueFits(78, 1, SlopeFluxOption));
+      requireF(78, counted(n, 2) && fitsRecord('F', 78, 1, SlopeFluxOption));
       return true;
     }
     case 79: {
       int n = readFormat("%d %d", &NoBedWQArrays, &NoSizes);
-      requireF(79, counted(n, 2) && fValueFits(79, 1, NoBedWQArrays) && fValueFits(79, 2, NoSizes));
+      requireF(79, counted(n, 2) && fitsRecord('F', 79, 1, NoBedWQArrays) && fitsRecord('F', 79, 2, NoSizes));
       return true;
     }
     case 80: {
       int n = readFormat("%lf %lf", &CoriolisParameter, &F80Real2);
-      requireF(80, counted(n, 2) && fValueFits(80, 2, F80Real2) && coriolisFits(80));
+      requireF(80, counted(n, 2) && fitsRecord('F', 80, 2, F80Real2) && coriolisFits(80));
       CoriolisFlag = 1;
       return true;
     }
     case 81:
-      requireF(81, readInt(MaxTimeSteps) && fValueFits(81, 1, MaxTimeSteps));
+      requireF(81, readInt(MaxTimeSteps) && fitsRecord('F', 81, 1, MaxTimeSteps));
       return true;
     case 82: {
       int n = readFormat("%lf %lf %lf %lf", &DampExpVisc, &DampCoefVisc, &DampExpDiff, &DampCoefDiff);
-      requireF(82, counted(n, 4) && fValueFits(82, 1, DampExpVisc) && fValueFits(82, 3, DampExpDiff) &&
-                       fValueFits(82, 2, DampCoefVisc) && fValueFits(82, 4, DampCoefDiff));
+      requireF(82, counted(n, 4) && fitsRecord('F', 82, 1, DampExpVisc) && fitsRecord('F', 82, 3, DampExpDiff) &&
+                       fitsRecord('F', 82, 2, DampCoefVisc) && fitsRecord('F', 82, 4, DampCoefDiff));
       return true;
     }
     case 83:
@@ -204,56 +205,56 @@ bool handleF50to109(int key) {
                               &BedLoadExpDiam), 4));
       return true;
     case 84:
-      requireF(84, readInt(BedLoadOption) && fValueFits(84, 1, BedLoadOption));
+      requireF(84, readInt(BedLoadOption) && fitsRecord('F', 84, 1, BedLoadOption));
       return true;
     case 85:
-      requireF(85, readInt(IgnoreContinuityError) && fValueFits(85, 1, IgnoreContinuityError));
+      requireF(85, readInt(IgnoreContinuityError) && fitsRecord('F', 85, 1, IgnoreContinuityError));
       return true;
     case 86:
-      requireF(86, readDouble(MinWaterDepth) && fValueFits(86, 1, MinWaterDepth));
+      requireF(86, readDouble(MinWaterDepth) && fitsRecord('F', 86, 1, MinWaterDepth));
       DryDepthGiven = 0.25 * MinWaterDepth;
       OneCellDepthGiven = MinWaterDepth;
       return true;
     case 87:
-      requireF(87, readDouble(CellCountExponent) && fValueFits(87, 1, CellCountExponent));
+      requireF(87, readDouble(CellCountExponent) && fitsRecord('F', 87, 1, CellCountExponent));
       return true;
     case 88:
-      requireF(88, readDouble(MaxGamma) && fValueFits(88, 1, MaxGamma));
+      requireF(88, readDouble(MaxGamma) && fitsRecord('F', 88, 1, MaxGamma));
       return true;
     case 89:
-      requireF(89, readDouble(MaxCornerFraction) && fValueFits(89, 1, MaxCornerFraction));
+      requireF(89, readDouble(MaxCornerFraction) && fitsRecord('F', 89, 1, MaxCornerFraction));
       return true;
     case 90:
-      requireF(90, readInt(RoughnessOption) && fValueFits(90, 1, RoughnessOption));
+      requireF(90, readInt(RoughnessOption) && fitsRecord('F', 90, 1, RoughnessOption));
       return true;
     case 91:
-      requireF(91, counted(readFormat("%d %d", &iPresGiven, &jPresGiven), 2) && fValueFits(91, 1, iPresGiven) && fValueFits(91, 2, jPresGiven));
+      requireF(91, counted(readFormat("%d %d", &iPresGiven, &jPresGiven), 2) && fitsRecord('F', 91, 1, iPresGiven) && fitsRecord('F', 91, 2, jPresGiven));
       return true;
     case 92:
-      requireF(92, readInt(RoughnessLayerOption) && fValueFits(92, 1, RoughnessLayerOption));
+      requireF(92, readInt(RoughnessLayerOption) && fitsRecord('F', 92, 1, RoughnessLayerOption));
       return true;
     case 93:
-      requireF(93, readDouble(F93Real1) && fValueFits(93, 1, F93Real1));
+      requireF(93, readDouble(F93Real1) && fitsRecord('F', 93, 1, F93Real1));
       SupercriticalFlag = 1;
       return true;
     case 94:
-      requireF(94, counted(readFormat("%lf %lf", &DryDepthGiven, &OneCellDepthGiven), 2) && fValueFits(94, 2, OneCellDepthGiven));
+      requireF(94, counted(readFormat("%lf %lf", &DryDepthGiven, &OneCellDepthGiven), 2) && fitsRecord('F', 94, 2, OneCellDepthGiven));
       MinWaterDepth = OneCellDepthGiven;
       return true;
     case 95: {
       int n = readFormat("%lf %lf", &RoughnessLayerFactor, &RoughnessDragCoef);
-      requireF(95, counted(n, 2) && fValueFits(95, 1, RoughnessLayerFactor) && fValueFits(95, 2, RoughnessDragCoef));
+      requireF(95, counted(n, 2) && fitsRecord('F', 95, 1, RoughnessLayerFactor) && fitsRecord('F', 95, 2, RoughnessDragCoef));
       if (RoughnessLayerOption == 0) RoughnessLayerOption = 2;
       return true;
     }
     case 96:
-      requireF(96, readInt(FixedCellFlag) && fValueFits(96, 1, FixedCellFlag));
+      requireF(96, readInt(FixedCellFlag) && fitsRecord('F', 96, 1, FixedCellFlag));
       return true;
     case 98:
-      requireF(98, readInt(BlockCorrectionMode) && fValueFits(98, 1, BlockCorrectionMode));
+      requireF(98, readInt(BlockCorrectionMode) && fitsRecord('F', 98, 1, BlockCorrectionMode));
       return true;
     case 99:
-      requireF(99, readInt(GridUpdateInterval) && fValueFits(99, 1, GridUpdateInterval));
+      requireF(99, readInt(GridUpdateInterval) && fitsRecord('F', 99, 1, GridUpdateInterval));
       return true;
     case 101:
       requireF(101, counted(readFormat("%d %d %d %d", &F101Intervals[1], &F101Intervals[2], &F101Intervals[3],
@@ -261,24 +262,24 @@ bool handleF50to109(int key) {
       setSmallestInterval();
       return true;
     case 102:
-      requireF(102, readInt(WetDryEdgeMode) && fValueFits(102, 1, WetDryEdgeMode));
+      requireF(102, readInt(WetDryEdgeMode) && fitsRecord('F', 102, 1, WetDryEdgeMode));
       return true;
     case 103:
-      requireF(103, readInt(BedFormOption) && fValueFits(103, 1, BedFormOption));
+      requireF(103, readInt(BedFormOption) && fitsRecord('F', 103, 1, BedFormOption));
       return true;
     case 104:
-      requireF(104, readInt(IsolatedCellDamping) && fValueFits(104, 1, IsolatedCellDamping));
+      requireF(104, readInt(IsolatedCellDamping) && fitsRecord('F', 104, 1, IsolatedCellDamping));
       return true;
     case 105:
-      requireF(105, readInt(SurfaceMethodInterval) && fValueFits(105, 1, SurfaceMethodInterval));
+      requireF(105, readInt(SurfaceMethodInterval) && fitsRecord('F', 105, 1, SurfaceMethodInterval));
       return true;
     case 106:
       requireF(106, readDouble(ActiveLayerThickness) && activeLayerFits());
       return true;
     case 109: {
       int n = readFormat("%lf %lf %lf", &SlopeCotNeg, &SlopeCotPos, &MinSlopeFactor);
-      requireF(109, counted(n, 3) && fValueFits(109, 1, SlopeCotNeg) && fValueFits(109, 2, SlopeCotPos) &&
-                       fValueFits(109, 3, MinSlopeFactor));
+      requireF(109, counted(n, 3) && fitsRecord('F', 109, 1, SlopeCotNeg) && fitsRecord('F', 109, 2, SlopeCotPos) &&
+                       fitsRecord('F', 109, 3, MinSlopeFactor));
       return true;
     }
     default:

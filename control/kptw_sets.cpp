@@ -7,6 +7,7 @@
 #include "control/after_reading.h"
 #include "control/handlers.h"
 #include "control/reader.h"
+#include "control/table_checks.h"
 #include "control/value_table_rows.h"
 #include "model/params.h"
 #include "control/values.h"
@@ -19,16 +20,8 @@ namespace {
 
 bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
-// A value within the range of its table record. An open end is tested as
-// "at least" or "at most", so that a refusal names the range as before.
-bool fitsRecord(char letter, int key, int position, double v) {
-  const ValueField& f = valueField(letter, key, position);
-  if (f.hi == kNoLimit) return atLeast(v, f.lo);
-  if (f.lo == -kNoLimit) return atMost(v, f.hi);
-  return within(v, f.lo, f.hi);
-}
-
-// The same, the upper end capped by a size read earlier (G 1's).
+// A value within the range of its table record, the upper end capped by a
+// size read earlier (G 1's).
 bool fitsRecordUpTo(char letter, int key, int position, double v, double cap) {
   const ValueField& f = valueField(letter, key, position);
   return within(v, f.lo, std::min(f.hi, cap));
@@ -36,17 +29,11 @@ bool fitsRecordUpTo(char letter, int key, int position, double v, double cap) {
 
 // ---- K ----
 
-// A value of a K data set within the range of its table record.
-bool kValueFits(int key, int position, double v) {
-  const ValueField& f = valueField('K', key, position);
-  return within(v, f.lo, f.hi);
-}
-
 // K 4 to K 6: one integer per equation 1..6, each tested as it is read.
 void readEquationInts(int key, int* table) {
   for (int e = 1; e <= 6; ++e) {
     readInt(table[e]);
-    if (!kValueFits(key, e, table[e])) inputError('K', key);
+    if (!fitsRecord('K', key, e, table[e])) inputError('K', key);
   }
 }
 
@@ -148,12 +135,12 @@ bool handleK(int key) {
       return true;
     case 2:
       readFormat("%d %d", &K2Int1, &SurfaceUpdateFlag);
-      if (!kValueFits(2, 1, K2Int1) || !kValueFits(2, 2, SurfaceUpdateFlag)) inputError('K', 2);
+      if (!fitsRecord('K', 2, 1, K2Int1) || !fitsRecord('K', 2, 2, SurfaceUpdateFlag)) inputError('K', 2);
       return true;
     case 3:
       for (int e = 1; e <= 6; ++e) {
         const bool read = readDouble(Relax[e]);
-        if (read && kValueFits(3, e, Relax[e])) continue;
+        if (read && fitsRecord('K', 3, e, Relax[e])) continue;
         const char* factors = "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0 to 5";
         if (read)
           noteAllowed("%s", factors);
