@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The control defaults stand in two places: the initialisers of the
 control values (model/values_*.inc), which hold before the control file is
-read, and the setDefaults functions of the control reader, which put them
-back before every read. This check reads both and fails on every scalar
+read, and the setDefaults functions of the control reader, which put back
+before every read those the value table does not hold. This check reads both and fails on every scalar
 parameter whose two values differ. It also checks the bands of
 control/control_new.cpp, which leave a data set out of "control.new" while
 its values stay near their defaults: each band must hold the default.
@@ -138,8 +138,12 @@ def main():
         if abs(header[name] - v) > 1e-12 * max(1.0, abs(v)):
             failures.append(f"{name}: header initialiser {header[name]} but {func} sets {v}")
     failures += band_checks(source, header)
-    if compared < 100:
-        failures.append(f"only {compared} parameters found in both places: the parsing has gone wrong")
+    # Most defaults come from the value table now (checked against the
+    # initialisers by value_table_defaults_match_headers); the setDefaults
+    # functions keep a few dozen. Too few names means the parsing went wrong.
+    if len(header) < 300 or compared < 15:
+        failures.append(f"{len(header)} initialisers read, {compared} parameters found in both places: "
+                        "the parsing has gone wrong")
     for f in failures:
         print("FAIL", f)
     print(f"{compared} defaults compared, {len(failures)} disagreements")

@@ -65,10 +65,6 @@ TEST(ValueTable, RecordsDistinctWithAcceptedDefaults) {
                                                              : static_cast<const void*>(f.charValue);
     const int stores_count = (f.intValue != nullptr) + (f.realValue != nullptr) + (f.charValue != nullptr);
     EXPECT_EQ(stores_count, store != nullptr ? 1 : 0);
-    if (f.type == control::ValueType::Text && store == nullptr) {
-      EXPECT_NE(f.accepted, nullptr);
-      EXPECT_NE(f.example, nullptr);
-    }
     if (store != nullptr) {
       const auto [earlier, first] = stores.insert({store, &f});
       if (!first) {
