@@ -40,6 +40,8 @@ cases=(
   "widening|--widen=2|200 6 1 40 6 5 6|"
   "moving2|--slope=0.0005|400 6 1 80 6 5 6|F 36 2"
   "moving7|--slope=0.0005|400 6 1 80 6 5 6|F 36 7"
+  "survmov2|--survey=0.5 --slope=0.0005|200 6 1.5 40 6 5 6|F 36 2"
+  "survshal|--survey=0.2 --slope=0.0008|300 8 0.45 60 8 6 1.2|F 36 2"
 )
 
 wanted=" $* "
