@@ -29,16 +29,18 @@ void forThreadParts(int first, int last, int parts, Body body) {
   }
 }
 
-// Runs body(lo, hi) on `parts` parts of first..last side by side, as
-// forThreadParts, and returns the sum of the values the parts return (R
-// starts value-initialised and has +=). The parts' values are added in part
-// order, so the sum does not depend on which thread ends first, and one part
-// gives the serial sum exactly.
+// Runs body(lo, hi) on `parts` parts of first..last, side by side as
+// forThreadParts, or one after another on the calling thread when `threads`
+// is false (for loops so cheap that waking the threads would cost more than
+// the loop), and returns the sum of the values the parts return (R starts
+// value-initialised and has +=). The parts' values are added in part order,
+// so the sum depends neither on which thread ends first nor on `threads`,
+// and one part gives the serial sum exactly.
 template <class R, class Body>
-R sumThreadParts(int first, int last, int parts, Body body) {
+R sumThreadParts(int first, int last, int parts, Body body, bool threads = true) {
   if (parts < 1) parts = 1;
   std::vector<R> sums(parts);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (threads)
   for (int part = 0; part < parts; ++part) {
     int lo, hi;
     threadPart(first, last, part, parts, lo, hi);
@@ -46,23 +48,6 @@ R sumThreadParts(int first, int last, int parts, Body body) {
   }
   R total{};
   for (const R& s : sums) total += s;
-  return total;
-}
-
-// The sum of sumThreadParts, with the parts taken one after another on the
-// calling thread: the same parts added in the same order, so the same value.
-// For loops so cheap that waking the threads would cost more than the loop.
-template <class R, class Body>
-R sumPartsInOrder(int first, int last, int parts, Body body) {
-  if (parts < 1) parts = 1;
-  R total{};
-  for (int part = 0; part < parts; ++part) {
-    int lo, hi;
-    threadPart(first, last, part, parts, lo, hi);
-    R s{};
-    if (lo <= hi) s = body(lo, hi);
-    total += s;
-  }
   return total;
 }
 

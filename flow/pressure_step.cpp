@@ -191,17 +191,18 @@ ContinuityDefect measureContinuityDefect() {
   // One pass over Csource is less work than waking the threads for it: the
   // parts are summed on this thread, in the same order.
   const int parts = parallelForm(OmpSwitches[7]) ? NoThreads : 1;
-  return sumPartsInOrder<Defect>(FirstCell, LastCell, parts, [](int lo, int hi) {
-           Defect part;
-           for (int c = lo; c <= hi; ++c) {
-             part.d.sum += Csource[c];
-             if (std::fabs(Csource[c]) > part.d.largest) {
-               part.d.largest = std::fabs(Csource[c]);
-               part.d.cell = c;
-             }
-           }
-           return part;
-         }).d;
+  auto defectOfPart = [](int lo, int hi) {
+    Defect part;
+    for (int c = lo; c <= hi; ++c) {
+      part.d.sum += Csource[c];
+      if (std::fabs(Csource[c]) > part.d.largest) {
+        part.d.largest = std::fabs(Csource[c]);
+        part.d.cell = c;
+      }
+    }
+    return part;
+  };
+  return sumThreadParts<Defect>(FirstCell, LastCell, parts, defectOfPart, false).d;
 }
 
 int pressureCorrectionStep(int f, double previousLargest) {
