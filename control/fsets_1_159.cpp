@@ -106,16 +106,9 @@ bool isSedimentFormula(char c) {
   return holds(c != '\0' && std::strchr("REMYSAI", c) != nullptr, "one of the letters R, E, M, Y, S, A, I");
 }
 
-}  // namespace
-
-double fLowest(int key, int position) { return valueField('F', key, position).lo; }
-double fHighest(int key, int position) { return valueField('F', key, position).hi; }
-
-namespace {
-
 // F 12: the range's lower end is itself refused.
 bool f12Fits() {
-  const double lo = fLowest(12, 1), hi = fHighest(12, 1);
+  const double lo = lowestOf('F', 12, 1), hi = highestOf('F', 12, 1);
   return holds(F12Real1 > lo && F12Real1 <= hi, "above %g, at most %g", lo, hi);
 }
 

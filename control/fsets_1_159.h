@@ -15,9 +15,6 @@ inline void requireF(int key, bool ok) {
   if (!ok) refuseF(key);
 }
 
-// The bounds of a record's range, for the rules beside the table.
-double fLowest(int key, int position);
-double fHighest(int key, int position);
 
 bool handleF1to49(int key);     // fsets_1_159.cpp
 bool handleF50to109(int key);   // fsets_50_109.cpp

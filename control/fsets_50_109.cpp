@@ -31,21 +31,21 @@ bool stopsColumnWalkUp(int algorithm) {
 
 // F 51 and F 80: the Coriolis parameter's range is symmetric; its magnitude
 // is tested.
-bool coriolisFits(int key) { return atMost(std::fabs(CoriolisParameter), fHighest(key, 1)); }
+bool coriolisFits(int key) { return atMost(std::fabs(CoriolisParameter), highestOf('F', key, 1)); }
 
 // F 52: the two wind direction components together.
-bool windDirectionsFit() { return atMost(std::fabs(Wind[1]) + std::fabs(Wind[2]), fHighest(52, 2)); }
+bool windDirectionsFit() { return atMost(std::fabs(Wind[1]) + std::fabs(Wind[2]), highestOf('F', 52, 2)); }
 
 // F 65: the capacities of cells, surfaces and points, tested together.
 bool sizesFit() {
-  const double cells = fLowest(65, 1), surfaces = fLowest(65, 2), points = fLowest(65, 3);
+  const double cells = lowestOf('F', 65, 1), surfaces = lowestOf('F', 65, 2), points = lowestOf('F', 65, 3);
   return holds(MaxPoints >= points && MaxCeller >= cells && MaxFlater >= surfaces,
                "cells at least %g, surfaces at least %g, points at least %g", cells, surfaces, points);
 }
 
 // F 106: the magnitude of the active-layer thickness, at least 1e-10 (its
 // sign says whether it is used).
-bool activeLayerFits() { return within(std::fabs(ActiveLayerThickness), 1e-10, fHighest(106, 1)); }
+bool activeLayerFits() { return within(std::fabs(ActiveLayerThickness), 1e-10, highestOf('F', 106, 1)); }
 
 // F 101: element 0 is the smallest interval of at least 1, or 1000000.
 void setSmallestInterval() {

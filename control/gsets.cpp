@@ -22,28 +22,19 @@ namespace {
 // Limits are formed in long long: a huge grid size from G 1 must not overflow.
 bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
-// A value within the range of its table record, the upper end capped by a
-// size of G 1.
-bool fitsRecordUpTo(int key, int position, long long v, long long cap) {
-  const ValueField& f = valueField('G', key, position);
-  return inRange(v, static_cast<long long>(f.lo), std::min(static_cast<long long>(f.hi), cap));
-}
-
-double lowest(int key, int position) { return valueField('G', key, position).lo; }
-
 // Indexes i, j and k, at positions `at`, `at + step` and `at + 2 step` of
 // the data set, from their records' lower ends to size+4 (G 4, G 5's first
 // or last indexes).
 bool inBoxRange(int key, int at, int step, int i, int j, int k) {
-  return fitsRecordUpTo(key, at, i, NoGridI + 4LL) && fitsRecordUpTo(key, at + step, j, NoGridJ + 4LL) &&
-         fitsRecordUpTo(key, at + 2 * step, k, NoGridK + 4LL);
+  return fitsRecordUpTo('G', key, at, i, NoGridI + 4LL) && fitsRecordUpTo('G', key, at + step, j, NoGridJ + 4LL) &&
+         fitsRecordUpTo('G', key, at + 2 * step, k, NoGridK + 4LL);
 }
 
 // The box of G 10, G 11 and G 13 (its i1 at position `at` of the data set):
 // first indexes from their records' lower ends, last ones at most one past
 // the grid size (a first index above its last one is accepted).
 bool boxFits(int key, int at, int i1, int i2, int j1, int j2, int k1, int k2) {
-  return holds(i1 >= lowest(key, at) && j1 >= lowest(key, at + 2) && k1 >= lowest(key, at + 4) &&
+  return holds(i1 >= lowestOf('G', key, at) && j1 >= lowestOf('G', key, at + 2) && k1 >= lowestOf('G', key, at + 4) &&
                    i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
                "first i, j and k at least 2; last i at most %lld, last j at most %lld, last k at most %lld",
                NoGridI + 1LL, NoGridJ + 1LL, NoGridK + 1LL);
@@ -62,15 +53,15 @@ int nextRecord(int& count, int capacity, int key) {
 // the rest and size the arrays for another grid than the files hold.
 void readG1() {
   const int n = readFormat("%d%d%d%d", &NoGridI, &NoGridJ, &NoGridK, &NoSizes);
-  if (!holds(n == 4 && NoGridI >= lowest(1, 1) && NoGridJ >= lowest(1, 2) && NoGridK >= lowest(1, 3) &&
-                 NoSizes >= lowest(1, 4) && NoSizes <= valueField('G', 1, 4).hi,
+  if (!holds(n == 4 && NoGridI >= lowestOf('G', 1, 1) && NoGridJ >= lowestOf('G', 1, 2) && NoGridK >= lowestOf('G', 1, 3) &&
+                 NoSizes >= lowestOf('G', 1, 4) && NoSizes <= valueField('G', 1, 4).hi,
              "four integers: i and j lines at least 4, levels at least 2, sediment sizes 0 to %d", MaxSizes))
     inputError(1);
 }
 
 void readG2() {
   readFormat("%d%d%d%d", &G2Int1, &G2Int2, &G2Int3, &G2Int4);
-  if (!holds(lowest(2, 1) <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && lowest(2, 3) <= G2Int3 &&
+  if (!holds(lowestOf('G', 2, 1) <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && lowestOf('G', 2, 3) <= G2Int3 &&
                  G2Int3 <= G2Int4 &&
                  G2Int4 <= NoGridJ,
              "2 <= first i <= last i <= %d, 2 <= first j <= last j <= %d", NoGridI, NoGridJ))
@@ -116,7 +107,7 @@ void readG5() {
 
 void readG9() {
   readInt(G9Int1);
-  if (!fitsRecordUpTo(9, 1, G9Int1, NoGridI)) refuseStandard('G', 9);
+  if (!fitsRecordUpTo('G', 9, 1, G9Int1, NoGridI)) refuseStandard('G', 9);
 }
 
 // G 10 and G 11 share one table; G 10 fixes the second value at 2.
@@ -145,8 +136,8 @@ void readG13() {
 void readG14() {
   G14Rec& r = G14Record[nextRecord(NoG14, MaxG14, 14)];
   readFormat("%d%d%d%d", &r.type, &r.i, &r.j, &r.k);
-  if (!fitsRecord('G', 14, 1, r.type) || !fitsRecordUpTo(14, 2, r.i, NoGridI + 1LL) ||
-      !fitsRecordUpTo(14, 3, r.j, NoGridJ + 1LL) || !fitsRecordUpTo(14, 4, r.k, NoGridK + 1LL))
+  if (!fitsRecord('G', 14, 1, r.type) || !fitsRecordUpTo('G', 14, 2, r.i, NoGridI + 1LL) ||
+      !fitsRecordUpTo('G', 14, 3, r.j, NoGridJ + 1LL) || !fitsRecordUpTo('G', 14, 4, r.k, NoGridK + 1LL))
     inputError(14);
 }
 
@@ -154,8 +145,8 @@ void readG14() {
 bool surfaceRefAccepted() {
   const ValueField& relax = valueField('G', 6, 4);
   const ValueField& residual = valueField('G', 6, 5);
-  return holds(SurfaceRefCellGiven >= lowest(6, 1) && SurfaceRefCellGiven <= MaxCeller &&
-                   SurfaceRefCell2Given >= lowest(6, 2) && SurfaceRefGroup1 >= lowest(6, 3) &&
+  return holds(SurfaceRefCellGiven >= lowestOf('G', 6, 1) && SurfaceRefCellGiven <= MaxCeller &&
+                   SurfaceRefCell2Given >= lowestOf('G', 6, 2) && SurfaceRefGroup1 >= lowestOf('G', 6, 3) &&
                    SurfaceRefRelax >= relax.lo && SurfaceRefRelax <= relax.hi && SurfaceRefResidual >= residual.lo &&
                    SurfaceRefResidual <= residual.hi,
                "reference cell 0 to %d (F 65), second cell and group at least 0, relaxation 1e-05 to 10, "
@@ -173,7 +164,7 @@ void readG62() {
   int n = readFormat("%d %d %d %d %lf %lf\n", &SurfaceRefCellGiven, &SurfaceRefCell2Given, &SurfaceRefGroup1,
                      &SurfaceRefGroup2, &SurfaceRefRelax, &SurfaceRefResidual);
   if (!counted(n, 6)) refuse(1, "Input error for G 62 in control. Have you provided 6 parameters?\n");
-  if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, lowest(62, 4)))
+  if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, lowestOf('G', 62, 4)))
     refuse(1, "Input error for one of the values on the G 62 data set in the in control file\n");
 }
 
@@ -210,7 +201,7 @@ void readG18() {
 // G 24: the letter of an entry is the first character that is not a space,
 // looking at ten characters at most.
 void readG24() {
-  if (!readInt(NoOutputVariablesGiven) || !atLeast(NoOutputVariablesGiven, lowest(24, 1)))
+  if (!readInt(NoOutputVariablesGiven) || !atLeast(NoOutputVariablesGiven, lowestOf('G', 24, 1)))
     refuse(1, "The G 24 data set has to include a positive integer first\n");
   if (!atMost(NoOutputVariablesGiven, valueField('G', 24, 1).hi)) refuse(1, "Too many points in G 24 data set\n");
   for (int e = 0; e < NoOutputVariablesGiven; ++e) {
@@ -220,8 +211,8 @@ void readG24() {
       if (!readCharRaw(c) || c != ' ') break;
     }
     r.letter = c;
-    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= lowest(24, 3) && r.level <= NoGridK &&
-                   r.size >= lowest(24, 4) &&
+    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= lowestOf('G', 24, 3) && r.level <= NoGridK &&
+                   r.size >= lowestOf('G', 24, 4) &&
                    r.size <= NoSizes,
                "a letter, then a level 0 to %d and a sediment size 0 to %d", NoGridK, NoSizes))
       refuse(1, "Error in G 24 data set, variable no. %d\n", e);
@@ -279,7 +270,7 @@ void readG41() {
   const int p = NoInitConcProfiles;
   if (!atMost(p + 1, MaxInitConcProfiles)) refuse(1, "Input error for G 41 in control - too many data sets");
   readFormat("%d %d", &InitConcVariable[p], &NoInitConcPoints[p]);
-  if (!holds(InitConcVariable[p] >= lowest(41, 1) && NoInitConcPoints[p] >= lowest(41, 2) &&
+  if (!holds(InitConcVariable[p] >= lowestOf('G', 41, 1) && NoInitConcPoints[p] >= lowestOf('G', 41, 2) &&
                  NoInitConcPoints[p] <= valueField('G', 41, 2).hi,
              "a component at least 0 and 1 to %d points", InitProfileSize - 1))
     inputError(41);

@@ -20,13 +20,6 @@ namespace {
 
 bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
 
-// A value within the range of its table record, the upper end capped by a
-// size read earlier (G 1's).
-bool fitsRecordUpTo(char letter, int key, int position, double v, double cap) {
-  const ValueField& f = valueField(letter, key, position);
-  return within(v, f.lo, std::min(f.hi, cap));
-}
-
 // ---- K ----
 
 // K 4 to K 6: one integer per equation 1..6, each tested as it is read.

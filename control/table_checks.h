@@ -2,6 +2,8 @@
 // data-set handlers.
 #pragma once
 
+#include <algorithm>
+
 #include "control/reader.h"
 #include "control/value_table_rows.h"
 
@@ -24,5 +26,16 @@ inline bool insideRecord(char letter, int number, int position, double v) {
   const ValueField& f = valueField(letter, number, position);
   return v >= f.lo && v <= f.hi;
 }
+
+// The same, the upper end capped by a size read earlier (G 1's). The cap is
+// a double, so a size plus a margin cannot overflow.
+inline bool fitsRecordUpTo(char letter, int number, int position, double v, double cap) {
+  const ValueField& f = valueField(letter, number, position);
+  return within(v, f.lo, std::min(f.hi, cap));
+}
+
+// The ends of a record's range, for the rules beside the table.
+inline double lowestOf(char letter, int number, int position) { return valueField(letter, number, position).lo; }
+inline double highestOf(char letter, int number, int position) { return valueField(letter, number, position).hi; }
 
 }  // namespace quelm::control
