@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -157,6 +158,67 @@ void keepOldGeometry() {
     for (int c = 1; c <= NoCells; ++c) Ckdist_old[c] = Ckdist[c];
 }
 
+// Whether a column's cells now have other numbers, or another count, than
+// before the change.
+bool columnsRenumbered() {
+  for (int b = 1; b <= NoBedCells; ++b)
+    if (Bcellt[b] != Bcellt_old[b] || Bnocells[b] != Bnocells_old[b]) return true;
+  return false;
+}
+
+// The values of the previous grid for its carry-over when the run keeps no
+// copies of them (a steady run): they still stand at the old cell numbers,
+// since only the geometry has been rebuilt, and are copied into the old-value
+// arrays for the carry-over and dropped after it. Without them every cell
+// after a column that lost or gained a cell kept the values of another cell.
+class PreviousValues {
+ public:
+  PreviousValues() {
+    if (!U.allocated() || !conc.allocated()) return;
+    long last = 0;  // the highest old cell number in a column
+    for (int b = 1; b <= NoBedCells; ++b) last = std::max<long>(last, Bcellt_old[b] + Bnocells_old[b] - 1L);
+    last = std::min<long>(last, static_cast<long>(U.size()) - 1);
+    const std::pair<Vec1<double>*, const Vec1<double>*> pairs[] = {
+        {&U_old, &U},   {&V_old, &V},       {&W_old, &W},          {&Pres_old, &Pres},
+        {&Ck_old, &Ck}, {&Ceps_old, &Ceps}, {&CinvAp_old, &CinvAp}};
+    made_ = conc_old.allocate(conc.rows(), conc.cols());
+    for (const auto& [copy, value] : pairs) made_ = made_ && copy->allocate(value->size());
+    if (!made_) {
+      drop();
+      stopRun(-1, "Error in updateGridIndexes: no memory for the copies of the cell values of the previous grid\n");
+    }
+    for (const auto& [copy, value] : pairs)
+      for (long c = 0; c <= last; ++c) (*copy)[c] = (*value)[c];
+    const long lastConc = std::min<long>(last, static_cast<long>(conc.cols()) - 1);
+    for (std::size_t g = 0; g < conc.rows(); ++g)
+      for (long c = 0; c <= lastConc; ++c) conc_old[g][c] = conc[g][c];
+  }
+  ~PreviousValues() {
+    if (made_) drop();
+  }
+  PreviousValues(const PreviousValues&) = delete;
+  PreviousValues& operator=(const PreviousValues&) = delete;
+
+ private:
+  static void drop() {
+    for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &CinvAp_old}) a->reset();
+    conc_old.reset();
+  }
+  bool made_ = false;
+};
+
+// The cell values move onto the new cells. A run without old-value copies
+// needs them only when the columns were renumbered: otherwise every cell
+// kept its number and its values.
+void carryValuesOver() {
+  if (U_old.allocated()) {
+    InterpolateGrid();
+  } else if (columnsRenumbered()) {
+    PreviousValues previous;
+    InterpolateGrid();
+  }
+}
+
 }  // namespace
 
 void updateGridIndexes() {
@@ -171,7 +233,7 @@ void updateGridIndexes() {
     for (int b = 0; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
 
   OmpTimes[49] = omp_get_wtime();
-  if (GridChangeFlag == 1 && U_old.allocated() && Iter > 1) InterpolateGrid();
+  if (GridChangeFlag == 1 && Iter > 1) carryValuesOver();
   OmpTimes[50] = omp_get_wtime();
   interpolateDischargeGroups();
 

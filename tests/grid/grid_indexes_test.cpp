@@ -236,6 +236,40 @@ TEST_F(GridChange, NothingMovesAtIterationOneOrBelow) {
   EXPECT_EQ(Bnocells_old[1], 7);
 }
 
+// A steady run keeps no old-value arrays. When the regenerated grid gives the
+// columns other cell numbers, the values still standing at the old numbers
+// follow their columns; when every column keeps its numbers, nothing moves.
+TEST_F(GridChange, SteadyRunCarriesValuesOnlyWhenColumnsAreRenumbered) {
+  for (const int layers : {3, 2}) {
+    SCOPED_TRACE(std::to_string(layers) + " layers after the change");
+    prepare();
+    ASSERT_FALSE(U_old.allocated());
+    generate({BoxBlock{.nI = 2, .nK = 2}});
+    updateGridIndexes();
+    const int west = pointbed[2][2], east = pointbed[3][2];
+    for (int k = 0; k < 2; ++k) {
+      U[Bcellt[west] + k] = 1 + k, U[Bcellt[east] + k] = 3 + k;
+      Pres[Bcellt[east] + k] = 1000 * (3 + k);
+      CinvAp[Bcellt[east] + k] = 0.01 * (3 + k);
+      conc[1][Bcellt[east] + k] = 0.002;
+    }
+    generate({BoxBlock{.nI = 2, .nK = layers, .dz = 3.0 / layers}});  // 2 m deep before, 3 m after
+    GridChangeFlag = 1;
+    Iter = 2;
+    updateGridIndexes();
+    const int top = Bcellt[east] + layers - 1;
+    EXPECT_EQ(U[Bcellt[east]], 3);
+    EXPECT_EQ(U[top], 4);
+    EXPECT_EQ(Pres[top], 4000);
+    EXPECT_EQ(CinvAp[top], 0.04);
+    EXPECT_EQ(U[Bcellt[west] + layers - 1], 2);
+    // A renumbered column keeps its sediment over the new depth.
+    EXPECT_DOUBLE_EQ(conc[1][top], layers == 3 ? 0.002 * 2 / 3 : 0.002);
+    EXPECT_FALSE(U_old.allocated());  // the run stays a steady run
+    EXPECT_FALSE(conc_old.allocated());
+  }
+}
+
 // A column that was dry takes the old bottom values of its wet neighbour to
 // the east (F 147 defaults: velocity factor 0.2, k and epsilon factors 1).
 TEST_F(GridChange, NewColumnTakesItsOldNeighboursBottomValues) {
