@@ -13,14 +13,17 @@ CASE is one of
               moved by the pressures (F 36 = 2)
     moving7   the same channel with the surface moved from the pressure
               gradient over nine points (F 36 = 7)
+    shallow   a surveyed channel 0.45 m deep under a surface moved by F 36 = 2,
+              whose shallow columns over the bank lose cells as the surface
+              settles (the grid algorithm F 64 2 fits a column's layers to its
+              depth)
 SETTINGS is "shape" (default: the recommended lines and the K 3 line that
 suits the shape, which the log must name) or "plain" (the recommended lines
 alone, with which the multigrid made the elongated channel diverge).
 
-The discharge of cross-section i is the sum over its cells of u times the
-cell's cross-section, dy times the column depth over the layer count, the
-depths taken from the bed and water levels of the written bedres.t at the
-column's corners (so a moved surface counts) and dy from the grid file.
+The discharge of each slab of cells between two cross-sections is the sum
+over its cells of u times the cell's volume over the slab's length, the
+cells taken from the grid the run writes at its end (letter H).
 """
 import os
 import re
@@ -36,6 +39,8 @@ CASES = {
     "surveyed": (["--survey=0.5"], (200, 6, 1.5, 40, 6, 5, 6), []),
     "moving2": (["--slope=0.0005"], (400, 6, 1, 80, 6, 5, 6), ["F 94 0.001 0.01", "F 105 10", "F 36 2"]),
     "moving7": (["--slope=0.0005"], (400, 6, 1, 80, 6, 5, 6), ["F 94 0.001 0.01", "F 105 10", "F 36 7"]),
+    "shallow": (["--survey=0.2", "--slope=0.0008"], (150, 6, 0.45, 30, 6, 6, 0.9),
+                ["F 94 0.001 0.01", "F 105 10", "F 36 2", "K 1 20000 50000"]),
 }
 
 
@@ -51,7 +56,7 @@ def main():
     settings = sys.argv[4] if len(sys.argv) > 4 else "shape"
     options, size, extra = CASES[case]
     length, width, depth, ni, nj, nk, discharge = size
-    lines = ["W 1 50 1 1", "F 24 0", "K 1 6000 50000", "F 2 UW"] + RECOMMENDED + extra
+    lines = ["W 1 50 1 1", "F 24 0", "K 1 6000 50000", "F 2 UWH"] + RECOMMENDED + extra
     if settings == "shape":
         lines.append(ELONGATED)
     work = tempfile.mkdtemp(prefix=f"grid-shape-{case}-")
@@ -73,39 +78,38 @@ def main():
             fail(f"{case}: the log names no grid shape")
         if float(shape.group(1)) < 4.9 or shape.group(3) != "0.6":
             fail(f"{case}: the grid shape line says {shape.group(0)}")
-        check_discharge(work, case, ni, nj, nk, discharge)
+        check_discharge(work, case, length, ni, discharge)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def check_discharge(work, case, ni, nj, nk, discharge):
+def check_discharge(work, case, length, ni, discharge):
+    """Each slab of cells between two cross-sections carries the discharge:
+    the sum over its cells of u times the cell's volume, over the slab's
+    length. The cells come from the grid the run wrote at its end, so
+    columns that a moved surface gave fewer cells count as they are."""
     with open(os.path.join(work, "unstruc")) as f:
-        points = [line.split() for line in f.read().splitlines()[-(ni + 1) * (nj + 1):]]
-    y = {(i, j): float(points[i * (nj + 1) + j][4]) for i in range(ni + 1) for j in range(nj + 1)}
-    depth = {}
-    with open(os.path.join(work, "bedres.t")) as f:
-        for line in f.read().splitlines()[2:]:
-            fields = line.split()
-            if len(fields) != 7:
-                break
-            depth[(int(fields[0]) - 1, int(fields[1]) - 1)] = float(fields[4]) - float(fields[3])
+        lines = f.read().splitlines()
+    header = lines[0].split()
+    cells, points = int(header[1]), int(header[7])
+    xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
     u = {}
     with open(os.path.join(work, "result")) as f:
         for line in f:
             fields = line.split()
             if line.startswith("C ") and len(fields) >= 8:
                 u[int(fields[1])] = float(fields[2])
-    worst = 0
-    for i in range(1, ni + 1):
-        q = 0
-        for j in range(1, nj + 1):
-            corners = [(i - 1, j - 1), (i, j - 1), (i - 1, j), (i, j)]
-            h = sum(depth[c] for c in corners) / 4
-            dy = 0.5 * (y[(i - 1, j)] - y[(i - 1, j - 1)] + y[(i, j)] - y[(i, j - 1)])
-            first = ((j - 1) * ni + (i - 1)) * nk + 1
-            q += sum(u[first + k] for k in range(nk)) * dy * h / nk
-        worst = max(worst, abs(q / discharge - 1))
-    print(f"{case}: the cross-sections carry the discharge within {100 * worst:.2f} %")
+    dx = length / ni
+    carried = [0.0] * ni
+    for c, line in enumerate(lines[1 + points:1 + points + cells], start=1):
+        corner = [xyz[int(p) - 1] for p in line.split()[:8]]
+        bottom = corner[:4]
+        area = 0.5 * abs(sum(bottom[m][0] * bottom[(m + 1) % 4][1] - bottom[(m + 1) % 4][0] * bottom[m][1] for m in range(4)))
+        height = sum(corner[m + 4][2] - corner[m][2] for m in range(4)) / 4
+        slab = min(ni - 1, int(sum(p[0] for p in bottom) / 4 / dx))
+        carried[slab] += u[c] * area * height / dx
+    worst = max(abs(q / discharge - 1) for q in carried)
+    print(f"{case}: the cross-sections carry the discharge within {100 * worst:.2f} % ({cells} cells)")
     if worst > 0.02:
         fail(f"{case}: a cross-section's discharge is {100 * worst:.2f} % off {discharge} m3/s")
 
