@@ -6,10 +6,15 @@
 // reference columns only. A run that asks for one outside its situation is
 // refused before it starts, rather than ending as if its surface had been
 // computed.
+#include <algorithm>
+
 #include "common/constants.h"
+#include "common/log.h"
 #include "common/stop.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "surface/surface.h"
 
@@ -53,8 +58,44 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
   return nullptr;
 }
 
+const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag) {
+  const bool layered = gridAlgorithm == 0 || gridAlgorithm == 1 || gridAlgorithm == 2 || gridAlgorithm == 30 ||
+                       gridAlgorithm == 31 || gridAlgorithm == 32;
+  if (!layered) return nullptr;
+  if (zLevelFlag != 1) return "the block's uniform levels";
+  const bool tableLevels = gridAlgorithm == 0 || gridAlgorithm == 1 || gridAlgorithm == 30 || gridAlgorithm == 31;
+  return tableLevels ? "the levels of G 3" : nullptr;
+}
+
+namespace {
+
+// A moved surface that the grid algorithm does not build the cells under
+// leaves them where they were: the run would converge on a surface it never
+// moved. Said once per run, at the first flow computation.
+void warnSurfaceNotFollowed() {
+  static bool told = false;
+  // The reference-cell method moves nothing without its reference cell (G 6).
+  const bool moves = SurfaceMethodChoice.method != SurfaceMethod::ReferenceCell || SurfaceRefCell > 0;
+  if (told || !moves) return;
+  for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
+    const Block& k = Blocks[b];
+    if (k.skipFlag != 0 || k.blockType != 0) continue;
+    const char* levels = levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag);
+    if (!levels) continue;
+    told = true;
+    logWrite("Warning: the free-surface method F 36 = %d moves the water levels, but the grid algorithm F 64 = %d "
+             "builds the cells of block %d on %s, its water surface included: the cells do not follow the "
+             "surface that F 36 computes. F 64 2 builds them between the bed and the moved surface.\n",
+             SurfaceMethodChoice.code, GridAlgorithm, b, levels);
+    return;
+  }
+}
+
+}  // namespace
+
 void refuseSurfaceMethodOutsideItsSituation() {
   if (SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
+  warnSurfaceNotFollowed();
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), NoTimeiSteps > 0))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);

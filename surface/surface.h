@@ -22,9 +22,17 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 // those of the reference column and group, which a transient run may want.
 const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits& method, bool transient);
 
+// What grid algorithm `gridAlgorithm` (F 64) builds a block's levels from,
+// the water surface included, when it builds them from something other
+// than the surface: "the levels of G 3" or "the block's uniform levels"
+// (a block whose zLevelFlag is not 1); null when the cells follow the
+// surface or the algorithm is not one of the layered ones.
+const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag);
+
 // Ends a water-flow run (-1, the reason in the log) whose free-surface
 // method is outside its situation; nothing when the surface is held (K 2)
-// or in the sediment loop.
+// or in the sediment loop. Warns once when the grid algorithm builds a
+// block's cells without its moved surface.
 void refuseSurfaceMethodOutsideItsSituation();
 
 // One free-surface update: the reference level and pressure over the process

@@ -386,5 +386,25 @@ TEST(SurfaceMethodSituation, ReferenceLevelCorrectionOnlyWhereItMovesLevels) {
         << "F 116 = " << c.option << ", F 36 = " << c.method << (c.transient ? " transient" : " steady");
 }
 
+// The layered grid algorithms that build a block's levels, the surface
+// included, from the G 3 table or from the block's uniform levels leave a
+// moved surface without cells under it; F 64 2 on a block of its own levels
+// follows it, and the other algorithms are not judged.
+TEST(SurfaceMethodSituation, GridAlgorithmsThatDoNotFollowTheSurface) {
+  struct Case {
+    int algorithm, zLevelFlag;
+    const char* levels;
+  };
+  const Case cases[] = {{0, 1, "the levels of G 3"}, {31, 1, "the levels of G 3"},
+                        {1, 1, "the levels of G 3"}, {2, 1, nullptr},
+                        {32, 1, nullptr},           {2, 0, "the block's uniform levels"},
+                        {30, 2, "the block's uniform levels"}, {8, 0, nullptr},
+                        {3, 1, nullptr}};
+  for (const Case& c : cases) {
+    const char* levels = levelsBuiltWithoutSurface(c.algorithm, c.zLevelFlag);
+    EXPECT_STREQ(levels, c.levels) << "F 64 = " << c.algorithm << ", zLevelFlag " << c.zLevelFlag;
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test
