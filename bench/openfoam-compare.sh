@@ -16,9 +16,10 @@
 # 1 m/s (a discharge of WIDTH x DEPTH m3/s); engined2 then takes the k and
 # epsilon relaxation of bench/recommended.sh that suits the cells' shape.
 # OpenFOAM's case starts from the flow of its inlet (1 m/s, k 0.0015,
-# epsilon 0.0002 in every cell), engined2 from rest with its own estimate
-# of k and epsilon; SAME_START=1 gives engined2 OpenFOAM's start field
-# (G 18), so that the two solvers are compared from the same field.
+# epsilon 0.0002 in every cell), engined2 from rest with the same k and
+# epsilon (the fixed-surface start of bench/recommended.sh); SAME_START=1
+# gives engined2 OpenFOAM's start field, velocity included (G 18 1 ...),
+# so that the two solvers are compared from the same field.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ni=${1:-100}
@@ -61,7 +62,8 @@ cells=$((ni * nj * nk))
 "$root/scripts/make-channel.py" "$work/quelm-case" "$length" "$width" "$depth" "$ni" "$nj" "$nk" "$discharge" \
   "W 1 50 1 1" "F 24 0" "K 1 40000 50000" "F 2 UW" "F 206 $([ "$procs" -gt 1 ] && echo "$procs" || echo 0)" \
   "F 65 $((cells + 2 * ni * nj + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000" \
-  "${recommended[@]}" ${shape[@]+"${shape[@]}"} ${SAME_START:+"G 18 1 0 0 0 0.0015 0.0002"} >/dev/null
+  "${recommended[@]}" ${shape[@]+"${shape[@]}"} \
+  "${SAME_START:+G 18 1 0 0 0 0.0015 0.0002}${SAME_START:-${fixed_surface_start[0]}}" >/dev/null
 
 # OpenFOAM's case, its mesh made (and cut for PROCS) once.
 of="$work/openfoam-case"

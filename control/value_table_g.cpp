@@ -188,7 +188,10 @@ constexpr ValueField kFields[] = {
     listedReal('G', 18, 4, "InitFlowValues.pressure", 0, -kNoLimit, kNoLimit, "Pa",
                "the initial pressure, used when above 0"),
     exampleOf(listedReal('G', 18, 5, "InitFlowValues.k", 0, -kNoLimit, kNoLimit, "m2/s2", "the initial k"), "0.001"),
-    exampleOf(listedReal('G', 18, 6, "InitFlowValues.eps", 0, -kNoLimit, kNoLimit, "m2/s3", "the initial epsilon"),
+    exampleOf(listedReal('G', 18, 6, "InitFlowValues.eps", 0, -kNoLimit, kNoLimit, "m2/s3",
+                         "the initial epsilon; a steady channel whose surface does not move starts best from rest "
+                         "with k = 0.0015 U^2 and epsilon = 0.0002 U^3, U its mean velocity in m/s "
+                         "(performance.md, \"Recommended settings\")"),
               "0.0001"),
     refusedWith(exampleOf(intField('G', 24, 1, "NoOutputVariablesGiven", ValueAccess::NoOutputVariablesGiven, 0, 0,
                                    MaxOutputVariables, "",
