@@ -10,9 +10,9 @@
 # count once, one after the other, and the speed-up of a count is taken
 # within a round (the first count's wall time over this count's), then the
 # median over the rounds: drift that lasts a round hits both sides of the
-# ratio. Each round also runs every count for one outer iteration: that run
-# is the work outside the outer iterations (reading, grid and arrays,
-# results), which the parts hardly share.
+# ratio. Each round also runs every count for one outer iteration that
+# writes its results: that run is the work outside the outer iterations
+# (reading, grid and arrays, results), which the parts share least.
 #
 # Printed for each count: the median wall and processor seconds, the outer
 # iterations (lowest and highest over the rounds), the median, lowest and
@@ -51,12 +51,14 @@ if [ "$(awk -v i="$ni" -v j="$nj" -v k="$nk" 'BEGIN {
   shape=("${elongated[@]}")
 fi
 
-# make_case DIR PARTS OUTER_ITERATIONS
+# make_case DIR PARTS OUTER_ITERATIONS [LINE ...]
 make_case() {
-  "$root/scripts/make-channel.py" "$1" 100 10 1 "$ni" "$nj" "$nk" 10 \
-    "W 1 50 1 1" "F 24 0" "K 1 $3 50000" "F 2 UW" "F 293 1" "F 206 $2" \
+  local dir=$1 parts=$2 outer=$3
+  shift 3
+  "$root/scripts/make-channel.py" "$dir" 100 10 1 "$ni" "$nj" "$nk" 10 \
+    "W 1 50 1 1" "F 24 0" "K 1 $outer 50000" "F 2 UW" "F 293 1" "F 206 $parts" \
     "F 65 $((cells + 2 * ni * nj + 1000)) $((3 * cells + 10 * cells / nk + 10000)) $((2 * cells + 10000)) 10000 1000" \
-    "${recommended[@]}" ${shape[@]+"${shape[@]}"} >/dev/null
+    "${recommended[@]}" ${shape[@]+"${shape[@]}"} "$@" >/dev/null
 }
 
 # run CASE RUN PARTS: runs the engine; prints "wall processor iterations"
@@ -72,7 +74,7 @@ run() {
 
 for parts in "${counts[@]}"; do
   make_case "$work/case-$parts" "$parts" 40000
-  make_case "$work/short-$parts" "$parts" 1
+  make_case "$work/short-$parts" "$parts" 1 "P 10 1"  # writes the results after its iteration
 done
 
 echo "channel $ni x $nj x $nk = $cells cells, cores $cores, wait policy $policy, $rounds rounds; load: $(cut -d' ' -f1-3 /proc/loadavg)"
