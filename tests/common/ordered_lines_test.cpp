@@ -1,0 +1,53 @@
+#include "common/ordered_lines.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdio>
+#include <string>
+
+namespace quelm::test {
+namespace {
+
+// The text of writeOrderedLines read back from a temporary file.
+std::string orderedLinesText(int first, int last, int parts, int perPart) {
+  std::FILE* f = std::tmpfile();
+  if (f == nullptr) return "no temporary file";
+  std::fputs("head\n", f);
+  writeOrderedLines(f, first, last, parts, perPart, [](int item, char* line, std::size_t size) {
+    return std::snprintf(line, size, "L %d %.16e\n", item, 1.0 / (item + 0.5));
+  });
+  std::fputs("tail\n", f);
+  std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  text.resize(got);
+  return text;
+}
+
+// Whatever the parts, the items per part and the number of passes, the file
+// holds every line once, in item order, between what was written before and
+// after: the same text as one fprintf per line.
+TEST(OrderedLines, AnyPartsGiveTheSerialText) {
+  std::string serial = "head\n";
+  char line[80];
+  for (int item = 3; item <= 40; ++item) {
+    std::snprintf(line, sizeof line, "L %d %.16e\n", item, 1.0 / (item + 0.5));
+    serial += line;
+  }
+  serial += "tail\n";
+  omp_set_num_threads(3);
+  const struct {
+    int parts, perPart;
+  } cases[] = {{1, 1000}, {3, 1000}, {3, 2}, {4, 5}, {7, 1}, {50, 3}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.parts) + " parts of " + std::to_string(c.perPart));
+    EXPECT_EQ(orderedLinesText(3, 40, c.parts, c.perPart), serial);
+  }
+  EXPECT_EQ(orderedLinesText(5, 4, 3, 2), "head\ntail\n");  // no items
+  omp_set_num_threads(1);
+}
+
+}  // namespace
+}  // namespace quelm::test
