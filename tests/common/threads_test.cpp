@@ -1,10 +1,12 @@
 #include "common/ordered_lines.h"
+#include "common/threads.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace quelm::test {
 namespace {
@@ -46,6 +48,26 @@ TEST(OrderedLines, AnyPartsGiveTheSerialText) {
     EXPECT_EQ(orderedLinesText(3, 40, c.parts, c.perPart), serial);
   }
   EXPECT_EQ(orderedLinesText(5, 4, 3, 2), "head\ntail\n");  // no items
+  omp_set_num_threads(1);
+}
+
+// Every element is cleared once whatever the parts (more parts than
+// elements, one element, a count that the parts do not divide), and
+// nothing outside the range is touched.
+TEST(ThreadClear, ClearsExactlyTheRangeInAnyParts) {
+  omp_set_num_threads(3);
+  for (const int n : {1, 2, 7, 1000, 4099})
+    for (const int parts : {0, 1, 2, 3, 4, 9}) {
+      SCOPED_TRACE(std::to_string(n) + " elements, " + std::to_string(parts) + " parts");
+      std::vector<double> a(n + 2, 5.0);
+      clearInThreadParts(a.data() + 1, static_cast<std::size_t>(n), parts);
+      EXPECT_EQ(a.front(), 5.0);
+      EXPECT_EQ(a.back(), 5.0);
+      EXPECT_EQ(std::vector<double>(a.begin() + 1, a.end() - 1), std::vector<double>(n, 0.0));
+    }
+  std::vector<int> none{7};
+  clearInThreadParts(none.data(), 0, 4);
+  EXPECT_EQ(none[0], 7);
   omp_set_num_threads(1);
 }
 
