@@ -16,8 +16,15 @@
 #
 # Printed for each count: the median wall and processor seconds, the outer
 # iterations (lowest and highest over the rounds), the median, lowest and
-# highest speed-up within a round, the seconds outside the outer iterations,
-# and the speed-up of the outer iterations alone. Then, for the last count
+# highest speed-up within a round, the median of the processor seconds over
+# the first count's within a round, the seconds outside the outer
+# iterations, and the speed-up of the outer iterations alone; then each
+# round's speed-up and processor ratio of the last count. The parts do the
+# same work as one part, so a processor ratio well above 1 says that other
+# work on the host (on these cores or on ones that share their hardware)
+# slowed the parts' threads in that round: on the test machine the speed-up
+# of 4 parts fell from about 3.2 to about 2.1 in rounds whose processor
+# ratio rose from about 1.0 to about 1.2. Then, for the last count
 # p: the serial fraction its median speed-up S implies (Karp and Flatt,
 # (1/S - 1/p) / (1 - 1/p)), and Amdahl's bound 1 / (f + (1 - f) / p) with f
 # the share of the first count's time spent outside the outer iterations.
@@ -98,24 +105,26 @@ awk -v first="${counts[0]}" -v last="${counts[${#counts[@]} - 1]}" -v order="${c
     for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
-  { wall[$1, $2] = $3; cpu[$2] = cpu[$2] " " $4; walls[$2] = walls[$2] " " $3; short[$2] = short[$2] " " $6
+  { wall[$1, $2] = $3; proc[$1, $2] = $4; cpu[$2] = cpu[$2] " " $4; walls[$2] = walls[$2] " " $3; short[$2] = short[$2] " " $6
     it = $5; if (!($2 in lo) || it < lo[$2]) lo[$2] = it; if (!($2 in hi) || it > hi[$2]) hi[$2] = it
     n[$2]++; if ($1 > rounds) rounds = $1 }
   END {
-    print "parts  wall s  processor s  iterations  speed-up (low-high)  outside iterations s  iterations speed-up"
+    print "parts  wall s  processor s  iterations  speed-up (low-high)  processor/first  outside iterations s  iterations speed-up"
     m = split(order, ps, " ")
     f1 = median(short[first], n[first]); w1 = median(walls[first], n[first])
     for (q = 1; q <= m; ++q) {
-      p = ps[q]; list = ""
+      p = ps[q]; list = ""; plist = ""; rounds_of[p] = ""
       for (r = 1; r <= rounds; ++r) {
-        s = wall[r, first] / wall[r, p]; list = list " " s
+        s = wall[r, first] / wall[r, p]; list = list " " s; plist = plist " " proc[r, p] / proc[r, first]
+        rounds_of[p] = rounds_of[p] sprintf(" %.2f/%.2f", s, proc[r, p] / proc[r, first])
         if (r == 1 || s < slo) slo = s; if (r == 1 || s > shi) shi = s
       }
       S[p] = median(list, rounds); w = median(walls[p], n[p]); f = median(short[p], n[p])
       its = lo[p] == hi[p] ? lo[p] : lo[p] "-" hi[p]
-      printf "%5d  %6.2f  %11.2f  %10s  %4.2f (%4.2f-%4.2f)  %20.2f  %19.2f\n", p, w, median(cpu[p], n[p]), its,
-        S[p], slo, shi, f, (w1 - f1) / (w - f)
+      printf "%5d  %6.2f  %11.2f  %10s  %4.2f (%4.2f-%4.2f)  %15.2f  %20.2f  %19.2f\n", p, w, median(cpu[p], n[p]), its,
+        S[p], slo, shi, median(plist, rounds), f, (w1 - f1) / (w - f)
     }
+    printf "%d parts, speed-up / processor ratio in each round:%s\n", last, rounds_of[last]
     if (last > 1) {
       e = (1 / S[last] - 1 / last) / (1 - 1 / last); s0 = f1 / w1
       printf "%d parts: median speed-up %.2f; serial fraction it implies %.3f; outside the outer iterations %.3f of the %d-part time, Amdahl bound %.2f\n",
