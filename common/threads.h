@@ -57,11 +57,12 @@ R sumThreadParts(int first, int last, int parts, Body body, bool threads = true)
 // Sets data[0..n) to T{} in `parts` parts side by side. A large array fresh
 // from the allocator takes its memory pages at the first write, one fault a
 // page: the parts take them at the same time, and each thread's part is in
-// its own cache.
+// its own cache. An array of less than 64 KiB is cleared on this thread,
+// quicker than waking the others.
 template <class T>
 void clearInThreadParts(T* data, std::size_t n, int parts) {
   if (n == 0) return;
-  if (parts < 2 || n > static_cast<std::size_t>(INT_MAX)) {
+  if (parts < 2 || n * sizeof(T) < 65536 || n > static_cast<std::size_t>(INT_MAX)) {
     std::fill(data, data + n, T{});
     return;
   }

@@ -56,7 +56,7 @@ TEST(OrderedLines, AnyPartsGiveTheSerialText) {
 // nothing outside the range is touched.
 TEST(ThreadClear, ClearsExactlyTheRangeInAnyParts) {
   omp_set_num_threads(3);
-  for (const int n : {1, 2, 7, 1000, 4099})
+  for (const int n : {1, 2, 7, 1000, 8195, 20011})
     for (const int parts : {0, 1, 2, 3, 4, 9}) {
       SCOPED_TRACE(std::to_string(n) + " elements, " + std::to_string(parts) + " parts");
       std::vector<double> a(n + 2, 5.0);
