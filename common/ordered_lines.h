@@ -33,7 +33,14 @@ void writeOrderedLines(std::FILE* f, int first, int last, int parts, int perPart
       char buffer[512];
       for (int item = lo; item <= hi; ++item) {
         const int n = line(item, buffer, sizeof buffer);
-        if (n > 0) out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+        if (n <= 0) continue;
+        if (static_cast<std::size_t>(n) < sizeof buffer) {
+          out.append(buffer, static_cast<std::size_t>(n));
+        } else {  // a line longer than the buffer is printed again whole
+          std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+          line(item, longer.data(), longer.size());
+          out.append(longer.data(), static_cast<std::size_t>(n));
+        }
       }
     }
     for (const std::string& t : text) std::fwrite(t.data(), 1, t.size(), f);

@@ -48,6 +48,15 @@ TEST(OrderedLines, AnyPartsGiveTheSerialText) {
     EXPECT_EQ(orderedLinesText(3, 40, c.parts, c.perPart), serial);
   }
   EXPECT_EQ(orderedLinesText(5, 4, 3, 2), "head\ntail\n");  // no items
+  // A line longer than the formatting buffer is written whole.
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  const std::string wide(700, 'x');
+  writeOrderedLines(f, 1, 3, 2, 1, [&wide](int item, char* line, std::size_t size) {
+    return std::snprintf(line, size, "%d %s\n", item, wide.c_str());
+  });
+  EXPECT_EQ(std::ftell(f), static_cast<long>(3 * (wide.size() + 3)));
+  std::fclose(f);
   omp_set_num_threads(1);
 }
 
