@@ -1,7 +1,10 @@
 // Cutting a cell or surface range into thread parts, and shared sums.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstddef>
 #include <vector>
 
 namespace quelm {
@@ -49,6 +52,21 @@ R sumThreadParts(int first, int last, int parts, Body body, bool threads = true)
   R total{};
   for (const R& s : sums) total += s;
   return total;
+}
+
+// Sets data[0..n) to T{} in `parts` parts side by side. A large array fresh
+// from the allocator takes its memory pages at the first write, one fault a
+// page: the parts take them at the same time, and each thread's part is in
+// its own cache. An array of less than 64 KiB is cleared on this thread,
+// quicker than waking the others.
+template <class T>
+void clearInThreadParts(T* data, std::size_t n, int parts) {
+  if (n == 0) return;
+  if (parts < 2 || n * sizeof(T) < 65536 || n > static_cast<std::size_t>(INT_MAX)) {
+    std::fill(data, data + n, T{});
+    return;
+  }
+  forThreadParts(0, static_cast<int>(n - 1), parts, [data](int lo, int hi) { std::fill(data + lo, data + hi + 1, T{}); });
 }
 
 // Adds v to a value shared by several threads.

@@ -482,14 +482,26 @@ void exchangeInterfaceFluxes() {
 
 }  // namespace
 
+void netOutflowOfCells(int lo, int hi) {
+  for (int c = lo; c <= hi; ++c)
+    Csource[c] = -(fluxOf(Csurfe[c]) - fluxOf(Csurfw[c]) + fluxOf(Csurfn[c]) - fluxOf(Csurfs[c]) + fluxOf(Csurft[c]) -
+                   fluxOf(Csurfb[c]));
+}
+
+void continuityCellRange(int& first, int& last) {
+  first = std::max(FirstCell, 1);
+  last = std::min(LastCell, NoCells);
+}
+
 void computeContinuitySource(ContinuityTerms terms) {
-  const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
+  int first, last;
+  continuityCellRange(first, last);
   // Each cell's net outflow alone: the thread parts give the serial values.
-  forThreadParts(first, last, parallelForm(OmpSwitches[7]) ? NoThreads : 1, [](int lo, int hi) {
-    for (int c = lo; c <= hi; ++c)
-      Csource[c] = -(fluxOf(Csurfe[c]) - fluxOf(Csurfw[c]) + fluxOf(Csurfn[c]) - fluxOf(Csurfs[c]) + fluxOf(Csurft[c]) -
-                     fluxOf(Csurfb[c]));
-  });
+  forThreadParts(first, last, parallelForm(OmpSwitches[7]) ? NoThreads : 1, netOutflowOfCells);
+  finishContinuitySource(terms);
+}
+
+void finishContinuitySource(ContinuityTerms terms) {
   if (terms == ContinuityTerms::All) {
     surfaceSolutionStorage();
     surfaceUpdateStorage();

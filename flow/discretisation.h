@@ -36,6 +36,13 @@ void computeEndFaceFluxes(int first, int last);
 // between the main pass and the range passes, as in a serial call.
 void computeFluxesInParts(int first, int last);
 
+// computeFluxesInParts(first, last) with cellWork(lo, hi) run on the same
+// parts of the cell range FirstCell..LastCell in the same thread region,
+// each part's cells before its surfaces: the threads are woken once for
+// both. The cell work must neither read Fflux nor write what the flux pass
+// reads (velocities, pressure, inverse centres, geometry).
+void computeFluxesInParts(int first, int last, void (*cellWork)(int lo, int hi));
+
 // --- Convection-diffusion coefficients ---------------------------------------
 
 // Fills Cas .. Cat of the cells of the surfaces first..last for the current

@@ -62,6 +62,12 @@ void computeResidualCoupled();
 // neighbour lists of cells FirstCell..LastCell); a surface with one cell
 // gets 0. Sets neither Cap nor Csource.
 void computePressureCorrectionCoefficients();
+// The parts of computePressureCorrectionCoefficients, for a caller that runs
+// the surfaces in its own thread parts (not on a grid of several neighbours
+// per side): the check of the surface range (a stop when it lies outside the
+// arrays) and the coefficients of the surfaces lo..hi.
+void checkPressureCorrectionSurfaceRange();
+void pressureCorrectionCoefficientsOfSurfaces(int lo, int hi);
 
 // --- Continuity source of the pressure correction ----------------------------
 
@@ -87,6 +93,11 @@ void computePressureCorrectionCoefficients();
 // kinematic surface moves its columns by that balance.
 enum class ContinuityTerms { All, WaterBalance };
 void computeContinuitySource(ContinuityTerms terms = ContinuityTerms::All);
+// The parts of computeContinuitySource: its cells, the net outflow of the
+// cells lo..hi into Csource, and the terms added after it.
+void continuityCellRange(int& first, int& last);
+void netOutflowOfCells(int lo, int hi);
+void finishContinuitySource(ContinuityTerms terms);
 
 // --- SIMPLE corrections -----------------------------------------------------
 

@@ -256,10 +256,24 @@ void computeFluxes(int first, int last) {
   if (first <= last) rangePassesOn(first, last);
 }
 
-void computeFluxesInParts(int first, int last) {
+void computeFluxesInParts(int first, int last) { computeFluxesInParts(first, last, nullptr); }
+
+void computeFluxesInParts(int first, int last, void (*cellWork)(int lo, int hi)) {
   checkSurfaceRange("computeFluxes", first, last);
   const Variant v = chooseVariant();
-  if (v.computes) inParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
+  if (cellWork != nullptr) {
+    const int parts = std::max(NoThreads, 1);
+#pragma omp parallel for schedule(static)
+    for (int part = 0; part < parts; ++part) {
+      int lo, hi;
+      threadPart(FirstCell, LastCell, part, parts, lo, hi);
+      if (lo <= hi) cellWork(lo, hi);
+      threadPart(first, last, part, parts, lo, hi);
+      if (v.computes && lo <= hi) mainPass(v, lo, hi);
+    }
+  } else if (v.computes) {
+    inParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
+  }
   imposeNestedExchange();
   sumMultiNeighbourSides();
   if (rangePasses()) inParts(first, last, [](int lo, int hi) { rangePassesOn(lo, hi); });

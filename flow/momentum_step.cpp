@@ -138,13 +138,26 @@ void relaxVelocityAfterSolve() {
   }
 }
 
+namespace {
+
+void prepareMomentumCells(int lo, int hi) {
+  computeEddyViscosity(lo, hi);
+  zeroNeighbourCoefficients(lo, hi, 1);
+  if (coefficientCheckOn()) initCoefficientsForCheck(lo, hi);
+}
+
+}  // namespace
+
 void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
-  overCells(parallel, [](int lo, int hi) {
-    computeEddyViscosity(lo, hi);
-    zeroNeighbourCoefficients(lo, hi, 1);
-    if (coefficientCheckOn()) initCoefficientsForCheck(lo, hi);
-  });
-  if (FluxesComputed == 1) assembleFluxes(parallel);
+  if (parallel && NoThreads > 1 && FluxesComputed == 1) {
+    // The eddy viscosity and the cleared coefficients are written for the
+    // cells, the fluxes for the surfaces, and neither pass reads what the
+    // other writes: one thread region does both.
+    computeFluxesInParts(FirstSurface, LastSurface, prepareMomentumCells);
+  } else {
+    overCells(parallel, prepareMomentumCells);
+    if (FluxesComputed == 1) assembleFluxes(parallel);
+  }
   if (triangleSurfaceValuesOn()) setTriangleSurfaceValues(FirstCell, LastCell);
   if (stampBeforeCoefficients) stamp(2);
   assembleCoefficients(parallel, secondOrderStencil(1));

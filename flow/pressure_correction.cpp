@@ -35,37 +35,41 @@ void store(int s, double a) {
 
 // The surfaces first..last; a side surface of a thin cell gets at least 0.05
 // x the summed horizontal areas of its two cells when BoundedCorrectionArea is 1.
+void defaultCoefficient(int s, bool bounded) {
+  const int c1 = Fcell1[s], c2 = Fcell2[s];
+  double a = 0;
+  if (c1 >= 1 && c2 >= 1) {
+    double area = Fareas[s];
+    if (bounded && c2 != c1 + 1) area = std::max(area, 0.05 * (Careaz[c1] + Careaz[c2]));
+    a = area * (area * surfaceInvAp(s, c1, c2) * 1000);
+  }
+  store(s, a);
+}
+
 void computePressureCorrectionCoefficientsParDefault(int first, int last) {
   const bool bounded = BoundedCorrectionArea == kFlowSwitchOn;
 #pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
-  for (int s = first; s <= last; ++s) {
-    const int c1 = Fcell1[s], c2 = Fcell2[s];
-    double a = 0;
-    if (c1 >= 1 && c2 >= 1) {
-      double area = Fareas[s];
-      if (bounded && c2 != c1 + 1) area = std::max(area, 0.05 * (Careaz[c1] + Careaz[c2]));
-      a = area * (area * surfaceInvAp(s, c1, c2) * 1000);
-    }
-    store(s, a);
-  }
+  for (int s = first; s <= last; ++s) defaultCoefficient(s, bounded);
 }
 
 // The surfaces first..last with bed-level change from continuity (F 271 = 1):
 // a side surface adds the storage term of the water level of its cells'
 // columns over the time step.
+void bedCoefficient(int s) {
+  const int c1 = Fcell1[s], c2 = Fcell2[s];
+  double a = 0;
+  if (c1 >= 1 && c2 >= 1) {
+    const double area = Fareas[s];
+    a = area * (area * surfaceInvAp(s, c1, c2) * 1000);
+    if (c2 != c1 + 1)
+      a += (Fareas[Csurft[c1]] + Fareas[Csurft[c2]]) * 0.125 / (kGravity * TimeStep) / Bnocells[Cbed[c1]];
+  }
+  store(s, a);
+}
+
 void computePressureCorrectionCoefficientsParBed(int first, int last) {
 #pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
-  for (int s = first; s <= last; ++s) {
-    const int c1 = Fcell1[s], c2 = Fcell2[s];
-    double a = 0;
-    if (c1 >= 1 && c2 >= 1) {
-      const double area = Fareas[s];
-      a = area * (area * surfaceInvAp(s, c1, c2) * 1000);
-      if (c2 != c1 + 1)
-        a += (Fareas[Csurft[c1]] + Fareas[Csurft[c2]]) * 0.125 / (kGravity * TimeStep) / Bnocells[Cbed[c1]];
-    }
-    store(s, a);
-  }
+  for (int s = first; s <= last; ++s) bedCoefficient(s);
 }
 
 // One side of a cell whose neighbours on that side are listed.
@@ -117,12 +121,26 @@ void fillNeighbourLists() {
 
 }  // namespace
 
-void computePressureCorrectionCoefficients() {
+void checkPressureCorrectionSurfaceRange() {
   const int first = FirstSurface, last = LastSurface;
   const long capacity = static_cast<long>(Fflux.size()) - 2;
   if (first <= last && (first < 1 || last > capacity))
     stopRun(-1, "computePressureCorrectionCoefficients: surfaces %d to %d lie outside the surface arrays (1 to %ld)\n",
             first, last, capacity);
+}
+
+void pressureCorrectionCoefficientsOfSurfaces(int lo, int hi) {
+  if (BedChangeContinuity == kBedChangeBedCoefficients) {
+    for (int s = lo; s <= hi; ++s) bedCoefficient(s);
+  } else {
+    const bool bounded = BoundedCorrectionArea == kFlowSwitchOn;
+    for (int s = lo; s <= hi; ++s) defaultCoefficient(s, bounded);
+  }
+}
+
+void computePressureCorrectionCoefficients() {
+  const int first = FirstSurface, last = LastSurface;
+  checkPressureCorrectionSurfaceRange();
   if (BedChangeContinuity == kBedChangeBedCoefficients)
     computePressureCorrectionCoefficientsParBed(first, last);
   else

@@ -247,8 +247,28 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
 }
 
 void assemblePressureCorrectionSources() {
-  computePressureCorrectionCoefficients();
-  computeContinuitySource();
+  if (NoThreads > 1 && parallelForm(OmpSwitches[7]) && !multiNeighbourGrid()) {
+    // The coefficients read the inverse centres and write the coefficient
+    // slots; the net outflow reads the fluxes and writes Csource. Neither
+    // reads what the other writes, so one region does both and the threads
+    // are woken once.
+    checkPressureCorrectionSurfaceRange();
+    int first, last;
+    continuityCellRange(first, last);
+    const int parts = NoThreads;
+#pragma omp parallel for schedule(static)
+    for (int part = 0; part < parts; ++part) {
+      int lo, hi;
+      threadPart(FirstSurface, LastSurface, part, parts, lo, hi);
+      if (lo <= hi) pressureCorrectionCoefficientsOfSurfaces(lo, hi);
+      threadPart(first, last, part, parts, lo, hi);
+      if (lo <= hi) netOutflowOfCells(lo, hi);
+    }
+    finishContinuitySource(ContinuityTerms::All);
+  } else {
+    computePressureCorrectionCoefficients();
+    computeContinuitySource();
+  }
   if (TriangleVariant == kTriangleHalvedContinuity && Ctrekant.allocated())
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;

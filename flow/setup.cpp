@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/threads.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
@@ -183,12 +184,16 @@ void setHydrostaticStartPressure() {
 
 void initialiseFlowField(const Estimates& e) {
   if (NoInitFlowValues == 0) {
-    for (int c = 1; c <= NoCells; ++c) {
-      U[c] = V[c] = W[c] = Pres[c] = CinvAp[c] = 0;
-      conc[0][c] = 0;
-      Ck[c] = e.k0;
-      Ceps[c] = e.e0;
-    }
+    // In the thread parts: the first write to the arrays takes their memory
+    // pages, and each part takes those of the cells it computes.
+    forThreadParts(1, NoCells, NoThreads, [&e](int lo, int hi) {
+      for (int c = lo; c <= hi; ++c) {
+        U[c] = V[c] = W[c] = Pres[c] = CinvAp[c] = 0;
+        conc[0][c] = 0;
+        Ck[c] = e.k0;
+        Ceps[c] = e.e0;
+      }
+    });
   }
   if (weightInVerticalMomentum()) setHydrostaticStartPressure();
   if (yieldLowerLayer() && Blocks[2].lowerLayerFlag > 0)

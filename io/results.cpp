@@ -9,6 +9,7 @@
 
 #include "common/input_file.h"
 #include "common/log.h"
+#include "common/ordered_lines.h"
 #include "common/stop.h"
 #include "common/text_file.h"
 #include "io/io.h"
@@ -34,6 +35,9 @@ void setStatus(const char* text) {
 
 // ---- Writing ----------------------------------------------------------------
 
+// Result lines each thread part formats before the parts' text is written.
+constexpr int kLinesPerPart = 16384;
+
 void writeText(std::FILE* f) {
   std::fprintf(f, "%s %lf seconds\n", "", Time);
   std::fprintf(f, "Results, iter = %d\n", Iter);
@@ -43,15 +47,20 @@ void writeText(std::FILE* f) {
   std::fprintf(f, "U %d %d %d %d %d %d\n", NoPoints, NoCells3D, NoSurface3D, NoBlocks3D, NoConnections3D,
                NoConnSurfaces3D);
   std::fprintf(f, " i     u     v     w     k    e     p\n");
-  for (int c = 1; c <= NoCells3D; ++c) {
+  // The lines are formatted in the run's thread parts: on a large grid the
+  // formatting took longer than a dozen outer iterations in four parts.
+  const int parts = std::max(1, NoThreads);
+  writeOrderedLines(f, 1, NoCells3D, parts, kLinesPerPart, [](int c, char* line, std::size_t size) {
     // The pressure is written with every digit of the double: with the weight
     // in the vertical momentum it holds the hydrostatic part, whose vertical
     // differences balance the weight, and nine digits of it left the W
     // equation of a restarted converged run out of balance.
-    std::fprintf(f, "C %d %14.8e %14.8e %14.8e", c, U[c], V[c], W[c]);
-    std::fprintf(f, " %14.8e %14.8e %.16e\n", Ck[c], Ceps[c], Pres[c]);
-  }
-  for (int s = 1; s <= NoSurface3D; ++s) std::fprintf(f, "F %d %14.8e\n", s, Fflux[s]);
+    return std::snprintf(line, size, "C %d %14.8e %14.8e %14.8e %14.8e %14.8e %.16e\n", c, U[c], V[c], W[c], Ck[c],
+                         Ceps[c], Pres[c]);
+  });
+  writeOrderedLines(f, 1, NoSurface3D, parts, kLinesPerPart, [](int s, char* line, std::size_t size) {
+    return std::snprintf(line, size, "F %d %14.8e\n", s, Fflux[s]);
+  });
 }
 
 // The cell arrays written and read in the binary form, in file order.

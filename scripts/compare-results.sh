@@ -43,6 +43,9 @@ cases=(
   "backwater-surface-9|backwater|F 36 9|"
   "backwater-surface-10|backwater|F 36 10|"
   "backwater-surface-fast|backwater|F 170 1|"
+  "channel-one-part|channel|F 206 1|"
+  "backwater-one-part|backwater|F 206 1|"
+  "sediment-one-part|sediment|F 206 1|"
 )
 selected=("$@")
 

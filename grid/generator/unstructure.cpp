@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/threads.h"
 #include "control/control.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
@@ -27,12 +28,17 @@ void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusTe
 
 template <class T>
 void clearTable(Table2<T>& t) {
-  if (t.allocated()) std::fill(t.data(), t.data() + t.rows() * t.cols(), T{});
+  if (t.allocated()) clearInThreadParts(t.data(), t.rows() * t.cols(), NoThreads);
 }
 
 template <class T>
 void clearTable(Table3<T>& t) {
-  if (t.allocated()) std::fill(t.data(), t.data() + t.size0() * t.size1() * t.size2(), T{});
+  if (t.allocated()) clearInThreadParts(t.data(), t.size0() * t.size1() * t.size2(), NoThreads);
+}
+
+template <class T>
+void clearArray(Vec1<T>& a) {
+  if (a.allocated()) clearInThreadParts(a.data(), a.size(), NoThreads);
 }
 
 // Blocks whose columns leave the grid would make the loops over them read
@@ -64,12 +70,12 @@ void resetGrid() {
   clearTable(ConnSurfPair);
   for (Vec1<int>* a : {&Csurfs, &Csurfe, &Csurfn, &Csurfw, &Csurfb, &Csurft, &Ccells, &Ccelle, &Ccellw, &Ccelln,
                        &Ccellt, &Ccellb, &Ckind, &Cdeadend, &Ctrekant})
-    a->fill(0);
+    clearArray(*a);
   if (multiNeighbourGrid()) {
-    for (Vec1<int>* a : {&CcellsNo, &CcelleNo, &CcellwNo, &CcellnNo}) a->fill(0);
+    for (Vec1<int>* a : {&CcellsNo, &CcelleNo, &CcellwNo, &CcellnNo}) clearArray(*a);
     for (Table2<int>* t : {&CcellsList, &CcelleList, &CcellwList, &CcellnList}) clearTable(*t);
   }
-  for (Vec1<int>* a : {&Fcell1, &Fcell2, &Fcell1far, &Fcell2far, &FmultiNb}) a->fill(0);
+  for (Vec1<int>* a : {&Fcell1, &Fcell2, &Fcell1far, &Fcell2far, &FmultiNb}) clearArray(*a);
 }
 
 // Prologue step 8: the greatest depth of this generation, and the greatest

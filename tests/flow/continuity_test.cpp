@@ -1,3 +1,6 @@
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -5,6 +8,7 @@
 
 #include "correction_grid.h"
 #include "flow/flow.h"
+#include "flow/steps.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
 #include "model/params.h"
@@ -196,6 +200,61 @@ TEST_F(Continuity, HydrostaticOutflowCells) {
     EXPECT_NEAR(Pres[low], option == 1 ? 1.5 * 9810 : -1, 1e-9);
     EXPECT_NEAR(Pres[high], option == 1 ? 0.5 * 9810 : -1, 1e-9);
   }
+}
+
+// The pressure-correction coefficients and the continuity source of a grid
+// whose parts cut columns and lines: with the threads on, in any number of
+// parts, both are those of the serial form, bit for bit, with the inflow and
+// outflow groups, the bounded side areas and the bed-change storage terms.
+TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
+  struct Sources {
+    std::vector<double> cae, caw, can, cas, cat, cab, source;
+  };
+  auto assemble = [this](int parts, int bedChange) {
+    buildColumns({.nI = 5, .nJ = 3, .nK = 3, .dx = 2, .dy = 0.5, .dz = 0.1});
+    setGroup(1, 1, 0, 40, westFaces());
+    setGroup(2, 0, 0, 40, eastFaces());
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * (0.3 * Fareax[s] + 0.01 * std::sin(s) * Fareas[s]);
+    forCells([](int c) { CinvAp[c] = 1e-3 * (1 + 0.1 * std::cos(c)); });
+    BoundedCorrectionArea = 1;
+    BedChangeContinuity = bedChange;
+    if (bedChange != 0) {
+      Bsurfchange.reset();
+      Bsurfchange.allocate(Bcellt.size());
+      for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0.001 * b;
+      TimeStep = 10;
+    }
+    FirstSurface = 1, LastSurface = NoSurface;
+    NoThreads = parts;
+    assemblePressureCorrectionSources();
+    NoThreads = 0;
+    Sources out;
+    for (int c = 1; c <= NoCells; ++c) {
+      out.cae.push_back(Cae[c]), out.caw.push_back(Caw[c]), out.can.push_back(Can[c]);
+      out.cas.push_back(Cas[c]), out.cat.push_back(Cat[c]), out.cab.push_back(Cab[c]);
+      out.source.push_back(Csource[c]);
+    }
+    return out;
+  };
+  omp_set_num_threads(3);
+  for (const int bedChange : {0, 1}) {
+    const Sources serial = assemble(0, bedChange);
+    double largest = 0;
+    for (double a : serial.cae) largest = std::max(largest, a);
+    EXPECT_GT(largest, 0);
+    for (const int parts : {2, 3, 4, 7}) {
+      SCOPED_TRACE(std::to_string(parts) + " parts, F 271 " + std::to_string(bedChange));
+      const Sources p = assemble(parts, bedChange);
+      EXPECT_EQ(p.cae, serial.cae);
+      EXPECT_EQ(p.caw, serial.caw);
+      EXPECT_EQ(p.can, serial.can);
+      EXPECT_EQ(p.cas, serial.cas);
+      EXPECT_EQ(p.cat, serial.cat);
+      EXPECT_EQ(p.cab, serial.cab);
+      EXPECT_EQ(p.source, serial.source);
+    }
+  }
+  omp_set_num_threads(1);
 }
 
 }  // namespace

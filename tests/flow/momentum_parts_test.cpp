@@ -2,8 +2,10 @@
 // source term and centre-coefficient rule switched on that the parts once
 // left out: the thread count must not change the equation.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "flow/discretisation.h"
@@ -115,6 +117,48 @@ TEST_F(MomentumParts, OneAndFourPartsAssembleTheSerialEquation) {
     expectSame(serial, one, "one part");
     expectSame(serial, four, "four parts");
   }
+}
+
+// The momentum set-up (eddy viscosity, fluxes, neighbour coefficients) in
+// thread parts, where the cells' and the surfaces' passes share a region:
+// every value is the serial one, bit for bit, in any number of parts.
+TEST_F(MomentumParts, SetUpInPartsIsTheSerialOne) {
+  struct SetUp {
+    std::vector<double> gamma, flux, cae, caw, can, cas, cat, cab;
+  };
+  auto prepare = [](int threads) {
+    NoThreads = threads;
+    setPartSizes();
+    Equation = 1;
+    FluxesComputed = 1;
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = -1;
+    prepareMomentumCoefficients(threads > 0, false);
+    SetUp out;
+    for (int c = 1; c <= NoCells; ++c) {
+      out.gamma.push_back(Cgamma[c]);
+      out.cae.push_back(Cae[c]), out.caw.push_back(Caw[c]), out.can.push_back(Can[c]);
+      out.cas.push_back(Cas[c]), out.cat.push_back(Cat[c]), out.cab.push_back(Cab[c]);
+    }
+    for (int s = 1; s <= NoSurface; ++s) out.flux.push_back(Fflux[s]);
+    NoThreads = 0;
+    return out;
+  };
+  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1e-3 * (1 + 0.2 * std::sin(c));
+  omp_set_num_threads(3);
+  const SetUp serial = prepare(0);
+  for (const int threads : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(std::to_string(threads) + " parts");
+    const SetUp p = prepare(threads);
+    EXPECT_EQ(p.gamma, serial.gamma);
+    EXPECT_EQ(p.flux, serial.flux);
+    EXPECT_EQ(p.cae, serial.cae);
+    EXPECT_EQ(p.caw, serial.caw);
+    EXPECT_EQ(p.can, serial.can);
+    EXPECT_EQ(p.cas, serial.cas);
+    EXPECT_EQ(p.cat, serial.cat);
+    EXPECT_EQ(p.cab, serial.cab);
+  }
+  omp_set_num_threads(1);
 }
 
 // The terms change the equation: without them the serial assembly differs.

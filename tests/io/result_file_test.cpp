@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -96,6 +97,21 @@ TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
   EXPECT_EQ(ResultReadOk, 1);
   EXPECT_EQ(FlowFieldReady, 1);
   EXPECT_NE(log().find("Have read 18 cell values from result file\n"), std::string::npos);
+}
+
+// The lines are formatted in the thread parts: the file is the same, byte
+// for byte, in any number of parts.
+TEST_F(ResultFile, TextIsTheSameInThreadParts) {
+  writeResultFile(1);
+  const std::string serial = dir_.read("result");
+  omp_set_num_threads(3);
+  for (const int parts : {2, 3, 5}) {
+    NoThreads = parts;
+    writeResultFile(1);
+    EXPECT_EQ(dir_.read("result"), serial) << parts << " parts";
+  }
+  NoThreads = 0;
+  omp_set_num_threads(1);
 }
 
 TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
