@@ -32,6 +32,23 @@ void forThreadParts(int first, int last, int parts, Body body) {
   }
 }
 
+// Two passes in one region, for passes of which neither reads what the
+// other writes: each of the `parts` threads runs first(lo, hi) on its part
+// of range a and then second(lo, hi) on its part of range b, so the threads
+// are woken once for both.
+template <class First, class Second>
+void forTwoRangesInThreadParts(int aFirst, int aLast, First first, int bFirst, int bLast, Second second, int parts) {
+  if (parts < 1) parts = 1;
+#pragma omp parallel for schedule(static)
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi;
+    threadPart(aFirst, aLast, part, parts, lo, hi);
+    if (lo <= hi) first(lo, hi);
+    threadPart(bFirst, bLast, part, parts, lo, hi);
+    if (lo <= hi) second(lo, hi);
+  }
+}
+
 // Runs body(lo, hi) on `parts` parts of first..last, side by side as
 // forThreadParts, or one after another on the calling thread when `threads`
 // is false (for loops so cheap that waking the threads would cost more than

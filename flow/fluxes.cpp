@@ -262,15 +262,12 @@ void computeFluxesInParts(int first, int last, void (*cellWork)(int lo, int hi))
   checkSurfaceRange("computeFluxes", first, last);
   const Variant v = chooseVariant();
   if (cellWork != nullptr) {
-    const int parts = std::max(NoThreads, 1);
-#pragma omp parallel for schedule(static)
-    for (int part = 0; part < parts; ++part) {
-      int lo, hi;
-      threadPart(FirstCell, LastCell, part, parts, lo, hi);
-      if (lo <= hi) cellWork(lo, hi);
-      threadPart(first, last, part, parts, lo, hi);
-      if (v.computes && lo <= hi) mainPass(v, lo, hi);
-    }
+    forTwoRangesInThreadParts(
+        FirstCell, LastCell, cellWork, first, last,
+        [&v](int lo, int hi) {
+          if (v.computes) mainPass(v, lo, hi);
+        },
+        std::max(NoThreads, 1));
   } else if (v.computes) {
     inParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
   }

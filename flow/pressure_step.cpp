@@ -255,15 +255,8 @@ void assemblePressureCorrectionSources() {
     checkPressureCorrectionSurfaceRange();
     int first, last;
     continuityCellRange(first, last);
-    const int parts = NoThreads;
-#pragma omp parallel for schedule(static)
-    for (int part = 0; part < parts; ++part) {
-      int lo, hi;
-      threadPart(FirstSurface, LastSurface, part, parts, lo, hi);
-      if (lo <= hi) pressureCorrectionCoefficientsOfSurfaces(lo, hi);
-      threadPart(first, last, part, parts, lo, hi);
-      if (lo <= hi) netOutflowOfCells(lo, hi);
-    }
+    forTwoRangesInThreadParts(FirstSurface, LastSurface, pressureCorrectionCoefficientsOfSurfaces, first, last,
+                              netOutflowOfCells, NoThreads);
     finishContinuitySource(ContinuityTerms::All);
   } else {
     computePressureCorrectionCoefficients();
