@@ -29,7 +29,7 @@ using test::neighbourOn;
 using test::surfaceOn;
 
 using Levels = test::LineLevels;
-using LineLevels = std::function<Levels(int i, int j)>;
+using SteppedLevelsAt = std::function<Levels(int i, int j)>;
 
 class SteppedGrid : public ::testing::Test {
  protected:
@@ -50,7 +50,7 @@ class SteppedGrid : public ::testing::Test {
     OneCellDepth = 0.001;
   }
 
-  void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const LineLevels& levels) {
+  void placeBlock(int b, int iFirst, int iLast, int jFirst, int jLast, const SteppedLevelsAt& levels) {
     test::placeLevelBlock(b, iFirst, iLast, jFirst, jLast, levels);
   }
 
@@ -347,7 +347,7 @@ TEST_F(SteppedGrid, ALoneStepFaceIsRemovedByTheCleanUpOnly) {
 TEST_F(SteppedGrid, BlocksWithoutZLevelsAndLayerBlocksGetNoCells) {
   // Block 1 has no z levels, block 2 is a groundwater block, block 3 is
   // built; its cells are numbered from 1.
-  const LineLevels water = [](int, int) { return Levels{0, 1}; };
+  const SteppedLevelsAt water = [](int, int) { return Levels{0, 1}; };
   placeBlock(1, 2, 3, 2, 3, water);
   Blocks[1].zLevelFlag = 0;
   Blocks[1].uniformLevels = 3;
@@ -395,7 +395,7 @@ TEST_F(SteppedGrid, ABedStepAndASlopingBankGiveAClosedGridThatFillsTheWater) {
   // 6 x 4 columns; the bed rises by 0.5 m over column i = 4 (a step between
   // lines 3 and 4) and from line j = 3 on by 0.25 m a line toward the north
   // bank, which is dry on its outer line beyond the step. Water at 1 m.
-  const LineLevels levels = [](int i, int j) {
+  const SteppedLevelsAt levels = [](int i, int j) {
     const double step = i >= 4 ? 0.5 : 0.0, bank = std::max(0, j - 2) * 0.25;
     return Levels{step + bank, 1.0};
   };
