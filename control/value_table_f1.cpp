@@ -171,8 +171,10 @@ constexpr const char* kF63What =
 constexpr const char* kF64What =
     "the algorithm by which the grid generator sets the number and spacing of the cells in each water column; 9, "
     "14 and 15 make the allocation allocate extra arrays; with 3, 4, 8, 10, 11, 12, 13, 33, 38 and 100 to 500 the "
-    "grid, surface and bed code does not walk up a water column from its stored bottom cell; F 37 is refused "
-    "without F 64";
+    "grid, surface and bed code does not walk up a water column from its stored bottom cell; 0 and 1 put every "
+    "level of a grid line, the water surface included, on the G 3 levels, so the cells do not follow a surface "
+    "that F 36 moves (the log warns), while 2 spreads a column's cells between its bed and its surface; F 37 is "
+    "refused without F 64";
 constexpr const char* kF65What =
     "the capacities of the cell, surface and point index spaces, of the nested-block boundary records and of the "
     "table of joined surface pairs: the allocation allocates with them, and the grid generator, the block joining "
