@@ -11,6 +11,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/generator/generator.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -59,12 +60,9 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
 }
 
 const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag) {
-  const bool layered = gridAlgorithm == 0 || gridAlgorithm == 1 || gridAlgorithm == 2 || gridAlgorithm == 30 ||
-                       gridAlgorithm == 31 || gridAlgorithm == 32;
-  if (!layered) return nullptr;
+  if (!layeredGridAlgorithm(gridAlgorithm)) return nullptr;
   if (zLevelFlag != 1) return "the block's uniform levels";
-  const bool tableLevels = gridAlgorithm == 0 || gridAlgorithm == 1 || gridAlgorithm == 30 || gridAlgorithm == 31;
-  return tableLevels ? "the levels of G 3" : nullptr;
+  return levelsFromTable(gridAlgorithm) ? "the levels of G 3" : nullptr;
 }
 
 namespace {

@@ -25,6 +25,15 @@ namespace quelm {
 // block 1.
 int Unstructure();
 
+// Whether F 64 = `algorithm` is one of the layered algorithms (0/30, 1/31,
+// 2/32; without the multi-neighbour grid of F 137, which takes their place).
+bool layeredGridAlgorithm(int algorithm);
+
+// Whether the layered algorithm puts every level of a grid line, its water
+// surface included, on the G 3 table (0/30 and 1/31), so that its cells do
+// not follow a surface that F 36 moves.
+bool levelsFromTable(int algorithm);
+
 // --- Extra blocks of the tail ---------------------------------------------------
 //
 // Groundwater block (F 236 > 1 or F 262 > 0). Block A = a (block 1 in a

@@ -220,6 +220,12 @@ bool buildBlock(int b, Rule rule) {
 
 }  // namespace
 
+bool layeredGridAlgorithm(int algorithm) {
+  return algorithm == 0 || algorithm == 30 || algorithm == 1 || algorithm == 31 || algorithm == 2 || algorithm == 32;
+}
+
+bool levelsFromTable(int algorithm) { return layeredGridAlgorithm(algorithm) && ruleOf(algorithm) != Rule::DepthCount; }
+
 int buildLayeredGrid() {
   // A uniform line holds one point more than its column has cells, and
   // level 0 holds the first cell: at most NoGridK - 1 cells.

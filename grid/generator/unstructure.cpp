@@ -110,8 +110,8 @@ void keepOldFirstCells() {
 int runVerticalAlgorithm() {
   const int f64 = GridAlgorithm;
   if (multiNeighbourGrid()) return buildMultiNeighbourGrid();
+  if (layeredGridAlgorithm(f64)) return buildLayeredGrid();
   switch (f64) {
-    case 0: case 30: case 1: case 31: case 2: case 32: return buildLayeredGrid();
     case 8: case 11: case 13: case 38: return buildChainMatchedGrid();
     case 3: case 4: case 33: case 5: case 35: case 6: case 36: return buildDepthColumnGrid();
     case 7: case 37: return buildSteepBedGrid();
