@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -172,15 +173,25 @@ bool columnsRenumbered() {
 // arrays for the carry-over and dropped after it. Without them every cell
 // after a column that lost or gained a cell kept the values of another cell.
 class PreviousValues {
+  using Copy = std::pair<Vec1<double>*, const Vec1<double>*>;  // old-value array, value it copies
+
+  static std::array<Copy, 7> copies() {
+    return {{{&U_old, &U},
+             {&V_old, &V},
+             {&W_old, &W},
+             {&Pres_old, &Pres},
+             {&Ck_old, &Ck},
+             {&Ceps_old, &Ceps},
+             {&CinvAp_old, &CinvAp}}};
+  }
+
  public:
   PreviousValues() {
     if (!U.allocated() || !conc.allocated()) return;
     long last = 0;  // the highest old cell number in a column
     for (int b = 1; b <= NoBedCells; ++b) last = std::max<long>(last, Bcellt_old[b] + Bnocells_old[b] - 1L);
     last = std::min<long>(last, static_cast<long>(U.size()) - 1);
-    const std::pair<Vec1<double>*, const Vec1<double>*> pairs[] = {
-        {&U_old, &U},   {&V_old, &V},       {&W_old, &W},          {&Pres_old, &Pres},
-        {&Ck_old, &Ck}, {&Ceps_old, &Ceps}, {&CinvAp_old, &CinvAp}};
+    const std::array<Copy, 7> pairs = copies();
     made_ = conc_old.allocate(conc.rows(), conc.cols());
     for (const auto& [copy, value] : pairs) made_ = made_ && copy->allocate(value->size());
     if (!made_) {
@@ -201,7 +212,7 @@ class PreviousValues {
 
  private:
   static void drop() {
-    for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &CinvAp_old}) a->reset();
+    for (const auto& [copy, value] : copies()) copy->reset();
     conc_old.reset();
   }
   bool made_ = false;
