@@ -29,8 +29,9 @@
 # (1/S - 1/p) / (1 - 1/p)), and Amdahl's bound 1 / (f + (1 - f) / p) with f
 # the share of the first count's time spent outside the outer iterations.
 #
-# The runs are bound to BENCH_CORES (default 4-7) with OMP_WAIT_POLICY
-# passive (WAIT_POLICY= another); a part count above the number of those
+# The runs are bound to BENCH_CORES (default 4-7) and wait as the program
+# does by default (passive after a short spin; WAIT_POLICY=passive or
+# active sets OMP_WAIT_POLICY instead); a part count above the number of those
 # cores is run all the same. The engine is build/release/engined2 (ENGINE=
 # another); runs go to build/thread-parts/NIxNJxNK. The machine's load is
 # printed before and after, since other work on the same cores slows the
@@ -45,7 +46,14 @@ nk=${3:-12}
 read -r -a counts <<<"${4:-1 2 4}"
 rounds=${5:-5}
 cores=${BENCH_CORES:-4-7}
-policy=${WAIT_POLICY:-passive}
+policy=${WAIT_POLICY:-}
+# The environment of a run: the wait policy asked for, else neither the
+# policy nor a spin count, so that the program's own default holds.
+if [ -n "$policy" ]; then
+  waiting=(env "OMP_WAIT_POLICY=$policy")
+else
+  waiting=(env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT)
+fi
 # shellcheck source=bench/recommended.sh
 source "$root/bench/recommended.sh"
 work="$root/build/thread-parts/${ni}x${nj}x${nk}"
@@ -72,7 +80,7 @@ make_case() {
 run() {
   rm -rf "$2"
   cp -r "$1" "$2"
-  (cd "$2" && OMP_WAIT_POLICY="$policy" OMP_NUM_THREADS="$3" /usr/bin/time -f "%e %U %S" -o time \
+  (cd "$2" && "${waiting[@]}" OMP_NUM_THREADS="$3" /usr/bin/time -f "%e %U %S" -o time \
     taskset -c "$cores" "$engine" >out 2>&1) || true
   local wall user system
   read -r wall user system < <(tail -n 1 "$2/time")
@@ -84,7 +92,7 @@ for parts in "${counts[@]}"; do
   make_case "$work/short-$parts" "$parts" 1 "P 10 1"  # writes the results after its iteration
 done
 
-echo "channel $ni x $nj x $nk = $cells cells, cores $cores, wait policy $policy, $rounds rounds; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "channel $ni x $nj x $nk = $cells cells, cores $cores, wait policy ${policy:-the program default}, $rounds rounds; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 table="$work/rounds"
 : >"$table"
 for round in $(seq 1 "$rounds"); do

@@ -56,7 +56,9 @@ std::chrono::steady_clock::time_point RunStart;
 void logElapsedTime() {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - RunStart;
   const char* policy = std::getenv("OMP_WAIT_POLICY");
-  logWrite("Elapsed wall time: %.2f s (OpenMP wait policy: %s)\n", elapsed.count(), policy ? policy : "not set");
+  const char* spin = std::getenv("GOMP_SPINCOUNT");
+  logWrite("Elapsed wall time: %.2f s (OpenMP wait policy: %s%s%s)\n", elapsed.count(), policy ? policy : "not set",
+           spin ? ", spin count " : "", spin ? spin : "");
 }
 
 void setStatus(const char* text) {

@@ -29,7 +29,8 @@ const char* const UsageText =
     "the grid, compute the water flow, write results). With F 308 each of the N\n"
     "processes computes one block and reads its own grid unstruc.mpiN.\n"
     "\n"
-    "OpenMP threads wait passively unless OMP_WAIT_POLICY is set (F 206 threads).\n"
+    "OpenMP threads (F 206) that wait spin for about 0.2 ms and then sleep, unless\n"
+    "OMP_WAIT_POLICY is set (GOMP_SPINCOUNT sets the spin).\n"
     "\n"
     "Exit status: 1 normal end, 0 after the stop letter X, negative after an error\n"
     "(the reason is in the log and on standard error): -1 bad input, geometry or a\n"
@@ -53,12 +54,19 @@ void explainIfGivenArguments(int argc, char** argv) {
 }
 
 // OpenMP threads that wait for work spin by default and take whole cores
-// from other processes on a shared machine. The runtime reads its wait
-// policy once, when it is loaded, so a process started without one starts
-// itself again with the passive policy. A policy the user set is kept.
+// from other processes on a shared machine; threads that sleep at once pay
+// a wake-up at every thread region, a tenth of the 4-part run time on the
+// test machine. So a process started without a wait policy waits passively
+// after a short spin (BriefSpinCount, about 0.2 ms), unless the user set a
+// spin count of their own. The runtime reads both once, when it is loaded,
+// so the process starts itself again with them. A policy the user set is
+// kept as it is.
+constexpr const char* BriefSpinCount = "20000";
+
 void waitPassivelyByDefault(char** argv) {
   if (std::getenv("OMP_WAIT_POLICY") != nullptr) return;
   if (setenv("OMP_WAIT_POLICY", "passive", 0) != 0) return;
+  if (setenv("GOMP_SPINCOUNT", BriefSpinCount, 0) != 0) return;
   execv("/proc/self/exe", argv);
   // The restart failed: the run goes on with the runtime's default policy.
 }

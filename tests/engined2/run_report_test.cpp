@@ -86,19 +86,23 @@ TEST(RunReport, ProgressLinesOnATerminal) {
     EXPECT_TRUE(reportHas(run.output, "iteration " + std::to_string(i) + ": largest residual ")) << run.output;
 }
 
-// Without OMP_WAIT_POLICY in its environment the program waits passively;
-// a policy that is set is kept.
-TEST(RunReport, OpenMpWaitPolicyPassiveUnlessSet) {
+// Without OMP_WAIT_POLICY in its environment the program waits passively
+// after a short spin, or the user's spin count; a policy that is set is kept
+// as it is.
+TEST(RunReport, OpenMpWaitPolicyPassiveAfterShortSpinUnlessSet) {
   struct Case {
     const char* environment;
     const char* logged;
   };
-  for (const Case& c : {Case{"env -u OMP_WAIT_POLICY", "passive"}, Case{"env OMP_WAIT_POLICY=active", "active"}}) {
+  for (const Case& c : {Case{"env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT", "passive, spin count 20000"},
+                        Case{"env -u OMP_WAIT_POLICY GOMP_SPINCOUNT=0", "passive, spin count 0"},
+                        Case{"env -u GOMP_SPINCOUNT OMP_WAIT_POLICY=active", "active"}}) {
     CaseDir dir;
     dir.write("control", "F 2 H\n");
     const test::RunResult run = runShell(dir, std::string(c.environment) + " \"$ENGINE\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(reportHas(dir.read("rezizo.mpi1"), std::string("(OpenMP wait policy: ") + c.logged + ")\n"))
+        << c.environment << "\n"
         << dir.read("rezizo.mpi1");
   }
 }
