@@ -11,6 +11,7 @@
 #include "common/threads.h"
 #include "flow/coefficient_slots.h"
 #include "flow/discretisation.h"
+#include "flow/flow_parts.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -188,7 +189,7 @@ void coefficient1(int first, int last) {
 void coefficient1InParts(int first, int last) {
   enterK(first, last);
   const double factor = diffusivityFactor();
-  forThreadParts(first, last, NoThreads, [factor](int lo, int hi) { kSurfaces(lo, hi, factor); });
+  forBalancedParts(FlowPartBalance, first, last, NoThreads, [factor](int lo, int hi) { kSurfaces(lo, hi, factor); });
 }
 
 // --- Elastic displacement coefficients ---------------------------------------------

@@ -10,6 +10,7 @@
 #include "common/threads.h"
 #include "flow/coefficient_slots.h"
 #include "flow/discretisation.h"
+#include "flow/flow_parts.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -158,7 +159,7 @@ void enter(int first, int last) {
 // Runs body(lo, hi) on NoThreads parts of first..last side by side.
 template <class Body>
 void inParts(int first, int last, Body body) {
-  forThreadParts(first, last, NoThreads, body);
+  forBalancedParts(FlowPartBalance, first, last, NoThreads, body);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/threads.h"
 #include "flow/boundary.h"
 #include "flow/flow.h"
+#include "flow/flow_parts.h"
 #include "flow/interface_lines.h"
 #include "flow/steps.h"
 #include "flow/variants/flow_levels.h"
@@ -497,7 +498,7 @@ void computeContinuitySource(ContinuityTerms terms) {
   int first, last;
   continuityCellRange(first, last);
   // Each cell's net outflow alone: the thread parts give the serial values.
-  forThreadParts(first, last, parallelForm(OmpSwitches[7]) ? NoThreads : 1, netOutflowOfCells);
+  forBalancedParts(FlowPartBalance, first, last, parallelForm(OmpSwitches[7]) ? NoThreads : 1, netOutflowOfCells);
   finishContinuitySource(terms);
 }
 

@@ -18,7 +18,14 @@ namespace quelm {
 inline int CellPartSize = 0;
 inline int SurfacePartSize = 0;
 
-// Sets CellPartSize and SurfacePartSize from the current ranges.
+// Cuts of the cell and surface ranges for the passes whose result does not
+// depend on them (each cell or surface on its own), following the parts'
+// speed; the point sweeps and the summed passes keep the equal parts.
+inline PartBalance FlowPartBalance;
+
+// Sets CellPartSize and SurfacePartSize from the current ranges, and the
+// cuts of FlowPartBalance from the seconds its parts took since the last
+// call.
 void setPartSizes();
 
 // Range of part p (1-based) of NoThreads parts of first..last with part size

@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "common/threads.h"
 #include "flow/discretisation.h"
+#include "flow/flow_parts.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -242,7 +243,7 @@ void rangePassesOn(int first, int last) {
 // Runs body(lo, hi) on NoThreads parts of first..last side by side.
 template <class Body>
 void inParts(int first, int last, Body body) {
-  forThreadParts(first, last, NoThreads, body);
+  forBalancedParts(FlowPartBalance, first, last, NoThreads, body);
 }
 
 }  // namespace
@@ -262,8 +263,8 @@ void computeFluxesInParts(int first, int last, void (*cellWork)(int lo, int hi))
   checkSurfaceRange("computeFluxes", first, last);
   const Variant v = chooseVariant();
   if (cellWork != nullptr) {
-    forTwoRangesInThreadParts(
-        FirstCell, LastCell, cellWork, first, last,
+    forTwoRangesInBalancedParts(
+        FlowPartBalance, FirstCell, LastCell, cellWork, first, last,
         [&v](int lo, int hi) {
           if (v.computes) mainPass(v, lo, hi);
         },

@@ -12,6 +12,7 @@
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/flow_parts.h"
 #include "flow/hooks.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
@@ -255,8 +256,8 @@ void assemblePressureCorrectionSources() {
     checkPressureCorrectionSurfaceRange();
     int first, last;
     continuityCellRange(first, last);
-    forTwoRangesInThreadParts(FirstSurface, LastSurface, pressureCorrectionCoefficientsOfSurfaces, first, last,
-                              netOutflowOfCells, NoThreads);
+    forTwoRangesInBalancedParts(FlowPartBalance, FirstSurface, LastSurface, pressureCorrectionCoefficientsOfSurfaces,
+                                first, last, netOutflowOfCells, NoThreads);
     finishContinuitySource(ContinuityTerms::All);
   } else {
     computePressureCorrectionCoefficients();

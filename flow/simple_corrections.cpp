@@ -9,6 +9,7 @@
 #include "common/threads.h"
 #include "flow/correction_columns.h"
 #include "flow/flow.h"
+#include "flow/flow_parts.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -190,10 +191,12 @@ void correctVelocitiesAndPressureInParts(int innerIter) {
   const int parts = NoThreads;
 #pragma omp parallel for schedule(static)
   for (int k = 0; k < parts; ++k) {
+    const auto start = std::chrono::steady_clock::now();
     int s0, s1, c0, c1;
-    threadPart(FirstSurface, LastSurface, k, parts, s0, s1);
-    threadPart(FirstCell, LastCell, k, parts, c0, c1);
+    FlowPartBalance.range(FirstSurface, LastSurface, k, parts, s0, s1);
+    FlowPartBalance.range(FirstCell, LastCell, k, parts, c0, c1);
     correctRange(innerIter, s0, s1, c0, c1, false);
+    FlowPartBalance.record(k, secondsSince(start));
   }
   if (!pressureCorrectionSkipped() && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric)
     setTopCellPressures(std::max(FirstCell, 1), std::min(LastCell, NoCells));

@@ -196,10 +196,7 @@ inline bool parallelForm(int switchValue) { return NoThreads > 0 && switchValue 
 template <class Work>
 void overCells(bool parallel, Work work) {
   if (parallel)
-    runCellParts([&work](int lo, int hi) {
-      work(lo, hi);
-      return 0.0;
-    });
+    forBalancedParts(FlowPartBalance, FirstCell, LastCell, NoThreads, work);
   else
     work(FirstCell, LastCell);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,6 +78,103 @@ TEST(ThreadClear, ClearsExactlyTheRangeInAnyParts) {
   std::vector<int> none{7};
   clearInThreadParts(none.data(), 0, 4);
   EXPECT_EQ(none[0], 7);
+  omp_set_num_threads(1);
+}
+
+// The parts of a balance cover first..last once, in order, with no gap.
+void expectPartBalanceTiles(const PartBalance& balance, int first, int last, int parts) {
+  int next = first;
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi;
+    balance.range(first, last, part, parts, lo, hi);
+    if (lo > hi) continue;
+    EXPECT_EQ(lo, next) << "part " << part;
+    next = hi + 1;
+  }
+  EXPECT_EQ(next, std::max(last + 1, first)) << first << ".." << last << " in " << parts;
+}
+
+// Cut sizes of four parts of 1..1000.
+std::vector<int> partBalanceSizes(const PartBalance& balance) {
+  std::vector<int> sizes;
+  for (int part = 0; part < 4; ++part) {
+    int lo, hi;
+    balance.range(1, 1000, part, 4, lo, hi);
+    sizes.push_back(hi - lo + 1);
+  }
+  return sizes;
+}
+
+// Equal parts until measured; then a part that took twice the seconds of
+// the others moves halfway towards the share its speed gives (1/7 of the
+// range: 0.5 x 1/4 + 0.5 x 1/7 = 0.196), the others share the rest, and
+// the parts still tile the range. A part without seconds keeps the cuts; a
+// part far slower keeps at least about a quarter of an equal share; another
+// part count takes the equal parts.
+TEST(PartBalance, CutsFollowThePartsSpeedAndTileTheRange) {
+  PartBalance balance;
+  for (int part = 0; part < 4; ++part) {
+    int lo, hi, equalLo, equalHi;
+    balance.range(1, 1003, part, 4, lo, hi);
+    threadPart(1, 1003, part, 4, equalLo, equalHi);
+    EXPECT_EQ(lo, equalLo);
+    EXPECT_EQ(hi, equalHi);
+  }
+  balance.rebalance(4);
+  EXPECT_EQ(partBalanceSizes(balance), (std::vector<int>{250, 250, 250, 250}));
+  for (int part = 0; part < 4; ++part) balance.record(part, part == 1 ? 2.0 : 1.0);
+  balance.rebalance(4);
+  EXPECT_EQ(partBalanceSizes(balance), (std::vector<int>{268, 196, 268, 268}));
+  for (const int n : {0, 1, 3, 1000, 20011}) expectPartBalanceTiles(balance, 5, 4 + n, 4);
+
+  balance.record(0, 1.0);  // parts 1 to 3 took no seconds: the cuts stay
+  balance.rebalance(4);
+  EXPECT_EQ(partBalanceSizes(balance), (std::vector<int>{268, 196, 268, 268}));
+
+  for (int round = 0; round < 30; ++round) {
+    const std::vector<int> sizes = partBalanceSizes(balance);
+    for (int part = 0; part < 4; ++part) balance.record(part, sizes[part] * (part == 2 ? 100.0 : 1.0));
+    balance.rebalance(4);
+  }
+  const std::vector<int> slow = partBalanceSizes(balance);
+  EXPECT_GE(slow[2], 60);
+  EXPECT_LE(slow[2], 70);
+  expectPartBalanceTiles(balance, 1, 1000, 4);
+
+  for (int part = 0; part < 3; ++part) {
+    int lo, hi, equalLo, equalHi;
+    balance.range(1, 1000, part, 3, lo, hi);
+    threadPart(1, 1000, part, 3, equalLo, equalHi);
+    EXPECT_EQ(lo, equalLo);
+    EXPECT_EQ(hi, equalHi);
+  }
+}
+
+// Balanced parts and two balanced ranges visit every item once, whatever
+// the cuts, and record every part's seconds.
+TEST(PartBalance, BalancedPartsVisitEveryItemOnce) {
+  omp_set_num_threads(3);
+  PartBalance balance;
+  balance.rebalance(4);
+  for (int part = 0; part < 4; ++part) balance.record(part, 1.0 + 3 * part);
+  balance.rebalance(4);
+  std::vector<int> visits(2001, 0), second(501, 0);
+  forBalancedParts(balance, 1, 2000, 4, [&visits](int lo, int hi) {
+    for (int i = lo; i <= hi; ++i) ++visits[i];
+  });
+  forTwoRangesInBalancedParts(
+      balance, 1, 2000, [&visits](int lo, int hi) {
+        for (int i = lo; i <= hi; ++i) ++visits[i];
+      },
+      1, 500, [&second](int lo, int hi) {
+        for (int i = lo; i <= hi; ++i) ++second[i];
+      },
+      4);
+  EXPECT_EQ(std::vector<int>(visits.begin() + 1, visits.end()), std::vector<int>(2000, 2));
+  EXPECT_EQ(std::vector<int>(second.begin() + 1, second.end()), std::vector<int>(500, 1));
+  const std::vector<int> before = partBalanceSizes(balance);
+  balance.rebalance(4);  // the seconds of both passes were recorded
+  EXPECT_NE(partBalanceSizes(balance), before);
   omp_set_num_threads(1);
 }
 

@@ -6,6 +6,7 @@
 #include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
+#include "skewed_parts.h"
 #include "support/control_values.h"
 
 namespace quelm::test {
@@ -285,13 +286,18 @@ TEST_F(Coefficients, PartsGiveTheSerialCoefficients) {
     computeCoefficients(1, NoSurface);
     std::vector<std::vector<double>> serial;
     for (Vec1<double>* a : slots) serial.emplace_back(a->data(), a->data() + NoCells + 1);
-    for (Vec1<double>* a : slots) a->fill(0);
-    {
-      ScopedValue<int> parts(NoThreads, 3);
-      computeCoefficientsInParts(1, NoSurface);
+    for (const bool skewed : {false, true}) {
+      SCOPED_TRACE(skewed ? "skewed parts" : "equal parts");
+      for (Vec1<double>* a : slots) a->fill(0);
+      {
+        ScopedValue<int> parts(NoThreads, 3);
+        if (skewed) test::skewFlowParts(3);
+        computeCoefficientsInParts(1, NoSurface);
+        test::equalFlowParts();
+      }
+      for (std::size_t a = 0; a < slots.size(); ++a)
+        for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR((*slots[a])[c], serial[a][c], 1e-12) << a << " " << c;
     }
-    for (std::size_t a = 0; a < slots.size(); ++a)
-      for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR((*slots[a])[c], serial[a][c], 1e-12) << a << " " << c;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
 #include "model/params.h"
+#include "skewed_parts.h"
 #include "support/control_values.h"
 
 namespace quelm::test {
@@ -210,7 +211,7 @@ TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
   struct Sources {
     std::vector<double> cae, caw, can, cas, cat, cab, source;
   };
-  auto assemble = [this](int parts, int bedChange) {
+  auto assemble = [this](int parts, int bedChange, bool skewed = false) {
     buildColumns({.nI = 5, .nJ = 3, .nK = 3, .dx = 2, .dy = 0.5, .dz = 0.1});
     setGroup(1, 1, 0, 40, westFaces());
     setGroup(2, 0, 0, 40, eastFaces());
@@ -226,7 +227,9 @@ TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
     }
     FirstSurface = 1, LastSurface = NoSurface;
     NoThreads = parts;
+    if (skewed) test::skewFlowParts(parts);
     assemblePressureCorrectionSources();
+    test::equalFlowParts();
     NoThreads = 0;
     Sources out;
     for (int c = 1; c <= NoCells; ++c) {
@@ -242,9 +245,9 @@ TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
     double largest = 0;
     for (double a : serial.cae) largest = std::max(largest, a);
     EXPECT_GT(largest, 0);
-    for (const int parts : {2, 3, 4, 7}) {
-      SCOPED_TRACE(std::to_string(parts) + " parts, F 271 " + std::to_string(bedChange));
-      const Sources p = assemble(parts, bedChange);
+    for (const auto& [parts, skewed] : {std::pair{2, false}, {3, false}, {4, false}, {7, false}, {4, true}}) {
+      SCOPED_TRACE(std::to_string(parts) + (skewed ? " skewed" : "") + " parts, F 271 " + std::to_string(bedChange));
+      const Sources p = assemble(parts, bedChange, skewed);
       EXPECT_EQ(p.cae, serial.cae);
       EXPECT_EQ(p.caw, serial.caw);
       EXPECT_EQ(p.can, serial.can);

@@ -6,6 +6,7 @@
 #include "common/scoped.h"
 #include "flow/discretisation.h"
 #include "flux_grid.h"
+#include "skewed_parts.h"
 #include "support/method_choice.h"
 #include "support/control_values.h"
 
@@ -367,12 +368,17 @@ TEST_F(Fluxes, PartsGiveTheSerialFluxes) {
     test::useSurfaceMethod(50);
     computeFluxes(1, NoSurface);
     const std::vector<double> serial(Fflux.data(), Fflux.data() + NoSurface + 1);
-    Fflux.fill(0);
-    {
-      ScopedValue<int> parts(NoThreads, 3);
-      computeFluxesInParts(1, NoSurface);
+    for (const bool skewed : {false, true}) {
+      Fflux.fill(0);
+      {
+        ScopedValue<int> parts(NoThreads, 3);
+        if (skewed) test::skewFlowParts(3);
+        computeFluxesInParts(1, NoSurface);
+        test::equalFlowParts();
+      }
+      EXPECT_EQ(std::vector<double>(Fflux.data(), Fflux.data() + NoSurface + 1), serial)
+          << "scheme " << scheme << (skewed ? ", skewed parts" : "");
     }
-    EXPECT_EQ(std::vector<double>(Fflux.data(), Fflux.data() + NoSurface + 1), serial) << "scheme " << scheme;
   }
 }
 

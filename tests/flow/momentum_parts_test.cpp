@@ -15,6 +15,7 @@
 #include "flow/turbulence/turbulence.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
+#include "skewed_parts.h"
 #include "support/control_values.h"
 
 namespace quelm::test {
@@ -77,9 +78,10 @@ class MomentumParts : public test::FlowGridTest {
   }
 
   // Component n assembled with `threads` parts (0: the serial form).
-  Assembly assemble(int n, int threads) {
+  Assembly assemble(int n, int threads, bool skewed = false) {
     NoThreads = threads;
     setPartSizes();
+    if (skewed) skewFlowParts(threads);
     Equation = n;
     computeCoefficients(FirstSurface, LastSurface);
     Cf_old = viewOf(old_);
@@ -91,6 +93,7 @@ class MomentumParts : public test::FlowGridTest {
       a.invAp.push_back(CinvAp[c]);
     }
     a.residual = MaxResidual[n];
+    equalFlowParts();
     NoThreads = 0;
     return a;
   }
@@ -113,9 +116,10 @@ TEST_F(MomentumParts, OneAndFourPartsAssembleTheSerialEquation) {
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     const Assembly serial = assemble(n, 0);
-    const Assembly one = assemble(n, 1), four = assemble(n, 4);
+    const Assembly one = assemble(n, 1), four = assemble(n, 4), skewed = assemble(n, 4, true);
     expectSame(serial, one, "one part");
     expectSame(serial, four, "four parts");
+    expectSame(serial, skewed, "four parts cut far from equal");
   }
 }
 
@@ -126,9 +130,10 @@ TEST_F(MomentumParts, SetUpInPartsIsTheSerialOne) {
   struct SetUp {
     std::vector<double> gamma, flux, cae, caw, can, cas, cat, cab;
   };
-  auto prepare = [](int threads) {
+  auto prepare = [](int threads, bool skewed) {
     NoThreads = threads;
     setPartSizes();
+    if (skewed) skewFlowParts(threads);
     Equation = 1;
     FluxesComputed = 1;
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = -1;
@@ -140,15 +145,16 @@ TEST_F(MomentumParts, SetUpInPartsIsTheSerialOne) {
       out.cas.push_back(Cas[c]), out.cat.push_back(Cat[c]), out.cab.push_back(Cab[c]);
     }
     for (int s = 1; s <= NoSurface; ++s) out.flux.push_back(Fflux[s]);
+    equalFlowParts();
     NoThreads = 0;
     return out;
   };
   for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1e-3 * (1 + 0.2 * std::sin(c));
   omp_set_num_threads(3);
-  const SetUp serial = prepare(0);
-  for (const int threads : {1, 2, 3, 4, 5}) {
-    SCOPED_TRACE(std::to_string(threads) + " parts");
-    const SetUp p = prepare(threads);
+  const SetUp serial = prepare(0, false);
+  for (const auto& [threads, skewed] : {std::pair{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {4, true}}) {
+    SCOPED_TRACE(std::to_string(threads) + (skewed ? " skewed" : "") + " parts");
+    const SetUp p = prepare(threads, skewed);
     EXPECT_EQ(p.gamma, serial.gamma);
     EXPECT_EQ(p.flux, serial.flux);
     EXPECT_EQ(p.cae, serial.cae);
