@@ -101,13 +101,25 @@ void checkSweep(long first, long last) {
     checkSecondOrder(kSweep);
 }
 
-// NoThreads parts of FirstCell..LastCell swept at the same time, each part in
-// place. A neighbour in another part is read at its value before or after
-// that part's update.
+// A part of a point sweep reads its neighbours in the other parts at
+// whatever value they hold, so a part only a few grid lines wide sweeps
+// far less well than the whole range: on a grid of 150 cells, 4 parts took
+// half as many outer iterations again as one. Each part takes at least
+// this many cells; a smaller range is swept in fewer parts.
+constexpr long kMinSweepPartCells = 256;
+
+// The parts of a point sweep of `cells` cells in NoThreads threads.
+int sweepPartCount(long cells) {
+  return static_cast<int>(std::clamp(cells / kMinSweepPartCells, 1L, static_cast<long>(std::max(NoThreads, 1))));
+}
+
+// Parts of FirstCell..LastCell swept at the same time, each part in place. A
+// neighbour in another part is read at its value before or after that
+// part's update.
 void sweepParts(int sweeps) {
   if (FirstCell > LastCell) return;
   checkSweep(FirstCell, LastCell);
-  const int parts = NoThreads;
+  const int parts = sweepPartCount(static_cast<long>(LastCell) - FirstCell + 1);
 #pragma omp parallel
   {
     long lo, hi;
