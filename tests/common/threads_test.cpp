@@ -94,6 +94,17 @@ void expectPartBalanceTiles(const PartBalance& balance, int first, int last, int
   EXPECT_EQ(next, std::max(last + 1, first)) << first << ".." << last << " in " << parts;
 }
 
+// The parts of a balance of first..last are the equal parts of threadPart.
+void expectPartBalanceEqual(const PartBalance& balance, int first, int last, int parts) {
+  for (int part = 0; part < parts; ++part) {
+    int lo, hi, equalLo, equalHi;
+    balance.range(first, last, part, parts, lo, hi);
+    threadPart(first, last, part, parts, equalLo, equalHi);
+    EXPECT_EQ(lo, equalLo) << "part " << part << " of " << parts;
+    EXPECT_EQ(hi, equalHi) << "part " << part << " of " << parts;
+  }
+}
+
 // Cut sizes of four parts of 1..1000.
 std::vector<int> partBalanceSizes(const PartBalance& balance) {
   std::vector<int> sizes;
@@ -113,13 +124,7 @@ std::vector<int> partBalanceSizes(const PartBalance& balance) {
 // part count takes the equal parts.
 TEST(PartBalance, CutsFollowThePartsSpeedAndTileTheRange) {
   PartBalance balance;
-  for (int part = 0; part < 4; ++part) {
-    int lo, hi, equalLo, equalHi;
-    balance.range(1, 1003, part, 4, lo, hi);
-    threadPart(1, 1003, part, 4, equalLo, equalHi);
-    EXPECT_EQ(lo, equalLo);
-    EXPECT_EQ(hi, equalHi);
-  }
+  expectPartBalanceEqual(balance, 1, 1003, 4);
   balance.rebalance(4);
   EXPECT_EQ(partBalanceSizes(balance), (std::vector<int>{250, 250, 250, 250}));
   for (int part = 0; part < 4; ++part) balance.record(part, part == 1 ? 2.0 : 1.0);
@@ -140,14 +145,7 @@ TEST(PartBalance, CutsFollowThePartsSpeedAndTileTheRange) {
   EXPECT_GE(slow[2], 60);
   EXPECT_LE(slow[2], 70);
   expectPartBalanceTiles(balance, 1, 1000, 4);
-
-  for (int part = 0; part < 3; ++part) {
-    int lo, hi, equalLo, equalHi;
-    balance.range(1, 1000, part, 3, lo, hi);
-    threadPart(1, 1000, part, 3, equalLo, equalHi);
-    EXPECT_EQ(lo, equalLo);
-    EXPECT_EQ(hi, equalHi);
-  }
+  expectPartBalanceEqual(balance, 1, 1000, 3);
 }
 
 // Balanced parts and two balanced ranges visit every item once, whatever
