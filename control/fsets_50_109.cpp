@@ -143,7 +143,9 @@ bool handleF50to109(int key) {
       return true;
     case 69:
       requireF(69, counted(readFormat("%d %d %d %d %d %d %d", &DensitySourceMethod, &F69Int2, &F69Int3, &WContinuityOption,
-                              &F69Int5, &F69Int6, &TempInitMethod), 7));
+                                      &F69Int5, &F69Int6, &TempInitMethod),
+                           7) &&
+                       fitsRecord('F', 69, 4, WContinuityOption));
       return true;
     case 70:
       requireF(70, readInt(WallSublayerOption) && fitsRecord('F', 70, 1, WallSublayerOption));

@@ -195,7 +195,8 @@ constexpr const char* kF69What =
     "temperature and buoyancy; `F69Int2` above 9 zeroes the pressure term of the face flux on bed and top faces, "
     "and 3 selects another density-source loop; `F69Int3` 1 zeroes the pressure-correction term of the flux on "
     "bed faces and selects variants of the velocity correction; `WContinuityOption` 0 solves the W momentum "
-    "equation, 1 to 5 skip it and take the vertical fluxes and W from continuity; `F69Int5` non-zero selects the "
+    "equation, 1 to 5 skip it and take the vertical fluxes and W from continuity (any other value would skip it "
+    "and leave W unsolved); `F69Int5` non-zero selects the "
     "boundary-aware form of the pressure-gradient source of the fast solver; `F69Int6` non-zero takes the "
     "alternative face-flux interpolation also when F 113 is 0; `TempInitMethod` the initial temperature field "
     "with F 67 1: 0 interpolated from the G 40 level-value pairs, 1 10 and 20 degrees in the two halves of each "
@@ -438,7 +439,7 @@ constexpr ValueField kFields[] = {
     intField('F', 69, 1, "DensitySourceMethod", A::DensitySourceMethod, 0, -kAny, kAny, "", kF69What),
     intField('F', 69, 2, "F69Int2", A::F69Int2, 0, -kAny, kAny, "", kF69What),
     intField('F', 69, 3, "F69Int3", A::F69Int3, 0, -kAny, kAny, "", kF69What),
-    intField('F', 69, 4, "WContinuityOption", A::WContinuityOption, 0, -kAny, kAny, "", kF69What),
+    intField('F', 69, 4, "WContinuityOption", A::WContinuityOption, 0, 0, 5, "", kF69What),
     intField('F', 69, 5, "F69Int5", A::F69Int5, 0, -kAny, kAny, "", kF69What),
     intField('F', 69, 6, "F69Int6", A::F69Int6, 0, -kAny, kAny, "", kF69What),
     intField('F', 69, 7, "TempInitMethod", A::TempInitMethod, 0, -kAny, kAny, "", kF69What),

@@ -319,6 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f65_too_low", "F 65 1000 2000 5 10 10\n", -1, "Error for F 65 in control: too low numbers"},
         Refused{"f65_no_cells", "F 65 0 2000 2000 10 10\n", -1, "Error for F 65 in control: too low numbers"},
         Refused{"f69_six_values", "F 69 0 0 0 0 0 0\n", -1, "Error for F 69 in control"},
+        // A W option outside 0 to 5 would skip the W equation and leave W unsolved.
+        Refused{"f69_w_option_negative", "F 69 0 0 0 -1 0 0 0\n", -1, "Error for F 69 in control"},
+        Refused{"f69_w_option_six", "F 69 0 0 0 6 0 0 0\n", -1, "Error for F 69 in control"},
         Refused{"f70_no_value", "F 70 x\n", -1, "Error for F 70 in control: value 1, \"x\", is not a number"},
         Refused{"f75_warm", "F 75 41\n", -1, "Error for F 75 in control"},
         Refused{"f79_too_many_sizes", "F 79 0 51\n", -1, "Error for F 79 in control"},
