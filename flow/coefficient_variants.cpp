@@ -189,7 +189,7 @@ void coefficient1(int first, int last) {
 void coefficient1InParts(int first, int last) {
   enterK(first, last);
   const double factor = diffusivityFactor();
-  forBalancedParts(FlowPartBalance, first, last, NoThreads, [factor](int lo, int hi) { kSurfaces(lo, hi, factor); });
+  inFlowParts(first, last, [factor](int lo, int hi) { kSurfaces(lo, hi, factor); });
 }
 
 // --- Elastic displacement coefficients ---------------------------------------------

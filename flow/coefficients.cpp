@@ -156,12 +156,6 @@ void enter(int first, int last) {
   Cidist[0] = Cjdist[0] = U[0] = V[0] = 0;
 }
 
-// Runs body(lo, hi) on NoThreads parts of first..last side by side.
-template <class Body>
-void inParts(int first, int last, Body body) {
-  forBalancedParts(FlowPartBalance, first, last, NoThreads, body);
-}
-
 }  // namespace
 
 void computeCoefficients(int first, int last) {
@@ -187,10 +181,10 @@ void computeCoefficientsInParts(int first, int last) {
   enter(first, last);
   const double factor = diffusivityFactor();
   if (secondOrder()) {
-    inParts(first, last, [factor](int lo, int hi) { secondOrderDiffusion(lo, hi, factor); });
-    inParts(first, last, [](int lo, int hi) { secondOrderConvection<true>(lo, hi); });
+    inFlowParts(first, last, [factor](int lo, int hi) { secondOrderDiffusion(lo, hi, factor); });
+    inFlowParts(first, last, [](int lo, int hi) { secondOrderConvection<true>(lo, hi); });
   } else {
-    inParts(first, last, [factor](int lo, int hi) { powerLawSurfaces(lo, hi, factor); });
+    inFlowParts(first, last, [factor](int lo, int hi) { powerLawSurfaces(lo, hi, factor); });
     applyTimeWeighting();
   }
   if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();

@@ -23,6 +23,13 @@ inline int SurfacePartSize = 0;
 // speed; the point sweeps and the summed passes keep the equal parts.
 inline PartBalance FlowPartBalance;
 
+// Runs body(lo, hi) on NoThreads parts of first..last side by side, cut by
+// FlowPartBalance: for a pass whose result does not depend on the cuts.
+template <class Body>
+void inFlowParts(int first, int last, Body body) {
+  forBalancedParts(FlowPartBalance, first, last, NoThreads, body);
+}
+
 // Sets CellPartSize and SurfacePartSize from the current ranges, and the
 // cuts of FlowPartBalance from the seconds its parts took since the last
 // call.

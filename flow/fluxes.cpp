@@ -6,7 +6,6 @@
 
 #include "common/constants.h"
 #include "common/stop.h"
-#include "common/threads.h"
 #include "flow/discretisation.h"
 #include "flow/flow_parts.h"
 #include "flow/sources.h"
@@ -240,12 +239,6 @@ void rangePassesOn(int first, int last) {
     waterSurfaceFluxes(first, last);
 }
 
-// Runs body(lo, hi) on NoThreads parts of first..last side by side.
-template <class Body>
-void inParts(int first, int last, Body body) {
-  forBalancedParts(FlowPartBalance, first, last, NoThreads, body);
-}
-
 }  // namespace
 
 void computeFluxes(int first, int last) {
@@ -270,11 +263,11 @@ void computeFluxesInParts(int first, int last, void (*cellWork)(int lo, int hi))
         },
         std::max(NoThreads, 1));
   } else if (v.computes) {
-    inParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
+    inFlowParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
   }
   imposeNestedExchange();
   sumMultiNeighbourSides();
-  if (rangePasses()) inParts(first, last, [](int lo, int hi) { rangePassesOn(lo, hi); });
+  if (rangePasses()) inFlowParts(first, last, [](int lo, int hi) { rangePassesOn(lo, hi); });
 }
 
 void computeEndFaceFluxes(int first, int last) {

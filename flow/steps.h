@@ -196,7 +196,7 @@ inline bool parallelForm(int switchValue) { return NoThreads > 0 && switchValue 
 template <class Work>
 void overCells(bool parallel, Work work) {
   if (parallel)
-    forBalancedParts(FlowPartBalance, FirstCell, LastCell, NoThreads, work);
+    inFlowParts(FirstCell, LastCell, work);
   else
     work(FirstCell, LastCell);
 }
