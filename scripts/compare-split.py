@@ -7,35 +7,68 @@ usage: compare-split.py ONE_DIR SPLIT_DIR [TOLERANCE]
 
 ONE_DIR holds unstruc.mpi1 and result.mpi1 of the whole grid (a block-mode
 run with one process), SPLIT_DIR the unstruc.mpiN and result.mpiN of the
-parts. The grids must be the channel grids of scripts/make-channel.py: the
-columns of a part are placed by the x of its first grid line. Exits with 1
-when the difference exceeds TOLERANCE.
+parts. The grids must be laid out as scripts/make-channel.py writes them,
+straight or with their crossings moved (a bend): every column with the same
+number of layers, cells numbered along i first and upwards in a column. A
+part is placed where its grid lines match lines of the whole grid. Any other
+grid, a part that matches no stretch of the whole grid, or a result whose
+cell count differs from its grid's (a grid regenerated with other layer
+counts) is refused with the reason and exit status 2. Exits with 1 when the
+difference exceeds TOLERANCE.
 """
 import glob
 import os
 import sys
 
 
+def refuse(why):
+    print(f"compare-split.py: {why}; it compares only grids laid out as scripts/make-channel.py "
+          "writes them, with the same layers in every column", file=sys.stderr)
+    sys.exit(2)
+
+
 def grid(path):
-    """(columns in i, columns in j, layers, x of the first line, column length)."""
+    """(columns in i, columns in j, layers, the (x, y) crossings of each grid line i)."""
     lines = open(path).read().split("\n")
     header, block = lines[0].split(), lines[1].split()
     ni, nj = int(block[1]) - 1, int(block[3]) - 1
     cells = int(header[1])
-    columns = [l.split() for l in lines[-(ni + 1) * (nj + 1) - 1:] if l.strip()]
-    x0, x1 = float(columns[0][3]), float(columns[nj + 1][3])
-    return ni, nj, cells // (ni * nj), x0, x1 - x0
+    if ni < 1 or nj < 1 or cells % (ni * nj):
+        refuse(f"{path}: {cells} cells do not fill its {ni} x {nj} columns with the same layers")
+    crossings = [l.split() for l in lines[-(ni + 1) * (nj + 1) - 1:] if l.strip()]
+    if len(crossings) != (ni + 1) * (nj + 1) or any(len(c) != 5 for c in crossings):
+        refuse(f"{path} does not end with its {(ni + 1) * (nj + 1)} grid line crossings")
+    xy = [[(float(c[3]), float(c[4])) for c in crossings[i * (nj + 1):(i + 1) * (nj + 1)]]
+          for i in range(ni + 1)]
+    return ni, nj, cells // (ni * nj), xy
 
 
-def velocities(directory, block):
-    """(global column i, j, layer) -> (u, v, w) of one process's result."""
-    ni, nj, nk, x0, dx = grid(os.path.join(directory, f"unstruc.mpi{block}"))
-    first = round(x0 / dx) + 1
+def same_line(a, b):
+    return all(abs(p[0] - q[0]) <= 1e-6 * max(1.0, abs(q[0])) and
+               abs(p[1] - q[1]) <= 1e-6 * max(1.0, abs(q[1])) for p, q in zip(a, b))
+
+
+def velocities(directory, block, whole=None):
+    """(global column i, j, layer) -> (u, v, w) of one process's result; a
+    part is placed by matching its grid lines with those of the whole grid."""
+    path = os.path.join(directory, f"unstruc.mpi{block}")
+    ni, nj, nk, xy = grid(path)
+    first = 1
+    if whole is not None:
+        wni, wnj, wnk, wxy = whole
+        if (nj, nk) != (wnj, wnk):
+            refuse(f"{path} has {nj} columns across and {nk} layers, the whole grid {wnj} and {wnk}")
+        starts = [s for s in range(wni - ni + 1) if all(same_line(xy[i], wxy[s + i]) for i in range(ni + 1))]
+        if not starts:
+            refuse(f"the grid lines of {path} match no stretch of lines of the whole grid")
+        first = starts[0] + 1
     cells = {}
     for line in open(os.path.join(directory, f"result.mpi{block}")):
         if line.startswith("C "):
             p = line.split()
             cells[int(p[1])] = tuple(float(v) for v in p[2:5])
+    if len(cells) != ni * nj * nk:
+        refuse(f"result.mpi{block} in {directory} holds {len(cells)} cells, its grid {ni * nj * nk}")
     # Columns are numbered along i first, the cells of a column upwards.
     return {(first + i, j, k): cells[(j * ni + i) * nk + k + 1]
             for j in range(nj) for i in range(ni) for k in range(nk)}
@@ -44,12 +77,13 @@ def velocities(directory, block):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
+    whole = grid(os.path.join(sys.argv[1], "unstruc.mpi1"))
     one = velocities(sys.argv[1], 1)
     parts = len(glob.glob(os.path.join(sys.argv[2], "result.mpi*")))
     speed = max(sum(c * c for c in v) ** 0.5 for v in one.values())
     worst = 0.0
     for block in range(1, parts + 1):
-        for key, v in velocities(sys.argv[2], block).items():
+        for key, v in velocities(sys.argv[2], block, whole).items():
             worst = max(worst, max(abs(a - b) for a, b in zip(v, one[key])) / speed)
     print(f"{parts} processes against 1: largest velocity difference {worst:.2e} of the largest speed")
     if len(sys.argv) > 3 and not worst <= float(sys.argv[3]):

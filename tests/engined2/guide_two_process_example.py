@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Runs the two-process example of docs/guide.md as written there: the shell
-block after the line that names this test, in a fresh directory, with Q the
+"""Runs a two-process example of docs/guide.md as written there: the shell
+block after the line that names the test, in a fresh directory, with Q the
 source tree and E the program. Fails when the block fails, in particular
 when the split run does not agree with the one-process run within the
-tolerance the guide states.
+tolerance the guide states. The straight example also checks that
+compare-split.py refuses a part whose grid lines match no stretch of the
+whole grid.
 
-usage: guide_two_process_example.py SOURCE_DIR ENGINE
+usage: guide_two_process_example.py SOURCE_DIR ENGINE [TEST_NAME]
 """
 import os
 import re
@@ -16,8 +18,9 @@ import tempfile
 
 def main():
     source, engine = sys.argv[1], sys.argv[2]
+    name = sys.argv[3] if len(sys.argv) > 3 else "guide_two_process_example"
     guide = open(os.path.join(source, "docs", "guide.md")).read()
-    m = re.search(r"guide_two_process_example.*?\n```sh\n(.*?)\n```", guide, re.S)
+    m = re.search(re.escape(name) + r".*?\n```sh\n(.*?)\n```", guide, re.S)
     if not m:
         sys.exit("no example block in docs/guide.md")
     with tempfile.TemporaryDirectory() as work:
@@ -29,7 +32,24 @@ def main():
             text = open(os.path.join(work, log)).read()
             if "Converged: the largest residual is below 0.001" not in text:
                 sys.exit(f"{log} does not end converged")
+        if run.returncode == 0 and name == "guide_two_process_example":
+            refuse_moved_part(source, work)
     sys.exit(run.returncode)
+
+
+def refuse_moved_part(source, work):
+    """A part moved 0.3 m across at one crossing is no stretch of the whole grid."""
+    path = os.path.join(work, "two", "unstruc.mpi2")
+    lines = open(path).read().split("\n")
+    n = len(lines) - 3 if lines[-1] == "" else len(lines) - 2
+    cell, bed, water, x, y = lines[n].split()
+    lines[n] = f"{cell} {bed} {water} {x} {float(y) + 0.3:.6f}"
+    open(path, "w").write("\n".join(lines))
+    check = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"),
+                            os.path.join(work, "one"), os.path.join(work, "two")],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if check.returncode != 2 or "match no stretch" not in check.stderr:
+        sys.exit(f"compare-split.py took a moved part: status {check.returncode}, {check.stderr}")
 
 
 if __name__ == "__main__":
