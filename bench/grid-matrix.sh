@@ -17,6 +17,8 @@
 #   straight flat-bed rigid-lid cases and prints its iterations, processor
 #   seconds and the ratio of engined2's to them ("pcg": its GAMG pressure
 #   solves stalled and the run was repeated with conjugate gradients).
+#   OPENFOAM_MALLOC=tuned runs simpleFoam with glibc's allocator told to
+#   keep its memory, as bench/openfoam-compare.sh does.
 # The engine is build/release/engined2 (ENGINE= another); runs go to
 # build/grid-matrix/CASE.
 set -uo pipefail
@@ -86,6 +88,9 @@ for entry in "${cases[@]}"; do
       set +u
       # shellcheck disable=SC1091
       source /usr/share/openfoam/etc/bashrc >/dev/null 2>&1
+      if [ "${OPENFOAM_MALLOC:-}" = tuned ]; then
+        export MALLOC_MMAP_THRESHOLD_=33554432 MALLOC_TRIM_THRESHOLD_=4294967296 MALLOC_TOP_PAD_=268435456
+      fi
       cd "$of" && blockMesh >log.blockMesh 2>&1 && /usr/bin/time -f "%U %S" -o time simpleFoam >log.simpleFoam 2>&1
       # On very flat cells GAMG with Gauss-Seidel smoothing stalls: each
       # pressure solve runs to its limit of 1000 cycles and the time is

@@ -20,6 +20,14 @@
 # epsilon (the fixed-surface start of bench/recommended.sh); SAME_START=1
 # gives engined2 OpenFOAM's start field, velocity included (G 18 1 ...),
 # so that the two solvers are compared from the same field.
+# OPENFOAM_MALLOC=tuned runs simpleFoam with glibc's allocator told to keep
+# its memory (MALLOC_MMAP_THRESHOLD_=33554432 MALLOC_TRIM_THRESHOLD_=
+# 4294967296 MALLOC_TOP_PAD_=268435456): as installed, simpleFoam spends a
+# quarter or more of its processor time in the kernel's page faults of
+# allocations it returns and takes again every iteration; so tuned it runs
+# the same iterations to the same field, faster. engined2 runs as it is.
+# The OpenFOAM case uses first-order upwind for U, k and epsilon and the
+# roughness of Strickler 50 on the bed and on the sides alike.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ni=${1:-100}
@@ -104,19 +112,23 @@ quelm_run() {
 openfoam_run() {
   (cd "$of" && foamListTimes -rm >/dev/null 2>&1 || true; rm -rf processor*/[1-9]*)
   local t
+  local -a malloc=()
+  if [ "${OPENFOAM_MALLOC:-}" = tuned ]; then
+    malloc=(env MALLOC_MMAP_THRESHOLD_=33554432 MALLOC_TRIM_THRESHOLD_=4294967296 MALLOC_TOP_PAD_=268435456)
+  fi
   if [ "$procs" -gt 1 ]; then
     # Open MPI binds its processes to cores of its own choosing, outside
     # taskset's set; unbound they stay on the cores given.
-    t=$(cd "$of" && timed log.simpleFoam mpirun --bind-to none -np "$procs" simpleFoam -parallel)
+    t=$(cd "$of" && timed log.simpleFoam ${malloc[@]+"${malloc[@]}"} mpirun --bind-to none -np "$procs" simpleFoam -parallel)
   else
-    t=$(cd "$of" && timed log.simpleFoam simpleFoam)
+    t=$(cd "$of" && timed log.simpleFoam ${malloc[@]+"${malloc[@]}"} simpleFoam)
   fi
   grep -q "SIMPLE solution converged" "$of/log.simpleFoam" ||
     { echo "openfoam-compare: simpleFoam did not converge; see $of/log.simpleFoam" >&2; exit 1; }
   echo "$(grep -c '^Time = ' "$of/log.simpleFoam") $t"
 }
 
-echo "channel ${ni} x ${nj} x ${nk} = $cells cells, $procs core(s) ($cores), $rounds rounds${SAME_START:+, the same start field}"
+echo "channel ${ni} x ${nj} x ${nk} = $cells cells, $procs core(s) ($cores), $rounds rounds${SAME_START:+, the same start field}, simpleFoam's allocator ${OPENFOAM_MALLOC:-as installed}"
 echo "round  engined2: iterations wall cpu   OpenFOAM: iterations wall cpu   ratio wall cpu"
 for round in $(seq 1 "$rounds"); do
   read -r qi qw qc <<<"$(quelm_run)"
