@@ -5,9 +5,11 @@
 // interface levels (Byieldlevel) then sink to the level found; the block is
 // split there when it is built again.
 #include <algorithm>
-#include <cstdarg>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "bed/bed.h"
@@ -204,8 +206,9 @@ void slideLog(const char* fmt, ...) {
   std::vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
   if (!appendToFile("rezizo", "%s", line)) {
+    const int error = errno;
     std::snprintf(StatusText2, sizeof StatusText2, "cannot open file 'rezizo' ");
-    stopRun(-3, "Error: cannot open file 'rezizo' for the sand slide\n");
+    stopRun(-3, "Error: cannot open file 'rezizo' for the sand slide (%s)\n", std::strerror(error));
   }
 }
 

@@ -3,8 +3,10 @@
 // equations 1 to 3 of the shared equation system, the bottom cells tied to
 // the fixed bed; the stresses give each cell a yield ratio and class, and
 // the forces on monitoring cell 950 go to the shared log.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "bed/bed.h"
 #include "common/log.h"
@@ -136,8 +138,9 @@ void writeMonitoringReport(int c) {
                     Cforces[NetShear][c] * topArea(c), Csource[c], Ckdist[c]) ||
       !appendToFile("rezizo", "Stresses cell %d (Pa): %lf %lf %lf %lf\n", c, Cforces[Shear][c],
                     Cforces[NormalTerm][c], Cforces[NetShear][c], Cforces[VerticalStress][c])) {
+    const int error = errno;
     std::snprintf(StatusText2, sizeof StatusText2, "cannot open file 'rezizo' ");
-    stopRun(-3, "Error: cannot open file 'rezizo' for the forces of cell %d\n", c);
+    stopRun(-3, "Error: cannot open file 'rezizo' for the forces of cell %d (%s)\n", c, std::strerror(error));
   }
 }
 

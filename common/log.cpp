@@ -1,12 +1,15 @@
 #include "common/log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/stop.h"
+#include "common/output_file.h"
 #include "common/process.h"
+#include "common/stop.h"
 
 namespace quelm {
 
@@ -16,9 +19,9 @@ void formatLogName() { std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mp
 
 bool createProcessLog() {
   formatLogName();
-  FILE* f = std::fopen(LogFileName, "w");
-  if (!f) return false;
-  std::fclose(f);
+  const int fd = openOutputFd(LogFileName, OutputStart::Anew);
+  if (fd < 0) return false;
+  close(fd);
   return true;
 }
 
@@ -80,11 +83,10 @@ void keepLastMessage(const char* fmt, va_list args) {
 bool tryLogWriteV(const char* fmt, va_list args) {
   formatLogName();
   keepLastMessage(fmt, args);
-  FILE* f = std::fopen(LogFileName, "a");
+  FILE* f = openOutputFile(LogFileName, OutputStart::Append);
   if (!f) return false;
   std::vfprintf(f, fmt, args);
-  const bool failed = std::ferror(f) != 0;
-  return std::fclose(f) == 0 && !failed;
+  return closeOutputFile(f);
 }
 
 void logWriteV(const char* fmt, va_list args) {
@@ -132,28 +134,48 @@ void logWrite(const char* fmt, ...) {
   va_end(args);
 }
 
-static bool appendV(const char* fileName, const char* fmt, va_list args) {
-  FILE* f = std::fopen(fileName, "a");
-  if (!f) return false;
+namespace {
+
+enum class Appended { Written, NotOpened, NotWritten };
+
+Appended appendV(const char* fileName, const char* fmt, va_list args) {
+  FILE* f = openOutputFile(fileName, OutputStart::Append);
+  if (!f) return Appended::NotOpened;
   std::vfprintf(f, fmt, args);
-  std::fclose(f);
-  return true;
+  return closeOutputFile(f) ? Appended::Written : Appended::NotWritten;
 }
+
+[[noreturn]] void stopOnAppend(Appended result, const char* fileName) {
+  const int error = errno;
+  if (result == Appended::NotOpened)
+    stopRun(-3, "Error, cannot open file '%s' (%s)\n", fileName, std::strerror(error));
+  stopRun(-3, "Error: could not write the '%s' file (%s)\n", fileName, std::strerror(error));
+}
+
+}  // namespace
 
 bool appendToFile(const char* fileName, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  bool ok = appendV(fileName, fmt, args);
+  const Appended result = appendV(fileName, fmt, args);
   va_end(args);
-  return ok;
+  return result == Appended::Written;
+}
+
+void appendToFileOrStop(const char* fileName, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const Appended result = appendV(fileName, fmt, args);
+  va_end(args);
+  if (result != Appended::Written) stopOnAppend(result, fileName);
 }
 
 void sharedLogWrite(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  bool ok = appendV("rezizo", fmt, args);
+  const Appended result = appendV("rezizo", fmt, args);
   va_end(args);
-  if (!ok) stopRun(-3, "Error, cannot open file 'rezizo'\n");
+  if (result != Appended::Written) stopOnAppend(result, "rezizo");
 }
 
 }  // namespace quelm

@@ -37,12 +37,20 @@ void closeErrorReport();
 // names an error itself (a summary after the reader's own reason).
 void logWriteContinued(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Appends a printf-style message to the log shared by all processes ("rezizo").
+// Appends a printf-style message to the log shared by all processes
+// ("rezizo"); a log that cannot be opened or written ends the run with -3
+// and the reason.
 void sharedLogWrite(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Appends a printf-style message to a named file in the working directory.
-// Returns false when the file cannot be opened.
+// Appends a printf-style message to a named file in the working directory
+// (see common/output_file.h: a link at the name is replaced, never written
+// through). Returns false, with errno set, when the file cannot be opened or
+// written.
 bool appendToFile(const char* fileName, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// appendToFile; a file that cannot be opened or written ends the run with -3,
+// naming the file and the reason.
+void appendToFileOrStop(const char* fileName, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace quelm
 

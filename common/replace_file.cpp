@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "common/stop.h"
 
 namespace quelm {
@@ -23,6 +25,8 @@ struct Replacement {
   std::string name;
   std::string temporary;
   int slot;
+  dev_t device;
+  ino_t inode;
 };
 
 // The temporary names of the files being written, in fixed storage that a
@@ -61,9 +65,44 @@ std::vector<Replacement>& openReplacements() {
 }
 std::mutex replacementsMutex;
 
+// Removes the temporary file of `r` when its name still holds the file this
+// process created: a name that something else has taken meanwhile is left.
+void removeTemporary(const Replacement& r) {
+  struct stat st;
+  if (lstat(r.temporary.c_str(), &st) == 0 && st.st_dev == r.device && st.st_ino == r.inode)
+    unlink(r.temporary.c_str());
+}
+
 void removeLeftTemporaries() {
   std::lock_guard<std::mutex> lock(replacementsMutex);
-  for (const Replacement& r : openReplacements()) std::remove(r.temporary.c_str());
+  for (const Replacement& r : openReplacements()) removeTemporary(r);
+}
+
+// The temporary names tried for one file: "<name>.tmp<pid>", then
+// "<name>.tmp<pid>.1" and on while a name is taken (a link or a file that
+// this process did not make).
+constexpr int TemporaryNames = 100;
+
+std::string temporaryName(const char* name, int attempt) {
+  std::string temporary = std::string(name) + ".tmp" + std::to_string(static_cast<long>(getpid()));
+  if (attempt > 0) temporary += "." + std::to_string(attempt);
+  return temporary;
+}
+
+// The temporary file, created exclusively: an existing name, a link above
+// all, is never opened. -1 with errno set when no name can be created.
+int createTemporary(const char* name, mode_t mode, std::string& temporary) {
+  for (int attempt = 0; attempt < TemporaryNames; ++attempt) {
+    temporary = temporaryName(name, attempt);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    if (attempt == 0)
+      logWrite("The temporary name '%s' is taken by a file this run did not make; it is left as it is and "
+               "another name is used\n",
+               temporary.c_str());
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // Takes the entry of `f` out of the table; false when there is none.
@@ -79,7 +118,70 @@ bool takeReplacement(std::FILE* f, Replacement& entry) {
   return false;
 }
 
+// The names the program writes by replacement; '#' stands for a number
+// (a block, a process, a plan's block).
+constexpr const char* ReplacedNames[] = {
+    "unstruc", "unstruc.mpi#", "unstruc.dbg", "unstruc.dry", "koomin.bed", "koomin.mpi#.bed", "koordina.t",
+    "koordina.mpi#.t", "koordina.mpi#.m", "koordina.si1", "koordina.si2", "koordina.new", "koorina.mpi#.new",
+    "koosurf", "koosurf.mpi#", "result", "result.mpi#", "result.csh", "result.mpi#.csh", "result.diverged",
+    "result.mpi#.diverged", "resultb", "resultb.mpi#", "resultb.diverged", "resultb.mpi#.diverged", "bedres.t",
+    "bedres.mpi#.t", "compres", "con2res.new", "con2res.mpi#.new", "fracres.new", "fracres.mpi#.new",
+    "bedrough.new", "bedrough.mpi#.new", "TuploPkt.dat", "TuploPkt.mpi#.dat", "beddata.sim", "beddata.mpi#.sim",
+    "dromek", "dromek.mpi#", "habitat", "habitat.mpi#", "interres", "interres.mpi#", "interres14",
+    "interres14.mpi#", "ParaView2c.vtk", "ParaView2c.mpi#.vtk", "ParaView2cc.vtk", "ParaView2cc.mpi#.vtk",
+    "ParaView3U.vtk", "ParaView3U.mpi#.dat", "ParaView2.vtk", "ParaView2.mpi#.vtk", "ParaView2_n#.vtk",
+    "ParaView2_n#.mpi#.vtk", "tecplot2.dat", "tecplot2.mpi#.dat", "tecplot2_n#.dat", "tecplot2_n#.mpi#.dat",
+    "tecplfe.dat", "tecplfe.mpi#.dat", "blockMeshDict", "alpha1", "U", "k", "epsilon", "nut", "p_rgh", "levels",
+};
+
+// Whether `name` (its first `length` characters) matches `pattern`.
+bool matchesName(const char* name, std::size_t length, const char* pattern) {
+  std::size_t i = 0;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p != '#') {
+      if (i >= length || name[i] != *p) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t first = i;
+    while (i < length && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+    if (i == first) return false;
+  }
+  return i == length;
+}
+
+bool isReplacedName(const char* name, std::size_t length) {
+  for (const char* pattern : ReplacedNames)
+    if (matchesName(name, length, pattern)) return true;
+  return false;
+}
+
+bool allDigits(const char* text) {
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  return true;
+}
+
 }  // namespace
+
+bool isReplacedOutputName(const char* name) { return isReplacedName(name, std::strlen(name)); }
+
+long replacementTemporaryOwner(const char* name) {
+  // "<output>.tmp<pid>" or "<output>.tmp<pid>.<n>".
+  for (const char* tmp = std::strstr(name, ".tmp"); tmp; tmp = std::strstr(tmp + 1, ".tmp")) {
+    const char* digits = tmp + 4;
+    std::string pid(digits);
+    if (const std::size_t dot = pid.find('.'); dot != std::string::npos) {
+      if (!allDigits(pid.c_str() + dot + 1)) continue;
+      pid.resize(dot);
+    }
+    if (!allDigits(pid.c_str()) || pid.size() > 9) continue;
+    if (!isReplacedName(name, static_cast<std::size_t>(tmp - name))) continue;
+    return std::strtol(pid.c_str(), nullptr, 10);
+  }
+  return 0;
+}
 
 std::FILE* openReplacement(const char* name, bool binary) {
   // The table is made before the exit handler is registered, so that it is
@@ -90,25 +192,31 @@ std::FILE* openReplacement(const char* name, bool binary) {
     std::atexit(removeLeftTemporaries);
   });
 
-  const std::string temporary = std::string(name) + ".tmp" + std::to_string(static_cast<long>(getpid()));
   mode_t mode = 0666;  // less the umask, as for a new file
   struct stat old;
-  if (stat(name, &old) == 0) {
+  if (lstat(name, &old) == 0) {
     // A directory of that name cannot be replaced: the file cannot be opened.
     if (S_ISDIR(old.st_mode)) {
       errno = EISDIR;
       return nullptr;
     }
-    mode = old.st_mode & 07777;
+    // A link at the name is replaced by the file; its target is not looked at.
+    if (S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
   }
-  const int slot = reserveSlot(temporary);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) {
+  std::string temporary;
+  const int fd = createTemporary(name, mode, temporary);
+  if (fd < 0) return nullptr;
+  struct stat made;
+  if (fstat(fd, &made) != 0) {
     const int error = errno;
-    releaseSlot(slot);
+    close(fd);
+    unlink(temporary.c_str());
     errno = error;
     return nullptr;
   }
+  // The slot is taken once the file exists, so that a stop signal never
+  // removes a name this process did not create.
+  const int slot = reserveSlot(temporary);
   std::FILE* f = fdopen(fd, binary ? "wb" : "w");
   if (!f) {
     const int error = errno;
@@ -119,7 +227,7 @@ std::FILE* openReplacement(const char* name, bool binary) {
     return nullptr;
   }
   std::lock_guard<std::mutex> lock(replacementsMutex);
-  openReplacements().push_back(Replacement{f, name, temporary, slot});
+  openReplacements().push_back(Replacement{f, name, temporary, slot, made.st_dev, made.st_ino});
   return f;
 }
 
@@ -143,12 +251,20 @@ bool commitReplacement(std::FILE* f, const char** reason) {
   if (!error && std::fflush(f) != 0) error = errno;
   if (!error && fsync(fileno(f)) != 0 && errno != EINVAL) error = errno;
   if (std::fclose(f) != 0 && !error) error = errno;
+  // Only the file this process wrote is renamed: a temporary name that
+  // something else took meanwhile is neither renamed nor removed.
+  struct stat st;
+  if (!error && (lstat(r.temporary.c_str(), &st) != 0 || st.st_dev != r.device || st.st_ino != r.inode)) {
+    releaseSlot(r.slot);
+    if (reason) *reason = "its temporary file was replaced while it was written";
+    return false;
+  }
   if (!error && std::rename(r.temporary.c_str(), r.name.c_str()) != 0) error = errno;
   if (!error) {
     releaseSlot(r.slot);
     return true;
   }
-  std::remove(r.temporary.c_str());
+  removeTemporary(r);
   releaseSlot(r.slot);
   if (reason) *reason = std::strerror(error);
   return false;
@@ -170,7 +286,7 @@ void discardReplacement(std::FILE* f) {
   Replacement r;
   if (!takeReplacement(f, r)) return;
   std::fclose(f);
-  std::remove(r.temporary.c_str());
+  removeTemporary(r);
   releaseSlot(r.slot);
 }
 

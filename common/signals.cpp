@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/output_file.h"
 #include "common/process.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
@@ -24,8 +25,8 @@ namespace quelm {
 namespace {
 
 // Everything the handler writes is prepared before a signal can come, as it
-// may call only async-signal-safe functions (open, write, close, unlink,
-// _exit).
+// may call only async-signal-safe functions (lstat, open, fstat, fcntl,
+// write, close, unlink, _exit).
 struct StopText {
   int signal;
   const char* name;
@@ -54,7 +55,7 @@ extern "C" void onStopSignal(int signal) {
   const StopText* text = &Texts[0];
   for (const StopText& t : Texts)
     if (t.signal == signal) text = &t;
-  const int log = open(LogName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int log = openOutputFd(LogName, OutputStart::Append);
   if (log >= 0) {
     writeAll(log, text->log);
     close(log);
@@ -62,19 +63,6 @@ extern "C" void onStopSignal(int signal) {
   writeAll(STDERR_FILENO, text->log);
   writeAll(STDOUT_FILENO, text->out);
   _exit(StoppedBySignalStatus);
-}
-
-// "<name>.tmp<digits>": the process id, or 0 when the name is not such a name.
-long temporaryOwner(const char* name) {
-  const char* tmp = std::strstr(name, ".tmp");
-  const char* last = nullptr;
-  for (; tmp; tmp = std::strstr(tmp + 1, ".tmp")) last = tmp;
-  if (!last || last == name) return 0;
-  const char* digits = last + 4;
-  if (!*digits) return 0;
-  for (const char* p = digits; *p; ++p)
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
-  return std::strtol(digits, nullptr, 10);
 }
 
 bool processRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
@@ -96,6 +84,19 @@ void installStopSignals() {
   action.sa_handler = onStopSignal;
   sigfillset(&action.sa_mask);
   for (const StopText& t : Texts) sigaction(t.signal, &action, nullptr);
+  // Again, should the start of MPI have set handlers of its own.
+  ignoreWriteSignals();
+}
+
+void ignoreWriteSignals() {
+  // A file-size limit then fails the write, which ends the run with its
+  // reason and keeps the old file, instead of killing the process in the
+  // middle of a replacement (or while MPI starts and makes its shared
+  // memory files). A reader of the standard output that has gone (a pipe
+  // into head) must not change how the run ends: the lines on the standard
+  // output are a courtesy, the log and the files are the record.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void removeStrayTemporaries() {
@@ -103,7 +104,7 @@ void removeStrayTemporaries() {
   if (!dir) return;
   const long self = static_cast<long>(getpid());
   while (const dirent* entry = readdir(dir)) {
-    const long pid = temporaryOwner(entry->d_name);
+    const long pid = replacementTemporaryOwner(entry->d_name);
     if (pid <= 0 || pid == self || processRuns(pid)) continue;
     struct stat st;
     if (lstat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;

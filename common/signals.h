@@ -9,13 +9,20 @@ namespace quelm {
 
 inline constexpr int StoppedBySignalStatus = -30;
 
-// Installs the handlers. Called once the process knows its rank and name
-// (after MPI has started), as the lines it writes are prepared here.
+// Ignores SIGXFSZ and SIGPIPE: a file-size limit and a closed standard
+// output become write errors. Called first thing in main, before MPI starts.
+void ignoreWriteSignals();
+
+// Installs the handlers (and ignores SIGXFSZ and SIGPIPE again). Called once
+// the process knows its rank and name (after MPI has started), as the lines
+// it writes are prepared here.
 void installStopSignals();
 
 // Removes the temporary files "<name>.tmp<pid>" of the working directory
 // that a process which no longer runs has left (a run killed while writing
-// them), and names each one in the log. In a chain of several processes
+// them), and names each one in the log. Only regular files whose <name> is
+// an output the program replaces are taken (replacementTemporaryOwner); a
+// link or any other file is left as it is. In a chain of several processes
 // only files older than this process are taken, as a partner on another
 // machine sharing the directory has a process id this machine cannot see.
 void removeStrayTemporaries();

@@ -2,9 +2,12 @@
 // each in the order its data set's handler reads the values. Lines of data
 // sets that keep their defaults are left out where a condition says so.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
+#include "common/output_file.h"
 #include "common/stop.h"
 #include "control/control.h"
 #include "model/params.h"
@@ -126,10 +129,11 @@ void writeOtherDataSets(FILE* f) {
 // Opens a control-file text for writing; a file that cannot be opened ends
 // the process with -4.
 FILE* openControlText(const char* name) {
-  FILE* f = std::fopen(name, "w");
+  FILE* f = openOutputFile(name, OutputStart::Anew);
   if (!f) {
+    const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
-    stopRun(-4, "Error, cannot open file '%s'\n", name);
+    stopRun(-4, "Error, cannot open file '%s' (%s)\n", name, std::strerror(error));
   }
   return f;
 }
@@ -141,7 +145,7 @@ void writeControlNew() {
   writeFDataSets(f);
   writeGDataSets(f);
   writeOtherDataSets(f);
-  std::fclose(f);
+  closeOutputOrStop(f, "control.new");
 }
 
 int writeDefaultControl() {
@@ -163,7 +167,7 @@ int writeDefaultControl() {
   std::fprintf(f, "W 2 %d %d %d %d\n", NoW2Values, W2Values[1], W2Values[2], W2Values[3]);
   std::fprintf(f, "K 1 %d %d\n", 40000, 60000);
   std::fprintf(f, "K 2 0 1\n");
-  return std::fclose(f);
+  return closeOutputFile(f) ? 0 : EOF;
 }
 
 }  // namespace quelm::control

@@ -11,6 +11,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "control/values.h"
+#include "common/output_file.h"
 
 namespace quelm::control {
 
@@ -232,10 +233,9 @@ void readSteepBed() {
 // F 293: every accepted value starts a new residual log with its header.
 void readResidualFile() {
   require(293, readInt(ResidualFileFlag) && fits(293, 1, ResidualFileFlag));
-  FILE* f = std::fopen("vexlin", "w");
-  if (!f) refuse(-4, "Error, cannot open file 'vexlin'\n");
+  FILE* f = openOutputOrStop("vexlin", OutputStart::Anew, -4);
   std::fprintf(f, "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
-  std::fclose(f);
+  closeOutputOrStop(f, "vexlin");
 }
 
 // F 308: block mode; the process handles the block of its own number.

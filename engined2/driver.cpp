@@ -3,8 +3,8 @@
 #include <mpi.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
+#include "common/output_file.h"
 #include "common/stop.h"
 #include "control/control.h"
 #include "engined2/chain_agreement.h"
@@ -348,6 +349,7 @@ void runDriver() {
   RunStart = std::chrono::steady_clock::now();
   kread();
   checkChainAgreement();
+  refuseResultFileOverDirectory();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
     stopRun(-3,
@@ -384,7 +386,7 @@ void prepareProcess() {
   // permission) after creating the log, so that the log says why.
   struct stat st;
   if (lstat("control", &st) == 0) return;
-  FILE* f = std::fopen("control", "w");
+  FILE* f = openOutputFile("control", OutputStart::Anew);
   if (!f) {
     // Nothing can be read or written in this directory: the log cannot be
     // created either, so the reason goes to the standard error.
@@ -392,7 +394,10 @@ void prepareProcess() {
     endProcess(-4);
   }
   std::fputs("no values given\n", f);
-  std::fclose(f);
+  if (!closeOutputFile(f)) {
+    std::fprintf(stderr, "cannot write file 'control' in the working directory: %s\n", std::strerror(errno));
+    endProcess(-4);
+  }
 }
 
 }  // namespace quelm

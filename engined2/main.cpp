@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   using namespace quelm;
   explainIfGivenArguments(argc, argv);
   waitPassivelyByDefault(argv);
+  ignoreWriteSignals();
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MpiBlock = MpiRank + 1;

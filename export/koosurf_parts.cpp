@@ -1,7 +1,9 @@
 // Task letter A: block 1 of the structured grid cut along i into one
 // koosurf part per process ("koosurf.mpiN"), for setting up a block-mode run
 // from one grid. Neighbouring parts share two grid lines.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/log.h"
 #include "common/replace_file.h"
@@ -63,7 +65,8 @@ void writeKoosurfMpi() {
     std::snprintf(name, sizeof name, "koosurf.mpi%d", p);
     std::FILE* f = openReplacement(name);
     if (!f) {
-      logWrite("Could not open %s: the koosurf parts from %d on are not written\n", name, p);
+      logWrite("Could not open %s (%s): the koosurf parts from %d on are not written\n", name, std::strerror(errno),
+               p);
       return;
     }
     const int first = divisionMPI[p - 1] - 1;

@@ -5,7 +5,9 @@
 // centre level of every cell.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -277,9 +279,10 @@ const char* title() { return Title + 1; }
 std::FILE* openCaseFile(const char* name, const char* shownName) {
   std::FILE* f = openReplacement(name);
   if (f) return f;
+  const int error = errno;
   std::snprintf(StatusText, sizeof StatusText, "cannot open file '%s' ", shownName);
   updateStatus();
-  stopRun(-3, "Error, cannot open file '%s'\n", name);
+  stopRun(-3, "Error, cannot open file '%s' (%s)\n", name, std::strerror(error));
 }
 
 void closeCaseFile(std::FILE* f, const char* name) {

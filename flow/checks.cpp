@@ -4,6 +4,9 @@
 // the fatal report of a momentum centre coefficient out of range.
 #include <omp.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
 
@@ -55,7 +58,7 @@ void logAreasAndFluxes(int l) {
 // log cannot be opened; that is noted in the process log.
 bool reportGridError(int code, int cell) {
   if (appendToFile("rezizo", "Error %d in grid for cell %d\n", code, cell)) return true;
-  logWrite("Error, cannot open file 'rezizo': grid check of cell %d not written\n", cell);
+  logWrite("Error, cannot open file 'rezizo' (%s): grid check of cell %d not written\n", std::strerror(errno), cell);
   return false;
 }
 

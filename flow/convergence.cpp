@@ -74,7 +74,7 @@ void defectColumn(int c, int& i, int& j) {
 
 void appendResidualFileLine() {
   if (ResidualFileFlag != kFlowSwitchOn) return;
-  appendToFile("vexlin", "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
+  appendToFileOrStop("vexlin", "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
                MaxResidual[4], MaxResidual[5], MaxResidual[6]);
 }
 

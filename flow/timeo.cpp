@@ -12,6 +12,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/timeo_records.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -99,21 +100,18 @@ bool timeSeriesDue() {
 
 void startTimeSeries() {
   if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return;
-  std::FILE* f = std::fopen(TimeoFile, "w");
-  if (!f) stopRun(-3, "Error, cannot open file '%s'\n", TimeoFile);
-  std::fclose(f);
+  closeOutputOrStop(openOutputOrStop(TimeoFile, OutputStart::Anew), TimeoFile);
 }
 
 void writeTimeSeries() {
-  std::FILE* f = std::fopen(TimeoFile, "a");
-  if (!f) stopRun(-3, "Error, cannot open file '%s'\n", TimeoFile);
+  std::FILE* f = openOutputOrStop(TimeoFile, OutputStart::Append);
   std::fprintf(f, "%10.4e ", Time);
   if (NoTimeoRecords > 0) {
     const TimeoRec& r = currentRecord();
     for (int k = 0; k < r.itemCount && k < MaxTimeoItems; ++k) writeItem(f, r, k);
   }
   std::fprintf(f, "\n");
-  std::fclose(f);
+  closeOutputOrStop(f, TimeoFile);
 }
 
 }  // namespace quelm

@@ -7,8 +7,10 @@
 // checked against the grid tables and every profile is read into buffers of
 // the F 201 level count, so no record is stored outside Bveg.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "common/input_file.h"
@@ -248,7 +250,9 @@ void readVegdata() {
   iTime = -1;
   VegURecordRead = 0;
   OpenFile f(openInputFile(VegFileName));
-  if (!f) stopRun(-4, "Error: cannot open the vegdata file, which F 115 asks for\n");
+  if (!f)
+    stopRun(-4, "Error: cannot open the vegdata file, which F 115 asks for ('%s': %s)\n", VegFileName,
+            std::strerror(errno));
   for (int c = 0; c <= NoCells; ++c) Cporosity[c] = 0;
 
   VegdataReader reader(f.get());

@@ -1,7 +1,9 @@
 // gridchange: the vertical levels of chosen regions of the structured grid
 // redistributed by the Z data sets of the control file.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/input_file.h"
 #include "common/log.h"
@@ -67,8 +69,9 @@ void skipTitle(std::FILE* control) {
 void gridchange() {
   std::FILE* control = openInputFile("control");
   if (!control) {
+    const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, " cannot open file 'control'");
-    stopRun(-3, "Error, cannot open file 'control'\n");
+    stopRun(-3, "Error, cannot open file 'control' (%s)\n", std::strerror(error));
   }
   std::snprintf(StatusText2, sizeof StatusText2, " Gridchange  ");
   logWrite(" In gridchange \n\n");

@@ -2,8 +2,10 @@
 // largest water column, the point-in-outline tests and the arc fit of the
 // W 6 points.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/log.h"
 #include "common/replace_file.h"
@@ -24,7 +26,8 @@ void writeKoosurfRow(std::FILE* f, int rowI, int i, int j) {
 void writeKoosurf() {
   FILE* f = openReplacement("koosurf");
   if (!f) {
-    logWrite("Could not open koosurf: the grid lines of block %d are not written\n", NoBlocks);
+    logWrite("Could not open koosurf (%s): the grid lines of block %d are not written\n", std::strerror(errno),
+             NoBlocks);
     return;
   }
   if (NoBlocks >= 1 && NoBlocks < MaxBlocks) {

@@ -23,6 +23,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -455,16 +456,10 @@ void writeBins(FILE* f, const long (&count)[kBins], double zmin, double dz) {
   for (int k = 0; k < kBins; ++k) std::fprintf(f, "%lf %lf\n", k * dz + zmin, static_cast<double>(count[k]));
 }
 
-[[noreturn]] void cellvolNotOpened() {
-  std::snprintf(StatusText, sizeof StatusText, "cannot open file 'cellvol' ");
-  updateStatus();
-  stopRun(-3, "Error, cannot open file 'cellvol'\n");
-}
 
 void writeLevelDistribution() {
   if (DiagnosticOption != kDiagnosticCellLevels) return;
-  FILE* out = std::fopen("cellvol", "w");
-  if (!out) cellvolNotOpened();
+  FILE* out = openOutputOrStop("cellvol", OutputStart::Anew);
   double zmin = 10000, zmax = -100000;
   for (int c = 1; c <= NoCells; ++c) {
     zmin = std::min(zmin, Czcenter[c] - Ckdist[c]);
@@ -478,7 +473,7 @@ void writeLevelDistribution() {
     if (k >= 0) ++count[k];
   }
   writeBins(out, count, zmin, dz);
-  std::fclose(out);
+  closeOutputOrStop(out, "cellvol");
 
   FILE* geodata = openInputFile("geodata");
   if (!geodata) return;
@@ -492,11 +487,10 @@ void writeLevelDistribution() {
     ++used;
   }
   std::fclose(geodata);
-  out = std::fopen("cellvol", "a");
-  if (!out) cellvolNotOpened();
+  out = openOutputOrStop("cellvol", OutputStart::Append);
   std::fprintf(out, "No. points used in geodata file: %ld\n", used);
   writeBins(out, count, zmin, dz);
-  std::fclose(out);
+  closeOutputOrStop(out, "cellvol");
 }
 
 }  // namespace

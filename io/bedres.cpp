@@ -1,8 +1,12 @@
 // The bedres file, the restart file of the bed, and letter R: bedres is
 // read, the grid rebuilt from its levels, then the flow result file read.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "common/input_file.h"
@@ -20,6 +24,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -229,12 +234,12 @@ void readBedresCells(std::FILE* f, char letter) {
 void readres() {
   // The log must be reachable for the whole operation.
   std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
-  std::FILE* log = std::fopen(LogFileName, "a");
-  if (!log) {
+  const int log = openOutputFd(LogFileName, OutputStart::Append);
+  if (log < 0) {
     std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    stopRun(-3);
+    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
   }
-  std::fclose(log);
+  close(log);
 
   char name[FileNameSize];
   if (MpiBlock >= 1)

@@ -155,7 +155,7 @@ std::FILE* openRestart(const char* name, const char* status) {
   std::FILE* f = openInputFile(name);
   if (!f) {
     setStatus(status, name);
-    logWrite("Warning: have not used the '%s' file: it cannot be opened\n", name);
+    logWrite("Warning: have not used the '%s' file: it cannot be opened (%s)\n", name, std::strerror(errno));
   }
   return f;
 }

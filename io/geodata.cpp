@@ -19,6 +19,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -225,7 +226,7 @@ BedEstimate interpolateFromQuadrants(const QuadrantPoints& q, int method) {
 
 void readGeodata() {
   const std::string name = geodataFileName();
-  std::FILE* log = std::fopen("rezizo.bed", "w");
+  std::FILE* log = openOutputFile("rezizo.bed", OutputStart::Anew);
   if (!log) {
     logWrite("Could not open rezizo.bed: the points of %s are not read\n", name.c_str());
     return;
@@ -262,7 +263,7 @@ void readGeodata() {
   });
   std::fclose(data);
   std::fprintf(log, "Number of points read from geodata file: %ld\n", n);
-  std::fclose(log);
+  closeOutputOrStop(log, "rezizo.bed");
   // Only the points read in both passes count, should the file have changed.
   NoGeoPoints = static_cast<int>(n);
 }
@@ -272,7 +273,7 @@ int interpolateBedFromGeodata() {
   if (NoGeoPoints == 0)
     stopRun(-4, "Error: no bed point could be read from %s (see rezizo.bed): the bed levels are not set\n",
             geodataFileName().c_str());
-  std::FILE* log = std::fopen("rezizo.bed", "a");
+  std::FILE* log = openOutputFile("rezizo.bed", OutputStart::Append);
   if (!log) {
     logWrite("Could not open rezizo.bed: the bed levels are not interpolated from geodata\n");
     return 0;
@@ -284,7 +285,7 @@ int interpolateBedFromGeodata() {
     interpolateBlock(b, method, log);
   }
   std::snprintf(StatusText, sizeof StatusText, "Finished bed interpolation");
-  std::fclose(log);
+  closeOutputOrStop(log, "rezizo.bed");
   // Only the grid points moved: a flow computed before the cells are built
   // again runs on the old bed.
   logWrite("Letter V set the bed levels of the grid points from geodata; the cells keep their levels until "

@@ -9,6 +9,9 @@
 // exchanges its interface lists.
 #include <mpi.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -411,8 +414,9 @@ int ReadUnstructure() {
     std::snprintf(name, sizeof name, "unstruc.mpi%d", MpiBlock);
   std::FILE* f = openInputFile(name);
   if (!f) {
+    const int error = errno;
     setStatus("have not read '%s' file", name);
-    logWrite("Error: can not open '%s' file\n", name);
+    logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(error));
     return 1;
   }
   if (const int result = readUnstrucFile(f, name); result < 0) return result;

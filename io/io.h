@@ -103,6 +103,11 @@ inline char LastResultFileName[96] = {0};
 // tells who calls and changes nothing.
 void writeResultFile(int caller);
 
+// A directory standing at the name of the flow result file that letter M
+// will write is refused at the start (-3, the status text of the writer and
+// the reason), not after the whole computation.
+void refuseResultFileOverDirectory();
+
 // Writes the profiles at the points of the "interpol" file: interres, and
 // interres14, ParaView2c.vtk and ParaView2cc.vtk when F 48 asks for them. A
 // positive argument numbers the interres file even without P 10 or P 15.

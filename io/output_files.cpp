@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/log.h"
 #include "common/replace_file.h"
@@ -16,13 +17,17 @@ namespace {
 
 constexpr int LastNumber = 999998;
 
-[[noreturn]] void stopOnOpen(const char* status, const char* name) {
+}  // namespace
+
+void stopOnOpen(const char* status, const char* name) {
+  const int error = errno;
   std::snprintf(StatusText, sizeof StatusText, status, name);
   updateStatus();
-  stopRun(-3, "%s\n", StatusText);
+  const std::string quoted = std::string("'") + name + "'";
+  if (std::strstr(StatusText, quoted.c_str()))
+    stopRun(-3, "%s(%s)\n", StatusText, std::strerror(error));
+  stopRun(-3, "%s(%s: %s)\n", StatusText, quoted.c_str(), std::strerror(error));
 }
-
-}  // namespace
 
 bool numberedOutput() { return ResultInterval != 0 || DebugResultIter != 0; }
 
@@ -45,7 +50,7 @@ std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, c
     std::FILE* f = std::fopen(name, binary ? "wbx" : "wx");
     if (f || errno != EEXIST) return f;
   }
-  return std::fopen(name, binary ? "wb" : "w");
+  return openReplacement(name, binary);
 }
 
 std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,

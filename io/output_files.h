@@ -32,6 +32,12 @@ std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, cons
 std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
                              const char* suffix, bool binary = false);
 
+// Ends the process with -3 for a file that cannot be opened for writing:
+// StatusText is `status` (a format with at most one %s for the name); the
+// log and the standard error give it with the reason (errno), and the name
+// actually opened where the status does not give it.
+[[noreturn]] void stopOnOpen(const char* status, const char* name);
+
 // Opens `name` for writing as a replacement of the file of that name (see
 // io/replace_file.h): the file appears when closeWritten has written it
 // whole. On failure sets StatusText to `status` (a format with at most one %s

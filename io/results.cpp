@@ -1,7 +1,10 @@
 // The flow result file: per cell the velocities, k, epsilon and pressure,
 // per surface the mass flux; written as text or binary, read back by
 // letter R as the restart of a later run.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -278,6 +281,19 @@ void writeResultFile(int caller) {
     writeText(f);
   closeWritten(f, name);
   std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", name);
+}
+
+void refuseResultFileOverDirectory() {
+  bool letterM = false;
+  for (int p = 0; p <= 9; ++p) letterM = letterM || RunChoice[p] == 'M';
+  if (!letterM || !writeFileAsked(kWriteResultFile) || numberedOutput()) return;
+  const bool binary = binaryResult();
+  char name[FileNameSize];
+  processFileName(name, sizeof name, binary ? "resultb" : "result", "");
+  struct stat st;
+  if (lstat(name, &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  errno = EISDIR;
+  stopOnOpen(binary ? "cannot open file 'result' " : "cannot open file '%s' ", name);
 }
 
 void readResultFile() {

@@ -259,7 +259,7 @@ int writeUnstruc() {
       logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(error));
       setStatus(DebugDumpFlag >= kDivergedFieldWritten ? "cannot open file 'unstruc.dbg' "
                                                        : "cannot open file 'unstruc.dry' ");
-    } else if (!appendToFile("rezizo", "Error: can not open '%s' file\n", name)) {
+    } else if (!appendToFile("rezizo", "Error: can not open '%s' file (%s)\n", name, std::strerror(error))) {
       setStatus("cannot open file 'rezizo' ");
       stopRun(-3, "cannot open file 'rezizo' \n");
     } else {
@@ -307,7 +307,7 @@ void writeUnstrucNumbered() {
     std::snprintf(name, sizeof name, "unstruc.%d", number);
     f = std::fopen(name, "wx");
     if (!f && errno != EEXIST) {
-      logWrite("Error: can not open '%s' file\n", name);
+      logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(errno));
       return;
     }
   }

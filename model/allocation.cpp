@@ -2,11 +2,15 @@
 //
 // One list of every array, with its condition and its lengths, drives both
 // the allocation and the reset to absent, so the two cannot drift apart.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -19,6 +23,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -200,12 +205,12 @@ void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusTe
 // The log must be reachable before anything is allocated.
 void checkLogReachable() {
   std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
-  FILE* f = std::fopen(LogFileName, "a");
-  if (!f) {
+  const int log = openOutputFd(LogFileName, OutputStart::Append);
+  if (log < 0) {
     std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    stopRun(-3);
+    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
   }
-  std::fclose(f);
+  close(log);
 }
 
 }  // namespace

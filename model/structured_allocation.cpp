@@ -2,9 +2,13 @@
 //
 // One list of the arrays, with their conditions and lengths, drives both the
 // creation and the reset to absent.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "common/log.h"
@@ -14,6 +18,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -68,11 +73,11 @@ void resetStructuredArrays() {
 
 int allocateStructuredArrays() {
   std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
-  if (FILE* f = std::fopen(LogFileName, "a")) {
-    std::fclose(f);
+  if (const int log = openOutputFd(LogFileName, OutputStart::Append); log >= 0) {
+    close(log);
   } else {
     std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    stopRun(-3);
+    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
   }
   setStatusText("Initializing arrays");
   updateStatus();

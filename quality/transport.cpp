@@ -21,6 +21,7 @@
 #include "model/state.h"
 #include "quality/quality.h"
 #include "solver/solver.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -29,9 +30,7 @@ namespace {
 // The letter-C run writes no time-series lines, but leaves "timeo" empty so
 // that no lines of an earlier run stay behind.
 void truncateTimeSeriesOutput() {
-  std::FILE* f = std::fopen("timeo", "w");
-  if (!f) stopRun(-3);
-  std::fclose(f);
+  closeOutputOrStop(openOutputOrStop("timeo", OutputStart::Anew), "timeo");
 }
 
 // The coefficients of equation 8 on the current ranges; with `fluxes` the

@@ -3,8 +3,10 @@
 // order, and the small diagnostic files it owns.
 #include "results/result_dispatch.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "common/log.h"
@@ -20,6 +22,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -143,7 +146,10 @@ bool writeHabitat() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "habitat", "");
   std::FILE* f = openReplacement(name);
-  if (!f) return false;
+  if (!f) {
+    logWrite("Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
+    return false;
+  }
   std::fprintf(f, "Depth (m), area (m2), velocity (m/s), area(m2)\n");
   for (int k = 0; k < 20; ++k)
     std::fprintf(f, "%lf %lf %lf %lf\n", (k + 1) * dmax / 20, depthArea[k], (k + 1) * vmax / 20, speedArea[k]);
@@ -155,15 +161,18 @@ bool writeHabitat() {
 
 // Both diagnostics go to one file; the second of one call is appended, so
 // that asking for both keeps both.
-std::FILE* openSpe(bool append) {
-  char name[FileNameSize];
+// A file that cannot be opened is logged with the reason.
+std::FILE* openSpe(bool append, char (&name)[FileNameSize]) {
   processFileName(name, sizeof name, "rezizo", ".spe");
-  return std::fopen(name, append ? "a" : "w");
+  std::FILE* f = openOutputFile(name, append ? OutputStart::Append : OutputStart::Anew);
+  if (!f) logWrite("Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
+  return f;
 }
 
 // The part of the bed area whose slope along the surface flow exceeds 17 degrees.
 bool writeSlopingFraction() {
-  std::FILE* f = openSpe(false);
+  char name[FileNameSize];
+  std::FILE* f = openSpe(false, name);
   if (!f) return false;
   double sloping = 0, flat = 0;
   for (int b = firstCell(); b <= LastCell; ++b) {
@@ -183,13 +192,14 @@ bool writeSlopingFraction() {
     if (t > b) b = t;
   }
   std::fprintf(f, "Fraction of sloping area: %lf\n", sloping / (sloping + flat + 1e-20));
-  std::fclose(f);
+  closeOutputOrStop(f, name);
   return true;
 }
 
 // The discharge through the east faces of one cross-section of block 1.
 bool writeDischargeCheck(bool append) {
-  std::FILE* f = openSpe(append);
+  char name[FileNameSize];
+  std::FILE* f = openSpe(append, name);
   if (!f) return false;
   const Block& block = Blocks[1];
   double fluxSum = 0, velocityArea = 0;
@@ -208,7 +218,7 @@ bool writeDischargeCheck(bool append) {
     }
   }
   std::fprintf(f, "Discharge (l/s): flux: %lf, velocity*area: %lf\n", fluxSum, 1000 * velocityArea);
-  std::fclose(f);
+  closeOutputOrStop(f, name);
   return true;
 }
 

@@ -2,8 +2,10 @@
 // surveyed points in its bed cell (their mean distance from the cell's bed
 // plane), spread into the columns without points by an averaging solve,
 // written as a bedrough file.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/log.h"
 #include "common/replace_file.h"
@@ -99,8 +101,9 @@ int computeBedRoughness() {
   const char* name = bedroughName();
   std::FILE* f = openReplacement(name);
   if (!f) {
+    const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "have not used 'bedrough.new' file ");
-    logWrite("Could not open %s: the bed roughness from the bed points is not written\n", name);
+    logWrite("Could not open %s (%s): the bed roughness from the bed points is not written\n", name, std::strerror(error));
     return 0;
   }
   forBlock1Columns([f](int i, int j, int c) {

@@ -22,6 +22,7 @@
 #include "model/watersolve_state.h"
 #include "sediment/sediment.h"
 #include "surface/surface.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -130,16 +131,12 @@ void writeBootimeLine() {
     for (int c = 1; c <= NoCells; ++c) v += conc[g][c] * Cvol[c];
     MaxResidual[6 + g] = v;
   }
-  std::FILE* f = std::fopen("bootime", "a");
-  if (!f) {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'bootime' ");
-    stopRun(-3);
-  }
+  std::FILE* f = openOutputOrStop("bootime", OutputStart::Append);
   std::fprintf(f, "%d ", Iter);
   std::fprintf(f, "%d %d %d %d ", InnerIterUsed, NoCells, NoSurface, NoPoints);
   for (int e = 1; e <= NoSizes + 6; ++e) std::fprintf(f, "%22.16le ", MaxResidual[e]);
   std::fprintf(f, "\n");
-  std::fclose(f);
+  closeOutputOrStop(f, "bootime");
 }
 
 // Suspended transport (kg/s/m) of the column above bottom cell t.

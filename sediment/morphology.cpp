@@ -31,6 +31,7 @@
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
 #include "surface/surface.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -63,8 +64,7 @@ const TimeoRec& timeoRecordNow() {
 void writeTimeoLine() {
   if (NoTimeoRecords <= 0 || TimeoRecord[0].startTime > Time) return;
   if (!multipleOf(Iter, TimeoInterval) && Iter != 2) return;
-  std::FILE* f = std::fopen("timeo", "a");
-  if (!f) stopRun(-3);
+  std::FILE* f = openOutputOrStop("timeo", OutputStart::Append);
   const TimeoRec& r = timeoRecordNow();
   std::fprintf(f, "%10.4e ", Time);
   for (int k = 0; k < r.itemCount && k < MaxTimeoItems; ++k) {
@@ -79,7 +79,7 @@ void writeTimeoLine() {
     }
   }
   std::fprintf(f, "\n");
-  std::fclose(f);
+  closeOutputOrStop(f, "timeo");
 }
 
 void keepOldConcentrations() {

@@ -21,6 +21,7 @@
 #include "model/option_codes.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -75,9 +76,7 @@ void refuseWhatCannotRun() {
             "In QUELM 2 you have to specify a value on the F 37 data set \n"
             "in the control file to compute sediment transport\n\n");
   if (NoTimeoRecords > 0) {
-    std::FILE* f = std::fopen("timeo", "w");
-    if (!f) stopRun(-3, "cannot open file 'timeo' \n");
-    std::fclose(f);
+    closeOutputOrStop(openOutputOrStop("timeo", OutputStart::Anew), "timeo");
   }
   if (TimeStep < 1e-8)
     stopRun(-7,
@@ -88,12 +87,7 @@ void refuseWhatCannotRun() {
 }
 
 void startBootime() {
-  std::FILE* f = std::fopen("bootime", "w");
-  if (!f) {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'bootime' ");
-    stopRun(-3);
-  }
-  std::fclose(f);
+  closeOutputOrStop(openOutputOrStop("bootime", OutputStart::Anew), "bootime");
 }
 
 void logRelaxationAndGroups() {

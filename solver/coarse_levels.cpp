@@ -41,7 +41,7 @@ int cellOfColumn(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
                          "when using the multi-grid solver, as it needs extra arrays. \n",
                          "Increase the array sizes on the F 65 data set.\n", last};
   for (const char* line : lines) {
-    appendToFile("rezizo", "%s", line);
+    appendToFileOrStop("rezizo", "%s", line);
     logWrite("%s", line);
   }
   stopRun(-1);

@@ -2,8 +2,10 @@
 // the modular driver `surfaceModular`, the rigid shift of F 36 = 3 and the
 // grid regeneration that follows every update.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "common/log.h"
@@ -23,6 +25,7 @@
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -31,8 +34,9 @@ namespace {
 bool modular(SurfaceDriver driver) { return driver == SurfaceDriver::Modular; }
 
 [[noreturn]] void refuseRezizoT() {
+  const int error = errno;
   std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", "rezizo-t");
-  stopRun(-3, "cannot open file %s \n", "rezizo-t");
+  stopRun(-3, "cannot open file %s (%s)\n", "rezizo-t", std::strerror(error));
 }
 
 // Index 0 (no cell) reads as a cell without neighbours and with zero
@@ -247,10 +251,10 @@ void shiftSurfaceRigidly(SurfaceDriver driver) {
   if (DebugLetter != 'E') return;
   int& headerWritten = RigidShiftHeaderWritten[modular(driver) ? 1 : 0];
   if (headerWritten == 0) {
-    std::FILE* f = std::fopen("rezizo-t", "w");
+    std::FILE* f = openOutputFile("rezizo-t", OutputStart::Anew);
     if (!f) refuseRezizoT();
     std::fprintf(f, "Time     dh    Czcenter   Ckdist   iSurfLocal  iPres  jPres   zval   ZRef\n");
-    std::fclose(f);
+    closeOutputOrStop(f, "rezizo-t");
     headerWritten = 1;
   }
   if (!appendToFile("rezizo-t", "%lf %lf %lf %lf %d %d %d %lf %lf\n", Time, dh, Czcenter[iSurfLocal],

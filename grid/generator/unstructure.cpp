@@ -19,6 +19,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "common/output_file.h"
 
 namespace quelm {
 
@@ -134,7 +135,7 @@ void passPausePoint(int point) {
 }
 
 int reportArraysFull() {
-  if (FILE* f = std::fopen("rezizo", "a")) {
+  if (FILE* f = openOutputFile("rezizo", OutputStart::Append)) {
     writeKoosurf();
     writeControlNew();
     std::fprintf(f, "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n");
@@ -147,7 +148,7 @@ int reportArraysFull() {
     std::fprintf(f, "You may copy the W 6 data sets from control.new file into your control file.\n");
     std::fprintf(f, "The control.new file does not contain all data sets, so don't use it to replace \n");
     std::fprintf(f, "the control file.\n\n");
-    std::fclose(f);
+    closeOutputOrStop(f, "rezizo");
   } else {
     setStatusText("cannot open file 'rezizo' ");
   }

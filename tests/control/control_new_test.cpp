@@ -230,7 +230,8 @@ TEST(ControlNewRefusal, UnwritableFileEndsWithMinusFour) {
   std::filesystem::create_directory("control.new");
   setControlDefaults();
   EXPECT_EXIT(writeControlNew(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_NE(dir.read("rezizo.mpi1").find("Error, cannot open file 'control.new'\n"), std::string::npos);
+  EXPECT_NE(dir.read("rezizo.mpi1").find("Error, cannot open file 'control.new' (Is a directory)\n"),
+            std::string::npos);
 }
 
 }  // namespace

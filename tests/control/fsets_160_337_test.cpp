@@ -448,7 +448,7 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     InDir in(dir);
     std::filesystem::create_directory(dir.path() / "vexlin");
     EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-4 & 0xff), "");
-    test::expectRefusalLog(dir, "Error, cannot open file 'vexlin'\n");
+    test::expectRefusalLog(dir, "Error, cannot open file 'vexlin' (Is a directory)\n");
   }
 }
 

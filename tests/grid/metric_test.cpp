@@ -446,7 +446,7 @@ TEST_F(Metric, CellvolThatCannotBeWrittenStopsTheRun) {
   DiagnosticOption = 12;
   std::filesystem::create_directory(dir_.path() / "cellvol");
   EXPECT_EXIT(metric(), ::testing::ExitedWithCode(-3 & 0xff), "");
-  EXPECT_NE(log().find("Error, cannot open file 'cellvol'\n"), std::string::npos);
+  EXPECT_NE(log().find("Error, cannot open file 'cellvol' (Is a directory)\n"), std::string::npos);
 }
 
 // --- Interface lists -----------------------------------------------------------

@@ -285,9 +285,12 @@ TEST_F(ConcentrationFiles, SkippedAndMissingFiles) {
   EXPECT_EQ(FracresRead, 0);
   EXPECT_EQ(Ccomp[1][4], 0.5);
   const std::string text = log();
-  EXPECT_TRUE(contains(text, "Warning: have not used the 'compres' file: it cannot be opened\n"));
-  EXPECT_TRUE(contains(text, "Warning: have not used the 'con2res' file: it cannot be opened\n"));
-  EXPECT_TRUE(contains(text, "Warning: have not used the 'fracres' file: it cannot be opened\n"));
+  EXPECT_TRUE(contains(text, "Warning: have not used the 'compres' file: it cannot be opened "
+                             "(No such file or directory)\n"));
+  EXPECT_TRUE(contains(text, "Warning: have not used the 'con2res' file: it cannot be opened "
+                             "(No such file or directory)\n"));
+  EXPECT_TRUE(contains(text, "Warning: have not used the 'fracres' file: it cannot be opened "
+                             "(No such file or directory)\n"));
 }
 
 // A short, damaged or foreign file is refused with a line that names the

@@ -259,7 +259,7 @@ TEST_F(GridLoading, MissingGridFileIsNamedAndNothingIsLoaded) {
     NoCells = NoBedCells = 0;  // as in a fresh process, whatever ran before
     EXPECT_EQ(ReadUnstructure(), 1) << name;
     EXPECT_EQ(StatusText, "have not read '" + name + "' file");
-    EXPECT_EQ(log(), "Error: can not open '" + name + "' file\n");
+    EXPECT_EQ(log(), "Error: can not open '" + name + "' file (No such file or directory)\n");
     EXPECT_EQ(NoCells, 0);
     EXPECT_EQ(NoBedCells, 0);
   }
@@ -375,7 +375,7 @@ TEST(GridLoadingRun, WithoutUnstrucFileTheRunStopsAtLetterU) {
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, -3) << run.output;
   const std::string log = dir.read("rezizo.mpi1");
-  const std::string named = "Error: can not open 'unstruc' file\n";
+  const std::string named = "Error: can not open 'unstruc' file (No such file or directory)\n";
   ASSERT_GE(log.size(), named.size()) << log;
   EXPECT_EQ(log.substr(log.size() - named.size()), named) << "the log ends with it:\n" << log;
   EXPECT_FALSE(dir.exists("unstruc")) << "letter H ran after U";
@@ -388,7 +388,7 @@ TEST(GridLoadingRun, AfterLetterYAMissingUnstrucFileLetsTheRunGoOn) {
   dir.write("control", replaceAll(channelFixtureControl(), "F 2 U\n", "F 2 YUH\n"));
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_TRUE(containsText(dir.read("rezizo.mpi1"), "Error: can not open 'unstruc' file\n"));
+  EXPECT_TRUE(containsText(dir.read("rezizo.mpi1"), "Error: can not open 'unstruc' file (No such file or directory)\n"));
   EXPECT_TRUE(dir.exists("unstruc")) << "letter H ran after U";
 }
 
@@ -446,7 +446,7 @@ TEST(GridLoadingRun, BlockModeProcessWithoutItsGridFileEndsTheRun) {
   dir.write("unstruc.mpi1", channelUnstruc());
   auto run = test::runEngine(dir, 2);
   EXPECT_EQ(run.exitCode, -3) << run.output;
-  EXPECT_TRUE(containsText(dir.read("rezizo.mpi2"), "Error: can not open 'unstruc.mpi2' file\n"))
+  EXPECT_TRUE(containsText(dir.read("rezizo.mpi2"), "Error: can not open 'unstruc.mpi2' file (No such file or directory)\n"))
       << dir.read("rezizo.mpi2");
 }
 

@@ -376,7 +376,7 @@ TEST_F(UnstrucFile, FilesThatCannotBeOpenedAreReported) {
   std::filesystem::remove(dir_->path() / "unstruc");
   std::filesystem::create_directory(dir_->path() / "unstruc");
   EXPECT_EQ(writeUnstruc(), -4);
-  EXPECT_EQ(dir_->read("rezizo"), "Error: can not open 'unstruc' file\n");
+  EXPECT_EQ(dir_->read("rezizo"), "Error: can not open 'unstruc' file (Is a directory)\n");
   EXPECT_FALSE(dir_->exists("koomin.bed"));
 
   std::filesystem::remove(dir_->path() / "unstruc");

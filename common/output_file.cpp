@@ -1,0 +1,112 @@
+#include "common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/stop.h"
+
+namespace quelm {
+
+namespace {
+
+// A name that changes between the look and the open (another process
+// creating or replacing it) is looked at again, a few times.
+constexpr int Attempts = 8;
+
+constexpr int WriteFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+
+int createExclusive(const char* name, mode_t mode, int appendFlag) {
+  return open(name, WriteFlags | O_CREAT | O_EXCL | appendFlag, mode);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The regular file of one name that `name` held at `seen`, opened for
+// appending; -1 when the name holds something else by now.
+int appendToPlainFile(const char* name, const struct stat& seen) {
+  // O_NONBLOCK: a FIFO put there meanwhile must not block the open.
+  const int fd = open(name, WriteFlags | O_APPEND | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat opened;
+  if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 && sameFile(opened, seen)) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+  }
+  close(fd);
+  errno = EAGAIN;
+  return -1;
+}
+
+}  // namespace
+
+int openOutputFd(const char* name, OutputStart start) {
+  const int appendFlag = start == OutputStart::Append ? O_APPEND : 0;
+  for (int attempt = 0; attempt < Attempts; ++attempt) {
+    struct stat st;
+    if (lstat(name, &st) != 0) {
+      if (errno != ENOENT) return -1;
+      const int fd = createExclusive(name, 0666, appendFlag);
+      if (fd >= 0 || errno != EEXIST) return fd;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
+    const bool plain = S_ISREG(st.st_mode) && st.st_nlink == 1;
+    if (plain && start == OutputStart::Append) {
+      const int fd = appendToPlainFile(name, st);
+      if (fd >= 0) return fd;
+      if (errno != ENOENT && errno != ELOOP && errno != EAGAIN && errno != ENXIO) return -1;
+      continue;
+    }
+    // Started anew, or not a plain file: a new file takes the name, so that
+    // nothing a link leads to is truncated or written.
+    if (unlink(name) != 0 && errno != ENOENT) return -1;
+    const int fd = createExclusive(name, plain ? (st.st_mode & 07777) : 0666, appendFlag);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EBUSY;
+  return -1;
+}
+
+std::FILE* openOutputFile(const char* name, OutputStart start) {
+  const int fd = openOutputFd(name, start);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, start == OutputStart::Append ? "a" : "w");
+  if (!f) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}
+
+bool closeOutputFile(std::FILE* f) {
+  // A failed write leaves the stream's error flag; the flush repeats a
+  // write that is still buffered and gives its reason afresh.
+  int error = 0;
+  if (std::fflush(f) != 0) error = errno;
+  if (!error && std::ferror(f)) error = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !error) error = errno;
+  if (!error) return true;
+  errno = error;
+  return false;
+}
+
+std::FILE* openOutputOrStop(const char* name, OutputStart start, int status) {
+  std::FILE* f = openOutputFile(name, start);
+  if (!f) stopRun(status, "Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
+  return f;
+}
+
+void closeOutputOrStop(std::FILE* f, const char* name) {
+  if (!closeOutputFile(f)) stopRun(-3, "Error: could not write the '%s' file (%s)\n", name, std::strerror(errno));
+}
+
+}  // namespace quelm

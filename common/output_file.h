@@ -1,0 +1,39 @@
+// Files the program writes in place rather than by replacement: the logs,
+// the residual and time-series files it appends to, and the few files it
+// starts anew (control.new, cellvol). None of them is ever written through a
+// link: whatever stands at the name that is not a regular file of this one
+// name (a symbolic link, a file with a second hard link, a FIFO, a device)
+// is removed as a name and a new file is created in its place, as a renamed
+// replacement would do; the target of a link is never opened. A directory
+// at the name is refused (EISDIR).
+#pragma once
+
+#include <cstdio>
+
+namespace quelm {
+
+enum class OutputStart { Anew, Append };
+
+// Opens `name` for writing: Anew starts it empty (a new file, with the
+// permissions of a regular file that stood there), Append adds to a regular
+// file of that name or creates it. A file descriptor, or -1 with errno set.
+// Only lstat, open, fstat, fcntl, unlink and close are called, so the
+// handler of a stop signal may use it.
+int openOutputFd(const char* name, OutputStart start);
+
+// openOutputFd as a stream; null with errno set.
+std::FILE* openOutputFile(const char* name, OutputStart start);
+
+// Closes `f`: true when every write, the flush and the close succeeded;
+// otherwise false with errno holding the reason.
+bool closeOutputFile(std::FILE* f);
+
+// openOutputFile; a file that cannot be opened ends the run with `status`
+// and "Error, cannot open file '<name>' (<reason>)".
+std::FILE* openOutputOrStop(const char* name, OutputStart start, int status = -3);
+
+// closeOutputFile; a write that did not reach the file ends the run with -3
+// and "Error: could not write the '<name>' file (<reason>)".
+void closeOutputOrStop(std::FILE* f, const char* name);
+
+}  // namespace quelm
