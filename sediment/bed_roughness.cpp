@@ -103,7 +103,8 @@ int computeBedRoughness() {
   if (!f) {
     const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "have not used 'bedrough.new' file ");
-    logWrite("Could not open %s (%s): the bed roughness from the bed points is not written\n", name, std::strerror(error));
+    logWrite("Could not open %s (%s): the bed roughness from the bed points is not written\n", name,
+             std::strerror(error));
     return 0;
   }
   forBlock1Columns([f](int i, int j, int c) {

@@ -388,7 +388,8 @@ TEST(GridLoadingRun, AfterLetterYAMissingUnstrucFileLetsTheRunGoOn) {
   dir.write("control", replaceAll(channelFixtureControl(), "F 2 U\n", "F 2 YUH\n"));
   auto run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_TRUE(containsText(dir.read("rezizo.mpi1"), "Error: can not open 'unstruc' file (No such file or directory)\n"));
+  EXPECT_TRUE(
+      containsText(dir.read("rezizo.mpi1"), "Error: can not open 'unstruc' file (No such file or directory)\n"));
   EXPECT_TRUE(dir.exists("unstruc")) << "letter H ran after U";
 }
 
@@ -446,7 +447,8 @@ TEST(GridLoadingRun, BlockModeProcessWithoutItsGridFileEndsTheRun) {
   dir.write("unstruc.mpi1", channelUnstruc());
   auto run = test::runEngine(dir, 2);
   EXPECT_EQ(run.exitCode, -3) << run.output;
-  EXPECT_TRUE(containsText(dir.read("rezizo.mpi2"), "Error: can not open 'unstruc.mpi2' file (No such file or directory)\n"))
+  EXPECT_TRUE(containsText(dir.read("rezizo.mpi2"),
+                           "Error: can not open 'unstruc.mpi2' file (No such file or directory)\n"))
       << dir.read("rezizo.mpi2");
 }
 
