@@ -1,6 +1,8 @@
 #include "common/replace_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,26 +206,37 @@ std::FILE* openReplacement(const char* name, bool binary) {
     if (S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
   }
   std::string temporary;
+  // The stop signals (common/signals.h) wait while the file is created and
+  // its slot taken: a signal finds either no file or the file in its slot,
+  // and never removes a name that this process did not create.
+  sigset_t stops, kept;
+  sigemptyset(&stops);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, signal);
+  pthread_sigmask(SIG_BLOCK, &stops, &kept);
   const int fd = createTemporary(name, mode, temporary);
-  if (fd < 0) return nullptr;
-  struct stat made;
-  if (fstat(fd, &made) != 0) {
-    const int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
+  const int error = errno;
+  const int slot = fd >= 0 ? reserveSlot(temporary) : -1;
+  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+  if (fd < 0) {
     errno = error;
     return nullptr;
   }
-  // The slot is taken once the file exists, so that a stop signal never
-  // removes a name this process did not create.
-  const int slot = reserveSlot(temporary);
-  std::FILE* f = fdopen(fd, binary ? "wb" : "w");
-  if (!f) {
-    const int error = errno;
+  struct stat made;
+  if (fstat(fd, &made) != 0) {
+    const int failure = errno;
     close(fd);
     unlink(temporary.c_str());
     releaseSlot(slot);
-    errno = error;
+    errno = failure;
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, binary ? "wb" : "w");
+  if (!f) {
+    const int failure = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    releaseSlot(slot);
+    errno = failure;
     return nullptr;
   }
   std::lock_guard<std::mutex> lock(replacementsMutex);

@@ -43,6 +43,7 @@ struct OutputCase {
   std::vector<std::string> message;    // in the log, and on the standard error for an error
   std::vector<std::string> rewritten;  // files the run writes anew
   std::vector<std::string> planted;    // links and user files that stay as they are
+  std::vector<std::string> absent = {};  // not in the log: the run was refused before it came so far
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -155,7 +156,7 @@ const OutputCase Cases[] = {
        channel(f, "UWM", "K 1 5\n");
        fs::create_directory(f.work.path() / "result");
      },
-     "", -3, {"cannot open file 'result' (Is a directory)\n"}, {"rezizo.mpi1"}, {}},
+     "", -3, {"cannot open file 'result' (Is a directory)\n"}, {"rezizo.mpi1"}, {}, {"Iter", "not converged"}},
     {"symbolic_link_loop_at_the_grid",
      [](const Folders& f) {
        f.work.write("control", test::fixtureChannelControl("UM"));
@@ -205,6 +206,7 @@ TEST_P(OutputSafety, NoFileBeyondTheRunsOwnIsTouched) {
     }
     EXPECT_NE(log.find(part), std::string::npos) << "log:\n" << log << "\nmissing: " << part;
   }
+  for (const std::string& part : c.absent) EXPECT_EQ(log.find(part), std::string::npos) << "log:\n" << log;
   if (c.status == 1) {
     EXPECT_EQ(run.errors, "");
   }

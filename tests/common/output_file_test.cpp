@@ -1,0 +1,108 @@
+// Files written in place never reach through what stands at their name:
+// a link, a second hard link or a FIFO is replaced by a new file and its
+// target keeps its content; a plain file is appended to or started anew.
+// And the start-up sweep knows the program's own temporaries by name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/output_file.h"
+#include "common/replace_file.h"
+#include "support/run_case.h"
+
+namespace quelm::output_file_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaseDir;
+
+struct Standing {
+  const char* name;
+  std::function<void(const CaseDir& work, const std::string& victim)> plant;
+  const char* appendedText;  // what "log" holds after "new\n" is appended
+};
+
+const Standing Kinds[] = {
+    {"nothing", [](const CaseDir&, const std::string&) {}, "new\n"},
+    {"plain_file", [](const CaseDir& w, const std::string&) { w.write("log", "old\n"); }, "old\nnew\n"},
+    {"symbolic_link", [](const CaseDir& w, const std::string& v) { fs::create_symlink(v, w.path() / "log"); },
+     "new\n"},
+    {"dangling_link",
+     [](const CaseDir& w, const std::string& v) { fs::create_symlink(v + ".missing", w.path() / "log"); }, "new\n"},
+    {"hard_link", [](const CaseDir& w, const std::string& v) { fs::create_hard_link(v, w.path() / "log"); }, "new\n"},
+    {"fifo", [](const CaseDir& w, const std::string&) { mkfifo((w.path() / "log").c_str(), 0644); }, "new\n"},
+};
+
+TEST(OutputFile, WhatStandsAtTheNameIsReplacedNeverWrittenThrough) {
+  for (const Standing& kind : Kinds)
+    for (const OutputStart start : {OutputStart::Anew, OutputStart::Append}) {
+      CaseDir work, outside;
+      outside.write("victim", "outside\n");
+      const std::string victim = (outside.path() / "victim").string();
+      kind.plant(work, victim);
+      test::InDir in(work);
+      std::FILE* f = openOutputFile("log", start);
+      ASSERT_NE(f, nullptr) << kind.name << ": " << std::strerror(errno);
+      std::fputs("new\n", f);
+      EXPECT_TRUE(closeOutputFile(f)) << kind.name;
+      const bool append = start == OutputStart::Append;
+      EXPECT_EQ(work.read("log"), append ? kind.appendedText : "new\n") << kind.name << (append ? " append" : "");
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work.path() / "log"))) << kind.name;
+      EXPECT_EQ(outside.read("victim"), "outside\n") << kind.name;
+      EXPECT_FALSE(fs::exists(victim + ".missing")) << kind.name;
+    }
+}
+
+TEST(OutputFile, DirectoryAtTheNameIsRefusedWithItsReason) {
+  CaseDir work;
+  test::InDir in(work);
+  fs::create_directory("log");
+  for (const OutputStart start : {OutputStart::Anew, OutputStart::Append}) {
+    errno = 0;
+    EXPECT_EQ(openOutputFile("log", start), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+  }
+  EXPECT_TRUE(fs::is_directory("log"));
+}
+
+TEST(ReplacementTemporaries, OnlyTheProgramsOwnOutputsAreItsTemporaries) {
+  const struct {
+    const char* name;
+    long owner;
+  } cases[] = {
+      {"result.tmp4242", 4242},          {"result.tmp4242.3", 4242},         {"bedres.t.tmp17", 17},
+      {"result.mpi2.tmp99", 99},         {"ParaView2_n3.mpi1.vtk.tmp5", 5}, {"unstruc.tmp123456789", 123456789},
+      {"notes.tmp40000", 0},             {"control.tmp40001", 0},           {"survey.tmp2147483648", 0},
+      {"result.tmp", 0},                 {"result.tmp12x", 0},              {"result.tmp12.", 0},
+      {"xresult.tmp12", 0},              {"result.mpi.tmp12", 0},           {"result.tmp1234567890", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replacementTemporaryOwner(c.name), c.owner) << c.name;
+}
+
+// A link or a file at the temporary name is left as it is: the file is
+// written under the next name and renamed over its own name only.
+TEST(ReplacementTemporaries, TakenTemporaryNameIsLeftAndAnotherUsed) {
+  CaseDir work, outside;
+  outside.write("victim", "outside\n");
+  test::InDir in(work);
+  const std::string taken = "result.tmp" + std::to_string(getpid());
+  fs::create_symlink(outside.path() / "victim", taken);
+  std::FILE* f = openReplacement("result");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(taken + ".1")));
+  std::fputs("the result\n", f);
+  EXPECT_TRUE(commitReplacement(f));
+  EXPECT_EQ(work.read("result"), "the result\n");
+  EXPECT_EQ(outside.read("victim"), "outside\n");
+  EXPECT_TRUE(fs::is_symlink(taken));
+  EXPECT_FALSE(fs::exists(taken + ".1"));
+}
+
+}  // namespace
+}  // namespace quelm::output_file_test
