@@ -1,8 +1,6 @@
 #include "common/replace_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +30,12 @@ struct Replacement {
 };
 
 // The temporary names of the files being written, in fixed storage that a
-// signal handler may read: a slot is filled before its file is created and
-// freed once the file is renamed or removed.
+// signal handler may read: a slot is filled before its file is created
+// (SlotCreating), marked SlotReady once the file exists, and freed once the
+// file is renamed or removed.
 constexpr int PendingSlots = 64;
 constexpr std::size_t PendingPathSize = 1024;
-enum : int { SlotFree = 0, SlotFilling = 1, SlotReady = 2 };
+enum : int { SlotFree = 0, SlotFilling = 1, SlotCreating = 2, SlotReady = 3 };
 struct PendingSlot {
   std::atomic<int> state{SlotFree};
   char path[PendingPathSize];
@@ -51,10 +50,14 @@ int reserveSlot(const std::string& path) {
     int expected = SlotFree;
     if (!Pending[i].state.compare_exchange_strong(expected, SlotFilling)) continue;
     std::memcpy(Pending[i].path, path.c_str(), path.size() + 1);
-    Pending[i].state.store(SlotReady, std::memory_order_release);
+    Pending[i].state.store(SlotCreating, std::memory_order_release);
     return i;
   }
   return -1;
+}
+
+void markCreated(int slot) {
+  if (slot >= 0) Pending[slot].state.store(SlotReady, std::memory_order_release);
 }
 
 void releaseSlot(int slot) {
@@ -92,12 +95,23 @@ std::string temporaryName(const char* name, int attempt) {
 }
 
 // The temporary file, created exclusively: an existing name, a link above
-// all, is never opened. -1 with errno set when no name can be created.
-int createTemporary(const char* name, mode_t mode, std::string& temporary) {
+// all, is never opened. Its slot is taken before it is created, so that a
+// stop signal at any moment finds it. -1 with errno set when no name can be
+// created.
+int createTemporary(const char* name, mode_t mode, std::string& temporary, int& slot) {
   for (int attempt = 0; attempt < TemporaryNames; ++attempt) {
     temporary = temporaryName(name, attempt);
+    slot = reserveSlot(temporary);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int error = errno;
+    if (fd >= 0) {
+      markCreated(slot);
+      return fd;
+    }
+    releaseSlot(slot);
+    slot = -1;
+    errno = error;
+    if (errno != EEXIST) return fd;
     if (attempt == 0)
       logWrite("The temporary name '%s' is taken by a file this run did not make; it is left as it is and "
                "another name is used\n",
@@ -206,21 +220,9 @@ std::FILE* openReplacement(const char* name, bool binary) {
     if (S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
   }
   std::string temporary;
-  // The stop signals (common/signals.h) wait while the file is created and
-  // its slot taken: a signal finds either no file or the file in its slot,
-  // and never removes a name that this process did not create.
-  sigset_t stops, kept;
-  sigemptyset(&stops);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, signal);
-  pthread_sigmask(SIG_BLOCK, &stops, &kept);
-  const int fd = createTemporary(name, mode, temporary);
-  const int error = errno;
-  const int slot = fd >= 0 ? reserveSlot(temporary) : -1;
-  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-  if (fd < 0) {
-    errno = error;
-    return nullptr;
-  }
+  int slot = -1;
+  const int fd = createTemporary(name, mode, temporary, slot);
+  if (fd < 0) return nullptr;
   struct stat made;
   if (fstat(fd, &made) != 0) {
     const int failure = errno;
@@ -304,8 +306,16 @@ void discardReplacement(std::FILE* f) {
 }
 
 void removeTemporariesNow() {
-  for (PendingSlot& p : Pending)
-    if (p.state.load(std::memory_order_acquire) == SlotReady) unlink(p.path);
+  for (PendingSlot& p : Pending) {
+    const int state = p.state.load(std::memory_order_acquire);
+    // A slot whose file is being created holds a file of this process only
+    // when the open has succeeded: a name that was taken before (a link, a
+    // file with another link) is not this process's to remove.
+    struct stat st;
+    if (state == SlotReady ||
+        (state == SlotCreating && lstat(p.path, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1))
+      unlink(p.path);
+  }
 }
 
 }  // namespace quelm
