@@ -294,7 +294,7 @@ TEST_F(OpenFoamCase, FileThatCannotBeOpened) {
   EXPECT_EXIT(writeOpenFoamCase(), ::testing::ExitedWithCode(-3 & 0xff), "");
   for (const char* name : {"blockMeshDict", "alpha1", "U"}) EXPECT_TRUE(dir_.exists(name)) << name;
   for (const char* name : {"epsilon", "nut", "p_rgh", "levels"}) EXPECT_FALSE(dir_.exists(name)) << name;
-  EXPECT_NE(dir_.read("rezizo.mpi1").find("Error, cannot open file 'k'\n"), std::string::npos);
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Error, cannot open file 'k' (Is a directory)\n"), std::string::npos);
 }
 
 // Letter Y writes the case after a generation when F 298 was given, and
