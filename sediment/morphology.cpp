@@ -253,6 +253,7 @@ void keepStepValues() {
   copyCells(Ck_old, Ck);
   copyCells(Ceps_old, Ceps);
   copyCells(CinvAp_old, CinvAp);
+  StepValuesKept = U_old.allocated();
 }
 
 // A pause asked for by F 156 is passed over: a batch run has no one to end it.
