@@ -34,6 +34,22 @@ namespace {
 double layerThickness(int l, int b) { return BSedDistrib[l][0][b]; }
 double layerFraction(int l, int g, int b) { return BSedDistrib[l][g][b]; }
 
+// Adds the sediment of size g in the bed layers of bed cell b (kg) to
+// `mass`: layers 1 and 0 with the run's solid fraction, or with F 37 = 3
+// every layer with its own.
+void addBedCellMass(int g, int b, double& mass) {
+  const double perVolume = 1000 * SedDensity;
+  if (FlagTSC == kSedimentLayers) {
+    const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
+                                      static_cast<int>(BSolidFraction.rows())});
+    for (int l = 0; l < layers; ++l)
+      mass += Barea[b] * perVolume * layerThickness(l, b) * layerFraction(l, g, b) * BSolidFraction[l][b];
+    return;
+  }
+  mass += Barea[b] * perVolume * SolidFraction *
+          (layerThickness(1, b) * layerFraction(1, g, b) + layerThickness(0, b) * layerFraction(0, g, b));
+}
+
 int cellBehind(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
 // Sediment mass flux (kg/s) into cell c through its surface s, as the
@@ -133,14 +149,13 @@ double ownedBedLayerMass(int g) {
   double mass = bedLayerMass(g);
   if (!sharesLastColumn()) return mass;
   const Block& first = Blocks[1];
-  const int keepFirst = FirstBedCell, keepLast = LastBedCell;
   for (int j = first.jFirst; j <= first.jLast; ++j) {
     const int b = pointbed[first.iLast][j];
-    if (b < keepFirst || b > keepLast) continue;
-    FirstBedCell = LastBedCell = b;
-    mass -= bedLayerMass(g);
+    if (b < FirstBedCell || b > LastBedCell) continue;
+    double shared = 0;
+    addBedCellMass(g, b, shared);
+    mass -= shared;
   }
-  FirstBedCell = keepFirst, LastBedCell = keepLast;
   return mass;
 }
 
@@ -251,19 +266,8 @@ void writeSurfaceUpdateAdvice() {
 }  // namespace
 
 double bedLayerMass(int g) {
-  const double perVolume = 1000 * SedDensity;
   double mass = 0;
-  if (FlagTSC == kSedimentLayers) {
-    const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
-                                      static_cast<int>(BSolidFraction.rows())});
-    for (int b = FirstBedCell; b <= LastBedCell; ++b)
-      for (int l = 0; l < layers; ++l)
-        mass += Barea[b] * perVolume * layerThickness(l, b) * layerFraction(l, g, b) * BSolidFraction[l][b];
-    return mass;
-  }
-  for (int b = FirstBedCell; b <= LastBedCell; ++b)
-    mass += Barea[b] * perVolume * SolidFraction *
-            (layerThickness(1, b) * layerFraction(1, g, b) + layerThickness(0, b) * layerFraction(0, g, b));
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) addBedCellMass(g, b, mass);
   return mass;
 }
 
