@@ -285,7 +285,8 @@ void addChange(const int* cells, const std::vector<double>& got, std::vector<dou
     before[k] = got[k];
     const int c = cells[k];
     to.source[c] += change;
-    if (Cbed[c] > 0 && Ccellb[c] == 0 && BErosionFlux.allocated()) BErosionFlux[to.size][Cbed[c]] += change;
+    if (Cbed[c] > 0 && Ccellb[c] == 0 && static_cast<std::size_t>(to.size) < BErosionFlux.rows())
+      BErosionFlux[to.size][Cbed[c]] += change;
     if (!bookInflow) continue;
     const double mass = change * TimeStep * SedDensity;
     SedInflowTotal += mass;

@@ -366,7 +366,9 @@ void morphology_tsc() {
   const SedimentRunSettings run = startSedimentRun();
   for (int step = 1; step <= iterGlobalMax; ++step) {
     Iter = step;
-    if (!sedimentStep(run)) return;
+    const bool done = sedimentStep(run);
+    StepValuesKept = false;  // kept for this step's grid change only
+    if (!done) return;
   }
   reportSedimentRunEnd();
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from end of morphology");
