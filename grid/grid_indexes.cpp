@@ -244,7 +244,10 @@ void updateGridIndexes() {
     for (int b = 0; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
 
   OmpTimes[49] = omp_get_wtime();
-  if (GridChangeFlag == 1 && Iter > 1) carryValuesOver();
+  // Before the second iteration the old-value arrays may describe no grid
+  // yet; the sediment loop's first step has kept the values of its grid.
+  if (GridChangeFlag == 1 && (Iter > 1 || StepValuesKept)) carryValuesOver();
+  StepValuesKept = false;
   OmpTimes[50] = omp_get_wtime();
   interpolateDischargeGroups();
 

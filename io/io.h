@@ -9,6 +9,9 @@ namespace quelm {
 int ReadUnstructure();            // letter U: grid files
 int readTimei();                  // letters C, S, W: time series "timei"
 void readres();                   // letter R: restart results
+// The simulated time (s) the text result file read last was written at,
+// from its first line; -1 when no such time was read.
+inline double ResultFileTime = -1;
 int readFracres();                // letter O: compres, con2res, fracres (below)
 int writeCompres();               // letter E (below)
 int writeCon2res();               // letter F (below)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "common/input_file.h"
@@ -147,7 +148,23 @@ void refuseUnlessComplete(const TextRecords& read, const char* name) {
 // Reads the text file. Returns the number of C lines read. A file of another
 // grid (logged with the size messages), a record cut short and a file that
 // misses the values of a cell or surface end the process with -1.
+// The first line of a written file gives the time it was written at.
+void readWrittenTime(std::FILE* f) {
+  ResultFileTime = -1;
+  const long start = std::ftell(f);
+  char line[200];
+  double time = 0;
+  char unit[16] = {0};
+  if (std::fgets(line, sizeof line, f) && std::sscanf(line, "%lf %15s", &time, unit) == 2 &&
+      std::string_view(unit) == "seconds" && std::isfinite(time)) {
+    ResultFileTime = time;
+    return;
+  }
+  std::fseek(f, start, SEEK_SET);
+}
+
 int readText(std::FILE* f, const char* name) {
+  readWrittenTime(f);
   const long long stepLimit = static_cast<long long>(NoGridI) * NoGridJ * (NoGridK + 1LL) * 20LL;
   TextRecords read;
   int cellLines = 0;

@@ -9,6 +9,7 @@ void setRunStateDefaults() {
   NoNestBoundSurf = TimeiTimeStepFlag = TimeiPresent = iPres2 = jPres2 = VegdataRead = 0;
   MaxDepth = 0;
   FlowLevel = NoBedCells = FluxesComputed = FracresRead = GridChangeFlag = 0;
+  StepValuesKept = false;
   NoSurfaceUpdateFailures = NoSurfaceUpdates = 0;
   for (int& n : NoErrorsTrekant) n = 0;
   ResultReadOk = CyclicFlag = InflowMaxI = InflowMaxK = 0;

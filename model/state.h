@@ -117,6 +117,10 @@ inline double GroupDischarge[20] = {0};
 // cell volume) recorded by the sediment loop; 0 until it records one. The
 // transfer of cell values onto a changed grid restores each size's total.
 inline double SuspVolumeStart[51] = {0};
+// Set by the sediment loop once the old-value arrays hold the values of its
+// step on the current grid; a grid change then carries them over even in
+// the first step, and clears the mark.
+inline bool StepValuesKept = false;
 // Accumulators of the bed-level updates over a sediment run, zeroed once by
 // the sediment loop and printed in its continuity table: the bed change of
 // each size 1..50 (kg), the erosion asked beyond what the bed layers held

@@ -152,6 +152,7 @@ void logPickupLimit(int columns) {
 
 void oneSizeFixedBed() {
   for (int it = 0; it < SedIterations; ++it) {
+    if (it > 0) refreshSedimentJoins(0);
     setIterationStatus(it);
     Cf = conc[1];
     solveEquation();
@@ -174,6 +175,7 @@ void oneSizePickup() {
   const int last = SedIterations - 1;
   int limited = 0;
   for (int it = 0; it < SedIterations; ++it) {
+    if (it > 0) refreshSedimentJoins(0);
     forWetBedCells([it, last, &limited](int b, int t) {
       const double supply = Barea[b] * thick(1, b) * 1000 * SolidFraction / TimeStep;
       const double pick = pickupSource(Bconc[1][b], conc[1][t], Bconc[1][b], depositionCoef(1, t), supply,
@@ -213,6 +215,7 @@ void sizesFixedBed() {
   for (int it = 0; it < SedIterations; ++it) {
     setIterationStatus(it);
     for (int g = 1; g <= NoSizes; ++g) {
+      if (it > 0) refreshSedimentJoins(g);
       if (slopeFluxDue(it)) addTransverseSlopeFlux(g);
       for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0;
       solveSize(g);
@@ -256,6 +259,8 @@ int setSizePickups(bool lastIteration, Layer&& layer, Supply&& supply) {
 void sizesPickup() {
   int limited = 0;
   for (int it = 0; it < SedIterations; ++it) {
+    if (it > 0)
+      for (int g = 1; g <= NoSizes; ++g) refreshSedimentJoins(g);
     limited += setSizePickups(it == SedIterations - 1, bedValueLayer, supplyRate);
     for (int g = 1; g <= NoSizes; ++g) {
       if (slopeFluxDue(it)) addTransverseSlopeFlux(g);
@@ -280,6 +285,8 @@ void layeredBedPickup() {
   int limited = 0;
   for (int it = 0; it < SedIterations; ++it) {
     setIterationStatus(it);
+    if (it > 0)
+      for (int g = 1; g <= NoSizes; ++g) refreshSedimentJoins(g);
     limited += setSizePickups(it == SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
     for (int g = 1; g <= NoSizes; ++g) {
       if (SlopeFluxOption == kSlopeFluxSecondIteration && it == 1) addTransverseSlopeFlux(g);

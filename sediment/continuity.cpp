@@ -4,12 +4,16 @@
 // Every mass is in kg of sediment: volume x 1000 x SedDensity.
 #include "sediment/continuity.h"
 
+#include <mpi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -30,6 +34,22 @@ namespace {
 
 double layerThickness(int l, int b) { return BSedDistrib[l][0][b]; }
 double layerFraction(int l, int g, int b) { return BSedDistrib[l][g][b]; }
+
+// Adds the sediment of size g in the bed layers of bed cell b (kg) to
+// `mass`: layers 1 and 0 with the run's solid fraction, or with F 37 = 3
+// every layer with its own.
+void addBedCellMass(int g, int b, double& mass) {
+  const double perVolume = 1000 * SedDensity;
+  if (FlagTSC == kSedimentLayers) {
+    const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
+                                      static_cast<int>(BSolidFraction.rows())});
+    for (int l = 0; l < layers; ++l)
+      mass += Barea[b] * perVolume * layerThickness(l, b) * layerFraction(l, g, b) * BSolidFraction[l][b];
+    return;
+  }
+  mass += Barea[b] * perVolume * SolidFraction *
+          (layerThickness(1, b) * layerFraction(1, g, b) + layerThickness(0, b) * layerFraction(0, g, b));
+}
 
 int cellBehind(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
@@ -104,17 +124,85 @@ void subtractLayerThickness() {
   }
 }
 
+// The suspension a run starts with (a restart's con2res) is no defect: the
+// balance counts its change, and the report says what it was.
+void writeStartSuspension() {
+  double total = 0;
+  for (int g = 1; g <= NoSizes; ++g) total += SuspMassStart[g];
+  if (total > 0) logWrite("Suspension at the start of the run: %lg kg (the Defect counts its change)\n", total);
+}
+
+// On a chain the last column of a process is also the first of the next
+// one: its cells and bed count for the downstream process only.
+bool sharesLastColumn() { return NoProcesses > 1 && MpiRank < NoProcesses - 1 && NoBlocks >= 1; }
+
+double ownedSuspendedMass(int g) {
+  double mass = suspendedMass(g);
+  if (!sharesLastColumn()) return mass;
+  for (int k = 0; k < NoDownstreamCells && k < MaxInterfaceCells; ++k) {
+    const int c = DownstreamCells[k];
+    if (c >= FirstCell && c <= LastCell) mass -= SedDensity * conc[g][c] * Cvol[c] * 1000;
+  }
+  return mass;
+}
+
+double ownedBedLayerMass(int g) {
+  double mass = bedLayerMass(g);
+  if (!sharesLastColumn()) return mass;
+  const Block& first = Blocks[1];
+  for (int j = first.jFirst; j <= first.jLast; ++j) {
+    const int b = pointbed[first.iLast][j];
+    if (b < FirstBedCell || b > LastBedCell) continue;
+    double shared = 0;
+    addBedCellMass(g, b, shared);
+    mass -= shared;
+  }
+  return mass;
+}
+
+// Owned masses at the start of the run, for the chain's balance.
+double OwnedSuspStart[MaxSizes + 1] = {0}, OwnedBedStart[MaxSizes + 1] = {0};
+
+// The balance of the whole chain at the end of the run, in every process's
+// log: the inflow at the chain's inlet, the outflow at its outlet, and the
+// suspension and bed of every column once. What crosses a join leaves one
+// process and enters the next, so it is no term of it.
+void writeChainBalance() {
+  if (NoProcesses <= 1 || mpiFinished()) return;
+  constexpr int kTerms = 5;
+  std::vector<double> local(static_cast<std::size_t>(kTerms) * (NoSizes + 1), 0.0), sum(local.size(), 0.0);
+  for (int g = 1; g <= NoSizes; ++g) {
+    double* t = &local[static_cast<std::size_t>(kTerms) * g];
+    t[0] = SedInflowSize[g] - SedJoinInflowSize[g];
+    t[1] = SedOutflowSize[g];
+    t[2] = OwnedSuspStart[g];
+    t[3] = ownedSuspendedMass(g);
+    t[4] = ownedBedLayerMass(g) - OwnedBedStart[g];
+  }
+  MPI_Allreduce(local.data(), sum.data(), static_cast<int>(local.size()), MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  logWrite("Continuity of the chain of %d processes (each column once, the joins inside):\n", NoProcesses);
+  logWrite("Size  Inflow (kg) Outflow    SuspStart  Suspension BedLayerCh Defect     Def,PST\n");
+  for (int g = 1; g <= NoSizes; ++g) {
+    const double* t = &sum[static_cast<std::size_t>(kTerms) * g];
+    const SizeDefects d = sizeDefects(t[0], t[1], t[3] - t[2], t[4], t[4]);
+    logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, t[0], t[1], t[2], t[3], t[4], d.defect,
+             d.percent);
+  }
+}
+
 void writeContinuityTable(double bedVolume) {
   logWrite("Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", BedchangeTotal,
            SedInflowTotal, SedOutflowTotal, bedVolume);
   logWrite("Defect from erosion under non-movable bed: %lf kg\n", ErosionDefect);
   logWrite("Bed outflow move defect: %lf kg\n", BedOutflowDefect);
   logWrite("Susp. volume change defect: %lg kg\n", SuspVolumeDefect);
+  writeStartSuspension();
   logWrite("Size  Inflow (kg) Outflow  Suspension1 Suspension2 BedLayerCh  Bedchange  Defect     Defect2    Def,PST    "
            "Def2,PST\n");
   for (int g = 1; g <= NoSizes; ++g) {
     const double bedchange = SedDensity * BedchangeSize[g];
-    const SizeDefects d = sizeDefects(SedInflowSize[g], SedOutflowSize[g], SuspMass2[g], BedLayerChange[g], bedchange);
+    const SizeDefects d =
+        sizeDefects(SedInflowSize[g], SedOutflowSize[g], SuspMass2[g] - SuspMassStart[g], BedLayerChange[g], bedchange);
     logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, SedInflowSize[g],
              SedOutflowSize[g], SuspMass1[g], SuspMass2[g], BedLayerChange[g], bedchange, d.defect, d.defect2,
              d.percent, d.percent2);
@@ -175,19 +263,8 @@ void writeSurfaceUpdateAdvice() {
 }  // namespace
 
 double bedLayerMass(int g) {
-  const double perVolume = 1000 * SedDensity;
   double mass = 0;
-  if (FlagTSC == kSedimentLayers) {
-    const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
-                                      static_cast<int>(BSolidFraction.rows())});
-    for (int b = FirstBedCell; b <= LastBedCell; ++b)
-      for (int l = 0; l < layers; ++l)
-        mass += Barea[b] * perVolume * layerThickness(l, b) * layerFraction(l, g, b) * BSolidFraction[l][b];
-    return mass;
-  }
-  for (int b = FirstBedCell; b <= LastBedCell; ++b)
-    mass += Barea[b] * perVolume * SolidFraction *
-            (layerThickness(1, b) * layerFraction(1, g, b) + layerThickness(0, b) * layerFraction(0, g, b));
+  for (int b = FirstBedCell; b <= LastBedCell; ++b) addBedCellMass(g, b, mass);
   return mass;
 }
 
@@ -209,7 +286,11 @@ SizeDefects sizeDefects(double inflow, double outflow, double suspended, double 
 }
 
 void takeBedLayerMassStart() {
-  for (int g = 1; g <= NoSizes; ++g) BedLayerMassStart[g] = bedLayerMass(g);
+  for (int g = 1; g <= NoSizes; ++g) {
+    BedLayerMassStart[g] = bedLayerMass(g);
+    OwnedBedStart[g] = ownedBedLayerMass(g);
+    OwnedSuspStart[g] = ownedSuspendedMass(g);
+  }
   RunStartBedLevel.clear();
   if (!GridZ.allocated()) return;
   RunStartBedLevel.resize(gridPointCount());
@@ -263,6 +344,7 @@ void reportSedimentRunEnd() {
   logWrite("BedMoveDefAbs+Move: %lg %lg (kg)\n", BedMoveDefAbs, BedMoveDefMove);
   logWrite("Bed outflow move defect: %lf (kg)\n", BedOutflowDefect);
   logWrite("Susp. volume change defect: %lg (kg)\n", SuspVolumeDefect);
+  writeChainBalance();
   writeSurfaceUpdateAdvice();
   for (int e = 0; e < 27; ++e)
     if (NoErrorsTrekant[e] > 0) logWrite("NoErrorsTrekant[%d]=%d\n", e, NoErrorsTrekant[e]);

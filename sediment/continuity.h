@@ -13,6 +13,15 @@ namespace quelm {
 inline double BedLayerMassStart[MaxSizes + 1] = {0};
 inline double BedLayerChange[MaxSizes + 1] = {0};
 
+// Of the inflow of each size (kg), what came across the join with the
+// upstream process of a chain (booked with several sizes); the chain's
+// balance leaves it out, since inside the chain it is no inflow.
+inline double SedJoinInflowSize[MaxSizes + 1] = {0};
+
+// Suspended sediment of each size (kg) when the run started, from a
+// con2res file read before it: the balance counts the change from it.
+inline double SuspMassStart[MaxSizes + 1] = {0};
+
 // Bed level (m) of every grid point (i, j) at the start of the run, at
 // i x (NoGridJ + 2) + j. The grid generator takes the initial bed level
 // afresh at every grid update, so the run's total bed change is measured

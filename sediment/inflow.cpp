@@ -20,6 +20,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "sediment/continuity.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
 
@@ -261,6 +262,39 @@ ChainLines chainLines() {
   return {up, down, up == MPI_PROC_NULL ? 0 : NoUpstreamCells, down == MPI_PROC_NULL ? 0 : NoDownstreamCells};
 }
 
+// What the neighbours sent into each line in the step so far: the
+// coefficient times the concentration beyond the join, per line cell, for
+// each size (row 0 for the one-size exchange). The sediment iterations send
+// the concentrations anew and add only what changed, so that the two sides
+// of a join solve with each other's current values, not those of the
+// previous step.
+struct JoinTerms {
+  std::vector<double> fromUp, fromDown;
+};
+JoinTerms Joins[MaxSizes + 1];
+
+// The additions `got` less what was added before go to the line cells'
+// sources; a bottom cell's source is rebuilt from BErosionFlux in every
+// iteration, so the change goes there too. Several sizes book what enters
+// from upstream as inflow.
+void addChange(const int* cells, const std::vector<double>& got, std::vector<double>& before, const InflowTarget& to,
+               bool bookInflow) {
+  before.resize(got.size(), 0.0);
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    const double change = got[k] - before[k];
+    before[k] = got[k];
+    const int c = cells[k];
+    to.source[c] += change;
+    if (Cbed[c] > 0 && Ccellb[c] == 0 && static_cast<std::size_t>(to.size) < BErosionFlux.rows())
+      BErosionFlux[to.size][Cbed[c]] += change;
+    if (!bookInflow) continue;
+    const double mass = change * TimeStep * SedDensity;
+    SedInflowTotal += mass;
+    SedInflowSize[to.size] += mass;
+    SedJoinInflowSize[to.size] += mass;
+  }
+}
+
 // One size: the last line's west coefficients go downstream and the first
 // line's east coefficients upstream, each with the concentration of the
 // cell beyond; each process adds what it receives to the cells of its
@@ -268,15 +302,19 @@ ChainLines chainLines() {
 void exchangeOneSize(const InflowTarget& to) {
   if (NoProcesses <= 1) return;
   const auto [up, down, nUp, nDown] = chainLines();
+  JoinTerms& joins = Joins[0];
+  joins.fromUp.clear(), joins.fromDown.clear();
   std::vector<double> a, b;
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[1], a, b);
   std::vector<double> gotA = passOn(a, down, up, nUp, 10);
   std::vector<double> gotB = passOn(b, down, up, nUp, 11);
   addToLine(UpstreamCells, gotA, gotB, to.cap, to.source);
+  joins.fromUp = gotB;
   lineValues(UpstreamCells, nUp, Cae, Ccelle, conc[1], a, b);
   gotA = passOn(a, up, down, nDown, 10);
   gotB = passOn(b, up, down, nDown, 11);
   addToLine(DownstreamCells, gotA, gotB, to.cap, to.source);
+  joins.fromDown = gotB;
 }
 
 // Several sizes: only downstream. What arrives from upstream enters the
@@ -291,12 +329,24 @@ void exchangeSize(const InflowTarget& to) {
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[to.size], a, b);
   const std::vector<double> gotA = passOn(a, down, up, nUp, 10);
   const std::vector<double> gotB = passOn(b, down, up, nUp, 10 + to.size);
-  addToLine(UpstreamCells, gotA, gotB, to.cap, to.source);
-  for (double flux : gotB) {
-    const double mass = flux * TimeStep * SedDensity;
-    SedInflowTotal += mass;
-    SedInflowSize[to.size] += mass;
-  }
+  addToLine(UpstreamCells, gotA, std::vector<double>(gotA.size(), 0.0), to.cap, to.source);
+  JoinTerms& joins = Joins[to.size];
+  joins.fromUp.clear();
+  addChange(UpstreamCells, gotB, joins.fromUp, to, true);
+}
+
+// The concentrations beyond the joins sent again, their coefficients as
+// the step began.
+void refreshJoins(const InflowTarget& to, bool upstreamToo) {
+  const auto [up, down, nUp, nDown] = chainLines();
+  JoinTerms& joins = Joins[upstreamToo ? 0 : to.size];
+  const int tag = upstreamToo ? 11 : 10 + to.size;
+  std::vector<double> a, b;
+  lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[to.size], a, b);
+  addChange(UpstreamCells, passOn(b, down, up, nUp, tag), joins.fromUp, to, !upstreamToo);
+  if (!upstreamToo) return;
+  lineValues(UpstreamCells, nUp, Cae, Ccelle, conc[to.size], a, b);
+  addChange(DownstreamCells, passOn(b, up, down, nDown, tag), joins.fromDown, to, false);
 }
 
 }  // namespace
@@ -330,6 +380,14 @@ void setSedimentInflow(int size) {
     polynomialInflow(to, false);
   }
   exchangeSize(to);
+}
+
+void refreshSedimentJoins(int size) {
+  if (NoProcesses <= 1 || mpiFinished()) return;
+  if (size == 0)
+    refreshJoins(oneSizeTarget(), true);
+  else
+    refreshJoins(sizeTarget(size), false);
 }
 
 }  // namespace quelm

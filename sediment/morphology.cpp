@@ -253,6 +253,7 @@ void keepStepValues() {
   copyCells(Ck_old, Ck);
   copyCells(Ceps_old, Ceps);
   copyCells(CinvAp_old, CinvAp);
+  StepValuesKept = U_old.allocated();
 }
 
 // A pause asked for by F 156 is passed over: a batch run has no one to end it.
@@ -365,7 +366,9 @@ void morphology_tsc() {
   const SedimentRunSettings run = startSedimentRun();
   for (int step = 1; step <= iterGlobalMax; ++step) {
     Iter = step;
-    if (!sedimentStep(run)) return;
+    const bool done = sedimentStep(run);
+    StepValuesKept = false;  // kept for this step's grid change only
+    if (!done) return;
   }
   reportSedimentRunEnd();
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from end of morphology");

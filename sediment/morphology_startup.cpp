@@ -12,6 +12,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "grid/grid.h"
+#include "io/io.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -19,6 +20,7 @@
 #include "model/structured_arrays.h"
 #include "bed/bed.h"
 #include "model/option_codes.h"
+#include "sediment/continuity.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
 #include "common/output_file.h"
@@ -57,10 +59,11 @@ void zeroTotals() {
   SedInflowTotal = SedOutflowTotal = SuspVolumeDefect = 0;
   ErosionDefect = 0;
   for (int g = 1; g <= NoSizes && g <= MaxSizes; ++g) {
-    SedInflowSize[g] = SedOutflowSize[g] = BedchangeSize[g] = SuspMass2[g] = 0;
+    SedInflowSize[g] = SedOutflowSize[g] = BedchangeSize[g] = SuspMass2[g] = SedJoinInflowSize[g] = 0;
     double volume = 1e-30;
     for (int c = 1; c <= NoCells; ++c) volume += Cvol[c] * conc[g][c];
     SuspVolumeStart[g] = volume;
+    SuspMassStart[g] = suspendedMass(g);
   }
 }
 
@@ -267,6 +270,13 @@ SedimentRunSettings startSedimentRun() {
   if (ThicknessCheckOption == kThicknessCorrectedAlways && layersGiven()) moveNonErodibleLevel();
   takeBedLayerMassStart();
   logHeader();
+  // The loop's clock starts at 0 also when it continues a run from its
+  // results: the log says so, with the time they were written at.
+  if (ResultFileTime > 0)
+    logWrite("The results read were written at %lf seconds; the times of this sediment run count from 0 "
+             "(add %lf seconds for the time since the start of the first run)\n",
+             ResultFileTime, ResultFileTime);
+  ResultFileTime = -1;
   if (BedConcFlags[0] == kBedLayer1Emptied)
     for (int b = 1; b <= NoBedCells; ++b)
       for (int s = 0; s <= NoSizes; ++s) BSedDistrib[1][s][b] = 0;

@@ -25,6 +25,10 @@ int computeBedRoughness();
 // to SedInflowSize and SedInflowTotal.
 void setSedimentInflowOneSize();
 void setSedimentInflow(int size);
+// Between the sediment iterations of a step on a chain: the concentrations
+// beyond each join are sent again and the line cells' sources take the
+// change, for the one-size equation (size 0) or for one of several sizes.
+void refreshSedimentJoins(int size);
 
 // Continuity bookkeeping: the start mass of the bed layers (start-up), the
 // suspended mass after the sediment solve, the outflow through the outflow

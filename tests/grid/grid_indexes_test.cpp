@@ -163,7 +163,7 @@ struct TwoToFour {
   double u[4], conc[4], sediment;
 };
 
-TwoToFour twoToFour(int method, int iter = 2) {
+TwoToFour twoToFour(int method, int iter = 2, bool stepValuesKept = false) {
   RegridInterpMethod = method;
   GridChange::allocateOldValues();
   GridChange::generate({BoxBlock{.nK = 2}});
@@ -180,6 +180,7 @@ TwoToFour twoToFour(int method, int iter = 2) {
   for (int cell = 1; cell <= NoCells; ++cell) U[cell] = 99;
   GridChangeFlag = 1;
   Iter = iter;
+  StepValuesKept = stepValuesKept;
   updateGridIndexes();
   TwoToFour r{};
   for (int k = 0; k < 4; ++k) {
@@ -234,6 +235,18 @@ TEST_F(GridChange, NothingMovesAtIterationOneOrBelow) {
   Bnocells_old[1] = 7;
   updateGridIndexes();
   EXPECT_EQ(Bnocells_old[1], 7);
+}
+
+// The sediment loop keeps the values of its first step for the bed change's
+// grid update: the column that gains cells then carries its velocities and
+// its sediment (method 2) at Iter 1 too, and the mark is used once.
+TEST_F(GridChange, FirstSedimentStepCarriesItsKeptValues) {
+  prepare();
+  const TwoToFour r = twoToFour(2, 1, true);
+  const double expected[4] = {1, 2, 4, 5};
+  for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(r.u[k], expected[k]) << "cell " << k;
+  EXPECT_NEAR(r.sediment, 0.004, 1e-15);
+  EXPECT_FALSE(StepValuesKept);
 }
 
 // A steady run keeps no old-value arrays. When the regenerated grid gives the

@@ -6,6 +6,9 @@
 // one: with one size every interface line gets the coefficient and the
 //   coefficient x concentration of its neighbour's matching line, both ways.
 // sizes: with two sizes only downstream, booked as inflow of the size.
+// Both: concentrations changed between two sediment iterations are sent
+//   again, and the lines' sources (and the inflow booked) take the change
+//   only, the coefficients staying as the step set them.
 // mismatch: the second process lists one interface cell less and stops
 //   with an error instead of pairing the wrong cells.
 #include <mpi.h>
@@ -88,6 +91,18 @@ void oneSize() {
   for (int c = 1; c <= NoCells; ++c)
     if (Ccellw[c] != 0 && Ccelle[c] != 0) other += std::fabs(Cap[c]) + std::fabs(Csource[c]);
   if (other != 0) fail("cells inside the block received values");
+
+  for (int c = 1; c <= NoCells; ++c) conc[1][c] = 3 * concentration(MpiRank, 1);
+  refreshSedimentJoins(0);
+  for (int k = 0; hasUpstream() && k < NoUpstreamCells; ++k) {
+    const int c = UpstreamCells[k];
+    expectNear(Cap[c], westCoef(MpiRank - 1, k), "upstream line Cap after the refresh");
+    expectNear(Csource[c], westCoef(MpiRank - 1, k) * 3 * concentration(MpiRank - 1, 1),
+               "upstream line Csource after the refresh");
+  }
+  for (int k = 0; hasDownstream() && k < NoDownstreamCells; ++k)
+    expectNear(Csource[DownstreamCells[k]], eastCoef(MpiRank + 1, k) * 3 * concentration(MpiRank + 1, 1),
+               "downstream line Csource after the refresh");
 }
 
 void sizes() {
@@ -107,6 +122,18 @@ void sizes() {
   expectNear(SedInflowTotal, expectedInflow[1] + expectedInflow[2], "inflow total");
   for (int k = 0; hasDownstream() && k < NoDownstreamCells; ++k)
     expectNear(CapSize[1][DownstreamCells[k]], 0, "nothing comes back upstream");
+
+  // The second size's concentrations halve before the next iteration.
+  for (int c = 1; c <= NoCells; ++c) conc[2][c] = 0.5 * concentration(MpiRank, 2);
+  for (int g = 1; g <= 2; ++g) refreshSedimentJoins(g);
+  for (int k = 0; hasUpstream() && k < NoUpstreamCells; ++k) {
+    const int c = UpstreamCells[k];
+    expectNear(CapSize[2][c], westCoef(MpiRank - 1, k), "upstream line CapSize after the refresh");
+    expectNear(CsourceVar[2][c], westCoef(MpiRank - 1, k) * 0.5 * concentration(MpiRank - 1, 2),
+               "upstream line CsourceVar after the refresh");
+  }
+  expectNear(SedInflowSize[1], expectedInflow[1], "inflow of the unchanged size after the refresh");
+  expectNear(SedInflowSize[2], 0.5 * expectedInflow[2], "inflow booked after the refresh");
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Sediment balances of whole runs of engined2 on a sand channel of its own
+(60 m x 6 m, 1 m deep, 6 m3/s carrying 0.0005 of 0.2 mm sand over an
+erodible bed, 12 x 3 columns of 4 layers, 10 s steps), read from the logs.
+
+usage: sediment_balance_runs.py SOURCE_DIR ENGINE MPIEXEC CASE
+
+chain    one step in one block, after which every column has a fifth cell:
+         each cell moves with its column and the suspended sand is kept;
+         then the channel in one block and in three blocks sharing a column at
+         each join (MPI block mode), with F 209 so that the erosion gives
+         every column a fifth cell after the first step: every step runs,
+         the grid changes move no suspended sand, the chain's balance in the
+         log closes within 0.1 % of its terms, and its outflow is the
+         one-block run's within 1 %.
+restart  a run continued from its written bed, concentrations and results:
+         the balance counts the suspension it starts with (Defect at
+         round-off) and the log gives the time the results were written at.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIME_LIMIT = 300
+# (x0, length, columns): columns 1-5, 5-9 and 9-12 of 5 m.
+PARTS = [(0.0, 25.0, 5), (20.0, 25.0, 5), (40.0, 20.0, 4)]
+OPTIONS = ["S 1 0.0002 0.025", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F 4 0 100 0",
+           "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
+
+failures = 0
+
+
+def check(ok, what, value, limit):
+    global failures
+    print(f"{'ok  ' if ok else 'FAIL'} {what}: {value} (limit {limit})")
+    if not ok:
+        failures += 1
+
+
+def make(source, directory, length, columns, extra, x0=0.0, name="unstruc"):
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), f"--x0={x0}",
+                    f"--name={name}", directory, str(length), "6", "1", str(columns), "3", "4", "6"] + OPTIONS + extra,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def run(command, directory):
+    result = subprocess.run(command, cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=TIME_LIMIT)
+    return result.returncode
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def numbers(line):
+    return [float(v) for v in line.split()]
+
+
+def last_table_row(log):
+    """The last size-1 row of the continuity table: size, Inflow, Outflow,
+    Suspension1, Suspension2, BedLayerCh, Bedchange, Defect, ..."""
+    rows = re.findall(r"^Size  Inflow.*\n(.*)$", log, re.M)
+    return numbers(rows[-1])
+
+
+def terms(row):
+    return abs(row[1]) + abs(row[2]) + abs(row[4]) + abs(row[5])
+
+
+def first_step(source, engine, work):
+    """One step in one block: the grid grows from 4 to 5 cells per column at
+    the end of it, and every new column carries its flow and its sand."""
+    case = os.path.join(work, "first")
+    make(source, case, 60, 12, ["K 1 1", "F 209 1", "F 2 US"])
+    check(run([engine], case) == 1, "one step ends normally", "", "status 1")
+    log = read(os.path.join(case, "rezizo.mpi1"))
+    moved = abs(float(re.search(r"^Susp. volume change defect: (\S+) kg", log, re.M).group(1)))
+    check(moved < 1e-6, "first step: suspended sand the grid change moved (kg)", moved, 1e-6)
+    u = {}
+    for line in open(os.path.join(case, "result")):
+        if line.startswith("C "):
+            p = line.split()
+            u[int(p[1])] = float(p[2])
+    check(len(u) == 180, "first step: cells after the grid change", len(u), 180)
+    # The cells of a column are numbered upwards, 5 to a column; a cell left
+    # without its column's values would stand still.
+    lowest = min(u[5 * k + m] / (sum(u[5 * k + n] for n in range(1, 6)) / 5) for k in range(36) for m in range(1, 6))
+    check(lowest > 0.8, "first step: slowest cell's u against its column's mean", lowest, 0.8)
+
+
+def chain(source, engine, mpiexec, work):
+    first_step(source, engine, work)
+    steps = ["K 1 6", "F 209 1", "F 308 1", "F 2 US"]
+    one = os.path.join(work, "one")
+    make(source, one, 60, 12, steps, name="unstruc.mpi1")
+    check(run([engine], one) == 1, "one block ends normally", "", "status 1")
+    three = os.path.join(work, "three")
+    for block, (x0, length, columns) in enumerate(PARTS, 1):
+        make(source, three, length, columns, steps, x0=x0, name=f"unstruc.mpi{block}")
+    check(run([mpiexec, "-n", "3", engine], three) == 1, "three blocks end normally", "", "status 1")
+
+    single = read(os.path.join(one, "rezizo.mpi1"))
+    outflow_one = last_table_row(single)[2]
+    for name, log in [("one block", single)] + [
+            (f"block {p}", read(os.path.join(three, f"rezizo.mpi{p}"))) for p in (1, 2, 3)]:
+        cells = [int(v) for v in re.findall(r"^Grid size: Cells: (\d+)", log, re.M)]
+        check(len(cells) == 1 and cells[0] % 5 == 0 and "diverg" not in log.lower(),
+              f"{name}: every step ran and every column holds 5 cells", cells, "5 per column")
+        moved = max(abs(float(v)) for v in re.findall(r"^Susp. volume change defect: (\S+) kg", log, re.M))
+        check(moved < 1e-6, f"{name}: suspended sand the grid changes moved (kg)", moved, 1e-6)
+    row = last_table_row(single)
+    check(abs(row[7]) < 1e-6 * terms(row), "one block: Defect (kg)", row[7], "1e-6 of the terms")
+
+    log = read(os.path.join(three, "rezizo.mpi1"))
+    table = re.search(r"^Continuity of the chain of 3 processes.*\n.*\n(.*)$", log, re.M)
+    check(table is not None, "block 1 logs the chain's balance", "", "present")
+    if table is None:
+        return
+    size, inflow, outflow, start, suspension, bed, defect, percent = numbers(table.group(1))
+    check(abs(percent) < 0.1, "chain: Defect in % of the terms", percent, 0.1)
+    check(abs(inflow - row[1]) < 1e-6 * row[1], "chain: inflow (kg) against one block", inflow, row[1])
+    check(abs(outflow - outflow_one) < 0.01 * outflow_one, "chain: outflow (kg) against one block", outflow,
+          f"{outflow_one} within 1 %")
+
+
+def restart(source, engine, work):
+    case = os.path.join(work, "restart")
+    make(source, case, 60, 12, ["K 1 4", "F 2 US"])
+    check(run([engine], case) == 1, "first run ends normally", "", "status 1")
+    os.replace(os.path.join(case, "bedres.t"), os.path.join(case, "bedres"))
+    os.replace(os.path.join(case, "con2res.new"), os.path.join(case, "con2res"))
+    os.remove(os.path.join(case, "rezizo.mpi1"))
+    control = read(os.path.join(case, "control")).replace("F 2 US", "F 2 UROS")
+    with open(os.path.join(case, "control"), "w") as f:
+        f.write(control)
+    check(run([engine], case) == 1, "continued run ends normally", "", "status 1")
+    log = read(os.path.join(case, "rezizo.mpi1"))
+    start = re.search(r"^Suspension at the start of the run: (\S+) kg", log, re.M)
+    check(start is not None and float(start.group(1)) > 100, "suspension at the start (kg)",
+          start and start.group(1), "> 100")
+    row = last_table_row(log)
+    check(abs(row[7]) < 1e-6 * terms(row), "continued run: Defect (kg)", row[7], "1e-6 of the terms")
+    check(re.search(r"^The results read were written at 40\.000000 seconds", log, re.M) is not None,
+          "the log gives the time of the results read", "", "40 s")
+
+
+def main():
+    if len(sys.argv) < 5:
+        sys.exit(__doc__)
+    source, engine, mpiexec, case = sys.argv[1:5]
+    work = tempfile.mkdtemp(prefix=f"sediment-balance-{case}-", dir=os.getcwd())
+    try:
+        if case == "chain":
+            chain(source, engine, mpiexec, work)
+        elif case == "restart":
+            restart(source, engine, work)
+        else:
+            sys.exit(__doc__)
+    finally:
+        if failures == 0:
+            shutil.rmtree(work, ignore_errors=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
