@@ -25,9 +25,12 @@ namespace {
 int stepsAboveBound = 0;
 bool stepLimitWarned = false;
 
-// Whether the run has been warned that its surface method carries no wave.
+// Whether the run has been warned that its surface method carries no wave,
+// or that its columns change their cell counts under the surface's
+// storage; the cell count of the previous time step.
 constexpr int kWaveGroups = 9;
-bool waveWarned = false;
+bool waveWarned = false, countWarned = false;
+int previousCells = 0;
 
 // A discharge of the time series that differs from the group's own (F 237,
 // what the flow it starts from carried), or than 1 % of the larger of the two (and
@@ -65,6 +68,23 @@ void warnAboveStepLimit() {
            SurfaceMethodChoice.code, TimeStep, l.limit, Iter, l.i, l.j, l.block, l.depth, l.cellSize, l.waveSpeed);
 }
 
+// Under the surface's storage a column that gains or loses a cell when the
+// grid is regenerated disturbs the flow: the values carried onto its new
+// cells do not pass on exactly what the old ones did, and what a fixed lid
+// would correct unseen becomes a level change. Said once.
+void warnCellCountChanged() {
+  if (countWarned || !surfaceStorageInPressureCorrection()) return;
+  if (previousCells > 0 && NoCells != previousCells) {
+    countWarned = true;
+    logWrite("Warning: the grid regenerated after the surface update at time step %d has %d cells where it had %d: "
+             "columns that change their cell count disturb the flow, and under the storage of F 36 = %d the "
+             "levels take the disturbance; a flood wave travels cleanly in columns whose cell count holds (one "
+             "cell per column)\n",
+             Iter, NoCells, previousCells, SurfaceMethodChoice.code);
+  }
+  previousCells = NoCells;
+}
+
 }  // namespace
 
 bool transientFlowDiverging(double largest, int& stepsAbove) {
@@ -75,13 +95,15 @@ bool transientFlowDiverging(double largest, int& stepsAbove) {
 void startTransientSurfaceChecks() {
   stepsAboveBound = 0;
   stepLimitWarned = false;
-  waveWarned = false;
+  waveWarned = countWarned = false;
+  previousCells = 0;
 }
 
 void checkTransientSurfaceStep(double largest) {
   if (!isTransient() || SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0) return;
   warnAboveStepLimit();
   warnWaveNotCarried();
+  warnCellCountChanged();
   if (!transientFlowDiverging(largest, stepsAboveBound)) return;
   int i = -1, j = -1;
   defectColumn(DefMaxCell, i, j);

@@ -9,13 +9,14 @@
 //       runs the case already written in DIR (its time series raising the
 //       inflow at time 0) and prints, after every surface update, the time,
 //       the water gained since the first update and the distance the front
-//       has travelled (the furthest grid line along the first line of
-//       corners whose level has risen by half the expected front height).
+//       has travelled (the steepest fall of the level along the first line
+//       of corners).
 //   flood_wave check DIR
 //       the same, and the water gained must be the added inflow's within
-//       1 % and the front must stand within 10 % of where the celerity puts
-//       it. The CI case (tests/CMakeLists.txt): a 400 m x 10 m channel 1 m
-//       deep, 20 x 2 columns of one cell, carrying 10 m3/s under a fixed
+//       1 % and the front's speed over the second half of the run within
+//       10 % of the celerity. The CI case (tests/CMakeLists.txt): a 400 m x
+//       10 m channel 1 m deep, 40 x 2 columns of one cell, carrying 10 m3/s
+//       under a fixed
 //       surface until converged, then 60 time steps of 1 s from that flow
 //       with the inflow raised to 15 m3/s and the outflow held at 10 by the
 //       time series (a front of 0.12 m at 4.2 m/s).
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/mpi_chain.h"
@@ -65,7 +67,8 @@ FlowHooks installed;
 int updates = 0;
 double startVolume = -1, startTime = 0;
 double lastVolume = 0, lastTime = 0, lastFront = 0;
-std::vector<double> startLevels;
+// The front at every update after the first (time, distance).
+std::vector<std::pair<double, double>> fronts;
 
 double waterVolume() {
   double v = 0;
@@ -73,38 +76,53 @@ double waterVolume() {
   return v;
 }
 
-// The distance from the inlet of the furthest corner of the first grid
-// line whose level has risen by half the front height since the start.
+// The distance from the inlet of the front: the middle of the steepest
+// fall of the level along the first grid line of corners (0 when the
+// level falls nowhere by more than a thousandth of the expected front
+// height). Behind the front the friction of the added discharge lowers
+// the rise and the front spreads as it goes, so the front stands where the
+// level falls most, not where it has risen by a given height.
 double frontDistance() {
   const Block& b = Blocks[1];
   const int j = b.jFirst - 1;
-  double front = 0;
-  for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
-    const double rise = GridZ[i][j][NoGridK] - startLevels[i - (b.iFirst - 1)];
-    if (rise > 0.5 * wave.frontHeight()) front = GridX[i][j] - GridX[b.iFirst - 1][j];
+  double steepest = 0.001 * wave.frontHeight(), front = 0;
+  for (int i = b.iFirst; i <= b.iLast; ++i) {
+    const double fall = GridZ[i - 1][j][NoGridK] - GridZ[i][j][NoGridK];
+    if (fall > steepest)
+      steepest = fall, front = 0.5 * (GridX[i - 1][j] + GridX[i][j]) - GridX[b.iFirst - 1][j];
   }
   return front;
 }
 
-// Before the run's first update: the water and the levels the wave starts
-// from (the levels have not moved yet; the first time step has run).
+// Before the run's first update: the water the wave starts from (the
+// levels have not moved yet; the first time step has run).
 void beforeUpdate() {
-  if (startVolume >= 0) return;
-  const Block& b = Blocks[1];
-  startVolume = waterVolume(), startTime = Time - TimeStep;
-  for (int i = b.iFirst - 1; i <= b.iLast; ++i) startLevels.push_back(GridZ[i][b.jFirst - 1][NoGridK]);
+  if (startVolume < 0) startVolume = waterVolume(), startTime = Time - TimeStep;
 }
 
 void measured() {
   ++updates;
   lastVolume = waterVolume(), lastTime = Time, lastFront = frontDistance();
+  fronts.emplace_back(lastTime, lastFront);
+}
+
+// The front's speed over the second half of the run (m/s): from the front
+// at the update nearest half the run's time to the last. The first seconds,
+// in which the front forms at the inlet, are left out.
+double frontSpeed() {
+  const double half = startTime + 0.5 * (lastTime - startTime);
+  std::pair<double, double> mid = fronts.empty() ? std::pair<double, double>{0, 0} : fronts.front();
+  for (const auto& f : fronts)
+    if (std::fabs(f.first - half) < std::fabs(mid.first - half)) mid = f;
+  return lastTime > mid.first ? (lastFront - mid.second) / (lastTime - mid.first) : 0;
 }
 
 void report() {
   const double added = (wave.raised - wave.discharge) * (lastTime - startTime);
-  std::printf("WAVE t %.1f s: gained %.2f m3 of %.2f (%+.2f %%), front %.1f m (celerity %.1f m)\n", lastTime,
-              lastVolume - startVolume, added, 100 * (lastVolume - startVolume - added) / added, lastFront,
-              wave.celerity() * (lastTime - startTime));
+  std::printf("WAVE t %.1f s: gained %.2f m3 of %.2f (%+.2f %%), front %.1f m (celerity %.1f m), speed over the "
+              "second half %.2f m/s (celerity %.2f m/s)\n",
+              lastTime, lastVolume - startVolume, added, 100 * (lastVolume - startVolume - added) / added, lastFront,
+              wave.celerity() * (lastTime - startTime), frontSpeed(), wave.celerity());
   const Block& b = Blocks[1];
   std::printf("     levels along the first line:");
   const int n = b.iLast - b.iFirst + 1;
@@ -152,13 +170,14 @@ int check(const char* dir) {
   const bool ended = test::runCaseHere();
   report();
   const double added = (wave.raised - wave.discharge) * (lastTime - startTime);
-  const double expected = wave.celerity() * (lastTime - startTime);
   const double volumeError = std::fabs(lastVolume - startVolume - added) / added;
-  const double frontError = std::fabs(lastFront - expected) / expected;
+  const double speedError = std::fabs(frontSpeed() - wave.celerity()) / wave.celerity();
   check(ended && updates == Iter && Iter > 0, "the run ends after its time steps, the surface moved after each", updates,
         Iter);
   check(volumeError <= 0.01, "water gained against the added inflow, relative", volumeError, 0.01);
-  check(frontError <= 0.1, "front against the shallow-water celerity, relative", frontError, 0.1);
+  check(lastFront > 0.5 * wave.celerity() * (lastTime - startTime), "the front has travelled", lastFront,
+        0.5 * wave.celerity() * (lastTime - startTime));
+  check(speedError <= 0.1, "front speed against the shallow-water celerity, relative", speedError, 0.1);
   return failures;
 }
 
