@@ -71,6 +71,8 @@ void addSurfaceStorageSources() {
   }
 }
 
+void forgetSurfaceStorageStart() { remembered = false; }
+
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
   return surfaceStorageCoefficient(planArea(bottomOf(c)), TimeStep);

@@ -32,6 +32,10 @@ double surfaceStorageCoefficient(double area, double dt);
 // a time step remembers the top cells' pressures of its start.
 void addSurfaceStorageSources();
 
+// Forgets the pressures of the start of a time step, when a flow solution
+// starts: its first time step remembers its own.
+void forgetSurfaceStorageStart();
+
 // The storage coefficient on the centre of the pressure correction of cell
 // c: that of its column for a top cell, 0 for any other cell or when the
 // correction carries no storage.

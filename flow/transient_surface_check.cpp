@@ -44,7 +44,9 @@ bool dischargeChanged(double first, double now) {
 // cell to what it passes on, so a change of a group's discharge reaches the
 // whole reach within a time step and no flood wave travels. Said once.
 void warnWaveNotCarried() {
-  if (waveWarned || surfaceStorageInPressureCorrection()) return;
+  // Only the time series changes a discharge; the outflow rules of F 287
+  // set them from the balance.
+  if (waveWarned || surfaceStorageInPressureCorrection() || TimeiPresent == 0 || OutflowMode > 0) return;
   for (int g = 1; g <= kWaveGroups; ++g) {
     const double given = DischargeGroups[g].discharge;
     if (!dischargeChanged(given, GroupDischarge[g])) continue;
@@ -97,6 +99,7 @@ void startTransientSurfaceChecks() {
   stepLimitWarned = false;
   waveWarned = countWarned = false;
   previousCells = 0;
+  forgetSurfaceStorageStart();
 }
 
 void checkTransientSurfaceStep(double largest) {
