@@ -15,6 +15,7 @@
 #include "flow/flow_parts.h"
 #include "flow/interface_lines.h"
 #include "flow/steps.h"
+#include "flow/surface_storage.h"
 #include "flow/variants/flow_levels.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -507,6 +508,7 @@ void finishContinuitySource(ContinuityTerms terms) {
     surfaceSolutionStorage();
     surfaceUpdateStorage();
     storageOnCap();
+    addSurfaceStorageSources();
   }
   setGroupDischarges();
   setDischargeBalance();

@@ -16,6 +16,7 @@
 #include "flow/hooks.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
+#include "flow/surface_storage.h"
 #include "flow/turbulence/turbulence.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -77,6 +78,7 @@ void pressureCentre(int c) {
       if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / Relax[4];
     }
   }
+  Cap[c] += surfaceStorageOnCentre(c);
   if (isolatedCellDampingOn()) {
     const int lateral = (Ccelle[c] > 0) + (Ccellw[c] > 0) + (Ccelln[c] > 0) + (Ccells[c] > 0);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
@@ -283,7 +285,10 @@ void applyPressureCorrection(int f) {
   if (BlockCouplingMode == kCouplingPressureExchanged) exchangeBoundaryPressure();
   bugtrapRule(f);
   if (pressureDebugDumpOn()) writePressureCorrectionDebug();
-  if (GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1) {
+  // The shift gives the correction a level; with the surface's storage the
+  // correction has its own, the water the surface stores.
+  if (GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1 &&
+      !surfaceStorageInPressureCorrection()) {
     const double shift = Cf[NoCells] + 0.001;
     for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
   }

@@ -2,6 +2,7 @@
 // iterations of every time step: the gravity-wave time-step limit of the
 // explicit surface methods, and the end of a run whose flow no longer
 // settles within its time steps.
+#include <algorithm>
 #include <cmath>
 
 #include "common/log.h"
@@ -11,9 +12,11 @@
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/run_values.h"
 #include "model/state.h"
 #include "flow/explicit_step.h"
+#include "flow/surface_storage.h"
 
 namespace quelm {
 
@@ -21,6 +24,40 @@ namespace {
 
 int stepsAboveBound = 0;
 bool stepLimitWarned = false;
+
+// Whether the run has been warned that its surface method carries no wave,
+// or that its columns change their cell counts under the surface's
+// storage; the cell count of the previous time step.
+constexpr int kWaveGroups = 9;
+bool waveWarned = false, countWarned = false;
+int previousCells = 0;
+
+// A discharge of the time series that differs from the group's own (F 237,
+// what the flow it starts from carried), or than 1 % of the larger of the two (and
+// more than 1 l/s) in the course of the run sends a wave down the reach.
+bool dischargeChanged(double first, double now) {
+  return std::fabs(now - first) > std::max(1.0, 0.01 * std::max(std::fabs(first), std::fabs(now)));
+}
+
+// Only the column volume balance stores water under the surface while the
+// flow computes: under the other methods the flow's continuity holds every
+// cell to what it passes on, so a change of a group's discharge reaches the
+// whole reach within a time step and no flood wave travels. Said once.
+void warnWaveNotCarried() {
+  // Only the time series changes a discharge; the outflow rules of F 287
+  // set them from the balance.
+  if (waveWarned || surfaceStorageInPressureCorrection() || TimeiPresent == 0 || OutflowMode > 0) return;
+  for (int g = 1; g <= kWaveGroups; ++g) {
+    const double given = DischargeGroups[g].discharge;
+    if (!dischargeChanged(given, GroupDischarge[g])) continue;
+    waveWarned = true;
+    logWrite("Warning: the discharge of group %d changed from %g to %g m3/s by time %g s, and F 36 = %d moves the "
+             "surface without storage in the flow: the change reaches the whole reach at once, no flood wave "
+             "travels and the water it brings may be lost; F 36 = 5 or 6 carries the wave\n",
+             g, 0.001 * given, 0.001 * GroupDischarge[g], Time, SurfaceMethodChoice.code);
+    return;
+  }
+}
 
 void warnAboveStepLimit() {
   if (stepLimitWarned || !explicitSurfaceMethod(SurfaceMethodChoice.code)) return;
@@ -33,6 +70,23 @@ void warnAboveStepLimit() {
            SurfaceMethodChoice.code, TimeStep, l.limit, Iter, l.i, l.j, l.block, l.depth, l.cellSize, l.waveSpeed);
 }
 
+// Under the surface's storage a column that gains or loses a cell when the
+// grid is regenerated disturbs the flow: the values carried onto its new
+// cells do not pass on exactly what the old ones did, and what a fixed lid
+// would correct unseen becomes a level change. Said once.
+void warnCellCountChanged() {
+  if (countWarned || !surfaceStorageInPressureCorrection()) return;
+  if (previousCells > 0 && NoCells != previousCells) {
+    countWarned = true;
+    logWrite("Warning: the grid regenerated after the surface update at time step %d has %d cells where it had %d: "
+             "columns that change their cell count disturb the flow, and under the storage of F 36 = %d the "
+             "levels take the disturbance; a flood wave travels cleanly in columns whose cell count holds (one "
+             "cell per column)\n",
+             Iter, NoCells, previousCells, SurfaceMethodChoice.code);
+  }
+  previousCells = NoCells;
+}
+
 }  // namespace
 
 bool transientFlowDiverging(double largest, int& stepsAbove) {
@@ -43,11 +97,16 @@ bool transientFlowDiverging(double largest, int& stepsAbove) {
 void startTransientSurfaceChecks() {
   stepsAboveBound = 0;
   stepLimitWarned = false;
+  waveWarned = countWarned = false;
+  previousCells = 0;
+  forgetSurfaceStorageStart();
 }
 
 void checkTransientSurfaceStep(double largest) {
   if (!isTransient() || SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0) return;
   warnAboveStepLimit();
+  warnWaveNotCarried();
+  warnCellCountChanged();
   if (!transientFlowDiverging(largest, stepsAboveBound)) return;
   int i = -1, j = -1;
   defectColumn(DefMaxCell, i, j);

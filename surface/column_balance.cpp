@@ -1,8 +1,14 @@
 // The column volume balance of F 36 = 5 and 6: the water that every column
 // gains in the last flow iteration (through the sides of all its cells and
 // from the inflow and outflow groups it borders), turned into a level change
-// per column with upwind coupling to the four neighbour columns, solved on
-// the cells by the cell solver and added to the corners of the whole grid.
+// per column and added to the corners of the whole grid. In a transient run
+// the column stores the water it gained over the time since the previous
+// update, all of it and nowhere else; the flow's pressure correction
+// carries the same storage (flow/surface_storage.h). Coupling the change
+// upwind to the neighbour columns through the side fluxes, as the steady
+// form does, passed each column's gain on downstream within the update:
+// the water of a raised inflow piled up at the outlet and part of it was
+// lost there.
 #include <vector>
 
 #include "common/constants.h"
@@ -103,6 +109,24 @@ void assembleColumn(int b, const std::vector<double>& gain) {
   logWrite("Surface continuity: the column of cell %d has no outflow in a steady run, its level is kept\n", b);
 }
 
+// The time since the previous update that found a reference (s): the time
+// the gains of the last iteration stand for; at least one time step.
+double updateInterval() {
+  const double since = SurfaceUpdateTime - SurfaceUpdateTimeOld;
+  return since > TimeStep ? since : TimeStep;
+}
+
+// The transient balance of the column whose bottom cell is b: its gain over
+// the interval stored over its plan area.
+void storeColumnGain(int b, const std::vector<double>& gain, double interval) {
+  int t = b;
+  const ColumnFluxes f = columnFluxes(b, t, gain);
+  const double area = Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0;
+  Cap[b] = area > 0 ? area / interval : kHeldCell;
+  Csource[b] = 0.001 * f.gain;
+  Cf[b] = area > 0 ? columnStorageChange(Csource[b], interval, area) : 0;
+}
+
 // Every corner of the structured grid moved by the mean change of the
 // columns around it.
 void addChangesToCorners() {
@@ -130,17 +154,23 @@ SideBalance sideBalance(double q, int intoColumn) {
   return balance;
 }
 
+double columnStorageChange(double gain, double interval, double area) { return gain * interval / area; }
+
 void assembleSurfaceContinuity() {
   const std::vector<double> gain = cellGains();
+  const bool storage = isTransient();
+  const double interval = updateInterval();
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0;
+    Cf[c] = 0;
     if (Ccellb[c] != 0)
       Cap[c] = kHeldCell;
+    else if (storage)
+      storeColumnGain(c, gain, interval);
     else
       assembleColumn(c, gain);
   }
-  for (int c = 1; c <= NoCells; ++c) Cf[c] = 0;
-  solveEquation();
+  if (!storage) solveEquation();
   addChangesToCorners();
 }
 

@@ -213,10 +213,18 @@ struct SideBalance {
 // and west sides, -1 on the north and east sides).
 SideBalance sideBalance(double q, int intoColumn);
 
+// The level change (m) of a column of plan area `area` (m2) that gains
+// `gain` m3/s over `interval` s: what it stores raises its surface.
+double columnStorageChange(double gain, double interval, double area);
+
 // Balances each column's inflow and outflow of the last iteration into a
-// level change, solved with the cell solver, and adds the changes to the
-// corners of the whole grid. A column without outflow in a steady run has
-// no storage to balance and keeps its level (logged once).
+// level change and adds the changes to the corners of the whole grid. In a
+// transient run each column stores what it gained since the previous
+// update (the flow's pressure correction carries the same storage, so the
+// water goes where the flow took it); in a steady run, where a column has
+// no storage, the changes are coupled upwind through the side fluxes and
+// solved with the cell solver, and a column without outflow keeps its level
+// (logged once).
 void assembleSurfaceContinuity();
 
 }  // namespace quelm

@@ -811,11 +811,11 @@ TEST(SideBalance, InflowCouplesOutflowAddsToTheDiagonal) {
   }
 }
 
-// Three columns of two cells in a row, flow east through them: the
-// transient balance couples each column to its upstream neighbour; a
-// column without inflow or outflow keeps change 0; with every side flux
-// outgoing the change is Csource / Cap; the corners beside one column take
-// its change in full, those between two the mean.
+// Three columns of two cells in a row: in a transient run each column
+// stores what it gains over the time since the previous update, nothing
+// passed on to its neighbours; a column without inflow or outflow keeps
+// change 0; the corners beside one column take its change in full, those
+// between two the mean.
 class ColumnBalance : public LevelChange {
  protected:
   void SetUp() override {
@@ -825,7 +825,7 @@ class ColumnBalance : public LevelChange {
     SolverSweeps[4] = 200;
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
   }
-  void TearDown() override { TimeStep = 0; }
+  void TearDown() override { TimeStep = 0, SurfaceUpdateTime = SurfaceUpdateTimeOld = 0; }
 };
 
 TEST_F(ColumnBalance, StillColumnsKeepTheirLevels) {
@@ -834,26 +834,30 @@ TEST_F(ColumnBalance, StillColumnsKeepTheirLevels) {
   for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(level(i, 1), 0.4);
 }
 
-TEST_F(ColumnBalance, OutgoingSidesGiveSourceOverCentre) {
-  const int middle = bottom(3, 2), top = Ccellt[middle];
-  // 1 l/s out through each of the east and west sides of the top cell.
-  Fflux[Csurfe[top]] = 1, Fflux[Csurfw[top]] = -1;
-  assembleSurfaceContinuity();
-  const double height = 2 * 0.4;  // the side's two vertical edges
-  const double outflow = 2 * 1 / height;
-  EXPECT_NEAR(Cap[middle], 10 * 1 + outflow, 1e-12);
-  EXPECT_NEAR(Csource[middle], -0.002, 1e-15);
-  EXPECT_EQ(Caw[middle] + Cae[middle], 0);
-  EXPECT_NEAR(Cf[middle], -0.002 / (10 + outflow), 1e-12);
-  // Its neighbours gain the inflow through their faces, coupled to it.
-  EXPECT_NEAR(Cae[bottom(2, 2)], 1 / height, 1e-12);
-  EXPECT_NEAR(Caw[bottom(4, 2)], 1 / height, 1e-12);
-  // The corners of the west column's open west side take its change in
-  // full; the corners between two columns their mean.
-  const double west = Cf[bottom(2, 2)], mid = Cf[middle];
-  EXPECT_NEAR(level(1, 1), 0.4 + west, 1e-12);
-  EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (west + mid), 1e-12);
-  EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
+TEST_F(ColumnBalance, TransientColumnsStoreWhatTheyGain) {
+  const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2), top = Ccellt[middle];
+  const double area = Fareas[Csurfb[middle]];
+  struct Case {
+    double updateTime, previousUpdate, interval;  // the interval the gains stand for (s)
+  } cases[] = {{0, 0, 10}, {50, 20, 30}, {25, 20, 10}};  // no earlier update; 30 s since it; less than a step
+  for (const Case& k : cases) {
+    SetUp();
+    SurfaceUpdateTime = k.updateTime, SurfaceUpdateTimeOld = k.previousUpdate;
+    // 1 kg/s out through each of the east and west sides of the top cell,
+    // into the neighbours.
+    Fflux[Csurfe[top]] = 1, Fflux[Csurfw[top]] = -1;
+    assembleSurfaceContinuity();
+    EXPECT_NEAR(Cf[middle], -0.002 * k.interval / area, 1e-15) << k.interval;
+    EXPECT_NEAR(Cf[west], 0.001 * k.interval / area, 1e-15) << k.interval;
+    EXPECT_NEAR(Cf[east], 0.001 * k.interval / area, 1e-15) << k.interval;
+    EXPECT_EQ(Caw[middle] + Cae[middle] + Cae[west] + Caw[east], 0) << "no column passes its gain on";
+    EXPECT_NEAR((Cf[west] + Cf[middle] + Cf[east]) * area, 0, 1e-15) << "the water is kept";
+    // The corners of the west column's open west side take its change in
+    // full; the corners between two columns their mean.
+    EXPECT_NEAR(level(1, 1), 0.4 + Cf[west], 1e-12);
+    EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (Cf[west] + Cf[middle]), 1e-12);
+    EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
+  }
 }
 
 // Water that enters the middle column's top cell from the west and leaves

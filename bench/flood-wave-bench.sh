@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A flood wave in a straight channel with every transient surface method:
+# 2 km x 10 m, flat bed, 1 m deep, 100 x 2 columns of NK layers, carrying
+# 10 m3/s under a fixed surface until converged (or K 1 5000), then STEPS
+# time steps of 1 s from that flow (20 inner iterations, the surface moved
+# after each) with the time series raising the inflow to 15 m3/s and
+# holding the outflow at 10. The water the channel gains should be
+# 5 m3/s times the time, and a front of about 0.12 m should run down the
+# channel at sqrt(g h) + U, about 4.2 m/s. Prints one line per method: how
+# the run ended, the time steps, the volume error against the added inflow,
+# the front's distance against the celerity's, the front's speed over the
+# second half of the run against the celerity and the processor seconds (a
+# run that stops gives the time of its last report before the stop).
+#   bench/flood-wave-bench.sh [NK [STEPS [METHODS...]]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+nk=${1:-3}
+steps=${2:-300}
+shift $(($# < 2 ? $# : 2))
+methods=("$@")
+[ ${#methods[@]} -gt 0 ] || methods=(1 5 6 11 12 13 14 15 16 17 50)
+# QUELM_BUILD names a Release build that already has the two programs.
+build=${QUELM_BUILD:-$root/build/flood-bench}
+if [ -z "${QUELM_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target engined2 flood_wave_run >/dev/null
+fi
+run="$root/build/flood-wave-bench/nk$nk"
+mkdir -p "$run"
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1} OMP_WAIT_POLICY=passive MPIR_CVAR_POLLS_BEFORE_YIELD=1
+if [ ! -s "$run/steady/result" ]; then
+  rm -rf "$run/steady"
+  "$root/scripts/make-channel.py" --flat "$run/steady" 2000 10 1 100 2 "$nk" 10 "F 2 UWM" "K 1 5000" >/dev/null
+  (cd "$run/steady" && "$build/engined2" >/dev/null 2>&1) || true
+fi
+printf "%-6s %-8s %6s %12s %10s %13s %12s %15s %7s\n" "F 36" "ended" "steps" "volume" "front (m)" "celerity (m)" \
+  "speed (m/s)" "celerity (m/s)" "proc s"
+for m in "${methods[@]}"; do
+  dir="$run/f36-$m"
+  rm -rf "$dir"
+  "$root/scripts/make-channel.py" --flat "$dir" 2000 10 1 100 2 "$nk" 10 "F 2 URW" "F 33 1 20" "K 1 $steps 50000" \
+    "K 4 1 1 1 50 1 1" "F 105 1" "F 36 $m" >/dev/null
+  cp "$run/steady/result" "$dir/"
+  printf 'N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n' >"$dir/timei"
+  TIMEFORMAT=%U,%S
+  t=$( { time "$build/tests/flood_wave_run" measure "$dir" 10 >"$dir/out.txt" 2>&1; } 2>&1 || true)
+  seconds=$(echo "$t" | tail -n 1 | awk -F, '{printf "%.1f", $1 + $2}')
+  line=$(grep '^WAVE' "$dir/out.txt" | tail -n 1 || true)
+  ended=$(grep -o 'ended [01]' "$dir/out.txt" | tail -n 1 | cut -c7- || true)
+  done_steps=$(grep -o '[0-9]* time steps' "$dir/out.txt" | tail -n 1 | cut -d' ' -f1 || true)
+  # A run that stops prints no summary: its last report gives the time.
+  [ -n "$done_steps" ] || done_steps="<$(echo "$line" | sed -n 's/^WAVE t \([0-9]*\).*/\1/p')"
+  volume=$(echo "$line" | sed -n 's/.*(\([-+0-9.]* %\)).*/\1/p')
+  front=$(echo "$line" | sed -n 's/.*front \([-0-9.]*\) m (celerity.*/\1/p')
+  celerity=$(echo "$line" | sed -n 's/.*front [-0-9.]* m (celerity \([-0-9.]*\) m).*/\1/p')
+  speed=$(echo "$line" | sed -n 's/.*second half \([-0-9.]*\) m\/s.*/\1/p')
+  wave=$(echo "$line" | sed -n 's/.*second half [-0-9.]* m\/s (celerity \([-0-9.]*\) m\/s).*/\1/p')
+  status=$([ "$ended" = 1 ] && echo normal || echo "stopped")
+  printf "%-6s %-8s %6s %12s %10s %13s %12s %15s %7s\n" "$m" "$status" "${done_steps:--}" "${volume:--}" \
+    "${front:--}" "${celerity:--}" "${speed:--}" "${wave:--}" "$seconds"
+done

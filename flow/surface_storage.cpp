@@ -1,0 +1,81 @@
+// Storage of the water surface in the pressure correction of a transient
+// run whose levels follow the column volume balance (see surface_storage.h).
+#include "flow/surface_storage.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "common/constants.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/option_codes.h"
+#include "model/params.h"
+#include "model/run_values.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+// The top cells' pressures at the start of the time step, by the bed cell of
+// their column (bed cells keep their numbers when the surface regenerates
+// the grid; cells do not), and the time step they belong to.
+std::vector<double> startPressure;
+double startTime = 0;
+bool remembered = false;
+
+bool isCell(int c) { return c >= 1 && c <= NoCells; }
+
+int bottomOf(int c) {
+  for (int steps = 0; Ccellb[c] > 0 && steps < NoCells; ++steps) c = Ccellb[c];
+  return c;
+}
+
+// Plan area of the column whose bottom cell is b (m2).
+double planArea(int b) { return Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0; }
+
+// The bed cell of the column of top cell t, or 0 outside the bed-cell table.
+int columnOf(int t) {
+  const int bed = Cbed.allocated() ? Cbed[bottomOf(t)] : 0;
+  return bed >= 1 && static_cast<std::size_t>(bed) < startPressure.size() ? bed : 0;
+}
+
+void rememberStartPressures() {
+  startPressure.assign(static_cast<std::size_t>(NoBedCells) + 1, 0.0);
+  for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c)
+    if (Ccellt[c] == 0)
+      if (const int bed = columnOf(c)) startPressure[bed] = Pres[c];
+  startTime = Time;
+  remembered = true;
+}
+
+}  // namespace
+
+bool surfaceStorageInPressureCorrection() {
+  const SurfaceMethod m = SurfaceMethodChoice.method;
+  return (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside) && isTransient() &&
+         SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
+}
+
+double surfaceStorageCoefficient(double area, double dt) { return area / (kGravity * dt); }
+
+void addSurfaceStorageSources() {
+  if (!surfaceStorageInPressureCorrection()) return;
+  if (!remembered || Time != startTime) rememberStartPressures();
+  for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c) {
+    if (Ccellt[c] != 0) continue;
+    const int bed = columnOf(c);
+    if (!bed) continue;
+    Csource[c] -= surfaceStorageCoefficient(planArea(bottomOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
+  }
+}
+
+void forgetSurfaceStorageStart() { remembered = false; }
+
+double surfaceStorageOnCentre(int c) {
+  if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
+  return surfaceStorageCoefficient(planArea(bottomOf(c)), TimeStep);
+}
+
+}  // namespace quelm

@@ -1,0 +1,44 @@
+// Storage of the water surface in the pressure correction of a transient
+// run whose levels follow the column volume balance (F 36 = 5 and 6).
+//
+// Under a rigid lid the pressure correction makes every cell pass on what
+// it receives, so a change of the inflow reaches the whole channel within
+// one time step and no wave travels. With the storage, the top cell of
+// every column may take in or give off water by raising or lowering its
+// level, and the pressure stands for that level: a level change dz is a
+// pressure change of rho g dz at the top of the column. The correction then
+// solves the water's continuity with the surface's storage,
+//   A (p - p0) / (g dt) + net outflow (kg/s) = 0,
+// p0 the top cell's pressure at the start of the time step and A the
+// column's plan area, and the momentum feels the rise of the surface as a
+// pressure gradient: a discharge change runs down a channel as a wave at
+// the shallow-water celerity.
+#pragma once
+
+namespace quelm {
+
+// Whether the pressure correction carries the surface's storage: a
+// transient run with the surface update on and moved by the column volume
+// balance.
+bool surfaceStorageInPressureCorrection();
+
+// The storage coefficient (kg/s per Pa) of a column of plan area `area`
+// (m2) over a time step `dt` (s): the water that a pressure rise of 1 Pa at
+// its top stores in it, per second.
+double surfaceStorageCoefficient(double area, double dt);
+
+// The storage of the surface since the start of the time step, taken from
+// the continuity source of the top cells (Csource, kg/s). The first call in
+// a time step remembers the top cells' pressures of its start.
+void addSurfaceStorageSources();
+
+// Forgets the pressures of the start of a time step, when a flow solution
+// starts: its first time step remembers its own.
+void forgetSurfaceStorageStart();
+
+// The storage coefficient on the centre of the pressure correction of cell
+// c: that of its column for a top cell, 0 for any other cell or when the
+// correction carries no storage.
+double surfaceStorageOnCentre(int c);
+
+}  // namespace quelm
