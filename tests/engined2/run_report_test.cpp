@@ -107,5 +107,20 @@ TEST(RunReport, OpenMpWaitPolicyPassiveAfterShortSpinUnlessSet) {
   }
 }
 
+// MPICH's waiting processes give their core up after every poll unless the
+// user chose otherwise; the log names the setting.
+TEST(RunReport, MpiYieldsWhileWaitingUnlessSet) {
+  for (const auto& [environment, logged] : {std::pair{"env -u MPIR_CVAR_POLLS_BEFORE_YIELD", "1"},
+                                            std::pair{"env MPIR_CVAR_POLLS_BEFORE_YIELD=1000", "1000"}}) {
+    CaseDir dir;
+    dir.write("control", "F 2 H\n");
+    const test::RunResult run = runShell(dir, std::string(environment) + " \"$ENGINE\"");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(reportHas(dir.read("rezizo.mpi1"), std::string("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=") + logged + " "))
+        << environment << "\n"
+        << dir.read("rezizo.mpi1");
+  }
+}
+
 }  // namespace
 }  // namespace quelm
