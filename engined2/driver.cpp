@@ -64,8 +64,8 @@ void logElapsedTime() {
   logWrite("Elapsed wall time: %.2f s (OpenMP wait policy: %s%s%s)\n", elapsed.count(), policy ? policy : "not set",
            spin ? ", spin count " : "", spin ? spin : "");
   const char* polls = std::getenv("MPIR_CVAR_POLLS_BEFORE_YIELD");
-  logWrite("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=%s (a waiting process gives its core up after that many "
-           "polls)\n",
+  logWrite("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=%s (MPICH's polls before a waiting process gives its core "
+           "up)\n",
            polls ? polls : "not set");
 }
 

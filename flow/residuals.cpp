@@ -210,7 +210,9 @@ double residualNorm(bool part) {
     if (part)
       stopRun(-1, "Error residual not set\nThis error often occurs when the inflow discharge is not set\n\n%s",
               advice.c_str());
-    stopRun(-1, "Error, residual not set for Equation no. %d\nThis error often occur when inflow discharges are not set.\n\n%s",
+    stopRun(-1,
+            "Error, residual not set for Equation no. %d\n"
+            "This error often occur when inflow discharges are not set.\n\n%s",
             Equation, advice.c_str());
   }
   return norm;  // not reached

@@ -134,7 +134,7 @@ TEST_P(MistakeWords, StandWhereTheUserLooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MistakeWords, ::testing::ValuesIn(MistakeCases),
-                         [](const ::testing::TestParamInfo<MistakeCase>& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quelm

@@ -116,7 +116,8 @@ TEST(RunReport, MpiYieldsWhileWaitingUnlessSet) {
     dir.write("control", "F 2 H\n");
     const test::RunResult run = runShell(dir, std::string(environment) + " \"$ENGINE\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(reportHas(dir.read("rezizo.mpi1"), std::string("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=") + logged + " "))
+    const std::string line = std::string("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=") + logged + " ";
+    EXPECT_TRUE(reportHas(dir.read("rezizo.mpi1"), line))
         << environment << "\n"
         << dir.read("rezizo.mpi1");
   }
