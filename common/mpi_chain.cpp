@@ -1,5 +1,7 @@
 #include "common/mpi_chain.h"
 
+#include <sched.h>
+
 #include "common/stop.h"
 #include "common/process.h"
 
@@ -18,10 +20,36 @@ void finishMpi() {
   if (!mpiFinished()) MPI_Finalize();
 }
 
-void endFlowAfterError() {
-  if (NoProcesses > 1) stopRun(-1, "The run ends after the error report of the flow solution\n");
+void endFlowAfterError(const std::string& reason) {
+  if (NoProcesses > 1) stopRun(-1, "The run ends after the error report of the flow solution\n%s", reason.c_str());
   finishMpi();
 }
+
+namespace {
+
+// A process that waits for its neighbour polls. MPICH's blocking calls poll
+// without giving the core up (MPIR_CVAR_POLLS_BEFORE_YIELD made no
+// difference with its ch4 device here), so with more processes than free
+// cores the waiting process takes the core from the one it waits for. These
+// waits give the core up between polls; on a core of its own a process only
+// pays a system call per poll.
+void waitForMessage(int source, int tag, MPI_Status& status) {
+  for (int arrived = 0;;) {
+    MPI_Iprobe(source, tag, MPI_COMM_WORLD, &arrived, &status);
+    if (arrived) return;
+    sched_yield();
+  }
+}
+
+void waitForSend(MPI_Request& request) {
+  for (int done = 0;;) {
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done) return;
+    sched_yield();
+  }
+}
+
+}  // namespace
 
 int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, int recvCapacity,
                   int source, int tag, MPI_Datatype type) {
@@ -34,7 +62,7 @@ int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, i
   if (source != MPI_PROC_NULL) {
     // Probe first so that an oversized message is refused before it lands.
     MPI_Status probe;
-    MPI_Probe(source, tag, MPI_COMM_WORLD, &probe);
+    waitForMessage(source, tag, probe);
     int count = 0;
     MPI_Get_count(&probe, type, &count);
     if (count > recvCapacity || count < 0) {
@@ -44,7 +72,7 @@ int chainExchange(const void* sendBuf, int sendCount, int dest, void* recvBuf, i
       got = count;
     }
   }
-  if (got >= 0 && sendReq != MPI_REQUEST_NULL) MPI_Wait(&sendReq, MPI_STATUS_IGNORE);
+  if (got >= 0 && sendReq != MPI_REQUEST_NULL) waitForSend(sendReq);
   return got;
 }
 

@@ -5,6 +5,8 @@
 
 #include <mpi.h>
 
+#include <string>
+
 namespace quelm {
 
 // Sends `sendCount` values to `dest` and receives up to `recvCapacity` values
@@ -28,8 +30,9 @@ void finishMpi();
 // continuity. A single process finishes MPI and returns; its driver ends the
 // run with -1 once the flow task has returned. A process of a chain of
 // several ends the whole chain at once (status -1): its partners would
-// otherwise wait for its next message.
-void endFlowAfterError();
+// otherwise wait for its next message. `reason` (a few lines, may be empty)
+// follows the last message, in the log and on the standard error.
+void endFlowAfterError(const std::string& reason = {});
 
 // True once MPI has been finished; the process then exchanges nothing.
 bool mpiFinished();

@@ -7,6 +7,7 @@
 #include "common/input_file.h"
 #include "common/stop.h"
 #include "control/after_reading.h"
+#include "control/lookalikes.h"
 #include "control/reader.h"
 #include "control/value_table.h"
 #include "model/params.h"
@@ -31,6 +32,14 @@ void skipTextLikeFirstPass(FILE* f, int most) {
     int c = std::fgetc(f);
     if (c == EOF || !std::isprint(c)) return;
   }
+}
+
+// Whether the byte at `offset` belongs to a data set of the first pass: a B
+// there is part of its values (a letter of G 24, a word), not a data set.
+bool readByFirstPass(long offset) {
+  for (const control::ReadSpan& span : control::FirstPassSpans)
+    if (span.start <= offset && offset < span.end) return true;
+  return false;
 }
 
 // The refusal names the line of the B data set (the reader's stream is this
@@ -99,7 +108,7 @@ void readBDataSets() {
       if (key == 7) skipTextLikeFirstPass(f, F7LetterChars);
     } else if (c == 'T') {
       skipTextLikeFirstPass(f, TitleChars);
-    } else if (c == 'B') {
+    } else if (c == 'B' && !readByFirstPass(at)) {
       readB(f, at);
     }
   }

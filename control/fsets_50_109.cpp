@@ -47,6 +47,22 @@ bool sizesFit() {
 // sign says whether it is used).
 bool activeLayerFits() { return within(std::fabs(ActiveLayerThickness), 1e-10, highestOf('F', 106, 1)); }
 
+// F 53: four integers, the first, third and fourth at least 1. The third is
+// used by nothing and its default 0 is refused, so the defaults cannot be
+// written as they are: a refusal gives the line to write, made of the values
+// read that fit and the defaults of the others.
+bool printIntervalsFit(int n) {
+  if (counted(n, 4) && fitsRecord('F', 53, 1, PrintInterval) && fitsRecord('F', 53, 3, F53Int3) &&
+      fitsRecord('F', 53, 4, TimeoInterval))
+    return true;
+  const int first = n >= 1 && PrintInterval >= 1 ? PrintInterval : 100;
+  const int second = n >= 2 ? F53Int2 : 0;
+  const int fourth = n >= 4 && TimeoInterval >= 1 ? TimeoInterval : 1;
+  return holds(false,
+               "4 integers, the first, third and fourth at least 1 (the third is not used): write F 53 %d %d 1 %d",
+               first, second, fourth);
+}
+
 // F 101: element 0 is the smallest interval of at least 1, or 1000000.
 void setSmallestInterval() {
   int smallest = 1000000;
@@ -75,8 +91,7 @@ bool handleF50to109(int key) {
     }
     case 53: {
       int n = readFormat("%d %d %d %d", &PrintInterval, &F53Int2, &F53Int3, &TimeoInterval);
-      requireF(53, counted(n, 4) && fitsRecord('F', 53, 1, PrintInterval) && fitsRecord('F', 53, 3, F53Int3) &&
-                       fitsRecord('F', 53, 4, TimeoInterval));
+      requireF(53, printIntervalsFit(n));
       return true;
     }
     case 54:

@@ -9,6 +9,7 @@
 #include "control/after_reading.h"
 #include "control/control.h"
 #include "control/handlers.h"
+#include "control/lookalikes.h"
 #include "control/reader.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -190,15 +191,19 @@ void setControlDefaults() {
 
 void scanControlFirstPass() {
   checkControlBytes(control::ControlStream);
+  control::FirstPassSpans.clear();
   for (int counter = 0;; ++counter) {
     const long at = std::ftell(control::ControlStream);
     int c = std::fgetc(control::ControlStream);
     if (c == EOF) break;
     // A file longer than the scan takes is refused, never read in part.
     if (counter >= ScanByteLimit) refuseControlFile(at, "lies beyond the first 30000 characters that the scan reads");
-    if (isDataSetLetter(c)) dispatch(c, at);
+    if (!isDataSetLetter(c)) continue;
+    dispatch(c, at);
+    control::FirstPassSpans.push_back({at, std::ftell(control::ControlStream)});
   }
   control::endDataSets();
+  control::warnSkippedLookalikes(control::ControlStream, control::FirstPassSpans);
 }
 
 void kread() {

@@ -144,7 +144,9 @@ constexpr const char* kF52What =
 constexpr const char* kF53What =
     "above outer iteration 100 the flow solvers and the sediment loop write their residual and status lines every "
     "`PrintInterval` iterations, and a line of the timeo time-series file every `TimeoInterval` iterations; the "
-    "second and third values are read and not used by any part of the system";
+    "second and third values are read and not used by any part of the system. All four values must be written and "
+    "the third at least 1, so the defaults (100 0 0 1) are written `F 53 100 0 1 1`, and residual lines every 50 "
+    "iterations `F 53 50 0 1 1`";
 constexpr const char* kF54What =
     "in transient runs the inner iterations of a time step stop when the largest residual falls below it";
 constexpr const char* kF56What =

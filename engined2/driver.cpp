@@ -1,6 +1,8 @@
 #include "engined2/driver.h"
 
+#include <dirent.h>
 #include <mpi.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -26,6 +28,7 @@
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
+#include "model/flow_state.h"
 #include "model/model.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -60,6 +63,10 @@ void logElapsedTime() {
   const char* spin = std::getenv("GOMP_SPINCOUNT");
   logWrite("Elapsed wall time: %.2f s (OpenMP wait policy: %s%s%s)\n", elapsed.count(), policy ? policy : "not set",
            spin ? ", spin count " : "", spin ? spin : "");
+  const char* polls = std::getenv("MPIR_CVAR_POLLS_BEFORE_YIELD");
+  logWrite("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=%s (MPICH's polls before a waiting process gives its core "
+           "up)\n",
+           polls ? polls : "not set");
 }
 
 void setStatus(const char* text) {
@@ -95,7 +102,9 @@ void runDepthAveragedFlow() {
     Tasks.solveFlowHydrostatic();
   else
     Tasks.solveFlow2DBlock();
-  if (ErrorFlag == 1) stopRun(-1, "The flow computation of F 68 = %d stopped on an error: the run ends\n", Hydrostatic);
+  if (ErrorFlag == 1)
+    stopRun(-1, "The flow computation of F 68 = %d stopped on an error: the run ends\n%s", Hydrostatic,
+            FlowStopReason.c_str());
 }
 
 // F 68 = 2, and 4 (which only the sediment loop uses), give letter W no
@@ -165,6 +174,55 @@ void runWaterFlow() {
   }
   WaterFlowFlag = 0;
   endFlowReport();
+}
+
+// Set when this process created the missing control file: the run uses
+// every default, and the log says so once it exists.
+bool ControlCreated = false;
+
+// Files of the working directory whose names look like a control file kept
+// under another name ("control.txt", "Control"), for the note on a control
+// file that was not found. The control.new that runs write is not one.
+std::string controlLookalikes() {
+  std::string names;
+  DIR* dir = opendir(".");
+  if (!dir) return names;
+  int count = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() < 7 || strncasecmp(name.c_str(), "control", 7) != 0) continue;
+    if (name == "control" || name == "control.new") continue;
+    if (++count > 3) break;
+    names += (names.empty() ? "" : ", ") + ("'" + name + "'");
+  }
+  closedir(dir);
+  return names;
+}
+
+std::string controlCreatedText() {
+  std::string text =
+      "No file 'control' in the working directory: one was created holding \"no values given\", so the run uses "
+      "every default";
+  const std::string others = controlLookalikes();
+  if (!others.empty()) text += " (rename " + others + " to 'control' to use it)";
+  return text;
+}
+
+// F 2 that holds no task letter (or no F 2 at all) runs nothing, and the
+// run would end as a normal one: the log and the standard output say so.
+bool anyTaskLetter() {
+  for (int p = 0; p < TaskPositions; ++p)
+    if (RunChoice[p] != '\0' && std::strchr(TaskLetters, RunChoice[p]) != nullptr) return true;
+  return false;
+}
+
+void reportNothingComputed() {
+  const char* text =
+      "No task letters in F 2: nothing was computed (F 2 UWM, for example, reads the grid, computes the water flow "
+      "and writes the results)";
+  logWrite("%s\n", text);
+  std::printf("%s: process %d of %d: %s\n", ProcessorName, MpiRank + 1, NoProcesses, text);
+  std::fflush(stdout);
 }
 
 // Set when a letter computed nothing for want of its input (the cause has
@@ -336,11 +394,10 @@ bool runTaskLetters() {
       if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != '\0') LastComputingLetter = RunChoice[p];
       // A diverged or mass-losing flow solution has written its report and
       // finished MPI: no later task may exchange messages, and the run must
-      // not end with the normal status.
-      if (mpiFinished()) {
-        logWrite("The run ends after the error report of the flow solution\n");
-        return false;
-      }
+      // not end with the normal status. The reason follows the last line, on
+      // the standard error too.
+      if (mpiFinished())
+        stopRun(-1, "The run ends after the error report of the flow solution\n%s", FlowStopReason.c_str());
     }
   return true;
 }
@@ -348,6 +405,7 @@ bool runTaskLetters() {
 void runDriver() {
   RunStart = std::chrono::steady_clock::now();
   kread();
+  if (ControlCreated) logWrite("%s\n", controlCreatedText().c_str());
   checkChainAgreement();
   refuseResultFileOverDirectory();
   if (allocateUnstructuredArrays() < -0.01) {
@@ -360,8 +418,8 @@ void runDriver() {
   for (int p = 0; p <= 9; ++p)
     if (RunChoice[p] == 'A') KoosurfFlag = 1;
 
-  // A grid-file error or a diverged flow solution has been logged; it must
-  // not end with the normal status.
+  // A grid-file error has been logged; it must not end with the normal
+  // status.
   if (!runTaskLetters()) stopRun(-1);
 
   setStatus(" Initial run finished       ");
@@ -370,6 +428,7 @@ void runDriver() {
             "Error: Sediment inflow can not be specified in both the timei file and\n"
             "on the M data sets in the control file\n\n");
   endIfLetterNotComputed();
+  if (!anyTaskLetter()) reportNothingComputed();
   logElapsedTime();
   finishMpi();
 }
@@ -398,6 +457,9 @@ void prepareProcess() {
     std::fprintf(stderr, "cannot write file 'control' in the working directory: %s\n", std::strerror(errno));
     endProcess(-4);
   }
+  ControlCreated = true;
+  std::printf("%s\n", controlCreatedText().c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace quelm

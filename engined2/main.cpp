@@ -30,7 +30,10 @@ const char* const UsageText =
     "processes computes one block and reads its own grid unstruc.mpiN.\n"
     "\n"
     "OpenMP threads (F 206) that wait spin for about 0.2 ms and then sleep, unless\n"
-    "OMP_WAIT_POLICY is set (GOMP_SPINCOUNT sets the spin).\n"
+    "OMP_WAIT_POLICY is set (GOMP_SPINCOUNT sets the spin). MPICH's\n"
+    "MPIR_CVAR_POLLS_BEFORE_YIELD is 1 unless set; a process of a chain that waits\n"
+    "for its neighbour gives its core up between polls, but a chain runs best with\n"
+    "a core for each process.\n"
     "\n"
     "Exit status: 1 normal end, 0 after the stop letter X, negative after an error\n"
     "(the reason is in the log and on standard error): -1 bad input, geometry or a\n"
@@ -71,11 +74,22 @@ void waitPassivelyByDefault(char** argv) {
   // The restart failed: the run goes on with the runtime's default policy.
 }
 
+// An MPI process that waits for a message polls for it, and with more
+// processes than free cores takes the core from the partner it waits for.
+// MPICH reads how many polls it makes before giving the core up when MPI
+// starts, so the setting is made before, unless the user made it. (Debian's
+// MPICH with its ch4 device ran two processes on one core no faster with
+// it; the chain's exchanges give the core up themselves, common/mpi_chain.cpp.)
+constexpr const char* MpichPollsBeforeYield = "1";
+
+void yieldWhileWaitingByDefault() { setenv("MPIR_CVAR_POLLS_BEFORE_YIELD", MpichPollsBeforeYield, 0); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quelm;
   explainIfGivenArguments(argc, argv);
+  yieldWhileWaitingByDefault();
   waitPassivelyByDefault(argv);
   ignoreWriteSignals();
   MPI_Init(&argc, &argv);

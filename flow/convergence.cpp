@@ -63,6 +63,40 @@ bool surfaceMoving() {
          SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints;
 }
 
+const char* equationName(int equation) {
+  static const char* const names[] = {"", "U", "V", "W", "pressure-correction", "k", "epsilon"};
+  return equation >= 1 && equation <= 6 ? names[equation] : "?";
+}
+
+// The equation the divergence is blamed on: the first whose residual is no
+// number, else the one with the largest residual.
+int divergedEquation() {
+  int worst = 1;
+  for (int e = 1; e <= 6; ++e) {
+    if (std::isnan(MaxResidual[e])) return e;
+    if (MaxResidual[e] > MaxResidual[worst]) worst = e;
+  }
+  return worst;
+}
+
+// The divergence in a few lines for the run's last message: where it
+// happened and what usually helps.
+std::string divergenceReason(int cell, const std::string& plan) {
+  const int e = divergedEquation();
+  int i = -1, j = -1;
+  defectColumn(cell, i, j);
+  char text[1200];
+  std::snprintf(text, sizeof text,
+                "Error: the flow solution diverged at outer iteration %d: the largest residual, %.3g, is that of the "
+                "%s equation; the largest mass defect is in cell %d (column i=%d, j=%d).\n"
+                "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5)%s, and check the data "
+                "sets changed last, the discharges (F 237) and the roughness (W 1)%s%s.\n",
+                Iter, MaxResidual[e], equationName(e), cell, i, j,
+                NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
+                plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
+  return text;
+}
+
 }  // namespace
 
 void defectColumn(int c, int& i, int& j) {
@@ -242,7 +276,7 @@ int checkConvergence(int innerIter) {
     ErrorFlag = 1;
     WaterFlowFlag = 0;
     reportDivergence();
-    endFlowAfterError();
+    endFlowAfterError(FlowStopReason);
     return 1;
   }
 
@@ -252,7 +286,12 @@ int checkConvergence(int innerIter) {
     setStatusText("Error in continuity  ");
     WaterFlowFlag = 0;
     ErrorFlag = 1;
-    endFlowAfterError();
+    char reason[300];
+    std::snprintf(reason, sizeof reason,
+                  "Error in continuity at outer iteration %d: a mass defect of %g l/s, the largest in cell %d\n",
+                  Iter, ContDefect, defectCell());
+    FlowStopReason = reason;
+    endFlowAfterError(FlowStopReason);
     return 1;
   }
 
@@ -284,6 +323,7 @@ void reportDivergence() {
   }
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();
+  FlowStopReason = divergenceReason(c, plan);
   if (!plan.empty()) logWrite("Please look at the %s file to find out where the problem is\n\n", plan.c_str());
   if (isTransient()) {
     logWrite("Time: %lf seconds\n", Time);

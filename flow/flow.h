@@ -1,6 +1,8 @@
 // The three-dimensional water-flow solver.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 void watersolve();
@@ -28,6 +30,11 @@ double relaxationFactor(int equation);
 // (equation 4: Csource) goes to the residual field of equations 1..6;
 // otherwise large cell residuals are reported to the process log. A
 // ResidualNorm below 1e-10 ends the process with exit code -1.
+
+// Why the residual norms are not set, for that refusal: the inflow groups
+// without a discharge, each with the F 237 line that gives it one, or the
+// want of inflow faces.
+std::string missingDischargeAdvice();
 
 // Adds the sum of |cell residual| over cells first..last divided by
 // ResidualNorm[Equation] to MaxResidual[Equation]. For the pressure

@@ -14,6 +14,7 @@
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 
 namespace quelm {
@@ -203,12 +204,16 @@ double residualNorm(bool part) {
   if (norm >= 1e-10) return norm;
 #pragma omp critical(quelm_residual_stop)
   {
-    if (part) {
-      logWrite("Error residual not set\n");
-      stopRun(-1, "This error often occurs when the inflow discharge is not set\n\n");
-    }
-    logWrite("Error, residual not set for Equation no. %d\n", Equation);
-    stopRun(-1, "This error often occur when inflow discharges are not set.\n\n");
+    // The whole report in one message, so that the standard error gets it
+    // too, ending with the groups that lack their discharge.
+    const std::string advice = missingDischargeAdvice();
+    if (part)
+      stopRun(-1, "Error residual not set\nThis error often occurs when the inflow discharge is not set\n\n%s",
+              advice.c_str());
+    stopRun(-1,
+            "Error, residual not set for Equation no. %d\n"
+            "This error often occur when inflow discharges are not set.\n\n%s",
+            Equation, advice.c_str());
   }
   return norm;  // not reached
 }
@@ -247,6 +252,25 @@ void computeResidualInParts(int first, int last) {
     atomicAdd(total, mine);
   }
   MaxResidual[Equation] = total;
+}
+
+std::string missingDischargeAdvice() {
+  std::string text;
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind != 1 || group.surfaceCount <= 0 || std::fabs(group.discharge) > 1e-20) continue;
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "Discharge group %d, an inflow group of %d faces, lacks its discharge: give it with F 237 %d Q, "
+                  "Q the discharge in m3/s\n",
+                  g, group.surfaceCount, g);
+    text += line;
+  }
+  if (text.empty())
+    text = "No inflow group has faces in the grid and a discharge: make the groups with F 314 (F 314 1 1: inflow "
+           "at the first cross-section, outflow at the last) or the group lists of the grid file, and give their "
+           "discharges with F 237\n";
+  return text;
 }
 
 }  // namespace quelm

@@ -29,10 +29,11 @@ Vec1<double>* residualField(int slot) {
 
 void checkNorms() {
   for (int e = 1; e <= 6; ++e)
-    if (!(ResidualNorm[e] >= 1e-10)) {
-      logWrite("Error, residual not set for equation no. %d\n", e);
-      stopRun(-1, "This error often occurs when the inflow discharge is not set\n\n");
-    }
+    if (!(ResidualNorm[e] >= 1e-10))
+      stopRun(-1,
+              "Error, residual not set for equation no. %d\n"
+              "This error often occurs when the inflow discharge is not set\n\n%s",
+              e, missingDischargeAdvice().c_str());
 }
 
 void checkTables() {

@@ -165,7 +165,7 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
       logWrite("Solution diverged after %d inner and %d outer iterations\nMax residual is %le\n", f, Iter, largest);
       endComputation("Solution diverged\n", "Solution diverged  ", 1);
       reportDivergence();
-      endFlowAfterError();
+      endFlowAfterError(FlowStopReason);
       return true;
     case Stop::Continuity:
       endComputation("Error in continuity\n", "Error in continuity  ", 1);

@@ -397,6 +397,50 @@ bool regenerateGrid(const std::vector<int>& endGroups) {
   return true;
 }
 
+// The most cells that one column of a version-4 grid file holds: such a
+// file gives no cells, only the count and each column's first cell, and
+// the cells of a column are numbered consecutively upwards.
+int tallestFileColumn() {
+  std::vector<int> firsts;
+  for (int i = 0; i <= NoGridI + 1; ++i)
+    for (int j = 0; j <= NoGridJ + 1; ++j) {
+      const int cell = static_cast<int>(GridZ[i][j][0]);
+      if (cell >= 1 && cell <= NoCells) firsts.push_back(cell);
+    }
+  std::sort(firsts.begin(), firsts.end());
+  firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+  int tallest = 0;
+  for (std::size_t n = 0; n < firsts.size(); ++n)
+    tallest = std::max(tallest, (n + 1 < firsts.size() ? firsts[n + 1] : NoCells + 1) - firsts[n]);
+  return tallest;
+}
+
+// The most cells that one column of the grid in memory holds: its bottom
+// cell and the cells above it.
+int tallestColumn() {
+  int tallest = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] != 0) continue;
+    int count = 1;
+    for (int t = Ccellt[c]; t >= 1 && t <= NoCells && count <= NoCells; t = Ccellt[t]) ++count;
+    tallest = std::max(tallest, count);
+  }
+  return tallest;
+}
+
+// A grid file regenerated at reading takes its layers from G 1's levels, not
+// from the file: a file of more or fewer layers than those levels give would
+// otherwise change its layering without a word.
+void warnIfLayersChanged(const char* file, int fileLayers) {
+  const int layers = tallestColumn();
+  if (layers == fileLayers || fileLayers == 0) return;
+  logWrite("Warning: the grid file '%s' has up to %d cells in a column, but G 1 (%d %d %d %d) gives %d levels: the "
+           "grid was regenerated at reading (F 64 %d) with up to %d cells in a column. To keep the file's layers, "
+           "give G 1 %d levels (G 1 %d %d %d %d)\n",
+           file, fileLayers, NoGridI, NoGridJ, NoGridK, NoSizes, NoGridK, GridAlgorithm, layers,
+           NoGridK + fileLayers - layers, NoGridI, NoGridJ, NoGridK + fileLayers - layers, NoSizes);
+}
+
 }  // namespace
 
 int ReadUnstructure() {
@@ -420,6 +464,7 @@ int ReadUnstructure() {
     return 1;
   }
   if (const int result = readUnstrucFile(f, name); result < 0) return result;
+  const int fileLayers = UnstrucVersion == 4 ? tallestFileColumn() : tallestColumn();
 
   applyGroupInputs();
 
@@ -454,7 +499,10 @@ int ReadUnstructure() {
   readBedRoughness();
   computeBedCellAreas();
 
-  if (regenerate && !regenerateGrid(endGroups)) return -1;
+  if (regenerate) {
+    if (!regenerateGrid(endGroups)) return -1;
+    warnIfLayersChanged(name, fileLayers);
+  }
   updateGridIndexes();
 
   locateMonitoringColumns();

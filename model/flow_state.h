@@ -2,6 +2,8 @@
 // leaves for the convergence check, and what the check keeps between calls.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 // 1: no monitor lines in this outer iteration (set by the flow solver).
@@ -24,5 +26,11 @@ inline double LargestResidualPrev = 0;
 // Set when a steady flow computation reached its iteration limit with the
 // largest residual above the convergence limit.
 inline bool FlowEndedUnconverged = false;
+
+// Why a flow computation stopped on an error (a divergence, lost
+// continuity), in a few lines: where, and what to try. The run's last
+// message repeats it, so that the standard error gives the reason and not
+// only the report's last line. Empty while no flow computation stopped so.
+inline std::string FlowStopReason;
 
 }  // namespace quelm

@@ -118,6 +118,12 @@ bool checkLayerIteration(int n) {
   for (int e = 1; e <= 6; ++e) notANumber = notANumber || std::isnan(MaxResidual[e]);
   if (largest > DivergenceLimit || notANumber) {
     logWrite("Solution diverged\n");
+    char reason[300];
+    std::snprintf(reason, sizeof reason,
+                  "Error: the flow solution diverged at outer iteration %d, the largest residual %.3g in equation %d; "
+                  "try lower relaxation factors (K 3)\n",
+                  Iter, largest, equation);
+    FlowStopReason = reason;
     stopFlow("Solution diverged  ");
     return false;
   }
@@ -126,6 +132,10 @@ bool checkLayerIteration(int n) {
   if (std::fabs(ContDefect) > kContinuityLimit * ResidualNorm[4] && !SurfaceMethodChoice.freeSurface &&
       !continuityErrorIgnored()) {
     logWrite("Error in continuity, depth-averaged layer. Defect = %lf l/s\n", ContDefect);
+    char reason[200];
+    std::snprintf(reason, sizeof reason, "Error in continuity at outer iteration %d: a mass defect of %g l/s\n", Iter,
+                  ContDefect);
+    FlowStopReason = reason;
     stopFlow("Error in continuity  ");
     return false;
   }

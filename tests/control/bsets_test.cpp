@@ -70,6 +70,8 @@ const BCase bCases[] = {
     {"b_in_other_f_values", "F 3 0.5 B 9 2 3 4 5\n", {{9, 2, 3, 4, 5}}},
     {"b_in_a_comment", "a comment B 10 2 3 4 5\n", {{10, 2, 3, 4, 5}}},
     {"b_without_integer_starts_nothing", "By the bridge\nB\n", {}},
+    // A letter of G 24 is the entry's letter, B too; the next line is read.
+    {"b_as_a_g24_letter", "G 24 3 c 2 0 B 2 0 y 0 0\nB 11 2 3 4 5\n", {{11, 2, 3, 4, 5}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BDataSets, ::testing::ValuesIn(bCases),

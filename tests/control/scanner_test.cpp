@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/lookalikes.h"
 #include "control/refusal_cases.h"
 #include "model/params.h"
 #include "support/control_stream.h"
@@ -57,6 +58,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"comment_behind_values_starts_data_set", "F 20 2 see F 20 6\n", 6},
                       ScanCase{"letter_without_key_is_skipped", "F F 20 9\n", 9}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+// Lines the scanner skips: those that look like a data set (a letter, a
+// blank or none, an integer, then nothing or a number) are explained, text
+// is not.
+TEST(ControlScanner, LookalikeLinesAreExplained) {
+  struct Line {
+    const char* text;
+    const char* reading;  // empty: no warning
+  };
+  const Line lines[] = {
+      {"w 1 35 1 1", "a data set begins with a capital letter (W 1 would be read as one)"},
+      {"\tk1 4000 50000\r", "a data set begins with a capital letter (K 1 would be read as one)"},
+      {"b 0", "a data set begins with a capital letter (B 0 would be read as one)"},
+      {"f -2 .5", "a data set begins with a capital letter (F -2 would be read as one)"},
+      {"E 1 35 1 1", "E is no data-set letter (data sets begin with F, G, H, I, K, L, M, N, P, Q, S, T, W or B)"},
+      {"J 1 4000 50000", "J is no data-set letter (data sets begin with F, G, H, I, K, L, M, N, P, Q, S, T, W or B)"},
+      {"x 3", "x is no data-set letter (data sets begin with F, G, H, I, K, L, M, N, P, Q, S, T, W or B)"},
+      {"a 3 m wide channel", ""},
+      {"A 3D run", ""},
+      {"w 1.5", ""},
+      {"w one", ""},
+      {"Straight channel: 10 x 3 columns", ""},
+      {"35 1 1", ""},
+      {"W 1 35 1 1", ""},  // read by the scanner
+      {"B 1 2 10 2 5", ""},
+      {"", ""},
+  };
+  for (const Line& l : lines) EXPECT_EQ(control::lookalikeReading(l.text), l.reading) << l.text;
+}
 
 // Longer files are refused (strict_reading_test).
 TEST(ControlScanner, ScanReadsThirtyThousandBytes) {

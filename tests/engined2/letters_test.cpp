@@ -9,6 +9,7 @@
 #include "common/scoped.h"
 #include "engined2/driver.h"
 #include "model/arrays.h"
+#include "model/flow_state.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -199,10 +200,12 @@ TEST(TaskLettersDeath, DivergedFlowEndsTheLetters) {
           finishMpi();
         };
         Trace.clear();
-        const bool ranToEnd = runLetters();
-        std::exit(!ranToEnd && Trace == "W" ? 3 : 4);
+        FlowStopReason = "Error: the flow solution diverged at outer iteration 7\n";
+        runLetters();
+        std::exit(3);
       },
-      ::testing::ExitedWithCode(3), "");
+      ::testing::ExitedWithCode(255),
+      "The run ends after the error report of the flow solution\nError: the flow solution diverged at outer iteration 7");
   EXPECT_NE(dir.read("rezizo.mpi1").find("The run ends after the error report of the flow solution\n"), std::string::npos);
 }
 

@@ -107,5 +107,21 @@ TEST(RunReport, OpenMpWaitPolicyPassiveAfterShortSpinUnlessSet) {
   }
 }
 
+// MPICH's waiting processes give their core up after every poll unless the
+// user chose otherwise; the log names the setting.
+TEST(RunReport, MpiYieldsWhileWaitingUnlessSet) {
+  for (const auto& [environment, logged] : {std::pair{"env -u MPIR_CVAR_POLLS_BEFORE_YIELD", "1"},
+                                            std::pair{"env MPIR_CVAR_POLLS_BEFORE_YIELD=1000", "1000"}}) {
+    CaseDir dir;
+    dir.write("control", "F 2 H\n");
+    const test::RunResult run = runShell(dir, std::string(environment) + " \"$ENGINE\"");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string line = std::string("MPI waiting: MPIR_CVAR_POLLS_BEFORE_YIELD=") + logged + " ";
+    EXPECT_TRUE(reportHas(dir.read("rezizo.mpi1"), line))
+        << environment << "\n"
+        << dir.read("rezizo.mpi1");
+  }
+}
+
 }  // namespace
 }  // namespace quelm

@@ -21,7 +21,15 @@ TEST(Startup, EmptyDirectoryRunsWithDefaults) {
   CaseDir dir;
   auto run = runEngine(dir);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, hostName() + ": process 1 of 1 finished ok\n");
+  // The created control file and the want of task letters are said on the
+  // standard output: the run computed nothing.
+  EXPECT_EQ(run.output,
+            "No file 'control' in the working directory: one was created holding \"no values given\", so the run "
+            "uses every default\n" +
+                hostName() +
+                ": process 1 of 1: No task letters in F 2: nothing was computed (F 2 UWM, for example, reads the grid, "
+                "computes the water flow and writes the results)\n" +
+                hostName() + ": process 1 of 1 finished ok\n");
   EXPECT_EQ(dir.read("control"), "no values given\n");
   EXPECT_EQ(dir.read("rezizo.mpi1").rfind("QUELM 2 2012 output file. MPI block no. 1\nIn kread \n\n", 0), 0u);
 }

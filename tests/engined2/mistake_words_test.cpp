@@ -1,0 +1,140 @@
+// A new user's mistakes each get their word where the user looks: a run
+// that computes nothing says so on the standard output, a line read as a
+// comment although it looks like a data set is named in the log, and an
+// error's whole reason reaches the standard error. The values the refusals
+// and the reference recommend are accepted and run.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+
+enum class Where { Log, Output, Errors };
+
+struct Word {
+  Where where;
+  std::string text;
+};
+
+struct MistakeCase {
+  const char* name;
+  std::function<void(const CaseDir&)> setUp;
+  int status;
+  std::vector<Word> words;     // each where it must stand
+  std::vector<Word> silences;  // none of these may stand there
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
+
+std::string mistakeChannelGrid() { return test::readSourceFile("tests/fixtures/channel/unstruc"); }
+
+// The channel fixture with its task letters, one line replaced (or none) and
+// lines added after the letters.
+std::function<void(const CaseDir&)> channel(const std::string& letters, const std::string& extra,
+                                            const std::string& from = "", const std::string& to = "") {
+  return [=](const CaseDir& dir) {
+    std::string control = test::fixtureChannelControl(letters, extra);
+    if (!from.empty()) control.replace(control.find(from), from.size(), to);
+    dir.write("control", control);
+    dir.write("unstruc", mistakeChannelGrid());
+  };
+}
+
+// The fixture's discharges, replaced by a mistyped data set.
+constexpr const char* Discharges = "F 237 1 0.5\nF 237 2 0.5\n";
+
+constexpr const char* ReadAsComment = "looks like a data set but was read as a comment";
+
+const MistakeCase MistakeCases[] = {
+    {"no_task_letters", channel("UM", "", "F 2 UM\n", ""), 1,
+     {{Where::Output, ": process 1 of 1: No task letters in F 2: nothing was computed"},
+      {Where::Log, "No task letters in F 2: nothing was computed"}}},
+    {"control_under_another_name",
+     [](const CaseDir& dir) {
+       dir.write("control.txt", test::fixtureChannelControl("UWM"));
+       dir.write("unstruc", mistakeChannelGrid());
+     },
+     1,
+     {{Where::Output, "No file 'control' in the working directory: one was created holding \"no values given\", so "
+                      "the run uses every default (rename 'control.txt' to 'control' to use it)\n"},
+      {Where::Output, "No task letters in F 2: nothing was computed"},
+      {Where::Log, "No file 'control' in the working directory"}}},
+    {"lower_case_data_set_letter", channel("UM", "w 1 35 1 1\n"), 1,
+     {{Where::Log, "\"w 1 35 1 1\", looks like a data set but was read as a comment: a data set begins with a "
+                   "capital letter (W 1 would be read as one); its values are not used\n"}}},
+    {"lower_case_letter_before_its_key", channel("UM", "  k1 4000 50000\n"), 1,
+     {{Where::Log, "\"  k1 4000 50000\", looks like a data set but was read as a comment: a data set begins with a "
+                   "capital letter (K 1 would be read as one)"}}},
+    {"capital_that_is_no_data_set_letter", channel("UM", "E 1 35 1 1\nJ 1 4000 50000\n"), 1,
+     {{Where::Log, "\"E 1 35 1 1\", looks like a data set but was read as a comment: E is no data-set letter"},
+      {Where::Log, "\"J 1 4000 50000\", looks like a data set but was read as a comment: J is no data-set letter"}}},
+    // Text and the title stay silent, and so do values a data set reads on
+    // the next line.
+    {"text_stays_silent",
+     channel("UM", "a 3 m wide channel\nA 3D run\nx 10 cells across\nStrickler 35\nF 20\n1\n"), 1, {},
+     {{Where::Log, ReadAsComment}}},
+    {"print_interval_alone", channel("UM", "F 53 50\n"), -1,
+     {{Where::Errors, "Error for F 53 in control\nLine 9 of control: \"F 53 50\"; allowed for F 53: 4 integers, the "
+                      "first, third and fourth at least 1 (the third is not used): write F 53 50 0 1 1\n"},
+      {Where::Log, "write F 53 50 0 1 1\n"}}},
+    {"print_interval_as_its_defaults", channel("UM", "F 53 100 0 0 1\n"), -1,
+     {{Where::Errors, "write F 53 100 0 1 1\n"}, {Where::Log, "write F 53 100 0 1 1\n"}}},
+    {"print_interval_as_written", channel("UWM", "F 53 50 0 1 1\n"), 1, {}, {{Where::Errors, "rror"}}},
+    {"b_as_a_g24_letter", channel("UM", "F 329 1 1 0 0 0 1 1\nG 24 3 c 2 0 B 2 0 y 0 0\n"), 1, {},
+     {{Where::Errors, "rror"}}},
+    // A mistyped F 237: no discharge reaches the residual norms.
+    {"discharge_data_set_mistyped", channel("UW", "F 273 1 30\n", Discharges, ""), -1,
+     {{Where::Errors, "Error, residual not set for Equation no. "},
+      {Where::Errors, "This error often occur when inflow discharges are not set.\n"},
+      {Where::Errors, "Discharge group 1, an inflow group of 12 faces, lacks its discharge: give it with F 237 1 Q, Q "
+                      "the discharge in m3/s\n"},
+      {Where::Log, "Discharge group 1, an inflow group of 12 faces, lacks its discharge"}}},
+    // A divergence limit below any residual diverges at the first iteration.
+    {"divergence", channel("UWM", "F 301 1e-12\n"), -1,
+     {{Where::Errors, "The run ends after the error report of the flow solution\nError: the flow solution diverged at "
+                      "outer iteration 1: the largest residual, "},
+      {Where::Errors, "the largest mass defect is in cell "},
+      {Where::Errors, "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5), a start from "
+                      "rest (G 18 0 0 0 0 k eps)"},
+      {Where::Log, "Error: the flow solution diverged at outer iteration 1"}}},
+    // The grid file has 4 layers; G 1's 8 levels give the regenerated grid 6.
+    {"layers_unlike_g1", channel("U", "", "G 1 13 6 6 1\n", "G 1 13 6 8 1\n"), 1,
+     {{Where::Log, "Warning: the grid file 'unstruc' has up to 4 cells in a column, but G 1 (13 6 8 1) gives 8 "
+                   "levels: the grid was regenerated at reading (F 64 2) with up to 6 cells in a column. To keep the "
+                   "file's layers, give G 1 6 levels (G 1 13 6 6 1)\n"}}},
+    {"layers_as_g1", channel("U", ""), 1, {}, {{Where::Log, "cells in a column, but G 1"}}},
+};
+
+class MistakeWords : public ::testing::TestWithParam<MistakeCase> {};
+
+TEST_P(MistakeWords, StandWhereTheUserLooks) {
+  const MistakeCase& c = GetParam();
+  CaseDir dir;
+  c.setUp(dir);
+  const test::RunResult run = test::runEngine(dir, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
+  const std::string log = dir.read("rezizo.mpi1");
+  const auto text = [&](Where where) -> const std::string& {
+    return where == Where::Log ? log : where == Where::Output ? run.output : run.errors;
+  };
+  const char* names[] = {"log", "standard output", "standard error"};
+  for (const Word& w : c.words)
+    EXPECT_NE(text(w.where).find(w.text), std::string::npos)
+        << names[static_cast<int>(w.where)] << ":\n" << text(w.where) << "\nmissing:\n" << w.text;
+  for (const Word& w : c.silences)
+    EXPECT_EQ(text(w.where).find(w.text), std::string::npos)
+        << names[static_cast<int>(w.where)] << ":\n" << text(w.where) << "\nholds:\n" << w.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MistakeWords, ::testing::ValuesIn(MistakeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quelm
