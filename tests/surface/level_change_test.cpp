@@ -85,17 +85,31 @@ TEST(SurfaceFaceFactor, ContinuousAtTheJoins) {
   }
 }
 
-// The rule follows F 36, F 278 and F 154 = 5 with its weight.
+// The rule follows F 36, F 278 and F 154 = 5 with its weight; the weight
+// across the flow (0.51 at a = 0.7) comes on top of every rule.
 TEST(SurfaceFaceFactor, ReadsTheControlValues) {
+  const double across = 1 - 0.7 * 0.7;
   test::useSurfaceMethod(7), FaceFactorVariant = 0, SurfaceSmoothingOption = 5, SurfaceSmoothingWeight = 0.3;
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3 + across);
   SurfaceSmoothingOption = 4;
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), across);
   FaceFactorVariant = 5;
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1 + across);
   test::useSurfaceMethod(4);
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), across);
   FaceFactorVariant = 0, SurfaceSmoothingOption = 0, SurfaceSmoothingWeight = 0;
+}
+
+// A face wholly across the flow couples in either regime and either sense
+// (the face factor alone gives it none); one along the flow gets nothing
+// beyond the face factor.
+TEST(SurfaceFaceFactor, TiesColumnsAcrossTheFlow) {
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(0), 1);
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(1), 0);
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(-1), 0);
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(0.5), acrossFlowWeight(-0.5));
+  test::useSurfaceMethod(4);
+  for (double froude : {0.3, 1.0, 2.0}) EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0, froude), 1) << froude;
 }
 
 TEST(SurfaceFaceTerm, PressureHeadSlopeLessTheLevelDifference) {
