@@ -4,6 +4,7 @@
 // iteration limit).
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/log.h"
@@ -83,7 +84,9 @@ void endFlowReport() {
            "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e\n",
            Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6],
            largest);
-  const bool surfaceMoving = steadySurfaceStillMoving(FlowSolverChoice != FlowSolver::Coupled);
+  const bool referenceCellCounts = FlowSolverChoice != FlowSolver::Coupled;
+  const bool surfaceMoving =
+      steadySurfaceStillMoving(referenceCellCounts) || steadySurfaceDisagrees(referenceCellCounts);
   switch (flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving)) {
     case FlowEnd::Converged:
       logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
@@ -102,16 +105,26 @@ void endFlowReport() {
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
-      if (LastSurfaceChange >= kNoSurfaceUpdateYet)
+      if (SurfaceEndedUncorrected)
+        logWrite("Not converged: the surface stands %.3g m from the level its top-cell pressures give it, "
+                 "and F 36 = %d does not correct it (see above)\n",
+                 std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code);
+      else if (LastSurfaceChange >= kNoSurfaceUpdateYet)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",
                  iterGlobalMax, SurfaceMethodChoice.code);
-      else
+      else if (LastSurfaceChange > 1e-4)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "
                  "from where the flow puts it, more than the 0.1 mm of a settled surface: raise K 1, or restart "
                  "from the results (letter R)\n",
                  iterGlobalMax, kConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange);
+      else
+        logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
+                 "below %g and the surface settled, but standing %.3g m from the level the top-cell pressures give "
+                 "it in column i=%d, j=%d, more than the %g m of a settled surface\n",
+                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI,
+                 LastSurfaceDepartureJ, kSurfaceAgreement);
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/method_choice.h"
+#include "surface/agreement.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "support/control_values.h"
@@ -906,3 +908,23 @@ TEST_F(ColumnBalance, SteadyColumnWithoutOutflowIsHeld) {
 
 }  // namespace
 }  // namespace quelm::test
+
+namespace quelm {
+namespace {
+
+// The departure of a surface from its pressures: the column furthest from
+// the median gap, signed; a uniform offset (the free constant of the
+// pressure) is no departure, and gaps that are not numbers count for none.
+TEST(SurfaceDeparture, ColumnFurthestFromTheMedianGap) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const SurfaceDeparture tilted = largestDeparture({{-1.40, 1, 1}, {-1.41, 1, 2}, {-1.42, 1, 3}, {-1.44, 1, 4}});
+  EXPECT_NEAR(tilted.departure, -0.03, 1e-12);
+  EXPECT_EQ(tilted.j, 4);
+  const SurfaceDeparture level = largestDeparture({{-1.2, 2, 1}, {-1.2, 2, 2}, {nan, 2, 3}});
+  EXPECT_EQ(level.departure, 0);
+  EXPECT_EQ(largestDeparture({}).departure, 0);
+  EXPECT_EQ(largestDeparture({{nan, 3, 3}}).i, 0);
+}
+
+}  // namespace
+}  // namespace quelm
