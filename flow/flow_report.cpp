@@ -32,6 +32,20 @@ ResidualStall Stall;
 // output (a batch job, a test) stays as it was.
 bool progressToTerminal() { return MpiRank == 0 && isatty(STDOUT_FILENO) == 1; }
 
+// Whether the surface moved while the stall watch ran.
+bool surfaceMovedInStall() { return Stall.startUpdates >= 0 && NoSurfaceUpdates != Stall.startUpdates; }
+
+// The end of a run whose residuals stalled with its surface moving: every
+// update raises them and they fall back no lower, so more iterations or a
+// restart from the results only repeat the cycle.
+void logStalledSurfaceAdvice(double largest) {
+  logWrite("Warning: not converged. The residuals stalled with the surface moving: at every update of F 36 = %d "
+           "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. More iterations or "
+           "a restart from the results repeat the cycle: let the surface settle with F 36 = 2, or move it less at a "
+           "time (G 6 relaxation) or less often (F 105)\n",
+           SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest);
+}
+
 }  // namespace
 
 void beginFlowReport() {
@@ -40,7 +54,7 @@ void beginFlowReport() {
 }
 
 void watchResidualStall(int iter, double largest) {
-  switch (noteResidual(Stall, iter, largest)) {
+  switch (noteResidual(Stall, iter, largest, kStallWindow, NoSurfaceUpdates)) {
     case StallChange::Stalled:
       logWrite("Warning: the residuals stalled at iteration %d: the largest residual has not fallen by a tenth "
                "since iteration %d, where it was %8.2e; it is %8.2e\n",
@@ -93,7 +107,9 @@ void endFlowReport() {
       break;
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;
-      if (Stall.stalled)
+      if (Stall.stalled && surfaceMovedInStall())
+        logStalledSurfaceAdvice(largest);
+      else if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "
                  "change the solver settings for the grid's shape (docs/performance.md, \"Recommended settings\")\n",
@@ -105,7 +121,9 @@ void endFlowReport() {
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
-      if (SurfaceEndedUncorrected)
+      if (Stall.stalled && surfaceMovedInStall())
+        logStalledSurfaceAdvice(largest);
+      else if (SurfaceEndedUncorrected)
         logWrite("Not converged: the surface stands %.3g m from the level its top-cell pressures give it, "
                  "and F 36 = %d does not correct it (see above)\n",
                  std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code);
