@@ -102,7 +102,11 @@ int main(int argc, char** argv) {
   connectFlowToSubsystems();
   prepareProcess();
   runDriver();
-  if (FlowEndedUnconverged)
+  if (SurfaceEndedUncorrected)
+    std::printf("%s: process %d of %d: the flow did not converge: its surface method leaves the surface away from "
+                "its pressures: see the log\n",
+                ProcessorName, MpiRank + 1, NoProcesses);
+  else if (FlowEndedUnconverged)
     std::printf("%s: process %d of %d: the flow did not converge within its iteration limit (K 1): see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);
   // The line that tells how the process ended is written when it has ended:

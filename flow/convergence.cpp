@@ -29,6 +29,21 @@ namespace {
 // surface counts as settled.
 constexpr double kSettledSurfaceChange = 1e-4;
 
+// Surface updates over which a settled surface that disagrees with its
+// pressures must come a tenth closer to them, or the run ends: a method
+// that corrects the disagreement at all (the least relaxation of the
+// methods moves a tenth of it per update) does so well within them.
+constexpr int kUncorrectedUpdates = 20;
+
+// A settled surface that disagrees with its pressures, watched over the
+// updates: the count of updates and the departure when the watch began.
+struct UncorrectedWatch {
+  bool on = false;
+  int updates = 0;
+  double departure = 0;
+};
+UncorrectedWatch Uncorrected;
+
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return DefMaxCell >= 1 && DefMaxCell <= NoCells ? DefMaxCell : 0; }
@@ -223,6 +238,47 @@ bool steadySurfaceStillMoving(bool referenceCellCounts) {
   return steadySurfaceUpdatesCome(referenceCellCounts) && LastSurfaceChange > kSettledSurfaceChange;
 }
 
+bool steadySurfaceDisagrees(bool referenceCellCounts) {
+  if (isTransient() || FlagTSC != kSedimentSteady || SurfaceUpdateFlag != kSurfaceUpdated) return false;
+  return steadySurfaceUpdatesCome(referenceCellCounts) && std::fabs(LastSurfaceDeparture) > kSurfaceAgreement;
+}
+
+void startUncorrectedSurfaceWatch() { Uncorrected = UncorrectedWatch{}; }
+
+bool surfaceLeftUncorrected(double largest) {
+  const bool settledButOff = largest < 0.001 && !steadySurfaceStillMoving(true) && steadySurfaceDisagrees(true);
+  if (!settledButOff) {
+    if (LastSurfaceChange > kSettledSurfaceChange) Uncorrected.on = false;
+    return false;
+  }
+  const double departure = std::fabs(LastSurfaceDeparture);
+  if (!Uncorrected.on || departure < 0.9 * Uncorrected.departure) {
+    Uncorrected = UncorrectedWatch{true, NoSurfaceUpdates, departure};
+    return false;
+  }
+  return NoSurfaceUpdates - Uncorrected.updates >= kUncorrectedUpdates;
+}
+
+namespace {
+
+// Ends a steady run whose settled surface stays away from its pressures.
+int endUncorrectedSurface() {
+  logWrite("Warning: not converged. The flow has converged and the surface no longer moves (its last update moved "
+           "no level by more than 0.1 mm), but it stands %.3g m from the level the top-cell pressures give it in "
+           "column i=%d, j=%d, more than the %g m of a settled surface, and %d updates of F 36 = %d have not brought "
+           "it a tenth closer: the method does not correct that part of the surface. F 36 = 2 moves every level by "
+           "its own pressure (docs/free-surface.md)\n",
+           std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI, LastSurfaceDepartureJ, kSurfaceAgreement,
+           kUncorrectedUpdates, SurfaceMethodChoice.code);
+  setStatusText("Surface not corrected  ");
+  WaterFlowFlag = 0;
+  FlowEndedUnconverged = true;
+  SurfaceEndedUncorrected = true;
+  return 1;
+}
+
+}  // namespace
+
 int checkConvergence(int innerIter) {
   // The largest residual and its equation; a residual that is not a number
   // makes the largest one not a number.
@@ -258,7 +314,8 @@ int checkConvergence(int innerIter) {
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 && !steadySurfaceStillMoving(true)) {
+  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 &&
+      !steadySurfaceStillMoving(true) && !steadySurfaceDisagrees(true)) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
     WaterFlowFlag = 0;
@@ -266,6 +323,8 @@ int checkConvergence(int innerIter) {
     writeResults();
     return 1;
   }
+
+  if (MpiBlock == 0 && innerIter == InnerIterMax && surfaceLeftUncorrected(largest)) return endUncorrectedSurface();
 
   if (MaxFlush > 0 && largest > 5e8 && largest > LargestResidualPrev && FlushCount < MaxFlush) {
     flushSolution(innerIter, largest);

@@ -200,6 +200,27 @@ bool steadySurfaceUpdatesCome(bool referenceCellCounts);
 // Flow residuals below the rule say nothing of a surface that still moves.
 bool steadySurfaceStillMoving(bool referenceCellCounts);
 
+// The largest departure (m) of a settled surface from the level its
+// top-cell pressures give it (surface/agreement.h): beyond it a steady run's
+// surface does not count as settled, whatever the F 36 method.
+inline constexpr double kSurfaceAgreement = 0.01;
+
+// Whether a steady run's surface, measured at its latest update, stands
+// further than kSurfaceAgreement from where its top-cell pressures put it
+// (its updates coming as for steadySurfaceStillMoving).
+bool steadySurfaceDisagrees(bool referenceCellCounts);
+
+// The watch over a settled surface that disagrees with its pressures, set
+// back at the start of a flow computation.
+void startUncorrectedSurfaceWatch();
+
+// True when a steady run's flow has converged (largest residual `largest`)
+// and its surface no longer moves but disagrees with its pressures
+// (steadySurfaceDisagrees), and the last 20 updates have not brought it a
+// tenth closer: its method does not correct that disagreement, and more
+// iterations will not either.
+bool surfaceLeftUncorrected(double largest);
+
 // --- What the user sees of a flow computation --------------------------------
 
 // How a flow computation ended: converged (largest residual below 0.001 and

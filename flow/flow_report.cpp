@@ -4,6 +4,7 @@
 // iteration limit).
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/log.h"
@@ -31,6 +32,20 @@ ResidualStall Stall;
 // output (a batch job, a test) stays as it was.
 bool progressToTerminal() { return MpiRank == 0 && isatty(STDOUT_FILENO) == 1; }
 
+// Whether the surface moved while the stall watch ran.
+bool surfaceMovedInStall() { return Stall.startUpdates >= 0 && NoSurfaceUpdates != Stall.startUpdates; }
+
+// The end of a run whose residuals stalled with its surface moving: every
+// update raises them and they fall back no lower, so more iterations or a
+// restart from the results only repeat the cycle.
+void logStalledSurfaceAdvice(double largest) {
+  logWrite("Warning: not converged. The residuals stalled with the surface moving: at every update of F 36 = %d "
+           "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. More iterations or "
+           "a restart from the results repeat the cycle: let the surface settle with F 36 = 2, or move it less at a "
+           "time (G 6 relaxation) or less often (F 105)\n",
+           SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest);
+}
+
 }  // namespace
 
 void beginFlowReport() {
@@ -39,7 +54,7 @@ void beginFlowReport() {
 }
 
 void watchResidualStall(int iter, double largest) {
-  switch (noteResidual(Stall, iter, largest)) {
+  switch (noteResidual(Stall, iter, largest, kStallWindow, NoSurfaceUpdates)) {
     case StallChange::Stalled:
       logWrite("Warning: the residuals stalled at iteration %d: the largest residual has not fallen by a tenth "
                "since iteration %d, where it was %8.2e; it is %8.2e\n",
@@ -83,14 +98,18 @@ void endFlowReport() {
            "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e\n",
            Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6],
            largest);
-  const bool surfaceMoving = steadySurfaceStillMoving(FlowSolverChoice != FlowSolver::Coupled);
+  const bool referenceCellCounts = FlowSolverChoice != FlowSolver::Coupled;
+  const bool surfaceMoving =
+      steadySurfaceStillMoving(referenceCellCounts) || steadySurfaceDisagrees(referenceCellCounts);
   switch (flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving)) {
     case FlowEnd::Converged:
       logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
       break;
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;
-      if (Stall.stalled)
+      if (Stall.stalled && surfaceMovedInStall())
+        logStalledSurfaceAdvice(largest);
+      else if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "
                  "change the solver settings for the grid's shape (docs/performance.md, \"Recommended settings\")\n",
@@ -102,16 +121,28 @@ void endFlowReport() {
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
-      if (LastSurfaceChange >= kNoSurfaceUpdateYet)
+      if (Stall.stalled && surfaceMovedInStall())
+        logStalledSurfaceAdvice(largest);
+      else if (SurfaceEndedUncorrected)
+        logWrite("Not converged: the surface stands %.3g m from the level its top-cell pressures give it, "
+                 "and F 36 = %d does not correct it (see above)\n",
+                 std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code);
+      else if (LastSurfaceChange >= kNoSurfaceUpdateYet)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",
                  iterGlobalMax, SurfaceMethodChoice.code);
-      else
+      else if (LastSurfaceChange > 1e-4)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "
                  "from where the flow puts it, more than the 0.1 mm of a settled surface: raise K 1, or restart "
                  "from the results (letter R)\n",
                  iterGlobalMax, kConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange);
+      else
+        logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
+                 "below %g and the surface settled, but standing %.3g m from the level the top-cell pressures give "
+                 "it in column i=%d, j=%d, more than the %g m of a settled surface\n",
+                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI,
+                 LastSurfaceDepartureJ, kSurfaceAgreement);
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);

@@ -4,10 +4,13 @@
 
 namespace quelm {
 
-StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window) {
+StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window, int surfaceUpdates) {
   if (!std::isfinite(largest)) return StallChange::None;
+  if (watch.startUpdates < 0) watch.startUpdates = surfaceUpdates;
+  const bool surfaceMoved = surfaceUpdates != watch.startUpdates;
   const bool fell = watch.markIter > 0 && largest < kStallFall * watch.markLevel;
-  if (fell || watch.markIter == 0 || largest > kStallRestart * watch.markLevel) {
+  const bool restart = !surfaceMoved && largest > kStallRestart * watch.markLevel;
+  if (fell || watch.markIter == 0 || restart) {
     const bool wasStalled = watch.stalled;
     watch.markLevel = largest;
     watch.markIter = iter;

@@ -9,10 +9,13 @@ namespace quelm {
 // The watch over the largest residual of each outer iteration. `markLevel`
 // is the lowest residual that counted as a fall, reached at `markIter`; a
 // fall counts when the residual goes below `kStallFall` times the mark.
+// `startUpdates` is the count of surface updates when the watch began
+// (-1 before its first residual).
 struct ResidualStall {
   double markLevel = 0;
   int markIter = 0;
   bool stalled = false;
+  int startUpdates = -1;
 };
 
 // A fall must take the residual below this share of the last mark.
@@ -25,7 +28,9 @@ inline constexpr int kStallWindow = 1000;
 
 // A rise above this many times the mark starts the watch again at the new
 // level: the start of a run (the first residuals of a field at rest are
-// small) or a change such as a moved surface, not a stall.
+// small). Once the surface has moved, a rise is what every update does to
+// the residuals (about a decade), so it no longer restarts the watch: the
+// lows between the updates must fall.
 inline constexpr double kStallRestart = 10;
 
 // What one residual changed in the watch.
@@ -36,7 +41,9 @@ enum class StallChange { None, Stalled, Falling };
 // residual has gone `window` iterations without a fall, Falling on the first
 // fall after a stall, None otherwise. A residual that is not a finite
 // number leaves the watch as it was; a rise above kStallRestart times the
-// mark starts the watch again from it.
-StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window = kStallWindow);
+// mark starts the watch again from it while `surfaceUpdates` (the count of
+// surface updates made so far) has not changed since the watch began.
+StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window = kStallWindow,
+                         int surfaceUpdates = 0);
 
 }  // namespace quelm

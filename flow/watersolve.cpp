@@ -130,6 +130,9 @@ void startSurfaceWatch() {
   ResidualAtSurfaceUpdate = 1e30;
   HeldMoveState = HeldSurfaceMove{};
   LastSurfaceChange = kNoSurfaceUpdateYet;
+  LastSurfaceDeparture = kNoSurfaceUpdateYet;
+  SurfaceEndedUncorrected = false;
+  startUncorrectedSurfaceWatch();
 }
 
 void updateSurfaceAtReferenceCell(double largest, HeldMove held) {

@@ -26,6 +26,9 @@ inline double LargestResidualPrev = 0;
 // Set when a steady flow computation reached its iteration limit with the
 // largest residual above the convergence limit.
 inline bool FlowEndedUnconverged = false;
+// Set when a steady flow computation ended because its settled surface
+// stayed away from its pressures (flow/flow.h, surfaceLeftUncorrected).
+inline bool SurfaceEndedUncorrected = false;
 
 // Why a flow computation stopped on an error (a divergence, lost
 // continuity), in a few lines: where, and what to try. The run's last

@@ -87,6 +87,12 @@ inline int NoSurfaceUpdates = 0;
 // made; each flow computation starts it at kNoSurfaceUpdateYet
 // (model/watersolve_state.h), so that a steady run waits for one update.
 inline double LastSurfaceChange = 0;
+// How far the surface stood from where the top-cell pressures put it when
+// the latest surface update began (m, signed, at the column i, j that stood
+// furthest off; surface/agreement.h); each flow computation starts it at
+// kNoSurfaceUpdateYet.
+inline double LastSurfaceDeparture = 0;
+inline int LastSurfaceDepartureI = 0, LastSurfaceDepartureJ = 0;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;
 inline int CyclicFlag = 0;

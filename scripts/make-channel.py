@@ -3,7 +3,7 @@
 with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
-usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F] [--tilt=H] [--bend=R] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
@@ -16,16 +16,31 @@ over it). --survey gives the bed the shape of a surveyed river bed under a
 surface that follows only the slope: a trough up to H metres deep off the
 centre, a bank rising H/2 along the far side, and an irregularity of a
 tenth of H from point to point. --widen makes the channel F times as wide
-at its outlet as at its inlet, widening evenly along its length.
+at its outlet as at its inlet, widening evenly along its length. --tilt
+starts the water surface H metres higher at the far side (j = NJ) than at
+the near side (j = 0), level along each cross-section's straight line
+through the centreline level, as a surface guessed wrongly across. --bend
+curves the whole channel to the left round a centre R metres from its
+centreline (LENGTH along the centreline; LENGTH = R pi / 2 makes a
+90-degree bend, the near side the outer bank).
 """
 import math
 import os
 import sys
 
 
+def bent(x0, s, n, radius, width):
+    """The plan position of the point s metres along the centreline and n
+    metres to its left, on a channel curving left round a centre `radius`
+    metres from the centreline."""
+    angle, r = s / radius, radius - n
+    return x0 + r * math.sin(angle), radius + width / 2 - r * math.cos(angle)
+
+
 def main():
     args = sys.argv[1:]
     x0, name, slope, flat, bump, survey, widen = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0
+    tilt, bend = 0.0, 0.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -42,6 +57,10 @@ def main():
             survey = float(value)
         elif key == "--widen":
             widen = float(value)
+        elif key == "--tilt":
+            tilt = float(value)
+        elif key == "--bend":
+            bend = float(value)
         else:
             sys.exit(__doc__)
     if len(args) < 8:
@@ -75,7 +94,11 @@ def main():
                 bed -= survey * math.exp(-((v - 0.4) / 0.25) ** 2)
                 bed += 0.5 * survey * max(0.0, (v - 0.75) / 0.25) ** 2
                 bed += 0.1 * survey * math.sin(2.3 * i + 1.1) * math.cos(1.7 * j + 0.4)
+            if tilt:
+                surface += tilt * (j / nj - 0.5)
             y = j * dy * (1 + (widen - 1) * u)
+            if bend:
+                x, y = bent(x0, x - x0, y - width / 2, bend, width)
             lines.append(f"{cell} {bed:.6f} {surface:.6f} {x:.6f} {y:.6f} ")
     with open(os.path.join(out, name), "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -85,7 +108,11 @@ def main():
         bed += f", a surveyed trough {survey:g} m deep and a bank"
     if widen != 1:
         bed += f", {widen:g} times as wide at the outlet"
-    control = [f"Straight channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
+    if tilt:
+        bed += f", the surface starting {tilt:g} m higher at the far side"
+    if bend:
+        bed += f", bent round a radius of {bend:g} m ({math.degrees(length / bend):.0f} degrees)"
+    control = [f"{'Curved' if bend else 'Straight'} channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
                f"{bed}, {discharge:g} m3/s",
                f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",
                "N 0 1 1",  # the bed is one grain size: size 1 is the whole fraction

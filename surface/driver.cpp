@@ -22,6 +22,7 @@
 #include "model/state.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
+#include "surface/agreement.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -205,8 +206,18 @@ void countUnsolvedConveyanceLevels() {
            SurfacePointSweeps, remainder, kUnsolvedLevelLimit);
 }
 
+// The departure of the surface from its pressures, measured on the flow
+// that answered the previous update, before this one moves the levels.
+void measureSurfaceDeparture() {
+  const SurfaceDeparture d = surfaceDepartureFromPressures();
+  LastSurfaceDeparture = d.departure;
+  LastSurfaceDepartureI = d.i;
+  LastSurfaceDepartureJ = d.j;
+}
+
 void runUpdate(SurfaceDriver driver) {
   setSentinels();
+  measureSurfaceDeparture();
   const std::vector<double> levelsBefore = cornerLevels();
   const double volumeBefore = outflowRuleOn() ? measureWaterVolume(driver) : 0;
   if (NestedLevelOption == kNestedPressureMatched) matchNestedPressure();

@@ -22,6 +22,16 @@ constexpr int kSmoothingAddsToFaceFactor = 5;
 double upstreamShape(double a) { return a > -0.2 ? 5 * a * a : -a; }
 double downstreamShape(double a) { return a < 0.1 ? 10 * a * a : a; }
 
+// The weight of a face wholly across the flow: that of the face downstream
+// of a column at Froude number 1, the same order as the downstream faces of
+// subcritical flow (0.03 + 1/Fr). Much less, and a slight flow across the
+// channel (the face factor ties a column to the side its surface flow turns
+// to, 0.03 + 10a^2/Fr, and not back) leaves a row of columns tied to the
+// reference column so weakly that the fixed sweeps of the solution barely
+// move its far side (in a bend, by a weight of 0.03: a fifth of the outer
+// bank's rise).
+constexpr double kAcrossFlowWeight = 1;
+
 // F 36 = 4 and 8.
 double froudeFactor(double a, double b) {
   if (b > 1 && a < 0) return b * upstreamShape(a);
@@ -70,7 +80,11 @@ FaceFactorRule faceFactorRuleFromControl() {
   return rule;
 }
 
-double computeSurfaceCoefficientFactor(double a, double b) { return surfaceFaceFactor(a, b, faceFactorRuleFromControl()); }
+double acrossFlowWeight(double a) { return kAcrossFlowWeight * std::max(0.0, 1 - a * a); }
+
+double computeSurfaceCoefficientFactor(double a, double b) {
+  return surfaceFaceFactor(a, b, faceFactorRuleFromControl()) + acrossFlowWeight(a);
+}
 
 double surfaceFaceTerm(double pc, double pn, double zc, double zn, double d, double limit) {
   const double slope = std::min(std::max((pc - pn) / (1e-20 + kSpecificWeight * d), -limit), limit);

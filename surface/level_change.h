@@ -31,7 +31,19 @@ double surfaceFaceFactor(double a, double b, const FaceFactorRule& rule);
 // The rule that F 36, F 278 and F 154 give.
 FaceFactorRule faceFactorRuleFromControl();
 
-// surfaceFaceFactor by the control values.
+// The weight that ties a column to a neighbour beside its flow, added to
+// the face factor in every regime: 1 times the share
+// 1 - a^2 of the face that lies across the flow (the full weight for a face
+// at right angles to the flow, none for one along it). The face factor alone
+// couples in subcritical flow only downstream and in supercritical flow
+// only upstream, so a face across the flow (a = 0) has no weight: the level
+// difference across a channel is then never compared with the pressure
+// difference across, each column's change follows the columns downstream,
+// and the columns of the outflow section, with none downstream, keep
+// whatever tilt they had.
+double acrossFlowWeight(double a);
+
+// surfaceFaceFactor by the control values, with the weight across the flow.
 double computeSurfaceCoefficientFactor(double a, double b);
 
 // The wanted change of the level difference between a column and its

@@ -5,6 +5,7 @@
 // Froude numbers that the methods read.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "model/arrays.h"
@@ -90,9 +91,51 @@ void addGroupDischarges() {
   }
 }
 
+// The bottom cells of the columns beside every column's bottom cell, across
+// its four sides and its four corners; 0 where there is none. A column's
+// value lives at its bottom cell, and the assemblies find a neighbour
+// through the links of the top cell or of the bottom cell. Beside a column
+// of other cells (a deeper or shallower one, or one the grid gives other
+// layers) the link of the bottom cell can lead to no cell, or to a cell
+// above the neighbour's bottom, while the top cell's leads to the
+// neighbour: read through the bottom cell's link, the solution took 0 for a
+// neighbour its equation is coupled to, and pulled the column towards no
+// change. Each side is taken from the lowest cell of the column that has a
+// link there.
+struct ColumnLinks {
+  std::vector<int> e, w, n, s, ne, se, nw, sw;
+};
+ColumnLinks Links;
+
+// The bottom cell of the column that `link` finds first, walking up the
+// column from bottom cell b.
+template <class Link>
+int neighbourColumn(int b, Link link) {
+  for (int c = b, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps)
+    if (const int n = link(c)) return bottomCellOf(n);
+  return 0;
+}
+
+void linkColumns() {
+  const std::size_t size = static_cast<std::size_t>(NoCells) + 1;
+  for (std::vector<int>* v : {&Links.e, &Links.w, &Links.n, &Links.s, &Links.ne, &Links.se, &Links.nw, &Links.sw})
+    v->assign(size, 0);
+  for (int b = 1; b <= NoCells; ++b) {
+    if (Ccellb[b] != 0) continue;
+    Links.e[b] = neighbourColumn(b, [](int c) { return Ccelle[c]; });
+    Links.w[b] = neighbourColumn(b, [](int c) { return Ccellw[c]; });
+    Links.n[b] = neighbourColumn(b, [](int c) { return Ccelln[c]; });
+    Links.s[b] = neighbourColumn(b, [](int c) { return Ccells[c]; });
+    Links.ne[b] = neighbourColumn(b, [](int c) { return diagonalsOf(c).ne; });
+    Links.se[b] = neighbourColumn(b, [](int c) { return diagonalsOf(c).se; });
+    Links.nw[b] = neighbourColumn(b, [](int c) { return diagonalsOf(c).nw; });
+    Links.sw[b] = neighbourColumn(b, [](int c) { return diagonalsOf(c).sw; });
+  }
+}
+
 double fivePointSum(int c) {
-  return Csource[c] + Cae[c] * Cf[Ccelle[c]] + Caw[c] * Cf[Ccellw[c]] + Can[c] * Cf[Ccelln[c]] +
-         Cas[c] * Cf[Ccells[c]];
+  return Csource[c] + Cae[c] * Cf[Links.e[c]] + Caw[c] * Cf[Links.w[c]] + Can[c] * Cf[Links.n[c]] +
+         Cas[c] * Cf[Links.s[c]];
 }
 
 // The update of column row c; returns how far it moved.
@@ -108,10 +151,8 @@ double LatestFivePointRemainder = 0;
 void updateNinePoint(int c) {
   if (Cap[c] == 0) return;
   double sum = fivePointSum(c);
-  if (Caee.allocated()) {
-    const Diagonals d = diagonalsOf(c);
-    sum += Caee[c] * Cf[d.ne] + Cass[c] * Cf[d.se] + Cann[c] * Cf[d.nw] + Caww[c] * Cf[d.sw];
-  }
+  if (Caee.allocated())
+    sum += Caee[c] * Cf[Links.ne[c]] + Cass[c] * Cf[Links.se[c]] + Cann[c] * Cf[Links.nw[c]] + Caww[c] * Cf[Links.sw[c]];
   Cf[c] = sum / Cap[c];
 }
 
@@ -232,6 +273,7 @@ double sweepRemainder(double previous, double last) {
 double fivePointRemainder() { return LatestFivePointRemainder; }
 
 void solveSurfaceEquation(int mode) {
+  linkColumns();
   switch (mode) {
     case SurfaceSolveNinePoint: solveNinePoint(); break;
     case SurfaceSolveFivePoint: solveFivePoint(); break;

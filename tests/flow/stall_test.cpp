@@ -53,5 +53,35 @@ TEST(ResidualStall, CasesOfResidualHistories) {
   }
 }
 
+// A surface update every 10 iterations raises the residual about 13-fold,
+// and the flow brings it back down before the next: the watch compares the
+// lows between the updates. Lows that stay put are a stall; lows that fall
+// are not; without the updates counted, each rise restarted the watch.
+TEST(ResidualStall, SeesThroughSurfaceUpdates) {
+  struct Case {
+    const char* name;
+    double lowFactor;  // each cycle's low against the one before
+    bool countUpdates;
+    bool stalls;
+  };
+  const Case cases[] = {
+      {"lows stay put", 1.0, true, true},
+      {"lows fall by 3 % a cycle", 0.97, true, false},
+      {"updates not counted", 1.0, false, false},
+  };
+  for (const Case& c : cases) {
+    ResidualStall w;
+    int stalledAt = 0;
+    for (int it = 1; it <= 400; ++it) {
+      const int cycle = (it - 1) / 10, step = (it - 1) % 10;
+      const double low = 9.7e-4 * std::pow(c.lowFactor, cycle);
+      const double residual = low * std::pow(13.0, (9 - step) / 9.0);
+      const int updates = it > 10 && c.countUpdates ? cycle : 0;
+      if (noteResidual(w, it, residual, 100, updates) == StallChange::Stalled && stalledAt == 0) stalledAt = it;
+    }
+    EXPECT_EQ(stalledAt != 0, c.stalls) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quelm

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/method_choice.h"
+#include "surface/agreement.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "support/control_values.h"
@@ -85,17 +87,31 @@ TEST(SurfaceFaceFactor, ContinuousAtTheJoins) {
   }
 }
 
-// The rule follows F 36, F 278 and F 154 = 5 with its weight.
+// The rule follows F 36, F 278 and F 154 = 5 with its weight; the weight
+// across the flow (0.51 at a = 0.7) comes on top of every rule.
 TEST(SurfaceFaceFactor, ReadsTheControlValues) {
+  const double across = 1 - 0.7 * 0.7;
   test::useSurfaceMethod(7), FaceFactorVariant = 0, SurfaceSmoothingOption = 5, SurfaceSmoothingWeight = 0.3;
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3 + across);
   SurfaceSmoothingOption = 4;
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), across);
   FaceFactorVariant = 5;
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1 + across);
   test::useSurfaceMethod(4);
-  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0);
+  EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), across);
   FaceFactorVariant = 0, SurfaceSmoothingOption = 0, SurfaceSmoothingWeight = 0;
+}
+
+// A face wholly across the flow couples in either regime and either sense
+// (the face factor alone gives it none); one along the flow gets nothing
+// beyond the face factor.
+TEST(SurfaceFaceFactor, TiesColumnsAcrossTheFlow) {
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(0), 1);
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(1), 0);
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(-1), 0);
+  EXPECT_DOUBLE_EQ(acrossFlowWeight(0.5), acrossFlowWeight(-0.5));
+  test::useSurfaceMethod(4);
+  for (double froude : {0.3, 1.0, 2.0}) EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0, froude), 1) << froude;
 }
 
 TEST(SurfaceFaceTerm, PressureHeadSlopeLessTheLevelDifference) {
@@ -896,3 +912,23 @@ TEST_F(ColumnBalance, SteadyColumnWithoutOutflowIsHeld) {
 
 }  // namespace
 }  // namespace quelm::test
+
+namespace quelm {
+namespace {
+
+// The departure of a surface from its pressures: the column furthest from
+// the median gap, signed; a uniform offset (the free constant of the
+// pressure) is no departure, and gaps that are not numbers count for none.
+TEST(SurfaceDeparture, ColumnFurthestFromTheMedianGap) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const SurfaceDeparture tilted = largestDeparture({{-1.40, 1, 1}, {-1.41, 1, 2}, {-1.42, 1, 3}, {-1.44, 1, 4}});
+  EXPECT_NEAR(tilted.departure, -0.03, 1e-12);
+  EXPECT_EQ(tilted.j, 4);
+  const SurfaceDeparture level = largestDeparture({{-1.2, 2, 1}, {-1.2, 2, 2}, {nan, 2, 3}});
+  EXPECT_EQ(level.departure, 0);
+  EXPECT_EQ(largestDeparture({}).departure, 0);
+  EXPECT_EQ(largestDeparture({{nan, 3, 3}}).i, 0);
+}
+
+}  // namespace
+}  // namespace quelm

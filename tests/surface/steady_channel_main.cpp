@@ -448,10 +448,11 @@ int runMain(int argc, char** argv) {
           how.defaults = variant == "defaults";
           how.defaultSweeps = std::string(ch.name) == "drawdown";
           // The default solver settings may leave the flow short of the
-          // limit within K 1 iterations, and the default point sweeps of
-          // F 36 = 9 its levels short of their equation: then the run must
-          // say so.
-          how.mayEndUnconverged = how.defaults || (how.defaultSweeps && std::atoi(argv[2]) == 9);
+          // limit within K 1 iterations, and F 36 = 9 its levels short of
+          // their equation (default point sweeps) or, solving the levels of
+          // Strickler's conveyance, away from those of the flow's pressures:
+          // then the run must say so.
+          how.mayEndUnconverged = how.defaults || std::atoi(argv[2]) == 9;
           result = run(ch, std::atoi(argv[2]), how);
         }
       }
