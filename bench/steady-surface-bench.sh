@@ -14,9 +14,9 @@
 #                straight reaches, 200 m along the centreline, 12 m wide,
 #                1.5 m deep, bed slope 0.0004, 20 m3/s, 40 x 6 columns of
 #                5 layers
-#   contraction  200 m, narrowing evenly from 20 m to 10 m, bed slope
-#                0.0005, 1 m deep at the start, 10 m3/s, 40 x 10 columns of
-#                5 layers
+#   contraction  200 m, narrowing evenly from 20 m to 10 m (the j = 0 bank
+#                straight, the other closing in), bed slope 0.0005, 1 m deep
+#                at the start, 10 m3/s, 40 x 10 columns of 5 layers
 # F 36 = 0 takes its reference cell from G 6 (cell 1, relaxation 0.1) every
 # 10 iterations (K 1 second value).
 #
@@ -24,8 +24,7 @@
 # channel at the grid lines x = 5, 100 and 195 m; bend, how much higher
 # the outer bank stands than the inner at the middle of the bend (the
 # estimate U^2 B / (g R) is printed above the table); contraction, the
-# largest level difference across over the reach (the channel is
-# symmetric). depth: the largest depth error along the centreline over the
+# largest level difference across over the reach. depth: the largest depth error along the centreline over the
 # middle 80 % of the reach against a standard-step energy line from the
 # run's own outlet depth, with the Strickler coefficient the fresh F 36 = 2
 # run of the tilted channel gives (its mean energy slope over that part of
