@@ -302,6 +302,7 @@ int checkConvergence(int innerIter) {
     }
   }
   LargestResidual = largest;
+  if (!isTransient()) noteResidualSinceSurfaceUpdate(largest);
   if (!isTransient() && innerIter == InnerIterMax) watchResidualStall(Iter, largest);
 
   const bool lastOfTimeStep = isTransient() && largest < TransientConvergence && MpiBlock == 0;

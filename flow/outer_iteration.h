@@ -87,15 +87,39 @@ void updateSurfaceAtReferenceCell(double largest, HeldMove held);
 
 // Whether a steady run's surface may move again: the flow must first have
 // answered the previous move, its largest residual back at or below the one
-// of the iteration that ran that move, or below the convergence limit. A
-// surface moved on pressures that have not yet answered the last move
-// chases them round a cycle that never settles. Transient runs and MPI
-// block mode (whose processes must stay in step) are never held.
-bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool transient, bool blockMode);
+// of the iteration that ran that move, or below the convergence limit; while
+// the latest update moved a level by more than kLargeSurfaceMove
+// (`lastChange`), the move is also answered once the residuals have fallen
+// to kAnsweredShareOfPeak of the largest since that move
+// (`peakSinceUpdate`). A surface moved on pressures that have not yet
+// answered the last move chases them round a cycle that never settles.
+// Transient runs and MPI block mode (whose processes must stay in step) are
+// never held.
+bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, double peakSinceUpdate, double lastChange,
+                               bool transient, bool blockMode);
 
 // The largest residual below which the flow counts as converged, and as
 // having answered a surface move.
 constexpr double kFlowConvergedBelow = 0.001;
+
+// A large move (more than kLargeSurfaceMove m at some level) has been
+// answered once the residuals it raised have fallen to kAnsweredShareOfPeak
+// of their peak. The residual of the move itself is no fair mark there: a
+// run restarted from a converged flow makes its first move below 0.001,
+// and its later moves, each stirring a flow that had settled, waited until
+// it had settled again, while a fresh run, whose moves come while its flow
+// is still settling, moved its surface every F 105 iterations (a restart
+// took two to three times the iterations of the fresh run). The small
+// moves of a surface that has nearly settled keep the residual of the move
+// as their mark: a slowly settling method (F 36 = 4 on a sloped channel),
+// moved whenever its residuals had fallen to a tenth, kept them above 0.001
+// three times as long.
+constexpr double kAnsweredShareOfPeak = 0.1;
+constexpr double kLargeSurfaceMove = 1e-3;
+
+// Notes the largest residual of an iteration of a steady run: the peak
+// since the latest surface update.
+void noteResidualSinceSurfaceUpdate(double largest);
 
 // A held move goes ahead when the flow's residuals have stopped falling:
 // no new low, kHeldNewLowShare below the lowest since the hold began, within

@@ -102,8 +102,15 @@ void countTriangleResidual(int f) {
     writeBugtrapTriangle(DefMaxCell, f);
 }
 
-bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, bool transient, bool blockMode) {
-  return transient || blockMode || largest <= atPreviousUpdate || largest < kFlowConvergedBelow;
+bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, double peakSinceUpdate, double lastChange,
+                               bool transient, bool blockMode) {
+  const bool largeMove = lastChange > kLargeSurfaceMove;
+  return transient || blockMode || largest <= atPreviousUpdate || largest < kFlowConvergedBelow ||
+         (largeMove && largest <= kAnsweredShareOfPeak * peakSinceUpdate);
+}
+
+void noteResidualSinceSurfaceUpdate(double largest) {
+  if (largest > ResidualPeakSinceSurfaceUpdate) ResidualPeakSinceSurfaceUpdate = largest;
 }
 
 bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter) {
@@ -116,18 +123,21 @@ bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter) 
 }
 
 void moveSurfaceOnceAnswered(double largest, HeldMove held) {
-  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, isTransient(), MpiBlock > 0) &&
+  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, ResidualPeakSinceSurfaceUpdate, LastSurfaceChange,
+                                 isTransient(), MpiBlock > 0) &&
       !residualsStalledWhileHeld(HeldMoveState, largest, Iter)) {
     if (held == HeldMove::Counted) NoSurfaceUpdateFailures += 1;
     return;
   }
   ResidualAtSurfaceUpdate = largest;
+  ResidualPeakSinceSurfaceUpdate = 0;
   HeldMoveState = HeldSurfaceMove{};
   flowHooks().surface();
 }
 
 void startSurfaceWatch() {
   ResidualAtSurfaceUpdate = 1e30;
+  ResidualPeakSinceSurfaceUpdate = 0;
   HeldMoveState = HeldSurfaceMove{};
   LastSurfaceChange = kNoSurfaceUpdateYet;
   LastSurfaceDeparture = kNoSurfaceUpdateYet;

@@ -2,8 +2,10 @@
 // koomin and koordina forms of the structured grid beside it.
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/log.h"
@@ -30,8 +32,43 @@ struct Counts {
 
 void setStatus(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
 
+// Positions and levels are written with six decimals where those read back
+// as the same double, else with the fewest digits that do. Six decimals
+// alone moved every point by up to 5e-7 m, and a grid read back that way is
+// not the grid written: its cells no longer balance the weight of still
+// water, and a lake at rest on it began to move.
+class ExactLine {
+ public:
+  ExactLine& number(double value) {
+    separate();
+    char* const limit = text_ + sizeof text_ - 4;
+    const int n = std::snprintf(end_, static_cast<std::size_t>(limit - end_), "%lf", value);
+    if (n > 0 && end_ + n < limit && std::strtod(end_, nullptr) == value)
+      end_ += n;
+    else
+      end_ = std::to_chars(end_, limit, value).ptr;
+    return *this;
+  }
+  ExactLine& integer(int value) {
+    separate();
+    end_ = std::to_chars(end_, text_ + sizeof text_ - 4, value).ptr;
+    return *this;
+  }
+  void write(std::FILE* f, const char* ending) {
+    std::fwrite(text_, 1, static_cast<std::size_t>(end_ - text_), f);
+    std::fputs(ending, f);
+  }
+
+ private:
+  void separate() {
+    if (end_ != text_) *end_++ = ' ';
+  }
+  char text_[256];
+  char* end_ = text_;
+};
+
 void writePoints(std::FILE* f) {
-  for (int n = 1; n <= NoPoints; ++n) std::fprintf(f, "%lf %lf %lf\n", Px[n], Py[n], Pz[n]);
+  for (int n = 1; n <= NoPoints; ++n) ExactLine().number(Px[n]).number(Py[n]).number(Pz[n]).write(f, "\n");
 }
 
 void writeCells(std::FILE* f, int cells) {
@@ -110,8 +147,13 @@ void writeColumnLines(std::FILE* f, int blocks) {
     const Span s = blockCrossings(Blocks[b]);
     for (int i = s.i0; i <= s.i1; ++i)
       for (int j = s.j0; j <= s.j1; ++j)
-        std::fprintf(f, "%d %lf %lf %lf %lf \n", firstCell(i, j), GridZ[i][j][1], GridZ[i][j][NoGridK], GridX[i][j],
-                     GridY[i][j]);
+        ExactLine()
+            .integer(firstCell(i, j))
+            .number(GridZ[i][j][1])
+            .number(GridZ[i][j][NoGridK])
+            .number(GridX[i][j])
+            .number(GridY[i][j])
+            .write(f, " \n");
   }
 }
 

@@ -18,6 +18,10 @@ inline long OuterIterCount = 0;
 // fallen back to before the surface moves again.
 inline double ResidualAtSurfaceUpdate = 1e30;
 
+// The largest residual of the iterations since that update (0 before the
+// first): what the move stirred up, which the flow must have let fall back.
+inline double ResidualPeakSinceSurfaceUpdate = 0;
+
 // LastSurfaceChange of a flow computation before its first surface update:
 // a steady run that moves its surface waits for one, whatever residuals the
 // flow starts with (a restart from converged results starts below the

@@ -3,7 +3,8 @@
 with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
-usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F] [--tilt=H] [--bend=R] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F]
+                       [--tilt=H] [--bend=R] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
@@ -17,30 +18,38 @@ surface that follows only the slope: a trough up to H metres deep off the
 centre, a bank rising H/2 along the far side, and an irregularity of a
 tenth of H from point to point. --widen makes the channel F times as wide
 at its outlet as at its inlet, widening evenly along its length. --tilt
-starts the water surface H metres higher at the far side (j = NJ) than at
-the near side (j = 0), level along each cross-section's straight line
-through the centreline level, as a surface guessed wrongly across. --bend
-curves the whole channel to the left round a centre R metres from its
-centreline (LENGTH along the centreline; LENGTH = R pi / 2 makes a
-90-degree bend, the near side the outer bank).
+tilts the starting water surface across the channel by H metres in all,
+rising evenly from the first grid line across (j = 0) to the last. --bend
+turns the channel by 90 degrees towards its j = 0 bank on a centreline
+of radius R metres in the middle of its length, with straight reaches of
+equal length before and after the bend; LENGTH and the slope are measured
+along the centreline, and the columns along it are of equal length there.
 """
 import math
 import os
 import sys
 
 
-def bent(x0, s, n, radius, width):
-    """The plan position of the point s metres along the centreline and n
-    metres to its left, on a channel curving left round a centre `radius`
-    metres from the centreline."""
-    angle, r = s / radius, radius - n
-    return x0 + r * math.sin(angle), radius + width / 2 - r * math.cos(angle)
+def bent(s, y, radius, length, width):
+    """The plan position of the point at distance s along the centreline and
+    y across (from the j = 0 bank) of a channel that turns 90 degrees towards
+    that bank on a centreline of the given radius, its bend centred on the
+    length."""
+    arc = math.pi * radius / 2
+    start = (length - arc) / 2
+    n = width / 2 - y  # from the centreline towards the inside of the bend
+    if s <= start:
+        return s, y
+    r = radius - n
+    if s <= start + arc:
+        theta = (s - start) / radius
+        return start + r * math.sin(theta), width / 2 - radius + r * math.cos(theta)
+    return start + r, width / 2 - radius - (s - start - arc)
 
 
 def main():
     args = sys.argv[1:]
-    x0, name, slope, flat, bump, survey, widen = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0
-    tilt, bend = 0.0, 0.0
+    x0, name, slope, flat, bump, survey, widen, tilt, bend = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0, 0.0, 0.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -74,6 +83,10 @@ def main():
     surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1)
     points = (ni + 1) * (nj + 1) * (nk + 1)
     dx, dy = length / ni, width / nj
+    if bend and not 0 < math.pi * bend / 2 < length:
+        sys.exit("make-channel.py: the bend of radius %g m does not fit a centreline of %g m" % (bend, length))
+    if bend and bend <= width / 2:
+        sys.exit("make-channel.py: the bend's radius must exceed half the width")
     os.makedirs(out, exist_ok=True)
     lines = [f"4 {cells} {surfaces} 1 0 0 0 {points}",
              f"2 {ni + 1} 2 {nj + 1} 0 1 0 0 0 0 1 {cells} 1 {surfaces} 1 {points} 0 0.000000 0.000000"]
@@ -98,7 +111,8 @@ def main():
                 surface += tilt * (j / nj - 0.5)
             y = j * dy * (1 + (widen - 1) * u)
             if bend:
-                x, y = bent(x0, x - x0, y - width / 2, bend, width)
+                x, y = bent(x - x0, y, bend, length, width)
+                x += x0
             lines.append(f"{cell} {bed:.6f} {surface:.6f} {x:.6f} {y:.6f} ")
     with open(os.path.join(out, name), "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -109,10 +123,11 @@ def main():
     if widen != 1:
         bed += f", {widen:g} times as wide at the outlet"
     if tilt:
-        bed += f", the surface starting {tilt:g} m higher at the far side"
+        bed += f", the surface tilted {tilt:g} m across"
     if bend:
-        bed += f", bent round a radius of {bend:g} m ({math.degrees(length / bend):.0f} degrees)"
-    control = [f"{'Curved' if bend else 'Straight'} channel: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
+        bed += f", a 90-degree bend of radius {bend:g} m"
+    shape = "Channel" if bend else "Straight channel"
+    control = [f"{shape}: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
                f"{bed}, {discharge:g} m3/s",
                f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",
                "N 0 1 1",  # the bed is one grain size: size 1 is the whole fraction

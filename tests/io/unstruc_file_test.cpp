@@ -192,6 +192,27 @@ TEST_F(UnstrucFile, Version3FillsTheGridAndWritesItBackUnchanged) {
   EXPECT_EQ(std::string(StatusText), " Have written unstruc file       ");
 }
 
+// Points and column levels that six decimals do not hold come back as the
+// same doubles: a grid read back is the grid that was written.
+TEST_F(UnstrucFile, Version3WritesPositionsAndLevelsThatReadBackExactly) {
+  ASSERT_EQ(readText(fixture("unstruc_v3_2x1x1")), 0);
+  const double z = 0.8 + 1.0 / 3e5, x = 20 + 1e-9, level = 3.0 - 2.0 / 7;
+  Pz[3] = z;
+  Px[2] = x;
+  GridZ[2][0][NoGridK] = level;
+  GridZ[2][0][1] = z;
+  UnstrucFormat = 3;
+  ASSERT_EQ(writeUnstruc(), 0);
+  const std::vector<std::string> lines = splitLines(dir_->read("unstruc"));
+  EXPECT_EQ(lines.at(1), "0.000000 0.000000 1.000000") << "six decimals where they are exact";
+  Pz[3] = Px[2] = GridZ[2][0][NoGridK] = GridZ[2][0][1] = 0;
+  ASSERT_EQ(readFile("unstruc"), 0);
+  EXPECT_EQ(Pz[3], z);
+  EXPECT_EQ(Px[2], x);
+  EXPECT_EQ(GridZ[2][0][NoGridK], level);
+  EXPECT_EQ(GridZ[2][0][1], z);
+}
+
 TEST_F(UnstrucFile, Version4ReadsLevelsOnlyAndWritesItBackUnchanged) {
   Px[1] = 99;
   Cpoint1[1] = 5;

@@ -14,6 +14,13 @@
 //   transient_lake channel-1
 //       a sloped channel with the levels from the top-cell pressure (see
 //       channel below).
+//   transient_lake written ENGINE STEPS
+//       a lake on a surveyed bed (200 m x 10 m, 20 x 5 columns of 10 m x
+//       2 m, 3 layers, the trough 0.25 m deep) whose grid ENGINE writes with
+//       letter H and the run reads back as written, moved by F 36 = 14 at
+//       0.5 s steps (below its limit of about 0.57 s): the run ends normally
+//       after STEPS time steps without a warning of the step limit, and no
+//       surface point ever stands more than 1e-6 m from the flat level.
 //   transient_lake measure DIR
 //       runs the case already written in DIR and prints the lowest and the
 //       highest level of block 1 after any surface update, the mean level
@@ -26,6 +33,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/mpi_chain.h"
@@ -199,6 +208,49 @@ int channel() {
   return failures;
 }
 
+std::string wholeFile(const char* name) {
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int writtenLake(const char* engine, int steps) {
+  const std::string dir = "surface-transient-lake-14-written";
+  char lines[1000], command[3000];
+  std::snprintf(lines, sizeof lines,
+                "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 14' 'F 33 0.5 10' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
+                "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 1 1'",
+                steps);
+  // The grid as letter H writes it (version 3: its cells are read as they
+  // stand, not built again), under the lake's control file.
+  const char* channel = "python3 %s/scripts/make-channel.py --flat --survey=0.25 %s 200 10 %g 20 5 3 1e-20 %s '%s'";
+  const std::string written = dir + "/written";
+  std::snprintf(command, sizeof command, channel, QUELM_SOURCE_DIR, written.c_str(), kLevel, lines, "F 2 UH");
+  // The program's status after letter H is not 0; the file it wrote tells.
+  std::string run = std::string(command) + " >/dev/null && cd " + written + " && " + engine + " >/dev/null 2>&1";
+  (void)std::system(run.c_str());
+  std::snprintf(command, sizeof command, channel, QUELM_SOURCE_DIR, dir.c_str(), kLevel, lines, "F 2 UW");
+  run = std::string(command) + " >/dev/null && cp " + written + "/unstruc " + dir + "/unstruc";
+  if (std::system(run.c_str()) != 0 || chdir(dir.c_str()) != 0) return 2;
+  const std::string grid = wholeFile("unstruc");
+  check(grid.rfind("3 ", 0) == 0, "the grid file read back is the version-3 file letter H wrote", 0, 3);
+
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface_tfs = perBlockMeasured;
+  setFlowHooks(hooks);
+  const bool ended = test::runCaseHere();
+  const bool warned = wholeFile("rezizo.mpi1").find("above its limit") != std::string::npos;
+  std::printf("TABLE F 36 = 14 on the grid letter H wrote: %d updates, %d time steps, largest departure %.3g m\n",
+              updates, Iter, worstSeen);
+  check(ended && Iter == steps, "the run ends normally after its time steps", Iter, steps);
+  check(!warned, "no warning of the step limit: 0.5 s is below it", warned, 0);
+  check(updates >= steps, "surface updates", updates, steps);
+  check(worstSeen <= 1e-6, "largest departure of a surface point from the flat level (m)", worstSeen, 1e-6);
+  return failures;
+}
+
 // The largest odd-even ripple of the levels across the channel: at each
 // grid line i, the largest |L(j) - (L(j-1) + L(j+1)) / 2| over the inner
 // points j, as the level of one point against its two neighbours across.
@@ -261,6 +313,7 @@ int main(int argc, char** argv) {
       if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
   if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
   if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
+  if (argc > 3 && std::string(argv[1]) == "written") result = writtenLake(argv[2], std::atoi(argv[3]));
   finishMpi();
   return result == 0 ? 0 : 1;
 }

@@ -184,6 +184,8 @@ TEST_F(ModularSolver, HeldReferenceCellMoveCountedAsAsked) {
     SurfaceRefInterval = 10;
     Iter = 20;
     ResidualAtSurfaceUpdate = 0.01;  // the flow has not come back below the last move's residual
+    ResidualPeakSinceSurfaceUpdate = 0.1;  // nor fallen from what the move raised
+    LastSurfaceChange = 0.01;
     NoSurfaceUpdateFailures = 0;
     NoSurfaceUpdates = 0;
     updateSurfaceAtReferenceCell(0.1, k.held);
@@ -195,15 +197,23 @@ TEST_F(ModularSolver, HeldReferenceCellMoveCountedAsAsked) {
 
 // A steady run's surface moves again once the flow has answered the
 // previous move (back at or below its residual, or below the convergence
-// limit, so residuals at round-off do not decide it), or once the
-// residuals have stopped falling for 100 iterations while the move was held.
+// limit, so residuals at round-off do not decide it; after a move of more
+// than 1 mm, down to a tenth of the peak the move raised), or once the
+// residuals have stopped falling for 100 iterations while the move was
+// held.
 TEST(SurfaceMoveHold, AnsweredOrStalled) {
-  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.01, 0.01, false, false));
-  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.02, 0.01, false, false));
-  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.02, 0.01, true, false));
-  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.02, 0.01, false, true));
-  EXPECT_TRUE(flowAnsweredSurfaceUpdate(3e-10, 1e-10, false, false));
-  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.0011, 0.001, false, false));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.01, 0.01, 0.02, 1e-4, false, false));
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.02, 0.01, 0.02, 1e-4, false, false));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.02, 0.01, 0.02, 1e-4, true, false));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.02, 0.01, 0.02, 1e-4, false, true));
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(3e-10, 1e-10, 3e-10, 1e-4, false, false));
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.0011, 0.001, 0.0011, 1e-4, false, false));
+  // A move of 5 mm made on a converged flow (a restart's first) raised the
+  // residuals to 0.3: a tenth of that answers it, more does not.
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.03, 5e-4, 0.3, 0.005, false, false));
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.031, 5e-4, 0.3, 0.005, false, false));
+  // A move of 0.5 mm waits for the flow to come back to its own residual.
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.009, 0.005, 0.3, 5e-4, false, false));
 
   HeldSurfaceMove hold;
   EXPECT_FALSE(residualsStalledWhileHeld(hold, 0.05, 100));  // the hold begins
@@ -226,6 +236,8 @@ TEST_F(ModularSolver, HeldMoveGoesAheadOnceTheResidualsStall) {
   SurfaceRefResidual = 1;
   SurfaceRefInterval = 10;
   ResidualAtSurfaceUpdate = 0.01;
+  ResidualPeakSinceSurfaceUpdate = 0.02;
+  LastSurfaceChange = 0.01;
   HeldMoveState = HeldSurfaceMove{};
   NoSurfaceUpdateFailures = 0;
   // The move itself is only counted here.
@@ -245,6 +257,7 @@ TEST_F(ModularSolver, HeldMoveGoesAheadOnceTheResidualsStall) {
   EXPECT_EQ(moves, 1);
   EXPECT_EQ(NoSurfaceUpdateFailures, 10);
   EXPECT_EQ(ResidualAtSurfaceUpdate, 0.02);
+  EXPECT_EQ(ResidualPeakSinceSurfaceUpdate, 0) << "a move starts the peak afresh";
   EXPECT_EQ(HeldMoveState.lowest, 1e30);
 }
 
