@@ -33,6 +33,8 @@ std::vector<ChainValue> chainValues() {
       {"F 36", "the free-surface method", one(FreeSurfaceOption)},
       {"F 105", "the free-surface update interval", one(SurfaceMethodInterval)},
       {"F 37", "the sediment computation", one(FlagTSC)},
+      // The join concentrations are exchanged in every sediment iteration.
+      {"F 4", "the sediment iterations", one(SedIterations)},
       {"G 1 / F 79", "the number of sediment sizes", one(NoSizes)},
       {"F 50 / F 67", "the number of water-quality components", one(NoComponents)},
       {"F 99", "the bed and grid update interval", one(GridUpdateInterval)},
