@@ -86,11 +86,11 @@ double hexVolume(const Point p[9]) {
   return v;
 }
 
-Point pointAt(int p) { return {Px[p], Py[p], Pz[p]}; }
+Point steppedPoint(int p) { return {Px[p], Py[p], Pz[p]}; }
 
 double steppedCellVolume(int c) {
   Point p[9];
-  for (int corner = 1; corner <= 8; ++corner) p[corner] = pointAt(cornerPoint(c, corner));
+  for (int corner = 1; corner <= 8; ++corner) p[corner] = steppedPoint(cornerPoint(c, corner));
   return hexVolume(p);
 }
 
@@ -113,8 +113,8 @@ double columnSpan(int i, int j) {
   Point p[9];
   const int bottom = cellOf(i, j, 1), top = cellOf(i, j, GridNoCells[i][j]);
   for (int c = 1; c <= 4; ++c) {
-    p[c] = pointAt(cornerPoint(bottom, c));
-    p[c + 4] = pointAt(cornerPoint(top, c + 4));
+    p[c] = steppedPoint(cornerPoint(bottom, c));
+    p[c + 4] = steppedPoint(cornerPoint(top, c + 4));
   }
   return hexVolume(p);
 }
