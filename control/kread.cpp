@@ -4,6 +4,7 @@
 
 #include "common/input_file.h"
 #include "common/log.h"
+#include "common/log_claim.h"
 #include "common/signals.h"
 #include "common/stop.h"
 #include "control/after_reading.h"
@@ -207,11 +208,15 @@ void scanControlFirstPass() {
 }
 
 void kread() {
+  char logName[sizeof LogFileName];
+  std::snprintf(logName, sizeof logName, "rezizo.mpi%d", MpiRank + 1);
+  refuseLogHeldByAnotherRun(logName);
   if (!createProcessLog()) {
     const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
     stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
   }
+  holdLogForThisRun(LogFileName);
   control::ControlStream = openInputFile("control", false, -4);
   if (!control::ControlStream) {
     const int error = errno;

@@ -8,6 +8,7 @@
 // exchanges levels with its neighbours, passes a barrier, and the geometry
 // exchanges its interface lists.
 #include <mpi.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -378,12 +379,44 @@ void locateMonitoringColumns() {
 // geometry, so that the geometry treats them as group faces; their areas
 // follow the geometry. Returns false when the generator could not build the
 // grid.
+// After the grid of the file is built again: a grid point whose bed lies at
+// or above the water surface is dry, and the water columns around it hold
+// fewer cells or none, so the grid can hold fewer cells than the file. Says
+// so, with the first such point, instead of computing on a smaller grid
+// without a word.
+void logCellsLost(int cellsInFile) {
+  if (NoCells >= cellsInFile) return;
+  int dry = 0, firstI = 0, firstJ = 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& block = Blocks[b];
+    if (block.skipFlag != 0 || block.blockType != 0) continue;
+    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
+        if (GridZ[i][j][1] < GridZ[i][j][NoGridK]) continue;
+        if (dry++ == 0) {
+          firstI = i;
+          firstJ = j;
+        }
+      }
+  }
+  char cause[160] = "";
+  if (dry > 0)
+    std::snprintf(cause, sizeof cause,
+                  ": %d grid points have their bed at or above the water surface (dry), the first i=%d, j=%d, and "
+                  "the water columns around them hold fewer cells or none",
+                  dry, firstI, firstJ);
+  logWrite("Warning: the grid built from the unstruc file holds %d cells, the file %d%s\n", NoCells, cellsInFile,
+           cause);
+}
+
 bool regenerateGrid(const std::vector<int>& endGroups) {
+  const int cellsInFile = NoCells;
   const int result = Unstructure();
   if (result < 0) {
     logWrite("Error: the grid generator could not build the grid of the unstruc file (result %d)\n", result);
     return false;
   }
+  logCellsLost(cellsInFile);
   findGroupSurfaces(endGroups);
   metric();
   for (int g : endGroups) {
@@ -441,6 +474,20 @@ void warnIfLayersChanged(const char* file, int fileLayers) {
            NoGridK + fileLayers - layers, NoGridI, NoGridJ, NoGridK + fileLayers - layers, NoSizes);
 }
 
+// The last process of a block-mode chain: a grid file of the next block
+// number lies in the folder, but no process computes it. The chain may be
+// meant to end here, so this is a warning, not a refusal.
+void warnOfBlockBeyondChain() {
+  if (MpiRank != NoProcesses - 1) return;
+  char next[40];
+  std::snprintf(next, sizeof next, "unstruc.mpi%d", MpiBlock + 1);
+  struct stat st;
+  if (stat(next, &st) != 0) return;
+  logWrite("Warning: the folder holds '%s', but the chain has %d processes: block %d is not computed (start "
+           "at least %d processes to compute it)\n",
+           next, NoProcesses, MpiBlock + 1, MpiBlock + 1);
+}
+
 }  // namespace
 
 int ReadUnstructure() {
@@ -465,6 +512,7 @@ int ReadUnstructure() {
   }
   if (const int result = readUnstrucFile(f, name); result < 0) return result;
   const int fileLayers = UnstrucVersion == 4 ? tallestFileColumn() : tallestColumn();
+  if (MpiBlock >= 1 && KoosurfFlag != 1) warnOfBlockBeyondChain();
 
   applyGroupInputs();
 

@@ -53,10 +53,49 @@ bool profilesAskedFor() {
   return profileKind || lineKind || interresAsked() || profileKindAsked();
 }
 
+// A pass over the file examines at most this many characters (a record
+// counting as one).
+constexpr int kMaxExamined = 300000;
+
+// The place of the next capital M of `f` from its reading position on, or
+// -1 when there is none. The file is a regular file, so it has an end.
+long nextRecordAt(std::FILE* f) {
+  for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f))
+    if (ch == 'M') return std::ftell(f) - 1;
+  return -1;
+}
+
+// Ends the process when an M record lies beyond what the table is read to:
+// it would be left out without a word.
+void refuseRecordBeyondLimit(std::FILE* f, int count, bool tableFull) {
+  const long at = nextRecordAt(f);
+  if (at < 0) return;
+  const std::string where = recordPlace(f, at);
+  if (tableFull)
+    stopRun(-1,
+            "Error in interpol file: M data set %d, %s,\n"
+            "lies beyond the %d points that the table holds: give at most %d points\n",
+            count + 1, where.c_str(), MaxInterpolPoints, MaxInterpolPoints);
+  stopRun(-1,
+          "Error in interpol file: M data set %d, %s,\n"
+          "lies beyond the first %d characters that are read (a record counting as one): put the points "
+          "first and shorten the text between them\n",
+          count + 1, where.c_str(), kMaxExamined);
+}
+
+// True when an option selects a kind of profile lines for interres; without
+// one the interres files are written without point lines.
+bool profileLinesAsked() {
+  for (int k = kProfileKindFirst; k <= kProfileKindLast; ++k)
+    if (kind(k)) return true;
+  return variableList();
+}
+
 // Reads the M records of "interpol". Returns false when there is no file.
 // Every capital M starts a point and must be followed by its x and y: a
 // record cut short, or a word with a capital M taken for one, would put a
-// profile at a point the user never gave.
+// profile at a point the user never gave. A record beyond the table's
+// 10000 points or the characters read is refused, never left out.
 bool readInterpolTable() {
   const OpenFile file(openInputFile("interpol"));
   std::FILE* f = file.get();
@@ -65,8 +104,8 @@ bool readInterpolTable() {
     InterpolLast = -2;
     return false;
   }
-  int count = 0;
-  for (int examined = 0; examined < 300000 && count < MaxInterpolPoints; ++examined) {
+  int count = 0, examined = 0;
+  for (; examined < kMaxExamined && count < MaxInterpolPoints; ++examined) {
     const int ch = std::fgetc(f);
     if (ch == EOF) break;
     if (ch != 'M') continue;
@@ -84,7 +123,12 @@ bool readInterpolTable() {
     InterpolY[count] = y;
     ++count;
   }
+  if (count == MaxInterpolPoints || examined == kMaxExamined)
+    refuseRecordBeyondLimit(f, count, count == MaxInterpolPoints);
   logWrite("Have read %d M data sets from the interpol file\n", count);
+  if (count > 0 && !profileLinesAsked())
+    logWrite("Warning: no option selects a kind of profile (F 48 2 to 6, F 309 101, or the eleventh F 329 value "
+             "2 to 6 or 16): the interres files are written without profiles\n");
   InterpolLast = count - 1;
   return true;
 }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/ordered_lines.h"
@@ -145,6 +147,32 @@ void refuseUnlessComplete(const TextRecords& read, const char* name) {
           firstMissing(read.surfaces));
 }
 
+// Ends the process when the file holds more than white space after the
+// flux of the last surface (an extra record, or a second file appended).
+void refuseDataAfterLastRecord(std::FILE* f, const char* name) {
+  if (!moreDataInFile(f)) return;
+  const std::string where = recordPlace(f, std::ftell(f) - 1);
+  std::fclose(f);
+  stopRun(-1,
+          "Error reading result file '%s': it holds more data after the flux of its last surface %d, %s: the "
+          "file holds records beyond the %d cells and %d surfaces of the grid\n",
+          name, NoSurface, where.c_str(), NoCells, NoSurface);
+}
+
+// Ends the process when the reading stopped at its step limit with records
+// still to come.
+void refuseRecordsBeyondStepLimit(std::FILE* f, const char* name, long long stepLimit) {
+  for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f)) {
+    if (ch != 'U' && ch != 'C' && ch != 'F') continue;
+    const std::string where = recordPlace(f, std::ftell(f) - 1);
+    std::fclose(f);
+    stopRun(-1,
+            "Error reading result file '%s': a record lies beyond the %lld steps that are read (G 1 grid lines "
+            "i x j x (k + 1) x 20), %s\n",
+            name, stepLimit, where.c_str());
+  }
+}
+
 // Reads the text file. Returns the number of C lines read. A file of another
 // grid (logged with the size messages), a record cut short and a file that
 // misses the values of a cell or surface end the process with -1.
@@ -168,7 +196,8 @@ int readText(std::FILE* f, const char* name) {
   const long long stepLimit = static_cast<long long>(NoGridI) * NoGridJ * (NoGridK + 1LL) * 20LL;
   TextRecords read;
   int cellLines = 0;
-  for (long long step = 0; step < stepLimit; ++step) {
+  long long step = 0;
+  for (; step < stepLimit; ++step) {
     const int ch = std::fgetc(f);
     if (ch == EOF) break;
     if (ch == 'F') {
@@ -191,8 +220,12 @@ int readText(std::FILE* f, const char* name) {
       }
       Fflux[s] = flux;
       read.surfaces[s] = 1;
-      // The last surface ends a file of the writer.
-      if (s == NoSurface) break;
+      // The last surface ends a file of the writer: anything after it is
+      // no part of this grid's result.
+      if (s == NoSurface) {
+        refuseDataAfterLastRecord(f, name);
+        break;
+      }
     } else if (ch == 'U') {
       int file[6] = {-1, -1, -1, -1, -1, -1};
       std::fscanf(f, "%d%d%d%d%d%d", &file[0], &file[1], &file[2], &file[3], &file[4], &file[5]);
@@ -237,6 +270,7 @@ int readText(std::FILE* f, const char* name) {
       ++cellLines;
     }
   }
+  if (step == stepLimit) refuseRecordsBeyondStepLimit(f, name, stepLimit);
   std::fclose(f);
   refuseUnlessComplete(read, name);
   return cellLines;
@@ -272,6 +306,42 @@ void readBinary(std::FILE* f, const char* name) {
   for (int s = 1; s <= NoSurface; ++s)
     if (!std::isfinite(Fflux[s]))
       stopRun(-4, "Error reading '%s' file\nThe flux of surface %d is not a finite number\n", name, s);
+}
+
+// The share of the water's weight that the vertical pressure differences
+// of the field carry: the sum over cells with a cell below of the pressure
+// difference to it, over the specific weight times the height difference.
+// Near 1 when the pressure holds its hydrostatic part, near 0 when it holds
+// the dynamic pressure alone; nan on a grid of one layer.
+double hydrostaticShare() {
+  double pressure = 0, weight = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const int below = Ccellb[c];
+    if (below < 1 || below > NoCells) continue;
+    pressure += Pres[below] - Pres[c];
+    weight += kSpecificWeight * (Czcenter[c] - Czcenter[below]);
+  }
+  return weight > 0 ? pressure / weight : std::nan("");
+}
+
+// Warns when the pressure read holds the hydrostatic part and the run
+// computes without the weight of the water in the W equation, or the other
+// way round: the run then starts out of balance (a restart took a third
+// more iterations than a cold start) and nothing else would say why.
+void warnOnPressureKind(const char* name) {
+  const double share = hydrostaticShare();
+  if (std::isnan(share)) return;
+  const bool fileHydrostatic = share > 0.5;
+  // As the flow's sources decide it: the weight is left out with a yield block.
+  const bool runHydrostatic = gravityInVerticalMomentum() && YieldBlockOption == kYieldBlockOff;
+  if (fileHydrostatic == runHydrostatic) return;
+  logWrite("Warning: the pressure read from '%s' %s its hydrostatic part (the vertical pressure differences "
+           "carry %.2f of the weight of the water), but this run computes %s the weight of the water in the W "
+           "equation (F 181 1 to 3, or F 36 1 and 11 to 17): it starts out of balance and may take more "
+           "iterations than a cold start, or diverge; restart with the F 181 and F 36 of the run that wrote the "
+           "file\n",
+           name, fileHydrostatic ? "holds" : "does not hold", std::round(share * 100) / 100 + 0.0,
+           runHydrostatic ? "with" : "without");
 }
 
 }  // namespace
@@ -354,6 +424,7 @@ void readResultFile() {
     }
   }
   logWrite("Have read %d cell values from %s file\n", cellLines, name);
+  warnOnPressureKind(name);
   FlowFieldReady = 1;
   setStatus(" Have finished reading 'result'");
   ReadingFlag = 0;

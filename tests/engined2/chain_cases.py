@@ -90,9 +90,9 @@ def three_blocks(source, work, controls, moved=None):
     return chain
 
 
-def run_chain(engine, mpiexec, chain):
+def run_chain(engine, mpiexec, chain, processes=None):
     if len(set(chain.dirs)) == 1:
-        command = [mpiexec, "-n", str(len(chain.dirs)), engine]
+        command = [mpiexec, "-n", str(processes or len(chain.dirs)), engine]
         cwd = chain.dirs[0]
     else:
         command = [mpiexec]
@@ -135,7 +135,8 @@ def read(path):
 # Each case: how to set it up, the status the launcher must return (255 for
 # an error status, -1 as a byte; 1 for a normal end), the text that must
 # stand on standard error and in the named logs (None: no error text at
-# all).
+# all); optionally the number of processes started (else one per block) and
+# a warning that must stand in the last of the named logs.
 def case_differ(source, work, replace_2, add_2=()):
     per_process = [edited(CONTROL), edited(CONTROL, replace_2, add_2), edited(CONTROL)]
     return three_blocks(source, work, per_process)
@@ -181,6 +182,12 @@ CASES = {
         text="Error: blocks 2 and 3 of the chain do not meet: the water levels of their shared column differ by "
              "1.500 m",
         logs=[2, 3]),
+    # Two processes in a folder that holds the grids of three blocks: the
+    # chain runs, and the last process says that block 3 is not computed.
+    "third_block_left_out": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL)),
+        processes=2, status=1, text=None, logs=[1, 2],
+        warning="Warning: the folder holds 'unstruc.mpi3', but the chain has 2 processes: block 3 is not computed"),
 }
 
 
@@ -219,7 +226,7 @@ def main():
             case = CASES[name]
             chain = case["setup"](source, work)
             sums = input_sums(work)
-            status, out, err = run_chain(engine, mpiexec, chain)
+            status, out, err = run_chain(engine, mpiexec, chain, case.get("processes"))
             expected, text = case["status"], case["text"]
             logs = [chain.logs()[n - 1] for n in case["logs"]]
         else:
@@ -241,6 +248,9 @@ def main():
                 body = read(log)
                 if "Elapsed wall time" not in body:
                     failures.append(f"{os.path.basename(log)} does not end normally:\n{body[-600:]}")
+            warning = case.get("warning") if name in CASES else None
+            if warning and warning not in read(logs[-1]):
+                failures.append(f"{os.path.basename(logs[-1])} lacks: {warning}\n{read(logs[-1])[-600:]}")
         else:
             if text not in err:
                 failures.append(f"standard error lacks: {text}")

@@ -165,14 +165,13 @@ TEST_F(Geodata, PointsOnAPlaneAroundEveryGridPointGiveThePlane) {
 }
 
 // The records: E points with scale and offset, S boxes and other text
-// skipped, an E record without three numbers or a Z ends the data.
+// skipped, a Z ends the data (the log names the points after it).
 TEST_F(Geodata, RecordsScaleAndEndOfData) {
   const struct {
     const char* text;
     int points;
   } cases[] = {
       {"E 1 2 3\n some text S 0 0 10 10\nE 4 5 6\nZ\nE 9 9 9\n", 2},
-      {"E 1 2 3\nE 4 5 6\nE 7 8\nE 9 9 9\n", 2},
       {"E 1 2 3 E 4 5 6", 2},
   };
   GeoScale = 2;
@@ -201,7 +200,7 @@ TEST_F(Geodata, BlockModeReadsTheProcessFile) {
 }
 
 // Without a point the bed cannot be set: the run stops with -4 and says
-// why; a point that is not a number is refused.
+// why; a point that is not a number, or cut short, is refused.
 TEST_F(Geodata, MissingOrDamagedFileStopsTheRun) {
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
   EXPECT_TRUE(geodataContains(bedLog(), "Could not open file geodata\n")) << bedLog();
@@ -211,6 +210,10 @@ TEST_F(Geodata, MissingOrDamagedFileStopsTheRun) {
   dir_.write("geodata", "E 1 1 1\nE 2 nan 1\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
   EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 2 is not a finite number")) << log();
+  dir_.write("geodata", "E 1 2 3\nE 4 5 6\nE 7 8\nE 9 9 9\n");
+  EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 3, line 3: \"E 7 8\",\ndoes not hold three numbers"))
+      << log();
 }
 
 // A grid point with no point inside the window keeps its level, counted in

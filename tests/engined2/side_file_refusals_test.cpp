@@ -1,0 +1,284 @@
+// Side files are read whole or refused: an interpol point beyond the table
+// or the characters read, a geodata point cut short, a restart result with
+// more than its grid's records. Each refusal names the file, the line and
+// the limit, on the standard error and in the log, ends with a negative
+// status and changes no file. What the run does read but may not be what the
+// user meant (a profile file without profiles, a dry grid point, a restart
+// from a field of the other pressure kind) is said in the log; a second run
+// in a folder where one runs is refused before it writes anything.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::runEngine;
+namespace fs = std::filesystem;
+
+bool hasText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every regular file of a directory and its contents.
+std::map<std::string, std::string> filesOf(const CaseDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.is_regular_file() && !entry.is_symlink()) files[entry.path().filename().string()] = dir.read(entry.path().filename().string());
+  return files;
+}
+
+// The result of the channel fixture written by letter M alone, and by a
+// flow computed with the weight of the water in the W equation (F 181).
+const std::string& channelResult() {
+  static const std::string result = [] {
+    CaseDir dir;
+    test::writeFixtureChannel(dir, "UM");
+    runEngine(dir);
+    return dir.read("result");
+  }();
+  return result;
+}
+std::string flowResult(const std::string& extra) {
+  CaseDir dir;
+  test::writeFixtureChannel(dir, "UWM", "K 1 30 50000\n" + extra);
+  runEngine(dir);
+  return dir.read("result");
+}
+const std::string& hydrostaticResult() {
+  static const std::string result = flowResult("F 181 1\n");
+  return result;
+}
+const std::string& dynamicResult() {
+  static const std::string result = flowResult("");
+  return result;
+}
+
+// A channel run that writes its result (letter M), with `interpol` beside it.
+void profileRun(const CaseDir& d, const std::string& interpol, const std::string& extra = "") {
+  test::writeFixtureChannel(d, "UM", extra);
+  d.write("result", channelResult());
+  d.write("interpol", interpol);
+}
+
+std::string commentLines(int lines) {
+  std::string text;
+  for (int n = 0; n < lines; ++n) text += "# survey notes, line " + std::to_string(n) + " of the comment block\n";
+  return text;
+}
+
+std::string profilePoints(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += "M " + std::to_string(1 + n * 0.0017) + " 3.0\n";
+  return text;
+}
+
+struct SideFileCase {
+  const char* name;
+  std::function<void(const CaseDir&)> setUp;
+  int status;
+  std::vector<std::string> message;  // every part on the standard error and in the log
+};
+
+void PrintTo(const SideFileCase& c, std::ostream* os) { *os << c.name; }
+
+const SideFileCase RefusalCases[] = {
+    {"interpol_point_beyond_the_characters_read",
+     [](const CaseDir& d) { profileRun(d, commentLines(8000) + "M 10.0 3.0\n"); }, -1,
+     {"Error in interpol file: M data set 1, line 8001: \"M 10.0 3.0\",\nlies beyond the first 300000 characters "
+      "that are read (a record counting as one)"}},
+    {"interpol_point_beyond_the_table", [](const CaseDir& d) { profileRun(d, profilePoints(10001)); }, -1,
+     {"Error in interpol file: M data set 10001, line 10001: \"M 18.000000 3.0\",\nlies beyond the 10000 points "
+      "that the table holds: give at most 10000 points"}},
+    {"geodata_last_point_cut",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UV");
+       d.write("geodata", "E 0 0 0.1\nE 20.5 0 0.2\nE 204.670 23.91");
+     },
+     -4,
+     {"Error in file geodata: point 3, line 3: \"E 204.670 23.91\",\ndoes not hold three numbers: every capital E "
+      "starts a point and must be followed by its x, y and z"}},
+    {"geodata_comment_word_taken_for_a_point",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UV");
+       d.write("geodata", "E 0 0 0.1\nEast bank surveyed in May\nE 20.5 0 0.2\n");
+     },
+     -4, {"Error in file geodata: point 2, line 2: \"East bank surveyed in May\",\ndoes not hold three numbers"}},
+    {"restart_result_with_a_record_after_the_last_surface",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "URM");
+       d.write("result", channelResult() + "C 1 0 0 0 0 0 0\n");
+     },
+     -1,
+     {"Error reading result file 'result': it holds more data after the flux of its last surface 442, line 569: "
+      "\"C 1 0 0 0 0 0 0\": the file holds records beyond the 120 cells and 442 surfaces of the grid"}},
+};
+
+class SideFileRefusals : public ::testing::TestWithParam<SideFileCase> {};
+
+TEST_P(SideFileRefusals, NameFileLineAndLimitAndKeepEveryFile) {
+  const SideFileCase& c = GetParam();
+  CaseDir dir;
+  c.setUp(dir);
+  const auto before = filesOf(dir);
+  const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
+  const std::string log = dir.read("rezizo.mpi1");
+  for (const std::string& part : c.message) {
+    EXPECT_TRUE(hasText(run.errors, part)) << "standard error:\n" << run.errors << "\nmissing:\n" << part;
+    EXPECT_TRUE(hasText(log, part)) << "log:\n" << log << "\nmissing:\n" << part;
+  }
+  for (const auto& [name, text] : before) EXPECT_EQ(dir.read(name), text) << name << " was changed";
+  EXPECT_TRUE(test::noTemporaryFiles(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideFileRefusals, ::testing::ValuesIn(RefusalCases),
+                         [](const ::testing::TestParamInfo<SideFileCase>& info) { return std::string(info.param.name); });
+
+// Inputs a run reads whole and goes on with, but that may not be what the
+// user meant: the log says what happened and why.
+struct SideFileWarning {
+  const char* name;
+  std::function<void(const CaseDir&)> setUp;
+  std::string logLine;  // empty: the run must log no warning of this kind
+  std::string absent;   // a warning that must not stand in the log
+};
+
+void PrintTo(const SideFileWarning& c, std::ostream* os) { *os << c.name; }
+
+const std::string NoProfilesWarning = "the interres files are written without profiles";
+const std::string PressureKindWarning = "Warning: the pressure read from 'result'";
+
+// The channel of 10 x 3 columns of 5 layers (150 cells), its bed at 0 m and
+// its water at 1 m, with the bed of the grid line at x 10 m, y 1 m raised to
+// 1.2 m.
+void writeDryPointChannel(const CaseDir& d) {
+  const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py " +
+                           d.path().string() + " 20 3 1 10 3 5 0.5 'F 2 UM' >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  std::string grid = d.read("unstruc");
+  const std::string point = "\n21 0.000000 1.000000 10.000000 1.000000 \n";
+  ASSERT_NE(grid.find(point), std::string::npos);
+  d.write("unstruc", grid.replace(grid.find(point), point.size(), "\n21 1.200000 1.000000 10.000000 1.000000 \n"));
+}
+
+const SideFileWarning WarningCases[] = {
+    {"interpol_without_a_profile_kind", [](const CaseDir& d) { profileRun(d, "M 10.0 1.5\nM 12.0 1.5\n"); },
+     "Warning: no option selects a kind of profile (F 48 2 to 6, F 309 101, or the eleventh F 329 value 2 to 6 or "
+     "16): " + NoProfilesWarning,
+     ""},
+    {"interpol_with_velocity_profiles",
+     [](const CaseDir& d) { profileRun(d, "M 10.0 1.5\nM 12.0 1.5\n", "F 48 2\n"); }, "", NoProfilesWarning},
+    {"geodata_points_after_the_end_mark",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UV");
+       d.write("geodata", "E 0 0 0.1\nE 20.5 0 0.2\nE 0 4 0.1\nE 20.5 4 0.2\nZ\nE 10 2 5.0\n");
+     },
+     "Warning: the Z of geodata, line 5: \"Z\", ends its points: the E records after it (first line 6: \"E 10 2 "
+     "5.0\") are not read",
+     ""},
+    {"grid_point_dry", writeDryPointChannel,
+     "Warning: the grid built from the unstruc file holds 146 cells, the file 150: 1 grid points have their bed at "
+     "or above the water surface (dry), the first i=6, j=2, and the water columns around them hold fewer cells or "
+     "none",
+     ""},
+    {"restart_hydrostatic_pressure_without_the_weight",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "URM");
+       d.write("result", hydrostaticResult());
+     },
+     PressureKindWarning + " holds its hydrostatic part", ""},
+    {"restart_dynamic_pressure_with_the_weight",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "URM", "F 181 1\n");
+       d.write("result", dynamicResult());
+     },
+     PressureKindWarning + " does not hold its hydrostatic part", ""},
+    {"restart_hydrostatic_pressure_with_the_weight",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "URM", "F 181 1\n");
+       d.write("result", hydrostaticResult());
+     },
+     "", PressureKindWarning},
+    {"restart_dynamic_pressure_without_the_weight",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "URM");
+       d.write("result", dynamicResult());
+     },
+     "", PressureKindWarning},
+};
+
+class SideFileWarnings : public ::testing::TestWithParam<SideFileWarning> {};
+
+TEST_P(SideFileWarnings, AreLoggedAndTheRunEndsNormally) {
+  const SideFileWarning& c = GetParam();
+  CaseDir dir;
+  c.setUp(dir);
+  const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, 1) << run.output << run.errors;
+  const std::string log = dir.read("rezizo.mpi1");
+  if (!c.logLine.empty()) {
+    EXPECT_TRUE(hasText(log, c.logLine)) << log << "\nmissing:\n" << c.logLine;
+  }
+  if (!c.absent.empty()) {
+    EXPECT_FALSE(hasText(log, c.absent)) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideFileWarnings, ::testing::ValuesIn(WarningCases),
+                         [](const ::testing::TestParamInfo<SideFileWarning>& info) { return std::string(info.param.name); });
+
+// engined2 started in `dir` without waiting for it, its output discarded.
+pid_t launchEngine(const CaseDir& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+    execl(QUELM_ENGINE_PATH, QUELM_ENGINE_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// A second run started in a folder where a run goes on would mix its lines
+// into the first run's log and replace its files: it ends at once with -1,
+// its reason on the standard error alone, and writes nothing. Once the first
+// run has ended, its log is no obstacle.
+TEST(OneRunPerFolder, ASecondRunEndsBeforeItWritesAFile) {
+  CaseDir dir;
+  // The task letters again and again, until the run is stopped.
+  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+  const pid_t first = launchEngine(dir);
+  ASSERT_GT(first, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!hasText(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const auto second = runEngine(dir, 1, test::separateErrorsWithTimeout());
+  const std::string firstLog = dir.read("rezizo.mpi1");
+  kill(first, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+
+  EXPECT_EQ(second.exitCode, -1) << second.output << second.errors;
+  const std::string reason = "Error: another run in this folder is writing the log 'rezizo.mpi1'";
+  EXPECT_TRUE(hasText(second.errors, reason)) << second.errors;
+  EXPECT_FALSE(hasText(firstLog, reason)) << firstLog;
+  EXPECT_EQ(firstLog.find("In kread"), firstLog.rfind("In kread")) << firstLog;
+
+  test::writeFixtureChannel(dir, "UM");
+  EXPECT_EQ(runEngine(dir).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace quelm
