@@ -224,7 +224,8 @@ int checkConvergence(int innerIter) {
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 && !steadySurfaceStillMoving(true)) {
+  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 && !steadySurfaceStillMoving(true) &&
+      groupsCarryTheirDischarge()) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
     WaterFlowFlag = 0;
