@@ -44,7 +44,7 @@ DriverTasks defaultDriverTasks() {
   return DriverTasks{ReadUnstructure,     readTimei,           readres,
                      readFracres,         writeCompres,        writeCon2res,
                      writeUnstruc,        writeResults,        interpolateBedFromGeodata,
-                     Unstructure,         watersolve,          watersolve_fast,
+                     generateGridForTaskLetter,         watersolve,          watersolve_fast,
                      setResidualNorms,    watersolveModular,   solveFlowMultiLevel,
                      solveFlowHydrostatic, solveFlow2DBlock,   solveFlowGroundwaterBlock,
                      computeGroundwater,  solveShallowWater,   computeForces,

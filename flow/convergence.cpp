@@ -316,7 +316,7 @@ int checkConvergence(int innerIter) {
   updateStatus();
 
   if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 &&
-      !steadySurfaceStillMoving(true) && !steadySurfaceDisagrees(true)) {
+      !steadySurfaceStillMoving(true) && !steadySurfaceDisagrees(true) && groupsCarryTheirDischarge()) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
     WaterFlowFlag = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quelm {
 
@@ -221,13 +222,52 @@ void startUncorrectedSurfaceWatch();
 // iterations will not either.
 bool surfaceLeftUncorrected(double largest);
 
+// --- Discharge through the groups' faces -------------------------------------
+
+// What discharge group `group` carries: the discharge it is given (m3/s),
+// what passes through its listed faces by the velocities of the cells beside
+// them (m3/s, into the grid for an inflow group, out of it for an outflow
+// group), its listed faces and those of them that are not a boundary face of
+// one cell of the grid, and whether the run imposes its discharge (an
+// outflow group that follows the cell velocities or the depths does not).
+struct GroupCarriage {
+  int group = 0;
+  bool inflow = true;
+  bool imposed = true;
+  double given = 0;
+  double through = 0;
+  long faces = 0;
+  long strayFaces = 0;
+};
+
+// Largest difference, relative to the given discharge, between what a group
+// carries through its faces and what it is given.
+inline constexpr double kGroupDischargeTolerance = 0.01;
+
+// A group carries its discharge when it has faces, all of them boundary
+// faces of the grid, and, where the run imposes its discharge, passes it
+// within kGroupDischargeTolerance.
+bool carriesItsDischarge(const GroupCarriage& r);
+
+// Every group given a discharge (GroupDischarge above 0), in group order.
+std::vector<GroupCarriage> groupCarriages();
+
+// Whether every group given a discharge carries it ("Solution converged"
+// requires it). A process of a chain sees only its part of a group: true.
+bool groupsCarryTheirDischarge();
+
+// One log line per group given a discharge: given, through its faces.
+void logGroupCarriage();
+
 // --- What the user sees of a flow computation --------------------------------
 
 // How a flow computation ended: converged (largest residual below 0.001 and
 // the surface settled), at its iteration limit above it or with the surface
 // still moving (`surfaceMoving`), a transient run (which steps through time
 // instead of converging), or stopped on an error.
-enum class FlowEnd { Converged, Unconverged, SurfaceMoving, Transient, Stopped };
+// GroupsShort: the residuals are below 0.001 but a discharge group does not
+// carry its discharge (groupsCarryTheirDischarge).
+enum class FlowEnd { Converged, Unconverged, SurfaceMoving, Transient, Stopped, GroupsShort };
 FlowEnd flowEndState(bool transient, bool error, double largest, bool surfaceMoving = false);
 
 // Before a flow computation: its first residual line names the columns again.

@@ -46,6 +46,26 @@ void logStalledSurfaceAdvice(double largest) {
            SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest);
 }
 
+// The first group that does not carry its discharge, and why.
+void logGroupsShort() {
+  for (const GroupCarriage& r : groupCarriages()) {
+    if (carriesItsDischarge(r)) continue;
+    if (r.faces == 0)
+      logWrite("Warning: not converged. The residuals are below %g but discharge group %d, given %.4f m3/s, "
+               "has no faces: no water enters or leaves there\n",
+               kConvergedBelow, r.group, r.given);
+    else if (r.strayFaces > 0)
+      logWrite("Warning: not converged. The residuals are below %g but %ld of the %ld faces of discharge group %d "
+               "are not boundary faces of the grid: its face list does not belong to the grid\n",
+               kConvergedBelow, r.strayFaces, r.faces, r.group);
+    else
+      logWrite("Warning: not converged. The residuals are below %g but discharge group %d carries %.4f m3/s through "
+               "its faces where it is given %.4f m3/s (more than %g %% apart)\n",
+               kConvergedBelow, r.group, r.through, r.given, 100 * kGroupDischargeTolerance);
+    return;
+  }
+}
+
 }  // namespace
 
 void beginFlowReport() {
@@ -98,10 +118,17 @@ void endFlowReport() {
            "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e\n",
            Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6],
            largest);
+  logGroupCarriage();
+  if (SurfaceHeldBlock > 0)
+    logWrite("Note: the water surface of block %d stayed at %.4f m, where F 64 = %d put it in place of the grid's "
+             "surface: the surface updates (F 36 = %d) could not move it\n",
+             SurfaceHeldBlock, SurfaceHeldLevel, GridAlgorithm, SurfaceMethodChoice.code);
   const bool referenceCellCounts = FlowSolverChoice != FlowSolver::Coupled;
   const bool surfaceMoving =
       steadySurfaceStillMoving(referenceCellCounts) || steadySurfaceDisagrees(referenceCellCounts);
-  switch (flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving)) {
+  FlowEnd end = flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving);
+  if (end == FlowEnd::Converged && !groupsCarryTheirDischarge()) end = FlowEnd::GroupsShort;
+  switch (end) {
     case FlowEnd::Converged:
       logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
       break;
@@ -143,6 +170,10 @@ void endFlowReport() {
                  "it in column i=%d, j=%d, more than the %g m of a settled surface\n",
                  iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI,
                  LastSurfaceDepartureJ, kSurfaceAgreement);
+      break;
+    case FlowEnd::GroupsShort:
+      FlowEndedUnconverged = true;
+      logGroupsShort();
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);

@@ -127,7 +127,7 @@ StopValues shareOverChain(StopValues own) {
 enum class Stop { None, Converged, Diverged, Continuity };
 
 Stop decideStop(const StopValues& v) {
-  if (v.largest < 0.001 && !isTransient() && !v.surfaceMoving) return Stop::Converged;
+  if (v.largest < 0.001 && !isTransient() && !v.surfaceMoving && groupsCarryTheirDischarge()) return Stop::Converged;
   if (v.largest > DivergenceLimit) return Stop::Diverged;
   if (v.continuityLost) return Stop::Continuity;
   return Stop::None;

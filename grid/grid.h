@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace quelm {
 
@@ -229,8 +230,21 @@ void InterpolateGrid();
 // keep their lists. With NoThreads not 0 and OmpSwitches[10] not 1 the
 // groups are searched in parallel; the marks in Cgroup and the log lines are
 // written afterwards in group order, so the result is that of the serial
-// search. Clears GridChangeFlag.
-void interpolateDischargeGroups();
+// search. Marks the listed faces for the geometry again (markGroupFaces),
+// since the geometry of a new grid was computed with the lists of the grid
+// before. Clears GridChangeFlag. Returns the groups searched that had faces
+// before and have none now.
+std::vector<int> interpolateDischargeGroups();
+
+// Ends the run (exit code -1) naming the first of `lost`, groups given a
+// discharge that have no faces after a change of the grid; nothing when
+// `lost` is empty.
+void stopOnGroupsWithoutFaces(const std::vector<int>& lost);
+
+// The step of metric for the discharge groups on the current lists: the flow
+// flag of every listed face 0 and, for the inflow profiles of F 174 and the
+// inflow file, the level of each face's cell in its column.
+void markGroupFaces();
 
 // Appends to group g (1..9) the boundary faces of its levels at the block
 // edges nearest to each of its polyline points, marks the cells next to them

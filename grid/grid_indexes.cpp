@@ -235,6 +235,7 @@ void carryValuesOver() {
 void updateGridIndexes() {
   passPause(5, "before interpolation");
   const bool firstCall = NoBedCells == 0;
+  const bool regenerated = !firstCall && GridChangeFlag == 1;
   if (firstCall) numberBedCells();
   if (GridChangeFlag == 1) saveColumnData();
   mapColumns();
@@ -249,7 +250,10 @@ void updateGridIndexes() {
   if (GridChangeFlag == 1 && (Iter > 1 || StepValuesKept)) carryValuesOver();
   StepValuesKept = false;
   OmpTimes[50] = omp_get_wtime();
-  interpolateDischargeGroups();
+  // A group given a discharge that loses every face in a change of the grid
+  // would leave the flow without its inflow or outflow.
+  const std::vector<int> lost = interpolateDischargeGroups();
+  if (regenerated) stopOnGroupsWithoutFaces(lost);
 
   passPause(6, "after interpolation");
   keepOldGeometry();

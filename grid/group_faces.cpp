@@ -152,12 +152,13 @@ void setDischargeGroupSurfaces(int g) {
   applyGroup(g, found);
 }
 
-void interpolateDischargeGroups() {
+std::vector<int> interpolateDischargeGroups() {
   for (int c = 0; c <= NoCells; ++c) Cgroup[c] = 0;
-  std::array<bool, kGroups + 1> active{};
+  std::array<bool, kGroups + 1> active{}, hadFaces{};
   for (int g = 1; g <= kGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     active[g] = std::fabs(group.discharge) > 1e-20 && group.xyCount > 0;
+    hadFaces[g] = group.surfaceCount > 0;
     if (active[g]) DischargeGroups[g].surfaceCount = 0;
   }
   std::array<GroupSearch, kGroups + 1> found;
@@ -176,7 +177,22 @@ void interpolateDischargeGroups() {
   }
   for (int g = 1; g <= kGroups; ++g)
     if (active[g]) applyGroup(g, found[g]);
+  markGroupFaces();
   GridChangeFlag = 0;
+  std::vector<int> lost;
+  for (int g = 1; g <= kGroups; ++g)
+    if (active[g] && hadFaces[g] && DischargeGroups[g].surfaceCount == 0) lost.push_back(g);
+  return lost;
+}
+
+void stopOnGroupsWithoutFaces(const std::vector<int>& lost) {
+  if (lost.empty()) return;
+  const DischargeGroup& group = DischargeGroups[lost.front()];
+  stopRun(RefusedStatus,
+          "Error: discharge group %d is given %g m3/s but has no faces on the grid rebuilt at iteration %d:\n"
+          "no column at its polyline has cells within its levels %d to %d, so its water can neither enter\n"
+          "nor leave. The run stops (see the warning above; a dry column at an inflow or outflow?)\n",
+          lost.front(), group.discharge / 1000, Iter, group.fromLevel, group.toLevel);
 }
 
 }  // namespace quelm

@@ -413,7 +413,10 @@ int levelInColumn(int c) {
   return level;
 }
 
-void dischargeGroupFaces() {
+}  // namespace
+
+void markGroupFaces() {
+  if (!Fflagflow.allocated()) return;
   const bool levels = CyclicInterval > 0 || InflowMaxI > 0;
   for (int g = 1; g <= 9; ++g) {
     DischargeGroup& group = DischargeGroups[g];
@@ -430,6 +433,8 @@ void dischargeGroupFaces() {
     }
   }
 }
+
+namespace {
 
 // --- Step 13: parent cells -------------------------------------------------------
 
@@ -522,7 +527,7 @@ void metric() {
   processInterfaceFaces();
   closeSmallSurfaces();
   nestedBoundaryFaces();
-  dischargeGroupFaces();
+  markGroupFaces();
   OmpTimes[45] = omp_get_wtime();
   findNestedDonors();
   OmpTimes[46] = omp_get_wtime();

@@ -93,6 +93,11 @@ inline double LastSurfaceChange = 0;
 // kNoSurfaceUpdateYet.
 inline double LastSurfaceDeparture = 0;
 inline int LastSurfaceDepartureI = 0, LastSurfaceDepartureJ = 0;
+// The block whose water surface the grid algorithm builds on fixed levels
+// (F 64 0 and 1 on the G 3 table, or a block of uniform levels) while F 36
+// moves the surface, and that fixed level (m); block 0 when none.
+inline int SurfaceHeldBlock = 0;
+inline double SurfaceHeldLevel = 0;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;
 inline int CyclicFlag = 0;

@@ -81,10 +81,15 @@ void warnSurfaceNotFollowed() {
     const char* levels = levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag);
     if (!levels) continue;
     told = true;
-    logWrite("Warning: the free-surface method F 36 = %d moves the water levels, but the grid algorithm F 64 = %d "
-             "builds the cells of block %d on %s, its water surface included: the cells do not follow the "
-             "surface that F 36 computes. F 64 2 builds them between the bed and the moved surface.\n",
-             SurfaceMethodChoice.code, GridAlgorithm, b, levels);
+    const bool table = k.zLevelFlag == 1;
+    SurfaceHeldBlock = b;
+    SurfaceHeldLevel = table ? VerticalDistribution[NoGridK] : k.uniformTop;
+    logWrite("Warning: the grid algorithm F 64 = %d builds the cells of block %d on %s, its water surface "
+             "included: the grid's water surface was replaced by %s, %.4f m, and the updates of the free-surface "
+             "method F 36 = %d cannot move it (the cells do not follow the surface that F 36 computes). F 64 2 "
+             "builds the cells between the bed and the moved surface.\n",
+             GridAlgorithm, b, levels, table ? "the level table's top (G 3)" : "the block's uniform top",
+             SurfaceHeldLevel, SurfaceMethodChoice.code);
     return;
   }
 }

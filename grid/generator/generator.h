@@ -25,6 +25,14 @@ namespace quelm {
 // block 1.
 int Unstructure();
 
+// Task letter Y: Unstructure, then, when the grid was built, its geometry
+// (metric), the computation range and the column indexes with the faces of
+// the discharge groups found again on the new cells (updateGridIndexes), as
+// after every other change of the grid. Without the re-indexing the groups
+// kept the surface numbers of the grid before, which name other faces once
+// a column has another number of cells. Returns the result of Unstructure.
+int generateGridForTaskLetter();
+
 // Whether F 64 = `algorithm` is one of the layered algorithms (0/30, 1/31,
 // 2/32; without the multi-neighbour grid of F 137, which takes their place).
 bool layeredGridAlgorithm(int algorithm);

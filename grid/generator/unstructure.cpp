@@ -191,4 +191,13 @@ int Unstructure() {
   return runCommonTail();
 }
 
+int generateGridForTaskLetter() {
+  const int result = Unstructure();
+  if (result < 0) return result;
+  metric();
+  setComputationRange();
+  updateGridIndexes();
+  return result;
+}
+
 }  // namespace quelm

@@ -426,6 +426,30 @@ TEST(FlowEnd, StateFromTheLastResiduals) {
         << c.transient << " " << c.error << " " << c.largest << " " << c.surfaceMoving;
 }
 
+// A group carries its discharge only with faces, all on the grid's boundary,
+// and, where the run imposes its discharge, within 1 % of it.
+TEST(FlowEnd, GroupCarriesItsDischarge) {
+  struct Case {
+    long faces, stray;
+    bool imposed;
+    double through;
+    bool carries;
+  };
+  const Case cases[] = {
+      {23, 0, true, 8.0, true},   {23, 0, true, 7.93, true},  {23, 0, true, 8.09, false}, {23, 0, true, 1.36, false},
+      {0, 0, true, 0.0, false},   {23, 1, true, 8.0, false},  {23, 0, false, 0.35, true}, {0, 0, false, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    GroupCarriage r;
+    r.given = 8;
+    r.faces = c.faces;
+    r.strayFaces = c.stray;
+    r.imposed = c.imposed;
+    r.through = c.through;
+    EXPECT_EQ(carriesItsDischarge(r), c.carries) << c.faces << " " << c.stray << " " << c.imposed << " " << c.through;
+  }
+}
+
 // Residuals below the limit with the surface still moving, or not yet
 // moved, end as not converged, and the warning says which.
 TEST_F(Convergence, EndWithTheSurfaceStillMovingIsWarned) {

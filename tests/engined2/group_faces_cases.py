@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""A discharge group that loses every face when letter Y rebuilds the grid
+ends the run with status -1 naming the group: a survey raises the bed of the
+first 15 m of a channel above its water, so the columns of the inflow
+section have no cells on the new grid. And a moving surface over cells that
+F 64 0 builds on the G 3 table: the log says at the start that the table's
+top replaced the grid's surface, giving its level, and that the updates
+cannot move it, and the end of the flow computation repeats it.
+
+usage: group_faces_cases.py SOURCE_DIR ENGINE
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    source, engine = sys.argv[1], sys.argv[2]
+    faults = []
+    with tempfile.TemporaryDirectory() as work:
+        case = os.path.join(work, "dry")
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), case, "200", "20", "1",
+                        "20", "4", "5", "8", "K 1 50 50000", "F 2 UVYWM"], check=True)
+        with open(os.path.join(case, "geodata"), "w") as f:
+            for i in range(52):
+                for j in range(-1, 12):
+                    x, y = 4.0 * i - 1, 2.0 * j + 1
+                    f.write("E %g %g %.4f\n" % (x, y, 1.5 if x < 15 else 0.003 * (y - 10) ** 2))
+            f.write("Z\n")
+        run = subprocess.run([os.path.abspath(engine)], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             env=dict(os.environ, OMP_NUM_THREADS="1"))
+        log = open(os.path.join(case, "rezizo.mpi1")).read()
+        if run.returncode != 255:
+            faults.append(f"the run ended with status {run.returncode}, not -1")
+        if "Error: discharge group 1 is given 8 m3/s but has no faces on the grid rebuilt" not in log:
+            faults.append("the log does not name group 1 as without faces:\n" + log[-600:])
+        if "Residual columns" in log:
+            faults.append("the flow was computed without the inflow")
+    with tempfile.TemporaryDirectory() as work:
+        case = os.path.join(work, "lid")
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), case, "100", "5", "0.5",
+                        "20", "2", "5", "1", "F 64 0", "G 3 0 0.1 0.2 0.3 0.4 0.5 0.7", "F 36 2", "F 105 10",
+                        "F 94 0.001 0.01", "K 1 30 50000", "F 2 UW"], check=True)
+        run = subprocess.run([os.path.abspath(engine)], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True, env=dict(os.environ, OMP_NUM_THREADS="1"))
+        log = open(os.path.join(case, "rezizo.mpi1")).read()
+        start = ("the grid's water surface was replaced by the level table's top (G 3), 0.7000 m, and the updates "
+                 "of the free-surface method F 36 = 2 cannot move it")
+        end = "Note: the water surface of block 1 stayed at 0.7000 m, where F 64 = 0 put it"
+        if run.returncode != 1 or start not in log or end not in log or log.index(start) > log.index(end):
+            faults.append(f"F 64 0: status {run.returncode}, the log does not say that the table's top replaced "
+                          "the surface, at the start and at the end:\n" + log[-800:])
+    for fault in faults:
+        print("FAULT:", fault)
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main()
