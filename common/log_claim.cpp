@@ -4,8 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "common/stop.h"
 
@@ -30,6 +33,32 @@ int openLog(const char* name) { return open(name, O_RDONLY | O_NOFOLLOW | O_NONB
   endProcess(RefusedStatus);
 }
 
+// Whether the process that started this one holds its lock on the open log
+// `fd` (from /proc/locks, whose lines read "N: FLOCK ADVISORY WRITE pid
+// major:minor:inode start end"). Such a process is started by the run itself,
+// as a test harness re-runs its own program in the run's folder, and belongs
+// to that run; another run in the folder is never its parent.
+bool heldByParent(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  std::FILE* locks = std::fopen("/proc/locks", "r");
+  if (!locks) return false;
+  const long parent = static_cast<long>(getppid());
+  const unsigned long inode = static_cast<unsigned long>(st.st_ino);
+  char line[256];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, locks)) {
+    char kind[16];
+    long pid = 0;
+    unsigned int major = 0, minor = 0;
+    unsigned long node = 0;
+    if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &node) == 5)
+      found = std::string_view(kind) == "FLOCK" && pid == parent && node == inode;
+  }
+  std::fclose(locks);
+  return found;
+}
+
 }  // namespace
 
 void refuseLogHeldByAnotherRun(const char* name) {
@@ -41,7 +70,7 @@ void refuseLogHeldByAnotherRun(const char* name) {
   }
   const int fd = openLog(name);
   if (fd < 0) return;
-  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && !heldByParent(fd);
   close(fd);
   if (held) refuse(name);
 }
@@ -50,7 +79,7 @@ void holdLogForThisRun(const char* name) {
   const int fd = openLog(name);
   if (fd < 0) return;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK;
+    const bool held = errno == EWOULDBLOCK && !heldByParent(fd);
     close(fd);
     if (held) refuse(name);
     return;

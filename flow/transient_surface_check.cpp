@@ -46,7 +46,7 @@ bool dischargeChanged(double first, double now) {
 void warnWaveNotCarried() {
   // Only the time series changes a discharge; the outflow rules of F 287
   // set them from the balance.
-  if (waveWarned || surfaceStorageInPressureCorrection() || TimeiPresent == 0 || OutflowMode > 0) return;
+  if (waveWarned || surfaceStorageInPressureCorrection() || TimeiPresent == 0 || outflowRuleOn()) return;
   for (int g = 1; g <= kWaveGroups; ++g) {
     const double given = DischargeGroups[g].discharge;
     if (!dischargeChanged(given, GroupDischarge[g])) continue;

@@ -554,7 +554,8 @@ class NinePointLevels : public LevelChange {
 
 // Pressures and levels that match every neighbour ask for no change on any
 // face, and the equation solves to change 0 everywhere; with the flow
-// towards the east every subcritical column couples downstream only.
+// towards the east every subcritical column couples downstream, and across
+// the flow by the across-flow weight alone, never upstream.
 TEST_F(NinePointLevels, MatchingColumnsAskForNothing) {
   for (int method : {7, 8}) {
     buildNinePoint(box(3, 3, 2), method);
@@ -565,7 +566,7 @@ TEST_F(NinePointLevels, MatchingColumnsAskForNothing) {
     EXPECT_GT(Cae[middle], 0) << method;
     EXPECT_GT(Caee[middle], 0) << method;
     EXPECT_EQ(Caw[middle], 0) << method;
-    EXPECT_EQ(Can[middle], 0) << method;
+    EXPECT_DOUBLE_EQ(Can[middle], acrossFlowWeight(0)) << method;
     for (int i = 2; i <= 4; ++i)
       for (int j = 2; j <= 4; ++j) {
         const int s = bottom(i, j);
@@ -614,15 +615,17 @@ TEST_F(NinePointLevels, DepthLimitOfFacesWhoseFlowPointsAway) {
     assembleSurfacePressureEq();
     const double weights = Caw[middle] + Cann[middle] + Caww[middle];
     EXPECT_GT(weights, 0) << "supercritical: the upstream faces couple";
-    EXPECT_NEAR(neighbourSum(middle), weights, 1e-12) << "and no other";
+    EXPECT_NEAR(neighbourSum(middle) - weights, 2 * acrossFlowWeight(0) + 2 * acrossFlowWeight(std::sqrt(0.5)), 1e-12)
+        << "the other faces by the across-flow weight alone";
     EXPECT_NEAR(Csource[middle], k.perFace * weights, 1e-9) << "DepthLimitMode " << k.mode;
   }
   DepthLimitMode = 1, LevelCorrLimit = 0.1;
 }
 
-// CriticalDiagonalMode 1 at Froude number 1: every face factor is 0 and the
-// centre takes the full diagonal weight W, half the sum of the |cosines|
-// (flow east: 1 + sqrt 2 for an inner column).
+// CriticalDiagonalMode 1 at Froude number 1: every face factor is 0, the
+// faces keep only the across-flow weight, and the centre takes the full
+// diagonal weight W, half the sum of the |cosines| (flow east: 1 + sqrt 2
+// for an inner column), beside the sum of its faces.
 TEST_F(NinePointLevels, CriticalDiagonalWeightAtCriticalFlow) {
   buildNinePoint(box(3, 3, 2), 7);
   setFlow(1, 0);
@@ -630,14 +633,18 @@ TEST_F(NinePointLevels, CriticalDiagonalWeightAtCriticalFlow) {
   CriticalDiagonalMode = 1;
   assembleSurfacePressureEq();
   const int middle = bottom(3, 3);
-  EXPECT_EQ(neighbourSum(middle), 0);
-  EXPECT_NEAR(Cap[middle], 1 + std::sqrt(2.0), 1e-12);
-  EXPECT_NEAR(Cap[bottom(2, 2)], 0.5 * (1 + 1 / std::sqrt(2.0)), 1e-12) << "corner column: east, north-east, north";
+  const double across = 2 * acrossFlowWeight(0) + 4 * acrossFlowWeight(std::sqrt(0.5));
+  EXPECT_NEAR(neighbourSum(middle), across, 1e-12);
+  EXPECT_NEAR(Cap[middle], 1 + std::sqrt(2.0) + across, 1e-12);
+  EXPECT_NEAR(Cap[bottom(2, 2)], 0.5 * (1 + 1 / std::sqrt(2.0)) + acrossFlowWeight(0) + acrossFlowWeight(std::sqrt(0.5)),
+              1e-12)
+      << "corner column: east, north-east, north";
   CriticalDiagonalMode = 0;
 }
 
-// Still water, some columns dry: no face has a direction, so the factor of
-// the zero angle couples (0 by default, 1 with F 278 = 5), and the changes
+// Still water, some columns dry: no face has a direction, so every wet face
+// takes the across-flow weight and the factor of the zero angle (0 by
+// default, 1 with F 278 = 5), F 36 = 8 times the face's distance; the changes
 // and levels stay finite.
 TEST_F(NinePointLevels, StillPartlyDryColumnsStayFinite) {
   for (int variant : {0, 5}) {
@@ -652,7 +659,10 @@ TEST_F(NinePointLevels, StillPartlyDryColumnsStayFinite) {
       changeLevels(method, SurfaceDriver::Default);
       const int middle = bottom(3, 3);
       const bool coupled = method == 7 && variant == 5;
-      EXPECT_DOUBLE_EQ(neighbourSum(middle), coupled ? 6 : 0) << method << " " << variant << ": six wet neighbours";
+      // Three wet neighbours across a side (1 m) and three across a corner.
+      const double across = acrossFlowWeight(0) * (method == 7 ? 6 : 3 + 3 * std::sqrt(2.0));
+      EXPECT_NEAR(neighbourSum(middle), across + (coupled ? 6 : 0), 1e-12)
+          << method << " " << variant << ": six wet neighbours";
       for (int c = 1; c <= NoCells; ++c) EXPECT_TRUE(std::isfinite(Cf[c])) << method << " cell " << c;
       for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 4; ++j) EXPECT_TRUE(std::isfinite(level(i, j))) << method << " corner " << i << " " << j;
