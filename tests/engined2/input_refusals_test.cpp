@@ -33,28 +33,9 @@ bool refusalHas(const std::string& text, const std::string& part) { return text.
 
 std::string channelGrid() { return test::readSourceFile("tests/fixtures/channel/unstruc"); }
 
-// The regular files of a directory and their contents.
-std::map<std::string, std::string> snapshot(const CaseDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    if (entry.is_regular_file() && !entry.is_symlink()) {
-      const std::string name = entry.path().filename().string();
-      files[name] = dir.read(name);
-    }
-  return files;
-}
-
 // A result file from an earlier run of the channel: the earlier output that
 // a refused run must keep.
-const std::string& earlierResult() {
-  static const std::string result = [] {
-    CaseDir dir;
-    test::writeFixtureChannel(dir, "UM");
-    runEngine(dir);
-    return dir.read("result");
-  }();
-  return result;
-}
+const std::string& earlierResult() { return test::fixtureChannelResult(); }
 
 struct RefusalCase {
   const char* name;
@@ -168,7 +149,7 @@ TEST_P(InputRefusals, EndWithTheirReasonAndKeepEveryFile) {
   const RefusalCase& c = GetParam();
   CaseDir dir;
   c.setUp(dir);
-  const auto before = snapshot(dir);
+  const auto before = test::regularFiles(dir);
   const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
   EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
   const std::string log = dir.read("rezizo.mpi1");

@@ -28,7 +28,7 @@ struct MistakeCase {
   std::function<void(const CaseDir&)> setUp;
   int status;
   std::vector<Word> words;     // each where it must stand
-  std::vector<Word> silences;  // none of these may stand there
+  std::vector<Word> silences = {};  // none of these may stand there
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }

@@ -92,15 +92,7 @@ void plantLinksAtNextPids(const Folders& f, int count) {
     fs::create_symlink(f.victim(), f.work.path() / ("result.tmp" + std::to_string(pid)));
 }
 
-const std::string& earlierResult() {
-  static const std::string result = [] {
-    CaseDir dir;
-    test::writeFixtureChannel(dir, "UM");
-    test::runEngine(dir);
-    return dir.read("result");
-  }();
-  return result;
-}
+const std::string& earlierResult() { return test::fixtureChannelResult(); }
 
 // Above the largest process id Linux hands out (2^22): no process runs with it.
 const std::string SweptName = "result.tmp4999999";

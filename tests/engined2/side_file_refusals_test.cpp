@@ -26,29 +26,12 @@ namespace {
 
 using test::CaseDir;
 using test::runEngine;
-namespace fs = std::filesystem;
 
 bool hasText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Every regular file of a directory and its contents.
-std::map<std::string, std::string> filesOf(const CaseDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir.path()))
-    if (entry.is_regular_file() && !entry.is_symlink()) files[entry.path().filename().string()] = dir.read(entry.path().filename().string());
-  return files;
-}
-
-// The result of the channel fixture written by letter M alone, and by a
-// flow computed with the weight of the water in the W equation (F 181).
-const std::string& channelResult() {
-  static const std::string result = [] {
-    CaseDir dir;
-    test::writeFixtureChannel(dir, "UM");
-    runEngine(dir);
-    return dir.read("result");
-  }();
-  return result;
-}
+// The result of the channel fixture written by letter M alone
+// (test::fixtureChannelResult), and by a flow computed with the weight of
+// the water in the W equation (F 181).
 std::string flowResult(const std::string& extra) {
   CaseDir dir;
   test::writeFixtureChannel(dir, "UWM", "K 1 30 50000\n" + extra);
@@ -67,7 +50,7 @@ const std::string& dynamicResult() {
 // A channel run that writes its result (letter M), with `interpol` beside it.
 void profileRun(const CaseDir& d, const std::string& interpol, const std::string& extra = "") {
   test::writeFixtureChannel(d, "UM", extra);
-  d.write("result", channelResult());
+  d.write("result", test::fixtureChannelResult());
   d.write("interpol", interpol);
 }
 
@@ -117,7 +100,7 @@ const SideFileCase RefusalCases[] = {
     {"restart_result_with_a_record_after_the_last_surface",
      [](const CaseDir& d) {
        test::writeFixtureChannel(d, "URM");
-       d.write("result", channelResult() + "C 1 0 0 0 0 0 0\n");
+       d.write("result", test::fixtureChannelResult() + "C 1 0 0 0 0 0 0\n");
      },
      -1,
      {"Error reading result file 'result': it holds more data after the flux of its last surface 442, line 569: "
@@ -130,7 +113,7 @@ TEST_P(SideFileRefusals, NameFileLineAndLimitAndKeepEveryFile) {
   const SideFileCase& c = GetParam();
   CaseDir dir;
   c.setUp(dir);
-  const auto before = filesOf(dir);
+  const auto before = test::regularFiles(dir);
   const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
   EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
   const std::string log = dir.read("rezizo.mpi1");

@@ -111,6 +111,26 @@ void writeFixtureChannel(const CaseDir& dir, const std::string& letters, const s
   dir.write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
 }
 
+const std::string& fixtureChannelResult() {
+  static const std::string result = [] {
+    CaseDir dir;
+    writeFixtureChannel(dir, "UM");
+    runEngine(dir);
+    return dir.read("result");
+  }();
+  return result;
+}
+
+std::map<std::string, std::string> regularFiles(const CaseDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      const std::string name = entry.path().filename().string();
+      files[name] = dir.read(name);
+    }
+  return files;
+}
+
 bool noTemporaryFiles(const CaseDir& dir) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().filename().string().find(".tmp") != std::string::npos) return false;

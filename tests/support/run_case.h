@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace quelm::test {
@@ -47,6 +48,14 @@ std::string fixtureChannelControl(const std::string& letters, const std::string&
 // Writes the channel fixture's control file (fixtureChannelControl) and
 // grid into `dir`.
 void writeFixtureChannel(const CaseDir& dir, const std::string& letters, const std::string& extra = "");
+
+// The `result` that letters U and M write for the channel fixture, computed
+// once: an earlier output that a refused or failed run must keep.
+const std::string& fixtureChannelResult();
+
+// The regular files of `dir` (links left out) and their contents, to compare
+// a directory before and after a run.
+std::map<std::string, std::string> regularFiles(const CaseDir& dir);
 
 // Whether `dir` holds no temporary file of a replacement ("<name>.tmp<pid>").
 bool noTemporaryFiles(const CaseDir& dir);
