@@ -86,12 +86,11 @@ const char* equationName(int equation) {
 // The equation the divergence is blamed on: the first whose residual is no
 // number, else the one with the largest residual.
 int divergedEquation() {
-  int worst = 1;
-  for (int e = 1; e <= 6; ++e) {
+  for (int e = 1; e <= 6; ++e)
     if (std::isnan(MaxResidual[e])) return e;
-    if (MaxResidual[e] > MaxResidual[worst]) worst = e;
-  }
-  return worst;
+  int worst = 0;
+  largestOfResiduals(&worst);
+  return worst >= 1 ? worst : 1;
 }
 
 // The divergence in a few lines for the run's last message: where it
