@@ -70,12 +70,17 @@ std::vector<Replacement>& openReplacements() {
 }
 std::mutex replacementsMutex;
 
+// Whether the temporary name of `r` still holds the file this process
+// created, not something that took the name meanwhile.
+bool holdsOwnTemporary(const Replacement& r) {
+  struct stat st;
+  return lstat(r.temporary.c_str(), &st) == 0 && st.st_dev == r.device && st.st_ino == r.inode;
+}
+
 // Removes the temporary file of `r` when its name still holds the file this
 // process created: a name that something else has taken meanwhile is left.
 void removeTemporary(const Replacement& r) {
-  struct stat st;
-  if (lstat(r.temporary.c_str(), &st) == 0 && st.st_dev == r.device && st.st_ino == r.inode)
-    unlink(r.temporary.c_str());
+  if (holdsOwnTemporary(r)) unlink(r.temporary.c_str());
 }
 
 void removeLeftTemporaries() {
@@ -268,8 +273,7 @@ bool commitReplacement(std::FILE* f, const char** reason) {
   if (std::fclose(f) != 0 && !error) error = errno;
   // Only the file this process wrote is renamed: a temporary name that
   // something else took meanwhile is neither renamed nor removed.
-  struct stat st;
-  if (!error && (lstat(r.temporary.c_str(), &st) != 0 || st.st_dev != r.device || st.st_ino != r.inode)) {
+  if (!error && !holdsOwnTemporary(r)) {
     releaseSlot(r.slot);
     if (reason) *reason = "its temporary file was replaced while it was written";
     return false;
