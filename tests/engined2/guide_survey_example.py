@@ -22,6 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from doc_block import doc_block, run_doc_block  # noqa: E402
 from section_discharges import section_discharges  # noqa: E402
 
 
@@ -37,12 +38,9 @@ def points(path):
 
 def run_block(block, work, source, engine):
     """Runs the shell block in `work`; the log of its case."""
-    env = dict(os.environ, Q=source, E=engine)
-    run = subprocess.run(["bash", "-euo", "pipefail", "-c", block], cwd=work, env=env,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    print(run.stdout)
-    if run.returncode != 0:
-        sys.exit(f"the block ended with status {run.returncode}")
+    status = run_doc_block(block, work, source, engine)
+    if status != 0:
+        sys.exit(f"the block ended with status {status}")
     return open(os.path.join(work, "survey", "rezizo.mpi1")).read()
 
 
@@ -85,13 +83,10 @@ def deeper_trough(block, source, engine, faults):
 
 def main():
     source, engine = sys.argv[1], sys.argv[2]
-    guide = open(os.path.join(source, "docs", "guide.md")).read()
-    m = re.search(r"guide_survey_example.*?\n```sh\n(.*?)\n```", guide, re.S)
-    if not m:
-        sys.exit("no survey block in docs/guide.md")
+    block = doc_block(source, "guide.md", "guide_survey_example")
     faults = []
     with tempfile.TemporaryDirectory() as work:
-        log = run_block(m.group(1), work, source, engine)
+        log = run_block(block, work, source, engine)
         case = os.path.join(work, "survey")
         if "Solution converged" not in log:
             faults.append("the run does not converge")
@@ -107,7 +102,7 @@ def main():
         names = os.listdir(case)
         if "ParaView2.vtk" not in names or any(n.startswith("pav2_") for n in names):
             faults.append(f"the plan view is not written as ParaView2.vtk alone: {sorted(names)}")
-    deeper_trough(m.group(1), source, engine, faults)
+    deeper_trough(block, source, engine, faults)
     for fault in faults:
         print("FAULT:", fault)
     sys.exit(1 if faults else 0)

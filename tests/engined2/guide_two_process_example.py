@@ -10,31 +10,27 @@ whole grid.
 usage: guide_two_process_example.py SOURCE_DIR ENGINE [TEST_NAME]
 """
 import os
-import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from doc_block import doc_block, run_doc_block  # noqa: E402
 
 
 def main():
     source, engine = sys.argv[1], sys.argv[2]
     name = sys.argv[3] if len(sys.argv) > 3 else "guide_two_process_example"
-    guide = open(os.path.join(source, "docs", "guide.md")).read()
-    m = re.search(re.escape(name) + r".*?\n```sh\n(.*?)\n```", guide, re.S)
-    if not m:
-        sys.exit("no example block in docs/guide.md")
+    block = doc_block(source, "guide.md", name)
     with tempfile.TemporaryDirectory() as work:
-        env = dict(os.environ, Q=source, E=engine)
-        run = subprocess.run(["bash", "-euo", "pipefail", "-c", m.group(1)], cwd=work, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        print(run.stdout)
+        status = run_doc_block(block, work, source, engine)
         for log in ("two/rezizo.mpi1", "two/rezizo.mpi2"):
             text = open(os.path.join(work, log)).read()
             if "Converged: the largest residual is below 0.001" not in text:
                 sys.exit(f"{log} does not end converged")
-        if run.returncode == 0 and name == "guide_two_process_example":
+        if status == 0 and name == "guide_two_process_example":
             refuse_moved_part(source, work)
-    sys.exit(run.returncode)
+    sys.exit(status)
 
 
 def refuse_moved_part(source, work):

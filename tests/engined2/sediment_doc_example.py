@@ -11,9 +11,11 @@ usage: sediment_doc_example.py SOURCE_DIR ENGINE
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from doc_block import doc_block, run_doc_block  # noqa: E402
 
 
 def last_table_row(log):
@@ -26,17 +28,11 @@ def last_table_row(log):
 
 def main():
     source, engine = sys.argv[1], sys.argv[2]
-    page = open(os.path.join(source, "docs", "sediment.md")).read()
-    m = re.search(r"sediment_doc_example.*?\n```sh\n(.*?)\n```", page, re.S)
-    if not m:
-        sys.exit("no example block in docs/sediment.md")
+    block = doc_block(source, "sediment.md", "sediment_doc_example")
     with tempfile.TemporaryDirectory() as work:
-        env = dict(os.environ, Q=source, E=engine)
-        run = subprocess.run(["bash", "-euo", "pipefail", "-c", m.group(1)], cwd=work, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        print(run.stdout)
-        if run.returncode != 0:
-            sys.exit(run.returncode)
+        status = run_doc_block(block, work, source, engine)
+        if status != 0:
+            sys.exit(status)
         log = open(os.path.join(work, "sand", "rezizo.mpi1")).read()
     steps = [[float(v) for v in l.split("Resid:")[1].split()] for l in log.splitlines() if l.startswith("Iter:")]
     if len(steps) != 20 or any(max(s) >= 0.002 for s in steps):
