@@ -11,6 +11,7 @@
 #include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "model/flow_state.h"
+#include "model/params.h"
 #include "model/state.h"
 
 namespace {
@@ -109,6 +110,12 @@ int main(int argc, char** argv) {
   else if (FlowEndedUnconverged)
     std::printf("%s: process %d of %d: the flow did not converge within its iteration limit (K 1): see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);
+  // A surface the grid algorithm held in place is no free surface, whatever
+  // the residuals say: the terminal is told as well as the log.
+  if (SurfaceHeldBlock > 0)
+    std::printf("%s: process %d of %d: the water surface of block %d was held at %.4f m by the grid algorithm "
+                "(F 64 = %d): the free surface was not computed: see the log\n",
+                ProcessorName, MpiRank + 1, NoProcesses, SurfaceHeldBlock, SurfaceHeldLevel, GridAlgorithm);
   // The line that tells how the process ended is written when it has ended:
   // here after a normal run, by the error stop and letter X otherwise.
   printRunEnd(1);

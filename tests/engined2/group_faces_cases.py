@@ -5,7 +5,8 @@ first 15 m of a channel above its water, so the columns of the inflow
 section have no cells on the new grid. And a moving surface over cells that
 F 64 0 builds on the G 3 table: the log says at the start that the table's
 top replaced the grid's surface, giving its level, and that the updates
-cannot move it, and the end of the flow computation repeats it.
+cannot move it, and the end of the flow computation repeats it, as does
+the terminal at the end of the run.
 
 usage: group_faces_cases.py SOURCE_DIR ENGINE
 """
@@ -51,6 +52,10 @@ def main():
         if run.returncode != 1 or start not in log or end not in log or log.index(start) > log.index(end):
             faults.append(f"F 64 0: status {run.returncode}, the log does not say that the table's top replaced "
                           "the surface, at the start and at the end:\n" + log[-800:])
+        told = "the water surface of block 1 was held at 0.7000 m by the grid algorithm (F 64 = 0): the free " \
+               "surface was not computed: see the log"
+        if told not in run.stdout:
+            faults.append("F 64 0: the terminal is not told that the surface was held:\n" + run.stdout[-400:])
     for fault in faults:
         print("FAULT:", fault)
     sys.exit(1 if faults else 0)
