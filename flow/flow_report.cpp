@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/log.h"
 #include "flow/flow.h"
@@ -35,15 +36,55 @@ bool progressToTerminal() { return MpiRank == 0 && isatty(STDOUT_FILENO) == 1; }
 // Whether the surface moved while the stall watch ran.
 bool surfaceMovedInStall() { return Stall.startUpdates >= 0 && NoSurfaceUpdates != Stall.startUpdates; }
 
-// The end of a run whose residuals stalled with its surface moving: every
+// Whether the method multiplies the level change of each update by the G 6
+// relaxation (the conveyance levels, the column balances and the per-block
+// methods set their levels without it).
+bool relaxesLevelChange(SurfaceMethod method) {
+  switch (method) {
+    case SurfaceMethod::ReferenceCell:
+    case SurfaceMethod::PressureCorrection:
+    case SurfaceMethod::FroudeWeighted:
+    case SurfaceMethod::PressureGradient:
+    case SurfaceMethod::NinePoint:
+    case SurfaceMethod::LevelFromPressure: return true;
+    default: return false;
+  }
+}
+
+// What helps a run whose residuals stalled with its surface moving: every
 // update raises them and they fall back no lower, so more iterations or a
-// restart from the results only repeat the cycle.
+// restart from the results only repeat the cycle. A relaxation above 1
+// moves each level past its own change, so the surface swings from side to
+// side however long the flow settles between updates: only a smaller
+// relaxation helps. Otherwise F 36 = 2, which moves every level by its own
+// pressure, or smaller or fewer moves.
+std::string stalledSurfaceRemedy() {
+  // F 36 = 0 updates every K 1 second-value iterations, the others every F 105.
+  const char* interval = SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell ? "K 1 second value" : "F 105";
+  char text[400];
+  if (relaxesLevelChange(SurfaceMethodChoice.method) && SurfaceRefRelax > 1)
+    std::snprintf(text, sizeof text,
+                  "The G 6 relaxation of %g is above 1, so every update moves the levels past the change F 36 = %d "
+                  "computes: more iterations, a restart from the results or fewer updates (%s) repeat the cycle; "
+                  "take a relaxation of 1 or less (the default is 0.1)",
+                  SurfaceRefRelax, SurfaceMethodChoice.code, interval);
+  else if (SurfaceMethodChoice.method == SurfaceMethod::PressureCorrection)
+    std::snprintf(text, sizeof text,
+                  "More iterations or a restart from the results repeat the cycle: move the surface less at a time "
+                  "(G 6 relaxation) or less often (%s)",
+                  interval);
+  else
+    std::snprintf(text, sizeof text,
+                  "More iterations or a restart from the results repeat the cycle: let the surface settle with "
+                  "F 36 = 2, or move it less at a time (G 6 relaxation) or less often (%s)",
+                  interval);
+  return text;
+}
+
 void logStalledSurfaceAdvice(double largest) {
   logWrite("Warning: not converged. The residuals stalled with the surface moving: at every update of F 36 = %d "
-           "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. More iterations or "
-           "a restart from the results repeat the cycle: let the surface settle with F 36 = 2, or move it less at a "
-           "time (G 6 relaxation) or less often (F 105)\n",
-           SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest);
+           "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. %s\n",
+           SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest, stalledSurfaceRemedy().c_str());
 }
 
 // The first group that does not carry its discharge, and why.

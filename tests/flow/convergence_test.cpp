@@ -522,5 +522,57 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
   EXPECT_TRUE(FlowEndedUnconverged);
 }
 
+// A moving-surface run whose residuals stalled ends with the advice that
+// fits its settings: a relaxation above 1, of a method whose change it
+// scales, is named as the cause; F 36 = 2 is advised only to runs without it.
+TEST_F(Convergence, StalledMovingSurfaceEndAdvisesWhatHelps) {
+  struct Case {
+    int method;
+    double relax;
+    const char* advice;
+    const char* notAdvised;
+  };
+  const Case cases[] = {
+      {2, 2.0, "The G 6 relaxation of 2 is above 1, so every update moves the levels past the change F 36 = 2 "
+               "computes: more iterations, a restart from the results or fewer updates (F 105) repeat the cycle; "
+               "take a relaxation of 1 or less (the default is 0.1)\n",
+       "settle with F 36 = 2"},
+      {2, 0.1, "repeat the cycle: move the surface less at a time (G 6 relaxation) or less often (F 105)\n",
+       "settle with F 36 = 2"},
+      {8, 0.1, "repeat the cycle: let the surface settle with F 36 = 2, or move it less at a time (G 6 "
+               "relaxation) or less often (F 105)\n",
+       "above 1"},
+      {0, 3.0, "The G 6 relaxation of 3 is above 1, so every update moves the levels past the change F 36 = 0 "
+               "computes: more iterations, a restart from the results or fewer updates (K 1 second value) repeat",
+       "settle with F 36 = 2"},
+      // The conveyance levels are set without the relaxation.
+      {9, 2.0, "repeat the cycle: let the surface settle with F 36 = 2, or move it less", "above 1"},
+  };
+  ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+  ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
+  ScopedValue<int> option(FreeSurfaceOption, FreeSurfaceOption), updates(NoSurfaceUpdates, 0);
+  ScopedValue<double> relax(SurfaceRefRelax, SurfaceRefRelax);
+  for (const Case& c : cases) {
+    test::useSurfaceMethod(c.method);
+    SurfaceRefRelax = c.relax;
+    beginFlowReport();
+    // An update every 10 iterations, the lows between them staying put.
+    for (int it = 1; it <= 1100; ++it) {
+      NoSurfaceUpdates = it / 10;
+      watchResidualStall(it, it % 10 == 1 ? 50.0 : 0.5);
+    }
+    const std::size_t before = log().size();
+    setLargest(0.6);
+    endFlowReport();
+    const std::string end = log().substr(before);
+    EXPECT_NE(end.find("Warning: not converged. The residuals stalled with the surface moving: at every update of "
+                       "F 36 = " + std::to_string(c.method) + " they rise and fall back no lower than 5.00e-01"),
+              std::string::npos)
+        << end;
+    EXPECT_NE(end.find(c.advice), std::string::npos) << end;
+    EXPECT_EQ(end.find(c.notAdvised), std::string::npos) << end;
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test
