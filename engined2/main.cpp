@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
     std::printf("%s: process %d of %d: the flow did not converge: its surface method leaves the surface away from "
                 "its pressures: see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);
+  else if (FlowEndedStalled)
+    std::printf("%s: process %d of %d: the flow did not converge: its residuals stalled, and more iterations "
+                "would not converge it: see the log\n",
+                ProcessorName, MpiRank + 1, NoProcesses);
   else if (FlowEndedUnconverged)
     std::printf("%s: process %d of %d: the flow did not converge within its iteration limit (K 1): see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);

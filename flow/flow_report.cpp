@@ -175,6 +175,7 @@ void endFlowReport() {
       break;
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;
+      FlowEndedStalled |= Stall.stalled;
       if (Stall.stalled && surfaceMovedInStall())
         logStalledSurfaceAdvice(largest);
       else if (Stall.stalled)
@@ -189,6 +190,7 @@ void endFlowReport() {
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
+      FlowEndedStalled |= Stall.stalled && surfaceMovedInStall();
       if (Stall.stalled && surfaceMovedInStall())
         logStalledSurfaceAdvice(largest);
       else if (SurfaceEndedUncorrected)

@@ -29,6 +29,9 @@ inline bool FlowEndedUnconverged = false;
 // Set when a steady flow computation ended because its settled surface
 // stayed away from its pressures (flow/flow.h, surfaceLeftUncorrected).
 inline bool SurfaceEndedUncorrected = false;
+// Set, as FlowEndedUnconverged, when such a computation's residuals had
+// stalled (flow/stall.h): more iterations would not help.
+inline bool FlowEndedStalled = false;
 
 // Why a flow computation stopped on an error (a divergence, lost
 // continuity), in a few lines: where, and what to try. The run's last
