@@ -105,7 +105,7 @@ void moveColumnCorners(int i, int j, int first, double headAtOutlet) {
     change = std::max(change, speedSq / 981 - 2 * m.halfDepth);
     const double along13 = m.u * (Px[Cpoint3[c]] - Px[Cpoint1[c]]) + m.v * (Py[Cpoint3[c]] - Py[Cpoint1[c]]);
     const double along24 = m.u * (Px[Cpoint2[c]] - Px[Cpoint4[c]]) + m.v * (Py[Cpoint2[c]] - Py[Cpoint4[c]]);
-    w = flowDirectionWeights(along13, along24, froude, change, even);
+    w = currentWeights(flowDirectionWeights(along13, along24, froude, change, even), froude);
   }
   w = edgeColumnWeights(w, {Ccells[c] == 0, Ccelln[c] == 0, Ccellw[c] == 0, Ccelle[c] == 0});
   const struct {
@@ -274,6 +274,14 @@ CornerWeights flowDirectionWeights(double along13, double along24, double froude
   const double sum = w.a + w.b + w.c + w.d + 1e-30;
   w.a /= sum, w.b /= sum, w.c /= sum, w.d /= sum;
   return w;
+}
+
+CornerWeights currentWeights(CornerWeights towardsFlow, double froude) {
+  if (!(froude < kCurrentFroude)) return towardsFlow;
+  const double share = std::max(froude, 0.0) / kCurrentFroude;
+  const double even = 0.25 * (1 - share);
+  const CornerWeights& w = towardsFlow;
+  return {share * w.a + even, share * w.b + even, share * w.c + even, share * w.d + even};
 }
 
 CornerWeights edgeColumnWeights(CornerWeights w, MissingSides missing) {

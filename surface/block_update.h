@@ -49,6 +49,20 @@ struct CornerWeights {
 // scaled to sum to 1.
 CornerWeights flowDirectionWeights(double along13, double along24, double froude, double change, double even);
 
+// The depth-averaged Froude number at and above which the flow of a column
+// is a current whose direction the weights follow in full.
+constexpr double kCurrentFroude = 0.05;
+
+// The weights towards the flow (towardsFlow, from flowDirectionWeights) of
+// a column whose depth-averaged flow has Froude number `froude`, leaning on
+// the flow in proportion to froude / kCurrentFroude below that number and
+// spread evenly over the rest. In still water the flow has no direction of
+// its own: the velocities are the gravity waves' (or round-off), and
+// weights taken from them put a rising level where the waves run to and a
+// falling one where they come from, which steepens every wave until the
+// flow diverges.
+CornerWeights currentWeights(CornerWeights towardsFlow, double froude);
+
 // The weights of a column on the edge of the water: a side without a
 // neighbour column gets more of the change.
 struct MissingSides {

@@ -77,6 +77,30 @@ TEST(BlockUpdateRules, WeightsTowardsTheFlowOrAgainstItWhenASubcriticalLevelFall
   }
 }
 
+// Below the Froude number of a current the weights lean on the flow only
+// in proportion to it and spread the rest evenly; they still sum to 1.
+TEST(BlockUpdateRules, StillWaterSpreadsTheChangeEvenly) {
+  const CornerWeights downstream{0.5, 0.5, 0, 0};
+  struct Case {
+    double froude;
+    CornerWeights w;
+  } cases[] = {
+      {0, {0.25, 0.25, 0.25, 0.25}},
+      {1e-9, {0.25, 0.25, 0.25, 0.25}},
+      {0.5 * kCurrentFroude, {0.375, 0.375, 0.125, 0.125}},
+      {kCurrentFroude, {0.5, 0.5, 0, 0}},
+      {0.5, {0.5, 0.5, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    const CornerWeights w = currentWeights(downstream, k.froude);
+    EXPECT_NEAR(w.a, k.w.a, 1e-8) << k.froude;
+    EXPECT_NEAR(w.b, k.w.b, 1e-8) << k.froude;
+    EXPECT_NEAR(w.c, k.w.c, 1e-8) << k.froude;
+    EXPECT_NEAR(w.d, k.w.d, 1e-8) << k.froude;
+    EXPECT_NEAR(w.a + w.b + w.c + w.d, 1, 1e-15) << k.froude;
+  }
+}
+
 TEST(BlockUpdateRules, LevelChangeByMethod) {
   TopCellFlow f;
   f.netOutflow = -200;  // 0.2 m3/s into the top cell
@@ -271,8 +295,16 @@ TEST_F(BlockUpdateTest, StepsBoundByTheDepth) {
 
 // F 179 = 1 with the flow along +x in every cell: a rising column moves its
 // downstream (east) corners, a falling one in subcritical flow its upstream
-// (west) corners only; the Froude number is kept per bed cell.
+// (west) corners only; the Froude number is kept per bed cell. In still
+// water (a velocity of round-off) every corner takes a quarter.
 TEST_F(BlockUpdateTest, DirectionalWeightsFollowTheFlow) {
+  build(3, 3);
+  SurfaceDirectionalWeights = 1;
+  for (int c = 1; c <= NoCells; ++c) U[c] = 1e-12;
+  raisePressure(3, 3, 0.4);
+  surface_tfs(0, 1);
+  for (auto [i, j] : {std::pair{3, 3}, {3, 2}, {2, 3}, {2, 2}}) EXPECT_NEAR(moved(i, j), 0.01, 1e-12);
+
   for (double rise : {0.4, -0.4}) {
     build(3, 3);
     SurfaceDirectionalWeights = 1;

@@ -21,6 +21,12 @@
 //       0.5 s steps (below its limit of about 0.57 s): the run ends normally
 //       after STEPS time steps without a warning of the step limit, and no
 //       surface point ever stands more than 1e-6 m from the flat level.
+//   transient_lake seiche
+//       the lake on the surveyed bed of `written` (its own grid) started
+//       with its surface tilted 1 cm across, F 36 = 14 at 0.5 s steps, 200
+//       steps: the run ends normally and the largest departure from the
+//       flat level at the end is below a fifth of the one after the first
+//       update (the wave dies down rather than grows).
 //   transient_lake measure DIR
 //       runs the case already written in DIR and prints the lowest and the
 //       highest level of block 1 after any surface update, the mean level
@@ -251,6 +257,36 @@ int writtenLake(const char* engine, int steps) {
   return failures;
 }
 
+double firstDeparture = -1;
+void firstMeasured(int flag, int block) {
+  installed.surface_tfs(flag, block);
+  if (firstDeparture < 0) firstDeparture = departure();
+}
+
+int seiche() {
+  const int steps = 200;
+  char command[2000];
+  std::snprintf(command, sizeof command,
+                "python3 %s/scripts/make-channel.py --flat --survey=0.25 --tilt=0.01 surface-transient-seiche-14 200 10 "
+                "%g 20 5 3 1e-20 'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 14' 'F 33 0.5 10' 'K 1 %d 50000' "
+                "'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 1 1' 'F 2 UW' >/dev/null",
+                QUELM_SOURCE_DIR, kLevel, steps);
+  if (std::system(command) != 0 || chdir("surface-transient-seiche-14") != 0) return 2;
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface_tfs = firstMeasured;
+  setFlowHooks(hooks);
+  const bool ended = test::runCaseHere();
+  const double atEnd = departure();
+  std::printf("TABLE F 36 = 14, lake tilted 1 cm across: departure %.3g m after the first update, %.3g m after %d "
+              "steps\n", firstDeparture, atEnd, Iter);
+  check(ended && Iter == steps, "the run ends normally after its time steps", Iter, steps);
+  check(firstDeparture > 0.002, "the tilt stands at the first update (m)", firstDeparture, 0.002);
+  check(atEnd < 0.2 * firstDeparture, "departure at the end against a fifth of the first (m)", atEnd,
+        0.2 * firstDeparture);
+  return failures;
+}
+
 // The largest odd-even ripple of the levels across the channel: at each
 // grid line i, the largest |L(j) - (L(j-1) + L(j+1)) / 2| over the inner
 // points j, as the level of one point against its two neighbours across.
@@ -312,6 +348,7 @@ int main(int argc, char** argv) {
     for (const LakeCase& c : kCases)
       if (std::string(argv[1]) == c.name) result = lake(c, argc > 2 ? argv[2] : c.step);
   if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
+  if (argc > 1 && std::string(argv[1]) == "seiche") result = seiche();
   if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
   if (argc > 3 && std::string(argv[1]) == "written") result = writtenLake(argv[2], std::atoi(argv[3]));
   finishMpi();
