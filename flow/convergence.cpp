@@ -242,6 +242,12 @@ bool steadySurfaceDisagrees(bool referenceCellCounts) {
   return steadySurfaceUpdatesCome(referenceCellCounts) && std::fabs(LastSurfaceDeparture) > kSurfaceAgreement;
 }
 
+bool steadySurfaceSettled(bool referenceCellCounts) {
+  if (isTransient() || FlagTSC != kSedimentSteady || SurfaceUpdateFlag != kSurfaceUpdated) return false;
+  return steadySurfaceUpdatesCome(referenceCellCounts) && LastSurfaceChange <= kSettledSurfaceChange &&
+         std::fabs(LastSurfaceDeparture) <= kSurfaceAgreement;
+}
+
 void startUncorrectedSurfaceWatch() { Uncorrected = UncorrectedWatch{}; }
 
 bool surfaceLeftUncorrected(double largest) {

@@ -211,6 +211,11 @@ inline constexpr double kSurfaceAgreement = 0.01;
 // (its updates coming as for steadySurfaceStillMoving).
 bool steadySurfaceDisagrees(bool referenceCellCounts);
 
+// Whether a steady run's surface has settled as the convergence check asks:
+// its updates come, the latest moved no level by more than 0.1 mm and the
+// surface agrees with its top-cell pressures within kSurfaceAgreement.
+bool steadySurfaceSettled(bool referenceCellCounts);
+
 // The watch over a settled surface that disagrees with its pressures, set
 // back at the start of a flow computation.
 void startUncorrectedSurfaceWatch();

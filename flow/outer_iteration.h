@@ -78,8 +78,10 @@ void countTriangleResidual(int f);
 enum class HeldMove { Counted, Uncounted };
 
 // Moves the surface when the flow has answered the previous move
-// (flowAnsweredSurfaceUpdate) or its residuals stalled while the move was
-// held (residualsStalledWhileHeld); a held move counts as `held` says.
+// (flowAnsweredSurfaceUpdate) and a settled surface is not waiting for the
+// flow to converge (settledSurfaceWaitsForFlow), or when its residuals
+// stalled while the move was held (residualsStalledWhileHeld); a held move
+// counts as `held` says.
 void moveSurfaceOnceAnswered(double largest, HeldMove held);
 
 // The reference-cell surface update of F 36 = 0 (G 6, K 1 second value).
@@ -132,6 +134,29 @@ constexpr double kHeldNewLowShare = 0.01;
 // Notes the largest residual of a held move's iteration `iter` in `hold`;
 // true when the residuals have stalled as kStalledIterations says.
 bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter);
+
+// A settled surface (`settled`: steadySurfaceSettled, its latest update
+// moved no level by more than 0.1 mm and it agrees with its pressures) is
+// not moved again, though the flow has answered the last move, while the
+// largest residual is below kNearlyConvergedFactor times the convergence
+// limit and the moves are what keeps it up (the last one lifted it to at
+// least 1 / kAnsweredShareOfPeak times its residual before the move): the
+// flow is left to converge on it, which ends the run. On a narrowing
+// channel a move of 0.02 mm lifts the residuals from 0.0015 to 0.13, the
+// moves shrink by a few per cent from one update to the next, so each was
+// answered as soon as the residuals came back below those of the move
+// before: the flow came below the limit only where one move happened to be
+// held a little longer, and the run ended 100 iterations earlier or later
+// by chance (F 36 = 4: restarted 810, fresh 708). From within 4 times the
+// limit the flow's own way down is shorter than its way back from another
+// move. A flow that settles slowly by itself (its peaks a few per cent above
+// the residual of the move) is not held, and no hold lasts more than
+// kStalledIterations: there the surface moving along brings the flow down
+// faster than a surface held a little off its level (the drawdown under the
+// default solver settings: 7630 iterations moving, 8240 held).
+constexpr double kNearlyConvergedFactor = 4;
+bool settledSurfaceWaitsForFlow(HeldSurfaceMove& hold, double largest, double atPreviousUpdate,
+                                double peakSinceUpdate, int iter, bool settled);
 
 // At the start of a flow computation: no move held, none answered yet, and
 // LastSurfaceChange at kNoSurfaceUpdateYet.

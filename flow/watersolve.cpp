@@ -122,10 +122,21 @@ bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter) 
   return iter - hold.since >= kStalledIterations;
 }
 
+bool settledSurfaceWaitsForFlow(HeldSurfaceMove& hold, double largest, double atPreviousUpdate,
+                                double peakSinceUpdate, int iter, bool settled) {
+  const bool disturbedByMoves = peakSinceUpdate * kAnsweredShareOfPeak >= atPreviousUpdate;
+  if (!settled || !disturbedByMoves || largest >= kNearlyConvergedFactor * kFlowConvergedBelow) return false;
+  if (hold.settledWaitFrom < 0) hold.settledWaitFrom = iter;
+  return iter - hold.settledWaitFrom < kStalledIterations;
+}
+
 void moveSurfaceOnceAnswered(double largest, HeldMove held) {
-  if (!flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, ResidualPeakSinceSurfaceUpdate, LastSurfaceChange,
-                                 isTransient(), MpiBlock > 0) &&
-      !residualsStalledWhileHeld(HeldMoveState, largest, Iter)) {
+  const bool moveNow = flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, ResidualPeakSinceSurfaceUpdate,
+                                                 LastSurfaceChange, isTransient(), MpiBlock > 0) &&
+                       !settledSurfaceWaitsForFlow(HeldMoveState, largest, ResidualAtSurfaceUpdate,
+                                                   ResidualPeakSinceSurfaceUpdate, Iter,
+                                                   MpiBlock == 0 && steadySurfaceSettled(true));
+  if (!moveNow && !residualsStalledWhileHeld(HeldMoveState, largest, Iter)) {
     if (held == HeldMove::Counted) NoSurfaceUpdateFailures += 1;
     return;
   }

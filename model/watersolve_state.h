@@ -30,10 +30,13 @@ constexpr double kNoSurfaceUpdateYet = 1e30;
 
 // While a steady run's surface move is held for the flow to answer the
 // previous one: the lowest largest residual since the hold began and the
-// iteration that reached it. Cleared by every move.
+// iteration that reached it; and the iteration from which a settled surface
+// has waited for the flow to converge (-1: it has not). Cleared by every
+// move.
 struct HeldSurfaceMove {
   double lowest = 1e30;
   int since = 0;
+  int settledWaitFrom = -1;
 };
 inline HeldSurfaceMove HeldMoveState;
 

@@ -5,9 +5,11 @@
 #
 # usage: restart-iterations.sh ENGINE SOURCE_DIR WORKDIR METHOD
 #
-# The case: a channel narrowing from 12 m to 6 m over 120 m (24 x 6 columns
-# of 4 layers, bed slope 0.0005, 1 m deep, 6 m3/s, the recommended
-# settings for a moving surface). "fixed" converges under the starting
+# The case: a channel narrowing from 20 m to 10 m over 200 m (40 x 10
+# columns of 5 layers, bed slope 0.0005, 1 m deep, 10 m3/s, the recommended
+# settings for a moving surface): F 36 = 4, 7 and 8 settle slowly there, and
+# their restarts used to take 5 to 14 % more iterations than their fresh
+# runs. "fixed" converges under the starting
 # surface and writes its result; "fresh" moves the surface by F 36 = METHOD
 # from rest; "restart" reads the result of "fixed" (letter R) and moves the
 # surface the same way. Both must end "Solution converged", the restart in
@@ -29,7 +31,7 @@ lines=("W 1 50 1 1" "F 24 0" "K 1 6000 50000" "${recommended[@]}" "${elongated[@
 run() {
   local name=$1
   shift
-  python3 "$source/scripts/make-channel.py" --widen=0.5 --slope=0.0005 "$work/$name" 120 12 1 24 6 4 6 \
+  python3 "$source/scripts/make-channel.py" --widen=0.5 --slope=0.0005 "$work/$name" 200 20 1 40 10 5 10 \
     "${lines[@]}" "$@" >/dev/null || fail "cannot make the case $name"
   [ "$name" = restart ] && cp "$work/fixed/result" "$work/restart/result"
   (cd "$work/$name" && "$engine" >/dev/null 2>&1)

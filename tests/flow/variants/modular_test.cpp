@@ -261,6 +261,57 @@ TEST_F(ModularSolver, HeldMoveGoesAheadOnceTheResidualsStall) {
   EXPECT_EQ(HeldMoveState.lowest, 1e30);
 }
 
+// A settled surface (its last move at most 0.1 mm, within 1 cm of its
+// pressures) whose moves lift the residuals tenfold and more is not moved
+// again while the flow is within 4 times the convergence limit, though the
+// flow has answered the last move: the flow is left to converge on it, for
+// at most 100 iterations. A surface still moving or off its pressures, a
+// flow that the moves barely stir, and MPI block mode move as before.
+TEST_F(ModularSolver, SettledSurfaceWaitsForTheFlowNearConvergence) {
+  struct Case {
+    const char* what;
+    double change, departure, largest, peak;
+    int block, waitedFor, moves;
+  } cases[] = {
+      {"settled, flow near convergence", 5e-5, 0.001, 0.003, 0.3, 0, -1, 0},
+      {"settled, waited 90 iterations", 5e-5, 0.001, 0.003, 0.3, 0, 90, 0},
+      {"settled, waited 100 iterations", 5e-5, 0.001, 0.003, 0.3, 0, 100, 1},
+      {"settled, flow further off", 5e-5, 0.001, 0.0045, 0.3, 0, -1, 1},
+      {"settled, moves barely lift the residuals", 5e-5, 0.001, 0.003, 0.006, 0, -1, 1},
+      {"last move above 0.1 mm", 2e-4, 0.001, 0.003, 0.3, 0, -1, 1},
+      {"off its pressures by more than 1 cm", 5e-5, -0.02, 0.003, 0.3, 0, -1, 1},
+      {"MPI block mode", 5e-5, 0.001, 0.003, 0.3, 1, -1, 1},
+  };
+  static int moves = 0;
+  const FlowHooks saved = flowHooks();
+  FlowHooks counting = saved;
+  counting.surface = [] { ++moves; };
+  setFlowHooks(counting);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::useSurfaceMethod(2);
+    TimeStep = 1e-20;
+    MpiBlock = k.block;
+    SurfaceUpdateFlag = 1;
+    SurfaceUpdateResidual = 100;
+    SurfaceMethodInterval = 10;
+    iterGlobalMax = 1000;
+    Iter = 200;
+    ResidualAtSurfaceUpdate = 0.005;  // the flow has answered the last move
+    ResidualPeakSinceSurfaceUpdate = k.peak;
+    LastSurfaceChange = k.change;
+    LastSurfaceDeparture = k.departure;
+    HeldMoveState = HeldSurfaceMove{};
+    // A wait that began k.waitedFor iterations ago, its residuals still falling.
+    if (k.waitedFor >= 0) HeldMoveState = HeldSurfaceMove{0.0031, Iter - 10, Iter - k.waitedFor};
+    moves = 0;
+    afterInnerIterations(1, k.largest);
+    EXPECT_EQ(moves, k.moves);
+  }
+  MpiBlock = 0;
+  setFlowHooks(saved);
+}
+
 // "timeo" that cannot be created ends the run with -3 and says why.
 TEST_F(ModularSolver, TimeSeriesFileThatCannotBeCreated) {
   monitorFromTheStart();
