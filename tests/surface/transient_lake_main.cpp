@@ -157,6 +157,19 @@ int lake(const LakeCase& c, const std::string& step) {
   return failures;
 }
 
+// Makes a case by `command` and runs it in `dir`, every per-block surface
+// update going through `perBlock`: whether the case could be made, and in
+// `ended` whether the run ended normally.
+bool runMadeCase(const char* command, const char* dir, void (*perBlock)(int, int), bool& ended) {
+  if (std::system(command) != 0 || chdir(dir) != 0) return false;
+  installed = flowHooks();
+  FlowHooks hooks = installed;
+  hooks.surface_tfs = perBlock;
+  setFlowHooks(hooks);
+  ended = test::runCaseHere();
+  return true;
+}
+
 // The sloped channel of the steady tests (300 m, bed slope 0.0015, 0.5 m2/s
 // per metre of width, Strickler 35, 0.8 m deep at the outlet), run
 // transient with the levels from the top-cell pressure (F 36 = 1) for 100
@@ -186,12 +199,8 @@ int channel() {
                 "'W 1 35 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 1' 'F 33 10 10' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, steps);
-  if (std::system(command) != 0 || chdir("surface-transient-channel-1") != 0) return 2;
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface_tfs = outletMeasured;
-  setFlowHooks(hooks);
-  const bool ended = test::runCaseHere();
+  bool ended = false;
+  if (!runMadeCase(command, "surface-transient-channel-1", outletMeasured, ended)) return 2;
   const Block& b = Blocks[1];
   const int j = b.jFirst;
   const int half = (b.iFirst - 1 + b.iLast) / 2;
@@ -271,12 +280,8 @@ int seiche() {
                 "%g 20 5 3 1e-20 'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 14' 'F 33 0.5 10' 'K 1 %d 50000' "
                 "'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 1 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, kLevel, steps);
-  if (std::system(command) != 0 || chdir("surface-transient-seiche-14") != 0) return 2;
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface_tfs = firstMeasured;
-  setFlowHooks(hooks);
-  const bool ended = test::runCaseHere();
+  bool ended = false;
+  if (!runMadeCase(command, "surface-transient-seiche-14", firstMeasured, ended)) return 2;
   const double atEnd = departure();
   std::printf("TABLE F 36 = 14, lake tilted 1 cm across: departure %.3g m after the first update, %.3g m after %d "
               "steps\n", firstDeparture, atEnd, Iter);
