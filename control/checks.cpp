@@ -2,6 +2,7 @@
 // control file has been read.
 #include <omp.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,10 +40,32 @@ void noteFracresFile() {
   }
 }
 
+// Reads past the bounding-box record "S x1 y1 x2 y2" at the reading
+// position of `f`, as the bed-point reader does; otherwise leaves the
+// position where it was.
+bool skipBoxRecord(std::FILE* f) {
+  const long at = std::ftell(f);
+  double box[4];
+  if (std::fscanf(f, "S %lf %lf %lf %lf\n", &box[0], &box[1], &box[2], &box[3]) == 4) return true;
+  std::fseek(f, at, SEEK_SET);
+  return false;
+}
+
+// Whether the rest of `f` after the points is only blanks or begins with
+// the end mark Z; otherwise the offset of the record that ended them.
+long strayRecordAt(std::FILE* f) {
+  int c;
+  while ((c = std::fgetc(f)) != EOF && std::isspace(c)) continue;
+  return c == EOF || c == 'Z' ? -1 : std::ftell(f) - 1;
+}
+
 }  // namespace
 
 // Eleven levels from the lowest to the highest bed point and a water level
 // 1 m above the highest. A file without point lines leaves the defaults.
+// The points are read up to the end mark Z, past a bounding-box record; a
+// line that is neither ends them, and the log says where, since the
+// levels then span only the bed before it.
 void takeLevelsFromBedPoints() {
   if (W1Given) return;
   FILE* f = openInputFile("geodata");
@@ -50,11 +73,23 @@ void takeLevelsFromBedPoints() {
   double highest = -1e20, lowest = 1e20;
   long points = 0;
   double x, y, z;
-  while (points < MaxBedPoints && std::fscanf(f, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
-    if (z > highest) highest = z;
-    if (z < lowest) lowest = z;
-    ++points;
+  while (points < MaxBedPoints) {
+    const long at = std::ftell(f);
+    if (std::fscanf(f, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
+      if (z > highest) highest = z;
+      if (z < lowest) lowest = z;
+      ++points;
+      continue;
+    }
+    std::fseek(f, at, SEEK_SET);
+    if (!skipBoxRecord(f)) break;
   }
+  if (points < MaxBedPoints)
+    if (const long stray = strayRecordAt(f); stray >= 0)
+      logWrite("Warning: without W 1 the water level and the level table (G 3) come from the bed points of "
+               "geodata, which end at %s: it is not a point \"E x y z\", so only the %ld points before it "
+               "count\n",
+               recordPlace(f, stray).c_str(), points);
   std::fclose(f);
   if (points == 0) return;
   InitWaterLevel = highest + 1;

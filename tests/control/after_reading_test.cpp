@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/log.h"
 #include "control/after_reading.h"
 #include "model/arrays.h"
 #include "model/model.h"
@@ -204,12 +205,33 @@ class AfterReadingSteps : public ::testing::Test {
   InDir in_{dir_};
 };
 
+// The points end at a line that is not one, and the log says where; the
+// bounding box and the end mark are the file's own records.
 TEST_F(AfterReadingSteps, LevelsFromBedPointsWithoutW1) {
-  dir_.write("geodata", "E 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nsomething else\nE 1 1 200\n");
-  scanControlText("G 3 0 1 2 3 4 5 6 7 8 9 10\n");
-  takeLevelsFromBedPoints();
-  EXPECT_DOUBLE_EQ(InitWaterLevel, 106.0);
-  for (int k = 1; k <= 11; ++k) EXPECT_DOUBLE_EQ(VerticalDistribution[k], 95.0 + (k - 1)) << k;
+  const struct {
+    const char* name;
+    const char* geodata;
+    const char* logged;  // nullptr: nothing said
+  } cases[] = {
+      {"stray_line", "E 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nsomething else\nE 1 1 200\n",
+       "geodata, which end at line 5: \"something else\": it is not a point \"E x y z\", so only the 4 points "
+       "before it count\n"},
+      {"box_and_end_mark", "S 0 0 5 3\nE 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nZ\nE 1 1 200\n", nullptr},
+      {"crlf_and_blank_end", "E 0 0 100.0\r\nE 5 1 95.0\r\nE 3 3 105.0\r\nE 1 1 99.5\r\n\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("geodata", c.geodata);
+    scanControlText("G 3 0 1 2 3 4 5 6 7 8 9 10\n");
+    const std::string before = lastLogMessage();
+    takeLevelsFromBedPoints();
+    EXPECT_DOUBLE_EQ(InitWaterLevel, 106.0);
+    for (int k = 1; k <= 11; ++k) EXPECT_DOUBLE_EQ(VerticalDistribution[k], 95.0 + (k - 1)) << k;
+    if (c.logged)
+      EXPECT_NE(std::string(lastLogMessage()).find(c.logged), std::string::npos) << lastLogMessage();
+    else
+      EXPECT_EQ(lastLogMessage(), before);
+  }
 
   scanControlText("W 1 50 1 2.5\n");
   takeLevelsFromBedPoints();
