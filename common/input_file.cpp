@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/stop.h"
 
@@ -57,6 +58,17 @@ std::FILE* openInputFile(const char* name, bool binary, int refusedStatus) {
     const int error = errno;
     close(fd);
     errno = error;
+  }
+  return f;
+}
+
+std::FILE* openOptionalInputFile(const char* name, bool binary, int refusedStatus) {
+  std::FILE* f = openInputFile(name, binary, refusedStatus);
+  if (!f && errno != ENOENT) {
+    const int error = errno;
+    stopRun(refusedStatus,
+            "Error: the input file '%s' is there but cannot be opened (%s): it is not read and the run ends\n", name,
+            std::strerror(error));
   }
   return f;
 }

@@ -16,6 +16,12 @@ namespace quelm {
 // error.
 std::FILE* openInputFile(const char* name, bool binary = false, int refusedStatus = -3);
 
+// openInputFile for a file that may be left out: null only when there is
+// no such file. One that is there but cannot be opened (no permission, a
+// loop of links) ends the run with `refusedStatus`, the name and why, as it
+// would otherwise be passed over as not given without a word.
+std::FILE* openOptionalInputFile(const char* name, bool binary = false, int refusedStatus = -3);
+
 // The same refusal for a reader that opens the file in another way: returns
 // when `name` is a regular file or does not exist, and ends the run with
 // `refusedStatus` when it is anything else.

@@ -34,7 +34,7 @@ void noteFracresFile() {
     std::snprintf(name, sizeof name, "fracres.mpi%d", MpiBlock);
   else
     std::snprintf(name, sizeof name, "fracres");
-  if (FILE* f = openInputFile(name)) {
+  if (FILE* f = openOptionalInputFile(name)) {
     NoNDataSets = -1;
     std::fclose(f);
   }
@@ -68,7 +68,7 @@ long strayRecordAt(std::FILE* f) {
 // levels then span only the bed before it.
 void takeLevelsFromBedPoints() {
   if (W1Given) return;
-  FILE* f = openInputFile("geodata");
+  FILE* f = openOptionalInputFile("geodata");
   if (!f) return;
   double highest = -1e20, lowest = 1e20;
   long points = 0;

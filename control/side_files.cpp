@@ -105,7 +105,7 @@ bool readLine(FILE* f, std::string& line) {
 // title) is refused: the levels behind it would be dropped without a word.
 void readCyclicFile() {
   if (CyclicFlag != 0 || CyclicInterval < 1) return;
-  FILE* f = openInputFile("cyclic");
+  FILE* f = openOptionalInputFile("cyclic");
   if (!f) {
     logWrite("Have not used cyclic file\n");
     return;
@@ -153,7 +153,7 @@ void readCyclicFile() {
 // the points after it would stay empty while the table is used as read.
 // White space before the first record is passed over as between records.
 void readInflowFile() {
-  const OpenFile file(openInputFile("inflow"));
+  const OpenFile file(openOptionalInputFile("inflow"));
   FILE* f = file.get();
   if (!f) {
     logWrite("Have not used inflow file\n");
@@ -214,7 +214,7 @@ void clearMonitoringRecords() {
 // An optional A data set first, then B (one size constant in time) or T (a
 // time) followed by its C data sets (one size at that time).
 void readInspaceFile() {
-  const OpenFile file(openInputFile("inspace"));
+  const OpenFile file(openOptionalInputFile("inspace"));
   FILE* f = file.get();
   if (!f) return;
   if (std::fgetc(f) == 'A') {

@@ -480,7 +480,7 @@ void writeLevelDistribution() {
   writeBins(out, count, zmin, dz);
   closeOutputOrStop(out, "cellvol");
 
-  FILE* geodata = openInputFile("geodata");
+  FILE* geodata = openOptionalInputFile("geodata");
   if (!geodata) return;
   std::fill(std::begin(count), std::end(count), 0L);
   long used = 0;

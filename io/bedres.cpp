@@ -246,7 +246,7 @@ void readres() {
     std::snprintf(name, sizeof name, "bedres.mpi%d", MpiBlock);
   else
     std::snprintf(name, sizeof name, "bedres");
-  std::FILE* f = openInputFile(name);
+  std::FILE* f = openOptionalInputFile(name);
   if (!f) {
     logWrite("Have not used 'bedres' file\n");
     // A run writes its bed to bedres.t, so that a restart never reads a

@@ -276,7 +276,7 @@ void readGeodata() {
     logWrite("Could not open rezizo.bed: the points of %s are not read\n", name.c_str());
     return;
   }
-  std::FILE* data = openInputFile(name.c_str());
+  std::FILE* data = openOptionalInputFile(name.c_str());
   if (!data) {
     std::fputs("Could not open file geodata\n", log);
     std::fclose(log);
@@ -289,7 +289,7 @@ void readGeodata() {
     std::fclose(log);
     stopRun(-3, "Error: could not allocate the %d points of %s\n", count, name.c_str());
   }
-  data = openInputFile(name.c_str());
+  data = openOptionalInputFile(name.c_str());
   if (!data) {
     std::fputs("Could not open file geodata\n", log);
     std::snprintf(StatusText, sizeof StatusText, "could not open file geodata ");

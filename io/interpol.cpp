@@ -97,7 +97,7 @@ bool profileLinesAsked() {
 // profile at a point the user never gave. A record beyond the table's
 // 10000 points or the characters read is refused, never left out.
 bool readInterpolTable() {
-  const OpenFile file(openInputFile("interpol"));
+  const OpenFile file(openOptionalInputFile("interpol"));
   std::FILE* f = file.get();
   if (!f) {
     if (profilesAskedFor()) logWrite("Warning: Have not been able to open interpol file\n\n");

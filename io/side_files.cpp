@@ -160,7 +160,7 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
 void readKoordina() {
   char name[40];
   sideFileName(name, sizeof name, "koordina");
-  std::FILE* f = openInputFile(name);
+  std::FILE* f = openOptionalInputFile(name);
   if (!f) {
     setStatus("have not used %s file ", name);
     return;
@@ -193,14 +193,14 @@ void readKoordina() {
 }
 
 int readKoomin() {
-  if (std::FILE* f = openInputFile("koomink")) {
+  if (std::FILE* f = openOptionalInputFile("koomink")) {
     const int result = readNonErodibleLevels(f, "koomink", KoominkWords, true);
     std::fclose(f);
     return result;
   }
   char name[40];
   sideFileName(name, sizeof name, "koomin");
-  std::FILE* f = openInputFile(name);
+  std::FILE* f = openOptionalInputFile(name);
   if (!f) {
     setStatus("Have not used %s file", name);
     setDefaultNonErodibleLevel();
@@ -220,7 +220,7 @@ void readBedRoughness() {
 
   char name[40];
   sideFileName(name, sizeof name, "bedrough");
-  std::FILE* f = openInputFile(name);
+  std::FILE* f = openOptionalInputFile(name);
   if (!f) {
     setStatus("have not used %s file ", name);
     if (RoughnessOption == kRoughnessFromFile) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
@@ -248,7 +248,7 @@ void readBedRoughness() {
 void readBedAngle() {
   // The per-bed-cell tables exist when F 274 was above 0 at allocation.
   if (!bedAngleFileAsked() || !BSlopeCotNeg.allocated()) return;
-  std::FILE* f = openInputFile("bedangle");
+  std::FILE* f = openOptionalInputFile("bedangle");
   if (!f) {
     setStatus("%s", "have not used 'bedangle' file ");
     return;

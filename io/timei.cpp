@@ -484,7 +484,7 @@ void reportError(int code, const TimeiReader& reader, const std::string& record)
 int readTimei() {
   NoTimeiSteps = 0;
   NoTimeoRecords = 0;
-  std::FILE* f = openInputFile("timei");
+  std::FILE* f = openOptionalInputFile("timei");
   if (!f) {
     std::snprintf(StatusText, sizeof StatusText, "have not used 'timei' file ");
     updateStatus();

@@ -186,6 +186,33 @@ TEST(InputRefusalsUnreadable, ControlThatCannotBeReadIsLogged) {
   EXPECT_EQ(dir.read("control"), test::fixtureChannelControl("UM"));
 }
 
+// A side file that may be left out but is there and cannot be opened is
+// refused, not passed over as not given: the inflow profile, the bed of a
+// restart and the time series (a loop of links, which root cannot open
+// either).
+TEST(InputRefusalsUnreadable, OptionalSideFileThatCannotBeOpenedIsRefused) {
+  const struct {
+    const char* file;
+    const char* letters;
+    const char* extra;
+  } cases[] = {{"inflow", "UM", ""}, {"bedres", "URM", ""}, {"timei", "UW", "F 33 10.0 5\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    CaseDir dir;
+    test::writeFixtureChannel(dir, c.letters, c.extra);
+    dir.write("result", earlierResult());
+    fs::create_symlink(c.file, dir.path() / c.file);
+    const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
+    EXPECT_EQ(run.exitCode, -3) << run.output << run.errors;
+    const std::string line = std::string("Error: the input file '") + c.file +
+                             "' is there but cannot be opened (Too many levels of symbolic links): it is not read "
+                             "and the run ends\n";
+    EXPECT_TRUE(refusalHas(dir.read("rezizo.mpi1"), line)) << dir.read("rezizo.mpi1");
+    EXPECT_TRUE(refusalHas(run.errors, line)) << run.errors;
+    EXPECT_EQ(dir.read("result"), earlierResult());
+  }
+}
+
 // The engine started in `dir` without waiting for it; its standard output
 // and error go to files of the test.
 pid_t startEngine(const CaseDir& dir, const std::string& out, const std::string& err) {
