@@ -41,6 +41,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/run_checks.h"
+#include "support/surface_hooks.h"
 #include "support/test_process.h"
 
 using namespace quelm;
@@ -63,7 +64,6 @@ struct Wave {
 };
 
 Wave wave;
-FlowHooks installed;
 int updates = 0;
 double startVolume = -1, startTime = 0;
 double lastVolume = 0, lastTime = 0, lastFront = 0;
@@ -130,9 +130,9 @@ void report() {
   std::printf(", cells %d\n", NoCells);
 }
 
-void surfaceMeasured() { beforeUpdate(), installed.surface(), measured(); }
-void perBlockMeasured(int flag, int block) { beforeUpdate(), installed.surface_tfs(flag, block), measured(); }
-void unstructuredMeasured() { beforeUpdate(), installed.updateSurfaceUnstructured(), measured(); }
+void surfaceMeasured() { beforeUpdate(), test::RunHooks.surface(), measured(); }
+void perBlockMeasured(int flag, int block) { beforeUpdate(), test::RunHooks.surface_tfs(flag, block), measured(); }
+void unstructuredMeasured() { beforeUpdate(), test::RunHooks.updateSurfaceUnstructured(), measured(); }
 
 // Every update of every kind of method is measured after it has run; the
 // volume gained is reported every `every` updates.
@@ -142,12 +142,7 @@ void perBlockReported(int f, int b) { perBlockMeasured(f, b), (updates % reportE
 void unstructuredReported() { unstructuredMeasured(), (updates % reportEvery == 0 ? report() : void()); }
 
 void measureUpdates() {
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface = surfaceReported;
-  hooks.surface_tfs = perBlockReported;
-  hooks.updateSurfaceUnstructured = unstructuredReported;
-  setFlowHooks(hooks);
+  test::wrapSurfaceHooks(surfaceReported, perBlockReported, unstructuredReported);
 }
 
 int measure(const char* dir, int every) {

@@ -54,6 +54,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "support/run_checks.h"
+#include "support/surface_hooks.h"
 #include "support/test_process.h"
 
 using namespace quelm;
@@ -111,16 +112,15 @@ double departure() {
 }
 
 // Each surface update goes through the run's own one, then is measured.
-FlowHooks installed;
 int updates = 0;
 double worstSeen = 0;
 void measured() {
   ++updates;
   worstSeen = std::max(worstSeen, departure());
 }
-void surfaceMeasured() { installed.surface(), measured(); }
-void perBlockMeasured(int flag, int block) { installed.surface_tfs(flag, block), measured(); }
-void unstructuredMeasured() { installed.updateSurfaceUnstructured(), measured(); }
+void surfaceMeasured() { test::RunHooks.surface(), measured(); }
+void perBlockMeasured(int flag, int block) { test::RunHooks.surface_tfs(flag, block), measured(); }
+void unstructuredMeasured() { test::RunHooks.updateSurfaceUnstructured(), measured(); }
 
 int lake(const LakeCase& c, const std::string& step) {
   const std::string dir = std::string("surface-transient-lake-") + c.name;
@@ -137,12 +137,7 @@ int lake(const LakeCase& c, const std::string& step) {
     std::fprintf(f, "Level of the lake\nH 0 %g %g\nH 100000 %g %g\n", kLevel, kLevel, kLevel, kLevel);
     std::fclose(f);
   }
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface = surfaceMeasured;
-  hooks.surface_tfs = perBlockMeasured;
-  hooks.updateSurfaceUnstructured = unstructuredMeasured;
-  setFlowHooks(hooks);
+  test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
   const Block& b = Blocks[1];
   double hump = 0;
@@ -162,10 +157,7 @@ int lake(const LakeCase& c, const std::string& step) {
 // `ended` whether the run ended normally.
 bool runMadeCase(const char* command, const char* dir, void (*perBlock)(int, int), bool& ended) {
   if (std::system(command) != 0 || chdir(dir) != 0) return false;
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface_tfs = perBlock;
-  setFlowHooks(hooks);
+  test::wrapSurfaceHooks(nullptr, perBlock, nullptr);
   ended = test::runCaseHere();
   return true;
 }
@@ -186,7 +178,7 @@ double outletDeparture(double outletDepth) {
 
 double outletWorst = 0;
 void outletMeasured(int flag, int block) {
-  installed.surface_tfs(flag, block);
+  test::RunHooks.surface_tfs(flag, block);
   ++updates;
   outletWorst = std::max(outletWorst, outletDeparture(0.8));
 }
@@ -251,10 +243,7 @@ int writtenLake(const char* engine, int steps) {
   const std::string grid = wholeFile("unstruc");
   check(grid.rfind("3 ", 0) == 0, "the grid file read back is the version-3 file letter H wrote", 0, 3);
 
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface_tfs = perBlockMeasured;
-  setFlowHooks(hooks);
+  test::wrapSurfaceHooks(nullptr, perBlockMeasured, nullptr);
   const bool ended = test::runCaseHere();
   const bool warned = wholeFile("rezizo.mpi1").find("above its limit") != std::string::npos;
   std::printf("TABLE F 36 = 14 on the grid letter H wrote: %d updates, %d time steps, largest departure %.3g m\n",
@@ -268,7 +257,7 @@ int writtenLake(const char* engine, int steps) {
 
 double firstDeparture = -1;
 void firstMeasured(int flag, int block) {
-  installed.surface_tfs(flag, block);
+  test::RunHooks.surface_tfs(flag, block);
   if (firstDeparture < 0) firstDeparture = departure();
 }
 
@@ -312,18 +301,13 @@ void extremes() {
     for (int j = b.jFirst - 1; j <= b.jLast; ++j)
       lowest = std::min(lowest, GridZ[i][j][NoGridK]), highest = std::max(highest, GridZ[i][j][NoGridK]);
 }
-void surfaceExtremes() { installed.surface(), ++updates, extremes(); }
-void perBlockExtremes(int flag, int block) { installed.surface_tfs(flag, block), ++updates, extremes(); }
-void unstructuredExtremes() { installed.updateSurfaceUnstructured(), ++updates, extremes(); }
+void surfaceExtremes() { test::RunHooks.surface(), ++updates, extremes(); }
+void perBlockExtremes(int flag, int block) { test::RunHooks.surface_tfs(flag, block), ++updates, extremes(); }
+void unstructuredExtremes() { test::RunHooks.updateSurfaceUnstructured(), ++updates, extremes(); }
 
 int measure(const char* dir) {
   if (chdir(dir) != 0) return 2;
-  installed = flowHooks();
-  FlowHooks hooks = installed;
-  hooks.surface = surfaceExtremes;
-  hooks.surface_tfs = perBlockExtremes;
-  hooks.updateSurfaceUnstructured = unstructuredExtremes;
-  setFlowHooks(hooks);
+  test::wrapSurfaceHooks(surfaceExtremes, perBlockExtremes, unstructuredExtremes);
   const bool ended = test::runCaseHere();
   const Block& b = Blocks[1];
   double sum = 0, low = 1e300, high = -1e300;
