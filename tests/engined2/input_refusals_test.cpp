@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "support/refusal_case.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -27,6 +28,7 @@ namespace {
 using test::CaseDir;
 using test::runEngine;
 using test::EngineRunOptions;
+using test::RefusalCase;
 namespace fs = std::filesystem;
 
 bool refusalHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -36,15 +38,6 @@ std::string channelGrid() { return test::readSourceFile("tests/fixtures/channel/
 // A result file from an earlier run of the channel: the earlier output that
 // a refused run must keep.
 const std::string& earlierResult() { return test::fixtureChannelResult(); }
-
-struct RefusalCase {
-  const char* name;
-  std::function<void(const CaseDir&)> setUp;
-  int status;
-  std::vector<std::string> message;  // every part on the standard error and in the log
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   return text.replace(text.find(from), from.size(), to);
@@ -145,22 +138,7 @@ const RefusalCase Cases[] = {
 
 class InputRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(InputRefusals, EndWithTheirReasonAndKeepEveryFile) {
-  const RefusalCase& c = GetParam();
-  CaseDir dir;
-  c.setUp(dir);
-  const auto before = test::regularFiles(dir);
-  const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
-  EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
-  const std::string log = dir.read("rezizo.mpi1");
-  for (const std::string& part : c.message) {
-    EXPECT_TRUE(refusalHas(run.errors, part)) << "standard error:\n" << run.errors << "\nmissing:\n" << part;
-    EXPECT_TRUE(refusalHas(log, part)) << "log:\n" << log << "\nmissing:\n" << part;
-  }
-  EXPECT_TRUE(refusalHas(run.output, "ended with status " + std::to_string(c.status))) << run.output;
-  for (const auto& [name, text] : before) EXPECT_EQ(dir.read(name), text) << name << " was changed";
-  EXPECT_FALSE(!test::noTemporaryFiles(dir));
-}
+TEST_P(InputRefusals, EndWithTheirReasonAndKeepEveryFile) { test::expectRefusal(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputRefusals, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "support/refusal_case.h"
 #include "support/run_case.h"
 
 namespace quelm {
@@ -66,16 +67,7 @@ std::string profilePoints(int count) {
   return text;
 }
 
-struct SideFileCase {
-  const char* name;
-  std::function<void(const CaseDir&)> setUp;
-  int status;
-  std::vector<std::string> message;  // every part on the standard error and in the log
-};
-
-void PrintTo(const SideFileCase& c, std::ostream* os) { *os << c.name; }
-
-const SideFileCase RefusalCases[] = {
+const test::RefusalCase RefusalCases[] = {
     {"interpol_point_beyond_the_characters_read",
      [](const CaseDir& d) { profileRun(d, commentLines(8000) + "M 10.0 3.0\n"); }, -1,
      {"Error in interpol file: M data set 1, line 8001: \"M 10.0 3.0\",\nlies beyond the first 300000 characters "
@@ -107,26 +99,12 @@ const SideFileCase RefusalCases[] = {
       "\"C 1 0 0 0 0 0 0\": the file holds records beyond the 120 cells and 442 surfaces of the grid"}},
 };
 
-class SideFileRefusals : public ::testing::TestWithParam<SideFileCase> {};
+class SideFileRefusals : public ::testing::TestWithParam<test::RefusalCase> {};
 
-TEST_P(SideFileRefusals, NameFileLineAndLimitAndKeepEveryFile) {
-  const SideFileCase& c = GetParam();
-  CaseDir dir;
-  c.setUp(dir);
-  const auto before = test::regularFiles(dir);
-  const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
-  EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
-  const std::string log = dir.read("rezizo.mpi1");
-  for (const std::string& part : c.message) {
-    EXPECT_TRUE(hasText(run.errors, part)) << "standard error:\n" << run.errors << "\nmissing:\n" << part;
-    EXPECT_TRUE(hasText(log, part)) << "log:\n" << log << "\nmissing:\n" << part;
-  }
-  for (const auto& [name, text] : before) EXPECT_EQ(dir.read(name), text) << name << " was changed";
-  EXPECT_TRUE(test::noTemporaryFiles(dir));
-}
+TEST_P(SideFileRefusals, NameFileLineAndLimitAndKeepEveryFile) { test::expectRefusal(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SideFileRefusals, ::testing::ValuesIn(RefusalCases),
-                         [](const ::testing::TestParamInfo<SideFileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<test::RefusalCase>& info) { return std::string(info.param.name); });
 
 // Inputs a run reads whole and goes on with, but that may not be what the
 // user meant: the log says what happened and why.
