@@ -232,19 +232,27 @@ bool steadySurfaceUpdatesCome(bool referenceCellCounts) {
          SurfaceRefInterval > 0 && SurfaceRefInterval <= iterations;
 }
 
+namespace {
+
+// Whether the settled rule watches this run's surface: a steady flow
+// without transient sediment whose surface updates come.
+bool steadySurfaceWatched(bool referenceCellCounts) {
+  return !isTransient() && FlagTSC == kSedimentSteady && SurfaceUpdateFlag == kSurfaceUpdated &&
+         steadySurfaceUpdatesCome(referenceCellCounts);
+}
+
+}  // namespace
+
 bool steadySurfaceStillMoving(bool referenceCellCounts) {
-  if (isTransient() || FlagTSC != kSedimentSteady || SurfaceUpdateFlag != kSurfaceUpdated) return false;
-  return steadySurfaceUpdatesCome(referenceCellCounts) && LastSurfaceChange > kSettledSurfaceChange;
+  return steadySurfaceWatched(referenceCellCounts) && LastSurfaceChange > kSettledSurfaceChange;
 }
 
 bool steadySurfaceDisagrees(bool referenceCellCounts) {
-  if (isTransient() || FlagTSC != kSedimentSteady || SurfaceUpdateFlag != kSurfaceUpdated) return false;
-  return steadySurfaceUpdatesCome(referenceCellCounts) && std::fabs(LastSurfaceDeparture) > kSurfaceAgreement;
+  return steadySurfaceWatched(referenceCellCounts) && std::fabs(LastSurfaceDeparture) > kSurfaceAgreement;
 }
 
 bool steadySurfaceSettled(bool referenceCellCounts) {
-  if (isTransient() || FlagTSC != kSedimentSteady || SurfaceUpdateFlag != kSurfaceUpdated) return false;
-  return steadySurfaceUpdatesCome(referenceCellCounts) && LastSurfaceChange <= kSettledSurfaceChange &&
+  return steadySurfaceWatched(referenceCellCounts) && LastSurfaceChange <= kSettledSurfaceChange &&
          std::fabs(LastSurfaceDeparture) <= kSurfaceAgreement;
 }
 

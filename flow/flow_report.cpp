@@ -169,6 +169,7 @@ void endFlowReport() {
       steadySurfaceStillMoving(referenceCellCounts) || steadySurfaceDisagrees(referenceCellCounts);
   FlowEnd end = flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving);
   if (end == FlowEnd::Converged && !groupsCarryTheirDischarge()) end = FlowEnd::GroupsShort;
+  const bool stalledWithSurfaceMoving = Stall.stalled && surfaceMovedInStall();
   switch (end) {
     case FlowEnd::Converged:
       logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
@@ -176,7 +177,7 @@ void endFlowReport() {
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;
       FlowEndedStalled |= Stall.stalled;
-      if (Stall.stalled && surfaceMovedInStall())
+      if (stalledWithSurfaceMoving)
         logStalledSurfaceAdvice(largest);
       else if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
@@ -190,8 +191,8 @@ void endFlowReport() {
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
-      FlowEndedStalled |= Stall.stalled && surfaceMovedInStall();
-      if (Stall.stalled && surfaceMovedInStall())
+      FlowEndedStalled |= stalledWithSurfaceMoving;
+      if (stalledWithSurfaceMoving)
         logStalledSurfaceAdvice(largest);
       else if (SurfaceEndedUncorrected)
         logWrite("Not converged: the surface stands %.3g m from the level its top-cell pressures give it, "
@@ -201,7 +202,7 @@ void endFlowReport() {
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",
                  iterGlobalMax, SurfaceMethodChoice.code);
-      else if (LastSurfaceChange > 1e-4)
+      else if (steadySurfaceStillMoving(referenceCellCounts))
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "
                  "from where the flow puts it, more than the 0.1 mm of a settled surface: raise K 1, or restart "

@@ -23,8 +23,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGroups = 9;
-
 bool isCell(int c) { return c >= 1 && c <= NoCells; }
 bool isSurface(int s) { return s >= 1 && s <= NoSurface; }
 
@@ -83,7 +81,7 @@ bool carriesItsDischarge(const GroupCarriage& r) {
 
 std::vector<GroupCarriage> groupCarriages() {
   std::vector<GroupCarriage> all;
-  for (int g = 1; g <= kGroups; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (GroupDischarge[g] > 1e-8) all.push_back(measureGroup(g));
   return all;
 }

@@ -256,7 +256,7 @@ void computeResidualInParts(int first, int last) {
 
 std::string missingDischargeAdvice() {
   std::string text;
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.groupKind != 1 || group.surfaceCount <= 0 || std::fabs(group.discharge) > 1e-20) continue;
     char line[300];

@@ -32,9 +32,6 @@ int bottomOf(int c) {
   return c;
 }
 
-// Plan area of the column whose bottom cell is b (m2).
-double planArea(int b) { return Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0; }
-
 // The bed cell of the column of top cell t, or 0 outside the bed-cell table.
 int columnOf(int t) {
   const int bed = Cbed.allocated() ? Cbed[bottomOf(t)] : 0;
@@ -58,6 +55,8 @@ bool surfaceStorageInPressureCorrection() {
          SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
 }
 
+double columnPlanArea(int b) { return Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0; }
+
 double surfaceStorageCoefficient(double area, double dt) { return area / (kGravity * dt); }
 
 void addSurfaceStorageSources() {
@@ -67,7 +66,7 @@ void addSurfaceStorageSources() {
     if (Ccellt[c] != 0) continue;
     const int bed = columnOf(c);
     if (!bed) continue;
-    Csource[c] -= surfaceStorageCoefficient(planArea(bottomOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
+    Csource[c] -= surfaceStorageCoefficient(columnPlanArea(bottomOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
   }
 }
 
@@ -75,7 +74,7 @@ void forgetSurfaceStorageStart() { remembered = false; }
 
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
-  return surfaceStorageCoefficient(planArea(bottomOf(c)), TimeStep);
+  return surfaceStorageCoefficient(columnPlanArea(bottomOf(c)), TimeStep);
 }
 
 }  // namespace quelm

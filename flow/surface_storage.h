@@ -22,6 +22,10 @@ namespace quelm {
 // balance.
 bool surfaceStorageInPressureCorrection();
 
+// Plan area (m2) of the column whose bottom cell is b: the area of its bed
+// face, 0 without one.
+double columnPlanArea(int b);
+
 // The storage coefficient (kg/s per Pa) of a column of plan area `area`
 // (m2) over a time step `dt` (s): the water that a pressure rise of 1 Pa at
 // its top stores in it, per second.

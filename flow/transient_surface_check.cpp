@@ -28,13 +28,12 @@ bool stepLimitWarned = false;
 // Whether the run has been warned that its surface method carries no wave,
 // or that its columns change their cell counts under the surface's
 // storage; the cell count of the previous time step.
-constexpr int kWaveGroups = 9;
 bool waveWarned = false, countWarned = false;
 int previousCells = 0;
 
-// A discharge of the time series that differs from the group's own (F 237,
-// what the flow it starts from carried), or than 1 % of the larger of the two (and
-// more than 1 l/s) in the course of the run sends a wave down the reach.
+// A discharge of the time series that comes to differ from the group's own
+// (F 237, what the flow it starts from carried) by more than 1 % of the
+// larger of the two, and more than 1 l/s, sends a wave down the reach.
 bool dischargeChanged(double first, double now) {
   return std::fabs(now - first) > std::max(1.0, 0.01 * std::max(std::fabs(first), std::fabs(now)));
 }
@@ -47,7 +46,7 @@ void warnWaveNotCarried() {
   // Only the time series changes a discharge; the outflow rules of F 287
   // set them from the balance.
   if (waveWarned || surfaceStorageInPressureCorrection() || TimeiPresent == 0 || outflowRuleOn()) return;
-  for (int g = 1; g <= kWaveGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const double given = DischargeGroups[g].discharge;
     if (!dischargeChanged(given, GroupDischarge[g])) continue;
     waveWarned = true;

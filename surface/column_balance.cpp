@@ -14,6 +14,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/flow.h"
+#include "flow/surface_storage.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
@@ -80,7 +81,7 @@ void holdCell(int c) {
 void assembleColumn(int b, const std::vector<double>& gain) {
   int t = b;
   const ColumnFluxes f = columnFluxes(b, t, gain);
-  Cap[b] = TimeStep * (Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0);
+  Cap[b] = TimeStep * columnPlanArea(b);
   Csource[b] = 0.001 * f.gain;
   // Heights of the sides, from the bottom cell's lower corners to the top
   // cell's upper corners (the sum of the side's two vertical edges).
@@ -121,7 +122,7 @@ double updateInterval() {
 void storeColumnGain(int b, const std::vector<double>& gain, double interval) {
   int t = b;
   const ColumnFluxes f = columnFluxes(b, t, gain);
-  const double area = Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0;
+  const double area = columnPlanArea(b);
   Cap[b] = area > 0 ? area / interval : kHeldCell;
   Csource[b] = 0.001 * f.gain;
   Cf[b] = area > 0 ? columnStorageChange(Csource[b], interval, area) : 0;
