@@ -374,11 +374,6 @@ void locateMonitoringColumns() {
 
 // --- Regeneration ------------------------------------------------------------------
 
-// Builds the grid from the structured levels now loaded, then its geometry.
-// The faces of the F 314 groups are found on the new grid before its
-// geometry, so that the geometry treats them as group faces; their areas
-// follow the geometry. Returns false when the generator could not build the
-// grid.
 // After the grid of the file is built again: a grid point whose bed lies at
 // or above the water surface is dry, and the water columns around it hold
 // fewer cells or none, so the grid can hold fewer cells than the file. Says
@@ -409,6 +404,11 @@ void logCellsLost(int cellsInFile) {
            cause);
 }
 
+// Builds the grid from the structured levels now loaded, then its geometry.
+// The faces of the F 314 groups are found on the new grid before its
+// geometry, so that the geometry treats them as group faces; their areas
+// follow the geometry. Returns false when the generator could not build the
+// grid.
 bool regenerateGrid(const std::vector<int>& endGroups) {
   const int cellsInFile = NoCells;
   const int result = Unstructure();

@@ -173,9 +173,6 @@ void refuseRecordsBeyondStepLimit(std::FILE* f, const char* name, long long step
   }
 }
 
-// Reads the text file. Returns the number of C lines read. A file of another
-// grid (logged with the size messages), a record cut short and a file that
-// misses the values of a cell or surface end the process with -1.
 // The first line of a written file gives the time it was written at.
 void readWrittenTime(std::FILE* f) {
   ResultFileTime = -1;
@@ -191,6 +188,9 @@ void readWrittenTime(std::FILE* f) {
   std::fseek(f, start, SEEK_SET);
 }
 
+// Reads the text file. Returns the number of C lines read. A file of another
+// grid (logged with the size messages), a record cut short and a file that
+// misses the values of a cell or surface end the process with -1.
 int readText(std::FILE* f, const char* name) {
   readWrittenTime(f);
   const long long stepLimit = static_cast<long long>(NoGridI) * NoGridJ * (NoGridK + 1LL) * 20LL;

@@ -13,6 +13,7 @@
 
 #include "common/log.h"
 #include "common/mpi_chain.h"
+#include "common/output_file.h"
 #include "common/process.h"
 #include "common/stop.h"
 #include "io/io.h"
@@ -26,7 +27,6 @@
 #include "model/watersolve_state.h"
 #include "sediment/sediment.h"
 #include "surface/surface.h"
-#include "common/output_file.h"
 
 namespace quelm {
 

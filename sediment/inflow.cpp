@@ -303,7 +303,6 @@ void exchangeOneSize(const InflowTarget& to) {
   if (NoProcesses <= 1) return;
   const auto [up, down, nUp, nDown] = chainLines();
   JoinTerms& joins = Joins[0];
-  joins.fromUp.clear(), joins.fromDown.clear();
   std::vector<double> a, b;
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[1], a, b);
   std::vector<double> gotA = passOn(a, down, up, nUp, 10);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/output_file.h"
 #include "common/stop.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
@@ -26,7 +27,6 @@
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
-#include "common/output_file.h"
 
 namespace quelm {
 
