@@ -423,6 +423,21 @@ double upstreamReferencePressure(int n) {
   return p;
 }
 
+// Whether the fluxes of the joins are held to the chain's discharges (the
+// inflow at an upstream join, the outflow at a downstream one). Under a
+// fixed surface every cross-section carries the same discharge, and holding
+// the joins to it keeps the blocks in step. With the surface's storage the
+// discharge changes along the reach as a wave passes: a join held to the
+// inflow would send the raised inflow into the next block ahead of the wave
+// and start a second one there, and one held to the outflow would dam the
+// wave up, so each join passes on the flux its neighbour's line carries.
+bool joinsHeldToGroupDischarges() { return !surfaceStorageInPressureCorrection(); }
+
+void addToLine(const int* cells, const double* flux, int n, double sign) {
+  for (int i = 0; i < n; ++i)
+    if (isCell(cells[i])) Csource[cells[i]] += sign * flux[i];
+}
+
 void addUpstreamFluxes(int n) {
   const double pRef = upstreamReferencePressure(n);
   const bool cutHigh = upstreamHighPressureCut();
@@ -431,6 +446,7 @@ void addUpstreamFluxes(int n) {
     const bool high = cutHigh && isCell(c) && Pres[c] > pRef + 10 * kSpecificWeight;
     UpstreamFlux[i] = high ? 0.0 : FromUpstream[i];
   }
+  if (!joinsHeldToGroupDischarges()) return addToLine(UpstreamCells, UpstreamFlux, n, 1);
   const double q = GroupDischarge[1];
   double sum = sumOf(UpstreamFlux, n);
   if (sum > 10 * q || sum < 0.1 * q) {
@@ -445,11 +461,11 @@ void addUpstreamFluxes(int n) {
     sum = sumOf(UpstreamFlux, n);
   }
   scaleToDischarge(UpstreamFlux, n, sum, q, UpstreamCells, Csurfw);
-  for (int i = 0; i < n; ++i)
-    if (isCell(UpstreamCells[i])) Csource[UpstreamCells[i]] += UpstreamFlux[i];
+  addToLine(UpstreamCells, UpstreamFlux, n, 1);
 }
 
 void takeDownstreamFluxes(int n) {
+  if (!joinsHeldToGroupDischarges()) return addToLine(DownstreamCells, DownstreamFlux, n, -1);
   const double q = GroupDischarge[2];
   double sum = sumOf(DownstreamFlux, n);
   if (sum > 10 * q || sum < 0.1 * q) {
@@ -457,8 +473,7 @@ void takeDownstreamFluxes(int n) {
     sum = sumOf(DownstreamFlux, n);
   }
   scaleToDischarge(DownstreamFlux, n, sum, q, DownstreamCells, Csurfe);
-  for (int i = 0; i < n; ++i)
-    if (isCell(DownstreamCells[i])) Csource[DownstreamCells[i]] -= DownstreamFlux[i];
+  addToLine(DownstreamCells, DownstreamFlux, n, -1);
 }
 
 // Each process sends the flux through the inner faces of its interface
