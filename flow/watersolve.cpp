@@ -63,9 +63,12 @@ void writeStatistics() {
 }  // namespace
 
 void afterInnerIterations(int done, double largest) {
-  if ((ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
-      (DebugResultIter != 0 && DebugResultIter < Iter))
-    writeResults();
+  const bool resultsDue = (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
+                          (DebugResultIter != 0 && DebugResultIter < Iter);
+  // A transient run's results are labelled with the time at the end of the
+  // step: they are written once the surface holds the water of that step.
+  const bool afterSurface = isTransient();
+  if (resultsDue && !afterSurface) writeResults();
   LargestResidualSum += largest;
   InnerIterSum += done;
   OuterIterCount += 1;
@@ -88,6 +91,7 @@ void afterInnerIterations(int done, double largest) {
     flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
+  if (resultsDue && afterSurface) writeResults();
 }
 
 bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == kSedimentSteady; }

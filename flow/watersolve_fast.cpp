@@ -184,6 +184,11 @@ void afterInnerIterations(double largest) {
     moveSurfaceOnceAnswered(largest, HeldMove::Counted);
 }
 
+void writeFastResults() {
+  std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from watersolve_fast");
+  writeResults();
+}
+
 bool resultsDue() {
   return (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
          (DebugResultIter != 0 && Iter > DebugResultIter);
@@ -220,16 +225,18 @@ void watersolve_fast() {
       }
       const ContinuityDefect defect = measureContinuityDefect();
       if (NoComponents > 0) componentStep(f);
-      if (f == InnerIterMax && resultsDue()) {
-        std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from watersolve_fast");
-        writeResults();
-      }
+      if (f == InnerIterMax && resultsDue() && !isTransient()) writeFastResults();
       Cf = cfEntry;
       Cf_old = cfOldEntry;
       if (monitorAndStop(f, defect, largest)) return;
       if (isTransient() && largest < TransientConvergence) break;
     }
+    const bool due = resultsDue();
     afterInnerIterations(largest);
+    // A transient run's results are labelled with the time at the end of
+    // the step: they are written once the surface holds the water of that
+    // step.
+    if (isTransient() && due) writeFastResults();
   }
   WaterFlowFlag = 0;
 }
