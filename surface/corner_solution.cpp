@@ -4,6 +4,7 @@
 // whose flow points at the corner; and the report of columns whose
 // equation or solution looks wrong.
 #include <cmath>
+#include <vector>
 
 #include "common/log.h"
 #include "model/arrays.h"
@@ -12,6 +13,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "surface/corner_levels.h"
 #include "surface/corners.h"
 #include "surface/level_change.h"
 
@@ -52,6 +54,33 @@ bool strangeEquation(int c) {
          Cf[c] < -1000;
 }
 
+// Grid line i of block b is filtered when every column of the block on
+// either side of it holds water (a dry column has no level to keep) and no
+// column beside its two end corners does (the filter moves the end corners,
+// which such a column would share).
+bool zigzagFilterLine(const Block& b, int i) {
+  for (int side : {i, i + 1}) {
+    if (columnFirstCell(side, b.jFirst - 1) > 0 || columnFirstCell(side, b.jLast + 1) > 0) return false;
+    if (side < b.iFirst || side > b.iLast) continue;
+    for (int j = b.jFirst; j <= b.jLast; ++j)
+      if (columnFirstCell(side, j) <= 0) return false;
+  }
+  return true;
+}
+
+// `recordChange`: the filter's move is added to the corner's change of the
+// update (Grid2D surfaceChange), as applySurfaceSolution keeps it.
+void dampLine(const Block& b, int i, bool recordChange) {
+  std::vector<double> z;
+  for (int j = b.jFirst - 1; j <= b.jLast; ++j) z.push_back(levelAt(i, j));
+  dampCornerZigzag(z);
+  for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+    const double moved = z[j - b.jFirst + 1] - levelAt(i, j);
+    if (recordChange) Grid2D[grid2d::surfaceChange][i][j] += moved;
+    setCornerLevel(i, j, z[j - b.jFirst + 1]);
+  }
+}
+
 }  // namespace
 
 void applySurfaceSolution() {
@@ -83,6 +112,31 @@ void applySurfaceSolutionUpwind() {
     level += SurfaceRefRelax * weighted / (weights + 1e-20);
     previousLevelAt(i, j) = level;
   });
+}
+
+void dampCornerZigzag(std::vector<double>& z) {
+  const std::size_t n = z.size();
+  if (n < 3) return;
+  std::vector<double> gradient(n, 0.0);
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    const double second = z[k - 1] - 2 * z[k] + z[k + 1];
+    gradient[k - 1] += second;
+    gradient[k] -= 2 * second;
+    gradient[k + 1] += second;
+  }
+  // 16 is the largest eigenvalue of the roughness gradient (that of the
+  // odd-even zigzag), so no component grows and the zigzag itself goes.
+  for (std::size_t k = 0; k < n; ++k) z[k] -= gradient[k] / 16;
+}
+
+void dampSurfaceZigzagAcross(bool recordChange) {
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    if (!surfaceLevelBlock(bn)) continue;
+    const Block& b = Blocks[bn];
+    if (!blockCornersInGrid(b)) continue;
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+      if (zigzagFilterLine(b, i) && !cornerOfEarlierBlock(surfaceLevelBlock, bn, i, b.jFirst - 1)) dampLine(b, i, recordChange);
+  }
 }
 
 void reportStrangeSurfaceValues() {

@@ -129,6 +129,7 @@ void changeLevelsByFroude(SurfaceDriver driver) {
   if (DebugLetter == 'E' || DebugLetter == 'D') reportStrangeSurfaceValues();
   Cf[0] = 0;
   applySurfaceSolution();
+  dampSurfaceZigzagAcross(true);
 }
 
 }  // namespace quelm

@@ -5,6 +5,8 @@
 // columns whose equation looks wrong.
 #pragma once
 
+#include <vector>
+
 #include "surface/surface_internal.h"
 
 namespace quelm {
@@ -76,6 +78,25 @@ void applySurfaceSolutionUpwind();
 // the column's level less the friction loss to the corner; 2 lifts the
 // corners of a nearly dry channel column to the dry depth.
 void advanceWettingFront();
+
+// The column changes reach a corner as the mean of the columns around it,
+// and that mean does not see a change that alternates from column to column
+// across: corner levels that zigzag across the channel, with column means
+// that alternate a little about a level surface, stay as they are (a tilted
+// start left +-1 mm from grid line to grid line). One step of this filter
+// moves the corner levels z of one grid line by -1/16 of the gradient of
+// their roughness, the sum of the squared second differences: an
+// odd-even zigzag goes in one step (a smooth envelope times it nearly so),
+// a straight line is left as it is, and the line's mean level and mean tilt
+// are kept. A line of fewer than three corners is left as it is.
+void dampCornerZigzag(std::vector<double>& z);
+
+// dampCornerZigzag on every grid line across (i fixed) of the level
+// blocks whose columns on both sides all hold water and whose ends have no
+// water beside them, each line once; `recordChange` adds its moves to the
+// corners' change of the update (after applySurfaceSolution, which keeps
+// it).
+void dampSurfaceZigzagAcross(bool recordChange);
 
 // Logs the bottom cells whose coefficients or solution look wrong (debug
 // letters E and D).

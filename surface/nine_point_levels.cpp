@@ -271,10 +271,12 @@ void changeLevelsByPressureGradient(SurfaceDriver driver) {
   assembleSurfacePressureEq();
   holdReferences(driver);
   solveChanges();
-  if (SurfaceSolutionUpwind != kSurfaceOptionOff)
+  const bool upwind = SurfaceSolutionUpwind != kSurfaceOptionOff;
+  if (upwind)
     applySurfaceSolutionUpwind();
   else
     applySurfaceSolution();
+  dampSurfaceZigzagAcross(!upwind);
   if (WettingFrontOption != kSurfaceOptionOff) advanceWettingFront();
 }
 
@@ -283,6 +285,7 @@ void changeLevelsByNinePoint(SurfaceDriver driver) {
   holdReferences(driver);
   solveChanges();
   applySurfaceSolution();
+  dampSurfaceZigzagAcross(true);
 }
 
 }  // namespace quelm

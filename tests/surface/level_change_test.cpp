@@ -5,6 +5,7 @@
 // nine-point equations of F 36 = 7 and 8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -128,6 +129,51 @@ TEST(SurfaceFaceTerm, PressureHeadSlopeLessTheLevelDifference) {
   for (const Case& k : cases) EXPECT_NEAR(surfaceFaceTerm(k.pc, k.pn, k.zc, k.zn, k.d, 0.1), k.expected, 1e-12) << k.what;
 }
 
+// --- The zigzag filter of the corner levels across -----------------------------------
+
+// One step of the filter on one grid line: a straight line stays, a zigzag
+// (alone or on a tilt, or with the envelope a tilted start leaves, growing
+// towards the banks) loses most of itself, and the line's mean level and
+// mean tilt are kept in every case.
+TEST(CornerZigzag, DampsTheZigzagAndKeepsMeanAndTilt) {
+  auto zigzag = [](double amplitude, double tilt, bool envelope) {
+    std::vector<double> z;
+    for (int j = 0; j <= 8; ++j)
+      z.push_back(1.0 + tilt * j + amplitude * (j % 2 == 0 ? 1 : -1) * (envelope ? (j - 4) / 4.0 : 1.0));
+    return z;
+  };
+  struct Case {
+    std::vector<double> z;
+    double zigzagLeft;  // of the zigzag's largest second difference
+    const char* what;
+  } cases[] = {
+      {zigzag(0, 0.002, false), 0, "a straight line"},
+      {zigzag(0.001, 0, false), 0.35, "a zigzag"},
+      {zigzag(0.001, 0.002, false), 0.35, "a zigzag on a tilt"},
+      {zigzag(0.001, 0, true), 0.45, "a zigzag growing towards the banks"},
+  };
+  auto roughness = [](const std::vector<double>& z) {
+    double r = 0;
+    for (std::size_t k = 1; k + 1 < z.size(); ++k) r = std::max(r, std::fabs(z[k - 1] - 2 * z[k] + z[k + 1]));
+    return r;
+  };
+  auto moments = [](const std::vector<double>& z) {
+    double sum = 0, first = 0;
+    for (std::size_t k = 0; k < z.size(); ++k) sum += z[k], first += k * z[k];
+    return std::pair{sum, first};
+  };
+  for (Case& k : cases) {
+    const std::vector<double> before = k.z;
+    dampCornerZigzag(k.z);
+    EXPECT_LE(roughness(k.z), k.zigzagLeft * roughness(before) + 1e-15) << k.what;
+    EXPECT_NEAR(moments(k.z).first, moments(before).first, 1e-12) << k.what;
+    EXPECT_NEAR(moments(k.z).second, moments(before).second, 1e-12) << k.what;
+  }
+  std::vector<double> two{1.0, 1.5};
+  dampCornerZigzag(two);
+  EXPECT_EQ(two, (std::vector<double>{1.0, 1.5})) << "a line of two corners has no second difference";
+}
+
 // --- Grids ---------------------------------------------------------------------------
 
 class LevelChange : public test::FlowGridTest {
@@ -225,6 +271,30 @@ TEST_F(LevelChange, PressureCorrectionMovesSeamCornersOnce) {
   EXPECT_NEAR(level(1, 1), 0.21, 1e-6);
   for (int i = 1; i <= 5; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(level(i, j), level(1, 1), 1e-12) << "corner " << i << " " << j;
+}
+
+// The filter moves the lines across whose columns all hold water: the
+// lines beside a dry column keep their zigzag, the others lose most of it,
+// and the moves are kept as the corners' change of the update.
+TEST_F(LevelChange, ZigzagFilterLeavesLinesBesideDryColumns) {
+  build({box(3, 4, 1)}, {{3, 3}});
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      GridZ[i][j][NoGridK] = 0.2 + (j % 2 == 0 ? 0.01 : -0.01);
+      GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+      Grid2D[grid2d::surfaceChange][i][j] = 0;
+    }
+  dampSurfaceZigzagAcross(true);
+  for (int i = 1; i <= 4; ++i) {
+    const bool besideDry = i == 2 || i == 3;
+    const double middle = level(i, 3) - 0.5 * (level(i, 2) + level(i, 4));
+    if (besideDry)
+      EXPECT_NEAR(middle, -0.02, 1e-15) << "line " << i;
+    else
+      EXPECT_LT(std::fabs(middle), 0.25 * 0.02) << "line " << i;
+    EXPECT_NEAR(Grid2D[grid2d::surfaceChange][i][3], level(i, 3) - (0.2 - 0.01), 1e-15) << "line " << i;
+    EXPECT_EQ(GridZ[i][3][NoGridK + 1], level(i, 3));
+  }
 }
 
 // Upwind weights: a corner upstream of every column centre takes the plain
