@@ -59,3 +59,67 @@ for m in "${methods[@]}"; do
   printf "%-6s %-8s %6s %12s %10s %13s %12s %15s %7s\n" "$m" "$status" "${done_steps:--}" "${volume:--}" \
     "${front:--}" "${celerity:--}" "${speed:--}" "${wave:--}" "$seconds"
 done
+
+# ---- The wave in a chain of blocks ------------------------------------------
+# The channel in one block and cut into two and three blocks whose
+# neighbours share a column (F 308, one process each), every run with the
+# greatest depth of the cell counts given (F 209 1.5, which a chain needs),
+# each from its own flow under a fixed surface. Prints per method and
+# chain: the water gained against the added inflow, the level 1 040 m from
+# the inlet (20 m below the join of two blocks), the largest level
+# difference to one block along the channel, and the processor seconds of
+# all processes. Runs with QUELM_FLOOD_CHAIN=1 (F 36 5 and 6, the NK and
+# STEPS given).
+mpiexec=${MPIEXEC:-mpiexec.mpich}
+# (blocks, x0 length columns of each part): 20 m columns, 100 along.
+chain_parts=("1:0 2000 100" "2:0 1020 51,1000 1000 50" "3:0 680 34,660 680 34,1320 680 34")
+chain_case() {  # DIR BLOCKS PARTS LINES...
+  local dir=$1 blocks=$2 parts=$3 n=1
+  shift 3
+  local chain=()
+  [ "$blocks" -gt 1 ] && chain=("F 308 1")
+  IFS=, read -ra list <<<"$parts"
+  for part in "${list[@]}"; do
+    read -r x0 length columns <<<"$part"
+    local name=unstruc
+    [ "$blocks" -gt 1 ] && name=unstruc.mpi$n
+    "$root/scripts/make-channel.py" --flat --x0="$x0" --name="$name" "$dir" "$length" 10 1 "$columns" 2 "$nk" 10 \
+      "F 209 1.5" "${chain[@]}" "$@" >/dev/null
+    n=$((n + 1))
+  done
+}
+chain_section() {
+  echo
+  printf "%-6s %-7s %10s %8s %12s %14s %7s\n" "F 36" "blocks" "gained" "error" "level 1040 m" "to one block" "proc s"
+  for m in 5 6; do
+    for entry in "${chain_parts[@]}"; do
+      blocks=${entry%%:*}
+      parts=${entry#*:}
+      base="$run/chain-$blocks"
+      if [ ! -s "$base/steady/done" ]; then
+        rm -rf "$base/steady"
+        chain_case "$base/steady" "$blocks" "$parts" "F 2 UWM" "K 1 5000"
+        (cd "$base/steady" && "$mpiexec" -n "$blocks" "$build/engined2" >/dev/null 2>&1; touch done) || true
+      fi
+      dir="$base/f36-$m"
+      rm -rf "$dir"
+      chain_case "$dir" "$blocks" "$parts" "F 2 URWM" "F 33 1 20" "K 1 $steps 50000" "K 4 1 1 1 50 1 1" "F 105 1" \
+        "F 36 $m"
+      cp "$base"/steady/result* "$dir/"
+      printf 'N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n' >"$dir/timei"
+      TIMEFORMAT=%U,%S
+      t=$( { time "$mpiexec" -n "$blocks" "$build/tests/flood_wave_run" measure "$dir" 10 >"$dir/out.txt" 2>&1; } 2>&1 \
+        || true)
+      seconds=$(echo "$t" | tail -n 1 | awk -F, '{printf "%.1f", $1 + $2}')
+      gained=$(awk '/^gained/ {printf "%.3f", $2}' "$dir/wave-end.txt" 2>/dev/null || true)
+      error=$(grep '^WAVE' "$dir/out.txt" | tail -n 1 | sed -n 's/.*(\([-+0-9.]* %\)).*/\1/p')
+      level=$(awk '$1 == "1040.000000" {printf "%.4f", $2}' "$dir/wave-end.txt" 2>/dev/null || true)
+      apart=-
+      [ "$blocks" -gt 1 ] && apart=$("$build/tests/flood_wave_run" compare "$run/chain-1/f36-$m" "$dir" 1 1 |
+        sed -n 's/.*levels at most \([0-9.]*\) m apart.*/\1 m/p')
+      printf "%-6s %-7s %10s %8s %12s %14s %7s\n" "$m" "$blocks" "${gained:--}" "${error:--}" "${level:--}" "${apart:--}" \
+        "$seconds"
+    done
+  done
+}
+if [ "${QUELM_FLOOD_CHAIN:-0}" = 1 ]; then chain_section; fi
