@@ -123,3 +123,54 @@ chain_section() {
   done
 }
 if [ "${QUELM_FLOOD_CHAIN:-0}" = 1 ]; then chain_section; fi
+
+# Multi-layer columns and the one-cell depth of F 94. Unless F 94 gives it,
+# a grid line shallower than 0.1 x sqrt(largest column area) gets one cell:
+# 1 m on the 20 m x 5 m columns here, the channel's whole depth, so the
+# layers go as the water moves. F36_F94_LAYERS (default "3 4") lists the
+# layer counts, each run with F 36 = 5 under the default F 94 and under
+# F 94 0.001 0.01, for STEPS steps; the cells are those of the grid after
+# the first update and at the end. Runs with QUELM_FLOOD_F94=1.
+f94_section() {
+  f94_layers=${F36_F94_LAYERS:-3 4}
+  echo
+  echo "Multi-layer columns, F 36 = 5, the default F 94 against F 94 0.001 0.01:"
+  printf "%-4s %-15s %-8s %6s %12s %12s %10s %13s %12s %15s\n" "NK" "F 94" "ended" "steps" "cells" "volume" \
+    "front (m)" "celerity (m)" "speed (m/s)" "celerity (m/s)"
+  for nk in $f94_layers; do
+    for f94 in default "0.001 0.01"; do
+      lines=()
+      [ "$f94" = default ] || lines=("F 94 $f94")
+      tag=${f94// /-}
+      base="$root/build/flood-wave-bench/f94-$tag-nk$nk"
+      mkdir -p "$base"
+      if [ ! -s "$base/steady/result" ]; then
+        rm -rf "$base/steady"
+        "$root/scripts/make-channel.py" --flat "$base/steady" 2000 10 1 100 2 "$nk" 10 "F 2 UWM" "K 1 5000" \
+          "${lines[@]}" >/dev/null
+        (cd "$base/steady" && "$build/engined2" >/dev/null 2>&1) || true
+      fi
+      dir="$base/wave"
+      rm -rf "$dir"
+      "$root/scripts/make-channel.py" --flat "$dir" 2000 10 1 100 2 "$nk" 10 "F 2 URW" "F 33 1 20" "K 1 $steps 50000" \
+        "K 4 1 1 1 50 1 1" "F 105 1" "F 36 5" "${lines[@]}" >/dev/null
+      cp "$base/steady/result" "$dir/"
+      printf 'N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n' >"$dir/timei"
+      "$build/tests/flood_wave_run" measure "$dir" 1 >"$dir/out.txt" 2>&1 || true
+      first=$(grep -o 'cells [0-9]*' "$dir/out.txt" | head -n 1 | cut -d' ' -f2)
+      last=$(grep -o 'cells [0-9]*' "$dir/out.txt" | tail -n 1 | cut -d' ' -f2)
+      line=$(grep '^WAVE' "$dir/out.txt" | tail -n 1 || true)
+      ended=$(grep -o 'ended [01]' "$dir/out.txt" | tail -n 1 | cut -c7- || true)
+      done_steps=$(grep -o '[0-9]* time steps' "$dir/out.txt" | tail -n 1 | cut -d' ' -f1 || true)
+      volume=$(echo "$line" | sed -n 's/.*gained \([-0-9.]*\) m3 of \([-0-9.]*\) (\([-+0-9.]* %\)).*/\1 of \2 (\3)/p')
+      front=$(echo "$line" | sed -n 's/.*front \([-0-9.]*\) m (celerity.*/\1/p')
+      celerity=$(echo "$line" | sed -n 's/.*front [-0-9.]* m (celerity \([-0-9.]*\) m).*/\1/p')
+      speed=$(echo "$line" | sed -n 's/.*second half \([-0-9.]*\) m\/s.*/\1/p')
+      wave=$(echo "$line" | sed -n 's/.*second half [-0-9.]* m\/s (celerity \([-0-9.]*\) m\/s).*/\1/p')
+      status=$([ "$ended" = 1 ] && echo normal || echo "stopped")
+      printf "%-4s %-15s %-8s %6s %12s %12s %10s %13s %12s %15s\n" "$nk" "$f94" "$status" "${done_steps:--}" \
+        "${first:--} -> ${last:--}" "${volume:--}" "${front:--}" "${celerity:--}" "${speed:--}" "${wave:--}"
+    done
+  done
+}
+if [ "${QUELM_FLOOD_F94:-0}" = 1 ]; then f94_section; fi

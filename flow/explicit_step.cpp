@@ -21,9 +21,13 @@ double explicitStepShare(int code, double relaxation) {
 }
 
 double gravityWaveStepLimit(double depth, double cellSize, double share) {
-  const double speed = share * std::sqrt(kGravity * std::max(depth, 0.0));
-  if (!(speed > 0) || !(cellSize > 0)) return 1e300;
-  return cellSize / speed;
+  const double speed = std::sqrt(kGravity * std::max(depth, 0.0));
+  if (!(speed > 0) || !(cellSize > 0) || !(share > 0)) return 1e300;
+  // The level moves by share x dt of the flow's divergence and the flow by
+  // dt of the level's slope, one after the other: a wave of k across the
+  // column stays bounded while share (c dt k)^2 <= 4, so the share enters
+  // under a square root.
+  return cellSize / (std::sqrt(share) * speed);
 }
 
 namespace {

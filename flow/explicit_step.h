@@ -17,7 +17,8 @@ double explicitStepShare(int code, double relaxation);
 // The longest time step (s) at which a gravity wave of speed sqrt(g h) on
 // water `depth` deep crosses one column of the smaller side `cellSize`,
 // with the method applying `share` of each step's change: cellSize /
-// (share sqrt(g depth)). Without depth or share, no limit (a huge value).
+// (sqrt(share) sqrt(g depth)). Without depth or share, no limit (a huge
+// value).
 double gravityWaveStepLimit(double depth, double cellSize, double share);
 
 // The smallest limit over the wet columns of the computed level blocks,

@@ -4,6 +4,7 @@
 // settles within its time steps.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -23,7 +24,7 @@ namespace quelm {
 namespace {
 
 int stepsAboveBound = 0;
-bool stepLimitWarned = false;
+bool stepLimitWarned = false, stepLimitStated = false;
 
 // Whether the run has been warned that its surface method carries no wave,
 // or that its columns change their cell counts under the surface's
@@ -58,9 +59,33 @@ void warnWaveNotCarried() {
   }
 }
 
+// The kinematic levels (F 36 = 50) carry no weight of the water: over an
+// uneven bed the pressure drives a flow that their open top lets grow, so
+// still water drifts and diverges at steps well below the gravity-wave
+// limit (a surveyed lake diverged after 1 341 to 1 545 steps at 0.52, 0.26
+// and 0.13 s, its limit 0.52 s), and no step is known to be safe.
+const char* stepLimitCaution(int code) {
+  return code == 50 ? ": a bound, not a safe step: over an uneven bed still water under F 36 = 50 drifts and "
+                      "diverges at any step (a lake on a surveyed bed after about 1 500 steps at a quarter of its "
+                      "limit as at the limit), as no weight of the water holds its levels"
+                    : "";
+}
+
+// The limit is said once, at the first time step, with its column.
+void stateStepLimit(const ExplicitStepLimit& l) {
+  const int code = SurfaceMethodChoice.code;
+  char share[96] = "";
+  if (explicitStepShare(code, SurfaceRelaxation) != 1.0)
+    std::snprintf(share, sizeof share, ", with F 175 = %g of each change applied", SurfaceRelaxation);
+  logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (column i=%d, j=%d of block "
+           "%d, %g m deep and %g m across)%s; the run's step is %g s\n",
+           code, l.limit, share, l.i, l.j, l.block, l.depth, l.cellSize, stepLimitCaution(code), TimeStep);
+}
+
 void warnAboveStepLimit() {
   if (stepLimitWarned || !explicitSurfaceMethod(SurfaceMethodChoice.code)) return;
   const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, SurfaceRelaxation);
+  if (!stepLimitStated && l.i >= 0) stateStepLimit(l), stepLimitStated = true;
   if (!(TimeStep > l.limit)) return;
   stepLimitWarned = true;
   logWrite("Warning: F 36 = %d moves the levels explicitly, and its time step of %g s is above its limit of %g s at "
@@ -80,8 +105,9 @@ void warnCellCountChanged() {
     logWrite("Warning: the grid regenerated after the surface update at time step %d has %d cells where it had %d: "
              "columns that change their cell count disturb the flow, and under the storage of F 36 = %d the "
              "levels take the disturbance; a flood wave travels cleanly in columns whose cell count holds (one "
-             "cell per column)\n",
-             Iter, NoCells, previousCells, SurfaceMethodChoice.code);
+             "cell per column, or layers kept by a one-cell depth of F 94 below the water's depth: F 94 0.001 "
+             "0.01; it is %g m now)\n",
+             Iter, NoCells, previousCells, SurfaceMethodChoice.code, OneCellDepth);
   }
   previousCells = NoCells;
 }
@@ -95,7 +121,7 @@ bool transientFlowDiverging(double largest, int& stepsAbove) {
 
 void startTransientSurfaceChecks() {
   stepsAboveBound = 0;
-  stepLimitWarned = false;
+  stepLimitWarned = stepLimitStated = false;
   waveWarned = countWarned = false;
   previousCells = 0;
   forgetSurfaceStorageStart();

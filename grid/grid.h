@@ -120,6 +120,14 @@ void computeBedCellAreas();
 
 // --- koosurf writer and the F 94 thresholds ---------------------------------
 
+// The largest plan area of a column of the blocks taking part (m2, from
+// the column areas of the last generation; 0 before one).
+double largestColumnArea();
+
+// The one-cell depth F 94 takes when it is not given: 0.1 sqrt(largest
+// column area).
+double automaticOneCellDepth(double largestArea);
+
 // Sets OneCellDepth to 0.1 sqrt(largest column area) and DryDepth to
 // 0.05 OneCellDepth.
 void computeF94Parameters();

@@ -63,15 +63,22 @@ int isPointInBedCell(int point, int cell) {
   return 1;
 }
 
-void computeF94Parameters() {
+double largestColumnArea() {
   double largest = 0;
+  if (!m_armap.allocated()) return largest;
   for (int b = 1; b <= NoBlocks; ++b) {
     const Block& k = Blocks[b];
     if (k.skipFlag != 0) continue;
     for (int i = k.iFirst; i <= k.iLast; ++i)
       for (int j = k.jFirst; j <= k.jLast; ++j) largest = std::max(largest, m_armap[i][j]);
   }
-  OneCellDepth = 0.1 * std::sqrt(largest);
+  return largest;
+}
+
+double automaticOneCellDepth(double largestArea) { return 0.1 * std::sqrt(std::max(largestArea, 0.0)); }
+
+void computeF94Parameters() {
+  OneCellDepth = automaticOneCellDepth(largestColumnArea());
   DryDepth = 0.05 * OneCellDepth;
   if (DebugLetter == 'D') logWrite("Computed F 94 parameters to %lf %lf\n", DryDepth, OneCellDepth);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "model/arrays.h"
+#include "model/state.h"
 
 namespace quelm {
 
@@ -26,6 +27,15 @@ inline SeriesPoint seriesPointAt(int n, double time) {
   double w = std::max(TimeiTime[k] - time, 0.0) / (interval + 1e-20);
   if (!(interval > 0)) w = TimeiTime[k] > time ? 1.0 : 0.0;
   return {k, w};
+}
+
+// Whether the series gives a first reference level: an H, I or J line with
+// a level other than 0. Lines of discharges alone (N) leave the level 0 at
+// every time, which is no level to hold the outlet at.
+inline bool timeSeriesGivesLevel() {
+  for (int n = 0; n < NoTimeiSteps; ++n)
+    if (TimeiZRef[n] != 0) return true;
+  return false;
 }
 
 }  // namespace quelm

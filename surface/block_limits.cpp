@@ -11,14 +11,17 @@
 #include <utility>
 
 #include "common/constants.h"
+#include "common/log.h"
 #include "common/mpi_chain.h"
 #include "grid/column_walk.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/params_named.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
@@ -258,20 +261,24 @@ void limitSurfaceLevels(int bn) {
 
 void takeOutletReferenceLevel() {
   const int g = firstOutflowGroup();
-  if (NoTimeiSteps > 0 || g == 0 || !referenceLevelUnset()) return;
+  if (timeSeriesGivesLevel() || g == 0 || !referenceLevelUnset()) return;
   double sum = 0;
   int n = 0;
   forEachGroupFace(g, false, [&](const GroupFace& f) {
     const FaceCorners k = cornersOf(f);
-    for (const auto [x, y] : {std::pair{k.i1, k.j1}, std::pair{k.i2, k.j2}})
+    for (const auto& [x, y] : {std::pair{k.i1, k.j1}, std::pair{k.i2, k.j2}})
       if (cornerInGrid(x, y)) sum += cornerLevel(x, y), ++n;
   });
-  if (n > 0) ZRef = sum / n;
+  if (n == 0) return;
+  ZRef = sum / n;
+  logWrite("Surface update: F 36 = %d holds the outlet at %.4f m, the mean starting level of the %d face corners of "
+           "outflow group %d; the water level the starting grid has there sets it, or a time series (timei) gives "
+           "it over time\n", SurfaceMethodChoice.code, ZRef, n, g);
 }
 
 void holdOutletReferenceLevel() {
   const int g = firstOutflowGroup();
-  if (NoTimeiSteps > 0 || g == 0 || referenceLevelUnset()) return;
+  if (timeSeriesGivesLevel() || g == 0 || referenceLevelUnset()) return;
   forEachGroupFace(g, false, [](const GroupFace& f) { setFaceLevel(cornersOf(f), ZRef); });
 }
 

@@ -16,6 +16,7 @@
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/io.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -145,10 +146,42 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from, int first, int last) 
   for (int c = first; c <= last; ++c) to[c] = from[c];
 }
 
+// The level the outlet is held at and where it came from, said once, at the
+// update that first sets the reference level.
+void logHeldOutletLevel(LevelMethod method) {
+  const int code = SurfaceMethodChoice.code;
+  const bool holds = method != LevelMethod::None && (method != LevelMethod::ColumnBalance || SurfaceRefCellGroup > 0);
+  if (!holds) return;
+  if (timeSeriesGivesLevel()) {
+    logWrite("Surface update: F 36 = %d holds the outlet at the level of the time series (timei), %.4f m at time "
+             "%g s\n", code, ZRef, Time);
+    return;
+  }
+  if (method == LevelMethod::RigidShift) return;
+  if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) {
+    logWrite("Surface update: the reference level of F 36 = %d is the level of the outflow side of the reference "
+             "column i=%d, j=%d, taken again at every update (a second reference or a reference group of G 6 is "
+             "given), %.4f m now: no outlet level of its own is held\n", code, iPres, jPres, ZRef);
+    return;
+  }
+  if (MpiRank < NoProcesses - 1) {
+    logWrite("Surface update: F 36 = %d holds the outlet of the chain at %.4f m, the level the last process takes "
+             "at its outflow section (see its log)\n", code, ZRef);
+    return;
+  }
+  const SectionLevel section = outflowSectionLevel();
+  logWrite("Surface update: F 36 = %d holds the outlet at %.4f m, the mean starting level of the outflow section "
+           "(the last grid line of block 1, i=%d: %d wet columns, %.4f to %.4f m across); the water level the "
+           "starting grid has there sets it, or a time series (timei) gives it over time\n",
+           code, ZRef, Blocks[1].iLast, section.columns, section.lowest, section.highest);
+}
+
 // From the reference to the regenerated grid, shared by both drivers. False when the update was skipped
 // (a dry reference column on a single process).
 bool updateFromReference(SurfaceDriver driver) {
+  const bool firstReference = referenceLevelUnset();
   if (!findSurfaceReference(driver)) return false;
+  if (firstReference) logHeldOutletLevel(levelMethodOf(driver, SurfaceMethodChoice.method));
   changeLevels(driver);
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
   if (BoundaryLevelOption != kSurfaceOptionOff) setBoundarySurfaceLevels(ZRef);

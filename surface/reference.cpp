@@ -161,8 +161,13 @@ bool handleReferenceStatus(ReferenceStatus own) {
 void setReferenceLevelAndPressure() {
   if (SurfaceMethodChoice.method == SurfaceMethod::RigidShift) {
     ZRef = GridZ[iPres][jPres][NoGridK];
-  } else if (NoTimeiSteps > 0 || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0 || referenceLevelUnset()) {
+  } else if (timeSeriesGivesLevel() || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) {
     ZRef = referenceSideLevel();
+  } else if (referenceLevelUnset()) {
+    // The level held from here on: the outflow section's, not the one
+    // column's that flows fastest, which on a surface tilted across stands
+    // off the section's mean (on the high side, where the water is deepest).
+    ZRef = outflowSectionLevel().mean;
   }
   GlobPresRef = Pres[iSurfLocal];
   if (columnMeanPressure()) {
@@ -262,6 +267,24 @@ double referenceSideLevel() {
   return 0.5 * (GridZ[iPres][jPres - 1][NoGridK] + GridZ[iPres][jPres][NoGridK]);
 }
 
+SectionLevel outflowSectionLevel() {
+  SectionLevel section;
+  const Block& b1 = Blocks[1];
+  const int i = b1.iLast;
+  double sum = 0, length = 0;
+  for (int j = b1.jFirst; j <= b1.jLast; ++j) {
+    if (columnTopCell(i, j) <= 0 || !insideGrid(i, j - 1)) continue;
+    const double side = std::hypot(GridX[i][j] - GridX[i][j - 1], GridY[i][j] - GridY[i][j - 1]);
+    const double low = GridZ[i][j - 1][NoGridK], high = GridZ[i][j][NoGridK];
+    sum += side * 0.5 * (low + high), length += side;
+    section.lowest = std::min({section.lowest, low, high});
+    section.highest = std::max({section.highest, low, high});
+    ++section.columns;
+  }
+  section.mean = length > 0 ? sum / length : referenceSideLevel();
+  return section;
+}
+
 double seriesLevelAt(const Vec1<double>& levels) {
   const int n = NoTimeiSteps;
   // A single row gives its level at every time.
@@ -272,7 +295,8 @@ double seriesLevelAt(const Vec1<double>& levels) {
 
 void interpolateReferenceLevels() {
   if (NoTimeiSteps <= 0) return;
-  ZRef = seriesLevelAt(TimeiZRef);
+  // Lines of discharges alone give no level: the level held stays.
+  if (timeSeriesGivesLevel()) ZRef = seriesLevelAt(TimeiZRef);
   if (iSurfLocal2 > 0) ZRef2 = seriesLevelAt(TimeiZRef2);
 }
 

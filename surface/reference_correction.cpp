@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
+#include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -108,7 +109,7 @@ void moveCorners() {
 // the free cells), and the corners moved by them.
 void correctLevels() {
   const int top = columnTopCell(iPres, jPres);
-  const bool fromSeries = NoTimeiSteps > 0;
+  const bool fromSeries = timeSeriesGivesLevel();
   if (top == 0) logDryReferenceOnce(fromSeries);
   dryReferenceLogged = top == 0;
   if (top == 0 && !fromSeries) return;

@@ -7,16 +7,20 @@
 // refused before it starts, rather than ending as if its surface had been
 // computed.
 #include <algorithm>
+#include <cstdio>
 
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "grid/generator/generator.h"
+#include "grid/grid.h"
+#include "io/timei_series.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/run_values.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 #include "surface/surface.h"
 
 namespace quelm {
@@ -94,12 +98,63 @@ void warnSurfaceNotFollowed() {
   }
 }
 
+// A line within this share above the one-cell depth drops to one cell once
+// its water falls below it.
+constexpr double kOneCellReach = 1.1;
+
+// A grid whose cell counts follow the depth gives every wet grid line
+// shallower than the one-cell depth of F 94 one cell. Unless F 94 gives it,
+// that depth is a tenth of the square root of the largest column area (1 m
+// on columns of 20 m x 5 m), often the whole depth of a river: its columns
+// then hold one cell whatever the layers asked for, and under a moving
+// surface their cell counts change as the level crosses that depth, which
+// disturbs the flow at every change. Said once, at the start.
+void noteOneCellDepth() {
+  static bool told = false;
+  if (told || NoGridK <= 2 || !GridZ.allocated()) return;
+  const bool given = !(DryDepthGiven < 0);
+  const double area = largestColumnArea();
+  const double oneCell = given || DryDepth >= 0 ? OneCellDepth : automaticOneCellDepth(area);
+  const double dry = DryDepth >= 0 ? DryDepth : 0.05 * oneCell;
+  int wet = 0, reached = 0, below = 0;
+  double shallowest = 1e300, deepestReached = 0;
+  for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
+    const Block& k = Blocks[b];
+    if (k.skipFlag != 0 || k.blockType != 0 || levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag)) continue;
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i)
+      for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
+        const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+        if (!(depth >= dry)) continue;
+        ++wet;
+        if (!(depth < kOneCellReach * oneCell)) continue;
+        ++reached;
+        if (depth < oneCell) ++below;
+        shallowest = std::min(shallowest, depth), deepestReached = std::max(deepestReached, depth);
+      }
+  }
+  if (reached == 0) return;
+  told = true;
+  char source[160];
+  if (given)
+    std::snprintf(source, sizeof source, "its second value");
+  else
+    std::snprintf(source, sizeof source, "a tenth of the square root of the largest column area, %g m2, as F 94 "
+                  "does not give it", area);
+  logWrite("Note: the one-cell depth of F 94, %.4f m (%s), reaches the depth of %d of the %d wet grid lines (%.4f to "
+           "%.4f m deep): the %d less deep than it hold one cell whatever the layers, the others, less than %g %% "
+           "deeper, one as soon as their water falls below it, so as the surface moves their columns change their "
+           "cell counts. F 94 with a second value below the depth that should keep its layers (as F 94 0.001 0.01) "
+           "keeps them.\n",
+           oneCell, source, reached, wet, shallowest, deepestReached, below, 100 * (kOneCellReach - 1));
+}
+
 }  // namespace
 
 void refuseSurfaceMethodOutsideItsSituation() {
   if (SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
   warnSurfaceNotFollowed();
-  if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), NoTimeiSteps > 0))
+  noteOneCellDepth();
+  if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
   if (modularSurfaceUpdate()) return;

@@ -44,6 +44,17 @@ double cellTopLevel(int c);
 // surface slope above the outlet.
 double referenceSideLevel();
 
+// The water level of the outflow section, the last grid line of block 1:
+// the mean over its wet columns of each one's side level (the mean of its
+// two corners), weighted by the side's length, with the lowest and the
+// highest corner level; the reference column's side level when no column
+// of the line is wet.
+struct SectionLevel {
+  double mean = 0, lowest = 1e300, highest = -1e300;
+  int columns = 0;
+};
+SectionLevel outflowSectionLevel();
+
 // The block whose cells include cell c; 0 when none does.
 int blockOfCell(int c);
 

@@ -16,8 +16,12 @@ TEST(ExplicitStepLimit, GravityWaveOverOneColumn) {
   EXPECT_NEAR(gravityWaveStepLimit(1.0, 2.0, 1.0), 2.0 / std::sqrt(9.81), 1e-12);
   // 1.3 m deep, 10 m columns: 2.8 s, the step past which F 36 = 14 rocks.
   EXPECT_NEAR(gravityWaveStepLimit(1.3, 10.0, 1.0), 2.80, 0.01);
-  // A relaxed method (F 175 = 0.1) applies a tenth of each change.
-  EXPECT_NEAR(gravityWaveStepLimit(1.3, 10.0, 0.1), 28.0, 0.1);
+  // A relaxed method (F 175 = 0.1) applies a tenth of each change, which
+  // lengthens its limit by sqrt(10), not tenfold: the level and the flow
+  // answer each other, so the wave grows with the product of the share and
+  // the square of the step.
+  EXPECT_NEAR(gravityWaveStepLimit(1.3, 10.0, 0.1), 2.80 * std::sqrt(10.0), 0.02);
+  EXPECT_NEAR(gravityWaveStepLimit(1.3, 10.0, 0.25), 2 * 2.80, 0.02);
   // No water, no size or no share: no limit.
   EXPECT_GT(gravityWaveStepLimit(0.0, 2.0, 1.0), 1e100);
   EXPECT_GT(gravityWaveStepLimit(-0.5, 2.0, 1.0), 1e100);

@@ -54,25 +54,29 @@ class SurfaceReference : public test::FlowGridTest {
 };
 
 // The column of the largest bed speed on the last line (the smallest j on
-// ties) gives the reference cell, its pressure and the level of its outflow
-// side (the mean of its corners on the last grid line, not the level at its
-// centre); a later update without flow keeps the column and, without a time
-// series, the level.
+// ties) gives the reference cell and its pressure; the level held is the
+// mean level of the outflow section, the sides of the last line's columns
+// (each the mean of its two corners), not the level of the reference
+// column's side alone nor of its centre; a later update without flow keeps
+// the column and, without a time series, the level.
 TEST_F(SurfaceReference, ColumnLevelAndPressure) {
   U[cell(2, 1, 0)] = -0.5;
   U[cell(2, 2, 0)] = 0.5;
   U[cell(1, 0, 0)] = 3;  // not on the last line
-  // The surface falls towards the outlet: the column's centre stands at
-  // 1.0 m, its outflow corners at 0.96 and 0.98 m.
-  GridZ[lastLine()][box_.jFirst][NoGridK] = 0.96;
-  GridZ[lastLine()][box_.jFirst + 1][NoGridK] = 0.98;
+  // The surface falls towards the outlet and rises across it: the
+  // reference column's centre stands at 1.0 m, its outflow corners at 0.96
+  // and 0.98 m (side 0.97 m); the sides of the section are 0.95, 0.97 and
+  // 1.02 m, their mean 0.98 m.
+  const double corners[4] = {0.94, 0.96, 0.98, 1.06};
+  for (int n = 0; n < 4; ++n) GridZ[lastLine()][box_.jFirst - 1 + n][NoGridK] = corners[n];
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(iPres, lastLine());
   EXPECT_EQ(jPres, box_.jFirst + 1);
   const int top = cell(2, 1, 1);
   EXPECT_EQ(iSurfLocal, top);
   EXPECT_DOUBLE_EQ(cellTopLevel(top), 1.0);
-  EXPECT_DOUBLE_EQ(ZRef, 0.97);
+  EXPECT_DOUBLE_EQ(referenceSideLevel(), 0.97);
+  EXPECT_NEAR(ZRef, 0.98, 1e-12);
   EXPECT_DOUBLE_EQ(GlobPresRef, Pres[top]);
   EXPECT_EQ(NoSurfaceUpdates, 1);
 
@@ -81,7 +85,7 @@ TEST_F(SurfaceReference, ColumnLevelAndPressure) {
   GridZ[lastLine()][box_.jFirst][NoGridK] = 1.2;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(jPres, box_.jFirst + 1) << "no flow: the column stays";
-  EXPECT_DOUBLE_EQ(ZRef, 0.97) << "the level of the first update stays";
+  EXPECT_NEAR(ZRef, 0.98, 1e-12) << "the level of the first update stays";
   EXPECT_EQ(NoSurfaceUpdates, 2);
 }
 

@@ -21,6 +21,12 @@
 //       0.5 s steps (below its limit of about 0.57 s): the run ends normally
 //       after STEPS time steps without a warning of the step limit, and no
 //       surface point ever stands more than 1e-6 m from the flat level.
+//   transient_lake surveyed ENGINE METHOD STEP STEPS
+//       the same on a deeper surveyed lake (150 m x 12 m, 15 x 6 columns of
+//       10 m x 2 m, 3 layers, the trough 0.3 m deep, flat water at 1.2 m),
+//       moved by F 36 = METHOD at STEP s: the run ends normally after STEPS
+//       time steps without a warning of the step limit, and no surface point
+//       ever stands more than 1e-6 m from the flat level.
 //   transient_lake seiche
 //       the lake on the surveyed bed of `written` (its own grid) started
 //       with its surface tilted 1 cm across, F 36 = 14 at 0.5 s steps, 200
@@ -65,6 +71,8 @@ using test::check;
 using test::failures;
 
 constexpr double kLevel = 1.0;
+// The flat level the departures are measured from.
+double lakeLevel = kLevel;
 // Time steps of a run: the updates of F 36 = 3 to 5 wait while the largest
 // residual of the first few steps stands above F 224.
 constexpr int kSteps = 110;
@@ -105,7 +113,7 @@ double departure() {
   double worst = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      const double d = std::fabs(GridZ[i][j][NoGridK] - kLevel);
+      const double d = std::fabs(GridZ[i][j][NoGridK] - lakeLevel);
       worst = std::max(worst, std::isfinite(d) ? d : 1e300);
     }
   return worst;
@@ -222,22 +230,35 @@ std::string wholeFile(const char* name) {
   return text.str();
 }
 
-int writtenLake(const char* engine, int steps) {
-  const std::string dir = "surface-transient-lake-14-written";
+// A lake on a surveyed bed whose grid `engine` writes with letter H and the
+// run reads back as written, moved by `method` (F 36) at `step` s for
+// `steps` time steps: the run ends normally after them without a warning of
+// the step limit, and no surface point ever stands more than 1e-6 m from the
+// flat level.
+struct SurveyedLake {
+  const char* dir;
+  const char* bed;   // make-channel.py option of the bed
+  const char* size;  // length, width, level, columns, layers and discharge
+  double level;
+};
+
+int writtenLake(const SurveyedLake& lake, const char* engine, const char* method, const char* step, int steps) {
+  lakeLevel = lake.level;
   char lines[1000], command[3000];
   std::snprintf(lines, sizeof lines,
-                "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 14' 'F 33 0.5 10' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
+                "'W 1 40 1 1' 'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 33 %s 10' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 1 1'",
-                steps);
+                method, step, steps);
   // The grid as letter H writes it (version 3: its cells are read as they
   // stand, not built again), under the lake's control file.
-  const char* channel = "python3 %s/scripts/make-channel.py --flat --survey=0.25 %s 200 10 %g 20 5 3 1e-20 %s '%s'";
-  const std::string written = dir + "/written";
-  std::snprintf(command, sizeof command, channel, QUELM_SOURCE_DIR, written.c_str(), kLevel, lines, "F 2 UH");
+  const char* channel = "python3 %s/scripts/make-channel.py --flat %s %s %s %s '%s'";
+  const std::string dir = lake.dir, written = dir + "/written";
+  std::snprintf(command, sizeof command, channel, QUELM_SOURCE_DIR, lake.bed, written.c_str(), lake.size, lines,
+                "F 2 UH");
   // The program's status after letter H is not 0; the file it wrote tells.
   std::string run = std::string(command) + " >/dev/null && cd " + written + " && " + engine + " >/dev/null 2>&1";
   (void)std::system(run.c_str());
-  std::snprintf(command, sizeof command, channel, QUELM_SOURCE_DIR, dir.c_str(), kLevel, lines, "F 2 UW");
+  std::snprintf(command, sizeof command, channel, QUELM_SOURCE_DIR, lake.bed, dir.c_str(), lake.size, lines, "F 2 UW");
   run = std::string(command) + " >/dev/null && cp " + written + "/unstruc " + dir + "/unstruc";
   if (std::system(run.c_str()) != 0 || chdir(dir.c_str()) != 0) return 2;
   const std::string grid = wholeFile("unstruc");
@@ -246,14 +267,21 @@ int writtenLake(const char* engine, int steps) {
   test::wrapSurfaceHooks(nullptr, perBlockMeasured, nullptr);
   const bool ended = test::runCaseHere();
   const bool warned = wholeFile("rezizo.mpi1").find("above its limit") != std::string::npos;
-  std::printf("TABLE F 36 = 14 on the grid letter H wrote: %d updates, %d time steps, largest departure %.3g m\n",
-              updates, Iter, worstSeen);
+  std::printf("TABLE F 36 = %s at %s s on the grid letter H wrote (%s): %d updates, %d time steps, largest departure "
+              "%.3g m\n", method, step, lake.dir, updates, Iter, worstSeen);
   check(ended && Iter == steps, "the run ends normally after its time steps", Iter, steps);
-  check(!warned, "no warning of the step limit: 0.5 s is below it", warned, 0);
+  check(!warned, "no warning of the step limit: the step is below it", warned, 0);
   check(updates >= steps, "surface updates", updates, steps);
   check(worstSeen <= 1e-6, "largest departure of a surface point from the flat level (m)", worstSeen, 1e-6);
   return failures;
 }
+
+// 200 m x 10 m, 20 x 5 columns of 10 m x 2 m, 3 layers, the trough 0.25 m
+// deep, flat water at 1 m.
+constexpr SurveyedLake kWrittenLake = {"surface-transient-lake-14-written", "--survey=0.25", "200 10 1 20 5 3 1e-20", 1.0};
+// 150 m x 12 m, 15 x 6 columns of 10 m x 2 m, 3 layers, the trough 0.3 m
+// deep, flat water at 1.2 m.
+constexpr SurveyedLake kDeeperLake = {"surface-transient-lake-surveyed", "--survey=0.3", "150 12 1.2 15 6 3 1e-20", 1.2};
 
 double firstDeparture = -1;
 void firstMeasured(int flag, int block) {
@@ -339,7 +367,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "channel-1") result = channel();
   if (argc > 1 && std::string(argv[1]) == "seiche") result = seiche();
   if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
-  if (argc > 3 && std::string(argv[1]) == "written") result = writtenLake(argv[2], std::atoi(argv[3]));
+  if (argc > 3 && std::string(argv[1]) == "written") result = writtenLake(kWrittenLake, argv[2], "14", "0.5", std::atoi(argv[3]));
+  if (argc > 5 && std::string(argv[1]) == "surveyed")
+    result = writtenLake(kDeeperLake, argv[2], argv[3], argv[4], std::atoi(argv[5]));
   finishMpi();
   return result == 0 ? 0 : 1;
 }
