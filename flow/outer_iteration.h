@@ -92,7 +92,7 @@ void updateSurfaceAtReferenceCell(double largest, HeldMove held);
 // of the iteration that ran that move, or below the convergence limit; while
 // the latest update moved a level by more than kLargeSurfaceMove
 // (`lastChange`), the move is also answered once the residuals have fallen
-// to kAnsweredShareOfPeak of the largest since that move
+// to kLargeMoveAnsweredShare of the largest since that move
 // (`peakSinceUpdate`). A surface moved on pressures that have not yet
 // answered the last move chases them round a cycle that never settles.
 // Transient runs and MPI block mode (whose processes must stay in step) are
@@ -118,6 +118,13 @@ constexpr double kFlowConvergedBelow = 0.001;
 // three times as long.
 constexpr double kAnsweredShareOfPeak = 0.1;
 constexpr double kLargeSurfaceMove = 1e-3;
+// The share of the peak at which a large move counts as answered. The
+// residuals a move raises peak two iterations after it and fall to about a
+// sixth of that peak by the next update F 105 = 10 iterations on, so with
+// a tenth a restart's large moves each waited two intervals (the example
+// channel at 20 000 cells: 1048 iterations restarted, 890 fresh); a fifth
+// answers them in one, as the fresh run's come.
+constexpr double kLargeMoveAnsweredShare = 0.2;
 
 // Notes the largest residual of an iteration of a steady run: the peak
 // since the latest surface update.
@@ -147,14 +154,18 @@ bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter);
 // answered as soon as the residuals came back below those of the move
 // before: the flow came below the limit only where one move happened to be
 // held a little longer, and the run ended 100 iterations earlier or later
-// by chance (F 36 = 4: restarted 810, fresh 708). From within 4 times the
+// by chance (F 36 = 4: restarted 810, fresh 708). From within 10 times the
 // limit the flow's own way down is shorter than its way back from another
-// move. A flow that settles slowly by itself (its peaks a few per cent above
+// move: with 4, a restart whose moves each wait for the flow to come back to
+// the residual of the move before (two F 105 intervals where the fresh
+// run's, made on a flow still settling, take one) settled at 0.004 to
+// 0.007 for 200 iterations more than its fresh run (the narrowing channel,
+// F 36 = 4: 644 restarted, 482 fresh; with 10, 427 and 482). A flow that settles slowly by itself (its peaks a few per cent above
 // the residual of the move) is not held, and no hold lasts more than
 // kStalledIterations: there the surface moving along brings the flow down
 // faster than a surface held a little off its level (the drawdown under the
 // default solver settings: 7630 iterations moving, 8240 held).
-constexpr double kNearlyConvergedFactor = 4;
+constexpr double kNearlyConvergedFactor = 10;
 bool settledSurfaceWaitsForFlow(HeldSurfaceMove& hold, double largest, double atPreviousUpdate,
                                 double peakSinceUpdate, int iter, bool settled);
 

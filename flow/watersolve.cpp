@@ -110,7 +110,7 @@ bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, double p
                                bool transient, bool blockMode) {
   const bool largeMove = lastChange > kLargeSurfaceMove;
   return transient || blockMode || largest <= atPreviousUpdate || largest < kFlowConvergedBelow ||
-         (largeMove && largest <= kAnsweredShareOfPeak * peakSinceUpdate);
+         (largeMove && largest <= kLargeMoveAnsweredShare * peakSinceUpdate);
 }
 
 void noteResidualSinceSurfaceUpdate(double largest) {
