@@ -119,12 +119,14 @@ constexpr double kFlowConvergedBelow = 0.001;
 constexpr double kAnsweredShareOfPeak = 0.1;
 constexpr double kLargeSurfaceMove = 1e-3;
 // The share of the peak at which a large move counts as answered. The
-// residuals a move raises peak two iterations after it and fall to about a
-// sixth of that peak by the next update F 105 = 10 iterations on, so with
-// a tenth a restart's large moves each waited two intervals (the example
-// channel at 20 000 cells: 1048 iterations restarted, 890 fresh); a fifth
-// answers them in one, as the fresh run's come.
-constexpr double kLargeMoveAnsweredShare = 0.2;
+// residuals a move raises peak two or three iterations after it and fall
+// to a sixth (20 000 cells) or a fifth (96 000 cells) of that peak by the
+// next update F 105 = 10 iterations on, so with a tenth a restart's large
+// moves each waited two or three intervals (the example channel restarted
+// from its flow under the fixed surface: 1048 iterations against 890 from
+// rest at 20 000 cells, 1650 against 1000 at 96 000); 0.3 answers them in
+// one, as the fresh run's come.
+constexpr double kLargeMoveAnsweredShare = 0.3;
 
 // Notes the largest residual of an iteration of a steady run: the peak
 // since the latest surface update.

@@ -198,7 +198,7 @@ TEST_F(ModularSolver, HeldReferenceCellMoveCountedAsAsked) {
 // A steady run's surface moves again once the flow has answered the
 // previous move (back at or below its residual, or below the convergence
 // limit, so residuals at round-off do not decide it; after a move of more
-// than 1 mm, down to a fifth of the peak the move raised), or once the
+// than 1 mm, down to 0.3 of the peak the move raised), or once the
 // residuals have stopped falling for 100 iterations while the move was
 // held.
 TEST(SurfaceMoveHold, AnsweredOrStalled) {
@@ -209,9 +209,9 @@ TEST(SurfaceMoveHold, AnsweredOrStalled) {
   EXPECT_TRUE(flowAnsweredSurfaceUpdate(3e-10, 1e-10, 3e-10, 1e-4, false, false));
   EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.0011, 0.001, 0.0011, 1e-4, false, false));
   // A move of 5 mm made on a converged flow (a restart's first) raised the
-  // residuals to 0.3: a fifth of that answers it, more does not.
-  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.06, 5e-4, 0.3, 0.005, false, false));
-  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.061, 5e-4, 0.3, 0.005, false, false));
+  // residuals to 0.3: 0.3 of that answers it, more does not.
+  EXPECT_TRUE(flowAnsweredSurfaceUpdate(0.09, 5e-4, 0.3, 0.005, false, false));
+  EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.091, 5e-4, 0.3, 0.005, false, false));
   // A move of 0.5 mm waits for the flow to come back to its own residual.
   EXPECT_FALSE(flowAnsweredSurfaceUpdate(0.009, 0.005, 0.3, 5e-4, false, false));
 
