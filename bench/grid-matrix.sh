@@ -2,8 +2,9 @@
 # Runs the steady flow solver on a matrix of channel shapes with the
 # recommended settings for each shape (bench/recommended.sh: the elongated
 # line for cells more than 3 times as long as wide or 20 times as long as
-# tall, and for a moving surface; the start from rest with k and epsilon
-# for a fixed surface) and prints for each case
+# tall, its fixed-surface form under a fixed surface, and the elongated line
+# for a moving surface; the start from rest with k and epsilon for a fixed
+# surface) and prints for each case
 # whether it converged by its own rule, the outer iterations and the
 # processor seconds. The cases cover cells from a quarter to ten times as
 # long as wide and 16 to 200 times as long as tall, 4 to 20 layers, 3 to 60
@@ -61,7 +62,8 @@ for entry in "${cases[@]}"; do
   read -r dx dy dz <<<"$(awk -v l="$length" -v w="$width" -v d="$depth" -v i="$ni" -v j="$nj" -v k="$nk" \
     'BEGIN { print l / i, w / j, d / k }')"
   shape=$(awk -v a="$dx" -v b="$dy" -v c="$dz" 'BEGIN { m = a > b ? a : b; n = a > b ? b : a; print (m / n > 3 || m / c > 20) }')
-  [ "$shape" = 1 ] || [ -n "$extra" ] && lines+=("${elongated[@]}")
+  if [ -n "$extra" ]; then lines+=("${elongated[@]}")
+  elif [ "$shape" = 1 ]; then lines+=("${elongated_fixed[@]}"); fi
   [ -z "$extra" ] && lines+=("${fixed_surface_start[@]}")
   if [ -n "${GRID_MATRIX_SETTINGS:-}" ]; then
     IFS=';' read -r -a more <<<"$GRID_MATRIX_SETTINGS"

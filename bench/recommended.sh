@@ -9,6 +9,10 @@ recommended=("F 168 3" "K 5 0 0 0 10 0 0" "K 4 1 1 1 2 1 1" "K 3 0.9 0.9 0.9 1 0
 # epsilon relaxed 0.6 (the log names the grid's largest ratios and the line
 # that suits them).
 elongated=("K 3 0.9 0.9 0.9 1 0.6 0.6")
+# In its place for such cells under a surface that does not move: U, V and W
+# relaxed 0.8 as well (on the elongated shapes of bench/grid-matrix.sh 1.0 to
+# 1.9 times fewer iterations than 0.9; under a moving surface 0.9 serves).
+elongated_fixed=("K 3 0.8 0.8 0.8 1 0.6 0.6")
 # Added for a surface that does not move (no F 36): the flow starts from
 # rest with k and epsilon of a developed flow's order (G 18 0 0 0 0 k eps,
 # k = 0.0015 U^2 and eps = 0.0002 U^3 for a mean velocity U in m/s; the

@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "model/arrays.h"
+#include "model/params.h"
 #include "model/state.h"
 
 namespace quelm {
@@ -24,6 +25,11 @@ bool nearSquareCells(const GridShape& shape) {
          shape.lengthToHeight <= kNearSquareLengthToHeight * roundOff;
 }
 
+const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves) {
+  if (nearSquareCells(shape)) return "K 3 0.9 0.9 0.9 1 0.9 0.9";
+  return surfaceMoves ? "K 3 0.9 0.9 0.9 1 0.6 0.6" : "K 3 0.8 0.8 0.8 1 0.6 0.6";
+}
+
 GridShape gridShape() {
   GridShape shape;
   if (!Cidist.allocated() || !Cjdist.allocated() || !Ckdist.allocated()) return shape;
@@ -34,10 +40,13 @@ GridShape gridShape() {
 void logGridShape() {
   const GridShape shape = gridShape();
   if (shape.lengthToWidth <= 0) return;
+  const bool moves = SurfaceMethodChoice.freeSurface;
+  const bool square = nearSquareCells(shape);
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
-           "the recommended settings relax k and epsilon %s for such cells (%s)\n",
-           shape.lengthToWidth, shape.lengthToHeight, nearSquareCells(shape) ? "0.9" : "0.6",
-           nearSquareCells(shape) ? "K 3 0.9 0.9 0.9 1 0.9 0.9" : "K 3 0.9 0.9 0.9 1 0.6 0.6");
+           "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
+           "(%s)\n",
+           shape.lengthToWidth, shape.lengthToHeight, square ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
+           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves));
 }
 
 }  // namespace quelm

@@ -25,6 +25,14 @@ inline constexpr double kNearSquareLengthToHeight = 20;
 // Whether the shape is one of near-square cells.
 bool nearSquareCells(const GridShape& shape);
 
+// The K 3 line of the recommended settings for cells of this shape: on
+// near-square cells everything relaxed 0.9; on longer or flatter ones k
+// and epsilon 0.6, and under a fixed surface U, V and W 0.8 (on the
+// elongated shapes of the bench matrix 1.0 to 1.9 times fewer iterations
+// than 0.9; under a moving surface, and on near-square cells, 0.9 serves
+// as well or better).
+const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves);
+
 // The shape of the cells 1..NoCells of the present grid.
 GridShape gridShape();
 

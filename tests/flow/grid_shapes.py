@@ -33,7 +33,10 @@ import sys
 import tempfile
 
 RECOMMENDED = ["F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1", "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1"]
-ELONGATED = "K 3 0.9 0.9 0.9 1 0.6 0.6"
+# The K 3 line for cells more than 3 times as long as wide or 20 times as
+# long as tall: under a fixed surface, and under a moving one.
+ELONGATED_FIXED = "K 3 0.8 0.8 0.8 1 0.6 0.6"
+ELONGATED_MOVING = "K 3 0.9 0.9 0.9 1 0.6 0.6"
 CASES = {
     "long5": ([], (200, 6, 1, 40, 6, 5, 6), []),
     "surveyed": (["--survey=0.5"], (200, 6, 1.5, 40, 6, 5, 6), []),
@@ -57,8 +60,10 @@ def main():
     options, size, extra = CASES[case]
     length, width, depth, ni, nj, nk, discharge = size
     lines = ["W 1 50 1 1", "F 24 0", "K 1 6000 50000", "F 2 UWH"] + RECOMMENDED + extra
+    moving = any(line.startswith("F 36 ") for line in extra)
+    elongated = ELONGATED_MOVING if moving else ELONGATED_FIXED
     if settings == "shape":
-        lines.append(ELONGATED)
+        lines.append(elongated)
     work = tempfile.mkdtemp(prefix=f"grid-shape-{case}-")
     try:
         subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py")] + options +
@@ -76,8 +81,8 @@ def main():
                           r"times as long as tall; the recommended settings relax k and epsilon ([\d.]+)", log)
         if not shape:
             fail(f"{case}: the log names no grid shape")
-        if float(shape.group(1)) < 4.9 or shape.group(3) != "0.6":
-            fail(f"{case}: the grid shape line says {shape.group(0)}")
+        if float(shape.group(1)) < 4.9 or shape.group(3) != "0.6" or f"({elongated})" not in log:
+            fail(f"{case}: the grid shape line does not name {elongated}")
         check_discharge(work, case, length, ni, discharge)
     finally:
         shutil.rmtree(work, ignore_errors=True)
