@@ -264,6 +264,12 @@ bool groupsCarryTheirDischarge();
 // One log line per group given a discharge: given, through its faces.
 void logGroupCarriage();
 
+// The discharges of the groups with faces in this grid, for the message of
+// a mass defect: what the inflow groups bring in and the outflow groups
+// take out, each group named, and, where the two differ in a single
+// process whose outflow does not follow the flow, what to change. One line.
+std::string groupBalanceText();
+
 // --- What the user sees of a flow computation --------------------------------
 
 // How a flow computation ended: converged (largest residual below 0.001 and

@@ -12,6 +12,7 @@
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
 #include "flow/stall.h"
+#include "grid/grid.h"
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/run_values.h"
@@ -211,9 +212,9 @@ void endFlowReport() {
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g and the surface settled, but standing %.3g m from the level the top-cell pressures give "
-                 "it in column i=%d, j=%d, more than the %g m of a settled surface\n",
-                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI,
-                 LastSurfaceDepartureJ, kSurfaceAgreement);
+                 "it in %s, more than the %g m of a settled surface\n",
+                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture),
+                 columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(), kSurfaceAgreement);
       break;
     case FlowEnd::GroupsShort:
       FlowEndedUnconverged = true;

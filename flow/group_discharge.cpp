@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "common/constants.h"
@@ -18,6 +19,7 @@
 #include "model/records.h"
 #include "model/run_values.h"
 #include "model/state.h"
+#include "common/process.h"
 
 namespace quelm {
 
@@ -91,6 +93,33 @@ bool groupsCarryTheirDischarge() {
   for (const GroupCarriage& r : groupCarriages())
     if (!carriesItsDischarge(r)) return false;
   return true;
+}
+
+std::string groupBalanceText() {
+  double in = 0, out = 0;
+  std::string ins, outs;
+  bool outflowFollows = false;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (d.surfaceCount <= 0 || !(GroupDischarge[g] > 1e-8)) continue;
+    const bool inflow = d.groupKind == 1;
+    outflowFollows |= !dischargeImposed(d);
+    (inflow ? in : out) += GroupDischarge[g];
+    std::string& list = inflow ? ins : outs;
+    appendFormat(list, "%sgroup %d: %g l/s", list.empty() ? "" : ", ", g, GroupDischarge[g]);
+  }
+  std::string text;
+  appendFormat(text, "The discharge groups bring %g l/s in (%s) and take %g l/s out (%s)", in,
+               ins.empty() ? "no inflow group" : ins.c_str(), out, outs.empty() ? "no outflow group" : outs.c_str());
+  // A process of a chain passes water on through its joins; one block or
+  // the whole grid must let out what enters.
+  const bool apart = std::fabs(in - out) > 1e-6 * std::max(in, out);
+  if (apart && !outflowFollows && NoProcesses <= 1)
+    appendFormat(text,
+                 ": the %g l/s between them has nowhere to go under a fixed surface; give the groups equal "
+                 "discharges (F 237) or let the surface move (F 36)",
+                 std::fabs(in - out));
+  return text + "\n";
 }
 
 void logGroupCarriage() {
