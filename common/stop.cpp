@@ -47,12 +47,14 @@ std::string firstLine(const char* text) {
 }
 
 // The reason of the stop under way, for the notice to the chain's other
-// processes: the first line of the stop's text or report that names an
-// error, else the first line of its text.
+// processes: the first line of the stop's text or report that begins an
+// error ("Error ..."), else the first that names one ("Input error ..."),
+// else its first line. ("The run ends after the error report ..." names
+// none: the reason follows it.)
 std::string StopReason;
 
 std::string reasonLine(const std::string& text) {
-  std::string first;
+  std::string first, namesError;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
@@ -61,10 +63,12 @@ std::string reasonLine(const std::string& text) {
     at = end + 1;
     while (!line.empty() && (line.back() == ' ' || line.back() == '.' || line.back() == '\r')) line.pop_back();
     if (line.empty()) continue;
-    if (line.find("rror") != std::string::npos) return line;
+    if (line.find("Error") != std::string::npos) return line;
+    if (namesError.empty() && line.find("rror") != std::string::npos && line.find("error report") == std::string::npos)
+      namesError = line;
     if (first.empty()) first = line;
   }
-  return first;
+  return namesError.empty() ? first : namesError;
 }
 
 void toStandardError(const char* text) {

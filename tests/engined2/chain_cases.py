@@ -219,11 +219,11 @@ def groups_of_their_blocks(bodies):
 
 # The other processes' logs name the process that ended the chain, its
 # status and reason, and its log (by its path when it is in another folder).
-def told_of_block_2(separate):
+def told_of_block_2(separate, status=-3):
     def check(bodies):
         failures = []
         for n in (0, 2):
-            notice = "Error: process 2 of 3 ended the chain with status -3"
+            notice = f"Error: process 2 of 3 ended the chain with status {status}"
             log = os.path.join("p2", "rezizo.mpi2") if separate else "'rezizo.mpi2'"
             body = bodies[n]
             if notice not in body or log not in body:
@@ -242,6 +242,12 @@ CASES.update({
     "one_process_fails_apart": dict(
         setup=lambda s, w: without_block_2(s, w, True),
         status=253, text="can not open 'unstruc.mpi2' file", logs=[1, 2, 3], check=told_of_block_2(True)),
+    # Process 2 alone with a divergence limit below any residual: the
+    # others are told the divergence, not only that a report follows.
+    "one_process_diverges": dict(
+        setup=lambda s, w: case_differ(s, w, {}, ["F 301 1e-12"]),
+        status=255, text="Error: the flow solution diverged at outer iteration 1", logs=[1, 2, 3],
+        check=told_of_block_2(True, -1)),
 })
 
 
