@@ -78,9 +78,9 @@ void stateStepLimit(const ExplicitStepLimit& l) {
   char share[96] = "";
   if (explicitStepShare(code, SurfaceRelaxation) != 1.0)
     std::snprintf(share, sizeof share, ", with F 175 = %g of each change applied", SurfaceRelaxation);
-  logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (column i=%d, j=%d of block "
-           "%d, %g m deep and %g m across)%s; the run's step is %g s\n",
-           code, l.limit, share, l.i, l.j, l.block, l.depth, l.cellSize, stepLimitCaution(code), TimeStep);
+  logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (%s, %g m deep and %g m "
+           "across)%s; the run's step is %g s\n",
+           code, l.limit, share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize, stepLimitCaution(code), TimeStep);
 }
 
 void warnAboveStepLimit() {
@@ -92,7 +92,8 @@ void warnAboveStepLimit() {
   logWrite("Warning: F 36 = %d moves the levels explicitly, and its time step of %g s is above its limit of %g s at "
            "time step %d: %s, %g m deep and %g m across, carries a gravity wave of "
            "%g m/s over more than one column per step; the levels may rock from column to column and diverge\n",
-           SurfaceMethodChoice.code, TimeStep, l.limit, Iter, columnText(l.i, l.j).c_str(), l.depth, l.cellSize, l.waveSpeed);
+           SurfaceMethodChoice.code, TimeStep, l.limit, Iter, columnText(l.i, l.j).c_str(), l.depth, l.cellSize,
+           l.waveSpeed);
 }
 
 // Under the surface's storage a column that gains or loses a cell when the
