@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/arrays.h"
+#include "common/chain_notice.h"
 #include "common/log.h"
 #include "common/signals.h"
 #include "common/process.h"
@@ -43,6 +44,31 @@ bool inRunningChain() {
 std::string firstLine(const char* text) {
   const char* end = std::strchr(text, '\n');
   return end ? std::string(text, end) : std::string(text);
+}
+
+// The reason of the stop under way, for the notice to the chain's other
+// processes: the first line of the stop's text or report that begins an
+// error ("Error ..."), else the first that names one ("Input error ..."),
+// else its first line. ("The run ends after the error report ..." names
+// none: the reason follows it.)
+std::string StopReason;
+
+std::string reasonLine(const std::string& text) {
+  std::string first, namesError;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '.' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) continue;
+    if (line.find("Error") != std::string::npos) return line;
+    if (namesError.empty() && line.find("rror") != std::string::npos && line.find("error report") == std::string::npos)
+      namesError = line;
+    if (first.empty()) first = line;
+  }
+  return namesError.empty() ? first : namesError;
 }
 
 void toStandardError(const char* text) {
@@ -79,6 +105,8 @@ void endProcess(int status) {
   // same fault (both ends of an interface do) is given a moment to write its
   // own reason before the abort ends it.
   if (status < 0 && inRunningChain()) {
+    tellChainPartners(status, statusMeaning(status),
+                      StopReason.empty() ? reasonLine(lastLogMessage()) : StopReason);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     MPI_Abort(MPI_COMM_WORLD, status);
   }
@@ -99,17 +127,22 @@ void stopRun(int code, const char* fmt, ...) {
     // caller logged before it ("file and try again"): the standard error
     // gets the whole report.
     const std::string report = errorReport();
-    if (!std::strstr(firstLine(text).c_str(), "rror")) toStandardError(report.c_str());
+    const bool namesError = std::strstr(firstLine(text).c_str(), "rror") != nullptr;
+    if (!namesError) toStandardError(report.c_str());
+    StopReason = reasonLine(namesError ? std::string(text) : report + "\n" + text);
     toStandardError(text);
     if (!tryLogWriteV(fmt, args))
       std::fprintf(stderr, "Error: the message could not be written to the process log '%s'\n", LogFileName);
     va_end(args);
   } else if (const std::string report = errorReport(); !report.empty()) {
     toStandardError(report.c_str());
+    StopReason = reasonLine(report);
   } else if (*lastLogMessage()) {
     toStandardError(lastLogMessage());
+    StopReason = reasonLine(lastLogMessage());
   } else {
     toStandardError(StatusText);
+    StopReason = reasonLine(StatusText);
   }
   std::fflush(nullptr);
   endProcess(code == 1 ? RefusedStatus : code);

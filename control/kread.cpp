@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/chain_notice.h"
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/log_claim.h"
@@ -217,6 +218,7 @@ void kread() {
     stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
   }
   holdLogForThisRun(LogFileName);
+  learnChainLogs();
   control::ControlStream = openInputFile("control", false, -4);
   if (!control::ControlStream) {
     const int error = errno;

@@ -370,12 +370,19 @@ bool runTask(char letter, int repetition) {
       endIfLetterNotComputed();
       logElapsedTime();
       endProcess(0);
-    case 'Y':
-      if (Tasks.unstructure() >= 0) {
-        GridGenerated = true;
-        if (FoamCaseGiven) writeOpenFoamCase();
+    case 'Y': {
+      // A grid the generator could not finish must not go on into the
+      // letters after Y.
+      const int result = Tasks.unstructure();
+      if (result < 0) {
+        const std::string why = generatorFailure();
+        stopRun(result == -1 ? -3 : -1, "Error: the grid generator could not build the grid of letter Y (result %d)%s%s\n",
+                result, why.empty() ? "" : ": ", why.c_str());
       }
+      GridGenerated = true;
+      if (FoamCaseGiven) writeOpenFoamCase();
       break;
+    }
     default:
       break;
   }

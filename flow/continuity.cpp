@@ -58,7 +58,9 @@ double bedArea(int b) { return b >= 1 && static_cast<std::size_t>(b) < Barea.siz
 // --- Discharge groups ----------------------------------------------------------
 
 bool hasSurfaces(const DischargeGroup& d) { return d.surfaceCount > 0; }
-bool isInflow(const DischargeGroup& d) { return d.groupKind != 0; }
+// Kind 1 is an inflow group, every other kind an outflow group, as the
+// boundary conditions read it.
+bool isInflow(const DischargeGroup& d) { return d.groupKind == 1; }
 
 long listedSurfaces(const DischargeGroup& d) {
   return std::clamp<long>(d.surfaceCount, 0, static_cast<long>(d.surfaceList.size()));

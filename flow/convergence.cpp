@@ -12,6 +12,7 @@
 #include "common/scoped.h"
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
+#include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -97,28 +98,19 @@ int divergedEquation() {
 // happened and what usually helps.
 std::string divergenceReason(int cell, const std::string& plan) {
   const int e = divergedEquation();
-  int i = -1, j = -1;
-  defectColumn(cell, i, j);
   char text[1200];
   std::snprintf(text, sizeof text,
                 "Error: the flow solution diverged at outer iteration %d: the largest residual, %.3g, is that of the "
-                "%s equation; the largest mass defect is in cell %d (column i=%d, j=%d).\n"
+                "%s equation; the largest mass defect is in cell %d (%s).\n"
                 "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5)%s, and check the data "
                 "sets changed last, the discharges (F 237) and the roughness (W 1)%s%s.\n",
-                Iter, MaxResidual[e], equationName(e), cell, i, j,
+                Iter, MaxResidual[e], equationName(e), cell, cellColumnText(cell).c_str(),
                 NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
   return text;
 }
 
 }  // namespace
-
-void defectColumn(int c, int& i, int& j) {
-  i = j = -1;
-  if (!Bkooi.allocated() || !Cbed.allocated() || c <= 0 || c > NoCells) return;
-  const int bedCell = Cbed[c];
-  if (bedCell > 0 && static_cast<std::size_t>(bedCell) < Bkooi.size()) i = Bkooi[bedCell], j = Bkooj[bedCell];
-}
 
 void appendResidualFileLine() {
   if (ResidualFileFlag != kFlowSwitchOn) return;
@@ -278,11 +270,11 @@ namespace {
 int endUncorrectedSurface() {
   logWrite("Warning: not converged. The flow has converged and the surface no longer moves (its last update moved "
            "no level by more than 0.1 mm), but it stands %.3g m from the level the top-cell pressures give it in "
-           "column i=%d, j=%d, more than the %g m of a settled surface, and %d updates of F 36 = %d have not brought "
+           "%s, more than the %g m of a settled surface, and %d updates of F 36 = %d have not brought "
            "it a tenth closer: the method does not correct that part of the surface. F 36 = 2 moves every level by "
            "its own pressure (docs/free-surface.md)\n",
-           std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI, LastSurfaceDepartureJ, kSurfaceAgreement,
-           kUncorrectedUpdates, SurfaceMethodChoice.code);
+           std::fabs(LastSurfaceDeparture), columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(),
+           kSurfaceAgreement, kUncorrectedUpdates, SurfaceMethodChoice.code);
   setStatusText("Surface not corrected  ");
   WaterFlowFlag = 0;
   FlowEndedUnconverged = true;
@@ -361,9 +353,9 @@ int checkConvergence(int innerIter) {
     ErrorFlag = 1;
     char reason[300];
     std::snprintf(reason, sizeof reason,
-                  "Error in continuity at outer iteration %d: a mass defect of %g l/s, the largest in cell %d\n",
-                  Iter, ContDefect, defectCell());
-    FlowStopReason = reason;
+                  "Error in continuity at outer iteration %d: a mass defect of %g l/s, the largest in cell %d (%s).\n",
+                  Iter, ContDefect, defectCell(), cellColumnText(defectCell()).c_str());
+    FlowStopReason = std::string(reason) + groupBalanceText();
     endFlowAfterError(FlowStopReason);
     return 1;
   }
@@ -382,18 +374,11 @@ void reportDivergence() {
   const int c = defectCell();
   logIterLine();
   logContLine();
-  if (Bkooi.allocated() && Cbed.allocated()) {
-    const int bedCell = Cbed[c];
-    if (bedCell >= 0 && static_cast<std::size_t>(bedCell) < Bkooi.size())
-      logWrite("Largest residual is in cell i=%d, j=%d\n", Bkooi[bedCell], Bkooj[bedCell]);
-  }
-  if (surfaceMoving()) {
-    int i = -1, j = -1;
-    defectColumn(c, i, j);
+  if (Bkooi.allocated() && Cbed.allocated()) logWrite("Largest residual is in %s\n", cellColumnText(c).c_str());
+  if (surfaceMoving())
     logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
-             "residual is in cell %d, column i=%d, j=%d\n",
-             SurfaceMethodChoice.code, NoSurfaceUpdates, c, i, j);
-  }
+             "residual is in cell %d, %s\n",
+             SurfaceMethodChoice.code, NoSurfaceUpdates, c, cellColumnText(c).c_str());
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();
   FlowStopReason = divergenceReason(c, plan);

@@ -243,6 +243,9 @@ struct GroupCarriage {
   double through = 0;
   long faces = 0;
   long strayFaces = 0;
+  // Over a chain of processes: the processes whose blocks hold faces of the
+  // group ("1", "2, 3"), empty when none does (its kind is then unknown).
+  std::string processes;
 };
 
 // Largest difference, relative to the given discharge, between what a group
@@ -261,8 +264,29 @@ std::vector<GroupCarriage> groupCarriages();
 // requires it). A process of a chain sees only its part of a group: true.
 bool groupsCarryTheirDischarge();
 
-// One log line per group given a discharge: given, through its faces.
-void logGroupCarriage();
+// Every group given a discharge on any process of a block-mode chain, over
+// the whole chain: its kind and given discharge from the processes that
+// hold its faces (the sum of what each gives it), its faces and what passes
+// through them summed over those processes. Every process of the chain must
+// call it at the same point (it gathers from all of them). Outside a chain,
+// and with several processes not in block mode, groupCarriages().
+std::vector<GroupCarriage> chainGroupCarriages();
+
+// Whether every group of `carriages` carries its discharge; true with
+// several processes not in block mode, each of which computes the whole
+// grid alone.
+bool groupsCarryTheirDischarge(const std::vector<GroupCarriage>& carriages);
+
+// One log line per group given a discharge: given, through its faces. In a
+// chain each log lists the groups whose faces its block holds, then every
+// group of the chain (`chain`, from chainGroupCarriages).
+void logGroupCarriage(const std::vector<GroupCarriage>& chain);
+
+// The discharges of the groups with faces in this grid, for the message of
+// a mass defect: what the inflow groups bring in and the outflow groups
+// take out, each group named, and, where the two differ in a single
+// process whose outflow does not follow the flow, what to change. One line.
+std::string groupBalanceText();
 
 // --- What the user sees of a flow computation --------------------------------
 

@@ -12,6 +12,7 @@
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
 #include "flow/stall.h"
+#include "grid/grid.h"
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/run_values.h"
@@ -88,8 +89,8 @@ void logStalledSurfaceAdvice(double largest) {
 }
 
 // The first group that does not carry its discharge, and why.
-void logGroupsShort() {
-  for (const GroupCarriage& r : groupCarriages()) {
+void logGroupsShort(const std::vector<GroupCarriage>& carriages) {
+  for (const GroupCarriage& r : carriages) {
     if (carriesItsDischarge(r)) continue;
     if (r.faces == 0)
       logWrite("Warning: not converged. The residuals are below %g but discharge group %d, given %.4f m3/s, "
@@ -159,7 +160,9 @@ void endFlowReport() {
            "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e\n",
            Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6],
            largest);
-  logGroupCarriage();
+  // Gathered once, at the same point on every process of a chain.
+  const std::vector<GroupCarriage> carriages = chainGroupCarriages();
+  logGroupCarriage(carriages);
   if (SurfaceHeldBlock > 0)
     logWrite("Note: the water surface of block %d stayed at %.4f m, where F 64 = %d put it in place of the grid's "
              "surface: the surface updates (F 36 = %d) could not move it\n",
@@ -168,7 +171,7 @@ void endFlowReport() {
   const bool surfaceMoving =
       steadySurfaceStillMoving(referenceCellCounts) || steadySurfaceDisagrees(referenceCellCounts);
   FlowEnd end = flowEndState(isTransient(), ErrorFlag != 0, largest, surfaceMoving);
-  if (end == FlowEnd::Converged && !groupsCarryTheirDischarge()) end = FlowEnd::GroupsShort;
+  if (end == FlowEnd::Converged && !groupsCarryTheirDischarge(carriages)) end = FlowEnd::GroupsShort;
   const bool stalledWithSurfaceMoving = Stall.stalled && surfaceMovedInStall();
   switch (end) {
     case FlowEnd::Converged:
@@ -211,13 +214,13 @@ void endFlowReport() {
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g and the surface settled, but standing %.3g m from the level the top-cell pressures give "
-                 "it in column i=%d, j=%d, more than the %g m of a settled surface\n",
-                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture), LastSurfaceDepartureI,
-                 LastSurfaceDepartureJ, kSurfaceAgreement);
+                 "it in %s, more than the %g m of a settled surface\n",
+                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture),
+                 columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(), kSurfaceAgreement);
       break;
     case FlowEnd::GroupsShort:
       FlowEndedUnconverged = true;
-      logGroupsShort();
+      logGroupsShort(carriages);
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);

@@ -4,13 +4,17 @@
 // the grid changed) leaves the flow without its inflow or outflow while the
 // residuals fall as usual, so a small residual alone does not make a flow
 // right.
+#include <mpi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/mpi_chain.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -18,6 +22,7 @@
 #include "model/records.h"
 #include "model/run_values.h"
 #include "model/state.h"
+#include "common/process.h"
 
 namespace quelm {
 
@@ -93,14 +98,131 @@ bool groupsCarryTheirDischarge() {
   return true;
 }
 
-void logGroupCarriage() {
+namespace {
+
+bool inBlockChain() { return MpiBlock != 0 && NoProcesses > 1 && !mpiFinished(); }
+
+// What one process knows of group g, in fixed slots so that every process
+// sends the same count.
+enum Field { Present, Given, Faces, Stray, Through, Inflow, Imposed, FieldCount };
+
+void putCarriage(double* slot, const GroupCarriage& r) {
+  slot[Present] = 1;
+  slot[Given] = r.given;
+  slot[Faces] = static_cast<double>(r.faces);
+  slot[Stray] = static_cast<double>(r.strayFaces);
+  slot[Through] = r.through;
+  slot[Inflow] = r.inflow ? 1 : 0;
+  slot[Imposed] = r.imposed ? 1 : 0;
+}
+
+// Group g over the chain from every process's slots (`all`, process by
+// process); false when no process gives it a discharge.
+bool combineCarriage(int g, const std::vector<double>& all, GroupCarriage& r) {
+  r = GroupCarriage{};
+  r.group = g;
+  bool present = false, held = false;
+  double largestGiven = 0;
+  for (int p = 0; p < NoProcesses; ++p) {
+    const double* slot = &all[(static_cast<std::size_t>(p) * MaxDischargeGroups + g) * FieldCount];
+    if (slot[Present] == 0) continue;
+    present = true;
+    largestGiven = std::max(largestGiven, slot[Given]);
+    if (slot[Faces] == 0 && slot[Stray] == 0) continue;
+    // Each block spreads the discharge it gives the group over its own
+    // faces, so the chain's group is given the sum.
+    if (!held) r.inflow = slot[Inflow] != 0;
+    held = true;
+    r.given += slot[Given];
+    r.faces += static_cast<long>(slot[Faces]);
+    r.strayFaces += static_cast<long>(slot[Stray]);
+    r.through += slot[Through];
+    r.imposed = r.imposed && slot[Imposed] != 0;
+    appendFormat(r.processes, "%s%d", r.processes.empty() ? "" : ", ", p + 1);
+  }
+  if (!held) r.given = largestGiven;
+  return present;
+}
+
+}  // namespace
+
+std::vector<GroupCarriage> chainGroupCarriages() {
+  if (!inBlockChain()) return groupCarriages();
+  std::vector<double> mine(static_cast<std::size_t>(MaxDischargeGroups) * FieldCount, 0.0);
+  for (const GroupCarriage& r : groupCarriages()) putCarriage(&mine[static_cast<std::size_t>(r.group) * FieldCount], r);
+  std::vector<double> all(mine.size() * static_cast<std::size_t>(NoProcesses), 0.0);
+  MPI_Allgather(mine.data(), static_cast<int>(mine.size()), MPI_DOUBLE, all.data(), static_cast<int>(mine.size()),
+                MPI_DOUBLE, MPI_COMM_WORLD);
+  std::vector<GroupCarriage> chain;
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    if (GroupCarriage r; combineCarriage(g, all, r)) chain.push_back(r);
+  return chain;
+}
+
+bool groupsCarryTheirDischarge(const std::vector<GroupCarriage>& carriages) {
+  if (MpiBlock == 0 && NoProcesses > 1) return true;
+  for (const GroupCarriage& r : carriages)
+    if (!carriesItsDischarge(r)) return false;
+  return true;
+}
+
+std::string groupBalanceText() {
+  double in = 0, out = 0;
+  std::string ins, outs;
+  bool outflowFollows = false;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (d.surfaceCount <= 0 || !(GroupDischarge[g] > 1e-8)) continue;
+    const bool inflow = d.groupKind == 1;
+    outflowFollows |= !dischargeImposed(d);
+    (inflow ? in : out) += GroupDischarge[g];
+    std::string& list = inflow ? ins : outs;
+    appendFormat(list, "%sgroup %d: %g l/s", list.empty() ? "" : ", ", g, GroupDischarge[g]);
+  }
+  std::string text;
+  appendFormat(text, "The discharge groups bring %g l/s in (%s) and take %g l/s out (%s)", in,
+               ins.empty() ? "no inflow group" : ins.c_str(), out, outs.empty() ? "no outflow group" : outs.c_str());
+  // A process of a chain passes water on through its joins; one block or
+  // the whole grid must let out what enters.
+  const bool apart = std::fabs(in - out) > 1e-6 * std::max(in, out);
+  if (apart && !outflowFollows && NoProcesses <= 1)
+    appendFormat(text,
+                 ": the %g l/s between them has nowhere to go under a fixed surface; give the groups equal "
+                 "discharges (F 237) or let the surface move (F 36)",
+                 std::fabs(in - out));
+  return text + "\n";
+}
+
+namespace {
+
+const char* carriageNote(const GroupCarriage& r) {
+  return r.strayFaces > 0            ? ", some of its faces are not on the grid's boundary"
+         : !r.imposed                ? " (its outflow follows the flow)"
+         : carriesItsDischarge(r)    ? ""
+                                     : ", not what it is given";
+}
+
+}  // namespace
+
+void logGroupCarriage(const std::vector<GroupCarriage>& chain) {
+  const bool blockChain = inBlockChain();
+  // A block of a chain lists only the groups whose faces it holds: a group
+  // on another block passes nothing through this one.
   for (const GroupCarriage& r : groupCarriages()) {
+    if (blockChain && r.faces == 0 && r.strayFaces == 0) continue;
     logWrite("Discharge group %d (%s): given %.4f m3/s, through its %ld faces %.4f m3/s%s\n", r.group,
-             r.inflow ? "inflow" : "outflow", r.given, r.faces, r.through,
-             r.strayFaces > 0   ? ", some of its faces are not on the grid's boundary"
-             : !r.imposed       ? " (its outflow follows the flow)"
-             : carriesItsDischarge(r) ? ""
-                                      : ", not what it is given");
+             r.inflow ? "inflow" : "outflow", r.given, r.faces, r.through, carriageNote(r));
+  }
+  if (!blockChain) return;
+  logWrite("Discharge groups of the chain of %d processes:\n", NoProcesses);
+  for (const GroupCarriage& r : chain) {
+    if (r.processes.empty())
+      logWrite("Chain discharge group %d: given %.4f m3/s, but no block of the chain holds a face of it\n", r.group,
+               r.given);
+    else
+      logWrite("Chain discharge group %d (%s) on process %s: given %.4f m3/s, through its %ld faces %.4f m3/s%s\n",
+               r.group, r.inflow ? "inflow" : "outflow", r.processes.c_str(), r.given, r.faces, r.through,
+               carriageNote(r));
   }
 }
 

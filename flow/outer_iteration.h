@@ -199,10 +199,6 @@ inline constexpr int kDivergingSteps = 100;
 // has now diverged.
 bool transientFlowDiverging(double largest, int& stepsAbove);
 
-// The structured column (i, j) of cell c, the cell of a largest residual,
-// when it has a bed cell; else -1, -1.
-void defectColumn(int c, int& i, int& j);
-
 // The checks after the inner iterations of a time step of a transient run
 // with the surface moving (not in MPI block mode): the first time step
 // beyond the gravity-wave limit of an explicit surface method (F 36 = 11

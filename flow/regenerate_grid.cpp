@@ -125,8 +125,9 @@ void regenerateGridAfter(RegridOrigin origin) {
   if (generated < 0) {
     // The generator has said why; a partial grid must not go on into the
     // geometry and the flow.
-    stopRun(generated == -1 ? -3 : -1, "Error: the grid could not be regenerated after %s (generator result %d)\n",
-            changeName(origin), generated);
+    const std::string why = generatorFailure();
+    stopRun(generated == -1 ? -3 : -1, "Error: the grid could not be regenerated after %s (generator result %d)%s%s\n",
+            changeName(origin), generated, why.empty() ? "" : ": ", why.c_str());
   }
   stamp(origin, 42);
   if (origin == RegridOrigin::Surface)

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/outer_iteration.h"
+#include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
@@ -77,9 +78,9 @@ void stateStepLimit(const ExplicitStepLimit& l) {
   char share[96] = "";
   if (explicitStepShare(code, SurfaceRelaxation) != 1.0)
     std::snprintf(share, sizeof share, ", with F 175 = %g of each change applied", SurfaceRelaxation);
-  logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (column i=%d, j=%d of block "
-           "%d, %g m deep and %g m across)%s; the run's step is %g s\n",
-           code, l.limit, share, l.i, l.j, l.block, l.depth, l.cellSize, stepLimitCaution(code), TimeStep);
+  logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (%s, %g m deep and %g m "
+           "across)%s; the run's step is %g s\n",
+           code, l.limit, share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize, stepLimitCaution(code), TimeStep);
 }
 
 void warnAboveStepLimit() {
@@ -89,9 +90,10 @@ void warnAboveStepLimit() {
   if (!(TimeStep > l.limit)) return;
   stepLimitWarned = true;
   logWrite("Warning: F 36 = %d moves the levels explicitly, and its time step of %g s is above its limit of %g s at "
-           "time step %d: column i=%d, j=%d (block %d), %g m deep and %g m across, carries a gravity wave of "
+           "time step %d: %s, %g m deep and %g m across, carries a gravity wave of "
            "%g m/s over more than one column per step; the levels may rock from column to column and diverge\n",
-           SurfaceMethodChoice.code, TimeStep, l.limit, Iter, l.i, l.j, l.block, l.depth, l.cellSize, l.waveSpeed);
+           SurfaceMethodChoice.code, TimeStep, l.limit, Iter, columnText(l.i, l.j).c_str(), l.depth, l.cellSize,
+           l.waveSpeed);
 }
 
 // Under the surface's storage a column that gains or loses a cell when the
@@ -133,12 +135,10 @@ void checkTransientSurfaceStep(double largest) {
   warnWaveNotCarried();
   warnCellCountChanged();
   if (!transientFlowDiverging(largest, stepsAboveBound)) return;
-  int i = -1, j = -1;
-  defectColumn(DefMaxCell, i, j);
   stopRun(RefusedStatus,
           "Error: the flow diverged with the free surface moved by F 36 = %d: the largest residual stayed above %g at "
-          "the end of %d time steps in a row, %g at time step %d (time %g s), in column i=%d, j=%d. The run stops.\n",
-          SurfaceMethodChoice.code, kDivergingStepResidual, kDivergingSteps, largest, Iter, Time, i, j);
+          "the end of %d time steps in a row, %g at time step %d (time %g s), in %s. The run stops.\n",
+          SurfaceMethodChoice.code, kDivergingStepResidual, kDivergingSteps, largest, Iter, Time, cellColumnText(DefMaxCell).c_str());
 }
 
 }  // namespace quelm

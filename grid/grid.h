@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace quelm {
@@ -117,6 +118,20 @@ void selectBlockGroup(int group);
 // column with an area, copies the bed level of its corners into the initial
 // bed plane of Grid2D.
 void computeBedCellAreas();
+
+// --- Columns in messages ------------------------------------------------------
+
+// Column (i, j) of the structured grid as its user counts it, for a message:
+// "column i=3, j=1 of 10 x 3", numbered 1..columns along and 1..columns
+// across its block (the structured indexes start at the block's first
+// grid line + 1), with "of block b (10 x 3 columns)" where the grid has
+// several blocks. A column of no block keeps its grid indexes ("column at
+// grid indexes i=0, j=0").
+std::string columnText(int i, int j);
+
+// columnText of the column of cell c (through its bed cell); "an unknown
+// column" when the bed cells are not numbered.
+std::string cellColumnText(int c);
 
 // --- koosurf writer and the F 94 thresholds ---------------------------------
 

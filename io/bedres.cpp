@@ -256,7 +256,13 @@ void readres() {
     logWrite("(a result write puts the bed into '%s': rename it to '%s' to restart from that bed)\n", written, name);
   } else {
     const char letter = readBedresLevels(f);
-    Unstructure();
+    // A grid the generator could not finish must not take the bed's cells.
+    if (const int result = Unstructure(); result < 0) {
+      std::fclose(f);
+      const std::string why = generatorFailure();
+      stopRun(result == -1 ? -3 : -1, "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n",
+              name, result, why.empty() ? "" : ": ", why.c_str());
+    }
     metric();
     updateGridIndexes();
     readBedresCells(f, letter);

@@ -413,7 +413,9 @@ bool regenerateGrid(const std::vector<int>& endGroups) {
   const int cellsInFile = NoCells;
   const int result = Unstructure();
   if (result < 0) {
-    logWrite("Error: the grid generator could not build the grid of the unstruc file (result %d)\n", result);
+    const std::string why = generatorFailure();
+    logWrite("Error: the grid generator could not build the grid of the unstruc file (result %d)%s%s\n", result,
+             why.empty() ? "" : ": ", why.c_str());
     return false;
   }
   logCellsLost(cellsInFile);

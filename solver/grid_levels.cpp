@@ -24,9 +24,10 @@ using namespace solver;
 
 namespace {
 
-// Appends a message to the shared log; when it cannot be opened the status
-// text says so.
+// Appends a message to the process log and to the shared log; when the
+// shared log cannot be opened the status text says so.
 void reportToSharedLog(const char* fmt, int points, int surfaces, int cells) {
+  logWrite(fmt, points, surfaces, cells);
   if (!appendToFile("rezizo", fmt, points, surfaces, cells))
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
 }

@@ -160,8 +160,9 @@ void logHeldOutletLevel(LevelMethod method) {
   if (method == LevelMethod::RigidShift) return;
   if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) {
     logWrite("Surface update: the reference level of F 36 = %d is the level of the outflow side of the reference "
-             "column i=%d, j=%d, taken again at every update (a second reference or a reference group of G 6 is "
-             "given), %.4f m now: no outlet level of its own is held\n", code, iPres, jPres, ZRef);
+             "%s, taken again at every update (a second reference or a reference group of G 6 is given), %.4f m now: "
+             "no outlet level of its own is held\n",
+             code, columnText(iPres, jPres).c_str(), ZRef);
     return;
   }
   if (MpiRank < NoProcesses - 1) {

@@ -135,7 +135,7 @@ bool checkLayerIteration(int n) {
     char reason[200];
     std::snprintf(reason, sizeof reason, "Error in continuity at outer iteration %d: a mass defect of %g l/s\n", Iter,
                   ContDefect);
-    FlowStopReason = reason;
+    FlowStopReason = std::string(reason) + groupBalanceText();
     stopFlow("Error in continuity  ");
     return false;
   }

@@ -1,6 +1,8 @@
 // The grid generator.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 // Rebuilds the unstructured grid from the structured block grid and the
@@ -24,6 +26,11 @@ namespace quelm {
 // (F 319), and point counts from the downstream process that do not fit
 // block 1.
 int Unstructure();
+
+// Why the last run of Unstructure failed, as a clause for its caller's
+// message ("the unstructured arrays are too small: increase them with the
+// F 65 data set (...)"); empty when it succeeded or said nothing.
+std::string generatorFailure();
 
 // Task letter Y: Unstructure, then, when the grid was built, its geometry
 // (metric), the computation range and the column indexes with the faces of

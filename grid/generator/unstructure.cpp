@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "common/log.h"
 #include "common/stop.h"
@@ -134,7 +135,38 @@ void passPausePoint(int point) {
   logWrite("PauseFlag = %d: a batch run does not wait, the generator goes on\n", point);
 }
 
+namespace {
+
+// Why the generation under way failed, for the message of its caller.
+std::string FailureText;
+
+}  // namespace
+
+std::string generatorFailure() { return FailureText; }
+
 int reportArraysFull() {
+  // The arrays that stopped the generator: those within one cell's needs
+  // (a cell, its six surfaces, its eight points) of their room.
+  struct Room {
+    const char* name;
+    int used, room, margin;
+  };
+  const Room rooms[] = {{"cells (first value)", NoCells, MaxCeller, 4},
+                        {"surfaces (second value)", NoSurface, MaxFlater, 7},
+                        {"points (third value)", NoPoints, MaxPoints, 8}};
+  std::string full;
+  for (const Room& r : rooms)
+    if (r.used + r.margin >= r.room) appendFormat(full, "%s%s: %d built, room for %d", full.empty() ? "" : "; ",
+                                                  r.name, r.used, r.room);
+  if (full.empty())
+    for (const Room& r : rooms)
+      appendFormat(full, "%s%s: %d built, room for %d", full.empty() ? "" : "; ", r.name, r.used, r.room);
+  FailureText = "the unstructured arrays are too small for the grid: increase the F 65 data set's " + full;
+  // The process log and the standard error give the reason too: the shared
+  // log below is one file for every process of a chain.
+  logWrite("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
+           "NoPoints=%d, MaxPoints=%d\nNoSurface=%d, MaxFlater=%d\nNoCells=%d, MaxCeller=%d\n",
+           NoPoints, MaxPoints, NoSurface, MaxFlater, NoCells, MaxCeller);
   if (FILE* f = openOutputFile("rezizo", OutputStart::Append)) {
     writeKoosurf();
     writeControlNew();
@@ -156,6 +188,7 @@ int reportArraysFull() {
 }
 
 int Unstructure() {
+  FailureText.clear();
   logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
   if (MpiBlock >= 1 && FixedMaxDepth < 0)
     logWrite("Error: the F 209 data set has to be used when generating mpi grids\n");

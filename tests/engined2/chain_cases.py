@@ -191,6 +191,66 @@ CASES = {
 }
 
 
+def without_block_2(source, work, separate):
+    """Three blocks whose process 2 finds no grid file: it ends the chain."""
+    chain = three_blocks(source, work, [edited(CONTROL)] * 3 if separate else edited(CONTROL))
+    os.remove(os.path.join(chain.dirs[1], "unstruc.mpi2"))
+    return chain
+
+
+# Each log lists the groups its block holds (the inflow on block 1, the
+# outflow on block 3, none on block 2), and every log gives every group of
+# the chain with its right kind and the process that holds it.
+def groups_of_their_blocks(bodies):
+    failures = []
+    own = [["Discharge group 1 (inflow): given 0.5000 m3/s, through its 12 faces"], [],
+           ["Discharge group 2 (outflow): given 0.5000 m3/s, through its 12 faces"]]
+    chain = ["Chain discharge group 1 (inflow) on process 1: given 0.5000 m3/s, through its 12 faces",
+             "Chain discharge group 2 (outflow) on process 3: given 0.5000 m3/s, through its 12 faces"]
+    for n, body in enumerate(bodies):
+        lines = [l for l in body.splitlines() if l.startswith("Discharge group ")]
+        if len(lines) != len(own[n]) or any(not l.startswith(w) for l, w in zip(lines, own[n])):
+            failures.append(f"rezizo.mpi{n + 1} lists the groups {lines}, expected {own[n]}")
+        failures += [f"rezizo.mpi{n + 1} lacks: {w}" for w in chain if w not in body]
+        if "not what it is given" in body or "(inflow): given 0.5000 m3/s, through its 0 faces" in body:
+            failures.append(f"rezizo.mpi{n + 1} calls a group failing:\n{body[-800:]}")
+    return failures
+
+
+# The other processes' logs name the process that ended the chain, its
+# status and reason, and its log (by its path when it is in another folder).
+def told_of_block_2(separate, status=-3):
+    def check(bodies):
+        failures = []
+        for n in (0, 2):
+            notice = f"Error: process 2 of 3 ended the chain with status {status}"
+            log = os.path.join("p2", "rezizo.mpi2") if separate else "'rezizo.mpi2'"
+            body = bodies[n]
+            if notice not in body or log not in body:
+                failures.append(f"rezizo.mpi{n + 1} does not name process 2 and its log:\n{body[-600:]}")
+        return failures
+    return check
+
+
+CASES.update({
+    "groups_of_their_blocks": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL, {"K 1": "K 1 200 50000"})),
+        status=1, text=None, logs=[1, 2, 3], check=groups_of_their_blocks),
+    "one_process_fails": dict(
+        setup=lambda s, w: without_block_2(s, w, False),
+        status=253, text="can not open 'unstruc.mpi2' file", logs=[1, 2, 3], check=told_of_block_2(False)),
+    "one_process_fails_apart": dict(
+        setup=lambda s, w: without_block_2(s, w, True),
+        status=253, text="can not open 'unstruc.mpi2' file", logs=[1, 2, 3], check=told_of_block_2(True)),
+    # Process 2 alone with a divergence limit below any residual: the
+    # others are told the divergence, not only that a report follows.
+    "one_process_diverges": dict(
+        setup=lambda s, w: case_differ(s, w, {}, ["F 301 1e-12"]),
+        status=255, text="Error: the flow solution diverged at outer iteration 1", logs=[1, 2, 3],
+        check=told_of_block_2(True, -1)),
+})
+
+
 def groundwater_case(source, work, letters):
     """Letter D on the channel with the groundwater block under it (block 1
     and the groundwater block: two blocks), one process."""
@@ -257,6 +317,9 @@ def main():
             for log in logs:
                 if text not in read(log):
                     failures.append(f"{os.path.basename(log)} lacks: {text}\n{read(log)[-600:]}")
+        check = case.get("check") if name in CASES else None
+        if check:
+            failures += check([read(log) for log in logs])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,22 @@ const MistakeCase MistakeCases[] = {
       {Where::Errors, "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5), a start from "
                       "rest (G 18 0 0 0 0 k eps)"},
       {Where::Log, "Error: the flow solution diverged at outer iteration 1"}}},
+    // An inflow of 0.5 m3/s against an outflow of 0.3 under a fixed surface:
+    // the defect is the difference, and the message names both groups.
+    {"discharges_apart", channel("UW", "", Discharges, "F 237 1 0.5\nF 237 2 0.3\n"), -1,
+     {{Where::Errors, "Error in continuity at outer iteration 1: a mass defect of 200 l/s"},
+      {Where::Errors, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out (group 2: 300 "
+                      "l/s): the 200 l/s between them has nowhere to go under a fixed surface; give the groups equal "
+                      "discharges (F 237) or let the surface move (F 36)"},
+      {Where::Log, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out"}}},
+    // Regenerated at reading with 10 levels, the grid needs 120 cells and
+    // 4 more of room: F 65 gives 125.
+    {"arrays_too_small", channel("UW", "F 112 1\nF 65 125 50000 50000\n", "G 1 13 6 6 1\n", "G 1 13 6 11 1\n"),
+     -1,
+     {{Where::Errors, "the unstructured arrays are too small for the grid: increase the F 65 data set's cells (first "
+                      "value): 124 built, room for 125"},
+      {Where::Log, "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"},
+      {Where::Log, "increase the F 65 data set's cells (first value)"}}},
     // The grid file has 4 layers; G 1's 8 levels give the regenerated grid 6.
     {"layers_unlike_g1", channel("U", "", "G 1 13 6 6 1\n", "G 1 13 6 8 1\n"), 1,
      {{Where::Log, "Warning: the grid file 'unstruc' has up to 4 cells in a column, but G 1 (13 6 8 1) gives 8 "
@@ -131,6 +148,26 @@ TEST_P(MistakeWords, StandWhereTheUserLooks) {
   for (const Word& w : c.silences)
     EXPECT_EQ(text(w.where).find(w.text), std::string::npos)
         << names[static_cast<int>(w.where)] << ":\n" << text(w.where) << "\nholds:\n" << w.text;
+}
+
+// A divergence names its columns as the grid counts them: 1 to 10 along and
+// 1 to 3 across the fixture's 10 x 3 columns (the structured indexes run
+// from 2, so the last column was named "i=11" and the third "j=4").
+TEST(MistakeWordsColumns, WithinTheGrid) {
+  CaseDir dir;
+  channel("UWM", "F 301 1e-12\n")(dir);
+  const test::RunResult run = test::runEngine(dir, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, -1) << run.output << run.errors;
+  const std::regex named(R"(column i=(-?\d+), j=(-?\d+) of (\d+) x (\d+))");
+  for (const std::string& text : {dir.read("rezizo.mpi1"), run.errors}) {
+    int count = 0;
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m, ++count) {
+      const int i = std::stoi((*m)[1]), j = std::stoi((*m)[2]);
+      EXPECT_EQ((*m)[3].str() + " x " + (*m)[4].str(), "10 x 3");
+      EXPECT_TRUE(i >= 1 && i <= 10 && j >= 1 && j <= 3) << m->str();
+    }
+    EXPECT_GE(count, 1) << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MistakeWords, ::testing::ValuesIn(MistakeCases),

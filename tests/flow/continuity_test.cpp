@@ -76,25 +76,27 @@ TEST_F(Continuity, InflowIsSpreadOverTheFacesByArea) {
 // An outflow group of the same discharge takes out exactly what the inflow
 // group brings: by area (fixed-value group) or partly by the outflow
 // velocity of its cells (zero-gradient group), even where that velocity
-// varies from face to face.
+// varies from face to face. Every kind but 1 is an outflow group.
 TEST_F(Continuity, OutflowRuleRemovesExactlyTheInflow) {
-  for (int type : {0, 1}) {
-    SCOPED_TRACE("outflow boundary type " + std::to_string(type));
-    buildColumns({.nI = 3, .nJ = 2, .nK = 3, .dy = 2, .dz = 0.5});
-    forCells([](int c) { U[c] = 0.2 + 0.1 * Czcenter[c] + 0.05 * Cycenter[c]; });
-    setGroup(1, 1, 0, 7.5, westFaces());
-    setGroup(2, 0, type, 7.5, eastFaces());
-    computeContinuitySource();
-    EXPECT_NEAR(sourceSum(cellsOf(westFaces())), 7.5, 1e-12);
-    EXPECT_NEAR(sourceSum(cellsOf(eastFaces())), -7.5, 1e-12);
-    EXPECT_NEAR(totalSource(), 0, 1e-12);
-    EXPECT_DOUBLE_EQ(GroupDischargeBalance, 0);
-    // The faster cells lose more water through a zero-gradient group.
-    const int slow = cell(2, 0, 0), fast = cell(2, 1, 2);
-    if (type == 1) {
-      EXPECT_LT(Csource[fast], Csource[slow]);
-    } else {
-      EXPECT_DOUBLE_EQ(Csource[fast], Csource[slow]);
+  for (int kind : {0, 2}) {
+    for (int type : {0, 1}) {
+      SCOPED_TRACE("outflow group kind " + std::to_string(kind) + ", boundary type " + std::to_string(type));
+      buildColumns({.nI = 3, .nJ = 2, .nK = 3, .dy = 2, .dz = 0.5});
+      forCells([](int c) { U[c] = 0.2 + 0.1 * Czcenter[c] + 0.05 * Cycenter[c]; });
+      setGroup(1, 1, 0, 7.5, westFaces());
+      setGroup(2, kind, type, 7.5, eastFaces());
+      computeContinuitySource();
+      EXPECT_NEAR(sourceSum(cellsOf(westFaces())), 7.5, 1e-12);
+      EXPECT_NEAR(sourceSum(cellsOf(eastFaces())), -7.5, 1e-12);
+      EXPECT_NEAR(totalSource(), 0, 1e-12);
+      EXPECT_DOUBLE_EQ(GroupDischargeBalance, 0);
+      // The faster cells lose more water through a zero-gradient group.
+      const int slow = cell(2, 0, 0), fast = cell(2, 1, 2);
+      if (type == 1) {
+        EXPECT_LT(Csource[fast], Csource[slow]);
+      } else {
+        EXPECT_DOUBLE_EQ(Csource[fast], Csource[slow]);
+      }
     }
   }
 }
