@@ -243,8 +243,17 @@ void updateGridIndexes();
 // each size's suspended volume to SuspVolumeStart (a size without a recorded
 // volume is left unscaled); keeps the new values as the old ones of the next
 // change; and resets the yield state with F 236. Does nothing unless the
-// column arrays and the old-value arrays exist.
-void InterpolateGrid();
+// column arrays and the old-value arrays exist. `reach` WholeChain says that
+// every process of the chain makes this change: in a sediment run the chain
+// then restores its volume as a whole (restoreSuspendedVolume).
+enum class CarryOverReach { ThisProcess, WholeChain };
+void InterpolateGrid(CarryOverReach reach = CarryOverReach::ThisProcess);
+
+// The suspended volume of size g (m3) in the cells first..last of the column
+// this process shares with its downstream neighbour of a chain (0 on the
+// last process and on one alone). That neighbour counts the column, so a sum
+// over the chain without it takes every column once.
+double downstreamSharedVolume(int g, int first, int last);
 
 // --- Discharge-group faces ----------------------------------------------------
 //

@@ -223,7 +223,9 @@ class PreviousValues {
 // kept its number and its values.
 void carryValuesOver() {
   if (U_old.allocated()) {
-    InterpolateGrid();
+    // A run that keeps the copies carries its values over at every change,
+    // on every process of a chain alike.
+    InterpolateGrid(CarryOverReach::WholeChain);
   } else if (columnsRenumbered()) {
     PreviousValues previous;
     InterpolateGrid();

@@ -1,6 +1,8 @@
 // Moving the cell values of the previous grid onto a regenerated one, column
 // by column; filling the columns that are new from their neighbours;
 // restoring the suspended-sediment volume; and the copies of the next change.
+#include <mpi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -11,6 +13,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/mpi_chain.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -325,16 +328,46 @@ void checkPressureExtrapolation() {
   }
 }
 
+// The suspended volume of size g (m3) over all cells.
+double suspendedVolume(int g) {
+  double volume = 0;
+  for (int c = 1; c <= NoCells; ++c) volume += conc[g][c] * Cvol[c];
+  return volume;
+}
+
+// Whether the volumes are restored for the chain as a whole: only in a
+// sediment run's changes, which every process of the chain makes together.
+bool restoresOverChain(CarryOverReach reach) {
+  return reach == CarryOverReach::WholeChain && NoProcesses > 1 && SedimentFlag != 0 && !mpiFinished();
+}
+
 // Each size's suspended volume is brought back to the one the sediment loop
 // recorded. A size without a recorded volume (0: no sediment step yet, for
-// instance concentrations read from a file) is left as it is.
-void restoreSuspendedVolume() {
+// instance concentrations read from a file) is left as it is. A chain takes
+// one factor per size from its volumes with each column once, as one block
+// over the whole grid does. A factor of each process's own would scale its
+// copy of a shared column apart from the neighbour's copy whenever a change
+// of the grid moved sand in one process only, and the sand it added to that
+// copy would count for no process.
+void restoreSuspendedVolume(CarryOverReach reach) {
   const int last = std::min(sizes(), static_cast<int>(std::size(SuspVolumeStart)) - 1);
+  if (last < 1) return;
+  std::vector<double> recorded(last + 1, 0.0), now(last + 1, 0.0);
   for (int g = 1; g <= last; ++g) {
-    if (!(SuspVolumeStart[g] > 0)) continue;
-    double volume = 1e-30;
-    for (int c = 1; c <= NoCells; ++c) volume += conc[g][c] * Cvol[c];
-    const double factor = SuspVolumeStart[g] / volume;
+    recorded[g] = SuspVolumeStart[g];
+    now[g] = suspendedVolume(g);
+  }
+  if (restoresOverChain(reach)) {
+    for (int g = 1; g <= last; ++g) {
+      recorded[g] -= SuspVolumeShared[g];
+      now[g] -= downstreamSharedVolume(g, 1, NoCells);
+    }
+    MPI_Allreduce(MPI_IN_PLACE, recorded.data(), last + 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+    MPI_Allreduce(MPI_IN_PLACE, now.data(), last + 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  }
+  for (int g = 1; g <= last; ++g) {
+    if (!(recorded[g] > 0)) continue;
+    const double factor = recorded[g] / (now[g] + 1e-30);
     for (int c = 1; c <= NoCells; ++c) conc[g][c] *= factor;
   }
 }
@@ -407,7 +440,17 @@ bool columnArraysExist() {
 
 }  // namespace
 
-void InterpolateGrid() {
+double downstreamSharedVolume(int g, int first, int last) {
+  if (NoProcesses <= 1 || MpiRank >= NoProcesses - 1) return 0;
+  double volume = 0;
+  for (int k = 0; k < NoDownstreamCells && k < MaxInterfaceCells; ++k) {
+    const int c = DownstreamCells[k];
+    if (c >= first && c <= last && c <= NoCells) volume += conc[g][c] * Cvol[c];
+  }
+  return volume;
+}
+
+void InterpolateGrid(CarryOverReach reach) {
   if (!columnArraysExist() || !oldValuesExist()) return;
   for (int g = 1; g <= sizes(); ++g)
     for (int c = 1; c <= NoCells; ++c) conc[g][c] = 0;
@@ -423,7 +466,7 @@ void InterpolateGrid() {
   else
     extrapolatePressureToNewColumns();
   if (Iter > 1) checkPressureExtrapolation();
-  restoreSuspendedVolume();
+  restoreSuspendedVolume(reach);
   keepAsOld();
   resetYieldState();
   if (DebugLetter == 'D') logWrite("End InterpolateGrid\n");

@@ -128,6 +128,9 @@ inline double GroupDischarge[20] = {0};
 // cell volume) recorded by the sediment loop; 0 until it records one. The
 // transfer of cell values onto a changed grid restores each size's total.
 inline double SuspVolumeStart[51] = {0};
+// The part of SuspVolumeStart in the column a process of a chain shares with
+// its downstream neighbour, which counts that column (0 without one).
+inline double SuspVolumeShared[51] = {0};
 // Set by the sediment loop once the old-value arrays hold the values of its
 // step on the current grid; a grid change then carries them over even in
 // the first step, and clears the mark.

@@ -16,6 +16,7 @@
 #include "common/output_file.h"
 #include "common/process.h"
 #include "common/stop.h"
+#include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -137,13 +138,7 @@ void writeStartSuspension() {
 bool sharesLastColumn() { return NoProcesses > 1 && MpiRank < NoProcesses - 1 && NoBlocks >= 1; }
 
 double ownedSuspendedMass(int g) {
-  double mass = suspendedMass(g);
-  if (!sharesLastColumn()) return mass;
-  for (int k = 0; k < NoDownstreamCells && k < MaxInterfaceCells; ++k) {
-    const int c = DownstreamCells[k];
-    if (c >= FirstCell && c <= LastCell) mass -= SedDensity * conc[g][c] * Cvol[c] * 1000;
-  }
-  return mass;
+  return suspendedMass(g) - SedDensity * downstreamSharedVolume(g, FirstCell, LastCell) * 1000;
 }
 
 double ownedBedLayerMass(int g) {
@@ -162,6 +157,35 @@ double ownedBedLayerMass(int g) {
 
 // Owned masses at the start of the run, for the chain's balance.
 double OwnedSuspStart[MaxSizes + 1] = {0}, OwnedBedStart[MaxSizes + 1] = {0};
+
+constexpr int kTagSharedColumn = 65;
+
+// The largest difference between the two copies of a column that
+// neighbouring processes share, relative to the largest concentration of
+// the chain: each process sends its copy of its last column to the next
+// one, which compares it cell by cell with its copy of its first column.
+// Copies whose cell counts differ count as wholly apart (1).
+double sharedColumnMismatch() {
+  const int up = upstreamRank(), down = downstreamRank();
+  const int nDown = down == MPI_PROC_NULL ? 0 : std::min(NoDownstreamCells, MaxInterfaceCells);
+  const int nUp = up == MPI_PROC_NULL ? 0 : std::min(NoUpstreamCells, MaxInterfaceCells);
+  std::vector<double> sent, got(static_cast<std::size_t>(std::max(1, nUp * NoSizes)), 0.0);
+  for (int g = 1; g <= NoSizes; ++g)
+    for (int k = 0; k < nDown; ++k) sent.push_back(conc[g][DownstreamCells[k]]);
+  const int received = chainExchange(sent.data(), static_cast<int>(sent.size()), down, got.data(),
+                                     static_cast<int>(got.size()), up, kTagSharedColumn, MPI_DOUBLE);
+  double local[2] = {0, 0};  // the largest difference, the largest concentration
+  if (up != MPI_PROC_NULL && received != nUp * NoSizes) local[0] = 1e30;
+  for (int g = 1; g <= NoSizes && local[0] < 1e30; ++g) {
+    const double* theirs = &got[static_cast<std::size_t>((g - 1) * nUp)];
+    for (int k = 0; k < nUp; ++k) local[0] = std::max(local[0], std::fabs(theirs[k] - conc[g][UpstreamCells[k]]));
+  }
+  for (int g = 1; g <= NoSizes; ++g)
+    for (int c = 1; c <= NoCells; ++c) local[1] = std::max(local[1], conc[g][c]);
+  double chain[2] = {0, 0};
+  MPI_Allreduce(local, chain, 2, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return chain[0] >= 1e30 ? 1.0 : chain[0] / (chain[1] + 1e-30);
+}
 
 // The balance of the whole chain at the end of the run, in every process's
 // log: the inflow at the chain's inlet, the outflow at its outlet, and the
@@ -188,6 +212,8 @@ void writeChainBalance() {
     logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, t[0], t[1], t[2], t[3], t[4], d.defect,
              d.percent);
   }
+  logWrite("Shared columns: their two copies differ by at most %lg of the largest concentration\n",
+           sharedColumnMismatch());
 }
 
 void writeContinuityTable(double bedVolume) {

@@ -17,6 +17,7 @@
 #include "flow/sources.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/variants.h"
+#include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
@@ -244,6 +245,7 @@ void keepStepValues() {
     double volume = 0;
     for (int c = FirstCell; c <= LastCell; ++c) volume += Cvol[c] * conc[g][c];
     SuspVolumeStart[g] = volume;
+    SuspVolumeShared[g] = downstreamSharedVolume(g, FirstCell, LastCell);
   }
   keepOldConcentrations();
   copyCells(U_old, U);

@@ -63,6 +63,7 @@ void zeroTotals() {
     double volume = 1e-30;
     for (int c = 1; c <= NoCells; ++c) volume += Cvol[c] * conc[g][c];
     SuspVolumeStart[g] = volume;
+    SuspVolumeShared[g] = downstreamSharedVolume(g, 1, NoCells);
     SuspMassStart[g] = suspendedMass(g);
   }
 }

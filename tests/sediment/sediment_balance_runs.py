@@ -16,6 +16,18 @@ chain    one step in one block, after which every column has a fifth cell:
 restart  a run continued from its written bed, concentrations and results:
          the balance counts the suspension it starts with (Defect at
          round-off) and the log gives the time the results were written at.
+shortened
+         a channel of its own (50 m x 12 m, 1.2 m deep, 12 m3/s carrying
+         0.0002 of 0.3 mm sand, 10 x 6 columns of 5 layers, nine 10 s steps)
+         with F 209 at the starting depth, so that a grid line whose bed
+         rises back above its start loses the point the erosion gave it: in
+         steps 7 to 9 lines two and three columns upstream of the join and
+         then the upstream line of the shared column lose one while their
+         columns keep their cells. One block against two blocks joined at
+         x = 30 to 35 m: the grid changes move sand within a block (the
+         chain's suspension is restored as a whole), the chain's balance
+         closes to the join iterations' tolerance, and the chain carries out,
+         holds and takes from the bed what one block does.
 """
 import os
 import re
@@ -149,6 +161,53 @@ def restart(source, engine, work):
           "the log gives the time of the results read", "", "40 s")
 
 
+def make_sand(source, directory, x0, columns, name):
+    options = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0002", "F 41 1", "F 33 10 200", "K 4 1 1 1 200 1 1", "F 1 E",
+               "F 308 1", "F 209 1.2", "K 1 9", "F 2 US"]
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", f"--x0={x0}",
+                    f"--name={name}", directory, str(5 * columns), "12", "1.2", str(columns), "6", "5", "12"] + options,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def chain_table(log):
+    """Size, Inflow, Outflow, SuspStart, Suspension, BedLayerCh, Defect, Def,PST
+    of the chain's balance, or None."""
+    table = re.search(r"^Continuity of the chain of \d+ processes.*\n.*\n(.*)$", log, re.M)
+    return numbers(table.group(1)) if table else None
+
+
+def shortened(source, engine, mpiexec, work):
+    one = os.path.join(work, "one")
+    make_sand(source, one, 0, 10, "unstruc.mpi1")
+    check(run([engine], one) == 1, "one block ends normally", "", "status 1")
+    two = os.path.join(work, "two")
+    # The larger block last: the control file takes its G 1.
+    make_sand(source, two, 30, 4, "unstruc.mpi2")
+    make_sand(source, two, 0, 7, "unstruc.mpi1")
+    check(run([mpiexec, "-n", "2", engine], two) == 1, "two blocks end normally", "", "status 1")
+
+    single = last_table_row(read(os.path.join(one, "rezizo.mpi1")))
+    logs = [read(os.path.join(two, f"rezizo.mpi{p}")) for p in (1, 2)]
+    moved = max(abs(float(v)) for log in logs for v in re.findall(r"^Susp. volume change defect: (\S+) \(kg\)", log, re.M))
+    check(moved > 0.1, "the grid changes moved sand within a block (kg)", moved, "> 0.1")
+    table = chain_table(logs[0])
+    check(table is not None, "block 1 logs the chain's balance", "", "present")
+    if table is None:
+        return
+    size, inflow, outflow, start, suspension, bed, defect, percent = table
+    check(abs(percent) < 1e-4, "chain: Defect in % of the terms", percent, 1e-4)
+    check(abs(outflow - single[2]) < 5e-4 * single[2], "chain: outflow (kg) against one block", outflow,
+          f"{single[2]} within 0.05 %")
+    check(abs(suspension - single[4]) < 2e-3 * single[4], "chain: suspension (kg) against one block", suspension,
+          f"{single[4]} within 0.2 %")
+    check(abs(bed - single[5]) < 1e-3 * abs(single[5]), "chain: bed-layer change (kg) against one block", bed,
+          f"{single[5]} within 0.1 %")
+    apart = re.search(r"^Shared columns: their two copies differ by at most (\S+) of the largest concentration", logs[0],
+                      re.M)
+    check(apart is not None and float(apart.group(1)) < 3e-3, "chain: the copies of the shared column apart by",
+          apart and apart.group(1), "3e-3 of the largest concentration")
+
+
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
@@ -159,6 +218,8 @@ def main():
             chain(source, engine, mpiexec, work)
         elif case == "restart":
             restart(source, engine, work)
+        elif case == "shortened":
+            shortened(source, engine, mpiexec, work)
         else:
             sys.exit(__doc__)
     finally:
