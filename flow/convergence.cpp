@@ -374,7 +374,7 @@ void reportDivergence() {
   const int c = defectCell();
   logIterLine();
   logContLine();
-  if (Bkooi.allocated() && Cbed.allocated()) logWrite("Largest residual is in %s\n", cellColumnText(c).c_str());
+  if (Bkooi.allocated() && Cbed.allocated()) logWrite("Largest residual is in %s\n", cellColumnText(c, "cell").c_str());
   if (surfaceMoving())
     logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
              "residual is in cell %d, %s\n",

@@ -36,32 +36,32 @@ int threeDimensionalBlocks() {
 
 }  // namespace
 
-std::string columnText(int i, int j) {
+std::string columnText(int i, int j, const char* noun) {
   char text[160];
   const int b = blockOfColumn(i, j);
   if (b == 0) {
-    std::snprintf(text, sizeof text, "column at grid indexes i=%d, j=%d", i, j);
+    std::snprintf(text, sizeof text, "%s at grid indexes i=%d, j=%d", noun, i, j);
     return text;
   }
   const Block& k = Blocks[b];
   const int along = k.iLast - k.iFirst + 1, across = k.jLast - k.jFirst + 1;
   if (threeDimensionalBlocks() > 1 || k.blockType != 0)
-    std::snprintf(text, sizeof text, "column i=%d, j=%d of block %d (%d x %d columns)", i - k.iFirst + 1,
+    std::snprintf(text, sizeof text, "%s i=%d, j=%d of block %d (%d x %d columns)", noun, i - k.iFirst + 1,
                   j - k.jFirst + 1, b, along, across);
   else
-    std::snprintf(text, sizeof text, "column i=%d, j=%d of %d x %d", i - k.iFirst + 1, j - k.jFirst + 1, along,
+    std::snprintf(text, sizeof text, "%s i=%d, j=%d of %d x %d", noun, i - k.iFirst + 1, j - k.jFirst + 1, along,
                   across);
   return text;
 }
 
-std::string cellColumnText(int c) {
+std::string cellColumnText(int c, const char* noun) {
   if (!Bkooi.allocated() || !Bkooj.allocated() || !Cbed.allocated() || c < 1 || c > NoCells ||
       static_cast<std::size_t>(c) >= Cbed.size())
     return "an unknown column";
   const int bed = Cbed[c];
   if (bed < 1 || static_cast<std::size_t>(bed) >= Bkooi.size() || static_cast<std::size_t>(bed) >= Bkooj.size())
     return "an unknown column";
-  return columnText(Bkooi[bed], Bkooj[bed]);
+  return columnText(Bkooi[bed], Bkooj[bed], noun);
 }
 
 }  // namespace quelm

@@ -126,12 +126,13 @@ void computeBedCellAreas();
 // across its block (the structured indexes start at the block's first
 // grid line + 1), with "of block b (10 x 3 columns)" where the grid has
 // several blocks. A column of no block keeps its grid indexes ("column at
-// grid indexes i=0, j=0").
-std::string columnText(int i, int j);
+// grid indexes i=0, j=0"). `noun` starts the text ("cell" where a message
+// has always named the column so).
+std::string columnText(int i, int j, const char* noun = "column");
 
 // columnText of the column of cell c (through its bed cell); "an unknown
 // column" when the bed cells are not numbered.
-std::string cellColumnText(int c);
+std::string cellColumnText(int c, const char* noun = "column");
 
 // --- koosurf writer and the F 94 thresholds ---------------------------------
 

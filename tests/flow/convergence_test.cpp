@@ -235,7 +235,7 @@ TEST_F(Convergence, NotANumberDiverges) {
       "Max residual is nan\n"
       "Iter: 5, Resid: 5.00e-01      nan 1.00e+20 1.00e-01 1.00e-01 1.00e-01\n"
       "Cont: 2.50000000e-01, DefMax: 1.25000000e-01, U,V,W(3): 0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-      "Largest residual is in column at grid indexes i=0, j=0\n"
+      "Largest residual is in cell at grid indexes i=0, j=0\n"
       "Please look at the ParaView2.vtk file to find out where the problem is\n\n"
       "Debugging information: Cell height: 1.000000 meters\n"
       "Horizontal cell distances: 1.000000 1.000000 meters\n"
