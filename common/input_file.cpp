@@ -64,13 +64,21 @@ std::FILE* openInputFile(const char* name, bool binary, int refusedStatus) {
 
 std::FILE* openOptionalInputFile(const char* name, bool binary, int refusedStatus) {
   std::FILE* f = openInputFile(name, binary, refusedStatus);
-  if (!f && errno != ENOENT) {
-    const int error = errno;
+  if (f) return f;
+  const int error = errno;
+  // A link whose target is gone names a file the user meant to give.
+  struct stat st;
+  if (error == ENOENT && lstat(name, &st) == 0 && S_ISLNK(st.st_mode))
+    stopRun(refusedStatus,
+            "Error: the input file '%s' is there but cannot be opened (a link to a file that does not exist: %s): "
+            "it is not read and the run ends\n",
+            name, std::strerror(error));
+  if (error != ENOENT)
     stopRun(refusedStatus,
             "Error: the input file '%s' is there but cannot be opened (%s): it is not read and the run ends\n", name,
             std::strerror(error));
-  }
-  return f;
+  errno = error;
+  return nullptr;
 }
 
 std::string quotedText(const std::string& line) {

@@ -7,22 +7,46 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/log_claim.h"
 #include "common/output_file.h"
 #include "common/process.h"
+#include "common/signals.h"
 #include "common/stop.h"
 
 namespace quelm {
 
-namespace {
-void formatLogName() { std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1); }
-}  // namespace
+const char* formatLogName() {
+  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
+  return LogFileName;
+}
 
-bool createProcessLog() {
-  formatLogName();
+void startProcessLog() {
+  const int unlocked = claimFolderForThisRun(MpiRank, formatLogName());
   const int fd = openOutputFd(LogFileName, OutputStart::Anew);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    const int error = errno;
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
+    stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
+  }
   close(fd);
-  return true;
+  // A folder where the log can be made but the lock cannot (something in the
+  // way at the lock's name) would let a second run in.
+  if (unlocked != 0)
+    stopRun(-3,
+            "Error: cannot make the lock file '%s' of this folder (%s), which keeps a second run out while this "
+            "one runs\n",
+            FolderLockName, std::strerror(unlocked));
+  logWrite("QUELM 2 2012 output file. MPI block no. %d\n", MpiRank + 1);
+  removeStrayTemporaries();
+}
+
+void requireLogReachable() {
+  const int fd = openOutputFd(formatLogName(), OutputStart::Append);
+  if (fd < 0) {
+    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
+    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
+  }
+  close(fd);
 }
 
 namespace {

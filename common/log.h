@@ -7,9 +7,20 @@
 
 namespace quelm {
 
-// Formats LogFileName ("rezizo.mpi%d" with MpiRank + 1) and creates the file
-// empty. Returns false when it cannot be created.
-bool createProcessLog();
+// Sets LogFileName to this process's log name ("rezizo.mpi%d" with
+// MpiRank + 1) and returns it.
+const char* formatLogName();
+
+// Starts the process log of a run in the working directory: claims the
+// folder for this run (common/log_claim.h: another run there ends this
+// process with -1), creates the log with its first line (a log that cannot be
+// created ends the process with -3 and the reason) and removes the stray temporary files
+// that stopped runs left (removeStrayTemporaries), naming each in the log.
+void startProcessLog();
+
+// Ends the process with -3 and the reason when the process log cannot be
+// opened for appending: before work whose messages would have nowhere to go.
+void requireLogReachable();
 
 // Appends a printf-style message to the process log. When the log cannot be
 // opened or written the message goes to the standard error and the process

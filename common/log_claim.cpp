@@ -1,14 +1,11 @@
 #include "common/log_claim.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <string_view>
 
 #include "common/stop.h"
 
@@ -16,75 +13,87 @@ namespace quelm {
 
 namespace {
 
-// The log's descriptor with the lock, open until the process ends: an
-// flock lock belongs to the open file, so the log writer's own opens and
-// closes of the log leave it in place.
-int HeldLog = -1;
+// The lock file's descriptor, open until the process ends. The locks are
+// record locks of this process: closing any descriptor of the file would drop
+// them, so the file is opened once per folder and never again.
+int HeldFile = -1;
+int HeldRank = -1;
 
-// The open descriptor of `name` (never through a link), or -1.
-int openLog(const char* name) { return open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }
-
-[[noreturn]] void refuse(const char* name) {
+[[noreturn]] void refuse(const char* logName) {
   std::fprintf(stderr,
                "Error: another run in this folder is writing the log '%s': two runs in one folder would mix their "
                "logs and replace each other's files. This run ends without writing a file; start it in a folder "
                "of its own, or when the other run has ended\n",
-               name);
+               logName);
   endProcess(RefusedStatus);
 }
 
-// Whether the process that started this one holds its lock on the open log
-// `fd` (from /proc/locks, whose lines read "N: FLOCK ADVISORY WRITE pid
-// major:minor:inode start end"). Such a process is started by the run itself,
-// as a test harness re-runs its own program in the run's folder, and belongs
-// to that run; another run in the folder is never its parent.
-bool heldByParent(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  std::FILE* locks = std::fopen("/proc/locks", "r");
-  if (!locks) return false;
-  const long parent = static_cast<long>(getppid());
-  const unsigned long inode = static_cast<unsigned long>(st.st_ino);
-  char line[256];
-  bool found = false;
-  while (!found && std::fgets(line, sizeof line, locks)) {
-    char kind[16];
-    long pid = 0;
-    unsigned int major = 0, minor = 0;
-    unsigned long node = 0;
-    if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &node) == 5)
-      found = std::string_view(kind) == "FLOCK" && pid == parent && node == inode;
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the held descriptor is the lock file standing in this folder now.
+bool holdsThisFolder() {
+  struct stat held, here;
+  return HeldFile >= 0 && fstat(HeldFile, &held) == 0 && lstat(FolderLockName, &here) == 0 && sameFile(held, here);
+}
+
+// The lock file, opened for reading and writing (a record lock for writing
+// needs it) and never through a link: a link at the name is removed and a
+// file made in its place. -1 with errno set.
+int openLockFile() {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int fd = open(FolderLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+      close(fd);
+      errno = EINVAL;  // a FIFO or a device at the name
+      return -1;
+    }
+    struct stat st;
+    if (errno != ELOOP || lstat(FolderLockName, &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+    if (unlink(FolderLockName) != 0 && errno != ENOENT) return -1;
   }
-  std::fclose(locks);
-  return found;
+  errno = ELOOP;
+  return -1;
+}
+
+struct flock byteOf(int rank, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = rank;
+  lock.l_len = 1;
+  return lock;
 }
 
 }  // namespace
 
-void refuseLogHeldByAnotherRun(const char* name) {
+int claimFolderForThisRun(int rank, const char* logName) {
   // A process that reads its control file again (tests, fuzz targets) is
   // the same run: its own lock is no other run's.
-  if (HeldLog >= 0) {
-    close(HeldLog);
-    HeldLog = -1;
-  }
-  const int fd = openLog(name);
-  if (fd < 0) return;
-  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && !heldByParent(fd);
-  close(fd);
-  if (held) refuse(name);
-}
+  if (holdsThisFolder() && HeldRank == rank) return 0;
+  if (HeldFile >= 0) close(HeldFile);
+  HeldFile = -1;
+  HeldRank = -1;
 
-void holdLogForThisRun(const char* name) {
-  const int fd = openLog(name);
-  if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK && !heldByParent(fd);
-    close(fd);
-    if (held) refuse(name);
-    return;
+  const int fd = openLockFile();
+  if (fd < 0) return errno;
+  struct flock lock = byteOf(rank, F_WRLCK);
+  if (fcntl(fd, F_SETLK, &lock) == 0) {
+    HeldFile = fd;
+    HeldRank = rank;
+    return 0;
   }
-  HeldLog = fd;
+  const int error = errno;
+  if (error != EACCES && error != EAGAIN) {
+    close(fd);
+    return error;
+  }
+  struct flock holder = byteOf(rank, F_WRLCK);
+  const bool byParent = fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid == getppid();
+  close(fd);
+  if (!byParent) refuse(logName);
+  return 0;
 }
 
 }  // namespace quelm

@@ -1,18 +1,25 @@
 // One run per folder. Two runs started in the same folder would append to
-// the same logs and replace each other's result files, so each process holds
-// an advisory lock on its log "rezizo.mpiN" for the whole run, and a process
-// that finds its log held by a running process ends before it writes a file.
+// the same logs and replace each other's result files, so each process of a
+// run holds, for the whole run, a lock on its own byte (its rank) of the
+// folder's lock file "rezizo.lock", and a process that finds its byte held
+// by another running process ends before it writes a file. The lock stands
+// on a file of its own, not on the log, so renaming, linking or removing the
+// log during the run leaves it in place; the empty lock file stays in the
+// folder after the run.
 #pragma once
 
 namespace quelm {
 
-// Before the log `name` is created: ends the process with -1, the reason on
-// the standard error alone (the log is the other run's), when a running
-// process holds `name`.
-void refuseLogHeldByAnotherRun(const char* name);
+inline constexpr const char* FolderLockName = "rezizo.lock";
 
-// After the log `name` is created: locks it until the process ends. A lock
-// taken by another process in between ends the process as above.
-void holdLogForThisRun(const char* name);
+// Takes the lock of process `rank` (0-based) in the working directory before
+// its log `logName` is created, and keeps it until the process ends (or
+// claims another folder). Ends the process with -1, the reason on the
+// standard error alone (the log is the other run's), when another running
+// process holds it; a process started by the holder (a harness re-running
+// its own program in the run's folder) belongs to that run and goes on
+// without the lock. 0, or the reason (an errno value) when the lock file
+// cannot be made or locked.
+int claimFolderForThisRun(int rank, const char* logName);
 
 }  // namespace quelm

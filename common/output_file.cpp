@@ -25,6 +25,14 @@ int createExclusive(const char* name, mode_t mode, int appendFlag) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A regular file that its owner made read-only (no write permission for
+// anyone), or that this process may not write: its content is not the run's
+// to replace, whoever the process runs as.
+bool readOnly(const char* name, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return true;
+  return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
 // The regular file of one name that `name` held at `seen`, opened for
 // appending; -1 when the name holds something else by now.
 int appendToPlainFile(const char* name, const struct stat& seen) {
@@ -59,6 +67,10 @@ int openOutputFd(const char* name, OutputStart start) {
       return -1;
     }
     const bool plain = S_ISREG(st.st_mode) && st.st_nlink == 1;
+    if (plain && readOnly(name, st)) {
+      errno = EACCES;
+      return -1;
+    }
     if (plain && start == OutputStart::Append) {
       const int fd = appendToPlainFile(name, st);
       if (fd >= 0) return fd;
@@ -68,7 +80,7 @@ int openOutputFd(const char* name, OutputStart start) {
     // Started anew, or not a plain file: a new file takes the name, so that
     // nothing a link leads to is truncated or written.
     if (unlink(name) != 0 && errno != ENOENT) return -1;
-    const int fd = createExclusive(name, plain ? (st.st_mode & 07777) : 0666, appendFlag);
+    const int fd = createExclusive(name, plain ? ((st.st_mode & 07777) | S_IWUSR) : 0666, appendFlag);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EBUSY;

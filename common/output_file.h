@@ -5,7 +5,9 @@
 // name (a symbolic link, a file with a second hard link, a FIFO, a device)
 // is removed as a name and a new file is created in its place, as a renamed
 // replacement would do; the target of a link is never opened. A directory
-// at the name is refused (EISDIR).
+// at the name is refused (EISDIR), and so is a regular file that its owner
+// made read-only or that this process may not write (EACCES): its content
+// stays as it is.
 #pragma once
 
 #include <cstdio>

@@ -20,6 +20,20 @@ namespace quelm {
 
 namespace {
 
+// A numbered family's place: the name is start + number + suffix, and the
+// caller's buffer learns the number the file got.
+struct NumberedName {
+  std::string start, suffix;
+  int width = 0, number = 0, last = 0;
+  char* out = nullptr;
+  std::size_t outSize = 0;
+  std::string name() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d", width, number);
+    return start + text + suffix;
+  }
+};
+
 struct Replacement {
   std::FILE* file;
   std::string name;
@@ -27,6 +41,8 @@ struct Replacement {
   int slot;
   dev_t device;
   ino_t inode;
+  bool numbered = false;
+  NumberedName family{};
 };
 
 // The temporary names of the files being written, in fixed storage that a
@@ -139,21 +155,10 @@ bool takeReplacement(std::FILE* f, Replacement& entry) {
   return false;
 }
 
-// The names the program writes by replacement; '#' stands for a number
-// (a block, a process, a plan's block).
-constexpr const char* ReplacedNames[] = {
-    "unstruc", "unstruc.mpi#", "unstruc.dbg", "unstruc.dry", "koomin.bed", "koomin.mpi#.bed", "koordina.t",
-    "koordina.mpi#.t", "koordina.mpi#.m", "koordina.si1", "koordina.si2", "koordina.new", "koorina.mpi#.new",
-    "koosurf", "koosurf.mpi#", "result", "result.mpi#", "result.csh", "result.mpi#.csh", "result.diverged",
-    "result.mpi#.diverged", "resultb", "resultb.mpi#", "resultb.diverged", "resultb.mpi#.diverged", "bedres.t",
-    "bedres.mpi#.t", "compres", "con2res.new", "con2res.mpi#.new", "fracres.new", "fracres.mpi#.new",
-    "bedrough.new", "bedrough.mpi#.new", "TuploPkt.dat", "TuploPkt.mpi#.dat", "beddata.sim", "beddata.mpi#.sim",
-    "dromek", "dromek.mpi#", "habitat", "habitat.mpi#", "interres", "interres.mpi#", "interres14",
-    "interres14.mpi#", "ParaView2c.vtk", "ParaView2c.mpi#.vtk", "ParaView2cc.vtk", "ParaView2cc.mpi#.vtk",
-    "ParaView3U.vtk", "ParaView3U.mpi#.dat", "ParaView2.vtk", "ParaView2.mpi#.vtk", "ParaView2_n#.vtk",
-    "ParaView2_n#.mpi#.vtk", "tecplot2.dat", "tecplot2.mpi#.dat", "tecplot2_n#.dat", "tecplot2_n#.mpi#.dat",
-    "tecplfe.dat", "tecplfe.mpi#.dat", "blockMeshDict", "alpha1", "U", "k", "epsilon", "nut", "p_rgh", "levels",
-};
+// The patterns of the names the program writes by replacement, given by the
+// writers' room (useReplacedOutputNames).
+const char* const* ReplacedNames = nullptr;
+std::size_t NoReplacedNames = 0;
 
 // Whether `name` (its first `length` characters) matches `pattern`.
 bool matchesName(const char* name, std::size_t length, const char* pattern) {
@@ -172,8 +177,8 @@ bool matchesName(const char* name, std::size_t length, const char* pattern) {
 }
 
 bool isReplacedName(const char* name, std::size_t length) {
-  for (const char* pattern : ReplacedNames)
-    if (matchesName(name, length, pattern)) return true;
+  for (std::size_t n = 0; n < NoReplacedNames; ++n)
+    if (matchesName(name, length, ReplacedNames[n])) return true;
   return false;
 }
 
@@ -185,6 +190,12 @@ bool allDigits(const char* text) {
 }
 
 }  // namespace
+
+bool useReplacedOutputNames(const char* const* patterns, std::size_t count) {
+  ReplacedNames = patterns;
+  NoReplacedNames = count;
+  return true;
+}
 
 bool isReplacedOutputName(const char* name) { return isReplacedName(name, std::strlen(name)); }
 
@@ -202,6 +213,53 @@ long replacementTemporaryOwner(const char* name) {
     return std::strtol(pid.c_str(), nullptr, 10);
   }
   return 0;
+}
+
+namespace {
+
+// Moves the temporary file of `r` to its name; 0 or the reason. A numbered
+// file never replaces one that appeared meanwhile: it takes the next free
+// number instead (the last number is replaced when all are taken).
+int placeFile(Replacement& r) {
+  if (!r.numbered || r.family.number >= r.family.last)
+    return std::rename(r.temporary.c_str(), r.name.c_str()) == 0 ? 0 : errno;
+  for (;;) {
+    int placed = renameat2(AT_FDCWD, r.temporary.c_str(), AT_FDCWD, r.name.c_str(), RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the exclusive rename: a second link is made
+      // exclusively, then the temporary name is dropped.
+      placed = link(r.temporary.c_str(), r.name.c_str());
+      if (placed == 0) unlink(r.temporary.c_str());
+    }
+    if (placed == 0) break;
+    if (errno != EEXIST) return errno;
+    ++r.family.number;
+    r.name = r.family.name();
+    if (r.family.number >= r.family.last) return std::rename(r.temporary.c_str(), r.name.c_str()) == 0 ? 0 : errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::FILE* openNumberedReplacement(char* name, std::size_t size, const char* start, int width, const char* suffix,
+                                   int last, bool binary) {
+  NumberedName family{start, suffix, width, 0, last, name, size};
+  std::string first = family.name();
+  for (struct stat st; family.number < last && lstat(first.c_str(), &st) == 0;) {
+    ++family.number;
+    first = family.name();
+  }
+  std::snprintf(name, size, "%s", first.c_str());
+  std::FILE* f = openReplacement(first.c_str(), binary);
+  if (!f) return nullptr;
+  std::lock_guard<std::mutex> lock(replacementsMutex);
+  for (Replacement& r : openReplacements())
+    if (r.file == f) {
+      r.numbered = true;
+      r.family = family;
+    }
+  return f;
 }
 
 std::FILE* openReplacement(const char* name, bool binary) {
@@ -251,6 +309,12 @@ std::FILE* openReplacement(const char* name, bool binary) {
   return f;
 }
 
+std::FILE* openReplacementOrStop(const char* name, bool binary) {
+  std::FILE* f = openReplacement(name, binary);
+  if (!f) stopRun(-3, "Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
+  return f;
+}
+
 bool isReplacement(std::FILE* f) {
   std::lock_guard<std::mutex> lock(replacementsMutex);
   for (const Replacement& r : openReplacements())
@@ -278,9 +342,10 @@ bool commitReplacement(std::FILE* f, const char** reason) {
     if (reason) *reason = "its temporary file was replaced while it was written";
     return false;
   }
-  if (!error && std::rename(r.temporary.c_str(), r.name.c_str()) != 0) error = errno;
+  if (!error) error = placeFile(r);
   if (!error) {
     releaseSlot(r.slot);
+    if (r.numbered) std::snprintf(r.family.out, r.family.outSize, "%s", r.name.c_str());
     return true;
   }
   removeTemporary(r);

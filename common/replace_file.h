@@ -9,6 +9,7 @@
 // new file; its target is not touched.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace quelm {
@@ -17,6 +18,21 @@ namespace quelm {
 // file it replaces, when there is one). Null when it cannot be created, with errno
 // set; nothing is changed then.
 std::FILE* openReplacement(const char* name, bool binary = false);
+
+// A new file of a numbered family, written the same way: its name is the
+// first of `start` + number (zero-padded to `width` digits) + `suffix`,
+// number 0 .. `last`, that does not exist, and goes to `name`. The commit
+// puts it in place only where nothing has taken that name meanwhile (another
+// process of a chain writing the same family); it then takes the next free
+// number and writes the name it got to `name`, which must stay valid until
+// the commit. When every number is taken the last name is replaced. A stop
+// while it is written leaves no file of the family.
+std::FILE* openNumberedReplacement(char* name, std::size_t size, const char* start, int width, const char* suffix,
+                                   int last, bool binary = false);
+
+// openReplacement; a file that cannot be created ends the run with -3 and
+// "Error, cannot open file '<name>' (<reason>)".
+std::FILE* openReplacementOrStop(const char* name, bool binary = false);
 
 // True when `f` was opened by openReplacement and is not finished yet.
 bool isReplacement(std::FILE* f);
@@ -37,10 +53,14 @@ void discardReplacement(std::FILE* f);
 // Temporary files still open when the process ends (an error stop while
 // writing) are removed at exit.
 
-// True when `name` is one of the names the program writes by replacement
-// (result, bedres.t, unstruc, the viewer files ...). A writer of a name that
-// is not in the table still works; only a temporary file it leaves behind is
-// not removed by a later run.
+// Sets the patterns of the names the program writes by replacement (result,
+// bedres.t, unstruc, the viewer files ...; '#' stands for a number): the
+// writers' own table (io/output_files.cpp), which must outlive the process.
+// A name that matches no pattern is still written; only a temporary file it
+// leaves behind is not removed by a later run. Returns true.
+bool useReplacedOutputNames(const char* const* patterns, std::size_t count);
+
+// True when `name` matches one of those patterns.
 bool isReplacedOutputName(const char* name);
 
 // The process id in the temporary name of a replaced output

@@ -70,7 +70,7 @@ bool processRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || err
 }  // namespace
 
 void installStopSignals() {
-  std::snprintf(LogName, sizeof LogName, "rezizo.mpi%d", MpiRank + 1);
+  std::snprintf(LogName, sizeof LogName, "%s", formatLogName());
   for (StopText& t : Texts) {
     std::snprintf(t.log, sizeof t.log,
                   "The run was stopped by the signal %s: the temporary files being written were removed and the "

@@ -127,13 +127,13 @@ void writeOtherDataSets(FILE* f) {
 }
 
 // Opens a control-file text for writing; a file that cannot be opened ends
-// the process with -4.
+// the process with -3.
 FILE* openControlText(const char* name) {
   FILE* f = openOutputFile(name, OutputStart::Anew);
   if (!f) {
     const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'control' ");
-    stopRun(-4, "Error, cannot open file '%s' (%s)\n", name, std::strerror(error));
+    stopRun(-3, "Error, cannot open file '%s' (%s)\n", name, std::strerror(error));
   }
   return f;
 }

@@ -233,7 +233,7 @@ void readSteepBed() {
 // F 293: every accepted value starts a new residual log with its header.
 void readResidualFile() {
   require(293, readInt(ResidualFileFlag) && fits(293, 1, ResidualFileFlag));
-  FILE* f = openOutputOrStop("vexlin", OutputStart::Anew, -4);
+  FILE* f = openOutputOrStop("vexlin", OutputStart::Anew);
   std::fprintf(f, "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
   closeOutputOrStop(f, "vexlin");
 }

@@ -5,8 +5,6 @@
 #include "common/chain_notice.h"
 #include "common/input_file.h"
 #include "common/log.h"
-#include "common/log_claim.h"
-#include "common/signals.h"
 #include "common/stop.h"
 #include "control/after_reading.h"
 #include "control/control.h"
@@ -209,15 +207,7 @@ void scanControlFirstPass() {
 }
 
 void kread() {
-  char logName[sizeof LogFileName];
-  std::snprintf(logName, sizeof logName, "rezizo.mpi%d", MpiRank + 1);
-  refuseLogHeldByAnotherRun(logName);
-  if (!createProcessLog()) {
-    const int error = errno;
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
-    stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
-  }
-  holdLogForThisRun(LogFileName);
+  startProcessLog();
   learnChainLogs();
   control::ControlStream = openInputFile("control", false, -4);
   if (!control::ControlStream) {
@@ -227,9 +217,7 @@ void kread() {
   }
   std::snprintf(StatusText, sizeof StatusText, " Reading data file    ");
   std::snprintf(StatusText2, sizeof StatusText2, " In kread         ");
-  logWrite("QUELM 2 2012 output file. MPI block no. %d\n", MpiRank + 1);
   logWrite("In kread \n\n");
-  removeStrayTemporaries();
 
   setControlDefaults();
   scanControlFirstPass();

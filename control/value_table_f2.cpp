@@ -670,7 +670,7 @@ constexpr ValueField kFields[] = {
     noneByDefault(fReal(292, 2, "PseudoTimeStep", ValueAccess::PseudoTimeStep, 0, 1e-20, kHigh, "s", kPseudoTimeWhat)),
     fInt(293, 1, "ResidualFileFlag", ValueAccess::ResidualFileFlag, 0, 0, kHigh, "",
          "1 appends a line of residuals per iteration to the file vexlin, which every accepted F 293 starts anew "
-         "with its header line; a vexlin that cannot be created ends the run with -4"),
+         "with its header line; a vexlin that cannot be created ends the run with -3"),
     fInt(294, 1, "NoInspaceSteps", ValueAccess::NoInspaceSteps, 0, 0, kHigh, "",
          "the number of time steps of the T and C data sets of the inspace file; 0 allows only its B data sets"),
     fReal(295, 1, "BedRoughFactor", ValueAccess::BedRoughFactor, 1.0, 0, kHigh, "",

@@ -63,12 +63,7 @@ void writeKoosurfMpi() {
   for (int p = 1; p <= parts; ++p) {
     char name[40];
     std::snprintf(name, sizeof name, "koosurf.mpi%d", p);
-    std::FILE* f = openReplacement(name);
-    if (!f) {
-      logWrite("Could not open %s (%s): the koosurf parts from %d on are not written\n", name, std::strerror(errno),
-               p);
-      return;
-    }
+    std::FILE* f = openReplacementOrStop(name);
     const int first = divisionMPI[p - 1] - 1;
     for (int i = first; i <= divisionMPI[p]; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j) writeKoosurfRow(f, i - first + 1, i, j);

@@ -417,10 +417,14 @@ void reportDivergence() {
     OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'K'};
   }
   OutputOption = 91;
+  LastBedresFileName[0] = '\0';
   writeResults();
   if (writeFileAsked(kWriteResultFile))
     logWrite("The flow field of the diverged solution is in the file '%s'; the restart file is kept\n",
              LastResultFileName);
+  if (LastBedresFileName[0])
+    logWrite("The bed of the diverged solution is in the file '%s'; the bed restart file is kept\n",
+             LastBedresFileName);
 }
 
 }  // namespace quelm

@@ -24,12 +24,7 @@ void writeKoosurfRow(std::FILE* f, int rowI, int i, int j) {
 }
 
 void writeKoosurf() {
-  FILE* f = openReplacement("koosurf");
-  if (!f) {
-    logWrite("Could not open koosurf (%s): the grid lines of block %d are not written\n", std::strerror(errno),
-             NoBlocks);
-    return;
-  }
+  FILE* f = openReplacementOrStop("koosurf");
   if (NoBlocks >= 1 && NoBlocks < MaxBlocks) {
     const Block& b = Blocks[NoBlocks];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)

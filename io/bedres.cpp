@@ -1,9 +1,7 @@
 // The bedres file, the restart file of the bed, and letter R: bedres is
 // read, the grid rebuilt from its levels, then the flow result file read.
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +22,6 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
-#include "common/output_file.h"
 
 namespace quelm {
 
@@ -98,14 +95,10 @@ void checkValues(std::FILE* f, std::initializer_list<double> values, const char*
 }  // namespace
 
 void writeBedres() {
+  // The bed of a diverged solution goes beside the restart file, never over it.
+  const ResultOutput output{"bedres", WritingDivergedField ? ".diverged" : ".t", "bedres.", "bedres.mpi%d.", 4, ""};
   char name[FileNameSize];
-  std::FILE* f;
-  if (numberedOutput()) {
-    f = createNumbered(name, sizeof name, "bedres.", "bedres.mpi%d.", 4, "");
-  } else {
-    processFileName(name, sizeof name, "bedres", ".t");
-    f = openOrStop(name, "cannot open file '%s' ");
-  }
+  std::FILE* f = openResultOutput(name, sizeof name, output, "cannot open file '%s' ");
 
   std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", Iter);
   std::fprintf(f, "K %d %d %d %d %d %22.17lf %d\n", NoGridI, NoGridJ, NoGridK, NoSizes, NoBedCells, MaxDepth, NoCells);
@@ -127,6 +120,7 @@ void writeBedres() {
     std::fprintf(f, "\n");
   }
   closeWritten(f, name);
+  std::snprintf(LastBedresFileName, sizeof LastBedresFileName, "%s", name);
 }
 
 char readBedresLevels(std::FILE* f) {
@@ -233,13 +227,7 @@ void readBedresCells(std::FILE* f, char letter) {
 
 void readres() {
   // The log must be reachable for the whole operation.
-  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
-  const int log = openOutputFd(LogFileName, OutputStart::Append);
-  if (log < 0) {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
-  }
-  close(log);
+  requireLogReachable();
 
   char name[FileNameSize];
   if (MpiBlock >= 1)

@@ -271,11 +271,7 @@ BedEstimate interpolateFromQuadrants(const QuadrantPoints& q, int method) {
 
 void readGeodata() {
   const std::string name = geodataFileName();
-  std::FILE* log = openOutputFile("rezizo.bed", OutputStart::Anew);
-  if (!log) {
-    logWrite("Could not open rezizo.bed: the points of %s are not read\n", name.c_str());
-    return;
-  }
+  std::FILE* log = openOutputOrStop("rezizo.bed", OutputStart::Anew);
   std::FILE* data = openOptionalInputFile(name.c_str());
   if (!data) {
     std::fputs("Could not open file geodata\n", log);
@@ -318,11 +314,7 @@ int interpolateBedFromGeodata() {
   if (NoGeoPoints == 0)
     stopRun(-4, "Error: no bed point could be read from %s (see rezizo.bed): the bed levels are not set\n",
             geodataFileName().c_str());
-  std::FILE* log = openOutputFile("rezizo.bed", OutputStart::Append);
-  if (!log) {
-    logWrite("Could not open rezizo.bed: the bed levels are not interpolated from geodata\n");
-    return 0;
-  }
+  std::FILE* log = openOutputOrStop("rezizo.bed", OutputStart::Append);
   const int method = weightingMethod();
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!blockTakesGeodata(Blocks[b])) continue;

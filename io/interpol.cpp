@@ -451,13 +451,8 @@ void writePoint(std::FILE* f, int p) {
 
 void writeInterres(int numbered) {
   char name[FileNameSize];
-  std::FILE* f;
-  if (numbered > 0 || numberedOutput()) {
-    f = createNumbered(name, sizeof name, "interres.", "interres.mpi%d.", 3, "");
-  } else {
-    processFileName(name, sizeof name, "interres", "");
-    f = openOrStop(name, "cannot open file 'interres' ");
-  }
+  std::FILE* f = openResultOutput(name, sizeof name, {"interres", "", "interres.", "interres.mpi%d.", 3, ""},
+                                  "cannot open file 'interres' ", numbered > 0 || numberedOutput());
   if (variableList())
     std::fprintf(f, "Variables: z-coordinate, velocity-x, velocity-y, velocity-z, k, epsilon, sediment sizes, bed cell "
                     "height\n");
@@ -515,13 +510,8 @@ double normalDischarge(int p) {
 
 void writeInterres14() {
   char name[FileNameSize];
-  std::FILE* f;
-  if (numberedOutput()) {
-    f = createNumbered(name, sizeof name, "interres14.", "interres14.mpi%d.", 3, "");
-  } else {
-    processFileName(name, sizeof name, "interres14", "");
-    f = openOrStop(name, "cannot open file 'interres14' ");
-  }
+  std::FILE* f = openResultOutput(name, sizeof name, {"interres14", "", "interres14.", "interres14.mpi%d.", 3, ""},
+                                  "cannot open file 'interres14' ");
   for (int p = 0; p <= InterpolLast; ++p)
     std::fprintf(f, "Q %lf %lf %lf\n", InterpolX[p], InterpolY[p], normalDischarge(p));
   closeWritten(f, name);
@@ -581,17 +571,12 @@ SectionColumn sectionColumn(int p, int fields, bool holdBottom, Field field) {
 }
 
 void writeSection(bool concentrations) {
-  const char* stem = concentrations ? "ParaView2cc" : "ParaView2c";
+  const ResultOutput output = concentrations
+                                 ? ResultOutput{"ParaView2cc", ".vtk", "pav2cc_", "pav2cc_mpi%d_", 5, ".vtk"}
+                                 : ResultOutput{"ParaView2c", ".vtk", "pav2c_", "pav2c_mpi%d_", 5, ".vtk"};
   char name[FileNameSize], status[FileNameSize];
-  std::FILE* f;
-  if (numberedOutput()) {
-    f = concentrations ? createNumbered(name, sizeof name, "pav2cc_", "pav2cc_mpi%d_", 5, ".vtk")
-                       : createNumbered(name, sizeof name, "pav2c_", "pav2c_mpi%d_", 5, ".vtk");
-  } else {
-    processFileName(name, sizeof name, stem, ".vtk");
-    std::snprintf(status, sizeof status, "cannot open file '%s.vtk' ", stem);
-    f = openOrStop(name, status);
-  }
+  std::snprintf(status, sizeof status, "cannot open file '%s.vtk' ", output.stem);
+  std::FILE* f = openResultOutput(name, sizeof name, output, status);
 
   const int n = InterpolLast + 1, levels = NoGridK + 1;
   const int fields = concentrations ? NoSizes + 1 : 1;

@@ -93,12 +93,14 @@ namespace quelm {
 int writeFracres();
 
 // Set while the divergence report writes its results: the flow field goes
-// to "result.diverged" ("result.mpiN.diverged", "resultb.diverged") instead
-// of the restart file the run may have started from.
+// to "result.diverged" ("result.mpiN.diverged", "resultb.diverged") and the
+// bed to "bedres.diverged" ("bedres.mpiN.diverged") instead of the restart
+// files the run may have started from.
 inline bool WritingDivergedField = false;
 
-// The name of the flow result file written last.
+// The names of the flow result file and the bed file written last.
 inline char LastResultFileName[96] = {0};
+inline char LastBedresFileName[96] = {0};
 
 // Writes the flow result file: "result" (text), "resultb" (binary, F 48 15),
 // "result.csh" (cell debug dump) or a numbered name (P 10, P 15); in block

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/log.h"
@@ -16,6 +17,38 @@ namespace quelm {
 namespace {
 
 constexpr int LastNumber = 999998;
+
+// Every name the writers give a file they write by replacement, for the
+// start-up sweep of the temporaries that stopped runs left; '#' stands for a
+// number (a block, a process, a file's place in a numbered family). A test
+// runs the writers and checks that each name they wrote is here.
+constexpr const char* ReplacedNames[] = {
+    // grid files
+    "unstruc", "unstruc.mpi#", "unstruc.dbg", "unstruc.dry", "koomin.bed", "koomin.mpi#.bed", "koordina.t",
+    "koordina.mpi#.t", "koordina.mpi#.m", "koordina.si1", "koordina.si2", "koordina.new", "koorina.mpi#.new",
+    "koosurf", "koosurf.mpi#",
+    // flow results and restart files
+    "result", "result.mpi#", "result.csh", "result.mpi#.csh", "result.diverged", "result.mpi#.diverged", "result.#",
+    "result.mpi#.#", "resultb", "resultb.mpi#", "resultb.diverged", "resultb.mpi#.diverged", "bedres.t",
+    "bedres.mpi#.t", "bedres.diverged", "bedres.mpi#.diverged", "bedres.#", "bedres.mpi#.#",
+    // sediment and quality files
+    "compres", "compres.#", "con2res.new", "con2res.mpi#.new", "con2res.#", "con2res.mpi#.#", "fracres.new",
+    "fracres.mpi#.new", "bedrough.new", "bedrough.mpi#.new",
+    // result-time files
+    "TuploPkt.dat", "TuploPkt.mpi#.dat", "tuplo_#.dat", "tuplo_mpi#_#.dat", "beddata.sim", "beddata.mpi#.sim",
+    "dromek", "dromek.mpi#", "habitat", "habitat.mpi#", "interres", "interres.mpi#", "interres.#", "interres.mpi#.#",
+    "interres14", "interres14.mpi#", "interres14.#", "interres14.mpi#.#",
+    // viewer files
+    "ParaView2c.vtk", "ParaView2c.mpi#.vtk", "pav2c_#.vtk", "pav2c_mpi#_#.vtk", "ParaView2cc.vtk",
+    "ParaView2cc.mpi#.vtk", "pav2cc_#.vtk", "pav2cc_mpi#_#.vtk", "ParaView3U.vtk", "ParaView3U.mpi#.vtk",
+    "ParaView3U.mpi#.dat", "paru3_#.vtk", "paru.mpi#.#.vtk", "ParaView2.vtk", "ParaView2.mpi#.vtk", "pav2_#.vtk",
+    "pav2.mpi#.#.vtk", "ParaView2_n#.vtk", "ParaView2_n#.mpi#.vtk", "pav2_n#_#.vtk", "tecplot2.dat",
+    "tecplot2.mpi#.dat", "tec2_#.dat", "tec2.mpi#.#.dat", "tecplot2_n#.dat", "tecplot2_n#.mpi#.dat", "tec2_n#_#.dat",
+    "tecplfe.dat", "tecplfe.mpi#.dat", "tec3_#.dat",
+    // the OpenFOAM case
+    "blockMeshDict", "alpha1", "U", "k", "epsilon", "nut", "p_rgh", "levels",
+};
+[[maybe_unused]] const bool NamesGiven = useReplacedOutputNames(ReplacedNames, std::size(ReplacedNames));
 
 }  // namespace
 
@@ -45,12 +78,7 @@ std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, c
     std::snprintf(start, sizeof start, blockPrefix, MpiBlock);
   else
     std::snprintf(start, sizeof start, "%s", prefix);
-  for (int number = 0; number <= LastNumber; ++number) {
-    std::snprintf(name, size, "%s%0*d%s", start, width, number, suffix);
-    std::FILE* f = std::fopen(name, binary ? "wbx" : "wx");
-    if (f || errno != EEXIST) return f;
-  }
-  return openReplacement(name, binary);
+  return openNumberedReplacement(name, size, start, width, suffix, LastNumber, binary);
 }
 
 std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
@@ -64,6 +92,15 @@ std::FILE* openOrStop(const char* name, const char* status, bool binary) {
   std::FILE* f = openReplacement(name, binary);
   if (!f) stopOnOpen(status, name);
   return f;
+}
+
+std::FILE* openResultOutput(char* name, std::size_t size, const ResultOutput& output, const char* status,
+                            bool numbered) {
+  if (numbered)
+    return createNumbered(name, size, output.numberedPrefix, output.numberedBlockPrefix, output.width,
+                          output.numberedSuffix);
+  processFileName(name, size, output.stem, output.extension);
+  return openOrStop(name, status);
 }
 
 bool closeWrittenOk(std::FILE* f) {

@@ -16,14 +16,16 @@ bool numberedOutput();
 // processes sharing a directory keep their files apart.
 void processFileName(char* name, std::size_t size, const char* stem, const char* extension);
 
-// Creates the first file of the family prefix + number + suffix that does not
+// Opens the first file of the family prefix + number + suffix that does not
 // exist yet, the number zero-padded to `width` digits (more digits written in
-// full), trying 0 .. 999998. Files are created exclusively, so processes
-// sharing a directory never take the same name; when every name exists the
-// last one is overwritten. In block mode `blockPrefix` (with one %d for the
-// block number) replaces `prefix` when it is given. The name goes to `name`.
-// A file that cannot be created sets StatusText to "cannot open file '%s' "
-// and ends the process with exit code -3.
+// full), trying 0 .. 999998. The file is written under a temporary name and
+// appears whole when closeWritten puts it in place, never over a file that
+// another process sharing the directory wrote meanwhile (it then takes the
+// next number, and `name`, which must live until then, says which); when
+// every name exists the last one is replaced. In block mode `blockPrefix`
+// (with one %d for the block number) replaces `prefix` when it is given. The
+// name goes to `name`. A file that cannot be created sets StatusText to
+// "cannot open file '%s' " and ends the process with exit code -3.
 std::FILE* createNumbered(char* name, std::size_t size, const char* prefix, const char* blockPrefix, int width,
                           const char* suffix, bool binary = false);
 
@@ -43,6 +45,24 @@ std::FILE* tryCreateNumbered(char* name, std::size_t size, const char* prefix, c
 // whole. On failure sets StatusText to `status` (a format with at most one %s
 // for the name) and ends the process with exit code -3.
 std::FILE* openOrStop(const char* name, const char* status, bool binary = false);
+
+// A result-time output: numbered (numberedPrefix + number + numberedSuffix,
+// numberedBlockPrefix in block mode) when P 10 or P 15 asks for it, else the
+// process's own stem + extension (processFileName).
+struct ResultOutput {
+  const char* stem;
+  const char* extension;
+  const char* numberedPrefix;
+  const char* numberedBlockPrefix;
+  int width;
+  const char* numberedSuffix;
+};
+
+// Opens `output` for writing, numbered when `numbered` (createNumbered), else
+// under its own name (openOrStop, with `status` for a file that cannot be
+// opened); its name goes to `name`.
+std::FILE* openResultOutput(char* name, std::size_t size, const ResultOutput& output, const char* status,
+                            bool numbered = numberedOutput());
 
 // Closes a written file (and puts a replacement in place); a write that did
 // not reach the disk whole ends the process with exit code -3, since a

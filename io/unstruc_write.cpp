@@ -383,8 +383,7 @@ void writeKoordina() {
     std::snprintf(name, sizeof name, "koorina.mpi%d.new", MpiBlock);
   else
     std::snprintf(name, sizeof name, "koordina.new");
-  std::FILE* f = openReplacement(name);
-  if (!f) return;
+  std::FILE* f = openReplacementOrStop(name);
   const Span all = inGrid(1, NoGridI, 1, NoGridJ);
   for (int i = all.i0; i <= all.i1; ++i) {
     for (int j = all.j0; j <= all.j1; ++j) {
@@ -397,8 +396,7 @@ void writeKoordina() {
   if (!finishGridFile(f, name)) return;
 
   std::snprintf(name, sizeof name, "koordina.si1");
-  f = openReplacement(name);
-  if (!f) return;
+  f = openReplacementOrStop(name);
   writeBlockBed(f, Blocks[1], 0);
   finishGridFile(f, name);
 }

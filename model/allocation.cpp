@@ -2,10 +2,8 @@
 //
 // One list of every array, with its condition and its lengths, drives both
 // the allocation and the reset to absent, so the two cannot drift apart.
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +21,6 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
-#include "common/output_file.h"
 
 namespace quelm {
 
@@ -202,16 +199,6 @@ void setInitialBedFractions() {
 
 void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
 
-// The log must be reachable before anything is allocated.
-void checkLogReachable() {
-  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
-  const int log = openOutputFd(LogFileName, OutputStart::Append);
-  if (log < 0) {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
-  }
-  close(log);
-}
 
 }  // namespace
 
@@ -230,7 +217,7 @@ void visitModelArrays(allocation::ArrayVisitor& v) {
 }
 
 double allocateUnstructuredArrays() {
-  checkLogReachable();
+  requireLogReachable();
   setStatusText("Initializing arrays");
   updateStatus();
   // The model is allocated once per process; a second call is a program error.

@@ -2,9 +2,7 @@
 //
 // One list of the arrays, with their conditions and lengths, drives both the
 // creation and the reset to absent.
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +16,6 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
-#include "common/output_file.h"
 
 namespace quelm {
 
@@ -72,13 +69,7 @@ void resetStructuredArrays() {
 }
 
 int allocateStructuredArrays() {
-  std::snprintf(LogFileName, sizeof LogFileName, "rezizo.mpi%d", MpiRank + 1);
-  if (const int log = openOutputFd(LogFileName, OutputStart::Append); log >= 0) {
-    close(log);
-  } else {
-    std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", LogFileName);
-    stopRun(-3, "Error: cannot write the process log '%s' (%s)\n", LogFileName, std::strerror(errno));
-  }
+  requireLogReachable();
   setStatusText("Initializing arrays");
   updateStatus();
 

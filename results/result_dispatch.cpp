@@ -52,13 +52,8 @@ int topOf(int c) {
 
 void writeTuplo() {
   char name[FileNameSize];
-  std::FILE* f;
-  if (numberedOutput()) {
-    f = createNumbered(name, sizeof name, "tuplo_", "tuplo_mpi%d_", 5, ".dat");
-  } else {
-    processFileName(name, sizeof name, "TuploPkt", ".dat");
-    f = openOrStop(name, "cannot open file 'TuploPtk.dat' ");
-  }
+  std::FILE* f = openResultOutput(name, sizeof name, {"TuploPkt", ".dat", "tuplo_", "tuplo_mpi%d_", 5, ".dat"},
+                                  "cannot open file 'TuploPtk.dat' ");
   for (int c = 1; c <= NoCells; ++c)
     std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %le\n", Cxcenter[c], Cycenter[c], Czcenter[c], U[c], V[c],
                  W[c], Pres[c], Ck[c], Ceps[c], Cgamma[c], conc[0][c]);
@@ -70,8 +65,7 @@ void writeTuplo() {
 void writeBeddata() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "beddata", ".sim");
-  std::FILE* f = openReplacement(name);
-  if (!f) return;
+  std::FILE* f = openReplacementOrStop(name);
   for (int c = 1; c <= NoCells; ++c)
     if (isBottom(c)) std::fprintf(f, "%lf %lf %lf\n", Cxcenter[c], Cycenter[c], Czcenter[c] - Ckdist[c]);
   commitReplacementOrStop(f);
@@ -80,8 +74,7 @@ void writeBeddata() {
 void writeDromek() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "dromek", "");
-  std::FILE* f = openReplacement(name);
-  if (!f) return;
+  std::FILE* f = openReplacementOrStop(name);
   for (int c = 1; c <= NoCells; ++c) {
     if (!isBottom(c)) continue;
     // Sides s, e, n, w with the two bottom corners of their edge.
@@ -145,11 +138,7 @@ bool writeHabitat() {
 
   char name[FileNameSize];
   processFileName(name, sizeof name, "habitat", "");
-  std::FILE* f = openReplacement(name);
-  if (!f) {
-    logWrite("Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
-    return false;
-  }
+  std::FILE* f = openReplacementOrStop(name);
   std::fprintf(f, "Depth (m), area (m2), velocity (m/s), area(m2)\n");
   for (int k = 0; k < 20; ++k)
     std::fprintf(f, "%lf %lf %lf %lf\n", (k + 1) * dmax / 20, depthArea[k], (k + 1) * vmax / 20, speedArea[k]);
@@ -161,19 +150,16 @@ bool writeHabitat() {
 
 // Both diagnostics go to one file; the second of one call is appended, so
 // that asking for both keeps both.
-// A file that cannot be opened is logged with the reason.
+// A file that cannot be opened ends the run with -3 and the reason.
 std::FILE* openSpe(bool append, char (&name)[FileNameSize]) {
   processFileName(name, sizeof name, "rezizo", ".spe");
-  std::FILE* f = openOutputFile(name, append ? OutputStart::Append : OutputStart::Anew);
-  if (!f) logWrite("Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
-  return f;
+  return openOutputOrStop(name, append ? OutputStart::Append : OutputStart::Anew);
 }
 
 // The part of the bed area whose slope along the surface flow exceeds 17 degrees.
 bool writeSlopingFraction() {
   char name[FileNameSize];
   std::FILE* f = openSpe(false, name);
-  if (!f) return false;
   double sloping = 0, flat = 0;
   for (int b = firstCell(); b <= LastCell; ++b) {
     if (!isBottom(b)) continue;
@@ -200,7 +186,6 @@ bool writeSlopingFraction() {
 bool writeDischargeCheck(bool append) {
   char name[FileNameSize];
   std::FILE* f = openSpe(append, name);
-  if (!f) return false;
   const Block& block = Blocks[1];
   double fluxSum = 0, velocityArea = 0;
   int c = columnFirstCell(block.iLast / 2 - 1, block.jLast / 2 - 1);

@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "common/replace_file.h"
+#include "common/stop.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/geodata.h"
@@ -103,9 +104,7 @@ int computeBedRoughness() {
   if (!f) {
     const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "have not used 'bedrough.new' file ");
-    logWrite("Could not open %s (%s): the bed roughness from the bed points is not written\n", name,
-             std::strerror(error));
-    return 0;
+    stopRun(-3, "Error, cannot open file '%s' (%s)\n", name, std::strerror(error));
   }
   forBlock1Columns([f](int i, int j, int c) {
     std::fprintf(f, "B %d %d %lf\n", i, j, Croughness[c]);

@@ -224,12 +224,12 @@ TEST_F(ControlNew, DefaultControlFromTheGridSizes) {
   EXPECT_EQ(iterGlobalMax, 40000);
 }
 
-TEST(ControlNewRefusal, UnwritableFileEndsWithMinusFour) {
+TEST(ControlNewRefusal, UnwritableFileEndsWithMinusThree) {
   CaseDir dir("control-new-unwritable");
   InDir in(dir);
   std::filesystem::create_directory("control.new");
   setControlDefaults();
-  EXPECT_EXIT(writeControlNew(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_EXIT(writeControlNew(), ::testing::ExitedWithCode(-3 & 0xff), "");
   EXPECT_NE(dir.read("rezizo.mpi1").find("Error, cannot open file 'control.new' (Is a directory)\n"),
             std::string::npos);
 }

@@ -259,6 +259,34 @@ TEST(StopSignals, EndTheRunCleanly) {
     fs::remove(err);
   }
 
+  // A numbered result (P 10) that a signal stops while it is written is
+  // absent, never cut: each one there is the whole result.
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    CaseDir numbered;
+    test::writeFixtureChannel(numbered, "UHM", "F 20 1000000\nP 10 1\n");
+    const pid_t pid = startEngine(numbered, out.string(), err.string());
+    ASSERT_GT(pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(numbered.exists("result.0003") && temporaryOfProcess(numbered, pid)) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -30) << name;
+    EXPECT_TRUE(test::noTemporaryFiles(numbered)) << name;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(numbered.path())) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind("result.", 0) != 0) continue;
+      ++files;
+      EXPECT_EQ(numbered.read(file), result) << name << ": " << file;
+    }
+    EXPECT_GE(files, 4) << name;
+  }
+  fs::remove(out);
+  fs::remove(err);
+
   // A temporary file of a process that no longer runs.
   pid_t gone = 0;
   for (pid_t p = 4000000; p > 300000 && gone == 0; p -= 7919)

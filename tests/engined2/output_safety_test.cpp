@@ -171,6 +171,58 @@ const OutputCase Cases[] = {
      LimitedTo12KiB, -3,
      {"Error: could not write the 'result' file (File too large); the previous file is kept\n"}, {"rezizo.mpi1"},
      {}},
+    // Every output name that cannot be written ends the run with -3 and the
+    // system's reason, whatever the file.
+    {"directory_at_the_residual_file",
+     [](const Folders& f) {
+       channel(f, "UW", "F 293 1\nK 1 5\n");
+       fs::create_directory(f.work.path() / "vexlin");
+     },
+     "", -3, {"Error, cannot open file 'vexlin' (Is a directory)\n"}, {"rezizo.mpi1"}, {}},
+    {"directory_at_the_diagnostics_file",
+     [](const Folders& f) {
+       channel(f, "UM", "F 212 8\n");
+       fs::create_directory(f.work.path() / "rezizo.spe");
+     },
+     "", -3, {"Error, cannot open file 'rezizo.spe' (Is a directory)\n"}, {"result", "rezizo.mpi1"}, {}},
+    {"directory_at_the_bed_points_log",
+     [](const Folders& f) {
+       channel(f, "UV");
+       f.work.write("geodata", "E 0 0 0.1\nE 20.5 0 0.2\nE 0 4 0.1\nE 20.5 4 0.2\n");
+       fs::create_directory(f.work.path() / "rezizo.bed");
+     },
+     "", -3, {"Error, cannot open file 'rezizo.bed' (Is a directory)\n"}, {"rezizo.mpi1"}, {}},
+    // A file written in place that its owner made read-only keeps its content.
+    {"read_only_residual_file",
+     [](const Folders& f) {
+       channel(f, "UW", "F 293 1\nK 1 5\n");
+       f.work.write("vexlin", "the residuals of an earlier run\n");
+       fs::permissions(f.work.path() / "vexlin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     "", -3, {"Error, cannot open file 'vexlin' (Permission denied)\n"}, {"rezizo.mpi1"}, {}},
+    // A side file named by a link whose target is gone was meant to be read.
+    {"dangling_link_at_the_time_series",
+     [](const Folders& f) {
+       channel(f, "UW", "F 33 10.0 5\n");
+       fs::create_symlink(f.outside.path() / "gone", f.work.path() / "timei");
+     },
+     "", -3, {"Error: the input file 'timei' is there but cannot be opened (a link to a file that does not exist"},
+     {"rezizo.mpi1"}, {}},
+    {"dangling_link_at_the_bed_points",
+     [](const Folders& f) {
+       channel(f, "UV");
+       fs::create_symlink(f.outside.path() / "gone", f.work.path() / "geodata");
+     },
+     "", -3, {"Error: the input file 'geodata' is there but cannot be opened (a link to a file that does not exist"},
+     {"rezizo.mpi1", "rezizo.bed"}, {}},
+    {"dangling_link_at_the_bed_restart_file",
+     [](const Folders& f) {
+       channel(f, "URM");
+       f.work.write("result", earlierResult());
+       fs::create_symlink(f.outside.path() / "gone", f.work.path() / "bedres");
+     },
+     "", -3, {"Error: the input file 'bedres' is there but cannot be opened (a link to a file that does not exist"},
+     {"rezizo.mpi1"}, {}},
     {"standard_output_closed", [](const Folders& f) { channel(f, "UM"); },
      "bash -c '\"$0\" | true; exit ${PIPESTATUS[0]}'", 1, {}, {"result", "rezizo.mpi1"}, {}},
 };
@@ -225,6 +277,21 @@ TEST_P(OutputSafety, NoFileBeyondTheRunsOwnIsTouched) {
   if (c.status == 1 && has(c.rewritten, "result")) {
     EXPECT_TRUE(work.read("result") == earlierResult()) << "the result differs from a plain run's";
   }
+}
+
+// A log its owner made read-only is kept: the run ends -3 at once, naming it
+// and why on the standard error (the log cannot say it).
+TEST(ReadOnlyLog, IsKeptAndNamed) {
+  CaseDir work;
+  channel(Folders{work, work}, "UM");
+  work.write("rezizo.mpi1", "the log of an earlier run\n");
+  fs::permissions(work.path() / "rezizo.mpi1", fs::perms::owner_read | fs::perms::group_read);
+  const auto run = test::runEngine(work, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, -3);
+  EXPECT_NE(run.errors.find("cannot create the process log 'rezizo.mpi1' (Permission denied)"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(work.read("rezizo.mpi1"), "the log of an earlier run\n");
+  EXPECT_FALSE(work.exists("result"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputSafety, ::testing::ValuesIn(Cases),

@@ -133,23 +133,29 @@ TEST(RunEnd, LogThatCannotBeWrittenEndsWithItsReasonOnStandardError) {
   EXPECT_TRUE(has(run.output, "ended with status -3")) << run.output;
 }
 
-// A diverging restart: the diverged field goes to a file of its own, named
-// in the log; the restart file the run started from is kept.
+// A diverging restart: the diverged flow field and bed go to files of their
+// own, named in the log; the restart files the run started from are kept.
 TEST(RunEnd, DivergedRunKeepsTheRestartFile) {
   CaseDir dir;
-  writeFixtureChannel(dir, "UM");
+  writeFixtureChannel(dir, "UM", "F 329 1 1\n");
   ASSERT_EQ(runEngine(dir).exitCode, 1);
   const std::string result = dir.read("result");
+  const std::string bed = dir.read("bedres.t");
+  ASSERT_TRUE(has(bed, "iter = 0\n"));
   // A divergence limit below any residual diverges at the first iteration.
-  writeFixtureChannel(dir, "URWM", "F 301 1e-12\n");
+  writeFixtureChannel(dir, "URWM", "F 301 1e-12\nF 329 1 1\n");
   const auto run = runEngine(dir, 1, Separate);
   EXPECT_EQ(run.exitCode, -1);
   EXPECT_EQ(dir.read("result"), result);
+  EXPECT_EQ(dir.read("bedres.t"), bed);
   const std::string log = dir.read("rezizo.mpi1");
   EXPECT_TRUE(has(log, "Solution diverged after 1 inner and 1 outer iterations\n"));
   EXPECT_TRUE(has(log, "The flow field of the diverged solution is in the file 'result.diverged'; the restart file is "
                        "kept\n"));
+  EXPECT_TRUE(has(log, "The bed of the diverged solution is in the file 'bedres.diverged'; the bed restart file is "
+                       "kept\n"));
   EXPECT_TRUE(has(dir.read("result.diverged"), "Results, iter = 1\n"));
+  EXPECT_TRUE(has(dir.read("bedres.diverged"), "iter = 1\n"));
   EXPECT_TRUE(has(run.errors, "The run ends after the error report of the flow solution\n")) << run.errors;
 }
 
@@ -172,7 +178,9 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
     wild += "C " + std::to_string(c) + " 1.0e+03 0 0 0 0 0\n";
   }
   CaseDir dir;
-  dir.write("control", test::fixtureChannelControl("URWM", "F 308 1\nK 1 30\n"));
+  dir.write("control", test::fixtureChannelControl("URWM", "F 308 1\nK 1 30\nF 329 1 1\n"));
+  const std::string bed = "the bed restart file of block 2\n";
+  dir.write("bedres.mpi2.t", bed);
   dir.write("unstruc.mpi1", cold.read("unstruc"));
   dir.write("unstruc.mpi2", test::movedAlongX(cold.read("unstruc"), 18.0));
   dir.write("result.mpi1", cold.read("result"));
@@ -182,6 +190,8 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
   EXPECT_LT(run.seconds, 60);
   EXPECT_TRUE(has(dir.read("rezizo.mpi2"), "Solution diverged"));
   EXPECT_EQ(dir.read("result.mpi2"), wild);
+  EXPECT_EQ(dir.read("bedres.mpi2.t"), bed);
+  EXPECT_TRUE(dir.exists("bedres.mpi2.diverged"));
 }
 
 // A grid without cells computes nothing and writes no empty result.

@@ -4,20 +4,14 @@
 // the limit, on the standard error and in the log, ends with a negative
 // status and changes no file. What the run does read but may not be what the
 // user meant (a profile file without profiles, a dry grid point, a restart
-// from a field of the other pressure kind) is said in the log; a second run
-// in a folder where one runs is refused before it writes anything.
+// from a field of the other pressure kind) is said in the log.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "support/refusal_case.h"
 #include "support/run_case.h"
@@ -198,48 +192,6 @@ TEST_P(SideFileWarnings, AreLoggedAndTheRunEndsNormally) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SideFileWarnings, ::testing::ValuesIn(WarningCases),
                          [](const ::testing::TestParamInfo<SideFileWarning>& info) { return std::string(info.param.name); });
-
-// engined2 started in `dir` without waiting for it, its output discarded.
-pid_t launchEngine(const CaseDir& dir) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    execl(QUELM_ENGINE_PATH, QUELM_ENGINE_PATH, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-// A second run started in a folder where a run goes on would mix its lines
-// into the first run's log and replace its files: it ends at once with -1,
-// its reason on the standard error alone, and writes nothing. Once the first
-// run has ended, its log is no obstacle.
-TEST(OneRunPerFolder, ASecondRunEndsBeforeItWritesAFile) {
-  CaseDir dir;
-  // The task letters again and again, until the run is stopped.
-  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
-  const pid_t first = launchEngine(dir);
-  ASSERT_GT(first, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!hasText(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-
-  const auto second = runEngine(dir, 1, test::separateErrorsWithTimeout());
-  const std::string firstLog = dir.read("rezizo.mpi1");
-  kill(first, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-
-  EXPECT_EQ(second.exitCode, -1) << second.output << second.errors;
-  const std::string reason = "Error: another run in this folder is writing the log 'rezizo.mpi1'";
-  EXPECT_TRUE(hasText(second.errors, reason)) << second.errors;
-  EXPECT_FALSE(hasText(firstLog, reason)) << firstLog;
-  EXPECT_EQ(firstLog.find("In kread"), firstLog.rfind("In kread")) << firstLog;
-
-  test::writeFixtureChannel(dir, "UM");
-  EXPECT_EQ(runEngine(dir).exitCode, 1);
-}
 
 }  // namespace
 }  // namespace quelm

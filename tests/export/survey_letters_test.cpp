@@ -93,7 +93,7 @@ TEST_F(SurveyRoughness, MeanDistanceFromTheBedPlaneSpreadToColumnsWithout) {
 }
 
 // Without survey points nothing changes and nothing is written; a file that
-// cannot be opened leaves the roughness of the grid and says so; in block
+// cannot be opened ends the run with its reason; in block
 // mode each process writes a file of its own.
 TEST_F(SurveyRoughness, NoPointsUnwritableFileAndBlockMode) {
   for (int i = 2; i <= 4; ++i) GridRoughness[i][2] = 0.05;
@@ -104,10 +104,11 @@ TEST_F(SurveyRoughness, NoPointsUnwritableFileAndBlockMode) {
 
   dir_.write("geodata", "E 0.3 0.5 0.1\n");
   std::filesystem::create_directory("bedrough.new");
+  EXPECT_EXIT(computeBedRoughness(), ::testing::ExitedWithCode(-3 & 0xff), "");
+  EXPECT_TRUE(surveyContains(log(), "Error, cannot open file 'bedrough.new' (Is a directory)\n")) << log();
+  std::filesystem::remove("bedrough.new");
   computeBedRoughness();
-  EXPECT_EQ(std::string(StatusText), "have not used 'bedrough.new' file ");
-  EXPECT_EQ(GridRoughness[3][2], 0.05);
-  EXPECT_TRUE(surveyContains(log(), "Could not open bedrough.new")) << log();
+  EXPECT_TRUE(dir_.exists("bedrough.new"));
 
   MpiBlock = 2;
   computeBedRoughness();

@@ -240,10 +240,10 @@ TEST_F(GridEditing, ArcThroughTheLastThreeFixedPoints) {
   NoMovePointCount = 0;
 }
 
-TEST_F(GridEditing, KoosurfThatCannotBeOpenedIsLogged) {
+TEST_F(GridEditing, KoosurfThatCannotBeOpenedEndsTheRun) {
   std::filesystem::create_directory("koosurf");
-  writeKoosurf();
-  EXPECT_TRUE(editingContains(log(), "Could not open koosurf")) << log();
+  EXPECT_EXIT(writeKoosurf(), ::testing::ExitedWithCode(-3 & 0xff), "");
+  EXPECT_TRUE(editingContains(log(), "Error, cannot open file 'koosurf' (Is a directory)\n")) << log();
 }
 
 }  // namespace

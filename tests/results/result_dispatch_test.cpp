@@ -204,17 +204,15 @@ TEST_F(Dispatcher, DischargeCheckOfACrossSection) {
   EXPECT_EQ(dir_.read("rezizo.spe"), "Discharge (l/s): flux: 5000.000000, velocity*area: 5000.000000\n");
 }
 
-// A diagnostic file that cannot be created ends the call: no later file, no
-// final status.
-TEST_F(Dispatcher, HabitatThatCannotBeCreatedEndsTheCall) {
+// A diagnostic file that cannot be created ends the run with its reason:
+// no later file.
+TEST_F(Dispatcher, HabitatThatCannotBeCreatedEndsTheRun) {
   std::filesystem::create_directory(dir_.path() / "habitat");
   WriteFileFlag[12] = 1;
   DiagnosticOption = 8;
-  StatusText[0] = 0;
-  writeResults();
+  EXPECT_EXIT(writeResults(), ::testing::ExitedWithCode(-3 & 0xff), "");
   EXPECT_FALSE(dir_.exists("rezizo.spe"));
-  EXPECT_STREQ(StatusText, "");
-  EXPECT_EQ(WritingFlag, 1);
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Error, cannot open file 'habitat' (Is a directory)\n"), std::string::npos);
 }
 
 // F 48 = 88 asks for the Tecplot plan view and cell file, and for no

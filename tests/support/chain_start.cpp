@@ -26,7 +26,7 @@ std::string startChainTest(int& argc, char**& argv, const char* name, const char
   }
   MPI_Barrier(MPI_COMM_WORLD);
   if (chdir(dir.c_str()) != 0) MPI_Abort(MPI_COMM_WORLD, 2);
-  createProcessLog();
+  startProcessLog();
   return mode;
 }
 

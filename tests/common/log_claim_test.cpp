@@ -1,0 +1,122 @@
+// One run per folder: a second run started where a run goes on ends at once
+// with -1, its reason on the standard error alone, and writes nothing, even
+// when the first run's log was renamed or linked meanwhile; a process that
+// the lock's holder started itself belongs to the holder's run and goes on.
+#include "common/log_claim.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/run_case.h"
+
+namespace quelm {
+namespace {
+
+using test::CaseDir;
+using test::runEngine;
+
+bool claimHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// engined2 started in `dir` as a child of the test, its output discarded.
+pid_t startEngineChild(const CaseDir& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
+    execl(QUELM_ENGINE_PATH, QUELM_ENGINE_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int waitForExit(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1000;
+  return static_cast<signed char>(WEXITSTATUS(status));
+}
+
+const std::string Refusal = "Error: another run in this folder is writing the log 'rezizo.mpi1'";
+
+struct LogChange {
+  const char* name;
+  const char* command;  // run in the folder while the first run goes on
+};
+
+class OneRunPerFolder : public ::testing::TestWithParam<LogChange> {};
+
+TEST_P(OneRunPerFolder, ASecondRunEndsBeforeItWritesAFile) {
+  CaseDir dir;
+  // The task letters again and again, until the run is stopped.
+  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+  const pid_t first = startEngineChild(dir);
+  ASSERT_GT(first, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!claimHas(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string change = std::string("cd '") + dir.path().string() + "' && " + GetParam().command;
+  ASSERT_EQ(std::system(change.c_str()), 0) << change;
+
+  const auto second = runEngine(dir, 1, test::separateErrorsWithTimeout());
+  const std::string firstLog = dir.read("rezizo.mpi1");
+  kill(first, SIGTERM);
+  waitForExit(first);
+
+  EXPECT_EQ(second.exitCode, -1) << second.output << second.errors;
+  EXPECT_TRUE(claimHas(second.errors, Refusal)) << second.errors;
+  EXPECT_FALSE(claimHas(firstLog, Refusal)) << firstLog;
+  EXPECT_EQ(firstLog.find("In kread"), firstLog.rfind("In kread")) << "the second run wrote into the first run's log";
+
+  test::writeFixtureChannel(dir, "UM");
+  EXPECT_EQ(runEngine(dir).exitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, OneRunPerFolder,
+                         ::testing::Values(LogChange{"log_kept", "true"},
+                                           LogChange{"log_renamed", "mv rezizo.mpi1 old.log"},
+                                           LogChange{"log_linked", "ln rezizo.mpi1 backup.log"},
+                                           LogChange{"log_removed", "rm rezizo.mpi1"}),
+                         [](const ::testing::TestParamInfo<LogChange>& info) { return std::string(info.param.name); });
+
+// The test process holds the lock of a folder as a run would: the engine it
+// starts itself there runs; one started by another process (a shell that
+// the test started) is another run's and is refused.
+TEST(FolderLock, AProcessStartedByTheHolderBelongsToItsRun) {
+  CaseDir dir;
+  test::writeFixtureChannel(dir, "UM");
+  {
+    test::InDir in(dir);
+    ASSERT_EQ(claimFolderForThisRun(0, "rezizo.mpi1"), 0);
+  }
+  const pid_t child = startEngineChild(dir);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(waitForExit(child), 1);
+  EXPECT_TRUE(claimHas(dir.read("rezizo.mpi1"), "In kread"));
+
+  test::EngineRunOptions options = test::separateErrorsWithTimeout();
+  options.prefix = "bash -c '\"$0\"; exit $?'";
+  const auto grandchild = runEngine(dir, 1, options);
+  EXPECT_EQ(grandchild.exitCode, -1) << grandchild.errors;
+  EXPECT_TRUE(claimHas(grandchild.errors, Refusal)) << grandchild.errors;
+}
+
+// A lock file that is not a file (a directory at its name) lets no run in:
+// the run ends -3 naming it and why.
+TEST(FolderLock, ALockThatCannotBeMadeEndsTheRun) {
+  CaseDir dir;
+  test::writeFixtureChannel(dir, "UM");
+  std::filesystem::create_directory(dir.path() / FolderLockName);
+  const auto run = runEngine(dir, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, -3);
+  EXPECT_TRUE(claimHas(run.errors, "Error: cannot make the lock file 'rezizo.lock' of this folder (Is a directory)"))
+      << run.errors;
+}
+
+}  // namespace
+}  // namespace quelm
