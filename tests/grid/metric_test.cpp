@@ -476,6 +476,7 @@ TEST_F(Metric, EveryGeodataReaderReadsPastTheBoxRecord) {
     EXPECT_EQ(bins[101], "No. points used in geodata file: 4");
   }
   NoGeoPoints = 0;
+  scanControlText("no values given\n");
 }
 
 TEST_F(Metric, CellvolThatCannotBeWrittenStopsTheRun) {
