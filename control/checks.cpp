@@ -2,7 +2,7 @@
 // control file has been read.
 #include <omp.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/survey_file.h"
 #include "control/after_reading.h"
 #include "control/control.h"
 #include "model/params.h"
@@ -40,56 +41,29 @@ void noteFracresFile() {
   }
 }
 
-// Reads past the bounding-box record "S x1 y1 x2 y2" at the reading
-// position of `f`, as the bed-point reader does; otherwise leaves the
-// position where it was.
-bool skipBoxRecord(std::FILE* f) {
-  const long at = std::ftell(f);
-  double box[4];
-  if (std::fscanf(f, "S %lf %lf %lf %lf\n", &box[0], &box[1], &box[2], &box[3]) == 4) return true;
-  std::fseek(f, at, SEEK_SET);
-  return false;
-}
-
-// Whether the rest of `f` after the points is only blanks or begins with
-// the end mark Z; otherwise the offset of the record that ended them.
-long strayRecordAt(std::FILE* f) {
-  int c;
-  while ((c = std::fgetc(f)) != EOF && std::isspace(c)) continue;
-  return c == EOF || c == 'Z' ? -1 : std::ftell(f) - 1;
-}
-
 }  // namespace
 
 // Eleven levels from the lowest to the highest bed point and a water level
-// 1 m above the highest. A file without point lines leaves the defaults.
-// The points are read up to the end mark Z, past a bounding-box record; a
-// line that is neither ends them, and the log says where, since the
-// levels then span only the bed before it.
+// 1 m above the highest. A file without points leaves the defaults. The
+// points are those letter V reads; a record that is not a point ends them
+// here, and the log says where, since the levels then span only the bed
+// before it (letter V refuses such a file).
 void takeLevelsFromBedPoints() {
   if (W1Given) return;
   FILE* f = openOptionalInputFile("geodata");
   if (!f) return;
   double highest = -1e20, lowest = 1e20;
   long points = 0;
-  double x, y, z;
-  while (points < MaxBedPoints) {
-    const long at = std::ftell(f);
-    if (std::fscanf(f, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
-      if (z > highest) highest = z;
-      if (z < lowest) lowest = z;
-      ++points;
-      continue;
-    }
-    std::fseek(f, at, SEEK_SET);
-    if (!skipBoxRecord(f)) break;
-  }
-  if (points < MaxBedPoints)
-    if (const long stray = strayRecordAt(f); stray >= 0)
-      logWrite("Warning: without W 1 the water level and the level table (G 3) come from the bed points of "
-               "geodata, which end at %s: it is not a point \"E x y z\", so only the %ld points before it "
-               "count\n",
-               recordPlace(f, stray).c_str(), points);
+  const SurveyEnd end = walkSurveyPoints(f, GeoScale, GeoOffset, [&](double, double, double z) {
+    highest = std::max(highest, z);
+    lowest = std::min(lowest, z);
+    return ++points < MaxBedPoints;
+  });
+  if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::NotFinite || end.kind == SurveyEnd::BeyondLimit)
+    logWrite("Warning: without W 1 the water level and the level table (G 3) come from the bed points of "
+             "geodata, which end at %s: it is not a point \"E x y z\" of three finite numbers, so only the %ld "
+             "points before it count\n",
+             recordPlace(f, end.at).c_str(), points);
   std::fclose(f);
   if (points == 0) return;
   InitWaterLevel = highest + 1;

@@ -1,6 +1,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "common/chain_notice.h"
 #include "common/input_file.h"
@@ -11,6 +14,7 @@
 #include "control/handlers.h"
 #include "control/lookalikes.h"
 #include "control/reader.h"
+#include "control/value_table.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "control/values.h"
@@ -39,6 +43,54 @@ void begin(long letterAt, const char* fmt, int key = 0, int key2 = 0) {
   control::refuse(-1, "Error in control file: data set %c %d does not exist\n", letter, key);
 }
 
+// The data sets read so far, by name and the values that say which element
+// they set, with the line of the last one.
+std::map<std::string, int> GivenDataSets;
+
+// How many leading values of a data set say which element it sets: values
+// that a later value of the data set names in brackets ("g" of F 237 in
+// "GroupDischargeInput[g]").
+int leadingIndexes(char letter, int number) {
+  const auto field = [&](int position) -> const ValueField* {
+    for (const ValueField& f : valueFields())
+      if (f.letter == letter && f.number == number && f.position == position) return &f;
+    return nullptr;
+  };
+  int n = 0;
+  for (const ValueField* lead; (lead = field(n + 1)) != nullptr && !stored(*lead); ++n) {
+    const std::string mark = std::string("[") + lead->name + "]";
+    bool named = false;
+    for (const ValueField& f : valueFields())
+      named = named || (f.letter == letter && f.number == number && f.position > n + 1 &&
+                        std::strstr(f.name, mark.c_str()) != nullptr);
+    if (!named) break;
+  }
+  return n;
+}
+
+// A data set given again replaces the values of the earlier line without a
+// word from the reader: the log names both lines. The G 41 and G 42 lines
+// add to a list and are meant to be given several times.
+void noteRepeatedDataSet(char letter, int key, long letterAt) {
+  if (letter == 'G' && (key == 41 || key == 42)) return;
+  FILE* f = control::ControlStream;
+  const long at = std::ftell(f);
+  char rest[256] = "";
+  if (!std::fgets(rest, sizeof rest, f)) rest[0] = '\0';
+  std::istringstream values(rest);
+  std::string name = std::string(1, letter) + " " + std::to_string(key);
+  std::string value;
+  for (int n = leadingIndexes(letter, key); n > 0 && values >> value; --n) name += " " + value;
+  const int line = control::controlLineNumber(letterAt);
+  std::fseek(f, at, SEEK_SET);
+  const auto [entry, first] = GivenDataSets.emplace(name, line);
+  if (first) return;
+  logWrite("Warning: data set %s is given on line %d and again on line %d of control: the values of line %d "
+           "replace those of line %d\n",
+           name.c_str(), entry->second, line, line, entry->second);
+  entry->second = line;
+}
+
 constexpr const char* KnownFKeys = "the numbers from 1 to 337 that have an F data set";
 constexpr const char* KnownGKeys = "1 to 7, 9 to 14, 18, 24 to 27, 30, 40 to 42, 50, 62";
 constexpr const char* KnownHKeys = "0 to 14";
@@ -53,6 +105,7 @@ void dispatch(int letter, long letterAt) {
     case 'F': {
       if (!readKey(key)) return;
       begin(letterAt, "F %d", key);
+      noteRepeatedDataSet('F', key, letterAt);
       bool known = false;
       if (key >= 1 && key <= 159)
         known = handleF1to159(key);
@@ -64,6 +117,7 @@ void dispatch(int letter, long letterAt) {
     case 'G':
       if (!readKey(key)) return;
       begin(letterAt, "G %d", key);
+      noteRepeatedDataSet('G', key, letterAt);
       if (!handleG(key)) refuseUnknownKey('G', key, KnownGKeys);
       return;
     case 'H':
@@ -80,6 +134,7 @@ void dispatch(int letter, long letterAt) {
     case 'K':
       if (!readKey(key)) return;
       begin(letterAt, "K %d", key);
+      noteRepeatedDataSet('K', key, letterAt);
       skipWhiteSpace();
       if (!handleK(key)) refuseUnknownKey('K', key, KnownKKeys);
       return;
@@ -100,6 +155,7 @@ void dispatch(int letter, long letterAt) {
     case 'P':
       if (!readKey(key)) return;
       begin(letterAt, "P %d", key);
+      noteRepeatedDataSet('P', key, letterAt);
       skipWhiteSpace();
       if (key <= 0) {
         noteAllowed("%s", KnownPKeys);
@@ -124,6 +180,7 @@ void dispatch(int letter, long letterAt) {
     case 'W':
       if (!readKey(key)) return;
       begin(letterAt, "W %d", key);
+      noteRepeatedDataSet('W', key, letterAt);
       skipWhiteSpace();
       if (!handleW(key)) refuseUnknownKey('W', key, KnownWKeys);
       return;
@@ -192,6 +249,7 @@ void setControlDefaults() {
 void scanControlFirstPass() {
   checkControlBytes(control::ControlStream);
   control::FirstPassSpans.clear();
+  GivenDataSets.clear();
   for (int counter = 0;; ++counter) {
     const long at = std::ftell(control::ControlStream);
     int c = std::fgetc(control::ControlStream);

@@ -389,6 +389,29 @@ bool runTask(char letter, int repetition) {
   return true;
 }
 
+// Several processes without block mode (F 308) all read unstruc and write
+// the same result, restart and side files at once. A chain is refused
+// before anything is read when its letters do anything; the usual cause, a
+// chain's own grid files unstruc.mpiN beside it, is named.
+void refuseChainWithoutBlockMode() {
+  if (NoProcesses <= 1 || MpiBlock != 0) return;
+  bool tasks = false;
+  for (int p = 0; p < TaskPositions; ++p) tasks = tasks || (RunChoice[p] >= 'A' && RunChoice[p] <= 'Z');
+  if (!tasks) return;
+  std::string chainFiles;
+  for (int b = 1; b <= NoProcesses; ++b) {
+    const std::string name = "unstruc.mpi" + std::to_string(b);
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) chainFiles += (chainFiles.empty() ? "" : ", ") + name;
+  }
+  stopRun(-1,
+          "Error: %d processes run without F 308 (block mode): every process would read unstruc and write the same "
+          "files at once.%s%s%s\nGive F 308 1 to run a chain of blocks (each process reads unstruc.mpiN and writes "
+          "files of its own), or run one process\n",
+          NoProcesses, chainFiles.empty() ? "" : " The grid files of a chain are present (", chainFiles.c_str(),
+          chainFiles.empty() ? "" : "): they are read only with F 308.");
+}
+
 }  // namespace
 
 bool runTaskLetters() {
@@ -414,6 +437,7 @@ void runDriver() {
   kread();
   if (ControlCreated) logWrite("%s\n", controlCreatedText().c_str());
   checkChainAgreement();
+  refuseChainWithoutBlockMode();
   refuseResultFileOverDirectory();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/log.h"
@@ -44,28 +46,26 @@ bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 // A face as four point numbers from 1, in the order it is written.
 using Face = std::array<int, 4>;
 
-// Corners of the cell faces in an order that points out of the cell, and the
-// cell's surface on that side. Sides s, e, n, w, b, t.
+// Corners of the cell faces in an order that points out of the cell, the
+// cell's surface on that side, and for a side face the bottom corner (1..4)
+// it starts from going round the cell (0 at the bed and the top). Sides s,
+// e, n, w, b, t.
 struct CellSide {
   int corner[4];
   Vec1<int>* surface;
+  int from;
 };
-const CellSide South{{1, 2, 6, 5}, &Csurfs};
-const CellSide East{{2, 3, 7, 6}, &Csurfe};
-const CellSide North{{4, 8, 7, 3}, &Csurfn};
-const CellSide West{{1, 5, 8, 4}, &Csurfw};
-const CellSide Bed{{4, 3, 2, 1}, &Csurfb};
-const CellSide Top{{5, 6, 7, 8}, &Csurft};
+const CellSide South{{1, 2, 6, 5}, &Csurfs, 1};
+const CellSide East{{2, 3, 7, 6}, &Csurfe, 2};
+const CellSide North{{4, 8, 7, 3}, &Csurfn, 3};
+const CellSide West{{1, 5, 8, 4}, &Csurfw, 4};
+const CellSide Bed{{4, 3, 2, 1}, &Csurfb, 0};
+const CellSide Top{{5, 6, 7, 8}, &Csurft, 0};
 const CellSide* const AllSides[6] = {&South, &East, &North, &West, &Bed, &Top};
 
 int cornerPoint(int c, int corner) {
   Vec1<int>* const p[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
   return (*p[corner])[c];
-}
-
-Face cellFace(int c, const CellSide& side) {
-  return {cornerPoint(c, side.corner[0]), cornerPoint(c, side.corner[1]), cornerPoint(c, side.corner[2]),
-          cornerPoint(c, side.corner[3])};
 }
 
 // The surface of cell c on `side`, 0 when it has none.
@@ -86,16 +86,201 @@ bool sideIsWall(int c, const CellSide& side) {
 
 double cellBottomLevel(int c) { return Pz[Cpoint1[c]]; }
 
+// --- Blocks ---------------------------------------------------------------------
+
+// A block of the mesh: eight point numbers from 1 in hex order (1-4 at the
+// bottom, 5-8 above them) and the grid cell it comes from.
+struct Block8 {
+  int cell;
+  std::array<int, 8> corner;
+};
+
+// blockMesh merges the points of a block that lie at one place, also when
+// they are different points of the grid (the generator may give a corner
+// line without height a second point at the same place), and so must the
+// faces the patches list, or two faces it merges into one are both listed.
+// The blocks and faces are therefore written with the first point at each
+// place as written. blockMesh then needs a merged cell to be a shape it
+// knows: a cell whose zero-height corner lines (bed and top at one place,
+// as at a dry corner) are one, two side by side or three becomes a wedge, a
+// prism or a tet-wedge; one whose two zero-height lines stand at opposite
+// corners of a diagonal is two pieces meeting along that diagonal and fits
+// no shape. The column of such a cell is written as two blocks per cell,
+// cut along that diagonal: each piece keeps two side faces of the cell, and
+// the cells above and below are cut the same way so that their faces
+// match. A piece without height at all three corners holds no volume and
+// is left out.
+class Blocks8 {
+ public:
+  // Builds the blocks; a grid that cannot be written ends the process
+  // naming the cell and why.
+  Blocks8() {
+    samePlace_.assign(static_cast<std::size_t>(NoPoints) + 1, 0);
+    std::unordered_map<std::string, int> first;
+    for (int p = 1; p <= NoPoints; ++p) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%lf %lf %lf", Px[p], Py[p], Pz[p]);
+      samePlace_[p] = first.emplace(text, p).first->second;
+    }
+    cut_.assign(static_cast<std::size_t>(NoCells) + 1, 0);
+    findCutColumns();
+    for (int c = 1; c <= NoCells; ++c) {
+      addBlocks(c);
+      for (int k = 1; k <= 4; ++k) collapsed_ = collapsed_ || flat(c, k);
+    }
+    // With collapsed cells, from the last cell to the first: blockMesh
+    // merges the corners of a collapsed block through the faces it shares
+    // with others, in the order it meets them, and where the cells of a
+    // column are collapsed at the same two corners over several layers it
+    // left corners unmerged (a face of no area) when the blocks ran from the
+    // bottom cells up.
+    if (collapsed_) std::reverse(blocks_.begin(), blocks_.end());
+  }
+
+  // Whether a cell has no height at a corner, and so the blocks run from
+  // the last cell to the first.
+  bool collapsed() const { return collapsed_; }
+
+  const std::vector<Block8>& blocks() const { return blocks_; }
+
+  // The first point at the place of point p, as written.
+  int merged(int p) const { return p >= 1 && p <= NoPoints ? samePlace_[p] : p; }
+
+  // The faces of the blocks of cell c on `side`: the cell's own face, or
+  // for a cut cell the face of the piece that holds it (none when that
+  // piece is left out), and at its bed and top the faces of both pieces.
+  std::vector<Face> sideFaces(int c, const CellSide& side) const;
+
+  int cutColumns() const { return cutColumns_; }
+  int firstCutCell() const { return firstCutCell_; }
+
+ private:
+  int point(int c, int corner) const { return merged(cornerPoint(c, corner)); }
+  Face face(int c, const CellSide& side) const {
+    return {point(c, side.corner[0]), point(c, side.corner[1]), point(c, side.corner[2]), point(c, side.corner[3])};
+  }
+  // True when corner line k (1..4) of cell c has no height: its bed and top
+  // corners lie at one place.
+  bool flat(int c, int k) const { return point(c, k) == point(c, k + 4); }
+  // The diagonal along which cell c must be cut: 1 for corners 1 and 3, 2
+  // for corners 2 and 4, 0 when it fits a shape blockMesh knows.
+  int pinchedDiagonal(int c) const;
+  void findCutColumns();
+  void addBlocks(int c);
+  // The corners of piece `piece` (0 or 1) of a cell cut along diagonal d,
+  // as corner numbers 1..4 of the cell in counter-clockwise order.
+  static std::array<int, 3> pieceCorners(int d, int piece) {
+    const auto wrap = [](int k) { return (k - 1) % 4 + 1; };
+    return piece == 0 ? std::array<int, 3>{d, wrap(d + 1), wrap(d + 2)}
+                      : std::array<int, 3>{wrap(d + 2), wrap(d + 3), d};
+  }
+  bool pieceHasVolume(int c, int d, int piece) const {
+    for (int k : pieceCorners(d, piece))
+      if (!flat(c, k)) return true;
+    return false;
+  }
+  Block8 piece(int c, int d, int piece) const {
+    const auto [a, b, e] = pieceCorners(d, piece);
+    return {c, {point(c, a), point(c, b), point(c, e), point(c, e), point(c, a + 4), point(c, b + 4), point(c, e + 4),
+                point(c, e + 4)}};
+  }
+
+  std::vector<int> samePlace_;        // merged(p) for each point
+  std::vector<int> cut_;              // diagonal each cell is cut along, 0 none
+  std::vector<Block8> blocks_;
+  int cutColumns_ = 0, firstCutCell_ = 0;
+  bool collapsed_ = false;
+};
+
+int Blocks8::pinchedDiagonal(int c) const {
+  const bool f1 = flat(c, 1), f2 = flat(c, 2), f3 = flat(c, 3), f4 = flat(c, 4);
+  if (f1 && f2 && f3 && f4)
+    stopRun(-1,
+            "Error: the OpenFOAM case is not written: cell %d has no height at any of its four corners, so "
+            "blockMesh would take it for a block without volume\n",
+            c);
+  if (f1 && f3 && !f2 && !f4) return 1;
+  if (f2 && f4 && !f1 && !f3) return 2;
+  return 0;
+}
+
+// Walks every column from its bottom cell (no cell below) up through
+// Ccellt and marks it for cutting when one of its cells has its two
+// zero-height corner lines on a diagonal.
+void Blocks8::findCutColumns() {
+  for (int bottom = 1; bottom <= NoCells; ++bottom) {
+    if (isCell(Ccellb[bottom])) continue;
+    int diagonal = 0, pinched = 0;
+    for (int c = bottom, steps = 0; isCell(c) && steps < NoCells; c = Ccellt[c], ++steps) {
+      const int d = pinchedDiagonal(c);
+      if (d == 0) continue;
+      if (diagonal != 0 && d != diagonal)
+        stopRun(-1,
+                "Error: the OpenFOAM case is not written: cells %d and %d of one water column have no height at "
+                "the opposite corners of different diagonals, so the column cannot be cut into blocks that "
+                "blockMesh accepts\n",
+                pinched, c);
+      diagonal = d;
+      pinched = c;
+    }
+    if (diagonal == 0) continue;
+    for (int c = bottom, steps = 0; isCell(c) && steps < NoCells; c = Ccellt[c], ++steps) {
+      const int above = Ccellt[c];
+      if (isCell(above))
+        for (int k = 1; k <= 4; ++k)
+          if (point(above, k) != point(c, k + 4))
+            stopRun(-1,
+                    "Error: the OpenFOAM case is not written: cell %d has no height at two opposite corners and "
+                    "its column must be cut along that diagonal, but cell %d above cell %d does not stand on its "
+                    "top corners\n",
+                    pinched, above, c);
+      cut_[c] = diagonal;
+    }
+    if (cutColumns_++ == 0) firstCutCell_ = pinched;
+  }
+}
+
+void Blocks8::addBlocks(int c) {
+  const int d = cut_[c];
+  if (d == 0) {
+    Block8 b{c, {}};
+    for (int k = 0; k < 8; ++k) b.corner[k] = point(c, k + 1);
+    blocks_.push_back(b);
+    return;
+  }
+  for (int p = 0; p < 2; ++p)
+    if (pieceHasVolume(c, d, p)) blocks_.push_back(piece(c, d, p));
+}
+
+std::vector<Face> Blocks8::sideFaces(int c, const CellSide& side) const {
+  const int d = cut_[c];
+  if (d == 0) return {face(c, side)};
+  std::vector<Face> faces;
+  if (side.from == 0) {
+    for (int p = 0; p < 2; ++p) {
+      if (!pieceHasVolume(c, d, p)) continue;
+      const Block8 b = piece(c, d, p);
+      faces.push_back(&side == &Bed ? Face{b.corner[3], b.corner[2], b.corner[1], b.corner[0]}
+                                    : Face{b.corner[4], b.corner[5], b.corner[6], b.corner[7]});
+    }
+    return faces;
+  }
+  // Piece 0 holds the sides from corners d and d + 1, piece 1 the others.
+  const int piece = (side.from - d + 4) % 4 < 2 ? 0 : 1;
+  if (pieceHasVolume(c, d, piece)) faces.push_back(face(c, side));
+  return faces;
+}
+
 // The faces of the block mesh. blockMesh joins two blocks through the face
-// whose four points both have, so a face that only one cell has is a
+// whose four points both have, so a face that only one block has is a
 // boundary face, and each boundary face must belong to exactly one patch:
 // a face inside the grid or listed twice is refused, and one that no patch
 // takes falls to the default patch, which is empty and cannot hold faces.
 class BoundaryFaces {
  public:
-  BoundaryFaces() {
-    for (int c = 1; c <= NoCells; ++c)
-      for (const CellSide* side : AllSides) ++faces_[key(cellFace(c, *side))].cells;
+  explicit BoundaryFaces(const std::vector<Block8>& blocks) {
+    for (const Block8& b : blocks)
+      for (const CellSide* side : AllSides) ++faces_[key(blockFace(b, *side))].cells;
   }
 
   // Marks the face as held and returns true when it is a boundary face that
@@ -105,6 +290,11 @@ class BoundaryFaces {
     if (found == faces_.end() || found->second.cells != 1 || found->second.held) return false;
     found->second.held = true;
     return true;
+  }
+
+  static Face blockFace(const Block8& b, const CellSide& side) {
+    return {b.corner[side.corner[0] - 1], b.corner[side.corner[1] - 1], b.corner[side.corner[2] - 1],
+            b.corner[side.corner[3] - 1]};
   }
 
  private:
@@ -127,12 +317,23 @@ struct Patch {
   std::vector<Face> faces;
 };
 
-// A face of a cell collapsed at a dry corner may have fewer than three
-// distinct points; blockMesh still counts it as a face of its block, so it
-// is listed like any other.
-void add(Patch& patch, BoundaryFaces& faces, const Face& face) {
-  if (faces.take(face)) patch.faces.push_back(face);
-}
+// The blocks and which of their boundary faces the patches hold.
+struct Mesh {
+  Blocks8 blocks;
+  BoundaryFaces faces{blocks.blocks()};
+
+  // A face of a block collapsed at a zero-height corner may have fewer
+  // than three distinct points; blockMesh still counts it as a face of its
+  // block, so it is listed like any other.
+  void add(Patch& patch, Face face) {
+    for (int& p : face) p = blocks.merged(p);
+    if (faces.take(face)) patch.faces.push_back(face);
+  }
+  // The faces of the blocks of cell c on `side`.
+  void addSide(Patch& patch, int c, const CellSide& side) {
+    for (const Face& face : blocks.sideFaces(c, side)) add(patch, face);
+  }
+};
 
 bool outlet2Exists() { return FoamOutletLevel < NoSplitLevel; }
 
@@ -147,7 +348,7 @@ void forEachSideCell(int i, Visit visit) {
 // The surfaces of discharge group g whose first point lies below (or above)
 // the level, with an area above MinFaceArea, as (Fpoint1 .. Fpoint4) or
 // reversed.
-void addGroupFaces(Patch& patch, BoundaryFaces& faces, int g, bool below, double level, bool reversed) {
+void addGroupFaces(Patch& patch, Mesh& mesh, int g, bool below, double level, bool reversed) {
   const DischargeGroup& group = DischargeGroups[g];
   const long count = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
   for (long m = 0; m < count; ++m) {
@@ -156,97 +357,96 @@ void addGroupFaces(Patch& patch, BoundaryFaces& faces, int g, bool below, double
     const double z = Pz[Fpoint1[s]];
     if (below ? !(z < level) : !(z > level)) continue;
     const Face face{Fpoint1[s], Fpoint2[s], Fpoint3[s], Fpoint4[s]};
-    add(patch, faces, reversed ? Face{face[3], face[2], face[1], face[0]} : face);
+    mesh.add(patch, reversed ? Face{face[3], face[2], face[1], face[0]} : face);
   }
 }
 
 // The faces of `side` of the cells of grid line i of block 1 whose bottom
 // corner lies below (or above) the level, whose surface there is no wall and
 // has an area above minArea.
-void addSideFaces(Patch& patch, BoundaryFaces& faces, int i, const CellSide& side, bool below, double level,
+void addSideFaces(Patch& patch, Mesh& mesh, int i, const CellSide& side, bool below, double level,
                   double minArea) {
   forEachSideCell(i, [&](int c) {
     const double z = cellBottomLevel(c);
     if (below ? !(z < level) : !(z > level)) return;
     if (sideIsWall(c, side) || sideArea(c, side) <= minArea) return;
-    add(patch, faces, cellFace(c, side));
+    mesh.addSide(patch, c, side);
   });
 }
 
-void addFreeSurface(Patch& patch, BoundaryFaces& faces) {
+void addFreeSurface(Patch& patch, Mesh& mesh) {
   for (int c = 1; c <= NoCells; ++c)
-    if (!isCell(Ccellt[c])) add(patch, faces, cellFace(c, Top));
+    if (!isCell(Ccellt[c])) mesh.addSide(patch, c, Top);
 }
 
-void addInlet(Patch& patch, BoundaryFaces& faces) {
+void addInlet(Patch& patch, Mesh& mesh) {
   if (FoamBoundaryMode == kFoamGroupPatches)
-    addGroupFaces(patch, faces, 1, true, FoamInletLevel, true);
+    addGroupFaces(patch, mesh, 1, true, FoamInletLevel, true);
   else
-    addSideFaces(patch, faces, Blocks[1].iFirst, West, true, FoamInletLevel, MinEndFaceArea);
+    addSideFaces(patch, mesh, Blocks[1].iFirst, West, true, FoamInletLevel, MinEndFaceArea);
 }
 
-void addOutlet(Patch& patch, BoundaryFaces& faces, bool lower) {
+void addOutlet(Patch& patch, Mesh& mesh, bool lower) {
   if (FoamBoundaryMode == kFoamGroupPatches)
-    addGroupFaces(patch, faces, 2, lower, FoamOutletLevel, false);
+    addGroupFaces(patch, mesh, 2, lower, FoamOutletLevel, false);
   else
-    addSideFaces(patch, faces, Blocks[1].iLast, East, lower, FoamOutletLevel, lower ? MinEndFaceArea : MinFaceArea);
+    addSideFaces(patch, mesh, Blocks[1].iLast, East, lower, FoamOutletLevel, lower ? MinEndFaceArea : MinFaceArea);
 }
 
 // The bed faces of block 1, its wall faces on the south and north sides,
 // and the west faces above the inlet level; with FoamBoundaryMode 2 every
 // wall surface instead. Then every other wall face of the grid.
-void addFixedBedSides(Patch& patch, BoundaryFaces& faces) {
+void addFixedBedSides(Patch& patch, Mesh& mesh) {
   if (FoamBoundaryMode == kFoamGroupPatches) {
     for (int s = 1; s <= NoSurface; ++s)
-      if (Fflagflow[s] == -1) add(patch, faces, Face{Fpoint4[s], Fpoint3[s], Fpoint2[s], Fpoint1[s]});
+      if (Fflagflow[s] == -1) mesh.add(patch, Face{Fpoint4[s], Fpoint3[s], Fpoint2[s], Fpoint1[s]});
   } else {
     const Block& block = Blocks[1];
     for (int i = block.iFirst; i <= block.iLast; ++i) {
       for (int j = block.jFirst; j <= block.jLast; ++j) {
         const int bottom = columnFirstCell(i, j);
         if (!bottom) continue;
-        add(patch, faces, cellFace(bottom, Bed));
+        mesh.addSide(patch, bottom, Bed);
         forEachColumnCell(i, j, [&](int c) {
-          if (sideIsWall(c, South)) add(patch, faces, cellFace(c, South));
-          if (sideIsWall(c, North)) add(patch, faces, cellFace(c, North));
+          if (sideIsWall(c, South)) mesh.addSide(patch, c, South);
+          if (sideIsWall(c, North)) mesh.addSide(patch, c, North);
         });
       }
     }
     if (FoamInletLevel < NoSplitLevel) {
       forEachSideCell(block.iFirst, [&](int c) {
-        if (cellBottomLevel(c) > FoamInletLevel && sideArea(c, West) > MinFaceArea)
-          add(patch, faces, cellFace(c, West));
+        if (cellBottomLevel(c) > FoamInletLevel && sideArea(c, West) > MinFaceArea) mesh.addSide(patch, c, West);
       });
     }
   }
   for (int c = 1; c <= NoCells; ++c)
     for (const CellSide* side : AllSides)
-      if (sideIsWall(c, *side)) add(patch, faces, cellFace(c, *side));
+      if (sideIsWall(c, *side)) mesh.addSide(patch, c, *side);
 }
 
 // FoamBoundaryMode 1: the south and north faces of the cells of the first j
 // row of block 1 that are boundary faces no other patch holds.
-void addFreeSides(Patch& patch, BoundaryFaces& faces) {
+void addFreeSides(Patch& patch, Mesh& mesh) {
   const Block& block = Blocks[1];
   for (int i = block.iFirst; i <= block.iLast; ++i) {
     forEachColumnCell(i, block.jFirst, [&](int c) {
-      if (sideArea(c, South) > MinFaceArea) add(patch, faces, cellFace(c, South));
-      if (sideArea(c, North) > MinFaceArea) add(patch, faces, cellFace(c, North));
+      if (sideArea(c, South) > MinFaceArea) mesh.addSide(patch, c, South);
+      if (sideArea(c, North) > MinFaceArea) mesh.addSide(patch, c, North);
     });
   }
 }
 
 // Every boundary face still without a patch: a closed boundary.
-void addRemainingFaces(Patch& patch, BoundaryFaces& faces) {
-  for (int c = 1; c <= NoCells; ++c)
-    for (const CellSide* side : AllSides) add(patch, faces, cellFace(c, *side));
+void addRemainingFaces(Patch& patch, Mesh& mesh) {
+  for (const Block8& b : mesh.blocks.blocks())
+    for (const CellSide* side : AllSides) mesh.add(patch, BoundaryFaces::blockFace(b, *side));
 }
 
 // The patches in the order written. The water surface and freeSides are
 // written as "symmetry", the form of a symmetry plane whose faces need not
 // lie in one plane: a real water surface slopes, and a side line of the
 // grid may bend.
-std::vector<Patch> buildPatches() {
+std::vector<Patch> buildPatches(Mesh& mesh) {
   Patch freeSurface{"symmetry freeSurface", "freeSurface", {}};
   Patch inlet{"patch inlet", "inlet", {}};
   Patch outlet1{"patch outlet1", "outlet1", {}};
@@ -254,14 +454,13 @@ std::vector<Patch> buildPatches() {
   Patch fixedBedSides{"wall fixedBedSides ", "fixedBedSides", {}};
   Patch freeSides{"symmetry freeSides ", "freeSides", {}};
 
-  BoundaryFaces faces;
-  addFreeSurface(freeSurface, faces);
-  addInlet(inlet, faces);
-  addOutlet(outlet1, faces, true);
-  if (outlet2Exists()) addOutlet(outlet2, faces, false);
-  addFixedBedSides(fixedBedSides, faces);
-  if (FoamBoundaryMode == kFoamFreeSides) addFreeSides(freeSides, faces);
-  addRemainingFaces(fixedBedSides, faces);
+  addFreeSurface(freeSurface, mesh);
+  addInlet(inlet, mesh);
+  addOutlet(outlet1, mesh, true);
+  if (outlet2Exists()) addOutlet(outlet2, mesh, false);
+  addFixedBedSides(fixedBedSides, mesh);
+  if (FoamBoundaryMode == kFoamFreeSides) addFreeSides(freeSides, mesh);
+  addRemainingFaces(fixedBedSides, mesh);
 
   std::vector<Patch> patches{freeSurface, inlet, outlet1};
   if (outlet2Exists()) patches.push_back(outlet2);
@@ -290,7 +489,7 @@ void closeCaseFile(std::FILE* f, const char* name) {
   if (!commitReplacement(f, &reason)) stopRun(-3, "Error, could not write file '%s' (%s)\n", name, reason);
 }
 
-void writeBlockMeshDict(const std::vector<Patch>& patches) {
+void writeBlockMeshDict(const std::vector<Block8>& blocks, const std::vector<Patch>& patches) {
   std::FILE* f = openCaseFile("blockMeshDict", "polyMeshDict");
   std::fprintf(f, "/* OpenFOAM grid file from QUELM 2 %s */\n\n", title());
   std::fprintf(f, "FoamFile \n{\n");
@@ -310,10 +509,11 @@ void writeBlockMeshDict(const std::vector<Patch>& patches) {
   std::fprintf(f, "%c%c\n\n", ')', ';');
 
   std::fprintf(f, "blocks      \n(\n");
-  for (int c = 1; c <= NoCells; ++c)
-    std::fprintf(f, "     hex (%d %d %d %d %d %d %d %d)  (1 1 1) simpleGrading (1 1 1)\n", Cpoint1[c] - 1,
-                 Cpoint2[c] - 1, Cpoint3[c] - 1, Cpoint4[c] - 1, Cpoint5[c] - 1, Cpoint6[c] - 1, Cpoint7[c] - 1,
-                 Cpoint8[c] - 1);
+  for (const Block8& b : blocks) {
+    const auto& p = b.corner;
+    std::fprintf(f, "     hex (%d %d %d %d %d %d %d %d)  (1 1 1) simpleGrading (1 1 1)\n", p[0] - 1, p[1] - 1, p[2] - 1,
+                 p[3] - 1, p[4] - 1, p[5] - 1, p[6] - 1, p[7] - 1);
+  }
   std::fprintf(f, "%c%c\n\n", ')', ';');
 
   std::fprintf(f, "edges \n%c\n%c%c\n\n", '(', ')', ';');
@@ -454,12 +654,13 @@ double waterLevel() {
   return highest + (NoCells >= 1 ? Ckdist[1] : 0.0);
 }
 
-// Water (1) in the cells below the water level numbered below half the cell
-// count; air (0) elsewhere.
-void writeWaterFraction(std::FILE* f) {
+// Water (1) in the blocks of the cells below the water level numbered below
+// half the cell count; air (0) elsewhere.
+void writeWaterFraction(std::FILE* f, const std::vector<Block8>& blocks) {
   const double level = waterLevel();
-  std::fprintf(f, "internalField   nonuniform List<scalar>\n%d\n(", NoCells);
-  for (int c = 1; c <= NoCells; ++c) std::fprintf(f, (c < NoCells / 2 && Czcenter[c] < level) ? "\n1" : "\n0");
+  std::fprintf(f, "internalField   nonuniform List<scalar>\n%zu\n(", blocks.size());
+  for (const Block8& b : blocks)
+    std::fprintf(f, (b.cell < NoCells / 2 && Czcenter[b.cell] < level) ? "\n1" : "\n0");
   std::fprintf(f, ")\n;\n\n");
 }
 
@@ -467,7 +668,7 @@ void writeEntry(std::FILE* f, const Entry& e) {
   std::fprintf(f, "    %s\n    {\n        type            %s;\n%s    }\n", e.patch, e.type, e.lines);
 }
 
-void writeField(const Field& field) {
+void writeField(const Field& field, const std::vector<Block8>& blocks) {
   std::FILE* f = openCaseFile(field.name, field.name);
   const bool velocity = &field == &Velocity;
   std::fprintf(f, "/* OpenFOAM %s file from QUELM 2 %s */\n\n", field.name, title());
@@ -483,7 +684,7 @@ void writeField(const Field& field) {
   if (field.internalField)
     std::fprintf(f, "internalField   uniform %s;\n\n", field.internalField);
   else
-    writeWaterFraction(f);
+    writeWaterFraction(f, blocks);
 
   std::fprintf(f, "boundaryField\n{\n");
   for (const Entry& e : field.entries)
@@ -494,10 +695,11 @@ void writeField(const Field& field) {
   closeCaseFile(f, field.name);
 }
 
-void writeLevels() {
+// The centre level of the cell of every block, one line per block.
+void writeLevels(const std::vector<Block8>& blocks) {
   std::FILE* f = openCaseFile("levels", "levels");
   std::fprintf(f, "Cell no.     levels[m]\n");
-  for (int c = 1; c <= NoCells; ++c) std::fprintf(f, "%d    %lf\n", c, Czcenter[c]);
+  for (const Block8& b : blocks) std::fprintf(f, "%d    %lf\n", b.cell, Czcenter[b.cell]);
   closeCaseFile(f, "levels");
 }
 
@@ -508,10 +710,20 @@ void writeOpenFoamCase() {
     logWrite("The OpenFOAM case is not written: there is no grid in memory\n");
     return;
   }
-  writeBlockMeshDict(buildPatches());
+  Mesh mesh;
+  const std::vector<Block8>& blocks = mesh.blocks.blocks();
+  if (mesh.blocks.collapsed())
+    logWrite("The OpenFOAM case has cells without height at some corners: its blocks run from the last cell to "
+             "the first, and the file levels names the cell of every block\n");
+  if (mesh.blocks.cutColumns() > 0)
+    logWrite("The OpenFOAM case cuts %d water columns in two along a diagonal (the first at cell %d, which has no "
+             "height at two opposite corners): their cells are written as two blocks each, %zu blocks for %d "
+             "cells\n",
+             mesh.blocks.cutColumns(), mesh.blocks.firstCutCell(), blocks.size(), NoCells);
+  writeBlockMeshDict(blocks, buildPatches(mesh));
   for (const Field* field : {&Alpha1, &Velocity, &TurbulentEnergy, &Dissipation, &EddyViscosity, &Pressure})
-    writeField(*field);
-  writeLevels();
+    writeField(*field, blocks);
+  writeLevels(blocks);
 }
 
 }  // namespace quelm

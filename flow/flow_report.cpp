@@ -82,6 +82,17 @@ std::string stalledSurfaceRemedy() {
   return text;
 }
 
+// The level-change equations of F 36 = 4 and 7 move every column towards
+// the level its top-cell pressures give it; on surveyed beds where the
+// corner correction of another method leaves a column away from it, they
+// converge. Said when the run used neither.
+const char* correctingMethodsAdvice() {
+  const SurfaceMethod m = SurfaceMethodChoice.method;
+  if (m == SurfaceMethod::FroudeWeighted || m == SurfaceMethod::PressureGradient) return "";
+  return ": F 36 = 4 (the Froude-weighted level-change equation) or F 36 = 7 (the pressure-gradient level-change "
+         "equation) moves every column to the level its pressures give it; try one of them";
+}
+
 void logStalledSurfaceAdvice(double largest) {
   logWrite("Warning: not converged. The residuals stalled with the surface moving: at every update of F 36 = %d "
            "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. %s\n",
@@ -199,8 +210,8 @@ void endFlowReport() {
         logStalledSurfaceAdvice(largest);
       else if (SurfaceEndedUncorrected)
         logWrite("Not converged: the surface stands %.3g m from the level its top-cell pressures give it, "
-                 "and F 36 = %d does not correct it (see above)\n",
-                 std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code);
+                 "and F 36 = %d does not correct it (see above)%s\n",
+                 std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code, correctingMethodsAdvice());
       else if (LastSurfaceChange >= kNoSurfaceUpdateYet)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",

@@ -14,6 +14,7 @@
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/survey_file.h"
 #include "common/threads.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -484,13 +485,13 @@ void writeLevelDistribution() {
   if (!geodata) return;
   std::fill(std::begin(count), std::end(count), 0L);
   long used = 0;
-  double x, y, z;
-  for (long read = 0; read < 1000000000L && std::fscanf(geodata, "E %lf %lf %lf\n", &x, &y, &z) == 3; ++read) {
-    const int k = binOf(z, zmin, dz);
-    if (k < 0) continue;
-    ++count[k];
-    ++used;
-  }
+  walkSurveyPoints(geodata, GeoScale, GeoOffset, [&](double, double, double z) {
+    if (const int k = binOf(z, zmin, dz); k >= 0) {
+      ++count[k];
+      ++used;
+    }
+    return true;
+  });
   std::fclose(geodata);
   out = openOutputOrStop("cellvol", OutputStart::Append);
   std::fprintf(out, "No. points used in geodata file: %ld\n", used);

@@ -5,6 +5,8 @@
 // something other than finite numbers, or names a column outside the grid
 // refuses the file: a restart must never go on from values read in part, or
 // from a file of another grid.
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -260,6 +262,12 @@ void readFracresLine(const LineFile& in, const std::vector<int>& layers) {
 int readFracresFile() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "fracres", "");
+  // A bed of one grain size is wholly that size: no run writes a fracres
+  // file for it, and a continued run (letters R and O) needs none.
+  if (NoSizes <= 1 && access(name, F_OK) != 0) {
+    logWrite("No %s file: the bed is of one grain size, so none is needed\n", name);
+    return 2;
+  }
   std::FILE* f = openRestart(name, "cannot open file %s ");
   if (!f) return 2;
   LineFile in(f, name);

@@ -12,6 +12,7 @@
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/survey_file.h"
 #include "common/threads.h"
 #include "io/io.h"
 #include "model/option_codes.h"
@@ -25,9 +26,6 @@ namespace quelm {
 
 namespace {
 
-// A pass over the file stops after this many characters (a record counts
-// as one), so a file without an end cannot hold a process forever.
-constexpr long kMaxCharacters = 500000000L;
 // Room the point arrays get beyond the points counted.
 constexpr int kSpareEntries = 5002;
 // A window half-width above this means no window.
@@ -40,49 +38,6 @@ std::string geodataFileName() {
   return name;
 }
 
-// How a walk over the records ended, and where: the offset of an E record
-// that does not hold three numbers, of the Z that ended the points, or of
-// the first E record beyond the characters examined.
-struct WalkEnd {
-  enum Kind { EndOfFile, EndMark, CutRecord, BeyondLimit, Stopped } kind = EndOfFile;
-  long at = -1;
-};
-
-// The offset of the next capital E of `f` from its reading position on, or
-// -1. The file is a regular file, so it has an end.
-long nextPointAt(std::FILE* f) {
-  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
-    if (c == 'E') return std::ftell(f) - 1;
-  return -1;
-}
-
-// Walks the records of an open geodata file: onPoint(x, y, z) for each E
-// record whose three numbers read, until Z, the end of the file, an E record
-// that fails, or onPoint returning false. Every other character is skipped;
-// S (the bounding box, which nothing uses) is read as a record only when
-// `readBoxes`, as its numbers hold no record letter.
-template <class OnPoint>
-WalkEnd walkRecords(std::FILE* file, bool readBoxes, OnPoint onPoint) {
-  for (long seen = 0; seen < kMaxCharacters; ++seen) {
-    const int c = std::fgetc(file);
-    if (c == EOF) return {};
-    if (c == 'Z') return {WalkEnd::EndMark, std::ftell(file) - 1};
-    if (c == 'E') {
-      const long at = std::ftell(file) - 1;
-      double x, y, z;
-      if (std::fscanf(file, " %lf %lf %lf", &x, &y, &z) != 3) return {WalkEnd::CutRecord, at};
-      if (!onPoint(x, y, z)) return {WalkEnd::Stopped, at};
-    } else if (c == 'S' && readBoxes) {
-      double box[4];
-      if (std::fscanf(file, "%lf %lf %lf %lf\n", &box[0], &box[1], &box[2], &box[3]) != 4) continue;
-    }
-  }
-  const long beyond = nextPointAt(file);
-  return beyond < 0 ? WalkEnd{} : WalkEnd{WalkEnd::BeyondLimit, beyond};
-}
-
-double scaled(double v) { return v * GeoScale + GeoOffset; }
-
 // Counts the points of the file. A point that is not a finite number (before
 // or after scaling), an E record that does not hold three numbers (a record
 // cut short, a comment word with a capital E) and a point beyond the
@@ -90,22 +45,20 @@ double scaled(double v) { return v * GeoScale + GeoOffset; }
 // them. Points after a Z are not read, and the log says so.
 int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
   int count = 0;
-  const WalkEnd end = walkRecords(data, false, [&](double x, double y, double z) {
-    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(scaled(x)) &&
-                        std::isfinite(scaled(y)) && std::isfinite(scaled(z));
-    if (!finite) {
-      std::fclose(data);
-      std::fclose(log);
-      stopRun(-4, "Error in file %s: point %d is not a finite number\n", name.c_str(), count + 1);
-    }
+  const SurveyEnd end = walkSurveyPoints(data, GeoScale, GeoOffset, [&](double, double, double) {
     ++count;
     return count < INT_MAX - kSpareEntries;
   });
-  if (end.kind == WalkEnd::CutRecord || end.kind == WalkEnd::BeyondLimit) {
+  if (end.kind == SurveyEnd::NotFinite) {
+    std::fclose(data);
+    std::fclose(log);
+    stopRun(-4, "Error in file %s: point %d is not a finite number\n", name.c_str(), count + 1);
+  }
+  if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::BeyondLimit) {
     const std::string where = recordPlace(data, end.at);
     std::fclose(log);
     std::fclose(data);
-    if (end.kind == WalkEnd::CutRecord)
+    if (end.kind == SurveyEnd::CutRecord)
       stopRun(-4,
               "Error in file %s: point %d, %s,\ndoes not hold three numbers: every capital E starts a point and "
               "must be followed by its x, y and z\n",
@@ -113,10 +66,10 @@ int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
     stopRun(-4,
             "Error in file %s: point %d, %s,\nlies beyond the first %ld characters that are read (a record "
             "counting as one)\n",
-            name.c_str(), count + 1, where.c_str(), kMaxCharacters);
+            name.c_str(), count + 1, where.c_str(), MaxSurveyCharacters);
   }
-  if (end.kind == WalkEnd::EndMark) {
-    const long after = nextPointAt(data);
+  if (end.kind == SurveyEnd::EndMark) {
+    const long after = nextSurveyPointAt(data);
     if (after >= 0) {
       const std::string mark = recordPlace(data, end.at), point = recordPlace(data, after);
       logWrite("Warning: the Z of %s, %s, ends its points: the E records after it (first %s) are not read\n",
@@ -294,10 +247,10 @@ void readGeodata() {
     return;
   }
   long n = 0;
-  walkRecords(data, true, [&](double x, double y, double z) {
-    GeoX[n] = scaled(x);
-    GeoY[n] = scaled(y);
-    GeoZ[n] = scaled(z);
+  walkSurveyPoints(data, GeoScale, GeoOffset, [&](double x, double y, double z) {
+    GeoX[n] = x;
+    GeoY[n] = y;
+    GeoZ[n] = z;
     if (std::fabs(GeoX[n]) > 1e12) std::fprintf(log, "xg = %le\n", GeoX[n]);
     ++n;
     return n < count;

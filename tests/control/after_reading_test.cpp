@@ -205,17 +205,19 @@ class AfterReadingSteps : public ::testing::Test {
   InDir in_{dir_};
 };
 
-// The points end at a line that is not one, and the log says where; the
-// bounding box and the end mark are the file's own records.
+// The points end at a record that is not a point, and the log says where;
+// the bounding box and the end mark are the file's own records, and a line
+// of text is read past.
 TEST_F(AfterReadingSteps, LevelsFromBedPointsWithoutW1) {
   const struct {
     const char* name;
     const char* geodata;
     const char* logged;  // nullptr: nothing said
   } cases[] = {
-      {"stray_line", "E 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nsomething else\nE 1 1 200\n",
-       "geodata, which end at line 5: \"something else\": it is not a point \"E x y z\", so only the 4 points "
-       "before it count\n"},
+      {"cut_point", "E 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nE 1 1\nE 1 1 200\n",
+       "geodata, which end at line 5: \"E 1 1\": it is not a point \"E x y z\" of three finite numbers, so only "
+       "the 4 points before it count\n"},
+      {"text_line", "E 0 0 100.0\nE 5 1 95.0\nsomething else\nE 3 3 105.0\nE 1 1 99.5\n", nullptr},
       {"box_and_end_mark", "S 0 0 5 3\nE 0 0 100.0\nE 5 1 95.0\nE 3 3 105.0\nE 1 1 99.5\nZ\nE 1 1 200\n", nullptr},
       {"crlf_and_blank_end", "E 0 0 100.0\r\nE 5 1 95.0\r\nE 3 3 105.0\r\nE 1 1 99.5\r\n\r\n", nullptr},
   };

@@ -432,7 +432,8 @@ TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
   scanControlText("F 293 1\nF 293 1\n");
   EXPECT_EQ(ResidualFileFlag, 1);
   EXPECT_EQ(dir.read("vexlin"), header);
-  test::expectRefusalLog(dir, "");
+  test::expectRefusalLog(dir, "Warning: data set F 293 is given on line 1 and again on line 2 of control: the values "
+                              "of line 2 replace those of line 1\n");
 }
 
 TEST(FSets160to337Death, ResidualLogRefusals) {
@@ -492,7 +493,8 @@ TEST_F(ThreadCount, LimitedToRuntimeMaximum) {
 TEST_F(ThreadCount, SecondDataSetCannotRaiseIt) {
   std::string log = scanAndReadLog("F 206 1\nF 206 4\n");
   EXPECT_EQ(log, "Max. number of threads: " + std::to_string(max_) +
-                     ", value F 206: 1\nMax. number of threads: 1, value F 206: 4\n");
+                     ", value F 206: 1\nWarning: data set F 206 is given on line 1 and again on line 2 of control: "
+                     "the values of line 2 replace those of line 1\nMax. number of threads: 1, value F 206: 4\n");
   EXPECT_EQ(NoThreads, 1);
   EXPECT_EQ(omp_get_max_threads(), 1);
 }

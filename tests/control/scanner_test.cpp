@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/log.h"
 #include "control/lookalikes.h"
 #include "control/refusal_cases.h"
 #include "model/params.h"
@@ -86,6 +87,38 @@ TEST(ControlScanner, LookalikeLinesAreExplained) {
       {"", ""},
   };
   for (const Line& l : lines) EXPECT_EQ(control::lookalikeReading(l.text), l.reading) << l.text;
+}
+
+// A data set given again replaces the earlier values; the log names both
+// lines. A data set that sets one element (the group of F 237) repeats only
+// with the same element, and G 42 lines add to a list.
+TEST(ControlScanner, RepeatedDataSetsAreNamed) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* logged;  // empty: nothing said
+  };
+  const Case cases[] = {
+      {"same_group", "title\nF 237 1 3\nF 94 0.001 0.01\nF 237 1 2\n",
+       "Warning: data set F 237 1 is given on line 2 and again on line 4 of control: the values of line 4 replace "
+       "those of line 2\n"},
+      {"plain", "title\nF 94 0.001 0.01\nF 94 0.002 0.02\n",
+       "Warning: data set F 94 is given on line 2 and again on line 3 of control: the values of line 3 replace "
+       "those of line 2\n"},
+      {"other_group", "title\nF 237 1 3\nF 237 2 3\n", ""},
+      {"list_lines", "title\nG 42 1 2\nG 42 3 4\n", ""},
+  };
+  test::CaseDir dir;
+  test::InDir in(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logWrite("scan\n");
+    scanControlText(c.text);
+    EXPECT_EQ(std::string(lastLogMessage()), *c.logged ? c.logged : "scan\n");
+  }
+  scanControlText("title\nF 237 1 3\nF 237 1 2\n");
+  EXPECT_EQ(GroupDischargeInput[1], 2.0);
+  scanControlText("no values given\n");
 }
 
 // Longer files are refused (strict_reading_test).

@@ -30,6 +30,7 @@ struct MistakeCase {
   int status;
   std::vector<Word> words;     // each where it must stand
   std::vector<Word> silences = {};  // none of these may stand there
+  int processes = 1;
 };
 
 void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.name; }
@@ -127,6 +128,25 @@ const MistakeCase MistakeCases[] = {
                    "levels: the grid was regenerated at reading (F 64 2) with up to 6 cells in a column. To keep the "
                    "file's layers, give G 1 6 levels (G 1 13 6 6 1)\n"}}},
     {"layers_as_g1", channel("U", ""), 1, {}, {{Where::Log, "cells in a column, but G 1"}}},
+    // A data set given again: the later line holds, and the log names both.
+    {"data_set_given_twice", channel("UM", "F 237 1 0.7\n"), 1,
+     {{Where::Log, "Warning: data set F 237 1 is given on line 6 and again on line 9 of control: the values of line "
+                   "9 replace those of line 6\n"}}},
+    // Two processes without F 308 would both read unstruc and write the
+    // same files: refused at the start, the chain's grid files named.
+    {"chain_without_block_mode",
+     [](const CaseDir& dir) {
+       channel("UWM", "")(dir);
+       dir.write("unstruc.mpi1", mistakeChannelGrid());
+       dir.write("unstruc.mpi2", mistakeChannelGrid());
+     },
+     -1,
+     {{Where::Errors, "Error: 2 processes run without F 308 (block mode): every process would read unstruc and write "
+                      "the same files at once. The grid files of a chain are present (unstruc.mpi1, unstruc.mpi2): "
+                      "they are read only with F 308.\nGive F 308 1"},
+      {Where::Log, "Give F 308 1 to run a chain of blocks"}},
+     {},
+     2},
 };
 
 class MistakeWords : public ::testing::TestWithParam<MistakeCase> {};
@@ -135,7 +155,7 @@ TEST_P(MistakeWords, StandWhereTheUserLooks) {
   const MistakeCase& c = GetParam();
   CaseDir dir;
   c.setUp(dir);
-  const test::RunResult run = test::runEngine(dir, 1, test::separateErrorsWithTimeout());
+  const test::RunResult run = test::runEngine(dir, c.processes, test::separateErrorsWithTimeout());
   EXPECT_EQ(run.exitCode, c.status) << run.output << run.errors;
   const std::string log = dir.read("rezizo.mpi1");
   const auto text = [&](Where where) -> const std::string& {

@@ -4,11 +4,12 @@
 #
 # usage: openfoam-case.sh ENGINE FIXTURE WORKDIR DATASETS CELLS PATCH=FACES...
 #
-# Copies the control and unstruc files of FIXTURE into WORKDIR, adds the
-# data sets DATASETS (separated by ';', an F 298 among them) to the control
-# file (which gives F 2 U), runs ENGINE there, requires the eight case
-# files, places them in a case (system/blockMeshDict, a minimal
-# system/controlDict with empty fvSchemes and fvSolution, the fields in 0/),
+# Copies the files of FIXTURE (control, unstruc and side files such as
+# geodata) into WORKDIR, adds the data sets DATASETS (separated by ';', an
+# F 298 among them) to the control file (which gives the F 2 letters), runs
+# ENGINE there, requires the eight case files, places them in a case
+# (system/blockMeshDict, a minimal system/controlDict with empty fvSchemes
+# and fvSolution, the fields in 0/),
 # runs blockMesh and checkMesh, and requires "Mesh OK.", CELLS cells, each
 # PATCH with FACES faces, no other patch and no face left to the default
 # patch. patchSummary then reads the fields with the turbulence libraries
@@ -24,7 +25,7 @@ fail() {
 
 rm -rf "$work"
 mkdir -p "$work/run" "$work/case/system" "$work/case/0"
-cp "$fixture/control" "$fixture/unstruc" "$work/run/" || fail "cannot copy $fixture"
+cp "$fixture"/* "$work/run/" || fail "cannot copy $fixture"
 tr ';' '\n' <<<"$datasets" >>"$work/run/control"
 (cd "$work/run" && "$engine" >/dev/null 2>&1)
 status=$?
@@ -54,15 +55,17 @@ blockMesh >blockMesh.log 2>&1 || fail "blockMesh refused the case, see $work/cas
 checkMesh >checkMesh.log 2>&1 || fail "checkMesh failed, see $work/case/checkMesh.log"
 
 grep -q '^Mesh OK\.' checkMesh.log || fail "checkMesh does not report 'Mesh OK.', see $work/case/checkMesh.log"
-if grep -q 'undefined faces in mesh' blockMesh.log || ! grep -q 'Number of undefined boundary faces : 0$' blockMesh.log; then
+# A face of a collapsed block with fewer than three points that blockMesh
+# pairs with no other goes to the default patch and vanishes as the block
+# collapses; a face with an area left there is a fault.
+grep -q 'Number of undefined boundary faces : 0$' blockMesh.log ||
   fail "blockMesh left faces to the default patch, see $work/case/blockMesh.log"
-fi
 found=$(awk '$1 == "cells:" { print $2 }' checkMesh.log)
 [ "$found" = "$cells" ] || fail "the mesh has ${found:-no} cells, $cells expected"
 
 # The patch table of checkMesh: name and face count of each patch.
 awk '/^Checking patch topology/ { table = 1; next } table && NF == 0 { exit } table && $1 != "Patch" { print $1, $2 }' \
-  checkMesh.log >patches.txt
+  checkMesh.log | grep -v '^defaultFaces 0$' >patches.txt
 expected=$(printf '%s\n' "$@" | tr '=' ' ')
 [ "$(cat patches.txt)" = "$expected" ] || fail "patches and face counts differ: found
 $(cat patches.txt)

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "control/after_reading.h"
 #include "grid/grid.h"
+#include "io/geodata.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"
@@ -15,6 +17,7 @@
 #include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
+#include "support/control_stream.h"
 #include "support/control_values.h"
 
 namespace quelm::test {
@@ -428,17 +431,52 @@ TEST_F(Metric, CellvolHistogram) {
   EXPECT_EQ(bins[40], "1.000000 1.000000");
   EXPECT_EQ(bins[100], "2.500000 0.000000");
 
-  // A point above the grid's levels is left out; reading ends at the first
-  // line of another form.
-  dir_.write("geodata", "E 10 10 0.5\nE 1 1 9.0\nE 2 2 2.5\nend\nE 3 3 1.0\n");
+  // A point above the grid's levels is left out; a line without a record
+  // letter is skipped, and Z ends the points.
+  dir_.write("geodata", "E 10 10 0.5\nE 1 1 9.0\nE 2 2 2.5\nend\nE 3 3 1.0\nZ\nE 4 4 1.0\n");
   metric();
   bins = metricLines(dir_.read("cellvol"));
   ASSERT_EQ(bins.size(), 203u);
   EXPECT_EQ(bins[40], "1.000000 1.000000");
-  EXPECT_EQ(bins[101], "No. points used in geodata file: 2");
+  EXPECT_EQ(bins[101], "No. points used in geodata file: 3");
   EXPECT_EQ(bins[102 + 20], "0.500000 1.000000");
-  EXPECT_EQ(bins[102 + 40], "1.000000 0.000000");
+  EXPECT_EQ(bins[102 + 40], "1.000000 1.000000");
   EXPECT_EQ(bins[102 + 100], "2.500000 1.000000");
+}
+
+// Every reader of geodata takes the same points: letter V, the level table
+// taken when no W 1 is given, and the cellvol histogram. A box record at
+// the head of the file (its numbers written with capital E or not) or
+// between the points is read past, and so is a line of text.
+TEST_F(Metric, EveryGeodataReaderReadsPastTheBoxRecord) {
+  ASSERT_TRUE(test::buildBox(BoxBlock{.nI = 1, .nJ = 1, .nK = 2}));
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"box_first", "S 0 0 5 3\nE 0 0 0.5\nE 5 1 0.25\nE 3 3 1.5\nE 1 1 0.75\nZ\n"},
+      {"box_in_exponent_form", "S 0E0 0E0 5E0 3E0\nE 0 0 0.5\nE 5 1 0.25\nE 3 3 1.5\nE 1 1 0.75\n"},
+      {"box_between_points", "E 0 0 0.5\nE 5 1 0.25\nS 0 0 5 3\nE 3 3 1.5\nE 1 1 0.75\n"},
+      {"text_line_first", "survey of the reach\nE 0 0 0.5\nE 5 1 0.25\nE 3 3 1.5\nE 1 1 0.75\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("geodata", c.text);
+    NoGeoPoints = 0;
+    readGeodata();
+    EXPECT_EQ(NoGeoPoints, 4);
+    scanControlText("no values given\n");
+    takeLevelsFromBedPoints();
+    EXPECT_DOUBLE_EQ(InitWaterLevel, 2.5);
+    EXPECT_DOUBLE_EQ(VerticalDistribution[1], 0.25);
+    DiagnosticOption = 12;
+    metric();
+    const std::vector<std::string> bins = metricLines(dir_.read("cellvol"));
+    ASSERT_EQ(bins.size(), 203u);
+    EXPECT_EQ(bins[101], "No. points used in geodata file: 4");
+  }
+  NoGeoPoints = 0;
+  scanControlText("no values given\n");
 }
 
 TEST_F(Metric, CellvolThatCannotBeWrittenStopsTheRun) {
