@@ -276,7 +276,7 @@ void sizesPickup() {
 }
 
 // F 37 = 3: the bed value and the supply come from the top layer of the stack.
-double topLayerSupply(int g, int b, int t) {
+double topLayerSupply(int g, int b, int /*t: the bed cell alone decides*/) {
   const int l = BTopLayer[b];
   return BSolidFraction[l][b] * Barea[b] * frac(l, g, b) * thick(l, b) * 1000 / TimeStep;
 }
