@@ -61,10 +61,10 @@ void logContLine() {
            V[c], W[c]);
 }
 
-// Groups 1..9 in order, from group `from` on only while the discharge is
+// The groups in order, from group `from` on only while the discharge is
 // above 0.
 void logGroupDischarges(int from) {
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (g >= from && !(GroupDischarge[g] > 0)) break;
     logWrite("Water discharge (l/s), group %d: %lf\n", g, GroupDischarge[g]);
   }

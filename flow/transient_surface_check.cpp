@@ -54,7 +54,7 @@ void warnWaveNotCarried() {
     logWrite("Warning: the discharge of group %d changed from %g to %g m3/s by time %g s, and F 36 = %d moves the "
              "surface without storage in the flow: the change reaches the whole reach at once, no flood wave "
              "travels and the water it brings may be lost; F 36 = 5 or 6 carries the wave\n",
-             g, 0.001 * given, 0.001 * GroupDischarge[g], Time, SurfaceMethodChoice.code);
+             g, kWaterVolumePerMass * given, kWaterVolumePerMass * GroupDischarge[g], Time, SurfaceMethodChoice.code);
     return;
   }
 }

@@ -31,8 +31,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGroups = 9;
-
 struct GroupSearch {
   std::vector<int> marked;  // cells next to the listed faces, in listing order
   std::string log;
@@ -146,7 +144,7 @@ void applyGroup(int g, const GroupSearch& found) {
 }  // namespace
 
 void setDischargeGroupSurfaces(int g) {
-  if (g < 1 || g > kGroups) return;
+  if (g < 1 || g >= MaxDischargeGroups) return;
   GroupSearch found;
   searchGroup(g, found);
   applyGroup(g, found);
@@ -154,33 +152,33 @@ void setDischargeGroupSurfaces(int g) {
 
 std::vector<int> interpolateDischargeGroups() {
   for (int c = 0; c <= NoCells; ++c) Cgroup[c] = 0;
-  std::array<bool, kGroups + 1> active{}, hadFaces{};
-  for (int g = 1; g <= kGroups; ++g) {
+  std::array<bool, MaxDischargeGroups> active{}, hadFaces{};
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     active[g] = std::fabs(group.discharge) > 1e-20 && group.xyCount > 0;
     hadFaces[g] = group.surfaceCount > 0;
     if (active[g]) DischargeGroups[g].surfaceCount = 0;
   }
-  std::array<GroupSearch, kGroups + 1> found;
+  std::array<GroupSearch, MaxDischargeGroups> found;
   if (NoThreads != 0 && OmpSwitches[kOmpGroupInterpolation] != kOmpSerial) {
 #pragma omp parallel
     {
       const int threads = omp_get_num_threads();
-      const int chunk = (kGroups + threads - 1) / threads;
+      const int chunk = (MaxDischargeGroups - 1 + threads - 1) / threads;
       const int first = omp_get_thread_num() * chunk + 1;
-      for (int g = first; g < first + chunk && g <= kGroups; ++g)
+      for (int g = first; g < first + chunk && g < MaxDischargeGroups; ++g)
         if (active[g]) searchGroup(g, found[g]);
     }
   } else {
-    for (int g = 1; g <= kGroups; ++g)
+    for (int g = 1; g < MaxDischargeGroups; ++g)
       if (active[g]) searchGroup(g, found[g]);
   }
-  for (int g = 1; g <= kGroups; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (active[g]) applyGroup(g, found[g]);
   markGroupFaces();
   GridChangeFlag = 0;
   std::vector<int> lost;
-  for (int g = 1; g <= kGroups; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (active[g] && hadFaces[g] && DischargeGroups[g].surfaceCount == 0) lost.push_back(g);
   return lost;
 }

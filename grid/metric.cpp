@@ -418,7 +418,7 @@ int levelInColumn(int c) {
 void markGroupFaces() {
   if (!Fflagflow.allocated()) return;
   const bool levels = CyclicInterval > 0 || InflowMaxI > 0;
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     const long count = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
     for (long m = 0; m < count; ++m)

@@ -128,7 +128,7 @@ int blockOfCell(int c) {
 }
 
 void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act) {
-  if (g < 1 || g > 9 || !Bkooi.allocated() || !Cbed.allocated()) return;
+  if (g < 1 || g >= MaxDischargeGroups || !Bkooi.allocated() || !Cbed.allocated()) return;
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];

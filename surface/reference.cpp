@@ -47,7 +47,7 @@ bool validCell(int c) { return c > 0 && c <= NoCells; }
 // none.
 int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
-bool groupInRange(int g) { return g >= 1 && g <= 9; }
+bool groupInRange(int g) { return g >= 1 && g < MaxDischargeGroups; }
 
 // The value by which a column of the last line competes for the reference:
 // U squared of its bottom cell (default driver), or its depth (modular).
@@ -88,7 +88,7 @@ void chooseReferenceColumn(SurfaceDriver driver) {
 // match replaces an earlier one.
 void findReferenceGroup() {
   if (SurfaceRefCellGroup != -1 || SurfaceRefGroup1 <= 0) return;
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.surfaceCount <= 0 || group.groupKind == 1) continue;
     for (int n = 0; n < group.surfaceCount; ++n)

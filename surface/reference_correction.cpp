@@ -77,7 +77,7 @@ void holdAtLevel(int c, int t, double zr) {
 // change to zr; surfaces of cells above the bottom are passed over.
 void holdReferenceGroup(double zr) {
   const int g = SurfaceRefGroup1;
-  if (g < 1 || g > 9) return;
+  if (g < 1 || g >= MaxDischargeGroups) return;
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];
