@@ -24,7 +24,6 @@ namespace quelm {
 
 namespace {
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 bool hasSurfaces(const DischargeGroup& d) { return d.surfaceCount > 0; }
@@ -44,12 +43,6 @@ int cellBehind(int f) {
   if (!isSurface(f)) return 0;
   const int c = Fcell1[f] != 0 ? Fcell1[f] : Fcell2[f];
   return isCell(c) ? c : 0;
-}
-
-// The top cell of the column of cell c.
-int topOfColumn(int c) {
-  for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
 }
 
 // GridZ[i][j][k], 0 outside the structured arrays.
@@ -77,7 +70,7 @@ void reportColumns(int i, const ReportTexts& text) {
   const Block& b = Blocks[1];
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     const int bottom = columnFirstCell(i, j);
-    const int top = bottom ? topOfColumn(bottom) : 0;
+    const int top = bottom ? topCellOf(bottom) : 0;
     logWrite(text.bed, j, Pz[Cpoint1[bottom]], Pz[Cpoint2[bottom]], Pz[Cpoint3[bottom]], Pz[Cpoint4[bottom]]);
     logWrite("zval[1]: %lf %lf %lf %lf\n", gridLevel(i - 1, j - 1, 1), gridLevel(i, j - 1, 1), gridLevel(i, j, 1),
              gridLevel(i - 1, j, 1));
@@ -260,7 +253,7 @@ void inflowFileInflow() {
       const int f = d.surfaceList[m];
       const int c = cellBehind(f);
       if (!c) continue;
-      const int top = topOfColumn(c);
+      const int top = topCellOf(c);
       if (top != columnTop) ++column, columnTop = top;
       if (column > InflowMaxI || column > InflowPointsI) break;
       Cap[c] += Fareas[f] * q;

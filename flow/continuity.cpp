@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kTagInterfaceFlux = 4;
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 

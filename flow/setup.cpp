@@ -30,8 +30,6 @@ double relaxationFactor(int equation) {
 
 namespace {
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
 // The inflow discharge and momentum scales and the inflow k and epsilon.
 struct Estimates {
   double q = 10;   // discharge, kg/s

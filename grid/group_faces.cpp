@@ -37,7 +37,6 @@ struct GroupSearch {
   bool full = false;  // the surface list had no room for a face
 };
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 // The grid points of the block's outline lie in the structured tables.
@@ -85,9 +84,8 @@ void searchGroup(int g, GroupSearch& out) {
       for (int i = b.iFirst; i <= b.iLast; ++i) consider(ch, px, py, i - 1, b.jLast, i, b.jLast, i, b.jLast, 3);
     }
     if (!(ch.best < tol) || ch.side == 0) continue;
-    int c = columnFirstCell(ch.i, ch.j);
+    int c = topCellOf(columnFirstCell(ch.i, ch.j));
     if (c == 0) continue;
-    for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
     const Vec1<int>& surface = sideSurfaces(ch.side);
     for (int level = NoGridK; level >= 2; --level) {
       if (level >= group.fromLevel && level <= group.toLevel) {

@@ -44,7 +44,6 @@ Vec1<int>& cpoint(int corner) {
   return *a[corner];
 }
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 // Corner order of the diagnostic point lists: each bottom corner followed by
@@ -98,8 +97,7 @@ double skewTolerance(int c) { return 1e-7 * std::max({1.0, 2 * Cidist[c], 2 * Cj
   logWrite("Indexes for pointers to cells: \n");
   for (int corner = 1; corner <= 8; ++corner) logWrite("Point %d: %d\n", corner, cpoint(corner)[c]);
   if (Cbed.allocated()) {
-    int bottom = c;
-    for (int steps = 0; isCell(Ccellb[bottom]) && steps < NoCells; ++steps) bottom = Ccellb[bottom];
+    const int bottom = bottomCellOf(c);
     const int bed = Cbed[bottom];
     if (bed >= 0 && static_cast<std::size_t>(bed) < Bkooi.size() && static_cast<std::size_t>(bed) < Bkooj.size())
       logWrite("Grid indexes: (%d,%d)\n", Bkooi[bed], Bkooj[bed]);

@@ -54,7 +54,6 @@ void __attribute__((format(printf, 1, 2))) setStatus(const char* fmt, ...) {
   updateStatus();
 }
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 // --- Discharges and boundary types --------------------------------------------

@@ -35,8 +35,6 @@ constexpr int LateCodes[] = {2030, HeatExchangeCode, 123, 1102, 122, 11, 2149};
 constexpr double kMagnusConstant = 237.3;
 constexpr double kBowenCoefficient = 0.47;
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
 // --- Time series ------------------------------------------------------------------
 
 // The value of a series at Time, from the first `rows` entries that the

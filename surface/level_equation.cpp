@@ -63,8 +63,7 @@ void holdReferenceGroup(int g, double level) {
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int c = groupSurfaceCell(group.surfaceList[n]);
     if (c <= 0 || Ccellb[c] != 0) continue;
-    int t = c;
-    while (Ccellt[t] > 0) t = Ccellt[t];
+    const int t = topCellOf(c);
     holdColumn(c, heldValue(t, level));
   }
 }
@@ -234,12 +233,6 @@ Diagonals diagonalsOf(int c) {
   d.se = s > 0 && Ccelle[s] > 0 ? Ccelle[s] : (e > 0 ? Ccells[e] : 0);
   d.sw = s > 0 && Ccellw[s] > 0 ? Ccellw[s] : (w > 0 ? Ccells[w] : 0);
   return d;
-}
-
-int bottomCellOf(int c) {
-  if (c <= 0 || c > NoCells) return 0;
-  for (int steps = 0; Ccellb[c] > 0 && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
 }
 
 bool surfaceLevelBlock(int bn) {

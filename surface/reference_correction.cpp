@@ -28,8 +28,6 @@ constexpr double kHeldCell = 1e20;
 // Centre coefficient of a cell the correction leaves free: its value is 0.
 constexpr double kFreeCell = 1e-4;
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 // Set while the reference column stays dry, so that a dry spell is logged
 // once.
 bool dryReferenceLogged = false;
@@ -83,7 +81,7 @@ void holdReferenceGroup(double zr) {
     const int s = group.surfaceList[n];
     if (s <= 0 || s > NoSurface) continue;
     const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    if (validCell(c) && Ccellb[c] == 0) holdAtLevel(c, topCellOf(c), zr);
+    if (isCell(c) && Ccellb[c] == 0) holdAtLevel(c, topCellOf(c), zr);
   }
 }
 
