@@ -141,19 +141,20 @@ bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter);
 // largest residual is below kNearlyConvergedFactor times the convergence
 // limit and the moves are what keeps it up (the last one lifted it to at
 // least 1 / kAnsweredShareOfPeak times its residual before the move): the
-// flow is left to converge on it, which ends the run. On a narrowing
-// channel a move of 0.02 mm lifts the residuals from 0.0015 to 0.13, the
-// moves shrink by a few per cent from one update to the next, so each was
-// answered as soon as the residuals came back below those of the move
-// before: the flow came below the limit only where one move happened to be
-// held a little longer, and the run ended 100 iterations earlier or later
-// by chance (F 36 = 4: restarted 810, fresh 708). From within 4 times the
-// limit the flow's own way down is shorter than its way back from another
-// move. A flow that settles slowly by itself (its peaks a few per cent above
-// the residual of the move) is not held, and no hold lasts more than
-// kStalledIterations: there the surface moving along brings the flow down
-// faster than a surface held a little off its level (the drawdown under the
-// default solver settings: 7630 iterations moving, 8240 held).
+// flow is left to converge on it, which ends the run. Every move of a
+// settled surface, however small, lifts the residuals far above the limit,
+// and the moves shrink by a few per cent from one update to the next, so
+// each was answered as soon as the residuals came back below those of the
+// move before: the flow came below the limit only where one move happened
+// to be held a little longer, and the run ended 100 iterations earlier or
+// later by chance. From within 4 times the limit the flow's own way down is
+// shorter than its way back from another move. A flow that settles slowly
+// by itself (its peaks a few per cent above the residual of the move) is
+// not held, and no hold lasts more than kStalledIterations: there the
+// surface moving along brings the flow down faster than a surface held a
+// little off its level. docs/free-surface.md gives the iterations measured
+// for both (the narrowing channel of bench/steady-surface-bench.sh, the
+// drawdown channel of the tests).
 constexpr double kNearlyConvergedFactor = 4;
 bool settledSurfaceWaitsForFlow(HeldSurfaceMove& hold, double largest, double atPreviousUpdate,
                                 double peakSinceUpdate, int iter, bool settled);
