@@ -2,13 +2,14 @@
 // iterations of every time step: the gravity-wave time-step limit of the
 // explicit surface methods, and the end of a run whose flow no longer
 // settles within its time steps.
+#include "flow/transient_surface_check.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "common/log.h"
 #include "common/stop.h"
-#include "flow/outer_iteration.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
@@ -17,6 +18,7 @@
 #include "model/run_values.h"
 #include "model/state.h"
 #include "flow/explicit_step.h"
+#include "flow/flow.h"
 #include "flow/surface_storage.h"
 
 namespace quelm {

@@ -86,7 +86,7 @@ inline int NoSurfaceUpdateFailures = 0;
 inline int NoSurfaceUpdates = 0;
 // The largest change of a water level (m) that the latest surface update
 // made; each flow computation starts it at kNoSurfaceUpdateYet
-// (model/watersolve_state.h), so that a steady run waits for one update.
+// (flow/steady_surface_schedule.h), so that a steady run waits for one update.
 inline double LastSurfaceChange = 0;
 // How far the surface stood from where the top-cell pressures put it when
 // the latest surface update began (m, signed, at the column i, j that stood

@@ -9,8 +9,8 @@
 #include "common/scoped.h"
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
+#include "flow/steady_surface_schedule.h"
 #include "model/flow_state.h"
-#include "model/watersolve_state.h"
 #include "support/method_choice.h"
 #include "support/control_values.h"
 
