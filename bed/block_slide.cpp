@@ -16,6 +16,7 @@
 #include "bed/block_slide.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -50,12 +51,8 @@ const Block* searchBlock = nullptr;
 int bottomCell(int b) { return b >= 1 && b <= NoBedCells ? Bcellt[b] : 0; }
 int neighbourBed(const Vec1<int>& side, int c) { return side[c] > 0 ? Cbed[side[c]] : 0; }
 
-int topCell(int c) {
-  for (int steps = 0; Ccellt[c] > 0 && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
-}
 double topLevel(int c) {
-  const int t = topCell(c);
+  const int t = topCellOf(c);
   return Czcenter[t] + Ckdist[t];
 }
 double bottomLevel(int c) { return Czcenter[c] - Ckdist[c]; }
@@ -96,7 +93,7 @@ bool heldColumn(int c, bool alsoNorthSouth) {
 // The source of the stability potential: resistance less drive.
 double potentialSource(int b, int c) {
   const double area = Fareaz[Csurft[c]];
-  const int top = Csurft[topCell(c)];
+  const int top = Csurft[topCellOf(c)];
   double source = -std::fabs(kSoilWeight * slopeTangent(top)) * area;
   if (groundwaterOn() && Bwlinit.allocated()) {
     const int e = neighbourBed(Ccelle, c), w = neighbourBed(Ccellw, c);
@@ -333,7 +330,7 @@ double computeSlideSafetyFactor(int k) {
       const double height = topLevel(c) - zs;
       const double zw = groundwater ? Bwlinit[b] : zs;
       const double wet = std::max(zw - zs, 0.0), dry = std::max(height - wet, 0.0);
-      const int top = Csurft[topCell(c)];
+      const int top = Csurft[topCellOf(c)];
       const double area = Fareaz[top];
       drive += slopeTangent(top) * area * 9810 * height * 1.36;
       friction += area * YieldFriction * 9810 * (1.36 * dry + 0.36 * wet);

@@ -7,6 +7,9 @@ namespace quelm {
 
 inline constexpr double kGravity = 9.81;          // m/s2
 inline constexpr double kWaterDensity = 1000.0;   // kg/m3; mass fluxes are this times volume fluxes
+// m3/kg: a mass flux (kg/s, as discharges are kept) times this is its volume
+// flux (m3/s).
+inline constexpr double kWaterVolumePerMass = 1 / kWaterDensity;
 inline constexpr double kSpecificWeight = 9810.0; // N/m3, water density times gravity
 inline constexpr double kKappa = 0.4;             // von Karman constant of the wall laws
 

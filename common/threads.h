@@ -175,11 +175,6 @@ void forTwoRangesOf(PartBalance* balance, int aFirst, int aLast, First first, in
 }
 
 template <class First, class Second>
-void forTwoRangesInThreadParts(int aFirst, int aLast, First first, int bFirst, int bLast, Second second, int parts) {
-  forTwoRangesOf(nullptr, aFirst, aLast, first, bFirst, bLast, second, parts);
-}
-
-template <class First, class Second>
 void forTwoRangesInBalancedParts(PartBalance& balance, int aFirst, int aLast, First first, int bFirst, int bLast,
                                  Second second, int parts) {
   forTwoRangesOf(&balance, aFirst, aLast, first, bFirst, bLast, second, parts);

@@ -19,9 +19,6 @@ namespace {
 
 [[noreturn]] void inputError(int key) { refuse(1, "Input error for G %d in control", key); }
 
-// Limits are formed in long long: a huge grid size from G 1 must not overflow.
-bool inRange(long long v, long long lo, long long hi) { return within(static_cast<double>(v), lo, hi); }
-
 // Indexes i, j and k, at positions `at`, `at + step` and `at + 2 step` of
 // the data set, from their records' lower ends to size+4 (G 4, G 5's first
 // or last indexes).

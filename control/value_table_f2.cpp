@@ -539,7 +539,7 @@ constexpr ValueField kFields[] = {
     fReal(236, 2, "YieldBlockViscosity", ValueAccess::YieldBlockViscosity, 0, kLow, kHigh, "m2/s", kYieldBlockWhat),
     fReal(236, 3, "YieldCohesion", ValueAccess::YieldCohesion, 0, kLow, kHigh, "N/m2", kYieldBlockWhat),
     fReal(236, 4, "YieldFriction", ValueAccess::YieldFriction, 0.8, kLow, kHigh, "", kYieldBlockWhat),
-    fUnstored(237, 1, "g", kI, 1, 1, 9, "", kGroupDischargeWhat),
+    fUnstored(237, 1, "g", kI, 1, 1, MaxDischargeGroups - 1, "", kGroupDischargeWhat),
     noneByDefault(fUnstored(237, 2, "GroupDischargeInput[g]", kR, -1, 1e-20, kHigh, "m3/s", kGroupDischargeWhat)),
     fInt(238, 1, "NestedLevelOption", ValueAccess::NestedLevelOption, 0, 0, kHigh, "", kNestedLevelWhat),
     fReal(238, 2, "NestedLevel", ValueAccess::NestedLevel, -2e4, -2e4, kHigh, "m", kNestedLevelWhat),
@@ -599,7 +599,7 @@ constexpr ValueField kFields[] = {
     fInt(262, 1, "GroundwaterOption", ValueAccess::GroundwaterOption, 0, 0, kHigh, "", kGroundwaterWhat),
     fReal(262, 2, "GroundwaterConductance", ValueAccess::GroundwaterConductance, 0.01, 0, kHigh, "",
           kGroundwaterWhat),
-    fUnstored(263, 1, "g", kI, 1, 1, 9, "", kBoundaryTypeWhat),
+    fUnstored(263, 1, "g", kI, 1, 1, MaxDischargeGroups - 1, "", kBoundaryTypeWhat),
     noneByDefault(fUnstored(263, 2, "GroupBoundaryTypeInput[g]", kI, -1, 0, kHigh, "", kBoundaryTypeWhat)),
     fInt(264, 1, "PorosityOption", ValueAccess::PorosityOption, 0, kLow, kHigh, "",
          "-1 computes the solid fraction of each bed layer from the spread of its grain sizes; other values keep "
@@ -754,7 +754,7 @@ constexpr ValueField kFields[] = {
     fReal(330, 1, "SlideResistance[0]", ValueAccess::SlideResistance[0], 0, 0, 1e8, "", kSlideResistanceWhat),
     fReal(330, 2, "SlideResistance[1]", ValueAccess::SlideResistance[1], 0, -1e8, 1e8, "", kSlideResistanceWhat),
     fUnstored(337, 1, "b", kI, 1, 1, BlockGroupRows - 1, "", kBlockDischargeWhat),
-    fUnstored(337, 2, "g", kI, 1, 1, 9, "", kBlockDischargeWhat),
+    fUnstored(337, 2, "g", kI, 1, 1, MaxDischargeGroups - 1, "", kBlockDischargeWhat),
     fUnstored(337, 3, "BlockGroupDischarge[b][g]", kR, 0, 0, kHigh, "m3/s", kBlockDischargeWhat),
 };
 #undef QUELM_WRITE_FIELD

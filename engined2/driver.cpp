@@ -131,9 +131,9 @@ void requireCells(const char* task) {
 void requireGroupFaces() {
   if (NoProcesses > 1) return;
   std::string withFaces;
-  for (int g = 1; g <= 9; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (DischargeGroups[g].surfaceCount > 0) withFaces += (withFaces.empty() ? "" : ", ") + std::to_string(g);
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (!(GroupDischargeInput[g] > 0) || DischargeGroups[g].surfaceCount > 0) continue;
     stopRun(-1,
             "Error for F 237 in control: discharge group %d is given %g m3/s but has no faces in the grid,\n"

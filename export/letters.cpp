@@ -51,18 +51,6 @@ double read(Table3<double>& t, long i0, long i1, long i2, bool& missing) {
 
 // ---- Column walks -----------------------------------------------------------------
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
-int bottomOf(int c) {
-  for (int steps = 0; isCell(Ccellb[c]) && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
-}
-
-int topOf(int c) {
-  for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
-}
-
 // Calls visit(d) for c and every cell above it. Cell 0 is visited once, so
 // that a letter of no cell reads element 0 as the table expects.
 template <class Visit>
@@ -84,7 +72,7 @@ struct ColumnSums {
 
 ColumnSums columnSums(int c) {
   ColumnSums s;
-  fromCellUp(bottomOf(c), [&](int d) {
+  fromCellUp(bottomCellOf(c), [&](int d) {
     s.depth += 2 * Ckdist[d];
     s.speeds += speed(d);
     ++s.cells;
@@ -107,7 +95,7 @@ double froudeNumber(int c) {
 
 double depthAveragedSpeed(int c) {
   double weighted = 0, heights = 0;
-  fromCellUp(bottomOf(c), [&](int d) {
+  fromCellUp(bottomCellOf(c), [&](int d) {
     weighted += Ckdist[d] * speed(d);
     heights += Ckdist[d];
   });
@@ -118,11 +106,11 @@ double depthAveragedSpeed(int c) {
 // still defined.
 double clampUnit(double x) { return std::clamp(x, -1.0, 1.0); }
 
-double bedSlopeAngle(int c) { return PlotDegreeFactor * std::acos(clampUnit(FvecZ[Csurfb[bottomOf(c)]])); }
+double bedSlopeAngle(int c) { return PlotDegreeFactor * std::acos(clampUnit(FvecZ[Csurfb[bottomCellOf(c)]])); }
 
 // The turning of the horizontal velocity from the bottom to the top cell.
 double secondaryCurrentAngle(int c) {
-  const int b = bottomOf(c), t = topOf(c);
+  const int b = bottomCellOf(c), t = topCellOf(c);
   const double ub = U[b], vb = V[b], ut = U[t], vt = V[t];
   const double sine = (ub * vt - ut * vb) / std::sqrt(1e-20 + (ub * ub + vb * vb) * (ut * ut + vt * vt));
   return PlotDegreeFactor * std::asin(clampUnit(sine));
@@ -153,7 +141,7 @@ double temperatureGradient(int c, bool& missing) {
   static constexpr double Weights20[] = {-0.1667, -0.5, -0.3333, 0.4167, 0.0833, 0.4167, 0.0833};
   const double* weights = nullptr;
   int count = 0;
-  int d = topOf(c);
+  int d = topCellOf(c);
   if (NoGridK == 12) {
     weights = Weights12;
     count = 4;

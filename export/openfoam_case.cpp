@@ -38,7 +38,6 @@ constexpr double MinEndFaceArea = 1e-8;
 
 const char* const Separator = "// * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * //\n\n";
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 
 // --- Faces ----------------------------------------------------------------------

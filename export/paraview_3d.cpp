@@ -151,7 +151,7 @@ void writeScalarField(std::FILE* f, const char* file, const ViewerPoints& points
 
 }  // namespace
 
-void writeParaView3D(int request) {
+void writeParaView3D(int /*request: one file whoever asks*/) {
   char name[FileNameSize];
   std::FILE* f = openCellFile(name, sizeof name);
   fillPointGridIndexes();

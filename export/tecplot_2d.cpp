@@ -17,6 +17,7 @@
 #include "export/fields.h"
 #include "export/letters.h"
 #include "export/plan_points.h"
+#include "export/tecplot_labels.h"
 #include "grid/column_walk.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
@@ -56,51 +57,6 @@ std::FILE* openPlanFile(int block, char* name, std::size_t size) {
   return openOrStop(name, "cannot open file '%s' ");
 }
 
-// ---- Labels --------------------------------------------------------------------------
-
-// Written between double quotes in the VARIABLES line; letters not listed
-// are labelled "Error".
-constexpr LetterLabel PlanLabels[] = {
-    {'A', "Reynolds number", LabelNumbers::None},
-    {'B', "Bed slope ", LabelNumbers::None},
-    {'C', "Secondary current angle ", LabelNumbers::None},
-    {'D', "Depth-averaged velocity", LabelNumbers::None},
-    {'E', "Residual epsilon %d ", LabelNumbers::Level},
-    {'F', "Froude number", LabelNumbers::None},
-    {'H', "Residual horizontal velocity %d ", LabelNumbers::Level},
-    {'I', "Eddy-viscosity-vert%d ", LabelNumbers::Level},
-    {'K', "Residual k %d ", LabelNumbers::Level},
-    {'L', "Sediment layer %d thickness", LabelNumbers::Level},
-    {'N', "Bed solid fraction layer %d ", LabelNumbers::Level},
-    {'O', "Potential bed concentration ", LabelNumbers::None},
-    {'P', "Porosity %d ", LabelNumbers::Level},
-    {'R', "Residual pressure %d ", LabelNumbers::Level},
-    {'V', "Horiz. velocity", LabelNumbers::None},
-    {'u', "Horiz. velocity", LabelNumbers::None},
-    {'W', "Residual vertical velocity %d ", LabelNumbers::Level},
-    {'a', "D%2d level %d", LabelNumbers::PercentLevel},
-    {'b', "Bed form height", LabelNumbers::None},
-    {'c', "Sediment conc. lev %d size %d", LabelNumbers::LevelSize},
-    {'d', "Eddy-viscosity-horiz %d ", LabelNumbers::Level},
-    {'e', "Epsilon", LabelNumbers::None},
-    {'f', "Bed sediment fraction, size %d, level %d", LabelNumbers::SizeLevel},
-    {'h', "Roughness/Depth", LabelNumbers::None},
-    {'i', "No. cells vertical direction", LabelNumbers::None},
-    {'k', "Turbulent k %d ", LabelNumbers::Level},
-    {'l', "Bed sediment thickness", LabelNumbers::None},
-    {'m', "Bed shear", LabelNumbers::None},
-    {'p', "Pressure %d ", LabelNumbers::Level},
-    {'q', "Water Quality %d ", LabelNumbers::Level},
-    {'r', "Roughness", LabelNumbers::None},
-    {'s', "Bed movement", LabelNumbers::None},
-    {'t', "Sediment thickness", LabelNumbers::None},
-    {'v', "Water level", LabelNumbers::None},
-    {'w', "Uz %d ", LabelNumbers::Level},
-    {'x', "Temperature gradient", LabelNumbers::None},
-    {'y', "Depth", LabelNumbers::None},
-    {'z', "Bed level", LabelNumbers::None},
-};
-
 // ---- Values --------------------------------------------------------------------------
 
 // The letters of the bed: the bed shear of the bottom cell and the bed
@@ -114,7 +70,7 @@ bool isBedLetter(char letter) {
 std::string planLabel(const OutputVariableRec& e) {
   OutputVariableRec shown = e;
   if (!isBedLetter(e.letter)) shown.level = PlotLevel;
-  return entryLabel(PlanLabels, shown);
+  return tecplotLabel(TecplotFile::Plan, shown);
 }
 
 // The value of entry e at a plan point: the cell letters at the plan's

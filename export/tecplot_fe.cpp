@@ -20,6 +20,7 @@
 #include "export/fields.h"
 #include "export/grid_points.h"
 #include "export/letters.h"
+#include "export/tecplot_labels.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -39,52 +40,6 @@ std::FILE* openCellFile(char* name, std::size_t size) {
   processFileName(name, size, "tecplfe", ".dat");
   return openOrStop(name, "cannot open file '%s' ");
 }
-
-// ---- Labels --------------------------------------------------------------------------
-
-// Written between double quotes in the VARIABLES line; letters not listed
-// are labelled "Error". Letter a prints the layer that an earlier writer
-// left in OutputLayer.
-constexpr LetterLabel CellLabels[] = {
-    {'A', "Reynolds number", LabelNumbers::None},
-    {'B', "Bed slope ", LabelNumbers::None},
-    {'C', "Secondary current angle ", LabelNumbers::None},
-    {'D', "Depth-averaged velocity", LabelNumbers::None},
-    {'E', "Residual epsilon %d ", LabelNumbers::Level},
-    {'F', "Froude number", LabelNumbers::None},
-    {'H', "Residual horizontal velocity %d ", LabelNumbers::Level},
-    {'I', "Eddy-viscosity-vert %d ", LabelNumbers::Level},
-    {'K', "Residual k %d ", LabelNumbers::Level},
-    {'L', "Top sediment layer thickness", LabelNumbers::None},
-    {'O', "Potential bed concentration ", LabelNumbers::None},
-    {'P', "Porosity %d ", LabelNumbers::Level},
-    {'R', "Residual pressure %d ", LabelNumbers::Level},
-    {'V', "Horiz. velocity", LabelNumbers::None},
-    {'u', "Horiz. velocity", LabelNumbers::None},
-    {'W', "Residual vertical velocity %d ", LabelNumbers::Level},
-    {'a', "D%2d layer %d", LabelNumbers::PercentLayer},
-    {'b', "Bed form height", LabelNumbers::None},
-    {'c', "Sediment conc. lev %d size %d", LabelNumbers::LevelSize},
-    {'d', "Eddy-viscosity-horiz %d ", LabelNumbers::Level},
-    {'e', "Epsilon", LabelNumbers::None},
-    {'f', "Bed sediment fraction, size %d", LabelNumbers::Size},
-    {'g', "Water_level", LabelNumbers::None},
-    {'h', "Roughness/Depth", LabelNumbers::None},
-    {'i', "No_cells vertical direction", LabelNumbers::None},
-    {'k', "Turbulent k %d ", LabelNumbers::Level},
-    {'l', "Bed sediment thickness", LabelNumbers::None},
-    {'m', "Bed_shear", LabelNumbers::None},
-    {'p', "Pressure_%d ", LabelNumbers::Level},
-    {'q', "Water Quality %d ", LabelNumbers::Level},
-    {'r', "Roughness", LabelNumbers::None},
-    {'s', "Bed movement", LabelNumbers::None},
-    {'t', "Sediment thickness", LabelNumbers::None},
-    {'v', "Water level", LabelNumbers::None},
-    {'w', "Uz %d ", LabelNumbers::Level},
-    {'x', "Temperature gradient", LabelNumbers::None},
-    {'y', "Depth", LabelNumbers::None},
-    {'z', "Bed level", LabelNumbers::None},
-};
 
 // ---- Zone ----------------------------------------------------------------------------
 
@@ -268,7 +223,7 @@ void writeTecplotFE(int /*caller*/) {
   NodeLines nodes{f, points, 0, std::vector<LetterValues>(NoOutputVariables), {}, FieldCheck(name, "X1 X2 X3 Ux Uy"),
                   {}};
   for (int e = 0; e < NoOutputVariables; ++e) {
-    const std::string label = entryLabel(CellLabels, OutputVariable[e]);
+    const std::string label = tecplotLabel(TecplotFile::Cells, OutputVariable[e]);
     std::fprintf(f, ",%c%s%c", '"', label.c_str(), '"');
     nodes.checks.emplace_back(name, label);
   }

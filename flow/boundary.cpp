@@ -24,9 +24,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGroups = 9;
-
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 bool hasSurfaces(const DischargeGroup& d) { return d.surfaceCount > 0; }
@@ -46,12 +43,6 @@ int cellBehind(int f) {
   if (!isSurface(f)) return 0;
   const int c = Fcell1[f] != 0 ? Fcell1[f] : Fcell2[f];
   return isCell(c) ? c : 0;
-}
-
-// The top cell of the column of cell c.
-int topOfColumn(int c) {
-  for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
 }
 
 // GridZ[i][j][k], 0 outside the structured arrays.
@@ -79,7 +70,7 @@ void reportColumns(int i, const ReportTexts& text) {
   const Block& b = Blocks[1];
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     const int bottom = columnFirstCell(i, j);
-    const int top = bottom ? topOfColumn(bottom) : 0;
+    const int top = bottom ? topCellOf(bottom) : 0;
     logWrite(text.bed, j, Pz[Cpoint1[bottom]], Pz[Cpoint2[bottom]], Pz[Cpoint3[bottom]], Pz[Cpoint4[bottom]]);
     logWrite("zval[1]: %lf %lf %lf %lf\n", gridLevel(i - 1, j - 1, 1), gridLevel(i, j - 1, 1), gridLevel(i, j, 1),
              gridLevel(i - 1, j, 1));
@@ -112,7 +103,7 @@ void reportCrossSections() {
 
 // Entries of the time series in use; 0 when there is no series.
 int seriesEntries() {
-  if (TimeiPresent == 0 || TimeiDischarge.cols() <= kGroups) return 0;
+  if (TimeiPresent == 0 || TimeiDischarge.cols() < MaxDischargeGroups) return 0;
   const long stored = static_cast<long>(std::min(TimeiDischarge.rows(), TimeiTime.size()));
   return static_cast<int>(std::clamp<long>(NoTimeiSteps, 0, stored));
 }
@@ -129,18 +120,18 @@ double seriesDischarge(int g, int n) {
 
 void setGroupDischargesAtTime() {
   const int n = seriesEntries();
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (n == 0)
       GroupDischarge[g] = DischargeGroups[g].discharge;
     else if (g <= 2 || hasSurfaces(DischargeGroups[g]))
-      GroupDischarge[g] = 1000 * seriesDischarge(g, n);
+      GroupDischarge[g] = kWaterDensity * seriesDischarge(g, n);
   }
 }
 
 bool isOutflowKind(const DischargeGroup& d) { return d.groupKind != 1; }
 
 void applyOutflowRules() {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d) || !isOutflowKind(d)) continue;
     const double q = GroupDischarge[g];
@@ -207,14 +198,14 @@ void markOutflow(int g, bool coarse) {
 }
 
 // Surface f lets the mass flux q per unit area into cell c carrying the
-// group's inflow values: the velocity q/1000 along the surface normal, the
+// group's inflow values: the velocity q / kWaterDensity along the surface normal, the
 // group's k and epsilon.
 void enterInflow(int c, int f, double q, const DischargeGroup& d) {
   const double flux = Fareas[f] * q;
   Cap[c] += flux;
   switch (Equation) {
-    case 1: Csource[c] += flux * Fsign[f] * FvecX[f] * q / 1000; break;
-    case 2: Csource[c] += flux * Fsign[f] * FvecY[f] * q / 1000; break;
+    case 1: Csource[c] += flux * Fsign[f] * FvecX[f] * q / kWaterDensity; break;
+    case 2: Csource[c] += flux * Fsign[f] * FvecY[f] * q / kWaterDensity; break;
     case 5: Csource[c] += flux * d.kInflow; break;
     case 6: Csource[c] += flux * d.epsInflow; break;
     default: break;
@@ -224,7 +215,7 @@ void enterInflow(int c, int f, double q, const DischargeGroup& d) {
 // Uniform inflow of every inflow group with a positive discharge; on a
 // coarse flow level onto the coarse cells.
 void uniformInflow(bool coarse) {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d)) continue;
     if (isOutflowKind(d) || GroupDischarge[g] < 0) {
@@ -248,7 +239,7 @@ void uniformInflow(bool coarse) {
 // column indexes start), level by level from the bed (file level = surface
 // level + 1). Surfaces of columns beyond the file get no inflow.
 void inflowFileInflow() {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d)) continue;
     if (isOutflowKind(d) || GroupDischarge[g] < 0) {
@@ -262,7 +253,7 @@ void inflowFileInflow() {
       const int f = d.surfaceList[m];
       const int c = cellBehind(f);
       if (!c) continue;
-      const int top = topOfColumn(c);
+      const int top = topCellOf(c);
       if (top != columnTop) ++column, columnTop = top;
       if (column > InflowMaxI || column > InflowPointsI) break;
       Cap[c] += Fareas[f] * q;
@@ -291,7 +282,7 @@ double logWeight(int c, double zb) {
 // Option 2 measures each column's heights from its own bed: walking the list
 // from its end, the bed level follows every bottom cell met.
 void logarithmicInflow() {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d)) continue;
     if (isOutflowKind(d) || GroupDischarge[g] < 0) {
@@ -332,7 +323,7 @@ void logarithmicInflow() {
     });
     if (Iter == 1 && DebugLetter == 'R' && lastC) {
       logWrite("Boundary condition, logarithmic inflow. uplus = %lf\n", lastQ);
-      logWrite("levbed = %lf, k = %d, Vel = %lf, Area = %lf\n", lastBed, -1, lastQ / 1000, Fareas[lastF]);
+      logWrite("levbed = %lf, k = %d, Vel = %lf, Area = %lf\n", lastBed, -1, lastQ / kWaterDensity, Fareas[lastF]);
       logWrite("source = %lf, Equation = %d\n", Csource[lastC], Equation);
     }
   }
@@ -341,7 +332,7 @@ void logarithmicInflow() {
 // Cyclic inflow: every inflow group with its own discharge and the cyclic
 // profile by the level of each surface's cell.
 void cyclicInflow() {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d)) continue;
     if (isOutflowKind(d)) {
@@ -390,12 +381,12 @@ void setGroupDischarges() { setGroupDischargesAtTime(); }
 
 double computeGroupOutflow(int g) {
   double sum = 0;
-  for (int k = 1; k <= kGroups; ++k) {
+  for (int k = 1; k < MaxDischargeGroups; ++k) {
     if (k == g) continue;
     sum += G7Record[k].inOutFlag != 0 ? -GroupDischarge[k] : GroupDischarge[k];
   }
   const double interval = std::max({TimeStep, SurfaceUpdateTime - SurfaceUpdateTimeOld, 1e-20});
-  sum += 1000 * VolumeChange / interval;
+  sum += kWaterDensity * VolumeChange / interval;
   return std::max(sum, 0.0);
 }
 
@@ -413,7 +404,7 @@ void setInflowCoupled() {
   clearGroupMarks();
   const int entries = seriesEntries();
   const bool tables = CinvApVar.rows() >= 5 && CsourceVar.rows() >= 5;
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d)) continue;
     if (isOutflowKind(d)) {
@@ -422,7 +413,7 @@ void setInflowCoupled() {
     }
     double discharge = d.discharge;
     if (entries > 0) {
-      const double series = 1000 * seriesDischarge(g, entries);
+      const double series = kWaterDensity * seriesDischarge(g, entries);
       if (series >= 0) discharge = series;
     }
     if (!(discharge > 0)) continue;
@@ -436,8 +427,8 @@ void setInflowCoupled() {
         continue;
       const double flux = Fareas[f] * q;
       for (int row = 0; row <= 4; ++row) CinvApVar[row][c] += flux;
-      CsourceVar[0][c] += flux * (q / 1000) * FvecX[f] * Fsign[f];
-      CsourceVar[1][c] += flux * (q / 1000) * FvecY[f] * Fsign[f];
+      CsourceVar[0][c] += flux * (q / kWaterDensity) * FvecX[f] * Fsign[f];
+      CsourceVar[1][c] += flux * (q / kWaterDensity) * FvecY[f] * Fsign[f];
       CsourceVar[3][c] += flux * d.kInflow;
       CsourceVar[4][c] += flux * d.epsInflow;
     }

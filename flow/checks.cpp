@@ -14,6 +14,7 @@
 #include "common/mpi_chain.h"
 #include "common/stop.h"
 #include "flow/flow.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/flow_state.h"
@@ -33,8 +34,6 @@ template <class T>
 T valueOr0(const Vec1<T>& a, int i) {
   return a.allocated() ? a[i] : T{};
 }
-
-bool isCell(int cell) { return cell >= 1 && cell <= NoCells; }
 
 // Lines 2 to 5 of a cell dump: the equation, the flow values, the neighbours
 // and their coefficients.
@@ -227,9 +226,7 @@ void reportBadCap(int cell) {
 
     // The column of the cell, walked down and up; a broken link cannot make
     // the walks endless.
-    int bottom = l, top = l;
-    for (int k = 0; k < NoCells && Ccellb[bottom] > 0; ++k) bottom = Ccellb[bottom];
-    for (int k = 0; k < NoCells && Ccellt[top] > 0; ++k) top = Ccellt[top];
+    const int bottom = bottomCellOf(l), top = topCellOf(l);
     logWrite("Bed level: %e\n", Czcenter[bottom] - Ckdist[bottom]);
     const int bedCell = Cbed[bottom];
     if (bedCell > 0 && Bkooi.allocated() && static_cast<std::size_t>(bedCell) < Bkooi.size())

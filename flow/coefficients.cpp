@@ -212,7 +212,7 @@ double computeSurfaceFriction(int s, int p, int q) {
   }
 }
 
-double computeStratificationDamping(int s, int p, int q) {
+double computeStratificationDamping(int /*s: the cells alone decide*/, int p, int q) {
   // Without a transported temperature the water is not stratified.
   if (!Ccomp.allocated()) return 1.0;
   const Row<double> temperature = Ccomp[0];

@@ -7,6 +7,7 @@
 
 #include "common/constants.h"
 #include "flow/discretisation.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -22,9 +23,7 @@ namespace {
 // The cells of the column whose top cell (fromTop) or bottom cell is `start`,
 // from the top down.
 std::vector<int> columnFromTop(int start, bool fromTop) {
-  int top = start;
-  if (!fromTop)
-    while (Ccellt[top] > 0) top = Ccellt[top];
+  const int top = fromTop ? start : topCellOf(start);
   std::vector<int> cells;
   for (int m = top; m > 0; m = Ccellb[m]) cells.push_back(m);
   return cells;

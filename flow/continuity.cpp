@@ -30,10 +30,8 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGroups = 9;
 constexpr int kTagInterfaceFlux = 4;
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 
@@ -89,7 +87,7 @@ void forGroupSurfaces(const DischargeGroup& d, Visit visit) {
 void setDischargeBalance() {
   GroupDischargeBalance = 0;
   if (MpiBlock != 0) return;
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!hasSurfaces(d) || !(GroupDischarge[g] > 1e-8)) continue;
     GroupDischargeBalance += isInflow(d) ? GroupDischarge[g] : -GroupDischarge[g];
@@ -215,7 +213,7 @@ void mixedOutflow(const DischargeGroup& d, double q) {
 
 void addGroupsFinestLevel() {
   const bool outflowSurfaces = SurfaceMethodChoice.outflowSurfaces;
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (listedSurfaces(d) == 0) continue;
     const bool inflow = isInflow(d);
@@ -240,7 +238,7 @@ void addGroupsFinestLevel() {
 // On a coarse flow level the terms go to the coarse cells that hold the
 // cells of the group's surfaces.
 void addGroupsCoarseLevel() {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (listedSurfaces(d) == 0) continue;
     const double q = GroupDischarge[g];
@@ -366,7 +364,7 @@ void sumColumnsIntoLayer() {
 
 void hydrostaticOutflowCells() {
   if (GravityOption <= kGravityOff || (HydrostaticOutflow != kOutflowHydrostaticPressure && HydrostaticOutflow != kOutflowSourceCleared)) return;
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (isInflow(d)) continue;
     forGroupSurfaces(d, [](long, int, int c) {

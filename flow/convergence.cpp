@@ -12,6 +12,7 @@
 #include "common/scoped.h"
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
+#include "flow/steady_surface_schedule.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -25,26 +26,6 @@
 namespace quelm {
 
 namespace {
-
-// Largest level change (m) of a surface update after which a steady run's
-// surface counts as settled.
-constexpr double kSettledSurfaceChange = 1e-4;
-
-// Surface updates over which a settled surface that disagrees with its
-// pressures must come a tenth closer to them, or the run ends: a method
-// that corrects the disagreement at all (the least relaxation of the
-// methods moves a tenth of it per update) does so well within them.
-constexpr int kUncorrectedUpdates = 20;
-
-// A settled surface that disagrees with its pressures, watched over the
-// updates: the count of updates and the departure when the watch began.
-struct UncorrectedWatch {
-  bool on = false;
-  int updates = 0;
-  double departure = 0;
-};
-UncorrectedWatch Uncorrected;
-
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return DefMaxCell >= 1 && DefMaxCell <= NoCells ? DefMaxCell : 0; }
@@ -62,10 +43,10 @@ void logContLine() {
            V[c], W[c]);
 }
 
-// Groups 1..9 in order, from group `from` on only while the discharge is
+// The groups in order, from group `from` on only while the discharge is
 // above 0.
 void logGroupDischarges(int from) {
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (g >= from && !(GroupDischarge[g] > 0)) break;
     logWrite("Water discharge (l/s), group %d: %lf\n", g, GroupDischarge[g]);
   }
@@ -213,67 +194,15 @@ void setStatusText(const char* text) {
   updateStatus();
 }
 
-}  // namespace
-
-bool steadySurfaceUpdatesCome(bool referenceCellCounts) {
-  const SurfaceMethodTraits& method = SurfaceMethodChoice;
-  const int iterations = outerIterationCount();
-  if (method.afterOuterIterations)
-    return !referenceCellCounts || (SurfaceMethodInterval > 0 && SurfaceMethodInterval <= iterations);
-  return referenceCellCounts && method.method == SurfaceMethod::ReferenceCell && SurfaceRefCell > 0 &&
-         SurfaceRefInterval > 0 && SurfaceRefInterval <= iterations;
-}
-
-namespace {
-
-// Whether the settled rule watches this run's surface: a steady flow
-// without transient sediment whose surface updates come.
-bool steadySurfaceWatched(bool referenceCellCounts) {
-  return !isTransient() && FlagTSC == kSedimentSteady && SurfaceUpdateFlag == kSurfaceUpdated &&
-         steadySurfaceUpdatesCome(referenceCellCounts);
-}
-
-}  // namespace
-
-bool steadySurfaceStillMoving(bool referenceCellCounts) {
-  return steadySurfaceWatched(referenceCellCounts) && LastSurfaceChange > kSettledSurfaceChange;
-}
-
-bool steadySurfaceDisagrees(bool referenceCellCounts) {
-  return steadySurfaceWatched(referenceCellCounts) && std::fabs(LastSurfaceDeparture) > kSurfaceAgreement;
-}
-
-bool steadySurfaceSettled(bool referenceCellCounts) {
-  return steadySurfaceWatched(referenceCellCounts) && LastSurfaceChange <= kSettledSurfaceChange &&
-         std::fabs(LastSurfaceDeparture) <= kSurfaceAgreement;
-}
-
-void startUncorrectedSurfaceWatch() { Uncorrected = UncorrectedWatch{}; }
-
-bool surfaceLeftUncorrected(double largest) {
-  const bool settledButOff = largest < 0.001 && !steadySurfaceStillMoving(true) && steadySurfaceDisagrees(true);
-  if (!settledButOff) {
-    if (LastSurfaceChange > kSettledSurfaceChange) Uncorrected.on = false;
-    return false;
-  }
-  const double departure = std::fabs(LastSurfaceDeparture);
-  if (!Uncorrected.on || departure < 0.9 * Uncorrected.departure) {
-    Uncorrected = UncorrectedWatch{true, NoSurfaceUpdates, departure};
-    return false;
-  }
-  return NoSurfaceUpdates - Uncorrected.updates >= kUncorrectedUpdates;
-}
-
-namespace {
-
 // Ends a steady run whose settled surface stays away from its pressures.
 int endUncorrectedSurface() {
   logWrite("Warning: not converged. The flow has converged and the surface no longer moves (its last update moved "
-           "no level by more than 0.1 mm), but it stands %.3g m from the level the top-cell pressures give it in "
+           "no level by more than %g mm), but it stands %.3g m from the level the top-cell pressures give it in "
            "%s, more than the %g m of a settled surface, and %d updates of F 36 = %d have not brought "
            "it a tenth closer: the method does not correct that part of the surface. F 36 = 2 moves every level by "
            "its own pressure (docs/free-surface.md)\n",
-           std::fabs(LastSurfaceDeparture), columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(),
+           kSettledSurfaceChange * 1000, std::fabs(LastSurfaceDeparture),
+           columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(),
            kSurfaceAgreement, kUncorrectedUpdates, SurfaceMethodChoice.code);
   setStatusText("Surface not corrected  ");
   WaterFlowFlag = 0;
@@ -320,7 +249,7 @@ int checkConvergence(int innerIter) {
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < 0.001 && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 &&
+  if (largest < kFlowConvergedBelow && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 &&
       !steadySurfaceStillMoving(true) && !steadySurfaceDisagrees(true) && groupsCarryTheirDischarge()) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");

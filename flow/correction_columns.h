@@ -1,24 +1,18 @@
 // Column helpers shared by the SIMPLE corrections and the velocity step.
 #pragma once
 
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 
 namespace quelm::corrections {
 
-inline bool isCell(long c) { return c >= 1 && c <= NoCells; }
 inline bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 inline double areaOf(int s) { return isSurface(s) ? Fareas[s] : 0.0; }
-
-// The bottom cell of cell c's column.
-inline int bottomOfColumn(int c) {
-  for (int steps = 0; isCell(Ccellb[c]) && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
-}
 
 // Sum of Ckdist over the cells of c's column: half its water depth.
 inline double columnHalfDepth(int c) {
   double sum = 0;
-  c = bottomOfColumn(c);
+  c = bottomCellOf(c);
   for (int steps = 0; isCell(c) && steps < NoCells; ++steps, c = Ccellt[c]) sum += Ckdist[c];
   return sum;
 }

@@ -14,6 +14,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/sources.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -72,11 +73,6 @@ std::vector<int> columnDown(int c) {
   std::vector<int> cells;
   for (int m = c; m > 0; m = Ccellb[m]) cells.push_back(m);
   return cells;
-}
-
-int topOfColumn(int m) {
-  while (Ccellt[m] > 0) m = Ccellt[m];
-  return m;
 }
 
 // The running density-integral differences of a walk down a column: each
@@ -263,7 +259,7 @@ struct DepthSide {
     for (int m : column) {
       const int x = neighbour(m);
       if (x <= 0) continue;
-      levelDifference = waterLevel(column.front()) - waterLevel(topOfColumn(x));
+      levelDifference = waterLevel(column.front()) - waterLevel(topCellOf(x));
       return;
     }
   }
@@ -278,7 +274,7 @@ struct DepthSide {
       return true;
     }
     double t = 0;
-    if (!temperatureAtLevel(topOfColumn(x), Czcenter[m] - levelDifference, t)) return false;
+    if (!temperatureAtLevel(topCellOf(x), Czcenter[m] - levelDifference, t)) return false;
     value = factor * Ckdist[m] * waterDensity(t);
     return true;
   }

@@ -185,47 +185,9 @@ int checkConvergence(int innerIter);
 // `vexlin`: one line for every outer iteration, reported in the log or not.
 void appendResidualFileLine();
 
-// Whether a steady run's surface updates come within its iteration limit:
-// those of a level method (F 36 = 2 to 10 but 6) every F 105 iterations
-// (the fast solver's after every iteration), and with `referenceCellCounts`
-// the reference-cell update of F 36 = 0 at its G 6 cell every K 1 second
-// value iterations. The fast solver leaves the reference-cell update out.
-bool steadySurfaceUpdatesCome(bool referenceCellCounts);
-
-// Whether a steady run's surface is still on its way: its updates come
-// (steadySurfaceUpdatesCome) and either none has been made since the flow
-// computation started (a restart included: LastSurfaceChange starts at
-// kNoSurfaceUpdateYet), or the latest moved a level by more than 0.1 mm
-// (for F 36 = 9 also while its point sweeps leave its level equation more
-// than 1 cm from solved).
-// Flow residuals below the rule say nothing of a surface that still moves.
-bool steadySurfaceStillMoving(bool referenceCellCounts);
-
-// The largest departure (m) of a settled surface from the level its
-// top-cell pressures give it (surface/agreement.h): beyond it a steady run's
-// surface does not count as settled, whatever the F 36 method.
-inline constexpr double kSurfaceAgreement = 0.01;
-
-// Whether a steady run's surface, measured at its latest update, stands
-// further than kSurfaceAgreement from where its top-cell pressures put it
-// (its updates coming as for steadySurfaceStillMoving).
-bool steadySurfaceDisagrees(bool referenceCellCounts);
-
-// Whether a steady run's surface has settled as the convergence check asks:
-// its updates come, the latest moved no level by more than 0.1 mm and the
-// surface agrees with its top-cell pressures within kSurfaceAgreement.
-bool steadySurfaceSettled(bool referenceCellCounts);
-
-// The watch over a settled surface that disagrees with its pressures, set
-// back at the start of a flow computation.
-void startUncorrectedSurfaceWatch();
-
-// True when a steady run's flow has converged (largest residual `largest`)
-// and its surface no longer moves but disagrees with its pressures
-// (steadySurfaceDisagrees), and the last 20 updates have not brought it a
-// tenth closer: its method does not correct that disagreement, and more
-// iterations will not either.
-bool surfaceLeftUncorrected(double largest);
+// The structured column (i, j) of cell c, the cell of a largest residual,
+// when it has a bed cell; else -1, -1.
+void defectColumn(int c, int& i, int& j);
 
 // --- Discharge through the groups' faces -------------------------------------
 
@@ -290,12 +252,16 @@ std::string groupBalanceText();
 
 // --- What the user sees of a flow computation --------------------------------
 
-// How a flow computation ended: converged (largest residual below 0.001 and
-// the surface settled), at its iteration limit above it or with the surface
-// still moving (`surfaceMoving`), a transient run (which steps through time
-// instead of converging), or stopped on an error.
-// GroupsShort: the residuals are below 0.001 but a discharge group does not
-// carry its discharge (groupsCarryTheirDischarge).
+// The largest normalised residual below which the flow counts as converged,
+// and as having answered a surface move.
+inline constexpr double kFlowConvergedBelow = 0.001;
+
+// How a flow computation ended: converged (largest residual below
+// kFlowConvergedBelow and the surface settled), at its iteration limit above
+// it or with the surface still moving (`surfaceMoving`), a transient run
+// (which steps through time instead of converging), or stopped on an error.
+// GroupsShort: the residuals are below kFlowConvergedBelow but a discharge
+// group does not carry its discharge (groupsCarryTheirDischarge).
 enum class FlowEnd { Converged, Unconverged, SurfaceMoving, Transient, Stopped, GroupsShort };
 FlowEnd flowEndState(bool transient, bool error, double largest, bool surfaceMoving = false);
 

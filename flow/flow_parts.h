@@ -72,9 +72,4 @@ double runCellParts(Work work) {
   return runParts(FirstCell, LastCell, CellPartSize, work);
 }
 
-template <class Work>
-double runSurfaceParts(Work work) {
-  return runParts(FirstSurface, LastSurface, SurfacePartSize, work);
-}
-
 }  // namespace quelm

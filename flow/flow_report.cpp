@@ -12,6 +12,7 @@
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
 #include "flow/stall.h"
+#include "flow/steady_surface_schedule.h"
 #include "grid/grid.h"
 #include "model/flow_state.h"
 #include "model/params.h"
@@ -21,9 +22,6 @@
 namespace quelm {
 
 namespace {
-
-// The largest normalised residual below which a steady flow has converged.
-constexpr double kConvergedBelow = kFlowConvergedBelow;
 
 bool ColumnsNamed = false;
 
@@ -106,15 +104,15 @@ void logGroupsShort(const std::vector<GroupCarriage>& carriages) {
     if (r.faces == 0)
       logWrite("Warning: not converged. The residuals are below %g but discharge group %d, given %.4f m3/s, "
                "has no faces: no water enters or leaves there\n",
-               kConvergedBelow, r.group, r.given);
+               kFlowConvergedBelow, r.group, r.given);
     else if (r.strayFaces > 0)
       logWrite("Warning: not converged. The residuals are below %g but %ld of the %ld faces of discharge group %d "
                "are not boundary faces of the grid: its face list does not belong to the grid\n",
-               kConvergedBelow, r.strayFaces, r.faces, r.group);
+               kFlowConvergedBelow, r.strayFaces, r.faces, r.group);
     else
       logWrite("Warning: not converged. The residuals are below %g but discharge group %d carries %.4f m3/s through "
                "its faces where it is given %.4f m3/s (more than %g %% apart)\n",
-               kConvergedBelow, r.group, r.through, r.given, 100 * kGroupDischargeTolerance);
+               kFlowConvergedBelow, r.group, r.through, r.given, 100 * kGroupDischargeTolerance);
     return;
   }
 }
@@ -143,8 +141,9 @@ void watchResidualStall(int iter, double largest) {
 
 void logResidualLine() {
   if (!ColumnsNamed) {
-    logWrite("Residual columns (largest normalised residual of each equation; converged below 0.001): "
-             "U V W pressure-correction k epsilon\n");
+    logWrite("Residual columns (largest normalised residual of each equation; converged below %g): "
+             "U V W pressure-correction k epsilon\n",
+             kFlowConvergedBelow);
     ColumnsNamed = true;
   }
   logWrite("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
@@ -160,7 +159,7 @@ void logResidualLine() {
 FlowEnd flowEndState(bool transient, bool error, double largest, bool surfaceMoving) {
   if (error) return FlowEnd::Stopped;
   if (transient) return FlowEnd::Transient;
-  if (largest >= kConvergedBelow) return FlowEnd::Unconverged;
+  if (largest >= kFlowConvergedBelow) return FlowEnd::Unconverged;
   return surfaceMoving ? FlowEnd::SurfaceMoving : FlowEnd::Converged;
 }
 
@@ -186,7 +185,7 @@ void endFlowReport() {
   const bool stalledWithSurfaceMoving = Stall.stalled && surfaceMovedInStall();
   switch (end) {
     case FlowEnd::Converged:
-      logWrite("Converged: the largest residual is below %g\n", kConvergedBelow);
+      logWrite("Converged: the largest residual is below %g\n", kFlowConvergedBelow);
       break;
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;
@@ -201,7 +200,7 @@ void endFlowReport() {
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "
                  "%8.2e, above %g: raise K 1, or restart from the results (letter R)\n",
-                 iterGlobalMax, largest, kConvergedBelow);
+                 iterGlobalMax, largest, kFlowConvergedBelow);
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
@@ -219,14 +218,15 @@ void endFlowReport() {
       else if (steadySurfaceStillMoving(referenceCellCounts))
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "
-                 "from where the flow puts it, more than the 0.1 mm of a settled surface: raise K 1, or restart "
+                 "from where the flow puts it, more than the %g mm of a settled surface: raise K 1, or restart "
                  "from the results (letter R)\n",
-                 iterGlobalMax, kConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange);
+                 iterGlobalMax, kFlowConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange,
+                 kSettledSurfaceChange * 1000);
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g and the surface settled, but standing %.3g m from the level the top-cell pressures give "
                  "it in %s, more than the %g m of a settled surface\n",
-                 iterGlobalMax, kConvergedBelow, std::fabs(LastSurfaceDeparture),
+                 iterGlobalMax, kFlowConvergedBelow, std::fabs(LastSurfaceDeparture),
                  columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(), kSurfaceAgreement);
       break;
     case FlowEnd::GroupsShort:

@@ -28,7 +28,6 @@ namespace quelm {
 
 namespace {
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
 bool isSurface(int s) { return s >= 1 && s <= NoSurface; }
 
 // An outflow group whose outflow follows the cell velocities or the depths

@@ -27,8 +27,6 @@ double SendCoefDown[MaxInterfaceCells];
 double SendValuesUp[MaxInterfaceCells];
 double SendCoefUp[MaxInterfaceCells];
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
-
 double valueAt(const Vec1<double>& a, long c) {
   return (isCell(c) && static_cast<std::size_t>(c) < a.size()) ? a[c] : 0.0;
 }

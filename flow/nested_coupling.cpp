@@ -21,7 +21,6 @@ namespace quelm {
 
 namespace {
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 int lastBlock() { return std::min(NoBlocks, MaxBlocks - 1); }
 
 long lastRecord() {

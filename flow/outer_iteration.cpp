@@ -7,6 +7,7 @@
 #include "flow/boundary.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/option_codes.h"
 #include "solver/solver.h"
@@ -67,7 +68,7 @@ void sampleTopPressures() {
       for (int j = k.jFirst; j <= k.jLast; ++j) {
         int t = static_cast<int>(GridZ[i][j][0]);
         if (t <= 0 || t > NoCells) continue;
-        while (Ccellt[t] > 0) t = Ccellt[t];
+        t = topCellOf(t);
         GridPresCount[i][j] += 1;
         GridPresSumIter[i][j] += PresSampleIter;
         GridPresSumIter2[i][j] += PresSampleIter * PresSampleIter;

@@ -27,7 +27,6 @@ double SendDown[MaxInterfaceCells];
 double FromUp[MaxInterfaceCells];
 double FromDown[MaxInterfaceCells];
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 double pressureOf(int c) { return isCell(c) ? Pres[c] : 0.0; }
 
 // The area component of the current momentum equation (x for U, y for V)
@@ -40,17 +39,11 @@ const Vec1<double>* areaComponent() {
 
 double component(const Vec1<double>& x, int s) { return s >= 1 && s <= NoSurface ? x[s] : 0.0; }
 
-// The bottom cell of cell c's column.
-int bottomOf(int c) {
-  for (int steps = 0; isCell(Ccellb[c]) && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
-}
-
 // The neighbour of interface cell c on the side `side` (Ccelle or Ccellw):
 // its own, that of the cell below, of the cell above, of the column's bottom
 // cell, or c itself when none of them has one.
 int besideInterface(const Vec1<int>& side, int c) {
-  for (int candidate : {c, Ccellb[c], Ccellt[c], bottomOf(c)})
+  for (int candidate : {c, Ccellb[c], Ccellt[c], bottomCellOf(c)})
     if (isCell(candidate) && isCell(side[candidate])) return side[candidate];
   return c;
 }

@@ -18,6 +18,7 @@
 #include "flow/steps.h"
 #include "flow/surface_storage.h"
 #include "flow/turbulence/turbulence.h"
+#include "grid/column_walk.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -36,15 +37,10 @@ namespace {
 bool topCellWithBottom(int c) { return Ccellt[c] == 0 && Ccellb[c] > 0; }
 bool freeSurfaceTopRule() { return SurfaceMethodChoice.topCellRule; }
 
-int bottomOfColumn(int c) {
-  while (Ccellb[c] > 0) c = Ccellb[c];
-  return c;
-}
-
 // The surface stiffness of F 296 = 2 and 3 per metre of cell height, taken
 // at the bottom cell of the column.
 double columnSurfaceStiffness(int c) {
-  const int b = bottomOfColumn(c);
+  const int b = bottomCellOf(c);
   const double depth = Bdepth[Cbed[b]];
   double r = depth > 0 ? 2.0 * Fareaz[Csurfb[b]] / (depth * TimeStep * kSpecificWeight) : 0;
   if (SurfaceStorageSource == kStorageDepthTermPerIteration) r *= InnerIterMax * SurfaceMethodInterval;

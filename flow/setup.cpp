@@ -30,8 +30,6 @@ double relaxationFactor(int equation) {
 
 namespace {
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
 // The inflow discharge and momentum scales and the inflow k and epsilon.
 struct Estimates {
   double q = 10;   // discharge, kg/s
@@ -63,7 +61,7 @@ void estimateFromGroups(Estimates& e) {
       if (group.groupKind != 1 || !(std::fabs(group.discharge) > 1e-20)) continue;
       const double d = group.discharge, a = group.totalArea;
       e.q += d;
-      const double u = 0.001 * d / (1e-5 + a);  // mean inflow speed, m/s
+      const double u = kWaterVolumePerMass * d / (1e-5 + a);  // mean inflow speed, m/s
       e.m += d * u;
       if (ResidualNormMode == kResidualNormFromGroups) {
         e.k0 = 0.0025 * u * u;

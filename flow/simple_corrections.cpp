@@ -65,8 +65,8 @@ double fluxFactor(FluxRule rule, int s, int c1, int c2) {
     case FluxRule::belowSurface: return isCell(Ccellt[c1]) || isCell(Ccellt[c2]) ? 1 : 0;
     case FluxRule::notThin: return thinEdgeCell(c1) || thinEdgeCell(c2) ? 0 : 1;
     case FluxRule::notThinWide:
-      return thinEdgeCell(c1) || thinEdgeCell(c2) || horizontalNeighbours(bottomOfColumn(c1)) <= 1 ||
-                     horizontalNeighbours(bottomOfColumn(c2)) <= 1
+      return thinEdgeCell(c1) || thinEdgeCell(c2) || horizontalNeighbours(bottomCellOf(c1)) <= 1 ||
+                     horizontalNeighbours(bottomCellOf(c2)) <= 1
                  ? 0
                  : 1;
     case FluxRule::faded: return shallowFade(columnHalfDepth(c1) + columnHalfDepth(c2), MinWaterDepth);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/option_codes.h"
@@ -25,16 +26,9 @@ std::vector<double> startPressure;
 double startTime = 0;
 bool remembered = false;
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
-int bottomOf(int c) {
-  for (int steps = 0; Ccellb[c] > 0 && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
-}
-
 // The bed cell of the column of top cell t, or 0 outside the bed-cell table.
 int columnOf(int t) {
-  const int bed = Cbed.allocated() ? Cbed[bottomOf(t)] : 0;
+  const int bed = Cbed.allocated() ? Cbed[bottomCellOf(t)] : 0;
   return bed >= 1 && static_cast<std::size_t>(bed) < startPressure.size() ? bed : 0;
 }
 
@@ -66,7 +60,7 @@ void addSurfaceStorageSources() {
     if (Ccellt[c] != 0) continue;
     const int bed = columnOf(c);
     if (!bed) continue;
-    Csource[c] -= surfaceStorageCoefficient(columnPlanArea(bottomOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
+    Csource[c] -= surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
   }
 }
 
@@ -74,7 +68,7 @@ void forgetSurfaceStorageStart() { remembered = false; }
 
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
-  return surfaceStorageCoefficient(columnPlanArea(bottomOf(c)), TimeStep);
+  return surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep);
 }
 
 }  // namespace quelm

@@ -2,6 +2,8 @@
 // iterations of every time step: the gravity-wave time-step limit of the
 // explicit surface methods, and the end of a run whose flow no longer
 // settles within its time steps.
+#include "flow/transient_surface_check.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "model/run_values.h"
 #include "model/state.h"
 #include "flow/explicit_step.h"
+#include "flow/flow.h"
 #include "flow/surface_storage.h"
 
 namespace quelm {
@@ -55,7 +58,7 @@ void warnWaveNotCarried() {
     logWrite("Warning: the discharge of group %d changed from %g to %g m3/s by time %g s, and F 36 = %d moves the "
              "surface without storage in the flow: the change reaches the whole reach at once, no flood wave "
              "travels and the water it brings may be lost; F 36 = 5 or 6 carries the wave\n",
-             g, 0.001 * given, 0.001 * GroupDischarge[g], Time, SurfaceMethodChoice.code);
+             g, kWaterVolumePerMass * given, kWaterVolumePerMass * GroupDischarge[g], Time, SurfaceMethodChoice.code);
     return;
   }
 }

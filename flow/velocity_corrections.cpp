@@ -140,7 +140,7 @@ bool notThin(int p) {
 // horizontal corrections are limited by a velocity scale from the column's
 // turbulent energy and relative roughness, and W is left alone.
 void correctShallowColumn(int p) {
-  const int bottom = bottomOfColumn(p);
+  const int bottom = bottomCellOf(p);
   const double depth = 2 * columnHalfDepth(p);
   const double area = areaOf(Csurfb[bottom]);
   if (!(depth / std::sqrt(area) <= 0.1)) {
@@ -182,7 +182,7 @@ void correctVariant(int p, int variant) {
       if (notThin(p)) correctStandard(p, withW);
       break;
     case 2:
-      if (notThin(p) && horizontalNeighbours(bottomOfColumn(p)) > 1) correctStandard(p, withW);
+      if (notThin(p) && horizontalNeighbours(bottomCellOf(p)) > 1) correctStandard(p, withW);
       break;
     case 3: correctShallowColumn(p); break;
     case 4:

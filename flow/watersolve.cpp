@@ -18,7 +18,10 @@
 #include "flow/discretisation.h"
 #include "flow/boundary.h"
 #include "flow/sources.h"
+#include "flow/steady_surface_schedule.h"
+#include "flow/transient_surface_check.h"
 #include "flow/turbulence/turbulence.h"
+#include "flow/watersolve.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "results/result_dispatch.h"
@@ -79,8 +82,8 @@ void afterInnerIterations(int done, double largest) {
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
   if (method.afterOuterIterations && SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0 &&
       multipleOf(Iter, SurfaceMethodInterval)) {
-    const bool belowLimit =
-        SurfaceUpdateResidual > largest || (SurfaceUpdateResidual < 0 && MaxResidual[4] < 0.001) || MpiBlock > 0;
+    const bool belowLimit = SurfaceUpdateResidual > largest ||
+                            (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0;
     if (belowLimit)
       moveSurfaceOnceAnswered(largest, HeldMove::Counted);
     else
@@ -104,66 +107,6 @@ void countTriangleResidual(int f) {
   if (triangleVariantOn() && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
       std::fabs(Cpres_res[DefMaxCell]) > 0.003)
     writeBugtrapTriangle(DefMaxCell, f);
-}
-
-bool flowAnsweredSurfaceUpdate(double largest, double atPreviousUpdate, double peakSinceUpdate, double lastChange,
-                               bool transient, bool blockMode) {
-  const bool largeMove = lastChange > kLargeSurfaceMove;
-  return transient || blockMode || largest <= atPreviousUpdate || largest < kFlowConvergedBelow ||
-         (largeMove && largest <= kLargeMoveAnsweredShare * peakSinceUpdate);
-}
-
-void noteResidualSinceSurfaceUpdate(double largest) {
-  if (largest > ResidualPeakSinceSurfaceUpdate) ResidualPeakSinceSurfaceUpdate = largest;
-}
-
-bool residualsStalledWhileHeld(HeldSurfaceMove& hold, double largest, int iter) {
-  if (largest < (1 - kHeldNewLowShare) * hold.lowest) {
-    hold.lowest = largest;
-    hold.since = iter;
-    return false;
-  }
-  return iter - hold.since >= kStalledIterations;
-}
-
-bool settledSurfaceWaitsForFlow(HeldSurfaceMove& hold, double largest, double atPreviousUpdate,
-                                double peakSinceUpdate, int iter, bool settled) {
-  const bool disturbedByMoves = peakSinceUpdate * kAnsweredShareOfPeak >= atPreviousUpdate;
-  if (!settled || !disturbedByMoves || largest >= kNearlyConvergedFactor * kFlowConvergedBelow) return false;
-  if (hold.settledWaitFrom < 0) hold.settledWaitFrom = iter;
-  return iter - hold.settledWaitFrom < kStalledIterations;
-}
-
-void moveSurfaceOnceAnswered(double largest, HeldMove held) {
-  const bool moveNow = flowAnsweredSurfaceUpdate(largest, ResidualAtSurfaceUpdate, ResidualPeakSinceSurfaceUpdate,
-                                                 LastSurfaceChange, isTransient(), MpiBlock > 0) &&
-                       !settledSurfaceWaitsForFlow(HeldMoveState, largest, ResidualAtSurfaceUpdate,
-                                                   ResidualPeakSinceSurfaceUpdate, Iter,
-                                                   MpiBlock == 0 && steadySurfaceSettled(true));
-  if (!moveNow && !residualsStalledWhileHeld(HeldMoveState, largest, Iter)) {
-    if (held == HeldMove::Counted) NoSurfaceUpdateFailures += 1;
-    return;
-  }
-  ResidualAtSurfaceUpdate = largest;
-  ResidualPeakSinceSurfaceUpdate = 0;
-  HeldMoveState = HeldSurfaceMove{};
-  flowHooks().surface();
-}
-
-void startSurfaceWatch() {
-  ResidualAtSurfaceUpdate = 1e30;
-  ResidualPeakSinceSurfaceUpdate = 0;
-  HeldMoveState = HeldSurfaceMove{};
-  LastSurfaceChange = kNoSurfaceUpdateYet;
-  LastSurfaceDeparture = kNoSurfaceUpdateYet;
-  SurfaceEndedUncorrected = false;
-  startUncorrectedSurfaceWatch();
-}
-
-void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
-  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == kSurfaceUpdated && SurfaceRefCell > 0 &&
-      SurfaceRefResidual > largest && multipleOf(Iter, SurfaceRefInterval))
-    moveSurfaceOnceAnswered(largest, held);
 }
 
 void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {

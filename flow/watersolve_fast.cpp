@@ -22,7 +22,9 @@
 #include "flow/flow.h"
 #include "flow/hooks.h"
 #include "flow/outer_iteration.h"
+#include "flow/steady_surface_schedule.h"
 #include "flow/steps.h"
+#include "flow/watersolve.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -32,7 +34,6 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
-#include "model/watersolve_state.h"
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
 
@@ -127,7 +128,8 @@ StopValues shareOverChain(StopValues own) {
 enum class Stop { None, Converged, Diverged, Continuity };
 
 Stop decideStop(const StopValues& v) {
-  if (v.largest < 0.001 && !isTransient() && !v.surfaceMoving && groupsCarryTheirDischarge()) return Stop::Converged;
+  if (v.largest < kFlowConvergedBelow && !isTransient() && !v.surfaceMoving && groupsCarryTheirDischarge())
+    return Stop::Converged;
   if (v.largest > DivergenceLimit) return Stop::Diverged;
   if (v.continuityLost) return Stop::Continuity;
   return Stop::None;

@@ -18,6 +18,21 @@ inline int columnFirstCell(int i, int j) {
   return (first >= 1 && first <= NoCells) ? static_cast<int>(first) : 0;
 }
 
+// The top cell of cell c's column, up through Ccellt, and its bottom cell,
+// down through Ccellb; 0 when c is no cell. Each walk stops after NoCells
+// cells, so a broken link cannot loop.
+inline int topCellOf(int c) {
+  if (!isCell(c)) return 0;
+  for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
+  return c;
+}
+
+inline int bottomCellOf(int c) {
+  if (!isCell(c)) return 0;
+  for (int steps = 0; isCell(Ccellb[c]) && steps < NoCells; ++steps) c = Ccellb[c];
+  return c;
+}
+
 // Calls visit(c) for every cell of column (i, j), from the bottom cell
 // upwards through Ccellt. Stops after NoCells cells, so a broken link
 // cannot loop.

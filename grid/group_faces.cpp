@@ -31,15 +31,12 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGroups = 9;
-
 struct GroupSearch {
   std::vector<int> marked;  // cells next to the listed faces, in listing order
   std::string log;
   bool full = false;  // the surface list had no room for a face
 };
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 // The grid points of the block's outline lie in the structured tables.
@@ -87,9 +84,8 @@ void searchGroup(int g, GroupSearch& out) {
       for (int i = b.iFirst; i <= b.iLast; ++i) consider(ch, px, py, i - 1, b.jLast, i, b.jLast, i, b.jLast, 3);
     }
     if (!(ch.best < tol) || ch.side == 0) continue;
-    int c = columnFirstCell(ch.i, ch.j);
+    int c = topCellOf(columnFirstCell(ch.i, ch.j));
     if (c == 0) continue;
-    for (int steps = 0; isCell(Ccellt[c]) && steps < NoCells; ++steps) c = Ccellt[c];
     const Vec1<int>& surface = sideSurfaces(ch.side);
     for (int level = NoGridK; level >= 2; --level) {
       if (level >= group.fromLevel && level <= group.toLevel) {
@@ -146,7 +142,7 @@ void applyGroup(int g, const GroupSearch& found) {
 }  // namespace
 
 void setDischargeGroupSurfaces(int g) {
-  if (g < 1 || g > kGroups) return;
+  if (g < 1 || g >= MaxDischargeGroups) return;
   GroupSearch found;
   searchGroup(g, found);
   applyGroup(g, found);
@@ -154,33 +150,33 @@ void setDischargeGroupSurfaces(int g) {
 
 std::vector<int> interpolateDischargeGroups() {
   for (int c = 0; c <= NoCells; ++c) Cgroup[c] = 0;
-  std::array<bool, kGroups + 1> active{}, hadFaces{};
-  for (int g = 1; g <= kGroups; ++g) {
+  std::array<bool, MaxDischargeGroups> active{}, hadFaces{};
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     active[g] = std::fabs(group.discharge) > 1e-20 && group.xyCount > 0;
     hadFaces[g] = group.surfaceCount > 0;
     if (active[g]) DischargeGroups[g].surfaceCount = 0;
   }
-  std::array<GroupSearch, kGroups + 1> found;
+  std::array<GroupSearch, MaxDischargeGroups> found;
   if (NoThreads != 0 && OmpSwitches[kOmpGroupInterpolation] != kOmpSerial) {
 #pragma omp parallel
     {
       const int threads = omp_get_num_threads();
-      const int chunk = (kGroups + threads - 1) / threads;
+      const int chunk = (MaxDischargeGroups - 1 + threads - 1) / threads;
       const int first = omp_get_thread_num() * chunk + 1;
-      for (int g = first; g < first + chunk && g <= kGroups; ++g)
+      for (int g = first; g < first + chunk && g < MaxDischargeGroups; ++g)
         if (active[g]) searchGroup(g, found[g]);
     }
   } else {
-    for (int g = 1; g <= kGroups; ++g)
+    for (int g = 1; g < MaxDischargeGroups; ++g)
       if (active[g]) searchGroup(g, found[g]);
   }
-  for (int g = 1; g <= kGroups; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (active[g]) applyGroup(g, found[g]);
   markGroupFaces();
   GridChangeFlag = 0;
   std::vector<int> lost;
-  for (int g = 1; g <= kGroups; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (active[g] && hadFaces[g] && DischargeGroups[g].surfaceCount == 0) lost.push_back(g);
   return lost;
 }

@@ -53,8 +53,6 @@ int sizes() {
   return static_cast<int>(std::clamp<long>(NoSizes, 0, rows - 1));
 }
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
-
 // The cells of a column are consecutive numbers from its bottom cell up.
 bool newColumnFits(int c0, int n) { return n <= 0 || (c0 >= 1 && static_cast<long>(c0) + n - 1 <= NoCells); }
 bool oldColumnFits(int o0, int n) {

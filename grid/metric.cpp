@@ -45,7 +45,6 @@ Vec1<int>& cpoint(int corner) {
   return *a[corner];
 }
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 // Corner order of the diagnostic point lists: each bottom corner followed by
@@ -99,8 +98,7 @@ double skewTolerance(int c) { return 1e-7 * std::max({1.0, 2 * Cidist[c], 2 * Cj
   logWrite("Indexes for pointers to cells: \n");
   for (int corner = 1; corner <= 8; ++corner) logWrite("Point %d: %d\n", corner, cpoint(corner)[c]);
   if (Cbed.allocated()) {
-    int bottom = c;
-    for (int steps = 0; isCell(Ccellb[bottom]) && steps < NoCells; ++steps) bottom = Ccellb[bottom];
+    const int bottom = bottomCellOf(c);
     const int bed = Cbed[bottom];
     if (bed >= 0 && static_cast<std::size_t>(bed) < Bkooi.size() && static_cast<std::size_t>(bed) < Bkooj.size())
       logWrite("Grid indexes: (%d,%d)\n", Bkooi[bed], Bkooj[bed]);
@@ -419,7 +417,7 @@ int levelInColumn(int c) {
 void markGroupFaces() {
   if (!Fflagflow.allocated()) return;
   const bool levels = CyclicInterval > 0 || InflowMaxI > 0;
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     const long count = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
     for (long m = 0; m < count; ++m)

@@ -23,7 +23,6 @@ namespace {
 
 constexpr double kFar = 1e30;
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 int lastBlock() { return std::min(NoBlocks, MaxBlocks - 1); }
 
 struct Centre {

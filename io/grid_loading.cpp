@@ -54,14 +54,13 @@ void __attribute__((format(printf, 1, 2))) setStatus(const char* fmt, ...) {
   updateStatus();
 }
 
-bool isCell(long c) { return c >= 1 && c <= NoCells; }
 bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 
 // --- Discharges and boundary types --------------------------------------------
 
 // The control file's boundary types (F 263) and discharges: F 237 for every
 // run, F 337 per block in block mode, each only for the groups it names.
-// Discharges are kept in kg/s, 1000 times the m3/s given.
+// Discharges are kept in kg/s, kWaterDensity times the m3/s given.
 void applyGroupInputs() {
   for (int g = 1; g <= NoGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];

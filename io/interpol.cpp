@@ -19,6 +19,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
+#include "grid/column_walk.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "io/profile_stencil.h"
@@ -156,19 +157,12 @@ double cross(PlanPoint a, PlanPoint b) { return a.x * b.y - a.y * b.x; }
 PlanPoint centre(int c) { return {Cxcenter[c], Cycenter[c]}; }
 PlanPoint corner(int p) { return {Px[p], Py[p]}; }
 
-// The top cell of the column of cell c (0 stays 0). A neighbour column may
-// hold more cells than c0's, so its neighbour at c0's level need not be its top.
-int columnTop(int c) {
-  for (int n = 0; c > 0 && Ccellt[c] > 0 && n < NoCells; ++n) c = Ccellt[c];
-  return c;
-}
-
 // The neighbour column of top cell c towards +i (sign 1) or -i (sign -1),
 // or in j when `alongJ`.
 int neighbourColumn(int c, bool alongJ, int sign) {
   if (c < 1) return 0;
-  if (alongJ) return columnTop(sign > 0 ? Ccelln[c] : Ccells[c]);
-  return columnTop(sign > 0 ? Ccelle[c] : Ccellw[c]);
+  if (alongJ) return topCellOf(sign > 0 ? Ccelln[c] : Ccells[c]);
+  return topCellOf(sign > 0 ? Ccelle[c] : Ccellw[c]);
 }
 
 // (a, b) with d = a u + b v; false when u and v are parallel.

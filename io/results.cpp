@@ -346,7 +346,7 @@ void warnOnPressureKind(const char* name) {
 
 }  // namespace
 
-void writeResultFile(int caller) {
+void writeResultFile(int /*caller: changes nothing*/) {
   const bool binary = binaryResult();
   char name[FileNameSize];
   std::FILE* f;

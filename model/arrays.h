@@ -13,6 +13,9 @@ namespace quelm {
 inline int NoCells = 0;
 inline int NoSurface = 0;
 inline int NoPoints = 0;
+
+// Whether c is a cell of the grid: 1..NoCells (0 and negative links name none).
+inline bool isCell(long c) { return c >= 1 && c <= NoCells; }
 // Cell and surface counts of the three-dimensional grid (see NoBlocks3D).
 inline int NoCells3D = 0;
 inline int NoSurface3D = 0;

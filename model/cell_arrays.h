@@ -64,7 +64,11 @@ inline Vec1<double> Cf_work, CinvApSolver;
 // The strain part of the k production, kept from the k equation for the
 // epsilon equation of the same inner iteration.
 inline Vec1<double> CstrainRate;
-// Second neighbours (second-order schemes, F 63, F 36 7..10).
+// Coefficients of the second neighbours east-east, west-west, south-south,
+// north-north, top-top and bottom-bottom (second-order schemes, F 63). The
+// level equation of the surface (F 36 7..10) holds its diagonal neighbours
+// in the first four instead: Caee north-east, Caww south-west, Cass
+// south-east, Cann north-west.
 inline Vec1<double> Caee, Caww, Cass, Cann, Catt, Cabb;
 
 // Copies of the previous time step or from before a grid change (transient runs).

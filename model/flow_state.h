@@ -27,7 +27,7 @@ inline double LargestResidualPrev = 0;
 // largest residual above the convergence limit.
 inline bool FlowEndedUnconverged = false;
 // Set when a steady flow computation ended because its settled surface
-// stayed away from its pressures (flow/flow.h, surfaceLeftUncorrected).
+// stayed away from its pressures (flow/steady_surface_schedule.h, surfaceLeftUncorrected).
 inline bool SurfaceEndedUncorrected = false;
 // Set, as FlowEndedUnconverged, when such a computation's residuals had
 // stalled (flow/stall.h): more iterations would not help.

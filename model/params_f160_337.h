@@ -1,21 +1,21 @@
 // Control parameters of the F data sets 160 to 337.
 #pragma once
 
+#include "model/records.h"
+
 namespace quelm {
 
 namespace control { struct ValueAccess; }
 namespace test { struct ValueAccess; }
-// F 237: discharge per group 1..9; -1 = not given.
-inline constexpr int GroupInputSize = 10;
 // F 317 and F 318: one entry per process number 1..98.
 inline constexpr int ProcessTableSize = 100;
 // F 329: output switches of the result writer by position.
 inline constexpr int WriteFileFlagSize = 51;
-// F 337: discharge per MPI block (row 1..99) and discharge group (1..9).
+// F 337: discharge per MPI block (row 1..99) and discharge group
+// (1..MaxDischargeGroups - 1).
 // BlockGroupDischargeGiven marks the entries that an F 337 data set named;
 // only those replace the discharges of the grid file.
 inline constexpr int BlockGroupRows = 100;
-inline constexpr int BlockGroupColumns = 20;
 
 namespace control { void setDefaultsF160to337(); }
 using control::setDefaultsF160to337;

@@ -56,6 +56,8 @@ struct DischargeGroup {
   Vec1<int> surfaceLevel;
 };
 
+// Discharge groups are numbered 1..MaxDischargeGroups - 1 (9); every table of
+// the groups has this extent, its entry 0 unused.
 inline constexpr int MaxDischargeGroups = 10;
 inline DischargeGroup DischargeGroups[MaxDischargeGroups];
 

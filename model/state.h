@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/process.h"
 #include "model/params_gkptw.h"
+#include "model/records.h"
 
 namespace quelm {
 
@@ -85,7 +86,7 @@ inline int NoSurfaceUpdateFailures = 0;
 inline int NoSurfaceUpdates = 0;
 // The largest change of a water level (m) that the latest surface update
 // made; each flow computation starts it at kNoSurfaceUpdateYet
-// (model/watersolve_state.h), so that a steady run waits for one update.
+// (flow/steady_surface_schedule.h), so that a steady run waits for one update.
 inline double LastSurfaceChange = 0;
 // How far the surface stood from where the top-cell pressures put it when
 // the latest surface update began (m, signed, at the column i, j that stood
@@ -123,7 +124,7 @@ inline int PlotLayer = 1, OutputSize = 1, OutputLayer = 1, RoughnessSmoothPasses
 inline double MinSurfaceDepth = 0.02;
 inline int SurfaceRefCellGroup = -1;
 inline int InterpolLast = -1;
-inline double GroupDischarge[20] = {0};
+inline double GroupDischarge[MaxDischargeGroups] = {0};
 // Suspended volume of each sediment size 1..50 (sum of concentration times
 // cell volume) recorded by the sediment loop; 0 until it records one. The
 // transfer of cell values onto a changed grid restores each size's total.

@@ -24,7 +24,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGroups = 9;
 constexpr int HeatExchangeCode = 1060;
 // The process codes evaluated after the light and growth table, in order.
 constexpr int LateCodes[] = {2030, HeatExchangeCode, 123, 1102, 122, 11, 2149};
@@ -35,8 +34,6 @@ constexpr int LateCodes[] = {2030, HeatExchangeCode, 123, 1102, 122, 11, 2149};
 // of conduction under the same wind.
 constexpr double kMagnusConstant = 237.3;
 constexpr double kBowenCoefficient = 0.47;
-
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
 
 // --- Time series ------------------------------------------------------------------
 
@@ -104,7 +101,7 @@ void addGroupInflow(const DischargeGroup& group, double cin) {
 }
 
 void addOwnInflow(int c) {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (takesInflow(group) && group.componentNo == c) addGroupInflow(group, group.componentValue);
   }
@@ -130,7 +127,7 @@ double tableInflowValue(int g, int c) {
 
 void addTableInflow(int c) {
   if (NoGroupInflowConc <= 0 || c >= MaxInflowVariables) return;
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (takesInflow(group) && GroupInflowConc[g].column[c] >= 0) addGroupInflow(group, tableInflowValue(g, c));
   }

@@ -41,13 +41,6 @@ bool isBottom(int c) { return Ccellb[c] == 0; }
 // The first cell of the computed range; cell 0 is no cell.
 int firstCell() { return FirstCell < 1 ? 1 : FirstCell; }
 
-// The top cell of the column of cell c; the walk stops after NoCells cells
-// so that a broken link cannot loop.
-int topOf(int c) {
-  for (int steps = 0; Ccellt[c] >= 1 && Ccellt[c] <= NoCells && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
-}
-
 // ---- Tuplo point file --------------------------------------------------------
 
 void writeTuplo() {
@@ -163,7 +156,7 @@ bool writeSlopingFraction() {
   double sloping = 0, flat = 0;
   for (int b = firstCell(); b <= LastCell; ++b) {
     if (!isBottom(b)) continue;
-    const int t = topOf(b);
+    const int t = topCellOf(b);
     const int s = Csurfb[b];
     const double nx = FvecX[s], ny = FvecY[s];
     const double cosine =
@@ -190,7 +183,7 @@ bool writeDischargeCheck(bool append) {
   double fluxSum = 0, velocityArea = 0;
   int c = columnFirstCell(block.iLast / 2 - 1, block.jLast / 2 - 1);
   if (c >= 1) {
-    c = topOf(c);
+    c = topCellOf(c);
     for (int steps = 0; Ccells[c] >= 1 && Ccells[c] <= NoCells && steps < NoCells; ++steps) c = Ccells[c];
     for (int line = 0; c >= 1 && c <= NoCells && line < NoCells; ++line) {
       for (int d = c, steps = 0; d >= 1 && d <= NoCells && steps < NoCells; ++steps) {

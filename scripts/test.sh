@@ -91,7 +91,8 @@ run_tests() {
 # test and the end-to-end cases that are quick under the sanitizers; the
 # long end-to-end cases (label release_only, see tests/CMakeLists.txt) run
 # in the optimised build only.
-phase "Release build" "$root/scripts/build.sh" Release
+# A compiler warning fails the optimised build: the build stays free of them.
+phase "Release build" "$root/scripts/build.sh" Release -DQUELM_WERROR=ON
 phase "Release tests" run_tests "$root/build/release" "$root/tests/test_times_release.txt"
 phase "Sanitize build" "$root/scripts/build.sh" Sanitize
 phase "Sanitize tests" run_tests "$root/build/sanitize" "$root/tests/test_times.txt" -LE release_only

@@ -276,7 +276,7 @@ void sizesPickup() {
 }
 
 // F 37 = 3: the bed value and the supply come from the top layer of the stack.
-double topLayerSupply(int g, int b, int t) {
+double topLayerSupply(int g, int b, int /*t: the bed cell alone decides*/) {
   const int l = BTopLayer[b];
   return BSolidFraction[l][b] * Barea[b] * frac(l, g, b) * thick(l, b) * 1000 / TimeStep;
 }
@@ -360,16 +360,16 @@ double neighbourhoodMean(const double* value, const bool* present) {
 
 void setGroupDischarges(bool limitWeight) {
   if (TimeiPresent == 0 || NoTimeiSteps < 2) {
-    for (int c = 1; c <= 9; ++c) GroupDischarge[c] = DischargeGroups[c].discharge;
+    for (int c = 1; c < MaxDischargeGroups; ++c) GroupDischarge[c] = DischargeGroups[c].discharge;
     return;
   }
   int n = 1;
   while (n < NoTimeiSteps - 1 && !(TimeiTime[n] > Time)) ++n;
   double w = std::max(0.0, TimeiTime[n] - Time) / (TimeiTime[n] - TimeiTime[n - 1] + 1e-20);
   if (limitWeight) w = std::min(w, 1.0);
-  for (int c = 1; c <= 9; ++c)
+  for (int c = 1; c < MaxDischargeGroups; ++c)
     if (DischargeGroups[c].surfaceCount > 0 || c <= 2)
-      GroupDischarge[c] = 1000 * (TimeiDischarge[n - 1][c] * w + TimeiDischarge[n][c] * (1 - w));
+      GroupDischarge[c] = kWaterDensity * (TimeiDischarge[n - 1][c] * w + TimeiDischarge[n][c] * (1 - w));
 }
 
 void prepareBedExchange(int g) {
@@ -386,7 +386,7 @@ void prepareBedExchange(int g) {
 
 void addOutflowBedCoef(int size) {
   setGroupDischarges(true);
-  for (int c = 1; c <= 9; ++c) {
+  for (int c = 1; c < MaxDischargeGroups; ++c) {
     const DischargeGroup& group = DischargeGroups[c];
     if (group.groupKind == 1 || group.surfaceCount < 1) continue;
     if (group.boundaryType != 0 && group.boundaryType != 1) continue;

@@ -502,7 +502,7 @@ void concRijn() {
 }
 
 void copyInflowTurbulence() {
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.groupKind != 1 || group.surfaceCount <= 0) continue;
     const int count = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));

@@ -331,7 +331,7 @@ void recordSuspendedMass() {
 // The mass each outflow cell let out in the step, each cell once.
 void recordSedimentOutflow() {
   std::vector<char> booked(static_cast<std::size_t>(NoCells) + 1, 0);
-  for (int c = 1; c < MaxDischargeGroups && c <= 9; ++c) {
+  for (int c = 1; c < MaxDischargeGroups; ++c) {
     const DischargeGroup& group = DischargeGroups[c];
     if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
     const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));

@@ -48,7 +48,6 @@ double logProfileWeight(double height, double roughness) {
 
 namespace {
 
-constexpr int kGroups = 9;
 // Sizes the per-size exchange of a chain tells apart by its tags 10 + size;
 // a single process exchanges nothing and takes every size.
 constexpr int kMostExchangedSizes = 20;
@@ -100,9 +99,9 @@ double seriesConcentration(int entry, int slot) {
 // Inflow concentration of every group for the size: the M data sets, the
 // time series between its entries around Time, or entry 0 of the series.
 void inflowConcentrations(int size, double* cin) {
-  std::fill(cin, cin + kGroups + 1, 0.0);
+  std::fill(cin, cin + MaxDischargeGroups, 0.0);
   if (!hasTimeSeries()) {
-    for (int g = 1; g <= kGroups; ++g)
+    for (int g = 1; g < MaxDischargeGroups; ++g)
       if (NoGroupInflowConc > 0)
         cin[g] = size < MaxInflowVariables ? GroupInflowConc[g].value[size] : 0;
       else
@@ -111,7 +110,7 @@ void inflowConcentrations(int size, double* cin) {
   }
   const TimeTableWeight w = timeTableWeight(TimeiTime.data(), NoTimeiSteps, Time);
   int k = 0;
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (DischargeGroups[g].surfaceCount <= 0 || DischargeGroups[g].groupKind != 1) continue;
     const int slot = NoSizes * k + size;
     cin[g] = (1 - w.weight) * seriesConcentration(w.later, slot) + w.weight * seriesConcentration(w.earlier, slot);
@@ -120,7 +119,7 @@ void inflowConcentrations(int size, double* cin) {
 }
 
 void uniformInflow(const InflowTarget& to, const double* cin) {
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (!isInflowGroup(group)) continue;
     const double q = GroupDischarge[g] / (group.totalArea + 1e-30);
@@ -139,7 +138,7 @@ void logProfileInflow(const InflowTarget& to, const double* cin) {
   if (!(InflowRoughness > 0))
     stopRun(-1, "Error: the logarithmic sediment inflow profile of F 202 needs a roughness above 0, now %lf\n",
             InflowRoughness);
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (!isInflowGroup(group)) continue;
     const int n = listedFaces(group);
@@ -193,7 +192,7 @@ void refusePolynomialValue(int size, double value, int c, bool oneSize) {
 void polynomialInflow(const InflowTarget& to, bool oneSize) {
   double b[11];
   inspaceCoefficients(to.size, b);
-  for (int g = 1; g <= kGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (!isInflowGroup(group)) continue;
     const int n = listedFaces(group);
@@ -354,7 +353,7 @@ void setSedimentInflowOneSize() {
   const InflowTarget to = oneSizeTarget();
   if (InspaceA == 0) {
     setGroupDischarges(true);
-    double cin[kGroups + 1];
+    double cin[MaxDischargeGroups];
     inflowConcentrations(1, cin);
     if (logInflowProfile())
       logProfileInflow(to, cin);
@@ -372,7 +371,7 @@ void setSedimentInflow(int size) {
   const InflowTarget to = sizeTarget(size);
   if (InspaceA == 0) {
     setGroupDischarges(true);
-    double cin[kGroups + 1];
+    double cin[MaxDischargeGroups];
     inflowConcentrations(size, cin);
     uniformInflow(to, cin);
   } else if (InspaceA == 1) {

@@ -96,7 +96,7 @@ void startBootime() {
 
 void logRelaxationAndGroups() {
   logWrite("Relaxation: %lf %lf %lf %lf\n", Relax[1], Relax[4], Relax[5], Relax[6]);
-  for (int c = 1; c <= 9; ++c)
+  for (int c = 1; c < MaxDischargeGroups; ++c)
     if (DischargeGroups[c].discharge > 1e-20)
       logWrite("Discharge group %d: Discharge = %lf, Area = %lf\n", c, DischargeGroups[c].discharge,
                DischargeGroups[c].totalArea);

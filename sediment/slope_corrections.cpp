@@ -5,6 +5,7 @@
 // the flow curves (and turns from the bottom to the surface the same way),
 // secondary currents raise the shear and the concentration: the bank
 // factors P, R and S.
+#include "grid/column_walk.h"
 #include "sediment/slope_corrections.h"
 
 #include <algorithm>
@@ -77,11 +78,6 @@ int diagonal(int first, const Vec1<int>& second, int alt, const Vec1<int>& altSe
   const int d = first > 0 ? second[first] : 0;
   if (d > 0) return d;
   return alt > 0 ? altSecond[alt] : 0;
-}
-
-int topOfColumn(int c) {
-  for (int steps = 0; Ccellt[c] > 0 && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
 }
 
 }  // namespace
@@ -255,7 +251,7 @@ BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
     slot.u = U[g];
     slot.v = V[g];
     if (Ccellt[g] > 0) {
-      const int top = topOfColumn(g);
+      const int top = topCellOf(g);
       slot.hasTop = true;
       slot.uTop = U[top];
       slot.vTop = V[top];

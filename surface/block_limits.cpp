@@ -38,8 +38,6 @@ namespace {
 constexpr int kInnerPoints = 4;
 constexpr double kInflowWeights[kInnerPoints] = {0.5, 0.3, 0.15, 0.05};
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 // One face of a discharge group: its cell, the side of the cell it lies on
 // (1 s, 2 e, 3 n, 4 w) and the column (i, j) of the cell.
 struct GroupFace {
@@ -72,7 +70,7 @@ void forEachGroupFace(int g, bool top, Act act) {
     if (s <= 0 || s > NoSurface) continue;
     const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
     const int side = Fcell1[s] != 0 ? Ftype1[s] : Ftype2[s];
-    if (!validCell(cell) || side < 1 || side > 4) continue;
+    if (!isCell(cell) || side < 1 || side > 4) continue;
     if ((top ? Ccellt[cell] : Ccellb[cell]) != 0) continue;
     const int bed = Cbed[bottomCellOf(cell)];
     if (bed <= 0 || static_cast<std::size_t>(bed) >= Bkooi.size()) continue;
@@ -118,7 +116,7 @@ void setFromInnerPoints(int block, int x, int y, int di, int dj, bool inflow, do
 // column, rising towards an inflow.
 double groupFrictionSlope(int c, bool inflow) {
   double halfDepth = 0;
-  for (int k = c, steps = 0; validCell(k) && steps < NoCells; k = Ccellb[k], ++steps) halfDepth += Ckdist[k];
+  for (int k = c, steps = 0; isCell(k) && steps < NoCells; k = Ccellb[k], ++steps) halfDepth += Ckdist[k];
   const double slope = (U[c] * U[c] + V[c] * V[c]) / (std::pow(2 * halfDepth, 1.333) * StricklerCoef * StricklerCoef + 1e-30);
   return inflow ? -slope : slope;
 }

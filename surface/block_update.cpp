@@ -35,6 +35,10 @@ namespace {
 // Most a corner moves in one column's step, as a share of its depth.
 constexpr double kStepShare = 0.1;
 
+// A falling level leaves its column at least speed^2 / kKeptDepthPerSpeed
+// of water (m, speed in m/s): 100 g, a fiftieth of the velocity head.
+constexpr double kKeptDepthPerSpeed = 981;
+
 double faceFlux(int s) { return s > 0 && s <= NoSurface ? Fflux[s] : 0.0; }
 
 // Horizontal inflow of cell k: west and south in, east and north out.
@@ -102,7 +106,7 @@ void moveColumnCorners(int i, int j, int first, double headAtOutlet) {
     if (bed > 0 && static_cast<std::size_t>(bed) < Bfroude.size()) Bfroude[bed] = froude;
     const double even = SurfaceFroudeWeighting == kSurfaceSwitchOn ? 1 / (froude + 1e-4) : 0;
     // A falling level goes no lower than the depth allows.
-    change = std::max(change, speedSq / 981 - 2 * m.halfDepth);
+    change = std::max(change, speedSq / kKeptDepthPerSpeed - 2 * m.halfDepth);
     const double along13 = m.u * (Px[Cpoint3[c]] - Px[Cpoint1[c]]) + m.v * (Py[Cpoint3[c]] - Py[Cpoint1[c]]);
     const double along24 = m.u * (Px[Cpoint2[c]] - Px[Cpoint4[c]]) + m.v * (Py[Cpoint2[c]] - Py[Cpoint4[c]]);
     w = currentWeights(flowDirectionWeights(along13, along24, froude, change, even), froude);

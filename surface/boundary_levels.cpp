@@ -24,8 +24,6 @@ namespace {
 // the dry depth, so that its column counts as wet.
 constexpr double kAboveDryDepth = 1.0001;
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 // A column counts as wet when its bottom cell has a bed cell; a column
 // without cells, or outside the grid, is dry.
 bool wetColumn(int i, int j) {
@@ -128,13 +126,13 @@ int blockOfCell(int c) {
 }
 
 void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act) {
-  if (g < 1 || g > 9 || !Bkooi.allocated() || !Cbed.allocated()) return;
+  if (g < 1 || g >= MaxDischargeGroups || !Bkooi.allocated() || !Cbed.allocated()) return;
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];
     if (s <= 0 || s > NoSurface) continue;
     const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    if (!validCell(cell) || Ccellt[cell] != 0) continue;
+    if (!isCell(cell) || Ccellt[cell] != 0) continue;
     const int b = bottomCellOf(cell);
     const int bed = Cbed[b];
     if (bed <= 0 || static_cast<std::size_t>(bed) >= Bkooi.size()) continue;

@@ -58,13 +58,12 @@ int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 // Holds the bottom cells beside the surfaces of reference group g; a
 // surface whose cell has cells below it is left free.
 void holdReferenceGroup(int g, double level) {
-  if (g < 1 || g > 9) return;
+  if (g < 1 || g >= MaxDischargeGroups) return;
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int c = groupSurfaceCell(group.surfaceList[n]);
     if (c <= 0 || Ccellb[c] != 0) continue;
-    int t = c;
-    while (Ccellt[t] > 0) t = Ccellt[t];
+    const int t = topCellOf(c);
     holdColumn(c, heldValue(t, level));
   }
 }
@@ -74,10 +73,10 @@ void holdReferenceGroup(int g, double level) {
 void addGroupDischarges() {
   for (int pass = 0; pass < 2; ++pass) {
     const bool inflow = pass == 0;
-    for (int g = 1; g <= 9; ++g) {
+    for (int g = 1; g < MaxDischargeGroups; ++g) {
       const DischargeGroup& group = DischargeGroups[g];
       if (group.surfaceCount <= 0 || (group.groupKind == 1) != inflow) continue;
-      const double q = GroupDischarge[g] * 0.001 / (1e-30 + group.totalArea);
+      const double q = GroupDischarge[g] * kWaterVolumePerMass / (1e-30 + group.totalArea);
       for (int n = 0; n < group.surfaceCount; ++n) {
         const int s = group.surfaceList[n];
         const int c = groupSurfaceCell(s);
@@ -234,12 +233,6 @@ Diagonals diagonalsOf(int c) {
   d.se = s > 0 && Ccelle[s] > 0 ? Ccelle[s] : (e > 0 ? Ccells[e] : 0);
   d.sw = s > 0 && Ccellw[s] > 0 ? Ccellw[s] : (w > 0 ? Ccells[w] : 0);
   return d;
-}
-
-int bottomCellOf(int c) {
-  if (c <= 0 || c > NoCells) return 0;
-  for (int steps = 0; Ccellb[c] > 0 && steps < NoCells; ++steps) c = Ccellb[c];
-  return c;
 }
 
 bool surfaceLevelBlock(int bn) {

@@ -23,8 +23,6 @@ namespace {
 // eighth of each neighbour.
 constexpr double kNestedSmoothingWeight = 0.5;
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 bool validBedCell(int b, const Vec1<int>& a) { return b > 0 && static_cast<std::size_t>(b) < a.size(); }
 
 // The parent bed cell of column (i, j); 0 when the column has no cells or
@@ -50,7 +48,7 @@ void copyParentLevels(const Block& b) {
   for (int j = b.jFirst - 1; j <= b.jLast; ++j)
     for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
       const int p = parentOfCorner(b, i, j);
-      if (!validBedCell(p, Bcellt) || !validCell(Bcellt[p])) continue;
+      if (!validBedCell(p, Bcellt) || !isCell(Bcellt[p])) continue;
       cornerLevel(i, j) = cellTopLevel(topCellOf(Bcellt[p]));
     }
 }
@@ -94,7 +92,7 @@ void matchNestedPressure() {
     int k = 0;
     for (int c = first; c <= last; ++c) {
       const int p = CnestParent[c];
-      if (!validCell(p)) continue;
+      if (!isCell(p)) continue;
       own += Pres[c];
       parents += Pres[p];
       ++k;

@@ -40,14 +40,12 @@ bool insideGrid(int i, int j) {
          j < static_cast<int>(GridZ.size1());
 }
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 
 // The cell beside a discharge-group surface: Fcell1, or Fcell2 when there is
 // none.
 int groupSurfaceCell(int s) { return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]; }
 
-bool groupInRange(int g) { return g >= 1 && g <= 9; }
+bool groupInRange(int g) { return g >= 1 && g < MaxDischargeGroups; }
 
 // The value by which a column of the last line competes for the reference:
 // U squared of its bottom cell (default driver), or its depth (modular).
@@ -59,7 +57,7 @@ double referenceRank(SurfaceDriver driver, int i, int j) {
   }
   if (!insideGrid(i, j)) return 0;
   const int c = static_cast<int>(GridZ[i][j][0]);
-  return validCell(c) ? U[c] * U[c] : 0;
+  return isCell(c) ? U[c] * U[c] : 0;
 }
 
 void chooseReferenceColumn(SurfaceDriver driver) {
@@ -88,7 +86,7 @@ void chooseReferenceColumn(SurfaceDriver driver) {
 // match replaces an earlier one.
 void findReferenceGroup() {
   if (SurfaceRefCellGroup != -1 || SurfaceRefGroup1 <= 0) return;
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.surfaceCount <= 0 || group.groupKind == 1) continue;
     for (int n = 0; n < group.surfaceCount; ++n)
@@ -191,7 +189,7 @@ void setSecondReference() {
   int tops = 0;
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int c = groupSurfaceCell(group.surfaceList[n]);
-    if (!validCell(c)) continue;
+    if (!isCell(c)) continue;
     pressureSum += Pres[c];
     columnLevelSum += cellTopLevel(topCellOf(c));
     if (Ccellt[c] == 0) levelSum += cellTopLevel(c), ++tops;
@@ -210,7 +208,7 @@ double lineMeanPressure(int i) {
   int count = 0;
   for (int j = b1.jFirst; j <= b1.jLast; ++j) {
     const int first = insideGrid(i, j) ? static_cast<int>(GridZ[i][j][0]) : 0;
-    for (int c = validCell(first) ? first : 0; c > 0; c = Ccellt[c]) sum += Pres[c], ++count;
+    for (int c = isCell(first) ? first : 0; c > 0; c = Ccellt[c]) sum += Pres[c], ++count;
   }
   if (count == 0) {
     logWrite("Surface update: no wet column on i = %d of block 1, its mean pressure is taken as 0\n", i);
@@ -225,7 +223,7 @@ void interfacePressures(double avpres[2]) {
   const int j1 = MpiRank + 1 < ProcessTableSize ? PresRefJ[MpiRank + 1] : 0;
   if (j1 != 0) {
     const int c = insideGrid(b1.iFirst, j1) ? static_cast<int>(GridZ[b1.iFirst][j1][0]) : 0;
-    avpres[0] = Pres[validCell(c) ? c : 0];
+    avpres[0] = Pres[isCell(c) ? c : 0];
   } else {
     avpres[0] = lineMeanPressure(b1.iFirst);
   }
@@ -251,12 +249,6 @@ void sendPair(const double pair[2], int dest) {
 int columnTopCell(int i, int j) {
   if (!insideGrid(i, j)) return 0;
   return topCellOf(static_cast<int>(GridZ[i][j][0]));
-}
-
-int topCellOf(int c) {
-  if (!validCell(c)) return 0;
-  for (int steps = 0; Ccellt[c] > 0 && steps < NoCells; ++steps) c = Ccellt[c];
-  return c;
 }
 
 double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }

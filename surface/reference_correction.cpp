@@ -28,8 +28,6 @@ constexpr double kHeldCell = 1e20;
 // Centre coefficient of a cell the correction leaves free: its value is 0.
 constexpr double kFreeCell = 1e-4;
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 // Set while the reference column stays dry, so that a dry spell is logged
 // once.
 bool dryReferenceLogged = false;
@@ -77,13 +75,13 @@ void holdAtLevel(int c, int t, double zr) {
 // change to zr; surfaces of cells above the bottom are passed over.
 void holdReferenceGroup(double zr) {
   const int g = SurfaceRefGroup1;
-  if (g < 1 || g > 9) return;
+  if (g < 1 || g >= MaxDischargeGroups) return;
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];
     if (s <= 0 || s > NoSurface) continue;
     const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    if (validCell(c) && Ccellb[c] == 0) holdAtLevel(c, topCellOf(c), zr);
+    if (isCell(c) && Ccellb[c] == 0) holdAtLevel(c, topCellOf(c), zr);
   }
 }
 

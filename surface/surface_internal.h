@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/arrays.h"
+#include "grid/column_walk.h"
 #include "model/params_named.h"
 
 namespace quelm {
@@ -28,11 +29,6 @@ inline int RigidShiftHeaderWritten[2] = {0, 0};
 // The top cell of column (i, j): its first cell GridZ[i][j][0] followed up
 // through Ccellt; 0 for a dry column or one outside the structured grid.
 int columnTopCell(int i, int j);
-
-// The top and the bottom cell of the column of cell c (through Ccellt and
-// Ccellb); 0 when c is no cell.
-int topCellOf(int c);
-int bottomCellOf(int c);
 
 // The level of the top of cell c (Czcenter + Ckdist).
 double cellTopLevel(int c);

@@ -31,8 +31,6 @@ void forEachLevelColumn(Visit visit) {
 
 double level(int i, int j) { return GridZ[i][j][NoGridK]; }
 
-bool validCell(int c) { return c > 0 && c <= NoCells; }
-
 bool insideGrid(int i, int j) {
   return i >= 0 && j >= 0 && static_cast<std::size_t>(i) < GridZ.size0() && static_cast<std::size_t>(j) < GridZ.size1();
 }
@@ -51,7 +49,7 @@ enum class Side { East, North };
 
 SideFlow sideOf(int top, Side side) {
   SideFlow f;
-  for (int c = top, steps = 0; validCell(c) && steps < NoCells; c = Ccellb[c], ++steps) {
+  for (int c = top, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) {
     const int s = side == Side::East ? Csurfe[c] : Csurfn[c];
     if (s <= 0 || s > NoSurface) continue;
     const double z1 = Pz[Fpoint1[s]], z2 = Pz[Fpoint2[s]], z3 = Pz[Fpoint3[s]], z4 = Pz[Fpoint4[s]];
@@ -63,7 +61,7 @@ SideFlow sideOf(int top, Side side) {
 }
 
 void raisePressures(int top, double pmin) {
-  for (int c = top, steps = 0; validCell(c) && steps < NoCells; c = Ccellb[c], ++steps) Pres[c] = std::max(Pres[c], pmin);
+  for (int c = top, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) Pres[c] = std::max(Pres[c], pmin);
 }
 
 // A side crossed faster than the shallow-water wave speed holds the

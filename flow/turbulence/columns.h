@@ -2,23 +2,13 @@
 // column are numbered upwards and linked by Ccellb and Ccellt.
 #pragma once
 
+#include "grid/column_walk.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 
 namespace quelm::turbulence {
 
 inline bool inRange(int c, int first, int last) { return c >= first && c <= last; }
-
-// The bottom cell of c's column.
-inline int columnBottom(int c) {
-  for (int n = 0; n < NoCells && Ccellb[c] > 0; ++n) c = Ccellb[c];
-  return c;
-}
-
-// The top cell of c's column.
-inline int columnTop(int c) {
-  for (int n = 0; n < NoCells && Ccellt[c] > 0; ++n) c = Ccellt[c];
-  return c;
-}
 
 // Sum of the half heights Ckdist over the column from `bottom` upwards:
 // half the water depth.

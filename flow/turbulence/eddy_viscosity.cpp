@@ -17,9 +17,7 @@
 
 namespace quelm {
 
-using turbulence::columnBottom;
 using turbulence::columnHalfDepth;
-using turbulence::columnTop;
 using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::walkPiece;
@@ -59,13 +57,13 @@ void windGamma(int first, int last, double windSpeed) {
     int top = 0;
     for (int c = from; c <= last && top == 0; ++c)
       if (Ccellt[c] == 0) top = c;
-    if (top == 0) top = columnTop(first);
+    if (top == 0) top = topCellOf(first);
     const double g = ustarWind * Ckdist[top] * 400 * 0.5477 + ArtEddyVisc + MinGamma;
     for (int c = first; c <= last; ++c) Cgamma[c] = g;
     return;
   }
   forEachColumnPiece(first, last, [&](int start) {
-    const double h = columnHalfDepth(columnBottom(start));
+    const double h = columnHalfDepth(bottomCellOf(start));
     const double g = 0.11 * ustarWind * 2 * h * kWaterDensity + ArtEddyVisc + MinGamma;
     walkPiece(start, first, last, [&](int x) { Cgamma[x] = g; });
   });
@@ -153,7 +151,7 @@ void yieldBlock(int first, int last) {
 // bed in columns with a column Reynolds number below 3000.
 void lowReynoldsColumns(int first, int last) {
   forEachColumnPiece(first, last, [&](int start) {
-    const int bottom = columnBottom(start);
+    const int bottom = bottomCellOf(start);
     const double ustarBed = std::sqrt(std::max(0.3 * Ck[bottom], 0.0));
     double h = 0, speedSum = 0, y0 = 0;
     int count = 0;
@@ -191,7 +189,7 @@ void lowReynoldsColumns(int first, int last) {
 void shallowColumns(int first, int last) {
   const int model = TurbulenceModel;
   forEachColumnPiece(first, last, [&](int start) {
-    const int bottom = columnBottom(start);
+    const int bottom = bottomCellOf(start);
     const double ustarBed = std::sqrt(std::max(0.3 * Ck[bottom], 0.0));
     const double h = columnHalfDepth(bottom);
     const double v = 0.11 * ustarBed * 2 * h * kWaterDensity;
@@ -210,7 +208,7 @@ void shallowColumns(int first, int last) {
       const double area = (b > 0 && b < static_cast<long>(Barea.size())) ? Barea[b] : 0.0;
       bool open = true;
       if (model == kShallowColumnsOpen) {
-        const int top = columnTop(bottom);
+        const int top = topCellOf(bottom);
         open = Ccells[top] == 0 || Ccelln[top] == 0 || Ccelle[top] == 0 || Ccellw[top] == 0;
       }
       if (open) {
@@ -241,7 +239,7 @@ void bedTerms(int first, int last, bool vertNew) {
   const bool smooth = bedSmoothViscosity();
   if (!factor && !formTerm && !smooth) return;
   forEachColumnPiece(first, last, [&](int start) {
-    const int c0 = columnBottom(start);
+    const int c0 = bottomCellOf(start);
     const int b = Cbed[c0];
     const bool bedCell = b > 0 && b < static_cast<long>(Bdepth.size());
     double m = 1, a = 0;

@@ -25,7 +25,6 @@
 
 namespace quelm {
 
-using turbulence::columnBottom;
 using turbulence::columnHalfDepth;
 using turbulence::forEachColumnPiece;
 using turbulence::inRange;
@@ -446,7 +445,7 @@ void model3Range(int first, int last, const Constants& k) {
 // and concentration factor. Each call writes only the cells of its range.
 void thinColumns(int first, int last, const Constants& k) {
   forEachColumnPiece(first, last, [&](int start) {
-    const int bed = columnBottom(start);
+    const int bed = bottomCellOf(start);
     if (!(columnHalfDepth(bed) < MinWaterDepth)) return;
     const double ks = Croughness[bed];
     const double f = conc.allocated() ? 1 + 2.5 * conc[0][bed] : 1.0;

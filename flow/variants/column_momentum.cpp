@@ -34,8 +34,6 @@ constexpr double kSmallestCap = 1e-30;
 constexpr double kWindStressFactor = 0.0012;  // air density times drag coefficient scale
 constexpr double kNoWind = 1e-10;
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
 template <class Visit>
 void forCarriedCells(Visit visit) {
   const int layer = depthAveragedLayerBlock();
@@ -114,7 +112,7 @@ void reportVanishingCap(int c) {
   sharedLogWrite("Volume = %e\n", Cvol[c]);
   sharedLogWrite("Neighbour indexes: %d %d %d %d %d %d\n", Ccellt[c], Ccellb[c], Ccelle[c], Ccelln[c], Ccellw[c],
                  Ccells[c]);
-  const int bottom = turbulence::columnBottom(c), top = turbulence::columnTop(c);
+  const int bottom = bottomCellOf(c), top = topCellOf(c);
   sharedLogWrite("Bed level: %e", Czcenter[bottom] - Ckdist[bottom]);
   const int bed = Cbed.allocated() ? Cbed[bottom] : 0;
   if (bed >= 1 && Bkooi.allocated() && static_cast<size_t>(bed) < Bkooi.size())

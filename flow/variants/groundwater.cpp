@@ -14,6 +14,7 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/variants/variants.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -36,8 +37,6 @@ constexpr double kFixedLimit = 10000;
 // The start level where no wlinit file is given, m.
 constexpr double kDefaultLevel = 1.1;
 
-bool validCell(int c) { return c >= 1 && c <= NoCells; }
-
 int bedCellAt(int i, int j) {
   if (i < 0 || j < 0 || static_cast<std::size_t>(i) >= pointbed.rows() ||
       static_cast<std::size_t>(j) >= pointbed.cols())
@@ -49,13 +48,12 @@ int bedCellAt(int i, int j) {
 // The bottom cell of column (i, j), 0 for a column without cells.
 int bottomCellAt(int i, int j) {
   const int b = bedCellAt(i, j);
-  return b > 0 && validCell(Bcellt[b]) ? Bcellt[b] : 0;
+  return b > 0 && isCell(Bcellt[b]) ? Bcellt[b] : 0;
 }
 
 // The level of the top of the column whose bottom cell is c.
 double columnTop(int c) {
-  int top = c;
-  for (int n = 0; validCell(Ccellt[top]) && n < NoCells; ++n) top = Ccellt[top];
+  const int top = topCellOf(c);
   return Czcenter[top] + Ckdist[top];
 }
 
@@ -104,7 +102,7 @@ void forColumns(const Block& block, bool ascending, Visit visit) {
 
 // The conductance towards a neighbour: K inside the block where the
 // neighbouring column has a cell, none across the block's edge.
-double conductance(bool inside, int neighbour) { return inside && validCell(neighbour) ? GroundwaterConductance : 0.0; }
+double conductance(bool inside, int neighbour) { return inside && isCell(neighbour) ? GroundwaterConductance : 0.0; }
 
 void assemble(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
   // Column (i, j) faces column (i, j - d) of the block before.

@@ -16,8 +16,6 @@ namespace quelm {
 
 namespace {
 
-bool isCell(int c) { return c >= 1 && c <= NoCells; }
-
 bool carriedBlock(const Block& b) { return b.nestLevel == 0 && b.blockType == 0; }
 
 // Top cells of the plain three-dimensional blocks before the layer, in the

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kSedimentCycles = 20;
 constexpr double kEpsilonFloor = 1e-15;
-constexpr double kConverged = 0.001;  // the flow solver's limit of the largest residual
 
 // The variables carried between the levels, in their order.
 Vec1<double>& levelVariable(int j) {
@@ -170,7 +169,7 @@ void solveFlowMultiLevel() {
     }
     // A run of its own ends once the finest level has converged; the
     // cycles after it would only repeat the converged solution.
-    if (FlagTSC == kSedimentSteady && LargestResidual < kConverged) return;
+    if (FlagTSC == kSedimentSteady && LargestResidual < kFlowConvergedBelow) return;
   }
 }
 

@@ -176,7 +176,7 @@ bool nearestEdgeColumn(double x, double y, int& ci, int& cj) {
 // numbers of the grid this generation replaces.
 std::vector<char> groupCellsOfThisGrid() {
   std::vector<char> beside(NoCells + 1, 0);
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (!(std::fabs(d.discharge) > 1e-20) || d.xyCount <= 0) continue;
     const int points = std::min(d.xyCount, MaxGroupPolygonPoints);

@@ -9,8 +9,8 @@
 #include "common/scoped.h"
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
+#include "flow/steady_surface_schedule.h"
 #include "model/flow_state.h"
-#include "model/watersolve_state.h"
 #include "support/method_choice.h"
 #include "support/control_values.h"
 
@@ -358,8 +358,8 @@ TEST_F(Convergence, DebugLines) {
   TimeStep = 10;
   Time = 30;
   NoTimeiSteps = 2;
-  const double discharges[10] = {0, 2, 0, 5, 0, 7};
-  for (int g = 0; g < 10; ++g) GroupDischarge[g] = discharges[g];
+  const double discharges[MaxDischargeGroups] = {0, 2, 0, 5, 0, 7};
+  for (int g = 0; g < MaxDischargeGroups; ++g) GroupDischarge[g] = discharges[g];
   MonitorType = 4;
   setLargest(0.5);
   EXPECT_EQ(checkConvergence(1), 0);
@@ -380,7 +380,7 @@ TEST_F(Convergence, DebugLines) {
   NoComponents = 1;
   EXPECT_EQ(checkConvergence(1), 0);
   EXPECT_FALSE(logHas("Amount"));
-  for (int g = 0; g < 10; ++g) GroupDischarge[g] = 0;
+  for (int g = 0; g < MaxDischargeGroups; ++g) GroupDischarge[g] = 0;
 }
 
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "flow/explicit_step.h"
-#include "flow/outer_iteration.h"
+#include "flow/transient_surface_check.h"
 
 namespace quelm {
 namespace {
