@@ -68,11 +68,12 @@ int leadingIndexes(char letter, int number) {
   return n;
 }
 
-// A data set given again replaces the values of the earlier line without a
-// word from the reader: the log names both lines. The G 41 and G 42 lines
-// add to a list and are meant to be given several times.
+// An F data set given again replaces the values of the earlier line without
+// a word from the reader: the log names both lines. The data sets of the
+// other letters are records of lists (G 7 blocks, G 13 columns, W 4 walls,
+// ...) or tables given line by line, meant to be given several times.
 void noteRepeatedDataSet(char letter, int key, long letterAt) {
-  if (letter == 'G' && (key == 41 || key == 42)) return;
+  if (letter != 'F') return;
   FILE* f = control::ControlStream;
   const long at = std::ftell(f);
   char rest[256] = "";

@@ -303,7 +303,13 @@ void reportDivergence() {
   const int c = defectCell();
   logIterLine();
   logContLine();
-  if (Bkooi.allocated() && Cbed.allocated()) logWrite("Largest residual is in %s\n", cellColumnText(c, "cell").c_str());
+  if (Bkooi.allocated() && Cbed.allocated()) {
+    // A residual that is not a number has no cell of its own: the line keeps
+    // its form with the grid indexes 0.
+    std::string where = cellColumnText(c, "cell");
+    if (where.rfind("an unknown", 0) == 0) where = columnText(0, 0, "cell");
+    logWrite("Largest residual is in %s\n", where.c_str());
+  }
   if (surfaceMoving())
     logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
              "residual is in cell %d, %s\n",

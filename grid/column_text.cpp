@@ -57,10 +57,10 @@ std::string columnText(int i, int j, const char* noun) {
 std::string cellColumnText(int c, const char* noun) {
   if (!Bkooi.allocated() || !Bkooj.allocated() || !Cbed.allocated() || c < 1 || c > NoCells ||
       static_cast<std::size_t>(c) >= Cbed.size())
-    return "an unknown column";
+    return std::string("an unknown ") + noun;
   const int bed = Cbed[c];
   if (bed < 1 || static_cast<std::size_t>(bed) >= Bkooi.size() || static_cast<std::size_t>(bed) >= Bkooj.size())
-    return "an unknown column";
+    return std::string("an unknown ") + noun;
   return columnText(Bkooi[bed], Bkooj[bed], noun);
 }
 

@@ -131,7 +131,7 @@ void computeBedCellAreas();
 std::string columnText(int i, int j, const char* noun = "column");
 
 // columnText of the column of cell c (through its bed cell); "an unknown
-// column" when the bed cells are not numbered.
+// column" (or noun) when the bed cells are not numbered.
 std::string cellColumnText(int c, const char* noun = "column");
 
 // --- koosurf writer and the F 94 thresholds ---------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,18 @@ void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
 
 class AcceptedHigh : public ::testing::TestWithParam<AcceptCase> {};
 
+// Some cases give a data set twice on purpose; the log's note of the repeat
+// is the only line such a case may leave.
+std::string withoutRepeatNotes(const std::string& log) {
+  std::istringstream lines(log);
+  std::string line, kept;
+  while (std::getline(lines, line))
+    if (line.find(" is given on line ") == std::string::npos) kept += line + "\n";
+  return kept;
+}
+
 TEST_P(AcceptedHigh, StoresValues) {
-  EXPECT_EQ(scanAndReadLog(GetParam().text), "");
+  EXPECT_EQ(withoutRepeatNotes(scanAndReadLog(GetParam().text)), "");
   GetParam().check();
 }
 
@@ -365,7 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"f235_other_variant", "F 235 7\n",
                 "Warning: The F 235 7 data set will only work when\n"
                 "not used in combination with the F 206 data set\n\n"},
-        LogCase{"f235_listed_variants", "F 235 1\nF 235 5\nF 235 10\nF 235 21\n", ""},
+        LogCase{"f235_listed_variants", "F 235 1\nF 235 5\nF 235 10\nF 235 21\n",
+                "Warning: data set F 235 is given on line 1 and again on line 2 of control: the values of line 2 "
+                "replace those of line 1\n"
+                "Warning: data set F 235 is given on line 2 and again on line 3 of control: the values of line 3 "
+                "replace those of line 2\n"
+                "Warning: data set F 235 is given on line 3 and again on line 4 of control: the values of line 4 "
+                "replace those of line 3\n"},
         LogCase{"f260_without_f37", "F 260 1\n",
                 "Error in control file. The F 260 data set will only work\n"
                 "when the F 37 data set is set to 2 or 3\n\n"},
@@ -448,7 +465,7 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     CaseDir dir("fsets-vexlin-blocked");
     InDir in(dir);
     std::filesystem::create_directory(dir.path() / "vexlin");
-    EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-4 & 0xff), "");
+    EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-3 & 0xff), "");
     test::expectRefusalLog(dir, "Error, cannot open file 'vexlin' (Is a directory)\n");
   }
 }

@@ -317,7 +317,11 @@ TEST_P(OpenFoamAfterGeneration, LetterY) {
   DriverTasks tasks = defaultDriverTasks();
   tasks.unstructure = GetParam().generatorResult < 0 ? +[] { return -46; } : +[] { return 1; };
   Tasks = tasks;
-  EXPECT_TRUE(runTaskLetters());
+  // A generation that failed ends the run with -1 before anything is written.
+  if (GetParam().generatorResult < 0)
+    EXPECT_EXIT(runTaskLetters(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  else
+    EXPECT_TRUE(runTaskLetters());
   Tasks = defaultDriverTasks();
   for (const char* name : CaseFiles) EXPECT_EQ(dir_.exists(name), GetParam().written) << name;
 }
