@@ -3,6 +3,7 @@
 #include "flow/surface_storage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -49,7 +50,10 @@ bool surfaceStorageInPressureCorrection() {
          SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
 }
 
-double columnPlanArea(int b) { return Csurfb[b] > 0 ? Fareas[Csurfb[b]] : 0; }
+// The horizontal area, not the area of the bed face: over a sloping bed the
+// face is larger by 1 / cos(slope), and a volume spread over it would raise
+// the level short.
+double columnPlanArea(int b) { return Csurfb[b] > 0 ? std::fabs(Fareaz[Csurfb[b]]) : 0; }
 
 double surfaceStorageCoefficient(double area, double dt) { return area / (kGravity * dt); }
 

@@ -22,8 +22,8 @@ namespace quelm {
 // balance.
 bool surfaceStorageInPressureCorrection();
 
-// Plan area (m2) of the column whose bottom cell is b: the area of its bed
-// face, 0 without one.
+// Plan area (m2) of the column whose bottom cell is b: the horizontal area
+// of its bed face (the vertical part of its area vector), 0 without one.
 double columnPlanArea(int b);
 
 // The storage coefficient (kg/s per Pa) of a column of plan area `area`

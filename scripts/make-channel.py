@@ -16,10 +16,12 @@ length, highest across the centreline (with --flat the water stays level
 over it). --survey gives the bed the shape of a surveyed river bed under a
 surface that follows only the slope: a trough up to H metres deep off the
 centre, a bank rising H/2 along the far side, and an irregularity of a
-tenth of H from point to point. --widen makes the channel F times as wide
-at its outlet as at its inlet, widening evenly along its length. --tilt
-tilts the starting water surface across the channel by H metres in all,
-rising evenly from the first grid line across (j = 0) to the last. --bend
+tenth of H from point to point (the same at a point that two blocks of a
+chain share when --x0 is a whole number of columns). --widen makes the
+channel F times as wide at its outlet as at its inlet, widening evenly
+along its length. --tilt tilts the starting water surface across the
+channel by H metres in all, rising evenly from the first grid line across
+(j = 0) to the last. --bend
 turns the channel by 90 degrees towards its j = 0 bank on a centreline
 of radius R metres in the middle of its length, with straight reaches of
 equal length before and after the bend; LENGTH and the slope are measured
@@ -106,7 +108,9 @@ def main():
                 v = j / nj
                 bed -= survey * math.exp(-((v - 0.4) / 0.25) ** 2)
                 bed += 0.5 * survey * max(0.0, (v - 0.75) / 0.25) ** 2
-                bed += 0.1 * survey * math.sin(2.3 * i + 1.1) * math.cos(1.7 * j + 0.4)
+                # grid lines counted from x = 0, so the blocks of a chain share their bed
+                line = i + round(x0 / dx)
+                bed += 0.1 * survey * math.sin(2.3 * line + 1.1) * math.cos(1.7 * j + 0.4)
             if tilt:
                 surface += tilt * (j / nj - 0.5)
             y = j * dy * (1 + (widen - 1) * u)

@@ -932,7 +932,7 @@ TEST_F(ColumnBalance, StillColumnsKeepTheirLevels) {
 
 TEST_F(ColumnBalance, TransientColumnsStoreWhatTheyGain) {
   const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2), top = Ccellt[middle];
-  const double area = Fareas[Csurfb[middle]];
+  const double area = std::fabs(Fareaz[Csurfb[middle]]);
   struct Case {
     double updateTime, previousUpdate, interval;  // the interval the gains stand for (s)
   } cases[] = {{0, 0, 10}, {50, 20, 30}, {25, 20, 10}};  // no earlier update; 30 s since it; less than a step

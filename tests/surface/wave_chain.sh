@@ -6,14 +6,22 @@
 # converged, then 10 time steps of 1 s from that flow with the time series
 # raising the inflow to 18 m3/s and holding the outflow at 12, the surface
 # moved by the column volume balance after each. Both must gain the added
-# inflow's water within 0.1 % and the chain's levels must be the one
-# block's within 1 mm.
-#   wave_chain.sh SOURCE_DIR ENGINE FLOOD_WAVE_RUN MPIEXEC WORK_DIR steady
+# inflow's water to round-off (1e-9 of it) and the chain's levels must be
+# the one block's within 1 mm. BED is flat (the default) or survey: a
+# surveyed bed (make-channel.py --survey=0.6, a trough 0.6 m deep, a bank
+# and an irregularity from point to point), whose sloping bed faces are
+# larger than the columns' plan areas.
+#   wave_chain.sh SOURCE_DIR ENGINE FLOOD_WAVE_RUN MPIEXEC WORK_DIR steady [BED]
 #       the flows under the fixed surface, in one block and in two
-#   wave_chain.sh SOURCE_DIR ENGINE FLOOD_WAVE_RUN MPIEXEC WORK_DIR F36
+#   wave_chain.sh SOURCE_DIR ENGINE FLOOD_WAVE_RUN MPIEXEC WORK_DIR F36 [BED]
 #       the wave from those flows with the surface method F36, compared
 set -e
-source=$1 engine=$2 run=$3 mpiexec=$4 work=$5 method=$6
+source=$1 engine=$2 run=$3 mpiexec=$4 work=$5 method=$6 bed=${7:-flat}
+case $bed in
+  flat) shape=--flat ;;
+  survey) shape=--survey=0.6 ;;
+  *) echo "wave_chain.sh: unknown bed $bed" >&2; exit 2 ;;
+esac
 # block OPTIONS DIR LENGTH COLUMNS [CONTROL LINES]: a block of the channel
 # (OPTIONS of make-channel.py separated by |).
 block() {
@@ -21,7 +29,7 @@ block() {
   shift 4
   IFS='|'
   # shellcheck disable=SC2086
-  python3 "$source/scripts/make-channel.py" --flat $options "$into" "$length" 12 1.2 "$columns" 6 5 12 "F 209 1.7" "$@" \
+  python3 "$source/scripts/make-channel.py" $shape $options "$into" "$length" 12 1.2 "$columns" 6 5 12 "F 209 1.7" "$@" \
     >/dev/null
   unset IFS
 }
@@ -52,4 +60,4 @@ for processes in 1 2; do
   printf 'N 0 1 18 12 0 0 0 0 0 0 0\nN 100000 1 18 12 0 0 0 0 0 0 0\n' >"$dir/timei"
   "$mpiexec" -n $processes "$run" measure "$dir" 10
 done
-"$run" compare "$work/wave-$method-1" "$work/wave-$method-2" 1e-3 1e-3
+"$run" compare "$work/wave-$method-1" "$work/wave-$method-2" 1e-9 1e-3
