@@ -108,6 +108,7 @@ double potentialSource(int b, int c) {
   const bool inSlide = Bslide[b] != 0;
   // The 0.1 m keeps the divisor positive for a one-cell column in a slide too.
   const double h = heightAbove(c) + 0.1;
+  // Cohesion holds along the slip face: its own area, not its plan.
   source += YieldCohesion * Fareas[Csurfb[c]] * (inSlide ? 0.3 : 1.0) / h;
   return source;
 }
@@ -334,6 +335,7 @@ double computeSlideSafetyFactor(int k) {
       const double area = Fareaz[top];
       drive += slopeTangent(top) * area * 9810 * height * 1.36;
       friction += area * YieldFriction * 9810 * (1.36 * dry + 0.36 * wet);
+      // Cohesion along the slip face (its own area).
       cohesion += Fareas[Csurfb[c]] * (SlideResistance[1] + SlideResistance[0] * height);
       if (groundwater) {
         const bool insideI = i > blk->iFirst && i < blk->iLast, insideJ = j > blk->jFirst && j < blk->jLast;

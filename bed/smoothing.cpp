@@ -54,6 +54,8 @@ double columnRate(int option, int i, int j, int c) {
   const double depth = columnDepth(i, j), formHeight = b > 0 ? Bformheight[b] : 0;
   if (option == kBedSmoothBedForms)
     return bedFormMigrationTime(formHeight, depth, concentration(0, c), Ckdist[c], horizontalSpeed(c), SolidFraction);
+  // The bed face's area: the share is an empirical rate of the bed forms on
+  // that face, not a level from a volume.
   return bedFormLevellingShare(concentration(0, c), Ckdist[c], horizontalSpeed(c), TimeStep, formHeight, depth,
                                Fareas[Csurfb[c]], SolidFraction);
 }

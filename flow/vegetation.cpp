@@ -320,7 +320,9 @@ void addVegetationTerms() {
   const Vec1<double>& velocity = Equation == 1 ? U : (Equation == 2 ? V : W);
   const bool byArea = VegRecordKind == 2;
   for (int c = 1; c <= NoCells; ++c) {
-    const double area = byArea ? Fareas[Csurfb[c]] : 1.0;
+    // Per area, the drag acts on the plants standing in the cell: its height
+    // times its plan area, not the area of a sloping bed face.
+    const double area = byArea ? std::fabs(Fareaz[Csurfb[c]]) : 1.0;
     const VegDrag drag = vegetationDrag(VegetationOption, Equation, Cporosity[c], Ckdist[c], velocity[c], area);
     Cap[c] += drag.cap;
     Csource[c] += drag.source;

@@ -134,6 +134,8 @@ double concentration(int k, int cell) { return Ccomp[k][cell]; }
 
 double topArea(int cell) { return Fareas[Csurft[cell]]; }
 
+// The bed face's own area: erosion and bed exchange are fluxes through the
+// bed per area of it.
 double bottomArea(int cell) { return Fareas[Csurfb[cell]]; }
 
 void addTerm(const WQProcessRecord& record, int cell, double term) {

@@ -124,6 +124,7 @@ bool writeHabitat() {
   for (int c = firstCell(); c <= LastCell; ++c) {
     if (!isBottom(c)) continue;
     const Column col = column(c);
+    // The area of the bed face each class covers.
     const double area = Fareas[Csurfb[c]];
     depthArea[habitatClass(col.depth, dmax)] += area;
     speedArea[habitatClass(col.speed, vmax)] += area;
