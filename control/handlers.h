@@ -16,6 +16,8 @@ void handleI(int key);
 void handleL();
 void handleM(int key);
 void handleN(int key1, int key2);
+// An N data set whose size is not an integer ("N 0 0.4 0.6"): refused.
+[[noreturn]] void refuseNForm();
 void handleQ(int key1, int key2);
 // Whether a Q code names a water-quality process (Q 0 names a component).
 bool isProcessCode(int code);

@@ -150,6 +150,10 @@ void dispatch(int letter, long letterAt) {
       return;
     case 'N':
       if (!readKey(key) || !readKey(key2)) return;
+      if (!control::keyEndsHere()) {
+        begin(letterAt, "N %d", key);
+        refuseNForm();
+      }
       begin(letterAt, "N %d %d", key, key2);
       handleN(key, key2);
       return;

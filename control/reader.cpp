@@ -229,6 +229,13 @@ bool readCharSkipWs(char& c) {
   return true;
 }
 
+bool keyEndsHere() {
+  const int x = std::fgetc(ControlStream);
+  if (x == EOF) return true;
+  std::ungetc(x, ControlStream);
+  return std::isspace(x) != 0;
+}
+
 bool readCharRaw(char& c) {
   int x = std::fgetc(ControlStream);
   if (x == EOF) return false;

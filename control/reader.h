@@ -36,6 +36,9 @@ bool readDouble(double& v);
 // The data-set key: a signed decimal integer as "%d" reads it (the F 2 and
 // F 7 letters may follow it directly).
 bool readKeyInt(int& v);
+// Whether the key just read ends where it stands (white space or the end of
+// the file follow): "0.4" read as a key stops at its ".".
+bool keyEndsHere();
 // The next non-white character (" %c").
 bool readCharSkipWs(char& c);
 // The next character as it stands ("%c").

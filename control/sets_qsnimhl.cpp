@@ -104,6 +104,14 @@ void handleN(int d, int i) {
   ++NoNDataSets;
 }
 
+void refuseNForm() {
+  noteAllowed("N 0 size fraction, one line per size, the size an integer 1 to %d",
+              static_cast<int>(valueField('N', 0, 1).hi));
+  refuse(1,
+         "Input error for N data set in control file: the size is not an integer; the bed is given as "
+         "N 0 size fraction, one line per size\n");
+}
+
 void handleI(int j) {
   if (!within(j, 0, std::min(NoSizes, MaxSizeSlots - 1))) refuse(1, "Input error for I in control");
   logWrite(

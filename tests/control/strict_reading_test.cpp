@@ -256,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"n_size", "N 0 50 0.1\n",
                 refused("Input error for N data set in control file, size 50, fraction 0.100000", "N 0 50 0.1",
                         "N 0 50", "distributions 0 to 19, sizes 1 to 49")},
+        // The fractions of all sizes on one line: refused once, naming the form.
+        Mistake{"n_fractions_on_one_line", "N 0 0.4 0.6\n",
+                refused("Input error for N data set in control file: the size is not an integer; the bed is given as "
+                        "N 0 size fraction, one line per size",
+                        "N 0 0.4 0.6", "N 0", "N 0 size fraction, one line per size, the size an integer 1 to 49")},
         Mistake{"n_fraction", "N 0 1 1.5\n",
                 refused("Input error for N data set in control file, size 1, fraction 1.500000", "N 0 1 1.5", "N 0 1",
                         "0 to 1")},
