@@ -223,6 +223,7 @@ void readBedresCells(std::FILE* f, char letter) {
     }
     std::fscanf(f, "\n");
   }
+  if (noLayers > 0 && NoBedCells > 0) BedresLayersRead = 1;
 }
 
 void readres() {

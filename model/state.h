@@ -80,6 +80,8 @@ inline int FlowLevel = 0;
 inline int NoBedCells = 0;
 inline int FluxesComputed = 0;
 inline int FracresRead = 0;
+// 1 once the bed layers were read from a bedres file (letter R).
+inline int BedresLayersRead = 0;
 inline int GridChangeFlag = 0;
 inline int NoSurfaceUpdateFailures = 0;
 // Count of the surface updates that found a reference cell in this run.

@@ -90,6 +90,21 @@ void refuseWhatCannotRun() {
   if (NoSizes + 1 > MaxSizes) stopRun(1, "Error- Increase nsm in utsc.c and recompile\n");
 }
 
+// A continued run whose bed layers came from bedres loses their grain
+// distribution when the N data fill the layers again: the user is told,
+// and told how to keep them. A bed of one size loses nothing by it.
+void warnRestoredLayersReplaced() {
+  if (BedresLayersRead != 1 || layersGiven() || NoNDataSets == 0 || NoSizes < 2) return;
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "Warning: the bed layers read from the bedres file are replaced by the grain distribution of the N "
+                "data sets (F 306 is 0 and no fracres file was read): the bed's sizes start again from the N data "
+                "sets and do not continue the earlier run. Give F 306 1 in the control file to continue with the "
+                "layers of bedres\n");
+  logWrite("%s", text);
+  std::fputs(text, stderr);
+}
+
 void startBootime() {
   closeOutputOrStop(openOutputOrStop("bootime", OutputStart::Anew), "bootime");
 }
@@ -267,6 +282,7 @@ SedimentRunSettings startSedimentRun() {
   LastBedCell = NoBedCells;
   refuseWhatCannotRun();
   logRelaxationAndGroups();
+  warnRestoredLayersReplaced();
   forEveryColumn([&](int i, int j) { startColumn(i, j, run.activeThickness); });
   if (ThicknessCheckOption == kThicknessCorrectedAlways && layersGiven()) moveNonErodibleLevel();
   takeBedLayerMassStart();

@@ -16,6 +16,13 @@ chain    one step in one block, after which every column has a fifth cell:
 restart  a run continued from its written bed, concentrations and results:
          the balance counts the suspension it starts with (Defect at
          round-off) and the log gives the time the results were written at.
+sizes    the channel with a bed of two sizes (0.5 mm and 0.2 mm, fractions
+         0.4 and 0.6), 3 steps and then 3 more continued from its written
+         files (bedres and con2res renamed, letters R and O, F 306 1), against
+         6 steps uninterrupted: the continued steps change the bed and carry
+         out what the uninterrupted steps 4 to 6 do. Continued without
+         F 306, the N data sets replace the restored bed and the log says so,
+         naming F 306 1.
 shortened
          a channel of its own (50 m x 12 m, 1.2 m deep, 12 m3/s carrying
          0.0002 of 0.3 mm sand, 10 x 6 columns of 5 layers, nine 10 s steps)
@@ -161,6 +168,59 @@ def restart(source, engine, work):
           "the log gives the time of the results read", "", "40 s")
 
 
+def two_sizes(source, directory, steps, letters, extra=()):
+    make(source, directory, 60, 12, [f"K 1 {steps}", f"F 2 {letters}"] + list(extra))
+    path = os.path.join(directory, "control")
+    control = re.sub(r"^(G 1 .*) 1$", r"\1 2", read(path), flags=re.M)
+    for one, two in (("N 0 1 1\n", "N 0 1 0.4\nN 0 2 0.6\n"), ("S 1 0.0002 0.025", "S 1 0.0005 0.06\nS 2 0.0002 0.025"),
+                     ("M 1 1 0.0005", "M 1 1 0.0001\nM 1 2 0.0002")):
+        control = control.replace(one, two)
+    with open(path, "w") as f:
+        f.write(control)
+
+
+def step_totals(log):
+    """The bed change and the outflow (kg) since the start of the run, after
+    every step."""
+    return [(float(b), float(o)) for b, o in
+            re.findall(r"^Continuity: Bedchange (\S+) kg, Inflow \S+ kg, Outflow (\S+) kg", log, re.M)]
+
+
+def continued_sizes(source, engine, work):
+    whole = os.path.join(work, "whole")
+    two_sizes(source, whole, 6, "US")
+    check(run([engine], whole) == 1, "uninterrupted run ends normally", "", "status 1")
+    full = step_totals(read(os.path.join(whole, "rezizo.mpi1")))
+    first = os.path.join(work, "first")
+    two_sizes(source, first, 3, "US")
+    check(run([engine], first) == 1, "first part ends normally", "", "status 1")
+    for case, extra in (("continued", ["F 306 1"]), ("replaced", [])):
+        directory = os.path.join(work, case)
+        two_sizes(source, directory, 3, "UROS", extra)
+        for name in ("unstruc", "result"):
+            shutil.copy(os.path.join(first, name), directory)
+        shutil.copy(os.path.join(first, "bedres.t"), os.path.join(directory, "bedres"))
+        shutil.copy(os.path.join(first, "con2res.new"), os.path.join(directory, "con2res"))
+        check(run([engine], directory) == 1, f"{case} run ends normally", "", "status 1")
+    log = read(os.path.join(work, "continued", "rezizo.mpi1"))
+    part = step_totals(log)
+    check(len(full) >= 6 and len(part) >= 3, "steps of both runs", (len(full), len(part)), "6 and 3")
+    if failures:
+        return
+    for k in range(3):
+        bed = full[k + 3][0] - full[k + 2][0]
+        out = full[k + 3][1] - full[2][1]
+        check(abs(part[k][0] - (part[k - 1][0] if k else 0) - bed) <= 1e-5 * abs(bed),
+              f"continued step {k + 1}: bed change against uninterrupted step {k + 4} (kg)",
+              part[k][0] - (part[k - 1][0] if k else 0), f"{bed} within 1e-5")
+        check(abs(part[k][1] - out) <= 1e-5 * abs(out), f"continued: outflow to step {k + 1} (kg)", part[k][1],
+              f"{out} within 1e-5")
+    check("F 306" not in log, "the continued run's log has no warning", "", "no F 306 line")
+    replaced = read(os.path.join(work, "replaced", "rezizo.mpi1"))
+    check(re.search(r"^Warning: the bed layers read from the bedres file are replaced .*Give F 306 1", replaced, re.M)
+          is not None, "continued without F 306: the log says the N data sets replace the bed", "", "F 306 1 named")
+
+
 def make_sand(source, directory, x0, columns, name):
     options = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0002", "F 41 1", "F 33 10 200", "K 4 1 1 1 200 1 1", "F 1 E",
                "F 308 1", "F 209 1.2", "K 1 9", "F 2 US"]
@@ -218,6 +278,8 @@ def main():
             chain(source, engine, mpiexec, work)
         elif case == "restart":
             restart(source, engine, work)
+        elif case == "sizes":
+            continued_sizes(source, engine, work)
         elif case == "shortened":
             shortened(source, engine, mpiexec, work)
         else:
