@@ -696,7 +696,9 @@ constexpr ValueField kFields[] = {
     fInt(305, 1, "WallLawsOutblockedOnly", ValueAccess::WallLawsOutblockedOnly, 0, 0, kHigh, "",
          "1 applies the wall laws only at cells next to blocked-out cells"),
     fInt(306, 1, "SkipFracres", ValueAccess::SkipFracres, 0, 0, kHigh, "",
-         "above 0 the fracres file is not read and the bed grain distribution is taken as given"),
+         "above 0 the fracres file is not read and the bed layers are taken as they stand (as letter R read them "
+         "from bedres): a sediment run of several sizes continued from its files needs it, else the start-up fills "
+         "the layers again from the N data sets, which the log and the standard error then say"),
     fUnstored(308, 1, "F308Int1", kI, 0, 0, kHigh, "",
          "switches MPI block mode on: the value read is not kept, each process handles the block of its MPI rank + "
          "1 and names its files (and the fracres file it reads) with .mpi and that number; F 337 needs it"),

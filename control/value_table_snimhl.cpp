@@ -38,8 +38,12 @@ constexpr ValueField kSizeFields[] = {
 
 constexpr ValueField kFractionFields[] = {
     refusedWith(exampleOf(indexedBy(noneByDefault(listedInt('N', 0, 1, "i", 0, 1, 49, "",
-                                                            "the size number of the fraction; only distribution d = "
-                                                            "0 is used (a larger d is logged and stored)")),
+                                                            "the size number of the fraction, one N data set per "
+                                                            "size (N 0 size fraction; a size that is not an "
+                                                            "integer, as when the fractions of all sizes stand on "
+                                                            "one line, is refused naming that form); only "
+                                                            "distribution d = 0 is used (a larger d is logged and "
+                                                            "stored)")),
                                     "d"),
                           "1"),
                 "\"Input error for N data set in control file, size %d, fraction %lf\""),
