@@ -89,6 +89,7 @@ void displacementFluxes() {
 double bedTie(int component, int c) {
   const int s = Csurfb[c];
   if (s <= 0 || !(Ckdist[c] > 0)) return 0;
+  // A stiffness through the bed face: its own area.
   return elasticStiffness(component == 3, ElasticModulus, PoissonRatio, Fareas[s], Ckdist[c]);
 }
 

@@ -142,6 +142,7 @@ bool notThin(int p) {
 void correctShallowColumn(int p) {
   const int bottom = bottomCellOf(p);
   const double depth = 2 * columnHalfDepth(p);
+  // The depth against a length of the bed face (its own area).
   const double area = areaOf(Csurfb[bottom]);
   if (!(depth / std::sqrt(area) <= 0.1)) {
     correctStandard(p, true);

@@ -163,6 +163,7 @@ bool writeSlopingFraction() {
     const double cosine =
         (ny * V[t] + U[t] * nx) / std::sqrt(1e-20 + (U[t] * U[t] + V[t] * V[t]) * (ny * ny + nx * nx));
     const double angle = cosine * std::acos(FvecZ[s]);
+    // The share of the bed's own area that slopes.
     if (angle > 0.2967)
       sloping += Fareas[s];
     else

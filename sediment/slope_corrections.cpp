@@ -259,6 +259,7 @@ BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
   }
   const int b = Csurfb[v];
   if (b <= 0) return {};
+  // The bank factors are empirical in the bed face's own area.
   const BankBed bed{FvecZ[b], Fareas[b], depth, Cvol[v], SolidFraction, TimeStep};
   return bankFactors(slots, bed, bankOptionsFromControl());
 }

@@ -198,6 +198,7 @@ void shallowColumns(int first, int last) {
     int rule = 0;
     if (model == kShallowColumnsFirst || model == kShallowColumnsMean) {
       const int s = Csurfb[bottom];
+      // A length of the bed face against the depth: no level from a volume.
       const double L = std::sqrt(s > 0 ? Fareas[s] : 0.0) + 1e-15;
       if (model == kShallowColumnsMean && h / L < 0.05 && moving)
         rule = 2;
@@ -254,6 +255,7 @@ void bedTerms(int first, int last, bool vertNew) {
       if (BedFormViscosity == kBedFormViscosityAll) Cgamma[x] += a;
       if (smooth && x == c0) {
         const int s = Csurfb[c0];
+        // A length of the bed face (its own area) for the smoothing viscosity.
         const double area = s > 0 ? Fareas[s] : 0.0;
         if (area > 0) {
           const double t = horizontalSpeed(c0) * BedSmoothCoef / std::sqrt(area);

@@ -463,6 +463,7 @@ void thinColumns(int first, int last, const Constants& k) {
           fixValue(x, k.cmu75 * st.kc15 * f / (k.kappa * d));
         } else if (Equation >= 1 && Equation <= 3 && Csurfb[x] > 0) {
           const int b = Csurfb[x];
+          // The bed shear acts on the bed face itself: its own area.
           const double A = Fareas[b];
           const double a = sublayer3(yPlus)
                                ? A * st.G / yPlus
