@@ -103,7 +103,7 @@ void writeTables(std::FILE* f, const Counts& n) {
     std::fprintf(f, "%d %d %d %d\n", Connections[r].i1, Connections[r].i2, Connections[r].j1, Connections[r].j2);
   for (int p = 1; p <= n.connSurfaces; ++p) std::fprintf(f, "%d %d\n", ConnSurfPair[p][0], ConnSurfPair[p][1]);
 
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     std::fprintf(f, "%d %d %d %d %d %d %d %lf %lf\n", group.groupKind, group.boundaryType, group.componentNo,
                  group.fromLevel, group.toLevel, group.surfaceCount, group.xyCount, group.discharge,

@@ -1,6 +1,8 @@
 // Control parameters of the Q, S, N, I, M, H and L data sets.
 #pragma once
 
+#include "model/records.h"
+
 namespace quelm {
 
 namespace control { struct ValueAccess; }
@@ -31,9 +33,8 @@ inline constexpr int MaxSizeSlots = 51;
 // distribution d. Only row 0 is used.
 inline constexpr int MaxGrainDistribs = 20;
 
-// M: inflow concentration per discharge group 0..9 and variable 0..19
-// (component or sediment size number).
-inline constexpr int MaxInflowGroups = 10;
+// M: inflow concentration per discharge group (1..MaxDischargeGroups - 1)
+// and variable 0..19 (component or sediment size number).
 inline constexpr int MaxInflowVariables = 20;
 
 struct GroupInflowConcRecord {
