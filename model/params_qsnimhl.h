@@ -5,9 +5,6 @@
 
 namespace quelm {
 
-namespace control { struct ValueAccess; }
-namespace test { struct ValueAccess; }
-
 // Q: water-quality process records, one per accepted Q data set other than
 // Q 0, in file order. Fields a code does not read stay 0.
 inline constexpr int MaxWQProcesses = 200;
@@ -56,16 +53,12 @@ struct HPointList {
 // L: one list of up to 20 values.
 inline constexpr int MaxLValues = 20;
 
-namespace control { void setDefaultsQSNIMHL(); }
-using control::setDefaultsQSNIMHL;
-
 // The values themselves, one a line in model/values_qsnimhl.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write them.
+// class and its const view below it. Only ValueAccess writes them: it is
+// defined in control/values.h, which compiles for the reader and the tests.
 class ValuesQSNIMHL {
-  friend struct control::ValueAccess;
-  friend struct test::ValueAccess;
+  friend struct ValueAccess;
 
 #define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
 #include "model/values_qsnimhl.inc"
