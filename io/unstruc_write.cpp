@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
@@ -339,7 +340,7 @@ int writeUnstruc() {
 
 void writeUnstrucNumbered() {
   if (F101Intervals[1] == 0) return;
-  if (std::fabs(std::fmod(static_cast<double>(Iter), static_cast<double>(F101Intervals[1]))) > 0.001) return;
+  if (!multipleOf(Iter, F101Intervals[1])) return;
 
   // The first number whose file does not exist yet. The file is created
   // exclusively, so processes sharing the directory never take the same name.
