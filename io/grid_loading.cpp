@@ -437,7 +437,7 @@ int tallestFileColumn() {
   for (int i = 0; i <= NoGridI + 1; ++i)
     for (int j = 0; j <= NoGridJ + 1; ++j) {
       const int cell = static_cast<int>(GridZ[i][j][0]);
-      if (cell >= 1 && cell <= NoCells) firsts.push_back(cell);
+      if (isCell(cell)) firsts.push_back(cell);
     }
   std::sort(firsts.begin(), firsts.end());
   firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
@@ -454,7 +454,7 @@ int tallestColumn() {
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellb[c] != 0) continue;
     int count = 1;
-    for (int t = Ccellt[c]; t >= 1 && t <= NoCells && count <= NoCells; t = Ccellt[t]) ++count;
+    for (int t = Ccellt[c]; isCell(t) && count <= NoCells; t = Ccellt[t]) ++count;
     tallest = std::max(tallest, count);
   }
   return tallest;
