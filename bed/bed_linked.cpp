@@ -49,7 +49,7 @@ double listInflow(int q, int c) {
     const int first = (*list.cells)[c][0];
     for (int j = 0; j < n; ++j) {
       const int k = first + j;
-      if (k >= 1 && k <= NoCells) in += (*list.coefficients)[c][j] * cq[k];
+      if (isCell(k)) in += (*list.coefficients)[c][j] * cq[k];
     }
   }
   return in;

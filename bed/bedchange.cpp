@@ -497,7 +497,7 @@ double suspendedVolume() {
   return sum;
 }
 
-bool gridUpdateStep() { return std::fabs(std::fmod(static_cast<double>(Iter - 1), GridUpdateInterval)) < 0.001; }
+bool gridUpdateStep() { return multipleOf(Iter - 1, GridUpdateInterval); }
 
 void stamp(int slot) { OmpTimes[slot] = omp_get_wtime(); }
 

@@ -56,11 +56,7 @@ double topLevel(int c) {
   return Czcenter[t] + Ckdist[t];
 }
 double bottomLevel(int c) { return Czcenter[c] - Ckdist[c]; }
-double heightAbove(int c) {
-  double h = 0;
-  for (int m = Ccellt[c], steps = 0; m > 0 && steps < NoCells; m = Ccellt[m], ++steps) h += 2 * Ckdist[m];
-  return h;
-}
+double heightAbove(int c) { return columnHeightFrom(Ccellt[c]); }
 
 // tan of the slope of a surface from its area vector.
 double slopeTangent(int s) {

@@ -3,6 +3,8 @@
 // is kSpecificWeight pascals.
 #pragma once
 
+#include <cmath>
+
 namespace quelm {
 
 inline constexpr double kGravity = 9.81;          // m/s2
@@ -23,5 +25,9 @@ inline constexpr double kSteadyTimeStep = 1e-8;
 // Whether a run with this time step steps in time (F 17 time step above
 // kSteadyTimeStep).
 inline bool isTransientStep(double timeStep) { return timeStep > kSteadyTimeStep; }
+
+// Whether iteration `iter` falls on an every-n-th one (an interval of output,
+// a surface update): |fmod(iter, n)| < 0.001, never for n 0.
+inline bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
 
 }  // namespace quelm

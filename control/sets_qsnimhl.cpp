@@ -124,9 +124,8 @@ void handleI(int j) {
 // NoSizes). Each accepted data set gets the next running number, which
 // selects its concentration column in the time series.
 void handleM(int g) {
-  static_assert(MaxInflowGroups > 9, "groups 1..9 need their records");
-  if (!within(g, 1, 9))
-    refuse(1, "Error for M %d data set\nFirst integer must be between 1 and 9\n", g);
+  if (!within(g, 1, MaxDischargeGroups - 1))
+    refuse(1, "Error for M %d data set\nFirst integer must be between 1 and %d\n", g, MaxDischargeGroups - 1);
   int k = -1;
   readFormat(" %d", &k);
   const ValueField& variable = valueField('M', 1, 1);

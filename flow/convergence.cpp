@@ -28,7 +28,7 @@ namespace quelm {
 namespace {
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
-int defectCell() { return DefMaxCell >= 1 && DefMaxCell <= NoCells ? DefMaxCell : 0; }
+int defectCell() { return isCell(DefMaxCell) ? DefMaxCell : 0; }
 
 // The residuals once more in the divergence report, without the column
 // names or a progress line.

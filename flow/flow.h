@@ -9,6 +9,11 @@ namespace quelm {
 void watersolve();
 void watersolve_fast();
 
+// QuietFlag for this iteration or time step: 0 (monitor lines written) with
+// the debug letters D and E, in the first nine iterations, every tenth up to
+// 99, in the last, and every PrintInterval-th; 1 otherwise.
+void setQuietFlag();
+
 // Prepares a flow computation on the whole grid: the residual norms and the
 // inflow k and epsilon of the discharge groups (from the inflow discharges,
 // the wind or F 200), the working relaxation factors from K 3, the starting

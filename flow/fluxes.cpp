@@ -183,7 +183,7 @@ void sumMultiNeighbourSides() {
       double sum = 0;
       for (int m = 0; m < n; ++m) {
         const int c = firstCell + m;
-        if (c < 1 || c > NoCells) continue;
+        if (!isCell(c)) continue;
         const int f = (*side.facing)[c];
         if (f >= 1 && f <= NoSurface) sum += Fflux[f];
       }

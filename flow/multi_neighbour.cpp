@@ -56,7 +56,7 @@ void fillSide(const ListSide& side, int c, bool second) {
   const int firstFacing = (*side.cells)[c][0];
   for (int k = 0; k < count; ++k) {
     const int n = firstFacing + k;
-    const int t = n >= 1 && n <= NoCells ? (*side.facingSurface)[n] : 0;
+    const int t = isCell(n) ? (*side.facingSurface)[n] : 0;
     if (t < 1 || t > NoSurface) {  // outside the grid: no coupling
       list[k] = 0;
       if (second) (*side.secondList)[c][k] = 0;

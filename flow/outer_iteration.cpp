@@ -30,15 +30,27 @@ void copyRange(Vec1<double>& to, const Vec1<double>& from) {
 
 }  // namespace
 
-bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
-
 void setQuietFlag() {
-  if (FlagTSC != kSedimentSteady) return;
   if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
       (Iter <= 99 && multipleOf(Iter, 10)))
     QuietFlag = 0;
   else
     QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
+}
+
+void setIterationQuietFlag() {
+  if (FlagTSC == kSedimentSteady) setQuietFlag();
+}
+
+bool surfaceUpdateDue(SurfaceUpdateSchedule schedule) {
+  if (SurfaceUpdateFlag != kSurfaceUpdated) return false;
+  if (schedule == SurfaceUpdateSchedule::EveryFlowIteration && FlagTSC == kSedimentSteady) return true;
+  return Iter != 0 && multipleOf(Iter, SurfaceMethodInterval);
+}
+
+bool resultsDue() {
+  return (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
+         (DebugResultIter != 0 && Iter > DebugResultIter);
 }
 
 void advanceTime() {
@@ -67,7 +79,7 @@ void sampleTopPressures() {
     for (int i = k.iFirst; i <= k.iLast; ++i) {
       for (int j = k.jFirst; j <= k.jLast; ++j) {
         int t = static_cast<int>(GridZ[i][j][0]);
-        if (t <= 0 || t > NoCells) continue;
+        if (!isCell(t)) continue;
         t = topCellOf(t);
         GridPresCount[i][j] += 1;
         GridPresSumIter[i][j] += PresSampleIter;

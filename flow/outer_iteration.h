@@ -2,15 +2,25 @@
 // and its fast coupled variant share. Internal to flow/.
 #pragma once
 
+#include "common/constants.h"  // multipleOf, which the outer iterations test
+
 namespace quelm {
 
-// True when `iter` is a multiple of n (|fmod(iter, n)| < 0.001); never for n 0.
-bool multipleOf(int iter, int n);
+// QuietFlag for this outer iteration (setQuietFlag), outside the sediment
+// loop only: that loop sets it once per time step.
+void setIterationQuietFlag();
 
-// QuietFlag for this outer iteration outside the sediment loop: 0 (monitor
-// lines written) with the debug letters D and E, in the first nine
-// iterations, every tenth up to 99, in the last, and every PrintInterval-th.
-void setQuietFlag();
+// When the water surface moves within the outer iterations (K 2 = 1): every
+// F 105-th iteration after iteration 0, or with EveryFlowIteration in every
+// iteration of a flow computation outside the sediment loop as well.
+enum class SurfaceUpdateSchedule { Interval, EveryFlowIteration };
+
+// Whether the surface update is due in this outer iteration.
+bool surfaceUpdateDue(SurfaceUpdateSchedule schedule);
+
+// Whether the results are written after this outer iteration: every P 10-th
+// iteration (counted from the next), and every one after P 15's.
+bool resultsDue();
 
 // After a surface or grid update moved the grid (RemetricFlag 1): clears the
 // flag and renews the geometry, the residual norms, the boundary values of

@@ -90,7 +90,7 @@ void fillListSide(const ListSide& side, int c) {
   Row<double> list = (*side.list)[c];
   for (int j = 0; j < n; ++j) {
     const int i = firstFacing + j;
-    const int s = i >= 1 && i <= NoCells ? (*side.facingSurface)[i] : 0;
+    const int s = isCell(i) ? (*side.facingSurface)[i] : 0;
     if (s < 1 || s > NoSurface) {  // outside the grid: no coupling
       list[j] = 0;
       continue;

@@ -14,6 +14,7 @@
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/hooks.h"
+#include "flow/outer_iteration.h"
 #include "flow/sources.h"
 #include "flow/steps.h"
 #include "flow/surface_storage.h"
@@ -159,8 +160,7 @@ void assemblePseudoMomentum(int n) {
 
 bool surfaceUpdateInsideIteration(int f, double previousLargest) {
   return SurfaceMethodChoice.method == SurfaceMethod::ColumnBalanceInside && previousLargest < 1e6 &&
-         SurfaceUpdateFlag == kSurfaceUpdated && f == InnerIterMax &&
-         (FlagTSC == kSedimentSteady || (Iter != 0 && std::fabs(std::fmod(Iter, SurfaceMethodInterval)) < 0.001));
+         f == InnerIterMax && surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration);
 }
 
 // Cap of the fast solver's pressure correction: the neighbour sum (1 where

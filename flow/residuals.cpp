@@ -99,7 +99,7 @@ double listResidual(int i, bool second) {
     const bool secondList = second && side.list2->allocated();
     for (int k = 0; k < n; ++k) {
       const int nb = first + k;
-      if (nb < 1 || nb > NoCells) continue;
+      if (!isCell(nb)) continue;
       r += (*side.list)[i][k] * Cf[nb];
       if (secondList) r += (*side.list2)[i][k] * Cf[next[nb]];
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/constants.h"
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
@@ -61,7 +62,7 @@ void writeMostConcentratedColumn(std::FILE* f, int component) {
   double x0 = 0, y0 = 0;
   for (int l = 1; l <= 7 && l < NoCellLists; ++l) {
     const int first = CellLists[l].listCells[0];
-    if (CellLists[l].listId == component && first >= 1 && first <= NoCells) {
+    if (CellLists[l].listId == component && isCell(first)) {
       x0 = Cxcenter[first];
       y0 = Cycenter[first];
     }
@@ -95,7 +96,7 @@ void writeItem(std::FILE* f, const TimeoRec& r, int k) {
 bool timeSeriesDue() {
   if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return false;
   if (TimeoRecord[0].startTime > Time) return false;
-  return std::fmod(Iter, TimeoInterval) < 0.001 || Iter == 2;
+  return multipleOf(Iter, TimeoInterval) || Iter == 2;
 }
 
 void startTimeSeries() {

@@ -160,7 +160,7 @@ void componentStep(int f) {
     }
   }
   flowHooks().solveComponentsInFlow();
-  if (FlagTSC == kSedimentSteady && numberedOutputOn() && f == InnerIterMax && std::fabs(std::fmod(Iter, NumberedOutput)) < 0.001)
+  if (FlagTSC == kSedimentSteady && numberedOutputOn() && f == InnerIterMax && multipleOf(Iter, NumberedOutput))
     if (writeCompres() > 0) stopRun(-3);
 }
 

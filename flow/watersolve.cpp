@@ -66,12 +66,11 @@ void writeStatistics() {
 }  // namespace
 
 void afterInnerIterations(int done, double largest) {
-  const bool resultsDue = (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
-                          (DebugResultIter != 0 && DebugResultIter < Iter);
+  const bool due = resultsDue();
   // A transient run's results are labelled with the time at the end of the
   // step: they are written once the surface holds the water of that step.
   const bool afterSurface = isTransient();
-  if (resultsDue && !afterSurface) writeResults();
+  if (due && !afterSurface) writeResults();
   LargestResidualSum += largest;
   InnerIterSum += done;
   OuterIterCount += 1;
@@ -80,8 +79,7 @@ void afterInnerIterations(int done, double largest) {
   if (pressureSamplesSummed()) sampleTopPressures();
   checkTransientSurfaceStep(largest);
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
-  if (method.afterOuterIterations && SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0 &&
-      multipleOf(Iter, SurfaceMethodInterval)) {
+  if (method.afterOuterIterations && surfaceUpdateDue(SurfaceUpdateSchedule::Interval)) {
     const bool belowLimit = SurfaceUpdateResidual > largest ||
                             (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0;
     if (belowLimit)
@@ -94,7 +92,7 @@ void afterInnerIterations(int done, double largest) {
     flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
-  if (resultsDue && afterSurface) writeResults();
+  if (due && afterSurface) writeResults();
 }
 
 bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == kSedimentSteady; }
@@ -169,7 +167,7 @@ void beginOuterIteration(int j) {
   if (FlagTSC == kSedimentSteady && NoFlowLevels == 0) Iter = j;
   loadRelaxation();
   setPartSizes();
-  setQuietFlag();
+  setIterationQuietFlag();
   if (isTransient()) advanceTime();
   if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 }

@@ -181,19 +181,14 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
 
 void afterInnerIterations(double largest) {
   if (pressureSamplesSummed()) sampleTopPressures();
-  if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 && SurfaceUpdateFlag == kSurfaceUpdated &&
-      (FlagTSC == kSedimentSteady || (Iter != 0 && multipleOf(Iter, SurfaceMethodInterval))))
+  if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 &&
+      surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration))
     moveSurfaceOnceAnswered(largest, HeldMove::Counted);
 }
 
 void writeFastResults() {
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from watersolve_fast");
   writeResults();
-}
-
-bool resultsDue() {
-  return (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
-         (DebugResultIter != 0 && Iter > DebugResultIter);
 }
 
 }  // namespace
@@ -210,7 +205,7 @@ void watersolve_fast() {
   for (int it = 1; it <= outerIterations; ++it) {
     if (FlagTSC == kSedimentSteady && NoFlowLevels == 0) Iter = it;
     if (NoFlowLevels == 0) setInnerRange();
-    setQuietFlag();
+    setIterationQuietFlag();
     if (isTransient()) advanceTime();
     if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 

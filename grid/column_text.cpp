@@ -55,7 +55,7 @@ std::string columnText(int i, int j, const char* noun) {
 }
 
 std::string cellColumnText(int c, const char* noun) {
-  if (!Bkooi.allocated() || !Bkooj.allocated() || !Cbed.allocated() || c < 1 || c > NoCells ||
+  if (!Bkooi.allocated() || !Bkooj.allocated() || !Cbed.allocated() || !isCell(c) ||
       static_cast<std::size_t>(c) >= Cbed.size())
     return std::string("an unknown ") + noun;
   const int bed = Cbed[c];

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "model/arrays.h"
+#include "model/cell_arrays.h"
 #include "model/structured_arrays.h"
 
 namespace quelm {
@@ -33,16 +34,31 @@ inline int bottomCellOf(int c) {
   return c;
 }
 
+// Calls visit(c) for cell `first` and the cells that follow it through
+// `next`: Ccellt up the column, Ccellb down it. Ends where a link names no
+// cell, and after NoCells cells, so a broken link cannot loop.
+template <class Visit>
+void forEachCellFrom(int first, const Vec1<int>& next, Visit visit) {
+  int c = first;
+  for (int steps = 0; isCell(c) && steps < NoCells; ++steps) {
+    visit(c);
+    c = next[c];
+  }
+}
+
 // Calls visit(c) for every cell of column (i, j), from the bottom cell
-// upwards through Ccellt. Stops after NoCells cells, so a broken link
-// cannot loop.
+// upwards.
 template <class Visit>
 void forEachColumnCell(int i, int j, Visit visit) {
-  int c = columnFirstCell(i, j);
-  for (int steps = 0; c >= 1 && c <= NoCells && steps < NoCells; ++steps) {
-    visit(c);
-    c = Ccellt[c];
-  }
+  forEachCellFrom(columnFirstCell(i, j), Ccellt, visit);
+}
+
+// The height of cell `first` and the cells above it (twice their half
+// heights Ckdist, summed upwards); 0 when `first` is no cell.
+inline double columnHeightFrom(int first) {
+  double h = 0;
+  forEachCellFrom(first, Ccellt, [&h](int c) { h += 2 * Ckdist[c]; });
+  return h;
 }
 
 }  // namespace quelm

@@ -43,7 +43,8 @@ void applyZDataSet(std::FILE* control) {
   if (!(2 <= i1 && i1 <= i2 && i2 <= NoGridI && 2 <= j1 && j1 <= j2 && j2 <= NoGridJ)) refuseZ(control);
   if (NoGridK + 2 > kLevelTable) {
     std::fclose(control);
-    stopRun(2, "Increase array size in mirxo2, line 388\n");
+    stopRun(2, "Increase array size kLevelTable (%d) of the Z data set, or give G 1 at most %d levels\n", kLevelTable,
+            kLevelTable - 2);
   }
   double p[kLevelTable] = {0};
   for (int k = 1; k <= NoGridK; ++k)

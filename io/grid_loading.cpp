@@ -41,8 +41,6 @@ namespace quelm {
 
 namespace {
 
-constexpr int NoGroups = 9;
-
 // Doubles in one level message between neighbouring processes.
 constexpr int LevelBufferSize = 5000;
 
@@ -62,13 +60,13 @@ bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
 // run, F 337 per block in block mode, each only for the groups it names.
 // Discharges are kept in kg/s, kWaterDensity times the m3/s given.
 void applyGroupInputs() {
-  for (int g = 1; g <= NoGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     if (groupBoundaryTypeGiven(g)) group.boundaryType = GroupBoundaryTypeInput[g];
     if (GroupDischargeInput[g] > 0) group.discharge = kWaterDensity * GroupDischargeInput[g];
   }
   if (MpiBlock < 1 || MpiBlock >= BlockGroupRows) return;
-  for (int g = 1; g <= NoGroups; ++g)
+  for (int g = 1; g < MaxDischargeGroups; ++g)
     if (blockGroupDischargeGiven(MpiBlock, g))
       DischargeGroups[g].discharge = kWaterDensity * BlockGroupDischarge[MpiBlock][g];
 }
@@ -136,7 +134,7 @@ bool findColumn(int cell, int& iFound, int& jFound) {
 
 // Whether `cell` lies beside one of the surfaces of group g.
 bool cellInGroup(int cell, int g) {
-  if (g < 1 || g > NoGroups) return false;
+  if (g < 1 || g >= MaxDischargeGroups) return false;
   const DischargeGroup& group = DischargeGroups[g];
   const long count = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
   for (long m = 0; m < count; ++m) {
@@ -233,7 +231,7 @@ void findGroupSurfaces(const std::vector<int>& groups) {
 }
 
 void logGroups() {
-  for (int g = 1; g <= NoGroups; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (!(group.discharge > 1e-20)) continue;
     logWrite("In ReadUnstructure:\n");
@@ -439,7 +437,7 @@ int tallestFileColumn() {
   for (int i = 0; i <= NoGridI + 1; ++i)
     for (int j = 0; j <= NoGridJ + 1; ++j) {
       const int cell = static_cast<int>(GridZ[i][j][0]);
-      if (cell >= 1 && cell <= NoCells) firsts.push_back(cell);
+      if (isCell(cell)) firsts.push_back(cell);
     }
   std::sort(firsts.begin(), firsts.end());
   firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
@@ -456,7 +454,7 @@ int tallestColumn() {
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellb[c] != 0) continue;
     int count = 1;
-    for (int t = Ccellt[c]; t >= 1 && t <= NoCells && count <= NoCells; t = Ccellt[t]) ++count;
+    for (int t = Ccellt[c]; isCell(t) && count <= NoCells; t = Ccellt[t]) ++count;
     tallest = std::max(tallest, count);
   }
   return tallest;

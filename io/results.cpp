@@ -317,7 +317,7 @@ double hydrostaticShare() {
   double pressure = 0, weight = 0;
   for (int c = 1; c <= NoCells; ++c) {
     const int below = Ccellb[c];
-    if (below < 1 || below > NoCells) continue;
+    if (!isCell(below)) continue;
     pressure += Pres[below] - Pres[c];
     weight += kSpecificWeight * (Czcenter[c] - Czcenter[below]);
   }

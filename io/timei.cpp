@@ -32,7 +32,7 @@ namespace quelm {
 
 namespace {
 
-constexpr int GroupSlots = 9;  // discharge slots 1..9, one per discharge group
+constexpr int GroupSlots = MaxDischargeGroups - 1;  // discharge slots from 1, one per discharge group
 constexpr double SameTime = 1e-4;
 constexpr const char* MonitorLetters = "pvuwfckedztqmhQ";
 

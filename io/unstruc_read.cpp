@@ -303,7 +303,7 @@ void checkGroupTopLevel(DischargeGroup& group, int g) {
 }
 
 void readGroups(std::FILE* f) {
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     if (UnstrucVersion == 0)
       readRecord(f, 8, "discharge group", g, "%d %d %d %d %d %d %lf %lf", &group.groupKind, &group.boundaryType,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
@@ -103,7 +104,7 @@ void writeTables(std::FILE* f, const Counts& n) {
     std::fprintf(f, "%d %d %d %d\n", Connections[r].i1, Connections[r].i2, Connections[r].j1, Connections[r].j2);
   for (int p = 1; p <= n.connSurfaces; ++p) std::fprintf(f, "%d %d\n", ConnSurfPair[p][0], ConnSurfPair[p][1]);
 
-  for (int g = 1; g <= 9; ++g) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     std::fprintf(f, "%d %d %d %d %d %d %d %lf %lf\n", group.groupKind, group.boundaryType, group.componentNo,
                  group.fromLevel, group.toLevel, group.surfaceCount, group.xyCount, group.discharge,
@@ -339,7 +340,7 @@ int writeUnstruc() {
 
 void writeUnstrucNumbered() {
   if (F101Intervals[1] == 0) return;
-  if (std::fabs(std::fmod(static_cast<double>(Iter), static_cast<double>(F101Intervals[1]))) > 0.001) return;
+  if (!multipleOf(Iter, F101Intervals[1])) return;
 
   // The first number whose file does not exist yet. The file is created
   // exclusively, so processes sharing the directory never take the same name.

@@ -153,8 +153,8 @@ void everyArray(Action& a) {
   a.ones(VerticalTdmaFlag > 0 || NestCouplingOption == 18 || NestCouplingOption == 19, cells, CtdmaP, CtdmaQ);
   a.ones(transient, entries, TimeiTime, TimeiTimeStep, TimeiZRef, TimeiZRef2, TimeiIrradiance, TimeiAirTemp);
   a.tables(transient, entries, 3, TimeiWind);
-  a.tables(transient, entries, 20, TimeiConc);
-  a.tables(transient, entries, 10, TimeiDischarge);
+  a.tables(transient, entries, MaxInflowVariables, TimeiConc);
+  a.tables(transient, entries, MaxDischargeGroups, TimeiDischarge);
 
   // Bed cells of the cells, the old grid, the bed cells, vegetation.
   a.ones(true, cells, Cbed);

@@ -3,9 +3,6 @@
 
 namespace quelm {
 
-namespace control { struct ValueAccess; }
-namespace test { struct ValueAccess; }
-
 // One B data set: a kind and a range of structured grid lines.
 struct BRecord {
   int kind = 0;  // 0..19
@@ -14,16 +11,12 @@ struct BRecord {
 
 inline constexpr int MaxBRecords = 20;
 
-namespace control { void setDefaultsB(); }
-using control::setDefaultsB;
-
 // The values themselves, one a line in model/values_b.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write them.
+// class and its const view below it. Only ValueAccess writes them: it is
+// defined in control/values.h, which compiles for the reader and the tests.
 class ValuesB {
-  friend struct control::ValueAccess;
-  friend struct test::ValueAccess;
+  friend struct ValueAccess;
 
 #define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
 #include "model/values_b.inc"

@@ -5,8 +5,6 @@
 
 namespace quelm {
 
-namespace control { struct ValueAccess; }
-namespace test { struct ValueAccess; }
 // F 317 and F 318: one entry per process number 1..98.
 inline constexpr int ProcessTableSize = 100;
 // F 329: output switches of the result writer by position.
@@ -17,16 +15,12 @@ inline constexpr int WriteFileFlagSize = 51;
 // only those replace the discharges of the grid file.
 inline constexpr int BlockGroupRows = 100;
 
-namespace control { void setDefaultsF160to337(); }
-using control::setDefaultsF160to337;
-
 // The values themselves, one a line in model/values_f160_337.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write them.
+// class and its const view below it. Only ValueAccess writes them: it is
+// defined in control/values.h, which compiles for the reader and the tests.
 class ValuesF160to337 {
-  friend struct control::ValueAccess;
-  friend struct test::ValueAccess;
+  friend struct ValueAccess;
 
 #define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
 #include "model/values_f160_337.inc"

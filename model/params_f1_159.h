@@ -5,22 +5,16 @@
 
 namespace quelm {
 
-namespace control { struct ValueAccess; }
-namespace test { struct ValueAccess; }
 // F 131 sets sizes 1..20; the table covers every sediment size (1..50).
 inline constexpr int CohesionTableSize = 51;
 inline constexpr int MaxCohesionIndex = 20;
 
-namespace control { void setDefaultsF1to159(); }
-using control::setDefaultsF1to159;
-
 // The values themselves, one a line in model/values_f1_159.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write them.
+// class and its const view below it. Only ValueAccess writes them: it is
+// defined in control/values.h, which compiles for the reader and the tests.
 class ValuesF1to159 {
-  friend struct control::ValueAccess;
-  friend struct test::ValueAccess;
+  friend struct ValueAccess;
 
 #define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
 #include "model/values_f1_159.inc"

@@ -3,8 +3,6 @@
 
 namespace quelm {
 
-namespace control { struct ValueAccess; }
-namespace test { struct ValueAccess; }
 inline constexpr int MaxSizes = 50;      // largest NoSizes accepted
 
 // G 3, G 30: level of grid level k in element k; element 0 holds 0.
@@ -109,16 +107,12 @@ struct AttractorRec {
 };
 inline constexpr int MaxAttractors = 199;
 
-namespace control { void setDefaultsGKPTW(); }
-using control::setDefaultsGKPTW;
-
 // The values themselves, one a line in model/values_gkptw.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write them.
+// class and its const view below it. Only ValueAccess writes them: it is
+// defined in control/values.h, which compiles for the reader and the tests.
 class ValuesGKPTW {
-  friend struct control::ValueAccess;
-  friend struct test::ValueAccess;
+  friend struct ValueAccess;
 
 #define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
 #include "model/values_gkptw.inc"

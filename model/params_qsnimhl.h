@@ -1,10 +1,9 @@
 // Control parameters of the Q, S, N, I, M, H and L data sets.
 #pragma once
 
-namespace quelm {
+#include "model/records.h"
 
-namespace control { struct ValueAccess; }
-namespace test { struct ValueAccess; }
+namespace quelm {
 
 // Q: water-quality process records, one per accepted Q data set other than
 // Q 0, in file order. Fields a code does not read stay 0.
@@ -31,9 +30,8 @@ inline constexpr int MaxSizeSlots = 51;
 // distribution d. Only row 0 is used.
 inline constexpr int MaxGrainDistribs = 20;
 
-// M: inflow concentration per discharge group 0..9 and variable 0..19
-// (component or sediment size number).
-inline constexpr int MaxInflowGroups = 10;
+// M: inflow concentration per discharge group (1..MaxDischargeGroups - 1)
+// and variable 0..19 (component or sediment size number).
 inline constexpr int MaxInflowVariables = 20;
 
 struct GroupInflowConcRecord {
@@ -55,16 +53,12 @@ struct HPointList {
 // L: one list of up to 20 values.
 inline constexpr int MaxLValues = 20;
 
-namespace control { void setDefaultsQSNIMHL(); }
-using control::setDefaultsQSNIMHL;
-
 // The values themselves, one a line in model/values_qsnimhl.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only the control reader (through
-// control::ValueAccess) and the tests (through test::ValueAccess) write them.
+// class and its const view below it. Only ValueAccess writes them: it is
+// defined in control/values.h, which compiles for the reader and the tests.
 class ValuesQSNIMHL {
-  friend struct control::ValueAccess;
-  friend struct test::ValueAccess;
+  friend struct ValueAccess;
 
 #define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
 #include "model/values_qsnimhl.inc"

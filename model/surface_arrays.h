@@ -48,7 +48,7 @@ inline Vec1<double> TimeiTime, TimeiTimeStep;
 inline Vec1<double> TimeiZRef, TimeiZRef2;
 inline Vec1<double> TimeiIrradiance, TimeiAirTemp;
 inline Table2<double> TimeiWind;       // [entry][3]
-inline Table2<double> TimeiConc;       // [entry][20], slot group x NoSizes + size
-inline Table2<double> TimeiDischarge;  // [entry][10]
+inline Table2<double> TimeiConc;       // [entry][MaxInflowVariables], slot group x NoSizes + size
+inline Table2<double> TimeiDischarge;  // [entry][MaxDischargeGroups]
 
 }  // namespace quelm

@@ -8,6 +8,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/cell_arrays.h"
@@ -177,8 +178,7 @@ void fixValue(const WQProcessRecord& record, int cell, double x) {
 
 double depthBelowSurface(int cell) {
   double z = Ckdist[cell];
-  // A column is never taller than the grid has cells.
-  for (int m = Ccellt[cell], steps = 0; m != 0 && steps < NoCells; m = Ccellt[m], ++steps) z += 2 * Ckdist[m];
+  forEachCellFrom(Ccellt[cell], Ccellt, [&z](int m) { z += 2 * Ckdist[m]; });
   return z;
 }
 

@@ -104,7 +104,7 @@ bool writeHabitat() {
   };
   auto column = [](int c) {
     double h = 0, s = 0;
-    for (int steps = 0; c >= 1 && c <= NoCells && steps < NoCells; ++steps) {
+    for (int steps = 0; isCell(c) && steps < NoCells; ++steps) {
       h += Ckdist[c];
       s += Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]);
       c = Ccellt[c];
@@ -186,9 +186,9 @@ bool writeDischargeCheck(bool append) {
   int c = columnFirstCell(block.iLast / 2 - 1, block.jLast / 2 - 1);
   if (c >= 1) {
     c = topCellOf(c);
-    for (int steps = 0; Ccells[c] >= 1 && Ccells[c] <= NoCells && steps < NoCells; ++steps) c = Ccells[c];
-    for (int line = 0; c >= 1 && c <= NoCells && line < NoCells; ++line) {
-      for (int d = c, steps = 0; d >= 1 && d <= NoCells && steps < NoCells; ++steps) {
+    for (int steps = 0; isCell(Ccells[c]) && steps < NoCells; ++steps) c = Ccells[c];
+    for (int line = 0; isCell(c) && line < NoCells; ++line) {
+      for (int d = c, steps = 0; isCell(d) && steps < NoCells; ++steps) {
         const int s = Csurfe[d];
         fluxSum += Fflux[s];
         velocityArea += U[d] * Fareas[s];

@@ -17,6 +17,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -166,18 +167,11 @@ void checkFractions(int bed, int v, int w) {
   sharedLogWrite("%s", text.c_str());
 }
 
-// Twice the sum of the half heights of the column from its bottom cell up.
-double columnDepth(int v) {
-  double h = 0;
-  for (int c = v, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) h += 2 * Ckdist[c];
-  return h;
-}
-
 // Bed shear stress of the column (Pa): from k of the bottom cell, or the
 // largest of it and its neighbours' (F 279).
 double bedShear(int v, double bedArea) {
   double tau = BedShearPerK * Ck[v];
-  if (BedShearFromNeighbours == kShearFromCellAbove && Ccellt[v] > 0) {
+  if (BedShearFromNeighbours == kShearFromCellAbove && isCell(Ccellt[v])) {
     tau = std::max(tau, BedShearPerK * Ck[Ccellt[v]]);
   } else if (BedShearFromNeighbours == kShearFromSides && Fareaz[Csurfb[v]] < 0.95 * bedArea) {
     for (int n : {Ccellw[v], Ccelle[v], Ccelln[v], Ccells[v]})
@@ -315,7 +309,7 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   Bd90[bed] = grains.d90;
 
   ColumnAtBed col;
-  col.depth = columnDepth(v);
+  col.depth = columnHeightFrom(v);
   col.centre = Ckdist[v];
   col.speed = std::hypot(U[v], V[v]);
   col.tau = bedShear(v, Barea[bed]);
@@ -510,7 +504,7 @@ void copyInflowTurbulence() {
       const int s = group.surfaceList[n];
       if (s < 1 || s > NoSurface) continue;
       const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
-      if (c < 1 || c > NoCells || Ccellb[c] != 0) continue;
+      if (!isCell(c) || Ccellb[c] != 0) continue;
       const int side = Fcell1[s] > 0 ? Ftype1[s] : Ftype2[s];
       // The interior lies opposite the inflow face.
       const Vec1<int>* inward = nullptr;

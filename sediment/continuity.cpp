@@ -16,6 +16,7 @@
 #include "common/output_file.h"
 #include "common/process.h"
 #include "common/stop.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -256,11 +257,11 @@ void writeBootimeLine() {
 // Suspended transport (kg/s/m) of the column above bottom cell t.
 double columnTransport(int t) {
   double sum = 0;
-  for (int c = t, guard = 0; c > 0 && guard <= NoCells; c = Ccellt[c], ++guard) {
+  forEachCellFrom(t, Ccellt, [&sum](int c) {
     double total = 0;
     for (int g = 1; g <= NoSizes; ++g) total += conc[g][c];
     sum += 2 * Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]) * total * 1000 * SedDensity;
-  }
+  });
   return sum;
 }
 
@@ -337,7 +338,7 @@ void recordSedimentOutflow() {
     const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
     for (int k = 0; k < n; ++k) {
       const int cell = cellBehind(group.surfaceList[k]);
-      if (cell <= 0 || cell > NoCells || booked[cell]) continue;
+      if (!isCell(cell) || booked[cell]) continue;
       booked[cell] = 1;
       for (int g = 1; g <= NoSizes; ++g) {
         const double m = outflowOfCell(cell, SedFallVelocity[g]) * conc[g][cell] * TimeStep * SedDensity;

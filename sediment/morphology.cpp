@@ -41,17 +41,7 @@ namespace {
 // Concentrations above this are unstable results of the step and are cut.
 constexpr double kHighestConc = 0.5;
 
-bool multipleOf(int iter, int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(iter), n)) < 0.001; }
-
 bool severalEquations() { return NoSizes > 1 || FlagTSC == kSedimentLayers; }
-
-void setQuietFlag() {
-  if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
-      (Iter <= 99 && multipleOf(Iter, 10)))
-    QuietFlag = 0;
-  else
-    QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
-}
 
 // The record of the loop's timeo line: the first whose start lies before
 // Time, else the last.

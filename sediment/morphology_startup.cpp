@@ -87,7 +87,8 @@ void refuseWhatCannotRun() {
             "Error in control file. To do a transient sediment computation you have\n"
             "to include a time step in the control file, for example by using the \n"
             "F 33 data set\n\n");
-  if (NoSizes + 1 > MaxSizes) stopRun(1, "Error- Increase nsm in utsc.c and recompile\n");
+  if (NoSizes + 1 > MaxSizes)
+    stopRun(1, "Error- Increase MaxSizes (%d) and recompile, or give G 1 at most %d sizes\n", MaxSizes, MaxSizes - 1);
 }
 
 // A continued run whose bed layers came from bedres loses their grain

@@ -189,7 +189,7 @@ void linkColumnCells() {
         const int a = cellOfColumn(i, j);
         for (int side = 1; side <= 4; ++side) {
           const int f = sideNeighbour(a, side);
-          if (sideNeighbour(e, side) == 0 && f > 0 && f <= NoCells) sideNeighbour(e, side) = columnCellOf(f);
+          if (sideNeighbour(e, side) == 0 && isCell(f)) sideNeighbour(e, side) = columnCellOf(f);
         }
       }
   }
@@ -248,7 +248,7 @@ void linkJointsOnAllLevels() {
     const int s = ConnSurfPair[p][0];
     if (s < 1 || s > NoSurface) continue;
     int c1 = Fcell1[s], c2 = Fcell2[s];
-    if (c1 < 1 || c2 < 1 || c1 > NoCells || c2 > NoCells) continue;
+    if (!isCell(c1) || !isCell(c2)) continue;
     if (Ccellb[c1] != 0 && Ccellb[c2] != 0) continue;
     const int side1 = Ftype1[s], side2 = Ftype2[s];
     for (int l = 0; l < NoGridLevels; ++l) {

@@ -50,7 +50,7 @@ TopCellFlow topCellFlow(int t) {
   TopCellFlow f;
   const int s = Csurft[t];
   f.netOutflow = -horizontalInflow(t) - faceFlux(Csurfb[t]);
-  for (int k = t, steps = 0; k >= 1 && k <= NoCells && steps < NoCells; k = Ccellb[k], ++steps)
+  for (int k = t, steps = 0; isCell(k) && steps < NoCells; k = Ccellb[k], ++steps)
     f.columnInflow += horizontalInflow(k);
   f.u = U[t], f.v = V[t], f.w = W[t];
   f.pressure = Pres[t];
@@ -70,7 +70,7 @@ struct ColumnMean {
 
 ColumnMean columnMean(int t) {
   ColumnMean m;
-  for (int k = t, steps = 0; k >= 1 && k <= NoCells && steps < NoCells; k = Ccellb[k], ++steps) {
+  for (int k = t, steps = 0; isCell(k) && steps < NoCells; k = Ccellb[k], ++steps) {
     m.halfDepth += Ckdist[k];
     m.u += U[k] * Ckdist[k];
     m.v += V[k] * Ckdist[k];

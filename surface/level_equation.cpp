@@ -158,7 +158,7 @@ void updateNinePoint(int c) {
 // The row cell of column (i, j), 0 for a dry column.
 int rowCell(int i, int j) {
   const int c = static_cast<int>(GridZ[i][j][0]);
-  return c > 0 && c <= NoCells ? c : 0;
+  return isCell(c) ? c : 0;
 }
 
 // One sweep over the columns of the level blocks, i and j rising or falling.

@@ -200,8 +200,7 @@ double alongFlow(int a, int n, int t) {
 // A supercritical column keeps at least its critical depth above the bed,
 // less the pressure head of its top cell.
 double criticalLevelOf(int a, int t, int bedCell) {
-  double depth = 0;
-  for (int c = a, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) depth += 2 * Ckdist[c];
+  const double depth = columnHeightFrom(a);
   const double froude = Bfroude[bedCell];
   const double hc = std::pow(std::pow(std::sqrt(kGravity * depth) * froude * depth, 2) / kGravity, 0.3333333);
   return hc + (Czcenter[a] - Ckdist[a]) - kLevelHeadPerPascal * Pres[t];
@@ -294,7 +293,7 @@ void setSurfaceFromPressureLevel(int r, double x) {
   Cf[0] = 0;
   clearColumnRows(x);
   assembleLevelEquation(x);
-  if (r > 0 && r <= NoCells) holdColumnAt(bottomCellOf(r), x);
+  if (isCell(r)) holdColumnAt(bottomCellOf(r), x);
   solveSurfaceEquation(SurfaceSolveLines);
   moveCornersToPressureLevel();
 }
@@ -302,10 +301,10 @@ void setSurfaceFromPressureLevel(int r, double x) {
 double averageColumnPressure(int c1, int c2, int c3, int c4) {
   double sum = 0;
   for (int c : {c1, c2, c3, c4}) {
-    if (c <= 0) continue;
+    if (!isCell(c)) continue;
     double columnSum = 0;
     int cells = 0;
-    for (int m = c; m > 0 && cells < NoCells; m = Ccellb[m]) columnSum += Pres[m], ++cells;
+    forEachCellFrom(c, Ccellb, [&](int m) { columnSum += Pres[m], ++cells; });
     sum += columnSum / cells;
   }
   return sum;

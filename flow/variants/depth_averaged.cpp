@@ -203,7 +203,7 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
 
 // One outer iteration. False when the solution stopped.
 bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
-  setQuietFlag();
+  setIterationQuietFlag();
   selectAll();
   if (isTransient()) advanceTime();
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow 2D ");

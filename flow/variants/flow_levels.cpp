@@ -9,11 +9,11 @@ namespace quelm {
 
 int cellOnFlowLevel(int cell) {
   for (int level = 1; level < FlowLevel; ++level) {
-    if (cell < 1 || cell > NoCells || static_cast<std::size_t>(cell) >= CmgLinks.rows() || CmgLinks.cols() < 1)
+    if (!isCell(cell) || static_cast<std::size_t>(cell) >= CmgLinks.rows() || CmgLinks.cols() < 1)
       return 0;
     cell = CmgLinks[cell][0];
   }
-  return (cell >= 1 && cell <= NoCells) ? cell : 0;
+  return isCell(cell) ? cell : 0;
 }
 
 }  // namespace quelm

@@ -44,8 +44,6 @@ int appendedBlocks() { return std::max(NoFlowLevels - 1, 1); }
 int levelBlock(int n) { return n + NoBlocks - NoFlowLevels; }
 bool levelsBuilt() { return NoBlocks >= 1 && Blocks[NoBlocks].skipFlag != 0; }
 
-bool linkedCell(int c) { return c >= 1 && c <= NoCells; }
-
 void selectLevel(int n) {
   FlowLevel = n;
   CurrentBlock = levelBlock(n);
@@ -74,7 +72,7 @@ void ensureLevels() {
 double columnMean(const Vec1<double>& x, int bottom) {
   double sum = 0;
   int cells = 0;
-  for (int c = bottom; linkedCell(c) && cells <= NoCells; c = Ccellt[c]) {
+  for (int c = bottom; isCell(c) && cells <= NoCells; c = Ccellt[c]) {
     sum += x[c];
     ++cells;
   }
@@ -84,7 +82,7 @@ double columnMean(const Vec1<double>& x, int bottom) {
 double childMean(const Vec1<double>& x, int k) {
   double sum = 0;
   for (int m = 1; m <= 4; ++m)
-    if (linkedCell(CmgLinks[k][m])) sum += x[CmgLinks[k][m]];
+    if (isCell(CmgLinks[k][m])) sum += x[CmgLinks[k][m]];
   return 0.25 * sum;
 }
 
@@ -135,14 +133,14 @@ void prolongateFlowLevel(int n) {
       const double d = x[k] - cycleStart(j, k);
       if (n == 2) {
         const int bottom = CmgLinks[k][1];
-        for (int c = bottom, steps = 0; linkedCell(c) && steps <= NoCells; c = Ccellt[c], ++steps) {
+        for (int c = bottom, steps = 0; isCell(c) && steps <= NoCells; c = Ccellt[c], ++steps) {
           x[c] += d;
           floorTurbulence(j, x[c]);
         }
       } else {
         for (int m = 1; m <= 4; ++m) {
           const int c = CmgLinks[k][m];
-          if (!linkedCell(c)) continue;
+          if (!isCell(c)) continue;
           x[c] += d;
           floorTurbulence(j, x[c]);
         }

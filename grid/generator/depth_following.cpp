@@ -34,15 +34,6 @@ double levelAtFraction(double f, double zs, double zb) {
   return zs * (1 - f) + zb * f;
 }
 
-double depthFollowingCorner(int i, int j, int k, int corner) {
-  const int li = cornerLineI(i, corner), lj = cornerLineJ(j, corner);
-  const bool top = corner >= 5;
-  const int below = NoGridK - k + (top ? 0 : 1);
-  const bool bottomOfColumn = !top && k == NoGridK - GridNoCells[i][j] + 1;
-  const double f = cornerFraction(below, GridNoPoints[li][lj], !bottomOfColumn);
-  return levelAtFraction(f, GridZ[li][lj][NoGridK], GridZ[li][lj][1]);
-}
-
 void acrossSide(int i, int j, int side, int& a, int& b) {
   a = i;
   b = j;

@@ -178,11 +178,6 @@ double cornerFraction(int below, int points, bool capped);
 // base zb; the water level itself when zs lies below zb.
 double levelAtFraction(double f, double zs, double zb);
 
-// The level of corner 1..8 of the cell in slot k of column (i, j) by the
-// rule above, on the corner's own grid line (GridNoPoints, bed and water
-// level in GridZ; the column's cell count in GridNoCells).
-double depthFollowingCorner(int i, int j, int k, int corner);
-
 // The column (a, b) across side SideS..SideW of column (i, j).
 void acrossSide(int i, int j, int side, int& a, int& b);
 

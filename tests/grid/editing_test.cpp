@@ -191,7 +191,7 @@ TEST_F(GridEditing, GridchangeRedistributesLevels) {
   NoGridK = 29;
   dir_.write("control", "Z 2 4 2 3\n");
   EXPECT_EXIT(gridchange(), ::testing::ExitedWithCode(2), "");
-  EXPECT_TRUE(editingContains(log(), "Increase array size in mirxo2, line 388\n")) << log();
+  EXPECT_TRUE(editingContains(log(), "Increase array size kLevelTable (30) of the Z data set, or give G 1 at most 28 levels\n")) << log();
 }
 
 // Strictly inside or not: a point on an edge is outside, an outline running

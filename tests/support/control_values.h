@@ -1,17 +1,13 @@
 // Writable names of the control values for the tests: inside namespace
 // quelm::test each name of model/params_*.h is the value itself, so a test
-// sets the values its case needs; elsewhere they are read only.
+// sets the values its case needs; elsewhere they are read only. The test,
+// fuzz and bench programs that include it are built with
+// QUELM_CONTROL_WRITES, as control/ is.
 #pragma once
 
-#include "model/params.h"
+#include "control/values.h"
 
 namespace quelm::test {
-
-struct ValueAccess {
-#define QUELM_CONTROL_VALUE(group, name) static constexpr auto& name = group::name##_;
-#include "model/control_values.inc"
-#undef QUELM_CONTROL_VALUE
-};
 
 #define QUELM_CONTROL_VALUE(group, name) inline constexpr auto& name = ValueAccess::name;
 #include "model/control_values.inc"

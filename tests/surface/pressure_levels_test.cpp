@@ -1,10 +1,15 @@
 // The rules of the level change from the pressures, one case each: the
 // relaxed pressure-head correction, the Froude floor, the slope limit, the
-// sampled column pressure and the critical-flow pressure of a side.
+// sampled column pressure, the critical-flow pressure of a side and the
+// mean pressure of columns.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "grid/column_walk.h"
+#include "model/arrays.h"
+#include "model/state.h"
+#include "support/box_grid.h"
 #include "surface/surface_internal.h"
 
 namespace quelm {
@@ -78,6 +83,21 @@ TEST(CriticalSidePressure, StandsForTheCriticalEnergyLevel) {
   // the velocity head of 1 m/s, against reference level 10.5 at 2000 Pa.
   const double p = criticalSidePressure(10, 2, 1, 0, 2000, 10.5);
   EXPECT_NEAR(p, 2000 + 9810 * (10 + 6 / 9.81 - 1 / 19.62 - 10.5), 1e-9);
+}
+
+// The mean pressure of each given cell and the cells below it, summed; no
+// cell (0, or a number beyond the cells) adds nothing.
+TEST(AverageColumnPressure, SumsTheMeansBelowTheGivenCells) {
+  ASSERT_TRUE(test::buildRestartBox());
+  const int top = topCellOf(1), middle = Ccellt[1];
+  ASSERT_EQ(Ccellt[middle], top) << "a column of three cells";
+  const int other = topCellOf(top + 1);
+  for (int c = 1; c <= NoCells; ++c) Pres[c] = 100.0 * c;
+  const double columnMean = (Pres[1] + Pres[middle] + Pres[top]) / 3;
+  const double otherMean = (Pres[bottomCellOf(other)] + Pres[Ccellb[other]] + Pres[other]) / 3;
+  EXPECT_DOUBLE_EQ(averageColumnPressure(top, 0, 0, 0), columnMean);
+  EXPECT_DOUBLE_EQ(averageColumnPressure(top, 0, other, middle), columnMean + otherMean + (Pres[1] + Pres[middle]) / 2);
+  EXPECT_EQ(averageColumnPressure(0, NoCells + 1, -1, 0), 0);
 }
 
 }  // namespace
