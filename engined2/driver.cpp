@@ -438,7 +438,7 @@ void runDriver() {
   if (ControlCreated) logWrite("%s\n", controlCreatedText().c_str());
   checkChainAgreement();
   refuseChainWithoutBlockMode();
-  refuseResultFileOverDirectory();
+  refuseKeptResultNames();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
     stopRun(-3,
