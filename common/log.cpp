@@ -23,6 +23,12 @@ const char* formatLogName() {
 void claimFolder() {
   const int unlocked = claimFolderForThisRun(MpiRank, formatLogName());
   if (unlocked == 0) return;
+  // A folder where nothing can be written gives its log the same reason.
+  if (unlocked == EROFS || unlocked == EACCES || unlocked == EPERM) {
+    std::fprintf(stderr, "Error: cannot create the process log '%s' (%s): nothing can be written in this folder\n",
+                 LogFileName, std::strerror(unlocked));
+    endProcess(-3);
+  }
   // Without the lock this process cannot tell whether another run holds the
   // folder, so it writes nothing there, its log included.
   std::fprintf(stderr,

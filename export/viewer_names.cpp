@@ -1,6 +1,7 @@
 // The names of the viewer files of the whole grid that are written under a
 // name of their own, in one place for the writers and for the check of the
 // names before a run computes.
+#include <cstdio>
 #include <string>
 
 #include "export/export.h"
@@ -27,7 +28,10 @@ std::string plainViewerFileName(ViewerFile file) {
     case ViewerFile::ParaView3D:
       // In block mode the ending is .dat, as the chain's users know it.
       if (numberedOutput()) return "";
-      return MpiBlock > 0 ? "ParaView3U.mpi" + std::to_string(MpiBlock) + ".dat" : "ParaView3U.vtk";
+      if (MpiBlock < 1) return "ParaView3U.vtk";
+      char name[FileNameSize];
+      std::snprintf(name, sizeof name, "ParaView3U.mpi%d.dat", MpiBlock);
+      return name;
     case ViewerFile::ParaViewPlan:
       // P 15 numbers no plan.
       return ResultInterval != 0 ? "" : processName("ParaView2", ".vtk");
