@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -104,7 +104,6 @@ std::vector<SetFile> SetFiles;
 // The names the files of the set placed last were written under, and the
 // names they got.
 std::vector<std::pair<std::string, std::string>> PlacedNames;
-
 
 // Whether the temporary name of `r` still holds the file this process
 // created, not something that took the name meanwhile.
