@@ -43,6 +43,17 @@ int waitForExit(pid_t pid) {
   return static_cast<signed char>(WEXITSTATUS(status));
 }
 
+// A run that holds `dir` (its task letters again and again, until it is
+// stopped), once it has read its control file.
+pid_t startHoldingRun(const CaseDir& dir) {
+  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+  const pid_t pid = startEngineChild(dir);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pid > 0 && !claimHas(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return pid;
+}
+
 const std::string Refusal = "Error: another run in this folder is writing the log 'rezizo.mpi1'";
 
 struct LogChange {
@@ -54,13 +65,8 @@ class OneRunPerFolder : public ::testing::TestWithParam<LogChange> {};
 
 TEST_P(OneRunPerFolder, ASecondRunEndsBeforeItWritesAFile) {
   CaseDir dir;
-  // The task letters again and again, until the run is stopped.
-  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
-  const pid_t first = startEngineChild(dir);
+  const pid_t first = startHoldingRun(dir);
   ASSERT_GT(first, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!claimHas(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const std::string change = std::string("cd '") + dir.path().string() + "' && " + GetParam().command;
   ASSERT_EQ(std::system(change.c_str()), 0) << change;
 
@@ -147,12 +153,8 @@ TEST(FolderLock, AStopDuringTheStartWritesNoFileOfAnotherRun) {
   GTEST_SKIP() << "dozens of starts: the optimised build runs this case";
 #endif
   CaseDir dir;
-  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
-  const pid_t first = startEngineChild(dir);
+  const pid_t first = startHoldingRun(dir);
   ASSERT_GT(first, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!claimHas(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(first, SIGSTOP);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string firstLog = dir.read("rezizo.mpi1");
