@@ -20,8 +20,26 @@ const char* formatLogName() {
   return LogFileName;
 }
 
-void startProcessLog() {
+void claimFolder() {
   const int unlocked = claimFolderForThisRun(MpiRank, formatLogName());
+  if (unlocked == 0) return;
+  // A folder where nothing can be written gives its log the same reason.
+  if (unlocked == EROFS || unlocked == EACCES || unlocked == EPERM) {
+    std::fprintf(stderr, "Error: cannot create the process log '%s' (%s): nothing can be written in this folder\n",
+                 LogFileName, std::strerror(unlocked));
+    endProcess(-3);
+  }
+  // Without the lock this process cannot tell whether another run holds the
+  // folder, so it writes nothing there, its log included.
+  std::fprintf(stderr,
+               "Error: cannot make the lock file '%s' of this folder (%s), which keeps a second run out while this "
+               "one runs. This run ends without writing a file\n",
+               FolderLockName, std::strerror(unlocked));
+  endProcess(-3);
+}
+
+void startProcessLog() {
+  claimFolder();
   const int fd = openOutputFd(LogFileName, OutputStart::Anew);
   if (fd < 0) {
     const int error = errno;
@@ -29,13 +47,9 @@ void startProcessLog() {
     stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
   }
   close(fd);
-  // A folder where the log can be made but the lock cannot (something in the
-  // way at the lock's name) would let a second run in.
-  if (unlocked != 0)
-    stopRun(-3,
-            "Error: cannot make the lock file '%s' of this folder (%s), which keeps a second run out while this "
-            "one runs\n",
-            FolderLockName, std::strerror(unlocked));
+  // The folder is this run's and the log its own: a stop signal may now say
+  // why in the log.
+  logStopSignalsIn(LogFileName);
   logWrite("QUELM 2 2012 output file. MPI block no. %d\n", MpiRank + 1);
   removeStrayTemporaries();
 }

@@ -11,9 +11,15 @@ namespace quelm {
 // MpiRank + 1) and returns it.
 const char* formatLogName();
 
+// Claims the working directory for this run (common/log_claim.h): another
+// run there ends this process with -1, a lock file that cannot be made with
+// -3, both with the reason on the standard error alone and no file written,
+// since the folder may be another run's. Called before the process writes
+// anything into the folder; again by startProcessLog, which keeps the claim.
+void claimFolder();
+
 // Starts the process log of a run in the working directory: claims the
-// folder for this run (common/log_claim.h: another run there ends this
-// process with -1), creates the log with its first line (a log that cannot be
+// folder for this run (claimFolder), creates the log with its first line (a log that cannot be
 // created ends the process with -3 and the reason) and removes the stray temporary files
 // that stopped runs left (removeStrayTemporaries), naming each in the log.
 void startProcessLog();

@@ -25,14 +25,6 @@ int createExclusive(const char* name, mode_t mode, int appendFlag) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A regular file that its owner made read-only (no write permission for
-// anyone), or that this process may not write: its content is not the run's
-// to replace, whoever the process runs as.
-bool readOnly(const char* name, const struct stat& st) {
-  if ((st.st_mode & 0222) == 0) return true;
-  return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
-}
-
 // The regular file of one name that `name` held at `seen`, opened for
 // appending; -1 when the name holds something else by now.
 int appendToPlainFile(const char* name, const struct stat& seen) {
@@ -52,6 +44,22 @@ int appendToPlainFile(const char* name, const struct stat& seen) {
 
 }  // namespace
 
+bool keptReadOnly(const char* name, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return true;
+  return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+std::string readOnlyAdvice(const char* name) {
+  struct stat st;
+  const int error = errno;
+  const bool kept = lstat(name, &st) == 0 && S_ISREG(st.st_mode) && keptReadOnly(name, st);
+  errno = error;
+  if (!kept) return "";
+  return std::string("; the file '") + name +
+         "' is read-only and is kept as it is: to let a run replace it, give it write permission (chmod u+w) or "
+         "move it away";
+}
+
 int openOutputFd(const char* name, OutputStart start) {
   const int appendFlag = start == OutputStart::Append ? O_APPEND : 0;
   for (int attempt = 0; attempt < Attempts; ++attempt) {
@@ -67,7 +75,7 @@ int openOutputFd(const char* name, OutputStart start) {
       return -1;
     }
     const bool plain = S_ISREG(st.st_mode) && st.st_nlink == 1;
-    if (plain && readOnly(name, st)) {
+    if (plain && keptReadOnly(name, st)) {
       errno = EACCES;
       return -1;
     }
@@ -80,7 +88,11 @@ int openOutputFd(const char* name, OutputStart start) {
     // Started anew, or not a plain file: a new file takes the name, so that
     // nothing a link leads to is truncated or written.
     if (unlink(name) != 0 && errno != ENOENT) return -1;
-    const int fd = createExclusive(name, plain ? ((st.st_mode & 07777) | S_IWUSR) : 0666, appendFlag);
+    const mode_t kept = (st.st_mode & 07777) | S_IWUSR;
+    const int fd = createExclusive(name, plain ? kept : 0666, appendFlag);
+    // The file made anew keeps the permissions of the one it replaces: the
+    // umask, which the creation applied, is for new files only.
+    if (fd >= 0 && plain) fchmod(fd, kept);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EBUSY;
@@ -113,7 +125,11 @@ bool closeOutputFile(std::FILE* f) {
 
 std::FILE* openOutputOrStop(const char* name, OutputStart start, int status) {
   std::FILE* f = openOutputFile(name, start);
-  if (!f) stopRun(status, "Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
+  if (!f) {
+    const int error = errno;
+    stopRun(status, "Error, cannot open file '%s' (%s)%s\n", name, std::strerror(error),
+            readOnlyAdvice(name).c_str());
+  }
   return f;
 }
 

@@ -10,14 +10,27 @@
 // stays as it is.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 namespace quelm {
 
 enum class OutputStart { Anew, Append };
 
+// Whether the regular file `name`, seen as `st`, is one the run must keep:
+// its owner made it read-only (no write permission for anyone; the mode
+// bits are tested, as root may write any file), or this process may not
+// write it.
+bool keptReadOnly(const char* name, const struct stat& st);
+
+// For a message on a file that could not be written: what keeps it and how
+// to let a run write it, when `name` is a file the run must keep; else "".
+std::string readOnlyAdvice(const char* name);
+
 // Opens `name` for writing: Anew starts it empty (a new file, with the
-// permissions of a regular file that stood there), Append adds to a regular
+// permissions of a regular file that stood there, the umask not applied), Append adds to a regular
 // file of that name or creates it. A file descriptor, or -1 with errno set.
 // Only lstat, open, fstat, fcntl, unlink and close are called, so the
 // handler of a stop signal may use it.

@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/log.h"
+#include "common/output_file.h"
 #include "common/stop.h"
 
 namespace quelm {
@@ -86,6 +90,21 @@ std::vector<Replacement>& openReplacements() {
 }
 std::mutex replacementsMutex;
 
+// The numbered files of one set (beginNumberedSet): written whole and
+// waiting under their temporary names, or already placed under the set's
+// number. `at` is where each file stands now.
+struct SetFile {
+  Replacement file;
+  std::string provisional;
+  std::string at;
+  bool placed = false;
+};
+bool SetOpen = false;
+std::vector<SetFile> SetFiles;
+// The names the files of the set placed last were written under, and the
+// names they got.
+std::vector<std::pair<std::string, std::string>> PlacedNames;
+
 // Whether the temporary name of `r` still holds the file this process
 // created, not something that took the name meanwhile.
 bool holdsOwnTemporary(const Replacement& r) {
@@ -102,6 +121,8 @@ void removeTemporary(const Replacement& r) {
 void removeLeftTemporaries() {
   std::lock_guard<std::mutex> lock(replacementsMutex);
   for (const Replacement& r : openReplacements()) removeTemporary(r);
+  for (const SetFile& f : SetFiles)
+    if (!f.placed) removeTemporary(f.file);
 }
 
 // The temporary names tried for one file: "<name>.tmp<pid>", then
@@ -217,6 +238,19 @@ long replacementTemporaryOwner(const char* name) {
 
 namespace {
 
+// Moves the file at `from` to the name `to` where nothing stands at `to`;
+// 0, EEXIST when something does, or another reason.
+int placeExclusively(const std::string& from, const std::string& to) {
+  int placed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the exclusive rename: a second link is made
+    // exclusively, then the first name is dropped.
+    placed = link(from.c_str(), to.c_str());
+    if (placed == 0) unlink(from.c_str());
+  }
+  return placed == 0 ? 0 : errno;
+}
+
 // Moves the temporary file of `r` to its name; 0 or the reason. A numbered
 // file never replaces one that appeared meanwhile: it takes the next free
 // number instead (the last number is replaced when all are taken).
@@ -224,15 +258,9 @@ int placeFile(Replacement& r) {
   if (!r.numbered || r.family.number >= r.family.last)
     return std::rename(r.temporary.c_str(), r.name.c_str()) == 0 ? 0 : errno;
   for (;;) {
-    int placed = renameat2(AT_FDCWD, r.temporary.c_str(), AT_FDCWD, r.name.c_str(), RENAME_NOREPLACE);
-    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      // A file system without the exclusive rename: a second link is made
-      // exclusively, then the temporary name is dropped.
-      placed = link(r.temporary.c_str(), r.name.c_str());
-      if (placed == 0) unlink(r.temporary.c_str());
-    }
+    const int placed = placeExclusively(r.temporary, r.name);
     if (placed == 0) break;
-    if (errno != EEXIST) return errno;
+    if (placed != EEXIST) return placed;
     ++r.family.number;
     r.name = r.family.name();
     if (r.family.number >= r.family.last) return std::rename(r.temporary.c_str(), r.name.c_str()) == 0 ? 0 : errno;
@@ -240,7 +268,90 @@ int placeFile(Replacement& r) {
   return 0;
 }
 
+bool inSet(const NumberedName& family) {
+  for (const SetFile& f : SetFiles)
+    if (f.file.family.start == family.start && f.file.family.suffix == family.suffix &&
+        f.file.family.width == family.width)
+      return true;
+  return false;
+}
+
+// The first number from `from` on at which no family of the set has a
+// file; the last number of the families when all are taken.
+int firstNumberFreeForAll(int from, int last) {
+  for (int n = from; n < last; ++n) {
+    bool free = true;
+    for (SetFile& f : SetFiles) {
+      NumberedName family = f.file.family;
+      family.number = n;
+      struct stat st;
+      if (lstat(family.name().c_str(), &st) == 0) {
+        free = false;
+        break;
+      }
+    }
+    if (free) return n;
+  }
+  return last;
+}
+
+// Places every file of the set under number `n`; EEXIST when a name was
+// taken meanwhile (the files placed so far stay where they are), 0, or
+// another reason.
+int placeSetAt(int n, int last) {
+  for (SetFile& f : SetFiles) {
+    f.file.family.number = n;
+    const std::string target = f.file.family.name();
+    if (f.placed && f.at == target) continue;
+    const int result =
+        n >= last ? (std::rename(f.at.c_str(), target.c_str()) == 0 ? 0 : errno) : placeExclusively(f.at, target);
+    if (result != 0) return result;
+    if (!f.placed) releaseSlot(f.file.slot);
+    f.placed = true;
+    f.at = target;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void beginNumberedSet() {
+  SetOpen = true;
+  SetFiles.clear();
+}
+
+bool placeNumberedSet(const char** reason) {
+  SetOpen = false;
+  PlacedNames.clear();
+  int last = INT_MAX;
+  for (const SetFile& f : SetFiles) last = std::min(last, f.file.family.last);
+  int error = 0;
+  if (!SetFiles.empty()) {
+    // A partner of a chain that writes the same family may take a name
+    // between the look and the placing: the set then moves on together.
+    int n = firstNumberFreeForAll(0, last);
+    while ((error = placeSetAt(n, last)) == EEXIST && n < last) n = firstNumberFreeForAll(n + 1, last);
+  }
+  for (SetFile& f : SetFiles) {
+    if (f.placed) {
+      PlacedNames.emplace_back(f.provisional, f.at);
+      continue;
+    }
+    removeTemporary(f.file);
+    releaseSlot(f.file.slot);
+  }
+  SetFiles.clear();
+  if (error != 0 && reason) *reason = std::strerror(error);
+  return error == 0;
+}
+
+void placedNumberedName(char* name, std::size_t size) {
+  for (const auto& [provisional, placed] : PlacedNames)
+    if (provisional == name) {
+      std::snprintf(name, size, "%s", placed.c_str());
+      return;
+    }
+}
 
 std::FILE* openNumberedReplacement(char* name, std::size_t size, const char* start, int width, const char* suffix,
                                    int last, bool binary) {
@@ -262,6 +373,14 @@ std::FILE* openNumberedReplacement(char* name, std::size_t size, const char* sta
   return f;
 }
 
+int replaceableOutput(const char* name) {
+  struct stat st;
+  if (lstat(name, &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISREG(st.st_mode) && keptReadOnly(name, st)) return EACCES;
+  return 0;
+}
+
 std::FILE* openReplacement(const char* name, bool binary) {
   // The table is made before the exit handler is registered, so that it is
   // destroyed after the handler has run.
@@ -271,21 +390,25 @@ std::FILE* openReplacement(const char* name, bool binary) {
     std::atexit(removeLeftTemporaries);
   });
 
+  if (const int refused = replaceableOutput(name); refused != 0) {
+    errno = refused;
+    return nullptr;
+  }
   mode_t mode = 0666;  // less the umask, as for a new file
+  bool keepMode = false;
   struct stat old;
-  if (lstat(name, &old) == 0) {
-    // A directory of that name cannot be replaced: the file cannot be opened.
-    if (S_ISDIR(old.st_mode)) {
-      errno = EISDIR;
-      return nullptr;
-    }
-    // A link at the name is replaced by the file; its target is not looked at.
-    if (S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+  // A link at the name is replaced by the file; its target is not looked at.
+  if (lstat(name, &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+    keepMode = true;
   }
   std::string temporary;
   int slot = -1;
   const int fd = createTemporary(name, mode, temporary, slot);
   if (fd < 0) return nullptr;
+  // The new file keeps the permissions of the one it replaces: the umask,
+  // which the creation applied, is for new files only.
+  if (keepMode) fchmod(fd, mode);
   struct stat made;
   if (fstat(fd, &made) != 0) {
     const int failure = errno;
@@ -311,7 +434,10 @@ std::FILE* openReplacement(const char* name, bool binary) {
 
 std::FILE* openReplacementOrStop(const char* name, bool binary) {
   std::FILE* f = openReplacement(name, binary);
-  if (!f) stopRun(-3, "Error, cannot open file '%s' (%s)\n", name, std::strerror(errno));
+  if (!f) {
+    const int error = errno;
+    stopRun(-3, "Error, cannot open file '%s' (%s)%s\n", name, std::strerror(error), readOnlyAdvice(name).c_str());
+  }
   return f;
 }
 
@@ -341,6 +467,12 @@ bool commitReplacement(std::FILE* f, const char** reason) {
     releaseSlot(r.slot);
     if (reason) *reason = "its temporary file was replaced while it was written";
     return false;
+  }
+  if (!error && r.numbered && SetOpen && !inSet(r.family)) {
+    // Placed with the other files of its set, under their common number.
+    std::snprintf(r.family.out, r.family.outSize, "%s", r.name.c_str());
+    SetFiles.push_back(SetFile{r, r.name, r.temporary});
+    return true;
   }
   if (!error) error = placeFile(r);
   if (!error) {

@@ -14,9 +14,16 @@
 
 namespace quelm {
 
+// 0 when a run may replace what stands at `name` (nothing, a link, or a
+// regular file it may write); else the reason: EISDIR for a directory,
+// EACCES for a regular file the run must keep (keptReadOnly: its owner made
+// it read-only, whoever the run runs as).
+int replaceableOutput(const char* name);
+
 // Creates the temporary file of `name` (with the permissions of the regular
-// file it replaces, when there is one). Null when it cannot be created, with errno
-// set; nothing is changed then.
+// file it replaces, when there is one, the umask not applied). Null when it
+// cannot be created or `name` may not be replaced (replaceableOutput), with
+// errno set; nothing is changed then.
 std::FILE* openReplacement(const char* name, bool binary = false);
 
 // A new file of a numbered family, written the same way: its name is the
@@ -29,6 +36,22 @@ std::FILE* openReplacement(const char* name, bool binary = false);
 // while it is written leaves no file of the family.
 std::FILE* openNumberedReplacement(char* name, std::size_t size, const char* start, int width, const char* suffix,
                                    int last, bool binary = false);
+
+// The numbered files of one moment (the result dispatcher's write: result,
+// bedres, the viewer files ...) share one number. Between beginNumberedSet
+// and placeNumberedSet a numbered file that is committed waits, whole,
+// under its temporary name; placeNumberedSet then puts every file of the
+// set under the first number that is free in all their families, so that
+// result.N goes with bedres.N. Where every family starts free this is the
+// number each would take alone. A stop before the placing leaves none of
+// them; a failed placing removes those not placed (false, and the reason).
+void beginNumberedSet();
+bool placeNumberedSet(const char** reason = nullptr);
+
+// `name` (a buffer of `size` characters) held the name a numbered file of
+// the set placed last was written under: it gets the name the file was
+// placed under. Any other name stays.
+void placedNumberedName(char* name, std::size_t size);
 
 // openReplacement; a file that cannot be created ends the run with -3 and
 // "Error, cannot open file '<name>' (<reason>)".

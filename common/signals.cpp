@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -34,7 +35,10 @@ struct StopText {
   char out[512];
 };
 StopText Texts[] = {{SIGTERM, "SIGTERM", "", ""}, {SIGINT, "SIGINT", "", ""}, {SIGHUP, "SIGHUP", "", ""}};
+// The process log, once this process has claimed the folder and made it;
+// empty before. LogNamed is set after the name is whole.
 char LogName[64] = "";
+volatile std::sig_atomic_t LogNamed = 0;
 const std::time_t ProcessStart = std::time(nullptr);
 
 void writeAll(int fd, const char* text) {
@@ -55,10 +59,12 @@ extern "C" void onStopSignal(int signal) {
   const StopText* text = &Texts[0];
   for (const StopText& t : Texts)
     if (t.signal == signal) text = &t;
-  const int log = openOutputFd(LogName, OutputStart::Append);
-  if (log >= 0) {
-    writeAll(log, text->log);
-    close(log);
+  if (LogNamed) {
+    const int log = openOutputFd(LogName, OutputStart::Append);
+    if (log >= 0) {
+      writeAll(log, text->log);
+      close(log);
+    }
   }
   writeAll(STDERR_FILENO, text->log);
   writeAll(STDOUT_FILENO, text->out);
@@ -69,8 +75,15 @@ bool processRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || err
 
 }  // namespace
 
+void logStopSignalsIn(const char* logName) {
+  LogNamed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::snprintf(LogName, sizeof LogName, "%s", logName);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  LogNamed = 1;
+}
+
 void installStopSignals() {
-  std::snprintf(LogName, sizeof LogName, "%s", formatLogName());
   for (StopText& t : Texts) {
     std::snprintf(t.log, sizeof t.log,
                   "The run was stopped by the signal %s: the temporary files being written were removed and the "

@@ -15,8 +15,15 @@ void ignoreWriteSignals();
 
 // Installs the handlers (and ignores SIGXFSZ and SIGPIPE again). Called once
 // the process knows its rank and name (after MPI has started), as the lines
-// it writes are prepared here.
+// it writes are prepared here. Until logStopSignalsIn names the log, a
+// stop writes to the standard error and output alone: a process that has
+// not claimed the folder may not write a file there, and the log of its
+// name may be another run's.
 void installStopSignals();
+
+// From now on a stop signal also appends its line to `logName`: the log
+// this process has made in the folder it holds.
+void logStopSignalsIn(const char* logName);
 
 // Removes the temporary files "<name>.tmp<pid>" of the working directory
 // that a process which no longer runs has left (a run killed while writing

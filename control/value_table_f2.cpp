@@ -471,8 +471,9 @@ constexpr ValueField kFields[] = {
     fInt(208, 1, "SecondOrderTimeFlag", ValueAccess::SecondOrderTimeFlag, 0, kLow, kHigh, "",
          "above 0 transient runs take a second-order time derivative"),
     fReal(209, 1, "FixedMaxDepth", ValueAccess::FixedMaxDepth, -1.0, kLow, kHigh, "m",
-          "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator, which "
-          "runs of several MPI processes need"),
+          "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator; in a "
+          "chain whose blocks differ in greatest depth give every process the greatest depth of the whole grid, so "
+          "that the columns two blocks share get the same layers"),
     fUnstored(210, 1, "F210Int1", kI, 0, kLow, kHigh, "", kUnused),
     fInt(212, 1, "DiagnosticOption", ValueAccess::DiagnosticOption, 0, 0, kHigh, "",
          "one extra output: 8 the fraction of sloping bed area and 9 a discharge check in rezizo.spe, 12 the file "

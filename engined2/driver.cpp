@@ -438,7 +438,7 @@ void runDriver() {
   if (ControlCreated) logWrite("%s\n", controlCreatedText().c_str());
   checkChainAgreement();
   refuseChainWithoutBlockMode();
-  refuseResultFileOverDirectory();
+  refuseKeptResultNames();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
     stopRun(-3,
@@ -471,6 +471,9 @@ void prepareProcess() {
   std::memset(UpstreamValues, 0, sizeof UpstreamValues);
   ReadingFlag = WritingFlag = WaterFlowFlag = SedimentFlag = RemetricFlag = 0;
   resetArrayPointers();
+  // The folder is this run's before anything is written in it: a second run
+  // ends here without a file, a missing control included.
+  claimFolder();
   // A control file that exists is left to the control reader, which
   // refuses one it cannot read (a FIFO, a directory, a file without read
   // permission) after creating the log, so that the log says why.

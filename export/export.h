@@ -30,8 +30,15 @@ void writeTecplotFE(int caller);
 // 1..NoBlocks for that block alone.
 void writeParaView3D(int request);
 void writeParaView2D(int request, int block);
+// The viewer files of the whole grid, and the name each is written under
+// when P 10 or P 15 does not number it (empty when numbered).
+enum class ViewerFile { TecplotPlan, TecplotCells, ParaView3D, ParaViewPlan };
+std::string plainViewerFileName(ViewerFile file);
+
 // The name of the file that writeParaView2D(request, block) would write now;
 // empty when it would write none.
 std::string paraView2DFileName(int request, int block);
+// The name of the plan view of the whole grid written last (empty before).
+inline char LastPlanViewFileName[96] = {0};
 
 }  // namespace quelm

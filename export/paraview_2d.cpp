@@ -69,7 +69,7 @@ NumberedFamily numberedFamily(int block) {
 
 void plainPlanName(int block, char* name, std::size_t size) {
   if (block < 1) {
-    processFileName(name, size, "ParaView2", ".vtk");
+    std::snprintf(name, size, "%s", plainViewerFileName(ViewerFile::ParaViewPlan).c_str());
     return;
   }
   char stem[FileNameSize];
@@ -260,6 +260,7 @@ void writeParaView2D(int request, int block) {
   for (int n = 0; n < NoOutputVariables; ++n) writeScalarField(f, name, shown, n, names, bed);
   writeVelocities(f, name, shown);
   closeWritten(f, name);
+  if (block < 1) std::snprintf(LastPlanViewFileName, sizeof LastPlanViewFileName, "%s", name);
 
   std::snprintf(StatusText, sizeof StatusText, "have written ParaView 2D file  ");
   updateStatus();

@@ -27,10 +27,7 @@ constexpr int VtkHexahedron = 12;
 
 std::FILE* openCellFile(char* name, std::size_t size) {
   if (numberedOutput()) return createNumbered(name, size, "paru3_", "paru.mpi%d.", 5, ".vtk");
-  if (MpiBlock > 0)
-    std::snprintf(name, size, "ParaView3U.mpi%d.dat", MpiBlock);
-  else
-    std::snprintf(name, size, "ParaView3U.vtk");
+  std::snprintf(name, size, "%s", plainViewerFileName(ViewerFile::ParaView3D).c_str());
   return openOrStop(name, "cannot open file '%s' ");
 }
 

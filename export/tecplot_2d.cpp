@@ -49,11 +49,12 @@ std::FILE* openPlanFile(int block, char* name, std::size_t size) {
     std::snprintf(stem, sizeof stem, "tec2_n%d_", block);
     return createNumbered(name, size, stem, nullptr, 5, ".dat");
   }
-  if (block < 1)
-    std::snprintf(stem, sizeof stem, "tecplot2");
-  else
+  if (block < 1) {
+    std::snprintf(name, size, "%s", plainViewerFileName(ViewerFile::TecplotPlan).c_str());
+  } else {
     std::snprintf(stem, sizeof stem, "tecplot2_n%d", block);
-  processFileName(name, size, stem, ".dat");
+    processFileName(name, size, stem, ".dat");
+  }
   return openOrStop(name, "cannot open file '%s' ");
 }
 

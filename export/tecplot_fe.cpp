@@ -37,7 +37,7 @@ namespace {
 // processes of a block-mode run apart.
 std::FILE* openCellFile(char* name, std::size_t size) {
   if (numberedOutput()) return createNumbered(name, size, "tec3_", nullptr, 5, ".dat");
-  processFileName(name, size, "tecplfe", ".dat");
+  std::snprintf(name, size, "%s", plainViewerFileName(ViewerFile::TecplotCells).c_str());
   return openOrStop(name, "cannot open file '%s' ");
 }
 

@@ -354,6 +354,11 @@ void reportDivergence() {
   OutputOption = 91;
   LastBedresFileName[0] = '\0';
   writeResults();
+  // A numbered plan view is named once its write has given it its number.
+  if (const std::string written = writtenPlanViewFile(); plan.empty() && !written.empty()) {
+    FlowStopReason = divergenceReason(c, written);
+    logWrite("Please look at the %s file to find out where the problem is\n\n", written.c_str());
+  }
   if (writeFileAsked(kWriteResultFile))
     logWrite("The flow field of the diverged solution is in the file '%s'; the restart file is kept\n",
              LastResultFileName);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 #include "common/input_file.h"
@@ -94,9 +95,22 @@ void checkValues(std::FILE* f, std::initializer_list<double> values, const char*
 
 }  // namespace
 
+namespace {
+
+// The bed of a diverged solution goes beside the restart file, never over it.
+const char* bedresExtension() { return WritingDivergedField ? ".diverged" : ".t"; }
+
+}  // namespace
+
+std::string plainBedresFileName() {
+  if (numberedOutput()) return "";
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "bedres", bedresExtension());
+  return name;
+}
+
 void writeBedres() {
-  // The bed of a diverged solution goes beside the restart file, never over it.
-  const ResultOutput output{"bedres", WritingDivergedField ? ".diverged" : ".t", "bedres.", "bedres.mpi%d.", 4, ""};
+  const ResultOutput output{"bedres", bedresExtension(), "bedres.", "bedres.mpi%d.", 4, ""};
   char name[FileNameSize];
   std::FILE* f = openResultOutput(name, sizeof name, output, "cannot open file '%s' ");
 

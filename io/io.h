@@ -108,10 +108,12 @@ inline char LastBedresFileName[96] = {0};
 // tells who calls and changes nothing.
 void writeResultFile(int caller);
 
-// A directory standing at the name of the flow result file that letter M
-// will write is refused at the start (-3, the status text of the writer and
-// the reason), not after the whole computation.
-void refuseResultFileOverDirectory();
+// The names under which the flow result file and the bed file are written
+// when they are not numbered (P 10, P 15), as the writers give them now;
+// empty when they are numbered. The start of a run checks them before it
+// computes.
+std::string plainResultFileName();
+std::string plainBedresFileName();
 
 // Writes the profiles at the points of the "interpol" file: interres, and
 // interres14, ParaView2c.vtk and ParaView2cc.vtk when F 48 asks for them. A

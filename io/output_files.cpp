@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/output_file.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
 #include "model/params.h"
@@ -57,9 +58,10 @@ void stopOnOpen(const char* status, const char* name) {
   std::snprintf(StatusText, sizeof StatusText, status, name);
   updateStatus();
   const std::string quoted = std::string("'") + name + "'";
+  const std::string advice = readOnlyAdvice(name);
   if (std::strstr(StatusText, quoted.c_str()))
-    stopRun(-3, "%s(%s)\n", StatusText, std::strerror(error));
-  stopRun(-3, "%s(%s: %s)\n", StatusText, quoted.c_str(), std::strerror(error));
+    stopRun(-3, "%s(%s)%s\n", StatusText, std::strerror(error), advice.c_str());
+  stopRun(-3, "%s(%s: %s)%s\n", StatusText, quoted.c_str(), std::strerror(error), advice.c_str());
 }
 
 bool numberedOutput() { return ResultInterval != 0 || DebugResultIter != 0; }

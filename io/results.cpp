@@ -355,12 +355,9 @@ void writeResultFile(int /*caller: changes nothing*/) {
     f = openOrStop(name, "cannot open file 'result' ", binary);
   } else if (numberedOutput()) {
     f = createNumbered(name, sizeof name, "result.", "result.mpi%d.", 4, "", binary);
-  } else if (binary) {
-    processFileName(name, sizeof name, "resultb", WritingDivergedField ? ".diverged" : "");
-    f = openOrStop(name, "cannot open file 'result' ", true);
   } else {
-    processFileName(name, sizeof name, "result", WritingDivergedField ? ".diverged" : "");
-    f = openOrStop(name, "cannot open file '%s' ");
+    std::snprintf(name, sizeof name, "%s", plainResultFileName().c_str());
+    f = openOrStop(name, binary ? "cannot open file 'result' " : "cannot open file '%s' ", binary);
   }
   if (binary)
     writeBinary(f);
@@ -370,17 +367,11 @@ void writeResultFile(int /*caller: changes nothing*/) {
   std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", name);
 }
 
-void refuseResultFileOverDirectory() {
-  bool letterM = false;
-  for (int p = 0; p <= 9; ++p) letterM = letterM || RunChoice[p] == 'M';
-  if (!letterM || !writeFileAsked(kWriteResultFile) || numberedOutput()) return;
-  const bool binary = binaryResult();
+std::string plainResultFileName() {
+  if (numberedOutput()) return "";
   char name[FileNameSize];
-  processFileName(name, sizeof name, binary ? "resultb" : "result", "");
-  struct stat st;
-  if (lstat(name, &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  errno = EISDIR;
-  stopOnOpen(binary ? "cannot open file 'result' " : "cannot open file '%s' ", name);
+  processFileName(name, sizeof name, binaryResult() ? "resultb" : "result", WritingDivergedField ? ".diverged" : "");
+  return name;
 }
 
 void readResultFile() {

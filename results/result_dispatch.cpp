@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/replace_file.h"
@@ -43,10 +45,11 @@ int firstCell() { return FirstCell < 1 ? 1 : FirstCell; }
 
 // ---- Tuplo point file --------------------------------------------------------
 
+const ResultOutput TuploFile{"TuploPkt", ".dat", "tuplo_", "tuplo_mpi%d_", 5, ".dat"};
+
 void writeTuplo() {
   char name[FileNameSize];
-  std::FILE* f = openResultOutput(name, sizeof name, {"TuploPkt", ".dat", "tuplo_", "tuplo_mpi%d_", 5, ".dat"},
-                                  "cannot open file 'TuploPtk.dat' ");
+  std::FILE* f = openResultOutput(name, sizeof name, TuploFile, "cannot open file 'TuploPtk.dat' ");
   for (int c = 1; c <= NoCells; ++c)
     std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %le\n", Cxcenter[c], Cycenter[c], Czcenter[c], U[c], V[c],
                  W[c], Pres[c], Ck[c], Ceps[c], Cgamma[c], conc[0][c]);
@@ -55,9 +58,13 @@ void writeTuplo() {
 
 // ---- beddata.sim and the dromek outline ----------------------------------------
 
+constexpr const char* BeddataStem = "beddata";
+constexpr const char* DromekStem = "dromek";
+constexpr const char* HabitatStem = "habitat";
+
 void writeBeddata() {
   char name[FileNameSize];
-  processFileName(name, sizeof name, "beddata", ".sim");
+  processFileName(name, sizeof name, BeddataStem, ".sim");
   std::FILE* f = openReplacementOrStop(name);
   for (int c = 1; c <= NoCells; ++c)
     if (isBottom(c)) std::fprintf(f, "%lf %lf %lf\n", Cxcenter[c], Cycenter[c], Czcenter[c] - Ckdist[c]);
@@ -66,7 +73,7 @@ void writeBeddata() {
 
 void writeDromek() {
   char name[FileNameSize];
-  processFileName(name, sizeof name, "dromek", "");
+  processFileName(name, sizeof name, DromekStem, "");
   std::FILE* f = openReplacementOrStop(name);
   for (int c = 1; c <= NoCells; ++c) {
     if (!isBottom(c)) continue;
@@ -131,7 +138,7 @@ bool writeHabitat() {
   }
 
   char name[FileNameSize];
-  processFileName(name, sizeof name, "habitat", "");
+  processFileName(name, sizeof name, HabitatStem, "");
   std::FILE* f = openReplacementOrStop(name);
   std::fprintf(f, "Depth (m), area (m2), velocity (m/s), area(m2)\n");
   for (int k = 0; k < 20; ++k)
@@ -207,9 +214,105 @@ bool bedresPossible() {
          Bformheight.allocated() && BSedDistrib.allocated();
 }
 
+bool tecplotPlanAsked() {
+  return asked(kWriteTecplotPlan,
+               {kOutputTecplotPlan, kOutputTecplotPlanAndFE, kOutputTecplotPlan2, kOutputTecplotPlanAndFE2});
+}
+bool tecplotFEAsked() {
+  return asked(kWriteTecplotFE, {kOutputTecplotPlanAndFE, kOutputTecplotFE, kOutputTecplotPlanAndFE2, kOutputTecplotFE2});
+}
+bool paraView3DAsked() { return asked(kWriteParaView3D, {kOutputParaView3D, kOutputParaView3D2}); }
+bool paraViewPlanAsked() { return asked(kWriteParaViewPlan, {kOutputParaViewPlan, kOutputParaViewPlan2}); }
+bool tuploAsked() { return asked(kWritePointFile, {kOutputPointFile}); }
+bool beddataAsked() { return asked(kWriteBeddata, {kOutputBeddata}); }
+bool dromekAsked() { return asked(kWriteDromek, {kOutputDromek}); }
+bool habitatAsked() { return writeFileSet(kWriteHabitat) || OutputOption == kOutputHabitat; }
+
+std::string processName(const char* stem, const char* extension) {
+  char name[FileNameSize];
+  processFileName(name, sizeof name, stem, extension);
+  return name;
+}
+
+// The files that writeResults writes under a name of their own, as it would
+// write them now. Numbered files never replace one, and the files of one
+// block or of the interpol points depend on what the run reads.
+std::vector<std::string> plainResultNames() {
+  std::vector<std::string> names;
+  auto add = [&names](bool wanted, const std::string& name) {
+    if (wanted && !name.empty()) names.push_back(name);
+  };
+  add(writeFileAsked(kWriteResultFile), plainResultFileName());
+  add(tecplotPlanAsked(), plainViewerFileName(ViewerFile::TecplotPlan));
+  add(tecplotFEAsked(), plainViewerFileName(ViewerFile::TecplotCells));
+  add(paraView3DAsked(), plainViewerFileName(ViewerFile::ParaView3D));
+  add(paraViewPlanAsked(), plainViewerFileName(ViewerFile::ParaViewPlan));
+  add(tuploAsked() && !numberedOutput(), processName(TuploFile.stem, TuploFile.extension));
+  add(beddataAsked(), processName(BeddataStem, ".sim"));
+  add(dromekAsked(), processName(DromekStem, ""));
+  add(writeFileSet(kWriteBedres), plainBedresFileName());
+  add(habitatAsked(), processName(HabitatStem, ""));
+  return names;
+}
+
 }  // namespace
 
-std::string nextPlanViewFile() { return paraView2DFileName(1, 0); }
+void refuseKeptResultNames() {
+  bool writesResults = false;
+  for (int p = 0; p <= 9; ++p)
+    writesResults = writesResults || (RunChoice[p] != '\0' && std::strchr("MSW", RunChoice[p]) != nullptr);
+  if (!writesResults) return;
+  for (const std::string& name : plainResultNames()) {
+    const int refused = replaceableOutput(name.c_str());
+    if (refused == 0) continue;
+    errno = refused;
+    stopOnOpen("cannot open file '%s' ", name.c_str());
+  }
+}
+
+std::string writtenPlanViewFile() { return LastPlanViewFileName; }
+
+std::string nextPlanViewFile() {
+  // A numbered plan takes the number of its write, which is known once the
+  // write has placed its files.
+  if (plainViewerFileName(ViewerFile::ParaViewPlan).empty()) return "";
+  return paraView2DFileName(1, 0);
+}
+
+namespace {
+
+// Every file of one write, in the order of the switch table. Returns false
+// when a diagnostic file ended the writing early.
+bool writeResultFiles() {
+  if (writeFileAsked(kWriteResultFile)) writeResultFile(1);
+  if (tecplotPlanAsked()) writeTecplot2D(1, 0);
+  if (asked(kWriteTecplotPlanPerBlock, {kOutputTecplotPlanPerBlock}))
+    for (int b = 1; b <= NoBlocks; ++b) writeTecplot2D(1, b);
+  if (tecplotFEAsked()) writeTecplotFE(1);
+  if (paraView3DAsked()) writeParaView3D(1);
+  if (paraViewPlanAsked()) writeParaView2D(1, 0);
+  if (asked(kWriteParaViewPlanPerBlock, {kOutputParaViewPlanPerBlock}))
+    for (int b = 1; b <= NoBlocks; ++b) writeParaView2D(1, b);
+  if (tuploAsked()) writeTuplo();
+  if (beddataAsked()) writeBeddata();
+  // Position 10 is the profile kind that the profile writer reads itself.
+  writeInterpolatedResults(1);
+  if (dromekAsked()) writeDromek();
+  if (bedresPossible()) writeBedres();
+  // A diagnostic file that cannot be created ends the writing here.
+  if (habitatAsked())
+    if (!writeHabitat()) return false;
+  bool slopingWritten = false;
+  if (writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction) {
+    if (!writeSlopingFraction()) return false;
+    slopingWritten = true;
+  }
+  if (writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck)
+    if (!writeDischargeCheck(slopingWritten)) return false;
+  return true;
+}
+
+}  // namespace
 
 void writeResults() {
   // An empty result would replace a restart file with nothing.
@@ -217,35 +320,17 @@ void writeResults() {
     stopRun(-1, "Error: the grid has no cells (see the grid generation above): no result file is written\n");
   WritingFlag = 1;
   readInterpolPoints();
-
-  if (writeFileAsked(kWriteResultFile)) writeResultFile(1);
-  if (asked(kWriteTecplotPlan,
-            {kOutputTecplotPlan, kOutputTecplotPlanAndFE, kOutputTecplotPlan2, kOutputTecplotPlanAndFE2}))
-    writeTecplot2D(1, 0);
-  if (asked(kWriteTecplotPlanPerBlock, {kOutputTecplotPlanPerBlock}))
-    for (int b = 1; b <= NoBlocks; ++b) writeTecplot2D(1, b);
-  if (asked(kWriteTecplotFE, {kOutputTecplotPlanAndFE, kOutputTecplotFE, kOutputTecplotPlanAndFE2, kOutputTecplotFE2}))
-    writeTecplotFE(1);
-  if (asked(kWriteParaView3D, {kOutputParaView3D, kOutputParaView3D2})) writeParaView3D(1);
-  if (asked(kWriteParaViewPlan, {kOutputParaViewPlan, kOutputParaViewPlan2})) writeParaView2D(1, 0);
-  if (asked(kWriteParaViewPlanPerBlock, {kOutputParaViewPlanPerBlock}))
-    for (int b = 1; b <= NoBlocks; ++b) writeParaView2D(1, b);
-  if (asked(kWritePointFile, {kOutputPointFile})) writeTuplo();
-  if (asked(kWriteBeddata, {kOutputBeddata})) writeBeddata();
-  // Position 10 is the profile kind that the profile writer reads itself.
-  writeInterpolatedResults(1);
-  if (asked(kWriteDromek, {kOutputDromek})) writeDromek();
-  if (bedresPossible()) writeBedres();
-  // A diagnostic file that cannot be created ends the writing here.
-  if (writeFileSet(kWriteHabitat) || OutputOption == kOutputHabitat)
-    if (!writeHabitat()) return;
-  bool slopingWritten = false;
-  if (writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction) {
-    if (!writeSlopingFraction()) return;
-    slopingWritten = true;
-  }
-  if (writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck)
-    if (!writeDischargeCheck(slopingWritten)) return;
+  // The numbered files of this write (P 10, P 15) take one number, the
+  // first that is free for all of them: result.N goes with bedres.N.
+  LastPlanViewFileName[0] = '\0';
+  beginNumberedSet();
+  const bool whole = writeResultFiles();
+  const char* reason = "";
+  if (!placeNumberedSet(&reason))
+    stopRun(-3, "Error: could not put the numbered result files of this write in place (%s)\n", reason);
+  for (char* name : {LastResultFileName, LastBedresFileName, LastPlanViewFileName})
+    placedNumberedName(name, sizeof LastResultFileName);
+  if (!whole) return;
 
   std::snprintf(StatusText, sizeof StatusText, "have written result file  ");
   updateStatus();

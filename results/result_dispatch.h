@@ -9,8 +9,19 @@ namespace quelm {
 
 void writeResults();  // letter M
 
+// Before a run computes: when its task letters write results (M, W, S),
+// every file that writeResults would write under a name of its own (the
+// result, bedres.t, the viewer files of the whole grid, ...) is looked at,
+// and a directory or a file the run must keep (made read-only) at such a
+// name ends the run with -3 naming it, not after the computation.
+void refuseKeptResultNames();
+
 // The ParaView plan-view file that writeResults writes next for F 48 = 91,
-// as the divergence report asks; empty when it writes none.
+// as the divergence report asks; empty when it writes none, or when P 10
+// numbers it (its number is known after the write: LastPlanViewFileName).
 std::string nextPlanViewFile();
+// The plan view of the whole grid that the last writeResults wrote; empty
+// when it wrote none.
+std::string writtenPlanViewFile();
 
 }  // namespace quelm

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,17 @@ int waitForExit(pid_t pid) {
   return static_cast<signed char>(WEXITSTATUS(status));
 }
 
+// A run that holds `dir` (its task letters again and again, until it is
+// stopped), once it has read its control file.
+pid_t startHoldingRun(const CaseDir& dir) {
+  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+  const pid_t pid = startEngineChild(dir);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pid > 0 && !claimHas(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return pid;
+}
+
 const std::string Refusal = "Error: another run in this folder is writing the log 'rezizo.mpi1'";
 
 struct LogChange {
@@ -53,13 +65,8 @@ class OneRunPerFolder : public ::testing::TestWithParam<LogChange> {};
 
 TEST_P(OneRunPerFolder, ASecondRunEndsBeforeItWritesAFile) {
   CaseDir dir;
-  // The task letters again and again, until the run is stopped.
-  test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
-  const pid_t first = startEngineChild(dir);
+  const pid_t first = startHoldingRun(dir);
   ASSERT_GT(first, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!claimHas(dir.read("rezizo.mpi1"), "In kread") && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const std::string change = std::string("cd '") + dir.path().string() + "' && " + GetParam().command;
   ASSERT_EQ(std::system(change.c_str()), 0) << change;
 
@@ -116,6 +123,72 @@ TEST(FolderLock, ALockThatCannotBeMadeEndsTheRun) {
   EXPECT_EQ(run.exitCode, -3);
   EXPECT_TRUE(claimHas(run.errors, "Error: cannot make the lock file 'rezizo.lock' of this folder (Is a directory)"))
       << run.errors;
+  // Without the lock the run cannot tell whether the folder is another
+  // run's: it writes no file there, its log included.
+  EXPECT_FALSE(dir.exists("rezizo.mpi1"));
+}
+
+std::set<std::string> folderNames(const CaseDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename());
+  return names;
+}
+
+// Ends `pid` with SIGTERM `delay` after it was started, and gives how it
+// ended: its status, or -1000 - the signal that killed it.
+int stopAfter(pid_t pid, std::chrono::steady_clock::time_point started, std::chrono::microseconds delay) {
+  std::this_thread::sleep_until(started + delay);
+  kill(pid, SIGTERM);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -2000;
+  return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
+}
+
+// A stop signal at any moment of a run's start: a second run writes nothing
+// into the folder that another run holds (the stop line used to reach the
+// holder's log), and a run alone leaves no log without the lock beside it.
+// The moments are spread over the time a refused second run takes.
+TEST(FolderLock, AStopDuringTheStartWritesNoFileOfAnotherRun) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "dozens of starts: the optimised build runs this case";
+#endif
+  CaseDir dir;
+  const pid_t first = startHoldingRun(dir);
+  ASSERT_GT(first, 0);
+  kill(first, SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string firstLog = dir.read("rezizo.mpi1");
+  const std::set<std::string> names = folderNames(dir);
+
+  auto started = std::chrono::steady_clock::now();
+  const pid_t timed = startEngineChild(dir);
+  ASSERT_EQ(waitForExit(timed), -1);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  constexpr int Starts = 40;
+  int stoppedByHandler = 0;
+  for (int n = 0; n < Starts; ++n) {
+    started = std::chrono::steady_clock::now();
+    const pid_t second = startEngineChild(dir);
+    ASSERT_GT(second, 0);
+    const int ended = stopAfter(second, started, span * n / Starts);
+    EXPECT_TRUE(ended == -1 || ended == -30 || ended == -1000 - SIGTERM) << ended;
+    stoppedByHandler += ended == -30;
+    EXPECT_EQ(dir.read("rezizo.mpi1"), firstLog) << "start " << n;
+    EXPECT_EQ(folderNames(dir), names) << "start " << n;
+  }
+  kill(first, SIGCONT);
+  kill(first, SIGTERM);
+  waitForExit(first);
+  RecordProperty("stopped_by_the_handler", stoppedByHandler);
+
+  for (int n = 0; n < Starts / 2; ++n) {
+    CaseDir alone;
+    test::writeFixtureChannel(alone, "UHM", "F 20 1000000\n");
+    started = std::chrono::steady_clock::now();
+    const int ended = stopAfter(startEngineChild(alone), started, span * n / (Starts / 2));
+    EXPECT_TRUE(ended == -30 || ended == -1000 - SIGTERM) << ended;
+    EXPECT_TRUE(!alone.exists("rezizo.mpi1") || alone.exists(FolderLockName)) << "start " << n;
+  }
 }
 
 }  // namespace

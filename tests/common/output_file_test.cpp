@@ -71,6 +71,44 @@ TEST(OutputFile, DirectoryAtTheNameIsRefusedWithItsReason) {
   EXPECT_TRUE(fs::is_directory("log"));
 }
 
+// One rule for every output, whether written in place (started anew) or
+// replaced by rename: a file that its owner made read-only is kept, even
+// for root (the mode bits count), and any other file gives its new content
+// the permissions it had, the umask not applied.
+TEST(OutputFile, ReadOnlyIsKeptAndOtherPermissionsStay) {
+  const struct {
+    mode_t mode;
+    bool kept;
+  } cases[] = {{0666, false}, {0660, false}, {0644, false}, {0600, false}, {0444, true}, {0400, true}, {0000, true}};
+  const mode_t oldMask = umask(022);
+  for (const auto& c : cases)
+    for (const bool replaced : {false, true}) {
+      CaseDir work;
+      test::InDir in(work);
+      work.write("out", "old\n");
+      chmod("out", c.mode);
+      errno = 0;
+      std::FILE* f = replaced ? openReplacement("out") : openOutputFile("out", OutputStart::Anew);
+      const std::string what = std::to_string(c.mode) + (replaced ? " replaced" : " in place");
+      if (c.kept) {
+        EXPECT_EQ(f, nullptr) << what;
+        EXPECT_EQ(errno, EACCES) << what;
+        EXPECT_EQ(replaceableOutput("out"), EACCES) << what;
+        EXPECT_NE(readOnlyAdvice("out").find("is read-only and is kept"), std::string::npos) << what;
+      } else {
+        ASSERT_NE(f, nullptr) << what << ": " << std::strerror(errno);
+        std::fputs("new\n", f);
+        EXPECT_TRUE(replaced ? commitReplacement(f) : closeOutputFile(f)) << what;
+        EXPECT_EQ(replaceableOutput("out"), 0) << what;
+      }
+      EXPECT_EQ(work.read("out"), c.kept ? "old\n" : "new\n") << what;
+      struct stat st;
+      ASSERT_EQ(stat("out", &st), 0) << what;
+      EXPECT_EQ(st.st_mode & 0777, c.mode) << what;
+    }
+  umask(oldMask);
+}
+
 TEST(ReplacementTemporaries, OnlyTheProgramsOwnOutputsAreItsTemporaries) {
   const struct {
     const char* name;

@@ -5,9 +5,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/replace_file.h"
 #include "io/io.h"
@@ -69,6 +71,50 @@ TEST_F(ReplaceFile, NewContentAppearsWholeWithThePermissionsOfTheOldFile) {
   ASSERT_EQ(stat((dir_.path() / "grid").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_TRUE(onlyFile(dir_, "grid"));
+}
+
+// The numbered files of one set share one number: the first that is free
+// for all their families. Where every family starts free, each takes the
+// number it would take alone, as a write outside a set does.
+TEST_F(ReplaceFile, NumberedFilesOfOneSetShareTheFirstNumberFreeForAll) {
+  const struct {
+    const char* name;
+    std::vector<std::string> present;
+    std::vector<std::string> families;  // written in this order
+    const char* number;
+  } cases[] = {
+      {"all free", {}, {"result.", "bedres."}, "0000"},
+      {"equal runs", {"result.0000", "bedres.0000"}, {"result.", "bedres."}, "0001"},
+      {"bed behind", {"result.0000", "result.0001", "result.0002", "bedres.0000", "bedres.0001"},
+       {"result.", "bedres."}, "0003"},
+      {"result behind", {"result.0000", "bedres.0000", "bedres.0001", "bedres.0002"}, {"result.", "bedres."}, "0003"},
+      {"a gap in both", {"result.0000", "result.0002", "bedres.0000"}, {"result.", "bedres."}, "0001"},
+      {"one family", {"interres.0000", "interres.0001"}, {"interres."}, "0002"},
+  };
+  for (const auto& c : cases) {
+    test::CaseDir work;
+    test::InDir in(work);
+    for (const std::string& file : c.present) work.write(file, "earlier\n");
+    beginNumberedSet();
+    std::vector<std::array<char, 64>> names(c.families.size());
+    for (std::size_t k = 0; k < c.families.size(); ++k) {
+      std::FILE* f = openNumberedReplacement(names[k].data(), names[k].size(), c.families[k].c_str(), 4, "", 9998);
+      ASSERT_NE(f, nullptr) << c.name;
+      std::fputs("new\n", f);
+      EXPECT_TRUE(commitReplacement(f)) << c.name;
+      // Nothing appears before the set is placed.
+      EXPECT_FALSE(fs::exists(c.families[k] + c.number)) << c.name;
+    }
+    ASSERT_TRUE(placeNumberedSet()) << c.name;
+    for (std::size_t k = 0; k < c.families.size(); ++k) {
+      const std::string expected = c.families[k] + c.number;
+      EXPECT_EQ(work.read(expected), "new\n") << c.name << ": " << expected;
+      placedNumberedName(names[k].data(), names[k].size());
+      EXPECT_EQ(std::string(names[k].data()), expected) << c.name;
+    }
+    for (const std::string& file : c.present) EXPECT_EQ(work.read(file), "earlier\n") << c.name << ": " << file;
+    EXPECT_TRUE(test::noTemporaryFiles(work)) << c.name;
+  }
 }
 
 TEST_F(ReplaceFile, FailedOrDiscardedWriteKeepsTheOldFile) {

@@ -199,7 +199,8 @@ const OutputCase Cases[] = {
        f.work.write("vexlin", "the residuals of an earlier run\n");
        fs::permissions(f.work.path() / "vexlin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
-     "", -3, {"Error, cannot open file 'vexlin' (Permission denied)\n"}, {"rezizo.mpi1"}, {}},
+     "", -3, {"Error, cannot open file 'vexlin' (Permission denied); the file 'vexlin' is read-only and is kept"},
+     {"rezizo.mpi1"}, {}},
     // A side file named by a link whose target is gone was meant to be read.
     {"dangling_link_at_the_time_series",
      [](const Folders& f) {

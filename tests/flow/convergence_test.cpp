@@ -248,6 +248,22 @@ TEST_F(Convergence, NotANumberDiverges) {
   EXPECT_NE(dir_.read("ParaView2.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
 }
 
+// With P 10 the plan view of the diverged field is a numbered file, which
+// takes the number of its write (the first free for the result written with
+// it): the report names the file that write gave it.
+TEST_F(Convergence, DivergenceNamesTheNumberedPlanItWrote) {
+  ScopedValue<int> numbered(ResultInterval, 1);
+  dir_.write("result.0000", "an earlier result\n");
+  setResiduals(0.5, std::numeric_limits<double>::quiet_NaN(), 1e20, 0.1, 0.1, 0.1);
+  EXPECT_EXIT(std::exit(checkConvergence(2) == 1 ? 7 : 8), ::testing::ExitedWithCode(7), "");
+  const std::string text = log();
+  EXPECT_NE(text.find("Please look at the pav2_00001.vtk file to find out where the problem is\n"), std::string::npos)
+      << text;
+  EXPECT_TRUE(dir_.exists("pav2_00001.vtk"));
+  EXPECT_TRUE(dir_.exists("result.0001"));
+  EXPECT_FALSE(dir_.exists("pav2_00000.vtk"));
+}
+
 // F 219 = 3 and a residual above 5e8 that keeps growing: three flushes, each
 // setting the values of the start of the time step back, then the
 // divergence.

@@ -282,5 +282,70 @@ TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), (6 * 121 + 443) * sizeof(double));
 }
 
+// A file the user made read-only is kept, and the run ends -3 naming it:
+// before it computes where the name is known at the start (the result,
+// bedres.t, the viewer files of the whole grid), at the write otherwise (the
+// plan of one block).
+TEST(ResultRun, ReadOnlyOutputsAreKept) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    const char* extra;
+    bool beforeComputing;
+  } cases[] = {
+      {"result", 0444, "", true},
+      {"bedres.t", 0444, "", true},
+      {"ParaView3U.vtk", 0444, "F 48 10\n", true},
+      {"ParaView2.vtk", 0400, "F 48 11\n", true},
+      {"tecplot2_n1.dat", 0444, "F 48 18\n", false},
+  };
+  for (const auto& c : cases) {
+    CaseDir dir;
+    writeFixtureChannel(dir, "UWM", std::string("K 1 5 50000\n") + c.extra);
+    dir.write(c.name, "kept\n");
+    std::filesystem::permissions(dir.path() / c.name, static_cast<std::filesystem::perms>(c.mode));
+    const auto run = runEngine(dir, 1, separateErrorsWithTimeout());
+    EXPECT_EQ(run.exitCode, -3) << c.name << run.errors;
+    EXPECT_EQ(dir.read(c.name), "kept\n") << c.name;
+    EXPECT_NE(run.errors.find(std::string("the file '") + c.name + "' is read-only and is kept"), std::string::npos)
+        << c.name << run.errors;
+    const std::string log = dir.read("rezizo.mpi1");
+    EXPECT_EQ(log.find("Iter:") == std::string::npos, c.beforeComputing) << c.name << log;
+    EXPECT_TRUE(noTemporaryFiles(dir)) << c.name;
+  }
+}
+
+// The numbered files of one write take one number, the first that is free
+// for all of them: after a run stopped between its files (result.0000-0002,
+// bedres.0000-0001), the next write gives result.0003 and bedres.0003.
+TEST(ResultRun, NumberedFilesOfOneWriteShareANumber) {
+  const struct {
+    std::vector<std::string> present;
+    const char* number;
+  } cases[] = {
+      {{}, "0000"},
+      {{"result.0000", "result.0001", "result.0002", "bedres.0000", "bedres.0001"}, "0003"},
+      {{"result.0000", "bedres.0000", "bedres.0001"}, "0002"},
+  };
+  for (const auto& c : cases) {
+    CaseDir dir;
+    writeFixtureChannel(dir, "UM", "P 10 1\n");
+    for (const std::string& name : c.present) dir.write(name, "earlier\n");
+    const auto run = runEngine(dir);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    for (const char* family : {"result.", "bedres."}) {
+      const std::string name = std::string(family) + c.number;
+      EXPECT_TRUE(dir.exists(name) && dir.read(name) != "earlier\n") << name;
+    }
+    for (const std::string& name : c.present) EXPECT_EQ(dir.read(name), "earlier\n") << name;
+    int numbered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      numbered += name.rfind("result.0", 0) == 0 || name.rfind("bedres.0", 0) == 0;
+    }
+    EXPECT_EQ(numbered, static_cast<int>(c.present.size()) + 2) << c.number;
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test

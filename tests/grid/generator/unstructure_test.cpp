@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/scoped.h"
 #include "control/control.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
@@ -429,10 +430,11 @@ TEST_F(Generator, PrologueResetsTheOldGridAndComputesTheF94Thresholds) {
   EXPECT_DOUBLE_EQ(m_armap[3][3], 1.0);
 }
 
-TEST_F(Generator, BlockModeWithoutF209IsWarnedAndPausesDoNotWait) {
+TEST_F(Generator, BlockModeWithoutF209IsNotedAndPausesDoNotWait) {
   GridAlgorithm = 0;
   placeThreeByTwo();
   MpiBlock = 2;
+  ScopedValue<int> chain(NoProcesses, 2);
   PauseFlag = 1;
   Blocks[1].nestLevel = 2;
   EXPECT_EQ(Unstructure(), 1);
@@ -440,7 +442,12 @@ TEST_F(Generator, BlockModeWithoutF209IsWarnedAndPausesDoNotWait) {
   EXPECT_EQ(MaxNestKind, 2);
   EXPECT_STREQ(StatusText, "PauseFlag = 1");
   const std::string text = log();
-  EXPECT_NE(text.find("Error: the F 209 data set has to be used when generating mpi grids\n"), std::string::npos);
+  // A note, not an error: the chain's answer does not depend on F 209
+  // where its blocks are equally deep.
+  EXPECT_EQ(text.find("F 209 data set"), std::string::npos);
+  EXPECT_NE(text.find("Note: without F 209 the grid generator of this process counts the layers of a column "
+                      "against the greatest depth of its own block"),
+            std::string::npos);
   EXPECT_NE(text.find("PauseFlag = 1: a batch run does not wait"), std::string::npos);
 }
 
