@@ -83,7 +83,8 @@ std::string stalledSurfaceRemedy() {
                   "computes: more iterations, a restart from the results or fewer updates (%s) repeat the cycle; "
                   "take a relaxation of 1 or less (the default is 0.1)",
                   SurfaceRefRelax, SurfaceMethodChoice.code, interval);
-  else if (cornerMeanMethod(SurfaceMethodChoice.method) && steadySurfaceDisagrees(FlowSolverChoice != FlowSolver::Coupled))
+  else if (cornerMeanMethod(SurfaceMethodChoice.method) &&
+           steadySurfaceDisagrees(FlowSolverChoice != FlowSolver::Coupled))
     std::snprintf(text, sizeof text,
                   "More iterations, a restart from the results, a smaller G 6 relaxation or fewer updates (%s) "
                   "leave the surface where F 36 = %d puts it, off its pressures%s",

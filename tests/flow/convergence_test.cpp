@@ -580,8 +580,9 @@ TEST_F(Convergence, StalledMovingSurfaceEndSaysWhatHoldsItAndWhatHelps) {
   ScopedValue<int> update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0), limit(iterGlobalMax, 2000);
   ScopedValue<double> relax(SurfaceRefRelax, SurfaceRefRelax), change(LastSurfaceChange, 0),
       departure(LastSurfaceDeparture, 0);
-  ScopedValue<int> changeI(LastSurfaceChangeI, BoxBlock{}.iFirst - 1), changeJ(LastSurfaceChangeJ, BoxBlock{}.jFirst + 1),
-      departureI(LastSurfaceDepartureI, BoxBlock{}.iFirst), departureJ(LastSurfaceDepartureJ, BoxBlock{}.jFirst + 1);
+  const BoxBlock box;
+  ScopedValue<int> changeI(LastSurfaceChangeI, box.iFirst - 1), changeJ(LastSurfaceChangeJ, box.jFirst + 1),
+      departureI(LastSurfaceDepartureI, box.iFirst), departureJ(LastSurfaceDepartureJ, box.jFirst + 1);
   TimeStep = 1e-20;
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
@@ -617,9 +618,11 @@ TEST_F(Convergence, StalledMovingSurfaceEndSaysWhatHoldsItAndWhatHelps) {
 TEST_F(Convergence, ResidualsBelowTheLimitSayWhatHoldsTheRun) {
   ScopedValue<int> update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0), limit(iterGlobalMax, 2000);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
-  ScopedValue<double> change(LastSurfaceChange, kNoSurfaceUpdateYet), departure(LastSurfaceDeparture, kNoSurfaceUpdateYet);
-  ScopedValue<int> changeI(LastSurfaceChangeI, BoxBlock{}.iFirst), changeJ(LastSurfaceChangeJ, BoxBlock{}.jFirst),
-      departureI(LastSurfaceDepartureI, BoxBlock{}.iFirst + 1), departureJ(LastSurfaceDepartureJ, BoxBlock{}.jFirst);
+  ScopedValue<double> change(LastSurfaceChange, kNoSurfaceUpdateYet),
+      departure(LastSurfaceDeparture, kNoSurfaceUpdateYet);
+  const BoxBlock box;
+  ScopedValue<int> changeI(LastSurfaceChangeI, box.iFirst), changeJ(LastSurfaceChangeJ, box.jFirst),
+      departureI(LastSurfaceDepartureI, box.iFirst + 1), departureJ(LastSurfaceDepartureJ, box.jFirst);
   test::useSurfaceMethod(2);
   TimeStep = 1e-20;
   beginFlowReport();
