@@ -199,11 +199,10 @@ int endUncorrectedSurface() {
   logWrite("Warning: not converged. The flow has converged and the surface no longer moves (its last update moved "
            "no level by more than %g mm), but it stands %.3g m from the level the top-cell pressures give it in "
            "%s, more than the %g m of a settled surface, and %d updates of F 36 = %d have not brought "
-           "it a tenth closer: the method does not correct that part of the surface. F 36 = 2 moves every level by "
-           "its own pressure (docs/free-surface.md)\n",
+           "it a tenth closer: the method does not correct that part of the surface%s\n",
            kSettledSurfaceChange * 1000, std::fabs(LastSurfaceDeparture),
            columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(),
-           kSurfaceAgreement, kUncorrectedUpdates, SurfaceMethodChoice.code);
+           kSurfaceAgreement, kUncorrectedUpdates, SurfaceMethodChoice.code, uncorrectedSurfaceRemedy().c_str());
   setStatusText("Surface not corrected  ");
   WaterFlowFlag = 0;
   FlowEndedUnconverged = true;
@@ -259,6 +258,7 @@ int checkConvergence(int innerIter) {
     return 1;
   }
 
+  if (innerIter == InnerIterMax) noteSurfaceHoldsRun(Iter, largest);
   if (MpiBlock == 0 && innerIter == InnerIterMax && surfaceLeftUncorrected(largest)) return endUncorrectedSurface();
 
   if (MaxFlush > 0 && largest > 5e8 && largest > LargestResidualPrev && FlushCount < MaxFlush) {

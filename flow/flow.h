@@ -284,6 +284,26 @@ void logResidualLine();
 // computation says it too.
 void watchResidualStall(int iter, double largest);
 
+// Why a steady run whose flow's residuals are below kFlowConvergedBelow is
+// not converged on its moving surface: the tests of the settled surface
+// that fail (no update yet, a level still moving, the surface off its
+// top-cell pressures), each with where and by how much. Empty when the
+// surface passes them or does not move. `referenceCellCounts` as for
+// steadySurfaceStillMoving (flow/steady_surface_schedule.h).
+std::string surfaceHoldText(bool referenceCellCounts = true);
+
+// Called with the largest residual of a steady outer iteration that did not
+// converge: when the flow's residuals are below kFlowConvergedBelow and the
+// surface holds the run (surfaceHoldText), the log says so, once for each
+// test that holds it in a flow computation.
+void noteSurfaceHoldsRun(int iter, double largest);
+
+// For a steady run whose settled surface stands off its pressures and whose
+// method does not correct it: ": F 36 = ... ; try one of them" naming the
+// methods measured to converge where the run's method ended so, or empty
+// when none has been measured.
+std::string uncorrectedSurfaceRemedy();
+
 // After a flow computation: the last iteration, its residuals and how the
 // computation ended; a warning (and FlowEndedUnconverged) when a steady
 // computation reached its iteration limit unconverged.

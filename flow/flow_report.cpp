@@ -50,52 +50,81 @@ bool relaxesLevelChange(SurfaceMethod method) {
   }
 }
 
+// The methods that move each surface corner to the mean of what the
+// pressures of the columns around it ask for: the corner correction of
+// F 36 = 0 and 2 and the level field of F 36 = 10. A column's top then
+// stands at the mean of its corners, each a mean over the columns around
+// it, so where the level bends sharply along a bank (the end of a
+// contraction) a column stands off its own pressure by a share of that
+// bend, and no number of updates takes it closer.
+bool cornerMeanMethod(SurfaceMethod method) {
+  return method == SurfaceMethod::ReferenceCell || method == SurfaceMethod::PressureCorrection ||
+         method == SurfaceMethod::LevelFromPressure;
+}
+
 // What helps a run whose residuals stalled with its surface moving: every
 // update raises them and they fall back no lower, so more iterations or a
-// restart from the results only repeat the cycle. A relaxation above 1
-// moves each level past its own change, so the surface swings from side to
-// side however long the flow settles between updates: only a smaller
-// relaxation helps. Otherwise F 36 = 2, which moves every level by its own
-// pressure, or smaller or fewer moves.
+// restart from the results only repeat the cycle. Only what was measured
+// to end such a stall is advised (docs/free-surface.md): a relaxation above
+// 1 moves each level past its own change, so the surface swings from side
+// to side however long the flow settles between updates, and a relaxation
+// of 1 or less ends it. A corner-mean method whose surface stands off its
+// pressures cannot come closer (above): on a channel narrowing to 0.6 of its
+// width F 36 = 2 cycled so for 6000 iterations, a smaller relaxation, fewer
+// updates (F 105) and F 94 cycled as well, and F 36 = 4, 7 and 8 converged.
+// No setting has been measured to end the other stalls.
 std::string stalledSurfaceRemedy() {
   // F 36 = 0 updates every K 1 second-value iterations, the others every F 105.
   const char* interval = SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell ? "K 1 second value" : "F 105";
-  char text[400];
+  char text[500];
   if (relaxesLevelChange(SurfaceMethodChoice.method) && SurfaceRefRelax > 1)
     std::snprintf(text, sizeof text,
                   "The G 6 relaxation of %g is above 1, so every update moves the levels past the change F 36 = %d "
                   "computes: more iterations, a restart from the results or fewer updates (%s) repeat the cycle; "
                   "take a relaxation of 1 or less (the default is 0.1)",
                   SurfaceRefRelax, SurfaceMethodChoice.code, interval);
-  else if (SurfaceMethodChoice.method == SurfaceMethod::PressureCorrection)
+  else if (cornerMeanMethod(SurfaceMethodChoice.method) &&
+           steadySurfaceDisagrees(FlowSolverChoice != FlowSolver::Coupled))
     std::snprintf(text, sizeof text,
-                  "More iterations or a restart from the results repeat the cycle: move the surface less at a time "
-                  "(G 6 relaxation) or less often (%s)",
-                  interval);
+                  "More iterations, a restart from the results, a smaller G 6 relaxation or fewer updates (%s) "
+                  "leave the surface where F 36 = %d puts it, off its pressures%s",
+                  interval, SurfaceMethodChoice.code, uncorrectedSurfaceRemedy().c_str());
   else
     std::snprintf(text, sizeof text,
-                  "More iterations or a restart from the results repeat the cycle: let the surface settle with "
-                  "F 36 = 2, or move it less at a time (G 6 relaxation) or less often (%s)",
-                  interval);
+                  "More iterations or a restart from the results repeat the cycle; no setting has been measured to "
+                  "end it (docs/free-surface.md)");
   return text;
 }
 
-// The level-change equations of F 36 = 4 and 7 move every column towards
-// the level its top-cell pressures give it; on surveyed beds where the
-// corner correction of another method leaves a column away from it, they
-// converge. Said when the run used neither.
-const char* correctingMethodsAdvice() {
-  const SurfaceMethod m = SurfaceMethodChoice.method;
-  if (m == SurfaceMethod::FroudeWeighted || m == SurfaceMethod::PressureGradient) return "";
-  return ": F 36 = 4 (the Froude-weighted level-change equation) or F 36 = 7 (the pressure-gradient level-change "
-         "equation) moves every column to the level its pressures give it; try one of them";
+// Why the flow's residuals came below the limit and the run went on, for
+// the stall line: where the lows were, and which tests of the surface held.
+std::string stalledSurfaceHold() {
+  char text[700];
+  if (!(Stall.markLevel < kFlowConvergedBelow)) {
+    std::snprintf(text, sizeof text, "The flow's residuals did not come below %g between the updates. ",
+                  kFlowConvergedBelow);
+    return text;
+  }
+  const std::string hold = surfaceHoldText(FlowSolverChoice != FlowSolver::Coupled);
+  if (hold.empty()) return "";
+  std::snprintf(text, sizeof text, "The flow's residuals came below %g, but the run went on as %s. ",
+                kFlowConvergedBelow, hold.c_str());
+  return text;
 }
 
 void logStalledSurfaceAdvice(double largest) {
   logWrite("Warning: not converged. The residuals stalled with the surface moving: at every update of F 36 = %d "
-           "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. %s\n",
-           SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest, stalledSurfaceRemedy().c_str());
+           "they rise and fall back no lower than %8.2e (reached at iteration %d); it is %8.2e. %s%s\n",
+           SurfaceMethodChoice.code, Stall.markLevel, Stall.markIter, largest, stalledSurfaceHold().c_str(),
+           stalledSurfaceRemedy().c_str());
 }
+
+// The tests of the settled surface that held the run, noted once each per
+// flow computation.
+struct SurfaceHoldNotes {
+  bool noUpdate = false, moving = false, disagreeing = false;
+};
+SurfaceHoldNotes HoldNotes;
 
 // The first group that does not carry its discharge, and why.
 void logGroupsShort(const std::vector<GroupCarriage>& carriages) {
@@ -119,9 +148,69 @@ void logGroupsShort(const std::vector<GroupCarriage>& carriages) {
 
 }  // namespace
 
+// The methods measured to converge where a settled surface stood off its
+// pressures and its method did not correct it (flow/flow.h). The
+// corner-mean methods leave a column off its pressure where the level bends
+// sharply (above); the level-change equations of F 36 = 4, 7 and 8 move
+// every column to the level its pressures give it. F 36 = 9 levels
+// Strickler's conveyance rather than the flow's pressures; F 36 = 2, 4 and
+// 7 converge where it ended so.
+std::string uncorrectedSurfaceRemedy() {
+  const SurfaceMethod m = SurfaceMethodChoice.method;
+  if (cornerMeanMethod(m))
+    return ": F 36 = 4, 7 or 8 (the level-change equations) moves every column to the level its own pressures give "
+           "it; try one of them (docs/free-surface.md)";
+  if (m == SurfaceMethod::Conveyance)
+    return ": F 36 = 2 moves every level by its own pressure, and F 36 = 4 or 7 every column; try one of them "
+           "(docs/free-surface.md)";
+  return "";
+}
+
 void beginFlowReport() {
   ColumnsNamed = false;
   Stall = ResidualStall{};
+  HoldNotes = SurfaceHoldNotes{};
+}
+
+std::string surfaceHoldText(bool referenceCellCounts) {
+  std::string text;
+  char part[400];
+  if (steadySurfaceStillMoving(referenceCellCounts)) {
+    if (LastSurfaceChange >= kNoSurfaceUpdateYet)
+      std::snprintf(part, sizeof part, "the surface has not been updated yet in this flow computation (F 36 = %d)",
+                    SurfaceMethodChoice.code);
+    else
+      std::snprintf(part, sizeof part,
+                    "the surface still moves: its last update (F 36 = %d) moved the level of %s by %.3g mm, more "
+                    "than the %g mm of a settled surface",
+                    SurfaceMethodChoice.code, cornerText(LastSurfaceChangeI, LastSurfaceChangeJ).c_str(),
+                    LastSurfaceChange * 1000, kSettledSurfaceChange * 1000);
+    text = part;
+  }
+  if (steadySurfaceDisagrees(referenceCellCounts) && LastSurfaceDeparture < kNoSurfaceUpdateYet) {
+    std::snprintf(part, sizeof part,
+                  "the surface stands %.3g m from the level its top-cell pressures give it in %s, more than the %g m "
+                  "of a settled surface",
+                  std::fabs(LastSurfaceDeparture), columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(),
+                  kSurfaceAgreement);
+    text += (text.empty() ? "" : ", and ") + std::string(part);
+  }
+  return text;
+}
+
+void noteSurfaceHoldsRun(int iter, double largest) {
+  if (!(largest < kFlowConvergedBelow) || isTransient() || MpiBlock > 0) return;
+  const bool noUpdate = steadySurfaceStillMoving(true) && LastSurfaceChange >= kNoSurfaceUpdateYet;
+  const bool moving = steadySurfaceStillMoving(true) && !noUpdate;
+  const bool disagreeing = steadySurfaceDisagrees(true) && LastSurfaceDeparture < kNoSurfaceUpdateYet;
+  const bool news = (noUpdate && !HoldNotes.noUpdate) || (moving && !HoldNotes.moving) ||
+                    (disagreeing && !HoldNotes.disagreeing);
+  HoldNotes.noUpdate |= noUpdate;
+  HoldNotes.moving |= moving;
+  HoldNotes.disagreeing |= disagreeing;
+  if (!news) return;
+  logWrite("The flow's residuals are below %g at iteration %d, but the run goes on: %s\n", kFlowConvergedBelow, iter,
+           surfaceHoldText(true).c_str());
 }
 
 void watchResidualStall(int iter, double largest) {
@@ -210,7 +299,7 @@ void endFlowReport() {
       else if (SurfaceEndedUncorrected)
         logWrite("Not converged: the surface stands %.3g m from the level its top-cell pressures give it, "
                  "and F 36 = %d does not correct it (see above)%s\n",
-                 std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code, correctingMethodsAdvice());
+                 std::fabs(LastSurfaceDeparture), SurfaceMethodChoice.code, uncorrectedSurfaceRemedy().c_str());
       else if (LastSurfaceChange >= kNoSurfaceUpdateYet)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",

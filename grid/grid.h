@@ -134,6 +134,13 @@ std::string columnText(int i, int j, const char* noun = "column");
 // column" (or noun) when the bed cells are not numbered.
 std::string cellColumnText(int c, const char* noun = "column");
 
+// Surface corner (grid point i, j) of the structured grid as its user
+// counts it, for a message: "grid point i=0, j=8 of 61 x 9 (x = 0.0 m,
+// y = 20.0 m)", its grid lines numbered from 0 within its block, with "of
+// block b (61 x 9 grid points)" where the grid has several three-dimensional
+// blocks. A point of no block keeps its grid indexes.
+std::string cornerText(int i, int j);
+
 // --- koosurf writer and the F 94 thresholds ---------------------------------
 
 // The largest plan area of a column of the blocks taking part (m2, from

@@ -90,6 +90,9 @@ inline int NoSurfaceUpdates = 0;
 // made; each flow computation starts it at kNoSurfaceUpdateYet
 // (flow/steady_surface_schedule.h), so that a steady run waits for one update.
 inline double LastSurfaceChange = 0;
+// The surface corner (grid point i, j) where the latest update made that
+// change (0, 0 when no level changed).
+inline int LastSurfaceChangeI = 0, LastSurfaceChangeJ = 0;
 // How far the surface stood from where the top-cell pressures put it when
 // the latest surface update began (m, signed, at the column i, j that stood
 // furthest off; surface/agreement.h); each flow computation starts it at

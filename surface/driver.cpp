@@ -197,24 +197,37 @@ bool updateFromReference(SurfaceDriver driver) {
   return true;
 }
 
+// The water level of a surface corner (grid point i, j).
+struct CornerLevel {
+  double level;
+  int i, j;
+};
+
 // The water levels of the corners of the level blocks, in a fixed order.
-std::vector<double> cornerLevels() {
-  std::vector<double> levels;
+std::vector<CornerLevel> cornerLevels() {
+  std::vector<CornerLevel> levels;
   if (!GridZ.allocated()) return levels;
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     if (!surfaceLevelBlock(bn)) continue;
     const Block& b = Blocks[bn];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-      for (int j = b.jFirst - 1; j <= b.jLast; ++j) levels.push_back(GridZ[i][j][NoGridK]);
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) levels.push_back(CornerLevel{GridZ[i][j][NoGridK], i, j});
   }
   return levels;
 }
 
-double largestChange(const std::vector<double>& before, const std::vector<double>& after) {
-  double largest = 0;
-  for (std::size_t n = 0; n < before.size() && n < after.size(); ++n)
-    largest = std::max(largest, std::fabs(after[n] - before[n]));
-  return largest;
+// The largest change of a corner level between the two lists, and the
+// corner that made it (the first of equal ones).
+void noteLargestChange(const std::vector<CornerLevel>& before, const std::vector<CornerLevel>& after) {
+  LastSurfaceChange = 0;
+  LastSurfaceChangeI = LastSurfaceChangeJ = 0;
+  for (std::size_t n = 0; n < before.size() && n < after.size(); ++n) {
+    const double change = std::fabs(after[n].level - before[n].level);
+    if (!(change > LastSurfaceChange)) continue;
+    LastSurfaceChange = change;
+    LastSurfaceChangeI = after[n].i;
+    LastSurfaceChangeJ = after[n].j;
+  }
 }
 
 // Largest level (m) that the point sweeps of the conveyance levels may leave
@@ -252,7 +265,7 @@ void measureSurfaceDeparture() {
 void runUpdate(SurfaceDriver driver) {
   setSentinels();
   measureSurfaceDeparture();
-  const std::vector<double> levelsBefore = cornerLevels();
+  const std::vector<CornerLevel> levelsBefore = cornerLevels();
   const double volumeBefore = outflowRuleOn() ? measureWaterVolume(driver) : 0;
   if (NestedLevelOption == kNestedPressureMatched) matchNestedPressure();
   computeColumnDepths(driver);
@@ -262,7 +275,7 @@ void runUpdate(SurfaceDriver driver) {
     return;
   }
   if (!updateFromReference(driver)) return;
-  LastSurfaceChange = largestChange(levelsBefore, cornerLevels());
+  noteLargestChange(levelsBefore, cornerLevels());
   if (SurfaceMethodChoice.method == SurfaceMethod::Conveyance) countUnsolvedConveyanceLevels();
   if (outflowRuleOn()) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;

@@ -60,9 +60,40 @@ double referenceRank(SurfaceDriver driver, int i, int j) {
   return isCell(c) ? U[c] * U[c] : 0;
 }
 
+// A change of the reference column that would move the surface by more
+// than this (m) is not made once the surface is settling: a settled surface
+// moves no level by more.
+constexpr double kReferenceSwitchShift = 1e-4;
+// A surface whose latest update moved no level by more than this (m) is
+// settling. While it still moves further, the columns of the outflow
+// section trade places as its flow develops, and the choice goes with them.
+constexpr double kSettlingSurfaceChange = 1e-3;
+
+// Whether the reference column of the previous update stays in place of
+// the column `chosen` now. The pressure of the reference column's top cell
+// is what every corner is measured against, so a change of column moves
+// the whole surface by the relaxation times the difference of the two
+// columns' pressure heads. Where two columns of the line flow about equally
+// fast at the bed but stand apart in pressure, the fastest changed from
+// update to update and the surface swung with it: a channel whose outflow
+// section stood 1 cm higher in pressure head in the middle than at a bank
+// moved 0.85 mm at every fifth update and never settled. A change between
+// columns of equal pressure (the mirror columns of a symmetric channel)
+// moves nothing and is made as before, and so is every change while the
+// surface still moves by more than kSettlingSurfaceChange.
+bool previousReferenceKept(const Block& b1, int previous, int chosen) {
+  if (referenceLevelUnset() || !(LastSurfaceChange <= kSettlingSurfaceChange)) return false;
+  if (previous == chosen || previous < b1.jFirst || previous > b1.jLast) return false;
+  const int kept = columnTopCell(b1.iLast, previous), other = columnTopCell(b1.iLast, chosen);
+  if (kept <= 0 || other <= 0) return false;
+  const double shift = SurfaceRefRelax * kHeadPerPascal * std::fabs(Pres[kept] - Pres[other]);
+  return shift > kReferenceSwitchShift;
+}
+
 void chooseReferenceColumn(SurfaceDriver driver) {
   const Block& b1 = Blocks[1];
   iPres = b1.iLast;
+  const int previous = jPres;
   const int given = MpiRank + 1 < ProcessTableSize ? jPresMPI[MpiRank + 1] : 0;
   if (given != 0) {
     jPres = given;
@@ -72,6 +103,7 @@ void chooseReferenceColumn(SurfaceDriver driver) {
       const double value = referenceRank(driver, iPres, j);
       if (value > best) best = value, jPres = j;
     }
+    if (previousReferenceKept(b1, previous, jPres)) jPres = previous;
   }
   // A reference point off the line (no F 91 value and no flow yet, or an
   // F 318 column outside block 1) would read a level outside the block:

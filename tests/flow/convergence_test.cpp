@@ -538,56 +538,147 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
   EXPECT_TRUE(FlowEndedUnconverged);
 }
 
-// A moving-surface run whose residuals stalled ends with the advice that
-// fits its settings: a relaxation above 1, of a method whose change it
-// scales, is named as the cause; F 36 = 2 is advised only to runs without it.
-TEST_F(Convergence, StalledMovingSurfaceEndAdvisesWhatHelps) {
+// A moving-surface run whose residuals stalled ends saying what held it
+// (the lows between the updates above the limit, or below it with the
+// surface still moving or off its pressures: where and by how much) and
+// with the advice measured for its settings: a relaxation above 1, of a
+// method whose change it scales, is named as the cause; a corner-mean
+// method (F 36 = 0, 2, 10) whose surface stands off its pressures is sent
+// to the level-change equations, not to a smaller relaxation or fewer
+// updates, which were measured not to help; nothing is advised that was
+// not measured.
+TEST_F(Convergence, StalledMovingSurfaceEndSaysWhatHoldsItAndWhatHelps) {
   struct Case {
     int method;
-    double relax;
+    double relax, low, change, departure;
+    const char* hold;
     const char* advice;
     const char* notAdvised;
   };
   const Case cases[] = {
-      {2, 2.0, "The G 6 relaxation of 2 is above 1, so every update moves the levels past the change F 36 = 2 "
-               "computes: more iterations, a restart from the results or fewer updates (F 105) repeat the cycle; "
-               "take a relaxation of 1 or less (the default is 0.1)\n",
-       "settle with F 36 = 2"},
-      {2, 0.1, "repeat the cycle: move the surface less at a time (G 6 relaxation) or less often (F 105)\n",
-       "settle with F 36 = 2"},
-      {8, 0.1, "repeat the cycle: let the surface settle with F 36 = 2, or move it less at a time (G 6 "
-               "relaxation) or less often (F 105)\n",
+      {2, 2.0, 0.5, 0.02, 0.05, "The flow's residuals did not come below 0.001 between the updates. ",
+       "The G 6 relaxation of 2 is above 1, so every update moves the levels past the change F 36 = 2 "
+       "computes: more iterations, a restart from the results or fewer updates (F 105) repeat the cycle; "
+       "take a relaxation of 1 or less (the default is 0.1)\n",
+       "F 36 = 4"},
+      // The narrowing channel: the corner correction settles 1.6 cm off the
+      // pressures at the end of the contraction.
+      {2, 0.1, 4.35e-4, 2.67e-4, -0.0159,
+       "The flow's residuals came below 0.001, but the run went on as the surface still moves: its last update "
+       "(F 36 = 2) moved the level of grid point i=0, j=2 of 3 x 3 (x = 0.0 m, y = 2.0 m) by 0.267 mm, more than "
+       "the 0.1 mm of a settled surface, and the surface stands 0.0159 m from the level its top-cell pressures give "
+       "it in column i=1, j=2 of 2 x 2, more than the 0.01 m of a settled surface. ",
+       "More iterations, a restart from the results, a smaller G 6 relaxation or fewer updates (F 105) leave the "
+       "surface where F 36 = 2 puts it, off its pressures: F 36 = 4, 7 or 8 (the level-change equations) moves "
+       "every column to the level its own pressures give it; try one of them (docs/free-surface.md)\n",
        "above 1"},
-      {0, 3.0, "The G 6 relaxation of 3 is above 1, so every update moves the levels past the change F 36 = 0 "
-               "computes: more iterations, a restart from the results or fewer updates (K 1 second value) repeat",
-       "settle with F 36 = 2"},
+      {10, 0.1, 4e-4, 0, -0.02,
+       "The flow's residuals came below 0.001, but the run went on as the surface stands 0.02 m from the level its "
+       "top-cell pressures give it in column i=1, j=2 of 2 x 2, more than the 0.01 m of a settled surface. ",
+       "fewer updates (F 105) leave the surface where F 36 = 10 puts it, off its pressures: F 36 = 4, 7 or 8",
+       "above 1"},
+      {0, 3.0, 0.5, 0.02, 0.0, "did not come below 0.001",
+       "The G 6 relaxation of 3 is above 1, so every update moves the levels past the change F 36 = 0 "
+       "computes: more iterations, a restart from the results or fewer updates (K 1 second value) repeat",
+       "F 36 = 4"},
+      {8, 0.1, 6e-4, 3e-4, 0.0,
+       "but the run went on as the surface still moves: its last update (F 36 = 8) moved the level of grid point "
+       "i=0, j=2 of 3 x 3 (x = 0.0 m, y = 2.0 m) by 0.3 mm",
+       "More iterations or a restart from the results repeat the cycle; no setting has been measured to end it",
+       "G 6 relaxation"},
       // The conveyance levels are set without the relaxation.
-      {9, 2.0, "repeat the cycle: let the surface settle with F 36 = 2, or move it less", "above 1"},
+      {9, 2.0, 0.5, 0.02, 0.0, "did not come below",
+       "repeat the cycle; no setting has been measured to end it", "above 1"},
   };
   ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<int> option(FreeSurfaceOption, FreeSurfaceOption), updates(NoSurfaceUpdates, 0);
-  ScopedValue<double> relax(SurfaceRefRelax, SurfaceRefRelax);
+  ScopedValue<int> update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0), limit(iterGlobalMax, 2000);
+  ScopedValue<double> relax(SurfaceRefRelax, SurfaceRefRelax), change(LastSurfaceChange, 0),
+      departure(LastSurfaceDeparture, 0);
+  const BoxBlock box;
+  ScopedValue<int> changeI(LastSurfaceChangeI, box.iFirst - 1), changeJ(LastSurfaceChangeJ, box.jFirst + 1),
+      departureI(LastSurfaceDepartureI, box.iFirst), departureJ(LastSurfaceDepartureJ, box.jFirst + 1);
+  TimeStep = 1e-20;
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
     SurfaceRefRelax = c.relax;
+    LastSurfaceChange = c.change;
+    LastSurfaceDeparture = c.departure;
     beginFlowReport();
     // An update every 10 iterations, the lows between them staying put.
     for (int it = 1; it <= 1100; ++it) {
       NoSurfaceUpdates = it / 10;
-      watchResidualStall(it, it % 10 == 1 ? 50.0 : 0.5);
+      watchResidualStall(it, it % 10 == 1 ? 50.0 : c.low);
     }
     const std::size_t before = log().size();
     setLargest(0.6);
     endFlowReport();
     const std::string end = log().substr(before);
-    EXPECT_NE(end.find("Warning: not converged. The residuals stalled with the surface moving: at every update of "
-                       "F 36 = " + std::to_string(c.method) + " they rise and fall back no lower than 5.00e-01"),
-              std::string::npos)
-        << end;
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "Warning: not converged. The residuals stalled with the surface moving: at every update of "
+                  "F 36 = %d they rise and fall back no lower than %8.2e (reached at iteration 2); it is 6.00e-01. ",
+                  c.method, c.low);
+    EXPECT_NE(end.find(head), std::string::npos) << end;
+    EXPECT_NE(end.find(c.hold), std::string::npos) << end;
     EXPECT_NE(end.find(c.advice), std::string::npos) << end;
     EXPECT_EQ(end.find(c.notAdvised), std::string::npos) << end;
   }
+}
+
+// Residuals below the limit on a surface that holds the run: the log says
+// why the flow is not accepted, once for each test that holds it in a flow
+// computation (no update yet, a level still moving, the surface off its
+// pressures), and not at all once the surface passes.
+TEST_F(Convergence, ResidualsBelowTheLimitSayWhatHoldsTheRun) {
+  ScopedValue<int> update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0), limit(iterGlobalMax, 2000);
+  ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
+  ScopedValue<double> change(LastSurfaceChange, kNoSurfaceUpdateYet),
+      departure(LastSurfaceDeparture, kNoSurfaceUpdateYet);
+  const BoxBlock box;
+  ScopedValue<int> changeI(LastSurfaceChangeI, box.iFirst), changeJ(LastSurfaceChangeJ, box.jFirst),
+      departureI(LastSurfaceDepartureI, box.iFirst + 1), departureJ(LastSurfaceDepartureJ, box.jFirst);
+  test::useSurfaceMethod(2);
+  TimeStep = 1e-20;
+  beginFlowReport();
+  struct Step {
+    double change, departure;
+    const char* said;  // nullptr: nothing new is said
+  } const steps[] = {
+      {kNoSurfaceUpdateYet, kNoSurfaceUpdateYet,
+       "The flow's residuals are below 0.001 at iteration 5, but the run goes on: the surface has not been updated "
+       "yet in this flow computation (F 36 = 2)\n"},
+      {kNoSurfaceUpdateYet, kNoSurfaceUpdateYet, nullptr},
+      {2e-4, 0.004,
+       "The flow's residuals are below 0.001 at iteration 7, but the run goes on: the surface still moves: its last "
+       "update (F 36 = 2) moved the level of grid point i=1, j=1 of 3 x 3 (x = 1.0 m, y = 1.0 m) by 0.2 mm, more "
+       "than the 0.1 mm of a settled surface\n"},
+      {3e-4, 0.004, nullptr},
+      {5e-5, -0.012,
+       "The flow's residuals are below 0.001 at iteration 9, but the run goes on: the surface stands 0.012 m from "
+       "the level its top-cell pressures give it in column i=2, j=1 of 2 x 2, more than the 0.01 m of a settled "
+       "surface\n"},
+      {5e-5, 0.012, nullptr},
+  };
+  Iter = 5;
+  for (const Step& step : steps) {
+    LastSurfaceChange = step.change;
+    LastSurfaceDeparture = step.departure;
+    const std::size_t before = log().size();
+    setLargest(5e-4);
+    ASSERT_EQ(checkConvergence(InnerIterMax), 0) << Iter;
+    const std::string said = log().substr(before);
+    if (step.said)
+      EXPECT_NE(said.find(step.said), std::string::npos) << said;
+    else
+      EXPECT_EQ(said.find("but the run goes on"), std::string::npos) << said;
+    ++Iter;
+  }
+  LastSurfaceChange = 5e-5;
+  LastSurfaceDeparture = 0.002;
+  setLargest(5e-4);
+  EXPECT_EQ(checkConvergence(InnerIterMax), 1) << "a settled surface that agrees converges";
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ namespace {
 
 using test::BoxBlock;
 
+// The G 6 relaxation for one test.
+struct ScopedRelax {
+  explicit ScopedRelax(double value) : saved(SurfaceRefRelax) { SurfaceRefRelax = value; }
+  ~ScopedRelax() { SurfaceRefRelax = saved; }
+  double saved;
+};
+
 class SurfaceReference : public test::FlowGridTest {
  protected:
   // Block 1 of 3 x 3 columns of 2 cells, 1 m x 1 m x 0.5 m, bed at 0;
@@ -89,6 +96,50 @@ TEST_F(SurfaceReference, ColumnLevelAndPressure) {
   EXPECT_EQ(NoSurfaceUpdates, 2);
 }
 
+// Once the surface is settling (its last update moved no level by more
+// than 1 mm), a later update keeps the reference column where the faster
+// column's top cell stands apart in pressure: the change would move the
+// whole surface by the relaxation (0.1) times the difference of their
+// heads, here 0.15 mm, more than a settled surface moves. While the surface
+// still moves more, between columns of nearly equal pressure, for a column
+// gone dry and in a new run (the reference level unset) the fastest column
+// is taken as before.
+TEST_F(SurfaceReference, ColumnKeptWhereAChangeWouldMoveTheSurface) {
+  ScopedRelax relax{0.1};
+  const double changeSaved = LastSurfaceChange;
+  U[cell(2, 1, 0)] = 0.5;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  ASSERT_EQ(jPres, box_.jFirst + 1);
+  // Pressure 1000 x + 10 y + z: the next column stands 10 Pa higher.
+  Pres[cell(2, 2, 1)] += 5;  // 15 Pa: 0.15 mm at relaxation 0.1
+  U[cell(2, 2, 0)] = 0.6;
+  LastSurfaceChange = 2e-3;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(jPres, box_.jFirst + 2) << "a surface still moving 2 mm: the fastest column";
+  jPres = box_.jFirst + 1;
+  LastSurfaceChange = 5e-4;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(jPres, box_.jFirst + 1) << "the faster column would move the surface 0.15 mm";
+  EXPECT_DOUBLE_EQ(GlobPresRef, Pres[cell(2, 1, 1)]);
+
+  Pres[cell(2, 2, 1)] -= 14;  // 1 Pa: 0.01 mm
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(jPres, box_.jFirst + 2) << "nearly equal pressures: the fastest column";
+
+  U[cell(2, 1, 0)] = 0.9;
+  Pres[cell(2, 2, 1)] += 100;
+  GridZ[lastLine()][box_.jFirst + 2][0] = 0;  // the kept column has gone dry
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(jPres, box_.jFirst + 1);
+  GridZ[lastLine()][box_.jFirst + 2][0] = cell(2, 2, 0);
+
+  ZRef = kUnsetReferenceLevel;
+  U[cell(2, 2, 0)] = 1.0;
+  ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
+  EXPECT_EQ(jPres, box_.jFirst + 2) << "a new run takes the fastest column";
+  LastSurfaceChange = changeSaved;
+}
+
 // F 233 = 6: the pressure is the mean over the reference column. The
 // modular driver takes the deepest column instead of the fastest.
 TEST_F(SurfaceReference, ColumnPressureAndDeepestColumn) {
@@ -105,6 +156,7 @@ TEST_F(SurfaceReference, ColumnPressureAndDeepestColumn) {
     pointbed[lastLine()][box_.jFirst + j] = 7 + j;
     Bdepth[7 + j] = j == 2 ? 1.4 : 1.0;
   }
+  ZRef = kUnsetReferenceLevel;  // a run of its own
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Modular));
   EXPECT_EQ(jPres, box_.jFirst + 2);
 }
