@@ -164,7 +164,7 @@ const MistakeCase MistakeCases[] = {
                    "it), exceeds the water depth of 55 of the 55 wet grid lines (the shallowest 0.25 m), and the "
                    "generator gives each of them one cell, whatever the levels of G 1. A one-cell depth below the "
                    "depth that should keep its layers keeps them (F 94 0.001 0.01)\n"},
-      {Where::Log, "the one-cell depth of F 94 cuts its columns, not the levels of G 1 (13 5 7 1). To keep the "
+      {Where::Log, "the one-cell depth of F 94 cuts its columns, not the levels of G 1 (13 7 7 1). To keep the "
                    "file's layers, give F 94 0.001 0.01\n"},
       {Where::Log, "; the grid computed holds 40 cells, up to 1 in a column\n"}},
      {{Where::Log, "give G 1"}}},
