@@ -374,6 +374,19 @@ void locateMonitoringColumns() {
 
 // --- Regeneration ------------------------------------------------------------------
 
+// Calls visit(i, j) for every grid point of the three-dimensional blocks
+// that the generator builds (not skipped), one line before each block's
+// first column on.
+template <class Visit>
+void forEachGeneratedGridPoint(Visit visit) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& block = Blocks[b];
+    if (block.skipFlag != 0 || block.blockType != 0) continue;
+    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j) visit(i, j);
+  }
+}
+
 // The wet grid lines of the generated blocks that are shallower than the
 // one-cell depth of F 94: the generator gives each of them one cell,
 // whatever the levels of G 1.
@@ -384,19 +397,14 @@ struct OneCellLines {
 
 OneCellLines linesBelowOneCellDepth() {
   OneCellLines r;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const Block& block = Blocks[b];
-    if (block.skipFlag != 0 || block.blockType != 0) continue;
-    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
-      for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
-        const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
-        if (!(depth >= DryDepth) || !(depth > 0)) continue;
-        ++r.wet;
-        if (!(depth < OneCellDepth)) continue;
-        r.shallowest = r.below == 0 ? depth : std::min(r.shallowest, depth);
-        ++r.below;
-      }
-  }
+  forEachGeneratedGridPoint([&r](int i, int j) {
+    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    if (!(depth >= DryDepth) || !(depth > 0)) return;
+    ++r.wet;
+    if (!(depth < OneCellDepth)) return;
+    r.shallowest = r.below == 0 ? depth : std::min(r.shallowest, depth);
+    ++r.below;
+  });
   return r;
 }
 
@@ -436,18 +444,13 @@ std::string oneCellDepthCause(const OneCellLines& l) {
 void logCellsLost(int cellsInFile) {
   if (NoCells >= cellsInFile) return;
   int dry = 0, firstI = 0, firstJ = 0;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const Block& block = Blocks[b];
-    if (block.skipFlag != 0 || block.blockType != 0) continue;
-    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
-      for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
-        if (GridZ[i][j][1] < GridZ[i][j][NoGridK]) continue;
-        if (dry++ == 0) {
-          firstI = i;
-          firstJ = j;
-        }
-      }
-  }
+  forEachGeneratedGridPoint([&](int i, int j) {
+    if (GridZ[i][j][1] < GridZ[i][j][NoGridK]) return;
+    if (dry++ == 0) {
+      firstI = i;
+      firstJ = j;
+    }
+  });
   char cause[160] = "";
   if (dry > 0)
     std::snprintf(cause, sizeof cause,
