@@ -535,7 +535,8 @@ void warnIfLayersChanged(const char* file, int fileLayers) {
     logWrite("Warning: the grid file '%s' has up to %d cells in a column, but the grid regenerated at reading (F 64 "
              "%d) has up to %d: the one-cell depth of F 94 cuts its columns, not the levels of G 1 (%d %d %d %d). To "
              "keep the file's layers, give %s\n",
-             file, fileLayers, GridAlgorithm, layers, NoGridI, NoGridJ, NoGridK, NoSizes, oneCellAdvice(shallow).c_str());
+             file, fileLayers, GridAlgorithm, layers, NoGridI, NoGridJ, NoGridK, NoSizes,
+             oneCellAdvice(shallow).c_str());
     return;
   }
   logWrite("Warning: the grid file '%s' has up to %d cells in a column, but G 1 (%d %d %d %d) gives %d levels: the "

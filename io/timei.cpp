@@ -125,9 +125,8 @@ class TimeiReader {
   const std::string& detail() const { return detail_; }
 
  private:
-  std::string recordWords() const {
-    return "the " + std::string(1, record_) + " data set no. " + std::to_string(records_);
-  }
+  // " on the N data set" for the record being read.
+  std::string onRecord() const { return " on the " + std::string(1, record_) + " data set"; }
 
   // Ends the record with `code` and the line that says what is wrong with
   // it, unless a number of it was already refused with its own line.
@@ -182,8 +181,8 @@ class TimeiReader {
   // The first part of an entry record: `what` names its numbers. Not read,
   // or a negative time, is `code` with the line that says which.
   int headFailure(int code, const char* what, double time, bool read) {
-    if (!read) return fail(code, "Have not read " + std::string(what) + " on the " + std::string(1, record_) + " data set");
-    return fail(code, "The time " + shortNumber(time) + " on the " + std::string(1, record_) + " data set is negative");
+    if (!read) return fail(code, "Have not read " + std::string(what) + onRecord());
+    return fail(code, "The time " + shortNumber(time) + onRecord() + " is negative");
   }
   static std::string shortNumber(double v) {
     char text[40];
@@ -191,11 +190,11 @@ class TimeiReader {
     return text;
   }
   int outOfOrder(double time, double before) {
-    return fail(9, "The time " + shortNumber(time) + " on the " + std::string(1, record_) +
-                       " data set lies before the time " + shortNumber(before) + " of the data set before it");
+    return fail(9, "The time " + shortNumber(time) + onRecord() + " lies before the time " + shortNumber(before) +
+                       " of the data set before it");
   }
   int negativeTimeStep(double dt) {
-    return fail(12, "The time step " + shortNumber(dt) + " on the " + std::string(1, record_) + " data set is negative");
+    return fail(12, "The time step " + shortNumber(dt) + onRecord() + " is negative");
   }
 
   static void mark(std::vector<char>& given, int entry) {
@@ -264,25 +263,23 @@ class TimeiReader {
     if (Wind[0] <= 1e-10) return 0;
     for (int w = 0; w < 3; ++w)
       if (!number(TimeiWind[n][w]))
-        return fail(12, "Have not read three wind parameters on the " + std::string(1, record_) +
-                            " data set (F 52 gives a wind speed)");
+        return fail(12, "Have not read three wind parameters" + onRecord() + " (F 52 gives a wind speed)");
     return 0;
   }
 
   int readIrradiance(int n) {
     if (!irradianceNeeded_ || number(TimeiIrradiance[n])) return 0;
-    return fail(13, "Have not read irradiance parameter on the " + std::string(1, record_) +
-                        " data set (a water-quality process of the Q data sets needs it)");
+    return fail(13, "Have not read irradiance parameter" + onRecord() +
+                        " (a water-quality process of the Q data sets needs it)");
   }
   int readAirTemp(int n) {
     if (!airTempNeeded_ || number(TimeiAirTemp[n])) return 0;
-    return fail(14, "Have not read the air temperature on the " + std::string(1, record_) +
-                        " data set (process Q 1060 needs it)");
+    return fail(14, "Have not read the air temperature" + onRecord() + " (process Q 1060 needs it)");
   }
   int readReferenceLevel(int n) {
     if (SurfaceRefCell <= 0 || number(TimeiZRef[n])) return 0;
-    return fail(14, "Have not read the reference level on the " + std::string(1, record_) +
-                        " data set after its nine discharges (G 6 or G 62 gives a reference cell)");
+    return fail(14, "Have not read the reference level" + onRecord() +
+                        " after its nine discharges (G 6 or G 62 gives a reference cell)");
   }
 
   int readDischarges(Row<double> slots, int code) {
@@ -445,10 +442,10 @@ class TimeiReader {
   // its time.
   bool sameTime(int e, double time) const { return e < NoTimeiSteps && std::fabs(time - TimeiTime[e]) <= SameTime; }
   int timeDiffers(double time, int e) {
-    const std::string head = "The time " + shortNumber(time) + " on the " + std::string(1, record_) + " data set ";
+    const std::string head = "The time " + shortNumber(time) + onRecord() + " ";
     if (e >= NoTimeiSteps)
-      return fail(15, head + "would complete entry " + std::to_string(e + 1) + ", but the H, I, J, M and N records before it give " +
-                          std::to_string(NoTimeiSteps));
+      return fail(15, head + "would complete entry " + std::to_string(e + 1) +
+                          ", but the H, I, J, M and N records before it give " + std::to_string(NoTimeiSteps));
     return fail(15, head + "is not the time " + shortNumber(TimeiTime[e]) + " of entry " + std::to_string(e + 1) +
                         " (the times on the I/J and D data sets are not the same)");
   }

@@ -55,7 +55,8 @@ std::function<void(const CaseDir&)> channel(const std::string& letters, const st
 std::function<void(const CaseDir&)> shallowChannel(const std::string& lines) {
   return [=](const CaseDir& dir) {
     const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py --flat " +
-                             dir.path().string() + " 40 16 0.25 10 4 5 0.1 'K 1 3 50000' " + lines + " 'F 2 UW' >/dev/null";
+                             dir.path().string() + " 40 16 0.25 10 4 5 0.1 'K 1 3 50000' " + lines +
+                             " 'F 2 UW' >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
   };
 }
@@ -170,7 +171,8 @@ const MistakeCase MistakeCases[] = {
      {{Where::Log, "give G 1"}}},
     // Following the advice keeps the five layers, without a word.
     {"one_cell_depth_given", shallowChannel("'F 94 0.001 0.01'"), 1,
-     {{Where::Log, "up to 80 times as long as tall"}, {Where::Log, "; the grid computed holds 200 cells, up to 5 in a column\n"}},
+     {{Where::Log, "up to 80 times as long as tall"},
+      {Where::Log, "; the grid computed holds 200 cells, up to 5 in a column\n"}},
      {{Where::Log, "holds 200 cells, the file"}, {Where::Log, "cells in a column, but"}}},
     // Two processes without F 308 would both read unstruc and write the
     // same files: refused at the start, the chain's grid files named.

@@ -480,10 +480,11 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
       {1, header("1e300").c_str(), "the maximum depth 1e+300 in the header line is not a depth"},
       // A damaged count or records beyond the grid's bed cells are refused,
       // as the result file refuses data after its last record.
-      {1, header("1.5", -1).c_str(), "Error in reading bedres file: the header line gives -1 bed cells, a count below 0\n"},
+      {1, header("1.5", -1).c_str(),
+       "Error in reading bedres file: the header line gives -1 bed cells, a count below 0\n"},
       {1, header("1.5", 7).c_str(),
-       "Error in reading bedres file: the header line gives 7 bed cells, the grid built from its levels 6: the file was "
-       "written for another grid\n"},
+       "Error in reading bedres file: the header line gives 7 bed cells, the grid built from its levels 6: the file "
+       "was written for another grid\n"},
       {last, twice.c_str(),
        "Error in reading bedres file: it holds more data after the line of its last bed cell 6, line 21: \"6 "},
   };
