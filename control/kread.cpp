@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,20 +69,42 @@ int leadingIndexes(char letter, int number) {
   return n;
 }
 
-// An F data set given again replaces the values of the earlier line without
-// a word from the reader: the log names both lines. The data sets of the
-// other letters are records of lists (G 7 blocks, G 13 columns, W 4 walls,
-// ...) or tables given line by line, meant to be given several times.
-void noteRepeatedDataSet(char letter, int key, long letterAt) {
-  if (letter != 'F') return;
+// The data sets that are records of lists or tables, given line by line and
+// meant to be given several times: G 7 blocks, G 10 and G 11 boxes, G 12
+// inflow concentrations, G 13 columns, G 14 points, G 18 initial values,
+// G 41 and G 42 profiles and pairs, W 4 walls, W 6 fixed points, W 7
+// attractors; M and Q add a column or a process at each line. Every other
+// data set holds one record, which a second line replaces.
+bool holdsOneRecord(char letter, int key) {
+  switch (letter) {
+    case 'G': {
+      constexpr int lists[] = {7, 10, 11, 12, 13, 14, 18, 41, 42};
+      return std::find(std::begin(lists), std::end(lists), key) == std::end(lists);
+    }
+    case 'W': return key == 1 || key == 2;
+    case 'M':
+    case 'Q': return false;
+    default: return true;
+  }
+}
+
+// A data set of one record given again replaces the values of the earlier
+// line without a word from the reader: the log names both lines. `key` is
+// -1 for the letters without a key (T, L); N names its distribution and
+// size by its two keys (`key2`).
+void noteRepeatedDataSet(char letter, int key, long letterAt, int key2 = -1) {
+  if (!holdsOneRecord(letter, key)) return;
   FILE* f = control::ControlStream;
   const long at = std::ftell(f);
   char rest[256] = "";
   if (!std::fgets(rest, sizeof rest, f)) rest[0] = '\0';
   std::istringstream values(rest);
-  std::string name = std::string(1, letter) + " " + std::to_string(key);
+  std::string name(1, letter);
+  if (letter != 'T' && letter != 'L') name += " " + std::to_string(key);
+  if (key2 >= 0) name += " " + std::to_string(key2);
   std::string value;
-  for (int n = leadingIndexes(letter, key); n > 0 && values >> value; --n) name += " " + value;
+  if (key2 < 0)
+    for (int n = leadingIndexes(letter, key); n > 0 && values >> value; --n) name += " " + value;
   const int line = control::controlLineNumber(letterAt);
   std::fseek(f, at, SEEK_SET);
   const auto [entry, first] = GivenDataSets.emplace(name, line);
@@ -124,12 +147,14 @@ void dispatch(int letter, long letterAt) {
     case 'H':
       if (!readKey(key)) return;
       begin(letterAt, "H %d", key);
+      noteRepeatedDataSet('H', key, letterAt);
       skipWhiteSpace();
       if (!handleH(key)) refuseUnknownKey('H', key, KnownHKeys);
       return;
     case 'I':
       if (!readKey(key)) return;
       begin(letterAt, "I %d", key);
+      noteRepeatedDataSet('I', key, letterAt);
       handleI(key);
       return;
     case 'K':
@@ -141,6 +166,7 @@ void dispatch(int letter, long letterAt) {
       return;
     case 'L':
       begin(letterAt, "L");
+      noteRepeatedDataSet('L', -1, letterAt);
       handleL();
       return;
     case 'M':
@@ -155,6 +181,7 @@ void dispatch(int letter, long letterAt) {
         refuseNForm();
       }
       begin(letterAt, "N %d %d", key, key2);
+      noteRepeatedDataSet('N', key, letterAt, key2);
       handleN(key, key2);
       return;
     case 'P':
@@ -176,10 +203,12 @@ void dispatch(int letter, long letterAt) {
     case 'S':
       if (!readKey(key)) return;
       begin(letterAt, "S %d", key);
+      noteRepeatedDataSet('S', key, letterAt);
       handleS(key);
       return;
     case 'T':
       begin(letterAt, "T");
+      noteRepeatedDataSet('T', -1, letterAt);
       handleT();
       return;
     case 'W':

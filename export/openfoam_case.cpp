@@ -723,6 +723,13 @@ void writeOpenFoamCase() {
   for (const Field* field : {&Alpha1, &Velocity, &TurbulentEnergy, &Dissipation, &EddyViscosity, &Pressure})
     writeField(*field, blocks);
   writeLevels(blocks);
+  // The start fields are a template, not the run's flow: the log says so,
+  // with the files written.
+  logWrite("The OpenFOAM case is written: blockMeshDict (%zu blocks for %d cells), alpha1, U, k, epsilon, nut, p_rgh "
+           "and levels. Its fields hold fixed start values, not this run's flow: k 0.375 m2/s2 and epsilon 14.0 "
+           "m2/s3 inside and at the inlet, U (0.01 0 0) m/s inside and (0.3 0 0) m/s at the inlet and outlets; set "
+           "them for the case before running it (docs/viewers.md)\n",
+           blocks.size(), NoCells);
 }
 
 }  // namespace quelm

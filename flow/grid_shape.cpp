@@ -37,16 +37,34 @@ GridShape gridShape() {
   return shape;
 }
 
+namespace {
+
+// The most cells one column of the grid in memory holds.
+int tallestColumnCells() {
+  int tallest = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (isCell(Ccellb[c])) continue;
+    int count = 1;
+    for (int t = Ccellt[c]; isCell(t) && count <= NoCells; t = Ccellt[t]) ++count;
+    tallest = std::max(tallest, count);
+  }
+  return tallest;
+}
+
+}  // namespace
+
 void logGridShape() {
   const GridShape shape = gridShape();
   if (shape.lengthToWidth <= 0) return;
   const bool moves = SurfaceMethodChoice.freeSurface;
   const bool square = nearSquareCells(shape);
+  // The grid named is the one computed, which the generator may have built
+  // with fewer layers than the grid file held.
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
            "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
-           "(%s)\n",
+           "(%s); the grid computed holds %d cells, up to %d in a column\n",
            shape.lengthToWidth, shape.lengthToHeight, square ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
-           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves));
+           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallestColumnCells());
 }
 
 }  // namespace quelm

@@ -3,6 +3,7 @@
 // initial temperature and component profiles and the cell roughness.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/constants.h"
@@ -11,6 +12,7 @@
 #include "common/threads.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -277,11 +279,59 @@ bool inGridTable(const Table2<T>& t, int i, int j) {
   return t.allocated() && i < static_cast<long>(t.rows()) && j < static_cast<long>(t.cols());
 }
 
+// The wet columns of the grid that are shallower than the roughness height
+// ks, and the least depth among them.
+struct ShallowColumns {
+  int wet = 0, shallower = 0;
+  double least = 0;
+};
+
+ShallowColumns columnsBelowRoughness(double ks) {
+  ShallowColumns r;
+  for (int i = 2; i <= NoGridI; ++i)
+    for (int j = 2; j <= NoGridJ; ++j) {
+      double depth = 0;
+      forEachColumnCell(i, j, [&depth](int c) { depth += 2 * Ckdist[c]; });
+      if (!(depth > 0)) continue;
+      ++r.wet;
+      if (depth >= ks) continue;
+      r.least = r.shallower == 0 ? depth : std::min(r.least, depth);
+      ++r.shallower;
+    }
+  return r;
+}
+
+// The wall law puts the bed cell's velocity on the logarithmic profile
+// ln(30 z / ks): a roughness height above the water depth leaves the
+// profile no room, and the flow solution then stalls with the turbulence
+// residuals high. Said once, at the first flow computation, naming the data
+// set that set ks and the Strickler coefficient that keeps ks within the
+// least depth.
+void noteRoughnessAboveDepth(double ks) {
+  static bool said = false;
+  if (said) return;
+  const ShallowColumns shallow = columnsBelowRoughness(ks);
+  if (shallow.shallower == 0) return;
+  said = true;
+  char source[160];
+  if (RoughnessGiven >= 0)
+    std::snprintf(source, sizeof source, "F 16 %g", RoughnessGiven);
+  else
+    std::snprintf(source, sizeof source, "(26 / M)^6 with the Strickler coefficient M = %g of W 1", StricklerCoef);
+  logWrite("Warning: the roughness height of the wall law, ks = %.3g m (%s), exceeds the water depth of %d of the %d "
+           "wet columns (the least %.3g m): the logarithmic profile of the bed cells has no room and the flow may not "
+           "converge. A Strickler coefficient of at least %.3g in W 1 (or a smaller ks in F 16) keeps ks within %.3g "
+           "m\n",
+           ks, source, shallow.shallower, shallow.wet, shallow.least, 26 / std::pow(shallow.least, 1.0 / 6),
+           shallow.least);
+}
+
 void applyRoughness() {
   double ks = Roughness >= 0 ? Roughness : std::pow(26 / StricklerCoef, 6);
   if (!(ks > 1e-5)) ks = 1e-5;
   Roughness = ks;
   for (int c = 1; c <= NoCells; ++c) Croughness[c] = ks;
+  noteRoughnessAboveDepth(ks);
 
   if (FlowFieldReady != 0 && roughnessFromBedCells()) {
     const int last = std::min<long>(LastBedCell, static_cast<long>(Broughness.size()) - 1);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <string>
 
 #include "common/input_file.h"
 #include "common/log.h"
@@ -93,6 +93,10 @@ void checkValues(std::FILE* f, std::initializer_list<double> values, const char*
   refuseBedres(f, what);
 }
 
+// The bed cells the header line of the file being read gives; -1 when the
+// line does not give them.
+int HeaderBedCells = -1;
+
 }  // namespace
 
 namespace {
@@ -156,6 +160,13 @@ char readBedresLevels(std::FILE* f) {
     refuseBedres(f, what);
   }
   if (n >= 7) MaxDepth = maxDepth;
+  // A count below 0 is no count: the file is damaged.
+  if (n >= 6 && bedCells < 0) {
+    char what[160];
+    std::snprintf(what, sizeof what, "the header line gives %d bed cells, a count below 0", bedCells);
+    refuseBedres(f, what);
+  }
+  HeaderBedCells = n >= 6 ? bedCells : -1;
   const int control[4] = {NoGridI, NoGridJ, NoGridK, NoSizes};
   if (!std::equal(counts, counts + 4, control)) {
     logWrite("Error in reading bedres file: array size is not correct\n");
@@ -208,6 +219,15 @@ char readBedresLevels(std::FILE* f) {
 }
 
 void readBedresCells(std::FILE* f, char letter) {
+  // The lines of the bed cells fit only the grid they were written for.
+  if (HeaderBedCells >= 0 && HeaderBedCells != NoBedCells) {
+    char what[200];
+    std::snprintf(what, sizeof what,
+                  "the header line gives %d bed cells, the grid built from its levels %d: the file was written for "
+                  "another grid",
+                  HeaderBedCells, NoBedCells);
+    refuseBedres(f, what);
+  }
   int layers[MaxLayersInLine];
   const int noLayers = fileLayers(layers, letter == 'H');
   for (int b = 1; b <= NoBedCells; ++b) {
@@ -236,6 +256,17 @@ void readBedresCells(std::FILE* f, char letter) {
       }
     }
     std::fscanf(f, "\n");
+  }
+  // More than white space after the last bed cell (an extra record, or a
+  // second file appended) is refused, as in the result file.
+  if (moreDataInFile(f)) {
+    const std::string where = recordPlace(f, std::ftell(f) - 1);
+    char what[400];
+    std::snprintf(what, sizeof what,
+                  "it holds more data after the line of its last bed cell %d, %s: the file holds records beyond the "
+                  "%d bed cells of the grid",
+                  NoBedCells, where.c_str(), NoBedCells);
+    refuseBedres(f, what);
   }
   if (noLayers > 0 && NoBedCells > 0) BedresLayersRead = 1;
 }

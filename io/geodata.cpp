@@ -3,9 +3,11 @@
 #include "io/geodata.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,17 @@ namespace {
 constexpr int kSpareEntries = 5002;
 // A window half-width above this means no window.
 constexpr double kNoWindow = 10000;
+
+// Why the last reading found no file to read ("cannot open file 'geodata'
+// (No such file or directory)"); empty when the file was opened.
+std::string OpenFailure;
+
+// Notes in rezizo.bed that the point file could not be opened, with the
+// system's reason.
+void noteOpenFailure(std::FILE* log, const std::string& name, int error) {
+  OpenFailure = "cannot open file '" + name + "' (" + std::strerror(error) + ")";
+  std::fprintf(log, "Could not open file %s: %s\n", name.c_str(), OpenFailure.c_str());
+}
 
 std::string geodataFileName() {
   if (MpiBlock == 0) return "geodata";
@@ -225,9 +238,10 @@ BedEstimate interpolateFromQuadrants(const QuadrantPoints& q, int method) {
 void readGeodata() {
   const std::string name = geodataFileName();
   std::FILE* log = openOutputOrStop("rezizo.bed", OutputStart::Anew);
+  OpenFailure.clear();
   std::FILE* data = openOptionalInputFile(name.c_str());
   if (!data) {
-    std::fputs("Could not open file geodata\n", log);
+    noteOpenFailure(log, name, errno);
     std::fclose(log);
     return;
   }
@@ -240,8 +254,8 @@ void readGeodata() {
   }
   data = openOptionalInputFile(name.c_str());
   if (!data) {
-    std::fputs("Could not open file geodata\n", log);
-    std::snprintf(StatusText, sizeof StatusText, "could not open file geodata ");
+    noteOpenFailure(log, name, errno);
+    std::snprintf(StatusText, sizeof StatusText, "could not open file %s ", name.c_str());
     std::fclose(log);
     NoGeoPoints = 0;  // zero-filled points would give a bed at 0
     return;
@@ -264,6 +278,9 @@ void readGeodata() {
 
 int interpolateBedFromGeodata() {
   if (NoGeoPoints == 0) readGeodata();
+  if (NoGeoPoints == 0 && !OpenFailure.empty())
+    stopRun(-4, "Error: %s: letter V has no bed points to set the bed levels from (see rezizo.bed)\n",
+            OpenFailure.c_str());
   if (NoGeoPoints == 0)
     stopRun(-4, "Error: no bed point could be read from %s (see rezizo.bed): the bed levels are not set\n",
             geodataFileName().c_str());

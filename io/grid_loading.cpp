@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/input_file.h"
@@ -371,6 +372,68 @@ void locateMonitoringColumns() {
 
 // --- Regeneration ------------------------------------------------------------------
 
+// Calls visit(i, j) for every grid point of the three-dimensional blocks
+// that the generator builds (not skipped), one line before each block's
+// first column on.
+template <class Visit>
+void forEachGeneratedGridPoint(Visit visit) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& block = Blocks[b];
+    if (block.skipFlag != 0 || block.blockType != 0) continue;
+    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j) visit(i, j);
+  }
+}
+
+// The wet grid lines of the generated blocks that are shallower than the
+// one-cell depth of F 94: the generator gives each of them one cell,
+// whatever the levels of G 1.
+struct OneCellLines {
+  int wet = 0, below = 0;
+  double shallowest = 0;
+};
+
+OneCellLines linesBelowOneCellDepth() {
+  OneCellLines r;
+  forEachGeneratedGridPoint([&r](int i, int j) {
+    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    if (!(depth >= DryDepth) || !(depth > 0)) return;
+    ++r.wet;
+    if (!(depth < OneCellDepth)) return;
+    r.shallowest = r.below == 0 ? depth : std::min(r.shallowest, depth);
+    ++r.below;
+  });
+  return r;
+}
+
+// The F 94 that keeps the layers of the lines of `l`: a one-cell depth of
+// at most a tenth of the shallowest of them, a dry depth a tenth of that.
+std::string oneCellAdvice(const OneCellLines& l) {
+  const double oneCell = std::min(0.01, l.shallowest / 10);
+  char text[80];
+  std::snprintf(text, sizeof text, "F 94 %g %g", oneCell / 10, oneCell);
+  return text;
+}
+
+// Why the grid lines of `l` hold one cell, and the F 94 that keeps their
+// layers.
+std::string oneCellDepthCause(const OneCellLines& l) {
+  char source[160];
+  if (DryDepthGiven < 0)
+    std::snprintf(source, sizeof source,
+                  "a tenth of the square root of the largest column area, %g m2, as F 94 does not give it",
+                  largestColumnArea());
+  else
+    std::snprintf(source, sizeof source, "the second value of F 94");
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "the one-cell depth of F 94, %.3g m (%s), exceeds the water depth of %d of the %d wet grid lines (the "
+                "shallowest %.3g m), and the generator gives each of them one cell, whatever the levels of G 1. A "
+                "one-cell depth below the depth that should keep its layers keeps them (%s)",
+                OneCellDepth, source, l.below, l.wet, l.shallowest, oneCellAdvice(l).c_str());
+  return text;
+}
+
 // After the grid of the file is built again: a grid point whose bed lies at
 // or above the water surface is dry, and the water columns around it hold
 // fewer cells or none, so the grid can hold fewer cells than the file. Says
@@ -379,26 +442,23 @@ void locateMonitoringColumns() {
 void logCellsLost(int cellsInFile) {
   if (NoCells >= cellsInFile) return;
   int dry = 0, firstI = 0, firstJ = 0;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const Block& block = Blocks[b];
-    if (block.skipFlag != 0 || block.blockType != 0) continue;
-    for (int i = block.iFirst - 1; i <= block.iLast; ++i)
-      for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
-        if (GridZ[i][j][1] < GridZ[i][j][NoGridK]) continue;
-        if (dry++ == 0) {
-          firstI = i;
-          firstJ = j;
-        }
-      }
-  }
+  forEachGeneratedGridPoint([&](int i, int j) {
+    if (GridZ[i][j][1] < GridZ[i][j][NoGridK]) return;
+    if (dry++ == 0) {
+      firstI = i;
+      firstJ = j;
+    }
+  });
   char cause[160] = "";
   if (dry > 0)
     std::snprintf(cause, sizeof cause,
                   ": %d grid points have their bed at or above the water surface (dry), the first i=%d, j=%d, and "
                   "the water columns around them hold fewer cells or none",
                   dry, firstI, firstJ);
-  logWrite("Warning: the grid built from the unstruc file holds %d cells, the file %d%s\n", NoCells, cellsInFile,
-           cause);
+  const OneCellLines shallow = linesBelowOneCellDepth();
+  const std::string oneCell = shallow.below > 0 ? (dry > 0 ? "; " : ": ") + oneCellDepthCause(shallow) : "";
+  logWrite("Warning: the grid built from the unstruc file holds %d cells, the file %d%s%s\n", NoCells, cellsInFile,
+           cause, oneCell.c_str());
 }
 
 // Builds the grid from the structured levels now loaded, then its geometry.
@@ -466,6 +526,17 @@ int tallestColumn() {
 void warnIfLayersChanged(const char* file, int fileLayers) {
   const int layers = tallestColumn();
   if (layers == fileLayers || fileLayers == 0) return;
+  // More levels do not help the lines that the one-cell depth cuts to one
+  // cell: the advice names that cause (the warning on the cells above gives
+  // the F 94 that keeps the layers).
+  if (const OneCellLines shallow = linesBelowOneCellDepth(); layers < fileLayers && shallow.below > 0) {
+    logWrite("Warning: the grid file '%s' has up to %d cells in a column, but the grid regenerated at reading (F 64 "
+             "%d) has up to %d: the one-cell depth of F 94 cuts its columns, not the levels of G 1 (%d %d %d %d). To "
+             "keep the file's layers, give %s\n",
+             file, fileLayers, GridAlgorithm, layers, NoGridI, NoGridJ, NoGridK, NoSizes,
+             oneCellAdvice(shallow).c_str());
+    return;
+  }
   logWrite("Warning: the grid file '%s' has up to %d cells in a column, but G 1 (%d %d %d %d) gives %d levels: the "
            "grid was regenerated at reading (F 64 %d) with up to %d cells in a column. To keep the file's layers, "
            "give G 1 %d levels (G 1 %d %d %d %d)\n",

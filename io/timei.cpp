@@ -7,6 +7,7 @@
 // record whose numbers are read free-format. Every entry, slot and item
 // number is checked against its table before it is stored.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -34,6 +35,12 @@ namespace {
 
 constexpr int GroupSlots = MaxDischargeGroups - 1;  // discharge slots from 1, one per discharge group
 constexpr double SameTime = 1e-4;
+// Magnitudes no number of the file can sensibly reach: no river carries
+// 1e7 m3/s, and no time, level, concentration or weather value is beyond
+// 1e12 in its unit. Larger ones are typing mistakes or bytes that are not
+// text, and would end the run far from the file.
+constexpr double MaxDischarge = 1e7;
+constexpr double MaxMagnitude = 1e12;
 constexpr const char* MonitorLetters = "pvuwfckedztqmhQ";
 
 // Water-quality process codes that need the irradiance, and the one that
@@ -86,21 +93,52 @@ class TimeiReader {
   }
 
   int inflowGroups() const { return inflowGroups_; }
+  long records() const { return records_; }
   // The record being read, its number from 1 and its place in the file, for
   // the error report; empty before the first record.
   std::string recordName() {
     if (records_ == 0) return std::string();
-    return "The error is in the " + std::string(1, record_) + " data set no. " + std::to_string(records_) + ", " +
-           recordPlace(f_, recordStart_) + "\n";
+    std::string name = "The error is in the " + std::string(1, record_) + " data set no. " +
+                       std::to_string(records_) + ", " + recordPlace(f_, recordStart_) + "\n";
+    hint_ = recordHint();
+    return name;
+  }
+  // A line on what the quoted line shows beside the error; empty when none.
+  const std::string& hint() const { return hint_; }
+  // What the quoted line shows beside the error: bytes that are not text,
+  // or a record letter inside a word (a comment).
+  std::string recordHint() {
+    std::fseek(f_, recordStart_, SEEK_SET);
+    std::string line;
+    for (int c; (c = std::fgetc(f_)) != EOF && c != '\n' && line.size() <= MaxQuotedChars;)
+      line += static_cast<char>(c);
+    for (const char c : line)
+      if ((c >= 0 && c < ' ' && c != '\t' && c != '\r') || c == 127)
+        return "The line holds bytes that are not text: timei must be a text file\n";
+    if (line.size() > 1 && std::isalpha(static_cast<unsigned char>(line[1])))
+      return std::string("The capital ") + record_ +
+             " starts a record, also inside a word: write comments without the capitals C, D, H, I, J, M, N, O "
+             "and Q\n";
+    return std::string();
   }
   // A line that explains the error in place of the code's own line.
   const std::string& detail() const { return detail_; }
 
  private:
+  // " on the N data set" for the record being read.
+  std::string onRecord() const { return " on the " + std::string(1, record_) + " data set"; }
+
+  // Ends the record with `code` and the line that says what is wrong with
+  // it, unless a number of it was already refused with its own line.
+  int fail(int code, const std::string& line) {
+    if (detail_.empty()) detail_ = line + "\n";
+    return code;
+  }
+
   // Reads one number into `v`. A value that is not a finite number (nan,
-  // inf, or beyond the range of a double) is not stored: the record fails
-  // and the report names it.
-  bool number(double& v) {
+  // inf, or beyond the range of a double) or whose magnitude exceeds
+  // `limit` is not stored: the record fails and the report names it.
+  bool number(double& v, double limit = MaxMagnitude, const char* what = "a number") {
     double x;
     if (std::fscanf(f_, " %lf", &x) != 1) return false;
     if (!std::isfinite(x)) {
@@ -108,9 +146,17 @@ class TimeiReader {
                 " holds a number that is not finite\n";
       return false;
     }
+    if (std::fabs(x) > limit) {
+      char line[200];
+      std::snprintf(line, sizeof line, "The %c data set no. %ld holds %s of %g, beyond %g in magnitude\n", record_,
+                    records_, what, x, limit);
+      detail_ = line;
+      return false;
+    }
     v = x;
     return true;
   }
+  bool discharge(double& v) { return number(v, MaxDischarge, "a discharge (m3/s)"); }
 
   // Reads the numbers of a record's head in order; false at the first one
   // that cannot be read or is not finite.
@@ -131,6 +177,25 @@ class TimeiReader {
 
   // Times and time steps must be numbers of at least 0; nan is not.
   static bool notNegative(double v) { return v >= 0; }
+
+  // The first part of an entry record: `what` names its numbers. Not read,
+  // or a negative time, is `code` with the line that says which.
+  int headFailure(int code, const char* what, double time, bool read) {
+    if (!read) return fail(code, "Have not read " + std::string(what) + onRecord());
+    return fail(code, "The time " + shortNumber(time) + onRecord() + " is negative");
+  }
+  static std::string shortNumber(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+  }
+  int outOfOrder(double time, double before) {
+    return fail(9, "The time " + shortNumber(time) + onRecord() + " lies before the time " + shortNumber(before) +
+                       " of the data set before it");
+  }
+  int negativeTimeStep(double dt) {
+    return fail(12, "The time step " + shortNumber(dt) + onRecord() + " is negative");
+  }
 
   static void mark(std::vector<char>& given, int entry) {
     if (entry >= 0 && entry < static_cast<int>(given.size())) given[entry] = 1;
@@ -188,23 +253,38 @@ class TimeiReader {
   int readTableConcentrations(int n) {
     const int count = std::min<long>(std::min(NoGroupInflowConc, MaxInflowVariables), TimeiConc.cols());
     for (int v = 0; v < count; ++v)
-      if (!number(TimeiConc[n][v])) return 10;
+      if (!number(TimeiConc[n][v]))
+        return fail(10, "Not read " + std::to_string(count) + " concentrations (one per M data set of the control "
+                        "file) on the " + std::string(1, record_) + " data set");
     return 0;
   }
 
   int readWind(int n) {
     if (Wind[0] <= 1e-10) return 0;
     for (int w = 0; w < 3; ++w)
-      if (!number(TimeiWind[n][w])) return 12;
+      if (!number(TimeiWind[n][w]))
+        return fail(12, "Have not read three wind parameters" + onRecord() + " (F 52 gives a wind speed)");
     return 0;
   }
 
-  int readIrradiance(int n) { return !irradianceNeeded_ || number(TimeiIrradiance[n]) ? 0 : 13; }
-  int readAirTemp(int n) { return !airTempNeeded_ || number(TimeiAirTemp[n]) ? 0 : 14; }
+  int readIrradiance(int n) {
+    if (!irradianceNeeded_ || number(TimeiIrradiance[n])) return 0;
+    return fail(13, "Have not read irradiance parameter" + onRecord() +
+                        " (a water-quality process of the Q data sets needs it)");
+  }
+  int readAirTemp(int n) {
+    if (!airTempNeeded_ || number(TimeiAirTemp[n])) return 0;
+    return fail(14, "Have not read the air temperature" + onRecord() + " (process Q 1060 needs it)");
+  }
+  int readReferenceLevel(int n) {
+    if (SurfaceRefCell <= 0 || number(TimeiZRef[n])) return 0;
+    return fail(14, "Have not read the reference level" + onRecord() +
+                        " after its nine discharges (G 6 or G 62 gives a reference cell)");
+  }
 
   int readDischarges(Row<double> slots, int code) {
     for (int g = 1; g <= GroupSlots; ++g)
-      if (!number(slots[g])) return code;
+      if (!discharge(slots[g])) return code;
     return 0;
   }
 
@@ -212,8 +292,9 @@ class TimeiReader {
   int readH() {
     const int n = NoTimeiSteps;
     double time = 0, z2 = 0, z = 0;
-    if (!numbers({&time, &z2, &z}) || !notNegative(time)) return 65;
-    if (!inOrder(time)) return 9;
+    if (!numbers({&time, &z2, &z})) return 65;
+    if (!notNegative(time)) return headFailure(65, "", time, true);
+    if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
     TimeiTime[n] = time;
     TimeiZRef2[n] = z2;
     TimeiZRef[n] = z;
@@ -226,8 +307,10 @@ class TimeiReader {
   int readI() {
     const int n = NoTimeiSteps;
     double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0;
-    if (!numbers({&time, &q0, &q1, &z2, &z}) || !notNegative(time)) return 8;
-    if (!inOrder(time)) return 9;
+    const bool got = number(time) && discharge(q0) && discharge(q1) && numbers({&z2, &z});
+    if (!got || !notNegative(time))
+      return headFailure(8, "five floats (time, two discharges, two levels)", time, got);
+    if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
     TimeiTime[n] = time;
     TimeiDischarge[n][0] = q0;
     TimeiDischarge[n][1] = q1;
@@ -246,8 +329,10 @@ class TimeiReader {
   int readJ() {
     const int n = NoTimeiSteps;
     double time = 0, q0 = 0, q1 = 0, z2 = 0, z = 0, dt = 0;
-    if (!numbers({&time, &q0, &q1, &z2, &z, &dt}) || !notNegative(time)) return 8;
-    if (!inOrder(time)) return 9;
+    const bool got = number(time) && discharge(q0) && discharge(q1) && numbers({&z2, &z, &dt});
+    if (!got || !notNegative(time))
+      return headFailure(8, "six numbers (time, two discharges, two levels, time step)", time, got);
+    if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
     TimeiTime[n] = time;
     TimeiDischarge[n][0] = q0;
     TimeiDischarge[n][1] = q1;
@@ -258,7 +343,7 @@ class TimeiReader {
       if (int code = readGroupConcentrations(n, 103)) return code;
       mark(concentrationsGiven_, n);
     }
-    const int pending = notNegative(dt) ? 0 : 12;
+    const int pending = notNegative(dt) ? 0 : negativeTimeStep(dt);
     if (int code = readIrradiance(n)) return pending ? pending : code;
     TimeiTimeStepFlag = 1;
     return addEntry(pending);
@@ -269,8 +354,9 @@ class TimeiReader {
   int readM() {
     const int n = NoTimeiSteps;
     double time = 0, dt = 0;
-    if (!numbers({&time, &dt}) || !notNegative(time)) return 8;
-    if (!inOrder(time)) return 9;
+    const bool got = numbers({&time, &dt});
+    if (!got || !notNegative(time)) return headFailure(8, "two numbers (time, time step)", time, got);
+    if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
     TimeiTime[n] = time;
     TimeiTimeStep[n] = dt;
     int code = readWind(n);
@@ -284,13 +370,15 @@ class TimeiReader {
   int readN() {
     const int n = NoTimeiSteps;
     double time = 0, dt = 0;
-    if (!numbers({&time, &dt}) || !notNegative(time)) return 8;
-    if (!inOrder(time)) return 9;
+    const bool got = numbers({&time, &dt});
+    if (!got || !notNegative(time)) return headFailure(8, "two numbers (time, time step)", time, got);
+    if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
     TimeiTime[n] = time;
     TimeiTimeStep[n] = dt;
     int code = readDischarges(TimeiDischarge[n], 10);
-    if (!code) mark(dischargesGiven_, n);
-    if (!code && SurfaceRefCell > 0 && !number(TimeiZRef[n])) code = 14;
+    if (code) return fail(code, "Not read nine discharges (groups 1 to 9) after the time step on the N data set");
+    mark(dischargesGiven_, n);
+    code = readReferenceLevel(n);
     if (!code) code = readWind(n);
     if (!code) code = readTableConcentrations(n);
     if (code) return code;
@@ -301,7 +389,7 @@ class TimeiReader {
   // The tail of M and N: a negative time step is reported once the
   // remaining parts are read, and the record is still added.
   int finishTimeStepRecord(int n, double dt) {
-    const int pending = notNegative(dt) ? 0 : 12;
+    const int pending = notNegative(dt) ? 0 : negativeTimeStep(dt);
     int code = readIrradiance(n);
     if (!code) code = readAirTemp(n);
     if (code) return pending ? pending : code;
@@ -313,16 +401,16 @@ class TimeiReader {
   // they define the entries themselves.
   int readD() {
     double time = 0;
-    if (!number(time)) return 8;
+    if (!number(time)) return fail(8, "Have not read the time on the D data set");
     if (d_ == 0 && NoTimeiSteps == 0) dDefinesEntries_ = true;
     if (dDefinesEntries_) {
-      if (d_ > 0 && !(time >= TimeiTime[d_ - 1])) return 9;
+      if (d_ > 0 && !(time >= TimeiTime[d_ - 1])) return outOfOrder(time, TimeiTime[d_ - 1]);
       TimeiTime[d_] = time;
     } else if (!sameTime(d_, time)) {
-      return 15;
+      return timeDiffers(time, d_);
     }
     if (int code = readDischarges(TimeiDischarge[d_], 102)) return code;
-    if (SurfaceRefCell > 0 && !number(TimeiZRef[d_])) return 14;
+    if (int code = readReferenceLevel(d_)) return code;
     TimeiPresent = 1;
     mark(dischargesGiven_, d_);
     if (dDefinesEntries_ && ++NoTimeiSteps > MaxTimeSteps) return 11;
@@ -333,7 +421,7 @@ class TimeiReader {
   int readQ() {
     double time = 0;
     if (!number(time)) return 63;
-    if (!sameTime(d_, time)) return 15;
+    if (!sameTime(d_, time)) return timeDiffers(time, d_);
     if (int code = readDischarges(TimeiDischarge[d_], 30)) return code;
     TimeiPresent = 1;
     mark(dischargesGiven_, d_);
@@ -344,7 +432,7 @@ class TimeiReader {
   int readC() {
     double time = 0;
     if (!number(time) || !notNegative(time)) return 64;
-    if (!sameTime(c_, time)) return 15;
+    if (!sameTime(c_, time)) return timeDiffers(time, c_);
     if (int code = readGroupConcentrations(c_, 20)) return code;
     mark(concentrationsGiven_, c_);
     return ++c_ > MaxTimeSteps ? 11 : 0;
@@ -353,6 +441,14 @@ class TimeiReader {
   // A record that completes entry `e` must name an entry already read and
   // its time.
   bool sameTime(int e, double time) const { return e < NoTimeiSteps && std::fabs(time - TimeiTime[e]) <= SameTime; }
+  int timeDiffers(double time, int e) {
+    const std::string head = "The time " + shortNumber(time) + onRecord() + " ";
+    if (e >= NoTimeiSteps)
+      return fail(15, head + "would complete entry " + std::to_string(e + 1) +
+                          ", but the H, I, J, M and N records before it give " + std::to_string(NoTimeiSteps));
+    return fail(15, head + "is not the time " + shortNumber(TimeiTime[e]) + " of entry " + std::to_string(e + 1) +
+                        " (the times on the I/J and D data sets are not the same)");
+  }
 
   // O: a monitoring record, its start time and items.
   int readO() {
@@ -424,6 +520,7 @@ class TimeiReader {
   std::vector<char> dischargesGiven_;
   std::vector<char> concentrationsGiven_;
   std::string detail_;
+  std::string hint_;
   char record_ = ' ';  // letter of the record being read
   long recordStart_ = -1;  // its offset in the file
   long records_ = 0;   // records read so far, this one included
@@ -440,8 +537,8 @@ const char* codeLine(int code) {
     case 15: return "The times on the I/J and D data sets are not the same\n";
     case 20: return "Not read enough concentration numbers on the C data set\n";
     case 30: return "Not read enough discharge numbers on the Q data set\n";
-    case 63: return "Have not read time step on the Q data set\n";
-    case 64: return "Have not read time step on the C data set\n";
+    case 63: return "Have not read the time on the Q data set\n";
+    case 64: return "Have not read the time on the C data set, or it is negative\n";
     case 65: return "Have not read three numbers on the H data set\n";
     case 101: return "Not read enough sediment concentrations on the I data set\n";
     case 102: return "Have not read 9 discharges on the D data set\n";
@@ -461,6 +558,7 @@ void reportError(int code, const TimeiReader& reader, const std::string& record)
       logWriteContinued("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n",
                         NoSizes, reader.inflowGroups());
   }
+  if (!reader.hint().empty()) logWriteContinued("%s", reader.hint().c_str());
   if (code == 11)
     std::snprintf(StatusText, sizeof StatusText, "Error in 'timei': use F 81 or increase its value");
   else
@@ -504,6 +602,12 @@ int readTimei() {
   const std::string record = code > 0 ? reader.recordName() : std::string();
   std::fclose(f);
   if (code > 0) reportError(code, reader, record);
+  // A file that is there but holds no record (empty, or comments only) is
+  // most likely a mistake: the run takes its discharges and levels from the
+  // control file.
+  if (code == 0 && reader.records() == 0)
+    logWrite("Warning: the timei file holds no record (a capital H, I, J, M, N, D, Q, C or O starts one): the "
+             "transient run takes its discharges and levels from the control file\n");
   return code;
 }
 

@@ -14,7 +14,8 @@ part is placed where its grid lines match lines of the whole grid. Any other
 grid, a part that matches no stretch of the whole grid, or a result whose
 cell count differs from its grid's (a grid regenerated with other layer
 counts) is refused with the reason and exit status 2. Exits with 1 when the
-difference exceeds TOLERANCE.
+difference exceeds TOLERANCE, naming the largest difference, the velocity
+component and the column and layer where it stands, and the tolerance.
 """
 import glob
 import os
@@ -81,12 +82,20 @@ def main():
     one = velocities(sys.argv[1], 1)
     parts = len(glob.glob(os.path.join(sys.argv[2], "result.mpi*")))
     speed = max(sum(c * c for c in v) ** 0.5 for v in one.values())
-    worst = 0.0
+    worst, where = 0.0, None
     for block in range(1, parts + 1):
         for key, v in velocities(sys.argv[2], block, whole).items():
-            worst = max(worst, max(abs(a - b) for a, b in zip(v, one[key])) / speed)
+            for field, a, b in zip("uvw", v, one[key]):
+                d = abs(a - b) / speed
+                if where is None or d > worst:
+                    worst, where = d, (key, field, block, a, b)
     print(f"{parts} processes against 1: largest velocity difference {worst:.2e} of the largest speed")
     if len(sys.argv) > 3 and not worst <= float(sys.argv[3]):
+        tolerance = float(sys.argv[3])
+        (i, j, k), field, block, a, b = where
+        print(f"compare-split.py: the difference exceeds the tolerance: {worst:.2e} of the largest speed "
+              f"({speed:.6g} m/s) > {tolerance:.2e}, in {field} of column i={i}, j={j + 1}, layer {k + 1} "
+              f"(process {block}): {a:.6g} m/s split, {b:.6g} m/s in one process", file=sys.stderr)
         sys.exit(1)
 
 

@@ -89,9 +89,10 @@ TEST(ControlScanner, LookalikeLinesAreExplained) {
   for (const Line& l : lines) EXPECT_EQ(control::lookalikeReading(l.text), l.reading) << l.text;
 }
 
-// A data set given again replaces the earlier values; the log names both
-// lines. A data set that sets one element (the group of F 237) repeats only
-// with the same element, and G 42 lines add to a list.
+// A data set of one record given again replaces the earlier values; the
+// log names both lines. A data set that sets one element (the group of
+// F 237, the size of S) repeats only with the same element, and the lines of
+// lists (G 42, W 4, G 7, G 13) add to them.
 TEST(ControlScanner, RepeatedDataSetsAreNamed) {
   struct Case {
     const char* name;
@@ -107,6 +108,30 @@ TEST(ControlScanner, RepeatedDataSetsAreNamed) {
        "those of line 2\n"},
       {"other_group", "title\nF 237 1 3\nF 237 2 3\n", ""},
       {"list_lines", "title\nG 42 1 2\nG 42 3 4\n", ""},
+      // Every data set of one record, whatever its letter.
+      {"w1", "title\nW 1 35 1 1\nW 1 20 1 1\n",
+       "Warning: data set W 1 is given on line 2 and again on line 3 of control: the values of line 3 replace "
+       "those of line 2\n"},
+      {"g1", "title\nG 1 13 6 6 1\nG 1 13 6 8 1\n",
+       "Warning: data set G 1 is given on line 2 and again on line 3 of control: the values of line 3 replace "
+       "those of line 2\n"},
+      {"k3", "title\nK 3 0.9 0.9 0.9 1 0.9 0.9\nK 3 0.8 0.8 0.8 1 0.6 0.6\n",
+       "Warning: data set K 3 is given on line 2 and again on line 3 of control: the values of line 3 replace "
+       "those of line 2\n"},
+      {"n_size", "title\nN 0 1 1\nN 0 1 1\n",
+       "Warning: data set N 0 1 is given on line 2 and again on line 3 of control: the values of line 3 replace "
+       "those of line 2\n"},
+      {"s_size", "title\nS 1 0.001 0.01\nS 1 0.002 0.02\n",
+       "Warning: data set S 1 is given on line 2 and again on line 3 of control: the values of line 3 replace "
+       "those of line 2\n"},
+      {"title", "T first title\nT second title\n",
+       "Warning: data set T is given on line 1 and again on line 2 of control: the values of line 2 replace "
+       "those of line 1\n"},
+      {"other_size", "title\nS 1 0.002 0.01\nS 2 0.001 0.01\n", ""},
+      // Records of lists: walls, blocks, columns.
+      {"w4_walls", "title\nW 4 1 1 5 2 3 2 3\nW 4 1 1 5 2 3 2 3\n", ""},
+      {"g7_blocks", "title\nG 7 1 1 1 1 1 1 1 1 0 0 0 0\nG 7 1 1 1 1 1 1 1 1 0 0 0 0\n", ""},
+      {"g13_columns", "title\nG 13 1 2 3 2 3 2 3\nG 13 1 2 3 2 3 2 3\n", ""},
   };
   test::CaseDir dir;
   test::InDir in(dir);

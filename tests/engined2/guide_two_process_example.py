@@ -4,7 +4,7 @@ block after the line that names the test, in a fresh directory, with Q the
 source tree and E the program. Fails when the block fails, in particular
 when the split run does not agree with the one-process run within the
 tolerance the guide states. The straight example also checks that
-compare-split.py refuses a part whose grid lines match no stretch of the
+compare-split.py names the largest difference when it fails, and that it refuses a part whose grid lines match no stretch of the
 whole grid.
 
 usage: guide_two_process_example.py SOURCE_DIR ENGINE [TEST_NAME]
@@ -29,8 +29,31 @@ def main():
             if "Converged: the largest residual is below 0.001" not in text:
                 sys.exit(f"{log} does not end converged")
         if status == 0 and name == "guide_two_process_example":
+            name_the_largest_difference(source, work)
             refuse_moved_part(source, work)
     sys.exit(status)
+
+
+def name_the_largest_difference(source, work):
+    """A velocity raised by 1 m/s in one cell of the second part fails the
+    tolerance, and the failure names the difference, the component, the
+    column and layer, and the tolerance."""
+    path = os.path.join(work, "two", "result.mpi2")
+    lines = open(path).read().split("\n")
+    n = next(k for k, line in enumerate(lines) if line.startswith("C "))
+    p = lines[n].split(" ")
+    p[2] = repr(float(p[2]) + 1.0)
+    saved, lines[n] = lines[n], " ".join(p)
+    open(path, "w").write("\n".join(lines))
+    check = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"),
+                            os.path.join(work, "one"), os.path.join(work, "two"), "2e-4"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    lines[n] = saved
+    open(path, "w").write("\n".join(lines))
+    words = ("the difference exceeds the tolerance", "> 2.00e-04", "in u of column i=", ", layer 1 (process 2)")
+    if check.returncode != 1 or not all(w in check.stderr for w in words):
+        sys.exit(f"compare-split.py does not name the difference it fails on: status {check.returncode}, "
+                 f"{check.stderr}")
 
 
 def refuse_moved_part(source, work):

@@ -5,6 +5,7 @@
 // and the reference recommend are accepted and run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <string>
@@ -46,6 +47,17 @@ std::function<void(const CaseDir&)> channel(const std::string& letters, const st
     if (!from.empty()) control.replace(control.find(from), from.size(), to);
     dir.write("control", control);
     dir.write("unstruc", mistakeChannelGrid());
+  };
+}
+
+// A channel 40 m x 16 m and 0.25 m deep in 10 x 4 columns of 4 m x 4 m and
+// 5 layers (200 cells), its surface fixed, with the control lines given.
+std::function<void(const CaseDir&)> shallowChannel(const std::string& lines) {
+  return [=](const CaseDir& dir) {
+    const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py --flat " +
+                             dir.path().string() + " 40 16 0.25 10 4 5 0.1 'K 1 3 50000' " + lines +
+                             " 'F 2 UW' >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
   };
 }
 
@@ -113,7 +125,8 @@ const MistakeCase MistakeCases[] = {
       {Where::Errors, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out (group 2: 300 "
                       "l/s): the 200 l/s between them has nowhere to go under a fixed surface; give the groups equal "
                       "discharges (F 237) or let the surface move (F 36)"},
-      {Where::Log, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out"}}},
+      {Where::Log, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out"}},
+     {{Where::Log, "roughness height of the wall law"}}},
     // Regenerated at reading with 10 levels, the grid needs 120 cells and
     // 4 more of room: F 65 gives 125.
     {"arrays_too_small", channel("UW", "F 112 1\nF 65 125 50000 50000\n", "G 1 13 6 6 1\n", "G 1 13 6 11 1\n"),
@@ -132,6 +145,35 @@ const MistakeCase MistakeCases[] = {
     {"data_set_given_twice", channel("UM", "F 237 1 0.7\n"), 1,
      {{Where::Log, "Warning: data set F 237 1 is given on line 6 and again on line 9 of control: the values of line "
                    "9 replace those of line 6\n"}}},
+    // W 1 given twice: the later Strickler coefficient holds and the log
+    // says so; its roughness height, (26 / 20)^6 = 4.83 m, exceeds the 1 m
+    // of water of every column, which the start of the flow names.
+    {"roughness_above_depth", channel("UW", "W 1 35 1 1\nW 1 20 1 1\nK 1 3 50000\n"), 1,
+     {{Where::Log, "Warning: data set W 1 is given on line 9 and again on line 10 of control: the values of line "
+                   "10 replace those of line 9\n"},
+      {Where::Log, "Warning: the roughness height of the wall law, ks = 4.83 m ((26 / M)^6 with the Strickler "
+                   "coefficient M = 20 of W 1), exceeds the water depth of 30 of the 30 wet columns (the least 1 m): "
+                   "the logarithmic profile of the bed cells has no room and the flow may not converge. A Strickler "
+                   "coefficient of at least 26 in W 1 (or a smaller ks in F 16) keeps ks within 1 m\n"}}},
+    // F 94's own one-cell depth, a tenth of the square root of the 16 m2
+    // columns, is 0.4 m, over 0.25 m of water: the columns hold one cell.
+    // The advice names that cause, not more levels of G 1, and the grid
+    // shape is that of the grid computed.
+    {"one_cell_depth_cuts_the_layers", shallowChannel(""), 1,
+     {{Where::Log, "Warning: the grid built from the unstruc file holds 40 cells, the file 200: the one-cell depth of "
+                   "F 94, 0.4 m (a tenth of the square root of the largest column area, 16 m2, as F 94 does not give "
+                   "it), exceeds the water depth of 55 of the 55 wet grid lines (the shallowest 0.25 m), and the "
+                   "generator gives each of them one cell, whatever the levels of G 1. A one-cell depth below the "
+                   "depth that should keep its layers keeps them (F 94 0.001 0.01)\n"},
+      {Where::Log, "the one-cell depth of F 94 cuts its columns, not the levels of G 1 (13 7 7 1). To keep the "
+                   "file's layers, give F 94 0.001 0.01\n"},
+      {Where::Log, "; the grid computed holds 40 cells, up to 1 in a column\n"}},
+     {{Where::Log, "give G 1"}}},
+    // Following the advice keeps the five layers, without a word.
+    {"one_cell_depth_given", shallowChannel("'F 94 0.001 0.01'"), 1,
+     {{Where::Log, "up to 80 times as long as tall"},
+      {Where::Log, "; the grid computed holds 200 cells, up to 5 in a column\n"}},
+     {{Where::Log, "holds 200 cells, the file"}, {Where::Log, "cells in a column, but"}}},
     // Two processes without F 308 would both read unstruc and write the
     // same files: refused at the start, the chain's grid files named.
     {"chain_without_block_mode",

@@ -188,8 +188,7 @@ TEST_F(Geodata, RecordsScaleAndEndOfData) {
   }
 }
 
-// In block mode process 3 reads geodata.mpi3; its messages still say
-// geodata.
+// In block mode process 3 reads geodata.mpi3.
 TEST_F(Geodata, BlockModeReadsTheProcessFile) {
   MpiBlock = 3;
   dir_.write("geodata", "E 0 0 99\n");
@@ -203,10 +202,19 @@ TEST_F(Geodata, BlockModeReadsTheProcessFile) {
 // why; a point that is not a number, or cut short, is refused.
 TEST_F(Geodata, MissingOrDamagedFileStopsTheRun) {
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_TRUE(geodataContains(bedLog(), "Could not open file geodata\n")) << bedLog();
-  EXPECT_TRUE(geodataContains(log(), "Error: no bed point could be read from geodata")) << log();
+  EXPECT_TRUE(geodataContains(bedLog(), "Could not open file geodata: cannot open file 'geodata' (No such file or "
+                                        "directory)\n"))
+      << bedLog();
+  EXPECT_TRUE(geodataContains(log(), "Error: cannot open file 'geodata' (No such file or directory): letter V has no "
+                                     "bed points to set the bed levels from (see rezizo.bed)\n"))
+      << log();
+  MpiBlock = 3;
+  EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_TRUE(geodataContains(log(), "Error: cannot open file 'geodata.mpi3' (No such file or directory)")) << log();
+  MpiBlock = 0;
   dir_.write("geodata", "no points\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_TRUE(geodataContains(log(), "Error: no bed point could be read from geodata (see rezizo.bed)")) << log();
   dir_.write("geodata", "E 1 1 1\nE 2 nan 1\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
   EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 2 is not a finite number")) << log();

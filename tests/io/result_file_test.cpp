@@ -439,9 +439,9 @@ TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
 
 // The header line of the bedres file of the current grid with the given
 // maximum depth.
-std::string bedresHeader(const char* depth) {
+std::string bedresHeader(const char* depth, int bedCells = NoBedCells) {
   char line[200];
-  std::snprintf(line, sizeof line, "K %d %d %d %d %d %s %d", NoGridI, NoGridJ, NoGridK, NoSizes, NoBedCells, depth,
+  std::snprintf(line, sizeof line, "K %d %d %d %d %d %s %d", NoGridI, NoGridJ, NoGridK, NoSizes, bedCells, depth,
                 NoCells);
   return line;
 }
@@ -449,8 +449,12 @@ std::string bedresHeader(const char* depth) {
 TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheFile) {
   writeBedres();
   std::deque<std::string> headers;  // keeps the texts the cases point to in place
-  auto header = [&](const char* depth) -> const std::string& { return headers.emplace_back(bedresHeader(depth)); };
+  auto header = [&](const char* depth, int bedCells = NoBedCells) -> const std::string& {
+    return headers.emplace_back(bedresHeader(depth, bedCells));
+  };
   const std::vector<std::string> good = resultLines(dir_.read("bedres.t"));
+  const std::string& twice = headers.emplace_back(good.back() + "\n" + good.back());
+  const int last = static_cast<int>(good.size()) - 1;
   struct Case {
     int line;
     const char* text;
@@ -474,6 +478,15 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
       {1, header("-2.5").c_str(), "the maximum depth -2.5 in the header line is not a depth from 0 to 1e+06 m\n"},
       {1, header("inf").c_str(), "the maximum depth inf in the header line is not a depth"},
       {1, header("1e300").c_str(), "the maximum depth 1e+300 in the header line is not a depth"},
+      // A damaged count or records beyond the grid's bed cells are refused,
+      // as the result file refuses data after its last record.
+      {1, header("1.5", -1).c_str(),
+       "Error in reading bedres file: the header line gives -1 bed cells, a count below 0\n"},
+      {1, header("1.5", 7).c_str(),
+       "Error in reading bedres file: the header line gives 7 bed cells, the grid built from its levels 6: the file "
+       "was written for another grid\n"},
+      {last, twice.c_str(),
+       "Error in reading bedres file: it holds more data after the line of its last bed cell 6, line 21: \"6 "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = good;

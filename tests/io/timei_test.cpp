@@ -204,6 +204,21 @@ TEST_F(Timei, NegativeTimeStepIsCode12AndTheRecordIsStillAdded) {
   EXPECT_EQ(TimeiTimeStep[0], -0.5);
 }
 
+// A file without a record drives nothing: the log says so. Monitoring
+// records alone are a series of their own.
+TEST_F(Timei, AFileWithoutRecordsIsReadWithAWarning) {
+  const std::string warning = "Warning: the timei file holds no record (a capital H, I, J, M, N, D, Q, C or O starts "
+                              "one): the transient run takes its discharges and levels from the control file\n";
+  for (const char* text : {"", "time series of the river, to come\n"}) {
+    dir_.write("rezizo.mpi1", "");
+    EXPECT_EQ(read(text), 0);
+    EXPECT_EQ(log(), warning) << text;
+  }
+  dir_.write("rezizo.mpi1", "");
+  EXPECT_EQ(read("O 0 1\np 1\n"), 0);
+  EXPECT_EQ(log(), "");
+}
+
 TEST_F(Timei, MissingFileLeavesTheSeriesAndSetsTheStatus) {
   EXPECT_EQ(readTimei(), 0);
   EXPECT_EQ(std::string(StatusText), "have not used 'timei' file ");
@@ -216,7 +231,7 @@ TEST_F(Timei, TimesOutOfOrderGiveCode9AndTheReport) {
   EXPECT_EQ(log(),
             "Error in timei file: code 9\n"
             "The error is in the H data set no. 2, line 2: \"H 50 1 2\"\n"
-            "The times on the data set are not in increasing order\n"
+            "The time 50 on the H data set lies before the time 100 of the data set before it\n"
             "Have read 1 data sets from timei file: \n"
             "100.000000  0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n");
   EXPECT_EQ(std::string(StatusText), "Error in 'timei' file: code 9 ");
@@ -259,18 +274,35 @@ TEST_P(TimeiErrors, EndTheReadingWithTheirCode) {
 }
 
 const std::vector<ErrorCase> ErrorCases = {
-    {"HNegativeTime", "H -1 1 1\n", 65, "Have not read three numbers on the H data set\n"},
-    {"IShort", "I 0 1 2 3\n", 8, "Have not read five floats on the I data set, or the time is negative\n"},
+    // Each line says what is wrong with the record it quotes.
+    {"HNegativeTime", "H -1 1 1\n", 65, "The time -1 on the H data set is negative\n"},
+    {"HShort", "H 0 1\n", 65, "Have not read three numbers on the H data set\n"},
+    {"IShort", "I 0 1 2 3\n", 8, "Have not read five floats (time, two discharges, two levels) on the I data set\n"},
+    {"INegativeTime", "I -1 1 2 3 4\n", 8, "The time -1 on the I data set is negative\n"},
+    {"JShort", "J 0 1 2 3 4\n", 8,
+     "Have not read six numbers (time, two discharges, two levels, time step) on the J data set\n"},
+    {"JNegativeTimeStep", "J 0 1 2 3 4 -5\n", 12, "The time step -5 on the J data set is negative\n"},
+    {"MShort", "M 0\n", 8, "Have not read two numbers (time, time step) on the M data set\n"},
+    {"MOutOfOrder", "M 10 1\nM 5 1\n", 9,
+     "The time 5 on the M data set lies before the time 10 of the data set before it\n"},
+    {"NNegativeTimeStep", "N 50 -10 3 3 0 0 0 0 0 0 0 1\n", 12, "The time step -10 on the N data set is negative\n"},
+    {"NAbsurdDischarge", "N 0 1 1e300 0 0 0 0 0 0 0 0\n", 10,
+     "The N data set no. 1 holds a discharge (m3/s) of 1e+300, beyond 1e+07 in magnitude\n"},
+    {"IAbsurdDischarge", "I 0 2e7 1 2 3\n", 8, "The I data set no. 1 holds a discharge (m3/s) of 2e+07, beyond 1e+07"},
+    {"HAbsurdLevel", "H 0 1 -1e13\n", 65, "The H data set no. 1 holds a number of -1e+13, beyond 1e+12 in magnitude\n"},
+    {"NotText", "M\x01\x02\x03\x04\n", 8, "The line holds bytes that are not text: timei must be a text file\n"},
     {"DTimeDiffers", "H 0 1 1\nH 10 1 1\nD 0 1 1 1 1 1 1 1 1 1\nD 10.001 1 1 1 1 1 1 1 1 1\n", 15,
-     "The times on the I/J and D data sets are not the same\n"},
+     "The time 10.001 on the D data set is not the time 10 of entry 2 (the times on the I/J and D data sets are not "
+     "the same)\n"},
     {"DBeyondTheEntries", "H 0 1 1\nD 0 1 1 1 1 1 1 1 1 1\nD 10 1 1 1 1 1 1 1 1 1\n", 15,
-     "The times on the I/J and D data sets are not the same\n"},
+     "The time 10 on the D data set would complete entry 2, but the H, I, J, M and N records before it give 1\n"},
     {"DLedOutOfOrder", "D 10 1 1 1 1 1 1 1 1 1\nD 5 1 1 1 1 1 1 1 1 1\n", 9,
-     "The times on the data set are not in increasing order\n"},
+     "The time 5 on the D data set lies before the time 10 of the data set before it\n"},
     {"DShort", "H 0 1 1\nD 0 1 2 3\n", 102, "Have not read 9 discharges on the D data set\n"},
     {"QShort", "H 0 1 1\nQ 0 1 2 3\n", 30, "Not read enough discharge numbers on the Q data set\n"},
-    {"NShort", "N 0 1 1 2 3\n", 10, "Not read enough numbers on the data set\n"},
-    {"CommentWithRecordLetter", "the Discharge of the river\n", 8, "Error in timei file: code 8\n"},
+    {"NShort", "N 0 1 1 2 3\n", 10, "Not read nine discharges (groups 1 to 9) after the time step on the N data set\n"},
+    {"CommentWithRecordLetter", "the Discharge of the river\n", 8,
+     "Have not read the time on the D data set\nThe capital D starts a record, also inside a word"},
     {"OTooManyItems", "O 0 26\n", 1, "Error in timei file: code 1\n"},
     {"ONegativeStart", "O -5 0\n", 2, "Error in timei file: code 2\n"},
     {"OStartBeforePrevious", "O 10 0\nO 5 0\n", 3, "Error in timei file: code 3\n"},
