@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+
+#include "model/params.h"
 
 namespace quelm {
 
@@ -10,6 +13,13 @@ namespace quelm {
 // digits and blanks are skipped.
 inline constexpr const char* TaskLetters = "ACDEFGHIKLMNORSUVWXY";
 inline constexpr int TaskPositions = 10;
+
+// Whether the task letters of F 2 hold one of `letters`.
+inline bool taskLettersInclude(const char* letters) {
+  for (int p = 0; p < TaskPositions; ++p)
+    if (RunChoice[p] != '\0' && std::strchr(letters, RunChoice[p]) != nullptr) return true;
+  return false;
+}
 
 // Creates the process log, sets every default, reads the control file and
 // its side files and allocates the structured arrays. Ends the process on a

@@ -210,11 +210,7 @@ std::string controlCreatedText() {
 
 // F 2 that holds no task letter (or no F 2 at all) runs nothing, and the
 // run would end as a normal one: the log and the standard output say so.
-bool anyTaskLetter() {
-  for (int p = 0; p < TaskPositions; ++p)
-    if (RunChoice[p] != '\0' && std::strchr(TaskLetters, RunChoice[p]) != nullptr) return true;
-  return false;
-}
+bool anyTaskLetter() { return taskLettersInclude(TaskLetters); }
 
 void reportNothingComputed() {
   const char* text =

@@ -14,6 +14,7 @@
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
+#include "control/control.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "io/io.h"
@@ -258,10 +259,7 @@ std::vector<std::string> plainResultNames() {
 }  // namespace
 
 void refuseKeptResultNames() {
-  bool writesResults = false;
-  for (int p = 0; p <= 9; ++p)
-    writesResults = writesResults || (RunChoice[p] != '\0' && std::strchr("MSW", RunChoice[p]) != nullptr);
-  if (!writesResults) return;
+  if (!taskLettersInclude("MSW")) return;
   for (const std::string& name : plainResultNames()) {
     const int refused = replaceableOutput(name.c_str());
     if (refused == 0) continue;
@@ -328,8 +326,9 @@ void writeResults() {
   const char* reason = "";
   if (!placeNumberedSet(&reason))
     stopRun(-3, "Error: could not put the numbered result files of this write in place (%s)\n", reason);
-  for (char* name : {LastResultFileName, LastBedresFileName, LastPlanViewFileName})
-    placedNumberedName(name, sizeof LastResultFileName);
+  placedNumberedName(LastResultFileName, sizeof LastResultFileName);
+  placedNumberedName(LastBedresFileName, sizeof LastBedresFileName);
+  placedNumberedName(LastPlanViewFileName, sizeof LastPlanViewFileName);
   if (!whole) return;
 
   std::snprintf(StatusText, sizeof StatusText, "have written result file  ");
