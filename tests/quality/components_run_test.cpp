@@ -134,6 +134,34 @@ TEST_F(ComponentRun, TransientStepsKeepTheMassBalance) {
   EXPECT_GT(outflowSeen, 0.1);
 }
 
+// A component that no inflow gives a value (no M data set, not the group's
+// own) still leaves with the flow: a fixed flux p1 through the water surface
+// of area A leaves the channel at the mean concentration p1 A / Q, steady
+// and after the flow has passed through it five times.
+TEST_F(ComponentRun, ComponentWithoutInflowValueLeavesWithTheFlow) {
+  constexpr int kFree = 2;
+  const double p1 = 0.001, area = 20 * 3, q = 0.5;
+  for (const char* timing : {"F 33 1e-20 40\n", "F 33 10 2\nK 1 60\n"}) {
+    SCOPED_TRACE(timing);
+    ASSERT_NO_FATAL_FAILURE(run(std::string("F 50 3\nQ 1001 2 0.001\n") + timing));
+    ASSERT_LT(GroupInflowConc[1].column[kFree], 0);
+    ASSERT_NE(DischargeGroups[1].componentNo, kFree);
+    std::vector<double> net(NoCells + 1, 0.0);  // water entering minus leaving through inner faces
+    for (int s = 1; s <= NoSurface; ++s) {
+      if (Fcell1[s] == 0 || Fcell2[s] == 0) continue;
+      net[Fcell1[s]] -= Fflux[s];
+      net[Fcell2[s]] += Fflux[s];
+    }
+    double out = 0;  // kg/s of water times concentration through the outflow end
+    for (int cell = 1; cell <= NoCells; ++cell) {
+      if (net[cell] > 0) out += net[cell] * Ccomp[kFree][cell];
+      EXPECT_GE(Ccomp[kFree][cell], 0) << "cell " << cell;
+    }
+    EXPECT_NEAR(out / (1000 * q), p1 * area / q, 0.01 * p1 * area / q);
+    resetArrayPointers();
+  }
+}
+
 // F 33 = 0 solves nothing but still sets the concentrations to zero, steps
 // the time and leaves "timeo" empty.
 TEST_F(ComponentRun, NoPassesSolveNothing) {
@@ -169,17 +197,24 @@ TEST_F(ComponentRun, FourThreadsAsOne) {
 // The pass inside the flow iterations gives each component the centre
 // coefficient of its own scheme: with second-order convection for
 // equations 8 and 9 only (F 63 = 1), the third component (equation 10) is
-// solved first-order, so its Cap is the plain neighbour sum, although the
-// coefficients of equation 8 carry second neighbours.
+// solved first-order, so its Cap is the plain neighbour sum (and the water
+// of the inflow group, which gives it no value), although the coefficients
+// of equation 8 carry second neighbours.
 TEST_F(ComponentRun, PassUsesEachComponentsOwnScheme) {
   ASSERT_NO_FATAL_FAILURE(run("F 50 3\nF 63 1\nF 33 1e-20 1\n"));
   ASSERT_EQ(SchemeFlag[10], 0);
   solveComponentsInFlow();
   EXPECT_EQ(Equation, 10);
+  std::vector<double> inflow(NoCells + 1, 0.0);
+  const DischargeGroup& g = DischargeGroups[1];
+  for (int m = 0; m < g.surfaceCount; ++m) {
+    const int s = g.surfaceList[m];
+    inflow[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] += Fareas[s] * g.discharge / g.totalArea;
+  }
   double second = 0;
   for (int c = 1; c <= NoCells; ++c) {
     second += std::fabs(Caee[c]) + std::fabs(Caww[c]) + std::fabs(Cann[c]) + std::fabs(Cass[c]);
-    EXPECT_DOUBLE_EQ(Cap[c], Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c]) << "cell " << c;
+    EXPECT_DOUBLE_EQ(Cap[c], Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c] + inflow[c]) << "cell " << c;
   }
   EXPECT_GT(second, 0);
 }
