@@ -19,6 +19,7 @@
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "quality/process_terms.h"
 #include "quality/quality.h"
 #include "solver/solver.h"
 #include "common/output_file.h"
@@ -63,6 +64,7 @@ void solveComponent(int c) {
   Cf = Ccomp[c];
   // A component is neither relaxed nor measured: two solver calls per pass.
   for (int call = 1; call <= 2; ++call) solveEquation();
+  restoreNeighbourCoefficients();
 }
 
 // Letter C works on the flow field in memory; one that no task has set up
