@@ -200,15 +200,24 @@ void addBedExchange(const WQProcessRecord& record, double& ra, double& rb) {
 }  // namespace
 
 // A reaction that removes the component (p1 C1 < 0) is in the diagonal at
-// the rate -p1 C1 kd per second, so a reach at rest in time stands at the
-// balance of that rate whatever the step; one that makes the component
+// the rate -p1 C1 kd per second, so that a reach standing in time stands at
+// the balance of that rate whatever the step. With itself (index1 = c) the
+// loss p1 kd C^2 is taken about the last solve's C: twice its rate in the
+// diagonal and the rest as a source, which converges fast and keeps C
+// between 0 and what the cell held. A reaction that makes the component
 // stays an explicit source.
 void addSecondOrderReaction(const WQProcessRecord& record) {
   const double dt = TimeStep;
+  const bool withItself = record.intPar[0] == record.component;
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     const CellConc k = cellConc(record, cell);
     const double mass = Cvol[cell] * kWaterDensity;
     const double ownRate = record.realPar[0] * k.c1 * kRatePerDay;  // per second
+    if (ownRate < 0 && withItself && k.c > 0) {
+      addOwnSink(record, cell, -2 * ownRate * mass);
+      addTerm(record, cell, -ownRate * k.c * mass);
+      continue;
+    }
     if (ownRate < 0) {
       addOwnSink(record, cell, -ownRate * mass);
       continue;

@@ -162,6 +162,49 @@ TEST_F(ComponentRun, ComponentWithoutInflowValueLeavesWithTheFlow) {
   }
 }
 
+// Sinks of the component in proportion to itself, in a steady run: each
+// column of cells of the uniform flow (12 s to pass) stands at the balance
+// of what comes in from the column upstream and what the sink takes (within
+// 0.1 %, the diffusion along the channel), from the inflow value 2.5 down
+// and never below 0, at a small rate and at one that takes 12 times the
+// passing water's load. Code 2 takes the rate p1 (1 - |p1|)^(N dt - 1) =
+// p1 / (1 - |p1|) per second, code 122 the rate p1 C kd.
+TEST_F(ComponentRun, SinksStandAtTheirBalance) {
+  constexpr double kPass = 12;  // s: 2 m at 1/6 m/s
+  struct Case {
+    std::string q;
+    double rate;   // per second: per unit of C for code 2, of C^2 for code 122
+    bool squared;  // code 122 with its own component
+  };
+  const Case cases[] = {
+      {"Q 2 1 1 -0.001", 0.001 / 0.999, false},
+      {"Q 2 1 1 -0.5", 1, false},
+      {"Q 122 1 1 -84.6000069372 0", 1e-3, true},
+      {"Q 122 1 1 -84600.0069372 0", 1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.q);
+    ASSERT_NO_FATAL_FAILURE(run("F 33 1e-20 40\n" + k.q + "\n"));
+    // The mean concentration of each column of cells, 1..10 along the flow.
+    std::vector<double> mean(11, 0.0), count(11, 0.0);
+    mean[0] = kInflowConc, count[0] = 1;
+    for (int cell = 1; cell <= NoCells; ++cell) {
+      const int i = static_cast<int>(Cxcenter[cell] / 2) + 1;
+      ASSERT_TRUE(i >= 1 && i <= 10) << "cell " << cell;
+      const double c = Ccomp[kComponent][cell];
+      EXPECT_TRUE(c > 0 && c < kInflowConc) << "cell " << cell << ": " << c;
+      mean[i] += c, count[i] += 1;
+    }
+    for (int i = 1; i <= 10; ++i) {
+      mean[i] /= count[i];
+      const double a = k.rate * kPass, up = mean[i - 1];
+      const double balance = k.squared ? (std::sqrt(1 + 4 * a * up) - 1) / (2 * a) : up / (1 + a);
+      EXPECT_NEAR(mean[i], balance, 1e-3 * balance) << "column " << i;
+    }
+    resetArrayPointers();
+  }
+}
+
 // F 33 = 0 solves nothing but still sets the concentrations to zero, steps
 // the time and leaves "timeo" empty.
 TEST_F(ComponentRun, NoPassesSolveNothing) {
