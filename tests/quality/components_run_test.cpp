@@ -205,6 +205,27 @@ TEST_F(ComponentRun, SinksStandAtTheirBalance) {
   }
 }
 
+// Growth faster than the flow carries the component away has no steady
+// state: the run stops with -1 when the component runs away, naming it and
+// the cell, and never ends as finished.
+TEST(ComponentRunaway, EndsTheRun) {
+  CaseDir dir("component-runaway");
+  InDir in(dir);
+  dir.write("control", test::channelControl("UC", "G 1 13 6 6 1\nN 0 1 1.0\n",
+                                            std::string(kFlow) + "F 33 1e-20 40\nQ 120 1 1 100 1\n"));
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  EXPECT_EXIT(
+      {
+        prepareProcess();
+        kread();
+        if (allocateUnstructuredArrays() >= 0) runTaskLetters();
+      },
+      ::testing::ExitedWithCode(-1 & 0xff), "");
+  const std::string log = dir.read("rezizo.mpi1");
+  EXPECT_NE(log.find("Error: component 1 diverged: its concentration is "), std::string::npos) << log;
+  resetArrayPointers();
+}
+
 // F 33 = 0 solves nothing but still sets the concentrations to zero, steps
 // the time and leaves "timeo" empty.
 TEST_F(ComponentRun, NoPassesSolveNothing) {
