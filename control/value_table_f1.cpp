@@ -251,9 +251,13 @@ constexpr const char* kF83What =
     "diameter of the bed-load formula of the van Rijn routine (F 84); fewer than four values are refused with "
     "\"Error for F 83 in control\"";
 constexpr const char* kF84What =
-    "the load terms of the van Rijn routine: 0 the reference concentration only, 1 the bed load only, 2 both, 3, "
-    "4 and 5 other bed-load forms (4 the coefficient of F 83 times the excess-shear ratio), 10 a variant in the "
-    "sediment loop";
+    "the load terms of the van Rijn routine: 0 the reference concentration only, 1 the bed load only, 2 both, 3 "
+    "the bed-load transport 0.0053 T^2.2 sqrt((s - 1) g d^3) (T the excess-shear ratio) divided by the bottom "
+    "cell's speed and height, 4 the coefficient of F 83 times T, 5 the bed-load transport excess^1.5 / (((s - "
+    "1) / s)^(2/3) 2.5 g 1000 s) of the excess shear (Pa) divided by the bottom cell's speed and height; 10 "
+    "computes no bed concentration (it stays as it was, 0 from the start, so nothing is picked up from the bed; "
+    "the log says so) and turns the bottom velocities down the bed slope in the sediment loop as F 78 = 1 does "
+    "with one size";
 constexpr const char* kF85What = "non-zero: a continuity defect neither stops the flow solver nor is reported";
 constexpr const char* kF86What =
     "cells whose height is below it count as dry in the wall laws, the sources and the corrections; the grid "
