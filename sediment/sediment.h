@@ -44,6 +44,9 @@ void reportSedimentRunEnd();
 // cells of one size inside the sediment iterations.
 void deflectVelocityByBedSlope();
 void addTransverseSlopeFlux(int size);
+// Net water outflow (kg/s) that the deflection of the step adds to `cell`,
+// for the centre coefficient of the sediment equation; 0 without one.
+double slopeDeflectionOutflow(int cell);
 
 // Gives the bottom cell behind each face of the inflow groups the k of the
 // interior cell opposite the face (two cells in with F 320 = 2 or 12); a
