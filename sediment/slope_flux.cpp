@@ -108,6 +108,25 @@ void moveLateralFlux(int size, Source&& source) {
 // columns, whose sediment coefficients the deflection leaves as they are.
 constexpr int kTopSide = 6;
 
+// Marks (index = cell) the cells behind the surfaces of the outflow groups.
+// The outflow books what such a cell lets out by the water its other sides
+// bring in, so the deflection leaves their sides as the flow has them.
+std::vector<char> outflowBoundaryCells() {
+  std::vector<char> marked(static_cast<size_t>(NoCells) + 1, 0);
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind == 1 || group.surfaceCount < 1) continue;
+    const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
+    for (int k = 0; k < n; ++k) {
+      const int s = group.surfaceList[k];
+      if (s < 1 || s > NoSurface) continue;
+      const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+      if (cell >= 1 && cell <= NoCells) marked[cell] = 1;
+    }
+  }
+  return marked;
+}
+
 // Net water outflow (kg/s) that the velocity deflection of the step adds to
 // each cell (index = cell); empty when the step deflects nothing.
 std::vector<double> deflectionOutflow;
@@ -127,7 +146,7 @@ double transverseSlopeFactor(double theta, double coef, double nz) {
 // The deflection turns the velocity of the bottom cells and adds, to the
 // fluxes of the flow solution, the change that the turned velocities make
 // in the fluxes of the inner side surfaces (those whose coefficients it
-// rebuilds). Only that change, so that a bed
+// rebuilds) away from the outflow boundary. Only that change, so that a bed
 // without a slope keeps the flow's fluxes. The change is not free of
 // divergence (the bottom cells pass water sideways and nothing returns it),
 // so each cell's net outflow of it is kept for the centre coefficient of
@@ -165,28 +184,17 @@ void deflectVelocityByBedSlope() {
     V[t] = V_old[t];
   }
   computeFluxes(FirstSurface, LastSurface);
+  const std::vector<char> outflowing = outflowBoundaryCells();
   deflectionOutflow.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   for (size_t s = 0; s < surfaces; ++s) {
     const bool side = s >= 1 && s <= static_cast<size_t>(NoSurface) && Fcell1[s] > 0 && Fcell2[s] > 0 &&
-                      Ftype1[s] != kTopSide && Ftype2[s] != kTopSide;
+                      Ftype1[s] != kTopSide && Ftype2[s] != kTopSide && !outflowing[Fcell1[s]] &&
+                      !outflowing[Fcell2[s]];
     const double change = side ? deflected[s] - Fflux[s] : 0.0;
     Fflux[s] = solved[s] + change;
     if (change == 0) continue;
     deflectionOutflow[Fcell1[s]] += change;
     deflectionOutflow[Fcell2[s]] -= change;
-  }
-  // A cell on an outflow boundary lets its share out through the boundary,
-  // as the outflow books it.
-  for (int g = 1; g < MaxDischargeGroups; ++g) {
-    const DischargeGroup& group = DischargeGroups[g];
-    if (group.groupKind == 1 || group.surfaceCount < 1) continue;
-    const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
-    for (int k = 0; k < n; ++k) {
-      const int s = group.surfaceList[k];
-      if (s < 1 || s > NoSurface) continue;
-      const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-      if (cell >= 1 && cell <= NoCells) deflectionOutflow[cell] = 0;
-    }
   }
   computeCoefficientsSedimentHorizontal(FirstSurface, LastSurface);
 }

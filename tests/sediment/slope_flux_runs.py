@@ -6,7 +6,9 @@ side), four 10 s steps without it, with the velocity deflection (F 78 1)
 and with the lateral transfer (F 78 3): with either the sediment balance
 closes (Defect within 1e-6 of the bed change) and the sand moves down the
 slope: against the run without, the bed ends lower at some points and
-higher at others, the higher ones where the bed is low.
+higher at others, the higher ones where the bed is low. The deflection
+keeps the balance also where the bottom cells take the bed's value
+(F 37 1).
 
 usage: slope_flux_runs.py SOURCE_DIR ENGINE
 """
@@ -73,6 +75,9 @@ def main():
             corr = statistics.correlation([without[p] for p in points], extra)
             check(corr < -0.3, f"F 78 {option}: correlation of the extra bed change with the bed level", round(corr, 3),
                   "below -0.3")
+        table, _ = run_case(source, engine, work, "f78-1-fixed", ["F 78 1 0.6", "F 37 1"])
+        check(abs(table[7]) <= 1e-6 * abs(table[5]), f"F 78 1, F 37 1: Defect (kg) against the bed change "
+              f"{table[5]} kg", table[7], f"1e-6 x {abs(table[5])}")
     sys.exit(1 if failures else 0)
 
 
