@@ -230,9 +230,13 @@ constexpr const char* kF76What =
 constexpr const char* kF77What =
     "with F 24 6, the eddy viscosity of faces that are not bed or top faces and of bed and top faces";
 constexpr const char* kF78What =
-    "the transverse bed-slope sediment flux of the sediment loop: 1 computed at the second sediment iteration, 3 "
-    "at the middle one, 10 a variant; `SlopeFluxCoef` is its coefficient, scaled by the square root of the ratio "
-    "of critical to actual bed shear stress";
+    "the transverse bed-slope sediment flux of the sediment loop, which moves sand down a bed sloping across the "
+    "flow and keeps the sediment balance: 1 with one size turns the velocity of the bottom cells down the slope "
+    "while the sediment fluxes are built, with several sizes (or F 37 3) adds a lateral transfer between bottom "
+    "cells from the second sediment iteration on; 3 the lateral transfer from the middle iteration on; 10 scales "
+    "the turning to the mean grain size of the active layer and acts only with F 84 10 (without it a run with F "
+    "78 10 is the same as one without F 78, and the log says so); `SlopeFluxCoef` is its coefficient, scaled by "
+    "the square root of the ratio of critical to actual bed shear stress";
 constexpr const char* kF79What =
     "the number of per-bed-cell value arrays of the water-quality processes and the number of sediment sizes (as "
     "the fourth value of G 1; every per-size loop and array)";

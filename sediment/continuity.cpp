@@ -217,6 +217,19 @@ void writeChainBalance() {
            sharedColumnMismatch());
 }
 
+// A Defect above this share of the balance's terms (percent) is more than
+// round-off: the usual cause is a flow that did not converge, whose water
+// does not balance in every cell.
+constexpr double kDefectWarningPercent = 0.1;
+
+void warnDefect(int size, double percent) {
+  logWrite("The Defect of size %d is %.3g %% of the balance's terms (above %.1f %%): the sand is not conserved. "
+           "Check that every step's flow converged (the Iter line; the pressure-correction residual of this step "
+           "is %.3g): more inner iterations (F 33), the multigrid solver (K 4 with F 168 and K 5) or a shorter step "
+           "help\n",
+           size, percent, kDefectWarningPercent, MaxResidual[4]);
+}
+
 void writeContinuityTable(double bedVolume) {
   logWrite("Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", BedchangeTotal,
            SedInflowTotal, SedOutflowTotal, bedVolume);
@@ -235,6 +248,7 @@ void writeContinuityTable(double bedVolume) {
              d.percent, d.percent2);
     if (NoSizes == 1 && SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
       logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
+    if (std::fabs(d.percent) > kDefectWarningPercent) warnDefect(g, d.percent);
   }
 }
 
