@@ -122,6 +122,13 @@ double bedFormMigrationTime(double formHeight, double depth, double conc, double
 double bedFormLevellingShare(double conc, double halfHeight, double speed, double timeStep, double formHeight,
                              double depth, double bedArea, double solidFraction);
 
+// Option 6 on one column: the corner weights w (the cosines of the corners'
+// directions with the bed's fall) lose their mean weighted by the areas
+// around the corners, so the move keeps the bed volume, and the returned
+// thickness, at most q, lowers no corner by more than its room above its
+// non-erodible level. Each corner then moves by w x the thickness.
+double downSlopeMoveScale(double w[4], const double area[4], const double room[4], double q);
+
 // F 144 = 6: what one column moves down its slope.
 struct SlopeTransfer {
   double shear = 0;            // bed shear stress (Pa), 0 for none

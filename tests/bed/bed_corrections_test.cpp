@@ -167,6 +167,8 @@ TEST_F(BedCorrections, SegmentPointsMoveTowardsEachOther) {
     int option;
     double speed, raiseP;
     double expectedP;  // move of P
+    double coef = 0.5;
+    double roomP = 100;  // P above its non-erodible level (m)
   } cases[] = {
       // Fast flow: the migration time (9.7 s) is cut to 20 time steps, so
       // the step is coefficient / 20 of the difference.
@@ -177,18 +179,24 @@ TEST_F(BedCorrections, SegmentPointsMoveTowardsEachOther) {
       // Option 3 with either sign of the difference.
       {"share, higher P", 3, 3, 0.2, -0.2 * share * 0.5 / 2},
       {"share, lower P", 3, 3, -0.2, 0.2 * share * 0.5 / 2},
+      // A coefficient beyond 20 levels the segment, never turns it over.
+      {"coefficient 60", 1, 3, 0.2, -0.1, 60},
+      // P stops at its non-erodible level; Q rises by as much.
+      {"floor under P", 1, 3, 0.2, -0.004, 60, 0.004},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(2, 1)});
     setFlow(k.speed, 0.05, 0.1);
     BedSmoothOption = k.option;
-    BedSmoothCoef = 0.5;
+    BedSmoothCoef = k.coef;
     GridZ[2][2][1] += k.raiseP;
+    Grid2D[grid2d::nonErodibleLevel][2][2] = GridZ[2][2][1] - k.roomP;
     before_ = bedLevels();
     smoothBedLevels();
     EXPECT_NEAR(moveAt(2, 2), k.expectedP, 1e-10);
     EXPECT_NEAR(moveAt(2, 1), -moveAt(2, 2), 1e-15);
+    EXPECT_NEAR(Grid2D[grid2d::bedMovement][2][2], moveAt(2, 2), 1e-15);
     // The other points of the block keep their levels.
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 2; ++j)
@@ -230,33 +238,47 @@ TEST_F(BedCorrections, SegmentSmoothingKeepsTheVolume) {
   }
 }
 
-// Option 5 on a 3 x 3 block: a forward and a backward pass, each column
-// adding 1/8 of its four neighbours' changes as they stand; columns
-// without change keep none. Worked by hand.
+// Option 5: a forward and a backward pass, each column handing 1/8 of its
+// change as it stands to each neighbour whose bed moves. Three columns in a
+// row with 0.08 m in the middle, worked by hand; then a 3 x 3 block, whose
+// spread keeps the volume of the step's change and is what the bed-change
+// step moves.
 TEST_F(BedCorrections, SpreadOfTheBedChange) {
-  build({box(3, 3)});
+  build({box(3, 1)});
   BedSmoothOption = 5;
   BedSmoothCoef = 1;
-  // Bedmove by column (i, j), i = 2..4, j = 2..4.
-  const double start[3][3] = {{0.08, 0.16, 0}, {0, 0.08, -0.08}, {0, 0, 0.08}};
-  const double expected[3][3] = {{0.126106207370758057, 0.208849658966064453, 0},
-                                 {0, 0.110797271728515625, -0.038621826171875},
-                                 {0, 0, 0.065400390625}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
-  Bedmove[0] = 1;  // a missing neighbour must count 0
+  Bedmove[bedCellAt(2, 2)] = 0, Bedmove[bedCellAt(3, 2)] = 0.08, Bedmove[bedCellAt(4, 2)] = 0;
   smoothBedLevels();
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(Bedmove[bedCellAt(i + 2, j + 2)], expected[i][j], 1e-15) << i << " " << j;
+  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], 0.01556884765625, 1e-15);
+  EXPECT_NEAR(Bedmove[bedCellAt(3, 2)], 0.04898193359375, 1e-15);
+  EXPECT_NEAR(Bedmove[bedCellAt(4, 2)], 0.01544921875, 1e-15);
+
+  const double start[3][3] = {{0.08, 0.16, 0}, {0, 0.08, -0.08}, {0, 0, 0.08}};
+  const auto startBlock = [this, &start] {
+    build({box(3, 3)});
+    BedSmoothOption = 5;
+    BedSmoothCoef = 1;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
+  };
+  const auto changeVolume = [] {
+    double v = 0;
+    for (int i = 2; i <= 4; ++i)
+      for (int j = 2; j <= 4; ++j) v += Bedmove[bedCellAt(i, j)] * Barea[bedCellAt(i, j)];
+    return v;
+  };
+  startBlock();
+  const double volume = changeVolume();
+  smoothBedLevels();
+  EXPECT_NEAR(changeVolume(), volume, 1e-15);
+  const double spreadCorner = Bedmove[bedCellAt(2, 2)];
+  EXPECT_LT(spreadCorner, 0.08);
   // Through the bed-change step the spread change is what moves the bed.
-  build({box(3, 3)});
-  BedSmoothOption = 5;
-  BedSmoothCoef = 1;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
+  startBlock();
   bedchange();
-  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], expected[0][0], 1e-15);
+  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], spreadCorner, 1e-15);
   EXPECT_NEAR(bedVolumeChange(), bookedVolumeChange(), 1e-12);
+  EXPECT_NEAR(bedVolumeChange(), volume, 1e-12);
 }
 
 // Option 6: on a level bed nothing moves, even without shear; on a bed
