@@ -25,9 +25,14 @@ constexpr double MovingShare = 0.4;
 constexpr double LeastMove = 0.02;
 constexpr double WaterWeight = 1000 * 9.81;  // N/m3
 
-bool isBankColumn(int i, int j) {
-  return columnFirstCell(i, j + 1) <= 0 || columnFirstCell(i, j - 1) <= 0 || columnFirstCell(i + 1, j) <= 0 ||
-         columnFirstCell(i - 1, j) <= 0;
+// A bank column has a dry column of its block beside it. The block's outer
+// grid lines are walls of the grid (or joins with other blocks), not banks.
+bool dryInBlock(const Block& b, int i, int j) {
+  return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast && columnFirstCell(i, j) <= 0;
+}
+
+bool isBankColumn(const Block& b, int i, int j) {
+  return dryInBlock(b, i, j + 1) || dryInBlock(b, i, j - 1) || dryInBlock(b, i + 1, j) || dryInBlock(b, i - 1, j);
 }
 
 // Groundwater level beside the column across the side to the neighbour cell
@@ -42,7 +47,7 @@ double groundwaterBeside(int x, int b) {
 constexpr int CornerI[4] = {-1, 0, 0, -1};
 constexpr int CornerJ[4] = {-1, -1, 0, 0};
 
-void failBank(int i, int j, int c, const SeepageRule& rule) {
+void failBank(const Block& blk, int i, int j, int c, const SeepageRule& rule) {
   const int b = Cbed[c];
   if (b <= 0) return;
   double z[4];
@@ -60,16 +65,25 @@ void failBank(int i, int j, int c, const SeepageRule& rule) {
   }
   const double dz = seepageFailureMove(column, rule);
   if (dz <= 0) return;
-  double weight[4];
+  double weight[4], level[4], floor[4], area[4], volume = 0;
   levellingWeights(z, weight);
   for (int k = 0; k < 4; ++k) {
     const int pi = i + CornerI[k], pj = j + CornerJ[k];
-    double level = z[k] + weight[k] * dz;
     // A sinking corner stops at the non-erodible level (or where it is, if
     // it already lies below it).
-    if (level < z[k]) level = std::fmax(level, std::fmin(z[k], Grid2D[grid2d::nonErodibleLevel][pi][pj]));
-    GridZ[pi][pj][1] = level;
-    Grid2D[grid2d::bedMovement][pi][pj] += level - z[k];
+    floor[k] = std::fmin(z[k], Grid2D[grid2d::nonErodibleLevel][pi][pj]);
+    level[k] = z[k] + weight[k] * dz;
+    if (level[k] < z[k]) level[k] = std::fmax(level[k], floor[k]);
+    area[k] = pointPlanArea(blk, pi, pj);
+    volume += (level[k] - z[k]) * area[k];
+  }
+  // The levelling keeps the bed volume: the corners carry the areas around
+  // them (half a column's at a wall), not equal shares.
+  shiftKeepingFloor(level, floor, area, 4, -volume);
+  for (int k = 0; k < 4; ++k) {
+    const int pi = i + CornerI[k], pj = j + CornerJ[k];
+    GridZ[pi][pj][1] = level[k];
+    Grid2D[grid2d::bedMovement][pi][pj] += level[k] - z[k];
   }
 }
 
@@ -115,8 +129,8 @@ void applySeepageBedFailure() {
                          .resistance = SeepageResistance,
                          .solidFraction = SolidFraction,
                          .sedDensity = SedDensity};
-  forEachCorrectedColumn([&rule](const Block&, int i, int j, int c) {
-    if (isBankColumn(i, j)) failBank(i, j, c, rule);
+  forEachCorrectedColumn([&rule](const Block& b, int i, int j, int c) {
+    if (isBankColumn(b, i, j)) failBank(b, i, j, c, rule);
   });
 }
 

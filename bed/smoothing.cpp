@@ -41,7 +41,7 @@ void moveBedPoint(int i, int j, double dz) {
 }
 
 // Area around grid point (i, j): the horizontal areas of the bottom cells of
-// the (up to) four columns that share it.
+// the (up to) four wet columns that share it.
 double pointArea(int i, int j) {
   double area = 0;
   for (int di = 0; di <= 1; ++di)

@@ -387,12 +387,14 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
 }
 
 // A 7 x 7 block with its middle column (5, 5) dry: the four columns around
-// it and those of the block's edge are bank columns. Point (6, 5), a corner
+// it are bank columns (the block's outer lines are walls). Point (6, 5), a corner
 // of bank column (6, 5) alone among the bank columns, and point (3, 3),
 // inside the wet area, are raised 0.3 m and the grid is built anew, so
 // the bed faces slope. With a failure factor of 0.1 only column (6, 5)
 // fails; it moves 0.008 x sqrt(0.15^2 + 0.15^2) in all, half of it off the
-// raised corner, a sixth onto each other corner.
+// raised corner, a sixth onto each other corner. A corner stopped at its
+// non-erodible level gives less, and the others rise by a third of what it
+// gave: the corners carry equal areas, and the bed keeps its volume.
 TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
   struct Case {
     const char* what;
@@ -417,17 +419,15 @@ TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
     bedchange();
     const double sink = std::fmin(dz / 2, k.floorBelow);
     EXPECT_NEAR(moveAt(6, 5), -sink, 1e-13);
-    for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), dz / 6, 1e-13) << i << " " << j;
+    for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), sink / 3, 1e-13) << i << " " << j;
     double moved = 0;
     for (int i = 0; i <= NoGridI + 1; ++i)
       for (int j = 0; j <= NoGridJ + 1; ++j) {
         moved += std::fabs(moveAt(i, j));
         EXPECT_NEAR(Grid2D[grid2d::bedMovement][i][j], moveAt(i, j), 1e-15) << i << " " << j;
       }
-    EXPECT_NEAR(moved, sink + dz / 2, 1e-13);
-    if (k.floorBelow > dz) {
-      EXPECT_NEAR(bedVolumeChange(), volume, 1e-13);
-    }
+    EXPECT_NEAR(moved, 2 * sink, 1e-13);
+    EXPECT_NEAR(bedVolumeChange(), volume, 1e-13);
   }
 }
 
