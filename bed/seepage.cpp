@@ -25,14 +25,9 @@ constexpr double MovingShare = 0.4;
 constexpr double LeastMove = 0.02;
 constexpr double WaterWeight = 1000 * 9.81;  // N/m3
 
-// A bank column has a dry column of its block beside it. The block's outer
-// grid lines are walls of the grid (or joins with other blocks), not banks.
-bool dryInBlock(const Block& b, int i, int j) {
-  return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast && columnFirstCell(i, j) <= 0;
-}
-
-bool isBankColumn(const Block& b, int i, int j) {
-  return dryInBlock(b, i, j + 1) || dryInBlock(b, i, j - 1) || dryInBlock(b, i + 1, j) || dryInBlock(b, i - 1, j);
+bool isBankColumn(int i, int j) {
+  return columnFirstCell(i, j + 1) <= 0 || columnFirstCell(i, j - 1) <= 0 || columnFirstCell(i + 1, j) <= 0 ||
+         columnFirstCell(i - 1, j) <= 0;
 }
 
 // Groundwater level beside the column across the side to the neighbour cell
@@ -130,7 +125,7 @@ void applySeepageBedFailure() {
                          .solidFraction = SolidFraction,
                          .sedDensity = SedDensity};
   forEachCorrectedColumn([&rule](const Block& b, int i, int j, int c) {
-    if (isBankColumn(b, i, j)) failBank(b, i, j, c, rule);
+    if (isBankColumn(i, j)) failBank(b, i, j, c, rule);
   });
 }
 

@@ -387,7 +387,7 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
 }
 
 // A 7 x 7 block with its middle column (5, 5) dry: the four columns around
-// it are bank columns (the block's outer lines are walls). Point (6, 5), a corner
+// it and those of the block's edge are bank columns. Point (6, 5), a corner
 // of bank column (6, 5) alone among the bank columns, and point (3, 3),
 // inside the wet area, are raised 0.3 m and the grid is built anew, so
 // the bed faces slope. With a failure factor of 0.1 only column (6, 5)
