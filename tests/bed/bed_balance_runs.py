@@ -35,6 +35,8 @@ CASES = [
     ("segments beyond their bound (F 144 1 60)", "--bump=0.8", 3, False, ["F 144 1 60"], {}),
     ("down-slope transfer (F 144 6)", "--bump=2", 3, False, ["F 144 6 1"], {}),
     ("seepage failure (F 266)", "--bump=2", 3, False, ["F 266 1 0.1 0"], {}),
+    ("outlet's open side reset (F 222 2)", "--slope=0.01", 3, False, ["F 222 2"], {}),
+    ("outflow columns reset (F 222 3)", "--slope=-0.002", 3, False, ["F 222 3"], {}),
     # On a wholly wet grid the points move as the column-wise step moves
     # them: the case checks the volume, not a difference.
     ("point-based bed change (F 255 3)", "--bump=2", 4, False, ["F 255 3"], {}),

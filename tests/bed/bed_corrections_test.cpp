@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -309,10 +310,23 @@ TEST_F(BedCorrections, TransferDownTheSlope) {
   }
 }
 
+// Bed volume (m3) of the moves of the points of a 3 x 3 block of 1 m2
+// columns (2..4 in i and j): each point's move times a quarter of the area
+// of the block's columns around it.
+double blockMoveVolume(const std::function<double(int, int)>& moveAt) {
+  double v = 0;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const int columns = (i == 1 || i == 4 ? 1 : 2) * (j == 1 || j == 4 ? 1 : 2);
+      v += moveAt(i, j) * columns * 0.25;
+    }
+  return v;
+}
+
 // Option 1 of F 222 on a 3 x 3 block whose water surface is 1.5 m above
 // the 10 m bed: the open side of an outflow column on the block's edge
-// comes down to 11.5 - 1.5 m, booking what it loses; a point already lower
-// stays.
+// comes down to 11.5 - 1.5 m, booking what it loses by the area around
+// each point; a point already lower stays.
 TEST_F(BedCorrections, OutflowEdgeLowered) {
   struct Case {
     const char* what;
@@ -345,15 +359,16 @@ TEST_F(BedCorrections, OutflowEdgeLowered) {
       }
     EXPECT_NEAR(total, k.lowered, 1e-12);
     EXPECT_EQ(moveAt(4, 3), 0);
-    // Each point lowered books a quarter of the column's area.
-    EXPECT_NEAR(BedOutflowDefect, bedMass(-k.lowered * 0.25), 1e-9);
+    // An edge point carries two columns: it books half a column's area.
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-k.lowered * 0.5), 1e-9);
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-blockMoveVolume([this](int i, int j) { return moveAt(i, j); })), 1e-9);
   }
 }
 
 // Options 2 and 3 of F 222 put points back to the initial bed level and
-// book nothing: option 2 the side of a boundary column that faces out of
-// the block, whichever way the water crosses it; option 3 all four corners
-// of an outflow column.
+// book what that takes away: option 2 the side of an outflow column that
+// faces out of the block (an inflow column keeps its bed); option 3 all
+// four corners of an outflow column.
 TEST_F(BedCorrections, OutflowEdgeReset) {
   struct Case {
     const char* what;
@@ -361,7 +376,7 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
     double flux;
     std::vector<std::pair<int, int>> reset;
   } cases[] = {
-      {"open side of an inflow column", 2, 2, 3, 1, {{1, 3}, {1, 2}}},
+      {"open side of an inflow column", 2, 2, 3, 1, {}},
       {"open side of an outflow column", 2, 3, 4, -1, {{3, 4}, {2, 4}}},
       {"two open sides", 2, 4, 2, -1, {{4, 2}, {4, 1}, {3, 1}}},
       {"no flux", 2, 2, 3, 0, {}},
@@ -382,7 +397,7 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
         for (auto p : k.reset) isReset = isReset || p == std::pair{i, j};
         EXPECT_EQ(moveAt(i, j), isReset ? -0.5 : 0) << i << " " << j;
       }
-    EXPECT_EQ(BedOutflowDefect, 0);
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-blockMoveVolume([this](int i, int j) { return moveAt(i, j); })), 1e-9);
   }
 }
 
