@@ -9,6 +9,7 @@
 
 #include "bed/bed.h"
 #include "bed/corrections.h"
+#include "common/log.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/params.h"
@@ -228,6 +229,15 @@ double slopeTransferThickness(const SlopeTransfer& t, int noSizes, const double*
 }
 
 void smoothBedLevels() {
+  // A coefficient beyond the bound is no error, but the user should know
+  // that it does not act in full: said once a run.
+  static bool told = false;
+  if (BedSmoothOption == kBedSmoothBedForms && BedSmoothCoef > ShortestMigrationSteps && !told) {
+    told = true;
+    logWrite("F 144 1 coefficient %g: a segment whose bed forms migrate within %g time steps is levelled to equal "
+             "levels in one step, not further\n",
+             BedSmoothCoef, BedSmoothCoef);
+  }
   switch (BedSmoothOption) {
     case kBedSmoothBedForms:
     case kBedSmoothBedFormShare: smoothSegments(BedSmoothOption); break;
