@@ -128,7 +128,10 @@ void turnColumn(const Block& block, const SlideColumn& col) {
     quad.area[k] = pointWeight(block, col, CornerDi[k], CornerDj[k]);
   }
   if (!turnToRepose(quad, columnCriticalSlope(col))) return;
-  for (int k = 0; k < 4; ++k) moveBedPoint(col.i + CornerDi[k], col.j + CornerDj[k], quad.z[k] - bedLevel(col.i + CornerDi[k], col.j + CornerDj[k]));
+  for (int k = 0; k < 4; ++k) {
+    const int i = col.i + CornerDi[k], j = col.j + CornerDj[k];
+    moveBedPoint(i, j, quad.z[k] - bedLevel(i, j));
+  }
 }
 
 // --- Edge sweeps ------------------------------------------------------------
@@ -186,7 +189,8 @@ void levelEdges(const Block& block, const SlideColumn& col) {
     const double a2 = pointWeight(block, col, edge.i2, edge.j2);
     if (!(a1 + a2 > 0)) continue;
     const bool firstLower = bedLevel(i1, j1) <= bedLevel(i2, j2);
-    const int hi = firstLower ? i2 : i1, hj = firstLower ? j2 : j1, li = firstLower ? i1 : i2, lj = firstLower ? j1 : j2;
+    const int hi = firstLower ? i2 : i1, hj = firstLower ? j2 : j1;
+    const int li = firstLower ? i1 : i2, lj = firstLower ? j1 : j2;
     const double aHigh = firstLower ? a2 : a1, aLow = firstLower ? a1 : a2;
     const double down = std::min(h * aLow / (a1 + a2), std::max(bedLevel(hi, hj) - floorLevel(hi, hj), 0.0));
     if (!(down > 0) || !(aLow > 0)) continue;

@@ -382,7 +382,8 @@ TEST_F(SandSlide, SweepsKeepTheVolumeOverRandomBeds) {
   for (int mode : {4, 200}) {
     for (int sizes : {1, 2, 4}) {
       for (int trial = 0; trial < 10; ++trial) {
-        SCOPED_TRACE(std::to_string(mode) + " mode, " + std::to_string(sizes) + " sizes, trial " + std::to_string(trial));
+        SCOPED_TRACE(std::to_string(mode) + " mode, " + std::to_string(sizes) + " sizes, trial " +
+                     std::to_string(trial));
         build(4, 3, sizes, 1, 1.5);
         // Non-erodible levels a little below the bed, some within a move.
         for (int i = 0; i <= 5; ++i)
@@ -411,7 +412,8 @@ TEST_F(SandSlide, SweepsKeepTheVolumeOverRandomBeds) {
         // The grid's own bed keeps its volume and stays above its floor.
         EXPECT_NEAR(bedVolume(), volume, 1e-12);
         for (int i = 0; i <= 5; ++i)
-          for (int j = 0; j <= 4; ++j) EXPECT_GE(z(i, j), Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
+          for (int j = 0; j <= 4; ++j)
+            EXPECT_GE(z(i, j), Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
         if (sizes == 1 || mode == 200) continue;
         for (int q = 1; q <= sizes; ++q) EXPECT_NEAR(sizeVolume(q, 1), before[q], 1e-12) << "size " << q;
         for (int r = 1; r <= NoBedCells; ++r)

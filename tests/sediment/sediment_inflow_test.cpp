@@ -88,8 +88,9 @@ TEST(SedimentContinuityRules, BedBalance) {
     double grid, books;
     bool parted;
   };
-  for (const Case& c : {Case{-9.748, -1.581, true}, Case{-3.9439, -3.940, false}, Case{-3.9441, -3.940, true},
-                        Case{0, 0, false}, Case{5e-7, 0, false}, Case{2e-6, 0, true}, Case{-1.0e-3, -1.0005e-3, false}}) {
+  for (const Case& c :
+       {Case{-9.748, -1.581, true}, Case{-3.9439, -3.940, false}, Case{-3.9441, -3.940, true}, Case{0, 0, false},
+        Case{5e-7, 0, false}, Case{2e-6, 0, true}, Case{-1.0e-3, -1.0005e-3, false}}) {
     const BedBalance b = bedBalance(c.grid, c.books);
     EXPECT_EQ(b.parted, c.parted) << c.grid << " " << c.books;
     EXPECT_DOUBLE_EQ(b.apart, c.grid - c.books);
