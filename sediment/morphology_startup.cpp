@@ -57,7 +57,7 @@ void forEveryColumn(F&& f) {
 void zeroTotals() {
   BedMoveDefAbs = BedMoveDefMove = BedchangeTotal = 0;
   SedInflowTotal = SedOutflowTotal = SuspVolumeDefect = 0;
-  ErosionDefect = 0;
+  ErosionDefect = BedchangeVolume = 0;
   for (int g = 1; g <= NoSizes && g <= MaxSizes; ++g) {
     SedInflowSize[g] = SedOutflowSize[g] = BedchangeSize[g] = SuspMass2[g] = SedJoinInflowSize[g] = 0;
     double volume = 1e-30;
