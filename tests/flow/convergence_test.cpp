@@ -538,6 +538,27 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
   EXPECT_TRUE(FlowEndedUnconverged);
 }
 
+// Residuals that bounce by two decades between the same low and high make
+// no progress: a stall, as a frozen residual is. Under the explicit
+// vegetation drag the end names that drag and the implicit form.
+TEST_F(Convergence, BouncingResidualsUnderExplicitVegetationDragStall) {
+  ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+  ScopedValue<int> limit{iterGlobalMax, 1500};
+  ScopedValue<int> iter{Iter, 1};
+  ScopedValue<int> vegetation{VegetationOption, 2};
+  beginFlowReport();
+  for (; Iter <= 1500; ++Iter) {
+    setLargest(Iter % 3 ? 1.1e5 : 2.48e6);
+    ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+  }
+  --Iter;
+  EXPECT_TRUE(logHas("Warning: the residuals stalled at iteration ")) << log();
+  endFlowReport();
+  EXPECT_TRUE(logHas("it is 2.48e+06. The explicit vegetation drag (F 115 = 2) holds it")) << log();
+  EXPECT_TRUE(logHas("F 115 = 1 puts the same drag into the centre coefficient")) << log();
+  EXPECT_TRUE(FlowEndedUnconverged);
+}
+
 // A moving-surface run whose residuals stalled ends saying what held it
 // (the lows between the updates above the limit, or below it with the
 // surface still moving or off its pressures: where and by how much) and

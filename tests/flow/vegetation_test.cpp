@@ -78,17 +78,19 @@ TEST(VegetationProfile, TimeStepAndWeight) {
 TEST(VegetationProfile, DragOfEachOption) {
   struct Case {
     int option, equation;
-    double velocity, cap, source;
+    double speed, velocity, cap, source;
   };
-  // Parameter 0.5, half height 0.2, area 3: 0.5 x 0.2 x 1000 x 3 = 300 per m/s.
+  // Parameter 0.5, half height 0.2, area 3: 0.5 x 0.2 x 1000 x 3 = 300 per m/s
+  // of the cell's speed.
   const Case cases[] = {
-      {1, 1, -2, 600, 0},  {1, 3, 2, 600, 0},     // implicit, every velocity equation
-      {2, 1, 2, 0, -1200}, {2, 2, -2, 0, 1200},  // explicit: against the velocity
-      {2, 3, 2, 0, 0},                           // not in the W equation
-      {3, 1, 2, 0, 0},                           // other options: no term
+      {1, 1, 2, -2, 600, 0},   {1, 3, 2, 0.1, 600, 0},  // implicit, every velocity equation
+      {2, 1, 2, 2, 0, -1200},  {2, 2, 2, -2, 0, 1200},  // explicit: against the velocity
+      {2, 1, 2, 1.2, 0, -720},                           // a component of a speed of 2
+      {2, 3, 2, 2, 0, 0},                                // not in the W equation
+      {3, 1, 2, 2, 0, 0},                                // other options: no term
   };
   for (const Case& k : cases) {
-    const VegDrag d = vegetationDrag(k.option, k.equation, 0.5, 0.2, k.velocity, 3);
+    const VegDrag d = vegetationDrag(k.option, k.equation, 0.5, 0.2, k.speed, k.velocity, 3);
     EXPECT_DOUBLE_EQ(d.cap, k.cap) << k.option << " " << k.equation;
     EXPECT_DOUBLE_EQ(d.source, k.source) << k.option << " " << k.equation;
   }
@@ -96,7 +98,9 @@ TEST(VegetationProfile, DragOfEachOption) {
 
 // Two columns (i 2 and 3, j 2) of four cells 0.25 m high on a bed at 0, 2 m
 // x 1.5 m in plan (bottom area 3 m2): centres at 0.125, 0.375, 0.625 and
-// 0.875 m.
+// 0.875 m. The water moves at (2, -1, 0.5) m/s, a speed of kSpeed.
+const double kSpeed = std::sqrt(5.25);
+
 class Vegetation : public test::FlowGridTest {
  protected:
   void SetUp() override {
@@ -150,15 +154,15 @@ TEST_F(Vegetation, VRecordsWithTheDefaultSizesGiveAnImplicitDragNotScaledByArea)
   EXPECT_EQ(VegRecordKind, 1);
   for (int k = 0; k < 4; ++k) {
     EXPECT_DOUBLE_EQ(Cporosity[cell(2, k)], Column1[k]) << k;
-    EXPECT_DOUBLE_EQ(Cap[cell(2, k)], Column1[k] * 0.125 * 1000 * 2) << k;
+    EXPECT_DOUBLE_EQ(Cap[cell(2, k)], Column1[k] * 0.125 * 1000 * kSpeed) << k;
     EXPECT_EQ(Cporosity[cell(3, k)], 0) << "a column without a profile";
     EXPECT_EQ(Csource[cell(2, k)], 0);
   }
-  // The V and W equations take their own speeds.
+  // The V and W equations take the same speed.
   assemble(2);
-  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * 1);
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed);
   assemble(3);
-  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * 0.5);
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed);
   // The k equation: nothing. The file was read once: the next call keeps it
   // although it is gone.
   std::filesystem::remove(dir_.path() / "vegdata");
@@ -188,7 +192,7 @@ TEST_F(Vegetation, ARecordsScaleTheDragByTheBottomAreaUnlessAVRecordIsThere) {
     assemble(1);
     EXPECT_EQ(VegRecordKind, k.kind);
     for (int level = 0; level < 4; ++level) {
-      EXPECT_DOUBLE_EQ(Cap[cell(2, level)], Column1[level] * 0.125 * 2000 * k.scale);
+      EXPECT_DOUBLE_EQ(Cap[cell(2, level)], Column1[level] * 0.125 * 1000 * kSpeed * k.scale);
       EXPECT_DOUBLE_EQ(Cporosity[cell(3, level)], level + 1.0);
     }
   }
@@ -212,9 +216,9 @@ TEST_F(Vegetation, ExplicitDragAndPlotOnlyOption) {
   VegetationOption = 2;
   assemble(1);
   EXPECT_EQ(Cap[cell(2, 0)], 0);
-  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], -3.5 * 0.125 * 1000 * 2 * 2);
+  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], -3.5 * 0.125 * 1000 * kSpeed * 2);
   assemble(2);
-  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], 3.5 * 0.125 * 1000 * 1 * 1);
+  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed * 1);
   assemble(3);
   EXPECT_EQ(Csource[cell(2, 0)], 0);
   VegetationOption = 3;
@@ -246,7 +250,7 @@ TEST_F(Vegetation, TwoTimeStepsAreWeightedByTheTime) {
     // Below the top level the two profiles are linear in the same way.
     for (int level = 0; level < 3; ++level)
       EXPECT_DOUBLE_EQ(Cporosity[cell(2, level)], k.factor * Column1[level]);
-    EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], k.factor * 3.5 * 0.125 * 2000);
+    EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], k.factor * 3.5 * 0.125 * 1000 * kSpeed);
   }
 }
 
