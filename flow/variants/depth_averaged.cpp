@@ -28,6 +28,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "results/result_dispatch.h"
@@ -98,6 +99,22 @@ void startSolution() {
   FlowFieldReady = 1;
   startTimeSeries();
   markLayerCells();
+}
+
+// The surface methods are called by the three-dimensional solvers; these
+// solutions compute under the surface the grid has. A run that asks for a
+// moving surface is told so at the start of the flow computation (once in
+// the sediment loop, which calls for every time step).
+bool NotedFixedSurface = false;
+
+void noteFixedSurface(LayerSolution solution) {
+  const bool moving = SurfaceMethodChoice.freeSurface || (SurfaceMethodChoice.code == 0 && SurfaceRefCell > 0);
+  if (!moving || (oneStepPerCall() && NotedFixedSurface)) return;
+  NotedFixedSurface = true;
+  logWrite("Note: the %s does not move the water surface: the surface method F 36 = %d%s is not applied, and the "
+           "surface stays where the grid puts it. For a moving surface compute with F 68 = 0\n",
+           solutionName(solution), SurfaceMethodChoice.code,
+           SurfaceMethodChoice.code == 0 ? " with its reference cell (G 6)" : "");
 }
 
 void stopFlow(const char* status) {
@@ -268,6 +285,7 @@ bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
 
 void solveOnLayer(LayerSolution solution) {
   requireDepthAveragedLayer(solutionName(solution));
+  noteFixedSurface(solution);
   const EquationPointers entry;
   startSolution();
   if (!oneStepPerCall()) {

@@ -135,5 +135,21 @@ TEST_F(DepthAveragedRun, ThreeDimensionalCellsCarryTheDischarge) {
   }
 }
 
+// The layer solutions compute under the grid's surface: a run that asks for
+// a moving one (F 36) is told at the start, and the surface stays.
+TEST_F(DepthAveragedRun, MovingSurfaceIsNotedAsNotApplied) {
+  run("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
+      "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nF 68 1\nF 36 2\nF 105 2\n"
+      "K 1 10 50000\n",
+      10, 3, 4, 1, 1);
+  EXPECT_NE(dir_.read(LogFileName).find("Note: the depth-averaged and hydrostatic flow solution (F 68 = 1) does not "
+                                        "move the water surface: the surface method F 36 = 2 is not applied"),
+            std::string::npos);
+  for (int c = 1; c <= Blocks[depthAveragedLayerBlock() - 1].lastCell; ++c)
+    if (Ccellt[c] == 0) {
+      EXPECT_NEAR(Czcenter[c] + Ckdist[c], 1.0, 1e-12) << c;
+    }
+}
+
 }  // namespace
 }  // namespace quelm
