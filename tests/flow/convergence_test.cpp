@@ -164,6 +164,8 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
   ScopedValue<int> method(FreeSurfaceOption, 0), update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, 0);
+  // A surface on its pressures, whatever a run of another test left.
+  ScopedValue<double> departure(LastSurfaceDeparture, 0);
   ScopedValue<int> refCell(SurfaceRefCell, 1), refInterval(SurfaceRefInterval, 10);
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);

@@ -332,7 +332,12 @@ struct TurnedChannel {
 
 class VegetationRun : public ::testing::Test {
  protected:
-  void TearDown() override { resetArrayPointers(); }
+  // The runs leave their groups' discharges behind; the next test starts
+  // without them.
+  void TearDown() override {
+    resetArrayPointers();
+    for (double& q : GroupDischarge) q = 0;
+  }
 
   TurnedChannel run(double turn) {
     resetArrayPointers();

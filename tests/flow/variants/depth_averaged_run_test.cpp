@@ -30,7 +30,12 @@ namespace {
 
 class DepthAveragedRun : public ::testing::Test {
  protected:
-  void TearDown() override { resetArrayPointers(); }
+  // The runs leave their groups' discharges behind; the next test starts
+  // without them.
+  void TearDown() override {
+    resetArrayPointers();
+    for (double& q : GroupDischarge) q = 0;
+  }
 
   // Runs the letters of `control` on the grid of ni x nj columns with grid
   // line (i, j) at (dx i, dy j), bed 0 and water level `depth`.
