@@ -191,7 +191,9 @@ constexpr const char* kF67What =
 constexpr const char* kF68What =
     "the flow-solution mode: 0 the full three-dimensional solution, 1 the depth-averaged or hydrostatic solution "
     "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 and 4; 1 and every "
-    "value above 2 make the grid generator append a depth-averaged 2D layer";
+    "value above 2 make the grid generator append a depth-averaged 2D layer; 1 and 3 hold the three-dimensional "
+    "columns to the layer's discharge and do not move the water surface (a moving-surface F 36 is logged as not "
+    "applied)";
 constexpr const char* kF69What =
     "`DensitySourceMethod` the variant (1 or less, 2, 3) of the density source of the momentum equations with "
     "temperature and buoyancy; `F69Int2` above 9 zeroes the pressure term of the face flux on bed and top faces, "
