@@ -337,6 +337,12 @@ void keepOldValues(int first, int last, bool secondOld) {
   // The re-indexing carries the inverted centre coefficients to the new
   // cells with the other values.
   if (CinvAp_old.allocated()) copyCells(CinvAp_old, CinvAp, first, last);
+  // The copies now hold the values of the grid about to change, so the
+  // change carries them over also in the first iteration or time step:
+  // otherwise a column that gained a cell there shifted the values of every
+  // cell numbered after it onto the wrong cells, and the flow of the next
+  // step moved the levels at the far end of the block.
+  StepValuesKept = U_old.allocated();
 }
 
 void regenerateGridAfterSurface() {
