@@ -90,6 +90,19 @@ void limitSupercriticalColumns() {
 
 }  // namespace
 
+void holdOutflowSectionLevel() {
+  const Block& b1 = Blocks[1];
+  const int i = b1.iLast;
+  for (int j = b1.jFirst; j <= b1.jLast; ++j) {
+    if (!insideGrid(i, j) || columnTopCell(i, j) <= 0) continue;
+    for (int corner : {j - 1, j}) {
+      if (!insideGrid(i, corner)) continue;
+      GridZ[i][corner][NoGridK] = ZRef;
+      GridZ[i][corner][NoGridK + 1] = ZRef;
+    }
+  }
+}
+
 double computeTotalWaterVolume() {
   double volume = 0;
   forEachLevelColumn([&](int i, int j) { forEachColumnCell(i, j, [&](int c) { volume += Cvol[c]; }); });

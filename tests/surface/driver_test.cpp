@@ -58,11 +58,14 @@ class SurfaceDriverTest : public ::testing::Test {
   }
   void TearDown() override { NoTimeiSteps = 0; }
 
-  bool allCornersAt(double level) {
+  // Every corner at `level`, those of the outflow section (the last grid
+  // line) at `outlet`.
+  bool allCornersAt(double level) { return allCornersAt(level, level); }
+  bool allCornersAt(double level, double outlet) {
     const Block& b = Blocks[1];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (GridZ[i][j][NoGridK] != level) return false;
+        if (GridZ[i][j][NoGridK] != (i == b.iLast ? outlet : level)) return false;
     return true;
   }
 
@@ -137,7 +140,8 @@ TEST_F(SurfaceDriverTest, HandOversAndPressureAfterTheUpdate) {
 }
 
 // At the reference pressure every corner 0.1 m below the reference level
-// rises by a tenth of it, by either driver and the default methods.
+// rises by a tenth of it, by either driver and the default methods; the
+// outflow section stands at the level held.
 TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
   for (int modularFlag : {0, 1})
     for (int method : {0, 2}) {
@@ -148,7 +152,7 @@ TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
       ModularSurfaceUpdate = modularFlag;
       for (int c = 0; c <= NoCells; ++c) Pres[c] = 500;
       surface();
-      EXPECT_TRUE(allCornersAt(11.5 + 0.01)) << "driver " << modularFlag << ", F 36 = " << method;
+      EXPECT_TRUE(allCornersAt(11.5 + 0.01, 11.6)) << "driver " << modularFlag << ", F 36 = " << method;
     }
   ModularSurfaceUpdate = 0;
 }
@@ -183,7 +187,8 @@ TEST_F(SurfaceDriverTest, VolumeChangeIsTheChangeOfTheCells) {
 // reference level (held at the reference column (4, 2)), plus the pressure
 // head of their top cells; what the top cells held before (999 here) plays
 // no part. A supercritical flow holds every other column at its critical
-// depth above the bed.
+// depth above the bed. The outflow section (the last grid line) stands at
+// the level held.
 TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
   const double critical = 10 + std::pow(5.0 * 1.5 * 5.0 * 1.5 / 9.81, 1.0 / 3);
   for (double u : {1.0, 5.0}) {
@@ -205,7 +210,8 @@ TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
             sum += (u > 1 && !(ci == 4 && cj == 2)) ? critical : 11.6;
             ++n;
           }
-        EXPECT_NEAR(GridZ[i][j][NoGridK], 11.5 + 0.1 * (sum / n - 11.5), 1e-6) << u << " m/s at " << i << " " << j;
+        const double expected = i == b.iLast ? 11.6 : 11.5 + 0.1 * (sum / n - 11.5);
+        EXPECT_NEAR(GridZ[i][j][NoGridK], expected, 1e-6) << u << " m/s at " << i << " " << j;
       }
   }
 }
