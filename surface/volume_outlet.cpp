@@ -91,15 +91,20 @@ void limitSupercriticalColumns() {
 }  // namespace
 
 void holdOutflowSectionLevel() {
-  const Block& b1 = Blocks[1];
-  const int i = b1.iLast;
-  for (int j = b1.jFirst; j <= b1.jLast; ++j) {
-    if (!insideGrid(i, j) || columnTopCell(i, j) <= 0) continue;
-    for (int corner : {j - 1, j}) {
-      if (!insideGrid(i, corner)) continue;
-      GridZ[i][corner][NoGridK] = ZRef;
-      GridZ[i][corner][NoGridK + 1] = ZRef;
-    }
+  const int last = Blocks[1].iLast;
+  auto hold = [](int i, int j) {
+    if (!insideGrid(i, j)) return;
+    GridZ[i][j][NoGridK] = ZRef;
+    GridZ[i][j][NoGridK + 1] = ZRef;
+  };
+  // Only where water leaves: the east sides on the last line of the columns
+  // whose top cells border a face of an outflow group.
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
+    forEachGroupTopColumn(g, [&](int b, int i, int j) {
+      if (i == last && Ccelle[b] == 0) hold(i, j - 1), hold(i, j);
+    });
   }
 }
 

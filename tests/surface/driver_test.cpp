@@ -58,14 +58,11 @@ class SurfaceDriverTest : public ::testing::Test {
   }
   void TearDown() override { NoTimeiSteps = 0; }
 
-  // Every corner at `level`, those of the outflow section (the last grid
-  // line) at `outlet`.
-  bool allCornersAt(double level) { return allCornersAt(level, level); }
-  bool allCornersAt(double level, double outlet) {
+  bool allCornersAt(double level) {
     const Block& b = Blocks[1];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (GridZ[i][j][NoGridK] != (i == b.iLast ? outlet : level)) return false;
+        if (GridZ[i][j][NoGridK] != level) return false;
     return true;
   }
 
@@ -140,8 +137,7 @@ TEST_F(SurfaceDriverTest, HandOversAndPressureAfterTheUpdate) {
 }
 
 // At the reference pressure every corner 0.1 m below the reference level
-// rises by a tenth of it, by either driver and the default methods; the
-// outflow section stands at the level held.
+// rises by a tenth of it, by either driver and the default methods.
 TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
   for (int modularFlag : {0, 1})
     for (int method : {0, 2}) {
@@ -152,7 +148,7 @@ TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
       ModularSurfaceUpdate = modularFlag;
       for (int c = 0; c <= NoCells; ++c) Pres[c] = 500;
       surface();
-      EXPECT_TRUE(allCornersAt(11.5 + 0.01, 11.6)) << "driver " << modularFlag << ", F 36 = " << method;
+      EXPECT_TRUE(allCornersAt(11.5 + 0.01)) << "driver " << modularFlag << ", F 36 = " << method;
     }
   ModularSurfaceUpdate = 0;
 }
@@ -187,8 +183,7 @@ TEST_F(SurfaceDriverTest, VolumeChangeIsTheChangeOfTheCells) {
 // reference level (held at the reference column (4, 2)), plus the pressure
 // head of their top cells; what the top cells held before (999 here) plays
 // no part. A supercritical flow holds every other column at its critical
-// depth above the bed. The outflow section (the last grid line) stands at
-// the level held.
+// depth above the bed.
 TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
   const double critical = 10 + std::pow(5.0 * 1.5 * 5.0 * 1.5 / 9.81, 1.0 / 3);
   for (double u : {1.0, 5.0}) {
@@ -210,8 +205,7 @@ TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
             sum += (u > 1 && !(ci == 4 && cj == 2)) ? critical : 11.6;
             ++n;
           }
-        const double expected = i == b.iLast ? 11.6 : 11.5 + 0.1 * (sum / n - 11.5);
-        EXPECT_NEAR(GridZ[i][j][NoGridK], expected, 1e-6) << u << " m/s at " << i << " " << j;
+        EXPECT_NEAR(GridZ[i][j][NoGridK], 11.5 + 0.1 * (sum / n - 11.5), 1e-6) << u << " m/s at " << i << " " << j;
       }
   }
 }
@@ -237,6 +231,33 @@ TEST_F(SurfaceDriverTest, OutletSidesTakeTheReferenceLevel) {
     }
   group.surfaceCount = 0;
   SurfaceRefCellGroup = -1;
+}
+
+// The outflow section held at the level the run holds the outlet at: only
+// the east sides, on the last line, of the columns whose top cells border a
+// face of an outflow group (not their north sides, as the reference group's
+// hold does, nor a column whose face is that of a lower cell), with their
+// previous levels.
+TEST_F(SurfaceDriverTest, OutflowSectionTakesTheLevelHeld) {
+  const int top = columnTopCell(4, 3), lower = static_cast<int>(GridZ[4][2][0]);
+  DischargeGroup& group = DischargeGroups[3];
+  ASSERT_TRUE(group.surfaceList.allocated() || group.surfaceList.allocate(4));
+  group.groupKind = 0;
+  group.surfaceList[0] = Csurfe[top];
+  group.surfaceList[1] = Csurfe[lower];
+  group.surfaceCount = 2;
+  ZRef = 12;
+  holdOutflowSectionLevel();
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      const bool held = i == 4 && (j == 3 || j == 2);
+      EXPECT_EQ(GridZ[i][j][NoGridK], held ? 12.0 : 11.5) << i << " " << j;
+      if (held) {
+        EXPECT_EQ(GridZ[i][j][NoGridK + 1], 12.0) << i << " " << j;
+      }
+    }
+  group.surfaceCount = 0;
 }
 
 // F 128 = 2: a side crossed faster than the wave speed raises the pressures
