@@ -314,6 +314,11 @@ void reportDivergence() {
     logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
              "residual is in cell %d, %s\n",
              SurfaceMethodChoice.code, NoSurfaceUpdates, c, cellColumnText(c).c_str());
+  if (surfaceMoving() && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric && isTransient())
+    logWrite("Under F 36 = 11 the flow sets each top cell's pressure from the cell below it, which limits the time "
+             "step below the surface's bound in columns of thin layers: a shorter step (%g s now), or fewer, "
+             "thicker layers\n",
+             TimeStep);
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();
   FlowStopReason = divergenceReason(c, plan);

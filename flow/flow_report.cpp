@@ -14,6 +14,7 @@
 #include "flow/stall.h"
 #include "flow/steady_surface_schedule.h"
 #include "flow/vegetation.h"
+#include "flow/water_account.h"
 #include "grid/grid.h"
 #include "model/flow_state.h"
 #include "model/params.h"
@@ -331,6 +332,7 @@ void endFlowReport() {
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);
+      logWaterAccountAtEnd();
       break;
     case FlowEnd::Stopped:
       logWrite("Not converged: the flow computation stopped on an error (see above)\n");

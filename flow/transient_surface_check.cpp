@@ -68,7 +68,23 @@ void warnWaveNotCarried() {
 // still water drifts and diverges at steps well below the gravity-wave
 // limit (a surveyed lake diverged after 1 341 to 1 545 steps at 0.52, 0.26
 // and 0.13 s, its limit 0.52 s), and no step is known to be safe.
+//
+// F 36 = 11 sets the pressure of every top cell from the cell below it (the
+// hydrostatic share of its height under a surface of pressure 0) and lets
+// the flow pass through the top faces: that rule of the flow, not the
+// surface, limits its step in columns of thin layers, and its limit is not
+// known in closed form. Measured on a flat channel 150 m x 12 m, 1.2 m deep,
+// columns of 5 m x 2 m, from its converged flow (the surface's bound 1.84 s):
+// 2 layers ran at 1.8 s, 4 layers diverged in the first time step at 0.36 s
+// and ran at 0.33 s, 8 layers diverged at 0.15 s and ran at 0.1 s; the
+// column size changed little (10 m x 2 m and 5 m x 4 m: between 0.35 and
+// 0.5 s with 4 layers).
 const char* stepLimitCaution(int code) {
+  if (code == 11)
+    return ": a bound of the surface alone: under F 36 = 11 the flow sets each top cell's pressure from the cell "
+           "below it, which limits the step further in columns of thin layers (measured: 1.2 m deep in 5 m x 2 m "
+           "columns, 2 layers ran at 1.8 s, 4 layers diverged in the first step above 0.35 s, 8 layers above "
+           "0.1 s)";
   return code == 50 ? ": a bound, not a safe step: over an uneven bed still water under F 36 = 50 drifts and "
                       "diverges at any step (a lake on a surveyed bed after about 1 500 steps at a quarter of its "
                       "limit as at the limit), as no weight of the water holds its levels"
@@ -130,6 +146,13 @@ void startTransientSurfaceChecks() {
   waveWarned = countWarned = false;
   previousCells = 0;
   forgetSurfaceStorageStart();
+  // The limit is said before the first time step, so that a run whose flow
+  // diverges within it has it in its log.
+  if (!isTransient() || SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0 ||
+      !explicitSurfaceMethod(SurfaceMethodChoice.code))
+    return;
+  const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, SurfaceRelaxation);
+  if (l.i >= 0) stateStepLimit(l), stepLimitStated = true;
 }
 
 void checkTransientSurfaceStep(double largest) {

@@ -20,6 +20,7 @@
 #include "flow/sources.h"
 #include "flow/steady_surface_schedule.h"
 #include "flow/transient_surface_check.h"
+#include "flow/water_account.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/watersolve.h"
 #include "model/flow_state.h"
@@ -92,6 +93,7 @@ void afterInnerIterations(int done, double largest) {
     flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
+  accountWaterOfStep(due && afterSurface);
   if (due && afterSurface) writeResults();
 }
 
@@ -144,6 +146,7 @@ int startFlowSolution(bool renumberAlways) {
   setComputationRange();
   startSurfaceWatch();
   startTransientSurfaceChecks();
+  startWaterAccount();
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);
     LargestResidualSum = 0;

@@ -24,6 +24,7 @@
 #include "flow/outer_iteration.h"
 #include "flow/steady_surface_schedule.h"
 #include "flow/steps.h"
+#include "flow/water_account.h"
 #include "flow/watersolve.h"
 #include "grid/grid.h"
 #include "io/io.h"
@@ -199,6 +200,7 @@ void watersolve_fast() {
   startUp();
   const int outerIterations = numberOfOuterIterations();
   if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
+  startWaterAccount();
   checkMultigridChoices();
   refreshMultigridCells();
 
@@ -230,6 +232,7 @@ void watersolve_fast() {
     }
     const bool due = resultsDue();
     afterInnerIterations(largest);
+    accountWaterOfStep(isTransient() && due);
     // A transient run's results are labelled with the time at the end of
     // the step: they are written once the surface holds the water of that
     // step.

@@ -137,9 +137,10 @@ inline double SuspVolumeStart[51] = {0};
 // The part of SuspVolumeStart in the column a process of a chain shares with
 // its downstream neighbour, which counts that column (0 without one).
 inline double SuspVolumeShared[51] = {0};
-// Set by the sediment loop once the old-value arrays hold the values of its
-// step on the current grid; a grid change then carries them over even in
-// the first step, and clears the mark.
+// Set by the sediment loop, and by the surface update before it regenerates
+// the grid, once the old-value arrays hold the values of the current grid; a
+// grid change then carries them over even in the first step or iteration,
+// and clears the mark.
 inline bool StepValuesKept = false;
 // Accumulators of the bed-level updates over a sediment run, zeroed once by
 // the sediment loop and printed in its continuity table: the bed change of

@@ -146,6 +146,19 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from, int first, int last) 
   for (int c = first; c <= last; ++c) to[c] = from[c];
 }
 
+// Whether the level method holds the outflow section of its own at ZRef: the
+// mean starting level of the section or a time series' level, on the last
+// process of a chain (whose block ends at the outlet). Not with a second
+// reference or a reference group (ZRef is then the reference column's side
+// level, taken again at every update), a rigid shift, or the column balance,
+// whose levels carry the water that arrives.
+bool holdsOutletLevelOfItsOwn(LevelMethod method) {
+  if (method == LevelMethod::None || method == LevelMethod::RigidShift || method == LevelMethod::ColumnBalance)
+    return false;
+  if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) return false;
+  return MpiRank == NoProcesses - 1;
+}
+
 // The level the outlet is held at and where it came from, said once, at the
 // update that first sets the reference level.
 void logHeldOutletLevel(LevelMethod method) {
@@ -185,6 +198,7 @@ bool updateFromReference(SurfaceDriver driver) {
   if (firstReference) logHeldOutletLevel(levelMethodOf(driver, SurfaceMethodChoice.method));
   changeLevels(driver);
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
+  else if (holdsOutletLevelOfItsOwn(levelMethodOf(driver, SurfaceMethodChoice.method))) holdOutflowSectionLevel();
   if (BoundaryLevelOption != kSurfaceOptionOff) setBoundarySurfaceLevels(ZRef);
   if (nestedLevelsFromParent()) setNestedBlockLevels();
   if (surfaceSmoothingOn()) smoothSurfaceLevels();
@@ -337,6 +351,12 @@ void keepOldValues(int first, int last, bool secondOld) {
   // The re-indexing carries the inverted centre coefficients to the new
   // cells with the other values.
   if (CinvAp_old.allocated()) copyCells(CinvAp_old, CinvAp, first, last);
+  // The copies now hold the values of the grid about to change, so the
+  // change carries them over also in the first iteration or time step:
+  // otherwise a column that gained a cell there shifted the values of every
+  // cell numbered after it onto the wrong cells, and the flow of the next
+  // step moved the levels at the far end of the block.
+  StepValuesKept = U_old.allocated();
 }
 
 void regenerateGridAfterSurface() {

@@ -150,6 +150,16 @@ double computeLevelWaterVolume();
 // ZRef.
 void fixOutletLevel();
 
+// The corners of the outflow section (the east sides, on the last grid line
+// of block 1, of the columns whose top cells border a face of an outflow
+// group) set to ZRef, the level the run holds the outlet at, and their
+// previous levels with them. The corner methods move each corner by
+// the pressures of the columns around it, and the pressures across the last
+// columns are not even where the outflow enters its faces: the corners of a
+// straight channel's outlet stood up to 8 mm apart across, only those beside
+// the reference column at the level held.
+void holdOutflowSectionLevel();
+
 // F 128: -1 clears the pressures; 2 raises the pressures of the column
 // upstream of every side crossed supercritically to the critical-flow level.
 void adjustPressureAfterSurface();

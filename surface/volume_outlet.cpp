@@ -90,6 +90,24 @@ void limitSupercriticalColumns() {
 
 }  // namespace
 
+void holdOutflowSectionLevel() {
+  const int last = Blocks[1].iLast;
+  auto hold = [](int i, int j) {
+    if (!insideGrid(i, j)) return;
+    GridZ[i][j][NoGridK] = ZRef;
+    GridZ[i][j][NoGridK + 1] = ZRef;
+  };
+  // Only where water leaves: the east sides on the last line of the columns
+  // whose top cells border a face of an outflow group.
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
+    forEachGroupTopColumn(g, [&](int b, int i, int j) {
+      if (i == last && Ccelle[b] == 0) hold(i, j - 1), hold(i, j);
+    });
+  }
+}
+
 double computeTotalWaterVolume() {
   double volume = 0;
   forEachLevelColumn([&](int i, int j) { forEachColumnCell(i, j, [&](int c) { volume += Cvol[c]; }); });

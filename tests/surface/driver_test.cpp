@@ -233,6 +233,33 @@ TEST_F(SurfaceDriverTest, OutletSidesTakeTheReferenceLevel) {
   SurfaceRefCellGroup = -1;
 }
 
+// The outflow section held at the level the run holds the outlet at: only
+// the east sides, on the last line, of the columns whose top cells border a
+// face of an outflow group (not their north sides, as the reference group's
+// hold does, nor a column whose face is that of a lower cell), with their
+// previous levels.
+TEST_F(SurfaceDriverTest, OutflowSectionTakesTheLevelHeld) {
+  const int top = columnTopCell(4, 3), lower = static_cast<int>(GridZ[4][2][0]);
+  DischargeGroup& group = DischargeGroups[3];
+  ASSERT_TRUE(group.surfaceList.allocated() || group.surfaceList.allocate(4));
+  group.groupKind = 0;
+  group.surfaceList[0] = Csurfe[top];
+  group.surfaceList[1] = Csurfe[lower];
+  group.surfaceCount = 2;
+  ZRef = 12;
+  holdOutflowSectionLevel();
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      const bool held = i == 4 && (j == 3 || j == 2);
+      EXPECT_EQ(GridZ[i][j][NoGridK], held ? 12.0 : 11.5) << i << " " << j;
+      if (held) {
+        EXPECT_EQ(GridZ[i][j][NoGridK + 1], 12.0) << i << " " << j;
+      }
+    }
+  group.surfaceCount = 0;
+}
+
 // F 128 = 2: a side crossed faster than the wave speed raises the pressures
 // of the column upstream to the critical-flow level; just below it nothing
 // changes.

@@ -1,0 +1,151 @@
+// The water account of a transient run whose surface moves (see
+// water_account.h).
+#include "flow/water_account.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/mpi_chain.h"
+#include "flow/flow.h"
+#include "model/arrays.h"
+#include "model/option_codes.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/run_values.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+struct Account {
+  bool on = false, warned = false;
+  double startWater = 0, startTime = 0;
+  double in = 0, out = 0;  // m3 brought in and taken out since the start
+  double water = 0;        // the latest measure of the reach's water
+  int steps = 0;
+};
+Account account;
+
+bool inBlockChain() { return MpiBlock > 0 && NoProcesses > 1 && !mpiFinished(); }
+
+double chainSum(double v) {
+  double sum = v;
+  if (inBlockChain()) MPI_Allreduce(&v, &sum, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  return sum;
+}
+
+// The process that writes the chain's account: the first.
+bool writesAccount() { return !inBlockChain() || MpiRank == 0; }
+
+// Plan area (m2) of the quadrilateral of column (i, j).
+double columnArea(int i, int j) {
+  const double x[4] = {GridX[i - 1][j - 1], GridX[i][j - 1], GridX[i][j], GridX[i - 1][j]};
+  const double y[4] = {GridY[i - 1][j - 1], GridY[i][j - 1], GridY[i][j], GridY[i - 1][j]};
+  double twice = 0;
+  for (int k = 0; k < 4; ++k) twice += x[k] * y[(k + 1) % 4] - x[(k + 1) % 4] * y[k];
+  return 0.5 * std::fabs(twice);
+}
+
+double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+
+double columnWater(int i, int j) {
+  if (GridZ[i][j][0] <= 0) return 0;
+  const double depth = 0.25 * (cornerDepth(i, j) + cornerDepth(i - 1, j) + cornerDepth(i, j - 1) + cornerDepth(i - 1, j - 1));
+  return columnArea(i, j) * std::max(depth, 0.0);
+}
+
+// The net discharge of the groups this process holds (m3/s into the reach):
+// the given discharge of a group that imposes it, what passes its faces for
+// an outflow group that follows the flow.
+void groupDischarges(double& in, double& out) {
+  in = out = 0;
+  for (const GroupCarriage& r : groupCarriages()) {
+    if (r.faces == 0) continue;
+    const double q = r.imposed ? r.given : r.through;
+    (r.inflow ? in : out) += q;
+  }
+}
+
+void logAccount(const char* when) {
+  if (!writesAccount()) return;
+  const double gained = account.water - account.startWater, cameIn = account.in - account.out;
+  logWrite("Water account %s, time %g s: the reach holds %.4f m3, %+.4f m3 since the start (%.4f m3 at %g s); the "
+           "discharge groups brought %.4f m3 in and took %.4f m3 out, %+.4f m3 net: %+.4f m3 apart (%+.3f %% of the "
+           "water at the start)\n",
+           when, Time, account.water, gained, account.startWater, account.startTime, account.in, account.out, cameIn,
+           gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
+}
+
+void warnOnce() {
+  const double gained = account.water - account.startWater, cameIn = account.in - account.out;
+  if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
+  account.warned = true;
+  if (!writesAccount()) return;
+  char text[900];
+  std::snprintf(text, sizeof text,
+                "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
+                "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
+                "m3 apart, more than %g %% of the larger of the water at the start and the water that came in. The "
+                "column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)\n",
+                SurfaceMethodChoice.code, Time, Iter, account.water, gained, account.startWater, cameIn,
+                gained - cameIn, 100 * kWaterAccountShare);
+  logWrite("%s", text);
+  std::fputs(text, stderr);
+}
+
+}  // namespace
+
+double reachWaterFromLevels() {
+  double water = 0;
+  if (GridZ.allocated() && GridX.allocated() && GridY.allocated()) {
+    for (int bn = 1; bn <= NoBlocks && bn < MaxBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      if (b.skipFlag != 0 || b.blockType != 0) continue;
+      // After the first, each process of a chain shares its first column
+      // line with the process upstream, which counts it.
+      const int first = b.iFirst + (inBlockChain() && MpiRank > 0 && bn == 1 ? 1 : 0);
+      for (int i = first; i <= b.iLast; ++i)
+        for (int j = b.jFirst; j <= b.jLast; ++j) water += columnWater(i, j);
+    }
+  }
+  return chainSum(water);
+}
+
+bool waterAccountOff(double gained, double cameIn, double reachWater) {
+  const double base = std::max(std::fabs(reachWater), std::fabs(cameIn));
+  return std::fabs(gained - cameIn) > kWaterAccountShare * base;
+}
+
+void startWaterAccount() {
+  account = Account{};
+  account.on = isTransient() && SurfaceUpdateFlag == kSurfaceUpdated && SurfaceMethodChoice.freeSurface &&
+               FlagTSC == kSedimentSteady;
+  if (!account.on) return;
+  account.startWater = account.water = reachWaterFromLevels();
+}
+
+void accountWaterOfStep(bool logged) {
+  if (!account.on) return;
+  if (account.steps++ == 0) account.startTime = Time - TimeStep;
+  double in = 0, out = 0;
+  groupDischarges(in, out);
+  account.in += chainSum(in) * TimeStep;
+  account.out += chainSum(out) * TimeStep;
+  account.water = reachWaterFromLevels();
+  warnOnce();
+  if (logged) logAccount("at the result write");
+}
+
+void logWaterAccountAtEnd() {
+  if (account.on && account.steps > 0) logAccount("at the end");
+}
+
+}  // namespace quelm

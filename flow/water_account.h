@@ -1,0 +1,38 @@
+// The water account of a transient run whose surface moves: the water the
+// reach gains, measured from the grid's own levels, against the water the
+// discharge groups bring in less what they take out. A surface method that
+// does not keep the water loses or makes it without a word otherwise; the
+// account is logged at every numbered result write and at the end, and a
+// run whose two figures part by more than 1 % warns once. Internal to flow/.
+#pragma once
+
+namespace quelm {
+
+// The share of the larger of the water in the reach and the water that came
+// in net beyond which the account warns.
+inline constexpr double kWaterAccountShare = 0.01;
+
+// The water of the reach (m3) from the corner levels: over every water
+// column of the blocks, its plan area times the mean depth of its four
+// corners (0 for a dry column). On a chain of blocks the chain's water, each
+// shared column counted once.
+double reachWaterFromLevels();
+
+// Whether the water gained (m3) and the water that came in net (m3) part by
+// more than kWaterAccountShare of the larger of the reach's water at the
+// start (m3) and the water that came in.
+bool waterAccountOff(double gained, double cameIn, double reachWater);
+
+// Starts the account when a flow computation starts (nothing outside a
+// transient run with the surface moving).
+void startWaterAccount();
+
+// After the surface update of a time step: adds the step's discharges,
+// measures the water, warns once when the account is off, and logs the
+// account when `logged` (a numbered result write is due).
+void accountWaterOfStep(bool logged);
+
+// The account at the end of the transient run.
+void logWaterAccountAtEnd();
+
+}  // namespace quelm

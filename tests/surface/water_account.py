@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The water account of a transient run whose surface moves.
+
+usage: water_account.py SOURCE_DIR ENGINE WORK_DIR F36 KEEPS
+
+A flat channel 60 m x 4 m, water 1 m deep at rest, 12 x 2 columns of 4
+layers kept by F 94, takes 3.2 m3/s in and gives 3.2 m3/s out (the time
+series) for 20 time steps of 0.5 s, the surface moved by F36 after each, the
+results written every 10 steps (P 10 10). The log must give the account at
+both numbered result writes and at the end; the reach's water it names at
+the end must be the water of the levels written (koordina.t, plan area times
+mean corner depth) within 1e-3 m3. KEEPS 1: the method keeps the water (the
+account apart by less than 1e-3 m3, no warning); KEEPS 0: the method loses
+more than 1 % of it, and the log and the standard error warn once, naming
+the method and the methods that keep the water.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+WARNING = "Warning: F 36 = {} does not keep the water of the reach"
+KEEPING = "The column volume balance, F 36 = 5 and 6, keeps the water"
+
+
+def water(path):
+    levels = {}
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= 6:
+                levels[(int(w[0]), int(w[1]))] = (float(w[2]), float(w[3]), float(w[4]), float(w[5]))
+    ni = max(i for i, _ in levels) - 1
+    nj = max(j for _, j in levels) - 1
+    total = 0.0
+    for i in range(1, ni):
+        for j in range(1, nj):
+            c = [levels[(i, j)], levels[(i + 1, j)], levels[(i + 1, j + 1)], levels[(i, j + 1)]]
+            area = 0.5 * abs(sum(c[k][0] * c[(k + 1) % 4][1] - c[(k + 1) % 4][0] * c[k][1] for k in range(4)))
+            total += area * sum(p[3] - p[2] for p in c) / 4
+    return total
+
+
+def main():
+    source, engine, work, method, keeps = sys.argv[1:6]
+    engine = os.path.abspath(engine)
+    shutil.rmtree(work, ignore_errors=True)
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", work, "60", "4", "1",
+                    "12", "2", "4", "3.2", "F 2 UWH", "F 33 0.5 20", "K 1 20 50000", "K 4 1 1 1 50 1 1", "F 105 1",
+                    f"F 36 {method}", "F 94 0.001 0.01", "P 10 10"], check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(work, "timei"), "w") as f:
+        f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 100000 1 3.2 3.2 0 0 0 0 0 0 0\n")
+    run = subprocess.run([engine], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    with open(os.path.join(work, "rezizo.mpi1")) as f:
+        log = f.read()
+    failed = False
+    writes = re.findall(r"Water account at the result write, time [0-9.]+ s: ", log)
+    end = re.findall(r"Water account at the end, time [0-9.]+ s: the reach holds ([-0-9.]+) m3.*: ([-+0-9.]+) m3 apart", log)
+    print(f"account lines: {len(writes)} at result writes, {len(end)} at the end")
+    if len(writes) != 2 or len(end) != 1:
+        failed = True
+    else:
+        held, apart = float(end[0][0]), float(end[0][1])
+        measured = water(os.path.join(work, "koordina.t"))
+        print(f"the end: the reach holds {held:.4f} m3 (koordina.t {measured:.4f}), apart {apart:+.4f} m3")
+        failed |= abs(held - measured) > 1e-3
+        failed |= (abs(apart) > 1e-3) if keeps == "1" else (abs(apart) <= 0)
+    warning = WARNING.format(method)
+    in_log = log.count(warning)
+    on_stderr = run.stderr.count(warning)
+    print(f"warnings: {in_log} in the log, {on_stderr} on the standard error")
+    expected = 0 if keeps == "1" else 1
+    failed |= in_log != expected or on_stderr != expected
+    if expected and KEEPING not in log:
+        print("the warning does not name the methods that keep the water")
+        failed = True
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
