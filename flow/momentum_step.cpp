@@ -184,6 +184,9 @@ void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
 }
 
 void assembleMomentum(int n, bool parallel) {
+  // The pressure beyond the joins of a chain, for the interface cells'
+  // pressure gradient: the pressure has changed since the last equation.
+  if (n == 1) exchangePressureBeyondInterfaces();
   overCells(parallel, addWallAndPressureTerms);
   addMomentumSourceTerms(n, parallel);
   Vec1<double>& phi = velocity(n);
