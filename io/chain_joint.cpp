@@ -77,6 +77,20 @@ void reportGap(const JointGap& gap, int upstreamBlock, int downstreamBlock, cons
           t.water, gap.tolerance);
 }
 
+// A block whose shared columns leave it no column of its own computes its
+// shared cells from both sides at once and answers wrong without a word: it
+// is refused before anything is computed.
+void refuseShortBlock(int columns, bool up, bool down) {
+  const int least = leastChainColumns(up, down);
+  if (columns >= least) return;
+  const char* joins = up && down ? "both of its joins" : "its join";
+  stopRun(-1,
+          "Error: block %d of the chain is %d column%s long (columns i = %d to %d of 'unstruc.mpi%d'), too short: "
+          "the column at each join is shared with the neighbouring block, and a block needs at least %d columns so "
+          "that %s has a column of the block beside it. Join the block to a neighbour or give it more columns\n",
+          MpiRank + 1, columns, columns == 1 ? "" : "s", Blocks[1].iFirst, Blocks[1].iLast, MpiRank + 1, least, joins);
+}
+
 }  // namespace
 
 double jointTolerance(const std::vector<JointPoint>& points) {
@@ -112,9 +126,14 @@ JointGap compareJoint(const std::vector<JointPoint>& own, const std::vector<Join
   return result;
 }
 
+int leastChainColumns(bool upstreamNeighbour, bool downstreamNeighbour) {
+  return upstreamNeighbour || downstreamNeighbour ? 2 : 1;
+}
+
 void checkChainJoints() {
   if (NoProcesses <= 1 || NoBlocks < 1) return;
   const Block& b = Blocks[1];
+  refuseShortBlock(b.iLast - b.iFirst + 1, upstreamRank() != MPI_PROC_NULL, downstreamRank() != MPI_PROC_NULL);
   const std::vector<JointPoint> first = columnLine(b.iFirst), last = columnLine(b.iLast);
   const int capacity = kValuesPerPoint * 2 * (NoGridJ + 3);
   std::vector<double> received(capacity);

@@ -73,13 +73,13 @@ class Chain:
         return [os.path.join(d, f"rezizo.mpi{n + 1}") for n, d in enumerate(self.dirs)]
 
 
-def three_blocks(source, work, controls, moved=None):
+def three_blocks(source, work, controls, moved=None, parts=PARTS):
     """Three blocks; `controls` is one control text for all (a list of
     lines) or one per process (a list of three lists); `moved` changes one
-    part: (block, x0 shift, depth)."""
+    part: (block, x0 shift, depth); `parts` replaces the blocks' stretches."""
     separate = isinstance(controls[0], list)
     chain = Chain(work, separate)
-    for n, (x0, length, columns) in enumerate(PARTS):
+    for n, (x0, length, columns) in enumerate(parts):
         depth = 1.0
         if moved and moved[0] == n + 1:
             x0 += moved[1]
@@ -182,6 +182,15 @@ CASES = {
         text="Error: blocks 2 and 3 of the chain do not meet: the water levels of their shared column differ by "
              "1.500 m",
         logs=[2, 3]),
+    # Block 2 one column long (x 10-12 m), its one column shared with both
+    # neighbours: it used to finish as converged with the velocities some
+    # percent off; it is refused before computing.
+    "one_column_block": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL), parts=[(0.0, 12.0, 6), (10.0, 2.0, 1),
+                                                                       (10.0, 12.0, 6)]),
+        status=255,
+        text="Error: block 2 of the chain is 1 column long (columns i = 2 to 2 of 'unstruc.mpi2'), too short",
+        logs=[1, 2, 3]),
     # Two processes in a folder that holds the grids of three blocks: the
     # chain runs, and the last process says that block 3 is not computed.
     "third_block_left_out": dict(
