@@ -83,7 +83,7 @@ void reportGap(const JointGap& gap, int upstreamBlock, int downstreamBlock, cons
 void refuseShortBlock(int columns, bool up, bool down) {
   const int least = leastChainColumns(up, down);
   if (columns >= least) return;
-  const char* joins = up && down ? "both of its joins" : "its join";
+  const char* joins = up && down ? "each of its joins" : "its join";
   stopRun(-1,
           "Error: block %d of the chain is %d column%s long (columns i = %d to %d of 'unstruc.mpi%d'), too short: "
           "the column at each join is shared with the neighbouring block, and a block needs at least %d columns so "
