@@ -200,6 +200,24 @@ CASES = {
 }
 
 
+def with_bed_drop(chain):
+    """The bed of every block dropped by 1 m from x = 14 to 22 m under the
+    level surface: block 1 is 1 m deep at most, blocks 2 and 3 2 m."""
+    for n, d in enumerate(chain.dirs):
+        path = os.path.join(d, f"unstruc.mpi{n + 1}")
+        lines = read(path).split("\n")
+        block = lines[1].split()
+        count = int(block[1]) * int(block[3])
+        end = len(lines) - 1 if lines[-1] == "" else len(lines)
+        for k in range(end - count, end):
+            cell, bed, water, x, y = lines[k].split()
+            drop = min(max((float(x) - 14.0) / 8.0, 0.0), 1.0)
+            lines[k] = f"{cell} {float(bed) - drop:.6f} {water} {x} {y} "
+        with open(path, "w") as f:
+            f.write("\n".join(lines))
+    return chain
+
+
 def without_block_2(source, work, separate):
     """Three blocks whose process 2 finds no grid file: it ends the chain."""
     chain = three_blocks(source, work, [edited(CONTROL)] * 3 if separate else edited(CONTROL))
@@ -242,6 +260,20 @@ def told_of_block_2(separate, status=-3):
 
 
 CASES.update({
+    # Without F 209 the shared column of blocks 1 and 2 got more layers in
+    # block 2 (counted against its 2 m) than in block 1 (1 m), and the chain
+    # stopped at its first exchange with a count mismatch; it stops before
+    # computing with the cause and F 209. With F 209 the chain runs.
+    "missing_f209": dict(
+        setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL))),
+        status=255,
+        text="Error: the column that blocks 1 and 2 of the chain share holds 12 cells in block 1 and 9 in block 2: "
+             "without F 209 the grid generator of each process counts the layers of a column against the greatest "
+             "depth of its own block, 1 m in block 1 and 2 m in block 2. Give every process F 209 2,",
+        logs=[1, 2, 3]),
+    "with_f209": dict(
+        setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL, add=["F 209 2"]))),
+        status=1, text=None, logs=[1, 2, 3]),
     "groups_of_their_blocks": dict(
         setup=lambda s, w: three_blocks(s, w, edited(CONTROL, {"K 1": "K 1 200 50000"})),
         status=1, text=None, logs=[1, 2, 3], check=groups_of_their_blocks),
