@@ -358,6 +358,13 @@ def main():
             for log in logs:
                 if text not in read(log):
                     failures.append(f"{os.path.basename(log)} lacks: {text}\n{read(log)[-600:]}")
+        # A partner's notice that the chain ended is the last line of the log
+        # it lands in: the partner writes nothing after it.
+        for log in logs:
+            lines = [l for l in read(log).splitlines() if l.strip()]
+            if any("ended the chain with status" in l for l in lines) and \
+                    "ended the chain with status" not in lines[-1]:
+                failures.append(f"{os.path.basename(log)} goes on after the notice:\n" + "\n".join(lines[-4:]))
         check = case.get("check") if name in CASES else None
         if check:
             failures += check([read(log) for log in logs])
