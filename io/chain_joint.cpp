@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/mpi_chain.h"
 #include "common/process.h"
 #include "common/stop.h"
 #include "model/records.h"
 #include "model/params.h"
+#include "model/state.h"
 #include "model/structured_arrays.h"
 
 namespace quelm {
@@ -128,6 +130,18 @@ JointGap compareJoint(const std::vector<JointPoint>& own, const std::vector<Join
 
 int leastChainColumns(bool upstreamNeighbour, bool downstreamNeighbour) {
   return upstreamNeighbour || downstreamNeighbour ? 2 : 1;
+}
+
+void requireRestartOnEveryBlock(const char* name, bool found, int error, char letter) {
+  if (MpiBlock < 1 || NoProcesses <= 1) return;
+  int counts[1] = {found ? 1 : 0};
+  MPI_Allreduce(MPI_IN_PLACE, counts, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+  if (found || counts[0] == 0) return;
+  stopRun(-3,
+          "Error: process %d of %d has no '%s' file to start from (%s), where %d other process%s of the chain read "
+          "theirs (letter %c): the blocks would start from different states. Give every process its file, or leave "
+          "letter %c out\n",
+          MpiRank + 1, NoProcesses, name, std::strerror(error), counts[0], counts[0] == 1 ? "" : "es", letter, letter);
 }
 
 void checkChainJoints() {

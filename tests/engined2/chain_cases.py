@@ -218,6 +218,20 @@ def with_bed_drop(chain):
     return chain
 
 
+def restart_without_block_2(source, work):
+    """A chain run to its results (letters UWM), then continued from them
+    (URW) where block 2 lost its result file."""
+    chain = three_blocks(source, work, edited(CONTROL, {"F 2": "F 2 UWM"}))
+    status, _, err = run_chain(ENGINE, MPIEXEC, chain)
+    if status != 1:
+        sys.exit(f"the first run ended with status {status}:\n{err}")
+    os.remove(os.path.join(work, "result.mpi2"))
+    for log in chain.logs():
+        os.remove(log)
+    write_control(work, edited(CONTROL, {"F 2": "F 2 URW"}))
+    return chain
+
+
 def without_block_2(source, work, separate):
     """Three blocks whose process 2 finds no grid file: it ends the chain."""
     chain = three_blocks(source, work, [edited(CONTROL)] * 3 if separate else edited(CONTROL))
@@ -260,6 +274,14 @@ def told_of_block_2(separate, status=-3):
 
 
 CASES.update({
+    # Block 2 without its result file used to start from still water while
+    # the others continued theirs, and the chain finished as if sound.
+    "restart_file_missing": dict(
+        setup=restart_without_block_2,
+        status=253,
+        text="Error: process 2 of 3 has no 'result.mpi2' file to start from (No such file or directory), where 2 "
+             "other processes of the chain read theirs (letter R)",
+        logs=[1, 2, 3]),
     # Without F 209 the shared column of blocks 1 and 2 got more layers in
     # block 2 (counted against its 2 m) than in block 1 (1 m), and the chain
     # stopped at its first exchange with a count mismatch; it stops before
@@ -311,12 +333,13 @@ def groundwater_case(source, work, letters):
 GROUNDWATER_CASES = {"groundwater_block_alone": "UYD", "groundwater_block_after_flow": "UYWD"}
 
 ENGINE = None
+MPIEXEC = None
 
 
 def main():
-    global ENGINE
+    global ENGINE, MPIEXEC
     source, engine, mpiexec, name = sys.argv[1:5]
-    ENGINE = engine
+    ENGINE, MPIEXEC = engine, mpiexec
     work = tempfile.mkdtemp(prefix=f"chain-{name}-")
     failures = []
     try:
