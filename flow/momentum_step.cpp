@@ -184,9 +184,6 @@ void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
 }
 
 void assembleMomentum(int n, bool parallel) {
-  // The pressure beyond the joins of a chain, for the interface cells'
-  // pressure gradient: the pressure has changed since the last equation.
-  if (n == 1) exchangePressureBeyondInterfaces();
   overCells(parallel, addWallAndPressureTerms);
   addMomentumSourceTerms(n, parallel);
   Vec1<double>& phi = velocity(n);
@@ -225,6 +222,10 @@ void assembleMomentum(int n, bool parallel) {
 }
 
 void momentumStep(int f) {
+  // The pressure beyond the joins of a chain, for the fluxes beside the
+  // joins and the interface cells' pressure gradient: the pressure
+  // correction has changed it since the last step.
+  exchangePressureBeyondInterfaces();
   Equation = 1;
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
   prepareMomentumCoefficients(parallelCoefficients, true);

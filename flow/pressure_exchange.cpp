@@ -153,6 +153,10 @@ bool pressureBeyondJoin(int c, int side, double& pressure, double& height) {
   const int entry = BeyondEntry[c];
   if (entry == 0 || (entry > 0) != (side > 0)) return false;
   const int i = std::abs(entry) - 1;
+  // Values of a grid that has since been built again are not used.
+  const int* cells = entry > 0 ? DownstreamCells : UpstreamCells;
+  const int count = entry > 0 ? NoDownstreamCells : NoUpstreamCells;
+  if (i >= count || cells[i] != c) return false;
   const double* flag = entry > 0 ? BeyondDownFlag : BeyondUpFlag;
   if (!(flag[i] > 0.5)) return false;
   pressure = entry > 0 ? BeyondDownPres[i] : BeyondUpPres[i];
@@ -161,9 +165,9 @@ bool pressureBeyondJoin(int c, int side, double& pressure, double& height) {
 }
 
 void forEachPressureBeyondInterface(const PressureBeyondVisit& visit) {
-  for (int i = 0; i < BeyondUpCount; ++i)
+  for (int i = 0; i < std::min(BeyondUpCount, NoUpstreamCells); ++i)
     if (BeyondUpFlag[i] > 0.5) visit(UpstreamCells[i], -1, BeyondUpPres[i], BeyondUpZ[i]);
-  for (int i = 0; i < BeyondDownCount; ++i)
+  for (int i = 0; i < std::min(BeyondDownCount, NoDownstreamCells); ++i)
     if (BeyondDownFlag[i] > 0.5) visit(DownstreamCells[i], 1, BeyondDownPres[i], BeyondDownZ[i]);
 }
 

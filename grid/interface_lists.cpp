@@ -117,13 +117,15 @@ void noteDepthsOfTheBlocks(const std::vector<double>& depths) {
 // cause and, where F 209 is missing, the remedy; both sides say the same.
 void refuseUnequalJoin(int upstreamBlock, int upstreamCells, int downstreamBlock, int downstreamCells,
                        const std::vector<double>& depths) {
-  if (FixedMaxDepth > 0)
+  // Without a generated grid (no depth counted) or with F 209 the depths are
+  // not the cause.
+  const double greatest = depths.empty() ? 0.0 : *std::max_element(depths.begin(), depths.end());
+  if (FixedMaxDepth > 0 || !(greatest > 0))
     stopRun(-1,
             "Error: the column that blocks %d and %d of the chain share holds %d cells in block %d and %d in block "
             "%d: both blocks must build it with the same layers, since the exchanges between them pair its cells one "
             "by one\n",
             upstreamBlock, downstreamBlock, upstreamCells, upstreamBlock, downstreamCells, downstreamBlock);
-  const double greatest = depths.empty() ? 0.0 : *std::max_element(depths.begin(), depths.end());
   stopRun(-1,
           "Error: the column that blocks %d and %d of the chain share holds %d cells in block %d and %d in block %d: "
           "without F 209 the grid generator of each process counts the layers of a column against the greatest "
