@@ -165,9 +165,10 @@ CASES = {
     "per_block_values_differ": dict(
         setup=lambda s, w: case_differ(s, w, {"G 1": "G 1 12 8 6 1"}, ["F 206 2", "T block two"]),
         status=1, text=None, logs=[1, 2, 3]),
+    # Blocks of equal depth need no F 209, and their logs do not say so.
     "one_control_for_all": dict(
         setup=lambda s, w: three_blocks(s, w, edited(CONTROL)),
-        status=1, text=None, logs=[1, 2, 3]),
+        status=1, text=None, logs=[1, 2, 3], check=lambda bodies: depth_notes(0)(bodies)),
     # Block 3 92 m downstream of where block 2 ends.
     "block_apart": dict(
         setup=lambda s, w: three_blocks(s, w, edited(CONTROL), moved=(3, 92.0, 1.0)),
@@ -232,6 +233,14 @@ def restart_without_block_2(source, work):
     return chain
 
 
+def depth_notes(count):
+    """Each log notes the blocks' differing depths `count` times."""
+    def check(bodies):
+        return [f"rezizo.mpi{n + 1} gives the F 209 note {body.count('Note: without F 209')} times, not {count}"
+                for n, body in enumerate(bodies) if body.count("Note: without F 209") != count]
+    return check
+
+
 def without_block_2(source, work, separate):
     """Three blocks whose process 2 finds no grid file: it ends the chain."""
     chain = three_blocks(source, work, [edited(CONTROL)] * 3 if separate else edited(CONTROL))
@@ -292,7 +301,7 @@ CASES.update({
         text="Error: the column that blocks 1 and 2 of the chain share holds 12 cells in block 1 and 9 in block 2: "
              "without F 209 the grid generator of each process counts the layers of a column against the greatest "
              "depth of its own block, 1 m in block 1 and 2 m in block 2. Give every process F 209 2,",
-        logs=[1, 2, 3]),
+        logs=[1, 2, 3], check=lambda bodies: depth_notes(1)(bodies)),
     "with_f209": dict(
         setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL, add=["F 209 2"]))),
         status=1, text=None, logs=[1, 2, 3]),
