@@ -113,12 +113,12 @@ int unpackBeyond(const int* cells, int n, const double* from, int got, double* p
   return entries;
 }
 
-}  // namespace
-
 void markBeyond(const int* cells, int n, int sign) {
   for (int i = 0; i < n; ++i)
     if (cells[i] >= 1 && static_cast<std::size_t>(cells[i]) < BeyondEntry.size()) BeyondEntry[cells[i]] = sign * (i + 1);
 }
+
+}  // namespace
 
 void exchangePressureBeyondInterfaces() {
   BeyondUpCount = BeyondDownCount = 0;
