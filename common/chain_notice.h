@@ -17,7 +17,8 @@ void learnChainLogs();
 
 // Appends to the log of every other process of the chain, as learnt by
 // learnChainLogs, one line: which process ended the chain, with which
-// status and why (`reason`, its first line), and where its whole report is.
+// status and why (`reason`, the whole of it on one line), and where its
+// whole report is.
 // A log that is no longer the file learnt (moved, replaced, on another
 // host) is left alone; nothing is created and no link is followed.
 void tellChainPartners(int status, const char* meaning, const std::string& reason);

@@ -1,5 +1,6 @@
 #include "common/log.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +106,24 @@ void noteReport(const char* text) {
   ReportText += text;
 }
 
+// In a chain another process appends to this log only to say that it ended
+// the chain (common/chain_notice.h). The size this process left its log at
+// tells such a notice from its own lines; -1 before its first message.
+long long OwnLogEnd = -1;
+
+long long sizeOf(FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+bool endedByPartner(FILE* f) {
+  if (NoProcesses <= 1 || OwnLogEnd < 0) return false;
+  const long long size = sizeOf(f);
+  return size > OwnLogEnd;
+}
+
+void noteOwnEnd(FILE* f) { OwnLogEnd = sizeOf(f); }
+
 void keepLastMessage(const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
@@ -121,10 +140,26 @@ void keepLastMessage(const char* fmt, va_list args) {
 bool tryLogWriteV(const char* fmt, va_list args) {
   formatLogName();
   keepLastMessage(fmt, args);
-  FILE* f = openOutputFile(LogFileName, OutputStart::Append);
-  if (!f) return false;
-  std::vfprintf(f, fmt, args);
-  return closeOutputFile(f);
+  bool written = true;
+  // One message at a time, so that the end this process left its log at is
+  // its own.
+#pragma omp critical(log_write)
+  {
+    FILE* f = openOutputFile(LogFileName, OutputStart::Append);
+    if (!f) {
+      written = false;
+    } else if (endedByPartner(f)) {
+      // A partner that ended the chain closed this log with its notice,
+      // and this process ends with it: the notice stays the log's last line.
+      written = closeOutputFile(f);
+    } else {
+      std::vfprintf(f, fmt, args);
+      std::fflush(f);
+      noteOwnEnd(f);
+      written = closeOutputFile(f);
+    }
+  }
+  return written;
 }
 
 void logWriteV(const char* fmt, va_list args) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "common/arrays.h"
 #include "common/chain_notice.h"
@@ -46,30 +47,44 @@ std::string firstLine(const char* text) {
   return end ? std::string(text, end) : std::string(text);
 }
 
-// The reason of the stop under way, for the notice to the chain's other
-// processes: the first line of the stop's text or report that begins an
-// error ("Error ..."), else the first that names one ("Input error ..."),
-// else its first line. ("The run ends after the error report ..." names
-// none: the reason follows it.)
+// The reason of the stop under way (stopReason of its text or report), for
+// the notice to the chain's other processes.
 std::string StopReason;
 
-std::string reasonLine(const std::string& text) {
-  std::string first, namesError;
+// Longest reason passed on: a report of a table's size stays readable.
+constexpr std::size_t kReasonLength = 1500;
+
+}  // namespace
+
+std::string stopReason(const std::string& text) {
+  std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     at = end + 1;
-    while (!line.empty() && (line.back() == ' ' || line.back() == '.' || line.back() == '\r')) line.pop_back();
-    if (line.empty()) continue;
-    if (line.find("Error") != std::string::npos) return line;
-    if (namesError.empty() && line.find("rror") != std::string::npos && line.find("error report") == std::string::npos)
-      namesError = line;
-    if (first.empty()) first = line;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && line.front() == ' ') line.erase(line.begin());
+    if (!line.empty()) lines.push_back(line);
   }
-  return namesError.empty() ? first : namesError;
+  std::size_t from = lines.size(), namesError = lines.size();
+  for (std::size_t k = 0; k < lines.size() && from == lines.size(); ++k) {
+    if (lines[k].find("Error") != std::string::npos) from = k;
+    else if (namesError == lines.size() && lines[k].find("rror") != std::string::npos &&
+             lines[k].find("error report") == std::string::npos)
+      namesError = k;
+  }
+  if (from == lines.size()) from = namesError == lines.size() ? 0 : namesError;
+  std::string reason;
+  for (std::size_t k = from; k < lines.size(); ++k) reason += (reason.empty() ? "" : " ") + lines[k];
+  if (reason.size() > kReasonLength) reason = reason.substr(0, kReasonLength - 4) + " ...";
+  // The notice puts its own full stop after the reason.
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+  return reason;
 }
+
+namespace {
 
 void toStandardError(const char* text) {
   if (!text || !*text) return;
@@ -104,10 +119,13 @@ void endProcess(int status) {
   // the others would wait for its next message. A neighbour that found the
   // same fault (both ends of an interface do) is given a moment to write its
   // own reason before the abort ends it.
+  // The notice comes after that moment and right before the abort, so that
+  // it is the last line of each partner's log (a partner writes nothing
+  // after a notice: common/log.cpp).
   if (status < 0 && inRunningChain()) {
-    tellChainPartners(status, statusMeaning(status),
-                      StopReason.empty() ? reasonLine(lastLogMessage()) : StopReason);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tellChainPartners(status, statusMeaning(status),
+                      StopReason.empty() ? stopReason(lastLogMessage()) : StopReason);
     MPI_Abort(MPI_COMM_WORLD, status);
   }
   std::exit(status);
@@ -129,20 +147,20 @@ void stopRun(int code, const char* fmt, ...) {
     const std::string report = errorReport();
     const bool namesError = std::strstr(firstLine(text).c_str(), "rror") != nullptr;
     if (!namesError) toStandardError(report.c_str());
-    StopReason = reasonLine(namesError ? std::string(text) : report + "\n" + text);
+    StopReason = stopReason(namesError ? std::string(text) : report + "\n" + text);
     toStandardError(text);
     if (!tryLogWriteV(fmt, args))
       std::fprintf(stderr, "Error: the message could not be written to the process log '%s'\n", LogFileName);
     va_end(args);
   } else if (const std::string report = errorReport(); !report.empty()) {
     toStandardError(report.c_str());
-    StopReason = reasonLine(report);
+    StopReason = stopReason(report);
   } else if (*lastLogMessage()) {
     toStandardError(lastLogMessage());
-    StopReason = reasonLine(lastLogMessage());
+    StopReason = stopReason(lastLogMessage());
   } else {
     toStandardError(StatusText);
-    StopReason = reasonLine(StatusText);
+    StopReason = stopReason(StatusText);
   }
   std::fflush(nullptr);
   endProcess(code == 1 ? RefusedStatus : code);

@@ -29,6 +29,13 @@ inline constexpr int RefusedStatus = -1;
 // "<host>: process <n> of <N> finished ok".
 std::string runEndLine(int status);
 
+// The reason that the notice to the other processes of a chain gives for a
+// stop with `text` (its message or error report): the whole of it from its
+// first line that begins an error ("Error ..."), else from the first that
+// names one ("Input error ..."), else all of it, on one line (its lines
+// joined by spaces) without a closing full stop; at most 1500 characters.
+std::string stopReason(const std::string& text);
+
 // Writes runEndLine(status) to the standard output.
 void printRunEnd(int status);
 

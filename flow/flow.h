@@ -1,6 +1,7 @@
 // The three-dimensional water-flow solver.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,24 @@ void adjustEdgePressures();
 // of a chain must call it at the same point. A neighbour whose interface line
 // holds another number of cells ends the process with exit code -1. With one
 // process nothing is exchanged.
+
+// The pressure of the neighbour's cell one line beyond each interface cell
+// and its centre height (tag 45), for the pressure gradient of the interface
+// cells: exchanged with both neighbours once the pressure has changed. The
+// neighbour's pressure is moved to this block's level by the difference of
+// the two blocks' pressures in the shared cell.
+void exchangePressureBeyondInterfaces();
+
+// Calls visit(c, side, pressure, height) for each interface cell c with a
+// cell beyond it: side -1 where the cell beyond lies on its west (the
+// upstream line), +1 on its east (the downstream line).
+using PressureBeyondVisit = std::function<void(int, int, double, double)>;
+void forEachPressureBeyondInterface(const PressureBeyondVisit& visit);
+
+// The pressure and centre height beyond interface cell c on `side` (-1 west,
+// +1 east); false where c is no interface cell of that side or has no cell
+// beyond it.
+bool pressureBeyondJoin(int c, int side, double& pressure, double& height);
 
 // BlockCouplingMode 1 (tag 41): the pressure-gradient correction from the
 // pressures beside the interface lines of the neighbours, added to Csource

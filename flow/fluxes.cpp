@@ -7,6 +7,7 @@
 #include "common/constants.h"
 #include "common/stop.h"
 #include "flow/discretisation.h"
+#include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
@@ -89,16 +90,32 @@ inline double pressure(const Variant& v, bool sideSurface, int c) {
   return v.piezometric && sideSurface ? Pres[c] + kSpecificWeight * Czcenter[c] : Pres[c];
 }
 
+// The pressure beyond interface cell c of a chain on `join` (-1 west, +1
+// east) as the variant sees it on a side surface; false where there is none.
+bool beyondPressure(const Variant& v, bool sideSurface, int c, int join, double& value) {
+  double p, z;
+  if (NoProcesses < 2 || !pressureBeyondJoin(c, join, p, z)) return false;
+  value = v.piezometric && sideSurface ? p + kSpecificWeight * z : p;
+  return true;
+}
+
 // The pressure term R (m3/s) of surface s between cells p and q, with the
 // geometric volume flux f0 for the limiter.
 double pressureTerm(const Variant& v, int s, int p, int q, double wP, double wQ, double f0) {
   const int pp = Fcell1far[s], qq = Fcell2far[s];
-  const bool hasPP = pp >= 1, hasQQ = qq >= 1;
+  const bool side = Ftype1[s] >= 1 && Ftype1[s] <= 4;
+  // Beside a join of a chain the far cell lies in the neighbouring block,
+  // which sends its pressure: the face is treated as one inside one block.
+  const bool iFace = Ftype1[s] == 2 && Ftype2[s] == 4;
+  double beyondPP = 0, beyondQQ = 0;
+  const bool joinPP = pp < 1 && iFace && beyondPressure(v, side, p, -1, beyondPP);
+  const bool joinQQ = qq < 1 && iFace && beyondPressure(v, side, q, 1, beyondQQ);
+  const bool hasPP = pp >= 1 || joinPP, hasQQ = qq >= 1 || joinQQ;
   if (v.differences == Differences::Standard ? !(hasPP && hasQQ) : !(hasPP || hasQQ)) return 0;
 
-  const bool side = Ftype1[s] >= 1 && Ftype1[s] <= 4;
   const double prP = pressure(v, side, p), prQ = pressure(v, side, q);
-  const double prPP = hasPP ? pressure(v, side, pp) : 0, prQQ = hasQQ ? pressure(v, side, qq) : 0;
+  const double prPP = joinPP ? beyondPP : hasPP ? pressure(v, side, pp) : 0;
+  const double prQQ = joinQQ ? beyondQQ : hasQQ ? pressure(v, side, qq) : 0;
   // Pressure change across each cell in the direction from p to q.
   double gP = 0.5 * (prQ - prPP), gQ = 0.5 * (prQQ - prP);
   if (v.differences == Differences::OneSidedFirst) {

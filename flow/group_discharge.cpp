@@ -167,20 +167,33 @@ bool groupsCarryTheirDischarge(const std::vector<GroupCarriage>& carriages) {
 
 std::string groupBalanceText() {
   double in = 0, out = 0;
-  std::string ins, outs;
+  std::string ins, outs, elsewhere;
   bool outflowFollows = false;
+  const bool blockChain = inBlockChain();
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
-    if (d.surfaceCount <= 0 || !(GroupDischarge[g] > 1e-8)) continue;
     const bool inflow = d.groupKind == 1;
+    // A block of a chain names the chain's groups that lie on other blocks
+    // as given, and passes their water on through its joins.
+    if (blockChain && d.surfaceCount <= 0 && d.discharge > 1e-8) {
+      appendFormat(elsewhere, "%sgroup %d (%s, %g l/s given)", elsewhere.empty() ? "" : ", ", g,
+                   inflow ? "inflow" : "outflow", d.discharge);
+      continue;
+    }
+    if (d.surfaceCount <= 0 || !(GroupDischarge[g] > 1e-8)) continue;
     outflowFollows |= !dischargeImposed(d);
     (inflow ? in : out) += GroupDischarge[g];
     std::string& list = inflow ? ins : outs;
     appendFormat(list, "%sgroup %d: %g l/s", list.empty() ? "" : ", ", g, GroupDischarge[g]);
   }
+  const char* noInflow = blockChain ? "no inflow group on this block" : "no inflow group";
+  const char* noOutflow = blockChain ? "no outflow group on this block" : "no outflow group";
   std::string text;
-  appendFormat(text, "The discharge groups bring %g l/s in (%s) and take %g l/s out (%s)", in,
-               ins.empty() ? "no inflow group" : ins.c_str(), out, outs.empty() ? "no outflow group" : outs.c_str());
+  appendFormat(text, "The discharge groups %sbring %g l/s in (%s) and take %g l/s out (%s)",
+               blockChain ? "of this block " : "", in, ins.empty() ? noInflow : ins.c_str(), out,
+               outs.empty() ? noOutflow : outs.c_str());
+  if (!elsewhere.empty())
+    text += "; the chain's groups on other blocks, whose water this block passes on through its joins: " + elsewhere;
   // A process of a chain passes water on through its joins; one block or
   // the whole grid must let out what enters.
   const bool apart = std::fabs(in - out) > 1e-6 * std::max(in, out);

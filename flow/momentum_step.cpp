@@ -222,6 +222,10 @@ void assembleMomentum(int n, bool parallel) {
 }
 
 void momentumStep(int f) {
+  // The pressure beyond the joins of a chain, for the fluxes beside the
+  // joins and the interface cells' pressure gradient: the pressure
+  // correction has changed it since the last step.
+  exchangePressureBeyondInterfaces();
   Equation = 1;
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
   prepareMomentumCoefficients(parallelCoefficients, true);

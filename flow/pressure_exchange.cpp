@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
 
 #include "common/constants.h"
 #include "flow/flow.h"
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int kTagNeighbourPressure = 41;
 constexpr int kTagInterfacePressure = 44;
+constexpr int kTagPressureBeyond = 45;
 
 double SendUp[MaxInterfaceCells];
 double SendDown[MaxInterfaceCells];
@@ -65,7 +69,107 @@ void exchangeBoth(const char* routine, int tag, int nUp, int nDown) {
   checkLineCount(routine, fromUp, nUp, up, tag);
 }
 
+// What each side sends of an interface cell c, whose inner neighbour lies on
+// `inner` (Ccelle upstream, Ccellw downstream): that neighbour's pressure and
+// centre height and c's own pressure; a flag 0 where there is no neighbour.
+constexpr int kBeyondValues = 4;
+double SendBeyondUp[kBeyondValues * MaxInterfaceCells];
+double SendBeyondDown[kBeyondValues * MaxInterfaceCells];
+double FromBeyondUp[kBeyondValues * MaxInterfaceCells];
+double FromBeyondDown[kBeyondValues * MaxInterfaceCells];
+// The pressure and centre height beyond each interface cell, in the order of
+// UpstreamCells and DownstreamCells; flag 0 where there is none.
+double BeyondUpPres[MaxInterfaceCells], BeyondUpZ[MaxInterfaceCells], BeyondUpFlag[MaxInterfaceCells];
+double BeyondDownPres[MaxInterfaceCells], BeyondDownZ[MaxInterfaceCells], BeyondDownFlag[MaxInterfaceCells];
+int BeyondUpCount = 0, BeyondDownCount = 0;
+// Per cell: 0, or i + 1 for entry i of the downstream line, -(i + 1) of the
+// upstream line.
+std::vector<int> BeyondEntry;
+
+void packBeyond(const int* cells, int n, const Vec1<int>& inner, double* into) {
+  for (int i = 0; i < n; ++i) {
+    const int c = cells[i];
+    const int m = isCell(c) ? inner[c] : 0;
+    double* v = into + kBeyondValues * i;
+    v[0] = isCell(m) ? Pres[m] : 0.0;
+    v[1] = isCell(m) ? Czcenter[m] : 0.0;
+    v[2] = isCell(c) ? Pres[c] : 0.0;
+    v[3] = isCell(m) ? 1.0 : 0.0;
+  }
+}
+
+// Each block keeps its own pressure level: the neighbour's pressure beyond
+// the line is moved by the difference of the two blocks' pressures in the
+// shared cell itself.
+int unpackBeyond(const int* cells, int n, const double* from, int got, double* pres, double* z, double* flag) {
+  const int entries = std::min(n, got / kBeyondValues);
+  for (int i = 0; i < n; ++i) {
+    const double* v = from + kBeyondValues * i;
+    const bool ok = i < entries && isCell(cells[i]) && v[3] > 0.5;
+    pres[i] = ok ? v[0] + (Pres[cells[i]] - v[2]) : 0.0;
+    z[i] = ok ? v[1] : 0.0;
+    flag[i] = ok ? 1.0 : 0.0;
+  }
+  return entries;
+}
+
+void markBeyond(const int* cells, int n, int sign) {
+  for (int i = 0; i < n; ++i)
+    if (cells[i] >= 1 && static_cast<std::size_t>(cells[i]) < BeyondEntry.size()) BeyondEntry[cells[i]] = sign * (i + 1);
+}
+
 }  // namespace
+
+void exchangePressureBeyondInterfaces() {
+  BeyondUpCount = BeyondDownCount = 0;
+  BeyondEntry.assign(BeyondEntry.size(), 0);
+  if (NoProcesses < 2) return;
+  const int up = upstreamRank(), down = downstreamRank();
+  const int nUp = interfaceLength(NoUpstreamCells, up);
+  const int nDown = interfaceLength(NoDownstreamCells, down);
+  packBeyond(UpstreamCells, nUp, Ccelle, SendBeyondUp);
+  packBeyond(DownstreamCells, nDown, Ccellw, SendBeyondDown);
+  const char* routine = "the pressure beyond the joins";
+  const int capacity = kBeyondValues * MaxInterfaceCells;
+  const int fromDown = chainExchange(SendBeyondUp, kBeyondValues * nUp, up, FromBeyondDown, capacity, down,
+                                     kTagPressureBeyond, MPI_DOUBLE);
+  const int fromUp = chainExchange(SendBeyondDown, kBeyondValues * nDown, down, FromBeyondUp, capacity, up,
+                                   kTagPressureBeyond, MPI_DOUBLE);
+  if (fromDown < 0 || fromUp < 0)
+    stopRun(-1, "Error in %s: process %d sent more than %d interface values with tag %d\n", routine,
+            (fromDown < 0 ? down : up) + 1, capacity, kTagPressureBeyond);
+  checkLineCount(routine, fromDown, kBeyondValues * nDown, down, kTagPressureBeyond);
+  checkLineCount(routine, fromUp, kBeyondValues * nUp, up, kTagPressureBeyond);
+  BeyondUpCount = unpackBeyond(UpstreamCells, nUp, FromBeyondUp, fromUp, BeyondUpPres, BeyondUpZ, BeyondUpFlag);
+  BeyondDownCount =
+      unpackBeyond(DownstreamCells, nDown, FromBeyondDown, fromDown, BeyondDownPres, BeyondDownZ, BeyondDownFlag);
+  BeyondEntry.assign(static_cast<std::size_t>(std::max(NoCells, 0)) + 2, 0);
+  markBeyond(UpstreamCells, BeyondUpCount, -1);
+  markBeyond(DownstreamCells, BeyondDownCount, 1);
+}
+
+bool pressureBeyondJoin(int c, int side, double& pressure, double& height) {
+  if (c < 1 || static_cast<std::size_t>(c) >= BeyondEntry.size()) return false;
+  const int entry = BeyondEntry[c];
+  if (entry == 0 || (entry > 0) != (side > 0)) return false;
+  const int i = std::abs(entry) - 1;
+  // Values of a grid that has since been built again are not used.
+  const int* cells = entry > 0 ? DownstreamCells : UpstreamCells;
+  const int count = entry > 0 ? NoDownstreamCells : NoUpstreamCells;
+  if (i >= count || cells[i] != c) return false;
+  const double* flag = entry > 0 ? BeyondDownFlag : BeyondUpFlag;
+  if (!(flag[i] > 0.5)) return false;
+  pressure = entry > 0 ? BeyondDownPres[i] : BeyondUpPres[i];
+  height = entry > 0 ? BeyondDownZ[i] : BeyondUpZ[i];
+  return true;
+}
+
+void forEachPressureBeyondInterface(const PressureBeyondVisit& visit) {
+  for (int i = 0; i < std::min(BeyondUpCount, NoUpstreamCells); ++i)
+    if (BeyondUpFlag[i] > 0.5) visit(UpstreamCells[i], -1, BeyondUpPres[i], BeyondUpZ[i]);
+  for (int i = 0; i < std::min(BeyondDownCount, NoDownstreamCells); ++i)
+    if (BeyondDownFlag[i] > 0.5) visit(DownstreamCells[i], 1, BeyondDownPres[i], BeyondDownZ[i]);
+}
 
 void exchangeBoundaryPressureSource() {
   if (NoProcesses < 2) return;

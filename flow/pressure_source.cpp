@@ -6,6 +6,7 @@
 
 #include "common/constants.h"
 #include "common/stop.h"
+#include "flow/flow.h"
 #include "flow/sources.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -185,6 +186,41 @@ Differences lowFaceDifferences(Value x, int c, bool bedNeighbours) {
   return d;
 }
 
+// The interface cells of a chain lack their neighbour across the join, where
+// the one-sided difference along i of the schemes below would miss the
+// pressure's curvature at the join: over a bed feature there that made a
+// difference of first order in the column length against one block. With
+// the neighbour's pressure beyond the join the interface cell takes the
+// central difference, as it would inside one block.
+bool centralAcrossJoins(int scheme) {
+  return scheme == kGradientFirstOrder || scheme == kGradientPiezometric || scheme == kGradientPiezometricSecond ||
+         scheme == kGradientSecondOrderHorizontal || scheme == kGradientFirstOrderPartial;
+}
+
+void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrostaticPart) {
+  if (NoProcesses < 2 || (Equation != 1 && Equation != 2) || !centralAcrossJoins(scheme)) return;
+  const bool piezometricI = hydrostaticPart || scheme == kGradientPiezometric || scheme == kGradientPiezometricSecond;
+  double (*const x)(int) = piezometricI ? piezometric : pressure;
+  const bool second = scheme == kGradientPiezometricSecond || scheme == kGradientSecondOrderHorizontal;
+  const Vec1<double>& area = Equation == 1 ? Fareax : Fareay;
+  forEachPressureBeyondInterface([&](int c, int side, double p, double z) {
+    if (c < first || c > last) return;
+    const int w = Ccellw[c], e = Ccelle[c];
+    const double beyondValue = piezometricI ? p + kSpecificWeight * z : p;
+    double own, central;
+    if (side > 0 && w > 0 && e <= 0) {
+      own = second ? secondOrder(x, c, w, e, beyond(Ccellw, w), 0) : firstOrder(x, c, w, e);
+      central = 0.5 * (beyondValue - x(w));
+    } else if (side < 0 && e > 0 && w <= 0) {
+      own = second ? secondOrder(x, c, w, e, 0, beyond(Ccelle, e)) : firstOrder(x, c, w, e);
+      central = 0.5 * (x(e) - beyondValue);
+    } else {
+      return;
+    }
+    Csource[c] -= 0.5 * (area[Csurfw[c]] + area[Csurfe[c]]) * (central - own);
+  });
+}
+
 }  // namespace
 
 void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, PressureGradientScheme); }
@@ -240,6 +276,7 @@ void addPressureGradientSource(int first, int last, int scheme) {
     }
     Csource[c] -= force(Equation, c, d);
   }
+  centralDifferencesAcrossJoins(first, last, scheme, hydrostaticPart);
 }
 
 void refusePressureSchemeWithoutForce() {

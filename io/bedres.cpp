@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "common/text_file.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
+#include "io/chain_joint.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "io/restart.h"
@@ -281,6 +283,7 @@ void readres() {
   else
     std::snprintf(name, sizeof name, "bedres");
   std::FILE* f = openOptionalInputFile(name);
+  requireRestartOnEveryBlock(name, f != nullptr, ENOENT, 'R');
   if (!f) {
     logWrite("Have not used 'bedres' file\n");
     // A run writes its bed to bedres.t, so that a restart never reads a

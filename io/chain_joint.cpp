@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/mpi_chain.h"
 #include "common/process.h"
 #include "common/stop.h"
 #include "model/records.h"
 #include "model/params.h"
+#include "model/state.h"
 #include "model/structured_arrays.h"
 
 namespace quelm {
@@ -77,6 +79,20 @@ void reportGap(const JointGap& gap, int upstreamBlock, int downstreamBlock, cons
           t.water, gap.tolerance);
 }
 
+// A block whose shared columns leave it no column of its own computes its
+// shared cells from both sides at once and answers wrong without a word: it
+// is refused before anything is computed.
+void refuseShortBlock(int columns, bool up, bool down) {
+  const int least = leastChainColumns(up, down);
+  if (columns >= least) return;
+  const char* joins = up && down ? "each of its joins" : "its join";
+  stopRun(-1,
+          "Error: block %d of the chain is %d column%s long (columns i = %d to %d of 'unstruc.mpi%d'), too short: "
+          "the column at each join is shared with the neighbouring block, and a block needs at least %d columns so "
+          "that %s has a column of the block beside it. Join the block to a neighbour or give it more columns\n",
+          MpiRank + 1, columns, columns == 1 ? "" : "s", Blocks[1].iFirst, Blocks[1].iLast, MpiRank + 1, least, joins);
+}
+
 }  // namespace
 
 double jointTolerance(const std::vector<JointPoint>& points) {
@@ -112,9 +128,26 @@ JointGap compareJoint(const std::vector<JointPoint>& own, const std::vector<Join
   return result;
 }
 
+int leastChainColumns(bool upstreamNeighbour, bool downstreamNeighbour) {
+  return upstreamNeighbour || downstreamNeighbour ? 2 : 1;
+}
+
+void requireRestartOnEveryBlock(const char* name, bool found, int error, char letter) {
+  if (MpiBlock < 1 || NoProcesses <= 1) return;
+  int counts[1] = {found ? 1 : 0};
+  MPI_Allreduce(MPI_IN_PLACE, counts, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+  if (found || counts[0] == 0) return;
+  stopRun(-3,
+          "Error: process %d of %d has no '%s' file to start from (%s), where %d other process%s of the chain read "
+          "theirs (letter %c): the blocks would start from different states. Give every process its file, or leave "
+          "letter %c out\n",
+          MpiRank + 1, NoProcesses, name, std::strerror(error), counts[0], counts[0] == 1 ? "" : "es", letter, letter);
+}
+
 void checkChainJoints() {
   if (NoProcesses <= 1 || NoBlocks < 1) return;
   const Block& b = Blocks[1];
+  refuseShortBlock(b.iLast - b.iFirst + 1, upstreamRank() != MPI_PROC_NULL, downstreamRank() != MPI_PROC_NULL);
   const std::vector<JointPoint> first = columnLine(b.iFirst), last = columnLine(b.iLast);
   const int capacity = kValuesPerPoint * 2 * (NoGridJ + 3);
   std::vector<double> received(capacity);

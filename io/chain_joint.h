@@ -35,6 +35,22 @@ double jointTolerance(const std::vector<JointPoint>& points);
 // that differs by more than `tolerance` is reported with its largest gap.
 JointGap compareJoint(const std::vector<JointPoint>& own, const std::vector<JointPoint>& theirs, double tolerance);
 
+// The fewest columns a block of a chain needs along i: its first column is
+// shared with the previous block and its last with the next. With one column
+// a block between two joins would hold the same cells as both shared
+// columns, and a block at an end nothing beside its shared column; either
+// answers wrong. A block with a neighbour needs 2, one without 1.
+int leastChainColumns(bool upstreamNeighbour, bool downstreamNeighbour);
+
+// In MPI block mode with several processes: whether every process found its
+// restart file `name` (`found`, with errno of the failed open otherwise) for
+// letter `letter`. Collective: every process calls it at the same point. A
+// process without its file, where another process has its own, ends the
+// chain with -3 before anything is computed, naming itself and the file: the
+// blocks would start from different states. Where no process has one, each
+// goes on as a single run would.
+void requireRestartOnEveryBlock(const char* name, bool found, int error, char letter);
+
 // In MPI block mode with several processes: exchanges the shared columns of
 // block 1 with both neighbours and ends the chain (status -1, the block
 // numbers and the gap in the log) when they do not meet.

@@ -22,6 +22,7 @@
 #include "common/replace_file.h"
 #include "common/stop.h"
 #include "grid/grid.h"
+#include "io/chain_joint.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "model/arrays.h"
@@ -150,11 +151,15 @@ void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double
   if (in.next()) in.refuse("line %ld lies beyond the lines of the %d cells of the grid\n", in.line(), NoCells);
 }
 
-// Opens a restart file for reading. A missing one sets the status text
-// `status` (with the name for a %s) and is logged: the run goes on without
-// it, from the values it has.
-std::FILE* openRestart(const char* name, const char* status) {
+// Opens a restart file for reading (for letter `letter`). A missing one sets
+// the status text `status` (with the name for a %s) and is logged: the run
+// goes on without it, from the values it has, unless another process of a
+// chain has its own.
+std::FILE* openRestart(const char* name, const char* status, char letter) {
   std::FILE* f = openInputFile(name);
+  const int error = errno;
+  requireRestartOnEveryBlock(name, f != nullptr, error, letter);
+  errno = error;
   if (!f) {
     setStatus(status, name);
     logWrite("Warning: have not used the '%s' file: it cannot be opened (%s)\n", name, std::strerror(errno));
@@ -165,7 +170,7 @@ std::FILE* openRestart(const char* name, const char* status) {
 // ---- compres and con2res -------------------------------------------------------
 
 void readCompres() {
-  std::FILE* f = openRestart("compres", "could not open 'compres' file ");
+  std::FILE* f = openRestart("compres", "could not open 'compres' file ", 'O');
   if (!f) return;
   LineFile in(f, "compres");
   readCellLines(in, NoComponents, Ccomp, nullptr);
@@ -175,7 +180,7 @@ void readCompres() {
 void readCon2res() {
   char name[FileNameSize];
   processFileName(name, sizeof name, "con2res", "");
-  std::FILE* f = openRestart(name, "have not used file '%s' ");
+  std::FILE* f = openRestart(name, "have not used file '%s' ", 'O');
   if (!f) return;
   LineFile in(f, name);
   int cells = 0, sizes = 0;
@@ -265,10 +270,11 @@ int readFracresFile() {
   // A bed of one grain size is wholly that size: no run writes a fracres
   // file for it, and a continued run (letters R and O) needs none.
   if (NoSizes <= 1 && access(name, F_OK) != 0) {
+    requireRestartOnEveryBlock(name, false, ENOENT, 'O');
     logWrite("No %s file: the bed is of one grain size, so none is needed\n", name);
     return 2;
   }
-  std::FILE* f = openRestart(name, "cannot open file %s ");
+  std::FILE* f = openRestart(name, "cannot open file %s ", 'O');
   if (!f) return 2;
   LineFile in(f, name);
   if (NoBedCells == 0) updateGridIndexes();

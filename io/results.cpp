@@ -18,6 +18,7 @@
 #include "common/ordered_lines.h"
 #include "common/stop.h"
 #include "common/text_file.h"
+#include "io/chain_joint.h"
 #include "io/io.h"
 #include "io/output_files.h"
 #include "io/restart.h"
@@ -394,6 +395,8 @@ void readResultFile() {
     updateStatus();
     processFileName(name, sizeof name, "result", "");
     std::FILE* f = openInputFile(name);
+    const int error = errno;
+    requireRestartOnEveryBlock(name, f != nullptr, error, 'R');
     if (!f) {
       std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", name);
       logWrite("Warning: have not been able to open the file '%s' for reading ", name);

@@ -256,11 +256,25 @@ std::vector<std::string> plainResultNames() {
   return names;
 }
 
+// The concentration restart files under a name of their own: con2res at the
+// end of letter S and by letter F, compres by letter E (P 9 numbers them).
+std::vector<std::string> plainRestartNames() {
+  std::vector<std::string> names;
+  if (numberedOutputOn()) return names;
+  if (taskLettersInclude("SF")) names.push_back(processName("con2res", ".new"));
+  if (taskLettersInclude("E")) names.push_back("compres");
+  return names;
+}
+
 }  // namespace
 
 void refuseKeptResultNames() {
-  if (!taskLettersInclude("MSW")) return;
-  for (const std::string& name : plainResultNames()) {
+  std::vector<std::string> names = plainRestartNames();
+  if (taskLettersInclude("MSW")) {
+    const std::vector<std::string> results = plainResultNames();
+    names.insert(names.begin(), results.begin(), results.end());
+  }
+  for (const std::string& name : names) {
     const int refused = replaceableOutput(name.c_str());
     if (refused == 0) continue;
     errno = refused;

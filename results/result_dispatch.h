@@ -13,7 +13,9 @@ void writeResults();  // letter M
 // every file that writeResults would write under a name of its own (the
 // result, bedres.t, the viewer files of the whole grid, ...) is looked at,
 // and a directory or a file the run must keep (made read-only) at such a
-// name ends the run with -3 naming it, not after the computation.
+// name ends the run with -3 naming it, not after the computation. So are the
+// concentration restart files that letters S, F and E write (con2res.new,
+// compres), whatever the letters write besides.
 void refuseKeptResultNames();
 
 // The ParaView plan-view file that writeResults writes next for F 48 = 91,

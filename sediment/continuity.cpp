@@ -16,6 +16,7 @@
 #include "common/output_file.h"
 #include "common/process.h"
 #include "common/stop.h"
+#include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/io.h"
@@ -424,6 +425,9 @@ void reportSedimentRunEnd() {
   logWrite("Have written con2res file \n");
   logWrite("Total change in bed levels: %e qubic meters\n", bedLevelChangeVolume());
   writeBedBalance();
+  // The groups of the chain close its report, gathered at the same point on
+  // every process.
+  if (MpiBlock >= 1 && NoProcesses > 1) logGroupCarriage(chainGroupCarriages());
 }
 
 }  // namespace quelm

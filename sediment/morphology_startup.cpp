@@ -112,8 +112,11 @@ void startBootime() {
 
 void logRelaxationAndGroups() {
   logWrite("Relaxation: %lf %lf %lf %lf\n", Relax[1], Relax[4], Relax[5], Relax[6]);
+  // A block of a chain lists the groups whose faces it holds; the chain's
+  // groups close the log of the sediment run.
+  const bool blockChain = MpiBlock >= 1 && NoProcesses > 1;
   for (int c = 1; c < MaxDischargeGroups; ++c)
-    if (DischargeGroups[c].discharge > 1e-20)
+    if (DischargeGroups[c].discharge > 1e-20 && !(blockChain && DischargeGroups[c].surfaceCount <= 0))
       logWrite("Discharge group %d: Discharge = %lf, Area = %lf\n", c, DischargeGroups[c].discharge,
                DischargeGroups[c].totalArea);
 }

@@ -96,23 +96,6 @@ void findGreatestDepth() {
   if (FixedMaxDepth > 0) MaxDepth = FixedMaxDepth;
 }
 
-// In a chain without F 209 each process counts the layers of a column
-// against the greatest depth of its own block. The chain's answer does not
-// depend on it where the blocks are equally deep or their layers do not
-// follow the depth (the split channels of the guide gave the same files
-// with and without F 209); where the depths differ, the columns two blocks
-// share could get different layers. Said again only when the depth grows.
-void noteDepthOfOwnBlock() {
-  static double notedDepth = -1;
-  if (MpiBlock < 1 || NoProcesses < 2 || FixedMaxDepth > 0 || MaxDepth == notedDepth) return;
-  notedDepth = MaxDepth;
-  logWrite("Note: without F 209 the grid generator of this process counts the layers of a column against the "
-           "greatest depth of its own block, %g m. Where the blocks of the chain have different greatest depths and "
-           "the layers follow the depth, give every process F 209 with the greatest depth of the whole grid, so "
-           "that the columns two blocks share get the same layers\n",
-           MaxDepth);
-}
-
 // Prologue step 9: the first cells of the grid being replaced, for the
 // re-indexing that follows the generation.
 void keepOldFirstCells() {
@@ -229,7 +212,6 @@ int Unstructure() {
   if (PauseFlag == kPauseBeforeGrid) passPausePoint(1);
   resetGrid();
   findGreatestDepth();
-  noteDepthOfOwnBlock();
   keepOldFirstCells();
   computeBedCellAreas();
   if (DryDepth < 0) computeF94Parameters();

@@ -13,7 +13,8 @@
 //   mpiexec -n 2 bedchange_chain ordered   the same with the ordered step
 //   mpiexec -n 2 bedchange_chain points    the same with the point step
 //   mpiexec -n 2 bedchange_chain unequal   process 2 has a j range of 2
-//       columns: the first process refuses its line of 3 levels
+//       columns: the chain stops when the cells of the shared lines are
+//       listed, before any bed change
 #include <mpi.h>
 
 #include <cmath>

@@ -73,13 +73,13 @@ class Chain:
         return [os.path.join(d, f"rezizo.mpi{n + 1}") for n, d in enumerate(self.dirs)]
 
 
-def three_blocks(source, work, controls, moved=None):
+def three_blocks(source, work, controls, moved=None, parts=PARTS):
     """Three blocks; `controls` is one control text for all (a list of
     lines) or one per process (a list of three lists); `moved` changes one
-    part: (block, x0 shift, depth)."""
+    part: (block, x0 shift, depth); `parts` replaces the blocks' stretches."""
     separate = isinstance(controls[0], list)
     chain = Chain(work, separate)
-    for n, (x0, length, columns) in enumerate(PARTS):
+    for n, (x0, length, columns) in enumerate(parts):
         depth = 1.0
         if moved and moved[0] == n + 1:
             x0 += moved[1]
@@ -165,9 +165,10 @@ CASES = {
     "per_block_values_differ": dict(
         setup=lambda s, w: case_differ(s, w, {"G 1": "G 1 12 8 6 1"}, ["F 206 2", "T block two"]),
         status=1, text=None, logs=[1, 2, 3]),
+    # Blocks of equal depth need no F 209, and their logs do not say so.
     "one_control_for_all": dict(
         setup=lambda s, w: three_blocks(s, w, edited(CONTROL)),
-        status=1, text=None, logs=[1, 2, 3]),
+        status=1, text=None, logs=[1, 2, 3], check=lambda bodies: depth_notes(0)(bodies)),
     # Block 3 92 m downstream of where block 2 ends.
     "block_apart": dict(
         setup=lambda s, w: three_blocks(s, w, edited(CONTROL), moved=(3, 92.0, 1.0)),
@@ -182,6 +183,15 @@ CASES = {
         text="Error: blocks 2 and 3 of the chain do not meet: the water levels of their shared column differ by "
              "1.500 m",
         logs=[2, 3]),
+    # Block 2 one column long (x 10-12 m), its one column shared with both
+    # neighbours: it used to finish as converged with the velocities some
+    # percent off; it is refused before computing.
+    "one_column_block": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL), parts=[(0.0, 12.0, 6), (10.0, 2.0, 1),
+                                                                       (10.0, 12.0, 6)]),
+        status=255,
+        text="Error: block 2 of the chain is 1 column long (columns i = 2 to 2 of 'unstruc.mpi2'), too short",
+        logs=[1, 2, 3]),
     # Two processes in a folder that holds the grids of three blocks: the
     # chain runs, and the last process says that block 3 is not computed.
     "third_block_left_out": dict(
@@ -189,6 +199,46 @@ CASES = {
         processes=2, status=1, text=None, logs=[1, 2],
         warning="Warning: the folder holds 'unstruc.mpi3', but the chain has 2 processes: block 3 is not computed"),
 }
+
+
+def with_bed_drop(chain):
+    """The bed of every block dropped by 1 m from x = 14 to 22 m under the
+    level surface: block 1 is 1 m deep at most, blocks 2 and 3 2 m."""
+    for n, d in enumerate(chain.dirs):
+        path = os.path.join(d, f"unstruc.mpi{n + 1}")
+        lines = read(path).split("\n")
+        block = lines[1].split()
+        count = int(block[1]) * int(block[3])
+        end = len(lines) - 1 if lines[-1] == "" else len(lines)
+        for k in range(end - count, end):
+            cell, bed, water, x, y = lines[k].split()
+            drop = min(max((float(x) - 14.0) / 8.0, 0.0), 1.0)
+            lines[k] = f"{cell} {float(bed) - drop:.6f} {water} {x} {y} "
+        with open(path, "w") as f:
+            f.write("\n".join(lines))
+    return chain
+
+
+def restart_without_block_2(source, work):
+    """A chain run to its results (letters UWM), then continued from them
+    (URW) where block 2 lost its result file."""
+    chain = three_blocks(source, work, edited(CONTROL, {"F 2": "F 2 UWM"}))
+    status, _, err = run_chain(ENGINE, MPIEXEC, chain)
+    if status != 1:
+        sys.exit(f"the first run ended with status {status}:\n{err}")
+    os.remove(os.path.join(work, "result.mpi2"))
+    for log in chain.logs():
+        os.remove(log)
+    write_control(work, edited(CONTROL, {"F 2": "F 2 URW"}))
+    return chain
+
+
+def depth_notes(count):
+    """Each log notes the blocks' differing depths `count` times."""
+    def check(bodies):
+        return [f"rezizo.mpi{n + 1} gives the F 209 note {body.count('Note: without F 209')} times, not {count}"
+                for n, body in enumerate(bodies) if body.count("Note: without F 209") != count]
+    return check
 
 
 def without_block_2(source, work, separate):
@@ -233,6 +283,28 @@ def told_of_block_2(separate, status=-3):
 
 
 CASES.update({
+    # Block 2 without its result file used to start from still water while
+    # the others continued theirs, and the chain finished as if sound.
+    "restart_file_missing": dict(
+        setup=restart_without_block_2,
+        status=253,
+        text="Error: process 2 of 3 has no 'result.mpi2' file to start from (No such file or directory), where 2 "
+             "other processes of the chain read theirs (letter R)",
+        logs=[1, 2, 3]),
+    # Without F 209 the shared column of blocks 1 and 2 got more layers in
+    # block 2 (counted against its 2 m) than in block 1 (1 m), and the chain
+    # stopped at its first exchange with a count mismatch; it stops before
+    # computing with the cause and F 209. With F 209 the chain runs.
+    "missing_f209": dict(
+        setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL))),
+        status=255,
+        text="Error: the column that blocks 1 and 2 of the chain share holds 12 cells in block 1 and 9 in block 2: "
+             "without F 209 the grid generator of each process counts the layers of a column against the greatest "
+             "depth of its own block, 1 m in block 1 and 2 m in block 2. Give every process F 209 2,",
+        logs=[1, 2, 3], check=lambda bodies: depth_notes(1)(bodies)),
+    "with_f209": dict(
+        setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL, add=["F 209 2"]))),
+        status=1, text=None, logs=[1, 2, 3]),
     "groups_of_their_blocks": dict(
         setup=lambda s, w: three_blocks(s, w, edited(CONTROL, {"K 1": "K 1 200 50000"})),
         status=1, text=None, logs=[1, 2, 3], check=groups_of_their_blocks),
@@ -270,12 +342,13 @@ def groundwater_case(source, work, letters):
 GROUNDWATER_CASES = {"groundwater_block_alone": "UYD", "groundwater_block_after_flow": "UYWD"}
 
 ENGINE = None
+MPIEXEC = None
 
 
 def main():
-    global ENGINE
+    global ENGINE, MPIEXEC
     source, engine, mpiexec, name = sys.argv[1:5]
-    ENGINE = engine
+    ENGINE, MPIEXEC = engine, mpiexec
     work = tempfile.mkdtemp(prefix=f"chain-{name}-")
     failures = []
     try:
@@ -317,6 +390,13 @@ def main():
             for log in logs:
                 if text not in read(log):
                     failures.append(f"{os.path.basename(log)} lacks: {text}\n{read(log)[-600:]}")
+        # A partner's notice that the chain ended is the last line of the log
+        # it lands in: the partner writes nothing after it.
+        for log in logs:
+            lines = [l for l in read(log).splitlines() if l.strip()]
+            if any("ended the chain with status" in l for l in lines) and \
+                    "ended the chain with status" not in lines[-1]:
+                failures.append(f"{os.path.basename(log)} goes on after the notice:\n" + "\n".join(lines[-4:]))
         check = case.get("check") if name in CASES else None
         if check:
             failures += check([read(log) for log in logs])

@@ -201,6 +201,17 @@ const OutputCase Cases[] = {
      },
      "", -3, {"Error, cannot open file 'vexlin' (Permission denied); the file 'vexlin' is read-only and is kept"},
      {"rezizo.mpi1"}, {}},
+    // The restart file that letter F writes at the end is looked at before
+    // the flow is computed, as the results are.
+    {"read_only_con2res_before_computing",
+     [](const Folders& f) {
+       channel(f, "UWF", "K 1 5\n");
+       f.work.write("con2res.new", "the concentrations of an earlier run\n");
+       fs::permissions(f.work.path() / "con2res.new",
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     "", -3, {"cannot open file 'con2res.new' (Permission denied); the file 'con2res.new' is read-only and is kept"},
+     {"rezizo.mpi1"}, {"con2res.new"}, {"Iter"}},
     // A side file named by a link whose target is gone was meant to be read.
     {"dangling_link_at_the_time_series",
      [](const Folders& f) {

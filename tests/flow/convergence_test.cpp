@@ -468,6 +468,22 @@ TEST(FlowEnd, GroupCarriesItsDischarge) {
   }
 }
 
+// The group balance of a continuity error in a middle block of a chain
+// names the chain's groups on the other blocks, whose water the block passes
+// on through its joins, instead of "no inflow group".
+TEST(FlowEnd, GroupBalanceOfAChainBlockNamesTheChainsGroups) {
+  ScopedValue<int> processes{NoProcesses, 3}, block{MpiBlock, 2};
+  ScopedValue<DischargeGroup> inflow{DischargeGroups[1], DischargeGroup{}}, outflow{DischargeGroups[2], DischargeGroup{}};
+  DischargeGroups[1].groupKind = 1;
+  DischargeGroups[1].discharge = 500;
+  DischargeGroups[2].groupKind = 2;
+  DischargeGroups[2].discharge = 500;
+  EXPECT_EQ(groupBalanceText(),
+            "The discharge groups of this block bring 0 l/s in (no inflow group on this block) and take 0 l/s out (no "
+            "outflow group on this block); the chain's groups on other blocks, whose water this block passes on "
+            "through its joins: group 1 (inflow, 500 l/s given), group 2 (outflow, 500 l/s given)\n");
+}
+
 // Residuals below the limit with the surface still moving, or not yet
 // moved, end as not converged, and the warning says which.
 TEST_F(Convergence, EndWithTheSurfaceStillMovingIsWarned) {

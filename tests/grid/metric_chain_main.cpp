@@ -2,9 +2,9 @@
 // exchange the interface counts. Run as
 //   mpiexec -n 2 metric_chain equal|unequal
 // With "unequal" the second process's block has one more level, so each
-// side's interface line has a different number of cells. Each process then
-// checks its own log: the mismatch lines with "unequal", none with "equal";
-// reaching the check shows that the run went on after the mismatch.
+// side's interface line has a different number of cells: both processes
+// stop the chain (-1), their logs checked by the test's command. With
+// "equal" each process checks its own log for no mismatch.
 #include <mpi.h>
 
 #include <cstdio>
@@ -50,23 +50,10 @@ int main(int argc, char** argv) {
 
   const std::string log = readFile(LogFileName);
   bool ok = true;
-  if (!unequal) {
+  if (!unequal)
     ok &= check(log.find("Error in metric") == std::string::npos, "a mismatch was reported", log);
-  } else if (MpiRank == 0) {
-    ok &= check(log.find("Error in metric: downstream boundary cells: 6 4\n"
-                         "zvals: 1 2.000000 2.000000 0.000000 0.000000\n") != std::string::npos,
-                "no downstream mismatch report", log);
-    ok &= check(log.find("Cells: j=2, cellno=2\nCells: j=3, cellno=2\n") != std::string::npos,
-                "no cell counts of the downstream line", log);
-    ok &= check(log.find("upstream boundary") == std::string::npos, "the first process checked upstream", log);
-  } else {
-    ok &= check(log.find("Error in metric: upstream boundary cells: 4 6\n"
-                         "zvals: 1 3.000000 3.000000 0.000000 0.000000\n") != std::string::npos,
-                "no upstream mismatch report", log);
-    ok &= check(log.find("Cells: j=2, cellno=3\nCells: j=3, cellno=3\n") != std::string::npos,
-                "no cell counts of the upstream line", log);
-    ok &= check(log.find("downstream boundary") == std::string::npos, "the last process checked downstream", log);
-  }
+  else
+    ok &= check(false, "the chain went on after the mismatch", log);
   MPI_Finalize();
   return ok ? 0 : 1;
 }

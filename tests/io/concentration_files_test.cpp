@@ -424,14 +424,15 @@ TEST(ConcentrationLetters, FlowSolverWritesNumberedCompres) {
   EXPECT_FALSE(dir.exists("compres.004"));
 }
 
-// A restart file that cannot be written, or a fracres line outside the grid,
-// ends the run with an error status.
+// A restart file that cannot be written (refused before anything is done,
+// as the results are), or a fracres line outside the grid, ends the run with
+// an error status.
 TEST(ConcentrationLetters, FailuresEndTheRun) {
   {
     CaseDir dir = channelCase("concentration-letters-write", "UE");
     std::filesystem::create_directory(dir.path() / "compres");
     EXPECT_EQ(test::runEngine(dir).exitCode, -3);
-    EXPECT_TRUE(contains(dir.read("rezizo.mpi1"), "Error: the file 'compres' could not be written (Is a directory)"));
+    EXPECT_TRUE(contains(dir.read("rezizo.mpi1"), "cannot open file 'compres' (Is a directory)"));
   }
   {
     CaseDir dir = channelCase("concentration-letters-fracres", "UO");

@@ -430,7 +430,7 @@ TEST_F(Generator, PrologueResetsTheOldGridAndComputesTheF94Thresholds) {
   EXPECT_DOUBLE_EQ(m_armap[3][3], 1.0);
 }
 
-TEST_F(Generator, BlockModeWithoutF209IsNotedAndPausesDoNotWait) {
+TEST_F(Generator, BlockModeWithoutF209IsNotNotedAloneAndPausesDoNotWait) {
   GridAlgorithm = 0;
   placeThreeByTwo();
   MpiBlock = 2;
@@ -442,12 +442,11 @@ TEST_F(Generator, BlockModeWithoutF209IsNotedAndPausesDoNotWait) {
   EXPECT_EQ(MaxNestKind, 2);
   EXPECT_STREQ(StatusText, "PauseFlag = 1");
   const std::string text = log();
-  // A note, not an error: the chain's answer does not depend on F 209
-  // where its blocks are equally deep.
+  // Neither an error nor a note: the chain's answer does not depend on F
+  // 209 where its blocks are equally deep, and only the chain knows whether
+  // they are (the note comes with the interface lists, once).
   EXPECT_EQ(text.find("F 209 data set"), std::string::npos);
-  EXPECT_NE(text.find("Note: without F 209 the grid generator of this process counts the layers of a column "
-                      "against the greatest depth of its own block"),
-            std::string::npos);
+  EXPECT_EQ(text.find("Note: without F 209"), std::string::npos);
   EXPECT_NE(text.find("PauseFlag = 1: a batch run does not wait"), std::string::npos);
 }
 
