@@ -93,6 +93,7 @@ void afterInnerIterations(int done, double largest) {
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
   if (due && afterSurface) writeResults();
+  writeTimeSeriesIfDue();
 }
 
 bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == kSedimentSteady; }
@@ -169,7 +170,6 @@ void beginOuterIteration(int j) {
   setPartSizes();
   setIterationQuietFlag();
   if (isTransient()) advanceTime();
-  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 }
 
 void beginInnerIteration(int f) {
@@ -205,7 +205,10 @@ void watersolve() {
       Cf = cfEntry;
       Cf_old = cfOldEntry;
       countTriangleResidual(f);
-      if (checkConvergence(f) == 1) return;
+      if (checkConvergence(f) == 1) {
+        endTimeSeries();
+        return;
+      }
       updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
@@ -214,6 +217,7 @@ void watersolve() {
     gatherKinematicChangeAfterEarlyEnd(done, largest);
     afterInnerIterations(done, largest);
   }
+  endTimeSeries();
   endOuterIterations();
 }
 

@@ -91,6 +91,14 @@ const test::RefusalCase RefusalCases[] = {
      -1,
      {"Error reading result file 'result': it holds more data after the flux of its last surface 442, line 569: "
       "\"C 1 0 0 0 0 0 0\": the file holds records beyond the 120 cells and 442 surfaces of the grid"}},
+    {"timeo_items_a_flow_run_cannot_give",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UWM", "F 33 1 5\nK 1 3 50000\n");
+       d.write("timei", "O 0 5 u 20 f 20 t 20 Q 20 k 20\n");
+     },
+     -5,
+     {"Error in the timei file: a flow computation writes no value for O data set no. 1 item 2 (f), O data set "
+      "no. 1 item 3 (t), O data set no. 1 item 4 (Q)"}},
 };
 
 class SideFileRefusals : public ::testing::TestWithParam<test::RefusalCase> {};
