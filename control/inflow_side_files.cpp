@@ -196,6 +196,7 @@ void readInflowFile() {
     InflowValue3[i][k] = v[2];
     InflowK[i][k] = v[3];
     InflowEps[i][k] = v[4];
+    InflowGiven[i][k] = true;
     InflowMaxI = std::max(InflowMaxI, i);
     InflowMaxK = std::max(InflowMaxK, k);
     ++records;
