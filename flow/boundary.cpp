@@ -259,6 +259,9 @@ void warnOfInflowFileGaps(const DischargeGroup& d) {
   for (int i = 0; i <= InflowPointsI; ++i)
     for (int k = 0; k <= InflowPointsK; ++k)
       if (InflowGiven[i][k] && (i < 2 || i > lastColumn || k < 2 || k > topLevel)) ++unusedRecords;
+  if (logInflowProfile())
+    logWrite("Warning: the logarithmic inflow profile of F 202 is added to the inflow file's velocities in the "
+             "momentum equations and alone spreads the inflow's mass: give the inflow file or F 202, not both\n");
   if (missingPoints == 0 && unusedRecords == 0) return;
   logWrite("Warning: the inflow file does not match the inlet of discharge group 1: its %d columns, in the order of "
            "the group's list, are the file's columns i = 2 to %d, and its cells from the bed up the file's levels "
