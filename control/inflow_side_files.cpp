@@ -196,6 +196,7 @@ void readInflowFile() {
     InflowValue3[i][k] = v[2];
     InflowK[i][k] = v[3];
     InflowEps[i][k] = v[4];
+    InflowGiven[i][k] = true;
     InflowMaxI = std::max(InflowMaxI, i);
     InflowMaxK = std::max(InflowMaxK, k);
     ++records;
@@ -217,9 +218,14 @@ void readInspaceFile() {
   const OpenFile file(openOptionalInputFile("inspace"));
   FILE* f = file.get();
   if (!f) return;
-  if (std::fgetc(f) == 'A') {
+  // The first character is an A record or a title's, but a file that starts
+  // with a record (B, T or C) has its record read, not dropped.
+  const int first = std::fgetc(f);
+  if (first == 'A') {
     if (std::fscanf(f, "%d", &InspaceA) != 1 || InspaceA < 1)
       stopRun(-8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+  } else if (first == 'B' || first == 'T' || first == 'C') {
+    std::ungetc(first, f);
   }
   for (int counter = 0; counter < InspaceScanLimit; ++counter) {
     const int c = std::fgetc(f);

@@ -74,7 +74,9 @@ constexpr const char* kVegWhat =
 constexpr const char* kInflowProfileWhat =
     "above 0 the inflow velocities of the groups with a given discharge get a logarithmic profile, proportional "
     "to log(30 z / InflowRoughness) with z the height above the bed; 2 follows the cells of each column from the "
-    "bottom up; F 16 also sets InflowRoughness, the later data set wins";
+    "bottom up; F 16 also sets InflowRoughness, the later data set wins. Beside an inflow file the profile is "
+    "added to the file's velocities in the momentum equations and alone spreads the inflow's mass (the log says "
+    "so): give one or the other";
 constexpr const char* kF214What =
     "above 0 the van Rijn routine applies a bed-slope factor from the bed-slope angle less F214Real1 degrees and "
     "the coefficients F214Real2 to F214Real4; 2 also scales it by the magnitude of the angle divided by 30";
@@ -398,7 +400,8 @@ constexpr ValueField kFields[] = {
     fReal(172, 3, "F172Real2", ValueAccess::F172Real2, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),
     fInt(174, 1, "CyclicInterval", ValueAccess::CyclicInterval, 0, kLow, kHigh, "",
          "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from a downstream "
-         "cross-section every that many iterations; the side file cyclic is read"),
+         "cross-section every that many iterations (or from the side file cyclic, which is read); with 1 the "
+         "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well"),
     fReal(175, 1, "SurfaceRelaxation", ValueAccess::SurfaceRelaxation, 0.1, kLow, kHigh, "",
           "relaxation of the vertical move of the water surface in the free-surface methods 1 and 11 to 17"),
     fInt(176, 1, "SideFrictionOption", ValueAccess::SideFrictionOption, 0, kLow, kHigh, "", kSideFrictionWhat),

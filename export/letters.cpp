@@ -266,6 +266,10 @@ bool isGridLetter(char letter) {
   return letter == 's' || letter == 't' || letter == 'v' || letter == 'y' || letter == 'z';
 }
 
+bool isBedLetter(char letter) {
+  return letter == 'm' || letter == 'N' || letter == 'L' || letter == 'a' || letter == 'f';
+}
+
 int cellAtLevel(int i, int j, int level) {
   int c = columnFirstCell(i, j);
   if (c == 0) return 0;

@@ -42,6 +42,10 @@ struct LetterValues {
 // grid point by the three-dimensional writers: s, t, v, y and z.
 bool isGridLetter(char letter);
 
+// True for the letters of the bed, which a plan view shows whatever its
+// level: the bed shear of the bottom cell and the bed layers (m, N, L, a, f).
+bool isBedLetter(char letter);
+
 // The cell at level L of structured column (i, j): from the bottom cell up
 // through Ccellt while there is a cell above and fewer than L levels are
 // counted. Levels 0 and 1 give the bottom cell, a level above the column its

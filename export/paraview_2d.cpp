@@ -119,7 +119,7 @@ constexpr LetterLabel PlanLabels[] = {
     {'b', "Bed_form_height", LabelNumbers::None},
     {'c', "Sediment_conc_lev_%d_size_%d", LabelNumbers::LevelSize},
     {'d', "Eddy-viscosity_%d", LabelNumbers::Level},
-    {'e', "Epsilon", LabelNumbers::None},
+    {'e', "Epsilon_%d", LabelNumbers::Level},
     {'f', "Bed_sediment_fraction_size_%d", LabelNumbers::Size},
     {'h', "Roughness/Depth", LabelNumbers::None},
     {'i', "No_cells_vertical_direction", LabelNumbers::None},
@@ -159,7 +159,11 @@ void writeScalarField(std::FILE* f, const char* file, int shown, int entry, Fiel
   const Block& k = Blocks[shown];
   const OutputVariableRec& e = OutputVariable[entry];
   OutputLayer = std::max(e.level - 1, 0);
-  const std::string name = names.unique(entryLabel(PlanLabels, e), entry);
+  // A cell letter is named by the level it shows, the plot level of P 3,
+  // not the level of its G 24 entry.
+  OutputVariableRec label = e;
+  if (!isBedLetter(e.letter)) label.level = PlotLevel;
+  const std::string name = names.unique(entryLabel(PlanLabels, label), entry);
   std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
   std::fprintf(f, "LOOKUP_TABLE default\n");
   OutputSize = e.size;

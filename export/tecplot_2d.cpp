@@ -60,12 +60,6 @@ std::FILE* openPlanFile(int block, char* name, std::size_t size) {
 
 // ---- Values --------------------------------------------------------------------------
 
-// The letters of the bed: the bed shear of the bottom cell and the bed
-// layers, whatever the plan's level.
-bool isBedLetter(char letter) {
-  return letter == 'm' || letter == 'N' || letter == 'L' || letter == 'a' || letter == 'f';
-}
-
 // The label of entry e: a cell letter prints the plan's level, where its
 // value is taken, in place of the entry's own.
 std::string planLabel(const OutputVariableRec& e) {

@@ -234,6 +234,49 @@ void uniformInflow(bool coarse) {
   }
 }
 
+// The inlet points of group 1 that the inflow file leaves without a value,
+// and its records that stand for no inlet point, said once in the log: the
+// file's first column and level are never used (the walk below starts with
+// file column 2, and a bottom cell is file level 2).
+bool inflowFileChecked = false;
+
+void warnOfInflowFileGaps(const DischargeGroup& d) {
+  inflowFileChecked = true;
+  int column = 1, columnTop = 0, lastColumn = 0, topLevel = 0;
+  int missingPoints = 0, firstMissingI = 0, firstMissingK = 0;
+  for (long m = 0, n = listedSurfaces(d); m < n; ++m) {
+    const int c = cellBehind(d.surfaceList[m]);
+    if (!c) continue;
+    const int top = topCellOf(c);
+    if (top != columnTop) ++column, columnTop = top;
+    const int k = surfaceLevelOf(d, m) + 1;
+    lastColumn = column;
+    topLevel = std::max(topLevel, k);
+    const bool given = column <= InflowPointsI && k >= 0 && k <= InflowPointsK && InflowGiven[column][k];
+    if (!given && missingPoints++ == 0) firstMissingI = column, firstMissingK = k;
+  }
+  int unusedRecords = 0;
+  for (int i = 0; i <= InflowPointsI; ++i)
+    for (int k = 0; k <= InflowPointsK; ++k)
+      if (InflowGiven[i][k] && (i < 2 || i > lastColumn || k < 2 || k > topLevel)) ++unusedRecords;
+  if (logInflowProfile())
+    logWrite("Warning: the logarithmic inflow profile of F 202 is added to the inflow file's velocities in the "
+             "momentum equations and alone spreads the inflow's mass: give the inflow file or F 202, not both\n");
+  if (missingPoints == 0 && unusedRecords == 0) return;
+  logWrite("Warning: the inflow file does not match the inlet of discharge group 1: its %d columns, in the order of "
+           "the group's list, are the file's columns i = 2 to %d, and its cells from the bed up the file's levels "
+           "k = 2 to %d (column i = 1 and level k = 1 stand for no cell).\n",
+           lastColumn - 1, lastColumn, topLevel);
+  if (missingPoints > 0)
+    logWrite("%d inlet cells have no D record, the first i = %d, k = %d: a column beyond the file's last (i = %d) "
+             "gets no inflow, a level above its last (k = %d) or without a record no velocity\n",
+             missingPoints, firstMissingI, firstMissingK, InflowMaxI, InflowMaxK);
+  if (unusedRecords > 0)
+    logWrite("%d D records stand for no inlet cell (i = 1, k = 1, or beyond column %d or level %d) and are not "
+             "used\n",
+             unusedRecords, lastColumn, topLevel);
+}
+
 // Group 1 takes its profile from the inflow file: column by column in list
 // order (the first column of the list is file column 2, as the structured
 // column indexes start), level by level from the bed (file level = surface
@@ -247,6 +290,7 @@ void inflowFileInflow() {
       continue;
     }
     if (g != 1 || !(GroupDischarge[g] > 0)) continue;
+    if (!inflowFileChecked) warnOfInflowFileGaps(d);
     const double q = d.discharge / (d.totalArea + 1e-30);
     int column = 1, columnTop = 0;
     for (long m = 0, n = listedSurfaces(d); m < n; ++m) {

@@ -348,6 +348,14 @@ void startTimeSeries();
 // record that applies at Time.
 void writeTimeSeries();
 
+// The flow solvers write a line once an outer iteration (a time step) is
+// solved, so that the line stamped t holds the flow at t ...
+void writeTimeSeriesIfDue();
+
+// ... and, when the computation ends without an error, its last moment,
+// unless that line is already written.
+void endTimeSeries();
+
 // --- Coefficient and grid checks, debug dumps ---------------------------------
 
 // Presets the momentum neighbour coefficients of cells first..last to -10

@@ -2,6 +2,7 @@
 // the values a monitoring record of the time-series input asks for.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/constants.h"
 #include "common/stop.h"
@@ -14,6 +15,8 @@
 #include "model/structured_arrays.h"
 #include "model/timeo_records.h"
 #include "common/output_file.h"
+#include "common/log.h"
+#include "control/control.h"
 
 namespace quelm {
 
@@ -73,9 +76,25 @@ void writeMostConcentratedColumn(std::FILE* f, int component) {
   std::fprintf(f, "%10.6e ", bestMean);
 }
 
+// Whether the flow's line can give item k of record r: f is the sediment
+// loop's continuity line, t and Q have no value of a flow computation, and c
+// needs the concentrations of its sediment size.
+bool flowGivesItem(const TimeoRec& r, int k) {
+  switch (r.letter[k]) {
+    case 'f':
+    case 't':
+    case 'Q': return false;
+    case 'c': return conc.allocated() && r.index[k] >= 1 && r.index[k] <= NoSizes;
+    default: return true;
+  }
+}
+
 void writeItem(std::FILE* f, const TimeoRec& r, int k) {
   const int c = r.cell[k];
   switch (r.letter[k]) {
+    case 'c':
+      if (flowGivesItem(r, k)) std::fprintf(f, "%10.6e ", conc[r.index[k]][c]);
+      break;
     case 'd': std::fprintf(f, "%10.6e ", Cgamma[c]); break;
     case 'e': std::fprintf(f, "%10.6e ", Ceps[c]); break;
     case 'h': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][NoGridK]); break;
@@ -91,6 +110,41 @@ void writeItem(std::FILE* f, const TimeoRec& r, int k) {
   }
 }
 
+// The items of the monitoring records that a flow line cannot give, as
+// "record r item k (letter)" separated by commas; empty when there is none.
+std::string itemsTheFlowCannotGive() {
+  std::string items;
+  for (int r = 0; r < NoTimeoRecords && r < MaxTimeoRecords; ++r)
+    for (int k = 0; k < TimeoRecord[r].itemCount && k < MaxTimeoItems; ++k) {
+      if (flowGivesItem(TimeoRecord[r], k)) continue;
+      if (!items.empty()) items += ", ";
+      items += "O data set no. " + std::to_string(r + 1) + " item " + std::to_string(k + 1) + " (" +
+               std::string(1, TimeoRecord[r].letter[k]) + ")";
+    }
+  return items;
+}
+
+// A flow computation writes a number for every item, so that the columns of
+// "timeo" stand where its records put them. Items it cannot give are refused
+// before the first line; a run whose sediment loop writes them (letter S) is
+// told that the flow's lines leave them out.
+void checkTimeSeriesItems() {
+  const std::string items = itemsTheFlowCannotGive();
+  if (items.empty()) return;
+  if (taskLettersInclude("S")) {
+    logWrite("Warning: the time-series lines of the flow computation leave out %s: the sediment loop's lines "
+             "give f, the flow's give p v u w k e d z h q m, and c where the run holds that size's "
+             "concentrations\n",
+             items.c_str());
+    return;
+  }
+  stopRun(-5,
+          "Error in the timei file: a flow computation writes no value for %s; its time-series lines give the "
+          "items p v u w k e d z h q m, and c where the run holds that size's concentrations. Remove those "
+          "items from the O data sets\n",
+          items.c_str());
+}
+
 }  // namespace
 
 bool timeSeriesDue() {
@@ -101,7 +155,19 @@ bool timeSeriesDue() {
 
 void startTimeSeries() {
   if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return;
+  checkTimeSeriesItems();
+  TimeoLastIter = -1;
   closeOutputOrStop(openOutputOrStop(TimeoFile, OutputStart::Anew), TimeoFile);
+}
+
+void writeTimeSeriesIfDue() {
+  if (timeSeriesDue()) writeTimeSeries();
+}
+
+void endTimeSeries() {
+  if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady || ErrorFlag != 0) return;
+  if (TimeoRecord[0].startTime > Time || TimeoLastIter == Iter) return;
+  writeTimeSeries();
 }
 
 void writeTimeSeries() {
@@ -113,6 +179,7 @@ void writeTimeSeries() {
   }
   std::fprintf(f, "\n");
   closeOutputOrStop(f, TimeoFile);
+  TimeoLastIter = Iter;
 }
 
 }  // namespace quelm

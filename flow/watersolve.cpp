@@ -95,6 +95,7 @@ void afterInnerIterations(int done, double largest) {
     flowHooks().updateSurfaceUnstructured();
   accountWaterOfStep(due && afterSurface);
   if (due && afterSurface) writeResults();
+  writeTimeSeriesIfDue();
 }
 
 bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == kSedimentSteady; }
@@ -172,7 +173,6 @@ void beginOuterIteration(int j) {
   setPartSizes();
   setIterationQuietFlag();
   if (isTransient()) advanceTime();
-  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 }
 
 void beginInnerIteration(int f) {
@@ -208,7 +208,10 @@ void watersolve() {
       Cf = cfEntry;
       Cf_old = cfOldEntry;
       countTriangleResidual(f);
-      if (checkConvergence(f) == 1) return;
+      if (checkConvergence(f) == 1) {
+        endTimeSeries();
+        return;
+      }
       updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
     }
@@ -217,6 +220,7 @@ void watersolve() {
     gatherKinematicChangeAfterEarlyEnd(done, largest);
     afterInnerIterations(done, largest);
   }
+  endTimeSeries();
   endOuterIterations();
 }
 

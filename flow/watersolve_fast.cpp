@@ -209,7 +209,6 @@ void watersolve_fast() {
     if (NoFlowLevels == 0) setInnerRange();
     setIterationQuietFlag();
     if (isTransient()) advanceTime();
-    if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady && timeSeriesDue()) writeTimeSeries();
 
     for (int f = 1; f <= InnerIterMax; ++f) {
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
@@ -227,7 +226,10 @@ void watersolve_fast() {
       if (f == InnerIterMax && resultsDue() && !isTransient()) writeFastResults();
       Cf = cfEntry;
       Cf_old = cfOldEntry;
-      if (monitorAndStop(f, defect, largest)) return;
+      if (monitorAndStop(f, defect, largest)) {
+        endTimeSeries();
+        return;
+      }
       if (isTransient() && largest < TransientConvergence) break;
     }
     const bool due = resultsDue();
@@ -237,7 +239,9 @@ void watersolve_fast() {
     // the step: they are written once the surface holds the water of that
     // step.
     if (isTransient() && due) writeFastResults();
+    writeTimeSeriesIfDue();
   }
+  endTimeSeries();
   WaterFlowFlag = 0;
 }
 

@@ -320,6 +320,7 @@ const std::vector<Snapshot>& processTables() {
     keep(InflowValue3);
     keep(InflowK);
     keep(InflowEps);
+    keep(InflowGiven);
     keep(InspaceA);
     keep(InspaceB);
     return t;

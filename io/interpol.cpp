@@ -352,8 +352,9 @@ double speed(int c) { return std::sqrt(U[c] * U[c] + V[c] * V[c]); }
 // ---- interres -------------------------------------------------------------------
 
 // Bed and water level at (x, y) from the corners of the nearest grid cell
-// of the structured grid.
-void writeLevels(std::FILE* f, double x, double y) {
+// of the structured grid; a point off the wetted grid holds no water, its
+// water level is its bed level.
+void writeLevels(std::FILE* f, double x, double y, bool offGrid) {
   int bi = 0, bj = 0;
   double bestDistance = SearchStart;
   for (int i = 2; i <= NoGridI; ++i) {
@@ -379,7 +380,9 @@ void writeLevels(std::FILE* f, double x, double y) {
       weights += w;
     }
   }
-  std::fprintf(f, "Z %lf %lf %lf %lf\n", x, y, bed / (weights + 1e-20), water / (weights + 1e-20));
+  bed /= weights + 1e-20;
+  water /= weights + 1e-20;
+  std::fprintf(f, "Z %lf %lf %lf %lf\n", x, y, bed, offGrid ? bed : water);
 }
 
 void writeStencilLine(std::FILE* f, double x, double y, const ProfileStencil& s) {
@@ -397,14 +400,17 @@ void writeFlowLevel(std::FILE* f, const int cell[], const double weight[], const
 void writePoint(std::FILE* f, int p) {
   const double x = InterpolX[p], y = InterpolY[p];
   if (kind(4)) {
-    writeLevels(f, x, y);
+    writeLevels(f, x, y, profileStencil(x, y).offGrid);
     return;
   }
   if (!(OutputOption >= kProfileKindFirst || interresAsked() || profileKindAsked())) return;
 
   const int c0 = nearestTopCell(x, y);
   if (c0 == 0) logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p, x, y);
-  const ProfileStencil s = profileStencilAround(c0, x, y);
+  // A point off the wetted grid carries no water: its profile has no cells
+  // and no levels, its speed and its discharge are 0.
+  const ProfileStencil around = profileStencilAround(c0, x, y);
+  const ProfileStencil s = around.offGrid ? ProfileStencil{} : around;
   auto height = [&](const int cell[], const double weight[]) {
     return stencilValue(cell, weight, [](int c) { return Czcenter[c]; });
   };
@@ -430,7 +436,7 @@ void writePoint(std::FILE* f, int p) {
     });
   } else if (kind(5)) {
     // No speed at a point off the wetted grid.
-    const double surfaceSpeed = c0 >= 1 && !s.offGrid ? stencilValue(s.cell, s.weight, speed) : 0.0;
+    const double surfaceSpeed = c0 >= 1 && !around.offGrid ? stencilValue(s.cell, s.weight, speed) : 0.0;
     std::fprintf(f, "N %lf %lf %lf\n", x, y, surfaceSpeed);
   } else if (variableList()) {
     writeStencilLine(f, x, y, s);
@@ -479,6 +485,7 @@ double normalDischarge(int p) {
 
   const double x = InterpolX[p], y = InterpolY[p];
   ProfileStencil s = profileStencil(x, y);
+  if (s.offGrid) return 0;
   double total = 0;
   for (int level = 0; level <= NoGridK; ++level) {
     double sum = 0, weights = 0;

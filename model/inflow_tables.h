@@ -24,6 +24,8 @@ inline double InflowV[InflowPointsI + 1][InflowPointsK + 1] = {{0}};
 inline double InflowValue3[InflowPointsI + 1][InflowPointsK + 1] = {{0}};
 inline double InflowK[InflowPointsI + 1][InflowPointsK + 1] = {{0}};
 inline double InflowEps[InflowPointsI + 1][InflowPointsK + 1] = {{0}};
+// Whether a D record gave the values of point [i][k].
+inline bool InflowGiven[InflowPointsI + 1][InflowPointsK + 1] = {{false}};
 
 // inspace: the integer of the A data set, and the values 1..10 of one size
 // (1..19) constant in time.

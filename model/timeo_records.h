@@ -21,4 +21,9 @@ struct TimeoRec {
 // Records 0..NoTimeoRecords - 1 (model/state.h) are in use.
 inline TimeoRec TimeoRecord[MaxTimeoRecords];
 
+// The outer iteration of the last line a flow computation wrote to "timeo",
+// -1 before its first: the end of the computation writes its last moment
+// unless that line is already there.
+inline int TimeoLastIter = -1;
+
 }  // namespace quelm

@@ -295,6 +295,8 @@ void solveOnLayer(LayerSolution solution) {
   while (oneStepPerCall() || Iter <= iterGlobalMax) {
     if (!outerIteration(solution, entry)) return;
     if (oneStepPerCall()) break;
+    // The last moment reaches the time series also between its intervals.
+    if (Iter == iterGlobalMax) endTimeSeries();
     ++Iter;
   }
   WaterFlowFlag = 0;

@@ -99,7 +99,10 @@ void watersolveModular() {
       largest = largestOfResiduals();
       entry.restore();
       countTriangleResidual(f);
-      if (checkConvergence(f) == 1) return;
+      if (checkConvergence(f) == 1) {
+        endTimeSeries();
+        return;
+      }
       updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       entry.restore();
       // Every process of a block-mode chain runs every inner iteration, so
@@ -110,6 +113,7 @@ void watersolveModular() {
     afterInnerIterations(done, largest);
     entry.restore();
   }
+  endTimeSeries();
   endOuterIterations();
 }
 

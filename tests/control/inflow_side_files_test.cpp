@@ -167,14 +167,26 @@ TEST_F(SideFiles, InspaceValuesOverTime) {
   EXPECT_EQ(InspaceC[2][3][10], 1.0);
 }
 
-// Only a leading A starts a data set there; a leading T is dropped and its
-// time is skipped like any other character.
-TEST_F(SideFiles, InspaceLeadingLetterOtherThanA) {
-  dir_.write("inspace", "T 5.0\n");
-  prepare("no values given\n");
+// A file that starts with a record (no A line) has that record read, as it
+// would be after an A line; any other first character is a title's and is
+// dropped.
+TEST_F(SideFiles, InspaceLeadingRecordIsRead) {
+  dir_.write("inspace", "B 2 1 2 3 4 5 6 7 8 9 10\n");
+  prepare("G 1 10 10 3 3\n");
   readInspaceFile();
   EXPECT_EQ(log(), "Inspace file read: \n");
-  EXPECT_EQ(NoInspaceTimes, 0);
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(InspaceB[2][n], n);
+
+  dir_.write("inspace", "T 0.0\nC 1 1 2 3 4 5 6 7 8 9 10\n");
+  prepare("G 1 10 10 3 3\nF 294 1\n");
+  readInspaceFile();
+  ASSERT_EQ(NoInspaceTimes, 1);
+  EXPECT_EQ(InspaceC[0][1][10], 10.0);
+
+  dir_.write("inspace", "xB 1 1 2 3 4 5 6 7 8 9 10\n");
+  prepare("G 1 10 10 3 3\n");
+  readInspaceFile();
+  EXPECT_EQ(InspaceB[1][10], 10.0) << "a B after a title character is a record";
 }
 
 struct InspaceRefusal {

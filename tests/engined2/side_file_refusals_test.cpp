@@ -91,6 +91,14 @@ const test::RefusalCase RefusalCases[] = {
      -1,
      {"Error reading result file 'result': it holds more data after the flux of its last surface 442, line 569: "
       "\"C 1 0 0 0 0 0 0\": the file holds records beyond the 120 cells and 442 surfaces of the grid"}},
+    {"timeo_items_a_flow_run_cannot_give",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UWM", "F 33 1 5\nK 1 3 50000\n");
+       d.write("timei", "O 0 5 u 20 f 20 t 20 Q 20 k 20\n");
+     },
+     -5,
+     {"Error in the timei file: a flow computation writes no value for O data set no. 1 item 2 (f), O data set "
+      "no. 1 item 3 (t), O data set no. 1 item 4 (Q)"}},
 };
 
 class SideFileRefusals : public ::testing::TestWithParam<test::RefusalCase> {};
@@ -127,7 +135,27 @@ void writeDryPointChannel(const CaseDir& d) {
   d.write("unstruc", grid.replace(grid.find(point), point.size(), "\n21 1.200000 1.000000 10.000000 1.000000 \n"));
 }
 
+// An inflow file of uniform velocity over file columns i0..i1 and levels
+// k0..k1, with the channel fixture's flow.
+void inflowRun(const CaseDir& d, int i0, int i1, int k0, int k1) {
+  test::writeFixtureChannel(d, "UWM", "K 1 3 50000\n");
+  std::string records;
+  for (int i = i0; i <= i1; ++i)
+    for (int k = k0; k <= k1; ++k) records += "D " + std::to_string(i) + " " + std::to_string(k) + " 0.17 0 0 0.001 0.0001\n";
+  d.write("inflow", records);
+}
+
+const std::string InflowGapWarning = "Warning: the inflow file does not match the inlet of discharge group 1";
+
 const SideFileWarning WarningCases[] = {
+    {"inflow_indexed_from_one", [](const CaseDir& d) { inflowRun(d, 1, 3, 1, 4); },
+     InflowGapWarning + ": its 3 columns, in the order of the group's list, are the file's columns i = 2 to 4, and "
+     "its cells from the bed up the file's levels k = 2 to 5 (column i = 1 and level k = 1 stand for no cell).\n"
+     "6 inlet cells have no D record, the first i = 2, k = 5: a column beyond the file's last (i = 3) gets no "
+     "inflow, a level above its last (k = 4) or without a record no velocity\n"
+     "6 D records stand for no inlet cell (i = 1, k = 1, or beyond column 4 or level 5) and are not used",
+     ""},
+    {"inflow_indexed_as_the_inlet", [](const CaseDir& d) { inflowRun(d, 2, 4, 2, 5); }, "", InflowGapWarning},
     {"interpol_without_a_profile_kind", [](const CaseDir& d) { profileRun(d, "M 10.0 1.5\nM 12.0 1.5\n"); },
      "Warning: no option selects a kind of profile (F 48 2 to 6, F 309 101, or the eleventh F 329 value 2 to 6 or "
      "16): " + NoProfilesWarning,

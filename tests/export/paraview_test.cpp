@@ -118,7 +118,9 @@ TEST_F(PlanFile, CornerMeansNearestColumnsAndNumberForms) {
   // The points take the plan on the bed.
   EXPECT_EQ(l[6 + 12 + 1], "0.500000 0.500000 151.500000");
 
-  const size_t k = find(l, "SCALARS Turbulent_k_5 float") + 2;
+  // The entry of level 5 shows the cells of the plot level 2, and is named
+  // by the level it shows.
+  const size_t k = find(l, "SCALARS Turbulent_k_2 float") + 2;
   // Point (1, 1) and (2, 1) take column (2, 2); (3, 1) column (3, 2).
   EXPECT_EQ(l[k].substr(0, 18), " 0.25 0.25 1.5e+08");
   Ck[Ccellt[bottom]] = 3e-15;

@@ -38,13 +38,14 @@ from vtkmodules.vtkIOGeometry import vtkTecplotReader
 from vtkmodules.vtkIOLegacy import vtkStructuredGridReader, vtkUnstructuredGridReader
 
 # G 24 entries (letter, level, size) with the field names of the
-# three-dimensional and the plan-view file. P, G, q, N and M read arrays this
+# three-dimensional and the plan-view file (whose cell letters are named by
+# the plot level they show, 2 here, whatever their entry's level). P, G, q, N and M read arrays this
 # run does not allocate; "Error" and repeated letters get the entry number.
 ENTRIES = [
     ("k", 2, 0, "Turbulent_k", "Turbulent_k_2"),
     ("k", 2, 0, "Turbulent_k_1", "Turbulent_k_2_1"),
-    ("e", 0, 0, "Epsilon", "Epsilon"),
-    ("p", 1, 0, "Pressure", "Pressure_1"),
+    ("e", 0, 0, "Epsilon", "Epsilon_2"),
+    ("p", 1, 0, "Pressure", "Pressure_2"),
     ("V", 0, 0, "Horiz_velocity", "Horiz_velocity"),
     ("u", 0, 0, "Horiz_velocity_5", "Horiz_velocity_5"),
     ("F", 0, 0, "Froude_number", "Froude_number"),
@@ -53,8 +54,8 @@ ENTRIES = [
     ("B", 0, 0, "Bed_slope", "Error"),
     ("C", 0, 0, "Secondary_current_angle", "Error_10"),
     ("G", 0, 0, "Error", "Error_11"),
-    ("P", 0, 0, "Porosity", "Porosity_0"),
-    ("q", 0, 0, "Water_Quality_0", "Water_Quality_0"),
+    ("P", 0, 0, "Porosity", "Porosity_2"),
+    ("q", 0, 0, "Water_Quality_0", "Water_Quality_2"),
     ("z", 0, 0, "Bed_level", "Bed_level"),
     ("y", 0, 0, "Depth", "Depth"),
     ("v", 0, 0, "Water_level", "Water_level"),
@@ -62,11 +63,11 @@ ENTRIES = [
     ("t", 0, 0, "Sediment_thickness", "Sediment_thickness"),
     ("i", 0, 0, "No_cells_vertical_direction", "No_cells_vertical_direction"),
     ("m", 0, 0, "Bed_shear", "Bed_shear"),
-    ("w", 0, 0, "Uz", "Uz_0"),
-    ("R", 1, 0, "Residual_pressure", "Residual_pressure_1"),
-    ("K", 1, 0, "Residual_k", "Residual_k_1"),
+    ("w", 0, 0, "Uz", "Uz_2"),
+    ("R", 1, 0, "Residual_pressure", "Residual_pressure_2"),
+    ("K", 1, 0, "Residual_k", "Residual_k_2"),
     ("a", 2, 0, "D50_level2", "D50_level_2"),
-    ("c", 1, 1, "Sediment_conc_size_1", "Sediment_conc_lev_1_size_1"),
+    ("c", 1, 1, "Sediment_conc_size_1", "Sediment_conc_lev_2_size_1"),
     ("r", 0, 0, "Roughness", "Roughness"),
     ("h", 0, 0, "Roughness/Depth", "Roughness/Depth"),
     ("b", 0, 0, "Bed_form_height", "Bed_form_height"),

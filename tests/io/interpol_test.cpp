@@ -130,14 +130,16 @@ TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
   EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 3 (20000.000000, 0.000000)\n"),
             std::string::npos);
 
+  // Off the wetted grid a profile has no cells and no levels, as a point
+  // that no top cell is near.
   OutputOption = 2;
   writeInterpolatedResults(0);
   const std::vector<std::string> l = interpolLines(dir_.read("interres"));
-  ASSERT_EQ(l.size(), 4u + 4u + 4u + 1u);
+  ASSERT_EQ(l.size(), 4u + 4u + 1u + 1u);
   EXPECT_EQ(l[0], "M 0.100000 0.100000 3 0 0 0 1.000000 0.000000 0.000000 0.000000");
   EXPECT_EQ(l[4], "M 0.100000 1.100000 6 3 0 0 0.600000 0.400000 0.000000 0.000000");
-  EXPECT_EQ(l[8], "M -1.000000 0.500000 3 6 0 0 1.000000 0.000000 0.000000 0.000000");
-  EXPECT_EQ(l[12], "M 20000.000000 0.000000 0 0 0 0 0.000000 0.000000 0.000000 0.000000");
+  EXPECT_EQ(l[8], "M -1.000000 0.500000 0 0 0 0 0.000000 0.000000 0.000000 0.000000");
+  EXPECT_EQ(l[9], "M 20000.000000 0.000000 0 0 0 0 0.000000 0.000000 0.000000 0.000000");
 }
 
 TEST_F(Profiles, PointThatIsNotFiniteIsRefused) {
@@ -185,6 +187,14 @@ TEST_F(Profiles, DischargeAcrossThePolyline) {
   writeInterpolatedResults(0);
   EXPECT_EQ(interpolLines(dir_.read("interres14")),
             (std::vector<std::string>{"Q 1.100000 1.100000 0.000000", "Q 4.900000 1.100000 0.000000"}));
+  // Points beyond the banks carry no water: only the points on the grid
+  // count, not the wall row's unit discharge again.
+  points("M 3.1 -1.0\nM 3.1 0.1\nM 3.1 1.9\nM 3.1 3.0\n");
+  InterpolLast = -1;
+  writeInterpolatedResults(0);
+  EXPECT_EQ(interpolLines(dir_.read("interres14")),
+            (std::vector<std::string>{"Q 3.100000 -1.000000 0.000000", "Q 3.100000 0.100000 1.500000",
+                                      "Q 3.100000 1.900000 1.500000", "Q 3.100000 3.000000 0.000000"}));
   // A single point has no direction.
   points("M 3.1 1.1\n");
   InterpolLast = -1;
