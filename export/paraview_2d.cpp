@@ -160,9 +160,9 @@ void writeScalarField(std::FILE* f, const char* file, int shown, int entry, Fiel
   const OutputVariableRec& e = OutputVariable[entry];
   OutputLayer = std::max(e.level - 1, 0);
   // A cell letter is named by the level it shows, the plot level of P 3,
-  // not the level of its G 24 entry.
+  // not the level of its G 24 entry (in bed mode every field shows the bed).
   OutputVariableRec label = e;
-  if (!isBedLetter(e.letter)) label.level = PlotLevel;
+  if (!bed && !isBedLetter(e.letter)) label.level = PlotLevel;
   const std::string name = names.unique(entryLabel(PlanLabels, label), entry);
   std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
   std::fprintf(f, "LOOKUP_TABLE default\n");
