@@ -1,4 +1,5 @@
 // Production and sink terms of the k and epsilon equations.
+#include <algorithm>
 #include <cmath>
 
 #include "common/constants.h"
@@ -85,6 +86,11 @@ double production(int c, int form, StrainRate strain = StrainRate::Compute) {
 
 }  // namespace
 
+double rngC2Correction(double eta) {
+  const double eta3 = eta * eta * eta;
+  return 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
+}
+
 void computeTurbProduction(int first, int last, StrainRate strain) {
   if (noTransportedTurbulence()) return;
   if (static_cast<long>(CstrainRate.size()) <= last) strain = StrainRate::Compute;
@@ -110,10 +116,13 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
       } else if (model == kKEpsilonRng) {
         const double strain2 = Cgamma[c] * vol > 0 ? P / (Cgamma[c] * vol) : 0.0;
         const double eta = std::sqrt(strain2) * k / (e + 1e-20);
-        const double eta3 = eta * eta * eta;
-        const double c2 = 1.68 + 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
-        Cap[c] = c2 * kWaterDensity * e * vol / (k + 1e-20);
-        Csource[c] = P * 1.42 * ratio;
+        // C2* = 1.68 + R(eta) is a sink implicit in epsilon while it is
+        // positive; beyond eta of about 5.4 it turns negative and is then a
+        // source, so that the centre coefficient never goes negative.
+        const double c2 = 1.68 + rngC2Correction(eta);
+        const double sink = kWaterDensity * ratio * vol;
+        Cap[c] = std::max(c2, 0.0) * sink;
+        Csource[c] = P * 1.42 * ratio + std::max(-c2, 0.0) * sink * e;
       } else {
         // The 1.3 restores the production of models 0 and 8 to 13, whose
         // epsilon diffusivity came reduced by 1/1.3. The other models took

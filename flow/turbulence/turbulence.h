@@ -53,6 +53,11 @@ void computeTurbProductionCoupled();
 // C1 of the coupled epsilon production of turbulence model `model`.
 double coupledEpsilonProductionFactor(int model);
 
+// The strain term R of the RNG-type epsilon sink C2* = 1.68 + R, with
+// eta = strain rate x k / epsilon: 0.0845 eta^3 (1 - eta/4.38) /
+// (1 + 0.012 eta^3); negative beyond eta 4.38, below -1.68 beyond about 5.4.
+double rngC2Correction(double eta);
+
 // The specific dissipation omega = epsilon / (Cmu k) that goes with k and
 // epsilon: the k-omega models start and enter with it where a k-epsilon
 // estimate is given.

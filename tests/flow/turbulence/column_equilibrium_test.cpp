@@ -117,10 +117,14 @@ TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
     double second;   // start value of the second variable
     double kTol;     // relative tolerance of the bed k
     double logTol;   // relative tolerance of the log-law velocities
+    double relax = 0.7;
+    int iterations = 3000;
   };
   const Case cases[] = {
       {0, 1e-4, 0.02, 0.04},   // k-epsilon
-      {1, 1e-4, 0.02, 0.08},   // k-epsilon, Cmu 0.0845
+      // k-epsilon, Cmu 0.0845: where C2* turns negative near the bed its
+      // source form needs the lower relaxation.
+      {1, 1e-4, 0.02, 0.08, 0.5, 5000},
       {14, 1e-4, 0.02, 0.1},   // k-epsilon, k diffused 1.5 times
       {15, 0.5, 0.02, 0.02},   // k-omega
       {16, 0.5, 0.02, 0.02},   // k-omega
@@ -138,10 +142,10 @@ TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
     fillCells(U, 0.5);
     fillCells(Ck, 1e-3);
     fillCells(Ceps, t.second);
-    for (int it = 0; it < 3000; ++it) {
-      step(1, U, n, slope, 0.7);
-      step(5, Ck, n, slope, 0.7);
-      step(6, Ceps, n, slope, 0.7);
+    for (int it = 0; it < t.iterations; ++it) {
+      step(1, U, n, slope, t.relax);
+      step(5, Ck, n, slope, t.relax);
+      step(6, Ceps, n, slope, t.relax);
     }
     Equation = 1;
     clearSystem();

@@ -121,6 +121,23 @@ TEST_F(Production, OpenBoundaryAndModelSinks) {
   EXPECT_NEAR(Cap[inner(1)], c2 * 1000 * 0.001 * 2 / 0.01, 1e-9);
   EXPECT_NEAR(Csource[inner(1)], P * 1.42 * 0.1, 1e-12);
   EXPECT_NEAR(Cap[1], 1.68 * 1000 * 0.001 * 2 / 0.01, 1e-9);
+
+  // Beyond eta 4.38 the strain term turns negative, beyond about 5.4 C2*
+  // itself: a negative C2* is a source and the centre coefficient 0, never
+  // negative (the epsilon equation diverged in 2 to 6 outer iterations when
+  // a negative C2* went into Cap).
+  EXPECT_EQ(rngC2Correction(0), 0);
+  EXPECT_NEAR(rngC2Correction(1), 0.0845 * (1 - 1 / 4.38) / 1.012, 1e-15);
+  EXPECT_NEAR(rngC2Correction(4.38), 0, 1e-15);
+  EXPECT_NEAR(rngC2Correction(6), 0.0845 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216), 1e-15);
+  EXPECT_LT(1.68 + rngC2Correction(6), 0);
+  const double kSteep = 6 * 0.001 / std::sqrt(2 * a * a);  // eta = 6
+  fillCells(Ck, kSteep);
+  assemble(6);
+  const double sink = 1000 * 0.001 / kSteep * 2.0;
+  const double Psteep = Cgamma[inner(1)] * 2 * a * a * 2.0;
+  EXPECT_EQ(Cap[inner(1)], 0);
+  EXPECT_NEAR(Csource[inner(1)], Psteep * 1.42 * 0.001 / kSteep - (1.68 + rngC2Correction(6)) * sink * 0.001, 1e-9);
 }
 
 // Models 2 to 7 write nothing; F 121 writes the production and no sink (Cap
