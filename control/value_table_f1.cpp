@@ -93,8 +93,9 @@ constexpr const char* kF24What =
     "depth-based vertical viscosity in shallow columns (8 to 11 equal model 0 here, 12 -3.7 %, 13 -6.1 %); 14 "
     "k-epsilon with k diffused 1.5 times (-1.2 %); 15 and 16 the k-omega model (eddy viscosity 1000 k/omega, "
     "omega fixed at the wall cells, start and inflow omega = epsilon / (0.09 k) of the k-epsilon estimates: "
-    "+2.8 %, u 0.73 to 1.18 m/s); 17 to 20 k-epsilon without the reduced epsilon diffusion (-1.5 %). The log "
-    "says \"TurbulenceModel = ... (F 24)\" after reading";
+    "+2.8 %, u 0.73 to 1.18 m/s; refused with the coupled solver F 170, which has no k-omega terms); 17 to 20 "
+    "k-epsilon without the reduced epsilon diffusion (-1.5 %). The log says \"TurbulenceModel = ... (F 24)\" "
+    "after reading";
 constexpr const char* kF26What =
     "the solid volume fraction of deposited sediment: the bed volume of a sediment volume is that volume divided "
     "by it";
