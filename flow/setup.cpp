@@ -136,7 +136,7 @@ void omegaEstimates(Estimates& e) {
   ResidualNorm[6] *= scale;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
-    group.epsInflow = omegaFromEpsilon(group.kInflow, group.epsInflow);
+    if (group.kInflow > 0) group.epsInflow = omegaFromEpsilon(group.kInflow, group.epsInflow);
   }
 }
 
