@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/steady_surface_schedule.h"
@@ -186,6 +187,12 @@ void solveFlowMultiLevel() {
     keepFlowLevelStart();
     for (int n = NoFlowLevels; n >= 1; --n) {
       selectLevel(n);
+      // The residual lines of the level's iterations carry the cycle as
+      // their iteration number.
+      if (FlagTSC == kSedimentSteady)
+        logWrite("Multi-level cycle %d, level %d of %d (cells %d to %d): the residual lines below give the "
+                 "cycle as Iter\n",
+                 cycle, n, NoFlowLevels, FirstCell, LastCell);
       watersolve();
       if (ErrorFlag == 1) return;
       prolongateFlowLevel(n);
