@@ -14,6 +14,7 @@
 #include "common/survey_file.h"
 #include "control/after_reading.h"
 #include "control/control.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "control/values.h"
@@ -97,6 +98,14 @@ void checkBeforeAllocation() {
             "Error for K 1 in control: %d outer iterations, the water flow (letter W) is not computed at all\n"
             "Line %d of control; allowed for K 1: at least 1 iteration when F 2 holds the letter W\n",
             iterGlobalMax, K1ZeroLine);
+  // The coupled solver's turbulence terms are those of k-epsilon: omega
+  // would be taken for epsilon.
+  if (kOmegaModel(TurbulenceModel) &&
+      flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels) == FlowSolver::Coupled)
+    stopRun(CombinationRefused,
+            "Error in control file: the coupled flow solver (F 170 %d) has no k-omega terms, and F 24 %d would "
+            "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
+            FastSolverFlag, TurbulenceModel, TurbulenceModel);
   if (SinkCellFix == 1 && NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"

@@ -78,10 +78,24 @@ constexpr const char* kF23What =
     "no computation reads them; the log says \"Using accellertated deposition routine\" after reading when "
     "`F23Real1` is above 1e-10";
 constexpr const char* kF24What =
-    "the turbulence model of the eddy viscosity: 0 the standard k-epsilon model, 1 k-epsilon with the constant "
-    "0.0845 in place of 0.09, 4 and 6 a constant eddy viscosity (F 34 plus F 72; with 6 the F 77 values on the "
-    "faces), 15 and 16 a k-omega model, the other codes further variants; the log says \"TurbulenceModel = ... "
-    "(F 24)\" after reading";
+    "the turbulence model of the eddy viscosity. Measured on a straight channel 100 m x 10 m x 1 m (20 x 4 x 10 "
+    "cells, slope 0.001, 10 m3/s, W 1 50, the recommended lines with k and epsilon relaxed 0.6), against "
+    "-dp/dx 5.90 Pa/m of model 0: 0 the standard k-epsilon model (converged, u 0.71 m/s at the bed cell to 1.21 "
+    "at the lid); 1 k-epsilon with Cmu 0.0845, C1 1.42 and the strain-dependent C2* = 1.68 + R, a negative C2* "
+    "taken as a source (-1.1 %; on flat cells, 20 times as long as tall and more, it needs k and epsilon relaxed "
+    "0.6); 2 k and epsilon transported without production and sinks (stalls); 3 k and epsilon from the wall laws "
+    "in every cell, with half the cell's horizontal size as wall distance, for grids of one cell per column (on "
+    "10 layers -15 % and a nearly uniform profile, 0.98 to 1.04 m/s); 4 a constant eddy viscosity F 34 plus F 72, "
+    "which must be set to the channel's mixing (with the defaults the flow is laminar and stalls); 5 and 7 the "
+    "wind-driven viscosity of F 52, for a wind-driven lake (without wind they are model 4: stall); 6 the constant "
+    "viscosities of F 77 on the faces (with F 77 1 1, 0.001 m2/s: -68 %); 8 and 9 k-epsilon with a low-Reynolds "
+    "damping of the vertical viscosity in columns of column Reynolds number below 3000, 10 to 13 with a "
+    "depth-based vertical viscosity in shallow columns (8 to 11 equal model 0 here, 12 -3.7 %, 13 -6.1 %); 14 "
+    "k-epsilon with k diffused 1.5 times (-1.2 %); 15 and 16 the k-omega model (eddy viscosity 1000 k/omega, "
+    "omega fixed at the wall cells, start and inflow omega = epsilon / (0.09 k) of the k-epsilon estimates: "
+    "+2.8 %, u 0.73 to 1.18 m/s; refused with the coupled solver F 170, which has no k-omega terms); 17 to 20 "
+    "k-epsilon without the reduced epsilon diffusion (-1.5 %). The log says \"TurbulenceModel = ... (F 24)\" "
+    "after reading";
 constexpr const char* kF26What =
     "the solid volume fraction of deposited sediment: the bed volume of a sediment volume is that volume divided "
     "by it";

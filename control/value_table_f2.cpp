@@ -341,7 +341,11 @@ constexpr ValueField kFields[] = {
          "concentration c"),
     fInt(152, 1, "NoFlowLevels", ValueAccess::NoFlowLevels, 0, 0, 10, "",
          "1 or more runs the multi-level flow solution of task letter W and the sediment loop on that many grid "
-         "levels, rebuilt after each bed change"),
+         "levels, rebuilt after each bed change. It refuses F 168 above 0 (the solvers' multigrid levels would "
+         "take over its level links) and a moving steady surface (F 36 with K 2 1), naming them. With the plain "
+         "coupling (F 168 0, K 3 0.8 0.8 0.8 0.3 0.8 0.8) a straight channel of 40 x 10 x 10 cells converged in 9 "
+         "cycles with F 152 2 (7.6 s) and 10 with F 152 3 (9.1 s), where F 152 0 had not converged in 3000 "
+         "iterations (9.2 s); the recommended lines without levels converged in 0.5 s, to the same field"),
     fInt(153, 1, "ResFieldFlag", ValueAccess::ResFieldFlag, 1, 0, 10, "",
          "1 keeps per-cell residual fields of U, V, W, the pressure correction, k and epsilon for the divergence "
          "report"),

@@ -158,6 +158,7 @@ void runWaterFlow() {
 
   beginFlowReport();
   if (!isTransient()) logGridShape();
+  logSchemeAdvice();
   switch (FlowSolverChoice) {
     case FlowSolver::Modular: Tasks.watersolveModular(); break;
     case FlowSolver::Coupled: Tasks.watersolveFast(); break;

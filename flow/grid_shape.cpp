@@ -1,8 +1,12 @@
 #include "flow/grid_shape.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/log.h"
+#include "flow/flow.h"
+#include "model/option_codes.h"
+#include "model/run_values.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -65,6 +69,55 @@ void logGridShape() {
            "(%s); the grid computed holds %d cells, up to %d in a column\n",
            shape.lengthToWidth, shape.lengthToHeight, square ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
            moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallestColumnCells());
+}
+
+namespace {
+
+// K 6 1 and the limiters 10 to 17: the schemes above first order.
+bool higherOrder(int scheme) {
+  return scheme == kSecondOrderStencil || (scheme >= kLimitedSchemeFirst && scheme < kLimiterFirstOrderUpwind);
+}
+
+// The schemes that did not converge on k and epsilon even relaxed 0.6.
+bool turbulenceStalls(int scheme) {
+  return scheme == kSecondOrderStencil || scheme == kLimiterSmart || scheme == kLimiterHQuick ||
+         scheme == kLimiterSecondOrderUpwind;
+}
+
+}  // namespace
+
+std::string schemeRelaxationAdvice(const int scheme[7], double relaxK, double relaxEps) {
+  std::string advice;
+  char line[480];
+  const int k = scheme[5], e = scheme[6];
+  if ((higherOrder(k) || higherOrder(e)) && std::max(relaxK, relaxEps) > 0.6) {
+    std::snprintf(line, sizeof line,
+                  "Warning: K 6 gives k and epsilon the schemes %d and %d, with their relaxation %.3g and %.3g (K 3): "
+                  "a higher-order scheme on k or epsilon diverged within 5 outer iterations relaxed above 0.6 on a "
+                  "straight channel; relax k and epsilon 0.6 (K 3 values 5 and 6), or keep them at 0 in K 6 "
+                  "(docs/reference.md, K 6)\n",
+                  k, e, relaxK, relaxEps);
+    advice += line;
+  }
+  if (turbulenceStalls(k) || turbulenceStalls(e)) {
+    std::snprintf(line, sizeof line,
+                  "Warning: K 6 %d on k or epsilon did not converge on a straight channel even relaxed 0.6; use it "
+                  "on U, V and W only (K 6 values 5 and 6 at 0)\n",
+                  turbulenceStalls(k) ? k : e);
+    advice += line;
+  }
+  for (int eq = 1; eq <= 3; ++eq)
+    if (scheme[eq] == kLimiterSmart) {
+      advice += "Warning: K 6 12 (SMART) stalled on U, V and W on a straight channel; K 6 10, 11 or 14 to 17 "
+                "converged there\n";
+      break;
+    }
+  return advice;
+}
+
+void logSchemeAdvice() {
+  const std::string advice = schemeRelaxationAdvice(SchemeFlag, relaxationFactor(5), relaxationFactor(6));
+  if (!advice.empty()) logWrite("%s", advice.c_str());
 }
 
 }  // namespace quelm

@@ -4,6 +4,8 @@
 // relaxation that converges on such cells.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 // The largest ratios over the cells: the longer horizontal side over the
@@ -39,5 +41,16 @@ GridShape gridShape();
 // Writes the largest ratios of the grid to the log with the K 3 line of the
 // recommended settings that suits them.
 void logGridShape();
+
+// The warnings for the convection schemes of K 6 (`scheme`[1..6]) that a
+// straight channel of near-square cells did not converge with: a
+// higher-order scheme on k or epsilon with their relaxation (`relaxK`,
+// `relaxEps`) above 0.6 diverged within 5 outer iterations; K 6 1, 12, 13
+// and 17 on k and epsilon did not converge relaxed 0.6 either, and SMART
+// (12) stalled on U, V and W as well. Empty when none applies.
+std::string schemeRelaxationAdvice(const int scheme[7], double relaxK, double relaxEps);
+
+// Writes those warnings to the log.
+void logSchemeAdvice();
 
 }  // namespace quelm

@@ -12,6 +12,7 @@
 #include "common/threads.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
+#include "flow/turbulence/turbulence.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -124,6 +125,21 @@ void estimateFromWind(Estimates& e) {
   }
 }
 
+// The k-omega models carry omega where the others carry epsilon: the start
+// value, the inflow value of every group and the residual norm of the
+// second equation become omega = epsilon / (Cmu k) of the k-epsilon
+// estimates (an epsilon taken as omega gave an eddy viscosity hundreds of
+// times too large, and a plug flow).
+void omegaEstimates(Estimates& e) {
+  const double scale = omegaFromEpsilon(e.k0, 1.0);
+  e.e0 *= scale;
+  ResidualNorm[6] *= scale;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    DischargeGroup& group = DischargeGroups[g];
+    if (group.kInflow > 0) group.epsInflow = omegaFromEpsilon(group.kInflow, group.epsInflow);
+  }
+}
+
 void setRelaxationFactors() {
   RelaxVel = relaxationFactor(1);
   RelaxPres = relaxationFactor(4);
@@ -207,7 +223,7 @@ void initialiseFlowField(const Estimates& e) {
       V[c] = r.v;
       W[c] = r.w;
       Ck[c] = r.k;
-      Ceps[c] = r.eps;
+      Ceps[c] = kOmegaModel(TurbulenceModel) ? omegaFromEpsilon(r.k, r.eps) : r.eps;
       CinvAp[c] = 0;
       conc[0][c] = 0;
       if (r.pressure > 0) Pres[c] = r.pressure;
@@ -394,6 +410,7 @@ void setResidualNorms() {
   Estimates e;
   estimateFromGroups(e);
   estimateFromWind(e);
+  if (kOmegaModel(TurbulenceModel)) omegaEstimates(e);
   setRelaxationFactors();
 
   const bool fresh = FlowFieldReady == 0;

@@ -32,6 +32,13 @@ double kEpsilonGamma(int c, double cmu1000) {
   return std::min(MaxGamma, cmu1000 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
 }
 
+// The k-omega value 1000 k / omega with the additions, not above MaxGamma:
+// a viscosity times the density like every other model's, since the
+// momentum, k and omega equations all read it so.
+double kOmegaGamma(int c) {
+  return std::min(MaxGamma, kWaterDensity * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
+}
+
 // Wind speed at the current time: F 52, or interpolated linearly in the time
 // series. Before the series' first time the first entry holds; a series of
 // one entry holds throughout.
@@ -83,7 +90,7 @@ void baseGamma(int first, int last) {
     if (constantViscosityModel(model))
       g = MinGamma + ArtEddyVisc;
     else if (kOmegaModel(model))
-      g = Ck[c] / (Ceps[c] + 1e-20);
+      g = kOmegaGamma(c);
     else if (model == kKEpsilonRng)
       g = std::min(MaxGamma, 84.5 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
     else if (TriangleVariant == kTriangleAveragedViscosity)

@@ -1,4 +1,5 @@
 // Production and sink terms of the k and epsilon equations.
+#include <algorithm>
 #include <cmath>
 
 #include "common/constants.h"
@@ -85,6 +86,11 @@ double production(int c, int form, StrainRate strain = StrainRate::Compute) {
 
 }  // namespace
 
+double rngC2Correction(double eta) {
+  const double eta3 = eta * eta * eta;
+  return 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
+}
+
 void computeTurbProduction(int first, int last, StrainRate strain) {
   if (noTransportedTurbulence()) return;
   if (static_cast<long>(CstrainRate.size()) <= last) strain = StrainRate::Compute;
@@ -101,7 +107,8 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
     const double k = Ck[c], e = Ceps[c], vol = Cvol[c];
     const double ratio = e / (k + 1e-20);
     if (Equation == 5) {
-      Cap[c] = model == kKOmegaWallOmega ? e * vol * kWaterDensity * 0.09 : vol * kWaterDensity * ratio;
+      // k-omega: the dissipation beta* k omega (beta* = 0.09).
+      Cap[c] = kOmegaModel(model) ? e * vol * kWaterDensity * 0.09 : vol * kWaterDensity * ratio;
     } else if (Equation == 6) {
       if (kOmegaModel(model)) {
         Cap[c] = e * vol * kWaterDensity * 0.072;
@@ -109,31 +116,37 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
       } else if (model == kKEpsilonRng) {
         const double strain2 = Cgamma[c] * vol > 0 ? P / (Cgamma[c] * vol) : 0.0;
         const double eta = std::sqrt(strain2) * k / (e + 1e-20);
-        const double eta3 = eta * eta * eta;
-        const double c2 = 1.68 + 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
-        Cap[c] = c2 * kWaterDensity * e * vol / (k + 1e-20);
-        Csource[c] = P * 1.42 * ratio;
+        // C2* = 1.68 + R(eta) is a sink implicit in epsilon while it is
+        // positive; beyond eta of about 5.4 it turns negative and is then a
+        // source, so that the centre coefficient never goes negative.
+        const double c2 = 1.68 + rngC2Correction(eta);
+        const double sink = kWaterDensity * ratio * vol;
+        Cap[c] = std::max(c2, 0.0) * sink;
+        Csource[c] = P * 1.42 * ratio + std::max(-c2, 0.0) * sink * e;
       } else {
         // The 1.3 restores the production of models 0 and 8 to 13, whose
-        // epsilon diffusivity came reduced by 1/1.3.
+        // epsilon diffusivity came reduced by 1/1.3. The other models took
+        // the full viscosity; a further 1.3 would raise C1 to 1.87, close
+        // to C2 = 1.92, and leave a log layer with kappa 0.12.
+        const double restore = epsilonDiffusionReduced(model) ? 1.3 : 1.0;
         Cap[c] = KEpsC2 * ratio * vol * kWaterDensity;
-        Csource[c] = KEpsC1 * ratio * 1.3 * P;
+        Csource[c] = KEpsC1 * ratio * restore * P;
       }
     }
   }
 }
 
-double coupledEpsilonProductionFactor(int model) {
+double coupledEpsilonProductionFactor([[maybe_unused]] int model) {
   // The segregated epsilon equation of models 0, 1 and 8 to 13 takes 1.44
   // times the production of the full eddy viscosity (models 0 and 8 to 13
   // restore by 1.3 the viscosity they reduced by 1/1.3; model 1 has its
   // own 1.42). The coupled system forms the production with the viscosity
   // of the U equation, never reduced, so a further 1.3 would raise C1 to
   // 1.87, close to C2 = 1.92: too much dissipation, too little mixing, and
-  // a channel whose pressure gradient falls a fifth short. The models that
-  // keep the 1.3 in the segregated form keep it here.
-  if (model == kKEpsilon || model == kKEpsilonRng || columnViscosityModel(model)) return 1.44;
-  return 1.44 * 1.3;
+  // a channel whose pressure gradient falls a fifth short. The models
+  // whose epsilon diffusivity is not reduced take 1.44 in the segregated
+  // form too, so every model takes it here.
+  return 1.44;
 }
 
 void computeTurbProductionCoupled() {

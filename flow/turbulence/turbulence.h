@@ -3,9 +3,9 @@
 // laws that replace the terms of cells next to a wall.
 //
 // Units follow the equation system: Cgamma and CgammaVert are an eddy
-// viscosity times the water density (kg/(m s)), except for the k-omega
-// models 15 and 16, which store the kinematic value k/omega; Cap is a
-// conductance in kg/s and Csource the matching source. A wall face is a
+// viscosity times the water density (kg/(m s)), for the k-omega models 15
+// and 16 as for the others (1000 k/omega); Cap is a conductance in kg/s and
+// Csource the matching source. A wall face is a
 // surface whose Fflagflow is -1; a cell with at least one wall face is a
 // wall cell.
 //
@@ -52,6 +52,16 @@ void computeTurbProduction(int first, int last, StrainRate strain = StrainRate::
 void computeTurbProductionCoupled();
 // C1 of the coupled epsilon production of turbulence model `model`.
 double coupledEpsilonProductionFactor(int model);
+
+// The strain term R of the RNG-type epsilon sink C2* = 1.68 + R, with
+// eta = strain rate x k / epsilon: 0.0845 eta^3 (1 - eta/4.38) /
+// (1 + 0.012 eta^3); negative beyond eta 4.38, below -1.68 beyond about 5.4.
+double rngC2Correction(double eta);
+
+// The specific dissipation omega = epsilon / (Cmu k) that goes with k and
+// epsilon: the k-omega models start and enter with it where a k-epsilon
+// estimate is given.
+inline double omegaFromEpsilon(double k, double eps) { return eps / (0.09 * k + 1e-20); }
 
 // --- Wall laws ---------------------------------------------------------------------
 

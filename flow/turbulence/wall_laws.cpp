@@ -407,7 +407,7 @@ void omegaMembersOfCell(const CellState& st) {
   if (pairIsWall(c, South, North)) fixValue(c, root / (1e-20 + 0.21908 * capped(Cjdist[c])));
 }
 
-// F 185 = 1 with model 16: omega at the water surface from the column depth,
+// F 185 = 1 with the k-omega models: omega at the water surface from the column depth,
 // the surface epsilon k^1.5 / (SurfaceEpsilonDivisor x depth) over Cmu k.
 void surfaceOmega(int first, int last) {
   for (int c = first; c <= last; ++c) {
@@ -515,10 +515,10 @@ void applyWallLaws(int first, int last) {
     for (int c = first; c <= last; ++c)
       if (isWallCell(c)) kMembersOfCell(cellState(c, k), k);
   } else if (Equation == 6) {
-    if (TurbulenceModel <= kLowReynoldsLast) {
+    if (!kOmegaModel(TurbulenceModel)) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) epsilonMembersOfCell(cellState(c, k), k);
-    } else if (TurbulenceModel == kKOmegaWallOmega) {
+    } else if (kOmegaModel(TurbulenceModel)) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
       if (WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9) surfaceOmega(first, last);

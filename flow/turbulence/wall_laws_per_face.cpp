@@ -86,10 +86,10 @@ void addWallProductionK(int cell, const Vec1<double>& halfExtent) {
 void fixWallEpsilon(int cell, const Vec1<double>& halfExtent) {
   const double y = std::min(halfExtent[cell], 1000.0);
   const double kc = std::max(Ck[cell], MinKinen);
-  if (TurbulenceModel <= kLowReynoldsLast) {
+  if (!kOmegaModel(TurbulenceModel)) {
     Cap[cell] += kFixedCell;
     Csource[cell] += kFixedCell * 0.1643 * kc * std::sqrt(kc) / (kKappa * y);
-  } else if (TurbulenceModel == kKOmegaWallOmega) {
+  } else if (kOmegaModel(TurbulenceModel)) {
     // omega at the wall: sqrt(k) / (Cmu^0.25 kappa y).
     Cap[cell] += kFixedCell;
     Csource[cell] += kFixedCell * std::sqrt(kc) / (0.21908 * y + 1e-20);

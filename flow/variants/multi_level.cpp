@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/steady_surface_schedule.h"
 #include "flow/variants/flow_levels.h"
 #include "flow/variants/variants.h"
 #include "model/arrays.h"
@@ -102,6 +104,29 @@ double cycleStart(int j, int k) {
   return at >= 0 && at < static_cast<long>(CycleStart[j].size()) ? CycleStart[j][at] : 0.0;
 }
 
+// The combinations the levels cannot serve end the run before its first
+// cycle. The multigrid levels of the equation solvers (F 168) are appended
+// after the flow levels and take over the fine cells' links to their level
+// (CmgLinks): the coarse flow levels then receive no inflow and carry no
+// flow, and the fine level repeats the plain solution. A steady surface
+// that moves (F 36 with K 2 1) never moved under the levels: the run ended
+// in its first cycle, the surface where it started.
+void refuseUnservedCombinations() {
+  if (NoMultigridLevels > 0)
+    stopRun(-1,
+            "Error in control file: F 152 %d (the multi-level flow solution) cannot be combined with F 168 %d "
+            "(multigrid levels of the equation solvers): both build grid levels on the same level links, and the "
+            "coarse flow levels would carry no flow. Use F 168 0 with F 152, or F 152 0\n",
+            NoFlowLevels, NoMultigridLevels);
+  if (!isTransient() && FlagTSC == kSedimentSteady && SurfaceUpdateFlag == kSurfaceUpdated &&
+      steadySurfaceUpdatesCome(true))
+    stopRun(-1,
+            "Error in control file: F 152 %d (the multi-level flow solution) does not move the water surface "
+            "of F 36 %d: its levels have no surface to move. Use F 152 0 with a moving surface, or keep the "
+            "surface fixed (K 2 0 0)\n",
+            NoFlowLevels, FreeSurfaceOption);
+}
+
 }  // namespace
 
 void keepFlowLevelStart() {
@@ -151,6 +176,7 @@ void prolongateFlowLevel(int n) {
 
 void solveFlowMultiLevel() {
   if (NoFlowLevels < 1) return;
+  refuseUnservedCombinations();
   ensureLevels();
   if (FlowFieldReady == 1) restrictToFlowLevels();
   const int cycles = transientSediment() ? kSedimentCycles : iterGlobalMax;
@@ -161,6 +187,12 @@ void solveFlowMultiLevel() {
     keepFlowLevelStart();
     for (int n = NoFlowLevels; n >= 1; --n) {
       selectLevel(n);
+      // The residual lines of the level's iterations carry the cycle as
+      // their iteration number.
+      if (FlagTSC == kSedimentSteady)
+        logWrite("Multi-level cycle %d, level %d of %d (cells %d to %d): the residual lines below give the "
+                 "cycle as Iter\n",
+                 cycle, n, NoFlowLevels, FirstCell, LastCell);
       watersolve();
       if (ErrorFlag == 1) return;
       prolongateFlowLevel(n);

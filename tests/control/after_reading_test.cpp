@@ -283,6 +283,21 @@ TEST(AfterReadingDeath, FracresOfAnotherNameDoesNotCount) {
   EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
 }
 
+// The coupled solver has k-epsilon terms only: k-omega with it is refused,
+// with the modular solver (F 328 1, which takes precedence) it is not.
+TEST(AfterReadingDeath, KOmegaWithTheCoupledSolverIsRefused) {
+  CaseDir dir("after-reading-k-omega");
+  InDir in(dir);
+  scanControlText("F 24 16\nF 170 1\nF 328 1\n");
+  checkBeforeAllocation();
+  scanControlText("F 24 0\nF 170 1\n");
+  checkBeforeAllocation();
+  scanControlText("F 24 15\nF 170 1\n");
+  EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("the coupled flow solver (F 170 1) has no k-omega terms, and F 24 15"),
+            std::string::npos);
+}
+
 // The level equation of F 36 = 7 has face factors for F 278 = 0 to 7: a
 // higher variant is refused once the control file is read, and with
 // another method F 278 is not read at all.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quelm {
 namespace {
 
@@ -36,6 +38,36 @@ TEST(GridShape, LargestRatiosAndTheRuleThatFollows) {
     EXPECT_STREQ(recommendedRelaxationLine(shape, false),
                  c.nearSquare ? "K 3 0.9 0.9 0.9 1 0.9 0.9" : "K 3 0.8 0.8 0.8 1 0.6 0.6")
         << c.name << ", fixed surface";
+  }
+}
+
+// The schemes of K 6 that a straight channel did not converge with, by
+// scheme and the relaxation of k and epsilon: a warning names each, the
+// schemes that converged get none.
+TEST(GridShape, SchemeWarningsFollowTheMeasuredChannel) {
+  struct Case {
+    int uvw, turbulence;
+    double relax;
+    const char* says;  // nullptr: no warning
+  } cases[] = {
+      {0, 0, 0.9, nullptr},
+      {10, 0, 0.9, nullptr},                       // U, V, W alone converge relaxed 0.9
+      {16, 16, 0.6, nullptr},                      // on k and epsilon relaxed 0.6 too
+      {0, 18, 0.9, nullptr},                       // 18 stays first order
+      {10, 10, 0.9, "diverged within 5 outer iterations relaxed above 0.6"},
+      {0, 14, 0.61, "schemes 14 and 14, with their relaxation 0.61 and 0.61"},
+      {13, 13, 0.6, "K 6 13 on k or epsilon did not converge"},
+      {1, 1, 0.6, "K 6 1 on k or epsilon did not converge"},
+      {12, 0, 0.9, "K 6 12 (SMART) stalled on U, V and W"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.uvw) + " " + std::to_string(c.turbulence) + " " + std::to_string(c.relax));
+    const int scheme[7] = {0, c.uvw, c.uvw, c.uvw, 0, c.turbulence, c.turbulence};
+    const std::string advice = schemeRelaxationAdvice(scheme, c.relax, c.relax);
+    if (c.says)
+      EXPECT_NE(advice.find(c.says), std::string::npos) << advice;
+    else
+      EXPECT_EQ(advice, "");
   }
 }
 

@@ -63,6 +63,31 @@ TEST_F(Setup, NormsOfOneInflowGroup) {
 }
 
 // Norm sources other than a single estimated inflow.
+// The k-omega models start and enter with omega = epsilon / (0.09 k) of the
+// same estimates, and the norm of their second equation follows it; G 18's
+// epsilon becomes omega the same way.
+TEST_F(Setup, KOmegaStartsFromOmegaOfTheEstimates) {
+  buildGrid(BoxBlock{.nI = 2, .dy = 5, .dz = 2});
+  inflow(1, 1000, {Csurfw[1]});
+  TurbulenceModel = 16;
+  setResidualNorms();
+  const DischargeGroup& g = DischargeGroups[1];
+  const double u = 1.0 / (10 + 1e-5), k0 = 0.0025 * u * u, e0 = 0.8 * k0 * std::sqrt(k0 / 10);
+  const double omega = e0 / (0.09 * k0);
+  EXPECT_NEAR(g.epsInflow, omega, 1e-9 * omega);
+  EXPECT_NEAR(ResidualNorm[6], 3.19e-5 / (0.09 * k0), 1e-7 / (0.09 * k0));
+  for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Ceps[c], g.epsInflow);
+
+  NoInitFlowValues = 1;
+  InitFlowValues[1].k = 0.0015;
+  InitFlowValues[1].eps = 0.0002;
+  FlowFieldReady = 0;
+  setResidualNorms();
+  EXPECT_NEAR(Ceps[1], 0.0002 / (0.09 * 0.0015), 1e-12);
+  TurbulenceModel = 0;
+  NoInitFlowValues = 0;
+}
+
 TEST_F(Setup, NormsFromOtherSources) {
   buildGrid(BoxBlock{.nI = 2, .dy = 5, .dz = 2});  // water surface 10 m2, half height 1 m
   struct Case {

@@ -168,5 +168,29 @@ TEST_F(GridLevelsTest, MultiLevelFlowStopsOnIncompleteLevels) {
   EXPECT_NE(dir_.read("rezizo.mpi1").find("grid levels of F 152 do not fit"), std::string::npos);
 }
 
+// The multigrid levels of the solvers (F 168) would take over the level
+// links, and a moving surface never moved under the levels: both end the
+// run before its first cycle, naming the data sets.
+TEST_F(GridLevelsTest, MultiLevelFlowRefusesWhatItCannotServe) {
+  struct Case {
+    int multigrid, surface;
+    const char* says;
+  } cases[] = {
+      {3, 0, "F 152 3 (the multi-level flow solution) cannot be combined with F 168 3"},
+      {0, 2, "F 152 3 (the multi-level flow solution) does not move the water surface of F 36 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    grid(3, 4, 4, 1);
+    NoMultigridLevels = c.multigrid;
+    FreeSurfaceOption = c.surface;
+    control::startRunValues();
+    EXPECT_EXIT(solveFlowMultiLevel(), ::testing::ExitedWithCode(255), "");
+    EXPECT_NE(dir_.read("rezizo.mpi1").find(c.says), std::string::npos);
+    EXPECT_EQ(NoBlocks, 1) << "no level built";
+    setControlDefaults();
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "flow/discretisation.h"
+#include "support/control_values.h"
 #include "turbulence_grid.h"
 
 namespace quelm {
 namespace {
 
 using test::BoxBlock;
+using test::TurbulenceModel;
 
 class ColumnEquilibrium : public test::TurbulenceGrid {
  protected:
@@ -99,6 +101,64 @@ TEST_F(ColumnEquilibrium, LogLawAndParabolicEddyViscosityNearTheBed) {
     const double nut = (Cgamma[c] - MinGamma) / 1000;
     const double nutParabolic = 0.4 * ustar * y * (1 - y / h);
     EXPECT_NEAR(nut, nutParabolic, 0.2 * nutParabolic);
+  }
+}
+
+// Every turbulence model that transports k and a second variable develops
+// the log law in the same column: the bed shear carries the weight, k at the
+// bed holds its equilibrium u*^2 / sqrt(Cmu), and the velocity in the lower
+// half of the depth follows u*/kappa ln(30 y/ks). A second variable that is
+// not fixed at the wall, taken in the wrong units or produced with C1 close
+// to C2 departs from the profile by a quarter (too little mixing) to several
+// times (a plug flow under a far too large eddy viscosity).
+TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
+  struct Case {
+    int model;
+    double second;   // start value of the second variable
+    double kTol;     // relative tolerance of the bed k
+    double logTol;   // relative tolerance of the log-law velocities
+    double relax = 0.7;
+    int iterations = 3000;
+  };
+  const Case cases[] = {
+      {0, 1e-4, 0.02, 0.04},   // k-epsilon
+      // k-epsilon, Cmu 0.0845: where C2* turns negative near the bed its
+      // source form needs the lower relaxation.
+      {1, 1e-4, 0.02, 0.08, 0.5, 5000},
+      {14, 1e-4, 0.02, 0.1},   // k-epsilon, k diffused 1.5 times
+      {15, 0.5, 0.02, 0.02},   // k-omega
+      {16, 0.5, 0.02, 0.02},   // k-omega
+      {17, 1e-4, 0.02, 0.1},   // k-epsilon variant
+  };
+  const int n = 20;
+  const double h = 1.0, ks = 0.01, slope = 1e-4;
+  const double ustar = std::sqrt(9.81 * h * slope);
+  for (const Case& t : cases) {
+    SCOPED_TRACE("F 24 " + std::to_string(t.model));
+    TurbulenceModel = t.model;
+    buildGrid(BoxBlock{.nK = n, .dz = h / n});
+    openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+    fillCells(Croughness, ks);
+    fillCells(U, 0.5);
+    fillCells(Ck, 1e-3);
+    fillCells(Ceps, t.second);
+    for (int it = 0; it < t.iterations; ++it) {
+      step(1, U, n, slope, t.relax);
+      step(5, Ck, n, slope, t.relax);
+      step(6, Ceps, n, slope, t.relax);
+    }
+    Equation = 1;
+    clearSystem();
+    applyWallLaws(1, n);
+    EXPECT_NEAR(Cap[1] * U[1], 1000 * 9.81 * slope * h, 1e-4 * 1000 * 9.81 * slope * h);
+    const double kBed = ustar * ustar / (t.model == 1 ? std::sqrt(0.0845) : 0.3);
+    EXPECT_NEAR(Ck[1], kBed, t.kTol * kBed);
+    for (int c = 1; c <= n; ++c) {
+      const double y = Czcenter[c];
+      if (y > 0.5 * h) break;
+      const double uLog = ustar / 0.4 * std::log(30 * y / ks);
+      EXPECT_NEAR(U[c], uLog, t.logTol * uLog) << "height " << y;
+    }
   }
 }
 

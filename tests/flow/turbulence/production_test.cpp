@@ -99,9 +99,9 @@ TEST_F(Production, OpenBoundaryAndModelSinks) {
     double cap, sourcePerP;  // per cell of 2 m3, with e/k = 0.1
   } cases[] = {
       {"model 16, k", 16, 5, 0.001 * 2 * 1000 * 0.09, 1},
-      {"model 15, k: the k-epsilon sink", 15, 5, 2 * 1000 * 0.1, 1},
+      {"model 15, k: the same sink", 15, 5, 0.001 * 2 * 1000 * 0.09, 1},
       {"model 15, omega", 15, 6, 0.001 * 2 * 1000 * 0.072, 0.52 * 0.1},
-      {"model 14, epsilon keeps 1.3", 14, 6, 1.92 * 0.1 * 2 * 1000, 1.44 * 0.1 * 1.3},
+      {"model 14, epsilon: C1 1.44 without the 1.3", 14, 6, 1.92 * 0.1 * 2 * 1000, 1.44 * 0.1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -121,6 +121,23 @@ TEST_F(Production, OpenBoundaryAndModelSinks) {
   EXPECT_NEAR(Cap[inner(1)], c2 * 1000 * 0.001 * 2 / 0.01, 1e-9);
   EXPECT_NEAR(Csource[inner(1)], P * 1.42 * 0.1, 1e-12);
   EXPECT_NEAR(Cap[1], 1.68 * 1000 * 0.001 * 2 / 0.01, 1e-9);
+
+  // Beyond eta 4.38 the strain term turns negative, beyond about 5.4 C2*
+  // itself: a negative C2* is a source and the centre coefficient 0, never
+  // negative (the epsilon equation diverged in 2 to 6 outer iterations when
+  // a negative C2* went into Cap).
+  EXPECT_EQ(rngC2Correction(0), 0);
+  EXPECT_NEAR(rngC2Correction(1), 0.0845 * (1 - 1 / 4.38) / 1.012, 1e-15);
+  EXPECT_NEAR(rngC2Correction(4.38), 0, 1e-15);
+  EXPECT_NEAR(rngC2Correction(6), 0.0845 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216), 1e-15);
+  EXPECT_LT(1.68 + rngC2Correction(6), 0);
+  const double kSteep = 6 * 0.001 / std::sqrt(2 * a * a);  // eta = 6
+  fillCells(Ck, kSteep);
+  assemble(6);
+  const double sink = 1000 * 0.001 / kSteep * 2.0;
+  const double Psteep = Cgamma[inner(1)] * 2 * a * a * 2.0;
+  EXPECT_EQ(Cap[inner(1)], 0);
+  EXPECT_NEAR(Csource[inner(1)], Psteep * 1.42 * 0.001 / kSteep - (1.68 + rngC2Correction(6)) * sink * 0.001, 1e-9);
 }
 
 // Models 2 to 7 write nothing; F 121 writes the production and no sink (Cap
@@ -185,8 +202,7 @@ TEST_F(Production, EpsilonReusesTheStrainKeptByK) {
 // The coupled solver: production of form 0 into the k source, wall cells
 // keep theirs, sinks with the fixed constants, and the epsilon source 1.44
 // times the production of the unreduced eddy viscosity, as the segregated
-// epsilon equation has it (models 14 and 17 to 20 keep the 1.3 there and
-// here); the RNG-type model scales the k source by 0.719 after the epsilon
+// epsilon equation has it, for every model; the RNG-type model scales the k source by 0.719 after the epsilon
 // source took the whole production.
 TEST_F(Production, CoupledSolverTerms) {
   CsourceVar.allocate(5, MaxCeller + 2);
@@ -210,7 +226,7 @@ TEST_F(Production, CoupledSolverTerms) {
     EXPECT_NEAR(CsourceVar[4][1], 7 * r * 1.44, 1e-12);
   }
   for (int model : {8, 13}) EXPECT_EQ(coupledEpsilonProductionFactor(model), 1.44) << model;
-  for (int model : {14, 17, 20}) EXPECT_NEAR(coupledEpsilonProductionFactor(model), 1.44 * 1.3, 1e-15) << model;
+  for (int model : {14, 17, 20}) EXPECT_EQ(coupledEpsilonProductionFactor(model), 1.44) << model;
   TurbulenceModel = 4;
   CsourceVar[3][1] = 5;
   computeTurbProductionCoupled();

@@ -289,11 +289,24 @@ TEST_F(WallLaws, TurbulenceAtTheBed) {
   const double surface = std::sqrt(k) / (0.09 * F185Real1 * 2 * y);
   EXPECT_NEAR(Csource[c] / Cap[c], 0.5 * (std::sqrt(k) * 1.1 / (0.21908 * y) + surface), 1e-9);
   F185Int1 = 0;
-  for (int model : {14, 15, 17}) {
+  // Both k-omega models fix omega at the wall, and the k-epsilon variants
+  // 14 and 17 to 20 epsilon as model 0 does: without a wall value the second
+  // variable never develops and the run ends in a plug flow.
+  wallTerms(6, c);
+  const double omegaCap = Cap[c], omegaSource = Csource[c];
+  TurbulenceModel = 15;
+  wallTerms(6, c);
+  EXPECT_EQ(Cap[c], omegaCap);
+  EXPECT_EQ(Csource[c], omegaSource);
+  TurbulenceModel = 0;
+  wallTerms(6, c);
+  const double epsCap = Cap[c], epsSource = Csource[c];
+  EXPECT_EQ(epsCap, 1e30);
+  for (int model : {14, 17, 20}) {
     TurbulenceModel = model;
     wallTerms(6, c);
-    EXPECT_EQ(Cap[c], 0);
-    EXPECT_EQ(Csource[c], 0);
+    EXPECT_EQ(Cap[c], epsCap);
+    EXPECT_EQ(Csource[c], epsSource);
   }
 }
 
@@ -431,8 +444,8 @@ TEST_F(WallLaws, ThinColumns) {
 // --- Per-face details --------------------------------------------------------------------
 
 // The per-face terms take k not below MinKinen in their coefficients but the
-// stored k in y+, limit the wall distance to 1000 m, fix nothing for model
-// 15, and add nothing for types without a u+ law.
+// stored k in y+, limit the wall distance to 1000 m, fix omega for both
+// k-omega models, and add nothing for types without a u+ law.
 TEST_F(WallLaws, PerFaceDetails) {
   const BoxBlock b{.nJ = 3, .nK = 3, .dx = 3000, .dz = 0.5};
   buildGrid(b);
@@ -448,15 +461,11 @@ TEST_F(WallLaws, PerFaceDetails) {
   EXPECT_NEAR(Cap[c], Cvol[c] * 164.31676725154983 * std::sqrt(1e-4) * uPlus / 1000, 1e-9 * Cap[c]);
   EXPECT_NEAR(Csource[c], Cvol[c] * 31.62 * std::sqrt(300 * 1e-4) / uPlus * 0.25 / 1000, 1e-9 * Csource[c]);
 
-  TurbulenceModel = 15;
-  Cap[c] = Csource[c] = 3;
-  Equation = 6;
-  applyWallLaws(c, c);
-  EXPECT_EQ(Cap[c], 0);
-  EXPECT_EQ(Csource[c], 0);
-  TurbulenceModel = 16;
-  wallTerms(6, c);
-  EXPECT_NEAR(Csource[c] / Cap[c], std::sqrt(1e-4) / (0.21908 * 1000), 1e-15);
+  for (int model : {15, 16}) {
+    TurbulenceModel = model;
+    wallTerms(6, c);
+    EXPECT_NEAR(Csource[c] / Cap[c], std::sqrt(1e-4) / (0.21908 * 1000), 1e-15) << model;
+  }
 
   WallLawType = 19;
   for (int e : {1, 5}) {
