@@ -216,8 +216,10 @@ void correctDryLines(int iFirst, int iLast, int jFirst, int jLast);
 // side (30 sweeps) and then columns with none (until the count settles) and,
 // as F 159 selects, deepens shallow connections between wet columns and
 // keeps OneCellDepth of water at the wet corners of every wet column.
-// Never changes GridNoPoints.
-void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast);
+// Never changes GridNoPoints. With `outlineJoined` (a nested block) the
+// columns of the block's outermost ring are not removed by the sweeps: the
+// coarse cells across the outline join them.
+void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast, bool outlineJoined = false);
 
 // --- The F 64 = 8 family (8, 11, 13, 38 and 100 up) -----------------------------
 
