@@ -85,6 +85,11 @@ void refuseNestedBlockAlgorithm();
 // structured arrays or the connection table is full.
 void addNestedBlock();
 
+// Ends the process (exit code -1), naming the columns, when the vertical
+// algorithm has left an open column of a nested block without cells although
+// the water is deep at all its corners: the window would lose that water.
+void refuseNestedColumnsWithoutCells();
+
 // --- Column loop --------------------------------------------------------------
 
 // True when a cell numbered `cell` fits, together with the 8 points and 6

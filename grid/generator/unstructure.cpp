@@ -238,6 +238,7 @@ int Unstructure() {
   for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);
   const int result = runVerticalAlgorithm();
   if (result != 1) return result;
+  refuseNestedColumnsWithoutCells();
   return runCommonTail();
 }
 

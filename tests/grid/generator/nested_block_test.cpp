@@ -235,6 +235,24 @@ TEST_P(NestedGeneration, KeepsOneBlockJoinedToTheCoarseCells) {
   EXPECT_NEAR(fine, 9.0 * depth, 1e-9);
 }
 
+// A wet open column of the window that an algorithm left without cells ends
+// the generation with the column named; a dry one is left alone.
+TEST(NestedBlock, WetColumnWithoutCellsIsRefused) {
+  CaseDir dir("nested-block-hole");
+  InDir in(dir);
+  placeSmallChannel();
+  ASSERT_EQ(Unstructure(), 1);
+  refuseNestedColumnsWithoutCells();
+  GridNoCells[6][9] = 0;  // the open ring column of the south side
+  EXPECT_EXIT(refuseNestedColumnsWithoutCells(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("leaves 1 wet columns of nested block 2 without cells: (6, 9);"),
+            std::string::npos)
+      << dir.read("rezizo.mpi1");
+  for (int i = 5; i <= 6; ++i)
+    for (int j = 8; j <= 9; ++j) GridZ[i][j][NoGridK] = GridZ[i][j][1];
+  refuseNestedColumnsWithoutCells();
+}
+
 INSTANTIATE_TEST_SUITE_P(NestedBlock, NestedGeneration, ::testing::Values(0, 8),
                          [](const auto& info) { return "F64_" + std::to_string(info.param); });
 
