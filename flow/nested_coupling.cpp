@@ -10,6 +10,7 @@
 #include "flow/coefficient_slots.h"
 #include "flow/flow_variables.h"
 #include "flow/sources.h"
+#include "flow/surface_storage.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -162,7 +163,10 @@ void balanceNestedOutflow() {
       else
         out -= q;
     }
-    const double scale = in / (out + 1e-30);
+    // Under the surface's storage the window's columns store what enters it
+    // and does not leave, as every other column does: its outflow is then
+    // its own, not scaled to its inflow.
+    const double scale = surfaceStorageInPressureCorrection() ? 1.0 : in / (out + 1e-30);
     for (long k = 1; k <= lastRecord(); ++k) {
       if (NestBoundBlock[k] != b || !usable(k)) continue;
       if (NestBoundFlux[k] < 0) NestBoundFlux[k] *= scale;
@@ -259,6 +263,12 @@ void imposeNestedExchange() {
     Fflux[s] = 0;
     if (const int p = nestedPartnerSurface(k); p != 0) Fflux[p] = partnerFlux(k, p);
   }
+}
+
+void addNestedBoundaryInflow() {
+  if (zoneFluxesSkipped()) return;
+  for (long k = 1; k <= lastRecord(); ++k)
+    if (usable(k) && nestedPartnerSurface(k) != 0) Csource[NestBoundCell[k]] += kWaterDensity * NestBoundFlux[k];
 }
 
 void addZoneInterfaceFluxes() {
