@@ -207,7 +207,10 @@ int reportArraysFull() {
 
 int Unstructure() {
   FailureText.clear();
-  logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
+  if (multiNeighbourGrid())
+    logWrite("Generating grid with the multi-neighbour columns of F 137 (F 64 %d is not used)\n", GridAlgorithm);
+  else
+    logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
   refuseBadBlocks();
   refuseMultiNeighbourLevels();
   setAsideExtraBlock();
