@@ -36,6 +36,15 @@ bool usable(long k) {
   return s >= 1 && s <= NoSurface && isCell(c);
 }
 
+// A record with neither a donor nor a coarse cell joined to it lies on the
+// edge of the grid (a window whose ring reaches a bank): it is a wall, and
+// no water passes it.
+bool facesWall(long k) {
+  for (int i = 0; i < 4; ++i)
+    if (NestDonorCell[k][i] != 0) return false;
+  return nestedPartnerSurface(k) == 0;
+}
+
 // +1 when the surface's area vector points into the record's nested cell,
 // -1 when it points out of it: the nested cell is then the surface's first
 // cell, whether or not a coarse cell is joined on the other side.
@@ -155,6 +164,10 @@ void balanceNestedOutflow() {
     double in = 0, out = 0;
     for (long k = 1; k <= lastRecord(); ++k) {
       if (NestBoundBlock[k] != b || !usable(k)) continue;
+      if (facesWall(k)) {
+        NestBoundFlux[k] = 0;
+        continue;
+      }
       const int c = NestBoundCell[k];
       const double q = balancedInflow(NestBoundFlux[k], inflowOf(k, U[c], V[c], W[c]), Blocks[b].nestLevel);
       NestBoundFlux[k] = q;
@@ -168,7 +181,7 @@ void balanceNestedOutflow() {
     // its own, not scaled to its inflow.
     const double scale = surfaceStorageInPressureCorrection() ? 1.0 : in / (out + 1e-30);
     for (long k = 1; k <= lastRecord(); ++k) {
-      if (NestBoundBlock[k] != b || !usable(k)) continue;
+      if (NestBoundBlock[k] != b || !usable(k) || facesWall(k)) continue;
       if (NestBoundFlux[k] < 0) NestBoundFlux[k] *= scale;
       Csource[NestBoundCell[k]] += kWaterDensity * NestBoundFlux[k];
       passToCoarsePartner(k);
