@@ -14,6 +14,7 @@
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/interface_lines.h"
+#include "flow/sources.h"
 #include "flow/steps.h"
 #include "flow/surface_storage.h"
 #include "flow/variants/flow_levels.h"
@@ -524,6 +525,9 @@ void finishContinuitySource(ContinuityTerms terms) {
     surfaceUpdateStorage();
     storageOnCap();
     addSurfaceStorageSources();
+  }
+  else if (NoNestBoundSurf > 0) {
+    addNestedBoundaryInflow();
   }
   setGroupDischarges();
   setDischargeBalance();

@@ -10,6 +10,7 @@
 #include "flow/coefficient_slots.h"
 #include "flow/flow_variables.h"
 #include "flow/sources.h"
+#include "flow/surface_storage.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -33,6 +34,15 @@ long lastRecord() {
 bool usable(long k) {
   const int s = NestBoundSurf[k], c = NestBoundCell[k];
   return s >= 1 && s <= NoSurface && isCell(c);
+}
+
+// A record with neither a donor nor a coarse cell joined to it lies on the
+// edge of the grid (a window whose ring reaches a bank): it is a wall, and
+// no water passes it.
+bool facesWall(long k) {
+  for (int i = 0; i < 4; ++i)
+    if (NestDonorCell[k][i] != 0) return false;
+  return nestedPartnerSurface(k) == 0;
 }
 
 // +1 when the surface's area vector points into the record's nested cell,
@@ -154,6 +164,10 @@ void balanceNestedOutflow() {
     double in = 0, out = 0;
     for (long k = 1; k <= lastRecord(); ++k) {
       if (NestBoundBlock[k] != b || !usable(k)) continue;
+      if (facesWall(k)) {
+        NestBoundFlux[k] = 0;
+        continue;
+      }
       const int c = NestBoundCell[k];
       const double q = balancedInflow(NestBoundFlux[k], inflowOf(k, U[c], V[c], W[c]), Blocks[b].nestLevel);
       NestBoundFlux[k] = q;
@@ -162,9 +176,12 @@ void balanceNestedOutflow() {
       else
         out -= q;
     }
-    const double scale = in / (out + 1e-30);
+    // Under the surface's storage the window's columns store what enters it
+    // and does not leave, as every other column does: its outflow is then
+    // its own, not scaled to its inflow.
+    const double scale = surfaceStorageInPressureCorrection() ? 1.0 : in / (out + 1e-30);
     for (long k = 1; k <= lastRecord(); ++k) {
-      if (NestBoundBlock[k] != b || !usable(k)) continue;
+      if (NestBoundBlock[k] != b || !usable(k) || facesWall(k)) continue;
       if (NestBoundFlux[k] < 0) NestBoundFlux[k] *= scale;
       Csource[NestBoundCell[k]] += kWaterDensity * NestBoundFlux[k];
       passToCoarsePartner(k);
@@ -259,6 +276,12 @@ void imposeNestedExchange() {
     Fflux[s] = 0;
     if (const int p = nestedPartnerSurface(k); p != 0) Fflux[p] = partnerFlux(k, p);
   }
+}
+
+void addNestedBoundaryInflow() {
+  if (zoneFluxesSkipped()) return;
+  for (long k = 1; k <= lastRecord(); ++k)
+    if (usable(k) && nestedPartnerSurface(k) != 0) Csource[NestBoundCell[k]] += kWaterDensity * NestBoundFlux[k];
 }
 
 void addZoneInterfaceFluxes() {

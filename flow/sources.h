@@ -186,6 +186,12 @@ void addZoneInterfaceFluxes();
 // coarse grid gives and takes what the nested block takes and gives.
 void imposeNestedExchange();
 
+// The water balance of the cells (the gains the surface update stores)
+// takes the record's flux into its nested cell as well: its own surface
+// carries none, so without it the coarse grid would give and take water
+// that the window never receives or gives.
+void addNestedBoundaryInflow();
+
 // After a solve: Cf of the cells of the coarser blocks relaxed towards the
 // volume mean of the nested cells they hold and their own value for the
 // rest of their volume (F 261 1..9). Uses Cap and Csource as scratch.

@@ -238,16 +238,26 @@ void readBedresCells(std::FILE* f, char letter) {
     if (std::fscanf(f, "%d %d", &number, &bottom) != 2 ||
         std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight) != 3)
       refuseShort(f, "bed cell", b);
-    if (bottom < 1 || bottom > NoCells) {
-      char what[160];
-      std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
-                    NoCells);
+    // A column without cells (under a nested block, or dry) is written with
+    // bottom cell 0; it is read back so when the rebuilt grid has no cells
+    // there either.
+    const bool emptyColumn = bottom == 0 && Bcellt[b] == 0;
+    if (!emptyColumn && (bottom < 1 || bottom > NoCells)) {
+      char what[200];
+      if (bottom == 0)
+        std::snprintf(what, sizeof what,
+                      "bed cell %d has no cells in the file, but its column holds cells from %d in the grid built "
+                      "from its levels",
+                      b, Bcellt[b]);
+      else
+        std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
+                      NoCells);
       refuseBedres(f, what);
     }
     checkValues(f, {roughness, cellRoughness, formHeight}, "bed cell", b);
     Bcellt[b] = bottom;
     Broughness[b] = roughness;
-    Croughness[bottom] = cellRoughness;
+    if (!emptyColumn) Croughness[bottom] = cellRoughness;
     Bformheight[b] = formHeight;
     for (int n = 0; n < noLayers; ++n) {
       for (int slot = 0; slot <= NoSizes; ++slot) {

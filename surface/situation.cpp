@@ -71,6 +71,13 @@ const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag) {
 
 namespace {
 
+// The fixed levels block k's cells are built on, nullptr where they follow
+// the surface. The multi-neighbour columns of F 137 are built between the
+// bed and the surface whatever F 64 says.
+const char* heldLevelsOf(const Block& k) {
+  return multiNeighbourGrid() ? nullptr : levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag);
+}
+
 // A moved surface that the grid algorithm does not build the cells under
 // leaves them where they were: the run would converge on a surface it never
 // moved. Said once per run, at the first flow computation.
@@ -82,7 +89,7 @@ void warnSurfaceNotFollowed() {
   for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
     const Block& k = Blocks[b];
     if (k.skipFlag != 0 || k.blockType != 0) continue;
-    const char* levels = levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag);
+    const char* levels = heldLevelsOf(k);
     if (!levels) continue;
     told = true;
     const bool table = k.zLevelFlag == 1;
@@ -120,7 +127,7 @@ void noteOneCellDepth() {
   double shallowest = 1e300, deepestReached = 0;
   for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
     const Block& k = Blocks[b];
-    if (k.skipFlag != 0 || k.blockType != 0 || levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag)) continue;
+    if (k.skipFlag != 0 || k.blockType != 0 || heldLevelsOf(k)) continue;
     for (int i = k.iFirst - 1; i <= k.iLast; ++i)
       for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
         const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];

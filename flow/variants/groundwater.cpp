@@ -5,6 +5,7 @@
 #include "flow/variants/groundwater.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/outer_iteration.h"
 #include "flow/variants/variants.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -229,6 +231,30 @@ void logGroundwaterLevels() {
            Groundwater.block, lowest, highest, sum / columns, held);
 }
 
+namespace {
+
+// What the groundwater block exchanges: the largest flux through a surface
+// of its own, and the net flux out of it through the surfaces it shares with
+// the cells of other blocks (kg/s).
+struct BlockFluxes {
+  double largest = 0, out = 0;
+};
+BlockFluxes blockFluxes(const Block& k) {
+  auto inside = [&k](int c) { return c >= k.firstCell && c <= k.lastCell && c >= 1; };
+  BlockFluxes f;
+  for (int s = 1; s <= NoSurface; ++s) {
+    const bool in1 = inside(Fcell1[s]), in2 = inside(Fcell2[s]);
+    if (!in1 && !in2) continue;
+    f.largest = std::max(f.largest, std::fabs(Fflux[s]));
+    // Fflux runs from Fcell1 to Fcell2.
+    if (in1 && !in2 && isCell(Fcell2[s])) f.out += Fflux[s];
+    if (in2 && !in1 && isCell(Fcell1[s])) f.out -= Fflux[s];
+  }
+  return f;
+}
+
+}  // namespace
+
 void solveFlowGroundwaterBlock() {
   int block = 0;
   for (int b = 1; b <= NoBlocks && b < MaxBlocks; ++b)
@@ -241,7 +267,18 @@ void solveFlowGroundwaterBlock() {
   NoBlockGroupEntries = block;
   BlockGroup[1] = 0;
   BlockGroup[block] = 1;
+  const Block& k = Blocks[block];
+  logWrite("Flow in the groundwater block (letter D): block %d, cells %d to %d, time step %g s (F 326)\n", block,
+           k.firstCell, k.lastCell, TimeStep);
   watersolve();
+  int equation = 0;
+  const double largest = largestOfResiduals(&equation);
+  const BlockFluxes f = blockFluxes(k);
+  logWrite("Groundwater block %d: flow ended at iteration %d. Residuals U V W pressure-correction k epsilon: "
+           "%8.2e %8.2e %8.2e %8.2e %8.2e %8.2e, largest %8.2e; largest flux through a surface %.4g kg/s, net flux "
+           "out to the other blocks %.4g kg/s\n",
+           block, Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], MaxResidual[5],
+           MaxResidual[6], largest, f.largest, f.out);
   TimeStep = timeStep;
 }
 

@@ -231,7 +231,7 @@ int buildChainMatchedGrid() {
       correctDryLines(k.iFirst, k.iLast, k.jFirst, k.jLast);
       if (MpiSideExchangeFlag >= kSideCountsExchanged) exchangeChainCounts();
       countColumnCells(k);
-      removeIsolatedColumns(k.iFirst, k.iLast, k.jFirst, k.jLast);
+      removeIsolatedColumns(k.iFirst, k.iLast, k.jFirst, k.jLast, k.nestLevel >= 1);
       clearBoxedColumns(k);
     }
     if (!numberBlock(k)) return reportArraysFull();

@@ -111,7 +111,7 @@ void countBlock(int b, const Block& blk, Layout layout) {
   countColumnCells(blk);
   if (layout == Layout::FromBed) {
     if (CellCountSmoothFlag == kGridSwitchOn) smoothCellCounts(blk);
-    removeIsolatedColumns(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast);
+    removeIsolatedColumns(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast, blk.nestLevel >= 1);
   }
 }
 

@@ -210,14 +210,21 @@ void correctDryLines(int iFirst, int iLast, int jFirst, int jLast) {
   if (ColumnSettling == kBoundaryLinePass) raiseBoundaryLines(iFirst, iLast, jFirst, jLast);
 }
 
-void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast) {
+void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast, bool outlineJoined) {
   const int i0 = FixedColumnSweeps == kGridSwitchOn ? iFirst + 1 : iFirst;
   const int i1 = FixedColumnSweeps == kGridSwitchOn ? iLast - 1 : iLast;
+  // The outline columns of a nested block are joined to the coarse cells
+  // outside it, which this block's index space does not show: they are
+  // never isolated, whatever their neighbours inside the block.
+  const int j0 = outlineJoined ? jFirst + 1 : jFirst;
+  const int j1 = outlineJoined ? jLast - 1 : jLast;
+  const int si0 = outlineJoined ? iFirst + 1 : i0;
+  const int si1 = outlineJoined ? iLast - 1 : i1;
 
   if (FixedColumnSweeps == kGridSwitchOn) {
     for (int sweep = 0; sweep < 30; ++sweep)
-      for (int j = jFirst; j <= jLast; ++j)
-        for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j)
+        for (int i = si0; i <= si1; ++i)
           if (wetSides(i, j) <= 1) GridNoCells[i][j] = 0;
   }
 
@@ -225,8 +232,8 @@ void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast) {
     int previous = 0;
     for (int sweep = 0; sweep < 30; ++sweep) {
       int sum = 0;
-      for (int j = jFirst; j <= jLast; ++j) {
-        for (int i = i0; i <= i1; ++i) {
+      for (int j = j0; j <= j1; ++j) {
+        for (int i = si0; i <= si1; ++i) {
           if (!hasCells(i, j)) continue;
           if (wetSides(i, j) == 0) GridNoCells[i][j] = 0;
           sum += GridNoCells[i][j];

@@ -85,6 +85,11 @@ void refuseNestedBlockAlgorithm();
 // structured arrays or the connection table is full.
 void addNestedBlock();
 
+// Ends the process (exit code -1), naming the columns, when the vertical
+// algorithm has left an open column of a nested block without cells although
+// the water is deep at all its corners: the window would lose that water.
+void refuseNestedColumnsWithoutCells();
+
 // --- Column loop --------------------------------------------------------------
 
 // True when a cell numbered `cell` fits, together with the 8 points and 6
@@ -216,8 +221,10 @@ void correctDryLines(int iFirst, int iLast, int jFirst, int jLast);
 // side (30 sweeps) and then columns with none (until the count settles) and,
 // as F 159 selects, deepens shallow connections between wet columns and
 // keeps OneCellDepth of water at the wet corners of every wet column.
-// Never changes GridNoPoints.
-void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast);
+// Never changes GridNoPoints. With `outlineJoined` (a nested block) the
+// columns of the block's outermost ring are not removed by the sweeps: the
+// coarse cells across the outline join them.
+void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast, bool outlineJoined = false);
 
 // --- The F 64 = 8 family (8, 11, 13, 38 and 100 up) -----------------------------
 

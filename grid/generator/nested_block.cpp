@@ -5,10 +5,13 @@
 // on its outline faces exactly one fine column, which the common tail then
 // joins to the coarse cell by plan coordinates.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "common/log.h"
 #include "common/stop.h"
 #include "grid/generator/generator_internal.h"
+#include "model/generator_arrays.h"
 #include "model/grid_records.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -217,6 +220,36 @@ void refuseNestedBlockAlgorithm() {
           "Error: the nested block of F 130 needs F 64 = 0, 30, 8, 11, 13, 38, 100 or more, or F 137:\n"
           "F 64 = %d builds cells in the blocked columns under the nested block\n",
           a);
+}
+
+void refuseNestedColumnsWithoutCells() {
+  // Deep enough at every corner that every vertical algorithm gives the
+  // column a cell.
+  const double wet = std::max({DryDepth, OneCellDepth, MinColumnDepth, 0.0});
+  for (int b = 2; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.nestLevel < 1 || k.blockType != 0) continue;
+    std::string holes;
+    int count = 0;
+    for (int j = k.jFirst; j <= k.jLast; ++j) {
+      for (int i = k.iFirst; i <= k.iLast; ++i) {
+        if (GridBlocked[i][j] != 0 || GridNoCells[i][j] >= 1) continue;
+        if (std::min({depthAt(i - 1, j - 1), depthAt(i, j - 1), depthAt(i, j), depthAt(i - 1, j)}) <= wet) continue;
+        if (++count <= 20) holes += " (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+      }
+    }
+    if (count == 0) continue;
+    if (count > 20) holes += " ...";
+    char grid[40];
+    if (multiNeighbourGrid())
+      std::snprintf(grid, sizeof grid, "F 137");
+    else
+      std::snprintf(grid, sizeof grid, "F 64 = %d", GridAlgorithm);
+    stopRun(-1,
+            "Error: the %s grid leaves %d wet columns of nested block %d without cells:%s;\n"
+            "the window would hold less water than the channel around it\n",
+            grid, count, b, holes.c_str());
+  }
 }
 
 void addNestedBlock() {

@@ -190,7 +190,10 @@ int reportArraysFull() {
 
 int Unstructure() {
   FailureText.clear();
-  logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
+  if (multiNeighbourGrid())
+    logWrite("Generating grid with the multi-neighbour columns of F 137 (F 64 %d is not used)\n", GridAlgorithm);
+  else
+    logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
   refuseBadBlocks();
   refuseMultiNeighbourLevels();
   setAsideExtraBlock();
@@ -220,6 +223,7 @@ int Unstructure() {
   for (int b = 1; b <= NoBlocks; ++b) MaxNestKind = std::max(MaxNestKind, Blocks[b].nestLevel);
   const int result = runVerticalAlgorithm();
   if (result != 1) return result;
+  refuseNestedColumnsWithoutCells();
   return runCommonTail();
 }
 

@@ -11,6 +11,7 @@ usage: chain_cases.py SOURCE_DIR ENGINE MPIEXEC CASE
 """
 import hashlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -381,6 +382,14 @@ def main():
                 body = read(log)
                 if "Elapsed wall time" not in body:
                     failures.append(f"{os.path.basename(log)} does not end normally:\n{body[-600:]}")
+            if name in GROUNDWATER_CASES:
+                # The log names the block letter D computes and ends its
+                # iterations with a line of residuals and fluxes.
+                body = read(logs[0])
+                for line in (r"Flow in the groundwater block \(letter D\): block 2, cells \d+ to \d+",
+                             r"Groundwater block 2: flow ended at iteration \d+\. Residuals U V W .*net flux out"):
+                    if not re.search(line, body):
+                        failures.append(f"rezizo.mpi1 lacks: {line}\n{body[-600:]}")
             warning = case.get("warning") if name in CASES else None
             if warning and warning not in read(logs[-1]):
                 failures.append(f"{os.path.basename(logs[-1])} lacks: {warning}\n{read(logs[-1])[-600:]}")

@@ -21,6 +21,16 @@ the README heading "## Checked figures" is checked:
     `FILE`, depth at I J                     water minus bed level, and the
     `FILE`, bed level at I J                 bed level, at grid line crossing
                                              (I, J) of a bedres file
+    `FILE`, volume of the cells              the summed volume of the hexahedra
+                                             of a VTK unstructured grid (m3)
+Two prefixes measure a second run instead of the first:
+    with `LINE`, ...                         a copy of the case whose control
+                                             line of the same letter and number
+                                             is replaced by LINE (added when
+                                             there is none)
+    after a restart from `bedres.t`, ...     a copy of the finished first run
+                                             with bedres.t renamed bedres and
+                                             the letter R added after U in F 2
 Tolerance is absolute ("0.01") or relative ("15 %"); empty means exact.
 The README must also name its run command, `scripts/run-example.sh NAME`.
 """
@@ -77,6 +87,87 @@ def crossing(case, name, i, j):
     raise Fault(f"'{name}' has no grid line crossing ({i}, {j})")
 
 
+def hexahedron_volume(p):
+    """Volume of a hexahedron of VTK order (bottom 0-3, top 4-7), its faces
+    split into four triangles about their mean point."""
+    faces = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+    volume = 0.0
+    for face in faces:
+        q = [p[n] for n in face]
+        m = [sum(c[d] for c in q) / 4 for d in range(3)]
+        for n in range(4):
+            a, b = q[n], q[(n + 1) % 4]
+            volume += (a[0] * (b[1] * m[2] - b[2] * m[1]) - a[1] * (b[0] * m[2] - b[2] * m[0])
+                       + a[2] * (b[0] * m[1] - b[1] * m[0])) / 6
+    return volume
+
+
+def cells_volume(case, name):
+    words = read(case, name).split()
+    at = words.index("POINTS")
+    count = int(words[at + 1])
+    points = [tuple(float(v) for v in words[at + 3 + 3 * n:at + 6 + 3 * n]) for n in range(count)]
+    at = words.index("CELLS")
+    volumes, n = [], at + 3
+    for _ in range(int(words[at + 1])):
+        size = int(words[n])
+        volumes.append(hexahedron_volume([points[int(v)] for v in words[n + 1:n + 1 + size]]))
+        n += size + 1
+    # the corner order may turn every cell inside out alike
+    return abs(sum(volumes))
+
+
+def run(engine, case):
+    done = subprocess.run([engine], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    print(done.stdout.decode(errors="replace"), end="")
+    # exit(-3) arrives as 253; a signal as a negative code, shown by name
+    if done.returncode < 0:
+        return f"signal {-done.returncode}"
+    return done.returncode if done.returncode < 128 else done.returncode - 256
+
+
+def variant(engine, example, base, runs, prefix):
+    """The case and status of the run that `prefix` names, run once."""
+    if prefix in runs:
+        return runs[prefix]
+    case = base + "-" + str(len(runs))
+    m = re.fullmatch(r"with `([A-Z]) (\d+)([^`]*)`, ", prefix)
+    if m:
+        shutil.copytree(example, case)
+        line = f"{m.group(1)} {m.group(2)}{m.group(3)}"
+        control = os.path.join(case, "control")
+        with open(control) as f:
+            lines = f.read().splitlines()
+        key = f"{m.group(1)} {m.group(2)} "
+        found = [n for n, text in enumerate(lines) if text.startswith(key)]
+        if found:
+            lines[found[0]] = line
+        else:
+            lines.insert(1, line)
+        with open(control, "w") as f:
+            f.write("\n".join(lines) + "\n")
+    elif prefix == "after a restart from `bedres.t`, ":
+        shutil.copytree(runs[""][0], case)
+        if not os.path.exists(os.path.join(case, "bedres.t")):
+            raise Fault("the first run wrote no 'bedres.t'")
+        os.replace(os.path.join(case, "bedres.t"), os.path.join(case, "bedres"))
+        for name in os.listdir(case):
+            if name.startswith("rezizo"):
+                os.remove(os.path.join(case, name))
+        control = os.path.join(case, "control")
+        with open(control) as f:
+            text = f.read()
+        text, n = re.subn(r"^F 2 (\S*?)U", r"F 2 \1UR", text, count=1, flags=re.M)
+        if not n:
+            raise Fault("the control file has no F 2 line with the letter U")
+        with open(control, "w") as f:
+            f.write(text)
+    else:
+        raise Fault(f"unknown run: {prefix}")
+    runs[prefix] = (case, run(engine, case))
+    return runs[prefix]
+
+
 def measure(case, where, status):
     """The figure that `where` names, from the finished run in `case`."""
     if where == "exit status":
@@ -90,6 +181,9 @@ def measure(case, where, status):
     m = re.fullmatch(r"`([^`]+)`, mean u", where)
     if m:
         return mean_u(case, m.group(1))
+    m = re.fullmatch(r"`([^`]+)`, volume of the cells", where)
+    if m:
+        return cells_volume(case, m.group(1))
     m = re.fullmatch(r"`([^`]+)`, (depth|bed level) at (\d+) (\d+)", where)
     if m:
         bed, water = crossing(case, m.group(1), int(m.group(3)), int(m.group(4)))
@@ -154,19 +248,18 @@ def main():
     except Fault as fault:
         sys.exit(f"examples/{name}: {fault}")
 
-    case = tempfile.mkdtemp(prefix=f"quelm-example-{name}-")
+    top = tempfile.mkdtemp(prefix=f"quelm-example-{name}-")
+    case = os.path.join(top, "case")
     failed = 0
     try:
-        shutil.copytree(example, case, dirs_exist_ok=True)
-        run = subprocess.run([engine], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        # exit(-3) arrives as 253; a signal as a negative code, shown by name
-        status = run.returncode if 0 <= run.returncode < 128 else run.returncode - 256
-        if run.returncode < 0:
-            status = f"signal {-run.returncode}"
-        print(run.stdout.decode(errors="replace"), end="")
+        shutil.copytree(example, case)
+        runs = {"": (case, run(engine, case))}
         for what, where, value, tolerance in rows:
             try:
-                found = measure(case, where, status)
+                m = re.match(r"(with `[^`]+`, |after a restart from `bedres.t`, )", where)
+                prefix = m.group(1) if m else ""
+                at, status = variant(engine, example, case, runs, prefix)
+                found = measure(at, where[len(prefix):], status)
                 ok = check(found, value, tolerance)
             except (Fault, ValueError) as fault:
                 found, ok = f"({fault})", False
@@ -180,7 +273,7 @@ def main():
                 with open(log, errors="replace") as f:
                     print("-- end of rezizo.mpi1:\n" + "".join(f.readlines()[-15:]), end="")
     finally:
-        shutil.rmtree(case, ignore_errors=True)
+        shutil.rmtree(top, ignore_errors=True)
     sys.exit(1 if failed else 0)
 
 

@@ -89,8 +89,8 @@ TEST_F(NestedCoupling, PressureCorrectionBalancesTheOutflowOfEachBlock) {
     double eastU, southV;         // velocities of the two record cells
     double eastSource, southSource;  // kg/s added to their continuity sources
   };
-  // Without donors the stored fluxes are 0 and each record takes half the
-  // flux of its cell's own velocity (F 280 = 0).
+  // With donors at rest the stored fluxes are 0 and each record takes half
+  // the flux of its cell's own velocity (F 280 = 0).
   const Case cases[] = {
       {"outflow scaled to the inflow", -2, -1, 1000, -1000},
       {"no inflow: outflows scaled to 0", 2, -1, 0, 0},
@@ -99,6 +99,8 @@ TEST_F(NestedCoupling, PressureCorrectionBalancesTheOutflowOfEachBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    donor(1, 0, cell(0), -1, 0);
+    donor(2, 0, cell(1), 0, -1);
     U[cell(3)] = c.eastU;
     V[cell(2)] = c.southV;
     Equation = 4;
@@ -107,6 +109,17 @@ TEST_F(NestedCoupling, PressureCorrectionBalancesTheOutflowOfEachBlock) {
     EXPECT_NEAR(Csource[cell(2)], c.southSource, 1e-9);
     EXPECT_DOUBLE_EQ(Cap[cell(3)], 0.0);
   }
+  // A record with neither a donor nor a coarse cell joined to it lies on the
+  // grid's edge (a window whose ring reaches the bank): a wall, through which
+  // the cell's own velocity carried water out of the grid.
+  SetUp();
+  donor(1, 0, cell(0), -1, 0);
+  U[cell(3)] = -2, V[cell(2)] = -1;
+  Equation = 4;
+  addZoneInterfaceFluxes();
+  EXPECT_NEAR(Csource[cell(3)], 1000, 1e-9);
+  EXPECT_DOUBLE_EQ(Csource[cell(2)], 0.0);
+  EXPECT_DOUBLE_EQ(NestBoundFlux[2], 0.0);
 }
 
 TEST_F(NestedCoupling, OutflowRulesOfF280KeepStoredInflowsOrTakeTheCellsOutflow) {

@@ -180,13 +180,18 @@ void placeSmallChannel() {
   setWindow(5, 5, 4, 4);
 }
 
-// Two generations of a channel with a nested window over one column:
+// Two generations of a channel with a nested window over one column, by
+// the layered grid and by the depth-counted grid (whose sweeps for isolated
+// columns took the ring columns of the south and north sides):
 // one nested block, its outline joined to the coarse cells, no coarse cell
-// under it.
-TEST(NestedBlock, GenerationsKeepOneBlockJoinedToTheCoarseCells) {
+// under it, and the cells hold the channel's whole volume.
+class NestedGeneration : public ::testing::TestWithParam<int> {};
+
+TEST_P(NestedGeneration, KeepsOneBlockJoinedToTheCoarseCells) {
   CaseDir dir("nested-block-generation");
   InDir in(dir);
   placeSmallChannel();
+  GridAlgorithm = GetParam();
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     ASSERT_EQ(Unstructure(), 1);
@@ -195,12 +200,15 @@ TEST(NestedBlock, GenerationsKeepOneBlockJoinedToTheCoarseCells) {
     EXPECT_EQ(MaxNestKind, 2);
     const Block& k = Blocks[2];
     EXPECT_EQ(std::tie(k.iFirst, k.iLast, k.jFirst, k.jLast), std::make_tuple(2, 10, 9, 17));
+    // Cells in a column of the coarse block's 39 open columns.
+    const int layers = (Blocks[1].lastCell - Blocks[1].firstCell + 1) / 39;
+    ASSERT_GE(layers, 1);
     // No coarse column under the block has cells.
     for (int i = 4; i <= 6; ++i)
       for (int j = 3; j <= 5; ++j) EXPECT_EQ(GridZ[i][j][0], 0) << i << " " << j;
     // Each side of the outline has one open ring column whose outer side
     // is a boundary record joined to a coarse cell.
-    EXPECT_EQ(NoNestBoundSurf, 4 * (NoGridK - 1));
+    EXPECT_EQ(NoNestBoundSurf, 4 * layers);
     for (int r = 1; r <= NoNestBoundSurf; ++r) {
       const int s = NestBoundSurf[r], c = NestBoundCell[r];
       const int other = Fcell1[s] == c ? Fcell2[s] : Fcell1[s];
@@ -214,17 +222,39 @@ TEST(NestedBlock, GenerationsKeepOneBlockJoinedToTheCoarseCells) {
       for (Vec1<int>* side : {&Ccells, &Ccelle, &Ccelln, &Ccellw})
         if ((*side)[c] >= 1 && (*side)[c] < Blocks[2].firstCell) ++joined;
     // 4 open ring columns and 8 second-ring columns beside the corners.
-    EXPECT_EQ(joined, 12 * (NoGridK - 1));
+    EXPECT_EQ(joined, 12 * layers);
   }
   metric();
   double coarse = 0, fine = 0;
   for (int c = 1; c <= NoCells; ++c) (c < Blocks[2].firstCell ? coarse : fine) += Cvol[c];
-  // 8 x 6 columns of 1 m2 between the lowest and the highest table level,
-  // of which 3 x 3 are nested.
-  const double depth = VerticalDistribution[NoGridK] - VerticalDistribution[1];
+  // 8 x 6 columns of 1 m2, of which 3 x 3 are nested, between the lowest
+  // and the highest table level (layered) or the bed and the water.
+  const double depth = GetParam() == 0 ? VerticalDistribution[NoGridK] - VerticalDistribution[1]
+                                       : GridZ[2][2][NoGridK] - GridZ[2][2][1];
   EXPECT_NEAR(coarse, 39.0 * depth, 1e-9);
   EXPECT_NEAR(fine, 9.0 * depth, 1e-9);
 }
+
+// A wet open column of the window that an algorithm left without cells ends
+// the generation with the column named; a dry one is left alone.
+TEST(NestedBlock, WetColumnWithoutCellsIsRefused) {
+  CaseDir dir("nested-block-hole");
+  InDir in(dir);
+  placeSmallChannel();
+  ASSERT_EQ(Unstructure(), 1);
+  refuseNestedColumnsWithoutCells();
+  GridNoCells[6][9] = 0;  // the open ring column of the south side
+  EXPECT_EXIT(refuseNestedColumnsWithoutCells(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("leaves 1 wet columns of nested block 2 without cells: (6, 9);"),
+            std::string::npos)
+      << dir.read("rezizo.mpi1");
+  for (int i = 5; i <= 6; ++i)
+    for (int j = 8; j <= 9; ++j) GridZ[i][j][NoGridK] = GridZ[i][j][1];
+  refuseNestedColumnsWithoutCells();
+}
+
+INSTANTIATE_TEST_SUITE_P(NestedBlock, NestedGeneration, ::testing::Values(0, 8),
+                         [](const auto& info) { return "F64_" + std::to_string(info.param); });
 
 TEST(NestedBlock, RefusedCombinations) {
   struct Case {
