@@ -41,15 +41,35 @@
 namespace quelm {
 
 DriverTasks defaultDriverTasks() {
-  return DriverTasks{ReadUnstructure,     readTimei,           readres,
-                     readFracres,         writeCompres,        writeCon2res,
-                     writeUnstruc,        writeResults,        interpolateBedFromGeodata,
-                     generateGridForTaskLetter,         watersolve,          watersolve_fast,
-                     setResidualNorms,    watersolveModular,   solveFlowMultiLevel,
-                     solveFlowHydrostatic, solveFlow2DBlock,   solveFlowGroundwaterBlock,
-                     computeGroundwater,  solveShallowWater,   computeForces,
-                     computeSandSlide,    morphology_tsc,      concRijn,
-                     solveComponents,     computeBedRoughness, writeKoosurfMpi};
+  return DriverTasks{
+      .readUnstructure = ReadUnstructure,
+      .readTimei = readTimei,
+      .readres = readres,
+      .readFracres = readFracres,
+      .writeCompres = writeCompres,
+      .writeCon2res = writeCon2res,
+      .writeUnstruc = writeUnstruc,
+      .writeResults = writeResults,
+      .interpolateBedFromGeodata = interpolateBedFromGeodata,
+      .unstructure = generateGridForTaskLetter,
+      .watersolve = watersolve,
+      .watersolveFast = watersolve_fast,
+      .setResidualNorms = setResidualNorms,
+      .watersolveModular = watersolveModular,
+      .solveFlowMultiLevel = solveFlowMultiLevel,
+      .solveFlowHydrostatic = solveFlowHydrostatic,
+      .solveFlow2DBlock = solveFlow2DBlock,
+      .solveFlowGroundwaterBlock = solveFlowGroundwaterBlock,
+      .computeGroundwater = computeGroundwater,
+      .solveShallowWater = solveShallowWater,
+      .computeForces = computeForces,
+      .computeSandSlide = computeSandSlide,
+      .morphologyTsc = morphology_tsc,
+      .concRijn = concRijn,
+      .solveComponents = solveComponents,
+      .computeBedRoughness = computeBedRoughness,
+      .writeKoosurfMpi = writeKoosurfMpi,
+  };
 }
 
 namespace {
@@ -415,7 +435,7 @@ bool runTaskLetters() {
   GridGenerated = false;
   LastComputingLetter = 0;
   for (int r = 1; r <= NoRunRepetitions; ++r)
-    for (int p = 0; p <= 9; ++p) {
+    for (int p = 0; p < TaskPositions; ++p) {
       if (!runTask(RunChoice[p], r)) return false;
       if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != '\0') LastComputingLetter = RunChoice[p];
       // A diverged or mass-losing flow solution has written its report and
@@ -442,7 +462,7 @@ void runDriver() {
             "larger than what is available of memory on your computer\n\n");
   }
   KoosurfFlag = 0;
-  for (int p = 0; p <= 9; ++p)
+  for (int p = 0; p < TaskPositions; ++p)
     if (RunChoice[p] == 'A') KoosurfFlag = 1;
 
   // A grid-file error has been logged; it must not end with the normal

@@ -304,10 +304,10 @@ void sumSizes() {
 }
 
 void writeTimingReport() {
-  OmpTimes[52] = omp_get_wtime();
-  OmpTimes[33] = OmpTimes[25];
-  for (int x = 34; x <= 52; ++x)
-    logWrite("BCH: OpenMP %d = %.16g, %16lf\n", x, OmpTimes[x] - OmpTimes[0], OmpTimes[x] - OmpTimes[x - 1]);
+  OmpTimes[kTimeSedimentStepEnd] = omp_get_wtime();
+  OmpTimes[kTimeSedimentFlowDone] = OmpTimes[kTimeTurbulenceDone];
+  for (int x = kTimeSedimentBegin; x <= kTimeSedimentStepEnd; ++x)
+    logWrite("BCH: OpenMP %d = %.16g, %16lf\n", x, OmpTimes[x] - OmpTimes[kTimeStart], OmpTimes[x] - OmpTimes[x - 1]);
 }
 
 // One time step; false when the flow solution failed.
@@ -325,7 +325,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   if (BedFormViscosity >= kBedFormViscosityMomentum && Bfroude.allocated())
     computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
   selectSedimentRange();
-  if (DebugLetter == 'P') OmpTimes[34] = omp_get_wtime();
+  if (DebugLetter == 'P') OmpTimes[kTimeSedimentBegin] = omp_get_wtime();
   addLayerThicknessToDefect();
   keepOldConcentrations();
   buildSedimentCoefficients();
@@ -334,10 +334,10 @@ bool sedimentStep(const SedimentRunSettings& run) {
   computeEquilibriumBedConc();
   clipHighConcentrations();
   iterateSedimentWithBed();
-  if (DebugLetter == 'P') OmpTimes[35] = omp_get_wtime();
+  if (DebugLetter == 'P') OmpTimes[kTimeSedimentSolved] = omp_get_wtime();
   Cf = run.cfEntry;
   updateBedLayersOfStep(run.activeThickness);
-  if (DebugLetter == 'D' || DebugLetter == 'P') OmpTimes[36] = omp_get_wtime();
+  if (DebugLetter == 'D' || DebugLetter == 'P') OmpTimes[kTimeBedLayersUpdated] = omp_get_wtime();
   keepStepValues();
   recordSuspendedMass();
   setGroupDischarges(false);
