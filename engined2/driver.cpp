@@ -116,9 +116,9 @@ bool readTimeSeriesIfTransient() {
 
 // F 68 = 1 or 3. Their errors set ErrorFlag and let the computation go on;
 // the run must then not end with the normal status.
-void runDepthAveragedFlow() {
+void runDepthAveragedFlow(FlowSolution solution) {
   ErrorFlag = 0;
-  if (Hydrostatic == kFlowHydrostatic)
+  if (solution == FlowSolution::Hydrostatic)
     Tasks.solveFlowHydrostatic();
   else
     Tasks.solveFlow2DBlock();
@@ -178,16 +178,16 @@ void runWaterFlow() {
 
   beginFlowReport();
   if (!isTransient()) logGridShape();
-  switch (FlowSolverChoice) {
-    case FlowSolver::Modular: Tasks.watersolveModular(); break;
-    case FlowSolver::Coupled: Tasks.watersolveFast(); break;
-    case FlowSolver::Segregated: Tasks.watersolve(); break;
-    case FlowSolver::MultiLevel: Tasks.solveFlowMultiLevel(); break;
-    case FlowSolver::Hydrostatic:
-    case FlowSolver::DepthAveragedBlock: runDepthAveragedFlow(); break;
-    case FlowSolver::GroupAreasOnly:
-    case FlowSolver::BlockThenSegregated:
-    case FlowSolver::None:
+  const FlowSolution solution = flowSolverRow(FlowSolverChoice).letterW;
+  switch (solution) {
+    case FlowSolution::Modular: Tasks.watersolveModular(); break;
+    case FlowSolution::Coupled: Tasks.watersolveFast(); break;
+    case FlowSolution::Segregated: Tasks.watersolve(); break;
+    case FlowSolution::MultiLevel: Tasks.solveFlowMultiLevel(); break;
+    case FlowSolution::Hydrostatic:
+    case FlowSolution::DepthAveragedBlock: runDepthAveragedFlow(solution); break;
+    case FlowSolution::GroupAreas:
+    case FlowSolution::None:
       logComputesNothing();
       WaterFlowFlag = 0;
       return;

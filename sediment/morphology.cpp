@@ -95,28 +95,30 @@ void recomputeGroupAreas() {
   }
 }
 
-// The flow of one block group by the solver the control file selects.
-void solveFlowOfGroup() {
-  switch (FlowSolverChoice) {
-    case FlowSolver::Modular: watersolveModular(); break;
-    case FlowSolver::Coupled: watersolve_fast(); break;
-    case FlowSolver::Segregated: watersolve(); break;
-    case FlowSolver::MultiLevel: solveFlowMultiLevel(); break;
-    case FlowSolver::Hydrostatic: solveFlowHydrostatic(); break;
-    case FlowSolver::GroupAreasOnly: recomputeGroupAreas(); break;
-    case FlowSolver::DepthAveragedBlock: solveFlow2DBlock(); break;
-    case FlowSolver::BlockThenSegregated: {
-      // The layer's solution is the three-dimensional solver's start: the two
-      // together make one time step.
-      const double start = Time;
-      solveFlow2DBlock();
-      if (ErrorFlag == 1) return;
-      Time = start;
-      watersolve();
-      break;
-    }
-    case FlowSolver::None: break;
+void runFlowSolution(FlowSolution solution) {
+  switch (solution) {
+    case FlowSolution::Modular: watersolveModular(); break;
+    case FlowSolution::Coupled: watersolve_fast(); break;
+    case FlowSolution::Segregated: watersolve(); break;
+    case FlowSolution::MultiLevel: solveFlowMultiLevel(); break;
+    case FlowSolution::Hydrostatic: solveFlowHydrostatic(); break;
+    case FlowSolution::GroupAreas: recomputeGroupAreas(); break;
+    case FlowSolution::DepthAveragedBlock: solveFlow2DBlock(); break;
+    case FlowSolution::None: break;
   }
+}
+
+// The flow of one block group by the solutions of the chosen solver's row.
+// A second solution starts from the first one's field: the two together make
+// one time step.
+void solveFlowOfGroup() {
+  const FlowSolverRow& row = flowSolverRow(FlowSolverChoice);
+  const double start = Time;
+  runFlowSolution(row.sedimentStep[0]);
+  if (row.sedimentStep[1] == FlowSolution::None) return;
+  if (ErrorFlag == 1) return;
+  Time = start;
+  runFlowSolution(row.sedimentStep[1]);
 }
 
 // The flow of the step, once per block group. Each solver call advances
