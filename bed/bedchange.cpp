@@ -529,8 +529,8 @@ void finishBedChange(BedChangeStep step) {
   writeRegridResults(RegridOrigin::BedChange, RegridMoment::Before);
   const double before = suspendedVolume();
   if (step != BedChangeStep::Points) {
-    stamp(39);
-    stamp(40);
+    stamp(kTimeBedChangeFinished);
+    stamp(kTimeBedChangeChecked);
   }
   if (gridUpdateStep()) {
     // Every step exchanges the interface lines: each process moves its own
@@ -559,10 +559,10 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
 }
 
 void bedchange() {
-  if (DebugLetter == 'P') stamp(37);
+  if (DebugLetter == 'P') stamp(kTimeBedChangeBegin);
   startBedChange();
   moveColumns();
-  if (DebugLetter == 'P') stamp(38);
+  if (DebugLetter == 'P') stamp(kTimeBedChangeColumns);
   finishBedChange(BedChangeStep::Spread);
 }
 

@@ -58,7 +58,7 @@ void sweepBlock(const Block& b, Sweep sweep) {
 }  // namespace
 
 void bedchangeOrdered() {
-  OmpTimes[38] = omp_get_wtime();
+  OmpTimes[kTimeBedChangeColumns] = omp_get_wtime();
   startBedChange();
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];

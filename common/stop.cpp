@@ -33,6 +33,7 @@ const char* statusMeaning(int status) {
   return "an error";
 }
 
+#ifndef QUELM_FUZZ_BUILD
 // True while this process is one of several in a running MPI chain.
 bool inRunningChain() {
   if (NoProcesses <= 1) return false;
@@ -41,6 +42,7 @@ bool inRunningChain() {
   MPI_Finalized(&finished);
   return started && !finished;
 }
+#endif
 
 std::string firstLine(const char* text) {
   const char* end = std::strchr(text, '\n');

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "model/params.h"
 
@@ -62,9 +63,21 @@ using control::writeDefaultControl;
 namespace control { bool plotPositionFits(int p3Int1, int plotJ, int plotLevel, int plotSize); }
 using control::plotPositionFits;
 
-// P 3 read again from the open control stream (positioned after the letter
-// P) during a grid change; a value out of its range ends the run.
-namespace control { void rereadP3(std::FILE* control); }
-using control::rereadP3;
+// The level percentages of a Z data set live in a table of this size.
+inline constexpr int kLevelTable = 30;
+
+// A Z data set: the region of grid lines i1..i2, j1..j2 and the percentage
+// of the way from bed to surface of each level 1..NoGridK.
+struct LevelRegion {
+  int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
+  double percent[kLevelTable] = {0};
+};
+
+// Reads the control file again for the grid change: each Z data set, handed
+// to `apply` as it is read, and P 3, read again. A title's capitals start no
+// data set. A missing control file ends with -3, a refused Z or P 3 with -1
+// naming its line, more levels than the table holds with 2.
+namespace control { void readGridchangeDataSets(const std::function<void(const LevelRegion&)>& apply); }
+using control::readGridchangeDataSets;
 
 }  // namespace quelm

@@ -207,8 +207,8 @@ constexpr const char* kBlockDischargeWhat =
 
 // Output switches of the result writer, by position of F 329.
 constexpr const char* kWriteWhat[20] = {
-    "1 writes the file result at every result write; the list ends at the first value outside 0 to 99 (dropped) "
-    "or after 20 values, and F 329 is never refused",
+    ("1 writes the file result at every result write; the list ends at the first value outside 0 to 99 (dropped) "
+     "or after 20 values, and F 329 is never refused"),
     "1 writes the bed file bedres.t (when the grid has bed cells)",
     "1 writes the Tecplot plan tecplot2.dat",
     "1 writes a Tecplot plan per block tecplot2_nB.dat",

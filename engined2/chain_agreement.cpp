@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "common/process.h"
 #include "common/stop.h"
+#include "control/control.h"
 #include "model/params.h"
 #include "model/state.h"
 
@@ -14,7 +15,7 @@ namespace quelm {
 
 std::vector<ChainValue> chainValues() {
   std::vector<double> letters;
-  for (int p = 0; p <= 9; ++p) letters.push_back(static_cast<unsigned char>(RunChoice[p]));
+  for (int p = 0; p < TaskPositions; ++p) letters.push_back(static_cast<unsigned char>(RunChoice[p]));
   const auto one = [](double v) { return std::vector<double>{v}; };
   return {
       {"F 2", "the task letters", letters, true},

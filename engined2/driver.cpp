@@ -41,15 +41,35 @@
 namespace quelm {
 
 DriverTasks defaultDriverTasks() {
-  return DriverTasks{ReadUnstructure,     readTimei,           readres,
-                     readFracres,         writeCompres,        writeCon2res,
-                     writeUnstruc,        writeResults,        interpolateBedFromGeodata,
-                     generateGridForTaskLetter,         watersolve,          watersolve_fast,
-                     setResidualNorms,    watersolveModular,   solveFlowMultiLevel,
-                     solveFlowHydrostatic, solveFlow2DBlock,   solveFlowGroundwaterBlock,
-                     computeGroundwater,  solveShallowWater,   computeForces,
-                     computeSandSlide,    morphology_tsc,      concRijn,
-                     solveComponents,     computeBedRoughness, writeKoosurfMpi};
+  return DriverTasks{
+      .readUnstructure = ReadUnstructure,
+      .readTimei = readTimei,
+      .readres = readres,
+      .readFracres = readFracres,
+      .writeCompres = writeCompres,
+      .writeCon2res = writeCon2res,
+      .writeUnstruc = writeUnstruc,
+      .writeResults = writeResults,
+      .interpolateBedFromGeodata = interpolateBedFromGeodata,
+      .unstructure = generateGridForTaskLetter,
+      .watersolve = watersolve,
+      .watersolveFast = watersolve_fast,
+      .setResidualNorms = setResidualNorms,
+      .watersolveModular = watersolveModular,
+      .solveFlowMultiLevel = solveFlowMultiLevel,
+      .solveFlowHydrostatic = solveFlowHydrostatic,
+      .solveFlow2DBlock = solveFlow2DBlock,
+      .solveFlowGroundwaterBlock = solveFlowGroundwaterBlock,
+      .computeGroundwater = computeGroundwater,
+      .solveShallowWater = solveShallowWater,
+      .computeForces = computeForces,
+      .computeSandSlide = computeSandSlide,
+      .morphologyTsc = morphology_tsc,
+      .concRijn = concRijn,
+      .solveComponents = solveComponents,
+      .computeBedRoughness = computeBedRoughness,
+      .writeKoosurfMpi = writeKoosurfMpi,
+  };
 }
 
 namespace {
@@ -96,9 +116,9 @@ bool readTimeSeriesIfTransient() {
 
 // F 68 = 1 or 3. Their errors set ErrorFlag and let the computation go on;
 // the run must then not end with the normal status.
-void runDepthAveragedFlow() {
+void runDepthAveragedFlow(FlowSolution solution) {
   ErrorFlag = 0;
-  if (Hydrostatic == kFlowHydrostatic)
+  if (solution == FlowSolution::Hydrostatic)
     Tasks.solveFlowHydrostatic();
   else
     Tasks.solveFlow2DBlock();
@@ -159,16 +179,16 @@ void runWaterFlow() {
   beginFlowReport();
   if (!isTransient()) logGridShape();
   logSchemeAdvice();
-  switch (FlowSolverChoice) {
-    case FlowSolver::Modular: Tasks.watersolveModular(); break;
-    case FlowSolver::Coupled: Tasks.watersolveFast(); break;
-    case FlowSolver::Segregated: Tasks.watersolve(); break;
-    case FlowSolver::MultiLevel: Tasks.solveFlowMultiLevel(); break;
-    case FlowSolver::Hydrostatic:
-    case FlowSolver::DepthAveragedBlock: runDepthAveragedFlow(); break;
-    case FlowSolver::GroupAreasOnly:
-    case FlowSolver::BlockThenSegregated:
-    case FlowSolver::None:
+  const FlowSolution solution = flowSolverRow(FlowSolverChoice).letterW;
+  switch (solution) {
+    case FlowSolution::Modular: Tasks.watersolveModular(); break;
+    case FlowSolution::Coupled: Tasks.watersolveFast(); break;
+    case FlowSolution::Segregated: Tasks.watersolve(); break;
+    case FlowSolution::MultiLevel: Tasks.solveFlowMultiLevel(); break;
+    case FlowSolution::Hydrostatic:
+    case FlowSolution::DepthAveragedBlock: runDepthAveragedFlow(solution); break;
+    case FlowSolution::GroupAreas:
+    case FlowSolution::None:
       logComputesNothing();
       WaterFlowFlag = 0;
       return;
@@ -419,7 +439,7 @@ bool runTaskLetters() {
   GridGenerated = false;
   LastComputingLetter = 0;
   for (int r = 1; r <= NoRunRepetitions; ++r)
-    for (int p = 0; p <= 9; ++p) {
+    for (int p = 0; p < TaskPositions; ++p) {
       if (!runTask(RunChoice[p], r)) return false;
       if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != '\0') LastComputingLetter = RunChoice[p];
       // A diverged or mass-losing flow solution has written its report and
@@ -446,7 +466,7 @@ void runDriver() {
             "larger than what is available of memory on your computer\n\n");
   }
   KoosurfFlag = 0;
-  for (int p = 0; p <= 9; ++p)
+  for (int p = 0; p < TaskPositions; ++p)
     if (RunChoice[p] == 'A') KoosurfFlag = 1;
 
   // A grid-file error has been logged; it must not end with the normal

@@ -153,8 +153,8 @@ void writeMonitorLines(int innerIter) {
   if (debug) logWrite("NoCells = %d, NoSurfaces = %d, NoPoints = %d, InnerIter = %d\n", NoCells, NoSurface, NoPoints,
                       innerIter);
   if (DebugLetter == 'P')
-    for (int i = 1; i <= 32; ++i)
-      logWrite("OpenMP %d = %.16g, %16lf\n", i, OmpTimes[i] - OmpTimes[0], OmpTimes[i] - OmpTimes[i - 1]);
+    for (int i = kTimeInnerIteration; i <= 32; ++i)
+      logWrite("OpenMP %d = %.16g, %16lf\n", i, OmpTimes[i] - OmpTimes[kTimeStart], OmpTimes[i] - OmpTimes[i - 1]);
   logMonitorValue();
 }
 

@@ -159,7 +159,7 @@ void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
     if (FluxesComputed == 1) assembleFluxes(parallel);
   }
   if (triangleSurfaceValuesOn()) setTriangleSurfaceValues(FirstCell, LastCell);
-  if (stampBeforeCoefficients) stamp(2);
+  if (stampBeforeCoefficients) stamp(kTimeMomentumCoefficients);
   assembleCoefficients(parallel, secondOrderStencil(1));
 }
 
@@ -170,11 +170,11 @@ void addWallAndPressureTerms(int lo, int hi) {
 }
 
 void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
-  if (stampBeforeBoundary) stamp(5);
+  if (stampBeforeBoundary) stamp(kTimeMomentumBoundary);
   if (BlockCouplingMode == kCouplingNeighbourPressures) exchangeBoundaryPressureSource();
   if (BlockCouplingMode == kCouplingInterfacePressures) exchangeBoundaryPressureSource2();
   boundary();
-  if (!stampBeforeBoundary) stamp(5);
+  if (!stampBeforeBoundary) stamp(kTimeMomentumBoundary);
   optionalSources(n);
   addGravityAndSurfaceSlope(n, FirstCell, LastCell);
   if (n == 3) addYieldBlockWeight();
@@ -188,7 +188,7 @@ void assembleMomentum(int n, bool parallel) {
   addMomentumSourceTerms(n, parallel);
   Vec1<double>& phi = velocity(n);
   Cf = viewOf(phi);
-  if (parallel) stamp(6);
+  if (parallel) stamp(kTimeMomentumSources);
   auto centreAndRelax = [n, &phi](int lo, int hi) {
     if (TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
     fixDeadEndCells(lo, hi);
@@ -229,7 +229,7 @@ void momentumStep(int f) {
   Equation = 1;
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
   prepareMomentumCoefficients(parallelCoefficients, true);
-  stamp(3);
+  stamp(kTimeCoefficientsDone);
   if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
   const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
@@ -237,18 +237,18 @@ void momentumStep(int f) {
     pointOldValues(velocityOld(n), velocityOld2(n));
     if (schemeDiffersFromPrevious(n)) {
       assembleCoefficients(parallelCoefficients, secondOrderStencil(n));
-      stamp(4);
+      stamp(kTimeSchemeCoefficients);
     }
     assembleMomentum(n, NoThreads > 0 && OmpSwitches[kOmpMomentumSources] == kOmpThreads);
-    stamp(7);
+    stamp(kTimeMomentumAssembled);
     FluxesComputed = 1;
     bugtrapRule(f);
     multigridAndBlockCorrection(f);
-    stamp(8);
+    stamp(kTimeMomentumCorrected);
     solveEquation();
     relaxVelocityAfterSolve();
     if (nestSourcesCoupled()) coupleNestedSources();
-    stamp(9);
+    stamp(kTimeMomentumSolved);
   }
 }
 

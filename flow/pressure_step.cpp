@@ -216,9 +216,9 @@ int pressureCorrectionStep(int f, double previousLargest) {
   Cf = viewOf(CfOwn);
   Cf_old = viewOf(Cf_oldOwn);
   assembleFluxes(parallelForm(OmpSwitches[3]));
-  stamp(10);
+  stamp(kTimePressureFluxes);
   if (pressureCorrectionAfterFluxes(f, previousLargest, true) == 1) return 1;
-  stamp(17);
+  stamp(kTimePressureStepDone);
   return 0;
 }
 
@@ -267,14 +267,14 @@ void assemblePressureCorrectionSources() {
 }
 
 void solvePressureCorrectionEquation(int f) {
-  stamp(11);
+  stamp(kTimePressureSources);
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
-  stamp(12);
+  stamp(kTimePressureZoneFluxes);
   assemblePressureCentre(parallelForm(OmpSwitches[7]));
   multigridAndBlockCorrection(f);
-  stamp(13);
+  stamp(kTimePressureAssembled);
   if (SkipPressureSolve == kPressureSolved) solveEquation();
-  stamp(14);
+  stamp(kTimePressureSolved);
 }
 
 void applyPressureCorrection(int f) {
@@ -291,12 +291,12 @@ void applyPressureCorrection(int f) {
   if (SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
   writeDebugResults("Before SIMPLE-corrections %d", f);
   waitAtPausePoint(3);
-  stamp(15);
+  stamp(kTimeCorrectionsBegin);
   if (parallelForm(OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
   else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   if (NoNestBoundSurf > 0) imposeNestedExchange();
   adjustEdgePressures();
-  stamp(16);
+  stamp(kTimeCorrectionsDone);
   waitAtPausePoint(4);
   writeDebugResults("After SIMPLE-corrections %d", f);
   if (verticalFluxFromContinuity()) computeVerticalFluxFromContinuity();

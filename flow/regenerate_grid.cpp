@@ -120,7 +120,7 @@ void regenerateGridAfter(RegridOrigin origin) {
   // that the generator's own lines do not cut it in two.
   const int cellsBefore = NoCells;
   checkSurfaceLevels(origin);
-  stamp(origin, 41);
+  stamp(origin, kTimeRegridBegin);
   const int generated = origin == RegridOrigin::SurfaceLowerLayer ? rebuildLowerLayerBlock() : Unstructure();
   if (generated < 0) {
     // The generator has said why; a partial grid must not go on into the
@@ -129,17 +129,17 @@ void regenerateGridAfter(RegridOrigin origin) {
     stopRun(generated == -1 ? -3 : -1, "Error: the grid could not be regenerated after %s (generator result %d)%s%s\n",
             changeName(origin), generated, why.empty() ? "" : ": ", why.c_str());
   }
-  stamp(origin, 42);
+  stamp(origin, kTimeRegridGenerated);
   if (origin == RegridOrigin::Surface)
     logWrite("Regenerating mesh from surface computation, cells: %d %d\n", cellsBefore, NoCells);
   if (origin == RegridOrigin::BedChange && NoFlowLevels > 0) buildGridLevels(NoFlowLevels);
-  stamp(origin, 43);
+  stamp(origin, kTimeRegridLevels);
   metric();
-  stamp(origin, 48);
+  stamp(origin, kTimeRegridMetric);
   // The cell and surface counts follow the new levels.
   setComputationRange();
   updateGridIndexes();
-  stamp(origin, 51);
+  stamp(origin, kTimeRegridIndexes);
   // After a surface update the fluxes of the new grid keep their
   // pressure-weighted term: the inverted centre coefficients stay with their
   // cells (the re-indexing carries them when columns change). Dropping it

@@ -114,23 +114,23 @@ void turbulenceStep(int f) {
   Equation = 5;
   pointOldValues(Ck_old, Ck_old);
   U[0] = V[0] = W[0] = 0;
-  stamp(18);
+  stamp(kTimeTurbulenceBegin);
   // The velocities stay the same through k and epsilon: the strain part of
   // the production is computed for k and kept for epsilon.
   prepareTurbulence(5, parallelForm(OmpSwitches[5]), StrainRate::ComputeAndKeep);
-  stamp(19);
+  stamp(kTimeKPrepared);
   addTurbulenceSources(5, -1);
-  stamp(20);
+  stamp(kTimeKSources);
   finishTurbulence(Ck, RelaxK, false);
-  stamp(21);
+  stamp(kTimeKFinished);
   multigridAndBlockCorrectionTurbulence(f);
-  stamp(22);
+  stamp(kTimeKCorrected);
   solveEquation();
-  stamp(23);
+  stamp(kTimeKSolved);
   if (NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
   bugtrapRule(f);
   floorValues(Ck, MinKinen);
-  stamp(24);
+  stamp(kTimeKFloored);
 
   // epsilon
   Equation = 6;
@@ -143,7 +143,7 @@ void turbulenceStep(int f) {
   else solveEquation();
   floorValues(Ceps, 1e-16);
   bugtrapRule(f);
-  stamp(25);
+  stamp(kTimeTurbulenceDone);
 }
 
 void componentStep(int f) {

@@ -163,7 +163,7 @@ int startFlowSolution(bool renumberAlways) {
   const int outerIterations = outerIterationCount();
   if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
   refreshMultigridCells();
-  if (FlagTSC == kSedimentSteady) OmpTimes[0] = omp_get_wtime();
+  if (FlagTSC == kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
   return outerIterations;
 }
 
@@ -177,7 +177,7 @@ void beginOuterIteration(int j) {
 
 void beginInnerIteration(int f) {
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
-  OmpTimes[1] = omp_get_wtime();
+  OmpTimes[kTimeInnerIteration] = omp_get_wtime();
   refreshAfterGridMove();
   if (yieldLowerLayer() && (f > 1 || Iter == 1)) flowHooks().computeYieldRatioByMethod();
   if (YieldMethod == kYieldSandSlide && f == 1) flowHooks().computeSandSlide();

@@ -246,12 +246,12 @@ void updateGridIndexes() {
   if (Bsurfchange.allocated())
     for (int b = 0; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
 
-  OmpTimes[49] = omp_get_wtime();
+  OmpTimes[kTimeIndexesCells] = omp_get_wtime();
   // Before the second iteration the old-value arrays may describe no grid
   // yet; the sediment loop's first step has kept the values of its grid.
   if (GridChangeFlag == 1 && (Iter > 1 || StepValuesKept)) carryValuesOver();
   StepValuesKept = false;
-  OmpTimes[50] = omp_get_wtime();
+  OmpTimes[kTimeIndexesCarried] = omp_get_wtime();
   // A group given a discharge that loses every face in a change of the grid
   // would leave the flow without its inflow or outflow.
   const std::vector<int> lost = interpolateDischargeGroups();

@@ -520,19 +520,19 @@ void metric() {
   triangularCells();
   multiNeighbourSurfaces();
   slopingSideFaces();
-  OmpTimes[44] = omp_get_wtime();
+  OmpTimes[kTimeMetricGeometry] = omp_get_wtime();
   joinedSurfaces();
   flowFlagsAndSigns();
   processInterfaceFaces();
   closeSmallSurfaces();
   nestedBoundaryFaces();
   markGroupFaces();
-  OmpTimes[45] = omp_get_wtime();
+  OmpTimes[kTimeMetricFaces] = omp_get_wtime();
   findNestedDonors();
-  OmpTimes[46] = omp_get_wtime();
+  OmpTimes[kTimeMetricDonors] = omp_get_wtime();
   for (int c = 1; c <= NoCells; ++c) CnestParent[c] = 0;
   if (parentSearchWanted()) findParentCells();
-  OmpTimes[47] = omp_get_wtime();
+  OmpTimes[kTimeMetricParents] = omp_get_wtime();
   writeLevelDistribution();
   buildInterfaceLists();
 }

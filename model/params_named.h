@@ -5,6 +5,8 @@
 // reader's tables stay in the shape of the data sets.
 #pragma once
 
+#include <iterator>
+
 #include "model/params_f160_337.h"
 #include "model/params_f1_159.h"
 
@@ -361,6 +363,37 @@ inline FlowSolver flowSolverOf(int modular, int fast, int hydrostatic, int flowL
     case 4: return FlowSolver::BlockThenSegregated;
     default: return FlowSolver::None;
   }
+}
+
+// The flow solutions the system has; GroupAreas renews the discharge groups'
+// areas and computes no flow.
+enum class FlowSolution : int { None, Modular, Coupled, Segregated, MultiLevel, Hydrostatic, DepthAveragedBlock, GroupAreas };
+
+// What each choice of flow solver runs: letter W one solution (None: no
+// flow, said in the log), a step of the sediment loop one or two in turn
+// (F 68 = 4: the layer block's solution starts the three-dimensional one).
+struct FlowSolverRow {
+  FlowSolver choice;
+  FlowSolution letterW;
+  FlowSolution sedimentStep[2];
+};
+inline constexpr FlowSolverRow FlowSolverTable[] = {
+    {FlowSolver::Modular, FlowSolution::Modular, {FlowSolution::Modular, FlowSolution::None}},
+    {FlowSolver::Coupled, FlowSolution::Coupled, {FlowSolution::Coupled, FlowSolution::None}},
+    {FlowSolver::Segregated, FlowSolution::Segregated, {FlowSolution::Segregated, FlowSolution::None}},
+    {FlowSolver::MultiLevel, FlowSolution::MultiLevel, {FlowSolution::MultiLevel, FlowSolution::None}},
+    {FlowSolver::Hydrostatic, FlowSolution::Hydrostatic, {FlowSolution::Hydrostatic, FlowSolution::None}},
+    {FlowSolver::GroupAreasOnly, FlowSolution::None, {FlowSolution::GroupAreas, FlowSolution::None}},
+    {FlowSolver::DepthAveragedBlock, FlowSolution::DepthAveragedBlock,
+     {FlowSolution::DepthAveragedBlock, FlowSolution::None}},
+    {FlowSolver::BlockThenSegregated, FlowSolution::None,
+     {FlowSolution::DepthAveragedBlock, FlowSolution::Segregated}},
+    {FlowSolver::None, FlowSolution::None, {FlowSolution::None, FlowSolution::None}},
+};
+inline const FlowSolverRow& flowSolverRow(FlowSolver choice) {
+  for (const FlowSolverRow& row : FlowSolverTable)
+    if (row.choice == choice) return row;
+  return FlowSolverTable[std::size(FlowSolverTable) - 1];
 }
 
 // F 170 = 1 with the fast solver chosen: without threads the equation solver

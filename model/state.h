@@ -174,8 +174,57 @@ inline double SuspMass1[MaxSizes + 1] = {0}, SuspMass2[MaxSizes + 1] = {0};
 inline constexpr double kUnsetReferenceLevel = -1e20;
 inline double ZRef = kUnsetReferenceLevel;
 inline bool referenceLevelUnset() { return ZRef < -1e10; }
-// Wall-clock stamps of the timing table.
+// Wall-clock stamps of the timing table (F 1 P prints them by number), and
+// the moment each slot marks.
 inline double OmpTimes[80] = {0};
+enum TimingSlot : int {
+  kTimeStart = 0,  // start of a flow computation or of the sediment loop
+  kTimeInnerIteration = 1,  // start of an inner iteration
+  kTimeMomentumCoefficients = 2,  // fluxes ready, momentum coefficients begin
+  kTimeCoefficientsDone = 3,  // momentum coefficients formed
+  kTimeSchemeCoefficients = 4,  // coefficients of a velocity whose scheme differs
+  kTimeMomentumBoundary = 5,  // boundary conditions of a velocity
+  kTimeMomentumSources = 6,  // sources of a velocity added
+  kTimeMomentumAssembled = 7,  // equation of a velocity assembled
+  kTimeMomentumCorrected = 8,  // multigrid and block corrections of a velocity
+  kTimeMomentumSolved = 9,  // velocity solved
+  kTimePressureFluxes = 10,  // fluxes of the pressure correction assembled
+  kTimePressureSources = 11,  // continuity sources formed
+  kTimePressureZoneFluxes = 12,  // zone interface fluxes added
+  kTimePressureAssembled = 13,  // pressure-correction equation assembled and corrected
+  kTimePressureSolved = 14,  // pressure correction solved
+  kTimeCorrectionsBegin = 15,  // corrections of velocities and pressure begin
+  kTimeCorrectionsDone = 16,  // corrections of velocities and pressure made
+  kTimePressureStepDone = 17,  // pressure-correction step done
+  kTimeTurbulenceBegin = 18,  // k begins
+  kTimeKPrepared = 19,  // k coefficients formed
+  kTimeKSources = 20,  // k sources added
+  kTimeKFinished = 21,  // k equation finished and relaxed
+  kTimeKCorrected = 22,  // multigrid and block corrections of k
+  kTimeKSolved = 23,  // k solved
+  kTimeKFloored = 24,  // k floored, epsilon begins
+  kTimeTurbulenceDone = 25,  // epsilon solved: the turbulence step done
+  kTimeSedimentFlowDone = 33,  // the sediment step's flow (a copy of the turbulence stamp)
+  kTimeSedimentBegin = 34,  // the sediment equations begin
+  kTimeSedimentSolved = 35,  // the sediment equations solved
+  kTimeBedLayersUpdated = 36,  // the bed layers of the step updated
+  kTimeBedChangeBegin = 37,  // the bed change begins
+  kTimeBedChangeColumns = 38,  // the columns of the bed change moved (the start of the ordered one)
+  kTimeBedChangeFinished = 39,  // the bed change finished
+  kTimeBedChangeChecked = 40,  // before the grid of the bed change
+  kTimeRegridBegin = 41,  // regeneration after a bed change begins
+  kTimeRegridGenerated = 42,  // the grid generated
+  kTimeRegridLevels = 43,  // the flow levels built
+  kTimeMetricGeometry = 44,  // the surfaces' geometry computed
+  kTimeMetricFaces = 45,  // the faces marked
+  kTimeMetricDonors = 46,  // the nested donors found
+  kTimeMetricParents = 47,  // the parent cells found
+  kTimeRegridMetric = 48,  // the metric done
+  kTimeIndexesCells = 49,  // the grid indexes renumbered
+  kTimeIndexesCarried = 50,  // values carried onto the new grid
+  kTimeRegridIndexes = 51,  // the grid indexes updated
+  kTimeSedimentStepEnd = 52,  // end of the sediment step
+};
 
 // Sets every variable above that the defaults block starts to its start value.
 void setRunStateDefaults();

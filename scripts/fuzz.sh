@@ -15,8 +15,9 @@ shift 2 2>/dev/null || shift $#
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(control unstruc timei result bedres side_files inflow interpol)
 
+# A clang warning stops the build, as a gcc warning stops the optimised one.
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DQUELM_WERROR=ON >/dev/null
 cmake --build "$dir" -j "${FUZZ_BUILD_JOBS:-4}"
 [ "$mode" = build ] && exit 0
 

@@ -95,28 +95,30 @@ void recomputeGroupAreas() {
   }
 }
 
-// The flow of one block group by the solver the control file selects.
-void solveFlowOfGroup() {
-  switch (FlowSolverChoice) {
-    case FlowSolver::Modular: watersolveModular(); break;
-    case FlowSolver::Coupled: watersolve_fast(); break;
-    case FlowSolver::Segregated: watersolve(); break;
-    case FlowSolver::MultiLevel: solveFlowMultiLevel(); break;
-    case FlowSolver::Hydrostatic: solveFlowHydrostatic(); break;
-    case FlowSolver::GroupAreasOnly: recomputeGroupAreas(); break;
-    case FlowSolver::DepthAveragedBlock: solveFlow2DBlock(); break;
-    case FlowSolver::BlockThenSegregated: {
-      // The layer's solution is the three-dimensional solver's start: the two
-      // together make one time step.
-      const double start = Time;
-      solveFlow2DBlock();
-      if (ErrorFlag == 1) return;
-      Time = start;
-      watersolve();
-      break;
-    }
-    case FlowSolver::None: break;
+void runFlowSolution(FlowSolution solution) {
+  switch (solution) {
+    case FlowSolution::Modular: watersolveModular(); break;
+    case FlowSolution::Coupled: watersolve_fast(); break;
+    case FlowSolution::Segregated: watersolve(); break;
+    case FlowSolution::MultiLevel: solveFlowMultiLevel(); break;
+    case FlowSolution::Hydrostatic: solveFlowHydrostatic(); break;
+    case FlowSolution::GroupAreas: recomputeGroupAreas(); break;
+    case FlowSolution::DepthAveragedBlock: solveFlow2DBlock(); break;
+    case FlowSolution::None: break;
   }
+}
+
+// The flow of one block group by the solutions of the chosen solver's row.
+// A second solution starts from the first one's field: the two together make
+// one time step.
+void solveFlowOfGroup() {
+  const FlowSolverRow& row = flowSolverRow(FlowSolverChoice);
+  const double start = Time;
+  runFlowSolution(row.sedimentStep[0]);
+  if (row.sedimentStep[1] == FlowSolution::None) return;
+  if (ErrorFlag == 1) return;
+  Time = start;
+  runFlowSolution(row.sedimentStep[1]);
 }
 
 // The flow of the step, once per block group. Each solver call advances
@@ -305,10 +307,10 @@ void sumSizes() {
 }
 
 void writeTimingReport() {
-  OmpTimes[52] = omp_get_wtime();
-  OmpTimes[33] = OmpTimes[25];
-  for (int x = 34; x <= 52; ++x)
-    logWrite("BCH: OpenMP %d = %.16g, %16lf\n", x, OmpTimes[x] - OmpTimes[0], OmpTimes[x] - OmpTimes[x - 1]);
+  OmpTimes[kTimeSedimentStepEnd] = omp_get_wtime();
+  OmpTimes[kTimeSedimentFlowDone] = OmpTimes[kTimeTurbulenceDone];
+  for (int x = kTimeSedimentBegin; x <= kTimeSedimentStepEnd; ++x)
+    logWrite("BCH: OpenMP %d = %.16g, %16lf\n", x, OmpTimes[x] - OmpTimes[kTimeStart], OmpTimes[x] - OmpTimes[x - 1]);
 }
 
 // One time step; false when the flow solution failed.
@@ -326,7 +328,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   if (BedFormViscosity >= kBedFormViscosityMomentum && Bfroude.allocated())
     computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
   selectSedimentRange();
-  if (DebugLetter == 'P') OmpTimes[34] = omp_get_wtime();
+  if (DebugLetter == 'P') OmpTimes[kTimeSedimentBegin] = omp_get_wtime();
   addLayerThicknessToDefect();
   keepOldConcentrations();
   buildSedimentCoefficients();
@@ -335,10 +337,10 @@ bool sedimentStep(const SedimentRunSettings& run) {
   computeEquilibriumBedConc();
   clipHighConcentrations();
   iterateSedimentWithBed();
-  if (DebugLetter == 'P') OmpTimes[35] = omp_get_wtime();
+  if (DebugLetter == 'P') OmpTimes[kTimeSedimentSolved] = omp_get_wtime();
   Cf = run.cfEntry;
   updateBedLayersOfStep(run.activeThickness);
-  if (DebugLetter == 'D' || DebugLetter == 'P') OmpTimes[36] = omp_get_wtime();
+  if (DebugLetter == 'D' || DebugLetter == 'P') OmpTimes[kTimeBedLayersUpdated] = omp_get_wtime();
   keepStepValues();
   recordSuspendedMass();
   setGroupDischarges(false);

@@ -280,7 +280,7 @@ SedimentRunSettings startSedimentRun() {
   Time = 0;
   run.cfEntry = Cf;
   selectWholeGrid();
-  if (FlagTSC != kSedimentSteady) OmpTimes[0] = omp_get_wtime();
+  if (FlagTSC != kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
   if (DebugLetter == 'H') startBootime();
   run.activeThickness = activeLayerThickness();
   run.blockGroups = numberOfBlockGroups();

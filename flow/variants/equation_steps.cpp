@@ -48,7 +48,7 @@ void recomputeCoefficients(int n, bool parallel) {
 void assembleMomentumEquation(int n, bool parallel) {
   overCells(parallel, addWallAndPressureTerms);
   addMomentumSources();
-  if (parallel) stamp(6);
+  if (parallel) stamp(kTimeMomentumSources);
   Vec1<double>& phi = velocity(n);
   Cf = viewOf(phi);
   overCellsMeasured(parallel, [n, &phi](int lo, int hi) {
@@ -78,21 +78,21 @@ void solveMomentum(int inner) {
   Equation = 1;
   const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
   prepareMomentumCoefficients(parallelCoefficients, false);
-  stamp(3);
+  stamp(kTimeCoefficientsDone);
   if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
   const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;
     pointOldValues(velocityOld(n), velocityOld2(n));
     if (schemeDiffersFromPrevious(n)) recomputeCoefficients(n, parallelCoefficients);
-    stamp(4);
+    stamp(kTimeSchemeCoefficients);
     assembleMomentumEquation(n, NoThreads > 0 && OmpSwitches[kOmpMomentumSources] == kOmpThreads);
     if (nestSecondTransfer()) coupleNestedSourcesF261();
-    stamp(7);
+    stamp(kTimeMomentumAssembled);
     FluxesComputed = 1;
     bugtrapRule(inner);
     multigridAndBlockCorrection(inner);
-    stamp(8);
+    stamp(kTimeMomentumCorrected);
     solveEquation();
     relaxVelocityAfterSolve();
     if (nestSourcesCoupled()) coupleNestedSources();
@@ -104,7 +104,7 @@ namespace {
 int pressureCorrection(int inner, double previousLargest, bool solverRules) {
   Equation = 4;
   assembleFluxes(parallelForm(OmpSwitches[3]));
-  stamp(10);
+  stamp(kTimePressureFluxes);
   return pressureCorrectionAfterFluxes(inner, previousLargest, solverRules);
 }
 

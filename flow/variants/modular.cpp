@@ -47,17 +47,17 @@ bool solvesTurbulence() { return turbulenceEquationsSolved(TurbulenceModel); }
 // update ran: the time step ends there (a sediment step's solver returns).
 int solveEquations(int f, double previousLargest, const EntryPointers& entry) {
   if (DebugLetter == 'A') checkGridConnectivity();
-  stamp(2);
+  stamp(kTimeMomentumCoefficients);
   solveMomentum(f);
-  stamp(9);
+  stamp(kTimeMomentumSolved);
   entry.restore();
   if (solvePressureCorrectionModular(f, previousLargest) == 1) return 1;
-  stamp(17);
+  stamp(kTimePressureStepDone);
   if (solvesTurbulence()) {
     solveTurbulence(5);
     solveTurbulence(6);
   }
-  stamp(25);
+  stamp(kTimeTurbulenceDone);
   return 0;
 }
 

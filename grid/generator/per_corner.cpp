@@ -76,9 +76,8 @@ void moveToward(int i, int j, int c, int o, const double h[5]) {
 // Puts corner c (and the corner above it) onto the nearer of corners
 // `first` and `second` as they stand; the second on a tie.
 void snapTo(int c, int first, int second) {
-  const NewCellRecord& n = NewCell;
-  auto squared = [&n, c](int o) {
-    const double dx = n.cornerX[o] - n.cornerX[c], dy = n.cornerY[o] - n.cornerY[c];
+  auto squared = [c](int o) {
+    const double dx = NewCell.cornerX[o] - NewCell.cornerX[c], dy = NewCell.cornerY[o] - NewCell.cornerY[c];
     return dx * dx + dy * dy;
   };
   const int to = squared(first) < squared(second) ? first : second;

@@ -181,7 +181,9 @@ TEST_F(GridEditing, GridchangeRedistributesLevels) {
   } refusals[] = {{"Z 2 4 2 3 0 60 50\n", -1, "Input error for Z in control"},
                   {"Z 2 4 2 7 0 50 100\n", -1, "Input error for Z in control"},
                   {"Z 2 4 2 3 0 50 99\n", -1, "Input error for Z in control"},
-                  {"P 3 3 40 2 1\n", -1, "Input error for P 3 in control"}};
+                  {"P 3 3 40 2 1\n", -1, "Input error for P 3 in control"},
+                  // The control reader's number rule: "5O" is no number.
+                  {"T title\nZ 2 4 2 3 0 5O 100\n", -1, "Error for Z in control: value 6, \"5O\""}};
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.text);
     dir_.write("control", r.text);

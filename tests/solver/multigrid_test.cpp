@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/model.h"
 #include "model/params.h"
@@ -417,7 +418,7 @@ TEST_F(MultigridTest, GroupLevelsCarryASmoothPressureCorrectionAtItsSize) {
     setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 0.5, 1.0, 1.0, false);
     for (int i = 0; i < columns; ++i) {
       const double s = std::cos(pi * (i + 0.5) / columns);
-      for (int c = GridZ[2 + i][2][0]; c > 0; c = Ccellt[c]) {
+      for (int c = columnFirstCell(2 + i, 2); c > 0; c = Ccellt[c]) {
         Cap[c] = Cae[c] + Caw[c] + Cat[c] + Cab[c];
         Csource[c] = 0.5 * s;
         Cf[c] = 0;
@@ -425,7 +426,7 @@ TEST_F(MultigridTest, GroupLevelsCarryASmoothPressureCorrectionAtItsSize) {
     }
     solveMultigrid();
     const double exact = 2 * std::cos(pi / (2 * columns)) / lambda;
-    const double got = Cf[GridZ[2][2][0]] - Cf[GridZ[1 + columns][2][0]];
+    const double got = Cf[columnFirstCell(2, 2)] - Cf[columnFirstCell(1 + columns, 2)];
     EXPECT_GT(got / exact, 0.7) << columns << " columns: " << got << " against " << exact;
     EXPECT_LT(got / exact, 1.3) << columns << " columns: " << got << " against " << exact;
   }

@@ -134,8 +134,35 @@ void switchOnTerms() {
   for (int c : {1, 16, 34}) Barea[Cbed[c]] = 1.5 * Fareaz[Csurfb[c]];
   TransientAfterRelaxFlag = 1;
   TimeStep = 5;
-  IsolatedCellDamping = 0.5;
+  IsolatedCellDamping = 1;
   BlockCouplingMode = 5;
+}
+
+// F 104 damps the pressure correction of a cell alone in its column with at
+// most one lateral neighbour: the two end columns of a row of single cells.
+// The term acts, and its thread parts give the serial step.
+TEST_F(EquationSteps, IsolatedCellDampingInThreadParts) {
+  buildGrid(BoxBlock{.nI = 5, .nJ = 1, .nK = 1}, 0.02, 0.01);
+  FirstSurface = 1;
+  LastSurface = NoSurface;
+  for (int n = 1; n <= 6; ++n) ResidualNorm[n] = 1;
+  RelaxVel = 0.8, InvRelaxVel = 1 / RelaxVel, RelaxPres = 0.5;
+  Relax[1] = 0.8, Relax[4] = 0.5, Relax[5] = Relax[6] = 0.7;
+  RelaxK = RelaxEps = 0.7;
+  Roughness = 0.05;
+  for (int c = 1; c <= NoCells; ++c) Croughness[c] = Roughness;
+  OmpSwitches[8] = 1;
+  Cf = viewOf(CfOwn);
+  Cf_old = viewOf(Cf_oldOwn);
+  ASSERT_EQ(NoCells, 5);
+  const Fields undamped = innerIteration(0);
+  IsolatedCellDamping = 2;
+  const Fields damped = innerIteration(0);
+  EXPECT_NE(damped.p, undamped.p) << "the damping term does not act";
+  for (int threads : {1, 2, 4}) {
+    SCOPED_TRACE(threads);
+    expectSameFields(damped, innerIteration(threads), 1e-12);
+  }
 }
 
 TEST_F(EquationSteps, ThreadPartsGiveTheSerialStepsAndResiduals) {
