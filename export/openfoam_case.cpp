@@ -17,6 +17,7 @@
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
+#include "export/block_check.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -108,18 +109,25 @@ struct Block8 {
 // cut along that diagonal: each piece keeps two side faces of the cell, and
 // the cells above and below are cut the same way so that their faces
 // match. A piece without height at all three corners holds no volume and
-// is left out.
+// is left out. Every block is then checked as blockMesh checks it, on the
+// coordinates as written: a side face whose two corner lines both lack
+// height has no area but rounding noise, which blockMesh may take as
+// pointing inwards, so such a block is written with its corners numbered
+// from another corner of the cell (the same cell, its faces starting
+// elsewhere) where that passes.
 class Blocks8 {
  public:
   // Builds the blocks; a grid that cannot be written ends the process
   // naming the cell and why.
   Blocks8() {
     samePlace_.assign(static_cast<std::size_t>(NoPoints) + 1, 0);
+    written_.assign(static_cast<std::size_t>(NoPoints) + 1, FoamPoint{0, 0, 0});
     std::unordered_map<std::string, int> first;
     for (int p = 1; p <= NoPoints; ++p) {
       char text[96];
       std::snprintf(text, sizeof text, "%lf %lf %lf", Px[p], Py[p], Pz[p]);
       samePlace_[p] = first.emplace(text, p).first->second;
+      std::sscanf(text, "%lf %lf %lf", &written_[p][0], &written_[p][1], &written_[p][2]);
     }
     cut_.assign(static_cast<std::size_t>(NoCells) + 1, 0);
     findCutColumns();
@@ -127,6 +135,7 @@ class Blocks8 {
       addBlocks(c);
       for (int k = 1; k <= 4; ++k) collapsed_ = collapsed_ || flat(c, k);
     }
+    for (Block8& b : blocks_) numberForBlockMesh(b);
     // With collapsed cells, from the last cell to the first: blockMesh
     // merges the corners of a collapsed block through the faces it shares
     // with others, in the order it meets them, and where the cells of a
@@ -166,6 +175,9 @@ class Blocks8 {
   int pinchedDiagonal(int c) const;
   void findCutColumns();
   void addBlocks(int c);
+  // Renumbers the corners of block b so that blockMesh accepts it; a block
+  // that no numbering makes acceptable ends the process naming its cell.
+  void numberForBlockMesh(Block8& b) const;
   // The corners of piece `piece` (0 or 1) of a cell cut along diagonal d,
   // as corner numbers 1..4 of the cell in counter-clockwise order.
   static std::array<int, 3> pieceCorners(int d, int piece) {
@@ -185,6 +197,7 @@ class Blocks8 {
   }
 
   std::vector<int> samePlace_;        // merged(p) for each point
+  std::vector<FoamPoint> written_;    // each point as blockMesh reads it
   std::vector<int> cut_;              // diagonal each cell is cut along, 0 none
   std::vector<Block8> blocks_;
   int cutColumns_ = 0, firstCutCell_ = 0;
@@ -249,6 +262,30 @@ void Blocks8::addBlocks(int c) {
   }
   for (int p = 0; p < 2; ++p)
     if (pieceHasVolume(c, d, p)) blocks_.push_back(piece(c, d, p));
+}
+
+void Blocks8::numberForBlockMesh(Block8& b) const {
+  const auto cornersOf = [&](const Block8& block) {
+    BlockCorners corners;
+    for (int k = 0; k < 8; ++k) corners[k] = written_[block.corner[k]];
+    return corners;
+  };
+  const int inward = inwardFace(cornersOf(b));
+  if (inward < 0) return;
+  for (const CornerOrder& order : hexRotations()) {
+    Block8 turned{b.cell, {}};
+    for (int k = 0; k < 8; ++k) turned.corner[k] = b.corner[order[k]];
+    if (inwardFace(cornersOf(turned)) < 0) {
+      b = turned;
+      return;
+    }
+  }
+  const int* face = HexFaces[inward];
+  stopRun(-1,
+          "Error: the OpenFOAM case is not written: a block of cell %d has a face (points %d %d %d %d of "
+          "blockMeshDict) that points into the cell however its corners are numbered, and blockMesh would refuse "
+          "it\n",
+          b.cell, b.corner[face[0]] - 1, b.corner[face[1]] - 1, b.corner[face[2]] - 1, b.corner[face[3]] - 1);
 }
 
 std::vector<Face> Blocks8::sideFaces(int c, const CellSide& side) const {

@@ -297,6 +297,20 @@ TEST_F(OpenFoamCase, FileThatCannotBeOpened) {
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Error, cannot open file 'k' (Is a directory)\n"), std::string::npos);
 }
 
+// A cell that blockMesh would refuse however its corners are numbered (its
+// west bed corners lifted above its top, so that its west face points into
+// it) ends the process with -1 naming the cell, before any file is written.
+TEST_F(OpenFoamCase, BlockThatBlockMeshRefuses) {
+  buildChannel(2, 1, 1);
+  const int c = cell(1, 1, 1);
+  Pz[Cpoint1[c]] = Pz[Cpoint4[c]] = 2;
+  EXPECT_EXIT(writeOpenFoamCase(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  for (const char* name : CaseFiles) EXPECT_FALSE(dir_.exists(name)) << name;
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Error: the OpenFOAM case is not written: a block of cell " +
+                                          std::to_string(c) + " has a face"),
+            std::string::npos);
+}
+
 // Letter Y writes the case after a generation when F 298 was given, and
 // only then.
 struct GenerationCase {
