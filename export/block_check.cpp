@@ -57,6 +57,8 @@ FoamPoint faceCentre(const FacePoints& p) {
 
 }  // namespace
 
+FoamPoint faceAreaVector(const std::array<FoamPoint, 4>& points) { return areaNormal(points); }
+
 int inwardFace(const BlockCorners& corners) {
   FoamPoint blockCentre{0, 0, 0};
   for (const FoamPoint& q : corners) blockCentre = blockCentre + q;

@@ -30,6 +30,11 @@ inline constexpr int HexFaces[6][4] = {{0, 4, 7, 3}, {1, 2, 6, 5}, {0, 1, 5, 4},
 // accepted.
 int inwardFace(const BlockCorners& corners);
 
+// The area vector of a face of four points as blockMesh computes it: the sum
+// of the triangles from each edge to the mean of the points; it points to
+// the side from which the points run anticlockwise.
+FoamPoint faceAreaVector(const std::array<FoamPoint, 4>& points);
+
 // The 24 numberings of the corners of a hexahedron that turn it without
 // mirroring it, the unchanged one first: each describes the same cell with
 // the same faces, each face starting at another corner.

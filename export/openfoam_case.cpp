@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -150,6 +151,9 @@ class Blocks8 {
   bool collapsed() const { return collapsed_; }
 
   const std::vector<Block8>& blocks() const { return blocks_; }
+
+  // Point p as blockMesh reads it.
+  const FoamPoint& written(int p) const { return written_[p]; }
 
   // The first point at the place of point p, as written.
   int merged(int p) const { return p >= 1 && p <= NoPoints ? samePlace_[p] : p; }
@@ -672,13 +676,49 @@ EndAreas endAreas() {
   return a;
 }
 
-void writeAreaComment(std::FILE* f) {
+// The mean outward normal of a patch and its area along it: the sum of the
+// area vectors of its faces (as written, pointing out of the mesh), its
+// direction and its length. A uniform velocity of Q / area along the normal
+// carries exactly Q out through the faces, flat or not.
+struct PatchDirection {
+  double area = 0;
+  FoamPoint normal{0, 0, 0};
+};
+
+PatchDirection patchDirection(const Patch& patch, const Blocks8& blocks) {
+  PatchDirection d;
+  FoamPoint sum{0, 0, 0};
+  for (const Face& face : patch.faces) {
+    std::array<FoamPoint, 4> points;
+    for (int n = 0; n < 4; ++n) points[n] = blocks.written(face[n]);
+    const FoamPoint a = faceAreaVector(points);
+    for (int n = 0; n < 3; ++n) sum[n] += a[n];
+  }
+  d.area = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+  if (d.area > 0)
+    for (int n = 0; n < 3; ++n) d.normal[n] = sum[n] / d.area;
+  return d;
+}
+
+// The areas of the inlet and outlet sides, then for every inlet and outlet
+// patch its mean outward normal and its area along it, with nine decimals:
+// interFoam with a fixed velocity at every end asks the inflow and outflow
+// to agree to 1e-8.
+void writeAreaComment(std::FILE* f, const std::vector<Patch>& patches, const Blocks8& blocks) {
   const EndAreas a = endAreas();
   std::fprintf(f, "/* Inlet area_x: %lf m2, area_y: %lf m2 */\n", a.inletX, a.inletY);
   std::fprintf(f, "/* Outlet area1_x: %lf m2, outlet area1_y: %lf m2 (lower) */\n", a.outlet1X, a.outlet1Y);
   std::fprintf(f, "/* Outlet area2_x: %lf m2, outlet area2_y: %lf m2 (upper) */\n", a.outlet2X, a.outlet2Y);
   std::fprintf(f, "/* Use the area information when giving the velocities in the inlet and outlet */\n");
   std::fprintf(f, "/* sections below, by computing the velocity as discharge divided by area.     */\n\n");
+  for (const Patch& patch : patches) {
+    const std::string_view name = patch.name;
+    if (name != "inlet" && name != "outlet1" && name != "outlet2") continue;
+    const PatchDirection d = patchDirection(patch, blocks);
+    std::fprintf(f, "/* Patch %s: area %.9f m2 along its mean outward normal (%.9f %.9f %.9f) */\n", patch.name,
+                 d.area, d.normal[0], d.normal[1], d.normal[2]);
+  }
+  std::fprintf(f, "\n");
 }
 
 // The level below which the cells start as water: the highest centre of the
@@ -704,11 +744,12 @@ void writeEntry(std::FILE* f, const Entry& e) {
   std::fprintf(f, "    %s\n    {\n        type            %s;\n%s    }\n", e.patch, e.type, e.lines);
 }
 
-void writeField(const Field& field, const std::vector<Block8>& blocks) {
+void writeField(const Field& field, const Mesh& mesh, const std::vector<Patch>& patches) {
+  const std::vector<Block8>& blocks = mesh.blocks.blocks();
   std::FILE* f = openCaseFile(field.name, field.name);
   const bool velocity = &field == &Velocity;
   std::fprintf(f, "/* OpenFOAM %s file from QUELM 2 %s */\n\n", field.name, title());
-  if (velocity) writeAreaComment(f);
+  if (velocity) writeAreaComment(f, patches, mesh.blocks);
   std::fprintf(f, "FoamFile \n{\n");
   std::fprintf(f, "    version      2.0;\n");
   std::fprintf(f, "    format       ascii;\n");
@@ -756,9 +797,10 @@ void writeOpenFoamCase() {
              "height at two opposite corners): their cells are written as two blocks each, %zu blocks for %d "
              "cells\n",
              mesh.blocks.cutColumns(), mesh.blocks.firstCutCell(), blocks.size(), NoCells);
-  writeBlockMeshDict(blocks, buildPatches(mesh));
+  const std::vector<Patch> patches = buildPatches(mesh);
+  writeBlockMeshDict(blocks, patches);
   for (const Field* field : {&Alpha1, &Velocity, &TurbulentEnergy, &Dissipation, &EddyViscosity, &Pressure})
-    writeField(*field, blocks);
+    writeField(*field, mesh, patches);
   writeLevels(blocks);
   // The start fields are a template, not the run's flow: the log says so,
   // with the files written.

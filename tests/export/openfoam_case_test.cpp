@@ -182,6 +182,12 @@ TEST_F(OpenFoamCase, DefaultsTakeTheEndsOfBlock1) {
   ASSERT_EQ(std::sscanf(u.c_str() + u.find("/* Inlet"), "/* Inlet area_x: %lf m2, area_y: %lf", &ax, &ay), 2);
   EXPECT_NEAR(std::fabs(ax), 4.0, 1e-9);
   EXPECT_NEAR(ay, 0.0, 1e-9);
+  // Each end's mean outward normal and its area along it.
+  EXPECT_NE(u.find("/* Patch inlet: area 4.000000000 m2 along its mean outward normal (-1.000000000 0.000000000 "
+                   "0.000000000) */\n/* Patch outlet1: area 4.000000000 m2 along its mean outward normal "
+                   "(1.000000000 0.000000000 0.000000000) */\n\nFoamFile"),
+            std::string::npos)
+      << u;
 }
 
 // Wall faces at the ends (no discharge group there) are no inlet or outlet:
