@@ -52,6 +52,7 @@ std::string firstLine(const char* text) {
 // else its first line. ("The run ends after the error report ..." names
 // none: the reason follows it.)
 std::string StopReason;
+bool StopIsEveryProcesses = false;
 
 std::string reasonLine(const std::string& text) {
   std::string first, namesError;
@@ -105,14 +106,17 @@ void endProcess(int status) {
   // same fault (both ends of an interface do) is given a moment to write its
   // own reason before the abort ends it.
   if (status < 0 && inRunningChain()) {
-    tellChainPartners(status, statusMeaning(status),
-                      StopReason.empty() ? reasonLine(lastLogMessage()) : StopReason);
+    if (!StopIsEveryProcesses)
+      tellChainPartners(status, statusMeaning(status),
+                        StopReason.empty() ? reasonLine(lastLogMessage()) : StopReason);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     MPI_Abort(MPI_COMM_WORLD, status);
   }
   std::exit(status);
 #endif
 }
+
+void stopMadeByEveryProcess() { StopIsEveryProcesses = true; }
 
 void stopRun(int code, const char* fmt, ...) {
   if (fmt) {
