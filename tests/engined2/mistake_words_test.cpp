@@ -190,6 +190,10 @@ const MistakeCase MistakeCases[] = {
      // Each process refuses for itself: no log says the other ended it.
      {{Where::Log, "ended the chain"}},
      2},
+    // A refusal whose text names no error reaches the standard error whole.
+    {"f33_one_value", channel("UW", "F 33 1\n"), -1,
+     {{Where::Errors, "Two numbers are required on F 33 data set\nLine "},
+      {Where::Log, "Two numbers are required on F 33 data set\nLine "}}},
     // A time series in l/s where m3/s is meant: warned of before the run
     // diverges, and named in the divergence's advice.
     {"time_series_in_litres",
