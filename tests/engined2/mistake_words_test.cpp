@@ -190,6 +190,19 @@ const MistakeCase MistakeCases[] = {
      // Each process refuses for itself: no log says the other ended it.
      {{Where::Log, "ended the chain"}},
      2},
+    // make-channel.py's surveyed bed: its shallower lines get fewer layers
+    // than the deepest, and the warning says so.
+    {"survey_lines_with_fewer_layers",
+     [](const CaseDir& dir) {
+       const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR +
+                                "/scripts/make-channel.py --survey=0.6 " + dir.path().string() +
+                                " 100 18 1.5 20 9 5 10 'F 2 U' >/dev/null";
+       ASSERT_EQ(std::system(make.c_str()), 0);
+     },
+     1,
+     {{Where::Log, "Warning: the grid built from the unstruc file holds 880 cells, the file 900: 42 of the 210 wet "
+                   "grid lines deeper than the one-cell depth have fewer cells than the deepest (5), the first i=1, "
+                   "j=9 with 4: the generator gives a grid line its cells by its depth against the greatest depth"}}},
     // A refusal whose text names no error reaches the standard error whole.
     {"f33_one_value", channel("UW", "F 33 1\n"), -1,
      {{Where::Errors, "Two numbers are required on F 33 data set\nLine "},
