@@ -52,6 +52,7 @@ std::string firstLine(const char* text) {
 // The reason of the stop under way (stopReason of its text or report), for
 // the notice to the chain's other processes.
 std::string StopReason;
+bool StopIsEveryProcesses = false;
 
 // Longest reason passed on: a report of a table's size stays readable.
 constexpr std::size_t kReasonLength = 1500;
@@ -126,13 +127,18 @@ void endProcess(int status) {
   // after a notice: common/log.cpp).
   if (status < 0 && inRunningChain()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    tellChainPartners(status, statusMeaning(status),
-                      StopReason.empty() ? stopReason(lastLogMessage()) : StopReason);
+    // A stop that every process makes on its own gives each log its own
+    // reason: no partner's notice follows it.
+    if (!StopIsEveryProcesses)
+      tellChainPartners(status, statusMeaning(status),
+                        StopReason.empty() ? stopReason(lastLogMessage()) : StopReason);
     MPI_Abort(MPI_COMM_WORLD, status);
   }
   std::exit(status);
 #endif
 }
+
+void stopMadeByEveryProcess() { StopIsEveryProcesses = true; }
 
 void stopRun(int code, const char* fmt, ...) {
   if (fmt) {

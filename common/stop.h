@@ -18,6 +18,12 @@ inline constexpr int RefusedStatus = -1;
 // script must be able to tell a refusal from a finished run.
 [[noreturn]] void stopRun(int code, const char* fmt = nullptr, ...) __attribute__((format(printf, 2, 3)));
 
+// Marks the stop under way as one that every process of a chain makes alike,
+// at the same point and for the same reason (a check of the control file
+// that all of them read): each process then logs its own reason, and none
+// writes into the others' logs that it ended the chain for them.
+void stopMadeByEveryProcess();
+
 // Ends the process with `status` after its line on the standard output. A
 // negative status in a chain of several processes ends every process of the
 // chain by MPI_Abort (with that status), so that no partner waits for one

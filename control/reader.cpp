@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -327,6 +328,17 @@ void refuse(int code, const char* fmt, ...) {
     logWrite("%s", message);
   // A refused value (exit 1 or -1) names its line; a file that cannot be
   // written is no mistake of the control file.
+  // The error stop repeats on the standard error the report that begins
+  // with a line naming an error; a text that names none ("Two numbers are
+  // required on F 33 data set") would reach it without its first lines, so
+  // it goes there first, before the line of the data set that the stop
+  // repeats.
+  const char* firstEnd = std::strchr(message, '\n');
+  const std::string first(message, firstEnd ? static_cast<size_t>(firstEnd - message) : len);
+  if ((code == 1 || code == -1) && len > 0 && first.find("rror") == std::string::npos) {
+    std::fputs(message, stderr);
+    if (!lineEnded) std::fputc('\n', stderr);
+  }
   if (code == 1 || code == -1) logRefusedLine(Current.lastValue >= 0 ? Current.lastValue : Current.start);
   stopRun(code);
 }

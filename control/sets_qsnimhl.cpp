@@ -132,8 +132,10 @@ void handleM(int g) {
   if (!within(k, variable.lo, std::min<double>(std::max(NoComponents - 1, NoSizes), variable.hi)))
     refuse(1,
            "Error for M %d %d data set\n"
-           "Second integer less than zero, or larger than what is given on F 50 data set\n",
-           g, k);
+           "Second integer less than zero, or larger than what is given on F 50 data set\n"
+           "It names a sediment size, up to G 1's fourth value (%d here), or a water-quality component, up "
+           "to F 50's count less one (%d here)\n",
+           g, k, NoSizes, std::max(NoComponents - 1, 0));
   double value = 0;
   if (!holds(readFormat("%lf", &value) == 1, "a number")) refuse(1, "Error for M %d %d data set\n", g, k);
   GroupInflowConc[g].value[k] = value;

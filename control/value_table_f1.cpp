@@ -303,9 +303,12 @@ constexpr const char* kF93What =
     "averages where the depth-averaged Froude number exceeds 1; the value itself is read and not used by any "
     "part of the system";
 constexpr const char* kF94What =
-    "`DryDepthGiven` is the water depth below which a grid line is dry (one grid point), the least height of the "
-    "water surface above the bed, and the height below which the flux and correction routines treat a cell as "
-    "dry; a grid line with a water depth below `OneCellDepthGiven` gets one cell; while `DryDepthGiven` is below "
+    "`DryDepthGiven` is the water depth below which the grid generator makes a grid line dry (one grid point) and "
+    "the least height of the water surface above the bed; in the flow it acts only on the cells of columns of one "
+    "cell: the face flux of F 113 = 5 drops its pressure term between two such cells when the half height of "
+    "one is below `DryDepthGiven`, and the correction of F 157 = 7 leaves out such a cell at the "
+    "edge of the grid (a side without area) less than it high; in a grid whose lines are all deeper than it and "
+    "whose columns hold several cells it changes nothing; a grid line with a water depth below `OneCellDepthGiven` gets one cell; while `DryDepthGiven` is below "
     "0, as with the default, the grid generator sets both before it builds the grid: `OneCellDepthGiven` 0.1 "
     "times the square root of the largest horizontal column area, `DryDepthGiven` 0.05 times that; the data set "
     "also sets F 86 to `OneCellDepthGiven`";

@@ -424,6 +424,8 @@ void refuseChainWithoutBlockMode() {
     struct stat st;
     if (stat(name.c_str(), &st) == 0) chainFiles += (chainFiles.empty() ? "" : ", ") + name;
   }
+  // Every process reads the same control file and stops here alike.
+  stopMadeByEveryProcess();
   stopRun(-1,
           "Error: %d processes run without F 308 (block mode): every process would read unstruc and write the same "
           "files at once.%s%s%s\nGive F 308 1 to run a chain of blocks (each process reads unstruc.mpiN and writes "

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
+#include "export/block_check.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -108,18 +110,25 @@ struct Block8 {
 // cut along that diagonal: each piece keeps two side faces of the cell, and
 // the cells above and below are cut the same way so that their faces
 // match. A piece without height at all three corners holds no volume and
-// is left out.
+// is left out. Every block is then checked as blockMesh checks it, on the
+// coordinates as written: a side face whose two corner lines both lack
+// height has no area but rounding noise, which blockMesh may take as
+// pointing inwards, so such a block is written with its corners numbered
+// from another corner of the cell (the same cell, its faces starting
+// elsewhere) where that passes.
 class Blocks8 {
  public:
   // Builds the blocks; a grid that cannot be written ends the process
   // naming the cell and why.
   Blocks8() {
     samePlace_.assign(static_cast<std::size_t>(NoPoints) + 1, 0);
+    written_.assign(static_cast<std::size_t>(NoPoints) + 1, FoamPoint{0, 0, 0});
     std::unordered_map<std::string, int> first;
     for (int p = 1; p <= NoPoints; ++p) {
       char text[96];
       std::snprintf(text, sizeof text, "%lf %lf %lf", Px[p], Py[p], Pz[p]);
       samePlace_[p] = first.emplace(text, p).first->second;
+      std::sscanf(text, "%lf %lf %lf", &written_[p][0], &written_[p][1], &written_[p][2]);
     }
     cut_.assign(static_cast<std::size_t>(NoCells) + 1, 0);
     findCutColumns();
@@ -127,6 +136,7 @@ class Blocks8 {
       addBlocks(c);
       for (int k = 1; k <= 4; ++k) collapsed_ = collapsed_ || flat(c, k);
     }
+    for (Block8& b : blocks_) numberForBlockMesh(b);
     // With collapsed cells, from the last cell to the first: blockMesh
     // merges the corners of a collapsed block through the faces it shares
     // with others, in the order it meets them, and where the cells of a
@@ -141,6 +151,9 @@ class Blocks8 {
   bool collapsed() const { return collapsed_; }
 
   const std::vector<Block8>& blocks() const { return blocks_; }
+
+  // Point p as blockMesh reads it.
+  const FoamPoint& written(int p) const { return written_[p]; }
 
   // The first point at the place of point p, as written.
   int merged(int p) const { return p >= 1 && p <= NoPoints ? samePlace_[p] : p; }
@@ -166,6 +179,9 @@ class Blocks8 {
   int pinchedDiagonal(int c) const;
   void findCutColumns();
   void addBlocks(int c);
+  // Renumbers the corners of block b so that blockMesh accepts it; a block
+  // that no numbering makes acceptable ends the process naming its cell.
+  void numberForBlockMesh(Block8& b) const;
   // The corners of piece `piece` (0 or 1) of a cell cut along diagonal d,
   // as corner numbers 1..4 of the cell in counter-clockwise order.
   static std::array<int, 3> pieceCorners(int d, int piece) {
@@ -185,6 +201,7 @@ class Blocks8 {
   }
 
   std::vector<int> samePlace_;        // merged(p) for each point
+  std::vector<FoamPoint> written_;    // each point as blockMesh reads it
   std::vector<int> cut_;              // diagonal each cell is cut along, 0 none
   std::vector<Block8> blocks_;
   int cutColumns_ = 0, firstCutCell_ = 0;
@@ -249,6 +266,30 @@ void Blocks8::addBlocks(int c) {
   }
   for (int p = 0; p < 2; ++p)
     if (pieceHasVolume(c, d, p)) blocks_.push_back(piece(c, d, p));
+}
+
+void Blocks8::numberForBlockMesh(Block8& b) const {
+  const auto cornersOf = [&](const Block8& block) {
+    BlockCorners corners;
+    for (int k = 0; k < 8; ++k) corners[k] = written_[block.corner[k]];
+    return corners;
+  };
+  const int inward = inwardFace(cornersOf(b));
+  if (inward < 0) return;
+  for (const CornerOrder& order : hexRotations()) {
+    Block8 turned{b.cell, {}};
+    for (int k = 0; k < 8; ++k) turned.corner[k] = b.corner[order[k]];
+    if (inwardFace(cornersOf(turned)) < 0) {
+      b = turned;
+      return;
+    }
+  }
+  const int* face = HexFaces[inward];
+  stopRun(-1,
+          "Error: the OpenFOAM case is not written: a block of cell %d has a face (points %d %d %d %d of "
+          "blockMeshDict) that points into the cell however its corners are numbered, and blockMesh would refuse "
+          "it\n",
+          b.cell, b.corner[face[0]] - 1, b.corner[face[1]] - 1, b.corner[face[2]] - 1, b.corner[face[3]] - 1);
 }
 
 std::vector<Face> Blocks8::sideFaces(int c, const CellSide& side) const {
@@ -635,13 +676,49 @@ EndAreas endAreas() {
   return a;
 }
 
-void writeAreaComment(std::FILE* f) {
+// The mean outward normal of a patch and its area along it: the sum of the
+// area vectors of its faces (as written, pointing out of the mesh), its
+// direction and its length. A uniform velocity of Q / area along the normal
+// carries exactly Q out through the faces, flat or not.
+struct PatchDirection {
+  double area = 0;
+  FoamPoint normal{0, 0, 0};
+};
+
+PatchDirection patchDirection(const Patch& patch, const Blocks8& blocks) {
+  PatchDirection d;
+  FoamPoint sum{0, 0, 0};
+  for (const Face& face : patch.faces) {
+    std::array<FoamPoint, 4> points;
+    for (int n = 0; n < 4; ++n) points[n] = blocks.written(face[n]);
+    const FoamPoint a = faceAreaVector(points);
+    for (int n = 0; n < 3; ++n) sum[n] += a[n];
+  }
+  d.area = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+  if (d.area > 0)
+    for (int n = 0; n < 3; ++n) d.normal[n] = sum[n] / d.area;
+  return d;
+}
+
+// The areas of the inlet and outlet sides, then for every inlet and outlet
+// patch its mean outward normal and its area along it, with nine decimals:
+// interFoam with a fixed velocity at every end asks the inflow and outflow
+// to agree to 1e-8.
+void writeAreaComment(std::FILE* f, const std::vector<Patch>& patches, const Blocks8& blocks) {
   const EndAreas a = endAreas();
   std::fprintf(f, "/* Inlet area_x: %lf m2, area_y: %lf m2 */\n", a.inletX, a.inletY);
   std::fprintf(f, "/* Outlet area1_x: %lf m2, outlet area1_y: %lf m2 (lower) */\n", a.outlet1X, a.outlet1Y);
   std::fprintf(f, "/* Outlet area2_x: %lf m2, outlet area2_y: %lf m2 (upper) */\n", a.outlet2X, a.outlet2Y);
   std::fprintf(f, "/* Use the area information when giving the velocities in the inlet and outlet */\n");
   std::fprintf(f, "/* sections below, by computing the velocity as discharge divided by area.     */\n\n");
+  for (const Patch& patch : patches) {
+    const std::string_view name = patch.name;
+    if (name != "inlet" && name != "outlet1" && name != "outlet2") continue;
+    const PatchDirection d = patchDirection(patch, blocks);
+    std::fprintf(f, "/* Patch %s: area %.9f m2 along its mean outward normal (%.9f %.9f %.9f) */\n", patch.name,
+                 d.area, d.normal[0], d.normal[1], d.normal[2]);
+  }
+  std::fprintf(f, "\n");
 }
 
 // The level below which the cells start as water: the highest centre of the
@@ -667,11 +744,12 @@ void writeEntry(std::FILE* f, const Entry& e) {
   std::fprintf(f, "    %s\n    {\n        type            %s;\n%s    }\n", e.patch, e.type, e.lines);
 }
 
-void writeField(const Field& field, const std::vector<Block8>& blocks) {
+void writeField(const Field& field, const Mesh& mesh, const std::vector<Patch>& patches) {
+  const std::vector<Block8>& blocks = mesh.blocks.blocks();
   std::FILE* f = openCaseFile(field.name, field.name);
   const bool velocity = &field == &Velocity;
   std::fprintf(f, "/* OpenFOAM %s file from QUELM 2 %s */\n\n", field.name, title());
-  if (velocity) writeAreaComment(f);
+  if (velocity) writeAreaComment(f, patches, mesh.blocks);
   std::fprintf(f, "FoamFile \n{\n");
   std::fprintf(f, "    version      2.0;\n");
   std::fprintf(f, "    format       ascii;\n");
@@ -719,9 +797,10 @@ void writeOpenFoamCase() {
              "height at two opposite corners): their cells are written as two blocks each, %zu blocks for %d "
              "cells\n",
              mesh.blocks.cutColumns(), mesh.blocks.firstCutCell(), blocks.size(), NoCells);
-  writeBlockMeshDict(blocks, buildPatches(mesh));
+  const std::vector<Patch> patches = buildPatches(mesh);
+  writeBlockMeshDict(blocks, patches);
   for (const Field* field : {&Alpha1, &Velocity, &TurbulentEnergy, &Dissipation, &EddyViscosity, &Pressure})
-    writeField(*field, blocks);
+    writeField(*field, mesh, patches);
   writeLevels(blocks);
   // The start fields are a template, not the run's flow: the log says so,
   // with the files written.

@@ -84,9 +84,10 @@ std::string divergenceReason(int cell, const std::string& plan) {
                 "Error: the flow solution diverged at outer iteration %d: the largest residual, %.3g, is that of the "
                 "%s equation; the largest mass defect is in cell %d (%s).\n"
                 "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5)%s, and check the data "
-                "sets changed last, the discharges (F 237) and the roughness (W 1)%s%s.\n",
+                "sets changed last, the discharges (F 237%s) and the roughness (W 1)%s%s.\n",
                 Iter, MaxResidual[e], equationName(e), cell, cellColumnText(cell).c_str(),
                 NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
+                TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
   return text;
 }

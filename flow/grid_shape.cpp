@@ -29,9 +29,13 @@ bool nearSquareCells(const GridShape& shape) {
          shape.lengthToHeight <= kNearSquareLengthToHeight * roundOff;
 }
 
+// A moving surface takes k and epsilon relaxed 0.6 whatever the cells: on a
+// bend of radius 60 m (250 m x 18 m, 50 x 9 x 5 near-square cells, F 36 2)
+// 0.9 took 2580 outer iterations, 0.6 484.
 const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves) {
+  if (surfaceMoves) return "K 3 0.9 0.9 0.9 1 0.6 0.6";
   if (nearSquareCells(shape)) return "K 3 0.9 0.9 0.9 1 0.9 0.9";
-  return surfaceMoves ? "K 3 0.9 0.9 0.9 1 0.6 0.6" : "K 3 0.8 0.8 0.8 1 0.6 0.6";
+  return "K 3 0.8 0.8 0.8 1 0.6 0.6";
 }
 
 GridShape gridShape() {
@@ -67,7 +71,7 @@ void logGridShape() {
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
            "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
            "(%s); the grid computed holds %d cells, up to %d in a column\n",
-           shape.lengthToWidth, shape.lengthToHeight, square ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
+           shape.lengthToWidth, shape.lengthToHeight, square && !moves ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
            moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallestColumnCells());
 }
 

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/outer_iteration.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
@@ -37,6 +40,26 @@ bool stepLimitWarned = false, stepLimitStated = false;
 // storage; the cell count of the previous time step.
 bool waveWarned = false, countWarned = false;
 int previousCells = 0;
+
+// The cell count and the height of every column of the grid at the previous
+// time step, row by row, to name a column that changed its count.
+struct ColumnShape {
+  int cells = 0;
+  double height = 0;
+};
+std::vector<ColumnShape> previousColumns;
+
+std::vector<ColumnShape> columnShapes() {
+  std::vector<ColumnShape> shapes(GridZ.size0() * GridZ.size1());
+  for (std::size_t i = 0; i < GridZ.size0(); ++i)
+    for (std::size_t j = 0; j < GridZ.size1(); ++j) {
+      ColumnShape& s = shapes[i * GridZ.size1() + j];
+      const int first = columnFirstCell(static_cast<int>(i), static_cast<int>(j));
+      forEachCellFrom(first, Ccellt, [&s](int) { ++s.cells; });
+      s.height = columnHeightFrom(first);
+    }
+  return shapes;
+}
 
 // A discharge of the time series that comes to differ from the group's own
 // (F 237, what the flow it starts from carried) by more than 1 % of the
@@ -117,22 +140,54 @@ void warnAboveStepLimit() {
            l.waveSpeed);
 }
 
+// What the first column whose cell count changed says of its cause: a
+// column within reach of the one-cell depth of F 94 (1.1 times it) holds
+// one cell because of it, and a smaller second value of F 94 keeps its
+// layers; a deeper one changed its count by the grid's levels, which F 94
+// does not set, and no value of F 94 is advised.
+std::string changedColumnText(const std::vector<ColumnShape>& now) {
+  if (now.size() != previousColumns.size() || GridZ.size1() == 0) return "";
+  for (std::size_t n = 0; n < now.size(); ++n) {
+    const ColumnShape& before = previousColumns[n];
+    if (now[n].cells == before.cells) continue;
+    char text[512];
+    const double shallower = std::min(before.height, now[n].height);
+    const std::string column =
+        columnText(static_cast<int>(n / GridZ.size1()), static_cast<int>(n % GridZ.size1()));
+    int used = std::snprintf(text, sizeof text, " (%s went from %d to %d cells as its water went from %.4g to %.4g m "
+                             "deep",
+                             column.c_str(), before.cells, now[n].cells, before.height, now[n].height);
+    if (shallower < 1.1 * OneCellDepth)
+      std::snprintf(text + used, sizeof text - used,
+                    ", within the one-cell depth of F 94, %g m: a second value of F 94 well below its %.4g m keeps "
+                    "its layers)",
+                    OneCellDepth, shallower);
+    else
+      std::snprintf(text + used, sizeof text - used,
+                    ", above the one-cell depth of F 94, %g m, which therefore does not set its count)",
+                    OneCellDepth);
+    return text;
+  }
+  return "";
+}
+
 // Under the surface's storage a column that gains or loses a cell when the
 // grid is regenerated disturbs the flow: the values carried onto its new
 // cells do not pass on exactly what the old ones did, and what a fixed lid
-// would correct unseen becomes a level change. Said once.
+// would correct unseen becomes a level change. Said once, with the first
+// column that changed and what sets its count.
 void warnCellCountChanged() {
   if (countWarned || !surfaceStorageInPressureCorrection()) return;
+  std::vector<ColumnShape> now = columnShapes();
   if (previousCells > 0 && NoCells != previousCells) {
     countWarned = true;
     logWrite("Warning: the grid regenerated after the surface update at time step %d has %d cells where it had %d: "
              "columns that change their cell count disturb the flow, and under the storage of F 36 = %d the "
-             "levels take the disturbance; a flood wave travels cleanly in columns whose cell count holds (one "
-             "cell per column, or layers kept by a one-cell depth of F 94 below the water's depth: F 94 0.001 "
-             "0.01; it is %g m now)\n",
-             Iter, NoCells, previousCells, SurfaceMethodChoice.code, OneCellDepth);
+             "levels take the disturbance; a flood wave travels cleanly in columns whose cell count holds%s\n",
+             Iter, NoCells, previousCells, SurfaceMethodChoice.code, changedColumnText(now).c_str());
   }
   previousCells = NoCells;
+  previousColumns = std::move(now);
 }
 
 // The water account of a run with a nested block under the surface's
@@ -210,6 +265,7 @@ void startTransientSurfaceChecks() {
   previousCells = 0;
   accountStartVolume = -1;
   accountSteps.clear();
+  previousColumns.clear();
   forgetSurfaceStorageStart();
   // The limit is said before the first time step, so that a run whose flow
   // diverges within it has it in its log.

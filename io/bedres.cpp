@@ -98,6 +98,9 @@ void checkValues(std::FILE* f, std::initializer_list<double> values, const char*
 // The bed cells the header line of the file being read gives; -1 when the
 // line does not give them.
 int HeaderBedCells = -1;
+// The cell count of the grid that wrote the file, -1 when its header has
+// none.
+int HeaderCells = -1;
 
 }  // namespace
 
@@ -169,6 +172,7 @@ char readBedresLevels(std::FILE* f) {
     refuseBedres(f, what);
   }
   HeaderBedCells = n >= 6 ? bedCells : -1;
+  HeaderCells = n >= 8 ? cells : -1;
   const int control[4] = {NoGridI, NoGridJ, NoGridK, NoSizes};
   if (!std::equal(counts, counts + 4, control)) {
     logWrite("Error in reading bedres file: array size is not correct\n");
@@ -240,18 +244,25 @@ void readBedresCells(std::FILE* f, char letter) {
       refuseShort(f, "bed cell", b);
     // A column without cells (under a nested block, or dry) is written with
     // bottom cell 0; it is read back so when the rebuilt grid has no cells
-    // there either.
+    // there either. A whole file whose cells do not fit otherwise was written
+    // by a run that built its grid otherwise: the grid lines and bed cells
+    // agree, the layers of the cells do not.
     const bool emptyColumn = bottom == 0 && Bcellt[b] == 0;
     if (!emptyColumn && (bottom < 1 || bottom > NoCells)) {
-      char what[200];
+      char counts[120] = "";
+      if (HeaderCells >= 0 && HeaderCells != NoCells)
+        std::snprintf(counts, sizeof counts, " (%d cells, where this run's grid has %d)", HeaderCells, NoCells);
+      char what[400];
       if (bottom == 0)
         std::snprintf(what, sizeof what,
                       "bed cell %d has no cells in the file, but its column holds cells from %d in the grid built "
                       "from its levels",
                       b, Bcellt[b]);
       else
-        std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
-                      NoCells);
+        std::snprintf(what, sizeof what,
+                      "bottom cell %d of bed cell %d lies outside the cells 1..%d: the file was written for a grid "
+                      "of other cells%s, so F 209, G 1 or F 94 differ from the run that wrote it",
+                      bottom, b, NoCells, counts);
       refuseBedres(f, what);
     }
     checkValues(f, {roughness, cellRoughness, formHeight}, "bed cell", b);

@@ -30,6 +30,7 @@
 #include "io/chain_joint.h"
 #include "io/io.h"
 #include "model/arrays.h"
+#include "model/generator_arrays.h"
 #include "model/model.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -434,6 +435,45 @@ std::string oneCellDepthCause(const OneCellLines& l) {
   return text;
 }
 
+// The wet grid lines deeper than the one-cell depth that the generator gave
+// fewer levels than G 1: it counts a line's levels by its depth against the
+// greatest depth of the grid (F 87 the exponent, F 209 another greatest
+// depth), so over an uneven bed the shallower lines hold fewer cells than a
+// file of equal layers everywhere. Empty when there are none.
+std::string fewerLayersCause(bool afterOtherCause) {
+  struct Line {
+    int i, j, points;
+  };
+  std::vector<Line> lines;
+  double greatest = 0;
+  forEachGeneratedGridPoint([&](int i, int j) {
+    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    if (!(depth >= DryDepth) || !(depth > 0)) return;
+    greatest = std::max(greatest, depth);
+    if (!(depth >= OneCellDepth) || static_cast<std::size_t>(i) >= GridNoPoints.rows() ||
+        static_cast<std::size_t>(j) >= GridNoPoints.cols())
+      return;
+    lines.push_back({i, j, GridNoPoints[i][j]});
+  });
+  int most = 0;
+  for (const Line& l : lines) most = std::max(most, l.points);
+  int fewer = 0;
+  const Line* first = nullptr;
+  for (const Line& l : lines)
+    if (l.points < most && fewer++ == 0) first = &l;
+  if (fewer == 0 || !first) return "";
+  char text[520];
+  std::snprintf(text, sizeof text,
+                "%s%d of the %d wet grid lines deeper than the one-cell depth have fewer cells than the deepest "
+                "(%d), the first i=%d, j=%d with %d: the generator gives a grid line its cells by its depth against "
+                "the greatest depth, %g m%s, with the exponent of F 87, so the shallower lines of an uneven bed "
+                "hold fewer cells than a file of equal layers everywhere",
+                afterOtherCause ? "; " : ": ", fewer, static_cast<int>(lines.size()), most - 1, first->i, first->j,
+                first->points - 1, FixedMaxDepth > 0 ? FixedMaxDepth : greatest,
+                FixedMaxDepth > 0 ? " (F 209)" : " (F 209 gives another)");
+  return text;
+}
+
 // After the grid of the file is built again: a grid point whose bed lies at
 // or above the water surface is dry, and the water columns around it hold
 // fewer cells or none, so the grid can hold fewer cells than the file. Says
@@ -457,8 +497,9 @@ void logCellsLost(int cellsInFile) {
                   dry, firstI, firstJ);
   const OneCellLines shallow = linesBelowOneCellDepth();
   const std::string oneCell = shallow.below > 0 ? (dry > 0 ? "; " : ": ") + oneCellDepthCause(shallow) : "";
-  logWrite("Warning: the grid built from the unstruc file holds %d cells, the file %d%s%s\n", NoCells, cellsInFile,
-           cause, oneCell.c_str());
+  const std::string layers = fewerLayersCause(dry > 0 || shallow.below > 0);
+  logWrite("Warning: the grid built from the unstruc file holds %d cells, the file %d%s%s%s\n", NoCells, cellsInFile,
+           cause, oneCell.c_str(), layers.c_str());
 }
 
 // Builds the grid from the structured levels now loaded, then its geometry.

@@ -577,6 +577,35 @@ void reportError(int code, const TimeiReader& reader, const std::string& record)
   }
 }
 
+// A series discharge ten or more times a group's F 237 discharge, or a
+// tenth of it or less, is most likely written in other units (l/s where
+// m3/s is meant): the run would start from the one and diverge at the
+// other, and the solver's advice cannot name the series. Said once per
+// group, at its first such entry, in the log and on standard error. A zero
+// or negative entry (a closed or unset group) is no such mistake.
+void warnDischargesFarFromControl() {
+  if (TimeiPresent == 0 || TimeiDischarge.cols() <= static_cast<std::size_t>(GroupSlots)) return;
+  const long entries = std::min<long>({NoTimeiSteps, static_cast<long>(TimeiDischarge.rows()),
+                                       static_cast<long>(TimeiTime.size())});
+  for (int g = 1; g <= GroupSlots; ++g) {
+    const double given = GroupDischargeInput[g];
+    if (!(given > 0)) continue;
+    for (long n = 0; n < entries; ++n) {
+      const double q = TimeiDischarge[n][g];
+      if (!(q > 0) || (q < 10 * given && q > given / 10)) continue;
+      char text[512];
+      std::snprintf(text, sizeof text,
+                    "Warning: timei entry %ld (time %g s) gives discharge group %d %g m3/s, %g times its F 237 "
+                    "discharge of %g m3/s: timei discharges are in m3/s, as F 237's (a series in l/s gives 1000 "
+                    "times the discharge)\n",
+                    n + 1, TimeiTime[n], g, q, q / given, given);
+      logWrite("%s", text);
+      std::fputs(text, stderr);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 int readTimei() {
@@ -608,6 +637,7 @@ int readTimei() {
   if (code == 0 && reader.records() == 0)
     logWrite("Warning: the timei file holds no record (a capital H, I, J, M, N, D, Q, C or O starts one): the "
              "transient run takes its discharges and levels from the control file\n");
+  if (code == 0) warnDischargesFarFromControl();
   return code;
 }
 

@@ -4,7 +4,7 @@ with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
 usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F]
-                       [--tilt=H] [--bend=R] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+                       [--tilt=H] [--bend=R] [--sizes=N] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
@@ -26,6 +26,9 @@ turns the channel by 90 degrees towards its j = 0 bank on a centreline
 of radius R metres in the middle of its length, with straight reaches of
 equal length before and after the bend; LENGTH and the slope are measured
 along the centreline, and the columns along it are of equal length there.
+--sizes gives the bed N sediment sizes (G 1's fourth value, default 1) of
+equal fractions (N 0 lines), unless the extra control lines give the
+fractions with N data sets of their own.
 """
 import math
 import os
@@ -52,6 +55,7 @@ def bent(s, y, radius, length, width):
 def main():
     args = sys.argv[1:]
     x0, name, slope, flat, bump, survey, widen, tilt, bend = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0, 0.0, 0.0
+    sizes = 1
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -72,6 +76,10 @@ def main():
             tilt = float(value)
         elif key == "--bend":
             bend = float(value)
+        elif key == "--sizes":
+            sizes = int(value)
+            if sizes < 1:
+                sys.exit(__doc__)
         else:
             sys.exit(__doc__)
     if len(args) < 8:
@@ -131,10 +139,17 @@ def main():
     if bend:
         bed += f", a 90-degree bend of radius {bend:g} m"
     shape = "Channel" if bend else "Straight channel"
+    # The bed's fractions: equal for every size (the last takes what the
+    # rounding leaves, so that they sum to 1), unless the extra lines give
+    # N data sets of their own.
+    fractions = []
+    if not any(line.split()[:1] == ["N"] for line in extra):
+        share = round(1.0 / sizes, 6)
+        fractions = [f"N 0 {k} {share:g}" for k in range(1, sizes)]
+        fractions.append(f"N 0 {sizes} {1.0 - share * (sizes - 1):.6g}")
     control = [f"{shape}: {ni} x {nj} columns of {dx:g} m x {dy:g} m, {nk} layers, "
                f"{bed}, {discharge:g} m3/s",
-               f"G 1 {ni + 3} {nj + 3} {nk + 2} 1",
-               "N 0 1 1",  # the bed is one grain size: size 1 is the whole fraction
+               f"G 1 {ni + 3} {nj + 3} {nk + 2} {sizes}"] + fractions + [
                "F 64 2",
                "F 314 1 1",
                f"F 237 1 {discharge:g}",

@@ -251,8 +251,9 @@ void warnDefect(int size, double percent) {
 }
 
 void writeContinuityTable(double bedVolume) {
-  logWrite("Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", BedchangeTotal,
-           SedInflowTotal, SedOutflowTotal, bedVolume);
+  logWrite("Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3 (each since this "
+           "run's start)\n",
+           BedchangeTotal, SedInflowTotal, SedOutflowTotal, bedVolume - RunStartBedMovementVolume);
   logWrite("Defect from erosion under non-movable bed: %lf kg\n", ErosionDefect);
   logWrite("Bed outflow move defect: %lf kg\n", BedOutflowDefect);
   logWrite("Susp. volume change defect: %lg kg\n", SuspVolumeDefect);
@@ -361,6 +362,7 @@ void takeBedLayerMassStart() {
     OwnedBedStart[g] = ownedBedLayerMass(g);
     OwnedSuspStart[g] = ownedSuspendedMass(g);
   }
+  RunStartBedMovementVolume = bedMovementVolume();
   RunStartBedLevel.clear();
   if (!GridZ.allocated()) return;
   RunStartBedLevel.resize(gridPointCount());
@@ -423,7 +425,7 @@ void reportSedimentRunEnd() {
   // (the writer has logged why) must not end as a normal run.
   if (writeCon2res() != 0) stopRun(-3, "Could not write con2res file \n");
   logWrite("Have written con2res file \n");
-  logWrite("Total change in bed levels: %e qubic meters\n", bedLevelChangeVolume());
+  logWrite("Total change in bed levels: %e qubic meters (since this run's start)\n", bedLevelChangeVolume());
   writeBedBalance();
   // The groups of the chain close its report, gathered at the same point on
   // every process.

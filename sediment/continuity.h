@@ -28,6 +28,11 @@ inline double SuspMassStart[MaxSizes + 1] = {0};
 // against these.
 inline std::vector<double> RunStartBedLevel;
 
+// The bed movement volume of the grid points (m3) at the start of the run:
+// their movement is carried on through bedres from the runs before, and
+// the balance counts the change from this run's start, as its other terms.
+inline double RunStartBedMovementVolume = 0;
+
 // Sediment of size g in the bed layers of the bed-cell range (kg): layers 1
 // and 0 with the run's solid fraction, or with F 37 = 3 every layer with its
 // own.

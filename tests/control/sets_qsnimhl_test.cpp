@@ -60,8 +60,14 @@ const std::string NWarning =
     "Input error for N data set in control file: in QUELM 2 there is only\n"
     "one grain size distribution for the N data sets, and it has number 0.\n"
     "If you want a spatially varying grain size distribution, use the fracres file\n\n";
-const std::string MVariableText =
-    "Second integer less than zero, or larger than what is given on F 50 data set\n";
+// The refusal of an M variable past the counts names the data sets that set
+// them: G 1's fourth value (sizes) and F 50 (components).
+std::string mVariableText(int sizes, int components) {
+  return "Second integer less than zero, or larger than what is given on F 50 data set\n"
+         "It names a sediment size, up to G 1's fourth value (" +
+         std::to_string(sizes) + " here), or a water-quality component, up to F 50's count less one (" +
+         std::to_string(std::max(components - 1, 0)) + " here)\n";
+}
 
 const CountsRefusal Refusals[] = {
     // Q: code and component
@@ -114,9 +120,9 @@ const CountsRefusal Refusals[] = {
     // M
     {"m_group_0", {2}, "M 0 1 5.0\n", "Error for M 0 data set\nFirst integer must be between 1 and 9\n"},
     {"m_group_10", {2}, "M 10 1 5.0\n", "Error for M 10 data set\nFirst integer must be between 1 and 9\n"},
-    {"m_variable_past_both_counts", {2, 1}, "M 1 2 5.0\n", "Error for M 1 2 data set\n" + MVariableText},
-    {"m_negative_variable", {2}, "M 1 -1 5.0\n", "Error for M 1 -1 data set\n" + MVariableText},
-    {"m_variable_past_record", {0, 25}, "M 1 20 5.0\n", "Error for M 1 20 data set\n" + MVariableText},
+    {"m_variable_past_both_counts", {2, 1}, "M 1 2 5.0\n", "Error for M 1 2 data set\n" + mVariableText(1, 2)},
+    {"m_negative_variable", {2}, "M 1 -1 5.0\n", "Error for M 1 -1 data set\n" + mVariableText(1, 2)},
+    {"m_variable_past_record", {0, 25}, "M 1 20 5.0\n", "Error for M 1 20 data set\n" + mVariableText(25, 0)},
     {"m_variable_missing", {2}, "M 1 x\n", "Error for M 1 in control: value 1, \"x\", is not a number\n"},
     {"m_value_missing", {2}, "M 1 1 x\n", "Error for M 1 1 data set\n"},
     // H and L

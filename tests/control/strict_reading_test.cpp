@@ -270,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "1 to 9")},
         Mistake{"m_variable", "F 50 2\nM 1 2 5.0\n",
                 refusedAt("Error for M 1 2 data set\nSecond integer less than zero, or larger than what is given on F 50 "
-                          "data set",
+                          "data set\nIt names a sediment size, up to G 1's fourth value (1 here), or a water-quality "
+                          "component, up to F 50's count less one (1 here)",
                           2, "M 1 2 5.0", "M 1", "0 to 1")},
         Mistake{"h_count", "H 2 21\n",
                 refused("Input error for H 2 in control\nData points must not exceed 20", "H 2 21", "H 2",

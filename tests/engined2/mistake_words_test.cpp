@@ -187,8 +187,39 @@ const MistakeCase MistakeCases[] = {
                       "the same files at once. The grid files of a chain are present (unstruc.mpi1, unstruc.mpi2): "
                       "they are read only with F 308.\nGive F 308 1"},
       {Where::Log, "Give F 308 1 to run a chain of blocks"}},
-     {},
+     // Each process refuses for itself: no log says the other ended it.
+     {{Where::Log, "ended the chain"}},
      2},
+    // make-channel.py's surveyed bed: its shallower lines get fewer layers
+    // than the deepest, and the warning says so.
+    {"survey_lines_with_fewer_layers",
+     [](const CaseDir& dir) {
+       const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR +
+                                "/scripts/make-channel.py --survey=0.6 " + dir.path().string() +
+                                " 100 18 1.5 20 9 5 10 'F 2 U' >/dev/null";
+       ASSERT_EQ(std::system(make.c_str()), 0);
+     },
+     1,
+     {{Where::Log, "Warning: the grid built from the unstruc file holds 880 cells, the file 900: 42 of the 210 wet "
+                   "grid lines deeper than the one-cell depth have fewer cells than the deepest (5), the first i=1, "
+                   "j=9 with 4: the generator gives a grid line its cells by its depth against the greatest depth"}}},
+    // A refusal whose text names no error reaches the standard error whole.
+    {"f33_one_value", channel("UW", "F 33 1\n"), -1,
+     {{Where::Errors, "Two numbers are required on F 33 data set\nLine "},
+      {Where::Log, "Two numbers are required on F 33 data set\nLine "}}},
+    // A time series in l/s where m3/s is meant: warned of before the run
+    // diverges, and named in the divergence's advice.
+    {"time_series_in_litres",
+     [](const CaseDir& dir) {
+       shallowChannel("'F 33 1 2'")(dir);
+       dir.write("timei", "N 0 1 100 100 0 0 0 0 0 0 0\nN 10 1 100 100 0 0 0 0 0 0 0\n");
+     },
+     -1,
+     {{Where::Errors, "Warning: timei entry 1 (time 0 s) gives discharge group 1 100 m3/s, 1000 times its F 237 "
+                      "discharge of 0.1 m3/s: timei discharges are in m3/s, as F 237's (a series in l/s gives 1000 "
+                      "times the discharge)\n"},
+      {Where::Log, "Warning: timei entry 1 (time 0 s) gives discharge group 2 100 m3/s"},
+      {Where::Errors, "the discharges (F 237 and those of the time series timei, in m3/s)"}}},
 };
 
 class MistakeWords : public ::testing::TestWithParam<MistakeCase> {};

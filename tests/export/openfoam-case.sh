@@ -13,8 +13,11 @@
 # runs blockMesh and checkMesh, and requires "Mesh OK.", CELLS cells, each
 # PATCH with FACES faces, no other patch and no face left to the default
 # patch. patchSummary then reads the fields with the turbulence libraries
-# loaded: every boundary type must be one that OpenFOAM knows.
+# loaded: every boundary type must be one that OpenFOAM knows. Without
+# OpenFOAM the test is skipped (exit 77).
 set -uo pipefail
+# shellcheck source=openfoam-lib.sh
+source "$(dirname "$0")/openfoam-lib.sh"
 engine=$1 fixture=$2 work=$3 datasets=$4 cells=$5
 shift 5
 
@@ -24,7 +27,7 @@ fail() {
 }
 
 rm -rf "$work"
-mkdir -p "$work/run" "$work/case/system" "$work/case/0"
+mkdir -p "$work/run"
 cp "$fixture"/* "$work/run/" || fail "cannot copy $fixture"
 tr ';' '\n' <<<"$datasets" >>"$work/run/control"
 (cd "$work/run" && "$engine" >/dev/null 2>&1)
@@ -34,22 +37,8 @@ for file in blockMeshDict alpha1 U k epsilon nut p_rgh levels; do
   [ -s "$work/run/$file" ] || fail "$file was not written"
 done
 
-cp "$work/run/blockMeshDict" "$work/case/system/"
-cp "$work/run/alpha1" "$work/run/U" "$work/run/k" "$work/run/epsilon" "$work/run/nut" "$work/run/p_rgh" "$work/case/0/"
-dictHead() { printf 'FoamFile\n{\n    version 2.0;\n    format ascii;\n    class dictionary;\n    object %s;\n}\n' "$1"; }
-{ dictHead controlDict; printf 'application interFoam;\nlibs ("libturbulenceModels.so" "libincompressibleTurbulenceModels.so");\nstartFrom startTime;\nstartTime 0;\nstopAt endTime;\nendTime 1;\ndeltaT 1;\nwriteControl timeStep;\nwriteInterval 1;\n'; } >"$work/case/system/controlDict"
-{ dictHead fvSchemes; printf 'ddtSchemes {}\ngradSchemes {}\ndivSchemes {}\nlaplacianSchemes {}\ninterpolationSchemes {}\nsnGradSchemes {}\n'; } >"$work/case/system/fvSchemes"
-dictHead fvSolution >"$work/case/system/fvSolution"
-
-# The Debian package's environment, for this script only. Its setup
-# complains about helper scripts the package leaves out; blockMesh needs
-# only the installation directory it sets.
-# It reads variables it may not find set.
-set +u
-# shellcheck disable=SC1091
-source /usr/share/openfoam/etc/bashrc >/dev/null 2>&1
-set -u
-[ -n "${WM_PROJECT_DIR:-}" ] || fail "the OpenFOAM environment (/usr/share/openfoam/etc/bashrc) was not found"
+foam_case "$work/run" "$work/case"
+foam_environment
 cd "$work/case" || fail "no case directory"
 blockMesh >blockMesh.log 2>&1 || fail "blockMesh refused the case, see $work/case/blockMesh.log"
 checkMesh >checkMesh.log 2>&1 || fail "checkMesh failed, see $work/case/checkMesh.log"

@@ -182,6 +182,12 @@ TEST_F(OpenFoamCase, DefaultsTakeTheEndsOfBlock1) {
   ASSERT_EQ(std::sscanf(u.c_str() + u.find("/* Inlet"), "/* Inlet area_x: %lf m2, area_y: %lf", &ax, &ay), 2);
   EXPECT_NEAR(std::fabs(ax), 4.0, 1e-9);
   EXPECT_NEAR(ay, 0.0, 1e-9);
+  // Each end's mean outward normal and its area along it.
+  EXPECT_NE(u.find("/* Patch inlet: area 4.000000000 m2 along its mean outward normal (-1.000000000 0.000000000 "
+                   "0.000000000) */\n/* Patch outlet1: area 4.000000000 m2 along its mean outward normal "
+                   "(1.000000000 0.000000000 0.000000000) */\n\nFoamFile"),
+            std::string::npos)
+      << u;
 }
 
 // Wall faces at the ends (no discharge group there) are no inlet or outlet:
@@ -295,6 +301,20 @@ TEST_F(OpenFoamCase, FileThatCannotBeOpened) {
   for (const char* name : {"blockMeshDict", "alpha1", "U"}) EXPECT_TRUE(dir_.exists(name)) << name;
   for (const char* name : {"epsilon", "nut", "p_rgh", "levels"}) EXPECT_FALSE(dir_.exists(name)) << name;
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Error, cannot open file 'k' (Is a directory)\n"), std::string::npos);
+}
+
+// A cell that blockMesh would refuse however its corners are numbered (its
+// west bed corners lifted above its top, so that its west face points into
+// it) ends the process with -1 naming the cell, before any file is written.
+TEST_F(OpenFoamCase, BlockThatBlockMeshRefuses) {
+  buildChannel(2, 1, 1);
+  const int c = cell(1, 1, 1);
+  Pz[Cpoint1[c]] = Pz[Cpoint4[c]] = 2;
+  EXPECT_EXIT(writeOpenFoamCase(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  for (const char* name : CaseFiles) EXPECT_FALSE(dir_.exists(name)) << name;
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Error: the OpenFOAM case is not written: a block of cell " +
+                                          std::to_string(c) + " has a face"),
+            std::string::npos);
 }
 
 // Letter Y writes the case after a generation when F 298 was given, and

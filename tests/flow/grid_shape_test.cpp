@@ -32,9 +32,8 @@ TEST(GridShape, LargestRatiosAndTheRuleThatFollows) {
     EXPECT_DOUBLE_EQ(shape.lengthToWidth, c.lengthToWidth) << c.name;
     EXPECT_DOUBLE_EQ(shape.lengthToHeight, c.lengthToHeight) << c.name;
     EXPECT_EQ(nearSquareCells(shape), c.nearSquare) << c.name;
-    EXPECT_STREQ(recommendedRelaxationLine(shape, true),
-                 c.nearSquare ? "K 3 0.9 0.9 0.9 1 0.9 0.9" : "K 3 0.9 0.9 0.9 1 0.6 0.6")
-        << c.name << ", moving surface";
+    // Under a moving surface k and epsilon take 0.6 on any cells.
+    EXPECT_STREQ(recommendedRelaxationLine(shape, true), "K 3 0.9 0.9 0.9 1 0.6 0.6") << c.name << ", moving surface";
     EXPECT_STREQ(recommendedRelaxationLine(shape, false),
                  c.nearSquare ? "K 3 0.9 0.9 0.9 1 0.9 0.9" : "K 3 0.8 0.8 0.8 1 0.6 0.6")
         << c.name << ", fixed surface";

@@ -439,18 +439,18 @@ TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
 
 // The header line of the bedres file of the current grid with the given
 // maximum depth.
-std::string bedresHeader(const char* depth, int bedCells = NoBedCells) {
+std::string bedresHeader(const char* depth, int bedCells = NoBedCells, int cells = NoCells) {
   char line[200];
   std::snprintf(line, sizeof line, "K %d %d %d %d %d %s %d", NoGridI, NoGridJ, NoGridK, NoSizes, bedCells, depth,
-                NoCells);
+                cells);
   return line;
 }
 
 TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheFile) {
   writeBedres();
   std::deque<std::string> headers;  // keeps the texts the cases point to in place
-  auto header = [&](const char* depth, int bedCells = NoBedCells) -> const std::string& {
-    return headers.emplace_back(bedresHeader(depth, bedCells));
+  auto header = [&](const char* depth, int bedCells = NoBedCells, int cells = NoCells) -> const std::string& {
+    return headers.emplace_back(bedresHeader(depth, bedCells, cells));
   };
   const std::vector<std::string> good = resultLines(dir_.read("bedres.t"));
   const std::string& twice = headers.emplace_back(good.back() + "\n" + good.back());
@@ -460,12 +460,19 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
     const char* text;
     const char* logged;
     size_t keep = 0;  // lines kept from the start; 0 keeps all
+    const char* headerLine = nullptr;  // in place of the header line
   };
   const Case cases[] = {
       {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13\n"},
       {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
-       "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18\n"},
+       "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
+       "written for a grid of other cells, so F 209, G 1 or F 94 differ from the run that wrote it\n"},
+      {14, "1 19 0.1 0.2 0.3 1 1 1 1",
+       "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
+       "written for a grid of other cells (58 cells, where this run's grid has 18), so F 209, G 1 or F 94 differ "
+       "from the run that wrote it\n",
+       0, header("0", NoBedCells, NoCells + 40).c_str()},
       {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged\n"},
       {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged\n"},
       {14, good.at(14).c_str(), "Error in reading bedres file: the line of bed cell 3 is short or damaged\n", 16},
@@ -491,6 +498,7 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
   for (const Case& c : cases) {
     std::vector<std::string> l = good;
     l.at(c.line) = c.text;
+    if (c.headerLine) l.at(1) = c.headerLine;
     if (c.keep > 0) l.resize(c.keep);
     dir_.write("bedres", joinedLines(l));
     EXPECT_EXIT(readBack(), ::testing::ExitedWithCode(-3 & 0xff), "") << c.text;

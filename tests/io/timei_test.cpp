@@ -219,6 +219,38 @@ TEST_F(Timei, AFileWithoutRecordsIsReadWithAWarning) {
   EXPECT_EQ(log(), "");
 }
 
+// A series discharge ten times a group's F 237 discharge or more, or a
+// tenth of it or less, is warned of once per group, in the log and on
+// standard error, with the entry, the group, both values and the units.
+TEST_F(Timei, DischargesFarFromTheControlFileAreWarnedOf) {
+  struct Case {
+    const char* name;
+    const char* series;  // groups 1 and 2 of two entries
+    std::string warning;
+  };
+  const std::string units = " m3/s: timei discharges are in m3/s, as F 237's (a series in l/s gives 1000 times the "
+                            "discharge)\n";
+  const Case cases[] = {
+      {"l/s for m3/s", "Q 0 4000 4 0 0 0 0 0 0 0\nQ 100 4000 4 0 0 0 0 0 0 0\n",
+       "Warning: timei entry 1 (time 0 s) gives discharge group 1 4000 m3/s, 1000 times its F 237 discharge of 4" +
+           units},
+      {"a tenth, second entry", "Q 0 4 4 0 0 0 0 0 0 0\nQ 100 0.4 4 0 0 0 0 0 0 0\n",
+       "Warning: timei entry 2 (time 100 s) gives discharge group 1 0.4 m3/s, 0.1 times its F 237 discharge of 4" +
+           units},
+      {"a flood of nine times", "Q 0 4 4 0 0 0 0 0 0 0\nQ 100 36 4 0 0 0 0 0 0 0\n", ""},
+      {"closed at zero, group 3 without F 237", "Q 0 0 4 70 0 0 0 0 0 0\nQ 100 4 4 70 0 0 0 0 0 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    GroupDischargeInput[1] = GroupDischargeInput[2] = 4;
+    dir_.write("rezizo.mpi1", "");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read(std::string("H 0 10 10\nH 100 10 10\n") + c.series), 0) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning) << c.name;
+    EXPECT_EQ(log(), c.warning) << c.name;
+  }
+  GroupDischargeInput[1] = GroupDischargeInput[2] = -1;
+}
+
 TEST_F(Timei, MissingFileLeavesTheSeriesAndSetsTheStatus) {
   EXPECT_EQ(readTimei(), 0);
   EXPECT_EQ(std::string(StatusText), "have not used 'timei' file ");
