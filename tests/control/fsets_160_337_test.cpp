@@ -443,11 +443,14 @@ TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
   InDir in(dir);
   scanControlText("F 293 0\n");
   EXPECT_EQ(ResidualFileFlag, 0);
+  EXPECT_FALSE(dir.exists("vexlin")) << "reading the control file writes no file";
+  startResidualFile();
   EXPECT_EQ(dir.read("vexlin"), header);
 
   dir.write("vexlin", header + "1 1 1 1 1 1 1\n");
   scanControlText("F 293 1\nF 293 1\n");
   EXPECT_EQ(ResidualFileFlag, 1);
+  startResidualFile();
   EXPECT_EQ(dir.read("vexlin"), header);
   test::expectRefusalLog(dir, "Warning: data set F 293 is given on line 1 and again on line 2 of control: the values "
                               "of line 2 replace those of line 1\n");
@@ -465,7 +468,12 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     CaseDir dir("fsets-vexlin-blocked");
     InDir in(dir);
     std::filesystem::create_directory(dir.path() / "vexlin");
-    EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-3 & 0xff), "");
+    EXPECT_EXIT(
+        {
+          scanControlText("F 293 1\n");
+          startResidualFile();
+        },
+        ::testing::ExitedWithCode(-3 & 0xff), "");
     test::expectRefusalLog(dir, "Error, cannot open file 'vexlin' (Is a directory)\n");
   }
 }
