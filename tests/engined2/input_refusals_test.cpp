@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -260,10 +261,11 @@ TEST(StopSignals, EndTheRunCleanly) {
   }
 
   // A numbered result (P 10) that a signal stops while it is written is
-  // absent, never cut: each one there is the whole result.
+  // absent, never cut: each one there is a whole result, of as many lines
+  // as the first. (Each iteration of the flow is a moment of its own.)
   for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
     CaseDir numbered;
-    test::writeFixtureChannel(numbered, "UHM", "F 20 1000000\nP 10 1\n");
+    test::writeFixtureChannel(numbered, "UWM", "F 20 1000000\nK 1 1000000\nP 10 1\n");
     const pid_t pid = startEngine(numbered, out.string(), err.string());
     ASSERT_GT(pid, 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -276,11 +278,17 @@ TEST(StopSignals, EndTheRunCleanly) {
     EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -30) << name;
     EXPECT_TRUE(test::noTemporaryFiles(numbered)) << name;
     int files = 0;
+    const auto lines = [&numbered](const std::string& file) {
+      const std::string text = numbered.read(file);
+      return std::count(text.begin(), text.end(), '\n');
+    };
+    const auto whole = lines("result.0000");
+    EXPECT_GT(whole, 100) << name;
     for (const auto& entry : fs::directory_iterator(numbered.path())) {
       const std::string file = entry.path().filename().string();
       if (file.rfind("result.", 0) != 0) continue;
       ++files;
-      EXPECT_EQ(numbered.read(file), result) << name << ": " << file;
+      EXPECT_EQ(lines(file), whole) << name << ": " << file;
     }
     EXPECT_GE(files, 4) << name;
   }
