@@ -67,6 +67,10 @@ off_t takeAppendStart(int fd) {
 
 }  // namespace
 
+void keepOwner(int fd, const struct stat& old) {
+  if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
+}
+
 bool keptReadOnly(const char* name, const struct stat& st) {
   if ((st.st_mode & 0222) == 0) return true;
   return faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
@@ -115,7 +119,10 @@ int openOutputFd(const char* name, OutputStart start) {
     const int fd = createExclusive(name, plain ? kept : 0666, appendFlag);
     // The file made anew keeps the permissions of the one it replaces: the
     // umask, which the creation applied, is for new files only.
-    if (fd >= 0 && plain) fchmod(fd, kept);
+    if (fd >= 0 && plain) {
+      keepOwner(fd, st);
+      fchmod(fd, kept);
+    }
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EBUSY;

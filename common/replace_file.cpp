@@ -462,9 +462,15 @@ std::FILE* openReplacement(const char* name, bool binary) {
   int slot = -1;
   const int fd = createTemporary(name, mode, temporary, slot);
   if (fd < 0) return nullptr;
-  // The new file keeps the permissions of the one it replaces: the umask,
-  // which the creation applied, is for new files only.
-  if (keepMode) fchmod(fd, mode);
+  // The new file keeps the owner, group and permissions of the one it
+  // replaces: the umask, which the creation applied, is for new files only,
+  // and a file that root replaces stays its owner's (where the process may
+  // not give it away, it is the process's own). The owner is set first, as
+  // a change of owner may clear the set-id bits.
+  if (keepMode) {
+    keepOwner(fd, old);
+    fchmod(fd, mode);
+  }
   struct stat made;
   if (fstat(fd, &made) != 0) {
     const int failure = errno;

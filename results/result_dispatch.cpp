@@ -254,6 +254,9 @@ std::vector<std::string> plainResultNames() {
   add(dromekAsked(), processName(DromekStem, ""));
   add(writeFileSet(kWriteBedres), plainBedresFileName());
   add(habitatAsked(), processName(HabitatStem, ""));
+  add(writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction ||
+          writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck,
+      processName("rezizo", ".spe"));
   return names;
 }
 

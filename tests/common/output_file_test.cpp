@@ -104,6 +104,30 @@ TEST(OutputFile, AnAppendThatFailsKeepsTheLastWholeLine) {
   }
 }
 
+// A file that root replaces stays its owner's, with its group and mode: a
+// user's result of mode 0600 would otherwise become root's and unreadable to
+// the user.
+TEST(OutputFile, RootKeepsTheOwnerOfAReplacedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  for (const bool replaced : {false, true}) {
+    CaseDir work;
+    test::InDir in(work);
+    work.write("out", "old\n");
+    ASSERT_EQ(chown("out", 65534, 65534), 0);
+    ASSERT_EQ(chmod("out", 0600), 0);
+    std::FILE* f = replaced ? openReplacement("out") : openOutputFile("out", OutputStart::Anew);
+    ASSERT_NE(f, nullptr) << std::strerror(errno);
+    std::fputs("new\n", f);
+    EXPECT_TRUE(replaced ? commitReplacement(f) : closeOutputFile(f));
+    struct stat st;
+    ASSERT_EQ(stat("out", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << replaced;
+    EXPECT_EQ(st.st_gid, 65534u) << replaced;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << replaced;
+    EXPECT_EQ(work.read("out"), "new\n");
+  }
+}
+
 TEST(OutputFile, ReadOnlyIsKeptAndOtherPermissionsStay) {
   const struct {
     mode_t mode;
