@@ -511,8 +511,12 @@ bool handleF160to337(int key) {
       require(key, readInt(UnstrucFormat) && fits(297, 1, UnstrucFormat));
       return true;
     case 298:
+      // The two levels may be left out: they keep their defaults.
+      FoamInletLevel = FoamOutletLevel = 1e20;
       n = readFormat("%d %lf %lf", &FoamBoundaryMode, &FoamInletLevel, &FoamOutletLevel);
-      require(key, counted(n, 3) && fits(298, 1, FoamBoundaryMode) && fits(298, 2, FoamInletLevel) && fits(298, 3, FoamOutletLevel));
+      require(key, holds(n >= 1 && n <= 3, "1 to 3 numbers (the two levels default to 1e20 m)") &&
+                       fits(298, 1, FoamBoundaryMode) && fits(298, 2, FoamInletLevel) &&
+                       fits(298, 3, FoamOutletLevel));
       FoamCaseGiven = 1;
       return true;
     case 299: return intFits(key, CollapseThinCells);

@@ -209,6 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(FoamOutletLevel, -5.0);
                      EXPECT_EQ(FoamCaseGiven, 1);
                    }},
+        AcceptCase{"openfoam_levels_left_out", "F 298 1\n",
+                   [] {
+                     EXPECT_EQ(FoamBoundaryMode, 1);
+                     EXPECT_EQ(FoamInletLevel, 1e20);
+                     EXPECT_EQ(FoamOutletLevel, 1e20);
+                     EXPECT_EQ(FoamCaseGiven, 1);
+                   }},
         AcceptCase{"line_groups", "F 314 1 0\n",
                    [] {
                      EXPECT_EQ(AutoFirstLineGroup, 1);
