@@ -1,5 +1,6 @@
 #include "common/log.h"
 
+#include <mpi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +22,38 @@ const char* formatLogName() {
   return LogFileName;
 }
 
-void claimFolder() {
-  const int unlocked = claimFolderForThisRun(MpiRank, formatLogName());
-  if (unlocked == 0) return;
+namespace {
+
+// How a process's claim of the folder went, in the order of gravity: the
+// chain takes the gravest of its processes.
+enum ClaimOutcome { Claimed = 0, LockNotMade = 1, HeldByAnotherRun = 2 };
+
+struct ChainClaim {
+  int outcome;
+  int rank;
+};
+
+// The gravest outcome of every process of a running chain, and the process
+// that met it; this process's own outcome in a single process.
+ChainClaim chainClaim(int outcome) {
+  ChainClaim own{outcome, MpiRank};
+  int started = 0, finished = 0;
+  MPI_Initialized(&started);
+  MPI_Finalized(&finished);
+  if (NoProcesses <= 1 || !started || finished) return own;
+  ChainClaim gravest{};
+  MPI_Allreduce(&own, &gravest, 1, MPI_2INT, MPI_MAXLOC, MPI_COMM_WORLD);
+  return gravest;
+}
+
+[[noreturn]] void refuseUnlockedFolder(int unlocked) {
   // A folder where nothing can be written gives its log the same reason.
   if (unlocked == EROFS || unlocked == EACCES || unlocked == EPERM) {
-    std::fprintf(stderr, "Error: cannot create the process log '%s' (%s): nothing can be written in this folder\n",
-                 LogFileName, std::strerror(unlocked));
+    struct stat folder;
+    const bool modeBits = unlocked == EACCES && stat(".", &folder) == 0 && (folder.st_mode & 0222) == 0;
+    std::fprintf(stderr, "Error: cannot create the process log '%s' (%s): nothing can be written in this folder%s\n",
+                 LogFileName, std::strerror(unlocked),
+                 modeBits ? ", which is read-only (give it write permission, chmod u+w, to run a case there)" : "");
     endProcess(-3);
   }
   // Without the lock this process cannot tell whether another run holds the
@@ -39,13 +65,38 @@ void claimFolder() {
   endProcess(-3);
 }
 
+}  // namespace
+
+void claimFolder() {
+  formatLogName();
+  const int unlocked = claimFolderForThisRun(MpiRank);
+  const int outcome = unlocked == 0 ? Claimed : unlocked == FolderHeldByAnotherRun ? HeldByAnotherRun : LockNotMade;
+  // No process of a chain writes in the folder before the whole chain holds
+  // it: a process that got its own byte of the lock while a partner found
+  // the folder another run's ends as well, before it writes a file.
+  const ChainClaim chain = chainClaim(outcome);
+  if (chain.outcome == Claimed) return;
+  if (outcome == HeldByAnotherRun) refuseHeldFolder(LogFileName);
+  if (outcome == LockNotMade) refuseUnlockedFolder(unlocked);
+  std::fprintf(stderr,
+               "Error: process %d of this chain %s: this process ends without writing a file in the folder\n",
+               chain.rank + 1,
+               chain.outcome == HeldByAnotherRun ? "found the folder held by another run"
+                                                 : "could not make the folder's lock file");
+  endProcess(chain.outcome == HeldByAnotherRun ? RefusedStatus : -3);
+}
+
 void startProcessLog() {
   claimFolder();
   const int fd = openOutputFd(LogFileName, OutputStart::Anew);
   if (fd < 0) {
+    // The log at the name is not this run's (an earlier run's, kept
+    // read-only or in a folder this process may not write): the reason goes
+    // to the standard error alone.
     const int error = errno;
     std::snprintf(StatusText, sizeof StatusText, "cannot open file 'rezizo' ");
-    stopRun(-3, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
+    std::fprintf(stderr, "Error: cannot create the process log '%s' (%s)\n", LogFileName, std::strerror(error));
+    endProcess(-3);
   }
   close(fd);
   // The folder is this run's and the log its own: a stop signal may now say

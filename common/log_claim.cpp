@@ -19,7 +19,9 @@ namespace {
 int HeldFile = -1;
 int HeldRank = -1;
 
-[[noreturn]] void refuse(const char* logName) {
+}  // namespace
+
+void refuseHeldFolder(const char* logName) {
   std::fprintf(stderr,
                "Error: another run in this folder is writing the log '%s': two runs in one folder would mix their "
                "logs and replace each other's files. This run ends without writing a file; start it in a folder "
@@ -27,6 +29,8 @@ int HeldRank = -1;
                logName);
   endProcess(RefusedStatus);
 }
+
+namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -68,7 +72,7 @@ struct flock byteOf(int rank, short type) {
 
 }  // namespace
 
-int claimFolderForThisRun(int rank, const char* logName) {
+int claimFolderForThisRun(int rank) {
   // A process that reads its control file again (tests, fuzz targets) is
   // the same run: its own lock is no other run's.
   if (holdsThisFolder() && HeldRank == rank) return 0;
@@ -76,6 +80,10 @@ int claimFolderForThisRun(int rank, const char* logName) {
   HeldFile = -1;
   HeldRank = -1;
 
+  // A folder whose owner took its write permission away keeps what it
+  // holds, for root too, as a read-only file does (common/output_file.h).
+  struct stat folder;
+  if (stat(".", &folder) == 0 && (folder.st_mode & 0222) == 0) return EACCES;
   const int fd = openLockFile();
   if (fd < 0) return errno;
   struct flock lock = byteOf(rank, F_WRLCK);
@@ -92,8 +100,7 @@ int claimFolderForThisRun(int rank, const char* logName) {
   struct flock holder = byteOf(rank, F_WRLCK);
   const bool byParent = fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid == getppid();
   close(fd);
-  if (!byParent) refuse(logName);
-  return 0;
+  return byParent ? 0 : FolderHeldByAnotherRun;
 }
 
 }  // namespace quelm

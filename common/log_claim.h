@@ -12,14 +12,22 @@ namespace quelm {
 
 inline constexpr const char* FolderLockName = "rezizo.lock";
 
+// What claimFolderForThisRun gives when another running process holds the
+// byte: the folder is another run's.
+inline constexpr int FolderHeldByAnotherRun = -1;
+
 // Takes the lock of process `rank` (0-based) in the working directory before
-// its log `logName` is created, and keeps it until the process ends (or
-// claims another folder). Ends the process with -1, the reason on the
-// standard error alone (the log is the other run's), when another running
-// process holds it; a process started by the holder (a harness re-running
-// its own program in the run's folder) belongs to that run and goes on
-// without the lock. 0, or the reason (an errno value) when the lock file
-// cannot be made or locked.
-int claimFolderForThisRun(int rank, const char* logName);
+// its log is created, and keeps it until the process ends (or claims another
+// folder). 0 when taken; FolderHeldByAnotherRun when another running process
+// holds it (a process started by the holder, a harness re-running its own
+// program in the run's folder, belongs to that run and gets 0 without the
+// lock); else the reason (an errno value) when the lock file cannot be made
+// or locked. Writes nothing: a chain first learns whether every one of its
+// processes holds the folder.
+int claimFolderForThisRun(int rank);
+
+// Ends the process with -1, the reason on the standard error alone (the log
+// `logName` is the other run's): the folder is held by another run.
+[[noreturn]] void refuseHeldFolder(const char* logName);
 
 }  // namespace quelm

@@ -42,7 +42,34 @@ int appendToPlainFile(const char* name, const struct stat& seen) {
   return -1;
 }
 
+// The size an appended file had when it was opened, by descriptor (-1:
+// none): an append that fails is cut back to it, so that a file appended to
+// line by line ends at its last whole line (a full disk takes part of a
+// line otherwise).
+constexpr int TrackedDescriptors = 4096;
+off_t AppendStart[TrackedDescriptors];
+const bool AppendStartCleared = [] {
+  for (off_t& start : AppendStart) start = -1;
+  return true;
+}();
+
+void noteAppendStart(int fd) {
+  struct stat st;
+  if (fd >= 0 && fd < TrackedDescriptors) AppendStart[fd] = fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+off_t takeAppendStart(int fd) {
+  if (fd < 0 || fd >= TrackedDescriptors) return -1;
+  const off_t start = AppendStart[fd];
+  AppendStart[fd] = -1;
+  return start;
+}
+
 }  // namespace
+
+void keepOwner(int fd, const struct stat& old) {
+  if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
+}
 
 bool keptReadOnly(const char* name, const struct stat& st) {
   if ((st.st_mode & 0222) == 0) return true;
@@ -92,7 +119,10 @@ int openOutputFd(const char* name, OutputStart start) {
     const int fd = createExclusive(name, plain ? kept : 0666, appendFlag);
     // The file made anew keeps the permissions of the one it replaces: the
     // umask, which the creation applied, is for new files only.
-    if (fd >= 0 && plain) fchmod(fd, kept);
+    if (fd >= 0 && plain) {
+      keepOwner(fd, st);
+      fchmod(fd, kept);
+    }
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EBUSY;
@@ -107,17 +137,28 @@ std::FILE* openOutputFile(const char* name, OutputStart start) {
     const int error = errno;
     close(fd);
     errno = error;
+    return f;
   }
+  if (start == OutputStart::Append) noteAppendStart(fd);
   return f;
 }
 
 bool closeOutputFile(std::FILE* f) {
   // A failed write leaves the stream's error flag; the flush repeats a
   // write that is still buffered and gives its reason afresh.
+  const off_t appendStart = takeAppendStart(fileno(f));
   int error = 0;
   if (std::fflush(f) != 0) error = errno;
   if (!error && std::ferror(f)) error = errno ? errno : EIO;
+  // An append that failed is cut back to where it began, after the close
+  // (which may write once more): the file keeps its whole lines only.
+  const int kept = error && appendStart >= 0 ? dup(fileno(f)) : -1;
   if (std::fclose(f) != 0 && !error) error = errno;
+  if (kept >= 0) {
+    struct stat st;
+    if (fstat(kept, &st) == 0 && st.st_size > appendStart) (void)!ftruncate(kept, appendStart);
+    close(kept);
+  }
   if (!error) return true;
   errno = error;
   return false;

@@ -25,6 +25,11 @@ enum class OutputStart { Anew, Append };
 // write it.
 bool keptReadOnly(const char* name, const struct stat& st);
 
+// Gives the new file `fd` the owner and group of the file `old` it
+// replaces, where this process may (root may; another user keeps the file
+// as its own, as it may not give a file away).
+void keepOwner(int fd, const struct stat& old);
+
 // For a message on a file that could not be written: what keeps it and how
 // to let a run write it, when `name` is a file the run must keep; else "".
 std::string readOnlyAdvice(const char* name);

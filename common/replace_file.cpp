@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 #include "common/log.h"
 #include "common/output_file.h"
+#include "common/process.h"
 #include "common/stop.h"
 
 namespace quelm {
@@ -276,6 +278,50 @@ bool inSet(const NumberedName& family) {
   return false;
 }
 
+// When this process started: a partner's numbered file made since is one
+// of this run's writes.
+const timespec ProcessStartTime = [] {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}();
+
+bool olderThanProcess(const struct stat& st) {
+  return st.st_mtim.tv_sec < ProcessStartTime.tv_sec ||
+         (st.st_mtim.tv_sec == ProcessStartTime.tv_sec && st.st_mtim.tv_nsec < ProcessStartTime.tv_nsec);
+}
+
+// The family's name for process `block` of the chain: its own tag "mpiN"
+// (N this process's number) becomes "mpi<block>"; "" when it has none.
+std::string partnerName(const NumberedName& family, int block) {
+  const std::string own = "mpi" + std::to_string(MpiRank + 1);
+  for (std::size_t at = family.start.find(own); at != std::string::npos; at = family.start.find(own, at + 1)) {
+    const std::size_t end = at + own.size();
+    if (end < family.start.size() && std::isdigit(static_cast<unsigned char>(family.start[end]))) continue;
+    NumberedName partner = family;
+    partner.start.replace(at, own.size(), "mpi" + std::to_string(block));
+    return partner.name();
+  }
+  return "";
+}
+
+// Whether number `family.number` is taken for the set: by a file of this
+// process's family, or in a chain by a file of a partner's family that
+// stood there before this run (the partners' own files of this run take
+// the same numbers as this process's, write by write). So every process of
+// a chain gives the files of one moment the same number, the first free in
+// all of them.
+bool numberTaken(const NumberedName& family) {
+  struct stat st;
+  if (lstat(family.name().c_str(), &st) == 0) return true;
+  for (int block = 1; block <= NoProcesses && NoProcesses > 1; ++block) {
+    if (block == MpiRank + 1) continue;
+    const std::string partner = partnerName(family, block);
+    if (!partner.empty() && lstat(partner.c_str(), &st) == 0 && olderThanProcess(st)) return true;
+  }
+  return false;
+}
+
 // The first number from `from` on at which no family of the set has a
 // file; the last number of the families when all are taken.
 int firstNumberFreeForAll(int from, int last) {
@@ -284,8 +330,7 @@ int firstNumberFreeForAll(int from, int last) {
     for (SetFile& f : SetFiles) {
       NumberedName family = f.file.family;
       family.number = n;
-      struct stat st;
-      if (lstat(family.name().c_str(), &st) == 0) {
+      if (numberTaken(family)) {
         free = false;
         break;
       }
@@ -343,6 +388,17 @@ bool placeNumberedSet(const char** reason) {
   SetFiles.clear();
   if (error != 0 && reason) *reason = std::strerror(error);
   return error == 0;
+}
+
+void discardNumberedSet() {
+  SetOpen = false;
+  PlacedNames.clear();
+  for (SetFile& f : SetFiles) {
+    if (f.placed) continue;
+    removeTemporary(f.file);
+    releaseSlot(f.file.slot);
+  }
+  SetFiles.clear();
 }
 
 void placedNumberedName(char* name, std::size_t size) {
@@ -406,9 +462,15 @@ std::FILE* openReplacement(const char* name, bool binary) {
   int slot = -1;
   const int fd = createTemporary(name, mode, temporary, slot);
   if (fd < 0) return nullptr;
-  // The new file keeps the permissions of the one it replaces: the umask,
-  // which the creation applied, is for new files only.
-  if (keepMode) fchmod(fd, mode);
+  // The new file keeps the owner, group and permissions of the one it
+  // replaces: the umask, which the creation applied, is for new files only,
+  // and a file that root replaces stays its owner's (where the process may
+  // not give it away, it is the process's own). The owner is set first, as
+  // a change of owner may clear the set-id bits.
+  if (keepMode) {
+    keepOwner(fd, old);
+    fchmod(fd, mode);
+  }
   struct stat made;
   if (fstat(fd, &made) != 0) {
     const int failure = errno;

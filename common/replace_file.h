@@ -48,6 +48,11 @@ std::FILE* openNumberedReplacement(char* name, std::size_t size, const char* sta
 void beginNumberedSet();
 bool placeNumberedSet(const char** reason = nullptr);
 
+// Ends the set without placing it: its files, written whole under their
+// temporary names, are removed (a moment that the set placed before holds
+// them already).
+void discardNumberedSet();
+
 // `name` (a buffer of `size` characters) held the name a numbered file of
 // the set placed last was written under: it gets the name the file was
 // placed under. Any other name stays.

@@ -83,7 +83,29 @@ void logStopSignalsIn(const char* logName) {
   LogNamed = 1;
 }
 
+namespace {
+
+// The three stop signals as a set, for blocking them while the texts the
+// handler writes are being prepared.
+sigset_t stopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const StopText& t : Texts) sigaddset(&set, t.signal);
+  return set;
+}
+
+}  // namespace
+
+void holdStopSignals() {
+  const sigset_t set = stopSignalSet();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 void installStopSignals() {
+  // A signal that comes while the texts change waits until they are whole.
+  const sigset_t set = stopSignalSet();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &set, &before);
   for (StopText& t : Texts) {
     std::snprintf(t.log, sizeof t.log,
                   "The run was stopped by the signal %s: the temporary files being written were removed and the "
@@ -99,6 +121,7 @@ void installStopSignals() {
   for (const StopText& t : Texts) sigaction(t.signal, &action, nullptr);
   // Again, should the start of MPI have set handlers of its own.
   ignoreWriteSignals();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void ignoreWriteSignals() {

@@ -13,12 +13,19 @@ inline constexpr int StoppedBySignalStatus = -30;
 // output become write errors. Called first thing in main, before MPI starts.
 void ignoreWriteSignals();
 
-// Installs the handlers (and ignores SIGXFSZ and SIGPIPE again). Called once
-// the process knows its rank and name (after MPI has started), as the lines
-// it writes are prepared here. Until logStopSignalsIn names the log, a
-// stop writes to the standard error and output alone: a process that has
-// not claimed the folder may not write a file there, and the log of its
-// name may be another run's.
+// Blocks SIGTERM, SIGINT and SIGHUP: called first thing in main, so that a
+// stop signal that comes before the handlers are installed (while the
+// process starts itself again, or MPI starts) waits for them instead of
+// killing the process without a word. The block outlives execv.
+void holdStopSignals();
+
+// Installs the handlers (and ignores SIGXFSZ and SIGPIPE again), with the
+// lines they write prepared from the process's rank, count and host name as
+// known now, and then lets the stop signals through. Called before MPI starts
+// (the rank from the launcher's environment) and again once MPI has given
+// them. Until logStopSignalsIn names the log, a stop writes to the standard
+// error and output alone: a process that has not claimed the folder may not
+// write a file there, and the log of its name may be another run's.
 void installStopSignals();
 
 // From now on a stop signal also appends its line to `logName`: the log

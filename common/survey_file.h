@@ -14,13 +14,20 @@ namespace quelm {
 // counting as one, so a file without an end cannot hold a process forever.
 inline constexpr long MaxSurveyCharacters = 500000000L;
 
+// No survey holds a coordinate or a level beyond this in magnitude (a
+// million kilometres, after F 225's scale and offset): a larger one is a
+// typing mistake or bytes that are not a survey, and is refused as a number
+// that is not finite is.
+inline constexpr double MaxSurveyMagnitude = 1e9;
+
 // How a walk over the records ended, and where: the offset of the E record
 // that does not hold three numbers or holds one that is not finite, of the
 // Z that ended the points, of the first E record beyond the characters
 // examined, or of the point at which onPoint stopped the walk.
 struct SurveyEnd {
-  enum Kind { EndOfFile, EndMark, CutRecord, NotFinite, BeyondLimit, Stopped } kind = EndOfFile;
+  enum Kind { EndOfFile, EndMark, CutRecord, NotFinite, TooLarge, BeyondLimit, Stopped } kind = EndOfFile;
   long at = -1;
+  double value = 0;  // the number of a TooLarge record
 };
 
 // The offset of the next capital E of `f` from its reading position on, or
@@ -34,7 +41,7 @@ inline long nextSurveyPointAt(std::FILE* f) {
 // Walks the records of `file` from its reading position: onPoint(x, y, z)
 // for each point, every coordinate multiplied by `scale` and `offset` added
 // (F 225), until Z, the end of the file, a record that does not hold three
-// finite numbers, or onPoint returning false.
+// finite numbers within MaxSurveyMagnitude, or onPoint returning false.
 template <class OnPoint>
 SurveyEnd walkSurveyPoints(std::FILE* file, double scale, double offset, OnPoint onPoint) {
   for (long seen = 0; seen < MaxSurveyCharacters; ++seen) {
@@ -48,6 +55,7 @@ SurveyEnd walkSurveyPoints(std::FILE* file, double scale, double offset, OnPoint
       for (double& x : v) {
         x = x * scale + offset;
         if (!std::isfinite(x)) return {SurveyEnd::NotFinite, at};
+        if (std::fabs(x) > MaxSurveyMagnitude) return {SurveyEnd::TooLarge, at, x};
       }
       if (!onPoint(v[0], v[1], v[2])) return {SurveyEnd::Stopped, at};
     } else if (c == 'S') {

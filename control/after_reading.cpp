@@ -17,7 +17,11 @@ void finishControlReading() {
   startRunValues();
   takeLevelsFromBedPoints();
   checkBeforeAllocation();
-  if (allocateStructuredArrays() != 0) stopRun(-3, "Could not allocate enough memory");
+  if (allocateStructuredArrays() != 0)
+    stopRun(-3,
+            "Error: could not allocate enough memory for the structured arrays of the G 1 data set of control "
+            "(%d x %d grid lines, %d levels); the line above gives the size they ask for\n",
+            NoGridI, NoGridJ, NoGridK);
   checkAfterAllocation();
   readBDataSets();
   fillDefaultGrid();

@@ -60,7 +60,8 @@ void takeLevelsFromBedPoints() {
     lowest = std::min(lowest, z);
     return ++points < MaxBedPoints;
   });
-  if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::NotFinite || end.kind == SurveyEnd::BeyondLimit)
+  if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::NotFinite || end.kind == SurveyEnd::TooLarge ||
+      end.kind == SurveyEnd::BeyondLimit)
     logWrite("Warning: without W 1 the water level and the level table (G 3) come from the bed points of "
              "geodata, which end at %s: it is not a point \"E x y z\" of three finite numbers, so only the %ld "
              "points before it count\n",

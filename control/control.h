@@ -28,6 +28,13 @@ inline bool taskLettersInclude(const char* letters) {
 namespace control { void kread(); }
 using control::kread;
 
+// Starts the residual log vexlin anew with its header line when F 293 was
+// given: called once the run's start checks have passed, so that a run
+// refused at its start leaves an earlier run's file as it was. Ends the run
+// with -3 when it cannot be created.
+namespace control { void startResidualFile(); }
+using control::startResidualFile;
+
 // Gives every control parameter, table and run-state variable its default.
 namespace control { void setControlDefaults(); }
 using control::setControlDefaults;

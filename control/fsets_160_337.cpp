@@ -15,11 +15,20 @@
 
 namespace quelm::control {
 
+namespace {
+
+// Set by an accepted F 293: the run starts vexlin anew once its start checks
+// have passed, so that a run refused at its start keeps an earlier run's.
+bool ResidualFileAsked = false;
+
+}  // namespace
+
 void setDefaultsF160to337() {
   // F 110 to 337 from their value-table records, then what the records
   // cannot hold: values derived from others and the tables whose places the
   // data sets name.
   setGroupDefaults(kValueGroupF110to337);
+  ResidualFileAsked = false;
   FluxSchemeInput = FluxSchemeGiven;  // F 113
   FoamCaseGiven = 0;                  // F 298
   MpiBlock = 0;                       // F 308: no block mode
@@ -230,12 +239,10 @@ void readSteepBed() {
   logWrite("Warning: The F 291 data set parameters will mostly only work\nwith F 206 0\n\n");
 }
 
-// F 293: every accepted value starts a new residual log with its header.
+// F 293: every accepted value asks for a new residual log (startResidualFile).
 void readResidualFile() {
   require(293, readInt(ResidualFileFlag) && fits(293, 1, ResidualFileFlag));
-  FILE* f = openOutputOrStop("vexlin", OutputStart::Anew);
-  std::fprintf(f, "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
-  closeOutputOrStop(f, "vexlin");
+  ResidualFileAsked = true;
 }
 
 // F 308: block mode; the process handles the block of its own number.
@@ -504,8 +511,12 @@ bool handleF160to337(int key) {
       require(key, readInt(UnstrucFormat) && fits(297, 1, UnstrucFormat));
       return true;
     case 298:
+      // The two levels may be left out: they keep their defaults.
+      FoamInletLevel = FoamOutletLevel = 1e20;
       n = readFormat("%d %lf %lf", &FoamBoundaryMode, &FoamInletLevel, &FoamOutletLevel);
-      require(key, counted(n, 3) && fits(298, 1, FoamBoundaryMode) && fits(298, 2, FoamInletLevel) && fits(298, 3, FoamOutletLevel));
+      require(key, holds(n >= 1 && n <= 3, "1 to 3 numbers (the two levels default to 1e20 m)") &&
+                       fits(298, 1, FoamBoundaryMode) && fits(298, 2, FoamInletLevel) &&
+                       fits(298, 3, FoamOutletLevel));
       FoamCaseGiven = 1;
       return true;
     case 299: return intFits(key, CollapseThinCells);
@@ -550,6 +561,14 @@ bool handleF160to337(int key) {
     default:
       return false;
   }
+}
+
+void startResidualFile() {
+  if (!ResidualFileAsked) return;
+  ResidualFileAsked = false;
+  FILE* f = openOutputOrStop("vexlin", OutputStart::Anew);
+  std::fprintf(f, "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
+  closeOutputOrStop(f, "vexlin");
 }
 
 }  // namespace quelm::control

@@ -62,8 +62,14 @@ constexpr ValueField kFields[] = {
                 ""),
     refusedWith(exampleOf(intField('P', 10, 1, "ResultInterval", ValueAccess::ResultInterval, 0, -kNoLimit,
                                    kNoLimit, "iterations",
-                                   "the solvers write results every this many iterations (0: only at the end); "
-                                   "not 0 also makes the result and viewer files numbered"),
+                                   "the solvers write results every this many iterations, at the iterations n "
+                                   "that the result file's line \"Results, iter = n\" gives as P 10 - 1, "
+                                   "2 P 10 - 1, ... (99, 199, ... for P 10 100), and at the end (0: only at the "
+                                   "end); not 0 also "
+                                   "makes the result and viewer files numbered, one number for each moment: a "
+                                   "write at the end that repeats the last one (convergence, then letter M) adds no "
+                                   "numbered file, and in a chain the files of one moment take one number, the "
+                                   "first free in every process"),
                           "500"),
                 ""),
     refusedWith(intField('P', 11, 1, "MonitorType", ValueAccess::MonitorType, 0, -kNoLimit, kNoLimit, "",

@@ -467,6 +467,7 @@ void runDriver() {
             "Error in allocation of arrays. The array size is probably\n"
             "larger than what is available of memory on your computer\n\n");
   }
+  startResidualFile();
   KoosurfFlag = 0;
   for (int p = 0; p < TaskPositions; ++p)
     if (RunChoice[p] == 'A') KoosurfFlag = 1;

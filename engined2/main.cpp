@@ -85,14 +85,41 @@ constexpr const char* MpichPollsBeforeYield = "1";
 
 void yieldWhileWaitingByDefault() { setenv("MPIR_CVAR_POLLS_BEFORE_YIELD", MpichPollsBeforeYield, 0); }
 
+// The process's rank, count and host as the launcher gives them before MPI
+// starts (MPICH's launcher sets PMI_RANK and PMI_SIZE; a process started
+// alone is process 1 of 1): the line of a stop signal that comes while MPI
+// starts names them. MPI gives the same ones once it has started.
+int launcherNumber(const char* variable, int fallback, int least) {
+  const char* text = std::getenv(variable);
+  if (text == nullptr) return fallback;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < least || value > 1000000) return fallback;
+  return static_cast<int>(value);
+}
+
+void takeIdentityFromLauncher() {
+  using namespace quelm;
+  NoProcesses = launcherNumber("PMI_SIZE", 1, 1);
+  MpiRank = launcherNumber("PMI_RANK", 0, 0);
+  if (MpiRank >= NoProcesses) MpiRank = 0;
+  if (gethostname(ProcessorName, sizeof ProcessorName - 1) != 0) std::snprintf(ProcessorName, sizeof ProcessorName, "?");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quelm;
   explainIfGivenArguments(argc, argv);
+  // A stop signal from here on waits for the handlers, which are installed
+  // before MPI starts: a run stopped in its first instant still ends -30
+  // with its line.
+  holdStopSignals();
   yieldWhileWaitingByDefault();
   waitPassivelyByDefault(argv);
   ignoreWriteSignals();
+  takeIdentityFromLauncher();
+  installStopSignals();
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MpiBlock = MpiRank + 1;

@@ -62,10 +62,16 @@ int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
     ++count;
     return count < INT_MAX - kSpareEntries;
   });
-  if (end.kind == SurveyEnd::NotFinite) {
+  if (end.kind == SurveyEnd::NotFinite || end.kind == SurveyEnd::TooLarge) {
+    const std::string where = recordPlace(data, end.at);
     std::fclose(data);
     std::fclose(log);
-    stopRun(-4, "Error in file %s: point %d is not a finite number\n", name.c_str(), count + 1);
+    if (end.kind == SurveyEnd::NotFinite)
+      stopRun(-4, "Error in file %s: point %d, %s, is not a finite number\n", name.c_str(), count + 1, where.c_str());
+    stopRun(-4,
+            "Error in file %s: point %d, %s, holds %g, beyond %g in magnitude: no survey holds such a coordinate "
+            "or level\n",
+            name.c_str(), count + 1, where.c_str(), end.value, MaxSurveyMagnitude);
   }
   if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::BeyondLimit) {
     const std::string where = recordPlace(data, end.at);
@@ -116,7 +122,42 @@ bool blockTakesGeodata(const Block& b) { return b.zLevelFlag == 1 && b.blockType
 struct PartReport {
   std::string text;
   int empty = 0;
+  int far = 0;  // grid points whose nearest point lies beyond FarSpacings grid spacings
 };
+
+// A grid point whose nearest survey point lies farther than this many grid
+// spacings takes its level from a place the survey does not describe.
+constexpr double FarSpacings = 10;
+
+struct Extent {
+  double xMin = 1e300, xMax = -1e300, yMin = 1e300, yMax = -1e300;
+  void add(double x, double y) {
+    xMin = std::min(xMin, x);
+    xMax = std::max(xMax, x);
+    yMin = std::min(yMin, y);
+    yMax = std::max(yMax, y);
+  }
+  bool holds(double x, double y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+  std::string text() const {
+    char line[160];
+    std::snprintf(line, sizeof line, "x %g to %g m, y %g to %g m", xMin, xMax, yMin, yMax);
+    return line;
+  }
+};
+
+// The grid lines of block b (their points' x and y) and the mean spacing
+// of its grid lines.
+Extent blockExtent(const Block& b) {
+  Extent e;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) e.add(GridX[i][j], GridY[i][j]);
+  return e;
+}
+
+double meanSpacing(const Block& b, const Extent& e) {
+  const int ni = std::max(b.iLast - b.iFirst + 1, 1), nj = std::max(b.jLast - b.jFirst + 1, 1);
+  return std::max((e.xMax - e.xMin) / ni, (e.yMax - e.yMin) / nj);
+}
 
 void appendDetails(PartReport& report, int i, int j, const QuadrantPoints& q, const BedEstimate& e) {
   appendFormat(report.text, "Details point (%d,%d) z-value: %lf ", i, j, GridZ[i][j][1]);
@@ -128,9 +169,13 @@ void appendDetails(PartReport& report, int i, int j, const QuadrantPoints& q, co
 // The bed level of grid point (i, j). With debug letter D a quadrant point
 // nearer than F 47 is taken as it is. A grid point with no point around it
 // keeps its level: 0 would be a wrong bed.
-void interpolateGridPoint(int i, int j, int method, PartReport& report) {
+void interpolateGridPoint(int i, int j, int method, double farDistance, PartReport& report) {
   const QuadrantPoints q =
       findQuadrantPoints(GridX[i][j], GridY[i][j], GeoX.data(), GeoY.data(), GeoZ.data(), NoGeoPoints, GeoSearchRadius);
+  double nearest = 1e300;
+  for (int k = 0; k < 4; ++k)
+    if (q.found(k)) nearest = std::min(nearest, q.distance[k]);
+  if (nearest < 1e300 && nearest > farDistance) ++report.far;
   const bool debug = DebugLetter == 'D';
   if (debug) {
     for (const int quadrant : {SE, SW, NW, NE})
@@ -158,8 +203,11 @@ void interpolateGridPoint(int i, int j, int method, PartReport& report) {
 // The grid lines of block b in thread parts; each part's log lines are
 // written after the loop in part order, so the log does not depend on
 // timing.
-void interpolateBlock(int b, int method, std::FILE* log) {
+// Returns how many of the block's grid points took their level from points
+// farther than FarSpacings grid spacings.
+int interpolateBlock(int b, int method, std::FILE* log) {
   const Block& block = Blocks[b];
+  const double farDistance = FarSpacings * meanSpacing(block, blockExtent(block));
   const int first = block.iFirst - 1, last = block.iLast;
   const int parts = std::max(NoThreads, 1);
   std::vector<PartReport> reports(parts);
@@ -168,17 +216,60 @@ void interpolateBlock(int b, int method, std::FILE* log) {
     int lo, hi;
     threadPart(first, last, part, parts, lo, hi);
     for (int i = lo; i <= hi; ++i)
-      for (int j = block.jFirst - 1; j <= block.jLast; ++j) interpolateGridPoint(i, j, method, reports[part]);
+      for (int j = block.jFirst - 1; j <= block.jLast; ++j)
+        interpolateGridPoint(i, j, method, farDistance, reports[part]);
   }
-  int empty = 0;
+  int empty = 0, far = 0;
   for (const PartReport& r : reports) {
     std::fputs(r.text.c_str(), log);
     empty += r.empty;
+    far += r.far;
   }
   if (empty > 0)
     logWrite("Warning: %d grid points of block %d have no geodata point around them: their bed levels are kept "
              "(see rezizo.bed)\n",
              empty, b);
+  return far;
+}
+
+// A survey from the wrong place (other coordinates, a missing F 225 shift)
+// would set every bed level from points far away without a word: the log
+// and the standard error warn when no point lies within the grid's extent,
+// or when most grid points took their level from points farther than
+// FarSpacings grid spacings.
+void warnIfSurveyMissesGrid(int farPoints) {
+  Extent grid, survey;
+  int gridPoints = 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!blockTakesGeodata(Blocks[b])) continue;
+    const Extent e = blockExtent(Blocks[b]);
+    grid.add(e.xMin, e.yMin);
+    grid.add(e.xMax, e.yMax);
+    gridPoints += (Blocks[b].iLast - Blocks[b].iFirst + 2) * (Blocks[b].jLast - Blocks[b].jFirst + 2);
+  }
+  if (gridPoints == 0) return;
+  int inside = 0;
+  for (int k = 0; k < NoGeoPoints; ++k) {
+    survey.add(GeoX[k], GeoY[k]);
+    inside += grid.holds(GeoX[k], GeoY[k]);
+  }
+  const bool none = inside == 0, mostFar = 2 * farPoints > gridPoints;
+  if (!none && !mostFar) return;
+  char text[700];
+  if (none)
+    std::snprintf(text, sizeof text,
+                  "Warning: no point of %s lies within the grid's extent (%s): its %d points lie at %s, and letter V "
+                  "set the bed levels from points outside the grid. Check the survey's coordinates (F 225 scales "
+                  "and shifts them)\n",
+                  geodataFileName().c_str(), grid.text().c_str(), NoGeoPoints, survey.text().c_str());
+  else
+    std::snprintf(text, sizeof text,
+                  "Warning: %d of the %d grid points took their bed level from points of %s farther than %g grid "
+                  "spacings: the survey (%s) describes little of the grid (%s)\n",
+                  farPoints, gridPoints, geodataFileName().c_str(), FarSpacings, survey.text().c_str(),
+                  grid.text().c_str());
+  logWrite("%s", text);
+  std::fputs(text, stderr);
 }
 
 }  // namespace
@@ -286,13 +377,15 @@ int interpolateBedFromGeodata() {
             geodataFileName().c_str());
   std::FILE* log = openOutputOrStop("rezizo.bed", OutputStart::Append);
   const int method = weightingMethod();
+  int farPoints = 0;
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!blockTakesGeodata(Blocks[b])) continue;
     std::snprintf(StatusText, sizeof StatusText, " Interpolating block %d ", b);
-    interpolateBlock(b, method, log);
+    farPoints += interpolateBlock(b, method, log);
   }
   std::snprintf(StatusText, sizeof StatusText, "Finished bed interpolation");
   closeOutputOrStop(log, "rezizo.bed");
+  warnIfSurveyMissesGrid(farPoints);
   // Only the grid points moved: a flow computed before the cells are built
   // again runs on the old bed.
   logWrite("Letter V set the bed levels of the grid points from geodata; the cells keep their levels until "

@@ -33,6 +33,28 @@ namespace quelm {
 
 namespace {
 
+// Whether the task letters run the sediment loop (letter S), the only user
+// of the time steps of the M, N and J records.
+bool sedimentLoopRuns() {
+  for (int p = 0; p <= 9; ++p)
+    if (RunChoice[p] == 'S') return true;
+  return false;
+}
+
+// The time steps of the M, N and J records, given to a run whose flow steps
+// by the control file's time step, are said to be unused.
+void noteUnusedTimeSteps() {
+  if (TimeiTimeStepFlag != 1 || sedimentLoopRuns() || NoTimeiSteps < 1) return;
+  double least = TimeiTimeStep[0], most = TimeiTimeStep[0];
+  for (int n = 1; n < NoTimeiSteps; ++n) {
+    least = std::min(least, TimeiTimeStep[n]);
+    most = std::max(most, TimeiTimeStep[n]);
+  }
+  logWrite("Note: the time steps of the timei records (%g to %g s) are not used: only the sediment loop of letter S "
+           "steps by them; this run steps by the time step of the control file (F 17 or F 33)\n",
+           least, most);
+}
+
 constexpr int GroupSlots = MaxDischargeGroups - 1;  // discharge slots from 1, one per discharge group
 constexpr double SameTime = 1e-4;
 // Magnitudes no number of the file can sensibly reach: no river carries
@@ -197,6 +219,15 @@ class TimeiReader {
     return fail(12, "The time step " + shortNumber(dt) + onRecord() + " is negative");
   }
 
+  // A time step the run cannot step by: a negative one, or 0 where the
+  // sediment loop (letter S), the one user of these steps, would not advance.
+  int refusedTimeStep(double dt) {
+    if (!notNegative(dt)) return negativeTimeStep(dt);
+    if (dt == 0 && sedimentLoopRuns())
+      return fail(12, "The time step 0" + onRecord() + " is not above 0: the sediment loop of letter S steps by it");
+    return 0;
+  }
+
   static void mark(std::vector<char>& given, int entry) {
     if (entry >= 0 && entry < static_cast<int>(given.size())) given[entry] = 1;
   }
@@ -343,7 +374,7 @@ class TimeiReader {
       if (int code = readGroupConcentrations(n, 103)) return code;
       mark(concentrationsGiven_, n);
     }
-    const int pending = notNegative(dt) ? 0 : negativeTimeStep(dt);
+    const int pending = refusedTimeStep(dt);
     if (int code = readIrradiance(n)) return pending ? pending : code;
     TimeiTimeStepFlag = 1;
     return addEntry(pending);
@@ -389,7 +420,7 @@ class TimeiReader {
   // The tail of M and N: a negative time step is reported once the
   // remaining parts are read, and the record is still added.
   int finishTimeStepRecord(int n, double dt) {
-    const int pending = notNegative(dt) ? 0 : negativeTimeStep(dt);
+    const int pending = refusedTimeStep(dt);
     int code = readIrradiance(n);
     if (!code) code = readAirTemp(n);
     if (code) return pending ? pending : code;
@@ -476,8 +507,18 @@ class TimeiReader {
   int readItem(TimeoRec& r, int k) {
     char letter = 0;
     int number = 0;
-    if (std::fscanf(f_, "%c %d", &letter, &number) != 2 || number < 0) return 4;
-    if (letter == 0 || !std::strchr(MonitorLetters, letter)) return 5;
+    if (std::fscanf(f_, "%c %d", &letter, &number) != 2 || number < 0) {
+      detail_ = "The O data set gives " + std::to_string(r.itemCount) + " items, but item " + std::to_string(k + 1) +
+                " is not a letter followed by a cell number of 0 or more (the file ends, or the item is cut short); "
+                "an item is one of the letters " + MonitorLetters + " and its cell (z and h: two grid line "
+                "numbers)\n";
+      return 4;
+    }
+    if (letter == 0 || !std::strchr(MonitorLetters, letter)) {
+      detail_ = "Item " + std::to_string(k + 1) + " of the O data set begins with '" + std::string(1, letter) +
+                "', none of the letters " + MonitorLetters + "\n";
+      return 5;
+    }
     int index = 0;
     if (letter == 'z' || letter == 'h') {
       int j = 0;
@@ -631,6 +672,7 @@ int readTimei() {
   const std::string record = code > 0 ? reader.recordName() : std::string();
   std::fclose(f);
   if (code > 0) reportError(code, reader, record);
+  if (code == 0) noteUnusedTimeSteps();
   // A file that is there but holds no record (empty, or comments only) is
   // most likely a mistake: the run takes its discharges and levels from the
   // control file.

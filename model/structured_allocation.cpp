@@ -76,7 +76,10 @@ int allocateStructuredArrays() {
   // Checked before anything is created: a grid with too many levels would
   // otherwise take the memory of all its levels only to be refused.
   if (NoGridK + 2L > MaxGridLevelEntries)
-    stopRun(-2, "Error - increase zdistrib array, nz = %d\n", NoGridK + 2);
+    stopRun(-2,
+            "Error - increase zdistrib array, nz = %d: the G 1 data set of control gives %d grid levels (its third "
+            "number), and a grid holds at most %d\n",
+            NoGridK + 2, NoGridK, MaxGridLevelEntries - 2);
 
   allocation::Sizer need;
   everyStructuredArray(need);

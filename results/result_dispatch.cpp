@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -253,6 +254,9 @@ std::vector<std::string> plainResultNames() {
   add(dromekAsked(), processName(DromekStem, ""));
   add(writeFileSet(kWriteBedres), plainBedresFileName());
   add(habitatAsked(), processName(HabitatStem, ""));
+  add(writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction ||
+          writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck,
+      processName("rezizo", ".spe"));
   return names;
 }
 
@@ -326,6 +330,32 @@ bool writeResultFiles() {
 
 }  // namespace
 
+namespace {
+
+// What a write of the results shows: the iteration, the time, the output
+// variant and the fields and cell levels it writes. Two writes of one
+// moment (the convergence's and letter M's right after it) have the same.
+std::uint64_t resultMoment() {
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](const void* data, std::size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  };
+  const int counts[] = {Iter, OutputOption, NoOutputVariables, NoCells};
+  mix(counts, sizeof counts);
+  mix(&Time, sizeof Time);
+  for (const Vec1<double>* field : {&U, &V, &W, &Pres, &Ck, &Ceps, &Czcenter, &Ckdist})
+    if (field->allocated() && field->size() > static_cast<std::size_t>(NoCells))
+      mix(field->data() + 1, sizeof(double) * static_cast<std::size_t>(NoCells));
+  return hash;
+}
+
+// The moment of the last numbered write of this process.
+bool NumberedMomentWritten = false;
+std::uint64_t LastNumberedMoment = 0;
+
+}  // namespace
+
 void writeResults() {
   // An empty result would replace a restart file with nothing.
   if (NoCells < 1)
@@ -333,13 +363,27 @@ void writeResults() {
   WritingFlag = 1;
   readInterpolPoints();
   // The numbered files of this write (P 10, P 15) take one number, the
-  // first that is free for all of them: result.N goes with bedres.N.
+  // first that is free for all of them: result.N goes with bedres.N. A
+  // moment that has its numbered files already gets no second number.
+  const std::uint64_t moment = resultMoment();
+  const bool written = numberedOutput() && NumberedMomentWritten && moment == LastNumberedMoment;
+  const std::string lastNames[] = {LastResultFileName, LastBedresFileName, LastPlanViewFileName};
   LastPlanViewFileName[0] = '\0';
   beginNumberedSet();
   const bool whole = writeResultFiles();
   const char* reason = "";
-  if (!placeNumberedSet(&reason))
+  if (written) {
+    discardNumberedSet();
+    std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", lastNames[0].c_str());
+    std::snprintf(LastBedresFileName, sizeof LastBedresFileName, "%s", lastNames[1].c_str());
+    std::snprintf(LastPlanViewFileName, sizeof LastPlanViewFileName, "%s", lastNames[2].c_str());
+  } else if (!placeNumberedSet(&reason)) {
     stopRun(-3, "Error: could not put the numbered result files of this write in place (%s)\n", reason);
+  }
+  if (numberedOutput()) {
+    NumberedMomentWritten = true;
+    LastNumberedMoment = moment;
+  }
   placedNumberedName(LastResultFileName, sizeof LastResultFileName);
   placedNumberedName(LastBedresFileName, sizeof LastBedresFileName);
   placedNumberedName(LastPlanViewFileName, sizeof LastPlanViewFileName);

@@ -99,7 +99,7 @@ TEST(FolderLock, AProcessStartedByTheHolderBelongsToItsRun) {
   test::writeFixtureChannel(dir, "UM");
   {
     test::InDir in(dir);
-    ASSERT_EQ(claimFolderForThisRun(0, "rezizo.mpi1"), 0);
+    ASSERT_EQ(claimFolderForThisRun(0), 0);
   }
   const pid_t child = startEngineChild(dir);
   ASSERT_GT(child, 0);
@@ -189,6 +189,30 @@ TEST(FolderLock, AStopDuringTheStartWritesNoFileOfAnotherRun) {
     EXPECT_TRUE(ended == -30 || ended == -1000 - SIGTERM) << ended;
     EXPECT_TRUE(!alone.exists("rezizo.mpi1") || alone.exists(FolderLockName)) << "start " << n;
   }
+}
+
+// A chain started in a folder that a single run holds: its first process
+// finds its byte held, and no process of the chain writes a file, though the
+// others find their own bytes free; the logs of an earlier chain stay whole.
+TEST(FolderLock, AChainInAHeldFolderWritesNoFile) {
+  CaseDir dir;
+  const pid_t first = startHoldingRun(dir);
+  ASSERT_GT(first, 0);
+  dir.write("rezizo.mpi2", "the log of process 2 of an earlier chain\n");
+
+  const auto chain = runEngine(dir, 3, test::separateErrorsWithTimeout());
+  const std::string firstLog = dir.read("rezizo.mpi1");
+  kill(first, SIGTERM);
+  waitForExit(first);
+
+  EXPECT_EQ(chain.exitCode, -1) << chain.output << chain.errors;
+  EXPECT_TRUE(claimHas(chain.errors, Refusal)) << chain.errors;
+  EXPECT_TRUE(claimHas(chain.errors, "Error: process 1 of this chain found the folder held by another run: this "
+                                     "process ends without writing a file in the folder"))
+      << chain.errors;
+  EXPECT_EQ(dir.read("rezizo.mpi2"), "the log of process 2 of an earlier chain\n");
+  EXPECT_FALSE(dir.exists("rezizo.mpi3"));
+  EXPECT_FALSE(claimHas(firstLog, Refusal)) << firstLog;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // target keeps its content; a plain file is appended to or started anew.
 // And the start-up sweep knows the program's own temporaries by name.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "common/log.h"
 #include "common/output_file.h"
 #include "common/replace_file.h"
 #include "support/run_case.h"
@@ -75,6 +79,55 @@ TEST(OutputFile, DirectoryAtTheNameIsRefusedWithItsReason) {
 // replaced by rename: a file that its owner made read-only is kept, even
 // for root (the mode bits count), and any other file gives its new content
 // the permissions it had, the umask not applied.
+// An append that the disk cannot take whole (a file-size limit here, as a
+// full disk does) fails and leaves the file at its last whole line, however
+// much of the line would have fitted.
+TEST(OutputFile, AnAppendThatFailsKeepsTheLastWholeLine) {
+  const std::string old = "1 0.5 0.25\n";
+  const std::string line = "2 0.125000 0.062500 0.031250\n";
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{12}, line.size() - 1}) {
+    CaseDir work;
+    test::InDir in(work);
+    work.write("vexlin", old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{old.size() + room, old.size() + room};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      _exit(appendToFile("vexlin", "%s", line.c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "room " << room << ": the append did not fail";
+    EXPECT_EQ(work.read("vexlin"), old) << "room " << room;
+  }
+}
+
+// A file that root replaces stays its owner's, with its group and mode: a
+// user's result of mode 0600 would otherwise become root's and unreadable to
+// the user.
+TEST(OutputFile, RootKeepsTheOwnerOfAReplacedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  for (const bool replaced : {false, true}) {
+    CaseDir work;
+    test::InDir in(work);
+    work.write("out", "old\n");
+    ASSERT_EQ(chown("out", 65534, 65534), 0);
+    ASSERT_EQ(chmod("out", 0600), 0);
+    std::FILE* f = replaced ? openReplacement("out") : openOutputFile("out", OutputStart::Anew);
+    ASSERT_NE(f, nullptr) << std::strerror(errno);
+    std::fputs("new\n", f);
+    EXPECT_TRUE(replaced ? commitReplacement(f) : closeOutputFile(f));
+    struct stat st;
+    ASSERT_EQ(stat("out", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << replaced;
+    EXPECT_EQ(st.st_gid, 65534u) << replaced;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << replaced;
+    EXPECT_EQ(work.read("out"), "new\n");
+  }
+}
+
 TEST(OutputFile, ReadOnlyIsKeptAndOtherPermissionsStay) {
   const struct {
     mode_t mode;

@@ -116,7 +116,7 @@ const RunRefusal runRefusals[] = {
     {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
      Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n" + NFractionRule +
          " none (G 1 gives no sediment size)\n\n"},
-    {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000\n"},
+    {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000: the G 1 data set of control gives 998 grid levels (its third number), and a grid holds at most 997\n"},
     {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1,
      Allocated + "Input error for B in control\nLine 1 of control: \"B 3 10 5 2 8\"; allowed for B: kind 0 to 19, "
                  "2 <= i first <= i last <= 300, 2 <= j first <= j last <= 300\n"},
@@ -159,7 +159,9 @@ TEST(AfterReadingRun, CapacitiesBeyondTheMemoryAreRefusedBeforeAllocating) {
     const char* tail;
   };
   const Case cases[] = {
-      {"G 1 2000000000 2000000000 11 1\n", "The structured arrays ask for ", "Could not allocate enough memory"},
+      {"G 1 2000000000 2000000000 11 1\n", "The structured arrays ask for ",
+       "Error: could not allocate enough memory for the structured arrays of the G 1 data set of control "
+       "(2000000000 x 2000000000 grid lines, 11 levels); the line above gives the size they ask for\n"},
       {"F 65 2000000000 2000000000 2000000000 10 10\n", "The unstructured arrays ask for ",
        "Error in allocation of arrays. The array size is probably\n"
        "larger than what is available of memory on your computer\n\n"},

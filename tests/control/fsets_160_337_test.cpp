@@ -209,6 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(FoamOutletLevel, -5.0);
                      EXPECT_EQ(FoamCaseGiven, 1);
                    }},
+        AcceptCase{"openfoam_levels_left_out", "F 298 1\n",
+                   [] {
+                     EXPECT_EQ(FoamBoundaryMode, 1);
+                     EXPECT_EQ(FoamInletLevel, 1e20);
+                     EXPECT_EQ(FoamOutletLevel, 1e20);
+                     EXPECT_EQ(FoamCaseGiven, 1);
+                   }},
         AcceptCase{"line_groups", "F 314 1 0\n",
                    [] {
                      EXPECT_EQ(AutoFirstLineGroup, 1);
@@ -443,11 +450,14 @@ TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
   InDir in(dir);
   scanControlText("F 293 0\n");
   EXPECT_EQ(ResidualFileFlag, 0);
+  EXPECT_FALSE(dir.exists("vexlin")) << "reading the control file writes no file";
+  startResidualFile();
   EXPECT_EQ(dir.read("vexlin"), header);
 
   dir.write("vexlin", header + "1 1 1 1 1 1 1\n");
   scanControlText("F 293 1\nF 293 1\n");
   EXPECT_EQ(ResidualFileFlag, 1);
+  startResidualFile();
   EXPECT_EQ(dir.read("vexlin"), header);
   test::expectRefusalLog(dir, "Warning: data set F 293 is given on line 1 and again on line 2 of control: the values "
                               "of line 2 replace those of line 1\n");
@@ -465,7 +475,12 @@ TEST(FSets160to337Death, ResidualLogRefusals) {
     CaseDir dir("fsets-vexlin-blocked");
     InDir in(dir);
     std::filesystem::create_directory(dir.path() / "vexlin");
-    EXPECT_EXIT(scanControlText("F 293 1\n"), ::testing::ExitedWithCode(-3 & 0xff), "");
+    EXPECT_EXIT(
+        {
+          scanControlText("F 293 1\n");
+          startResidualFile();
+        },
+        ::testing::ExitedWithCode(-3 & 0xff), "");
     test::expectRefusalLog(dir, "Error, cannot open file 'vexlin' (Is a directory)\n");
   }
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -260,10 +261,11 @@ TEST(StopSignals, EndTheRunCleanly) {
   }
 
   // A numbered result (P 10) that a signal stops while it is written is
-  // absent, never cut: each one there is the whole result.
+  // absent, never cut: each one there is a whole result, of as many lines
+  // as the first. (Each iteration of the flow is a moment of its own.)
   for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
     CaseDir numbered;
-    test::writeFixtureChannel(numbered, "UHM", "F 20 1000000\nP 10 1\n");
+    test::writeFixtureChannel(numbered, "UWM", "F 20 1000000\nK 1 1000000\nP 10 1\n");
     const pid_t pid = startEngine(numbered, out.string(), err.string());
     ASSERT_GT(pid, 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -276,11 +278,17 @@ TEST(StopSignals, EndTheRunCleanly) {
     EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -30) << name;
     EXPECT_TRUE(test::noTemporaryFiles(numbered)) << name;
     int files = 0;
+    const auto lines = [&numbered](const std::string& file) {
+      const std::string text = numbered.read(file);
+      return std::count(text.begin(), text.end(), '\n');
+    };
+    const auto whole = lines("result.0000");
+    EXPECT_GT(whole, 100) << name;
     for (const auto& entry : fs::directory_iterator(numbered.path())) {
       const std::string file = entry.path().filename().string();
       if (file.rfind("result.", 0) != 0) continue;
       ++files;
-      EXPECT_EQ(numbered.read(file), result) << name << ": " << file;
+      EXPECT_EQ(lines(file), whole) << name << ": " << file;
     }
     EXPECT_GE(files, 4) << name;
   }
@@ -299,6 +307,47 @@ TEST(StopSignals, EndTheRunCleanly) {
   EXPECT_FALSE(dir.exists(stray));
   EXPECT_TRUE(refusalHas(dir.read("rezizo.mpi1"), "Removed the temporary file '" + stray + "' left by process " +
                                                std::to_string(gone) + ", which no longer runs"));
+}
+
+// Whether the engine `pid` has started itself again with its wait policy
+// (the first thing it does, with the stop signals held).
+bool restartedWithWaitPolicy(pid_t pid) {
+  const std::string environ = readFile("/proc/" + std::to_string(pid) + "/environ");
+  return environ.find(std::string("OMP_WAIT_POLICY=passive") + '\0') != std::string::npos;
+}
+
+// A stop signal in the first instant of a run, while MPI starts, ends it as
+// one later does: -30, its line on the standard output and error. (The
+// handlers used to come after MPI's start, and such a signal killed the
+// process without a word.) The signal comes at moments spread over the
+// start, from the moment the process has started itself again.
+TEST(StopSignals, InTheFirstInstantEndTheRunWithItsLine) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr) GTEST_SKIP() << "the test's own OMP_WAIT_POLICY is set";
+  const fs::path log = fs::temp_directory_path() / ("quelm-first-instant-" + std::to_string(getpid()));
+  const std::string out = log.string() + ".out", err = log.string() + ".err";
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"},
+                                     std::pair{SIGHUP, "SIGHUP"}})
+    for (const int delayMs : {0, 2, 10, 40, 120}) {
+      SCOPED_TRACE(std::string(name) + " after " + std::to_string(delayMs) + " ms");
+      CaseDir dir;
+      test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+      const pid_t pid = startEngine(dir, out, err);
+      ASSERT_GT(pid, 0);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!restartedWithWaitPolicy(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      kill(pid, signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -30);
+      EXPECT_TRUE(refusalHas(readFile(out), std::string("ended with status -30: stopped by a signal (") + name + ")\n"))
+          << readFile(out);
+      EXPECT_TRUE(refusalHas(readFile(err), std::string("The run was stopped by the signal ") + name)) << readFile(err);
+    }
+  fs::remove(out);
+  fs::remove(err);
 }
 
 }  // namespace

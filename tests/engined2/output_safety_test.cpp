@@ -184,7 +184,7 @@ const OutputCase Cases[] = {
        channel(f, "UM", "F 212 8\n");
        fs::create_directory(f.work.path() / "rezizo.spe");
      },
-     "", -3, {"Error, cannot open file 'rezizo.spe' (Is a directory)\n"}, {"result", "rezizo.mpi1"}, {}},
+     "", -3, {"cannot open file 'rezizo.spe' (Is a directory)\n"}, {"rezizo.mpi1"}, {}},
     {"directory_at_the_bed_points_log",
      [](const Folders& f) {
        channel(f, "UV");

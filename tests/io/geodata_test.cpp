@@ -217,11 +217,44 @@ TEST_F(Geodata, MissingOrDamagedFileStopsTheRun) {
   EXPECT_TRUE(geodataContains(log(), "Error: no bed point could be read from geodata (see rezizo.bed)")) << log();
   dir_.write("geodata", "E 1 1 1\nE 2 nan 1\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 2 is not a finite number")) << log();
+  EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 2, line 2: \"E 2 nan 1\", is not a finite number"))
+      << log();
+  // A level no survey holds (a typing mistake) is refused with its line too.
+  dir_.write("geodata", "E 1 1 1\nE 2 2 1e300\n");
+  EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 2, line 2: \"E 2 2 1e300\", holds 1e+300, beyond "
+                                     "1e+09 in magnitude: no survey holds such a coordinate or level"))
+      << log();
   dir_.write("geodata", "E 1 2 3\nE 4 5 6\nE 7 8\nE 9 9 9\n");
   EXPECT_EXIT(interpolateBedFromGeodata(), ::testing::ExitedWithCode(-4 & 0xff), "");
   EXPECT_TRUE(geodataContains(log(), "Error in file geodata: point 3, line 3: \"E 7 8\",\ndoes not hold three numbers"))
       << log();
+}
+
+// A survey from another place (10 000 km off) sets the bed all the same,
+// but the log and the standard error say so, with both extents; a survey
+// over the grid gives no such warning.
+TEST_F(Geodata, SurveyAwayFromTheGridIsNamed) {
+  const struct {
+    const char* points;
+    bool warned;
+  } cases[] = {{"E 1e7 1e7 -0.5\nE 1.00001e7 1e7 -0.5\nE 1e7 1.00001e7 -0.5\n", true},
+               {"E 5 0 1\nE 55 0 1\nE 5 25 1\nE 55 25 1\nE 30 12 1\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    dir_.write("rezizo.mpi1", "");
+    dir_.write("geodata", c.points);
+    NoGeoPoints = 0;
+    resetBed();
+    testing::internal::CaptureStderr();
+    interpolateBedFromGeodata();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string warning = "Warning: no point of geodata lies within the grid's extent (x 10 to 50 m, y 5 to 20 "
+                                "m): its 3 points lie at x 1e+07 to 1.00001e+07 m, y 1e+07 to 1.00001e+07 m";
+    EXPECT_EQ(geodataContains(log(), warning), c.warned) << log();
+    EXPECT_EQ(geodataContains(errors, warning), c.warned) << errors;
+    EXPECT_EQ(geodataContains(log(), "farther than"), false) << log();
+  }
 }
 
 // A grid point with no point inside the window keeps its level, counted in

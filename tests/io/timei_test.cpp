@@ -204,6 +204,26 @@ TEST_F(Timei, NegativeTimeStepIsCode12AndTheRecordIsStillAdded) {
   EXPECT_EQ(TimeiTimeStep[0], -0.5);
 }
 
+// The time steps of M, N and J records drive the sediment loop alone: a run
+// without letter S is told they are not used, and a run with it refuses a
+// time step of 0, by which it would not advance.
+TEST_F(Timei, TimeStepsOfTheRecordsAreUsedByLetterSAlone) {
+  const std::string note = "Note: the time steps of the timei records (0 to 1e+11 s) are not used: only the sediment "
+                           "loop of letter S steps by them";
+  RunChoice[0] = 'W';
+  dir_.write("rezizo.mpi1", "");
+  EXPECT_EQ(read("N 0 0 1 1 1 1 1 1 1 1 1\nN 100 1e11 1 1 1 1 1 1 1 1 1\n"), 0) << log();
+  EXPECT_NE(log().find(note), std::string::npos) << log();
+  RunChoice[0] = 'S';
+  dir_.write("rezizo.mpi1", "");
+  EXPECT_EQ(read("N 0 0 1 1 1 1 1 1 1 1 1\n"), 12);
+  EXPECT_NE(log().find("The time step 0 on the N data set is not above 0: the sediment loop of letter S steps by it"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("Note: the time steps"), std::string::npos) << log();
+  RunChoice[0] = ' ';
+}
+
 // A file without a record drives nothing: the log says so. Monitoring
 // records alone are a series of their own.
 TEST_F(Timei, AFileWithoutRecordsIsReadWithAWarning) {
@@ -338,7 +358,10 @@ const std::vector<ErrorCase> ErrorCases = {
     {"OTooManyItems", "O 0 26\n", 1, "Error in timei file: code 1\n"},
     {"ONegativeStart", "O -5 0\n", 2, "Error in timei file: code 2\n"},
     {"OStartBeforePrevious", "O 10 0\nO 5 0\n", 3, "Error in timei file: code 3\n"},
-    {"OBadLetter", "O 0 1\nx 5\n", 5, "Error in timei file: code 5\n"},
+    {"OBadLetter", "O 0 1\nx 5\n", 5, "Item 1 of the O data set begins with 'x', none of the letters pvuwfckedztqmhQ\n"},
+    {"OItemsBeyondTheFile", "O 0 3\np 1\nQ 1\n", 4,
+     "The O data set gives 3 items, but item 3 is not a letter followed by a cell number of 0 or more (the file ends, "
+     "or the item is cut short)"},
     {"OSizeAboveNoSizes", "O 0 1\nc 5 2\n", 6, "Error in timei file: code 6\n"},
     {"OComponentOutOfRange", "O 0 1\nq 5 0\n", 17, "Error in timei file: code 17\n"},
     {"OCellAboveCapacity", "O 0 1\np 501\n", 4, "names a cell above the last cell 500\n"},

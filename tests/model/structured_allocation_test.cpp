@@ -157,7 +157,8 @@ TEST(StructuredAllocationDeath, TooManyLevelsEndsWithMinus2) {
   NoGridI = NoGridJ = 10;
   NoGridK = 998;
   EXPECT_EXIT(allocateStructuredArrays(), ::testing::ExitedWithCode(-2 & 0xff), "");
-  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error - increase zdistrib array, nz = 1000\n");
+  EXPECT_EQ(dir.read("rezizo.mpi1"), "Error - increase zdistrib array, nz = 1000: the G 1 data set of control gives "
+                                     "998 grid levels (its third number), and a grid holds at most 997\n");
 }
 
 // A grid that cannot be addressed is refused before memory is asked for.

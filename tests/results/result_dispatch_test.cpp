@@ -284,8 +284,8 @@ TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
 
 // A file the user made read-only is kept, and the run ends -3 naming it:
 // before it computes where the name is known at the start (the result,
-// bedres.t, the viewer files of the whole grid), at the write otherwise (the
-// plan of one block).
+// bedres.t, the viewer files of the whole grid, the diagnostics of
+// rezizo.spe), at the write otherwise (the plan of one block).
 TEST(ResultRun, ReadOnlyOutputsAreKept) {
   const struct {
     const char* name;
@@ -298,6 +298,7 @@ TEST(ResultRun, ReadOnlyOutputsAreKept) {
       {"ParaView3U.vtk", 0444, "F 48 10\n", true},
       {"ParaView2.vtk", 0400, "F 48 11\n", true},
       {"tecplot2_n1.dat", 0444, "F 48 18\n", false},
+      {"rezizo.spe", 0444, "F 329 1 1 0 0 0 0 0 0 0 0 0 0 1 1\n", true},
   };
   for (const auto& c : cases) {
     CaseDir dir;
