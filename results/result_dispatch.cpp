@@ -333,7 +333,7 @@ bool writeResultFiles() {
 namespace {
 
 // What a write of the results shows: the iteration, the time, the output
-// variant and the fields and cell levels it writes. Two writes of one
+// variant, the block of the chain and the fields and cell levels it writes. Two writes of one
 // moment (the convergence's and letter M's right after it) have the same.
 std::uint64_t resultMoment() {
   std::uint64_t hash = 1469598103934665603ull;
@@ -341,7 +341,7 @@ std::uint64_t resultMoment() {
     const unsigned char* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
   };
-  const int counts[] = {Iter, OutputOption, NoOutputVariables, NoCells};
+  const int counts[] = {Iter, OutputOption, NoOutputVariables, NoCells, MpiBlock};
   mix(counts, sizeof counts);
   mix(&Time, sizeof Time);
   for (const Vec1<double>* field : {&U, &V, &W, &Pres, &Ck, &Ceps, &Czcenter, &Ckdist})
