@@ -122,6 +122,13 @@ double bedFormMigrationTime(double formHeight, double depth, double conc, double
 double bedFormLevellingShare(double conc, double halfHeight, double speed, double timeStep, double formHeight,
                              double depth, double bedArea, double solidFraction);
 
+// Option 6 on one column: the corner weights w (the cosines of the corners'
+// directions with the bed's fall) lose their mean weighted by the areas
+// around the corners, so the move keeps the bed volume, and the returned
+// thickness, at most q, lowers no corner by more than its room above its
+// non-erodible level. Each corner then moves by w x the thickness.
+double downSlopeMoveScale(double w[4], const double area[4], const double room[4], double q);
+
 // F 144 = 6: what one column moves down its slope.
 struct SlopeTransfer {
   double shear = 0;            // bed shear stress (Pa), 0 for none
@@ -170,16 +177,27 @@ void levellingWeights(const double z[4], double weight[4]);
 
 // The four bed corners of a column, in the order (i, j), (i-1, j),
 // (i-1, j-1), (i, j-1): plan position, bed level and non-erodible level.
+// `area` is the plan area around each corner (the columns that share the
+// point): the bed volume a corner's level carries.
 struct BedQuad {
   double x[4] = {}, y[4] = {}, z[4] = {}, floor[4] = {};
+  double area[4] = {1, 1, 1, 1};
 };
 
 // Turns the bed plane of a column steeper than `slope` (a tangent) to that
-// slope, keeping its downhill direction and the mean of its corner levels; a
-// corner that would fall below its floor stays there before the mean is
-// restored. False, with z unchanged, when the bed is not steeper than the
-// slope or a corner lies within twice the estimated lowering of its floor.
+// slope, keeping its downhill direction and the bed volume of its corners
+// (their levels weighted by their areas; the plain mean where the areas are
+// equal); no corner ends below its floor. False, with z unchanged, when the
+// bed is not steeper than the slope or a corner lies within twice the
+// estimated lowering of its floor.
 bool turnToRepose(BedQuad& quad, double slope);
+
+// Shifts the levels z of n points carrying the areas `area` so that their
+// bed volume (the sum of area x z) rises by `volume`, no point going below
+// its floor: the points held at their floor leave the shift to the others.
+// Returns the volume it could not place (0 unless every point is at its
+// floor).
+double shiftKeepingFloor(double* z, const double* floor, const double* area, int n, double volume);
 
 // The critical slope of mode 201: `along` for a flow in the downhill
 // direction of the bed (cosFlow 1), `against` for a flow uphill (-1),

@@ -315,7 +315,10 @@ void updateBedLayers() {
     holdTopLayer(r, t, A);
     if (DebugLetter == 'D') checkAfterThicknessTransfer(r, t);
     Bedmove[r] = stackThickness(r, t) - before;
-    for (int q = 1; q <= NoSizes; ++q) BedchangeSize[q] += BSizeChange[q][r] * mass;
+    for (int q = 1; q <= NoSizes; ++q) {
+      BedchangeSize[q] += BSizeChange[q][r] * mass;
+      BedchangeVolume += BSizeChange[q][r] * Barea[r];
+    }
   }
 }
 

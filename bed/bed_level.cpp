@@ -181,6 +181,7 @@ void updateTwoLayerBed(TwoLayerRule rule, double A) {
       change[q] = bedChangeFromFlux(flux, TimeStep, SolidFraction, Barea[r]);
       Bedmove[r] += change[q];
       BedchangeSize[q] += SolidFraction * Barea[r] * change[q] * 1000;
+      BedchangeVolume += Barea[r] * change[q];
     }
     TwoLayerBed bed = readLayers(r);
     if (NoSizes == 1) {

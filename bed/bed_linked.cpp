@@ -169,6 +169,7 @@ void updateBedTSCLinked(double A) {
     if (NoSizes == 1) {
       Bedmove[r] = change[1];
       BedchangeSize[1] += SolidFraction * Barea[r] * change[1] * 1000;
+      BedchangeVolume += Barea[r] * change[1];
       continue;
     }
     const int L = NoBedLayers == 2 ? 1 : topBedLayer(r);
@@ -177,6 +178,7 @@ void updateBedTSCLinked(double A) {
     for (int q = 1; q <= NoSizes; ++q) {
       Bedmove[r] += change[q];
       BedchangeSize[q] += SolidFraction * Barea[r] * change[q] * 1000;
+      BedchangeVolume += Barea[r] * change[q];
       const double v = h * BSedDistrib[L][q][r] + change[q];
       step.volume[q] = v > 0 ? v : 0;
       step.total += step.volume[q];

@@ -5,6 +5,7 @@
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/records.h"
+#include "model/structured_arrays.h"
 
 namespace quelm {
 
@@ -26,6 +27,18 @@ void forEachCorrectedColumn(Visit visit) {
         if (c > 0) visit(b, i, j, c);
       }
   }
+}
+
+// Plan area around grid point (i, j) of block b: the areas of the (up to)
+// four columns of the block that share it, wet or dry, as the bed volume of
+// the grid counts them. A move dz of the point changes the bed by dz x this
+// area / 4.
+inline double pointPlanArea(const Block& b, int i, int j) {
+  double area = 0;
+  for (int ii = i; ii <= i + 1; ++ii)
+    for (int jj = j; jj <= j + 1; ++jj)
+      if (ii >= b.iFirst && ii <= b.iLast && jj >= b.jFirst && jj <= b.jLast) area += m_armap[ii][jj];
+  return area;
 }
 
 // Water depth of column (i, j): the heights of its cells.

@@ -1,15 +1,24 @@
 // Bed levels at the open edges of outflow columns (F 222). Option 1 keeps
 // the bed of the open side of an outflow column at the boundary no higher
 // than the water surface minus the column's depth, so that the outflow
-// face does not rise with deposition, and books the sediment removed;
-// options 2 and 3 hold the open side, or the whole outflow column, at the
-// initial bed level.
+// face does not rise with deposition; options 2 and 3 hold the open side,
+// or the whole outflow column, at the initial bed level. Every change is
+// booked in BedOutflowDefect (sand taken away positive) by the area around
+// the point, so the grid's bed keeps its balance with the books.
+//
+// An outflow column is one whose bed cell the sediment loop gave an outflow
+// flux (Boutflow), or whose cells lie behind a surface of an outflow
+// discharge group: the loop marks Boutflow only where it books the outflow
+// at the bed (F 37 1), and the option must act in every mode.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bed/bed.h"
 #include "bed/corrections.h"
 #include "model/arrays.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
 
@@ -33,42 +42,76 @@ Side westSide(int i, int j) { return {i - 1, j, i - 1, j - 1}; }
 Side southSide(int i, int j) { return {i - 1, j - 1, i, j - 1}; }
 Side northSide(int i, int j) { return {i, j, i - 1, j}; }
 
-void lowerPoint(int i, int j, double zmax, int b) {
+// Bed cells of the outflow columns.
+std::vector<char> OutflowBed;
+
+void markOutflowColumns() {
+  OutflowBed.assign(static_cast<std::size_t>(NoBedCells) + 1, 0);
+  for (int b = 1; b <= NoBedCells; ++b) OutflowBed[b] = Boutflow[b] < -NoFlux;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
+    const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
+    for (int k = 0; k < n; ++k) {
+      const int s = group.surfaceList[k];
+      if (s <= 0 || s > NoSurface) continue;
+      const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
+      if (c <= 0 || c > NoCells) continue;
+      const int b = Cbed[c];
+      if (b > 0 && b <= NoBedCells) OutflowBed[b] = 1;
+    }
+  }
+}
+
+bool outflowColumn(int b) { return b > 0 && b < static_cast<int>(OutflowBed.size()) && OutflowBed[b]; }
+
+// Sets the bed level of point (i, j) of block blk and books what the change
+// takes away: a point moved by dz changes the bed by dz times a quarter of
+// the area of the block's columns around it.
+void setPoint(const Block& blk, int i, int j, double level) {
   double& z = GridZ[i][j][1];
-  if (z <= zmax) return;
-  BedOutflowDefect += Barea[b] * (z - zmax) * 0.25 * 1000 * SedDensity * SolidFraction;
-  z = zmax;
+  const double dz = level - z;
+  if (dz == 0) return;
+  BedOutflowDefect -= pointPlanArea(blk, i, j) * dz * 0.25 * 1000 * SedDensity * SolidFraction;
+  Grid2D[grid2d::bedMovement][i][j] += dz;
+  z = level;
+}
+
+void lowerPoint(const Block& blk, int i, int j, double zmax) {
+  if (GridZ[i][j][1] > zmax) setPoint(blk, i, j, zmax);
 }
 
 // Option 1: the one side without a neighbour cell, when the other three
 // have one, is lowered.
 void lowerOpenSide(const Block& blk, int i, int j, int c, int b) {
-  if (Boutflow[b] >= -NoFlux || !onBlockEdge(blk, i, j)) return;
+  if (!outflowColumn(b) || !onBlockEdge(blk, i, j)) return;
   const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, n = Ccelln[c] > 0;
   if (e + w + s + n != 3) return;
   const Side side = !e ? eastSide(i, j) : !w ? westSide(i, j) : !s ? southSide(i, j) : northSide(i, j);
   const double depth = columnDepth(i, j);
-  lowerPoint(side.i1, side.j1, GridZ[side.i1][side.j1][NoGridK] - depth, b);
-  lowerPoint(side.i2, side.j2, GridZ[side.i2][side.j2][NoGridK] - depth, b);
+  lowerPoint(blk, side.i1, side.j1, GridZ[side.i1][side.j1][NoGridK] - depth);
+  lowerPoint(blk, side.i2, side.j2, GridZ[side.i2][side.j2][NoGridK] - depth);
 }
 
-void resetPoint(int i, int j) { GridZ[i][j][1] = Grid2D[grid2d::initialBedLevel][i][j]; }
-void resetSide(const Side& s) { resetPoint(s.i1, s.j1), resetPoint(s.i2, s.j2); }
+void resetPoint(const Block& blk, int i, int j) { setPoint(blk, i, j, Grid2D[grid2d::initialBedLevel][i][j]); }
+void resetSide(const Block& blk, const Side& s) { resetPoint(blk, s.i1, s.j1), resetPoint(blk, s.i2, s.j2); }
 
-// Option 2: a side on the block's edge that faces out of the wet area.
+// Option 2: a side of an outflow column on the block's edge that faces out
+// of the wet area. An inflow column keeps its bed: the option holds the
+// outlet, not the inlet.
 void resetOpenSide(const Block& blk, int i, int j, int c, int b) {
-  if (std::fabs(Boutflow[b]) <= NoFlux) return;
-  if (i == blk.iLast && Ccelle[c] <= 0 && Ccellw[c] > 0) resetSide(eastSide(i, j));
-  if (i == blk.iFirst && Ccellw[c] <= 0 && Ccelle[c] > 0) resetSide(westSide(i, j));
-  if (j == blk.jFirst && Ccells[c] <= 0 && Ccelln[c] > 0) resetSide(southSide(i, j));
-  if (j == blk.jLast && Ccelln[c] <= 0 && Ccells[c] > 0) resetSide(northSide(i, j));
+  if (!outflowColumn(b)) return;
+  if (i == blk.iLast && Ccelle[c] <= 0 && Ccellw[c] > 0) resetSide(blk, eastSide(i, j));
+  if (i == blk.iFirst && Ccellw[c] <= 0 && Ccelle[c] > 0) resetSide(blk, westSide(i, j));
+  if (j == blk.jFirst && Ccells[c] <= 0 && Ccelln[c] > 0) resetSide(blk, southSide(i, j));
+  if (j == blk.jLast && Ccelln[c] <= 0 && Ccells[c] > 0) resetSide(blk, northSide(i, j));
 }
 
 // Option 3: every corner of an outflow column.
-void resetOutflowColumn(int i, int j, int b) {
-  if (Boutflow[b] >= -NoFlux) return;
-  resetSide(eastSide(i, j));
-  resetSide(westSide(i, j));
+void resetOutflowColumn(const Block& blk, int i, int j, int b) {
+  if (!outflowColumn(b)) return;
+  resetSide(blk, eastSide(i, j));
+  resetSide(blk, westSide(i, j));
 }
 
 }  // namespace
@@ -76,13 +119,14 @@ void resetOutflowColumn(int i, int j, int b) {
 void adjustOutflowBedLevel() {
   const int option = EdgeBedOption;
   if (option == kEdgeBedOff) return;
+  markOutflowColumns();
   forEachCorrectedColumn([option](const Block& blk, int i, int j, int c) {
     const int b = Cbed[c];
     if (b <= 0) return;
     switch (option) {
       case kEdgeBedLowerOpenSide: lowerOpenSide(blk, i, j, c, b); break;
       case kEdgeBedResetOpenSide: resetOpenSide(blk, i, j, c, b); break;
-      case kEdgeBedResetOutflow: resetOutflowColumn(i, j, b); break;
+      case kEdgeBedResetOutflow: resetOutflowColumn(blk, i, j, b); break;
       default: break;
     }
   });

@@ -38,6 +38,12 @@ constexpr int AngleMode = 200;
 double& bedLevel(int i, int j) { return GridZ[i][j][1]; }
 double floorLevel(int i, int j) { return Grid2D[grid2d::nonErodibleLevel][i][j]; }
 
+// Moves a bed point and records the move in its accumulated movement.
+void moveBedPoint(int i, int j, double dz) {
+  bedLevel(i, j) += dz;
+  Grid2D[grid2d::bedMovement][i][j] += dz;
+}
+
 bool slidesOn(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
 bool insideBlock(const Block& b, int i, int j) {
   return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast;
@@ -109,7 +115,9 @@ double columnCriticalSlope(const SlideColumn& col) {
   return flowWeightedSlope(slope, SandSlideSlope2, cosFlow);
 }
 
-void turnColumn(const SlideColumn& col) {
+double pointWeight(const Block& block, const SlideColumn& col, int a, int b);
+
+void turnColumn(const Block& block, const SlideColumn& col) {
   BedQuad quad;
   for (int k = 0; k < 4; ++k) {
     const int i = col.i + CornerDi[k], j = col.j + CornerDj[k];
@@ -117,12 +125,12 @@ void turnColumn(const SlideColumn& col) {
     quad.y[k] = GridY[i][j];
     quad.z[k] = bedLevel(i, j);
     quad.floor[k] = floorLevel(i, j);
+    quad.area[k] = pointWeight(block, col, CornerDi[k], CornerDj[k]);
   }
   if (!turnToRepose(quad, columnCriticalSlope(col))) return;
   for (int k = 0; k < 4; ++k) {
     const int i = col.i + CornerDi[k], j = col.j + CornerDj[k];
-    Grid2D[grid2d::bedMovement][i][j] += quad.z[k] - bedLevel(i, j);
-    bedLevel(i, j) = quad.z[k];
+    moveBedPoint(i, j, quad.z[k] - bedLevel(i, j));
   }
 }
 
@@ -169,23 +177,25 @@ double pointWeight(const Block& block, const SlideColumn& col, int a, int b) {
 }
 
 // One size: a too steep edge gets the allowed difference, its two points
-// moving by amounts inverse to their areas, so the volume stays.
+// moving by amounts inverse to their areas, so the volume stays. The higher
+// point goes no lower than its non-erodible level; the lower one then rises
+// by as much volume as it gave.
 void levelEdges(const Block& block, const SlideColumn& col) {
   for (const ColumnEdge& edge : ColumnEdges) {
-    double& z1 = bedLevel(col.i + edge.i1, col.j + edge.j1);
-    double& z2 = bedLevel(col.i + edge.i2, col.j + edge.j2);
-    const double h = std::fabs(z1 - z2) - allowedDifference(col, edge);
+    const int i1 = col.i + edge.i1, j1 = col.j + edge.j1, i2 = col.i + edge.i2, j2 = col.j + edge.j2;
+    const double h = std::fabs(bedLevel(i1, j1) - bedLevel(i2, j2)) - allowedDifference(col, edge);
     if (!(h > 0)) continue;
     const double a1 = pointWeight(block, col, edge.i1, edge.j1);
     const double a2 = pointWeight(block, col, edge.i2, edge.j2);
     if (!(a1 + a2 > 0)) continue;
-    const double w1 = h * a2 / (a1 + a2);
-    const double w2 = h - w1;
-    if (z1 <= z2) {
-      z1 += w1, z2 -= w2;
-    } else {
-      z1 -= w1, z2 += w2;
-    }
+    const bool firstLower = bedLevel(i1, j1) <= bedLevel(i2, j2);
+    const int hi = firstLower ? i2 : i1, hj = firstLower ? j2 : j1;
+    const int li = firstLower ? i1 : i2, lj = firstLower ? j1 : j2;
+    const double aHigh = firstLower ? a2 : a1, aLow = firstLower ? a1 : a2;
+    const double down = std::min(h * aLow / (a1 + a2), std::max(bedLevel(hi, hj) - floorLevel(hi, hj), 0.0));
+    if (!(down > 0) || !(aLow > 0)) continue;
+    moveBedPoint(hi, hj, -down);
+    moveBedPoint(li, lj, down * aHigh / aLow);
   }
 }
 
@@ -273,14 +283,38 @@ bool turnToRepose(BedQuad& q, double slope) {
   double xc = 0, yc = 0, zc = 0;
   for (int k = 0; k < 4; ++k) xc += q.x[k] / 4, yc += q.y[k] / 4, zc += q.z[k] / 4;
   const double plane = zc * cosCrit + xc * tx + yc * ty;
-  double mean = 0;
+  double volume = 0;
   for (int k = 0; k < 4; ++k) {
-    q.z[k] = std::max((plane - q.x[k] * tx - q.y[k] * ty) / cosCrit, q.floor[k]);
-    mean += q.z[k] / 4;
+    const double z = std::max((plane - q.x[k] * tx - q.y[k] * ty) / cosCrit, q.floor[k]);
+    volume += (z - q.z[k]) * q.area[k];
+    q.z[k] = z;
   }
-  // A corner held at its floor raised the mean: all four give it back.
-  for (double& z : q.z) z += zc - mean;
+  // The turn keeps the bed volume of the corners: each corner's level counts
+  // with the area around it, and a corner at its floor gives nothing back.
+  shiftKeepingFloor(q.z, q.floor, q.area, 4, -volume);
   return true;
+}
+
+double shiftKeepingFloor(double* z, const double* floor, const double* area, int n, double volume) {
+  // Each round shifts the free points alike; a point a lowering would take
+  // below its floor stops there and leaves the rest to the others.
+  for (int round = 0; round < n && volume != 0; ++round) {
+    const bool raise = volume > 0;
+    double free = 0;
+    for (int k = 0; k < n; ++k)
+      if (raise || z[k] > floor[k]) free += area[k];
+    if (!(free > 0)) break;
+    double d = volume / free;
+    if (!raise)
+      for (int k = 0; k < n; ++k)
+        if (z[k] > floor[k]) d = std::max(d, floor[k] - z[k]);
+    for (int k = 0; k < n; ++k)
+      if (raise || z[k] > floor[k]) {
+        z[k] += d;
+        volume -= d * area[k];
+      }
+  }
+  return std::fabs(volume) > 1e-15 ? volume : 0;
 }
 
 void removeBedSediment(int r, double x) {
@@ -327,11 +361,12 @@ void depositBedSediment(int r, double x) {
 
 void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double x, int row, int col, int row2,
                           int col2) {
-  double area = 0;
+  double area = 0, given = 0;
   for (int r : {c0, c1, c4, c5})
     if (r > 0) area += Barea[r];
-  if (!(area > 0)) return;  // no bed around the lower point to take the material
-  bedLevel(row, col) -= x;
+  for (int r : {c0, c1, c2, c3})
+    if (r > 0) given += Barea[r];
+  if (!(area > 0) || !(given > 0)) return;  // no bed around a point to give or take the material
   for (int q = 0; q <= NoSizes; ++q) SlideSizeVolume[q] = 0;
   // Lowering one corner of a column by x takes x / 4 of its thickness on
   // average.
@@ -341,8 +376,11 @@ void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double
   double volume = 0;
   for (int q = 1; q <= NoSizes; ++q) volume += SlideSizeVolume[q];
   SlideSizeVolume[0] = volume;
-  // Raising one corner by dz adds dz x area / 4.
-  bedLevel(row2, col2) += 4 * volume / area;
+  // A corner moved by dz changes the bed by dz x area / 4: the higher point
+  // goes down by what its bed cells gave, which is less than x where their
+  // active layers held less than x / 4, and the lower point rises by it.
+  moveBedPoint(row, col, -4 * volume / given);
+  moveBedPoint(row2, col2, 4 * volume / area);
   for (int q = 1; q <= NoSizes; ++q) SlideSizeVolume[q] /= volume + 1e-20;
   // Every receiving bed cell takes an equal thickness of what was taken, so
   // each size keeps its volume even where the givers had less than x / 4 or
@@ -355,7 +393,7 @@ void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double
 void slideSteepBedSlopes() {
   if (!sandSlideSweeps()) return;
   if (SandSlideOption == AngleMode || SandSlideOption == DirectionWeightedAngleMode) {
-    forEachSlideColumn([](const Block&, const SlideColumn& col) { turnColumn(col); });
+    forEachSlideColumn(turnColumn);
     return;
   }
   for (int sweep = 0; sweep < SandSlideOption; ++sweep) {

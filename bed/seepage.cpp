@@ -42,7 +42,7 @@ double groundwaterBeside(int x, int b) {
 constexpr int CornerI[4] = {-1, 0, 0, -1};
 constexpr int CornerJ[4] = {-1, -1, 0, 0};
 
-void failBank(int i, int j, int c, const SeepageRule& rule) {
+void failBank(const Block& blk, int i, int j, int c, const SeepageRule& rule) {
   const int b = Cbed[c];
   if (b <= 0) return;
   double z[4];
@@ -60,16 +60,25 @@ void failBank(int i, int j, int c, const SeepageRule& rule) {
   }
   const double dz = seepageFailureMove(column, rule);
   if (dz <= 0) return;
-  double weight[4];
+  double weight[4], level[4], floor[4], area[4], volume = 0;
   levellingWeights(z, weight);
   for (int k = 0; k < 4; ++k) {
     const int pi = i + CornerI[k], pj = j + CornerJ[k];
-    double level = z[k] + weight[k] * dz;
     // A sinking corner stops at the non-erodible level (or where it is, if
     // it already lies below it).
-    if (level < z[k]) level = std::fmax(level, std::fmin(z[k], Grid2D[grid2d::nonErodibleLevel][pi][pj]));
-    GridZ[pi][pj][1] = level;
-    Grid2D[grid2d::bedMovement][pi][pj] += level - z[k];
+    floor[k] = std::fmin(z[k], Grid2D[grid2d::nonErodibleLevel][pi][pj]);
+    level[k] = z[k] + weight[k] * dz;
+    if (level[k] < z[k]) level[k] = std::fmax(level[k], floor[k]);
+    area[k] = pointPlanArea(blk, pi, pj);
+    volume += (level[k] - z[k]) * area[k];
+  }
+  // The levelling keeps the bed volume: the corners carry the areas around
+  // them (half a column's at a wall), not equal shares.
+  shiftKeepingFloor(level, floor, area, 4, -volume);
+  for (int k = 0; k < 4; ++k) {
+    const int pi = i + CornerI[k], pj = j + CornerJ[k];
+    GridZ[pi][pj][1] = level[k];
+    Grid2D[grid2d::bedMovement][pi][pj] += level[k] - z[k];
   }
 }
 
@@ -115,8 +124,8 @@ void applySeepageBedFailure() {
                          .resistance = SeepageResistance,
                          .solidFraction = SolidFraction,
                          .sedDensity = SedDensity};
-  forEachCorrectedColumn([&rule](const Block&, int i, int j, int c) {
-    if (isBankColumn(i, j)) failBank(i, j, c, rule);
+  forEachCorrectedColumn([&rule](const Block& b, int i, int j, int c) {
+    if (isBankColumn(i, j)) failBank(b, i, j, c, rule);
   });
 }
 

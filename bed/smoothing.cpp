@@ -9,6 +9,7 @@
 
 #include "bed/bed.h"
 #include "bed/corrections.h"
+#include "common/log.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/params.h"
@@ -24,13 +25,24 @@ namespace {
 constexpr double ShortestMigrationSteps = 20;
 // A column whose change (m) is this small or smaller is not spread.
 constexpr double NoChange = 1e-12;
-// Option 5 adds this share of the sum of the four neighbours' changes.
+// Option 5 hands this share of a column's change, times the coefficient, to
+// each of its neighbours.
 constexpr double NeighbourShare = 0.125;
 
 double& bedLevel(int i, int j) { return GridZ[i][j][1]; }
 
+// How far grid point (i, j) lies above its non-erodible level (m, 0 at or
+// below it).
+double roomAbove(int i, int j) { return std::fmax(bedLevel(i, j) - Grid2D[grid2d::nonErodibleLevel][i][j], 0.0); }
+
+// Moves a bed point and records the move in its accumulated movement.
+void moveBedPoint(int i, int j, double dz) {
+  bedLevel(i, j) += dz;
+  Grid2D[grid2d::bedMovement][i][j] += dz;
+}
+
 // Area around grid point (i, j): the horizontal areas of the bottom cells of
-// the (up to) four columns that share it.
+// the (up to) four wet columns that share it.
 double pointArea(int i, int j) {
   double area = 0;
   for (int di = 0; di <= 1; ++di)
@@ -71,15 +83,26 @@ void smoothSegment(int option, int i1, int j1, int i2, int j2, int pi, int pj, i
   const double r = areaP / (areaP + areaQ);
   const double d = bedLevel(pi, pj) - bedLevel(qi, qj);
   const double rate1 = columnRate(option, i1, j1, c1), rate2 = columnRate(option, i2, j2, c2);
-  double move = 0;
+  double share = 0;
   if (option == kBedSmoothBedForms) {
     const double time = std::fmax(0.5 * (rate1 + rate2), ShortestMigrationSteps * TimeStep);
-    if (time > 0) move = d * BedSmoothCoef * TimeStep / time;
+    if (time > 0) share = BedSmoothCoef * TimeStep / time;
   } else {
-    move = d * (rate1 + rate2) * BedSmoothCoef * 0.5;
+    share = (rate1 + rate2) * BedSmoothCoef * 0.5;
   }
-  bedLevel(pi, pj) -= move * (1 - r);
-  bedLevel(qi, qj) += move * r;
+  // A step levels a segment at most to equal levels, never past them (a
+  // larger share turns the difference over and grows it from step to step),
+  // and the lower end goes no lower than its non-erodible level.
+  share = std::clamp(share, 0.0, 1.0);
+  double moveP = -d * share * (1 - r), moveQ = d * share * r;
+  const double room = moveP < 0 ? roomAbove(pi, pj) : roomAbove(qi, qj);
+  const double down = std::fabs(moveP < 0 ? moveP : moveQ);
+  if (down > room) {
+    const double cut = room > 0 ? room / down : 0;
+    moveP *= cut, moveQ *= cut;
+  }
+  moveBedPoint(pi, pj, moveP);
+  moveBedPoint(qi, qj, moveQ);
 }
 
 // Options 1 and 3: first the segments between columns side by side in i,
@@ -101,18 +124,31 @@ int columnBedCell(int i, int j) {
   return c > 0 ? Cbed[c] : 0;
 }
 
-void spreadColumnChange(int i, int j) {
+// A column whose bed moves with the step: one with a bed cell and a bottom
+// cell (0 for none).
+int movingBedCell(int i, int j) {
   const int b = columnBedCell(i, j);
-  if (b <= 0 || Bcellt[b] <= 0 || std::fabs(Bedmove[b]) <= NoChange) return;
-  const double around = Bedmove[columnBedCell(i + 1, j)] + Bedmove[columnBedCell(i - 1, j)] +
-                        Bedmove[columnBedCell(i, j + 1)] + Bedmove[columnBedCell(i, j - 1)];
-  Bedmove[b] += BedSmoothCoef * NeighbourShare * around;
+  return b > 0 && Bcellt[b] > 0 ? b : 0;
 }
 
-// Option 5: a forward and a backward pass over each block; a column sees
-// the changes that earlier columns of the pass already spread.
+// Option 5 on column (i, j): the column hands the share coefficient / 8 of
+// its change to each neighbour in i and j whose bed moves, as a volume, and
+// keeps the rest, so the step's bed change keeps its volume.
+void spreadColumnChange(int i, int j) {
+  const int b = movingBedCell(i, j);
+  if (b <= 0 || std::fabs(Bedmove[b]) <= NoChange) return;
+  const double gift = BedSmoothCoef * NeighbourShare * Bedmove[b] * Barea[b];
+  for (const int n : {movingBedCell(i + 1, j), movingBedCell(i - 1, j), movingBedCell(i, j + 1),
+                      movingBedCell(i, j - 1)}) {
+    if (n <= 0 || !(Barea[n] > 0)) continue;
+    Bedmove[n] += gift / Barea[n];
+    Bedmove[b] -= gift / Barea[b];
+  }
+}
+
+// Option 5: a forward and a backward pass over each block; a column hands
+// on what earlier columns of the pass already handed to it.
 void spreadBedChange() {
-  Bedmove[0] = 0;  // a missing neighbour adds nothing
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
     if (!correctsBed(b)) continue;
@@ -142,15 +178,31 @@ void transferDownSlope(int i, int j, int c) {
       slopeTransferThickness(t, std::min(NoSizes, MaxSizes), sizeConc, SedDiameter, ShieldsCritical, SedDensity);
   const Fall fall = bedFall(face);
   const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
+  double w[4], area[4], room[4];
   for (int k = 0; k < 4; ++k) {
-    const double w =
-        computeCosAngle2D(fall.x, fall.y, GridX[ci[k]][cj[k]] - Cxcenter[c], GridY[ci[k]][cj[k]] - Cycenter[c]);
-    bedLevel(ci[k], cj[k]) += w * q;
-    Grid2D[grid2d::bedMovement][ci[k]][cj[k]] += w * q;
+    w[k] = computeCosAngle2D(fall.x, fall.y, GridX[ci[k]][cj[k]] - Cxcenter[c], GridY[ci[k]][cj[k]] - Cycenter[c]);
+    area[k] = pointArea(ci[k], cj[k]);
+    room[k] = roomAbove(ci[k], cj[k]);
   }
+  const double scale = downSlopeMoveScale(w, area, room, q);
+  for (int k = 0; k < 4; ++k) moveBedPoint(ci[k], cj[k], w[k] * scale);
 }
 
 }  // namespace
+
+double downSlopeMoveScale(double w[4], const double area[4], const double room[4], double q) {
+  // The material the corners towards the rise give is what those towards
+  // the fall take: the weights lose their area-weighted mean.
+  double sum = 0, total = 0;
+  for (int k = 0; k < 4; ++k) sum += w[k] * area[k], total += area[k];
+  if (!(total > 0)) return 0;
+  for (int k = 0; k < 4; ++k) w[k] -= sum / total;
+  // No corner goes below its non-erodible level.
+  double scale = std::fmax(q, 0.0);
+  for (int k = 0; k < 4; ++k)
+    if (w[k] < 0) scale = std::fmin(scale, room[k] / -w[k]);
+  return scale;
+}
 
 double bedFormMigrationTime(double formHeight, double depth, double conc, double halfHeight, double speed,
                             double solidFraction) {
@@ -177,6 +229,15 @@ double slopeTransferThickness(const SlopeTransfer& t, int noSizes, const double*
 }
 
 void smoothBedLevels() {
+  // A coefficient beyond the bound is no error, but the user should know
+  // that it does not act in full: said once a run.
+  static bool told = false;
+  if (BedSmoothOption == kBedSmoothBedForms && BedSmoothCoef > ShortestMigrationSteps && !told) {
+    told = true;
+    logWrite("F 144 1 coefficient %g: a segment whose bed forms migrate within %g time steps is levelled to equal "
+             "levels in one step, not further\n",
+             BedSmoothCoef, BedSmoothCoef);
+  }
   switch (BedSmoothOption) {
     case kBedSmoothBedForms:
     case kBedSmoothBedFormShare: smoothSegments(BedSmoothOption); break;

@@ -191,7 +191,9 @@ constexpr const char* kF67What =
 constexpr const char* kF68What =
     "the flow-solution mode: 0 the full three-dimensional solution, 1 the depth-averaged or hydrostatic solution "
     "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 and 4; 1 and every "
-    "value above 2 make the grid generator append a depth-averaged 2D layer";
+    "value above 2 make the grid generator append a depth-averaged 2D layer; 1 and 3 hold the three-dimensional "
+    "columns to the layer's discharge and do not move the water surface (a moving-surface F 36 is logged as not "
+    "applied)";
 constexpr const char* kF69What =
     "`DensitySourceMethod` the variant (1 or less, 2, 3) of the density source of the momentum equations with "
     "temperature and buoyancy; `F69Int2` above 9 zeroes the pressure term of the face flux on bed and top faces, "
@@ -230,9 +232,13 @@ constexpr const char* kF76What =
 constexpr const char* kF77What =
     "with F 24 6, the eddy viscosity of faces that are not bed or top faces and of bed and top faces";
 constexpr const char* kF78What =
-    "the transverse bed-slope sediment flux of the sediment loop: 1 computed at the second sediment iteration, 3 "
-    "at the middle one, 10 a variant; `SlopeFluxCoef` is its coefficient, scaled by the square root of the ratio "
-    "of critical to actual bed shear stress";
+    "the transverse bed-slope sediment flux of the sediment loop, which moves sand down a bed sloping across the "
+    "flow and keeps the sediment balance: 1 with one size turns the velocity of the bottom cells down the slope "
+    "while the sediment fluxes are built, with several sizes (or F 37 3) adds a lateral transfer between bottom "
+    "cells from the second sediment iteration on; 3 the lateral transfer from the middle iteration on; 10 scales "
+    "the turning to the mean grain size of the active layer and acts only with F 84 10 (without it a run with F "
+    "78 10 is the same as one without F 78, and the log says so); `SlopeFluxCoef` is its coefficient, scaled by "
+    "the square root of the ratio of critical to actual bed shear stress";
 constexpr const char* kF79What =
     "the number of per-bed-cell value arrays of the water-quality processes and the number of sediment sizes (as "
     "the fourth value of G 1; every per-size loop and array)";
@@ -251,9 +257,13 @@ constexpr const char* kF83What =
     "diameter of the bed-load formula of the van Rijn routine (F 84); fewer than four values are refused with "
     "\"Error for F 83 in control\"";
 constexpr const char* kF84What =
-    "the load terms of the van Rijn routine: 0 the reference concentration only, 1 the bed load only, 2 both, 3, "
-    "4 and 5 other bed-load forms (4 the coefficient of F 83 times the excess-shear ratio), 10 a variant in the "
-    "sediment loop";
+    "the load terms of the van Rijn routine: 0 the reference concentration only, 1 the bed load only, 2 both, 3 "
+    "the bed-load transport 0.0053 T^2.2 sqrt((s - 1) g d^3) (T the excess-shear ratio) divided by the bottom "
+    "cell's speed and height, 4 the coefficient of F 83 times T, 5 the bed-load transport excess^1.5 / (((s - "
+    "1) / s)^(2/3) 2.5 g 1000 s) of the excess shear (Pa) divided by the bottom cell's speed and height; 10 "
+    "computes no bed concentration (it stays as it was, 0 from the start, so nothing is picked up from the bed; "
+    "the log says so) and turns the bottom velocities down the bed slope in the sediment loop as F 78 = 1 does "
+    "with one size";
 constexpr const char* kF85What = "non-zero: a continuity defect neither stops the flow solver nor is reported";
 constexpr const char* kF86What =
     "cells whose height is below it count as dry in the wall laws, the sources and the corrections; the grid "

@@ -134,7 +134,9 @@ constexpr const char* kNestCouplingWhat =
 constexpr const char* kGroundwaterWhat =
     "above 0 switches the groundwater computation on (its arrays, the groundwater block beside block 1, level "
     "forces in the slope-stability and seepage functions and the surface update); task letter G computes it only "
-    "with 1; GroundwaterConductance is the coefficient of the cells above the groundwater level";
+    "with 1 and logs the range of the levels, which no result file holds; the groundwater block takes the j lines "
+    "beyond block 1, so G 1's j lines must reach 2 x block 1's last j column - its first + 3; "
+    "GroundwaterConductance is the coefficient of the cells above the groundwater level";
 constexpr const char* kBoundaryTypeWhat =
     "the boundary type t of discharge group g (1 to 9), given to every group of the unstruc file with an entry of 0 "
     "or more: 0 fixed values, 1 zero gradient";
@@ -260,8 +262,9 @@ constexpr ValueField kFields[] = {
          "water in the vertical momentum (F 181 1 to 3) the forces take the piezometric pressure, and 8 is "
          "refused when the flow computation starts"),
     fInt(115, 1, "VegetationOption", ValueAccess::VegetationOption, 0, 0, 500, "",
-         "above 0 the vegetation file is read and vegetation drag and porosity enter the momentum equations, 2 "
-         "not in the W equation"),
+         "above 0 the vegetation file is read and vegetation drag and porosity enter the momentum equations, each "
+         "component's drag with the cell's speed: 1 in the centre coefficient, 2 as a source and not in the W "
+         "equation (a drag that outweighs the flow's coefficients stalls it where 1 converges)"),
     fInt(116, 1, "Surface2DLLOption", ValueAccess::Surface2DLLOption, 0, 0, kHigh, "",
          "1 to 9 make the free-surface update use the two-dimensional level method; 2, 3 and 4 change its "
          "coefficients"),
@@ -503,8 +506,10 @@ constexpr ValueField kFields[] = {
          "1 lets a transient flow computation stop as converged when the largest normalised residual falls below "
          "0.001"),
     fInt(222, 1, "EdgeBedOption", ValueAccess::EdgeBedOption, 1, kLow, kHigh, "",
-         "grid points of lowered edge columns of active blocks after a bed change: 1 and 2 move them with the "
-         "column, 3 resets them to the initial bed"),
+         "the bed at the open edges of outflow columns after a bed change: 1 lowers the open side of an outflow "
+         "column on a block edge to the water surface minus the column's depth, 2 resets that side and 3 the "
+         "whole outflow column to the bed of the last grid update, in every F 37 mode; what they move is booked "
+         "in the bed outflow defect; 0 none"),
     fInt(223, 1, "CoefficientCheck", ValueAccess::CoefficientCheck, 0, kLow, kHigh, "",
          "1 checks the neighbour coefficients for negative values, 2 also the second-order coefficients"),
     fReal(224, 1, "SurfaceUpdateResidual", ValueAccess::SurfaceUpdateResidual, 100, kLow, kHigh, "",
@@ -709,7 +714,9 @@ constexpr ValueField kFields[] = {
          "0 stops the sediment loop when bed-layer and grid thickness differ by more than 10 %; 1 and 2 correct the "
          "layers, 2 also after a read fracres file or F 306"),
     fInt(311, 1, "Layer2DFlag", ValueAccess::Layer2DFlag, 0, 0, kHigh, "",
-         "1 builds the depth-averaged layer over the columns of block 1, which task letter L needs"),
+         "1 builds the depth-averaged layer over the columns of block 1, which task letter L needs: a channel reach "
+         "fed 0.066 m2/s per metre of width through its west edge, leaving at the normal depth of its bed slope "
+         "(the critical depth over a flat end) through its east edge"),
     fInt(312, 1, "F312Int1", ValueAccess::F312Int1, 0, 0, kHigh, "",
          "above 0 the wall laws add a term from the east and south neighbours of wall cells"),
     fInt(313, 1, "MpiLevelExchangeGiven", ValueAccess::MpiLevelExchangeGiven, 0, 0, kHigh, "",

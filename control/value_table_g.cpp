@@ -205,7 +205,10 @@ constexpr ValueField kFields[] = {
                          "not a blank, at most nine blanks skipped; N only with F 37 at 3 (otherwise logged, kept)"),
               "p"),
     exampleOf(listedInt('G', 24, 3, "OutputVariableGiven.level", 0, 0, kNoLimit, "",
-                        "per entry: the grid level counted from the bed, at most the levels of G 1"),
+                        "per entry: a level counted from the bed, at most the levels of G 1, that only names the "
+                        "variable in the file: the plan-view files (`ParaView2.vtk`, `tecplot2.dat`) show every "
+                        "cell letter at the P 3 plot level (and name that level), the three-dimensional files "
+                        "every cell, and the bed letters the bed and its top layer"),
               "2"),
     exampleOf(listedInt('G', 24, 4, "OutputVariableGiven.size", 0, 0, kNoLimit, "",
                         "per entry: the sediment size of c, f and O or the component of q, at most the sizes of G "

@@ -25,14 +25,22 @@ struct ProcessRow {
 // equation, "process table" ones through the table of process terms
 // evaluated in every cell.
 constexpr ProcessRow kProcesses[] = {
-    {1, 0, 1, "sources: volume source in every cell with rate R1"},
+    {1, 0, 1,
+     "sources: volume source in every cell of R1 (1 - abs(R1))^(N dt - 1) per second, N the passes per step (F "
+     "33) and dt the step: a factor that stays the same for the whole run (1 / (1 - abs(R1)) in a steady run), "
+     "not a decay in time"},
     {5, 0, 1, "sources: term through the bottom face of every cell with rate R1"},
-    {11, 0, 1, "sources: vertical movement of m through the cell tops with velocity R1 (positive upwards)"},
+    {11, 0, 1,
+     "sources: vertical movement of m through the cell tops with velocity R1 (positive upwards; settling below "
+     "0), upwind and implicit, so a cell never gives more than it holds at any step"},
     {1001, 0, 1, "sources: flux R1 per unit water-surface area into the top cells"},
     {2001, 0, 1, "sources: source with rate R1 in the bottom cells"},
     {1102, 0, 2,
-     "sources: exchange through the water surface towards the value R1, transfer coefficient R2 times the eddy "
-     "viscosity"},
+     "sources: exchange through the water surface towards the value R1 with the exchange velocity (m/s) R2 "
+     "times the top cell's eddy viscosity, the value G 24 letter d writes in kg/(m s) (1000 x 0.09 k^2 / "
+     "epsilon with the k-epsilon models, about 1000 times the kinematic one), so R2 is in m2 s/kg; the part "
+     "with m's own concentration is implicit, so the surface value is approached and never overshot at any "
+     "step"},
     {2030, 0, 3,
      "sources: flux from the bed into the bottom cells driven by the bed shear above the threshold R1, with "
      "factor R2 and exponent R3"},
@@ -49,14 +57,23 @@ constexpr ProcessRow kProcesses[] = {
     {81, 0, 8,
      "process table: vertical movement of m with a light-dependent density (extinction R1, R2; density change R3 "
      "to R6) and a settling-type velocity from R7, R8"},
-    {2, 1, 1, "sources: volume source with rate R1 proportional to component I1"},
+    {2, 1, 1,
+     "sources: volume source of R1 (1 - abs(R1))^(N dt - 1) times the concentration of component I1 per second, "
+     "the factor as in Q 1: the same for the whole run (1 / (1 - abs(R1)) in a steady run), not a decay in time; "
+     "with I1 = m and R1 below 0 it removes m in proportion to itself, implicitly, so it never takes out more "
+     "than a cell holds"},
     {113, 1, 1, "process table: relaxation of m towards component I1"},
     {1012, 1, 1, "sources: surface flux with rate R1 proportional to component I1"},
     {2002, 1, 1, "sources: bottom-cell source with rate R1 proportional to component I1"},
-    {1002, 1, 1, "sources: exchange through the water surface; I1 may be one more than the last component"},
+    {1002, 1, 1,
+     "sources: loss of R1 times the concentration of m through the water surface (m/s; implicit for R1 above "
+     "0); I1 may be one more than the last component"},
     {120, 1, 2, "sources: growth of m limited by component I1 (rate R1, half-saturation R2)"},
     {121, 1, 2, "process table: second-order reaction of m with component I1, rate R1"},
-    {122, 1, 2, "sources: second-order reaction of m with component I1, rate R1"},
+    {122, 1, 2,
+     "sources: second-order reaction of m with component I1, rate R1 per day (R1 x 1.182033e-05 per second "
+     "per unit of each); a reaction that removes m is implicit, so m stays between 0 and what the flow brings "
+     "at any step"},
     {123, 1, 2, "sources: vertical transfer of m through the cell tops with R1, scaled by component I1"},
     {131, 1, 3,
      "process table: vertical movement of m with a settling-type velocity from the size parameters R1, R2, the "

@@ -285,7 +285,10 @@ bool runTask(char letter, int repetition) {
       break;
     }
     case 'G':
-      if (GroundwaterOption == kGroundwaterComputed) Tasks.computeGroundwater();
+      if (GroundwaterOption == kGroundwaterComputed) {
+        Tasks.computeGroundwater();
+        logGroundwaterLevels();
+      }
       break;
     case 'H': {
       // The writer has logged why a grid file was not written (the previous

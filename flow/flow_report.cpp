@@ -13,6 +13,7 @@
 #include "flow/outer_iteration.h"
 #include "flow/stall.h"
 #include "flow/steady_surface_schedule.h"
+#include "flow/vegetation.h"
 #include "grid/grid.h"
 #include "model/flow_state.h"
 #include "model/params.h"
@@ -281,6 +282,12 @@ void endFlowReport() {
       FlowEndedStalled |= Stall.stalled;
       if (stalledWithSurfaceMoving)
         logStalledSurfaceAdvice(largest);
+      else if (Stall.stalled && VegetationOption == VegDragExplicit)
+        logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
+                 "since iteration %d, where it was %8.2e; it is %8.2e. The explicit vegetation drag (F 115 = 2) "
+                 "holds it: a drag that outweighs the flow's own coefficients overshoots from one iteration to the "
+                 "next. F 115 = 1 puts the same drag into the centre coefficient, where it converges\n",
+                 Stall.markIter, Stall.markLevel, largest);
       else if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "

@@ -9,7 +9,8 @@ StallChange noteResidual(ResidualStall& watch, int iter, double largest, int win
   if (watch.startUpdates < 0) watch.startUpdates = surfaceUpdates;
   const bool surfaceMoved = surfaceUpdates != watch.startUpdates;
   const bool fell = watch.markIter > 0 && largest < kStallFall * watch.markLevel;
-  const bool restart = !surfaceMoved && largest > kStallRestart * watch.markLevel;
+  const bool restart = !surfaceMoved && !watch.fallen && largest > kStallRestart * watch.markLevel;
+  watch.fallen |= fell;
   if (fell || watch.markIter == 0 || restart) {
     const bool wasStalled = watch.stalled;
     watch.markLevel = largest;

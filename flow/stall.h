@@ -10,12 +10,13 @@ namespace quelm {
 // is the lowest residual that counted as a fall, reached at `markIter`; a
 // fall counts when the residual goes below `kStallFall` times the mark.
 // `startUpdates` is the count of surface updates when the watch began
-// (-1 before its first residual).
+// (-1 before its first residual). `fallen` tells that a fall has counted.
 struct ResidualStall {
   double markLevel = 0;
   int markIter = 0;
   bool stalled = false;
   int startUpdates = -1;
+  bool fallen = false;
 };
 
 // A fall must take the residual below this share of the last mark.
@@ -28,9 +29,10 @@ inline constexpr int kStallWindow = 1000;
 
 // A rise above this many times the mark starts the watch again at the new
 // level: the start of a run (the first residuals of a field at rest are
-// small). Once the surface has moved, a rise is what every update does to
-// the residuals (about a decade), so it no longer restarts the watch: the
-// lows between the updates must fall.
+// small). Once the residuals have fallen, or the surface has moved, a rise
+// no longer restarts the watch: residuals that bounce by more than a decade
+// between the same low and high make no progress, and a surface update
+// raises them by about a decade every time; the lows must fall.
 inline constexpr double kStallRestart = 10;
 
 // What one residual changed in the watch.
@@ -41,8 +43,9 @@ enum class StallChange { None, Stalled, Falling };
 // residual has gone `window` iterations without a fall, Falling on the first
 // fall after a stall, None otherwise. A residual that is not a finite
 // number leaves the watch as it was; a rise above kStallRestart times the
-// mark starts the watch again from it while `surfaceUpdates` (the count of
-// surface updates made so far) has not changed since the watch began.
+// mark starts the watch again from it while no fall has counted and
+// `surfaceUpdates` (the count of surface updates made so far) has not
+// changed since the watch began.
 StallChange noteResidual(ResidualStall& watch, int iter, double largest, int window = kStallWindow,
                          int surfaceUpdates = 0);
 

@@ -52,8 +52,9 @@ VegTimeWeight vegetationTimeWeight(Row<double> times, int count, double time) {
   return {t, (time - times[t - 1]) / (times[t] - times[t - 1] + 1e-20)};
 }
 
-VegDrag vegetationDrag(int option, int equation, double parameter, double halfHeight, double velocity, double area) {
-  const double conductance = parameter * halfHeight * 1000 * std::fabs(velocity) * area;
+VegDrag vegetationDrag(int option, int equation, double parameter, double halfHeight, double speed, double velocity,
+                       double area) {
+  const double conductance = parameter * halfHeight * 1000 * std::fabs(speed) * area;
   VegDrag drag;
   switch (option) {
     case VegDragImplicit: drag.cap = conductance; break;
@@ -323,7 +324,9 @@ void addVegetationTerms() {
     // Per area, the drag acts on the plants standing in the cell: its height
     // times its plan area, not the area of a sloping bed face.
     const double area = byArea ? std::fabs(Fareaz[Csurfb[c]]) : 1.0;
-    const VegDrag drag = vegetationDrag(VegetationOption, Equation, Cporosity[c], Ckdist[c], velocity[c], area);
+    const double speed = std::sqrt(U[c] * U[c] + V[c] * V[c] + W[c] * W[c]);
+    const VegDrag drag =
+        vegetationDrag(VegetationOption, Equation, Cporosity[c], Ckdist[c], speed, velocity[c], area);
     Cap[c] += drag.cap;
     Csource[c] += drag.source;
   }

@@ -34,14 +34,17 @@ VegTimeWeight vegetationTimeWeight(Row<double> times, int count, double time);
 enum VegetationOptionCode { VegDragImplicit = 1, VegDragExplicit = 2 };
 
 // The drag of one cell in the equation of velocity component `equation`
-// (1 U, 2 V, 3 W): the vegetation parameter times the cell's half height,
-// 1000 and the speed, times `area` (1, or the bottom area where the file
-// held only A or C records). Option 1 adds it to the centre coefficient;
-// option 2 subtracts it times the velocity from the source, except in the W
-// equation; any other option gives nothing.
+// (1 U, 2 V, 3 W), whose value in the cell is `velocity`: the vegetation
+// parameter times the cell's half height, 1000 and the cell's speed (the
+// size of its whole velocity, so that the drag opposes the flow the same
+// way whichever way the grid points), times `area` (1, or the bottom area
+// where the file held only A or C records). Option 1 adds it to the centre
+// coefficient; option 2 subtracts it times the velocity from the source,
+// except in the W equation; any other option gives nothing.
 struct VegDrag {
   double cap = 0, source = 0;
 };
-VegDrag vegetationDrag(int option, int equation, double parameter, double halfHeight, double velocity, double area);
+VegDrag vegetationDrag(int option, int equation, double parameter, double halfHeight, double speed, double velocity,
+                       double area);
 
 }  // namespace quelm

@@ -147,6 +147,10 @@ inline bool StepValuesKept = false;
 // (kg, booked as a negative mass), and the total bed change of the
 // multi-layer bed.
 inline double BedchangeSize[MaxSizes + 1] = {0};
+// The bed volume (m3, pores included) the bed-layer updates booked in
+// BedchangeSize, summed over the sizes: what the grid's bed must change by,
+// less the booked defects of the bed-change steps.
+inline double BedchangeVolume = 0;
 inline double ErosionDefect = 0;
 inline double BedchangeTotal = 0;
 // Further sediment continuity totals of a sediment run (kg), zeroed at its

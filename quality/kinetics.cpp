@@ -216,11 +216,7 @@ void applyTerm(const WQProcessRecord& record, int cell, const KineticTerm& term,
     }
     case Effect::Fix: fixValue(record, cell, term.value); break;
     case Effect::Source: addTerm(record, cell, term.value * mass); break;
-    case Effect::Transfer: {
-      const double c = concentration(record.component, cell);
-      transferVertically(record, cell, term.value * topArea(cell) * kWaterDensity * std::max(c, 0.0));
-      break;
-    }
+    case Effect::Transfer: transferOwnVertically(record, cell, term.value); break;
     case Effect::None: break;
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -165,6 +166,53 @@ void transferVertically(const WQProcessRecord& record, int cell, double flux) {
     Csource[cell] += flux;
     if (const int below = Ccellb[cell]; below != 0) Csource[below] -= flux;
   }
+}
+
+void addOwnSink(const WQProcessRecord& record, int cell, double coefficient) {
+  if (!std::isfinite(coefficient)) {
+    logTermLeftOut(record);
+    return;
+  }
+  Cap[cell] += coefficient;
+}
+
+namespace {
+
+// Neighbour coefficients raised for the component being solved, with the
+// values to set back, in the order they were raised.
+struct RaisedCoefficient {
+  double* at;
+  double was;
+};
+std::vector<RaisedCoefficient> raisedCoefficients;
+
+void raiseNeighbourCoefficient(Vec1<double>& a, int cell, double add) {
+  raisedCoefficients.push_back({&a[cell], a[cell]});
+  a[cell] += add;
+}
+
+}  // namespace
+
+void transferOwnVertically(const WQProcessRecord& record, int cell, double velocity) {
+  const double flux = std::fabs(velocity) * topArea(cell) * kWaterDensity;
+  if (!std::isfinite(flux)) {
+    logTermLeftOut(record);
+    return;
+  }
+  if (velocity > 0) {
+    const int above = Ccellt[cell];
+    if (above == 0) return;
+    Cap[cell] += flux;
+    raiseNeighbourCoefficient(Cab, above, flux);
+  } else if (velocity < 0) {
+    Cap[cell] += flux;
+    if (const int below = Ccellb[cell]; below != 0) raiseNeighbourCoefficient(Cat, below, flux);
+  }
+}
+
+void restoreNeighbourCoefficients() {
+  for (auto it = raisedCoefficients.rbegin(); it != raisedCoefficients.rend(); ++it) *it->at = it->was;
+  raisedCoefficients.clear();
 }
 
 void fixValue(const WQProcessRecord& record, int cell, double x) {

@@ -114,6 +114,22 @@ void logTermLeftOut(const WQProcessRecord& record);
 // upwards; a flux down out of a bottom cell leaves the water.
 void transferVertically(const WQProcessRecord& record, int cell, double flux);
 
+// Removes the component from a cell in proportion to its own concentration
+// of this solve: `coefficient` (kg/s, at least 0) goes into the cell's
+// diagonal, so the term never takes out more than the cell holds.
+void addOwnSink(const WQProcessRecord& record, int cell, double coefficient);
+
+// Moves the component itself up (velocity > 0, m/s) or down (< 0) out of a
+// cell through its top area, upwind and implicit: the cell's diagonal takes
+// the outgoing flux and the receiving cell's neighbour coefficient the same
+// flux, so the transfer keeps the component's mass and never takes out
+// more than the cell holds. Nothing leaves a surface cell upwards; a flux
+// down out of a bottom cell leaves the water. The neighbour coefficients,
+// which every component shares, are set back by
+// restoreNeighbourCoefficients once the component is solved.
+void transferOwnVertically(const WQProcessRecord& record, int cell, double velocity);
+void restoreNeighbourCoefficients();
+
 // Sets the cell's equation to return x (Cap and Csource overwritten).
 void fixValue(const WQProcessRecord& record, int cell, double x);
 

@@ -79,15 +79,48 @@ double cellTermDensity(int code, const double* p, const CellConc& k, double pass
   }
 }
 
+// Which of index1 and index2 name the record's own component.
+struct OwnIndices {
+  bool first, second;
+};
+
+// The rate r of a term that is r times the component's own concentration
+// (per second, or m/s through the water surface): the loss of code 1002,
+// growth limited by other components, and the terms proportional to other
+// components where one of them is the component itself (the other's
+// concentration taken from the last solve). 0 for a term of another form.
+double ownConcentrationRate(int code, const double* p, const CellConc& k, OwnIndices own, double passTime) {
+  const double p1 = p[0];
+  switch (code) {
+    case 1002: return -p1;
+    case 1012: case 2002: return own.first ? p1 : 0;
+    case 2: return own.first ? std::pow(1 - std::fabs(p1), passTime - 1) * p1 : 0;
+    case 1003: case 2003: case 3: return own.first ? p1 * k.c2 : own.second ? p1 * k.c1 : 0;
+    case 120: return p1 * monod(k.c1, p[1]);
+    case 230: return p1 * std::min(monod(k.c1, p[1]), monod(k.c2, p[2]));
+    case 340: return p1 * std::min({monod(k.c1, p[1]), monod(k.c2, p[2]), monod(k.c3, p[3])});
+    default: return 0;
+  }
+}
+
+// A term that removes the component in proportion to its own concentration
+// goes into the diagonal; sources, and terms driven by other components,
+// stay explicit.
 void addCellTerms(const WQProcessRecord& record) {
   const Where where = whereCode(record.code);
   if (where == Where::None) return;
   const double passTime = InnerIterMax * TimeStep;
+  const OwnIndices own{record.intPar[0] == record.component, record.intPar[1] == record.component};
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     if (!applies(where, cell)) continue;
     const double measure = where == Where::Surface ? topArea(cell) : Cvol[cell];
-    const double density = cellTermDensity(record.code, record.realPar, cellConc(record, cell), passTime);
-    addTerm(record, cell, density * measure * kWaterDensity);
+    const CellConc k = cellConc(record, cell);
+    const double rate = ownConcentrationRate(record.code, record.realPar, k, own, passTime);
+    if (rate < 0) {
+      addOwnSink(record, cell, -rate * measure * kWaterDensity);
+      continue;
+    }
+    addTerm(record, cell, cellTermDensity(record.code, record.realPar, k, passTime) * measure * kWaterDensity);
   }
 }
 
@@ -115,24 +148,29 @@ void addPartTransfer(const WQProcessRecord& record) {
   }
 }
 
-// Exchange through the water surface towards p1, at a rate of p2 times the
-// cell's eddy viscosity.
+// Exchange through the water surface towards p1, with an exchange velocity
+// (m/s) of p2 times the cell's eddy viscosity. The part that goes with the
+// cell's own concentration is in its diagonal, so the surface value is
+// approached and never overshot, whatever the step.
 void addSurfaceExchange(const WQProcessRecord& record) {
   const double* p = record.realPar;
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     if (Ccellt[cell] != 0) continue;
+    const double exchange = Cgamma[cell] * p[1] * topArea(cell) * kWaterDensity;
+    if (exchange > 0) {
+      addOwnSink(record, cell, exchange);
+      addTerm(record, cell, p[0] * exchange);
+      continue;
+    }
     const double c = concentration(record.component, cell);
-    addTerm(record, cell, (p[0] - c) * Cgamma[cell] * p[1] * topArea(cell) * kWaterDensity);
+    addTerm(record, cell, (p[0] - c) * exchange);
   }
 }
 
 // Settling (p1 < 0) or rising (p1 > 0) of the component at velocity p1.
 void addSettling(const WQProcessRecord& record) {
   const double velocity = record.realPar[0];
-  for (int cell = FirstCell; cell <= LastCell; ++cell) {
-    const double c = concentration(record.component, cell);
-    transferVertically(record, cell, velocity * topArea(cell) * kWaterDensity * std::max(c, 0.0));
-  }
+  for (int cell = FirstCell; cell <= LastCell; ++cell) transferOwnVertically(record, cell, velocity);
 }
 
 // Exchange with the bed, iterated per water column; the running values carry
@@ -161,11 +199,30 @@ void addBedExchange(const WQProcessRecord& record, double& ra, double& rb) {
 
 }  // namespace
 
+// A reaction that removes the component (p1 C1 < 0) is in the diagonal at
+// the rate -p1 C1 kd per second, so that a reach standing in time stands at
+// the balance of that rate whatever the step. With itself (index1 = c) the
+// loss p1 kd C^2 is taken about the last solve's C: twice its rate in the
+// diagonal and the rest as a source, which converges fast and keeps C
+// between 0 and what the cell held. A reaction that makes the component
+// stays an explicit source.
 void addSecondOrderReaction(const WQProcessRecord& record) {
   const double dt = TimeStep;
+  const bool withItself = record.intPar[0] == record.component;
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     const CellConc k = cellConc(record, cell);
-    addTerm(record, cell, stepGrowth(record.realPar[0] * k.c * k.c1, dt) * Cvol[cell] * kWaterDensity / dt);
+    const double mass = Cvol[cell] * kWaterDensity;
+    const double ownRate = record.realPar[0] * k.c1 * kRatePerDay;  // per second
+    if (ownRate < 0 && withItself && k.c > 0) {
+      addOwnSink(record, cell, -2 * ownRate * mass);
+      addTerm(record, cell, -ownRate * k.c * mass);
+      continue;
+    }
+    if (ownRate < 0) {
+      addOwnSink(record, cell, -ownRate * mass);
+      continue;
+    }
+    addTerm(record, cell, stepGrowth(record.realPar[0] * k.c * k.c1, dt) * mass / dt);
   }
 }
 

@@ -125,11 +125,25 @@ double tableInflowValue(int g, int c) {
   return seriesValueNow(static_cast<long>(TimeiConc.rows()), [column](int e) { return TimeiConc[e][column]; });
 }
 
+bool hasTableValue(int g, int c) {
+  return NoGroupInflowConc > 0 && c < MaxInflowVariables && GroupInflowConc[g].column[c] >= 0;
+}
+
 void addTableInflow(int c) {
-  if (NoGroupInflowConc <= 0 || c >= MaxInflowVariables) return;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
-    if (takesInflow(group) && GroupInflowConc[g].column[c] >= 0) addGroupInflow(group, tableInflowValue(g, c));
+    if (takesInflow(group) && hasTableValue(g, c)) addGroupInflow(group, tableInflowValue(g, c));
+  }
+}
+
+// Water of a group that gives the component no value (neither its own nor
+// an M data set) still enters: it brings concentration 0 and, through the
+// same coefficient, lets the inflow cells pass on what they hold. Without
+// it the inflow cells would keep everything their sources add.
+void addCleanInflow(int c) {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (takesInflow(group) && group.componentNo != c && !hasTableValue(g, c)) addGroupInflow(group, 0.0);
   }
 }
 
@@ -193,6 +207,7 @@ void addComponentSources() {
   releaseCellLists(c);
   addOwnInflow(c);
   addTableInflow(c);
+  addCleanInflow(c);
   addCellProcessTerms(c);
   addWaterQualityProcesses();
   addLateProcessTerms(c);

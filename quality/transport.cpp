@@ -2,6 +2,7 @@
 // flow field in memory, and the component pass inside the flow iterations.
 // Both assemble each component's equation from the neighbour coefficients
 // of equation 8, which every component shares, and solve it twice per pass.
+#include <cmath>
 #include <cstdio>
 
 #include "common/constants.h"
@@ -19,6 +20,7 @@
 #include "model/cell_arrays.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "quality/process_terms.h"
 #include "quality/quality.h"
 #include "solver/solver.h"
 #include "common/output_file.h"
@@ -42,6 +44,25 @@ void computeComponentCoefficients(bool fluxes) {
   computeCoefficients(FirstSurface, LastSurface);
 }
 
+// A concentration beyond this size, in whatever unit the user works in, or
+// one that is no number, is a component that has run away.
+constexpr double kRunawayConcentration = 1e20;
+
+// Ends the run when component c has run away in the current cell range: a
+// run whose component diverged never ends as finished or converged.
+void stopIfRunaway(int c) {
+  for (int cell = FirstCell; cell <= LastCell; ++cell) {
+    const double value = Ccomp[c][cell];
+    if (std::isfinite(value) && std::fabs(value) <= kRunawayConcentration) continue;
+    stopRun(-1,
+            "Error: component %d diverged: its concentration is %g in cell %d (%s) at time %g s.\n"
+            "The terms of its Q data sets that stay explicit (sources, growth, terms driven by other "
+            "components) are too strong for the time step (F 33) or for the flow through the cells: shorten the "
+            "step, or check their rates and signs.\n",
+            c, value, cell, cellColumnText(cell).c_str(), Time);
+  }
+}
+
 // Assembles the equation of component c on the current cell range and
 // solves it. The centre coefficient is the neighbour sum under the
 // component's own equation number, the number the solver reads its scheme
@@ -63,6 +84,8 @@ void solveComponent(int c) {
   Cf = Ccomp[c];
   // A component is neither relaxed nor measured: two solver calls per pass.
   for (int call = 1; call <= 2; ++call) solveEquation();
+  restoreNeighbourCoefficients();
+  stopIfRunaway(c);
 }
 
 // Letter C works on the flow field in memory; one that no task has set up

@@ -188,7 +188,7 @@ void oneSizePickup() {
         ++limited;
     });
     setIterationStatus(it);
-    if (SlopeFluxOption == kSlopeFluxMiddleIteration && it == SedIterations / 2) addTransverseSlopeFlux(1);
+    if (SlopeFluxOption == kSlopeFluxMiddleIteration && it >= SedIterations / 2) addTransverseSlopeFlux(1);
     if (NestCouplingOption == kNestSourcesInSolve) coupleNestedSources();
     Cf = conc[1];
     solveEquation();
@@ -200,9 +200,11 @@ void oneSizePickup() {
 
 // --- Several sizes or the multi-layer bed ------------------------------------
 
+// The lateral transfer joins the equations at the second or the middle
+// iteration and stays in them to the last, whose solution the bed takes.
 bool slopeFluxDue(int it) {
-  return (SlopeFluxOption == kSlopeFluxSecondIteration && it == 1) ||
-         (SlopeFluxOption == kSlopeFluxMiddleIteration && it == SedIterations / 2);
+  return (SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) ||
+         (SlopeFluxOption == kSlopeFluxMiddleIteration && it >= SedIterations / 2);
 }
 
 void solveSize(int g) {
@@ -289,7 +291,7 @@ void layeredBedPickup() {
       for (int g = 1; g <= NoSizes; ++g) refreshSedimentJoins(g);
     limited += setSizePickups(it == SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
     for (int g = 1; g <= NoSizes; ++g) {
-      if (SlopeFluxOption == kSlopeFluxSecondIteration && it == 1) addTransverseSlopeFlux(g);
+      if (SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) addTransverseSlopeFlux(g);
       solveSize(g);
     }
   }

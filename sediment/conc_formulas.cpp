@@ -1,16 +1,13 @@
 // Equilibrium bed concentration by the total-load and bed-load formulas of
 // F 10 other than van Rijn's: Engelund-Hansen (E), Ackers and White (A), Shen
-// and Hung (S), Yang (Y), Einstein (I) and an excess-shear bed load (M).
-// Each formula gives a transport rate or a transport concentration for the
-// column; dividing it by the flux that a Rouse profile of unit bed value
-// carries through the column gives the concentration at the bottom cell
-// that makes the suspended-sediment equation carry that transport.
-//
-// Stored runs are calibrated on the forms kept here, which differ from the
-// published ones: Einstein's rate is divided once more by g, the
-// concentrations of Ackers and White, Shen and Hung and Yang (ppm by weight)
-// are divided by 1000 s and P rather than turned into a rate, and Yang's
-// grain-number exponent is 0.285.
+// and Hung (S), Yang (Y), Einstein-Brown (I) and an excess-shear bed load
+// (M). Each formula gives a transport rate or a transport concentration for
+// the column; dividing the volume rate by the flux that a Rouse profile of
+// unit bed value carries through the column gives the concentration at the
+// bottom cell that makes the suspended-sediment equation carry that
+// transport. The constants are the published ones; the concentrations of
+// Ackers and White, Shen and Hung and Yang are in ppm by weight of the water
+// carried, so the volume rate is Ct 1e-6 Um h / s.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -207,8 +204,7 @@ double engelundHansenTransport(const TransportInputs& in) {
 }
 
 double ackersWhiteGrainSize(double d, double s) {
-  // 9999.9079 stands for nu^(-2/3) and is kept as the calibrated runs use it.
-  return d * std::pow((s - 1) * kGravity, 0.33333) * 9999.907897020428;
+  return d * std::cbrt((s - 1) * kGravity / (Viscosity * Viscosity));
 }
 
 AckersWhiteCoefficients ackersWhiteCoefficients(double dgr) {
@@ -235,9 +231,14 @@ double ackersWhiteConcentration(const TransportInputs& in) {
 }
 
 double shenHungConcentration(const TransportInputs& in) {
-  // Fitted in feet and seconds.
-  const double Y = std::pow(3.28 * in.meanSpeed * std::pow(in.slope, 0.57) / std::pow(3.28 * in.ws, 0.32), 0.0075);
-  return std::pow(10.0, -107404.5 + Y * (324214.7 + Y * (-326309.6 + Y * 109503.9)));
+  // Fitted in feet and seconds. The cubic's terms nearly cancel (their sum
+  // is about 4.6 near Y = 1), so its coefficients and the exponent keep all
+  // their published digits: rounded to 0.1 they give 15 % less.
+  constexpr double FeetPerMetre = 1 / 0.3048;
+  const double Y = std::pow(FeetPerMetre * in.meanSpeed * std::pow(in.slope, 0.57) /
+                                std::pow(FeetPerMetre * in.ws, 0.32),
+                            0.00750189);
+  return std::pow(10.0, -107404.45938164 + Y * (324214.74734085 + Y * (-326309.58908739 + Y * 109503.87232539)));
 }
 
 double yangCriticalSpeedRatio(double grainReynolds) {
@@ -253,7 +254,7 @@ double yangConcentration(const TransportInputs& in) {
   if (!(streamPower > 0)) return 0;
   const double grainNumber = std::log10(in.ws * in.d / Viscosity);
   const double shearRatio = std::log10(in.uStar / in.ws);
-  const double logCt = 5.435 - 0.285 * grainNumber - 0.457 * shearRatio +
+  const double logCt = 5.435 - 0.286 * grainNumber - 0.457 * shearRatio +
                        (1.799 - 0.409 * grainNumber - 0.314 * shearRatio) * std::log10(streamPower);
   return std::pow(10.0, logCt);
 }
@@ -262,8 +263,8 @@ double einsteinTransport(const TransportInputs& in) {
   const double theta = shieldsParameter(in.tau, in.d, in.s);
   const double d3 = in.d * in.d * in.d;
   const double A = 36 * Viscosity * Viscosity / (d3 * kGravity * (in.s - 1));
-  const double F = std::sqrt(0.66667 + A) - std::sqrt(A);
-  return 40 * theta * theta * theta * F * std::sqrt((in.s - 1) * kGravity * d3) / kGravity;
+  const double F = std::sqrt(2.0 / 3 + A) - std::sqrt(A);
+  return 40 * theta * theta * theta * F * std::sqrt((in.s - 1) * kGravity * d3);
 }
 
 double excessShearTransport(const TransportInputs& in) {
@@ -272,18 +273,27 @@ double excessShearTransport(const TransportInputs& in) {
   return 0.02578 * (in.s / (in.s - 1)) * std::pow(excess, 1.5) / (kWaterDensity * in.s);
 }
 
-double bedConcByFormula(BedConcFormula formula, const TransportInputs& in) {
-  if (!(in.profileFlux >= MinProfileFlux)) return 0;
-  const double perMassFlux = 1 / (kWaterDensity * in.s * in.profileFlux);  // a ppm value over 1000 s P
+double transportOfConcentration(double ppm, const TransportInputs& in) {
+  return ppm * 1e-6 / in.s * in.meanSpeed * in.depth;
+}
+
+double formulaTransport(BedConcFormula formula, const TransportInputs& in) {
   switch (formula) {
-    case BedConcFormula::EngelundHansen: return engelundHansenTransport(in) / in.profileFlux;
-    case BedConcFormula::AckersWhite: return ackersWhiteConcentration(in) * perMassFlux;
-    case BedConcFormula::ShenHung: return shenHungConcentration(in) * perMassFlux;
-    case BedConcFormula::Yang: return yangConcentration(in) * perMassFlux;
-    case BedConcFormula::Einstein: return einsteinTransport(in) / in.bottomFlux;
-    case BedConcFormula::MeyerPeterMueller: return excessShearTransport(in) / in.profileFlux;
+    case BedConcFormula::EngelundHansen: return engelundHansenTransport(in);
+    case BedConcFormula::AckersWhite: return transportOfConcentration(ackersWhiteConcentration(in), in);
+    case BedConcFormula::ShenHung: return transportOfConcentration(shenHungConcentration(in), in);
+    case BedConcFormula::Yang: return transportOfConcentration(yangConcentration(in), in);
+    case BedConcFormula::Einstein: return einsteinTransport(in);
+    case BedConcFormula::MeyerPeterMueller: return excessShearTransport(in);
     default: return 0;
   }
+}
+
+double bedConcByFormula(BedConcFormula formula, const TransportInputs& in) {
+  if (!(in.profileFlux >= MinProfileFlux)) return 0;
+  // Einstein's is a bed load: it travels in the bottom cell alone.
+  const double carrier = formula == BedConcFormula::Einstein ? in.bottomFlux : in.profileFlux;
+  return formulaTransport(formula, in) / carrier;
 }
 
 // --- The pass over the bed cells ---------------------------------------------

@@ -112,6 +112,25 @@ double bedLevelChangeVolume() {
   return v;
 }
 
+// The bed volume (m3) the books say the grid's bed changed by since the
+// start: the bed-layer updates' change less the booked defects of the
+// bed-change steps (the unplaced rest of a column, signed, and what the
+// outflow-edge lowering took away).
+double bookedBedVolume() {
+  const double perVolume = 1000 * SedDensity * SolidFraction;
+  return BedchangeVolume - (BedMoveDefMove + BedOutflowDefect) / perVolume;
+}
+
+void writeBedBalance() {
+  const BedBalance b = bedBalance(bedLevelChangeVolume(), bookedBedVolume());
+  logWrite("Bed balance: grid %lf m3, books %lf m3 (bed change %lf m3, booked defects %lf m3), apart %lg m3 (%lg %%)\n",
+           b.grid, b.books, BedchangeVolume, BedchangeVolume - b.books, b.apart, b.percent);
+  if (b.parted)
+    logWrite("Warning: the grid's bed parts from the sediment books by %lg %% (%lg m3): the balance above does not "
+             "hold on the grid\n",
+             b.percent, b.apart);
+}
+
 void addBedLevelChanges() {
   double sum = 0;
   for (int b = FirstBedCell; b <= LastBedCell; ++b) sum += Bedmove[b] * Barea[b];
@@ -217,6 +236,19 @@ void writeChainBalance() {
            sharedColumnMismatch());
 }
 
+// A Defect above this share of the balance's terms (percent) is more than
+// round-off: the usual cause is a flow that did not converge, whose water
+// does not balance in every cell.
+constexpr double kDefectWarningPercent = 0.1;
+
+void warnDefect(int size, double percent) {
+  logWrite("The Defect of size %d is %.3g %% of the balance's terms (above %.1f %%): the sand is not conserved. "
+           "Check that every step's flow converged (the Iter line; the pressure-correction residual of this step "
+           "is %.3g): more inner iterations (F 33), the multigrid solver (K 4 with F 168 and K 5) or a shorter step "
+           "help\n",
+           size, percent, kDefectWarningPercent, MaxResidual[4]);
+}
+
 void writeContinuityTable(double bedVolume) {
   logWrite("Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", BedchangeTotal,
            SedInflowTotal, SedOutflowTotal, bedVolume);
@@ -235,7 +267,9 @@ void writeContinuityTable(double bedVolume) {
              d.percent, d.percent2);
     if (NoSizes == 1 && SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
       logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
+    if (std::fabs(d.percent) > kDefectWarningPercent) warnDefect(g, d.percent);
   }
+  writeBedBalance();
 }
 
 // The suspended volume of each size (m3) in the residual slots 6 + g, then
@@ -299,6 +333,14 @@ double suspendedMass(int g) {
   double mass = 0;
   for (int c = FirstCell; c <= LastCell; ++c) mass += SedDensity * conc[g][c] * Cvol[c] * 1000;
   return mass;
+}
+
+BedBalance bedBalance(double grid, double books) {
+  BedBalance b{grid, books, grid - books, 0, false};
+  const double scale = std::fabs(books) > 0 ? std::fabs(books) : std::fabs(grid);
+  b.percent = scale > 0 ? 100 * b.apart / scale : 0;
+  b.parted = std::fabs(b.apart) > 0.001 * std::fabs(books) && std::fabs(b.apart) > 1e-6;
+  return b;
 }
 
 SizeDefects sizeDefects(double inflow, double outflow, double suspended, double bedLayerChange,
@@ -381,6 +423,7 @@ void reportSedimentRunEnd() {
   if (writeCon2res() != 0) stopRun(-3, "Could not write con2res file \n");
   logWrite("Have written con2res file \n");
   logWrite("Total change in bed levels: %e qubic meters\n", bedLevelChangeVolume());
+  writeBedBalance();
 }
 
 }  // namespace quelm

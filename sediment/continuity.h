@@ -47,4 +47,18 @@ struct SizeDefects {
 SizeDefects sizeDefects(double inflow, double outflow, double suspended, double bedLayerChange,
                         double bedchangeMass);
 
+// The bed's own balance: the volume change of the grid's bed (m3, from its
+// corner levels) against what the books say it must be, the bed change of
+// the sediment table less the defects the bed-change steps booked for what
+// they could not place or took away. They part when the grid's bed moved
+// sand the books do not hold (or the books hold sand the grid did not move).
+struct BedBalance {
+  double grid, books, apart, percent;
+  bool parted;
+};
+// The grid parts from the books when the two differ by more than 0.1 % of
+// the books and by more than a cubic centimetre; the percentage is of the
+// books (of the grid when the books hold nothing).
+BedBalance bedBalance(double grid, double books);
+
 }  // namespace quelm

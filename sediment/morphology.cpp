@@ -173,7 +173,8 @@ void buildSedimentCoefficients() {
 void addTransientTerm() {
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double a = Cvol[c] * 1000 / TimeStep;
-    const double sides = Cae[c] + Caw[c] + Can[c] + Cas[c];
+    // The deflection's net outflow leaves the cell with its sand.
+    const double sides = Cae[c] + Caw[c] + Can[c] + Cas[c] + slopeDeflectionOutflow(c);
     if (severalEquations()) {
       for (int g = 1; g <= NoSizes; ++g) {
         CapSize[g][c] = a + sides + CabSize[g][c] + CatSize[g][c];

@@ -57,7 +57,7 @@ void forEveryColumn(F&& f) {
 void zeroTotals() {
   BedMoveDefAbs = BedMoveDefMove = BedchangeTotal = 0;
   SedInflowTotal = SedOutflowTotal = SuspVolumeDefect = 0;
-  ErosionDefect = 0;
+  ErosionDefect = BedchangeVolume = 0;
   for (int g = 1; g <= NoSizes && g <= MaxSizes; ++g) {
     SedInflowSize[g] = SedOutflowSize[g] = BedchangeSize[g] = SuspMass2[g] = SedJoinInflowSize[g] = 0;
     double volume = 1e-30;
@@ -232,6 +232,9 @@ void logHeader() {
   logWrite("Volume of geometry: %20.14e qubic meters\n", volume);
   logWrite("Bed concentration flags: %d %d %d %d %d %d\n", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2],
            BedConcFlags[3], BedConcFlags[4], BedConcFlags[5]);
+  // F 78 10 only changes the deflection, which F 84 10 turns on.
+  if (SlopeFluxOption == kSlopeFluxGraded && BedLoadOption != kBedLoadSlopeDeflection)
+    logWrite("F 78 10 acts only with F 84 10: this run has no transverse bed-slope flux\n");
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ void reportSedimentRunEnd();
 // cells of one size inside the sediment iterations.
 void deflectVelocityByBedSlope();
 void addTransverseSlopeFlux(int size);
+// Net water outflow (kg/s) that the deflection of the step adds to `cell`,
+// for the centre coefficient of the sediment equation; 0 without one.
+double slopeDeflectionOutflow(int cell);
 
 // Gives the bottom cell behind each face of the inflow groups the k of the
 // interior cell opposite the face (two cells in with F 320 = 2 or 12); a
@@ -257,10 +260,11 @@ struct AckersWhiteCoefficients {
 };
 double ackersWhiteGrainSize(double d, double s);
 AckersWhiteCoefficients ackersWhiteCoefficients(double dgr);
-// Transport concentration (ppm by weight).
+// Transport concentration (ppm by weight of the water carried).
 double ackersWhiteConcentration(const TransportInputs& in);
 
-// Shen and Hung's transport concentration (ppm by weight).
+// Shen and Hung's transport concentration (ppm by weight), with the
+// published constants of the fit in feet and seconds.
 double shenHungConcentration(const TransportInputs& in);
 
 // Yang's critical speed over the fall velocity at the grain Reynolds number
@@ -271,16 +275,23 @@ double yangCriticalSpeedRatio(double grainReynolds);
 // critical speed, where its logarithm has no value.
 double yangConcentration(const TransportInputs& in);
 
-// Einstein's bed load 40 theta^3 F sqrt((s - 1) g d^3) / g (m2/s).
+// Einstein-Brown bed load 40 theta^3 F sqrt((s - 1) g d^3) (m2/s).
 double einsteinTransport(const TransportInputs& in);
 
 // Excess-shear bed load 0.02578 (s / (s - 1)) (tau - tauc)^1.5 / (rho s)
 // (m2/s); 0 below the critical shear.
 double excessShearTransport(const TransportInputs& in);
 
-// Bconc of the F 10 formula: the transport over P (Einstein: over w0, which
-// the caller has checked), a concentration in ppm by weight over 1000 s and
-// P; 0 when P is below 1e-10 and for van Rijn's or no formula.
+// Volume transport (m2/s) of a column that carries the concentration Ct
+// (ppm by weight of the water) at its mean speed: Ct 1e-6 Um h / s.
+double transportOfConcentration(double ppm, const TransportInputs& in);
+
+// Volume transport (m2/s) of the F 10 formula; 0 for van Rijn's or none.
+double formulaTransport(BedConcFormula formula, const TransportInputs& in);
+
+// Bconc of the F 10 formula: its transport over P (Einstein's bed load: over
+// w0, which the caller has checked); 0 when P is below 1e-10 and for van
+// Rijn's or no formula.
 double bedConcByFormula(BedConcFormula formula, const TransportInputs& in);
 
 }  // namespace quelm

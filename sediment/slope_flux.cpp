@@ -6,6 +6,7 @@
 // flux from each bottom cell's source into the neighbour it flows to.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "flow/discretisation.h"
@@ -13,6 +14,7 @@
 #include "model/bed_arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 #include "sediment/sediment.h"
 
@@ -44,6 +46,19 @@ double lateralOutflow(double sideFlux, bool positiveLeaves, double cellConc) {
   return out > 0 ? out * cellConc : 0;
 }
 
+// The bottom cell of the column of cell n, where sand moved into n lands:
+// it rolls down the slope along the bed. 0 outside the computed bed cells
+// or over a dry column.
+int landingCell(int n) {
+  const int b = Cbed[n];
+  if (b < FirstBedCell || b > LastBedCell) return 0;
+  return Bcellt[b];
+}
+
+// Moves the lateral outflow of every bottom cell from its source into the
+// source of the bottom cell beside it. What leaves one cell arrives in the
+// other, and a cell gives at most what its source holds, so the sum of the
+// sources is kept and none turns negative.
 template <class Source>
 void moveLateralFlux(int size, Source&& source) {
   const double unit = 1e-30 + SedDiameter[size] * unitCriticalShear();
@@ -65,16 +80,56 @@ void moveLateralFlux(int size, Source&& source) {
     const double m = side * transverseSlopeFactor(bedShear(t) / unit, SlopeFluxCoef, FvecZ[bs]);
     if (m == 0) continue;
     const double lateralU = m * V[t], lateralV = -m * U[t];
-    for (const Side& s : sides) {
+    double out[4] = {};
+    int to[4] = {};
+    double total = 0;
+    for (int k = 0; k < 4; ++k) {
+      const Side& s = sides[k];
       const int n = s.cell[t], f = s.surface[t];
       if (n <= 0 || f <= 0) continue;
+      to[k] = landingCell(n);
+      if (to[k] <= 0 || to[k] == t) continue;
       const double flux = 1000 * (Fareax[f] * lateralU + Fareay[f] * lateralV);
-      const double moved = lateralOutflow(flux, s.positiveLeaves, conc[size][t]);
+      out[k] = lateralOutflow(flux, s.positiveLeaves, conc[size][t]);
+      total += out[k];
+    }
+    if (!(total > 0)) continue;
+    const double scale = total > source[t] ? std::max(source[t], 0.0) / total : 1.0;
+    for (int k = 0; k < 4; ++k) {
+      if (out[k] <= 0) continue;
+      const double moved = out[k] * scale;
       source[t] -= moved;
-      source[n] += moved;
+      source[to[k]] += moved;
     }
   }
 }
+
+// Surface type of a cell's top side: the bed and top surfaces of the
+// columns, whose sediment coefficients the deflection leaves as they are.
+constexpr int kTopSide = 6;
+
+// Marks (index = cell) the cells behind the surfaces of the outflow groups.
+// The outflow books what such a cell lets out by the water its other sides
+// bring in, so the deflection leaves their sides as the flow has them.
+std::vector<char> outflowBoundaryCells() {
+  std::vector<char> marked(static_cast<size_t>(NoCells) + 1, 0);
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind == 1 || group.surfaceCount < 1) continue;
+    const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
+    for (int k = 0; k < n; ++k) {
+      const int s = group.surfaceList[k];
+      if (s < 1 || s > NoSurface) continue;
+      const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+      if (cell >= 1 && cell <= NoCells) marked[cell] = 1;
+    }
+  }
+  return marked;
+}
+
+// Net water outflow (kg/s) that the velocity deflection of the step adds to
+// each cell (index = cell); empty when the step deflects nothing.
+std::vector<double> deflectionOutflow;
 
 }  // namespace
 
@@ -88,9 +143,22 @@ double transverseSlopeFactor(double theta, double coef, double nz) {
   return std::isfinite(f) ? f : 0;
 }
 
+// The deflection turns the velocity of the bottom cells and adds, to the
+// fluxes of the flow solution, the change that the turned velocities make
+// in the fluxes of the inner side surfaces (those whose coefficients it
+// rebuilds) away from the outflow boundary. Only that change, so that a bed
+// without a slope keeps the flow's fluxes. The change is not free of
+// divergence (the bottom cells pass water sideways and nothing returns it),
+// so each cell's net outflow of it is kept for the centre coefficient of
+// the sediment equation, which then carries out of a cell exactly the sand
+// that the next cell receives.
 void deflectVelocityByBedSlope() {
+  deflectionOutflow.clear();
   if (!U_old.allocated() || !V_old.allocated()) return;  // kept only in transient runs, as the loop is
   const double unit = SedDiameter[1] * unitCriticalShear();
+  // Surfaces 0..NoSurface + 1 (the spare past the end included).
+  const size_t surfaces = std::min(Fflux.size(), static_cast<size_t>(NoSurface) + 2);
+  const std::vector<double> solved(Fflux.data(), Fflux.data() + surfaces);
   for (int b = FirstBedCell; b <= LastBedCell; ++b) {
     const int t = Bcellt[b];
     if (t <= 0) continue;
@@ -106,15 +174,33 @@ void deflectVelocityByBedSlope() {
     V[t] -= a * U_old[t];
   }
   computeFluxes(FirstSurface, LastSurface);
-  computeCoefficientsSedimentHorizontal(FirstSurface, LastSurface);
-  // The fluxes keep the deflection until the next flow solution; the
-  // velocities do not.
+  const std::vector<double> deflected(Fflux.data(), Fflux.data() + surfaces);
+  // The velocities do not keep the deflection; the fluxes keep it until the
+  // next flow solution.
   for (int b = FirstBedCell; b <= LastBedCell; ++b) {
     const int t = Bcellt[b];
     if (t <= 0) continue;
     U[t] = U_old[t];
     V[t] = V_old[t];
   }
+  computeFluxes(FirstSurface, LastSurface);
+  const std::vector<char> outflowing = outflowBoundaryCells();
+  deflectionOutflow.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  for (size_t s = 0; s < surfaces; ++s) {
+    const bool side = s >= 1 && s <= static_cast<size_t>(NoSurface) && Fcell1[s] > 0 && Fcell2[s] > 0 &&
+                      Ftype1[s] != kTopSide && Ftype2[s] != kTopSide && !outflowing[Fcell1[s]] &&
+                      !outflowing[Fcell2[s]];
+    const double change = side ? deflected[s] - Fflux[s] : 0.0;
+    Fflux[s] = solved[s] + change;
+    if (change == 0) continue;
+    deflectionOutflow[Fcell1[s]] += change;
+    deflectionOutflow[Fcell2[s]] -= change;
+  }
+  computeCoefficientsSedimentHorizontal(FirstSurface, LastSurface);
+}
+
+double slopeDeflectionOutflow(int cell) {
+  return cell >= 1 && static_cast<size_t>(cell) < deflectionOutflow.size() ? deflectionOutflow[cell] : 0.0;
 }
 
 void addTransverseSlopeFlux(int size) {

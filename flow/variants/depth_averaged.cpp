@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -27,6 +28,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "results/result_dispatch.h"
@@ -97,6 +99,22 @@ void startSolution() {
   FlowFieldReady = 1;
   startTimeSeries();
   markLayerCells();
+}
+
+// The surface methods are called by the three-dimensional solvers; these
+// solutions compute under the surface the grid has. A run that asks for a
+// moving surface is told so at the start of the flow computation (once in
+// the sediment loop, which calls for every time step).
+bool NotedFixedSurface = false;
+
+void noteFixedSurface(LayerSolution solution) {
+  const bool moving = SurfaceMethodChoice.freeSurface || (SurfaceMethodChoice.code == 0 && SurfaceRefCell > 0);
+  if (!moving || (oneStepPerCall() && NotedFixedSurface)) return;
+  NotedFixedSurface = true;
+  logWrite("Note: the %s does not move the water surface: the surface method F 36 = %d%s is not applied, and the "
+           "surface stays where the grid puts it. For a moving surface compute with F 68 = 0\n",
+           solutionName(solution), SurfaceMethodChoice.code,
+           SurfaceMethodChoice.code == 0 ? " with its reference cell (G 6)" : "");
 }
 
 void stopFlow(const char* status) {
@@ -173,11 +191,47 @@ bool solveLayer(const EquationPointers& entry) {
 
 double fluxOf(int s) { return s >= 1 && s <= NoSurface ? Fflux[s] : 0.0; }
 
+// The horizontal fluxes of the three-dimensional range, held to the layer's
+// so that every column carries what its layer cell carries, and the
+// horizontal inflow of each cell (with its discharge-group faces) in Csource
+// for the vertical fluxes.
+void columnFluxesFromLayer() {
+  computeFluxes(FirstSurface, LastSurface);
+  holdColumnFluxesToLayer(LastSurface);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] = fluxOf(Csurfw[c]) - fluxOf(Csurfe[c]) + fluxOf(Csurfs[c]) - fluxOf(Csurfn[c]);
+  addGroupFacesToColumnInflow();
+}
+
+// The velocity shifts that last held the columns to the layer, with the grid
+// they were made on: the three-dimensional stage iterates on its own
+// solution, and the shifts only give the columns the layer's discharge.
+struct HeldShifts {
+  int cells = 0, firstLayerCell = 0, lastLayerCell = 0;
+  ColumnShifts shifts;
+  bool onThisGrid() const {
+    const Block& k = Blocks[depthAveragedLayerBlock()];
+    return cells == NoCells && firstLayerCell == k.firstCell && lastLayerCell == k.lastCell;
+  }
+};
+HeldShifts LastShifts;
+
+void holdVelocitiesToLayer() {
+  const Block& k = Blocks[depthAveragedLayerBlock()];
+  LastShifts = {NoCells, k.firstCell, k.lastCell, holdColumnVelocitiesToLayer()};
+}
+
+void undoVelocityShifts() {
+  if (LastShifts.onThisGrid()) shiftColumnVelocities(LastShifts.shifts, -1);
+  LastShifts = {};
+}
+
 // The three-dimensional cells under the layer pressure: U and V (and k and
-// epsilon) solved without a pressure correction, then the fluxes, and the
-// vertical fluxes and W from continuity.
+// epsilon) solved without a pressure correction, then the columns held to
+// the layer, and the vertical fluxes and W from continuity.
 void solveUnderLayerPressure(const EquationPointers& entry) {
   selectThreeDimensional();
+  undoVelocityShifts();
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow 3D-Hystat    ");
   for (int n = 1; n <= InnerIterMax; ++n) {
     Equation = 1;
@@ -190,12 +244,15 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
     }
     entry.restore();
   }
-  computeFluxes(FirstSurface, LastSurface);
-  for (int c = FirstCell; c <= LastCell; ++c)
-    Csource[c] = fluxOf(Csurfw[c]) - fluxOf(Csurfe[c]) + fluxOf(Csurfs[c]) - fluxOf(Csurfn[c]);
+  holdVelocitiesToLayer();
+  columnFluxesFromLayer();
   setVerticalFluxesFromInflow(WContinuityOption, LastCell);
   if (NoComponents >= 1) {
+    // The component step forms the fluxes again from the velocities; the
+    // results keep the fluxes held to the layer.
+    const std::vector<double> held(&Fflux[FirstSurface], &Fflux[LastSurface] + 1);
     flowHooks().solveComponentsInFlow();
+    std::copy(held.begin(), held.end(), &Fflux[FirstSurface]);
     entry.restore();
     if (numberedOutputOn() && multipleOf(Iter, NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
   }
@@ -214,6 +271,12 @@ bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
   } else {
     copyLayerDown(LayerCopy::AllFields);
     selectThreeDimensional();
+    // The copied flow's fluxes, for the results and the components; the
+    // cells keep the W the copy gave them.
+    const std::vector<double> w(&W[FirstCell], &W[LastCell] + 1);
+    columnFluxesFromLayer();
+    setVerticalFluxesFromInflow(WContinuityOption, LastCell);
+    std::copy(w.begin(), w.end(), &W[FirstCell]);
   }
   if (ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
   if (timeSeriesDue()) writeTimeSeries();
@@ -222,6 +285,7 @@ bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
 
 void solveOnLayer(LayerSolution solution) {
   requireDepthAveragedLayer(solutionName(solution));
+  noteFixedSurface(solution);
   const EquationPointers entry;
   startSolution();
   if (!oneStepPerCall()) {

@@ -38,6 +38,31 @@ enum class LayerCopy { Pressure, AllFields };
 // pressure, U, V, k, epsilon and eddy diffusivity with W = 0.
 void copyLayerDown(LayerCopy what);
 
+// Makes the horizontal fluxes of the three-dimensional faces (surfaces
+// 1..last3DSurface) between every two water columns add up to the flux of
+// the layer face between their layer cells, the difference spread over the
+// faces by area. The layer's pressure correction keeps the mass balance, so
+// the columns then carry what the layer carries.
+void holdColumnFluxesToLayer(int last3DSurface);
+
+// Shifts U and V of every column's cells by one amount each, so that their
+// volume-weighted mean equals the velocity of the column's layer cell, and
+// returns the shifts, column by column in the order of layerColumns().
+struct ColumnShifts {
+  std::vector<double> u, v;
+};
+ColumnShifts holdColumnVelocitiesToLayer();
+
+// Adds `sign` times the shifts to U and V of the columns' cells; nothing when
+// the shifts are not one per column.
+void shiftColumnVelocities(const ColumnShifts& shifts, double sign);
+
+// Adds to the horizontal inflow of the cells, held in Csource, what the
+// discharge-group faces of each column bring in or take out (their fluxes
+// are not stored): the column's net inflow through its other faces, with the
+// sign turned, spread over its group faces by area.
+void addGroupFacesToColumnInflow();
+
 // The vertical fluxes and W of the columns of cells 1..last3D from the
 // horizontal inflow of their cells, held in Csource, by `option` (the F 69
 // fourth value, 0..4; 5 and above change nothing). Columns of one cell keep

@@ -104,9 +104,14 @@ void forColumns(const Block& block, bool ascending, Visit visit) {
 // neighbouring column has a cell, none across the block's edge.
 double conductance(bool inside, int neighbour) { return inside && isCell(neighbour) ? GroundwaterConductance : 0.0; }
 
+// Column (i, j) of the groundwater block faces column (i, j - d) of the
+// block before it; 0 for no block before.
+int facingShift(const Block& block) {
+  return Groundwater.block > 1 ? block.jLast - Blocks[Groundwater.block - 1].jLast : 0;
+}
+
 void assemble(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
-  // Column (i, j) faces column (i, j - d) of the block before.
-  const int d = Groundwater.block > 1 ? block.jLast - Blocks[Groundwater.block - 1].jLast : 0;
+  const int d = facingShift(block);
   forColumns(block, true, [&](int i, int j, int b, int c) {
     const double area = m_armap[i][j], storage = area / TimeStep;
     level[c] = previous[c] = Bwlinit[b];
@@ -197,6 +202,31 @@ void computeGroundwater() {
       pauseLogged = true;
     }
   }
+}
+
+void logGroundwaterLevels() {
+  if (!Groundwater.started || Groundwater.block == 0 || !Bwlinit.allocated()) return;
+  const Block& block = Blocks[Groundwater.block];
+  int columns = 0, held = 0;
+  double lowest = 0, highest = 0, sum = 0;
+  const int d = facingShift(block);
+  forColumns(block, true, [&](int i, int j, int b, int) {
+    const double z = Bwlinit[b];
+    lowest = columns == 0 ? z : std::min(lowest, z);
+    highest = columns == 0 ? z : std::max(highest, z);
+    sum += z;
+    ++columns;
+    if (d != 0 && bottomCellAt(i, j - d) != 0) ++held;
+  });
+  if (columns == 0) {
+    logWrite("Groundwater levels: block %d has no column with cells\n", Groundwater.block);
+    return;
+  }
+  logWrite("Groundwater levels after %d %s: %d columns of block %d from %.4f m to %.4f m (mean %.4f m), %d of them "
+           "held at the water surface of the wet column beside them. They serve the seepage, sand-slide and surface "
+           "steps; no result file holds them\n",
+           Groundwater.sweepPairs, GroundwaterOption == kGroundwaterComputed ? "time steps" : "sweep pairs", columns,
+           Groundwater.block, lowest, highest, sum / columns, held);
 }
 
 void solveFlowGroundwaterBlock() {

@@ -3,6 +3,8 @@
 // and the vertical fluxes of the columns from continuity.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "common/stop.h"
 #include "flow/variants/depth_averaged.h"
@@ -116,6 +118,121 @@ void copyLayerDown(LayerCopy what) {
       Ceps[c] = Ceps[l];
       Cgamma[c] = Cgamma[l];
     }
+  }
+}
+
+// --- Column fluxes held to the layer's ------------------------------------------
+
+namespace {
+
+// The layer cell that carries each three-dimensional cell (0 for none).
+std::vector<int> carryingLayerCells() {
+  std::vector<int> layerOf(static_cast<size_t>(NoCells) + 1, 0);
+  for (const LayerColumn& col : layerColumns())
+    for (int c : columnFromTop(col.topCell)) layerOf[c] = col.layerCell;
+  return layerOf;
+}
+
+std::int64_t pairKey(int lo, int hi) { return static_cast<std::int64_t>(lo) * (NoCells + 1) + hi; }
+
+// The faces between two columns: their flux from the lower-numbered layer
+// cell's column to the other's, and their area.
+struct ColumnJoin {
+  double flux = 0, area = 0;
+  std::vector<int> faces;
+};
+
+// The flux of every layer face, from the lower-numbered layer cell to the
+// higher.
+std::unordered_map<std::int64_t, double> layerFaceFluxes() {
+  std::unordered_map<std::int64_t, double> fluxes;
+  const Block& k = Blocks[depthAveragedLayerBlock()];
+  for (int s = std::max(k.firstSurface, 1); s <= std::min(k.lastSurface, NoSurface); ++s) {
+    const int a = Fcell1[s], b = Fcell2[s];
+    if (!isCell(a) || !isCell(b)) continue;
+    fluxes[pairKey(std::min(a, b), std::max(a, b))] = a < b ? Fflux[s] : -Fflux[s];
+  }
+  return fluxes;
+}
+
+}  // namespace
+
+void holdColumnFluxesToLayer(int last3DSurface) {
+  if (depthAveragedLayerBlock() == 0) return;
+  const std::vector<int> layerOf = carryingLayerCells();
+  std::unordered_map<std::int64_t, ColumnJoin> joins;
+  for (int s = 1; s <= std::min(last3DSurface, NoSurface); ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (!isCell(c1) || !isCell(c2)) continue;
+    const int l1 = layerOf[c1], l2 = layerOf[c2];
+    if (l1 == 0 || l2 == 0 || l1 == l2) continue;
+    ColumnJoin& j = joins[pairKey(std::min(l1, l2), std::max(l1, l2))];
+    j.flux += l1 < l2 ? Fflux[s] : -Fflux[s];
+    j.area += Fareas[s];
+    j.faces.push_back(s);
+  }
+  const std::unordered_map<std::int64_t, double> layer = layerFaceFluxes();
+  for (const auto& [key, j] : joins) {
+    const auto it = layer.find(key);
+    if (it == layer.end() || !(j.area > 0)) continue;
+    // A velocity uniform over the depth, as the layer's pressure gradient
+    // acts on the whole column.
+    const double perArea = (it->second - j.flux) / j.area;
+    for (int s : j.faces) Fflux[s] += (layerOf[Fcell1[s]] < layerOf[Fcell2[s]] ? 1 : -1) * perArea * Fareas[s];
+  }
+}
+
+ColumnShifts holdColumnVelocitiesToLayer() {
+  ColumnShifts shifts;
+  for (const LayerColumn& col : layerColumns()) {
+    double volume = 0, u = 0, v = 0;
+    for (int c : columnFromTop(col.topCell)) volume += Cvol[c], u += U[c] * Cvol[c], v += V[c] * Cvol[c];
+    const bool held = volume > 0;
+    shifts.u.push_back(held ? U[col.layerCell] - u / volume : 0.0);
+    shifts.v.push_back(held ? V[col.layerCell] - v / volume : 0.0);
+  }
+  shiftColumnVelocities(shifts, 1);
+  return shifts;
+}
+
+void shiftColumnVelocities(const ColumnShifts& shifts, double sign) {
+  const std::vector<LayerColumn> columns = layerColumns();
+  if (shifts.u.size() != columns.size() || shifts.v.size() != columns.size()) return;
+  for (size_t m = 0; m < columns.size(); ++m)
+    for (int c : columnFromTop(columns[m].topCell)) U[c] += sign * shifts.u[m], V[c] += sign * shifts.v[m];
+}
+
+namespace {
+
+std::vector<char> dischargeGroupFaces() {
+  std::vector<char> groupFace(static_cast<size_t>(NoSurface) + 1, 0);
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    const long n = std::clamp<long>(d.surfaceCount, 0, static_cast<long>(d.surfaceList.size()));
+    for (long m = 0; m < n; ++m)
+      if (const int s = d.surfaceList[m]; s >= 1 && s <= NoSurface) groupFace[s] = 1;
+  }
+  return groupFace;
+}
+
+}  // namespace
+
+void addGroupFacesToColumnInflow() {
+  const std::vector<char> groupFace = dischargeGroupFaces();
+  auto sides = [](int c) { return std::array<int, 4>{Csurfw[c], Csurfe[c], Csurfs[c], Csurfn[c]}; };
+  auto isGroupFace = [&groupFace](int s) { return s >= 1 && s <= NoSurface && groupFace[s]; };
+  for (const LayerColumn& col : layerColumns()) {
+    const std::vector<int> column = columnFromTop(col.topCell);
+    double net = 0, area = 0;
+    for (int c : column) {
+      net += Csource[c];
+      for (int s : sides(c))
+        if (isGroupFace(s)) area += Fareas[s];
+    }
+    if (!(area > 0)) continue;
+    for (int c : column)
+      for (int s : sides(c))
+        if (isGroupFace(s)) Csource[c] -= net * Fareas[s] / area;
   }
 }
 

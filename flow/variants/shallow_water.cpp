@@ -1,8 +1,9 @@
 // Explicit shallow-water equations on the depth-averaged 2D block (letter L):
 // a limited two-step predictor at every face, a conservative update of every
-// cell with Manning-Strickler friction, the top point levels set to the new
-// depths and the geometry recomputed after every step. A channel reach with
-// a fixed inflow on the west edge and free outflow on the east edge.
+// cell with the bed slope and Manning-Strickler friction, the top point
+// levels set to the bed plus the new depths and the geometry recomputed
+// after every step. A channel reach with the inflow discharge on the west
+// edge and free outflow on the east edge.
 #include "flow/variants/shallow_water.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@ constexpr double kCorrectionShare = 0.05;  // the predictor's correction, at mos
 constexpr double kOutflowMinLevel = 0.2;   // m, top points of the east edge
 constexpr double kMinLevel = 0.1;          // m, every top point
 constexpr int kPausePoint = 3;
-constexpr double kBedTolerance = 1e-6;     // m, a bed point this close to z = 0 lies on it
 
 // The y flux vector (hv, huv, g/2 h^2 + hv^2) of depth h with v = 0.
 std::array<double, 3> fluxY(double h) { return {0, 0, kHalfGravity * h * h}; }
@@ -60,6 +60,17 @@ bool isInflowCell(int c) { return Ccellw[c] == 0; }
 
 // --- Face values --------------------------------------------------------------
 
+// The bed slope dz/dx of cell c, the mean of those of its south (points 1
+// and 2) and north (points 4 and 3) bed edges; 0 along an edge without
+// length in x.
+double bedSlopeX(int c) {
+  auto edge = [](int west, int east) {
+    const double dx = Px[east] - Px[west];
+    return std::fabs(dx) > 0 ? (Pz[east] - Pz[west]) / dx : 0.0;
+  };
+  return 0.5 * (edge(Cpoint1[c], Cpoint2[c]) + edge(Cpoint4[c], Cpoint3[c]));
+}
+
 // An inner face: the y flux the mean of its cells', the x flux that of the
 // predicted face state, the cells' mean less the limited half-step change of
 // their x fluxes.
@@ -78,19 +89,25 @@ void predictInnerFace(int s, double dt) {
   FswFluxX[3][s] = face[0];
 }
 
-// A face on the block's edge. The west surface of its cell is the inflow and
-// keeps its fixed values; the east surface is the free outflow and carries
-// on what the cell's west surface holds; the other sides carry the cell's
-// flux vectors projected on their normal.
-void boundaryFace(int s) {
+// A face on the block's edge. In a channel reach the west surface of its
+// cell is the inflow, the inflow's discharge at the cell's depth, and the
+// east surface the free outflow, the cell's discharge at the outflow depth
+// (friction coefficient `strickler`); an open edge keeps the west surface as
+// it is and passes the cell's own values out through the east surface. The
+// other sides carry the cell's flux vectors projected on their normal.
+void boundaryFace(int s, ReachEdges edges, double strickler) {
   const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
-  if (c <= 0 || s == Csurfw[c]) return;
+  if (c <= 0) return;
+  const bool channel = edges == ReachEdges::Channel;
+  const double h = CswState[0][c], q = CswState[1][c];
+  if (s == Csurfw[c]) {
+    if (channel) setFaceFluxes(s, inflowFluxX(h), fluxY(h), h);
+    return;
+  }
   if (s == Csurfe[c]) {
-    const int w = Csurfw[c];
-    for (int k = 0; k < 3; ++k) {
-      FswFluxX[k][s] = FswFluxX[k][w];
-      FswFluxY[k][s] = FswFluxY[k][w];
-    }
+    const double depth = channel ? outflowDepth(h, q, bedSlopeX(c), strickler) : h;
+    setFaceFluxes(s, shallowWaterFluxX(depth, q / depth), fluxY(depth), depth);
+    return;
   } else {
     for (int k = 0; k < 3; ++k) {
       FswFluxX[k][s] = FvecX[s] * CswFluxX[k][c];
@@ -102,21 +119,30 @@ void boundaryFace(int s) {
 
 bool isInnerFace(int s) { return Fcell1[s] > 0 && Fcell2[s] > 0; }
 
-// The inner faces first, so that an outflow face takes this step's values of
-// its cell's west face whatever the surface numbering.
-void faceValues(const ShallowWaterRange& r, double dt) {
-  for (int s = r.firstSurface; s <= r.lastSurface; ++s)
-    if (isInnerFace(s)) predictInnerFace(s, dt);
-  for (int s = r.firstSurface; s <= r.lastSurface; ++s)
-    if (!isInnerFace(s)) boundaryFace(s);
+void faceValues(const ShallowWaterRange& r, double dt, ReachEdges edges, double strickler) {
+  for (int s = r.firstSurface; s <= r.lastSurface; ++s) {
+    if (isInnerFace(s))
+      predictInnerFace(s, dt);
+    else
+      boundaryFace(s, edges, strickler);
+  }
 }
 
 // --- Cell update ----------------------------------------------------------------
 
-// The side areas include the face depth; the x fluxes are per unit width and
-// depth-integrated, so both are divided by the face depth once.
-double volumeFlux(int f) { return FswFluxX[0][f] * Fareax[f] / FswFluxX[3][f] + Fareay[f] * FswFluxY[0][f]; }
-double momentumFlux(int f) { return Fareax[f] * FswFluxX[1][f] / FswFluxX[3][f]; }
+// The x fluxes are per metre of width and integrated over the depth: they
+// act on the face's width across x. The width is taken from the face's
+// corners, not from its area over a depth, as the top points stand at a
+// least depth where the water is shallower.
+double widthAcrossX(int f) {
+  const int p[4] = {Fpoint1[f], Fpoint2[f], Fpoint3[f], Fpoint4[f]};
+  double width = 0;
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) width = std::max(width, std::hypot(Px[p[a]] - Px[p[b]], Py[p[a]] - Py[p[b]]));
+  return Fareas[f] > 0 ? width * Fareax[f] / Fareas[f] : 0.0;
+}
+double volumeFlux(int f) { return shallowWaterVolumeFlux(f); }
+double momentumFlux(int f) { return shallowWaterMomentumFlux(f); }
 
 template <class Flux>
 double netOutflow(int c, Flux flux) {
@@ -125,13 +151,14 @@ double netOutflow(int c, Flux flux) {
 
 double cellLength(int c) { return 2 * Cidist[c]; }
 
+
 // Updates cell c; false (and nothing written) when the new state is no
 // state: a depth at or below 0 or a value that is not a number.
 bool updateCell(int c, double dt, double strickler, ShallowWaterFault& fault) {
   const double h = CswState[0][c], hu = CswState[1][c];
   const double area = Fareaz[Csurfb[c]];
   const double hNew = h - dt * netOutflow(c, volumeFlux) / area;
-  const double huMoved = hu - dt * netOutflow(c, momentumFlux) / area;
+  const double huMoved = hu - dt * (netOutflow(c, momentumFlux) / area + kGravity * h * bedSlopeX(c));
   const double huNew = frictionDischarge(huMoved, h, dt, strickler);
   if (!(hNew > 0) || !std::isfinite(hNew) || !std::isfinite(huNew)) {
     fault = {c, hNew, huNew, courantNumber(h, hu, dt, cellLength(c))};
@@ -160,20 +187,21 @@ double cornerDepth(int c, int side1, int side2, int diagonal1, int diagonal2) {
 // The diagonal neighbour through a side neighbour: 0 when that is missing.
 int through(const Vec1<int>& first, const Vec1<int>& second, int c) { return first[c] > 0 ? second[first[c]] : 0; }
 
+// Each top point stands at the bed point below it plus the depth around it.
 void placeCellLevels(int c) {
   const int s = Ccells[c], e = Ccelle[c], n = Ccelln[c], w = Ccellw[c];
-  Pz[Cpoint5[c]] = cornerDepth(c, s, w, through(Ccellw, Ccells, c), through(Ccells, Ccellw, c));
-  Pz[Cpoint6[c]] = cornerDepth(c, s, e, through(Ccelle, Ccells, c), through(Ccells, Ccelle, c));
-  Pz[Cpoint7[c]] = cornerDepth(c, n, e, through(Ccelle, Ccelln, c), through(Ccelln, Ccelle, c));
-  Pz[Cpoint8[c]] = cornerDepth(c, n, w, through(Ccellw, Ccelln, c), through(Ccelln, Ccellw, c));
-  for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) {
-    double& z = Pz[(*p)[c]];
-    if (e == 0) z = std::max(z, kOutflowMinLevel);
-    z = std::max(z, kMinLevel);
+  const double depth[4] = {cornerDepth(c, s, w, through(Ccellw, Ccells, c), through(Ccells, Ccellw, c)),
+                           cornerDepth(c, s, e, through(Ccelle, Ccells, c), through(Ccells, Ccelle, c)),
+                           cornerDepth(c, n, e, through(Ccelle, Ccelln, c), through(Ccelln, Ccelle, c)),
+                           cornerDepth(c, n, w, through(Ccellw, Ccelln, c), through(Ccelln, Ccellw, c))};
+  const Vec1<int>* top[4] = {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
+  const Vec1<int>* bed[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
+  for (int k = 0; k < 4; ++k) {
+    double d = depth[k];
+    if (e == 0) d = std::max(d, kOutflowMinLevel);
+    Pz[(*top[k])[c]] = Pz[(*bed[k])[c]] + std::max(d, kMinLevel);
   }
 }
-
-void placeInflowLevels(int c) { Pz[Cpoint5[c]] = Pz[Cpoint8[c]] = kInflowDepth; }
 
 // --- The task ----------------------------------------------------------------------
 
@@ -196,25 +224,10 @@ void passPause(bool& logged) {
   logWrite("PauseFlag = %d: pause passed in a batch run\n", kPausePoint);
 }
 
-// The solver sets the top points to depths, so it takes the bed at z = 0; a
-// bed elsewhere gives depths that are not the water's, which the log says.
-void warnOfBedLevels(const ShallowWaterRange& r) {
-  double lowest = 0, highest = 0;
-  for (int c = r.firstCell; c <= r.lastCell; ++c)
-    for (const Vec1<int>* p : {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4}) {
-      lowest = std::min(lowest, Pz[(*p)[c]]);
-      highest = std::max(highest, Pz[(*p)[c]]);
-    }
-  if (lowest < -kBedTolerance || highest > kBedTolerance)
-    logWrite("Shallow Water Equations: the bed of the 2D block is taken at z = 0, but its bed points lie between "
-             "%g and %g\n",
-             lowest, highest);
-}
-
 void reportFault(int step, const ShallowWaterFault& f) {
   const char* text =
       "Error in computation of Shallow Water Equations: step %d, cell %d: depth %g, unit discharge %g; "
-      "Courant number %g at the start of the step\n";
+      "Courant number %g at the start of the step (a time step F 17 that keeps it well below 1 is needed)\n";
   sharedLogWrite(text, step, f.cell, f.depth, f.discharge, f.courant);
   logWrite(text, step, f.cell, f.depth, f.discharge, f.courant);
 }
@@ -224,6 +237,24 @@ void reportFault(int step, const ShallowWaterFault& f) {
 // --- Pure rules ---------------------------------------------------------------
 
 std::array<double, 3> shallowWaterFluxX(double h, double u) { return {u * h, kHalfGravity * h * h + u * u * h, 0}; }
+
+double normalDepth(double q, double slope, double strickler) {
+  if (!(q > 0) || !(slope > 0) || !(strickler > 0)) return 0;
+  return std::pow(q / (strickler * std::sqrt(slope)), 0.6);
+}
+
+double criticalDepth(double q) { return std::cbrt(q * q / kGravity); }
+
+double outflowDepth(double h, double q, double bedSlope, double strickler) {
+  if (!(q > 0) || !(strickler > 0) || q / h >= std::sqrt(kGravity * h)) return h;
+  return std::max(normalDepth(q, -bedSlope, strickler), criticalDepth(q));
+}
+
+double shallowWaterVolumeFlux(int f) { return FswFluxX[0][f] * widthAcrossX(f) + Fareay[f] * FswFluxY[0][f]; }
+
+double shallowWaterMomentumFlux(int f) { return FswFluxX[1][f] * widthAcrossX(f); }
+
+std::array<double, 3> inflowFluxX(double h) { return shallowWaterFluxX(h, kInflowDepth * kInflowVelocity / h); }
 
 double limitFaceCorrection(double correction, double average) {
   const double bound = kCorrectionShare * std::fabs(average);
@@ -243,17 +274,12 @@ double courantNumber(double h, double hu, double dt, double length) {
 
 void startShallowWater(const ShallowWaterRange& r, double h0) {
   for (int c = r.firstCell; c <= r.lastCell; ++c) setCellState(c, h0, kStartVelocity * h0);
-  const std::array<double, 3> inflowX = shallowWaterFluxX(kInflowDepth, kInflowVelocity);
-  for (int c = r.firstCell; c <= r.lastCell; ++c) {
-    if (!isInflowCell(c)) continue;
-    placeInflowLevels(c);
-    setFaceFluxes(Csurfw[c], inflowX, fluxY(kInflowDepth), kInflowDepth);
-    for (int k = 0; k < 3; ++k) CswFluxX[k][c] = inflowX[k];
-  }
+  for (int c = r.firstCell; c <= r.lastCell; ++c)
+    if (isInflowCell(c)) setFaceFluxes(Csurfw[c], inflowFluxX(h0), fluxY(h0), h0);
 }
 
-ShallowWaterFault stepShallowWater(const ShallowWaterRange& r, double dt, double strickler) {
-  faceValues(r, dt);
+ShallowWaterFault stepShallowWater(const ShallowWaterRange& r, double dt, double strickler, ReachEdges edges) {
+  faceValues(r, dt, edges, strickler);
   ShallowWaterFault fault;
   for (int c = r.firstCell; c <= r.lastCell; ++c)
     if (!updateCell(c, dt, strickler, fault)) break;
@@ -262,12 +288,6 @@ ShallowWaterFault stepShallowWater(const ShallowWaterRange& r, double dt, double
 
 void placeDepthLevels(const ShallowWaterRange& r) {
   for (int c = r.firstCell; c <= r.lastCell; ++c) placeCellLevels(c);
-}
-
-void placeShallowWaterLevels(const ShallowWaterRange& r) {
-  placeDepthLevels(r);
-  for (int c = r.firstCell; c <= r.lastCell; ++c)
-    if (isInflowCell(c)) placeInflowLevels(c);
 }
 
 int solveShallowWater() {
@@ -285,7 +305,6 @@ int solveShallowWater() {
   FirstSurface = b.firstSurface, LastSurface = b.lastSurface;
   const ShallowWaterRange r{FirstCell, LastCell, FirstSurface, LastSurface};
 
-  warnOfBedLevels(r);
   startShallowWater(r, 2 * Ckdist[FirstCell]);
   bool pauseLogged = false;
   for (int step = 0; step < iterGlobalMax; ++step) {
@@ -294,7 +313,7 @@ int solveShallowWater() {
       reportFault(step, fault);
       return kShallowWaterStopped;
     }
-    placeShallowWaterLevels(r);
+    placeDepthLevels(r);
     metric();
     sharedLogWrite("Iter %d\n", step);
     passPause(pauseLogged);

@@ -44,6 +44,10 @@ void solveFlowHydrostatic();
 void solveFlow2DBlock();
 void solveFlowGroundwaterBlock();  // letter D
 void computeGroundwater();         // letter G
+// Logs the range of the groundwater levels that computeGroundwater left in
+// the columns of the groundwater block (no file holds them); nothing before
+// the first computation.
+void logGroundwaterLevels();
 
 // Letter L: the explicit shallow-water equations on the 2D block (the last
 // block, blockType 1), iterGlobalMax steps of TimeStep with the geometry

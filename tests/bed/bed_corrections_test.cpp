@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -167,6 +168,8 @@ TEST_F(BedCorrections, SegmentPointsMoveTowardsEachOther) {
     int option;
     double speed, raiseP;
     double expectedP;  // move of P
+    double coef = 0.5;
+    double roomP = 100;  // P above its non-erodible level (m)
   } cases[] = {
       // Fast flow: the migration time (9.7 s) is cut to 20 time steps, so
       // the step is coefficient / 20 of the difference.
@@ -177,18 +180,24 @@ TEST_F(BedCorrections, SegmentPointsMoveTowardsEachOther) {
       // Option 3 with either sign of the difference.
       {"share, higher P", 3, 3, 0.2, -0.2 * share * 0.5 / 2},
       {"share, lower P", 3, 3, -0.2, 0.2 * share * 0.5 / 2},
+      // A coefficient beyond 20 levels the segment, never turns it over.
+      {"coefficient 60", 1, 3, 0.2, -0.1, 60},
+      // P stops at its non-erodible level; Q rises by as much.
+      {"floor under P", 1, 3, 0.2, -0.004, 60, 0.004},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(2, 1)});
     setFlow(k.speed, 0.05, 0.1);
     BedSmoothOption = k.option;
-    BedSmoothCoef = 0.5;
+    BedSmoothCoef = k.coef;
     GridZ[2][2][1] += k.raiseP;
+    Grid2D[grid2d::nonErodibleLevel][2][2] = GridZ[2][2][1] - k.roomP;
     before_ = bedLevels();
     smoothBedLevels();
     EXPECT_NEAR(moveAt(2, 2), k.expectedP, 1e-10);
     EXPECT_NEAR(moveAt(2, 1), -moveAt(2, 2), 1e-15);
+    EXPECT_NEAR(Grid2D[grid2d::bedMovement][2][2], moveAt(2, 2), 1e-15);
     // The other points of the block keep their levels.
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 2; ++j)
@@ -230,33 +239,47 @@ TEST_F(BedCorrections, SegmentSmoothingKeepsTheVolume) {
   }
 }
 
-// Option 5 on a 3 x 3 block: a forward and a backward pass, each column
-// adding 1/8 of its four neighbours' changes as they stand; columns
-// without change keep none. Worked by hand.
+// Option 5: a forward and a backward pass, each column handing 1/8 of its
+// change as it stands to each neighbour whose bed moves. Three columns in a
+// row with 0.08 m in the middle, worked by hand; then a 3 x 3 block, whose
+// spread keeps the volume of the step's change and is what the bed-change
+// step moves.
 TEST_F(BedCorrections, SpreadOfTheBedChange) {
-  build({box(3, 3)});
+  build({box(3, 1)});
   BedSmoothOption = 5;
   BedSmoothCoef = 1;
-  // Bedmove by column (i, j), i = 2..4, j = 2..4.
-  const double start[3][3] = {{0.08, 0.16, 0}, {0, 0.08, -0.08}, {0, 0, 0.08}};
-  const double expected[3][3] = {{0.126106207370758057, 0.208849658966064453, 0},
-                                 {0, 0.110797271728515625, -0.038621826171875},
-                                 {0, 0, 0.065400390625}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
-  Bedmove[0] = 1;  // a missing neighbour must count 0
+  Bedmove[bedCellAt(2, 2)] = 0, Bedmove[bedCellAt(3, 2)] = 0.08, Bedmove[bedCellAt(4, 2)] = 0;
   smoothBedLevels();
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(Bedmove[bedCellAt(i + 2, j + 2)], expected[i][j], 1e-15) << i << " " << j;
+  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], 0.01556884765625, 1e-15);
+  EXPECT_NEAR(Bedmove[bedCellAt(3, 2)], 0.04898193359375, 1e-15);
+  EXPECT_NEAR(Bedmove[bedCellAt(4, 2)], 0.01544921875, 1e-15);
+
+  const double start[3][3] = {{0.08, 0.16, 0}, {0, 0.08, -0.08}, {0, 0, 0.08}};
+  const auto startBlock = [this, &start] {
+    build({box(3, 3)});
+    BedSmoothOption = 5;
+    BedSmoothCoef = 1;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
+  };
+  const auto changeVolume = [] {
+    double v = 0;
+    for (int i = 2; i <= 4; ++i)
+      for (int j = 2; j <= 4; ++j) v += Bedmove[bedCellAt(i, j)] * Barea[bedCellAt(i, j)];
+    return v;
+  };
+  startBlock();
+  const double volume = changeVolume();
+  smoothBedLevels();
+  EXPECT_NEAR(changeVolume(), volume, 1e-15);
+  const double spreadCorner = Bedmove[bedCellAt(2, 2)];
+  EXPECT_LT(spreadCorner, 0.08);
   // Through the bed-change step the spread change is what moves the bed.
-  build({box(3, 3)});
-  BedSmoothOption = 5;
-  BedSmoothCoef = 1;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
+  startBlock();
   bedchange();
-  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], expected[0][0], 1e-15);
+  EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], spreadCorner, 1e-15);
   EXPECT_NEAR(bedVolumeChange(), bookedVolumeChange(), 1e-12);
+  EXPECT_NEAR(bedVolumeChange(), volume, 1e-12);
 }
 
 // Option 6: on a level bed nothing moves, even without shear; on a bed
@@ -287,10 +310,23 @@ TEST_F(BedCorrections, TransferDownTheSlope) {
   }
 }
 
+// Bed volume (m3) of the moves of the points of a 3 x 3 block of 1 m2
+// columns (2..4 in i and j): each point's move times a quarter of the area
+// of the block's columns around it.
+double blockMoveVolume(const std::function<double(int, int)>& moveAt) {
+  double v = 0;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const int columns = (i == 1 || i == 4 ? 1 : 2) * (j == 1 || j == 4 ? 1 : 2);
+      v += moveAt(i, j) * columns * 0.25;
+    }
+  return v;
+}
+
 // Option 1 of F 222 on a 3 x 3 block whose water surface is 1.5 m above
 // the 10 m bed: the open side of an outflow column on the block's edge
-// comes down to 11.5 - 1.5 m, booking what it loses; a point already lower
-// stays.
+// comes down to 11.5 - 1.5 m, booking what it loses by the area around
+// each point; a point already lower stays.
 TEST_F(BedCorrections, OutflowEdgeLowered) {
   struct Case {
     const char* what;
@@ -323,15 +359,16 @@ TEST_F(BedCorrections, OutflowEdgeLowered) {
       }
     EXPECT_NEAR(total, k.lowered, 1e-12);
     EXPECT_EQ(moveAt(4, 3), 0);
-    // Each point lowered books a quarter of the column's area.
-    EXPECT_NEAR(BedOutflowDefect, bedMass(-k.lowered * 0.25), 1e-9);
+    // An edge point carries two columns: it books half a column's area.
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-k.lowered * 0.5), 1e-9);
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-blockMoveVolume([this](int i, int j) { return moveAt(i, j); })), 1e-9);
   }
 }
 
 // Options 2 and 3 of F 222 put points back to the initial bed level and
-// book nothing: option 2 the side of a boundary column that faces out of
-// the block, whichever way the water crosses it; option 3 all four corners
-// of an outflow column.
+// book what that takes away: option 2 the side of an outflow column that
+// faces out of the block (an inflow column keeps its bed); option 3 all
+// four corners of an outflow column.
 TEST_F(BedCorrections, OutflowEdgeReset) {
   struct Case {
     const char* what;
@@ -339,7 +376,7 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
     double flux;
     std::vector<std::pair<int, int>> reset;
   } cases[] = {
-      {"open side of an inflow column", 2, 2, 3, 1, {{1, 3}, {1, 2}}},
+      {"open side of an inflow column", 2, 2, 3, 1, {}},
       {"open side of an outflow column", 2, 3, 4, -1, {{3, 4}, {2, 4}}},
       {"two open sides", 2, 4, 2, -1, {{4, 2}, {4, 1}, {3, 1}}},
       {"no flux", 2, 2, 3, 0, {}},
@@ -360,7 +397,7 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
         for (auto p : k.reset) isReset = isReset || p == std::pair{i, j};
         EXPECT_EQ(moveAt(i, j), isReset ? -0.5 : 0) << i << " " << j;
       }
-    EXPECT_EQ(BedOutflowDefect, 0);
+    EXPECT_NEAR(BedOutflowDefect, bedMass(-blockMoveVolume([this](int i, int j) { return moveAt(i, j); })), 1e-9);
   }
 }
 
@@ -370,7 +407,9 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
 // inside the wet area, are raised 0.3 m and the grid is built anew, so
 // the bed faces slope. With a failure factor of 0.1 only column (6, 5)
 // fails; it moves 0.008 x sqrt(0.15^2 + 0.15^2) in all, half of it off the
-// raised corner, a sixth onto each other corner.
+// raised corner, a sixth onto each other corner. A corner stopped at its
+// non-erodible level gives less, and the others rise by a third of what it
+// gave: the corners carry equal areas, and the bed keeps its volume.
 TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
   struct Case {
     const char* what;
@@ -395,17 +434,15 @@ TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
     bedchange();
     const double sink = std::fmin(dz / 2, k.floorBelow);
     EXPECT_NEAR(moveAt(6, 5), -sink, 1e-13);
-    for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), dz / 6, 1e-13) << i << " " << j;
+    for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), sink / 3, 1e-13) << i << " " << j;
     double moved = 0;
     for (int i = 0; i <= NoGridI + 1; ++i)
       for (int j = 0; j <= NoGridJ + 1; ++j) {
         moved += std::fabs(moveAt(i, j));
         EXPECT_NEAR(Grid2D[grid2d::bedMovement][i][j], moveAt(i, j), 1e-15) << i << " " << j;
       }
-    EXPECT_NEAR(moved, sink + dz / 2, 1e-13);
-    if (k.floorBelow > dz) {
-      EXPECT_NEAR(bedVolumeChange(), volume, 1e-13);
-    }
+    EXPECT_NEAR(moved, 2 * sink, 1e-13);
+    EXPECT_NEAR(bedVolumeChange(), volume, 1e-13);
   }
 }
 

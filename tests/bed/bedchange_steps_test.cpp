@@ -254,18 +254,20 @@ TEST_F(BedChangeSteps, OrderedVolumeBalance) {
 // --- Point step ---------------------------------------------------------------
 
 // Each point moves by the mean change of the wet columns around it, never
-// below its floor, and nothing is booked.
+// below its floor; what the floor cuts off (or lifts) is booked, signed,
+// for the area around the point (4 columns of 1 m2, a quarter each).
 TEST_F(BedChangeSteps, PointMovesByTheMeanOfItsColumns) {
   struct Case {
     const char* what;
     bool dryNorthEast;
     double floorBelow, dz[4];  // point (2, 2): floor under the bed; columns (2,2) (3,2) (3,3) (2,3)
     double expected;
+    double unplaced = 0;  // m, times the area around the point / 4
   } cases[] = {
       {"inner point", false, 1, {0.1, 0.1, 0.2, 0.2}, 0.15},
       {"a dry column left out", true, 1, {0.1, 0.1, 0.2, 0.2}, 0.4 / 3},
-      {"stopped at the floor", false, 0.05, {-0.2, -0.2, -0.2, -0.2}, -0.05},
-      {"lifted to the floor", false, -0.03, {0, 0, 0, 0}, 0.03},
+      {"stopped at the floor", false, 0.05, {-0.2, -0.2, -0.2, -0.2}, -0.05, -0.15},
+      {"lifted to the floor", false, -0.03, {0, 0, 0, 0}, 0.03, -0.03},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -277,27 +279,28 @@ TEST_F(BedChangeSteps, PointMovesByTheMeanOfItsColumns) {
     bedchangePoints();
     EXPECT_NEAR(moveAt(2, 2), k.expected, 1e-12);
     EXPECT_NEAR(Grid2D[grid2d::bedMovement][2][2], k.expected, 1e-12);
-    EXPECT_EQ(BedMoveDefAbs, 0);
-    EXPECT_EQ(BedMoveDefMove, 0);
+    const double mass = k.unplaced * Barea[1] * SolidFraction * 1000 * SedDensity;
+    EXPECT_NEAR(BedMoveDefMove, mass, 1e-9);
+    EXPECT_NEAR(BedMoveDefAbs, std::fabs(mass), 1e-9);
   }
 }
 
-// On the block's edge lines the columns outside are replaced: on an i line
-// by the two one further inside, on a j line by the neighbours across it
-// (none in a lone block). Block of columns i 2..4, j 2..3; column (i, j)
-// changes by 0.01 i + 0.1 j.
+// On the block's edge lines the columns outside are the neighbours across
+// the line (none in a lone block), so the grid's bed keeps the volume of the
+// change. Block of columns i 2..4, j 2..3; column (i, j) changes by
+// 0.01 i + 0.1 j.
 TEST_F(BedChangeSteps, PointsOnTheEdgeLines) {
   struct Case {
     const char* what;
     int i, j;
     std::vector<std::pair<int, int>> columns;  // whose mean the point takes
   } cases[] = {
-      {"first i line", 1, 2, {{2, 2}, {3, 2}, {2, 3}, {3, 3}}},
-      {"last i line", 4, 2, {{4, 2}, {3, 2}, {4, 3}, {3, 3}}},
+      {"first i line", 1, 2, {{2, 2}, {2, 3}}},
+      {"last i line", 4, 2, {{4, 2}, {4, 3}}},
       {"first j line", 2, 1, {{2, 2}, {3, 2}}},
       {"last j line", 3, 3, {{3, 3}, {4, 3}}},
-      {"corner of the block", 1, 1, {{2, 2}, {3, 2}}},
-      {"far corner", 4, 3, {{4, 3}, {3, 3}}},
+      {"corner of the block", 1, 1, {{2, 2}}},
+      {"far corner", 4, 3, {{4, 3}}},
   };
   build({box(3, 2)});
   const auto change = [](int i, int j) { return 0.01 * i + 0.1 * j; };
@@ -309,6 +312,7 @@ TEST_F(BedChangeSteps, PointsOnTheEdgeLines) {
     for (auto [i, j] : k.columns) mean += change(i, j) / k.columns.size();
     EXPECT_NEAR(moveAt(k.i, k.j), mean, 1e-12) << k.what;
   }
+  EXPECT_NEAR(bedVolumeChange(), bookedVolumeChange(), 1e-12);
 }
 
 // --- Both steps ---------------------------------------------------------------

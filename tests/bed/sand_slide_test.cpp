@@ -283,7 +283,8 @@ TEST_F(SandSlide, EdgeAcrossAStep) {
       EXPECT_NEAR(z(3, j), 10 + k.step - k.expected, 1e-14);
       EXPECT_NEAR(z(4, j), 10 + k.step, 1e-14);
     }
-    EXPECT_EQ(Grid2D[grid2d::bedMovement][2][1], 0);
+    EXPECT_NEAR(Grid2D[grid2d::bedMovement][2][1], k.expected, 1e-14);
+    EXPECT_NEAR(Grid2D[grid2d::bedMovement][3][1], -k.expected, 1e-14);
   }
 }
 
@@ -378,42 +379,53 @@ TEST_F(SandSlide, SweepsKeepTheVolumeOverRandomBeds) {
       }
     return worst;
   };
-  for (int sizes : {1, 2, 4}) {
-    for (int trial = 0; trial < 10; ++trial) {
-      SCOPED_TRACE(std::to_string(sizes) + " sizes, trial " + std::to_string(trial));
-      build(4, 3, sizes, 1, 1.5);
-      for (int i = 1; i <= 5; ++i)
-        for (int j = 1; j <= 4; ++j) z(i, j) = 10 + uniform(rng, -1.5, 1.5);
-      for (int r = 1; r <= NoBedCells; ++r) {
-        BSedDistrib[1][0][r] = uniform(rng, 0, 0.2);  // some thinner than a move takes
-        BSedDistrib[0][0][r] = uniform(rng, 0, 0.5);
-        for (int l : {0, 1}) {
-          const std::vector<double> f = test::randomFractions(rng, sizes);
-          for (int q = 1; q <= sizes; ++q) BSedDistrib[l][q][r] = f[q - 1];
+  for (int mode : {4, 200}) {
+    for (int sizes : {1, 2, 4}) {
+      for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(std::to_string(mode) + " mode, " + std::to_string(sizes) + " sizes, trial " +
+                     std::to_string(trial));
+        build(4, 3, sizes, 1, 1.5);
+        // Non-erodible levels a little below the bed, some within a move.
+        for (int i = 0; i <= 5; ++i)
+          for (int j = 0; j <= 4; ++j) {
+            z(i, j) = 10 + uniform(rng, -1.5, 1.5);
+            Grid2D[grid2d::nonErodibleLevel][i][j] = z(i, j) - uniform(rng, 0, 0.4);
+          }
+        for (int r = 1; r <= NoBedCells; ++r) {
+          BSedDistrib[1][0][r] = uniform(rng, 0, 0.2);  // some thinner than a move takes
+          BSedDistrib[0][0][r] = uniform(rng, 0, 0.5);
+          for (int l : {0, 1}) {
+            const std::vector<double> f = test::randomFractions(rng, sizes);
+            for (int q = 1; q <= sizes; ++q) BSedDistrib[l][q][r] = f[q - 1];
+          }
         }
-      }
-      SandSlideOption = 4;
-      SandSlideSlope = 0.6;
-      std::vector<double> before(sizes + 1);
-      for (int q = 1; q <= sizes; ++q) before[q] = sizeVolume(q, 1);
-      const double volume = bedVolume();
-      const double worst = steepest();
-      slideSteepBedSlopes();
-      EXPECT_LT(steepest(), worst);
-      if (sizes == 1) {
+        SandSlideOption = mode;
+        SandSlideSlope = 0.6;
+        std::vector<double> before(sizes + 1);
+        for (int q = 1; q <= sizes; ++q) before[q] = sizeVolume(q, 1);
+        const double volume = bedVolume();
+        const double worst = steepest();
+        slideSteepBedSlopes();
+        if (mode == 4) {
+          EXPECT_LT(steepest(), worst);
+        }
+        // The grid's own bed keeps its volume and stays above its floor.
         EXPECT_NEAR(bedVolume(), volume, 1e-12);
-        continue;
+        for (int i = 0; i <= 5; ++i)
+          for (int j = 0; j <= 4; ++j)
+            EXPECT_GE(z(i, j), Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
+        if (sizes == 1 || mode == 200) continue;
+        for (int q = 1; q <= sizes; ++q) EXPECT_NEAR(sizeVolume(q, 1), before[q], 1e-12) << "size " << q;
+        for (int r = 1; r <= NoBedCells; ++r)
+          for (int l : {0, 1}) {
+            ASSERT_GE(BSedDistrib[l][0][r], 0.0);
+            EXPECT_LE(BSedDistrib[1][0][r], 0.2 + 1e-12);
+            if (BSedDistrib[l][0][r] < 1e-9) continue;
+            double sum = 0;
+            for (int q = 1; q <= sizes; ++q) sum += BSedDistrib[l][q][r];
+            EXPECT_NEAR(sum, 1, 1e-9);
+          }
       }
-      for (int q = 1; q <= sizes; ++q) EXPECT_NEAR(sizeVolume(q, 1), before[q], 1e-12) << "size " << q;
-      for (int r = 1; r <= NoBedCells; ++r)
-        for (int l : {0, 1}) {
-          ASSERT_GE(BSedDistrib[l][0][r], 0.0);
-          EXPECT_LE(BSedDistrib[1][0][r], 0.2 + 1e-12);
-          if (BSedDistrib[l][0][r] < 1e-9) continue;
-          double sum = 0;
-          for (int q = 1; q <= sizes; ++q) sum += BSedDistrib[l][q][r];
-          EXPECT_NEAR(sum, 1, 1e-9);
-        }
     }
   }
 }

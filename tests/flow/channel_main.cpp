@@ -285,7 +285,7 @@ int vegetationDrag(int option) {
     const double x = Cxcenter[c];
     if (x < up - 1e-3 || x > down + 1e-3) continue;
     const double share = (std::fabs(x - up) < 1e-3 || std::fabs(x - down) < 1e-3) ? 0.5 : 1.0;
-    drag += share * Cporosity[c] * Ckdist[c] * 1000 * U[c] * std::fabs(U[c]);
+    drag += share * Cporosity[c] * Ckdist[c] * 1000 * U[c] * std::sqrt(U[c] * U[c] + V[c] * V[c] + W[c] * W[c]);
   }
   const double drop = sectionPressure("field", up) - sectionPressure("field", down);
   const double plainDrop =

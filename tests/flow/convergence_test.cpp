@@ -164,6 +164,8 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
   ScopedValue<int> method(FreeSurfaceOption, 0), update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, 0);
+  // A surface on its pressures, whatever a run of another test left.
+  ScopedValue<double> departure(LastSurfaceDeparture, 0);
   ScopedValue<int> refCell(SurfaceRefCell, 1), refInterval(SurfaceRefInterval, 10);
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
@@ -535,6 +537,27 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
   EXPECT_TRUE(logHas("Warning: not converged. The residuals stalled: the largest residual has not fallen by a "
                      "tenth since iteration 1151, where it was 4.00e+02; it is 3.90e+02. More iterations"))
       << log();
+  EXPECT_TRUE(FlowEndedUnconverged);
+}
+
+// Residuals that bounce by two decades between the same low and high make
+// no progress: a stall, as a frozen residual is. Under the explicit
+// vegetation drag the end names that drag and the implicit form.
+TEST_F(Convergence, BouncingResidualsUnderExplicitVegetationDragStall) {
+  ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+  ScopedValue<int> limit{iterGlobalMax, 1500};
+  ScopedValue<int> iter{Iter, 1};
+  ScopedValue<int> vegetation{VegetationOption, 2};
+  beginFlowReport();
+  for (; Iter <= 1500; ++Iter) {
+    setLargest(Iter % 3 ? 1.1e5 : 2.48e6);
+    ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+  }
+  --Iter;
+  EXPECT_TRUE(logHas("Warning: the residuals stalled at iteration ")) << log();
+  endFlowReport();
+  EXPECT_TRUE(logHas("it is 2.48e+06. The explicit vegetation drag (F 115 = 2) holds it")) << log();
+  EXPECT_TRUE(logHas("F 115 = 1 puts the same drag into the centre coefficient")) << log();
   EXPECT_TRUE(FlowEndedUnconverged);
 }
 

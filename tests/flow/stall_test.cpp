@@ -1,7 +1,7 @@
 // The stall watch over the largest residual: a fall by a tenth restarts the
-// window, a run that crawls down is no stall, a frozen or bouncing one is,
-// the small residuals of the first iterations and a rise by a decade start
-// the watch again.
+// window, a run that crawls down is no stall, a frozen or bouncing one is
+// (bouncing by any amount), the small residuals of the first iterations
+// and a rise by a decade before the first fall start the watch again.
 #include "flow/stall.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,10 @@ TEST(ResidualStall, CasesOfResidualHistories) {
       {"crawls a tenth in 90 iterations", [](int it) { return std::pow(0.9988, it); }, 0, 0},
       {"frozen", [](int) { return 518.0; }, 101, 0},
       {"bounces within a decade", [](int it) { return it % 2 ? 100.0 : 700.0; }, 101, 0},
+      {"bounces over two decades", [](int it) { return it % 3 ? 1e5 : 2.48e7; }, 104, 0},
+      {"bounces with its highs creeping up", [](int it) { return it % 3 ? 1e5 : 2.48e7 * (1 + 1e-3 * it); }, 104, 0},
+      {"rises at the start for longer than the window, then falls",
+       [](int it) { return it < 150 ? std::pow(1.05, it) : std::pow(1.05, 150) * std::pow(0.99, it - 150); }, 0, 0},
       {"small at the start, then falls from a rise", [](int it) { return it < 5 ? 1.0 : 300.0 * std::pow(0.98, it); },
        0, 0},
       {"frozen, then falls again", [](int it) { return it < 300 ? 5.0 : 4.0; }, 101, 300},
@@ -56,7 +60,8 @@ TEST(ResidualStall, CasesOfResidualHistories) {
 // A surface update every 10 iterations raises the residual about 13-fold,
 // and the flow brings it back down before the next: the watch compares the
 // lows between the updates. Lows that stay put are a stall; lows that fall
-// are not; without the updates counted, each rise restarted the watch.
+// are not. Without the updates counted the watch sees the same: once the
+// residuals have fallen, a rise no longer restarts it.
 TEST(ResidualStall, SeesThroughSurfaceUpdates) {
   struct Case {
     const char* name;
@@ -67,7 +72,7 @@ TEST(ResidualStall, SeesThroughSurfaceUpdates) {
   const Case cases[] = {
       {"lows stay put", 1.0, true, true},
       {"lows fall by 3 % a cycle", 0.97, true, false},
-      {"updates not counted", 1.0, false, false},
+      {"updates not counted", 1.0, false, true},
   };
   for (const Case& c : cases) {
     ResidualStall w;

@@ -4,11 +4,19 @@
 #include <filesystem>
 #include <string>
 
+#include "control/control.h"
+#include "engined2/driver.h"
 #include "flow/flow_grid.h"
 #include "flow/sources.h"
 #include "flow/vegetation.h"
+#include "model/cell_arrays.h"
+#include "model/model.h"
+#include "model/params.h"
+#include "model/state.h"
 #include "model/vegetation_state.h"
 #include "support/control_values.h"
+#include "support/grid_file.h"
+#include "support/run_case.h"
 
 namespace quelm::test {
 namespace {
@@ -78,17 +86,19 @@ TEST(VegetationProfile, TimeStepAndWeight) {
 TEST(VegetationProfile, DragOfEachOption) {
   struct Case {
     int option, equation;
-    double velocity, cap, source;
+    double speed, velocity, cap, source;
   };
-  // Parameter 0.5, half height 0.2, area 3: 0.5 x 0.2 x 1000 x 3 = 300 per m/s.
+  // Parameter 0.5, half height 0.2, area 3: 0.5 x 0.2 x 1000 x 3 = 300 per m/s
+  // of the cell's speed.
   const Case cases[] = {
-      {1, 1, -2, 600, 0},  {1, 3, 2, 600, 0},     // implicit, every velocity equation
-      {2, 1, 2, 0, -1200}, {2, 2, -2, 0, 1200},  // explicit: against the velocity
-      {2, 3, 2, 0, 0},                           // not in the W equation
-      {3, 1, 2, 0, 0},                           // other options: no term
+      {1, 1, 2, -2, 600, 0},   {1, 3, 2, 0.1, 600, 0},  // implicit, every velocity equation
+      {2, 1, 2, 2, 0, -1200},  {2, 2, 2, -2, 0, 1200},  // explicit: against the velocity
+      {2, 1, 2, 1.2, 0, -720},                           // a component of a speed of 2
+      {2, 3, 2, 2, 0, 0},                                // not in the W equation
+      {3, 1, 2, 2, 0, 0},                                // other options: no term
   };
   for (const Case& k : cases) {
-    const VegDrag d = vegetationDrag(k.option, k.equation, 0.5, 0.2, k.velocity, 3);
+    const VegDrag d = vegetationDrag(k.option, k.equation, 0.5, 0.2, k.speed, k.velocity, 3);
     EXPECT_DOUBLE_EQ(d.cap, k.cap) << k.option << " " << k.equation;
     EXPECT_DOUBLE_EQ(d.source, k.source) << k.option << " " << k.equation;
   }
@@ -96,7 +106,9 @@ TEST(VegetationProfile, DragOfEachOption) {
 
 // Two columns (i 2 and 3, j 2) of four cells 0.25 m high on a bed at 0, 2 m
 // x 1.5 m in plan (bottom area 3 m2): centres at 0.125, 0.375, 0.625 and
-// 0.875 m.
+// 0.875 m. The water moves at (2, -1, 0.5) m/s, a speed of kSpeed.
+const double kSpeed = std::sqrt(5.25);
+
 class Vegetation : public test::FlowGridTest {
  protected:
   void SetUp() override {
@@ -150,15 +162,15 @@ TEST_F(Vegetation, VRecordsWithTheDefaultSizesGiveAnImplicitDragNotScaledByArea)
   EXPECT_EQ(VegRecordKind, 1);
   for (int k = 0; k < 4; ++k) {
     EXPECT_DOUBLE_EQ(Cporosity[cell(2, k)], Column1[k]) << k;
-    EXPECT_DOUBLE_EQ(Cap[cell(2, k)], Column1[k] * 0.125 * 1000 * 2) << k;
+    EXPECT_DOUBLE_EQ(Cap[cell(2, k)], Column1[k] * 0.125 * 1000 * kSpeed) << k;
     EXPECT_EQ(Cporosity[cell(3, k)], 0) << "a column without a profile";
     EXPECT_EQ(Csource[cell(2, k)], 0);
   }
-  // The V and W equations take their own speeds.
+  // The V and W equations take the same speed.
   assemble(2);
-  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * 1);
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed);
   assemble(3);
-  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * 0.5);
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed);
   // The k equation: nothing. The file was read once: the next call keeps it
   // although it is gone.
   std::filesystem::remove(dir_.path() / "vegdata");
@@ -188,7 +200,7 @@ TEST_F(Vegetation, ARecordsScaleTheDragByTheBottomAreaUnlessAVRecordIsThere) {
     assemble(1);
     EXPECT_EQ(VegRecordKind, k.kind);
     for (int level = 0; level < 4; ++level) {
-      EXPECT_DOUBLE_EQ(Cap[cell(2, level)], Column1[level] * 0.125 * 2000 * k.scale);
+      EXPECT_DOUBLE_EQ(Cap[cell(2, level)], Column1[level] * 0.125 * 1000 * kSpeed * k.scale);
       EXPECT_DOUBLE_EQ(Cporosity[cell(3, level)], level + 1.0);
     }
   }
@@ -212,9 +224,9 @@ TEST_F(Vegetation, ExplicitDragAndPlotOnlyOption) {
   VegetationOption = 2;
   assemble(1);
   EXPECT_EQ(Cap[cell(2, 0)], 0);
-  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], -3.5 * 0.125 * 1000 * 2 * 2);
+  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], -3.5 * 0.125 * 1000 * kSpeed * 2);
   assemble(2);
-  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], 3.5 * 0.125 * 1000 * 1 * 1);
+  EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed * 1);
   assemble(3);
   EXPECT_EQ(Csource[cell(2, 0)], 0);
   VegetationOption = 3;
@@ -246,7 +258,7 @@ TEST_F(Vegetation, TwoTimeStepsAreWeightedByTheTime) {
     // Below the top level the two profiles are linear in the same way.
     for (int level = 0; level < 3; ++level)
       EXPECT_DOUBLE_EQ(Cporosity[cell(2, level)], k.factor * Column1[level]);
-    EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], k.factor * 3.5 * 0.125 * 2000);
+    EXPECT_DOUBLE_EQ(Cap[cell(2, 0)], k.factor * 3.5 * 0.125 * 1000 * kSpeed);
   }
 }
 
@@ -308,6 +320,77 @@ TEST_F(Vegetation, RecordWithoutAColumnIsSkipped) {
   assemble(1);
   EXPECT_DOUBLE_EQ(Cporosity[cell(2, 0)], 3.5);
   EXPECT_NE(log().find("Warning: the column of a V record in the vegdata file cannot be read"), std::string::npos);
+}
+
+// A channel 24 m long, 2 m wide and 1 m deep carrying 1 m3/s with A records
+// of parameter 0.5 over x = 6 to 14 m, on a grid along x and on the same grid
+// turned in plan by `turn` radians: the pressure drop along the channel and
+// the drag force of the cells along it.
+struct TurnedChannel {
+  double drop = 0, drag = 0;
+};
+
+class VegetationRun : public ::testing::Test {
+ protected:
+  // The runs leave their groups' discharges behind; the next test starts
+  // without them.
+  void TearDown() override {
+    resetArrayPointers();
+    for (double& q : GroupDischarge) q = 0;
+  }
+
+  TurnedChannel run(double turn) {
+    resetArrayPointers();
+    CaseDir dir;
+    InDir in(dir);
+    std::string vegdata;
+    for (int i = 5; i <= 8; ++i)
+      for (int j = 2; j <= 3; ++j) vegdata += "A " + std::to_string(i) + " " + std::to_string(j) + " -1 0 1 2 0.5 0.5 0.5 0.5\n";
+    dir.write("vegdata", vegdata);
+    dir.write("control",
+              "Channel: 12 x 2 columns of 2 m x 1 m, flat bed at 0 m, water at 1 m\n"
+              "G 1 15 5 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 1\nF 237 2 1\nF 2 UW\nF 115 1\n"
+              "K 1 1000 50000\nK 4 1 1 1 200 1 1\n");
+    const double c = std::cos(turn), s = std::sin(turn);
+    dir.write("unstruc", regeneratedGridFile(12, 2, 4, [c, s](int i, int j) {
+                const double x = 2.0 * i, y = 1.0 * j;
+                return GridLine{0.0, 1.0, c * x - s * y, s * x + c * y};
+              }));
+    prepareProcess();
+    kread();
+    EXPECT_GE(allocateUnstructuredArrays(), 0);
+    EXPECT_TRUE(runTaskLetters());
+    EXPECT_EQ(ErrorFlag, 0);
+    TurnedChannel t;
+    double up = 0, down = 0;
+    int nUp = 0, nDown = 0;
+    for (int k = 1; k <= NoCells; ++k) {
+      const double along = c * Cxcenter[k] + s * Cycenter[k];
+      if (std::fabs(along - 3) < 1e-6) up += Pres[k], ++nUp;
+      if (std::fabs(along - 17) < 1e-6) down += Pres[k], ++nDown;
+      const double u = c * U[k] + s * V[k], speed = std::sqrt(U[k] * U[k] + V[k] * V[k] + W[k] * W[k]);
+      t.drag += Cporosity[k] * Ckdist[k] * 1000 * u * speed * std::fabs(Fareaz[Csurfb[k]]);
+    }
+    EXPECT_EQ(nUp, 8);
+    EXPECT_EQ(nDown, 8);
+    t.drop = up / nUp - down / nDown;
+    return t;
+  }
+};
+
+// The drag opposes the flow by the cell's speed in every component, so the
+// grid turned by 45 degrees loses the head of the aligned one. By hand the
+// drag of 8 columns of 2 m2 at 0.5 m/s is 0.5 x 0.5 x 1000 x 0.25 x 2 x 8 =
+// 1000 N; the cells' velocities, a little below the mean where the pressure
+// falls fastest, give some 6 % less.
+TEST_F(VegetationRun, DragOfAGridTurnedInPlanIsThatOfTheAlignedOne) {
+  const TurnedChannel aligned = run(0), turned = run(std::atan(1.0));
+  std::printf("pressure drop %.2f Pa aligned, %.2f Pa turned; drag %.1f N, %.1f N\n", aligned.drop, turned.drop,
+              aligned.drag, turned.drag);
+  EXPECT_NEAR(aligned.drag, 1000, 100);
+  EXPECT_NEAR(turned.drag, aligned.drag, 0.02 * aligned.drag);
+  EXPECT_NEAR(turned.drop, aligned.drop, 0.02 * aligned.drop);
+  EXPECT_GT(aligned.drop * 2, aligned.drag);  // the drop holds the drag over the 2 m2 section
 }
 
 }  // namespace

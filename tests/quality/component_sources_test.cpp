@@ -64,8 +64,9 @@ class ComponentSources : public ::testing::Test {
 
 // Each kind of inflow adds the group's water flux to Cap and the flux times
 // its concentration to Csource of the cells behind the group's faces; a
-// group that qualifies twice adds both; an outflow group, a group without
-// faces and values of another component add nothing. The channel is loaded
+// group that qualifies twice adds both; a group that gives the component no
+// value adds its water flux at concentration 0; an outflow group and a
+// group without faces add nothing. The channel is loaded
 // once with the M data set "M 1 1 3"; a case without it clears its column.
 TEST_F(ComponentSources, InflowByKind) {
   struct Case {
@@ -84,7 +85,7 @@ TEST_F(ComponentSources, InflowByKind) {
   };
   const Case cases[] = {
       {"the group's own value", false, own(1, 2), 1, 2},
-      {"own value of another component", false, own(0, 2), 0, 0},
+      {"own value of another component", false, own(0, 2), 1, 0},
       {"M data set", true, own(0, 2), 1, 3},
       {"own value and M data set", true, own(1, 2), 2, 5},
       {"outflow group", true, own(1, 2, 2), 0, 0},

@@ -134,6 +134,98 @@ TEST_F(ComponentRun, TransientStepsKeepTheMassBalance) {
   EXPECT_GT(outflowSeen, 0.1);
 }
 
+// A component that no inflow gives a value (no M data set, not the group's
+// own) still leaves with the flow: a fixed flux p1 through the water surface
+// of area A leaves the channel at the mean concentration p1 A / Q, steady
+// and after the flow has passed through it five times.
+TEST_F(ComponentRun, ComponentWithoutInflowValueLeavesWithTheFlow) {
+  constexpr int kFree = 2;
+  const double p1 = 0.001, area = 20 * 3, q = 0.5;
+  for (const char* timing : {"F 33 1e-20 40\n", "F 33 10 2\nK 1 60\n"}) {
+    SCOPED_TRACE(timing);
+    ASSERT_NO_FATAL_FAILURE(run(std::string("F 50 3\nQ 1001 2 0.001\n") + timing));
+    ASSERT_LT(GroupInflowConc[1].column[kFree], 0);
+    ASSERT_NE(DischargeGroups[1].componentNo, kFree);
+    std::vector<double> net(NoCells + 1, 0.0);  // water entering minus leaving through inner faces
+    for (int s = 1; s <= NoSurface; ++s) {
+      if (Fcell1[s] == 0 || Fcell2[s] == 0) continue;
+      net[Fcell1[s]] -= Fflux[s];
+      net[Fcell2[s]] += Fflux[s];
+    }
+    double out = 0;  // kg/s of water times concentration through the outflow end
+    for (int cell = 1; cell <= NoCells; ++cell) {
+      if (net[cell] > 0) out += net[cell] * Ccomp[kFree][cell];
+      EXPECT_GE(Ccomp[kFree][cell], 0) << "cell " << cell;
+    }
+    EXPECT_NEAR(out / (1000 * q), p1 * area / q, 0.01 * p1 * area / q);
+    resetArrayPointers();
+  }
+}
+
+// Sinks of the component in proportion to itself, in a steady run: each
+// column of cells of the uniform flow (12 s to pass) stands at the balance
+// of what comes in from the column upstream and what the sink takes (within
+// 0.1 %, the diffusion along the channel), from the inflow value 2.5 down
+// and never below 0, at a small rate and at one that takes 12 times the
+// passing water's load. Code 2 takes the rate p1 (1 - |p1|)^(N dt - 1) =
+// p1 / (1 - |p1|) per second, code 122 the rate p1 C kd.
+TEST_F(ComponentRun, SinksStandAtTheirBalance) {
+  constexpr double kPass = 12;  // s: 2 m at 1/6 m/s
+  struct Case {
+    std::string q;
+    double rate;   // per second: per unit of C for code 2, of C^2 for code 122
+    bool squared;  // code 122 with its own component
+  };
+  const Case cases[] = {
+      {"Q 2 1 1 -0.001", 0.001 / 0.999, false},
+      {"Q 2 1 1 -0.5", 1, false},
+      {"Q 122 1 1 -84.6000069372 0", 1e-3, true},
+      {"Q 122 1 1 -84600.0069372 0", 1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.q);
+    ASSERT_NO_FATAL_FAILURE(run("F 33 1e-20 40\n" + k.q + "\n"));
+    // The mean concentration of each column of cells, 1..10 along the flow.
+    std::vector<double> mean(11, 0.0), count(11, 0.0);
+    mean[0] = kInflowConc, count[0] = 1;
+    for (int cell = 1; cell <= NoCells; ++cell) {
+      const int i = static_cast<int>(Cxcenter[cell] / 2) + 1;
+      ASSERT_TRUE(i >= 1 && i <= 10) << "cell " << cell;
+      const double c = Ccomp[kComponent][cell];
+      EXPECT_TRUE(c > 0 && c < kInflowConc) << "cell " << cell << ": " << c;
+      mean[i] += c, count[i] += 1;
+    }
+    for (int i = 1; i <= 10; ++i) {
+      mean[i] /= count[i];
+      const double a = k.rate * kPass, up = mean[i - 1];
+      const double balance = k.squared ? (std::sqrt(1 + 4 * a * up) - 1) / (2 * a) : up / (1 + a);
+      EXPECT_NEAR(mean[i], balance, 1e-3 * balance) << "column " << i;
+    }
+    resetArrayPointers();
+  }
+}
+
+// Growth faster than the flow carries the component away has no steady
+// state: the run stops with -1 when the component runs away, naming it and
+// the cell, and never ends as finished.
+TEST(ComponentRunaway, EndsTheRun) {
+  CaseDir dir("component-runaway");
+  InDir in(dir);
+  dir.write("control", test::channelControl("UC", "G 1 13 6 6 1\nN 0 1 1.0\n",
+                                            std::string(kFlow) + "F 33 1e-20 40\nQ 120 1 1 100 1\n"));
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  EXPECT_EXIT(
+      {
+        prepareProcess();
+        kread();
+        if (allocateUnstructuredArrays() >= 0) runTaskLetters();
+      },
+      ::testing::ExitedWithCode(-1 & 0xff), "");
+  const std::string log = dir.read("rezizo.mpi1");
+  EXPECT_NE(log.find("Error: component 1 diverged: its concentration is "), std::string::npos) << log;
+  resetArrayPointers();
+}
+
 // F 33 = 0 solves nothing but still sets the concentrations to zero, steps
 // the time and leaves "timeo" empty.
 TEST_F(ComponentRun, NoPassesSolveNothing) {
@@ -169,17 +261,24 @@ TEST_F(ComponentRun, FourThreadsAsOne) {
 // The pass inside the flow iterations gives each component the centre
 // coefficient of its own scheme: with second-order convection for
 // equations 8 and 9 only (F 63 = 1), the third component (equation 10) is
-// solved first-order, so its Cap is the plain neighbour sum, although the
-// coefficients of equation 8 carry second neighbours.
+// solved first-order, so its Cap is the plain neighbour sum (and the water
+// of the inflow group, which gives it no value), although the coefficients
+// of equation 8 carry second neighbours.
 TEST_F(ComponentRun, PassUsesEachComponentsOwnScheme) {
   ASSERT_NO_FATAL_FAILURE(run("F 50 3\nF 63 1\nF 33 1e-20 1\n"));
   ASSERT_EQ(SchemeFlag[10], 0);
   solveComponentsInFlow();
   EXPECT_EQ(Equation, 10);
+  std::vector<double> inflow(NoCells + 1, 0.0);
+  const DischargeGroup& g = DischargeGroups[1];
+  for (int m = 0; m < g.surfaceCount; ++m) {
+    const int s = g.surfaceList[m];
+    inflow[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] += Fareas[s] * g.discharge / g.totalArea;
+  }
   double second = 0;
   for (int c = 1; c <= NoCells; ++c) {
     second += std::fabs(Caee[c]) + std::fabs(Caww[c]) + std::fabs(Cann[c]) + std::fabs(Cass[c]);
-    EXPECT_DOUBLE_EQ(Cap[c], Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c]) << "cell " << c;
+    EXPECT_DOUBLE_EQ(Cap[c], Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c] + inflow[c]) << "cell " << c;
   }
   EXPECT_GT(second, 0);
 }

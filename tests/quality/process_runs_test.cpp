@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "flow/boundary.h"
 #include "flow/flow.h"
+#include "flow/turbulence/turbulence.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -112,6 +116,71 @@ TEST_F(StillColumn, GrowthAndUptakeAtConstantLight) {
     }
     resetArrayPointers();
   }
+}
+
+// A loss in proportion to the component itself at a rate r per second, at
+// r dt = 0.01 and 100 (dt = 10 s), on a still layer h = 1 m deep: at the
+// small step each follows its analytic solution within 1 % over r t = 0.2;
+// at the large one each goes straight towards the value it tends to, never
+// past it, and is there within 1 % after the 20 steps: a loss through the
+// water surface (1002, p1 = r h), exchange through it towards 1 (1102,
+// exchange velocity p2 times the eddy viscosity = r h), a reaction of the
+// component with itself (122, dC/dt = -r C^2 from C = 1) and settling out
+// through the bed (11, velocity -r h).
+TEST_F(StillColumn, LossesStayWithinTheirBoundsAtAnyStep) {
+  const double h = 1, dt = 10;
+  struct Case {
+    const char* name;
+    int code;
+    std::function<std::vector<double>(double r)> reals;
+    double start, target;
+    std::function<double(double rt)> exact;
+  };
+  double gamma = 0;  // the cells' eddy viscosity, set below
+  const Case cases[] = {
+      {"loss through the surface", 1002, [&](double r) { return std::vector<double>{r * h}; }, 2, 0,
+       [](double rt) { return 2 * std::exp(-rt); }},
+      {"exchange towards 1", 1102, [&](double r) { return std::vector<double>{1, r * h / gamma}; }, 0, 1,
+       [](double rt) { return 1 - std::exp(-rt); }},
+      {"second-order reaction", 122, [&](double r) { return std::vector<double>{-r / kd, 0}; }, 1, 0,
+       [](double rt) { return 1 / (1 + rt); }},
+      {"settling", 11, [&](double r) { return std::vector<double>{-r * h}; }, 2, 0,
+       [](double rt) { return 2 * std::exp(-rt); }},
+  };
+  for (const Case& k : cases)
+    for (double rdt : {0.01, 100.0}) {
+      SCOPED_TRACE(std::string(k.name) + ", r dt " + std::to_string(rdt));
+      ASSERT_NO_FATAL_FAILURE(build({.nI = 2, .nJ = 2, .nK = 1, .dz = h}, 1, dt, 1));
+      for (int cell = 1; cell <= NoCells; ++cell) Ck[cell] = 1e-3, Ceps[cell] = 1e-4;
+      Equation = 8;
+      computeEddyViscosity(1, NoCells);
+      gamma = Cgamma[1];
+      ASSERT_GT(gamma, 0);
+      const double r = rdt / dt;
+      const std::vector<double> reals = k.reals(r);
+      WQProcessRecord& record = WQProcess[NoWQProcesses++];
+      record = WQProcessRecord{};
+      record.component = 0, record.code = k.code, record.intPar[0] = 0;
+      for (size_t m = 0; m < reals.size(); ++m) record.realPar[m] = reals[m];
+      setUniform(0, k.start);
+      const double lo = std::min(k.start, k.target), hi = std::max(k.start, k.target);
+      for (int n = 1; n <= 20; ++n) {
+        const double before = Ccomp[0][1];
+        step();
+        for (int cell = 1; cell <= NoCells; ++cell) {
+          const double c = Ccomp[0][cell];
+          ASSERT_TRUE(c >= lo && c <= hi) << "step " << n << ", cell " << cell << ": " << c;
+          ASSERT_LE(std::fabs(c - k.target), std::fabs(before - k.target)) << "step " << n;
+          if (rdt < 1) {
+            ASSERT_NEAR(c, k.exact(r * Time), 0.01 * std::fabs(k.exact(r * Time))) << "step " << n;
+          }
+        }
+      }
+      if (rdt > 1) {
+        EXPECT_NEAR(Ccomp[0][1], k.target, 0.01 * std::fabs(k.start - k.target));
+      }
+      resetArrayPointers();
+    }
 }
 
 }  // namespace

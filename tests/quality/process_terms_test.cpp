@@ -18,6 +18,7 @@
 #include "model/params.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
+#include "quality/process_terms.h"
 #include "quality/quality.h"
 #include "support/box_grid.h"
 #include "support/run_case.h"
@@ -79,18 +80,29 @@ class ProcessTerms : public ::testing::Test {
 // The surface, bottom and volume terms and those evaluated after the light
 // table, on one column of a bottom and a top cell (2 m2, 0.5 m high: 1 m3
 // each), with C = 2 and C1, C2, C3 = 3, 0.5, 4, in a steady run. The bottom
-// cell's bed shear stress is 300 k = 3 Pa.
+// cell's bed shear stress is 300 k = 3 Pa. A term that removes the
+// component in proportion to its own concentration is in the diagonal
+// (Cap) with its rate times the area or volume, the rest in Csource.
 TEST_F(ProcessTerms, CellTermsByHand) {
   struct Case {
     int code;
     std::initializer_list<int> ints;
     std::initializer_list<double> reals;
-    double bottom, top;  // Csource / 1000
+    double bottom, top;             // Csource / 1000
+    double capBottom = 0, capTop = 0;  // Cap / 1000
   };
   const double reaction = 0.5 * 2 * 3 * kdTerms;  // p1 C C1 kd: the steady limit of codes 121 and 122
   const Case cases[] = {
       {1001, {}, {0.3}, 0, 0.3 * 2},
-      {1002, {4}, {0.3}, 0, -0.3 * 2 * 2},  // index1 may be NoComponents
+      {1002, {4}, {0.3}, 0, 0, 0, 0.3 * 2},  // index1 may be NoComponents
+      {1002, {4}, {-0.3}, 0, 0.3 * 2 * 2},   // a gain stays a source
+      {1012, {0}, {-0.3}, 0, 0, 0, 0.3 * 2},
+      {2002, {0}, {-0.3}, 0, 0, 0.3, 0},
+      {2, {0}, {-0.5}, 0, 0, 1, 1},         // 0.5^(N dt - 1) 0.5 with N dt = 0
+      {3, {0, 1}, {-0.3}, 0, 0, 0.9, 0.9},  // rate p1 C1 with the other component's C1
+      {3, {1, 0}, {-0.3}, 0, 0, 0.9, 0.9},
+      {120, {1}, {-0.4, 1}, 0, 0, 0.3, 0.3},
+      {2, {1}, {-0.5}, -3, -3},  // driven by another component: explicit
       {1003, {1, 2}, {0.3}, 0, 0.3 * 3 * 0.5 * 2},
       {1004, {1, 2}, {0.1, 9}, 0, 0.5 * 2},  // p1 C1 C2 = 0.15 is below C2
       {1012, {1}, {0.3}, 0, 0.3 * 3 * 2},
@@ -108,9 +120,11 @@ TEST_F(ProcessTerms, CellTermsByHand) {
       {2030, {}, {1, 0.2, 1.5}, 1.1313708498984762, 0},
       {2030, {}, {3, 0.2, 0}, 0, 0},  // 300 k at the critical stress
       {2030, {}, {5, 0.2, 1.5}, 0, 0},
-      {1102, {}, {5, 0.1}, 0, 3 * 0.02 * 0.1 * 2},
+      {1102, {}, {5, 0.1}, 0, 5 * 0.02 * 0.1 * 2, 0, 0.02 * 0.1 * 2},
       {122, {1}, {0.5, 7}, reaction, reaction},
       {121, {1}, {0.5, 7}, reaction, reaction},
+      {122, {1}, {-0.5, 7}, 0, 0, reaction / 2, reaction / 2},  // p1 C1 kd
+      {121, {1}, {-0.5, 7}, 0, 0, reaction / 2, reaction / 2},
       {5, {}, {3}, 0, 0},
       {17, {1}, {1, 2, 3, 4, 5, 6, 7}, 0, 0},
       {251, {1, 2}, {1, 2, 3, 4, 5}, 0, 0},
@@ -131,8 +145,8 @@ TEST_F(ProcessTerms, CellTermsByHand) {
     assemble(0);
     EXPECT_NEAR(Csource[bottom] / 1000, k.bottom, 1e-12 * (1 + std::fabs(k.bottom)));
     EXPECT_NEAR(Csource[top] / 1000, k.top, 1e-12 * (1 + std::fabs(k.top)));
-    EXPECT_EQ(Cap[bottom], 0);
-    EXPECT_EQ(Cap[top], 0);
+    EXPECT_NEAR(Cap[bottom] / 1000, k.capBottom, 1e-12 * k.capBottom);
+    EXPECT_NEAR(Cap[top] / 1000, k.capTop, 1e-12 * k.capTop);
   }
 }
 
@@ -140,7 +154,10 @@ TEST_F(ProcessTerms, CellTermsByHand) {
 // three (2 m2 surfaces): downwards it leaves the top cell and, through the
 // bottom cell, the water; upwards nothing leaves the surface cell, so the
 // column keeps its mass. C = 1 everywhere, so each cell's flux is the same
-// F = v A 1000 times the moving part.
+// F = v A 1000 times the moving part. The component itself moves upwind and
+// implicitly: F / C in the diagonal of the cell it leaves and in the
+// receiving cell's coefficient of that cell, set back after the solve. The
+// part of code 123 moves explicitly.
 TEST_F(ProcessTerms, VerticalTransfer) {
   const double nu20 = 1.0191612651882706e-06;  // the viscosity fit at 20 degrees
   const double stokes = 9.81 * 1e-4 * 1e-4 * (1 - 1.05) / (18 * nu20);
@@ -152,21 +169,23 @@ TEST_F(ProcessTerms, VerticalTransfer) {
     double c1;    // component 1 (the density ratio of 131 and 221)
     double dt;    // time step of the case
     double flux;  // F / 1000 of each cell
+    bool implicit;
   };
   const Case cases[] = {
-      {"settling", 11, {}, {-0.002}, 0, 1e-20, -0.002 * 2},
-      {"rising", 11, {}, {0.002}, 0, 1e-20, 0.002 * 2},
-      {"part moving up", 123, {1}, {0.001, 9}, 3, 1e-20, 0.001 * 2 * 3 / 1.001},
-      {"part moving down", 123, {1}, {-0.001, 9}, 3, 1e-20, -0.001 * 2 * 3 / 0.999},
-      {"Stokes, sinking", 131, {1}, {1e-4, 1, 20}, 1.05, 1e-20, stokes * 2},
-      {"Stokes, rising", 131, {1}, {1e-4, 1, 20}, 0.95, 1e-20, -stokes * 2},
+      {"settling", 11, {}, {-0.002}, 0, 1e-20, -0.002 * 2, true},
+      {"rising", 11, {}, {0.002}, 0, 1e-20, 0.002 * 2, true},
+      {"part moving up", 123, {1}, {0.001, 9}, 3, 1e-20, 0.001 * 2 * 3 / 1.001, false},
+      {"part moving down", 123, {1}, {-0.001, 9}, 3, 1e-20, -0.001 * 2 * 3 / 0.999, false},
+      {"Stokes, sinking", 131, {1}, {1e-4, 1, 20}, 1.05, 1e-20, stokes * 2, true},
+      {"Stokes, rising", 131, {1}, {1e-4, 1, 20}, 0.95, 1e-20, -stokes * 2, true},
       // 3 mm organisms would sink 0.24 m/s: at most one 0.5 m cell in 10 s.
-      {"Stokes, one cell per step", 131, {1}, {3e-3, 1, 20}, 1.05, 10, -0.05 * 2},
-      {"Stokes, water temperature of a component", 221, {1, 2}, {1e-4, 1}, 1.05, 1e-20, stokes * 2},
+      {"Stokes, one cell per step", 131, {1}, {3e-3, 1, 20}, 1.05, 10, -0.05 * 2, true},
+      {"Stokes, water temperature of a component", 221, {1, 2}, {1e-4, 1}, 1.05, 1e-20, stokes * 2, true},
   };
   ASSERT_NO_FATAL_FAILURE(build({.nI = 1, .nK = 3, .dx = 2, .dz = 0.5}, 3));
   const int bottom = 1, middle = 2, top = 3;
   setUniform(0, 1), setUniform(2, 20);
+  const std::vector<double> cat(&Cat[0], &Cat[0] + NoCells + 1), cab(&Cab[0], &Cab[0] + NoCells + 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     NoWQProcesses = 0;
@@ -176,14 +195,27 @@ TEST_F(ProcessTerms, VerticalTransfer) {
     assemble(0);
     const double f = k.flux;
     const double tol = 1e-12 * std::fabs(f);
+    if (k.implicit) {
+      const double down = f < 0 ? -f : 0, up = f > 0 ? f : 0;
+      EXPECT_NEAR(Cap[top] / 1000, down, tol);
+      EXPECT_NEAR(Cap[middle] / 1000, down + up, tol);
+      EXPECT_NEAR(Cap[bottom] / 1000, down + up, tol);
+      EXPECT_NEAR((Cat[middle] - cat[middle]) / 1000, down, tol);
+      EXPECT_NEAR((Cat[bottom] - cat[bottom]) / 1000, down, tol);
+      EXPECT_NEAR((Cab[top] - cab[top]) / 1000, up, tol);
+      EXPECT_NEAR((Cab[middle] - cab[middle]) / 1000, up, tol);
+      for (int cell : {bottom, middle, top}) EXPECT_EQ(Csource[cell], 0);
+      restoreNeighbourCoefficients();
+      for (int cell : {bottom, middle, top}) {
+        EXPECT_EQ(Cat[cell], cat[cell]);
+        EXPECT_EQ(Cab[cell], cab[cell]);
+      }
+      continue;
+    }
     EXPECT_NEAR(Csource[top] / 1000, f, tol);
     EXPECT_NEAR(Csource[middle] / 1000, 0, tol);
     EXPECT_NEAR(Csource[bottom] / 1000, f < 0 ? 0 : -f, tol);
   }
-  // Nothing moves where the component is not positive.
-  setUniform(0, -1);
-  assemble(0);
-  for (int cell : {bottom, middle, top}) EXPECT_EQ(Csource[cell], 0);
 }
 
 // The light field (code 6100) holds every cell at the surface irradiance

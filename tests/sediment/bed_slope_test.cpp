@@ -434,7 +434,8 @@ TEST_F(TiltedChannel, LateralTransferMovesSedimentDownTheSlope) {
 
 // The deflection turns the bottom velocities down the slope while the
 // fluxes and the side coefficients are rebuilt, and puts them back: the
-// fluxes across the channel leave the bottom cells to the south.
+// fluxes across the channel leave the bottom cells to the south, except on
+// the outflow boundary, whose cells keep the flow's fluxes.
 TEST_F(TiltedChannel, DeflectionTurnsTheBottomFluxesDownTheSlope) {
   for (const double k : {0.004, 0.0}) {
     SCOPED_TRACE(k);
@@ -448,10 +449,21 @@ TEST_F(TiltedChannel, DeflectionTurnsTheBottomFluxesDownTheSlope) {
       ASSERT_EQ(V[c], 0);
       ASSERT_TRUE(std::isfinite(Can[c]) && std::isfinite(Cas[c]));
     }
+    std::vector<char> outflowing(NoCells + 1, 0);
+    for (const DischargeGroup& group : DischargeGroups)
+      if (group.groupKind != 1)
+        for (int k = 0; k < group.surfaceCount; ++k) {
+          const int s = group.surfaceList[k];
+          outflowing[Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s]] = 1;
+        }
     int southward = 0;
     for (int b = 1; b <= NoBedCells; ++b) {
       const int t = Bcellt[b], s = Csurfs[t], n = Ccells[t];
       if (n == 0) continue;
+      if (outflowing[t]) {
+        EXPECT_NEAR(Fcell1[s] == t ? Fflux[s] : -Fflux[s], 0, 1e-12) << "bottom cell " << t;
+        continue;
+      }
       const double out = Fcell1[s] == t ? Fflux[s] : -Fflux[s];
       if (k > 0) {
         // The southern neighbour takes what leaves t on top of the

@@ -52,11 +52,60 @@ TEST(BedConcFormulas, EngelundHansenHandValue) {
   expectRelative(engelundHansenTransport(in), 5.6897e-5, 1e-4, "q");
 }
 
+// The volume transport (m2/s) of each formula in four flow states of a
+// straight sand channel, against hand values of the published forms:
+// Ackers and White (1973), Shen and Hung's fit with its full constants, Yang
+// (1973, 0.286), Einstein-Brown 40 theta^3 F sqrt((s - 1) g d^3),
+// Engelund-Hansen and 8 (theta - 0.047)^1.5 sqrt((s - 1) g d^3); the three
+// concentrations in ppm by weight carried as Ct 1e-6 Um h / s. Bconc is the
+// transport over P (Einstein's over w0).
+TEST(BedConcFormulas, PublishedTransportInFourFlowStates) {
+  struct State {
+    const char* name;
+    double depth, speed, tau, d, ws;
+    double A, S, Y, I, E, M;  // hand values, m2/s
+  } states[] = {
+      {"1.2 m, 1.0 m/s, 0.3 mm", 1.2, 1.006, 4.634, 3e-4, 0.04,  //
+       1.71324e-4, 1.46249e-4, 1.09941e-4, 4.20378e-4, 2.03083e-4, 1.44534e-4},
+      {"2.0 m, 1.5 m/s, 0.5 mm", 2.0, 1.510, 9.093, 5e-4, 0.07,  //
+       4.88355e-4, 7.69284e-4, 4.84555e-4, 1.77076e-3, 7.54586e-4, 4.01939e-4},
+      {"0.6 m, 0.5 m/s, 0.2 mm", 0.6, 0.503, 1.447, 2e-4, 0.025,  //
+       7.07293e-6, 3.32342e-6, 5.28147e-6, 1.80753e-5, 1.32884e-5, 2.30284e-5},
+      {"1.2 m, 1.5 m/s, 2 mm", 1.2, 1.514, 9.898, 2e-3, 0.2,  //
+       1.44456e-4, 4.69099e-4, 5.35569e-4, 3.29125e-4, 2.15381e-4, 3.78903e-4},
+  };
+  for (const State& st : states) {
+    SCOPED_TRACE(st.name);
+    TransportInputs in{};
+    in.depth = st.depth;
+    in.meanSpeed = st.speed;
+    in.tau = st.tau;
+    in.uStar = std::sqrt(0.001 * st.tau);
+    in.slope = st.tau / (9810 * st.depth);
+    in.d = st.d;
+    in.ws = st.ws;
+    in.s = 2.65;
+    in.tauc = st.d * 0.047 * 1.65 * 9810;
+    in.profileFlux = 0.7 * st.depth * st.speed;
+    in.bottomFlux = 0.1 * st.depth * st.speed;
+    const std::pair<BedConcFormula, double> formulas[] = {
+        {BedConcFormula::AckersWhite, st.A}, {BedConcFormula::ShenHung, st.S},
+        {BedConcFormula::Yang, st.Y},        {BedConcFormula::Einstein, st.I},
+        {BedConcFormula::EngelundHansen, st.E}, {BedConcFormula::MeyerPeterMueller, st.M}};
+    for (const auto& [formula, q] : formulas) {
+      SCOPED_TRACE(static_cast<int>(formula));
+      expectRelative(formulaTransport(formula, in), q, 1e-3, "transport");
+      const double carrier = formula == BedConcFormula::Einstein ? in.bottomFlux : in.profileFlux;
+      expectRelative(bedConcByFormula(formula, in), q / carrier, 1e-3, "Bconc");
+    }
+  }
+}
+
 // The fit of Ackers and White: its coarse-grain constants, its valid range
 // joining them nearly without a step at Dgr = 60, and below Dgr = 1 the
 // flag and n = 1.
 TEST(BedConcFormulas, AckersWhiteCoefficients) {
-  EXPECT_NEAR(ackersWhiteGrainSize(3.953275e-3, 2.65), 100.0, 1e-4);
+  EXPECT_NEAR(ackersWhiteGrainSize(3.953202e-3, 2.65), 100.0, 1e-4);
   const AckersWhiteCoefficients coarse = ackersWhiteCoefficients(100);
   EXPECT_EQ(coarse.n, 0);
   EXPECT_EQ(coarse.A, 0.17);
@@ -199,32 +248,20 @@ class BedConcFormula : public ::testing::Test {
   InDir in_{dir_};
 };
 
-// The hand values of each letter on the one-cell column, beside the value
-// the published form of the formula gives there (ppm by weight turned into
-// a volume rate Ct 1e-6 Um h / s, Einstein without the extra 1 / g, Yang
-// with 0.286, Shen and Hung with the fit's full digits). The values kept
-// depart from the published ones by the factors shown.
-TEST_F(BedConcFormula, HandValuesBesideThePublishedForms) {
+// On the one-cell column (P = w0 = h |u| = 1 m2/s) each letter's Bconc is
+// the volume rate of the published form: Ackers and White, Shen and Hung
+// and Yang's concentrations in ppm by weight as Ct 1e-6 Um h / s.
+TEST_F(BedConcFormula, HandValuesOfThePublishedForms) {
   struct Case {
     char letter;
-    double kept, published, departure;
-    const char* why;
-  } cases[] = {
-      {'E', 5.6897e-5, 5.6897e-5, 1, "the published form"},
-      {'M', 3.68477e-5, 3.68594e-5, 1, "8 (theta - thetac)^1.5 sqrt((s - 1) g d^3) within 0.1 %"},
-      {'I', 3.44504e-6, 3.37957e-5, 1 / 9.81, "divided once more by g"},
-      {'A', 0.0927951, 9.27956e-5, 1000, "ppm over 1000 s P instead of a rate"},
-      {'Y', 0.0338653, 3.37813e-5, 1000 * std::pow(10.0, 0.001 * std::log10(Fall * Sand / 1e-6)),
-       "ppm over 1000 s P, and 0.285 for 0.286"},
-      {'S', 0.0369876, 4.35081e-5, 850.1, "ppm over 1000 s P, and the fit's rounded coefficients"},
-  };
+    double published;
+  } cases[] = {{'E', 5.68968e-5}, {'M', 3.68594e-5}, {'I', 3.37957e-5},
+               {'A', 9.27956e-5}, {'Y', 3.37813e-5}, {'S', 4.35302e-5}};
   buildOneCell();
   setFlow(HandShear, 1.0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, c.letter) + ": " + c.why);
-    const double value = run(c.letter);
-    expectRelative(value, c.kept, 1e-4, "Bconc");
-    expectRelative(value / c.published, c.departure, 1e-3, "kept over published");
+    SCOPED_TRACE(std::string(1, c.letter));
+    expectRelative(run(c.letter), c.published, 1e-3, "Bconc");
   }
   EXPECT_EQ(processLog(), "");
 }

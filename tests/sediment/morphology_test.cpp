@@ -10,6 +10,7 @@
 
 #include "control/control.h"
 #include "engined2/driver.h"
+#include "flow/discretisation.h"
 #include "model/arrays.h"
 #include "model/model.h"
 #include "model/params.h"
@@ -308,6 +309,31 @@ TEST_F(ChannelSediment, HighConcentrationIsLoggedOnceAndClipped) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(text.find("High sediment", at + 1), std::string::npos);
   EXPECT_EQ(conc[1][cell], 0.5);
+}
+
+// A sediment balance that misses more than 0.1 % of its terms is said in
+// the log after the table, naming the flow's convergence: here the fluxes
+// of a velocity field that varies from cell to cell, whose water does not
+// balance in the cells. Still water keeps its sand and says nothing.
+TEST_F(ChannelSediment, DefectAboveATenthOfAPercentIsSaid) {
+  for (const bool unbalanced : {false, true}) {
+    SCOPED_TRACE(unbalanced ? "unbalanced flux" : "still water");
+    ASSERT_NO_FATAL_FAILURE(load(OneSize, "F 37 2\nF 68 2\nF 131 1 5.0\nF 41 0.3\nF 33 5 1\nK 1 1\nF 1 E\n"));
+    stillWater(0.001);
+    if (unbalanced) {
+      for (int c = 1; c <= NoCells; ++c) U[c] = 0.05 * (c % 5);
+      computeFluxes(1, NoSurface);
+    }
+    morphology_tsc();
+    const std::string text = log();
+    ASSERT_NE(text.find("Size  Inflow (kg)"), std::string::npos);
+    const size_t at = text.find("The Defect of size 1 is ");
+    EXPECT_EQ(at != std::string::npos, unbalanced) << text;
+    if (at != std::string::npos) {
+      EXPECT_NE(text.find("Check that every step's flow converged", at), std::string::npos);
+    }
+    resetArrayPointers();
+  }
 }
 
 // The F 37 = 1 bed value over clear still water, with the bed value held

@@ -81,6 +81,24 @@ TEST(SedimentContinuityRules, Defects) {
   EXPECT_NEAR(d.percent2, 100.0 * 5 / 195, 1e-9);
 }
 
+// The grid's bed against the books: parted beyond 0.1 % of the books and a
+// cubic centimetre.
+TEST(SedimentContinuityRules, BedBalance) {
+  struct Case {
+    double grid, books;
+    bool parted;
+  };
+  for (const Case& c :
+       {Case{-9.748, -1.581, true}, Case{-3.9439, -3.940, false}, Case{-3.9441, -3.940, true}, Case{0, 0, false},
+        Case{5e-7, 0, false}, Case{2e-6, 0, true}, Case{-1.0e-3, -1.0005e-3, false}}) {
+    const BedBalance b = bedBalance(c.grid, c.books);
+    EXPECT_EQ(b.parted, c.parted) << c.grid << " " << c.books;
+    EXPECT_DOUBLE_EQ(b.apart, c.grid - c.books);
+  }
+  EXPECT_NEAR(bedBalance(-5.95, -3.94).percent, -51.02, 0.01);
+  EXPECT_EQ(bedBalance(0, 0).percent, 0);
+}
+
 // --- The inflow forms on the channel ------------------------------------------
 
 using test::channelControl;

@@ -11,6 +11,7 @@
 
 #include "control/control.h"
 #include "engined2/driver.h"
+#include "flow/flow.h"
 #include "flow/sources.h"
 #include "flow/variants/depth_averaged.h"
 #include "model/arrays.h"
@@ -29,7 +30,12 @@ namespace {
 
 class DepthAveragedRun : public ::testing::Test {
  protected:
-  void TearDown() override { resetArrayPointers(); }
+  // The runs leave their groups' discharges behind; the next test starts
+  // without them.
+  void TearDown() override {
+    resetArrayPointers();
+    for (double& q : GroupDischarge) q = 0;
+  }
 
   // Runs the letters of `control` on the grid of ni x nj columns with grid
   // line (i, j) at (dx i, dy j), bed 0 and water level `depth`.
@@ -94,6 +100,60 @@ TEST_F(DepthAveragedRun, UniformChannelFlow) {
   const double ustar = 0.4 * mean / (std::log(30 * depth / ks) - 1);
   const double friction = ustar * ustar / (9.81 * width * depth / (width + 2 * depth));
   EXPECT_NEAR(slope, friction, 0.10 * friction);
+}
+
+// A channel 40 m long, 3 m wide and 1 m deep carrying 0.5 m3/s,
+// computed with each of the two layer solutions: the three-dimensional
+// cells, which the results hold, carry what the layer carries through every
+// cross-section, every inner cell keeps its mass balance, the mean velocity
+// of a column is its layer cell's, and both discharge groups report their
+// discharge.
+TEST_F(DepthAveragedRun, ThreeDimensionalCellsCarryTheDischarge) {
+  for (const char* solution : {"1", "3"}) {
+    SCOPED_TRACE(std::string("F 68 = ") + solution);
+    resetArrayPointers();
+    run(std::string("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
+                    "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nW 1 35 1 1\n"
+                    "K 1 100 50000\nK 4 1 1 1 200 1 1\nF 68 ") +
+            solution + "\n",
+        10, 3, 4, 1, 1);
+    const double inflow = GroupDischarge[1];
+    const int last3D = Blocks[depthAveragedLayerBlock() - 1].lastSurface;
+    const std::map<long, double> q = test::crossSectionDischarges(last3D);
+    ASSERT_EQ(q.size(), 9u);
+    for (const auto& [x, flux] : q) EXPECT_NEAR(flux, inflow, 1e-6 * inflow) << "section at x = " << x / 1000.0;
+    for (const GroupCarriage& g : groupCarriages()) EXPECT_NEAR(g.through, g.given, 1e-6 * g.given) << g.group;
+    EXPECT_TRUE(groupsCarryTheirDischarge());
+    auto flux = [](int s) { return s >= 1 && s <= NoSurface ? Fflux[s] : 0.0; };
+    const int last3DCell = Blocks[depthAveragedLayerBlock() - 1].lastCell;
+    for (int c = 1; c <= last3DCell; ++c) {
+      if (Cxcenter[c] < 4 || Cxcenter[c] > 36) continue;  // the columns beside the groups' faces
+      const double net = flux(Csurfe[c]) - flux(Csurfw[c]) + flux(Csurfn[c]) - flux(Csurfs[c]) + flux(Csurft[c]) -
+                         flux(Csurfb[c]);
+      EXPECT_NEAR(net, 0, 1e-9 * inflow) << "cell " << c;
+    }
+    for (const LayerColumn& col : layerColumns()) {
+      double u = 0, volume = 0;
+      for (int c : columnFromTop(col.topCell)) u += U[c] * Cvol[c], volume += Cvol[c];
+      EXPECT_NEAR(u / volume, U[col.layerCell], 1e-9) << "column of top cell " << col.topCell;
+    }
+  }
+}
+
+// The layer solutions compute under the grid's surface: a run that asks for
+// a moving one (F 36) is told at the start, and the surface stays.
+TEST_F(DepthAveragedRun, MovingSurfaceIsNotedAsNotApplied) {
+  run("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
+      "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nF 68 1\nF 36 2\nF 105 2\n"
+      "K 1 10 50000\n",
+      10, 3, 4, 1, 1);
+  EXPECT_NE(dir_.read(LogFileName).find("Note: the depth-averaged and hydrostatic flow solution (F 68 = 1) does not "
+                                        "move the water surface: the surface method F 36 = 2 is not applied"),
+            std::string::npos);
+  for (int c = 1; c <= Blocks[depthAveragedLayerBlock() - 1].lastCell; ++c)
+    if (Ccellt[c] == 0) {
+      EXPECT_NEAR(Czcenter[c] + Ckdist[c], 1.0, 1e-12) << c;
+    }
 }
 
 }  // namespace

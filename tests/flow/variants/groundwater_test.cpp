@@ -127,6 +127,12 @@ TEST_F(Groundwater, HeldLimitedAndEdgeColumns) {
   EXPECT_NEAR(level(3), 2, 1e-12) << "a steady call keeps the start level";
   EXPECT_NEAR(level(4), 2.5, 1e-12) << "the ground surface limits the groundwater";
   EXPECT_NEAR(level(5), 2, 1e-12);
+  // No file holds the levels: the log gives their range.
+  logGroundwaterLevels();
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("4 columns of block 2 from 2.0000 m to 3.0000 m (mean 2.3750 m), 1 of them "
+                                          "held at the water surface of the wet column beside them"),
+            std::string::npos)
+      << dir_.read("rezizo.mpi1");
 }
 
 // The start levels: lines inside the grid on a column with a bed cell are

@@ -1,8 +1,8 @@
 // The explicit shallow-water equations on small hand-built 2D blocks: the
-// limiter and friction rules, conservation of the cell update, still water,
-// the speed of a small wave, the wet-bed dam break against the exact
+// limiter, friction and edge rules, conservation of the cell update, still
+// water, the speed of a small wave, the wet-bed dam break against the exact
 // Riemann solution, the failure on a non-positive depth, and the letter L
-// task with its refusals.
+// task with its refusals and its steady reaches.
 #include "flow/variants/shallow_water.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +46,30 @@ TEST(ShallowWaterRules, FaceCorrectionIsLimitedToFivePercentOfTheAverageSize) {
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(limitFaceCorrection(c.correction, c.average), c.limited) << c.correction << " " << c.average;
+}
+
+// Normal depth q = M h^(5/3) sqrt(S), critical depth q^2 = g h^3, and the
+// depth of the free outflow: the larger of the two for subcritical water
+// leaving, the cell's own otherwise.
+TEST(ShallowWaterRules, DepthsOfTheFreeOutflow) {
+  EXPECT_NEAR(normalDepth(0.066, 0.001, 35), std::pow(0.066 / (35 * std::sqrt(0.001)), 0.6), 1e-15);
+  EXPECT_NEAR(40 * std::pow(normalDepth(1, 0.0004, 40), 5.0 / 3) * 0.02, 1, 1e-12);
+  EXPECT_EQ(normalDepth(0.066, 0, 35), 0);
+  EXPECT_EQ(normalDepth(0.066, -0.001, 35), 0);
+  EXPECT_NEAR(criticalDepth(1), std::cbrt(1 / 9.81), 1e-15);
+  struct Case {
+    double h, q, bedSlope, strickler, depth;
+  } cases[] = {
+      {0.3, 0.066, -0.001, 35, normalDepth(0.066, 0.001, 35)},  // falling bed, subcritical: normal depth
+      {0.3, 0.066, 0, 35, criticalDepth(0.066)},               // flat bed: the overfall's critical depth
+      {0.3, 0.066, 0.001, 35, criticalDepth(0.066)},           // rising bed likewise
+      {0.3, 0.066, -0.5, 35, criticalDepth(0.066)},            // normal flow supercritical: no lower than critical
+      {0.05, 0.066, -0.001, 35, 0.05},                         // supercritical water: its own depth
+      {0.3, -0.02, -0.001, 35, 0.3},                           // water not leaving
+      {0.3, 0.066, -0.001, 0, 0.3},                            // no friction
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(outflowDepth(c.h, c.q, c.bedSlope, c.strickler), c.depth) << c.h << " " << c.q << " " << c.bedSlope;
 }
 
 TEST(ShallowWaterRules, FrictionSlowsTheFlowEitherWay) {
@@ -101,16 +125,14 @@ class ShallowWater : public test::FlowGridTest {
   }
 
   // Steps as the task does: the step, the levels and the geometry. A closed
-  // west edge keeps the levels of the water there.
+  // west edge keeps the face values set on it, and the east edge is open.
   enum class West { inflow, closed };
   void run(const ShallowWaterRange& r, int steps, double dt, double strickler = kNoFriction, West west = West::inflow) {
     for (int n = 0; n < steps; ++n) {
-      const ShallowWaterFault fault = stepShallowWater(r, dt, strickler);
+      const ShallowWaterFault fault =
+          stepShallowWater(r, dt, strickler, west == West::closed ? ReachEdges::Open : ReachEdges::Channel);
       ASSERT_EQ(fault.cell, 0) << "step " << n << " depth " << fault.depth;
-      if (west == West::closed)
-        placeDepthLevels(r);
-      else
-        placeShallowWaterLevels(r);
+      placeDepthLevels(r);
       metric();
     }
   }
@@ -135,8 +157,8 @@ EdgeFluxes edgeOutflow(const ShallowWaterRange& r) {
   EdgeFluxes out;
   auto add = [&](int f, double sign) {
     if (Fcell1[f] > 0 && Fcell2[f] > 0) return;
-    out.volume += sign * (FswFluxX[0][f] * Fareax[f] / FswFluxX[3][f] + Fareay[f] * FswFluxY[0][f]);
-    out.momentum += sign * Fareax[f] * FswFluxX[1][f] / FswFluxX[3][f];
+    out.volume += sign * shallowWaterVolumeFlux(f);
+    out.momentum += sign * shallowWaterMomentumFlux(f);
   };
   for (int c = r.firstCell; c <= r.lastCell; ++c) {
     add(Csurfe[c], 1), add(Csurfw[c], -1), add(Csurfn[c], 1), add(Csurfs[c], -1);
@@ -152,7 +174,7 @@ TEST_F(ShallowWater, UpdateConservesVolumeAndMomentumUpToTheEdgeFluxes) {
   setState(
       r, [](double x) { return 0.3 + 0.05 * std::sin(2 * x) + 0.01 * x; },
       [](double x) { return 0.1 + 0.04 * std::cos(3 * x); });
-  placeShallowWaterLevels(r);
+  placeDepthLevels(r);
   metric();
   for (double strickler : {kNoFriction, 30.0}) {
     const double volume = total(r, 0), momentum = total(r, 1), dt = 0.02;
@@ -170,13 +192,13 @@ TEST_F(ShallowWater, UpdateConservesVolumeAndMomentumUpToTheEdgeFluxes) {
 }
 
 TEST_F(ShallowWater, StillWaterOnAFlatBedStaysStill) {
-  // At the inflow depth the levels the task keeps on the west edge are
-  // those of the water, and a closed west edge passes nothing.
+  // A closed west edge passes nothing, and water that does not move leaves
+  // over no edge.
   const ShallowWaterRange r = build(10, 3, 0.5, kInflowDepth);
   startShallowWater(r, kInflowDepth);
   setState(r, [](double) { return kInflowDepth; }, [](double) { return 0.0; });
   closeWestEdge(r, kInflowDepth);
-  run(r, 40, 0.05, 50);
+  run(r, 40, 0.05, 50, West::closed);
   for (int c = r.firstCell; c <= r.lastCell; ++c) {
     EXPECT_NEAR(CswState[0][c], kInflowDepth, 1e-13) << c;
     EXPECT_NEAR(CswState[1][c], 0, 1e-13) << c;
@@ -199,18 +221,19 @@ TEST_F(ShallowWater, InnerFaceBetweenEqualStatesTakesTheirState) {
   EXPECT_DOUBLE_EQ(FswFluxX[3][face], 0.4);
 }
 
-TEST_F(ShallowWater, InflowFacesKeepTheirFixedFluxes) {
+TEST_F(ShallowWater, InflowFacesBringTheInflowDischargeAtTheirCellsDepth) {
   const ShallowWaterRange r = build(6, 2, 0.5, 0.3);
   startShallowWater(r, 0.3);
   run(r, 20, 0.02, 50);
-  const auto inflow = shallowWaterFluxX(kInflowDepth, kInflowVelocity);
+  const double q = kInflowDepth * kInflowVelocity;
   for (int j = 0; j < 2; ++j) {
-    const int s = Csurfw[cellAt(0, j)];
+    // The face took the cell's depth at the start of the last step.
+    const int c = cellAt(0, j), s = Csurfw[c];
+    const double h = FswFluxX[3][s];
+    EXPECT_NEAR(h, CswState[0][c], 0.01 * h);
     EXPECT_NEAR(FswFluxX[0][s], 0.066, 1e-15);
-    EXPECT_NEAR(FswFluxX[1][s], 0.257202, 1e-15);
-    EXPECT_EQ(FswFluxX[1][s], inflow[1]);
-    EXPECT_EQ(FswFluxX[3][s], kInflowDepth);
-    EXPECT_NEAR(FswFluxY[2][s], 0.237402, 1e-15);
+    EXPECT_NEAR(FswFluxX[1][s], q * q / h + 0.5 * kGravity * h * h, 1e-15);
+    EXPECT_NEAR(FswFluxY[2][s], 0.5 * kGravity * h * h, 1e-15);
   }
 }
 
@@ -234,10 +257,10 @@ TEST_F(ShallowWater, SmallWaveTravelsAtTheShallowWaterSpeed) {
   auto rise = [&](double x) { return 0.001 * std::exp(-std::pow((x - start) / 0.3, 2)); };
   setState(r, [&](double x) { return h + rise(x); }, [&](double x) { return speed * rise(x); });
   closeWestEdge(r, h);
-  placeShallowWaterLevels(r);
+  placeDepthLevels(r);
   metric();
   const double from = crestPosition(r);
-  run(r, static_cast<int>(std::lround(time / dt)), dt);
+  run(r, static_cast<int>(std::lround(time / dt)), dt, kNoFriction, West::closed);
   const double travelled = crestPosition(r) - from;
   std::printf("small wave: %.4f m/s, sqrt(g h) %.4f m/s\n", travelled / time, speed);
   EXPECT_NEAR(travelled / time, speed, 0.05 * speed);
@@ -304,7 +327,7 @@ TEST_F(ShallowWater, StepRefusesADepthAtOrBelowZero) {
   startShallowWater(r, 0.1);
   setState(r, [](double) { return 0.1; }, [](double x) { return x > 0.2 ? 0.1 : 0.0; });
   closeWestEdge(r, 0.1);
-  const ShallowWaterFault fault = stepShallowWater(r, 0.5, 50);
+  const ShallowWaterFault fault = stepShallowWater(r, 0.5, 50, ReachEdges::Open);
   EXPECT_EQ(fault.cell, cellAt(0));
   EXPECT_LE(fault.depth, 0);
   EXPECT_NEAR(fault.courant, std::sqrt(kGravity * 0.1) * 0.5 / 0.2, 1e-12);
@@ -313,7 +336,7 @@ TEST_F(ShallowWater, StepRefusesADepthAtOrBelowZero) {
   // A value that is not a number is refused too.
   setState(r, [](double) { return 0.1; }, [](double) { return 0.0; });
   CswState[1][cellAt(1)] = std::nan("");
-  EXPECT_NE(stepShallowWater(r, 0.01, 50).cell, 0);
+  EXPECT_NE(stepShallowWater(r, 0.01, 50, ReachEdges::Open).cell, 0);
 }
 
 // --- The task ------------------------------------------------------------------
@@ -330,32 +353,33 @@ TEST_F(ShallowWater, OneStepOfTheTaskSetsTheLevelsOfTheChannelReach) {
   for (int c = 1; c <= NoCells; ++c) {
     EXPECT_EQ(V[c], 0);
     for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) EXPECT_GE(Pz[(*p)[c]], 0.1);
-    if (Ccellw[c] == 0) {
-      EXPECT_EQ(Pz[Cpoint5[c]], 0.22);
-      EXPECT_EQ(Pz[Cpoint8[c]], 0.22);
-    }
     if (Ccelle[c] == 0) {
       for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) EXPECT_GE(Pz[(*p)[c]], 0.2);
     }
   }
-  // The geometry follows the levels: the west cells are deeper than at the
-  // start, from 0.15 m to between 0.15 and 0.22 m.
+  // The geometry follows the levels: the inflow of 0.066 m2/s against the
+  // 0.03 m2/s of the start fills the west cells above their 0.15 m.
   EXPECT_GT(2 * Ckdist[cellAt(0)], 0.15);
   EXPECT_EQ(PauseFlag, 0) << "the pause after the step is passed and lifted";
   EXPECT_NE(dir_.read(LogFileName).find("PauseFlag = 3: pause passed in a batch run"), std::string::npos);
-  EXPECT_EQ(dir_.read(LogFileName).find("the bed of the 2D block is taken at z = 0"), std::string::npos);
 }
 
-TEST_F(ShallowWater, TaskLogsABedThatIsNotAtZero) {
-  build(3, 1, 0.5, 0.15);
+TEST_F(ShallowWater, TopPointsStandOnTheBedBelowThem) {
+  // The west bed edge of every cell 1 cm lower; the east edge's points
+  // stand at least 0.2 m above the bed.
+  const ShallowWaterRange r = build(4, 1, 0.5, 0.15);
   for (int c = 1; c <= NoCells; ++c) Pz[Cpoint1[c]] = Pz[Cpoint4[c]] = -0.01;
   metric();
-  iterGlobalMax = 1;
-  TimeStep = 0.01;
-  solveShallowWater();
-  EXPECT_NE(dir_.read(LogFileName).find("the bed of the 2D block is taken at z = 0, but its bed points lie between "
-                                        "-0.01 and 0\n"),
-            std::string::npos);
+  startShallowWater(r, 0.15);
+  placeDepthLevels(r);
+  for (int c = r.firstCell; c <= r.lastCell; ++c) {
+    const bool nearEast = Ccelle[c] == 0 || Ccelle[Ccelle[c]] == 0;
+    const double west = nearEast && Ccelle[c] == 0 ? 0.2 : 0.15, east = nearEast ? 0.2 : 0.15;
+    EXPECT_NEAR(Pz[Cpoint5[c]], Pz[Cpoint1[c]] + west, 1e-15) << c;
+    EXPECT_NEAR(Pz[Cpoint8[c]], Pz[Cpoint4[c]] + west, 1e-15) << c;
+    EXPECT_NEAR(Pz[Cpoint6[c]], Pz[Cpoint2[c]] + east, 1e-15) << c;
+    EXPECT_NEAR(Pz[Cpoint7[c]], Pz[Cpoint3[c]] + east, 1e-15) << c;
+  }
 }
 
 TEST_F(ShallowWater, TaskStopsOnANonPositiveDepthWithoutTouchingTheLevels) {
@@ -410,11 +434,7 @@ TEST_F(ShallowWaterReach, OneStepOfLetterL) {
   int west = 0, east = 0;
   for (int c = layer.firstCell; c <= layer.lastCell; ++c) {
     for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) EXPECT_GE(Pz[(*p)[c]], 0.1) << c;
-    if (Ccellw[c] == 0) {
-      ++west;
-      EXPECT_EQ(Pz[Cpoint5[c]], 0.22) << c;
-      EXPECT_EQ(Pz[Cpoint8[c]], 0.22) << c;
-    }
+    if (Ccellw[c] == 0) ++west;
     if (Ccelle[c] == 0) {
       ++east;
       for (const Vec1<int>* p : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) EXPECT_GE(Pz[(*p)[c]], 0.2) << c;
@@ -424,6 +444,65 @@ TEST_F(ShallowWaterReach, OneStepOfLetterL) {
   EXPECT_EQ(east, 2);
   // The inflow raises the west cells above the 0.2 m of the start.
   EXPECT_GT(CswState[0][layer.firstCell], 0.2);
+}
+
+// Depth h at x = `to` on the gradually varied flow profile of unit discharge
+// q through depth `from` at x = `at`, on a flat bed under Manning-Strickler
+// friction M: dh/dx = -Sf / (1 - Fr^2).
+double backwaterDepth(double q, double strickler, double at, double from, double to) {
+  const int steps = 20000;
+  const double dx = (to - at) / steps;
+  double h = from;
+  for (int n = 0; n < steps; ++n) {
+    const double sf = q * q / (strickler * strickler * std::pow(h, 10.0 / 3)), fr2 = q * q / (kGravity * h * h * h);
+    h -= sf / (1 - fr2) * dx;
+  }
+  return h;
+}
+
+// A reach of 30 x 2 columns of 2 m x 1 m, 0.22 m deep at the start, run
+// for 600 s: it settles into a steady flow that carries the inflow
+// discharge through every cell and face, at the normal depth on a sloping
+// bed, and on a flat bed along the backwater curve up from the overfall at
+// its end.
+TEST_F(ShallowWaterReach, ReachSettlesIntoItsSteadyFlow) {
+  constexpr double strickler = 35, q = kInflowDepth * kInflowVelocity;
+  for (double slope : {0.0, 0.001}) {
+    SCOPED_TRACE(slope);
+    resetArrayPointers();
+    dir_.write("control", "Reach\nG 1 33 5 3 1\nF 64 2\nF 311 1\nF 2 UL\nK 1 3000 1\nF 17 0.2\nW 1 35 1 1\n");
+    dir_.write("unstruc", test::regeneratedGridFile(30, 2, 1, [slope](int i, int j) {
+                 const double x = 2.0 * i, bed = -slope * x;
+                 return test::GridLine{bed, bed + kInflowDepth, x, 1.0 * j};
+               }));
+    prepareProcess();
+    kread();
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    ASSERT_TRUE(runTaskLetters());
+    ASSERT_EQ(dir_.read("rezizo").find("Error"), std::string::npos);
+    const Block& layer = Blocks[NoBlocks];
+    std::vector<double> along;  // the depths of the row j = 1, west to east
+    // The faces carry the discharge; a cell's own unit discharge may stand
+    // a little apart from its faces' where the depth changes fastest.
+    for (int c = layer.firstCell; c <= layer.lastCell; ++c) {
+      EXPECT_NEAR(CswState[1][c], q, 0.02 * q) << "cell " << c;
+      EXPECT_NEAR(shallowWaterVolumeFlux(Csurfe[c]), q * 1.0, 0.01 * q) << "east face of cell " << c;
+      EXPECT_NEAR(shallowWaterVolumeFlux(Csurfw[c]), q * 1.0, 0.01 * q) << "west face of cell " << c;
+      if (Ccells[c] == 0) along.push_back(CswState[0][c]);
+    }
+    ASSERT_EQ(along.size(), 30u);
+    if (slope > 0) {
+      const double normal = normalDepth(q, slope, strickler);
+      for (double h : along) EXPECT_NEAR(h, normal, 0.03 * normal);
+    } else {
+      for (size_t i = 1; i < along.size(); ++i) EXPECT_LT(along[i], along[i - 1] + 1e-3) << i;
+      EXPECT_GT(along.back(), criticalDepth(q));
+      // From the depth two thirds down the reach up to the first cell.
+      const double expected = backwaterDepth(q, strickler, 41, along[20], 1);
+      std::printf("flat reach: first cell %.4f m, backwater curve %.4f m\n", along[0], expected);
+      EXPECT_NEAR(along[0], expected, 0.02 * expected);
+    }
+  }
 }
 
 // A run whose letter L computes nothing goes on with its later letters and

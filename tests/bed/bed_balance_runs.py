@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""The bed options against the grid's own bed: each case runs engined2 on a
+small sand channel of its own (60 m x 6 m, 1 m deep, 6 m3/s carrying 0.0005
+of 0.3 mm sand, 12 x 3 columns of 4 layers, 10 s steps, the non-erodible
+level 1 m below the bed unless the case says otherwise) and measures the
+bed volume change from the written bed (bedres.t: each column's plan area
+times the mean change of its four corners) against the bed change of the
+sediment table (Bedchange over 1000 x 2.65 x 0.5 kg/m3) less the booked
+bed-movement and outflow defects. Every case must keep the grid within
+0.1 % of its books, log no parting of the two, and leave no grid point below
+its non-erodible level.
+
+usage: bed_balance_runs.py SOURCE_DIR ENGINE
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+TIME_LIMIT = 300
+BASE = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F 4 0 100 0",
+        "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 US"]
+KG_PER_M3 = 1000 * 2.65 * 0.5
+COLUMN_AREA = 5.0 * 2.0
+
+# name, shape, steps, two sizes, control lines, replaced lines
+CASES = [
+    ("sweeps with two sizes (F 56 5)", "--bump=2", 2, True, ["F 56 5 0.1", "F 106 0.01"], {}),
+    ("sweeps with several layers (F 56 5, F 37 3)", "--bump=2", 2, True, ["F 56 5 0.1", "F 106 0.01", "F 134 4"],
+     {"F 37 2": "F 37 3"}),
+    ("one-size sweeps near the floor (F 56 5)", "--bump=2", 3, False, ["F 56 5 0.2"], {"F 41 1": "F 41 0.05"}),
+    ("angle mode (F 56 200)", "--bump=2", 3, False, ["F 56 200 0.2"], {}),
+    ("spread change (F 144 5)", "--bump=2", 4, False, ["F 144 5 0.5"], {}),
+    ("segments beyond their bound (F 144 1 60)", "--bump=0.8", 3, False, ["F 144 1 60"], {}),
+    ("down-slope transfer (F 144 6)", "--bump=2", 3, False, ["F 144 6 1"], {}),
+    ("seepage failure (F 266)", "--bump=2", 3, False, ["F 266 1 0.1 0"], {}),
+    ("outlet's open side reset (F 222 2)", "--slope=0.01", 3, False, ["F 222 2"], {}),
+    ("outflow columns reset (F 222 3)", "--slope=-0.002", 3, False, ["F 222 3"], {}),
+    # On a wholly wet grid the points move as the column-wise step moves
+    # them: the case checks the volume, not a difference.
+    ("point-based bed change (F 255 3)", "--bump=2", 4, False, ["F 255 3"], {}),
+]
+SAME_AS_PLAIN = {"point-based bed change (F 255 3)"}
+
+failures = 0
+
+
+def check(ok, what, value, limit):
+    global failures
+    print(f"{'ok  ' if ok else 'FAIL'} {what}: {value} (limit {limit})")
+    if not ok:
+        failures += 1
+
+
+def make(source, directory, shape, steps, sizes, extra, replaced):
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), shape, directory, "60", "6",
+                    "1", "12", "3", "4", "6"] + BASE + [f"K 1 {steps}"] + extra, check=True,
+                   stdout=subprocess.DEVNULL)
+    path = os.path.join(directory, "control")
+    with open(path) as f:
+        control = f.read()
+    for old, new in replaced.items():
+        control = control.replace(old + "\n", new + "\n")
+    if sizes:
+        control = re.sub(r"^(G 1 .*) 1$", r"\1 2", control, flags=re.M)
+        for old, new in (("N 0 1 1\n", "N 0 1 0.4\nN 0 2 0.6\n"),
+                         ("S 1 0.0003 0.04", "S 1 0.0005 0.06\nS 2 0.0002 0.025"),
+                         ("M 1 1 0.0005", "M 1 1 0.0002\nM 1 2 0.0003")):
+            control = control.replace(old, new)
+    with open(path, "w") as f:
+        f.write(control)
+
+
+def bed_points(path):
+    """Grid point (i, j) -> (first cell, bed level, non-erodible level)."""
+    points = {}
+    with open(path) as f:
+        f.readline()
+        f.readline()
+        for line in f:
+            p = line.split()
+            if len(p) != 7:
+                break
+            points[(int(p[0]), int(p[1]))] = (float(p[2]), float(p[3]), float(p[5]))
+    return points
+
+
+def grid_volume(start, end):
+    volume = 0
+    for (i, j), (first, _, _) in end.items():
+        corners = [(i, j), (i - 1, j), (i, j - 1), (i - 1, j - 1)]
+        if first <= 0 or not all(c in end for c in corners):
+            continue
+        volume += COLUMN_AREA * 0.25 * sum(end[c][1] - start[c][1] for c in corners)
+    return volume
+
+
+def booked_volume(log):
+    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
+    bedchange = sum(float(row.split()[6]) for row in rows[-1].strip().split("\n"))
+    defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
+    defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
+    return (bedchange - defects) / KG_PER_M3
+
+
+def run_case(source, engine, work, case):
+    name, shape, steps, sizes, extra, replaced = case
+    directory = os.path.join(work, re.sub(r"\W+", "-", name))
+    start, plain = os.path.join(directory, "start"), os.path.join(directory, "plain")
+    # The starting bed: the same case written before its first step; and the
+    # case without the option, which must leave another bed.
+    make(source, start, shape, 0, sizes, extra, replaced)
+    make(source, plain, shape, steps, sizes, [], {k: v for k, v in replaced.items() if k != "F 41 1"})
+    make(source, directory, shape, steps, sizes, extra, replaced)
+    for d in (start, plain, directory):
+        result = subprocess.run([engine], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                timeout=TIME_LIMIT)
+        check(result.returncode == 1, f"{name}: run ends normally", result.returncode, 1)
+    first = bed_points(os.path.join(start, "bedres.t"))
+    last = bed_points(os.path.join(directory, "bedres.t"))
+    with open(os.path.join(directory, "rezizo.mpi1")) as f:
+        log = f.read()
+    other = bed_points(os.path.join(plain, "bedres.t"))
+    acted = max(abs(last[p][1] - other[p][1]) for p in last)
+    if name not in SAME_AS_PLAIN:
+        check(acted > 1e-5, f"{name}: the option moves the bed (m)", f"{acted:.6f}", "above 1e-5")
+    grid, books = grid_volume(first, last), booked_volume(log)
+    check(abs(grid - books) <= 1e-3 * abs(books) + 1e-6, f"{name}: grid's bed change against the books (m3)",
+          f"{grid:.6f} against {books:.6f}", "0.1 %")
+    check("Warning: the grid's bed parts" not in log, f"{name}: the log's bed balance holds", "", "no warning")
+    lowest = min(z - floor for _, z, floor in last.values())
+    check(lowest >= -1e-9, f"{name}: lowest bed above its non-erodible level (m)", f"{lowest:.7f}", 0)
+
+
+def main():
+    source, engine = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="bed-balance-") as work:
+        for case in CASES:
+            run_case(source, engine, work, case)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
