@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kTagInterfaceFlux = 4;
 
-bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 
 // Calls visit(c) for cell c and every cell above it.

@@ -69,7 +69,8 @@ double fluxFactor(FluxRule rule, int s, int c1, int c2) {
                      horizontalNeighbours(bottomCellOf(c2)) <= 1
                  ? 0
                  : 1;
-    case FluxRule::faded: return shallowFade(columnHalfDepth(c1) + columnHalfDepth(c2), MinWaterDepth);
+    case FluxRule::faded:
+      return shallowFade(columnHalfDepth(bottomCellOf(c1)) + columnHalfDepth(bottomCellOf(c2)), MinWaterDepth);
     case FluxRule::none: return 0;
   }
   return 0;

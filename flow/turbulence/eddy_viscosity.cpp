@@ -17,7 +17,6 @@
 
 namespace quelm {
 
-using turbulence::columnHalfDepth;
 using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::walkPiece;

@@ -25,7 +25,6 @@
 
 namespace quelm {
 
-using turbulence::columnHalfDepth;
 using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::isWallCell;
