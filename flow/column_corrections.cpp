@@ -25,7 +25,7 @@ namespace {
 std::vector<int> columnFromTop(int start, bool fromTop) {
   const int top = fromTop ? start : topCellOf(start);
   std::vector<int> cells;
-  for (int m = top; m > 0; m = Ccellb[m]) cells.push_back(m);
+  forEachCellFrom(top, Ccellb, [&cells](int m) { cells.push_back(m); });
   return cells;
 }
 
@@ -139,18 +139,18 @@ void averageSupercriticalColumns() {
     if (Ccellb[bottom] != 0) continue;
     double depth = 0, speed = 0, pressure = 0, cf = 0;
     int n = 0;
-    for (int m = bottom; m > 0; m = Ccellt[m]) {
+    forEachCellFrom(bottom, Ccellt, [&](int m) {
       depth += 2 * Ckdist[m];
       speed += std::sqrt(U[m] * U[m] + V[m] * V[m]);
       pressure += Pres[m];
       if (correction) cf += Cf[m];
       ++n;
-    }
+    });
     if (!supercriticalColumn(depth, speed / n)) continue;
-    for (int m = bottom; m > 0; m = Ccellt[m]) {
+    forEachCellFrom(bottom, Ccellt, [&](int m) {
       Pres[m] = pressure / n;
       if (correction) Cf[m] = cf / n;
-    }
+    });
   }
 }
 

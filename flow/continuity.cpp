@@ -37,10 +37,7 @@ double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 // Calls visit(c) for cell c and every cell above it.
 template <class Visit>
 void forCellAndAbove(int c, Visit visit) {
-  for (int steps = 0; isCell(c) && steps < NoCells; ++steps) {
-    visit(c);
-    c = Ccellt[c];
-  }
+  forEachCellFrom(c, Ccellt, visit);
 }
 
 // Bed cells 1..n that every bed-cell table read here holds.

@@ -71,7 +71,7 @@ double cellForce(int m, double dI, double dJ) {
 // The cells of the column whose top cell is c, from the top down.
 std::vector<int> columnDown(int c) {
   std::vector<int> cells;
-  for (int m = c; m > 0; m = Ccellb[m]) cells.push_back(m);
+  forEachCellFrom(c, Ccellb, [&cells](int m) { cells.push_back(m); });
   return cells;
 }
 
@@ -126,7 +126,8 @@ bool sideLevelDiffers(int m) {
 // side neighbours lie at another level.
 std::vector<int> levelColumn(int c) {
   std::vector<int> cells;
-  for (int m = c; m > 0 && !sideLevelDiffers(m); m = Ccellb[m]) cells.push_back(m);
+  for (int m = c, steps = 0; isCell(m) && !sideLevelDiffers(m) && steps < NoCells; m = Ccellb[m], ++steps)
+    cells.push_back(m);
   return cells;
 }
 
@@ -224,7 +225,7 @@ void columnMeanColumn(int c) {
 bool temperatureAtLevel(int top, double z, double& value) {
   const Row<double> t = temperature();
   int j = top;
-  while (j > 0 && !(Czcenter[j] < z)) {
+  for (int steps = 0; isCell(j) && !(Czcenter[j] < z) && steps < NoCells; ++steps) {
     if (Ccellb[j] <= 0) {
       if (z < Czcenter[j] - Ckdist[j]) return false;
       value = t[j];

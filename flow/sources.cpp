@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/stop.h"
 #include "flow/sources.h"
+#include "grid/column_walk.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -95,7 +96,7 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
       const double sum = nx + ny, size = std::fabs(nx) + std::fabs(ny);
       if (size > 0 && std::fabs(sum) <= 1e-6 * size) continue;
       const double F = kSpecificWeight * FvecZ[s] * n / (sum + 1e-20);
-      for (int m = c; m > 0; m = Ccellb[m]) Csource[m] += Cvol[m] * F;
+      forEachCellFrom(c, Ccellb, [F](int m) { Csource[m] += Cvol[m] * F; });
     }
   }
   if (equation != 3 || !weightInVerticalMomentum()) return;
