@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -280,13 +281,13 @@ void computeFroudeDepth(int firstBedCell, int lastBedCell) {
   for (int b = firstBedCell; b <= lastBedCell; ++b) {
     double speedSum = 0, halfDepth = 0, pressureSum = 0;
     int cells = 0;
-    for (int c = Bcellt[b]; c > 0; c = Ccellt[c]) {
+    forEachCellFrom(Bcellt[b], Ccellt, [&](int c) {
       const double k = Ckdist[c];
       speedSum += (U[c] * U[c] + V[c] * V[c]) * k;
       halfDepth += k;
       pressureSum += Pres[c];
       ++cells;
-    }
+    });
     // A column without cells (or without height) has no depth, no flow and
     // no pressure.
     Bdepth[b] = 2 * halfDepth;
