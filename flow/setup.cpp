@@ -366,7 +366,7 @@ void applyRoughness() {
         double sum = 0;
         for (int k = 1; k <= 4; ++k) {
           const int child = CmgLinks[c][k];
-          if (child >= 0 && child <= NoCells) sum += Croughness[child];
+          if (isCell(child)) sum += Croughness[child];
         }
         Croughness[c] = 0.25 * sum;
       }

@@ -443,7 +443,7 @@ double downstreamSharedVolume(int g, int first, int last) {
   double volume = 0;
   for (int k = 0; k < NoDownstreamCells && k < MaxInterfaceCells; ++k) {
     const int c = DownstreamCells[k];
-    if (c >= first && c <= last && c <= NoCells) volume += conc[g][c] * Cvol[c];
+    if (c >= first && c <= last && isCell(c)) volume += conc[g][c] * Cvol[c];
   }
   return volume;
 }

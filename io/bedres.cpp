@@ -236,7 +236,7 @@ void readBedresCells(std::FILE* f, char letter) {
     if (std::fscanf(f, "%d %d", &number, &bottom) != 2 ||
         std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight) != 3)
       refuseShort(f, "bed cell", b);
-    if (bottom < 1 || bottom > NoCells) {
+    if (!isCell(bottom)) {
       char what[160];
       std::snprintf(what, sizeof what, "bottom cell %d of bed cell %d lies outside the cells 1..%d", bottom, b,
                     NoCells);
