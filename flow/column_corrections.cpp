@@ -90,7 +90,7 @@ void verticalFluxOfColumn(const std::vector<int>& column, int option) {
     case kWFromSource:
       for (int m : column) W[m] = -0.001 * Csource[m] / topArea(m);
       for (int m : column)
-        if (Ccellt[m] > 0) topFlux(m) = 500 * topArea(m) * (W[m] + W[Ccellt[m]]);
+        if (isCell(Ccellt[m])) topFlux(m) = 500 * topArea(m) * (W[m] + W[Ccellt[m]]);
       return;
     case kWFromTop:
     case kWFromTopBalanced:
@@ -116,7 +116,7 @@ void computeVerticalFluxFromContinuity() {
   // top cell; a column of one cell is neither.
   const bool fromTop = option != kWFromSource && option != kWFromBottom;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const bool start = fromTop ? Ccellt[c] == 0 && Ccellb[c] > 0 : Ccellb[c] == 0 && Ccellt[c] > 0;
+    const bool start = fromTop ? Ccellt[c] == 0 && isCell(Ccellb[c]) : Ccellb[c] == 0 && isCell(Ccellt[c]);
     if (!start) continue;
     const std::vector<int> column = columnFromTop(c, fromTop);
     // Without a top area W cannot be formed: the column keeps its fluxes

@@ -145,8 +145,8 @@ void cumulativeColumn(int c) {
     meanI += h * walk.dI();
     meanJ += h * walk.dJ();
     total += cellForce(m, walk.dI(), walk.dJ());
-    if (Ccelle[m] > 0) de += inc.e - inc.c, sumE += h * de, heightE += h;
-    if (Ccelln[m] > 0) dn += inc.n - inc.c, sumN += h * dn, heightN += h;
+    if (isCell(Ccelle[m])) de += inc.e - inc.c, sumE += h * de, heightE += h;
+    if (isCell(Ccelln[m])) dn += inc.n - inc.c, sumN += h * dn, heightN += h;
   }
   if (!(height > 0)) return;
   meanI /= height;
@@ -159,8 +159,8 @@ void cumulativeColumn(int c) {
     subtractCellSource(m, cellForce(m, again.dI(), again.dJ()), total, height);
     CdensGradI[m] = again.dI() - meanI;
     CdensGradJ[m] = again.dJ() - meanJ;
-    if (Ccelle[m] > 0) east += inc.e - inc.c, FdensCorr[Csurfe[m]] = east;
-    if (Ccelln[m] > 0) north += inc.n - inc.c, FdensCorr[Csurfn[m]] = north;
+    if (isCell(Ccelle[m])) east += inc.e - inc.c, FdensCorr[Csurfe[m]] = east;
+    if (isCell(Ccelln[m])) north += inc.n - inc.c, FdensCorr[Csurfn[m]] = north;
   }
 }
 

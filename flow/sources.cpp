@@ -86,7 +86,7 @@ void addTransientTerm(int first, int last) {
 void addGravityAndSurfaceSlope(int equation, int first, int last) {
   if ((equation == 1 || equation == 2) && surfaceSlopeForceOn()) {
     for (int c = first; c <= last; ++c) {
-      if (Ccellt[c] > 0) continue;
+      if (isCell(Ccellt[c])) continue;
       const int s = Csurft[c];
       const double nx = FvecX[s], ny = FvecY[s];
       const double n = equation == 1 ? nx : ny;
@@ -166,7 +166,7 @@ void addWindStress(int equation) {
   const double f = windDragFactor(wind[0]);
   const double kw = 1.9999799999999998e-06 * f;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    if (Ccellt[c] > 0) continue;
+    if (isCell(Ccellt[c])) continue;
     const double A = Fareas[Csurft[c]];
     switch (equation) {
       case 1:
