@@ -350,7 +350,7 @@ void sumColumnsIntoLayer() {
     for (int l = std::max(b.firstCell, 1); l <= std::min(b.lastCell, NoCells) && k <= last; ++l) {
       if (isCell(Ccellt[l])) continue;
       double sum = 0;
-      for (int c = l, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) sum += Csource[c];
+      forEachCellFrom(l, Ccellb, [&](int c) { sum += Csource[c]; });
       Csource[k++] += sum;
     }
   });

@@ -337,8 +337,7 @@ void applyRoughness() {
     const int last = std::min<long>(LastBedCell, static_cast<long>(Broughness.size()) - 1);
     for (int b = std::max(FirstBedCell, 1); b <= last; ++b) {
       if (!(Broughness[b] > 1e-10)) continue;
-      for (int c = Bcellt[b], steps = 0; isCell(c) && steps < NoCells; c = Ccellt[c], ++steps)
-        Croughness[c] = Broughness[b];
+      forEachCellFrom(Bcellt[b], Ccellt, [b](int c) { Croughness[c] = Broughness[b]; });
     }
   }
   if (RoughnessOption == kRoughnessFromFile) {

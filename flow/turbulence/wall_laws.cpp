@@ -412,7 +412,7 @@ void surfaceOmega(int first, int last) {
   for (int c = first; c <= last; ++c) {
     if (Ccellt[c] != 0) continue;
     double depth = 0;
-    for (int x = c, n = 0; x > 0 && n < NoCells; x = Ccellb[x], ++n) depth += Ckdist[x];
+    forEachCellFrom(c, Ccellb, [&](int x) { depth += Ckdist[x]; });
     depth *= 2;
     const double kc = std::max(Ck[c], MinKinen);
     fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + SurfaceEpsilonDivisor * depth)));
