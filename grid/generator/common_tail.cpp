@@ -38,8 +38,7 @@ void fillBedNeighbours() {
   for (Vec1<int>* a : bed) a->fill(0);
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellb[c] < 1) continue;
-    int bottom = c;
-    for (int steps = 0; Ccellb[bottom] >= 1 && steps < NoCells; ++steps) bottom = Ccellb[bottom];
+    const int bottom = bottomCellOf(c);
     for (int s = 0; s < 4; ++s)
       if ((*side[s])[c] == 0) (*bed[s])[c] = (*side[s])[bottom];
   }
