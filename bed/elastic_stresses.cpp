@@ -14,6 +14,7 @@
 #include "flow/discretisation.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -214,10 +215,10 @@ void computeStresses() {
 void classifyCells() {
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellt[c] != 0) continue;
-    for (int m = c, steps = 0; m > 0 && steps < NoCells; m = Ccellb[m], ++steps) {
+    forEachCellFrom(c, Ccellb, [](int m) {
       Cyield[m] = stressYieldRatio(Cforces[HorizontalStress][m], Cforces[VerticalStress][m]);
       Cyieldcount[m] = stressYieldClass(Cyield[m]);
-    }
+    });
   }
 }
 

@@ -85,7 +85,7 @@ void lowerPoint(const Block& blk, int i, int j, double zmax) {
 // have one, is lowered.
 void lowerOpenSide(const Block& blk, int i, int j, int c, int b) {
   if (!outflowColumn(b) || !onBlockEdge(blk, i, j)) return;
-  const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, n = Ccelln[c] > 0;
+  const bool e = isCell(Ccelle[c]), w = isCell(Ccellw[c]), s = isCell(Ccells[c]), n = isCell(Ccelln[c]);
   if (e + w + s + n != 3) return;
   const Side side = !e ? eastSide(i, j) : !w ? westSide(i, j) : !s ? southSide(i, j) : northSide(i, j);
   const double depth = columnDepth(i, j);
@@ -101,10 +101,10 @@ void resetSide(const Block& blk, const Side& s) { resetPoint(blk, s.i1, s.j1), r
 // outlet, not the inlet.
 void resetOpenSide(const Block& blk, int i, int j, int c, int b) {
   if (!outflowColumn(b)) return;
-  if (i == blk.iLast && Ccelle[c] <= 0 && Ccellw[c] > 0) resetSide(blk, eastSide(i, j));
-  if (i == blk.iFirst && Ccellw[c] <= 0 && Ccelle[c] > 0) resetSide(blk, westSide(i, j));
-  if (j == blk.jFirst && Ccells[c] <= 0 && Ccelln[c] > 0) resetSide(blk, southSide(i, j));
-  if (j == blk.jLast && Ccelln[c] <= 0 && Ccells[c] > 0) resetSide(blk, northSide(i, j));
+  if (i == blk.iLast && !isCell(Ccelle[c]) && isCell(Ccellw[c])) resetSide(blk, eastSide(i, j));
+  if (i == blk.iFirst && !isCell(Ccellw[c]) && isCell(Ccelle[c])) resetSide(blk, westSide(i, j));
+  if (j == blk.jFirst && !isCell(Ccells[c]) && isCell(Ccelln[c])) resetSide(blk, southSide(i, j));
+  if (j == blk.jLast && !isCell(Ccelln[c]) && isCell(Ccells[c])) resetSide(blk, northSide(i, j));
 }
 
 // Option 3: every corner of an outflow column.

@@ -13,8 +13,6 @@ namespace quelm {
 
 namespace {
 
-bool isPoint(int p) { return p >= 1 && p <= NoPoints; }
-
 void setGridLine(int p, int i, int j) {
   if (!isPoint(p)) return;
   Pgridi[p] = i;

@@ -40,8 +40,6 @@ constexpr double MinEndFaceArea = 1e-8;
 
 const char* const Separator = "// * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * //\n\n";
 
-bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
-
 // --- Faces ----------------------------------------------------------------------
 
 // A face as four point numbers from 1, in the order it is written.

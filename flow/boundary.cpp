@@ -24,8 +24,6 @@ namespace quelm {
 
 namespace {
 
-bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
-
 bool hasSurfaces(const DischargeGroup& d) { return d.surfaceCount > 0; }
 
 // Entries of the group's surface list in use.

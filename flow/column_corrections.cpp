@@ -25,7 +25,7 @@ namespace {
 std::vector<int> columnFromTop(int start, bool fromTop) {
   const int top = fromTop ? start : topCellOf(start);
   std::vector<int> cells;
-  for (int m = top; m > 0; m = Ccellb[m]) cells.push_back(m);
+  forEachCellFrom(top, Ccellb, [&cells](int m) { cells.push_back(m); });
   return cells;
 }
 
@@ -90,7 +90,7 @@ void verticalFluxOfColumn(const std::vector<int>& column, int option) {
     case kWFromSource:
       for (int m : column) W[m] = -0.001 * Csource[m] / topArea(m);
       for (int m : column)
-        if (Ccellt[m] > 0) topFlux(m) = 500 * topArea(m) * (W[m] + W[Ccellt[m]]);
+        if (isCell(Ccellt[m])) topFlux(m) = 500 * topArea(m) * (W[m] + W[Ccellt[m]]);
       return;
     case kWFromTop:
     case kWFromTopBalanced:
@@ -116,7 +116,7 @@ void computeVerticalFluxFromContinuity() {
   // top cell; a column of one cell is neither.
   const bool fromTop = option != kWFromSource && option != kWFromBottom;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const bool start = fromTop ? Ccellt[c] == 0 && Ccellb[c] > 0 : Ccellb[c] == 0 && Ccellt[c] > 0;
+    const bool start = fromTop ? Ccellt[c] == 0 && isCell(Ccellb[c]) : Ccellb[c] == 0 && isCell(Ccellt[c]);
     if (!start) continue;
     const std::vector<int> column = columnFromTop(c, fromTop);
     // Without a top area W cannot be formed: the column keeps its fluxes
@@ -139,18 +139,18 @@ void averageSupercriticalColumns() {
     if (Ccellb[bottom] != 0) continue;
     double depth = 0, speed = 0, pressure = 0, cf = 0;
     int n = 0;
-    for (int m = bottom; m > 0; m = Ccellt[m]) {
+    forEachCellFrom(bottom, Ccellt, [&](int m) {
       depth += 2 * Ckdist[m];
       speed += std::sqrt(U[m] * U[m] + V[m] * V[m]);
       pressure += Pres[m];
       if (correction) cf += Cf[m];
       ++n;
-    }
+    });
     if (!supercriticalColumn(depth, speed / n)) continue;
-    for (int m = bottom; m > 0; m = Ccellt[m]) {
+    forEachCellFrom(bottom, Ccellt, [&](int m) {
       Pres[m] = pressure / n;
       if (correction) Cf[m] = cf / n;
-    }
+    });
   }
 }
 

@@ -33,16 +33,12 @@ namespace {
 
 constexpr int kTagInterfaceFlux = 4;
 
-bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 
 // Calls visit(c) for cell c and every cell above it.
 template <class Visit>
 void forCellAndAbove(int c, Visit visit) {
-  for (int steps = 0; isCell(c) && steps < NoCells; ++steps) {
-    visit(c);
-    c = Ccellt[c];
-  }
+  forEachCellFrom(c, Ccellt, visit);
 }
 
 // Bed cells 1..n that every bed-cell table read here holds.
@@ -355,7 +351,7 @@ void sumColumnsIntoLayer() {
     for (int l = std::max(b.firstCell, 1); l <= std::min(b.lastCell, NoCells) && k <= last; ++l) {
       if (isCell(Ccellt[l])) continue;
       double sum = 0;
-      for (int c = l, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) sum += Csource[c];
+      forEachCellFrom(l, Ccellb, [&](int c) { sum += Csource[c]; });
       Csource[k++] += sum;
     }
   });

@@ -6,16 +6,7 @@
 
 namespace quelm::corrections {
 
-inline bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
 inline double areaOf(int s) { return isSurface(s) ? Fareas[s] : 0.0; }
-
-// Sum of Ckdist over the cells of c's column: half its water depth.
-inline double columnHalfDepth(int c) {
-  double sum = 0;
-  c = bottomCellOf(c);
-  for (int steps = 0; isCell(c) && steps < NoCells; ++steps, c = Ccellt[c]) sum += Ckdist[c];
-  return sum;
-}
 
 // How many of the four horizontal neighbours of c exist.
 inline int horizontalNeighbours(int c) {

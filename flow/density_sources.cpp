@@ -71,7 +71,7 @@ double cellForce(int m, double dI, double dJ) {
 // The cells of the column whose top cell is c, from the top down.
 std::vector<int> columnDown(int c) {
   std::vector<int> cells;
-  for (int m = c; m > 0; m = Ccellb[m]) cells.push_back(m);
+  forEachCellFrom(c, Ccellb, [&cells](int m) { cells.push_back(m); });
   return cells;
 }
 
@@ -126,7 +126,8 @@ bool sideLevelDiffers(int m) {
 // side neighbours lie at another level.
 std::vector<int> levelColumn(int c) {
   std::vector<int> cells;
-  for (int m = c; m > 0 && !sideLevelDiffers(m); m = Ccellb[m]) cells.push_back(m);
+  for (int m = c, steps = 0; isCell(m) && !sideLevelDiffers(m) && steps < NoCells; m = Ccellb[m], ++steps)
+    cells.push_back(m);
   return cells;
 }
 
@@ -144,8 +145,8 @@ void cumulativeColumn(int c) {
     meanI += h * walk.dI();
     meanJ += h * walk.dJ();
     total += cellForce(m, walk.dI(), walk.dJ());
-    if (Ccelle[m] > 0) de += inc.e - inc.c, sumE += h * de, heightE += h;
-    if (Ccelln[m] > 0) dn += inc.n - inc.c, sumN += h * dn, heightN += h;
+    if (isCell(Ccelle[m])) de += inc.e - inc.c, sumE += h * de, heightE += h;
+    if (isCell(Ccelln[m])) dn += inc.n - inc.c, sumN += h * dn, heightN += h;
   }
   if (!(height > 0)) return;
   meanI /= height;
@@ -158,8 +159,8 @@ void cumulativeColumn(int c) {
     subtractCellSource(m, cellForce(m, again.dI(), again.dJ()), total, height);
     CdensGradI[m] = again.dI() - meanI;
     CdensGradJ[m] = again.dJ() - meanJ;
-    if (Ccelle[m] > 0) east += inc.e - inc.c, FdensCorr[Csurfe[m]] = east;
-    if (Ccelln[m] > 0) north += inc.n - inc.c, FdensCorr[Csurfn[m]] = north;
+    if (isCell(Ccelle[m])) east += inc.e - inc.c, FdensCorr[Csurfe[m]] = east;
+    if (isCell(Ccelln[m])) north += inc.n - inc.c, FdensCorr[Csurfn[m]] = north;
   }
 }
 
@@ -224,7 +225,7 @@ void columnMeanColumn(int c) {
 bool temperatureAtLevel(int top, double z, double& value) {
   const Row<double> t = temperature();
   int j = top;
-  while (j > 0 && !(Czcenter[j] < z)) {
+  for (int steps = 0; isCell(j) && !(Czcenter[j] < z) && steps < NoCells; ++steps) {
     if (Ccellb[j] <= 0) {
       if (z < Czcenter[j] - Ckdist[j]) return false;
       value = t[j];

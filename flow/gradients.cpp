@@ -9,7 +9,7 @@ double interpolateToLevel(Row<double> field, int c, int nb) {
   const double z = Czcenter[c];
   int m = nb;
   if (Czcenter[nb] > z) {
-    while (Ccellb[m] > 0 && !(Czcenter[m] < z)) m = Ccellb[m];
+    for (int steps = 0; isCell(Ccellb[m]) && !(Czcenter[m] < z) && steps < NoCells; ++steps) m = Ccellb[m];
     // A column of one cell has no second cell to interpolate with.
     const int above = Ccellt[m];  // m + 1: a column is numbered upwards
     if (above <= 0) return field[m];
@@ -17,7 +17,7 @@ double interpolateToLevel(Row<double> field, int c, int nb) {
     return (1 - f) * field[m] + f * field[above];
   }
   if (Czcenter[nb] < z) {
-    while (Ccellt[m] > 0 && !(Czcenter[m] > z)) m = Ccellt[m];
+    for (int steps = 0; isCell(Ccellt[m]) && !(Czcenter[m] > z) && steps < NoCells; ++steps) m = Ccellt[m];
     const int below = Ccellb[m];
     if (below <= 0) return field[m];
     const double f = (Czcenter[m] - z) / (Ckdist[m] + Ckdist[below]);

@@ -28,8 +28,6 @@ namespace quelm {
 
 namespace {
 
-bool isSurface(int s) { return s >= 1 && s <= NoSurface; }
-
 // An outflow group whose outflow follows the cell velocities or the depths
 // (F 36 with its outflow surfaces and F 180) passes what the flow brings,
 // not a discharge of its own.

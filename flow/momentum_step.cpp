@@ -12,6 +12,7 @@
 #include "flow/sources.h"
 #include "flow/steps.h"
 #include "flow/turbulence/turbulence.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
@@ -98,8 +99,8 @@ void averageInvApColumns() {
     if (!(size > 0) || Ckdist[b] / size >= 0.01) continue;
     double sum = 0;
     int count = 0;
-    for (int c = b; c > 0; c = Ccellt[c]) sum += CinvAp[c], ++count;
-    for (int c = b; c > 0; c = Ccellt[c]) CinvAp[c] = sum / count;
+    forEachCellFrom(b, Ccellt, [&](int c) { sum += CinvAp[c], ++count; });
+    forEachCellFrom(b, Ccellt, [&](int c) { CinvAp[c] = sum / count; });
   }
 }
 

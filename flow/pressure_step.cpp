@@ -35,7 +35,7 @@ namespace quelm {
 
 namespace {
 
-bool topCellWithBottom(int c) { return Ccellt[c] == 0 && Ccellb[c] > 0; }
+bool topCellWithBottom(int c) { return Ccellt[c] == 0 && isCell(Ccellb[c]); }
 bool freeSurfaceTopRule() { return SurfaceMethodChoice.topCellRule; }
 
 // The surface stiffness of F 296 = 2 and 3 per metre of cell height, taken
@@ -77,7 +77,7 @@ void pressureCentre(int c) {
   }
   Cap[c] += surfaceStorageOnCentre(c);
   if (isolatedCellDampingOn()) {
-    const int lateral = (Ccelle[c] > 0) + (Ccellw[c] > 0) + (Ccelln[c] > 0) + (Ccells[c] > 0);
+    const int lateral = isCell(Ccelle[c]) + isCell(Ccellw[c]) + isCell(Ccelln[c]) + isCell(Ccells[c]);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
   }
 }
@@ -169,7 +169,7 @@ void pressureCentreFast(int c) {
   Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
   if (Cap[c] < 1e-30) Cap[c] = 1.0;
   if (isolatedCellDampingOn()) {
-    const int lateral = (Ccelle[c] > 0) + (Ccells[c] > 0) + (Ccelln[c] > 0) + (Ccellw[c] > 0);
+    const int lateral = isCell(Ccelle[c]) + isCell(Ccells[c]) + isCell(Ccelln[c]) + isCell(Ccellw[c]);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
   }
 }

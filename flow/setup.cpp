@@ -353,8 +353,7 @@ void applyRoughness() {
     const int last = std::min<long>(LastBedCell, static_cast<long>(Broughness.size()) - 1);
     for (int b = std::max(FirstBedCell, 1); b <= last; ++b) {
       if (!(Broughness[b] > 1e-10)) continue;
-      for (int c = Bcellt[b], steps = 0; isCell(c) && steps < NoCells; c = Ccellt[c], ++steps)
-        Croughness[c] = Broughness[b];
+      forEachCellFrom(Bcellt[b], Ccellt, [b](int c) { Croughness[c] = Broughness[b]; });
     }
   }
   if (RoughnessOption == kRoughnessFromFile) {
@@ -382,7 +381,7 @@ void applyRoughness() {
         double sum = 0;
         for (int k = 1; k <= 4; ++k) {
           const int child = CmgLinks[c][k];
-          if (child >= 0 && child <= NoCells) sum += Croughness[child];
+          if (isCell(child)) sum += Croughness[child];
         }
         Croughness[c] = 0.25 * sum;
       }

@@ -69,7 +69,8 @@ double fluxFactor(FluxRule rule, int s, int c1, int c2) {
                      horizontalNeighbours(bottomCellOf(c2)) <= 1
                  ? 0
                  : 1;
-    case FluxRule::faded: return shallowFade(columnHalfDepth(c1) + columnHalfDepth(c2), MinWaterDepth);
+    case FluxRule::faded:
+      return shallowFade(columnHalfDepth(bottomCellOf(c1)) + columnHalfDepth(bottomCellOf(c2)), MinWaterDepth);
     case FluxRule::none: return 0;
   }
   return 0;
@@ -122,7 +123,7 @@ void fixCellsWithoutInflow(int innerIter, int first, int last) {
 // p' summed over cell c and the cells above it, per cell of its column.
 double columnMeanCorrection(int c) {
   double sum = 0;
-  for (int m = c, steps = 0; isCell(m) && steps < NoCells; m = Ccellt[m], ++steps) sum += Cf[m];
+  forEachCellFrom(c, Ccellt, [&](int m) { sum += Cf[m]; });
   const int cells = Bnocells[Cbed[c]];
   return cells > 0 ? sum / cells : sum;
 }

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/stop.h"
 #include "flow/sources.h"
+#include "grid/column_walk.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -85,7 +86,7 @@ void addTransientTerm(int first, int last) {
 void addGravityAndSurfaceSlope(int equation, int first, int last) {
   if ((equation == 1 || equation == 2) && surfaceSlopeForceOn()) {
     for (int c = first; c <= last; ++c) {
-      if (Ccellt[c] > 0) continue;
+      if (isCell(Ccellt[c])) continue;
       const int s = Csurft[c];
       const double nx = FvecX[s], ny = FvecY[s];
       const double n = equation == 1 ? nx : ny;
@@ -95,7 +96,7 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
       const double sum = nx + ny, size = std::fabs(nx) + std::fabs(ny);
       if (size > 0 && std::fabs(sum) <= 1e-6 * size) continue;
       const double F = kSpecificWeight * FvecZ[s] * n / (sum + 1e-20);
-      for (int m = c; m > 0; m = Ccellb[m]) Csource[m] += Cvol[m] * F;
+      forEachCellFrom(c, Ccellb, [F](int m) { Csource[m] += Cvol[m] * F; });
     }
   }
   if (equation != 3 || !weightInVerticalMomentum()) return;
@@ -165,7 +166,7 @@ void addWindStress(int equation) {
   const double f = windDragFactor(wind[0]);
   const double kw = 1.9999799999999998e-06 * f;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    if (Ccellt[c] > 0) continue;
+    if (isCell(Ccellt[c])) continue;
     const double A = Fareas[Csurft[c]];
     switch (equation) {
       case 1:

@@ -141,7 +141,7 @@ bool notThin(int p) {
 // turbulent energy and relative roughness, and W is left alone.
 void correctShallowColumn(int p) {
   const int bottom = bottomCellOf(p);
-  const double depth = 2 * columnHalfDepth(p);
+  const double depth = 2 * columnHalfDepth(bottom);
   // The depth against a length of the bed face (its own area).
   const double area = areaOf(Csurfb[bottom]);
   if (!(depth / std::sqrt(area) <= 0.1)) {
@@ -198,7 +198,7 @@ void correctVariant(int p, int variant) {
       else
         correctStandard(p, withW);
       break;
-    case 6: correctStandard(p, true, shallowFade(2 * columnHalfDepth(p), MinWaterDepth)); break;
+    case 6: correctStandard(p, true, shallowFade(2 * columnHalfDepth(bottomCellOf(p)), MinWaterDepth)); break;
     case 7:
       if (isCell(Ccellb[p]) || isCell(Ccellt[p]) || Ckdist[p] > 0.5 * DryDepth ||
           (areaOf(Csurfe[p]) > 1e-10 && areaOf(Csurfn[p]) > 1e-10 && areaOf(Csurfs[p]) > 1e-10 &&

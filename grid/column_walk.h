@@ -53,6 +53,15 @@ void forEachColumnCell(int i, int j, Visit visit) {
   forEachCellFrom(columnFirstCell(i, j), Ccellt, visit);
 }
 
+// Half the height of cell `first` and the cells above it: their half
+// heights Ckdist summed upwards (columnHeightFrom / 2); 0 when `first` is no
+// cell.
+inline double columnHalfDepth(int first) {
+  double h = 0;
+  forEachCellFrom(first, Ccellt, [&h](int c) { h += Ckdist[c]; });
+  return h;
+}
+
 // The height of cell `first` and the cells above it (twice their half
 // heights Ckdist, summed upwards); 0 when `first` is no cell.
 inline double columnHeightFrom(int first) {

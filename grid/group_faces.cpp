@@ -37,8 +37,6 @@ struct GroupSearch {
   bool full = false;  // the surface list had no room for a face
 };
 
-bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
-
 // The grid points of the block's outline lie in the structured tables.
 bool outlineInsideGrid(const Block& b) {
   return b.iFirst >= 1 && b.jFirst >= 1 && b.iFirst <= b.iLast && b.jFirst <= b.jLast &&

@@ -14,6 +14,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -400,12 +401,11 @@ void resetYieldState() {
           const int b = pointbed[i][j];
           if (b < 1 || b > NoBedCells) continue;
           const double level = Byieldlevel[b];
-          int c = Bcellt[b];
-          for (int steps = 0; isCell(c) && steps < NoCells; ++steps, c = Ccellt[c]) {
+          forEachCellFrom(Bcellt[b], Ccellt, [level](int c) {
             const bool above = Czcenter[c] > level;
             Cyieldcount[c] = above ? InnerIterMax / 2 : -2;
             Cyield[c] = above ? 1.2 : 0;
-          }
+          });
         }
       }
     }
@@ -415,12 +415,11 @@ void resetYieldState() {
     for (int q = std::max(1, first); q <= std::min(Blocks[2].lastCell, NoCells); ++q) {
       if (Ccellt[q] != 0 && Ccellt[q] >= first) continue;
       double depth = 0;
-      int c = q;
-      for (int steps = 0; isCell(c) && steps < NoCells; ++steps, c = Ccellb[c]) {
+      forEachCellFrom(q, Ccellb, [&depth](int c) {
         depth += Ckdist[c];
         Pres[c] = kSpecificWeight * depth;
         depth += Ckdist[c];
-      }
+      });
     }
   }
 }
@@ -443,7 +442,7 @@ double downstreamSharedVolume(int g, int first, int last) {
   double volume = 0;
   for (int k = 0; k < NoDownstreamCells && k < MaxInterfaceCells; ++k) {
     const int c = DownstreamCells[k];
-    if (c >= first && c <= last && c <= NoCells) volume += conc[g][c] * Cvol[c];
+    if (c >= first && c <= last && isCell(c)) volume += conc[g][c] * Cvol[c];
   }
   return volume;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
@@ -71,11 +72,6 @@ bool joinsBottomCells() {
   return (a >= 8 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
 }
 
-int bottomOf(int c) {
-  while (Ccellb[c] > 0) c = Ccellb[c];
-  return c;
-}
-
 }  // namespace
 
 int joinBlockCells(int pointA, int pointB, int cell, int side) {
@@ -116,10 +112,10 @@ int joinBlockCells(int pointA, int pointB, int cell, int side) {
   if (joinsBottomCells() && partnerGoesOn != cellGoesOn) {
     if (partnerGoesOn) {
       unlink(m, q);
-      m = bottomOf(m);
+      m = bottomCellOf(m);
     } else {
       unlink(cell, side);
-      cell = bottomOf(cell);
+      cell = bottomCellOf(cell);
     }
     link(m, q, cell);
     link(cell, side, m);

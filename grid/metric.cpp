@@ -45,8 +45,6 @@ Vec1<int>& cpoint(int corner) {
   return *a[corner];
 }
 
-bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
-
 // Corner order of the diagnostic point lists: each bottom corner followed by
 // the top corner above it.
 constexpr int kPairedCorners[8] = {1, 5, 2, 6, 3, 7, 4, 8};

@@ -60,10 +60,10 @@ void topFaceDonor(int e, const Centre& m) {
 int nearestInColumn(int top, double z) {
   int best = top;
   double gap = std::fabs(Czcenter[top] - z);
-  for (int c = Ccellb[top], steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) {
+  forEachCellFrom(Ccellb[top], Ccellb, [&](int c) {
     const double g = std::fabs(Czcenter[c] - z);
     if (g < gap) gap = g, best = c;
-  }
+  });
   return best;
 }
 
@@ -178,15 +178,15 @@ void parentsByColumns() {
     const int pc = firstCellOfBedCell(pb), cc = firstCellOfBedCell(b);
     if (pc == 0 || cc == 0) continue;
     const int column = nearestParentColumn(pc, cc);
-    for (int c = cc, steps = 0; isCell(c) && steps < NoCells; c = Ccellt[c], ++steps) {
+    forEachCellFrom(cc, Ccellt, [column](int c) {
       int parent = 0;
       double gap = kFar;
-      for (int q = column, up = 0; isCell(q) && up < NoCells; q = Ccellt[q], ++up) {
+      forEachCellFrom(column, Ccellt, [&](int q) {
         const double g = std::fabs(Czcenter[q] - Czcenter[c]);
         if (g < gap) gap = g, parent = q;
-      }
+      });
       CnestParent[c] = parent;
-    }
+    });
   }
 }
 

@@ -248,7 +248,7 @@ void readBedresCells(std::FILE* f, char letter) {
     // by a run that built its grid otherwise: the grid lines and bed cells
     // agree, the layers of the cells do not.
     const bool emptyColumn = bottom == 0 && Bcellt[b] == 0;
-    if (!emptyColumn && (bottom < 1 || bottom > NoCells)) {
+    if (!emptyColumn && !isCell(bottom)) {
       char counts[120] = "";
       if (HeaderCells >= 0 && HeaderCells != NoCells)
         std::snprintf(counts, sizeof counts, " (%d cells, where this run's grid has %d)", HeaderCells, NoCells);

@@ -54,8 +54,6 @@ void __attribute__((format(printf, 1, 2))) setStatus(const char* fmt, ...) {
   updateStatus();
 }
 
-bool isSurface(long f) { return f >= 1 && f <= NoSurface; }
-
 // --- Discharges and boundary types --------------------------------------------
 
 // The control file's boundary types (F 263) and discharges: F 237 for every

@@ -245,7 +245,7 @@ int readText(std::FILE* f, const char* name) {
       double u, v, w, k, eps, p;
       const int n = std::fscanf(f, "%d%lf%lf%lf%lf%lf%lf", &c, &u, &v, &w, &k, &eps, &p);
       if (n < 1) continue;
-      if (c < 1 || c > NoCells) {
+      if (!isCell(c)) {
         std::fclose(f);
         stopRun(-1, "Error reading result file '%s': cell %d lies outside 1..%d\n", name, c, NoCells);
       }

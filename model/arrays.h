@@ -16,6 +16,9 @@ inline int NoPoints = 0;
 
 // Whether c is a cell of the grid: 1..NoCells (0 and negative links name none).
 inline bool isCell(long c) { return c >= 1 && c <= NoCells; }
+// Whether s is a surface of the grid (1..NoSurface) and p a point (1..NoPoints).
+inline bool isSurface(long s) { return s >= 1 && s <= NoSurface; }
+inline bool isPoint(long p) { return p >= 1 && p <= NoPoints; }
 // Cell and surface counts of the three-dimensional grid (see NoBlocks3D).
 inline int NoCells3D = 0;
 inline int NoSurface3D = 0;

@@ -17,8 +17,8 @@ inline constexpr int BlockGroupRows = 100;
 
 // The values themselves, one a line in model/values_f160_337.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only ValueAccess writes them: it is
-// defined in control/values.h, which compiles for the reader and the tests.
+// class and its const view below it. Only ValueAccess writes them: the data
+// model declares it a friend and leaves its definition to the writers.
 class ValuesF160to337 {
   friend struct ValueAccess;
 

@@ -109,8 +109,8 @@ inline constexpr int MaxAttractors = 199;
 
 // The values themselves, one a line in model/values_gkptw.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only ValueAccess writes them: it is
-// defined in control/values.h, which compiles for the reader and the tests.
+// class and its const view below it. Only ValueAccess writes them: the data
+// model declares it a friend and leaves its definition to the writers.
 class ValuesGKPTW {
   friend struct ValueAccess;
 

@@ -55,8 +55,8 @@ inline constexpr int MaxLValues = 20;
 
 // The values themselves, one a line in model/values_qsnimhl.inc:
 // each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only ValueAccess writes them: it is
-// defined in control/values.h, which compiles for the reader and the tests.
+// class and its const view below it. Only ValueAccess writes them: the data
+// model declares it a friend and leaves its definition to the writers.
 class ValuesQSNIMHL {
   friend struct ValueAccess;
 

@@ -113,11 +113,10 @@ bool writeHabitat() {
   };
   auto column = [](int c) {
     double h = 0, s = 0;
-    for (int steps = 0; isCell(c) && steps < NoCells; ++steps) {
-      h += Ckdist[c];
-      s += Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]);
-      c = Ccellt[c];
-    }
+    forEachCellFrom(c, Ccellt, [&](int m) {
+      h += Ckdist[m];
+      s += Ckdist[m] * std::sqrt(U[m] * U[m] + V[m] * V[m]);
+    });
     // A column without height has no speed.
     return Column{2 * h, h > 0 ? s / h : 0.0};
   };

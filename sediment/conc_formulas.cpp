@@ -18,6 +18,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/state.h"
@@ -73,8 +74,7 @@ double thickness(int layer, int bed) { return BSedDistrib[layer][0][bed]; }
 // The column of bottom cell v, bottom first.
 void gatherColumn(int v, std::vector<ColumnCell>& column) {
   column.clear();
-  for (int c = v, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps)
-    column.push_back({Ckdist[c], std::hypot(U[c], V[c])});
+  forEachCellFrom(v, Ccellt, [&column](int c) { column.push_back({Ckdist[c], std::hypot(U[c], V[c])}); });
 }
 
 // Critical shear (Pa) of grains of diameter d: the F 11 Shields value, or

@@ -250,7 +250,7 @@ BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
     slot.dy = Cycenter[v] - Cycenter[g];
     slot.u = U[g];
     slot.v = V[g];
-    if (Ccellt[g] > 0) {
+    if (isCell(Ccellt[g])) {
       const int top = topCellOf(g);
       slot.hasTop = true;
       slot.uTop = U[top];

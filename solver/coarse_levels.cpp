@@ -118,7 +118,7 @@ int firstCoveredCell(int i, int j) {
   if (a < 1) return 0;
   if (a > NoCells) stopRun(-1, "Multigrid levels: column (%d, %d) starts at cell %d beyond cell %d\n", i, j, a, NoCells);
   if (YieldBlockOption >= kYieldCoarseYieldedOnly && Cyieldcount.allocated())
-    while (a > 0 && Cyieldcount[a] < kCountedYield) a = Ccellt[a];
+    for (int steps = 0; isCell(a) && Cyieldcount[a] < kCountedYield && steps < NoCells; ++steps) a = Ccellt[a];
   return a;
 }
 

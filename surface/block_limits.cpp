@@ -116,7 +116,7 @@ void setFromInnerPoints(int block, int x, int y, int di, int dj, bool inflow, do
 // column, rising towards an inflow.
 double groupFrictionSlope(int c, bool inflow) {
   double halfDepth = 0;
-  for (int k = c, steps = 0; isCell(k) && steps < NoCells; k = Ccellb[k], ++steps) halfDepth += Ckdist[k];
+  forEachCellFrom(c, Ccellb, [&](int k) { halfDepth += Ckdist[k]; });
   const double slope = (U[c] * U[c] + V[c] * V[c]) / (std::pow(2 * halfDepth, 1.333) * StricklerCoef * StricklerCoef + 1e-30);
   return inflow ? -slope : slope;
 }

@@ -50,8 +50,7 @@ TopCellFlow topCellFlow(int t) {
   TopCellFlow f;
   const int s = Csurft[t];
   f.netOutflow = -horizontalInflow(t) - faceFlux(Csurfb[t]);
-  for (int k = t, steps = 0; isCell(k) && steps < NoCells; k = Ccellb[k], ++steps)
-    f.columnInflow += horizontalInflow(k);
+  forEachCellFrom(t, Ccellb, [&f](int k) { f.columnInflow += horizontalInflow(k); });
   f.u = U[t], f.v = V[t], f.w = W[t];
   f.pressure = Pres[t];
   f.halfHeight = Ckdist[t];
@@ -70,11 +69,11 @@ struct ColumnMean {
 
 ColumnMean columnMean(int t) {
   ColumnMean m;
-  for (int k = t, steps = 0; isCell(k) && steps < NoCells; k = Ccellb[k], ++steps) {
+  forEachCellFrom(t, Ccellb, [&m](int k) {
     m.halfDepth += Ckdist[k];
     m.u += U[k] * Ckdist[k];
     m.v += V[k] * Ckdist[k];
-  }
+  });
   if (m.halfDepth > 0) m.u /= m.halfDepth, m.v /= m.halfDepth;
   return m;
 }

@@ -64,8 +64,8 @@ struct BoundarySide {
 // counts only when the cell has both neighbours across it.
 template <class Act>
 void forEachOpenSide(int b, int i, int j, bool crossing, Act act) {
-  const bool eastWest = !crossing || (Ccelln[b] > 0 && Ccells[b] > 0);
-  const bool northSouth = !crossing || (Ccelle[b] > 0 && Ccellw[b] > 0);
+  const bool eastWest = !crossing || (isCell(Ccelln[b]) && isCell(Ccells[b]));
+  const bool northSouth = !crossing || (isCell(Ccelle[b]) && isCell(Ccellw[b]));
   if (Ccelle[b] == 0 && eastWest) act(BoundarySide{i, j, i, j - 1, -1, 0});
   if (Ccellw[b] == 0 && eastWest) act(BoundarySide{i - 1, j, i - 1, j - 1, 1, 0});
   if (Ccelln[b] == 0 && northSouth) act(BoundarySide{i, j, i - 1, j, 0, -1});

@@ -15,6 +15,7 @@
 #include "common/log.h"
 #include "flow/flow.h"
 #include "flow/surface_storage.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"
@@ -58,14 +59,14 @@ struct ColumnFluxes {
 ColumnFluxes columnFluxes(int b, int& t, const std::vector<double>& gain) {
   ColumnFluxes f;
   t = b;
-  for (int c = b, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) {
+  forEachCellFrom(b, Ccellt, [&](int c) {
     f.south += fluxOf(Csurfs[c]);
     f.west += fluxOf(Csurfw[c]);
     f.north += fluxOf(Csurfn[c]);
     f.east += fluxOf(Csurfe[c]);
     f.gain += gain[c];
     t = c;
-  }
+  });
   // Water that the flow carries out through the water surface (F 226) stays
   // in the column: it raises the level.
   f.gain += fluxOf(Csurft[t]);

@@ -42,10 +42,10 @@ struct ColumnFlow {
 // False for a column without height, which takes no part.
 bool columnFlow(int s, ColumnFlow& flow) {
   double half = 0, speedSum = 0;
-  for (int c = s, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) {
+  forEachCellFrom(s, Ccellt, [&](int c) {
     half += Ckdist[c];
     speedSum += (U[c] * U[c] + V[c] * V[c]) * Ckdist[c];
-  }
+  });
   if (!(half > 0)) return false;
   flow.depth = 2 * half;
   flow.speed = std::sqrt(speedSum / half);

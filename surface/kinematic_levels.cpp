@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "flow/flow.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
@@ -51,7 +52,7 @@ enum PointMethod { PlainMean = 1, FroudeWeighted = 2 };
 double columnWaterGain(int b) {
   double gain = 0;
   int top = 0;
-  for (int c = Bcellt[b], n = 0; isCell(c) && n < NoCells; c = Ccellt[c], ++n) gain += Csource[c], top = c;
+  forEachCellFrom(Bcellt[b], Ccellt, [&](int c) { gain += Csource[c], top = c; });
   if (top == 0) return 0;
   const int surface = Csurft[top];
   return gain + (surface > 0 && surface <= NoSurface ? Fflux[surface] : 0.0);

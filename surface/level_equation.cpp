@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -228,10 +229,10 @@ void solveLines() {
 Diagonals diagonalsOf(int c) {
   const int n = Ccelln[c], s = Ccells[c], e = Ccelle[c], w = Ccellw[c];
   Diagonals d;
-  d.ne = n > 0 && Ccelle[n] > 0 ? Ccelle[n] : (e > 0 ? Ccelln[e] : 0);
-  d.nw = n > 0 && Ccellw[n] > 0 ? Ccellw[n] : (w > 0 ? Ccelln[w] : 0);
-  d.se = s > 0 && Ccelle[s] > 0 ? Ccelle[s] : (e > 0 ? Ccells[e] : 0);
-  d.sw = s > 0 && Ccellw[s] > 0 ? Ccellw[s] : (w > 0 ? Ccells[w] : 0);
+  d.ne = isCell(n) && isCell(Ccelle[n]) ? Ccelle[n] : (isCell(e) ? Ccelln[e] : 0);
+  d.nw = isCell(n) && isCell(Ccellw[n]) ? Ccellw[n] : (isCell(w) ? Ccelln[w] : 0);
+  d.se = isCell(s) && isCell(Ccelle[s]) ? Ccelle[s] : (isCell(e) ? Ccells[e] : 0);
+  d.sw = isCell(s) && isCell(Ccellw[s]) ? Ccellw[s] : (isCell(w) ? Ccells[w] : 0);
   return d;
 }
 
@@ -280,13 +281,13 @@ void computeFroudeDepth(int firstBedCell, int lastBedCell) {
   for (int b = firstBedCell; b <= lastBedCell; ++b) {
     double speedSum = 0, halfDepth = 0, pressureSum = 0;
     int cells = 0;
-    for (int c = Bcellt[b]; c > 0; c = Ccellt[c]) {
+    forEachCellFrom(Bcellt[b], Ccellt, [&](int c) {
       const double k = Ckdist[c];
       speedSum += (U[c] * U[c] + V[c] * V[c]) * k;
       halfDepth += k;
       pressureSum += Pres[c];
       ++cells;
-    }
+    });
     // A column without cells (or without height) has no depth, no flow and
     // no pressure.
     Bdepth[b] = 2 * halfDepth;

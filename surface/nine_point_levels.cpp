@@ -73,9 +73,7 @@ void clearRows() {
 // Depth of the column from bottom cell s: twice the half heights of its
 // cells.
 double columnDepth(int s) {
-  double half = 0;
-  for (int c = s, steps = 0; c > 0 && steps < NoCells; c = Ccellt[c], ++steps) half += Ckdist[c];
-  return 2 * half;
+  return 2 * columnHalfDepth(s);
 }
 
 double columnPressure(int c) { return Bpres.allocated() ? Bpres[bedCellOf(c)] : 0; }

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "io/timei_series.h"
 #include "model/arrays.h"
@@ -203,7 +204,7 @@ void setReferenceLevelAndPressure() {
   if (columnMeanPressure()) {
     double sum = 0;
     int count = 0;
-    for (int c = iSurfLocal; c > 0; c = Ccellb[c]) sum += Pres[c], ++count;
+    forEachCellFrom(iSurfLocal, Ccellb, [&](int c) { sum += Pres[c], ++count; });
     GlobPresRef = count > 0 ? sum / count : Pres[0];
   }
 }
@@ -240,7 +241,7 @@ double lineMeanPressure(int i) {
   int count = 0;
   for (int j = b1.jFirst; j <= b1.jLast; ++j) {
     const int first = insideGrid(i, j) ? static_cast<int>(GridZ[i][j][0]) : 0;
-    for (int c = isCell(first) ? first : 0; c > 0; c = Ccellt[c]) sum += Pres[c], ++count;
+    forEachCellFrom(first, Ccellt, [&](int c) { sum += Pres[c], ++count; });
   }
   if (count == 0) {
     logWrite("Surface update: no wet column on i = %d of block 1, its mean pressure is taken as 0\n", i);

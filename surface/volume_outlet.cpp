@@ -61,7 +61,7 @@ SideFlow sideOf(int top, Side side) {
 }
 
 void raisePressures(int top, double pmin) {
-  for (int c = top, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) Pres[c] = std::max(Pres[c], pmin);
+  forEachCellFrom(top, Ccellb, [&](int c) { Pres[c] = std::max(Pres[c], pmin); });
 }
 
 // A side crossed faster than the shallow-water wave speed holds the

@@ -42,9 +42,7 @@ bool hasCells(int i, int j) { return columnFirstCell(i, j) > 0; }
 
 // Depth of the column of cell c: twice the half heights of its cells.
 double columnDepth(int c) {
-  double half = 0;
-  for (int m = bottomCellOf(c), steps = 0; m > 0 && steps < NoCells; m = Ccellt[m], ++steps) half += Ckdist[m];
-  return 2 * half;
+  return 2 * columnHalfDepth(bottomCellOf(c));
 }
 
 // Calls visit(i, j) for the inner columns with cells of the level blocks:

@@ -3,21 +3,11 @@
 #pragma once
 
 #include "grid/column_walk.h"
-#include "grid/column_walk.h"
 #include "model/arrays.h"
 
 namespace quelm::turbulence {
 
 inline bool inRange(int c, int first, int last) { return c >= first && c <= last; }
-
-// Sum of the half heights Ckdist over the column from `bottom` upwards:
-// half the water depth.
-inline double columnHalfDepth(int bottom) {
-  double h = 0;
-  int c = bottom;
-  for (int n = 0; n < NoCells && c > 0; ++n, c = Ccellt[c]) h += Ckdist[c];
-  return h;
-}
 
 // Calls body(start) once for every piece of a column inside first..last:
 // `start` is a cell of the range whose cell below is absent or outside the

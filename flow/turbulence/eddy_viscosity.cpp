@@ -17,7 +17,6 @@
 
 namespace quelm {
 
-using turbulence::columnHalfDepth;
 using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::walkPiece;
@@ -162,12 +161,12 @@ void lowReynoldsColumns(int first, int last) {
     const double ustarBed = std::sqrt(std::max(0.3 * Ck[bottom], 0.0));
     double h = 0, speedSum = 0, y0 = 0;
     int count = 0;
-    for (int c = bottom, n = 0; c > 0 && n < NoCells; c = Ccellt[c], ++n) {
+    forEachCellFrom(bottom, Ccellt, [&](int c) {
       h += Ckdist[c];
       speedSum += horizontalSpeed(c);
       ++count;
       if (c == start) y0 = 2 * (h - Ckdist[c]);
-    }
+    });
     const double re = (2 * h * 1e6) * speedSum / count;
     walkPiece(start, first, last, [&](int x) {
       if (re >= 3000) {

@@ -25,7 +25,6 @@
 
 namespace quelm {
 
-using turbulence::columnHalfDepth;
 using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::isWallCell;
@@ -178,7 +177,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
   auto roughTop = [&](bool sublayerForm) {
     const double y = capped(D);
     const double yPlus = yPlusOf(st.ustar, y);
-    const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
+    const int below = isCell(Ccellb[c]) ? Ccellb[c] : c;
     if (WallSublayerOption == kViscousSublayerPartly && Cgamma[below] < 0.0011)
       return sublayerForm ? A * st.G / yPlus : 0.001 * A / y;
     if (sublayer3(yPlus)) return A * st.G / yPlus;
@@ -368,9 +367,9 @@ void fixValue(int c, double value) {
 double reversedFlowDistance(int c, bool eastWest, double y) {
   int m;
   if (eastWest)
-    m = Ccelle[c] > 0 ? Ccelle[c] : Ccellw[c];
+    m = isCell(Ccelle[c]) ? Ccelle[c] : Ccellw[c];
   else
-    m = Ccells[c] > 0 ? Ccells[c] : Ccelln[c];
+    m = isCell(Ccells[c]) ? Ccells[c] : Ccelln[c];
   const double dot = U[c] * U[m] + V[c] * V[m];
   if (!(dot < 0)) return y;
   const double cosine = dot / std::sqrt((U[m] * U[m] + V[m] * V[m]) * (U[c] * U[c] + V[c] * V[c]));
@@ -413,7 +412,7 @@ void surfaceOmega(int first, int last) {
   for (int c = first; c <= last; ++c) {
     if (Ccellt[c] != 0) continue;
     double depth = 0;
-    for (int x = c, n = 0; x > 0 && n < NoCells; x = Ccellb[x], ++n) depth += Ckdist[x];
+    forEachCellFrom(c, Ccellb, [&](int x) { depth += Ckdist[x]; });
     depth *= 2;
     const double kc = std::max(Ck[c], MinKinen);
     fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + SurfaceEpsilonDivisor * depth)));

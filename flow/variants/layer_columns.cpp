@@ -38,8 +38,6 @@ int layerCellCount(int layer) {
   return std::max(0, std::min(k.lastCell, NoCells) - k.firstCell + 1);
 }
 
-bool isPoint(int p) { return p >= 1 && p <= NoPoints; }
-
 bool samePlanPoint(int p, int q) {
   if (!isPoint(p) || !isPoint(q)) return false;
   const double tolerance = 1e-6 * (1 + std::fabs(Px[p]) + std::fabs(Py[p]));

@@ -38,8 +38,7 @@ void fillBedNeighbours() {
   for (Vec1<int>* a : bed) a->fill(0);
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellb[c] < 1) continue;
-    int bottom = c;
-    for (int steps = 0; Ccellb[bottom] >= 1 && steps < NoCells; ++steps) bottom = Ccellb[bottom];
+    const int bottom = bottomCellOf(c);
     for (int s = 0; s < 4; ++s)
       if ((*side[s])[c] == 0) (*bed[s])[c] = (*side[s])[bottom];
   }
@@ -183,10 +182,9 @@ std::vector<char> groupCellsOfThisGrid() {
     for (int p = 0; p < points; ++p) {
       int i = 0, j = 0;
       if (!nearestEdgeColumn(d.polygonX[p], d.polygonY[p], i, j)) continue;
-      int c = columnFirstCell(i, j);
-      for (int steps = 0; Ccellt[c] >= 1 && steps < NoCells; ++steps) c = Ccellt[c];
-      for (int k = NoGridK; k >= 2 && c >= 1; --k, c = Ccellb[c])
-        if (d.fromLevel <= k && k <= d.toLevel && c <= NoCells) beside[c] = 1;
+      int c = topCellOf(columnFirstCell(i, j));
+      for (int k = NoGridK; k >= 2 && isCell(c); --k, c = Ccellb[c])
+        if (d.fromLevel <= k && k <= d.toLevel) beside[c] = 1;
     }
   }
   return beside;
