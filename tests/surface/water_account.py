@@ -20,26 +20,11 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from grid_water import read_levels, water  # noqa: E402
+
 WARNING = "Warning: F 36 = {} does not keep the water of the reach"
 KEEPING = "The column volume balance, F 36 = 5 and 6, keeps the water"
-
-
-def water(path):
-    levels = {}
-    with open(path) as f:
-        for line in f:
-            w = line.split()
-            if len(w) >= 6:
-                levels[(int(w[0]), int(w[1]))] = (float(w[2]), float(w[3]), float(w[4]), float(w[5]))
-    ni = max(i for i, _ in levels) - 1
-    nj = max(j for _, j in levels) - 1
-    total = 0.0
-    for i in range(1, ni):
-        for j in range(1, nj):
-            c = [levels[(i, j)], levels[(i + 1, j)], levels[(i + 1, j + 1)], levels[(i, j + 1)]]
-            area = 0.5 * abs(sum(c[k][0] * c[(k + 1) % 4][1] - c[(k + 1) % 4][0] * c[k][1] for k in range(4)))
-            total += area * sum(p[3] - p[2] for p in c) / 4
-    return total
 
 
 def main():
@@ -62,7 +47,7 @@ def main():
         failed = True
     else:
         held, apart = float(end[0][0]), float(end[0][1])
-        measured = water(os.path.join(work, "koordina.t"))
+        measured = water(read_levels(os.path.join(work, "koordina.t")))
         print(f"the end: the reach holds {held:.4f} m3 (koordina.t {measured:.4f}), apart {apart:+.4f} m3")
         failed |= abs(held - measured) > 1e-3
         failed |= (abs(apart) > 1e-3) if keeps == "1" else (abs(apart) <= 0)
