@@ -166,6 +166,7 @@ void requireGroupFaces() {
 void runWaterFlow() {
   requireCells("the water flow");
   requireGroupFaces();
+  refuseTurbulenceModelForGrid();
   readTimeSeriesIfTransient();
   if (transientSediment())
     stopRun(-5,

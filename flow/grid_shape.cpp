@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "common/stop.h"
 #include "flow/flow.h"
 #include "model/option_codes.h"
 #include "model/run_values.h"
@@ -45,9 +46,6 @@ GridShape gridShape() {
   return shape;
 }
 
-namespace {
-
-// The most cells one column of the grid in memory holds.
 int tallestColumnCells() {
   int tallest = 0;
   for (int c = 1; c <= NoCells; ++c) {
@@ -58,8 +56,6 @@ int tallestColumnCells() {
   }
   return tallest;
 }
-
-}  // namespace
 
 void logGridShape() {
   const GridShape shape = gridShape();
@@ -117,6 +113,23 @@ std::string schemeRelaxationAdvice(const int scheme[7], double relaxK, double re
       break;
     }
   return advice;
+}
+
+std::string turbulenceModelGridRefusal(int model, int columnCells) {
+  if (model != kWallSourcesOnly || columnCells <= 1) return {};
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "Error in control file: F 24 %d sets k and epsilon in every cell from the wall law at half the "
+                "cell's horizontal size, the same at every height, so over the %d cells of this grid's columns the "
+                "eddy viscosity is uniform and the velocity profile nearly flat, without the log law of the bed.\n"
+                "Allowed for F 24 %d: a grid of one cell per column; on layered grids use F 24 0 (k-epsilon)\n",
+                model, columnCells, model);
+  return text;
+}
+
+void refuseTurbulenceModelForGrid() {
+  const std::string why = turbulenceModelGridRefusal(TurbulenceModel, tallestColumnCells());
+  if (!why.empty()) stopRun(-1, "%s", why.c_str());
 }
 
 void logSchemeAdvice() {

@@ -42,6 +42,23 @@ GridShape gridShape();
 // recommended settings that suits them.
 void logGridShape();
 
+// The most cells one water column of the present grid holds.
+int tallestColumnCells();
+
+// Why turbulence model `model` (F 24) cannot give the velocity profile of a
+// grid whose columns hold up to `columnCells` cells; empty when it can.
+// F 24 3 sets k and epsilon of every cell from the wall law at half the
+// cell's horizontal size, the same distance at every height: over more
+// than one layer the eddy viscosity comes out uniform and the velocity
+// nearly so (a straight channel of 10 layers gave 0.98 to 1.04 m/s from bed
+// to surface, where k-epsilon gives 0.71 to 1.21 m/s, and a slope 15 %
+// too small).
+std::string turbulenceModelGridRefusal(int model, int columnCells);
+
+// Stops the run with that reason when the present grid is one the model
+// cannot serve.
+void refuseTurbulenceModelForGrid();
+
 // The warnings for the convection schemes of K 6 (`scheme`[1..6]) that a
 // straight channel of near-square cells did not converge with: a
 // higher-order scheme on k or epsilon with their relaxation (`relaxK`,

@@ -14,6 +14,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/grid_shape.h"
 #include "flow/sources.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/variants.h"
@@ -96,6 +97,9 @@ void recomputeGroupAreas() {
 }
 
 void runFlowSolution(FlowSolution solution) {
+  if (solution == FlowSolution::Modular || solution == FlowSolution::Coupled ||
+      solution == FlowSolution::Segregated || solution == FlowSolution::MultiLevel)
+    refuseTurbulenceModelForGrid();
   switch (solution) {
     case FlowSolution::Modular: watersolveModular(); break;
     case FlowSolution::Coupled: watersolve_fast(); break;

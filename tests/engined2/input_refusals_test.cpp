@@ -113,6 +113,12 @@ const RefusalCase Cases[] = {
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "K 1 0\n"); }, -1,
      {"Error for K 1 in control: 0 outer iterations, the water flow (letter W) is not computed at all\n"
       "Line 9 of control; allowed for K 1: at least 1 iteration when F 2 holds the letter W\n"}},
+    {"wall_law_turbulence_on_layers",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 24 3\n"); }, -1,
+     {"Error in control file: F 24 3 sets k and epsilon in every cell from the wall law at half the cell's "
+      "horizontal size, the same at every height, so over the 4 cells of this grid's columns the eddy viscosity "
+      "is uniform and the velocity profile nearly flat, without the log law of the bed.\n"
+      "Allowed for F 24 3: a grid of one cell per column; on layered grids use F 24 0 (k-epsilon)\n"}},
     {"negative_outer_iterations",
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "K 1 -5\n"); }, -1,
      {"Input error for K 1 in control\nLine 9 of control: \"K 1 -5\"; allowed for K 1: at least 0"}},

@@ -70,5 +70,19 @@ TEST(GridShape, SchemeWarningsFollowTheMeasuredChannel) {
   }
 }
 
+// F 24 3 is refused on a grid of more than one cell per column, where it
+// gives a nearly flat profile; one cell per column and every other model
+// pass.
+TEST(GridShape, WallLawTurbulenceNeedsOneCellPerColumn) {
+  const std::string why = turbulenceModelGridRefusal(3, 10);
+  EXPECT_NE(why.find("Error in control file: F 24 3 "), std::string::npos) << why;
+  EXPECT_NE(why.find("over the 10 cells of this grid's columns"), std::string::npos) << why;
+  EXPECT_NE(why.find("Allowed for F 24 3: a grid of one cell per column"), std::string::npos) << why;
+  EXPECT_EQ(why.back(), '\n');
+  EXPECT_EQ(turbulenceModelGridRefusal(3, 1), "");
+  EXPECT_EQ(turbulenceModelGridRefusal(3, 0), "");
+  for (int model : {0, 1, 2, 4, 6, 12, 15, 20}) EXPECT_EQ(turbulenceModelGridRefusal(model, 10), "") << model;
+}
+
 }  // namespace
 }  // namespace quelm

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flow/discretisation.h"
+#include "flow/grid_shape.h"
 #include "support/control_values.h"
 #include "turbulence_grid.h"
 
@@ -110,7 +111,10 @@ TEST_F(ColumnEquilibrium, LogLawAndParabolicEddyViscosityNearTheBed) {
 // half of the depth follows u*/kappa ln(30 y/ks). A second variable that is
 // not fixed at the wall, taken in the wrong units or produced with C1 close
 // to C2 departs from the profile by a quarter (too little mixing) to several
-// times (a plug flow under a far too large eddy viscosity).
+// times (a plug flow under a far too large eddy viscosity). A model that
+// cannot give the profile over the column's layers is refused on such a
+// grid: F 24 3, with k and epsilon from the wall law at half the cell's
+// horizontal size in every cell, is nearly flat there.
 TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
   struct Case {
     int model;
@@ -119,6 +123,7 @@ TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
     double logTol;   // relative tolerance of the log-law velocities
     double relax = 0.7;
     int iterations = 3000;
+    bool refused = false;  // departs from the log law by more than logTol
   };
   const Case cases[] = {
       {0, 1e-4, 0.02, 0.04},   // k-epsilon
@@ -129,6 +134,8 @@ TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
       {15, 0.5, 0.02, 0.02},   // k-omega
       {16, 0.5, 0.02, 0.02},   // k-omega
       {17, 1e-4, 0.02, 0.1},   // k-epsilon variant
+      // k and epsilon from the wall law at 0.5 m in every cell
+      {3, 1e-4, 0, 0.25, 0.7, 3000, true},
   };
   const int n = 20;
   const double h = 1.0, ks = 0.01, slope = 1e-4;
@@ -150,15 +157,30 @@ TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
     Equation = 1;
     clearSystem();
     applyWallLaws(1, n);
-    EXPECT_NEAR(Cap[1] * U[1], 1000 * 9.81 * slope * h, 1e-4 * 1000 * 9.81 * slope * h);
-    const double kBed = ustar * ustar / (t.model == 1 ? std::sqrt(0.0845) : 0.3);
-    EXPECT_NEAR(Ck[1], kBed, t.kTol * kBed);
+    // The refused model's column settles more slowly: its shear is met
+    // within 1e-3.
+    const double shearTol = t.refused ? 1e-3 : 1e-4;
+    EXPECT_NEAR(Cap[1] * U[1], 1000 * 9.81 * slope * h, shearTol * 1000 * 9.81 * slope * h);
+    EXPECT_EQ(turbulenceModelGridRefusal(t.model, n).empty(), !t.refused);
+    const auto uLog = [&](double y) { return ustar / 0.4 * std::log(30 * y / ks); };
+    double departure = 0;  // largest relative departure from the log law
     for (int c = 1; c <= n; ++c) {
       const double y = Czcenter[c];
       if (y > 0.5 * h) break;
-      const double uLog = ustar / 0.4 * std::log(30 * y / ks);
-      EXPECT_NEAR(U[c], uLog, t.logTol * uLog) << "height " << y;
+      departure = std::max(departure, std::fabs(U[c] - uLog(y)) / uLog(y));
+      if (!t.refused) {
+        EXPECT_NEAR(U[c], uLog(y), t.logTol * uLog(y)) << "height " << y;
+      }
     }
+    if (t.refused) {
+      // Nearly flat: less than half the log law's rise from the bed cell
+      // to the surface cell.
+      EXPECT_GT(departure, t.logTol);
+      EXPECT_LT(U[n] - U[1], 0.5 * (uLog(Czcenter[n]) - uLog(Czcenter[1])));
+      continue;
+    }
+    const double kBed = ustar * ustar / (t.model == 1 ? std::sqrt(0.0845) : 0.3);
+    EXPECT_NEAR(Ck[1], kBed, t.kTol * kBed);
   }
 }
 
