@@ -128,6 +128,8 @@ std::string turbulenceModelGridRefusal(int model, int columnCells) {
 }
 
 void refuseTurbulenceModelForGrid() {
+  // Only the wall-law model needs the columns counted.
+  if (TurbulenceModel != kWallSourcesOnly) return;
   const std::string why = turbulenceModelGridRefusal(TurbulenceModel, tallestColumnCells());
   if (!why.empty()) stopRun(-1, "%s", why.c_str());
 }
