@@ -109,15 +109,24 @@ double bottomArea(int cell);
 void addTerm(const WQProcessRecord& record, int cell, double term);
 void logTermLeftOut(const WQProcessRecord& record);
 
-// Moves the flux F (already times area and 1000) between a cell and its
-// neighbour above (F > 0) or below (F < 0). Nothing leaves a surface cell
-// upwards; a flux down out of a bottom cell leaves the water.
-void transferVertically(const WQProcessRecord& record, int cell, double flux);
-
 // Removes the component from a cell in proportion to its own concentration
 // of this solve: `coefficient` (kg/s, at least 0) goes into the cell's
 // diagonal, so the term never takes out more than the cell holds.
 void addOwnSink(const WQProcessRecord& record, int cell, double coefficient);
+
+// Adds a term (kg/s) that does not go with the component's own
+// concentration. A gain goes into Csource. A loss is limited to what the
+// cell holds: it is taken as loss x C / C' with C' the last solve's
+// concentration, -loss / C' in the diagonal, so that it is the full loss
+// once the passes converge where the cell can give it, and takes out no
+// more than the cell holds where it cannot (C then tends to 0, never
+// below). A cell that held nothing at the last solve gives nothing.
+void addLimitedTerm(const WQProcessRecord& record, int cell, double term);
+
+// The diagonal coefficient (kg/s, at least 0) of a loss `term` (< 0) taken
+// in proportion to the concentration `last` of the last solve; 0 where the
+// cell held nothing or the quotient is not finite.
+double limitedLossCoefficient(double term, double last);
 
 // Moves the component itself up (velocity > 0, m/s) or down (< 0) out of a
 // cell through its top area, upwind and implicit: the cell's diagonal takes
