@@ -160,10 +160,28 @@ void addOwnSink(const WQProcessRecord& record, int cell, double coefficient) {
   Cap[cell] += coefficient;
 }
 
-double limitedLossCoefficient(double term, double last) {
-  if (!(term < 0) || !(last > 0)) return 0;
-  const double coefficient = -term / last;
+double limitedLossCoefficient(double term, double last, double floor) {
+  const double reference = std::max(last, floor);
+  if (!(term < 0) || !(reference > 0)) return 0;
+  const double coefficient = -term / reference;
   return std::isfinite(coefficient) ? coefficient : 0;
+}
+
+namespace {
+
+// The loss floor of the component being solved.
+double lossFloor = 0;
+
+// Share of a component's largest concentration below which a limited loss
+// takes the floor as the cell's concentration.
+constexpr double kLossFloorShare = 1e-6;
+
+}  // namespace
+
+void setLossFloor(int c) {
+  double largest = 0;
+  for (int cell = FirstCell; cell <= LastCell; ++cell) largest = std::max(largest, concentration(c, cell));
+  lossFloor = kLossFloorShare * largest;
 }
 
 void addLimitedTerm(const WQProcessRecord& record, int cell, double term) {
@@ -175,7 +193,7 @@ void addLimitedTerm(const WQProcessRecord& record, int cell, double term) {
     logTermLeftOut(record);
     return;
   }
-  Cap[cell] += limitedLossCoefficient(term, concentration(record.component, cell));
+  Cap[cell] += limitedLossCoefficient(term, concentration(record.component, cell), lossFloor);
 }
 
 namespace {

@@ -116,17 +116,23 @@ void addOwnSink(const WQProcessRecord& record, int cell, double coefficient);
 
 // Adds a term (kg/s) that does not go with the component's own
 // concentration. A gain goes into Csource. A loss is limited to what the
-// cell holds: it is taken as loss x C / C' with C' the last solve's
-// concentration, -loss / C' in the diagonal, so that it is the full loss
-// once the passes converge where the cell can give it, and takes out no
-// more than the cell holds where it cannot (C then tends to 0, never
-// below). A cell that held nothing at the last solve gives nothing.
+// cell holds: it is taken as loss x C / C', -loss / C' in the diagonal, with
+// C' the last solve's concentration, at least the loss floor. So it is the
+// full loss once the passes converge where the cell holds more than the
+// floor, and it takes out no more than the cell holds where it cannot give
+// the loss (C then tends to 0, never below). The floor keeps a cell that
+// the component has not reached yet from being held near 0.
 void addLimitedTerm(const WQProcessRecord& record, int cell, double term);
 
 // The diagonal coefficient (kg/s, at least 0) of a loss `term` (< 0) taken
-// in proportion to the concentration `last` of the last solve; 0 where the
-// cell held nothing or the quotient is not finite.
-double limitedLossCoefficient(double term, double last);
+// in proportion to the concentration `last` of the last solve, which is
+// taken as at least `floor`; 0 where neither is above 0 or the quotient is
+// not finite.
+double limitedLossCoefficient(double term, double last, double floor);
+
+// Sets the loss floor of component c's solve: 1e-6 of its largest
+// concentration in the cell range.
+void setLossFloor(int c);
 
 // Moves the component itself up (velocity > 0, m/s) or down (< 0) out of a
 // cell through its top area, upwind and implicit: the cell's diagonal takes

@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "quality/component_terms.h"
+#include "quality/process_terms.h"
 #include "quality/quality.h"
 
 namespace quelm {
@@ -204,6 +205,7 @@ double surfaceHeatFlux(const double* p, const SurfaceWeather& weather, double tw
 void addComponentSources() {
   const int c = Equation - 8;
   if (c < 0 || c >= NoComponents || !Ccomp.allocated()) return;
+  setLossFloor(c);
   releaseCellLists(c);
   addOwnInflow(c);
   addTableInflow(c);

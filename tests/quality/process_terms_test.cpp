@@ -157,6 +157,24 @@ TEST_F(ProcessTerms, CellTermsByHand) {
   }
 }
 
+// A loss that does not go with the component's own concentration goes into
+// the diagonal over the last solve's concentration, at least the floor: so
+// it takes the whole loss at that concentration and never more than the cell
+// holds. A gain, a cell and floor both at 0, or a quotient beyond the doubles
+// give no coefficient.
+TEST(LimitedLoss, CoefficientByHand) {
+  struct Case {
+    double term, last, floor, coefficient;
+  };
+  const Case cases[] = {
+      {-3, 2, 1e-6, 1.5},    {-3, 1e-9, 1e-6, 3e6}, {-3, -1, 1e-6, 3e6}, {-3, 0, 0, 0},
+      {3, 2, 1e-6, 0},       {0, 2, 0, 0},          {-1e300, 1e-300, 0, 0},
+  };
+  for (const Case& k : cases)
+    EXPECT_DOUBLE_EQ(limitedLossCoefficient(k.term, k.last, k.floor), k.coefficient)
+        << k.term << " " << k.last << " " << k.floor;
+}
+
 // A vertical velocity moves the component between the cells of a column of
 // three (2 m2 surfaces): downwards it leaves the top cell and, through the
 // bottom cell, the water; upwards nothing leaves the surface cell, so the
@@ -324,12 +342,13 @@ TEST_F(ProcessTerms, BedExchangeFromAFreshStart) {
       EXPECT_TRUE(std::isfinite(Cap[cell])) << "cell " << cell;
     }
     // The water above a bed that takes up the component loses it, no more
-    // than it holds: the loss over its concentration in the diagonal. The
-    // column whose water holds none of the component gives nothing.
+    // than it holds: the loss over its concentration in the diagonal, over
+    // the floor 1e-6 of the largest concentration (1) where it holds none.
     EXPECT_GT(Cap[1], 0);
     EXPECT_EQ(Csource[1], 0);
     EXPECT_EQ(Cap[2], 0);
-    EXPECT_EQ(Cap[3], 0);
+    EXPECT_EQ(Csource[3], 0);
+    EXPECT_GE(Cap[3], 0);
   }
 }
 
