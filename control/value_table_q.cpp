@@ -28,12 +28,14 @@ constexpr ProcessRow kProcesses[] = {
     {1, 0, 1,
      "sources: volume source in every cell of R1 (1 - abs(R1))^(N dt - 1) per second, N the passes per step (F "
      "33) and dt the step: a factor that stays the same for the whole run (1 / (1 - abs(R1)) in a steady run), "
-     "not a decay in time"},
+     "not a decay in time; a loss (R1 below 0) takes out no more than a cell holds"},
     {5, 0, 1, "sources: term through the bottom face of every cell with rate R1"},
     {11, 0, 1,
      "sources: vertical movement of m through the cell tops with velocity R1 (positive upwards; settling below "
      "0), upwind and implicit, so a cell never gives more than it holds at any step"},
-    {1001, 0, 1, "sources: flux R1 per unit water-surface area into the top cells"},
+    {1001, 0, 1,
+     "sources: flux R1 per unit water-surface area into the top cells; a loss (R1 below 0) takes out no more than "
+     "a cell holds"},
     {2001, 0, 1, "sources: source with rate R1 in the bottom cells"},
     {1102, 0, 2,
      "sources: exchange through the water surface towards the value R1 with the exchange velocity (m/s) R2 "
@@ -61,8 +63,8 @@ constexpr ProcessRow kProcesses[] = {
      "sources: volume source of R1 (1 - abs(R1))^(N dt - 1) times the concentration of component I1 per second, "
      "the factor as in Q 1: the same for the whole run (1 / (1 - abs(R1)) in a steady run), not a decay in time; "
      "with I1 = m and R1 below 0 it removes m in proportion to itself, implicitly, so it never takes out more "
-     "than a cell holds"},
-    {113, 1, 1, "process table: relaxation of m towards component I1"},
+     "than a cell holds; a loss driven by another component takes out no more than a cell holds either"},
+    {113, 1, 1, "process table: relaxation of m towards component I1, implicit, so never past it"},
     {1012, 1, 1, "sources: surface flux with rate R1 proportional to component I1"},
     {2002, 1, 1, "sources: bottom-cell source with rate R1 proportional to component I1"},
     {1002, 1, 1,
@@ -74,7 +76,9 @@ constexpr ProcessRow kProcesses[] = {
      "sources: second-order reaction of m with component I1, rate R1 per day (R1 x 1.182033e-05 per second "
      "per unit of each); a reaction that removes m is implicit, so m stays between 0 and what the flow brings "
      "at any step"},
-    {123, 1, 2, "sources: vertical transfer of m through the cell tops with R1, scaled by component I1"},
+    {123, 1, 2,
+     "sources: vertical transfer of m through the cell tops with R1, scaled by component I1; m moves upwind and "
+     "implicitly, so a cell never gives more than it holds"},
     {131, 1, 3,
      "process table: vertical movement of m with a settling-type velocity from the size parameters R1, R2, the "
      "density held in component I1 and the water temperature R3"},
@@ -83,7 +87,7 @@ constexpr ProcessRow kProcesses[] = {
      "I1 plus R2; needs the irradiance in timei"},
     {133, 1, 3,
      "process table: m relaxes towards the light intensity with time constant R3; extinction R1 per unit of I1 "
-     "plus R2"},
+     "plus R2; implicit, so never past it"},
     {151, 1, 5,
      "process table: m is set to a density-like state driven by the light (R2 to R5), kept within 0.7 to 1.5; "
      "extinction R1; needs the irradiance in timei"},

@@ -25,4 +25,9 @@ double saturationVapourPressure(double t);
 // radiation, conduction and evaporation.
 double surfaceHeatFlux(const double* p, const SurfaceWeather& weather, double tw);
 
+// How fast the heat flux falls as the water warms, -dH/dtw (m/s), from the
+// flux half a degree either side of tw: divided by a cell's height, the rate
+// per second at which its temperature approaches the air's.
+double heatExchangeRate(const double* p, const SurfaceWeather& weather, double tw);
+
 }  // namespace quelm

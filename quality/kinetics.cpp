@@ -35,13 +35,14 @@ enum class Effect {
   Growth,    // value: rate per day of the growth form
   Uptake,    // value: rate per day of the uptake form
   Fix,       // value: the value the cell is held at
-  Source,    // value: source per second (concentration unit)
+  Relax,     // value: the value relaxed towards, rate: per second
   Transfer,  // value: vertical velocity (m/s) of the component
 };
 
 struct KineticTerm {
   Effect effect = Effect::None;
   double value = 0;
+  double rate = 0;
 };
 
 // What the terms of a cell read.
@@ -159,10 +160,10 @@ KineticTerm kineticTerm(int code, const double* p, const KineticCell& k, const K
     }
     case 133: {
       const double iz = lightAt(code, p[1] + p[0] * k.c1, k, env);
-      return {Effect::Source, (iz - k.c) * relaxationShare(dt, p[2]) / dt};
+      return {Effect::Relax, iz, relaxationShare(dt, p[2]) / dt};
     }
     case 113:
-      return {Effect::Source, (k.c1 - k.c) * relaxationShare(dt, p[0]) / dt};
+      return {Effect::Relax, k.c1, relaxationShare(dt, p[0]) / dt};
     case 221:
       return {Effect::Transfer, stokesVelocity(k.c1, p[0], p[1], waterViscosity(k.c2))};
     case 131: {
@@ -200,22 +201,34 @@ KineticCell kineticCell(const WQProcessRecord& record, int cell, const KineticEn
 // The concentration a step's growth multiplies: the one at the start of the
 // time step in a transient run, so that the passes of a step do not compound;
 // the last solve's in a steady run.
+bool growsFromStepStart() { return isTransient() && Ccomp_old.allocated(); }
+
 double growthBase(int c, int cell) {
-  if (isTransient() && Ccomp_old.allocated()) return Ccomp_old[c][cell];
+  if (growsFromStepStart()) return Ccomp_old[c][cell];
   return concentration(c, cell);
 }
 
+// A loss by growth or uptake takes out at most what the cell held at the
+// start of the step in a transient run; in a steady run, where it goes with
+// the last solve, it is limited to what the cell holds (in the diagonal).
+// Relaxation goes with the cell's own value into the diagonal, so the value
+// approaches its target and never passes it.
 void applyTerm(const WQProcessRecord& record, int cell, const KineticTerm& term, const KineticEnv& env) {
   const double mass = Cvol[cell] * kWaterDensity;
   switch (term.effect) {
     case Effect::Growth:
     case Effect::Uptake: {
       const double rate = term.effect == Effect::Growth ? term.value : -term.value;
-      addTerm(record, cell, stepGrowth(rate, env.dt) * growthBase(record.component, cell) * mass / env.dt);
+      const double change = stepGrowth(rate, env.dt) * growthBase(record.component, cell) * mass / env.dt;
+      if (growsFromStepStart()) addTerm(record, cell, change);
+      else addLimitedTerm(record, cell, change);
       break;
     }
     case Effect::Fix: fixValue(record, cell, term.value); break;
-    case Effect::Source: addTerm(record, cell, term.value * mass); break;
+    case Effect::Relax:
+      addOwnSink(record, cell, term.rate * mass);
+      addTerm(record, cell, term.value * term.rate * mass);
+      break;
     case Effect::Transfer: transferOwnVertically(record, cell, term.value); break;
     case Effect::None: break;
   }

@@ -152,28 +152,48 @@ void logTermLeftOut(const WQProcessRecord& record) {
   logLeftOut(record, "a term that is not finite (a parameter it divides by is 0?) is left out");
 }
 
-void transferVertically(const WQProcessRecord& record, int cell, double flux) {
-  if (!std::isfinite(flux)) {
-    addTerm(record, cell, flux);
-    return;
-  }
-  if (flux > 0) {
-    const int above = Ccellt[cell];
-    if (above == 0) return;
-    Csource[cell] -= flux;
-    Csource[above] += flux;
-  } else if (flux < 0) {
-    Csource[cell] += flux;
-    if (const int below = Ccellb[cell]; below != 0) Csource[below] -= flux;
-  }
-}
-
 void addOwnSink(const WQProcessRecord& record, int cell, double coefficient) {
   if (!std::isfinite(coefficient)) {
     logTermLeftOut(record);
     return;
   }
   Cap[cell] += coefficient;
+}
+
+double limitedLossCoefficient(double term, double last, double floor) {
+  const double reference = std::max(last, floor);
+  if (!(term < 0) || !(reference > 0)) return 0;
+  const double coefficient = -term / reference;
+  return std::isfinite(coefficient) ? coefficient : 0;
+}
+
+namespace {
+
+// The loss floor of the component being solved.
+double lossFloor = 0;
+
+// Share of a component's largest concentration below which a limited loss
+// takes the floor as the cell's concentration.
+constexpr double kLossFloorShare = 1e-6;
+
+}  // namespace
+
+void setLossFloor(int c) {
+  double largest = 0;
+  for (int cell = FirstCell; cell <= LastCell; ++cell) largest = std::max(largest, concentration(c, cell));
+  lossFloor = kLossFloorShare * largest;
+}
+
+void addLimitedTerm(const WQProcessRecord& record, int cell, double term) {
+  if (!(term < 0)) {
+    addTerm(record, cell, term);
+    return;
+  }
+  if (!std::isfinite(term)) {
+    logTermLeftOut(record);
+    return;
+  }
+  Cap[cell] += limitedLossCoefficient(term, concentration(record.component, cell), lossFloor);
 }
 
 namespace {

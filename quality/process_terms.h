@@ -109,15 +109,30 @@ double bottomArea(int cell);
 void addTerm(const WQProcessRecord& record, int cell, double term);
 void logTermLeftOut(const WQProcessRecord& record);
 
-// Moves the flux F (already times area and 1000) between a cell and its
-// neighbour above (F > 0) or below (F < 0). Nothing leaves a surface cell
-// upwards; a flux down out of a bottom cell leaves the water.
-void transferVertically(const WQProcessRecord& record, int cell, double flux);
-
 // Removes the component from a cell in proportion to its own concentration
 // of this solve: `coefficient` (kg/s, at least 0) goes into the cell's
 // diagonal, so the term never takes out more than the cell holds.
 void addOwnSink(const WQProcessRecord& record, int cell, double coefficient);
+
+// Adds a term (kg/s) that does not go with the component's own
+// concentration. A gain goes into Csource. A loss is limited to what the
+// cell holds: it is taken as loss x C / C', -loss / C' in the diagonal, with
+// C' the last solve's concentration, at least the loss floor. So it is the
+// full loss once the passes converge where the cell holds more than the
+// floor, and it takes out no more than the cell holds where it cannot give
+// the loss (C then tends to 0, never below). The floor keeps a cell that
+// the component has not reached yet from being held near 0.
+void addLimitedTerm(const WQProcessRecord& record, int cell, double term);
+
+// The diagonal coefficient (kg/s, at least 0) of a loss `term` (< 0) taken
+// in proportion to the concentration `last` of the last solve, which is
+// taken as at least `floor`; 0 where neither is above 0 or the quotient is
+// not finite.
+double limitedLossCoefficient(double term, double last, double floor);
+
+// Sets the loss floor of component c's solve: 1e-6 of its largest
+// concentration in the cell range.
+void setLossFloor(int c);
 
 // Moves the component itself up (velocity > 0, m/s) or down (< 0) out of a
 // cell through its top area, upwind and implicit: the cell's diagonal takes

@@ -104,8 +104,8 @@ double ownConcentrationRate(int code, const double* p, const CellConc& k, OwnInd
 }
 
 // A term that removes the component in proportion to its own concentration
-// goes into the diagonal; sources, and terms driven by other components,
-// stay explicit.
+// goes into the diagonal; any other loss (a constant one, or one driven by
+// other components) is limited to what the cell holds; gains stay explicit.
 void addCellTerms(const WQProcessRecord& record) {
   const Where where = whereCode(record.code);
   if (where == Where::None) return;
@@ -120,31 +120,40 @@ void addCellTerms(const WQProcessRecord& record) {
       addOwnSink(record, cell, -rate * measure * kWaterDensity);
       continue;
     }
-    addTerm(record, cell, cellTermDensity(record.code, record.realPar, k, passTime) * measure * kWaterDensity);
+    addLimitedTerm(record, cell, cellTermDensity(record.code, record.realPar, k, passTime) * measure * kWaterDensity);
   }
 }
 
 // --- Codes evaluated after the light and growth table ----------------------------
 
 // Erosion from the bed where the bed shear stress 300 k of the bottom cell
-// exceeds the critical p1.
+// exceeds the critical p1; a negative p2 takes out no more than the cell
+// holds.
 void addErosion(const WQProcessRecord& record) {
   const double* p = record.realPar;
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     if (Ccellb[cell] != 0) continue;
     const double excess = 300 * Ck[cell] - p[0];
     if (excess <= 0) continue;
-    addTerm(record, cell, std::pow(excess, p[2]) * p[1] * bottomArea(cell) * kWaterDensity);
+    addLimitedTerm(record, cell, std::pow(excess, p[2]) * p[1] * bottomArea(cell) * kWaterDensity);
   }
 }
 
-// Vertical transfer of the part C1 C / (C + p1) at velocity p1.
+// Share C1 / (C + p1) of the component that moves with code 123 (the part
+// C1 C / (C + p1) of it), from the last solve's C; 0 where no part moves.
+double movingShare(double c, double c1, double p1) {
+  const double share = c1 / (std::max(c, 0.0) + p1);
+  return std::isfinite(share) ? std::max(share, 0.0) : 0.0;
+}
+
+// Vertical transfer of the part C1 C / (C + p1) at velocity p1: the
+// component itself moves, upwind and implicitly, at p1 times its moving
+// share, so a cell never gives more than it holds.
 void addPartTransfer(const WQProcessRecord& record) {
   const double velocity = record.realPar[0];
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     const CellConc k = cellConc(record, cell);
-    const double part = std::max(0.0, k.c1 * k.c / (k.c + velocity));
-    transferVertically(record, cell, velocity * topArea(cell) * kWaterDensity * part);
+    transferOwnVertically(record, cell, velocity * movingShare(k.c, k.c1, velocity));
   }
 }
 
@@ -163,7 +172,7 @@ void addSurfaceExchange(const WQProcessRecord& record) {
       continue;
     }
     const double c = concentration(record.component, cell);
-    addTerm(record, cell, (p[0] - c) * exchange);
+    addLimitedTerm(record, cell, (p[0] - c) * exchange);
   }
 }
 
@@ -193,7 +202,7 @@ void addBedExchange(const WQProcessRecord& record, double& ra, double& rb) {
     BWQArrays[k[1]][b] = out.state.a;
     BWQArrays[k[2]][b] = out.state.b;
     BWQArrays[k[3]][b] = out.state.s;
-    addTerm(record, m, -out.flux * p[1] * bottomArea(m) * kWaterDensity);
+    addLimitedTerm(record, m, -out.flux * p[1] * bottomArea(m) * kWaterDensity);
   }
 }
 

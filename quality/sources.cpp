@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "quality/component_terms.h"
+#include "quality/process_terms.h"
 #include "quality/quality.h"
 
 namespace quelm {
@@ -149,6 +150,29 @@ void addCleanInflow(int c) {
 
 // --- Surface heat exchange ------------------------------------------------------------
 
+// The exchange is explicit in the water's temperature: where it acts on
+// component 0 itself, a time step longer than a surface cell's height over
+// the exchange rate overshoots the air's temperature and one twice as long
+// grows. A transient run says so once, at its first evaluation, with the
+// rate and the longest step that keeps it.
+void reportHeatExchangeStep(const WQProcessRecord& record, const SurfaceWeather& weather) {
+  static bool told = false;
+  if (told || record.component != 0 || !isTransient()) return;
+  told = true;
+  double fastest = 0, height = 0;
+  for (int cell = FirstCell; cell <= LastCell; ++cell) {
+    if (Ccellt[cell] != 0) continue;
+    const double h = 2 * Ckdist[cell];
+    const double rate = heatExchangeRate(record.realPar, weather, Ccomp[0][cell]) / h;
+    if (std::isfinite(rate) && rate > fastest) fastest = rate, height = h;
+  }
+  if (fastest * TimeStep <= 1) return;
+  logWrite("Warning: Q %d %d: the surface heat exchange is explicit in the water's temperature: it changes the "
+           "temperature of the %g m surface cells by %g per second per degree from the air's, so steps above %g s "
+           "overshoot it (F 33 gives %g s): shorten the step or check R5 and R6.\n",
+           record.code, record.component, height, fastest, 1 / fastest, TimeStep);
+}
+
 // Every surface cell exchanges heat with the air at its own temperature,
 // component 0, whichever component the record belongs to.
 void addHeatExchange(const WQProcessRecord& record) {
@@ -159,6 +183,7 @@ void addHeatExchange(const WQProcessRecord& record) {
             "The vapour pressure of the air (third number) must not be negative\n",
             record.code, record.component);
   const SurfaceWeather weather = weatherNow();
+  reportHeatExchangeStep(record, weather);
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     if (Ccellt[cell] != 0) continue;
     Csource[cell] += topArea(cell) * surfaceHeatFlux(p, weather, Ccomp[0][cell]) * kWaterDensity;
@@ -201,9 +226,14 @@ double surfaceHeatFlux(const double* p, const SurfaceWeather& weather, double tw
   return incoming - backRadiation - conduction + evaporation;
 }
 
+double heatExchangeRate(const double* p, const SurfaceWeather& weather, double tw) {
+  return surfaceHeatFlux(p, weather, tw - 0.5) - surfaceHeatFlux(p, weather, tw + 0.5);
+}
+
 void addComponentSources() {
   const int c = Equation - 8;
   if (c < 0 || c >= NoComponents || !Ccomp.allocated()) return;
+  setLossFloor(c);
   releaseCellLists(c);
   addOwnInflow(c);
   addTableInflow(c);

@@ -56,9 +56,8 @@ void stopIfRunaway(int c) {
     if (std::isfinite(value) && std::fabs(value) <= kRunawayConcentration) continue;
     stopRun(-1,
             "Error: component %d diverged: its concentration is %g in cell %d (%s) at time %g s.\n"
-            "The terms of its Q data sets that stay explicit (sources, growth, terms driven by other "
-            "components) are too strong for the time step (F 33) or for the flow through the cells: shorten the "
-            "step, or check their rates and signs.\n",
+            "The terms of its Q data sets that stay explicit (sources and growth) are too strong for the time "
+            "step (F 33) or for the flow through the cells: shorten the step, or check their rates and signs.\n",
             c, value, cell, cellColumnText(cell).c_str(), Time);
   }
 }

@@ -5,7 +5,9 @@
 // worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -243,6 +245,36 @@ TEST_F(ComponentSources, HeatExchangeByHand) {
     }
     EXPECT_EQ(surfaceCells, 30);
   }
+}
+
+// The heat exchange is explicit in the water's temperature: a transient run
+// whose step is longer than a surface cell's height over the exchange rate
+// says so once, with the rate and the longest step. Without a weather
+// series only the back radiation 0.0049 p5 (tw + 273)^4 changes with tw:
+// about 4.8e5 m/s per degree at 20 degrees, far too fast for 10 s steps.
+TEST(HeatExchangeRecord, StepTooLongForTheExchangeIsReported) {
+  CaseDir dir("heat-exchange-step");
+  InDir in(dir);
+  ASSERT_NO_FATAL_FAILURE(
+      test::loadChannel(dir, kSizes, "F 50 2\nF 67 1\nF 33 10 1\nQ 1060 0 0.5 0.6 5 0.03 0.97 0.4\n"));
+  setComputationRange();
+  setResidualNorms();
+  ASSERT_TRUE(isTransient());
+  double height = 1e30;
+  for (int cell = 1; cell <= NoCells; ++cell) {
+    Ccomp[0][cell] = 20;
+    if (Ccellt[cell] == 0) height = std::min(height, 2 * Ckdist[cell]);
+  }
+  Equation = 8;
+  addComponentSources();
+  const double rate = 0.0049 * 0.97 * (std::pow(293.5, 4) - std::pow(292.5, 4)) / height;
+  char expected[200];
+  std::snprintf(expected, sizeof expected, "by %g per second per degree from the air's, so steps above %g s", rate,
+                1 / rate);
+  const std::string log = dir.read("rezizo.mpi1");
+  EXPECT_NE(log.find("Warning: Q 1060 0: the surface heat exchange is explicit"), std::string::npos) << log;
+  EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+  resetArrayPointers();
 }
 
 // The vapour pressure of the air enters under a square root: a negative one

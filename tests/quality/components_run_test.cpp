@@ -168,19 +168,33 @@ TEST_F(ComponentRun, ComponentWithoutInflowValueLeavesWithTheFlow) {
 // 0.1 %, the diffusion along the channel), from the inflow value 2.5 down
 // and never below 0, at a small rate and at one that takes 12 times the
 // passing water's load. Code 2 takes the rate p1 (1 - |p1|)^(N dt - 1) =
-// p1 / (1 - |p1|) per second, code 122 the rate p1 C kd.
+// p1 / (1 - |p1|) per second, code 122 the rate p1 C kd; code 1 takes a
+// constant p1 / (1 - |p1|) per second, up to all a column holds (at the
+// large rate the first column takes everything, and no cell goes below 0).
 TEST_F(ComponentRun, SinksStandAtTheirBalance) {
   constexpr double kPass = 12;  // s: 2 m at 1/6 m/s
+  enum class Order { Zero, First, Second };
   struct Case {
     std::string q;
-    double rate;   // per second: per unit of C for code 2, of C^2 for code 122
-    bool squared;  // code 122 with its own component
+    double rate;  // per second: per unit of C^order
+    Order order;
   };
   const Case cases[] = {
-      {"Q 2 1 1 -0.001", 0.001 / 0.999, false},
-      {"Q 2 1 1 -0.5", 1, false},
-      {"Q 122 1 1 -84.6000069372 0", 1e-3, true},
-      {"Q 122 1 1 -84600.0069372 0", 1, true},
+      {"Q 2 1 1 -0.001", 0.001 / 0.999, Order::First},
+      {"Q 2 1 1 -0.5", 1, Order::First},
+      {"Q 122 1 1 -84.6000069372 0", 1e-3, Order::Second},
+      {"Q 122 1 1 -84600.0069372 0", 1, Order::Second},
+      {"Q 1 1 -0.001", 0.001 / 0.999, Order::Zero},
+      {"Q 1 1 -0.5", 1, Order::Zero},
+  };
+  auto balanceOf = [&](const Case& k, double up) {
+    const double a = k.rate * kPass;
+    switch (k.order) {
+      case Order::Zero: return std::max(up - a, 0.0);
+      case Order::First: return up / (1 + a);
+      case Order::Second: return (std::sqrt(1 + 4 * a * up) - 1) / (2 * a);
+    }
+    return 0.0;
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.q);
@@ -192,14 +206,13 @@ TEST_F(ComponentRun, SinksStandAtTheirBalance) {
       const int i = static_cast<int>(Cxcenter[cell] / 2) + 1;
       ASSERT_TRUE(i >= 1 && i <= 10) << "cell " << cell;
       const double c = Ccomp[kComponent][cell];
-      EXPECT_TRUE(c > 0 && c < kInflowConc) << "cell " << cell << ": " << c;
+      EXPECT_TRUE(c >= 0 && c < kInflowConc) << "cell " << cell << ": " << c;
       mean[i] += c, count[i] += 1;
     }
     for (int i = 1; i <= 10; ++i) {
       mean[i] /= count[i];
-      const double a = k.rate * kPass, up = mean[i - 1];
-      const double balance = k.squared ? (std::sqrt(1 + 4 * a * up) - 1) / (2 * a) : up / (1 + a);
-      EXPECT_NEAR(mean[i], balance, 1e-3 * balance) << "column " << i;
+      const double balance = balanceOf(k, mean[i - 1]);
+      EXPECT_NEAR(mean[i], balance, 1e-3 * std::max(balance, 1e-3 * kInflowConc)) << "column " << i;
     }
     resetArrayPointers();
   }

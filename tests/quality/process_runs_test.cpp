@@ -125,8 +125,10 @@ TEST_F(StillColumn, GrowthAndUptakeAtConstantLight) {
 // past it, and is there within 1 % after the 20 steps: a loss through the
 // water surface (1002, p1 = r h), exchange through it towards 1 (1102,
 // exchange velocity p2 times the eddy viscosity = r h), a reaction of the
-// component with itself (122, dC/dt = -r C^2 from C = 1) and settling out
-// through the bed (11, velocity -r h).
+// component with itself (122, dC/dt = -r C^2 from C = 1), settling out
+// through the bed (11, velocity -r h), and a loss through the water surface
+// driven by component 1 (held at 1), not by the component itself (1012,
+// dC/dt = -r C(0) until nothing is left: limited to what the cell holds).
 TEST_F(StillColumn, LossesStayWithinTheirBoundsAtAnyStep) {
   const double h = 1, dt = 10;
   struct Case {
@@ -135,6 +137,7 @@ TEST_F(StillColumn, LossesStayWithinTheirBoundsAtAnyStep) {
     std::function<std::vector<double>(double r)> reals;
     double start, target;
     std::function<double(double rt)> exact;
+    int index1 = 0;
   };
   double gamma = 0;  // the cells' eddy viscosity, set below
   const Case cases[] = {
@@ -146,11 +149,13 @@ TEST_F(StillColumn, LossesStayWithinTheirBoundsAtAnyStep) {
        [](double rt) { return 1 / (1 + rt); }},
       {"settling", 11, [&](double r) { return std::vector<double>{-r * h}; }, 2, 0,
        [](double rt) { return 2 * std::exp(-rt); }},
+      {"loss driven by another component", 1012, [&](double r) { return std::vector<double>{-r * 2 * h}; }, 2, 0,
+       [](double rt) { return 2 * (1 - rt); }, 1},
   };
   for (const Case& k : cases)
     for (double rdt : {0.01, 100.0}) {
       SCOPED_TRACE(std::string(k.name) + ", r dt " + std::to_string(rdt));
-      ASSERT_NO_FATAL_FAILURE(build({.nI = 2, .nJ = 2, .nK = 1, .dz = h}, 1, dt, 1));
+      ASSERT_NO_FATAL_FAILURE(build({.nI = 2, .nJ = 2, .nK = 1, .dz = h}, 2, dt, 1));
       for (int cell = 1; cell <= NoCells; ++cell) Ck[cell] = 1e-3, Ceps[cell] = 1e-4;
       Equation = 8;
       computeEddyViscosity(1, NoCells);
@@ -160,9 +165,10 @@ TEST_F(StillColumn, LossesStayWithinTheirBoundsAtAnyStep) {
       const std::vector<double> reals = k.reals(r);
       WQProcessRecord& record = WQProcess[NoWQProcesses++];
       record = WQProcessRecord{};
-      record.component = 0, record.code = k.code, record.intPar[0] = 0;
+      record.component = 0, record.code = k.code, record.intPar[0] = k.index1;
       for (size_t m = 0; m < reals.size(); ++m) record.realPar[m] = reals[m];
       setUniform(0, k.start);
+      setUniform(1, 1);
       const double lo = std::min(k.start, k.target), hi = std::max(k.start, k.target);
       for (int n = 1; n <= 20; ++n) {
         const double before = Ccomp[0][1];

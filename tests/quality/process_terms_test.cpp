@@ -82,7 +82,9 @@ class ProcessTerms : public ::testing::Test {
 // each), with C = 2 and C1, C2, C3 = 3, 0.5, 4, in a steady run. The bottom
 // cell's bed shear stress is 300 k = 3 Pa. A term that removes the
 // component in proportion to its own concentration is in the diagonal
-// (Cap) with its rate times the area or volume, the rest in Csource.
+// (Cap) with its rate times the area or volume; any other loss is limited
+// to what the cell holds: the loss over C = 2 in the diagonal; gains are in
+// Csource.
 TEST_F(ProcessTerms, CellTermsByHand) {
   struct Case {
     int code;
@@ -102,7 +104,12 @@ TEST_F(ProcessTerms, CellTermsByHand) {
       {3, {0, 1}, {-0.3}, 0, 0, 0.9, 0.9},  // rate p1 C1 with the other component's C1
       {3, {1, 0}, {-0.3}, 0, 0, 0.9, 0.9},
       {120, {1}, {-0.4, 1}, 0, 0, 0.3, 0.3},
-      {2, {1}, {-0.5}, -3, -3},  // driven by another component: explicit
+      {2, {1}, {-0.5}, 0, 0, 1.5, 1.5},  // driven by another component: the loss 3 over C
+      {3, {1, 2}, {-0.3}, 0, 0, 0.225, 0.225},
+      {1, {}, {-0.5}, 0, 0, 0.5, 0.5},      // a constant loss
+      {1001, {}, {-0.3}, 0, 0, 0, 0.3},
+      {2030, {}, {1, -0.2, 1.5}, 0, 0, 1.1313708498984762 / 2, 0},
+      {1102, {}, {5, -0.1}, 0, 0, 0, 0.006},  // away from R1: (5 - 2) x -0.004 over C
       {1003, {1, 2}, {0.3}, 0, 0.3 * 3 * 0.5 * 2},
       {1004, {1, 2}, {0.1, 9}, 0, 0.5 * 2},  // p1 C1 C2 = 0.15 is below C2
       {1012, {1}, {0.3}, 0, 0.3 * 3 * 2},
@@ -150,6 +157,24 @@ TEST_F(ProcessTerms, CellTermsByHand) {
   }
 }
 
+// A loss that does not go with the component's own concentration goes into
+// the diagonal over the last solve's concentration, at least the floor: so
+// it takes the whole loss at that concentration and never more than the cell
+// holds. A gain, a cell and floor both at 0, or a quotient beyond the doubles
+// give no coefficient.
+TEST(LimitedLoss, CoefficientByHand) {
+  struct Case {
+    double term, last, floor, coefficient;
+  };
+  const Case cases[] = {
+      {-3, 2, 1e-6, 1.5},    {-3, 1e-9, 1e-6, 3e6}, {-3, -1, 1e-6, 3e6}, {-3, 0, 0, 0},
+      {3, 2, 1e-6, 0},       {0, 2, 0, 0},          {-1e300, 1e-300, 0, 0},
+  };
+  for (const Case& k : cases)
+    EXPECT_DOUBLE_EQ(limitedLossCoefficient(k.term, k.last, k.floor), k.coefficient)
+        << k.term << " " << k.last << " " << k.floor;
+}
+
 // A vertical velocity moves the component between the cells of a column of
 // three (2 m2 surfaces): downwards it leaves the top cell and, through the
 // bottom cell, the water; upwards nothing leaves the surface cell, so the
@@ -157,7 +182,7 @@ TEST_F(ProcessTerms, CellTermsByHand) {
 // F = v A 1000 times the moving part. The component itself moves upwind and
 // implicitly: F / C in the diagonal of the cell it leaves and in the
 // receiving cell's coefficient of that cell, set back after the solve. The
-// part of code 123 moves explicitly.
+// part C1 C / (C + p1) of code 123 moves in the same way at p1 C1 / (C + p1).
 TEST_F(ProcessTerms, VerticalTransfer) {
   const double nu20 = 1.0191612651882706e-06;  // the viscosity fit at 20 degrees
   const double stokes = 9.81 * 1e-4 * 1e-4 * (1 - 1.05) / (18 * nu20);
@@ -174,8 +199,8 @@ TEST_F(ProcessTerms, VerticalTransfer) {
   const Case cases[] = {
       {"settling", 11, {}, {-0.002}, 0, 1e-20, -0.002 * 2, true},
       {"rising", 11, {}, {0.002}, 0, 1e-20, 0.002 * 2, true},
-      {"part moving up", 123, {1}, {0.001, 9}, 3, 1e-20, 0.001 * 2 * 3 / 1.001, false},
-      {"part moving down", 123, {1}, {-0.001, 9}, 3, 1e-20, -0.001 * 2 * 3 / 0.999, false},
+      {"part moving up", 123, {1}, {0.001, 9}, 3, 1e-20, 0.001 * 2 * 3 / 1.001, true},
+      {"part moving down", 123, {1}, {-0.001, 9}, 3, 1e-20, -0.001 * 2 * 3 / 0.999, true},
       {"Stokes, sinking", 131, {1}, {1e-4, 1, 20}, 1.05, 1e-20, stokes * 2, true},
       {"Stokes, rising", 131, {1}, {1e-4, 1, 20}, 0.95, 1e-20, -stokes * 2, true},
       // 3 mm organisms would sink 0.24 m/s: at most one 0.5 m cell in 10 s.
@@ -312,10 +337,18 @@ TEST_F(ProcessTerms, BedExchangeFromAFreshStart) {
       for (int a = 0; a < 3; ++a) EXPECT_TRUE(std::isfinite(BWQArrays[a][b])) << "array " << a << " column " << b;
       EXPECT_GT(BWQArrays[2][b], 0) << "column " << b;
     }
-    for (int cell = 1; cell <= NoCells; ++cell) EXPECT_TRUE(std::isfinite(Csource[cell])) << "cell " << cell;
-    // The water above a bed that takes up the component loses it.
-    EXPECT_LT(Csource[1], 0);
-    EXPECT_EQ(Csource[2], 0);
+    for (int cell = 1; cell <= NoCells; ++cell) {
+      EXPECT_TRUE(std::isfinite(Csource[cell])) << "cell " << cell;
+      EXPECT_TRUE(std::isfinite(Cap[cell])) << "cell " << cell;
+    }
+    // The water above a bed that takes up the component loses it, no more
+    // than it holds: the loss over its concentration in the diagonal, over
+    // the floor 1e-6 of the largest concentration (1) where it holds none.
+    EXPECT_GT(Cap[1], 0);
+    EXPECT_EQ(Csource[1], 0);
+    EXPECT_EQ(Cap[2], 0);
+    EXPECT_EQ(Csource[3], 0);
+    EXPECT_GE(Cap[3], 0);
   }
 }
 
