@@ -135,6 +135,14 @@ double partnerFlux(long k, int partner) {
   return (Fcell2[partner] == NestBoundCell[k] ? 1.0 : -1.0) * kWaterDensity * NestBoundFlux[k];
 }
 
+// The mass flux (kg/s) into record k's nested cell that its coarse partner
+// surface carries now: the velocity correction moves the partner's flux
+// after the record's was set, and the coarse cell loses what the nested
+// cell gains only when both read this one.
+double partnerInflow(long k, int partner) {
+  return (Fcell2[partner] == NestBoundCell[k] ? 1.0 : -1.0) * Fflux[partner];
+}
+
 // The coarse cell of a record's partner surface takes the record's new
 // flux: its continuity source is corrected by the change. The pressure
 // corrections of the two cells stay tied through the coarse cell's
@@ -281,7 +289,8 @@ void imposeNestedExchange() {
 void addNestedBoundaryInflow() {
   if (zoneFluxesSkipped()) return;
   for (long k = 1; k <= lastRecord(); ++k)
-    if (usable(k) && nestedPartnerSurface(k) != 0) Csource[NestBoundCell[k]] += kWaterDensity * NestBoundFlux[k];
+    if (usable(k))
+      if (const int p = nestedPartnerSurface(k); p != 0) Csource[NestBoundCell[k]] += partnerInflow(k, p);
 }
 
 void addZoneInterfaceFluxes() {

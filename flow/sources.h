@@ -187,9 +187,12 @@ void addZoneInterfaceFluxes();
 void imposeNestedExchange();
 
 // The water balance of the cells (the gains the surface update stores)
-// takes the record's flux into its nested cell as well: its own surface
-// carries none, so without it the coarse grid would give and take water
-// that the window never receives or gives.
+// takes the flux of each record's coarse partner surface into its nested
+// cell as well: the record's own surface carries none, so without it the
+// coarse grid would give and take water that the window never receives or
+// gives. The partner's flux, not the record's: the velocity correction
+// moves the partner's after the record's was set (by 0.011 of the 0.011
+// m3/s the window stored in the first second of a wave).
 void addNestedBoundaryInflow();
 
 // After a solve: Cf of the cells of the coarser blocks relaxed towards the
