@@ -195,6 +195,15 @@ void imposeNestedExchange();
 // m3/s the window stored in the first second of a wave).
 void addNestedBoundaryInflow();
 
+// The water balance of the cells reads one flux, the mean of the two, on
+// both surfaces of every pair that joins two cells across a block edge:
+// each cell lists its own surface of the pair, and the two carry different
+// fluxes where the surface has moved the corners of a nested block's
+// outline apart from the coarse corners at the same place (their faces then
+// differ in area). Without it the window's edge made or lost 0.4 % of the
+// water a wave brought.
+void evenJoinedSurfaceFluxes();
+
 // After a solve: Cf of the cells of the coarser blocks relaxed towards the
 // volume mean of the nested cells they hold and their own value for the
 // rest of their volume (F 261 1..9). Uses Cap and Csource as scratch.
