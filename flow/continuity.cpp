@@ -524,6 +524,7 @@ void finishContinuitySource(ContinuityTerms terms) {
   }
   else if (NoNestBoundSurf > 0) {
     addNestedBoundaryInflow();
+    evenJoinedSurfaceFluxes();
   }
   setGroupDischarges();
   setDischargeBalance();

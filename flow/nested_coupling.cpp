@@ -135,6 +135,14 @@ double partnerFlux(long k, int partner) {
   return (Fcell2[partner] == NestBoundCell[k] ? 1.0 : -1.0) * kWaterDensity * NestBoundFlux[k];
 }
 
+// The mass flux (kg/s) into record k's nested cell that its coarse partner
+// surface carries now: the velocity correction moves the partner's flux
+// after the record's was set, and the coarse cell loses what the nested
+// cell gains only when both read this one.
+double partnerInflow(long k, int partner) {
+  return (Fcell2[partner] == NestBoundCell[k] ? 1.0 : -1.0) * Fflux[partner];
+}
+
 // The coarse cell of a record's partner surface takes the record's new
 // flux: its continuity source is corrected by the change. The pressure
 // corrections of the two cells stay tied through the coarse cell's
@@ -281,7 +289,40 @@ void imposeNestedExchange() {
 void addNestedBoundaryInflow() {
   if (zoneFluxesSkipped()) return;
   for (long k = 1; k <= lastRecord(); ++k)
-    if (usable(k) && nestedPartnerSurface(k) != 0) Csource[NestBoundCell[k]] += kWaterDensity * NestBoundFlux[k];
+    if (usable(k))
+      if (const int p = nestedPartnerSurface(k); p != 0) Csource[NestBoundCell[k]] += partnerInflow(k, p);
+}
+
+namespace {
+
+// +1 when surface f is an outflow side of cell c (east, north, top), -1 an
+// inflow side (west, south, bottom), 0 when c does not list it.
+double listedSign(int c, int f) {
+  if (!isCell(c)) return 0;
+  if (Csurfe[c] == f || Csurfn[c] == f || Csurft[c] == f) return 1;
+  if (Csurfw[c] == f || Csurfs[c] == f || Csurfb[c] == f) return -1;
+  return 0;
+}
+
+// Cell c's water balance reads `flux` in place of Fflux[f] on its side f.
+void readFluxOn(int f, double flux) {
+  for (const int c : {Fcell1[f], Fcell2[f]})
+    if (const double sign = listedSign(c, f); sign != 0) Csource[c] += sign * (Fflux[f] - flux);
+}
+
+}  // namespace
+
+void evenJoinedSurfaceFluxes() {
+  const int last = std::min<long>(NoConnSurfaces, static_cast<long>(ConnSurfPair.rows()) - 1);
+  for (int p = 1; p <= last; ++p) {
+    const int t = ConnSurfPair[p][0], o = ConnSurfPair[p][1];
+    if (!isSurface(t) || !isSurface(o)) continue;
+    if (!isCell(Fcell1[t]) || !isCell(Fcell2[t]) || !isCell(Fcell1[o]) || !isCell(Fcell2[o])) continue;
+    const double along = Fcell1[t] == Fcell1[o] ? 1.0 : -1.0;  // o's direction against t's
+    const double mean = 0.5 * (Fflux[t] + along * Fflux[o]);
+    readFluxOn(t, mean);
+    readFluxOn(o, along * mean);
+  }
 }
 
 void addZoneInterfaceFluxes() {

@@ -187,10 +187,22 @@ void addZoneInterfaceFluxes();
 void imposeNestedExchange();
 
 // The water balance of the cells (the gains the surface update stores)
-// takes the record's flux into its nested cell as well: its own surface
-// carries none, so without it the coarse grid would give and take water
-// that the window never receives or gives.
+// takes the flux of each record's coarse partner surface into its nested
+// cell as well: the record's own surface carries none, so without it the
+// coarse grid would give and take water that the window never receives or
+// gives. The partner's flux, not the record's: the velocity correction
+// moves the partner's after the record's was set (by 0.011 of the 0.011
+// m3/s the window stored in the first second of a wave).
 void addNestedBoundaryInflow();
+
+// The water balance of the cells reads one flux, the mean of the two, on
+// both surfaces of every pair that joins two cells across a block edge:
+// each cell lists its own surface of the pair, and the two carry different
+// fluxes where the surface has moved the corners of a nested block's
+// outline apart from the coarse corners at the same place (their faces then
+// differ in area). Without it the window's edge made or lost 0.4 % of the
+// water a wave brought.
+void evenJoinedSurfaceFluxes();
 
 // After a solve: Cf of the cells of the coarser blocks relaxed towards the
 // volume mean of the nested cells they hold and their own value for the

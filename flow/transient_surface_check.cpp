@@ -207,8 +207,13 @@ double cellsWater() {
 
 double givenNetInflow() {
   double net = 0;
-  for (int g = 1; g < MaxDischargeGroups; ++g)
-    net += (DischargeGroups[g].groupKind == 1 ? 1.0 : -1.0) * kWaterVolumePerMass * GroupDischarge[g];
+  // Only the groups with surfaces carry water; a group left unset holds a
+  // discharge of -1 that no face takes.
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (d.surfaceCount <= 0 || !(GroupDischarge[g] > 1e-8)) continue;
+    net += (d.groupKind == 1 ? 1.0 : -1.0) * kWaterVolumePerMass * GroupDischarge[g];
+  }
   return net;
 }
 
