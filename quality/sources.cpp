@@ -101,10 +101,16 @@ void addGroupInflow(const DischargeGroup& group, double cin) {
   }
 }
 
+bool hasTableValue(int g, int c);
+
+// A group's own value of its component (from the grid file) enters with its
+// water unless an M data set gives that component for the group: then the
+// M value alone does, so the water is not let in twice at two values.
 void addOwnInflow(int c) {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
-    if (takesInflow(group) && group.componentNo == c) addGroupInflow(group, group.componentValue);
+    if (takesInflow(group) && group.componentNo == c && !hasTableValue(g, c))
+      addGroupInflow(group, group.componentValue);
   }
 }
 

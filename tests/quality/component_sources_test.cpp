@@ -89,7 +89,8 @@ TEST_F(ComponentSources, InflowByKind) {
       {"the group's own value", false, own(1, 2), 1, 2},
       {"own value of another component", false, own(0, 2), 1, 0},
       {"M data set", true, own(0, 2), 1, 3},
-      {"own value and M data set", true, own(1, 2), 2, 5},
+      // The M data set replaces the group's own value: the water enters once.
+      {"own value and M data set", true, own(1, 2), 1, 3},
       {"outflow group", true, own(1, 2, 2), 0, 0},
       {"group without faces", true, own(1, 2, 1, false), 0, 0},
   };
