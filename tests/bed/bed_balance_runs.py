@@ -18,6 +18,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
 TIME_LIMIT = 300
 BASE = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F 4 0 100 0",
         "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 US"]
@@ -42,15 +46,6 @@ CASES = [
     ("point-based bed change (F 255 3)", "--bump=2", 4, False, ["F 255 3"], {}),
 ]
 SAME_AS_PLAIN = {"point-based bed change (F 255 3)"}
-
-failures = 0
-
-
-def check(ok, what, value, limit):
-    global failures
-    print(f"{'ok  ' if ok else 'FAIL'} {what}: {value} (limit {limit})")
-    if not ok:
-        failures += 1
 
 
 def make(source, directory, shape, steps, sizes, extra, replaced):
@@ -138,7 +133,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="bed-balance-") as work:
         for case in CASES:
             run_case(source, engine, work, case)
-    sys.exit(1 if failures else 0)
+    sys.exit(checks.status())
 
 
 if __name__ == "__main__":

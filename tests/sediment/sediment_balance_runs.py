@@ -43,20 +43,15 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
 TIME_LIMIT = 300
 # (x0, length, columns): columns 1-5, 5-9 and 9-12 of 5 m.
 PARTS = [(0.0, 25.0, 5), (20.0, 25.0, 5), (40.0, 20.0, 4)]
 OPTIONS = ["S 1 0.0002 0.025", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F 4 0 100 0",
            "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
-
-failures = 0
-
-
-def check(ok, what, value, limit):
-    global failures
-    print(f"{'ok  ' if ok else 'FAIL'} {what}: {value} (limit {limit})")
-    if not ok:
-        failures += 1
 
 
 def make(source, directory, length, columns, extra, x0=0.0, name="unstruc"):
@@ -205,7 +200,7 @@ def continued_sizes(source, engine, work):
     log = read(os.path.join(work, "continued", "rezizo.mpi1"))
     part = step_totals(log)
     check(len(full) >= 6 and len(part) >= 3, "steps of both runs", (len(full), len(part)), "6 and 3")
-    if failures:
+    if checks.failures:
         return
     for k in range(3):
         bed = full[k + 3][0] - full[k + 2][0]
@@ -285,9 +280,9 @@ def main():
         else:
             sys.exit(__doc__)
     finally:
-        if failures == 0:
+        if checks.failures == 0:
             shutil.rmtree(work, ignore_errors=True)
-    sys.exit(1 if failures else 0)
+    sys.exit(checks.status())
 
 
 if __name__ == "__main__":

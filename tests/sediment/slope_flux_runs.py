@@ -19,17 +19,12 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+
 OPTIONS = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0002", "F 41 1", "F 33 10 200", "K 1 4", "K 4 1 1 1 200 1 1",
            "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 USM"]
-
-failures = 0
-
-
-def check(ok, what, value, limit):
-    global failures
-    print(f"{'ok  ' if ok else 'FAIL'} {what}: {value} (limit {limit})")
-    if not ok:
-        failures += 1
 
 
 def run_case(source, engine, work, name, extra):
@@ -78,7 +73,7 @@ def main():
         table, _ = run_case(source, engine, work, "f78-1-fixed", ["F 78 1 0.6", "F 37 1"])
         check(abs(table[7]) <= 1e-6 * abs(table[5]), f"F 78 1, F 37 1: Defect (kg) against the bed change "
               f"{table[5]} kg", table[7], f"1e-6 x {abs(table[5])}")
-    sys.exit(1 if failures else 0)
+    sys.exit(checks.status())
 
 
 if __name__ == "__main__":
