@@ -89,14 +89,25 @@ void warnOnce() {
   if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
   account.warned = true;
   if (!writesAccount()) return;
-  char text[900];
+  // The column balance stores the gain of the time step that moves the
+  // surface for every step since the last move: with a discharge that
+  // changes in time it keeps the water only when it moves every step.
+  char remedy[300];
+  if (SurfaceMethodChoice.method == SurfaceMethod::ColumnBalance && SurfaceMethodInterval > 1)
+    std::snprintf(remedy, sizeof remedy,
+                  "F 36 = 5 moves the surface every F 105 = %d time steps and stores the gain of the last of them for "
+                  "all: move it every time step (F 105 1)",
+                  SurfaceMethodInterval);
+  else
+    std::snprintf(remedy, sizeof remedy,
+                  "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)");
+  char text[1200];
   std::snprintf(text, sizeof text,
                 "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
                 "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
-                "m3 apart, more than %g %% of the larger of the water at the start and the water that came in. The "
-                "column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)\n",
+                "m3 apart, more than %g %% of the larger of the water at the start and the water that came in. %s\n",
                 SurfaceMethodChoice.code, Time, Iter, account.water, gained, account.startWater, cameIn,
-                gained - cameIn, 100 * kWaterAccountShare);
+                gained - cameIn, 100 * kWaterAccountShare, remedy);
   logWrite("%s", text);
   std::fputs(text, stderr);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The water account of a transient run whose surface moves.
 
-usage: water_account.py SOURCE_DIR ENGINE WORK_DIR F36 KEEPS
+usage: water_account.py SOURCE_DIR ENGINE WORK_DIR F36 KEEPS [F105]
 
 A flat channel 60 m x 4 m, water 1 m deep at rest, 12 x 2 columns of 4
 layers kept by F 94, takes 3.2 m3/s in and gives 3.2 m3/s out (the time
@@ -12,7 +12,10 @@ the end must be the water of the levels written (koordina.t, plan area times
 mean corner depth) within 1e-3 m3. KEEPS 1: the method keeps the water (the
 account apart by less than 1e-3 m3, no warning); KEEPS 0: the method loses
 more than 1 % of it, and the log and the standard error warn once, naming
-the method and the methods that keep the water.
+the method and the methods that keep the water. With F105 above 1 the
+inflow rises by 3 m3/s over the first 10 s and the surface moves every F105
+steps: F 36 = 5 then stores the gain of the step that moves it for all of
+them, and the warning asks to move it every time step.
 """
 import os
 import re
@@ -25,17 +28,22 @@ from grid_water import read_levels, water  # noqa: E402
 
 WARNING = "Warning: F 36 = {} does not keep the water of the reach"
 KEEPING = "The column volume balance, F 36 = 5 and 6, keeps the water"
+EVERY_STEP = "stores the gain of the last of them for all: move it every time step (F 105 1)"
 
 
 def main():
     source, engine, work, method, keeps = sys.argv[1:6]
+    interval = sys.argv[6] if len(sys.argv) > 6 else "1"
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", work, "60", "4", "1",
-                    "12", "2", "4", "3.2", "F 2 UWH", "F 33 0.5 20", "K 1 20 50000", "K 4 1 1 1 50 1 1", "F 105 1",
+                    "12", "2", "4", "3.2", "F 2 UWH", "F 33 0.5 20", "K 1 20 50000", "K 4 1 1 1 50 1 1", f"F 105 {interval}",
                     f"F 36 {method}", "F 94 0.001 0.01", "P 10 10"], check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(work, "timei"), "w") as f:
-        f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 100000 1 3.2 3.2 0 0 0 0 0 0 0\n")
+        if interval == "1":
+            f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 100000 1 3.2 3.2 0 0 0 0 0 0 0\n")
+        else:
+            f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 10 1 6.2 3.2 0 0 0 0 0 0 0\nN 100000 1 6.2 3.2 0 0 0 0 0 0 0\n")
     run = subprocess.run([engine], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     with open(os.path.join(work, "rezizo.mpi1")) as f:
         log = f.read()
@@ -57,8 +65,9 @@ def main():
     print(f"warnings: {in_log} in the log, {on_stderr} on the standard error")
     expected = 0 if keeps == "1" else 1
     failed |= in_log != expected or on_stderr != expected
-    if expected and KEEPING not in log:
-        print("the warning does not name the methods that keep the water")
+    remedy = KEEPING if interval == "1" else EVERY_STEP
+    if expected and remedy not in log:
+        print(f"the warning does not say: {remedy}")
         failed = True
     sys.exit(1 if failed else 0)
 
