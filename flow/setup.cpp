@@ -198,6 +198,38 @@ void setHydrostaticStartPressure() {
   for (int c = 1; c <= NoCells; ++c) Pres[c] = -kSpecificWeight * Czcenter[c];
 }
 
+// The water level of the column whose bottom cell is b: the top of its top
+// cell.
+double columnLevel(int b) {
+  int top = b;
+  forEachCellFrom(b, Ccellt, [&top](int c) { top = c; });
+  return Czcenter[top] + Ckdist[top];
+}
+
+// A transient run whose surface moves stores what each column gains as a
+// level change and drives the flow by the pressure under those levels: a
+// start from rest with the pressure of a level surface (0, or its
+// hydrostatic part counted from 0 m with F 181) holds a surface that is not
+// level where it was given, a step never moving. Such a start adds to every
+// cell the weight of the water its column stands above the lowest column
+// (the piezometric pressure of the given levels), and says so; a level
+// surface starts as before.
+void addPressureOfGivenLevels() {
+  if (!isTransient() || !SurfaceMethodChoice.freeSurface || SurfaceMethodChoice.setsGravity) return;
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (int b = 1; b <= NoCells; ++b)
+    if (Ccellb[b] == 0) low = std::min(low, columnLevel(b)), high = std::max(high, columnLevel(b));
+  if (!(high > low)) return;
+  for (int b = 1; b <= NoCells; ++b) {
+    if (Ccellb[b] != 0) continue;
+    const double head = kSpecificWeight * (columnLevel(b) - low);
+    forEachCellFrom(b, Ccellt, [head](int c) { Pres[c] += head; });
+  }
+  logWrite("Note: the water surface of the grid is not level (%.4f to %.4f m): the transient run starts from rest "
+           "with the pressure of those levels, each column's hydrostatic pressure under its own surface\n",
+           low, high);
+}
+
 void initialiseFlowField(const Estimates& e) {
   if (NoInitFlowValues == 0) {
     // In the thread parts: the first write to the arrays takes their memory
@@ -212,6 +244,7 @@ void initialiseFlowField(const Estimates& e) {
     });
   }
   if (weightInVerticalMomentum()) setHydrostaticStartPressure();
+  if (NoInitFlowValues == 0) addPressureOfGivenLevels();
   if (yieldLowerLayer() && Blocks[2].lowerLayerFlag > 0)
     addBlockPressure(2);
   else if (YieldBlockOption == kYieldViscosityBlock1)

@@ -86,7 +86,9 @@ void searchGroup(int g, GroupSearch& out) {
     if (c == 0) continue;
     const Vec1<int>& surface = sideSurfaces(ch.side);
     for (int level = NoGridK; level >= 2; --level) {
-      if (level >= group.fromLevel && level <= group.toLevel) {
+      // A cell without a face on that side (a column of the shared-point
+      // grids with fewer cells than levels) adds none: surface 0 is no face.
+      if (level >= group.fromLevel && level <= group.toLevel && isSurface(surface[c])) {
         if (group.surfaceCount < 0 || group.surfaceCount >= room) {
           out.full = true;
           break;

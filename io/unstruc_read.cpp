@@ -325,7 +325,10 @@ void readGroups(std::FILE* f) {
 
     for (int n = 0; n < group.surfaceCount; ++n) {
       readRecord(f, 1, "discharge group", g, "%d", &group.surfaceList[n]);
-      checkRange(group.surfaceList[n], NoSurface, "surface", "discharge group", g);
+      // Surface 0 is no face: a group holding it leaves part of its
+      // discharge nowhere.
+      if (group.surfaceList[n] < 1 || group.surfaceList[n] > NoSurface)
+        refuseFile("surface %d of discharge group %d lies outside 1..%d\n", group.surfaceList[n], g, NoSurface);
     }
     if (UnstrucVersion >= 1)
       for (int n = 0; n < group.xyCount; ++n)

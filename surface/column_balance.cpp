@@ -24,6 +24,7 @@
 #include "model/surface_arrays.h"
 #include "solver/solver.h"
 #include "surface/corners.h"
+#include "surface/dry_corners.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 
@@ -129,9 +130,42 @@ void storeColumnGain(int b, const std::vector<double>& gain, double interval) {
   Cf[b] = area > 0 ? columnStorageChange(Csource[b], interval, area) : 0;
 }
 
+// The corner levels of the structured grid with the plan areas of its
+// water columns.
+CornerGrid cornerGrid() {
+  CornerGrid g;
+  g.ni = NoGridI + 1, g.nj = NoGridJ + 1;  // the columns the corner loop reaches
+  const std::size_t n = static_cast<std::size_t>(g.ni + 1) * static_cast<std::size_t>(g.nj + 1);
+  g.level.assign(n, 0.0), g.bed.assign(n, 0.0), g.area.assign(n, 0.0);
+  for (int i = 0; i <= g.ni; ++i)
+    for (int j = 0; j <= g.nj; ++j) {
+      const int k = g.index(i, j);
+      g.level[k] = GridZ[i][j][NoGridK];
+      g.bed[k] = GridZ[i][j][1];
+      if (i >= 1 && j >= 1)
+        if (const int b = columnFirstCell(i, j)) g.area[k] = columnPlanArea(b);
+    }
+  return g;
+}
+
+// The corners at the edge of the wet area held to the water beside them
+// and above their bed (surface/dry_corners.h).
+void limitEdgeCorners(const std::vector<double>& before) {
+  CornerGrid g = cornerGrid();
+  if (limitDryCorners(g, before) == 0) return;
+  for (int i = 0; i <= g.ni; ++i)
+    for (int j = 0; j <= g.nj; ++j) {
+      const double level = g.level[g.index(i, j)];
+      GridZ[i][j][NoGridK] = level;
+      GridZ[i][j][NoGridK + 1] = level;
+    }
+}
+
 // Every corner of the structured grid moved by the mean change of the
-// columns around it.
+// columns around it; a corner at its bed rises only with the water that
+// reaches it, and none falls below its bed.
 void addChangesToCorners() {
+  const std::vector<double> before = cornerGrid().level;
   Cf[0] = 0;
   for (int i = 1; i <= NoGridI; ++i)
     for (int j = 1; j <= NoGridJ; ++j) {
@@ -142,6 +176,7 @@ void addChangesToCorners() {
       level += (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
       GridZ[i][j][NoGridK + 1] = level;
     }
+  limitEdgeCorners(before);
 }
 
 }  // namespace

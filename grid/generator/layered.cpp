@@ -12,7 +12,9 @@
 // A block whose zLevelFlag is not 1 gets uniform levels in all three.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "common/log.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -51,11 +53,52 @@ void uniformLine(const Block& k, int i, int j, Rule rule) {
   for (int n = NoGridK - L; n <= NoGridK; ++n) GridZ[i][j][n] = Z - T * (NoGridK - n) / L;
 }
 
+// What the table levels replaced of the grid's own levels in one build: the
+// grid lines whose water surface or bed they moved by more than a
+// millimetre, the range of the surfaces they replaced and the largest move
+// of a bed.
+struct TableReplacement {
+  int lines = 0, moved = 0;
+  double surfaceLow = HUGE_VAL, surfaceHigh = -HUGE_VAL, bedMove = 0;
+};
+TableReplacement replaced;
+
+// A move of a level that counts as replacing it (m).
+constexpr double kLevelReplaced = 0.001;
+
+void recordReplacement(double surface, double bed, const Row<double>& z) {
+  ++replaced.lines;
+  const double bedMove = std::fabs(z[1] - bed);
+  if (!(std::fabs(z[NoGridK] - surface) > kLevelReplaced || bedMove > kLevelReplaced)) return;
+  ++replaced.moved;
+  replaced.surfaceLow = std::min(replaced.surfaceLow, surface);
+  replaced.surfaceHigh = std::max(replaced.surfaceHigh, surface);
+  replaced.bedMove = std::max(replaced.bedMove, bedMove);
+}
+
+// The table's levels replace the grid's own water surface (and with F 64 0
+// its bed): a grid of a surveyed bed and its water then computes another
+// channel, which the run says once, at its first build.
+void noteTableReplacement() {
+  static bool told = false;
+  if (told || replaced.moved == 0) return;
+  told = true;
+  char bed[160] = " (its bed kept)";
+  if (ruleOf(GridAlgorithm) == Rule::TableLevels)
+    std::snprintf(bed, sizeof bed, ", and its bed by the table level at or below it (moved by up to %.4f m)",
+                  replaced.bedMove);
+  logWrite("Note: the grid algorithm F 64 = %d builds the cells on the levels of G 3: at %d of the %d grid lines it "
+           "replaced the grid's own water surface (%.4f to %.4f m) by the table's top, %.4f m%s. F 64 2 builds the "
+           "cells between the grid's own bed and water surface.\n",
+           GridAlgorithm, replaced.moved, replaced.lines, replaced.surfaceLow, replaced.surfaceHigh,
+           VerticalDistribution[NoGridK], bed);
+}
+
 // The table levels from the top down to the first one at or below the bed;
 // that level becomes the bed and every level beneath it.
 void tableLevelsLine(int i, int j) {
   Row<double> z = GridZ[i][j];
-  const double bed = z[1];
+  const double bed = z[1], surface = z[NoGridK];
   int p = 0, stop = 1;
   for (int n = NoGridK; n >= 1; --n) {
     z[n] = VerticalDistribution[n];
@@ -67,13 +110,14 @@ void tableLevelsLine(int i, int j) {
   }
   for (int n = stop; n >= 1; --n) z[n] = VerticalDistribution[stop];
   GridNoPoints[i][j] = p;
+  recordReplacement(surface, bed, z);
 }
 
 // The table levels above the bed; the levels from the first one below the
 // bed down to level 2 are moved onto the bed. Level 1 stays the bed.
 void bedFollowingLine(int i, int j) {
   Row<double> z = GridZ[i][j];
-  const double bed = z[1];
+  const double bed = z[1], surface = z[NoGridK];
   int p = 0;
   for (int n = NoGridK; n >= 2; --n) {
     z[n] = VerticalDistribution[n];
@@ -84,6 +128,7 @@ void bedFollowingLine(int i, int j) {
     }
   }
   GridNoPoints[i][j] = p;
+  recordReplacement(surface, bed, z);
 }
 
 // A point count from the line's depth: 1 dry, 2 shallow, else growing with
@@ -231,10 +276,12 @@ int buildLayeredGrid() {
   // level 0 holds the first cell: at most NoGridK - 1 cells.
   refuseBadUniformBlocks(NoGridK - 1);
   const Rule rule = ruleOf(GridAlgorithm);
+  replaced = TableReplacement{};
   for (int b = 1; b <= NoBlocks; ++b) {
     if (Blocks[b].blockType == 1) continue;
     if (!buildBlock(b, rule)) return reportArraysFull();
   }
+  noteTableReplacement();
   return 1;
 }
 

@@ -6,7 +6,9 @@ section have no cells on the new grid. And a moving surface over cells that
 F 64 0 builds on the G 3 table: the log says at the start that the table's
 top replaced the grid's surface, giving its level, and that the updates
 cannot move it, and the end of the flow computation repeats it, as does
-the terminal at the end of the run.
+the terminal at the end of the run. A surveyed channel under a fixed
+surface with F 64 0: the start says that the table replaced its water and
+bed.
 
 usage: group_faces_cases.py SOURCE_DIR ENGINE
 """
@@ -56,6 +58,22 @@ def main():
                "surface was not computed: see the log"
         if told not in run.stdout:
             faults.append("F 64 0: the terminal is not told that the surface was held:\n" + run.stdout[-400:])
+    with tempfile.TemporaryDirectory() as work:
+        # A surveyed channel under a fixed surface: F 64 0 puts its bed and
+        # water on the G 3 levels, and the start says what they replaced.
+        case = os.path.join(work, "survey")
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.3",
+                        "--slope=0.001", case, "80", "8", "1", "16", "8", "5", "4", "F 64 0", "K 1 2 50000",
+                        "F 2 UW"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([os.path.abspath(engine)], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=dict(os.environ, OMP_NUM_THREADS="1"))
+        log = open(os.path.join(case, "rezizo.mpi1")).read()
+        note = ("Note: the grid algorithm F 64 = 0 builds the cells on the levels of G 3: at 153 of the 153 grid "
+                "lines it replaced the grid's own water surface (0.9200 to 1.0000 m) by the table's top, 0.6000 m, "
+                "and its bed by the table level at or below it (moved by up to 0.3904 m)")
+        if note not in log or log.index(note) > log.find("Residual columns"):
+            faults.append("F 64 0 on a surveyed channel: the start does not say what the table replaced:\n" +
+                          log[:1500])
     for fault in faults:
         print("FAULT:", fault)
     sys.exit(1 if faults else 0)

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Water over uneven ground under the column volume balance (F 36 = 5, 6).
+
+usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|dam F36
+
+bank: a channel 40 m x 12 m, 10 x 12 columns of 4 layers, its bed at 0 up to
+y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
+0.5 m (the dry points given water = bed), takes 1 m3/s in and out from rest
+and then a wave: the inflow rising to 3 m3/s between 5 and 55 s, 60 steps
+of 1 s. No grid point may end below its bed, no wet point above the highest
+level of the river (bed below 0.3 m) by more than the dry depth of F 94,
+0.1 m here, and the bank above 0.85 m (no water reaches it) stays dry. Water
+used to climb the dry bank: its points took the rise of the columns beside
+them over their bed, 0.2 m of water stood on the ground at 0.9 and 1.05 m.
+
+dam: a dam break, 200 m x 1 m, 400 one-cell columns, at rest 1.0 m deep
+upstream of x = 100 m and 0.5 m downstream (the levels of the grid file),
+100 steps of 0.1 s. The bore must run within 3 % of Stoker's 29.58 m in
+10 s and the water between it and the rarefaction stand within 2 % of
+Stoker's 0.7269 m. The run used to start from the pressure of a level
+surface, and the step never moved.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from grid_water import read_levels  # noqa: E402
+
+DRY_DEPTH = 0.1  # m: 0.05 times the square root of the largest column area, 4 m2
+STOKER_BORE, STOKER_DEPTH = 29.58, 0.7269  # m, 1.0 m onto 0.5 m after 10 s
+
+
+def make(source, case, args, extra, level_of):
+    """The channel of make-channel.py with each grid point's bed and water
+    replaced by level_of(x, y, bed, water)."""
+    shutil.rmtree(case, ignore_errors=True)
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", case] + args + extra,
+                   check=True, stdout=subprocess.DEVNULL)
+    path = os.path.join(case, "unstruc")
+    with open(path) as f:
+        lines = f.read().split("\n")
+    for n, line in enumerate(lines):
+        w = line.split()
+        if len(w) == 5 and "." in w[1] and "." in w[3]:
+            bed, level = level_of(float(w[3]), float(w[4]), float(w[1]), float(w[2]))
+            lines[n] = f"{w[0]} {bed:.6f} {level:.6f} {w[3]} {w[4]} "
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+
+
+def run(engine, case):
+    subprocess.run([engine], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    return log, read_levels(os.path.join(case, "koordina.t"))
+
+
+def bank(source, engine, work, method):
+    case = os.path.join(work, "bank")
+
+    def level_of(x, y, bed, water):
+        ground = max(0.0, 0.15 * (y - 5))
+        return ground, max(0.5, ground)
+
+    make(source, case, ["40", "12", "0.5", "10", "12", "4", "1"],
+         ["F 2 UWH", "F 33 1 20", "K 1 60 50000", "F 105 1", f"F 36 {method}"], level_of)
+    with open(os.path.join(case, "timei"), "w") as f:
+        f.write("N 0 1 1 1 0 0 0 0 0 0 0\nN 5 1 1 1 0 0 0 0 0 0 0\nN 55 1 3 1 0 0 0 0 0 0 0\n"
+                "N 100000 1 3 1 0 0 0 0 0 0 0\n")
+    log, levels = run(engine, case)
+    points = [p for (i, j), p in levels.items() if p[0] <= 40.0001 and p[1] <= 12.0001 and i <= 11 and j <= 13]
+    river = max(p[3] for p in points if p[2] < 0.3)
+    lowest = min(p[3] - p[2] for p in points)
+    highest = max(p[3] for p in points if p[3] - p[2] > 1e-6)
+    high_ground_wet = [p for p in points if p[2] > 0.85 and p[3] - p[2] > 1e-6]
+    print(f"river up to {river:.4f} m, highest wet point {highest:.4f} m, lowest depth {lowest * 1000:.2f} mm, "
+          f"wet points on the ground above 0.85 m: {len(high_ground_wet)}")
+    failed = not re.search(r"Transient computation: 60 time steps", log)
+    if lowest < -1e-9:
+        print("a grid point ends below its bed")
+        failed = True
+    if highest > river + DRY_DEPTH:
+        print(f"a wet point stands {highest - river:.4f} m above the river, more than the dry depth")
+        failed = True
+    if high_ground_wet:
+        print("the bank above the water carries water")
+        failed = True
+    return failed
+
+
+def dam(source, engine, work, method):
+    case = os.path.join(work, "dam")
+
+    def level_of(x, y, bed, water):
+        return bed, 1.0 if x < 100 - 1e-9 else (0.75 if x < 100 + 1e-9 else 0.5)
+
+    make(source, case, ["200", "1", "1", "400", "1", "1", "1e-20"],
+         ["F 2 UWH", "F 33 0.1 20", "K 1 100 50000", "K 4 1 1 1 50 1 1", "F 105 1", f"F 36 {method}"], level_of)
+    log, levels = run(engine, case)
+    line = sorted((p[0], p[3]) for (i, j), p in levels.items() if j == 1 and p[0] <= 200.0001 and i <= 401)
+    mid = 0.5 * (STOKER_DEPTH + 0.5)
+    front = None
+    for (x0, w0), (x1, w1) in zip(line, line[1:]):
+        if x0 >= 100 and w0 >= mid > w1:
+            front = x0 + (w0 - mid) / (w0 - w1) * (x1 - x0) - 100
+    plateau = [w for x, w in line if 100 + 0.2 * STOKER_BORE < x < 100 + 0.8 * STOKER_BORE]
+    depth = sum(plateau) / len(plateau)
+    print(f"bore {front} m from the dam (Stoker {STOKER_BORE} m), between {depth:.4f} m (Stoker {STOKER_DEPTH} m)")
+    failed = "starts from rest with the pressure of those levels" not in log
+    if front is None or abs(front / STOKER_BORE - 1) > 0.03:
+        print("the bore is not within 3 % of Stoker's")
+        failed = True
+    if abs(depth / STOKER_DEPTH - 1) > 0.02:
+        print("the water behind the bore is not within 2 % of Stoker's")
+        failed = True
+    return failed
+
+
+def main():
+    source, engine, work, case, method = sys.argv[1:6]
+    engine = os.path.abspath(engine)
+    os.makedirs(work, exist_ok=True)
+    failed = (bank if case == "bank" else dam)(source, engine, work, method)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
