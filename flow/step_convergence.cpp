@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
+#include "flow/surface_storage.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -24,6 +25,22 @@ UnconvergedSteps record;
 const char* equationName(int e) {
   static const char* const names[] = {"none", "U", "V", "W", "pressure correction", "k", "epsilon"};
   return e >= 0 && e <= 6 ? names[e] : "?";
+}
+
+// The largest residual a step is judged by, and its equation. Under the
+// surface's storage (F 36 = 5 and 6 in a transient run) the continuity
+// residual holds the water the columns store in the step, which is no
+// error (a flood wave gaining 5 m3/s keeps its water to round-off with a
+// continuity residual of 0.49 at every step): the step is judged by the
+// other equations.
+double judgedResidual(double largest, int& equation) {
+  largestOfResiduals(&equation);
+  if (!surfaceStorageInPressureCorrection()) return largest;
+  double judged = 0;
+  equation = 0;
+  for (int e : {1, 2, 3, 5, 6})
+    if (!(MaxResidual[e] <= judged)) judged = MaxResidual[e], equation = e;
+  return judged;
 }
 
 }  // namespace
@@ -45,9 +62,9 @@ void startStepConvergenceWatch() { record = UnconvergedSteps{}; }
 void checkTimeStepConvergence(int done, double largest) {
   if (!isTransient()) return;
   const double limit = stepConvergenceLimit(TransientConvergence);
-  if (!noteStepEnd(record, Iter, Time, largest, limit)) return;
   int equation = 0;
-  largestOfResiduals(&equation);
+  largest = judgedResidual(largest, equation);
+  if (!noteStepEnd(record, Iter, Time, largest, limit)) return;
   logWrite("Warning: time step %d (time %g s) did not converge: after %d inner iterations its largest residual is "
            "%8.2e (%s), above its limit of %g\n",
            Iter, Time, done, largest, equationName(equation), limit);
