@@ -66,7 +66,7 @@ void checkTimeStepConvergence(int done, double largest) {
   largest = judgedResidual(largest, equation);
   if (!noteStepEnd(record, Iter, Time, largest, limit)) return;
   logWrite("Warning: time step %d (time %g s) did not converge: after %d inner iterations its largest residual is "
-           "%8.2e (%s), above its limit of %g\n",
+           "%8.2e (%s), not below the step's convergence limit of %g\n",
            Iter, Time, done, largest, equationName(equation), limit);
 }
 
@@ -84,7 +84,7 @@ void reportUnconvergedSteps(int steps) {
   char text[1024];
   std::snprintf(text, sizeof text,
                 "Warning: %d of the %d time steps did not converge: they ended their %d inner iterations (F 33) "
-                "with the largest residual above the limit of %g%s, the first at time step %d, the highest %8.2e "
+                "with the largest residual not below the limit of %g%s, the first at time step %d, the highest %8.2e "
                 "at time step %d (time %g s). Their flow does not solve the step, and levels, velocities and "
                 "water moved on it are not to be trusted: give more inner iterations (F 33 second value) or a "
                 "shorter time step (F 33 first value, now %g s)\n",
