@@ -164,7 +164,9 @@ constexpr const char* kF53What =
     "the third at least 1, so the defaults (100 0 0 1) are written `F 53 100 0 1 1`, and residual lines every 50 "
     "iterations `F 53 50 0 1 1`";
 constexpr const char* kF54What =
-    "in transient runs the inner iterations of a time step stop when the largest residual falls below it";
+    "in transient runs the inner iterations of a time step stop when the largest residual falls below it; a step "
+    "that ends its inner iterations at or above it (0: above 0.001, the limit of a steady flow) is not converged: "
+    "the log says so at the step, and at the end the count of such steps, in the log and on standard error";
 constexpr const char* kF56What =
     "a value n from 1 on makes the bed-change step slide over-steep bed slopes after each bed change, in n sweeps; "
     "200 and 201 select two other variants of the slide; `SandSlideSlope` is the critical bed slope as a "

@@ -479,7 +479,9 @@ constexpr ValueField kFields[] = {
          "the number of threads of every parallel loop and of the parts of the cell and surface ranges, at most "
          "what the runtime offers (logged); 0 and below run the loops serially on one thread"),
     fInt(208, 1, "SecondOrderTimeFlag", ValueAccess::SecondOrderTimeFlag, 0, kLow, kHigh, "",
-         "above 0 transient runs take a second-order time derivative"),
+         "above 0 transient runs take the second-order backward time derivative of U, V and W, (3 u - 4 u_n + "
+         "u_n-1) / (2 dt), its error falling as dt squared; the first time step of a run, a step after the grid "
+         "renumbered its cells, and k, epsilon and the components take the first-order term"),
     fReal(209, 1, "FixedMaxDepth", ValueAccess::FixedMaxDepth, -1.0, kLow, kHigh, "m",
           "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator; in a "
           "chain whose blocks differ in greatest depth give every process the greatest depth of the whole grid, so "
@@ -521,7 +523,8 @@ constexpr ValueField kFields[] = {
          "1 checks the neighbour coefficients for negative values, 2 also the second-order coefficients"),
     fReal(224, 1, "SurfaceUpdateResidual", ValueAccess::SurfaceUpdateResidual, 100, kLow, kHigh, "",
           "free-surface methods 2 to 10 but 6 update the surface only when the largest residual is below this; a "
-          "negative value waits for a continuity residual below 0.001"),
+          "negative value waits for a continuity residual below 0.001; a transient run says in its log at each time "
+          "step whose update it skips"),
     fReal(225, 1, "GeoScale", ValueAccess::GeoScale, 1.0, kLow, kHigh, "", kGeoWhat),
     fReal(225, 2, "GeoOffset", ValueAccess::GeoOffset, 0, kLow, kHigh, "m", kGeoWhat),
     fInt(226, 1, "F226Int1", ValueAccess::F226Int1, 0, kLow, kHigh, "",

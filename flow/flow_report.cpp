@@ -12,6 +12,7 @@
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
 #include "flow/stall.h"
+#include "flow/step_convergence.h"
 #include "flow/steady_surface_schedule.h"
 #include "flow/vegetation.h"
 #include "flow/water_account.h"
@@ -332,6 +333,7 @@ void endFlowReport() {
       break;
     case FlowEnd::Transient:
       logWrite("Transient computation: %d time steps of %g s computed\n", Iter, TimeStep);
+      reportUnconvergedSteps(Iter);
       logWaterAccountAtEnd();
       break;
     case FlowEnd::Stopped:

@@ -1,6 +1,7 @@
 // The once-per-outer-iteration rules shared by the flow solvers.
 #include "flow/outer_iteration.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/constants.h"
@@ -9,6 +10,8 @@
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
+#include "io/io.h"
+#include "common/log.h"
 #include "model/option_codes.h"
 #include "solver/solver.h"
 #include "model/arrays.h"
@@ -53,11 +56,33 @@ bool resultsDue() {
          (DebugResultIter != 0 && Iter > DebugResultIter);
 }
 
+void startTransientClock() {
+  Time = 0;
+  TimeLevelsHeld = 0;
+  OldTimeValuesAdvanced = false;
+  if (ResultFileTime > 0) {
+    Time = ResultFileTime;
+    logWrite("The results read were written at %lf seconds: this transient run goes on from there, its time "
+             "series (timei) and vegetation data read from that time on\n",
+             Time);
+  }
+  ResultFileTime = -1;
+}
+
 void advanceTime() {
-  if (secondOrderTime()) {
-    copyRange(U_old2, U_old);
-    copyRange(V_old2, V_old);
-    copyRange(W_old2, W_old);
+  // A surface update that regenerated the grid after the last step's inner
+  // iterations has already moved U_old into U_old2 and U into U_old: a
+  // second shift would make the two levels equal, and the second-order time
+  // term first order.
+  if (OldTimeValuesAdvanced) {
+    OldTimeValuesAdvanced = false;
+  } else {
+    if (secondOrderTime()) {
+      copyRange(U_old2, U_old);
+      copyRange(V_old2, V_old);
+      copyRange(W_old2, W_old);
+    }
+    TimeLevelsHeld = std::min(TimeLevelsHeld + 1, 2);
   }
   copyRange(U_old, U);
   copyRange(V_old, V);

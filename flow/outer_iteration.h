@@ -29,6 +29,11 @@ void refreshAfterGridMove();
 
 // Keeps the previous-time values of the cell range (velocities, k, epsilon
 // and, with F 62 = 1, the components) and advances Time by one step.
+// The clock of a transient flow computation at its start: the time the
+// results it continues (letter R) were written at, said in the log, so that
+// its time series and vegetation data go on from there; 0 otherwise. The
+// results' time is taken once.
+void startTransientClock();
 void advanceTime();
 
 // Adds the top-cell pressure of every column to the surface sampling sums.

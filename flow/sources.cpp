@@ -36,24 +36,38 @@ double oldNeighbourWeight() {
 
 }  // namespace
 
+TimeTerm implicitEulerTerm(double M, double old) { return {M, M * old}; }
+
+// The second-order backward form (3 phi - 4 phi_n + phi_n-1) / (2 dt), its
+// error falling as dt squared: M = 1000 Cvol / dt.
+TimeTerm secondOrderBackwardTerm(double M, double old, double old2) {
+  return {1.5 * M, M * (2 * old - 0.5 * old2)};
+}
+
+bool secondTimeLevelHeld() {
+  // Only the velocities keep a level two steps back; it is known from the
+  // second time step of a run on, and lost where the grid renumbered cells.
+  return Equation >= 1 && Equation <= 3 && TimeLevelsHeld >= 2 && Cf_old2.data() &&
+         Cf_old2.data() != Cf_old.data();
+}
+
 void addTransientTerm(int first, int last) {
-  const bool implicitEuler = SecondOrderTimeFlag == kFirstOrderTime && TimeWeight < 1e-8;
-  const bool secondOrder = secondOrderTime() && TimeWeight < 1e-8;
+  const bool secondOrderAsked = secondOrderTime() && TimeWeight < 1e-8;
+  const bool secondOrder = secondOrderAsked && secondTimeLevelHeld();
+  const bool implicitEuler =
+      (SecondOrderTimeFlag == kFirstOrderTime && TimeWeight < 1e-8) || (secondOrderAsked && !secondOrder);
   const bool weighted = !implicitEuler && !secondOrder;
   const double neighbourWeight = weighted ? oldNeighbourWeight() : 0;
-  // Where no values two steps back are given, the second-order term falls
-  // back to the first-order one (2 old - old).
-  const Row<double> old2 = Cf_old2.data() ? Cf_old2 : Cf_old;
   const bool momentum = Equation < 4;
 
   for (int c = first; c <= last; ++c) {
     const double M = 1000 * Cvol[c] / TimeStep;
-    Cap[c] += M;
-    if (implicitEuler) {
-      Csource[c] += M * Cf_old[c];
-    } else if (secondOrder) {
-      Csource[c] += M * (2 * Cf_old[c] - old2[c]);
+    if (implicitEuler || secondOrder) {
+      const TimeTerm t = secondOrder ? secondOrderBackwardTerm(M, Cf_old[c], Cf_old2[c]) : implicitEulerTerm(M, Cf_old[c]);
+      Cap[c] += t.centre;
+      Csource[c] += t.source;
     } else {
+      Cap[c] += M;
       const double oldNeighbours = Cae[c] * Cf_old[Ccelle[c]] + Caw[c] * Cf_old[Ccellw[c]] +
                                    Can[c] * Cf_old[Ccelln[c]] + Cas[c] * Cf_old[Ccells[c]] +
                                    Cat[c] * Cf_old[Ccellt[c]] + Cab[c] * Cf_old[Ccellb[c]];

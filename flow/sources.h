@@ -89,8 +89,22 @@ void refusePressureSchemeWithoutForce();
 
 // --- Source terms ---------------------------------------------------------------
 
+// The time term of one cell's equation: `centre` goes to Cap, `source` to
+// Csource. M = 1000 Cvol / dt; old and old2 the values one and two steps
+// back.
+struct TimeTerm {
+  double centre, source;
+};
+TimeTerm implicitEulerTerm(double M, double old);
+TimeTerm secondOrderBackwardTerm(double M, double old, double old2);
+
+// Whether the current equation holds its values two steps back (the
+// velocities from their second time step on, F 208).
+bool secondTimeLevelHeld();
+
 // The time derivative of the current equation on first..last: implicit Euler,
-// second order in time (F 208) or time-weighted (F 61), with the pseudo-time
+// second order in time (F 208; the first-order term where the values two
+// steps back are not known) or time-weighted (F 61), with the pseudo-time
 // (F 292) and triangular-cell (F 235) variants. Parallel parts may call it
 // side by side. Ends the process with exit code 1 when a time weight of 1
 // would weight the old neighbour values infinitely.

@@ -19,6 +19,7 @@
 #include "flow/boundary.h"
 #include "flow/sources.h"
 #include "flow/steady_surface_schedule.h"
+#include "flow/step_convergence.h"
 #include "flow/transient_surface_check.h"
 #include "flow/water_account.h"
 #include "flow/turbulence/turbulence.h"
@@ -85,8 +86,10 @@ void afterInnerIterations(int done, double largest) {
                             (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0;
     if (belowLimit)
       moveSurfaceOnceAnswered(largest, HeldMove::Counted);
-    else
+    else {
       NoSurfaceUpdateFailures += 1;
+      noteSurfaceUpdateSkipped(largest);
+    }
   }
   if (yieldLowerLayer() && Iter != 0) flowHooks().surface_tfs(0, 2);
   else if (method.perBlock && SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0)
@@ -161,7 +164,10 @@ int startFlowSolution(bool renumberAlways) {
     for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
   if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady) startTimeSeries();
   const int outerIterations = outerIterationCount();
-  if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
+  if (FlagTSC == kSedimentSteady && isTransient()) {
+    startTransientClock();
+    startStepConvergenceWatch();
+  }
   refreshMultigridCells();
   if (FlagTSC == kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
   return outerIterations;
@@ -218,6 +224,7 @@ void watersolve() {
     // The kinematic surface gathers the flow of the last inner iteration,
     // also when the iterations of a time step converged before the last.
     gatherKinematicChangeAfterEarlyEnd(done, largest);
+    checkTimeStepConvergence(done, largest);
     afterInnerIterations(done, largest);
   }
   endTimeSeries();

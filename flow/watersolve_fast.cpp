@@ -199,7 +199,7 @@ void watersolve_fast() {
   double largest = 10000;
   startUp();
   const int outerIterations = numberOfOuterIterations();
-  if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
+  if (FlagTSC == kSedimentSteady && isTransient()) startTransientClock();
   startWaterAccount();
   checkMultigridChoices();
   refreshMultigridCells();

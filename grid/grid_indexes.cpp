@@ -223,6 +223,10 @@ class PreviousValues {
 // kept its number and its values.
 void carryValuesOver() {
   if (U_old.allocated()) {
+    // The values two steps back (second order in time) are not carried:
+    // where cells took other numbers they no longer belong to their cells,
+    // and the next step takes the first-order time term.
+    if (columnsRenumbered()) TimeLevelsHeld = std::min(TimeLevelsHeld, 1);
     // A run that keeps the copies carries its values over at every change,
     // on every process of a chain alike.
     InterpolateGrid(CarryOverReach::WholeChain);

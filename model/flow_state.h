@@ -32,6 +32,9 @@ inline bool SurfaceEndedUncorrected = false;
 // Set, as FlowEndedUnconverged, when such a computation's residuals had
 // stalled (flow/stall.h): more iterations would not help.
 inline bool FlowEndedStalled = false;
+// The time steps of the last transient flow computation that ended their
+// inner iterations above their convergence limit (flow/step_convergence.h).
+inline int TransientStepsUnconverged = 0;
 
 // Why a flow computation stopped on an error (a divergence, lost
 // continuity), in a few lines: where, and what to try. The run's last

@@ -10,6 +10,8 @@ void setRunStateDefaults() {
   MaxDepth = 0;
   FlowLevel = NoBedCells = FluxesComputed = FracresRead = BedresLayersRead = GridChangeFlag = 0;
   StepValuesKept = false;
+  TimeLevelsHeld = 0;
+  OldTimeValuesAdvanced = false;
   NoSurfaceUpdateFailures = NoSurfaceUpdates = 0;
   for (int& n : NoErrorsTrekant) n = 0;
   ResultReadOk = CyclicFlag = InflowMaxI = InflowMaxK = 0;

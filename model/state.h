@@ -142,6 +142,15 @@ inline double SuspVolumeShared[51] = {0};
 // grid change then carries them over even in the first step or iteration,
 // and clears the mark.
 inline bool StepValuesKept = false;
+// The time levels the velocities hold for the time step being solved: 0
+// before a transient run's first step, 1 while only U_old (the values at the
+// step's start) is known, 2 once U_old2 holds the step before it on the
+// current cell numbering. Second order in time (F 208) needs 2.
+inline int TimeLevelsHeld = 0;
+// Set when a grid change after a time step's inner iterations has already
+// moved that step's values into the old-time arrays (and U_old into
+// U_old2): the next step starts from them without shifting them again.
+inline bool OldTimeValuesAdvanced = false;
 // Accumulators of the bed-level updates over a sediment run, zeroed once by
 // the sediment loop and printed in its continuity table: the bed change of
 // each size 1..50 (kg), the erosion asked beyond what the bed layers held

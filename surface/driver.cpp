@@ -335,10 +335,18 @@ void shiftSurfaceRigidly(SurfaceDriver driver) {
 }
 
 void keepOldValues(int first, int last, bool secondOld) {
-  if (secondOld && U_old2.allocated()) {
-    copyCells(U_old2, U_old, first, last);
-    copyCells(V_old2, V_old, first, last);
-    copyCells(W_old2, W_old, first, last);
+  // The step's values move into the old-time arrays once per time step: an
+  // update inside the step's inner iterations (F 36 = 0) moves them again
+  // without shifting U_old2 a second time. The next time step then starts
+  // from them as they are (advanceTime).
+  if (secondOld && isTransient() && !OldTimeValuesAdvanced) {
+    if (U_old2.allocated()) {
+      copyCells(U_old2, U_old, first, last);
+      copyCells(V_old2, V_old, first, last);
+      copyCells(W_old2, W_old, first, last);
+    }
+    TimeLevelsHeld = std::min(TimeLevelsHeld + 1, 2);
+    OldTimeValuesAdvanced = true;
   }
   if (U_old.allocated()) {
     copyCells(U_old, U, first, last);

@@ -290,13 +290,17 @@ void solveOnLayer(LayerSolution solution) {
   startSolution();
   if (!oneStepPerCall()) {
     Iter = 1;
-    if (isTransient()) Time = 0;
+    if (isTransient()) startTransientClock();
   }
   while (oneStepPerCall() || Iter <= iterGlobalMax) {
     if (!outerIteration(solution, entry)) return;
     if (oneStepPerCall()) break;
     // The last moment reaches the time series also between its intervals.
-    if (Iter == iterGlobalMax) endTimeSeries();
+    // Iter stays at the last step computed, which the end report counts.
+    if (Iter == iterGlobalMax) {
+      endTimeSeries();
+      break;
+    }
     ++Iter;
   }
   WaterFlowFlag = 0;

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "flow/flow_grid.h"
 #include "flow/sources.h"
+#include "model/state.h"
 #include "support/control_values.h"
 
 namespace quelm::test {
@@ -26,7 +27,8 @@ class Sources : public test::FlowGridTest {
 // The time term of the middle cell of a row of three unit cells, with time
 // step 2 s (M = 1000 V / dt = 500), old values 1, 2, 3 along the row, the
 // current value 5, the value two steps back 1.5, and assembled coefficients
-// 10 to the east and 20 to the west.
+// 10 to the east and 20 to the west. Second order in time is the backward
+// form (3 phi - 4 phi_n + phi_n-1) / (2 dt), from the second time step on.
 TEST_F(Sources, TransientTerm) {
   struct Case {
     const char* name;
@@ -38,14 +40,19 @@ TEST_F(Sources, TransientTerm) {
     bool triangular = false;   // Ctrekant of the cell
     int iter = 1;
     int equation = 1;
+    int levels = 2;            // TimeLevelsHeld
     double cap, source;
   };
   const Case cases[] = {
       {.name = "implicit Euler", .cap = 500, .source = 1000},
       {.name = "F 61 0.5: old neighbours with weight 1", .weight = 0.5, .cap = 500, .source = 1000 + 10 * 3 + 20 * 1},
       {.name = "F 61 0.2", .weight = 0.2, .cap = 500, .source = 1000 + 0.25 * 50},
-      {.name = "second order", .secondOrder = 1, .withOld2 = true, .cap = 500, .source = 500 * (4 - 1.5)},
+      {.name = "second order", .secondOrder = 1, .withOld2 = true, .cap = 750, .source = 500 * (4 - 0.75)},
       {.name = "second order without old values", .secondOrder = 1, .cap = 500, .source = 1000},
+      {.name = "second order in the first time step", .secondOrder = 1, .withOld2 = true, .levels = 1, .cap = 500,
+       .source = 1000},
+      {.name = "second order, k equation", .secondOrder = 1, .withOld2 = true, .equation = 5, .cap = 500,
+       .source = 1000},
       {.name = "second order with F 61", .secondOrder = 1, .weight = 0.5, .withOld2 = true, .cap = 500,
        .source = 1050},
       {.name = "negative F 208", .secondOrder = -1, .cap = 500, .source = 1000},
@@ -75,6 +82,7 @@ TEST_F(Sources, TransientTerm) {
     F235Int1 = k.f235;
     Iter = k.iter;
     Equation = k.equation;
+    TimeLevelsHeld = k.levels;
     Ctrekant[2] = k.triangular ? 1 : 0;
     Cf_old2 = k.withOld2 ? viewOf(old2) : Row<double>(nullptr, 0);
     for (int c = 1; c <= 3; ++c) Cf_old[c] = c;
@@ -89,6 +97,17 @@ TEST_F(Sources, TransientTerm) {
     EXPECT_EQ(Cap[3], 0);
   }
   Cf_old2 = Row<double>(nullptr, 0);
+  TimeLevelsHeld = 0;
+}
+
+// The backward second-order form is exact for a quadratic in time: with
+// phi = t^2 at t = 0, 1, 2 (dt = 1, M = 1) it gives the derivative 4 at
+// t = 2, where implicit Euler gives 3.
+TEST_F(Sources, SecondOrderTimeTermExactForQuadratic) {
+  const TimeTerm t = secondOrderBackwardTerm(1, 1, 0);
+  EXPECT_DOUBLE_EQ(t.centre * 4 - t.source, 4);
+  const TimeTerm e = implicitEulerTerm(1, 1);
+  EXPECT_DOUBLE_EQ(e.centre * 4 - e.source, 3);
 }
 
 // F 61 = 1 would weight the old neighbour values by 1 / 0: refused.

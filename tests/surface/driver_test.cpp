@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "flow/discretisation.h"
+#include "flow/outer_iteration.h"
 #include "model/structured_arrays.h"
 #include "grid/grid.h"
 #include "support/box_grid.h"
@@ -431,6 +432,40 @@ TEST(SurfaceMethodSituation, GridAlgorithmsThatDoNotFollowTheSurface) {
     const char* levels = levelsBuiltWithoutSurface(c.algorithm, c.zLevelFlag);
     EXPECT_STREQ(levels, c.levels) << "F 64 = " << c.algorithm << ", zLevelFlag " << c.zLevelFlag;
   }
+}
+
+// A surface update after a time step's inner iterations moves the step's
+// values into the old-time arrays once: the next step keeps U_old2 one step
+// behind U_old, as second order in time (F 208) needs, where it made the two
+// equal; a step without an update shifts them itself.
+TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
+  for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &U_old2, &V_old2, &W_old2})
+    if (!a->allocated()) {
+      ASSERT_TRUE(a->allocate(U.size()));
+    }
+  SecondOrderTimeFlag = 1;
+  TimeStep = 1;
+  FirstCell = 1;
+  LastCell = NoCells;
+  TimeLevelsHeld = 1;
+  OldTimeValuesAdvanced = false;
+  for (int c = 1; c <= NoCells; ++c) U_old2[c] = 0, U_old[c] = 1, U[c] = 2;
+  keepOldValues(1, NoCells, true);
+  advanceTime();
+  for (int c = 1; c <= NoCells; ++c) {
+    EXPECT_EQ(U_old2[c], 1) << c;
+    EXPECT_EQ(U_old[c], 2) << c;
+  }
+  EXPECT_EQ(TimeLevelsHeld, 2);
+  EXPECT_FALSE(OldTimeValuesAdvanced);
+  for (int c = 1; c <= NoCells; ++c) U[c] = 3;
+  advanceTime();
+  EXPECT_EQ(U_old2[1], 2);
+  EXPECT_EQ(U_old[1], 3);
+  SecondOrderTimeFlag = 0;
+  TimeStep = 1e-20;
+  TimeLevelsHeld = 0;
+  Time = 0;
 }
 
 }  // namespace

@@ -295,7 +295,8 @@ TEST_F(DepthAveraged, VanishingCentreCoefficientSetsTheErrorFlag) {
 
 // From the sediment loop (F 37 not 0) one call is one time step: Time
 // advances by TimeStep and Iter is the loop's. A run of its own restarts
-// Time and makes K 1 outer iterations.
+// Time and makes K 1 outer iterations, ending with Iter at the last of
+// them (the end report counts the steps by it).
 TEST_F(DepthAveraged, SedimentLoopCallIsOneTimeStep) {
   struct Case {
     void (*solve)();
@@ -305,8 +306,8 @@ TEST_F(DepthAveraged, SedimentLoopCallIsOneTimeStep) {
   } cases[] = {
       {solveFlowHydrostatic, 1, 7, 12},
       {solveFlow2DBlock, 1, 7, 12},
-      {solveFlowHydrostatic, 0, 4, 6},
-      {solveFlow2DBlock, 0, 4, 6},
+      {solveFlowHydrostatic, 0, 3, 6},
+      {solveFlow2DBlock, 0, 3, 6},
   };
   for (const Case& k : cases) {
     buildWithLayer(BoxBlock{.nI = 4, .nJ = 1, .nK = 2});
