@@ -305,6 +305,35 @@ TEST(ComponentsInTransientFlow, KeepHeatAndReleasedMass) {
   }
 }
 
+// A lock exchange: the channel standing still, its cells at 10 and 20
+// degrees in two halves (F 69), the density from the temperature (F 75).
+// The warm water spreads over the cold in ten steps of 1 s, so the top
+// cells warm and the bottom cells cool, while the heat stays (a mean of
+// 15 degrees within 0.1 %). Before the transient runs kept their old
+// temperatures, every step pulled them towards 0 and nothing moved.
+TEST(ComponentsInTransientFlow, LockExchangeStratifies) {
+  CaseDir dir("lock-exchange");
+  InDir in(dir);
+  dir.write("control", test::channelControl("UW", "G 1 13 6 6 1\nN 0 1 1.0\n",
+                                            "F 67 1\nF 69 2 0 0 0 0 0 1\nF 75 4\nF 237 1 1e-9\nF 237 2 1e-9\n"
+                                            "F 33 1 5\nK 1 10\n"));
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  prepareProcess();
+  kread();
+  ASSERT_GE(allocateUnstructuredArrays(), 0);
+  ASSERT_TRUE(runTaskLetters());
+  double volume = 0, heat = 0, top = 0, bottom = 0;
+  int tops = 0, bottoms = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    volume += Cvol[c], heat += Cvol[c] * Ccomp[0][c];
+    if (Ccellt[c] == 0) top += Ccomp[0][c], ++tops;
+    if (Ccellb[c] == 0) bottom += Ccomp[0][c], ++bottoms;
+  }
+  EXPECT_NEAR(heat / volume, 15, 15e-3);
+  EXPECT_GT(top / tops - bottom / bottoms, 0.1) << "top " << top / tops << ", bottom " << bottom / bottoms;
+  resetArrayPointers();
+}
+
 // A transient run continued from the concentrations letter O read goes on
 // from them: 5 steps, then 5 more after U R O (compres and result of the
 // first), end where 10 steps in one run end, although G 40 gives a start
