@@ -3,6 +3,7 @@
 // equations 1 to 3 of the shared equation system, the bottom cells tied to
 // the fixed bed; the stresses give each cell a yield ratio and class, and
 // the forces on monitoring cell 950 go to the shared log.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -222,9 +223,51 @@ void classifyCells() {
   }
 }
 
+// The height of the body: from its lowest cell bottom to its highest cell
+// top.
+double bodyHeight() {
+  double low = 0, high = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const double bottom = Czcenter[c] - Ckdist[c], top = Czcenter[c] + Ckdist[c];
+    low = c == 1 ? bottom : std::min(low, bottom);
+    high = c == 1 ? top : std::max(high, top);
+  }
+  return high - low;
+}
+
+// A displacement that is not finite, or larger than the body is high, is
+// no small-strain answer: the iterations have diverged, and the run ends
+// rather than hand such stresses to the output.
+void stopIfDiverged(int it, double height) {
+  double largest = 0;
+  int at = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const double d = std::max({std::fabs(U[c]), std::fabs(V[c]), std::fabs(W[c])});
+    if (!std::isfinite(d)) {
+      largest = d, at = c;
+      break;
+    }
+    if (d > largest) largest = d, at = c;
+  }
+  if (std::isfinite(largest) && largest <= height) return;
+  stopRun(-1,
+          "Error for letter N: the displacements diverged at iteration %d: %g m at cell %d, where the body is %g m "
+          "high. F 259 %d%s; F 259 9 (the stiffness form) converges for every Poisson ratio below 0.5\n",
+          it + 1, largest, at, height, ElasticForm,
+          ElasticForm == kElasticLame
+              ? " feeds the Lame constant of the horizontal stretch back into the vertical stress that loads the "
+                "horizontal displacements, which a Poisson ratio near 0.5 (F 247) makes grow each iteration"
+              : "");
+}
+
 }  // namespace
 
 void computeForces() {
+  if (ElasticForm == kElasticHalfModulus)
+    stopRun(1,
+            "Error for letter N: F 259 2 builds the displacement coefficients from the stress flux through the top "
+            "surfaces, which a body starting at rest does not have, so its equations have no stiffness and the "
+            "displacements no bound; use F 259 9 (stiffness) or 5 (shear modulus)\n");
   if (ElasticForm == kElasticLame && !(PoissonRatio < 0.5))
     stopRun(1, "Error for letter N: F 259 4 needs a Poisson ratio below 0.5 (F 247 gives %g)\n", PoissonRatio);
   if (!Cforces.allocated() || !Cyield.allocated())
@@ -235,9 +278,11 @@ void computeForces() {
   Cvol[0] = 0;
   if (NoBedCells == 0) updateGridIndexes();
   clearDisplacements();
+  const double height = bodyHeight();
   for (int it = 0; it < iterGlobalMax; ++it) {
     displacementFluxes();
     for (int component = 3; component >= 1; --component) solveDisplacement(component);
+    stopIfDiverged(it, height);
     computeStresses();
     classifyCells();
     std::snprintf(StatusText2, sizeof StatusText2, "Iter %d", it);

@@ -184,7 +184,9 @@ constexpr const char* kF61What =
     "above 1e-8 the transient terms are time-weighted: the neighbour coefficients are scaled by 1 - w and the "
     "neighbour values of the previous time step enter with the weight w / (1 - w), also in the face fluxes";
 constexpr const char* kF62What =
-    "1 copies the component concentrations to their previous-time-step arrays at every time step";
+    "Kept so that older control files still read: a transient flow run starts every time step of the component "
+    "concentrations (the temperature among them) from the values the previous step ended with, the first from "
+    "their start values, whatever this value, so that they keep their heat and mass";
 constexpr const char* kF63What =
     "1 gives the equations 8 and 9 the second-order stencil (it sets their schemes to 1) and makes the "
     "allocation allocate the second-neighbour coefficient arrays";

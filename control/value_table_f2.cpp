@@ -607,7 +607,12 @@ constexpr ValueField kFields[] = {
          "non-zero skips the solution of the pressure-correction equation and the face-pair block of the "
          "correction"),
     fInt(259, 1, "F259Int1", ValueAccess::F259Int1, 9, 0, kHigh, "",
-         "the variant of the stress computation of task letter N: coefficients 2, 5 and 9, forces 4 and 9"),
+         "the variant of the stress computation of task letter N: 9 (the default) the normal and shear stiffness "
+         "of the cells, 5 the shear modulus over the horizontal area (softer: a larger settlement), 4 the form 9 "
+         "coefficients with the stresses of the Lame constants, any other value the form 9 coefficients with the "
+         "shear-modulus stresses; letter N refuses 2, whose coefficients come from a stress flux that a body at "
+         "rest does not have, and ends a run whose displacements exceed the body's height (form 4 with a Poisson "
+         "ratio of 0.4 does)"),
     fUnstored(260, 1, "F260Int1", kI, 0, 0, kHigh, "",
               "not used; 1 or more logs that it needs F 37 2 or 3 before it"),
     fInt(261, 1, "NestCouplingOption", ValueAccess::NestCouplingOption, 0, 0, kHigh, "", kNestCouplingWhat),

@@ -89,7 +89,11 @@ void advanceTime() {
   copyRange(W_old, W);
   copyRange(Ck_old, Ck);
   copyRange(Ceps_old, Ceps);
-  if (TransientComponentsFlag == kFlowSwitchOn && Ccomp.allocated() && Ccomp_old.allocated())
+  // The components (temperature among them) step from the values the
+  // previous step ended with, the first step from their start values: an
+  // old-time row left as it was would pull every step back to it, and the
+  // heat and matter would drain away.
+  if (Ccomp.allocated() && Ccomp_old.allocated())
     for (int comp = 0; comp < NoComponents; ++comp)
       for (int c = FirstCell; c <= LastCell; ++c) Ccomp_old[comp][c] = Ccomp[comp][c];
   Time += TimeStep;

@@ -174,6 +174,7 @@ void readCompres() {
   if (!f) return;
   LineFile in(f, "compres");
   readCellLines(in, NoComponents, Ccomp, nullptr);
+  ComponentsRestarted = true;
   setStatus("have read 'compres' file ");
 }
 

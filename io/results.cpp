@@ -83,6 +83,15 @@ void writeBinary(std::FILE* f) {
 void logSizeError(const int file[6]) {
   logWrite("Error reading result file, array size is not correct\n");
   logWrite("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCells, file[1]);
+  if (NoCells3D < NoCells && file[1] == NoCells3D) {
+    // The writer leaves out the cells of the depth-averaged layer block
+    // (F 68 1, F 311): no advice on the grid files would help.
+    logWrite("The result file holds the %d cells of the three-dimensional blocks only: the %d cells of the "
+             "depth-averaged layer block (F 68 1, F 311) are written into no result file, so a run on this grid "
+             "cannot be continued with letter R; start it again from its start values\n",
+             NoCells3D, NoCells - NoCells3D);
+    return;
+  }
   logWrite("First check if the result and bedres files are written at the same time\n");
   logWrite("If you are reading the 'result' file together with the \n");
   logWrite("'bedres' file, remember the 'bedres' file will only be \n");

@@ -80,6 +80,9 @@ inline int FlowLevel = 0;
 inline int NoBedCells = 0;
 inline int FluxesComputed = 0;
 inline int FracresRead = 0;
+// True once letter O has read the component concentrations (compres): the
+// start profiles (G 40, G 41, F 69) then no longer replace them.
+inline bool ComponentsRestarted = false;
 // 1 once the bed layers were read from a bedres file (letter R).
 inline int BedresLayersRead = 0;
 inline int GridChangeFlag = 0;

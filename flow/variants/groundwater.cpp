@@ -24,6 +24,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
 
@@ -57,6 +58,23 @@ int bottomCellAt(int i, int j) {
 double columnTop(int c) {
   const int top = topCellOf(c);
   return Czcenter[top] + Ckdist[top];
+}
+
+// The water level of river column (i, j) whose bottom cell is s, from the
+// water levels of its wet corner points.
+double riverLevel(int i, int j, int s) {
+  const double top = columnTop(s);
+  const int k = NoGridK;
+  if (!GridZ.allocated() || i < 1 || j < 1 || static_cast<std::size_t>(i) >= GridZ.size0() ||
+      static_cast<std::size_t>(j) >= GridZ.size1() || static_cast<std::size_t>(k) >= GridZ.size2())
+    return top;
+  const int ci[4] = {i - 1, i, i, i - 1}, cj[4] = {j - 1, j - 1, j, j};
+  double level[4], depth[4];
+  for (int n = 0; n < 4; ++n) {
+    level[n] = GridZ[ci[n]][cj[n]][k];
+    depth[n] = level[n] - GridZ[ci[n]][cj[n]][1];
+  }
+  return heldWaterLevel(level, depth, std::max(DryDepth, 0.0), top);
 }
 
 int lastLowerLayerBlock() {
@@ -125,7 +143,7 @@ void assemble(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
     Csource[c] = previous[c] * storage;
     if (const int s = d != 0 ? bottomCellAt(i, j - d) : 0) {
       // The water of the column beside holds the groundwater at its level.
-      const double z = columnTop(s);
+      const double z = riverLevel(i, j - d, s);
       Cap[c] = kFixed, Csource[c] = kFixed * z, level[c] = z;
       return;
     }
@@ -222,6 +240,17 @@ void logGroundwaterLevels() {
   });
   if (columns == 0) {
     logWrite("Groundwater levels: block %d has no column with cells\n", Groundwater.block);
+    return;
+  }
+  if (GroundwaterOption == kGroundwaterComputed && !isTransient()) {
+    // Without a time step the storage term outweighs the conduction a
+    // billionfold: the sweeps leave every free column where it started.
+    logWrite("Groundwater levels: a steady run (no time step in F 17 or F 33) leaves them at their start levels "
+             "(wlinit, else 1.1 m) but for the columns held by the water beside them and those limited to the ground; "
+             "a time step lets them spread. %d columns of block %d from %.4f m to %.4f m (mean %.4f m), %d of them "
+             "held at the water surface of the wet column beside them. They serve the seepage, sand-slide and surface "
+             "steps; no result file holds them\n",
+             columns, Groundwater.block, lowest, highest, sum / columns, held);
     return;
   }
   logWrite("Groundwater levels after %d %s: %d columns of block %d from %.4f m to %.4f m (mean %.4f m), %d of them "

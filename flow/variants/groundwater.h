@@ -31,4 +31,17 @@ inline double groundwaterLevel(double cap, double neighbourSum, double source) {
   return (neighbourSum + source) / cap;
 }
 
+// The level at which the water of a river column holds the groundwater
+// beside it: the mean water level of its wet corners (depth above `dry`),
+// since a dry corner's "level" is the ground it stands on, which would lift
+// the groundwater above the river. `fallback` (the column's top) where no
+// corner is wet.
+inline double heldWaterLevel(const double (&level)[4], const double (&depth)[4], double dry, double fallback) {
+  double sum = 0;
+  int wet = 0;
+  for (int k = 0; k < 4; ++k)
+    if (depth[k] > dry) sum += level[k], ++wet;
+  return wet > 0 ? sum / wet : fallback;
+}
+
 }  // namespace quelm

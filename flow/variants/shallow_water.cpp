@@ -290,6 +290,19 @@ void placeDepthLevels(const ShallowWaterRange& r) {
   for (int c = r.firstCell; c <= r.lastCell; ++c) placeCellLevels(c);
 }
 
+namespace {
+
+// The reach takes a fixed inflow of its own: a user who gave discharges
+// must learn that they do not reach it.
+void sayOwnInflow() {
+  logWrite("Letter L: the shallow-water reach takes its own fixed inflow, %.2f m of water at %.2f m/s through its "
+           "west edge (%.3f m2/s per metre of width), and leaves through its east edge at the normal depth of its "
+           "bed; the discharges of F 237 and the discharge groups are not used by it\n",
+           kInflowDepth, kInflowVelocity, kInflowDepth * kInflowVelocity);
+}
+
+}  // namespace
+
 int solveShallowWater() {
   if (Layer2DFlag == kLayer2DNone) {
     sharedLogWrite("The F 311 data set has to be used in the control file when computing the \n");
@@ -305,6 +318,7 @@ int solveShallowWater() {
   FirstSurface = b.firstSurface, LastSurface = b.lastSurface;
   const ShallowWaterRange r{FirstCell, LastCell, FirstSurface, LastSurface};
 
+  sayOwnInflow();
   startShallowWater(r, 2 * Ckdist[FirstCell]);
   bool pauseLogged = false;
   for (int step = 0; step < iterGlobalMax; ++step) {

@@ -3,6 +3,7 @@
 // refusals and the monitoring report of cell 950.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -144,6 +145,53 @@ TEST_F(ElasticColumn, MonitoringCellReport) {
     EXPECT_EQ(linesStartingWith(log, "Forces cell 950 (Newton): "), k.lines);
     EXPECT_EQ(linesStartingWith(log, "Stresses cell 950 (Pa): "), k.lines);
   }
+  F259Int1 = 9;
+}
+
+// A block 10 m wide and 10 m high of 1 m cells, free at its sides and top,
+// settles under its own weight by gamma z (H - z / 2) / E' at height z, E'
+// = E / (1 - nu^2) in the forms of the stiffness coefficients (9, 4 and any
+// other value), the shear modulus E / (1 + nu) in form 5: bounded, and
+// within 4 % of the hand value at the top cell. Form 2, whose coefficients
+// need a stress flux a body at rest does not have, is refused; form 4 with
+// nu = 0.4, whose horizontal displacements grow each iteration, ends the run
+// with the reason (it gave 3.6e5 m after 30 iterations and 8.8e73 m after
+// 200, ending as normal).
+TEST_F(ElasticColumn, EveryFormBoundedOrRefused) {
+  constexpr double kE = 6.5e7, kHeight = 10, kGamma = 9810;
+  struct Case {
+    int form;
+    double nu, modulus;
+  } cases[] = {
+      {9, 0.4, kE / (1 - 0.4 * 0.4)}, {1, 0.4, kE / (1 - 0.4 * 0.4)},
+      {4, 0.3, kE / (1 - 0.3 * 0.3)}, {5, 0.4, kE / (1 + 0.4)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("F 259 " + std::to_string(k.form));
+    build(10, 1.0, 10);
+    ElasticModulus = kE, PoissonRatio = k.nu;
+    F259Int1 = k.form;
+    iterGlobalMax = 200;
+    computeForces();
+    const double z = kHeight - 0.5;  // the top cells' centres
+    const double hand = kGamma * z * (kHeight - z / 2) / k.modulus;
+    double lowest = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+      ASSERT_TRUE(std::isfinite(W[c]) && std::isfinite(U[c])) << "cell " << c;
+      EXPECT_LT(std::fabs(U[c]), 0.1 * hand) << "cell " << c;
+      lowest = std::min(lowest, W[c]);
+    }
+    EXPECT_NEAR(-lowest, hand, 0.04 * hand);
+  }
+  F259Int1 = 2;
+  EXPECT_EXIT(computeForces(), ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("F 259 2 builds the displacement coefficients from the stress flux"),
+            std::string::npos);
+  F259Int1 = 4;
+  PoissonRatio = 0.4;
+  EXPECT_EXIT(computeForces(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Error for letter N: the displacements diverged at iteration "),
+            std::string::npos);
   F259Int1 = 9;
 }
 

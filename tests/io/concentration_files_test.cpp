@@ -51,6 +51,9 @@ class ConcentrationFiles : public test::InCaseDir {
     }
     setBedLayers(2);
   }
+  // Reading compres marks the components as read for the process; the
+  // next case starts as a fresh process would.
+  void TearDown() override { ComponentsRestarted = false; }
 
   static void setBedLayers(int layers) {
     NoBedLayers = layers;

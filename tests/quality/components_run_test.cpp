@@ -271,6 +271,106 @@ TEST_F(ComponentRun, FourThreadsAsOne) {
   for (size_t m = 0; m < result[0].size(); ++m) EXPECT_NEAR(result[1][m], result[0][m], 1e-8 * kInflowConc);
 }
 
+// A transient flow run (letter W) carries its components from step to step
+// whatever F 62 says: in the channel standing still (1e-9 m3/s), the
+// temperature that starts at 15 degrees (G 40) and enters at 15 (M) stays
+// at 15, and 100 units released at two cells in the first step stay, with
+// the default F 62 0 as with F 62 1 (before, F 62 0 pulled both towards 0
+// every step).
+TEST(ComponentsInTransientFlow, KeepHeatAndReleasedMass) {
+  for (const char* keep : {"", "F 62 1\n"}) {
+    SCOPED_TRACE(keep);
+    CaseDir dir("components-transient-flow");
+    InDir in(dir);
+    dir.write("control", test::channelControl("UW", "G 1 13 6 6 1\nN 0 1 1.0\n",
+                                              std::string("F 50 2\nF 67 1\nM 1 0 15\nG 40 2 2 15 0 15\n"
+                                                          "F 237 1 1e-9\nF 237 2 1e-9\nF 33 5 2\nK 1 4\n") +
+                                                  keep));
+    dir.write("unstruc", test::replacedOnce(test::readSourceFile("tests/fixtures/channel/unstruc"),
+                                            "0 0 0.000000 \n", "1 2 100.0 1 2\n"));
+    prepareProcess();
+    kread();
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    ASSERT_TRUE(runTaskLetters());
+    ASSERT_DOUBLE_EQ(Time, 20);
+    double volume = 0, heat = 0, mass = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+      volume += Cvol[c];
+      heat += Cvol[c] * Ccomp[0][c];
+      mass += 1000 * Cvol[c] * Ccomp[1][c];
+    }
+    EXPECT_NEAR(heat / volume, 15, 15e-3);
+    EXPECT_NEAR(mass, 100, 0.1);
+    resetArrayPointers();
+  }
+}
+
+// A lock exchange: the channel standing still, its cells at 10 and 20
+// degrees in two halves (F 69), the density from the temperature (F 75).
+// The warm water spreads over the cold in ten steps of 1 s, so the top
+// cells warm and the bottom cells cool, while the heat stays (a mean of
+// 15 degrees within 0.1 %). Before the transient runs kept their old
+// temperatures, every step pulled them towards 0 and nothing moved.
+TEST(ComponentsInTransientFlow, LockExchangeStratifies) {
+  CaseDir dir("lock-exchange");
+  InDir in(dir);
+  dir.write("control", test::channelControl("UW", "G 1 13 6 6 1\nN 0 1 1.0\n",
+                                            "F 67 1\nF 69 2 0 0 0 0 0 1\nF 75 4\nF 237 1 1e-9\nF 237 2 1e-9\n"
+                                            "F 33 1 5\nK 1 10\n"));
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  prepareProcess();
+  kread();
+  ASSERT_GE(allocateUnstructuredArrays(), 0);
+  ASSERT_TRUE(runTaskLetters());
+  double volume = 0, heat = 0, top = 0, bottom = 0;
+  int tops = 0, bottoms = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    volume += Cvol[c], heat += Cvol[c] * Ccomp[0][c];
+    if (Ccellt[c] == 0) top += Ccomp[0][c], ++tops;
+    if (Ccellb[c] == 0) bottom += Ccomp[0][c], ++bottoms;
+  }
+  EXPECT_NEAR(heat / volume, 15, 15e-3);
+  EXPECT_GT(top / tops - bottom / bottoms, 0.1) << "top " << top / tops << ", bottom " << bottom / bottoms;
+  resetArrayPointers();
+}
+
+// A transient run continued from the concentrations letter O read goes on
+// from them: 5 steps, then 5 more after U R O (compres and result of the
+// first), end where 10 steps in one run end, although G 40 gives a start
+// profile of 10 degrees that the continued run must not lay over them (the
+// water enters at 20).
+TEST(ComponentsInTransientFlow, ContinueFromWhatLetterORead) {
+  CaseDir dir("components-continued");
+  InDir in(dir);
+  const std::string options =
+      "F 50 2\nF 67 1\nF 62 1\nM 1 0 20\nG 40 2 1 10 0 10\n"
+      "G 18 0.16666666666666667 0 0 0 0.0001 0.00001\nF 33 10 2\n";
+  auto run = [&](const char* letters, int steps) {
+    dir.write("control", test::channelControl(letters, "G 1 13 6 6 1\nN 0 1 1.0\n",
+                                              options + "K 1 " + std::to_string(steps) + "\n"));
+    dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+    prepareProcess();
+    kread();
+    ASSERT_GE(allocateUnstructuredArrays(), 0);
+    ASSERT_TRUE(runTaskLetters());
+  };
+  ASSERT_NO_FATAL_FAILURE(run("UW", 10));
+  const std::vector<double> whole(&Ccomp[0][1], &Ccomp[0][1] + NoCells);
+  resetArrayPointers();
+  ASSERT_NO_FATAL_FAILURE(run("UWEM", 5));
+  const std::vector<double> half(&Ccomp[0][1], &Ccomp[0][1] + NoCells);
+  resetArrayPointers();
+  ASSERT_NO_FATAL_FAILURE(run("UROW", 5));
+  double moved = 0, worst = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    moved = std::max(moved, std::fabs(whole[c - 1] - half[c - 1]));
+    worst = std::max(worst, std::fabs(Ccomp[0][c] - whole[c - 1]));
+  }
+  EXPECT_GT(moved, 0.5) << "the last five steps warm the channel";
+  EXPECT_LT(worst, 1e-3);
+  resetArrayPointers();
+}
+
 // The pass inside the flow iterations gives each component the centre
 // coefficient of its own scheme: with second-order convection for
 // equations 8 and 9 only (F 63 = 1), the third component (equation 10) is

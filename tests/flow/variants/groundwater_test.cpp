@@ -133,6 +133,10 @@ TEST_F(Groundwater, HeldLimitedAndEdgeColumns) {
                                           "held at the water surface of the wet column beside them"),
             std::string::npos)
       << dir_.read("rezizo.mpi1");
+  // A steady run says that it left the free columns where they started.
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("a steady run (no time step in F 17 or F 33) leaves them at their start "
+                                          "levels"),
+            std::string::npos);
 }
 
 // The start levels: lines inside the grid on a column with a bed cell are
@@ -203,9 +207,10 @@ TEST_F(Groundwater, FirstCallAndMissingBlock) {
 
 // Letter G's levels on the groundwater block that the grid generator puts
 // beside block 1 (F 262 = 2: 20 sweep pairs a call): under the wet columns
-// the level of their water surface (1 m, 1.25 m where the bank begins),
-// under the dry ones (bed 1.5 m) the start level of 1.1 m spreading from
-// them, at or below the ground.
+// the level of their water surface, 1 m, also where the bank begins and two
+// of the column's corners stand dry on the ground at 1.5 m (the dry corners
+// do not lift it); under the dry ones (bed 1.5 m) the start level of 1.1 m
+// spreading from them, at or below the ground.
 TEST_F(Groundwater, GeneratedGroundwaterBlock) {
   test::ExtraBlockGrid g;
   g.groundwater = 2;
@@ -231,8 +236,7 @@ TEST_F(Groundwater, GeneratedGroundwaterBlock) {
       ASSERT_GE(b, 1);
       if (int top = Bcellt[pointbed[i][j - d]]; top > 0) {
         while (Ccellt[top] > 0) top = Ccellt[top];
-        EXPECT_NEAR(Bwlinit[b], Czcenter[top] + Ckdist[top], 1e-9) << "under the water of column " << i << " " << j - d;
-        EXPECT_LE(Bwlinit[b], 1.25 + 1e-9);
+        EXPECT_NEAR(Bwlinit[b], 1.0, 1e-9) << "under the water of column " << i << " " << j - d;
         ++held;
       } else {
         EXPECT_TRUE(Bwlinit[b] >= 1.0 - 1e-9 && Bwlinit[b] <= 1.5 + 1e-9) << i << " " << j << ": " << Bwlinit[b];

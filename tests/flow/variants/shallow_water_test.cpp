@@ -425,6 +425,10 @@ TEST_F(ShallowWaterReach, OneStepOfLetterL) {
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   ASSERT_TRUE(runTaskLetters());
   EXPECT_EQ(dir_.read("rezizo"), "Iter 0\n");
+  // The process log says that the reach takes its own inflow, not F 237's.
+  EXPECT_NE(dir_.read("rezizo.mpi1").find("Letter L: the shallow-water reach takes its own fixed inflow, 0.22 m of "
+                                          "water at 0.30 m/s"),
+            std::string::npos);
   const Block& layer = Blocks[NoBlocks];
   ASSERT_EQ(layer.blockType, 1);
   ASSERT_EQ(layer.lastCell - layer.firstCell + 1, 16);
