@@ -248,7 +248,7 @@ void writeParaView2D(int request, int block) {
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET STRUCTURED_GRID\n");
   std::fprintf(f, "DIMENSIONS %d %d %d\n", ni, nj, 1);
-  std::fprintf(f, "POINTS %d float\n", ni * nj);
+  std::fprintf(f, "POINTS %d double\n", ni * nj);
 
   // The plan lies on the bed whatever the plot level.
   FieldCheck points(name, "POINTS");

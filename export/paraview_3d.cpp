@@ -83,7 +83,7 @@ void writeGeometry(std::FILE* f, const char* file, const ViewerPoints& points) {
   std::fprintf(f, "QUELM 2 %s %lf seconds\n", Title + 1, Time);
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET UNSTRUCTURED_GRID\n");
-  std::fprintf(f, "POINTS %d float\n", points.count());
+  std::fprintf(f, "POINTS %d double\n", points.count());
   FieldCheck check(file, "POINTS");
   for (int n = 1; n <= points.count(); ++n) {
     const int p = points.point(n);

@@ -114,7 +114,8 @@ void writeTecplot2D(int /*caller*/, int block) {
   }
   std::fprintf(f, "\n");
   // The counts of the points written, wherever the block begins.
-  std::fprintf(f, "ZONE I=%d,J=%d,F=POINT\n", planPointsI(k), planPointsJ(k));
+  std::fprintf(f, "ZONE I=%d,J=%d,F=POINT,%s\n", planPointsI(k), planPointsJ(k),
+               tecplotDataTypes(5 + NoOutputVariables).c_str());
   std::fprintf(f, "SOLUTIONTIME=%lf\n", Time);
 
   std::vector<LetterValues> values(NoOutputVariables);

@@ -229,8 +229,9 @@ void writeTecplotFE(int /*caller*/) {
   }
   std::fprintf(f, "\n");
   FieldCheck discharge(name, "ZONE");
-  std::fprintf(f, "ZONE T=%cDischarge: %lf l/s, time: %lf sec%c N=%d,E=%d,F=FEPOINT, ET=BRICK\n", '"',
-               discharge(GroupDischarge[1]), discharge(Time), '"', points.count(), zone.elements());
+  std::fprintf(f, "ZONE T=%cDischarge: %lf l/s, time: %lf sec%c N=%d,E=%d,F=FEPOINT, ET=BRICK, %s\n", '"',
+               discharge(GroupDischarge[1]), discharge(Time), '"', points.count(), zone.elements(),
+               tecplotDataTypes(6 + NoOutputVariables).c_str());
   discharge.report();
 
   const int ordinary = lastOrdinaryBlock();

@@ -80,4 +80,14 @@ inline std::string tecplotLabel(TecplotFile file, const OutputVariableRec& e) {
   return "Error";
 }
 
+// The data types of a zone's variables: the three coordinates in double, so
+// that survey coordinates (a national grid's 5 432 109.876 m) keep their
+// millimetres in a reader that would store single precision; the other
+// variables (velocities, the letters' fields) in single.
+inline std::string tecplotDataTypes(int variables) {
+  std::string types = "DT=(";
+  for (int n = 0; n < variables; ++n) types += n == 0 ? "DOUBLE" : n < 3 ? " DOUBLE" : " SINGLE";
+  return types + ")";
+}
+
 }  // namespace quelm

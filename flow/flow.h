@@ -237,6 +237,9 @@ struct GroupCarriage {
 // Largest difference, relative to the given discharge, between what a group
 // carries through its faces and what it is given.
 inline constexpr double kGroupDischargeTolerance = 0.01;
+// A share of its discharge by which a group's faces differ from what it is
+// given that the group's line in the log names (rounding lies far below).
+inline constexpr double kGroupDischargeNoted = 1e-4;
 
 // A group carries its discharge when it has faces, all of them boundary
 // faces of the grid, and, where the run imposes its discharge, passes it

@@ -4,6 +4,7 @@
 // iteration limit).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "flow/vegetation.h"
 #include "flow/water_account.h"
 #include "grid/grid.h"
+#include "model/arrays.h"
 #include "model/flow_state.h"
 #include "model/params.h"
 #include "model/run_values.h"
@@ -52,6 +54,24 @@ bool relaxesLevelChange(SurfaceMethod method) {
     default: return false;
   }
 }
+
+// Whether only k and epsilon hold a stalled run: the velocities and the
+// pressure correction are below the limit.
+bool onlyTurbulenceStalls() {
+  for (int e = 1; e <= 4; ++e)
+    if (!(MaxResidual[e] < kFlowConvergedBelow)) return false;
+  return true;
+}
+
+// The largest speed of the cells (m/s).
+double largestCellSpeed() {
+  double fastest = 0;
+  for (int c = 1; c <= NoCells; ++c) fastest = std::max(fastest, std::sqrt(U[c] * U[c] + V[c] * V[c] + W[c] * W[c]));
+  return fastest;
+}
+
+// A flow this slow (m/s) has almost no turbulence to compute.
+constexpr double kNearlyStillSpeed = 1e-3;
 
 // The methods that move each surface corner to the mean of what the
 // pressures of the columns around it ask for: the corner correction of
@@ -290,6 +310,13 @@ void endFlowReport() {
                  "holds it: a drag that outweighs the flow's own coefficients overshoots from one iteration to the "
                  "next. F 115 = 1 puts the same drag into the centre coefficient, where it converges\n",
                  Stall.markIter, Stall.markLevel, largest);
+      else if (Stall.stalled && onlyTurbulenceStalls() && largestCellSpeed() < kNearlyStillSpeed)
+        logWrite("Warning: not converged. The residuals of k and epsilon stalled at %8.2e while the velocities and "
+                 "the pressure converged (U V W pressure-correction %8.2e %8.2e %8.2e %8.2e): the flow is nearly "
+                 "still (largest speed %.2e m/s), its turbulence is near zero, and k and epsilon change by "
+                 "round-off against residuals normalised by an inflow of almost none. The velocities are usable as "
+                 "they are; a constant eddy viscosity (F 24 4 with F 34) converges such a flow\n",
+                 largest, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], largestCellSpeed());
       else if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -205,11 +206,19 @@ std::string groupBalanceText() {
 
 namespace {
 
-const char* carriageNote(const GroupCarriage& r) {
-  return r.strayFaces > 0            ? ", some of its faces are not on the grid's boundary"
-         : !r.imposed                ? " (its outflow follows the flow)"
-         : carriesItsDischarge(r)    ? ""
-                                     : ", not what it is given";
+// A group whose faces carry other than it is given is flagged with the
+// share, converged or not: within the tolerance of a converged run too, so
+// that a run stopped at its iteration limit shows how far off each group is.
+std::string carriageNote(const GroupCarriage& r) {
+  if (r.strayFaces > 0) return ", some of its faces are not on the grid's boundary";
+  if (!r.imposed) return " (its outflow follows the flow)";
+  if (!carriesItsDischarge(r)) return ", not what it is given";
+  const double share = r.given > 0 ? (r.through - r.given) / r.given : 0;
+  if (isTransient() || std::fabs(share) < kGroupDischargeNoted) return "";
+  char note[96];
+  std::snprintf(note, sizeof note, ", %.2f %% %s what it is given", 100 * std::fabs(share),
+                share < 0 ? "below" : "above");
+  return note;
 }
 
 }  // namespace
@@ -221,7 +230,7 @@ void logGroupCarriage(const std::vector<GroupCarriage>& chain) {
   for (const GroupCarriage& r : groupCarriages()) {
     if (blockChain && r.faces == 0 && r.strayFaces == 0) continue;
     logWrite("Discharge group %d (%s): given %.4f m3/s, through its %ld faces %.4f m3/s%s\n", r.group,
-             r.inflow ? "inflow" : "outflow", r.given, r.faces, r.through, carriageNote(r));
+             r.inflow ? "inflow" : "outflow", r.given, r.faces, r.through, carriageNote(r).c_str());
   }
   if (!blockChain) return;
   logWrite("Discharge groups of the chain of %d processes:\n", NoProcesses);
@@ -232,7 +241,7 @@ void logGroupCarriage(const std::vector<GroupCarriage>& chain) {
     else
       logWrite("Chain discharge group %d (%s) on process %s: given %.4f m3/s, through its %ld faces %.4f m3/s%s\n",
                r.group, r.inflow ? "inflow" : "outflow", r.processes.c_str(), r.given, r.faces, r.through,
-               carriageNote(r));
+               carriageNote(r).c_str());
   }
 }
 

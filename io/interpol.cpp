@@ -594,7 +594,7 @@ void writeSection(bool concentrations) {
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET STRUCTURED_GRID\n");
   std::fprintf(f, "DIMENSIONS %d %d %d\n", levels, n, 2);
-  std::fprintf(f, "POINTS %d float\n", 2 * n * levels);
+  std::fprintf(f, "POINTS %d double\n", 2 * n * levels);
   for (double planeY : {0.0, 0.01}) {
     double along = 0;
     for (int p = 0; p < n; ++p) {

@@ -128,7 +128,11 @@ void readHeader(std::FILE* f) {
     updateStatus();
     logWrite("Error reading the '%s' file: the allocated arrays are smaller than the \n", FileName);
     logWrite("data in the file. Increase the values on the F 65 data set in the control\n");
-    stopRun(-5, "file and try again\n\n");
+    // The header holds the counts: give them as a line to copy. The pair and
+    // nested tables need one row more than their records, and at least 2.
+    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %d %d %d %d %d\n\n", std::max(NoCells, MaxCeller),
+            std::max(NoSurface, MaxFlater), std::max(NoPoints, MaxPoints),
+            std::max(NoNestBoundSurf + 1, MaxNestBoundSurf), std::max(NoConnSurfaces + 1, MaxConnSurfaces));
   }
 
   if (NoPoints < 0 || NoCells < 0 || NoSurface < 0 || NoBlocks < 0 || NoConnections < 0 || NoConnSurfaces < 0 ||

@@ -155,7 +155,9 @@ void computeBedCell(FormulaPass& pass, int bed) {
   in.slope = bedShear / (kSpecificWeight * in.depth + Tiny);
   in.bottomFlux = 2 * Ckdist[v] * pass.column.front().speed;
   in.tau = bedShear;
-  if (usesGrainShear(RoughnessOption)) in.tau *= grainShearFactor(grains.d90, Croughness[v]);
+  const double grainFactor = grainShearFactor(grains.d90, Croughness[v]);
+  if (usesGrainShear(RoughnessOption)) in.tau *= grainFactor;
+  const double stageShear = formStageShear(bedShear, grainFactor, RoughnessOption);
   in.s = SedDensity;
 
   double stageSum = 0;
@@ -164,7 +166,7 @@ void computeBedCell(FormulaPass& pass, int bed) {
     in.ws = SedFallVelocity[i];
     in.tauc = criticalShear(in.d, in.uStar, in.s);
     in.profileFlux = rouseProfileFlux(pass.column, in.ws / (Karman * in.uStar));
-    stageSum += std::max((in.tau - in.tauc) / in.tauc, 0.0);
+    stageSum += std::max((stageShear - in.tauc) / in.tauc, 0.0);
     Bconc[i][bed] = sizeBedConc(pass, i, bed, in);
   }
 

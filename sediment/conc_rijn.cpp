@@ -345,7 +345,7 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
     s.tauc = slopeFactor ? Tiny + s.d * unitCritical * *slopeFactor * hiding : (Tiny + s.d * unitCritical) * hiding;
     if (Cohesion[i] > 1e-10) s.tauc += Cohesion[i];
 
-    const double formExcess = (col.tau - s.tauc) * stageFactor;
+    const double formExcess = (formStageShear(col.tau, grainFactor, RoughnessOption) - s.tauc) * stageFactor;
     if (formExcess > MinExcessShear) stageSum += formExcess / s.tauc;
 
     if (!isBedLoadForm(BedLoadOption)) continue;  // no form: Bconc stays as it was
@@ -470,6 +470,17 @@ double bedFormHeight(double meanStage, double depth, double dm) {
 double grainShearFactor(double d90, double ks) {
   if (!(ks > 0)) return 1;
   return std::pow(std::min(3 * d90 / ks, 1.0), 0.25);
+}
+
+double formStageShear(double tau, double grainFactor, int roughness) {
+  switch (roughness) {
+    case BedFormRoughness:
+    case GrainShear:
+    case GrainShearExceedance:
+      return tau * grainFactor;
+    default:
+      return tau;
+  }
 }
 
 double grainAndFormRoughness(double d90, double delta, double depth) {

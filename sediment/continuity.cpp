@@ -208,6 +208,32 @@ double sharedColumnMismatch() {
   return chain[0] >= 1e30 ? 1.0 : chain[0] / (chain[1] + 1e-30);
 }
 
+// A Defect above this share of the balance's terms (percent) is more than
+// round-off: the usual cause is a flow that did not converge, whose water
+// does not balance in every cell.
+constexpr double kDefectWarningPercent = 0.1;
+
+void warnDefect(int size, double percent) {
+  logWrite("The Defect of size %d is %.3g %% of the balance's terms (above %.1f %%): the sand is not conserved. "
+           "Check that every step's flow converged (the Iter line; the pressure-correction residual of this step "
+           "is %.3g): more inner iterations (F 33), the multigrid solver (K 4 with F 168 and K 5) or a shorter step "
+           "help\n",
+           size, percent, kDefectWarningPercent, MaxResidual[4]);
+}
+
+// A block's table in a chain does not book the sand that crosses its joins
+// with the neighbouring processes: its own Defect is that crossing, not a
+// loss. Its log says so once; the chain's balance at the end of the run
+// (each column once) is the one that warns.
+bool NotedJoinOutflow = false;
+void noteJoinOutflowOnce() {
+  if (NotedJoinOutflow) return;
+  NotedJoinOutflow = true;
+  logWrite("Note: this block's table does not book the sand that crosses its joins with the neighbouring processes, "
+           "so its Defect holds what crossed there; the balance of the chain, each column once, closes the run's "
+           "log\n");
+}
+
 // The balance of the whole chain at the end of the run, in every process's
 // log: the inflow at the chain's inlet, the outflow at its outlet, and the
 // suspension and bed of every column once. What crosses a join leaves one
@@ -232,22 +258,10 @@ void writeChainBalance() {
     const SizeDefects d = sizeDefects(t[0], t[1], t[3] - t[2], t[4], t[4]);
     logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, t[0], t[1], t[2], t[3], t[4], d.defect,
              d.percent);
+    if (std::fabs(d.percent) > kDefectWarningPercent) warnDefect(g, d.percent);
   }
   logWrite("Shared columns: their two copies differ by at most %lg of the largest concentration\n",
            sharedColumnMismatch());
-}
-
-// A Defect above this share of the balance's terms (percent) is more than
-// round-off: the usual cause is a flow that did not converge, whose water
-// does not balance in every cell.
-constexpr double kDefectWarningPercent = 0.1;
-
-void warnDefect(int size, double percent) {
-  logWrite("The Defect of size %d is %.3g %% of the balance's terms (above %.1f %%): the sand is not conserved. "
-           "Check that every step's flow converged (the Iter line; the pressure-correction residual of this step "
-           "is %.3g): more inner iterations (F 33), the multigrid solver (K 4 with F 168 and K 5) or a shorter step "
-           "help\n",
-           size, percent, kDefectWarningPercent, MaxResidual[4]);
 }
 
 void writeContinuityTable(double bedVolume) {
@@ -269,7 +283,12 @@ void writeContinuityTable(double bedVolume) {
              d.percent, d.percent2);
     if (NoSizes == 1 && SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
       logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
-    if (std::fabs(d.percent) > kDefectWarningPercent) warnDefect(g, d.percent);
+    if (std::fabs(d.percent) > kDefectWarningPercent) {
+      if (NoProcesses <= 1 || mpiFinished())
+        warnDefect(g, d.percent);
+      else
+        noteJoinOutflowOnce();
+    }
   }
   writeBedBalance();
 }

@@ -112,6 +112,13 @@ double bedFormHeight(double meanStage, double depth, double dm);
 // over a bed of roughness ks (1 without a roughness).
 double grainShearFactor(double d90, double ks);
 
+// The bed shear (Pa) that sets the bed forms' transport stage under F 90
+// option `roughness`: the grain-related part tau x grainFactor where the
+// roughness the flow uses holds the bed forms (3 to 5), else tau. Taken from
+// the total shear, a rougher bed would raise the stage, lower its forms and
+// smooth itself, and the roughness would flip from step to step.
+double formStageShear(double tau, double grainFactor, int roughness);
+
 // Roughness (m) of grains of d90 under bed forms of height Delta in water of
 // depth h: 3 d90 + 1.1 Delta (1 - e^(-25 Delta / (7.3 h))).
 double grainAndFormRoughness(double d90, double delta, double depth);

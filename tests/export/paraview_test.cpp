@@ -66,7 +66,7 @@ TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
   EXPECT_EQ(l[2], "ASCII");
   EXPECT_EQ(l[3], "DATASET STRUCTURED_GRID");
   EXPECT_EQ(l[4], "DIMENSIONS 12 7 1");
-  EXPECT_EQ(l[5], "POINTS 84 float");
+  EXPECT_EQ(l[5], "POINTS 84 double");
   // The first point is the block's south-west grid point, on the bed.
   EXPECT_EQ(l[6], "0.000000 0.000000 0.000000");
   EXPECT_EQ(l[6 + 84], "");
@@ -167,7 +167,7 @@ TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
   EXPECT_EQ(l[1].substr(l[1].size() - 17), " 0.000000 seconds");
   EXPECT_EQ(l[3], "DATASET UNSTRUCTURED_GRID");
-  EXPECT_EQ(l[4], "POINTS 64 float");
+  EXPECT_EQ(l[4], "POINTS 64 double");
   EXPECT_EQ(l[5 + 64], "");
   EXPECT_EQ(l[5 + 65], "CELLS 27 243");
   EXPECT_EQ(l[5 + 66], "8 " + std::to_string(Cpoint1[1] - 1) + " " + std::to_string(Cpoint2[1] - 1) + " " +
@@ -205,6 +205,24 @@ TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
   EXPECT_EQ(cellsAtPoint(pointAt(1, 2, 1)).size(), 8u);  // inside the water
   EXPECT_EQ(cellsAtPoint(pointAt(1, 2, 0)).size(), 4u);  // on the bed
   EXPECT_EQ(cellsAtPoint(pointAt(0, 0, 0)).size(), 1u);  // a domain corner at the bed
+}
+
+// A grid placed in survey coordinates (a national grid's easting and
+// northing) is written to the millimetre and declared double, so that a
+// reader keeps it (in single precision the northing moves by 0.1 m).
+TEST_F(CellFile, SurveyCoordinatesKeepTheirMillimetres) {
+  const double east = 351234.567, north = 5432109.876;
+  for (int p = 1; p <= NoPoints; ++p) Px[p] += east, Py[p] += north;
+  setEntries({});
+  writeParaView3D(1);
+  const std::vector<std::string> l = textLines(dir_.read("ParaView3U.vtk"));
+  ASSERT_EQ(l[4], "POINTS 64 double");
+  for (int p = 1; p <= NoPoints; ++p) {
+    const std::vector<std::string> xyz = lineWords(l[4 + p]);
+    EXPECT_NEAR(std::stod(xyz[0]), Px[p], 1e-6);
+    EXPECT_NEAR(std::stod(xyz[1]), Py[p], 1e-6);
+    EXPECT_GT(std::abs(static_cast<float>(Py[p]) - Py[p]), 1e-3);  // what single precision would lose
+  }
 }
 
 // Every field name is one word, and no name occurs twice in one file.

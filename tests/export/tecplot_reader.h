@@ -4,6 +4,7 @@
 // lists every fault it finds, so that a test can show them all.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -90,12 +91,24 @@ inline TecplotFile readTecplot(const std::string& text) {
     if (!quoted(zone, at, t.zoneTitle)) return fail("unquoted zone title: " + l[2]);
     zone = zone.substr(at);
   }
-  for (char& c : zone)
-    if (c == ',') c = ' ';
+  // A list value (DT=(DOUBLE DOUBLE SINGLE)) keeps its words joined by '/'.
+  bool inList = false;
+  for (char& c : zone) {
+    if (c == '(') inList = true;
+    if (c == ')') inList = false;
+    if (c == ',' || c == ' ') c = inList ? '/' : ' ';
+  }
   for (const std::string& w : lineWords(zone)) {
     const size_t eq = w.find('=');
     if (eq == std::string::npos) return fail("zone word without '=': " + w);
     t.zone[w.substr(0, eq)] = w.substr(eq + 1);
+  }
+  // The data types, where given, name one type per variable.
+  if (auto dt = t.zone.find("DT"); dt != t.zone.end()) {
+    const std::string& list = dt->second;
+    const size_t types = list.size() < 2 ? 0 : static_cast<size_t>(std::count(list.begin(), list.end(), '/')) + 1;
+    if (list.front() != '(' || list.back() != ')' || types != t.variables.size())
+      return fail("DT does not name one type per variable: " + l[2]);
   }
 
   size_t next = 3;

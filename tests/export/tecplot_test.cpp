@@ -61,9 +61,9 @@ TEST_F(TecplotPlan, ZoneMatchesItsPointLines) {
     int iFirst, jFirst, nI, nJ;
     const char* zone;
   } const cases[] = {
-      {2, 2, 10, 5, "ZONE I=12,J=7,F=POINT"},
-      {3, 2, 4, 3, "ZONE I=6,J=5,F=POINT"},
-      {2, 4, 3, 2, "ZONE I=5,J=4,F=POINT"},
+      {2, 2, 10, 5, "ZONE I=12,J=7,F=POINT,DT=(DOUBLE DOUBLE DOUBLE SINGLE SINGLE SINGLE SINGLE)"},
+      {3, 2, 4, 3, "ZONE I=6,J=5,F=POINT,DT=(DOUBLE DOUBLE DOUBLE SINGLE SINGLE SINGLE SINGLE)"},
+      {2, 4, 3, 2, "ZONE I=5,J=4,F=POINT,DT=(DOUBLE DOUBLE DOUBLE SINGLE SINGLE SINGLE SINGLE)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -162,7 +162,7 @@ TEST_F(TecplotCells, BricksWithNodeMeansOfTheirCells) {
   const TecplotFile t = readChecked(dir_, "tecplfe.dat");
   const std::vector<std::string> l = textLines(dir_.read("tecplfe.dat"));
   EXPECT_EQ(l[1], "VARIABLES=\"X1\",\"X2\",\"X3\",\"Ux\",\"Uy\",\"No\",\"Turbulent k 0 \",\"Bed level\"");
-  EXPECT_EQ(l[2], "ZONE T=\"Discharge: 2500.000000 l/s, time: 0.000000 sec\" N=64,E=27,F=FEPOINT, ET=BRICK");
+  EXPECT_EQ(l[2], "ZONE T=\"Discharge: 2500.000000 l/s, time: 0.000000 sec\" N=64,E=27,F=FEPOINT, ET=BRICK, DT=(DOUBLE DOUBLE DOUBLE SINGLE SINGLE SINGLE SINGLE SINGLE)");
   ASSERT_EQ(t.points.size(), 64u);
   ASSERT_EQ(t.elements.size(), 27u);
 

@@ -82,6 +82,7 @@ ENTRIES = [
 POINTS, CELLS = 220, 120  # the channel: 11 x 4 grid lines of 5 points
 PLAN_I, PLAN_J = 12, 5  # columns 2..11 by 2..4 and the ring around them
 VTK_HEXAHEDRON = 12
+VTK_DOUBLE = 11
 
 failures = 0
 
@@ -163,6 +164,9 @@ def check_cell_file(work):
     reader.Update()
     grid = reader.GetOutput()
     check(grid.GetNumberOfPoints() == POINTS, "3D file: %d points" % grid.GetNumberOfPoints())
+    # Survey coordinates (a northing of 5 432 km) keep their millimetres
+    # only where the reader stores the points in double.
+    check(grid.GetPoints().GetDataType() == VTK_DOUBLE, "3D file: points stored in double")
     check(grid.GetNumberOfCells() == CELLS, "3D file: %d cells" % grid.GetNumberOfCells())
     check(all(grid.GetCellType(c) == VTK_HEXAHEDRON for c in range(grid.GetNumberOfCells())),
           "3D file: every cell a hexahedron")
@@ -208,6 +212,7 @@ def check_plan_file(work, name):
     grid = reader.GetOutput()
     check(tuple(grid.GetDimensions()) == (PLAN_I, PLAN_J, 1), "%s: dimensions %s" % (name, grid.GetDimensions()))
     check(grid.GetNumberOfPoints() == PLAN_I * PLAN_J, "%s: %d points" % (name, grid.GetNumberOfPoints()))
+    check(grid.GetPoints().GetDataType() == VTK_DOUBLE, "%s: points stored in double" % name)
     check_fields(point_fields(grid), [e[4] for e in ENTRIES], PLAN_I * PLAN_J, "Velocities")
 
 

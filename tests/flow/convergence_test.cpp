@@ -556,6 +556,35 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
   EXPECT_TRUE(FlowEndedUnconverged);
 }
 
+// A stall held by k and epsilon alone names its cause where the flow is
+// nearly still (a tiny discharge: turbulence near zero); where the water
+// flows the general advice stands.
+TEST_F(Convergence, TurbulenceStallOfANearlyStillFlowNamesItsCause) {
+  struct Case {
+    double speed;
+    const char* says;
+  } const cases[] = {
+      {1.7e-7, "the flow is nearly still (largest speed 1.70e-07 m/s), its turbulence is near zero"},
+      {0.5, "More iterations will not converge it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
+    ScopedValue<int> limit{iterGlobalMax, 3000};
+    ScopedValue<int> iter{Iter, 1};
+    for (int cell = 1; cell <= NoCells; ++cell) U[cell] = c.speed, V[cell] = W[cell] = 0;
+    beginFlowReport();
+    for (; Iter <= 1200; ++Iter) {
+      setResiduals(1e-10, 1e-10, 1e-10, 1e-9, 2e3, 1.3e6);
+      ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+    }
+    --Iter;
+    endFlowReport();
+    EXPECT_TRUE(logHas(c.says)) << log();
+    EXPECT_TRUE(FlowEndedUnconverged);
+  }
+}
+
 // Residuals that bounce by two decades between the same low and high make
 // no progress: a stall, as a frozen residual is. Under the explicit
 // vegetation drag the end names that drag and the implicit form.

@@ -214,7 +214,7 @@ TEST_F(Profiles, VelocitySection) {
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
   EXPECT_EQ(l[1], "QUELM 1 Flume ");
   EXPECT_EQ(l[4], "DIMENSIONS 5 2 2");
-  EXPECT_EQ(l[5], "POINTS 20 float");
+  EXPECT_EQ(l[5], "POINTS 20 double");
   const std::vector<std::string> firstColumn(l.begin() + 6, l.begin() + 11);
   EXPECT_EQ(firstColumn, (std::vector<std::string>{"0.000000 0.000000 11.500000", "0.000000 0.000000 11.250000",
                                                    "0.000000 0.000000 10.750000", "0.000000 0.000000 10.250000",

@@ -513,9 +513,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"MoreCellsThanF65", V3, line(0, "3 1001 11 1 1 1 1 12"), -5,
                 "Error reading the 'unstruc' file: the allocated arrays are smaller than the \n"
                 "data in the file. Increase the values on the F 65 data set in the control\n"
-                "file and try again\n\n"},
+                "file and try again\nThis grid needs at least: F 65 1001 "},
+        // The line to copy asks for one row more than the records.
         BadFile{"NestedRecordsFillTheTable", V3, line(0, "3 2 11 1 1 1 10000 12"), -5,
-                "the allocated arrays are smaller"},
+                " 10001 "},
         BadFile{"JoinedPairsFillTheTable", V3, line(0, "3 2 11 1 1 1000 1 12"), -5, "the allocated arrays are smaller"},
         BadFile{"HundredBlocks", V3, line(0, "3 2 11 100 1 1 1 12"), -1,
                 "Error reading the 'unstruc' file: 100 blocks, at most 99 fit\n"},

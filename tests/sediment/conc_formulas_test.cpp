@@ -390,7 +390,8 @@ TEST_F(BedConcFormula, RangeDryColumnsAndTheChoice) {
 }
 
 // d90, bed forms and roughness: the grain part of the shear with F 90 = 4
-// and 5, the bed-form height from the mean stage with no relaxation, and
+// and 5 (and for the forms' stage with 3 to 5), the bed-form height from the
+// mean stage with no relaxation, and
 // the roughness table of F 103 and F 90.
 TEST_F(BedConcFormula, BedProperties) {
   buildOneCell();
@@ -400,6 +401,11 @@ TEST_F(BedConcFormula, BedProperties) {
   const double stage = (HandShear - HandCriticalShear) / HandCriticalShear;
   const double forms = bedFormHeight(stage, 1.0, Sand);
   ASSERT_GT(forms, 0);
+  // Where the roughness holds the forms (F 90 3 to 5) their stage comes from
+  // the grain part of the shear.
+  const double grainForms = bedFormHeight((HandShear / 2 - HandCriticalShear) / HandCriticalShear, 1.0, Sand);
+  ASSERT_GT(grainForms, 0);
+  ASSERT_NE(grainForms, forms);
   struct Case {
     const char* name;
     int f103, f90;
@@ -407,7 +413,7 @@ TEST_F(BedConcFormula, BedProperties) {
     double roughness;
   } cases[] = {
       {"grains", 0, 2, 1.0, 0.05, 3 * Sand},
-      {"grains and forms", 0, 3, 1.0, 0.05, grainAndFormRoughness(Sand, forms, 1.0)},
+      {"grains and forms", 0, 3, 1.0, 0.05, grainAndFormRoughness(Sand, grainForms, 1.0)},
       {"thin layer, F 16 the larger", 0, 6, 0.4 * Sand, 0.05, 0.05},
       {"thin layer, three times its thickness the larger", 0, 2, 0.8 * Sand, 1e-4, 2.4 * Sand},
       {"thin layer, F 16", 1, 3, 0.4 * Sand, 0.05, 0.05},
@@ -425,7 +431,7 @@ TEST_F(BedConcFormula, BedProperties) {
     Bformheight[1] = 0.3;  // no relaxation: the previous height plays no part
     run('E');
     EXPECT_DOUBLE_EQ(Bd90[1], Sand);
-    EXPECT_NEAR(Bformheight[1], std::min(forms, 0.5 * c.thick), 1e-12);
+    EXPECT_NEAR(Bformheight[1], std::min(c.f90 == 3 ? grainForms : forms, 0.5 * c.thick), 1e-12);
     EXPECT_NEAR(Broughness[1], c.roughness, 1e-12);
   }
 

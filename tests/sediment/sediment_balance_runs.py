@@ -137,6 +137,10 @@ def chain(source, engine, mpiexec, work):
         return
     size, inflow, outflow, start, suspension, bed, defect, percent = numbers(table.group(1))
     check(abs(percent) < 0.1, "chain: Defect in % of the terms", percent, 0.1)
+    # A block's table lacks what crosses its downstream join: where the
+    # chain's balance closes no block warns of lost sand.
+    warned = [p for p in (1, 2, 3) if "the sand is not conserved" in read(os.path.join(three, f"rezizo.mpi{p}"))]
+    check(not warned, "chain: blocks that warn of lost sand", warned, "none")
     check(abs(inflow - row[1]) < 1e-6 * row[1], "chain: inflow (kg) against one block", inflow, row[1])
     check(abs(outflow - outflow_one) < 0.01 * outflow_one, "chain: outflow (kg) against one block", outflow,
           f"{outflow_one} within 1 %")
