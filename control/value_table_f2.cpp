@@ -136,7 +136,8 @@ constexpr const char* kNestCouplingWhat =
 constexpr const char* kGroundwaterWhat =
     "above 0 switches the groundwater computation on (its arrays, the groundwater block beside block 1, level "
     "forces in the slope-stability and seepage functions and the surface update); task letter G computes it only "
-    "with 1 and logs the range of the levels, which no result file holds; the groundwater block takes the j lines "
+    "with 1 (with another value, or without F 262, letter G ends the run with -1) and logs the range of the levels, "
+    "which no result file holds; the groundwater block takes the j lines "
     "beyond block 1, so G 1's j lines must reach 2 x block 1's last j column - its first + 3; "
     "GroundwaterConductance is the coefficient of the cells above the groundwater level";
 constexpr const char* kBoundaryTypeWhat =

@@ -153,8 +153,9 @@ constexpr ValueField kFields[] = {
               "0.001"),
     refusedWith(listedInt('G', 13, 1, "G13Box.type", 0, 0, 4, "",
                           "blocked regions: the water columns i1 to i2, j1 to j2 of every box (both ends included) "
-                          "are blocked; the grid generator and the extra groundwater block build no cells in them; "
-                          "type, k1 and k2 are only written back to \"control.new\"; at most 499 boxes"),
+                          "are blocked; the grid generator (every F 64) and the extra groundwater block build no cells in "
+                          "them; a box that covers every column across a block away from its ends is refused, as "
+                          "no water could pass it; type, k1 and k2 are only written back to \"control.new\"; at most 499 boxes"),
                 "\"Input error for G 13 in control\" (\"Data sets must not exceed 499\" after it when more than 499 "
                 "are given)"),
     exampleOf(noneByDefault(listedInt('G', 13, 2, "G13Box.i1", 0, 2, kNoLimit, "", kBoxFirstWhat)), "2"),

@@ -284,13 +284,21 @@ bool runTask(char letter, int repetition) {
       const int result = letter == 'E' ? Tasks.writeCompres() : Tasks.writeCon2res();
       WritingFlag = 0;
       if (result > 0) stopRun(-3);
+      if (letter == 'E' && result < 0)
+        logWrite("Letter E: the run has no components (F 50 = 0): no 'compres' file is written\n");
       break;
     }
     case 'G':
-      if (GroundwaterOption == kGroundwaterComputed) {
-        Tasks.computeGroundwater();
-        logGroundwaterLevels();
-      }
+      // Without F 262 there is no groundwater to compute: the letter would
+      // end the run as if it had computed.
+      if (GroundwaterOption == kGroundwaterOff)
+        stopRun(-1, "Error: letter G computes the groundwater, but the control file has no F 262 (groundwater) "
+                    "data set: nothing to compute\n");
+      if (GroundwaterOption != kGroundwaterComputed)
+        stopRun(-1, "Error: letter G computes the groundwater only with F 262 = 1; F 262 = %d computes nothing\n",
+                GroundwaterOption);
+      Tasks.computeGroundwater();
+      logGroundwaterLevels();
       break;
     case 'H': {
       // The writer has logged why a grid file was not written (the previous
@@ -337,6 +345,9 @@ bool runTask(char letter, int repetition) {
       } else if (SlopeStabilityMethod == kSandSlideTask) {
         Tasks.setResidualNorms();
         Tasks.computeSandSlide();
+      } else {
+        logWrite("Letter N: F 248 = %d selects neither the stresses (1) nor the sand slide (2): nothing is computed\n",
+                 SlopeStabilityMethod);
       }
       break;
     case 'O':

@@ -367,14 +367,18 @@ void readGeodata() {
   NoGeoPoints = static_cast<int>(n);
 }
 
-int interpolateBedFromGeodata() {
+void requireGeodataPoints(char letter, const char* what) {
   if (NoGeoPoints == 0) readGeodata();
-  if (NoGeoPoints == 0 && !OpenFailure.empty())
-    stopRun(-4, "Error: %s: letter V has no bed points to set the bed levels from (see rezizo.bed)\n",
-            OpenFailure.c_str());
-  if (NoGeoPoints == 0)
-    stopRun(-4, "Error: no bed point could be read from %s (see rezizo.bed): the bed levels are not set\n",
-            geodataFileName().c_str());
+  if (NoGeoPoints > 0) return;
+  if (!OpenFailure.empty())
+    stopRun(-4, "Error: %s: letter %c has no bed points to set the %s from (see rezizo.bed)\n", OpenFailure.c_str(),
+            letter, what);
+  stopRun(-4, "Error: no bed point could be read from %s (see rezizo.bed): letter %c does not set the %s\n",
+          geodataFileName().c_str(), letter, what);
+}
+
+int interpolateBedFromGeodata() {
+  requireGeodataPoints('V', "bed levels");
   std::FILE* log = openOutputOrStop("rezizo.bed", OutputStart::Append);
   const int method = weightingMethod();
   int farPoints = 0;

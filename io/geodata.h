@@ -12,6 +12,11 @@ namespace quelm {
 // the process with -4, arrays that cannot be allocated with -3.
 void readGeodata();
 
+// Reads the geodata points when none are held yet; without any, ends the
+// process with -4 naming the letter and what it would have set ("bed
+// levels", "bed roughness"), and the file that could not be opened or read.
+void requireGeodataPoints(char letter, const char* what);
+
 // The nearest point of each quadrant around a grid point, in the order
 // NE, NW, SW, SE.
 enum Quadrant { NE = 0, NW = 1, SW = 2, SE = 3 };

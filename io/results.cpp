@@ -392,7 +392,7 @@ void readResultFile() {
     std::FILE* f = openInputFile(name, true);
     if (!f) {
       std::snprintf(StatusText, sizeof StatusText, "cannot open file '%s' ", name);
-      logWrite(" cannot open file '%s' for reading ", name);
+      logWrite(" cannot open file '%s' for reading\n", name);
       updateStatus();
       stopRun(-3);
     }
@@ -408,7 +408,7 @@ void readResultFile() {
     requireRestartOnEveryBlock(name, f != nullptr, error, 'R');
     if (!f) {
       std::snprintf(StatusText, sizeof StatusText, "cannot open file %s ", name);
-      logWrite("Warning: have not been able to open the file '%s' for reading ", name);
+      logWrite("Warning: have not been able to open the file '%s' for reading\n", name);
       updateStatus();
       return;
     }

@@ -75,9 +75,9 @@ const char* bedroughName() {
 }  // namespace
 
 int computeBedRoughness() {
-  if (NoGeoPoints == 0) readGeodata();
-  if (NoGeoPoints == 0 || NoBlocks < 1) {
-    logWrite("Letter K: no bed points read from geodata: the bed roughness is left as it is\n");
+  requireGeodataPoints('K', "bed roughness");
+  if (NoBlocks < 1) {
+    logWrite("Letter K: no grid block: the bed roughness is left as it is\n");
     return 0;
   }
   const Row<double> solved = Cf;

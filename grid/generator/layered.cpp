@@ -151,7 +151,7 @@ bool areaScale(int i, int j, double& s) {
   return true;
 }
 
-void countColumnCells(const Block& k, int i, int j, Rule rule) {
+void countColumnCellsOfRule(const Block& k, int i, int j, Rule rule) {
   if (uniform(k)) {
     GridNoCells[i][j] = k.uniformLevels;
     return;
@@ -170,6 +170,21 @@ void countColumnCells(const Block& k, int i, int j, Rule rule) {
       GridNoCells[i][j] -= steepColumnReduction(i, j, shorterEdgeAtCorner3(i, j));
       break;
   }
+}
+
+// Whether column (i, j) lies in a G 13 box (a pier, a building): such a
+// column gets no cells under every layered rule, as in the other families.
+bool inBlockedBox(int i, int j) {
+  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+    const G13Rec& box = G13Box[n];
+    if (box.i1 <= i && i <= box.i2 && box.j1 <= j && j <= box.j2) return true;
+  }
+  return false;
+}
+
+void countColumnCells(const Block& k, int i, int j, Rule rule) {
+  countColumnCellsOfRule(k, i, j, rule);
+  if (inBlockedBox(i, j)) GridNoCells[i][j] = 0;
 }
 
 // Every level a column's cells use is set, on its four corner lines, to the

@@ -61,6 +61,27 @@ void refuseBadBlocks() {
   }
 }
 
+// A G 13 box that covers every column across a block, away from the
+// block's ends, cuts the water's path through it: the flow could only stall
+// with nothing through the box's sections. The generator refuses it naming
+// the box.
+void refuseBoxesAcrossBlocks() {
+  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+    const G13Rec& box = G13Box[n];
+    for (int b = 1; b <= NoBlocks; ++b) {
+      const Block& k = Blocks[b];
+      if (k.lowerLayerFlag == 1) continue;
+      const bool across = box.j1 <= k.jFirst && box.j2 >= k.jLast;
+      const bool inside = box.i1 > k.iFirst && box.i2 < k.iLast;
+      if (across && inside)
+        stopRun(-1,
+                "Error: G 13 box %d (columns i = %d to %d, j = %d to %d) covers every column across block %d "
+                "(j = %d to %d): no water can pass it; leave at least one column across free\n",
+                n, box.i1, box.i2, box.j1, box.j2, b, k.jFirst, k.jLast);
+    }
+  }
+}
+
 // Prologue step 7: empty counts and cleared topology, over the full
 // capacities.
 void resetGrid() {
@@ -195,6 +216,7 @@ int Unstructure() {
   else
     logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
   refuseBadBlocks();
+  refuseBoxesAcrossBlocks();
   refuseMultiNeighbourLevels();
   setAsideExtraBlock();
   refuseNestedBlockAlgorithm();

@@ -95,7 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         LetterCase{"letter_right_after_number_runs", "F 2YR\n", "YR"},
         LetterCase{"digits_and_blanks_do_nothing", "F 2 1  2\n", ""},
         LetterCase{"every_task_letter", "F 2 SVYO\n", "SVYO"},
-        LetterCase{"groundwater_needs_option", "F 2 GG\n", ""},
         LetterCase{"no_stability_method_no_task", "F 2 N\n", ""}),
     [](const ::testing::TestParamInfo<LetterCase>& info) { return std::string(info.param.name); });
 
@@ -121,6 +120,20 @@ TEST(TaskLetters, SolverChoiceForLetterW) {
     Tasks = defaultDriverTasks();
     EXPECT_EQ(Trace, c.trace) << c.modular << c.fast << c.hydrostatic << c.levels;
     EXPECT_EQ(WaterFlowFlag, 0);
+  }
+  test::scanControlText("");
+}
+
+// Letter G without the groundwater of F 262 = 1 has nothing to compute: the
+// run ends with -1 naming F 262 rather than as if it had computed.
+TEST(TaskLetters, GroundwaterWithoutItsOptionEndsTheRun) {
+  for (int option : {0, 2}) {
+    SCOPED_TRACE(option);
+    test::scanControlText("F 2 G\n");
+    GroundwaterOption = option;
+    Tasks = recordingTasks();
+    EXPECT_EXIT(runLetters(), ::testing::ExitedWithCode(-1 & 0xff), "letter G computes the groundwater.*F 262");
+    Tasks = defaultDriverTasks();
   }
   test::scanControlText("");
 }

@@ -92,15 +92,14 @@ TEST_F(SurveyRoughness, MeanDistanceFromTheBedPlaneSpreadToColumnsWithout) {
   for (int i = 2; i <= 4; ++i) EXPECT_NEAR(GridRoughness[i][2], expected[i - 2], 5e-7) << i;
 }
 
-// Without survey points nothing changes and nothing is written; a file that
-// cannot be opened ends the run with its reason; in block
-// mode each process writes a file of its own.
+// Without survey points the run ends with -4 naming letter K, as letter V
+// does, and nothing is written; a file that cannot be opened ends the run
+// with its reason; in block mode each process writes a file of its own.
 TEST_F(SurveyRoughness, NoPointsUnwritableFileAndBlockMode) {
   for (int i = 2; i <= 4; ++i) GridRoughness[i][2] = 0.05;
-  computeBedRoughness();
+  EXPECT_EXIT(computeBedRoughness(), ::testing::ExitedWithCode(-4 & 0xff), "");
   EXPECT_FALSE(dir_.exists("bedrough.new"));
-  EXPECT_EQ(GridRoughness[3][2], 0.05);
-  EXPECT_TRUE(surveyContains(log(), "Letter K: no bed points read from geodata")) << log();
+  EXPECT_TRUE(surveyContains(log(), "letter K has no bed points to set the bed roughness from")) << log();
 
   dir_.write("geodata", "E 0.3 0.5 0.1\n");
   std::filesystem::create_directory("bedrough.new");

@@ -192,7 +192,7 @@ TEST_F(ResultFile, MissingTextFileLetsTheRunGoOn) {
   readResultFile();
   EXPECT_EQ(FlowFieldReady, 0);
   EXPECT_STREQ(StatusText, "cannot open file result ");
-  EXPECT_NE(log().find("Warning: have not been able to open the file 'result' for reading "), std::string::npos);
+  EXPECT_NE(log().find("Warning: have not been able to open the file 'result' for reading\n"), std::string::npos);
 }
 
 // Damaged files: a number outside the grid or not finite, or a binary file of
@@ -243,7 +243,7 @@ TEST_F(ResultFile, BinaryFileOfAnotherGridIsRefused) {
   EXPECT_NE(log().find("Error reading 'resultb' file\n"), std::string::npos);
   std::filesystem::remove(dir_.path() / "resultb");
   EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff), "");
-  EXPECT_NE(log().find(" cannot open file 'resultb' for reading "), std::string::npos);
+  EXPECT_NE(log().find(" cannot open file 'resultb' for reading\n"), std::string::npos);
 }
 
 // Block mode: every process writes and reads its own files, the binary one too.

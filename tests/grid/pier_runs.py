@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""A pier (G 13 box of 2 m x 2 m) in a straight channel 60 m x 10 m x 1 m
+carrying 10 m3/s, 30 x 10 columns of 4 layers, under the grid rule the
+README recommends (F 64 2): the box's columns hold no cells, every cross
+section carries the discharge, and the water beside the pier runs faster by
+the narrowing (10 m to 8 m: 1.25 times the mean speed upstream). A box across
+the whole width is refused with -1 naming it.
+
+usage: pier_runs.py SOURCE_DIR ENGINE
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "support"))
+sys.path.insert(0, os.path.join(here, "..", "engined2"))
+import checks  # noqa: E402
+from checks import check  # noqa: E402
+from section_discharges import read_grid, section_discharges  # noqa: E402
+
+SETTINGS = ["W 1 35 1 1", "K 1 4000 50000", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1",
+            "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1", "G 18 0 0 0 0 0.0015 0.0002", "F 2 UWMH"]
+PIER = "G 13 1 16 16 6 7 2 4"     # columns i 16 (x 28-30 m), j 6-7 (y 4-6 m)
+ACROSS = "G 13 1 16 16 2 11 2 4"  # the same columns across the whole width
+
+
+def run(source, engine, case, box):
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), case, "60", "10", "1", "30",
+                    "10", "4", "10"] + SETTINGS + [box], check=True, stdout=subprocess.DEVNULL)
+    return subprocess.run([engine], cwd=case, capture_output=True, text=True, timeout=300)
+
+
+def cell_speeds(case):
+    """(x, y, u) of every cell: the centre of its corners and its u."""
+    xyz, corners, _ = read_grid(os.path.join(case, "unstruc"))
+    u = {}
+    for line in open(os.path.join(case, "result")):
+        if line.startswith("C "):
+            words = line.split()
+            u[int(words[1])] = float(words[2])
+    return [(sum(xyz[p][0] for p in c) / 8, sum(xyz[p][1] for p in c) / 8, u[n])
+            for n, c in enumerate(corners[1:], 1)]
+
+
+def main():
+    source, engine = sys.argv[1], os.path.abspath(sys.argv[2])
+    with tempfile.TemporaryDirectory(prefix="pier-") as work:
+        case = os.path.join(work, "pier")
+        result = run(source, engine, case, PIER)
+        check(result.returncode == 1, "the pier run ends normally", result.returncode, 1)
+        cells = cell_speeds(case)
+        check(len(cells) == 1200 - 8, "cells: the pier's two columns hold none", len(cells), 1192)
+        inside = [c for c in cells if 28 < c[0] < 30 and 4 < c[1] < 6]
+        check(not inside, "cells inside the pier", len(inside), 0)
+        sections = section_discharges(case)
+        worst = max(abs(q - 10) for q in sections.values())
+        check(worst < 0.01, "every section carries 10 m3/s (largest difference)", f"{worst:.5f}", 0.01)
+        upstream = [u for x, _, u in cells if 5 < x < 15]
+        beside = [u for x, _, u in cells if 28 < x < 30]
+        ratio = (sum(beside) / len(beside)) / (sum(upstream) / len(upstream))
+        check(abs(ratio - 1.25) < 0.05, "mean speed beside the pier over the speed upstream", f"{ratio:.3f}",
+              "1.25 +- 0.05")
+
+        case = os.path.join(work, "across")
+        result = run(source, engine, case, ACROSS)
+        check(result.returncode == 255 and "G 13 box 1" in result.stderr, "a box across the width is refused",
+              f"{result.returncode}: {result.stderr.strip()[:120]}", "-1 naming G 13 box 1")
+    sys.exit(checks.status())
+
+
+if __name__ == "__main__":
+    main()
