@@ -29,7 +29,9 @@ struct Account {
   bool on = false, warned = false;
   double startWater = 0, startTime = 0;
   double in = 0, out = 0;  // m3 brought in and taken out since the start
-  double water = 0;        // the latest measure of the reach's water
+  // m3 brought in and taken out until the latest step that moved the levels
+  double inMoved = 0, outMoved = 0;
+  double water = 0;  // the latest measure of the reach's water
   int steps = 0;
 };
 Account account;
@@ -40,6 +42,18 @@ double chainSum(double v) {
   double sum = v;
   if (inBlockChain()) MPI_Allreduce(&v, &sum, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
   return sum;
+}
+
+// Whether the levels moved in this time step. A method moved by the
+// surface update of the flow solvers (F 36 = 0, 2 to 10) moves them at the
+// steps whose update found a reference, every F 105 steps; the levels hold
+// the water of the latest of them, so the account compares at those. The
+// other methods move them every step.
+bool levelsMovedThisStep() {
+  const SurfaceMethodTraits& m = SurfaceMethodChoice;
+  const bool byUpdate = m.afterOuterIterations || m.method == SurfaceMethod::ColumnBalanceInside ||
+                        m.method == SurfaceMethod::ReferenceCell;
+  return !byUpdate || SurfaceUpdateTime == Time;
 }
 
 // The process that writes the chain's account: the first.
@@ -76,38 +90,29 @@ void groupDischarges(double& in, double& out) {
 
 void logAccount(const char* when) {
   if (!writesAccount()) return;
-  const double gained = account.water - account.startWater, cameIn = account.in - account.out;
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
   logWrite("Water account %s, time %g s: the reach holds %.4f m3, %+.4f m3 since the start (%.4f m3 at %g s); the "
            "discharge groups brought %.4f m3 in and took %.4f m3 out, %+.4f m3 net: %+.4f m3 apart (%+.3f %% of the "
            "water at the start)\n",
-           when, Time, account.water, gained, account.startWater, account.startTime, account.in, account.out, cameIn,
+           when, Time, account.water, gained, account.startWater, account.startTime, account.inMoved, account.outMoved, cameIn,
            gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
 }
 
 void warnOnce() {
-  const double gained = account.water - account.startWater, cameIn = account.in - account.out;
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
   if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
   account.warned = true;
   if (!writesAccount()) return;
-  // The column balance stores the gain of the time step that moves the
-  // surface for every step since the last move: with a discharge that
-  // changes in time it keeps the water only when it moves every step.
-  char remedy[300];
-  if (SurfaceMethodChoice.method == SurfaceMethod::ColumnBalance && SurfaceMethodInterval > 1)
-    std::snprintf(remedy, sizeof remedy,
-                  "F 36 = 5 moves the surface every F 105 = %d time steps and stores the gain of the last of them for "
-                  "all: move it every time step (F 105 1)",
-                  SurfaceMethodInterval);
-  else
-    std::snprintf(remedy, sizeof remedy,
-                  "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)");
+  const char* remedy = "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)";
   char text[1200];
   std::snprintf(text, sizeof text,
                 "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
                 "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
-                "m3 apart, more than %g %% of the larger of the water at the start and the water that came in. %s\n",
+                "m3 apart, more than %.4f m3, the larger of %g %% of the water that came in and %g %% of the water at the "
+                "start. %s\n",
                 SurfaceMethodChoice.code, Time, Iter, account.water, gained, account.startWater, cameIn,
-                gained - cameIn, 100 * kWaterAccountShare, remedy);
+                gained - cameIn, waterAccountLimit(cameIn, account.startWater), 100 * kWaterAccountInflowShare,
+                100 * kWaterAccountReachShare, remedy);
   logWrite("%s", text);
   std::fputs(text, stderr);
 }
@@ -130,9 +135,12 @@ double reachWaterFromLevels() {
   return chainSum(water);
 }
 
+double waterAccountLimit(double cameIn, double reachWater) {
+  return std::max(kWaterAccountInflowShare * std::fabs(cameIn), kWaterAccountReachShare * std::fabs(reachWater));
+}
+
 bool waterAccountOff(double gained, double cameIn, double reachWater) {
-  const double base = std::max(std::fabs(reachWater), std::fabs(cameIn));
-  return std::fabs(gained - cameIn) > kWaterAccountShare * base;
+  return std::fabs(gained - cameIn) > waterAccountLimit(cameIn, reachWater);
 }
 
 void startWaterAccount() {
@@ -150,8 +158,11 @@ void accountWaterOfStep(bool logged) {
   groupDischarges(in, out);
   account.in += chainSum(in) * TimeStep;
   account.out += chainSum(out) * TimeStep;
-  account.water = reachWaterFromLevels();
-  warnOnce();
+  if (levelsMovedThisStep()) {
+    account.inMoved = account.in, account.outMoved = account.out;
+    account.water = reachWaterFromLevels();
+    warnOnce();
+  }
   if (logged) logAccount("at the result write");
 }
 

@@ -24,6 +24,7 @@
 #include "flow/outer_iteration.h"
 #include "flow/steady_surface_schedule.h"
 #include "flow/steps.h"
+#include "flow/surface_storage.h"
 #include "flow/water_account.h"
 #include "flow/watersolve.h"
 #include "grid/grid.h"
@@ -234,6 +235,7 @@ void watersolve_fast() {
     }
     const bool due = resultsDue();
     afterInnerIterations(largest);
+    storeColumnGainsOfStep();
     accountWaterOfStep(isTransient() && due);
     // A transient run's results are labelled with the time at the end of
     // the step: they are written once the surface holds the water of that
