@@ -12,7 +12,9 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
+#include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/surface_storage.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -117,6 +119,34 @@ void warnOnce() {
   std::fputs(text, stderr);
 }
 
+// The coupling of a nested block (F 130) passes the flow of the window's
+// edge to the coarse cells; where a wave's water stored in the window is
+// not kept, the levels take the difference and the run would go on with
+// water it does not have. Under the surface's storage such a run ends when
+// the account parts by more than 0.1 % of the water the groups brought (and
+// more than a hundred-thousandth of the water at the start).
+constexpr double kWindowInflowShare = 1e-3;
+constexpr double kWindowReachShare = 1e-5;
+
+bool windowUnderStorage() { return NoNestBoundSurf >= 1 && surfaceStorageInPressureCorrection(); }
+
+void stopWhenWindowLosesWater() {
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
+  const double apart = gained - cameIn;
+  if (!windowUnderStorage() ||
+      std::fabs(apart) <= std::max(kWindowInflowShare * std::fabs(cameIn), kWindowReachShare * account.startWater))
+    return;
+  stopRun(RefusedStatus,
+          "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels hold "
+          "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until the "
+          "surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the groups brought). The "
+          "coupling of the nested block (F 130) does not keep the water that the surface's storage (F 36 = %d) "
+          "moves across the window's edge; the run stops. A run without the window, or with a fixed surface, "
+          "keeps it.\n",
+          Iter, Time, account.water, account.startWater, cameIn, SurfaceUpdateTime, account.startWater + cameIn, apart,
+          100 * kWindowInflowShare, SurfaceMethodChoice.code);
+}
+
 }  // namespace
 
 double reachWaterFromLevels() {
@@ -161,6 +191,7 @@ void accountWaterOfStep(bool logged) {
   if (levelsMovedThisStep()) {
     account.inMoved = account.in, account.outMoved = account.out;
     account.water = reachWaterFromLevels();
+    stopWhenWindowLosesWater();
     warnOnce();
   }
   if (logged) logAccount("at the result write");

@@ -3,8 +3,10 @@
 // discharge groups bring in less what they take out. A surface method that
 // does not keep the water loses or makes it without a word otherwise; the
 // account is logged at every numbered result write and at the end, and a
-// run whose two figures part by more than its limit warns once. Internal to
-// flow/.
+// run whose two figures part by more than its limit warns once; a run with a
+// nested window under the surface's storage stops when they part by more
+// than 0.1 % of what came in. Every solver that moves a surface in time
+// keeps it. Internal to flow/.
 #pragma once
 
 namespace quelm {
@@ -35,9 +37,10 @@ double waterAccountLimit(double cameIn, double reachWater);
 // transient run with the surface moving).
 void startWaterAccount();
 
-// After the surface update of a time step: adds the step's discharges,
-// measures the water, warns once when the account is off, and logs the
-// account when `logged` (a numbered result write is due).
+// After the surface update of a time step: adds the step's discharges and,
+// when the step moved the levels, measures the water, stops a nested
+// window's run that lost or made water, warns once when the account is off;
+// logs the account when `logged` (a numbered result write is due).
 void accountWaterOfStep(bool logged);
 
 // The account at the end of the transient run.

@@ -25,6 +25,7 @@
 #include "flow/steady_surface_schedule.h"
 #include "flow/steps.h"
 #include "flow/surface_storage.h"
+#include "flow/transient_surface_check.h"
 #include "flow/water_account.h"
 #include "flow/watersolve.h"
 #include "grid/grid.h"
@@ -201,6 +202,7 @@ void watersolve_fast() {
   startUp();
   const int outerIterations = numberOfOuterIterations();
   if (FlagTSC == kSedimentSteady && isTransient()) Time = 0;
+  startTransientSurfaceChecks();
   startWaterAccount();
   checkMultigridChoices();
   refreshMultigridCells();
@@ -234,6 +236,7 @@ void watersolve_fast() {
       if (isTransient() && largest < TransientConvergence) break;
     }
     const bool due = resultsDue();
+    checkTransientSurfaceStep(largest);
     afterInnerIterations(largest);
     storeColumnGainsOfStep();
     accountWaterOfStep(isTransient() && due);
