@@ -46,13 +46,11 @@ void holdReferenceColumn(int i, int j, double level) {
 }
 
 // Holds the reference column so that its outflow side, not its centre,
-// comes to the reference level: where the outlet section is held with its
-// slope across, the level that hold gives the side.
+// comes to the reference level.
 void holdMainReferenceColumn() {
   const int t = columnTopCell(iPres, jPres);
   if (t <= 0) return;
-  const double side = outletSectionHeld() ? heldOutletSideLevel(jPres) : ZRef;
-  const double value = conveyanceMethod() || t != iSurfLocal ? heldValue(t, ZRef) : side - referenceSideLevel();
+  const double value = conveyanceMethod() || t != iSurfLocal ? heldValue(t, ZRef) : ZRef - referenceSideLevel();
   holdColumn(bottomCellOf(t), value);
 }
 

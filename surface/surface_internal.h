@@ -174,11 +174,6 @@ SectionShape heldSectionShape(const std::vector<SectionPoint>& before, const std
 // ZRef, the level the run holds the outlet at: its mean across at ZRef and
 // its slope across that of the line before, their previous levels with them.
 void holdOutflowSectionLevel();
-// The level at which holdOutflowSectionLevel holds the side of the outlet
-// column j (the mean of its two corners), ZRef for a column not in the
-// section: a level equation that holds its reference column brings that
-// side there, not to ZRef, or it pulls a tilted outlet against the hold.
-double heldOutletSideLevel(int j);
 // Whether a level method holds the outflow section itself (not a reference
 // group's sides, fixOutletLevel): on the last process of a chain, without a
 // second reference or a reference group of G 6.

@@ -168,16 +168,6 @@ bool outletSectionHeld() {
   return MpiRank == NoProcesses - 1;
 }
 
-double heldOutletSideLevel(int j) {
-  const std::vector<int> sideJ = outflowSectionSides();
-  if (std::find(sideJ.begin(), sideJ.end(), j) == sideJ.end()) return ZRef;
-  const SectionShape shape = outflowSectionShape(sideJ);
-  double level = 0;
-  for (const SectionPoint& p : sectionPoints(Blocks[1].iLast, sideJ))
-    if (p.j == j || p.j == j - 1) level += 0.5 * shape.levelAt(p.across);
-  return level;
-}
-
 void holdOutflowSectionLevel() {
   const int last = Blocks[1].iLast;
   const std::vector<int> sideJ = outflowSectionSides();
