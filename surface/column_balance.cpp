@@ -121,8 +121,7 @@ void storeColumnGain(int b, const std::vector<double>& gain) {
   const double area = columnPlanArea(b);
   Cap[b] = area > 0 ? area / TimeStep : kHeldCell;
   Csource[b] = 0.001 * f.gain;
-  const double water = 0.001 * (storedColumnGain(b) + f.gain * TimeStep);
-  Cf[b] = area > 0 ? columnStorageChange(water, 1.0, area) : 0;
+  Cf[b] = area > 0 ? columnStorageChange(Csource[b], TimeStep, area) + 0.001 * storedColumnGain(b) / area : 0;
 }
 
 // Every corner of the structured grid moved by the mean change of the
