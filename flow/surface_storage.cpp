@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -42,7 +43,50 @@ void rememberStartPressures() {
   remembered = true;
 }
 
+// The water each column gained in the time steps since the previous surface
+// update (kg), by bed cell.
+std::vector<double> gainStore;
+
+// The bed cell of the column whose bottom cell is b, 0 outside the table.
+int bedOf(int b, std::size_t size) {
+  const int bed = Cbed.allocated() && isCell(b) ? Cbed[b] : 0;
+  return bed >= 1 && static_cast<std::size_t>(bed) < size ? bed : 0;
+}
+
+double fluxOf(int s) { return s > 0 ? Fflux[s] : 0; }
+
+// The water the column of bottom cell b gains (kg/s): the continuity
+// source of its cells and what the flow carries out through its top.
+double columnGain(int b) {
+  double gain = 0;
+  int top = b;
+  forEachCellFrom(b, Ccellt, [&](int c) { gain += Csource[c], top = c; });
+  return gain + fluxOf(Csurft[top]);
+}
+
 }  // namespace
+
+void storeColumnGainsOfStep() {
+  // A step whose update took place has had its gain stored in the levels.
+  if (!surfaceStorageInPressureCorrection() || SurfaceUpdateTime == Time || !Cbed.allocated()) return;
+  // Sized by the bed cells of the columns, which keep their numbers while
+  // the surface regenerates the grid.
+  int beds = NoBedCells;
+  for (int b = 1; b <= NoCells; ++b)
+    if (Ccellb[b] == 0) beds = std::max(beds, Cbed[b]);
+  if (gainStore.size() < static_cast<std::size_t>(beds) + 1) gainStore.resize(static_cast<std::size_t>(beds) + 1, 0.0);
+  computeContinuitySource(ContinuityTerms::WaterBalance);
+  for (int b = 1; b <= NoCells; ++b)
+    if (Ccellb[b] == 0)
+      if (const int bed = bedOf(b, gainStore.size())) gainStore[bed] += columnGain(b) * TimeStep;
+}
+
+double storedColumnGain(int b) {
+  const int bed = bedOf(b, gainStore.size());
+  return bed ? gainStore[bed] : 0;
+}
+
+void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0); }
 
 bool surfaceStorageInPressureCorrection() {
   const SurfaceMethod m = SurfaceMethodChoice.method;
@@ -68,7 +112,10 @@ void addSurfaceStorageSources() {
   }
 }
 
-void forgetSurfaceStorageStart() { remembered = false; }
+void forgetSurfaceStorageStart() {
+  remembered = false;
+  gainStore.clear();
+}
 
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;

@@ -40,6 +40,20 @@ void addSurfaceStorageSources();
 // starts: its first time step remembers its own.
 void forgetSurfaceStorageStart();
 
+// The column volume balance moves the levels by the water each column gained
+// since the previous update. A time step that ends without an update (F 105
+// above 1, or an update held back by F 224) adds what each column gained in
+// it (the net inflow of its cells in the last iteration of the step, kg/s,
+// times the step) to the column's store; the update takes the store and
+// empties it. Storing the gain of the updating step for all of them made
+// water under a changing discharge.
+void storeColumnGainsOfStep();
+// The water (kg) stored for the column whose bottom cell is b since the
+// previous update, 0 without a store.
+double storedColumnGain(int b);
+// Empties the stores after an update has taken them.
+void emptyColumnGainStores();
+
 // The storage coefficient on the centre of the pressure correction of cell
 // c: that of its column for a top cell, 0 for any other cell or when the
 // correction carries no storage.

@@ -190,72 +190,6 @@ void warnCellCountChanged() {
   previousColumns = std::move(now);
 }
 
-// The water account of a run with a nested block under the surface's
-// storage: the water of the cells at the first check, and per time step
-// its end time and the given inflow less the given outflow (m3/s).
-struct AccountStep {
-  double time, net;
-};
-double accountStartVolume = -1;
-std::vector<AccountStep> accountSteps;
-
-double cellsWater() {
-  double v = 0;
-  for (int c = 1; c <= NoCells; ++c) v += Cvol[c];
-  return v;
-}
-
-double givenNetInflow() {
-  double net = 0;
-  // Only the groups with surfaces carry water; a group left unset holds a
-  // discharge of -1 that no face takes.
-  for (int g = 1; g < MaxDischargeGroups; ++g) {
-    const DischargeGroup& d = DischargeGroups[g];
-    if (d.surfaceCount <= 0 || !(GroupDischarge[g] > 1e-8)) continue;
-    net += (d.groupKind == 1 ? 1.0 : -1.0) * kWaterVolumePerMass * GroupDischarge[g];
-  }
-  return net;
-}
-
-// The coupling of a nested block passes the flow of the window's edge to
-// the coarse cells; where a wave's water stored in the window is not kept,
-// the levels take the difference and the run goes on with water it does
-// not have. A run whose cells part from the account by more than 0.1 % of
-// the water the discharges brought (and more than a hundred-thousandth of
-// the water at the start) ends, with the figures.
-constexpr double kAccountShare = 1e-3;
-constexpr double kAccountFloor = 1e-5;
-
-void checkNestedWaterAccount() {
-  if (NoNestBoundSurf < 1 || !surfaceStorageInPressureCorrection()) return;
-  if (accountStartVolume < 0) {
-    accountStartVolume = cellsWater();
-    accountSteps.clear();
-  }
-  accountSteps.push_back({Time, givenNetInflow()});
-  // The levels hold the water stored up to the last surface update.
-  double brought = 0;
-  bool updated = false;
-  for (const AccountStep& step : accountSteps) {
-    if (step.time > SurfaceUpdateTime + 1e-9 * TimeStep) break;
-    brought += step.net * TimeStep;
-    updated = true;
-  }
-  if (!updated) return;
-  const double held = cellsWater(), expected = accountStartVolume + brought;
-  const double departure = held - expected;
-  if (std::fabs(departure) <= std::max(kAccountShare * std::fabs(brought), kAccountFloor * accountStartVolume)) return;
-  stopRun(RefusedStatus,
-          "Error: the water of the cells parted from the run's account at time step %d (time %g s): they hold "
-          "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the given discharges brought until the "
-          "surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the discharges brought). The "
-          "coupling of the nested block (F 130) does not keep the water that the surface's storage (F 36 = %d) "
-          "moves across the window's edge; the run stops. A run without the window, or with a fixed surface, "
-          "keeps it.\n",
-          Iter, Time, held, accountStartVolume, brought, SurfaceUpdateTime, expected, departure, 100 * kAccountShare,
-          SurfaceMethodChoice.code);
-}
-
 }  // namespace
 
 bool transientFlowDiverging(double largest, int& stepsAbove) {
@@ -268,8 +202,6 @@ void startTransientSurfaceChecks() {
   stepLimitWarned = stepLimitStated = false;
   waveWarned = countWarned = false;
   previousCells = 0;
-  accountStartVolume = -1;
-  accountSteps.clear();
   previousColumns.clear();
   forgetSurfaceStorageStart();
   // The limit is said before the first time step, so that a run whose flow
@@ -286,7 +218,6 @@ void checkTransientSurfaceStep(double largest) {
   warnAboveStepLimit();
   warnWaveNotCarried();
   warnCellCountChanged();
-  checkNestedWaterAccount();
   if (!transientFlowDiverging(largest, stepsAboveBound)) return;
   stopRun(RefusedStatus,
           "Error: the flow diverged with the free surface moved by F 36 = %d: the largest residual stayed above %g at "

@@ -12,7 +12,9 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/mpi_chain.h"
+#include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/surface_storage.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -29,7 +31,9 @@ struct Account {
   bool on = false, warned = false;
   double startWater = 0, startTime = 0;
   double in = 0, out = 0;  // m3 brought in and taken out since the start
-  double water = 0;        // the latest measure of the reach's water
+  // m3 brought in and taken out until the latest step that moved the levels
+  double inMoved = 0, outMoved = 0;
+  double water = 0;  // the latest measure of the reach's water
   int steps = 0;
 };
 Account account;
@@ -40,6 +44,18 @@ double chainSum(double v) {
   double sum = v;
   if (inBlockChain()) MPI_Allreduce(&v, &sum, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
   return sum;
+}
+
+// Whether the levels moved in this time step. A method moved by the
+// surface update of the flow solvers (F 36 = 0, 2 to 10) moves them at the
+// steps whose update found a reference, every F 105 steps; the levels hold
+// the water of the latest of them, so the account compares at those. The
+// other methods move them every step.
+bool levelsMovedThisStep() {
+  const SurfaceMethodTraits& m = SurfaceMethodChoice;
+  const bool byUpdate = m.afterOuterIterations || m.method == SurfaceMethod::ColumnBalanceInside ||
+                        m.method == SurfaceMethod::ReferenceCell;
+  return !byUpdate || SurfaceUpdateTime == Time;
 }
 
 // The process that writes the chain's account: the first.
@@ -76,40 +92,59 @@ void groupDischarges(double& in, double& out) {
 
 void logAccount(const char* when) {
   if (!writesAccount()) return;
-  const double gained = account.water - account.startWater, cameIn = account.in - account.out;
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
   logWrite("Water account %s, time %g s: the reach holds %.4f m3, %+.4f m3 since the start (%.4f m3 at %g s); the "
            "discharge groups brought %.4f m3 in and took %.4f m3 out, %+.4f m3 net: %+.4f m3 apart (%+.3f %% of the "
            "water at the start)\n",
-           when, Time, account.water, gained, account.startWater, account.startTime, account.in, account.out, cameIn,
+           when, Time, account.water, gained, account.startWater, account.startTime, account.inMoved, account.outMoved, cameIn,
            gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
 }
 
 void warnOnce() {
-  const double gained = account.water - account.startWater, cameIn = account.in - account.out;
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
   if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
   account.warned = true;
   if (!writesAccount()) return;
-  // The column balance stores the gain of the time step that moves the
-  // surface for every step since the last move: with a discharge that
-  // changes in time it keeps the water only when it moves every step.
-  char remedy[300];
-  if (SurfaceMethodChoice.method == SurfaceMethod::ColumnBalance && SurfaceMethodInterval > 1)
-    std::snprintf(remedy, sizeof remedy,
-                  "F 36 = 5 moves the surface every F 105 = %d time steps and stores the gain of the last of them for "
-                  "all: move it every time step (F 105 1)",
-                  SurfaceMethodInterval);
-  else
-    std::snprintf(remedy, sizeof remedy,
-                  "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)");
+  const char* remedy = "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)";
   char text[1200];
   std::snprintf(text, sizeof text,
                 "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
                 "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
-                "m3 apart, more than %g %% of the larger of the water at the start and the water that came in. %s\n",
+                "m3 apart, more than %.4f m3, the larger of %g %% of the water that came in and %g %% of the water at the "
+                "start. %s\n",
                 SurfaceMethodChoice.code, Time, Iter, account.water, gained, account.startWater, cameIn,
-                gained - cameIn, 100 * kWaterAccountShare, remedy);
+                gained - cameIn, waterAccountLimit(cameIn, account.startWater), 100 * kWaterAccountInflowShare,
+                100 * kWaterAccountReachShare, remedy);
   logWrite("%s", text);
   std::fputs(text, stderr);
+}
+
+// The coupling of a nested block (F 130) passes the flow of the window's
+// edge to the coarse cells; where a wave's water stored in the window is
+// not kept, the levels take the difference and the run would go on with
+// water it does not have. Under the surface's storage such a run ends when
+// the account parts by more than 0.1 % of the water the groups brought (and
+// more than a hundred-thousandth of the water at the start).
+constexpr double kWindowInflowShare = 1e-3;
+constexpr double kWindowReachShare = 1e-5;
+
+bool windowUnderStorage() { return NoNestBoundSurf >= 1 && surfaceStorageInPressureCorrection(); }
+
+void stopWhenWindowLosesWater() {
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
+  const double apart = gained - cameIn;
+  if (!windowUnderStorage() ||
+      std::fabs(apart) <= std::max(kWindowInflowShare * std::fabs(cameIn), kWindowReachShare * account.startWater))
+    return;
+  stopRun(RefusedStatus,
+          "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels hold "
+          "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until the "
+          "surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the groups brought). The "
+          "coupling of the nested block (F 130) does not keep the water that the surface's storage (F 36 = %d) "
+          "moves across the window's edge; the run stops. A run without the window, or with a fixed surface, "
+          "keeps it.\n",
+          Iter, Time, account.water, account.startWater, cameIn, SurfaceUpdateTime, account.startWater + cameIn, apart,
+          100 * kWindowInflowShare, SurfaceMethodChoice.code);
 }
 
 }  // namespace
@@ -130,9 +165,12 @@ double reachWaterFromLevels() {
   return chainSum(water);
 }
 
+double waterAccountLimit(double cameIn, double reachWater) {
+  return std::max(kWaterAccountInflowShare * std::fabs(cameIn), kWaterAccountReachShare * std::fabs(reachWater));
+}
+
 bool waterAccountOff(double gained, double cameIn, double reachWater) {
-  const double base = std::max(std::fabs(reachWater), std::fabs(cameIn));
-  return std::fabs(gained - cameIn) > kWaterAccountShare * base;
+  return std::fabs(gained - cameIn) > waterAccountLimit(cameIn, reachWater);
 }
 
 void startWaterAccount() {
@@ -150,8 +188,12 @@ void accountWaterOfStep(bool logged) {
   groupDischarges(in, out);
   account.in += chainSum(in) * TimeStep;
   account.out += chainSum(out) * TimeStep;
-  account.water = reachWaterFromLevels();
-  warnOnce();
+  if (levelsMovedThisStep()) {
+    account.inMoved = account.in, account.outMoved = account.out;
+    account.water = reachWaterFromLevels();
+    stopWhenWindowLosesWater();
+    warnOnce();
+  }
   if (logged) logAccount("at the result write");
 }
 

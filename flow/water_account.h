@@ -3,14 +3,21 @@
 // discharge groups bring in less what they take out. A surface method that
 // does not keep the water loses or makes it without a word otherwise; the
 // account is logged at every numbered result write and at the end, and a
-// run whose two figures part by more than 1 % warns once. Internal to flow/.
+// run whose two figures part by more than its limit warns once; a run with a
+// nested window under the surface's storage stops when they part by more
+// than 0.1 % of what came in. Every solver that moves a surface in time
+// keeps it. Internal to flow/.
 #pragma once
 
 namespace quelm {
 
-// The share of the larger of the water in the reach and the water that came
-// in net beyond which the account warns.
-inline constexpr double kWaterAccountShare = 0.01;
+// The account warns beyond the larger of these shares of the water the
+// groups brought in net and of the reach's water at the start: a loss that
+// is small against the reach may be large against what came in (a wave of
+// 84 m3 into a reach of 540 m3 lost 5.82 m3 unwarned under a limit of 1 %
+// of the reach).
+inline constexpr double kWaterAccountInflowShare = 0.01;
+inline constexpr double kWaterAccountReachShare = 0.001;
 
 // The water of the reach (m3) from the corner levels: over every water
 // column of the blocks, its plan area times the mean depth of its four
@@ -19,17 +26,21 @@ inline constexpr double kWaterAccountShare = 0.01;
 double reachWaterFromLevels();
 
 // Whether the water gained (m3) and the water that came in net (m3) part by
-// more than kWaterAccountShare of the larger of the reach's water at the
-// start (m3) and the water that came in.
+// more than kWaterAccountInflowShare of the water that came in or
+// kWaterAccountReachShare of the reach's water at the start (m3), whichever
+// is larger.
 bool waterAccountOff(double gained, double cameIn, double reachWater);
+// That limit (m3).
+double waterAccountLimit(double cameIn, double reachWater);
 
 // Starts the account when a flow computation starts (nothing outside a
 // transient run with the surface moving).
 void startWaterAccount();
 
-// After the surface update of a time step: adds the step's discharges,
-// measures the water, warns once when the account is off, and logs the
-// account when `logged` (a numbered result write is due).
+// After the surface update of a time step: adds the step's discharges and,
+// when the step moved the levels, measures the water, stops a nested
+// window's run that lost or made water, warns once when the account is off;
+// logs the account when `logged` (a numbered result write is due).
 void accountWaterOfStep(bool logged);
 
 // The account at the end of the transient run.

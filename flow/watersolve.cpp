@@ -21,6 +21,7 @@
 #include "flow/steady_surface_schedule.h"
 #include "flow/step_convergence.h"
 #include "flow/transient_surface_check.h"
+#include "flow/surface_storage.h"
 #include "flow/water_account.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/watersolve.h"
@@ -96,6 +97,7 @@ void afterInnerIterations(int done, double largest) {
     flowHooks().surface_tfs(0, 1);
   if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
+  storeColumnGainsOfStep();
   accountWaterOfStep(due && afterSurface);
   if (due && afterSurface) writeResults();
   writeTimeSeriesIfDue();

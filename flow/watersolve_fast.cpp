@@ -24,6 +24,8 @@
 #include "flow/outer_iteration.h"
 #include "flow/steady_surface_schedule.h"
 #include "flow/steps.h"
+#include "flow/surface_storage.h"
+#include "flow/transient_surface_check.h"
 #include "flow/water_account.h"
 #include "flow/watersolve.h"
 #include "grid/grid.h"
@@ -200,6 +202,7 @@ void watersolve_fast() {
   startUp();
   const int outerIterations = numberOfOuterIterations();
   if (FlagTSC == kSedimentSteady && isTransient()) startTransientClock();
+  startTransientSurfaceChecks();
   startWaterAccount();
   checkMultigridChoices();
   refreshMultigridCells();
@@ -233,7 +236,9 @@ void watersolve_fast() {
       if (isTransient() && largest < TransientConvergence) break;
     }
     const bool due = resultsDue();
+    checkTransientSurfaceStep(largest);
     afterInnerIterations(largest);
+    storeColumnGainsOfStep();
     accountWaterOfStep(isTransient() && due);
     // A transient run's results are labelled with the time at the end of
     // the step: they are written once the surface holds the water of that

@@ -3,7 +3,8 @@
 // from the inflow and outflow groups it borders), turned into a level change
 // per column and added to the corners of the whole grid. In a transient run
 // the column stores the water it gained over the time since the previous
-// update, all of it and nowhere else; the flow's pressure correction
+// update, all of it and nowhere else (each step's gain, the steps between
+// updates from their stores); the flow's pressure correction
 // carries the same storage (flow/surface_storage.h). Coupling the change
 // upwind to the neighbour columns through the side fluxes, as the steady
 // form does, passed each column's gain on downstream within the update:
@@ -112,22 +113,16 @@ void assembleColumn(int b, const std::vector<double>& gain) {
   logWrite("Surface continuity: the column of cell %d has no outflow in a steady run, its level is kept\n", b);
 }
 
-// The time since the previous update that found a reference (s): the time
-// the gains of the last iteration stand for; at least one time step.
-double updateInterval() {
-  const double since = SurfaceUpdateTime - SurfaceUpdateTimeOld;
-  return since > TimeStep ? since : TimeStep;
-}
-
-// The transient balance of the column whose bottom cell is b: its gain over
-// the interval stored over its plan area.
-void storeColumnGain(int b, const std::vector<double>& gain, double interval) {
+// The transient balance of the column whose bottom cell is b: the water it
+// gained since the previous update, the steps before this one from its
+// store and this step's from the last iteration, over its plan area.
+void storeColumnGain(int b, const std::vector<double>& gain) {
   int t = b;
   const ColumnFluxes f = columnFluxes(b, t, gain);
   const double area = columnPlanArea(b);
-  Cap[b] = area > 0 ? area / interval : kHeldCell;
+  Cap[b] = area > 0 ? area / TimeStep : kHeldCell;
   Csource[b] = 0.001 * f.gain;
-  Cf[b] = area > 0 ? columnStorageChange(Csource[b], interval, area) : 0;
+  Cf[b] = area > 0 ? columnStorageChange(Csource[b], TimeStep, area) + 0.001 * storedColumnGain(b) / area : 0;
 }
 
 // The corner levels of the structured grid with the plan areas of its
@@ -196,19 +191,19 @@ double columnStorageChange(double gain, double interval, double area) { return g
 void assembleSurfaceContinuity() {
   const std::vector<double> gain = cellGains();
   const bool storage = isTransient();
-  const double interval = updateInterval();
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0;
     Cf[c] = 0;
     if (Ccellb[c] != 0)
       Cap[c] = kHeldCell;
     else if (storage)
-      storeColumnGain(c, gain, interval);
+      storeColumnGain(c, gain);
     else
       assembleColumn(c, gain);
   }
   if (!storage) solveEquation();
   addChangesToCorners();
+  if (storage) emptyColumnGainStores();
 }
 
 }  // namespace quelm

@@ -155,8 +155,7 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from, int first, int last) 
 bool holdsOutletLevelOfItsOwn(LevelMethod method) {
   if (method == LevelMethod::None || method == LevelMethod::RigidShift || method == LevelMethod::ColumnBalance)
     return false;
-  if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) return false;
-  return MpiRank == NoProcesses - 1;
+  return outletSectionHeld();
 }
 
 // The level the outlet is held at and where it came from, said once, at the

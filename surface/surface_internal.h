@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "common/arrays.h"
 #include "grid/column_walk.h"
@@ -150,15 +151,33 @@ double computeLevelWaterVolume();
 // ZRef.
 void fixOutletLevel();
 
-// The corners of the outflow section (the east sides, on the last grid line
-// of block 1, of the columns whose top cells border a face of an outflow
-// group) set to ZRef, the level the run holds the outlet at, and their
-// previous levels with them. The corner methods move each corner by
-// the pressures of the columns around it, and the pressures across the last
-// columns are not even where the outflow enters its faces: the corners of a
-// straight channel's outlet stood up to 8 mm apart across, only those beside
-// the reference column at the level held.
+// A corner of a grid line across the outflow section: its j, its distance
+// along the line (m), its share of the section's width (m) and its level.
+struct SectionPoint {
+  int j;
+  double across, weight, level;
+};
+// The levels an outflow section is held at: its width-weighted mean at
+// `held`, sloping across as the line before does.
+struct SectionShape {
+  double held = 0, slope = 0, centre = 0;
+  double levelAt(double across) const { return held + slope * (across - centre); }
+};
+// The shape of the outlet line `outlet` held at `held`, its slope across the
+// least-squares slope of the corners of the line before (`before`), each
+// weighted by its share of the width.
+SectionShape heldSectionShape(const std::vector<SectionPoint>& before, const std::vector<SectionPoint>& outlet,
+                              double held);
+
+// The outflow section (the east sides, on the last grid line of block 1, of
+// the columns whose top cells border a face of an outflow group) held at
+// ZRef, the level the run holds the outlet at: its mean across at ZRef and
+// its slope across that of the line before, their previous levels with them.
 void holdOutflowSectionLevel();
+// Whether a level method holds the outflow section itself (not a reference
+// group's sides, fixOutletLevel): on the last process of a chain, without a
+// second reference or a reference group of G 6.
+bool outletSectionHeld();
 
 // F 128: -1 clears the pressures; 2 raises the pressures of the column
 // upstream of every side crossed supercritically to the critical-flow level.

@@ -4,6 +4,8 @@
 // after the update (F 128).
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "common/constants.h"
 #include "grid/column_walk.h"
@@ -90,21 +92,96 @@ void limitSupercriticalColumns() {
 
 }  // namespace
 
-void holdOutflowSectionLevel() {
-  const int last = Blocks[1].iLast;
-  auto hold = [](int i, int j) {
-    if (!insideGrid(i, j)) return;
-    GridZ[i][j][NoGridK] = ZRef;
-    GridZ[i][j][NoGridK + 1] = ZRef;
+SectionShape heldSectionShape(const std::vector<SectionPoint>& before, const std::vector<SectionPoint>& outlet,
+                              double held) {
+  SectionShape shape;
+  shape.held = held;
+  // The across-slope of the line before: a least-squares line through its
+  // corners, each weighted by its share of the section's width.
+  double w = 0, ws = 0, wz = 0;
+  for (const SectionPoint& p : before) w += p.weight, ws += p.weight * p.across, wz += p.weight * p.level;
+  if (!(w > 0)) return shape;
+  const double centre = ws / w, mean = wz / w;
+  double sxx = 0, sxz = 0;
+  for (const SectionPoint& p : before)
+    sxx += p.weight * (p.across - centre) * (p.across - centre), sxz += p.weight * (p.across - centre) * (p.level - mean);
+  shape.slope = sxx > 0 ? sxz / sxx : 0;
+  double v = 0, vs = 0;
+  for (const SectionPoint& p : outlet) v += p.weight, vs += p.weight * p.across;
+  shape.centre = v > 0 ? vs / v : 0;
+  return shape;
+}
+
+namespace {
+
+// The corners of the last grid line at the sides of the held columns, in
+// order of j, each with its distance along the line from the first and its
+// share of the width (half of each side it ends).
+std::vector<SectionPoint> sectionPoints(int i, const std::vector<int>& sideJ) {
+  std::vector<SectionPoint> points;
+  auto point = [&](int j) -> SectionPoint& {
+    for (SectionPoint& p : points)
+      if (p.j == j) return p;
+    points.push_back({j, 0, 0, GridZ[i][j][NoGridK]});
+    return points.back();
   };
-  // Only where water leaves: the east sides on the last line of the columns
-  // whose top cells border a face of an outflow group.
+  for (int j : sideJ) {
+    const double side = std::hypot(GridX[i][j] - GridX[i][j - 1], GridY[i][j] - GridY[i][j - 1]);
+    point(j - 1).weight += 0.5 * side;
+    point(j).weight += 0.5 * side;
+  }
+  std::sort(points.begin(), points.end(), [](const SectionPoint& a, const SectionPoint& b) { return a.j < b.j; });
+  for (std::size_t n = 1; n < points.size(); ++n) {
+    const int j0 = points[n - 1].j, j1 = points[n].j;
+    points[n].across = points[n - 1].across + std::hypot(GridX[i][j1] - GridX[i][j0], GridY[i][j1] - GridY[i][j0]);
+  }
+  return points;
+}
+
+// The j of the east sides, on the last line of block 1, of the columns
+// whose top cells border a face of an outflow group: where water leaves.
+std::vector<int> outflowSectionSides() {
+  const int last = Blocks[1].iLast;
+  std::vector<int> sideJ;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.groupKind == 1 || group.surfaceCount <= 0) continue;
     forEachGroupTopColumn(g, [&](int b, int i, int j) {
-      if (i == last && Ccelle[b] == 0) hold(i, j - 1), hold(i, j);
+      if (i == last && Ccelle[b] == 0 && insideGrid(i, j) && insideGrid(i - 1, j - 1) &&
+          std::find(sideJ.begin(), sideJ.end(), j) == sideJ.end())
+        sideJ.push_back(j);
     });
+  }
+  return sideJ;
+}
+
+SectionShape outflowSectionShape(const std::vector<int>& sideJ) {
+  const int last = Blocks[1].iLast;
+  return heldSectionShape(sectionPoints(last - 1, sideJ), sectionPoints(last, sideJ), ZRef);
+}
+
+}  // namespace
+
+bool outletSectionHeld() {
+  if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) return false;
+  if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) return false;
+  return MpiRank == NoProcesses - 1;
+}
+
+void holdOutflowSectionLevel() {
+  const int last = Blocks[1].iLast;
+  const std::vector<int> sideJ = outflowSectionSides();
+  // The section's mean is held and its slope across is that of the line
+  // before, where the levels follow the flow: a bend's superelevation runs
+  // out through the outlet, a straight outlet stays level. Holding every
+  // corner at the level forced a bend's outlet level and the last column
+  // took the whole cross slope as a jump; the level methods' own corners on
+  // the outlet line do not serve, as the pressures of the last columns are
+  // uneven where the outflow enters its faces.
+  const SectionShape shape = outflowSectionShape(sideJ);
+  for (const SectionPoint& p : sectionPoints(last, sideJ)) {
+    GridZ[last][p.j][NoGridK] = shape.levelAt(p.across);
+    GridZ[last][p.j][NoGridK + 1] = GridZ[last][p.j][NoGridK];
   }
 }
 

@@ -1,5 +1,5 @@
-// The water account's limit: 1 % of the larger of the reach's water and the
-// water that came in net.
+// The water account's limit: 1 % of the water that came in net or 0.1 % of
+// the reach's water at the start, whichever is larger; both ends.
 #include "flow/water_account.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +7,25 @@
 namespace quelm {
 namespace {
 
-TEST(WaterAccount, OffBeyondOnePercentOfTheLargerOfReachAndInflow) {
+TEST(WaterAccount, OffBeyondTheLargerOfOnePercentOfInflowAndATenthOfAPercentOfTheReach) {
   struct Case {
     double gained, cameIn, reach;
     bool off;
   } cases[] = {
-      {0.0, 0.0, 2088.0, false},        // kept
-      {-197.1, 0.0, 2088.0, true},      // 9.4 % lost at a steady discharge
-      {-20.0, 0.0, 2088.0, false},      // 0.96 %: within
-      {-21.0, 0.0, 2088.0, true},       // 1.01 %
-      {-396.0, 360.0, 2088.0, true},    // lost where water came in
-      {357.0, 360.0, 200.0, false},     // a wave larger than the reach: 1 % of what came in
-      {355.0, 360.0, 200.0, true},      // 5 m3 of 360
-      {0.023, 0.0, 2088.0, false},      // a drift of round-off size
+      {0.0, 0.0, 2088.0, false},     // kept
+      {-2.0, 0.0, 2088.0, false},    // 0.096 % of the reach at a steady discharge: within
+      {-2.2, 0.0, 2088.0, true},     // 0.105 %
+      {-5.82, 84.0, 540.0, true},    // 7 % of a wave's 84 m3, 1.1 % of the reach
+      {83.2, 84.0, 540.0, false},    // 0.95 % of what came in, above 0.1 % of the reach
+      {83.1, 84.0, 540.0, true},     // 1.07 %
+      {357.0, 360.0, 200.0, false},  // a wave larger than the reach: 1 % of what came in
+      {355.0, 360.0, 200.0, true},   // 5 m3 of 360
+      {0.023, 0.0, 2088.0, false},   // a drift of round-off size
   };
   for (const Case& c : cases)
     EXPECT_EQ(waterAccountOff(c.gained, c.cameIn, c.reach), c.off) << c.gained << " " << c.cameIn << " " << c.reach;
+  EXPECT_DOUBLE_EQ(waterAccountLimit(84.0, 540.0), 0.84);
+  EXPECT_DOUBLE_EQ(waterAccountLimit(0.0, 2088.0), 2.088);
 }
 
 }  // namespace

@@ -261,6 +261,26 @@ TEST_F(SurfaceDriverTest, OutflowSectionTakesTheLevelHeld) {
   group.surfaceCount = 0;
 }
 
+// The outlet's shape: its width-weighted mean at the level held and its
+// slope across the least-squares slope of the line before (a bend's
+// superelevation, 0.1 m over 4 m here, runs out through it); a line before
+// that is level, or curved but even across, leaves the outlet level.
+TEST(OutflowSectionShape, MeanHeldSlopeOfTheLineBefore) {
+  const std::vector<SectionPoint> outlet = {{0, 0, 1, 9}, {1, 2, 2, 9}, {2, 4, 1, 9}};
+  struct Case {
+    double z0, z1, z2, slope;
+  } cases[] = {{1.0, 1.05, 1.1, 0.025}, {1.0, 1.0, 1.0, 0}, {1.0, 1.01, 1.0, 0}};
+  for (const Case& c : cases) {
+    const std::vector<SectionPoint> before = {{0, 0, 1, c.z0}, {1, 2, 2, c.z1}, {2, 4, 1, c.z2}};
+    const SectionShape shape = heldSectionShape(before, outlet, 1.2);
+    EXPECT_NEAR(shape.slope, c.slope, 1e-12);
+    EXPECT_NEAR(shape.levelAt(0), 1.2 - 2 * c.slope, 1e-12);
+    EXPECT_NEAR(shape.levelAt(4), 1.2 + 2 * c.slope, 1e-12);
+    EXPECT_NEAR((shape.levelAt(0) + 2 * shape.levelAt(2) + shape.levelAt(4)) / 4, 1.2, 1e-12);
+  }
+  EXPECT_EQ(heldSectionShape({}, outlet, 1.2).levelAt(3), 1.2);
+}
+
 // F 128 = 2: a side crossed faster than the wave speed raises the pressures
 // of the column upstream to the critical-flow level; just below it nothing
 // changes.

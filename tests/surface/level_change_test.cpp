@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "flow/flow_grid.h"
+#include "flow/surface_storage.h"
+#include "model/option_codes.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -930,30 +932,46 @@ TEST_F(ColumnBalance, StillColumnsKeepTheirLevels) {
   for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(level(i, 1), 0.4);
 }
 
+// Each column stores the water it gained over every time step since the
+// previous update: the steps that ended without an update from their stores
+// (3 kg/s out of the middle column in the step before here), the updating
+// step's from its last iteration (2 kg/s), each over its own step of 10 s;
+// the stores are emptied.
 TEST_F(ColumnBalance, TransientColumnsStoreWhatTheyGain) {
   const int west = bottom(2, 2), middle = bottom(3, 2), east = bottom(4, 2), top = Ccellt[middle];
   const double area = std::fabs(Fareaz[Csurfb[middle]]);
   struct Case {
-    double updateTime, previousUpdate, interval;  // the interval the gains stand for (s)
-  } cases[] = {{0, 0, 10}, {50, 20, 30}, {25, 20, 10}};  // no earlier update; 30 s since it; less than a step
+    double before;  // kg/s out of the middle column in the step before the update, 0: no such step
+    double water;   // kg into each neighbour since the previous update
+  } cases[] = {{0, 10}, {3, 25}};
   for (const Case& k : cases) {
     SetUp();
-    SurfaceUpdateTime = k.updateTime, SurfaceUpdateTimeOld = k.previousUpdate;
+    forgetSurfaceStorageStart();
+    SurfaceUpdateFlag = kSurfaceUpdated;
     // 1 kg/s out through each of the east and west sides of the top cell,
     // into the neighbours.
+    if (k.before > 0) {
+      Time = 10, SurfaceUpdateTime = 0;
+      Fflux[Csurfe[top]] = 0.5 * k.before, Fflux[Csurfw[top]] = -0.5 * k.before;
+      storeColumnGainsOfStep();
+    }
+    Time = SurfaceUpdateTime = 20;
     Fflux[Csurfe[top]] = 1, Fflux[Csurfw[top]] = -1;
     assembleSurfaceContinuity();
-    EXPECT_NEAR(Cf[middle], -0.002 * k.interval / area, 1e-15) << k.interval;
-    EXPECT_NEAR(Cf[west], 0.001 * k.interval / area, 1e-15) << k.interval;
-    EXPECT_NEAR(Cf[east], 0.001 * k.interval / area, 1e-15) << k.interval;
+    const double change = 0.001 * k.water / area;
+    EXPECT_NEAR(Cf[middle], -2 * change, 1e-15) << k.water;
+    EXPECT_NEAR(Cf[west], change, 1e-15) << k.water;
+    EXPECT_NEAR(Cf[east], change, 1e-15) << k.water;
     EXPECT_EQ(Caw[middle] + Cae[middle] + Cae[west] + Caw[east], 0) << "no column passes its gain on";
     EXPECT_NEAR((Cf[west] + Cf[middle] + Cf[east]) * area, 0, 1e-15) << "the water is kept";
+    EXPECT_EQ(storedColumnGain(middle), 0) << "the store is emptied";
     // The corners of the west column's open west side take its change in
     // full; the corners between two columns their mean.
     EXPECT_NEAR(level(1, 1), 0.4 + Cf[west], 1e-12);
     EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (Cf[west] + Cf[middle]), 1e-12);
     EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
   }
+  Time = 0;
 }
 
 // Water that enters the middle column's top cell from the west and leaves

@@ -14,8 +14,9 @@ account apart by less than 1e-3 m3, no warning); KEEPS 0: the method loses
 more than 1 % of it, and the log and the standard error warn once, naming
 the method and the methods that keep the water. With F105 above 1 the
 inflow rises by 3 m3/s over the first 10 s and the surface moves every F105
-steps: F 36 = 5 then stores the gain of the step that moves it for all of
-them, and the warning asks to move it every time step.
+steps: F 36 = 5 then sums the gain of every step since the last move and
+keeps the water (it stored the gain of the step that moved it for all of
+them, 6 m3 too much at the end).
 """
 import os
 import re
@@ -28,7 +29,6 @@ from grid_water import read_levels, water  # noqa: E402
 
 WARNING = "Warning: F 36 = {} does not keep the water of the reach"
 KEEPING = "The column volume balance, F 36 = 5 and 6, keeps the water"
-EVERY_STEP = "stores the gain of the last of them for all: move it every time step (F 105 1)"
 
 
 def main():
@@ -65,9 +65,8 @@ def main():
     print(f"warnings: {in_log} in the log, {on_stderr} on the standard error")
     expected = 0 if keeps == "1" else 1
     failed |= in_log != expected or on_stderr != expected
-    remedy = KEEPING if interval == "1" else EVERY_STEP
-    if expected and remedy not in log:
-        print(f"the warning does not say: {remedy}")
+    if expected and KEEPING not in log:
+        print(f"the warning does not say: {KEEPING}")
         failed = True
     sys.exit(1 if failed else 0)
 
