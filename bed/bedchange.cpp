@@ -514,10 +514,12 @@ bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.
 
 void startBedChange() {
   Barea[0] = 0;
+  recordBedLevelsAtStepStart();
   if (BedSmoothOption == kBedSmoothSpreadChange) smoothBedLevels();
 }
 
 void finishBedChange(BedChangeStep step) {
+  recordBedLevelsAfterMoves();
   if (smoothsMovedLevels(step)) smoothBedLevels();
   if (step == BedChangeStep::Spread && seepageFailureAsked()) applySeepageBedFailure();
   if (step == BedChangeStep::Spread)
