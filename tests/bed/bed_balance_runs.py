@@ -52,7 +52,17 @@ CASES = [
     ("bank slide near the outlet (F 56 5, F 222 1)", "--survey=0.4", 3, False, ["F 56 5 0.1"],
      {"F 41 1": "F 41 0.0005"}),
     ("bump spread to the outlet (F 144 1 500, F 222 1)", "--bump=1.5", 3, False, ["F 144 1 500"], {}),
+    # Half a millimetre of sand over the non-erodible level, two sizes: what
+    # a column's corners cannot give at the floor comes from the points
+    # around them, so the grid loses what the water took.
+    ("two sizes at the floor with sweeps (F 56 5)", "--bump=1.5", 6, True, ["F 56 5 0.1", "F 222 0"],
+     {"F 41 1": "F 41 0.0005"}),
+    ("two sizes at the floor with segments (F 144 1 500)", "--bump=1.5", 6, True, ["F 144 1 500", "F 222 0"],
+     {"F 41 1": "F 41 0.0005"}),
 ]
+# Cases whose grid must equal the sand the bed layers gave or took (the
+# table's BedLayerCh) within 0.1 %, with nothing booked beside it.
+WATER_SAND = {"two sizes at the floor with sweeps (F 56 5)", "two sizes at the floor with segments (F 144 1 500)"}
 SAME_AS_PLAIN = {"point-based bed change (F 255 3)", "outlet of a surveyed bed (F 222 1)"}
 
 
@@ -107,6 +117,12 @@ def booked_volume(log):
     return (bedchange - defects) / KG_PER_M3
 
 
+def layer_volume(log):
+    """The bed layers' change of the table's last step, all sizes (m3)."""
+    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
+    return sum(float(row.split()[5]) for row in rows[-1].strip().split("\n")) / KG_PER_M3
+
+
 def outlet_volumes(log):
     """What the outflow edge took away and the size of the table's bed change (m3)."""
     rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
@@ -142,6 +158,10 @@ def run_case(source, engine, work, case):
     check("Warning: the grid's bed parts" not in log, f"{name}: the log's bed balance holds", "", "no warning")
     lowest = min(z - floor for _, z, floor in last.values())
     check(lowest >= -1e-9, f"{name}: lowest bed above its non-erodible level (m)", f"{lowest:.7f}", 0)
+    if name in WATER_SAND:
+        layers = layer_volume(log)
+        check(abs(grid - layers) <= 1e-3 * abs(layers), f"{name}: grid's bed change against the layers' (m3)",
+              f"{grid:.6f} against {layers:.6f}", "0.1 %")
     if not any(line.startswith("F 222 ") and line != "F 222 1" for line in extra):
         edge, moved = outlet_volumes(log)
         check(edge <= moved + 1e-6, f"{name}: F 222 1 takes no more than the bed change moved (m3)",
