@@ -117,6 +117,12 @@ def booked_volume(log):
     return (bedchange - defects) / KG_PER_M3
 
 
+def booked_defects(log):
+    """The last balance line's booked defects and bed change (m3)."""
+    bed, booked = re.findall(r"^Bed balance: .*\(bed change (\S+) m3, booked defects (\S+) m3\)", log, re.M)[-1]
+    return float(booked), float(bed)
+
+
 def layer_volume(log):
     """The bed layers' change of the table's last step, all sizes (m3)."""
     rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
@@ -158,6 +164,11 @@ def run_case(source, engine, work, case):
     check("Warning: the grid's bed parts" not in log, f"{name}: the log's bed balance holds", "", "no warning")
     lowest = min(z - floor for _, z, floor in last.values())
     check(lowest >= -1e-9, f"{name}: lowest bed above its non-erodible level (m)", f"{lowest:.7f}", 0)
+    note = "The booked defects" in log.split("Bed balance")[-2] if log.count("Bed balance") >= 2 else False
+    booked, bedchange = booked_defects(log)
+    exceeds = abs(booked) > 0.1 * abs(bedchange) and abs(booked) > 1e-6
+    check(note == exceeds, f"{name}: the log names the rules when the booked defects exceed 10 % of the bed change",
+          f"booked {booked:.6f} m3 of {bedchange:.6f} m3, note {note}", "a note exactly then")
     if name in WATER_SAND:
         layers = layer_volume(log)
         check(abs(grid - layers) <= 1e-3 * abs(layers), f"{name}: grid's bed change against the layers' (m3)",
