@@ -334,6 +334,7 @@ struct TwoLayerStep {
   double activeAfter = 0;  // the old active thickness plus the net change
   double refill = 0;       // thickness the inactive layer gave to refill the active layer, else 0
   double volume[MaxSizes + 1] = {};  // new active-layer volume of each size (m), never negative
+  double fromBelow = 0;    // thickness of sizes the inactive layer gave where the active one held too little
 };
 
 // Updates the layers of one bed cell by the changes change[1..noSizes] (m) of
