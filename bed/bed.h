@@ -105,10 +105,21 @@ void smoothBedLevels();
 // bed movement.
 void applySeepageBedFailure();
 // Bed levels at the open edges of outflow columns by EdgeBedOption (F 222):
-// 1 lowers the open side to the water surface minus the column depth and
-// books the removed sediment in BedOutflowDefect; 2 and 3 reset the open
-// side or all corners to the initial bed level.
+// 1 takes back from the open side the rise the step's column moves gave it
+// (outflowEdgeLevel); 2 and 3 reset the open side or all corners to the
+// initial bed level. What they move is booked in BedOutflowDefect; a step
+// in which they move more bed than its bed change is said once a run.
 void adjustOutflowBedLevel();
+// F 222 = 1: the level of an open-side end point standing at `level`, that
+// stood at `stepStart` when the bed-change step began and at `afterMoves`
+// after its column moves: it comes down by the rise of the moves, no lower
+// than `stepStart` (a later correction may have lowered it already) nor
+// than its non-erodible level `floor`; it never goes up.
+double outflowEdgeLevel(double level, double stepStart, double afterMoves, double floor);
+// The bed levels of every grid point at the start of a bed-change step and
+// after its column moves, which F 222 = 1 measures the step's rise by.
+void recordBedLevelsAtStepStart();
+void recordBedLevelsAfterMoves();
 void slideSteepBedSlopes();  // F 56 / F 270, F 198
 
 // F 144 = 1: the time (s) bed forms of height `formHeight` and length 7.3 x
@@ -323,6 +334,7 @@ struct TwoLayerStep {
   double activeAfter = 0;  // the old active thickness plus the net change
   double refill = 0;       // thickness the inactive layer gave to refill the active layer, else 0
   double volume[MaxSizes + 1] = {};  // new active-layer volume of each size (m), never negative
+  double fromBelow = 0;    // thickness of sizes the inactive layer gave where the active one held too little
 };
 
 // Updates the layers of one bed cell by the changes change[1..noSizes] (m) of

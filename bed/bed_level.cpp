@@ -150,6 +150,28 @@ void depositLayers(TwoLayerRule rule, int n, double A, double d, const double* c
   bed.active = A;
 }
 
+// A size eroded beyond what the active layer holds of it (the pick-up is
+// limited by the active layer at the concentration of the last iteration,
+// and the deposition of the solved concentration may come out smaller)
+// takes the rest from the inactive layer below, which keeps its other
+// sizes; only what that layer cannot give either is left over. Returns the
+// thickness taken.
+double takeSizeFromInactive(int n, int q, double wanted, TwoLayerBed& bed) {
+  double* fb = bed.inactiveFraction;
+  const double h0 = bed.inactive;
+  const double given = std::min(wanted, std::max(h0 * fb[q], 0.0));
+  if (!(given > 0)) return 0;
+  const double left = h0 - given;
+  if (left <= EmptyLayer) {
+    for (int p = 1; p <= n; ++p) fb[p] = 0;
+    bed.inactive = 0;
+    return given;
+  }
+  for (int p = 1; p <= n; ++p) fb[p] = (fb[p] * h0 - (p == q ? given : 0)) / left;
+  bed.inactive = left;
+  return given;
+}
+
 void clearTinyFractions(int n, TwoLayerBed& bed) {
   for (double* f : {bed.activeFraction, bed.inactiveFraction})
     for (int q = 1; q <= n; ++q)
@@ -191,7 +213,7 @@ void updateTwoLayerBed(TwoLayerRule rule, double A) {
       continue;
     }
     const TwoLayerStep step = updateTwoLayers(rule, NoSizes, A, change, bed);
-    ErosionDefect += bedSedimentMass(Bedmove[r] - step.net) * Barea[r];
+    ErosionDefect += bedSedimentMass(Bedmove[r] - (step.net - step.fromBelow)) * Barea[r];
     writeLayers(r, bed);
     if (step.refill > 0) thick2 = step.refill;
     reportLayerUpdate(r, c, step, thick2);
@@ -235,7 +257,12 @@ TwoLayerStep updateTwoLayers(TwoLayerRule rule, int n, double A, const double* c
   TwoLayerStep step;
   double V = 0;
   for (int q = 1; q <= n; ++q) {
-    const double v = bed.active * bed.activeFraction[q] + change[q];
+    double v = bed.active * bed.activeFraction[q] + change[q];
+    if (v < 0) {
+      const double given = takeSizeFromInactive(n, q, -v, bed);
+      step.fromBelow += given;
+      v += given;
+    }
     step.volume[q] = v > 0 ? v : 0;
     V += step.volume[q];
   }

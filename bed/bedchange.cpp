@@ -11,6 +11,7 @@
 // sequence.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -300,6 +301,78 @@ void distribute(Column& col) {
 
 double sedimentMass(double volume) { return volume * SolidFraction * 1000 * SedDensity; }
 
+// Plan area around grid point (i, j) of the block: its columns that share
+// the point. A move dz of the point changes the bed by dz x this area / 4.
+double blockPointArea(const BlockRange& b, int i, int j) {
+  double area = 0;
+  for (int ii = i; ii <= i + 1; ++ii)
+    for (int jj = j; jj <= j + 1; ++jj)
+      if (insideBlock(b, ii, jj)) area += m_armap[ii][jj];
+  return area;
+}
+
+// How many points point (i, j) lies out from the corners of the moved
+// column: 0 for a corner, 1 for a corner of a neighbouring column, and so
+// on.
+int ringOf(const Column& col, int i, int j) {
+  const int di = i < col.i - 1 ? col.i - 1 - i : (i > col.i ? i - col.i : 0);
+  const int dj = j < col.j - 1 ? col.j - 1 - j : (j > col.j ? j - col.j : 0);
+  return std::max(di, dj);
+}
+
+// A grid point a ring may lower: inside the block's points and, where the
+// grid has several blocks, off the block's outer lines, whose copies in
+// another block would not follow.
+bool ringPoint(const BlockRange& b, int i, int j) {
+  if (i < b.iFirst - 1 || i > b.iLast || j < b.jFirst - 1 || j > b.jLast) return false;
+  if (NoBlocks <= 1) return true;
+  return i > b.iFirst - 1 && i < b.iLast && j > b.jFirst - 1 && j < b.jLast;
+}
+
+// The rings of points around a column that an unplaced erosion may reach.
+constexpr int RestRings = 3;
+
+// Lowers the points of ring `ring` around the column by what they hold
+// above their non-erodible level, in proportion to it, towards the
+// column's rest, and takes what they gave off the rest.
+void takeRestFromRing(Column& col, int ring) {
+  struct Held {
+    int i, j;
+    double room;
+  };
+  Held held[4 * (2 * RestRings + 2)];
+  int n = 0;
+  double capacity = 0;
+  for (int i = col.i - 1 - ring; i <= col.i + ring; ++i)
+    for (int j = col.j - 1 - ring; j <= col.j + ring; ++j) {
+      if (ringOf(col, i, j) != ring || !ringPoint(col.block, i, j)) continue;
+      const double room = bedLevel(i, j) - Grid2D[grid2d::nonErodibleLevel][i][j];
+      const double area = blockPointArea(col.block, i, j);
+      if (!(room > 0) || !(area > 0)) continue;
+      held[n++] = {i, j, room};
+      capacity += room * area * 0.25;
+    }
+  if (!(capacity > 0)) return;
+  const double wanted = col.rest * col.area;
+  const double share = std::fmin(wanted / capacity, 1.0);
+  for (int k = 0; k < n; ++k) movePoint(held[k].i, held[k].j, -held[k].room * share);
+  col.rest = std::fmax(wanted - share * capacity, 0.0) / col.area;
+}
+
+// An eroding column whose four corners all stand at their non-erodible
+// level has given the water sand that its corners cannot give: the grid
+// shares each corner among four columns while the bed layers are the
+// column's own, and a correction (a slide, the smoothing, the outflow
+// edge) moves the grid's bed without the layers, so the sand the layers
+// still count stands at points around the corners. The rest is taken
+// there, ring by ring outwards, from each point in proportion to what it
+// holds above its non-erodible level, so that the grid loses what the water
+// took; only what those points cannot give stays unplaced and booked.
+void takeRestAround(Column& col) {
+  if (!col.erosion || CornerLimitOption == kCornerLimitNone) return;
+  for (int ring = 1; ring <= RestRings && col.rest * col.area > 1e-12; ++ring) takeRestFromRing(col, ring);
+}
+
 void bookRest(const Column& col) {
   const double unplaced = sedimentMass(col.rest * col.area);
   BedMoveDefMove += col.dz / std::fabs(col.dz + 1e-20) * unplaced;
@@ -410,6 +483,7 @@ void moveColumn(Column& col, double erosionFactor, ColumnRule rule) {
   if (rule == ColumnRule::Spread) setFactors(col);
   setLimits(col);
   distribute(col);
+  takeRestAround(col);
   bookRest(col);
   if (std::fabs(col.rest) > ReportedRest && DebugLetter == 'S') describeRest(col);
   if (col.erosion)
@@ -514,10 +588,12 @@ bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.
 
 void startBedChange() {
   Barea[0] = 0;
+  recordBedLevelsAtStepStart();
   if (BedSmoothOption == kBedSmoothSpreadChange) smoothBedLevels();
 }
 
 void finishBedChange(BedChangeStep step) {
+  recordBedLevelsAfterMoves();
   if (smoothsMovedLevels(step)) smoothBedLevels();
   if (step == BedChangeStep::Spread && seepageFailureAsked()) applySeepageBedFailure();
   if (step == BedChangeStep::Spread)

@@ -1,10 +1,15 @@
 // Bed levels at the open edges of outflow columns (F 222). Option 1 keeps
-// the bed of the open side of an outflow column at the boundary no higher
-// than the water surface minus the column's depth, so that the outflow
-// face does not rise with deposition; options 2 and 3 hold the open side,
-// or the whole outflow column, at the initial bed level. Every change is
-// booked in BedOutflowDefect (sand taken away positive) by the area around
-// the point, so the grid's bed keeps its balance with the books.
+// the open side of an outflow column at the boundary from rising with the
+// deposition of the step: each end point comes down by at most what the
+// step's column moves raised it, never below where it stood when the step
+// began nor below its non-erodible level. It used to be set to the water
+// surface minus the column's mean depth, a level that takes a surveyed
+// bed's relief off the outlet and can lie under the non-erodible level.
+// Options 2 and 3 hold the open side, or the whole outflow column, at the
+// initial bed level. Every change is booked in BedOutflowDefect (sand taken
+// away positive) by the area around the point, so the grid's bed keeps its
+// balance with the books; a step in which the rule moves more bed than the
+// step's bed change moved is said in the log.
 //
 // An outflow column is one whose bed cell the sediment loop gave an outflow
 // flux (Boutflow), or whose cells lie behind a surface of an outflow
@@ -16,6 +21,7 @@
 
 #include "bed/bed.h"
 #include "bed/corrections.h"
+#include "common/log.h"
 #include "model/arrays.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -45,6 +51,29 @@ Side northSide(int i, int j) { return {i, j, i - 1, j}; }
 // Bed cells of the outflow columns.
 std::vector<char> OutflowBed;
 
+// Bed levels of every grid point when the step began and after its column
+// moves, row by row (NoGridJ + 2 to a row); empty until a step records them.
+std::vector<double> StepStartLevel, MovedLevel;
+
+std::size_t levelIndex(int i, int j) { return static_cast<std::size_t>(i) * (NoGridJ + 2) + j; }
+std::size_t levelCount() { return static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2); }
+
+void recordLevels(std::vector<double>& levels) {
+  levels.assign(levelCount(), 0.0);
+  for (int i = 0; i <= NoGridI + 1; ++i)
+    for (int j = 0; j <= NoGridJ + 1; ++j) levels[levelIndex(i, j)] = GridZ[i][j][1];
+}
+
+// A recorded level of point (i, j), or its present level where none was
+// recorded (the rule then has no rise to take back).
+double recorded(const std::vector<double>& levels, int i, int j) {
+  return levels.size() == levelCount() ? levels[levelIndex(i, j)] : GridZ[i][j][1];
+}
+
+// Bed volume (m3) the rule moved in this call, for the warning.
+double EdgeMovedVolume = 0;
+bool EdgeWarned = false;
+
 void markOutflowColumns() {
   OutflowBed.assign(static_cast<std::size_t>(NoBedCells) + 1, 0);
   for (int b = 1; b <= NoBedCells; ++b) OutflowBed[b] = Boutflow[b] < -NoFlux;
@@ -72,13 +101,17 @@ void setPoint(const Block& blk, int i, int j, double level) {
   double& z = GridZ[i][j][1];
   const double dz = level - z;
   if (dz == 0) return;
-  BedOutflowDefect -= pointPlanArea(blk, i, j) * dz * 0.25 * 1000 * SedDensity * SolidFraction;
+  const double volume = pointPlanArea(blk, i, j) * dz * 0.25;
+  BedOutflowDefect -= volume * 1000 * SedDensity * SolidFraction;
+  EdgeMovedVolume += std::fabs(volume);
   Grid2D[grid2d::bedMovement][i][j] += dz;
   z = level;
 }
 
-void lowerPoint(const Block& blk, int i, int j, double zmax) {
-  if (GridZ[i][j][1] > zmax) setPoint(blk, i, j, zmax);
+void lowerPoint(const Block& blk, int i, int j) {
+  const double level = outflowEdgeLevel(GridZ[i][j][1], recorded(StepStartLevel, i, j), recorded(MovedLevel, i, j),
+                                        Grid2D[grid2d::nonErodibleLevel][i][j]);
+  if (level < GridZ[i][j][1]) setPoint(blk, i, j, level);
 }
 
 // Option 1: the one side without a neighbour cell, when the other three
@@ -88,9 +121,8 @@ void lowerOpenSide(const Block& blk, int i, int j, int c, int b) {
   const bool e = isCell(Ccelle[c]), w = isCell(Ccellw[c]), s = isCell(Ccells[c]), n = isCell(Ccelln[c]);
   if (e + w + s + n != 3) return;
   const Side side = !e ? eastSide(i, j) : !w ? westSide(i, j) : !s ? southSide(i, j) : northSide(i, j);
-  const double depth = columnDepth(i, j);
-  lowerPoint(blk, side.i1, side.j1, GridZ[side.i1][side.j1][NoGridK] - depth);
-  lowerPoint(blk, side.i2, side.j2, GridZ[side.i2][side.j2][NoGridK] - depth);
+  lowerPoint(blk, side.i1, side.j1);
+  lowerPoint(blk, side.i2, side.j2);
 }
 
 void resetPoint(const Block& blk, int i, int j) { setPoint(blk, i, j, Grid2D[grid2d::initialBedLevel][i][j]); }
@@ -114,12 +146,47 @@ void resetOutflowColumn(const Block& blk, int i, int j, int b) {
   resetSide(blk, westSide(i, j));
 }
 
+// Bed volume (m3) the step's bed change moved: every column's change over
+// its area.
+double stepBedChangeVolume() {
+  double v = 0;
+  for (int b = 1; b <= NoBedCells; ++b)
+    if (Bcellt[b] > 0) v += std::fabs(Bedmove[b]) * Barea[b];
+  return v;
+}
+
+// The rule is there to hold the outlet, not to move sand: once a run, the
+// log says when it moved more bed in a step than the step's bed change.
+void warnEdgeBeyondTransport(int option) {
+  const double transport = stepBedChangeVolume();
+  if (EdgeWarned || EdgeMovedVolume <= transport || EdgeMovedVolume <= 1e-6) return;
+  EdgeWarned = true;
+  logWrite("Warning: the outflow-edge bed (F 222 %d) moved %lg m3 of bed in step %d, more than the %lg m3 the step's "
+           "bed change moved: the books take it as the bed outflow move defect. F 222 1 takes back only the rise of "
+           "the step at the outlet; 2 and 3 reset the outlet to its initial bed\n",
+           option, EdgeMovedVolume, Iter, transport);
+}
+
 }  // namespace
+
+double outflowEdgeLevel(double level, double stepStart, double afterMoves, double floor) {
+  const double rise = std::min(afterMoves - stepStart, level - stepStart);
+  const double lowered = std::min(rise, level - floor);
+  return lowered > 0 ? level - lowered : level;
+}
+
+void recordBedLevelsAtStepStart() {
+  recordLevels(StepStartLevel);
+  MovedLevel.clear();
+}
+
+void recordBedLevelsAfterMoves() { recordLevels(MovedLevel); }
 
 void adjustOutflowBedLevel() {
   const int option = EdgeBedOption;
   if (option == kEdgeBedOff) return;
   markOutflowColumns();
+  EdgeMovedVolume = 0;
   forEachCorrectedColumn([option](const Block& blk, int i, int j, int c) {
     const int b = Cbed[c];
     if (b <= 0) return;
@@ -130,6 +197,7 @@ void adjustOutflowBedLevel() {
       default: break;
     }
   });
+  warnEdgeBeyondTransport(option);
 }
 
 }  // namespace quelm

@@ -516,10 +516,11 @@ constexpr ValueField kFields[] = {
          "1 lets a transient flow computation stop as converged when the largest normalised residual falls below "
          "0.001"),
     fInt(222, 1, "EdgeBedOption", ValueAccess::EdgeBedOption, 1, kLow, kHigh, "",
-         "the bed at the open edges of outflow columns after a bed change: 1 lowers the open side of an outflow "
-         "column on a block edge to the water surface minus the column's depth, 2 resets that side and 3 the "
-         "whole outflow column to the bed of the last grid update, in every F 37 mode; what they move is booked "
-         "in the bed outflow defect; 0 none"),
+         "the bed at the open edges of outflow columns after a bed change: 1 takes back from the open side of an "
+         "outflow column on a block edge the rise the step's bed change gave it (never below the level it had when "
+         "the step began nor below the non-erodible level), 2 resets that side and 3 the whole outflow column to "
+         "the bed level the grid was read with, in every F 37 mode; what they move is booked in the bed outflow "
+         "defect; 0 none"),
     fInt(223, 1, "CoefficientCheck", ValueAccess::CoefficientCheck, 0, kLow, kHigh, "",
          "1 checks the neighbour coefficients for negative values, 2 also the second-order coefficients"),
     fReal(224, 1, "SurfaceUpdateResidual", ValueAccess::SurfaceUpdateResidual, 100, kLow, kHigh, "",

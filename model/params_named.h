@@ -257,7 +257,7 @@ enum BedSmoothCode : int {
 // F 222 (EdgeBedOption): the bed at the open edges of outflow columns.
 enum EdgeBedCode : int {
   kEdgeBedOff = 0,
-  kEdgeBedLowerOpenSide = 1,  // lowered to the water surface minus the depth
+  kEdgeBedLowerOpenSide = 1,  // the open side takes back the rise of the step
   kEdgeBedResetOpenSide = 2,  // the open side at the initial bed level
   kEdgeBedResetOutflow = 3,   // all corners of an outflow column at the initial bed level
 };

@@ -122,10 +122,33 @@ double bookedBedVolume() {
   return BedchangeVolume - (BedMoveDefMove + BedOutflowDefect) / perVolume;
 }
 
+// A share of the bed change (percent) beyond which the booked defects are
+// more than the odd corner at its limit: a rule moved the grid's bed by an
+// amount the flow did not move, and the log says which.
+constexpr double kBookedDefectNotePercent = 10;
+
+// Which rule moved what, when the booked defects exceed that share: the
+// bed-change step's unplaced erosion and deposition (its corners at the
+// non-erodible level or a limit of F 163) and the outflow-edge bed.
+void writeBookedDefectsNote(double booked) {
+  if (!(std::fabs(booked) > kBookedDefectNotePercent / 100 * std::fabs(BedchangeVolume)) || std::fabs(booked) <= 1e-6)
+    return;
+  const double perVolume = 1000 * SedDensity * SolidFraction;
+  const double erosion = (BedMoveDefAbs - BedMoveDefMove) / 2 / perVolume;
+  const double deposition = (BedMoveDefAbs + BedMoveDefMove) / 2 / perVolume;
+  logWrite("The booked defects (%lg m3) exceed %g %% of the bed change (%lg m3): the grid's bed moved by rules, not "
+           "by the transport. The bed-change step (F 255 %d) could not place %lg m3 of erosion and %lg m3 of "
+           "deposition (its corners at the non-erodible level or at a limit of F 163); the outflow-edge bed (F 222 "
+           "%d) took %lg m3 out of the bed (put back where negative)\n",
+           booked, kBookedDefectNotePercent, BedchangeVolume, BedChangeMethod, erosion, deposition, EdgeBedOption,
+           BedOutflowDefect / perVolume);
+}
+
 void writeBedBalance() {
   const BedBalance b = bedBalance(bedLevelChangeVolume(), bookedBedVolume());
   logWrite("Bed balance: grid %lf m3, books %lf m3 (bed change %lf m3, booked defects %lf m3), apart %lg m3 (%lg %%)\n",
            b.grid, b.books, BedchangeVolume, BedchangeVolume - b.books, b.apart, b.percent);
+  writeBookedDefectsNote(BedchangeVolume - b.books);
   if (b.parted)
     logWrite("Warning: the grid's bed parts from the sediment books by %lg %% (%lg m3): the balance above does not "
              "hold on the grid\n",

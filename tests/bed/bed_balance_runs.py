@@ -8,7 +8,8 @@ times the mean change of its four corners) against the bed change of the
 sediment table (Bedchange over 1000 x 2.65 x 0.5 kg/m3) less the booked
 bed-movement and outflow defects. Every case must keep the grid within
 0.1 % of its books, log no parting of the two, and leave no grid point below
-its non-erodible level.
+its non-erodible level; where the outflow edge is the default (F 222 1), it
+takes away no more than the size of the table's bed change.
 
 usage: bed_balance_runs.py SOURCE_DIR ENGINE
 """
@@ -44,8 +45,25 @@ CASES = [
     # On a wholly wet grid the points move as the column-wise step moves
     # them: the case checks the volume, not a difference.
     ("point-based bed change (F 255 3)", "--bump=2", 4, False, ["F 255 3"], {}),
+    # The default outflow edge (F 222 1) takes back only the rise of a step
+    # at the outlet: a surveyed bed's relief, a bank slid towards the outlet
+    # and a bump spread to it stay, and no point goes below its floor.
+    ("outlet of a surveyed bed (F 222 1)", "--survey=0.4", 3, False, ["F 222 1"], {"F 41 1": "F 41 0.0005"}),
+    ("bank slide near the outlet (F 56 5, F 222 1)", "--survey=0.4", 3, False, ["F 56 5 0.1"],
+     {"F 41 1": "F 41 0.0005"}),
+    ("bump spread to the outlet (F 144 1 500, F 222 1)", "--bump=1.5", 3, False, ["F 144 1 500"], {}),
+    # Half a millimetre of sand over the non-erodible level, two sizes: what
+    # a column's corners cannot give at the floor comes from the points
+    # around them, so the grid loses what the water took.
+    ("two sizes at the floor with sweeps (F 56 5)", "--bump=1.5", 6, True, ["F 56 5 0.1", "F 222 0"],
+     {"F 41 1": "F 41 0.0005"}),
+    ("two sizes at the floor with segments (F 144 1 500)", "--bump=1.5", 6, True, ["F 144 1 500", "F 222 0"],
+     {"F 41 1": "F 41 0.0005"}),
 ]
-SAME_AS_PLAIN = {"point-based bed change (F 255 3)"}
+# Cases whose grid must equal the sand the bed layers gave or took (the
+# table's BedLayerCh) within 0.1 %, with nothing booked beside it.
+WATER_SAND = {"two sizes at the floor with sweeps (F 56 5)", "two sizes at the floor with segments (F 144 1 500)"}
+SAME_AS_PLAIN = {"point-based bed change (F 255 3)", "outlet of a surveyed bed (F 222 1)"}
 
 
 def make(source, directory, shape, steps, sizes, extra, replaced):
@@ -99,6 +117,26 @@ def booked_volume(log):
     return (bedchange - defects) / KG_PER_M3
 
 
+def booked_defects(log):
+    """The last balance line's booked defects and bed change (m3)."""
+    bed, booked = re.findall(r"^Bed balance: .*\(bed change (\S+) m3, booked defects (\S+) m3\)", log, re.M)[-1]
+    return float(booked), float(bed)
+
+
+def layer_volume(log):
+    """The bed layers' change of the table's last step, all sizes (m3)."""
+    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
+    return sum(float(row.split()[5]) for row in rows[-1].strip().split("\n")) / KG_PER_M3
+
+
+def outlet_volumes(log):
+    """What the outflow edge took away and the size of the table's bed change (m3)."""
+    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
+    bedchange = sum(abs(float(row.split()[6])) for row in rows[-1].strip().split("\n"))
+    edge = float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
+    return edge / KG_PER_M3, bedchange / KG_PER_M3
+
+
 def run_case(source, engine, work, case):
     name, shape, steps, sizes, extra, replaced = case
     directory = os.path.join(work, re.sub(r"\W+", "-", name))
@@ -126,6 +164,19 @@ def run_case(source, engine, work, case):
     check("Warning: the grid's bed parts" not in log, f"{name}: the log's bed balance holds", "", "no warning")
     lowest = min(z - floor for _, z, floor in last.values())
     check(lowest >= -1e-9, f"{name}: lowest bed above its non-erodible level (m)", f"{lowest:.7f}", 0)
+    note = "The booked defects" in log.split("Bed balance")[-2] if log.count("Bed balance") >= 2 else False
+    booked, bedchange = booked_defects(log)
+    exceeds = abs(booked) > 0.1 * abs(bedchange) and abs(booked) > 1e-6
+    check(note == exceeds, f"{name}: the log names the rules when the booked defects exceed 10 % of the bed change",
+          f"booked {booked:.6f} m3 of {bedchange:.6f} m3, note {note}", "a note exactly then")
+    if name in WATER_SAND:
+        layers = layer_volume(log)
+        check(abs(grid - layers) <= 1e-3 * abs(layers), f"{name}: grid's bed change against the layers' (m3)",
+              f"{grid:.6f} against {layers:.6f}", "0.1 %")
+    if not any(line.startswith("F 222 ") and line != "F 222 1" for line in extra):
+        edge, moved = outlet_volumes(log)
+        check(edge <= moved + 1e-6, f"{name}: F 222 1 takes no more than the bed change moved (m3)",
+              f"{edge:.6f} against {moved:.6f}", "at most the bed change")
 
 
 def main():

@@ -4,6 +4,7 @@
 // they are made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -323,29 +324,60 @@ double blockMoveVolume(const std::function<double(int, int)>& moveAt) {
   return v;
 }
 
-// Option 1 of F 222 on a 3 x 3 block whose water surface is 1.5 m above
-// the 10 m bed: the open side of an outflow column on the block's edge
-// comes down to 11.5 - 1.5 m, booking what it loses by the area around
-// each point; a point already lower stays.
+// F 222 = 1 takes back the rise the step's column moves gave a point, no
+// lower than where it stood when the step began, nor than its floor.
+TEST(OutflowEdgeRule, TakesBackTheStepsRiseOnly) {
+  struct Case {
+    const char* what;
+    double level, stepStart, afterMoves, floor, expected;
+  } cases[] = {
+      {"deposition taken back", 10.2, 10, 10.2, 9, 10},
+      {"eroded point stays", 9.9, 10, 9.9, 9, 9.9},
+      {"a bank's relief stays", 10.6, 10.6, 10.6, 9, 10.6},
+      {"a later correction lowered it: down to the start", 10.1, 10, 10.2, 9, 10},
+      {"a later correction raised it: only the moves' rise", 10.3, 10, 10.2, 9, 10.1},
+      {"floor above the start level", 10.2, 10, 10.2, 10.15, 10.15},
+      {"point below its floor stays", 9.8, 9.8, 9.8, 10, 9.8},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(outflowEdgeLevel(k.level, k.stepStart, k.afterMoves, k.floor), k.expected, 1e-12) << k.what;
+}
+
+// Option 1 of F 222 on a 3 x 3 block over a 10 m bed: the step's moves
+// raise some points by 0.2 m and lower one by 0.1 m; the open side of an
+// outflow column on the block's edge comes back down to 10 m, booking what
+// it loses by the area around each point. A point the moves did not raise
+// stays, however high it stands (a bank's relief), and no point goes below
+// its non-erodible level.
 TEST_F(BedCorrections, OutflowEdgeLowered) {
   struct Case {
     const char* what;
     int i, j;        // the outflow column
     double flux;     // its Boutflow
+    double relief;   // height of point (4, 3) above the others when the step begins
+    double floor;    // non-erodible level of point (4, 2)
     double lowered;  // sum of the moves (m)
   } cases[] = {
-      {"middle column of the east edge", 4, 3, -1, -0.2},
-      {"middle column of the south edge", 3, 2, -1, -0.4},
+      {"middle column of the east edge", 4, 3, -1, 0, 9, -0.2},
+      {"east edge with a bank at the outlet", 4, 3, -1, 0.5, 9, -0.2},
+      {"east edge, floor just below the raised point", 4, 3, -1, 0, 10.15, -0.05},
+      {"middle column of the south edge", 3, 2, -1, 0, 9, -0.4},
       // Two open sides: a corner of the domain is left alone.
-      {"corner column", 4, 4, -1, 0},
-      {"inflow column", 4, 3, 1, 0},
+      {"corner column", 4, 4, -1, 0, 9, 0},
+      {"inflow column", 4, 3, 1, 0, 9, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(3, 3)});
+    for (int i = 0; i <= 5; ++i)
+      for (int j = 0; j <= 5; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = 9;
+    Grid2D[grid2d::nonErodibleLevel][4][2] = k.floor;
+    GridZ[4][3][1] += k.relief;
+    recordBedLevelsAtStepStart();
     const std::pair<int, int> raised[] = {{4, 2}, {3, 1}, {2, 1}, {4, 4}};
     for (auto [i, j] : raised) GridZ[i][j][1] += 0.2;
     GridZ[4][3][1] -= 0.1;
+    recordBedLevelsAfterMoves();
     before_ = bedLevels();
     Boutflow[bedCellAt(k.i, k.j)] = k.flux;
     adjustOutflowBedLevel();
@@ -354,7 +386,10 @@ TEST_F(BedCorrections, OutflowEdgeLowered) {
       for (int j = 0; j <= 5; ++j) {
         total += moveAt(i, j);
         if (moveAt(i, j) != 0) {
-          EXPECT_NEAR(GridZ[i][j][1], 10, 1e-12) << i << " " << j;
+          EXPECT_NEAR(GridZ[i][j][1], std::max(10.0, Grid2D[grid2d::nonErodibleLevel][i][j]), 1e-12) << i << " " << j;
+        }
+        if (i >= 1 && i <= 4 && j >= 1 && j <= 4) {
+          EXPECT_GE(GridZ[i][j][1], Grid2D[grid2d::nonErodibleLevel][i][j]) << i << " " << j;
         }
       }
     EXPECT_NEAR(total, k.lowered, 1e-12);

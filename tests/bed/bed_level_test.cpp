@@ -295,9 +295,10 @@ std::vector<StateKind> stateKinds() {
 }
 
 // Over random layer states every size's volume in the two layers (thickness
-// times fraction, summed over both) changes by exactly its own change,
-// except that a size eroded beyond what the active layer holds of it loses
-// only that; the volume it lacked is what ErosionDefect gained. Bedmove is
+// times fraction, summed over both) changes by exactly its own change: a
+// size eroded beyond what the active layer holds of it takes the rest from
+// the inactive layer, and only a size eroded beyond what both hold loses
+// just that; the volume it lacked is what ErosionDefect gained. Bedmove is
 // the unclipped sum, and a layer with sediment keeps fractions summing to 1.
 TEST_F(BedLevel, EverySizeKeepsItsMassOverRandomLayerStates) {
   std::mt19937 rng(44);
@@ -325,7 +326,7 @@ TEST_F(BedLevel, EverySizeKeepsItsMassOverRandomLayerStates) {
         for (int q = 1; q <= n; ++q) {
           const double before = s.h1 * s.fa[q - 1] + s.h0 * s.fb[q - 1];
           const double after = h1 * BSedDistrib[1][q][1] + h0 * BSedDistrib[0][q][1];
-          const double held = s.h1 * s.fa[q - 1];
+          const double held = s.h1 * s.fa[q - 1] + s.h0 * s.fb[q - 1];
           if (held + s.change[q - 1] < 0) {
             EXPECT_NEAR(after - before, -held, 1e-12) << "clipped size " << q;
             shortfall += after - before - s.change[q - 1];

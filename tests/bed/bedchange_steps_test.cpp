@@ -81,10 +81,13 @@ TEST_F(BedChangeSteps, DepositionFirstFeedsTheErosionBeside) {
 }
 
 // Two eroding columns compete for the sediment of their shared points,
-// 0.45 m deep: west (2, 2) erodes 0.45 m and can take it only there; east
+// 0.45 m deep: west (2, 2) erodes 0.45 m and has room only there; east
 // (3, 2) erodes 0.225 m and has room at its outer points too. An erosion of
 // more than 0.9 of its two bed layers goes in the second sweep, before the
-// west one; exactly 0.9 waits for the third sweep, in i order.
+// west one; exactly 0.9 waits for the third sweep, in i order. Either way
+// the grid loses both erosions: what the west column cannot take at its
+// own corners it takes at the next points out, the east column's outer
+// ones.
 TEST_F(BedChangeSteps, StrongErosionMovesInTheSecondSweep) {
   struct Case {
     const char* what;
@@ -109,13 +112,14 @@ TEST_F(BedChangeSteps, StrongErosionMovesInTheSecondSweep) {
     bedchangeOrdered();
     // The shared points reach their floor either way. First, the east column
     // spreads by its weights (a quarter of the shared weight 2, all of the
-    // outer weight 1) and leaves the west one 0.3375 m3 of 0.45; second, it
+    // outer weight 1) and leaves the west one 0.3375 m3 of 0.45, which takes
+    // the other 0.1125 m3 at the east column's outer points; second, it
     // finds none at the shared points and takes all at its outer ones.
     for (int j : {1, 2}) {
       EXPECT_NEAR(moveAt(2, j), -0.45, 1e-8);
-      EXPECT_NEAR(moveAt(3, j), k.eastFirst ? -0.225 : -0.45, 1e-8);
+      EXPECT_NEAR(moveAt(3, j), -0.45, 1e-8);
     }
-    EXPECT_NEAR(BedMoveDefAbs, bedMass(k.eastFirst ? 0.1125 : 0), 1e-4);
+    EXPECT_NEAR(BedMoveDefAbs, 0, 1e-4);
   }
 }
 

@@ -220,6 +220,39 @@ TEST_F(BedChange, ColumnsLeftAlone) {
     for (int j = b2.jFirst - 1; j <= b2.jLast; ++j) EXPECT_EQ(moveAt(i, j), 0) << i << " " << j;
 }
 
+// The middle column of a 5 x 5 block of 1 m2 columns erodes 0.2 m while its
+// four corners stand at their non-erodible level: the water took sand that
+// its corners cannot give, and the grid takes it at the points around them,
+// each in proportion to what it holds above its floor. Only what those
+// rings cannot give stays unplaced and booked.
+TEST_F(BedChange, ErosionAtTheFloorTakenAroundTheColumn) {
+  struct Case {
+    const char* what;
+    double room;      // sediment above the floor of every other point (m)
+    double unplaced;  // bed volume left unplaced (m3)
+  } cases[] = {
+      {"the first ring holds enough", 0.5, 0},
+      // Every point of the block but the four corners: a quarter of the
+      // area around them is 25 - 4 m2.
+      {"the rings hold too little", 0.001, 0.2 - 0.001 * 21},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build({box(5, 5)});
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - k.room;
+    for (int i = 3; i <= 4; ++i)
+      for (int j = 3; j <= 4; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1];
+    for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0;
+    Bedmove[bedCellAt(4, 4)] = -0.2;
+    bedchange();
+    EXPECT_NEAR(bedVolumeChange(), -0.2 + k.unplaced, 1e-12);
+    EXPECT_NEAR(BedMoveDefAbs, bedMass(k.unplaced), 1e-9);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 6; ++j) EXPECT_GE(GridZ[i][j][1] - Grid2D[grid2d::nonErodibleLevel][i][j], -1e-12);
+  }
+}
+
 // Random changes, some eroding into the floor: the bed volume over the moved
 // grid is what the columns asked for less what was booked as not placed.
 TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
@@ -255,7 +288,11 @@ TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
     for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = change(random);
     bedchange();
     const double booked = bookedVolumeChange();
-    EXPECT_GT(BedMoveDefAbs, 0) << "some erosion should reach the floor";
+    int atFloor = 0;
+    for (int i = 0; i <= NoGridI + 1; ++i)
+      for (int j = 0; j <= NoGridJ + 1; ++j)
+        atFloor += std::fabs(GridZ[i][j][1] - Grid2D[grid2d::nonErodibleLevel][i][j]) < 1e-12;
+    EXPECT_GT(atFloor, 0) << "some erosion should reach the floor";
     EXPECT_NEAR(bedVolumeChange(), booked, 1e-9 * std::fabs(booked));
     if (NoBlocks == 2) {
       for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)

@@ -8,7 +8,9 @@ closes (Defect within 1e-6 of the bed change) and the sand moves down the
 slope: against the run without, the bed ends lower at some points and
 higher at others, the higher ones where the bed is low. The deflection
 keeps the balance also where the bottom cells take the bed's value
-(F 37 1).
+(F 37 1). With two sizes (0.5 and 0.2 mm) the lateral transfer keeps every
+size's balance and takes no size from the bed beyond what its two layers
+hold ("Defect from erosion under non-movable bed" 0).
 
 usage: slope_flux_runs.py SOURCE_DIR ENGINE
 """
@@ -27,10 +29,15 @@ OPTIONS = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0002", "F 41 1", "F 33 10 200",
            "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 USM"]
 
 
-def run_case(source, engine, work, name, extra):
+TWO_SIZES = {"S 1 0.0003 0.04": "S 1 0.0005 0.06\nS 2 0.0002 0.025\nN 0 1 0.4\nN 0 2 0.6",
+             "M 1 1 0.0002": "M 1 1 0.0001\nM 1 2 0.0001"}
+
+
+def run_case(source, engine, work, name, extra, sizes=1):
     directory = os.path.join(work, name)
-    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.5", directory,
-                    "120", "12", "1.2", "24", "6", "6", "14.4"] + OPTIONS + extra,
+    options = [TWO_SIZES.get(o, o) for o in OPTIONS] if sizes == 2 else OPTIONS
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.5",
+                    f"--sizes={sizes}", directory, "120", "12", "1.2", "24", "6", "6", "14.4"] + options + extra,
                    check=True, stdout=subprocess.DEVNULL)
     status = subprocess.run([engine], cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             timeout=120).returncode
@@ -38,9 +45,12 @@ def run_case(source, engine, work, name, extra):
         sys.exit(f"{name}: engined2 ended with {status}")
     with open(os.path.join(directory, "rezizo.mpi1")) as f:
         log = f.read().splitlines()
-    rows = [log[n + 1] for n, line in enumerate(log) if line.startswith("Size  Inflow")]
+    starts = [n for n, line in enumerate(log) if line.startswith("Size  Inflow")]
     # Size, Inflow, Outflow, Suspension1, Suspension2, BedLayerCh, Bedchange, Defect ...
-    table = [float(x) for x in rows[-1].split()]
+    table = [float(x) for x in log[starts[-1] + 1].split()]
+    if sizes > 1:
+        unplaced = [line for line in log if line.startswith("Defect from erosion under non-movable bed")][-1]
+        return [[float(x) for x in log[starts[-1] + g].split()] for g in range(1, sizes + 1)], unplaced
     bed = {}
     with open(os.path.join(directory, "bedres.t")) as f:
         for line in f:
@@ -73,6 +83,12 @@ def main():
         table, _ = run_case(source, engine, work, "f78-1-fixed", ["F 78 1 0.6", "F 37 1"])
         check(abs(table[7]) <= 1e-6 * abs(table[5]), f"F 78 1, F 37 1: Defect (kg) against the bed change "
               f"{table[5]} kg", table[7], f"1e-6 x {abs(table[5])}")
+        tables, unplaced = run_case(source, engine, work, "f78-3-sizes", ["F 78 3 0.6"], sizes=2)
+        for size in tables:
+            check(abs(size[7]) <= 1e-6 * abs(size[5]), f"F 78 3, two sizes: Defect of size {int(size[0])} (kg) "
+                  f"against its bed change {size[5]} kg", size[7], f"1e-6 x {abs(size[5])}")
+        check(unplaced.endswith(" 0.000000 kg"), "F 78 3, two sizes: no size taken beyond its layers", unplaced,
+              "0.000000 kg")
     sys.exit(checks.status())
 
 
