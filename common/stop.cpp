@@ -27,6 +27,9 @@ const char* statusMeaning(int status) {
   if (status == 2 || status == -2) return "a fixed table is too small";
   if (status == -3) return "a file could not be opened, read or written, or memory is short";
   if (status <= -4 && status >= -12) return "an error in an input file";
+  if (status == -15 || status == -17 || status == -20 || status == -63 || status == -64 || status == -65 ||
+      (status <= -101 && status >= -103))
+    return "an error in the timei file";
   if (status == -44 || status == -45) return "an error in the bed layers";
   if (status == -77 || status == -78) return "an impossible surface code";
   if (status == StoppedBySignalStatus) return "stopped by a signal";
