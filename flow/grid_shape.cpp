@@ -57,18 +57,37 @@ int tallestColumnCells() {
   return tallest;
 }
 
+ColumnCount countColumns() {
+  ColumnCount count;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (isCell(Ccellb[c])) continue;
+    ++count.columns;
+    if (isCell(Ccelle[c]) && isCell(Ccellw[c]) && isCell(Ccelln[c]) && isCell(Ccells[c])) ++count.awayFromWalls;
+  }
+  return count;
+}
+
+std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnCells) {
+  if (model != kKEpsilon || count.columns < 1 || count.awayFromWalls > 0 || columnCells <= 1) return {};
+  return "; every column touches a side wall or an end, so the side-wall law sets epsilon in every cell and the "
+         "k-epsilon model computes no turbulence of its own (the residual of epsilon reads 0, the velocity profile "
+         "comes out far too flat): give the channel at least 4 columns across";
+}
+
 void logGridShape() {
   const GridShape shape = gridShape();
   if (shape.lengthToWidth <= 0) return;
   const bool moves = SurfaceMethodChoice.freeSurface;
   const bool square = nearSquareCells(shape);
+  const int tallest = tallestColumnCells();
   // The grid named is the one computed, which the generator may have built
   // with fewer layers than the grid file held.
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
            "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
-           "(%s); the grid computed holds %d cells, up to %d in a column\n",
+           "(%s); the grid computed holds %d cells, up to %d in a column%s\n",
            shape.lengthToWidth, shape.lengthToHeight, square && !moves ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
-           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallestColumnCells());
+           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallest,
+           sideWallColumnsNote(TurbulenceModel, countColumns(), tallest).c_str());
 }
 
 namespace {

@@ -84,5 +84,17 @@ TEST(GridShape, WallLawTurbulenceNeedsOneCellPerColumn) {
   for (int model : {0, 1, 2, 4, 6, 12, 15, 20}) EXPECT_EQ(turbulenceModelGridRefusal(model, 10), "") << model;
 }
 
+// k-epsilon on layered columns that all touch a side wall computes no
+// turbulence of its own: the line says so and asks for 4 columns across.
+TEST(GridShape, ColumnsThatAllTouchASideWall) {
+  const std::string note = sideWallColumnsNote(0, {120, 0}, 12);
+  EXPECT_NE(note.find("every column touches a side wall"), std::string::npos) << note;
+  EXPECT_NE(note.find("at least 4 columns across"), std::string::npos) << note;
+  EXPECT_EQ(sideWallColumnsNote(0, {240, 116}, 12), "");  // 4 across: the middle two lie away
+  EXPECT_EQ(sideWallColumnsNote(0, {120, 0}, 1), "");     // one cell per column
+  EXPECT_EQ(sideWallColumnsNote(3, {120, 0}, 12), "");
+  EXPECT_EQ(sideWallColumnsNote(0, {0, 0}, 0), "");
+}
+
 }  // namespace
 }  // namespace quelm
