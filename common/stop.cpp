@@ -100,9 +100,12 @@ void toStandardError(const char* text) {
 
 }  // namespace
 
-std::string runEndLine(int status) {
+std::string runEndLine(int status, bool unconverged) {
   char line[512];
-  if (status == 1)
+  if (status == 1 && unconverged)
+    std::snprintf(line, sizeof line, "%s: process %d of %d finished with status 1, its flow not converged\n",
+                  ProcessorName, MpiRank + 1, NoProcesses);
+  else if (status == 1)
     std::snprintf(line, sizeof line, "%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
   else
     std::snprintf(line, sizeof line, "%s: process %d of %d ended with status %d: %s\n", ProcessorName, MpiRank + 1,
@@ -110,8 +113,8 @@ std::string runEndLine(int status) {
   return line;
 }
 
-void printRunEnd(int status) {
-  std::fputs(runEndLine(status).c_str(), stdout);
+void printRunEnd(int status, bool unconverged) {
+  std::fputs(runEndLine(status, unconverged).c_str(), stdout);
   std::fflush(stdout);
 }
 
