@@ -17,8 +17,10 @@ constexpr const char* kChoiceWhat =
     "same moments when F 168 is above 0";
 constexpr const char* kSchemeWhat =
     "discretisation scheme: 0 power law, 1 second-order upwind with neighbour-of-neighbour coefficients, "
-    "10 to 18 a limiter of the deferred higher-order correction (10 QUICK, 11 third-order upwind, 12 SMART, 13 "
-    "H-QUICK, 14 van Leer, 15 superbee, 16 minmod, 17 second-order upwind, 18 first-order upwind). Measured on a "
+    "10 to 17 a limiter of a deferred higher-order correction added to the scheme of 0 (10 QUICK, 11 "
+    "third-order upwind, 12 SMART, 13 H-QUICK, 14 van Leer, 15 superbee, 16 minmod, 17 second-order upwind); 18 "
+    "and above add no correction, so they give the results of 0 (the power law), not a first-order upwind "
+    "scheme of their own. Measured on a "
     "straight channel of near-square cells (20 x 10 x 10 cells of 1 m x 1 m x 0.1 m, 10 m3/s, the recommended "
     "lines): on U, V and W alone, relaxed 0.9, 1, 10, 11 and 13 to 17 converged within 1 % of -dp/dx of the "
     "power law and 12 stalled; on U, V, W, k and epsilon every scheme but 18 diverged within 5 outer iterations "
