@@ -25,7 +25,10 @@ constexpr const char* kSchemeWhat =
     "lines): on U, V and W alone, relaxed 0.9, 1, 10, 11 and 13 to 17 converged within 1 % of -dp/dx of the "
     "power law and 12 stalled; on U, V, W, k and epsilon every scheme but 18 diverged within 5 outer iterations "
     "with k and epsilon relaxed 0.9, while relaxed 0.6 10, 11, 14, 15 and 16 converged (within 1.1 %) and 1, "
-    "12, 13 and 17 did not. The log warns at the start of a run whose K 6 and K 3 are among those that failed";
+    "12, 13 and 17 did not. On a second channel (80 x 10 x 8 cells of 1 m x 1 m x 0.125 m, 10 m3/s, the "
+    "recommended lines with k and epsilon relaxed 0.6) 0 converged in 181 outer iterations and 14 and 16 on U, V "
+    "and W in 184, while 15 on U, V and W stalled (largest residual 3.4e-2). The log warns at the start of a "
+    "run whose K 6 and K 3 are among those that failed";
 
 // Equations 1..6 of the K 3 to K 6 tables: U, V, W, pressure correction, k,
 // epsilon.

@@ -131,6 +131,16 @@ std::string schemeRelaxationAdvice(const int scheme[7], double relaxK, double re
                 "converged there\n";
       break;
     }
+  // Superbee on U, V and W stalled on a channel of 80 x 10 x 8 cells of
+  // 1 m x 1 m x 0.125 m (10 m3/s, the recommended lines), where K 6 0
+  // converged in 181 outer iterations and 14 and 16 in 184.
+  for (int eq = 1; eq <= 3; ++eq)
+    if (scheme[eq] == kLimiterSuperbee) {
+      advice += "Warning: K 6 15 (superbee) on U, V and W stalled on a straight channel of 1 m x 1 m x 0.125 m "
+                "cells (the largest residual 3.4e-2 from iteration 165, where K 6 0 converged in 181 outer "
+                "iterations, 14 and 16 in 184); use K 6 14 or 16\n";
+      break;
+    }
   return advice;
 }
 

@@ -52,12 +52,13 @@ TEST(GridShape, SchemeWarningsFollowTheMeasuredChannel) {
       {0, 0, 0.9, nullptr},
       {10, 0, 0.9, nullptr},                       // U, V, W alone converge relaxed 0.9
       {16, 16, 0.6, nullptr},                      // on k and epsilon relaxed 0.6 too
-      {0, 18, 0.9, nullptr},                       // 18 stays first order
+      {0, 18, 0.9, nullptr},                       // 18 adds no correction
       {10, 10, 0.9, "diverged within 5 outer iterations relaxed above 0.6"},
       {0, 14, 0.61, "schemes 14 and 14, with their relaxation 0.61 and 0.61"},
       {13, 13, 0.6, "K 6 13 on k or epsilon did not converge"},
       {1, 1, 0.6, "K 6 1 on k or epsilon did not converge"},
       {12, 0, 0.9, "K 6 12 (SMART) stalled on U, V and W"},
+      {15, 0, 0.9, "K 6 15 (superbee) on U, V and W stalled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.uvw) + " " + std::to_string(c.turbulence) + " " + std::to_string(c.relax));
