@@ -74,6 +74,12 @@ std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnC
          "comes out far too flat): give the channel at least 4 columns across";
 }
 
+const char* coupledSolverRelaxationAdvice() {
+  return "the coupled solver (F 170) converges with the default relaxation: give it no K 3 line (with the "
+         "segregated solver's K 3 0.9 0.9 0.9 1 0.9 0.9 it diverged at outer iteration 12 on a channel of 1 m x "
+         "1 m x 0.125 m cells that converged in 111 without it)";
+}
+
 void logGridShape() {
   const GridShape shape = gridShape();
   if (shape.lengthToWidth <= 0) return;
@@ -82,6 +88,13 @@ void logGridShape() {
   const int tallest = tallestColumnCells();
   // The grid named is the one computed, which the generator may have built
   // with fewer layers than the grid file held.
+  if (FlowSolverChoice == FlowSolver::Coupled) {
+    logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
+             "%s; the grid computed holds %d cells, up to %d in a column%s\n",
+             shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(), NoCells, tallest,
+             sideWallColumnsNote(TurbulenceModel, countColumns(), tallest).c_str());
+    return;
+  }
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
            "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
            "(%s); the grid computed holds %d cells, up to %d in a column%s\n",

@@ -38,8 +38,12 @@ const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves)
 // The shape of the cells 1..NoCells of the present grid.
 GridShape gridShape();
 
+// The advice of the "Grid shape" line under the coupled solver (F 170),
+// which diverges with the K 3 lines recommended for the segregated one.
+const char* coupledSolverRelaxationAdvice();
+
 // Writes the largest ratios of the grid to the log with the K 3 line of the
-// recommended settings that suits them.
+// recommended settings that suits them, or under F 170 the advice above.
 void logGridShape();
 
 // The most cells one water column of the present grid holds.

@@ -85,6 +85,13 @@ TEST(GridShape, WallLawTurbulenceNeedsOneCellPerColumn) {
   for (int model : {0, 1, 2, 4, 6, 12, 15, 20}) EXPECT_EQ(turbulenceModelGridRefusal(model, 10), "") << model;
 }
 
+// The coupled solver is told to keep the default relaxation, not the K 3
+// lines of the segregated solver, with which it diverged.
+TEST(GridShape, CoupledSolverKeepsTheDefaultRelaxation) {
+  const std::string advice = coupledSolverRelaxationAdvice();
+  EXPECT_NE(advice.find("give it no K 3 line"), std::string::npos) << advice;
+}
+
 // k-epsilon on layered columns that all touch a side wall computes no
 // turbulence of its own: the line says so and asks for 4 columns across.
 TEST(GridShape, ColumnsThatAllTouchASideWall) {
