@@ -27,6 +27,9 @@ const char* statusMeaning(int status) {
   if (status == 2 || status == -2) return "a fixed table is too small";
   if (status == -3) return "a file could not be opened, read or written, or memory is short";
   if (status <= -4 && status >= -12) return "an error in an input file";
+  if (status == -15 || status == -17 || status == -20 || status == -63 || status == -64 || status == -65 ||
+      (status <= -101 && status >= -103))
+    return "an error in the timei file";
   if (status == -44 || status == -45) return "an error in the bed layers";
   if (status == -77 || status == -78) return "an impossible surface code";
   if (status == StoppedBySignalStatus) return "stopped by a signal";
@@ -97,9 +100,12 @@ void toStandardError(const char* text) {
 
 }  // namespace
 
-std::string runEndLine(int status) {
+std::string runEndLine(int status, bool unconverged) {
   char line[512];
-  if (status == 1)
+  if (status == 1 && unconverged)
+    std::snprintf(line, sizeof line, "%s: process %d of %d finished with status 1, its flow not converged\n",
+                  ProcessorName, MpiRank + 1, NoProcesses);
+  else if (status == 1)
     std::snprintf(line, sizeof line, "%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
   else
     std::snprintf(line, sizeof line, "%s: process %d of %d ended with status %d: %s\n", ProcessorName, MpiRank + 1,
@@ -107,8 +113,8 @@ std::string runEndLine(int status) {
   return line;
 }
 
-void printRunEnd(int status) {
-  std::fputs(runEndLine(status).c_str(), stdout);
+void printRunEnd(int status, bool unconverged) {
+  std::fputs(runEndLine(status, unconverged).c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -32,8 +32,9 @@ void stopMadeByEveryProcess();
 
 // The one line a process writes to the standard output, when it ends: the
 // status and what it means. A normal run keeps the line scripts look for,
-// "<host>: process <n> of <N> finished ok".
-std::string runEndLine(int status);
+// "<host>: process <n> of <N> finished ok"; a normal end whose flow did not
+// converge (`unconverged`) says so in its place, with its status 1.
+std::string runEndLine(int status, bool unconverged = false);
 
 // The reason that the notice to the other processes of a chain gives for a
 // stop with `text` (its message or error report): the whole of it from its
@@ -42,8 +43,8 @@ std::string runEndLine(int status);
 // joined by spaces) without a closing full stop; at most 1500 characters.
 std::string stopReason(const std::string& text);
 
-// Writes runEndLine(status) to the standard output.
-void printRunEnd(int status);
+// Writes runEndLine(status, unconverged) to the standard output.
+void printRunEnd(int status, bool unconverged = false);
 
 #ifdef QUELM_FUZZ_BUILD
 // Fuzz builds only: the error stop throws this instead of ending the process,

@@ -227,14 +227,17 @@ void readInspaceFile() {
   } else if (first == 'B' || first == 'T' || first == 'C') {
     std::ungetc(first, f);
   }
+  int bRecords = 0, cRecords = 0;
   for (int counter = 0; counter < InspaceScanLimit; ++counter) {
     const int c = std::fgetc(f);
     if (c == EOF || c == 255) break;
-    if (c == 'B') readInspaceB(f);
+    if (c == 'B') readInspaceB(f), ++bRecords;
     if (c == 'T') readInspaceT(f);
-    if (c == 'C') readInspaceC(f);
+    if (c == 'C') readInspaceC(f), ++cRecords;
   }
-  logWrite("Inspace file read: \n");
+  // The line says what the run takes from the file.
+  logWrite("Inspace file read: A %d, %d B records (values per size), %d times (T) with %d C records\n", InspaceA,
+           bRecords, NoInspaceTimes, cRecords);
 }
 
 void readSideFiles() {

@@ -159,7 +159,7 @@ void writeReferenceRows(std::FILE* out, const ValueGroup& group) {
       const std::string sep = k > i ? "; " : "";
       values += sep + std::to_string(f.position) + ". `" + f.name + "` (" + typeText(f) + ", default " +
                 defaultText(f) + (*f.unit ? std::string(" ") + f.unit : "") +
-                (f.defaultIsNone ? ", not accepted in the file" : "") + ")";
+                (f.defaultIsNone ? ", which means none and which the file cannot give" : "") + ")";
       if (!sameRange) accepted += sep + "`" + f.name + "` " + rangeText(f);
       if (!sameWhat) what += std::string(k > i ? " " : "") + "`" + f.name + "`: " + f.what + ".";
       // Conditional values are left out of the example.

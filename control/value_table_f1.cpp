@@ -213,7 +213,10 @@ constexpr const char* kF68What =
     "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 and 4; 1 and every "
     "value above 2 make the grid generator append a depth-averaged 2D layer; 1 and 3 hold the three-dimensional "
     "columns to the layer's discharge and do not move the water surface (a moving-surface F 36 is logged as not "
-    "applied)";
+    "applied); with 1 and 3 the flow computation of letter W does not stop at convergence: it runs every outer "
+    "iteration of K 1 and says neither \"Solution converged\" nor that it stopped unconverged (a channel 60 m x 4 m "
+    "of 30 x 4 x 4 cells had its residuals below 0.001 at iteration 8 and ran on to K 1), so give K 1 a limit near "
+    "what the residual lines show it needs";
 constexpr const char* kF69What =
     "`DensitySourceMethod` the variant (1 or less, 2, 3) of the density source of the momentum equations with "
     "temperature and buoyancy; `F69Int2` above 9 zeroes the pressure term of the face flux on bed and top faces, "

@@ -35,8 +35,8 @@ constexpr const char* kProfileWhat =
     "capped at MaxProfileExponent and which lies between MinProfileFactor and 1; refused unless F 60 is 1 before "
     "it in the file";
 constexpr const char* kNestWhat =
-    "the window of grid lines i1 to i2 and j1 to j2 of the parent block in which the grid generator builds a "
-    "nested block; 0, the default, builds none; refused unless 2 <= i1 <= i2 <= NoGridI and 2 <= j1 <= j2 <= "
+    "the window of columns i1 to i2 and j1 to j2 of the parent block (column i lies between grid lines i - 1 "
+    "and i) in which the grid generator builds a nested block; 0, the default, builds none; refused unless 2 <= i1 <= i2 <= NoGridI and 2 <= j1 <= j2 <= "
     "NoGridJ (the G 1 sizes read so far)";
 constexpr const char* kCohesionWhat =
     "the cohesion of sediment size n (1 to 20): above 1e-10 it is added to the critical bed shear stress of that "

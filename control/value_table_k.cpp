@@ -17,13 +17,18 @@ constexpr const char* kChoiceWhat =
     "same moments when F 168 is above 0";
 constexpr const char* kSchemeWhat =
     "discretisation scheme: 0 power law, 1 second-order upwind with neighbour-of-neighbour coefficients, "
-    "10 to 18 a limiter of the deferred higher-order correction (10 QUICK, 11 third-order upwind, 12 SMART, 13 "
-    "H-QUICK, 14 van Leer, 15 superbee, 16 minmod, 17 second-order upwind, 18 first-order upwind). Measured on a "
+    "10 to 17 a limiter of a deferred higher-order correction added to the scheme of 0 (10 QUICK, 11 "
+    "third-order upwind, 12 SMART, 13 H-QUICK, 14 van Leer, 15 superbee, 16 minmod, 17 second-order upwind); 18 "
+    "and above add no correction, so they give the results of 0 (the power law), not a first-order upwind "
+    "scheme of their own. Measured on a "
     "straight channel of near-square cells (20 x 10 x 10 cells of 1 m x 1 m x 0.1 m, 10 m3/s, the recommended "
     "lines): on U, V and W alone, relaxed 0.9, 1, 10, 11 and 13 to 17 converged within 1 % of -dp/dx of the "
     "power law and 12 stalled; on U, V, W, k and epsilon every scheme but 18 diverged within 5 outer iterations "
     "with k and epsilon relaxed 0.9, while relaxed 0.6 10, 11, 14, 15 and 16 converged (within 1.1 %) and 1, "
-    "12, 13 and 17 did not. The log warns at the start of a run whose K 6 and K 3 are among those that failed";
+    "12, 13 and 17 did not. On a second channel (80 x 10 x 8 cells of 1 m x 1 m x 0.125 m, 10 m3/s, the "
+    "recommended lines with k and epsilon relaxed 0.6) 0 converged in 181 outer iterations and 14 and 16 on U, V "
+    "and W in 184, while 15 on U, V and W stalled (largest residual 3.4e-2). The log warns at the start of a "
+    "run whose K 6 and K 3 are among those that failed";
 
 // Equations 1..6 of the K 3 to K 6 tables: U, V, W, pressure correction, k,
 // epsilon.

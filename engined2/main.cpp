@@ -149,6 +149,6 @@ int main(int argc, char** argv) {
                 ProcessorName, MpiRank + 1, NoProcesses, SurfaceHeldBlock, SurfaceHeldLevel, GridAlgorithm);
   // The line that tells how the process ended is written when it has ended:
   // here after a normal run, by the error stop and letter X otherwise.
-  printRunEnd(1);
+  printRunEnd(1, SurfaceEndedUncorrected || FlowEndedStalled || FlowEndedUnconverged);
   return 1;
 }

@@ -65,6 +65,19 @@ int cellCorner(int c, int n) {
   }
 }
 
+int lastGridBlock() {
+  const int blocks = std::min(NoBlocks, MaxBlocks - 1);
+  for (int b = 1; b <= blocks; ++b)
+    if (Blocks[b].skipFlag != 0) return b - 1;
+  return blocks;
+}
+
+int lastGridCell() {
+  const int b = lastGridBlock();
+  if (b >= std::min(NoBlocks, MaxBlocks - 1)) return NoCells;
+  return std::clamp(Blocks[b + 1].firstCell - 1, 0, NoCells);
+}
+
 void fillPointGridIndexes() {
   for (int i = 2; i <= NoGridI; ++i)
     for (int j = 2; j <= NoGridJ; ++j)
@@ -102,7 +115,7 @@ ViewerPoints::ViewerPoints(int firstPoint, int lastPoint)
   cellStart_.assign(NoPoints + 2, 0);
   std::vector<int> last(NoPoints + 1, 0);
   auto eachGroupOfCell = [&](auto take) {
-    for (int c = 1; c <= NoCells; ++c)
+    for (int c = 1; c <= lastGridCell(); ++c)
       for (int k = 1; k <= 8; ++k) {
         const int p = cellCorner(c, k);
         if (!isPoint(p)) continue;

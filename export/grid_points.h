@@ -23,6 +23,14 @@ void fillPointGridIndexes();
 // Corner n (1..8) of cell c.
 int cellCorner(int c, int n);
 
+// The last block and the last cell of the grid itself. The coarse levels of
+// the multi-level solution (F 152) are appended after them as blocks of their
+// own (skipFlag not 0) over the same points; a view of the grid shows none
+// of their cells, which would double the volume and mix coarse values into
+// the points' means.
+int lastGridBlock();
+int lastGridCell();
+
 // Grid points closer than this on every axis are one point: those that a
 // "%lf" line prints alike.
 inline constexpr double CoincidentPoints = 1e-6;

@@ -93,14 +93,15 @@ void writeGeometry(std::FILE* f, const char* file, const ViewerPoints& points) {
   std::fprintf(f, "\n");
   // Corners in the cell's own order are the corner order of the hexahedron;
   // the file numbers its points from 0.
-  std::fprintf(f, "CELLS %d %d\n", NoCells, 9 * NoCells);
-  for (int c = 1; c <= NoCells; ++c) {
+  const int cells = lastGridCell();
+  std::fprintf(f, "CELLS %d %d\n", cells, 9 * cells);
+  for (int c = 1; c <= cells; ++c) {
     std::fprintf(f, "8");
     for (int k = 1; k <= 8; ++k) std::fprintf(f, " %d", points.index(cellCorner(c, k)) - 1);
     std::fprintf(f, "\n");
   }
-  std::fprintf(f, "CELL_TYPES %d\n", NoCells);
-  for (int c = 1; c <= NoCells; ++c) std::fprintf(f, "%d\n", VtkHexahedron);
+  std::fprintf(f, "CELL_TYPES %d\n", cells);
+  for (int c = 1; c <= cells; ++c) std::fprintf(f, "%d\n", VtkHexahedron);
 }
 
 void writeVelocities(std::FILE* f, const char* file, const ViewerPoints& points) {

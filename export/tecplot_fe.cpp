@@ -51,9 +51,9 @@ struct Zone {
   int elements() const { return lastElement - firstElement + 1; }
 };
 
-Zone allBlocks() { return {1, NoPoints, 1, NoCells}; }
+Zone allBlocks() { return {1, NoPoints, 1, lastGridCell()}; }
 
-int lastBlock() { return std::min(NoBlocks, MaxBlocks - 1); }
+int lastBlock() { return lastGridBlock(); }
 
 // The last block of nesting level 0; 0 when there is none.
 int lastOrdinaryBlock() {

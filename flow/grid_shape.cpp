@@ -57,18 +57,50 @@ int tallestColumnCells() {
   return tallest;
 }
 
+ColumnCount countColumns() {
+  ColumnCount count;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (isCell(Ccellb[c])) continue;
+    ++count.columns;
+    if (isCell(Ccelle[c]) && isCell(Ccellw[c]) && isCell(Ccelln[c]) && isCell(Ccells[c])) ++count.awayFromWalls;
+  }
+  return count;
+}
+
+std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnCells) {
+  if (model != kKEpsilon || count.columns < 1 || count.awayFromWalls > 0 || columnCells <= 1) return {};
+  return "; every column touches a side wall or an end, so the side-wall law sets epsilon in every cell and the "
+         "k-epsilon model computes no turbulence of its own (the residual of epsilon reads 0, the velocity profile "
+         "comes out far too flat): give the channel at least 4 columns across";
+}
+
+const char* coupledSolverRelaxationAdvice() {
+  return "the coupled solver (F 170) converges with the default relaxation: give it no K 3 line (with the "
+         "segregated solver's K 3 0.9 0.9 0.9 1 0.9 0.9 it diverged at outer iteration 12 on a channel of 1 m x "
+         "1 m x 0.125 m cells that converged in 111 without it)";
+}
+
 void logGridShape() {
   const GridShape shape = gridShape();
   if (shape.lengthToWidth <= 0) return;
   const bool moves = SurfaceMethodChoice.freeSurface;
   const bool square = nearSquareCells(shape);
+  const int tallest = tallestColumnCells();
   // The grid named is the one computed, which the generator may have built
   // with fewer layers than the grid file held.
+  if (FlowSolverChoice == FlowSolver::Coupled) {
+    logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
+             "%s; the grid computed holds %d cells, up to %d in a column%s\n",
+             shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(), NoCells, tallest,
+             sideWallColumnsNote(TurbulenceModel, countColumns(), tallest).c_str());
+    return;
+  }
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
            "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
-           "(%s); the grid computed holds %d cells, up to %d in a column\n",
+           "(%s); the grid computed holds %d cells, up to %d in a column%s\n",
            shape.lengthToWidth, shape.lengthToHeight, square && !moves ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
-           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallestColumnCells());
+           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallest,
+           sideWallColumnsNote(TurbulenceModel, countColumns(), tallest).c_str());
 }
 
 namespace {
@@ -110,6 +142,16 @@ std::string schemeRelaxationAdvice(const int scheme[7], double relaxK, double re
     if (scheme[eq] == kLimiterSmart) {
       advice += "Warning: K 6 12 (SMART) stalled on U, V and W on a straight channel; K 6 10, 11 or 14 to 17 "
                 "converged there\n";
+      break;
+    }
+  // Superbee on U, V and W stalled on a channel of 80 x 10 x 8 cells of
+  // 1 m x 1 m x 0.125 m (10 m3/s, the recommended lines), where K 6 0
+  // converged in 181 outer iterations and 14 and 16 in 184.
+  for (int eq = 1; eq <= 3; ++eq)
+    if (scheme[eq] == kLimiterSuperbee) {
+      advice += "Warning: K 6 15 (superbee) on U, V and W stalled on a straight channel of 1 m x 1 m x 0.125 m "
+                "cells (the largest residual 3.4e-2 from iteration 165, where K 6 0 converged in 181 outer "
+                "iterations, 14 and 16 in 184); use K 6 14 or 16\n";
       break;
     }
   return advice;

@@ -38,12 +38,35 @@ const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves)
 // The shape of the cells 1..NoCells of the present grid.
 GridShape gridShape();
 
+// The advice of the "Grid shape" line under the coupled solver (F 170),
+// which diverges with the K 3 lines recommended for the segregated one.
+const char* coupledSolverRelaxationAdvice();
+
 // Writes the largest ratios of the grid to the log with the K 3 line of the
-// recommended settings that suits them.
+// recommended settings that suits them, or under F 170 the advice above.
 void logGridShape();
 
 // The most cells one water column of the present grid holds.
 int tallestColumnCells();
+
+// The columns of the present grid, and those whose bottom cell has a
+// neighbour on all four sides (none of them at a side wall or an end).
+struct ColumnCount {
+  int columns = 0;
+  int awayFromWalls = 0;
+};
+ColumnCount countColumns();
+
+// The note of the "Grid shape" line for k-epsilon on a layered grid whose
+// every column touches a side wall or an end: the side-wall law then sets
+// epsilon in every cell, the equation of epsilon computes nothing (its
+// residual reads 0), and the eddy viscosity and the velocity profile are
+// those of the wall, not of the bed (a channel 300 m x 4 m x 1.2 m of 12
+// layers in 2 columns across: the surface speed 1.4 times the bed cell's,
+// where 4 columns across give 2.4 times, as the log law does).
+// Empty when some column lies away from the walls, for one cell per column
+// and for other turbulence models.
+std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnCells);
 
 // Why turbulence model `model` (F 24) cannot give the velocity profile of a
 // grid whose columns hold up to `columnCells` cells; empty when it can.

@@ -59,14 +59,15 @@ Vec1<double>* transported() {
   }
 }
 
-// K 6 values above 18 have no limiter of their own.
+// K 6 values from 18 up have no limiter: no correction is added to the
+// scheme of K 6 0.
 bool limiterOf(int scheme) {
   if (scheme >= kLimitedSchemeFirst && scheme <= kLimiterSecondOrderUpwind) return true;
   if (scheme > kLimiterFirstOrderUpwind) {
     static bool reported[EquationTableSize] = {false};
     if (!reported[Equation]) {
       reported[Equation] = true;
-      logWrite("K 6 value %d of equation %d has no limiter: its convection stays first-order upwind, as with 18\n",
+      logWrite("K 6 value %d of equation %d has no limiter: its convection keeps the scheme of K 6 0, as with 18\n",
                scheme, Equation);
     }
   }

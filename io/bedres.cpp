@@ -227,10 +227,11 @@ char readBedresLevels(std::FILE* f) {
 void readBedresCells(std::FILE* f, char letter) {
   // The lines of the bed cells fit only the grid they were written for.
   if (HeaderBedCells >= 0 && HeaderBedCells != NoBedCells) {
-    char what[200];
+    char what[400];
     std::snprintf(what, sizeof what,
                   "the header line gives %d bed cells, the grid built from its levels %d: the file was written for "
-                  "another grid",
+                  "another grid; give letter R the bedres of a run on this grid (its bedres.t renamed bedres), or "
+                  "leave out R to start from this grid's own bed",
                   HeaderBedCells, NoBedCells);
     refuseBedres(f, what);
   }
@@ -261,7 +262,8 @@ void readBedresCells(std::FILE* f, char letter) {
       else
         std::snprintf(what, sizeof what,
                       "bottom cell %d of bed cell %d lies outside the cells 1..%d: the file was written for a grid "
-                      "of other cells%s, so F 209, G 1 or F 94 differ from the run that wrote it",
+                      "of other cells%s, so F 209, G 1 or F 94 differ from the run that wrote it; give them the "
+                      "values of that run, or give letter R the bedres of a run with these",
                       bottom, b, NoCells, counts);
       refuseBedres(f, what);
     }

@@ -462,11 +462,12 @@ void writeInterres(int numbered) {
 
 // ---- interres14 -------------------------------------------------------------------
 
-// The magnitude of the depth-integrated flow normal to the polyline at point
-// p (m2/s). A single point gives no direction and no flow across.
-double normalDischarge(int p) {
+// The unit tangent of the polyline at point p: along the first and last
+// segments at its ends, along the chord of its neighbours between. A single
+// point gives no direction (0, 0).
+void tangentAt(int p, double& tx, double& ty) {
   const int n = InterpolLast + 1;
-  double tx = 0, ty = 0;
+  tx = ty = 0;
   if (n > 1) {
     if (p == 0) {
       tx = InterpolX[1] - InterpolX[0];
@@ -482,10 +483,14 @@ double normalDischarge(int p) {
   const double length = std::sqrt(tx * tx + ty * ty) + 1e-20;
   tx /= length;
   ty /= length;
+}
 
-  const double x = InterpolX[p], y = InterpolY[p];
+// The depth-integrated flow at (x, y) across the direction (tx, ty), to the
+// left of it positive (m2/s); `wet` false and 0 off the wetted grid.
+double unitDischarge(double x, double y, double tx, double ty, bool& wet) {
   ProfileStencil s = profileStencil(x, y);
-  if (s.offGrid) return 0;
+  wet = !s.offGrid && s.cell[0] >= 1;
+  if (!wet) return 0;
   double total = 0;
   for (int level = 0; level <= NoGridK; ++level) {
     double sum = 0, weights = 0;
@@ -506,7 +511,68 @@ double normalDischarge(int p) {
         s.cell[k] = Ccellb[s.cell[k]];
     }
   }
-  return 2 * std::fabs(total);
+  return 2 * total;
+}
+
+// The magnitude of the depth-integrated flow normal to the polyline at point
+// p (m2/s).
+double normalDischarge(int p) {
+  double tx = 0, ty = 0;
+  tangentAt(p, tx, ty);
+  bool wet = false;
+  return std::fabs(unitDischarge(InterpolX[p], InterpolY[p], tx, ty, wet));
+}
+
+// The discharge across one segment of the polyline (m3/s, to the left of
+// its direction positive): the unit discharge integrated over the part of
+// the segment that lies on the wetted grid. The segment is cut into short
+// steps; a step that leaves or enters the wetted grid is cut again at the
+// edge, so that a bank counts the wall row's flow only up to the bank,
+// wherever the points fall. Summing the points' values times their spacing
+// instead counts a point on a bank over half a spacing beyond it.
+double segmentDischarge(int p) {
+  const double x0 = InterpolX[p], y0 = InterpolY[p];
+  const double dx = InterpolX[p + 1] - x0, dy = InterpolY[p + 1] - y0;
+  const double length = std::hypot(dx, dy);
+  if (length <= 0) return 0;
+  const double tx = dx / length, ty = dy / length;
+  constexpr int Steps = 256;
+  constexpr int EdgeHalvings = 30;
+  auto at = [&](double t, bool& wet) { return unitDischarge(x0 + t * dx, y0 + t * dy, tx, ty, wet); };
+  double total = 0;
+  bool wetA = false;
+  double qA = at(0, wetA);
+  for (int n = 1; n <= Steps; ++n) {
+    const double tA = double(n - 1) / Steps, tB = double(n) / Steps;
+    bool wetB = false;
+    const double qB = at(tB, wetB);
+    if (wetA && wetB) {
+      total += 0.5 * (qA + qB) * (tB - tA);
+    } else if (wetA != wetB) {
+      double wetT = wetA ? tA : tB, dryT = wetA ? tB : tA;
+      double qEdge = wetA ? qA : qB;
+      for (int h = 0; h < EdgeHalvings; ++h) {
+        const double mid = 0.5 * (wetT + dryT);
+        bool wetMid = false;
+        const double qMid = at(mid, wetMid);
+        if (wetMid)
+          wetT = mid, qEdge = qMid;
+        else
+          dryT = mid;
+      }
+      total += 0.5 * ((wetA ? qA : qB) + qEdge) * std::fabs(wetT - (wetA ? tA : tB));
+    }
+    wetA = wetB;
+    qA = qB;
+  }
+  return total * length;
+}
+
+// The discharge across the whole polyline: the sum of its segments' (m3/s).
+double polylineDischarge() {
+  double total = 0;
+  for (int p = 0; p < InterpolLast; ++p) total += segmentDischarge(p);
+  return std::fabs(total);
 }
 
 void writeInterres14() {
@@ -515,6 +581,7 @@ void writeInterres14() {
                                   "cannot open file 'interres14' ");
   for (int p = 0; p <= InterpolLast; ++p)
     std::fprintf(f, "Q %lf %lf %lf\n", InterpolX[p], InterpolY[p], normalDischarge(p));
+  std::fprintf(f, "Discharge %lf\n", polylineDischarge());
   closeWritten(f, name);
 }
 

@@ -495,11 +495,21 @@ class TimeiReader {
       return 1;
     }
     [[maybe_unused]] const int skipped = std::fscanf(f_, " ");
-    if (!notNegative(r.startTime) || !std::isfinite(r.startTime)) return 2;
-    if (NoTimeoRecords > 0 && r.startTime < TimeoRecord[NoTimeoRecords - 1].startTime) return 3;
+    if (!notNegative(r.startTime) || !std::isfinite(r.startTime)) {
+      detail_ = "The start time " + shortNumber(r.startTime) + " of the O data set is negative or not finite\n";
+      return 2;
+    }
+    if (NoTimeoRecords > 0 && r.startTime < TimeoRecord[NoTimeoRecords - 1].startTime) {
+      detail_ = "The start time " + shortNumber(r.startTime) + " of the O data set lies before the start time " +
+                shortNumber(TimeoRecord[NoTimeoRecords - 1].startTime) + " of the O data set before it\n";
+      return 3;
+    }
     for (int k = 0; k < r.itemCount; ++k)
       if (int code = readItem(r, k)) return code;
-    if (NoTimeoRecords >= MaxTimeoRecords) return 7;
+    if (NoTimeoRecords >= MaxTimeoRecords) {
+      detail_ = "The file gives more than " + std::to_string(MaxTimeoRecords) + " O data sets\n";
+      return 7;
+    }
     TimeoRecord[NoTimeoRecords++] = r;
     return 0;
   }
@@ -522,7 +532,12 @@ class TimeiReader {
     int index = 0;
     if (letter == 'z' || letter == 'h') {
       int j = 0;
-      if (std::fscanf(f_, "%d", &j) != 1) return 6;
+      if (std::fscanf(f_, "%d", &j) != 1) {
+        detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) +
+                  " of the O data set gives one grid line number: " + std::string(1, letter) +
+                  " takes two, i and j (for example \"" + std::string(1, letter) + " 5 3\")\n";
+        return 6;
+      }
       if (number > NoGridI + 1 || j < 0 || j > NoGridJ + 1) {
         detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) + " " + std::to_string(j) +
                   " on the O data set lies outside the grid lines 0.." + std::to_string(NoGridI + 1) + ", 0.." +
@@ -532,8 +547,22 @@ class TimeiReader {
       r.gridI[k] = number;
       r.gridJ[k] = j;
     } else {
-      if (letter == 'c' && (std::fscanf(f_, "%d", &index) != 1 || index < 0 || index > NoSizes)) return 6;
-      if (letter == 'q' && (std::fscanf(f_, "%d", &index) != 1 || index < 0 || index >= NoComponents)) return 17;
+      if (letter == 'c' || letter == 'q') {
+        const bool read = std::fscanf(f_, "%d", &index) == 1;
+        const bool fits = letter == 'c' ? index >= 0 && index <= NoSizes : index >= 0 && index < NoComponents;
+        if (!read || !fits) {
+          const std::string range =
+              letter == 'c' ? "a sediment size 1.." + std::to_string(NoSizes) + " (G 1's fourth value)"
+              : NoComponents > 0 ? "a component 0.." + std::to_string(NoComponents - 1) + " (F 67)"
+                                 : std::string("a component, and the run has none (F 67)");
+          detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) + " of the O data set " +
+                    (read ? "gives " + std::string(letter == 'c' ? "size " : "component ") + std::to_string(index) +
+                                "; it takes "
+                          : std::string("gives no second number; it takes a cell and ")) +
+                    range + "\n";
+          return letter == 'c' ? 6 : 17;
+        }
+      }
       // Before a grid is loaded the cell capacity is the limit.
       const int lastCell = NoCells > 0 ? NoCells : MaxCeller;
       if (number > lastCell) {

@@ -3,6 +3,7 @@
 // order, and the small diagnostic files it owns.
 #include "results/result_dispatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -185,13 +186,19 @@ bool writeSlopingFraction() {
   return true;
 }
 
-// The discharge through the east faces of one cross-section of block 1.
+// The discharge through the east faces of one cross-section of block 1:
+// that of column line iLast / 2 - 1, walked across from the column
+// jLast / 2 - 1, each held inside the block's columns (on a block of 4 or
+// fewer columns across, jLast / 2 - 1 is the first grid line, which has no
+// cells, and the check read 0 on a channel carrying its flow).
 bool writeDischargeCheck(bool append) {
   char name[FileNameSize];
   std::FILE* f = openSpe(append, name);
   const Block& block = Blocks[1];
   double fluxSum = 0, velocityArea = 0;
-  int c = columnFirstCell(block.iLast / 2 - 1, block.jLast / 2 - 1);
+  const int i = std::clamp(block.iLast / 2 - 1, block.iFirst, std::max(block.iFirst, block.iLast));
+  const int j = std::clamp(block.jLast / 2 - 1, block.jFirst, std::max(block.jFirst, block.jLast));
+  int c = columnFirstCell(i, j);
   if (c >= 1) {
     c = topCellOf(c);
     for (int steps = 0; isCell(Ccells[c]) && steps < NoCells; ++steps) c = Ccells[c];

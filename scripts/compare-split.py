@@ -13,7 +13,9 @@ number of layers, cells numbered along i first and upwards in a column. A
 part is placed where its grid lines match lines of the whole grid. Any other
 grid, a part that matches no stretch of the whole grid, or a result whose
 cell count differs from its grid's (a grid regenerated with other layer
-counts) is refused with the reason and exit status 2. Exits with 1 when the
+counts) is refused with the reason and exit status 2, and so is a folder
+without the results of its run (a chain that stopped before writing
+result.mpiN) or whose parts leave cells of the whole grid uncompared. Exits with 1 when the
 difference exceeds TOLERANCE, naming the largest difference, the velocity
 component and the column and layer where it stands, and the tolerance.
 """
@@ -75,20 +77,52 @@ def velocities(directory, block, whole=None):
             for j in range(nj) for i in range(ni) for k in range(nk)}
 
 
+def require_results(directory, blocks, what):
+    """Refuses a folder that lacks the grid or the result of a process: a run
+    that stopped before writing has nothing to compare."""
+    for block in blocks:
+        for name in (f"unstruc.mpi{block}", f"result.mpi{block}"):
+            if not os.path.isfile(os.path.join(directory, name)):
+                refuse(f"{directory} holds no {name}: {what} did not write its results (did it end with status 1?)")
+
+
+def split_blocks(directory):
+    """The process numbers 1..N of the split grids unstruc.mpiN in the folder."""
+    numbers = set()
+    for path in glob.glob(os.path.join(directory, "unstruc.mpi*")):
+        suffix = path.rsplit(".mpi", 1)[1]
+        if suffix.isdigit():
+            numbers.add(int(suffix))
+    if not numbers:
+        refuse(f"{directory} holds no unstruc.mpiN: it is not the folder of a split case")
+    if numbers != set(range(1, max(numbers) + 1)):
+        refuse(f"{directory} holds the grids of processes {sorted(numbers)}, not of 1 to {max(numbers)}")
+    return max(numbers)
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
+    require_results(sys.argv[1], [1], "the one-process run")
     whole = grid(os.path.join(sys.argv[1], "unstruc.mpi1"))
     one = velocities(sys.argv[1], 1)
-    parts = len(glob.glob(os.path.join(sys.argv[2], "result.mpi*")))
+    parts = split_blocks(sys.argv[2])
+    require_results(sys.argv[2], range(1, parts + 1), "the split run")
     speed = max(sum(c * c for c in v) ** 0.5 for v in one.values())
     worst, where = 0.0, None
+    compared = set()
     for block in range(1, parts + 1):
         for key, v in velocities(sys.argv[2], block, whole).items():
+            compared.add(key)
             for field, a, b in zip("uvw", v, one[key]):
                 d = abs(a - b) / speed
                 if where is None or d > worst:
                     worst, where = d, (key, field, block, a, b)
+    missing = set(one) - compared
+    if missing:
+        i, j, k = min(missing)
+        refuse(f"the parts in {sys.argv[2]} leave {len(missing)} cells of the whole grid uncompared "
+               f"(the first in column i={i}, j={j + 1})")
     print(f"{parts} processes against 1: largest velocity difference {worst:.2e} of the largest speed")
     if len(sys.argv) > 3 and not worst <= float(sys.argv[3]):
         tolerance = float(sys.argv[3])

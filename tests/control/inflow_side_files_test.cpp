@@ -146,7 +146,7 @@ TEST_F(SideFiles, InspaceConstantValuesPerSize) {
   dir_.write("inspace", "A 2\nB 2 1 2 3 4 5 6 7 8 9 10\nB 1 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.25\n");
   prepare("G 1 10 10 3 3\n");
   readInspaceFile();
-  EXPECT_EQ(log(), "Inspace file read: \n");
+  EXPECT_EQ(log(), "Inspace file read: A 2, 2 B records (values per size), 0 times (T) with 0 C records\n");
   EXPECT_EQ(InspaceA, 2);
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(InspaceB[2][n], n);
   EXPECT_EQ(InspaceB[1][10], 0.25);
@@ -158,7 +158,7 @@ TEST_F(SideFiles, InspaceValuesOverTime) {
              "C 3 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0\n");
   prepare("G 1 10 10 3 3\nF 294 1\n");
   readInspaceFile();
-  EXPECT_EQ(log(), "Inspace file read: \n");
+  EXPECT_EQ(log(), "Inspace file read: A 1, 0 B records (values per size), 3 times (T) with 2 C records\n");
   ASSERT_EQ(NoInspaceTimes, 3);
   EXPECT_EQ(InspaceTime[0], 0.0);
   EXPECT_EQ(InspaceTime[2], 10.0);
@@ -174,7 +174,7 @@ TEST_F(SideFiles, InspaceLeadingRecordIsRead) {
   dir_.write("inspace", "B 2 1 2 3 4 5 6 7 8 9 10\n");
   prepare("G 1 10 10 3 3\n");
   readInspaceFile();
-  EXPECT_EQ(log(), "Inspace file read: \n");
+  EXPECT_NE(log().find(", 1 B records (values per size), 0 times (T) with 0 C records\n"), std::string::npos) << log();
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(InspaceB[2][n], n);
 
   dir_.write("inspace", "T 0.0\nC 1 1 2 3 4 5 6 7 8 9 10\n");

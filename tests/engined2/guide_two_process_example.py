@@ -5,7 +5,7 @@ source tree and E the program. Fails when the block fails, in particular
 when the split run does not agree with the one-process run within the
 tolerance the guide states. The straight example also checks that
 compare-split.py names the largest difference when it fails, and that it refuses a part whose grid lines match no stretch of the
-whole grid.
+whole grid and a split folder without the results of its run.
 
 usage: guide_two_process_example.py SOURCE_DIR ENGINE [TEST_NAME]
 """
@@ -30,6 +30,7 @@ def main():
                 sys.exit(f"{log} does not end converged")
         if status == 0 and name == "guide_two_process_example":
             name_the_largest_difference(source, work)
+            refuse_folder_without_results(source, work)
             refuse_moved_part(source, work)
     sys.exit(status)
 
@@ -53,6 +54,20 @@ def name_the_largest_difference(source, work):
     words = ("the difference exceeds the tolerance", "> 2.00e-04", "in u of column i=", ", layer 1 (process 2)")
     if check.returncode != 1 or not all(w in check.stderr for w in words):
         sys.exit(f"compare-split.py does not name the difference it fails on: status {check.returncode}, "
+                 f"{check.stderr}")
+
+
+def refuse_folder_without_results(source, work):
+    """A split folder whose chain stopped before writing (no result.mpi2)
+    compares nothing and is refused, naming the missing file."""
+    path = os.path.join(work, "two", "result.mpi2")
+    os.rename(path, path + ".kept")
+    check = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"),
+                            os.path.join(work, "one"), os.path.join(work, "two"), "2e-4"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    os.rename(path + ".kept", path)
+    if check.returncode != 2 or "holds no result.mpi2" not in check.stderr:
+        sys.exit(f"compare-split.py took a folder without results: status {check.returncode}, {check.stdout}"
                  f"{check.stderr}")
 
 

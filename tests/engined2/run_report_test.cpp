@@ -73,6 +73,9 @@ TEST(RunReport, IterationLimitUnconvergedIsLoggedAndShown) {
   EXPECT_TRUE(reportHas(log, "Elapsed wall time: "));
   EXPECT_TRUE(reportHas(run.output, ": process 1 of 1: the flow did not converge within its iteration limit (K 1)"))
       << run.output;
+  // The closing line says how it finished, not "finished ok".
+  EXPECT_TRUE(reportHas(run.output, ": process 1 of 1 finished with status 1, its flow not converged\n")) << run.output;
+  EXPECT_FALSE(reportHas(run.output, "finished ok")) << run.output;
   // Standard output is not a terminal here: no progress lines.
   EXPECT_FALSE(reportHas(run.output, "largest residual"));
 }

@@ -14,6 +14,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "solver/solver.h"
 #include "support/text_lines.h"
 #include "support/control_values.h"
 
@@ -258,6 +259,37 @@ TEST_F(CellFile, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
   EXPECT_NE(lg.find("G 24 entry 1 (letter q)"), std::string::npos);
   EXPECT_NE(lg.find("ParaView3U.vtk: 8 values of field Turbulent_k are not finite; written as 0"), std::string::npos);
   EXPECT_NE(lg.find("values of field Velocity are not finite"), std::string::npos);
+}
+
+// The coarse levels of F 152, appended after the grid as blocks over the same
+// points, are no part of the views: the files hold the 27 cells of the grid,
+// and the points the means of those cells alone.
+TEST_F(CellFile, CoarseLevelsOfTheMultiLevelSolutionAreNotShown) {
+  NoFlowLevels = 2;
+  CmgLinks.reset();
+  CmgLinks.allocate(MaxCeller + 2, 2);
+  NoBlocks3D = NoBlocks, NoCells3D = NoCells, NoSurface3D = NoSurface;
+  buildGridLevels(2);
+  ASSERT_EQ(NoCells, 36);
+  for (int c = 28; c <= NoCells; ++c) U[c] = 100, Ck[c] = 100;
+  setEntries({{0, 0, 'k'}});
+  writeParaView3D(1);
+  writeTecplotFE(1);
+  const std::vector<std::string> l = textLines(dir_.read("ParaView3U.vtk"));
+  EXPECT_EQ(l[5 + 65], "CELLS 27 243");
+  EXPECT_EQ(l[5 + 66 + 27], "CELL_TYPES 27");
+  const size_t velocity = 5 + 66 + 27 + 30;
+  const size_t k = find(l, "SCALARS Turbulent_k float") + 2;
+  for (int p = 1; p <= 64; ++p) {
+    SCOPED_TRACE(p);
+    double u = 0, kk = 0, n = 0;
+    for (int c : cellsAtPoint(p))
+      if (c <= 27) u += U[c], kk += Ck[c], ++n;
+    EXPECT_NEAR(std::stod(lineWords(l[velocity + p - 1])[0]), u / n, 1e-6);
+    EXPECT_NEAR(std::stod(l[k + p - 1]), kk / n, 1e-6);
+  }
+  EXPECT_NE(dir_.read("tecplfe.dat").find("N=64,E=27,F=FEPOINT"), std::string::npos);
+  NoFlowLevels = 0;
 }
 
 // ---- File names ---------------------------------------------------------------------

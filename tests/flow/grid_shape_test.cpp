@@ -52,12 +52,13 @@ TEST(GridShape, SchemeWarningsFollowTheMeasuredChannel) {
       {0, 0, 0.9, nullptr},
       {10, 0, 0.9, nullptr},                       // U, V, W alone converge relaxed 0.9
       {16, 16, 0.6, nullptr},                      // on k and epsilon relaxed 0.6 too
-      {0, 18, 0.9, nullptr},                       // 18 stays first order
+      {0, 18, 0.9, nullptr},                       // 18 adds no correction
       {10, 10, 0.9, "diverged within 5 outer iterations relaxed above 0.6"},
       {0, 14, 0.61, "schemes 14 and 14, with their relaxation 0.61 and 0.61"},
       {13, 13, 0.6, "K 6 13 on k or epsilon did not converge"},
       {1, 1, 0.6, "K 6 1 on k or epsilon did not converge"},
       {12, 0, 0.9, "K 6 12 (SMART) stalled on U, V and W"},
+      {15, 0, 0.9, "K 6 15 (superbee) on U, V and W stalled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.uvw) + " " + std::to_string(c.turbulence) + " " + std::to_string(c.relax));
@@ -82,6 +83,25 @@ TEST(GridShape, WallLawTurbulenceNeedsOneCellPerColumn) {
   EXPECT_EQ(turbulenceModelGridRefusal(3, 1), "");
   EXPECT_EQ(turbulenceModelGridRefusal(3, 0), "");
   for (int model : {0, 1, 2, 4, 6, 12, 15, 20}) EXPECT_EQ(turbulenceModelGridRefusal(model, 10), "") << model;
+}
+
+// The coupled solver is told to keep the default relaxation, not the K 3
+// lines of the segregated solver, with which it diverged.
+TEST(GridShape, CoupledSolverKeepsTheDefaultRelaxation) {
+  const std::string advice = coupledSolverRelaxationAdvice();
+  EXPECT_NE(advice.find("give it no K 3 line"), std::string::npos) << advice;
+}
+
+// k-epsilon on layered columns that all touch a side wall computes no
+// turbulence of its own: the line says so and asks for 4 columns across.
+TEST(GridShape, ColumnsThatAllTouchASideWall) {
+  const std::string note = sideWallColumnsNote(0, {120, 0}, 12);
+  EXPECT_NE(note.find("every column touches a side wall"), std::string::npos) << note;
+  EXPECT_NE(note.find("at least 4 columns across"), std::string::npos) << note;
+  EXPECT_EQ(sideWallColumnsNote(0, {240, 116}, 12), "");  // 4 across: the middle two lie away
+  EXPECT_EQ(sideWallColumnsNote(0, {120, 0}, 1), "");     // one cell per column
+  EXPECT_EQ(sideWallColumnsNote(3, {120, 0}, 12), "");
+  EXPECT_EQ(sideWallColumnsNote(0, {0, 0}, 0), "");
 }
 
 }  // namespace

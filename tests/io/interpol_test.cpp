@@ -170,36 +170,52 @@ TEST_F(Profiles, RecordWithoutItsTwoNumbersIsRefused) {
 
 // The depth-integrated flow across a line across the flow is U times the
 // depth, 1.5 m2/s, whichever way the line is listed; along the flow it is 0.
+// The closing line gives the discharge across the wetted part of the line
+// (1.5 m2/s over the 2 m width), wherever its points fall: a point on a bank
+// or beyond it adds nothing of the wall row's flow outside the banks.
 TEST_F(Profiles, DischargeAcrossThePolyline) {
   OutputOption = 14;
   points("M 3.1 0.1\nM 3.1 1.0\nM 3.1 1.9\n");
   writeInterpolatedResults(0);
   EXPECT_EQ(interpolLines(dir_.read("interres14")),
             (std::vector<std::string>{"Q 3.100000 0.100000 1.500000", "Q 3.100000 1.000000 1.500000",
-                                      "Q 3.100000 1.900000 1.500000"}));
+                                      "Q 3.100000 1.900000 1.500000", "Discharge 2.700000"}));
   points("M 3.1 1.9\nM 3.1 1.0\nM 3.1 0.1\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
   EXPECT_EQ(interpolLines(dir_.read("interres14"))[2], "Q 3.100000 0.100000 1.500000");
+  EXPECT_EQ(interpolLines(dir_.read("interres14"))[3], "Discharge 2.700000");
 
   points("M 1.1 1.1\nM 4.9 1.1\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
   EXPECT_EQ(interpolLines(dir_.read("interres14")),
-            (std::vector<std::string>{"Q 1.100000 1.100000 0.000000", "Q 4.900000 1.100000 0.000000"}));
-  // Points beyond the banks carry no water: only the points on the grid
-  // count, not the wall row's unit discharge again.
+            (std::vector<std::string>{"Q 1.100000 1.100000 0.000000", "Q 4.900000 1.100000 0.000000",
+                                      "Discharge 0.000000"}));
+  // Points beyond the banks carry no water, and the discharge is that of
+  // the 2 m between the banks at any spacing of the points, points on the
+  // banks included.
+  for (const char* line : {"M 3.1 -1.0\nM 3.1 0.1\nM 3.1 1.9\nM 3.1 3.0\n", "M 3.1 -2\nM 3.1 0\nM 3.1 2\nM 3.1 4\n",
+                           "M 3.1 -1\nM 3.1 4\n", "M 3.1 -0.5\nM 3.1 0\nM 3.1 0.5\nM 3.1 1\nM 3.1 1.5\nM 3.1 2\nM 3.1 2.5\n",
+                           "M 2.1 -1\nM 4.1 3\n"}) {
+    points(line);
+    InterpolLast = -1;
+    writeInterpolatedResults(0);
+    EXPECT_EQ(interpolLines(dir_.read("interres14")).back(), "Discharge 3.000000") << line;
+  }
   points("M 3.1 -1.0\nM 3.1 0.1\nM 3.1 1.9\nM 3.1 3.0\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
   EXPECT_EQ(interpolLines(dir_.read("interres14")),
             (std::vector<std::string>{"Q 3.100000 -1.000000 0.000000", "Q 3.100000 0.100000 1.500000",
-                                      "Q 3.100000 1.900000 1.500000", "Q 3.100000 3.000000 0.000000"}));
-  // A single point has no direction.
+                                      "Q 3.100000 1.900000 1.500000", "Q 3.100000 3.000000 0.000000",
+                                      "Discharge 3.000000"}));
+  // A single point has no direction and no length.
   points("M 3.1 1.1\n");
   InterpolLast = -1;
   writeInterpolatedResults(0);
-  EXPECT_EQ(interpolLines(dir_.read("interres14")), (std::vector<std::string>{"Q 3.100000 1.100000 0.000000"}));
+  EXPECT_EQ(interpolLines(dir_.read("interres14")),
+            (std::vector<std::string>{"Q 3.100000 1.100000 0.000000", "Discharge 0.000000"}));
 }
 
 // Five levels for three cells: the surface, the top centre twice, the
@@ -470,7 +486,7 @@ TEST_F(Stencils, MirroredPointsGiveMirroredProfiles) {
   InterpolLast = -1;
   writeInterpolatedResults(0);
   const std::vector<std::string> across = interpolLines(dir_.read("interres14"));
-  ASSERT_EQ(across.size(), 7u);
+  ASSERT_EQ(across.size(), 8u);
   for (int p = 0; p < 3; ++p) {
     const double q = numbers(across[p])[2], mirrored = numbers(across[6 - p])[2];
     EXPECT_LE(std::fabs(q - mirrored), 1e-9 * q) << across[p] << " | " << across[6 - p];
@@ -515,13 +531,18 @@ TEST(ProfilesOfARun, ChannelMadeByTheScript) {
   // The discharge per width at the points, held at the wall values beyond
   // the first and last, integrates to the 1.2 m3/s that flows in.
   const std::vector<std::string> across = interpolLines(dir.read("interres14"));
-  ASSERT_EQ(across.size(), 9u);
+  ASSERT_EQ(across.size(), 10u);
   double q[9];
   for (int p = 0; p < 9; ++p) q[p] = numbers(across[p])[2];
   double discharge = q[0] * y[0] + q[8] * (4 - y[8]);
   for (int p = 0; p < 8; ++p) discharge += 0.5 * (q[p] + q[p + 1]) * (y[p + 1] - y[p]);
   EXPECT_NEAR(discharge, 1.2, 0.012);
   for (int p = 0; p < 4; ++p) EXPECT_NEAR(q[p], q[8 - p], 2e-6);
+  // The file's own discharge across the line, which stops 0.1 m short of
+  // each bank: with the wall rows' flow over those 0.1 m, the inflow within
+  // 0.5 %.
+  ASSERT_EQ(across[9].substr(0, 10), "Discharge ");
+  EXPECT_NEAR(std::stod(across[9].substr(10)) + 0.1 * (q[0] + q[8]), 1.2, 0.006);
 }
 
 }  // namespace

@@ -467,11 +467,13 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
       {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
-       "written for a grid of other cells, so F 209, G 1 or F 94 differ from the run that wrote it\n"},
+       "written for a grid of other cells, so F 209, G 1 or F 94 differ from the run that wrote it; give them the "
+       "values of that run, or give letter R the bedres of a run with these\n"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
        "written for a grid of other cells (58 cells, where this run's grid has 18), so F 209, G 1 or F 94 differ "
-       "from the run that wrote it\n",
+       "from the run that wrote it; give them the values of that run, or give letter R the bedres of a run with "
+       "these\n",
        0, header("0", NoBedCells, NoCells + 40).c_str()},
       {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged\n"},
       {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged\n"},
@@ -491,7 +493,8 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
        "Error in reading bedres file: the header line gives -1 bed cells, a count below 0\n"},
       {1, header("1.5", 7).c_str(),
        "Error in reading bedres file: the header line gives 7 bed cells, the grid built from its levels 6: the file "
-       "was written for another grid\n"},
+       "was written for another grid; give letter R the bedres of a run on this grid (its bedres.t renamed "
+       "bedres), or leave out R to start from this grid's own bed\n"},
       {last, twice.c_str(),
        "Error in reading bedres file: it holds more data after the line of its last bed cell 6, line 21: \"6 "},
   };

@@ -356,14 +356,17 @@ const std::vector<ErrorCase> ErrorCases = {
     {"CommentWithRecordLetter", "the Discharge of the river\n", 8,
      "Have not read the time on the D data set\nThe capital D starts a record, also inside a word"},
     {"OTooManyItems", "O 0 26\n", 1, "Error in timei file: code 1\n"},
-    {"ONegativeStart", "O -5 0\n", 2, "Error in timei file: code 2\n"},
-    {"OStartBeforePrevious", "O 10 0\nO 5 0\n", 3, "Error in timei file: code 3\n"},
+    {"ONegativeStart", "O -5 0\n", 2, "The start time -5 of the O data set is negative or not finite\n"},
+    {"OStartBeforePrevious", "O 10 0\nO 5 0\n", 3,
+     "The start time 5 of the O data set lies before the start time 10 of the O data set before it\n"},
     {"OBadLetter", "O 0 1\nx 5\n", 5, "Item 1 of the O data set begins with 'x', none of the letters pvuwfckedztqmhQ\n"},
     {"OItemsBeyondTheFile", "O 0 3\np 1\nQ 1\n", 4,
      "The O data set gives 3 items, but item 3 is not a letter followed by a cell number of 0 or more (the file ends, "
      "or the item is cut short)"},
-    {"OSizeAboveNoSizes", "O 0 1\nc 5 2\n", 6, "Error in timei file: code 6\n"},
-    {"OComponentOutOfRange", "O 0 1\nq 5 0\n", 17, "Error in timei file: code 17\n"},
+    {"OSizeAboveNoSizes", "O 0 1\nc 5 2\n", 6, "Item c 5 of the O data set gives size 2; it takes a sediment size 1.."},
+    {"OSizeMissing", "O 0 1\nc 5\n", 6, "Item c 5 of the O data set gives no second number; it takes a cell and a sediment size"},
+    {"OColumnOneNumber", "O 0 1\nz 5\n", 6, "Item z 5 of the O data set gives one grid line number: z takes two, i and j"},
+    {"OComponentOutOfRange", "O 0 1\nq 5 0\n", 17, "Item q 5 of the O data set gives component 0; it takes a component"},
     {"OCellAboveCapacity", "O 0 1\np 501\n", 4, "names a cell above the last cell 500\n"},
     {"OColumnOutsideTheGrid", "O 0 1\nz 3 14\n", 4, "lies outside the grid lines 0..13, 0..13\n"},
     {"DRecordsEndBeforeTheEntries", "H 0 1 1\nH 100 1 1\nD 0 1 1 1 1 1 1 1 1 1\n", 15,
@@ -381,8 +384,8 @@ const std::vector<ErrorCase> ErrorCases = {
     {"DNanTime", "D nan 1 2 3 4 5 6 7 8 9\n", 8, "The D data set no. 1 holds a number that is not finite\n"},
     {"QNanDischarge", "H 0 1 1\nQ 0 1 2 nan 4 5 6 7 8 9\n", 30,
      "The Q data set no. 2 holds a number that is not finite\n"},
-    {"OInfStart", "O inf 0\n", 2, "Error in timei file: code 2\n"},
-    {"TwentyFirstO", nullptr, 7, "Error in timei file: code 7\n"},
+    {"OInfStart", "O inf 0\n", 2, "The start time inf of the O data set is negative or not finite\n"},
+    {"TwentyFirstO", nullptr, 7, "The file gives more than 20 O data sets\n"},
 };
 
 std::string twentyOneRecords() {

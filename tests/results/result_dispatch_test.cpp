@@ -183,25 +183,35 @@ TEST_F(Dispatcher, SlopingAreaAndDischargeCheck) {
   EXPECT_STREQ(StatusText, "have written result file  ");
 }
 
-// The discharge through one cross-section of a 5 x 5 block, 1 m/s over
-// 5 m width and 1 m depth: 5000 l/s both from the fluxes and from U A.
+// The discharge through one cross-section of a block 5 columns long, 1 m/s
+// over 1 m depth: 1000 l/s per metre of width both from the fluxes and from
+// U A, also on blocks of 4 or fewer columns across, where the section's
+// first column line has no cells.
 TEST_F(Dispatcher, DischargeCheckOfACrossSection) {
-  test::SmallModel m;
-  m.gridK = 3;
-  test::allocateSmallModel(m);
-  test::BoxBlock b;
-  b.nI = b.nJ = 5;
-  b.nK = 2;
-  b.dz = 0.5;
-  ASSERT_TRUE(test::buildBox(b));
-  metric();
-  setComputationRange();
-  for (int c = 1; c <= NoCells; ++c) U[c] = 1;
-  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * FvecX[s] * Fareas[s];
-  WriteFileFlag[0] = WriteFileFlag[1] = 0;
-  DiagnosticOption = 9;
-  writeResults();
-  EXPECT_EQ(dir_.read("rezizo.spe"), "Discharge (l/s): flux: 5000.000000, velocity*area: 5000.000000\n");
+  for (int across : {5, 4, 2, 1}) {
+    SCOPED_TRACE(across);
+    test::SmallModel m;
+    m.gridK = 3;
+    test::allocateSmallModel(m);
+    test::BoxBlock b;
+    b.nI = 5;
+    b.nJ = across;
+    b.nK = 2;
+    b.dz = 0.5;
+    ASSERT_TRUE(test::buildBox(b));
+    metric();
+    setComputationRange();
+    for (int c = 1; c <= NoCells; ++c) U[c] = 1;
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * FvecX[s] * Fareas[s];
+    WriteFileFlag[0] = WriteFileFlag[1] = 0;
+    DiagnosticOption = 9;
+    std::filesystem::remove(dir_.path() / "rezizo.spe");
+    writeResults();
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Discharge (l/s): flux: %d.000000, velocity*area: %d.000000\n",
+                  1000 * across, 1000 * across);
+    EXPECT_EQ(dir_.read("rezizo.spe"), expected);
+  }
 }
 
 // A diagnostic file that cannot be created ends the run with its reason:
