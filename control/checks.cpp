@@ -42,6 +42,38 @@ void noteFracresFile() {
   }
 }
 
+// The first letter of F 2 that solves the flow of block 1 (W, and S within
+// its loop), 0 when none does.
+char firstFlowLetter() {
+  for (int n = 0; n < TaskPositions; ++n)
+    if (RunChoice[n] != '\0' && std::strchr("WS", RunChoice[n]) != nullptr) return RunChoice[n];
+  return 0;
+}
+
+// The flow solver computes the yield ratio of the lower-layer block from
+// the block's own flow pressure. That pressure carries neither the water
+// above the block nor, since the W equation carries no weight beside the
+// block, a weight balanced in the block: the ratio falls short of the
+// infinite-slope value tan(slope) / tan(friction) (0.086 of it on a slope of
+// 0.1 under 1 m of water). Nor does the flow of the block converge, whatever
+// the method. A flow run with the block is refused rather than giving a
+// slope that must fail as standing.
+void refuseLowerLayerBlockInFlow() {
+  const char letter = firstFlowLetter();
+  if (!yieldLowerLayer() || letter == 0) return;
+  stopRun(CombinationRefused,
+          "Error in control file: the flagged block of F 236 %d and its yield ratio cannot be computed in the "
+          "flow of letter %c.\n"
+          "The ratio would read the block's flow pressure, which leaves out the weight of the water above the "
+          "block and holds no weight of its own (beside the block the W equation carries none): it would fall "
+          "short of tan(slope) / tan(friction) (0.086 of it on a slope of 0.1 under 1 m of water), so a slope "
+          "that must fail would stand. Nor does the flow of the block converge, with any F 289: a block of one "
+          "cell per column keeps its W residual, one of several cells per column stays at large residuals.\n"
+          "Use F 236 1 for the fixed viscosity of block 1, or letter N with F 248 2 (without W and S) for the "
+          "slope stability of the block\n",
+          YieldBlockOption, letter);
+}
+
 }  // namespace
 
 // Eleven levels from the lowest to the highest bed point and a water level
@@ -107,6 +139,7 @@ void checkBeforeAllocation() {
             "Error in control file: the coupled flow solver (F 170 %d) has no k-omega terms, and F 24 %d would "
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
             FastSolverFlag, TurbulenceModel, TurbulenceModel);
+  refuseLowerLayerBlockInFlow();
   if (SinkCellFix == 1 && NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"

@@ -101,7 +101,7 @@ constexpr const char* kSlopeClassWhat =
 constexpr const char* kYieldBlockWhat =
     "yield block: 1 gives every cell of block 1 the eddy viscosity YieldBlockViscosity; above 1 the grid "
     "generator adds block 2 beside block 1, which gets it, with the yield ratio shear / (pressure x YieldFriction "
-    "+ YieldCohesion); YieldFriction is also the friction factor of the slope-stability and sand-slide functions";
+    "+ YieldCohesion), a flow of letter W or S with F 236 above 1 is refused at reading (see F 289); YieldFriction is also the friction factor of the slope-stability and sand-slide functions";
 constexpr const char* kGroupDischargeWhat =
     "the discharge of group g (1 to 9), given to every group of the unstruc file with an entry above 0; a "
     "discharge below 1e-20 has a refusal line of its own";
@@ -167,7 +167,10 @@ constexpr const char* kOutflowWhat =
     "earlier F 287 6); above 0 the surface update also measures the change of the water volume";
 constexpr const char* kYieldWhat =
     "with F 236 above 1, YieldMethod 0 to 3 selects one of four computations of the yield ratio and 4 the sand "
-    "slide at the first inner iteration; GroundwaterBlockVariant 0 builds the block beside block 1 with the "
+    "slide at the first inner iteration; a flow of letter W or S with F 236 above 1 is refused at reading (-1), "
+    "whatever YieldMethod: the ratio would read the block's flow pressure, which leaves out the water above the "
+    "block (0.086 of tan(slope) / tan(friction) on a slope of 0.1 under 1 m of water), and the flow of the block "
+    "does not converge; GroundwaterBlockVariant 0 builds the block beside block 1 with the "
     "groundwater-block generator, other values with its alternative; the third value is not used; with F 236 "
     "above 0, BlockDampOption 1 to 6 select the damping of the velocities in the yield block; a short data set "
     "has a refusal line of its own";

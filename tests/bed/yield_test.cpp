@@ -351,18 +351,19 @@ struct RunCase {
   const char* f33;  // time step and inner iterations
   const char* extra = "";  // further control lines
   const char* letters = "UW";
+  bool refused = true;  // the letters solve the flow of block 1
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class YieldRun : public ::testing::TestWithParam<RunCase> {};
 
-// The straight channel with a yield block: the flow solver computes the
-// yield ratio at its inner iterations by the method (steady runs have no
-// old velocities) and ends normally, also when letter Y has built the
-// groundwater block, which the per-block update then couples to block 1
-// and regenerates at every outer iteration.
-TEST_P(YieldRun, RunsWithTheYieldMethod) {
+// The straight channel with a yield block. A flow of block 1 (letters W and
+// S) with the block is refused at reading, whatever the method, naming the
+// block and why it cannot be computed: its yield ratio would read the
+// block's flow pressure, which leaves out the water above the block, and
+// the block's flow does not converge. The grid of letter Y alone still runs.
+TEST_P(YieldRun, FlowWithTheBlockRefused) {
   const RunCase& k = GetParam();
   test::CaseDir dir;
   std::string control = test::readSourceFile("tests/fixtures/channel/control");
@@ -375,10 +376,22 @@ TEST_P(YieldRun, RunsWithTheYieldMethod) {
   dir.write("control", control);
   dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
   const test::RunResult run = test::runEngine(dir);
-  EXPECT_EQ(run.exitCode, 1) << run.output;
   const std::string log = dir.read("rezizo.mpi1");
-  EXPECT_EQ(log.find("computeYieldRatio"), std::string::npos) << log;
-  EXPECT_NE(log.find("Iter: 4"), std::string::npos) << log;
+  const std::string letters = k.letters;
+  const std::size_t flow = letters.find_first_of("WS");
+  const bool refusal =
+      log.find("the flagged block of F 236 2 and its yield ratio cannot be computed") != std::string::npos;
+  if (k.refused) {
+    ASSERT_NE(flow, std::string::npos);
+    EXPECT_EQ(run.exitCode, -1) << run.output;
+    EXPECT_NE(log.find("cannot be computed in the flow of letter " + letters.substr(flow, 1)), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("leaves out the weight of the water above the block"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Iter: 1"), std::string::npos) << log;
+  } else {
+    EXPECT_FALSE(refusal) << log;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
@@ -386,10 +399,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
                                            RunCase{"steady_2", 2, "1e-20 3"}, RunCase{"steady_3", 3, "1e-20 3"},
                                            RunCase{"transient_3", 3, "2.0 3"},
                                            RunCase{"steady_0_generated", 0, "1e-20 3", "", "UYW"},
-                                           // The gravity option (F 181, also set by F 36 = 1) gives no
-                                           // hydrostatic start pressure beside the yield block, whose W
-                                           // equation carries no weight: no divergence at iteration 1.
-                                           RunCase{"steady_0_generated_gravity", 0, "1e-20 3", "F 181 1\n", "UYW"}),
+                                           RunCase{"steady_0_generated_gravity", 0, "1e-20 3", "F 181 1\n", "UYW"},
+                                           RunCase{"sediment_0", 0, "1e-20 3", "", "US"},
+                                           RunCase{"sand_slide_4", 4, "1e-20 3"},
+                                           RunCase{"grid_only_0", 0, "1e-20 3", "", "UY", false}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -328,7 +328,7 @@ def groundwater_case(source, work, letters):
     """Letter D on the channel with the groundwater block under it (block 1
     and the groundwater block: two blocks), one process."""
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), work, "20", "3", "1", "10",
-                    "3", "4", "0.5", "F 236 2 0.001 0 0.8", "F 289 0 0 0 4", "F 326 20 1", "K 1 50 50000",
+                    "3", "4", "0.5", "F 262 1 0.01", "F 326 20 1", "K 1 50 50000",
                     f"F 2 {letters}"], check=True, stdout=subprocess.DEVNULL)
     control = read(os.path.join(work, "control")).replace("G 1 13 6 6 1", "G 1 13 10 6 1")
     with open(os.path.join(work, "control"), "w") as f:

@@ -83,7 +83,7 @@
 //                              closely solved run R within T (faster below)
 //   channel_run groundwater-block LETTERS
 //                              the channel with the groundwater block under
-//                              it (F 236 = 2) and the task letters LETTERS
+//                              it (F 262 = 1) and the task letters LETTERS
 //                              ending in D, the flow in that block alone:
 //                              block 1's flow stays as it was, every value
 //                              is a number, and no water crosses a
@@ -693,7 +693,7 @@ int groundwaterBlock(const std::string& letters) {
   Tasks.solveFlowGroundwaterBlock = watchedGroundwaterBlock;
   // Room beyond block 1 (j 2..4) for the groundwater block (j 7..9); 20
   // outer iterations of 1 s in it.
-  runChannel("channel-groundwater-" + letters, "G 1 13 10 6 1\nF 236 2 0.001 0 0.8\nF 289 0 0 0 4\nF 326 20 1\nK 1 100 50000\n",
+  runChannel("channel-groundwater-" + letters, "G 1 13 10 6 1\nF 262 1 0.01\nF 326 20 1\nK 1 100 50000\n",
              "tests/fixtures/channel", letters);
   check(LetterDRan, "letter D ran", LetterDRan, 1);
   check(logContains("Iter: 20"), "20 iterations in the groundwater block", 0, 0);
