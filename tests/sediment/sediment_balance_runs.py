@@ -25,10 +25,12 @@ sizes    the channel with a bed of two sizes (0.5 mm and 0.2 mm, fractions
          naming F 306 1.
 multi    the channel with the bed of two sizes on the multi-neighbour grid
          (F 137 1), 4 steps with the pick-up bed (F 37 2) and 2 with the
-         multi-layer bed (F 37 3): the erosion leaves columns of different
-         cell counts side by side, and every step's balance closes within
-         1e-4 % of its terms, the bed giving what the suspension and the
-         outflow gained.
+         multi-layer bed (F 37 3), and with one size 3 steps with the fixed
+         bed concentration (F 37 1): with two sizes the erosion leaves
+         columns of different cell counts side by side, and every step's
+         balance closes within 1e-4 % of its terms, the bed giving what the
+         suspension and the outflow gained (its layers following the bed
+         level with one size).
 shortened
          a channel of its own (50 m x 12 m, 1.2 m deep, 12 m3/s carrying
          0.0002 of 0.3 mm sand, 10 x 6 columns of 5 layers, nine 10 s steps)
@@ -231,9 +233,12 @@ def table_rows(log, sizes):
 
 
 def multi_neighbour(source, engine, work):
-    for bed, steps in (("F 37 2", 4), ("F 37 3", 2)):
+    for bed, steps, sizes in (("F 37 2", 4, 2), ("F 37 3", 2, 2), ("F 37 1", 3, 1)):
         case = os.path.join(work, bed.replace(" ", ""))
-        two_sizes(source, case, steps, "US", ["F 137 1"])
+        if sizes == 2:
+            two_sizes(source, case, steps, "US", ["F 137 1"])
+        else:
+            make(source, case, 60, 12, [f"K 1 {steps}", "F 2 US", "F 137 1"])
         path = os.path.join(case, "control")
         control = read(path).replace("F 37 2", bed)
         with open(path, "w") as f:
@@ -241,13 +246,14 @@ def multi_neighbour(source, engine, work):
         check(run([engine], case) == 1, f"{bed}: the run ends normally", "", "status 1")
         log = read(os.path.join(case, "rezizo.mpi1"))
         cells = [int(v) for v in re.findall(r"^Grid size: Cells: (\d+)", log, re.M)]
-        check(len(cells) == 1 and cells[0] % 36 != 0, f"{bed}: the 36 columns end with different cell counts",
-              cells, "not a multiple of 36")
-        rows = table_rows(log, 2)
+        if sizes == 2:
+            check(len(cells) == 1 and cells[0] % 36 != 0, f"{bed}: the 36 columns end with different cell counts",
+                  cells, "not a multiple of 36")
+        rows = table_rows(log, sizes)
         check(len(rows) == steps, f"{bed}: steps with a continuity table", len(rows), steps)
         worst = max((abs(row[9]) for step in rows for row in step), default=float("inf"))
         check(worst < 1e-4, f"{bed}: largest Defect of a size in % of its terms", worst, 1e-4)
-        bed_change = rows[-1][0][5] + rows[-1][1][5] if rows else 0
+        bed_change = sum(row[5] for row in rows[-1]) if rows else 0
         check(bed_change < 0, f"{bed}: the bed gives the sand (bed-layer change, kg)", bed_change, "< 0")
 
 
