@@ -5,7 +5,8 @@
 // two-layer bed, BTopLayer otherwise): erosion is refilled from the layers
 // below it, nearest first, and takes from the active layer only what they
 // cannot give; a deposit fills the active layer up to the active-layer
-// thickness and the rest goes into the layer below.
+// thickness and the rest goes into the layer below. One size on a two-layer
+// bed takes the layer rule of the fixed-bed update.
 #include <algorithm>
 #include <cstddef>
 
@@ -154,6 +155,21 @@ void checkLinkedTables() {
             NoSizes, NoBedLayers);
 }
 
+// One size on a two-layer bed: the layers follow the change as the fixed-bed
+// update makes them follow it, so that the bed-layer mass of the sediment
+// books moves with the bed level; what the layers cannot give is booked as
+// the erosion defect. With more layers they stay as they are.
+void updateOneSizeLinked(int r, double A, double change) {
+  if (NoBedLayers != 2) return;
+  TwoLayerBed bed;
+  bed.active = BSedDistrib[1][0][r];
+  bed.inactive = BSedDistrib[0][0][r];
+  const double unplaced = updateOneSizeLayers(A, change, bed);
+  BSedDistrib[1][0][r] = bed.active;
+  BSedDistrib[0][0][r] = bed.inactive;
+  ErosionDefect += unplaced * 1000 * SedDensity * SolidFraction * Barea[r];
+}
+
 }  // namespace
 
 void updateBedTSCLinked(double A) {
@@ -170,6 +186,7 @@ void updateBedTSCLinked(double A) {
       Bedmove[r] = change[1];
       BedchangeSize[1] += SolidFraction * Barea[r] * change[1] * 1000;
       BedchangeVolume += Barea[r] * change[1];
+      updateOneSizeLinked(r, A, change[1]);
       continue;
     }
     const int L = NoBedLayers == 2 ? 1 : topBedLayer(r);

@@ -37,6 +37,8 @@ bool dischargeImposed(const DischargeGroup& d) {
   return OutflowGroupSpread != kOutflowByCellVelocity && OutflowGroupSpread != kOutflowByDepth;
 }
 
+bool multiNeighbourSum(int s) { return multiNeighbourGrid() && FmultiNb.allocated() && FmultiNb[s] != 0; }
+
 GroupCarriage measureGroup(int g) {
   const DischargeGroup& d = DischargeGroups[g];
   GroupCarriage r;
@@ -60,10 +62,12 @@ GroupCarriage measureGroup(int g) {
   }
   // A converged flow passes on what enters the cells beside the group's
   // faces through their other faces (kg/s out of them into the rest of the
-  // grid; positive fluxes run from Fcell1 to Fcell2).
+  // grid; positive fluxes run from Fcell1 to Fcell2). The own side surface
+  // of a top cell beside a deeper column (F 137) holds the sum of the
+  // surfaces of the cells it faces there, which are counted themselves.
   double out = 0;
   for (int s = 1; s <= NoSurface; ++s) {
-    if (groupFace[s]) continue;
+    if (groupFace[s] || multiNeighbourSum(s)) continue;
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     if (isCell(c1) && besideFace[c1]) out += Fflux[s];
     if (isCell(c2) && besideFace[c2]) out -= Fflux[s];

@@ -174,13 +174,28 @@ void buildSedimentCoefficients() {
     deflectVelocityByBedSlope();
 }
 
+// The coefficients of the cells that c faces through its neighbour lists
+// (F 137): they replace its single slot of that side, so the centre
+// coefficient takes them in its place, as the flow equations do; without
+// them the top cell beside a deeper column keeps the sand it sends there.
+double listCoefficientSum(int c) {
+  if (!multiNeighbourGrid() || !CaeList.allocated()) return 0;
+  double sum = 0;
+  for (int m = 0; m < CcelleNo[c]; ++m) sum += CaeList[c][m];
+  for (int m = 0; m < CcellwNo[c]; ++m) sum += CawList[c][m];
+  for (int m = 0; m < CcellnNo[c]; ++m) sum += CanList[c][m];
+  for (int m = 0; m < CcellsNo[c]; ++m) sum += CasList[c][m];
+  return sum;
+}
+
 // The transient term a = Cvol 1000 / TimeStep on the centre coefficient and
 // the old concentration in the source.
 void addTransientTerm() {
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double a = Cvol[c] * 1000 / TimeStep;
     // The deflection's net outflow leaves the cell with its sand.
-    const double sides = Cae[c] + Caw[c] + Can[c] + Cas[c] + slopeDeflectionOutflow(c);
+    const double sides =
+        Cae[c] + Caw[c] + Can[c] + Cas[c] + listCoefficientSum(c) + slopeDeflectionOutflow(c);
     if (severalEquations()) {
       for (int g = 1; g <= NoSizes; ++g) {
         CapSize[g][c] = a + sides + CabSize[g][c] + CatSize[g][c];
@@ -220,8 +235,13 @@ void clipHighConcentrations() {
       }
 }
 
+// The linked-column update closes the bottom cell's flux balance, which only
+// the fixed bottom concentration of F 37 = 1 leaves to the bed; the pick-up
+// methods solve the bottom cell with its exchange as a source, so their own
+// update (settling minus pick-up) books what the solve took from the bed,
+// and the neighbour lists already entered that solve.
 void updateBedLayersOfStep(double activeThickness) {
-  if (multiNeighbourGrid())
+  if (multiNeighbourGrid() && FlagTSC == kSedimentBalance)
     updateBedTSCLinked(activeThickness);
   else if (FlagTSC == kSedimentBalance)
     updateBedTSC1(activeThickness);

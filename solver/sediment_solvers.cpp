@@ -83,14 +83,18 @@ void checkBedExchange(int a, long first, long last) {
 // cell the pick-up joins the neighbour terms, computed with the cell's value
 // before its update. The backward passes keep it in BErosionFlux, so the
 // last backward pass's value stays there.
+// On a multi-neighbour grid (F 137) a side with a list takes its terms from
+// the list's cells.
 void sweepsWithBedExchange(const System& q, int a, long first, long last) {
   const Plain f = accessOf<Plain>(Cf);
   const Row<double> erosion = BErosionFlux[a];
   const Row<const double> bedConc = std::as_const(Bconc)[a];
   const Plane<double> layer = BSedDistrib[1];
   const Row<double> fraction = layer[a], thickness = layer[0];
+  const bool multi = multiNeighbourGrid();
+  const MultiSides m = currentSides();
   auto update = [&](long c, bool keep) {
-    double sum = pointSum<false, true>(q, c, f, f, f);
+    double sum = multi ? multiSum<false, true>(q, m, c, f) : pointSum<false, true>(q, c, f, f, f);
     if (q.cb[c] == 0) {
       const int b = Cbed[c];
       const double pick = pickUpFlux(Barea[b], fraction[b], thickness[b], SolidFraction, TimeStep, f.get(c),
@@ -159,6 +163,19 @@ void bedCellPartitions(const System& q, long first, long last) {
       });
 }
 
+// Symmetric Gauss-Seidel on a multi-neighbour grid (F 137), serial: a side
+// with a list couples the cell to every cell it faces there, which the
+// column and block sweeps of the 7-point form leave out (the sand the top
+// cell beside a deeper column sends or takes there would be lost or made).
+void multiNeighbourSweeps(const System& q, long first, long last) {
+  const MultiSides m = currentSides();
+  const Plain f = accessOf<Plain>(Cf);
+  for (int it = 0; it < kIterations; ++it) {
+    for (long c = first; c <= last; ++c) f.set(c, multiSum<false, true>(q, m, c, f) / q.ap[c]);
+    for (long c = last; c >= first; --c) f.set(c, multiSum<false, true>(q, m, c, f) / q.ap[c]);
+  }
+}
+
 }  // namespace
 
 void solveSedimentConc(int a) {
@@ -182,9 +199,12 @@ void solveSedimentConc(int a) {
 
   checkSize(kSizeSolver, a, last);
   const System q = sizeSystem(a);
+  if (multiNeighbourGrid()) checkMultiNeighbour(kSizeSolver, false);
   if (BedCellExchangeFlag == kBedCellExchange) {
     checkBedExchange(a, first, last);
     sweepsWithBedExchange(q, a, first, last);
+  } else if (multiNeighbourGrid()) {
+    multiNeighbourSweeps(q, first, last);
   } else if (partitionMethod()) {
     columnPartitions(q, first, last);
   } else if (serialMethod) {

@@ -91,8 +91,9 @@ class BedLinked : public ::testing::Test {
 
 // Each side's list adds one term per entry over the cells that follow its
 // first cell; a list of 0 entries adds nothing, and entries beyond the
-// list's room or cells outside the grid add nothing either. One size: only
-// Bedmove and BedchangeSize change, the layers stay as they were.
+// list's room or cells outside the grid add nothing either. One size: the
+// two layers together change by Bedmove (the inactive layer gives or takes
+// it), so that the bed-layer mass follows the bed level.
 TEST_F(BedLinked, NeighbourListTerms) {
   struct Case {
     const char* name;
@@ -128,7 +129,7 @@ TEST_F(BedLinked, NeighbourListTerms) {
     EXPECT_NEAR(Bedmove[1], change, 1e-15);
     EXPECT_NEAR(BedchangeSize[1], SolidFraction * LinkedArea * change * 1000, 1e-12);
     EXPECT_EQ(BSedDistrib[1][0][1], 0.01);
-    EXPECT_EQ(BSedDistrib[0][0][1], 0.1);
+    EXPECT_NEAR(BSedDistrib[0][0][1], 0.1 + change, 1e-15);
   }
 }
 

@@ -8,11 +8,17 @@ top replaced the grid's surface, giving its level, and that the updates
 cannot move it, and the end of the flow computation repeats it, as does
 the terminal at the end of the run. A surveyed channel under a fixed
 surface with F 64 0: the start says that the table replaced its water and
-bed.
+bed. And the multi-neighbour grid (F 137) of
+a channel deepening downstream under a level surface, whose outflow section
+has more cells than the columns upstream of it: its groups report the
+3 m3/s they carry, counting the face of a top cell that lists the deeper
+cells beside it once (it was counted with those cells' own faces: 3.84
+m3/s, and the flow was called unconverged).
 
 usage: group_faces_cases.py SOURCE_DIR ENGINE
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -74,6 +80,22 @@ def main():
         if note not in log or log.index(note) > log.find("Residual columns"):
             faults.append("F 64 0 on a surveyed channel: the start does not say what the table replaced:\n" +
                           log[:1500])
+        case = os.path.join(work, "multi")
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--slope=0.01", "--flat",
+                        case, "60", "6", "1", "12", "3", "4", "3", "W 1 35 1 1", "K 1 600 50000", "F 168 3",
+                        "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1", "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1",
+                        "G 18 0 0 0 0 0.0015 0.0002", "F 137 1", "F 2 UW"], check=True, stdout=subprocess.DEVNULL)
+        run = subprocess.run([os.path.abspath(engine)], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True, env=dict(os.environ, OMP_NUM_THREADS="1"))
+        log = open(os.path.join(case, "rezizo.mpi1")).read()
+        groups = re.findall(r"^Discharge group (\d) \((\w+)\): given 3\.0000 m3/s, through its (\d+) faces "
+                            r"(\S+) m3/s(.*)$", log, re.M)
+        carried = [(g, int(faces), float(q)) for g, kind, faces, q, note in groups
+                   if "not what it is given" not in note and "not on the grid" not in note]
+        if run.returncode != 1 or "Solution converged" not in log or len(carried) != 2 or \
+                any(abs(q - 3) > 0.01 for g, faces, q in carried) or carried[1][1] <= carried[0][1]:
+            faults.append(f"F 137: status {run.returncode}, groups {groups}: not both carrying 3 m3/s, the "
+                          "outflow through more faces than the inflow, in a converged flow:\n" + log[-800:])
     for fault in faults:
         print("FAULT:", fault)
     sys.exit(1 if faults else 0)

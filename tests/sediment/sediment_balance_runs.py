@@ -23,6 +23,14 @@ sizes    the channel with a bed of two sizes (0.5 mm and 0.2 mm, fractions
          out what the uninterrupted steps 4 to 6 do. Continued without
          F 306, the N data sets replace the restored bed and the log says so,
          naming F 306 1.
+multi    the channel with the bed of two sizes on the multi-neighbour grid
+         (F 137 1), 4 steps with the pick-up bed (F 37 2) and 2 with the
+         multi-layer bed (F 37 3), and with one size 3 steps with the fixed
+         bed concentration (F 37 1): with two sizes the erosion leaves
+         columns of different cell counts side by side, and every step's
+         balance closes within 1e-4 % of its terms, the bed giving what the
+         suspension and the outflow gained (its layers following the bed
+         level with one size).
 shortened
          a channel of its own (50 m x 12 m, 1.2 m deep, 12 m3/s carrying
          0.0002 of 0.3 mm sand, 10 x 6 columns of 5 layers, nine 10 s steps)
@@ -220,6 +228,39 @@ def continued_sizes(source, engine, work):
           is not None, "continued without F 306: the log says the N data sets replace the bed", "", "F 306 1 named")
 
 
+def table_rows(log, sizes):
+    """Every step's rows of the continuity table, sizes 1..sizes each."""
+    rows = []
+    for block in re.split(r"^Size  Inflow.*$", log, flags=re.M)[1:]:
+        rows.append([numbers(line) for line in block.splitlines() if re.match(r"^\s+\d+\s", line)][:sizes])
+    return rows
+
+
+def multi_neighbour(source, engine, work):
+    for bed, steps, sizes in (("F 37 2", 4, 2), ("F 37 3", 2, 2), ("F 37 1", 3, 1)):
+        case = os.path.join(work, bed.replace(" ", ""))
+        if sizes == 2:
+            two_sizes(source, case, steps, "US", ["F 137 1"])
+        else:
+            make(source, case, 60, 12, [f"K 1 {steps}", "F 2 US", "F 137 1"])
+        path = os.path.join(case, "control")
+        control = read(path).replace("F 37 2", bed)
+        with open(path, "w") as f:
+            f.write(control)
+        check(run([engine], case) == 1, f"{bed}: the run ends normally", "", "status 1")
+        log = read(os.path.join(case, "rezizo.mpi1"))
+        cells = [int(v) for v in re.findall(r"^Grid size: Cells: (\d+)", log, re.M)]
+        if sizes == 2:
+            check(len(cells) == 1 and cells[0] % 36 != 0, f"{bed}: the 36 columns end with different cell counts",
+                  cells, "not a multiple of 36")
+        rows = table_rows(log, sizes)
+        check(len(rows) == steps, f"{bed}: steps with a continuity table", len(rows), steps)
+        worst = max((abs(row[9]) for step in rows for row in step), default=float("inf"))
+        check(worst < 1e-4, f"{bed}: largest Defect of a size in % of its terms", worst, 1e-4)
+        bed_change = sum(row[5] for row in rows[-1]) if rows else 0
+        check(bed_change < 0, f"{bed}: the bed gives the sand (bed-layer change, kg)", bed_change, "< 0")
+
+
 def make_sand(source, directory, x0, columns, name):
     options = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0002", "F 41 1", "F 33 10 200", "K 4 1 1 1 200 1 1", "F 1 E",
                "F 308 1", "F 209 1.2", "K 1 9", "F 2 US"]
@@ -279,6 +320,8 @@ def main():
             restart(source, engine, work)
         elif case == "sizes":
             continued_sizes(source, engine, work)
+        elif case == "multi":
+            multi_neighbour(source, engine, work)
         elif case == "shortened":
             shortened(source, engine, mpiexec, work)
         else:
