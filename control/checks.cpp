@@ -107,6 +107,15 @@ void checkBeforeAllocation() {
             "Error in control file: the coupled flow solver (F 170 %d) has no k-omega terms, and F 24 %d would "
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
             FastSolverFlag, TurbulenceModel, TurbulenceModel);
+  // The bed under a nested window is not kept: its sediment balance parts
+  // from the grid's by percents from the first step and its bed points run
+  // away, so such a run could end "finished ok" on a corrupted bed.
+  if (NestI1 > 0 && FlagTSC >= 1)
+    stopRun(CombinationRefused,
+            "Error in control file: sediment (F 37 %d) cannot be computed under the nested window of F 130 "
+            "(i %d..%d, j %d..%d): the window's bed would not keep its sand. Leave out F 130 for a sediment "
+            "run, or F 37 for a flow run with the window\n",
+            FlagTSC, NestI1, NestI2, NestJ1, NestJ2);
   if (SinkCellFix == 1 && NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"

@@ -300,6 +300,22 @@ TEST(AfterReadingDeath, KOmegaWithTheCoupledSolverIsRefused) {
             std::string::npos);
 }
 
+// Sediment under a nested window is refused once the control file is read,
+// naming both data sets; either alone runs.
+TEST(AfterReadingDeath, SedimentUnderANestedWindowIsRefused) {
+  CaseDir dir("after-reading-nested-sediment");
+  InDir in(dir);
+  scanControlText("G 1 30 20 5 1\nF 130 10 15 3 5\nF 64 8\n");
+  checkBeforeAllocation();
+  scanControlText("G 1 30 20 5 1\nF 37 2\nF 64 8\nN 0 1 1\n");
+  checkBeforeAllocation();
+  scanControlText("G 1 30 20 5 1\nF 130 10 15 3 5\nF 37 2\nF 64 8\nN 0 1 1\n");
+  EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("sediment (F 37 2) cannot be computed under the nested window of F 130 "
+                                         "(i 10..15, j 3..5)"),
+            std::string::npos);
+}
+
 // The level equation of F 36 = 7 has face factors for F 278 = 0 to 7: a
 // higher variant is refused once the control file is read, and with
 // another method F 278 is not read at all.
