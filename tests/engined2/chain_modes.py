@@ -4,7 +4,9 @@
 over two processes sharing column 6, and checks that the chain gives the
 one-block answer: the velocities within 1e-4 of the largest speed and the
 mode's own fields (the component concentrations) within the limit of the
-case, and that every process writes its own files.
+case, and that every process writes its own files. Modes: components (a
+steady run continued over four transient steps from compres), vegetation
+(one vegdata for the chain).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -30,6 +32,12 @@ MODES = {
             ["K 1 4 50000", "F 33 1 20", "F 2 UROWEM", "F 50 1", "M 1 0 1", "Q 1001 0 0.001", "F 62 1"],
         ],
         "compres": 1e-5,
+    },
+    # Plants on columns 4 and 5 of the whole grid, in block 1: one vegdata
+    # numbered in the whole grid's columns serves every process.
+    "vegetation": {
+        "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 115 1"]],
+        "files": {"vegdata": "A 4 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\nA 5 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\n"},
     },
 }
 
@@ -82,6 +90,10 @@ def main():
         make(source, two, "unstruc.mpi1", 0, 12, 6)
         make(source, two, "unstruc.mpi2", 10, 10, 5)
         base = [line for line in open(os.path.join(one, "control")).read().split("\n") if line] + ["F 308 1"]
+        for name, text in case.get("files", {}).items():
+            for directory in (one, two):
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
         for lines in case["runs"]:
             for directory in (one, two):
                 with open(os.path.join(directory, "control"), "w") as f:
