@@ -245,6 +245,18 @@ void checkNestedWaterAccount() {
   const double held = cellsWater(), expected = accountStartVolume + brought;
   const double departure = held - expected;
   if (std::fabs(departure) <= std::max(kAccountShare * std::fabs(brought), kAccountFloor * accountStartVolume)) return;
+  // A grid algorithm that builds the cells on fixed levels keeps the
+  // surface where it is: the water cannot be stored, window or not.
+  if (SurfaceHeldBlock > 0)
+    stopRun(RefusedStatus,
+            "Error: the water of the cells parted from the run's account at time step %d (time %g s): they hold "
+            "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the given discharges brought until the "
+            "surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the discharges brought). The "
+            "grid algorithm F 64 = %d builds the cells of block %d on fixed levels, so the surface that F 36 = %d "
+            "moves cannot store the water; the run stops. With a nested window F 64 8 or F 137 builds the "
+            "cells under the moved surface.\n",
+            Iter, Time, held, accountStartVolume, brought, SurfaceUpdateTime, expected, departure,
+            100 * kAccountShare, GridAlgorithm, SurfaceHeldBlock, SurfaceMethodChoice.code);
   stopRun(RefusedStatus,
           "Error: the water of the cells parted from the run's account at time step %d (time %g s): they hold "
           "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the given discharges brought until the "
