@@ -7,6 +7,8 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/process.h"
+#include "common/scoped.h"
 #include "control/after_reading.h"
 #include "model/arrays.h"
 #include "model/model.h"
@@ -313,6 +315,28 @@ TEST(AfterReadingDeath, SedimentUnderANestedWindowIsRefused) {
   EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(dir.read("rezizo.mpi1").find("sediment (F 37 2) cannot be computed under the nested window of F 130 "
                                          "(i 10..15, j 3..5)"),
+            std::string::npos);
+}
+
+// The depth-averaged layer (F 68 1, 3) is refused in a chain of processes,
+// not in one block-mode process.
+TEST(AfterReadingDeath, DepthAveragedLayerInAChainIsRefused) {
+  CaseDir dir("after-reading-chain-layer");
+  InDir in(dir);
+  const ScopedValue<int> processes(NoProcesses, 1);
+  scanControlText("F 68 1\nF 308 1\n");
+  MpiBlock = 1;
+  checkBeforeAllocation();
+  NoProcesses = 2;
+  scanControlText("F 68 0\nF 308 1\n");
+  MpiBlock = 1;
+  checkBeforeAllocation();
+  for (const char* text : {"F 68 1\nF 308 1\n", "F 68 3\nF 308 1\n"}) {
+    scanControlText(text);
+    MpiBlock = 1;
+    EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "") << text;
+  }
+  EXPECT_NE(dir.read("rezizo.mpi1").find("F 68 3 (the depth-averaged layer) cannot run in a chain of 2 processes"),
             std::string::npos);
 }
 
