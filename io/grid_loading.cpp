@@ -204,13 +204,14 @@ void placeEndGroup(int g, int line) {
 // line of block 1 of the first process, group 2 on the last line of the
 // last one.
 std::vector<int> placeEndGroups() {
+  const int firstLineGroup = MpiRank > 0 ? 0 : AutoFirstLineGroup;
+  const int lastLineGroup = MpiRank < NoProcesses - 1 ? 0 : AutoLastLineGroup;
   // Every process knows the kinds of the chain's end groups, those whose
   // faces lie on other blocks included, so that it books and names them
   // as what they are.
-  if (AutoFirstLineGroup == 1) DischargeGroups[1].groupKind = 1;
-  if (AutoLastLineGroup == 1) DischargeGroups[2].groupKind = 0;
-  const int firstLineGroup = MpiRank > 0 ? 0 : AutoFirstLineGroup;
-  const int lastLineGroup = MpiRank < NoProcesses - 1 ? 0 : AutoLastLineGroup;
+  const int chainInflowGroup = AutoFirstLineGroup, chainOutflowGroup = AutoLastLineGroup;
+  if (chainInflowGroup == 1) DischargeGroups[1].groupKind = 1;
+  if (chainOutflowGroup == 1) DischargeGroups[2].groupKind = 0;
   std::vector<int> placed;
   if (firstLineGroup != 1 && lastLineGroup != 1) return placed;
   if (NoBlocks < 1) {
