@@ -1,8 +1,6 @@
 // Preparation of a flow computation: the residual norms and the inflow
 // turbulence, the working relaxation factors, the starting flow field, the
 // initial temperature and component profiles and the cell roughness.
-#include <mpi.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,7 +9,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
-#include "common/mpi_chain.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "common/threads.h"
 #include "flow/flow.h"
@@ -61,15 +59,13 @@ void sumGroupAreas() {
   }
 }
 
-// The inflow areas of the groups over the whole chain: each process holds
-// the faces of its own block (a group on one block has its area there).
+// The inflow areas of the groups: over the whole chain in a chain (summed
+// when the interface lists were built), else this grid's.
 std::array<double, MaxDischargeGroups> chainGroupAreas() {
-  std::array<double, MaxDischargeGroups> own{}, chain{};
-  for (int g = 1; g < MaxDischargeGroups; ++g) own[g] = DischargeGroups[g].totalArea;
-  chain = own;
-  if (MpiBlock > 0 && NoProcesses > 1 && !mpiFinished())
-    MPI_Allreduce(own.data(), chain.data(), MaxDischargeGroups, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
-  return chain;
+  std::array<double, MaxDischargeGroups> areas{};
+  const bool chain = MpiBlock > 0 && NoProcesses > 1 && ChainLastColumn > 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g) areas[g] = chain ? ChainGroupArea[g] : DischargeGroups[g].totalArea;
+  return areas;
 }
 
 // Inflow turbulence of a group from its mean inflow speed u: k = 0.0025 u^2

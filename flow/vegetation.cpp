@@ -6,8 +6,6 @@
 // starts a record whose numbers are read free-format. Every column index is
 // checked against the grid tables and every profile is read into buffers of
 // the F 201 level count, so no record is stored outside Bveg.
-#include <mpi.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,7 +15,6 @@
 
 #include "common/input_file.h"
 #include "common/log.h"
-#include "common/mpi_chain.h"
 #include "common/process.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -92,18 +89,12 @@ struct ChainColumns {
   int offset = 0, last = 0;
 };
 
+// From the interface lists, which place this process in the chain.
 ChainColumns chainColumns() {
   ChainColumns chain{0, NoGridI + 1};
-  if (MpiBlock <= 0 || NoProcesses < 2 || mpiFinished()) return chain;
-  const int mine[2] = {Blocks[1].iFirst, Blocks[1].iLast};
-  std::vector<int> all(2 * static_cast<std::size_t>(NoProcesses));
-  MPI_Allgather(mine, 2, MPI_INT, all.data(), 2, MPI_INT, MPI_COMM_WORLD);
-  int offset = 0;
-  for (int r = 0; r < NoProcesses; ++r) {
-    if (r == MpiRank) chain.offset = offset;
-    offset += all[2 * r + 1] - all[2 * r];
-  }
-  chain.last = std::max(NoGridI + 1, offset + all[2 * (NoProcesses - 1)] + 1);
+  if (MpiBlock <= 0 || NoProcesses < 2 || ChainLastColumn <= 0) return chain;
+  chain.offset = ChainColumnOffset;
+  chain.last = std::max(NoGridI + 1, ChainLastColumn + 1);
   return chain;
 }
 

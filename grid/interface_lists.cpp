@@ -138,6 +138,34 @@ void refuseUnequalJoin(int upstreamBlock, int upstreamCells, int downstreamBlock
           depthOf(depths, upstreamBlock), upstreamBlock, depthOf(depths, downstreamBlock), downstreamBlock, greatest);
 }
 
+// Where this process's columns stand in the whole grid: every process's
+// first and last column of block 1, gathered. Collective.
+void placeInChain() {
+  const int mine[2] = {NoBlocks >= 1 ? Blocks[1].iFirst : 0, NoBlocks >= 1 ? Blocks[1].iLast : 0};
+  std::vector<int> all(2 * static_cast<std::size_t>(NoProcesses));
+  MPI_Allgather(mine, 2, MPI_INT, all.data(), 2, MPI_INT, MPI_COMM_WORLD);
+  int offset = 0;
+  for (int r = 0; r < NoProcesses; ++r) {
+    if (r == MpiRank) ChainColumnOffset = offset;
+    offset += all[2 * r + 1] - all[2 * r];
+  }
+  ChainLastColumn = offset + all[2 * (NoProcesses - 1)];
+
+  // The groups' face areas over the chain: each block holds its own faces.
+  double own[MaxDischargeGroups] = {0};
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    const long listed = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+    for (long m = 0; m < listed; ++m) {
+      const int f = group.surfaceList[m];
+      if (f >= 1 && f <= NoSurface) own[g] += Fareas[f];
+    }
+  }
+  MPI_Allreduce(own, ChainGroupArea, MaxDischargeGroups, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+}
+
+static_assert(sizeof ChainGroupArea / sizeof ChainGroupArea[0] == MaxDischargeGroups);
+
 constexpr int kTagCornerLevels = 52;
 
 // The levels of the grid points of one corner line of a column, rising, each
@@ -238,6 +266,7 @@ void buildInterfaceLists() {
   if (MpiBlock >= 1 && NoProcesses > 1) {
     depths = chainDepths();
     noteDepthsOfTheBlocks(depths);
+    placeInChain();
   }
 
   if (DebugLetter == 'D')
