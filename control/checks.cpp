@@ -10,6 +10,7 @@
 
 #include "common/input_file.h"
 #include "common/log.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "common/survey_file.h"
 #include "control/after_reading.h"
@@ -140,6 +141,24 @@ void checkBeforeAllocation() {
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
             FastSolverFlag, TurbulenceModel, TurbulenceModel);
   refuseLowerLayerBlockInFlow();
+  // The bed under a nested window is not kept: its sediment balance parts
+  // from the grid's by percents from the first step and its bed points run
+  // away, so such a run could end "finished ok" on a corrupted bed.
+  if (NestI1 > 0 && FlagTSC >= 1)
+    stopRun(CombinationRefused,
+            "Error in control file: sediment (F 37 %d) cannot be computed under the nested window of F 130 "
+            "(i %d..%d, j %d..%d): the window's bed would not keep its sand. Leave out F 130 for a sediment "
+            "run, or F 37 for a flow run with the window\n",
+            FlagTSC, NestI1, NestI2, NestJ1, NestJ2);
+  // The depth-averaged layer is built and solved in each block alone: the
+  // joins pass none of its water on, so a chain stops at its first
+  // iteration with the whole discharge as its continuity defect.
+  if (MpiBlock > 0 && NoProcesses > 1 && depthAveragedLayerAppended())
+    stopRun(CombinationRefused,
+            "Error in control file: F 68 %d (the depth-averaged layer) cannot run in a chain of %d processes "
+            "(F 308): the layer is solved in each block alone and its water does not pass the joins. Run the "
+            "case in one process, or with F 68 0 in a chain\n",
+            Hydrostatic, NoProcesses);
   if (SinkCellFix == 1 && NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"

@@ -2,6 +2,8 @@
 // exchange of interface values with the neighbouring processes.
 #pragma once
 
+#include "common/arrays.h"
+
 namespace quelm {
 
 // Adds the boundary conditions of equation `Equation` to Cap and Csource
@@ -37,6 +39,14 @@ void setInflowCoupled();
 // coefficients (Caw downstream, Cae upstream), which then serve every later
 // equation until the next U. Does nothing in a run with one process.
 void exchangeInterfaceValues();
+
+// The same exchange for a scalar of the current equation (a water-quality
+// component): the values of `phi` one line inside each interface line go
+// with the current equation's own coupling coefficients, so that the
+// interface cells of both sides solve the equation they would solve inside
+// one block. Every process of a chain must call it for the same equations
+// in the same order; does nothing in a run with one process.
+void exchangeInterfaceScalar(const Row<double>& phi);
 
 // Sets GroupDischarge of groups 1..9 (kg/s) for the current Time: from the
 // time series where one is in use (groups 1 and 2 always, the others when

@@ -20,6 +20,9 @@ namespace quelm {
 namespace {
 
 constexpr int kTagCoefficients = 7;
+// Tags of the scalar exchange, apart from those of the flow equations.
+constexpr int kTagScalarValues = 30;
+constexpr int kTagScalarCoefficients = 31;
 
 // Send buffers, one value and one coefficient buffer per direction.
 double SendValuesDown[MaxInterfaceCells];
@@ -55,7 +58,40 @@ void enter(const int* list, int n, const double* coef, const double* value) {
   }
 }
 
+double valueAt(const Row<double>& a, long c) {
+  return (isCell(c) && static_cast<std::size_t>(c) < a.size()) ? a[c] : 0.0;
+}
+
 }  // namespace
+
+void exchangeInterfaceScalar(const Row<double>& phi) {
+  if (NoProcesses < 2) return;
+  const int up = upstreamRank(), down = downstreamRank();
+  const int nUp = listLength(NoUpstreamCells, up != MPI_PROC_NULL);
+  const int nDown = listLength(NoDownstreamCells, down != MPI_PROC_NULL);
+  for (int k = 0; k < nDown; ++k) {
+    const int c = DownstreamCells[k];
+    SendValuesDown[k] = isCell(c) ? valueAt(phi, Ccellw[c]) : 0.0;
+    SendCoefDown[k] = isCell(c) ? Caw[c] : 0.0;
+  }
+  for (int k = 0; k < nUp; ++k) {
+    const int c = UpstreamCells[k];
+    SendValuesUp[k] = isCell(c) ? valueAt(phi, Ccelle[c]) : 0.0;
+    SendCoefUp[k] = isCell(c) ? Cae[c] : 0.0;
+  }
+  static double fromUp[MaxInterfaceCells], coefUp[MaxInterfaceCells];
+  static double fromDown[MaxInterfaceCells], coefDown[MaxInterfaceCells];
+  std::fill_n(fromUp, nUp, 0.0);
+  std::fill_n(coefUp, nUp, 0.0);
+  std::fill_n(fromDown, nDown, 0.0);
+  std::fill_n(coefDown, nDown, 0.0);
+  passOn(SendValuesDown, nDown, down, fromUp, up, kTagScalarValues);
+  passOn(SendCoefDown, nDown, down, coefUp, up, kTagScalarCoefficients);
+  passOn(SendValuesUp, nUp, up, fromDown, down, kTagScalarValues);
+  passOn(SendCoefUp, nUp, up, coefDown, down, kTagScalarCoefficients);
+  enter(UpstreamCells, nUp, coefUp, fromUp);
+  enter(DownstreamCells, nDown, coefDown, fromDown);
+}
 
 void exchangeInterfaceValues() {
   if (NoProcesses < 2) return;

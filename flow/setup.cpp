@@ -2,12 +2,14 @@
 // turbulence, the working relaxation factors, the starting flow field, the
 // initial temperature and component profiles and the cell roughness.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "common/threads.h"
 #include "flow/flow.h"
@@ -57,39 +59,46 @@ void sumGroupAreas() {
   }
 }
 
+// The inflow areas of the groups: over the whole chain in a chain (summed
+// when the interface lists were built), else this grid's.
+std::array<double, MaxDischargeGroups> chainGroupAreas() {
+  std::array<double, MaxDischargeGroups> areas{};
+  const bool chain = MpiBlock > 0 && NoProcesses > 1 && ChainLastColumn > 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g) areas[g] = chain ? ChainGroupArea[g] : DischargeGroups[g].totalArea;
+  return areas;
+}
+
+// Inflow turbulence of a group from its mean inflow speed u: k = 0.0025 u^2
+// (a turbulence intensity of 4 %, at least 1e-6) and epsilon from a length
+// scale of the inflow area, close to the developed flow of a channel.
+void inflowTurbulence(double u, double area, double& k, double& eps) {
+  k = 0.0025 * u * u;
+  if (!(k > 1e-6)) k = 1e-6;
+  eps = 0.8 * k * std::sqrt(k / (area + 1e-10));
+}
+
+// The same estimates in block mode and out of it, from the discharges and
+// the chain's areas, so that a case computed as one block-mode process
+// gives the answer of the plain run. Block mode needs group 1's discharge.
 void estimateFromGroups(Estimates& e) {
-  if (MpiBlock == 0) {
-    for (int g = 1; g < MaxDischargeGroups; ++g) {
-      DischargeGroup& group = DischargeGroups[g];
-      if (group.groupKind != 1 || !(std::fabs(group.discharge) > 1e-20)) continue;
-      const double d = group.discharge, a = group.totalArea;
-      e.q += d;
-      const double u = kWaterVolumePerMass * d / (1e-5 + a);  // mean inflow speed, m/s
-      e.m += d * u;
-      if (ResidualNormMode == kResidualNormFromGroups) {
-        e.k0 = 0.0025 * u * u;
-        if (!(e.k0 > 1e-6)) e.k0 = 1e-6;
-        e.e0 = 0.8 * e.k0 * std::sqrt(e.k0 / (a + 1e-10));
-      }
-      group.kInflow = e.k0;
-      group.epsInflow = e.e0;
-      ResidualNorm[5] = e.q * e.k0;
-      ResidualNorm[6] = e.q * e.e0;
-    }
-    return;
-  }
-  DischargeGroup& group = DischargeGroups[1];
-  const double d = group.discharge;
-  if (!(d >= 1e-10)) {
-    logWrite("Error in setting residual norms: flux = %lf. Use the F 237 data\n", d);
+  if (MpiBlock != 0 && !(DischargeGroups[1].discharge >= 1e-10)) {
+    logWrite("Error in setting residual norms: flux = %lf. Use the F 237 data\n", DischargeGroups[1].discharge);
     stopRun(-1, "To set the discharge in group 1 to a reasonable value\n\n");
   }
-  e.q = e.m = d;
-  if (ResidualNormMode == kResidualNormFromGroups) e.k0 = e.e0 = 0.01;
-  group.kInflow = e.k0;
-  group.epsInflow = e.e0;
-  ResidualNorm[5] = d * e.k0;
-  ResidualNorm[6] = d * e.e0;
+  const std::array<double, MaxDischargeGroups> areas = chainGroupAreas();
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    DischargeGroup& group = DischargeGroups[g];
+    if (group.groupKind != 1 || !(std::fabs(group.discharge) > 1e-20)) continue;
+    const double d = group.discharge, a = areas[g];
+    e.q += d;
+    const double u = kWaterVolumePerMass * d / (1e-5 + a);  // mean inflow speed, m/s
+    e.m += d * u;
+    if (ResidualNormMode == kResidualNormFromGroups) inflowTurbulence(u, a, e.k0, e.e0);
+    group.kInflow = e.k0;
+    group.epsInflow = e.e0;
+    ResidualNorm[5] = e.q * e.k0;
+    ResidualNorm[6] = e.q * e.e0;
+  }
 }
 
 // The area of the water surface: the top surfaces of the cells without a

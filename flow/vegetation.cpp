@@ -15,6 +15,7 @@
 
 #include "common/input_file.h"
 #include "common/log.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "common/text_file.h"
 #include "flow/sources.h"
@@ -80,8 +81,32 @@ int vegBedCell(int i, int j) {
   return b >= 1 && static_cast<std::size_t>(b) < Bveg.size0() ? b : 0;
 }
 
-// Inside the grid tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.
-bool onGridTable(int i, int j) { return i >= 0 && i <= NoGridI + 1 && j >= 0 && j <= NoGridJ + 1; }
+// The column numbers of vegdata are those of the whole grid. In a chain
+// process r's column i is column i + offset of the whole grid, the offset
+// being the columns of the blocks before it less the one each shares with
+// the next; `last` is the whole grid's last column.
+struct ChainColumns {
+  int offset = 0, last = 0;
+};
+
+// From the interface lists, which place this process in the chain.
+ChainColumns chainColumns() {
+  ChainColumns chain{0, NoGridI + 1};
+  if (MpiBlock <= 0 || NoProcesses < 2 || ChainLastColumn <= 0) return chain;
+  chain.offset = ChainColumnOffset;
+  chain.last = std::max(NoGridI + 1, ChainLastColumn + 1);
+  return chain;
+}
+
+ChainColumns VegColumns;
+
+// Inside the grid tables of the whole grid: lines 0..NoGridI + 1 (the
+// chain's last column + 1), 0..NoGridJ + 1.
+bool onGridTable(int i, int j) { return i >= 0 && i <= VegColumns.last && j >= 0 && j <= NoGridJ + 1; }
+
+// This process's column of a vegdata column; one of another block of the
+// chain lies outside its tables and has no cells here.
+int ownColumn(int i) { return i - VegColumns.offset; }
 
 class VegdataReader {
  public:
@@ -169,11 +194,11 @@ class VegdataReader {
     if (!onGridTable(i_, j_)) {
       sharedLogWrite("Error in Vegdata file: C record for column (%d,%d) at time step %d lies outside the grid "
                      "lines 0..%d, 0..%d\n",
-                     i_, j_, step, NoGridI + 1, NoGridJ + 1);
+                     i_, j_, step, VegColumns.last, NoGridJ + 1);
       stopRun(-7);
     }
     VegRecordKind |= 2;
-    const int b = vegBedCell(i_, j_);
+    const int b = vegBedCell(ownColumn(i_), j_);
     for (int v = 0; v <= NoVegVariables; ++v)
       for (int k = 0; k < NoVegLevels; ++k) {
         double x = 0;
@@ -207,7 +232,7 @@ class VegdataReader {
     ++records_;
     if (!onGridTable(i_, j_))
       stopRun(-4, "Error in vegdata file: %c record %d names column (%d,%d), outside the grid lines 0..%d, 0..%d\n",
-              letter, records_, i_, j_, NoGridI + 1, NoGridJ + 1);
+              letter, records_, i_, j_, VegColumns.last, NoGridJ + 1);
     if (readNumbers(levels_) < NoVegLevels) {
       sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
       sharedLogWrite("Have not read sufficient number of levels\n");
@@ -226,14 +251,14 @@ class VegdataReader {
     std::fscanf(f_, "\n");
     VegRecordKind |= letter == 'V' ? 1 : 2;
     const int step = storeStep();
-    const int b = vegBedCell(i_, j_);
+    const int b = vegBedCell(ownColumn(i_), j_);
     if (b == 0) return true;
     for (int k = 0; k < NoVegLevels; ++k) {
       Bveg[b][step][0][k] = levels_[k];
       Bveg[b][step][1][k] = values_[k];
     }
     const Row<double> lev(levels_.data(), levels_.size()), val(values_.data(), values_.size());
-    forEachColumnCell(i_, j_, [&](int c) {
+    forEachColumnCell(ownColumn(i_), j_, [&](int c) {
       Cporosity[c] = vegetationProfileValue(lev, val, NoVegLevels, Czcenter[c], VegProfileForm::OneStep);
     });
     return true;
@@ -255,6 +280,7 @@ void readVegdata() {
     stopRun(-4, "Error: cannot open the vegdata file, which F 115 asks for ('%s': %s)\n", VegFileName,
             std::strerror(errno));
   for (int c = 0; c <= NoCells; ++c) Cporosity[c] = 0;
+  VegColumns = chainColumns();
 
   VegdataReader reader(f.get());
   reader.read();

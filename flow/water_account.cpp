@@ -136,6 +136,18 @@ void stopWhenWindowLosesWater() {
   if (!windowUnderStorage() ||
       std::fabs(apart) <= std::max(kWindowInflowShare * std::fabs(cameIn), kWindowReachShare * account.startWater))
     return;
+  // A grid algorithm that builds the cells on fixed levels keeps the
+  // surface where it is: the water cannot be stored, window or not.
+  if (SurfaceHeldBlock > 0)
+    stopRun(RefusedStatus,
+            "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels "
+            "hold %.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until "
+            "the surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the groups brought). The "
+            "grid algorithm F 64 = %d builds the cells of block %d on fixed levels, so the surface that F 36 = %d "
+            "moves cannot store the water; the run stops. With a nested window F 64 8 or F 137 builds the cells "
+            "under the moved surface.\n",
+            Iter, Time, account.water, account.startWater, cameIn, SurfaceUpdateTime, account.startWater + cameIn,
+            apart, 100 * kWindowInflowShare, GridAlgorithm, SurfaceHeldBlock, SurfaceMethodChoice.code);
   stopRun(RefusedStatus,
           "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels hold "
           "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until the "

@@ -4,7 +4,10 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/log.h"
@@ -135,6 +138,115 @@ void refuseUnequalJoin(int upstreamBlock, int upstreamCells, int downstreamBlock
           depthOf(depths, upstreamBlock), upstreamBlock, depthOf(depths, downstreamBlock), downstreamBlock, greatest);
 }
 
+// Where this process's columns stand in the whole grid: every process's
+// first and last column of block 1, gathered. Collective.
+void placeInChain() {
+  const int mine[2] = {NoBlocks >= 1 ? Blocks[1].iFirst : 0, NoBlocks >= 1 ? Blocks[1].iLast : 0};
+  std::vector<int> all(2 * static_cast<std::size_t>(NoProcesses));
+  MPI_Allgather(mine, 2, MPI_INT, all.data(), 2, MPI_INT, MPI_COMM_WORLD);
+  int offset = 0;
+  for (int r = 0; r < NoProcesses; ++r) {
+    if (r == MpiRank) ChainColumnOffset = offset;
+    offset += all[2 * r + 1] - all[2 * r];
+  }
+  ChainLastColumn = offset + all[2 * (NoProcesses - 1)];
+
+  // The groups' face areas over the chain: each block holds its own faces.
+  double own[MaxDischargeGroups] = {0};
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    const long listed = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+    for (long m = 0; m < listed; ++m) {
+      const int f = group.surfaceList[m];
+      if (f >= 1 && f <= NoSurface) own[g] += Fareas[f];
+    }
+  }
+  MPI_Allreduce(own, ChainGroupArea, MaxDischargeGroups, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+}
+
+static_assert(sizeof ChainGroupArea / sizeof ChainGroupArea[0] == MaxDischargeGroups);
+
+constexpr int kTagCornerLevels = 52;
+
+// The levels of the grid points of one corner line of a column, rising, each
+// point once (a line with fewer points than the level table repeats its top).
+std::vector<double> linePoints(int line, int j) {
+  std::vector<double> z;
+  for (int k = 1; k <= NoGridK; ++k) {
+    const double v = level(line, j, k);
+    if (z.empty() || v > z.back() + 1e-9) z.push_back(v);
+  }
+  return z;
+}
+
+// The corner lines i - 1 and i of column line i of block 1, j by j: for
+// each line its point count, then its levels.
+std::vector<double> cornerLines(int i) {
+  const Block& b = Blocks[1];
+  std::vector<double> v;
+  for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+    for (int line = i - 1; line <= i; ++line) {
+      const std::vector<double> z = linePoints(line, j);
+      v.push_back(static_cast<double>(z.size()));
+      v.insert(v.end(), z.begin(), z.end());
+    }
+  return v;
+}
+
+std::string levelsText(const double* z, int n) {
+  std::string text;
+  char one[32];
+  for (int k = 0; k < n; ++k) {
+    std::snprintf(one, sizeof one, "%s%.3f", k ? "/" : "", z[k]);
+    text += one;
+  }
+  return text;
+}
+
+// The cells of the column two blocks share are built on its corner lines:
+// where the blocks give a corner line other points, the same cells differ in
+// their faces and volumes on the two sides, and the exchanges pair cells
+// that are not the same. Each process sends the corner lines of its first
+// column upstream; the upstream process compares them with those of its last
+// column and stops the chain at the first line whose points differ by more
+// than a thousandth of its height.
+void compareSharedCornerLines() {
+  const bool hasDownstream = MpiRank < NoProcesses - 1;
+  int sizes[2] = {NoGridJ, NoGridK}, largest[2] = {0, 0};
+  MPI_Allreduce(sizes, largest, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+  const std::vector<double> mine = NoBlocks >= 1 ? cornerLines(Blocks[1].iFirst) : std::vector<double>();
+  std::vector<double> theirs(static_cast<std::size_t>(2 * (largest[0] + 2) * (largest[1] + 2)), 0.0);
+  const int got = chainExchange(mine.data(), static_cast<int>(mine.size()), upstreamRank(), theirs.data(),
+                                static_cast<int>(theirs.size()), downstreamRank(), kTagCornerLevels, MPI_DOUBLE);
+  if (!hasDownstream || NoBlocks < 1) return;
+  if (got < 0) stopRun(-1, "Error in metric: process %d sent more corner levels than its grid holds\n", MpiRank + 2);
+  const std::vector<double> own = cornerLines(Blocks[1].iLast);
+  const Block& b = Blocks[1];
+  std::size_t a = 0, t = 0;
+  for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+    for (int side = 0; side < 2; ++side) {
+      if (a >= own.size() || t >= static_cast<std::size_t>(got)) return;
+      const int nOwn = static_cast<int>(own[a]), nTheirs = static_cast<int>(theirs[t]);
+      if (t + 1 + nTheirs > static_cast<std::size_t>(got)) return;
+      const double* zOwn = &own[a + 1];
+      const double* zTheirs = &theirs[t + 1];
+      const double height = nOwn > 0 ? zOwn[nOwn - 1] - zOwn[0] : 0;
+      bool same = nOwn == nTheirs;
+      for (int k = 0; same && k < nOwn; ++k) same = std::fabs(zOwn[k] - zTheirs[k]) <= 1e-3 * height + 1e-9;
+      if (!same)
+        stopRun(-1,
+                "Error: the column that blocks %d and %d of the chain share is built on other grid points in the "
+                "two blocks: its %s corner line at j = %d has %d points in block %d (levels %s m) and %d in block %d "
+                "(levels %s m), so its cells differ in faces and volumes on the two sides and the exchanges would "
+                "pair cells that are not the same. Give every process F 209 with the greatest depth of the whole "
+                "grid, or cut the chain where the bed does not change the point counts\n",
+                MpiRank + 1, MpiRank + 2, side == 0 ? "upstream" : "downstream", j, nOwn, MpiRank + 1,
+                levelsText(zOwn, nOwn).c_str(), nTheirs, MpiRank + 2, levelsText(zTheirs, nTheirs).c_str());
+      a += 1 + static_cast<std::size_t>(nOwn);
+      t += 1 + static_cast<std::size_t>(nTheirs);
+    }
+}
+
 }  // namespace
 
 void buildInterfaceLists() {
@@ -154,6 +266,7 @@ void buildInterfaceLists() {
   if (MpiBlock >= 1 && NoProcesses > 1) {
     depths = chainDepths();
     noteDepthsOfTheBlocks(depths);
+    placeInChain();
   }
 
   if (DebugLetter == 'D')
@@ -169,6 +282,7 @@ void buildInterfaceLists() {
     if (NoBlocks >= 1) reportLine(Blocks[1].iLast);
     refuseUnequalJoin(MpiRank + 1, NoDownstreamCells, MpiRank + 2, fromDownstream, depths);
   }
+  if (MpiBlock >= 1 && NoProcesses > 1) compareSharedCornerLines();
 }
 
 }  // namespace quelm

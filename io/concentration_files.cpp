@@ -169,13 +169,18 @@ std::FILE* openRestart(const char* name, const char* status, char letter) {
 
 // ---- compres and con2res -------------------------------------------------------
 
+// Each block of a chain reads and writes its own compres ("compres.mpiN"):
+// the blocks differ in cells, so one shared file would hold the last
+// writer's block only.
 void readCompres() {
-  std::FILE* f = openRestart("compres", "could not open 'compres' file ", 'O');
+  char name[FileNameSize];
+  processFileName(name, sizeof name, "compres", "");
+  std::FILE* f = openRestart(name, "could not open '%s' file ", 'O');
   if (!f) return;
-  LineFile in(f, "compres");
+  LineFile in(f, name);
   readCellLines(in, NoComponents, Ccomp, nullptr);
   ComponentsRestarted = true;
-  setStatus("have read 'compres' file ");
+  setStatus("have read '%s' file ", name);
 }
 
 void readCon2res() {
@@ -306,15 +311,16 @@ int readFracres() {
 
 int writeCompres() {
   if (NoComponents <= 0) return -1;
-  char name[FileNameSize];
-  std::FILE* f = createConcentrationFile(name, sizeof name, "compres.", nullptr, "compres");
+  char name[FileNameSize], fixedName[FileNameSize];
+  processFileName(fixedName, sizeof fixedName, "compres", "");
+  std::FILE* f = createConcentrationFile(name, sizeof name, "compres.", "compres.mpi%d.", fixedName);
   if (!f) return writeFailed(name, "cannot open file '%s' ", 1);
   for (int c = 1; c <= NoCells; ++c) {
     for (int k = 0; k < NoComponents; ++k) std::fprintf(f, "%e ", Ccomp[k][c]);
     std::fprintf(f, "\n");
   }
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
-  setStatus("have written 'compres' file ");
+  setStatus("have written '%s' file ", name);
   return 0;
 }
 

@@ -206,6 +206,12 @@ void placeEndGroup(int g, int line) {
 std::vector<int> placeEndGroups() {
   const int firstLineGroup = MpiRank > 0 ? 0 : AutoFirstLineGroup;
   const int lastLineGroup = MpiRank < NoProcesses - 1 ? 0 : AutoLastLineGroup;
+  // Every process knows the kinds of the chain's end groups, those whose
+  // faces lie on other blocks included, so that it books and names them
+  // as what they are.
+  const int chainInflowGroup = AutoFirstLineGroup, chainOutflowGroup = AutoLastLineGroup;
+  if (chainInflowGroup == 1) DischargeGroups[1].groupKind = 1;
+  if (chainOutflowGroup == 1) DischargeGroups[2].groupKind = 0;
   std::vector<int> placed;
   if (firstLineGroup != 1 && lastLineGroup != 1) return placed;
   if (NoBlocks < 1) {

@@ -73,7 +73,8 @@ namespace quelm {
 // top first). Values are written with "%e" and "%lf", so a restart keeps
 // about 7 significant digits.
 //
-// readFracres (letter O) reads compres when there are components (F 50),
+// readFracres (letter O) reads compres ("compres.mpiN" in block mode) when
+// there are components (F 50),
 // con2res ("con2res.mpiN" in block mode) when F 37 is above 0, and fracres
 // ("fracres.mpiN") unless F 306 is above 0, numbering the bed cells first
 // when that has not been done. A missing file is logged and skipped. A
@@ -82,7 +83,8 @@ namespace quelm {
 // do not sum to 1 within 0.001 with -3. Returns 0, or 2 when fracres is
 // missing; sets FracresRead after reading fracres.
 //
-// writeCompres writes "compres", or with P 9 the first free "compres.NNN";
+// writeCompres writes "compres" ("compres.mpiN"), or with P 9 the first free
+// "compres.NNN" ("compres.mpiN.NNN");
 // returns -1 without components, 1 when the file cannot be written, else 0.
 // writeCon2res first sets slot 0 of every cell to the sum of the sizes, then
 // writes "con2res.new" ("con2res.mpiN.new"), or with P 9 the first free

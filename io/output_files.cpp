@@ -33,7 +33,7 @@ constexpr const char* ReplacedNames[] = {
     "result.mpi#.#", "resultb", "resultb.mpi#", "resultb.diverged", "resultb.mpi#.diverged", "bedres.t",
     "bedres.mpi#.t", "bedres.diverged", "bedres.mpi#.diverged", "bedres.#", "bedres.mpi#.#",
     // sediment and quality files
-    "compres", "compres.#", "con2res.new", "con2res.mpi#.new", "con2res.#", "con2res.mpi#.#", "fracres.new",
+    "compres", "compres.#", "compres.mpi#", "compres.mpi#.#", "con2res.new", "con2res.mpi#.new", "con2res.#", "con2res.mpi#.#", "fracres.new",
     "fracres.mpi#.new", "bedrough.new", "bedrough.mpi#.new",
     // result-time files
     "TuploPkt.dat", "TuploPkt.mpi#.dat", "tuplo_#.dat", "tuplo_mpi#_#.dat", "beddata.sim", "beddata.mpi#.sim",

@@ -118,6 +118,14 @@ inline int NoGeoPoints = 0;
 // The block the structured-grid editing tools work on (0: block 1).
 inline int CurrentBlock = 0;
 inline int NoUpstreamCells = 0, NoDownstreamCells = 0;
+// In a chain: the columns of the blocks before this process's block 1, less
+// the one each shares with the next (its column i is column i + offset of
+// the whole grid), and the whole grid's last column; set with the interface
+// lists (0 and 0 outside a chain).
+inline int ChainColumnOffset = 0, ChainLastColumn = 0;
+// In a chain: each discharge group's face area over the whole chain (m2),
+// summed over the processes with the interface lists; unused elsewhere.
+inline double ChainGroupArea[10] = {0};
 // Cells of the first (upstream) and last (downstream) i line of block 1,
 // entries 0..count - 1, columns by j increasing, each from its bottom cell
 // upwards. Built by metric; every interface exchange uses this order.

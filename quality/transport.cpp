@@ -80,6 +80,7 @@ void solveComponent(int c) {
   }
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
   addComponentSources();
+  exchangeInterfaceScalar(Ccomp[c]);
   Cf = Ccomp[c];
   // A component is neither relaxed nor measured: two solver calls per pass.
   for (int call = 1; call <= 2; ++call) solveEquation();

@@ -272,7 +272,7 @@ std::vector<std::string> plainRestartNames() {
   std::vector<std::string> names;
   if (numberedOutputOn()) return names;
   if (taskLettersInclude("SF")) names.push_back(processName("con2res", ".new"));
-  if (taskLettersInclude("E")) names.push_back("compres");
+  if (taskLettersInclude("E")) names.push_back(processName("compres", ""));
   return names;
 }
 

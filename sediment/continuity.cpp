@@ -100,18 +100,24 @@ double bedMovementVolume() {
 std::size_t gridPointCount() { return static_cast<std::size_t>(NoGridI + 2) * static_cast<std::size_t>(NoGridJ + 2); }
 std::size_t gridPointAt(int i, int j) { return static_cast<std::size_t>(i) * (NoGridJ + 2) + j; }
 
-double bedLevelChangeVolume() {
+// The volume the grid's bed rose by since the start, over the columns of
+// every block; with `skipLastOfBlock1` the last column of block 1 is left
+// out (in a chain the next process counts it).
+double bedLevelChangeVolume(bool skipLastOfBlock1) {
   if (!GridZ.allocated() || !m_armap.allocated() || RunStartBedLevel.size() != gridPointCount()) return 0;
   auto raised = [](int i, int j) { return GridZ[i][j][1] - RunStartBedLevel[gridPointAt(i, j)]; };
   double v = 0;
   for (int n = 1; n <= NoBlocks; ++n) {
     const Block& block = Blocks[n];
     if (block.skipFlag != 0) continue;
-    for (int i = block.iFirst; i <= block.iLast; ++i)
+    const int last = n == 1 && skipLastOfBlock1 ? block.iLast - 1 : block.iLast;
+    for (int i = block.iFirst; i <= last; ++i)
       for (int j = block.jFirst; j <= block.jLast; ++j) v += columnVolume(i, j, raised);
   }
   return v;
 }
+
+double bedLevelChangeVolume() { return bedLevelChangeVolume(false); }
 
 // The bed volume (m3) the books say the grid's bed changed by since the
 // start: the bed-layer updates' change less the booked defects of the
@@ -144,12 +150,20 @@ void writeBookedDefectsNote(double booked) {
            BedOutflowDefect / perVolume);
 }
 
+// In a chain a block's own balance counts the column it shares with its
+// neighbour, whose corner levels each side moves from its own columns
+// alone: only the chain's balance, each column once, can hold.
+bool inSedimentChain() { return NoProcesses > 1 && MpiBlock >= 1 && !mpiFinished(); }
+
 void writeBedBalance() {
   const BedBalance b = bedBalance(bedLevelChangeVolume(), bookedBedVolume());
-  logWrite("Bed balance: grid %lf m3, books %lf m3 (bed change %lf m3, booked defects %lf m3), apart %lg m3 (%lg %%)\n",
+  logWrite("Bed balance%s: grid %lf m3, books %lf m3 (bed change %lf m3, booked defects %lf m3), apart %lg m3 "
+           "(%lg %%)\n",
+           inSedimentChain() ? " of this block (its shared columns included; the end of the run gives the chain's, each column once)"
+                             : "",
            b.grid, b.books, BedchangeVolume, BedchangeVolume - b.books, b.apart, b.percent);
   writeBookedDefectsNote(BedchangeVolume - b.books);
-  if (b.parted)
+  if (b.parted && !inSedimentChain())
     logWrite("Warning: the grid's bed parts from the sediment books by %lg %% (%lg m3): the balance above does not "
              "hold on the grid\n",
              b.percent, b.apart);
@@ -257,6 +271,26 @@ void noteJoinOutflowOnce() {
            "log\n");
 }
 
+// The bed balance of the whole chain, each column once: the grid's bed
+// change and the books of the bed layers (their owned mass change) less
+// the booked defects, summed over the processes.
+void writeChainBedBalance() {
+  const double perVolume = 1000 * SedDensity * SolidFraction;
+  double layers = 0;
+  for (int g = 1; g <= NoSizes; ++g) layers += ownedBedLayerMass(g) - OwnedBedStart[g];
+  double local[2] = {bedLevelChangeVolume(sharesLastColumn()),
+                     (layers - BedMoveDefMove - BedOutflowDefect) / perVolume};
+  double sum[2] = {0, 0};
+  MPI_Allreduce(local, sum, 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  const BedBalance b = bedBalance(sum[0], sum[1]);
+  logWrite("Bed balance of the chain (each column once): grid %lf m3, books %lf m3, apart %lg m3 (%lg %%)\n", b.grid,
+           b.books, b.apart, b.percent);
+  if (b.parted)
+    logWrite("Warning: the chain's bed parts from its sediment books by %lg %% (%lg m3): the balance above does not "
+             "hold on the grid\n",
+             b.percent, b.apart);
+}
+
 // The balance of the whole chain at the end of the run, in every process's
 // log: the inflow at the chain's inlet, the outflow at its outlet, and the
 // suspension and bed of every column once. What crosses a join leaves one
@@ -285,6 +319,7 @@ void writeChainBalance() {
   }
   logWrite("Shared columns: their two copies differ by at most %lg of the largest concentration\n",
            sharedColumnMismatch());
+  writeChainBedBalance();
 }
 
 void writeContinuityTable(double bedVolume) {
@@ -307,7 +342,7 @@ void writeContinuityTable(double bedVolume) {
     if (NoSizes == 1 && SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
       logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
     if (std::fabs(d.percent) > kDefectWarningPercent) {
-      if (NoProcesses <= 1 || mpiFinished())
+      if (!inSedimentChain())
         warnDefect(g, d.percent);
       else
         noteJoinOutflowOnce();

@@ -97,10 +97,11 @@ void warnSurfaceNotFollowed() {
     SurfaceHeldLevel = table ? VerticalDistribution[NoGridK] : k.uniformTop;
     logWrite("Warning: the grid algorithm F 64 = %d builds the cells of block %d on %s, its water surface "
              "included: the grid's water surface was replaced by %s, %.4f m, and the updates of the free-surface "
-             "method F 36 = %d cannot move it (the cells do not follow the surface that F 36 computes). F 64 2 "
+             "method F 36 = %d cannot move it (the cells do not follow the surface that F 36 computes). %s "
              "builds the cells between the bed and the moved surface.\n",
              GridAlgorithm, b, levels, table ? "the level table's top (G 3)" : "the block's uniform top",
-             SurfaceHeldLevel, SurfaceMethodChoice.code);
+             SurfaceHeldLevel, SurfaceMethodChoice.code,
+             NestI1 > 0 ? "With the nested window of F 130, F 64 8 or F 137" : "F 64 2");
     return;
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/process.h"
+#include "common/scoped.h"
 #include "control/after_reading.h"
 #include "model/arrays.h"
 #include "model/model.h"
@@ -297,6 +299,44 @@ TEST(AfterReadingDeath, KOmegaWithTheCoupledSolverIsRefused) {
   scanControlText("F 24 15\nF 170 1\n");
   EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(dir.read("rezizo.mpi1").find("the coupled flow solver (F 170 1) has no k-omega terms, and F 24 15"),
+            std::string::npos);
+}
+
+// Sediment under a nested window is refused once the control file is read,
+// naming both data sets; either alone runs.
+TEST(AfterReadingDeath, SedimentUnderANestedWindowIsRefused) {
+  CaseDir dir("after-reading-nested-sediment");
+  InDir in(dir);
+  scanControlText("G 1 30 20 5 1\nF 130 10 15 3 5\nF 64 8\n");
+  checkBeforeAllocation();
+  scanControlText("G 1 30 20 5 1\nF 37 2\nF 64 8\nN 0 1 1\n");
+  checkBeforeAllocation();
+  scanControlText("G 1 30 20 5 1\nF 130 10 15 3 5\nF 37 2\nF 64 8\nN 0 1 1\n");
+  EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_NE(dir.read("rezizo.mpi1").find("sediment (F 37 2) cannot be computed under the nested window of F 130 "
+                                         "(i 10..15, j 3..5)"),
+            std::string::npos);
+}
+
+// The depth-averaged layer (F 68 1, 3) is refused in a chain of processes,
+// not in one block-mode process.
+TEST(AfterReadingDeath, DepthAveragedLayerInAChainIsRefused) {
+  CaseDir dir("after-reading-chain-layer");
+  InDir in(dir);
+  const ScopedValue<int> processes(NoProcesses, 1);
+  scanControlText("F 68 1\nF 308 1\n");
+  MpiBlock = 1;
+  checkBeforeAllocation();
+  NoProcesses = 2;
+  scanControlText("F 68 0\nF 308 1\n");
+  MpiBlock = 1;
+  checkBeforeAllocation();
+  for (const char* text : {"F 68 1\nF 308 1\n", "F 68 3\nF 308 1\n"}) {
+    scanControlText(text);
+    MpiBlock = 1;
+    EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "") << text;
+  }
+  EXPECT_NE(dir.read("rezizo.mpi1").find("F 68 3 (the depth-averaged layer) cannot run in a chain of 2 processes"),
             std::string::npos);
 }
 

@@ -156,6 +156,13 @@ CASES = {
         status=255,
         text='F 2 (the task letters) is "UW" on process 1 and "UWM" on process 2',
         logs=[1, 2, 3]),
+    # The depth-averaged layer of F 68 1 stopped a chain at its first
+    # iteration with the whole discharge as its defect; it is refused.
+    "depth_averaged_refused": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL, add=["F 68 1"])),
+        status=255,
+        text="F 68 1 (the depth-averaged layer) cannot run in a chain of 3 processes (F 308)",
+        logs=[1, 2, 3]),
     "turbulence_model_differs": dict(
         setup=lambda s, w: case_differ(s, w, {}, ["F 24 1"]),
         status=255,

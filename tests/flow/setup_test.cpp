@@ -100,6 +100,9 @@ TEST_F(Setup, NormsFromOtherSources) {
   };
   const double kWind = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(5.0, 2.5);
   const double eWind = 0.164317 * 2.5 * std::sqrt(kWind) / 1.0;
+  const double kBlockU = 0.5 / (10 + 1e-5);
+  const double kBlockK = 0.0025 * kBlockU * kBlockU;
+  const double kBlockEps = 0.8 * kBlockK * std::sqrt(kBlockK / 10);
   const Case cases[] = {
       // Nothing flows in: the base scales, norms 5 and 6 left as they were.
       {.name = "no inflow, no wind", .mom = 0.1, .cont = 10, .norm5 = 7, .norm6 = 8, .k = 1e-4, .eps = 1e-4},
@@ -114,9 +117,10 @@ TEST_F(Setup, NormsFromOtherSources) {
       // F 200 mode 2: every norm given.
       {.name = "given norms", .discharge = 1000, .mode = 2, .mom = 0.001, .cont = 0.002, .norm5 = 1e-4, .norm6 = 3e-4,
        .k = 1e-4, .eps = 3e-4},
-      // MPI block mode: group 1 alone.
-      {.name = "block mode", .discharge = 500, .block = 1, .mom = 500, .cont = 500, .norm5 = 5, .norm6 = 5, .k = 0.01,
-       .eps = 0.01},
+      // MPI block mode: the estimates of the plain run, so that one case
+      // gives one answer (500 kg/s through the 10 m2 west face at 0.05 m/s).
+      {.name = "block mode", .discharge = 500, .block = 1, .mom = 0.1 + 500 * kBlockU, .cont = 510,
+       .norm5 = 510 * kBlockK, .norm6 = 510 * kBlockEps, .k = kBlockK, .eps = kBlockEps},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

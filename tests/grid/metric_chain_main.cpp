@@ -1,10 +1,13 @@
 // Two processes of a chain run the cell geometry on their own block 1 and
 // exchange the interface counts. Run as
-//   mpiexec -n 2 metric_chain equal|unequal
+//   mpiexec -n 2 metric_chain equal|unequal|corners
 // With "unequal" the second process's block has one more level, so each
 // side's interface line has a different number of cells: both processes
 // stop the chain (-1), their logs checked by the test's command. With
-// "equal" each process checks its own log for no mismatch.
+// "corners" the cells agree but the second process raises one inner point
+// of the shared column's upstream corner line by 0.1 m: the first process
+// stops the chain (-1). With "equal" each process checks its own log for no
+// mismatch.
 #include <mpi.h>
 
 #include <cstdio>
@@ -14,7 +17,9 @@
 #include <vector>
 
 #include "grid/grid.h"
+#include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 #include "support/box_grid.h"
 #include "support/chain_start.h"
 
@@ -46,11 +51,12 @@ int main(int argc, char** argv) {
   MpiBlock = MpiRank + 1;
   if (!test::buildBox(test::BoxBlock{.nI = 3, .nJ = 2, .nK = levels, .x0 = 2.0 * MpiRank}))
     MPI_Abort(MPI_COMM_WORLD, 3);
+  if (mode == "corners" && MpiRank == 1) GridZ[Blocks[1].iFirst - 1][Blocks[1].jFirst][2] += 0.1;
   metric();
 
   const std::string log = readFile(LogFileName);
   bool ok = true;
-  if (!unequal)
+  if (!unequal && mode != "corners")
     ok &= check(log.find("Error in metric") == std::string::npos, "a mismatch was reported", log);
   else
     ok &= check(false, "the chain went on after the mismatch", log);

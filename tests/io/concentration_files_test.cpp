@@ -177,26 +177,31 @@ TEST_F(ConcentrationFiles, FracresRoundTripRestoresTheLayers) {
   }
 }
 
-// In block mode con2res and fracres carry the block number; compres does not.
+// In block mode every concentration file carries the block number, so the
+// blocks of a chain keep their own cells.
 TEST_F(ConcentrationFiles, BlockModeNamesCarryTheBlockNumber) {
   MpiBlock = 2;
   for (int c = 1; c <= NoCells; ++c) conc[2][c] = concValue(2, c);
+  for (int c = 1; c <= NoCells; ++c) Ccomp[1][c] = 0.5 * c;
   fillBed();
   ASSERT_EQ(writeCon2res(), 0);
   ASSERT_EQ(writeFracres(), 0);
   ASSERT_EQ(writeCompres(), 0);
   EXPECT_TRUE(dir_.exists("con2res.mpi2.new"));
   EXPECT_TRUE(dir_.exists("fracres.mpi2.new"));
-  EXPECT_TRUE(dir_.exists("compres"));
+  EXPECT_TRUE(dir_.exists("compres.mpi2"));
+  EXPECT_FALSE(dir_.exists("compres"));
   EXPECT_FALSE(dir_.exists("con2res.new"));
 
   rename("con2res.mpi2.new", "con2res.mpi2");
   rename("fracres.mpi2.new", "fracres.mpi2");
   setBedLayers(2);
   for (int c = 1; c <= NoCells; ++c) conc[2][c] = 0;
+  for (int c = 1; c <= NoCells; ++c) Ccomp[1][c] = 0;
   FlagTSC = 1;
   EXPECT_EQ(readFracres(), 0);
   EXPECT_TRUE(nearRelative(concValue(2, 7), conc[2][7], 1e-6));
+  EXPECT_TRUE(nearRelative(3.5, Ccomp[1][7], 1e-6));
   EXPECT_NEAR(BSedDistrib[1][0][3], bedValue(1, 0, 3), 1e-6);
 }
 
@@ -215,11 +220,12 @@ TEST_F(ConcentrationFiles, NumberedFilesTakeTheFirstFreeNumber) {
   ASSERT_EQ(writeCon2res(), 0);
   EXPECT_TRUE(dir_.exists("con2res.mpi2.000"));
   ASSERT_EQ(writeCompres(), 0);
-  EXPECT_TRUE(dir_.exists("compres.003"));
+  EXPECT_TRUE(dir_.exists("compres.mpi2.000"));
+  EXPECT_FALSE(dir_.exists("compres.003"));
 
   NoComponents = 0;
   EXPECT_EQ(writeCompres(), -1);
-  EXPECT_FALSE(dir_.exists("compres.004"));
+  EXPECT_FALSE(dir_.exists("compres.mpi2.001"));
 }
 
 // A fracres line is refused when the fractions of a layer miss 1 by more

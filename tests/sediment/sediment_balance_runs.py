@@ -11,8 +11,9 @@ chain    one step in one block, after which every column has a fifth cell:
          each join (MPI block mode), with F 209 so that the erosion gives
          every column a fifth cell after the first step: every step runs,
          the grid changes move no suspended sand, the chain's balance in the
-         log closes within 0.1 % of its terms, and its outflow is the
-         one-block run's within 1 %.
+         log closes within 0.1 % of its terms, its bed balance (each column
+         once) within 0.1 % of the books, and its outflow is the one-block
+         run's within 1 %.
 restart  a run continued from its written bed, concentrations and results:
          the balance counts the suspension it starts with (Defect at
          round-off) and the log gives the time the results were written at.
@@ -152,6 +153,13 @@ def chain(source, engine, mpiexec, work):
     check(abs(inflow - row[1]) < 1e-6 * row[1], "chain: inflow (kg) against one block", inflow, row[1])
     check(abs(outflow - outflow_one) < 0.01 * outflow_one, "chain: outflow (kg) against one block", outflow,
           f"{outflow_one} within 1 %")
+    # The chain's bed balance counts each column once: it holds, and no
+    # block warns of its own balance, which counts its shared columns.
+    bed = re.search(r"^Bed balance of the chain \(each column once\): grid (\S+) m3, books (\S+) m3", log, re.M)
+    check(bed is not None and abs(float(bed.group(1)) - float(bed.group(2))) <= 1e-3 * abs(float(bed.group(2))),
+          "chain: the grid's bed against the books (m3)", bed.groups() if bed else None, "0.1 %")
+    warned = sum(read(os.path.join(three, f"rezizo.mpi{p}")).count("Warning: the grid's bed parts") for p in (1, 2, 3))
+    check(warned == 0, "chain: warnings of a block's own bed balance", warned, 0)
 
 
 def restart(source, engine, work):

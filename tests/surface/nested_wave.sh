@@ -6,7 +6,7 @@
 # quarters of the cells and reported a normal end; later they parted from
 # it by 1.4 % in the first second), measured on the cells' volumes by the
 # flood-wave tool, keep their count and their levels in the channel, and
-# the run must end well.
+# the run must end well. The example's own grid (F 64 = 0) ends naming it.
 #   nested_wave.sh SOURCE_DIR ENGINE WORK_DIR WAVE_TOOL
 set -u
 src=$1 engine=$2 dir=$3 tool=$4
@@ -37,3 +37,18 @@ awk '/WAVE t 20.0 s/ { gained = $6; found = 1; next }
        if (bad) { print "a level outside 0.99 .. 1.1 m"; exit 1 }
        if (cells != 2196) { print "cells " cells ", not 2196"; exit 1 }
      }' measure.txt
+[ $? -eq 0 ] || exit 1
+# The example's own grid (F 64 = 0) builds the cells on the G 3 levels: the
+# same wave cannot be stored, and the run ends with -1 naming that cause
+# and the algorithms that move the cells under a window, not the coupling.
+mkdir -p "$dir/held" && cp "$src/examples/nested/control" "$src/examples/nested/unstruc" "$dir/held/" || exit 1
+cd "$dir/held" || exit 1
+sed -i 's/^F 2 .*/F 2 UW/; s/^K 1 .*/K 1 3 50000/' control
+printf 'F 33 1 20\nF 105 1\nF 36 5\n' >> control
+printf 'N 0 1 11 10 0 0 0 0 0 0 0\nN 100000 1 11 10 0 0 0 0 0 0 0\n' > timei
+"$engine" >/dev/null 2>&1
+status=$?
+[ "$status" -eq 255 ] || { echo "held surface: status $status, not 255 (-1)"; exit 1; }
+grep -q 'The grid algorithm F 64 = 0 builds the cells of block 1 on fixed levels' rezizo.mpi1 &&
+  grep -q 'With the nested window of F 130, F 64 8 or F 137 builds' rezizo.mpi1 &&
+  ! grep -q 'coupling of the nested block' rezizo.mpi1 || { echo "held surface: the true cause is not named"; exit 1; }

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Runs one mode of the flow on the channel of docs/guide.md (20 m x 3 m,
+10 x 3 columns of 4 layers, 0.5 m3/s) in one block-mode process and split
+over two processes sharing column 6, and checks that the chain gives the
+one-block answer: the velocities within 1e-4 of the largest speed and the
+mode's own fields (the component concentrations) within the limit of the
+case, and that every process writes its own files. Modes: components (a
+steady run continued over four transient steps from compres), vegetation
+(one vegdata for the chain).
+
+usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
+"""
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import check, status  # noqa: E402
+
+TIME_LIMIT = 120
+
+# Per mode: the control lines of each run in turn (the first a steady flow
+# the later ones continue), and the files to compare after the last run.
+MODES = {
+    # A component entering at the inflow (M 1 0 1) and from the surface
+    # (Q 1001): steady, then four transient steps continued from compres.
+    "components": {
+        "runs": [
+            ["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWEM", "F 50 1", "M 1 0 1", "Q 1001 0 0.001"],
+            ["K 1 4 50000", "F 33 1 20", "F 2 UROWEM", "F 50 1", "M 1 0 1", "Q 1001 0 0.001", "F 62 1"],
+        ],
+        "compres": 1e-5,
+    },
+    # Plants on columns 4 and 5 of the whole grid, in block 1: one vegdata
+    # numbered in the whole grid's columns serves every process.
+    "vegetation": {
+        "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 115 1"]],
+        "files": {"vegdata": "A 4 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\nA 5 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\n"},
+    },
+}
+
+
+def compare_split(source):
+    spec = importlib.util.spec_from_file_location("compare_split", os.path.join(source, "scripts", "compare-split.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def make(source, directory, name, x0, length, columns, extra=()):
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), f"--x0={x0}",
+                    f"--name={name}", directory, str(length), "3", "1", str(columns), "3", "4", "0.5", *extra],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def run(command, directory):
+    env = dict(os.environ, OMP_NUM_THREADS="1")
+    done = subprocess.run(command, cwd=directory, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, timeout=TIME_LIMIT)
+    if done.returncode != 1:
+        sys.exit(f"{' '.join(command)} in {directory} ended with {done.returncode}: {done.stdout[-2000:]}")
+
+
+def placed(cs, directory, block, whole, values):
+    """(global column i, j, layer) -> value of one process's cell list."""
+    ni, nj, nk, xy = cs.grid(os.path.join(directory, f"unstruc.mpi{block}"))
+    first = 1
+    if whole is not None:
+        first = [s for s in range(whole[0] - ni + 1)
+                 if all(cs.same_line(xy[i], whole[3][s + i]) for i in range(ni + 1))][0] + 1
+    if len(values) != ni * nj * nk:
+        sys.exit(f"{directory}: {len(values)} values for the {ni * nj * nk} cells of block {block}")
+    return {(first + i, j, k): values[(j * ni + i) * nk + k] for j in range(nj) for i in range(ni) for k in range(nk)}
+
+
+def compres(directory, block):
+    path = os.path.join(directory, f"compres.mpi{block}")
+    return [float(line.split()[0]) for line in open(path) if line.strip()]
+
+
+def main():
+    source, engine, mpiexec, mode = sys.argv[1:5]
+    case = MODES[mode]
+    cs = compare_split(source)
+    with tempfile.TemporaryDirectory() as work:
+        one, two = os.path.join(work, "one"), os.path.join(work, "two")
+        make(source, one, "unstruc.mpi1", 0, 20, 10)
+        make(source, two, "unstruc.mpi1", 0, 12, 6)
+        make(source, two, "unstruc.mpi2", 10, 10, 5)
+        base = [line for line in open(os.path.join(one, "control")).read().split("\n") if line] + ["F 308 1"]
+        for name, text in case.get("files", {}).items():
+            for directory in (one, two):
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
+        for lines in case["runs"]:
+            for directory in (one, two):
+                with open(os.path.join(directory, "control"), "w") as f:
+                    f.write("\n".join(base + lines) + "\n")
+            run([engine], one)
+            run([mpiexec, "-n", "2", engine], two)
+
+        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, "1e-4"],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), "1e-4")
+        if "compres" in case:
+            check(not os.path.exists(os.path.join(two, "compres")), "no shared compres", "absent", "absent")
+            whole = cs.grid(os.path.join(one, "unstruc.mpi1"))
+            single = placed(cs, one, 1, None, compres(one, 1))
+            top = max(abs(v) for v in single.values())
+            worst = max(abs(v - single[key]) / top for block in (1, 2)
+                        for key, v in placed(cs, two, block, whole, compres(two, block)).items())
+            check(top > 0.1 and worst <= case["compres"], "component of the chain against one block, relative",
+                  f"{worst:.2e} (largest {top:.4g})", case["compres"])
+    sys.exit(status())
+
+
+if __name__ == "__main__":
+    main()
