@@ -67,6 +67,25 @@ constexpr double MaxRoughnessHeight = 10.0;
 // A grid line index of a side file: never negative, and far inside an int.
 constexpr long MaxLineIndex = 1000000;
 
+// Warns once when a side file gives no value for some crossings of
+// i0..i1, j0..j1 (marks in `given`, row length NoGridJ + 2): names how many,
+// and the first with the value it keeps.
+template <class Kept>
+void warnOfCrossingsNotGiven(const std::vector<char>& given, const char* name, const char* what, int i0, int i1,
+                             int j0, int j1, Kept kept) {
+  int missing = 0, firstI = 0, firstJ = 0;
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) {
+      if (given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j]) continue;
+      if (missing++ == 0) firstI = i, firstJ = j;
+    }
+  if (missing == 0) return;
+  const int all = (i1 - i0 + 1) * (j1 - j0 + 1);
+  logWrite("Warning: the %s file gives no %s for %d of the %d grid line crossings %d..%d, %d..%d, the first (%d,%d): "
+           "they keep theirs (%s there)\n",
+           name, what, missing, all, i0, i1, j0, j1, firstI, firstJ, kept(firstI, firstJ).c_str());
+}
+
 // Inside the [i][j] tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.
 bool onGridTable(int i, int j) { return i >= 0 && i <= NoGridI + 1 && j >= 0 && j <= NoGridJ + 1; }
 
@@ -118,6 +137,7 @@ constexpr LevelFileWords KoominkWords = {
 int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& words, bool sixColumns) {
   const double tol = 1e-7 * std::max(UnstrucExtentX, UnstrucExtentY);
   LineReader lines(f, name, -3);
+  std::vector<char> given(static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2), 0);
   long records = 0;
   while (nextRecord(lines, records)) {
     lines.requireFields(sixColumns ? 6 : 5, sixColumns ? "i j x y level unused" : "i j x y level");
@@ -146,8 +166,14 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
     }
     Grid2D[grid2d::nonErodibleLevel][i][j] = z;
     if (yieldBlockOn()) Grid2D[grid2d::interfaceLevel][i][j] = z + 0.1;
+    given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] = 1;
   }
   if (records == 0) refuseEmpty(name);
+  warnOfCrossingsNotGiven(given, name, "non-erodible level", 1, NoGridI, 1, NoGridJ, [](int i, int j) {
+    char kept[64];
+    std::snprintf(kept, sizeof kept, "%g m", Grid2D[grid2d::nonErodibleLevel][i][j]);
+    return std::string(kept);
+  });
   return 0;
 }
 
@@ -221,6 +247,7 @@ void readBedRoughness() {
   const OpenFile file(f);
   LineReader lines(f, name, -3);
   std::vector<long> givenOn(static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2), 0);
+  std::vector<char> given(givenOn.size(), 0);
   long records = 0;
   int count = 0;
   while (nextRecord(lines, records)) {
@@ -234,22 +261,17 @@ void readBedRoughness() {
       lines.refuse("point (" + std::to_string(i) + "," + std::to_string(j) + ") was given on line " +
                    std::to_string(first) + " already");
     first = lines.line();
+    given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] = 1;
     if (!interiorCrossing(i, j)) continue;
     GridRoughness[i][j] = value;
     ++count;
   }
   if (records == 0) refuseEmpty(name);
-  const int interior = (NoGridI - 1) * (NoGridJ - 1);
-  if (count < interior)
-    for (int i = 1; i < NoGridI; ++i)
-      for (int j = 1; j < NoGridJ; ++j)
-        if (givenOn[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] == 0) {
-          logWrite("Warning: the %s file gives no roughness for %d of the %d grid line crossings 1..%d, 1..%d, the "
-                   "first (%d,%d): they keep ks = %g m\n",
-                   name, interior - count, interior, NoGridI - 1, NoGridJ - 1, i, j, ks);
-          i = NoGridI;
-          break;
-        }
+  warnOfCrossingsNotGiven(given, name, "roughness", 1, NoGridI - 1, 1, NoGridJ - 1, [ks](int, int) {
+    char kept[64];
+    std::snprintf(kept, sizeof kept, "ks = %g m", ks);
+    return std::string(kept);
+  });
   logWrite("Have read %d roughness points from bedrough file\n", count);
 }
 

@@ -120,7 +120,9 @@ TEST_F(GridSideFiles, KoominLevelAboveTheBedIsLoweredWithAWarning) {
   EXPECT_EQ(nonErodible(3, 2), 1.0);
   EXPECT_EQ(log(),
             "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n"
-            "Lowering koomin level from 1.500000 m. to 1.000000 m. at this point.\n");
+            "Lowering koomin level from 1.500000 m. to 1.000000 m. at this point.\n"
+            "Warning: the koomin file gives no non-erodible level for 10 of the 12 grid line crossings 1..4, 1..3, "
+            "the first (1,1): they keep theirs (0 m there)\n");
   EXPECT_EQ(nonErodible(1, 1), 0.0) << "crossings no line names keep their level";
 }
 
@@ -129,7 +131,9 @@ TEST_F(GridSideFiles, KoominLevelAboveTheBedStaysWithF249) {
   dir_->write("koomin", "3 2 30.0 10.0 1.5\n");
   EXPECT_EQ(readKoomin(), 0);
   EXPECT_EQ(nonErodible(3, 2), 1.5);
-  EXPECT_EQ(log(), "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n");
+  EXPECT_EQ(log(), "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n"
+                   "Warning: the koomin file gives no non-erodible level for 11 of the 12 grid line crossings 1..4, "
+                   "1..3, the first (1,1): they keep theirs (0 m there)\n");
 }
 
 TEST_F(GridSideFiles, KoominkIsReadInsteadOfKoominWithItsOwnWords) {
@@ -141,7 +145,9 @@ TEST_F(GridSideFiles, KoominkIsReadInsteadOfKoominWithItsOwnWords) {
   EXPECT_DOUBLE_EQ(Grid2D[grid2d::interfaceLevel][2][2], 1.1);
   EXPECT_EQ(log(),
             "Warning, koomink levels above koordina levels at grid line intersection (2,2).\n"
-            "Lowering koomink level from 1.500000 m. to 1.000000 m. at this point.\n");
+            "Lowering koomink level from 1.500000 m. to 1.000000 m. at this point.\n"
+            "Warning: the koomink file gives no non-erodible level for 11 of the 12 grid line crossings 1..4, 1..3, "
+            "the first (1,1): they keep theirs (0 m there)\n");
 }
 
 TEST_F(GridSideFiles, KoominPointOffItsCrossingEndsTheLoadWithMinus58) {
@@ -214,7 +220,7 @@ TEST_F(GridSideFiles, BedroughSetsInteriorCrossingsAndCountsThem) {
   EXPECT_EQ(GridRoughness[1][1], 0.0);
   EXPECT_EQ(log(),
             "Warning: the bedrough file gives no roughness for 4 of the 6 grid line crossings 1..3, 1..2, the first "
-            "(1,1): they keep ks = 0.0197706 m\n"
+            "(1,1): they keep theirs (ks = 0.0197706 m there)\n"
             "Have read 2 roughness points from bedrough file\n");
 }
 
