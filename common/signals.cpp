@@ -39,6 +39,15 @@ StopText Texts[] = {{SIGTERM, "SIGTERM", "", ""}, {SIGINT, "SIGINT", "", ""}, {S
 // empty before. LogNamed is set after the name is whole.
 char LogName[64] = "";
 volatile std::sig_atomic_t LogNamed = 0;
+// The stop signals the program was started with set to be ignored (nohup
+// ignores SIGHUP), as seen before any library's constructor ran: they stay
+// ignored. Plain flags, as they are set before the C++ runtime is ready.
+int IgnoredAtStart[3] = {0, 0, 0};
+// 1 in a chain of several processes: a stopped process then ends by the
+// signal itself after its lines, which the launcher answers by ending the
+// partners at every moment of the start. An exit with a status of its own
+// before MPI had started left the partners waiting for it for ever.
+volatile std::sig_atomic_t EndBySignal = 0;
 const std::time_t ProcessStart = std::time(nullptr);
 
 void writeAll(int fd, const char* text) {
@@ -68,6 +77,17 @@ extern "C" void onStopSignal(int signal) {
   }
   writeAll(STDERR_FILENO, text->log);
   writeAll(STDOUT_FILENO, text->out);
+  if (EndBySignal) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    kill(getpid(), signal);
+  }
   _exit(StoppedBySignalStatus);
 }
 
@@ -94,11 +114,28 @@ sigset_t stopSignalSet() {
   return set;
 }
 
+// Sets the signals that were ignored at the start back to ignored: a
+// library's constructor may have given one a handler of its own.
+void keepIgnoredSignalsIgnored() {
+  for (int k = 0; k < 3; ++k)
+    if (IgnoredAtStart[k]) std::signal(Texts[k].signal, SIG_IGN);
+}
+
 }  // namespace
+
+void holdStopSignalsAtLoad() {
+  const sigset_t set = stopSignalSet();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    struct sigaction now {};
+    if (sigaction(Texts[k].signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) IgnoredAtStart[k] = 1;
+  }
+}
 
 void holdStopSignals() {
   const sigset_t set = stopSignalSet();
   sigprocmask(SIG_BLOCK, &set, nullptr);
+  keepIgnoredSignalsIgnored();
 }
 
 void installStopSignals() {
@@ -115,10 +152,13 @@ void installStopSignals() {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     std::snprintf(t.out, sizeof t.out, "%s (%s)\n", line.c_str(), t.name);
   }
+  EndBySignal = NoProcesses > 1 ? 1 : 0;
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigfillset(&action.sa_mask);
-  for (const StopText& t : Texts) sigaction(t.signal, &action, nullptr);
+  for (int k = 0; k < 3; ++k)
+    if (!IgnoredAtStart[k]) sigaction(Texts[k].signal, &action, nullptr);
+  keepIgnoredSignalsIgnored();
   // Again, should the start of MPI have set handlers of its own.
   ignoreWriteSignals();
   sigprocmask(SIG_UNBLOCK, &set, nullptr);

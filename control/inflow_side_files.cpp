@@ -27,6 +27,26 @@ constexpr long MaxInflowRecords = 600000;
 constexpr int InspaceScanLimit = 60000;
 constexpr int InspaceValuesPerSize = 10;
 
+// No inflow velocity, k or epsilon of a river reaches these magnitudes; a
+// larger one is a typing mistake or damage (1e300 made the flow diverge).
+constexpr double MaxInflowVelocity = 1000.0;   // m/s
+constexpr double MaxInflowTurbulence = 1e6;    // m2/s2 and m2/s3
+// Sediment inflow values (concentrations or loads) are never negative, and
+// none reaches this.
+constexpr double MaxInspaceValue = 1e6;
+
+// Why an inflow or cyclic profile value is out of range, or empty.
+std::string profileValueFault(double u, double k, double e) {
+  char text[200] = "";
+  if (std::fabs(u) > MaxInflowVelocity)
+    std::snprintf(text, sizeof text, "the velocity %g lies beyond %g m/s", u, MaxInflowVelocity);
+  else if (k < 0 || k > MaxInflowTurbulence)
+    std::snprintf(text, sizeof text, "k %g lies outside 0..%g", k, MaxInflowTurbulence);
+  else if (e < 0 || e > MaxInflowTurbulence)
+    std::snprintf(text, sizeof text, "epsilon %g lies outside 0..%g", e, MaxInflowTurbulence);
+  return text;
+}
+
 // The inspace tables hold sizes 1..InspaceSizeRows - 1.
 bool inspaceSizeFits(int s) { return s >= 1 && s <= NoSizes && s < InspaceSizeRows; }
 
@@ -42,9 +62,10 @@ void readInspaceB(FILE* f) {
     double value = 0;
     if (std::fscanf(f, "%lf ", &value) != 1)
       stopRun(-8, "Error in reading the inspace file, not enough data on the B data set\n");
-    if (!allFinite({value}))
-      stopRun(-8, "Error in reading the inspace file, value %d of size %d on the B data set is not a finite number\n",
-              n, s);
+    if (!allFinite({value}) || value < 0 || value > MaxInspaceValue)
+      stopRun(-8, "Error in reading the inspace file, value %d of size %d on the B data set, %g, is not a number in "
+                  "0..%g\n",
+              n, s, value, MaxInspaceValue);
     InspaceB[s][n] = value;
   }
 }
@@ -80,9 +101,9 @@ void readInspaceC(FILE* f) {
       logWrite("Error in reading the inspace file, not enough data on the C data set\n");
       stopRun(-8, "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
     }
-    if (!allFinite({value}))
-      stopRun(-8, "Error in reading the inspace file, a value on the C data set is not a finite number\n"
-                  "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
+    if (!allFinite({value}) || value < 0 || value > MaxInspaceValue)
+      stopRun(-8, "Error in reading the inspace file, a value on the C data set, %g, is not a number in 0..%g\n"
+                  "for time step %lf, size no: %d, point no: %d\n\n", value, MaxInspaceValue, time, s, n);
     values[n] = value;
   }
 }
@@ -131,8 +152,20 @@ void readCyclicFile() {
                   "values\n", l, where.c_str());
     }
     if (!allFinite({value[0], value[1], value[2]})) {
+      const std::string where = recordPlace(f, at);
       std::fclose(f);
-      stopRun(-3, "Error in reading cyclic file: a value of level %d is not a finite number\n", l);
+      stopRun(-3, "Error in reading cyclic file: a value of level %d is not a finite number, %s\n", l, where.c_str());
+    }
+    if (number < 1) {
+      const std::string where = recordPlace(f, at);
+      std::fclose(f);
+      stopRun(-3, "Error in reading cyclic file: the level number %d is not a level (1..%d), %s\n", number, top,
+              where.c_str());
+    }
+    if (const std::string fault = profileValueFault(value[0], value[1], value[2]); !fault.empty()) {
+      const std::string where = recordPlace(f, at);
+      std::fclose(f);
+      stopRun(-3, "Error in reading cyclic file: level %d: %s, %s\n", l, fault.c_str(), where.c_str());
     }
     // The values stand at level l even on a line out of sequence, which then
     // ends the file.
@@ -144,6 +177,12 @@ void readCyclicFile() {
   }
   logWrite("Have read %d points from cyclic file\n", levels);
   if (levels >= 2) CyclicFlag = 1;
+  if (levels < 2)
+    logWrite("Warning: the cyclic file gives %d levels: F 174's cyclic inflow profile needs at least 2 and is not "
+             "used\n",
+             levels);
+  else if (levels == top && moreDataInFile(f))
+    logWrite("Warning: the cyclic file holds lines beyond the %d levels of the grid: they are not used\n", top);
   std::fclose(f);
 }
 
@@ -179,8 +218,11 @@ void readInflowFile() {
     }
     if (i >= InflowPointsI || k >= InflowPointsK)
       stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);
-    if (i < 0 || k < 0)
-      stopRun(-2, "Error in reading inflow file, negative indexes in inflow file: %d %d\n", i, k);
+    if (i < 0 || k < 0) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-2, "Error in reading inflow file, negative indexes in inflow file: %d %d\nRecord %ld, %s\n", i, k,
+              records + 1, where.c_str());
+    }
     double v[5];
     if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5 ||
         !allFinite({v[0], v[1], v[2], v[3], v[4]})) {
@@ -190,6 +232,12 @@ void readInflowFile() {
               "Note that five floating point numbers must be given\n"
               "Record %ld, %s\n",
               i, k, records + 1, where.c_str());
+    }
+    const double speed = std::max(std::fabs(v[0]), std::fabs(v[1]));
+    if (const std::string fault = profileValueFault(std::max(speed, std::fabs(v[2])), v[3], v[4]); !fault.empty()) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-3, "Error in reading inflow file for line: %d %d: %s\nRecord %ld, %s\n", i, k, fault.c_str(),
+              records + 1, where.c_str());
     }
     InflowU[i][k] = v[0];
     InflowV[i][k] = v[1];
@@ -202,6 +250,9 @@ void readInflowFile() {
     ++records;
   }
   logWrite("Have read %ld points in a %d x %d array from inflow file\n", records, InflowMaxI, InflowMaxK);
+  // A file without records gives group 1 no inflow at all.
+  if (records == 0)
+    stopRun(-8, "Error in reading inflow file, the D data set has to be used\nThe file holds no record\n");
 }
 
 void clearMonitoringRecords() {

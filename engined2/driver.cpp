@@ -473,6 +473,8 @@ void runDriver() {
   checkChainAgreement();
   refuseChainWithoutBlockMode();
   refuseKeptResultNames();
+  // The OpenFOAM case is written at letters U and Y (F 298).
+  if (FoamCaseGiven && taskLettersInclude("UY")) refuseKeptOpenFoamCaseFiles();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
     stopRun(-3,

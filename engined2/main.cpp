@@ -106,6 +106,13 @@ void takeIdentityFromLauncher() {
   if (gethostname(ProcessorName, sizeof ProcessorName - 1) != 0) std::snprintf(ProcessorName, sizeof ProcessorName, "?");
 }
 
+// The program's earliest entry: the dynamic loader runs it before the
+// constructors of the libraries the program loads, so that a stop signal of
+// the first milliseconds is held for the handler and nohup's ignored SIGHUP
+// is seen before a library replaces it.
+void holdStopSignalsEarly(int, char**, char**) { quelm::holdStopSignalsAtLoad(); }
+__attribute__((section(".preinit_array"), used)) void (*const EarlyEntry)(int, char**, char**) = holdStopSignalsEarly;
+
 }  // namespace
 
 int main(int argc, char** argv) {

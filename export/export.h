@@ -9,6 +9,11 @@ void writeKoosurfMpi();     // letter A
 // The OpenFOAM case of the grid in memory (F 298): blockMeshDict, the start
 // fields and the cell levels.
 void writeOpenFoamCase();
+// Ends the run with -3, naming the file, when a file of the OpenFOAM case is
+// one the run must keep (read-only) or cannot replace (a directory): called
+// at the start, before the run changes any file, so that a case is never
+// written in part over earlier files.
+void refuseKeptOpenFoamCaseFiles();
 
 
 // Tecplot files of the result dispatcher (caller 1, which the writers do not

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/output_file.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
 #include "export/block_check.h"
 #include "export/export.h"
 #include "grid/column_walk.h"
+#include "io/output_files.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -517,9 +519,10 @@ std::FILE* openCaseFile(const char* name, const char* shownName) {
   std::FILE* f = openReplacement(name);
   if (f) return f;
   const int error = errno;
+  const std::string advice = readOnlyAdvice(name);
   std::snprintf(StatusText, sizeof StatusText, "cannot open file '%s' ", shownName);
   updateStatus();
-  stopRun(-3, "Error, cannot open file '%s' (%s)\n", name, std::strerror(error));
+  stopRun(-3, "Error, cannot open file '%s' (%s)%s\n", name, std::strerror(error), advice.c_str());
 }
 
 void closeCaseFile(std::FILE* f, const char* name) {
@@ -779,6 +782,15 @@ void writeLevels(const std::vector<Block8>& blocks) {
 }
 
 }  // namespace
+
+void refuseKeptOpenFoamCaseFiles() {
+  for (const char* name : {"blockMeshDict", "alpha1", "U", "k", "epsilon", "nut", "p_rgh", "levels"}) {
+    const int refused = replaceableOutput(name);
+    if (refused == 0) continue;
+    errno = refused;
+    stopOnOpen("cannot open file '%s' ", name);
+  }
+}
 
 void writeOpenFoamCase() {
   if (NoCells < 1) {

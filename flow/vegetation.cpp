@@ -7,10 +7,13 @@
 // checked against the grid tables and every profile is read into buffers of
 // the F 201 level count, so no record is stored outside Bveg.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/input_file.h"
@@ -112,9 +115,10 @@ class VegdataReader {
  public:
   explicit VegdataReader(std::FILE* f) : f_(f), levels_(NoVegLevels), values_(NoVegLevels) {}
 
-  // Reads until the end of the file or the character limit: passes of at
-  // most NoGridJ x 40 characters, a record counting as one, and a record
-  // whose column cannot be read ends its pass.
+  // Reads until the end of the file within the character limit: passes of
+  // at most NoGridJ x 40 characters, a record counting as one; a capital
+  // of a comment word ends its pass. A file with more beyond the limit is
+  // refused, as the rest of it would be left unused.
   void read() {
     const long passes = static_cast<long>(NoVegTimeSteps) * NoGridI * 4;
     const long perPass = static_cast<long>(NoGridJ) * 40;
@@ -122,11 +126,16 @@ class VegdataReader {
       for (long n = 0; n < perPass; ++n) {
         const int ch = std::fgetc(f_);
         if (ch == EOF) return;
+        recordAt_ = std::ftell(f_) - 1;
         if (!readRecord(ch)) break;
       }
     }
-    if (moreDataInFile(f_))
-      logWrite("Reading of the vegdata file stopped after %ld passes: the rest of the file is not used\n", passes);
+    if (moreDataInFile(f_)) {
+      recordAt_ = std::ftell(f_) - 1;
+      refuse(-4, "reading stopped after %ld passes of %ld characters (F 201's time steps and the grid's size set "
+                 "them): the rest of the file would not be read",
+             passes, perPass);
+    }
   }
 
   int profileRecords() const { return records_; }
@@ -147,6 +156,18 @@ class VegdataReader {
     }
   }
 
+  // Ends the run with `code`, the reason and the place of the record being
+  // read (its line and text), in the process log and on the standard error.
+  [[noreturn]] void refuse(int code, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
+    char reason[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(reason, sizeof reason, fmt, args);
+    va_end(args);
+    const std::string where = recordPlace(f_, recordAt_);
+    stopRun(code, "Error in vegdata file, %s: %s\n", where.c_str(), reason);
+  }
+
   // A record before the first T record belongs to time step 0, so that a T
   // record after it starts step 1.
   int storeStep() {
@@ -154,26 +175,36 @@ class VegdataReader {
     return iTime;
   }
 
+  // False for a capital that begins a word of a comment ("Vegetation"): it
+  // is passed over with a warning. A record letter followed by anything else
+  // must be followed by its column.
   bool readColumn(char letter) {
     letter_ = letter;
+    const int next = std::fgetc(f_);
+    if (next != EOF) std::ungetc(next, f_);
     if (std::fscanf(f_, "%d %d", &i_, &j_) == 2) return true;
-    logWrite("Warning: the column of a %c record in the vegdata file cannot be read: the record is skipped\n", letter);
-    return false;
+    if (std::isalpha(next)) {
+      logWrite("Warning: the column of a %c record in the vegdata file cannot be read: the record is skipped\n",
+               letter);
+      return false;
+    }
+    refuse(-4, "the column \"i j\" of a %c record cannot be read", letter);
   }
 
   void readTime() {
     double time = 0;
     if (std::fscanf(f_, "%lf", &time) != 1 || !std::isfinite(time))
-      stopRun(-4, "Error in vegdata file: the time of T record %d cannot be read\n", iTime + 2);
-    if (iTime + 1 >= NoVegTimeSteps)
-      stopRun(-4,
-              "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n");
+      refuse(-4, "the time of T record %d cannot be read", iTime + 2);
+    if (iTime + 1 >= NoVegTimeSteps) {
+      logWrite("Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n");
+      refuse(-4, "T record %d is beyond the %d time steps of F 201", iTime + 2, NoVegTimeSteps);
+    }
     ++iTime;
     // The steps are weighted by the interval that holds the time: their
     // times must rise.
     if (iTime > 0 && time <= VegTime[iTime - 1])
-      stopRun(-8, "Error in vegdata file: time %g of time step %d is not above the time %g of the step before\n", time,
-              iTime + 1, VegTime[iTime - 1]);
+      refuse(-8, "time %g of time step %d is not above the time %g of the step before", time, iTime + 1,
+             VegTime[iTime - 1]);
     VegTime[iTime] = time;
   }
 
@@ -182,7 +213,7 @@ class VegdataReader {
     const int n = std::fscanf(f_, "%d %d %d", &variables, &levels, &steps);
     if (n != 3 || variables != NoVegVariables || levels != NoVegLevels || steps != NoVegTimeSteps) {
       sharedLogWrite("Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n");
-      stopRun(-5);
+      refuse(-5, "the U record does not give F 201's counts %d %d %d", NoVegVariables, NoVegLevels, NoVegTimeSteps);
     }
     VegURecordRead = 1;
   }
@@ -195,7 +226,8 @@ class VegdataReader {
       sharedLogWrite("Error in Vegdata file: C record for column (%d,%d) at time step %d lies outside the grid "
                      "lines 0..%d, 0..%d\n",
                      i_, j_, step, VegColumns.last, NoGridJ + 1);
-      stopRun(-7);
+      refuse(-7, "C record for column (%d,%d) lies outside the grid lines 0..%d, 0..%d", i_, j_, VegColumns.last,
+             NoGridJ + 1);
     }
     VegRecordKind |= 2;
     const int b = vegBedCell(ownColumn(i_), j_);
@@ -205,7 +237,8 @@ class VegdataReader {
         if (std::fscanf(f_, "%lf", &x) != 1 || !std::isfinite(x)) {
           sharedLogWrite("Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n", i_, j_, step, v,
                          k);
-          stopRun(-7);
+          refuse(-7, "value %d of variable %d of the C record for column (%d,%d) is not a finite number", k + 1, v,
+                 i_, j_);
         }
         if (b > 0) Bveg[b][step][v][k] = x;
       }
@@ -222,7 +255,9 @@ class VegdataReader {
   [[noreturn]] void refuseProfile(const char* why) {
     sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
     sharedLogWrite("%s", why);
-    stopRun(-8);
+    std::string reason = why;
+    if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    refuse(-8, "%c record for column (%d,%d): %s", letter_, i_, j_, reason.c_str());
   }
 
   // V or A: the levels and the parameter values of a column at the current
@@ -231,8 +266,8 @@ class VegdataReader {
     if (!readColumn(letter)) return false;
     ++records_;
     if (!onGridTable(i_, j_))
-      stopRun(-4, "Error in vegdata file: %c record %d names column (%d,%d), outside the grid lines 0..%d, 0..%d\n",
-              letter, records_, i_, j_, VegColumns.last, NoGridJ + 1);
+      refuse(-4, "%c record %d names column (%d,%d), outside the grid lines 0..%d, 0..%d", letter, records_, i_, j_,
+             VegColumns.last, NoGridJ + 1);
     if (readNumbers(levels_) < NoVegLevels) {
       sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
       sharedLogWrite("Have not read sufficient number of levels\n");
@@ -246,7 +281,8 @@ class VegdataReader {
         sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
         sharedLogWrite("Levels must be given in rising order\n");
         sharedLogWrite("Lev[%d] = %lf, Lev[%d] = %lf\n", k - 1, levels_[k - 1], k, levels_[k]);
-        stopRun(-8);
+        refuse(-8, "%c record for column (%d,%d): levels must be given in rising order: Lev[%d] = %lf, Lev[%d] = %lf",
+               letter, i_, j_, k - 1, levels_[k - 1], k, levels_[k]);
       }
     std::fscanf(f_, "\n");
     VegRecordKind |= letter == 'V' ? 1 : 2;
@@ -269,6 +305,7 @@ class VegdataReader {
   int records_ = 0;
   char letter_ = ' ';
   int i_ = 0, j_ = 0;
+  long recordAt_ = -1;  // the offset of the record being read
 };
 
 void readVegdata() {

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "common/input_file.h"
+#include "common/line_reader.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
@@ -40,32 +42,48 @@ void sideFileName(char* name, std::size_t size, const char* base) {
 // A file holds at most this many lines that are looked at.
 long lineLimit() { return static_cast<long>(NoGridI) * NoGridJ * 5; }
 
-// A line (counted from 1 among the lines read) that ends early, holds
-// something other than numbers, or a number that is not finite.
-[[noreturn]] void refuseLine(std::FILE* f, const char* name, long line) {
-  std::fclose(f);
-  stopRun(-3, "Error in %s file: line %ld is short or damaged\n", name, line);
+// The next record of a grid side file, or false at its end; a file with
+// more records than lineLimit() is refused, as the lines past the limit
+// would be dropped.
+bool nextRecord(LineReader& lines, long& records) {
+  if (!lines.next()) return false;
+  if (++records > lineLimit())
+    lines.refuse("the file holds more than " + std::to_string(lineLimit()) +
+                 " records (five per grid line crossing): the rest would not be read");
+  return true;
 }
 
-// A line whose level or position lies beyond the plausible bounds.
-void checkPlausible(std::FILE* f, const char* name, long line, double x, double y, std::initializer_list<double> levels) {
-  const bool levelsOk = std::all_of(levels.begin(), levels.end(), plausibleLevel);
-  if (levelsOk && plausibleCoordinate(x) && plausibleCoordinate(y)) return;
-  std::fclose(f);
-  stopRun(-3, "Error in %s file: line %ld holds a level beyond %g m or a position beyond %g m\n", name, line,
-          MaxLevelMagnitude, MaxCoordinateMagnitude);
+// A file that exists but holds no record: a cut or empty copy, not a grid.
+[[noreturn]] void refuseEmpty(const char* name) {
+  stopRun(-3, "Error in %s file: the file holds no record: give its lines, or remove the file\n", name);
 }
 
-// The end of a reading at a line that yielded `fieldsRead` of its fields. A
-// line read only in part is damage (a cut, or a value that is not a number)
-// and ends the process. A line of which no field can be read ends the
-// reading and the values read before stand; when more than white space
-// follows, the log says where the reading stopped, so that the rest of the
-// file is not dropped unseen.
-void endReading(std::FILE* f, const char* name, long line, int fieldsRead) {
-  if (fieldsRead > 0) refuseLine(f, name, line);
-  if (moreDataInFile(f))
-    logWrite("Reading of %s file stopped at line %ld: the rest of the file is not used\n", name, line);
+// The bed roughness ks a bedrough line may give, in metres: the floor the
+// program sets on every roughness, and a height no river bed's grains or
+// forms reach.
+constexpr double MinRoughnessHeight = 1e-5;
+constexpr double MaxRoughnessHeight = 10.0;
+
+// A grid line index of a side file: never negative, and far inside an int.
+constexpr long MaxLineIndex = 1000000;
+
+// Warns once when a side file gives no value for some crossings of
+// i0..i1, j0..j1 (marks in `given`, row length NoGridJ + 2): names how many,
+// and the first with the value it keeps.
+template <class Kept>
+void warnOfCrossingsNotGiven(const std::vector<char>& given, const char* name, const char* what, int i0, int i1,
+                             int j0, int j1, Kept kept) {
+  int missing = 0, firstI = 0, firstJ = 0;
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) {
+      if (given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j]) continue;
+      if (missing++ == 0) firstI = i, firstJ = j;
+    }
+  if (missing == 0) return;
+  const int all = (i1 - i0 + 1) * (j1 - j0 + 1);
+  logWrite("Warning: the %s file gives no %s for %d of the %d grid line crossings %d..%d, %d..%d, the first (%d,%d): "
+           "they keep theirs (%s there)\n",
+           name, what, missing, all, i0, i1, j0, j1, firstI, firstJ, kept(firstI, firstJ).c_str());
 }
 
 // Inside the [i][j] tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.
@@ -114,31 +132,28 @@ constexpr LevelFileWords KoominkWords = {
 
 // Reads the opened koomin file, or koomink with its six columns. Returns 0,
 // or -58 at the first point that is not on the grid; the lines before it
-// stay applied.
+// stay applied. A point outside the grid tables, and a line that is not
+// wholly its numbers, are refused with their line.
 int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& words, bool sixColumns) {
   const double tol = 1e-7 * std::max(UnstrucExtentX, UnstrucExtentY);
-  const long limit = lineLimit();
-  for (long line = 0; line < limit; ++line) {
-    int i = 0, j = 0;
-    double x = 0, y = 0, z = 0, unused = 0;
-    const int read = sixColumns ? std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &z, &unused)
-                                : std::fscanf(f, "%d %d %lf %lf %lf\n", &i, &j, &x, &y, &z);
-    if (read != (sixColumns ? 6 : 5)) {
-      endReading(f, name, line + 1, read);
-      break;
-    }
-    if (!allFinite({x, y, z, unused})) refuseLine(f, name, line + 1);
-    checkPlausible(f, name, line + 1, x, y, {z});
-
-    if (!onGridTable(i, j)) {
-      logWrite(words.pointError, i, j);
-      logWrite("The grid lines are numbered 0..%d in i and 0..%d in j\n", NoGridI + 1, NoGridJ + 1);
-      return -58;
-    }
+  LineReader lines(f, name, -3);
+  std::vector<char> given(static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2), 0);
+  long records = 0;
+  while (nextRecord(lines, records)) {
+    lines.requireFields(sixColumns ? 6 : 5, sixColumns ? "i j x y level unused" : "i j x y level");
+    const int i = static_cast<int>(lines.integer(0, "i", 0, NoGridI + 1));
+    const int j = static_cast<int>(lines.integer(1, "j", 0, NoGridJ + 1));
+    const double x = lines.number(2, "x", -MaxCoordinateMagnitude, MaxCoordinateMagnitude);
+    const double y = lines.number(3, "y", -MaxCoordinateMagnitude, MaxCoordinateMagnitude);
+    double z = lines.number(4, "the non-erodible level", -MaxLevelMagnitude, MaxLevelMagnitude);
+    if (sixColumns) lines.number(5, "the sixth value", -MaxLevelMagnitude, MaxLevelMagnitude);
     if (std::fabs(x - GridX[i][j]) > tol || std::fabs(y - GridY[i][j]) > tol) {
       logWrite(words.pointError, i, j);
       logWrite("X-values: grid: %lf, koomin: %lf\n", GridX[i][j], x);
       logWrite("Y-values: grid: %lf, koomin: %lf\n", GridY[i][j], y);
+      logWriteContinued("The point is on line %ld of the %s file\n", lines.line(), name);
+      std::fprintf(stderr, "Error in %s file, line %ld: point (%d,%d) at x %g, y %g is not the grid's (%g, %g)\n",
+                   name, lines.line(), i, j, x, y, GridX[i][j], GridY[i][j]);
       return -58;
     }
     const double bed = GridZ[i][j][1];
@@ -151,7 +166,14 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
     }
     Grid2D[grid2d::nonErodibleLevel][i][j] = z;
     if (yieldBlockOn()) Grid2D[grid2d::interfaceLevel][i][j] = z + 0.1;
+    given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] = 1;
   }
+  if (records == 0) refuseEmpty(name);
+  warnOfCrossingsNotGiven(given, name, "non-erodible level", 1, NoGridI, 1, NoGridJ, [](int i, int j) {
+    char kept[64];
+    std::snprintf(kept, sizeof kept, "%g m", Grid2D[grid2d::nonErodibleLevel][i][j]);
+    return std::string(kept);
+  });
   return 0;
 }
 
@@ -165,18 +187,19 @@ void readKoordina() {
     setStatus("have not used %s file ", name);
     return;
   }
-  const long limit = lineLimit();
-  for (long line = 0; line < limit; ++line) {
-    int i = 0, j = 0;
-    double x = 0, y = 0, bed = 0, water = 0;
-    const int read = std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &bed, &water);
-    if (read != 6) {
-      endReading(f, name, line + 1, read);
-      break;
-    }
-    if (!allFinite({x, y, bed, water})) refuseLine(f, name, line + 1);
-    checkPlausible(f, name, line + 1, x, y, {bed, water});
-    if (!onGridTable(i, j)) continue;
+  const OpenFile file(f);
+  LineReader lines(f, name, -3);
+  long records = 0;
+  while (nextRecord(lines, records)) {
+    lines.requireFields(6, "i j x y bed water");
+    // A crossing beyond the tables is passed over; a negative index is damage.
+    const long i = lines.integer(0, "i", 0, MaxLineIndex);
+    const long j = lines.integer(1, "j", 0, MaxLineIndex);
+    const double x = lines.number(2, "x", -MaxCoordinateMagnitude, MaxCoordinateMagnitude);
+    const double y = lines.number(3, "y", -MaxCoordinateMagnitude, MaxCoordinateMagnitude);
+    const double bed = lines.number(4, "the bed level", -MaxLevelMagnitude, MaxLevelMagnitude);
+    const double water = lines.number(5, "the water level", -MaxLevelMagnitude, MaxLevelMagnitude);
+    if (!onGridTable(static_cast<int>(i), static_cast<int>(j))) continue;
     GridX[i][j] = x;
     GridY[i][j] = y;
     GridZ[i][j][1] = bed;
@@ -184,7 +207,7 @@ void readKoordina() {
     GridZ[i][j][NoGridK + 1] = water;
     Grid2D[grid2d::initialBedLevel][i][j] = bed;
   }
-  std::fclose(f);
+  if (records == 0) refuseEmpty(name);
   if (InitialRegridFlag == kInitialGridKept) {
     logWrite("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
     logWrite("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
@@ -193,22 +216,17 @@ void readKoordina() {
 }
 
 int readKoomin() {
-  if (std::FILE* f = openOptionalInputFile("koomink")) {
-    const int result = readNonErodibleLevels(f, "koomink", KoominkWords, true);
-    std::fclose(f);
-    return result;
-  }
+  if (const OpenFile koomink(openOptionalInputFile("koomink")); koomink)
+    return readNonErodibleLevels(koomink.get(), "koomink", KoominkWords, true);
   char name[40];
   sideFileName(name, sizeof name, "koomin");
-  std::FILE* f = openOptionalInputFile(name);
-  if (!f) {
+  const OpenFile file(openOptionalInputFile(name));
+  if (!file) {
     setStatus("Have not used %s file", name);
     setDefaultNonErodibleLevel();
     return 0;
   }
-  const int result = readNonErodibleLevels(f, name, KoominWords, false);
-  std::fclose(f);
-  return result;
+  return readNonErodibleLevels(file.get(), name, KoominWords, false);
 }
 
 void readBedRoughness() {
@@ -226,22 +244,34 @@ void readBedRoughness() {
     if (RoughnessOption == kRoughnessFromFile) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
     return;
   }
+  const OpenFile file(f);
+  LineReader lines(f, name, -3);
+  std::vector<long> givenOn(static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2), 0);
+  std::vector<char> given(givenOn.size(), 0);
+  long records = 0;
   int count = 0;
-  const long limit = lineLimit();
-  for (long line = 0; line < limit; ++line) {
-    int i = 0, j = 0;
-    double value = 0;
-    const int read = std::fscanf(f, "B %d %d %lf\n", &i, &j, &value);
-    if (read != 3) {
-      endReading(f, name, line + 1, read);
-      break;
-    }
-    if (!allFinite({value})) refuseLine(f, name, line + 1);
+  while (nextRecord(lines, records)) {
+    lines.requireFields(4, "B i j ks");
+    if (lines.field(0) != "B") lines.refuse("a line must begin with the letter B, not '" + lines.field(0) + "'");
+    const int i = static_cast<int>(lines.integer(1, "i", 0, NoGridI + 1));
+    const int j = static_cast<int>(lines.integer(2, "j", 0, NoGridJ + 1));
+    const double value = lines.number(3, "the roughness ks (m)", MinRoughnessHeight, MaxRoughnessHeight);
+    long& first = givenOn[static_cast<std::size_t>(i) * (NoGridJ + 2) + j];
+    if (first != 0)
+      lines.refuse("point (" + std::to_string(i) + "," + std::to_string(j) + ") was given on line " +
+                   std::to_string(first) + " already");
+    first = lines.line();
+    given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] = 1;
     if (!interiorCrossing(i, j)) continue;
     GridRoughness[i][j] = value;
     ++count;
   }
-  std::fclose(f);
+  if (records == 0) refuseEmpty(name);
+  warnOfCrossingsNotGiven(given, name, "roughness", 1, NoGridI - 1, 1, NoGridJ - 1, [ks](int, int) {
+    char kept[64];
+    std::snprintf(kept, sizeof kept, "ks = %g m", ks);
+    return std::string(kept);
+  });
   logWrite("Have read %d roughness points from bedrough file\n", count);
 }
 
@@ -264,17 +294,25 @@ void readBedAngle() {
 
   // Degrees to radians with pi taken as 3.1415, as the files were made with.
   constexpr double c = 0.01745277777777778;
+  const OpenFile file(f);
+  LineReader lines(f, "bedangle", -3);
+  // A slope angle lies strictly between 0 and 90 degrees: tan 0 gives an
+  // infinite cotangent, and 90 and beyond a slope that stands or leans over.
+  const auto angle = [&lines](std::size_t k, const char* what) {
+    const double a = lines.number(k, what, 0, 90);
+    if (a <= 0 || a >= 90) lines.refuse(std::string(what) + ": " + lines.field(k) + " lies outside 0..90 degrees");
+    return a;
+  };
+  long records = 0;
   int count = 0;
-  const long limit = lineLimit();
-  for (long line = 0; line < limit; ++line) {
-    int i = 0, j = 0;
-    double a1 = 0, a2 = 0, factor = 0, a4 = 0;
-    const int read = std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &a1, &a2, &factor, &a4);
-    if (read != 6) {
-      endReading(f, "bedangle", line + 1, read);
-      break;
-    }
-    if (!allFinite({a1, a2, factor, a4})) refuseLine(f, "bedangle", line + 1);
+  while (nextRecord(lines, records)) {
+    lines.requireFields(6, "i j a1 a2 f a4");
+    const int i = static_cast<int>(lines.integer(0, "i", 0, NoGridI + 1));
+    const int j = static_cast<int>(lines.integer(1, "j", 0, NoGridJ + 1));
+    const double a1 = angle(2, "angle a1");
+    const double a2 = angle(3, "angle a2");
+    const double factor = lines.number(4, "the factor f", 0, 1);
+    const double a4 = angle(5, "angle a4");
     if (!interiorCrossing(i, j)) continue;
     const long b = bedCellOfColumn(i, j);
     BSlopeCotNeg[b] = 1.0 / std::tan(a1 * c);
@@ -283,7 +321,7 @@ void readBedAngle() {
     BSandSlideSlope[b] = std::tan(a4 * c);
     ++count;
   }
-  std::fclose(f);
+  if (records == 0) refuseEmpty("bedangle");
   logWrite("Have read %d bed angle data sets bedangle file\n", count);
   BedAngleFileFlag = 2;
 }

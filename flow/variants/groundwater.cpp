@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "common/input_file.h"
+#include "common/line_reader.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "flow/flow.h"
 #include "flow/outer_iteration.h"
 #include "flow/variants/variants.h"
@@ -185,16 +186,22 @@ void timeStep(const Block& block, Vec1<double>& level, Vec1<double>& previous) {
 
 int readGroundwaterLevels(const std::string& path) {
   requireRegularFile(path.c_str());
-  std::ifstream in(path);
-  if (!in) return -1;
+  const OpenFile file(std::fopen(path.c_str(), "r"));
+  if (!file) return -1;
+  // Each line "i j level" whole, on a column inside the grid: a short, text
+  // or non-finite line and a column outside were passed over or ended the
+  // reading without a word.
+  LineReader lines(file.get(), path.c_str(), -3);
   int used = 0;
+  long records = 0;
   const long limit = 5L * NoCells;
-  std::string line;
-  for (long n = 0; n < limit && std::getline(in, line); ++n) {
-    int i = 0, j = 0;
-    double level = 0;
-    if (std::sscanf(line.c_str(), "%d %d %lf", &i, &j, &level) != 3) break;
-    if (i <= 0 || i >= NoGridI || j <= 0 || j >= NoGridJ) continue;
+  while (lines.next()) {
+    if (++records > limit)
+      lines.refuse("the file holds more than " + std::to_string(limit) + " records (five per cell)");
+    lines.requireFields(3, "i j level");
+    const int i = static_cast<int>(lines.integer(0, "i", 1, NoGridI - 1));
+    const int j = static_cast<int>(lines.integer(1, "j", 1, NoGridJ - 1));
+    const double level = lines.number(2, "the water level", -MaxLevelMagnitude, MaxLevelMagnitude);
     const int b = bedCellAt(i, j);
     if (b == 0) continue;
     Bwlinit[b] = level;

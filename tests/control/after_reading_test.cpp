@@ -129,7 +129,7 @@ const RunRefusal runRefusals[] = {
     {"inflow_k_one_past", "", {{"inflow", "D 499 50 1 2 3 4 5\n"}}, -2,
      "Error in reading inflow file, too large indexes in inflow file: 499 50\n"},
     {"inflow_negative_index", "", {{"inflow", "D -1 0 1 2 3 4 5\n"}}, -2,
-     "Error in reading inflow file, negative indexes in inflow file: -1 0\n"},
+     "Error in reading inflow file, negative indexes in inflow file: -1 0\nRecord 1, line 1: \"D -1 0 1 2 3 4 5\"\n"},
     {"inflow_four_values", "", {{"inflow", "D 3 4 1 2 3 4\n"}}, -3,
      "Error in reading inflow file for line: 3 4\nNote that five floating point numbers must be given\n"
      "Record 1, line 1: \"D 3 4 1 2 3 4\"\n"},

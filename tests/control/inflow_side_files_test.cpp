@@ -66,7 +66,68 @@ TEST(SideFilesDeath, CyclicValueThatIsNotFiniteIsRefused) {
         readCyclicFile();
       },
       ::testing::ExitedWithCode(-3 & 0xff), "");
-  test::expectRefusalLog(dir, "Error in reading cyclic file: a value of level 2 is not a finite number\n");
+  test::expectRefusalLog(
+      dir, "Error in reading cyclic file: a value of level 2 is not a finite number, line 2: \"2 nan 0.02 0.002\"\n");
+}
+
+// A level number that is no level, and values beyond what a river's inflow
+// holds, are refused with their line: -4 was read as a level out of
+// sequence, and 1e300 made the flow diverge without naming the file.
+TEST(SideFilesDeath, CyclicValuesOutOfRangeAreRefusedWithTheirLine) {
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"1 0.5 0.01 0.001\n-4 0.6 0.02 0.002\n",
+       "Error in reading cyclic file: the level number -4 is not a level (1..4), line 2: \"-4 0.6 0.02 0.002\"\n"},
+      {"1 1e300 0.01 0.001\n", "Error in reading cyclic file: level 1: the velocity 1e+300 lies beyond 1000 m/s, line 1"},
+      {"1 0.5 -0.01 0.001\n", "Error in reading cyclic file: level 1: k -0.01 lies outside 0..1e+06, line 1"},
+      {"1 0.5 0.01 -1\n", "Error in reading cyclic file: level 1: epsilon -1 lies outside 0..1e+06, line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CaseDir dir("cyclic-range");
+    InDir in(dir);
+    dir.write("cyclic", c.file);
+    EXPECT_EXIT(
+        {
+          prepare("G 1 10 10 4 1\nF 174 1\n");
+          readCyclicFile();
+        },
+        ::testing::ExitedWithCode(-3 & 0xff), "Error in reading cyclic file");
+    EXPECT_NE(dir.read("rezizo.mpi1").find(c.message), std::string::npos) << dir.read("rezizo.mpi1");
+  }
+}
+
+// Inflow records with a negative k or epsilon, a velocity beyond reason or a
+// negative index are refused with their record's line; a file without any
+// record is refused with -8, as it gives the inlet no inflow.
+TEST(SideFilesDeath, InflowValuesOutOfRangeAndEmptyFileAreRefused) {
+  struct Case {
+    const char* file;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"D 2 2 0.1 0 0 -0.001 0.0001\n", -3, "k -0.001 lies outside 0..1e+06\nRecord 1, line 1:"},
+      {"D 2 2 0.1 0 0 0.001 -0.0001\n", -3, "epsilon -0.0001 lies outside 0..1e+06\nRecord 1, line 1:"},
+      {"D 2 2 0.1 0 0 0.001 0.0001\nD 2 3 1e300 0 0 0.001 0.0001\n", -3,
+       "the velocity 1e+300 lies beyond 1000 m/s\nRecord 2, line 2:"},
+      {"D 2 -3 0.1 0 0 0.001 0.0001\n", -2, "negative indexes in inflow file: 2 -3\nRecord 1, line 1:"},
+      {"\n\n", -8, "Error in reading inflow file, the D data set has to be used\nThe file holds no record\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CaseDir dir("inflow-range");
+    InDir in(dir);
+    dir.write("inflow", c.file);
+    EXPECT_EXIT(
+        {
+          prepare("no values given\n");
+          readInflowFile();
+        },
+        ::testing::ExitedWithCode(c.code & 0xff), "Error in reading inflow file");
+    EXPECT_NE(dir.read("rezizo.mpi1").find(c.message), std::string::npos) << dir.read("rezizo.mpi1");
+  }
 }
 
 // A line cut short would drop the levels behind it without a word.
@@ -101,7 +162,8 @@ TEST_F(SideFiles, CyclicStopsAtTheTopLevel) {
   prepare("G 1 10 10 3 1\nF 174 2\n");
   CyclicU[4] = 0;
   readCyclicFile();
-  EXPECT_EQ(log(), "Have read 3 points from cyclic file\n");
+  EXPECT_EQ(log(), "Have read 3 points from cyclic file\n"
+                   "Warning: the cyclic file holds lines beyond the 3 levels of the grid: they are not used\n");
   EXPECT_EQ(CyclicU[4], 0.0);
 }
 
@@ -109,7 +171,9 @@ TEST_F(SideFiles, CyclicEmptyOrNotAskedFor) {
   dir_.write("cyclic", "");
   prepare("F 174 1\n");
   readCyclicFile();
-  EXPECT_EQ(log(), "Have read 0 points from cyclic file\n");
+  EXPECT_EQ(log(), "Have read 0 points from cyclic file\n"
+                   "Warning: the cyclic file gives 0 levels: F 174's cyclic inflow profile needs at least 2 and is not "
+                   "used\n");
   EXPECT_EQ(CyclicFlag, 0);
 
   dir_.write("cyclic", "1 1 1 1\n2 2 2 2\n");
@@ -252,10 +316,14 @@ const InspaceRefusal inspaceRefusals[] = {
      "Error in reading the inspace file, not enough data on the C data set\n"
      "for time step 10.000000, size no: 2, point no: 4\n\n"},
     {"b_value_not_finite", "", "A 1\nB 1 1 2 3 nan 5 6 7 8 9 10\n", -8,
-     "Error in reading the inspace file, value 4 of size 1 on the B data set is not a finite number\n"},
+     "Error in reading the inspace file, value 4 of size 1 on the B data set, nan, is not a number in 0..1e+06\n"},
+    {"b_value_negative", "", "A 1\nB 1 1 2 3 -1 5 6 7 8 9 10\n", -8,
+     "Error in reading the inspace file, value 4 of size 1 on the B data set, -1, is not a number in 0..1e+06\n"},
+    {"b_value_huge", "", "A 1\nB 1 1 2 3 1e11 5 6 7 8 9 10\n", -8,
+     "Error in reading the inspace file, value 4 of size 1 on the B data set, 1e+11, is not a number in 0..1e+06\n"},
     {"t_time_not_finite", "F 294 1\n", "A 1\nT inf\n", -8, "Error in reading the inspace file, no time on the T data set\n"},
     {"c_value_overflowing", "F 294 1\n", "A 1\nT 10\nC 1 1 2 1e400 4 5 6 7 8 9 10\n", -8,
-     "Error in reading the inspace file, a value on the C data set is not a finite number\n"
+     "Error in reading the inspace file, a value on the C data set, inf, is not a number in 0..1e+06\n"
      "for time step 10.000000, size no: 1, point no: 3\n\n"},
 };
 

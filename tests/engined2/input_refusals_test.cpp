@@ -200,9 +200,20 @@ TEST(InputRefusalsUnreadable, OptionalSideFileThatCannotBeOpenedIsRefused) {
 
 // The engine started in `dir` without waiting for it; its standard output
 // and error go to files of the test.
-pid_t startEngine(const CaseDir& dir, const std::string& out, const std::string& err) {
+pid_t startEngine(const CaseDir& dir, const std::string& out, const std::string& err, bool ignoreHangUp = false) {
+  // SIGHUP as nohup starts a program, or as a shell does. This test
+  // program's own SIGHUP handler, which an MPI library installs, must not
+  // take a signal that comes before the exec: the signal is held over the
+  // fork until the child has set it.
+  sigset_t hangUp, before;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &hangUp, &before);
   const pid_t pid = fork();
+  if (pid != 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (pid == 0) {
+    signal(SIGHUP, ignoreHangUp ? SIG_IGN : SIG_DFL);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (chdir(dir.path().c_str()) != 0) _exit(127);
     if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
     execl(QUELM_ENGINE_PATH, QUELM_ENGINE_PATH, static_cast<char*>(nullptr));
@@ -352,6 +363,58 @@ TEST(StopSignals, InTheFirstInstantEndTheRunWithItsLine) {
           << readFile(out);
       EXPECT_TRUE(refusalHas(readFile(err), std::string("The run was stopped by the signal ") + name)) << readFile(err);
     }
+  fs::remove(out);
+  fs::remove(err);
+}
+
+// A run started with SIGHUP ignored (nohup) keeps running through a SIGHUP
+// at any moment of its start and later, and a SIGTERM still ends it with
+// -30 (a library's constructor gave SIGHUP a handler before main, and the
+// run's own handler then ended it -30). Without nohup, a SIGHUP from the
+// moment the process exists is never swallowed: the run ends by it, never
+// with "finished ok" (one at about 8 ms went to that library's handler).
+TEST(StopSignals, IgnoredAtStartStayIgnoredAndNoneIsSwallowed) {
+  const fs::path log = fs::temp_directory_path() / ("quelm-nohup-" + std::to_string(getpid()));
+  const std::string out = log.string() + ".out", err = log.string() + ".err";
+  for (const int delayMs : {0, 5, 15, 60}) {
+    SCOPED_TRACE("SIGHUP after " + std::to_string(delayMs) + " ms");
+    CaseDir dir;
+    test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+    const pid_t pid = startEngine(dir, out, err, true);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended on SIGHUP: " << readFile(out);
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -30);
+    EXPECT_TRUE(refusalHas(readFile(out), "ended with status -30: stopped by a signal (SIGTERM)\n")) << readFile(out);
+  }
+  for (int delayUs = 0; delayUs <= 20000; delayUs += 2500) {
+    SCOPED_TRACE("SIGHUP after " + std::to_string(delayUs) + " us");
+    CaseDir dir;
+    test::writeFixtureChannel(dir, "UHM", "F 20 1000000\n");
+    const pid_t pid = startEngine(dir, out, err);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    kill(pid, SIGHUP);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (kill(pid, 0) == 0) {
+      ADD_FAILURE() << "the SIGHUP was swallowed: the run goes on";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      continue;
+    }
+    const bool byHandler = WIFEXITED(status) && static_cast<signed char>(WEXITSTATUS(status)) == -30;
+    const bool bySystem = WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP;
+    EXPECT_TRUE(byHandler || bySystem) << "status " << status << ": " << readFile(out);
+  }
   fs::remove(out);
   fs::remove(err);
 }

@@ -212,6 +212,20 @@ const OutputCase Cases[] = {
      },
      "", -3, {"cannot open file 'con2res.new' (Permission denied); the file 'con2res.new' is read-only and is kept"},
      {"rezizo.mpi1"}, {"con2res.new"}, {"Iter"}},
+    // A read-only file of the OpenFOAM case (F 298) is found at the start,
+    // before the residual file is started anew and before the case files
+    // written before it are replaced (vexlin was cut to its header and
+    // blockMeshDict replaced before the refusal).
+    {"read_only_openfoam_field_before_any_write",
+     [](const Folders& f) {
+       channel(f, "UW", "F 293 1\nF 298 1\nK 1 5\n");
+       f.work.write("vexlin", "the residuals of an earlier run\n");
+       for (const char* name : {"blockMeshDict", "alpha1", "U", "k"})
+         f.work.write(name, std::string("the ") + name + " of an earlier case\n");
+       fs::permissions(f.work.path() / "k", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     "", -3, {"cannot open file 'k' (Permission denied); the file 'k' is read-only and is kept"}, {"rezizo.mpi1"},
+     {}, {"Iter"}},
     // A side file named by a link whose target is gone was meant to be read.
     {"dangling_link_at_the_time_series",
      [](const Folders& f) {

@@ -262,7 +262,9 @@ TEST_F(Vegetation, TwoTimeStepsAreWeightedByTheTime) {
   }
 }
 
-// The file errors: exit code, the log that names them and its text.
+// The file errors: exit code, the log that names them and its text. A
+// refusal at a record also names the file and the record's line in the
+// process log and on the standard error (the shared log alone had them).
 TEST_F(Vegetation, BadFilesEndTheProcessWithTheirMessages) {
   struct Case {
     const char* name;
@@ -271,34 +273,41 @@ TEST_F(Vegetation, BadFilesEndTheProcessWithTheirMessages) {
     int code;
     bool shared;  // the message goes to rezizo
     const char* text;
+    int line = 0;  // the line the refusal names in the process log, 0: none
   };
   const Case cases[] = {
       {"missing file", nullptr, 1, -4, false, "cannot open the vegdata file"},
       {"more T records than F 201", "T 0\nV 2 2 0 1 2 3 1 1 1 1\nT 10\n", 1, -4, false,
-       "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n"},
+       "Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n", 3},
       {"U record unlike F 201", "U 1 5 1\n", 1, -5, true,
-       "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n"},
+       "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n", 1},
+      {"U record with a negative count", "U 1 -4 1\n", 1, -5, false, "the U record does not give F 201's counts", 1},
       {"C number not readable", "C 2 2 0 0.25 x", 1, -7, true,
-       "Error in Vegdata file, line i=2, j=2, timestep=0, var=0, level=2\n"},
+       "Error in Vegdata file, line i=2, j=2, timestep=0, var=0, level=2\n", 1},
       {"C column outside the grid", "C 2 14 0 1 2 3 1 1 1 1\n", 1, -7, true,
-       "Error in Vegdata file: C record for column (2,14) at time step 0 lies outside the grid lines 0..13, 0..13\n"},
+       "Error in Vegdata file: C record for column (2,14) at time step 0 lies outside the grid lines 0..13, 0..13\n", 1},
       {"V column outside the grid", "V -1 2 0 1 2 3 1 1 1 1\n", 1, -4, false,
-       "V record 1 names column (-1,2), outside the grid lines 0..13, 0..13\n"},
+       "V record 1 names column (-1,2), outside the grid lines 0..13, 0..13\n", 1},
       {"too few levels", "A 2 2 0 1 x", 1, -8, true,
        "Error for cell (2,2) at time 0\nHave not read sufficient number of levels\n"
-       "Error for cell (2,2) at time 0\nHave not read sufficient number of vegparam values\n"},
+       "Error for cell (2,2) at time 0\nHave not read sufficient number of vegparam values\n", 1},
       {"too few values", "V 2 2 0 1 2 3 1 1 1", 1, -8, true,
-       "Error for cell (2,2) at time 0\nHave not read sufficient number of vegparam values\n"},
+       "Error for cell (2,2) at time 0\nHave not read sufficient number of vegparam values\n", 1},
       {"levels not rising", "V 2 2 0 1 1 3 1 1 1 1\n", 1, -8, true,
        "Error for cell (2,2) at time 0\nLevels must be given in rising order\n"
-       "Lev[1] = 1.000000, Lev[2] = 1.000000\n"},
-      {"value not a number", "V 2 2 0 1 2 3 1 nan 1 1\n", 1, -8, true, "is not a finite number\n"},
+       "Lev[1] = 1.000000, Lev[2] = 1.000000\n", 1},
+      {"value not a number", "V 2 2 0 1 2 3 1 nan 1 1\n", 1, -8, true, "is not a finite number\n", 1},
+      {"level not a number", "U 1 4 1\nT 0\nV 5 2 0 nan 2 3 1 1 1 1\n", 1, -8, false, "is not a finite number", 3},
+      {"binary byte in a V record", "T 0\nV 2 2 0 1 2 3 1 1 1 1\nV \x01 2 0 1 2 3 1 1 1 1\n", 1, -4, false,
+       "the column \"i j\" of a V record cannot be read", 3},
+      {"a line of digits beyond the characters read", "T 0\nV 2 2 0 1 2 3 1 1 1 1\n(notes) 1234567890", 1, -4, false,
+       "reading stopped after 48 passes of 480 characters", 3},
       {"U record missing", "V 2 2 0 1 2 1 1 1\n", 0, -6, false, "Error in Vegdata file, U data set is missing\n"},
       {"fewer time steps than F 201", "U 1 4 2\nT 0\nV 2 2 0 1 2 3 1 1 1 1\n", 2, -8, false,
        "Error in vegdata file: 1 time steps given, while the\n"
        "F 201 data set in the control file specifies 2 data sets\n"},
       {"times not rising", "U 1 4 2\nT 10\nV 2 2 0 1 2 3 1 1 1 1\nT 10\n", 2, -8, false,
-       "time 10 of time step 2 is not above the time 10 of the step before\n"},
+       "time 10 of time step 2 is not above the time 10 of the step before\n", 4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -306,10 +315,15 @@ TEST_F(Vegetation, BadFilesEndTheProcessWithTheirMessages) {
     dir_.write("rezizo.mpi1", "");
     std::filesystem::remove(dir_.path() / "rezizo");
     std::filesystem::remove(dir_.path() / "vegdata");
-    if (k.file) dir_.write("vegdata", k.file);
-    EXPECT_EXIT(assemble(1), ::testing::ExitedWithCode(k.code & 0xff), "");
+    std::string file = k.file ? k.file : "";
+    // The characters read are 48 passes of 480 on this grid.
+    if (file.find("1234567890") != std::string::npos) file += std::string(30000, '7') + "\n";
+    if (k.file) dir_.write("vegdata", file);
+    const std::string place = k.line ? "Error in vegdata file, line " + std::to_string(k.line) + ": " : "";
+    EXPECT_EXIT(assemble(1), ::testing::ExitedWithCode(k.code & 0xff), place);
     const std::string text = k.shared ? sharedLog() : log();
     EXPECT_NE(text.find(k.text), std::string::npos) << text;
+    EXPECT_NE(log().find(place), std::string::npos) << log();
   }
 }
 

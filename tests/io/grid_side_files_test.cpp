@@ -72,7 +72,6 @@ TEST_F(GridSideFiles, KoordinaSetsPositionsAndLevelsOfTheCrossingsInRange) {
               "2 1 21.5 6.5 0.4 3.2\n"
               "5 4 55.0 22.0 0.7 3.3\n"   // NoGridI + 1, NoGridJ + 1: accepted
               "6 1 66.0 1.0 9.0 9.0\n"    // NoGridI + 2: skipped
-              "-1 1 1.0 1.0 9.0 9.0\n"    // negative: skipped
               "3 2 31.0 11.0 0.5 3.4\n"
               "4 3 6500000.0 -600000.0 -1e6 1e6\n");  // geo-referenced, levels at the plausible bound
   readKoordina();
@@ -121,7 +120,9 @@ TEST_F(GridSideFiles, KoominLevelAboveTheBedIsLoweredWithAWarning) {
   EXPECT_EQ(nonErodible(3, 2), 1.0);
   EXPECT_EQ(log(),
             "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n"
-            "Lowering koomin level from 1.500000 m. to 1.000000 m. at this point.\n");
+            "Lowering koomin level from 1.500000 m. to 1.000000 m. at this point.\n"
+            "Warning: the koomin file gives no non-erodible level for 10 of the 12 grid line crossings 1..4, 1..3, "
+            "the first (1,1): they keep theirs (0 m there)\n");
   EXPECT_EQ(nonErodible(1, 1), 0.0) << "crossings no line names keep their level";
 }
 
@@ -130,7 +131,9 @@ TEST_F(GridSideFiles, KoominLevelAboveTheBedStaysWithF249) {
   dir_->write("koomin", "3 2 30.0 10.0 1.5\n");
   EXPECT_EQ(readKoomin(), 0);
   EXPECT_EQ(nonErodible(3, 2), 1.5);
-  EXPECT_EQ(log(), "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n");
+  EXPECT_EQ(log(), "Warning, koomin levels above koordina levels at grid line intersection (3,2).\n"
+                   "Warning: the koomin file gives no non-erodible level for 11 of the 12 grid line crossings 1..4, "
+                   "1..3, the first (1,1): they keep theirs (0 m there)\n");
 }
 
 TEST_F(GridSideFiles, KoominkIsReadInsteadOfKoominWithItsOwnWords) {
@@ -142,7 +145,9 @@ TEST_F(GridSideFiles, KoominkIsReadInsteadOfKoominWithItsOwnWords) {
   EXPECT_DOUBLE_EQ(Grid2D[grid2d::interfaceLevel][2][2], 1.1);
   EXPECT_EQ(log(),
             "Warning, koomink levels above koordina levels at grid line intersection (2,2).\n"
-            "Lowering koomink level from 1.500000 m. to 1.000000 m. at this point.\n");
+            "Lowering koomink level from 1.500000 m. to 1.000000 m. at this point.\n"
+            "Warning: the koomink file gives no non-erodible level for 11 of the 12 grid line crossings 1..4, 1..3, "
+            "the first (1,1): they keep theirs (0 m there)\n");
 }
 
 TEST_F(GridSideFiles, KoominPointOffItsCrossingEndsTheLoadWithMinus58) {
@@ -156,16 +161,8 @@ TEST_F(GridSideFiles, KoominPointOffItsCrossingEndsTheLoadWithMinus58) {
   EXPECT_EQ(log(),
             "Error in koomin file for point (3,2)\n"
             "X-values: grid: 30.000000, koomin: 30.001000\n"
-            "Y-values: grid: 10.000000, koomin: 10.000000\n");
-}
-
-TEST_F(GridSideFiles, KoominPointOutsideTheGridTablesIsRefusedWithMinus58) {
-  for (const char* line : {"6 1 60.0 5.0 0.2\n", "1 -1 10.0 -5.0 0.2\n"}) {
-    dir_->write("rezizo.mpi1", "");
-    dir_->write("koomin", line);
-    EXPECT_EQ(readKoomin(), -58) << line;
-    EXPECT_NE(log().find("The grid lines are numbered 0..5 in i and 0..4 in j\n"), std::string::npos);
-  }
+            "Y-values: grid: 10.000000, koomin: 10.000000\n"
+            "The point is on line 2 of the koomin file\n");
 }
 
 TEST_F(GridSideFiles, KoominWithoutPlacedCrossingsFailsAtTheFirstLine) {
@@ -213,17 +210,17 @@ TEST_F(GridSideFiles, BedroughSetsInteriorCrossingsAndCountsThem) {
   dir_->write("bedrough",
               "B 2 1 0.3\n"
               "B 4 2 0.7\n"  // i = NoGridI: skipped
+              "\n"
               "B 3 2 0.4\n"
-              "B 0 2 0.9\n"  // i = 0: skipped
-              "X 1 1 0.5\n"  // not a B line: the end of the reading
-              "B 1 1 0.6\n");
+              "B 0 2 0.9\n");  // i = 0: skipped
   readBedRoughness();
   EXPECT_EQ(GridRoughness[2][1], 0.3);
   EXPECT_EQ(GridRoughness[3][2], 0.4);
   EXPECT_DOUBLE_EQ(GridRoughness[4][2], std::pow(26.0 / 50.0, 6));
   EXPECT_EQ(GridRoughness[1][1], 0.0);
   EXPECT_EQ(log(),
-            "Reading of bedrough file stopped at line 5: the rest of the file is not used\n"
+            "Warning: the bedrough file gives no roughness for 4 of the 6 grid line crossings 1..3, 1..2, the first "
+            "(1,1): they keep theirs (ks = 0.0197706 m there)\n"
             "Have read 2 roughness points from bedrough file\n");
 }
 
@@ -269,25 +266,73 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, GridSideFilesDamaged,
     ::testing::Values(
         DamagedLine{"KoordinaCutInsideALine", "koordina", "2 1 21.5 6.5 0.4 3.2\n3 2 31.0 11",
-                    "Error in koordina file: line 2 is short or damaged\n"},
+                    "Error in koordina file, line 2: the line holds 4 values where 6 (i j x y bed water) are read\n"},
         DamagedLine{"KoordinaNan", "koordina", "2 1 nan 6.5 0.4 3.2\n",
-                    "Error in koordina file: line 1 is short or damaged\n"},
+                    "Error in koordina file, line 1: x: nan is not a finite number\n"},
+        DamagedLine{"KoordinaNegativeIndex", "koordina", "2 1 21.5 6.5 0.4 3.2\n-1 1 1.0 1.0 9.0 9.0\n",
+                    "Error in koordina file, line 2: i: -1 lies outside 0..1000000\n"},
+        DamagedLine{"KoordinaBinaryByte", "koordina", "2 1 21.5 6.5 0.4 3.2\n3 1 31.0 6.5\x01 0.4 3.2\n",
+                    "Error in koordina file, line 2: the line holds a byte that is not text (1)\n"},
+        DamagedLine{"KoordinaTextLineAtTheEnd", "koordina", "2 1 21.5 6.5 0.4 3.2\nend of survey\n",
+                    "Error in koordina file, line 2: the line holds 3 values where 6 (i j x y bed water) are read\n"},
+        DamagedLine{"KoordinaEmpty", "koordina", "\n\n",
+                    "Error in koordina file: the file holds no record: give its lines, or remove the file\n"},
+        DamagedLine{"KoordinaLongLine", "koordina", "2 1 21.5 6.5 0.4 3.2\n3 1 31.0 6.5 0.4 3.2000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000\n",
+                    "Error in koordina file, line 2: the line is longer than 1000 characters\n"},
         DamagedLine{"KoominTextInsideTheFile", "koomin", "1 1 10.0 5.0 0.5\n1 2 10.0 x 0.5\n1 3 10.0 15.0 0.5\n",
-                    "Error in koomin file: line 2 is short or damaged\n"},
+                    "Error in koomin file, line 2: y: 'x' is not a number\n"},
+        DamagedLine{"KoominShortThenLongLine", "koomin", "1 1 10.0 5.0\n1 2 10.0 10.0 0.5 7\n",
+                    "Error in koomin file, line 1: the line holds 4 values where 5 (i j x y level) are read\n"},
+        DamagedLine{"KoominPointOutsideTheTables", "koomin", "6 1 60.0 5.0 0.2\n",
+                    "Error in koomin file, line 1: i: 6 lies outside 0..5\n"},
+        DamagedLine{"KoominNegativeIndex", "koomin", "1 -1 10.0 -5.0 0.2\n",
+                    "Error in koomin file, line 1: j: -1 lies outside 0..4\n"},
         DamagedLine{"KoominkInfinite", "koomink", "1 1 10.0 5.0 inf 0.0\n",
-                    "Error in koomink file: line 1 is short or damaged\n"},
+                    "Error in koomink file, line 1: the non-erodible level: inf is not a finite number\n"},
         DamagedLine{"BedroughLineWithoutItsValue", "bedrough", "B 2 1 0.3\nB 1 1\nB 3 2 0.4\n",
-                    "Error in bedrough file: line 2 is short or damaged\n"},
+                    "Error in bedrough file, line 2: the line holds 3 values where 4 (B i j ks) are read\n"},
+        DamagedLine{"BedroughTextLine", "bedrough", "B 2 1 0.3\nroughness of the reach\n",
+                    "Error in bedrough file, line 2: a line must begin with the letter B, not 'roughness'\n"},
+        DamagedLine{"BedroughOutsideTheGrid", "bedrough", "B 2 1 0.3\nB 9 9 0.3\n",
+                    "Error in bedrough file, line 2: i: 9 lies outside 0..5\n"},
+        DamagedLine{"BedroughZero", "bedrough", "B 2 1 0\n",
+                    "Error in bedrough file, line 1: the roughness ks (m): 0 lies outside 1e-05..10\n"},
+        DamagedLine{"BedroughNegative", "bedrough", "B 2 1 -0.5\n",
+                    "Error in bedrough file, line 1: the roughness ks (m): -0.5 lies outside 1e-05..10\n"},
+        DamagedLine{"BedroughHuge", "bedrough", "B 2 1 1e9\n",
+                    "Error in bedrough file, line 1: the roughness ks (m): 1e9 lies outside 1e-05..10\n"},
+        DamagedLine{"BedroughTwice", "bedrough", "B 2 1 0.3\nB 3 2 0.4\nB 2 1 0.5\n",
+                    "Error in bedrough file, line 3: point (2,1) was given on line 1 already\n"},
         DamagedLine{"BedangleCutAtTheEnd", "bedangle", "3 2 45.0 30.0 0.5\n",
-                    "Error in bedangle file: line 1 is short or damaged\n"},
+                    "Error in bedangle file, line 1: the line holds 5 values where 6 (i j a1 a2 f a4) are read\n"},
+        DamagedLine{"BedangleShortThenLong", "bedangle", "3 2 45.0 30.0 0.5\n2 2 45.0 30.0 0.5 20.0 3 2\n",
+                    "Error in bedangle file, line 1: the line holds 5 values"},
+        DamagedLine{"BedangleZeroAngle", "bedangle", "3 2 0 30.0 0.5 20.0\n",
+                    "Error in bedangle file, line 1: angle a1: 0 lies outside 0..90 degrees\n"},
+        DamagedLine{"BedangleNegativeAngle", "bedangle", "3 2 45 -30 0.5 20.0\n",
+                    "Error in bedangle file, line 1: angle a2: -30 lies outside 0..90\n"},
+        DamagedLine{"BedangleSteep", "bedangle", "3 2 45 30 0.5 95\n",
+                    "Error in bedangle file, line 1: angle a4: 95 lies outside 0..90\n"},
+        DamagedLine{"BedangleNegativeFactor", "bedangle", "3 2 45 30 -7 20\n",
+                    "Error in bedangle file, line 1: the factor f: -7 lies outside 0..1\n"},
         DamagedLine{"KoordinaAbsurdLevels", "koordina", "2 1 21.5 6.5 0.4 3.2\n3 1 31.0 6.5 -1e300 1e300\n",
-                    "Error in koordina file: line 2 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"},
+                    "Error in koordina file, line 2: the bed level: -1e300 lies outside -1e+06..1e+06\n"},
         DamagedLine{"KoordinaWaterLevelJustBeyond", "koordina", "2 1 21.5 6.5 0.4 1000000.5\n",
-                    "Error in koordina file: line 1 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"},
+                    "Error in koordina file, line 1: the water level: 1000000.5 lies outside -1e+06..1e+06\n"},
         DamagedLine{"KoordinaAbsurdPosition", "koordina", "2 1 2e8 6.5 0.4 3.2\n",
-                    "Error in koordina file: line 1 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"},
+                    "Error in koordina file, line 1: x: 2e8 lies outside -1e+08..1e+08\n"},
         DamagedLine{"KoominAbsurdLevel", "koomin", "1 1 10.0 5.0 -2e6\n",
-                    "Error in koomin file: line 1 holds a level beyond 1e+06 m or a position beyond 1e+08 m\n"}),
+                    "Error in koomin file, line 1: the non-erodible level: -2e6 lies outside -1e+06..1e+06\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridSideFiles, BedangleSetsDefaultsAndFileValuesPerBedCell) {

@@ -140,9 +140,10 @@ TEST_F(Groundwater, HeldLimitedAndEdgeColumns) {
 }
 
 // The start levels: lines inside the grid on a column with a bed cell are
-// used; a line on the grid's last line, outside it or on a column without
-// cells is skipped; a short line ends the reading, and so does the 5 x
-// NoCells limit.
+// used, a column without cells is skipped. A line outside the grid, short,
+// text, not finite or beyond the 5 x NoCells limit ends the run naming the
+// file and its line (they were passed over, or ended the reading, without a
+// word).
 TEST_F(Groundwater, StartLevelFile) {
   build(3, 3, 2.5, {{3, 2}});
   setLevels(0);
@@ -154,9 +155,7 @@ TEST_F(Groundwater, StartLevelFile) {
     const char* what;
   } cases[] = {
       {"3 5 1.5\n", 1, 1.5, "a column of the groundwater block"},
-      {"2 3 9\n3 5 1.5\n", 1, 1.5, "a column without cells is skipped"},
-      {std::to_string(NoGridI) + " 5 9\n0 5 9\n3 -1 9\n3 5 1.5\n", 1, 1.5, "outside the grid"},
-      {"3 5 1.5\n2 5\n3 5 9\n", 1, 1.5, "a short line ends the reading"},
+      {"2 3 9\n\n3 5 1.5\n", 1, 1.5, "a column without cells is skipped"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -165,14 +164,28 @@ TEST_F(Groundwater, StartLevelFile) {
     EXPECT_EQ(readGroundwaterLevels("wlinit"), k.used);
     EXPECT_EQ(Bwlinit[gw], k.level);
   }
+  EXPECT_EQ(readGroundwaterLevels("missing"), -1);
+
   std::string many;
   for (int n = 0; n < 5 * NoCells; ++n) many += "2 5 1\n";
   many += "3 5 7\n";
-  dir_.write("wlinit", many);
-  setLevels(0);
-  EXPECT_EQ(readGroundwaterLevels("wlinit"), 5 * NoCells);
-  EXPECT_EQ(Bwlinit[gw], 0) << "the line past the limit is not read";
-  EXPECT_EQ(readGroundwaterLevels("missing"), -1);
+  struct Refused {
+    std::string text;
+    std::string message;
+  } refused[] = {
+      {std::to_string(NoGridI) + " 5 9\n", "Error in wlinit file, line 1: i: " + std::to_string(NoGridI) + " lies outside"},
+      {"3 5 1.5\n3 -1 9\n", "Error in wlinit file, line 2: j: -1 lies outside"},
+      {"3 5 1.5\n2 5\n3 5 9\n", "Error in wlinit file, line 2: the line holds 2 values where 3 (i j level) are read"},
+      {"3 5 1.5\nlevels of May\n", "Error in wlinit file, line 2: i: 'levels' is not a whole number"},
+      {"3 5 nan\n", "Error in wlinit file, line 1: the water level: nan is not a finite number"},
+      {many, "Error in wlinit file, line " + std::to_string(5 * NoCells + 1) + ": the file holds more than"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.message);
+    dir_.write("wlinit", r.text);
+    EXPECT_EXIT(readGroundwaterLevels("wlinit"), ::testing::ExitedWithCode(-3 & 0xff), "Error in wlinit file");
+    EXPECT_NE(dir_.read("rezizo.mpi1").find(r.message), std::string::npos) << dir_.read("rezizo.mpi1");
+  }
 }
 
 // The first call reads wlinit (or starts at 1.1 m without it) and logs the
