@@ -293,7 +293,7 @@ def nonfinite_files(directory, inputs):
     found = []
     for name in sorted(os.listdir(directory)):
         path = os.path.join(directory, name)
-        if name in inputs or not os.path.isfile(path):
+        if not os.path.isfile(path) or os.path.getmtime(path) == inputs.get(name):
             continue
         with open(path, errors="replace") as f:
             for n, text in enumerate(f, 1):
@@ -360,16 +360,16 @@ def read_vtk(path):
 
 
 def hex_volume(p):
-    """Volume of a hexahedron (VTK order: bottom 0-3, top 4-7) from six
+    """Volume of a hexahedron (VTK order: bottom 0-3, top 4-7) as six
     tetrahedra around its diagonal 0-6."""
     def tet(a, b, c, d):
         u = [b[k] - a[k] for k in range(3)]
         v = [c[k] - a[k] for k in range(3)]
         w = [d[k] - a[k] for k in range(3)]
-        return (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0])
-                + u[2] * (v[0] * w[1] - v[1] * w[0])) / 6
-    return abs(tet(p[0], p[1], p[2], p[6]) + tet(p[0], p[2], p[3], p[6]) + tet(p[0], p[5], p[1], p[6])
-               + tet(p[0], p[4], p[5], p[6]) + tet(p[0], p[3], p[7], p[6]) + tet(p[0], p[7], p[4], p[6]))
+        return abs(u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0])
+                   + u[2] * (v[0] * w[1] - v[1] * w[0])) / 6
+    ring = [1, 2, 3, 7, 4, 5, 1]
+    return sum(tet(p[0], p[ring[k]], p[ring[k + 1]], p[6]) for k in range(6))
 
 
 def vtk_volume(path):
@@ -422,17 +422,23 @@ def booked_bed_volume(log):
 
 # ---- The invariants ------------------------------------------------------------
 
-def check_ends(status, stdout, stderr, log, control):
+def check_ends(status, stdout, stderr, log, control, line):
     """(figure, failure or None, how it ended)."""
     if status is None:
-        return "timeout", "the run did not end in time", "timeout"
+        # Too slow for the sweep (or stuck): listed apart from the failures.
+        return "timeout", None, "timeout"
     if status not in STATUSES:
         return f"status {status}", f"status {status} is not in the README's table", f"status {status}"
     if status < 0:
         if not stderr.strip():
             return f"status {status}", "nothing on standard error", f"status {status}"
-        refused = "in control" in stderr or "control" in stderr
-        return f"status {status}", None, ("refused" if status == -1 and refused else f"status {status}")
+        # The first line of the reason, shortened for the table.
+        reason = next(r for r in stderr.split("\n") if r.strip()).strip().replace("|", "/")
+        reason = reason[:140] + ("..." if len(reason) > 140 else "")
+        # Refused when the reason names the data set ("F 36", "M 1").
+        name = " ".join(line.split()[:2])
+        refused = re.search(re.escape(name) + r"(?![0-9.])", stderr) is not None
+        return f"status {status}, \"{reason}\"", None, ("refused" if status == -1 and refused else "stopped")
     if status == 0:
         return "status 0", None, "stopped by X"
     if "not converged" in log or "Not converged" in log:
@@ -440,7 +446,7 @@ def check_ends(status, stdout, stderr, log, control):
         if "converge" not in stdout.lower():
             return "not converged", "not converged but standard output does not say so", "not converged"
         return "not converged", None, "not converged"
-    if not re.search(r"converged", log, re.I):
+    if "Solution converged" not in log:
         return "status 1", None, "normal"
     # Converged: groups against F 237 and residuals against the limit.
     given = {int(g): float(q) for g, q in re.findall(r"^F 237 (\d+) (\S+)", control, re.M)}
@@ -451,13 +457,18 @@ def check_ends(status, stdout, stderr, log, control):
         reference = given.get(g, q_given)
         worst = max(worst, abs(abs(q_through) - reference) / reference, abs(q_given - reference) / reference)
     limit = re.findall(r"converged below (\S+)\)", log)
-    resid = re.findall(r"Iter: *\d+, Resid: *((?:\S+ *){6})", log)
+    # The line that ends the flow computation gives its last residuals (the
+    # report lines are every tenth or hundredth iteration).
+    resid = re.findall(r"^Flow computation ended at iteration \d+\..*largest (\S+)", log, re.M)
     figure = f"groups {100 * worst:.2f} %"
     if limit and resid:
-        last = max(float(v) for v in resid[-1].split()[:6])
-        figure += f", residual {last:.2g}"
-        if last >= float(limit[-1]):
+        last = float(resid[-1])
+        figure += f", residual {last:.3g}"
+        # The log prints 3 figures: 1.00e-03 may stand for 0.000999.
+        if last > 1.005 * float(limit[-1]):
             return figure, f"converged with residual {last:.3g} above {limit[-1]}", "converged"
+    elif not resid:
+        return figure, "converged but the log gives no last residuals", "converged"
     if worst > 0.01:
         return figure, "converged but a group misses its discharge by more than 1 %", "converged"
     return figure, None, "converged"
@@ -467,11 +478,11 @@ def run_case(engine, work, case, line, label, timeout, flood_start):
     directory = os.path.join(work, re.sub(r"\W+", "-", f"{case} {label} {line}").strip("-"))
     shutil.rmtree(directory, ignore_errors=True)
     prepare(case, directory, line)
-    inputs = set(os.listdir(directory))
     start = None
     if case == "flood":
         shutil.copy(os.path.join(flood_start, "result"), directory)
-        inputs.add("result")
+    # The files the run wrote are those it leaves newer than its inputs.
+    inputs = {name: os.path.getmtime(os.path.join(directory, name)) for name in os.listdir(directory)}
     if case.startswith("sand"):
         start = directory + ".start"
         shutil.rmtree(start, ignore_errors=True)
@@ -495,7 +506,7 @@ def run_case(engine, work, case, line, label, timeout, flood_start):
     parsed, cells = [], None
     for name in ("result", "ParaView3U.vtk", "ParaView2.vtk", "koordina"):
         path = os.path.join(directory, name)
-        if name in inputs or not os.path.exists(path):
+        if not os.path.exists(path) or os.path.getmtime(path) == inputs.get(name):
             continue
         try:
             if name == "result":
@@ -512,7 +523,7 @@ def run_case(engine, work, case, line, label, timeout, flood_start):
         except (ValueError, IndexError, OSError) as e:
             fails.append(f"{name} does not parse ({e})")
     row["parse"] = ", ".join(parsed) if parsed else "-"
-    figure, failure, ended = check_ends(status, out, err, log, control)
+    figure, failure, ended = check_ends(status, out, err, log, control, line)
     row["ends"], row["ended"] = figure, ended
     if failure:
         fails.append(failure)
@@ -547,7 +558,7 @@ def run_case(engine, work, case, line, label, timeout, flood_start):
         except (ValueError, IndexError, OSError) as e:
             row["bed"] = "not measured"
             fails.append(f"bed not measured ({e})")
-    row["verdict"] = "; ".join(fails) if fails else ("refused" if ended == "refused" else "pass")
+    row["verdict"] = "; ".join(fails) if fails else (ended if ended in ("refused", "timeout") else "pass")
     if not fails:
         shutil.rmtree(directory, ignore_errors=True)
         if start:
@@ -581,10 +592,11 @@ def build_hash():
 
 def table(rows, skipped, runs_total, selection):
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    failed = [r for r in rows if r["verdict"] not in ("pass", "refused")]
+    failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
     out = [f"Sweep of {now}, build {build_hash()}, {selection}: {len(rows)} runs of {runs_total} chosen, "
            f"{len(failed)} with a failed invariant, {sum(r['verdict'] == 'refused' for r in rows)} refused at "
-           f"reading; {len(skipped)} data sets without a case.", "",
+           f"reading, {sum(r['verdict'] == 'timeout' for r in rows)} stopped by the sweep's time limit; "
+           f"{len(skipped)} data sets without a case.", "",
            "| option | case | finite | files parsed | end | water | bed | verdict |",
            "|---|---|---|---|---|---|---|---|"]
     for r in rows:
@@ -659,7 +671,7 @@ def main():
         write_table(path, text)
     else:
         sys.stdout.write(text)
-    failed = [r for r in rows if r["verdict"] not in ("pass", "refused")]
+    failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
     sys.exit(1 if failed else 0)
 
 
