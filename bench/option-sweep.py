@@ -590,10 +590,10 @@ def build_hash():
         return "unknown"
 
 
-def table(rows, skipped, runs_total, selection):
+def table(rows, skipped, runs_total, selection, build):
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
-    out = [f"Sweep of {now}, build {build_hash()}, {selection}: {len(rows)} runs of {runs_total} chosen, "
+    out = [f"Sweep of {now}, build {build}, {selection}: {len(rows)} runs of {runs_total} chosen, "
            f"{len(failed)} with a failed invariant, {sum(r['verdict'] == 'refused' for r in rows)} refused at "
            f"reading, {sum(r['verdict'] == 'timeout' for r in rows)} stopped by the sweep's time limit; "
            f"{len(skipped)} data sets without a case.", "",
@@ -650,6 +650,7 @@ def main():
         for line, label in tries:
             runs.append((case, line, label))
     chosen = runs[::max(1, int(opts["sample"]))]
+    build = build_hash()  # the sources the sweep started from
     flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
     rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=int(opts["jobs"])) as pool:
@@ -665,7 +666,7 @@ def main():
             print(f"{row['verdict']:<10.60} {c:<8} {line}", flush=True)
     selection = (f"data sets matching '{opts['only']}'" if opts["only"] else "every data set") + \
         (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")
-    text = table(rows, skipped, len(runs), selection)
+    text = table(rows, skipped, len(runs), selection, build)
     if opts["table"]:
         path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]
         write_table(path, text)
