@@ -33,7 +33,8 @@ and the invariants, each measured from the written files:
             steady start against the groups' net inflow, 5 m3/s times the
             time between the two result files (within 1 %)
   bed       (sand) the bed volume change of bedres.t against the books of
-            the log (tests/bed/bed_balance_runs.py), within 0.1 %, and no
+            the log (tests/bed/bed_balance_runs.py; kg to m3 by F 11's
+            density and F 26's solid fraction), within 0.1 %, and no
             bed point below its non-erodible level
 
 A value the reading refuses (status -1 naming the data set) passes "ends"
@@ -73,7 +74,6 @@ FLOOD = ["F 2 URWM", "F 33 1 20", f"K 1 {FLOOD_STEPS} 50000", "K 4 1 1 1 50 1 1"
 SAND = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F 4 0 100 0",
         "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 US", "F 329 1 1 0 0 1 1 1"]
 SAND_STEPS = 3
-KG_PER_M3 = 1000 * 2.65 * 0.5
 SAND_COLUMN_AREA = 5.0 * 2.0
 
 
@@ -412,12 +412,20 @@ def grid_bed_volume(start, end):
     return volume
 
 
-def booked_bed_volume(log):
+def bed_density(control):
+    """kg of sediment in a cubic metre of bed: 1000 kg/m3 times the relative
+    density (F 11, default 2.65) times the solid fraction (F 26, 0.5)."""
+    density = re.findall(r"^F 11 (\S+)", control, re.M)
+    fraction = re.findall(r"^F 26 (\S+)", control, re.M)
+    return 1000 * float(density[-1] if density else 2.65) * float(fraction[-1] if fraction else 0.5)
+
+
+def booked_bed_volume(log, kg_per_m3):
     rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
     bedchange = sum(float(row.split()[6]) for row in rows[-1].strip().split("\n"))
     defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
     defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
-    return (bedchange - defects) / KG_PER_M3
+    return (bedchange - defects) / kg_per_m3
 
 
 # ---- The invariants ------------------------------------------------------------
@@ -548,7 +556,7 @@ def run_case(engine, work, case, line, label, timeout, flood_start):
         try:
             first = bed_points(os.path.join(start, "bedres.t"))
             last = bed_points(os.path.join(directory, "bedres.t"))
-            grid, books = grid_bed_volume(first, last), booked_bed_volume(log)
+            grid, books = grid_bed_volume(first, last), booked_bed_volume(log, bed_density(control))
             lowest = min(z - floor for _, z, floor in last.values())
             row["bed"] = f"{grid:.4f} of {books:.4f} m3, lowest {lowest:+.4f} m"
             if abs(grid - books) > 1e-3 * abs(books) + 1e-6:
