@@ -482,8 +482,9 @@ def check_ends(status, stdout, stderr, log, control, line):
     return figure, None, "converged"
 
 
-def run_case(engine, work, case, line, label, timeout, flood_start):
-    directory = os.path.join(work, re.sub(r"\W+", "-", f"{case} {label} {line}").strip("-"))
+def run_case(engine, work, number, case, line, label, timeout, flood_start):
+    # Numbered: "F 42 -10000" and "F 42 10000" would otherwise share a name.
+    directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line}").strip("-"))
     shutil.rmtree(directory, ignore_errors=True)
     prepare(case, directory, line)
     start = None
@@ -662,8 +663,8 @@ def main():
     flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
     rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=int(opts["jobs"])) as pool:
-        futures = [pool.submit(run_case, engine, work, c, line, label, timeout, flood_start)
-                   for c, line, label in chosen]
+        futures = [pool.submit(run_case, engine, work, n, c, line, label, timeout, flood_start)
+                   for n, (c, line, label) in enumerate(chosen)]
         for fut, (c, line, _) in zip(futures, chosen):
             try:
                 row = fut.result()
