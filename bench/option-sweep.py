@@ -21,7 +21,8 @@ the bound plus one). Each such line is added to one case:
 
 and the invariants, each measured from the written files:
 
-  finite    no "nan" or "inf" in any file the run wrote
+  finite    no "nan" or "inf" in any text file the run wrote (a binary
+            file, resultb, is not scanned)
   parse     result, ParaView3U.vtk, ParaView2.vtk and koordina (when
             written) parse, and ParaView3U.vtk holds as many cells as result
   ends      exit status in the README's status table; a negative status
@@ -295,6 +296,9 @@ def nonfinite_files(directory, inputs):
         path = os.path.join(directory, name)
         if not os.path.isfile(path) or os.path.getmtime(path) == inputs.get(name):
             continue
+        with open(path, "rb") as f:
+            if b"\0" in f.read(65536):
+                continue  # a binary file (resultb): its numbers are not text
         with open(path, errors="replace") as f:
             for n, text in enumerate(f, 1):
                 if NONFINITE.search(text):
