@@ -488,7 +488,7 @@ def check_ends(status, stdout, stderr, log, control, line):
 
 def run_case(engine, work, number, case, line, label, timeout, flood_start):
     # Numbered: "F 42 -10000" and "F 42 10000" would otherwise share a name.
-    directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line}").strip("-"))
+    directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line or 'as is'}").strip("-"))
     shutil.rmtree(directory, ignore_errors=True)
     prepare(case, directory, line)
     start = None
@@ -613,7 +613,7 @@ def table(rows, skipped, runs_total, selection, build):
            "| option | case | finite | files parsed | end | water | bed | verdict |",
            "|---|---|---|---|---|---|---|---|"]
     for r in rows:
-        out.append(f"| `{r['line']}` | {r['case']} | {r['finite']} | {r['parse']} | {r['ended']}: {r['ends']} | "
+        out.append(f"| {'`' + r['line'] + '`' if r['line'] else '(none)'} | {r['case']} | {r['finite']} | {r['parse']} | {r['ended']}: {r['ends']} | "
                    f"{r['water']} | {r['bed']} | {r['verdict']} |")
     out += ["", "Data sets without a case:", "", "| data set | reason |", "|---|---|"]
     for name, reason in skipped:
@@ -663,6 +663,9 @@ def main():
         for line, label in tries:
             runs.append((case, line, label))
     chosen = runs[::max(1, int(opts["sample"]))]
+    # Each case as it is, first: a failure there is the case's, not a value's.
+    used = [c for c in ("channel", "flood", "sand1", "sand2") if any(r[0] == c for r in chosen) or not chosen]
+    chosen = [(c, "", "the case as it is") for c in used] + chosen
     build = build_hash()  # the sources the sweep started from
     flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
     rows = []
