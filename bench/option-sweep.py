@@ -201,8 +201,8 @@ def case_of(ds):
         return None, "no case of its kind (title, lists, point lists, block records) in the sweep yet"
     if letter in ("N", "S", "M"):
         return ("sand2" if letter == "N" or ds.name.startswith("S 2") else "sand1"), None
-    if letter == "F" and ds.name.split()[1] in ("2", "65", "314", "237", "1"):
-        return None, "sets up the case itself (tasks, table sizes, groups): varied only by the cases"
+    if ds.name in ("F 1", "F 2", "F 65", "F 314", "F 237", "G 1"):
+        return None, "sets up the case itself (tasks, table and grid sizes, groups): varied only by the cases"
     first = ds.what.split(". ")[0]
     if letter == "F" and SAND1.search(first):
         return "sand1", None
