@@ -606,7 +606,9 @@ def build_hash():
 def table(rows, skipped, runs_total, selection, build):
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
-    out = [f"Sweep of {now}, build {build}, {selection}: {len(rows)} runs of {runs_total} chosen, "
+    bases = sum(1 for r in rows if not r["line"])
+    out = [f"Sweep of {now}, build {build}, {selection}: {len(rows) - bases} of the {runs_total} values and "
+           f"{bases} cases as they are, "
            f"{len(failed)} with a failed invariant, {sum(r['verdict'] == 'refused' for r in rows)} refused at "
            f"reading, {sum(r['verdict'] == 'timeout' for r in rows)} stopped by the sweep's time limit; "
            f"{len(skipped)} data sets without a case.", "",
