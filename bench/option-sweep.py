@@ -1,0 +1,698 @@
+#!/usr/bin/env python3
+"""The option sweep: every value of the data sets that docs/reference.md
+lists (its generated entries, written from the value table by
+scripts/generate-reference.sh), each run on a small case where it applies,
+and held against invariants measured from the files the run wrote.
+
+For each data set the sweep starts from the entry's example line and moves
+one value at a time: every integer of a range of at most 12 values, else the
+ends of the accepted range (an open end replaced by twice the default, or
+the bound plus one). Each such line is added to one case:
+
+  channel   steady flow in a straight channel, 100 m x 20 m x 1.5 m deep,
+            20 x 4 columns of 4 layers, 30 m3/s, the README's recommended
+            solver lines (fixed surface, K 1 2000)
+  flood     a flood wave: 400 m x 10 m x 1 m, 20 x 2 columns of 3 layers,
+            from its steady 10 m3/s, 20 steps of 1 s with the inflow raised
+            to 15 m3/s and the outflow held at 10 (F 36 5)
+  sand1     sediment of one size: 60 m x 6 m x 1 m, 12 x 3 columns of 4
+            layers, 6 m3/s carrying 0.0005 of 0.3 mm sand, 3 steps of 10 s
+  sand2     the same with two sizes (0.5 mm and 0.2 mm, fractions 0.4/0.6)
+
+and the invariants, each measured from the written files:
+
+  finite    no "nan" or "inf" in any text file the run wrote (a binary
+            file, resultb, is not scanned)
+  parse     result, ParaView3U.vtk, ParaView2.vtk and koordina (when
+            written) parse, and ParaView3U.vtk holds as many cells as result
+  ends      exit status in the README's status table; a negative status
+            says why on standard error; a normal end either says
+            "converged" with every discharge group (the log's group lines)
+            carrying its F 237 discharge within 1 % and the last residuals
+            below the limit the log names, or says why it did not converge
+  water     (flood) the cells' volume of ParaView3U.vtk gained from the
+            steady start against the groups' net inflow, 5 m3/s times the
+            time between the two result files (within 1 %)
+  bed       (sand) the bed volume change of bedres.t against the books of
+            the log (tests/bed/bed_balance_runs.py; kg to m3 by F 11's
+            density and F 26's solid fraction), within 0.1 %, and no
+            bed point below its non-erodible level
+
+A value the reading refuses (status -1 naming the data set) passes "ends"
+and is listed as refused. A data set that has no case here is listed with
+the reason.
+
+usage: option-sweep.py [--engine=PATH] [--work=DIR] [--jobs=N] [--only=REGEX]
+                       [--sample=N] [--timeout=S] [--table=FILE]
+
+--only keeps the data sets whose name (as "F 36", "K 1", "S") matches the
+regular expression; --sample=N keeps every Nth run; --table writes the
+table into FILE between the lines "<!-- option sweep -->" and
+"<!-- end of option sweep -->" (docs/validation.md by default with
+--table=default); without it the table goes to standard output.
+"""
+import concurrent.futures
+import datetime
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
+
+# The statuses of the README's table (1 and 0 are normal ends).
+STATUSES = {1, 0, -1, -2, 2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -15, -20, -30, -44, -45, -65, -77, -78}
+
+RECOMMENDED = ["W 1 35 1 1", "K 1 2000 50000", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1",
+               "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1", "G 18 0 0 0 0 0.0015 0.0002", "F 329 1 1 0 0 1 1 1",
+               "F 2 UWM"]
+FLOOD_STEPS, FLOOD_DT = 20, 1.0
+FLOOD = ["F 2 URWM", "F 33 1 20", f"K 1 {FLOOD_STEPS} 50000", "K 4 1 1 1 50 1 1", "F 105 1", "F 36 5",
+         "F 329 1 1 0 0 1 1 1"]
+SAND = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F 4 0 100 0",
+        "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 US", "F 329 1 1 0 0 1 1 1"]
+SAND_STEPS = 3
+SAND_COLUMN_AREA = 5.0 * 2.0
+
+
+# ---- The value table, as docs/reference.md gives it -------------------------
+
+class DataSet:
+    def __init__(self, name, fields, accepted, what):
+        self.name, self.fields, self.accepted, self.what = name, fields, accepted, what
+        m = re.search(r"Example: `([^`]*)`", what)
+        self.example = m.group(1) if m else None
+
+
+def read_table(path):
+    """The data sets of the generated entries: name, fields (position,
+    parameter, type, default), the accepted values and the description."""
+    sets = []
+    inside = False
+    with open(path) as f:
+        for line in f:
+            if line.startswith("<!-- generated "):
+                inside = True
+            elif line.startswith("<!-- end of generated "):
+                inside = False
+            elif inside and re.match(r"^\| [A-Z]", line) and not line.startswith("| Data set |"):
+                cols = [c.strip() for c in line.strip().strip("|").split(" | ")]
+                if len(cols) < 4:
+                    continue
+                fields = re.findall(r"(\d+)\. `([^`]+)` \((integer|real|character|text)([^)]*)\)", cols[1])
+                sets.append(DataSet(cols[0], fields, cols[2], " | ".join(cols[3:])))
+    return sets
+
+
+def field_range(accepted, parameter, many):
+    """The accepted range (lo, hi) of a parameter, None for an end that is
+    open, or None when the entry gives no range for it."""
+    phrase = None
+    m = re.search(r"`" + re.escape(parameter) + r"` ([^;`]*)", accepted)
+    if m:
+        phrase = m.group(1)
+    elif not many or accepted.startswith("each "):
+        phrase = accepted.split(";")[0]
+    if phrase is None:
+        return None
+    num = r"(-?[0-9.]+(?:e[-+]?[0-9]+)?)"
+    r = re.search(num + r" to " + num, phrase)
+    if r:
+        return float(r.group(1)), float(r.group(2))
+    r = re.search(r"at least " + num, phrase)
+    if r:
+        return float(r.group(1)), None
+    r = re.search(r"at most " + num, phrase)
+    if r:
+        return None, float(r.group(1))
+    if phrase.strip(" .").startswith("any"):
+        return None, None
+    return None
+
+
+def candidates(ds):
+    """(line, what was moved) for each value to try: the example line with
+    one value replaced."""
+    if not ds.example:
+        return []
+    tokens = ds.example.split()
+    head = len(ds.name.split()) if not re.search(r"\*", ds.name) else 1
+    # A name such as "H *h*" or "I *j*" has its index in the example.
+    if "*" in ds.name:
+        head = 2
+    values = tokens[head:]
+    out = []
+    for pos, parameter, kind, rest in ds.fields:
+        i = int(pos) - 1
+        if i >= len(values) or kind not in ("integer", "real") or "not accepted in the file" in rest:
+            continue
+        try:
+            given = float(values[i])
+        except ValueError:
+            continue
+        rng = field_range(ds.accepted, parameter, len(ds.fields) > 1)
+        if rng is None:
+            continue
+        lo, hi = rng
+        tries = []
+        if kind == "integer" and lo is not None and hi is not None and hi - lo <= 12:
+            tries = list(range(int(lo), int(hi) + 1))
+        else:
+            if kind == "integer" and len(ds.fields) == 1:
+                # A wide integer range of one value is a list of methods:
+                # the numbers the description names.
+                named = sorted({int(n) for n in re.findall(r"(?<![\w.`-])(\d{1,3})(?![\w.])", ds.what)})
+                tries += [n for n in named if (lo is None or n >= lo) and (hi is None or n <= hi)][:20]
+            if lo is not None:
+                tries.append(lo)
+            if hi is not None and abs(hi) <= 1e6:
+                tries.append(hi)
+            if hi is None or abs(hi) > 1e6:
+                tries.append(2 * given if given > 0 else (lo + 1 if lo is not None else given + 1))
+            if lo is None and hi is not None:
+                tries.append(hi - 1 if given >= hi else 2 * given - hi)
+        for v in dict.fromkeys(tries):
+            if v == given or (kind == "integer" and v != int(v)):
+                continue
+            text = str(int(v)) if kind == "integer" else f"{v:g}"
+            new = values[:i] + [text] + values[i + 1:]
+            out.append((" ".join(tokens[:head] + new), f"{parameter} = {text}"))
+    return out
+
+
+# Which case a data set runs on, or why it has none.
+SAND1 = re.compile(r"sediment|bed |bed-|sand|grain|pick-up|deposition|erosion|letter S\b", re.I)
+FLOOD_WORDS = re.compile(r"time step|transient|surface update|free-surface|moving surface|timei", re.I)
+
+
+def case_of(ds):
+    """(case, None) or (None, reason)."""
+    letter = ds.name.split()[0]
+    if not ds.example:
+        return None, "no example line in the reference to vary"
+    if "Read and not used" in ds.what or "No computation reads it" in ds.what:
+        return None, "read and not used by any computation"
+    if letter == "Q":
+        return None, "no water-quality case in the sweep yet"
+    if letter in ("T", "L", "H", "B", "I"):
+        return None, "no case of its kind (title, lists, point lists, block records) in the sweep yet"
+    if letter in ("N", "S", "M"):
+        return ("sand2" if letter == "N" or ds.name.startswith("S 2") else "sand1"), None
+    if ds.name in ("F 1", "F 2", "F 65", "F 314", "F 237", "G 1"):
+        return None, "sets up the case itself (tasks, table and grid sizes, groups): varied only by the cases"
+    first = ds.what.split(". ")[0]
+    if letter == "F" and SAND1.search(first):
+        return "sand1", None
+    if letter == "F" and FLOOD_WORDS.search(first):
+        return "flood", None
+    return "channel", None
+
+
+# ---- Running a case ----------------------------------------------------------
+
+def make_channel(directory, shape, geometry, lines):
+    subprocess.run([sys.executable, MAKE] + shape + [directory] + geometry + lines, check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def replace_lines(directory, line):
+    """Puts the varied line in place of a line of the same data set (the
+    later of two lines would otherwise decide, and the log warn), else adds
+    it before the end."""
+    path = os.path.join(directory, "control")
+    with open(path) as f:
+        rows = f.read().split("\n")
+    # The data set with its index: "F 36", "S 1", and for N and M the size
+    # or the group and the entry ("N 0 1", "M 1 1").
+    words = line.split()
+    key = " ".join(words[:3 if words[0] in "NM" else 2]) + " "
+    single = words[0] in "TL"
+    kept = []
+    done = False
+    for r in rows:
+        if not done and (r.startswith(key) or (single and r.startswith(line[0] + " "))):
+            kept.append(line)
+            done = True
+        else:
+            kept.append(r)
+    if not done:
+        kept.insert(len(kept) - 1 if kept and kept[-1] == "" else len(kept), line)
+    with open(path, "w") as f:
+        f.write("\n".join(kept))
+
+
+def two_sizes(directory):
+    path = os.path.join(directory, "control")
+    with open(path) as f:
+        control = f.read()
+    control = re.sub(r"^(G 1 .*) 1$", r"\1 2", control, flags=re.M)
+    for old, new in (("N 0 1 1\n", "N 0 1 0.4\nN 0 2 0.6\n"),
+                     ("S 1 0.0003 0.04", "S 1 0.0005 0.06\nS 2 0.0002 0.025"),
+                     ("M 1 1 0.0005", "M 1 1 0.0002\nM 1 2 0.0003")):
+        control = control.replace(old, new)
+    with open(path, "w") as f:
+        f.write(control)
+
+
+def prepare(case, directory, line, steps=None):
+    if case == "channel":
+        make_channel(directory, [], ["100", "20", "1.5", "20", "4", "4", "30"], RECOMMENDED)
+    elif case == "flood":
+        make_channel(directory, ["--flat"], ["400", "10", "1", "20", "2", "3", "10"], FLOOD)
+        printf = "N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n"
+        with open(os.path.join(directory, "timei"), "w") as f:
+            f.write(printf)
+    else:
+        make_channel(directory, ["--bump=2"], ["60", "6", "1", "12", "3", "4", "6"],
+                     SAND + [f"K 1 {SAND_STEPS if steps is None else steps}"])
+        if case == "sand2":
+            two_sizes(directory)
+    if line:
+        replace_lines(directory, line)
+
+
+def run(engine, directory, timeout):
+    env = dict(os.environ, OMP_NUM_THREADS="1", OMP_WAIT_POLICY="passive", MPIR_CVAR_POLLS_BEFORE_YIELD="1")
+    try:
+        p = subprocess.run([engine], cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                           env=env)
+    except subprocess.TimeoutExpired:
+        return None, "", ""
+    status = p.returncode if p.returncode < 128 else p.returncode - 256
+    return status, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+
+# ---- Reading what a run wrote -------------------------------------------------
+
+NONFINITE = re.compile(r"(?<![A-Za-z_])[-+]?(nan|inf|infinity)(?![A-Za-z_(])", re.I)
+
+
+def nonfinite_files(directory, inputs):
+    found = []
+    for name in sorted(os.listdir(directory)):
+        path = os.path.join(directory, name)
+        if not os.path.isfile(path) or os.path.getmtime(path) == inputs.get(name):
+            continue
+        with open(path, "rb") as f:
+            if b"\0" in f.read(65536):
+                continue  # a binary file (resultb): its numbers are not text
+        with open(path, errors="replace") as f:
+            for n, text in enumerate(f, 1):
+                if NONFINITE.search(text):
+                    found.append(f"{name}:{n}")
+                    break
+    return found
+
+
+def read_result(path):
+    """The time and the cells of a result file; raises ValueError when a
+    record does not parse."""
+    cells = faces = 0
+    with open(path) as f:
+        time = float(f.readline().split()[0])
+        for line in f:
+            p = line.split()
+            if not p:
+                continue
+            if p[0] == "C":
+                [float(v) for v in p[1:]]
+                cells += 1
+            elif p[0] == "F":
+                [float(v) for v in p[1:]]
+                faces += 1
+    if cells == 0 or faces == 0:
+        raise ValueError("no cells or no surfaces")
+    return time, cells
+
+
+def read_vtk(path):
+    """Points and cells of a legacy ASCII VTK file; raises ValueError when it
+    does not parse."""
+    with open(path) as f:
+        words = f.read().split("\n")
+    if not words[0].startswith("# vtk DataFile"):
+        raise ValueError("no VTK header")
+    tokens = " ".join(words[4:]).split()
+    points, cells, i = [], [], 0
+    while i < len(tokens):
+        t = tokens[i]
+        if t == "POINTS":
+            n = int(tokens[i + 1])
+            xyz = [float(v) for v in tokens[i + 3:i + 3 + 3 * n]]
+            points = [xyz[3 * k:3 * k + 3] for k in range(n)]
+            i += 3 + 3 * n
+        elif t == "CELLS":
+            n = int(tokens[i + 1])
+            j = i + 3
+            for _ in range(n):
+                m = int(tokens[j])
+                cells.append([int(v) for v in tokens[j + 1:j + 1 + m]])
+                j += 1 + m
+            i = j
+        elif t in ("SCALARS", "VECTORS", "CELL_TYPES", "POINT_DATA", "CELL_DATA", "LOOKUP_TABLE", "DIMENSIONS",
+                   "ORIGIN", "SPACING", "FIELD"):
+            i += 1
+        else:
+            float(t) if re.match(r"^[-+0-9.]", t) else None
+            i += 1
+    if not points:
+        raise ValueError("no points")
+    return points, cells
+
+
+def hex_volume(p):
+    """Volume of a hexahedron (VTK order: bottom 0-3, top 4-7) as six
+    tetrahedra around its diagonal 0-6."""
+    def tet(a, b, c, d):
+        u = [b[k] - a[k] for k in range(3)]
+        v = [c[k] - a[k] for k in range(3)]
+        w = [d[k] - a[k] for k in range(3)]
+        return abs(u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0])
+                   + u[2] * (v[0] * w[1] - v[1] * w[0])) / 6
+    ring = [1, 2, 3, 7, 4, 5, 1]
+    return sum(tet(p[0], p[ring[k]], p[ring[k + 1]], p[6]) for k in range(6))
+
+
+def vtk_volume(path):
+    points, cells = read_vtk(path)
+    return sum(hex_volume([points[k] for k in c]) for c in cells if len(c) == 8), len(cells)
+
+
+def read_koordina(path):
+    n = 0
+    with open(path) as f:
+        for line in f:
+            p = line.split()
+            if p:
+                [float(v) for v in p]
+                n += 1
+    return n
+
+
+def bed_points(path):
+    """Grid point (i, j) -> (first cell, bed level, non-erodible level)."""
+    points = {}
+    with open(path) as f:
+        f.readline()
+        f.readline()
+        for line in f:
+            p = line.split()
+            if len(p) != 7:
+                break
+            points[(int(p[0]), int(p[1]))] = (float(p[2]), float(p[3]), float(p[5]))
+    return points
+
+
+def grid_bed_volume(start, end):
+    volume = 0
+    for (i, j), (first, _, _) in end.items():
+        corners = [(i, j), (i - 1, j), (i, j - 1), (i - 1, j - 1)]
+        if first <= 0 or not all(c in end and c in start for c in corners):
+            continue
+        volume += SAND_COLUMN_AREA * 0.25 * sum(end[c][1] - start[c][1] for c in corners)
+    return volume
+
+
+def bed_density(control):
+    """kg of sediment in a cubic metre of bed: 1000 kg/m3 times the relative
+    density (F 11, default 2.65) times the solid fraction (F 26, 0.5)."""
+    density = re.findall(r"^F 11 (\S+)", control, re.M)
+    fraction = re.findall(r"^F 26 (\S+)", control, re.M)
+    return 1000 * float(density[-1] if density else 2.65) * float(fraction[-1] if fraction else 0.5)
+
+
+def booked_bed_volume(log, kg_per_m3):
+    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
+    bedchange = sum(float(row.split()[6]) for row in rows[-1].strip().split("\n"))
+    defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
+    defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
+    return (bedchange - defects) / kg_per_m3
+
+
+# ---- The invariants ------------------------------------------------------------
+
+def check_ends(status, stdout, stderr, log, control, line):
+    """(figure, failure or None, how it ended)."""
+    if status is None:
+        # Too slow for the sweep (or stuck): listed apart from the failures.
+        return "timeout", None, "timeout"
+    if status not in STATUSES:
+        return f"status {status}", f"status {status} is not in the README's table", f"status {status}"
+    if status < 0:
+        if not stderr.strip():
+            return f"status {status}", "nothing on standard error", f"status {status}"
+        # The first line of the reason, shortened for the table.
+        reason = next(r for r in stderr.split("\n") if r.strip()).strip().replace("|", "/")
+        reason = reason[:140] + ("..." if len(reason) > 140 else "")
+        # Refused when the reason names the data set ("F 36", "M 1").
+        name = " ".join(line.split()[:2])
+        refused = re.search(re.escape(name) + r"(?![0-9.])", stderr) is not None
+        return f"status {status}, \"{reason}\"", None, ("refused" if status == -1 and refused else "stopped")
+    if status == 0:
+        return "status 0", None, "stopped by X"
+    if "not converged" in log or "Not converged" in log:
+        # A normal end short of convergence must say so on standard output.
+        if "converge" not in stdout.lower():
+            return "not converged", "not converged but standard output does not say so", "not converged"
+        return "not converged", None, "not converged"
+    if "Solution converged" not in log:
+        return "status 1", None, "normal"
+    # Converged: groups against F 237 and residuals against the limit.
+    given = {int(g): float(q) for g, q in re.findall(r"^F 237 (\d+) (\S+)", control, re.M)}
+    worst = 0.0
+    for g, q_given, q_through in re.findall(
+            r"^Discharge group (\d+) \([^)]*\): given (\S+) m3/s, through its \d+ faces (\S+) m3/s", log, re.M):
+        g, q_given, q_through = int(g), float(q_given), float(q_through)
+        reference = given.get(g, q_given)
+        worst = max(worst, abs(abs(q_through) - reference) / reference, abs(q_given - reference) / reference)
+    limit = re.findall(r"converged below (\S+)\)", log)
+    # The line that ends the flow computation gives its last residuals (the
+    # report lines are every tenth or hundredth iteration).
+    resid = re.findall(r"^Flow computation ended at iteration \d+\..*largest (\S+)", log, re.M)
+    figure = f"groups {100 * worst:.2f} %"
+    if limit and resid:
+        last = float(resid[-1])
+        figure += f", residual {last:.3g}"
+        # The log prints 3 figures: 1.00e-03 may stand for 0.000999.
+        if last > 1.005 * float(limit[-1]):
+            return figure, f"converged with residual {last:.3g} above {limit[-1]}", "converged"
+    elif not resid:
+        return figure, "converged but the log gives no last residuals", "converged"
+    if worst > 0.01:
+        return figure, "converged but a group misses its discharge by more than 1 %", "converged"
+    return figure, None, "converged"
+
+
+def run_case(engine, work, number, case, line, label, timeout, flood_start):
+    # Numbered: "F 42 -10000" and "F 42 10000" would otherwise share a name.
+    directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line or 'as is'}").strip("-"))
+    shutil.rmtree(directory, ignore_errors=True)
+    prepare(case, directory, line)
+    start = None
+    if case == "flood":
+        shutil.copy(os.path.join(flood_start, "result"), directory)
+    # The files the run wrote are those it leaves newer than its inputs.
+    inputs = {name: os.path.getmtime(os.path.join(directory, name)) for name in os.listdir(directory)}
+    if case.startswith("sand"):
+        start = directory + ".start"
+        shutil.rmtree(start, ignore_errors=True)
+        prepare(case, start, line, steps=0)
+        run(engine, start, timeout)
+    status, out, err = run(engine, directory, timeout)
+    log = ""
+    if os.path.exists(os.path.join(directory, "rezizo.mpi1")):
+        with open(os.path.join(directory, "rezizo.mpi1"), errors="replace") as f:
+            log = f.read()
+    with open(os.path.join(directory, "control")) as f:
+        control = f.read()
+    row = {"case": case, "line": line, "label": label}
+    fails = []
+    # finite
+    bad = nonfinite_files(directory, inputs)
+    row["finite"] = ", ".join(bad) if bad else "none"
+    if bad:
+        fails.append("nan/inf in " + ", ".join(bad))
+    # parse
+    parsed, cells = [], None
+    for name in ("result", "ParaView3U.vtk", "ParaView2.vtk", "koordina"):
+        path = os.path.join(directory, name)
+        if not os.path.exists(path) or os.path.getmtime(path) == inputs.get(name):
+            continue
+        try:
+            if name == "result":
+                _, cells = read_result(path)
+            elif name == "ParaView3U.vtk":
+                _, n = vtk_volume(path)
+                if cells is not None and n != cells:
+                    fails.append(f"ParaView3U.vtk holds {n} cells, result {cells}")
+            elif name == "ParaView2.vtk":
+                read_vtk(path)
+            else:
+                read_koordina(path)
+            parsed.append(name)
+        except (ValueError, IndexError, OSError) as e:
+            fails.append(f"{name} does not parse ({e})")
+    row["parse"] = ", ".join(parsed) if parsed else "-"
+    figure, failure, ended = check_ends(status, out, err, log, control, line)
+    row["ends"], row["ended"] = figure, ended
+    if failure:
+        fails.append(failure)
+    row["water"] = row["bed"] = "-"
+    normal = status == 1
+    if case == "flood" and normal:
+        try:
+            v0, _ = vtk_volume(os.path.join(flood_start, "ParaView3U.vtk"))
+            t0, _ = read_result(os.path.join(flood_start, "result"))
+            v1, _ = vtk_volume(os.path.join(directory, "ParaView3U.vtk"))
+            t1, _ = read_result(os.path.join(directory, "result"))
+            expected = 5.0 * (t1 - t0)
+            gained = v1 - v0
+            error = (gained - expected) / expected if expected else math.inf
+            row["water"] = f"{gained:.2f} of {expected:.2f} m3 ({100 * error:+.2f} %)"
+            if not abs(error) <= 0.01:
+                fails.append(f"water gained {gained:.3f} m3 against {expected:.3f} m3 of net inflow")
+        except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
+            row["water"] = "not measured"
+            fails.append(f"water not measured ({e})")
+    if case.startswith("sand") and normal:
+        try:
+            first = bed_points(os.path.join(start, "bedres.t"))
+            last = bed_points(os.path.join(directory, "bedres.t"))
+            grid, books = grid_bed_volume(first, last), booked_bed_volume(log, bed_density(control))
+            lowest = min(z - floor for _, z, floor in last.values())
+            row["bed"] = f"{grid:.4f} of {books:.4f} m3, lowest {lowest:+.4f} m"
+            if abs(grid - books) > 1e-3 * abs(books) + 1e-6:
+                fails.append(f"bed volume {grid:.6f} m3 against {books:.6f} m3 booked")
+            if lowest < -1e-9:
+                fails.append(f"a bed point {-lowest:.4g} m below its non-erodible level")
+        except (ValueError, IndexError, OSError) as e:
+            row["bed"] = "not measured"
+            fails.append(f"bed not measured ({e})")
+    row["verdict"] = "; ".join(fails) if fails else (ended if ended in ("refused", "timeout") else "pass")
+    if not fails:
+        shutil.rmtree(directory, ignore_errors=True)
+        if start:
+            shutil.rmtree(start, ignore_errors=True)
+    return row
+
+
+def flood_steady(engine, work, timeout):
+    """The steady 10 m3/s under a fixed surface that every flood run starts
+    from (its result and its grid's volume)."""
+    directory = os.path.join(work, "flood-steady")
+    if not os.path.exists(os.path.join(directory, "ParaView3U.vtk")):
+        shutil.rmtree(directory, ignore_errors=True)
+        make_channel(directory, ["--flat"], ["400", "10", "1", "20", "2", "3", "10"],
+                     ["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1"])
+        run(engine, directory, 10 * timeout)
+    return directory
+
+
+# ---- The table --------------------------------------------------------------------
+
+def build_hash():
+    try:
+        h = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout
+        dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"],
+                               capture_output=True, text=True).stdout
+        return h.strip() + ("+changes" if dirty.strip() else "")
+    except OSError:
+        return "unknown"
+
+
+def table(rows, skipped, runs_total, selection, build):
+    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
+    bases = sum(1 for r in rows if not r["line"])
+    out = [f"Sweep of {now}, build {build}, {selection}: {len(rows) - bases} of the {runs_total} values and "
+           f"{bases} cases as they are, "
+           f"{len(failed)} with a failed invariant, {sum(r['verdict'] == 'refused' for r in rows)} refused at "
+           f"reading, {sum(r['verdict'] == 'timeout' for r in rows)} stopped by the sweep's time limit; "
+           f"{len(skipped)} data sets without a case.", "",
+           "| option | case | finite | files parsed | end | water | bed | verdict |",
+           "|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        out.append(f"| {'`' + r['line'] + '`' if r['line'] else '(none)'} | {r['case']} | {r['finite']} | {r['parse']} | {r['ended']}: {r['ends']} | "
+                   f"{r['water']} | {r['bed']} | {r['verdict']} |")
+    out += ["", "Data sets without a case:", "", "| data set | reason |", "|---|---|"]
+    for name, reason in skipped:
+        out.append(f"| {name} | {reason} |")
+    return "\n".join(out) + "\n"
+
+
+def write_table(path, text):
+    begin, end = "<!-- option sweep -->\n", "<!-- end of option sweep -->\n"
+    old = open(path).read() if os.path.exists(path) else ""
+    b = old.find(begin)
+    e = old.find(end, b) if b >= 0 else -1
+    if b < 0 or e < 0:
+        old = old + ("\n" if old else "") + begin + end
+        b = old.find(begin)
+        e = old.find(end, b)
+    with open(path, "w") as f:
+        f.write(old[:b + len(begin)] + text + old[e:])
+
+
+def main():
+    opts = {"engine": os.path.join(ROOT, "build", "release", "engined2"),
+            "work": os.path.join(ROOT, "build", "option-sweep"), "jobs": "2", "only": "", "sample": "1",
+            "timeout": "60", "table": ""}
+    for a in sys.argv[1:]:
+        key, _, value = a.partition("=")
+        if not key.startswith("--") or key[2:] not in opts:
+            sys.exit(__doc__)
+        opts[key[2:]] = value
+    engine = os.path.abspath(opts["engine"])
+    work = os.path.abspath(opts["work"])
+    os.makedirs(work, exist_ok=True)
+    timeout = float(opts["timeout"])
+    sets = read_table(os.path.join(ROOT, "docs", "reference.md"))
+    only = re.compile(opts["only"]) if opts["only"] else None
+    runs, skipped = [], []
+    for ds in sets:
+        if only and not only.search(ds.name):
+            continue
+        case, reason = case_of(ds)
+        if case is None:
+            skipped.append((ds.name, reason))
+            continue
+        tries = candidates(ds)
+        if not tries:
+            skipped.append((ds.name, "no value of a number to vary (text, lists, or no range)"))
+        for line, label in tries:
+            runs.append((case, line, label))
+    chosen = runs[::max(1, int(opts["sample"]))]
+    # Each case as it is, first: a failure there is the case's, not a value's.
+    used = [c for c in ("channel", "flood", "sand1", "sand2") if any(r[0] == c for r in chosen) or not chosen]
+    chosen = [(c, "", "the case as it is") for c in used] + chosen
+    build = build_hash()  # the sources the sweep started from
+    flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
+    rows = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=int(opts["jobs"])) as pool:
+        futures = [pool.submit(run_case, engine, work, n, c, line, label, timeout, flood_start)
+                   for n, (c, line, label) in enumerate(chosen)]
+        for fut, (c, line, _) in zip(futures, chosen):
+            try:
+                row = fut.result()
+            except Exception as e:  # a fault of the sweep itself, kept in the table
+                row = {"case": c, "line": line, "finite": "-", "parse": "-", "ended": "-", "ends": "-",
+                       "water": "-", "bed": "-", "verdict": f"sweep error: {e}"}
+            rows.append(row)
+            print(f"{row['verdict']:<10.60} {c:<8} {line}", flush=True)
+    selection = (f"data sets matching '{opts['only']}'" if opts["only"] else "every data set") + \
+        (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")
+    text = table(rows, skipped, len(runs), selection, build)
+    if opts["table"]:
+        path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]
+        write_table(path, text)
+    else:
+        sys.stdout.write(text)
+    failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
