@@ -60,6 +60,11 @@ import shutil
 import subprocess
 import sys
 
+# The bedres reader of the bed-balance tests: the grid points' first cell,
+# bed level and non-erodible level.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "bed"))
+from bed_balance_runs import bed_points  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 
@@ -390,20 +395,6 @@ def read_koordina(path):
                 [float(v) for v in p]
                 n += 1
     return n
-
-
-def bed_points(path):
-    """Grid point (i, j) -> (first cell, bed level, non-erodible level)."""
-    points = {}
-    with open(path) as f:
-        f.readline()
-        f.readline()
-        for line in f:
-            p = line.split()
-            if len(p) != 7:
-                break
-            points[(int(p[0]), int(p[1]))] = (float(p[2]), float(p[3]), float(p[5]))
-    return points
 
 
 def grid_bed_volume(start, end):
