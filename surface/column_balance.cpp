@@ -10,6 +10,11 @@
 // form does, passed each column's gain on downstream within the update:
 // the water of a raised inflow piled up at the outlet and part of it was
 // lost there.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "common/constants.h"
@@ -156,21 +161,69 @@ void limitEdgeCorners(const std::vector<double>& before) {
     }
 }
 
-// Every corner of the structured grid moved by the mean change of the
-// columns around it; a corner at its bed rises only with the water that
-// reaches it, and none falls below its bed.
-void addChangesToCorners() {
-  const std::vector<double> before = cornerGrid().level;
-  Cf[0] = 0;
+// A nested window (F 130) lies in the grid: its outline has several grid
+// points at one place, and its columns differ in area.
+bool nestedWindowInGrid() {
+  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
+    if (Blocks[b].nestLevel > 0 && Blocks[b].blockType == 0) return true;
+  return false;
+}
+
+void setCornerLevel(int i, int j, double change) {
+  double& level = GridZ[i][j][NoGridK];
+  level += change;
+  GridZ[i][j][NoGridK + 1] = level;
+}
+
+// Every corner moved by the mean change of the columns around it; a column
+// missing at a block edge is taken from across the edge. With columns of
+// one area this keeps the water the columns store.
+void addMeanChangesToCorners() {
   for (int i = 1; i <= NoGridI; ++i)
     for (int j = 1; j <= NoGridJ; ++j) {
       CornerColumns k = storedColumns(i, j);
       if (k.stored < 1) continue;
       fillOnce(k);
-      double& level = GridZ[i][j][NoGridK];
-      level += (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
-      GridZ[i][j][NoGridK + 1] = level;
+      setCornerLevel(i, j, (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20));
     }
+}
+
+// Under a nested window every place takes one change, the area-weighted
+// change of all the columns its grid points belong to: the plain mean of
+// the columns around each point lost 0.25 % of a wave's water at the
+// window's outline, where the coarse point and the fine points moved onto
+// it each took another mean of columns of other areas.
+void addPlacedChangesToCorners() {
+  std::vector<PlacedCorner> corners;
+  std::vector<std::pair<int, int>> points;
+  for (int i = 1; i <= NoGridI; ++i)
+    for (int j = 1; j <= NoGridJ; ++j) {
+      const CornerColumns k = storedColumns(i, j);
+      if (k.stored < 1) continue;
+      PlacedCorner corner{GridX[i][j], GridY[i][j]};
+      for (const int b : {k.a, k.b, k.c, k.d}) {
+        if (b <= 0) continue;
+        const double area = columnPlanArea(b);
+        corner.area += area;
+        corner.volume += area * Cf[b];
+      }
+      corners.push_back(corner);
+      points.emplace_back(i, j);
+    }
+  const std::vector<double> change = placedCornerChanges(corners);
+  for (std::size_t n = 0; n < points.size(); ++n) setCornerLevel(points[n].first, points[n].second, change[n]);
+}
+
+// Every corner of the structured grid moved by the change of the columns
+// around it; a corner at its bed rises only with the water that reaches
+// it, and none falls below its bed.
+void addChangesToCorners() {
+  const std::vector<double> before = cornerGrid().level;
+  Cf[0] = 0;
+  if (nestedWindowInGrid())
+    addPlacedChangesToCorners();
+  else
+    addMeanChangesToCorners();
   limitEdgeCorners(before);
 }
 
@@ -187,6 +240,33 @@ SideBalance sideBalance(double q, int intoColumn) {
 }
 
 double columnStorageChange(double gain, double interval, double area) { return gain * interval / area; }
+
+std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners) {
+  std::map<std::pair<double, double>, std::size_t> placeAt;
+  std::vector<std::size_t> placeOf(corners.size());
+  std::vector<PlacedCorner> places;
+  for (std::size_t n = 0; n < corners.size(); ++n) {
+    const PlacedCorner& c = corners[n];
+    // A point without a finite place (a broken grid) stands alone.
+    const bool placed = std::isfinite(c.x) && std::isfinite(c.y);
+    const auto found = placed ? placeAt.find({c.x, c.y}) : placeAt.end();
+    if (found != placeAt.end()) {
+      placeOf[n] = found->second;
+    } else {
+      placeOf[n] = places.size();
+      if (placed) placeAt.emplace(std::pair{c.x, c.y}, places.size());
+      places.push_back(PlacedCorner{c.x, c.y});
+    }
+    places[placeOf[n]].area += c.area;
+    places[placeOf[n]].volume += c.volume;
+  }
+  std::vector<double> change(corners.size(), 0.0);
+  for (std::size_t n = 0; n < corners.size(); ++n) {
+    const PlacedCorner& p = places[placeOf[n]];
+    if (p.area > 0) change[n] = p.volume / p.area;
+  }
+  return change;
+}
 
 void assembleSurfaceContinuity() {
   const std::vector<double> gain = cellGains();

@@ -250,6 +250,23 @@ SideBalance sideBalance(double q, int intoColumn);
 // `gain` m3/s over `interval` s: what it stores raises its surface.
 double columnStorageChange(double gain, double interval, double area);
 
+// A corner of the surface for the column balance: where it lies in plan
+// (x, y) and, over the water columns it is a corner of, the sum of their
+// plan areas (m2) and of their areas times their level changes (m3).
+struct PlacedCorner {
+  double x = 0, y = 0;
+  double area = 0, volume = 0;
+};
+
+// The level change (m) of each corner: the corners that lie at one place
+// take one change, the volume of all their columns over their area. A
+// column's volume is its area times the mean depth of its four corners, so
+// the changes add up to the volume the columns store, whatever their areas
+// and however many grid points share a place (the outline of a nested
+// window holds up to four: the coarse point and the fine points moved onto
+// it). A place without columns keeps its level (change 0).
+std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners);
+
 // Balances each column's inflow and outflow of the last iteration into a
 // level change and adds the changes to the corners of the whole grid. In a
 // transient run each column stores what it gained since the previous

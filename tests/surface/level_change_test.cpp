@@ -909,6 +909,39 @@ TEST(SideBalance, InflowCouplesOutflowAddsToTheDiagonal) {
   }
 }
 
+// The grid points at one place take one change, the area-weighted change
+// of all their columns; the changes times the points' column areas add up
+// to the volume the columns store (a column's volume is its area times the
+// mean depth of its corners), whatever the areas.
+TEST(PlacedCornerChanges, OnePlaceOneChangeThatKeepsTheVolume) {
+  struct Case {
+    const char* what;
+    std::vector<PlacedCorner> corners;
+    std::vector<double> change;
+  } cases[] = {
+      {"a point alone: its columns' area-weighted change", {{0, 0, 4, 0.8}}, {0.2}},
+      // A coarse point of 2 columns of 3 m2 rising 0.1 m beside a fine
+      // point of columns of 1 m2 rising 0.5 m: the plain means (0.1, 0.5)
+      // lost water, the one change keeps it.
+      {"coarse and fine points at one place", {{21, 3, 6, 0.6}, {21, 3, 2, 1.0}}, {0.2, 0.2}},
+      {"points at other places stay apart", {{21, 3, 6, 0.6}, {24, 3, 2, 1.0}}, {0.1, 0.5}},
+      {"a place without column area keeps its level", {{5, 5, 0, 0}, {6, 5, 0, 0}}, {0, 0}},
+      {"a point without a finite place stands alone",
+       {{std::nan(""), 0, 2, 1.0}, {std::nan(""), 0, 2, 0}},
+       {0.5, 0}},
+  };
+  for (const Case& k : cases) {
+    const std::vector<double> change = placedCornerChanges(k.corners);
+    ASSERT_EQ(change.size(), k.change.size()) << k.what;
+    double moved = 0, stored = 0;
+    for (std::size_t n = 0; n < change.size(); ++n) {
+      EXPECT_DOUBLE_EQ(change[n], k.change[n]) << k.what << ", point " << n;
+      moved += change[n] * k.corners[n].area, stored += k.corners[n].volume;
+    }
+    EXPECT_NEAR(moved, stored, 1e-12) << k.what;
+  }
+}
+
 // Three columns of two cells in a row: in a transient run each column
 // stores what it gains over the time since the previous update, nothing
 // passed on to its neighbours; a column without inflow or outflow keeps

@@ -2,11 +2,11 @@
 # A flood wave through the nested window of examples/nested (its F 64 = 8
 # grid): the steady flow of 10 m3/s, then 20 time steps of 1 s under the
 # surface's storage (F 36 = 5) with 11 m3/s in and 10 out. The cells must
-# gain the wave's 20 m3 within 0.1 % (they once gained 4.8 m3, lost three
-# quarters of the cells and reported a normal end; later they parted from
-# it by 1.4 % in the first second), measured on the cells' volumes by the
-# flood-wave tool, keep their count and their levels in the channel, and
-# the run must end well. The example's own grid (F 64 = 0) ends naming it.
+# gain the wave's 20 m3 within 1e-4 of it (they once gained 4.8 m3, lost
+# three quarters of the cells and reported a normal end; later they parted
+# from it by 1.4 % in the first second, then gained 20.003 m3), measured on
+# the cells' volumes by the flood-wave tool, keep their count and their
+# levels in the channel, and the run must end well. The example's own grid (F 64 = 0) ends naming it.
 #   nested_wave.sh SOURCE_DIR ENGINE WORK_DIR WAVE_TOOL
 set -u
 src=$1 engine=$2 dir=$3 tool=$4
@@ -33,7 +33,7 @@ awk '/WAVE t 20.0 s/ { gained = $6; found = 1; next }
      found && /levels along/ { for (i = 6; i < NF - 1; ++i) { l = $i + 0; if (l < 0.99 || l > 1.1) bad = 1 }
                                cells = $NF; found = 0 }
      END {
-       if (gained == "" || (gained - 20 > 0.02) || (20 - gained > 0.02)) { print "gained " gained " of 20 m3"; exit 1 }
+       if (gained == "" || (gained - 20 > 0.002) || (20 - gained > 0.002)) { print "gained " gained " of 20 m3"; exit 1 }
        if (bad) { print "a level outside 0.99 .. 1.1 m"; exit 1 }
        if (cells != 2196) { print "cells " cells ", not 2196"; exit 1 }
      }' measure.txt
