@@ -100,11 +100,14 @@ void toStandardError(const char* text) {
 
 }  // namespace
 
-std::string runEndLine(int status, bool unconverged) {
+std::string runEndLine(int status, bool unconverged, bool waterNotKept) {
   char line[512];
-  if (status == 1 && unconverged)
-    std::snprintf(line, sizeof line, "%s: process %d of %d finished with status 1, its flow not converged\n",
-                  ProcessorName, MpiRank + 1, NoProcesses);
+  if (status == 1 && (unconverged || waterNotKept))
+    std::snprintf(line, sizeof line, "%s: process %d of %d finished with status 1, %s\n", ProcessorName, MpiRank + 1,
+                  NoProcesses,
+                  unconverged && waterNotKept ? "its flow not converged and its water not kept"
+                  : unconverged               ? "its flow not converged"
+                                              : "its water not kept");
   else if (status == 1)
     std::snprintf(line, sizeof line, "%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
   else
@@ -113,8 +116,8 @@ std::string runEndLine(int status, bool unconverged) {
   return line;
 }
 
-void printRunEnd(int status, bool unconverged) {
-  std::fputs(runEndLine(status, unconverged).c_str(), stdout);
+void printRunEnd(int status, bool unconverged, bool waterNotKept) {
+  std::fputs(runEndLine(status, unconverged, waterNotKept).c_str(), stdout);
   std::fflush(stdout);
 }
 

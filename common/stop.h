@@ -33,8 +33,9 @@ void stopMadeByEveryProcess();
 // The one line a process writes to the standard output, when it ends: the
 // status and what it means. A normal run keeps the line scripts look for,
 // "<host>: process <n> of <N> finished ok"; a normal end whose flow did not
-// converge (`unconverged`) says so in its place, with its status 1.
-std::string runEndLine(int status, bool unconverged = false);
+// converge (`unconverged`), or whose transient run did not keep its water
+// (`waterNotKept`), says so in its place, with its status 1.
+std::string runEndLine(int status, bool unconverged = false, bool waterNotKept = false);
 
 // The reason that the notice to the other processes of a chain gives for a
 // stop with `text` (its message or error report): the whole of it from its
@@ -43,8 +44,8 @@ std::string runEndLine(int status, bool unconverged = false);
 // joined by spaces) without a closing full stop; at most 1500 characters.
 std::string stopReason(const std::string& text);
 
-// Writes runEndLine(status, unconverged) to the standard output.
-void printRunEnd(int status, bool unconverged = false);
+// Writes runEndLine(status, unconverged, waterNotKept) to the standard output.
+void printRunEnd(int status, bool unconverged = false, bool waterNotKept = false);
 
 #ifdef QUELM_FUZZ_BUILD
 // Fuzz builds only: the error stop throws this instead of ending the process,

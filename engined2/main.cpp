@@ -12,6 +12,7 @@
 #include "engined2/driver.h"
 #include "model/flow_state.h"
 #include "model/params.h"
+#include "model/run_values.h"
 #include "model/state.h"
 
 namespace {
@@ -154,8 +155,12 @@ int main(int argc, char** argv) {
     std::printf("%s: process %d of %d: the water surface of block %d was held at %.4f m by the grid algorithm "
                 "(F 64 = %d): the free surface was not computed: see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses, SurfaceHeldBlock, SurfaceHeldLevel, GridAlgorithm);
+  if (WaterAccountOff)
+    std::printf("%s: process %d of %d: the surface method F 36 = %d did not keep the water of the reach: its levels "
+                "parted from what the discharge groups brought: see the log's water account\n",
+                ProcessorName, MpiRank + 1, NoProcesses, SurfaceMethodChoice.code);
   // The line that tells how the process ended is written when it has ended:
   // here after a normal run, by the error stop and letter X otherwise.
-  printRunEnd(1, SurfaceEndedUncorrected || FlowEndedStalled || FlowEndedUnconverged);
+  printRunEnd(1, SurfaceEndedUncorrected || FlowEndedStalled || FlowEndedUnconverged, WaterAccountOff);
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
+#include "model/cell_arrays.h"
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
@@ -30,6 +31,12 @@ double gravityWaveStepLimit(double depth, double cellSize, double share) {
   return cellSize / (std::sqrt(share) * speed);
 }
 
+double topCellRuleStepLimit(double topCellHeight, double depth) {
+  const double speed = std::sqrt(kGravity * std::max(depth, 0.0));
+  if (!(speed > 0) || !(topCellHeight > 0)) return 1e300;
+  return kTopCellRuleCrossings * topCellHeight / speed;
+}
+
 namespace {
 
 double distance(int i1, int j1, int i2, int j2) {
@@ -37,6 +44,20 @@ double distance(int i1, int j1, int i2, int j2) {
 }
 
 double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+
+// The top-cell rule of F 36 = 11 in the column from cell `first`: a column
+// of one cell has no cell below its top, still water is not limited by it.
+void addTopCellRule(ExplicitStepLimit& l, int first) {
+  int cells = 0, top = 0;
+  forEachCellFrom(first, Ccellt, [&](int c) { ++cells, top = c; });
+  if (cells < 2) return;
+  const double height = 2 * Ckdist[top];
+  const double limit = topCellRuleStepLimit(height, l.depth);
+  l.flowingLimit = limit;
+  if (!(std::hypot(U[top], V[top]) >= kTopCellRuleStillSpeed)) return;
+  l.cells = cells, l.topCellHeight = height;
+  if (limit < l.limit) l.limit = limit, l.topCellRule = true;
+}
 
 }  // namespace
 
@@ -57,9 +78,13 @@ ExplicitStepLimit smallestExplicitStepLimit(int code, double relaxation) {
         const double size = std::min(alongI, alongJ);
         const double depth =
             0.25 * (cornerDepth(i, j) + cornerDepth(i - 1, j) + cornerDepth(i, j - 1) + cornerDepth(i - 1, j - 1));
-        const double limit = gravityWaveStepLimit(depth, size, share);
-        if (limit < worst.limit)
-          worst = {limit, depth, size, std::sqrt(kGravity * std::max(depth, 0.0)), bn, i, j};
+        const double surface = gravityWaveStepLimit(depth, size, share);
+        ExplicitStepLimit here{surface, depth, size, std::sqrt(kGravity * std::max(depth, 0.0)), bn, i, j};
+        here.surfaceLimit = surface;
+        if (code == 11) addTopCellRule(here, columnFirstCell(i, j));
+        const double flowing = std::min(worst.flowingLimit, here.flowingLimit);
+        if (here.limit < worst.limit) worst = here;
+        worst.flowingLimit = flowing;
       }
   }
   return worst;

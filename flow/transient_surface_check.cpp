@@ -96,20 +96,34 @@ void warnWaveNotCarried() {
 //
 // F 36 = 11 sets the pressure of every top cell from the cell below it (the
 // hydrostatic share of its height under a surface of pressure 0) and lets
-// the flow pass through the top faces: that rule of the flow, not the
-// surface, limits its step in columns of thin layers, and its limit is not
-// known in closed form. Measured on a flat channel 150 m x 12 m, 1.2 m deep,
-// columns of 5 m x 2 m, from its converged flow (the surface's bound 1.84 s):
-// 2 layers ran at 1.8 s, 4 layers diverged in the first time step at 0.36 s
-// and ran at 0.33 s, 8 layers diverged at 0.15 s and ran at 0.1 s; the
-// column size changed little (10 m x 2 m and 5 m x 4 m: between 0.35 and
-// 0.5 s with 4 layers).
-const char* stepLimitCaution(int code) {
-  if (code == 11)
-    return ": a bound of the surface alone: under F 36 = 11 the flow sets each top cell's pressure from the cell "
-           "below it, which limits the step further in columns of thin layers (measured: 1.2 m deep in 5 m x 2 m "
-           "columns, 2 layers ran at 1.8 s, 4 layers diverged in the first step above 0.35 s, 8 layers above "
-           "0.1 s)";
+// the flow pass through the top faces: in flowing water that rule of the
+// flow, not the surface, limits its step in columns of thin layers
+// (topCellRuleStepLimit). Measured from converged flows: a surveyed channel
+// 90 m x 6 m (columns of 5 m x 2 m, 1 to 1.3 m deep, 3 m3/s), whose
+// surface's bound is 1.85 s, ran at 0.5 s in 4 layers and diverged in the
+// first step at 0.6 s, 6 layers 0.2 / 0.3 s, 8 layers 0.12 / 0.15 s; a
+// flat channel 2 m deep in 5 layers 0.4 / 0.7 s; 150 m x 12 m, 1.2 m deep,
+// 4 layers 0.33 / 0.36 s, 8 layers 0.1 / 0.15 s.
+std::string stepLimitCaution(const ExplicitStepLimit& l, int code) {
+  char text[600];
+  if (code == 11 && l.topCellRule) {
+    std::snprintf(text, sizeof text,
+                  ": the top-cell rule's: under F 36 = 11 the flow sets each top cell's pressure from the cell below "
+                  "it, and in flowing water a step may let a gravity wave cross the top cell's height (%g m of %d "
+                  "cells here) at most %g times (measured: from 3.6 times on, the flow diverged); the surface's own "
+                  "bound is %g s",
+                  l.topCellHeight, l.cells, kTopCellRuleCrossings, l.surfaceLimit);
+    return text;
+  }
+  if (code == 11) {
+    if (!(l.flowingLimit < 1e299)) return ": a bound of the surface alone (columns of one cell)";
+    std::snprintf(text, sizeof text,
+                  ": a bound of the surface alone, as the water stands still: once it flows, the top-cell rule of F "
+                  "36 = 11 (each top cell's pressure set from the cell below it) limits the step to %g s, %g times "
+                  "the time a gravity wave takes to cross a top cell's height",
+                  l.flowingLimit, kTopCellRuleCrossings);
+    return text;
+  }
   return code == 50 ? ": a bound, not a safe step: over an uneven bed still water under F 36 = 50 drifts and "
                       "diverges at any step (a lake on a surveyed bed after about 1 500 steps at a quarter of its "
                       "limit as at the limit), as no weight of the water holds its levels"
@@ -124,7 +138,8 @@ void stateStepLimit(const ExplicitStepLimit& l) {
     std::snprintf(share, sizeof share, ", with F 175 = %g of each change applied", SurfaceRelaxation);
   logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (%s, %g m deep and %g m "
            "across)%s; the run's step is %g s\n",
-           code, l.limit, share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize, stepLimitCaution(code), TimeStep);
+           code, l.limit, l.topCellRule ? "" : share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize,
+           stepLimitCaution(l, code).c_str(), TimeStep);
 }
 
 void warnAboveStepLimit() {
@@ -133,6 +148,15 @@ void warnAboveStepLimit() {
   if (!stepLimitStated && l.i >= 0) stateStepLimit(l), stepLimitStated = true;
   if (!(TimeStep > l.limit)) return;
   stepLimitWarned = true;
+  if (l.topCellRule) {
+    logWrite("Warning: F 36 = %d moves the levels explicitly, and its time step of %g s is above the limit of its "
+             "top-cell rule, %g s, at time step %d: in %s, %g m deep, the flow sets the pressure of the top cell, %g m "
+             "high, from the cell below it, and a gravity wave of %g m/s crosses that height more than %g times in "
+             "a step; the flow may diverge (a shorter step, or fewer, thicker layers)\n",
+             SurfaceMethodChoice.code, TimeStep, l.limit, Iter, columnText(l.i, l.j).c_str(), l.depth,
+             l.topCellHeight, l.waveSpeed, kTopCellRuleCrossings);
+    return;
+  }
   logWrite("Warning: F 36 = %d moves the levels explicitly, and its time step of %g s is above its limit of %g s at "
            "time step %d: %s, %g m deep and %g m across, carries a gravity wave of "
            "%g m/s over more than one column per step; the levels may rock from column to column and diverge\n",

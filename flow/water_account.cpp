@@ -16,6 +16,7 @@
 #include "flow/flow.h"
 #include "flow/surface_storage.h"
 #include "model/arrays.h"
+#include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -104,6 +105,7 @@ void warnOnce() {
   const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
   if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
   account.warned = true;
+  WaterAccountOff = true;
   if (!writesAccount()) return;
   const char* remedy = "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)";
   char text[1200];

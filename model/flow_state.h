@@ -32,6 +32,11 @@ inline bool SurfaceEndedUncorrected = false;
 // Set, as FlowEndedUnconverged, when such a computation's residuals had
 // stalled (flow/stall.h): more iterations would not help.
 inline bool FlowEndedStalled = false;
+// Set when the water account of a transient run parted from what the
+// discharge groups brought by more than its limit (flow/water_account.h):
+// the run's surface method did not keep the water, and the run does not end
+// as a plain success.
+inline bool WaterAccountOff = false;
 // The time steps of the last transient flow computation that ended their
 // inner iterations above their convergence limit (flow/step_convergence.h).
 inline int TransientStepsUnconverged = 0;

@@ -7,6 +7,7 @@
 // refused before it starts, rather than ending as if its surface had been
 // computed.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/constants.h"
@@ -45,6 +46,28 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
     return "shifts the whole surface to the level of the time series (timei, read in a transient run): "
            "without one there is no level to follow";
   return nullptr;
+}
+
+const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels) {
+  // The column volume balance stores a column's gain in the flow; the
+  // kinematic levels move by what passes the top faces; the rigid shift
+  // follows the series' own level; the codes without a level change are
+  // refused above.
+  const SurfaceMethod m = method.method;
+  if (!movesLevels || m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside ||
+      m == SurfaceMethod::UnstructuredPoints || m == SurfaceMethod::RigidShift ||
+      m == SurfaceMethod::BlockWithoutFormula || m == SurfaceMethod::Unnamed)
+    return nullptr;
+  if (method.perBlock)
+    return "moves the levels from the flow of each time step, but that flow's continuity stores no water (each "
+           "cell passes on what it receives, as under a fixed lid), so the water that a changed discharge brings "
+           "is not kept (a channel 400 m x 10 m, 10 raised to 15 m3/s at the inlet for 20 s, 100 m3 come in: "
+           "F 36 = 11 gained 4.90 m3, 17 lost 2 717 m3, 1 lost 0.75 m3)";
+  return "finds the surface of a steady flow: it moves the levels to what the flow's pressures ask for, while the "
+         "flow's continuity stores no water (as under a fixed lid), so a discharge that changes in time reaches "
+         "the whole reach at once and the levels gain or lose what their move implies, not what the groups bring "
+         "(a channel 400 m x 10 m, 10 raised to 15 m3/s at the inlet for 20 s, 100 m3 come in: F 36 = 2 and 10 "
+         "gained 530 m3, 4, 7 and 8 540 m3, 9 2.09 m3)";
 }
 
 const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits& method, bool transient) {
@@ -156,6 +179,53 @@ void noteOneCellDepth() {
            oneCell, source, reached, wet, shallowest, deepestReached, below, 100 * (kOneCellReach - 1));
 }
 
+// A group's discharge in the time series that differs from its own (F 237,
+// what the flow the run starts from carries) by more than 1 % of the larger
+// of the two, and more than 1 l/s, sends a wave down the reach (the rule of
+// the flow's warning of a wave not carried).
+bool dischargeChanged(double given, double series) {
+  return std::fabs(series - given) > std::max(1.0, 0.01 * std::max(std::fabs(given), std::fabs(series)));
+}
+
+// Whether the time series changes a group's discharge within the run's time
+// (from now to the end of its K 1 time steps): at the start, at the end and
+// at every entry between. Groups whose discharge the outflow rules of F 287
+// set from the balance are not the series' to change.
+bool seriesChangesADischarge() {
+  if (TimeiPresent == 0 || outflowRuleOn() || TimeiDischarge.cols() < static_cast<std::size_t>(MaxDischargeGroups))
+    return false;
+  const int n = static_cast<int>(std::min<long>({NoTimeiSteps, static_cast<long>(TimeiDischarge.rows()),
+                                                 static_cast<long>(TimeiTime.size())}));
+  if (n < 1) return false;
+  const double from = Time, to = Time + iterGlobalMax * TimeStep;
+  const auto at = [n](int g, double t) {
+    if (n == 1) return TimeiDischarge[0][g];
+    const auto [k, w] = seriesPointAt(n, t);
+    return TimeiDischarge[k][g] * (1 - w) + TimeiDischarge[k - 1][g] * w;
+  };
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (g > 2 && d.surfaceCount <= 0) continue;
+    const auto changed = [&](double series) { return dischargeChanged(d.discharge, kWaterDensity * series); };
+    if (changed(at(g, from)) || changed(at(g, to))) return true;
+    for (int e = 0; e < n; ++e)
+      if (TimeiTime[e] > from && TimeiTime[e] < to && changed(TimeiDischarge[e][g])) return true;
+  }
+  return false;
+}
+
+void refuseChangingDischargeWithoutStorage() {
+  if (!isTransient() || !seriesChangesADischarge()) return;
+  // The reference-cell method moves nothing without its reference cell (G 6).
+  const bool moves = SurfaceMethodChoice.method != SurfaceMethod::ReferenceCell || SurfaceRefCell > 0;
+  if (const char* why = methodWithoutStorageOfAChangingDischarge(SurfaceMethodChoice, moves))
+    stopRun(RefusedStatus,
+            "Error: the time series (timei) changes the discharge of a group from its F 237 value in this "
+            "transient run, and the free-surface method F 36 = %d %s. The run stops. F 36 = 5 or 6 (with F 105 1) "
+            "carries a flood wave and keeps its water.\n",
+            SurfaceMethodChoice.code, why);
+}
+
 }  // namespace
 
 void refuseSurfaceMethodOutsideItsSituation() {
@@ -165,6 +235,7 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
+  refuseChangingDischargeWithoutStorage();
   if (modularSurfaceUpdate()) return;
   if (const char* why = levelCorrectionOutOfSituation(Surface2DLLOption, SurfaceMethodChoice, isTransient()))
     stopRun(RefusedStatus, "Error: the reference-level correction F 116 = %d in place of free-surface method F 36 = %d %s. "

@@ -16,6 +16,14 @@ namespace quelm {
 // 18 on but 50, which change no level.
 const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel);
 
+// Why free-surface method `method` (F 36) cannot carry a discharge that
+// the time series changes in a transient run, or null when it can: every
+// method whose flow stores no water under the surface but the kinematic
+// levels (50) and the rigid shift (3), when it moves the levels
+// (`movesLevels`; the reference-cell method 0 needs its cell). The column
+// volume balance (5, 6) carries the wave.
+const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels);
+
 // Why the reference-level correction (F 116 = 1 to 9, which the default
 // driver runs in place of free-surface method `method`) cannot serve the
 // run, or null when it can: it moves levels only with F 36 = 4 and only
@@ -30,7 +38,8 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
 const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag);
 
 // Ends a water-flow run (-1, the reason in the log) whose free-surface
-// method is outside its situation; nothing when the surface is held (K 2)
+// method is outside its situation (a transient run whose time series
+// changes a group's discharge included); nothing when the surface is held (K 2)
 // or in the sediment loop. Warns once when the grid algorithm builds a
 // block's cells without its moved surface.
 void refuseSurfaceMethodOutsideItsSituation();

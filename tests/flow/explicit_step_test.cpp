@@ -29,6 +29,20 @@ TEST(ExplicitStepLimit, GravityWaveOverOneColumn) {
   EXPECT_GT(gravityWaveStepLimit(1.0, 2.0, 0.0), 1e100);
 }
 
+TEST(ExplicitStepLimit, TopCellRuleOfTheTopCellsHeight) {
+  // 1.2 m of water in 4 layers: a wave of 3.43 m/s crosses a 0.3 m top cell
+  // in 0.087 s; twice that is 0.175 s, the limit stated on that channel
+  // (the flow diverged in its first step at 0.36 s and ran at 0.33 s).
+  EXPECT_NEAR(topCellRuleStepLimit(0.3, 1.2), 2 * 0.3 / std::sqrt(9.81 * 1.2), 1e-12);
+  EXPECT_NEAR(topCellRuleStepLimit(0.3, 1.2), 0.1749, 1e-4);
+  // Half the layers' height, half the step; the depth enters by its root.
+  EXPECT_NEAR(topCellRuleStepLimit(0.15, 1.2), 0.5 * topCellRuleStepLimit(0.3, 1.2), 1e-12);
+  EXPECT_NEAR(topCellRuleStepLimit(0.3, 4.8), 0.5 * topCellRuleStepLimit(0.3, 1.2), 1e-12);
+  // No top cell or no water: no limit.
+  EXPECT_GT(topCellRuleStepLimit(0.0, 1.2), 1e100);
+  EXPECT_GT(topCellRuleStepLimit(0.3, 0.0), 1e100);
+}
+
 TEST(ExplicitStepLimit, MethodsAndTheirShare) {
   for (int code : {11, 12, 13, 14, 15, 16, 17, 50}) EXPECT_TRUE(explicitSurfaceMethod(code)) << code;
   for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 19, 49, 51}) EXPECT_FALSE(explicitSurfaceMethod(code)) << code;

@@ -416,6 +416,34 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
 }
 
+// A discharge that the time series changes is carried only by the methods
+// whose flow stores the water under the surface (5, 6), by the kinematic
+// levels (50) and by the rigid shift, which follows the series' level; the
+// steady level methods and the per-block methods are refused, naming why.
+TEST(SurfaceMethodSituation, ChangingDischargeNeedsStorage) {
+  struct Case {
+    int method;
+    bool moves, refused;
+    const char* why;
+  };
+  const Case cases[] = {
+      {5, true, false, ""},   {6, true, false, ""},   {50, true, false, ""},  {3, true, false, ""},
+      {0, false, false, ""},  {0, true, true, "steady flow"},                  {2, true, true, "steady flow"},
+      {4, true, true, "steady flow"},                  {7, true, true, "steady flow"},
+      {8, true, true, "steady flow"},                  {9, true, true, "steady flow"},
+      {10, true, true, "steady flow"},                 {1, true, true, "stores no water"},
+      {11, true, true, "stores no water"},             {14, true, true, "stores no water"},
+      {17, true, true, "stores no water"},             {18, true, false, ""}, {200, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    const char* why = methodWithoutStorageOfAChangingDischarge(surfaceMethodOf(c.method), c.moves);
+    EXPECT_EQ(why != nullptr, c.refused) << "F 36 = " << c.method;
+    if (why) {
+      EXPECT_NE(std::string(why).find(c.why), std::string::npos) << "F 36 = " << c.method << ": " << why;
+    }
+  }
+}
+
 // The reference-level correction (F 116 = 1 to 9) moves levels only with
 // F 36 = 4, and only the reference columns': transient runs only. Methods
 // that do not pass through the default driver's update are not its concern.

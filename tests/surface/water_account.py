@@ -12,7 +12,8 @@ the end must be the water of the levels written (koordina.t, plan area times
 mean corner depth) within 1e-3 m3. KEEPS 1: the method keeps the water (the
 account apart by less than 1e-3 m3, no warning); KEEPS 0: the method loses
 more than 1 % of it, and the log and the standard error warn once, naming
-the method and the methods that keep the water. With F105 above 1 the
+the method and the methods that keep the water, and the run's line on the
+standard output says its water was not kept. With F105 above 1 the
 inflow rises by 3 m3/s over the first 10 s and the surface moves every F105
 steps: F 36 = 5 then sums the gain of every step since the last move and
 keeps the water (it stored the gain of the step that moved it for all of
@@ -29,6 +30,7 @@ from grid_water import read_levels, water  # noqa: E402
 
 WARNING = "Warning: F 36 = {} does not keep the water of the reach"
 KEEPING = "The column volume balance, F 36 = 5 and 6, keeps the water"
+ENDS = {True: "of 1 finished ok\n", False: "of 1 finished with status 1, its water not kept\n"}
 
 
 def main():
@@ -44,7 +46,7 @@ def main():
             f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 100000 1 3.2 3.2 0 0 0 0 0 0 0\n")
         else:
             f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 10 1 6.2 3.2 0 0 0 0 0 0 0\nN 100000 1 6.2 3.2 0 0 0 0 0 0 0\n")
-    run = subprocess.run([engine], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    run = subprocess.run([engine], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     with open(os.path.join(work, "rezizo.mpi1")) as f:
         log = f.read()
     failed = False
@@ -65,6 +67,12 @@ def main():
     print(f"warnings: {in_log} in the log, {on_stderr} on the standard error")
     expected = 0 if keeps == "1" else 1
     failed |= in_log != expected or on_stderr != expected
+    # A run that did not keep its water does not end as a plain success.
+    end = ENDS[keeps == "1"]
+    print(f"standard output: {run.stdout.strip().splitlines()[-1:] if run.stdout.strip() else ''}")
+    if run.returncode != 1 or end not in run.stdout:
+        print(f"the standard output does not end: {end}")
+        failed = True
     if expected and KEEPING not in log:
         print(f"the warning does not say: {KEEPING}")
         failed = True
