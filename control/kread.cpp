@@ -273,7 +273,6 @@ void setControlDefaults() {
   setDefaultsGKPTW();
   setDefaultsQSNIMHL();
   setDefaultsB();
-  setDefaultsPending();
   // Set twice in the defaults block; the later value holds.
   TimeStepGiven = 1e-20;
   K1ZeroLine = 0;

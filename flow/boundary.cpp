@@ -195,6 +195,18 @@ void markOutflow(int g, bool coarse) {
     if (const int c = conditionCell(d.surfaceList[m], coarse)) Cgroup[c] = -g;
 }
 
+// Whether group g takes inflow: it has faces and a positive discharge and is
+// no outflow. An outflow's cells are marked here.
+bool takesInflow(int g, bool coarse) {
+  const DischargeGroup& d = DischargeGroups[g];
+  if (!hasSurfaces(d)) return false;
+  if (isOutflowKind(d) || GroupDischarge[g] < 0) {
+    markOutflow(g, coarse);
+    return false;
+  }
+  return GroupDischarge[g] > 0;
+}
+
 // Surface f lets the mass flux q per unit area into cell c carrying the
 // group's inflow values: the velocity q / kWaterDensity along the surface normal, the
 // group's k and epsilon.
@@ -214,13 +226,8 @@ void enterInflow(int c, int f, double q, const DischargeGroup& d) {
 // coarse flow level onto the coarse cells.
 void uniformInflow(bool coarse) {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
+    if (!takesInflow(g, coarse)) continue;
     const DischargeGroup& d = DischargeGroups[g];
-    if (!hasSurfaces(d)) continue;
-    if (isOutflowKind(d) || GroupDischarge[g] < 0) {
-      markOutflow(g, coarse);
-      continue;
-    }
-    if (!(GroupDischarge[g] > 0)) continue;
     const double q = GroupDischarge[g] / (d.totalArea + 1e-30);
     for (long m = 0, n = listedSurfaces(d); m < n; ++m) {
       const int f = d.surfaceList[m];
@@ -281,13 +288,8 @@ void warnOfInflowFileGaps(const DischargeGroup& d) {
 // level + 1). Surfaces of columns beyond the file get no inflow.
 void inflowFileInflow() {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
+    if (!takesInflow(g, false) || g != 1) continue;
     const DischargeGroup& d = DischargeGroups[g];
-    if (!hasSurfaces(d)) continue;
-    if (isOutflowKind(d) || GroupDischarge[g] < 0) {
-      markOutflow(g, false);
-      continue;
-    }
-    if (g != 1 || !(GroupDischarge[g] > 0)) continue;
     if (!inflowFileChecked) warnOfInflowFileGaps(d);
     const double q = d.discharge / (d.totalArea + 1e-30);
     int column = 1, columnTop = 0;
@@ -325,13 +327,8 @@ double logWeight(int c, double zb) {
 // from its end, the bed level follows every bottom cell met.
 void logarithmicInflow() {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
+    if (!takesInflow(g, false)) continue;
     const DischargeGroup& d = DischargeGroups[g];
-    if (!hasSurfaces(d)) continue;
-    if (isOutflowKind(d) || GroupDischarge[g] < 0) {
-      markOutflow(g, false);
-      continue;
-    }
-    if (!(GroupDischarge[g] > 0)) continue;
     if (!(InflowRoughness > 0))
       stopRun(1, "Error: the logarithmic inflow profile of F 202 needs a roughness above 0, now %lf\n",
               InflowRoughness);

@@ -164,6 +164,15 @@ void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
   assembleCoefficients(parallel, secondOrderStencil(1));
 }
 
+bool beginMomentumEquations(bool stampBeforeCoefficients) {
+  Equation = 1;
+  const bool parallel = parallelForm(OmpSwitches[1]);
+  prepareMomentumCoefficients(parallel, stampBeforeCoefficients);
+  stamp(kTimeCoefficientsDone);
+  if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
+  return parallel;
+}
+
 void addWallAndPressureTerms(int lo, int hi) {
   clearEquation(lo, hi);
   applyWallLaws(lo, hi);
@@ -227,11 +236,7 @@ void momentumStep(int f) {
   // joins and the interface cells' pressure gradient: the pressure
   // correction has changed it since the last step.
   exchangePressureBeyondInterfaces();
-  Equation = 1;
-  const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
-  prepareMomentumCoefficients(parallelCoefficients, true);
-  stamp(kTimeCoefficientsDone);
-  if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
+  const bool parallelCoefficients = beginMomentumEquations(true);
   const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;

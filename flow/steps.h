@@ -93,6 +93,11 @@ void turbulenceStep(int f);
 // coefficients.
 void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients);
 
+// Equation 1's coefficients prepared as above (in thread parts when OMP
+// switch 1 asks), stamped, and checked when the coefficient check is on;
+// returns whether they were built in thread parts.
+bool beginMomentumEquations(bool stampBeforeCoefficients);
+
 // Cap = Csource = 0 on lo..hi, then the wall laws and the pressure gradient
 // of the current momentum equation (per yield block when F 236 is set).
 void addWallAndPressureTerms(int lo, int hi);

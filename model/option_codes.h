@@ -31,7 +31,9 @@ enum TurbulenceModelCode : int {
   kLowReynoldsLast = 13,        // the last of the column forms
   kKEpsilonSchmidtK = 14,       // the k equation's diffusivity factor 1.5
   kKOmega = 15,                 // k-omega: the second variable is omega
-  kKOmegaWallOmega = 16,        // k-omega with omega set at the wall
+  kKOmegaWallOmega = 16,        // k-omega computed as 15: omega is set at the wall cells by both
+  kKEpsilonFullDiffusionFirst = 17,  // 17 to 20: k-epsilon with epsilon diffused by the
+  kKEpsilonFullDiffusionLast = 20,   // whole eddy viscosity (not 1/1.3 of it)
 };
 // Models 4 to 7 solve no k and epsilon equations, and apply no wall laws to
 // them: the eddy viscosity comes from a formula.

@@ -7,6 +7,5 @@
 #include "model/params_f160_337.h"
 #include "model/params_gkptw.h"
 #include "model/params_qsnimhl.h"
-#include "model/params_pending.h"
 #include "model/params_named.h"
 #include "model/run_values.h"

@@ -75,11 +75,7 @@ void addMomentumSources() {
 }
 
 void solveMomentum(int inner) {
-  Equation = 1;
-  const bool parallelCoefficients = parallelForm(OmpSwitches[1]);
-  prepareMomentumCoefficients(parallelCoefficients, false);
-  stamp(kTimeCoefficientsDone);
-  if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
+  const bool parallelCoefficients = beginMomentumEquations(false);
   const int last = wFromContinuity() ? 2 : 3;
   for (int n = 1; n <= last; ++n) {
     Equation = n;

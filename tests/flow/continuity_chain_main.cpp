@@ -179,14 +179,7 @@ void pressureCouplings() {
 int main(int argc, char** argv) {
   const std::string mode = test::startChainTest(argc, argv, "continuity-chain", "chain");
 
-  test::allocateSmallModel(
-      {.gridI = 8, .gridJ = kColumnsJ + 4, .gridK = kCellsK + 2, .maxCells = 4000, .maxSurfaces = 16000, .maxPoints = 8000});
-  if (!test::buildBox(test::BoxBlock{.nI = 3, .nJ = kColumnsJ, .nK = kCellsK, .x0 = 2.0 * MpiRank}))
-    MPI_Abort(MPI_COMM_WORLD, 3);
-  metric();
-  FirstCell = 1, LastCell = NoCells;
-  FirstSurface = 1, LastSurface = NoSurface;
-  if ((hasUpstream() && NoUpstreamCells != kLine) || (hasDownstream() && NoDownstreamCells != kLine))
+  if (!test::buildChainBlock(kColumnsJ, kCellsK, 2.0))
     fail("the interface lists do not hold the cells of the interface lines");
 
   if (mode == "mismatch") {

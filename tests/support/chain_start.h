@@ -13,4 +13,11 @@ namespace quelm::test {
 // Returns the mode.
 std::string startChainTest(int& argc, char**& argv, const char* name, const char* defaultMode);
 
+// This process's block of a chain of boxes on a fresh model: 3 columns along
+// x by `columnsJ` across, of `cellsK` cells, beginning at x = blockLength x
+// the process's rank, with its metric and the whole grid as the range (MPI
+// abort when the box cannot be built). Returns whether the join lists hold
+// the cells of the join lines.
+bool buildChainBlock(int columnsJ, int cellsK, double blockLength);
+
 }  // namespace quelm::test

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "grid/generator/generator_internal.h"
@@ -20,6 +21,7 @@
 #include "support/box_grid.h"
 #include "support/cell_access.h"
 #include "support/control_values.h"
+#include "support/run_case.h"
 
 namespace quelm::test {
 
@@ -37,6 +39,23 @@ inline void allocateDepthModel(int levels) {
   OneCellDepth = 0.001;
   MinWaterDepth = 0.001;
 }
+
+// A test of the generator on a fresh model of 8 x 8 grid lines and 11
+// levels, in a case folder of its own; log() is the process's log.
+class GeneratorCase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SmallModel m;
+    m.gridI = m.gridJ = 8;
+    m.gridK = 11;
+    allocateSmallModel(m);
+  }
+
+  std::string log() const { return dir_.read("rezizo.mpi1"); }
+
+  CaseDir dir_;
+  InDir in_{dir_};
+};
 
 // Block b with columns iFirst..iLast by jFirst..jLast on unit squares (grid
 // line (iFirst - 1, jFirst - 1) at (x0, y0)), levels set by the F 64

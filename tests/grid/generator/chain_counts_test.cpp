@@ -70,23 +70,15 @@ double signedVolume(int c) {
 // The cell at `position` (1 the bottom cell) of column (i, j).
 int cellAt(int i, int j, int position) { return GridCell[i][j][NoGridK - GridNoCells[i][j] + position]; }
 
-class ChainGrid : public ::testing::Test {
+class ChainGrid : public test::GeneratorCase {
  protected:
   void SetUp() override {
-    test::SmallModel m;
-    m.gridI = m.gridJ = 8;
-    m.gridK = 11;
-    test::allocateSmallModel(m);
+    GeneratorCase::SetUp();
     GridAlgorithm = 8;
     DryDepth = 0.001;
     OneCellDepth = 0.01;
     MaxDepth = 0;
   }
-
-  std::string log() const { return dir_.read("rezizo.mpi1"); }
-
-  CaseDir dir_;
-  InDir in_{dir_};
 };
 
 // --- Point counts ---------------------------------------------------------------

@@ -67,22 +67,14 @@ std::set<std::array<double, 3>> surfaceCorners(int f) {
   return corners;
 }
 
-class CommonTail : public ::testing::Test {
+class CommonTail : public test::GeneratorCase {
  protected:
   void SetUp() override {
-    test::SmallModel m;
-    m.gridI = m.gridJ = 8;
-    m.gridK = 11;
-    test::allocateSmallModel(m);
+    GeneratorCase::SetUp();
     Iter = 0;
     NoTimeoRecords = 0;
     GridAlgorithm = 0;
   }
-
-  std::string log() const { return dir_.read("rezizo.mpi1"); }
-
-  CaseDir dir_;
-  InDir in_{dir_};
 };
 
 // --- Joins between blocks ------------------------------------------------------

@@ -1,7 +1,0 @@
-#include "model/params_pending.h"
-
-namespace quelm {
-
-void setDefaultsPending() {}
-
-}  // namespace quelm
