@@ -459,7 +459,8 @@ TEST(SurfaceMethodSituation, GridAlgorithmsThatDoNotFollowTheSurface) {
 // behind U_old, as second order in time (F 208) needs, where it made the two
 // equal; a step without an update shifts them itself.
 TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
-  for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &U_old2, &V_old2, &W_old2})
+  for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &U_old2, &V_old2, &W_old2,
+                        &Ck_old2, &Ceps_old2})
     if (!a->allocated()) {
       ASSERT_TRUE(a->allocate(U.size()));
     }
@@ -469,12 +470,14 @@ TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
   LastCell = NoCells;
   TimeLevelsHeld = 1;
   OldTimeValuesAdvanced = false;
-  for (int c = 1; c <= NoCells; ++c) U_old2[c] = 0, U_old[c] = 1, U[c] = 2;
+  for (int c = 1; c <= NoCells; ++c) U_old2[c] = 0, U_old[c] = 1, U[c] = 2, Ck_old2[c] = 0, Ck_old[c] = 1, Ck[c] = 2;
   keepOldValues(1, NoCells, true);
   advanceTime();
   for (int c = 1; c <= NoCells; ++c) {
     EXPECT_EQ(U_old2[c], 1) << c;
     EXPECT_EQ(U_old[c], 2) << c;
+    EXPECT_EQ(Ck_old2[c], 1) << c;
+    EXPECT_EQ(Ck_old[c], 2) << c;
   }
   EXPECT_EQ(TimeLevelsHeld, 2);
   EXPECT_FALSE(OldTimeValuesAdvanced);
