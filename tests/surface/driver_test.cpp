@@ -416,6 +416,25 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
 }
 
+// The column balances (5, 6) take no level series: a transient run that
+// gives one is told; F 36 = 2 and 3 take it, and a run without levels or a
+// steady one is told nothing.
+TEST(SurfaceMethodSituation, LevelSeriesUnusedByTheColumnBalances) {
+  struct Case {
+    int method;
+    bool transient, series, told;
+  };
+  const Case cases[] = {{5, true, true, true},   {6, true, true, true},   {5, true, false, false},
+                        {6, false, true, false}, {2, true, true, false},  {3, true, true, false},
+                        {1, true, true, false},  {50, true, true, false}};
+  for (const Case& c : cases) {
+    const char* why = levelSeriesUnusedBy(surfaceMethodOf(c.method), c.transient, c.series);
+    EXPECT_EQ(why != nullptr, c.told) << "F 36 = " << c.method << (c.transient ? " transient" : " steady")
+                                      << (c.series ? " with a level series" : "");
+  }
+  EXPECT_NE(std::string(levelSeriesUnusedBy(surfaceMethodOf(5), true, true)).find("not used"), std::string::npos);
+}
+
 // The reference-level correction (F 116 = 1 to 9) moves levels only with
 // F 36 = 4, and only the reference columns': transient runs only. Methods
 // that do not pass through the default driver's update are not its concern.
