@@ -154,9 +154,13 @@ constexpr const char* kF51What =
     "switches the Coriolis source on: the flow solvers add 1000 f V times the cell volume to the U equation and "
     "-1000 f U times the volume to the V equation, f being this value; F 80 sets it too";
 constexpr const char* kF52What =
-    "a speed above 1e-10 switches the wind stress at the water surface on, with the drag formula of F 73; it also "
-    "enters the residual norms and can be changed by the time series; the sum of the magnitudes of the two "
-    "direction components is at most 2";
+    "a speed above 1e-10 switches the wind stress at the water surface on, with the drag formula of F 73; the "
+    "wind's force on the water surface (that stress times the surface) is added to the momentum residual norm and a "
+    "tenth of it to the continuity norm, so that a step or an iteration ends when it balances the wind (a closed "
+    "basin 1000 m long and 2 m deep under 10 m/s holds 99.3 % of its 77.97 Pa set-up after one step of 1 s with the "
+    "default F 54, where a norm of the speed squared times the water's density, about 600 times the force, ended "
+    "the step after one inner iteration at 12 %); the speed can be changed by the time series (the norms keep "
+    "this value's); the sum of the magnitudes of the two direction components is at most 2";
 constexpr const char* kF53What =
     "above outer iteration 100 the flow solvers and the sediment loop write their residual and status lines every "
     "`PrintInterval` iterations, and a line of the timeo time-series file every `TimeoInterval` iterations; the "

@@ -483,9 +483,12 @@ constexpr ValueField kFields[] = {
          "the number of threads of every parallel loop and of the parts of the cell and surface ranges, at most "
          "what the runtime offers (logged); 0 and below run the loops serially on one thread"),
     fInt(208, 1, "SecondOrderTimeFlag", ValueAccess::SecondOrderTimeFlag, 0, kLow, kHigh, "",
-         "above 0 transient runs take the second-order backward time derivative of U, V and W, (3 u - 4 u_n + "
-         "u_n-1) / (2 dt), its error falling as dt squared; the first time step of a run, a step after the grid "
-         "renumbered its cells, and k, epsilon and the components take the first-order term"),
+         "above 0 transient runs take the second-order backward time derivative of U, V, W, k and epsilon, (3 u - "
+         "4 u_n + u_n-1) / (2 dt), its error falling as dt squared once the steps converge (a closed basin 200 m x "
+         "10 m x 2 m under a wind of 10 m/s from rest, 4 x 1 columns of 10 layers, u after 20 s at dt 2, 1 and 0.5 s: "
+         "differences falling 3.4 and 4.1 times, 2.0 times without it; the flat cells need the recommended solver "
+         "settings of performance.md for the steps to converge); the first time step of a run, a step after the "
+         "grid renumbered its cells, and the components take the first-order term"),
     fReal(209, 1, "FixedMaxDepth", ValueAccess::FixedMaxDepth, -1.0, kLow, kHigh, "m",
           "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator; in a "
           "chain whose blocks differ in greatest depth give every process the greatest depth of the whole grid, so "

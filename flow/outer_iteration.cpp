@@ -81,6 +81,8 @@ void advanceTime() {
       copyRange(U_old2, U_old);
       copyRange(V_old2, V_old);
       copyRange(W_old2, W_old);
+      copyRange(Ck_old2, Ck_old);
+      copyRange(Ceps_old2, Ceps_old);
     }
     TimeLevelsHeld = std::min(TimeLevelsHeld + 1, 2);
   }

@@ -110,12 +110,20 @@ double waterSurfaceArea() {
   return area;
 }
 
+// The force of a wind of `speed` on a water surface of `area` (N): the
+// surface stress of the drag law of F 73 (addWindStress) over the area.
+// It is the wind's share of the momentum norm, the imbalance a step or an
+// iteration must bring down. The square of the speed times the water's
+// density in its place, about 600 times the force, let a wind-driven step
+// end after one inner iteration at a fifth of its set-up.
+double windForceScale(double speed, double area) { return 0.0012 * windDragFactor(speed) * area; }
+
 void estimateFromWind(Estimates& e) {
   const double w = Wind[0];
   if (w > 1e-5) {
-    const double stress = w * w * 0.001 * kWaterDensity * waterSurfaceArea();
-    e.m += stress;
-    e.q += 0.1 * stress;
+    const double force = windForceScale(w, waterSurfaceArea());
+    e.m += force;
+    e.q += 0.1 * force;
     if (ResidualNormMode == kResidualNormFromGroups) {
       e.k0 = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(std::fabs(w), 2.5);
       e.e0 = 0.164317 * 2.5 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);

@@ -45,9 +45,11 @@ TimeTerm secondOrderBackwardTerm(double M, double old, double old2) {
 }
 
 bool secondTimeLevelHeld() {
-  // Only the velocities keep a level two steps back; it is known from the
-  // second time step of a run on, and lost where the grid renumbered cells.
-  return Equation >= 1 && Equation <= 3 && TimeLevelsHeld >= 2 && Cf_old2.data() &&
+  // The velocities, k and epsilon keep a level two steps back (the
+  // components do not); it is known from the second time step of a run on,
+  // and lost where the grid renumbered cells.
+  const bool kept = (Equation >= 1 && Equation <= 3) || Equation == 5 || Equation == 6;
+  return kept && TimeLevelsHeld >= 2 && Cf_old2.data() &&
          Cf_old2.data() != Cf_old.data();
 }
 

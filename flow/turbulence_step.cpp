@@ -112,7 +112,7 @@ void finishTurbulenceEquation(Vec1<double>& phi, const TurbulenceFinish& finish)
 void turbulenceStep(int f) {
   // k
   Equation = 5;
-  pointOldValues(Ck_old, Ck_old);
+  pointOldValues(Ck_old, Ck_old2);
   U[0] = V[0] = W[0] = 0;
   stamp(kTimeTurbulenceBegin);
   // The velocities stay the same through k and epsilon: the strain part of
@@ -134,7 +134,7 @@ void turbulenceStep(int f) {
 
   // epsilon
   Equation = 6;
-  pointOldValues(Ceps_old, Ceps_old);
+  pointOldValues(Ceps_old, Ceps_old2);
   prepareTurbulence(6, parallelForm(OmpSwitches[6]), StrainRate::Reuse);
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);

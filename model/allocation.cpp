@@ -110,7 +110,7 @@ void everyArray(Action& a) {
   // Old-time copies, coupling variants, concentrations, residual fields,
   // yield, forces, shallow water.
   a.ones(transient, cells, U_old, V_old, W_old, Pres_old, Ck_old, Ceps_old, CinvAp_old);
-  a.ones(transient && SecondOrderTimeFlag > 0, cells, U_old2, V_old2, W_old2);
+  a.ones(transient && SecondOrderTimeFlag > 0, cells, U_old2, V_old2, W_old2, Ck_old2, Ceps_old2);
   a.ones(CouplingOption > 0, cells, CrelaxAp);
   a.ones(CouplingOption > 1, cells, U_hat, V_hat, W_hat);
   a.tables(true, sizes, cells, conc);

@@ -74,7 +74,7 @@ inline Vec1<double> Caee, Caww, Cass, Cann, Catt, Cabb;
 // Copies of the previous time step or from before a grid change (transient runs).
 inline Vec1<double> U_old, V_old, W_old, Pres_old, Ck_old, Ceps_old;
 inline Vec1<double> CinvAp_old;
-inline Vec1<double> U_old2, V_old2, W_old2;  // F 208 > 0
+inline Vec1<double> U_old2, V_old2, W_old2, Ck_old2, Ceps_old2;  // F 208 > 0
 // Pressure-velocity coupling variants (F 171).
 inline Vec1<double> CrelaxAp;
 inline Vec1<double> U_hat, V_hat, W_hat;

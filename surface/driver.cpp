@@ -344,6 +344,10 @@ void keepOldValues(int first, int last, bool secondOld) {
       copyCells(V_old2, V_old, first, last);
       copyCells(W_old2, W_old, first, last);
     }
+    if (Ck_old2.allocated() && Ceps_old2.allocated()) {
+      copyCells(Ck_old2, Ck_old, first, last);
+      copyCells(Ceps_old2, Ceps_old, first, last);
+    }
     TimeLevelsHeld = std::min(TimeLevelsHeld + 1, 2);
     OldTimeValuesAdvanced = true;
   }

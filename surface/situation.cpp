@@ -228,6 +228,16 @@ void refuseChangingDischargeWithoutStorage() {
 
 }  // namespace
 
+const char* levelSeriesUnusedBy(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel) {
+  const bool columnBalance =
+      method.method == SurfaceMethod::ColumnBalance || method.method == SurfaceMethod::ColumnBalanceInside;
+  if (!transient || !timeSeriesLevel || !columnBalance) return nullptr;
+  return "moves every level, the outlet's too, by the water its column gains and loses, and holds no reference "
+         "level: the levels of the time series (timei H, I or J lines) are not used, and the outlet does not "
+         "follow them (a reach 500 m long from 1.0 m, the series raising the outlet to 1.1 m: 0.97 to 1.03 m). "
+         "F 36 = 2 follows a level series (see free-surface.md)";
+}
+
 void refuseSurfaceMethodOutsideItsSituation() {
   if (SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
   warnSurfaceNotFollowed();
@@ -236,6 +246,8 @@ void refuseSurfaceMethodOutsideItsSituation() {
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
   refuseChangingDischargeWithoutStorage();
+  if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
+    logWrite("Warning: the free-surface method F 36 = %d %s\n", SurfaceMethodChoice.code, why);
   if (modularSurfaceUpdate()) return;
   if (const char* why = levelCorrectionOutOfSituation(Surface2DLLOption, SurfaceMethodChoice, isTransient()))
     stopRun(RefusedStatus, "Error: the reference-level correction F 116 = %d in place of free-surface method F 36 = %d %s. "

@@ -24,6 +24,12 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 // volume balance (5, 6) carries the wave.
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels);
 
+// Why free-surface method `method` leaves the levels of a time series
+// (timei H, I or J lines) unused, or null when it takes them or there are
+// none: the column balances (5, 6) move every level by the water its column
+// gains, the outlet's too, and hold no reference level.
+const char* levelSeriesUnusedBy(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel);
+
 // Why the reference-level correction (F 116 = 1 to 9, which the default
 // driver runs in place of free-surface method `method`) cannot serve the
 // run, or null when it can: it moves levels only with F 36 = 4 and only

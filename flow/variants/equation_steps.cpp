@@ -117,8 +117,7 @@ void solveTurbulence(int equation) {
   const int o = k ? 0 : 9;  // stamps of epsilon follow those of k
   Equation = equation;
   const double relax = relaxationFactor(equation);
-  Vec1<double>& old = k ? Ck_old : Ceps_old;
-  pointOldValues(old, old);
+  pointOldValues(k ? Ck_old : Ceps_old, k ? Ck_old2 : Ceps_old2);
   stamp(18 + o);
   U[0] = V[0] = W[0] = 0;
   const bool parallel = parallelForm(OmpSwitches[5]);

@@ -106,9 +106,11 @@ TEST_F(Setup, NormsFromOtherSources) {
   const Case cases[] = {
       // Nothing flows in: the base scales, norms 5 and 6 left as they were.
       {.name = "no inflow, no wind", .mom = 0.1, .cont = 10, .norm5 = 7, .norm6 = 8, .k = 1e-4, .eps = 1e-4},
-      // Wind of 5 m/s over 10 m2: 250 added to the momentum, 25 to the discharge.
-      {.name = "wind", .wind = 5, .mom = 250.1, .cont = 35, .norm5 = 35 * kWind, .norm6 = 35 * eWind, .k = kWind,
-       .eps = eWind},
+      // Wind of 5 m/s over 10 m2: its force, 0.0012 x 25 x 10 = 0.3 N (the
+      // drag law of F 73 0), added to the momentum, a tenth of it to the
+      // discharge.
+      {.name = "wind", .wind = 5, .mom = 0.4, .cont = 10.03, .norm5 = 10.03 * kWind, .norm6 = 10.03 * eWind,
+       .k = kWind, .eps = eWind},
       {.name = "calm wind", .wind = 1e-6, .mom = 0.1 + 1e-3, .cont = 10 + 1e-4, .norm5 = 1e-4 * (10 + 1e-4),
        .norm6 = 1e-4 * (10 + 1e-4), .k = 1.99998e-11, .eps = 90000 * 1.99998e-11 * 1.99998e-11},
       // F 200 mode 1: given inflow k and epsilon.

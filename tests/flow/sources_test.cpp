@@ -51,7 +51,10 @@ TEST_F(Sources, TransientTerm) {
       {.name = "second order without old values", .secondOrder = 1, .cap = 500, .source = 1000},
       {.name = "second order in the first time step", .secondOrder = 1, .withOld2 = true, .levels = 1, .cap = 500,
        .source = 1000},
-      {.name = "second order, k equation", .secondOrder = 1, .withOld2 = true, .equation = 5, .cap = 500,
+      {.name = "second order, k equation", .secondOrder = 1, .withOld2 = true, .equation = 5, .cap = 750,
+       .source = 500 * (4 - 0.75)},
+      // The components keep no level two steps back: first order.
+      {.name = "second order, a component", .secondOrder = 1, .withOld2 = true, .equation = 8, .cap = 500,
        .source = 1000},
       {.name = "second order with F 61", .secondOrder = 1, .weight = 0.5, .withOld2 = true, .cap = 500,
        .source = 1050},

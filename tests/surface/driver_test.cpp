@@ -444,6 +444,25 @@ TEST(SurfaceMethodSituation, ChangingDischargeNeedsStorage) {
   }
 }
 
+// The column balances (5, 6) take no level series: a transient run that
+// gives one is told; F 36 = 2 and 3 take it, and a run without levels or a
+// steady one is told nothing.
+TEST(SurfaceMethodSituation, LevelSeriesUnusedByTheColumnBalances) {
+  struct Case {
+    int method;
+    bool transient, series, told;
+  };
+  const Case cases[] = {{5, true, true, true},   {6, true, true, true},   {5, true, false, false},
+                        {6, false, true, false}, {2, true, true, false},  {3, true, true, false},
+                        {1, true, true, false},  {50, true, true, false}};
+  for (const Case& c : cases) {
+    const char* why = levelSeriesUnusedBy(surfaceMethodOf(c.method), c.transient, c.series);
+    EXPECT_EQ(why != nullptr, c.told) << "F 36 = " << c.method << (c.transient ? " transient" : " steady")
+                                      << (c.series ? " with a level series" : "");
+  }
+  EXPECT_NE(std::string(levelSeriesUnusedBy(surfaceMethodOf(5), true, true)).find("not used"), std::string::npos);
+}
+
 // The reference-level correction (F 116 = 1 to 9) moves levels only with
 // F 36 = 4, and only the reference columns': transient runs only. Methods
 // that do not pass through the default driver's update are not its concern.
@@ -487,7 +506,8 @@ TEST(SurfaceMethodSituation, GridAlgorithmsThatDoNotFollowTheSurface) {
 // behind U_old, as second order in time (F 208) needs, where it made the two
 // equal; a step without an update shifts them itself.
 TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
-  for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &U_old2, &V_old2, &W_old2})
+  for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &U_old2, &V_old2, &W_old2,
+                        &Ck_old2, &Ceps_old2})
     if (!a->allocated()) {
       ASSERT_TRUE(a->allocate(U.size()));
     }
@@ -497,12 +517,14 @@ TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
   LastCell = NoCells;
   TimeLevelsHeld = 1;
   OldTimeValuesAdvanced = false;
-  for (int c = 1; c <= NoCells; ++c) U_old2[c] = 0, U_old[c] = 1, U[c] = 2;
+  for (int c = 1; c <= NoCells; ++c) U_old2[c] = 0, U_old[c] = 1, U[c] = 2, Ck_old2[c] = 0, Ck_old[c] = 1, Ck[c] = 2;
   keepOldValues(1, NoCells, true);
   advanceTime();
   for (int c = 1; c <= NoCells; ++c) {
     EXPECT_EQ(U_old2[c], 1) << c;
     EXPECT_EQ(U_old[c], 2) << c;
+    EXPECT_EQ(Ck_old2[c], 1) << c;
+    EXPECT_EQ(Ck_old[c], 2) << c;
   }
   EXPECT_EQ(TimeLevelsHeld, 2);
   EXPECT_FALSE(OldTimeValuesAdvanced);
