@@ -430,7 +430,9 @@ constexpr ValueField kFields[] = {
          "odd value at every bed cell, the even one where its condition holds; the F 7 letter B sets 1"),
     fInt(183, 1, "F183Int1", ValueAccess::F183Int1, 0, kLow, kHigh, "",
          "1 to 99 write the pressure-correction coefficients to a debug file (1 once); non-zero stops the shift "
-         "of the pressure to the reference cell; 2 also skips a dry-line pass of the grid generator"),
+         "of the pressure to the reference cell; 2 also skips a dry-line pass of the grid generator; 99 (and 1 "
+         "once a cell is dumped) stops the flow computation at its next convergence check, for debugging: the "
+         "log says so and the run ends with status 1, its flow not converged"),
     fInt(184, 1, "F184Int1", ValueAccess::F184Int1, 0, kLow, kHigh, "",
          "1 bounds the face area of the pressure-correction coefficients from below by 0.05 times the vertical "
          "areas of the two cells"),

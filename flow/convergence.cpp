@@ -20,6 +20,7 @@
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "results/result_dispatch.h"
 
@@ -89,6 +90,24 @@ std::string divergenceReason(int cell, const std::string& plan) {
                 NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
+  return text;
+}
+
+// Why the debug stop of F 183 ended the flow computation: the value given,
+// or 1 turned into the stop by the first dumped cell.
+std::string debugStopReason(int given, int iteration) {
+  char text[600];
+  if (given == kPressureDebugStop)
+    std::snprintf(text, sizeof text,
+                  "Stopped for debug information at outer iteration %d: F 183 = 99 stops the flow computation at its "
+                  "first convergence check, after the pressure-correction dump (F 183 1 stops after the first dumped "
+                  "cell; 3 to 98 dump and go on; 0 computes without the dump)\n",
+                  iteration);
+  else
+    std::snprintf(text, sizeof text,
+                  "Stopped for debug information at outer iteration %d: F 183 = %d stops the flow computation after "
+                  "the pressure-correction dump of its first cell (above)\n",
+                  iteration, given);
   return text;
 }
 
@@ -292,6 +311,11 @@ int checkConvergence(int innerIter) {
 
   if (PressureDebugDump == kPressureDebugStop) {
     setStatusText("Stopped for debug info    ");
+    // A stop the control file asked for, not an error: the reason goes into
+    // the log and the run's end, which would otherwise point at an error
+    // report that was never written.
+    FlowStopReason = debugStopReason(F183Int1, Iter);
+    logWrite("%s", FlowStopReason.c_str());
     writeResults();
     WaterFlowFlag = 0;
     ErrorFlag = 1;
