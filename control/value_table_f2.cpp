@@ -409,7 +409,9 @@ constexpr ValueField kFields[] = {
     fInt(174, 1, "CyclicInterval", ValueAccess::CyclicInterval, 0, kLow, kHigh, "",
          "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from a downstream "
          "cross-section every that many iterations (or from the side file cyclic, which is read); with 1 the "
-         "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well"),
+         "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well; a "
+         "profile taken where the cross-section carries no flow yet (a start from rest) lets the inflow in evenly "
+         "until the next take"),
     fReal(175, 1, "SurfaceRelaxation", ValueAccess::SurfaceRelaxation, 0.1, kLow, kHigh, "",
           "relaxation of the vertical move of the water surface in the free-surface methods 1 and 11 to 17"),
     fInt(176, 1, "SideFrictionOption", ValueAccess::SideFrictionOption, 0, kLow, kHigh, "", kSideFrictionWhat),
