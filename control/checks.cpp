@@ -105,6 +105,18 @@ void takeLevelsFromBedPoints() {
   for (int k = 1; k <= 11; ++k) VerticalDistribution[k] = lowest + (highest - lowest) * (k - 1) / 10;
 }
 
+// A grid algorithm the generator does not have builds no cells: the run
+// would stop at its first computing letter on an empty grid. F 137 builds
+// its own columns and does not use F 64.
+void refuseGridAlgorithmWithoutCells() {
+  const bool generates = std::memchr(RunChoice, 'U', TaskPositions) != nullptr;
+  if (!generates || MultiNeighbourFlagGiven > 0 || gridAlgorithmBuildsCells(GridAlgorithm)) return;
+  stopRun(CombinationRefused,
+          "Error for F 64 in control: F 64 %d names no grid algorithm, so the grid generator (letter U) would "
+          "build no cells. Use one of 0 to 15, 30 to 33, 35 to 38 or 100 to 500 (docs/reference.md, F 64)\n",
+          GridAlgorithm);
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
 
@@ -141,6 +153,7 @@ void checkBeforeAllocation() {
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
             FastSolverFlag, TurbulenceModel, TurbulenceModel);
   refuseLowerLayerBlockInFlow();
+  refuseGridAlgorithmWithoutCells();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.
