@@ -28,6 +28,9 @@ namespace quelm {
 
 namespace {
 
+// F 301's default.
+constexpr double kDefaultDivergenceLimit = 1e10;
+
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return isCell(DefMaxCell) ? DefMaxCell : 0; }
 
@@ -76,6 +79,18 @@ int divergedEquation() {
   return worst >= 1 ? worst : 1;
 }
 
+// A divergence limit the control file set below the default stops a flow
+// whose residuals are only large at its start: the reason names it.
+std::string lowDivergenceLimitText() {
+  if (!(DivergenceLimit < kDefaultDivergenceLimit)) return {};
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "The divergence limit is F 301 %g, below its default of %g: the normalised residuals of a flow's "
+                "first iterations lie far above 1, and any residual above the limit stops the run as diverged.\n",
+                DivergenceLimit, kDefaultDivergenceLimit);
+  return text;
+}
+
 // The divergence in a few lines for the run's last message: where it
 // happened and what usually helps.
 std::string divergenceReason(int cell, const std::string& plan) {
@@ -90,7 +105,7 @@ std::string divergenceReason(int cell, const std::string& plan) {
                 NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
-  return text;
+  return text + lowDivergenceLimitText();
 }
 
 // Why the debug stop of F 183 ended the flow computation: the value given,
