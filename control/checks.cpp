@@ -117,6 +117,23 @@ void refuseGridAlgorithmWithoutCells() {
           GridAlgorithm);
 }
 
+// F 271 1 and 2 put the rate of the bed change into the continuity source,
+// as water that the moving bed pushes out of or draws into the cells. Only a
+// moving surface (F 36 above 0) takes it up: under a fixed surface the flow
+// of the first sediment step stopped on that rate as its continuity defect
+// (1.04 l/s on a 60 m reach), unless F 85 lets the defect pass.
+void refuseBedChangeContinuityUnderFixedSurface() {
+  if (!bedChangeColumnLevels() || FlagTSC < 1 || surfaceMethodOf(FreeSurfaceOption).freeSurface ||
+      continuityErrorIgnored())
+    return;
+  stopRun(CombinationRefused,
+          "Error for F 271 in control: F 271 %d adds the rate of the bed change to the continuity of the flow, "
+          "and under the fixed surface of F 36 0 no water level takes it up: the flow would stop on it as a "
+          "continuity error at its first sediment step. Give a moving surface (F 36 above 0) with F 271, or "
+          "leave F 271 out\n",
+          BedChangeContinuity);
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
 
@@ -154,6 +171,7 @@ void checkBeforeAllocation() {
             FastSolverFlag, TurbulenceModel, TurbulenceModel);
   refuseLowerLayerBlockInFlow();
   refuseGridAlgorithmWithoutCells();
+  refuseBedChangeContinuityUnderFixedSurface();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.

@@ -660,7 +660,9 @@ constexpr ValueField kFields[] = {
     fReal(270, 3, "SandSlideSlope", ValueAccess::SandSlideSlope, 1.0, 0.01, 70, "", kSandSlideWhat),
     fInt(271, 1, "BedChangeContinuity", ValueAccess::BedChangeContinuity, 0, 0, kHigh, "",
          "above 0 the rate of the bed change enters the continuity source and the surface update; 1 and 2 select "
-         "variants of the pressure correction, 3 and 4 store the surface solution"),
+         "variants of the pressure correction, 3 and 4 store the surface solution; 1 and 2 in a sediment run "
+         "need a moving surface (F 36 above 0, or F 85 1): under a fixed one the flow stopped on the bed change "
+         "as its continuity defect, so they are refused there"),
     fInt(272, 1, "ProductionForm", ValueAccess::ProductionForm, 0, 0, kHigh, "",
          "the form of the velocity gradients in the production term of the turbulence model"),
     fInt(273, 1, "F273Int1", ValueAccess::F273Int1, 0, 0, kHigh, "",
