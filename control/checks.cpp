@@ -134,6 +134,24 @@ void refuseBedChangeContinuityUnderFixedSurface() {
           BedChangeContinuity);
 }
 
+// F 69's fourth value 3, 4 and 5 close each column's continuity at its bed
+// (3, 4: the fluxes from the top down) or at its top (5: from the bed up).
+// Under a fixed surface neither may pass water, and the three-dimensional
+// solver then diverged or stalled (a straight channel and a sediment reach);
+// under a moving surface the top takes the column's change (4 and 5 kept
+// the water of a flood wave). 1 and 2 run under either.
+void refuseWFromContinuityUnderFixedSurface() {
+  const int option = WContinuityOption;
+  if (option < kWFromTop || option > kWFromBottom || Hydrostatic != kFlowFull3D ||
+      surfaceMethodOf(FreeSurfaceOption).freeSurface)
+    return;
+  stopRun(CombinationRefused,
+          "Error for F 69 in control: its fourth value %d takes the vertical fluxes of each column from "
+          "continuity closed at the %s, which the fixed surface of F 36 0 does not let move: the flow diverges. "
+          "Give a moving surface (F 36 above 0) with it, or 0 to 2 under a fixed surface\n",
+          option, option == kWFromBottom ? "water surface" : "bed");
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
 
@@ -172,6 +190,7 @@ void checkBeforeAllocation() {
   refuseLowerLayerBlockInFlow();
   refuseGridAlgorithmWithoutCells();
   refuseBedChangeContinuityUnderFixedSurface();
+  refuseWFromContinuityUnderFixedSurface();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.
