@@ -105,6 +105,53 @@ void takeLevelsFromBedPoints() {
   for (int k = 1; k <= 11; ++k) VerticalDistribution[k] = lowest + (highest - lowest) * (k - 1) / 10;
 }
 
+// A grid algorithm the generator does not have builds no cells: the run
+// would stop at its first computing letter on an empty grid. F 137 builds
+// its own columns and does not use F 64.
+void refuseGridAlgorithmWithoutCells() {
+  const bool generates = std::memchr(RunChoice, 'U', TaskPositions) != nullptr;
+  if (!generates || MultiNeighbourFlagGiven > 0 || gridAlgorithmBuildsCells(GridAlgorithm)) return;
+  stopRun(CombinationRefused,
+          "Error for F 64 in control: F 64 %d names no grid algorithm, so the grid generator (letter U) would "
+          "build no cells. Use one of 0 to 15, 30 to 33, 35 to 38 or 100 to 500 (docs/reference.md, F 64)\n",
+          GridAlgorithm);
+}
+
+// F 271 1 and 2 put the rate of the bed change into the continuity source,
+// as water that the moving bed pushes out of or draws into the cells. Only a
+// moving surface (F 36 above 0) takes it up: under a fixed surface the flow
+// of the first sediment step stopped on that rate as its continuity defect
+// (1.04 l/s on a 60 m reach), unless F 85 lets the defect pass.
+void refuseBedChangeContinuityUnderFixedSurface() {
+  if (!bedChangeColumnLevels() || FlagTSC < 1 || surfaceMethodOf(FreeSurfaceOption).freeSurface ||
+      continuityErrorIgnored())
+    return;
+  stopRun(CombinationRefused,
+          "Error for F 271 in control: F 271 %d adds the rate of the bed change to the continuity of the flow, "
+          "and under the fixed surface of F 36 0 no water level takes it up: the flow would stop on it as a "
+          "continuity error at its first sediment step. Give a moving surface (F 36 above 0) with F 271, or "
+          "leave F 271 out\n",
+          BedChangeContinuity);
+}
+
+// F 69's fourth value 3, 4 and 5 close each column's continuity at its bed
+// (3, 4: the fluxes from the top down) or at its top (5: from the bed up).
+// Under a fixed surface neither may pass water, and the three-dimensional
+// solver then diverged or stalled (a straight channel and a sediment reach);
+// under a moving surface the top takes the column's change (4 and 5 kept
+// the water of a flood wave). 1 and 2 run under either.
+void refuseWFromContinuityUnderFixedSurface() {
+  const int option = WContinuityOption;
+  if (option < kWFromTop || option > kWFromBottom || Hydrostatic != kFlowFull3D ||
+      surfaceMethodOf(FreeSurfaceOption).freeSurface)
+    return;
+  stopRun(CombinationRefused,
+          "Error for F 69 in control: its fourth value %d takes the vertical fluxes of each column from "
+          "continuity closed at the %s, which the fixed surface of F 36 0 does not let move: the flow diverges. "
+          "Give a moving surface (F 36 above 0) with it, or 0 to 2 under a fixed surface\n",
+          option, option == kWFromBottom ? "water surface" : "bed");
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
 
@@ -141,6 +188,9 @@ void checkBeforeAllocation() {
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
             FastSolverFlag, TurbulenceModel, TurbulenceModel);
   refuseLowerLayerBlockInFlow();
+  refuseGridAlgorithmWithoutCells();
+  refuseBedChangeContinuityUnderFixedSurface();
+  refuseWFromContinuityUnderFixedSurface();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.

@@ -134,11 +134,12 @@ bool handleK(int key) {
       for (int e = 1; e <= 6; ++e) {
         const bool read = readDouble(Relax[e]);
         if (read && fitsRecord('K', 3, e, Relax[e])) continue;
-        const char* factors = "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0 to 5";
+        const ValueField& f = valueField('K', 3, e);
         if (read)
-          noteAllowed("%s", factors);
+          noteAllowed("six relaxation factors (U, V, W, pressure correction, k, epsilon), each %g to %g", f.lo, f.hi);
         else
-          noteAllowed("%s; %d given", factors, e - 1);
+          noteAllowed("six relaxation factors (U, V, W, pressure correction, k, epsilon), each %g to %g; %d given",
+                      f.lo, f.hi, e - 1);
         inputError('K', 3);
       }
       return true;

@@ -72,7 +72,9 @@ constexpr const char* kF18What =
     "effect";
 constexpr const char* kF20What = "the number of passes of the task driver over the F 2 task letters";
 constexpr const char* kF21What =
-    "the factor of the pressure-weighted (Rhie-Chow) term of the face-flux interpolation; its magnitude is used";
+    "the factor of the pressure-weighted (Rhie-Chow) term of the face-flux interpolation; its magnitude is used. "
+    "1 is the term consistent with the momentum equations; above 2 refused: the term then overshoots (on a "
+    "straight channel of the recommended lines 2 converged, 5 did not and 10 and 20 diverged)";
 constexpr const char* kF22What = "the first two values of F 25, which no computation reads";
 constexpr const char* kF23What =
     "no computation reads them; the log says \"Using accellertated deposition routine\" after reading when "
@@ -100,7 +102,8 @@ constexpr const char* kF24What =
     "after reading";
 constexpr const char* kF26What =
     "the solid volume fraction of deposited sediment: the bed volume of a sediment volume is that volume divided "
-    "by it";
+    "by it. A fraction is at most 1 (solid rock), and a deposit below 0.01 solid is no bed: 0 divided the volume by "
+    "zero";
 constexpr const char* kF27What =
     "no computation reads it; the log says \"Using SOU scheme for sediment calculations\" when the data set is "
     "read";
@@ -150,9 +153,14 @@ constexpr const char* kF48What =
 constexpr const char* kF50What =
     "the number of water-quality components, that is of concentration equations solved from equation number 8 "
     "on, of the M data sets and of the compres file; F 67 raises it";
+// The Earth's Coriolis parameter at the poles, 2 Omega = 1.4584e-4 1/s,
+// rounded up.
+constexpr double kLargestCoriolis = 1.5e-4;
 constexpr const char* kF51What =
     "switches the Coriolis source on: the flow solvers add 1000 f V times the cell volume to the U equation and "
-    "-1000 f U times the volume to the V equation, f being this value; F 80 sets it too";
+    "-1000 f U times the volume to the V equation, f being this value; F 80 sets it too. f is 2 Omega "
+    "sin(latitude), at most 1.4584e-4 1/s at the poles: a magnitude above 1.5e-4 is refused (2 diverged on a "
+    "straight channel)";
 constexpr const char* kF52What =
     "a speed above 1e-10 switches the wind stress at the water surface on, with the drag formula of F 73; the "
     "wind's force on the water surface (that stress times the surface) is added to the momentum residual norm and a "
@@ -227,7 +235,9 @@ constexpr const char* kF69What =
     "and 3 selects another density-source loop; `F69Int3` 1 zeroes the pressure-correction term of the flux on "
     "bed faces and selects variants of the velocity correction; `WContinuityOption` 0 solves the W momentum "
     "equation, 1 to 5 skip it and take the vertical fluxes and W from continuity (any other value would skip it "
-    "and leave W unsolved); `F69Int5` non-zero selects the "
+    "and leave W unsolved); 3 and 4 close each column's continuity at its bed and 5 at its surface, so with the "
+    "three-dimensional solver (F 68 0) they are refused under a fixed surface (F 36 0), where they diverged; "
+    "`F69Int5` non-zero selects the "
     "boundary-aware form of the pressure-gradient source of the fast solver; `F69Int6` non-zero takes the "
     "alternative face-flux interpolation also when F 113 is 0; `TempInitMethod` the initial temperature field "
     "with F 67 1: 0 interpolated from the G 40 level-value pairs, 1 10 and 20 degrees in the two halves of each "
@@ -271,7 +281,8 @@ constexpr const char* kF79What =
     "the fourth value of G 1; every per-size loop and array)";
 constexpr const char* kF80What =
     "as F 51 (which sets the same `CoriolisParameter`); `F80Real2` is the coefficient of an extra diagonal term "
-    "that the Coriolis source adds to the U and V equations";
+    "that the Coriolis source adds to the U and V equations: it acts as a drag of the flow, and above 0.5 is "
+    "refused (1 diverged on a straight channel where 0.5 converged)";
 constexpr const char* kF81What =
     "the capacity of the time-series arrays, `MaxTimeSteps` + 1 entries; a time-series file with more steps is "
     "refused";
@@ -401,7 +412,7 @@ constexpr ValueField kFields[] = {
         realField('F', 18, 1, "ConcBuoyancyFactor", A::ConcBuoyancyFactor, 0, 1e-4, 100, "", kF18What)), "1"),
     realField('F', 19, 1, "F19Real1", A::F19Real1, 0, 0, 10, "", kNoEffect),
     intField('F', 20, 1, "NoRunRepetitions", A::NoRunRepetitions, 1, 1, kAny, "", kF20What),
-    realField('F', 21, 1, "RhieChowRelaxGiven", A::RhieChowRelaxGiven, 1.0, -1, 20, "", kF21What),
+    realField('F', 21, 1, "RhieChowRelaxGiven", A::RhieChowRelaxGiven, 1.0, -1, 2, "", kF21What),
     realField('F', 22, 1, "F25Real1", A::F25Real1, 0.35, 0.001, 1, "", kF22What),
     realField('F', 22, 2, "F25Real2", A::F25Real2, 2.0, -1, 10, "", kF22What),
     realField('F', 23, 1, "F23Real1", A::F23Real1, 0, 0, 1, "", kF23What),
@@ -412,7 +423,7 @@ constexpr ValueField kFields[] = {
     realField('F', 25, 3, "F25Real3", A::F25Real3, 0.5, 0.001, 1, "", kNoneReadsThem),
     realField('F', 25, 4, "F25Real4", A::F25Real4, 0.8, 0.001, 1, "", kNoneReadsThem),
     intField('F', 25, 5, "F25Int5", A::F25Int5, 5, 0, 7, "", kNoneReadsThem),
-    realField('F', 26, 1, "SolidFraction", A::SolidFraction, 0.5, 0, 15, "", kF26What),
+    realField('F', 26, 1, "SolidFraction", A::SolidFraction, 0.5, 0.01, 1, "", kF26What),
     intField('F', 27, 1, "F27Int1", A::F27Int1, 0, 0, 10, "", kF27What),
     intField('F', 28, 1, "F28Int1", A::F28Int1, 0, 0, 1, "", kNoEffect),
     intField('F', 28, 2, "F28Int2", A::F28Int2, 0, 0, kAny, "", kNoEffect),
@@ -442,7 +453,8 @@ constexpr ValueField kFields[] = {
     realField('F', 47, 2, "GeoSearchRadius", A::GeoSearchRadius, 1e10, -kAny, kAny, "m", kF47What),
     intField('F', 48, 1, "OutputOptionGiven", A::OutputOptionGiven, 0, 0, 100, "", kF48What),
     intField('F', 50, 1, "NoComponents", A::NoComponents, 0, 0, 10, "", kF50What),
-    realField('F', 51, 1, "CoriolisParameter", A::CoriolisParameter, 0, -2, 2, "", kF51What),
+    realField('F', 51, 1, "CoriolisParameter", A::CoriolisParameter, 0, -kLargestCoriolis, kLargestCoriolis, "1/s",
+              kF51What),
     exampleOf(noneByDefault(realField('F', 52, 1, "Wind[0] (speed)", A::Wind[0], 0, 1e-7, 1000, "m/s", kF52What)), "5"),
     realField('F', 52, 2, "Wind[1] (direction)", A::Wind[1], 0, -2, 2, "", kF52What),
     realField('F', 52, 3, "Wind[2] (direction)", A::Wind[2], 0, -2, 2, "", kF52What),
@@ -500,8 +512,9 @@ constexpr ValueField kFields[] = {
     realField('F', 78, 2, "SlopeFluxCoef", A::SlopeFluxCoef, 0.6, -kAny, kAny, "", kF78What),
     intField('F', 79, 1, "NoBedWQArrays", A::NoBedWQArrays, 0, 0, 10, "", kF79What),
     intField('F', 79, 2, "NoSizes", A::NoSizes, 1, 0, 50, "", kF79What),
-    realField('F', 80, 1, "CoriolisParameter", A::CoriolisParameter, 0, -2, 2, "", kF80What),
-    realField('F', 80, 2, "F80Real2", A::F80Real2, 0, 0, kAny, "", kF80What),
+    realField('F', 80, 1, "CoriolisParameter", A::CoriolisParameter, 0, -kLargestCoriolis, kLargestCoriolis, "1/s",
+              kF80What),
+    realField('F', 80, 2, "F80Real2", A::F80Real2, 0, 0, 0.5, "", kF80What),
     intField('F', 81, 1, "MaxTimeSteps", A::MaxTimeSteps, 200, 1, kAny, "", kF81What),
     realField('F', 82, 1, "DampExpVisc", A::DampExpVisc, -0.5, -kAny, 0, "", kF82What),
     realField('F', 82, 2, "DampCoefVisc", A::DampCoefVisc, 10, 0, kAny, "", kF82What),

@@ -156,7 +156,10 @@ constexpr const char* kSandSlideWhat =
     "two further modes), with the critical slope (a tangent) interpolated between SandSlideSlope and "
     "SandSlideSlope2 by the local slope direction; F 56 sets SandSlideOption and SandSlideSlope too, the later data "
     "set wins";
-constexpr const char* kKEpsWhat = "the constants C1 and C2 of the k-epsilon model in the production and sink of epsilon";
+constexpr const char* kKEpsWhat =
+    "the constants C1 and C2 of the k-epsilon model in the production and sink of epsilon; C2 below 1 is "
+    "refused: the sink of epsilon is then too weak for turbulence left to itself to decay (k falls as t to the "
+    "power -1 / (C2 - 1)), and 1.44 0 diverged on a straight channel where 1.44 1 converged";
 constexpr const char* kF281What =
     "above 0 the sediment loop computes depth and Froude number per bed cell; 1 and 2 add a bed-cell viscosity "
     "term scaled by F281Real1 to the eddy viscosity";
@@ -182,9 +185,12 @@ constexpr const char* kSteepBedWhat =
     "SteepBedRelaxOption 1 and 2 relax the solved variable with its previous value; SteepBedSourceOption 1 to 3 "
     "select source treatments in the momentum equations; SteepBedCorrDivisor above 0 halves the velocity "
     "correction and divides it by this value; a warning says they mostly need F 206 0";
+// The smallest normalisation of a residual the solvers divide by.
+constexpr double kLowestResidualNorm = 1e-10;
 constexpr const char* kPseudoTimeWhat =
     "the transient term adds a pseudo-time term with the step PseudoTimeStep: 1 in all cells, 2 in flagged cells, "
-    "3 in all cells from the third iteration on";
+    "3 in all cells from the third iteration on. The term is the cell's water mass over the step: a step below "
+    "1e-6 s is refused (1e-20 s made a centre coefficient of 4e24, beyond what the solvers take)";
 constexpr const char* kFoamWhat =
     "the OpenFOAM case writer: FoamBoundaryMode 1 and 2 select variants, and the two levels are elevations with "
     "which it compares the first corner of surfaces (the defaults lie above any grid)";
@@ -409,7 +415,9 @@ constexpr ValueField kFields[] = {
     fInt(174, 1, "CyclicInterval", ValueAccess::CyclicInterval, 0, kLow, kHigh, "",
          "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from a downstream "
          "cross-section every that many iterations (or from the side file cyclic, which is read); with 1 the "
-         "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well"),
+         "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well; a "
+         "profile taken where the cross-section carries no flow yet (a start from rest) lets the inflow in evenly "
+         "until the next take"),
     fReal(175, 1, "SurfaceRelaxation", ValueAccess::SurfaceRelaxation, 0.1, kLow, kHigh, "",
           "relaxation of the vertical move of the water surface in the free-surface methods 1 and 11 to 17"),
     fInt(176, 1, "SideFrictionOption", ValueAccess::SideFrictionOption, 0, kLow, kHigh, "", kSideFrictionWhat),
@@ -430,7 +438,9 @@ constexpr ValueField kFields[] = {
          "odd value at every bed cell, the even one where its condition holds; the F 7 letter B sets 1"),
     fInt(183, 1, "F183Int1", ValueAccess::F183Int1, 0, kLow, kHigh, "",
          "1 to 99 write the pressure-correction coefficients to a debug file (1 once); non-zero stops the shift "
-         "of the pressure to the reference cell; 2 also skips a dry-line pass of the grid generator"),
+         "of the pressure to the reference cell; 2 also skips a dry-line pass of the grid generator; 99 (and 1 "
+         "once a cell is dumped) stops the flow computation at its next convergence check, for debugging: the "
+         "log says so and the run ends with status 1, its flow not converged"),
     fInt(184, 1, "F184Int1", ValueAccess::F184Int1, 0, kLow, kHigh, "",
          "1 bounds the face area of the pressure-correction coefficients from below by 0.05 times the vertical "
          "areas of the two cells"),
@@ -442,7 +452,8 @@ constexpr ValueField kFields[] = {
          "levels of boundary grid points in the free-surface update: 1 copies wet levels to dry neighbours, above "
          "1 sets them over that many cells next to the G 62 group, -1 uses the F 250 group"),
     fInt(188, 1, "SedimentBlock", ValueAccess::SedimentBlock, 0, kLow, kHigh, "",
-         "cells of the sediment computation: 0 all, -1 all active blocks, n block n only"),
+         "cells of the sediment computation: 0 all, -1 all active blocks, n block n only; a block the grid does "
+         "not have is refused when the sediment computation starts"),
     fReal(191, 1, "BlockMatchTolerance", ValueAccess::BlockMatchTolerance, 1e-5, kLow, kHigh, "m",
           "the largest coordinate difference at which two block edges are taken as one when blocks are joined"),
     fReal(192, 1, "DepthScaleFactor", ValueAccess::DepthScaleFactor, 1.0, kLow, kHigh, "",
@@ -456,14 +467,16 @@ constexpr ValueField kFields[] = {
                       "inflow and the normalisation from the group discharges; 1 takes the inflow k and epsilon "
                       "from the next two values; 2 also reads two more values and takes all four as the "
                       "normalisation of the k, epsilon, momentum and continuity residuals; modes above 2 read nothing "
-                      "more")),
-    fReal(200, 2, "ResidualNormK", ValueAccess::ResidualNormK, 1e-4, 0, kHigh, "",
+                      "more; the residuals are divided by the normalisations, so a value below 1e-10 is refused (0 "
+                      "stopped the run as 'residual not set')")),
+    fReal(200, 2, "ResidualNormK", ValueAccess::ResidualNormK, 1e-4, kLowestResidualNorm, kHigh, "",
           "k at the inflow (mode 1) or the normalisation of its residual (mode 2)"),
-    fReal(200, 3, "ResidualNormEps", ValueAccess::ResidualNormEps, 1e-4, 0, kHigh, "",
+    fReal(200, 3, "ResidualNormEps", ValueAccess::ResidualNormEps, 1e-4, kLowestResidualNorm, kHigh, "",
           "epsilon at the inflow (mode 1) or the normalisation of its residual (mode 2)"),
-    conditional(fReal(200, 4, "ResidualNormMom", ValueAccess::ResidualNormMom, 0.001, 0, kHigh, "",
+    conditional(fReal(200, 4, "ResidualNormMom", ValueAccess::ResidualNormMom, 0.001, kLowestResidualNorm, kHigh, "",
                       "mode 2 only: the normalisation of the momentum residuals")),
-    conditional(fReal(200, 5, "ResidualNormCont", ValueAccess::ResidualNormCont, 0.001, 0, kHigh, "",
+    conditional(fReal(200, 5, "ResidualNormCont", ValueAccess::ResidualNormCont, 0.001, kLowestResidualNorm, kHigh,
+                      "",
                       "mode 2 only: the normalisation of the continuity residual")),
     fInt(201, 1, "NoVegVariables", ValueAccess::NoVegVariables, 1, 1, 5, "", kVegWhat),
     fInt(201, 2, "NoVegLevels", ValueAccess::NoVegLevels, 4, 1, kHigh, "", kVegWhat),
@@ -650,7 +663,9 @@ constexpr ValueField kFields[] = {
     fReal(270, 3, "SandSlideSlope", ValueAccess::SandSlideSlope, 1.0, 0.01, 70, "", kSandSlideWhat),
     fInt(271, 1, "BedChangeContinuity", ValueAccess::BedChangeContinuity, 0, 0, kHigh, "",
          "above 0 the rate of the bed change enters the continuity source and the surface update; 1 and 2 select "
-         "variants of the pressure correction, 3 and 4 store the surface solution"),
+         "variants of the pressure correction, 3 and 4 store the surface solution; 1 and 2 in a sediment run "
+         "need a moving surface (F 36 above 0, or F 85 1): under a fixed one the flow stopped on the bed change "
+         "as its continuity defect, so they are refused there"),
     fInt(272, 1, "ProductionForm", ValueAccess::ProductionForm, 0, 0, kHigh, "",
          "the form of the velocity gradients in the production term of the turbulence model"),
     fInt(273, 1, "F273Int1", ValueAccess::F273Int1, 0, 0, kHigh, "",
@@ -659,7 +674,7 @@ constexpr ValueField kFields[] = {
          "above 0 the unstruc reader reads the file bedangle of per-bed-cell slope constants; above 1 they replace "
          "the F 109 constants in the van Rijn routine and the sand slide"),
     fReal(275, 1, "KEpsC1", ValueAccess::KEpsC1, 1.44, 0, kHigh, "", kKEpsWhat),
-    fReal(275, 2, "KEpsC2", ValueAccess::KEpsC2, 1.92, 0, kHigh, "", kKEpsWhat),
+    fReal(275, 2, "KEpsC2", ValueAccess::KEpsC2, 1.92, 1, kHigh, "", kKEpsWhat),
     fInt(276, 1, "F276Int1", ValueAccess::F276Int1, 1, 0, kHigh, "",
          "1 selects how the unstruc reader sets a per-cell level value"),
     fInt(277, 1, "F277Int1", ValueAccess::F277Int1, 0, 0, kHigh, "",
@@ -696,7 +711,7 @@ constexpr ValueField kFields[] = {
     fInt(291, 2, "SteepBedSourceOption", ValueAccess::SteepBedSourceOption, 0, 0, kHigh, "", kSteepBedWhat),
     fInt(291, 3, "SteepBedCorrDivisor", ValueAccess::SteepBedCorrDivisor, 0, 0, kHigh, "", kSteepBedWhat),
     fInt(292, 1, "PseudoTimeOption", ValueAccess::PseudoTimeOption, 0, 0, kHigh, "", kPseudoTimeWhat),
-    noneByDefault(fReal(292, 2, "PseudoTimeStep", ValueAccess::PseudoTimeStep, 0, 1e-20, kHigh, "s", kPseudoTimeWhat)),
+    noneByDefault(fReal(292, 2, "PseudoTimeStep", ValueAccess::PseudoTimeStep, 0, 1e-6, kHigh, "s", kPseudoTimeWhat)),
     fInt(293, 1, "ResidualFileFlag", ValueAccess::ResidualFileFlag, 0, 0, kHigh, "",
          "1 appends a line of residuals per iteration to the file vexlin, which every accepted F 293 starts anew "
          "with its header line; a vexlin that cannot be created ends the run with -3"),
@@ -717,7 +732,9 @@ constexpr ValueField kFields[] = {
     fInt(299, 1, "CollapseThinCells", ValueAccess::CollapseThinCells, 0, 0, kHigh, "",
          "above 0 a top corner is put onto the bottom corner below it where the cell is thinner than 1e-8 m"),
     fReal(301, 1, "DivergenceLimit", ValueAccess::DivergenceLimit, 1e10, 0, kHigh, "",
-          "the flow solvers stop as diverged when the largest normalised residual exceeds this value"),
+          "the flow solvers stop as diverged when the largest normalised residual exceeds this value; the "
+          "residuals of a flow's first iterations lie far above 1, so a small limit stops it there, and the "
+          "reason of the stop then names F 301"),
     fUnstored(303, 1, "F303Int1", kI, 0, 0, kHigh, "", kUnused),
     fInt(304, 1, "BedFluxLimit", ValueAccess::BedFluxLimit, 0, 0, kHigh, "",
          "above 0 the exchange with the bed is limited by the cell concentration, above 1 also by the equilibrium "

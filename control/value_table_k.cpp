@@ -9,7 +9,13 @@ namespace quelm::control {
 
 namespace {
 
-constexpr const char* kRelaxWhat = "under-relaxation factor of the equation in the flow solvers";
+constexpr const char* kRelaxWhat =
+    "under-relaxation factor of the equation in the flow solvers; below 0.001 refused: the solvers divide the "
+    "equation's centre coefficient by it (0 gave an infinite coefficient and a run of NaN) or move the pressure "
+    "by that share of its correction, so the equation would not move";
+// The lowest factor accepted: below it an equation would not move within any
+// iteration limit, and 0 divides its centre coefficient by zero.
+constexpr double kLowestRelax = 0.001;
 constexpr const char* kSweepsWhat = "the equation solver makes three times this many sweeps for the equation";
 constexpr const char* kChoiceWhat =
     "extra solver step: 1, 2 and 3 a block correction in every inner iteration, in the first inner iteration, "
@@ -57,7 +63,8 @@ constexpr ValueField kFields[] = {
     intField('K', 2, 1, "K2Int1", ValueAccess::K2Int1, 0, 0, 1, "", "no computation reads it; written back"),
     intField('K', 2, 2, "SurfaceUpdateFlag", ValueAccess::SurfaceUpdateFlag, 1, 0, 1, "",
              "1: the flow solvers call the free-surface updates in their iterations"),
-    QUELM_EQUATION_FIELDS(realField, 3, ValueAccess::Relax, "Relax", kRelaxDefaults, 0, 5, "", kRelaxWhat),
+    QUELM_EQUATION_FIELDS(realField, 3, ValueAccess::Relax, "Relax", kRelaxDefaults, kLowestRelax, 5, "",
+                          kRelaxWhat),
     QUELM_EQUATION_FIELDS(intField, 4, ValueAccess::SolverSweeps, "SolverSweeps", kSweepsDefaults, 0, 200, "",
                           kSweepsWhat),
     QUELM_EQUATION_FIELDS(intField, 5, ValueAccess::SolverChoice, "SolverChoice", kZeroDefaults, 0, 20, "",

@@ -18,12 +18,14 @@ namespace {
 // coarsest size first, M's running column number, and the counts of H and L
 // followed by that many values.
 constexpr ValueField kSizeFields[] = {
-    refusedWith(exampleOf(indexedBy(listedReal('S', 1, 1, "SedDiameter[j]", 0, 0, 1e6, "m",
+    refusedWith(exampleOf(indexedBy(noneByDefault(listedReal('S', 1, 1, "SedDiameter[j]", 0, 1e-6, 4, "m",
                                                "the diameter of sediment size j (1 to one more than the sizes of "
                                                "G 1, at most 50), coarsest size first: not above the diameter of "
                                                "size j-1; "
                                                "used in the bed-concentration formulas, the critical shear and the "
-                                               "bed layers; written back to \"control.new\" when above 1e-9"),
+                                               "bed layers; written back to \"control.new\" when above 1e-9; "
+                                               "from 1e-6 m (clay) to 4 m (boulders), the sizes sediment "
+                                               "has: 0 has no grain")),
                                     "j"),
                           "0.002"),
                 "\"Input error for S in control in second or third float for i=%d\" (a size number out of range: "

@@ -33,6 +33,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "quality/quality.h"
 #include "results/result_dispatch.h"
@@ -141,7 +142,11 @@ void logComputesNothing() {
 // a solver would report it converged at once.
 void requireCells(const char* task) {
   if (NoCells < 1)
-    stopRun(-1, "Error: the grid has no cells (see the grid generation above): %s cannot be computed\n", task);
+    stopRun(-1,
+            "Error: the grid has no cells (see the grid generation above): %s cannot be computed\n"
+            "A column shallower than the dry depth has no cells: in force F 94 %g m (dry) and %g m (one cell), "
+            "F 86 %g m, with the grid algorithm F 64 %d\n",
+            task, DryDepth, OneCellDepth, MinWaterDepth, GridAlgorithm);
 }
 
 // A discharge given to a group without faces has nowhere to enter or leave:

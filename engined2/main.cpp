@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
     std::printf("%s: process %d of %d: the flow did not converge: its residuals stalled, and more iterations "
                 "would not converge it: see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);
+  else if (FlowEndedStopped)
+    std::printf("%s: process %d of %d: the flow did not converge: its computation was stopped (%s): see the log\n",
+                ProcessorName, MpiRank + 1, NoProcesses,
+                PressureDebugDump == kPressureDebugStop ? "for debug information, F 183" : "on an error");
   else if (FlowEndedUnconverged)
     std::printf("%s: process %d of %d: the flow did not converge within its iteration limit (K 1): see the log\n",
                 ProcessorName, MpiRank + 1, NoProcesses);
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
                 ProcessorName, MpiRank + 1, NoProcesses, SurfaceMethodChoice.code);
   // The line that tells how the process ended is written when it has ended:
   // here after a normal run, by the error stop and letter X otherwise.
-  printRunEnd(1, SurfaceEndedUncorrected || FlowEndedStalled || FlowEndedUnconverged, WaterAccountOff);
+  printRunEnd(1, SurfaceEndedUncorrected || FlowEndedStalled || FlowEndedStopped || FlowEndedUnconverged,
+              WaterAccountOff);
   return 1;
 }

@@ -68,7 +68,7 @@ int cellCorner(int c, int n) {
 int lastGridBlock() {
   const int blocks = std::min(NoBlocks, MaxBlocks - 1);
   for (int b = 1; b <= blocks; ++b)
-    if (Blocks[b].skipFlag != 0) return b - 1;
+    if (Blocks[b].skipFlag != 0 || Blocks[b].blockType == 1) return b - 1;  // 1: the layer
   return blocks;
 }
 

@@ -24,10 +24,11 @@ void fillPointGridIndexes();
 int cellCorner(int c, int n);
 
 // The last block and the last cell of the grid itself. The coarse levels of
-// the multi-level solution (F 152) are appended after them as blocks of their
-// own (skipFlag not 0) over the same points; a view of the grid shows none
-// of their cells, which would double the volume and mix coarse values into
-// the points' means.
+// the multi-level solution (F 152) and the depth-averaged layer (F 68, F 311)
+// are appended after them as blocks of their own over the same columns; a
+// view of the grid shows none of their cells, which would show the water
+// twice and mix coarse or column values into the points' means. The result
+// file leaves the layer's cells out the same way.
 int lastGridBlock();
 int lastGridCell();
 

@@ -150,6 +150,31 @@ void applyOutflowRules() {
 
 // --- Cyclic profile ------------------------------------------------------------
 
+// The velocity of the first inflow group spread evenly over its faces (its
+// mass flux over its area); 0 when no inflow group has faces.
+double evenInflowVelocity() {
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (hasSurfaces(d) && !isOutflowKind(d) && d.totalArea > 0) return d.discharge / (kWaterDensity * d.totalArea);
+  }
+  return 0;
+}
+
+// A profile taken from a field at rest (the start of a run from rest) holds
+// no flow: taken as it is, the inflow would carry no water until the next
+// take, F 174 iterations later, and the flow stopped on its continuity
+// defect. Until then the inflow comes in evenly over its faces.
+void takeEvenProfileWhereNoFlow(int top) {
+  for (int l = 1; l <= top; ++l)
+    if (CyclicU[l] > 0) return;
+  const double u = evenInflowVelocity();
+  if (u <= 0) return;
+  for (int l = 1; l <= top; ++l) CyclicU[l] = u;
+  logWrite("Cyclic values: the cross-section at i = %d carries no flow yet; the inflow comes in evenly at %lf m/s "
+           "until the next take of its profile (F 174 = %d iterations)\n",
+           Blocks[1].iLast, u, CyclicInterval);
+}
+
 // Averages U, k and epsilon over the columns of the downstream cross-section
 // of block 1, level by level counted from the bed (1 = bottom cell), as the
 // cyclic file and the group's surface levels count them.
@@ -175,6 +200,7 @@ void averageCyclicProfile() {
       CyclicE[l] /= columns;
     }
   }
+  takeEvenProfileWhereNoFlow(top);
   logWrite("Cyclic values, stime = %lf\n", Time);
   for (int l = 1; l <= std::min(NoGridK, top); ++l)
     logWrite("U, K, E (%d) = %lf %lf %lf\n", l, CyclicU[l], CyclicK[l], CyclicE[l]);

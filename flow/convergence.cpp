@@ -20,12 +20,16 @@
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "results/result_dispatch.h"
 
 namespace quelm {
 
 namespace {
+
+// F 301's default.
+constexpr double kDefaultDivergenceLimit = 1e10;
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return isCell(DefMaxCell) ? DefMaxCell : 0; }
@@ -75,6 +79,18 @@ int divergedEquation() {
   return worst >= 1 ? worst : 1;
 }
 
+// A divergence limit the control file set below the default stops a flow
+// whose residuals are only large at its start: the reason names it.
+std::string lowDivergenceLimitText() {
+  if (!(DivergenceLimit < kDefaultDivergenceLimit)) return {};
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "The divergence limit is F 301 %g, below its default of %g: the normalised residuals of a flow's "
+                "first iterations lie far above 1, and any residual above the limit stops the run as diverged.\n",
+                DivergenceLimit, kDefaultDivergenceLimit);
+  return text;
+}
+
 // The divergence in a few lines for the run's last message: where it
 // happened and what usually helps.
 std::string divergenceReason(int cell, const std::string& plan) {
@@ -89,6 +105,24 @@ std::string divergenceReason(int cell, const std::string& plan) {
                 NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
+  return text + lowDivergenceLimitText();
+}
+
+// Why the debug stop of F 183 ended the flow computation: the value given,
+// or 1 turned into the stop by the first dumped cell.
+std::string debugStopReason(int given, int iteration) {
+  char text[600];
+  if (given == kPressureDebugStop)
+    std::snprintf(text, sizeof text,
+                  "Stopped for debug information at outer iteration %d: F 183 = 99 stops the flow computation at its "
+                  "first convergence check, after the pressure-correction dump (F 183 1 stops after the first dumped "
+                  "cell; 3 to 98 dump and go on; 0 computes without the dump)\n",
+                  iteration);
+  else
+    std::snprintf(text, sizeof text,
+                  "Stopped for debug information at outer iteration %d: F 183 = %d stops the flow computation after "
+                  "the pressure-correction dump of its first cell (above)\n",
+                  iteration, given);
   return text;
 }
 
@@ -292,6 +326,11 @@ int checkConvergence(int innerIter) {
 
   if (PressureDebugDump == kPressureDebugStop) {
     setStatusText("Stopped for debug info    ");
+    // A stop the control file asked for, not an error: the reason goes into
+    // the log and the run's end, which would otherwise point at an error
+    // report that was never written.
+    FlowStopReason = debugStopReason(F183Int1, Iter);
+    logWrite("%s", FlowStopReason.c_str());
     writeResults();
     WaterFlowFlag = 0;
     ErrorFlag = 1;

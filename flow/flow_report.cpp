@@ -364,7 +364,11 @@ void endFlowReport() {
       logWaterAccountAtEnd();
       break;
     case FlowEnd::Stopped:
-      logWrite("Not converged: the flow computation stopped on an error (see above)\n");
+      FlowEndedStopped = true;
+      if (PressureDebugDump == kPressureDebugStop)
+        logWrite("Not converged: the flow computation was stopped for debug information (F 183, see above)\n");
+      else
+        logWrite("Not converged: the flow computation stopped on an error (see above)\n");
       break;
   }
 }

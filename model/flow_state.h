@@ -37,6 +37,11 @@ inline bool FlowEndedStalled = false;
 // the run's surface method did not keep the water, and the run does not end
 // as a plain success.
 inline bool WaterAccountOff = false;
+
+// Set when a steady flow computation was stopped before converging by a stop
+// that lets the run go on (the debug stop of F 183, the coupled solver's
+// continuity error): the run does not end as a plain normal end.
+inline bool FlowEndedStopped = false;
 // The time steps of the last transient flow computation that ended their
 // inner iterations above their convergence limit (flow/step_convergence.h).
 inline int TransientStepsUnconverged = 0;

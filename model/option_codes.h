@@ -406,6 +406,13 @@ enum GridAlgorithmCode : int {
   kGridSharedPointsPaired = 15,   // shared points, paired bottom cells
 };
 
+// F 64: the values that name a vertical algorithm of the grid generator
+// (grid/generator/unstructure.cpp); with any other it builds no cells.
+inline bool gridAlgorithmBuildsCells(int algorithm) {
+  return (algorithm >= 0 && algorithm <= 15) || (algorithm >= 30 && algorithm <= 33) ||
+         (algorithm >= 35 && algorithm <= 38) || algorithm >= 100;
+}
+
 // F 68: 1 and every value above 2 make the generator append the
 // depth-averaged 2D layer.
 inline bool depthAveragedLayerAppended() {

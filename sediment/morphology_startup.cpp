@@ -89,6 +89,13 @@ void refuseWhatCannotRun() {
             "F 33 data set\n\n");
   if (NoSizes + 1 > MaxSizes)
     stopRun(1, "Error- Increase MaxSizes (%d) and recompile, or give G 1 at most %d sizes\n", MaxSizes, MaxSizes - 1);
+  // A block the grid does not have leaves the sediment equations no cells:
+  // the solver then stopped on an empty cell range that named no data set.
+  if (SedimentBlock > NoBlocks3D)
+    stopRun(-1,
+            "Error for F 188 in control: the sediment is computed on block %d, and the grid has %d blocks. Give a "
+            "block of the grid, 0 for all cells or -1 for the nested blocks\n",
+            SedimentBlock, NoBlocks3D);
 }
 
 // A continued run whose bed layers came from bedres loses their grain

@@ -13,6 +13,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/variants/variants.h"
+#include "grid/column_walk.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
@@ -301,6 +302,25 @@ void sayOwnInflow() {
            kInflowDepth, kInflowVelocity, kInflowDepth * kInflowVelocity);
 }
 
+// The result file holds the three-dimensional cells: each column takes the
+// depth-averaged velocity of its layer cell (W 0), so that the result holds
+// what the reach computed, where it held the zeros of the start.
+void copyReachDownColumns(const Block& layer) {
+  const Block& b = Blocks[1];
+  for (int i = b.iFirst; i <= b.iLast; ++i)
+    for (int j = b.jFirst; j <= b.jLast; ++j) {
+      const int l = GridCell[i][j][1];
+      if (l < layer.firstCell || l > layer.lastCell) continue;
+      const double h = CswState[0][l];
+      if (!(h > 0)) continue;
+      const double u = CswState[1][l] / h, v = CswState[2][l] / h;
+      forEachColumnCell(i, j, [&](int c) {
+        if (c >= layer.firstCell) return;
+        U[c] = u, V[c] = v, W[c] = 0;
+      });
+    }
+}
+
 }  // namespace
 
 int solveShallowWater() {
@@ -329,9 +349,13 @@ int solveShallowWater() {
     }
     placeDepthLevels(r);
     metric();
+    // The clock and the step count of the result written after the letter.
+    Time += TimeStep;
+    Iter = step + 1;
     sharedLogWrite("Iter %d\n", step);
     passPause(pauseLogged);
   }
+  copyReachDownColumns(b);
   return 0;
 }
 

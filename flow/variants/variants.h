@@ -51,7 +51,9 @@ void logGroundwaterLevels();
 
 // Letter L: the explicit shallow-water equations on the 2D block (the last
 // block, blockType 1), iterGlobalMax steps of TimeStep with the geometry
-// recomputed after each (flow/variants/shallow_water.h). Returns 0 when
+// recomputed after each (flow/variants/shallow_water.h); Time and Iter
+// advance with the steps, and the three-dimensional cells of each column
+// take its layer cell's depth-averaged velocity for the result. Returns 0 when
 // computed; kShallowWaterNotComputed when F 311 or the 2D block is missing
 // (the shared log "rezizo" says which); kShallowWaterStopped when a step
 // gave a depth at or below 0 or a value that is not a number (logged with

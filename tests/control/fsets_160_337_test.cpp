@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(ResidualNormMom, 0.3);
                      EXPECT_EQ(ResidualNormCont, 0.4);
                    }},
-        AcceptCase{"residual_norm_mode_3_reads_nothing_more", "F 200 3 0 0 F 218 7\n",
+        AcceptCase{"residual_norm_mode_3_reads_nothing_more", "F 200 3 0.1 0.1 F 218 7\n",
                    [] {
                      EXPECT_EQ(ResidualNormMode, 3);
                      EXPECT_EQ(ResidualNormMom, 0.001);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(OutflowMinFactor, 0.0);
                      EXPECT_EQ(OutflowMaxFactor, 0.0);
                    }},
-        AcceptCase{"pseudo_time_smallest_step", "F 292 0 1e-20\n", [] { EXPECT_EQ(PseudoTimeStep, 1e-20); }},
+        AcceptCase{"pseudo_time_smallest_step", "F 292 0 1e-6\n", [] { EXPECT_EQ(PseudoTimeStep, 1e-6); }},
         AcceptCase{"unstruc_format_2", "F 297 2\n", [] { EXPECT_EQ(UnstrucFormat, 2); }},
         AcceptCase{"unstruc_format_4", "F 297 4\n", [] { EXPECT_EQ(UnstrucFormat, 4); }},
         AcceptCase{"openfoam_levels_highest", "F 298 1 2e20 -5\n",
@@ -266,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f200_mode_0", "F 200 0 0.1 0.1\n", "Error for F 200 in control", -1},
         RefuseCase{"f200_mode_2_meets_next_data_set", "F 200 2 0.1 0.1\nF 20 3\n", "Error for F 200 in control", -1},
         RefuseCase{"f200_negative_k", "F 200 1 -0.1 0.1\n", "Error for F 200 in control", -1},
+        // The residuals are divided by the normalisations.
+        RefuseCase{"f200_zero_epsilon", "F 200 1 0.0001 0\n", "Error for F 200 in control", -1},
         RefuseCase{"f200_mode_2_negative", "F 200 2 0.1 0.1 0.1 -1\n", "Error for F 200 in control", -1},
         RefuseCase{"f201_six_variables", "F 201 6 1 1\n", "Error for F 201 in control", -1},
         RefuseCase{"f201_no_levels", "F 201 1 0 1\n", "Error for F 201 in control", -1},
@@ -313,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f270_slope_above_70", "F 270 1 70.5 1\n", "Error for F 270 in control", -1},
         RefuseCase{"f270_slope_below_001", "F 270 1 1 0.009\n", "Error for F 270 in control", -1},
         RefuseCase{"f275_negative", "F 275 1.44 -1\n", "Error for F 275 in control\n", -1},
+        RefuseCase{"f275_no_epsilon_sink", "F 275 1.44 0\n", "Error for F 275 in control\n", -1},
         RefuseCase{"f279_negative", "F 279 -1\n", "Error for F 279 in control\n", -1},
         RefuseCase{"f281_negative_double", "F 281 1 -1\n", "Error for F 281 in control\n", -1},
         RefuseCase{"f285_one_value", "F 285 1\n", "Error for F 285 in control\n", -1},
@@ -325,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f289_negative", "F 289 1 2 3 -4\n", "Error for F 289 in control\n", -1},
         RefuseCase{"f290_negative_second", "F 290 1 -1\n", "Error for F 290 in control\n", -1},
         RefuseCase{"f291_negative", "F 291 0 -1 0\n", "Error for F 291 in control\n", -1},
-        RefuseCase{"f292_step_too_small", "F 292 1 1e-21\n", "Error for F 292 in control\n", -1},
+        RefuseCase{"f292_step_too_small", "F 292 1 1e-7\n", "Error for F 292 in control\n", -1},
         RefuseCase{"f297_1", "F 297 1\n", "Error for F 297 in control\n", -1},
         RefuseCase{"f297_5", "F 297 5\n", "Error for F 297 in control\n", -1},
         RefuseCase{"f298_level_too_high", "F 298 1 3e20 0\n", "Error for F 298 in control\n", -1},

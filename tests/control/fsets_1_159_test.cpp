@@ -45,7 +45,7 @@ const char* const FullFile =
     "F 20 2\nF 21 0.5\nF 25 0.3 2.5 0.6 0.7 4\nF 22 0.4 3\nF 23 0.5 2\nF 24 1\nF 26 0.6\nF 27 1\n"
     "F 28 1 2 3 50\nF 30 1 2 3 4 5 6\nF 31 1 2\nF 32 100\nF 33 0.1 5\nF 34 0.01\nF 35 0.5\nF 36 11\n"
     "F 37 1\nF 38 100\nF 39 2\nF 40 1\nF 42 5\nF 41 3\nF 47 0.1 500\nF 48 15\n"
-    "F 67 1\nF 50 3\nF 80 0.2 0.3\nF 51 0.5\nF 52 5 0.5 0.5\nF 53 50 2 3 4\nF 54 0.01\nF 56 3 0.8\n"
+    "F 67 1\nF 50 3\nF 80 0.0001 0.3\nF 51 0.00012\nF 52 5 0.5 0.5\nF 53 50 2 3 4\nF 54 0.01\nF 56 3 0.8\n"
     "F 58 1 0 1 0 1 2 3 4 4 6\nF 60 1 2\nF 61 0.5\nF 62 1\nF 63 1\nF 64 12\n"
     "F 65 60000 90000 70000 500 600\nF 66 0.5\nF 68 1\nF 69 1 2 3 4 5 6 7\nF 70 3\nF 71 2\nF 72 0.01\n"
     "F 73 1\nF 74 1\nF 75 10\nF 76 2 3 0.5\nF 77 2 3\nF 78 1 0.7\nF 79 2 5\nF 81 300\n"
@@ -77,7 +77,7 @@ const std::vector<Param>& params() {
       PARAM(ResPrintFactor, 1e12, 100), PARAM(F39Real1, 0, 2), PARAM(BuoyancyFactor, 0, 1),
       PARAM(FixedBedDepth, 0, 3), PARAM(FixedBedLevel, 0, 5), PARAM(FixedBedChoice, 0, 41),
       PARAM(GeoExactDistance, 0.05, 0.1), PARAM(GeoSearchRadius, 1e10, 500), PARAM(OutputOption, 0, 15),
-      PARAM(NoComponents, 0, 3), PARAM(CoriolisParameter, 0, 0.5), PARAM(CoriolisFlag, 0, 1),
+      PARAM(NoComponents, 0, 3), PARAM(CoriolisParameter, 0, 0.00012), PARAM(CoriolisFlag, 0, 1),
       PARAM(Wind[0], 0, 5), PARAM(Wind[1], 0, 0.5), PARAM(Wind[2], 0, 0.5), PARAM(PrintInterval, 100, 50),
       PARAM(F53Int2, 0, 2), PARAM(F53Int3, 0, 3), PARAM(TimeoInterval, 1, 4), PARAM(TransientConvergence, 0.002, 0.01),
       PARAM(SandSlideOption, 0, 3), PARAM(SandSlideSlope, 1.0, 0.8), PARAM(F58Int1, 0, 1), PARAM(F58Int2, 0, 0),
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"f67_then_f50", "F 67 1\nF 50 0\n", {{&NoComponents, 0}, {&TemperatureFlag, 1}}},
         Accepted{"f50_then_f67", "F 50 0\nF 67 1\n", {{&NoComponents, 1}}},
         Accepted{"f67_keeps_more_components", "F 50 4\nF 67 1\n", {{&NoComponents, 4}}},
-        Accepted{"f80_sets_coriolis_flag", "F 80 -2 0\n", {{&CoriolisParameter, -2}, {&CoriolisFlag, 1}}},
+        Accepted{"f80_sets_coriolis_flag", "F 80 -1.5e-4 0\n", {{&CoriolisParameter, -1.5e-4}, {&CoriolisFlag, 1}}},
         Accepted{"f86_sets_depths", "F 86 0.02\n", {{&DryDepth, 0.005}, {&OneCellDepth, 0.02}, {&MinWaterDepth, 0.02}}},
         Accepted{"f94_after_f86", "F 86 0.02\nF 94 0.003 0.01\n",
                  {{&DryDepth, 0.003}, {&OneCellDepth, 0.01}, {&MinWaterDepth, 0.01}}},
@@ -308,6 +308,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f47_negative", "F 47 -0.1 5\n", -1, "Error for F 47 in control"},
         Refused{"f50_above", "F 50 11\n", -1, "Error for F 50 in control"},
         Refused{"f51_magnitude", "F 51 -2.5\n", -1, "Error for F 51 in control"},
+        // Above the Earth's 2 Omega, 1.4584e-4 1/s.
+        Refused{"f51_above_the_poles", "F 51 2e-4\n", -1, "Error for F 51 in control"},
+        Refused{"f80_damping_above_half", "F 80 0 0.6\n", -1, "Error for F 80 in control"},
+        // A solid fraction is above 0 (a volume is divided by it) and at most 1.
+        Refused{"f26_no_solid", "F 26 0\n", -1, "Error for F 26 in control"},
+        Refused{"f26_above_one", "F 26 1.5\n", -1, "Error for F 26 in control"},
+        Refused{"f21_above_two", "F 21 5\n", -1, "Error for F 21 in control"},
         Refused{"f52_two_numbers", "F 52 1 0.5\nF 20 2\n", -1, "Error for F 52 in control"},
         Refused{"f52_no_speed", "F 52 0 1 0\n", -1, "Error for F 52 in control"},
         Refused{"f52_directions", "F 52 1 1.5 -0.6\n", -1, "Error for F 52 in control"},

@@ -32,7 +32,7 @@ TEST(KDataSets, DefaultsAndStoredValues) {
   EXPECT_EQ(SolverSweeps[EquationTableSize - 1], 1);  // sediment and component equations
   EXPECT_EQ(SurfaceUpdateFlag, 1);
 
-  scanControlText("K 1 500\nK 2\n1 0\nK 3 1 1 1 0.5 0 5\nK 4 200 0 1 2 3 4\nK 5 20 1 2 3 10 11\nK 6 100 1 10 18 0 0\n");
+  scanControlText("K 1 500\nK 2\n1 0\nK 3 1 1 1 0.5 0.001 5\nK 4 200 0 1 2 3 4\nK 5 20 1 2 3 10 11\nK 6 100 1 10 18 0 0\n");
   EXPECT_EQ(iterGlobalMax, 500);
   EXPECT_EQ(SurfaceRefInterval, 50000);  // only one value given
   EXPECT_EQ(K2Int1, 1);

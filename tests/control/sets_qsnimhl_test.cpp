@@ -97,7 +97,8 @@ const CountsRefusal Refusals[] = {
     {"s_negative_fall_velocity", {}, "S 1 0.002 -0.1\n",
      "Input error for S in control in second or third float for i=1\n"},
     {"s_one_value", {}, "S 1 0.002\n", "Input error for S in control in second or third float for i=1\n"},
-    {"s_diameter_above_1e6", {}, "S 1 2e6 0.1\n", "Input error for S in control in second or third float for i=1\n"},
+    {"s_diameter_above_4_m", {}, "S 1 5 0.1\n", "Input error for S in control in second or third float for i=1\n"},
+    {"s_diameter_0", {}, "S 1 0 0.1\n", "Input error for S in control in second or third float for i=1\n"},
     {"s_not_a_number", {}, "S 1 nan 0.1\n", "Error for S 1 in control: value 1, \"nan\", is not a finite number\n"},
     {"s_finer_size_first", {}, "S 2 0.002 0.1\n",
      "Input error for S 2 in control file: The coarsest sediment sizes have to be given first\n"},
@@ -238,8 +239,11 @@ TEST(SedimentDataSets, SizesAreStoredCoarsestFirstUpToOnePastTheCount) {
     EXPECT_DOUBLE_EQ(SedDiameter[s], diameter[s]) << s;
     EXPECT_DOUBLE_EQ(SedFallVelocity[s], fall[s]) << s;
   }
-  scan("S 50 0.0 0.0\n", {0, 50});
-  EXPECT_DOUBLE_EQ(SedDiameter[50], 0.0);
+  // Size 50 is the last slot: the sizes before it come first, coarsest first.
+  std::string sizes;
+  for (int s = 1; s <= 50; ++s) sizes += "S " + std::to_string(s) + " " + std::to_string(0.1 / s) + " 0.0\n";
+  scan(sizes, {0, 50});
+  EXPECT_NEAR(SedDiameter[50], 0.002, 1e-9);
 }
 
 TEST(SedimentDataSets, BedDistributionIsRowZero) {

@@ -134,6 +134,17 @@ const RefusalCase Cases[] = {
      -1,
      {"Error for F 237 in control: discharge group 1 is given 0.5 m3/s but has no faces in the grid,\n",
       "allowed for F 237: the groups with faces (none)\n"}},
+    {"grid_algorithm_without_cells", [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 64 77\n"); }, -1,
+     {"Error for F 64 in control: F 64 77 names no grid algorithm, so the grid generator (letter U) would build no "
+      "cells. Use one of 0 to 15, 30 to 33, 35 to 38 or 100 to 500"}},
+    {"bed_change_in_continuity_under_a_fixed_surface",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 37 2\nF 271 1\n"); }, -1,
+     {"Error for F 271 in control: F 271 1 adds the rate of the bed change to the continuity of the flow, and "
+      "under the fixed surface of F 36 0 no water level takes it up"}},
+    {"w_from_continuity_closed_at_a_fixed_boundary",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 69 0 0 0 4 0 0 0\n"); }, -1,
+     {"Error for F 69 in control: its fourth value 4 takes the vertical fluxes of each column from continuity "
+      "closed at the bed, which the fixed surface of F 36 0 does not let move"}},
     {"b_range_starts_below_2", [](const CaseDir& d) { test::writeFixtureChannel(d, "UM", "B 1 1 5 2 4\n"); }, -1,
      {"Input error for B in control\nLine 9 of control: \"B 1 1 5 2 4\"; allowed for B: kind 0 to 19, 2 <= i "
       "first <= i last <= 13, 2 <= j first <= j last <= 6"}},

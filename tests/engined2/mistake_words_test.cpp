@@ -117,6 +117,7 @@ const MistakeCase MistakeCases[] = {
       {Where::Errors, "the largest mass defect is in cell "},
       {Where::Errors, "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5), a start from "
                       "rest (G 18 0 0 0 0 k eps)"},
+      {Where::Errors, "The divergence limit is F 301 1e-12, below its default of 1e+10"},
       {Where::Log, "Error: the flow solution diverged at outer iteration 1"}}},
     // An inflow of 0.5 m3/s against an outflow of 0.3 under a fixed surface:
     // the defect is the difference, and the message names both groups.

@@ -194,7 +194,9 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
   EXPECT_TRUE(dir.exists("bedres.mpi2.diverged"));
 }
 
-// A grid without cells computes nothing and writes no empty result.
+// A grid without cells computes nothing and writes no empty result. A dry
+// depth deeper than the water (F 86 sets F 94's to a quarter of it) leaves
+// every column dry; the stop names the thresholds in force.
 TEST(RunEnd, GridWithoutCellsIsRefused) {
   CaseDir dir;
   writeFixtureChannel(dir, "UM");
@@ -202,11 +204,15 @@ TEST(RunEnd, GridWithoutCellsIsRefused) {
   const std::string result = dir.read("result");
   for (const std::string letters : {"UYWM", "UYM", "UYSM"}) {
     std::string control = test::fixtureChannelControl(letters);
-    control.replace(control.find("F 64 2\n"), 7, "F 64 77\n");
+    control.replace(control.find("F 64 2\n"), 7, "F 64 2\nF 86 10\n");
     dir.write("control", control);
     const auto run = runEngine(dir, 1, Separate);
     EXPECT_EQ(run.exitCode, -1) << letters;
-    EXPECT_TRUE(has(dir.read("rezizo.mpi1"), "No grid algorithm for F 64 = 77: no cells are built\n")) << letters;
+    if (letters != "UYM") {
+      EXPECT_TRUE(has(run.errors, "A column shallower than the dry depth has no cells: in force F 94 2.5 m (dry) and "
+                                  "10 m (one cell), F 86 10 m, with the grid algorithm F 64 2\n"))
+          << letters << run.errors;
+    }
     EXPECT_TRUE(has(run.errors, "Error: the grid has no cells")) << letters << run.errors;
     EXPECT_EQ(dir.read("result"), result) << letters;
   }

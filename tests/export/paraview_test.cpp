@@ -261,21 +261,12 @@ TEST_F(CellFile, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
   EXPECT_NE(lg.find("values of field Velocity are not finite"), std::string::npos);
 }
 
-// The coarse levels of F 152, appended after the grid as blocks over the same
-// points, are no part of the views: the files hold the 27 cells of the grid,
-// and the points the means of those cells alone.
-TEST_F(CellFile, CoarseLevelsOfTheMultiLevelSolutionAreNotShown) {
-  NoFlowLevels = 2;
-  CmgLinks.reset();
-  CmgLinks.allocate(MaxCeller + 2, 2);
-  NoBlocks3D = NoBlocks, NoCells3D = NoCells, NoSurface3D = NoSurface;
-  buildGridLevels(2);
+// The files hold the 27 cells of the grid and the points the means of those
+// cells alone, whatever blocks a solution appended after it (cells 28..36,
+// whose values are 100).
+void expectOnlyTheGridShown(const std::string& paraView, const std::string& tecplot) {
   ASSERT_EQ(NoCells, 36);
-  for (int c = 28; c <= NoCells; ++c) U[c] = 100, Ck[c] = 100;
-  setEntries({{0, 0, 'k'}});
-  writeParaView3D(1);
-  writeTecplotFE(1);
-  const std::vector<std::string> l = textLines(dir_.read("ParaView3U.vtk"));
+  const std::vector<std::string> l = textLines(paraView);
   EXPECT_EQ(l[5 + 65], "CELLS 27 243");
   EXPECT_EQ(l[5 + 66 + 27], "CELL_TYPES 27");
   const size_t velocity = 5 + 66 + 27 + 30;
@@ -288,8 +279,48 @@ TEST_F(CellFile, CoarseLevelsOfTheMultiLevelSolutionAreNotShown) {
     EXPECT_NEAR(std::stod(lineWords(l[velocity + p - 1])[0]), u / n, 1e-6);
     EXPECT_NEAR(std::stod(l[k + p - 1]), kk / n, 1e-6);
   }
-  EXPECT_NE(dir_.read("tecplfe.dat").find("N=64,E=27,F=FEPOINT"), std::string::npos);
+  EXPECT_NE(tecplot.find("N=64,E=27,F=FEPOINT"), std::string::npos);
+}
+
+void writeBothViews() {
+  for (int c = 28; c <= NoCells; ++c) U[c] = 100, Ck[c] = 100;
+  setEntries({{0, 0, 'k'}});
+  writeParaView3D(1);
+  writeTecplotFE(1);
+}
+
+// The coarse levels of F 152 are appended after the grid as blocks over the
+// same points.
+TEST_F(CellFile, CoarseLevelsOfTheMultiLevelSolutionAreNotShown) {
+  NoFlowLevels = 2;
+  CmgLinks.reset();
+  CmgLinks.allocate(MaxCeller + 2, 2);
+  NoBlocks3D = NoBlocks, NoCells3D = NoCells, NoSurface3D = NoSurface;
+  buildGridLevels(2);
+  writeBothViews();
+  expectOnlyTheGridShown(dir_.read("ParaView3U.vtk"), dir_.read("tecplfe.dat"));
   NoFlowLevels = 0;
+}
+
+// The depth-averaged layer (F 68, F 311) is the last block: one cell from
+// the bed to the surface over each column, whose water the grid's cells
+// already hold. Shown, it held the water twice.
+TEST_F(CellFile, DepthAveragedLayerIsNotShown) {
+  NoBlocks3D = NoBlocks, NoCells3D = NoCells, NoSurface3D = NoSurface;
+  Block& layer = Blocks[NoBlocks + 1];
+  layer = Block{};
+  layer.blockType = 1;
+  layer.firstCell = NoCells + 1;
+  for (int bottom = 1; bottom <= 27; bottom += 3) {
+    const int top = bottom + 2, c = ++NoCells;
+    ASSERT_EQ(Ccellt[top], 0);
+    for (auto* corner : {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4}) (*corner)[c] = (*corner)[bottom];
+    for (auto* corner : {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8}) (*corner)[c] = (*corner)[top];
+  }
+  layer.lastCell = NoCells;
+  ++NoBlocks;
+  writeBothViews();
+  expectOnlyTheGridShown(dir_.read("ParaView3U.vtk"), dir_.read("tecplfe.dat"));
 }
 
 // ---- File names ---------------------------------------------------------------------

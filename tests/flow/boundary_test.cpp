@@ -317,6 +317,28 @@ TEST_F(Boundary, CyclicProfileFromTheOutflowSection) {
   EXPECT_NEAR(Csource[cell(2, 2, 1)] / Cap[cell(2, 2, 1)], 0.02, 1e-15);
 }
 
+// A profile taken from a field at rest holds no flow: until the next take
+// the inflow comes in evenly, at the group's mass flux over its area, where
+// it carried no water and the flow stopped on its continuity defect.
+TEST_F(Boundary, CyclicProfileOfAFieldAtRestSpreadsTheInflowEvenly) {
+  CyclicInterval = 174;
+  Iter = 1;
+  DischargeGroup& d = setGroup(1, 1, 4000, {west(2, 2), west(2, 1), west(3, 2), west(3, 1)});
+  d.surfaceLevel[0] = 2, d.surfaceLevel[1] = 1, d.surfaceLevel[2] = 2, d.surfaceLevel[3] = 1;
+  const double even = 4000 / (1000 * d.totalArea);
+  clearSystem();
+  boundary();
+  EXPECT_DOUBLE_EQ(CyclicU[1], even);
+  EXPECT_DOUBLE_EQ(CyclicU[2], even);
+  EXPECT_NE(log().find("Cyclic values: the cross-section at i = 3 carries no flow yet; the inflow comes in evenly at"),
+            std::string::npos)
+      << log();
+  Iter = 2;
+  clearSystem();
+  boundary();
+  EXPECT_NEAR(Csource[cell(2, 3, 1)] / Cap[cell(2, 3, 1)], even, 1e-12);
+}
+
 // On a coarse flow level the inflow and the outflow marks go to the cells
 // of that level that contain the faces' cells.
 TEST_F(Boundary, CoarseLevelCells) {

@@ -359,14 +359,34 @@ TEST_F(Convergence, ContinuityError) {
   EXPECT_TRUE(logHas("Error in continuity, WaterSolve. Defect = 0.500000 l/s\n"));
 }
 
+// The debug stop of F 183 (given as 99, or 1 turned into it by the first
+// dumped cell) ends the flow computation with its reason in the log, and
+// the computation's end names it rather than an error report never written.
 TEST_F(Convergence, DebugStop) {
-  setLargest(0.01);
-  PressureDebugDump = 99;
-  EXPECT_EQ(checkConvergence(1), 1);
-  EXPECT_TRUE(dir_.exists("result")) << "the results are written";
-  EXPECT_EQ(ErrorFlag, 1);
-  EXPECT_EQ(WaterFlowFlag, 0);
+  ScopedValue<bool> stopped{FlowEndedStopped, false};
+  for (int given : {99, 1}) {
+    SCOPED_TRACE(given);
+    ScopedValue<int> f183{F183Int1, given};
+    ErrorFlag = 0;
+    setLargest(0.01);
+    PressureDebugDump = 99;
+    EXPECT_EQ(checkConvergence(1), 1);
+    EXPECT_TRUE(dir_.exists("result")) << "the results are written";
+    EXPECT_EQ(ErrorFlag, 1);
+    EXPECT_EQ(WaterFlowFlag, 0);
+    EXPECT_FALSE(mpiFinished()) << "the run goes on with its next letters";
+    EXPECT_TRUE(logHas(given == 99 ? "Stopped for debug information at outer iteration " + std::to_string(Iter) +
+                                         ": F 183 = 99 stops the flow computation at its first convergence check"
+                                   : "F 183 = 1 stops the flow computation after the pressure-correction dump of "
+                                     "its first cell"))
+        << log();
+    FlowEndedStopped = false;
+    endFlowReport();
+    EXPECT_TRUE(logHas("Not converged: the flow computation was stopped for debug information (F 183, see above)\n"));
+    EXPECT_TRUE(FlowEndedStopped);
+  }
   PressureDebugDump = 0;
+  ErrorFlag = 0;
 }
 
 // The extra lines of the debug letter D, in their order, with the

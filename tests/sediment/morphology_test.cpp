@@ -466,6 +466,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "To do a transient sediment computation you have\n"},
         RefusalCase{"fifty_sizes", "US", manySizes(50), "F 37 2\nF 68 2\nF 33 5 1\nK 1 1\n", "", -1,
                     "Error- Increase MaxSizes (50) and recompile, or give G 1 at most 49 sizes\n"},
+        RefusalCase{"sediment_block_beyond_the_grid", "US", OneSizeText, "F 37 2\nF 33 5 1\nK 1 1\nF 188 188\n", "",
+                    -1, "Error for F 188 in control: the sediment is computed on block 188, and the grid has 1 blocks"},
         RefusalCase{"bootime_not_created", "US", OneSizeText, "F 1 H\nF 37 2\nF 33 5 1\nK 1 1\n", "", -3, ""},
         RefusalCase{"layers_against_grid", "US", OneSizeText, "F 306 1\nF 41 0.3\nF 37 2\nF 33 5 1\nK 1 1\n", "",
                     -8, "The sum of the thickness of the bed sediment layers is 0.000000 meters\n"},

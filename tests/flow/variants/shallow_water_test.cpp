@@ -15,6 +15,7 @@
 #include "common/constants.h"
 #include "flow/flow_grid.h"
 #include "flow/variants/variants.h"
+#include "grid/column_walk.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
 #include "model/records.h"
@@ -448,6 +449,20 @@ TEST_F(ShallowWaterReach, OneStepOfLetterL) {
   EXPECT_EQ(east, 2);
   // The inflow raises the west cells above the 0.2 m of the start.
   EXPECT_GT(CswState[0][layer.firstCell], 0.2);
+  // The result written after the letter holds what it computed: its clock
+  // and step, and in every water column the reach's unit discharge (within
+  // 1 %: a column's height is that of its corner levels, which the layer
+  // places from the depths around them).
+  EXPECT_DOUBLE_EQ(Time, TimeStep);
+  EXPECT_EQ(Iter, 1);
+  for (int i = Blocks[1].iFirst; i <= Blocks[1].iLast; ++i)
+    for (int j = Blocks[1].jFirst; j <= Blocks[1].jLast; ++j) {
+      const int l = GridCell[i][j][1];
+      double q = 0;
+      forEachColumnCell(i, j, [&](int c) { q += U[c] * 2 * Ckdist[c]; });
+      EXPECT_GT(q, 0) << i << " " << j;
+      EXPECT_NEAR(q, CswState[1][l], 0.01 * CswState[1][l]) << i << " " << j;
+    }
 }
 
 // Depth h at x = `to` on the gradually varied flow profile of unit discharge
