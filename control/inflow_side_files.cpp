@@ -255,8 +255,11 @@ void readInflowFile() {
       stopRun(-3, "Error in reading inflow file: record %ld, %s, is cut short: it must be \"D i k\" and five numbers\n",
               records + 1, where.c_str());
     }
-    if (i >= InflowPointsI || k >= InflowPointsK)
-      stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);
+    if (i >= InflowPointsI || k >= InflowPointsK) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\nRecord %ld, %s\n", i, k,
+              records + 1, where.c_str());
+    }
     if (i < 0 || k < 0) {
       const std::string where = recordPlace(f, at);
       stopRun(-2, "Error in reading inflow file, negative indexes in inflow file: %d %d\nRecord %ld, %s\n", i, k,
