@@ -201,7 +201,7 @@ void writeBlockBed(std::FILE* f, const Block& k, int jOffset) {
 bool finishGridFile(std::FILE* f, const char* name) {
   const char* reason = "";
   if (commitReplacement(f, &reason)) return true;
-  logWrite("Error: could not write the '%s' file (%s); the previous file is kept\n", name, reason);
+  logWrite("Error: could not write the '%s' file (%s); %s\n", name, reason, whatIsKept(name));
   return false;
 }
 
