@@ -359,6 +359,7 @@ TEST_F(UnstrucFile, WriterNamesTheFileAfterDebugDryAndBlockMode) {
   DebugDumpFlag = 0;
   UnstrucFormat = 3;
   MpiBlock = 3;
+  NoProcesses = 4;
   EXPECT_EQ(writeUnstruc(), 0) << "versions 3 and 4 count no dry columns";
   for (const char* name : {"unstruc.mpi3", "koomin.mpi3.bed", "koordina.mpi3.t", "koordina.mpi4.m", "koordina.si1"})
     EXPECT_TRUE(dir_->exists(name)) << name;
@@ -368,6 +369,17 @@ TEST_F(UnstrucFile, WriterNamesTheFileAfterDebugDryAndBlockMode) {
   EXPECT_EQ(dir_->read("koordina.mpi4.m"),
             "1 1 10.000000 5.000000 0.900000 3.000000\n"
             "2 1 20.000000 5.000000 0.800000 3.000000\n");
+
+  // The last process of a chain writes no overlap lines for a process that
+  // does not exist, and a process's koordina file holds its block's crossings
+  // only, not the rest of the tables G 1 sizes for the whole chain.
+  std::filesystem::remove(dir_->path() / "koordina.mpi4.m");
+  NoProcesses = 3;
+  Blocks[1].iLast = 1;
+  EXPECT_EQ(writeUnstruc(), 0);
+  EXPECT_FALSE(dir_->exists("koordina.mpi4.m"));
+  EXPECT_EQ(dir_->read("koordina.mpi3.t"), "1 1 10.000000 5.000000 0.900000 3.000000\n");
+  NoProcesses = 1;
 }
 
 TEST_F(UnstrucFile, SideFilesHoldTheStructuredGrid) {
