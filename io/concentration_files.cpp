@@ -247,11 +247,18 @@ bool fractionsSumToOne(double sum) { return sum >= 0.999 && sum <= 1.001; }
 constexpr double MaxLayerThickness = MaxLevelMagnitude;
 constexpr double MaxSizeFraction = 1.001;
 
+// Such a layer ends the run with the status of a negative bed layer, which
+// the sediment loop's start gives it otherwise.
+constexpr int BadLayerStatus = -44;
+
 void checkLayerValue(const LineFile& in, int layer, int slot, double v) {
   if (slot == 0 && !(v >= 0 && v <= MaxLayerThickness))
-    in.refuse("line %ld: the thickness %g of layer %d lies outside 0..%g m\n", in.line(), v, layer, MaxLayerThickness);
+    stopRun(BadLayerStatus, "Error reading the '%s' file: line %ld: the thickness %g of layer %d lies outside 0..%g m\n",
+            in.name(), in.line(), v, layer, MaxLayerThickness);
   if (slot > 0 && !(v >= 0 && v <= MaxSizeFraction))
-    in.refuse("line %ld: the fraction %g of size %d in layer %d lies outside 0..1\n", in.line(), v, slot, layer);
+    stopRun(BadLayerStatus, "Error reading the '%s' file: line %ld: the fraction %g of size %d in layer %d lies outside "
+            "0..1\n",
+            in.name(), in.line(), v, slot, layer);
 }
 
 // The bed cells a file gave lines for, and the lines for columns without

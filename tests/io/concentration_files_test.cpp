@@ -362,11 +362,11 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
       {"fracres", fracresLine + "\nend\n", -1,
        {"Error reading the 'fracres' file: line 2 does not start with the grid indexes i and j\n"}},
       // Values outside their range would be used as a bed and written to bedres.t.
-      {"fracres", fracresLine + "\n2 3 -0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -1,
+      {"fracres", fracresLine + "\n2 3 -0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -44,
        {"Error reading the 'fracres' file: line 2: the thickness -0.5 of layer 1 lies outside 0..1e+06 m\n"}},
-      {"fracres", "2 2 0.5 0.2 0.3 0.5 1e300 0.2 0.3 0.5\n", -1,
+      {"fracres", "2 2 0.5 0.2 0.3 0.5 1e300 0.2 0.3 0.5\n", -44,
        {"Error reading the 'fracres' file: line 1: the thickness 1e+300 of layer 0 lies outside 0..1e+06 m\n"}},
-      {"fracres", "2 2 0.5 -0.5 1.5 0 0.5 0.2 0.3 0.5\n", -1,
+      {"fracres", "2 2 0.5 -0.5 1.5 0 0.5 0.2 0.3 0.5\n", -44,
        {"Error reading the 'fracres' file: line 1: the fraction -0.5 of size 1 in layer 1 lies outside 0..1\n"}},
       {"fracres", fracresLine + "\n\n2 3 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.502\n", -3,
        {"Error in fracres, i=2,j=3, sum of fractions = 1.002000\nThe layer stands on line 3 of the 'fracres' file; "
