@@ -557,7 +557,12 @@ void commitReplacementOrStop(std::FILE* f) {
   }
   const char* reason = "";
   if (commitReplacement(f, &reason)) return;
-  stopRun(-3, "Error: could not write the '%s' file (%s); the previous file is kept\n", name.c_str(), reason);
+  stopRun(-3, "Error: could not write the '%s' file (%s); %s\n", name.c_str(), reason, whatIsKept(name.c_str()));
+}
+
+const char* whatIsKept(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0 ? "the previous file is kept" : "no file of that name is left";
 }
 
 void discardReplacement(std::FILE* f) {

@@ -71,9 +71,14 @@ bool isReplacement(std::FILE* f);
 bool commitReplacement(std::FILE* f, const char** reason = nullptr);
 
 // commitReplacement; a failure is logged ("Error: could not write the
-// '<name>' file (<reason>); the previous file is kept") and ends the process
-// with exit code -3.
+// '<name>' file (<reason>); " and what stands under the name, as
+// whatIsKept gives it) and ends the process with exit code -3.
 void commitReplacementOrStop(std::FILE* f);
+
+// What a failed replacement leaves under `name`: "the previous file is kept"
+// when a file of that name stands there, else "no file of that name is left"
+// (a first write, or a numbered file, which never had one).
+const char* whatIsKept(const char* name);
 
 // Closes `f` and removes its temporary file; the previous file stays.
 void discardReplacement(std::FILE* f);

@@ -2,7 +2,9 @@
 // control reading. Every count and index they give is checked against its
 // table before anything is stored.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -47,65 +49,102 @@ std::string profileValueFault(double u, double k, double e) {
   return text;
 }
 
+// The inspace file and the offset of the record being read, so that a
+// refusal names the record's line.
+FILE* InspaceFile = nullptr;
+long InspaceRecordAt = -1;
+
+// Ends the run with the reader's own lines (`fmt`), then the line of the
+// record they are about.
+[[noreturn]] void __attribute__((format(printf, 2, 3))) refuseInspace(int code, const char* fmt, ...) {
+  char what[600];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(what, sizeof what, fmt, args);
+  va_end(args);
+  const std::string where = recordPlace(InspaceFile, InspaceRecordAt);
+  stopRun(code, "%sThe record stands on %s of the inspace file\n", what, where.c_str());
+}
+
+// The rest of the line after a record's last value must be blank: a value
+// more than the record takes is a line written for another layout.
+void requireLineEnd(FILE* f, const char* record) {
+  for (int c = std::fgetc(f); c != EOF && c != '\n'; c = std::fgetc(f)) {
+    if (std::isspace(c)) continue;
+    refuseInspace(-8, "Error in reading the inspace file, the %s data set holds more than its %d values\n", record,
+                  InspaceValuesPerSize);
+  }
+}
+
 // The inspace tables hold sizes 1..InspaceSizeRows - 1.
 bool inspaceSizeFits(int s) { return s >= 1 && s <= NoSizes && s < InspaceSizeRows; }
 
 void readInspaceB(FILE* f) {
   if (NoInspaceSteps != 0)
-    stopRun(-12,
-            "Error in inspace file or F 294 data set: The B data set in the inspace\n"
-            "file can not be used with the F 294 data set in the control file\n");
+    refuseInspace(-12,
+                  "Error in inspace file or F 294 data set: The B data set in the inspace\n"
+                  "file can not be used with the F 294 data set in the control file\n");
   int s = 0;
   if (std::fscanf(f, "%d", &s) != 1 || !inspaceSizeFits(s))
-    stopRun(-8, "Error in reading the inspace file, not correct first integer on the B data set\n");
+    refuseInspace(-8, "Error in reading the inspace file, not correct first integer on the B data set\n");
   for (int n = 1; n <= InspaceValuesPerSize; ++n) {
     double value = 0;
-    if (std::fscanf(f, "%lf ", &value) != 1)
-      stopRun(-8, "Error in reading the inspace file, not enough data on the B data set\n");
+    if (std::fscanf(f, "%lf", &value) != 1)
+      refuseInspace(-8, "Error in reading the inspace file, not enough data on the B data set\n");
     if (!allFinite({value}) || value < 0 || value > MaxInspaceValue)
-      stopRun(-8, "Error in reading the inspace file, value %d of size %d on the B data set, %g, is not a number in "
-                  "0..%g\n",
-              n, s, value, MaxInspaceValue);
+      refuseInspace(-8,
+                    "Error in reading the inspace file, value %d of size %d on the B data set, %g, is not a number "
+                    "in 0..%g\n",
+                    n, s, value, MaxInspaceValue);
     InspaceB[s][n] = value;
   }
+  requireLineEnd(f, "B");
 }
 
 void readInspaceT(FILE* f) {
   if (NoInspaceSteps < 1)
-    stopRun(-9, "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
+    refuseInspace(-9,
+                  "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
   double time = 0;
   if (std::fscanf(f, "%lf", &time) != 1 || !allFinite({time}))
-    stopRun(-8, "Error in reading the inspace file, no time on the T data set\n");
+    refuseInspace(-8, "Error in reading the inspace file, no time on the T data set\n");
   if (NoInspaceTimes >= 1 && time < InspaceTime[NoInspaceTimes - 1])
-    stopRun(-11, "Error in reading inspace file, time steps has to increase for time step %d\n", NoInspaceTimes);
-  if (NoInspaceTimes >= NoInspaceSteps + 2) stopRun(-10, "Error in reading inspace file, increase F 294 integer\n");
+    refuseInspace(-11, "Error in reading inspace file, time steps has to increase for time step %d\n", NoInspaceTimes);
+  if (NoInspaceTimes >= NoInspaceSteps + 2)
+    refuseInspace(-10, "Error in reading inspace file, increase F 294 integer\n");
   InspaceTime[NoInspaceTimes++] = time;
 }
 
 // Values of one size at the latest time; a time must have been given.
 void readInspaceC(FILE* f) {
   if (NoInspaceSteps < 1)
-    stopRun(-9, "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n");
+    refuseInspace(-9,
+                  "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n");
   if (NoInspaceTimes < 1)
-    stopRun(-9, "Error in reading inspace file, a T data set has to be given before the first C data set\n");
+    refuseInspace(-9, "Error in reading inspace file, a T data set has to be given before the first C data set\n");
   const double time = InspaceTime[NoInspaceTimes - 1];
   int s = 0;
   if (std::fscanf(f, "%d", &s) != 1 || !inspaceSizeFits(s)) {
-    logWrite("Error in reading the inspace file, not correct first integer on the C data set\n");
-    stopRun(-8, "for time step %lf\n\n", time);
+    refuseInspace(-8,
+                  "Error in reading the inspace file, not correct first integer on the C data set\n"
+                  "for time step %lf\n\n",
+                  time);
   }
   Row<double> values = InspaceC[NoInspaceTimes - 1][s];
   for (int n = 1; n <= InspaceValuesPerSize; ++n) {
     double value = 0;
-    if (std::fscanf(f, "%lf ", &value) != 1) {
-      logWrite("Error in reading the inspace file, not enough data on the C data set\n");
-      stopRun(-8, "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
+    if (std::fscanf(f, "%lf", &value) != 1) {
+      refuseInspace(-8, "Error in reading the inspace file, not enough data on the C data set\n"
+                        "for time step %lf, size no: %d, point no: %d\n\n", time, s, n);
     }
     if (!allFinite({value}) || value < 0 || value > MaxInspaceValue)
-      stopRun(-8, "Error in reading the inspace file, a value on the C data set, %g, is not a number in 0..%g\n"
-                  "for time step %lf, size no: %d, point no: %d\n\n", value, MaxInspaceValue, time, s, n);
+      refuseInspace(-8,
+                    "Error in reading the inspace file, a value on the C data set, %g, is not a number in 0..%g\n"
+                    "for time step %lf, size no: %d, point no: %d\n\n",
+                    value, MaxInspaceValue, time, s, n);
     values[n] = value;
   }
+  requireLineEnd(f, "C");
 }
 
 // The next line of `f` without its line end; false at the end of the file.
@@ -216,8 +255,11 @@ void readInflowFile() {
       stopRun(-3, "Error in reading inflow file: record %ld, %s, is cut short: it must be \"D i k\" and five numbers\n",
               records + 1, where.c_str());
     }
-    if (i >= InflowPointsI || k >= InflowPointsK)
-      stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\n", i, k);
+    if (i >= InflowPointsI || k >= InflowPointsK) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-2, "Error in reading inflow file, too large indexes in inflow file: %d %d\nRecord %ld, %s\n", i, k,
+              records + 1, where.c_str());
+    }
     if (i < 0 || k < 0) {
       const std::string where = recordPlace(f, at);
       stopRun(-2, "Error in reading inflow file, negative indexes in inflow file: %d %d\nRecord %ld, %s\n", i, k,
@@ -271,10 +313,12 @@ void readInspaceFile() {
   if (!f) return;
   // The first character is an A record or a title's, but a file that starts
   // with a record (B, T or C) has its record read, not dropped.
+  InspaceFile = f;
+  InspaceRecordAt = 0;
   const int first = std::fgetc(f);
   if (first == 'A') {
     if (std::fscanf(f, "%d", &InspaceA) != 1 || InspaceA < 1)
-      stopRun(-8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
+      refuseInspace(-8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
   } else if (first == 'B' || first == 'T' || first == 'C') {
     std::ungetc(first, f);
   }
@@ -282,6 +326,7 @@ void readInspaceFile() {
   for (int counter = 0; counter < InspaceScanLimit; ++counter) {
     const int c = std::fgetc(f);
     if (c == EOF || c == 255) break;
+    InspaceRecordAt = std::ftell(f) - 1;
     if (c == 'B') readInspaceB(f), ++bRecords;
     if (c == 'T') readInspaceT(f);
     if (c == 'C') readInspaceC(f), ++cRecords;

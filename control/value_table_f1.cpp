@@ -98,8 +98,11 @@ constexpr const char* kF24What =
     "k-epsilon with k diffused 1.5 times (-1.2 %); 15 and 16 the k-omega model (eddy viscosity 1000 k/omega, "
     "omega fixed at the wall cells, start and inflow omega = epsilon / (0.09 k) of the k-epsilon estimates: "
     "+2.8 %, u 0.73 to 1.18 m/s; refused with the coupled solver F 170, which has no k-omega terms); 17 to 20 "
-    "k-epsilon without the reduced epsilon diffusion (-1.5 %). The log says \"TurbulenceModel = ... (F 24)\" "
-    "after reading";
+    "k-epsilon without the reduced epsilon diffusion (-1.5 %). On a second grid, a flat channel 80 m x 10 m x "
+    "1 m of 80 x 10 x 8 cells of 1 m x 1 m x 0.125 m, 10 m3/s, W 1 50 and the same lines, against -dp/dx "
+    "4.75 Pa/m of model 0 (converged in 236 outer iterations): 1 -1.7 % (with k and epsilon relaxed 0.9 it "
+    "stalls, unconverged after 4 000), 12 and 13 equal model 0, 14 -1.5 %, 15 and 16 +5.6 %, 17 and 20 -2.0 %. "
+    "The log says \"TurbulenceModel = ... (F 24)\" after reading";
 constexpr const char* kF26What =
     "the solid volume fraction of deposited sediment: the bed volume of a sediment volume is that volume divided "
     "by it. A fraction is at most 1 (solid rock), and a deposit below 0.01 solid is no bed: 0 divided the volume by "

@@ -1,5 +1,6 @@
 // engined2: one process of a run. All input comes from the working directory.
 #include <mpi.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -107,6 +108,25 @@ void takeIdentityFromLauncher() {
   if (gethostname(ProcessorName, sizeof ProcessorName - 1) != 0) std::snprintf(ProcessorName, sizeof ProcessorName, "?");
 }
 
+// MPI's start (UCX's shared memory) writes files of about 4.3 MB. Under a
+// smaller file-size limit (ulimit -f) it ends the process with status 15
+// before the program can write a line of its own, so the line is written
+// before MPI starts. UCX kept to itself (UCX_TLS=self) writes none, which a
+// single process may use.
+constexpr rlim_t MpiStartFileBytes = 8L << 20;
+
+void warnOfFileSizeLimitBelowMpiStart() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  if (limit.rlim_cur >= MpiStartFileBytes || std::getenv("UCX_TLS") != nullptr) return;
+  std::fprintf(stderr,
+               "engined2: warning: the file-size limit (ulimit -f) is %llu bytes; MPI's start writes shared-memory "
+               "files of about 4.3 MB and under a smaller limit ends the process with status 15 before the run "
+               "starts (\"File too large\"): raise the limit to 8 MB or more (a single process may instead be "
+               "started with UCX_TLS=self)\n",
+               static_cast<unsigned long long>(limit.rlim_cur));
+}
+
 // The program's earliest entry: the dynamic loader runs it before the
 // constructors of the libraries the program loads, so that a stop signal of
 // the first milliseconds is held for the handler and nohup's ignored SIGHUP
@@ -128,6 +148,7 @@ int main(int argc, char** argv) {
   ignoreWriteSignals();
   takeIdentityFromLauncher();
   installStopSignals();
+  warnOfFileSizeLimitBelowMpiStart();
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &MpiRank);
   MpiBlock = MpiRank + 1;

@@ -55,12 +55,34 @@ bool relaxesLevelChange(SurfaceMethod method) {
   }
 }
 
-// Whether only k and epsilon hold a stalled run: the velocities and the
-// pressure correction are below the limit.
-bool onlyTurbulenceStalls() {
-  for (int e = 1; e <= 4; ++e)
+// Whether k and epsilon hold a stalled run: the velocities are below the
+// limit and the largest residual is that of k or epsilon. In a nearly still
+// flow the pressure correction may still stand above the limit, normalised
+// as it is by an inflow of almost none (1e-4 m3/s through a channel 200 m
+// wide and 3 m deep: 4.3e-3 after 40 000 iterations, falling), while k and
+// epsilon stay where they are.
+bool turbulenceHoldsTheStall() {
+  for (int e = 1; e <= 3; ++e)
     if (!(MaxResidual[e] < kFlowConvergedBelow)) return false;
-  return true;
+  const double turbulence = std::max(MaxResidual[5], MaxResidual[6]);
+  return turbulence >= kFlowConvergedBelow && turbulence >= MaxResidual[4];
+}
+
+// How the pressure correction stands beside a turbulence stall, and what
+// the velocities are then good for, for the message.
+std::string pressureBesideTurbulence() {
+  char text[160];
+  if (MaxResidual[4] < kFlowConvergedBelow)
+    std::snprintf(text, sizeof text, "while the velocities and the pressure converged");
+  else
+    std::snprintf(text, sizeof text, "while the velocities converged and the pressure correction stands at %8.2e",
+                  MaxResidual[4]);
+  return text;
+}
+std::string stillFlowVelocities() {
+  return MaxResidual[4] < kFlowConvergedBelow
+             ? "The velocities are usable as they are"
+             : "The mass balance is not closed yet (the pressure correction is above the limit)";
 }
 
 // The largest speed of the cells (m/s).
@@ -310,13 +332,14 @@ void endFlowReport() {
                  "holds it: a drag that outweighs the flow's own coefficients overshoots from one iteration to the "
                  "next. F 115 = 1 puts the same drag into the centre coefficient, where it converges\n",
                  Stall.markIter, Stall.markLevel, largest);
-      else if (Stall.stalled && onlyTurbulenceStalls() && largestCellSpeed() < kNearlyStillSpeed)
-        logWrite("Warning: not converged. The residuals of k and epsilon stalled at %8.2e while the velocities and "
-                 "the pressure converged (U V W pressure-correction %8.2e %8.2e %8.2e %8.2e): the flow is nearly "
-                 "still (largest speed %.2e m/s), its turbulence is near zero, and k and epsilon change by "
-                 "round-off against residuals normalised by an inflow of almost none. The velocities are usable as "
-                 "they are; a constant eddy viscosity (F 24 4 with F 34) converges such a flow\n",
-                 largest, MaxResidual[1], MaxResidual[2], MaxResidual[3], MaxResidual[4], largestCellSpeed());
+      else if (Stall.stalled && turbulenceHoldsTheStall() && largestCellSpeed() < kNearlyStillSpeed)
+        logWrite("Warning: not converged. The residuals of k and epsilon stalled at %8.2e %s (U V W "
+                 "pressure-correction %8.2e %8.2e %8.2e %8.2e): the flow is nearly still (largest speed %.2e m/s), "
+                 "its turbulence is near zero, and k and epsilon change by round-off against residuals normalised "
+                 "by an inflow of almost none; the solver settings are not the cause. %s; a constant eddy viscosity "
+                 "(F 24 4 with F 34) converges such a flow\n",
+                 largest, pressureBesideTurbulence().c_str(), MaxResidual[1], MaxResidual[2], MaxResidual[3],
+                 MaxResidual[4], largestCellSpeed(), stillFlowVelocities().c_str());
       else if (Stall.stalled)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. More iterations will not converge it: "

@@ -62,11 +62,18 @@ int fileLayers(int layers[], bool activeOnly) {
   return n;
 }
 
+// Where the record being read starts (the header line, a grid point or a
+// bed cell), so that a refusal names its line; -1 when the refusal names its
+// place itself.
+long RecordAt = -1;
+long HeaderAt = -1;
+
 // A line that names a point or cell outside the grid: the file is refused
 // before anything is stored there.
 [[noreturn]] void refuseBedres(std::FILE* f, const char* what) {
+  const std::string place = RecordAt >= 0 ? " (" + recordPlace(f, RecordAt) + ")" : "";
   std::fclose(f);
-  stopRun(-3, "Error in reading bedres file: %s\n", what);
+  stopRun(-3, "Error in reading bedres file: %s%s\n", what, place.c_str());
 }
 
 // A line that ends early or holds something other than a number: the bed
@@ -149,6 +156,7 @@ void writeBedres() {
 char readBedresLevels(std::FILE* f) {
   int iter = 0;
   std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter);
+  HeaderAt = RecordAt = std::ftell(f);
 
   char letter = 0;
   int counts[4] = {-1, -1, -1, -1};
@@ -195,6 +203,7 @@ char readBedresLevels(std::FILE* f) {
       for (int j = s.j0; j <= s.j1; ++j) {
         int fi, fj;
         double v[5];
+        RecordAt = std::ftell(f);
         if (std::fscanf(f, "%d %d ", &fi, &fj) != 2 ||
             std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
           refuseShort(f, "grid point", i, j);
@@ -227,6 +236,7 @@ char readBedresLevels(std::FILE* f) {
 void readBedresCells(std::FILE* f, char letter) {
   // The lines of the bed cells fit only the grid they were written for.
   if (HeaderBedCells >= 0 && HeaderBedCells != NoBedCells) {
+    RecordAt = HeaderAt;
     char what[400];
     std::snprintf(what, sizeof what,
                   "the header line gives %d bed cells, the grid built from its levels %d: the file was written for "
@@ -240,6 +250,7 @@ void readBedresCells(std::FILE* f, char letter) {
   for (int b = 1; b <= NoBedCells; ++b) {
     int number, bottom;
     double roughness, cellRoughness, formHeight;
+    RecordAt = std::ftell(f);
     if (std::fscanf(f, "%d %d", &number, &bottom) != 2 ||
         std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight) != 3)
       refuseShort(f, "bed cell", b);
@@ -285,6 +296,7 @@ void readBedresCells(std::FILE* f, char letter) {
   // More than white space after the last bed cell (an extra record, or a
   // second file appended) is refused, as in the result file.
   if (moreDataInFile(f)) {
+    RecordAt = -1;
     const std::string where = recordPlace(f, std::ftell(f) - 1);
     char what[400];
     std::snprintf(what, sizeof what,

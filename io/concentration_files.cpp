@@ -21,6 +21,7 @@
 #include "common/log.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "grid/grid.h"
 #include "io/chain_joint.h"
 #include "io/io.h"
@@ -240,9 +241,37 @@ std::vector<int> fracresLayers() {
 // thickness in slot 0 does not count.
 bool fractionsSumToOne(double sum) { return sum >= 0.999 && sum <= 1.001; }
 
+// A layer is never thinner than nothing nor thicker than any level range; a
+// size fraction lies in 0..1, with the sum's tolerance above 1. A value
+// outside would be stored, written to the bed restart and used as a bed.
+constexpr double MaxLayerThickness = MaxLevelMagnitude;
+constexpr double MaxSizeFraction = 1.001;
+
+// Such a layer ends the run with the status of a negative bed layer, which
+// the sediment loop's start gives it otherwise.
+constexpr int BadLayerStatus = -44;
+
+void checkLayerValue(const LineFile& in, int layer, int slot, double v) {
+  if (slot == 0 && !(v >= 0 && v <= MaxLayerThickness))
+    stopRun(BadLayerStatus, "Error reading the '%s' file: line %ld: the thickness %g of layer %d lies outside 0..%g m\n",
+            in.name(), in.line(), v, layer, MaxLayerThickness);
+  if (slot > 0 && !(v >= 0 && v <= MaxSizeFraction))
+    stopRun(BadLayerStatus, "Error reading the '%s' file: line %ld: the fraction %g of size %d in layer %d lies outside "
+            "0..1\n",
+            in.name(), in.line(), v, slot, layer);
+}
+
+// The bed cells a file gave lines for, and the lines for columns without
+// a bed cell, which give nothing.
+struct FracresCoverage {
+  std::vector<char> given;
+  long emptyColumnLines = 0, firstEmptyColumnLine = 0;
+  int firstEmptyI = 0, firstEmptyJ = 0;
+};
+
 // Reads one fracres line: the column (i, j), then the layer values of its
 // bed cell. A column without a bed cell keeps nothing from its line.
-void readFracresLine(const LineFile& in, const std::vector<int>& layers) {
+void readFracresLine(const LineFile& in, const std::vector<int>& layers, FracresCoverage& coverage) {
   int i, j;
   if (in.fields() < 2 || !in.integer(0, i) || !in.integer(1, j))
     in.refuse("line %ld does not start with the grid indexes i and j\n", in.line());
@@ -253,20 +282,54 @@ void readFracresLine(const LineFile& in, const std::vector<int>& layers) {
   in.expectFields(2 + static_cast<int>(layers.size()) * slots, "the grid indexes and the layer values");
 
   const int b = pointbed[i][j];
-  if (b < 1) return;
+  if (b < 1) {
+    if (coverage.emptyColumnLines++ == 0) {
+      coverage.firstEmptyColumnLine = in.line();
+      coverage.firstEmptyI = i;
+      coverage.firstEmptyJ = j;
+    }
+    return;
+  }
   int k = 2;
   for (const int layer : layers) {
     double sum = 0;
     for (int slot = 0; slot < slots; ++slot, ++k) {
       const double v = in.number(k);
+      checkLayerValue(in, layer, slot, v);
       BSedDistrib[layer][slot][b] = v;
       if (slot > 0) sum += v;
     }
     if (fractionsSumToOne(sum)) continue;
+    char what[120];
     if (manyLayers())
-      stopRun(-3, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
-    stopRun(-3, "Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
+      std::snprintf(what, sizeof what, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer,
+                    sum);
+    else
+      std::snprintf(what, sizeof what, "Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
+    stopRun(-3, "%sThe layer stands on line %ld of the '%s' file; its size fractions must sum to 1\n", what,
+            in.line(), in.name());
   }
+  coverage.given[b] = 1;
+}
+
+// Lines that stored nothing, and bed cells that got no line, are told: such
+// a bed keeps the layers it had before the file was read (at the start, no
+// thickness and the whole of size 1), which is not what the file meant.
+void reportFracresCoverage(const char* name, const FracresCoverage& coverage) {
+  if (coverage.emptyColumnLines > 0)
+    logWrite("Warning: the '%s' file gives %ld lines for columns without a bed cell, the first on line %ld (i = %d, "
+             "j = %d): they are not used\n",
+             name, coverage.emptyColumnLines, coverage.firstEmptyColumnLine, coverage.firstEmptyI,
+             coverage.firstEmptyJ);
+  int missing = 0, first = 0;
+  for (int b = 1; b <= NoBedCells; ++b)
+    if (!coverage.given[b] && missing++ == 0) first = b;
+  if (missing == 0) return;
+  const int top = fracresLayers().front();
+  logWrite("Warning: the '%s' file gives no line for %d of the %d bed cells, the first the column i = %d, j = %d: "
+           "they keep the layers they had before it was read (there layer %d is %g m thick, %g %% of size 1)\n",
+           name, missing, NoBedCells, Bkooi[first], Bkooj[first], top, BSedDistrib[top][0][first],
+           100.0 * BSedDistrib[top][1][first]);
 }
 
 // Returns 0, or 2 when the file is missing.
@@ -289,13 +352,15 @@ int readFracresFile() {
   const std::vector<int> layers = fracresLayers();
   const long lineLimit = static_cast<long>(NoGridI) * NoGridJ * 20 + 1;
   long lines = 0;
+  FracresCoverage coverage;
+  coverage.given.assign(NoBedCells + 1, 0);
   while (in.next()) {
-    if (++lines > lineLimit) {
-      logWrite("Reading of %s file stopped after %ld lines: the rest of the file is not used\n", name, lineLimit);
-      break;
-    }
-    readFracresLine(in, layers);
+    // More lines than a grid of this size can have columns is no file of it.
+    if (++lines > lineLimit)
+      in.refuse("line %ld lies beyond the %ld lines a file of this grid can hold\n", in.line(), lineLimit);
+    readFracresLine(in, layers, coverage);
   }
+  reportFracresCoverage(name, coverage);
   FracresRead = 1;
   return 0;
 }

@@ -565,6 +565,17 @@ int tallestColumn() {
   return tallest;
 }
 
+// What regenerated the grid at reading: the F 64 algorithm, or under F 137
+// the multi-neighbour columns, which take the place of any F 64 algorithm.
+std::string regeneration() {
+  char text[120];
+  if (multiNeighbourGrid())
+    std::snprintf(text, sizeof text, "by the multi-neighbour columns of F 137, F 64 %d not used,", GridAlgorithm);
+  else
+    std::snprintf(text, sizeof text, "(F 64 %d)", GridAlgorithm);
+  return text;
+}
+
 // A grid file regenerated at reading takes its layers from G 1's levels, not
 // from the file: a file of more or fewer layers than those levels give would
 // otherwise change its layering without a word.
@@ -575,17 +586,17 @@ void warnIfLayersChanged(const char* file, int fileLayers) {
   // cell: the advice names that cause (the warning on the cells above gives
   // the F 94 that keeps the layers).
   if (const OneCellLines shallow = linesBelowOneCellDepth(); layers < fileLayers && shallow.below > 0) {
-    logWrite("Warning: the grid file '%s' has up to %d cells in a column, but the grid regenerated at reading (F 64 "
-             "%d) has up to %d: the one-cell depth of F 94 cuts its columns, not the levels of G 1 (%d %d %d %d). To "
+    logWrite("Warning: the grid file '%s' has up to %d cells in a column, but the grid regenerated at reading %s "
+             "has up to %d: the one-cell depth of F 94 cuts its columns, not the levels of G 1 (%d %d %d %d). To "
              "keep the file's layers, give %s\n",
-             file, fileLayers, GridAlgorithm, layers, NoGridI, NoGridJ, NoGridK, NoSizes,
+             file, fileLayers, regeneration().c_str(), layers, NoGridI, NoGridJ, NoGridK, NoSizes,
              oneCellAdvice(shallow).c_str());
     return;
   }
   logWrite("Warning: the grid file '%s' has up to %d cells in a column, but G 1 (%d %d %d %d) gives %d levels: the "
-           "grid was regenerated at reading (F 64 %d) with up to %d cells in a column. To keep the file's layers, "
+           "grid was regenerated at reading %s with up to %d cells in a column. To keep the file's layers, "
            "give G 1 %d levels (G 1 %d %d %d %d)\n",
-           file, fileLayers, NoGridI, NoGridJ, NoGridK, NoSizes, NoGridK, GridAlgorithm, layers,
+           file, fileLayers, NoGridI, NoGridJ, NoGridK, NoSizes, NoGridK, regeneration().c_str(), layers,
            NoGridK + fileLayers - layers, NoGridI, NoGridJ, NoGridK + fileLayers - layers, NoSizes);
 }
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -142,8 +144,34 @@ int firstMissing(const std::vector<char>& seen) {
   return 0;
 }
 
+// Ends the process on the record that starts at `at`: the reason, then the
+// record's line.
+[[noreturn]] void __attribute__((format(printf, 4, 5)))
+refuseRecord(std::FILE* f, long at, const char* name, const char* fmt, ...) {
+  char what[300];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(what, sizeof what, fmt, args);
+  va_end(args);
+  const std::string where = recordPlace(f, at);
+  std::fclose(f);
+  stopRun(-1, "Error reading result file '%s': %s, %s\n", name, what, where.c_str());
+}
+
+// The line a file that ends early ends on, for its refusal.
+std::string lastLine(std::FILE* f) {
+  std::rewind(f);
+  long lineStart = 0, at = 0, lastStart = -1;
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f), ++at) {
+    if (!std::isspace(c)) lastStart = lineStart;
+    if (c == '\n') lineStart = at + 1;
+  }
+  if (lastStart < 0) return "";
+  return ", the file ends with " + recordPlace(f, lastStart);
+}
+
 // Ends the process when the file did not hold every record.
-void refuseUnlessComplete(const TextRecords& read, const char* name) {
+void refuseUnlessComplete(const TextRecords& read, const char* name, const std::string& end) {
   if (!read.sizeLine)
     stopRun(-1, "Error reading result file '%s': it holds no size line (U): the file is empty or no result file\n",
             name);
@@ -152,9 +180,9 @@ void refuseUnlessComplete(const TextRecords& read, const char* name) {
   if (missingCells == 0 && missingSurfaces == 0) return;
   stopRun(-1,
           "Error reading result file '%s': it is cut or incomplete: %ld of the %d cells (the first cell %d) and "
-          "%ld of the %d surface fluxes (the first surface %d) have no values\n",
+          "%ld of the %d surface fluxes (the first surface %d) have no values%s\n",
           name, missingCells, NoCells, firstMissing(read.cells), missingSurfaces, NoSurface,
-          firstMissing(read.surfaces));
+          firstMissing(read.surfaces), end.c_str());
 }
 
 // Ends the process when the file holds more than white space after the
@@ -210,24 +238,16 @@ int readText(std::FILE* f, const char* name) {
   for (; step < stepLimit; ++step) {
     const int ch = std::fgetc(f);
     if (ch == EOF) break;
+    const long at = std::ftell(f) - 1;
     if (ch == 'F') {
       int s = 0;
       double flux = 0;
       const int n = std::fscanf(f, "%d%lf", &s, &flux);
       if (n < 1) continue;
-      if (s < 1 || s > NoSurface) {
-        std::fclose(f);
-        stopRun(-1, "Error reading result file '%s': surface %d lies outside 1..%d\n", name, s, NoSurface);
-      }
-      if (n < 2 || !recordEnded(f)) {
-        std::fclose(f);
-        stopRun(-1, "Error reading result file '%s': the line of surface %d is incomplete\n", name, s);
-      }
+      if (s < 1 || s > NoSurface) refuseRecord(f, at, name, "surface %d lies outside 1..%d", s, NoSurface);
+      if (n < 2 || !recordEnded(f)) refuseRecord(f, at, name, "the line of surface %d is incomplete", s);
       // nan, inf and numbers beyond the range of a double (read as inf).
-      if (!std::isfinite(flux)) {
-        std::fclose(f);
-        stopRun(-1, "Error reading result file '%s': the flux of surface %d is not a finite number\n", name, s);
-      }
+      if (!std::isfinite(flux)) refuseRecord(f, at, name, "the flux of surface %d is not a finite number", s);
       Fflux[s] = flux;
       read.surfaces[s] = 1;
       // The last surface ends a file of the writer: anything after it is
@@ -254,18 +274,10 @@ int readText(std::FILE* f, const char* name) {
       double u, v, w, k, eps, p;
       const int n = std::fscanf(f, "%d%lf%lf%lf%lf%lf%lf", &c, &u, &v, &w, &k, &eps, &p);
       if (n < 1) continue;
-      if (!isCell(c)) {
-        std::fclose(f);
-        stopRun(-1, "Error reading result file '%s': cell %d lies outside 1..%d\n", name, c, NoCells);
-      }
-      if (n < 7 || !recordEnded(f)) {
-        std::fclose(f);
-        stopRun(-1, "Error reading result file '%s': the line of cell %d is incomplete\n", name, c);
-      }
-      if (!allFinite({u, v, w, k, eps, p})) {
-        std::fclose(f);
-        stopRun(-1, "Error reading result file '%s': a value of cell %d is not a finite number\n", name, c);
-      }
+      if (!isCell(c)) refuseRecord(f, at, name, "cell %d lies outside 1..%d", c, NoCells);
+      if (n < 7 || !recordEnded(f)) refuseRecord(f, at, name, "the line of cell %d is incomplete", c);
+      if (!allFinite({u, v, w, k, eps, p}))
+        refuseRecord(f, at, name, "a value of cell %d is not a finite number", c);
       U[c] = u;
       V[c] = v;
       W[c] = w;
@@ -281,8 +293,10 @@ int readText(std::FILE* f, const char* name) {
     }
   }
   if (step == stepLimit) refuseRecordsBeyondStepLimit(f, name, stepLimit);
+  const bool complete = read.sizeLine && firstMissing(read.cells) == 0 && firstMissing(read.surfaces) == 0;
+  const std::string end = complete ? "" : lastLine(f);
   std::fclose(f);
-  refuseUnlessComplete(read, name);
+  refuseUnlessComplete(read, name, end);
   return cellLines;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "common/log.h"
@@ -27,14 +28,39 @@ namespace quelm {
 namespace {
 
 const char* FileName = "";  // the file being read, for messages
+// The file while its records are read, so that a refusal names the line the
+// reading stands on; null while the records read are checked together.
+std::FILE* Reading = nullptr;
 
+// The line of the file that the reading position stands on: the line of the
+// value just read (the reads leave the line end after it unread), or at the
+// end of the file its last line.
+long readingLine(std::FILE* f) {
+  const long at = std::ftell(f);
+  if (at < 0) return 0;
+  std::rewind(f);
+  long line = 1;
+  int last = EOF;
+  for (long pos = 0; pos < at; ++pos) {
+    const int c = std::fgetc(f);
+    if (c == EOF) break;
+    if (last == '\n') ++line;
+    last = c;
+  }
+  return line;
+}
+
+// `fmt` ends with a line end; the line of the reading position is put before it.
 [[noreturn]] void __attribute__((format(printf, 1, 2))) refuseFile(const char* fmt, ...) {
   char what[400];
   va_list args;
   va_start(args, fmt);
   std::vsnprintf(what, sizeof what, fmt, args);
   va_end(args);
-  stopRun(-1, "Error reading the '%s' file: %s", FileName, what);
+  std::string text = what;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (Reading) text += " (line " + std::to_string(readingLine(Reading)) + ")";
+  stopRun(-1, "Error reading the '%s' file: %s\n", FileName, text.c_str());
 }
 
 // Refuses the file when `value`, named `what` in record `ownerNo` of kind
@@ -503,14 +529,18 @@ void readNestedRecords(std::FILE* f) {
 
 int readUnstrucFile(std::FILE* file, const char* fileName) {
   FileName = fileName;
+  Reading = file;
   readHeader(file);
   if (UnstrucVersion != 4) {
     readPoints(file);
     readCells(file);
+    Reading = nullptr;
     checkLinks();
+    Reading = file;
     readSurfaces(file);
   }
   if (const int result = readBlocks(file); result < 0) {
+    Reading = nullptr;
     std::fclose(file);
     return result;
   }
@@ -524,6 +554,7 @@ int readUnstrucFile(std::FILE* file, const char* fileName) {
   // Every section has a known length, so data after the last one means
   // that lines were added or repeated and the sections read were shifted.
   if (moreDataInFile(file)) refuseFile("the file holds more data after its last record\n");
+  Reading = nullptr;
   std::fclose(file);
   return 0;
 }

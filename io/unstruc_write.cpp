@@ -10,6 +10,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/process.h"
 #include "common/replace_file.h"
 #include "common/stop.h"
 #include "io/io.h"
@@ -196,12 +197,28 @@ void writeBlockBed(std::FILE* f, const Block& k, int jOffset) {
     for (int j = s.j0; j <= s.j1; ++j) koominLine(f, i, j - jOffset, j);
 }
 
+// A crossing of one of the blocks of the grid in memory. A process of a
+// chain holds its own blocks in tables sized by G 1 for the whole chain: its
+// koordina file gives its blocks' crossings, which are all that its reader
+// takes back, and not the rest of the tables.
+bool onABlock(int i, int j) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Span s = blockCrossings(Blocks[b]);
+    if (i >= s.i0 && i <= s.i1 && j >= s.j0 && j <= s.j1) return true;
+  }
+  return false;
+}
+
+// The overlap lines go to the next process of the chain; the last process
+// has none to write them for.
+bool nextProcessExists() { return MpiBlock < NoProcesses; }
+
 // Puts a written grid file in place of the old one. False when it could not
 // be written whole: the old file is kept and the log names the file and why.
 bool finishGridFile(std::FILE* f, const char* name) {
   const char* reason = "";
   if (commitReplacement(f, &reason)) return true;
-  logWrite("Error: could not write the '%s' file (%s); the previous file is kept\n", name, reason);
+  logWrite("Error: could not write the '%s' file (%s); %s\n", name, reason, whatIsKept(name));
   return false;
 }
 
@@ -242,10 +259,11 @@ int writeSideFiles() {
     std::snprintf(name, sizeof name, "koordina.t");
   if (!(f = open(true))) return 1;
   for (int i = inner.i0; i <= inner.i1; ++i)
-    for (int j = inner.j0; j <= inner.j1; ++j) koordinaLine(f, i, j);
+    for (int j = inner.j0; j <= inner.j1; ++j)
+      if (MpiBlock == 0 || onABlock(i, j)) koordinaLine(f, i, j);
   if (!finish(f, true)) return 1;
 
-  if (MpiBlock > 0) {
+  if (MpiBlock > 0 && nextProcessExists()) {
     // The two overlap lines for the next process of the chain.
     std::snprintf(name, sizeof name, "koordina.mpi%d.m", MpiBlock + 1);
     if (!(f = open(true))) return 1;

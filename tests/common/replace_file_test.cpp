@@ -17,6 +17,7 @@
 #include "io/result_box.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "support/control_values.h"
 
 namespace quelm {
 namespace {
@@ -178,8 +179,27 @@ TEST_F(ReplacedWriters, ResultFileThatCannotBeWrittenEndsTheRunAndKeepsTheOldOne
         << name;
     EXPECT_EQ(dir_.read(name), "the restart file\n");
     EXPECT_TRUE(onlyFile(dir_, name)) << name;
+    EXPECT_NE(log().find("could not write the '" + std::string(name) + "' file (File too large); the previous file "
+                         "is kept\n"),
+              std::string::npos);
     fs::remove(dir_.path() / name);
   }
+}
+
+// A first numbered file has no previous file: the message does not claim one.
+TEST_F(ReplacedWriters, FirstNumberedFileThatCannotBeWrittenLeavesNone) {
+  EXPECT_EXIT(
+      {
+        test::ResultInterval = 10;  // numbered result files
+        FileSizeLimit limit(1000);
+        writeResultFile(1);
+      },
+      ::testing::ExitedWithCode(-3 & 0xff), "");
+  EXPECT_NE(log().find("Error: could not write the 'result.0000' file (File too large); no file of that name is "
+                       "left\n"),
+            std::string::npos)
+      << log();
+  EXPECT_FALSE(dir_.exists("result.0000"));
 }
 
 }  // namespace

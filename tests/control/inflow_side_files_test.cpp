@@ -281,50 +281,83 @@ TEST_P(InspaceRefusals, EndWithTheFileCode) {
 
 const std::string Ten = " 1 2 3 4 5 6 7 8 9 10\n";
 
+// The line every inspace refusal ends with: where its record stands.
+std::string at(int line, const std::string& text) {
+  return "The record stands on line " + std::to_string(line) + ": \"" + text + "\" of the inspace file\n";
+}
+
 const InspaceRefusal inspaceRefusals[] = {
     {"a_without_integer", "", "A x\n", -8,
-     "Error in reading the inspace file, the A data set has to be used with an integer\n"},
-    {"a_zero", "", "A 0\n", -8, "Error in reading the inspace file, the A data set has to be used with an integer\n"},
+     "Error in reading the inspace file, the A data set has to be used with an integer\n" +
+         at(1, "A x")},
+    {"a_zero", "", "A 0\n", -8,
+     "Error in reading the inspace file, the A data set has to be used with an integer\n" + at(1, "A 0")},
     {"b_with_f294", "F 294 1\n", "A 1\nB 1" + Ten, -12,
      "Error in inspace file or F 294 data set: The B data set in the inspace\n"
-     "file can not be used with the F 294 data set in the control file\n"},
+     "file can not be used with the F 294 data set in the control file\n" +
+         at(2, "B 1 1 2 3 4 5 6 7 8 9 10")},
     {"b_size_0", "", "A 1\nB 0" + Ten, -8,
-     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+     "Error in reading the inspace file, not correct first integer on the B data set\n" +
+         at(2, "B 0 1 2 3 4 5 6 7 8 9 10")},
     {"b_size_above_sizes", "G 1 10 10 3 2\n", "A 1\nB 3" + Ten, -8,
-     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+     "Error in reading the inspace file, not correct first integer on the B data set\n" +
+         at(2, "B 3 1 2 3 4 5 6 7 8 9 10")},
     // The table holds sizes 1..19 whatever the number of sizes.
     {"b_size_beyond_table", "G 1 10 10 3 25\nN 0 1 1\n", "A 1\nB 20" + Ten, -8,
-     "Error in reading the inspace file, not correct first integer on the B data set\n"},
+     "Error in reading the inspace file, not correct first integer on the B data set\n" +
+         at(2, "B 20 1 2 3 4 5 6 7 8 9 10")},
     {"b_nine_values", "", "A 1\nB 1 1 2 3 4 5 6 7 8 9\n", -8,
-     "Error in reading the inspace file, not enough data on the B data set\n"},
+     "Error in reading the inspace file, not enough data on the B data set\n" +
+         at(2, "B 1 1 2 3 4 5 6 7 8 9")},
     {"t_without_f294", "", "A 1\nT 1.0\n", -9,
-     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n"},
+     "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n" +
+         at(2, "T 1.0")},
     {"c_without_f294", "", "A 1\nC 1" + Ten, -9,
-     "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n"},
-    {"t_without_time", "F 294 1\n", "A 1\nT x\n", -8, "Error in reading the inspace file, no time on the T data set\n"},
+     "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n" +
+         at(2, "C 1 1 2 3 4 5 6 7 8 9 10")},
+    {"t_without_time", "F 294 1\n", "A 1\nT x\n", -8,
+     "Error in reading the inspace file, no time on the T data set\n" + at(2, "T x")},
     {"fourth_time", "F 294 1\n", "A 1\nT 1\nT 2\nT 3\nT 4\n", -10,
-     "Error in reading inspace file, increase F 294 integer\n"},
+     "Error in reading inspace file, increase F 294 integer\n" +
+         at(5, "T 4")},
     {"decreasing_time", "F 294 2\n", "A 1\nT 2\nT 1\n", -11,
-     "Error in reading inspace file, time steps has to increase for time step 1\n"},
+     "Error in reading inspace file, time steps has to increase for time step 1\n" +
+         at(3, "T 1")},
     {"c_before_t", "F 294 1\n", "A 1\nC 1" + Ten, -9,
-     "Error in reading inspace file, a T data set has to be given before the first C data set\n"},
+     "Error in reading inspace file, a T data set has to be given before the first C data set\n" +
+         at(2, "C 1 1 2 3 4 5 6 7 8 9 10")},
     {"c_size_above_sizes", "F 294 1\n", "A 1\nT 2.5\nC 2" + Ten, -8,
-     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 2.500000\n\n"},
+     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 2.500000\n\n" +
+         at(3, "C 2 1 2 3 4 5 6 7 8 9 10")},
     {"c_size_beyond_table", "G 1 10 10 3 25\nN 0 1 1\nF 294 1\n", "A 1\nT 2.5\nC 20" + Ten, -8,
-     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 2.500000\n\n"},
+     "Error in reading the inspace file, not correct first integer on the C data set\nfor time step 2.500000\n\n" +
+         at(3, "C 20 1 2 3 4 5 6 7 8 9 10")},
     {"c_three_values", "G 1 10 10 3 2\nF 294 1\n", "A 1\nT 10\nC 2 1 2 3\n", -8,
      "Error in reading the inspace file, not enough data on the C data set\n"
-     "for time step 10.000000, size no: 2, point no: 4\n\n"},
+     "for time step 10.000000, size no: 2, point no: 4\n\n" +
+         at(3, "C 2 1 2 3")},
     {"b_value_not_finite", "", "A 1\nB 1 1 2 3 nan 5 6 7 8 9 10\n", -8,
-     "Error in reading the inspace file, value 4 of size 1 on the B data set, nan, is not a number in 0..1e+06\n"},
+     "Error in reading the inspace file, value 4 of size 1 on the B data set, nan, is not a number in 0..1e+06\n" +
+         at(2, "B 1 1 2 3 nan 5 6 7 8 9 10")},
     {"b_value_negative", "", "A 1\nB 1 1 2 3 -1 5 6 7 8 9 10\n", -8,
-     "Error in reading the inspace file, value 4 of size 1 on the B data set, -1, is not a number in 0..1e+06\n"},
+     "Error in reading the inspace file, value 4 of size 1 on the B data set, -1, is not a number in 0..1e+06\n" +
+         at(2, "B 1 1 2 3 -1 5 6 7 8 9 10")},
     {"b_value_huge", "", "A 1\nB 1 1 2 3 1e11 5 6 7 8 9 10\n", -8,
-     "Error in reading the inspace file, value 4 of size 1 on the B data set, 1e+11, is not a number in 0..1e+06\n"},
-    {"t_time_not_finite", "F 294 1\n", "A 1\nT inf\n", -8, "Error in reading the inspace file, no time on the T data set\n"},
+     "Error in reading the inspace file, value 4 of size 1 on the B data set, 1e+11, is not a number in 0..1e+06\n" +
+         at(2, "B 1 1 2 3 1e11 5 6 7 8 9 10")},
+    {"t_time_not_finite", "F 294 1\n", "A 1\nT inf\n", -8,
+     "Error in reading the inspace file, no time on the T data set\n" + at(2, "T inf")},
     {"c_value_overflowing", "F 294 1\n", "A 1\nT 10\nC 1 1 2 1e400 4 5 6 7 8 9 10\n", -8,
      "Error in reading the inspace file, a value on the C data set, inf, is not a number in 0..1e+06\n"
-     "for time step 10.000000, size no: 1, point no: 3\n\n"},
+     "for time step 10.000000, size no: 1, point no: 3\n\n" +
+         at(3, "C 1 1 2 1e400 4 5 6 7 8 9 10")},
+    // A value beyond the ten a record takes is a line of another layout.
+    {"b_eleventh_value", "", "A 1\nB 1 1 2 3 4 5 6 7 8 9 10 11\n", -8,
+     "Error in reading the inspace file, the B data set holds more than its 10 values\n" +
+         at(2, "B 1 1 2 3 4 5 6 7 8 9 10 11")},
+    {"c_eleventh_value", "F 294 1\n", "A 1\nT 10\nC 1 1 2 3 4 5 6 7 8 9 10 11\n", -8,
+     "Error in reading the inspace file, the C data set holds more than its 10 values\n" +
+         at(3, "C 1 1 2 3 4 5 6 7 8 9 10 11")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InspaceRefusals, ::testing::ValuesIn(inspaceRefusals),

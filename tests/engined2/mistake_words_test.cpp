@@ -141,6 +141,12 @@ const MistakeCase MistakeCases[] = {
      {{Where::Log, "Warning: the grid file 'unstruc' has up to 4 cells in a column, but G 1 (13 6 8 1) gives 8 "
                    "levels: the grid was regenerated at reading (F 64 2) with up to 6 cells in a column. To keep the "
                    "file's layers, give G 1 6 levels (G 1 13 6 6 1)\n"}}},
+    // Under F 137 the multi-neighbour columns regenerate the grid, not F 64.
+    {"layers_unlike_g1_multi_neighbour", channel("U", "F 137 1\n", "G 1 13 6 6 1\n", "G 1 13 6 8 1\n"), 1,
+     {{Where::Log, "Warning: the grid file 'unstruc' has up to 4 cells in a column, but G 1 (13 6 8 1) gives 8 "
+                   "levels: the grid was regenerated at reading by the multi-neighbour columns of F 137, F 64 2 not "
+                   "used, with up to 7 cells in a column. To keep the file's layers, give G 1 5 levels (G 1 13 6 5 "
+                   "1)\n"}}},
     {"layers_as_g1", channel("U", ""), 1, {}, {{Where::Log, "cells in a column, but G 1"}}},
     // A data set given again: the later line holds, and the log names both.
     {"data_set_given_twice", channel("UM", "F 237 1 0.7\n"), 1,

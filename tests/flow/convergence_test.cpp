@@ -581,11 +581,18 @@ TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
 // flows the general advice stands.
 TEST_F(Convergence, TurbulenceStallOfANearlyStillFlowNamesItsCause) {
   struct Case {
-    double speed;
+    double speed, pressure;
     const char* says;
   } const cases[] = {
-      {1.7e-7, "the flow is nearly still (largest speed 1.70e-07 m/s), its turbulence is near zero"},
-      {0.5, "More iterations will not converge it"},
+      {1.7e-7, 1e-9, "the flow is nearly still (largest speed 1.70e-07 m/s), its turbulence is near zero"},
+      // The pressure correction of such a flow may stand above the limit:
+      // 1e-4 m3/s through a channel 200 m wide and 3 m deep ended so.
+      {1.7e-7, 4.25e-3,
+       "stalled at 1.30e+06 while the velocities converged and the pressure correction stands at 4.25e-03 (U V W "
+       "pressure-correction"},
+      {1.7e-7, 4.25e-3, "The mass balance is not closed yet (the pressure correction is above the limit); a constant "
+                        "eddy viscosity (F 24 4 with F 34) converges such a flow\n"},
+      {0.5, 1e-9, "More iterations will not converge it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
@@ -595,7 +602,7 @@ TEST_F(Convergence, TurbulenceStallOfANearlyStillFlowNamesItsCause) {
     for (int cell = 1; cell <= NoCells; ++cell) U[cell] = c.speed, V[cell] = W[cell] = 0;
     beginFlowReport();
     for (; Iter <= 1200; ++Iter) {
-      setResiduals(1e-10, 1e-10, 1e-10, 1e-9, 2e3, 1.3e6);
+      setResiduals(1e-10, 1e-10, 1e-10, c.pressure, 2e3, 1.3e6);
       ASSERT_EQ(checkConvergence(InnerIterMax), 0);
     }
     --Iter;

@@ -260,7 +260,9 @@ TEST_F(ConcentrationFiles, FractionSumsWithinOneThousandthAreAccepted) {
   }
 }
 
-// A line for a column without a bed cell stores nothing; bed cell 0 stays empty.
+// A line for a column without a bed cell stores nothing; bed cell 0 stays
+// empty. Both that line and the bed cells left without a line are told,
+// with the layers those cells keep.
 TEST_F(ConcentrationFiles, ColumnWithoutBedCellKeepsNothing) {
   dir_.write("fracres",
              "1 1 9 0.2 0.3 0.5 9 0.2 0.3 0.5\n"
@@ -274,6 +276,13 @@ TEST_F(ConcentrationFiles, ColumnWithoutBedCellKeepsNothing) {
   EXPECT_EQ(BSedDistrib[1][3][b], 0.8);
   EXPECT_EQ(BSedDistrib[0][0][b], 0.75);
   EXPECT_EQ(BSedDistrib[0][1][b], 1);
+  EXPECT_TRUE(contains(log(), "Warning: the 'fracres' file gives 1 lines for columns without a bed cell, the first "
+                              "on line 1 (i = 1, j = 1): they are not used\n"))
+      << log();
+  EXPECT_TRUE(contains(log(), "Warning: the 'fracres' file gives no line for 5 of the 6 bed cells, the first the "
+                              "column i = 2, j = 2: they keep the layers they had before it was read (there layer 1 "
+                              "is 0 m thick, 0 % of size 1)\n"))
+      << log();
 }
 
 TEST_F(ConcentrationFiles, SkippedAndMissingFiles) {
@@ -352,6 +361,16 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
         "expected\n"}},
       {"fracres", fracresLine + "\nend\n", -1,
        {"Error reading the 'fracres' file: line 2 does not start with the grid indexes i and j\n"}},
+      // Values outside their range would be used as a bed and written to bedres.t.
+      {"fracres", fracresLine + "\n2 3 -0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -44,
+       {"Error reading the 'fracres' file: line 2: the thickness -0.5 of layer 1 lies outside 0..1e+06 m\n"}},
+      {"fracres", "2 2 0.5 0.2 0.3 0.5 1e300 0.2 0.3 0.5\n", -44,
+       {"Error reading the 'fracres' file: line 1: the thickness 1e+300 of layer 0 lies outside 0..1e+06 m\n"}},
+      {"fracres", "2 2 0.5 -0.5 1.5 0 0.5 0.2 0.3 0.5\n", -44,
+       {"Error reading the 'fracres' file: line 1: the fraction -0.5 of size 1 in layer 1 lies outside 0..1\n"}},
+      {"fracres", fracresLine + "\n\n2 3 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.502\n", -3,
+       {"Error in fracres, i=2,j=3, sum of fractions = 1.002000\nThe layer stands on line 3 of the 'fracres' file; "
+        "its size fractions must sum to 1\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged[0]);

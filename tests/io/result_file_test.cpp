@@ -2,6 +2,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -172,6 +173,7 @@ TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
       {joinedLines(l),
        "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
        "and "},
+      {joinedLines(l), ", the file ends with line 24: \"C 18 "},
       {whole.substr(0, whole.size() - 1), "Error reading result file 'result': "},
       {whole.substr(0, whole.find("C 7 ") + 12), "Error reading result file 'result': "},
   };
@@ -199,25 +201,30 @@ TEST_F(ResultFile, MissingTextFileLetsTheRunGoOn) {
 // another grid.
 TEST_F(ResultFile, LinesOutsideTheGridRefuseTheFile) {
   struct Case {
-    const char* text;
+    std::string text;
     int code;
     const char* logged;
   };
   const Case cases[] = {
-      {"C 19 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 19 lies outside 1..18\n"},
-      {"C 0 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 0 lies outside 1..18\n"},
+      {"C 19 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 19 lies outside 1..18"},
+      {"C 0 1 2 3 4 5 6\n", -1, "Error reading result file 'result': cell 0 lies outside 1..18"},
       {"F 99999 1\n", -1, "lies outside 1.."},
-      {"C 3 1 2 3\n", -1, "Error reading result file 'result': the line of cell 3 is incomplete\n"},
-      {"C 3 nan 0 0 0.01 0.001 0\n", -1, "Error reading result file 'result': a value of cell 3 is not a finite number\n"},
-      {"C 4 0 0 0 0.01 0.001 -inf\n", -1, "a value of cell 4 is not a finite number\n"},
-      {"C 5 1e400 0 0 0.01 0.001 0\n", -1, "a value of cell 5 is not a finite number\n"},
-      {"F 2 inf\n", -1, "Error reading result file 'result': the flux of surface 2 is not a finite number\n"},
-      {"F 3 -1e400\n", -1, "the flux of surface 3 is not a finite number\n"},
+      {"C 3 1 2 3\n", -1, "Error reading result file 'result': the line of cell 3 is incomplete"},
+      {"C 3 nan 0 0 0.01 0.001 0\n", -1, "Error reading result file 'result': a value of cell 3 is not a finite number"},
+      {"C 4 0 0 0 0.01 0.001 -inf\n", -1, "a value of cell 4 is not a finite number"},
+      {"C 5 1e400 0 0 0.01 0.001 0\n", -1, "a value of cell 5 is not a finite number"},
+      {"F 2 inf\n", -1, "Error reading result file 'result': the flux of surface 2 is not a finite number"},
+      {"F 3 -1e400\n", -1, "the flux of surface 3 is not a finite number"},
+      {"C 6 0 0 " + std::string(5000, '9') + " 0.01 0.001 0\n", -1, "a value of cell 6 is not a finite number"},
   };
   for (const Case& c : cases) {
     dir_.write("result", c.text);
     EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(c.code & 0xff), "") << c.text;
     EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
+    // The refusal names the record's line.
+    EXPECT_NE(log().find(", line 1: \"" + c.text.substr(0, std::min<size_t>(20, c.text.find('\n')))),
+              std::string::npos)
+        << log();
   }
 }
 
@@ -461,42 +468,48 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
     const char* logged;
     size_t keep = 0;  // lines kept from the start; 0 keeps all
     const char* headerLine = nullptr;  // in place of the header line
+    int namedLine = 0;  // the line the refusal names: 0 the changed one, -1 none
   };
   const Case cases[] = {
-      {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13\n"},
+      {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13"},
       {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
        "written for a grid of other cells, so F 209, G 1 or F 94 differ from the run that wrote it; give them the "
-       "values of that run, or give letter R the bedres of a run with these\n"},
+       "values of that run, or give letter R the bedres of a run with these"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
        "written for a grid of other cells (58 cells, where this run's grid has 18), so F 209, G 1 or F 94 differ "
        "from the run that wrote it; give them the values of that run, or give letter R the bedres of a run with "
-       "these\n",
+       "these",
        0, header("0", NoBedCells, NoCells + 40).c_str()},
-      {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged\n"},
-      {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged\n"},
-      {14, good.at(14).c_str(), "Error in reading bedres file: the line of bed cell 3 is short or damaged\n", 16},
-      {2, "1 1 0.0 nan 11 9 0", "Error in reading bedres file: a value of grid point (1, 1) is not a finite number\n"},
-      {2, "1 1 0.0 10 11 9 1e400", "a value of grid point (1, 1) is not a finite number\n"},
-      {2, "1 1 0.0 -1e300 1e300 9 0", "Error in reading bedres file: a level of grid point (1, 1) lies beyond 1e+06 m\n"},
-      {14, "1 1 inf 0.2 0.3 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number\n"},
-      {14, "1 1 0.1 0.2 0.3 1 nan 1 1", "a value of bed cell 1 is not a finite number\n"},
+      {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged"},
+      {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged"},
+      {14, good.at(14).c_str(), "Error in reading bedres file: the line of bed cell 3 is short or damaged (line 17: \"\")",
+       16, nullptr, 17},
+      // A line of thousands of digits reads as a number beyond a double's range.
+      {2, headers.emplace_back("1 1 0.0 " + std::string(5000, '9') + " 11 9 0").c_str(),
+       "Error in reading bedres file: a value of grid point (1, 1) is not a finite number"},
+      {2, "1 1 0.0 nan 11 9 0", "Error in reading bedres file: a value of grid point (1, 1) is not a finite number"},
+      {2, "1 1 0.0 10 11 9 1e400", "a value of grid point (1, 1) is not a finite number"},
+      {2, "1 1 0.0 -1e300 1e300 9 0", "Error in reading bedres file: a level of grid point (1, 1) lies beyond 1e+06 m"},
+      {14, "1 1 inf 0.2 0.3 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number"},
+      {14, "1 1 0.1 0.2 0.3 1 nan 1 1", "a value of bed cell 1 is not a finite number"},
       {1, header("nan").c_str(), "Error in reading bedres file: the maximum depth nan in the header line is not a depth"},
-      {1, header("-2.5").c_str(), "the maximum depth -2.5 in the header line is not a depth from 0 to 1e+06 m\n"},
+      {1, header("-2.5").c_str(), "the maximum depth -2.5 in the header line is not a depth from 0 to 1e+06 m"},
       {1, header("inf").c_str(), "the maximum depth inf in the header line is not a depth"},
       {1, header("1e300").c_str(), "the maximum depth 1e+300 in the header line is not a depth"},
       // A damaged count or records beyond the grid's bed cells are refused,
       // as the result file refuses data after its last record.
       {1, header("1.5", -1).c_str(),
-       "Error in reading bedres file: the header line gives -1 bed cells, a count below 0\n"},
+       "Error in reading bedres file: the header line gives -1 bed cells, a count below 0"},
       {1, header("1.5", 7).c_str(),
        "Error in reading bedres file: the header line gives 7 bed cells, the grid built from its levels 6: the file "
        "was written for another grid; give letter R the bedres of a run on this grid (its bedres.t renamed "
-       "bedres), or leave out R to start from this grid's own bed\n"},
+       "bedres), or leave out R to start from this grid's own bed"},
       {last, twice.c_str(),
-       "Error in reading bedres file: it holds more data after the line of its last bed cell 6, line 21: \"6 "},
+       "Error in reading bedres file: it holds more data after the line of its last bed cell 6, line 21: \"6 ", 0,
+       nullptr, -1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = good;
@@ -505,7 +518,12 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
     if (c.keep > 0) l.resize(c.keep);
     dir_.write("bedres", joinedLines(l));
     EXPECT_EXIT(readBack(), ::testing::ExitedWithCode(-3 & 0xff), "") << c.text;
-    EXPECT_NE(log().find(c.logged), std::string::npos) << c.text;
+    EXPECT_NE(log().find(c.logged), std::string::npos) << c.text << "\n" << log();
+    // Every refusal names the line of the record it is about.
+    if (c.namedLine >= 0) {
+      const std::string place = " (line " + std::to_string(c.namedLine > 0 ? c.namedLine : c.line + 1) + ": \"";
+      EXPECT_NE(log().find(place), std::string::npos) << place << "\n" << log();
+    }
   }
 }
 

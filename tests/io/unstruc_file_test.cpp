@@ -359,6 +359,7 @@ TEST_F(UnstrucFile, WriterNamesTheFileAfterDebugDryAndBlockMode) {
   DebugDumpFlag = 0;
   UnstrucFormat = 3;
   MpiBlock = 3;
+  NoProcesses = 4;
   EXPECT_EQ(writeUnstruc(), 0) << "versions 3 and 4 count no dry columns";
   for (const char* name : {"unstruc.mpi3", "koomin.mpi3.bed", "koordina.mpi3.t", "koordina.mpi4.m", "koordina.si1"})
     EXPECT_TRUE(dir_->exists(name)) << name;
@@ -368,6 +369,17 @@ TEST_F(UnstrucFile, WriterNamesTheFileAfterDebugDryAndBlockMode) {
   EXPECT_EQ(dir_->read("koordina.mpi4.m"),
             "1 1 10.000000 5.000000 0.900000 3.000000\n"
             "2 1 20.000000 5.000000 0.800000 3.000000\n");
+
+  // The last process of a chain writes no overlap lines for a process that
+  // does not exist, and a process's koordina file holds its block's crossings
+  // only, not the rest of the tables G 1 sizes for the whole chain.
+  std::filesystem::remove(dir_->path() / "koordina.mpi4.m");
+  NoProcesses = 3;
+  Blocks[1].iLast = 1;
+  EXPECT_EQ(writeUnstruc(), 0);
+  EXPECT_FALSE(dir_->exists("koordina.mpi4.m"));
+  EXPECT_EQ(dir_->read("koordina.mpi3.t"), "1 1 10.000000 5.000000 0.900000 3.000000\n");
+  NoProcesses = 1;
 }
 
 TEST_F(UnstrucFile, SideFilesHoldTheStructuredGrid) {
@@ -519,63 +531,63 @@ INSTANTIATE_TEST_SUITE_P(
                 " 10001 "},
         BadFile{"JoinedPairsFillTheTable", V3, line(0, "3 2 11 1 1 1000 1 12"), -5, "the allocated arrays are smaller"},
         BadFile{"HundredBlocks", V3, line(0, "3 2 11 100 1 1 1 12"), -1,
-                "Error reading the 'unstruc' file: 100 blocks, at most 99 fit\n"},
+                "Error reading the 'unstruc' file: 100 blocks, at most 99 fit (line 1)\n"},
         BadFile{"TooManyConnections", V3, line(0, "3 2 11 1 201 1 1 12"), -1,
-                "201 block connections, at most 200 fit\n"},
-        BadFile{"NegativeCount", V3, line(0, "3 -2 11 1 1 1 1 12"), -1, "a count in the header is negative\n"},
-        BadFile{"UnknownVersion", V3, line(0, "5 2 11 1 1 1 1 12"), -1, "unknown version 5\n"},
+                "201 block connections, at most 200 fit (line 1)\n"},
+        BadFile{"NegativeCount", V3, line(0, "3 -2 11 1 1 1 1 12"), -1, "a count in the header is negative (line 1)\n"},
+        BadFile{"UnknownVersion", V3, line(0, "5 2 11 1 1 1 1 12"), -1, "unknown version 5 (line 1)\n"},
         BadFile{"EmptyFile", V3, [](const std::string&) { return std::string(); }, -1,
-                "the header line cannot be read\n"},
+                "the header line cannot be read (line 1)\n"},
         BadFile{"Version2SizesDiffer", V3, line(0, "2 2 11 1 1 1 1 12 4 2"), -1,
                 "Error: The two first integers on the G 1 data set in the control file\n"
                 "must be the same as when the unstruc file was created (G 1 4 2 ..).\n"},
         BadFile{"G25ListsMoreBlocks", V3, [](const std::string& s) { return s; }, -1,
                 "Error on first integer on G 25 data set in control file\n", [] { NoBlockGroupEntries = 2; }},
         BadFile{"IncompleteCellLine", V3, line(14, "2 3 6 5 8 9 x"), -1,
-                "Error reading the 'unstruc' file: read 1 complete cell lines, expected 2\n"},
+                "Error reading the 'unstruc' file: read 1 complete cell lines, expected 2 (line 15)\n"},
         BadFile{"CellPointOutOfRange", V3, line(13, "1 2 5 4 7 8 11 13 1 2 3 4 5 6 0 2 0 0 0 0 "), -1,
-                "point 13 of cell 1 lies outside 0..12\n"},
+                "point 13 of cell 1 lies outside 0..12 (line 14)\n"},
         BadFile{"CellNeighbourOutOfRange", V3, line(13, "1 2 5 4 7 8 11 10 1 2 3 4 5 6 0 3 0 0 0 0 "), -1,
-                "neighbour cell 3 of cell 1 lies outside 0..2\n"},
+                "neighbour cell 3 of cell 1 lies outside 0..2 (line 14)\n"},
         BadFile{"SurfaceCellOutOfRange", V3, line(16, "2 5 11 8 1 -2 "), -1,
-                "cell -2 of surface 2 lies outside 0..2\n"},
+                "cell -2 of surface 2 lies outside 0..2 (line 17)\n"},
         BadFile{"BlockBeginsAtLineZero", V3, line(26, "0 2 1 1 0 1 5 7 8 9 1 2 1 11 1 12 0 0.5 3.0"), -1,
-                "block 1 begins at grid line i 0, j 1; the first line is 1\n"},
+                "block 1 begins at grid line i 0, j 1; the first line is 1 (line 27)\n"},
         BadFile{"BlockCellsOutOfRange", V3, line(26, "1 2 1 1 0 1 5 7 8 9 1 3 1 11 1 12 0 0.5 3.0"), -1,
-                "cells 1..3 of block 1 lie outside 0..2\n"},
-        BadFile{"PairSurfaceOutOfRange", V3, line(28, "2 12"), -1, "surface 12 of joined pair 1 lies outside 0..11\n"},
+                "cells 1..3 of block 1 lie outside 0..2 (line 27)\n"},
+        BadFile{"PairSurfaceOutOfRange", V3, line(28, "2 12"), -1, "surface 12 of joined pair 1 lies outside 0..11 (line 29)\n"},
         BadFile{"GroupSurfaceOutOfRange", V3, line(30, "12 "), -1,
-                "surface 12 of discharge group 1 lies outside 1..11\n"},
+                "surface 12 of discharge group 1 lies outside 1..11 (line 31)\n"},
         BadFile{"GroupHoldsSurfaceZero", V3, line(30, "0 "), -1,
-                "surface 0 of discharge group 1 lies outside 1..11\n"},
+                "surface 0 of discharge group 1 lies outside 1..11 (line 31)\n"},
         BadFile{"GroupWithTooManySurfaces", V3, line(29, "1 0 0 1 151 1000001 2 100.0 0.0"), -1,
-                "discharge group 1 has 1000001 surfaces, at most 1000000 fit\n"},
+                "discharge group 1 has 1000001 surfaces, at most 1000000 fit (line 30)\n"},
         BadFile{"GroupWithTooManyPolygonPoints", V3, line(29, "1 0 0 1 151 1 5001 100.0 0.0"), -1,
-                "discharge group 1 has 5001 polygon points, at most 5000 fit\n"},
-        BadFile{"CellListTooLong", V3, line(51, "3 101 1.5 1 2"), -1, "cell list 0 has 101 cells, at most 100 fit\n"},
-        BadFile{"CellListCellOutOfRange", V3, line(51, "3 2 1.5 1 3"), -1, "cell 3 of cell list 0 lies outside 0..2\n"},
+                "discharge group 1 has 5001 polygon points, at most 5000 fit (line 30)\n"},
+        BadFile{"CellListTooLong", V3, line(51, "3 101 1.5 1 2"), -1, "cell list 0 has 101 cells, at most 100 fit (line 52)\n"},
+        BadFile{"CellListCellOutOfRange", V3, line(51, "3 2 1.5 1 3"), -1, "cell 3 of cell list 0 lies outside 0..2 (line 52)\n"},
         BadFile{"ColumnCellOutOfRange", V3, line(64, "3 0.9 3.0 10.0 5.0"), -1,
-                "first cell 3 of column (1,1) lies outside 0..2\n"},
+                "first cell 3 of column (1,1) lies outside 0..2 (line 65)\n"},
         BadFile{"NestedDonorOutOfRange", V3, line(68, "5 0.5 1.0 0.0 0.0"), -1,
-                "donor cell 5 of nested-block record 1 lies outside 0..2\n"},
+                "donor cell 5 of nested-block record 1 lies outside 0..2 (line 69)\n"},
         BadFile{"NestedBlockOutOfRange", V3, line(67, "7 4 1 2 0.25"), -1,
-                "block 2 of nested-block record 1 lies outside 0..1\n"},
-        BadFile{"MapCellOutOfRange", V0, line(55, " 3 0 0"), -1, "first cell 3 of column (1,1) lies outside 0..2\n"},
-        BadFile{"NegativeBlockCount", V3, line(0, "3 2 11 -1 1 1 1 12"), -1, "a count in the header is negative\n"},
+                "block 2 of nested-block record 1 lies outside 0..1 (line 68)\n"},
+        BadFile{"MapCellOutOfRange", V0, line(55, " 3 0 0"), -1, "first cell 3 of column (1,1) lies outside 0..2 (line 56)\n"},
+        BadFile{"NegativeBlockCount", V3, line(0, "3 2 11 -1 1 1 1 12"), -1, "a count in the header is negative (line 1)\n"},
         BadFile{"BlockWithoutColumnsInI", V3, line(26, "1 0 1 1 0 1 5 7 8 9 1 2 1 11 1 12 0 0.5 3.0"), -1,
-                "block 1 has no columns: i 1..0, j 1..1\n"},
+                "block 1 has no columns: i 1..0, j 1..1 (line 27)\n"},
         BadFile{"BlockWithoutColumnsInJ", V3, line(26, "1 2 1 -2147483648 0 1 5 7 8 9 1 2 1 11 1 12 0 0.5 3.0"), -1,
-                "block 1 has no columns: i 1..2, j 1..-2147483648\n"},
+                "block 1 has no columns: i 1..2, j 1..-2147483648 (line 27)\n"},
         BadFile{"EndsInsideThePoints", V3, firstLines(5), -1,
-                "Error reading the 'unstruc' file: the file ends inside point 5\n"},
-        BadFile{"EndsInsideTheGroups", V3, firstLines(32), -1, "the file ends inside discharge group 1\n"},
-        BadFile{"EndsInsideTheNestedRecords", V3, firstLines(70), -1, "the file ends inside nested-block record 1\n"},
+                "Error reading the 'unstruc' file: the file ends inside point 5 (line 5)\n"},
+        BadFile{"EndsInsideTheGroups", V3, firstLines(32), -1, "the file ends inside discharge group 1 (line 32)\n"},
+        BadFile{"EndsInsideTheNestedRecords", V3, firstLines(70), -1, "the file ends inside nested-block record 1 (line 70)\n"},
         BadFile{"Version4EndsInsideTheColumnLines", V4, firstLines(33), -1,
-                "the file ends inside the column lines of block 1\n"},
-        BadFile{"SurfaceValueNotANumber", V3, line(17, "5 4 x 11 1 0 "), -1, "a value of surface 3 cannot be read\n"},
+                "the file ends inside the column lines of block 1 (line 33)\n"},
+        BadFile{"SurfaceValueNotANumber", V3, line(17, "5 4 x 11 1 0 "), -1, "a value of surface 3 cannot be read (line 18)\n"},
         BadFile{"MapEntryNotANumber", V0, line(55, " x 0 0"), -1,
-                "an entry of row 1 of the column map cannot be read\n"},
-        BadFile{"MapCellNegative", V0, line(55, " -1 0 0"), -1, "first cell -1 of column (1,1) lies outside 0..2\n"},
+                "an entry of row 1 of the column map cannot be read (line 56)\n"},
+        BadFile{"MapCellNegative", V0, line(55, " -1 0 0"), -1, "first cell -1 of column (1,1) lies outside 0..2 (line 56)\n"},
         // The repeated line shifts the columns after it: the first cells no longer match their columns.
         BadFile{"ColumnLineRepeated", V4, repeatLine(33), -1, "is also the first cell of column"},
         BadFile{"TopCellLinksBackDown", V0, line(14, "5 6 8 7 9 10 12 11 7 8 9 10 6 11 0 0 0 0 1 1 "), -1,
@@ -595,23 +607,25 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 -1, "cell 1 names cell 2 as its east neighbour, but cell 2 does not name cell 1 back\n"},
         BadFile{"ColumnFirstCellIsATopCell", V0, line(55, " 2 0 0"), -1,
-                "first cell 2 of column (1,1) is not a bottom cell: cell 1 lies below it\n"},
+                "first cell 2 of column (1,1) is not a bottom cell: cell 1 lies below it (line 56)\n"},
         BadFile{"MapFirstCellInTwoColumns", V0, line(55, " 1 1 0"), -1,
-                "first cell 1 of column (1,2) is also the first cell of column (1,1)\n"},
+                "first cell 1 of column (1,2) is also the first cell of column (1,1) (line 56)\n"},
         BadFile{"ColumnLinesFirstCellInTwoColumns", V3, line(66, "1 0.800000 3.000000 20.000000 5.000000"), -1,
-                "first cell 1 of column (2,1) is also the first cell of column (1,1)\n"},
+                "first cell 1 of column (2,1) is also the first cell of column (1,1) (line 67)\n"},
         BadFile{"PointNotFinite", V3, line(1, "nan 0.0 1.0"), -1,
-                "point 1 lies at x nan, y 0, level 1: beyond 1e+08 m in x or y or 1e+06 m in level\n"},
+                "point 1 lies at x nan, y 0, level 1: beyond 1e+08 m in x or y or 1e+06 m in level (line 2)\n"},
+        BadFile{"PointOfThousandsOfDigits", V3, line(1, std::string(5000, '9') + " 0.0 1.0"), -1,
+                "point 1 lies at x inf, y 0, level 1: beyond 1e+08 m in x or y or 1e+06 m in level (line 2)\n"},
         BadFile{"PointAbsurdLevel", V3, line(2, "10.0 0.0 -1e300"), -1,
-                "point 2 lies at x 10, y 0, level -1e+300: beyond 1e+08 m in x or y or 1e+06 m in level\n"},
+                "point 2 lies at x 10, y 0, level -1e+300: beyond 1e+08 m in x or y or 1e+06 m in level (line 3)\n"},
         BadFile{"ColumnLineNotFinite", V3, line(61, "0 inf 3.0 0.0 0.0"), -1,
-                "a value of the column lines of block 1 is not a finite number\n"},
+                "a value of the column lines of block 1 is not a finite number (line 62)\n"},
         BadFile{"ColumnLineAbsurdLevels", V3, line(62, "0 -1e300 1e300 0.0 5.0"), -1,
                 "column (0,1) of block 1 lies at x 0, y 5, levels -1e+300 and 1e+300: beyond"},
         BadFile{"GroupDischargeNotFinite", V3, line(29, "1 0 0 1 151 1 2 nan 0.0"), -1,
-                "a value of discharge group 1 is not a finite number\n"},
+                "a value of discharge group 1 is not a finite number (line 30)\n"},
         BadFile{"NestedWeightNotFinite", V3, line(68, "2 1e400 1.0 0.0 0.0"), -1,
-                "a value of nested-block record 1 is not a finite number\n"}),
+                "a value of nested-block record 1 is not a finite number (line 69)\n"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -474,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"fracres_top_layer_thicker", "UOS", OneSizeText, "F 41 0.5\nF 37 2\nF 33 5 1\nK 1 1\n",
                     fracres(0.2), -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
         RefusalCase{"fracres_negative_layer", "UOS", OneSizeText, "F 41 0.2\nF 37 2\nF 33 5 1\nK 1 1\n",
-                    fracres(-0.1), -44, "Error, startup, negative bed layer at i,j="}),
+                    fracres(-0.1), -44, "Error reading the 'fracres' file: line 8: the thickness -0.1 of layer 1 lies "
+                    "outside 0..1e+06 m\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // 49 sizes are the most the loop takes: the run goes through its step.
