@@ -12,7 +12,12 @@ reach must keep its water (the log's account and the levels written within
 within 5 %. Started from rest instead, the last columns drain at the outflow
 that takes its 12 m3/s at once until its faces have no area; the run must
 stop with -1 naming the outflow group, and not go on making the water the
-group no longer takes (it gained 12 m3 a step, +294 m3 in 30 s).
+group no longer takes (it gained 12 m3 a step).
+
+A method of the steady update that computes subcritical reaches only (F 36
+= 4 here) is told at the start, in the log and on the standard error, that
+the inflow passes its section at a Froude number of 1.80, and which methods
+keep such a reach; the README's mild channel (Froude number 0.26) is not.
 """
 import os
 import re
@@ -86,6 +91,34 @@ def from_rest(source, engine, work, method):
     return faults
 
 
+def start_warning(source, engine, work):
+    told = ("Warning: the 12 m3/s of discharge group 1 (inflow) pass its section of 3.56 m2, whose deepest column is "
+            "0.356 m deep, at a Froude number of 1.80 (critical depth about 0.527")
+    only = "the reach there is supercritical. The free-surface method F 36 = 4 computes subcritical reaches only"
+    keeps = "The column volume balance, F 36 = 5 and 6, in a transient run (F 33) started from the flow under the fixed"
+    case = os.path.join(work, "froude-4")
+    channel(source, case, ["F 2 UW", "K 1 2 50000", "F 36 4"])
+    done = subprocess.run([engine], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          env=dict(os.environ, OMP_NUM_THREADS="2"))
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    faults = []
+    if told not in log or only not in log or keeps not in log or told not in done.stderr or log.index(told) > log.index("Iter: 1,"):
+        faults.append("F 36 = 4 on the steep reach: the start does not say that the reach is supercritical:\n"
+                      + log[-800:])
+    mild = os.path.join(work, "mild-4")
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), mild, "200", "20", "1.5", "40",
+                    "8", "6", "30", "W 1 35 1 1", "K 1 2 50000", "F 36 4", "F 2 UW"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([engine], cwd=mild, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, OMP_NUM_THREADS="2"))
+    with open(os.path.join(mild, "rezizo.mpi1")) as f:
+        if "supercritical" in f.read():
+            faults.append("F 36 = 4 on the mild channel: told that it is supercritical")
+    print(f"F 36 = 4: {'told' if not faults else 'not told'} at the start")
+    return faults
+
+
 def main():
     source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
     shutil.rmtree(work, ignore_errors=True)
@@ -93,7 +126,7 @@ def main():
     steady = os.path.join(work, "steady")
     channel(source, steady, ["F 2 UWM", "K 1 300 50000"])
     run(engine, steady)
-    faults = []
+    faults = start_warning(source, engine, work)
     for method in (5, 6):
         faults += from_flow(source, engine, work, method)
         faults += from_rest(source, engine, work, method)
