@@ -90,7 +90,9 @@ void writeGDataSets(FILE* f) {
   }
   for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
     const G13Rec& r = G13Box[n];
-    std::fprintf(f, "G 13 %d %d %d %d %d %d %d\n", r.type, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
+    // Written back in the whole grid's columns, as the control file gives them.
+    std::fprintf(f, "G 13 %d %d %d %d %d %d %d\n", r.type, r.i1 + BoxColumnShift, r.i2 + BoxColumnShift, r.j1, r.j2,
+                 r.k1, r.k2);
   }
 }
 

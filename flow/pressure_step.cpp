@@ -168,6 +168,10 @@ bool surfaceUpdateInsideIteration(int f, double previousLargest) {
 void pressureCentreFast(int c) {
   Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
   if (Cap[c] < 1e-30) Cap[c] = 1.0;
+  // The surface's storage (F 36 = 5 and 6 in time) puts the level change of
+  // a correction into the source of the top cell; without its coefficient
+  // on the centre the correction fed itself and diverged in the first step.
+  Cap[c] += surfaceStorageOnCentre(c);
   if (isolatedCellDampingOn()) {
     const int lateral = isCell(Ccelle[c]) + isCell(Ccells[c]) + isCell(Ccelln[c]) + isCell(Ccellw[c]);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;

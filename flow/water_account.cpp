@@ -101,13 +101,25 @@ void logAccount(const char* when) {
            gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
 }
 
+}  // namespace
+
+const char* waterAccountRemedy(SurfaceMethod method) {
+  if (method == SurfaceMethod::ColumnBalance || method == SurfaceMethod::ColumnBalanceInside)
+    return "The column volume balance that this run uses keeps the water only in columns whose cell count holds: "
+           "where the grid rebuilt after an update gives a column more or fewer cells, the levels take the "
+           "difference";
+  return "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)";
+}
+
+namespace {
+
 void warnOnce() {
   const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
   if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
   account.warned = true;
   WaterAccountOff = true;
   if (!writesAccount()) return;
-  const char* remedy = "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)";
+  const char* remedy = waterAccountRemedy(SurfaceMethodChoice.method);
   char text[1200];
   std::snprintf(text, sizeof text,
                 "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "

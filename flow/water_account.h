@@ -9,6 +9,8 @@
 // keeps it. Internal to flow/.
 #pragma once
 
+#include "model/params_named.h"
+
 namespace quelm {
 
 // The account warns beyond the larger of these shares of the water the
@@ -32,6 +34,11 @@ double reachWaterFromLevels();
 bool waterAccountOff(double gained, double cameIn, double reachWater);
 // That limit (m3).
 double waterAccountLimit(double cameIn, double reachWater);
+
+// What the warning of an account that parted advises a run that uses
+// `method`: another method that keeps the water, or, to a run that already
+// uses the column volume balance, where that balance does not hold.
+const char* waterAccountRemedy(SurfaceMethod method);
 
 // Starts the account when a flow computation starts (nothing outside a
 // transient run with the surface moving).

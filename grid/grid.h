@@ -273,12 +273,12 @@ double downstreamSharedVolume(int g, int first, int last);
 // search. Marks the listed faces for the geometry again (markGroupFaces),
 // since the geometry of a new grid was computed with the lists of the grid
 // before. Clears GridChangeFlag. Returns the groups searched that had faces
-// before and have none now.
+// before and have none now, or only faces without area.
 std::vector<int> interpolateDischargeGroups();
 
 // Ends the run (exit code -1) naming the first of `lost`, groups given a
-// discharge that have no faces after a change of the grid; nothing when
-// `lost` is empty.
+// discharge that have no faces, or faces without area, after a change of
+// the grid; nothing when `lost` is empty.
 void stopOnGroupsWithoutFaces(const std::vector<int>& lost);
 
 // The step of metric for the discharge groups on the current lists: the flow

@@ -139,6 +139,13 @@ void applyGroup(int g, const GroupSearch& found) {
             static_cast<long>(DischargeGroups[g].surfaceList.size()));
 }
 
+// Faces whose areas add up to less than this (m2) carry no water: the
+// discharge spread over them by area gives each nothing.
+constexpr double kNoFaceArea = 1e-9;
+
+// A group with faces that have an area: what it is given enters or leaves.
+bool carriesWater(const DischargeGroup& group) { return group.surfaceCount > 0 && group.totalArea > kNoFaceArea; }
+
 }  // namespace
 
 void setDischargeGroupSurfaces(int g) {
@@ -177,13 +184,21 @@ std::vector<int> interpolateDischargeGroups() {
   GridChangeFlag = 0;
   std::vector<int> lost;
   for (int g = 1; g < MaxDischargeGroups; ++g)
-    if (active[g] && hadFaces[g] && DischargeGroups[g].surfaceCount == 0) lost.push_back(g);
+    if (active[g] && hadFaces[g] && !carriesWater(DischargeGroups[g])) lost.push_back(g);
   return lost;
 }
 
 void stopOnGroupsWithoutFaces(const std::vector<int>& lost) {
   if (lost.empty()) return;
   const DischargeGroup& group = DischargeGroups[lost.front()];
+  if (group.surfaceCount > 0)
+    stopRun(RefusedStatus,
+            "Error: discharge group %d is given %g m3/s but its %d faces on the grid rebuilt at iteration %d\n"
+            "have no area (%.3g m2): the water of the columns at its polyline has fallen to their bed, so the\n"
+            "group's water can neither enter nor leave, and the run would go on as if it did. The run stops.\n"
+            "A steep reach started from rest drains at an outflow that takes its discharge at once: start it\n"
+            "from its flow under the fixed surface (letter R).\n",
+            lost.front(), group.discharge / 1000, group.surfaceCount, Iter, group.totalArea);
   stopRun(RefusedStatus,
           "Error: discharge group %d is given %g m3/s but has no faces on the grid rebuilt at iteration %d:\n"
           "no column at its polyline has cells within its levels %d to %d, so its water can neither enter\n"

@@ -25,6 +25,7 @@
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/chain_joint.h"
@@ -73,6 +74,26 @@ void applyGroupInputs() {
 
 // --- Blocked columns and smoothing (file versions 0 to 2) -----------------------
 
+// Each process of a chain of blocks reads a part of the whole grid with
+// columns numbered from its own first, while one control file serves them
+// all: a G 13 box in the whole grid's columns would otherwise block the
+// same local columns in every part. Neighbouring parts share one column (the
+// last of a part is the first of the next), so a part's first column is the
+// whole grid's column iFirst plus the columns (less one) of the parts before
+// it (grid/boxes.h places the boxes with that shift).
+void placeBoxesInThisPart() {
+  BoxColumnShift = 0;
+  if (MpiBlock < 1 || KoosurfFlag == 1 || NoBlocks < 1) return;
+  int steps = Blocks[1].iLast - Blocks[1].iFirst, before = 0;
+  MPI_Exscan(&steps, &before, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+  if (MpiRank == 0) before = 0;  // MPI_Exscan leaves the first process's result undefined
+  BoxColumnShift = before;
+  if (BoxColumnShift == 0 || NoG13 < 1) return;
+  logWrite("Note: the G 13 boxes are given in the whole chain's columns; this process's columns i = %d to %d are "
+           "its columns %d to %d\n",
+           Blocks[1].iFirst, Blocks[1].iLast, Blocks[1].iFirst + BoxColumnShift, Blocks[1].iLast + BoxColumnShift);
+}
+
 // Marks the columns of the G 13 boxes in GridBlocked and returns how many
 // were marked (a column in two boxes counts twice).
 int markBlockedColumns() {
@@ -80,7 +101,7 @@ int markBlockedColumns() {
   const int lastJ = static_cast<int>(GridBlocked.cols()) - 1;
   int count = 0;
   for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
-    const G13Rec& box = G13Box[n];
+    const G13Rec box = boxInThisPart(n);
     for (int i = std::max(box.i1, 0); i <= std::min(box.i2, lastI); ++i)
       for (int j = std::max(box.j1, 0); j <= std::min(box.j2, lastJ); ++j) {
         GridBlocked[i][j] = 1;
@@ -642,6 +663,7 @@ int ReadUnstructure() {
 
   applyGroupInputs();
 
+  placeBoxesInThisPart();
   int sweeps = markBlockedColumns();
   if (NoBlocks > 1 && sweeps < 10) sweeps = 10;
   if (UnstrucVersion <= 2) smoothEmptyCrossings(sweeps);

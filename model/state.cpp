@@ -8,7 +8,7 @@ void setRunStateDefaults() {
   FlowFieldReady = ErrorFlag = NoTimeiSteps = NoTimeoRecords = NoInspaceTimes = 0;
   NoNestBoundSurf = TimeiTimeStepFlag = TimeiPresent = iPres2 = jPres2 = VegdataRead = 0;
   MaxDepth = 0;
-  FlowLevel = NoBedCells = FluxesComputed = FracresRead = BedresLayersRead = GridChangeFlag = 0;
+  FlowLevel = NoBedCells = FluxesComputed = FracresRead = BedresLayersRead = GridChangeFlag = BoxColumnShift = 0;
   StepValuesKept = false;
   TimeLevelsHeld = 0;
   OldTimeValuesAdvanced = false;

@@ -86,6 +86,10 @@ inline bool ComponentsRestarted = false;
 // 1 once the bed layers were read from a bedres file (letter R).
 inline int BedresLayersRead = 0;
 inline int GridChangeFlag = 0;
+// The whole chain's column index of this process's column i is i plus this
+// shift (0 outside a chain of blocks); the G 13 boxes, given in the whole
+// grid's columns, are held in this process's own from the grid's reading on.
+inline int BoxColumnShift = 0;
 inline int NoSurfaceUpdateFailures = 0;
 // Count of the surface updates that found a reference cell in this run.
 inline int NoSurfaceUpdates = 0;

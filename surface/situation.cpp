@@ -13,9 +13,11 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/column_walk.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/timei_series.h"
+#include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -85,6 +87,25 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
            "started. Set F 116 to 0 to let F 36 = 4 move the surface";
   return nullptr;
 }
+
+bool surfaceMethodSubcriticalOnly(const SurfaceMethodTraits& method) {
+  switch (method.method) {
+    case SurfaceMethod::PressureCorrection:
+    case SurfaceMethod::FroudeWeighted:
+    case SurfaceMethod::PressureGradient:
+    case SurfaceMethod::NinePoint:
+    case SurfaceMethod::Conveyance:
+    case SurfaceMethod::LevelFromPressure: return true;
+    default: return false;
+  }
+}
+
+double sectionFroude(double q, double area, double depth) {
+  if (!(area > 0) || !(depth > 0)) return 0;
+  return std::fabs(q) / area / std::sqrt(kGravity * depth);
+}
+
+double criticalDepthOfSection(double depth, double froude) { return depth * std::cbrt(froude * froude); }
 
 const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag) {
   if (!layeredGridAlgorithm(gridAlgorithm)) return nullptr;
@@ -226,6 +247,62 @@ void refuseChangingDischargeWithoutStorage() {
             SurfaceMethodChoice.code, why);
 }
 
+// The depth of the water column that cell c belongs to: twice the sum of
+// its cells' half heights.
+double columnDepthOf(int c) {
+  while (isCell(Ccellb[c])) c = Ccellb[c];
+  double half = 0;
+  forEachCellFrom(c, Ccellt, [&](int k) { half += Ckdist[k]; });
+  return 2 * half;
+}
+
+// The deepest column of the group's section (m).
+double deepestColumnOf(const DischargeGroup& group) {
+  const long n = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+  double deepest = 0;
+  for (long m = 0; m < n; ++m) {
+    const int s = group.surfaceList[m];
+    if (!isSurface(s)) continue;
+    const int c = isCell(Fcell1[s]) ? Fcell1[s] : Fcell2[s];
+    if (isCell(c)) deepest = std::max(deepest, columnDepthOf(c));
+  }
+  return deepest;
+}
+
+// The methods of the steady surface update hold the outlet at its level and
+// carry the levels upstream from it, which a supercritical reach does not
+// allow: on a channel of Froude number 1.8 every one of them diverged or
+// stopped away from the normal depth. A run that gives such a method a
+// section passed supercritically at the start is told so once, with the
+// methods that keep such a reach.
+void warnSupercriticalSection() {
+  static bool told = false;
+  if (told || !surfaceMethodSubcriticalOnly(SurfaceMethodChoice)) return;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    if (group.surfaceCount <= 0 || !(std::fabs(group.discharge) > 0)) continue;
+    const double q = std::fabs(group.discharge) / kWaterDensity, depth = deepestColumnOf(group);
+    const double froude = sectionFroude(q, group.totalArea, depth);
+    if (!(froude > 1)) continue;
+    told = true;
+    char text[1400];
+    std::snprintf(text, sizeof text,
+                  "Warning: the %g m3/s of discharge group %d (%s) pass its section of %.4g m2, whose deepest column "
+                  "is %.4g m deep, at a Froude number of %.2f (critical depth about %.4g m): the reach there is "
+                  "supercritical. The free-surface method F 36 = %d computes subcritical reaches only: it holds the "
+                  "outlet at its level and carries the levels upstream from it, and on a supercritical reach its "
+                  "levels diverge or stop away from the flow's depth (on a channel of Froude number 1.8 every one of "
+                  "F 36 = 2, 4, 7, 8, 9 and 10 did). The column volume balance, F 36 = 5 and 6, in a transient run "
+                  "(F 33) started from the flow under the fixed surface (letter R), keeps such a reach's water and "
+                  "depth.\n",
+                  q, g, group.groupKind == 1 ? "inflow" : "outflow", group.totalArea, depth, froude,
+                  criticalDepthOfSection(depth, froude), SurfaceMethodChoice.code);
+    logWrite("%s", text);
+    std::fputs(text, stderr);
+    return;
+  }
+}
+
 }  // namespace
 
 const char* levelSeriesUnusedBy(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel) {
@@ -242,6 +319,7 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
   warnSurfaceNotFollowed();
   noteOneCellDepth();
+  warnSupercriticalSection();
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);

@@ -43,11 +43,28 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
 // surface or the algorithm is not one of the layered ones.
 const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag);
 
+// Whether free-surface method `method` computes subcritical reaches only:
+// the corner-level methods of the steady surface update (F 36 = 2, 4, 7, 8,
+// 9, 10) hold the outlet at its level and spread the levels upstream from
+// it, and on a supercritical reach they diverge or stop away from its depth.
+bool surfaceMethodSubcriticalOnly(const SurfaceMethodTraits& method);
+
+// The Froude number of a discharge `q` (m3/s) passing a section of `area`
+// (m2) whose deepest column is `depth` m deep: the mean velocity over the
+// wave speed of that depth (the section's lowest Froude number).
+double sectionFroude(double q, double area, double depth);
+
+// The critical depth (m) of a rectangular section flowing `depth` m deep at
+// Froude number `froude`: depth x froude^(2/3).
+double criticalDepthOfSection(double depth, double froude);
+
 // Ends a water-flow run (-1, the reason in the log) whose free-surface
 // method is outside its situation (a transient run whose time series
 // changes a group's discharge included); nothing when the surface is held (K 2)
 // or in the sediment loop. Warns once when the grid algorithm builds a
-// block's cells without its moved surface.
+// block's cells without its moved surface, and once when a method that
+// computes subcritical reaches only is given a discharge group whose
+// section the water passes supercritically at the start.
 void refuseSurfaceMethodOutsideItsSituation();
 
 // One free-surface update: the reference level and pressure over the process

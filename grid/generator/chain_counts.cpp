@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "common/mpi_chain.h"
 #include "common/stop.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -198,7 +199,7 @@ void countColumnCells(const Block& k) {
 // map of the cells it has made.
 void clearBoxedColumns(const Block& k) {
   for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
-    const G13Rec& box = G13Box[n];
+    const G13Rec box = boxInThisPart(n);
     for (int j = std::max(box.j1, k.jFirst); j <= std::min(box.j2, k.jLast); ++j)
       for (int i = std::max(box.i1, k.iFirst); i <= std::min(box.i2, k.iLast); ++i) GridNoCells[i][j] = 0;
   }

@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
@@ -120,7 +121,7 @@ bool underBlockedColumn(const Frame& f, int i, int jj) {
   if (GridBlocked.allocated() && GridBlocked[i][jj] == 1) return true;
   const int jm = jj - f.shift;
   for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
-    const G13Rec& box = G13Box[n];
+    const G13Rec box = boxInThisPart(n);
     if (box.i1 <= i && i <= box.i2 && box.j1 <= jm && jm <= box.j2) return true;
   }
   return false;

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "common/log.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -176,7 +177,7 @@ void countColumnCellsOfRule(const Block& k, int i, int j, Rule rule) {
 // column gets no cells under every layered rule, as in the other families.
 bool inBlockedBox(int i, int j) {
   for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
-    const G13Rec& box = G13Box[n];
+    const G13Rec box = boxInThisPart(n);
     if (box.i1 <= i && i <= box.i2 && box.j1 <= j && j <= box.j2) return true;
   }
   return false;

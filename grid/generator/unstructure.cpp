@@ -11,6 +11,7 @@
 #include "common/stop.h"
 #include "common/threads.h"
 #include "control/control.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"
 #include "grid/grid.h"
@@ -67,7 +68,7 @@ void refuseBadBlocks() {
 // the box.
 void refuseBoxesAcrossBlocks() {
   for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
-    const G13Rec& box = G13Box[n];
+    const G13Rec box = boxInThisPart(n);
     for (int b = 1; b <= NoBlocks; ++b) {
       const Block& k = Blocks[b];
       if (k.lowerLayerFlag == 1) continue;
@@ -77,7 +78,7 @@ void refuseBoxesAcrossBlocks() {
         stopRun(-1,
                 "Error: G 13 box %d (columns i = %d to %d, j = %d to %d) covers every column across block %d "
                 "(j = %d to %d): no water can pass it; leave at least one column across free\n",
-                n, box.i1, box.i2, box.j1, box.j2, b, k.jFirst, k.jLast);
+                n, box.i1 + BoxColumnShift, box.i2 + BoxColumnShift, box.j1, box.j2, b, k.jFirst, k.jLast);
     }
   }
 }

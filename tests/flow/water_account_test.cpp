@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quelm {
 namespace {
 
@@ -26,6 +28,19 @@ TEST(WaterAccount, OffBeyondTheLargerOfOnePercentOfInflowAndATenthOfAPercentOfTh
     EXPECT_EQ(waterAccountOff(c.gained, c.cameIn, c.reach), c.off) << c.gained << " " << c.cameIn << " " << c.reach;
   EXPECT_DOUBLE_EQ(waterAccountLimit(84.0, 540.0), 0.84);
   EXPECT_DOUBLE_EQ(waterAccountLimit(0.0, 2088.0), 2.088);
+}
+
+// The warning advises the column volume balance to a run of another method,
+// and never to a run that already uses it.
+TEST(WaterAccount, RemedyNeverAdvisesTheMethodInUse) {
+  const std::string balance = "The column volume balance, F 36 = 5 and 6, keeps the water";
+  for (SurfaceMethod m : {SurfaceMethod::ColumnBalance, SurfaceMethod::ColumnBalanceInside}) {
+    const std::string text = waterAccountRemedy(m);
+    EXPECT_EQ(text.find(balance), std::string::npos) << text;
+    EXPECT_NE(text.find("that this run uses keeps the water only in columns whose cell count holds"), std::string::npos);
+  }
+  for (SurfaceMethod m : {SurfaceMethod::BlockSurfaceFlux, SurfaceMethod::BlockOutflow, SurfaceMethod::FroudeWeighted})
+    EXPECT_NE(std::string(waterAccountRemedy(m)).find(balance), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,13 @@ section carries the discharge, and the water beside the pier runs faster by
 the narrowing (10 m to 8 m: 1.25 times the mean speed upstream). A box across
 the whole width is refused with -1 naming it.
 
-usage: pier_runs.py SOURCE_DIR ENGINE
+With MPIEXEC, the same channel cut into a chain of two blocks (F 308, 16 and
+15 columns sharing one, one control file with G 1 for the whole grid), a
+pier in the whole grid's column 20 (x 36-38 m): it stands in the second
+block only, its columns 5 there (before, each block took the box as its own
+columns, and column 20 lay beyond both: no pier at all).
+
+usage: pier_runs.py SOURCE_DIR ENGINE [MPIEXEC]
 """
 import os
 import subprocess
@@ -67,7 +73,30 @@ def main():
         result = run(source, engine, case, ACROSS)
         check(result.returncode == 255 and "G 13 box 1" in result.stderr, "a box across the width is refused",
               f"{result.returncode}: {result.stderr.strip()[:120]}", "-1 naming G 13 box 1")
+        if len(sys.argv) > 3:
+            chain(source, engine, sys.argv[3], os.path.join(work, "chain"))
     sys.exit(checks.status())
+
+
+def chain(source, engine, mpiexec, case):
+    lines = SETTINGS[:1] + ["K 1 2 50000"] + SETTINGS[2:-1] + ["F 2 UWH", "F 308 1", "G 13 1 20 20 6 7 2 4"]
+    for options, length, columns in ((["--name=unstruc.mpi1"], "32", "16"),
+                                     (["--x0=30", "--name=unstruc.mpi2"], "30", "15")):
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py")] + options +
+                       [case, length, "10", "1", columns, "10", "4", "10"] + lines, check=True,
+                       stdout=subprocess.DEVNULL)
+    with open(os.path.join(case, "control")) as f:
+        control = f.read()
+    with open(os.path.join(case, "control"), "w") as f:  # G 1 of the whole grid, 30 x 10 columns
+        f.write(control.replace("G 1 18 13 6 1", "G 1 33 13 6 1"))
+    result = subprocess.run([mpiexec, "-n", "2", engine], cwd=case, capture_output=True, text=True, timeout=300)
+    check(result.returncode == 1, "the chain with a pier ends normally", result.returncode, 1)
+    for block, count, x0 in ((1, 640, 0), (2, 592, 30)):
+        xyz, corners, _ = read_grid(os.path.join(case, f"unstruc.mpi{block}"))
+        centres = [(sum(xyz[p][0] for p in c) / 8, sum(xyz[p][1] for p in c) / 8) for c in corners[1:]]
+        check(len(centres) == count, f"cells of block {block}", len(centres), count)
+        inside = [c for c in centres if 36 < c[0] < 38 and 4 < c[1] < 6]
+        check(not inside, f"cells of block {block} inside the pier", len(inside), 0)
 
 
 if __name__ == "__main__":

@@ -463,6 +463,23 @@ TEST(SurfaceMethodSituation, LevelSeriesUnusedByTheColumnBalances) {
   EXPECT_NE(std::string(levelSeriesUnusedBy(surfaceMethodOf(5), true, true)).find("not used"), std::string::npos);
 }
 
+// The corner-level methods of the steady update compute subcritical reaches
+// only; the column volume balance, the per-block methods, the fixed
+// reference cell and the rigid shift are not judged. The steep channel's
+// section (12 m3/s through 10 m x 0.356 m) passes at Froude 1.80 with a
+// critical depth of 0.528 m; a mild one at 0.26.
+TEST(SurfaceMethodSituation, SupercriticalSectionsAndTheMethodsThatComputeSubcriticalOnly) {
+  for (int code : {2, 4, 7, 8, 9, 10}) EXPECT_TRUE(surfaceMethodSubcriticalOnly(surfaceMethodOf(code))) << code;
+  for (int code : {0, 1, 3, 5, 6, 11, 14, 17, 50}) EXPECT_FALSE(surfaceMethodSubcriticalOnly(surfaceMethodOf(code))) << code;
+  const double steep = sectionFroude(12, 3.56, 0.356);
+  EXPECT_NEAR(steep, 1.8037, 1e-4);
+  EXPECT_NEAR(criticalDepthOfSection(0.356, steep), 0.5276, 1e-4);
+  EXPECT_NEAR(sectionFroude(-30, 30, 1.5), 0.2607, 1e-4);  // an outflow's sign does not matter
+  EXPECT_NEAR(criticalDepthOfSection(2.0, 1.0), 2.0, 1e-12);
+  EXPECT_EQ(sectionFroude(12, 0, 0.356), 0);  // a section without area or depth gives none
+  EXPECT_EQ(sectionFroude(12, 3.56, 0), 0);
+}
+
 // The reference-level correction (F 116 = 1 to 9) moves levels only with
 // F 36 = 4, and only the reference columns': transient runs only. Methods
 // that do not pass through the default driver's update are not its concern.

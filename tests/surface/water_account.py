@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The water account of a transient run whose surface moves.
 
-usage: water_account.py SOURCE_DIR ENGINE WORK_DIR F36 KEEPS [F105]
+usage: water_account.py SOURCE_DIR ENGINE WORK_DIR F36 KEEPS [F105 [CONTROL LINE]]
 
 A flat channel 60 m x 4 m, water 1 m deep at rest, 12 x 2 columns of 4
 layers kept by F 94, takes 3.2 m3/s in and gives 3.2 m3/s out (the time
@@ -17,7 +17,9 @@ standard output says its water was not kept. With F105 above 1 the
 inflow rises by 3 m3/s over the first 10 s and the surface moves every F105
 steps: F 36 = 5 then sums the gain of every step since the last move and
 keeps the water (it stored the gain of the step that moved it for all of
-them, 6 m3 too much at the end).
+them, 6 m3 too much at the end). A CONTROL LINE is added to the control
+file (F 170 1: the coupled solver of the fast flow solver, which diverged
+in the first step under the storage of F 36 = 5 and 6).
 """
 import os
 import re
@@ -36,11 +38,12 @@ ENDS = {True: "of 1 finished ok\n", False: "of 1 finished with status 1, its wat
 def main():
     source, engine, work, method, keeps = sys.argv[1:6]
     interval = sys.argv[6] if len(sys.argv) > 6 else "1"
+    extra = sys.argv[7:8]
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", work, "60", "4", "1",
                     "12", "2", "4", "3.2", "F 2 UWH", "F 33 0.5 20", "K 1 20 50000", "K 4 1 1 1 50 1 1", f"F 105 {interval}",
-                    f"F 36 {method}", "F 94 0.001 0.01", "P 10 10"], check=True, stdout=subprocess.DEVNULL)
+                    f"F 36 {method}", "F 94 0.001 0.01", "P 10 10"] + extra, check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(work, "timei"), "w") as f:
         if interval == "1":
             f.write("N 0 1 3.2 3.2 0 0 0 0 0 0 0\nN 100000 1 3.2 3.2 0 0 0 0 0 0 0\n")

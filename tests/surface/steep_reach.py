@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""A steep reach under the column volume balance (F 36 = 5 and 6).
+
+usage: steep_reach.py SOURCE_DIR ENGINE WORK_DIR
+
+A channel 200 m x 10 m on a slope of 0.015, 12 m3/s, Strickler 60, 40 x 4
+columns of 4 layers, the water at its normal depth of 0.356 m (Froude number
+1.8). Its flow under the fixed surface is computed first; from that flow
+F 36 = 5 and 6 run 30 time steps of 1 s at the constant discharge: the
+reach must keep its water (the log's account and the levels written within
+1e-3 m3 of the 712 m3 at the start) and every grid point its normal depth
+within 5 %. Started from rest instead, the last columns drain at the outflow
+that takes its 12 m3/s at once until its faces have no area; the run must
+stop with -1 naming the outflow group, and not go on making the water the
+group no longer takes (it gained 12 m3 a step).
+
+A method of the steady update that computes subcritical reaches only (F 36
+= 4 here) is told at the start, in the log and on the standard error, that
+the inflow passes its section at a Froude number of 1.80, and which methods
+keep such a reach; the README's mild channel (Froude number 0.26) is not.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from grid_water import read_levels, water  # noqa: E402
+
+NORMAL_DEPTH = 0.356
+START_WATER = 200 * 10 * NORMAL_DEPTH
+SETTINGS = ["W 1 60", "F 94 0.001 0.01", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1", "K 3 0.9 0.9 0.9 1 0.9 0.9",
+            "F 171 1", "G 18 0 0 0 0 0.0015 0.0002"]
+SERIES = "N 0 1 12 12 0 0 0 0 0 0 0\nN 100000 1 12 12 0 0 0 0 0 0 0\n"
+
+
+def channel(source, case, lines):
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--slope=0.015", case, "200",
+                    "10", str(NORMAL_DEPTH), "40", "4", "4", "12"] + SETTINGS + lines, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(case, "timei"), "w") as f:
+        f.write(SERIES)
+
+
+def run(engine, case):
+    done = subprocess.run([engine], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          env=dict(os.environ, OMP_NUM_THREADS="2"))
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        return done.returncode, f.read()
+
+
+def from_flow(source, engine, work, method):
+    case = os.path.join(work, f"flow-{method}")
+    channel(source, case, ["F 2 URWH", "F 33 1 20", "K 1 30 50000", "K 4 1 1 1 50 1 1", "F 105 1", f"F 36 {method}"])
+    shutil.copy(os.path.join(work, "steady", "result"), case)
+    status, log = run(engine, case)
+    faults = []
+    end = re.findall(r"Water account at the end, time [0-9.]+ s: the reach holds ([-0-9.]+) m3.*: ([-+0-9.]+) m3 apart",
+                     log)
+    if status != 1 or len(end) != 1:
+        return [f"F 36 = {method} from the flow: status {status}, {len(end)} end accounts"]
+    levels = read_levels(os.path.join(case, "koordina.t"))
+    measured = water(levels)
+    depths = [p[3] - p[2] for (i, j), p in levels.items() if 1 <= i <= 41 and 1 <= j <= 5]
+    worst = max(abs(d / NORMAL_DEPTH - 1) for d in depths)
+    print(f"F 36 = {method} from the flow: the reach holds {measured:.4f} m3 (start {START_WATER:.4f}), account "
+          f"apart {float(end[0][1]):+.4f} m3, depths {min(depths):.4f} to {max(depths):.4f} m "
+          f"(largest difference to the normal depth {100 * worst:.2f} %)")
+    if abs(measured - START_WATER) > 1e-3 or abs(float(end[0][1])) > 1e-3:
+        faults.append(f"F 36 = {method}: the water is not kept")
+    if worst > 0.05:
+        faults.append(f"F 36 = {method}: a depth differs from the normal depth by {100 * worst:.1f} %")
+    if "does not keep the water" in log:
+        faults.append(f"F 36 = {method}: warned that the water is not kept")
+    return faults
+
+
+def from_rest(source, engine, work, method):
+    case = os.path.join(work, f"rest-{method}")
+    channel(source, case, ["F 2 UWH", "F 33 1 20", "K 1 30 50000", "F 105 1", f"F 36 {method}"])
+    status, log = run(engine, case)
+    named = "Error: discharge group 2 is given 12 m3/s but its 8 faces on the grid rebuilt at iteration 2\nhave no area"
+    print(f"F 36 = {method} from rest: status {status}")
+    faults = []
+    if status != 255 or named not in log:
+        faults.append(f"F 36 = {method} from rest: status {status}, the outflow group's faces without area not named:\n"
+                      + log[-700:])
+    if "does not keep the water" in log:
+        faults.append(f"F 36 = {method} from rest: the levels gained water before the run stopped")
+    return faults
+
+
+def start_warning(source, engine, work):
+    told = ("Warning: the 12 m3/s of discharge group 1 (inflow) pass its section of 3.56 m2, whose deepest column is "
+            "0.356 m deep, at a Froude number of 1.80 (critical depth about 0.527")
+    only = "the reach there is supercritical. The free-surface method F 36 = 4 computes subcritical reaches only"
+    keeps = "The column volume balance, F 36 = 5 and 6, in a transient run (F 33) started from the flow under the fixed"
+    case = os.path.join(work, "froude-4")
+    channel(source, case, ["F 2 UW", "K 1 2 50000", "F 36 4"])
+    done = subprocess.run([engine], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          env=dict(os.environ, OMP_NUM_THREADS="2"))
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    faults = []
+    if told not in log or only not in log or keeps not in log or told not in done.stderr or log.index(told) > log.index("Iter: 1,"):
+        faults.append("F 36 = 4 on the steep reach: the start does not say that the reach is supercritical:\n"
+                      + log[-800:])
+    mild = os.path.join(work, "mild-4")
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), mild, "200", "20", "1.5", "40",
+                    "8", "6", "30", "W 1 35 1 1", "K 1 2 50000", "F 36 4", "F 2 UW"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([engine], cwd=mild, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, OMP_NUM_THREADS="2"))
+    with open(os.path.join(mild, "rezizo.mpi1")) as f:
+        if "supercritical" in f.read():
+            faults.append("F 36 = 4 on the mild channel: told that it is supercritical")
+    print(f"F 36 = 4: {'told' if not faults else 'not told'} at the start")
+    return faults
+
+
+def main():
+    source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    steady = os.path.join(work, "steady")
+    channel(source, steady, ["F 2 UWM", "K 1 300 50000"])
+    run(engine, steady)
+    faults = start_warning(source, engine, work)
+    for method in (5, 6):
+        faults += from_flow(source, engine, work, method)
+        faults += from_rest(source, engine, work, method)
+    for fault in faults:
+        print(fault)
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main()
