@@ -69,6 +69,8 @@ void writeStatistics() {
 }  // namespace
 
 void afterInnerIterations(int done, double largest) {
+  // Before any of the surface updates below regenerates the grid.
+  recordGroupCarriagesOfStep();
   const bool due = resultsDue();
   // A transient run's results are labelled with the time at the end of the
   // step: they are written once the surface holds the water of that step.
@@ -153,6 +155,7 @@ int startFlowSolution(bool renumberAlways) {
   startSurfaceWatch();
   startTransientSurfaceChecks();
   startWaterAccount();
+  forgetGroupCarriagesOfStep();
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);
     LargestResidualSum = 0;

@@ -9,7 +9,8 @@ y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
 and then a wave: the inflow rising to 3 m3/s between 5 and 55 s, 60 steps
 of 1 s. No grid point may end below its bed, no wet point above the highest
 level of the river (bed below 0.3 m) by more than the dry depth of F 94,
-0.1 m here, and the bank above 0.85 m (no water reaches it) stays dry. Water
+0.1 m here, and the bank above 0.85 m (no water reaches it) stays dry; the
+end report gives the 3 and 1 m3/s the groups carried over the last step. Water
 used to climb the dry bank: its points took the rise of the columns beside
 them over their bed, 0.2 m of water stood on the ground at 0.9 and 1.05 m.
 
@@ -79,6 +80,15 @@ def bank(source, engine, work, method):
     print(f"river up to {river:.4f} m, highest wet point {highest:.4f} m, lowest depth {lowest * 1000:.2f} mm, "
           f"wet points on the ground above 0.85 m: {len(high_ground_wet)}")
     failed = not re.search(r"Transient computation: 60 time steps", log)
+    # The end report gives what each group's faces carried over the last
+    # step, taken before its surface update (it read 2.96 and 1.14 m3/s,
+    # what the cells of the regenerated grid passed on).
+    groups = re.findall(r"Discharge group \d \(\w+\): given ([\d.]+) m3/s, through its \d+ faces ([-\d.]+)", log)
+    print("groups given and carried (m3/s): " + ", ".join(f"{g} {t}" for g, t in groups))
+    if len(groups) != 2 or any(abs(float(t) - float(g)) > 1e-3 * float(g) for g, t in groups) or \
+            "the groups' figures are those of the last time step" not in log:
+        print("the end report does not give what the groups carried over the last step")
+        failed = True
     if lowest < -1e-9:
         print("a grid point ends below its bed")
         failed = True
