@@ -72,8 +72,10 @@ double columnArea(int i, int j) {
 
 double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
+// A column without cells holds the water its wet corners stand in (the edge
+// of the wet area): counting it only once it has cells made water when a
+// bank wetted.
 double columnWater(int i, int j) {
-  if (GridZ[i][j][0] <= 0) return 0;
   const double depth = 0.25 * (cornerDepth(i, j) + cornerDepth(i - 1, j) + cornerDepth(i, j - 1) + cornerDepth(i - 1, j - 1));
   return columnArea(i, j) * std::max(depth, 0.0);
 }

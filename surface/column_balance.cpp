@@ -10,6 +10,7 @@
 // form does, passed each column's gain on downstream within the update:
 // the water of a raised inflow piled up at the outlet and part of it was
 // lost there.
+#include <cmath>
 #include <vector>
 
 #include "common/constants.h"
@@ -125,8 +126,34 @@ void storeColumnGain(int b, const std::vector<double>& gain) {
   Cf[b] = area > 0 ? columnStorageChange(Csource[b], TimeStep, area) + 0.001 * storedColumnGain(b) / area : 0;
 }
 
+// Whether column (i, j) lies in a block of water columns.
+bool inWaterBlock(int i, int j) {
+  for (int bn = 1; bn <= NoBlocks && bn < MaxBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (b.skipFlag == 0 && b.blockType == 0 && i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast)
+      return true;
+  }
+  return false;
+}
+
+// Plan area (m2) of the quadrilateral of column (i, j) from its corners.
+double quadArea(int i, int j) {
+  const double x[4] = {GridX[i - 1][j - 1], GridX[i][j - 1], GridX[i][j], GridX[i - 1][j]};
+  const double y[4] = {GridY[i - 1][j - 1], GridY[i][j - 1], GridY[i][j], GridY[i - 1][j]};
+  double twice = 0;
+  for (int k = 0; k < 4; ++k) twice += x[k] * y[(k + 1) % 4] - x[(k + 1) % 4] * y[k];
+  return 0.5 * std::fabs(twice);
+}
+
+// Plan area of column (i, j) of a water block that has no cells (dry): its
+// corners still hold the edge of the water beside it. 0 for any other.
+double dryColumnArea(int i, int j) {
+  if (i < 1 || j < 1 || i > NoGridI || j > NoGridJ || columnFirstCell(i, j) != 0 || !inWaterBlock(i, j)) return 0;
+  return quadArea(i, j);
+}
+
 // The corner levels of the structured grid with the plan areas of its
-// water columns.
+// water columns, dry ones included.
 CornerGrid cornerGrid() {
   CornerGrid g;
   g.ni = NoGridI + 1, g.nj = NoGridJ + 1;  // the columns the corner loop reaches
@@ -137,10 +164,26 @@ CornerGrid cornerGrid() {
       const int k = g.index(i, j);
       g.level[k] = GridZ[i][j][NoGridK];
       g.bed[k] = GridZ[i][j][1];
-      if (i >= 1 && j >= 1)
-        if (const int b = columnFirstCell(i, j)) g.area[k] = columnPlanArea(b);
+      if (i >= 1 && j >= 1) {
+        const int b = columnFirstCell(i, j);
+        g.area[k] = b ? columnPlanArea(b) : dryColumnArea(i, j);
+      }
     }
   return g;
+}
+
+// The share of the plan area around corner (i, j) that its columns with
+// cells cover (1 without a dry column beside it). The water of those
+// columns' changes spreads over the whole area, dry columns' quarters too,
+// which the reach's water counts.
+double wetShareAround(int i, int j) {
+  double wet = 0, dry = 0;
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj) {
+      if (const int b = columnFirstCell(ci, cj)) wet += columnPlanArea(b);
+      else dry += dryColumnArea(ci, cj);
+    }
+  return dry > 0 ? wet / (wet + dry) : 1.0;
 }
 
 // The corners at the edge of the wet area held to the water beside them
@@ -168,7 +211,7 @@ void addChangesToCorners() {
       if (k.stored < 1) continue;
       fillOnce(k);
       double& level = GridZ[i][j][NoGridK];
-      level += (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
+      level += wetShareAround(i, j) * (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
       GridZ[i][j][NoGridK + 1] = level;
     }
   limitEdgeCorners(before);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Water over uneven ground under the column volume balance (F 36 = 5, 6).
 
-usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|dam F36
+usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|steep|dam F36
 
 bank: a channel 40 m x 12 m, 10 x 12 columns of 4 layers, its bed at 0 up to
 y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
@@ -10,9 +10,13 @@ and then a wave: the inflow rising to 3 m3/s between 5 and 55 s, 60 steps
 of 1 s. No grid point may end below its bed, no wet point above the highest
 level of the river (bed below 0.3 m) by more than the dry depth of F 94,
 0.1 m here, and the bank above 0.85 m (no water reaches it) stays dry; the
-end report gives the 3 and 1 m3/s the groups carried over the last step. Water
+water account keeps the 61 m3 that came in net within 0.1 %, and the end
+report gives the 3 and 1 m3/s the groups carried over the last step. Water
 used to climb the dry bank: its points took the rise of the columns beside
-them over their bed, 0.2 m of water stood on the ground at 0.9 and 1.05 m.
+them over their bed, 0.2 m of water stood on the ground at 0.9 and 1.05 m;
+the account gained 0.34 m3 where columns took their first cells.
+steep: the same on a bank of 0.3 m per m (to 2.1 m), dry above 0.85 m; its
+first wetted points stood 0.27 m above the river.
 
 dam: a dam break, 200 m x 1 m, 400 one-cell columns, at rest 1.0 m deep
 upstream of x = 100 m and 0.5 m downstream (the levels of the grid file),
@@ -59,11 +63,14 @@ def run(engine, case):
     return log, read_levels(os.path.join(case, "koordina.t"))
 
 
-def bank(source, engine, work, method):
+NET_INFLOW = 61.0  # m3: 1 m3/s out, 1 rising to 3 m3/s in over 60 s
+
+
+def bank(source, engine, work, method, slope):
     case = os.path.join(work, "bank")
 
     def level_of(x, y, bed, water):
-        ground = max(0.0, 0.15 * (y - 5))
+        ground = max(0.0, slope * (y - 5))
         return ground, max(0.5, ground)
 
     make(source, case, ["40", "12", "0.5", "10", "12", "4", "1"],
@@ -83,6 +90,11 @@ def bank(source, engine, work, method):
     # The end report gives what each group's faces carried over the last
     # step, taken before its surface update (it read 2.96 and 1.14 m3/s,
     # what the cells of the regenerated grid passed on).
+    account = re.search(r"Water account at the end.*?: ([-+\d.]+) m3 apart", log)
+    print(f"water account at the end: {account.group(1) if account else None} m3 apart of {NET_INFLOW} m3 net")
+    if not account or abs(float(account.group(1))) > 1e-3 * NET_INFLOW:
+        print("the water account is not kept within 0.1 % of the water that came in")
+        failed = True
     groups = re.findall(r"Discharge group \d \(\w+\): given ([\d.]+) m3/s, through its \d+ faces ([-\d.]+)", log)
     print("groups given and carried (m3/s): " + ", ".join(f"{g} {t}" for g, t in groups))
     if len(groups) != 2 or any(abs(float(t) - float(g)) > 1e-3 * float(g) for g, t in groups) or \
@@ -133,7 +145,10 @@ def main():
     source, engine, work, case, method = sys.argv[1:6]
     engine = os.path.abspath(engine)
     os.makedirs(work, exist_ok=True)
-    failed = (bank if case == "bank" else dam)(source, engine, work, method)
+    if case == "dam":
+        failed = dam(source, engine, work, method)
+    else:
+        failed = bank(source, engine, work, method, 0.3 if case == "steep" else 0.15)
     sys.exit(1 if failed else 0)
 
 
