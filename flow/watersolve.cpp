@@ -85,8 +85,15 @@ void afterInnerIterations(int done, double largest) {
   checkTransientSurfaceStep(largest);
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
   if (method.afterOuterIterations && surfaceUpdateDue(SurfaceUpdateSchedule::Interval)) {
+    // Under the surface's storage (F 36 = 5 in a transient run) the pressure
+    // correction has already put each step's water into the columns, so
+    // holding the levels parts them from their pressures; like F 36 = 6 and
+    // the fast solver the update then waits only for a residual below 1e6.
+    // Holding it by F 224 kept a dam break's step where it stood: with no
+    // inflow to scale them, its residuals stayed above 100 at every step.
     const bool belowLimit = SurfaceUpdateResidual > largest ||
-                            (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0;
+                            (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0 ||
+                            (surfaceStorageInPressureCorrection() && largest < 1e6);
     if (belowLimit)
       moveSurfaceOnceAnswered(largest, HeldMove::Counted);
     else {

@@ -145,16 +145,32 @@ double quadArea(int i, int j) {
   return 0.5 * std::fabs(twice);
 }
 
-// Plan area of column (i, j) of a water block that has no cells (dry): its
-// corners still hold the edge of the water beside it. 0 for any other.
+bool cornerAtBed(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1] <= kDryCornerDepth; }
+
+// Plan area of column (i, j) of a water block that has no cells and a
+// corner at its bed (the edge of the wet area, whose wet corners hold the
+// water beside it); 0 for any other. A column without cells whose corners
+// are all wet is no bank: a nested window's coarse columns, whose water
+// the window's cells hold.
 double dryColumnArea(int i, int j) {
   if (i < 1 || j < 1 || i > NoGridI || j > NoGridJ || columnFirstCell(i, j) != 0 || !inWaterBlock(i, j)) return 0;
+  if (!cornerAtBed(i - 1, j - 1) && !cornerAtBed(i, j - 1) && !cornerAtBed(i, j) && !cornerAtBed(i - 1, j)) return 0;
   return quadArea(i, j);
 }
 
+// The dry columns' plan areas at the levels before an update, by the
+// index of CornerGrid: the update and the limit after it share them.
+std::vector<double> dryColumnAreas() {
+  const int ni = NoGridI + 1, nj = NoGridJ + 1;
+  std::vector<double> areas(static_cast<std::size_t>(ni + 1) * static_cast<std::size_t>(nj + 1), 0.0);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) areas[static_cast<std::size_t>(i) * (nj + 1) + j] = dryColumnArea(i, j);
+  return areas;
+}
+
 // The corner levels of the structured grid with the plan areas of its
-// water columns, dry ones included.
-CornerGrid cornerGrid() {
+// water columns, the dry ones (`dryAreas`, as dryColumnAreas) included.
+CornerGrid cornerGrid(const std::vector<double>& dryAreas) {
   CornerGrid g;
   g.ni = NoGridI + 1, g.nj = NoGridJ + 1;  // the columns the corner loop reaches
   const std::size_t n = static_cast<std::size_t>(g.ni + 1) * static_cast<std::size_t>(g.nj + 1);
@@ -166,7 +182,7 @@ CornerGrid cornerGrid() {
       g.bed[k] = GridZ[i][j][1];
       if (i >= 1 && j >= 1) {
         const int b = columnFirstCell(i, j);
-        g.area[k] = b ? columnPlanArea(b) : dryColumnArea(i, j);
+        g.area[k] = b ? columnPlanArea(b) : dryAreas[k];
       }
     }
   return g;
@@ -176,20 +192,20 @@ CornerGrid cornerGrid() {
 // cells cover (1 without a dry column beside it). The water of those
 // columns' changes spreads over the whole area, dry columns' quarters too,
 // which the reach's water counts.
-double wetShareAround(int i, int j) {
+double wetShareAround(int i, int j, const std::vector<double>& dryAreas) {
   double wet = 0, dry = 0;
   for (int ci = i; ci <= i + 1; ++ci)
     for (int cj = j; cj <= j + 1; ++cj) {
       if (const int b = columnFirstCell(ci, cj)) wet += columnPlanArea(b);
-      else dry += dryColumnArea(ci, cj);
+      else dry += dryAreas[static_cast<std::size_t>(ci) * (NoGridJ + 2) + cj];
     }
   return dry > 0 ? wet / (wet + dry) : 1.0;
 }
 
 // The corners at the edge of the wet area held to the water beside them
 // and above their bed (surface/dry_corners.h).
-void limitEdgeCorners(const std::vector<double>& before) {
-  CornerGrid g = cornerGrid();
+void limitEdgeCorners(const std::vector<double>& before, const std::vector<double>& dryAreas) {
+  CornerGrid g = cornerGrid(dryAreas);
   if (limitDryCorners(g, before) == 0) return;
   for (int i = 0; i <= g.ni; ++i)
     for (int j = 0; j <= g.nj; ++j) {
@@ -203,7 +219,8 @@ void limitEdgeCorners(const std::vector<double>& before) {
 // columns around it; a corner at its bed rises only with the water that
 // reaches it, and none falls below its bed.
 void addChangesToCorners() {
-  const std::vector<double> before = cornerGrid().level;
+  const std::vector<double> dryAreas = dryColumnAreas();
+  const std::vector<double> before = cornerGrid(dryAreas).level;
   Cf[0] = 0;
   for (int i = 1; i <= NoGridI; ++i)
     for (int j = 1; j <= NoGridJ; ++j) {
@@ -211,10 +228,10 @@ void addChangesToCorners() {
       if (k.stored < 1) continue;
       fillOnce(k);
       double& level = GridZ[i][j][NoGridK];
-      level += wetShareAround(i, j) * (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
+      level += wetShareAround(i, j, dryAreas) * (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20);
       GridZ[i][j][NoGridK + 1] = level;
     }
-  limitEdgeCorners(before);
+  limitEdgeCorners(before, dryAreas);
 }
 
 }  // namespace

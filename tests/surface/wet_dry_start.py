@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Water over uneven ground under the column volume balance (F 36 = 5, 6).
 
-usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|steep|dam F36
+usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|steep|dam|dam4 F36
 
 bank: a channel 40 m x 12 m, 10 x 12 columns of 4 layers, its bed at 0 up to
 y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
@@ -24,6 +24,11 @@ upstream of x = 100 m and 0.5 m downstream (the levels of the grid file),
 10 s and the water between it and the rarefaction stand within 2 % of
 Stoker's 0.7269 m. The run used to start from the pressure of a level
 surface, and the step never moved.
+dam4: the same onto 0.25 m. Its residuals, scaled by an inflow it does not
+have, stood above F 224's 100 at every step, which held every surface
+update, and the step never moved. The bore must have run at least 90 % of
+Stoker's 29.46 m and the water behind it stand within 2 % of his 0.5517 m
+(the bed's friction and the eddy viscosity keep the bore some 7 % short).
 """
 import os
 import re
@@ -35,7 +40,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from grid_water import read_levels  # noqa: E402
 
 DRY_DEPTH = 0.1  # m: 0.05 times the square root of the largest column area, 4 m2
-STOKER_BORE, STOKER_DEPTH = 29.58, 0.7269  # m, 1.0 m onto 0.5 m after 10 s
+# m, after 10 s: 1.0 m onto 0.5 m, and onto 0.25 m
+STOKER = {0.5: (29.58, 0.7269), 0.25: (29.46, 0.5517)}
 
 
 def make(source, case, args, extra, level_of):
@@ -113,29 +119,31 @@ def bank(source, engine, work, method, slope):
     return failed
 
 
-def dam(source, engine, work, method):
+def dam(source, engine, work, method, low):
     case = os.path.join(work, "dam")
+    stoker_bore, stoker_depth = STOKER[low]
+    shortest = 0.97 if low == 0.5 else 0.90
 
     def level_of(x, y, bed, water):
-        return bed, 1.0 if x < 100 - 1e-9 else (0.75 if x < 100 + 1e-9 else 0.5)
+        return bed, 1.0 if x < 100 - 1e-9 else (0.5 * (1.0 + low) if x < 100 + 1e-9 else low)
 
     make(source, case, ["200", "1", "1", "400", "1", "1", "1e-20"],
          ["F 2 UWH", "F 33 0.1 20", "K 1 100 50000", "K 4 1 1 1 50 1 1", "F 105 1", f"F 36 {method}"], level_of)
     log, levels = run(engine, case)
     line = sorted((p[0], p[3]) for (i, j), p in levels.items() if j == 1 and p[0] <= 200.0001 and i <= 401)
-    mid = 0.5 * (STOKER_DEPTH + 0.5)
+    mid = 0.5 * (stoker_depth + low)
     front = None
     for (x0, w0), (x1, w1) in zip(line, line[1:]):
         if x0 >= 100 and w0 >= mid > w1:
             front = x0 + (w0 - mid) / (w0 - w1) * (x1 - x0) - 100
-    plateau = [w for x, w in line if 100 + 0.2 * STOKER_BORE < x < 100 + 0.8 * STOKER_BORE]
+    plateau = [w for x, w in line if 100 + 0.2 * stoker_bore < x < 100 + 0.8 * stoker_bore]
     depth = sum(plateau) / len(plateau)
-    print(f"bore {front} m from the dam (Stoker {STOKER_BORE} m), between {depth:.4f} m (Stoker {STOKER_DEPTH} m)")
+    print(f"bore {front} m from the dam (Stoker {stoker_bore} m), between {depth:.4f} m (Stoker {stoker_depth} m)")
     failed = "starts from rest with the pressure of those levels" not in log
-    if front is None or abs(front / STOKER_BORE - 1) > 0.03:
-        print("the bore is not within 3 % of Stoker's")
+    if front is None or front < shortest * stoker_bore or front > 1.03 * stoker_bore:
+        print(f"the bore is not within {100 * (1 - shortest):.0f} % of Stoker's")
         failed = True
-    if abs(depth / STOKER_DEPTH - 1) > 0.02:
+    if abs(depth / stoker_depth - 1) > 0.02:
         print("the water behind the bore is not within 2 % of Stoker's")
         failed = True
     return failed
@@ -145,8 +153,8 @@ def main():
     source, engine, work, case, method = sys.argv[1:6]
     engine = os.path.abspath(engine)
     os.makedirs(work, exist_ok=True)
-    if case == "dam":
-        failed = dam(source, engine, work, method)
+    if case in ("dam", "dam4"):
+        failed = dam(source, engine, work, method, 0.25 if case == "dam4" else 0.5)
     else:
         failed = bank(source, engine, work, method, 0.3 if case == "steep" else 0.15)
     sys.exit(1 if failed else 0)
