@@ -545,7 +545,8 @@ constexpr ValueField kFields[] = {
     fReal(224, 1, "SurfaceUpdateResidual", ValueAccess::SurfaceUpdateResidual, 100, kLow, kHigh, "",
           "free-surface methods 2 to 10 but 6 update the surface only when the largest residual is below this; a "
           "negative value waits for a continuity residual below 0.001; a transient run says in its log at each time "
-          "step whose update it skips"),
+          "step whose update it skips; a transient run of F 36 = 5, whose pressure correction stores each step's "
+          "water, updates below 1e6 as F 36 = 6 does"),
     fReal(225, 1, "GeoScale", ValueAccess::GeoScale, 1.0, kLow, kHigh, "", kGeoWhat),
     fReal(225, 2, "GeoOffset", ValueAccess::GeoOffset, 0, kLow, kHigh, "m", kGeoWhat),
     fInt(226, 1, "F226Int1", ValueAccess::F226Int1, 0, kLow, kHigh, "",

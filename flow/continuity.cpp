@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/threads.h"
@@ -208,28 +210,31 @@ void mixedOutflow(const DischargeGroup& d, double q) {
   });
 }
 
-void addGroupsFinestLevel() {
+// The term of group g (which has listed surfaces) on the cells of its faces.
+void addGroupFinestLevel(int g) {
+  const DischargeGroup& d = DischargeGroups[g];
   const bool outflowSurfaces = SurfaceMethodChoice.outflowSurfaces;
-  for (int g = 1; g < MaxDischargeGroups; ++g) {
-    const DischargeGroup& d = DischargeGroups[g];
-    if (listedSurfaces(d) == 0) continue;
-    const bool inflow = isInflow(d);
-    const double q = GroupDischarge[g];
-    if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByCellVelocity)
-      cellVelocityOutflow(d);
-    else if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByDepth)
-      depthScaledOutflow(d);
-    else if (inflow && logInflowProfile() && q > 0)
-      logarithmicInflow(d, q);
-    else if (inflow && CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
-      cyclicInflow(d);
-    else if (g == 1 && inflow && InflowMaxI > 0)
-      inflowFileInflow(d);
-    else if (d.boundaryType == 0 || inflow)
-      areaSplit(d, q, false);
-    else if (d.boundaryType == 1)
-      mixedOutflow(d, q);
-  }
+  const bool inflow = isInflow(d);
+  const double q = GroupDischarge[g];
+  if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByCellVelocity)
+    cellVelocityOutflow(d);
+  else if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByDepth)
+    depthScaledOutflow(d);
+  else if (inflow && logInflowProfile() && q > 0)
+    logarithmicInflow(d, q);
+  else if (inflow && CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
+    cyclicInflow(d);
+  else if (g == 1 && inflow && InflowMaxI > 0)
+    inflowFileInflow(d);
+  else if (d.boundaryType == 0 || inflow)
+    areaSplit(d, q, false);
+  else if (d.boundaryType == 1)
+    mixedOutflow(d, q);
+}
+
+void addGroupsFinestLevel() {
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    if (listedSurfaces(DischargeGroups[g]) > 0) addGroupFinestLevel(g);
 }
 
 // On a coarse flow level the terms go to the coarse cells that hold the
@@ -495,6 +500,21 @@ void exchangeInterfaceFluxes() {
 }
 
 }  // namespace
+
+double groupTermOnCells(int g) {
+  if (g < 1 || g >= MaxDischargeGroups || listedSurfaces(DischargeGroups[g]) == 0) return 0;
+  const DischargeGroup& d = DischargeGroups[g];
+  // The term added alone on the cells of the group's faces, which are put
+  // back as they were.
+  std::vector<std::pair<int, double>> kept;
+  forGroupSurfaces(d, [&](long, int, int c) { kept.emplace_back(c, Csource[c]); });
+  for (const auto& [c, v] : kept) Csource[c] = 0;
+  addGroupFinestLevel(g);
+  double term = 0;
+  for (const auto& [c, v] : kept) term += Csource[c], Csource[c] = 0;
+  for (const auto& [c, v] : kept) Csource[c] = v;
+  return term;
+}
 
 void netOutflowOfCells(int lo, int hi) {
   for (int c = lo; c <= hi; ++c)

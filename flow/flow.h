@@ -112,6 +112,10 @@ void computeContinuitySource(ContinuityTerms terms = ContinuityTerms::All);
 void continuityCellRange(int& first, int& last);
 void netOutflowOfCells(int lo, int hi);
 void finishContinuitySource(ContinuityTerms terms);
+// The water (kg/s) that the term of discharge group g puts into the cells of
+// its faces (negative for an outflow), as computeContinuitySource adds it on
+// the finest level for the current GroupDischarge; Csource is left as it was.
+double groupTermOnCells(int g);
 
 // --- SIMPLE corrections -----------------------------------------------------
 
@@ -253,6 +257,18 @@ std::vector<GroupCarriage> groupCarriages();
 // requires it). A process of a chain sees only its part of a group: true.
 bool groupsCarryTheirDischarge();
 
+// A transient run reports what the groups carried over its last time step:
+// recordGroupCarriagesBeforeSurfaceMove() takes it before every surface
+// update of a step (the update regenerates the grid, whose new cells hold no
+// fluxes of the step), recordGroupCarriagesOfStep() at the end of a step
+// that had none. The figure is what the faces let into or out of the grid,
+// not what the cells beside them pass on: under a moving surface those
+// cells store part of it. forgetGroupCarriagesOfStep() when a flow
+// computation starts. Nothing outside a transient run.
+void forgetGroupCarriagesOfStep();
+void recordGroupCarriagesBeforeSurfaceMove();
+void recordGroupCarriagesOfStep();
+
 // Every group given a discharge on any process of a block-mode chain, over
 // the whole chain: its kind and given discharge from the processes that
 // hold its faces (the sum of what each gives it), its faces and what passes
@@ -266,8 +282,9 @@ std::vector<GroupCarriage> chainGroupCarriages();
 // grid alone.
 bool groupsCarryTheirDischarge(const std::vector<GroupCarriage>& carriages);
 
-// One log line per group given a discharge: given, through its faces. In a
-// chain each log lists the groups whose faces its block holds, then every
+// One log line per group given a discharge: given, through its faces (in a
+// transient run over its last time step, which a line says). In a chain
+// each log lists the groups whose faces its block holds, then every
 // group of the chain (`chain`, from chainGroupCarriages).
 void logGroupCarriage(const std::vector<GroupCarriage>& chain);
 

@@ -93,6 +93,67 @@ std::vector<GroupCarriage> groupCarriages() {
   return all;
 }
 
+namespace {
+
+// What the groups carried over the latest time step of a transient run,
+// taken before the step's surface update regenerated the grid, and the
+// time at the end of that step.
+struct StepCarriages {
+  bool held = false;
+  double time = 0;
+  std::vector<GroupCarriage> groups;
+};
+StepCarriages LastStep;
+
+// What group g lets into the grid through its faces (kg/s, negative out of
+// it): its term on the cells of its faces and any flux of the faces
+// themselves. Under a moving surface the cells beside the faces store part
+// of it, so what they pass on to the rest of the grid is not what the faces
+// carry.
+double enteringThroughFaces(int g) {
+  const DischargeGroup& d = DischargeGroups[g];
+  double in = groupTermOnCells(g);
+  const long n = std::clamp<long>(d.surfaceCount, 0, static_cast<long>(d.surfaceList.size()));
+  for (long m = 0; m < n; ++m) {
+    const int s = d.surfaceList[m];
+    if (!isSurface(s)) continue;
+    if (Fcell1[s] == 0 && isCell(Fcell2[s])) in += Fflux[s];
+    else if (Fcell2[s] == 0 && isCell(Fcell1[s])) in -= Fflux[s];
+  }
+  return in;
+}
+
+void recordStep() {
+  LastStep.held = true;
+  LastStep.time = Time;
+  LastStep.groups.clear();
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    if (!(GroupDischarge[g] > 1e-8)) continue;
+    GroupCarriage r = measureGroup(g);
+    const double in = enteringThroughFaces(g) / kWaterDensity;
+    r.through = r.inflow ? in : -in;
+    LastStep.groups.push_back(r);
+  }
+}
+
+// The carriages the end of a flow computation reports: in a transient run
+// those of its last step, else what passes now.
+std::vector<GroupCarriage> reportedCarriages() {
+  return isTransient() && LastStep.held ? LastStep.groups : groupCarriages();
+}
+
+}  // namespace
+
+void forgetGroupCarriagesOfStep() { LastStep = StepCarriages{}; }
+
+void recordGroupCarriagesBeforeSurfaceMove() {
+  if (isTransient()) recordStep();
+}
+
+void recordGroupCarriagesOfStep() {
+  if (isTransient() && !(LastStep.held && LastStep.time == Time)) recordStep();
+}
+
 bool groupsCarryTheirDischarge() {
   if (MpiBlock != 0 || NoProcesses > 1) return true;
   for (const GroupCarriage& r : groupCarriages())
@@ -149,9 +210,9 @@ bool combineCarriage(int g, const std::vector<double>& all, GroupCarriage& r) {
 }  // namespace
 
 std::vector<GroupCarriage> chainGroupCarriages() {
-  if (!inBlockChain()) return groupCarriages();
+  if (!inBlockChain()) return reportedCarriages();
   std::vector<double> mine(static_cast<std::size_t>(MaxDischargeGroups) * FieldCount, 0.0);
-  for (const GroupCarriage& r : groupCarriages()) putCarriage(&mine[static_cast<std::size_t>(r.group) * FieldCount], r);
+  for (const GroupCarriage& r : reportedCarriages()) putCarriage(&mine[static_cast<std::size_t>(r.group) * FieldCount], r);
   std::vector<double> all(mine.size() * static_cast<std::size_t>(NoProcesses), 0.0);
   MPI_Allgather(mine.data(), static_cast<int>(mine.size()), MPI_DOUBLE, all.data(), static_cast<int>(mine.size()),
                 MPI_DOUBLE, MPI_COMM_WORLD);
@@ -231,11 +292,15 @@ void logGroupCarriage(const std::vector<GroupCarriage>& chain) {
   const bool blockChain = inBlockChain();
   // A block of a chain lists only the groups whose faces it holds: a group
   // on another block passes nothing through this one.
-  for (const GroupCarriage& r : groupCarriages()) {
+  for (const GroupCarriage& r : reportedCarriages()) {
     if (blockChain && r.faces == 0 && r.strayFaces == 0) continue;
     logWrite("Discharge group %d (%s): given %.4f m3/s, through its %ld faces %.4f m3/s%s\n", r.group,
              r.inflow ? "inflow" : "outflow", r.given, r.faces, r.through, carriageNote(r).c_str());
   }
+  if (isTransient() && LastStep.held && !LastStep.groups.empty())
+    logWrite("In a transient run the groups' figures are those of the last time step, to %g s, before its surface "
+             "update: what the faces let into the grid (inflow) or out of it (outflow)\n",
+             LastStep.time);
   if (!blockChain) return;
   logWrite("Discharge groups of the chain of %d processes:\n", NoProcesses);
   for (const GroupCarriage& r : chain) {

@@ -228,6 +228,7 @@ int pressureCorrectionStep(int f, double previousLargest) {
 
 int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRules) {
   if (solverRules && surfaceUpdateInsideIteration(f, previousLargest)) {
+    recordGroupCarriagesBeforeSurfaceMove();
     flowHooks().surface();
     return 1;
   }
@@ -324,6 +325,7 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
   Cf_old = viewOf(Cf_oldOwn);
   computeFluxes(FirstSurface, LastSurface);
   if (surfaceUpdateInsideIteration(f, previousLargest)) {
+    recordGroupCarriagesBeforeSurfaceMove();
     flowHooks().surface();
     return 1;
   }

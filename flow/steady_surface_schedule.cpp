@@ -118,6 +118,7 @@ void moveSurfaceOnceAnswered(double largest, HeldMove held) {
   ResidualAtSurfaceUpdate = largest;
   ResidualPeakSinceSurfaceUpdate = 0;
   HeldMoveState = HeldSurfaceMove{};
+  recordGroupCarriagesBeforeSurfaceMove();
   flowHooks().surface();
 }
 

@@ -73,8 +73,18 @@ double columnArea(int i, int j) {
 
 double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
 
+// Depth up to which a grid corner is at its bed (dry), as the surface's
+// column balance takes it.
+constexpr double kCornerAtBed = 1e-6;
+
+// A column without cells and with a corner at its bed holds the water its
+// wet corners stand in (the edge of the wet area): counting it only once it
+// has cells made water when a bank wetted. One whose corners are all wet
+// (a nested window's coarse column) holds none of its own.
 double columnWater(int i, int j) {
-  if (GridZ[i][j][0] <= 0) return 0;
+  if (GridZ[i][j][0] <= 0 && cornerDepth(i, j) > kCornerAtBed && cornerDepth(i - 1, j) > kCornerAtBed &&
+      cornerDepth(i, j - 1) > kCornerAtBed && cornerDepth(i - 1, j - 1) > kCornerAtBed)
+    return 0;
   const double depth = 0.25 * (cornerDepth(i, j) + cornerDepth(i - 1, j) + cornerDepth(i, j - 1) + cornerDepth(i - 1, j - 1));
   return columnArea(i, j) * std::max(depth, 0.0);
 }

@@ -69,6 +69,8 @@ void writeStatistics() {
 }  // namespace
 
 void afterInnerIterations(int done, double largest) {
+  // Before any of the surface updates below regenerates the grid.
+  recordGroupCarriagesOfStep();
   const bool due = resultsDue();
   // A transient run's results are labelled with the time at the end of the
   // step: they are written once the surface holds the water of that step.
@@ -83,8 +85,15 @@ void afterInnerIterations(int done, double largest) {
   checkTransientSurfaceStep(largest);
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
   if (method.afterOuterIterations && surfaceUpdateDue(SurfaceUpdateSchedule::Interval)) {
+    // Under the surface's storage (F 36 = 5 in a transient run) the pressure
+    // correction has already put each step's water into the columns, so
+    // holding the levels parts them from their pressures; like F 36 = 6 and
+    // the fast solver the update then waits only for a residual below 1e6.
+    // Holding it by F 224 kept a dam break's step where it stood: with no
+    // inflow to scale them, its residuals stayed above 100 at every step.
     const bool belowLimit = SurfaceUpdateResidual > largest ||
-                            (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0;
+                            (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0 ||
+                            (surfaceStorageInPressureCorrection() && largest < 1e6);
     if (belowLimit)
       moveSurfaceOnceAnswered(largest, HeldMove::Counted);
     else {
@@ -153,6 +162,7 @@ int startFlowSolution(bool renumberAlways) {
   startSurfaceWatch();
   startTransientSurfaceChecks();
   startWaterAccount();
+  forgetGroupCarriagesOfStep();
   if (FlowFieldReady == 0) {
     computeFluxes(FirstSurface, LastSurface);
     LargestResidualSum = 0;

@@ -183,6 +183,8 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
 }
 
 void afterInnerIterations(double largest) {
+  // Before the surface update below regenerates the grid.
+  recordGroupCarriagesOfStep();
   if (pressureSamplesSummed()) sampleTopPressures();
   if (SurfaceMethodChoice.afterOuterIterations && largest < 1e6 &&
       surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration))
@@ -204,6 +206,7 @@ void watersolve_fast() {
   if (FlagTSC == kSedimentSteady && isTransient()) startTransientClock();
   startTransientSurfaceChecks();
   startWaterAccount();
+  forgetGroupCarriagesOfStep();
   checkMultigridChoices();
   refreshMultigridCells();
 

@@ -130,9 +130,51 @@ void storeColumnGain(int b, const std::vector<double>& gain) {
   Cf[b] = area > 0 ? columnStorageChange(Csource[b], TimeStep, area) + 0.001 * storedColumnGain(b) / area : 0;
 }
 
+// Whether column (i, j) lies in a block of water columns.
+bool inWaterBlock(int i, int j) {
+  for (int bn = 1; bn <= NoBlocks && bn < MaxBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (b.skipFlag == 0 && b.blockType == 0 && i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast)
+      return true;
+  }
+  return false;
+}
+
+// Plan area (m2) of the quadrilateral of column (i, j) from its corners.
+double quadArea(int i, int j) {
+  const double x[4] = {GridX[i - 1][j - 1], GridX[i][j - 1], GridX[i][j], GridX[i - 1][j]};
+  const double y[4] = {GridY[i - 1][j - 1], GridY[i][j - 1], GridY[i][j], GridY[i - 1][j]};
+  double twice = 0;
+  for (int k = 0; k < 4; ++k) twice += x[k] * y[(k + 1) % 4] - x[(k + 1) % 4] * y[k];
+  return 0.5 * std::fabs(twice);
+}
+
+bool cornerAtBed(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1] <= kDryCornerDepth; }
+
+// Plan area of column (i, j) of a water block that has no cells and a
+// corner at its bed (the edge of the wet area, whose wet corners hold the
+// water beside it); 0 for any other. A column without cells whose corners
+// are all wet is no bank: a nested window's coarse columns, whose water
+// the window's cells hold.
+double dryColumnArea(int i, int j) {
+  if (i < 1 || j < 1 || i > NoGridI || j > NoGridJ || columnFirstCell(i, j) != 0 || !inWaterBlock(i, j)) return 0;
+  if (!cornerAtBed(i - 1, j - 1) && !cornerAtBed(i, j - 1) && !cornerAtBed(i, j) && !cornerAtBed(i - 1, j)) return 0;
+  return quadArea(i, j);
+}
+
+// The dry columns' plan areas at the levels before an update, by the
+// index of CornerGrid: the update and the limit after it share them.
+std::vector<double> dryColumnAreas() {
+  const int ni = NoGridI + 1, nj = NoGridJ + 1;
+  std::vector<double> areas(static_cast<std::size_t>(ni + 1) * static_cast<std::size_t>(nj + 1), 0.0);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) areas[static_cast<std::size_t>(i) * (nj + 1) + j] = dryColumnArea(i, j);
+  return areas;
+}
+
 // The corner levels of the structured grid with the plan areas of its
-// water columns.
-CornerGrid cornerGrid() {
+// water columns, the dry ones (`dryAreas`, as dryColumnAreas) included.
+CornerGrid cornerGrid(const std::vector<double>& dryAreas) {
   CornerGrid g;
   g.ni = NoGridI + 1, g.nj = NoGridJ + 1;  // the columns the corner loop reaches
   const std::size_t n = static_cast<std::size_t>(g.ni + 1) * static_cast<std::size_t>(g.nj + 1);
@@ -142,16 +184,32 @@ CornerGrid cornerGrid() {
       const int k = g.index(i, j);
       g.level[k] = GridZ[i][j][NoGridK];
       g.bed[k] = GridZ[i][j][1];
-      if (i >= 1 && j >= 1)
-        if (const int b = columnFirstCell(i, j)) g.area[k] = columnPlanArea(b);
+      if (i >= 1 && j >= 1) {
+        const int b = columnFirstCell(i, j);
+        g.area[k] = b ? columnPlanArea(b) : dryAreas[k];
+      }
     }
   return g;
 }
 
+// The share of the plan area around corner (i, j) that its columns with
+// cells cover (1 without a dry column beside it). The water of those
+// columns' changes spreads over the whole area, dry columns' quarters too,
+// which the reach's water counts.
+double wetShareAround(int i, int j, const std::vector<double>& dryAreas) {
+  double wet = 0, dry = 0;
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj) {
+      if (const int b = columnFirstCell(ci, cj)) wet += columnPlanArea(b);
+      else dry += dryAreas[static_cast<std::size_t>(ci) * (NoGridJ + 2) + cj];
+    }
+  return dry > 0 ? wet / (wet + dry) : 1.0;
+}
+
 // The corners at the edge of the wet area held to the water beside them
 // and above their bed (surface/dry_corners.h).
-void limitEdgeCorners(const std::vector<double>& before) {
-  CornerGrid g = cornerGrid();
+void limitEdgeCorners(const std::vector<double>& before, const std::vector<double>& dryAreas) {
+  CornerGrid g = cornerGrid(dryAreas);
   if (limitDryCorners(g, before) == 0) return;
   for (int i = 0; i <= g.ni; ++i)
     for (int j = 0; j <= g.nj; ++j) {
@@ -175,16 +233,18 @@ void setCornerLevel(int i, int j, double change) {
   GridZ[i][j][NoGridK + 1] = level;
 }
 
-// Every corner moved by the mean change of the columns around it; a column
-// missing at a block edge is taken from across the edge. With columns of
-// one area this keeps the water the columns store.
-void addMeanChangesToCorners() {
+// Every corner moved by the mean change of the columns around it, times the
+// share of the area around it that holds water; a column missing at a block
+// edge is taken from across the edge. With columns of one area this keeps
+// the water the columns store.
+void addMeanChangesToCorners(const std::vector<double>& dryAreas) {
   for (int i = 1; i <= NoGridI; ++i)
     for (int j = 1; j <= NoGridJ; ++j) {
       CornerColumns k = storedColumns(i, j);
       if (k.stored < 1) continue;
       fillOnce(k);
-      setCornerLevel(i, j, (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20));
+      setCornerLevel(i, j,
+                     wetShareAround(i, j, dryAreas) * (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20));
     }
 }
 
@@ -218,13 +278,14 @@ void addPlacedChangesToCorners() {
 // around it; a corner at its bed rises only with the water that reaches
 // it, and none falls below its bed.
 void addChangesToCorners() {
-  const std::vector<double> before = cornerGrid().level;
+  const std::vector<double> dryAreas = dryColumnAreas();
+  const std::vector<double> before = cornerGrid(dryAreas).level;
   Cf[0] = 0;
   if (nestedWindowInGrid())
     addPlacedChangesToCorners();
   else
-    addMeanChangesToCorners();
-  limitEdgeCorners(before);
+    addMeanChangesToCorners(dryAreas);
+  limitEdgeCorners(before, dryAreas);
 }
 
 }  // namespace

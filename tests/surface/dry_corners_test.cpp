@@ -61,6 +61,23 @@ TEST(DryCorners, BankCornersTakeOnlyTheWaterThatReachesThem) {
   }
 }
 
+TEST(DryCorners, TheWetEdgeStandsNoHigherThanTheWaterInside) {
+  // The river corners of line 1 share the second column with the dry bank:
+  // an update that left them 0.1 m above the river inside (line 0) gives
+  // that water to the river, and the bank stays dry.
+  CornerGrid g = bankStrip(1.0);
+  const std::vector<double> before = {0.5, 0.5, 0.5, 0.5, 1.0, 1.0};
+  g.level = {0.6, 0.6, 0.7, 0.7, 1.0, 1.0};
+  const double moved = water(g);
+  EXPECT_GT(limitDryCorners(g, before), 0);
+  EXPECT_NEAR(water(g), moved, 1e-12);
+  for (int j = 0; j <= 1; ++j) {
+    EXPECT_LE(g.level[g.index(1, j)], g.level[g.index(0, j)] + 1e-12);
+    EXPECT_GT(g.level[g.index(0, j)], 0.6);
+    EXPECT_DOUBLE_EQ(g.level[g.index(2, j)], 1.0);
+  }
+}
+
 TEST(DryCorners, ADryCornerWithoutWetNeighboursKeepsItsWater) {
   // One water column all of whose corners were dry: nothing can take the
   // water, so the levels stay where the update put them.

@@ -73,7 +73,7 @@ using test::failures;
 constexpr double kLevel = 1.0;
 // The flat level the departures are measured from.
 double lakeLevel = kLevel;
-// Time steps of a run: the updates of F 36 = 3 to 5 wait while the largest
+// Time steps of a run: the updates of F 36 = 3 and 4 wait while the largest
 // residual of the first few steps stands above F 224.
 constexpr int kSteps = 110;
 

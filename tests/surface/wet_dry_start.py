@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Water over uneven ground under the column volume balance (F 36 = 5, 6).
 
-usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|dam F36
+usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|steep|dam|dam4 F36
 
 bank: a channel 40 m x 12 m, 10 x 12 columns of 4 layers, its bed at 0 up to
 y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
@@ -9,9 +9,14 @@ y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
 and then a wave: the inflow rising to 3 m3/s between 5 and 55 s, 60 steps
 of 1 s. No grid point may end below its bed, no wet point above the highest
 level of the river (bed below 0.3 m) by more than the dry depth of F 94,
-0.1 m here, and the bank above 0.85 m (no water reaches it) stays dry. Water
+0.1 m here, and the bank above 0.85 m (no water reaches it) stays dry; the
+water account keeps the 61 m3 that came in net within 0.1 %, and the end
+report gives the 3 and 1 m3/s the groups carried over the last step. Water
 used to climb the dry bank: its points took the rise of the columns beside
-them over their bed, 0.2 m of water stood on the ground at 0.9 and 1.05 m.
+them over their bed, 0.2 m of water stood on the ground at 0.9 and 1.05 m;
+the account gained 0.34 m3 where columns took their first cells.
+steep: the same on a bank of 0.3 m per m (to 2.1 m), dry above 0.85 m; its
+first wetted points stood 0.27 m above the river.
 
 dam: a dam break, 200 m x 1 m, 400 one-cell columns, at rest 1.0 m deep
 upstream of x = 100 m and 0.5 m downstream (the levels of the grid file),
@@ -19,6 +24,11 @@ upstream of x = 100 m and 0.5 m downstream (the levels of the grid file),
 10 s and the water between it and the rarefaction stand within 2 % of
 Stoker's 0.7269 m. The run used to start from the pressure of a level
 surface, and the step never moved.
+dam4: the same onto 0.25 m. Its residuals, scaled by an inflow it does not
+have, stood above F 224's 100 at every step, which held every surface
+update, and the step never moved. The bore must have run at least 90 % of
+Stoker's 29.46 m and the water behind it stand within 2 % of his 0.5517 m
+(the bed's friction and the eddy viscosity keep the bore some 7 % short).
 """
 import os
 import re
@@ -30,7 +40,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from grid_water import read_levels  # noqa: E402
 
 DRY_DEPTH = 0.1  # m: 0.05 times the square root of the largest column area, 4 m2
-STOKER_BORE, STOKER_DEPTH = 29.58, 0.7269  # m, 1.0 m onto 0.5 m after 10 s
+# m, after 10 s: 1.0 m onto 0.5 m, and onto 0.25 m
+STOKER = {0.5: (29.58, 0.7269), 0.25: (29.46, 0.5517)}
 
 
 def make(source, case, args, extra, level_of):
@@ -58,11 +69,14 @@ def run(engine, case):
     return log, read_levels(os.path.join(case, "koordina.t"))
 
 
-def bank(source, engine, work, method):
+NET_INFLOW = 61.0  # m3: 1 m3/s out, 1 rising to 3 m3/s in over 60 s
+
+
+def bank(source, engine, work, method, slope):
     case = os.path.join(work, "bank")
 
     def level_of(x, y, bed, water):
-        ground = max(0.0, 0.15 * (y - 5))
+        ground = max(0.0, slope * (y - 5))
         return ground, max(0.5, ground)
 
     make(source, case, ["40", "12", "0.5", "10", "12", "4", "1"],
@@ -79,6 +93,20 @@ def bank(source, engine, work, method):
     print(f"river up to {river:.4f} m, highest wet point {highest:.4f} m, lowest depth {lowest * 1000:.2f} mm, "
           f"wet points on the ground above 0.85 m: {len(high_ground_wet)}")
     failed = not re.search(r"Transient computation: 60 time steps", log)
+    # The end report gives what each group's faces carried over the last
+    # step, taken before its surface update (it read 2.96 and 1.14 m3/s,
+    # what the cells of the regenerated grid passed on).
+    account = re.search(r"Water account at the end.*?: ([-+\d.]+) m3 apart", log)
+    print(f"water account at the end: {account.group(1) if account else None} m3 apart of {NET_INFLOW} m3 net")
+    if not account or abs(float(account.group(1))) > 1e-3 * NET_INFLOW:
+        print("the water account is not kept within 0.1 % of the water that came in")
+        failed = True
+    groups = re.findall(r"Discharge group \d \(\w+\): given ([\d.]+) m3/s, through its \d+ faces ([-\d.]+)", log)
+    print("groups given and carried (m3/s): " + ", ".join(f"{g} {t}" for g, t in groups))
+    if len(groups) != 2 or any(abs(float(t) - float(g)) > 1e-3 * float(g) for g, t in groups) or \
+            "the groups' figures are those of the last time step" not in log:
+        print("the end report does not give what the groups carried over the last step")
+        failed = True
     if lowest < -1e-9:
         print("a grid point ends below its bed")
         failed = True
@@ -91,29 +119,31 @@ def bank(source, engine, work, method):
     return failed
 
 
-def dam(source, engine, work, method):
+def dam(source, engine, work, method, low):
     case = os.path.join(work, "dam")
+    stoker_bore, stoker_depth = STOKER[low]
+    shortest = 0.97 if low == 0.5 else 0.90
 
     def level_of(x, y, bed, water):
-        return bed, 1.0 if x < 100 - 1e-9 else (0.75 if x < 100 + 1e-9 else 0.5)
+        return bed, 1.0 if x < 100 - 1e-9 else (0.5 * (1.0 + low) if x < 100 + 1e-9 else low)
 
     make(source, case, ["200", "1", "1", "400", "1", "1", "1e-20"],
          ["F 2 UWH", "F 33 0.1 20", "K 1 100 50000", "K 4 1 1 1 50 1 1", "F 105 1", f"F 36 {method}"], level_of)
     log, levels = run(engine, case)
     line = sorted((p[0], p[3]) for (i, j), p in levels.items() if j == 1 and p[0] <= 200.0001 and i <= 401)
-    mid = 0.5 * (STOKER_DEPTH + 0.5)
+    mid = 0.5 * (stoker_depth + low)
     front = None
     for (x0, w0), (x1, w1) in zip(line, line[1:]):
         if x0 >= 100 and w0 >= mid > w1:
             front = x0 + (w0 - mid) / (w0 - w1) * (x1 - x0) - 100
-    plateau = [w for x, w in line if 100 + 0.2 * STOKER_BORE < x < 100 + 0.8 * STOKER_BORE]
+    plateau = [w for x, w in line if 100 + 0.2 * stoker_bore < x < 100 + 0.8 * stoker_bore]
     depth = sum(plateau) / len(plateau)
-    print(f"bore {front} m from the dam (Stoker {STOKER_BORE} m), between {depth:.4f} m (Stoker {STOKER_DEPTH} m)")
+    print(f"bore {front} m from the dam (Stoker {stoker_bore} m), between {depth:.4f} m (Stoker {stoker_depth} m)")
     failed = "starts from rest with the pressure of those levels" not in log
-    if front is None or abs(front / STOKER_BORE - 1) > 0.03:
-        print("the bore is not within 3 % of Stoker's")
+    if front is None or front < shortest * stoker_bore or front > 1.03 * stoker_bore:
+        print(f"the bore is not within {100 * (1 - shortest):.0f} % of Stoker's")
         failed = True
-    if abs(depth / STOKER_DEPTH - 1) > 0.02:
+    if abs(depth / stoker_depth - 1) > 0.02:
         print("the water behind the bore is not within 2 % of Stoker's")
         failed = True
     return failed
@@ -123,7 +153,10 @@ def main():
     source, engine, work, case, method = sys.argv[1:6]
     engine = os.path.abspath(engine)
     os.makedirs(work, exist_ok=True)
-    failed = (bank if case == "bank" else dam)(source, engine, work, method)
+    if case in ("dam", "dam4"):
+        failed = dam(source, engine, work, method, 0.25 if case == "dam4" else 0.5)
+    else:
+        failed = bank(source, engine, work, method, 0.3 if case == "steep" else 0.15)
     sys.exit(1 if failed else 0)
 
 
