@@ -83,9 +83,9 @@ void markOutflowColumns() {
     const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
     for (int k = 0; k < n; ++k) {
       const int s = group.surfaceList[k];
-      if (s <= 0 || s > NoSurface) continue;
+      if (!isSurface(s)) continue;
       const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
-      if (c <= 0 || c > NoCells) continue;
+      if (!isCell(c)) continue;
       const int b = Cbed[c];
       if (b > 0 && b <= NoBedCells) OutflowBed[b] = 1;
     }

@@ -156,7 +156,7 @@ class Blocks8 {
   const FoamPoint& written(int p) const { return written_[p]; }
 
   // The first point at the place of point p, as written.
-  int merged(int p) const { return p >= 1 && p <= NoPoints ? samePlace_[p] : p; }
+  int merged(int p) const { return isPoint(p) ? samePlace_[p] : p; }
 
   // The faces of the blocks of cell c on `side`: the cell's own face, or
   // for a cut cell the face of the piece that holds it (none when that

@@ -195,14 +195,14 @@ void sumMultiNeighbourSides() {
     for (const Side& side : sides) {
       const int n = (*side.count)[k];
       const int own = (*side.own)[k];
-      if (n <= 0 || own < 1 || own > NoSurface) continue;
+      if (n <= 0 || !isSurface(own)) continue;
       const int firstCell = (*side.list)[k][0];
       double sum = 0;
       for (int m = 0; m < n; ++m) {
         const int c = firstCell + m;
         if (!isCell(c)) continue;
         const int f = (*side.facing)[c];
-        if (f >= 1 && f <= NoSurface) sum += Fflux[f];
+        if (isSurface(f)) sum += Fflux[f];
       }
       Fflux[own] = sum;
     }

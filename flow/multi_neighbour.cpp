@@ -57,7 +57,7 @@ void fillSide(const ListSide& side, int c, bool second) {
   for (int k = 0; k < count; ++k) {
     const int n = firstFacing + k;
     const int t = isCell(n) ? (*side.facingSurface)[n] : 0;
-    if (t < 1 || t > NoSurface) {  // outside the grid: no coupling
+    if (!isSurface(t)) {  // outside the grid: no coupling
       list[k] = 0;
       if (second) (*side.secondList)[c][k] = 0;
       continue;

@@ -33,7 +33,7 @@ long lastRecord() {
 // A record whose surface and nested cell lie in the grid.
 bool usable(long k) {
   const int s = NestBoundSurf[k], c = NestBoundCell[k];
-  return s >= 1 && s <= NoSurface && isCell(c);
+  return isSurface(s) && isCell(c);
 }
 
 // A record with neither a donor nor a coarse cell joined to it lies on the
@@ -280,7 +280,7 @@ void drawParentsToNestedCells(double r) {
 void imposeNestedExchange() {
   for (long k = 1; k <= lastRecord(); ++k) {
     const int s = NestBoundSurf[k];
-    if (s < 1 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     Fflux[s] = 0;
     if (const int p = nestedPartnerSurface(k); p != 0) Fflux[p] = partnerFlux(k, p);
   }

@@ -91,7 +91,7 @@ void fillListSide(const ListSide& side, int c) {
   for (int j = 0; j < n; ++j) {
     const int i = firstFacing + j;
     const int s = isCell(i) ? (*side.facingSurface)[i] : 0;
-    if (s < 1 || s > NoSurface) {  // outside the grid: no coupling
+    if (!isSurface(s)) {  // outside the grid: no coupling
       list[j] = 0;
       continue;
     }

@@ -41,7 +41,7 @@ const Vec1<double>* areaComponent() {
   return nullptr;
 }
 
-double component(const Vec1<double>& x, int s) { return s >= 1 && s <= NoSurface ? x[s] : 0.0; }
+double component(const Vec1<double>& x, int s) { return isSurface(s) ? x[s] : 0.0; }
 
 // The neighbour of interface cell c on the side `side` (Ccelle or Ccellw):
 // its own, that of the cell below, of the cell above, of the column's bottom

@@ -53,7 +53,7 @@ void sumGroupAreas() {
     double area = 0;
     for (long m = 0; m < listed; ++m) {
       const int s = group.surfaceList[m];
-      if (s >= 1 && s <= NoSurface) area += Fareas[s];
+      if (isSurface(s)) area += Fareas[s];
     }
     group.totalArea = area;
   }

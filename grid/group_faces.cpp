@@ -122,7 +122,7 @@ void searchGroup(int g, GroupSearch& out) {
       if (!isSurface(f) || Fcell1[f] != 0 || Fcell2[f] != 0) continue;
       appendFormat(out.log, "Error setting boundary conditions for surface %d %d\n", m, f);
       const int p = Fpoint1[f];
-      const bool point = p >= 1 && p <= NoPoints;
+      const bool point = isPoint(p);
       appendFormat(out.log, "Farea = %lf, Ftype1 = %d, Ftype2 = %d, Px1 = %lf, Py1 = %lf\n", Fareas[f], Ftype1[f], Ftype2[f],
               point ? Px[p] : 0.0, point ? Py[p] : 0.0);
     }

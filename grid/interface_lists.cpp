@@ -158,7 +158,7 @@ void placeInChain() {
     const long listed = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
     for (long m = 0; m < listed; ++m) {
       const int f = group.surfaceList[m];
-      if (f >= 1 && f <= NoSurface) own[g] += Fareas[f];
+      if (isSurface(f)) own[g] += Fareas[f];
     }
   }
   MPI_Allreduce(own, ChainGroupArea, MaxDischargeGroups, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);

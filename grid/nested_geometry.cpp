@@ -280,7 +280,7 @@ void findNestedDonors() {
   const long last = std::min<long>(NoNestBoundSurf, static_cast<long>(NestDonorCell.rows()) - 1);
   for (long e = 1; e <= last; ++e) {
     const int f = NestBoundSurf[e];
-    if (f < 1 || f > NoSurface) continue;
+    if (!isSurface(f)) continue;
     const Centre m = surfaceCentre(f);
     if (gridSwitchSet(NestedTopNoBoundary) && Ftype1[f] == 6)
       topFaceDonor(static_cast<int>(e), m);

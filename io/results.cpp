@@ -244,7 +244,7 @@ int readText(std::FILE* f, const char* name) {
       double flux = 0;
       const int n = std::fscanf(f, "%d%lf", &s, &flux);
       if (n < 1) continue;
-      if (s < 1 || s > NoSurface) refuseRecord(f, at, name, "surface %d lies outside 1..%d", s, NoSurface);
+      if (!isSurface(s)) refuseRecord(f, at, name, "surface %d lies outside 1..%d", s, NoSurface);
       if (n < 2 || !recordEnded(f)) refuseRecord(f, at, name, "the line of surface %d is incomplete", s);
       // nan, inf and numbers beyond the range of a double (read as inf).
       if (!std::isfinite(flux)) refuseRecord(f, at, name, "the flux of surface %d is not a finite number", s);

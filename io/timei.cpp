@@ -333,6 +333,16 @@ class TimeiReader {
     return addEntry(0);
   }
 
+  // The head of entry n that I and J lines share: its time, two
+  // discharges and two reference levels.
+  void storeTwoLevelHead(int n, double time, double q0, double q1, double z2, double z) {
+    TimeiTime[n] = time;
+    TimeiDischarge[n][0] = q0;
+    TimeiDischarge[n][1] = q1;
+    TimeiZRef2[n] = z2;
+    TimeiZRef[n] = z;
+  }
+
   // I: time, two discharges, two reference levels, then concentrations,
   // wind and irradiance as configured.
   int readI() {
@@ -342,11 +352,7 @@ class TimeiReader {
     if (!got || !notNegative(time))
       return headFailure(8, "five floats (time, two discharges, two levels)", time, got);
     if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
-    TimeiTime[n] = time;
-    TimeiDischarge[n][0] = q0;
-    TimeiDischarge[n][1] = q1;
-    TimeiZRef2[n] = z2;
-    TimeiZRef[n] = z;
+    storeTwoLevelHead(n, time, q0, q1, z2, z);
     int code = transientSediment() ? readGroupConcentrations(n, 101) : 0;
     if (transientSediment() && !code) mark(concentrationsGiven_, n);
     if (!code) code = readWind(n);
@@ -364,11 +370,7 @@ class TimeiReader {
     if (!got || !notNegative(time))
       return headFailure(8, "six numbers (time, two discharges, two levels, time step)", time, got);
     if (!inOrder(time)) return outOfOrder(time, TimeiTime[NoTimeiSteps - 1]);
-    TimeiTime[n] = time;
-    TimeiDischarge[n][0] = q0;
-    TimeiDischarge[n][1] = q1;
-    TimeiZRef2[n] = z2;
-    TimeiZRef[n] = z;
+    storeTwoLevelHead(n, time, q0, q1, z2, z);
     TimeiTimeStep[n] = dt;
     if (transientSediment()) {
       if (int code = readGroupConcentrations(n, 103)) return code;

@@ -357,7 +357,7 @@ void readGroups(std::FILE* f) {
       readRecord(f, 1, "discharge group", g, "%d", &group.surfaceList[n]);
       // Surface 0 is no face: a group holding it leaves part of its
       // discharge nowhere.
-      if (group.surfaceList[n] < 1 || group.surfaceList[n] > NoSurface)
+      if (!isSurface(group.surfaceList[n]))
         refuseFile("surface %d of discharge group %d lies outside 1..%d\n", group.surfaceList[n], g, NoSurface);
     }
     if (UnstrucVersion >= 1)

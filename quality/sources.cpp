@@ -93,7 +93,7 @@ void addGroupInflow(const DischargeGroup& group, double cin) {
   const int faces = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
   for (int m = 0; m < faces; ++m) {
     const int s = group.surfaceList[m];
-    if (s < 1 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
     if (!isCell(cell)) continue;
     Cap[cell] += Fareas[s] * q;

@@ -513,7 +513,7 @@ void copyInflowTurbulence() {
     const int count = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
     for (int n = 0; n < count; ++n) {
       const int s = group.surfaceList[n];
-      if (s < 1 || s > NoSurface) continue;
+      if (!isSurface(s)) continue;
       const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
       if (!isCell(c) || Ccellb[c] != 0) continue;
       const int side = Fcell1[s] > 0 ? Ftype1[s] : Ftype2[s];

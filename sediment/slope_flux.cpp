@@ -119,9 +119,9 @@ std::vector<char> outflowBoundaryCells() {
     const int n = std::min<int>(group.surfaceCount, static_cast<int>(group.surfaceList.size()));
     for (int k = 0; k < n; ++k) {
       const int s = group.surfaceList[k];
-      if (s < 1 || s > NoSurface) continue;
+      if (!isSurface(s)) continue;
       const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-      if (cell >= 1 && cell <= NoCells) marked[cell] = 1;
+      if (isCell(cell)) marked[cell] = 1;
     }
   }
   return marked;

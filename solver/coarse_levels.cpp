@@ -246,7 +246,7 @@ void linkJointsOnAllLevels() {
   const int pairs = std::min(NoConnSurfaces, static_cast<int>(ConnSurfPair.rows()) - 1);
   for (int p = 1; p <= pairs; ++p) {
     const int s = ConnSurfPair[p][0];
-    if (s < 1 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     int c1 = Fcell1[s], c2 = Fcell2[s];
     if (!isCell(c1) || !isCell(c2)) continue;
     if (Ccellb[c1] != 0 && Ccellb[c2] != 0) continue;

@@ -67,7 +67,7 @@ void forEachGroupFace(int g, bool top, Act act) {
   if (!Bkooi.allocated() || !Cbed.allocated()) return;
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];
-    if (s <= 0 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
     const int side = Fcell1[s] != 0 ? Ftype1[s] : Ftype2[s];
     if (!isCell(cell) || side < 1 || side > 4) continue;
@@ -169,7 +169,7 @@ LineFlow lineFlow(int i, int j, int s) {
   LineFlow f;
   const int first = columnFirstCell(i, j);
   // Along the face: the normal turned a quarter clockwise.
-  const double nx = s > 0 && s <= NoSurface ? FvecX[s] : 0, ny = s > 0 && s <= NoSurface ? FvecY[s] : 0;
+  const double nx = isSurface(s) ? FvecX[s] : 0, ny = isSurface(s) ? FvecY[s] : 0;
   double sum = 0;
   forEachColumnCell(i, j, [&](int k) {
     sum += Ckdist[k] * (ny * U[k] - nx * V[k]);

@@ -39,7 +39,7 @@ constexpr double kStepShare = 0.1;
 // of water (m, speed in m/s): 100 g, a fiftieth of the velocity head.
 constexpr double kKeptDepthPerSpeed = 981;
 
-double faceFlux(int s) { return s > 0 && s <= NoSurface ? Fflux[s] : 0.0; }
+double faceFlux(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 
 // Horizontal inflow of cell k: west and south in, east and north out.
 double horizontalInflow(int k) {
@@ -54,7 +54,7 @@ TopCellFlow topCellFlow(int t) {
   f.u = U[t], f.v = V[t], f.w = W[t];
   f.pressure = Pres[t];
   f.halfHeight = Ckdist[t];
-  if (s > 0 && s <= NoSurface) {
+  if (isSurface(s)) {
     f.surfaceFlux = U[t] * Fareax[s] + V[t] * Fareay[s] + W[t] * Fareaz[s];
     f.area = Fareas[s], f.areaZ = Fareaz[s];
     f.nx = FvecX[s], f.ny = FvecY[s], f.nz = FvecZ[s];

@@ -130,7 +130,7 @@ void forEachGroupTopColumn(int g, const std::function<void(int, int, int)>& act)
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];
-    if (s <= 0 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     const int cell = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
     if (!isCell(cell) || Ccellt[cell] != 0) continue;
     const int b = bottomCellOf(cell);

@@ -55,7 +55,7 @@ double columnWaterGain(int b) {
   forEachCellFrom(Bcellt[b], Ccellt, [&](int c) { gain += Csource[c], top = c; });
   if (top == 0) return 0;
   const int surface = Csurft[top];
-  return gain + (surface > 0 && surface <= NoSurface ? Fflux[surface] : 0.0);
+  return gain + (isSurface(surface) ? Fflux[surface] : 0.0);
 }
 
 bool computedBlock(int bn) { return Blocks[bn].skipFlag == 0; }

@@ -79,7 +79,7 @@ void holdReferenceGroup(double zr) {
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
     const int s = group.surfaceList[n];
-    if (s <= 0 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
     if (isCell(c) && Ccellb[c] == 0) holdAtLevel(c, topCellOf(c), zr);
   }

@@ -53,7 +53,7 @@ SideFlow sideOf(int top, Side side) {
   SideFlow f;
   for (int c = top, steps = 0; isCell(c) && steps < NoCells; c = Ccellb[c], ++steps) {
     const int s = side == Side::East ? Csurfe[c] : Csurfn[c];
-    if (s <= 0 || s > NoSurface) continue;
+    if (!isSurface(s)) continue;
     const double z1 = Pz[Fpoint1[s]], z2 = Pz[Fpoint2[s]], z3 = Pz[Fpoint3[s]], z4 = Pz[Fpoint4[s]];
     f.height += side == Side::East ? (z4 + z3 - z2 - z1) / 2 : (z2 + z3 - z4 - z1) / 2;
     f.flux += Fflux[s];

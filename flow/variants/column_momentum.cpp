@@ -166,7 +166,7 @@ double coriolisSource(int equation, double u, double v, double f, double volume)
 std::vector<double> columnBuoyancyForces(const std::vector<int>& column, int equation) {
   const Vec1<double>& area = equation == 1 ? Fareax : Fareay;
   auto R = [](int x) { return isCell(x) ? waterDensity(Ccomp[0][x]) * Ckdist[x] : 0.0; };
-  auto A = [&area](int s) { return s >= 1 && s <= NoSurface ? area[s] : 0.0; };
+  auto A = [&area](int s) { return isSurface(s) ? area[s] : 0.0; };
   double E = 0, Wv = 0, N = 0, Sv = 0, M = 0, X = 0, Y = 0;
   std::vector<double> forces;
   for (int c : column) {

@@ -189,7 +189,7 @@ bool solveLayer(const EquationPointers& entry) {
   return true;
 }
 
-double fluxOf(int s) { return s >= 1 && s <= NoSurface ? Fflux[s] : 0.0; }
+double fluxOf(int s) { return isSurface(s) ? Fflux[s] : 0.0; }
 
 // The horizontal fluxes of the three-dimensional range, held to the layer's
 // so that every column carries what its layer cell carries, and the

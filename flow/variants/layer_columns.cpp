@@ -208,7 +208,7 @@ std::vector<char> dischargeGroupFaces() {
     const DischargeGroup& d = DischargeGroups[g];
     const long n = std::clamp<long>(d.surfaceCount, 0, static_cast<long>(d.surfaceList.size()));
     for (long m = 0; m < n; ++m)
-      if (const int s = d.surfaceList[m]; s >= 1 && s <= NoSurface) groupFace[s] = 1;
+      if (const int s = d.surfaceList[m]; isSurface(s)) groupFace[s] = 1;
   }
   return groupFace;
 }
@@ -218,7 +218,7 @@ std::vector<char> dischargeGroupFaces() {
 void addGroupFacesToColumnInflow() {
   const std::vector<char> groupFace = dischargeGroupFaces();
   auto sides = [](int c) { return std::array<int, 4>{Csurfw[c], Csurfe[c], Csurfs[c], Csurfn[c]}; };
-  auto isGroupFace = [&groupFace](int s) { return s >= 1 && s <= NoSurface && groupFace[s]; };
+  auto isGroupFace = [&groupFace](int s) { return isSurface(s) && groupFace[s]; };
   for (const LayerColumn& col : layerColumns()) {
     const std::vector<int> column = columnFromTop(col.topCell);
     double net = 0, area = 0;

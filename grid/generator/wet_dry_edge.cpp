@@ -202,7 +202,7 @@ void indexPointCells() {
   for (int c = 1; c <= NoCells; ++c)
     for (int corner = 1; corner <= 8; ++corner) {
       const int p = cornerPoint(corner)[c];
-      if (p >= 1 && p <= NoPoints) ++pointStart[p + 1];
+      if (isPoint(p)) ++pointStart[p + 1];
     }
   for (int p = 1; p <= NoPoints + 1; ++p) pointStart[p] += pointStart[p - 1];
   pointCells.assign(pointStart[NoPoints + 1], 0);
@@ -210,7 +210,7 @@ void indexPointCells() {
   for (int c = 1; c <= NoCells; ++c)
     for (int corner = 1; corner <= 8; ++corner) {
       const int p = cornerPoint(corner)[c];
-      if (p >= 1 && p <= NoPoints) pointCells[next[p]++] = c;
+      if (isPoint(p)) pointCells[next[p]++] = c;
     }
 }
 
