@@ -55,8 +55,11 @@ the reason.
 
 usage: option-sweep.py [--engine=PATH] [--work=DIR] [--jobs=N] [--only=REGEX]
                        [--cases=REGEX] [--sample=N] [--timeout=S] [--table=FILE]
-                       [--mpiexec=PATH]
+                       [--mpiexec=PATH] [--list=FILE]
 
+--list runs only the lines of FILE, each "case | control line" (the line
+left empty for the case as it is; "#" begins a comment), in place of the
+values of the reference (bench/option-sweep-ci.txt is the list CTest runs).
 --only keeps the data sets whose name (as "F 36", "K 1", "S") matches the
 regular expression; --cases keeps the cases whose name matches; --sample=N keeps every Nth run; --table writes the
 table into FILE between the lines "<!-- option sweep -->" and
@@ -792,11 +795,26 @@ def write_table(path, text):
         f.write(old[:b + len(begin)] + text + old[e:])
 
 
+def listed_runs(path):
+    """The (case, line, label) of each line "case | control line" of a list."""
+    out = []
+    with open(path) as f:
+        for row in f:
+            row = row.split("#")[0].strip()
+            if not row:
+                continue
+            case, _, line = (part.strip() for part in row.partition("|"))
+            if case not in ("channel", "chain", "flood", "sand1", "sand2"):
+                sys.exit(f"{path}: no case {case!r}")
+            out.append((case, line, "listed" if line else "the case as it is"))
+    return out
+
+
 def main():
     global MPIEXEC
     opts = {"engine": os.path.join(ROOT, "build", "release", "engined2"),
             "work": os.path.join(ROOT, "build", "option-sweep"), "jobs": "2", "only": "", "sample": "1",
-            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC}
+            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC, "list": ""}
     for a in sys.argv[1:]:
         key, _, value = a.partition("=")
         if not key.startswith("--") or key[2:] not in opts:
@@ -832,6 +850,9 @@ def main():
     used = [c for c in ("channel", "chain", "flood", "sand1", "sand2")
             if any(r[0] == c for r in chosen) or (not chosen and not re.search(opts["cases"] or "^$", c))]
     chosen = [(c, "", "the case as it is") for c in used] + chosen
+    if opts["list"]:
+        chosen, skipped = listed_runs(opts["list"]), []
+        runs = chosen
     build = build_hash()  # the sources the sweep started from
     flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
     rows = []
@@ -847,7 +868,10 @@ def main():
             rows.append(row)
             print(f"{row['verdict']:<10.60} {c:<8} {line}", flush=True)
     selection = (f"data sets matching '{opts['only']}'" if opts["only"] else "every data set") + \
+        (f", cases matching '{opts['cases']}'" if opts["cases"] else "") + \
         (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")
+    if opts["list"]:
+        selection = f"the runs listed in {os.path.relpath(opts['list'], ROOT)}"
     text = table(rows, skipped, len(runs), selection, build)
     if opts["table"]:
         path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]
