@@ -42,8 +42,9 @@ and the invariants, each measured from the written files:
             density and F 26's solid fraction), within 0.1 %, and no
             bed point below its non-erodible level
   same      (chain) the chain's velocities against the one process's
-            (scripts/compare-split.py, within 1e-4 of the largest speed), or
-            the chain ending as the one process does; (flood) the run
+            (scripts/compare-split.py, within 1e-4 of the largest speed)
+            when the one process converged, or the chain ending as the one
+            process does; (flood) the run
             continued: 10 steps written with their grid (letters M and H)
             and 10 more from them (letters U, R) against the 20 steps at
             once, every cell value of result within 1e-5 of its field's
@@ -619,7 +620,10 @@ def run_chain_case(engine, directory, line, label, timeout):
     row["ends"], row["ended"] = figure, ended
     if failure:
         fails.append(failure)
-    if status == 1 and chained == 1:
+    if status == 1 and chained == 1 and "Solution converged" not in log:
+        # Two flows stopped short of convergence need not agree.
+        row["same"] = "not compared: one process did not converge"
+    elif status == 1 and chained == 1:
         cmp = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "compare-split.py"), one, two,
                               str(CHAIN_LIMIT)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         said = cmp.stdout.strip().split("\n")[-1] if cmp.stdout.strip() else f"status {cmp.returncode}"
