@@ -620,7 +620,9 @@ def run_chain_case(engine, directory, line, label, timeout):
     row["ends"], row["ended"] = figure, ended
     if failure:
         fails.append(failure)
-    if status == 1 and chained == 1 and "Solution converged" not in log:
+    # Block mode (F 308) says "Converged: the largest residual is below ...".
+    converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M)
+    if status == 1 and chained == 1 and not converged:
         # Two flows stopped short of convergence need not agree.
         row["same"] = "not compared: one process did not converge"
     elif status == 1 and chained == 1:
