@@ -81,6 +81,12 @@ void bedchangeOrdered();
 // levels then rise to the Froude depth of the top cell's flow.
 void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirst, int jLast);
 
+// The corner move of the sediment loop (F 68 = 2, or F 255 other than 0, 1
+// and 3): the bed grid points move as bedchange's columns move them, the
+// rest booked likewise, but no correction follows and the grid is not
+// regenerated: the cells keep the bed they had.
+void moveBedPointsOnly();
+
 // bedchangePoints moves every bed point by the mean Bedmove of the wet
 // columns around it (on the block's edge lines, of the columns the edge
 // rule names), never below the non-erodible level. It books nothing: what

@@ -159,8 +159,8 @@ void cornerCosines(const Column& col, double dx, double dy, double cosine[5]) {
 
 // ErosionFactorOption (F 205) 1 to 7: where within the column the change
 // goes. A larger weight takes a smaller move. The one-column move of the
-// ordered step knows 1 to 6 only.
-void shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
+// ordered step knows 1 to 6 only. True when the weights were shaped.
+bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
   const int option = ErosionFactorOption;
   double* w = col.weight;
   const double sum = w[1] + w[2] + w[3] + w[4];
@@ -177,14 +177,18 @@ void shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
     for (int k = 1; k <= 4; ++k)
       w[k] *= (col.erosion ? (zmax - z[k]) : (z[k] - zmin)) * g + erosionFactor;
     scaleWeightsTo(col, sum);
-  } else if (option == 5 || (option == 6 && col.erosion)) {
+    return true;
+  }
+  if (option == 5 || (option == 6 && col.erosion)) {
     // Corners downstream of the cell centre move less.
     double cosine[5];
     cornerCosines(col, U[col.c], V[col.c], cosine);
     for (int k = 1; k <= 4; ++k)
       if (cosine[k] > 0) w[k] *= cosine[k] + 1;
     scaleWeightsTo(col, sum);
-  } else if (option == 7 && col.erosion && rule == ColumnRule::Spread) {
+    return true;
+  }
+  if (option == 7 && col.erosion && rule == ColumnRule::Spread) {
     // The corners on a side towards a wet column hand half their weight to
     // the corners across the column.
     const auto hand = [w](int a, int b, int toA, int toB) {
@@ -196,7 +200,20 @@ void shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
     if (wetColumn(i - 1, j)) hand(4, 3, 1, 2);
     if (wetColumn(i, j + 1)) hand(1, 4, 2, 3);
     if (wetColumn(i, j - 1)) hand(2, 3, 1, 4);
+    return true;
   }
+  return false;
+}
+
+// Turns shaped weights into the corners' shares of the column's change, and
+// gives the corners back their plan areas. A point moved by m changes the
+// bed by m x its area / 4 whatever its weight says, so a shaped weight
+// cannot divide the move: the column would lose or gain more than its
+// change. The shares keep the moves in the proportions the shaped weights
+// give and place the change in full.
+void shareByShapedWeights(Column& col, const double area[5]) {
+  cornerSharesOfShapedWeights(area, col.weight, col.factor);
+  for (int k = 1; k <= 4; ++k) col.weight[k] = area[k];
 }
 
 bool anySideDry(const Column& col) {
@@ -479,7 +496,9 @@ void limitSurfaceByFroude(const Column& col) {
 void moveColumn(Column& col, double erosionFactor, ColumnRule rule) {
   findNeighbours(col);
   setWeights(col);
-  shapeWeights(col, erosionFactor, rule);
+  double area[5];
+  std::copy(col.weight, col.weight + 5, area);
+  if (shapeWeights(col, erosionFactor, rule)) shareByShapedWeights(col, area);
   if (rule == ColumnRule::Spread) setFactors(col);
   setLimits(col);
   distribute(col);
@@ -586,6 +605,15 @@ bool smoothsMovedLevels(BedChangeStep step) {
 
 bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
 
+void cornerSharesOfShapedWeights(const double area[5], const double shaped[5], double share[5]) {
+  double sum = 0;
+  for (int k = 1; k <= 4; ++k) {
+    share[k] = shaped[k] > 0 ? area[k] / shaped[k] : 0;
+    sum += share[k];
+  }
+  for (int k = 1; k <= 4; ++k) share[k] = sum > 0 ? share[k] * 4 / sum : 0;
+}
+
 void startBedChange() {
   Barea[0] = 0;
   recordBedLevelsAtStepStart();
@@ -632,6 +660,11 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
   if (first <= 0) return;
   col.c = columnWalksUp() ? walk(Ccellt, first) : first;
   moveColumn(col, erosionFactorOf(ErosionFactorOption), ColumnRule::Single);
+}
+
+void moveBedPointsOnly() {
+  Barea[0] = 0;
+  moveColumns();
 }
 
 void bedchange() {

@@ -13,6 +13,14 @@ enum class BedChangeStep {
   Points = 3,   // bedchangePoints
 };
 
+// The share of a column's change that each corner k = 1..4 takes when the
+// corner weights were shaped (F 205 = 1 to 7): area[k] is the plan area
+// around corner k, shaped[k] its weight after the shaping. The moves keep the
+// proportions 1 / shaped[k], scaled so that the four corners place the whole
+// change: the shares add up to 4 (a share of 1 each for unshaped weights). A
+// corner of no shaped weight takes no share; all 0 when none has weight.
+void cornerSharesOfShapedWeights(const double area[5], const double shaped[5], double share[5]);
+
 // Whether the step moves the bed of block b: a 3D block, not skipped, active.
 bool movesBed(const Block& b);
 

@@ -18,6 +18,10 @@ the bound plus one). Each such line is added to one case:
   sand1     sediment of one size: 60 m x 6 m x 1 m, 12 x 3 columns of 4
             layers, 6 m3/s carrying 0.0005 of 0.3 mm sand, 3 steps of 10 s
   sand2     the same with two sizes (0.5 mm and 0.2 mm, fractions 0.4/0.6)
+  chain     steady flow in the channel of docs/guide.md, 20 m x 3 m x 1 m,
+            10 x 3 columns of 4 layers, 0.5 m3/s, in MPI block mode (F 308):
+            run in one process and split over two sharing column 6; every
+            value of the channel case is also run here
 
 and the invariants, each measured from the written files:
 
@@ -37,16 +41,28 @@ and the invariants, each measured from the written files:
             the log (tests/bed/bed_balance_runs.py; kg to m3 by F 11's
             density and F 26's solid fraction), within 0.1 %, and no
             bed point below its non-erodible level
+  same      (chain) the chain's velocities against the one process's
+            (scripts/compare-split.py, within 1e-4 of the largest speed)
+            when the one process converged, or the chain ending as the one
+            process does; (flood) the run
+            continued: 10 steps written with their grid (letters M and H)
+            and 10 more from them (letters U, R) against the 20 steps at
+            once, every cell value of result within 1e-5 of its field's
+            largest and the water of ParaView3U.vtk within 1e-6
 
 A value the reading refuses (status -1 naming the data set) passes "ends"
 and is listed as refused. A data set that has no case here is listed with
 the reason.
 
 usage: option-sweep.py [--engine=PATH] [--work=DIR] [--jobs=N] [--only=REGEX]
-                       [--sample=N] [--timeout=S] [--table=FILE]
+                       [--cases=REGEX] [--sample=N] [--timeout=S] [--table=FILE]
+                       [--mpiexec=PATH] [--list=FILE]
 
+--list runs only the lines of FILE, each "case | control line" (the line
+left empty for the case as it is; "#" begins a comment), in place of the
+values of the reference (bench/option-sweep-ci.txt is the list CTest runs).
 --only keeps the data sets whose name (as "F 36", "K 1", "S") matches the
-regular expression; --sample=N keeps every Nth run; --table writes the
+regular expression; --cases keeps the cases whose name matches; --sample=N keeps every Nth run; --table writes the
 table into FILE between the lines "<!-- option sweep -->" and
 "<!-- end of option sweep -->" (docs/validation.md by default with
 --table=default); without it the table goes to standard output.
@@ -66,6 +82,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from bed_balance_runs import bed_points  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MPIEXEC = shutil.which("mpiexec.mpich") or "mpiexec"
 MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 
 # The statuses of the README's table (1 and 0 are normal ends).
@@ -81,6 +98,13 @@ SAND = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F
         "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 US", "F 329 1 1 0 0 1 1 1"]
 SAND_STEPS = 3
 SAND_COLUMN_AREA = 5.0 * 2.0
+CHAIN = ["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 308 1"]
+# The whole channel, and its two parts sharing column 6 (x from 10 to 12 m).
+CHAIN_ONE = [(["--x0=0", "--name=unstruc.mpi1"], ["20", "3", "1", "10", "3", "4", "0.5"])]
+CHAIN_TWO = [(["--x0=0", "--name=unstruc.mpi1"], ["12", "3", "1", "6", "3", "4", "0.5"]),
+             (["--x0=10", "--name=unstruc.mpi2"], ["10", "3", "1", "5", "3", "4", "0.5"])]
+CHAIN_LIMIT = 1e-4
+CONTINUED_LIMIT, CONTINUED_WATER = 1e-5, 1e-6
 
 
 # ---- The value table, as docs/reference.md gives it -------------------------
@@ -169,7 +193,12 @@ def candidates(ds):
             if kind == "integer" and len(ds.fields) == 1:
                 # A wide integer range of one value is a list of methods:
                 # the numbers the description names.
-                named = sorted({int(n) for n in re.findall(r"(?<![\w.`-])(\d{1,3})(?![\w.])", ds.what)})
+                named = {int(n) for n in re.findall(r"(?<![\w.`-])(\d{1,3})(?![\w.])", ds.what)}
+                # "1 to 10" names every method between.
+                for a, b in re.findall(r"(?<![\w.`-])(\d{1,3}) to (\d{1,3})(?![\w.])", ds.what):
+                    if 0 < int(b) - int(a) <= 12:
+                        named.update(range(int(a), int(b) + 1))
+                named = sorted(named)
                 tries += [n for n in named if (lo is None or n >= lo) and (hi is None or n <= hi)][:20]
             if lo is not None:
                 tries.append(lo)
@@ -263,6 +292,16 @@ def two_sizes(directory):
 
 
 def prepare(case, directory, line, steps=None):
+    if case == "chain":
+        for sub, parts in (("one", CHAIN_ONE), ("two", CHAIN_TWO)):
+            for shape, geometry in parts:
+                make_channel(os.path.join(directory, sub), shape, geometry, CHAIN)
+        # Both runs read the whole channel's control.
+        shutil.copy(os.path.join(directory, "one", "control"), os.path.join(directory, "two", "control"))
+        if line:
+            replace_lines(os.path.join(directory, "one"), line)
+            replace_lines(os.path.join(directory, "two"), line)
+        return
     if case == "channel":
         make_channel(directory, [], ["100", "20", "1.5", "20", "4", "4", "30"], RECOMMENDED)
     elif case == "flood":
@@ -279,10 +318,11 @@ def prepare(case, directory, line, steps=None):
         replace_lines(directory, line)
 
 
-def run(engine, directory, timeout):
+def run(engine, directory, timeout, processes=0):
     env = dict(os.environ, OMP_NUM_THREADS="1", OMP_WAIT_POLICY="passive", MPIR_CVAR_POLLS_BEFORE_YIELD="1")
+    command = [MPIEXEC, "-n", str(processes), engine] if processes else [engine]
     try:
-        p = subprocess.run([engine], cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+        p = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
                            env=env)
     except subprocess.TimeoutExpired:
         return None, "", ""
@@ -477,11 +517,140 @@ def check_ends(status, stdout, stderr, log, control, line):
     return figure, None, "converged"
 
 
+def cell_values(path):
+    """The values (u, v, w, k, epsilon, p) of every cell record of a result
+    file, one list a cell (the record's cell number left out)."""
+    with open(path) as f:
+        return [[float(v) for v in line.split()[2:]] for line in f if line.startswith("C ")]
+
+
+def largest_field_difference(a, b):
+    """The largest difference of two results' cell values: a velocity
+    component relative to the largest component of a, k, epsilon and p each
+    relative to its own largest magnitude in a; None when the cells differ."""
+    if len(a) != len(b) or any(len(x) != len(y) for x, y in zip(a, b)):
+        return None
+    if not a:
+        return 0.0
+    speed = max(abs(v) for x in a for v in x[:3])
+    worst = 0.0
+    for field in range(len(a[0])):
+        top = speed if field < 3 else max(abs(x[field]) for x in a)
+        if top > 0:
+            worst = max(worst, max(abs(x[field] - y[field]) for x, y in zip(a, b)) / top)
+    return worst
+
+
+def continued_run(engine, directory, line, flood_start, timeout):
+    """(figure, failure or None): the flood run as 10 steps written with their
+    grid and 10 more continued from them, against the 20 at once in
+    `directory`."""
+    first, then = directory + ".first", directory + ".then"
+    half = FLOOD_STEPS // 2
+    for d, tasks in ((first, "F 2 URWMH"), (then, "F 2 URWM")):
+        shutil.rmtree(d, ignore_errors=True)
+        prepare("flood", d, line)
+        path = os.path.join(d, "control")
+        with open(path) as f:
+            control = f.read()
+        control = control.replace(f"K 1 {FLOOD_STEPS} 50000\n", f"K 1 {half} 50000\n")
+        control = control.replace("F 2 URWM\n", tasks + "\n")
+        with open(path, "w") as f:
+            f.write(control)
+    shutil.copy(os.path.join(flood_start, "result"), first)
+    status, _, err = run(engine, first, timeout)
+    if status != 1:
+        return f"first half ended {status}", f"the first half ended with status {status}: {err.strip()[:100]}"
+    for name in ("result", "unstruc"):
+        shutil.copy(os.path.join(first, name), then)
+    status, _, err = run(engine, then, timeout)
+    if status != 1:
+        return f"continued half ended {status}", f"the continued half ended with status {status}: {err.strip()[:100]}"
+    try:
+        differs = largest_field_difference(cell_values(os.path.join(directory, "result")),
+                                           cell_values(os.path.join(then, "result")))
+        whole, _ = vtk_volume(os.path.join(directory, "ParaView3U.vtk"))
+        continued, _ = vtk_volume(os.path.join(then, "ParaView3U.vtk"))
+        t_whole, _ = read_result(os.path.join(directory, "result"))
+        t_then, _ = read_result(os.path.join(then, "result"))
+    except (ValueError, IndexError, OSError) as e:
+        return "not measured", f"continued run not measured ({e})"
+    if differs is None:
+        return "other cells", "the continued run's result holds other cells than the whole run's"
+    water = abs(continued - whole) / whole
+    figure = f"continued: cells {differs:.1e}, water {water:.1e}, {t_then:g} of {t_whole:g} s"
+    if differs > CONTINUED_LIMIT or water > CONTINUED_WATER or t_then != t_whole:
+        return figure, f"the continued run parts from the whole one ({figure})"
+    shutil.rmtree(first, ignore_errors=True)
+    shutil.rmtree(then, ignore_errors=True)
+    return figure, None
+
+
+def run_chain_case(engine, directory, line, label, timeout):
+    """The chain case: ends, finite and parse from the one-process run, and
+    the chain against it."""
+    one, two = os.path.join(directory, "one"), os.path.join(directory, "two")
+    inputs = {d: {n: os.path.getmtime(os.path.join(d, n)) for n in os.listdir(d)} for d in (one, two)}
+    status, out, err = run(engine, one, timeout)
+    chained, _, chain_err = run(engine, two, timeout, processes=2)
+    log = ""
+    if os.path.exists(os.path.join(one, "rezizo.mpi1")):
+        with open(os.path.join(one, "rezizo.mpi1"), errors="replace") as f:
+            log = f.read()
+    with open(os.path.join(one, "control")) as f:
+        control = f.read()
+    row = {"case": "chain", "line": line, "label": label, "water": "-", "bed": "-"}
+    fails = []
+    bad = nonfinite_files(one, inputs[one]) + ["two/" + n for n in nonfinite_files(two, inputs[two])]
+    row["finite"] = ", ".join(bad) if bad else "none"
+    if bad:
+        fails.append("nan/inf in " + ", ".join(bad))
+    parsed = []
+    for d, name in ((one, "result.mpi1"), (two, "result.mpi1"), (two, "result.mpi2")):
+        path = os.path.join(d, name)
+        if not os.path.exists(path):
+            continue
+        try:
+            read_result(path)
+            parsed.append(os.path.basename(d) + "/" + name)
+        except (ValueError, IndexError, OSError) as e:
+            fails.append(f"{name} does not parse ({e})")
+    row["parse"] = ", ".join(parsed) if parsed else "-"
+    figure, failure, ended = check_ends(status, out, err, log, control, line)
+    row["ends"], row["ended"] = figure, ended
+    if failure:
+        fails.append(failure)
+    # Block mode (F 308) says "Converged: the largest residual is below ...".
+    converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M)
+    if status == 1 and chained == 1 and not converged:
+        # Two flows stopped short of convergence need not agree.
+        row["same"] = "not compared: one process did not converge"
+    elif status == 1 and chained == 1:
+        cmp = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "compare-split.py"), one, two,
+                              str(CHAIN_LIMIT)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        said = cmp.stdout.strip().split("\n")[-1] if cmp.stdout.strip() else f"status {cmp.returncode}"
+        row["same"] = said.replace("|", "/")
+        if cmp.returncode != 0:
+            fails.append(f"the chain parts from one process: {said}")
+    elif status == chained or (status is not None and status < 0 and chained is not None and chained < 0):
+        row["same"] = f"both ended {status}" + (f" and {chained}" if chained != status else "")
+    else:
+        row["same"] = f"one process {status}, chain {chained}"
+        reason = next((r for r in chain_err.split("\n") if r.strip()), "").strip()[:120]
+        fails.append(f"the chain ended {chained} where one process ended {status} ({reason})")
+    row["verdict"] = "; ".join(fails) if fails else (ended if ended in ("refused", "timeout") else "pass")
+    if not fails:
+        shutil.rmtree(directory, ignore_errors=True)
+    return row
+
+
 def run_case(engine, work, number, case, line, label, timeout, flood_start):
     # Numbered: "F 42 -10000" and "F 42 10000" would otherwise share a name.
     directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line or 'as is'}").strip("-"))
     shutil.rmtree(directory, ignore_errors=True)
     prepare(case, directory, line)
+    if case == "chain":
+        return run_chain_case(engine, directory, line, label, timeout)
     start = None
     if case == "flood":
         shutil.copy(os.path.join(flood_start, "result"), directory)
@@ -531,7 +700,7 @@ def run_case(engine, work, number, case, line, label, timeout, flood_start):
     row["ends"], row["ended"] = figure, ended
     if failure:
         fails.append(failure)
-    row["water"] = row["bed"] = "-"
+    row["water"] = row["bed"] = row["same"] = "-"
     normal = status == 1
     if case == "flood" and normal:
         try:
@@ -548,6 +717,11 @@ def run_case(engine, work, number, case, line, label, timeout, flood_start):
         except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
             row["water"] = "not measured"
             fails.append(f"water not measured ({e})")
+        # A value that sets the steps or the tasks itself is not split.
+        if not line.startswith(("K 1 ", "F 2 ")):
+            row["same"], failure = continued_run(engine, directory, line, flood_start, timeout)
+            if failure:
+                fails.append(failure)
     if case.startswith("sand") and normal:
         try:
             first = bed_points(os.path.join(start, "bedres.t"))
@@ -603,11 +777,11 @@ def table(rows, skipped, runs_total, selection, build):
            f"{len(failed)} with a failed invariant, {sum(r['verdict'] == 'refused' for r in rows)} refused at "
            f"reading, {sum(r['verdict'] == 'timeout' for r in rows)} stopped by the sweep's time limit; "
            f"{len(skipped)} data sets without a case.", "",
-           "| option | case | finite | files parsed | end | water | bed | verdict |",
-           "|---|---|---|---|---|---|---|---|"]
+           "| option | case | finite | files parsed | end | water | bed | chain or continued | verdict |",
+           "|---|---|---|---|---|---|---|---|---|"]
     for r in rows:
         out.append(f"| {'`' + r['line'] + '`' if r['line'] else '(none)'} | {r['case']} | {r['finite']} | {r['parse']} | {r['ended']}: {r['ends']} | "
-                   f"{r['water']} | {r['bed']} | {r['verdict']} |")
+                   f"{r['water']} | {r['bed']} | {r.get('same', '-')} | {r['verdict']} |")
     out += ["", "Data sets without a case:", "", "| data set | reason |", "|---|---|"]
     for name, reason in skipped:
         out.append(f"| {name} | {reason} |")
@@ -627,15 +801,32 @@ def write_table(path, text):
         f.write(old[:b + len(begin)] + text + old[e:])
 
 
+def listed_runs(path):
+    """The (case, line, label) of each line "case | control line" of a list."""
+    out = []
+    with open(path) as f:
+        for row in f:
+            row = row.split("#")[0].strip()
+            if not row:
+                continue
+            case, _, line = (part.strip() for part in row.partition("|"))
+            if case not in ("channel", "chain", "flood", "sand1", "sand2"):
+                sys.exit(f"{path}: no case {case!r}")
+            out.append((case, line, "listed" if line else "the case as it is"))
+    return out
+
+
 def main():
+    global MPIEXEC
     opts = {"engine": os.path.join(ROOT, "build", "release", "engined2"),
             "work": os.path.join(ROOT, "build", "option-sweep"), "jobs": "2", "only": "", "sample": "1",
-            "timeout": "60", "table": ""}
+            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC, "list": ""}
     for a in sys.argv[1:]:
         key, _, value = a.partition("=")
         if not key.startswith("--") or key[2:] not in opts:
             sys.exit(__doc__)
         opts[key[2:]] = value
+    MPIEXEC = opts["mpiexec"]
     engine = os.path.abspath(opts["engine"])
     work = os.path.abspath(opts["work"])
     os.makedirs(work, exist_ok=True)
@@ -655,10 +846,19 @@ def main():
             skipped.append((ds.name, "no value of a number to vary (text, lists, or no range)"))
         for line, label in tries:
             runs.append((case, line, label))
+            # Every value of the channel must give a chain the one process's answer.
+            if case == "channel":
+                runs.append(("chain", line, label))
+    if opts["cases"]:
+        runs = [r for r in runs if re.search(opts["cases"], r[0])]
     chosen = runs[::max(1, int(opts["sample"]))]
     # Each case as it is, first: a failure there is the case's, not a value's.
-    used = [c for c in ("channel", "flood", "sand1", "sand2") if any(r[0] == c for r in chosen) or not chosen]
+    used = [c for c in ("channel", "chain", "flood", "sand1", "sand2")
+            if any(r[0] == c for r in chosen) or (not chosen and not re.search(opts["cases"] or "^$", c))]
     chosen = [(c, "", "the case as it is") for c in used] + chosen
+    if opts["list"]:
+        chosen, skipped = listed_runs(opts["list"]), []
+        runs = chosen
     build = build_hash()  # the sources the sweep started from
     flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
     rows = []
@@ -674,7 +874,10 @@ def main():
             rows.append(row)
             print(f"{row['verdict']:<10.60} {c:<8} {line}", flush=True)
     selection = (f"data sets matching '{opts['only']}'" if opts["only"] else "every data set") + \
+        (f", cases matching '{opts['cases']}'" if opts["cases"] else "") + \
         (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")
+    if opts["list"]:
+        selection = f"the runs listed in {os.path.relpath(opts['list'], ROOT)}"
     text = table(rows, skipped, len(runs), selection, build)
     if opts["table"]:
         path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The option sweep (bench/option-sweep.py): every value of the data sets of
-# docs/reference.md on a small case where it applies (a straight channel, a
-# flood wave, a sediment run of one and of two sizes), each held against
-# the invariants measured from the files it wrote. Builds engined2 in
-# build/release unless QUELM_BUILD names a build that has it, runs 2 cases
-# at once with one thread each, and writes its table into
+# docs/reference.md on a small case where it applies (a straight channel,
+# the same channel as a chain of two processes against one, a flood wave
+# also continued from its half-time results, a sediment run of one and of
+# two sizes), each held against the invariants measured from the files it
+# wrote. Builds engined2 in build/release unless QUELM_BUILD names a build
+# that has it, runs 2 cases at once with one thread each (a chain's two
+# processes through mpiexec.mpich), and writes its table into
 # docs/validation.md. Arguments go to the script, for instance
 #   bench/option-sweep.sh --only='^F 3[67]$'    (two data sets)
+#   bench/option-sweep.sh --cases='^chain$'     (one case)
 #   bench/option-sweep.sh --sample=10           (every tenth run)
 # The runs whose invariants fail are kept under build/option-sweep.
 set -euo pipefail

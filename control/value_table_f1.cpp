@@ -143,8 +143,9 @@ constexpr const char* kF41What =
     "when the grid reader uses no koomin file, the non-erodible level of every grid point is the bed level less "
     "this depth; F 41 and F 42 exclude each other, the later one decides; with neither, the bed level less 10 m";
 constexpr const char* kF42What =
-    "when the grid reader uses no koomin file, the non-erodible level of every grid point is this level; F 41 and "
-    "F 42 exclude each other, the later one decides; with neither, the bed level less 10 m";
+    "when the grid reader uses no koomin file, the non-erodible level of every grid point is this level, or its "
+    "bed level where this level lies above the bed (the log counts those points); F 41 and F 42 exclude each "
+    "other, the later one decides; with neither, the bed level less 10 m";
 constexpr const char* kF47What =
     "the bed interpolation from scattered bed points takes the level of a point closer than `GeoExactDistance` "
     "without interpolation, and searches the nearest points within `GeoSearchRadius` (above 10000 without "
@@ -225,7 +226,9 @@ constexpr const char* kF67What =
     "used";
 constexpr const char* kF68What =
     "the flow-solution mode: 0 the full three-dimensional solution, 1 the depth-averaged or hydrostatic solution "
-    "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 and 4; 1 and every "
+    "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 (no flow solved: the "
+    "bed points move by the column changes without a grid update, the cells keep their starting bed) and 4; 1 "
+    "and every "
     "value above 2 make the grid generator append a depth-averaged 2D layer; 1 and 3 hold the three-dimensional "
     "columns to the layer's discharge and do not move the water surface (a moving-surface F 36 is logged as not "
     "applied); with 1 and 3 the flow computation of letter W does not stop at convergence: it runs every outer "

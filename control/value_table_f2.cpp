@@ -491,7 +491,8 @@ constexpr ValueField kFields[] = {
           "the bed"),
     fInt(205, 1, "ErosionFactorOption", ValueAccess::ErosionFactorOption, 0, kLow, kHigh, "",
          "erosion factor of the bed change: 1.0 for 1, 0.5 for 2, 0.1 for 3; 1 to 10 also select branches for "
-         "lowered columns; refused after reading together with F 255"),
+         "lowered columns; they shape where within a column its change goes, each column still moving by its "
+         "whole change; refused after reading together with F 255"),
     fInt(206, 1, "NoThreads", ValueAccess::NoThreads, 0, kLow, kHigh, "",
          "the number of threads of every parallel loop and of the parts of the cell and surface ranges, at most "
          "what the runtime offers (logged); 0 and below run the loops serially on one thread"),
@@ -617,8 +618,9 @@ constexpr ValueField kFields[] = {
     fReal(254, 1, "SurfaceBlendWeight", ValueAccess::SurfaceBlendWeight, 0.5, kLow, kHigh, "",
           "free-surface method 17: the weight that blends the flux form and the kinematic form of the level change"),
     fInt(255, 1, "BedChangeMethod", ValueAccess::BedChangeMethod, 0, 0, kHigh, "",
-         "the bed change of the sediment loop: 0 column-wise, 1 ordered per column, 3 point-based, others add the "
-         "movement to the corner points; 1 and above are refused after reading with F 144, F 205 or F 266"),
+         "the bed change of the sediment loop: 0 column-wise, 1 ordered per column, 3 point-based, others move the "
+         "bed points as 0 does but without a grid update (the cells keep their starting bed, as with F 68 2); 1 "
+         "and above are refused after reading with F 144, F 205 or F 266"),
     fReal(256, 1, "MaxBedConc", ValueAccess::MaxBedConc, 0.1, 0, kHigh, "",
           "the upper limit of the equilibrium bed concentration of the van Rijn routine; a missing value has a "
           "refusal line of its own"),

@@ -101,8 +101,11 @@ long bedCellOfColumn(int i, int j) {
   return b >= 0 && b < static_cast<long>(BSlopeCotNeg.size()) ? b : 0;
 }
 
-// The rule for the non-erodible level when no koomin file exists.
+// The rule for the non-erodible level when no koomin file exists. A fixed
+// level (F 42) above the bed would leave the bed standing below its own
+// floor: there the bed itself is the level, and the log says where.
 void setDefaultNonErodibleLevel() {
+  int lowered = 0, firstI = 0, firstJ = 0;
   for (int i = 1; i <= NoGridI; ++i)
     for (int j = 1; j <= NoGridJ; ++j) {
       const double bed = GridZ[i][j][1];
@@ -111,8 +114,16 @@ void setDefaultNonErodibleLevel() {
         level = bed - FixedBedDepth;
       else if (FixedBedChoice == kFixedBedLevel)
         level = FixedBedLevel;
+      if (level > bed) {
+        if (lowered++ == 0) firstI = i, firstJ = j;
+        level = bed;
+      }
       Grid2D[grid2d::nonErodibleLevel][i][j] = level;
     }
+  if (lowered > 0)
+    logWrite("Warning: the non-erodible level of F 42 (%g m) lies above the bed at %d of the %d grid line "
+             "crossings, the first (%d,%d) at %g m: there the bed level is taken, so the bed does not erode\n",
+             FixedBedLevel, lowered, NoGridI * NoGridJ, firstI, firstJ, GridZ[firstI][firstJ][1]);
 }
 
 // The messages of the koomin and koomink files.

@@ -510,6 +510,13 @@ enum SedimentPauseCode : int { kPauseSedimentPassed = 12, kPauseSediment = 103 }
 // F 255: the bed-change step of the sediment loop; other values move the
 // corner points directly.
 enum BedChangeMethodCode : int { kBedChangeColumns = 0, kBedChangeOrdered = 1, kBedChangePoints = 3 };
+// The sediment loop moves the bed by the corner move, without a grid update:
+// with no flow solved (F 68 = 2), or a bed-change method that is none of the steps.
+inline bool bedMovedByCorners() {
+  return Hydrostatic == kFlowGroupAreasOnly ||
+         (BedChangeMethod != kBedChangeColumns && BedChangeMethod != kBedChangeOrdered &&
+          BedChangeMethod != kBedChangePoints);
+}
 
 // F 128: 1 sets the pressures to 0 at every iteration of the sediment loop.
 inline constexpr int kPressureZeroedPerStep = 1;

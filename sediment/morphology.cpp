@@ -284,35 +284,21 @@ void passPause() {
   if (PauseFlag == kPauseSedimentPassed) logWrite("PauseFlag = 12: pause passed in a batch run\n");
 }
 
-// Bed movement without a grid update: a quarter of every column's Bedmove
-// to each of its four corner points. Time advances here when no flow
-// solution of the step has advanced it (`stepStart` the time the step began),
-// so that a step never counts twice.
+// Bed movement without a grid update: the bed points move by the columns'
+// changes as the column-wise step moves them, so the grid's bed keeps the
+// books, but the cells are not regenerated. Time advances here when no flow
+// solution of the step has advanced it (`stepStart` the time the step
+// began), so that a step never counts twice.
 void moveBedCorners(double stepStart) {
   if (Time == stepStart) Time += TimeStep;
   logWrite("Time: %lf seconds\n", Time);
   std::snprintf(StatusText2, sizeof StatusText2, "Morphology_tsc, %lf sec.", Time);
   updateStatus();
-  for (int n = 1; n <= NoBlocks; ++n) {
-    const Block& block = Blocks[n];
-    if (block.blockType != 0 || block.skipFlag != 0) continue;
-    for (int i = block.iFirst; i <= block.iLast; ++i)
-      for (int j = block.jFirst; j <= block.jLast; ++j) {
-        const int cell = static_cast<int>(GridZ[i][j][0]);
-        if (cell <= 0) continue;
-        const int b = Cbed[cell];
-        if (Bcellt[b] <= 0 || std::fabs(Bedmove[b]) <= 1e-12) continue;
-        const double quarter = 0.25 * Bedmove[b];
-        for (const auto& [x, y] : {std::pair{i, j}, std::pair{i - 1, j}, std::pair{i, j - 1}, std::pair{i - 1, j - 1}})
-          Grid2D[grid2d::bedMovement][x][y] += quarter;
-      }
-  }
+  moveBedPointsOnly();
 }
 
 void moveBed(double stepStart) {
-  if (Hydrostatic == kFlowGroupAreasOnly ||
-      (BedChangeMethod != kBedChangeColumns && BedChangeMethod != kBedChangeOrdered &&
-       BedChangeMethod != kBedChangePoints))
+  if (bedMovedByCorners())
     moveBedCorners(stepStart);
   else if (BedChangeMethod == kBedChangeColumns)
     bedchange();

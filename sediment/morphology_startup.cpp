@@ -242,6 +242,10 @@ void logHeader() {
   logWrite("Volume of geometry: %20.14e qubic meters\n", volume);
   logWrite("Bed concentration flags: %d %d %d %d %d %d\n", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2],
            BedConcFlags[3], BedConcFlags[4], BedConcFlags[5]);
+  if (bedMovedByCorners())
+    logWrite("The bed points move by the corner move (F 68 %d, F 255 %d): the cells are not regenerated and keep "
+             "the bed they start with\n",
+             Hydrostatic, BedChangeMethod);
   // F 78 10 only changes the deflection, which F 84 10 turns on.
   if (SlopeFluxOption == kSlopeFluxGraded && BedLoadOption != kBedLoadSlopeDeflection)
     logWrite("F 78 10 acts only with F 84 10: this run has no transverse bed-slope flux\n");

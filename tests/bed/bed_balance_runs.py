@@ -59,11 +59,23 @@ CASES = [
      {"F 41 1": "F 41 0.0005"}),
     ("two sizes at the floor with segments (F 144 1 500)", "--bump=1.5", 6, True, ["F 144 1 500", "F 222 0"],
      {"F 41 1": "F 41 0.0005"}),
+    # Shaped corner weights (F 205) only say where within a column the
+    # change goes: the column still moves by its whole change.
+    ("most from the highest corner (F 205 3)", "--bump=2", 3, False, ["F 205 3"], {}),
+    ("downstream corners less (F 205 5)", "--bump=2", 3, False, ["F 205 5"], {}),
+    ("weights handed across the column (F 205 7)", "--bump=2", 3, False, ["F 205 7"], {}),
+    # The corner move moves the grid's bed points as the column-wise step
+    # does, without a grid update (so close to the plain bed in 3 steps).
+    ("corner move (F 255 2)", "--bump=2", 3, False, ["F 255 2"], {}),
+    ("no flow solved (F 68 2)", "--bump=2", 3, False, ["F 68 2"], {}),
+    # A fixed non-erodible level above the flat bed and below the bump's
+    # top: the flat bed is its own floor and only the bump erodes.
+    ("fixed level above part of the bed (F 42 0.5)", "--bump=2", 3, False, [], {"F 41 1": "F 42 0.5"}),
 ]
 # Cases whose grid must equal the sand the bed layers gave or took (the
 # table's BedLayerCh) within 0.1 %, with nothing booked beside it.
 WATER_SAND = {"two sizes at the floor with sweeps (F 56 5)", "two sizes at the floor with segments (F 144 1 500)"}
-SAME_AS_PLAIN = {"point-based bed change (F 255 3)", "outlet of a surveyed bed (F 222 1)"}
+SAME_AS_PLAIN = {"point-based bed change (F 255 3)", "outlet of a surveyed bed (F 222 1)", "corner move (F 255 2)"}
 
 
 def make(source, directory, shape, steps, sizes, extra, replaced):

@@ -117,8 +117,9 @@ TEST_F(BedChange, SingleColumnCorners) {
       {"dry corner", 0.03, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, {0, 0.04, 0.04, 0.04}, 0},
       {"deposition unlimited by depth", 0.03, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, {0.03, 0.03, 0.03, 0.03}, 0},
       // F 205 = 4: the highest corner has no weight and is left out of the
-      // erosion; level corners all have none and nothing is placed.
-      {"zero weight left out", -0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0, 0, 0}, -1, {0, -0.01, -0.01, -0.01}, 0},
+      // erosion, the other three take the column's whole change; level
+      // corners all have none and nothing is placed.
+      {"zero weight left out", -0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0, 0, 0}, -1, {0, -0.04 / 3, -0.04 / 3, -0.04 / 3}, 0},
       {"no corner with weight", 0.01, 0, 4, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, 0, 0, 0}, 0.01},
       // F 205 = 8, every side dry: the last test (south) wins, and the
       // factors act whether the reference cell is even or odd.
@@ -254,7 +255,8 @@ TEST_F(BedChange, ErosionAtTheFloorTakenAroundTheColumn) {
 }
 
 // Random changes, some eroding into the floor: the bed volume over the moved
-// grid is what the columns asked for less what was booked as not placed.
+// grid is what the columns asked for less what was booked as not placed,
+// whatever F 205 makes of the corner weights and factors.
 TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
   struct Case {
     const char* what;
@@ -274,34 +276,40 @@ TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
   }
   cases[2].blocks[1].jFirst = 3;  // the same j index at the same y
   cases[2].blocks[1].y0 = 0.7;
-  for (Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    build(k.blocks);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> change(-0.4, 0.3), floor(0.0, 0.25);
-    // The floor of a shared point is the same in both blocks.
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - floor(random);
-    if (NoBlocks == 2)
-      for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
-        Grid2D[grid2d::nonErodibleLevel][Blocks[2].iFirst - 1][j] = Grid2D[grid2d::nonErodibleLevel][Blocks[1].iLast][j];
-    for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = change(random);
-    bedchange();
-    const double booked = bookedVolumeChange();
-    int atFloor = 0;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j)
-        atFloor += std::fabs(GridZ[i][j][1] - Grid2D[grid2d::nonErodibleLevel][i][j]) < 1e-12;
-    EXPECT_GT(atFloor, 0) << "some erosion should reach the floor";
-    EXPECT_NEAR(bedVolumeChange(), booked, 1e-9 * std::fabs(booked));
-    if (NoBlocks == 2) {
-      for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
-        EXPECT_NEAR(GridZ[Blocks[1].iLast][j][1], GridZ[Blocks[2].iFirst - 1][j][1], 1e-12) << "shared point j " << j;
+  for (int option = 0; option <= 10; ++option) {
+    for (Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", F 205 " + std::to_string(option));
+      build(k.blocks);
+      ErosionFactorOption = option;
+      std::mt19937 random(7);
+      std::uniform_real_distribution<double> change(-0.4, 0.3), floor(0.0, 0.25);
+      // The floor of a shared point is the same in both blocks.
+      for (int i = 0; i <= NoGridI + 1; ++i)
+        for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - floor(random);
+      if (NoBlocks == 2)
+        for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
+          Grid2D[grid2d::nonErodibleLevel][Blocks[2].iFirst - 1][j] =
+              Grid2D[grid2d::nonErodibleLevel][Blocks[1].iLast][j];
+      for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = change(random);
+      bedchange();
+      const double booked = bookedVolumeChange();
+      int atFloor = 0;
+      for (int i = 0; i <= NoGridI + 1; ++i)
+        for (int j = 0; j <= NoGridJ + 1; ++j)
+          atFloor += std::fabs(GridZ[i][j][1] - Grid2D[grid2d::nonErodibleLevel][i][j]) < 1e-12;
+      EXPECT_GT(atFloor, 0) << "some erosion should reach the floor";
+      EXPECT_NEAR(bedVolumeChange(), booked, 1e-9 * std::fabs(booked));
+      if (NoBlocks == 2) {
+        for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
+          EXPECT_NEAR(GridZ[Blocks[1].iLast][j][1], GridZ[Blocks[2].iFirst - 1][j][1], 1e-12)
+              << "shared point j " << j;
+      }
+      for (int i = 0; i <= NoGridI + 1; ++i)
+        for (int j = 0; j <= NoGridJ + 1; ++j)
+          EXPECT_GE(GridZ[i][j][1], Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
     }
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j)
-        EXPECT_GE(GridZ[i][j][1], Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
   }
+  ErosionFactorOption = 0;
 }
 
 // F 99 = 3: the grid follows the bed at steps 1, 4 and 7 only; in the other

@@ -171,16 +171,21 @@ TEST_F(GridSideFiles, KoominWithoutPlacedCrossingsFailsAtTheFirstLine) {
   EXPECT_EQ(readKoomin(), -58);
 }
 
+// A fixed level above the bed would leave the bed below its own floor: the
+// bed is taken there, and the log says so.
 TEST_F(GridSideFiles, WithoutKoominTheFixedBedRuleSetsEveryCrossing) {
   struct Case {
     int choice;
+    double level;     // F 42
     double expected;  // below a bed at 1 m
-  } cases[] = {{0, -9.0}, {41, -0.5}, {42, -3.0}};
+  } cases[] = {{0, -3.0, -9.0}, {41, -3.0, -0.5}, {42, -3.0, -3.0}, {42, 5.0, 1.0}};
   for (const Case& c : cases) {
     FixedBedChoice = c.choice;
     FixedBedDepth = 1.5;
-    FixedBedLevel = -3.0;
+    FixedBedLevel = c.level;
     EXPECT_EQ(readKoomin(), 0);
+    EXPECT_EQ(log().find("the non-erodible level of F 42 (5 m) lies above the bed at") != std::string::npos,
+              c.level > 1.0);
     EXPECT_EQ(std::string(StatusText), "Have not used koomin file");
     EXPECT_EQ(nonErodible(1, 1), c.expected) << c.choice;
     EXPECT_EQ(nonErodible(NoGridI, NoGridJ), c.expected) << c.choice;
