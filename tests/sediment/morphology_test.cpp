@@ -242,12 +242,12 @@ TEST_P(SettlingInStillWater, ConservesMassAndDepositsAtTheFallVelocity) {
   EXPECT_NEAR((bedVolume() - bedStart) / firstDeposit, 1.0, 0.01);
   EXPECT_NEAR(suspendedVolume() + bedVolume(), start, 1e-9 * suspendedStart);
 
-  const double start2 = suspendedVolume() + bedStart;
   iterGlobalMax = 400;  // 2000 s, four times h / ws
   morphology_tsc();
   EXPECT_NEAR(Time, 2000, 1e-6);
   EXPECT_LT(suspendedVolume(), 0.01 * suspendedStart);
-  EXPECT_NEAR(suspendedVolume() + bedVolume(), start2, 1e-9 * suspendedStart);
+  // The first step's deposit stays in the bed through the later steps.
+  EXPECT_NEAR(suspendedVolume() + bedVolume(), start, 1e-9 * suspendedStart);
   EXPECT_EQ(std::string(WrittenFromText), "Written from end of morphology");
 }
 
