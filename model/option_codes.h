@@ -510,10 +510,16 @@ enum SedimentPauseCode : int { kPauseSedimentPassed = 12, kPauseSediment = 103 }
 // F 255: the bed-change step of the sediment loop; other values move the
 // corner points directly.
 enum BedChangeMethodCode : int { kBedChangeColumns = 0, kBedChangeOrdered = 1, kBedChangePoints = 3 };
+// The sediment loop's step solves no flow and only renews the group areas:
+// F 68 = 2 where the flow-solver table picks it (F 328 1 and F 170 take
+// precedence and solve the flow).
+inline bool sedimentStepSolvesNoFlow() {
+  return flowSolverRow(FlowSolverChoice).sedimentStep[0] == FlowSolution::GroupAreas;
+}
 // The sediment loop moves the bed by the corner move, without a grid update:
-// with no flow solved (F 68 = 2), or a bed-change method that is none of the steps.
+// with no flow solved, or a bed-change method that is none of the steps.
 inline bool bedMovedByCorners() {
-  return Hydrostatic == kFlowGroupAreasOnly ||
+  return sedimentStepSolvesNoFlow() ||
          (BedChangeMethod != kBedChangeColumns && BedChangeMethod != kBedChangeOrdered &&
           BedChangeMethod != kBedChangePoints);
 }

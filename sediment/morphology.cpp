@@ -361,7 +361,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   sumSizes();
   recordSedimentContinuity();
   if (DebugLetter == 'P') writeTimingReport();
-  if (Hydrostatic == kFlowGroupAreasOnly && ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
+  if (sedimentStepSolvesNoFlow() && ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
   return true;
 }
 

@@ -47,5 +47,30 @@ TEST(CouplingCodes, StepsOfEveryCode) {
   test::CouplingOption = saved;
 }
 
+// F 68 2 solves no flow in the sediment loop, and moves the bed by the
+// corner move, only where the flow-solver table picks it: F 328 1 and F 170
+// come first and solve the flow.
+TEST(SedimentStepFlow, NoFlowOnlyWhereTheTablePicksGroupAreas) {
+  struct Case {
+    int modular, fast, hydrostatic;
+    bool noFlow;
+  };
+  const Case cases[] = {{0, 0, 2, true},  {1, 0, 2, false}, {0, 1, 2, false},
+                        {0, 0, 0, false}, {0, 0, 1, false}, {0, 0, 4, false}};
+  const FlowSolver saved = FlowSolverChoice;
+  const int savedMethod = BedChangeMethod, savedMode = Hydrostatic;
+  test::BedChangeMethod = kBedChangeColumns;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "F 328 " << c.modular << ", F 170 " << c.fast << ", F 68 " << c.hydrostatic);
+    test::Hydrostatic = c.hydrostatic;
+    FlowSolverChoice = flowSolverOf(c.modular, c.fast, c.hydrostatic, 0);
+    EXPECT_EQ(sedimentStepSolvesNoFlow(), c.noFlow);
+    EXPECT_EQ(bedMovedByCorners(), c.noFlow);
+  }
+  FlowSolverChoice = saved;
+  test::BedChangeMethod = savedMethod;
+  test::Hydrostatic = savedMode;
+}
+
 }  // namespace
 }  // namespace quelm
