@@ -79,7 +79,7 @@ import sys
 # The bedres reader of the bed-balance tests: the grid points' first cell,
 # bed level and non-erodible level.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "bed"))
-from bed_balance_runs import bed_points  # noqa: E402
+from bed_balance_runs import bed_points, two_sizes_control  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MPIEXEC = shutil.which("mpiexec.mpich") or "mpiexec"
@@ -282,13 +282,8 @@ def two_sizes(directory):
     path = os.path.join(directory, "control")
     with open(path) as f:
         control = f.read()
-    control = re.sub(r"^(G 1 .*) 1$", r"\1 2", control, flags=re.M)
-    for old, new in (("N 0 1 1\n", "N 0 1 0.4\nN 0 2 0.6\n"),
-                     ("S 1 0.0003 0.04", "S 1 0.0005 0.06\nS 2 0.0002 0.025"),
-                     ("M 1 1 0.0005", "M 1 1 0.0002\nM 1 2 0.0003")):
-        control = control.replace(old, new)
     with open(path, "w") as f:
-        f.write(control)
+        f.write(two_sizes_control(control))
 
 
 def prepare(case, directory, line, steps=None):
@@ -465,6 +460,24 @@ def booked_bed_volume(log, kg_per_m3):
 
 # ---- The invariants ------------------------------------------------------------
 
+def note_finite(row, fails, bad):
+    """The finite invariant of a run: `bad` the files holding nan or inf."""
+    row["finite"] = ", ".join(bad) if bad else "none"
+    if bad:
+        fails.append("nan/inf in " + ", ".join(bad))
+
+
+def note_parsed_and_end(row, fails, parsed, ending):
+    """The files that parsed, and the end invariant of a run (`ending` the
+    arguments of check_ends); returns how it ended."""
+    row["parse"] = ", ".join(parsed) if parsed else "-"
+    figure, failure, ended = check_ends(*ending)
+    row["ends"], row["ended"] = figure, ended
+    if failure:
+        fails.append(failure)
+    return ended
+
+
 def check_ends(status, stdout, stderr, log, control, line):
     """(figure, failure or None, how it ended)."""
     if status is None:
@@ -602,9 +615,7 @@ def run_chain_case(engine, directory, line, label, timeout):
     row = {"case": "chain", "line": line, "label": label, "water": "-", "bed": "-"}
     fails = []
     bad = nonfinite_files(one, inputs[one]) + ["two/" + n for n in nonfinite_files(two, inputs[two])]
-    row["finite"] = ", ".join(bad) if bad else "none"
-    if bad:
-        fails.append("nan/inf in " + ", ".join(bad))
+    note_finite(row, fails, bad)
     parsed = []
     for d, name in ((one, "result.mpi1"), (two, "result.mpi1"), (two, "result.mpi2")):
         path = os.path.join(d, name)
@@ -615,11 +626,7 @@ def run_chain_case(engine, directory, line, label, timeout):
             parsed.append(os.path.basename(d) + "/" + name)
         except (ValueError, IndexError, OSError) as e:
             fails.append(f"{name} does not parse ({e})")
-    row["parse"] = ", ".join(parsed) if parsed else "-"
-    figure, failure, ended = check_ends(status, out, err, log, control, line)
-    row["ends"], row["ended"] = figure, ended
-    if failure:
-        fails.append(failure)
+    ended = note_parsed_and_end(row, fails, parsed, (status, out, err, log, control, line))
     # Block mode (F 308) says "Converged: the largest residual is below ...".
     converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M)
     if status == 1 and chained == 1 and not converged:
@@ -672,9 +679,7 @@ def run_case(engine, work, number, case, line, label, timeout, flood_start):
     fails = []
     # finite
     bad = nonfinite_files(directory, inputs)
-    row["finite"] = ", ".join(bad) if bad else "none"
-    if bad:
-        fails.append("nan/inf in " + ", ".join(bad))
+    note_finite(row, fails, bad)
     # parse
     parsed, cells = [], None
     for name in ("result", "ParaView3U.vtk", "ParaView2.vtk", "koordina"):
@@ -695,11 +700,7 @@ def run_case(engine, work, number, case, line, label, timeout, flood_start):
             parsed.append(name)
         except (ValueError, IndexError, OSError) as e:
             fails.append(f"{name} does not parse ({e})")
-    row["parse"] = ", ".join(parsed) if parsed else "-"
-    figure, failure, ended = check_ends(status, out, err, log, control, line)
-    row["ends"], row["ended"] = figure, ended
-    if failure:
-        fails.append(failure)
+    ended = note_parsed_and_end(row, fails, parsed, (status, out, err, log, control, line))
     row["water"] = row["bed"] = row["same"] = "-"
     normal = status == 1
     if case == "flood" and normal:

@@ -88,13 +88,20 @@ def make(source, directory, shape, steps, sizes, extra, replaced):
     for old, new in replaced.items():
         control = control.replace(old + "\n", new + "\n")
     if sizes:
-        control = re.sub(r"^(G 1 .*) 1$", r"\1 2", control, flags=re.M)
-        for old, new in (("N 0 1 1\n", "N 0 1 0.4\nN 0 2 0.6\n"),
-                         ("S 1 0.0003 0.04", "S 1 0.0005 0.06\nS 2 0.0002 0.025"),
-                         ("M 1 1 0.0005", "M 1 1 0.0002\nM 1 2 0.0003")):
-            control = control.replace(old, new)
+        control = two_sizes_control(control)
     with open(path, "w") as f:
         f.write(control)
+
+
+def two_sizes_control(control):
+    """The control of make-channel's one-size sand channel given two sizes:
+    0.5 mm (fraction 0.4) and 0.2 mm (0.6), with an inflow of each."""
+    control = re.sub(r"^(G 1 .*) 1$", r"\1 2", control, flags=re.M)
+    for old, new in (("N 0 1 1\n", "N 0 1 0.4\nN 0 2 0.6\n"),
+                     ("S 1 0.0003 0.04", "S 1 0.0005 0.06\nS 2 0.0002 0.025"),
+                     ("M 1 1 0.0005", "M 1 1 0.0002\nM 1 2 0.0003")):
+        control = control.replace(old, new)
+    return control
 
 
 def bed_points(path):

@@ -43,9 +43,9 @@ MODES = {
 
 
 def compare_split(source):
-    spec = importlib.util.spec_from_file_location("compare_split", os.path.join(source, "scripts", "compare-split.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("compare_split", os.path.join(source, "scripts", "compare-split.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
