@@ -4,6 +4,8 @@
 // whole grid's column of its column i being i + BoxColumnShift.
 #pragma once
 
+#include <vector>
+
 #include "model/params.h"
 #include "model/state.h"
 
@@ -17,5 +19,13 @@ inline G13Rec boxInThisPart(int n) {
   box.i2 -= BoxColumnShift;
   return box;
 }
+
+// The boxes (indexes into `boxes`) that together leave no path of free
+// columns, joined through their faces, from the first line i of the block
+// iFirst..iLast x jFirst..jLast that has a free column to the last such
+// line: those that border the free columns on both sides of the cut. Empty
+// when the water has a path. Boxes covering whole lines at the block's ends
+// only shorten it.
+std::vector<int> boxesCuttingBlock(int iFirst, int iLast, int jFirst, int jLast, const std::vector<G13Rec>& boxes);
 
 }  // namespace quelm

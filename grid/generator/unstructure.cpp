@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/process.h"
@@ -62,24 +63,35 @@ void refuseBadBlocks() {
   }
 }
 
-// A G 13 box that covers every column across a block, away from the
-// block's ends, cuts the water's path through it: the flow could only stall
-// with nothing through the box's sections. The generator refuses it naming
-// the box.
+// G 13 boxes that, alone or together, leave no path of free columns along a
+// block cut the water's path through it: the flow could only stall with
+// nothing through the boxes' sections. The generator refuses them naming
+// the boxes.
 void refuseBoxesAcrossBlocks() {
-  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
-    const G13Rec box = boxInThisPart(n);
-    for (int b = 1; b <= NoBlocks; ++b) {
-      const Block& k = Blocks[b];
-      if (k.lowerLayerFlag == 1) continue;
-      const bool across = box.j1 <= k.jFirst && box.j2 >= k.jLast;
-      const bool inside = box.i1 > k.iFirst && box.i2 < k.iLast;
-      if (across && inside)
-        stopRun(-1,
-                "Error: G 13 box %d (columns i = %d to %d, j = %d to %d) covers every column across block %d "
-                "(j = %d to %d): no water can pass it; leave at least one column across free\n",
-                n, box.i1 + BoxColumnShift, box.i2 + BoxColumnShift, box.j1, box.j2, b, k.jFirst, k.jLast);
+  std::vector<G13Rec> boxes;
+  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) boxes.push_back(boxInThisPart(n));
+  if (boxes.empty()) return;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.lowerLayerFlag == 1) continue;
+    const std::vector<int> cutting = boxesCuttingBlock(k.iFirst, k.iLast, k.jFirst, k.jLast, boxes);
+    if (cutting.empty()) continue;
+    std::string named;
+    for (size_t m = 0; m < cutting.size(); ++m) {
+      const G13Rec& box = boxes[cutting[m]];
+      appendFormat(named, "%sG 13 box %d (columns i = %d to %d, j = %d to %d)",
+                   m == 0 ? "" : (m + 1 == cutting.size() ? " and " : ", "), cutting[m] + 1,
+                   box.i1 + BoxColumnShift, box.i2 + BoxColumnShift, box.j1, box.j2);
     }
+    if (cutting.size() == 1)
+      stopRun(-1,
+              "Error: %s covers every column across block %d (j = %d to %d): no water can pass it; leave at least "
+              "one column across free\n",
+              named.c_str(), b, k.jFirst, k.jLast);
+    stopRun(-1,
+            "Error: %s together cut block %d (columns i = %d to %d, j = %d to %d): no free column leads from "
+            "upstream of them to downstream, so no water can pass; leave a path of free columns\n",
+            named.c_str(), b, k.iFirst + BoxColumnShift, k.iLast + BoxColumnShift, k.jFirst, k.jLast);
   }
 }
 

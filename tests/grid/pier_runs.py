@@ -4,7 +4,10 @@ carrying 10 m3/s, 30 x 10 columns of 4 layers, under the grid rule the
 README recommends (F 64 2): the box's columns hold no cells, every cross
 section carries the discharge, and the water beside the pier runs faster by
 the narrowing (10 m to 8 m: 1.25 times the mean speed upstream). A box across
-the whole width is refused with -1 naming it.
+the whole width is refused with -1 naming it, and so are two boxes on
+neighbouring lines, each across half the width, that together leave the
+water no path (they were built, and the run ended "finished ok" with no
+water through them).
 
 With MPIEXEC, the same channel cut into a chain of two blocks (F 308, 16 and
 15 columns sharing one, one control file with G 1 for the whole grid), a
@@ -30,11 +33,12 @@ SETTINGS = ["W 1 35 1 1", "K 1 4000 50000", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 
             "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1", "G 18 0 0 0 0 0.0015 0.0002", "F 2 UWMH"]
 PIER = "G 13 1 16 16 6 7 2 4"     # columns i 16 (x 28-30 m), j 6-7 (y 4-6 m)
 ACROSS = "G 13 1 16 16 2 11 2 4"  # the same columns across the whole width
+HALVES = ["G 13 1 16 16 2 6 2 4", "G 13 1 17 17 7 11 2 4"]  # half the width each, on lines 16 and 17
 
 
-def run(source, engine, case, box):
+def run(source, engine, case, boxes):
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), case, "60", "10", "1", "30",
-                    "10", "4", "10"] + SETTINGS + [box], check=True, stdout=subprocess.DEVNULL)
+                    "10", "4", "10"] + SETTINGS + boxes, check=True, stdout=subprocess.DEVNULL)
     return subprocess.run([engine], cwd=case, capture_output=True, text=True, timeout=300)
 
 
@@ -54,7 +58,7 @@ def main():
     source, engine = sys.argv[1], os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory(prefix="pier-") as work:
         case = os.path.join(work, "pier")
-        result = run(source, engine, case, PIER)
+        result = run(source, engine, case, [PIER])
         check(result.returncode == 1, "the pier run ends normally", result.returncode, 1)
         cells = cell_speeds(case)
         check(len(cells) == 1200 - 8, "cells: the pier's two columns hold none", len(cells), 1192)
@@ -70,9 +74,15 @@ def main():
               "1.25 +- 0.05")
 
         case = os.path.join(work, "across")
-        result = run(source, engine, case, ACROSS)
+        result = run(source, engine, case, [ACROSS])
         check(result.returncode == 255 and "G 13 box 1" in result.stderr, "a box across the width is refused",
               f"{result.returncode}: {result.stderr.strip()[:120]}", "-1 naming G 13 box 1")
+        case = os.path.join(work, "halves")
+        result = run(source, engine, case, HALVES)
+        named = "G 13 box 1 (columns i = 16 to 16, j = 2 to 6) and G 13 box 2 (columns i = 17 to 17, j = 7 to 11)"
+        check(result.returncode == 255 and named in result.stderr and "together cut block 1" in result.stderr,
+              "two boxes that together cut the channel are refused", f"{result.returncode}: {result.stderr.strip()[:160]}",
+              "-1 naming G 13 boxes 1 and 2")
         if len(sys.argv) > 3:
             chain(source, engine, sys.argv[3], os.path.join(work, "chain"))
     sys.exit(checks.status())
