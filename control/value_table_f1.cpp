@@ -127,7 +127,9 @@ constexpr const char* kF36What =
     "with line sweeps, 10 levels from the pressure, 50 an update of the unstructured grid points, 1 and 11 to 17 "
     "per-block methods; 1 and 11 to 17 also set `GravityOption` to 1 (as F 181; the later data set wins), 11 also "
     "sets F 157 to 30; with the surface update on (K 2) the flow computation refuses at its start 18 to 200 but "
-    "50, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50 (see free-surface.md)";
+    "50, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50, and 2, 7, 8, 9 and 10 "
+    "when a discharge group runs on a steep bed (normal depth below critical: they compute subcritical reaches "
+    "only; 4 holds supercritical columns at their normal or critical depth) (see free-surface.md)";
 constexpr const char* kF37What =
     "the transient sediment computation of the sediment and morphology loop: 1 bed change from the sediment "
     "balance of each bed cell, 2 from deposition minus pick-up, 3 with several bed layers, 0 none; after reading, "

@@ -2,8 +2,9 @@
 // column, tied to each neighbour by the face factor, which follows the
 // surface flow and the column's Froude number, towards the change of the
 // level difference that the pressure difference asks for. A supercritical
-// column keeps its normal depth (steep bed) or its critical depth (mild bed)
-// where its flow leaves a neighbour behind.
+// column is held at its normal depth (steep bed) or its critical depth: its
+// level follows from the water that comes from upstream, not from the
+// levels downstream that the equation carries up from the outlet.
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +29,8 @@ namespace {
 // Centre coefficient of a row before the assembly: a cell that is no
 // column's row keeps its value at 0.
 constexpr double kEmptyRowCentre = 1e-4;
-// Bed normal below which the bed counts as steep.
-constexpr double kSteepBedNormal = 0.9;
+// Centre coefficient of a held column.
+constexpr double kHeldCentre = 1e20;
 // The square root of the gravity of the critical depth.
 constexpr double kRootGravity = 3.132091952673165;
 
@@ -69,12 +70,24 @@ int neighbourTop(const Vec1<int>& side, int s, int t) {
 
 // The equation of the column whose bottom cell is s: the change of the
 // column less the weighted mean change of its coupled neighbours is the
-// weighted mean face term.
-void assembleColumn(int s) {
+// weighted mean face term. lineDischarge is the discharge per unit width of
+// its grid line across (m2/s).
+void assembleColumn(int s, double lineDischarge) {
   ColumnFlow flow;
   if (!columnFlow(s, flow)) return;
+  if (flow.froude > 1) {
+    // Held, as the references are, at the change to the depth it keeps. A
+    // floor on the change relative to the upstream neighbour's change, as
+    // the level differences are written, adds up along a supercritical
+    // reach (a channel of Froude number 1.8 rose 6 m in one update). The
+    // depth is that of the line's discharge per unit width: the columns by
+    // the banks carry less, and would stand lower than the surface across.
+    const double held = supercriticalHeldDepth(lineDischarge, FvecZ[Csurfb[s]], Croughness[s]);
+    Cap[s] = kHeldCentre;
+    Csource[s] = kHeldCentre * (held - flow.depth);
+    return;
+  }
   const int t = topCellOf(s);
-  const double floor = supercriticalChangeFloor(flow.depth, flow.speed, flow.froude, FvecZ[Csurfb[s]], Croughness[s]);
   const double speed = std::sqrt(U[t] * U[t] + V[t] * V[t] + 1e-20);
   const double ux = U[t] / speed, uy = V[t] / speed;
   struct Side {
@@ -91,8 +104,6 @@ void assembleColumn(int s) {
     double term = computeSurfaceFaceTerm(n, t, d);
     const double cosine = (ux * (Cxcenter[n] - Cxcenter[t]) + uy * (Cycenter[n] - Cycenter[t])) / d;
     const double factor = computeSurfaceCoefficientFactor(cosine, flow.froude);
-    // Where the flow leaves this neighbour behind, the column keeps its floor.
-    if (cosine < 0) term = std::max(term, floor);
     side.coefficient[s] = factor / d;
     source += term * factor / d;
   }
@@ -102,20 +113,37 @@ void assembleColumn(int s) {
 
 }  // namespace
 
-double supercriticalChangeFloor(double D, double V, double Fr, double nz, double ks) {
-  if (!(Fr > 1)) return -D;
-  const double q = D * V;
-  double a = 0;
-  if (nz < kSteepBedNormal)
-    a = std::pow(q / (1e-20 + 26 / std::pow(ks, 1.0 / 6) * std::sqrt(std::acos(nz))), 0.6);
-  else if (nz > kSteepBedNormal)
-    a = std::pow(q / kRootGravity, 0.666666673);
-  return a - D;
+double supercriticalHeldDepth(double q, double nz, double ks) {
+  const double critical = std::pow(std::fabs(q) / kRootGravity, 2.0 / 3);
+  const double slope = std::acos(std::clamp(nz, -1.0, 1.0));
+  const double strickler = 26 / std::pow(ks, 1.0 / 6);
+  if (!(slope > 0) || !(strickler > 0) || !std::isfinite(strickler)) return critical;
+  const double normal = std::pow(std::fabs(q) / (strickler * std::sqrt(slope)), 0.6);
+  return std::min(normal, critical);
 }
 
 void assembleSurfaceFroude() {
   clearRows();
-  forEachLevelColumn(assembleColumn);
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    if (!surfaceLevelBlock(bn)) continue;
+    const Block& b = Blocks[bn];
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
+      // The discharge per unit width of the line: the columns' depth times
+      // speed, weighted by their bed areas.
+      double discharge = 0, area = 0;
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+        ColumnFlow flow;
+        const int s = columnFirstCell(i, j);
+        if (!s || !columnFlow(s, flow)) continue;
+        const double a = Fareas[Csurfb[s]];
+        discharge += flow.depth * flow.speed * a;
+        area += a;
+      }
+      const double lineDischarge = area > 0 ? discharge / area : 0;
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+        if (const int s = columnFirstCell(i, j)) assembleColumn(s, lineDischarge);
+    }
+  }
 }
 
 void changeLevelsByFroude(SurfaceDriver driver) {

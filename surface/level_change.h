@@ -114,11 +114,12 @@ double wettingFrontLift(double columnLevel, double loss, double level, double co
 
 // --- The Froude-weighted level change (F 36 = 4) -----------------------------------
 
-// The lowest level change a column of depth D and speed V allows where the
-// flow leaves a neighbour behind: supercritical (Froude number Fr > 1) it
-// keeps the normal depth on a steep bed (bed normal nz < 0.9, roughness ks)
-// or the critical depth on a mild one (nz > 0.9); otherwise no floor.
-double supercriticalChangeFloor(double D, double V, double Fr, double nz, double ks);
+// The depth a supercritical column keeps, from its discharge per unit width
+// q, its bed normal nz and its roughness ks: the normal depth of the
+// Strickler law on the bed angle where it lies below the critical depth
+// (a steep bed, where the supercritical flow runs at its normal depth), else
+// the critical depth.
+double supercriticalHeldDepth(double q, double nz, double ks);
 
 // Assembles the level-change equation of every column (F 36 = 4).
 void assembleSurfaceFroude();

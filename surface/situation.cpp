@@ -24,6 +24,7 @@
 #include "model/run_values.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "surface/level_change.h"
 #include "surface/surface.h"
 
 namespace quelm {
@@ -91,7 +92,6 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
 bool surfaceMethodSubcriticalOnly(const SurfaceMethodTraits& method) {
   switch (method.method) {
     case SurfaceMethod::PressureCorrection:
-    case SurfaceMethod::FroudeWeighted:
     case SurfaceMethod::PressureGradient:
     case SurfaceMethod::NinePoint:
     case SurfaceMethod::Conveyance:
@@ -247,56 +247,89 @@ void refuseChangingDischargeWithoutStorage() {
             SurfaceMethodChoice.code, why);
 }
 
-// The depth of the water column that cell c belongs to: twice the sum of
-// its cells' half heights.
-double columnDepthOf(int c) {
+// The bottom cell of the column that cell c belongs to.
+int bottomCellOf(int c) {
   while (isCell(Ccellb[c])) c = Ccellb[c];
+  return c;
+}
+
+// The depth of the water column whose bottom cell is b: twice the sum of
+// its cells' half heights.
+double columnDepthOf(int b) {
   double half = 0;
-  forEachCellFrom(c, Ccellt, [&](int k) { half += Ckdist[k]; });
+  forEachCellFrom(b, Ccellt, [&](int k) { half += Ckdist[k]; });
   return 2 * half;
 }
 
-// The deepest column of the group's section (m).
-double deepestColumnOf(const DischargeGroup& group) {
+// The bottom cell of the deepest column of the group's section, 0 when it
+// has none.
+int deepestColumnOf(const DischargeGroup& group) {
   const long n = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
-  double deepest = 0;
+  int deepest = 0;
   for (long m = 0; m < n; ++m) {
     const int s = group.surfaceList[m];
     if (!isSurface(s)) continue;
     const int c = isCell(Fcell1[s]) ? Fcell1[s] : Fcell2[s];
-    if (isCell(c)) deepest = std::max(deepest, columnDepthOf(c));
+    if (!isCell(c)) continue;
+    const int b = bottomCellOf(c);
+    if (!deepest || columnDepthOf(b) > columnDepthOf(deepest)) deepest = b;
   }
   return deepest;
 }
 
-// The methods of the steady surface update hold the outlet at its level and
-// carry the levels upstream from it, which a supercritical reach does not
-// allow: on a channel of Froude number 1.8 every one of them diverged or
-// stopped away from the normal depth. A run that gives such a method a
-// section passed supercritically at the start is told so once, with the
-// methods that keep such a reach.
+// The methods of the steady surface update other than F 36 = 4 hold the
+// outlet at its level and carry the levels upstream from it, which a
+// supercritical reach does not allow: on a channel of Froude number 1.8
+// every one of them diverged or stopped away from the normal depth. A
+// section whose normal depth lies below its critical depth (a steep bed) is
+// refused with the methods that compute it; one passed supercritically at
+// the start on a mild bed (started too shallow, say) is told so once.
 void warnSupercriticalSection() {
   static bool told = false;
   if (told || !surfaceMethodSubcriticalOnly(SurfaceMethodChoice)) return;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.surfaceCount <= 0 || !(std::fabs(group.discharge) > 0)) continue;
-    const double q = std::fabs(group.discharge) / kWaterDensity, depth = deepestColumnOf(group);
+    const int bottom = deepestColumnOf(group);
+    if (!bottom) continue;
+    const double q = std::fabs(group.discharge) / kWaterDensity, depth = columnDepthOf(bottom);
     const double froude = sectionFroude(q, group.totalArea, depth);
     if (!(froude > 1)) continue;
     told = true;
+    const char* kind = group.groupKind == 1 ? "inflow" : "outflow";
+    // The discharge per unit width of the section, its depth taken as that
+    // of its deepest column.
+    const double width = group.totalArea / depth, perWidth = q / width;
+    const double critical = std::cbrt(perWidth * perWidth / kGravity);
+    // The roughness of the cells is set after this check on a fresh start:
+    // then that of W 1 or F 16, as the flow will set it.
+    double ks = Croughness.allocated() ? Croughness[bottom] : 0;
+    if (!(ks > 0)) ks = std::max(Roughness >= 0 ? Roughness : std::pow(26 / StricklerCoef, 6), 1e-5);
+    const double normal = supercriticalHeldDepth(perWidth, FvecZ[Csurfb[bottom]], ks);
+    if (normal < critical)
+      stopRun(RefusedStatus,
+              "Error: the %g m3/s of discharge group %d (%s) run on a steep bed: their normal depth, about %.4g m "
+              "(Strickler law on the bed slope), lies below the critical depth, about %.4g m, so the reach is "
+              "supercritical (Froude number %.2f at the start). The free-surface method F 36 = %d computes "
+              "subcritical reaches only: it holds the outlet at its level and carries the levels upstream from "
+              "it, and on a supercritical reach its levels diverge or stop away from the flow's depth. F 36 = 4 "
+              "holds supercritical columns at their normal depth in a steady run; F 36 = 5 and 6, in a transient "
+              "run (F 33) started from the flow under the fixed surface (letter R), keep such a reach's water and "
+              "depth. The run stops.\n",
+              q, g, kind, normal, critical, froude, SurfaceMethodChoice.code);
     char text[1400];
     std::snprintf(text, sizeof text,
                   "Warning: the %g m3/s of discharge group %d (%s) pass its section of %.4g m2, whose deepest column "
                   "is %.4g m deep, at a Froude number of %.2f (critical depth about %.4g m): the reach there is "
-                  "supercritical. The free-surface method F 36 = %d computes subcritical reaches only: it holds the "
-                  "outlet at its level and carries the levels upstream from it, and on a supercritical reach its "
-                  "levels diverge or stop away from the flow's depth (on a channel of Froude number 1.8 every one of "
-                  "F 36 = 2, 4, 7, 8, 9 and 10 did). The column volume balance, F 36 = 5 and 6, in a transient run "
-                  "(F 33) started from the flow under the fixed surface (letter R), keeps such a reach's water and "
-                  "depth.\n",
-                  q, g, group.groupKind == 1 ? "inflow" : "outflow", group.totalArea, depth, froude,
-                  criticalDepthOfSection(depth, froude), SurfaceMethodChoice.code);
+                  "supercritical at the start. The free-surface method F 36 = %d computes subcritical reaches only: "
+                  "it holds the outlet at its level and carries the levels upstream from it, and on a supercritical "
+                  "reach its levels diverge or stop away from the flow's depth. If the water was started too "
+                  "shallow, it rises to the subcritical depth; if the reach stays supercritical, F 36 = 4 holds "
+                  "supercritical columns at their normal or critical depth, and the column volume balance, "
+                  "F 36 = 5 and 6, in a transient run (F 33) started from the flow under the fixed surface (letter "
+                  "R), keeps such a reach's water and depth.\n",
+                  q, g, kind, group.totalArea, depth, froude, criticalDepthOfSection(depth, froude),
+                  SurfaceMethodChoice.code);
     logWrite("%s", text);
     std::fputs(text, stderr);
     return;

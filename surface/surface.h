@@ -44,9 +44,10 @@ const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits&
 const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag);
 
 // Whether free-surface method `method` computes subcritical reaches only:
-// the corner-level methods of the steady surface update (F 36 = 2, 4, 7, 8,
-// 9, 10) hold the outlet at its level and spread the levels upstream from
-// it, and on a supercritical reach they diverge or stop away from its depth.
+// the corner-level methods of the steady surface update (F 36 = 2, 7, 8, 9,
+// 10) hold the outlet at its level and spread the levels upstream from it,
+// and on a supercritical reach they diverge or stop away from its depth.
+// F 36 = 4 holds supercritical columns at their normal or critical depth.
 bool surfaceMethodSubcriticalOnly(const SurfaceMethodTraits& method);
 
 // The Froude number of a discharge `q` (m3/s) passing a section of `area`

@@ -469,8 +469,8 @@ TEST(SurfaceMethodSituation, LevelSeriesUnusedByTheColumnBalances) {
 // section (12 m3/s through 10 m x 0.356 m) passes at Froude 1.80 with a
 // critical depth of 0.528 m; a mild one at 0.26.
 TEST(SurfaceMethodSituation, SupercriticalSectionsAndTheMethodsThatComputeSubcriticalOnly) {
-  for (int code : {2, 4, 7, 8, 9, 10}) EXPECT_TRUE(surfaceMethodSubcriticalOnly(surfaceMethodOf(code))) << code;
-  for (int code : {0, 1, 3, 5, 6, 11, 14, 17, 50}) EXPECT_FALSE(surfaceMethodSubcriticalOnly(surfaceMethodOf(code))) << code;
+  for (int code : {2, 7, 8, 9, 10}) EXPECT_TRUE(surfaceMethodSubcriticalOnly(surfaceMethodOf(code))) << code;
+  for (int code : {0, 1, 3, 4, 5, 6, 11, 14, 17, 50}) EXPECT_FALSE(surfaceMethodSubcriticalOnly(surfaceMethodOf(code))) << code;
   const double steep = sectionFroude(12, 3.56, 0.356);
   EXPECT_NEAR(steep, 1.8037, 1e-4);
   EXPECT_NEAR(criticalDepthOfSection(0.356, steep), 0.5276, 1e-4);

@@ -396,15 +396,33 @@ TEST_F(LevelChange, StrangeColumnsAreReported) {
 
 // --- The Froude-weighted level change ---------------------------------------------------
 
-TEST(SupercriticalChangeFloor, NormalOrCriticalDepth) {
-  // Mild bed, q = 1 m2/s: the critical depth (1 / 3.1321)^(2/3), about 0.467 m.
-  EXPECT_NEAR(supercriticalChangeFloor(0.4, 2.5, 2.0, 1.0, 0.05), std::pow(1 / 3.1320919527, 2.0 / 3) - 0.4, 1e-6);
-  EXPECT_NEAR(supercriticalChangeFloor(0.4, 2.5, 2.0, 1.0, 0.05) + 0.4, 0.467, 0.001);
-  // Steep bed: the normal depth of the Strickler law on the bed angle.
-  const double nz = std::cos(0.6), M = 26 / std::pow(0.05, 1.0 / 6);
-  EXPECT_NEAR(supercriticalChangeFloor(0.4, 2.5, 2.0, nz, 0.05), std::pow(1 / (M * std::sqrt(0.6)), 0.6) - 0.4, 1e-9);
-  EXPECT_DOUBLE_EQ(supercriticalChangeFloor(0.4, 2.5, 2.0, 0.9, 0.05), -0.4) << "bed normal exactly 0.9";
-  EXPECT_DOUBLE_EQ(supercriticalChangeFloor(0.4, 0.5, 0.25, 1.0, 0.05), -0.4) << "subcritical";
+TEST(SupercriticalHeldDepth, NormalDepthOnASteepBedElseCritical) {
+  // Flat bed, q = 1 m2/s: the critical depth (1 / 3.1321)^(2/3), about 0.467 m.
+  EXPECT_NEAR(supercriticalHeldDepth(1, 1.0, 0.05), 0.467, 0.001);
+  // Slope 0.015, Strickler 60 (ks = (26/60)^6), q = 1.2 m2/s: the normal
+  // depth (1.2 / (60 sqrt(0.015)))^0.6 = 0.337 m lies below the critical
+  // 0.528 m; on a slope of 0.001 the normal depth 0.79 m lies above it.
+  const double ks = std::pow(26.0 / 60, 6);
+  EXPECT_NEAR(supercriticalHeldDepth(1.2, std::cos(0.015), ks), std::pow(1.2 / (60 * std::sqrt(0.015)), 0.6), 1e-9);
+  EXPECT_NEAR(supercriticalHeldDepth(1.2, std::cos(0.015), ks), 0.337, 0.001);
+  EXPECT_NEAR(supercriticalHeldDepth(1.2, std::cos(0.001), ks), 0.528, 0.001);
+  EXPECT_NEAR(supercriticalHeldDepth(1.2, std::cos(0.015), 0), 0.528, 0.001) << "no roughness";
+}
+
+// A supercritical column is held at the change to its held depth, tied to
+// no neighbour, whatever the heads around it ask.
+TEST_F(LevelChange, SupercriticalColumnHeldAtItsDepth) {
+  build({box(3, 1, 2)});
+  for (int c = 1; c <= NoCells; ++c) U[c] = 4, V[c] = 0, Pres[c] = 0;  // 0.4 m deep: Froude number 2.0
+  const int middle = bottom(3, 2);
+  Pres[Ccellt[bottom(2, 2)]] = 9810 * 5;
+  assembleSurfaceFroude();
+  EXPECT_EQ(Caw[middle] + Cae[middle] + Cas[middle] + Can[middle], 0);
+  for (int c = 0; c <= NoCells; ++c) Cf[c] = 0;
+  solveSurfaceEquation(SurfaceSolveFivePoint);
+  const double held = supercriticalHeldDepth(0.4 * 4, FvecZ[Csurfb[middle]], Croughness[middle]);
+  EXPECT_NEAR(Cf[middle], held - 0.4, 1e-9);
+  EXPECT_NEAR(held, std::pow(1.6 / 3.1320919527, 2.0 / 3), 1e-6) << "flat bed: the critical depth";
 }
 
 // A subcritical column flowing east is tied to its east neighbour alone; a

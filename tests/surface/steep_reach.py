@@ -14,10 +14,14 @@ that takes its 12 m3/s at once until its faces have no area; the run must
 stop with -1 naming the outflow group, and not go on making the water the
 group no longer takes (it gained 12 m3 a step).
 
-A method of the steady update that computes subcritical reaches only (F 36
-= 4 here) is told at the start, in the log and on the standard error, that
-the inflow passes its section at a Froude number of 1.80, and which methods
-keep such a reach; the README's mild channel (Froude number 0.26) is not.
+The steady Froude-weighted update (F 36 = 4) from the same flow holds the
+supercritical columns at the normal depth of their line's discharge: every
+grid point within 5 % of the normal depth after 1 000 iterations (before, the
+first update raised the reach by up to 7 m and the flow diverged). A method
+of the steady update that computes subcritical reaches only (F 36 = 2 here)
+is refused at the start, in the log and on the standard error, naming the
+normal and critical depths and the methods that compute the reach; the
+README's mild channel (Froude number 0.26) is not.
 """
 import os
 import re
@@ -91,31 +95,48 @@ def from_rest(source, engine, work, method):
     return faults
 
 
-def start_warning(source, engine, work):
-    told = ("Warning: the 12 m3/s of discharge group 1 (inflow) pass its section of 3.56 m2, whose deepest column is "
-            "0.356 m deep, at a Froude number of 1.80 (critical depth about 0.527")
-    only = "the reach there is supercritical. The free-surface method F 36 = 4 computes subcritical reaches only"
-    keeps = "The column volume balance, F 36 = 5 and 6, in a transient run (F 33) started from the flow under the fixed"
+def steady_froude(source, engine, work):
     case = os.path.join(work, "froude-4")
-    channel(source, case, ["F 2 UW", "K 1 2 50000", "F 36 4"])
+    channel(source, case, ["F 2 URWH", "K 1 1000 50000", "F 36 4", "F 224 1e9"])
+    shutil.copy(os.path.join(work, "steady", "result"), case)
+    status, log = run(engine, case)
+    if status != 1 or "Regenerating mesh from surface computation" not in log:
+        return [f"F 36 = 4 from the flow: status {status}, surface updated: "
+                f"{'Regenerating mesh from surface computation' in log}\n" + log[-700:]]
+    levels = read_levels(os.path.join(case, "koordina.t"))
+    depths = [p[3] - p[2] for (i, j), p in levels.items() if 1 <= i <= 41 and 1 <= j <= 5]
+    worst = max(abs(d / NORMAL_DEPTH - 1) for d in depths)
+    print(f"F 36 = 4 from the flow: depths {min(depths):.4f} to {max(depths):.4f} m (largest difference to the normal "
+          f"depth {100 * worst:.2f} %)")
+    return [f"F 36 = 4: a depth differs from the normal depth by {100 * worst:.1f} %"] if worst > 0.05 else []
+
+
+def start_refusal(source, engine, work):
+    told = ("Error: the 12 m3/s of discharge group 1 (inflow) run on a steep bed: their normal depth, about 0.3371 m "
+            "(Strickler law on the bed slope), lies below the critical depth, about 0.5275 m")
+    only = "The free-surface method F 36 = 2 computes subcritical reaches only"
+    keeps = "F 36 = 4 holds supercritical columns at their normal depth in a steady run; F 36 = 5 and 6"
+    case = os.path.join(work, "pressure-2")
+    channel(source, case, ["F 2 UW", "K 1 2 50000", "F 36 2"])
     done = subprocess.run([engine], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                           env=dict(os.environ, OMP_NUM_THREADS="2"))
     with open(os.path.join(case, "rezizo.mpi1")) as f:
         log = f.read()
     faults = []
-    if told not in log or only not in log or keeps not in log or told not in done.stderr or log.index(told) > log.index("Iter: 1,"):
-        faults.append("F 36 = 4 on the steep reach: the start does not say that the reach is supercritical:\n"
+    if done.returncode != 255 or told not in log or only not in log or keeps not in log or told not in done.stderr \
+            or "Iter: 1," in log:
+        faults.append(f"F 36 = 2 on the steep reach: status {done.returncode}, not refused at the start:\n"
                       + log[-800:])
-    mild = os.path.join(work, "mild-4")
+    mild = os.path.join(work, "mild-2")
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), mild, "200", "20", "1.5", "40",
-                    "8", "6", "30", "W 1 35 1 1", "K 1 2 50000", "F 36 4", "F 2 UW"], check=True,
+                    "8", "6", "30", "W 1 35 1 1", "K 1 2 50000", "F 36 2", "F 2 UW"], check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run([engine], cwd=mild, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    env=dict(os.environ, OMP_NUM_THREADS="2"))
     with open(os.path.join(mild, "rezizo.mpi1")) as f:
         if "supercritical" in f.read():
-            faults.append("F 36 = 4 on the mild channel: told that it is supercritical")
-    print(f"F 36 = 4: {'told' if not faults else 'not told'} at the start")
+            faults.append("F 36 = 2 on the mild channel: told that it is supercritical")
+    print(f"F 36 = 2: {'refused' if not faults else 'not refused'} at the start")
     return faults
 
 
@@ -126,7 +147,7 @@ def main():
     steady = os.path.join(work, "steady")
     channel(source, steady, ["F 2 UWM", "K 1 300 50000"])
     run(engine, steady)
-    faults = start_warning(source, engine, work)
+    faults = start_refusal(source, engine, work) + steady_froude(source, engine, work)
     for method in (5, 6):
         faults += from_flow(source, engine, work, method)
         faults += from_rest(source, engine, work, method)
