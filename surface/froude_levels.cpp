@@ -7,6 +7,7 @@
 // levels downstream that the equation carries up from the outlet.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "grid/column_walk.h"
@@ -29,6 +30,11 @@ namespace {
 // Centre coefficient of a row before the assembly: a cell that is no
 // column's row keeps its value at 0.
 constexpr double kEmptyRowCentre = 1e-4;
+// The cosine within which a neighbour lies up- or downstream (45 degrees).
+constexpr double kStreamCosine = 0.7;
+// A bed is steep where the normal depth lies below the critical depth by
+// more than rounding.
+constexpr double kSteepMargin = 0.999;
 // Centre coefficient of a held column.
 constexpr double kHeldCentre = 1e20;
 // The square root of the gravity of the critical depth.
@@ -68,6 +74,103 @@ int neighbourTop(const Vec1<int>& side, int s, int t) {
   return n > 0 ? topCellOf(n) : 0;
 }
 
+// The columns up- and downstream of the column with top cell t, as bottom
+// cells (0 for none), with their plan distances: the neighbours that lie
+// most nearly against and along its surface flow, within 45 degrees.
+struct StreamNeighbours {
+  int up = 0, down = 0;
+  double upDistance = 0;
+};
+
+StreamNeighbours streamNeighbours(int s, int t) {
+  StreamNeighbours found;
+  const double speed = std::sqrt(U[t] * U[t] + V[t] * V[t]);
+  if (!(speed > 0)) return found;
+  double least = -kStreamCosine, most = kStreamCosine;
+  for (const Vec1<int>* side : {&Ccellw, &Ccelle, &Ccells, &Ccelln}) {
+    const int n = neighbourTop(*side, s, t);
+    if (n <= 0) continue;
+    const double d = computeCellHorizontalDistance(n, t);
+    if (!(d > 0)) continue;
+    const double cosine = (U[t] * (Cxcenter[n] - Cxcenter[t]) + V[t] * (Cycenter[n] - Cycenter[t])) / (speed * d);
+    if (cosine < least) least = cosine, found.up = bottomCellOf(n), found.upDistance = d;
+    if (cosine > most) most = cosine, found.down = bottomCellOf(n);
+  }
+  return found;
+}
+
+// The plan distance of points p and q.
+double planDistance(int p, int q) { return std::hypot(Px[p] - Px[q], Py[p] - Py[q]); }
+
+// The discharge per unit width of the column whose bottom cell is s (m2/s),
+// from the water its side faces carry in each direction over the width of
+// the column across it. The velocities of
+// the cell centres would not do: where the depth changes from column to
+// column (a jump) the corners the columns share give them a depth between
+// the two, and depth times speed is then far from the discharge.
+double columnDischarge(int s) {
+  double west = 0, east = 0, south = 0, north = 0;
+  forEachCellFrom(s, Ccellt, [&](int c) {
+    if (Csurfw[c] > 0) west += Fflux[Csurfw[c]];
+    if (Csurfe[c] > 0) east += Fflux[Csurfe[c]];
+    if (Csurfs[c] > 0) south += Fflux[Csurfs[c]];
+    if (Csurfn[c] > 0) north += Fflux[Csurfn[c]];
+  });
+  const double across = planDistance(Cpoint1[s], Cpoint4[s]), along = planDistance(Cpoint1[s], Cpoint2[s]);
+  // The larger of the two faces: a face of an inflow or outflow group does
+  // not carry the column's water in its flux.
+  const double qx = across > 0 ? std::max(std::fabs(west), std::fabs(east)) / kWaterDensity / across : 0;
+  const double qy = along > 0 ? std::max(std::fabs(south), std::fabs(north)) / kWaterDensity / along : 0;
+  return std::hypot(qx, qy);
+}
+
+// The depth each column keeps in the assembly under way, by bottom cell;
+// -1 for one not held (or not yet assembled).
+std::vector<double> KeptDepths;
+
+// The depth of the subcritical water below a column whose downstream
+// column (bottom cell) is `down`: the deeper of that column and the one
+// below it, since the corners shared with the column above hold the first
+// between the two; `own` without a column downstream.
+double depthBeyond(int down, double own) {
+  ColumnFlow flow;
+  if (!down || !columnFlow(down, flow)) return own;
+  double deepest = flow.depth;
+  const StreamNeighbours next = streamNeighbours(down, topCellOf(down));
+  if (next.down && columnFlow(next.down, flow)) deepest = std::max(deepest, flow.depth);
+  return deepest;
+}
+
+// The depth a column keeps, or a negative value for a column whose level
+// the equation carries from downstream. Below a supercritical column on a
+// mild bed the supercritical flow goes on, rising by the gradually varied
+// flow, as long as its conjugate depth exceeds the depth of the column
+// downstream: there the hydraulic jump stands. Elsewhere a supercritical
+// column keeps its normal depth (steep bed) or the critical depth.
+double keptDepth(int s, int t, const ColumnFlow& flow, double q) {
+  const double nz = FvecZ[Csurfb[s]], ks = Croughness[s];
+  const double held = supercriticalHeldDepth(q, nz, ks);
+  const bool steep = held < std::pow(std::fabs(q) / kRootGravity, 2.0 / 3) * kSteepMargin;
+  const StreamNeighbours near = streamNeighbours(s, t);
+  // The upstream column's depth: the depth it keeps when this assembly has
+  // held it already, else its present depth (the corners it shares with
+  // this column hold it between the two).
+  double upDepth = near.up ? KeptDepths[near.up] : -1;
+  ColumnFlow up;
+  if (upDepth < 0 && near.up && columnFlow(near.up, up) && up.froude > 1) upDepth = up.depth;
+  const double critical = std::pow(std::fabs(q) / kRootGravity, 2.0 / 3);
+  if (!steep && upDepth > 0 && upDepth < critical) {
+    const double rising = supercriticalDepthDownstream(upDepth, q, nz, ks, near.upDistance);
+    const double beyond = depthBeyond(near.down, flow.depth);
+    if (conjugateDepth(rising, q) > beyond) return rising;
+    // Below the jump: a column still running supercritical takes the depth
+    // of the water below, which the level equation would not raise it to
+    // (its supercritical coupling looks upstream).
+    return flow.froude > 1 ? beyond : -1;
+  }
+  return flow.froude > 1 ? held : -1;
+}
+
 // The equation of the column whose bottom cell is s: the change of the
 // column less the weighted mean change of its coupled neighbours is the
 // weighted mean face term. lineDischarge is the discharge per unit width of
@@ -75,16 +178,18 @@ int neighbourTop(const Vec1<int>& side, int s, int t) {
 void assembleColumn(int s, double lineDischarge) {
   ColumnFlow flow;
   if (!columnFlow(s, flow)) return;
-  if (flow.froude > 1) {
-    // Held, as the references are, at the change to the depth it keeps. A
-    // floor on the change relative to the upstream neighbour's change, as
-    // the level differences are written, adds up along a supercritical
-    // reach (a channel of Froude number 1.8 rose 6 m in one update). The
-    // depth is that of the line's discharge per unit width: the columns by
-    // the banks carry less, and would stand lower than the surface across.
-    const double held = supercriticalHeldDepth(lineDischarge, FvecZ[Csurfb[s]], Croughness[s]);
+  // A supercritical column is held, as the references are, at the change to
+  // the depth it keeps. A floor on the change relative to the upstream
+  // neighbour's change, as the level differences are written, adds up
+  // along a supercritical reach (a channel of Froude number 1.8 rose 6 m in
+  // one update). The depth is that of the line's discharge per unit width:
+  // the columns by the banks carry less, and would stand lower than the
+  // surface across.
+  const double kept = keptDepth(s, topCellOf(s), flow, lineDischarge);
+  KeptDepths[s] = kept;
+  if (kept >= 0) {
     Cap[s] = kHeldCentre;
-    Csource[s] = kHeldCentre * (held - flow.depth);
+    Csource[s] = kHeldCentre * (kept - flow.depth);
     return;
   }
   const int t = topCellOf(s);
@@ -122,21 +227,38 @@ double supercriticalHeldDepth(double q, double nz, double ks) {
   return std::min(normal, critical);
 }
 
+double supercriticalDepthDownstream(double y, double q, double nz, double ks, double d) {
+  const double critical = std::pow(std::fabs(q) / kRootGravity, 2.0 / 3);
+  if (!(y > 0) || !(y < critical)) return y;
+  const double froude2 = q * q / (kGravity * y * y * y);
+  const double strickler = 26 / std::pow(ks, 1.0 / 6);
+  const double friction = std::isfinite(strickler) && strickler > 0 ? std::pow(q / (strickler * std::pow(y, 5.0 / 3)), 2) : 0;
+  const double slope = std::acos(std::clamp(nz, -1.0, 1.0));
+  const double rise = d * (slope - friction) / (1 - froude2);
+  return std::clamp(y + rise, y, critical);
+}
+
+double conjugateDepth(double y, double q) {
+  if (!(y > 0)) return 0;
+  const double froude2 = q * q / (kGravity * y * y * y);
+  return 0.5 * y * (std::sqrt(1 + 8 * froude2) - 1);
+}
+
 void assembleSurfaceFroude() {
   clearRows();
+  KeptDepths.assign(static_cast<size_t>(NoCells) + 1, -1.0);
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     if (!surfaceLevelBlock(bn)) continue;
     const Block& b = Blocks[bn];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
-      // The discharge per unit width of the line: the columns' depth times
-      // speed, weighted by their bed areas.
+      // The discharge per unit width of the line: that of its columns,
+      // weighted by their bed areas.
       double discharge = 0, area = 0;
       for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-        ColumnFlow flow;
         const int s = columnFirstCell(i, j);
-        if (!s || !columnFlow(s, flow)) continue;
+        if (!s) continue;
         const double a = Fareas[Csurfb[s]];
-        discharge += flow.depth * flow.speed * a;
+        discharge += columnDischarge(s) * a;
         area += a;
       }
       const double lineDischarge = area > 0 ? discharge / area : 0;

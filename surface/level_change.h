@@ -121,6 +121,18 @@ double wettingFrontLift(double columnLevel, double loss, double level, double co
 // the critical depth.
 double supercriticalHeldDepth(double q, double nz, double ks);
 
+// The depth that the supercritical flow of discharge per unit width q,
+// depth y, reaches d metres further down a bed of normal nz and roughness
+// ks: one step of the gradually varied flow, dy/dx = (S0 - Sf) / (1 - Fr^2),
+// with the friction slope Sf of the Strickler law. On a mild bed it rises
+// towards the critical depth, which it does not pass; y itself for a
+// subcritical y.
+double supercriticalDepthDownstream(double y, double q, double nz, double ks, double d);
+
+// The depth after a hydraulic jump from depth y at discharge per unit
+// width q (Belanger): y / 2 (sqrt(1 + 8 Fr^2) - 1).
+double conjugateDepth(double y, double q);
+
 // Assembles the level-change equation of every column (F 36 = 4).
 void assembleSurfaceFroude();
 

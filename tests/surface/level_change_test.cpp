@@ -409,11 +409,33 @@ TEST(SupercriticalHeldDepth, NormalDepthOnASteepBedElseCritical) {
   EXPECT_NEAR(supercriticalHeldDepth(1.2, std::cos(0.015), 0), 0.528, 0.001) << "no roughness";
 }
 
+// Belanger's conjugate depths (q = 1.2 m2/s: 0.415 and 0.659 m are each
+// other's), and the supercritical flow rising on a mild bed: the step of
+// the gradually varied flow, and no further than the critical depth.
+TEST(SupercriticalHeldDepth, JumpAndRisingFlow) {
+  EXPECT_NEAR(conjugateDepth(0.4148, 1.2), 0.659, 0.001);
+  EXPECT_NEAR(conjugateDepth(0.659, 1.2), 0.4148, 0.001);
+  EXPECT_NEAR(conjugateDepth(0.5275, 1.2), 0.5275, 0.001) << "critical flow has no jump";
+  const double ks = std::pow(26.0 / 60, 6), nz = std::cos(0.0019), y = 0.35, q = 1.2;
+  const double friction = std::pow(q / (60 * std::pow(y, 5.0 / 3)), 2), froude2 = q * q / (9.81 * y * y * y);
+  EXPECT_NEAR(supercriticalDepthDownstream(y, q, nz, ks, 2.5), y + 2.5 * (0.0019 - friction) / (1 - froude2), 1e-9);
+  EXPECT_GT(supercriticalDepthDownstream(y, q, nz, ks, 2.5), y);
+  EXPECT_NEAR(supercriticalDepthDownstream(y, q, nz, ks, 1000), 0.5275, 0.001) << "not past the critical depth";
+  EXPECT_EQ(supercriticalDepthDownstream(0.6, q, nz, ks, 2.5), 0.6) << "subcritical";
+}
+
 // A supercritical column is held at the change to its held depth, tied to
 // no neighbour, whatever the heads around it ask.
 TEST_F(LevelChange, SupercriticalColumnHeldAtItsDepth) {
   build({box(3, 1, 2)});
-  for (int c = 1; c <= NoCells; ++c) U[c] = 4, V[c] = 0, Pres[c] = 0;  // 0.4 m deep: Froude number 2.0
+  // 0.4 m deep at 4 m/s: Froude number 2.0; the held depth follows the
+  // discharge the faces carry, 1.6 m2/s.
+  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    U[c] = 4, V[c] = 0, Pres[c] = 0;
+    for (int s : {Csurfw[c], Csurfe[c]})
+      if (s > 0) Fflux[s] = 1000 * 4 * Fareas[s];
+  }
   const int middle = bottom(3, 2);
   Pres[Ccellt[bottom(2, 2)]] = 9810 * 5;
   assembleSurfaceFroude();
