@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/sources.h"
+#include "flow/surface_storage.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -274,7 +275,7 @@ void addPressureGradientSource(int first, int last, int scheme) {
         d = lowFaceDifferences(x, c, scheme >= kPressureGradientBedNeighbours);
         break;
     }
-    Csource[c] -= force(Equation, c, d);
+    Csource[c] -= force(Equation, c, d) * (Equation == 3 ? 1.0 : surfaceStorageForceFactor(c));
   }
   centralDifferencesAcrossJoins(first, last, scheme, hydrostaticPart);
 }

@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/discretisation.h"
 #include "flow/flow.h"
+#include "flow/sources.h"
+#include "flow/surface_storage.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/io.h"
@@ -113,6 +116,30 @@ int rebuildLowerLayerBlock() {
   return 1;
 }
 
+// With the weight of the water in the vertical momentum the pressure holds
+// its hydrostatic part, which depends on the height of the cell centre, and
+// a moved surface moves the centres of every cell of its column. The
+// pressures are carried over to the new cells as piezometric pressures
+// (uniform over still water) and take their hydrostatic part again at the
+// new centres: carried as they stood, each cell kept the hydrostatic
+// pressure of its old height, the top cells of a column that had fallen
+// pressed as if it had not, and a dam break held a standing step at the
+// dam. This serves the column balance's storage, whose pressures stand for
+// the levels; the per-block updates (F 36 = 1, 11 to 17) keep the carry as
+// it was, their lakes at rest stand still on it.
+bool carriesPiezometricPressure(RegridOrigin origin) {
+  return origin == RegridOrigin::Surface && surfaceStorageInPressureCorrection() && weightInVerticalMomentum() &&
+         Pres.allocated() && Czcenter.allocated();
+}
+
+void addHydrostaticHeights(double sign) {
+  for (int c = 1; c <= NoCells; ++c) {
+    const double height = sign * kSpecificWeight * Czcenter[c];
+    Pres[c] += height;
+    if (Pres_old.allocated()) Pres_old[c] += height;
+  }
+}
+
 }  // namespace
 
 void regenerateGridAfter(RegridOrigin origin) {
@@ -120,6 +147,8 @@ void regenerateGridAfter(RegridOrigin origin) {
   // that the generator's own lines do not cut it in two.
   const int cellsBefore = NoCells;
   checkSurfaceLevels(origin);
+  const bool piezometric = carriesPiezometricPressure(origin);
+  if (piezometric) addHydrostaticHeights(1);
   stamp(origin, kTimeRegridBegin);
   const int generated = origin == RegridOrigin::SurfaceLowerLayer ? rebuildLowerLayerBlock() : Unstructure();
   if (generated < 0) {
@@ -139,6 +168,7 @@ void regenerateGridAfter(RegridOrigin origin) {
   // The cell and surface counts follow the new levels.
   setComputationRange();
   updateGridIndexes();
+  if (piezometric) addHydrostaticHeights(-1);
   stamp(origin, kTimeRegridIndexes);
   // After a surface update the fluxes of the new grid keep their
   // pressure-weighted term: the inverted centre coefficients stay with their

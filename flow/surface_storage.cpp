@@ -117,6 +117,16 @@ void forgetSurfaceStorageStart() {
   gainStore.clear();
 }
 
+double storedDepthRatio(double depth, double rise) { return depth > 0 ? std::max(depth + rise, 0.0) / depth : 1.0; }
+
+double surfaceStorageForceFactor(int c) {
+  if (!isCell(c) || !surfaceStorageInPressureCorrection() || !remembered || Time != startTime) return 1;
+  const int top = topCellOf(c);
+  const int bed = columnOf(top);
+  if (!bed) return 1;
+  return storedDepthRatio(columnHeightFrom(bottomCellOf(c)), (Pres[top] - startPressure[bed]) / kSpecificWeight);
+}
+
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
   return surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep);

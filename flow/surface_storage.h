@@ -54,6 +54,17 @@ double storedColumnGain(int b);
 // Empties the stores after an update has taken them.
 void emptyColumnGainStores();
 
+// The depth ratio (D + rise) / D of a column of depth D (m) whose surface
+// has risen by `rise` (m; negative when it fell), 0 for a column emptied,
+// 1 for a column without depth.
+double storedDepthRatio(double depth, double rise);
+
+// The ratio by which the faces of cell c have grown in height over the
+// time step so far: the depth ratio of its column with the rise its top
+// cell's pressure stores since the start of the step. 1 where the
+// correction carries no storage or before it has remembered the start.
+double surfaceStorageForceFactor(int c);
+
 // The storage coefficient on the centre of the pressure correction of cell
 // c: that of its column for a top cell, 0 for any other cell or when the
 // correction carries no storage.

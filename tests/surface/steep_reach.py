@@ -84,10 +84,10 @@ def from_rest(source, engine, work, method):
     case = os.path.join(work, f"rest-{method}")
     channel(source, case, ["F 2 UWH", "F 33 1 20", "K 1 30 50000", "F 105 1", f"F 36 {method}"])
     status, log = run(engine, case)
-    named = "Error: discharge group 2 is given 12 m3/s but its 8 faces on the grid rebuilt at iteration 2\nhave no area"
+    named = r"Error: discharge group 2 is given 12 m3/s but its \d+ faces on the grid rebuilt at iteration \d+\nhave no area"
     print(f"F 36 = {method} from rest: status {status}")
     faults = []
-    if status != 255 or named not in log:
+    if status != 255 or not re.search(named, log):
         faults.append(f"F 36 = {method} from rest: status {status}, the outflow group's faces without area not named:\n"
                       + log[-700:])
     if "does not keep the water" in log:

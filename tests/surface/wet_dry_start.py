@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Water over uneven ground under the column volume balance (F 36 = 5, 6).
 
-usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|steep|dam|dam4 F36
+usage: wet_dry_start.py SOURCE_DIR ENGINE WORK_DIR bank|steep|dam|dam4|dam4_layers F36
 
 bank: a channel 40 m x 12 m, 10 x 12 columns of 4 layers, its bed at 0 up to
 y = 5 m and then a bank rising 0.15 m per m to 1.05 m at y = 12 m, water at
@@ -20,15 +20,22 @@ first wetted points stood 0.27 m above the river.
 
 dam: a dam break, 200 m x 1 m, 400 one-cell columns, at rest 1.0 m deep
 upstream of x = 100 m and 0.5 m downstream (the levels of the grid file),
-100 steps of 0.1 s. The bore must run within 3 % of Stoker's 29.58 m in
-10 s and the water between it and the rarefaction stand within 2 % of
-Stoker's 0.7269 m. The run used to start from the pressure of a level
-surface, and the step never moved.
-dam4: the same onto 0.25 m. Its residuals, scaled by an inflow it does not
-have, stood above F 224's 100 at every step, which held every surface
-update, and the step never moved. The bore must have run at least 90 % of
-Stoker's 29.46 m and the water behind it stand within 2 % of his 0.5517 m
-(the bed's friction and the eddy viscosity keep the bore some 7 % short).
+100 steps of 0.1 s, its walls without shear (F 120: Stoker's solution has
+no friction). The bore must run within 3 % of Stoker's 29.58 m in 10 s and
+the water between it and the rarefaction stand within 2 % of Stoker's
+0.7269 m. The run used to start from the pressure of a level surface, and
+the step never moved.
+dam4: the same onto 0.25 m, within 3 % of Stoker's 29.46 m and 2 % of his
+0.5517 m. Its residuals, scaled by an inflow it does not have, stood above
+F 224's 100 at every step, which held every surface update, and the step
+never moved; then the bore ran 5.5 % short: the pressure force of a step
+acted on the faces its cells had at the start of the step, and at the bore,
+where the cells fill within a few steps, the flow lost momentum.
+dam4_layers: dam4 in columns of 3 layers with the weight of the water in
+the vertical momentum (F 181 1), the bore within 4 % of Stoker's. The
+pressures, carried to the regenerated cells as they stood, kept the
+hydrostatic pressure of each cell's old height, and the step stood at the
+dam.
 """
 import os
 import re
@@ -119,16 +126,17 @@ def bank(source, engine, work, method, slope):
     return failed
 
 
-def dam(source, engine, work, method, low):
+def dam(source, engine, work, method, low, layers=1):
     case = os.path.join(work, "dam")
     stoker_bore, stoker_depth = STOKER[low]
-    shortest = 0.97 if low == 0.5 else 0.90
 
     def level_of(x, y, bed, water):
         return bed, 1.0 if x < 100 - 1e-9 else (0.5 * (1.0 + low) if x < 100 + 1e-9 else low)
 
-    make(source, case, ["200", "1", "1", "400", "1", "1", "1e-20"],
-         ["F 2 UWH", "F 33 0.1 20", "K 1 100 50000", "K 4 1 1 1 50 1 1", "F 105 1", f"F 36 {method}"], level_of)
+    extra = ["F 181 1"] if layers > 1 else []
+    make(source, case, ["200", "1", "1", "400", "1", str(layers), "1e-20"],
+         ["F 2 UWH", "F 33 0.1 20", "K 1 100 50000", "K 4 1 1 1 50 1 1", "F 105 1", "F 120 0", f"F 36 {method}"] + extra,
+         level_of)
     log, levels = run(engine, case)
     line = sorted((p[0], p[3]) for (i, j), p in levels.items() if j == 1 and p[0] <= 200.0001 and i <= 401)
     mid = 0.5 * (stoker_depth + low)
@@ -140,8 +148,9 @@ def dam(source, engine, work, method, low):
     depth = sum(plateau) / len(plateau)
     print(f"bore {front} m from the dam (Stoker {stoker_bore} m), between {depth:.4f} m (Stoker {stoker_depth} m)")
     failed = "starts from rest with the pressure of those levels" not in log
-    if front is None or front < shortest * stoker_bore or front > 1.03 * stoker_bore:
-        print(f"the bore is not within {100 * (1 - shortest):.0f} % of Stoker's")
+    within = 0.03 if layers == 1 else 0.04
+    if front is None or abs(front / stoker_bore - 1) > within:
+        print(f"the bore is not within {100 * within:.0f} % of Stoker's")
         failed = True
     if abs(depth / stoker_depth - 1) > 0.02:
         print("the water behind the bore is not within 2 % of Stoker's")
@@ -153,8 +162,8 @@ def main():
     source, engine, work, case, method = sys.argv[1:6]
     engine = os.path.abspath(engine)
     os.makedirs(work, exist_ok=True)
-    if case in ("dam", "dam4"):
-        failed = dam(source, engine, work, method, 0.25 if case == "dam4" else 0.5)
+    if case in ("dam", "dam4", "dam4_layers"):
+        failed = dam(source, engine, work, method, 0.5 if case == "dam" else 0.25, 3 if case == "dam4_layers" else 1)
     else:
         failed = bank(source, engine, work, method, 0.3 if case == "steep" else 0.15)
     sys.exit(1 if failed else 0)
