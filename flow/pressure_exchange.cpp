@@ -61,6 +61,21 @@ double differenceAlongJ(int c) {
   return 0;
 }
 
+// Each block keeps its own pressure level, so the two copies of a shared
+// interface line differ by the difference of the levels even where the flow
+// agrees. That difference is the mean over the line of the neighbour's
+// pressure (`received`) minus this block's, in the shared cells.
+double levelDifference(const int* cells, const double* received, int n) {
+  double sum = 0;
+  int counted = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!isCell(cells[i])) continue;
+    sum += received[i] - Pres[cells[i]];
+    ++counted;
+  }
+  return counted > 0 ? sum / counted : 0.0;
+}
+
 void exchangeBoth(const char* routine, int tag, int nUp, int nDown) {
   const int up = upstreamRank(), down = downstreamRank();
   const int fromDown = exchangeLineValues(routine, SendUp, nUp, up, FromDown, down, tag);
@@ -217,10 +232,14 @@ void exchangeBoundaryPressureSource2() {
   const auto add = [x](int c, double dp) {
     Csource[c] += (component(*x, Csurfw[c]) + component(*x, Csurfe[c])) * dp * (-0.5) * 0.3;
   };
+  // The differences are taken at one pressure level: the term vanishes
+  // where the two copies of the line agree, as they do inside one block.
+  const double levelUp = levelDifference(UpstreamCells, FromUp, nUp);
+  const double levelDown = levelDifference(DownstreamCells, FromDown, nDown);
   for (int i = 0; i < nUp; ++i)
-    if (isCell(UpstreamCells[i])) add(UpstreamCells[i], FromUp[i] - Pres[UpstreamCells[i]]);
+    if (isCell(UpstreamCells[i])) add(UpstreamCells[i], FromUp[i] - levelUp - Pres[UpstreamCells[i]]);
   for (int i = 0; i < nDown; ++i)
-    if (isCell(DownstreamCells[i])) add(DownstreamCells[i], Pres[DownstreamCells[i]] - FromDown[i]);
+    if (isCell(DownstreamCells[i])) add(DownstreamCells[i], Pres[DownstreamCells[i]] - (FromDown[i] - levelDown));
 }
 
 void exchangeBoundaryPressure() {
@@ -231,9 +250,12 @@ void exchangeBoundaryPressure() {
   for (int i = 0; i < nDown; ++i) SendDown[i] = pressureOf(DownstreamCells[i]);
   const int got = exchangeLineValues("exchangeBoundaryPressure", SendDown, nDown, down, FromUp, up, kTagInterfacePressure);
   checkLineCount("exchangeBoundaryPressure", got, nUp, up, kTagInterfacePressure);
+  // The previous process's pressures brought to this block's level first:
+  // the blend moves only the shape of the line, not its level.
+  const double level = levelDifference(UpstreamCells, FromUp, nUp);
   for (int i = 0; i < nUp; ++i) {
     const int c = UpstreamCells[i];
-    if (isCell(c)) Pres[c] = 0.8 * Pres[c] + 0.2 * FromUp[i];
+    if (isCell(c)) Pres[c] = 0.8 * Pres[c] + 0.2 * (FromUp[i] - level);
   }
 }
 
