@@ -267,7 +267,10 @@ constexpr ValueField kFields[] = {
     fInt(113, 1, "FluxSchemeGiven", ValueAccess::FluxSchemeGiven, 0, 0, 100, "",
          "the variant of the face-flux interpolation, 1 to 8 (4 limits the correction to 0.2 of the flux); the "
          "convergence check switches it between 0 and 7 when it resets a diverging solution, and the given value "
-         "is restored when the flow solvers end"),
+         "is restored when the flow solvers end; above 8 (and 0 with F 69's sixth value below 0) only with F 69's "
+         "sixth value above 0, the density-corrected interpolation: without it no face flux would be computed "
+         "from the velocities and the converged flow would depend on the relaxation (0.39 or 1.57 m/s in one "
+         "cell of a channel), so the run is refused when the control file has been read"),
     fInt(114, 1, "PressureGradientScheme", ValueAccess::PressureGradientScheme, 0, 0, 100, "",
          "the variant of the pressure-gradient source, 3 to 7 (5 and 6 are set for the two blocks of a coupled "
          "pair); 20 fills the bottom-cell neighbours of cells without a side neighbour; with the weight of the "
