@@ -416,8 +416,9 @@ constexpr ValueField kFields[] = {
     fReal(172, 2, "F172Real1", ValueAccess::F172Real1, 2.0, kLow, kHigh, "", kBedFormWhat),
     fReal(172, 3, "F172Real2", ValueAccess::F172Real2, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),
     fInt(174, 1, "CyclicInterval", ValueAccess::CyclicInterval, 0, kLow, kHigh, "",
-         "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from a downstream "
-         "cross-section every that many iterations (or from the side file cyclic, which is read); with 1 the "
+         "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from the downstream "
+         "cross-section of block 1 (in a chain of processes, of the last process's block: the reach's end) every "
+         "that many iterations (or from the side file cyclic, which is read); with 1 the "
          "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well; a "
          "profile taken where the cross-section carries no flow yet (a start from rest) lets the inflow in evenly "
          "until the next take"),
@@ -774,7 +775,11 @@ constexpr ValueField kFields[] = {
          "1 shrinks the i range of every block by one at both ends in the wet and dry point adjustment"),
     fInt(316, 1, "BlockCouplingMode", ValueAccess::BlockCouplingMode, 0, 0, kHigh, "",
          "coupling of block interfaces: 1 and 2 terms in the momentum sources, 3 to 6 exchanges after the pressure "
-         "solution, 8 the limitation of the pressure to the reference"),
+         "solution, 8 the limitation of the pressure to the reference; the pressures of the two blocks are "
+         "compared at one level, so 2 and 3 vanish where the blocks agree and a chain gives one block's flow, "
+         "while 1 adds to the interface cells a thousandth of the pressure force across the join, which one "
+         "block does not have (a chain of a straight channel then parts from one block by 4e-6 of the largest "
+         "speed)"),
     fUnstored(317, 1, "p", kI, 1, 1, 98, "", kPresRefWhat),
     noneByDefault(fUnstored(317, 2, "PresRefJ[p]", kI, 0, 1, kHigh, "", kPresRefWhat)),
     fUnstored(318, 1, "p", kI, 1, 1, 98, "", kJPresWhat),
