@@ -152,6 +152,25 @@ void refuseWFromContinuityUnderFixedSurface() {
           option, option == kWFromBottom ? "water surface" : "bed");
 }
 
+// F 113 above 8, and 0 with F 69's sixth value below 0, name no face-flux
+// interpolation unless F 69's sixth value asks for the density-corrected
+// one: the fluxes would never be computed from the velocities, only
+// corrected by the pressure, and the converged flow would not be fixed by
+// its equations. In a straight channel one cell converged to 0.39 m/s with
+// the recommended relaxation and to 1.57 m/s with K 3 0.5, and a chain of
+// two blocks parted from one block by a tenth of the largest speed.
+void refuseFluxSchemeWithoutInterpolation() {
+  const bool none = (FluxSchemeGiven > kFluxHalfWeightsTriangles && !densityCorrectedFluxOn()) ||
+                    (FluxSchemeGiven == kFluxStandard && DensityCorrectedFlux < kDensityCorrectedFluxOff);
+  if (!none) return;
+  stopRun(CombinationRefused,
+          "Error for F 113 in control: F 113 %d with F 69's sixth value %d names no interpolation of the face "
+          "fluxes, which would never be computed from the velocities: the converged flow would depend on the "
+          "relaxation and on the split into blocks. Use F 113 0 to 8, or F 69's sixth value above 0 for the "
+          "density-corrected fluxes\n",
+          FluxSchemeGiven, DensityCorrectedFlux);
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
 
@@ -191,6 +210,7 @@ void checkBeforeAllocation() {
   refuseGridAlgorithmWithoutCells();
   refuseBedChangeContinuityUnderFixedSurface();
   refuseWFromContinuityUnderFixedSurface();
+  refuseFluxSchemeWithoutInterpolation();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.

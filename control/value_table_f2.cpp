@@ -267,7 +267,10 @@ constexpr ValueField kFields[] = {
     fInt(113, 1, "FluxSchemeGiven", ValueAccess::FluxSchemeGiven, 0, 0, 100, "",
          "the variant of the face-flux interpolation, 1 to 8 (4 limits the correction to 0.2 of the flux); the "
          "convergence check switches it between 0 and 7 when it resets a diverging solution, and the given value "
-         "is restored when the flow solvers end"),
+         "is restored when the flow solvers end; above 8 (and 0 with F 69's sixth value below 0) only with F 69's "
+         "sixth value above 0, the density-corrected interpolation: without it no face flux would be computed "
+         "from the velocities and the converged flow would depend on the relaxation (0.39 or 1.57 m/s in one "
+         "cell of a channel), so the run is refused when the control file has been read"),
     fInt(114, 1, "PressureGradientScheme", ValueAccess::PressureGradientScheme, 0, 0, 100, "",
          "the variant of the pressure-gradient source, 3 to 7 (5 and 6 are set for the two blocks of a coupled "
          "pair); 20 fills the bottom-cell neighbours of cells without a side neighbour; with the weight of the "
@@ -413,8 +416,9 @@ constexpr ValueField kFields[] = {
     fReal(172, 2, "F172Real1", ValueAccess::F172Real1, 2.0, kLow, kHigh, "", kBedFormWhat),
     fReal(172, 3, "F172Real2", ValueAccess::F172Real2, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),
     fInt(174, 1, "CyclicInterval", ValueAccess::CyclicInterval, 0, kLow, kHigh, "",
-         "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from a downstream "
-         "cross-section every that many iterations (or from the side file cyclic, which is read); with 1 the "
+         "1 or more: cyclic inflow, the inflow profiles of velocity, k and epsilon are taken from the downstream "
+         "cross-section of block 1 (in a chain of processes, of the last process's block: the reach's end) every "
+         "that many iterations (or from the side file cyclic, which is read); with 1 the "
          "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well; a "
          "profile taken where the cross-section carries no flow yet (a start from rest) lets the inflow in evenly "
          "until the next take"),
@@ -771,7 +775,11 @@ constexpr ValueField kFields[] = {
          "1 shrinks the i range of every block by one at both ends in the wet and dry point adjustment"),
     fInt(316, 1, "BlockCouplingMode", ValueAccess::BlockCouplingMode, 0, 0, kHigh, "",
          "coupling of block interfaces: 1 and 2 terms in the momentum sources, 3 to 6 exchanges after the pressure "
-         "solution, 8 the limitation of the pressure to the reference"),
+         "solution, 8 the limitation of the pressure to the reference; the pressures of the two blocks are "
+         "compared at one level, so 2 and 3 vanish where the blocks agree and a chain gives one block's flow, "
+         "while 1 adds to the interface cells a thousandth of the pressure force across the join, which one "
+         "block does not have (a chain of a straight channel then parts from one block by 4e-6 of the largest "
+         "speed)"),
     fUnstored(317, 1, "p", kI, 1, 1, 98, "", kPresRefWhat),
     noneByDefault(fUnstored(317, 2, "PresRefJ[p]", kI, 0, 1, kHigh, "", kPresRefWhat)),
     fUnstored(318, 1, "p", kI, 1, 1, 98, "", kJPresWhat),

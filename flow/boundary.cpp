@@ -3,11 +3,15 @@
 // upwind neighbour of the cells behind the inflow surfaces.
 #include "flow/boundary.h"
 
+#include <mpi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "flow/variants/flow_levels.h"
 #include "grid/column_walk.h"
@@ -175,6 +179,19 @@ void takeEvenProfileWhereNoFlow(int top) {
            Blocks[1].iLast, u, CyclicInterval);
 }
 
+// In a chain of processes in block mode the downstream cross-section of the
+// reach is that of the last process's block: every process takes the
+// profile averaged there, so that the first process's inflow carries the
+// profile of the reach's end, as one block covering the whole reach does.
+// Every process of the chain averages at the same iteration.
+void takeProfileOfChainEnd(int top) {
+  if (MpiBlock <= 0 || NoProcesses < 2 || mpiFinished()) return;
+  const int last = NoProcesses - 1;
+  MPI_Bcast(CyclicU, top + 1, MPI_DOUBLE, last, MPI_COMM_WORLD);
+  MPI_Bcast(CyclicK, top + 1, MPI_DOUBLE, last, MPI_COMM_WORLD);
+  MPI_Bcast(CyclicE, top + 1, MPI_DOUBLE, last, MPI_COMM_WORLD);
+}
+
 // Averages U, k and epsilon over the columns of the downstream cross-section
 // of block 1, level by level counted from the bed (1 = bottom cell), as the
 // cyclic file and the group's surface levels count them.
@@ -200,6 +217,7 @@ void averageCyclicProfile() {
       CyclicE[l] /= columns;
     }
   }
+  takeProfileOfChainEnd(top);
   takeEvenProfileWhereNoFlow(top);
   logWrite("Cyclic values, stime = %lf\n", Time);
   for (int l = 1; l <= std::min(NoGridK, top); ++l)

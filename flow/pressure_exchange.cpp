@@ -61,6 +61,21 @@ double differenceAlongJ(int c) {
   return 0;
 }
 
+// Each block keeps its own pressure level, so the two copies of a shared
+// interface line differ by the difference of the levels even where the flow
+// agrees. That difference is the mean over the line of the neighbour's
+// pressure (`received`) minus this block's, in the shared cells.
+double levelDifference(const int* cells, const double* received, int n) {
+  double sum = 0;
+  int counted = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!isCell(cells[i])) continue;
+    sum += received[i] - Pres[cells[i]];
+    ++counted;
+  }
+  return counted > 0 ? sum / counted : 0.0;
+}
+
 void exchangeBoth(const char* routine, int tag, int nUp, int nDown) {
   const int up = upstreamRank(), down = downstreamRank();
   const int fromDown = exchangeLineValues(routine, SendUp, nUp, up, FromDown, down, tag);
@@ -82,6 +97,8 @@ double FromBeyondDown[kBeyondValues * MaxInterfaceCells];
 double BeyondUpPres[MaxInterfaceCells], BeyondUpZ[MaxInterfaceCells], BeyondUpFlag[MaxInterfaceCells];
 double BeyondDownPres[MaxInterfaceCells], BeyondDownZ[MaxInterfaceCells], BeyondDownFlag[MaxInterfaceCells];
 int BeyondUpCount = 0, BeyondDownCount = 0;
+// The level difference of each line (levelDifference) at the exchange.
+double BeyondUpLevel = 0, BeyondDownLevel = 0;
 // Per cell: 0, or i + 1 for entry i of the downstream line, -(i + 1) of the
 // upstream line.
 std::vector<int> BeyondEntry;
@@ -122,6 +139,7 @@ void markBeyond(const int* cells, int n, int sign) {
 
 void exchangePressureBeyondInterfaces() {
   BeyondUpCount = BeyondDownCount = 0;
+  BeyondUpLevel = BeyondDownLevel = 0;
   BeyondEntry.assign(BeyondEntry.size(), 0);
   if (NoProcesses < 2) return;
   const int up = upstreamRank(), down = downstreamRank();
@@ -140,6 +158,13 @@ void exchangePressureBeyondInterfaces() {
             (fromDown < 0 ? down : up) + 1, capacity, kTagPressureBeyond);
   checkLineCount(routine, fromDown, kBeyondValues * nDown, down, kTagPressureBeyond);
   checkLineCount(routine, fromUp, kBeyondValues * nUp, up, kTagPressureBeyond);
+  // The shared cells' pressures of the neighbour, for the lines' level differences.
+  double sharedUp[MaxInterfaceCells], sharedDown[MaxInterfaceCells];
+  for (int i = 0; i < nUp; ++i) sharedUp[i] = i < fromUp / kBeyondValues ? FromBeyondUp[kBeyondValues * i + 2] : 0.0;
+  for (int i = 0; i < nDown; ++i)
+    sharedDown[i] = i < fromDown / kBeyondValues ? FromBeyondDown[kBeyondValues * i + 2] : 0.0;
+  BeyondUpLevel = levelDifference(UpstreamCells, sharedUp, std::min(nUp, fromUp / kBeyondValues));
+  BeyondDownLevel = levelDifference(DownstreamCells, sharedDown, std::min(nDown, fromDown / kBeyondValues));
   BeyondUpCount = unpackBeyond(UpstreamCells, nUp, FromBeyondUp, fromUp, BeyondUpPres, BeyondUpZ, BeyondUpFlag);
   BeyondDownCount =
       unpackBeyond(DownstreamCells, nDown, FromBeyondDown, fromDown, BeyondDownPres, BeyondDownZ, BeyondDownFlag);
@@ -192,15 +217,21 @@ void exchangeBoundaryPressureSource() {
     const double areaJ = component(*x, Csurfs[c]) + component(*x, Csurfn[c]);
     Csource[c] += -0.5 * (area * dx + areaJ * differenceAlongJ(c)) * 0.001;
   };
+  // The neighbour's pressures at this block's level, from the level
+  // difference of the shared cells at the last exchange beyond the joins
+  // (the pressure has not changed since): the term then vanishes where the
+  // pressure runs on across the join as inside one block.
   for (int i = 0; i < nUp; ++i) {
     const int c = UpstreamCells[i];
     if (!isCell(c)) continue;
-    add(c, isCell(Ccellw[c]) ? 0.5 * (FromUp[i] - Pres[Ccellw[c]]) : FromUp[i] - Pres[c]);
+    const double from = FromUp[i] - BeyondUpLevel;
+    add(c, isCell(Ccellw[c]) ? 0.5 * (from - Pres[Ccellw[c]]) : from - Pres[c]);
   }
   for (int i = 0; i < nDown; ++i) {
     const int c = DownstreamCells[i];
     if (!isCell(c)) continue;
-    add(c, isCell(Ccelle[c]) ? 0.5 * (Pres[Ccelle[c]] - FromDown[i]) : Pres[c] - FromDown[i]);
+    const double from = FromDown[i] - BeyondDownLevel;
+    add(c, isCell(Ccelle[c]) ? 0.5 * (Pres[Ccelle[c]] - from) : Pres[c] - from);
   }
 }
 
@@ -217,10 +248,14 @@ void exchangeBoundaryPressureSource2() {
   const auto add = [x](int c, double dp) {
     Csource[c] += (component(*x, Csurfw[c]) + component(*x, Csurfe[c])) * dp * (-0.5) * 0.3;
   };
+  // The differences are taken at one pressure level: the term vanishes
+  // where the two copies of the line agree, as they do inside one block.
+  const double levelUp = levelDifference(UpstreamCells, FromUp, nUp);
+  const double levelDown = levelDifference(DownstreamCells, FromDown, nDown);
   for (int i = 0; i < nUp; ++i)
-    if (isCell(UpstreamCells[i])) add(UpstreamCells[i], FromUp[i] - Pres[UpstreamCells[i]]);
+    if (isCell(UpstreamCells[i])) add(UpstreamCells[i], FromUp[i] - levelUp - Pres[UpstreamCells[i]]);
   for (int i = 0; i < nDown; ++i)
-    if (isCell(DownstreamCells[i])) add(DownstreamCells[i], Pres[DownstreamCells[i]] - FromDown[i]);
+    if (isCell(DownstreamCells[i])) add(DownstreamCells[i], Pres[DownstreamCells[i]] - (FromDown[i] - levelDown));
 }
 
 void exchangeBoundaryPressure() {
@@ -231,9 +266,12 @@ void exchangeBoundaryPressure() {
   for (int i = 0; i < nDown; ++i) SendDown[i] = pressureOf(DownstreamCells[i]);
   const int got = exchangeLineValues("exchangeBoundaryPressure", SendDown, nDown, down, FromUp, up, kTagInterfacePressure);
   checkLineCount("exchangeBoundaryPressure", got, nUp, up, kTagInterfacePressure);
+  // The previous process's pressures brought to this block's level first:
+  // the blend moves only the shape of the line, not its level.
+  const double level = levelDifference(UpstreamCells, FromUp, nUp);
   for (int i = 0; i < nUp; ++i) {
     const int c = UpstreamCells[i];
-    if (isCell(c)) Pres[c] = 0.8 * Pres[c] + 0.2 * FromUp[i];
+    if (isCell(c)) Pres[c] = 0.8 * Pres[c] + 0.2 * (FromUp[i] - level);
   }
 }
 

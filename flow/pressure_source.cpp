@@ -157,31 +157,55 @@ Differences terrainFollowingDifferences(int c, bool yieldBlend, bool hydrostatic
   return d;
 }
 
+// The value beyond interface cell c of a chain on `side` (-1 west, +1 east):
+// the neighbouring block's cell across the join, at this block's pressure
+// level, as pressure or piezometric pressure. False where there is none.
+bool valueBeyondJoin(bool piezometricValue, int c, int side, double& value) {
+  double p, z;
+  if (NoProcesses < 2 || !pressureBeyondJoin(c, side, p, z)) return false;
+  value = piezometricValue ? p + kSpecificWeight * z : p;
+  return true;
+}
+
 // Schemes 9 and above: a face too low to carry flow is passed over, and a
 // cell in a horizontal corner gets no horizontal force. From scheme 20 on a
 // missing side neighbour is replaced by the neighbour of the column's bottom
-// cell where the grid generator recorded one.
-template <class Value>
-Differences lowFaceDifferences(Value x, int c, bool bedNeighbours) {
+// cell where the grid generator recorded one. An interface cell of a chain
+// takes the neighbouring block's cell across the join as its neighbour, so
+// that it is neither one-sided nor a corner where one block has a cell.
+Differences lowFaceDifferences(bool piezometricValues, int c, bool bedNeighbours) {
+  double (*const x)(int) = piezometricValues ? piezometric : pressure;
   int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
+  double beyondW = 0, beyondE = 0;
+  const bool joinW = w <= 0 && valueBeyondJoin(piezometricValues, c, -1, beyondW);
+  const bool joinE = e <= 0 && valueBeyondJoin(piezometricValues, c, 1, beyondE);
   if (bedNeighbours && CcellwBed.allocated()) {
-    if (w <= 0) w = CcellwBed[c];
-    if (e <= 0) e = CcelleBed[c];
+    if (w <= 0 && !joinW) w = CcellwBed[c];
+    if (e <= 0 && !joinE) e = CcelleBed[c];
     if (s <= 0) s = CcellsBed[c];
     if (n <= 0) n = CcellnBed[c];
   }
   const double limit = std::min(0.2 * Ckdist[c], 0.1 * MinWaterDepth);
   auto low = [&](int surface, double halfWidth) { return Fareas[surface] / (2 * halfWidth) < limit; };
-  auto difference = [&](int m, int p, bool lowM, bool lowP) {
-    if (m <= 0 && p <= 0) return 0.0;
-    if (p > 0 && (m <= 0 || lowM)) return x(p) - x(c);
-    if (m > 0 && (p <= 0 || lowP)) return x(c) - x(m);
-    return 0.5 * (x(p) - x(m));
+  // A neighbour: present, and its value.
+  struct Side {
+    bool present;
+    double value;
   };
+  auto side = [&](int m, bool join, double beyondValue) {
+    return join ? Side{true, beyondValue} : Side{m > 0, m > 0 ? x(m) : 0.0};
+  };
+  auto difference = [&](Side m, Side p, bool lowM, bool lowP) {
+    if (!m.present && !p.present) return 0.0;
+    if (p.present && (!m.present || lowM)) return p.value - x(c);
+    if (m.present && (!p.present || lowP)) return x(c) - m.value;
+    return 0.5 * (p.value - m.value);
+  };
+  const Side west = side(w, joinW, beyondW), east = side(e, joinE, beyondE);
   Differences d;
-  d.dI = difference(w, e, low(Csurfw[c], Cjdist[c]), low(Csurfe[c], Cjdist[c]));
-  d.dJ = difference(s, n, low(Csurfs[c], Cidist[c]), low(Csurfn[c], Cidist[c]));
-  const bool corner = (e <= 0 || w <= 0) && (n <= 0 || s <= 0);
+  d.dI = difference(west, east, low(Csurfw[c], Cjdist[c]), low(Csurfe[c], Cjdist[c]));
+  d.dJ = difference(side(s, false, 0), side(n, false, 0), low(Csurfs[c], Cidist[c]), low(Csurfn[c], Cidist[c]));
+  const bool corner = (!east.present || !west.present) && (n <= 0 || s <= 0);
   if (corner) d.dI = d.dJ = 0;
   d.dK = firstOrder(x, c, Ccellb[c], Ccellt[c]);
   return d;
@@ -272,7 +296,7 @@ void addPressureGradientSource(int first, int last, int scheme) {
         if (hydrostaticPart) Csource[c] -= kSpecificWeight * computeGradientArea(Czcenter, Equation, c);
         continue;
       default:  // 9 and above
-        d = lowFaceDifferences(x, c, scheme >= kPressureGradientBedNeighbours);
+        d = lowFaceDifferences(hydrostaticPart, c, scheme >= kPressureGradientBedNeighbours);
         break;
     }
     Csource[c] -= force(Equation, c, d) * (Equation == 3 ? 1.0 : surfaceStorageForceFactor(c));

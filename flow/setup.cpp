@@ -102,8 +102,11 @@ void estimateFromGroups(Estimates& e) {
 }
 
 // The area of the water surface: the top surfaces of the cells without a
-// cell above.
+// cell above; in a chain that of the whole chain (summed when the interface
+// lists were built), so that each process's norms are those of one block
+// covering the reach.
 double waterSurfaceArea() {
+  if (MpiBlock > 0 && NoProcesses > 1 && ChainLastColumn > 0) return ChainWaterSurfaceArea;
   double area = 0;
   for (int c = 1; c <= NoCells; ++c)
     if (Ccellt[c] == 0) area += Fareas[Csurft[c]];

@@ -162,6 +162,18 @@ void placeInChain() {
     }
   }
   MPI_Allreduce(own, ChainGroupArea, MaxDischargeGroups, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+
+  // The water surface: the top faces of the columns, the column each
+  // process shares with the one before it left to that one.
+  double surface = 0;
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellt[c] == 0 && isSurface(Csurft[c])) surface += Fareas[Csurft[c]];
+  if (MpiRank > 0)
+    for (int n = 0; n < std::min(NoUpstreamCells, MaxInterfaceCells); ++n) {
+      const int c = UpstreamCells[n];
+      if (isCell(c) && Ccellt[c] == 0 && isSurface(Csurft[c])) surface -= Fareas[Csurft[c]];
+    }
+  MPI_Allreduce(&surface, &ChainWaterSurfaceArea, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
 }
 
 static_assert(sizeof ChainGroupArea / sizeof ChainGroupArea[0] == MaxDischargeGroups);

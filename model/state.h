@@ -130,6 +130,10 @@ inline int ChainColumnOffset = 0, ChainLastColumn = 0;
 // In a chain: each discharge group's face area over the whole chain (m2),
 // summed over the processes with the interface lists; unused elsewhere.
 inline double ChainGroupArea[10] = {0};
+// In a chain: the water surface's area over the whole chain (m2), each
+// shared column counted once, summed with the interface lists; unused
+// elsewhere.
+inline double ChainWaterSurfaceArea = 0;
 // Cells of the first (upstream) and last (downstream) i line of block 1,
 // entries 0..count - 1, columns by j increasing, each from its bottom cell
 // upwards. Built by metric; every interface exchange uses this order.

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "flow/flow.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/wall_sides.h"
 #include "flow/turbulence/turbulence.h"
@@ -93,34 +94,42 @@ bool sublayer3(double yPlus) { return WallSublayerOption == kViscousSublayer && 
 
 // --- Pressure-gradient corrections (F 273) ---------------------------------
 
-// The two cells along a wall of the east-west direction (south and north
-// neighbours, distance Cjdist) or of the south-north direction (west and east
-// neighbours, distance Cidist). False when either is missing.
-bool alongWall(int c, bool eastWest, int& a, int& b, double& d) {
-  a = eastWest ? Ccells[c] : Ccellw[c];
-  b = eastWest ? Ccelln[c] : Ccelle[c];
+// The pressures of the two cells along a wall of the east-west direction
+// (south and north neighbours, distance Cjdist) or of the south-north
+// direction (west and east neighbours, distance Cidist). Beside a join of a
+// chain the neighbouring block's cell across it stands in for the missing
+// west or east neighbour, as inside one block. False when either is missing.
+bool alongWall(int c, bool eastWest, double& pa, double& pb, double& d) {
+  const int a = eastWest ? Ccells[c] : Ccellw[c];
+  const int b = eastWest ? Ccelln[c] : Ccelle[c];
   d = eastWest ? Cjdist[c] : Cidist[c];
-  return a > 0 && b > 0;
+  auto pressureOf = [&](int m, int join, double& p) {
+    if (m > 0) {
+      p = Pres[m];
+      return true;
+    }
+    double z;
+    return !eastWest && NoProcesses > 1 && pressureBeyondJoin(c, join, p, z);
+  };
+  return pressureOf(a, -1, pa) && pressureOf(b, 1, pb);
 }
 
 // Von Karman value corrected by the pressure gradient along the wall.
 // `epsilonForm` writes the shear-stress scale as 5196.1 kc^1.5.
 double kappaPressure(const CellState& s, bool eastWest, const Constants& k, bool epsilonForm) {
-  int a, b;
-  double d;
-  if (!alongWall(s.c, eastWest, a, b, d)) return k.kappa;
+  double pa, pb, d;
+  if (!alongWall(s.c, eastWest, pa, pb, d)) return k.kappa;
   const double tau = kWaterDensity * k.sqrtCmu * s.kc;
   const double scale = epsilonForm ? 5196.1 * s.kc15 : tau * std::sqrt(tau);
-  const double p = 3.16228e-5 * std::fabs(Pres[a] - Pres[b]) / (4 * d) / scale;
+  const double p = 3.16228e-5 * std::fabs(pa - pb) / (4 * d) / scale;
   return (0.4 + 0.6 * p) / (1 + p);
 }
 
 // Pressure term y |dp/ds| along the wall; 0 without both cells along it.
 double pressureTerm(const CellState& s, bool eastWest, double y) {
-  int a, b;
-  double d;
-  if (!alongWall(s.c, eastWest, a, b, d)) return 0;
-  return y * std::fabs(Pres[a] - Pres[b]) / (4 * d);
+  double pa, pb, d;
+  if (!alongWall(s.c, eastWest, pa, pb, d)) return 0;
+  return y * std::fabs(pa - pb) / (4 * d);
 }
 
 // --- u+ laws -------------------------------------------------------------------

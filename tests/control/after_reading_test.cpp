@@ -94,6 +94,13 @@ const std::string Allocated = structuredLine(302, 302, 11);
 const std::string NFractionRule =
     "The bed fractions (N 0 size fraction, one per sediment size of G 1) must sum to 1 (within 1e-4); in force:";
 
+std::string FluxSchemeRefusal(const std::string& scheme, const std::string& sixth) {
+  return "Error for F 113 in control: F 113 " + scheme + " with F 69's sixth value " + sixth +
+         " names no interpolation of the face fluxes, which would never be computed from the velocities: the "
+         "converged flow would depend on the relaxation and on the split into blocks. Use F 113 0 to 8, or F 69's "
+         "sixth value above 0 for the density-corrected fluxes\n";
+}
+
 const RunRefusal runRefusals[] = {
     {"sediment_sizes_without_n_or_fracres", "F 37 1\nF 64 11\nG 1 300 300 11 2\n", {}, -1,
      Threads0 +
@@ -122,6 +129,12 @@ const RunRefusal runRefusals[] = {
     {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1,
      Allocated + "Input error for B in control\nLine 1 of control: \"B 3 10 5 2 8\"; allowed for B: kind 0 to 19, "
                  "2 <= i first <= i last <= 300, 2 <= j first <= j last <= 300\n"},
+    // F 113 above 8, or 0 with F 69's sixth value below 0, computes no face
+    // flux from the velocities unless F 69's sixth value is above 0.
+    {"flux_scheme_9_without_density_form", "F 113 9\n", {}, -1, Threads0 + FluxSchemeRefusal("9", "0")},
+    {"flux_scheme_100_without_density_form", "F 113 100\nF 69 0 0 0 0 0 0 0\n", {}, -1,
+     Threads0 + FluxSchemeRefusal("100", "0")},
+    {"flux_scheme_0_below_density_form", "F 69 0 0 0 0 0 -1 0\n", {}, -1, Threads0 + FluxSchemeRefusal("0", "-1")},
     {"inflow_letter_not_d", "", {{"inflow", "D 1 1 1 2 3 4 5\nE 2 2 1 2 3 4 5\n"}}, -8,
      "Error in reading inflow file, the D data set has to be used\nRecord 2, line 2: \"E 2 2 1 2 3 4 5\"\n"},
     {"inflow_i_one_past", "", {{"inflow", "D 500 3 1 2 3 4 5\n"}}, -2,

@@ -139,38 +139,64 @@ void interfaceFluxes() {
 }
 
 // Pressure linear along the chain, varying in y and z, and 100 Pa higher on
-// each later process.
+// each later process: the blocks' pressure levels differ, the flow agrees.
 double pressureAt(int c) { return 1000 * Cxcenter[c] + 10 * Cycenter[c] + Czcenter[c] + 100 * MpiRank; }
+
+bool interfaceCell(int c) { return (hasUpstream() && Ccellw[c] == 0) || (hasDownstream() && Ccelle[c] == 0); }
+
+// The pressure of each later process's first shared cell raised by this
+// much: the two copies of the line then differ in shape as well.
+constexpr double kRaise = 10.0 * kLine;
 
 void pressureCouplings() {
   for (int c = 1; c <= NoCells; ++c) Pres[c] = pressureAt(c), Csource[c] = 0;
 
   // Mode 1: each interface cell sees the pressure of the cell beyond it on
-  // the neighbour, 1100 Pa lower across the cell's 1 m2 faces.
+  // the neighbour, brought to its own level by the exchange beyond the
+  // joins: 1000 Pa lower across the cell's 1 m2 faces, the 100 Pa of the
+  // levels left out.
+  exchangePressureBeyondInterfaces();
   for (int eq : {3, 1}) {
     Equation = eq;
     exchangeBoundaryPressureSource();
   }
   for (int c = 1; c <= NoCells; ++c) {
-    const bool interface = (hasUpstream() && Ccellw[c] == 0) || (hasDownstream() && Ccelle[c] == 0);
-    expectNear(Csource[c], interface ? 1.1 : 0, 1e-9, "mode 1, cell " + std::to_string(c));
+    expectNear(Csource[c], interfaceCell(c) ? 1.0 : 0, 1e-9, "mode 1, cell " + std::to_string(c));
     Csource[c] = 0;
   }
 
-  // Mode 2: the shared cells' pressures differ by 100 Pa.
+  // Mode 2: the shared cells' pressures differ by the 100 Pa of the levels
+  // alone, so nothing is added.
   Equation = 1;
   exchangeBoundaryPressureSource2();
-  for (int c = 1; c <= NoCells; ++c) {
-    const bool interface = (hasUpstream() && Ccellw[c] == 0) || (hasDownstream() && Ccelle[c] == 0);
-    expectNear(Csource[c], interface ? 30 : 0, 1e-9, "mode 2, cell " + std::to_string(c));
-  }
+  for (int c = 1; c <= NoCells; ++c) expectNear(Csource[c], 0, 1e-9, "mode 2 at one level, cell " + std::to_string(c));
 
-  // Mode 3: the upstream cells move a fifth of the way to the previous
-  // process's pressures.
+  // With one shared cell raised on the later process, both copies of that
+  // cell are pushed by 0.3 of its difference from the line's shape, and
+  // the other cells back by their share of it.
+  if (hasUpstream()) Pres[UpstreamCells[0]] += kRaise;
+  exchangeBoundaryPressureSource2();
+  for (int c = 1; c <= NoCells; ++c) {
+    const bool first = (hasUpstream() && c == UpstreamCells[0]) || (hasDownstream() && c == DownstreamCells[0]);
+    const double expected = !interfaceCell(c) ? 0 : first ? 0.3 * kRaise * (1 - 1.0 / kLine) : -0.3 * kRaise / kLine;
+    expectNear(Csource[c], expected, 1e-9, "mode 2, cell " + std::to_string(c));
+  }
+  if (hasUpstream()) Pres[UpstreamCells[0]] -= kRaise;
+
+  // Mode 3 at one level: the upstream cells keep their pressures.
+  exchangeBoundaryPressure();
+  for (int c = 1; c <= NoCells; ++c) expectNear(Pres[c], pressureAt(c), 1e-9, "mode 3 at one level, cell " + std::to_string(c));
+
+  // With the raised cell: it moves a fifth of the way back to the line's
+  // shape, and the others a fifth of its share.
+  if (hasUpstream()) Pres[UpstreamCells[0]] += kRaise;
   exchangeBoundaryPressure();
   for (int c = 1; c <= NoCells; ++c) {
     const bool moved = hasUpstream() && Ccellw[c] == 0;
-    expectNear(Pres[c], pressureAt(c) - (moved ? 20 : 0), 1e-9, "mode 3, cell " + std::to_string(c));
+    const bool first = hasUpstream() && c == UpstreamCells[0];
+    const double expected = pressureAt(c) + (first ? kRaise - 0.2 * kRaise * (1 - 1.0 / kLine)
+                                                   : moved ? 0.2 * kRaise / kLine : 0);
+    expectNear(Pres[c], expected, 1e-9, "mode 3, cell " + std::to_string(c));
   }
 }
 
