@@ -24,6 +24,8 @@ the bound plus one). Each such line is added to one case:
             value of the channel case is also run here
   floodchain the flood in block mode, in one process and in two sharing
             column 11, each from the steady flow of its own chain
+  sandchain the sand case on a flat bed in block mode, in one process and
+            in two sharing column 7
   quality   a water-quality run with temperature: 60 m x 3 m x 1 m, 15 x 3
             columns of 3 layers, 0.5 m3/s from its steady flow, 20 steps of
             5 s; component 0 the temperature (15 degrees, 20 in the inflow),
@@ -37,7 +39,8 @@ the bound plus one). Each such line is added to one case:
 The Q data sets run on the quality case (their examples too). Values in
 combination: each surface method (F 36) with each flow solver (the
 default, F 170 1, F 328 1) on the flood, bend, bank and window cases, the
-sediment case with F 36 5 and 6, and the flood's chain with each method.
+sediment case with F 36 5 and 6, the flood's chain with each method, and
+the sediment chain with F 36 5 and 6, F 68 2, F 205 4 and F 255 144.
 
 and the invariants, each measured from the written files:
 
@@ -72,7 +75,10 @@ and the invariants, each measured from the written files:
             bed point below its non-erodible level
   same      (chain) the chain's velocities against the one process's
             (scripts/compare-split.py, within 1e-4 of the largest speed)
-            when the one process converged (floodchain: after its steps),
+            when the one process converged (floodchain and sandchain: after
+            their steps), and (sandchain) the bed levels of each process's
+            bedres file against the one process's (1e-3 of the largest
+            change plus 1e-6 m),
             or the chain ending as the one process does; (flood) the run
             continued: 10 steps written with their grid (letters M and H)
             and 10 more from them (letters U, R) against the 20 steps at
@@ -145,6 +151,13 @@ FLOOD_ONE = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], FLOOD_GEOMETRY)]
 FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["220", "10", "1", "11", "2", "3", "10"]),
              (["--flat", "--x0=200", "--name=unstruc.mpi2"], ["200", "10", "1", "10", "2", "3", "10"])]
 FLOOD_TIMEI = "N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n"
+# The sand case on a flat bed in block mode: one process, and two sharing
+# column 7 (x from 30 to 35 m); the second's grid line i is the whole's i + 6.
+SAND_GEOMETRY = ["60", "6", "1", "12", "3", "4", "6"]
+SAND_ONE = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], SAND_GEOMETRY)]
+SAND_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["35", "6", "1", "7", "3", "4", "6"]),
+            (["--flat", "--x0=30", "--name=unstruc.mpi2"], ["30", "6", "1", "6", "3", "4", "6"])]
+SAND_SECOND_OFFSET = 6
 # The water-quality case: a channel 60 m x 3 m x 1 m, 15 x 3 columns of 3
 # layers, carrying 0.5 m3/s from its steady flow for 20 steps of 5 s with
 # three components: 0 the temperature (15 degrees at the start, 20 in the
@@ -188,7 +201,7 @@ WAVES = {
                "timei": "N 0 1 12 12 0 0 0 0 0 0 0\nN 2 1 14 12 0 0 0 0 0 0 0\nN 100000 1 14 12 0 0 0 0 0 0 0\n"},
 }
 WAVE_LIMIT = 0.01
-CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "quality") + tuple(WAVES)
+CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality") + tuple(WAVES)
 CONTINUED_LIMIT, CONTINUED_WATER = 1e-5, 1e-6
 
 
@@ -377,11 +390,13 @@ def two_sizes(directory):
 
 
 def prepare(case, directory, line, steps=None):
-    if case in ("chain", "floodchain"):
+    if case in ("chain", "floodchain", "sandchain"):
         flood = case == "floodchain"
         lines = (["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1", "F 308 1"] if steps == 0 else FLOOD + ["F 308 1", "F 94 0.001 0.01"]) \
-            if flood else CHAIN
-        for sub, parts in (("one", FLOOD_ONE if flood else CHAIN_ONE), ("two", FLOOD_TWO if flood else CHAIN_TWO)):
+            if flood else (SAND + [f"K 1 {SAND_STEPS}", "F 308 1"] if case == "sandchain" else CHAIN)
+        one_parts, two_parts = {"chain": (CHAIN_ONE, CHAIN_TWO), "floodchain": (FLOOD_ONE, FLOOD_TWO),
+                                "sandchain": (SAND_ONE, SAND_TWO)}[case]
+        for sub, parts in (("one", one_parts), ("two", two_parts)):
             for shape, geometry in parts:
                 make_channel(os.path.join(directory, sub), shape, geometry, lines)
             if flood and steps != 0:
@@ -758,6 +773,29 @@ def continued_run(engine, directory, line, flood_start, timeout):
     return figure, None
 
 
+def chain_bed(one, two, fails):
+    """The bed levels of the two processes' bedres files against the one
+    process's, at every grid point they share; returns the figure."""
+    try:
+        whole = bed_points(os.path.join(one, "bedres.mpi1.t"))
+        parts = [(bed_points(os.path.join(two, "bedres.mpi1.t")), 0),
+                 (bed_points(os.path.join(two, "bedres.mpi2.t")), SAND_SECOND_OFFSET)]
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"bed not compared ({e})")
+        return "not compared"
+    # The bed starts flat at 0: its level is its change.
+    top = max(abs(z) for _, z, _ in whole.values())
+    worst, points = 0.0, 0
+    for part, offset in parts:
+        for (i, j), (_, z, _) in part.items():
+            if (i + offset, j) in whole:
+                worst, points = max(worst, abs(z - whole[(i + offset, j)][1])), points + 1
+    figure = f"bed levels {worst:.1e} m apart at {points} points, the largest change {top:.1e} m"
+    if points < len(whole) or worst > 1e-3 * top + 1e-6:
+        fails.append(f"the chain's bed parts from one process's ({figure})")
+    return figure
+
+
 def run_chain_case(engine, directory, case, line, label, timeout):
     """The chain cases: ends, finite and parse from the one-process run, and
     the chain against it; a transient chain is compared after its steps."""
@@ -788,7 +826,7 @@ def run_chain_case(engine, directory, case, line, label, timeout):
     ended = note_parsed_and_end(row, fails, parsed, (status, out, err, log, control, line))
     # Block mode (F 308) says "Converged: the largest residual is below ...".
     converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M) or \
-        (case == "floodchain" and "Transient computation: " in log)
+        (case == "floodchain" and "Transient computation: " in log) or case == "sandchain"
     if status == 1 and chained == 1 and not converged:
         # Two flows stopped short of convergence need not agree.
         row["same"] = "not compared: one process did not converge"
@@ -799,6 +837,8 @@ def run_chain_case(engine, directory, case, line, label, timeout):
         row["same"] = said.replace("|", "/")
         if cmp.returncode != 0:
             fails.append(f"the chain parts from one process: {said}")
+        if case == "sandchain":
+            row["bed"] = chain_bed(one, two, fails)
     elif status == chained or (status is not None and status < 0 and chained is not None and chained < 0):
         row["same"] = f"both ended {status}" + (f" and {chained}" if chained != status else "")
     else:
@@ -820,7 +860,7 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
         for sub, names in (("one", ["result.mpi1"]), ("two", ["result.mpi1", "result.mpi2"])):
             for name in names:
                 shutil.copy(os.path.join(starts[case], sub, name), os.path.join(directory, sub))
-    if case in ("chain", "floodchain"):
+    if case in ("chain", "floodchain", "sandchain"):
         return run_chain_case(engine, directory, case, line, label, timeout)
     start = None
     flood_start = starts.get("flood")
@@ -1102,8 +1142,9 @@ SOLVERS = ("", "F 170 1", "F 328 1")
 def combinations():
     """Values in combination: each surface method with each flow solver on
     every wave case (the flood's methods alone are the flood's own F 36
-    rows), the sediment case under the column volume balance, and the flood
-    in a chain with each surface method."""
+    rows), the sediment case under the column volume balance, the flood in
+    a chain with each surface method, and the sediment chain with a few
+    values."""
     runs = []
     for case in ("flood",) + tuple(WAVES):
         for method in SURFACE_METHODS:
@@ -1113,8 +1154,10 @@ def combinations():
     for method in (5, 6):
         for solver in SOLVERS:
             runs.append(("sand1", f"F 36 {method}" + (f"; {solver}" if solver else ""), "in combination"))
-    # A transient chain with each surface method.
+    # A transient chain with each surface method; a sediment chain under the
+    # column volume balance and with the bed moves that kept their books.
     runs += [("floodchain", f"F 36 {method}", "in combination") for method in SURFACE_METHODS]
+    runs += [("sandchain", line, "in combination") for line in ("F 36 5", "F 36 6", "F 68 2", "F 205 4", "F 255 144")]
     return runs
 
 
