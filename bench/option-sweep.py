@@ -368,9 +368,9 @@ def replace_lines(directory, line):
     key = " ".join(words[:3 if words[0] in "NM" else 2]) + " "
     single = words[0] in "TL"
     kept = []
-    done = words[0] == "Q"
+    done = False
     for r in rows:
-        if not done and (r.startswith(key) or (single and r.startswith(line[0] + " "))):
+        if words[0] != "Q" and not done and (r.startswith(key) or (single and r.startswith(line[0] + " "))):
             kept.append(line)
             done = True
         else:
