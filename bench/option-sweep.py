@@ -22,6 +22,25 @@ the bound plus one). Each such line is added to one case:
             10 x 3 columns of 4 layers, 0.5 m3/s, in MPI block mode (F 308):
             run in one process and split over two sharing column 6; every
             value of the channel case is also run here
+  floodchain the flood in block mode, in one process and in two sharing
+            column 11, each from the steady flow of its own chain
+  sandchain the sand case on a flat bed in block mode, in one process and
+            in two sharing column 7
+  quality   a water-quality run with temperature: 60 m x 3 m x 1 m, 15 x 3
+            columns of 3 layers, 0.5 m3/s from its steady flow, 20 steps of
+            5 s; component 0 the temperature (15 degrees, 20 in the inflow),
+            1 a tracer entering at 2.5, 2 grown from the tracer by Q 2
+  bend      a surveyed bend under a moving surface (make-channel.py --bend
+            --survey --slope), its inflow raised from 10 to 12 m3/s
+  bank      a flood wave beside a bank: flat up to y = 5 m, then rising to
+            1.05 m, 0.5 m of water from rest, 1 rising to 3 m3/s in
+  window    the nested window of tests/surface/window_wave.py (F 130)
+
+The Q data sets run on the quality case (their examples too). Values in
+combination: each surface method (F 36) with each flow solver (the
+default, F 170 1, F 328 1) on the flood, bend, bank and window cases, the
+sediment case with F 36 5 and 6, the flood's chain with each method, and
+the sediment chain with F 36 5 and 6, F 68 2, F 205 4 and F 255 144.
 
 and the invariants, each measured from the written files:
 
@@ -37,14 +56,30 @@ and the invariants, each measured from the written files:
   water     (flood) the cells' volume of ParaView3U.vtk gained from the
             steady start against the groups' net inflow, 5 m3/s times the
             time between the two result files (within 1 %)
+  water     (bend, bank, window) the cells' volume of unstruc (letter H)
+            and the corner water of koordina.t (plan area times the mean
+            depth of the corners; not for the window, whose koordina.t holds
+            both blocks) gained from the start against the time series' net
+            inflow, each step at its end's discharges (within 1 %); no cell
+            of negative height; (bank) no water on the ground above 0.85 m;
+            (window) one level at every place of its outline
+  heat      (quality) the heat and the masses in the cells (ParaView3U.vtk's
+            volumes times compres) gained from the start against the inflow
+            (the fronts stay in the channel) and, for component 2, Q 2's
+            hand balance over the steps (within 1 %); the temperature within
+            15 to 20 degrees, the tracer within 0 and 2.5, component 2 not
+            below 0; a varied Q line leaves out the components it acts on
   bed       (sand) the bed volume change of bedres.t against the books of
             the log (tests/bed/bed_balance_runs.py; kg to m3 by F 11's
             density and F 26's solid fraction), within 0.1 %, and no
             bed point below its non-erodible level
   same      (chain) the chain's velocities against the one process's
             (scripts/compare-split.py, within 1e-4 of the largest speed)
-            when the one process converged, or the chain ending as the one
-            process does; (flood) the run
+            when the one process converged (floodchain and sandchain: after
+            their steps), and (sandchain) the bed levels of each process's
+            bedres file against the one process's (1e-3 of the largest
+            change plus 1e-6 m),
+            or the chain ending as the one process does; (flood) the run
             continued: 10 steps written with their grid (letters M and H)
             and 10 more from them (letters U, R) against the 20 steps at
             once, every cell value of result within 1e-5 of its field's
@@ -80,6 +115,10 @@ import sys
 # bed level and non-erodible level.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "bed"))
 from bed_balance_runs import bed_points, two_sizes_control  # noqa: E402
+# The water of a grid: its cells (unstruc) and its corners (koordina.t).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "surface"))
+import grid_water  # noqa: E402
+from window_wave import largest_spread_at_a_place, read_grid, water as cells_water  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MPIEXEC = shutil.which("mpiexec.mpich") or "mpiexec"
@@ -104,6 +143,65 @@ CHAIN_ONE = [(["--x0=0", "--name=unstruc.mpi1"], ["20", "3", "1", "10", "3", "4"
 CHAIN_TWO = [(["--x0=0", "--name=unstruc.mpi1"], ["12", "3", "1", "6", "3", "4", "0.5"]),
              (["--x0=10", "--name=unstruc.mpi2"], ["10", "3", "1", "5", "3", "4", "0.5"])]
 CHAIN_LIMIT = 1e-4
+# The flood in block mode: one process, and two sharing column 11 (x from
+# 200 to 220 m), each from the steady flow of its own chain; F 94 keeps the
+# layers of its columns, which the comparison needs.
+FLOOD_GEOMETRY = ["400", "10", "1", "20", "2", "3", "10"]
+FLOOD_ONE = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], FLOOD_GEOMETRY)]
+FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["220", "10", "1", "11", "2", "3", "10"]),
+             (["--flat", "--x0=200", "--name=unstruc.mpi2"], ["200", "10", "1", "10", "2", "3", "10"])]
+FLOOD_TIMEI = "N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n"
+# The sand case on a flat bed in block mode: one process, and two sharing
+# column 7 (x from 30 to 35 m); the second's grid line i is the whole's i + 6.
+SAND_GEOMETRY = ["60", "6", "1", "12", "3", "4", "6"]
+SAND_ONE = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], SAND_GEOMETRY)]
+SAND_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["35", "6", "1", "7", "3", "4", "6"]),
+            (["--flat", "--x0=30", "--name=unstruc.mpi2"], ["30", "6", "1", "6", "3", "4", "6"])]
+SAND_SECOND_OFFSET = 6
+# The water-quality case: a channel 60 m x 3 m x 1 m, 15 x 3 columns of 3
+# layers, carrying 0.5 m3/s from its steady flow for 20 steps of 5 s with
+# three components: 0 the temperature (15 degrees at the start, 20 in the
+# inflow), 1 a tracer entering at 2.5, 2 grown from the tracer by Q 2 at
+# 0.001 per second. Its front reaches about 17 m: what leaves is left out.
+QUALITY_GEOMETRY = ["60", "3", "1", "15", "3", "3", "0.5"]
+QUALITY_STEPS, QUALITY_DT, QUALITY_PASSES, QUALITY_Q = 20, 5.0, 20, 0.5
+QUALITY_START, QUALITY_WARM, QUALITY_TRACER, QUALITY_RATE = 15.0, 20.0, 2.5, 0.001
+QUALITY = ["F 2 URWME", "F 50 3", "F 67 1", f"M 1 0 {QUALITY_WARM:g}", f"M 1 1 {QUALITY_TRACER:g}", "M 1 2 0",
+           f"G 40 2 2 {QUALITY_START:g} -1 {QUALITY_START:g}", f"F 33 {QUALITY_DT:g} {QUALITY_PASSES}",
+           f"K 1 {QUALITY_STEPS} 50000", f"Q 2 2 1 {QUALITY_RATE:g}", "F 329 1 1 0 0 1 1 1"]
+QUALITY_LIMIT = 0.01
+# The waves over other ground, each from its own start (the steady flow under
+# a fixed surface, or for the bank the grid as read), written with its grid
+# (letter H) and moved by the column volume balance (F 36 5):
+#   bend    a surveyed bend, 120 m x 12 m x 1 m on a slope of 0.0005, 24 x 4
+#           columns of 3 layers turning 90 degrees on a radius of 20 m over
+#           a trough 0.3 m deep and a bank, 10 m3/s raised to 12 m3/s
+#   bank    40 m x 12 m, 10 x 6 columns of 3 layers, its bed flat up to
+#           y = 5 m and rising 0.15 m per m to 1.05 m, water 0.5 m deep at
+#           rest, 1 m3/s in and out, the inflow rising to 3 m3/s between 2
+#           and 12 s; the ground above 0.85 m stays dry
+#   window  the nested window of tests/surface/window_wave.py, 120 m x 12 m,
+#           40 x 8 columns of 4 layers with F 130 10 15 3 5, 12 m3/s raised
+#           to 14 m3/s over 2 s
+# each 20 steps of 1 s.
+WAVE_STEPS = 20
+WAVE_LINES = ["F 33 1 20", f"K 1 {WAVE_STEPS} 50000", "K 4 1 1 1 50 1 1", "F 105 1", "F 36 5",
+              "F 329 1 1 0 0 1 1 1"]
+WAVES = {
+    "bend": {"shape": ["--bend=20", "--survey=0.3", "--slope=0.0005"],
+             "geometry": ["120", "12", "1", "24", "4", "3", "10"], "steady": ["K 1 5000"], "lines": [],
+             "timei": "N 0 1 12 10 0 0 0 0 0 0 0\nN 100000 1 12 10 0 0 0 0 0 0 0\n"},
+    "bank": {"shape": ["--flat"], "geometry": ["40", "12", "0.5", "10", "6", "3", "1"], "steady": None,
+             "lines": ["F 94 0.001 0.1"], "dry_above": 0.85,
+             "timei": "N 0 1 1 1 0 0 0 0 0 0 0\nN 2 1 1 1 0 0 0 0 0 0 0\nN 12 1 3 1 0 0 0 0 0 0 0\n"
+                      "N 100000 1 3 1 0 0 0 0 0 0 0\n"},
+    "window": {"shape": ["--flat"], "geometry": ["120", "12", "1", "40", "8", "4", "12"],
+               "steady": ["K 1 4000 50000"], "lines": ["F 130 10 15 3 5", "F 64 8", "G 1 43 26 6 1",
+                                                       "F 94 0.001 0.01"], "one_level": True,
+               "timei": "N 0 1 12 12 0 0 0 0 0 0 0\nN 2 1 14 12 0 0 0 0 0 0 0\nN 100000 1 14 12 0 0 0 0 0 0 0\n"},
+}
+WAVE_LIMIT = 0.01
+CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality") + tuple(WAVES)
 CONTINUED_LIMIT, CONTINUED_WATER = 1e-5, 1e-6
 
 
@@ -230,7 +328,7 @@ def case_of(ds):
     if "Read and not used" in ds.what or "No computation reads it" in ds.what:
         return None, "read and not used by any computation"
     if letter == "Q":
-        return None, "no water-quality case in the sweep yet"
+        return "quality", None
     if letter in ("T", "L", "H", "B", "I"):
         return None, "no case of its kind (title, lists, point lists, block records) in the sweep yet"
     if letter in ("N", "S", "M"):
@@ -255,7 +353,12 @@ def make_channel(directory, shape, geometry, lines):
 def replace_lines(directory, line):
     """Puts the varied line in place of a line of the same data set (the
     later of two lines would otherwise decide, and the log warn), else adds
-    it before the end."""
+    it before the end. Lines joined by "; " (values in combination) are put
+    in one by one; a Q line is always added, since each adds a process."""
+    if "; " in line:
+        for part in line.split("; "):
+            replace_lines(directory, part)
+        return
     path = os.path.join(directory, "control")
     with open(path) as f:
         rows = f.read().split("\n")
@@ -267,7 +370,7 @@ def replace_lines(directory, line):
     kept = []
     done = False
     for r in rows:
-        if not done and (r.startswith(key) or (single and r.startswith(line[0] + " "))):
+        if words[0] != "Q" and not done and (r.startswith(key) or (single and r.startswith(line[0] + " "))):
             kept.append(line)
             done = True
         else:
@@ -287,10 +390,18 @@ def two_sizes(directory):
 
 
 def prepare(case, directory, line, steps=None):
-    if case == "chain":
-        for sub, parts in (("one", CHAIN_ONE), ("two", CHAIN_TWO)):
+    if case in ("chain", "floodchain", "sandchain"):
+        flood = case == "floodchain"
+        lines = (["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1", "F 308 1"] if steps == 0 else FLOOD + ["F 308 1", "F 94 0.001 0.01"]) \
+            if flood else (SAND + [f"K 1 {SAND_STEPS}", "F 308 1"] if case == "sandchain" else CHAIN)
+        one_parts, two_parts = {"chain": (CHAIN_ONE, CHAIN_TWO), "floodchain": (FLOOD_ONE, FLOOD_TWO),
+                                "sandchain": (SAND_ONE, SAND_TWO)}[case]
+        for sub, parts in (("one", one_parts), ("two", two_parts)):
             for shape, geometry in parts:
-                make_channel(os.path.join(directory, sub), shape, geometry, CHAIN)
+                make_channel(os.path.join(directory, sub), shape, geometry, lines)
+            if flood and steps != 0:
+                with open(os.path.join(directory, sub, "timei"), "w") as f:
+                    f.write(FLOOD_TIMEI)
         # Both runs read the whole channel's control.
         shutil.copy(os.path.join(directory, "one", "control"), os.path.join(directory, "two", "control"))
         if line:
@@ -304,6 +415,18 @@ def prepare(case, directory, line, steps=None):
         printf = "N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n"
         with open(os.path.join(directory, "timei"), "w") as f:
             f.write(printf)
+    elif case == "quality":
+        make_channel(directory, ["--flat"], QUALITY_GEOMETRY, QUALITY)
+    elif case in WAVES:
+        wave = WAVES[case]
+        make_channel(directory, wave["shape"], wave["geometry"], ["F 2 URWMH" if wave["steady"] else "F 2 UWMH"]
+                     + WAVE_LINES)
+        for extra in wave["lines"]:
+            replace_lines(directory, extra)
+        if case == "bank":
+            bank_ground(directory)
+        with open(os.path.join(directory, "timei"), "w") as f:
+            f.write(wave["timei"])
     else:
         make_channel(directory, ["--bump=2"], ["60", "6", "1", "12", "3", "4", "6"],
                      SAND + [f"K 1 {SAND_STEPS if steps is None else steps}"])
@@ -311,6 +434,56 @@ def prepare(case, directory, line, steps=None):
             two_sizes(directory)
     if line:
         replace_lines(directory, line)
+
+
+def bank_ground(directory):
+    """The bank case's ground in its grid file: flat up to y = 5 m, then
+    rising 0.15 m per m; the water 0.5 m deep, or the ground itself where it
+    stands higher (dry)."""
+    path = os.path.join(directory, "unstruc")
+    with open(path) as f:
+        lines = f.read().split("\n")
+    for n, text in enumerate(lines):
+        w = text.split()
+        if len(w) == 5 and "." in w[1] and "." in w[3]:
+            ground = max(0.0, 0.15 * (float(w[4]) - 5))
+            lines[n] = f"{w[0]} {ground:.6f} {max(0.5, ground):.6f} {w[3]} {w[4]} "
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+
+
+def wave_start(engine, work, case, timeout):
+    """The start of a wave case, made once: the steady flow under a fixed
+    surface, or for a case without one the grid as read (letters U and H),
+    each with its grid written."""
+    directory = os.path.join(work, case + "-start")
+    if os.path.exists(os.path.join(directory, "koordina.t")):
+        return directory
+    shutil.rmtree(directory, ignore_errors=True)
+    wave = WAVES[case]
+    if wave["steady"]:
+        make_channel(directory, wave["shape"], wave["geometry"], ["F 2 UWMH", "F 329 1 1 0 0 1 1 1"] + wave["steady"])
+        for extra in wave["lines"]:
+            if not extra.startswith("F 94 "):
+                replace_lines(directory, extra)
+    else:
+        prepare(case, directory, "F 2 UH")
+        os.remove(os.path.join(directory, "timei"))
+    run(engine, directory, 10 * timeout)
+    return directory
+
+
+def net_inflow(timei, steps, dt):
+    """The water the N records of a time series let in net over the steps,
+    each step at the discharges of its end (group 1 in, group 2 out)."""
+    records = [[float(v) for v in r.split()[1:]] for r in timei.split("\n") if r.startswith("N ")]
+
+    def at(t, k):
+        for a, b in zip(records, records[1:]):
+            if a[0] <= t <= b[0]:
+                return a[k] + (b[k] - a[k]) * (t - a[0]) / (b[0] - a[0])
+        return records[-1][k]
+    return sum(dt * (at(n * dt, 2) - at(n * dt, 3)) for n in range(1, steps + 1))
 
 
 def run(engine, directory, timeout, processes=0):
@@ -491,9 +664,10 @@ def check_ends(status, stdout, stderr, log, control, line):
         # The first line of the reason, shortened for the table.
         reason = next(r for r in stderr.split("\n") if r.strip()).strip().replace("|", "/")
         reason = reason[:140] + ("..." if len(reason) > 140 else "")
-        # Refused when the reason names the data set ("F 36", "M 1").
-        name = " ".join(line.split()[:2])
-        refused = re.search(re.escape(name) + r"(?![0-9.])", stderr) is not None
+        # Refused when the reason names the data set ("F 36", "M 1"), or one
+        # of the data sets of a combination.
+        refused = any(re.search(re.escape(" ".join(part.split()[:2])) + r"(?![0-9.])", stderr)
+                      for part in line.split("; ") if part)
         return f"status {status}, \"{reason}\"", None, ("refused" if status == -1 and refused else "stopped")
     if status == 0:
         return "status 0", None, "stopped by X"
@@ -599,9 +773,32 @@ def continued_run(engine, directory, line, flood_start, timeout):
     return figure, None
 
 
-def run_chain_case(engine, directory, line, label, timeout):
-    """The chain case: ends, finite and parse from the one-process run, and
-    the chain against it."""
+def chain_bed(one, two, fails):
+    """The bed levels of the two processes' bedres files against the one
+    process's, at every grid point they share; returns the figure."""
+    try:
+        whole = bed_points(os.path.join(one, "bedres.mpi1.t"))
+        parts = [(bed_points(os.path.join(two, "bedres.mpi1.t")), 0),
+                 (bed_points(os.path.join(two, "bedres.mpi2.t")), SAND_SECOND_OFFSET)]
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"bed not compared ({e})")
+        return "not compared"
+    # The bed starts flat at 0: its level is its change.
+    top = max(abs(z) for _, z, _ in whole.values())
+    worst, points = 0.0, 0
+    for part, offset in parts:
+        for (i, j), (_, z, _) in part.items():
+            if (i + offset, j) in whole:
+                worst, points = max(worst, abs(z - whole[(i + offset, j)][1])), points + 1
+    figure = f"bed levels {worst:.1e} m apart at {points} points, the largest change {top:.1e} m"
+    if points < len(whole) or worst > 1e-3 * top + 1e-6:
+        fails.append(f"the chain's bed parts from one process's ({figure})")
+    return figure
+
+
+def run_chain_case(engine, directory, case, line, label, timeout):
+    """The chain cases: ends, finite and parse from the one-process run, and
+    the chain against it; a transient chain is compared after its steps."""
     one, two = os.path.join(directory, "one"), os.path.join(directory, "two")
     inputs = {d: {n: os.path.getmtime(os.path.join(d, n)) for n in os.listdir(d)} for d in (one, two)}
     status, out, err = run(engine, one, timeout)
@@ -612,7 +809,7 @@ def run_chain_case(engine, directory, line, label, timeout):
             log = f.read()
     with open(os.path.join(one, "control")) as f:
         control = f.read()
-    row = {"case": "chain", "line": line, "label": label, "water": "-", "bed": "-"}
+    row = {"case": case, "line": line, "label": label, "water": "-", "bed": "-"}
     fails = []
     bad = nonfinite_files(one, inputs[one]) + ["two/" + n for n in nonfinite_files(two, inputs[two])]
     note_finite(row, fails, bad)
@@ -628,7 +825,8 @@ def run_chain_case(engine, directory, line, label, timeout):
             fails.append(f"{name} does not parse ({e})")
     ended = note_parsed_and_end(row, fails, parsed, (status, out, err, log, control, line))
     # Block mode (F 308) says "Converged: the largest residual is below ...".
-    converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M)
+    converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M) or \
+        (case == "floodchain" and "Transient computation: " in log) or case == "sandchain"
     if status == 1 and chained == 1 and not converged:
         # Two flows stopped short of convergence need not agree.
         row["same"] = "not compared: one process did not converge"
@@ -639,6 +837,8 @@ def run_chain_case(engine, directory, line, label, timeout):
         row["same"] = said.replace("|", "/")
         if cmp.returncode != 0:
             fails.append(f"the chain parts from one process: {said}")
+        if case == "sandchain":
+            row["bed"] = chain_bed(one, two, fails)
     elif status == chained or (status is not None and status < 0 and chained is not None and chained < 0):
         row["same"] = f"both ended {status}" + (f" and {chained}" if chained != status else "")
     else:
@@ -651,16 +851,22 @@ def run_chain_case(engine, directory, line, label, timeout):
     return row
 
 
-def run_case(engine, work, number, case, line, label, timeout, flood_start):
+def run_case(engine, work, number, case, line, label, timeout, starts):
     # Numbered: "F 42 -10000" and "F 42 10000" would otherwise share a name.
     directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line or 'as is'}").strip("-"))
     shutil.rmtree(directory, ignore_errors=True)
     prepare(case, directory, line)
-    if case == "chain":
-        return run_chain_case(engine, directory, line, label, timeout)
+    if case == "floodchain":
+        for sub, names in (("one", ["result.mpi1"]), ("two", ["result.mpi1", "result.mpi2"])):
+            for name in names:
+                shutil.copy(os.path.join(starts[case], sub, name), os.path.join(directory, sub))
+    if case in ("chain", "floodchain", "sandchain"):
+        return run_chain_case(engine, directory, case, line, label, timeout)
     start = None
-    if case == "flood":
-        shutil.copy(os.path.join(flood_start, "result"), directory)
+    flood_start = starts.get("flood")
+    if case in ("flood", "quality") or (case in WAVES and WAVES[case]["steady"]):
+        for name in ("result", "unstruc") if case in WAVES else ("result",):
+            shutil.copy(os.path.join(starts[case], name), directory)
     # The files the run wrote are those it leaves newer than its inputs.
     inputs = {name: os.path.getmtime(os.path.join(directory, name)) for name in os.listdir(directory)}
     if case.startswith("sand"):
@@ -737,12 +943,105 @@ def run_case(engine, work, number, case, line, label, timeout, flood_start):
         except (ValueError, IndexError, OSError) as e:
             row["bed"] = "not measured"
             fails.append(f"bed not measured ({e})")
+    if case == "quality" and normal:
+        row["water"] = quality_balance(directory, starts[case], line, fails)
+    if case in WAVES and normal:
+        row["water"], row["bed"] = wave_water(directory, starts[case], case, fails)
     row["verdict"] = "; ".join(fails) if fails else (ended if ended in ("refused", "timeout") else "pass")
     if not fails:
         shutil.rmtree(directory, ignore_errors=True)
         if start:
             shutil.rmtree(start, ignore_errors=True)
     return row
+
+
+def quality_balance(directory, start, line, fails):
+    """The quality case's heat and masses in the cells (the cells' volumes
+    of ParaView3U.vtk times the concentrations of compres) against the
+    start, the inflow and the hand balance of its process, and their bounds;
+    a varied Q line that acts on a component leaves that component's
+    balances out. Returns the figure and adds the failures to `fails`."""
+    try:
+        points, cells = read_vtk(os.path.join(directory, "ParaView3U.vtk"))
+        volumes = [hex_volume([points[k] for k in c]) for c in cells if len(c) == 8]
+        with open(os.path.join(directory, "compres")) as f:
+            values = [[float(v) for v in r.split()] for r in f if r.strip()]
+        t = read_result(os.path.join(directory, "result"))[0] - read_result(os.path.join(start, "result"))[0]
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"components not measured ({e})")
+        return "not measured"
+    if len(values) != len(volumes) or any(len(v) < 3 for v in values):
+        fails.append(f"compres holds {len(values)} cells, ParaView3U.vtk {len(volumes)}")
+        return "not measured"
+    acted = {int(q.split()[2]) for q in line.split("; ") if q.startswith("Q ") and len(q.split()) > 2
+             and q.split()[1] != "0"}
+    steps = round(t / QUALITY_DT)
+    # Q 2 at rate r grows component 2 by r (1 - r)^(N dt - 1) times the
+    # tracer's mass per second; the tracer's mass at the end of step k is
+    # k dt Q c (its front stays in the channel).
+    factor = QUALITY_RATE * (1 - QUALITY_RATE) ** (QUALITY_PASSES * QUALITY_DT - 1)
+    books = [(0, "heat", QUALITY_Q * (QUALITY_WARM - QUALITY_START) * t, QUALITY_START, QUALITY_START, QUALITY_WARM),
+             (1, "tracer", QUALITY_Q * QUALITY_TRACER * t, 0.0, 0.0, QUALITY_TRACER),
+             (2, "Q 2", factor * QUALITY_DT ** 2 * QUALITY_Q * QUALITY_TRACER * steps * (steps + 1) / 2, 0.0, 0.0,
+              math.inf)]
+    figures = []
+    for m, name, expected, base, low, high in books:
+        if m in acted or (m == 2 and 1 in acted):
+            continue
+        held = sum(v * (c[m] - base) for v, c in zip(volumes, values))
+        error = (held - expected) / expected
+        lo, hi = min(c[m] for c in values), max(c[m] for c in values)
+        figures.append(f"{name} {held:.3f} of {expected:.3f} ({100 * error:+.2f} %), {lo:g} to {hi:g}")
+        if not abs(error) <= QUALITY_LIMIT:
+            fails.append(f"{name}: {held:.4f} in the cells against {expected:.4f} from the start, inflow and processes")
+        # compres holds 7 figures.
+        if lo < low - 1e-6 * max(1.0, abs(low)) or hi > high + 1e-6 * high:
+            fails.append(f"{name}: values {lo:g} to {hi:g} outside {low:g} to {high:g}")
+    return "; ".join(figures) if figures else "-"
+
+
+def wave_water(directory, start, case, fails):
+    """A wave case's water against its start and the time series: the cells
+    (unstruc) and the corner levels (koordina.t) each gaining the net
+    inflow; no cell of negative height; the bank's high ground dry; one
+    level at every place of the window's outline. Returns the figures of the
+    water and of the ground."""
+    try:
+        t = read_result(os.path.join(directory, "result"))[0]
+        if WAVES[case]["steady"]:
+            t -= read_result(os.path.join(start, "result"))[0]
+        expected = net_inflow(WAVES[case]["timei"], round(t), 1.0)
+        xyz, corners = read_grid(os.path.join(directory, "unstruc"))
+        cells = cells_water(xyz, corners) - cells_water(*read_grid(os.path.join(start, "unstruc")))
+        levels = grid_water.read_levels(os.path.join(directory, "koordina.t"))
+        # A window's koordina.t holds its fine block beside the coarse one,
+        # whose points under the window stay as they were: no one table of
+        # corners to measure.
+        kept = None if WAVES[case].get("one_level") else \
+            grid_water.water(levels) - grid_water.water(grid_water.read_levels(os.path.join(start, "koordina.t")))
+    except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
+        fails.append(f"water not measured ({e})")
+        return "not measured", "-"
+    figure = f"cells {cells:.3f}" + (f", corners {kept:.3f}" if kept is not None else "") + f" of {expected:.3f} m3"
+    for name, got in (("cells", cells), ("corner levels", kept)):
+        if got is not None and not abs(got - expected) <= WAVE_LIMIT * abs(expected):
+            fails.append(f"the {name} gained {got:.4f} m3 against {expected:.4f} m3 of net inflow")
+    lowest = min(sum(xyz[c[m + 4]][2] - xyz[c[m]][2] for m in range(4)) / 4 for c in corners)
+    ground = f"thinnest cell {lowest:.4f} m"
+    if lowest < -1e-9:
+        fails.append(f"a cell of negative height ({lowest:.4g} m)")
+    if "dry_above" in WAVES[case]:
+        wet = [p for p in levels.values() if p[2] > WAVES[case]["dry_above"] and p[3] - p[2] > 1e-6]
+        ground += f", {len(wet)} wet points above {WAVES[case]['dry_above']} m"
+        if wet:
+            fails.append(f"{len(wet)} points of the dry bank carry water, up to "
+                         f"{max(p[3] - p[2] for p in wet):.4f} m")
+    if WAVES[case].get("one_level"):
+        spread, places = largest_spread_at_a_place(xyz, corners)
+        ground += f", levels at one place {spread:.1e} m apart"
+        if spread > 1e-6:
+            fails.append(f"grid points at one place hold levels {spread:.2e} m apart")
+    return figure, ground
 
 
 def flood_steady(engine, work, timeout):
@@ -755,6 +1054,38 @@ def flood_steady(engine, work, timeout):
                      ["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1"])
         run(engine, directory, 10 * timeout)
     return directory
+
+
+def quality_steady(engine, work, timeout):
+    """The steady flow of the water-quality case under a fixed surface that
+    its runs start from."""
+    directory = os.path.join(work, "quality-steady")
+    if not os.path.exists(os.path.join(directory, "result")):
+        shutil.rmtree(directory, ignore_errors=True)
+        make_channel(directory, ["--flat"], QUALITY_GEOMETRY, RECOMMENDED)
+        run(engine, directory, 10 * timeout)
+    return directory
+
+
+def starts_of(engine, work, timeout, cases):
+    """The start of every case that has one, made once for the sweep."""
+    starts = {}
+    if "flood" in cases:
+        starts["flood"] = flood_steady(engine, work, timeout)
+    if "floodchain" in cases:
+        directory = os.path.join(work, "floodchain-start")
+        if not os.path.exists(os.path.join(directory, "two", "result.mpi2")):
+            shutil.rmtree(directory, ignore_errors=True)
+            prepare("floodchain", directory, "", steps=0)
+            run(engine, os.path.join(directory, "one"), 10 * timeout)
+            run(engine, os.path.join(directory, "two"), 10 * timeout, processes=2)
+        starts["floodchain"] = directory
+    if "quality" in cases:
+        starts["quality"] = quality_steady(engine, work, timeout)
+    for case in WAVES:
+        if case in cases:
+            starts[case] = wave_start(engine, work, case, timeout)
+    return starts
 
 
 # ---- The table --------------------------------------------------------------------
@@ -802,6 +1133,34 @@ def write_table(path, text):
         f.write(old[:b + len(begin)] + text + old[e:])
 
 
+# The surface methods that move a surface, and the flow solvers they may
+# work with: the default, the fast (F 170) and the modular (F 328).
+SURFACE_METHODS = (0, 3, 4, 5, 6, 7, 8, 9, 10, 50)
+SOLVERS = ("", "F 170 1", "F 328 1")
+
+
+def combinations():
+    """Values in combination: each surface method with each flow solver on
+    every wave case (the flood's methods alone are the flood's own F 36
+    rows), the sediment case under the column volume balance, the flood in
+    a chain with each surface method, and the sediment chain with a few
+    values."""
+    runs = []
+    for case in ("flood",) + tuple(WAVES):
+        for method in SURFACE_METHODS:
+            for solver in SOLVERS:
+                if case != "flood" or solver:
+                    runs.append((case, f"F 36 {method}" + (f"; {solver}" if solver else ""), "in combination"))
+    for method in (5, 6):
+        for solver in SOLVERS:
+            runs.append(("sand1", f"F 36 {method}" + (f"; {solver}" if solver else ""), "in combination"))
+    # A transient chain with each surface method; a sediment chain under the
+    # column volume balance and with the bed moves that kept their books.
+    runs += [("floodchain", f"F 36 {method}", "in combination") for method in SURFACE_METHODS]
+    runs += [("sandchain", line, "in combination") for line in ("F 36 5", "F 36 6", "F 68 2", "F 205 4", "F 255 144")]
+    return runs
+
+
 def listed_runs(path):
     """The (case, line, label) of each line "case | control line" of a list."""
     out = []
@@ -811,7 +1170,7 @@ def listed_runs(path):
             if not row:
                 continue
             case, _, line = (part.strip() for part in row.partition("|"))
-            if case not in ("channel", "chain", "flood", "sand1", "sand2"):
+            if case not in CASES:
                 sys.exit(f"{path}: no case {case!r}")
             out.append((case, line, "listed" if line else "the case as it is"))
     return out
@@ -850,21 +1209,26 @@ def main():
             # Every value of the channel must give a chain the one process's answer.
             if case == "channel":
                 runs.append(("chain", line, label))
+        # A process record acts as its example gives it, too.
+        if case == "quality":
+            runs.append((case, ds.example, "the example"))
+    if not only or only.search("F 36"):
+        runs += combinations()
     if opts["cases"]:
         runs = [r for r in runs if re.search(opts["cases"], r[0])]
     chosen = runs[::max(1, int(opts["sample"]))]
     # Each case as it is, first: a failure there is the case's, not a value's.
-    used = [c for c in ("channel", "chain", "flood", "sand1", "sand2")
+    used = [c for c in CASES
             if any(r[0] == c for r in chosen) or (not chosen and not re.search(opts["cases"] or "^$", c))]
     chosen = [(c, "", "the case as it is") for c in used] + chosen
     if opts["list"]:
         chosen, skipped = listed_runs(opts["list"]), []
         runs = chosen
     build = build_hash()  # the sources the sweep started from
-    flood_start = flood_steady(engine, work, timeout) if any(c == "flood" for c, _, _ in chosen) else None
+    starts = starts_of(engine, work, timeout, {c for c, _, _ in chosen})
     rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=int(opts["jobs"])) as pool:
-        futures = [pool.submit(run_case, engine, work, n, c, line, label, timeout, flood_start)
+        futures = [pool.submit(run_case, engine, work, n, c, line, label, timeout, starts)
                    for n, (c, line, label) in enumerate(chosen)]
         for fut, (c, line, _) in zip(futures, chosen):
             try:

@@ -406,7 +406,8 @@ constexpr ValueField kFields[] = {
     fReal(169, 2, "HidingExponent", ValueAccess::HidingExponent, 0, kLow, kHigh, "", kHidingWhat),
     fInt(170, 1, "FastSolverFlag", ValueAccess::FastSolverFlag, 0, kLow, kHigh, "",
          "1 or more: task letter W and the sediment loop use the fast flow solver; 1 without threads the coupled "
-         "five-variable equation solver"),
+         "five-variable equation solver; it moves no level of the per-block surface methods (F 36 1, 11 to 19) nor "
+         "of the kinematic levels (F 36 50), which a run under it whose surface moves refuses at its start"),
     fInt(171, 1, "CouplingOption", ValueAccess::CouplingOption, 0, kLow, kHigh, "",
          "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
          "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3), the recommended "

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -172,9 +173,18 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
       reportDivergence();
       endFlowAfterError(FlowStopReason);
       return true;
-    case Stop::Continuity:
+    case Stop::Continuity: {
+      // As under the other solvers, a mass defect ends the run with a
+      // negative status and its reason, never as a flow short of convergence.
       endComputation("Error in continuity\n", "Error in continuity  ", 1);
+      char reason[200];
+      std::snprintf(reason, sizeof reason,
+                    "Error in continuity at outer iteration %d: a mass defect of %g l/s, the largest in cell %d.\n",
+                    Iter, d.sum, d.cell);
+      FlowStopReason = std::string(reason) + groupBalanceText();
+      endFlowAfterError(FlowStopReason);
       return true;
+    }
     case Stop::None:
       break;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares the flow of a case split over processes in MPI block mode with
 the same case in one process: the largest difference of a velocity
-component in any cell, relative to the largest speed of the one-process run.
+component in any cell, relative to the largest speed of the one-process run
+(in m/s when that run is at rest, as one that solves no flow).
 
 usage: compare-split.py ONE_DIR SPLIT_DIR [TOLERANCE]
 
@@ -109,6 +110,10 @@ def main():
     parts = split_blocks(sys.argv[2])
     require_results(sys.argv[2], range(1, parts + 1), "the split run")
     speed = max(sum(c * c for c in v) ** 0.5 for v in one.values())
+    if speed == 0:
+        # Water at rest (a run that solves no flow): the differences are
+        # measured in m/s, so any flow of the split run shows.
+        speed = 1.0
     worst, where = 0.0, None
     compared = set()
     for block in range(1, parts + 1):

@@ -73,6 +73,18 @@ const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& 
          "gained 530 m3, 4, 7 and 8 540 m3, 9 2.09 m3)";
 }
 
+const char* surfaceMethodOutsideFlowSolver(const SurfaceMethodTraits& method, FlowSolver solver) {
+  if (solver != FlowSolver::Coupled) return nullptr;
+  if (method.perBlock || method.method == SurfaceMethod::UnstructuredPoints)
+    return "is not computed by the fast flow solver (F 170): its level updates are steps of the other flow solvers "
+           "only, so the surface would stay where it started (a channel 400 m x 10 m, 20 steps of 1 s: F 36 = 1 and "
+           "11 raised its levels by up to 18 and 37 mm under the default solver and not at all under F 170 1, which "
+           "ended \"finished ok\"; under F 36 = 50 it kept none of the 100 m3 that a raised inflow brought). Use "
+           "F 36 = 5 or 6 with the fast solver, or "
+           "another flow solver";
+  return nullptr;
+}
+
 const char* levelCorrectionOutOfSituation(int option, const SurfaceMethodTraits& method, bool transient) {
   // Only the default driver's methods hand their update over to it.
   const bool handsOver =
@@ -356,6 +368,9 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
+  if (const char* why = surfaceMethodOutsideFlowSolver(SurfaceMethodChoice, FlowSolverChoice))
+    stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
+            why);
   refuseChangingDischargeWithoutStorage();
   if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     logWrite("Warning: the free-surface method F 36 = %d %s\n", SurfaceMethodChoice.code, why);

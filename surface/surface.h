@@ -24,6 +24,12 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 // volume balance (5, 6) carries the wave.
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels);
 
+// Why free-surface method `method` (F 36) is not moved by flow solver
+// `solver`, or null when it is: the fast solver (F 170) runs neither the
+// per-block updates (1, 11 to 19) nor the kinematic levels (50), so under
+// it their surface would stay where it started.
+const char* surfaceMethodOutsideFlowSolver(const SurfaceMethodTraits& method, FlowSolver solver);
+
 // Why free-surface method `method` leaves the levels of a time series
 // (timei H, I or J lines) unused, or null when it takes them or there are
 // none: the column balances (5, 6) move every level by the water its column

@@ -416,6 +416,21 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
 }
 
+// The fast flow solver moves the levels of the corner methods and of the
+// column volume balance, but has no step of the per-block updates nor of
+// the kinematic levels: those are refused under it, and only under it.
+TEST(SurfaceMethodSituation, FastSolverRefusesTheMethodsItDoesNotMove) {
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 17, 50})
+    for (FlowSolver solver : {FlowSolver::Segregated, FlowSolver::Coupled, FlowSolver::Modular}) {
+      const bool refused = solver == FlowSolver::Coupled && (code == 1 || code >= 11);
+      const char* why = surfaceMethodOutsideFlowSolver(surfaceMethodOf(code), solver);
+      EXPECT_EQ(why != nullptr, refused) << "F 36 = " << code << ", solver " << static_cast<int>(solver);
+      if (why) {
+        EXPECT_NE(std::string(why).find("F 36 = 5 or 6"), std::string::npos);
+      }
+    }
+}
+
 // A discharge that the time series changes is carried only by the methods
 // whose flow stores the water under the surface (5, 6), by the kinematic
 // levels (50) and by the rigid shift, which follows the series' level; the
