@@ -11,6 +11,7 @@
 #include "common/mpi_chain.h"
 #include "common/scoped.h"
 #include "flow/flow.h"
+#include "flow/transient_surface_check.h"
 #include "flow/outer_iteration.h"
 #include "flow/steady_surface_schedule.h"
 #include "grid/grid.h"
@@ -354,11 +355,18 @@ void reportDivergence() {
     logWrite("The flow diverged with the free surface moved by F 36 = %d (%d surface updates); the largest "
              "residual is in cell %d, %s\n",
              SurfaceMethodChoice.code, NoSurfaceUpdates, c, cellColumnText(c).c_str());
-  if (surfaceMoving() && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric && isTransient())
+  if (surfaceMoving() && SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric && isTransient()) {
+    char remedy[200];
+    if (blockLevelsStartedStill())
+      std::snprintf(remedy, sizeof remedy,
+                    "this run started from still water into a flowing reach, which no step was found to carry; "
+                    "start it from the converged flow under the fixed surface (letter R)");
+    else
+      std::snprintf(remedy, sizeof remedy, "a shorter step (%g s now), or fewer, thicker layers", TimeStep);
     logWrite("Under F 36 = 11 the flow sets each top cell's pressure from the cell below it, which limits the time "
-             "step below the surface's bound in columns of thin layers: a shorter step (%g s now), or fewer, "
-             "thicker layers\n",
-             TimeStep);
+             "step below the surface's bound in columns of thin layers: %s\n",
+             remedy);
+  }
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();
   FlowStopReason = divergenceReason(c, plan);

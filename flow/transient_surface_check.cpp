@@ -34,6 +34,10 @@ namespace {
 
 int stepsAboveBound = 0;
 bool stepLimitWarned = false, stepLimitStated = false;
+// F 36 = 11 warned of its start from still water into a flowing reach.
+bool stillStartWarned = false;
+// A group discharge above this (m3/s, 1 l/s) makes the water flow.
+constexpr double kStillStartDischarge = 0.001;
 
 // Whether the run has been warned that its surface method carries no wave,
 // or that its columns change their cell counts under the surface's
@@ -130,6 +134,40 @@ std::string stepLimitCaution(const ExplicitStepLimit& l, int code) {
                     : "";
 }
 
+// The largest discharge a group brings or takes at the start (m3/s).
+double largestGroupDischarge() {
+  double largest = 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    largest = std::max({largest, std::fabs(DischargeGroups[g].discharge), std::fabs(GroupDischarge[g])});
+  return kWaterVolumePerMass * largest;
+}
+
+// F 36 = 11 started from still water into a reach whose groups carry water:
+// the water must start to flow, and no step was found that carries that
+// start. A surveyed channel 90 m x 6 m of 4 layers from rest, 3 m3/s coming
+// in, diverged within 0.4 to 0.7 s of its start at every step from 0.01 to
+// 0.1 s, below the 0.175 s its top-cell rule gives once it flows; from its
+// converged flow it runs at 0.15 s. A lake (groups of no discharge) runs.
+bool stillStartIntoFlow(const ExplicitStepLimit& l, double discharge) {
+  return !l.topCellRule && l.flowingLimit < 1e299 && discharge > kStillStartDischarge;
+}
+
+void warnStillStart(const ExplicitStepLimit& l) {
+  const double discharge = largestGroupDischarge();
+  if (!stillStartIntoFlow(l, discharge)) return;
+  stillStartWarned = true;
+  char text[900];
+  std::snprintf(text, sizeof text,
+                "Warning: F 36 = 11 starts from still water while its discharge groups carry up to %g m3/s: the "
+                "water must start to flow, and no time step was found that carries such a start (a surveyed "
+                "channel of 4 layers diverged within 0.7 s at every step from 0.01 to 0.1 s, below the limit of "
+                "its top-cell rule); start F 36 = 11 from the converged flow under the fixed surface (the result "
+                "file of a steady run, read with letter R), where a step below the stated limit runs\n",
+                discharge);
+  logWrite("%s", text);
+  if (MpiRank == 0) std::fputs(text, stderr);
+}
+
 // The limit is said once, at the first time step, with its column.
 void stateStepLimit(const ExplicitStepLimit& l) {
   const int code = SurfaceMethodChoice.code;
@@ -140,6 +178,7 @@ void stateStepLimit(const ExplicitStepLimit& l) {
            "across)%s; the run's step is %g s\n",
            code, l.limit, l.topCellRule ? "" : share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize,
            stepLimitCaution(l, code).c_str(), TimeStep);
+  if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) warnStillStart(l);
 }
 
 void warnAboveStepLimit() {
@@ -221,9 +260,11 @@ bool transientFlowDiverging(double largest, int& stepsAbove) {
   return stepsAbove >= kDivergingSteps;
 }
 
+bool blockLevelsStartedStill() { return stillStartWarned; }
+
 void startTransientSurfaceChecks() {
   stepsAboveBound = 0;
-  stepLimitWarned = stepLimitStated = false;
+  stepLimitWarned = stepLimitStated = stillStartWarned = false;
   waveWarned = countWarned = false;
   previousCells = 0;
   previousColumns.clear();

@@ -25,4 +25,9 @@ bool transientFlowDiverging(double largest, int& stepsAbove);
 void startTransientSurfaceChecks();
 void checkTransientSurfaceStep(double largest);
 
+// Whether F 36 = 11 was warned, before its first time step, that it starts
+// from still water into a reach whose groups carry water, a start no time
+// step was found to carry.
+bool blockLevelsStartedStill();
+
 }  // namespace quelm

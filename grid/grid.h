@@ -257,6 +257,15 @@ void updateGridIndexes();
 enum class CarryOverReach { ThisProcess, WholeChain };
 void InterpolateGrid(CarryOverReach reach = CarryOverReach::ThisProcess);
 
+// What a velocity component of a water column whose cell count changed is
+// shifted by, in every new cell, so that the new cells hold the column's
+// old volume-weighted mean: its momentum per volume. The layers carried by
+// index do not: a thin bottom cell of a collapsed corner, copied into a
+// whole bottom layer, slowed the column, and every such change tilted the
+// levels of a reach. 0 when either stack holds no volume.
+double columnMeanShift(const std::vector<double>& oldValues, const std::vector<double>& oldVolumes,
+                       const std::vector<double>& newValues, const std::vector<double>& newVolumes);
+
 // The suspended volume of size g (m3) in the cells first..last of the column
 // this process shares with its downstream neighbour of a chain (0 on the
 // last process and on one alone). That neighbour counts the column, so a sum

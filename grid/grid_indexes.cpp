@@ -157,6 +157,8 @@ void keepOldGeometry() {
     for (int c = 1; c <= NoCells; ++c) Czcenter_old[c] = Czcenter[c];
   if (RegridInterpMethod == kRegridByHalfHeights && Ckdist_old.allocated())
     for (int c = 1; c <= NoCells; ++c) Ckdist_old[c] = Ckdist[c];
+  if (Cvol_old.allocated())
+    for (int c = 1; c <= NoCells; ++c) Cvol_old[c] = Cvol[c];
 }
 
 // Whether a column's cells now have other numbers, or another count, than

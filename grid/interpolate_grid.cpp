@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/constants.h"
@@ -121,6 +122,22 @@ void keepColumnSediment(int c0, int nc, int o0, int no) {
   }
 }
 
+// The velocities of a column that gained or lost cells keep the column's
+// mean velocity (columnMeanShift), each component shifted alike in all its
+// new cells; nothing without the old cells' volumes.
+void keepColumnMomentum(int c0, int nc, int o0, int no) {
+  if (!Cvol_old.allocated() || static_cast<long>(o0) + no > static_cast<long>(Cvol_old.size())) return;
+  std::vector<double> oldVolumes(no), newVolumes(nc), before(no), after(nc);
+  for (int m = 0; m < no; ++m) oldVolumes[m] = Cvol_old[o0 + m];
+  for (int k = 0; k < nc; ++k) newVolumes[k] = Cvol[c0 + k];
+  for (auto [value, old] : {std::pair{&U, &U_old}, std::pair{&V, &V_old}, std::pair{&W, &W_old}}) {
+    for (int m = 0; m < no; ++m) before[m] = (*old)[o0 + m];
+    for (int k = 0; k < nc; ++k) after[k] = (*value)[c0 + k];
+    const double shift = columnMeanShift(before, oldVolumes, after, newVolumes);
+    for (int k = 0; k < nc; ++k) (*value)[c0 + k] += shift;
+  }
+}
+
 void interpolateColumn(int b) {
   const int nc = Bnocells[b], no = Bnocells_old[b];
   const int c0 = Bcellt[b], o0 = Bcellt_old[b];
@@ -147,6 +164,7 @@ void interpolateColumn(int b) {
     interpolateInner(c0, nc, o0, no);
     if (RegridInterpMethod == kRegridByHalfHeights) keepColumnSediment(c0, nc, o0, no);
   }
+  if (nc != no && no > 0) keepColumnMomentum(c0, nc, o0, no);
 }
 
 // Calls visit(c) for the cells of bed cell b's column above its bottom cell.
@@ -445,6 +463,23 @@ double downstreamSharedVolume(int g, int first, int last) {
     if (c >= first && c <= last && isCell(c)) volume += conc[g][c] * Cvol[c];
   }
   return volume;
+}
+
+double columnMeanShift(const std::vector<double>& oldValues, const std::vector<double>& oldVolumes,
+                       const std::vector<double>& newValues, const std::vector<double>& newVolumes) {
+  auto mean = [](const std::vector<double>& values, const std::vector<double>& volumes, double& result) {
+    double sum = 0, volume = 0;
+    for (std::size_t n = 0; n < values.size() && n < volumes.size(); ++n) {
+      sum += values[n] * volumes[n];
+      volume += volumes[n];
+    }
+    if (!(volume > 0)) return false;
+    result = sum / volume;
+    return true;
+  };
+  double before = 0, after = 0;
+  if (!mean(oldValues, oldVolumes, before) || !mean(newValues, newVolumes, after)) return 0;
+  return before - after;
 }
 
 void InterpolateGrid(CarryOverReach reach) {

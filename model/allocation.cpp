@@ -160,6 +160,7 @@ void everyArray(Action& a) {
   a.ones(true, cells, Cbed);
   a.ones(RegridInterpMethod == 0, cells, Czcenter_old);
   a.ones(RegridInterpMethod == 2, cells, Ckdist_old);
+  a.ones(true, cells, Cvol_old);
   a.ones(true, bedCells, Bcellt, Bcellt_old, Bnocells, Bnocells_old, Bkooi, Bkooj, Bslide);
   a.ones(true, bedCells, Bdepth, Bdepth_old, Barea, Bedmove, Boutflow, Bformheight, Broughness, Bd90, Bfroude);
   a.ones(NestCouplingOption > 0 || NestedLevelOption > 2, bedCells, Bnest);

@@ -85,6 +85,9 @@ inline Vec1<double> CtdmaP, CtdmaQ;
 // Old grid kept for the interpolation onto a new grid (F 147).
 inline Vec1<double> Czcenter_old;
 inline Vec1<double> Ckdist_old;
+// Cell volumes of the previous grid: a column whose cell count changes keeps
+// its mean velocity by them.
+inline Vec1<double> Cvol_old;
 
 // Cell-major tables [cell][slot].
 inline Table2<int> CcelleList, CcellwList, CcellsList, CcellnList;      // F 137, NoGridK slots

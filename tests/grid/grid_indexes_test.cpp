@@ -205,11 +205,14 @@ TEST_F(GridChange, TwoCellsBecomeFourByEachMethod) {
     const TwoToFour r = twoToFour(c.method);
     EXPECT_EQ(Bnocells_old[1], 4);  // the new column is the old one of the next change
     const double expected[4] = {1, 1 + 4 * c.w1, 1 + 4 * c.w2, 5};
-    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(r.u[k], expected[k]) << "cell " << k;
+    // The velocities then keep the column's mean, 3 over the two equal old
+    // cells: each method's profile is shifted to it.
+    const double shift = 3 - (expected[0] + expected[1] + expected[2] + expected[3]) / 4;
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(r.u[k], expected[k] + shift) << "cell " << k;
     const int top = Bcellt[1] + 3;
     EXPECT_DOUBLE_EQ(Pres[top], 5000);
     EXPECT_DOUBLE_EQ(CinvAp[top], 5e-3);
-    EXPECT_DOUBLE_EQ(U_old[top], 5);  // kept for the next change
+    EXPECT_DOUBLE_EQ(U_old[top], 5 + shift);  // kept for the next change
 
     // Concentrations follow the same weights; method 2 then scales the
     // column so that it holds the old sediment (0.5 x 0.002 + 0.5 x 0.006).
@@ -219,6 +222,30 @@ TEST_F(GridChange, TwoCellsBecomeFourByEachMethod) {
     if (c.method == 2) {
       EXPECT_NEAR(r.sediment, 0.004, 1e-15);
     }
+  }
+}
+
+// A column that gains or loses cells keeps its volume-weighted mean
+// velocity, however its layers were carried.
+TEST(ColumnMeanShift, KeepsTheColumnsMeanByVolume) {
+  struct Case {
+    const char* name;
+    std::vector<double> oldValues, oldVolumes, newValues, newVolumes;
+    double shift;
+  };
+  const Case cases[] = {
+      // Three even layers into four: the layers by index keep the mean.
+      {"even layers", {1, 2, 3}, {1, 1, 1}, {1, 1.75, 2.25, 3}, {0.75, 0.75, 0.75, 0.75}, 0},
+      // A thin slow bottom cell of a collapsed corner (0.05 m3 at 0.2 m/s)
+      // copied into a whole bottom layer: the column lost speed.
+      {"thin bottom cell lost", {0.2, 0.8, 1.0, 1.1}, {0.05, 1, 1, 1}, {0.2, 0.9, 1.1}, {1, 1, 1.05},
+       0.655 / 3.05},  // 2.91 against 2.255 m4/s over 3.05 m3
+      {"no old volume", {1, 2}, {0, 0}, {5}, {1}, 0},
+      {"no new volume", {1, 2}, {1, 1}, {5}, {0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(columnMeanShift(c.oldValues, c.oldVolumes, c.newValues, c.newVolumes), c.shift, 1e-14);
   }
 }
 

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Columns that change their cell count while a wave fills a reach leave its
+levels where fixed layers put them.
+
+usage: count_change_reach.py SOURCE_DIR ENGINE WORK_DIR
+
+A surveyed channel 90 m x 6 m (scripts/make-channel.py --survey=0.3), 1 m
+deep, 18 x 3 columns, 3 m3/s at rest; the inflow rises to 6 m3/s over 5 s
+and the outflow holds 3 m3/s, 30 time steps of 1 s under F 36 = 5 (84 m3 come
+in). With F 209 2.4 the columns of three cells gain and lose a fourth one as
+the wave passes (more than ten count changes); with F 87 0 and four levels
+every column keeps three cells. Every grid line from 10 m on (beyond the
+inflow's columns, whose own layers differ most) must stand within 2 mm of
+the run with fixed layers after 30 s, and both runs keep the 84 m3. The
+values carried onto a column of another count used to lose or gain the
+column's momentum (a thin bottom cell of a collapsed corner copied into a
+whole layer), and the levels tilted by 7.2 mm at 30 s.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from grid_water import read_levels  # noqa: E402
+
+LIMIT = 0.002  # m
+CAME_IN = 84.0  # m3
+
+
+def run(source, engine, work, name, lines, levels=None):
+    case = os.path.join(work, name)
+    shutil.rmtree(case, ignore_errors=True)
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.3", case, "90", "6",
+                    "1", "18", "3", "4", "3", "F 2 UWH", "F 33 1 20", "K 1 30 50000", "K 4 1 1 1 50 1 1", "F 105 1",
+                    "F 36 5", *lines], check=True, stdout=subprocess.DEVNULL)
+    if levels:
+        control = os.path.join(case, "control")
+        with open(control) as f:
+            text = re.sub(r"^G 1 (\d+) (\d+) \d+", rf"G 1 \1 \2 {levels}", f.read(), count=1, flags=re.M)
+        with open(control, "w") as f:
+            f.write(text)
+    with open(os.path.join(case, "timei"), "w") as f:
+        f.write("N 0 1 3 3 0 0 0 0 0 0 0\nN 5 1 6 3 0 0 0 0 0 0 0\nN 100000 1 6 3 0 0 0 0 0 0 0\n")
+    subprocess.run([engine], cwd=case, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    counts = re.findall(r"Regenerating mesh from surface computation, cells: (\d+) (\d+)", log)
+    changes = sum(1 for a, b in counts if a != b)
+    gained = re.findall(r"Water account at the end, time [0-9.]+ s: the reach holds [-0-9.]+ m3, ([-+0-9.]+) m3 since", log)
+    return changes, float(gained[0]) if gained else None, read_levels(os.path.join(case, "koordina.t"))
+
+
+def main():
+    source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    os.makedirs(work, exist_ok=True)
+    changing = run(source, engine, work, "f209-2.4", ["F 209 2.4"])
+    fixed = run(source, engine, work, "fixed-layers", ["F 87 0"], levels=4)
+    print(f"count changes: {changing[0]} with F 209 2.4, {fixed[0]} with fixed layers")
+    failed = changing[0] < 10 or fixed[0] != 0
+    for name, (_, gained, _) in (("F 209 2.4", changing), ("fixed layers", fixed)):
+        print(f"water gained, {name}: {gained} m3 of {CAME_IN}")
+        failed |= gained is None or abs(gained - CAME_IN) > 1e-3
+    worst, where = 0.0, None
+    for key, p in fixed[2].items():
+        if p[0] < 10 - 1e-6:
+            continue
+        d = abs(changing[2][key][3] - p[3])
+        if d > worst:
+            worst, where = d, (p[0], p[1])
+    print(f"largest level difference: {worst * 1000:.3f} mm at x, y = {where}")
+    failed |= worst > LIMIT
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
