@@ -584,6 +584,9 @@ void refuseStrandedGroups() {
                   " The grid has %d dry grid points (their bed at or above the water surface), and no cells stand "
                   "around them.",
                   dry);
+  else if (NoG13 > 0)
+    std::snprintf(cause, sizeof cause, " The %d boxes of G 13 hold no cells: together they may close the channel.",
+                  NoG13);
   stopRun(RefusedStatus,
           "Error: the water of discharge group %d (F 237, %g m3/s) has nowhere to go: the cells of its faces (cell "
           "%d, %s) form a body of water that no other group's faces reach, so the flow cannot carry its discharge "

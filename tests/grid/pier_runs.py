@@ -4,7 +4,8 @@ carrying 10 m3/s, 30 x 10 columns of 4 layers, under the grid rule the
 README recommends (F 64 2): the box's columns hold no cells, every cross
 section carries the discharge, and the water beside the pier runs faster by
 the narrowing (10 m to 8 m: 1.25 times the mean speed upstream). A box across
-the whole width is refused with -1 naming it.
+the whole width is refused with -1 naming it, and two boxes that close it
+together with -1 saying that the inflow has nowhere to go.
 
 With MPIEXEC, the same channel cut into a chain of two blocks (F 308, 16 and
 15 columns sharing one, one control file with G 1 for the whole grid), a
@@ -34,7 +35,7 @@ ACROSS = "G 13 1 16 16 2 11 2 4"  # the same columns across the whole width
 
 def run(source, engine, case, box):
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), case, "60", "10", "1", "30",
-                    "10", "4", "10"] + SETTINGS + [box], check=True, stdout=subprocess.DEVNULL)
+                    "10", "4", "10"] + SETTINGS + (box if isinstance(box, list) else [box]), check=True, stdout=subprocess.DEVNULL)
     return subprocess.run([engine], cwd=case, capture_output=True, text=True, timeout=300)
 
 
@@ -73,6 +74,13 @@ def main():
         result = run(source, engine, case, ACROSS)
         check(result.returncode == 255 and "G 13 box 1" in result.stderr, "a box across the width is refused",
               f"{result.returncode}: {result.stderr.strip()[:120]}", "-1 naming G 13 box 1")
+        # Two boxes that close the width together: the inflow has nowhere
+        # to go (the run stalled and ended "finished ok").
+        case = os.path.join(work, "two")
+        result = run(source, engine, case, ["G 13 1 16 16 2 6 2 4", "G 13 2 16 16 7 11 2 4"])
+        check(result.returncode == 255 and "has nowhere to go" in result.stderr and "boxes of G 13" in result.stderr,
+              "two boxes across the width together are refused", f"{result.returncode}: {result.stderr.strip()[:120]}",
+              "-1: the water of group 1 has nowhere to go")
         if len(sys.argv) > 3:
             chain(source, engine, sys.argv[3], os.path.join(work, "chain"))
     sys.exit(checks.status())
