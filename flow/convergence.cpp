@@ -53,14 +53,16 @@ BlamedCell blamedCell() {
   for (int c = 1; c <= NoCells; ++c)
     if (!std::isfinite(value(U, c)) || !std::isfinite(value(V, c)) || !std::isfinite(value(W, c)) ||
         !std::isfinite(value(Pres, c)))
-      return {c, "no mass defect was measured in it; the first cell whose velocity or pressure is no number is"};
+      return {c,
+              "no mass defect was measured in that iteration; the first cell whose velocity or pressure is no number "
+              "is"};
   int fastest = 0;
   double most = -1;
   for (int c = 1; c <= NoCells; ++c) {
     const double speed = std::hypot(value(U, c), value(V, c), value(W, c));
     if (speed > most) most = speed, fastest = c;
   }
-  return {fastest, "no mass defect was measured in it; the fastest flow is in"};
+  return {fastest, "no mass defect was measured in that iteration; the fastest flow is in"};
 }
 
 // The residuals once more in the divergence report, without the column

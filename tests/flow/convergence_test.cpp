@@ -262,8 +262,9 @@ TEST_F(Convergence, DivergenceWithoutADefectNamesAComputedCell) {
   };
   const Case cases[] = {
       {"a velocity that is no number", 6, 2,
-       "no mass defect was measured in it; the first cell whose velocity or pressure is no number is cell 6 ("},
-      {"finite velocities", 0, 5, "no mass defect was measured in it; the fastest flow is in cell 5 ("},
+       "no mass defect was measured in that iteration; the first cell whose velocity or pressure is no number is "
+       "cell 6 ("},
+      {"finite velocities", 0, 5, "no mass defect was measured in that iteration; the fastest flow is in cell 5 ("},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
