@@ -564,6 +564,8 @@ void refuseStrandedGroups() {
       if (isCell(c)) groupCells[g].push_back(c);
     }
     carries[g] = std::fabs(group.discharge) > 0;
+    // A group given a discharge without faces is named by the flow's start.
+    if (carries[g] && groupCells[g].empty()) return;
   }
   const StrandedGroup stranded = strandedGroup(waterBodies(neighbours), groupCells, carries);
   if (stranded.group == 0) return;
