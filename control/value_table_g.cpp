@@ -155,7 +155,8 @@ constexpr ValueField kFields[] = {
                           "blocked regions: the water columns i1 to i2, j1 to j2 of every box (both ends included) "
                           "are blocked; the grid generator (every F 64) and the extra groundwater block build no cells in "
                           "them; a box that covers every column across a block away from its ends is refused, as "
-                          "no water could pass it; in a chain of blocks (F 308) i1 and i2 count the whole grid's "
+                          "no water could pass it, and boxes that close the channel together stop the run at its "
+                          "grid (a discharge group's water has nowhere to go); in a chain of blocks (F 308) i1 and i2 count the whole grid's "
                           "columns (the parts sharing one column at each join), so G 1 must reach them, and each "
                           "process blocks the part of the box that lies in its own columns; type, k1 and k2 are only "
                           "written back to \"control.new\"; at most 499 boxes"),
