@@ -412,7 +412,11 @@ constexpr ValueField kFields[] = {
          "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
          "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3), the recommended "
          "setting for steady channels with the multigrid step of the pressure correction (performance.md, "
-         "\"Recommended settings\")"),
+         "\"Recommended settings\"); that pressure relaxation is for 1 alone: 0 and 3 add the relaxed "
+         "correction to the pressure and diverge with 1 (the option sweep's channel converges with K 3 0.7 0.7 "
+         "0.7 0.3 0.7 0.7); 2, 4 and 5 take the pressure from their pressure equation, which K 3 does not relax, "
+         "and on the sweep's channels 2 stalls, 4 and 5 diverge or stall under every relaxation tried "
+         "(validation.md)"),
     fInt(172, 1, "F172Int1", ValueAccess::F172Int1, 0, 0, kHigh, "", kBedFormWhat),
     fReal(172, 2, "F172Real1", ValueAccess::F172Real1, 2.0, kLow, kHigh, "", kBedFormWhat),
     fReal(172, 3, "F172Real2", ValueAccess::F172Real2, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),

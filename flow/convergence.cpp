@@ -3,6 +3,7 @@
 // converged, flush a solution that runs away, or stop on divergence, on lost
 // continuity or for debugging.
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,36 @@ constexpr double kDefaultDivergenceLimit = 1e10;
 
 // DefMaxCell as an index: a cell of the grid, else 0 (element 0 holds no cell).
 int defectCell() { return isCell(DefMaxCell) ? DefMaxCell : 0; }
+
+// The cell a divergence report names, and the words that say why: the cell
+// of the largest mass defect; where the iteration measured none (the fast
+// solver, a coupling without the pressure correction, a divergence before
+// it), the first cell whose velocity or pressure is no number, else the
+// cell of the fastest flow.
+struct BlamedCell {
+  int cell = 0;
+  const char* why = "";
+};
+
+BlamedCell blamedCell() {
+  if (const int c = defectCell(); c > 0) return {c, "the largest mass defect is in"};
+  const auto value = [](const Vec1<double>& a, int c) {
+    return a.allocated() && static_cast<std::size_t>(c) < a.size() ? a[c] : 0.0;
+  };
+  for (int c = 1; c <= NoCells; ++c)
+    if (!std::isfinite(value(U, c)) || !std::isfinite(value(V, c)) || !std::isfinite(value(W, c)) ||
+        !std::isfinite(value(Pres, c)))
+      return {c,
+              "no mass defect was measured in that iteration; the first cell whose velocity or pressure is no number "
+              "is"};
+  int fastest = 0;
+  double most = -1;
+  for (int c = 1; c <= NoCells; ++c) {
+    const double speed = std::hypot(value(U, c), value(V, c), value(W, c));
+    if (speed > most) most = speed, fastest = c;
+  }
+  return {fastest, "no mass defect was measured in that iteration; the fastest flow is in"};
+}
 
 // The residuals once more in the divergence report, without the column
 // names or a progress line.
@@ -94,15 +125,16 @@ std::string lowDivergenceLimitText() {
 
 // The divergence in a few lines for the run's last message: where it
 // happened and what usually helps.
-std::string divergenceReason(int cell, const std::string& plan) {
+std::string divergenceReason(const BlamedCell& blamed, const std::string& plan) {
   const int e = divergedEquation();
-  char text[1200];
+  const int cell = blamed.cell;
+  char text[1300];
   std::snprintf(text, sizeof text,
                 "Error: the flow solution diverged at outer iteration %d: the largest residual, %.3g, is that of the "
-                "%s equation; the largest mass defect is in cell %d (%s).\n"
+                "%s equation; %s cell %d (%s).\n"
                 "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5)%s, and check the data "
                 "sets changed last, the discharges (F 237%s) and the roughness (W 1)%s%s.\n",
-                Iter, MaxResidual[e], equationName(e), cell, cellColumnText(cell).c_str(),
+                Iter, MaxResidual[e], equationName(e), blamed.why, cell, cellColumnText(cell).c_str(),
                 NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
@@ -341,7 +373,8 @@ int checkConvergence(int innerIter) {
 }
 
 void reportDivergence() {
-  const int c = defectCell();
+  const BlamedCell blamed = blamedCell();
+  const int c = blamed.cell;
   logIterLine();
   logContLine();
   if (Bkooi.allocated() && Cbed.allocated()) {
@@ -369,7 +402,7 @@ void reportDivergence() {
   }
   // The plan view of the diverged field is the next numbered plan file.
   const std::string plan = nextPlanViewFile();
-  FlowStopReason = divergenceReason(c, plan);
+  FlowStopReason = divergenceReason(blamed, plan);
   if (!plan.empty()) logWrite("Please look at the %s file to find out where the problem is\n\n", plan.c_str());
   if (isTransient()) {
     logWrite("Time: %lf seconds\n", Time);
@@ -409,7 +442,7 @@ void reportDivergence() {
   writeResults();
   // A numbered plan view is named once its write has given it its number.
   if (const std::string written = writtenPlanViewFile(); plan.empty() && !written.empty()) {
-    FlowStopReason = divergenceReason(c, written);
+    FlowStopReason = divergenceReason(blamed, written);
     logWrite("Please look at the %s file to find out where the problem is\n\n", written.c_str());
   }
   if (writeFileAsked(kWriteResultFile))

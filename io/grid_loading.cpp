@@ -28,6 +28,7 @@
 #include "grid/boxes.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
+#include "grid/water_bodies.h"
 #include "io/chain_joint.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -36,6 +37,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/timeo_records.h"
@@ -527,6 +529,74 @@ void logCellsLost(int cellsInFile) {
            cause, oneCell.c_str(), layers.c_str());
 }
 
+// Whether the water a group brings may stay where it cannot leave: only the
+// column volume balances and the kinematic levels of a transient run store
+// what the flow brings under a surface that they move.
+bool surfaceStoresInflow() {
+  const SurfaceMethod m = SurfaceMethodChoice.method;
+  return isTransient() && SurfaceUpdateFlag == kSurfaceUpdated &&
+         (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside ||
+          m == SurfaceMethod::UnstructuredPoints);
+}
+
+// Stops the run (-1) when a discharge group's faces lie on a body of water
+// that no other group reaches: its discharge has nowhere to go, and the
+// pressure correction could only diverge (dry grid points, or cells built
+// on levels below the bed, can cut the channel across). Not checked where
+// cells join otherwise than through their face neighbours (a chain of
+// processes, a nested window, several neighbours on a side), or where the
+// surface stores the water.
+void refuseStrandedGroups() {
+  if (MpiBlock != 0 || multiNeighbourGrid() || surfaceStoresInflow() || NoCells < 1) return;
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (Blocks[b].nestLevel > 0) return;
+  CellNeighbours neighbours(static_cast<std::size_t>(NoCells) + 1);
+  for (int c = 1; c <= NoCells; ++c) neighbours[c] = {Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c], Ccellt[c], Ccellb[c]};
+  std::vector<std::vector<int>> groupCells(MaxDischargeGroups);
+  std::vector<bool> carries(MaxDischargeGroups, false);
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& group = DischargeGroups[g];
+    const long count = std::clamp<long>(group.surfaceCount, 0, static_cast<long>(group.surfaceList.size()));
+    for (long m = 0; m < count; ++m) {
+      const int s = group.surfaceList[m];
+      if (!isSurface(s)) continue;
+      const int c = isCell(Fcell1[s]) ? Fcell1[s] : Fcell2[s];
+      if (isCell(c)) groupCells[g].push_back(c);
+    }
+    carries[g] = std::fabs(group.discharge) > 0;
+    // A group given a discharge without faces is named by the flow's start.
+    if (carries[g] && groupCells[g].empty()) return;
+  }
+  const StrandedGroup stranded = strandedGroup(waterBodies(neighbours), groupCells, carries);
+  if (stranded.group == 0) return;
+  int dry = 0;
+  forEachGeneratedGridPoint([&](int i, int j) {
+    if (GridZ[i][j][1] >= GridZ[i][j][NoGridK]) ++dry;
+  });
+  char cause[500] = "";
+  if (dry > 0 && levelsFromTable(GridAlgorithm))
+    std::snprintf(cause, sizeof cause,
+                  " The grid has %d dry grid points: F 64 = %d builds the cells on the levels of G 3, whose top is "
+                  "%g m, and the bed rises to it or above there, so no cells stand around them. G 3 levels that "
+                  "reach above the bed, or F 64 2 (the cells between the grid's own bed and water surface), keep "
+                  "the channel open.",
+                  dry, GridAlgorithm, VerticalDistribution[NoGridK]);
+  else if (dry > 0)
+    std::snprintf(cause, sizeof cause,
+                  " The grid has %d dry grid points (their bed at or above the water surface), and no cells stand "
+                  "around them.",
+                  dry);
+  else if (NoG13 > 0)
+    std::snprintf(cause, sizeof cause, " The %d boxes of G 13 hold no cells: together they may close the channel.",
+                  NoG13);
+  stopRun(RefusedStatus,
+          "Error: the water of discharge group %d (F 237, %g m3/s) has nowhere to go: the cells of its faces (cell "
+          "%d, %s) form a body of water that no other group's faces reach, so the flow cannot carry its discharge "
+          "and the run stops.%s\n",
+          stranded.group, DischargeGroups[stranded.group].discharge / kWaterDensity, stranded.cell,
+          cellColumnText(stranded.cell).c_str(), cause);
+}
+
 // Builds the grid from the structured levels now loaded, then its geometry.
 // The faces of the F 314 groups are found on the new grid before its
 // geometry, so that the geometry treats them as group faces; their areas
@@ -700,6 +770,7 @@ int ReadUnstructure() {
     warnIfLayersChanged(name, fileLayers);
   }
   updateGridIndexes();
+  refuseStrandedGroups();
 
   locateMonitoringColumns();
   if (YieldBlockOption == kYieldViscosityBlock1 && NoBlocks >= 1) Blocks[1].lowerLayerFlag = 1;

@@ -61,6 +61,18 @@ std::function<void(const CaseDir&)> shallowChannel(const std::string& lines) {
   };
 }
 
+// make-channel.py's channel 60 m x 6 m, 1 m deep over a bump up to 2 m
+// high, in 12 x 3 columns of 4 layers, 6 m3/s, its cells on the levels of
+// G 3 (F 64 1), with the control lines given.
+std::function<void(const CaseDir&)> bumpChannel(const std::string& lines) {
+  return [=](const CaseDir& dir) {
+    const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py --bump=2 " +
+                             dir.path().string() + " 60 6 1 12 3 4 6 'K 1 3 50000' 'F 64 1' " + lines +
+                             " 'F 2 UW' >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  };
+}
+
 // The fixture's discharges, replaced by a mistyped data set.
 constexpr const char* Discharges = "F 237 1 0.5\nF 237 2 0.5\n";
 
@@ -210,6 +222,19 @@ const MistakeCase MistakeCases[] = {
      {{Where::Log, "Warning: the grid built from the unstruc file holds 880 cells, the file 900: 42 of the 210 wet "
                    "grid lines deeper than the one-cell depth have fewer cells than the deepest (5), the first i=1, "
                    "j=9 with 4: the generator gives a grid line its cells by its depth against the greatest depth"}}},
+    // make-channel.py's bump, 2 m high, under 1 m of water: F 64 1 builds
+    // the cells on the default levels of G 3, up to 0.5 m, so the bump stands
+    // dry across the channel and the inflow has nowhere to go. The run stops
+    // at its grid, naming the cause, where it diverged in its pressure
+    // correction; levels of G 3 above the bump keep the channel open.
+    {"bump_above_the_table_levels", bumpChannel(""), -1,
+     {{Where::Errors, "Error: the water of discharge group 1 (F 237, 6 m3/s) has nowhere to go: the cells of its "
+                      "faces (cell 4, column i=1, j=1 of 12 x 3) form a body of water that no other group's faces "
+                      "reach, so the flow cannot carry its discharge and the run stops. The grid has 12 dry grid "
+                      "points: F 64 = 1 builds the cells on the levels of G 3, whose top is 0.5 m"}},
+     {{Where::Log, "diverged"}}},
+    {"bump_under_the_table_levels", bumpChannel("'G 3 0 0.6 1.2 1.8 2.4 3'"), 1, {},
+     {{Where::Errors, "has nowhere to go"}, {Where::Log, "diverged"}}},
     // A refusal whose text names no error reaches the standard error whole.
     {"f33_one_value", channel("UW", "F 33 1\n"), -1,
      {{Where::Errors, "Two numbers are required on F 33 data set\nLine "},

@@ -250,6 +250,40 @@ TEST_F(Convergence, NotANumberDiverges) {
   EXPECT_NE(dir_.read("ParaView2.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
 }
 
+// An iteration that measured no mass defect (the fast solver, a coupling
+// without the pressure correction) has no cell of its own to name: the
+// report names the first cell whose velocity or pressure is no number, else
+// the cell of the fastest flow, and says so, where it named "cell 0".
+TEST_F(Convergence, DivergenceWithoutADefectNamesAComputedCell) {
+  struct Case {
+    const char* name;
+    int nanCell, fastCell;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"a velocity that is no number", 6, 2,
+       "no mass defect was measured in that iteration; the first cell whose velocity or pressure is no number is "
+       "cell 6 ("},
+      {"finite velocities", 0, 5, "no mass defect was measured in that iteration; the fastest flow is in cell 5 ("},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DefMaxCell = 0;
+    setResiduals(0.5, 1e20, 1e20, 0.1, 0.1, 0.1);
+    for (int c = 1; c <= NoCells; ++c) U[c] = V[c] = W[c] = Pres[c] = 0.1;
+    U[k.fastCell] = 3;
+    if (k.nanCell > 0) V[k.nanCell] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EXIT(
+        {
+          checkConvergence(2);
+          const bool named = FlowStopReason.find(k.words) != std::string::npos &&
+                             FlowStopReason.find("cell 0") == std::string::npos;
+          std::exit(named ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+  }
+}
+
 // With P 10 the plan view of the diverged field is a numbered file, which
 // takes the number of its write (the first free for the result written with
 // it): the report names the file that write gave it.

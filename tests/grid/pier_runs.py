@@ -7,7 +7,8 @@ the narrowing (10 m to 8 m: 1.25 times the mean speed upstream). A box across
 the whole width is refused with -1 naming it, and so are two boxes on
 neighbouring lines, each across half the width, that together leave the
 water no path (they were built, and the run ended "finished ok" with no
-water through them).
+water through them); a box over the inlet leaves the inflow group without
+faces, which the refusal names.
 
 With MPIEXEC, the same channel cut into a chain of two blocks (F 308, 16 and
 15 columns sharing one, one control file with G 1 for the whole grid), a
@@ -83,6 +84,13 @@ def main():
         check(result.returncode == 255 and named in result.stderr and "together cut block 1" in result.stderr,
               "two boxes that together cut the channel are refused", f"{result.returncode}: {result.stderr.strip()[:160]}",
               "-1 naming G 13 boxes 1 and 2")
+        # A box over the inlet leaves the inflow group without faces: that
+        # is the reason given, not the outflow's water with nowhere to go.
+        case = os.path.join(work, "inlet")
+        result = run(source, engine, case, ["G 13 1 2 3 2 11 2 4"])
+        check(result.returncode == 255 and "discharge group 1 is given 10 m3/s but has no faces" in result.stderr,
+              "a box over the inlet leaves group 1 without faces", f"{result.returncode}: {result.stderr.strip()[:120]}",
+              "-1: group 1 has no faces")
         if len(sys.argv) > 3:
             chain(source, engine, sys.argv[3], os.path.join(work, "chain"))
     sys.exit(checks.status())
