@@ -28,7 +28,7 @@ double computeAngleToPlane(double a, double b, double c, double e, double f) {
 ReposeValues reposeValuesAt(int bed) {
   if (bedAnglesRead() && bed >= 1 && static_cast<std::size_t>(bed) < BSlopeCotNeg.size())
     return {BSlopeCotNeg[bed], BSlopeCotPos[bed], BMinSlopeFactor[bed]};
-  return {SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
+  return {FSets.SlopeCotNeg, FSets.SlopeCotPos, FSets.MinSlopeFactor};
 }
 
 }  // namespace quelm

@@ -1,7 +1,7 @@
 // Bed change, bed layers and bed stability.
 #pragma once
 
-#include "model/params_gkptw.h"
+#include "model/control_values.h"
 
 namespace quelm {
 

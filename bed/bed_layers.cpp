@@ -44,7 +44,7 @@ double stackThickness(int r, int top) {
 
 double fractionSum(int layer, int r) {
   double sum = 0;
-  for (int q = 1; q <= NoSizes; ++q) sum += fraction(layer, q, r);
+  for (int q = 1; q <= GSets.NoSizes; ++q) sum += fraction(layer, q, r);
   return sum;
 }
 
@@ -59,7 +59,7 @@ bool layerFaulty(int layer, int r) {
 // The size lines of a layer report.
 std::string sizeLines(int layer, int r) {
   std::string text;
-  for (int q = 1; q <= NoSizes; ++q) appendFormat(text, "size=%d, fraction=%lg\n", q, fraction(layer, q, r));
+  for (int q = 1; q <= GSets.NoSizes; ++q) appendFormat(text, "size=%d, fraction=%lg\n", q, fraction(layer, q, r));
   return text;
 }
 
@@ -100,9 +100,9 @@ void checkAfterThicknessTransfer(int r, int top) {
 void depositOnTop(int r, int q, int t, double m) {
   const double a = thickness(t, r);
   thickness(t, r) = a + m;
-  if (NoSizes <= 1) return;
+  if (GSets.NoSizes <= 1) return;
   const double kept = a / (a + m);
-  for (int j = 1; j <= NoSizes; ++j)
+  for (int j = 1; j <= GSets.NoSizes; ++j)
     if (j != q) fraction(t, j, r) *= kept;
   fraction(t, q, r) = (fraction(t, q, r) * a + m) / (thickness(t, r) + 1e-40);
 }
@@ -115,9 +115,9 @@ void erodePart(int r, int q, int i, double E) {
   const double e = h * f;
   const double b = 1 - f * E / (e + 1e-30);
   thickness(i, r) = std::max(h * b, 0.0);
-  if (NoSizes <= 1) return;
+  if (GSets.NoSizes <= 1) return;
   fraction(i, q, r) = (e - E) / (thickness(i, r) + 1e-30);
-  for (int j = 1; j <= NoSizes; ++j)
+  for (int j = 1; j <= GSets.NoSizes; ++j)
     if (j != q) fraction(i, j, r) /= b + 1e-30;
 }
 
@@ -125,8 +125,8 @@ void erodePart(int r, int q, int i, double E) {
 void erodeAll(int r, int q, int i) {
   const double f = fraction(i, q, r);
   thickness(i, r) = std::max(thickness(i, r) * (1 - f), 0.0);
-  if (NoSizes <= 1) return;
-  for (int j = 1; j <= NoSizes; ++j) fraction(i, j, r) /= 1 - f + 1e-30;
+  if (GSets.NoSizes <= 1) return;
+  for (int j = 1; j <= GSets.NoSizes; ++j) fraction(i, j, r) /= 1 - f + 1e-30;
   fraction(i, q, r) = 0;
 }
 
@@ -158,8 +158,8 @@ double erodeStack(int r, int q, int t, double E) {
 void applySortingPorosity(int r, int t) {
   double f[MaxSizes + 1] = {};
   for (int i = t; i >= 0; --i) {
-    for (int q = 1; q <= NoSizes; ++q) f[q] = fraction(i, q, r);
-    const double s = solidFractionFromSorting(NoSizes, f, SedDiameter);
+    for (int q = 1; q <= GSets.NoSizes; ++q) f[q] = fraction(i, q, r);
+    const double s = solidFractionFromSorting(GSets.NoSizes, f, SSets.SedDiameter);
     thickness(i, r) *= BSolidFraction[i][r] / s;
     BSolidFraction[i][r] = s;
   }
@@ -188,15 +188,15 @@ void holdTopLayer(int r, int t, double A) {
 // layers; a model that breaks this is a program error, stopped before
 // anything is written.
 void checkLayerTables() {
-  const auto size = static_cast<std::size_t>(NoSizes);
-  const auto layers = static_cast<std::size_t>(NoBedLayers);
+  const auto size = static_cast<std::size_t>(GSets.NoSizes);
+  const auto layers = static_cast<std::size_t>(FSets.NoBedLayers);
   const bool ok = sizeTablesHold(TwoLayerRule::DepositionPickup) && BTopLayer.allocated() &&
                   BSizeChange.rows() > size && BSolidFraction.rows() > layers && BSedDistrib.size0() > layers;
   if (!ok)
     stopRun(
         RefusedStatus,
         "Error in the multi-layer bed update (F 37 = 3): the tables do not hold %d sediment sizes in %d bed layers\n",
-        NoSizes, NoBedLayers);
+        GSets.NoSizes, FSets.NoBedLayers);
 }
 
 // The grains of a layer of the stack decide its packing: a layer without a
@@ -214,9 +214,9 @@ int topBedLayer(int r) {
   if (!BTopLayer.allocated())
     stopRun(RefusedStatus, "Error, the bed layers have no top layer without F 37 = 3 or more than 2 bed layers\n");
   const int t = BTopLayer[r];
-  if (t < 0 || t > NoBedLayers || static_cast<std::size_t>(t) >= BSedDistrib.size0())
+  if (t < 0 || t > FSets.NoBedLayers || static_cast<std::size_t>(t) >= BSedDistrib.size0())
     stopRun(-44, "Error, top bed layer %d at i,j=%d %d is outside the bed layers 0..%d\n", t, Bkooi[r], Bkooj[r],
-            NoBedLayers);
+            FSets.NoBedLayers);
   return t;
 }
 
@@ -252,7 +252,7 @@ void computeChangeThicknessBedlayers(int from, int to, int r, double x) {
   const double sb = BSolidFraction[to][r];
   const double mixed = (x * sa + hb * sb) / (x + hb);
   const double k = 1 / ((x + hb) * mixed + 1e-20);
-  for (int q = 1; q <= NoSizes; ++q)
+  for (int q = 1; q <= GSets.NoSizes; ++q)
     fraction(to, q, r) = (fraction(to, q, r) * hb * sb + fraction(from, q, r) * x * sa) * k;
   BSolidFraction[to][r] = mixed;
   thickness(from, r) -= x;
@@ -266,15 +266,15 @@ void mergeBedLayers(int r, int a) {
   const double sa = BSolidFraction[a][r], sb = BSolidFraction[a - 1][r];
   const double solid = ha * sa + hb * sb;
   // Mixed by solid volume, so that every size keeps its grains.
-  for (int q = 1; q <= NoSizes; ++q)
+  for (int q = 1; q <= GSets.NoSizes; ++q)
     fraction(a - 1, q, r) = (fraction(a - 1, q, r) * hb * sb + fraction(a, q, r) * ha * sa) / (solid + 1e-30);
   if (ha + hb > 0) BSolidFraction[a - 1][r] = solid / (ha + hb);
   thickness(a - 1, r) = ha + hb;
   for (int i = a; i < t; ++i) {
-    for (int q = 0; q <= NoSizes; ++q) BSedDistrib[i][q][r] = BSedDistrib[i + 1][q][r];
+    for (int q = 0; q <= GSets.NoSizes; ++q) BSedDistrib[i][q][r] = BSedDistrib[i + 1][q][r];
     BSolidFraction[i][r] = BSolidFraction[i + 1][r];
   }
-  for (int q = 0; q <= NoSizes; ++q) BSedDistrib[t][q][r] = 0;
+  for (int q = 0; q <= GSets.NoSizes; ++q) BSedDistrib[t][q][r] = 0;
 }
 
 LayerMerge findLayersToMerge(int r) {
@@ -282,7 +282,7 @@ LayerMerge findLayersToMerge(int r) {
   const int t = topBedLayer(r);
   for (int i = 1; i <= t; ++i) {
     double difference = 0;
-    for (int q = 1; q <= NoSizes; ++q) difference += std::fabs(fraction(i, q, r) - fraction(i - 1, q, r));
+    for (int q = 1; q <= GSets.NoSizes; ++q) difference += std::fabs(fraction(i, q, r) - fraction(i - 1, q, r));
     const double value = (thickness(i, r) + thickness(i - 1, r)) * difference;
     if (value < best.difference) best = {i, value};
   }
@@ -303,19 +303,19 @@ void updateBedLayers() {
     // the mass books use that same packing.
     const double packing = BSolidFraction[t][r];
     const double mass = Barea[r] * 1000 * packing;
-    for (int q = 1; q <= NoSizes; ++q) {
+    for (int q = 1; q <= GSets.NoSizes; ++q) {
       double change = bedChangeFromFlux(settlingMinusPickup(q, r, c), TimeStep, packing, Barea[r]);
       if (std::fabs(change) < NegligibleChange) change = 0;
       BSizeChange[q][r] = change;
-      BedchangeTotal += change * mass * SedDensity;
+      BedchangeTotal += change * mass * FSets.SedDensity;
     }
-    for (int q = 1; q <= NoSizes; ++q)
-      ErosionDefect += ErosionLayers(r, q, BSizeChange[q][r]) * Barea[r] * 1000 * SedDensity;
-    if (PorosityOption == kPorosityFromSorting) applySortingPorosity(r, t);
+    for (int q = 1; q <= GSets.NoSizes; ++q)
+      ErosionDefect += ErosionLayers(r, q, BSizeChange[q][r]) * Barea[r] * 1000 * FSets.SedDensity;
+    if (FSets.PorosityOption == kPorosityFromSorting) applySortingPorosity(r, t);
     holdTopLayer(r, t, A);
-    if (DebugLetter == 'D') checkAfterThicknessTransfer(r, t);
+    if (FSets.DebugLetter == 'D') checkAfterThicknessTransfer(r, t);
     Bedmove[r] = stackThickness(r, t) - before;
-    for (int q = 1; q <= NoSizes; ++q) {
+    for (int q = 1; q <= GSets.NoSizes; ++q) {
       BedchangeSize[q] += BSizeChange[q][r] * mass;
       BedchangeVolume += BSizeChange[q][r] * Barea[r];
     }

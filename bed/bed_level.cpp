@@ -29,7 +29,7 @@ constexpr double TinyFraction = 1e-15;
 constexpr double ReportedChange = 1e-8;
 
 // Mass (kg) of a bed volume (m3) of sediment.
-double bedSedimentMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
+double bedSedimentMass(double volume) { return volume * 1000 * FSets.SedDensity * FSets.SolidFraction; }
 
 // The per-size scratch holds MaxSizes sizes and every per-size table the
 // update touches must hold NoSizes of them; a model that breaks this is a
@@ -37,14 +37,14 @@ double bedSedimentMass(double volume) { return volume * 1000 * SedDensity * Soli
 void checkSizeTables(TwoLayerRule rule) {
   if (!sizeTablesHold(rule))
     stopRun(RefusedStatus, "Error in the bed-level update (F 37 = %d): the tables do not hold %d sediment sizes\n",
-            static_cast<int>(rule), NoSizes);
+            static_cast<int>(rule), GSets.NoSizes);
 }
 
 TwoLayerBed readLayers(int r) {
   TwoLayerBed bed;
   bed.active = BSedDistrib[1][0][r];
   bed.inactive = BSedDistrib[0][0][r];
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     bed.activeFraction[q] = BSedDistrib[1][q][r];
     bed.inactiveFraction[q] = BSedDistrib[0][q][r];
   }
@@ -54,7 +54,7 @@ TwoLayerBed readLayers(int r) {
 void writeLayers(int r, const TwoLayerBed& bed) {
   BSedDistrib[1][0][r] = bed.active;
   BSedDistrib[0][0][r] = bed.inactive;
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     BSedDistrib[1][q][r] = bed.activeFraction[q];
     BSedDistrib[0][q][r] = bed.inactiveFraction[q];
   }
@@ -183,7 +183,7 @@ void reportLayerUpdate(int r, int c, const TwoLayerStep& step, double thick2) {
   if (step.activeAfter < 0) warnErosionBelowFixedBed(r, step.activeAfter, step.net);
   if ((step.sumG < 0.99 || step.sumG > 1.01) && std::fabs(Bedmove[r]) > ReportedChange)
     warnSumFractions(r, step.sumG, step.net);
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     const double f = BSedDistrib[1][q][r];
     if (f > 1 || f < 0) reportFractionError(Iter, r, c, q, step.volume, step.net, thick2, step.sumG);
   }
@@ -197,22 +197,22 @@ void updateTwoLayerBed(TwoLayerRule rule, double A) {
   for (int r = FirstBedCell; r <= LastBedCell; ++r) {
     Bedmove[r] = 0;
     const int c = Bcellt[r];
-    if (c <= 0 || NoSizes < 1) continue;
-    for (int q = 1; q <= NoSizes; ++q) {
+    if (c <= 0 || GSets.NoSizes < 1) continue;
+    for (int q = 1; q <= GSets.NoSizes; ++q) {
       const double flux = rule == TwoLayerRule::FluxBalance ? bottomCellBalance(q, r, c) : settlingMinusPickup(q, r, c);
-      change[q] = bedChangeFromFlux(flux, TimeStep, SolidFraction, Barea[r]);
+      change[q] = bedChangeFromFlux(flux, TimeStep, FSets.SolidFraction, Barea[r]);
       Bedmove[r] += change[q];
-      BedchangeSize[q] += SolidFraction * Barea[r] * change[q] * 1000;
+      BedchangeSize[q] += FSets.SolidFraction * Barea[r] * change[q] * 1000;
       BedchangeVolume += Barea[r] * change[q];
     }
     TwoLayerBed bed = readLayers(r);
-    if (NoSizes == 1) {
+    if (GSets.NoSizes == 1) {
       const double unplaced = updateOneSizeLayers(A, change[1], bed);
       ErosionDefect += bedSedimentMass(unplaced) * Barea[r];
       writeLayers(r, bed);
       continue;
     }
-    const TwoLayerStep step = updateTwoLayers(rule, NoSizes, A, change, bed);
+    const TwoLayerStep step = updateTwoLayers(rule, GSets.NoSizes, A, change, bed);
     ErosionDefect += bedSedimentMass(Bedmove[r] - (step.net - step.fromBelow)) * Barea[r];
     writeLayers(r, bed);
     if (step.refill > 0) thick2 = step.refill;
@@ -223,15 +223,15 @@ void updateTwoLayerBed(TwoLayerRule rule, double A) {
 }  // namespace
 
 bool sizeTablesHold(TwoLayerRule rule) {
-  const auto holds = [](std::size_t rows) { return rows > static_cast<std::size_t>(NoSizes); };
-  return NoSizes <= MaxSizes && BSedDistrib.size0() >= 2 && holds(BSedDistrib.size1()) && holds(conc.rows()) &&
+  const auto holds = [](std::size_t rows) { return rows > static_cast<std::size_t>(GSets.NoSizes); };
+  return GSets.NoSizes <= MaxSizes && BSedDistrib.size0() >= 2 && holds(BSedDistrib.size1()) && holds(conc.rows()) &&
          holds(BErosionFlux.rows()) &&
-         (rule != TwoLayerRule::FluxBalance || (holds(BexchangeCoef.rows()) && (NoSizes < 2 || holds(CatSize.rows()))));
+         (rule != TwoLayerRule::FluxBalance || (holds(BexchangeCoef.rows()) && (GSets.NoSizes < 2 || holds(CatSize.rows()))));
 }
 
 double bottomCellBalance(int q, int r, int c) {
   const Row<double> cq = conc[q];
-  const double top = NoSizes == 1 ? Cat[c] : CatSize[q][c];
+  const double top = GSets.NoSizes == 1 ? Cat[c] : CatSize[q][c];
   const double in = BErosionFlux[q][r] + Can[c] * cq[Ccelln[c]] + Cas[c] * cq[Ccells[c]] + Caw[c] * cq[Ccellw[c]] +
                     Cae[c] * cq[Ccelle[c]] + top * cq[Ccellt[c]];
   const double out = BexchangeCoef[q][r] * cq[c];
@@ -239,13 +239,13 @@ double bottomCellBalance(int q, int r, int c) {
 }
 
 double settlingMinusPickup(int q, int r, int c) {
-  return 1000 * conc[q][c] * Fareaz[Csurfb[c]] * SedFallVelocity[q] - BErosionFlux[q][r];
+  return 1000 * conc[q][c] * Fareaz[Csurfb[c]] * SSets.SedFallVelocity[q] - BErosionFlux[q][r];
 }
 
 double activeLayerThickness() {
-  if (ActiveLayerThickness > 0) return ActiveLayerThickness;
+  if (FSets.ActiveLayerThickness > 0) return FSets.ActiveLayerThickness;
   double largest = 0;
-  for (int q = 1; q <= std::min(NoSizes, MaxSizes); ++q) largest = std::max(largest, SedDiameter[q]);
+  for (int q = 1; q <= std::min(GSets.NoSizes, MaxSizes); ++q) largest = std::max(largest, SSets.SedDiameter[q]);
   return largest;
 }
 

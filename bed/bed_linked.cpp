@@ -76,7 +76,7 @@ void erodeLinked(int r, int L, double d, const LinkedStep& step, LatestBranch& l
   for (int i = L - 1; i >= 0 && need > 0; --i) {
     const double x = std::min(BSedDistrib[i][0][r], need);
     if (x <= 0) continue;
-    for (int q = 1; q <= NoSizes; ++q) refill[q] += BSedDistrib[i][q][r] * x;
+    for (int q = 1; q <= GSets.NoSizes; ++q) refill[q] += BSedDistrib[i][q][r] * x;
     BSedDistrib[i][0][r] -= x;
     need -= x;
     taken += x;
@@ -85,7 +85,7 @@ void erodeLinked(int r, int L, double d, const LinkedStep& step, LatestBranch& l
   double& h = BSedDistrib[L][0][r];
   h -= need;
   double sum = 0;
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     double& f = BSedDistrib[L][q][r];
     f = std::min(1.0, (step.volume[q] + refill[q]) / (h + 1e-30));
     sum += f;
@@ -104,7 +104,7 @@ void depositLinked(int r, int L, double A, double d, const LinkedStep& step, Lat
     h = grown;
   }
   latest.sumG = 0;
-  for (int q = 1; q <= NoSizes; ++q) BSedDistrib[L][q][r] = step.volume[q] / (step.total + 1e-30);
+  for (int q = 1; q <= GSets.NoSizes; ++q) BSedDistrib[L][q][r] = step.volume[q] / (step.total + 1e-30);
   if (rest <= DeadBand) return;
   if (L == 0) {
     h += rest;
@@ -114,13 +114,13 @@ void depositLinked(int r, int L, double A, double d, const LinkedStep& step, Lat
   const int b = L - 1;
   const double hb = BSedDistrib[b][0][r];
   double sum = 0;
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     double& f = BSedDistrib[b][q][r];
     f = (BSedDistrib[L][q][r] * rest + f * hb) / (hb + rest);
     sum += f;
   }
   if (sum > 0)
-    for (int q = 1; q <= NoSizes; ++q) BSedDistrib[b][q][r] /= sum;
+    for (int q = 1; q <= GSets.NoSizes; ++q) BSedDistrib[b][q][r] /= sum;
   latest.sumG = sum > 0 ? 1 / sum : 0;
   BSedDistrib[b][0][r] += rest;
 }
@@ -129,7 +129,7 @@ void depositLinked(int r, int L, double A, double d, const LinkedStep& step, Lat
 // layer below it (the active layer itself when there is none).
 void reportFractions(int r, int c, int L, double d, const LinkedStep& step, const LatestBranch& latest) {
   const int below = std::max(L - 1, 0);
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     const double f = BSedDistrib[L][q][r];
     if (f <= 1 && f >= 0) continue;
     logWrite(
@@ -146,13 +146,13 @@ void reportFractions(int r, int c, int L, double d, const LinkedStep& step, cons
 // this is a program error, stopped before anything is written.
 void checkLinkedTables() {
   const bool ok = sizeTablesHold(TwoLayerRule::FluxBalance) &&
-                  BSedDistrib.size0() > static_cast<std::size_t>(NoBedLayers) &&
-                  (NoBedLayers == 2 || NoSizes < 2 || BTopLayer.allocated());
+                  BSedDistrib.size0() > static_cast<std::size_t>(FSets.NoBedLayers) &&
+                  (FSets.NoBedLayers == 2 || GSets.NoSizes < 2 || BTopLayer.allocated());
   if (!ok)
     stopRun(RefusedStatus,
             "Error in the bed update on linked columns (F 137): the tables do not hold %d sediment sizes in %d bed "
             "layers\n",
-            NoSizes, NoBedLayers);
+            GSets.NoSizes, FSets.NoBedLayers);
 }
 
 // One size on a two-layer bed: the layers follow the change as the fixed-bed
@@ -160,14 +160,14 @@ void checkLinkedTables() {
 // books moves with the bed level; what the layers cannot give is booked as
 // the erosion defect. With more layers they stay as they are.
 void updateOneSizeLinked(int r, double A, double change) {
-  if (NoBedLayers != 2) return;
+  if (FSets.NoBedLayers != 2) return;
   TwoLayerBed bed;
   bed.active = BSedDistrib[1][0][r];
   bed.inactive = BSedDistrib[0][0][r];
   const double unplaced = updateOneSizeLayers(A, change, bed);
   BSedDistrib[1][0][r] = bed.active;
   BSedDistrib[0][0][r] = bed.inactive;
-  ErosionDefect += unplaced * 1000 * SedDensity * SolidFraction * Barea[r];
+  ErosionDefect += unplaced * 1000 * FSets.SedDensity * FSets.SolidFraction * Barea[r];
 }
 
 }  // namespace
@@ -179,22 +179,22 @@ void updateBedTSCLinked(double A) {
   for (int r = FirstBedCell; r <= LastBedCell; ++r) {
     Bedmove[r] = 0;
     const int c = Bcellt[r];
-    if (c <= 0 || NoSizes < 1) continue;
-    for (int q = 1; q <= NoSizes; ++q)
-      change[q] = bedChangeFromFlux(bottomCellBalance(q, r, c) + listInflow(q, c), TimeStep, SolidFraction, Barea[r]);
-    if (NoSizes == 1) {
+    if (c <= 0 || GSets.NoSizes < 1) continue;
+    for (int q = 1; q <= GSets.NoSizes; ++q)
+      change[q] = bedChangeFromFlux(bottomCellBalance(q, r, c) + listInflow(q, c), TimeStep, FSets.SolidFraction, Barea[r]);
+    if (GSets.NoSizes == 1) {
       Bedmove[r] = change[1];
-      BedchangeSize[1] += SolidFraction * Barea[r] * change[1] * 1000;
+      BedchangeSize[1] += FSets.SolidFraction * Barea[r] * change[1] * 1000;
       BedchangeVolume += Barea[r] * change[1];
       updateOneSizeLinked(r, A, change[1]);
       continue;
     }
-    const int L = NoBedLayers == 2 ? 1 : topBedLayer(r);
+    const int L = FSets.NoBedLayers == 2 ? 1 : topBedLayer(r);
     const double h = BSedDistrib[L][0][r];
     LinkedStep step;
-    for (int q = 1; q <= NoSizes; ++q) {
+    for (int q = 1; q <= GSets.NoSizes; ++q) {
       Bedmove[r] += change[q];
-      BedchangeSize[q] += SolidFraction * Barea[r] * change[q] * 1000;
+      BedchangeSize[q] += FSets.SolidFraction * Barea[r] * change[q] * 1000;
       BedchangeVolume += Barea[r] * change[q];
       const double v = h * BSedDistrib[L][q][r] + change[q];
       step.volume[q] = v > 0 ? v : 0;

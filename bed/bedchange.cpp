@@ -161,7 +161,7 @@ void cornerCosines(const Column& col, double dx, double dy, double cosine[5]) {
 // goes. A larger weight takes a smaller move. The one-column move of the
 // ordered step knows 1 to 6 only. True when the weights were shaped.
 bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
-  const int option = ErosionFactorOption;
+  const int option = FSets.ErosionFactorOption;
   double* w = col.weight;
   const double sum = w[1] + w[2] + w[3] + w[4];
   if (option >= 1 && option <= 4) {
@@ -224,7 +224,7 @@ bool anySideDry(const Column& col) {
 // ErosionFactorOption 8 to 10: factors on the share of each corner, scaled
 // so that the four shares still add up to the column's change.
 void setFactors(Column& col) {
-  const int option = ErosionFactorOption;
+  const int option = FSets.ErosionFactorOption;
   double* f = col.factor;
   if (option == 8 && col.erosion) {
     // Erosion goes to the corners beside a dry column.
@@ -258,10 +258,10 @@ void setLimits(Column& col) {
   for (int k = 1; k <= 4; ++k) {
     const int i = pointI(col, k), j = pointJ(col, k);
     double limit = NoLimit;
-    if (CornerLimitOption == kCornerLimitNone) {
+    if (FSets.CornerLimitOption == kCornerLimitNone) {
       limit = NoLimit;
     } else if (!col.erosion) {
-      if (CornerLimitOption == kCornerLimitDepositionToo) limit = std::fmax(GridZ[i][j][NoGridK] - bedLevel(i, j), 0.0);
+      if (FSets.CornerLimitOption == kCornerLimitDepositionToo) limit = std::fmax(GridZ[i][j][GSets.NoGridK] - bedLevel(i, j), 0.0);
     } else {
       limit = std::fmax(bedLevel(i, j) - Grid2D[grid2d::nonErodibleLevel][i][j], 0.0);
     }
@@ -300,7 +300,7 @@ void distribute(Column& col) {
   double share[5];
   const bool placeable = cornerShares(col, share);
   col.rest = std::fabs(col.dz);
-  for (int pass = 1; placeable && pass <= BedCornerIterMax; ++pass) {
+  for (int pass = 1; placeable && pass <= FSets.BedCornerIterMax; ++pass) {
     for (int k = 1; k <= 4; ++k)
       if (share[k] != 0) col.move[k] += col.rest * col.area * share[k] / col.weight[k];
     col.rest = 0;
@@ -316,7 +316,7 @@ void distribute(Column& col) {
   }
 }
 
-double sedimentMass(double volume) { return volume * SolidFraction * 1000 * SedDensity; }
+double sedimentMass(double volume) { return volume * FSets.SolidFraction * 1000 * FSets.SedDensity; }
 
 // Plan area around grid point (i, j) of the block: its columns that share
 // the point. A move dz of the point changes the bed by dz x this area / 4.
@@ -386,7 +386,7 @@ void takeRestFromRing(Column& col, int ring) {
 // holds above its non-erodible level, so that the grid loses what the water
 // took; only what those points cannot give stays unplaced and booked.
 void takeRestAround(Column& col) {
-  if (!col.erosion || CornerLimitOption == kCornerLimitNone) return;
+  if (!col.erosion || FSets.CornerLimitOption == kCornerLimitNone) return;
   for (int ring = 1; ring <= RestRings && col.rest * col.area > 1e-12; ++ring) takeRestFromRing(col, ring);
 }
 
@@ -424,7 +424,7 @@ void describeRest(const Column& col) {
       0.25 * limits, 0.25 * moves, available / col.area, layer(1, 0), layer(0, 0), col.dz);
   for (int k = 1; k <= 4; ++k)
     logWrite("Corner %d, move, factor, minmove = %lg %lg %lg\n", k, col.move[k], col.weight[k], col.limit[k]);
-  for (int q = 1; q <= NoSizes; ++q)
+  for (int q = 1; q <= GSets.NoSizes; ++q)
     logWrite("Cell P: Size %d, Conc: %lg, Fraction: %lg\n", q, conc.rows() > static_cast<std::size_t>(q) ? conc[q][c] : 0.0,
              layer(1, q));
 }
@@ -474,21 +474,21 @@ double froudeDepthShortfall(double u, double v, double limitFroude, double depth
 // update is cut to 97 %. The depth is the water level over the bottom of
 // the column's bottom cell, whatever cell the column is referred to.
 void limitSurfaceByFroude(const Column& col) {
-  if (LimitFroude <= 0.5) return;
+  if (FSets.LimitFroude <= 0.5) return;
   const int top = columnWalksUp() ? walk(Ccellt, col.c) : col.c;
   const int bottom = walk(Ccellb, col.c);
   double water = 0, bed = 0;
-  for (int k = 1; k <= 4; ++k) water += 0.25 * GridZ[pointI(col, k)][pointJ(col, k)][NoGridK];
+  for (int k = 1; k <= 4; ++k) water += 0.25 * GridZ[pointI(col, k)][pointJ(col, k)][GSets.NoGridK];
   for (int p : {Cpoint1[bottom], Cpoint2[bottom], Cpoint3[bottom], Cpoint4[bottom]}) bed += 0.25 * Pz[p];
   const double depth = water - bed;
-  const double rise = froudeDepthShortfall(U[top], V[top], LimitFroude, depth);
+  const double rise = froudeDepthShortfall(U[top], V[top], FSets.LimitFroude, depth);
   for (int k = 1; k <= 4; ++k) {
     double* z = &GridZ[pointI(col, k)][pointJ(col, k)][0];
     if (rise > 0) {
-      z[NoGridK] += rise;
-    } else if (SurfaceMethodInterval > kSurfaceIntervalCutsChange && depth > 0) {
-      const double sinceUpdate = z[NoGridK] - z[NoGridK + 1];
-      if (sinceUpdate > 0) z[NoGridK] = z[NoGridK + 1] + 0.97 * sinceUpdate;
+      z[GSets.NoGridK] += rise;
+    } else if (FSets.SurfaceMethodInterval > kSurfaceIntervalCutsChange && depth > 0) {
+      const double sinceUpdate = z[GSets.NoGridK] - z[GSets.NoGridK + 1];
+      if (sinceUpdate > 0) z[GSets.NoGridK] = z[GSets.NoGridK + 1] + 0.97 * sinceUpdate;
     }
   }
 }
@@ -504,7 +504,7 @@ void moveColumn(Column& col, double erosionFactor, ColumnRule rule) {
   distribute(col);
   takeRestAround(col);
   bookRest(col);
-  if (std::fabs(col.rest) > ReportedRest && DebugLetter == 'S') describeRest(col);
+  if (std::fabs(col.rest) > ReportedRest && FSets.DebugLetter == 'S') describeRest(col);
   if (col.erosion)
     for (int k = 1; k <= 4; ++k) col.move[k] = -col.move[k];
   for (int k = 1; k <= 4; ++k) movePoint(pointI(col, k), pointJ(col, k), col.move[k]);
@@ -526,7 +526,7 @@ double erosionFactorOf(int option) {
 }
 
 void moveColumns() {
-  const double erosionFactor = erosionFactorOf(ErosionFactorOption);
+  const double erosionFactor = erosionFactorOf(FSets.ErosionFactorOption);
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
     if (!movesBed(b)) continue;
@@ -583,22 +583,22 @@ void copyNestedBedCells() {
 
 // Suspended sediment of the computed cells (m3).
 double suspendedVolume() {
-  if (conc.rows() <= static_cast<std::size_t>(NoSizes)) return 0;
+  if (conc.rows() <= static_cast<std::size_t>(GSets.NoSizes)) return 0;
   double sum = 0;
-  for (int q = 1; q <= NoSizes; ++q)
+  for (int q = 1; q <= GSets.NoSizes; ++q)
     for (int c = FirstCell; c <= LastCell; ++c) sum += Cvol[c] * conc[q][c];
   return sum;
 }
 
-bool gridUpdateStep() { return multipleOf(Iter - 1, GridUpdateInterval); }
+bool gridUpdateStep() { return multipleOf(Iter - 1, FSets.GridUpdateInterval); }
 
 void stamp(int slot) { OmpTimes[slot] = omp_get_wtime(); }
 
 // Smoothing of the moved bed levels: F 144 = 1 and 3 in every step, 6 (a
 // move of the corners by the near-bed flow) not in the point step.
 bool smoothsMovedLevels(BedChangeStep step) {
-  return BedSmoothOption == kBedSmoothBedForms || BedSmoothOption == kBedSmoothBedFormShare ||
-         (BedSmoothOption == kBedSmoothDownSlope && step != BedChangeStep::Points);
+  return FSets.BedSmoothOption == kBedSmoothBedForms || FSets.BedSmoothOption == kBedSmoothBedFormShare ||
+         (FSets.BedSmoothOption == kBedSmoothDownSlope && step != BedChangeStep::Points);
 }
 
 }  // namespace
@@ -617,7 +617,7 @@ void cornerSharesOfShapedWeights(const double area[5], const double shaped[5], d
 void startBedChange() {
   Barea[0] = 0;
   recordBedLevelsAtStepStart();
-  if (BedSmoothOption == kBedSmoothSpreadChange) smoothBedLevels();
+  if (FSets.BedSmoothOption == kBedSmoothSpreadChange) smoothBedLevels();
 }
 
 void finishBedChange(BedChangeStep step) {
@@ -628,7 +628,7 @@ void finishBedChange(BedChangeStep step) {
     copyNestedBedLevels();
   else
     copyNestedBedCells();
-  if (EdgeBedOption != kEdgeBedOff) adjustOutflowBedLevel();
+  if (FSets.EdgeBedOption != kEdgeBedOff) adjustOutflowBedLevel();
   if (sandSlideAfterBedChange()) slideSteepBedSlopes();
   writeRegridResults(RegridOrigin::BedChange, RegridMoment::Before);
   const double before = suspendedVolume();
@@ -643,7 +643,7 @@ void finishBedChange(BedChangeStep step) {
     exchangeInterfaceLevels(1, UpstreamBedTag, DownstreamBedTag, "bed change");
     regenerateGridAfter(RegridOrigin::BedChange);
   }
-  SuspVolumeDefect += (before - suspendedVolume()) * 1000 * SedDensity;
+  SuspVolumeDefect += (before - suspendedVolume()) * 1000 * FSets.SedDensity;
 }
 
 void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirst, int jLast) {
@@ -659,7 +659,7 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
   const int first = Bcellt[bedCell] > 0 ? Bcellt[bedCell] : columnFirstCell(i, j);
   if (first <= 0) return;
   col.c = columnWalksUp() ? walk(Ccellt, first) : first;
-  moveColumn(col, erosionFactorOf(ErosionFactorOption), ColumnRule::Single);
+  moveColumn(col, erosionFactorOf(FSets.ErosionFactorOption), ColumnRule::Single);
 }
 
 void moveBedPointsOnly() {
@@ -668,10 +668,10 @@ void moveBedPointsOnly() {
 }
 
 void bedchange() {
-  if (DebugLetter == 'P') stamp(kTimeBedChangeBegin);
+  if (FSets.DebugLetter == 'P') stamp(kTimeBedChangeBegin);
   startBedChange();
   moveColumns();
-  if (DebugLetter == 'P') stamp(kTimeBedChangeColumns);
+  if (FSets.DebugLetter == 'P') stamp(kTimeBedChangeColumns);
   finishBedChange(BedChangeStep::Spread);
 }
 

@@ -65,7 +65,7 @@ bool meanChange(const PointColumns& p, double& mean, double& area) {
 void movePointAboveFloor(int i, int j, double change, double area) {
   double& z = GridZ[i][j][1];
   const double moved = std::fmax(z + change, Grid2D[grid2d::nonErodibleLevel][i][j]);
-  const double unplaced = (z + change - moved) * area * 0.25 * SolidFraction * 1000 * SedDensity;
+  const double unplaced = (z + change - moved) * area * 0.25 * FSets.SolidFraction * 1000 * FSets.SedDensity;
   BedMoveDefMove += unplaced;
   BedMoveDefAbs += std::fabs(unplaced);
   Grid2D[grid2d::bedMovement][i][j] += moved - z;

@@ -92,7 +92,7 @@ yield::DampedCell dampedCell(int rule, int c) {
 }  // namespace
 
 void dampBlockVelocities() {
-  const int rule = BlockDampOption;
+  const int rule = FSets.BlockDampOption;
   const int block = lowerLayerBlock();
   if (block == 0 || rule < yield::kStopUncounted || rule > yield::kStopBelowInterface || !stateKept(rule)) return;
   const Block& b = Blocks[block];

@@ -100,12 +100,12 @@ double potentialSource(int b, int c) {
     const double r = std::sqrt(nx * nx + ny * ny + 1e-20);
     source -= std::fabs(area * std::sqrt(std::pow(gx * nx / r, 2) + std::pow(gy * ny / r, 2)));
   }
-  source += area * YieldFriction * kSoilWeight;
+  source += area * FSets.YieldFriction * kSoilWeight;
   const bool inSlide = Bslide[b] != 0;
   // The 0.1 m keeps the divisor positive for a one-cell column in a slide too.
   const double h = heightAbove(c) + 0.1;
   // Cohesion holds along the slip face: its own area, not its plan.
-  source += YieldCohesion * Fareas[Csurfb[c]] * (inSlide ? 0.3 : 1.0) / h;
+  source += FSets.YieldCohesion * Fareas[Csurfb[c]] * (inSlide ? 0.3 : 1.0) / h;
   return source;
 }
 
@@ -120,7 +120,7 @@ void assemblePotential(int first, int last) {
     const double sum = Cae[c] + Caw[c] + Can[c] + Cas[c];
     Cap[c] = sum <= 1 ? 1 : sum;
     Cat[c] = Cab[c] = 0;
-    if (heldColumn(c, BlockSlideOpenEdges == kBlockSlideHoldsOpenEdges)) {
+    if (heldColumn(c, FSets.ColumnSettling == kBlockSlideHoldsOpenEdges)) {
       Cap[c] = kHeld;
       Csource[c] = 0;
     } else {
@@ -193,7 +193,7 @@ double slideDiff(int k) {
 // Appends a line of the slide search to the shared log with debug letter D.
 void slideLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void slideLog(const char* fmt, ...) {
-  if (DebugLetter != 'D') return;
+  if (FSets.DebugLetter != 'D') return;
   char line[256];
   va_list args;
   va_start(args, fmt);
@@ -240,9 +240,9 @@ void stopSafeSlides(int first, int last) {
 
 double levelFactor() {
   double phi = 0.3;
-  if (SlideSurfaceOption == kSlideLevelFixed) phi = 0.2;
-  else if (SlideSurfaceOption == kSlideLevelFromFriction) phi = 0.5 - YieldFriction;
-  else if (SlideSurfaceOption == kSlideLevelFromCohesion) phi = 0.3 * std::log10(std::max(YieldCohesion, 1.0));
+  if (FSets.SlideSurfaceOption == kSlideLevelFixed) phi = 0.2;
+  else if (FSets.SlideSurfaceOption == kSlideLevelFromFriction) phi = 0.5 - FSets.YieldFriction;
+  else if (FSets.SlideSurfaceOption == kSlideLevelFromCohesion) phi = 0.3 * std::log10(std::max(FSets.YieldCohesion, 1.0));
   return std::clamp(phi, 0.1, 0.5);
 }
 
@@ -330,9 +330,9 @@ double computeSlideSafetyFactor(int k) {
       const int top = Csurft[topCellOf(c)];
       const double area = Fareaz[top];
       drive += slopeTangent(top) * area * 9810 * height * 1.36;
-      friction += area * YieldFriction * 9810 * (1.36 * dry + 0.36 * wet);
+      friction += area * FSets.YieldFriction * 9810 * (1.36 * dry + 0.36 * wet);
       // Cohesion along the slip face (its own area).
-      cohesion += Fareas[Csurfb[c]] * (SlideResistance[1] + SlideResistance[0] * height);
+      cohesion += Fareas[Csurfb[c]] * (FSets.SlideResistance[1] + FSets.SlideResistance[0] * height);
       if (groundwater) {
         const bool insideI = i > blk->iFirst && i < blk->iLast, insideJ = j > blk->jFirst && j < blk->jLast;
         const double gx = insideI && Cidist[c] > 0
@@ -401,7 +401,7 @@ void computeSandSlide() {
     Byieldlevel[b] = std::max(std::min(Level[b], Byieldlevel[b]), bottomLevel(c) + 0.01);
   }
   reportSlides(diffmax, previous, current);
-  if (SlideSurfaceOption >= kSlideLevelFixed) stopSafeSlides(first, last);
+  if (FSets.SlideSurfaceOption >= kSlideLevelFixed) stopSafeSlides(first, last);
   searchBlock = nullptr;
 }
 

@@ -92,12 +92,12 @@ double bedTie(int component, int c) {
   const int s = Csurfb[c];
   if (s <= 0 || !(Ckdist[c] > 0)) return 0;
   // A stiffness through the bed face: its own area.
-  return elasticStiffness(component == 3, ElasticModulus, PoissonRatio, Fareas[s], Ckdist[c]);
+  return elasticStiffness(component == 3, FSets.ElasticModulus, FSets.PoissonRatio, Fareas[s], Ckdist[c]);
 }
 
 void assembleDisplacement(int component) {
   // Forms other than 2, 5 and 9 take the coefficients of form 9.
-  computeCoefficientsScalar(component, 1, NoSurface, coefficientForm(ElasticForm), ShearModulus2);
+  computeCoefficientsScalar(component, 1, NoSurface, coefficientForm(FSets.ElasticForm), ShearModulus2);
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellt[c] == 0) Cat[c] = 0;
     if (Ccelle[c] == 0) Cae[c] = 0;
@@ -111,7 +111,7 @@ void assembleDisplacement(int component) {
 // The load: the weight for W; for U and V the horizontal pull of the
 // vertical stress of the previous iteration.
 void loadDisplacement(int component) {
-  const double nu = PoissonRatio;
+  const double nu = FSets.PoissonRatio;
   const Row<double> vertical = Cforces[VerticalStress];
   for (int c = 1; c <= NoCells; ++c) {
     if (component == 3) {
@@ -171,7 +171,7 @@ void solveDisplacement(int component) {
     Vec1<double>& before = previousDisplacement(component);
     for (int c = 1; c <= NoCells; ++c) before[c] = now[c];
   }
-  if (ElasticForm == kElasticStiffness && component == 1) forceTerms();
+  if (FSets.ElasticForm == kElasticStiffness && component == 1) forceTerms();
 }
 
 // The vertical gradient of W in a bottom cell, which the bed holds at 0:
@@ -191,18 +191,18 @@ double verticalDifferenceW(int c) {
 }
 
 void computeStresses() {
-  const double e = ElasticModulus, nu = PoissonRatio;
-  const double lambda = ElasticForm == kElasticLame ? lameLambda(e, nu) : 0.0, s = ShearModulus2;
+  const double e = FSets.ElasticModulus, nu = FSets.PoissonRatio;
+  const double lambda = FSets.ElasticForm == kElasticLame ? lameLambda(e, nu) : 0.0, s = ShearModulus2;
   Vec1<double>& u = U;
   for (int c = 1; c <= NoCells; ++c) {
     double& horizontal = Cforces[HorizontalStress][c];
     double& vertical = Cforces[VerticalStress][c];
-    if (ElasticForm == kElasticStiffness) {
+    if (FSets.ElasticForm == kElasticStiffness) {
       horizontal = e / (1 - nu * nu) * computeGradientVolume(u, 1, c) + e * nu * verticalGradientW(c);
       vertical = e / (1 - nu * nu) * verticalGradientW(c);
       Cforces[NormalRatio][c] = quotient(Cforces[NormalTerm][c], vertical);
       Cforces[ShearRatio][c] = quotient(Cforces[Shear][c], vertical);
-    } else if (ElasticForm == kElasticLame) {
+    } else if (FSets.ElasticForm == kElasticLame) {
       const double gu = computeGradientArea(u, 1, c), gw = verticalDifferenceW(c);
       horizontal = quotient((lambda + 2 * s) * gu + lambda * gw, Cvol[c]);
       vertical = quotient((lambda + 2 * s) * gw + lambda * gu, Cvol[c]);
@@ -253,8 +253,8 @@ void stopIfDiverged(int it, double height) {
   stopRun(-1,
           "Error for letter N: the displacements diverged at iteration %d: %g m at cell %d, where the body is %g m "
           "high. F 259 %d%s; F 259 9 (the stiffness form) converges for every Poisson ratio below 0.5\n",
-          it + 1, largest, at, height, ElasticForm,
-          ElasticForm == kElasticLame
+          it + 1, largest, at, height, FSets.ElasticForm,
+          FSets.ElasticForm == kElasticLame
               ? " feeds the Lame constant of the horizontal stretch back into the vertical stress that loads the "
                 "horizontal displacements, which a Poisson ratio near 0.5 (F 247) makes grow each iteration"
               : "");
@@ -263,23 +263,23 @@ void stopIfDiverged(int it, double height) {
 }  // namespace
 
 void computeForces() {
-  if (ElasticForm == kElasticHalfModulus)
+  if (FSets.ElasticForm == kElasticHalfModulus)
     stopRun(1,
             "Error for letter N: F 259 2 builds the displacement coefficients from the stress flux through the top "
             "surfaces, which a body starting at rest does not have, so its equations have no stiffness and the "
             "displacements no bound; use F 259 9 (stiffness) or 5 (shear modulus)\n");
-  if (ElasticForm == kElasticLame && !(PoissonRatio < 0.5))
-    stopRun(1, "Error for letter N: F 259 4 needs a Poisson ratio below 0.5 (F 247 gives %g)\n", PoissonRatio);
+  if (FSets.ElasticForm == kElasticLame && !(FSets.PoissonRatio < 0.5))
+    stopRun(1, "Error for letter N: F 259 4 needs a Poisson ratio below 0.5 (F 247 gives %g)\n", FSets.PoissonRatio);
   if (!Cforces.allocated() || !Cyield.allocated())
     stopRun(1, "Error for letter N: the stress arrays are not allocated (F 248 1 must be given before the grid)\n");
-  ShearModulus2 = ElasticModulus / (1 + PoissonRatio);
+  ShearModulus2 = FSets.ElasticModulus / (1 + FSets.PoissonRatio);
   FirstCell = 1, LastCell = NoCells;
   FirstSurface = 1, LastSurface = NoSurface;
   Cvol[0] = 0;
   if (NoBedCells == 0) updateGridIndexes();
   clearDisplacements();
   const double height = bodyHeight();
-  for (int it = 0; it < iterGlobalMax; ++it) {
+  for (int it = 0; it < KSets.iterGlobalMax; ++it) {
     displacementFluxes();
     for (int component = 3; component >= 1; --component) solveDisplacement(component);
     stopIfDiverged(it, height);

@@ -55,13 +55,13 @@ std::vector<char> OutflowBed;
 // moves, row by row (NoGridJ + 2 to a row); empty until a step records them.
 std::vector<double> StepStartLevel, MovedLevel;
 
-std::size_t levelIndex(int i, int j) { return static_cast<std::size_t>(i) * (NoGridJ + 2) + j; }
-std::size_t levelCount() { return static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2); }
+std::size_t levelIndex(int i, int j) { return static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j; }
+std::size_t levelCount() { return static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2); }
 
 void recordLevels(std::vector<double>& levels) {
   levels.assign(levelCount(), 0.0);
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) levels[levelIndex(i, j)] = GridZ[i][j][1];
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) levels[levelIndex(i, j)] = GridZ[i][j][1];
 }
 
 // A recorded level of point (i, j), or its present level where none was
@@ -102,7 +102,7 @@ void setPoint(const Block& blk, int i, int j, double level) {
   const double dz = level - z;
   if (dz == 0) return;
   const double volume = pointPlanArea(blk, i, j) * dz * 0.25;
-  BedOutflowDefect -= volume * 1000 * SedDensity * SolidFraction;
+  BedOutflowDefect -= volume * 1000 * FSets.SedDensity * FSets.SolidFraction;
   EdgeMovedVolume += std::fabs(volume);
   Grid2D[grid2d::bedMovement][i][j] += dz;
   z = level;
@@ -183,7 +183,7 @@ void recordBedLevelsAtStepStart() {
 void recordBedLevelsAfterMoves() { recordLevels(MovedLevel); }
 
 void adjustOutflowBedLevel() {
-  const int option = EdgeBedOption;
+  const int option = FSets.EdgeBedOption;
   if (option == kEdgeBedOff) return;
   markOutflowColumns();
   EdgeMovedVolume = 0;

@@ -107,12 +107,12 @@ constexpr int CornerDj[4] = {0, 0, -1, -1};
 // 270; mode 201 mixes it with the second slope by the flow direction over
 // the bed.
 double columnCriticalSlope(const SlideColumn& col) {
-  double slope = SandSlideSlope;
+  double slope = FSets.SandSlideSlope;
   if (bedAnglesRead() && BSandSlideSlope.allocated()) slope = BSandSlideSlope[col.bed];
-  if (SandSlideOption != DirectionWeightedAngleMode) return slope;
+  if (FSets.SandSlideOption != DirectionWeightedAngleMode) return slope;
   const int face = Csurfb[col.c];
   const double cosFlow = computeCosAngle2D(FvecX[face], FvecY[face], U[col.c], V[col.c]);
-  return flowWeightedSlope(slope, SandSlideSlope2, cosFlow);
+  return flowWeightedSlope(slope, FSets.SandSlideSlope2, cosFlow);
 }
 
 double pointWeight(const Block& block, const SlideColumn& col, int a, int b);
@@ -154,7 +154,7 @@ constexpr ColumnEdge ColumnEdges[4] = {
 // The level difference an edge may have: the critical slope over its
 // length.
 double allowedDifference(const SlideColumn& col, const ColumnEdge& edge) {
-  return 2 * SandSlideSlope * (edge.alongI ? Cidist[col.c] : Cjdist[col.c]);
+  return 2 * FSets.SandSlideSlope * (edge.alongI ? Cidist[col.c] : Cjdist[col.c]);
 }
 
 // Area around the corner (i + a, j + b) of the column: the columns of the
@@ -240,7 +240,7 @@ struct SlideLayers {
 };
 
 SlideLayers slideLayers(int r) {
-  if (NoBedLayers == 2 && FlagTSC != kSedimentLayers) return {1, 0};
+  if (FSets.NoBedLayers == 2 && FSets.FlagTSC != kSedimentLayers) return {1, 0};
   const int top = topBedLayer(r);
   return {top, top - 1};
 }
@@ -323,10 +323,10 @@ void removeBedSediment(int r, double x) {
   const double B = l.below >= 0 ? thickness(l.below, r) : 0;
   x = std::min(x, A);
   if (!(x > 0)) return;  // an empty active layer gives nothing
-  for (int q = 1; q <= NoSizes; ++q) SlideSizeVolume[q] += fraction(l.active, q, r) * x * Barea[r];
+  for (int q = 1; q <= GSets.NoSizes; ++q) SlideSizeVolume[q] += fraction(l.active, q, r) * x * Barea[r];
   // The layer below refills the active layer as far as it can.
   const double m = std::min(x, B);
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     const double fb = l.below >= 0 ? fraction(l.below, q, r) : 0;
     fraction(l.active, q, r) = (fraction(l.active, q, r) * (A - x) + fb * m) / (A - x + m + 1e-30);
   }
@@ -350,7 +350,7 @@ void depositBedSediment(int r, double x) {
   const double keep = std::min(A, std::max(a1 - x, 0.0));
   const double down = A - keep;
   const double extra = std::max(x - a1, 0.0);
-  for (int q = 1; q <= NoSizes; ++q) {
+  for (int q = 1; q <= GSets.NoSizes; ++q) {
     const double g = SlideSizeVolume[q], fa = fraction(l.active, q, r);
     fraction(l.active, q, r) = (g * onTop + fa * keep) / a1;
     if (l.below >= 0) fraction(l.below, q, r) = (fraction(l.below, q, r) * B + fa * down + g * extra) / b1;
@@ -367,21 +367,21 @@ void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double
   for (int r : {c0, c1, c2, c3})
     if (r > 0) given += Barea[r];
   if (!(area > 0) || !(given > 0)) return;  // no bed around a point to give or take the material
-  for (int q = 0; q <= NoSizes; ++q) SlideSizeVolume[q] = 0;
+  for (int q = 0; q <= GSets.NoSizes; ++q) SlideSizeVolume[q] = 0;
   // Lowering one corner of a column by x takes x / 4 of its thickness on
   // average.
   const double taken = x / 4;
   for (int r : {c0, c1, c2, c3})
     if (r > 0) removeBedSediment(r, taken);
   double volume = 0;
-  for (int q = 1; q <= NoSizes; ++q) volume += SlideSizeVolume[q];
+  for (int q = 1; q <= GSets.NoSizes; ++q) volume += SlideSizeVolume[q];
   SlideSizeVolume[0] = volume;
   // A corner moved by dz changes the bed by dz x area / 4: the higher point
   // goes down by what its bed cells gave, which is less than x where their
   // active layers held less than x / 4, and the lower point rises by it.
   moveBedPoint(row, col, -4 * volume / given);
   moveBedPoint(row2, col2, 4 * volume / area);
-  for (int q = 1; q <= NoSizes; ++q) SlideSizeVolume[q] /= volume + 1e-20;
+  for (int q = 1; q <= GSets.NoSizes; ++q) SlideSizeVolume[q] /= volume + 1e-20;
   // Every receiving bed cell takes an equal thickness of what was taken, so
   // each size keeps its volume even where the givers had less than x / 4 or
   // the two points have different columns around them.
@@ -392,12 +392,12 @@ void slideSedimentAtPoint(int c0, int c1, int c2, int c3, int c4, int c5, double
 
 void slideSteepBedSlopes() {
   if (!sandSlideSweeps()) return;
-  if (SandSlideOption == AngleMode || SandSlideOption == DirectionWeightedAngleMode) {
+  if (FSets.SandSlideOption == AngleMode || FSets.SandSlideOption == DirectionWeightedAngleMode) {
     forEachSlideColumn(turnColumn);
     return;
   }
-  for (int sweep = 0; sweep < SandSlideOption; ++sweep) {
-    if (NoSizes >= 2)
+  for (int sweep = 0; sweep < FSets.SandSlideOption; ++sweep) {
+    if (GSets.NoSizes >= 2)
       forEachSlideColumn(slideEdgesWithSizes);
     else
       forEachSlideColumn(levelEdges);

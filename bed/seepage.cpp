@@ -119,11 +119,11 @@ void applySeepageBedFailure() {
   // The groundwater levels are recomputed for any F 266 above 0; only
   // F 266 = 1 computes the failure.
   if (groundwaterOn()) computeGroundwater();
-  if (SeepageFailureFlag != kSeepageFailureLevels) return;
-  const SeepageRule rule{.factor = SeepageFailureFactor,
-                         .resistance = SeepageResistance,
-                         .solidFraction = SolidFraction,
-                         .sedDensity = SedDensity};
+  if (FSets.SeepageFailureFlag != kSeepageFailureLevels) return;
+  const SeepageRule rule{.factor = FSets.SeepageFailureFactor,
+                         .resistance = FSets.SeepageResistance,
+                         .solidFraction = FSets.SolidFraction,
+                         .sedDensity = FSets.SedDensity};
   forEachCorrectedColumn([&rule](const Block& b, int i, int j, int c) {
     if (isBankColumn(i, j)) failBank(b, i, j, c, rule);
   });

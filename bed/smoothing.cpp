@@ -65,11 +65,11 @@ double columnRate(int option, int i, int j, int c) {
   const int b = Cbed[c];
   const double depth = columnDepth(i, j), formHeight = b > 0 ? Bformheight[b] : 0;
   if (option == kBedSmoothBedForms)
-    return bedFormMigrationTime(formHeight, depth, concentration(0, c), Ckdist[c], horizontalSpeed(c), SolidFraction);
+    return bedFormMigrationTime(formHeight, depth, concentration(0, c), Ckdist[c], horizontalSpeed(c), FSets.SolidFraction);
   // The bed face's area: the share is an empirical rate of the bed forms on
   // that face, not a level from a volume.
   return bedFormLevellingShare(concentration(0, c), Ckdist[c], horizontalSpeed(c), TimeStep, formHeight, depth,
-                               Fareas[Csurfb[c]], SolidFraction);
+                               Fareas[Csurfb[c]], FSets.SolidFraction);
 }
 
 // The two wet columns (i1, j1) and (i2, j2) share the segment from P to Q;
@@ -86,9 +86,9 @@ void smoothSegment(int option, int i1, int j1, int i2, int j2, int pi, int pj, i
   double share = 0;
   if (option == kBedSmoothBedForms) {
     const double time = std::fmax(0.5 * (rate1 + rate2), ShortestMigrationSteps * TimeStep);
-    if (time > 0) share = BedSmoothCoef * TimeStep / time;
+    if (time > 0) share = FSets.BedSmoothCoef * TimeStep / time;
   } else {
-    share = (rate1 + rate2) * BedSmoothCoef * 0.5;
+    share = (rate1 + rate2) * FSets.BedSmoothCoef * 0.5;
   }
   // A step levels a segment at most to equal levels, never past them (a
   // larger share turns the difference over and grows it from step to step),
@@ -137,7 +137,7 @@ int movingBedCell(int i, int j) {
 void spreadColumnChange(int i, int j) {
   const int b = movingBedCell(i, j);
   if (b <= 0 || std::fabs(Bedmove[b]) <= NoChange) return;
-  const double gift = BedSmoothCoef * NeighbourShare * Bedmove[b] * Barea[b];
+  const double gift = FSets.BedSmoothCoef * NeighbourShare * Bedmove[b] * Barea[b];
   for (const int n : {movingBedCell(i + 1, j), movingBedCell(i - 1, j), movingBedCell(i, j + 1),
                       movingBedCell(i, j - 1)}) {
     if (n <= 0 || !(Barea[n] > 0)) continue;
@@ -169,13 +169,13 @@ void transferDownSlope(int i, int j, int c) {
   if (b <= 0) return;
   const int face = Csurfb[c];
   double sizeConc[MaxSizes + 1] = {};
-  for (int s = 1; s <= NoSizes && s <= MaxSizes; ++s) sizeConc[s] = concentration(s, c);
+  for (int s = 1; s <= GSets.NoSizes && s <= MaxSizes; ++s) sizeConc[s] = concentration(s, c);
   const SlopeTransfer t{.shear = Ck[c] > 0 ? 300 * Ck[c] : 0,
                         .sinSlope = std::sqrt(std::fmax(0.0, 1 - FvecZ[face] * FvecZ[face])),
-                        .carriedLength = 2 * Ckdist[c] * horizontalSpeed(c) * TimeStep / SolidFraction,
+                        .carriedLength = 2 * Ckdist[c] * horizontalSpeed(c) * TimeStep / FSets.SolidFraction,
                         .activeThickness = activeLayer(b)};
   const double q =
-      slopeTransferThickness(t, std::min(NoSizes, MaxSizes), sizeConc, SedDiameter, ShieldsCritical, SedDensity);
+      slopeTransferThickness(t, std::min(GSets.NoSizes, MaxSizes), sizeConc, SSets.SedDiameter, FSets.ShieldsCritical, FSets.SedDensity);
   const Fall fall = bedFall(face);
   const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
   double w[4], area[4], room[4];
@@ -232,15 +232,15 @@ void smoothBedLevels() {
   // A coefficient beyond the bound is no error, but the user should know
   // that it does not act in full: said once a run.
   static bool told = false;
-  if (BedSmoothOption == kBedSmoothBedForms && BedSmoothCoef > ShortestMigrationSteps && !told) {
+  if (FSets.BedSmoothOption == kBedSmoothBedForms && FSets.BedSmoothCoef > ShortestMigrationSteps && !told) {
     told = true;
     logWrite("F 144 1 coefficient %g: a segment whose bed forms migrate within %g time steps is levelled to equal "
              "levels in one step, not further\n",
-             BedSmoothCoef, BedSmoothCoef);
+             FSets.BedSmoothCoef, FSets.BedSmoothCoef);
   }
-  switch (BedSmoothOption) {
+  switch (FSets.BedSmoothOption) {
     case kBedSmoothBedForms:
-    case kBedSmoothBedFormShare: smoothSegments(BedSmoothOption); break;
+    case kBedSmoothBedFormShare: smoothSegments(FSets.BedSmoothOption); break;
     case kBedSmoothSpreadChange: spreadBedChange(); break;
     case kBedSmoothDownSlope:
       forEachCorrectedColumn([](const Block&, int i, int j, int c) { transferDownSlope(i, j, c); });

@@ -140,7 +140,7 @@ double distance(int a, int b) {
   return std::hypot(Cxcenter[b] - Cxcenter[a], Cycenter[b] - Cycenter[a], Czcenter[b] - Czcenter[a]);
 }
 
-double resistanceOf(int c) { return yield::yieldResistance(Pres[c], YieldFriction, YieldCohesion); }
+double resistanceOf(int c) { return yield::yieldResistance(Pres[c], FSets.YieldFriction, FSets.YieldCohesion); }
 
 // The inertial stress of c from its previous-time velocity; the old values
 // exist only in transient runs.
@@ -445,7 +445,7 @@ void computeYieldRatio3(int block) {
 
 void computeYieldRatioByMethod() {
   const int block = (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) ? 2 : 1;
-  switch (YieldMethod) {
+  switch (FSets.YieldMethod) {
     case 0: computeYieldRatio(block); break;
     case 1: computeYieldRatio1(block); break;
     case 2: computeYieldRatio2(block); break;

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   runTaskLetters();
   const double seconds = omp_get_wtime() - start;
   // A sediment run counts time steps, a flow run outer iterations.
-  const char* unit = FlagTSC > 0 ? "step" : "iteration";
+  const char* unit = FSets.FlagTSC > 0 ? "step" : "iteration";
   // The outer iterations of all calls of the flow solver: more than Iter
   // in the multi-level solution (F 152), whose Iter counts its cycles.
   std::printf("cells %d  %ss %d  seconds %.2f  seconds per %s %.5f  outer iterations %ld\n", NoCells, unit, Iter,

@@ -35,7 +35,7 @@ struct StepSeconds {
 // The mean seconds per step over `repeats` inner iterations in `parts` parts
 // on as many threads, after one untimed iteration.
 StepSeconds timeSteps(int parts, int repeats) {
-  test::NoThreads = parts;
+  test::FSets.NoThreads = parts;
   omp_set_num_threads(parts);
   setPartSizes();
   StepSeconds s;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   test::setBoxNeighbours(box);
   const std::vector<double> exact = test::smoothField(box);
   Equation = 1;
-  test::SolverSweeps[1] = 1;  // 3 symmetric cycles per solve: 6 passes
+  test::KSets.SolverSweeps[1] = 1;  // 3 symmetric cycles per solve: 6 passes
 
   // 7-point: 8 doubles (Cap, six neighbours, Csource) + 6 ints + value in and
   // out = 104 bytes; 13-point: 6 more doubles = 152 bytes. Jacobi and the
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     test::setBoxEquation(box, exact, 1.0, 1.5, 4.0, c.secondOrder ? 0.1 : 0.0);
     SchemeFlag[1] = c.secondOrder ? 1 : 0;
-    test::SolverMethod = c.solverMethod;
-    test::NoThreads = c.parallel ? threads : 0;
+    test::FSets.SolverMethod = c.solverMethod;
+    test::FSets.NoThreads = c.parallel ? threads : 0;
     omp_set_num_threads(c.parallel ? threads : 1);
     for (int i = 0; i <= n; ++i) Cf[i] = 0;
     c.solve();  // warm-up: pages touched, caches filled

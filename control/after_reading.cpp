@@ -21,7 +21,7 @@ void finishControlReading() {
     stopRun(-3,
             "Error: could not allocate enough memory for the structured arrays of the G 1 data set of control "
             "(%d x %d grid lines, %d levels); the line above gives the size they ask for\n",
-            NoGridI, NoGridJ, NoGridK);
+            GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK);
   checkAfterAllocation();
   readBDataSets();
   fillDefaultGrid();
@@ -30,22 +30,22 @@ void finishControlReading() {
 
 // The grid files and the grid generator replace this grid; lines 0 stay 0.
 void fillDefaultGrid() {
-  const int top = NoGridK;
+  const int top = GSets.NoGridK;
   Plane<double> nonErodible = Grid2D[grid2d::nonErodibleLevel];
-  for (int i = 1; i <= NoGridI + 1; ++i) {
-    for (int j = 1; j <= NoGridJ + 1; ++j) {
+  for (int i = 1; i <= GSets.NoGridI + 1; ++i) {
+    for (int j = 1; j <= GSets.NoGridJ + 1; ++j) {
       GridX[i][j] = i;
       GridY[i][j] = j;
       Row<double> z = GridZ[i][j];
-      for (int k = 1; k <= top; ++k) z[k] = (k - 1) * InitWaterLevel / (top - 1);
+      for (int k = 1; k <= top; ++k) z[k] = (k - 1) * WSets.InitWaterLevel / (top - 1);
       z[top + 1] = z[top];  // the previous surface level is the current one
       nonErodible[i][j] = z[1] - 10;
     }
   }
-  if (YieldBlockOption >= 1) {
+  if (FSets.YieldBlockOption >= 1) {
     Plane<double> slide = Grid2D[grid2d::slideMovement];
-    for (int i = 1; i <= NoGridI + 1; ++i)
-      for (int j = 1; j <= NoGridJ + 1; ++j) slide[i][j] = 0;
+    for (int i = 1; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 1; j <= GSets.NoGridJ + 1; ++j) slide[i][j] = 0;
   }
 }
 

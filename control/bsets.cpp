@@ -60,31 +60,31 @@ void readB(FILE* f, long letterAt) {
     n += control::readFormat(" %d %d %d %d", &r.iFirst, &r.iLast, &r.jFirst, &r.jLast);
   if (r.kind == 0) {
     r.iFirst = 2;
-    r.iLast = NoGridI;
+    r.iLast = GSets.NoGridI;
     r.jFirst = 2;
-    r.jLast = NoGridJ;
+    r.jLast = GSets.NoGridJ;
   } else if (n < 5) {
     control::noteAllowed("five integers");
     refuseB();
   }
-  const bool iInside = r.iFirst >= control::valueField('B', 1, 1).lo && r.iFirst <= r.iLast && r.iLast <= NoGridI;
-  const bool jInside = r.jFirst >= control::valueField('B', 1, 3).lo && r.jFirst <= r.jLast && r.jLast <= NoGridJ;
+  const bool iInside = r.iFirst >= control::valueField('B', 1, 1).lo && r.iFirst <= r.iLast && r.iLast <= GSets.NoGridI;
+  const bool jInside = r.jFirst >= control::valueField('B', 1, 3).lo && r.jFirst <= r.jLast && r.jLast <= GSets.NoGridJ;
   if (r.kind > 19 || r.kind < 0 || !iInside || !jInside) {
-    control::noteAllowed("kind 0 to 19, 2 <= i first <= i last <= %d, 2 <= j first <= j last <= %d", NoGridI, NoGridJ);
+    control::noteAllowed("kind 0 to 19, 2 <= i first <= i last <= %d, 2 <= j first <= j last <= %d", GSets.NoGridI, GSets.NoGridJ);
     refuseB();
   }
-  if (LastBRecord + 1 >= MaxBRecords) {
+  if (BSets.LastBRecord + 1 >= MaxBRecords) {
     control::noteAllowed("at most %d B data sets", MaxBRecords);
     refuseB();
   }
-  BRecords[++LastBRecord] = r;
+  BSets.BRecords[++BSets.LastBRecord] = r;
 }
 
 }  // namespace
 
 void setDefaultsB() {
-  for (BRecord& r : BRecords) r = BRecord{};
-  LastBRecord = -1;
+  for (BRecord& r : BSets.BRecords) r = BRecord{};
+  BSets.LastBRecord = -1;
 }
 
 void readBDataSets() {

@@ -31,14 +31,14 @@ constexpr long MaxBedPoints = 10000000;
 constexpr int CombinationRefused = -1;
 
 void noteFracresFile() {
-  if (NoNDataSets != 0) return;
+  if (NSets.NoNDataSets != 0) return;
   char name[40];
   if (MpiBlock != 0)
     std::snprintf(name, sizeof name, "fracres.mpi%d", MpiBlock);
   else
     std::snprintf(name, sizeof name, "fracres");
   if (FILE* f = openOptionalInputFile(name)) {
-    NoNDataSets = -1;
+    NSets.NoNDataSets = -1;
     std::fclose(f);
   }
 }
@@ -47,7 +47,7 @@ void noteFracresFile() {
 // its loop), 0 when none does.
 char firstFlowLetter() {
   for (int n = 0; n < TaskPositions; ++n)
-    if (RunChoice[n] != '\0' && std::strchr("WS", RunChoice[n]) != nullptr) return RunChoice[n];
+    if (FSets.RunChoice[n] != '\0' && std::strchr("WS", FSets.RunChoice[n]) != nullptr) return FSets.RunChoice[n];
   return 0;
 }
 
@@ -72,7 +72,7 @@ void refuseLowerLayerBlockInFlow() {
           "cell per column keeps its W residual, one of several cells per column stays at large residuals.\n"
           "Use F 236 1 for the fixed viscosity of block 1, or letter N with F 248 2 (without W and S) for the "
           "slope stability of the block\n",
-          YieldBlockOption, letter);
+          FSets.YieldBlockOption, letter);
 }
 
 }  // namespace
@@ -83,12 +83,12 @@ void refuseLowerLayerBlockInFlow() {
 // here, and the log says where, since the levels then span only the bed
 // before it (letter V refuses such a file).
 void takeLevelsFromBedPoints() {
-  if (W1Given) return;
+  if (WSets.W1Given) return;
   FILE* f = openOptionalInputFile("geodata");
   if (!f) return;
   double highest = -1e20, lowest = 1e20;
   long points = 0;
-  const SurveyEnd end = walkSurveyPoints(f, GeoScale, GeoOffset, [&](double, double, double z) {
+  const SurveyEnd end = walkSurveyPoints(f, FSets.GeoScale, FSets.GeoOffset, [&](double, double, double z) {
     highest = std::max(highest, z);
     lowest = std::min(lowest, z);
     return ++points < MaxBedPoints;
@@ -101,20 +101,20 @@ void takeLevelsFromBedPoints() {
              recordPlace(f, end.at).c_str(), points);
   std::fclose(f);
   if (points == 0) return;
-  InitWaterLevel = highest + 1;
-  for (int k = 1; k <= 11; ++k) VerticalDistribution[k] = lowest + (highest - lowest) * (k - 1) / 10;
+  WSets.InitWaterLevel = highest + 1;
+  for (int k = 1; k <= 11; ++k) GSets.VerticalDistribution[k] = lowest + (highest - lowest) * (k - 1) / 10;
 }
 
 // A grid algorithm the generator does not have builds no cells: the run
 // would stop at its first computing letter on an empty grid. F 137 builds
 // its own columns and does not use F 64.
 void refuseGridAlgorithmWithoutCells() {
-  const bool generates = std::memchr(RunChoice, 'U', TaskPositions) != nullptr;
-  if (!generates || MultiNeighbourFlagGiven > 0 || gridAlgorithmBuildsCells(GridAlgorithm)) return;
+  const bool generates = std::memchr(FSets.RunChoice, 'U', TaskPositions) != nullptr;
+  if (!generates || FSets.MultiNeighbourFlagGiven > 0 || gridAlgorithmBuildsCells(FSets.GridAlgorithm)) return;
   stopRun(CombinationRefused,
           "Error for F 64 in control: F 64 %d names no grid algorithm, so the grid generator (letter U) would "
           "build no cells. Use one of 0 to 15, 30 to 33, 35 to 38 or 100 to 500 (docs/reference.md, F 64)\n",
-          GridAlgorithm);
+          FSets.GridAlgorithm);
 }
 
 // F 271 1 and 2 put the rate of the bed change into the continuity source,
@@ -123,7 +123,7 @@ void refuseGridAlgorithmWithoutCells() {
 // of the first sediment step stopped on that rate as its continuity defect
 // (1.04 l/s on a 60 m reach), unless F 85 lets the defect pass.
 void refuseBedChangeContinuityUnderFixedSurface() {
-  if (!bedChangeColumnLevels() || FlagTSC < 1 || surfaceMethodOf(FreeSurfaceOption).freeSurface ||
+  if (!bedChangeColumnLevels() || FSets.FlagTSC < 1 || surfaceMethodOf(FSets.FreeSurfaceOption).freeSurface ||
       continuityErrorIgnored())
     return;
   stopRun(CombinationRefused,
@@ -131,7 +131,7 @@ void refuseBedChangeContinuityUnderFixedSurface() {
           "and under the fixed surface of F 36 0 no water level takes it up: the flow would stop on it as a "
           "continuity error at its first sediment step. Give a moving surface (F 36 above 0) with F 271, or "
           "leave F 271 out\n",
-          BedChangeContinuity);
+          FSets.BedChangeContinuity);
 }
 
 // F 69's fourth value 3, 4 and 5 close each column's continuity at its bed
@@ -141,9 +141,9 @@ void refuseBedChangeContinuityUnderFixedSurface() {
 // under a moving surface the top takes the column's change (4 and 5 kept
 // the water of a flood wave). 1 and 2 run under either.
 void refuseWFromContinuityUnderFixedSurface() {
-  const int option = WContinuityOption;
-  if (option < kWFromTop || option > kWFromBottom || Hydrostatic != kFlowFull3D ||
-      surfaceMethodOf(FreeSurfaceOption).freeSurface)
+  const int option = FSets.WContinuityOption;
+  if (option < kWFromTop || option > kWFromBottom || FSets.Hydrostatic != kFlowFull3D ||
+      surfaceMethodOf(FSets.FreeSurfaceOption).freeSurface)
     return;
   stopRun(CombinationRefused,
           "Error for F 69 in control: its fourth value %d takes the vertical fluxes of each column from "
@@ -160,52 +160,52 @@ void refuseWFromContinuityUnderFixedSurface() {
 // the recommended relaxation and to 1.57 m/s with K 3 0.5, and a chain of
 // two blocks parted from one block by a tenth of the largest speed.
 void refuseFluxSchemeWithoutInterpolation() {
-  const bool none = (FluxSchemeGiven > kFluxHalfWeightsTriangles && !densityCorrectedFluxOn()) ||
-                    (FluxSchemeGiven == kFluxStandard && DensityCorrectedFlux < kDensityCorrectedFluxOff);
+  const bool none = (FSets.FluxSchemeGiven > kFluxHalfWeightsTriangles && !densityCorrectedFluxOn()) ||
+                    (FSets.FluxSchemeGiven == kFluxStandard && FSets.DensityCorrectedFlux < kDensityCorrectedFluxOff);
   if (!none) return;
   stopRun(CombinationRefused,
           "Error for F 113 in control: F 113 %d with F 69's sixth value %d names no interpolation of the face "
           "fluxes, which would never be computed from the velocities: the converged flow would depend on the "
           "relaxation and on the split into blocks. Use F 113 0 to 8, or F 69's sixth value above 0 for the "
           "density-corrected fluxes\n",
-          FluxSchemeGiven, DensityCorrectedFlux);
+          FSets.FluxSchemeGiven, FSets.DensityCorrectedFlux);
 }
 
 void checkBeforeAllocation() {
-  logWrite("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
+  logWrite("TurbulenceModel = %d (F 24)\n", FSets.TurbulenceModel);
 
   // A non-zero F 206 has set the runtime when it was read.
-  if (NoThreads == 0) {
+  if (FSets.NoThreads == 0) {
     omp_set_num_threads(1);
     omp_set_dynamic(0);
   }
-  logWrite("Number of threads: %d (F 206)\n", NoThreads);
+  logWrite("Number of threads: %d (F 206)\n", FSets.NoThreads);
 
   noteFracresFile();
 
-  if (NoNDataSets == 0 && FlagTSC >= 1 && NoSizes >= 2)
+  if (NSets.NoNDataSets == 0 && FSets.FlagTSC >= 1 && GSets.NoSizes >= 2)
     stopRun(CombinationRefused,
             "For sediment computations (F 37) it is necessary to specify N data sets\n"
             "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
   // The level equation of F 36 = 7 has face factors for F 278 = 0 to 7 only.
-  if (surfaceMethodOf(FreeSurfaceOption).method == SurfaceMethod::PressureGradient && FaceFactorVariant > 7)
+  if (surfaceMethodOf(FSets.FreeSurfaceOption).method == SurfaceMethod::PressureGradient && FSets.FaceFactorVariant > 7)
     stopRun(CombinationRefused,
             "Error in control file: F 278 %d gives no face factor for F 36 7, use F 278 0 to 7\n",
-            FaceFactorVariant);
-  const bool computesFlow = std::memchr(RunChoice, 'W', TaskPositions) != nullptr;
-  if (K1ZeroLine > 0 && iterGlobalMax < 1 && computesFlow)
+            FSets.FaceFactorVariant);
+  const bool computesFlow = std::memchr(FSets.RunChoice, 'W', TaskPositions) != nullptr;
+  if (K1ZeroLine > 0 && KSets.iterGlobalMax < 1 && computesFlow)
     stopRun(-1,
             "Error for K 1 in control: %d outer iterations, the water flow (letter W) is not computed at all\n"
             "Line %d of control; allowed for K 1: at least 1 iteration when F 2 holds the letter W\n",
-            iterGlobalMax, K1ZeroLine);
+            KSets.iterGlobalMax, K1ZeroLine);
   // The coupled solver's turbulence terms are those of k-epsilon: omega
   // would be taken for epsilon.
-  if (kOmegaModel(TurbulenceModel) &&
-      flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels) == FlowSolver::Coupled)
+  if (kOmegaModel(FSets.TurbulenceModel) &&
+      flowSolverOf(FSets.ModularSolverFlag, FSets.FastSolverFlag, FSets.Hydrostatic, FSets.NoFlowLevels) == FlowSolver::Coupled)
     stopRun(CombinationRefused,
             "Error in control file: the coupled flow solver (F 170 %d) has no k-omega terms, and F 24 %d would "
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
-            FastSolverFlag, TurbulenceModel, TurbulenceModel);
+            FSets.FastSolverFlag, FSets.TurbulenceModel, FSets.TurbulenceModel);
   refuseLowerLayerBlockInFlow();
   refuseGridAlgorithmWithoutCells();
   refuseBedChangeContinuityUnderFixedSurface();
@@ -214,12 +214,12 @@ void checkBeforeAllocation() {
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.
-  if (NestI1 > 0 && FlagTSC >= 1)
+  if (FSets.NestI1 > 0 && FSets.FlagTSC >= 1)
     stopRun(CombinationRefused,
             "Error in control file: sediment (F 37 %d) cannot be computed under the nested window of F 130 "
             "(i %d..%d, j %d..%d): the window's bed would not keep its sand. Leave out F 130 for a sediment "
             "run, or F 37 for a flow run with the window\n",
-            FlagTSC, NestI1, NestI2, NestJ1, NestJ2);
+            FSets.FlagTSC, FSets.NestI1, FSets.NestI2, FSets.NestJ1, FSets.NestJ2);
   // The depth-averaged layer is built and solved in each block alone: the
   // joins pass none of its water on, so a chain stops at its first
   // iteration with the whole discharge as its continuity defect.
@@ -228,42 +228,42 @@ void checkBeforeAllocation() {
             "Error in control file: F 68 %d (the depth-averaged layer) cannot run in a chain of %d processes "
             "(F 308): the layer is solved in each block alone and its water does not pass the joins. Run the "
             "case in one process, or with F 68 0 in a chain\n",
-            Hydrostatic, NoProcesses);
-  if (SinkCellFix == 1 && NoThreads >= 1)
+            FSets.Hydrostatic, NoProcesses);
+  if (FSets.SinkCellFix == 1 && FSets.NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"
             "pressure-correction function\n\n");
 }
 
 void checkAfterAllocation() {
-  if (FlagTSC >= 1 && GridAlgorithm == 0)
+  if (FSets.FlagTSC >= 1 && FSets.GridAlgorithm == 0)
     stopRun(-1,
             "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
             "Often F 64 11 is used in combination with F 37\n");
-  if (BedChangeMethod >= 1 && (ErosionFactorOption >= 1 || SeepageFailureFlag >= 1 || BedSmoothOption >= 1))
+  if (FSets.BedChangeMethod >= 1 && (FSets.ErosionFactorOption >= 1 || FSets.SeepageFailureFlag >= 1 || FSets.BedSmoothOption >= 1))
     stopRun(-1,
             "Error in control file: Remove the F 255 data set when using one of the F 144, F 205 or F 266 "
             "data sets\n");
-  if (std::fabs(ArtViscosity) > 1e-20) logWrite("Warning: using artificial viscosity of %e\n", ArtViscosity);
-  if (F23Real1 > 1e-10) logWrite("Using accellertated deposition routine\n");
+  if (std::fabs(FSets.ArtViscosity) > 1e-20) logWrite("Warning: using artificial viscosity of %e\n", FSets.ArtViscosity);
+  if (FSets.F23Real1 > 1e-10) logWrite("Using accellertated deposition routine\n");
 
   // Distribution 0 gives the initial bed fractions: they must sum to 1.
   double sum = 0;
-  for (int g = 1; g <= NoSizes; ++g) sum += GrainDistrib[0][g];
+  for (int g = 1; g <= GSets.NoSizes; ++g) sum += NSets.GrainDistrib[0][g];
   if (std::fabs(sum - 1) > 1e-4) {
     std::string fractions;
     char one[64];
-    for (int g = 1; g <= NoSizes; ++g) {
-      std::snprintf(one, sizeof one, "%s N 0 %d %g", g > 1 ? "," : "", g, GrainDistrib[0][g]);
+    for (int g = 1; g <= GSets.NoSizes; ++g) {
+      std::snprintf(one, sizeof one, "%s N 0 %d %g", g > 1 ? "," : "", g, NSets.GrainDistrib[0][g]);
       fractions += one;
     }
-    if (NoSizes < 1) fractions = " none (G 1 gives no sediment size)";
+    if (GSets.NoSizes < 1) fractions = " none (G 1 gives no sediment size)";
     stopRun(-4,
             "Error, N - data sets : Sum of fractions = %e\n"
             "Number of N data sets read: %d\n"
             "The bed fractions (N 0 size fraction, one per sediment size of G 1) must sum to 1 (within 1e-4); "
             "in force:%s\n\n",
-            sum, NoNDataSets, fractions.c_str());
+            sum, NSets.NoNDataSets, fractions.c_str());
   }
 }
 

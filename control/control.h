@@ -18,7 +18,7 @@ inline constexpr int TaskPositions = 10;
 // Whether the task letters of F 2 hold one of `letters`.
 inline bool taskLettersInclude(const char* letters) {
   for (int p = 0; p < TaskPositions; ++p)
-    if (RunChoice[p] != '\0' && std::strchr(letters, RunChoice[p]) != nullptr) return true;
+    if (FSets.RunChoice[p] != '\0' && std::strchr(letters, FSets.RunChoice[p]) != nullptr) return true;
   return false;
 }
 

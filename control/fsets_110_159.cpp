@@ -21,14 +21,14 @@ bool readDoubleFits(int key, double& v) { return readDouble(v) && fits(key, 1, v
 void readCohesion() {
   int size = 0;
   if (!readInt(size) || !fits(131, 1, size)) refuse(1, "Error for F 131 in control - index\n");
-  if (!readDouble(Cohesion[size]) || !fits(131, 2, Cohesion[size]))
+  if (!readDouble(FSets.Cohesion[size]) || !fits(131, 2, FSets.Cohesion[size]))
     refuse(1, "Error for F 131 in control - negative cohesion\n");
 }
 
 // F 139: the two lower limits of u+, each with its own refusal.
 void readMinUplus() {
-  if (!readDouble(MinUplus) || !fits(139, 1, MinUplus)) refuse(1, "Error for F 139 in control, 1st. parameter\n");
-  if (!readDouble(MinUplus2) || !fits(139, 2, MinUplus2)) refuse(1, "Error for F 139 in control, 2nd. parameter\n");
+  if (!readDouble(FSets.MinUplus) || !fits(139, 1, FSets.MinUplus)) refuse(1, "Error for F 139 in control, 1st. parameter\n");
+  if (!readDouble(FSets.MinUplus2) || !fits(139, 2, FSets.MinUplus2)) refuse(1, "Error for F 139 in control, 2nd. parameter\n");
 }
 
 }  // namespace
@@ -36,137 +36,137 @@ void readMinUplus() {
 bool handleF110to159(int key) {
   switch (key) {
     case 110: {
-      int n = readFormat("%lf %lf", &MaxProfileExponent, &MinProfileFactor);
-      requireF(110, RefLevelOption == 1 && counted(n, 2) && fits(110, 1, MaxProfileExponent) &&
-                        fits(110, 2, MinProfileFactor));
+      int n = readFormat("%lf %lf", &FSets.MaxProfileExponent, &FSets.MinProfileFactor);
+      requireF(110, FSets.RefLevelOption == 1 && counted(n, 2) && fits(110, 1, FSets.MaxProfileExponent) &&
+                        fits(110, 2, FSets.MinProfileFactor));
       return true;
     }
     case 111:
-      requireF(111, readIntFits(111, SedFormulaHookFlag));
+      requireF(111, readIntFits(111, FSets.SedFormulaHookFlag));
       return true;
     case 112:
-      requireF(112, readIntFits(112, InitialRegridFlag));
+      requireF(112, readIntFits(112, FSets.InitialRegridFlag));
       return true;
     case 113:
-      requireF(113, readIntFits(113, FluxSchemeGiven));
-      FluxSchemeInput = FluxSchemeGiven;
+      requireF(113, readIntFits(113, FSets.FluxSchemeGiven));
+      FSets.FluxSchemeInput = FSets.FluxSchemeGiven;
       return true;
     case 114:
-      requireF(114, readIntFits(114, PressureGradientScheme));
+      requireF(114, readIntFits(114, FSets.PressureGradientScheme));
       return true;
     case 115:
-      requireF(115, readIntFits(115, VegetationOption));
+      requireF(115, readIntFits(115, FSets.VegetationOption));
       return true;
     case 116:
-      requireF(116, readIntFits(116, Surface2DLLOption));
+      requireF(116, readIntFits(116, FSets.Surface2DLLOption));
       return true;
     case 120:
-      requireF(120, readIntFits(120, F120Int1));
-      WallLawType = 1000;
+      requireF(120, readIntFits(120, FSets.F120Int1));
+      FSets.WallLawType = 1000;
       return true;
     case 121:
-      requireF(121, readIntFits(121, SkipTurbSourcesFlag));
+      requireF(121, readIntFits(121, FSets.SkipTurbSourcesFlag));
       return true;
     case 125:
-      requireF(125, readIntFits(125, F125Int1));
+      requireF(125, readIntFits(125, FSets.F125Int1));
       return true;
     case 126:
-      requireF(126, readIntFits(126, SkipZoneFluxFlag));
+      requireF(126, readIntFits(126, FSets.SkipZoneFluxFlag));
       return true;
     case 128:
-      requireF(128, readIntFits(128, PressureAfterSurfaceOption));
+      requireF(128, readIntFits(128, FSets.PressureAfterSurfaceOption));
       return true;
     case 129:
-      requireF(129, readIntFits(129, GeoInterpMethod));
+      requireF(129, readIntFits(129, FSets.GeoInterpMethod));
       return true;
     case 130: {
       // The window is tested against the G 1 sizes read so far.
-      int n = readFormat("%d %d %d %d", &NestI1, &NestI2, &NestJ1, &NestJ2);
-      requireF(130, counted(n, 4) && holds(insideRecord('F', 130, 1, NestI1) && NestI1 <= NestI2 && NestI2 <= NoGridI &&
-                                               insideRecord('F', 130, 3, NestJ1) && NestJ1 <= NestJ2 &&
-                                               NestJ2 <= NoGridJ,
-                                           "2 <= i1 <= i2 <= %d, 2 <= j1 <= j2 <= %d (G 1)", NoGridI, NoGridJ));
+      int n = readFormat("%d %d %d %d", &FSets.NestI1, &FSets.NestI2, &FSets.NestJ1, &FSets.NestJ2);
+      requireF(130, counted(n, 4) && holds(insideRecord('F', 130, 1, FSets.NestI1) && FSets.NestI1 <= FSets.NestI2 && FSets.NestI2 <= GSets.NoGridI &&
+                                               insideRecord('F', 130, 3, FSets.NestJ1) && FSets.NestJ1 <= FSets.NestJ2 &&
+                                               FSets.NestJ2 <= GSets.NoGridJ,
+                                           "2 <= i1 <= i2 <= %d, 2 <= j1 <= j2 <= %d (G 1)", GSets.NoGridI, GSets.NoGridJ));
       return true;
     }
     case 131:
       readCohesion();
       return true;
     case 132:
-      if (!readDoubleFits(132, LimitFroude))
+      if (!readDoubleFits(132, FSets.LimitFroude))
         refuse(1, "Error for F 132 in control - negative value\n");
       return true;
     case 134:
-      requireF(134, readIntFits(134, NoBedLayers));
+      requireF(134, readIntFits(134, FSets.NoBedLayers));
       return true;
     case 135:
-      requireF(135, readIntFits(135, SurfaceSlopeForceFlag));
+      requireF(135, readIntFits(135, FSets.SurfaceSlopeForceFlag));
       return true;
     case 136:
-      requireF(136, readDoubleFits(136, EdgeSlope));
+      requireF(136, readDoubleFits(136, FSets.EdgeSlope));
       return true;
     case 137:
-      requireF(137, readIntFits(137, MultiNeighbourFlagGiven));
+      requireF(137, readIntFits(137, FSets.MultiNeighbourFlagGiven));
       return true;
     case 138:
-      requireF(138, readDoubleFits(138, MinKinen));
+      requireF(138, readDoubleFits(138, FSets.MinKinen));
       return true;
     case 139:
       readMinUplus();
       return true;
     case 140:
-      requireF(140, readIntFits(140, F140Int1));
+      requireF(140, readIntFits(140, FSets.F140Int1));
       return true;
     case 141:
-      requireF(141, readDoubleFits(141, F141Real1));
+      requireF(141, readDoubleFits(141, FSets.F141Real1));
       return true;
     case 143:
-      requireF(143, readIntFits(143, SurfacePresAveraging));
+      requireF(143, readIntFits(143, FSets.SurfacePresAveraging));
       return true;
     case 144:
-      requireF(144, counted(readFormat("%d %lf", &BedSmoothOption, &BedSmoothCoef), 2) && fits(144, 1, BedSmoothOption) &&
-                        fits(144, 2, BedSmoothCoef));
+      requireF(144, counted(readFormat("%d %lf", &FSets.BedSmoothOption, &FSets.BedSmoothCoef), 2) && fits(144, 1, FSets.BedSmoothOption) &&
+                        fits(144, 2, FSets.BedSmoothCoef));
       return true;
     case 147: {
-      int n = readFormat("%d %d %d %lf %lf %lf", &NoExtrapolationSweeps, &RegridInterpMethod, &ExtrapolationOption,
-                         &NewCellVelFactor, &NewCellKFactor, &NewCellEpsFactor);
-      requireF(147, counted(n, 6) && fits(147, 1, NoExtrapolationSweeps) && fits(147, 2, RegridInterpMethod) &&
-                        fits(147, 3, ExtrapolationOption) && fits(147, 4, NewCellVelFactor) &&
-                        fits(147, 5, NewCellKFactor) && fits(147, 6, NewCellEpsFactor));
+      int n = readFormat("%d %d %d %lf %lf %lf", &FSets.NoExtrapolationSweeps, &FSets.RegridInterpMethod, &FSets.ExtrapolationOption,
+                         &FSets.NewCellVelFactor, &FSets.NewCellKFactor, &FSets.NewCellEpsFactor);
+      requireF(147, counted(n, 6) && fits(147, 1, FSets.NoExtrapolationSweeps) && fits(147, 2, FSets.RegridInterpMethod) &&
+                        fits(147, 3, FSets.ExtrapolationOption) && fits(147, 4, FSets.NewCellVelFactor) &&
+                        fits(147, 5, FSets.NewCellKFactor) && fits(147, 6, FSets.NewCellEpsFactor));
       return true;
     }
     case 148:
-      requireF(148, readDoubleFits(148, MaxSurfaceSlope));
+      requireF(148, readDoubleFits(148, FSets.MaxSurfaceSlope));
       return true;
     case 149: {
-      int n = readFormat("%lf %lf", &ViscVertFactor, &ViscHorizFactor);
-      requireF(149, counted(n, 2) && fits(149, 1, ViscVertFactor) && fits(149, 2, ViscHorizFactor));
+      int n = readFormat("%lf %lf", &FSets.ViscVertFactor, &FSets.ViscHorizFactor);
+      requireF(149, counted(n, 2) && fits(149, 1, FSets.ViscVertFactor) && fits(149, 2, FSets.ViscHorizFactor));
       return true;
     }
     case 150:
-      requireF(150, counted(readFormat("%d %d", &F150Int1, &KappaConstFlag), 2) && fits(150, 1, F150Int1) &&
-                        fits(150, 2, KappaConstFlag));
+      requireF(150, counted(readFormat("%d %d", &FSets.F150Int1, &FSets.KappaConstFlag), 2) && fits(150, 1, FSets.F150Int1) &&
+                        fits(150, 2, FSets.KappaConstFlag));
       return true;
     case 152:
-      requireF(152, readIntFits(152, NoFlowLevels));
+      requireF(152, readIntFits(152, FSets.NoFlowLevels));
       return true;
     case 153:
-      requireF(153, readIntFits(153, ResFieldFlag));
+      requireF(153, readIntFits(153, FSets.ResFieldFlag));
       return true;
     case 154:
-      requireF(154, counted(readFormat("%d %lf", &SurfaceSmoothingOption, &SurfaceSmoothingWeight), 2) &&
-                        fits(154, 1, SurfaceSmoothingOption) && fits(154, 2, SurfaceSmoothingWeight));
+      requireF(154, counted(readFormat("%d %lf", &FSets.SurfaceSmoothingOption, &FSets.SurfaceSmoothingWeight), 2) &&
+                        fits(154, 1, FSets.SurfaceSmoothingOption) && fits(154, 2, FSets.SurfaceSmoothingWeight));
       return true;
     case 156:
-      requireF(156, readIntFits(156, PauseFlagGiven));
+      requireF(156, readIntFits(156, FSets.PauseFlagGiven));
       return true;
     case 157:
-      requireF(157, readIntFits(157, F157Int1));
+      requireF(157, readIntFits(157, FSets.VelocityCorrectionVariant));
       return true;
     case 159: {
-      int n = readFormat("%d %d %d %d %d", &F159Int1, &F159Int2, &F159Int3, &F159Int4, &F159Int5);
-      if (!holds(n == 5 && insideRecord('F', 159, 1, F159Int1) && insideRecord('F', 159, 2, F159Int2) &&
-                     insideRecord('F', 159, 3, F159Int3) && insideRecord('F', 159, 4, F159Int4) &&
-                     insideRecord('F', 159, 5, F159Int5),
+      int n = readFormat("%d %d %d %d %d", &FSets.FixedColumnSweeps, &FSets.DryLineVariant, &FSets.StandingColumnClip, &FSets.ColumnSettling, &FSets.CornerLevelRule);
+      if (!holds(n == 5 && insideRecord('F', 159, 1, FSets.FixedColumnSweeps) && insideRecord('F', 159, 2, FSets.DryLineVariant) &&
+                     insideRecord('F', 159, 3, FSets.StandingColumnClip) && insideRecord('F', 159, 4, FSets.ColumnSettling) &&
+                     insideRecord('F', 159, 5, FSets.CornerLevelRule),
                  "five integers, each at least 0"))
         refuse(1, "Error for F 159 in control\nDefault F 159: 1 0 0 1 0\n");
       return true;

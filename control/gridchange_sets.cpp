@@ -39,14 +39,14 @@ bool levelPercentagesFit(const double* p, int levels) {
 LevelRegion readZ() {
   LevelRegion z;
   if (!readInt(z.i1) || !readInt(z.i2) || !readInt(z.j1) || !readInt(z.j2)) refuse(1, "Input error for Z in control");
-  if (!(2 <= z.i1 && z.i1 <= z.i2 && z.i2 <= NoGridI && 2 <= z.j1 && z.j1 <= z.j2 && z.j2 <= NoGridJ))
+  if (!(2 <= z.i1 && z.i1 <= z.i2 && z.i2 <= GSets.NoGridI && 2 <= z.j1 && z.j1 <= z.j2 && z.j2 <= GSets.NoGridJ))
     refuse(1, "Input error for Z in control");
-  if (NoGridK + 2 > kLevelTable)
+  if (GSets.NoGridK + 2 > kLevelTable)
     refuse(2, "Increase array size kLevelTable (%d) of the Z data set, or give G 1 at most %d levels\n", kLevelTable,
            kLevelTable - 2);
-  for (int k = 1; k <= NoGridK; ++k)
+  for (int k = 1; k <= GSets.NoGridK; ++k)
     if (!readDouble(z.percent[k])) refuse(1, "Input error for Z in control");
-  if (!levelPercentagesFit(z.percent, NoGridK)) refuse(1, "Input error for Z in control");
+  if (!levelPercentagesFit(z.percent, GSets.NoGridK)) refuse(1, "Input error for Z in control");
   return z;
 }
 
@@ -54,11 +54,11 @@ LevelRegion readZ() {
 void readP3() {
   int key = 0;
   if (!readKeyInt(key) || key != 3) return;
-  int values[4] = {P3Int1, PlotJ, PlotLevel, PlotSize};
+  int values[4] = {PSets.P3Int1, PSets.PlotJ, PSets.PlotLevel, PSets.PlotSize};
   if (readFormat("%d%d%d%d", &values[0], &values[1], &values[2], &values[3]) != 4 ||
       !plotPositionFits(values[0], values[1], values[2], values[3]))
     refuse(1, "Input error for P 3 in control");
-  P3Int1 = values[0], PlotJ = values[1], PlotLevel = values[2], PlotSize = values[3];
+  PSets.P3Int1 = values[0], PSets.PlotJ = values[1], PSets.PlotLevel = values[2], PSets.PlotSize = values[3];
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ namespace {
 // the data set, from their records' lower ends to size+4 (G 4, G 5's first
 // or last indexes).
 bool inBoxRange(int key, int at, int step, int i, int j, int k) {
-  return fitsRecordUpTo('G', key, at, i, NoGridI + 4LL) && fitsRecordUpTo('G', key, at + step, j, NoGridJ + 4LL) &&
-         fitsRecordUpTo('G', key, at + 2 * step, k, NoGridK + 4LL);
+  return fitsRecordUpTo('G', key, at, i, GSets.NoGridI + 4LL) && fitsRecordUpTo('G', key, at + step, j, GSets.NoGridJ + 4LL) &&
+         fitsRecordUpTo('G', key, at + 2 * step, k, GSets.NoGridK + 4LL);
 }
 
 // The box of G 10, G 11 and G 13 (its i1 at position `at` of the data set):
@@ -32,9 +32,9 @@ bool inBoxRange(int key, int at, int step, int i, int j, int k) {
 // the grid size (a first index above its last one is accepted).
 bool boxFits(int key, int at, int i1, int i2, int j1, int j2, int k1, int k2) {
   return holds(i1 >= lowestOf('G', key, at) && j1 >= lowestOf('G', key, at + 2) && k1 >= lowestOf('G', key, at + 4) &&
-                   i2 <= NoGridI + 1LL && j2 <= NoGridJ + 1LL && k2 <= NoGridK + 1LL,
+                   i2 <= GSets.NoGridI + 1LL && j2 <= GSets.NoGridJ + 1LL && k2 <= GSets.NoGridK + 1LL,
                "first i, j and k at least 2; last i at most %lld, last j at most %lld, last k at most %lld",
-               NoGridI + 1LL, NoGridJ + 1LL, NoGridK + 1LL);
+               GSets.NoGridI + 1LL, GSets.NoGridJ + 1LL, GSets.NoGridK + 1LL);
 }
 
 // A table data set: raises the count, then refuses the data set that would
@@ -49,67 +49,67 @@ int nextRecord(int& count, int capacity, int key) {
 // All four values must be read: a G 1 read in part would keep defaults for
 // the rest and size the arrays for another grid than the files hold.
 void readG1() {
-  const int n = readFormat("%d%d%d%d", &NoGridI, &NoGridJ, &NoGridK, &NoSizes);
-  if (!holds(n == 4 && NoGridI >= lowestOf('G', 1, 1) && NoGridJ >= lowestOf('G', 1, 2) && NoGridK >= lowestOf('G', 1, 3) &&
-                 NoSizes >= lowestOf('G', 1, 4) && NoSizes <= valueField('G', 1, 4).hi,
+  const int n = readFormat("%d%d%d%d", &GSets.NoGridI, &GSets.NoGridJ, &GSets.NoGridK, &GSets.NoSizes);
+  if (!holds(n == 4 && GSets.NoGridI >= lowestOf('G', 1, 1) && GSets.NoGridJ >= lowestOf('G', 1, 2) && GSets.NoGridK >= lowestOf('G', 1, 3) &&
+                 GSets.NoSizes >= lowestOf('G', 1, 4) && GSets.NoSizes <= valueField('G', 1, 4).hi,
              "four integers: i and j lines at least 4, levels at least 2, sediment sizes 0 to %d", MaxSizes))
     inputError(1);
 }
 
 void readG2() {
-  readFormat("%d%d%d%d", &G2Int1, &G2Int2, &G2Int3, &G2Int4);
-  if (!holds(lowestOf('G', 2, 1) <= G2Int1 && G2Int1 <= G2Int2 && G2Int2 <= NoGridI && lowestOf('G', 2, 3) <= G2Int3 &&
-                 G2Int3 <= G2Int4 &&
-                 G2Int4 <= NoGridJ,
-             "2 <= first i <= last i <= %d, 2 <= first j <= last j <= %d", NoGridI, NoGridJ))
+  readFormat("%d%d%d%d", &GSets.G2Int1, &GSets.G2Int2, &GSets.G2Int3, &GSets.G2Int4);
+  if (!holds(lowestOf('G', 2, 1) <= GSets.G2Int1 && GSets.G2Int1 <= GSets.G2Int2 && GSets.G2Int2 <= GSets.NoGridI && lowestOf('G', 2, 3) <= GSets.G2Int3 &&
+                 GSets.G2Int3 <= GSets.G2Int4 &&
+                 GSets.G2Int4 <= GSets.NoGridJ,
+             "2 <= first i <= last i <= %d, 2 <= first j <= last j <= %d", GSets.NoGridI, GSets.NoGridJ))
     inputError(2);
 }
 
 // G 3 and G 30: one level per grid level, none below the one before it.
 void readLevels(int key) {
-  if (!holds(NoGridK < VerticalDistributionSize, "at most %d levels (G 1)", VerticalDistributionSize - 1))
+  if (!holds(GSets.NoGridK < VerticalDistributionSize, "at most %d levels (G 1)", VerticalDistributionSize - 1))
     inputError(key);
-  for (int k = 1; k <= NoGridK; ++k) {
-    if (!holds(readDouble(VerticalDistribution[k]), "%d levels (G 1), none below the one before", NoGridK) ||
-        !atLeast(VerticalDistribution[k], VerticalDistribution[k - 1]))
+  for (int k = 1; k <= GSets.NoGridK; ++k) {
+    if (!holds(readDouble(GSets.VerticalDistribution[k]), "%d levels (G 1), none below the one before", GSets.NoGridK) ||
+        !atLeast(GSets.VerticalDistribution[k], GSets.VerticalDistribution[k - 1]))
       inputError(key);
   }
 }
 
 // The size values of G 4 and G 5, read once the indexes have passed.
 bool sizeValuesFit() {
-  return holds(NoSizes < G5ValuesSize, "at most %d sediment sizes (G 1)", G5ValuesSize - 1);
+  return holds(GSets.NoSizes < G5ValuesSize, "at most %d sediment sizes (G 1)", G5ValuesSize - 1);
 }
 void readSizeValues() {
-  for (int s = 1; s <= NoSizes; ++s) readDouble(G5Values[s]);
+  for (int s = 1; s <= GSets.NoSizes; ++s) readDouble(GSets.G5Values[s]);
 }
 
 void readG4() {
-  readFormat("%d%d%d", &G5Int1, &G5Int3, &G5Int5);
-  if (!inBoxRange(4, 1, 1, G5Int1, G5Int3, G5Int5) || !sizeValuesFit())
+  readFormat("%d%d%d", &GSets.G5Int1, &GSets.G5Int3, &GSets.G5Int5);
+  if (!inBoxRange(4, 1, 1, GSets.G5Int1, GSets.G5Int3, GSets.G5Int5) || !sizeValuesFit())
     inputError(4);
   readSizeValues();
 }
 
 void readG5() {
-  readFormat("%d%d%d%d%d%d", &G5Int1, &G5Int2, &G5Int3, &G5Int4, &G5Int5, &G5Int6);
+  readFormat("%d%d%d%d%d%d", &GSets.G5Int1, &GSets.G5Int2, &GSets.G5Int3, &GSets.G5Int4, &GSets.G5Int5, &GSets.G5Int6);
   const char* head = "Input error for G 5 in control\n";
-  if (!inBoxRange(5, 1, 2, G5Int1, G5Int3, G5Int5)) refuse(1, "%sWrong first indexes", head);
-  if (!inBoxRange(5, 2, 2, G5Int2, G5Int4, G5Int6)) refuse(1, "%sWrong second indexes", head);
-  if (!holds(G5Int1 <= G5Int2 && G5Int3 <= G5Int4 && G5Int5 <= G5Int6, "first indexes not above the last ones"))
+  if (!inBoxRange(5, 1, 2, GSets.G5Int1, GSets.G5Int3, GSets.G5Int5)) refuse(1, "%sWrong first indexes", head);
+  if (!inBoxRange(5, 2, 2, GSets.G5Int2, GSets.G5Int4, GSets.G5Int6)) refuse(1, "%sWrong second indexes", head);
+  if (!holds(GSets.G5Int1 <= GSets.G5Int2 && GSets.G5Int3 <= GSets.G5Int4 && GSets.G5Int5 <= GSets.G5Int6, "first indexes not above the last ones"))
     refuse(1, "%sWrong match beween indexes", head);
-  if (!sizeValuesFit()) refuse(1, "%sToo many sediment sizes: %d, at most %d\n", head, NoSizes, G5ValuesSize - 1);
+  if (!sizeValuesFit()) refuse(1, "%sToo many sediment sizes: %d, at most %d\n", head, GSets.NoSizes, G5ValuesSize - 1);
   readSizeValues();
 }
 
 void readG9() {
-  readInt(G9Int1);
-  if (!fitsRecordUpTo('G', 9, 1, G9Int1, NoGridI)) refuseStandard('G', 9);
+  readInt(GSets.G9Int1);
+  if (!fitsRecordUpTo('G', 9, 1, GSets.G9Int1, GSets.NoGridI)) refuseStandard('G', 9);
 }
 
 // G 10 and G 11 share one table; G 10 fixes the second value at 2.
 void readG10(int key) {
-  G10Rec& r = G10Record[nextRecord(NoG10, MaxG10, key)];
+  G10Rec& r = GSets.G10Record[nextRecord(GSets.NoG10, MaxG10, key)];
   readInt(r.i1);
   readInt(r.i2);
   readInt(r.j1);
@@ -125,16 +125,16 @@ void readG10(int key) {
 }
 
 void readG13() {
-  G13Rec& r = G13Box[nextRecord(NoG13, MaxG13, 13)];
+  G13Rec& r = GSets.G13Box[nextRecord(GSets.NoG13, MaxG13, 13)];
   readFormat("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
   if (!fitsRecord('G', 13, 1, r.type) || !boxFits(13, 2, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2)) inputError(13);
 }
 
 void readG14() {
-  G14Rec& r = G14Record[nextRecord(NoG14, MaxG14, 14)];
+  G14Rec& r = GSets.G14Record[nextRecord(GSets.NoG14, MaxG14, 14)];
   readFormat("%d%d%d%d", &r.type, &r.i, &r.j, &r.k);
-  if (!fitsRecord('G', 14, 1, r.type) || !fitsRecordUpTo('G', 14, 2, r.i, NoGridI + 1LL) ||
-      !fitsRecordUpTo('G', 14, 3, r.j, NoGridJ + 1LL) || !fitsRecordUpTo('G', 14, 4, r.k, NoGridK + 1LL))
+  if (!fitsRecord('G', 14, 1, r.type) || !fitsRecordUpTo('G', 14, 2, r.i, GSets.NoGridI + 1LL) ||
+      !fitsRecordUpTo('G', 14, 3, r.j, GSets.NoGridJ + 1LL) || !fitsRecordUpTo('G', 14, 4, r.k, GSets.NoGridK + 1LL))
     inputError(14);
 }
 
@@ -142,51 +142,51 @@ void readG14() {
 bool surfaceRefAccepted() {
   const ValueField& relax = valueField('G', 6, 4);
   const ValueField& residual = valueField('G', 6, 5);
-  return holds(SurfaceRefCellGiven >= lowestOf('G', 6, 1) && SurfaceRefCellGiven <= MaxCeller &&
-                   SurfaceRefCell2Given >= lowestOf('G', 6, 2) && SurfaceRefGroup1 >= lowestOf('G', 6, 3) &&
-                   SurfaceRefRelax >= relax.lo && SurfaceRefRelax <= relax.hi && SurfaceRefResidual >= residual.lo &&
-                   SurfaceRefResidual <= residual.hi,
+  return holds(GSets.SurfaceRefCellGiven >= lowestOf('G', 6, 1) && GSets.SurfaceRefCellGiven <= FSets.MaxCeller &&
+                   GSets.SurfaceRefCell2Given >= lowestOf('G', 6, 2) && GSets.SurfaceRefGroup1 >= lowestOf('G', 6, 3) &&
+                   GSets.SurfaceRefRelax >= relax.lo && GSets.SurfaceRefRelax <= relax.hi && GSets.SurfaceRefResidual >= residual.lo &&
+                   GSets.SurfaceRefResidual <= residual.hi,
                "reference cell 0 to %d (F 65), second cell and group at least 0, relaxation 1e-05 to 10, "
                "residual 1e-10 to 10",
-               MaxCeller);
+               FSets.MaxCeller);
 }
 
 void readG6() {
-  readFormat("%d %d %d %lf %lf\n", &SurfaceRefCellGiven, &SurfaceRefCell2Given, &SurfaceRefGroup1, &SurfaceRefRelax,
-             &SurfaceRefResidual);
+  readFormat("%d %d %d %lf %lf\n", &GSets.SurfaceRefCellGiven, &GSets.SurfaceRefCell2Given, &GSets.SurfaceRefGroup1, &GSets.SurfaceRefRelax,
+             &GSets.SurfaceRefResidual);
   if (!surfaceRefAccepted()) refuse(1, "Input error for G 6 in control\n");
 }
 
 void readG62() {
-  int n = readFormat("%d %d %d %d %lf %lf\n", &SurfaceRefCellGiven, &SurfaceRefCell2Given, &SurfaceRefGroup1,
-                     &SurfaceRefGroup2, &SurfaceRefRelax, &SurfaceRefResidual);
+  int n = readFormat("%d %d %d %d %lf %lf\n", &GSets.SurfaceRefCellGiven, &GSets.SurfaceRefCell2Given, &GSets.SurfaceRefGroup1,
+                     &GSets.SurfaceRefGroup2, &GSets.SurfaceRefRelax, &GSets.SurfaceRefResidual);
   if (!counted(n, 6)) refuse(1, "Input error for G 62 in control. Have you provided 6 parameters?\n");
-  if (!surfaceRefAccepted() || !atLeast(SurfaceRefGroup2, lowestOf('G', 62, 4)))
+  if (!surfaceRefAccepted() || !atLeast(GSets.SurfaceRefGroup2, lowestOf('G', 62, 4)))
     refuse(1, "Input error for one of the values on the G 62 data set in the in control file\n");
 }
 
 void readG7() {
-  G7Rec& r = G7Record[nextRecord(NoG7, MaxG7, 7)];
+  G7Rec& r = GSets.G7Record[nextRecord(GSets.NoG7, MaxG7, 7)];
   int* ints[8] = {&r.inOutFlag, &r.int2, &r.int3, &r.int4, &r.int5, &r.int6, &r.int7, &r.int8};
   for (int* p : ints) readFormat("%d ", p);
   readFormat(" %lf %lf %lf %lf", &r.real1, &r.real2, &r.real3, &r.real4);
 }
 
 void readG12() {
-  G12Rec& r = G12Record[nextRecord(NoG12, MaxG12, 12)];
+  G12Rec& r = GSets.G12Record[nextRecord(GSets.NoG12, MaxG12, 12)];
   readInt(r.int1);
   if (!fitsRecord('G', 12, 1, r.int1)) refuse(1, "Input error for G 12, first parameter, in control");
-  if (!atMost(NoSizes, MaxSizes)) refuse(1, "Input error for G 12, concentration, in control");
-  for (int s = 1; s <= NoSizes; ++s) {
+  if (!atMost(GSets.NoSizes, MaxSizes)) refuse(1, "Input error for G 12, concentration, in control");
+  for (int s = 1; s <= GSets.NoSizes; ++s) {
     readDouble(r.concentration[s]);
     if (!fitsRecord('G', 12, 2, r.concentration[s])) refuse(1, "Input error for G 12, concentration, in control");
   }
 }
 
 void readG18() {
-  ++NoInitFlowValues;
-  if (!atMost(NoInitFlowValues, MaxInitFlowValues)) refuse(-2, "Increase array for G 18 and recompile\n");
-  InitFlowRec& r = InitFlowValues[NoInitFlowValues];
+  ++GSets.NoInitFlowValues;
+  if (!atMost(GSets.NoInitFlowValues, MaxInitFlowValues)) refuse(-2, "Increase array for G 18 and recompile\n");
+  InitFlowRec& r = GSets.InitFlowValues[GSets.NoInitFlowValues];
   readFormat("%lf ", &r.u);
   readFormat("%lf ", &r.v);
   readFormat("%lf ", &r.w);
@@ -198,40 +198,40 @@ void readG18() {
 // G 24: the letter of an entry is the first character that is not a space,
 // looking at ten characters at most.
 void readG24() {
-  if (!readInt(NoOutputVariablesGiven) || !atLeast(NoOutputVariablesGiven, lowestOf('G', 24, 1)))
+  if (!readInt(GSets.NoOutputVariablesGiven) || !atLeast(GSets.NoOutputVariablesGiven, lowestOf('G', 24, 1)))
     refuse(1, "The G 24 data set has to include a positive integer first\n");
-  if (!atMost(NoOutputVariablesGiven, valueField('G', 24, 1).hi)) refuse(1, "Too many points in G 24 data set\n");
-  for (int e = 0; e < NoOutputVariablesGiven; ++e) {
-    OutputVariableRec& r = OutputVariableGiven[e];
+  if (!atMost(GSets.NoOutputVariablesGiven, valueField('G', 24, 1).hi)) refuse(1, "Too many points in G 24 data set\n");
+  for (int e = 0; e < GSets.NoOutputVariablesGiven; ++e) {
+    OutputVariableRec& r = GSets.OutputVariableGiven[e];
     char c = r.letter;
     for (int n = 1; n <= 10; ++n) {
       if (!readCharRaw(c) || c != ' ') break;
     }
     r.letter = c;
-    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= lowestOf('G', 24, 3) && r.level <= NoGridK &&
+    if (!holds(readFormat("%d %d", &r.level, &r.size) == 2 && r.level >= lowestOf('G', 24, 3) && r.level <= GSets.NoGridK &&
                    r.size >= lowestOf('G', 24, 4) &&
-                   r.size <= NoSizes,
-               "a letter, then a level 0 to %d and a sediment size 0 to %d", NoGridK, NoSizes))
+                   r.size <= GSets.NoSizes,
+               "a letter, then a level 0 to %d and a sediment size 0 to %d", GSets.NoGridK, GSets.NoSizes))
       refuse(1, "Error in G 24 data set, variable no. %d\n", e);
-    if (r.letter == 'N' && FlagTSC != 3)
+    if (r.letter == 'N' && FSets.FlagTSC != 3)
       logWrite("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
   }
 }
 
 void readG25() {
-  readInt(NoBlockGroupEntriesGiven);
-  if (!fitsRecord('G', 25, 1, NoBlockGroupEntriesGiven)) refuse(1, "Error first integer on G 25 data set\n");
-  for (int b = 1; b <= NoBlockGroupEntriesGiven; ++b) {
-    readInt(BlockGroupGiven[b]);
-    if (!fitsRecord('G', 25, 2, BlockGroupGiven[b])) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
+  readInt(GSets.NoBlockGroupEntriesGiven);
+  if (!fitsRecord('G', 25, 1, GSets.NoBlockGroupEntriesGiven)) refuse(1, "Error first integer on G 25 data set\n");
+  for (int b = 1; b <= GSets.NoBlockGroupEntriesGiven; ++b) {
+    readInt(GSets.BlockGroupGiven[b]);
+    if (!fitsRecord('G', 25, 2, GSets.BlockGroupGiven[b])) refuse(1, "Error for integer no. %d on G 25 data set\n", b + 1);
   }
 }
 
 void readG26() {
-  readInt(NoBlockSurfaceFlag);
-  if (!fitsRecord('G', 26, 1, NoBlockSurfaceFlag)) refuse(1, "Error first integer on G 26 data set\n");
-  for (int b = 1; b <= NoBlockSurfaceFlag; ++b) {
-    if (!readInt(BlockSurfaceFlag[b]) || !fitsRecord('G', 26, 2, BlockSurfaceFlag[b]))
+  readInt(GSets.NoBlockSurfaceFlag);
+  if (!fitsRecord('G', 26, 1, GSets.NoBlockSurfaceFlag)) refuse(1, "Error first integer on G 26 data set\n");
+  for (int b = 1; b <= GSets.NoBlockSurfaceFlag; ++b) {
+    if (!readInt(GSets.BlockSurfaceFlag[b]) || !fitsRecord('G', 26, 2, GSets.BlockSurfaceFlag[b]))
       refuse(1, "Error after reading %d integer in the G 26 data set\n", b + 1);
   }
 }
@@ -245,48 +245,48 @@ void readG27() {
   if (!atMost(MpiBlock, DivisionMPISize - 1))
     refuse(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
   for (int n = 1; n <= MpiBlock; ++n) {
-    if (!holds(readInt(divisionMPIGiven[n]), "%d integers, one per process, in rising order", MpiBlock))
+    if (!holds(readInt(GSets.divisionMPIGiven[n]), "%d integers, one per process, in rising order", MpiBlock))
       refuse(-1,
              "Error for G 27 data set: only %d integers are present."
              "Required number of integers are %d\n\n",
              n - 1, MpiBlock);
-    if (n > 1 && !atLeast(divisionMPIGiven[n], divisionMPIGiven[n - 1]))
+    if (n > 1 && !atLeast(GSets.divisionMPIGiven[n], GSets.divisionMPIGiven[n - 1]))
       refuse(-1, "Error in G 27 data set: integers have to be givein in rising order\n\n");
   }
 }
 
 void readG40() {
-  readInt(NoInitTempPoints);
-  if (!fitsRecord('G', 40, 1, NoInitTempPoints)) inputError(40);
-  for (int n = 0; n < NoInitTempPoints; ++n)
-    readFormat(" %lf %lf", &InitTempProfile[n][0], &InitTempProfile[n][1]);
+  readInt(GSets.NoInitTempPoints);
+  if (!fitsRecord('G', 40, 1, GSets.NoInitTempPoints)) inputError(40);
+  for (int n = 0; n < GSets.NoInitTempPoints; ++n)
+    readFormat(" %lf %lf", &GSets.InitTempProfile[n][0], &GSets.InitTempProfile[n][1]);
 }
 
 // G 41: the profile counts only once all its pairs are read.
 void readG41() {
-  const int p = NoInitConcProfiles;
+  const int p = GSets.NoInitConcProfiles;
   if (!atMost(p + 1, MaxInitConcProfiles)) refuse(1, "Input error for G 41 in control - too many data sets");
-  readFormat("%d %d", &InitConcVariable[p], &NoInitConcPoints[p]);
-  if (!holds(InitConcVariable[p] >= lowestOf('G', 41, 1) && NoInitConcPoints[p] >= lowestOf('G', 41, 2) &&
-                 NoInitConcPoints[p] <= valueField('G', 41, 2).hi,
+  readFormat("%d %d", &GSets.InitConcVariable[p], &GSets.NoInitConcPoints[p]);
+  if (!holds(GSets.InitConcVariable[p] >= lowestOf('G', 41, 1) && GSets.NoInitConcPoints[p] >= lowestOf('G', 41, 2) &&
+                 GSets.NoInitConcPoints[p] <= valueField('G', 41, 2).hi,
              "a component at least 0 and 1 to %d points", InitProfileSize - 1))
     inputError(41);
-  for (int n = 0; n < NoInitConcPoints[p]; ++n)
-    readFormat(" %lf %lf", &InitConcProfile[p][n][0], &InitConcProfile[p][n][1]);
-  ++NoInitConcProfiles;
+  for (int n = 0; n < GSets.NoInitConcPoints[p]; ++n)
+    readFormat(" %lf %lf", &GSets.InitConcProfile[p][n][0], &GSets.InitConcProfile[p][n][1]);
+  ++GSets.NoInitConcProfiles;
 }
 
 void readG42() {
-  if (!atMost(NoG42 + 1, MaxG42)) refuse(1, "Too many G 42 data sets\n");
-  readFormat("%d %d", &G42Pair[NoG42][0], &G42Pair[NoG42][1]);
-  ++NoG42;
+  if (!atMost(GSets.NoG42 + 1, MaxG42)) refuse(1, "Too many G 42 data sets\n");
+  readFormat("%d %d", &GSets.G42Pair[GSets.NoG42][0], &GSets.G42Pair[GSets.NoG42][1]);
+  ++GSets.NoG42;
 }
 
 // G 50: a bad switch is logged and reading goes on; the run does not stop.
 void readG50() {
   for (int n = 0; n < 10; ++n) {
-    if (!readInt(OmpSwitches[n]) || !fitsRecord('G', 50, n + 1, OmpSwitches[n]))
-      logWrite("Error for G 50 data set in control file\nInteger no. %d = %d\n", n, OmpSwitches[n]);
+    if (!readInt(GSets.OmpSwitches[n]) || !fitsRecord('G', 50, n + 1, GSets.OmpSwitches[n]))
+      logWrite("Error for G 50 data set in control file\nInteger no. %d = %d\n", n, GSets.OmpSwitches[n]);
   }
 }
 

@@ -77,10 +77,10 @@ void requireLineEnd(FILE* f, const char* record) {
 }
 
 // The inspace tables hold sizes 1..InspaceSizeRows - 1.
-bool inspaceSizeFits(int s) { return s >= 1 && s <= NoSizes && s < InspaceSizeRows; }
+bool inspaceSizeFits(int s) { return s >= 1 && s <= GSets.NoSizes && s < InspaceSizeRows; }
 
 void readInspaceB(FILE* f) {
-  if (NoInspaceSteps != 0)
+  if (FSets.NoInspaceSteps != 0)
     refuseInspace(-12,
                   "Error in inspace file or F 294 data set: The B data set in the inspace\n"
                   "file can not be used with the F 294 data set in the control file\n");
@@ -102,7 +102,7 @@ void readInspaceB(FILE* f) {
 }
 
 void readInspaceT(FILE* f) {
-  if (NoInspaceSteps < 1)
+  if (FSets.NoInspaceSteps < 1)
     refuseInspace(-9,
                   "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
   double time = 0;
@@ -110,14 +110,14 @@ void readInspaceT(FILE* f) {
     refuseInspace(-8, "Error in reading the inspace file, no time on the T data set\n");
   if (NoInspaceTimes >= 1 && time < InspaceTime[NoInspaceTimes - 1])
     refuseInspace(-11, "Error in reading inspace file, time steps has to increase for time step %d\n", NoInspaceTimes);
-  if (NoInspaceTimes >= NoInspaceSteps + 2)
+  if (NoInspaceTimes >= FSets.NoInspaceSteps + 2)
     refuseInspace(-10, "Error in reading inspace file, increase F 294 integer\n");
   InspaceTime[NoInspaceTimes++] = time;
 }
 
 // Values of one size at the latest time; a time must have been given.
 void readInspaceC(FILE* f) {
-  if (NoInspaceSteps < 1)
+  if (FSets.NoInspaceSteps < 1)
     refuseInspace(-9,
                   "Error in reading inspace file, the C data set has to be used together with the F 294 data set\n");
   if (NoInspaceTimes < 1)
@@ -164,13 +164,13 @@ bool readLine(FILE* f, std::string& line) {
 // the file. A line that does not hold its four numbers (cut short, or a
 // title) is refused: the levels behind it would be dropped without a word.
 void readCyclicFile() {
-  if (CyclicFlag != 0 || CyclicInterval < 1) return;
+  if (CyclicFlag != 0 || FSets.CyclicInterval < 1) return;
   FILE* f = openOptionalInputFile("cyclic");
   if (!f) {
     logWrite("Have not used cyclic file\n");
     return;
   }
-  const int top = std::min(NoGridK, CyclicTableSize - 1);
+  const int top = std::min(GSets.NoGridK, CyclicTableSize - 1);
   int levels = 0;
   for (int l = 1; l <= top; ++l) {
     // One line per level; blank lines between them are passed over.

@@ -274,7 +274,7 @@ void setControlDefaults() {
   setDefaultsQSNIMHL();
   setDefaultsB();
   // Set twice in the defaults block; the later value holds.
-  TimeStepGiven = 1e-20;
+  FSets.TimeStepGiven = 1e-20;
   K1ZeroLine = 0;
   startRunValues();
 }

@@ -18,37 +18,37 @@ void copyTable(const T (&from)[N], T (&to)[N]) {
 }  // namespace
 
 void startRunValues() {
-  Roughness = RoughnessGiven;
-  TimeStep = TimeStepGiven;
-  RhieChowRelax = RhieChowRelaxGiven;
-  OutputOption = OutputOptionGiven;
-  iPres = iPresGiven;
-  jPres = jPresGiven;
-  DryDepth = DryDepthGiven;
-  OneCellDepth = OneCellDepthGiven;
-  FluxScheme = FluxSchemeGiven;
-  MultiNeighbourFlag = MultiNeighbourFlagGiven;
-  PauseFlag = PauseFlagGiven;
-  SurfaceMethodChoice = surfaceMethodOf(FreeSurfaceOption);
-  BedConcFormulaChoice = bedConcFormulaOf(SedimentFormula);
-  PressureDebugDump = F183Int1;
-  FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
-  CoupledSweepChoice = coupledSweepOf(FlowSolverChoice, FastSolverFlag);
-  DebugDumpFlag = DebugDumpFlagGiven;
-  BedAngleFileFlag = BedAngleFileFlagGiven;
-  MpiLevelExchange = MpiLevelExchangeGiven;
-  SurfaceRefCell = SurfaceRefCellGiven;
-  SurfaceRefCell2 = SurfaceRefCell2Given;
-  copyTable(OutputVariableGiven, OutputVariable);
-  NoOutputVariables = NoOutputVariablesGiven;
-  NoBlockGroupEntries = NoBlockGroupEntriesGiven;
-  copyTable(BlockGroupGiven, BlockGroup);
-  copyTable(divisionMPIGiven, divisionMPI);
-  copyTable(SchemeFlagGiven, SchemeFlag);
-  Plot2DLetter = Plot2DLetterGiven;
-  copyTable(NoMovePointIGiven, NoMovePointI);
-  copyTable(NoMovePointJGiven, NoMovePointJ);
-  NoMovePointCount = NoMovePointCountGiven;
+  Roughness = FSets.RoughnessGiven;
+  TimeStep = FSets.TimeStepGiven;
+  RhieChowRelax = FSets.RhieChowRelaxGiven;
+  OutputOption = FSets.OutputOptionGiven;
+  iPres = FSets.iPresGiven;
+  jPres = FSets.jPresGiven;
+  DryDepth = FSets.DryDepthGiven;
+  OneCellDepth = FSets.OneCellDepthGiven;
+  FluxScheme = FSets.FluxSchemeGiven;
+  MultiNeighbourFlag = FSets.MultiNeighbourFlagGiven;
+  PauseFlag = FSets.PauseFlagGiven;
+  SurfaceMethodChoice = surfaceMethodOf(FSets.FreeSurfaceOption);
+  BedConcFormulaChoice = bedConcFormulaOf(FSets.SedimentFormula);
+  PressureDebugDump = FSets.F183Int1;
+  FlowSolverChoice = flowSolverOf(FSets.ModularSolverFlag, FSets.FastSolverFlag, FSets.Hydrostatic, FSets.NoFlowLevels);
+  CoupledSweepChoice = coupledSweepOf(FlowSolverChoice, FSets.FastSolverFlag);
+  DebugDumpFlag = FSets.DebugDumpFlagGiven;
+  BedAngleFileFlag = FSets.BedAngleFileFlagGiven;
+  MpiLevelExchange = FSets.MpiLevelExchangeGiven;
+  SurfaceRefCell = GSets.SurfaceRefCellGiven;
+  SurfaceRefCell2 = GSets.SurfaceRefCell2Given;
+  copyTable(GSets.OutputVariableGiven, OutputVariable);
+  NoOutputVariables = GSets.NoOutputVariablesGiven;
+  NoBlockGroupEntries = GSets.NoBlockGroupEntriesGiven;
+  copyTable(GSets.BlockGroupGiven, BlockGroup);
+  copyTable(GSets.divisionMPIGiven, divisionMPI);
+  copyTable(KSets.SchemeFlagGiven, SchemeFlag);
+  Plot2DLetter = PSets.Plot2DLetterGiven;
+  copyTable(WSets.NoMovePointIGiven, NoMovePointI);
+  copyTable(WSets.NoMovePointJGiven, NoMovePointJ);
+  NoMovePointCount = WSets.NoMovePointCountGiven;
 }
 
 }  // namespace quelm::control

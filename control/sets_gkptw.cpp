@@ -20,70 +20,70 @@ void fillAll(T (&table)[N], const T& value) {
 void setDefaultsG() {
   setTableDefaults('G');
 
-  fillAll(VerticalDistribution, 0.0);
-  for (int k = 1; k <= 11; ++k) VerticalDistribution[k] = (k - 1) / 10.0;
+  fillAll(GSets.VerticalDistribution, 0.0);
+  for (int k = 1; k <= 11; ++k) GSets.VerticalDistribution[k] = (k - 1) / 10.0;
 
-  fillAll(G5Values, 0.0);
-  fillAll(G10Record, G10Rec{});
-  NoG10 = 0;
-  fillAll(G13Box, G13Rec{});
-  NoG13 = 0;
-  fillAll(G14Record, G14Rec{});
-  NoG14 = 0;
+  fillAll(GSets.G5Values, 0.0);
+  fillAll(GSets.G10Record, G10Rec{});
+  GSets.NoG10 = 0;
+  fillAll(GSets.G13Box, G13Rec{});
+  GSets.NoG13 = 0;
+  fillAll(GSets.G14Record, G14Rec{});
+  GSets.NoG14 = 0;
 
-  SurfaceRefGroup2 = 0;
-  fillAll(G7Record, G7Rec{});
-  NoG7 = 0;
-  fillAll(G12Record, G12Rec{});
-  NoG12 = 0;
-  fillAll(InitFlowValues, InitFlowRec{});
-  NoInitFlowValues = 0;
-  fillAll(OutputVariableGiven, OutputVariableRec{});
-  fillAll(BlockGroupGiven, 0);
-  fillAll(BlockSurfaceFlag, 1);
-  BlockSurfaceFlag[0] = 0;
-  BlockSurfaceFlag[99] = 0;
-  fillAll(divisionMPIGiven, 0);
-  divisionMPIGiven[1] = -1;
-  std::memset(InitTempProfile, 0, sizeof InitTempProfile);
-  NoInitConcProfiles = 0;
-  fillAll(InitConcVariable, 0);
-  fillAll(NoInitConcPoints, 0);
-  std::memset(InitConcProfile, 0, sizeof InitConcProfile);
-  std::memset(G42Pair, 0, sizeof G42Pair);
-  NoG42 = 0;
-  fillAll(OmpSwitches, 0);
-  OmpSwitches[10] = 1;  // F 269
-  OmpSwitches[11] = 1;
+  GSets.SurfaceRefGroup2 = 0;
+  fillAll(GSets.G7Record, G7Rec{});
+  GSets.NoG7 = 0;
+  fillAll(GSets.G12Record, G12Rec{});
+  GSets.NoG12 = 0;
+  fillAll(GSets.InitFlowValues, InitFlowRec{});
+  GSets.NoInitFlowValues = 0;
+  fillAll(GSets.OutputVariableGiven, OutputVariableRec{});
+  fillAll(GSets.BlockGroupGiven, 0);
+  fillAll(GSets.BlockSurfaceFlag, 1);
+  GSets.BlockSurfaceFlag[0] = 0;
+  GSets.BlockSurfaceFlag[99] = 0;
+  fillAll(GSets.divisionMPIGiven, 0);
+  GSets.divisionMPIGiven[1] = -1;
+  std::memset(GSets.InitTempProfile, 0, sizeof GSets.InitTempProfile);
+  GSets.NoInitConcProfiles = 0;
+  fillAll(GSets.InitConcVariable, 0);
+  fillAll(GSets.NoInitConcPoints, 0);
+  std::memset(GSets.InitConcProfile, 0, sizeof GSets.InitConcProfile);
+  std::memset(GSets.G42Pair, 0, sizeof GSets.G42Pair);
+  GSets.NoG42 = 0;
+  fillAll(GSets.OmpSwitches, 0);
+  GSets.OmpSwitches[10] = 1;  // F 269
+  GSets.OmpSwitches[11] = 1;
 }
 
 void setDefaultsK() {
   // Elements past the six equations (the sediment sizes) keep these.
-  fillAll(Relax, 0.0);
-  fillAll(SolverSweeps, 1);
-  fillAll(SolverChoice, 0);
-  fillAll(SchemeFlagGiven, 0);
+  fillAll(KSets.Relax, 0.0);
+  fillAll(KSets.SolverSweeps, 1);
+  fillAll(KSets.SolverChoice, 0);
+  fillAll(KSets.SchemeFlagGiven, 0);
   setTableDefaults('K');
 }
 
 void setDefaultsP() {
   setTableDefaults('P');
-  P6Given = 0;
-  fillAll(P12Values, 0);
-  fillAll(P13Values, 0);
+  PSets.P6Given = 0;
+  fillAll(PSets.P12Values, 0);
+  fillAll(PSets.P13Values, 0);
 }
 
 void setDefaultsW() {
   setTableDefaults('W');
-  W1Given = 0;
-  fillAll(W2Values, 0);
-  fillAll(MWall, MWallRec{});
-  MWallNo = 0;
-  fillAll(NoMovePointIGiven, 0);
-  fillAll(NoMovePointJGiven, 0);
-  NoMovePointCountGiven = 0;
-  fillAll(Attractor, AttractorRec{});
-  NoAttractors = 0;
+  WSets.W1Given = 0;
+  fillAll(WSets.W2Values, 0);
+  fillAll(WSets.MWall, MWallRec{});
+  WSets.MWallNo = 0;
+  fillAll(WSets.NoMovePointIGiven, 0);
+  fillAll(WSets.NoMovePointJGiven, 0);
+  WSets.NoMovePointCountGiven = 0;
+  fillAll(WSets.Attractor, AttractorRec{});
+  WSets.NoAttractors = 0;
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void setDefaultsGKPTW() {
   setDefaultsG();
   setDefaultsK();
   setDefaultsP();
-  fillAll(Title, '\0');
+  fillAll(TSets.Title, '\0');
   setDefaultsW();
 }
 

@@ -46,15 +46,15 @@ constexpr int MaxLightAbsorbers = 5;
 // per-bed-cell value arrays in I2..I4, and the count of Q 6100 must fit its
 // five slots.
 bool intParAccepted(int code, int k, int v) {
-  if (code == 1002 && k == 0) return within(v, 0, NoComponents);
+  if (code == 1002 && k == 0) return within(v, 0, FSets.NoComponents);
   if (code == 2149 && k >= 1) {
     // Numbers of the per-bed-cell value arrays.
-    return holds(v >= 0 && v < NoBedWQArrays, "array numbers from 0, below %d (F 79)", NoBedWQArrays);
+    return holds(v >= 0 && v < FSets.NoBedWQArrays, "array numbers from 0, below %d (F 79)", FSets.NoBedWQArrays);
   }
   if (code == 6100 && k == 0)
-    return holds(v >= 0 && v < NoComponents && v <= MaxLightAbsorbers, "a count 0 to %d, below %d (F 50)",
-                 MaxLightAbsorbers, NoComponents);
-  return holds(v >= 0 && v < NoComponents, "component numbers 0 to %d (F 50)", NoComponents - 1);
+    return holds(v >= 0 && v < FSets.NoComponents && v <= MaxLightAbsorbers, "a count 0 to %d, below %d (F 50)",
+                 MaxLightAbsorbers, FSets.NoComponents);
+  return holds(v >= 0 && v < FSets.NoComponents, "component numbers 0 to %d (F 50)", FSets.NoComponents - 1);
 }
 
 [[noreturn]] void refuseRecord(int code, int m) { refuse(1, "Input error for Q %d %d in control\n", code, m); }
@@ -67,7 +67,7 @@ void readComponentName(int m) {
   if (!holds(read && std::strlen(word) < static_cast<size_t>(ComponentNameLength),
              "a name of 1 to %d characters without blanks", ComponentNameLength - 1))
     refuseRecord(0, m);
-  std::memcpy(ComponentName[m], word, sizeof ComponentName[m]);
+  std::memcpy(QSets.ComponentName[m], word, sizeof QSets.ComponentName[m]);
 }
 
 }  // namespace
@@ -75,11 +75,11 @@ void readComponentName(int m) {
 bool isProcessCode(int code) { return findLayout(code).has_value(); }
 
 void handleQ(int code, int m) {
-  if (code < 0 || code > 10000 || m < 0 || m >= NoComponents) {
-    if (NoComponents < 1)
+  if (code < 0 || code > 10000 || m < 0 || m >= FSets.NoComponents) {
+    if (FSets.NoComponents < 1)
       noteAllowed("no component before an F 50 or F 67 data set gives them");
     else
-      noteAllowed("codes 0 to 10000, components 0 to %d (F 50)", NoComponents - 1);
+      noteAllowed("codes 0 to 10000, components 0 to %d (F 50)", FSets.NoComponents - 1);
     refuse(1, "Input error for Q %d in control\n", code);
   }
   if (code == 0) {
@@ -92,9 +92,9 @@ void handleQ(int code, int m) {
     noteAllowed("0 and the codes of the water-quality processes");
     refuse(-1, "Error in control file: data set Q %d %d does not exist\n", code, m);
   }
-  if (!holds(NoWQProcesses < MaxWQProcesses, "at most %d process data sets", MaxWQProcesses)) refuseRecord(code, m);
+  if (!holds(QSets.NoWQProcesses < MaxWQProcesses, "at most %d process data sets", MaxWQProcesses)) refuseRecord(code, m);
 
-  WQProcessRecord& rec = WQProcess[NoWQProcesses];
+  WQProcessRecord& rec = QSets.WQProcess[QSets.NoWQProcesses];
   rec = WQProcessRecord{};
   int read = 0;
   for (int k = 0; k < layout->ints && readInt(rec.intPar[k]); ++k) ++read;
@@ -107,7 +107,7 @@ void handleQ(int code, int m) {
 
   rec.component = m;
   rec.code = code;
-  ++NoWQProcesses;
+  ++QSets.NoWQProcesses;
 }
 
 }  // namespace quelm::control

@@ -22,30 +22,30 @@ constexpr int DefaultHInt2 = 2;
 }  // namespace
 
 void setDefaultsQSNIMHL() {
-  for (WQProcessRecord& r : WQProcess) r = WQProcessRecord{};
-  NoWQProcesses = 0;
-  for (auto& name : ComponentName)
+  for (WQProcessRecord& r : QSets.WQProcess) r = WQProcessRecord{};
+  QSets.NoWQProcesses = 0;
+  for (auto& name : QSets.ComponentName)
     for (char& c : name) c = 0;
 
   for (int s = 0; s < MaxSizeSlots; ++s) {
-    SedDiameter[s] = 0;
-    SedFallVelocity[s] = 0;
-    SedInflowConcI[s] = 0;
+    SSets.SedDiameter[s] = 0;
+    SSets.SedFallVelocity[s] = 0;
+    ISets.SedInflowConcI[s] = 0;
   }
-  for (auto& row : GrainDistrib)
+  for (auto& row : NSets.GrainDistrib)
     for (double& f : row) f = 0;
-  GrainDistrib[0][1] = 1.0;
-  NoNDataSets = 0;
+  NSets.GrainDistrib[0][1] = 1.0;
+  NSets.NoNDataSets = 0;
 
-  for (GroupInflowConcRecord& g : GroupInflowConc)
+  for (GroupInflowConcRecord& g : MSets.GroupInflowConc)
     for (int k = 0; k < MaxInflowVariables; ++k) {
       g.column[k] = -1;
       g.value[k] = 0;
     }
-  NoGroupInflowConc = 0;
+  MSets.NoGroupInflowConc = 0;
 
-  for (HPointList& list : HPointLists) list = HPointList{};
-  HPointList& list = HPointLists[DefaultHList];
+  for (HPointList& list : HSets.HPointLists) list = HPointList{};
+  HPointList& list = HSets.HPointLists[DefaultHList];
   list.noPoints = 7;
   for (int i = 0; i < list.noPoints; ++i) {
     list.value[i] = DefaultHValues[i];
@@ -54,7 +54,7 @@ void setDefaultsQSNIMHL() {
   }
 
   setTableDefaults('L');
-  for (double& v : LValues) v = 0;
+  for (double& v : LSets.LValues) v = 0;
 }
 
 
@@ -72,16 +72,16 @@ bool fitsRecord(char letter, int number, int position, double v) {
 // Sizes come coarsest first, so each diameter is at most that of the size
 // before it. One size past NoSizes is accepted.
 void handleS(int j) {
-  if (!within(j, 1, std::min(NoSizes + 1, MaxSizeSlots - 1)))
+  if (!within(j, 1, std::min(GSets.NoSizes + 1, MaxSizeSlots - 1)))
     refuse(1, "Input error for S in control: incorrect first integer\n");
   double diameter = 0, fallVelocity = 0;
   if (!counted(readFormat(" %lf %lf", &diameter, &fallVelocity), 2) || !fitsRecord('S', 1, 1, diameter) ||
       !fitsRecord('S', 1, 2, fallVelocity))
     refuse(1, "Input error for S in control in second or third float for i=%d\n", j);
-  if (j >= 2 && !atMost(diameter, SedDiameter[j - 1]))
+  if (j >= 2 && !atMost(diameter, SSets.SedDiameter[j - 1]))
     refuse(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", j);
-  SedDiameter[j] = diameter;
-  SedFallVelocity[j] = fallVelocity;
+  SSets.SedDiameter[j] = diameter;
+  SSets.SedFallVelocity[j] = fallVelocity;
 }
 
 // Only distribution 0 is used; others are stored after a warning. A value
@@ -90,7 +90,7 @@ void handleN(int d, int i) {
   const ValueField& size = valueField('N', 0, 1);
   const int MaxNSize = static_cast<int>(size.hi);
   const bool fits = d >= 0 && d < MaxGrainDistribs && i >= size.lo && i <= MaxNSize;
-  double fraction = fits ? GrainDistrib[d][i] : 0.0;
+  double fraction = fits ? NSets.GrainDistrib[d][i] : 0.0;
   readFormat(" %lf", &fraction);
   if (d >= 1)
     logWrite(
@@ -100,8 +100,8 @@ void handleN(int d, int i) {
   if (!holds(fits, "distributions 0 to %d, sizes 1 to %d", MaxGrainDistribs - 1, MaxNSize) ||
       !fitsRecord('N', 0, 2, fraction))
     refuse(1, "Input error for N data set in control file, size %d, fraction %lf\n", i, fraction);
-  GrainDistrib[d][i] = fraction;
-  ++NoNDataSets;
+  NSets.GrainDistrib[d][i] = fraction;
+  ++NSets.NoNDataSets;
 }
 
 void refuseNForm() {
@@ -113,11 +113,11 @@ void refuseNForm() {
 }
 
 void handleI(int j) {
-  if (!within(j, 0, std::min(NoSizes, MaxSizeSlots - 1))) refuse(1, "Input error for I in control");
+  if (!within(j, 0, std::min(GSets.NoSizes, MaxSizeSlots - 1))) refuse(1, "Input error for I in control");
   logWrite(
       "Warning, the values on the I data set in the control file are not used in QUELM 2\n"
       "Use the timei file or the M data set instead\n\n");
-  readFormat(" %lf ", &SedInflowConcI[j]);
+  readFormat(" %lf ", &ISets.SedInflowConcI[j]);
 }
 
 // Variable k is a component (below NoComponents) or a sediment size (up to
@@ -129,24 +129,24 @@ void handleM(int g) {
   int k = -1;
   readFormat(" %d", &k);
   const ValueField& variable = valueField('M', 1, 1);
-  if (!within(k, variable.lo, std::min<double>(std::max(NoComponents - 1, NoSizes), variable.hi)))
+  if (!within(k, variable.lo, std::min<double>(std::max(FSets.NoComponents - 1, GSets.NoSizes), variable.hi)))
     refuse(1,
            "Error for M %d %d data set\n"
            "Second integer less than zero, or larger than what is given on F 50 data set\n"
            "It names a sediment size, up to G 1's fourth value (%d here), or a water-quality component, up "
            "to F 50's count less one (%d here)\n",
-           g, k, NoSizes, std::max(NoComponents - 1, 0));
+           g, k, GSets.NoSizes, std::max(FSets.NoComponents - 1, 0));
   double value = 0;
   if (!holds(readFormat("%lf", &value) == 1, "a number")) refuse(1, "Error for M %d %d data set\n", g, k);
-  GroupInflowConc[g].value[k] = value;
-  GroupInflowConc[g].column[k] = NoGroupInflowConc;
-  ++NoGroupInflowConc;
+  MSets.GroupInflowConc[g].value[k] = value;
+  MSets.GroupInflowConc[g].column[k] = MSets.NoGroupInflowConc;
+  ++MSets.NoGroupInflowConc;
 }
 
 // A list number without a list leaves its values to the scanner as text.
 bool handleH(int h) {
   if (h < 0 || h >= MaxHPointLists) return false;
-  HPointList& list = HPointLists[h];
+  HPointList& list = HSets.HPointLists[h];
   int count = list.noPoints;
   readFormat("%d", &count);
   if (!atMost(count, valueField('H', 0, 1).hi))
@@ -161,9 +161,9 @@ bool handleH(int h) {
 }
 
 void handleL() {
-  readFormat("%d", &NoLValues);
-  if (!fitsRecord('L', -1, 1, NoLValues)) refuse(1, "Input error for L in control\n");
-  for (int i = 0; i < NoLValues; ++i) readFormat("%lf", &LValues[i]);
+  readFormat("%d", &LSets.NoLValues);
+  if (!fitsRecord('L', -1, 1, LSets.NoLValues)) refuse(1, "Input error for L in control\n");
+  for (int i = 0; i < LSets.NoLValues; ++i) readFormat("%lf", &LSets.LValues[i]);
 }
 
 }  // namespace quelm::control

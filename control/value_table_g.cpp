@@ -28,7 +28,7 @@ constexpr const char* kOmpWhat =
 
 // The ten thread switches of G 50, elements 0 to 9.
 #define QUELM_OMP_FIELD(n) \
-  intField('G', 50, (n) + 1, "OmpSwitches[" #n "]", ValueAccess::OmpSwitches[n], 0, 0, 2, "", kOmpWhat)
+  intField('G', 50, (n) + 1, "OmpSwitches[" #n "]", GSets.OmpSwitches[n], 0, 0, 2, "", kOmpWhat)
 
 // Rules beside the table, in the G handlers (control/gsets.cpp): readG2
 // (first not above last, at most G 1's sizes); readLevels (G 3, G 30: one
@@ -39,21 +39,21 @@ constexpr const char* kOmpWhat =
 // size); readG24's letters; readG27's rising lines, one per process;
 // readG40 and readG41's counts of pairs.
 constexpr ValueField kFields[] = {
-    intField('G', 1, 1, "NoGridI", ValueAccess::NoGridI, 300, 4, kNoLimit, "",
+    intField('G', 1, 1, "NoGridI", GSets.NoGridI, 300, 4, kNoLimit, "",
              "the number of i grid lines of the structured grid; the grid arrays are sized from it, and the ranges "
              "of later data sets are tested against it"),
-    intField('G', 1, 2, "NoGridJ", ValueAccess::NoGridJ, 300, 4, kNoLimit, "",
+    intField('G', 1, 2, "NoGridJ", GSets.NoGridJ, 300, 4, kNoLimit, "",
              "the number of j grid lines of the structured grid"),
-    intField('G', 1, 3, "NoGridK", ValueAccess::NoGridK, 11, 2, kNoLimit, "", "the number of grid levels"),
-    intField('G', 1, 4, "NoSizes", ValueAccess::NoSizes, 1, 0, MaxSizes, "",
+    intField('G', 1, 3, "NoGridK", GSets.NoGridK, 11, 2, kNoLimit, "", "the number of grid levels"),
+    intField('G', 1, 4, "NoSizes", GSets.NoSizes, 1, 0, MaxSizes, "",
              "the number of sediment sizes; the per-size arrays are sized from it"),
-    refusedWith(noneByDefault(intField('G', 2, 1, "G2Int1", ValueAccess::G2Int1, 0, 2, kNoLimit, "",
+    refusedWith(noneByDefault(intField('G', 2, 1, "G2Int1", GSets.G2Int1, 0, 2, kNoLimit, "",
                                        "a window of the grid that no computation reads: first i line")),
                 "\"Input error for G 2 in control\""),
-    noneByDefault(intField('G', 2, 2, "G2Int2", ValueAccess::G2Int2, 0, 2, kNoLimit, "",
+    noneByDefault(intField('G', 2, 2, "G2Int2", GSets.G2Int2, 0, 2, kNoLimit, "",
                            "last i line, not below the first, at most the i lines of G 1")),
-    noneByDefault(intField('G', 2, 3, "G2Int3", ValueAccess::G2Int3, 0, 2, kNoLimit, "", "first j line")),
-    noneByDefault(intField('G', 2, 4, "G2Int4", ValueAccess::G2Int4, 0, 2, kNoLimit, "",
+    noneByDefault(intField('G', 2, 3, "G2Int3", GSets.G2Int3, 0, 2, kNoLimit, "", "first j line")),
+    noneByDefault(intField('G', 2, 4, "G2Int4", GSets.G2Int4, 0, 2, kNoLimit, "",
                            "last j line, not below the first, at most the j lines of G 1")),
     exampleOf(listedReal('G', 3, 1, "VerticalDistribution[1..NoGridK]", 0, 0, kNoLimit, "", kLevelsWhat),
               "0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1"),
@@ -65,33 +65,33 @@ constexpr ValueField kFields[] = {
                          "one value per sediment size, read once the indexes have passed; no computation reads "
                          "them"),
               "0.5"),
-    refusedWith(intField('G', 5, 1, "G5Int1", ValueAccess::G5Int1, 0, 0, kNoLimit, "",
+    refusedWith(intField('G', 5, 1, "G5Int1", GSets.G5Int1, 0, 0, kNoLimit, "",
                          "first i index, at most the i lines of G 1 plus 4"),
                 "\"Input error for G 5 in control\" and \"Wrong first indexes\", \"Wrong second indexes\" or \"Wrong "
                 "match beween indexes\" (a first index above its last one)"),
-    intField('G', 5, 2, "G5Int2", ValueAccess::G5Int2, 0, 0, kNoLimit, "", "last i index, not below the first"),
-    intField('G', 5, 3, "G5Int3", ValueAccess::G5Int3, 0, 0, kNoLimit, "",
+    intField('G', 5, 2, "G5Int2", GSets.G5Int2, 0, 0, kNoLimit, "", "last i index, not below the first"),
+    intField('G', 5, 3, "G5Int3", GSets.G5Int3, 0, 0, kNoLimit, "",
              "first j index, at most the j lines of G 1 plus 4"),
-    intField('G', 5, 4, "G5Int4", ValueAccess::G5Int4, 0, 0, kNoLimit, "", "last j index, not below the first"),
-    intField('G', 5, 5, "G5Int5", ValueAccess::G5Int5, 0, 0, kNoLimit, "",
+    intField('G', 5, 4, "G5Int4", GSets.G5Int4, 0, 0, kNoLimit, "", "last j index, not below the first"),
+    intField('G', 5, 5, "G5Int5", GSets.G5Int5, 0, 0, kNoLimit, "",
              "first k index, at most the levels of G 1 plus 4"),
-    intField('G', 5, 6, "G5Int6", ValueAccess::G5Int6, 0, 0, kNoLimit, "", "last k index, not below the first"),
+    intField('G', 5, 6, "G5Int6", GSets.G5Int6, 0, 0, kNoLimit, "", "last k index, not below the first"),
     exampleOf(listedReal('G', 5, 7, "G5Values[1..NoSizes]", 0, -kNoLimit, kNoLimit, "",
                          "one value per sediment size, read once the indexes have passed; no computation reads "
                          "them"),
               "0.5"),
-    refusedWith(intField('G', 6, 1, "SurfaceRefCellGiven", ValueAccess::SurfaceRefCellGiven, 0, 0, kNoLimit, "",
+    refusedWith(intField('G', 6, 1, "SurfaceRefCellGiven", GSets.SurfaceRefCellGiven, 0, 0, kNoLimit, "",
                          "the reference cell of the free-surface update, at most the cells of F 65; above 0 it "
                          "switches the surface update of the flow solvers on (written back to \"control.new\" "
                          "then)"),
                 "\"Input error for G 6 in control\""),
-    intField('G', 6, 2, "SurfaceRefCell2Given", ValueAccess::SurfaceRefCell2Given, 0, 0, kNoLimit, "",
+    intField('G', 6, 2, "SurfaceRefCell2Given", GSets.SurfaceRefCell2Given, 0, 0, kNoLimit, "",
              "a second reference cell"),
-    intField('G', 6, 3, "SurfaceRefGroup1", ValueAccess::SurfaceRefGroup1, 0, 0, kNoLimit, "",
+    intField('G', 6, 3, "SurfaceRefGroup1", GSets.SurfaceRefGroup1, 0, 0, kNoLimit, "",
              "the discharge group the first reference cell's water column must lie in"),
-    realField('G', 6, 4, "SurfaceRefRelax", ValueAccess::SurfaceRefRelax, 0.1, 1e-5, 10, "",
+    realField('G', 6, 4, "SurfaceRefRelax", GSets.SurfaceRefRelax, 0.1, 1e-5, 10, "",
               "the relaxation factor of the water-level change"),
-    realField('G', 6, 5, "SurfaceRefResidual", ValueAccess::SurfaceRefResidual, 0.01, 1e-10, 10, "",
+    realField('G', 6, 5, "SurfaceRefResidual", GSets.SurfaceRefResidual, 0.01, 1e-10, 10, "",
               "the 3D flow solver updates the surface only while its residual is below this"),
     refusedWith(listedInt('G', 7, 1, "G7Record.inOutFlag", 0, -kNoLimit, kNoLimit, "",
                           "record g belongs to discharge group g: when the outflow of one group is computed from "
@@ -110,7 +110,7 @@ constexpr ValueField kFields[] = {
     listedReal('G', 7, 10, "G7Record.real2", 0, -kNoLimit, kNoLimit, "", kUnused),
     listedReal('G', 7, 11, "G7Record.real3", 0, -kNoLimit, kNoLimit, "", kUnused),
     listedReal('G', 7, 12, "G7Record.real4", 0, -kNoLimit, kNoLimit, "", kUnused),
-    refusedWith(noneByDefault(intField('G', 9, 1, "G9Int1", ValueAccess::G9Int1, 0, 1, kNoLimit, "",
+    refusedWith(noneByDefault(intField('G', 9, 1, "G9Int1", GSets.G9Int1, 0, 1, kNoLimit, "",
                                        "an i line, at most the i lines of G 1; no computation reads it")),
                 "\"Error for G 9 in control\""),
     // G 10 and G 11 fill one table of boxes with two values.
@@ -198,7 +198,7 @@ constexpr ValueField kFields[] = {
                          "with k = 0.0015 U^2 and epsilon = 0.0002 U^3, U its mean velocity in m/s "
                          "(performance.md, \"Recommended settings\")"),
               "0.0001"),
-    refusedWith(exampleOf(intField('G', 24, 1, "NoOutputVariablesGiven", ValueAccess::NoOutputVariablesGiven, 0, 0,
+    refusedWith(exampleOf(intField('G', 24, 1, "NoOutputVariablesGiven", GSets.NoOutputVariablesGiven, 0, 0,
                                    MaxOutputVariables, "",
                                    "the number of extra variables of the Tecplot and ParaView files that follow "
                                    "(the divergence report fills its own when none are given)"),
@@ -220,7 +220,7 @@ constexpr ValueField kFields[] = {
                         "1; the entries repeat letter, level and size"),
               "0 k 2 0 y 0 0"),
     refusedWith(exampleOf(noneByDefault(intField('G', 25, 1, "NoBlockGroupEntriesGiven",
-                                                 ValueAccess::NoBlockGroupEntriesGiven, 0, 1,
+                                                 GSets.NoBlockGroupEntriesGiven, 0, 1,
                                                  MaxBlockGroupEntries, "",
                                                  "the number of block groups that follow; at most the blocks of "
                                                  "the grid")),
@@ -231,7 +231,7 @@ constexpr ValueField kFields[] = {
                         "the group of block b: the water-flow task computes only the blocks of group 1, the "
                         "sediment loop the groups in turn"),
               "1 2"),
-    refusedWith(exampleOf(noneByDefault(intField('G', 26, 1, "NoBlockSurfaceFlag", ValueAccess::NoBlockSurfaceFlag,
+    refusedWith(exampleOf(noneByDefault(intField('G', 26, 1, "NoBlockSurfaceFlag", GSets.NoBlockSurfaceFlag,
                                                  0, 1, MaxBlockSurfaceFlags, "",
                                                  "the number of block flags that follow")),
                           "2"),
@@ -252,7 +252,7 @@ constexpr ValueField kFields[] = {
     // G 30 reads the level table as G 3 does.
     exampleOf(listedReal('G', 30, 1, "VerticalDistribution[1..NoGridK]", 0, 0, kNoLimit, "", kLevelsWhat),
               "0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1"),
-    refusedWith(exampleOf(noneByDefault(intField('G', 40, 1, "NoInitTempPoints", ValueAccess::NoInitTempPoints, 0, 1,
+    refusedWith(exampleOf(noneByDefault(intField('G', 40, 1, "NoInitTempPoints", GSets.NoInitTempPoints, 0, 1,
                                                  InitProfileSize - 1, "",
                                                  "the number of (level, temperature) pairs that follow, from the "
                                                  "highest level down")),

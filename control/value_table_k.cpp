@@ -54,22 +54,22 @@ constexpr double kZeroDefaults[6] = {0, 0, 0, 0, 0, 0};
 // iteration is refused when the task letters hold W (checked after reading);
 // K 3 names how many factors a short data set gave.
 constexpr ValueField kFields[] = {
-    intField('K', 1, 1, "iterGlobalMax", ValueAccess::iterGlobalMax, 40000, 0, kNoLimit, "",
+    intField('K', 1, 1, "iterGlobalMax", KSets.iterGlobalMax, 40000, 0, kNoLimit, "",
              "the number of outer iterations or time steps of the flow solvers, the sediment loop, the "
              "water-quality computation and the stress computation; below 1 refused when F 2 holds the letter W"),
-    intField('K', 1, 2, "SurfaceRefInterval", ValueAccess::SurfaceRefInterval, 50000, -kNoLimit, kNoLimit, "",
+    intField('K', 1, 2, "SurfaceRefInterval", KSets.SurfaceRefInterval, 50000, -kNoLimit, kNoLimit, "",
              "the 3D flow solvers call the free-surface update every this many iterations, when a reference "
              "cell is set (G 6), the residual is below SurfaceRefResidual, F 36 is 0 and SurfaceUpdateFlag is 1"),
-    intField('K', 2, 1, "K2Int1", ValueAccess::K2Int1, 0, 0, 1, "", "no computation reads it; written back"),
-    intField('K', 2, 2, "SurfaceUpdateFlag", ValueAccess::SurfaceUpdateFlag, 1, 0, 1, "",
+    intField('K', 2, 1, "K2Int1", KSets.K2Int1, 0, 0, 1, "", "no computation reads it; written back"),
+    intField('K', 2, 2, "SurfaceUpdateFlag", KSets.SurfaceUpdateFlag, 1, 0, 1, "",
              "1: the flow solvers call the free-surface updates in their iterations"),
-    QUELM_EQUATION_FIELDS(realField, 3, ValueAccess::Relax, "Relax", kRelaxDefaults, kLowestRelax, 5, "",
+    QUELM_EQUATION_FIELDS(realField, 3, KSets.Relax, "Relax", kRelaxDefaults, kLowestRelax, 5, "",
                           kRelaxWhat),
-    QUELM_EQUATION_FIELDS(intField, 4, ValueAccess::SolverSweeps, "SolverSweeps", kSweepsDefaults, 0, 200, "",
+    QUELM_EQUATION_FIELDS(intField, 4, KSets.SolverSweeps, "SolverSweeps", kSweepsDefaults, 0, 200, "",
                           kSweepsWhat),
-    QUELM_EQUATION_FIELDS(intField, 5, ValueAccess::SolverChoice, "SolverChoice", kZeroDefaults, 0, 20, "",
+    QUELM_EQUATION_FIELDS(intField, 5, KSets.SolverChoice, "SolverChoice", kZeroDefaults, 0, 20, "",
                           kChoiceWhat),
-    QUELM_EQUATION_FIELDS(intField, 6, ValueAccess::SchemeFlagGiven, "SchemeFlagGiven", kZeroDefaults, 0, 100, "",
+    QUELM_EQUATION_FIELDS(intField, 6, KSets.SchemeFlagGiven, "SchemeFlagGiven", kZeroDefaults, 0, 100, "",
                           kSchemeWhat),
 };
 #undef QUELM_EQUATION_FIELDS

@@ -110,7 +110,7 @@ constexpr ValueField kPointListFields[] = {
 };
 
 constexpr ValueField kValueListFields[] = {
-    exampleOf(noneByDefault(intField('L', -1, 1, "NoLValues", ValueAccess::NoLValues, 0, 1, MaxLValues, "",
+    exampleOf(noneByDefault(intField('L', -1, 1, "NoLValues", LSets.NoLValues, 0, 1, MaxLValues, "",
                                      "the number of values that follow; no computation reads the list")),
               "2"),
     exampleOf(listedReal('L', -1, 2, "LValues[0..NoLValues-1]", 0, -kNoLimit, kNoLimit, "", "the values"),

@@ -20,15 +20,15 @@ constexpr const char* kAttractorWhat =
 // within the grid sizes of the two other directions); readW6 and readW7
 // (one record per data set, the point within G 1's i and j lines).
 constexpr ValueField kFields[] = {
-    realField('W', 1, 1, "StricklerCoef", ValueAccess::StricklerCoef, 50, 1, 180, "m^(1/3)/s",
+    realField('W', 1, 1, "StricklerCoef", WSets.StricklerCoef, 50, 1, 180, "m^(1/3)/s",
               "the Manning-Strickler coefficient M: with F 16 negative the bed roughness is (26/M)^6 m, and M "
               "enters the friction of the depth-averaged and free-surface computations"),
-    realField('W', 1, 2, "W1Real2", ValueAccess::W1Real2, 1.0, 1e-10, 1e15, "", "no computation reads it"),
-    realField('W', 1, 3, "InitWaterLevel", ValueAccess::InitWaterLevel, 1.0, -kNoLimit, 1e4, "m",
+    realField('W', 1, 2, "W1Real2", WSets.W1Real2, 1.0, 1e-10, 1e15, "", "no computation reads it"),
+    realField('W', 1, 3, "InitWaterLevel", WSets.InitWaterLevel, 1.0, -kNoLimit, 1e4, "m",
               "the water level of the default grid, and the reference level of the initial temperature field "
               "when the seventh value of F 69 is 2; without an accepted W 1 it and the G 3 levels come from the "
               "geodata file when there is one"),
-    exampleOf(intField('W', 2, 1, "NoW2Values", ValueAccess::NoW2Values, 0, 0, MaxW2Values, "",
+    exampleOf(intField('W', 2, 1, "NoW2Values", WSets.NoW2Values, 0, 0, MaxW2Values, "",
                        "the number of grid lines that follow; the list is written back to \"control.new\" and no "
                        "computation reads it"),
               "3"),

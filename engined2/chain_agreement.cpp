@@ -15,36 +15,36 @@ namespace quelm {
 
 std::vector<ChainValue> chainValues() {
   std::vector<double> letters;
-  for (int p = 0; p < TaskPositions; ++p) letters.push_back(static_cast<unsigned char>(RunChoice[p]));
+  for (int p = 0; p < TaskPositions; ++p) letters.push_back(static_cast<unsigned char>(FSets.RunChoice[p]));
   const auto one = [](double v) { return std::vector<double>{v}; };
   return {
       {"F 2", "the task letters", letters, true},
-      {"F 20", "the repetitions of the task letters", one(NoRunRepetitions)},
+      {"F 20", "the repetitions of the task letters", one(FSets.NoRunRepetitions)},
       {"F 308", "MPI block mode", one(MpiBlock > 0 ? 1 : 0)},
-      {"K 1", "the iterations or time steps and the reference interval", {double(iterGlobalMax), double(SurfaceRefInterval)}},
-      {"F 17 / F 33", "the time step", one(TimeStepGiven)},
-      {"F 33", "the inner iterations", one(InnerIterMax)},
-      {"F 24", "the turbulence model", one(TurbulenceModel)},
-      {"F 171", "the pressure-velocity coupling", one(CouplingOption)},
-      {"F 316", "the pressure coupling of the blocks", one(BlockCouplingMode)},
-      {"F 328", "the modular flow solver", one(ModularSolverFlag)},
-      {"F 170", "the coupled flow solver", one(FastSolverFlag)},
-      {"F 68", "the depth-averaged or hydrostatic flow", one(Hydrostatic)},
-      {"F 152", "the flow levels", one(NoFlowLevels)},
-      {"F 36", "the free-surface method", one(FreeSurfaceOption)},
-      {"F 105", "the free-surface update interval", one(SurfaceMethodInterval)},
-      {"F 37", "the sediment computation", one(FlagTSC)},
+      {"K 1", "the iterations or time steps and the reference interval", {double(KSets.iterGlobalMax), double(KSets.SurfaceRefInterval)}},
+      {"F 17 / F 33", "the time step", one(FSets.TimeStepGiven)},
+      {"F 33", "the inner iterations", one(FSets.InnerIterMax)},
+      {"F 24", "the turbulence model", one(FSets.TurbulenceModel)},
+      {"F 171", "the pressure-velocity coupling", one(FSets.CouplingOption)},
+      {"F 316", "the pressure coupling of the blocks", one(FSets.BlockCouplingMode)},
+      {"F 328", "the modular flow solver", one(FSets.ModularSolverFlag)},
+      {"F 170", "the coupled flow solver", one(FSets.FastSolverFlag)},
+      {"F 68", "the depth-averaged or hydrostatic flow", one(FSets.Hydrostatic)},
+      {"F 152", "the flow levels", one(FSets.NoFlowLevels)},
+      {"F 36", "the free-surface method", one(FSets.FreeSurfaceOption)},
+      {"F 105", "the free-surface update interval", one(FSets.SurfaceMethodInterval)},
+      {"F 37", "the sediment computation", one(FSets.FlagTSC)},
       // The join concentrations are exchanged in every sediment iteration.
-      {"F 4", "the sediment iterations", one(SedIterations)},
-      {"G 1 / F 79", "the number of sediment sizes", one(NoSizes)},
-      {"F 50 / F 67", "the number of water-quality components", one(NoComponents)},
-      {"F 99", "the bed and grid update interval", one(GridUpdateInterval)},
-      {"F 255", "the bed-change method", one(BedChangeMethod)},
-      {"F 64", "the grid algorithm", one(GridAlgorithm)},
-      {"F 313", "the level exchange along the chain", one(MpiLevelExchangeGiven)},
-      {"F 236", "the lower-layer block", one(YieldBlockOption)},
-      {"F 262", "the groundwater computation", one(GroundwaterOption)},
-      {"F 326", "the iterations of the groundwater block", one(IterMaxBlock)},
+      {"F 4", "the sediment iterations", one(FSets.SedIterations)},
+      {"G 1 / F 79", "the number of sediment sizes", one(GSets.NoSizes)},
+      {"F 50 / F 67", "the number of water-quality components", one(FSets.NoComponents)},
+      {"F 99", "the bed and grid update interval", one(FSets.GridUpdateInterval)},
+      {"F 255", "the bed-change method", one(FSets.BedChangeMethod)},
+      {"F 64", "the grid algorithm", one(FSets.GridAlgorithm)},
+      {"F 313", "the level exchange along the chain", one(FSets.MpiLevelExchangeGiven)},
+      {"F 236", "the lower-layer block", one(FSets.YieldBlockOption)},
+      {"F 262", "the groundwater computation", one(FSets.GroundwaterOption)},
+      {"F 326", "the iterations of the groundwater block", one(FSets.IterMaxBlock)},
   };
 }
 

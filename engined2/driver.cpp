@@ -124,7 +124,7 @@ void runDepthAveragedFlow(FlowSolution solution) {
   else
     Tasks.solveFlow2DBlock();
   if (ErrorFlag == 1)
-    stopRun(-1, "The flow computation of F 68 = %d stopped on an error: the run ends\n%s", Hydrostatic,
+    stopRun(-1, "The flow computation of F 68 = %d stopped on an error: the run ends\n%s", FSets.Hydrostatic,
             FlowStopReason.c_str());
 }
 
@@ -134,7 +134,7 @@ void logComputesNothing() {
   static bool logged = false;
   if (logged) return;
   logged = true;
-  logWrite("F 68 = %d: letter W computes no water flow\n", Hydrostatic);
+  logWrite("F 68 = %d: letter W computes no water flow\n", FSets.Hydrostatic);
 }
 
 // A grid without cells (water below the bed everywhere, a bed file that
@@ -146,7 +146,7 @@ void requireCells(const char* task) {
             "Error: the grid has no cells (see the grid generation above): %s cannot be computed\n"
             "A column shallower than the dry depth has no cells: in force F 94 %g m (dry) and %g m (one cell), "
             "F 86 %g m, with the grid algorithm F 64 %d\n",
-            task, DryDepth, OneCellDepth, MinWaterDepth, GridAlgorithm);
+            task, DryDepth, OneCellDepth, FSets.MinWaterDepth, FSets.GridAlgorithm);
 }
 
 // A discharge given to a group without faces has nowhere to enter or leave:
@@ -159,12 +159,12 @@ void requireGroupFaces() {
   for (int g = 1; g < MaxDischargeGroups; ++g)
     if (DischargeGroups[g].surfaceCount > 0) withFaces += (withFaces.empty() ? "" : ", ") + std::to_string(g);
   for (int g = 1; g < MaxDischargeGroups; ++g) {
-    if (!(GroupDischargeInput[g] > 0) || DischargeGroups[g].surfaceCount > 0) continue;
+    if (!(FSets.GroupDischargeInput[g] > 0) || DischargeGroups[g].surfaceCount > 0) continue;
     stopRun(-1,
             "Error for F 237 in control: discharge group %d is given %g m3/s but has no faces in the grid,\n"
             "so the water can neither enter nor leave there. Give the groups their faces (F 314 from the\n"
             "grid lines, or the group lists of the grid file); allowed for F 237: the groups with faces (%s)\n",
-            g, GroupDischargeInput[g], withFaces.empty() ? "none" : withFaces.c_str());
+            g, FSets.GroupDischargeInput[g], withFaces.empty() ? "none" : withFaces.c_str());
   }
 }
 
@@ -178,7 +178,7 @@ void runWaterFlow() {
             "Error in control file. The F 37 data set should not be used\n"
             "when computing only water flow (F 2 W)\n\n");
   WaterFlowFlag = 1;
-  if (FlagTSC < kSedimentSteady)
+  if (FSets.FlagTSC < kSedimentSteady)
     stopRun(-7, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
   if (NoBlockGroupEntries > 0) selectBlockGroup(1);
 
@@ -296,12 +296,12 @@ bool runTask(char letter, int repetition) {
     case 'G':
       // Without F 262 there is no groundwater to compute: the letter would
       // end the run as if it had computed.
-      if (GroundwaterOption == kGroundwaterOff)
+      if (FSets.GroundwaterOption == kGroundwaterOff)
         stopRun(-1, "Error: letter G computes the groundwater, but the control file has no F 262 (groundwater) "
                     "data set: nothing to compute\n");
-      if (GroundwaterOption != kGroundwaterComputed)
+      if (FSets.GroundwaterOption != kGroundwaterComputed)
         stopRun(-1, "Error: letter G computes the groundwater only with F 262 = 1; F 262 = %d computes nothing\n",
-                GroundwaterOption);
+                FSets.GroundwaterOption);
       Tasks.computeGroundwater();
       logGroundwaterLevels();
       break;
@@ -318,7 +318,7 @@ bool runTask(char letter, int repetition) {
     case 'I':
       Tasks.concRijn();
       if (transientSediment() && conc_old.allocated() && conc.allocated()) {
-        for (int g = 1; g <= NoSizes; ++g)
+        for (int g = 1; g <= GSets.NoSizes; ++g)
           for (int c = 1; c <= NoCells; ++c) conc_old[g][c] = conc[g][c];
       }
       break;
@@ -344,15 +344,15 @@ bool runTask(char letter, int repetition) {
       WritingFlag = 0;
       break;
     case 'N':
-      if (SlopeStabilityMethod == kElasticStresses) {
+      if (FSets.SlopeStabilityMethod == kElasticStresses) {
         Tasks.setResidualNorms();
         Tasks.computeForces();
-      } else if (SlopeStabilityMethod == kSandSlideTask) {
+      } else if (FSets.SlopeStabilityMethod == kSandSlideTask) {
         Tasks.setResidualNorms();
         Tasks.computeSandSlide();
       } else {
         logWrite("Letter N: F 248 = %d selects neither the stresses (1) nor the sand slide (2): nothing is computed\n",
-                 SlopeStabilityMethod);
+                 FSets.SlopeStabilityMethod);
       }
       break;
     case 'O':
@@ -394,7 +394,7 @@ bool runTask(char letter, int repetition) {
         return false;
       }
       ReadingFlag = 0;
-      if (FoamCaseGiven) writeOpenFoamCase();
+      if (FSets.FoamCaseGiven) writeOpenFoamCase();
       break;
     }
     case 'V':
@@ -417,7 +417,7 @@ bool runTask(char letter, int repetition) {
                 result, why.empty() ? "" : ": ", why.c_str());
       }
       GridGenerated = true;
-      if (FoamCaseGiven) writeOpenFoamCase();
+      if (FSets.FoamCaseGiven) writeOpenFoamCase();
       break;
     }
     default:
@@ -433,7 +433,7 @@ bool runTask(char letter, int repetition) {
 void refuseChainWithoutBlockMode() {
   if (NoProcesses <= 1 || MpiBlock != 0) return;
   bool tasks = false;
-  for (int p = 0; p < TaskPositions; ++p) tasks = tasks || (RunChoice[p] >= 'A' && RunChoice[p] <= 'Z');
+  for (int p = 0; p < TaskPositions; ++p) tasks = tasks || (FSets.RunChoice[p] >= 'A' && FSets.RunChoice[p] <= 'Z');
   if (!tasks) return;
   std::string chainFiles;
   for (int b = 1; b <= NoProcesses; ++b) {
@@ -457,10 +457,10 @@ bool runTaskLetters() {
   LetterNotComputed = false;
   GridGenerated = false;
   LastComputingLetter = 0;
-  for (int r = 1; r <= NoRunRepetitions; ++r)
+  for (int r = 1; r <= FSets.NoRunRepetitions; ++r)
     for (int p = 0; p < TaskPositions; ++p) {
-      if (!runTask(RunChoice[p], r)) return false;
-      if (std::strchr("CDLRSW", RunChoice[p]) != nullptr && RunChoice[p] != '\0') LastComputingLetter = RunChoice[p];
+      if (!runTask(FSets.RunChoice[p], r)) return false;
+      if (std::strchr("CDLRSW", FSets.RunChoice[p]) != nullptr && FSets.RunChoice[p] != '\0') LastComputingLetter = FSets.RunChoice[p];
       // A diverged or mass-losing flow solution has written its report and
       // finished MPI: no later task may exchange messages, and the run must
       // not end with the normal status. The reason follows the last line, on
@@ -479,7 +479,7 @@ void runDriver() {
   refuseChainWithoutBlockMode();
   refuseKeptResultNames();
   // The OpenFOAM case is written at letters U and Y (F 298).
-  if (FoamCaseGiven && taskLettersInclude("UY")) refuseKeptOpenFoamCaseFiles();
+  if (FSets.FoamCaseGiven && taskLettersInclude("UY")) refuseKeptOpenFoamCaseFiles();
   if (allocateUnstructuredArrays() < -0.01) {
     setStatus(" Error in array allocation       ");
     stopRun(-3,
@@ -489,14 +489,14 @@ void runDriver() {
   startResidualFile();
   KoosurfFlag = 0;
   for (int p = 0; p < TaskPositions; ++p)
-    if (RunChoice[p] == 'A') KoosurfFlag = 1;
+    if (FSets.RunChoice[p] == 'A') KoosurfFlag = 1;
 
   // A grid-file error has been logged; it must not end with the normal
   // status.
   if (!runTaskLetters()) stopRun(-1);
 
   setStatus(" Initial run finished       ");
-  if (transientSediment() && TimeiPresent >= 1 && NoGroupInflowConc >= 1)
+  if (transientSediment() && TimeiPresent >= 1 && MSets.NoGroupInflowConc >= 1)
     stopRun(-6,
             "Error: Sediment inflow can not be specified in both the timei file and\n"
             "on the M data sets in the control file\n\n");

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   if (SurfaceHeldBlock > 0)
     std::printf("%s: process %d of %d: the water surface of block %d was held at %.4f m by the grid algorithm "
                 "(F 64 = %d): the free surface was not computed: see the log\n",
-                ProcessorName, MpiRank + 1, NoProcesses, SurfaceHeldBlock, SurfaceHeldLevel, GridAlgorithm);
+                ProcessorName, MpiRank + 1, NoProcesses, SurfaceHeldBlock, SurfaceHeldLevel, FSets.GridAlgorithm);
   if (WaterAccountOff)
     std::printf("%s: process %d of %d: the surface method F 36 = %d did not keep the water of the reach: its levels "
                 "parted from what the discharge groups brought: see the log's water account\n",

@@ -79,8 +79,8 @@ int lastGridCell() {
 }
 
 void fillPointGridIndexes() {
-  for (int i = 2; i <= NoGridI; ++i)
-    for (int j = 2; j <= NoGridJ; ++j)
+  for (int i = 2; i <= GSets.NoGridI; ++i)
+    for (int j = 2; j <= GSets.NoGridJ; ++j)
       forEachColumnCell(i, j, [&](int c) {
         setGridLine(Cpoint1[c], i - 1, j - 1);
         setGridLine(Cpoint5[c], i - 1, j - 1);

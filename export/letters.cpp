@@ -142,10 +142,10 @@ double temperatureGradient(int c, bool& missing) {
   const double* weights = nullptr;
   int count = 0;
   int d = topCellOf(c);
-  if (NoGridK == 12) {
+  if (GSets.NoGridK == 12) {
     weights = Weights12;
     count = 4;
-  } else if (NoGridK == 20) {
+  } else if (GSets.NoGridK == 20) {
     weights = Weights20;
     count = 7;
     d = Ccellb[d];  // the top cell itself is not used
@@ -162,7 +162,7 @@ double temperatureGradient(int c, bool& missing) {
 
 double bedSedimentThickness(int b, bool& missing) {
   double sum = 0;
-  for (int layer = 0; layer < NoBedLayers; ++layer) sum += read(BSedDistrib, layer, 0, b, missing);
+  for (int layer = 0; layer < FSets.NoBedLayers; ++layer) sum += read(BSedDistrib, layer, 0, b, missing);
   return sum;
 }
 
@@ -170,21 +170,21 @@ double bedSedimentThickness(int b, bool& missing) {
 
 double LetterValues::grainSizeAtFraction(int b) {
   auto fraction = [&](int s) { return read(BSedDistrib, PlotLayer, s, b, missing); };
-  const double F = DxxFraction;
+  const double F = FSets.DxxFraction;
   // Cumulative fraction from the finest size (NoSizes) towards the coarsest
   // (1), taken at the mid-point of each size.
   double C = 0;
-  int s = NoSizes;
+  int s = GSets.NoSizes;
   while (s > 0) {
     C += fraction(s) / 2;
     if (C > F || s == 1) break;
     C += fraction(s) / 2;
     --s;
   }
-  if (NoSizes <= 1 || s == NoSizes) return SedDiameter[std::max(NoSizes, 0)];
-  if (C < F) return SedDiameter[1];
+  if (GSets.NoSizes <= 1 || s == GSets.NoSizes) return SSets.SedDiameter[std::max(GSets.NoSizes, 0)];
+  if (C < F) return SSets.SedDiameter[1];
   const double w = std::clamp(2 * (C - F) / (fraction(s) + fraction(s + 1) + 1e-20), 0.0, 1.0);
-  return w * SedDiameter[s + 1] + (1 - w) * SedDiameter[s];
+  return w * SSets.SedDiameter[s + 1] + (1 - w) * SSets.SedDiameter[s];
 }
 
 double LetterValues::atBedCell(char letter, int b, int size) {
@@ -254,8 +254,8 @@ double LetterValues::atGridPoint(char letter, int i, int j) {
   switch (letter) {
     case 's': return read(Grid2D, grid2d::bedMovement, i, j, missing);
     case 't': return read(GridZ, i, j, 1, missing) - read(Grid2D, grid2d::nonErodibleLevel, i, j, missing);
-    case 'v': return read(GridZ, i, j, NoGridK, missing);
-    case 'y': return read(GridZ, i, j, NoGridK, missing) - read(GridZ, i, j, 1, missing);
+    case 'v': return read(GridZ, i, j, GSets.NoGridK, missing);
+    case 'y': return read(GridZ, i, j, GSets.NoGridK, missing) - read(GridZ, i, j, 1, missing);
     case 'z': return read(GridZ, i, j, 1, missing);
     case 'M': return read(Grid2D, grid2d::slideMovement, i, j, missing);
     default: return 0;
@@ -351,6 +351,6 @@ int planCell(int shown, const PlanPoint& p, int level) {
   return best;
 }
 
-int dxxPercent() { return static_cast<int>(100 * DxxFraction); }
+int dxxPercent() { return static_cast<int>(100 * FSets.DxxFraction); }
 
 }  // namespace quelm

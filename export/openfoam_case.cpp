@@ -375,7 +375,7 @@ struct Mesh {
   }
 };
 
-bool outlet2Exists() { return FoamOutletLevel < NoSplitLevel; }
+bool outlet2Exists() { return FSets.FoamOutletLevel < NoSplitLevel; }
 
 // Calls visit(c) for the cells of the columns (i, j) of grid line i of
 // block 1, j from its first to its last line, each from the bottom upwards.
@@ -420,24 +420,24 @@ void addFreeSurface(Patch& patch, Mesh& mesh) {
 }
 
 void addInlet(Patch& patch, Mesh& mesh) {
-  if (FoamBoundaryMode == kFoamGroupPatches)
-    addGroupFaces(patch, mesh, 1, true, FoamInletLevel, true);
+  if (FSets.FoamBoundaryMode == kFoamGroupPatches)
+    addGroupFaces(patch, mesh, 1, true, FSets.FoamInletLevel, true);
   else
-    addSideFaces(patch, mesh, Blocks[1].iFirst, West, true, FoamInletLevel, MinEndFaceArea);
+    addSideFaces(patch, mesh, Blocks[1].iFirst, West, true, FSets.FoamInletLevel, MinEndFaceArea);
 }
 
 void addOutlet(Patch& patch, Mesh& mesh, bool lower) {
-  if (FoamBoundaryMode == kFoamGroupPatches)
-    addGroupFaces(patch, mesh, 2, lower, FoamOutletLevel, false);
+  if (FSets.FoamBoundaryMode == kFoamGroupPatches)
+    addGroupFaces(patch, mesh, 2, lower, FSets.FoamOutletLevel, false);
   else
-    addSideFaces(patch, mesh, Blocks[1].iLast, East, lower, FoamOutletLevel, lower ? MinEndFaceArea : MinFaceArea);
+    addSideFaces(patch, mesh, Blocks[1].iLast, East, lower, FSets.FoamOutletLevel, lower ? MinEndFaceArea : MinFaceArea);
 }
 
 // The bed faces of block 1, its wall faces on the south and north sides,
 // and the west faces above the inlet level; with FoamBoundaryMode 2 every
 // wall surface instead. Then every other wall face of the grid.
 void addFixedBedSides(Patch& patch, Mesh& mesh) {
-  if (FoamBoundaryMode == kFoamGroupPatches) {
+  if (FSets.FoamBoundaryMode == kFoamGroupPatches) {
     for (int s = 1; s <= NoSurface; ++s)
       if (Fflagflow[s] == -1) mesh.add(patch, Face{Fpoint4[s], Fpoint3[s], Fpoint2[s], Fpoint1[s]});
   } else {
@@ -453,9 +453,9 @@ void addFixedBedSides(Patch& patch, Mesh& mesh) {
         });
       }
     }
-    if (FoamInletLevel < NoSplitLevel) {
+    if (FSets.FoamInletLevel < NoSplitLevel) {
       forEachSideCell(block.iFirst, [&](int c) {
-        if (cellBottomLevel(c) > FoamInletLevel && sideArea(c, West) > MinFaceArea) mesh.addSide(patch, c, West);
+        if (cellBottomLevel(c) > FSets.FoamInletLevel && sideArea(c, West) > MinFaceArea) mesh.addSide(patch, c, West);
       });
     }
   }
@@ -499,19 +499,19 @@ std::vector<Patch> buildPatches(Mesh& mesh) {
   addOutlet(outlet1, mesh, true);
   if (outlet2Exists()) addOutlet(outlet2, mesh, false);
   addFixedBedSides(fixedBedSides, mesh);
-  if (FoamBoundaryMode == kFoamFreeSides) addFreeSides(freeSides, mesh);
+  if (FSets.FoamBoundaryMode == kFoamFreeSides) addFreeSides(freeSides, mesh);
   addRemainingFaces(fixedBedSides, mesh);
 
   std::vector<Patch> patches{freeSurface, inlet, outlet1};
   if (outlet2Exists()) patches.push_back(outlet2);
   patches.push_back(fixedBedSides);
-  if (FoamBoundaryMode == kFoamFreeSides) patches.push_back(freeSides);
+  if (FSets.FoamBoundaryMode == kFoamFreeSides) patches.push_back(freeSides);
   return patches;
 }
 
 // --- Files ----------------------------------------------------------------------
 
-const char* title() { return Title + 1; }
+const char* title() { return TSets.Title + 1; }
 
 // Opens one case file; one that cannot be opened ends the process with exit
 // code -3 and `shownName` in the status text. Files written before stay.
@@ -666,13 +666,13 @@ EndAreas endAreas() {
   EndAreas a;
   forEachSideCell(Blocks[1].iFirst, [&](int c) {
     const int s = sideSurface(c, West);
-    if (s && cellBottomLevel(c) < FoamInletLevel) a.inletX += Fareax[s], a.inletY += Fareay[s];
+    if (s && cellBottomLevel(c) < FSets.FoamInletLevel) a.inletX += Fareax[s], a.inletY += Fareay[s];
   });
   forEachSideCell(Blocks[1].iLast, [&](int c) {
     const int s = sideSurface(c, East);
     if (!s) return;
-    if (cellBottomLevel(c) < FoamOutletLevel) a.outlet1X += Fareax[s], a.outlet1Y += Fareay[s];
-    if (cellBottomLevel(c) > FoamOutletLevel) a.outlet2X += Fareax[s], a.outlet2Y += Fareay[s];
+    if (cellBottomLevel(c) < FSets.FoamOutletLevel) a.outlet1X += Fareax[s], a.outlet1Y += Fareay[s];
+    if (cellBottomLevel(c) > FSets.FoamOutletLevel) a.outlet2X += Fareax[s], a.outlet2Y += Fareay[s];
   });
   return a;
 }
@@ -767,7 +767,7 @@ void writeField(const Field& field, const Mesh& mesh, const std::vector<Patch>& 
   std::fprintf(f, "boundaryField\n{\n");
   for (const Entry& e : field.entries)
     if (outlet2Exists() || std::string_view(e.patch) != "outlet2") writeEntry(f, e);
-  if (FoamBoundaryMode == kFoamFreeSides) writeEntry(f, Entry{"freeSides", "symmetry", ""});
+  if (FSets.FoamBoundaryMode == kFoamFreeSides) writeEntry(f, Entry{"freeSides", "symmetry", ""});
   std::fprintf(f, "    defaultFaces\n    {\n        type            empty;\n    }\n}\n");
   std::fprintf(f, "\n%s", Separator);
   closeCaseFile(f, field.name);

@@ -33,7 +33,7 @@ namespace {
 
 // The whole-grid plan shows block 1, or with F 268 = 1 the last nested block.
 int wholeGridBlock() {
-  if (PlotBlock != kPlotOrdinaryBlocks) return 1;
+  if (FSets.PlotBlock != kPlotOrdinaryBlocks) return 1;
   int shown = 1;
   for (int b = 1; b <= NoBlocks; ++b)
     if (Blocks[b].nestLevel > 0) shown = b;
@@ -45,7 +45,7 @@ int wholeGridBlock() {
 // A plan is numbered when P 10 asks for a series; otherwise each write
 // replaces the plain name, as the three-dimensional file does, so that runs
 // repeated in one directory do not pile up copies. P 15 numbers no plan.
-bool numberedPlan(int /*request*/, int /*block*/) { return ResultInterval != 0; }
+bool numberedPlan(int /*request*/, int /*block*/) { return PSets.ResultInterval != 0; }
 
 // The family of numbered names: prefix, or in block mode blockPrefix with
 // the block number, then five digits and ".vtk".
@@ -151,10 +151,10 @@ bool bedMode(const Block& k) {
 bool isPlanGridLetter(char letter) { return isGridLetter(letter) || letter == 'M'; }
 
 double planValue(LetterValues& values, char letter, bool bed, int shown, const PlanPoint& p) {
-  if (bed) return values.atBedCell(Plot2DLetter, pointbed[p.i.column][p.j.column], PlotSize);
+  if (bed) return values.atBedCell(Plot2DLetter, pointbed[p.i.column][p.j.column], PSets.PlotSize);
   if (isPlanGridLetter(letter))
     return cornerMean(p, [&](int i, int j) { return values.atGridPoint(letter, i, j); });
-  return values.atCell(letter, planCell(shown, p, PlotLevel));
+  return values.atCell(letter, planCell(shown, p, PSets.PlotLevel));
 }
 
 void writeScalarField(std::FILE* f, const char* file, int shown, int entry, FieldNames& names, bool bed) {
@@ -164,7 +164,7 @@ void writeScalarField(std::FILE* f, const char* file, int shown, int entry, Fiel
   // A cell letter is named by the level it shows, the plot level of P 3,
   // not the level of its G 24 entry (in bed mode every field shows the bed).
   OutputVariableRec label = e;
-  if (!bed && !isBedLetter(e.letter)) label.level = PlotLevel;
+  if (!bed && !isBedLetter(e.letter)) label.level = PSets.PlotLevel;
   const std::string name = names.unique(entryLabel(PlanLabels, label), entry);
   std::fprintf(f, "\nSCALARS %s float\n", name.c_str());
   std::fprintf(f, "LOOKUP_TABLE default\n");
@@ -197,7 +197,7 @@ void writeVelocities(std::FILE* f, const char* file, int shown) {
   U[0] = V[0] = W[0] = 0;
   FieldCheck check(file, "Velocities");
   forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
-    const int c = planCell(shown, p, PlotLevel);
+    const int c = planCell(shown, p, PSets.PlotLevel);
     const double u = check(U[c]), v = check(V[c]), w = check(W[c]);
     std::fprintf(f, "%lf %lf %lf\n", u, v, w);
   });
@@ -244,7 +244,7 @@ void writeParaView2D(int request, int block) {
   std::fprintf(f, "# vtk DataFile Version 2.0\n");
   // The plan lies on the bed but shows the cells of one level: say which.
   std::fprintf(f, "QUELM 2 %s %lf seconds. Cell values and velocities at level %d (P 3), points on the bed.\n",
-               Title + 1, Time, PlotLevel);
+               TSets.Title + 1, Time, PSets.PlotLevel);
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET STRUCTURED_GRID\n");
   std::fprintf(f, "DIMENSIONS %d %d %d\n", ni, nj, 1);

@@ -80,7 +80,7 @@ constexpr LetterLabel CellLabels[] = {
 
 void writeGeometry(std::FILE* f, const char* file, const ViewerPoints& points) {
   std::fprintf(f, "# vtk DataFile Version 2.0\n");
-  std::fprintf(f, "QUELM 2 %s %lf seconds\n", Title + 1, Time);
+  std::fprintf(f, "QUELM 2 %s %lf seconds\n", TSets.Title + 1, Time);
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET UNSTRUCTURED_GRID\n");
   std::fprintf(f, "POINTS %d double\n", points.count());

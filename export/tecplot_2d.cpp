@@ -33,8 +33,8 @@ namespace {
 // The whole-grid plan shows block F 268 when that is above 1 and the block
 // has cells, otherwise block 1.
 int wholeGridBlock() {
-  if (plotBlockNumbered() && PlotBlock <= NoBlocks && PlotBlock < MaxBlocks && Blocks[PlotBlock].lastCell > 1)
-    return PlotBlock;
+  if (plotBlockNumbered() && FSets.PlotBlock <= NoBlocks && FSets.PlotBlock < MaxBlocks && Blocks[FSets.PlotBlock].lastCell > 1)
+    return FSets.PlotBlock;
   return 1;
 }
 
@@ -64,7 +64,7 @@ std::FILE* openPlanFile(int block, char* name, std::size_t size) {
 // value is taken, in place of the entry's own.
 std::string planLabel(const OutputVariableRec& e) {
   OutputVariableRec shown = e;
-  if (!isBedLetter(e.letter)) shown.level = PlotLevel;
+  if (!isBedLetter(e.letter)) shown.level = PSets.PlotLevel;
   return tecplotLabel(TecplotFile::Plan, shown);
 }
 
@@ -80,15 +80,15 @@ double entryValue(LetterValues& values, const OutputVariableRec& e, int shown, c
   if (e.letter == 'm') return values.atCell('m', planCell(shown, p, 1));
   OutputSize = e.size;
   OutputLayer = std::max(e.level - 1, 0);
-  return values.atCell(e.letter, planCell(shown, p, PlotLevel));
+  return values.atCell(e.letter, planCell(shown, p, PSets.PlotLevel));
 }
 
 // The level of a plan point: the water level when the plot level is above
 // the grid, the bed level at level 1 or where the column has no cell, else
 // the centre of the plot cell.
 double planLevel(LetterValues& grid, const PlanPoint& p, int plotCell) {
-  if (PlotLevel == NoGridK + 1) return cornerMean(p, [&](int i, int j) { return grid.atGridPoint('v', i, j); });
-  if (PlotLevel == 1 || plotCell == 0) return cornerMean(p, [&](int i, int j) { return grid.atGridPoint('z', i, j); });
+  if (PSets.PlotLevel == GSets.NoGridK + 1) return cornerMean(p, [&](int i, int j) { return grid.atGridPoint('v', i, j); });
+  if (PSets.PlotLevel == 1 || plotCell == 0) return cornerMean(p, [&](int i, int j) { return grid.atGridPoint('z', i, j); });
   return Czcenter[plotCell];
 }
 
@@ -104,7 +104,7 @@ void writeTecplot2D(int /*caller*/, int block) {
 
   char name[FileNameSize];
   std::FILE* f = openPlanFile(block, name, sizeof name);
-  std::fprintf(f, "TITLE = %cPLAN-%d_%s %s, level %d%c\n", '"', PlotJ, Title + 1, WrittenFromText, PlotLevel, '"');
+  std::fprintf(f, "TITLE = %cPLAN-%d_%s %s, level %d%c\n", '"', PSets.PlotJ, TSets.Title + 1, WrittenFromText, PSets.PlotLevel, '"');
   std::fprintf(f, "VARIABLES=%cX1%c,%cX2%c,%cX3%c,%cUx%c,%cUy%c", '"', '"', '"', '"', '"', '"', '"', '"', '"', '"');
   std::vector<FieldCheck> checks;
   for (int n = 0; n < NoOutputVariables; ++n) {
@@ -122,7 +122,7 @@ void writeTecplot2D(int /*caller*/, int block) {
   LetterValues grid;
   FieldCheck position(name, "X1 X2 X3 Ux Uy");
   forEachPlanPoint(k, [&](int, int, const PlanPoint& p) {
-    const int c = planCell(shown, p, PlotLevel);
+    const int c = planCell(shown, p, PSets.PlotLevel);
     const double x = cornerMean(p, [](int i, int j) { return GridX[i][j]; });
     const double y = cornerMean(p, [](int i, int j) { return GridY[i][j]; });
     const double z = planLevel(grid, p, c);

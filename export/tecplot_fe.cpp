@@ -81,18 +81,18 @@ NestedRun lastNestedRun() {
 
 // The zone F 268 asks for; all blocks where it asks for none that exists.
 Zone chosenZone() {
-  if (PlotBlock == kPlotOrdinaryBlocks) {
+  if (FSets.PlotBlock == kPlotOrdinaryBlocks) {
     const int b = lastOrdinaryBlock();
     if (b > 0) return {1, Blocks[b].lastPoint, 1, Blocks[b].lastCell};
     logWrite("Warning: F 268 = 1 but no block has nesting level 0; the Tecplot cell file holds all blocks\n");
-  } else if (PlotBlock == kPlotNestedBlocks) {
+  } else if (FSets.PlotBlock == kPlotNestedBlocks) {
     const NestedRun run = lastNestedRun();
     if (run.first > 0)
       return {Blocks[run.first].firstPoint, Blocks[run.last].lastPoint, Blocks[run.first].firstCell,
               Blocks[run.last].lastCell};
     logWrite("Warning: F 268 = 2 but no block is nested; the Tecplot cell file holds all blocks\n");
-  } else if (PlotBlock != kPlotAllBlocks) {
-    logWrite("Warning: F 268 = %d is not 0, 1 or 2; the Tecplot cell file holds all blocks\n", PlotBlock);
+  } else if (FSets.PlotBlock != kPlotAllBlocks) {
+    logWrite("Warning: F 268 = %d is not 0, 1 or 2; the Tecplot cell file holds all blocks\n", FSets.PlotBlock);
   }
   return allBlocks();
 }
@@ -123,7 +123,7 @@ bool zoneToWrite(Zone& z) {
              outside, z.firstNode, z.lastNode);
   else
     logWrite("Warning: the blocks F 268 = %d chooses lie outside the grid; the Tecplot cell file holds all blocks\n",
-             PlotBlock);
+             FSets.PlotBlock);
   z = allBlocks();
   outside = elementOutsideZone(z);
   if (outside == 0) return true;
@@ -138,8 +138,8 @@ bool zoneToWrite(Zone& z) {
 // wins, i in the outer loop.
 bool nearestGridPoint(double x, double y, int skipI, int skipJ, int& ni, int& nj, double& d) {
   d = std::numeric_limits<double>::infinity();
-  const int lastI = std::min<long>(NoGridI, static_cast<long>(GridX.rows()) - 1);
-  const int lastJ = std::min<long>(NoGridJ, static_cast<long>(GridX.cols()) - 1);
+  const int lastI = std::min<long>(GSets.NoGridI, static_cast<long>(GridX.rows()) - 1);
+  const int lastJ = std::min<long>(GSets.NoGridJ, static_cast<long>(GridX.cols()) - 1);
   bool found = false;
   for (int i = 1; i <= lastI; ++i)
     for (int j = 1; j <= lastJ; ++j) {
@@ -216,7 +216,7 @@ void writeTecplotFE(int /*caller*/) {
   std::FILE* f = openCellFile(name, sizeof name);
   fillPointGridIndexes();
 
-  std::fprintf(f, "TITLE = %cFE_%s %lf sec. %c\n", '"', Title + 1, Time, '"');
+  std::fprintf(f, "TITLE = %cFE_%s %lf sec. %c\n", '"', TSets.Title + 1, Time, '"');
   std::fprintf(f, "VARIABLES=%cX1%c,%cX2%c,%cX3%c,%cUx%c,%cUy%c,%cNo%c", '"', '"', '"', '"', '"', '"', '"', '"', '"',
                '"', '"', '"');
   const ViewerPoints points(zone.firstNode, zone.lastNode);

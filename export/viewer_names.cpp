@@ -34,7 +34,7 @@ std::string plainViewerFileName(ViewerFile file) {
       return name;
     case ViewerFile::ParaViewPlan:
       // P 15 numbers no plan.
-      return ResultInterval != 0 ? "" : processName("ParaView2", ".vtk");
+      return PSets.ResultInterval != 0 ? "" : processName("ParaView2", ".vtk");
   }
   return "";
 }

@@ -77,8 +77,8 @@ void reportColumns(int i, const ReportTexts& text) {
     logWrite("zval[1]: %lf %lf %lf %lf\n", gridLevel(i - 1, j - 1, 1), gridLevel(i, j - 1, 1), gridLevel(i, j, 1),
              gridLevel(i - 1, j, 1));
     logWrite(text.surface, j, Pz[Cpoint5[top]], Pz[Cpoint6[top]], Pz[Cpoint7[top]], Pz[Cpoint8[top]]);
-    logWrite("zval[surf]: %lf %lf %lf %lf\n", gridLevel(i - 1, j - 1, NoGridK), gridLevel(i, j - 1, NoGridK),
-             gridLevel(i, j, NoGridK), gridLevel(i - 1, j, NoGridK));
+    logWrite("zval[surf]: %lf %lf %lf %lf\n", gridLevel(i - 1, j - 1, GSets.NoGridK), gridLevel(i, j - 1, GSets.NoGridK),
+             gridLevel(i, j, GSets.NoGridK), gridLevel(i - 1, j, GSets.NoGridK));
     logWrite("Number of cells for j=%d: %d\n", j, cellsInColumn(i, j));
   }
 }
@@ -86,7 +86,7 @@ void reportColumns(int i, const ReportTexts& text) {
 // The cells of the upstream and downstream cross-sections of block 1, with
 // debug letter D.
 void reportCrossSections() {
-  if (DebugLetter != 'D' || MpiLevelExchange < kExchangeLogSections || NoBlocks < 1) return;
+  if (FSets.DebugLetter != 'D' || MpiLevelExchange < kExchangeLogSections || NoBlocks < 1) return;
   const Block& b = Blocks[1];
   int upstream = 0, downstream = 0;
   for (int j = b.jFirst; j <= b.jLast; ++j) {
@@ -138,14 +138,14 @@ void applyOutflowRules() {
     if (!hasSurfaces(d) || !isOutflowKind(d)) continue;
     const double q = GroupDischarge[g];
     const double b = computeGroupOutflow(g);
-    switch (OutflowMode) {
+    switch (FSets.OutflowMode) {
       case kOutflowBalance: GroupDischarge[g] = b; break;
       case kOutflowLarger:
       case kOutflowLargerWithStorage: GroupDischarge[g] = std::max(b, q); break;
       case kOutflowSmaller: GroupDischarge[g] = std::min(b, q); break;
       case kOutflowBounded:
       case kOutflowBoundedFactorsRead:
-        GroupDischarge[g] = std::max(std::min(b, OutflowMaxFactor * q), OutflowMinFactor * q);
+        GroupDischarge[g] = std::max(std::min(b, FSets.OutflowMaxFactor * q), FSets.OutflowMinFactor * q);
         break;
       default: break;
     }
@@ -176,7 +176,7 @@ void takeEvenProfileWhereNoFlow(int top) {
   for (int l = 1; l <= top; ++l) CyclicU[l] = u;
   logWrite("Cyclic values: the cross-section at i = %d carries no flow yet; the inflow comes in evenly at %lf m/s "
            "until the next take of its profile (F 174 = %d iterations)\n",
-           Blocks[1].iLast, u, CyclicInterval);
+           Blocks[1].iLast, u, FSets.CyclicInterval);
 }
 
 // In a chain of processes in block mode the downstream cross-section of the
@@ -198,7 +198,7 @@ void takeProfileOfChainEnd(int top) {
 void averageCyclicProfile() {
   if (NoBlocks < 1) return;
   const Block& b = Blocks[1];
-  const int top = std::min(NoGridK + 1, CyclicTableSize - 1);
+  const int top = std::min(GSets.NoGridK + 1, CyclicTableSize - 1);
   for (int l = 0; l <= top; ++l) CyclicU[l] = CyclicK[l] = CyclicE[l] = 0;
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     int level = 0;
@@ -220,7 +220,7 @@ void averageCyclicProfile() {
   takeProfileOfChainEnd(top);
   takeEvenProfileWhereNoFlow(top);
   logWrite("Cyclic values, stime = %lf\n", Time);
-  for (int l = 1; l <= std::min(NoGridK, top); ++l)
+  for (int l = 1; l <= std::min(GSets.NoGridK, top); ++l)
     logWrite("U, K, E (%d) = %lf %lf %lf\n", l, CyclicU[l], CyclicK[l], CyclicE[l]);
 }
 
@@ -362,7 +362,7 @@ void inflowFileInflow() {
 // The profile weight ln(30 z / ks) of cell c with the bed at zb, at least
 // 1e-7 (also for a centre at or below the bed).
 double logWeight(int c, double zb) {
-  const double f = std::log(30 * (Czcenter[c] - zb) / InflowRoughness);
+  const double f = std::log(30 * (Czcenter[c] - zb) / FSets.InflowRoughness);
   return f >= 1e-7 ? f : 1e-7;
 }
 
@@ -373,9 +373,9 @@ void logarithmicInflow() {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (!takesInflow(g, false)) continue;
     const DischargeGroup& d = DischargeGroups[g];
-    if (!(InflowRoughness > 0))
+    if (!(FSets.InflowRoughness > 0))
       stopRun(1, "Error: the logarithmic inflow profile of F 202 needs a roughness above 0, now %lf\n",
-              InflowRoughness);
+              FSets.InflowRoughness);
     const long n = listedSurfaces(d);
     double lowestBed = 100000;
     for (long m = 0; m < n; ++m) {
@@ -389,7 +389,7 @@ void logarithmicInflow() {
         const int f = d.surfaceList[m];
         const int c = cellBehind(f);
         if (!c) continue;
-        if (InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) zb = Czcenter[c] - Ckdist[c];
+        if (FSets.InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) zb = Czcenter[c] - Ckdist[c];
         visit(f, c, logWeight(c, zb), zb);
       }
     };
@@ -404,7 +404,7 @@ void logarithmicInflow() {
       Cgroup[c] = g;
       lastF = f, lastC = c, lastQ = q, lastBed = zb;
     });
-    if (Iter == 1 && DebugLetter == 'R' && lastC) {
+    if (Iter == 1 && FSets.DebugLetter == 'R' && lastC) {
       logWrite("Boundary condition, logarithmic inflow. uplus = %lf\n", lastQ);
       logWrite("levbed = %lf, k = %d, Vel = %lf, Area = %lf\n", lastBed, -1, lastQ / kWaterDensity, Fareas[lastF]);
       logWrite("source = %lf, Equation = %d\n", Csource[lastC], Equation);
@@ -448,13 +448,13 @@ void clearGroupMarks() {
 
 void setInflowConditions() {
   clearGroupMarks();
-  if (CyclicInterval > 0 && FlowLevel <= 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
+  if (FSets.CyclicInterval > 0 && FlowLevel <= 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
     cyclicInflow();
   else if (InflowMaxI >= 1)
     inflowFileInflow();
-  else if (FlowLevel < 2 && InflowProfileOption == kInflowProfileUniform && (CyclicInterval == 0 || (Iter < 2 && ResultReadOk == 0)))
+  else if (FlowLevel < 2 && FSets.InflowProfileOption == kInflowProfileUniform && (FSets.CyclicInterval == 0 || (Iter < 2 && ResultReadOk == 0)))
     uniformInflow(false);
-  if (FlowLevel < 2 && logInflowProfile() && CyclicInterval == 0) logarithmicInflow();
+  if (FlowLevel < 2 && logInflowProfile() && FSets.CyclicInterval == 0) logarithmicInflow();
   if (FlowLevel > 1) uniformInflow(true);
 }
 
@@ -466,7 +466,7 @@ double computeGroupOutflow(int g) {
   double sum = 0;
   for (int k = 1; k < MaxDischargeGroups; ++k) {
     if (k == g) continue;
-    sum += G7Record[k].inOutFlag != 0 ? -GroupDischarge[k] : GroupDischarge[k];
+    sum += GSets.G7Record[k].inOutFlag != 0 ? -GroupDischarge[k] : GroupDischarge[k];
   }
   const double interval = std::max({TimeStep, SurfaceUpdateTime - SurfaceUpdateTimeOld, 1e-20});
   sum += kWaterDensity * VolumeChange / interval;
@@ -477,7 +477,7 @@ void boundary() {
   reportCrossSections();
   setGroupDischargesAtTime();
   applyOutflowRules();
-  if (CyclicInterval > 0 && CyclicFlag == 0 && Equation == 1 && (Iter < 2 || Iter % CyclicInterval == 0))
+  if (FSets.CyclicInterval > 0 && CyclicFlag == 0 && Equation == 1 && (Iter < 2 || Iter % FSets.CyclicInterval == 0))
     averageCyclicProfile();
   setInflowConditions();
   exchangeInterfaceValues();

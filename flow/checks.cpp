@@ -72,7 +72,7 @@ void initCoefficientsForCheck(int first, int last) {
     Cas[c] = -10;
     Can[c] = -10;
   }
-  if (!secondOrderStencil(1) || CoefficientCheck != kCoefficientCheckSecondOrder || !Catt.allocated()) return;
+  if (!secondOrderStencil(1) || FSets.CoefficientCheck != kCoefficientCheckSecondOrder || !Catt.allocated()) return;
   for (int c = first; c <= last; ++c) {
     Catt[c] = -10;
     Cabb[c] = -10;
@@ -84,7 +84,7 @@ void initCoefficientsForCheck(int first, int last) {
 }
 
 void checkCoefficients() {
-  if (CoefficientCheck != kFlowSwitchOn) return;
+  if (FSets.CoefficientCheck != kFlowSwitchOn) return;
   for (int c = FirstCell; c <= LastCell; ++c) {
     if (Cab[c] < -0.01) logWrite("Error in setting coefficients: Cab[%d] = %lf for Iter = %d\n", c, Cab[c], Iter);
     if (Cat[c] < -0.01) logWrite("Error in setting coefficients: Cat[%d] = %lf for Iter = %d\n", c, Cat[c], Iter);
@@ -133,7 +133,7 @@ void checkGridConnectivity() {
 }
 
 void writeBugtrap(int innerIter) {
-  const int l = cellno;
+  const int l = FSets.cellno;
   if (!isCell(l)) {
     logWrite("Bugtrap cell %d (F 218) is not a cell of the grid 1..%d: no dump\n", l, NoCells);
     return;

@@ -40,9 +40,9 @@ inline bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
 
 // The inverse of the turbulent Schmidt or Prandtl number of the equation.
 inline double diffusivityFactor() {
-  if (kOmegaModel(TurbulenceModel) && Equation >= 4) return 0.5;
-  if (TurbulenceModel == kKEpsilonRng && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
-  if (TurbulenceModel == kKEpsilonSchmidtK && Equation == 5) return 1.5;
+  if (kOmegaModel(FSets.TurbulenceModel) && Equation >= 4) return 0.5;
+  if (FSets.TurbulenceModel == kKEpsilonRng && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
+  if (FSets.TurbulenceModel == kKEpsilonSchmidtK && Equation == 5) return 1.5;
   return 1.0;
 }
 
@@ -51,18 +51,18 @@ inline double diffusivityFactor() {
 inline double diffusion(int s, int p, int q, double factor, double& gamma) {
   const double g = 1 / (Fdist1[s] + Fdist2[s] + 1e-20);
   const bool vertical = bedOrTop(s);
-  if (TurbulenceModel == kConstantFaceViscosity) {
-    gamma = vertical ? ConstViscVert : ConstViscHoriz;
+  if (FSets.TurbulenceModel == kConstantFaceViscosity) {
+    gamma = vertical ? FSets.ConstViscVert : FSets.ConstViscHoriz;
   } else {
     const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
     gamma = (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
   }
-  if (TurbDensFlag == kStratificationMinimumVertical && vertical) gamma = MinGamma;
-  if (gamma <= MinGamma) gamma = MinGamma;
+  if (FSets.TurbDensFlag == kStratificationMinimumVertical && vertical) gamma = FSets.MinGamma;
+  if (gamma <= FSets.MinGamma) gamma = FSets.MinGamma;
   return Fareas[s] * gamma * g * factor;
 }
 
-inline bool dampingOn(int s) { return stratificationDampingOn() && BuoyancyFactor > 0 && bedOrTop(s); }
+inline bool dampingOn(int s) { return stratificationDampingOn() && FSets.BuoyancyFactor > 0 && bedOrTop(s); }
 
 // Conductance of the inner surface s between p and q in the second-order
 // forms: the direction factor, damped where stratification applies, but the
@@ -70,9 +70,9 @@ inline bool dampingOn(int s) { return stratificationDampingOn() && BuoyancyFacto
 inline double secondOrderConductance(int s, int p, int q, double factor) {
   double gamma;
   double d = diffusion(s, p, q, factor, gamma);
-  double phi = bedOrTop(s) ? DiffFactorVert : DiffFactorHoriz;
+  double phi = bedOrTop(s) ? FSets.DiffFactorVert : FSets.DiffFactorHoriz;
   if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
-  if (phi <= MinGamma / gamma) phi = MinGamma / gamma;
+  if (phi <= FSets.MinGamma / gamma) phi = FSets.MinGamma / gamma;
   d *= phi;
   if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
   return d;

@@ -129,7 +129,7 @@ void computeCoefficientsSecondOrder(int first, int last) {
 void computeCoefficientsSecondOrderInParts(int first, int last) {
   enterSecondOrder(first, last);
   const double factor = diffusivityFactor();
-  const int parts = std::max(NoThreads, 1);
+  const int parts = std::max(FSets.NoThreads, 1);
   std::vector<BadSide> bad(parts);
 #pragma omp parallel for schedule(static)
   for (int part = 0; part < parts; ++part) {
@@ -151,8 +151,8 @@ namespace {
 double kConductance(int s, int p, int q, double factor) {
   double gamma;
   double d = diffusion(s, p, q, factor, gamma);
-  double phi = bedOrTop(s) ? DiffFactorVert * powerLawFactor(Fflux[s], d) : DiffFactorHoriz;
-  if (dampingOn(s)) phi = std::max(phi * computeStratificationDamping(s, p, q), MinGamma / gamma);
+  double phi = bedOrTop(s) ? FSets.DiffFactorVert * powerLawFactor(Fflux[s], d) : FSets.DiffFactorHoriz;
+  if (dampingOn(s)) phi = std::max(phi * computeStratificationDamping(s, p, q), FSets.MinGamma / gamma);
   d *= phi;
   if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
   return d;
@@ -205,7 +205,7 @@ void setInner(int cell, int side, double value) {
 // Normal and shear stiffness of every surface; a boundary surface holds no
 // stiffness, so its cell's slot of that side is 0, also at the bed and top.
 void stiffnessForm(int direction, int first, int last) {
-  const double e = ElasticModulus, nu = PoissonRatio;
+  const double e = FSets.ElasticModulus, nu = FSets.PoissonRatio;
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s];
     double value = 0;
@@ -232,7 +232,7 @@ void shearModulusForm(int first, int last, double shearModulus2) {
 }
 
 void halfModulusForm(int direction, int first, int last) {
-  const double e = ElasticModulus;
+  const double e = FSets.ElasticModulus;
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s];
     const double d = p != 0 && q != 0 ? 0.5 * e * Fareas[s] : 0.0;

@@ -41,7 +41,7 @@ void powerLawSurfaces(int first, int last, double factor) {
     if (p != 0 && q != 0) {
       double gamma;
       d = diffusion(s, p, q, factor, gamma);
-      double phi = bedOrTop(s) ? DiffFactorVert * powerLawFactor(f, d) : DiffFactorHoriz;
+      double phi = bedOrTop(s) ? FSets.DiffFactorVert * powerLawFactor(f, d) : FSets.DiffFactorHoriz;
       if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
       d *= phi;
       if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
@@ -131,8 +131,8 @@ void secondOrderConvection(int first, int last) {
 
 // The coefficients hold the new time level's share of a time-weighted step.
 void applyTimeWeighting() {
-  if (!isTransient() || TimeWeight <= 1e-8) return;
-  const double keep = 1 - TimeWeight;
+  if (!isTransient() || FSets.TimeWeight <= 1e-8) return;
+  const double keep = 1 - FSets.TimeWeight;
   for (int c = 1; c <= NoCells; ++c) {
     Cat[c] *= keep, Cab[c] *= keep, Cae[c] *= keep;
     Caw[c] *= keep, Can[c] *= keep, Cas[c] *= keep;
@@ -193,12 +193,12 @@ void computeCoefficientsInParts(int first, int last) {
 double computeSurfaceFriction(int s, int p, int q) {
   if (Ftype1[s] >= 5) return 0;
   const double um = 0.5 * (U[p] + U[q]), vm = 0.5 * (V[p] + V[q]);
-  const double r = kWaterDensity * Fareas[s] * SideFrictionCoeff * std::sqrt(um * um + vm * vm);
+  const double r = kWaterDensity * Fareas[s] * FSets.SideFrictionCoeff * std::sqrt(um * um + vm * vm);
   const bool onBed = Cab[p] == 0 || Cab[q] == 0;
   auto formRatio = [p, q] {
     return 0.5 * (Bformheight[Cbed[p]] + Bformheight[Cbed[q]]) / (Bdepth[Cbed[q]] + Bdepth[Cbed[p]] + 1e-30);
   };
-  switch (SideFrictionOption) {
+  switch (FSets.SideFrictionOption) {
     case kSideFrictionEverywhere:
       return r;
     case kSideFrictionBottomCells:
@@ -221,7 +221,7 @@ double computeStratificationDamping(int /*s: the cells alone decide*/, int p, in
   const double r = (Ckdist[p] + Ckdist[q]) / (sP - sQ + 1e-06);
   double ri = -kGravity * dr * r * r;
   if (ri <= 0) ri = 0;
-  return std::pow(std::pow(1 + 10 * BuoyancyFactor * ri, -1.5), DampingSplit);
+  return std::pow(std::pow(1 + 10 * FSets.BuoyancyFactor * ri, -1.5), FSets.DampingSplit);
 }
 
 }  // namespace quelm

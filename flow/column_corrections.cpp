@@ -110,7 +110,7 @@ void verticalFluxOfColumn(const std::vector<int>& column, int option) {
 }  // namespace
 
 void computeVerticalFluxFromContinuity() {
-  const int option = WContinuityOption;
+  const int option = FSets.WContinuityOption;
   if (option < kWFromTopRelaxed || option > kWFromBottom) return;
   // Options 2 and 5 start each column at its bottom cell, the others at its
   // top cell; a column of one cell is neither.
@@ -270,7 +270,7 @@ double relaxTowards(double value, double target, double r) { return (1 - r) * va
 void setTriangleSurfaceValues(int first, int last) {
   if (!Ctrekant.allocated()) return;
   Ctrekant[0] = 0;
-  const double r = TriangleFluxRelaxation;
+  const double r = FSets.TriangleFluxRelaxation;
   triangleRulePass(first, last, firstPassRules(), r);
   if (triangleSecondPass()) triangleRulePass(first, last, secondPassRules(), r);
 }

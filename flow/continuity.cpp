@@ -130,7 +130,7 @@ void logarithmicInflow(const DischargeGroup& d, double q) {
     if (!isCell(Ccellb[c])) lowestBed = std::min(lowestBed, Czcenter[c] - Ckdist[c]);
   });
   const auto weight = [](int c, double bed) {
-    const double f = std::log((Czcenter[c] - bed) * 30 / InflowRoughness);
+    const double f = std::log((Czcenter[c] - bed) * 30 / FSets.InflowRoughness);
     return (f >= 1e-7 && std::isfinite(f)) ? f : 1e-7;
   };
   // Both passes start from the same bed, so that the terms add up to q.
@@ -140,7 +140,7 @@ void logarithmicInflow(const DischargeGroup& d, double q) {
       const int s = d.surfaceList[k];
       const int c = cellOfSurface(s);
       if (!c) continue;
-      if (InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) bed = Czcenter[c] - Ckdist[c];
+      if (FSets.InflowProfileOption == kInflowProfileFromCellBed && !isCell(Ccellb[c])) bed = Czcenter[c] - Ckdist[c];
       visit(s, c, Fareas[s] * weight(c, bed));
     }
   };
@@ -198,7 +198,7 @@ void areaSplit(const DischargeGroup& d, double q, bool coarse) {
 // Rule 7: the part OutflowVelocityWeight of the discharge by the outflow velocity of
 // each surface's cell, the rest by area.
 void mixedOutflow(const DischargeGroup& d, double q) {
-  const double w = OutflowVelocityWeight;
+  const double w = FSets.OutflowVelocityWeight;
   const auto outflow = [](int s, int c) {
     return std::max(0.0, -(U[c] * Fareax[s] + V[c] * Fareay[s] + 1e-20) * Fsign[s]);
   };
@@ -216,13 +216,13 @@ void addGroupFinestLevel(int g) {
   const bool outflowSurfaces = SurfaceMethodChoice.outflowSurfaces;
   const bool inflow = isInflow(d);
   const double q = GroupDischarge[g];
-  if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByCellVelocity)
+  if (!inflow && outflowSurfaces && FSets.OutflowGroupSpread == kOutflowByCellVelocity)
     cellVelocityOutflow(d);
-  else if (!inflow && outflowSurfaces && OutflowGroupSpread == kOutflowByDepth)
+  else if (!inflow && outflowSurfaces && FSets.OutflowGroupSpread == kOutflowByDepth)
     depthScaledOutflow(d);
   else if (inflow && logInflowProfile() && q > 0)
     logarithmicInflow(d, q);
-  else if (inflow && CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
+  else if (inflow && FSets.CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
     cyclicInflow(d);
   else if (g == 1 && inflow && InflowMaxI > 0)
     inflowFileInflow(d);
@@ -287,12 +287,12 @@ double surfaceChangeAt(int i, int j) {
 // The water-level change of the last free-surface update (the mean of the
 // column's four corners) spread over the surface-update interval.
 void surfaceUpdateStorage() {
-  if (!SurfaceMethodChoice.freeSurface || OutflowMode != kOutflowLargerWithStorage) return;
-  const double interval = TimeStep * SurfaceMethodInterval;
+  if (!SurfaceMethodChoice.freeSurface || FSets.OutflowMode != kOutflowLargerWithStorage) return;
+  const double interval = TimeStep * FSets.SurfaceMethodInterval;
   if (!(interval > 0)) return;
   for (int k = 1; k <= std::min(NoBlocks, MaxBlocks - 1); ++k) {
     const Block& block = Blocks[k];
-    if (block.skipFlag != 0 || BlockSurfaceFlag[k] != kBlockSurfaceComputed) continue;
+    if (block.skipFlag != 0 || GSets.BlockSurfaceFlag[k] != kBlockSurfaceComputed) continue;
     for (int i = block.iFirst - 1; i <= block.iLast; ++i) {
       for (int j = block.jFirst - 1; j <= block.jLast; ++j) {
         const int bottom = columnFirstCell(i, j);
@@ -311,15 +311,15 @@ void surfaceUpdateStorage() {
 // Storage terms of a transient free surface on Cap (F 284); option 2 adds
 // nothing.
 void storageOnCap() {
-  if (BedCellStorage < kStorageByColumn || BedCellStorage > kStorageByCell || !SurfaceMethodChoice.freeSurface ||
+  if (FSets.BedCellStorage < kStorageByColumn || FSets.BedCellStorage > kStorageByCell || !SurfaceMethodChoice.freeSurface ||
       !isTransient())
     return;
   for (int b = 1, n = bedCellCount(); b <= n; ++b) {
     if (!isCell(Bcellt[b])) continue;
-    if (BedCellStorage == kStorageByColumn && Bnocells[b] > 0) {
-      const double q = Barea[b] * RelaxPres * InnerIterMax / (Bnocells[b] * kGravity * TimeStep);
+    if (FSets.BedCellStorage == kStorageByColumn && Bnocells[b] > 0) {
+      const double q = Barea[b] * RelaxPres * FSets.InnerIterMax / (Bnocells[b] * kGravity * TimeStep);
       forCellAndAbove(Bcellt[b], [q](int c) { Cap[c] += q; });
-    } else if (BedCellStorage == kStorageByCell) {
+    } else if (FSets.BedCellStorage == kStorageByCell) {
       const double area2 = Barea[b] * Barea[b];
       forCellAndAbove(Bcellt[b], [area2](int c) { Cap[c] += CinvAp[c] * area2 * kWaterDensity; });
     }
@@ -365,13 +365,13 @@ void sumColumnsIntoLayer() {
 // --- Hydrostatic outflow cells ---------------------------------------------------
 
 void hydrostaticOutflowCells() {
-  if (GravityOption <= kGravityOff || (HydrostaticOutflow != kOutflowHydrostaticPressure && HydrostaticOutflow != kOutflowSourceCleared)) return;
+  if (FSets.GravityOption <= kGravityOff || (FSets.HydrostaticOutflow != kOutflowHydrostaticPressure && FSets.HydrostaticOutflow != kOutflowSourceCleared)) return;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     if (isInflow(d)) continue;
     forGroupSurfaces(d, [](long, int, int c) {
       Csource[c] = 0;
-      if (HydrostaticOutflow != kOutflowHydrostaticPressure) return;
+      if (FSets.HydrostaticOutflow != kOutflowHydrostaticPressure) return;
       double above = 0;
       forCellAndAbove(Ccellt[c], [&above](int a) { above += Ckdist[a]; });
       Pres[c] = (Ckdist[c] + 2 * above) * kGravity * kWaterDensity;
@@ -412,7 +412,7 @@ void scaleToDischarge(double* flux, int n, double sum, double q, const int* cell
 // interface cell whose pressure lies within 50000 Pa of 0 (0 when none does).
 double upstreamReferencePressure(int n) {
   const int slot = MpiRank + 1;
-  const int j = slot >= 0 && slot < ProcessTableSize ? PresRefJ[slot] : 0;
+  const int j = slot >= 0 && slot < ProcessTableSize ? FSets.PresRefJ[slot] : 0;
   if (j != 0 && NoBlocks >= 1)
     if (const int c = columnFirstCell(Blocks[1].iFirst, j)) return Pres[c];
   double fastest = -1, p = 0;
@@ -531,7 +531,7 @@ void computeContinuitySource(ContinuityTerms terms) {
   int first, last;
   continuityCellRange(first, last);
   // Each cell's net outflow alone: the thread parts give the serial values.
-  forBalancedParts(FlowPartBalance, first, last, parallelForm(OmpSwitches[7]) ? NoThreads : 1, netOutflowOfCells);
+  forBalancedParts(FlowPartBalance, first, last, parallelForm(GSets.OmpSwitches[7]) ? FSets.NoThreads : 1, netOutflowOfCells);
   finishContinuitySource(terms);
 }
 

@@ -91,7 +91,7 @@ void logGroupDischarges(int from) {
 // Whether the water surface has been moving in this run: a surface that
 // moves is the first suspect of a divergence.
 bool surfaceMoving() {
-  if (SurfaceUpdateFlag != kSurfaceUpdated) return false;
+  if (KSets.SurfaceUpdateFlag != kSurfaceUpdated) return false;
   return NoSurfaceUpdates > 0 || SurfaceMethodChoice.perBlock ||
          SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints;
 }
@@ -114,12 +114,12 @@ int divergedEquation() {
 // A divergence limit the control file set below the default stops a flow
 // whose residuals are only large at its start: the reason names it.
 std::string lowDivergenceLimitText() {
-  if (!(DivergenceLimit < kDefaultDivergenceLimit)) return {};
+  if (!(FSets.DivergenceLimit < kDefaultDivergenceLimit)) return {};
   char text[300];
   std::snprintf(text, sizeof text,
                 "The divergence limit is F 301 %g, below its default of %g: the normalised residuals of a flow's "
                 "first iterations lie far above 1, and any residual above the limit stops the run as diverged.\n",
-                DivergenceLimit, kDefaultDivergenceLimit);
+                FSets.DivergenceLimit, kDefaultDivergenceLimit);
   return text;
 }
 
@@ -135,7 +135,7 @@ std::string divergenceReason(const BlamedCell& blamed, const std::string& plan) 
                 "Try lower relaxation factors (K 3, for example K 3 0.5 0.5 0.5 0.8 0.5 0.5)%s, and check the data "
                 "sets changed last, the discharges (F 237%s) and the roughness (W 1)%s%s.\n",
                 Iter, MaxResidual[e], equationName(e), blamed.why, cell, cellColumnText(cell).c_str(),
-                NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
+                GSets.NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
   return text + lowDivergenceLimitText();
@@ -162,7 +162,7 @@ std::string debugStopReason(int given, int iteration) {
 }  // namespace
 
 void appendResidualFileLine() {
-  if (ResidualFileFlag != kFlowSwitchOn) return;
+  if (FSets.ResidualFileFlag != kFlowSwitchOn) return;
   appendToFileOrStop("vexlin", "%d %lf %lf %lf %lf %lf %lf\n", Iter, MaxResidual[1], MaxResidual[2], MaxResidual[3],
                MaxResidual[4], MaxResidual[5], MaxResidual[6]);
 }
@@ -170,16 +170,16 @@ void appendResidualFileLine() {
 namespace {
 
 void logMonitorValue() {
-  switch (MonitorType) {
+  switch (PSets.MonitorType) {
     case kMonitorAmount: {
-      if (NoComponents <= 1) return;
+      if (FSets.NoComponents <= 1) return;
       double amount = 0;
       for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
       logWrite("Amount: %e\n", amount);
       return;
     }
     case kMonitorSurfaceConc: {
-      if (NoComponents <= 0) return;
+      if (FSets.NoComponents <= 0) return;
       double mass = 0, volume = 0;
       for (int c = FirstCell; c <= LastCell; ++c) {
         if (Ccellt[c] != 0) continue;
@@ -212,7 +212,7 @@ void logMonitorValue() {
 
 void writeMonitorLines(int innerIter) {
   logResidualLine();
-  const bool debug = DebugLetter == 'D';
+  const bool debug = FSets.DebugLetter == 'D';
   if (debug) logContLine();
   if (debug && isTransient() && NoTimeiSteps > 0) {
     logWrite("Time: %lf seconds\n", Time);
@@ -220,7 +220,7 @@ void writeMonitorLines(int innerIter) {
   }
   if (debug) logWrite("NoCells = %d, NoSurfaces = %d, NoPoints = %d, InnerIter = %d\n", NoCells, NoSurface, NoPoints,
                       innerIter);
-  if (DebugLetter == 'P')
+  if (FSets.DebugLetter == 'P')
     for (int i = kTimeInnerIteration; i <= 32; ++i)
       logWrite("OpenMP %d = %.16g, %16lf\n", i, OmpTimes[i] - OmpTimes[kTimeStart], OmpTimes[i] - OmpTimes[i - 1]);
   logMonitorValue();
@@ -304,11 +304,11 @@ int checkConvergence(int innerIter) {
   }
   LargestResidual = largest;
   if (!isTransient()) noteResidualSinceSurfaceUpdate(largest);
-  if (!isTransient() && innerIter == InnerIterMax) watchResidualStall(Iter, largest);
+  if (!isTransient() && innerIter == FSets.InnerIterMax) watchResidualStall(Iter, largest);
 
-  const bool lastOfTimeStep = isTransient() && largest < TransientConvergence && MpiBlock == 0;
+  const bool lastOfTimeStep = isTransient() && largest < FSets.TransientConvergence && MpiBlock == 0;
   // The residual file takes every outer iteration, the log the report ones.
-  if (innerIter == InnerIterMax || lastOfTimeStep) {
+  if (innerIter == FSets.InnerIterMax || lastOfTimeStep) {
     appendResidualFileLine();
     if (QuietFlag == 0) writeMonitorLines(innerIter);
   }
@@ -316,7 +316,7 @@ int checkConvergence(int innerIter) {
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
 
-  if (largest < kFlowConvergedBelow && (!isTransient() || ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 &&
+  if (largest < kFlowConvergedBelow && (!isTransient() || FSets.ConvergeTransientFlag == kFlowSwitchOn) && MpiBlock == 0 &&
       !steadySurfaceStillMoving(true) && !steadySurfaceDisagrees(true) && groupsCarryTheirDischarge()) {
     logWrite("Solution converged\n");
     setStatusText("Solution converged  ");
@@ -326,12 +326,12 @@ int checkConvergence(int innerIter) {
     return 1;
   }
 
-  if (innerIter == InnerIterMax) noteSurfaceHoldsRun(Iter, largest);
-  if (MpiBlock == 0 && innerIter == InnerIterMax && surfaceLeftUncorrected(largest)) return endUncorrectedSurface();
+  if (innerIter == FSets.InnerIterMax) noteSurfaceHoldsRun(Iter, largest);
+  if (MpiBlock == 0 && innerIter == FSets.InnerIterMax && surfaceLeftUncorrected(largest)) return endUncorrectedSurface();
 
-  if (MaxFlush > 0 && largest > 5e8 && largest > LargestResidualPrev && FlushCount < MaxFlush) {
+  if (FSets.MaxFlush > 0 && largest > 5e8 && largest > LargestResidualPrev && FlushCount < FSets.MaxFlush) {
     flushSolution(innerIter, largest);
-  } else if (largest > DivergenceLimit || notANumber) {
+  } else if (largest > FSets.DivergenceLimit || notANumber) {
     logWrite("Solution diverged after %d inner and %d outer iterations\n", innerIter, Iter);
     logWrite("Max residual is %le\n", largest);
     setStatusText("Solution diverged  ");
@@ -362,7 +362,7 @@ int checkConvergence(int innerIter) {
     // A stop the control file asked for, not an error: the reason goes into
     // the log and the run's end, which would otherwise point at an error
     // report that was never written.
-    FlowStopReason = debugStopReason(F183Int1, Iter);
+    FlowStopReason = debugStopReason(FSets.F183Int1, Iter);
     logWrite("%s", FlowStopReason.c_str());
     writeResults();
     WaterFlowFlag = 0;
@@ -433,7 +433,7 @@ void reportDivergence() {
     for (int n = 0; n < 9; ++n) OutputVariable[n] = OutputVariableRec{0, 0, letters[n]};
     NoOutputVariables = 9;
   }
-  if (ResFieldFlag == kResidualFieldsKept && NoOutputVariables <= 294) {
+  if (FSets.ResFieldFlag == kResidualFieldsKept && NoOutputVariables <= 294) {
     OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'R'};
     OutputVariable[NoOutputVariables++] = OutputVariableRec{1, 0, 'K'};
   }

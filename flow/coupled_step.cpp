@@ -90,7 +90,7 @@ void copyFromSlots() {
     for (int c = 1; c <= NoCells; ++c) phi[c] = x[c];
   }
   for (int c = FirstCell; c <= LastCell; ++c) {
-    if (Ck[c] <= MinKinen) Ck[c] = MinKinen;
+    if (Ck[c] <= FSets.MinKinen) Ck[c] = FSets.MinKinen;
     if (Ceps[c] <= 1e-16) Ceps[c] = 1e-16;
   }
 }
@@ -109,14 +109,14 @@ void coupledStep() {
   assembleCoefficients(false, secondOrderStencil(1));
   copyIntoSlots();
   computeTurbProductionCoupled();
-  if (turbulenceEquationsSolved(TurbulenceModel)) applyWallLawsCoupled();
+  if (turbulenceEquationsSolved(FSets.TurbulenceModel)) applyWallLawsCoupled();
   addPressureGradientSourceFast();
   setInflowCoupled();
   finishCentreCoefficients();
   computeResidualCoupled();
   // The five are always solved together, whatever the thread and solver
   // settings: the single-equation solvers would leave them unchanged.
-  solveCoupledSgs(FirstCell, LastCell, 3 * SolverSweeps[1]);
+  solveCoupledSgs(FirstCell, LastCell, 3 * KSets.SolverSweeps[1]);
   copyFromSlots();
 }
 

@@ -108,7 +108,7 @@ class CumulativeWalk {
 // Csource of cell m loses the buoyancy-scaled force less its height share
 // of the column force.
 void subtractCellSource(int m, double force, double columnForce, double height) {
-  Csource[m] -= BuoyancyFactor * (force - Ckdist[m] * columnForce / height);
+  Csource[m] -= FSets.BuoyancyFactor * (force - Ckdist[m] * columnForce / height);
 }
 
 // --- Cumulative variant ---
@@ -186,7 +186,7 @@ double columnForceRatio(const std::vector<int>& column, double columnForce) {
   CumulativeWalk walk;
   for (int m : column) {
     walk.step(m);
-    sum += -BuoyancyFactor * cellForce(m, walk.dI(), walk.dJ());
+    sum += -FSets.BuoyancyFactor * cellForce(m, walk.dI(), walk.dJ());
   }
   const double phi = -columnForce / (sum + 1e-30);
   return phi <= 0.1 ? 0.1 : (phi >= 1 ? 1.0 : phi);
@@ -208,7 +208,7 @@ void columnMeanColumn(int c) {
   const double dI = sideDifference(low.w > 0 && w.present, low.e > 0 && e.present, w.density, own, e.density);
   const double dJ = sideDifference(low.s > 0 && so.present, low.n > 0 && no.present, so.density, own, no.density);
   const double columnForce = cellForce(bottom, dI, dJ) * height * height / Ckdist[bottom];
-  const double phi = DensitySourceMethod == kDensityColumnMeanScaled ? columnForceRatio(column, columnForce) : 1.0;
+  const double phi = FSets.DensitySourceMethod == kDensityColumnMeanScaled ? columnForceRatio(column, columnForce) : 1.0;
   CumulativeWalk walk;
   for (int m : column) {
     walk.step(m);
@@ -324,9 +324,9 @@ void depthFollowingColumn(int c) {
 enum class HorizontalVariant { None, DepthFollowing, ColumnMean, Cumulative };
 
 HorizontalVariant horizontalVariant() {
-  if (DensityDifferenceVariant == kDepthFollowingDensity) return HorizontalVariant::DepthFollowing;
+  if (FSets.PressureDensityVariant == kDepthFollowingDensity) return HorizontalVariant::DepthFollowing;
   if (densityColumnMean()) return HorizontalVariant::ColumnMean;
-  if (DensitySourceMethod <= kDensityCumulative && GridAlgorithm == kGridStandard) return HorizontalVariant::Cumulative;
+  if (FSets.DensitySourceMethod <= kDensityCumulative && FSets.GridAlgorithm == kGridStandard) return HorizontalVariant::Cumulative;
   return HorizontalVariant::None;
 }
 
@@ -336,7 +336,7 @@ void logNoHorizontalTermOnce() {
   logged = true;
   logWrite("Density differences (F 40) give no force in the U and V equations: the cumulative variant needs "
            "F 64 = 0 (now %d) and F 69 asks for no other (first integer %d, second %d)\n",
-           GridAlgorithm, DensitySourceMethod, DensityDifferenceVariant);
+           FSets.GridAlgorithm, FSets.DensitySourceMethod, FSets.PressureDensityVariant);
 }
 
 void addHorizontalDensitySources() {
@@ -379,9 +379,9 @@ void addStratificationTerm() {
 }  // namespace
 
 void addDensitySources() {
-  if (TemperatureFlag != kTemperatureComponent || !(BuoyancyFactor > 0) || !Ccomp.allocated()) return;
+  if (FSets.TemperatureFlag != kTemperatureComponent || !(FSets.BuoyancyFactor > 0) || !Ccomp.allocated()) return;
   if (Equation == 1 || Equation == 2) addHorizontalDensitySources();
-  else if (Equation == 3 && stratificationTermOn() && NoInitTempPoints > 0) addStratificationTerm();
+  else if (Equation == 3 && stratificationTermOn() && GSets.NoInitTempPoints > 0) addStratificationTerm();
 }
 
 }  // namespace quelm

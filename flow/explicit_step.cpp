@@ -43,7 +43,7 @@ double distance(int i1, int j1, int i2, int j2) {
   return std::hypot(GridX[i1][j1] - GridX[i2][j2], GridY[i1][j1] - GridY[i2][j2]);
 }
 
-double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+double cornerDepth(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 // The top-cell rule of F 36 = 11 in the column from cell `first`: a column
 // of one cell has no cell below its top, still water is not limited by it.

@@ -3,10 +3,10 @@
 namespace quelm {
 
 void setPartSizes() {
-  if (NoThreads <= 0) return;
-  CellPartSize = (LastCell - FirstCell + 1) / NoThreads;
-  SurfacePartSize = (LastSurface - FirstSurface + 1) / NoThreads;
-  FlowPartBalance.rebalance(NoThreads);
+  if (FSets.NoThreads <= 0) return;
+  CellPartSize = (LastCell - FirstCell + 1) / FSets.NoThreads;
+  SurfacePartSize = (LastSurface - FirstSurface + 1) / FSets.NoThreads;
+  FlowPartBalance.rebalance(FSets.NoThreads);
 }
 
 }  // namespace quelm

@@ -27,7 +27,7 @@ inline PartBalance FlowPartBalance;
 // FlowPartBalance: for a pass whose result does not depend on the cuts.
 template <class Body>
 void inFlowParts(int first, int last, Body body) {
-  forBalancedParts(FlowPartBalance, first, last, NoThreads, body);
+  forBalancedParts(FlowPartBalance, first, last, FSets.NoThreads, body);
 }
 
 // Sets CellPartSize and SurfacePartSize from the current ranges, and the
@@ -40,7 +40,7 @@ void setPartSizes();
 // whole range when size is 0).
 inline void partRange(int first, int last, int size, int p, int& lo, int& hi) {
   lo = first + (p - 1) * size;
-  hi = (p == NoThreads) ? last : first + p * size - 1;
+  hi = (p == FSets.NoThreads) ? last : first + p * size - 1;
 }
 
 // Runs work(lo, hi) for every part of first..last in one parallel region:
@@ -50,7 +50,7 @@ inline void partRange(int first, int last, int size, int p, int& lo, int& hi) {
 template <class Work>
 double runParts(int first, int last, int size, Work work) {
   double total = 0;
-  const int parts = NoThreads;
+  const int parts = FSets.NoThreads;
 #pragma omp parallel
   {
     const int threads = omp_get_num_threads();

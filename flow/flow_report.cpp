@@ -122,12 +122,12 @@ std::string stalledSurfaceRemedy() {
   // F 36 = 0 updates every K 1 second-value iterations, the others every F 105.
   const char* interval = SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell ? "K 1 second value" : "F 105";
   char text[500];
-  if (relaxesLevelChange(SurfaceMethodChoice.method) && SurfaceRefRelax > 1)
+  if (relaxesLevelChange(SurfaceMethodChoice.method) && GSets.SurfaceRefRelax > 1)
     std::snprintf(text, sizeof text,
                   "The G 6 relaxation of %g is above 1, so every update moves the levels past the change F 36 = %d "
                   "computes: more iterations, a restart from the results or fewer updates (%s) repeat the cycle; "
                   "take a relaxation of 1 or less (the default is 0.1)",
-                  SurfaceRefRelax, SurfaceMethodChoice.code, interval);
+                  GSets.SurfaceRefRelax, SurfaceMethodChoice.code, interval);
   else if (cornerMeanMethod(SurfaceMethodChoice.method) &&
            steadySurfaceDisagrees(FlowSolverChoice != FlowSolver::Coupled))
     std::snprintf(text, sizeof text,
@@ -310,7 +310,7 @@ void endFlowReport() {
   if (SurfaceHeldBlock > 0)
     logWrite("Note: the water surface of block %d stayed at %.4f m, where F 64 = %d put it in place of the grid's "
              "surface: the surface updates (F 36 = %d) could not move it\n",
-             SurfaceHeldBlock, SurfaceHeldLevel, GridAlgorithm, SurfaceMethodChoice.code);
+             SurfaceHeldBlock, SurfaceHeldLevel, FSets.GridAlgorithm, SurfaceMethodChoice.code);
   const bool referenceCellCounts = FlowSolverChoice != FlowSolver::Coupled;
   const bool surfaceMoving =
       steadySurfaceStillMoving(referenceCellCounts) || steadySurfaceDisagrees(referenceCellCounts);
@@ -326,7 +326,7 @@ void endFlowReport() {
       FlowEndedStalled |= Stall.stalled;
       if (stalledWithSurfaceMoving)
         logStalledSurfaceAdvice(largest);
-      else if (Stall.stalled && VegetationOption == VegDragExplicit)
+      else if (Stall.stalled && FSets.VegetationOption == VegDragExplicit)
         logWrite("Warning: not converged. The residuals stalled: the largest residual has not fallen by a tenth "
                  "since iteration %d, where it was %8.2e; it is %8.2e. The explicit vegetation drag (F 115 = 2) "
                  "holds it: a drag that outweighs the flow's own coefficients overshoots from one iteration to the "
@@ -348,7 +348,7 @@ void endFlowReport() {
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the largest residual "
                  "%8.2e, above %g: raise K 1, or restart from the results (letter R)\n",
-                 iterGlobalMax, largest, kFlowConvergedBelow);
+                 KSets.iterGlobalMax, largest, kFlowConvergedBelow);
       break;
     case FlowEnd::SurfaceMoving:
       FlowEndedUnconverged = true;
@@ -362,19 +362,19 @@ void endFlowReport() {
       else if (LastSurfaceChange >= kNoSurfaceUpdateYet)
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",
-                 iterGlobalMax, SurfaceMethodChoice.code);
+                 KSets.iterGlobalMax, SurfaceMethodChoice.code);
       else if (steadySurfaceStillMoving(referenceCellCounts))
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "
                  "from where the flow puts it, more than the %g mm of a settled surface: raise K 1, or restart "
                  "from the results (letter R)\n",
-                 iterGlobalMax, kFlowConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange,
+                 KSets.iterGlobalMax, kFlowConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange,
                  kSettledSurfaceChange * 1000);
       else
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g and the surface settled, but standing %.3g m from the level the top-cell pressures give "
                  "it in %s, more than the %g m of a settled surface\n",
-                 iterGlobalMax, kFlowConvergedBelow, std::fabs(LastSurfaceDeparture),
+                 KSets.iterGlobalMax, kFlowConvergedBelow, std::fabs(LastSurfaceDeparture),
                  columnText(LastSurfaceDepartureI, LastSurfaceDepartureJ).c_str(), kSurfaceAgreement);
       break;
     case FlowEnd::GroupsShort:

@@ -47,10 +47,10 @@ Variant chooseVariant() {
   Variant v;
   if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) {
     v.piezometric = true;
-  } else if (TriangleVariant == kTriangleFluxDoubling) {
+  } else if (FSets.TriangleVariant == kTriangleFluxDoubling) {
     v.triangularDoubling = true;
     v.timeWeighting = v.bottomZeroing = false;
-  } else if ((FluxScheme == kFluxStandard && DensityCorrectedFlux == kDensityCorrectedFluxOff) ||
+  } else if ((FluxScheme == kFluxStandard && FSets.DensityCorrectedFlux == kDensityCorrectedFluxOff) ||
              FluxScheme == kFluxStandardGiven) {
   } else if (FluxScheme == kFluxSurfaceHeightTest) {
     v.heightTest = true;
@@ -145,7 +145,7 @@ double pressureTerm(const Variant& v, int s, int p, int q, double wP, double wQ,
   if (v.dryTest && Ccellb[p] == 0 && Ccellt[p] == 0 && Ccellb[q] == 0 && Ccellt[q] == 0 &&
       (Ckdist[q] < DryDepth || Ckdist[p] < DryDepth))
     r = 0;
-  if (v.bottomZeroing && BedFacePressureTerm >= kBedFacePressureTermOff && bedOrTop(s)) r = 0;
+  if (v.bottomZeroing && FSets.PressureDensityVariant >= kBedFacePressureTermOff && bedOrTop(s)) r = 0;
   const bool limited = v.limit == Limit::Always || (v.limit == Limit::TriangularCells && triangular);
   if (limited && std::fabs(r) > 0.2 * std::fabs(f0)) r = std::copysign(0.2 * std::fabs(f0), r);
   return r;
@@ -154,7 +154,7 @@ double pressureTerm(const Variant& v, int s, int p, int q, double wP, double wQ,
 // Main pass over first..last.
 void mainPass(const Variant& v, int first, int last) {
   // Old-time velocities exist only in transient runs.
-  const bool timeAverage = v.timeWeighting && TimeWeight > 1e-8 && U_old.allocated();
+  const bool timeAverage = v.timeWeighting && FSets.TimeWeight > 1e-8 && U_old.allocated();
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s];
     if (p == 0 || q == 0) {
@@ -172,7 +172,7 @@ void mainPass(const Variant& v, int first, int last) {
     Fflux[s] = kWaterDensity * (f0 + pressureTerm(v, s, p, q, wP, wQ, f0));
     if (v.heightTest) {
       const double height = 0.5 * (Pz[Fpoint4[s]] + Pz[Fpoint3[s]] - Pz[Fpoint2[s]] - Pz[Fpoint1[s]]);
-      if (std::fabs(height) < MinWaterDepth) Fflux[s] = 0;
+      if (std::fabs(height) < FSets.MinWaterDepth) Fflux[s] = 0;
     }
   }
 }
@@ -228,7 +228,7 @@ void limitFlatCells(int first, int last) {
 // Water can leave or enter through the water surface: the top surface of a
 // column takes the normal velocity flux of its cell.
 void waterSurfaceFluxes(int first, int last) {
-  const bool timeAverage = TimeWeight > 1e-8 && U_old.allocated();
+  const bool timeAverage = FSets.TimeWeight > 1e-8 && U_old.allocated();
   for (int s = first; s <= last; ++s) {
     const int c = Fcell1[s];
     if (c <= 0 || Fcell2[s] != 0 || Csurft[c] != s) continue;
@@ -246,13 +246,13 @@ void checkSurfaceRange(const char* what, int first, int last) {
 }
 
 bool rangePasses() {
-  return BlockedFaceLimit == kFlatCellFluxLimit || SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints ||
-         WaterSurfaceFluxPass == kFlowSwitchOn;
+  return FSets.BlockedFaceLimit == kFlatCellFluxLimit || SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints ||
+         FSets.WaterSurfaceFluxPass == kFlowSwitchOn;
 }
 
 void rangePassesOn(int first, int last) {
-  if (BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
-  if (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || WaterSurfaceFluxPass == kFlowSwitchOn)
+  if (FSets.BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
+  if (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || FSets.WaterSurfaceFluxPass == kFlowSwitchOn)
     waterSurfaceFluxes(first, last);
 }
 
@@ -278,7 +278,7 @@ void computeFluxesInParts(int first, int last, void (*cellWork)(int lo, int hi))
         [&v](int lo, int hi) {
           if (v.computes) mainPass(v, lo, hi);
         },
-        std::max(NoThreads, 1));
+        std::max(FSets.NoThreads, 1));
   } else if (v.computes) {
     inFlowParts(first, last, [&v](int lo, int hi) { mainPass(v, lo, hi); });
   }

@@ -92,7 +92,7 @@ void logGridShape() {
     logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
              "%s; the grid computed holds %d cells, up to %d in a column%s\n",
              shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(), NoCells, tallest,
-             sideWallColumnsNote(TurbulenceModel, countColumns(), tallest).c_str());
+             sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
     return;
   }
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
@@ -100,7 +100,7 @@ void logGridShape() {
            "(%s); the grid computed holds %d cells, up to %d in a column%s\n",
            shape.lengthToWidth, shape.lengthToHeight, square && !moves ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
            moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallest,
-           sideWallColumnsNote(TurbulenceModel, countColumns(), tallest).c_str());
+           sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
 }
 
 namespace {
@@ -171,8 +171,8 @@ std::string turbulenceModelGridRefusal(int model, int columnCells) {
 
 void refuseTurbulenceModelForGrid() {
   // Only the wall-law model needs the columns counted.
-  if (TurbulenceModel != kWallSourcesOnly) return;
-  const std::string why = turbulenceModelGridRefusal(TurbulenceModel, tallestColumnCells());
+  if (FSets.TurbulenceModel != kWallSourcesOnly) return;
+  const std::string why = turbulenceModelGridRefusal(FSets.TurbulenceModel, tallestColumnCells());
   if (!why.empty()) stopRun(-1, "%s", why.c_str());
 }
 

@@ -34,7 +34,7 @@ namespace {
 // not a discharge of its own.
 bool dischargeImposed(const DischargeGroup& d) {
   if (d.groupKind == 1 || !SurfaceMethodChoice.outflowSurfaces) return true;
-  return OutflowGroupSpread != kOutflowByCellVelocity && OutflowGroupSpread != kOutflowByDepth;
+  return FSets.OutflowGroupSpread != kOutflowByCellVelocity && FSets.OutflowGroupSpread != kOutflowByDepth;
 }
 
 bool multiNeighbourSum(int s) { return multiNeighbourGrid() && FmultiNb.allocated() && FmultiNb[s] != 0; }

@@ -13,15 +13,15 @@ namespace quelm {
 
 int runEquationSequence(int f, double previousLargest) {
   if (pseudoVelocityCoupling()) pseudoVelocityStep(f);
-  if (CouplingOption == kCouplingVelocityUpdate) velocityUpdateStep();
-  if (DebugLetter == 'A') checkGridConnectivity();
-  if (CouplingOption != kCouplingVelocityUpdate) momentumStep(f);
+  if (FSets.CouplingOption == kCouplingVelocityUpdate) velocityUpdateStep();
+  if (FSets.DebugLetter == 'A') checkGridConnectivity();
+  if (FSets.CouplingOption != kCouplingVelocityUpdate) momentumStep(f);
   if (pressureCorrectionCoupling()) {
     if (pressureCorrectionStep(f, previousLargest) == 1) return 1;
   }
-  if (CouplingOption == kCouplingSecondCorrector) secondCorrectorStep(f);
-  if (turbulenceEquationsSolved(TurbulenceModel)) turbulenceStep(f);
-  if (NoComponents > 0) componentStep(f);
+  if (FSets.CouplingOption == kCouplingSecondCorrector) secondCorrectorStep(f);
+  if (turbulenceEquationsSolved(FSets.TurbulenceModel)) turbulenceStep(f);
+  if (FSets.NoComponents > 0) componentStep(f);
   return 0;
 }
 

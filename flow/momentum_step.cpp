@@ -30,7 +30,7 @@ namespace {
 // 1 by scheme 5 and block 2 by scheme 6, and gives the cells of no block
 // none; otherwise the scheme of F 114.
 void addPressureGradientOfRange(int lo, int hi) {
-  if (YieldBlockOption == kYieldBlockOff) {
+  if (FSets.YieldBlockOption == kYieldBlockOff) {
     addPressureGradientSource(lo, hi);
     return;
   }
@@ -45,7 +45,7 @@ void addPressureGradientOfRange(int lo, int hi) {
 void addYieldBlockWeight() {
   int b = 0;
   if (yieldLowerLayer() && NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0) b = 2;
-  else if (YieldBlockOption == kYieldViscosityBlock1) b = 1;
+  else if (FSets.YieldBlockOption == kYieldViscosityBlock1) b = 1;
   if (b == 0) return;
   const int first = Blocks[b].firstCell;
   for (int c = Blocks[b].firstCell; c <= Blocks[b].lastCell; ++c) {
@@ -64,7 +64,7 @@ void doubleCentre(int c, const Vec1<double>& phi) {
 // Whether doubleFlaggedCentres or the F 261 source coupling runs between
 // the relaxation of the momentum equation and its inverse centre.
 bool serialStepBetweenRelaxAndInverse() {
-  return (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated()) ||
+  return (FSets.TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated()) ||
          steepBedSourcesOn() || nestSecondTransfer();
 }
 
@@ -73,15 +73,15 @@ bool serialStepBetweenRelaxAndInverse() {
 // A cell can be doubled once for itself and once for each steep neighbour
 // (SteepBedSourceOption 3), so this runs on the main thread, in cell order.
 void doubleFlaggedCentres(Vec1<double>& phi) {
-  if (TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated())
+  if (FSets.TriangleVariant == kTriangleDoubledCentre && Ctrekant.allocated())
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] >= 1) doubleCentre(c, phi);
   if (steepBedSourcesOn()) {
     for (int c = FirstCell; c <= LastCell; ++c) {
       if (!steepCell(c)) continue;
-      if (SteepBedSourceOption == kSteepBedCentreSingleCells && !singleCellColumn(c)) continue;
+      if (FSets.SteepBedSourceOption == kSteepBedCentreSingleCells && !singleCellColumn(c)) continue;
       doubleCentre(c, phi);
-      if (SteepBedSourceOption == kSteepBedCentreAndNeighbours)
+      if (FSets.SteepBedSourceOption == kSteepBedCentreAndNeighbours)
         for (int nb : {Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c]})
           if (nb > 0) doubleCentre(nb, phi);
     }
@@ -104,7 +104,7 @@ void averageInvApColumns() {
   }
 }
 
-bool consistentCoupling(int n) { return CouplingOption == kCouplingConsistent && n == 1 && CrelaxAp.allocated(); }
+bool consistentCoupling(int n) { return FSets.CouplingOption == kCouplingConsistent && n == 1 && CrelaxAp.allocated(); }
 
 void markCentreBeforeNeighbours(int lo, int hi, int n) {
   if (consistentCoupling(n))
@@ -125,15 +125,15 @@ bool schemeDiffersFromPrevious(int n) { return n > 1 && SchemeFlag[n] != SchemeF
 
 void relaxVelocityAfterSolve() {
   if (Cf_old.data() == nullptr) return;
-  if (TriangleVariant == kTriangleRelaxed && Ctrekant.allocated()) {
-    const double w = FlaggedCellRelax;
+  if (FSets.TriangleVariant == kTriangleRelaxed && Ctrekant.allocated()) {
+    const double w = FSets.FlaggedCellRelax;
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] > 0) Cf[c] = w * Cf_old[c] + (1.0 - w) * Cf[c];
   }
-  if (SteepBedRelaxOption == kSteepBedHalfRelaxed) {
+  if (FSets.SteepBedRelaxOption == kSteepBedHalfRelaxed) {
     for (int c = FirstCell; c <= LastCell; ++c)
       if (steepCell(c)) Cf[c] = 0.5 * Cf_old[c] + 0.5 * Cf[c];
-  } else if (SteepBedRelaxOption == kSteepBedSingleCellsRelaxed) {
+  } else if (FSets.SteepBedRelaxOption == kSteepBedSingleCellsRelaxed) {
     for (int c = FirstCell; c <= LastCell; ++c)
       if (steepCell(c) && singleCellColumn(c)) Cf[c] = 0.8 * Cf_old[c] + 0.2 * Cf[c];
   }
@@ -150,7 +150,7 @@ void prepareMomentumCells(int lo, int hi) {
 }  // namespace
 
 void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
-  if (parallel && NoThreads > 1 && FluxesComputed == 1) {
+  if (parallel && FSets.NoThreads > 1 && FluxesComputed == 1) {
     // The eddy viscosity and the cleared coefficients are written for the
     // cells, the fluxes for the surfaces, and neither pass reads what the
     // other writes: one thread region does both.
@@ -166,10 +166,10 @@ void prepareMomentumCoefficients(bool parallel, bool stampBeforeCoefficients) {
 
 bool beginMomentumEquations(bool stampBeforeCoefficients) {
   Equation = 1;
-  const bool parallel = parallelForm(OmpSwitches[1]);
+  const bool parallel = parallelForm(GSets.OmpSwitches[1]);
   prepareMomentumCoefficients(parallel, stampBeforeCoefficients);
   stamp(kTimeCoefficientsDone);
-  if (CoefficientCheck == kFlowSwitchOn) checkCoefficients();
+  if (FSets.CoefficientCheck == kFlowSwitchOn) checkCoefficients();
   return parallel;
 }
 
@@ -181,15 +181,15 @@ void addWallAndPressureTerms(int lo, int hi) {
 
 void addMomentumSourceTerms(int n, bool stampBeforeBoundary) {
   if (stampBeforeBoundary) stamp(kTimeMomentumBoundary);
-  if (BlockCouplingMode == kCouplingNeighbourPressures) exchangeBoundaryPressureSource();
-  if (BlockCouplingMode == kCouplingInterfacePressures) exchangeBoundaryPressureSource2();
+  if (FSets.BlockCouplingMode == kCouplingNeighbourPressures) exchangeBoundaryPressureSource();
+  if (FSets.BlockCouplingMode == kCouplingInterfacePressures) exchangeBoundaryPressureSource2();
   boundary();
   if (!stampBeforeBoundary) stamp(kTimeMomentumBoundary);
   optionalSources(n);
   addGravityAndSurfaceSlope(n, FirstCell, LastCell);
   if (n == 3) addYieldBlockWeight();
   addExtraMomentumSources(n);
-  if (ConcBuoyancyFactor > 0.001 && n == 3) addVolumeSource();
+  if (FSets.ConcBuoyancyFactor > 0.001 && n == 3) addVolumeSource();
   if (deferredCorrectionScheme(n)) addHigherOrderCorrection(FirstSurface, LastSurface);
 }
 
@@ -200,7 +200,7 @@ void assembleMomentum(int n, bool parallel) {
   Cf = viewOf(phi);
   if (parallel) stamp(kTimeMomentumSources);
   auto centreAndRelax = [n, &phi](int lo, int hi) {
-    if (TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
+    if (FSets.TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
     fixDeadEndCells(lo, hi);
     markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi);
@@ -208,7 +208,7 @@ void assembleMomentum(int n, bool parallel) {
     relaxVelocity(lo, hi, phi);
   };
   auto inverseCentre = [n](int lo, int hi) {
-    if (TransientAfterRelaxFlag != kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
+    if (FSets.TransientAfterRelaxFlag != kTransientBeforeRelaxation && isTransient()) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
     storeRelaxedInvAp(lo, hi, n);
   };
@@ -228,7 +228,7 @@ void assembleMomentum(int n, bool parallel) {
   }
   // The column averaging of CinvAp is a rule of the parallel form only: the
   // serial form keeps each cell's own value.
-  if (parallel && n == 1 && InvApAverageFlag == kFlowSwitchOn) averageInvApColumns();
+  if (parallel && n == 1 && FSets.InvApAverageFlag == kFlowSwitchOn) averageInvApColumns();
 }
 
 void momentumStep(int f) {
@@ -245,7 +245,7 @@ void momentumStep(int f) {
       assembleCoefficients(parallelCoefficients, secondOrderStencil(n));
       stamp(kTimeSchemeCoefficients);
     }
-    assembleMomentum(n, NoThreads > 0 && OmpSwitches[kOmpMomentumSources] == kOmpThreads);
+    assembleMomentum(n, FSets.NoThreads > 0 && GSets.OmpSwitches[kOmpMomentumSources] == kOmpThreads);
     stamp(kTimeMomentumAssembled);
     FluxesComputed = 1;
     bugtrapRule(f);

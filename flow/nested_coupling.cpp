@@ -90,9 +90,9 @@ void renewDonorWeights() {
 void addDonorInflow() {
   const Vec1<double>* phi = flowVariableOf(Equation);
   const int size = Equation - 6;
-  const bool sediment = phi == nullptr && transientSediment() && size >= 1 && size <= NoSizes && conc.allocated();
+  const bool sediment = phi == nullptr && transientSediment() && size >= 1 && size <= GSets.NoSizes && conc.allocated();
   if (phi == nullptr && !sediment) return;
-  const bool oneSize = NoSizes == 1;
+  const bool oneSize = GSets.NoSizes == 1;
   for (long k = 1; k <= lastRecord(); ++k) {
     if (!usable(k)) continue;
     const int c = NestBoundCell[k];
@@ -117,7 +117,7 @@ void addDonorInflow() {
 // The stored inflow q0 combined with the inflow q of the nested cell's own
 // velocity, by the F 280 rule.
 double balancedInflow(double q0, double q, int nestLevel) {
-  const int rule = nestLevel < 2 ? 0 : ZoneOutflowBalance;
+  const int rule = nestLevel < 2 ? 0 : FSets.ZoneOutflowBalance;
   if (rule == 1) {
     if (q0 > 0) return q0;
     return q >= 0 ? 0.5 * q + 0.5 * q0 : q;
@@ -334,7 +334,7 @@ void addZoneInterfaceFluxes() {
 
 void coupleNestedSources() {
   if (!CnestParent.allocated()) return;
-  const double r = NestCouplingRelax;
+  const double r = FSets.NestCouplingRelax;
   forCoarseCells(NoBlocks, MaxNestKind, [](int c) { Cap[c] = Csource[c] = 0; });
   forNestedCells(0, [](int f, int p) {
     Csource[p] += Cvol[f] * Cf[f];
@@ -350,8 +350,8 @@ void coupleNestedSources() {
 
 void coupleNestedSourcesF261() {
   if (!CnestParent.allocated()) return;
-  const double r = NestCouplingRelax;
-  switch (NestCouplingOption) {
+  const double r = FSets.NestCouplingRelax;
+  switch (FSets.NestCouplingOption) {
     case kNestCoveredSourcesReplaced:
       if (CtdmaP.allocated() && CtdmaQ.allocated()) replaceCoveredSources();
       break;

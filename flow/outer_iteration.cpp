@@ -34,26 +34,26 @@ void copyRange(Vec1<double>& to, const Vec1<double>& from) {
 }  // namespace
 
 void setQuietFlag() {
-  if (DebugLetter == 'D' || DebugLetter == 'E' || Iter <= 9 || Iter == iterGlobalMax ||
+  if (FSets.DebugLetter == 'D' || FSets.DebugLetter == 'E' || Iter <= 9 || Iter == KSets.iterGlobalMax ||
       (Iter <= 99 && multipleOf(Iter, 10)))
     QuietFlag = 0;
   else
-    QuietFlag = multipleOf(Iter, PrintInterval) ? 0 : 1;
+    QuietFlag = multipleOf(Iter, FSets.PrintInterval) ? 0 : 1;
 }
 
 void setIterationQuietFlag() {
-  if (FlagTSC == kSedimentSteady) setQuietFlag();
+  if (FSets.FlagTSC == kSedimentSteady) setQuietFlag();
 }
 
 bool surfaceUpdateDue(SurfaceUpdateSchedule schedule) {
-  if (SurfaceUpdateFlag != kSurfaceUpdated) return false;
-  if (schedule == SurfaceUpdateSchedule::EveryFlowIteration && FlagTSC == kSedimentSteady) return true;
-  return Iter != 0 && multipleOf(Iter, SurfaceMethodInterval);
+  if (KSets.SurfaceUpdateFlag != kSurfaceUpdated) return false;
+  if (schedule == SurfaceUpdateSchedule::EveryFlowIteration && FSets.FlagTSC == kSedimentSteady) return true;
+  return Iter != 0 && multipleOf(Iter, FSets.SurfaceMethodInterval);
 }
 
 bool resultsDue() {
-  return (ResultInterval != 0 && multipleOf(Iter + 1, ResultInterval)) ||
-         (DebugResultIter != 0 && Iter > DebugResultIter);
+  return (PSets.ResultInterval != 0 && multipleOf(Iter + 1, PSets.ResultInterval)) ||
+         (PSets.DebugResultIter != 0 && Iter > PSets.DebugResultIter);
 }
 
 void startTransientClock() {
@@ -96,7 +96,7 @@ void advanceTime() {
   // old-time row left as it was would pull every step back to it, and the
   // heat and matter would drain away.
   if (Ccomp.allocated() && Ccomp_old.allocated())
-    for (int comp = 0; comp < NoComponents; ++comp)
+    for (int comp = 0; comp < FSets.NoComponents; ++comp)
       for (int c = FirstCell; c <= LastCell; ++c) Ccomp_old[comp][c] = Ccomp[comp][c];
   Time += TimeStep;
 }

@@ -47,7 +47,7 @@ void defaultCoefficient(int s, bool bounded) {
 }
 
 void computePressureCorrectionCoefficientsParDefault(int first, int last) {
-  const bool bounded = BoundedCorrectionArea == kFlowSwitchOn;
+  const bool bounded = FSets.BoundedCorrectionArea == kFlowSwitchOn;
 #pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
   for (int s = first; s <= last; ++s) defaultCoefficient(s, bounded);
 }
@@ -130,10 +130,10 @@ void checkPressureCorrectionSurfaceRange() {
 }
 
 void pressureCorrectionCoefficientsOfSurfaces(int lo, int hi) {
-  if (BedChangeContinuity == kBedChangeBedCoefficients) {
+  if (FSets.BedChangeContinuity == kBedChangeBedCoefficients) {
     for (int s = lo; s <= hi; ++s) bedCoefficient(s);
   } else {
-    const bool bounded = BoundedCorrectionArea == kFlowSwitchOn;
+    const bool bounded = FSets.BoundedCorrectionArea == kFlowSwitchOn;
     for (int s = lo; s <= hi; ++s) defaultCoefficient(s, bounded);
   }
 }
@@ -141,7 +141,7 @@ void pressureCorrectionCoefficientsOfSurfaces(int lo, int hi) {
 void computePressureCorrectionCoefficients() {
   const int first = FirstSurface, last = LastSurface;
   checkPressureCorrectionSurfaceRange();
-  if (BedChangeContinuity == kBedChangeBedCoefficients)
+  if (FSets.BedChangeContinuity == kBedChangeBedCoefficients)
     computePressureCorrectionCoefficientsParBed(first, last);
   else
     computePressureCorrectionCoefficientsParDefault(first, last);

@@ -277,7 +277,7 @@ void exchangeBoundaryPressure() {
 
 void limitPressureToReference() {
   const int slot = MpiRank + 1;
-  const int j = slot >= 0 && slot < ProcessTableSize ? PresRefJ[slot] : 0;
+  const int j = slot >= 0 && slot < ProcessTableSize ? FSets.PresRefJ[slot] : 0;
   if (j == 0 || NoBlocks < 1) return;
   // Without a cell in the reference column there is no reference pressure.
   const int reference = columnFirstCell(Blocks[1].iFirst, j);

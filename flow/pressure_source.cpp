@@ -185,7 +185,7 @@ Differences lowFaceDifferences(bool piezometricValues, int c, bool bedNeighbours
     if (s <= 0) s = CcellsBed[c];
     if (n <= 0) n = CcellnBed[c];
   }
-  const double limit = std::min(0.2 * Ckdist[c], 0.1 * MinWaterDepth);
+  const double limit = std::min(0.2 * Ckdist[c], 0.1 * FSets.MinWaterDepth);
   auto low = [&](int surface, double halfWidth) { return Fareas[surface] / (2 * halfWidth) < limit; };
   // A neighbour: present, and its value.
   struct Side {
@@ -248,7 +248,7 @@ void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrost
 
 }  // namespace
 
-void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, PressureGradientScheme); }
+void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, FSets.PressureGradientScheme); }
 
 void addPressureGradientSource(int first, int last, int scheme) {
   if (scheme == kPressureGradientWeighted || scheme < kGradientFirstOrder) return;
@@ -305,19 +305,19 @@ void addPressureGradientSource(int first, int last, int scheme) {
 }
 
 void refusePressureSchemeWithoutForce() {
-  if (PressureGradientScheme != kPressureGradientWeighted || !weightInVerticalMomentum()) return;
+  if (FSets.PressureGradientScheme != kPressureGradientWeighted || !weightInVerticalMomentum()) return;
   stopRun(RefusedStatus,
           "Error: the pressure-gradient scheme F 114 = 8 adds no pressure force, and with the weight of the water "
           "in the vertical momentum (F 181 = %d; F 36 = 1 and 11 to 17 set it too) nothing holds the water up: "
           "the flow would diverge at once. Use another F 114, or F 181 = 0. The run stops.\n",
-          GravityOption);
+          FSets.GravityOption);
 }
 
 template <class Value>
 Differences fastDifferences(Value x, int c) {
   const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c];
   Differences d;
-  if (BoundaryPressureGradientOrder == kBoundaryGradientStandard) {
+  if (FSets.BoundaryPressureGradientOrder == kBoundaryGradientStandard) {
     d.dI = firstOrder(x, c, w, e);
     d.dJ = firstOrder(x, c, s, n);
   } else {

@@ -44,7 +44,7 @@ double columnSurfaceStiffness(int c) {
   const int b = bottomCellOf(c);
   const double depth = Bdepth[Cbed[b]];
   double r = depth > 0 ? 2.0 * Fareaz[Csurfb[b]] / (depth * TimeStep * kSpecificWeight) : 0;
-  if (SurfaceStorageSource == kStorageDepthTermPerIteration) r *= InnerIterMax * SurfaceMethodInterval;
+  if (FSets.SurfaceStorageSource == kStorageDepthTermPerIteration) r *= FSets.InnerIterMax * FSets.SurfaceMethodInterval;
   return r;
 }
 
@@ -54,9 +54,9 @@ double columnSurfaceStiffness(int c) {
 void pressureCentre(int c) {
   double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
   if (a <= 1e-20) a = 1e-20;
-  if (BlockCouplingMode == kCouplingCentreTiny) a += 1e-6;
-  else if (BlockCouplingMode == kCouplingCentreSmall) a += 0.001;
-  else if (BlockCouplingMode == kCouplingCentreUnit) a += 1.0;
+  if (FSets.BlockCouplingMode == kCouplingCentreTiny) a += 1e-6;
+  else if (FSets.BlockCouplingMode == kCouplingCentreSmall) a += 0.001;
+  else if (FSets.BlockCouplingMode == kCouplingCentreUnit) a += 1.0;
   Cap[c] = a;
   // Ties the correction of a top cell to the linear extrapolation from the
   // cell below to zero at the water surface.
@@ -66,19 +66,19 @@ void pressureCentre(int c) {
     Cab[c] = Ckdist[c] * 1e20 / (Ckdist[b] + 2.0 * Ckdist[c]);
   }
   if (SurfaceMethodChoice.freeSurface) {
-    if (SurfaceStorageSource == kStorageHalvedSource) {
+    if (FSets.SurfaceStorageSource == kStorageHalvedSource) {
       Csource[c] *= 0.5;
-    } else if ((SurfaceStorageSource == kStorageDepthTerm || SurfaceStorageSource == kStorageDepthTermPerIteration) &&
+    } else if ((FSets.SurfaceStorageSource == kStorageDepthTerm || FSets.SurfaceStorageSource == kStorageDepthTermPerIteration) &&
                SurfaceMethodChoice.referenceColumn && Bdepth.allocated() && isTransient()) {
       Cap[c] += Ckdist[c] * columnSurfaceStiffness(c);
-    } else if (SurfaceStorageSource == kStorageVariant4) {
-      if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / Relax[4];
+    } else if (FSets.SurfaceStorageSource == kStorageVariant4) {
+      if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / KSets.Relax[4];
     }
   }
   Cap[c] += surfaceStorageOnCentre(c);
   if (isolatedCellDampingOn()) {
     const int lateral = isCell(Ccelle[c]) + isCell(Ccellw[c]) + isCell(Ccelln[c]) + isCell(Ccells[c]);
-    if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
+    if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * FSets.IsolatedCellDamping;
   }
 }
 
@@ -108,7 +108,7 @@ void waitAtPausePoint(int value) {
 }
 
 void writeDebugResults(const char* text, int f) {
-  if (DebugResultIter != 0 && DebugResultIter < Iter) {
+  if (PSets.DebugResultIter != 0 && PSets.DebugResultIter < Iter) {
     std::snprintf(WrittenFromText, sizeof WrittenFromText, text, f);
     writeResults();
   }
@@ -127,7 +127,7 @@ void smoothTriangularCorrections() {
 }
 
 void blendNestedVelocitiesWithParents() {
-  const double w = ParentBlendWeight;
+  const double w = FSets.ParentBlendWeight;
   for (int c = 1; c <= NoCells; ++c) {
     const int p = CnestParent[c];
     if (p == 0) continue;
@@ -150,17 +150,17 @@ void assemblePseudoMomentum(int n) {
   addExtraMomentumSources(n);
   Vec1<double>& phi = velocity(n);
   Cf = viewOf(phi);
-  if (TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(FirstCell, LastCell);
+  if (FSets.TransientAfterRelaxFlag == kTransientBeforeRelaxation && isTransient()) addTransientTerm(FirstCell, LastCell);
   fixDeadEndCells(FirstCell, LastCell);
   addNeighbourSum(FirstCell, LastCell);
   relaxVelocity(FirstCell, LastCell, phi);
   if (n == 1) setInverseCap(FirstCell, LastCell);
-  if (TransientAfterRelaxFlag != kTransientBeforeRelaxation && isTransient()) addTransientTerm(FirstCell, LastCell);
+  if (FSets.TransientAfterRelaxFlag != kTransientBeforeRelaxation && isTransient()) addTransientTerm(FirstCell, LastCell);
 }
 
 bool surfaceUpdateInsideIteration(int f, double previousLargest) {
   return SurfaceMethodChoice.method == SurfaceMethod::ColumnBalanceInside && previousLargest < 1e6 &&
-         f == InnerIterMax && surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration);
+         f == FSets.InnerIterMax && surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration);
 }
 
 // Cap of the fast solver's pressure correction: the neighbour sum (1 where
@@ -174,7 +174,7 @@ void pressureCentreFast(int c) {
   Cap[c] += surfaceStorageOnCentre(c);
   if (isolatedCellDampingOn()) {
     const int lateral = isCell(Ccelle[c]) + isCell(Ccells[c]) + isCell(Ccelln[c]) + isCell(Ccellw[c]);
-    if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * IsolatedCellDamping;
+    if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * FSets.IsolatedCellDamping;
   }
 }
 
@@ -193,7 +193,7 @@ ContinuityDefect measureContinuityDefect() {
   };
   // One pass over Csource is less work than waking the threads for it: the
   // parts are summed on this thread, in the same order.
-  const int parts = parallelForm(OmpSwitches[7]) ? NoThreads : 1;
+  const int parts = parallelForm(GSets.OmpSwitches[7]) ? FSets.NoThreads : 1;
   auto defectOfPart = [](int lo, int hi) {
     Defect part;
     for (int c = lo; c <= hi; ++c) {
@@ -209,7 +209,7 @@ ContinuityDefect measureContinuityDefect() {
 }
 
 int pressureCorrectionStep(int f, double previousLargest) {
-  if (CouplingOption == kCouplingSecondCorrector) {
+  if (FSets.CouplingOption == kCouplingSecondCorrector) {
     for (int c = FirstCell; c <= LastCell; ++c) {  // velocities before the correction
       U_hat[c] = U[c];
       V_hat[c] = V[c];
@@ -219,7 +219,7 @@ int pressureCorrectionStep(int f, double previousLargest) {
   Equation = 4;
   Cf = viewOf(CfOwn);
   Cf_old = viewOf(Cf_oldOwn);
-  assembleFluxes(parallelForm(OmpSwitches[3]));
+  assembleFluxes(parallelForm(GSets.OmpSwitches[3]));
   stamp(kTimePressureFluxes);
   if (pressureCorrectionAfterFluxes(f, previousLargest, true) == 1) return 1;
   stamp(kTimePressureStepDone);
@@ -236,22 +236,22 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
   // corrections of fluxes and velocities read the consistent inverse centre
   // coefficients of U, so that the corrected fluxes satisfy the continuity
   // the equation was solved for.
-  ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, solverRules && CouplingOption == kCouplingConsistent && CrelaxAp.allocated());
+  ScopedSwap<Vec1<double>> relaxedInvAp(CinvAp, CrelaxAp, solverRules && FSets.CouplingOption == kCouplingConsistent && CrelaxAp.allocated());
   if (solverRules && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && previousLargest < 1e6 &&
-      SurfaceUpdateFlag == kSurfaceUpdated && f == InnerIterMax) {
+      KSets.SurfaceUpdateFlag == kSurfaceUpdated && f == FSets.InnerIterMax) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
     flowHooks().solveSurfaceUnstructured();
   }
   assemblePressureCorrectionSources();
   solvePressureCorrectionEquation(f);
-  if (solverRules && TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated())
+  if (solverRules && FSets.TriangleVariant == kTriangleSmoothedCorrection && Ctrekant.allocated())
     smoothTriangularCorrections();
   applyPressureCorrection(f);
   return 0;
 }
 
 void assemblePressureCorrectionSources() {
-  if (NoThreads > 1 && parallelForm(OmpSwitches[7]) && !multiNeighbourGrid()) {
+  if (FSets.NoThreads > 1 && parallelForm(GSets.OmpSwitches[7]) && !multiNeighbourGrid()) {
     // The coefficients read the inverse centres and write the coefficient
     // slots; the net outflow reads the fluxes and writes Csource. Neither
     // reads what the other writes, so one region does both and the threads
@@ -260,13 +260,13 @@ void assemblePressureCorrectionSources() {
     int first, last;
     continuityCellRange(first, last);
     forTwoRangesInBalancedParts(FlowPartBalance, FirstSurface, LastSurface, pressureCorrectionCoefficientsOfSurfaces,
-                                first, last, netOutflowOfCells, NoThreads);
+                                first, last, netOutflowOfCells, FSets.NoThreads);
     finishContinuitySource(ContinuityTerms::All);
   } else {
     computePressureCorrectionCoefficients();
     computeContinuitySource();
   }
-  if (TriangleVariant == kTriangleHalvedContinuity && Ctrekant.allocated())
+  if (FSets.TriangleVariant == kTriangleHalvedContinuity && Ctrekant.allocated())
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
 }
@@ -275,29 +275,29 @@ void solvePressureCorrectionEquation(int f) {
   stamp(kTimePressureSources);
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
   stamp(kTimePressureZoneFluxes);
-  assemblePressureCentre(parallelForm(OmpSwitches[7]));
+  assemblePressureCentre(parallelForm(GSets.OmpSwitches[7]));
   multigridAndBlockCorrection(f);
   stamp(kTimePressureAssembled);
-  if (SkipPressureSolve == kPressureSolved) solveEquation();
+  if (FSets.SkipPressureSolve == kPressureSolved) solveEquation();
   stamp(kTimePressureSolved);
 }
 
 void applyPressureCorrection(int f) {
-  if (BlockCouplingMode == kCouplingPressureExchanged) exchangeBoundaryPressure();
+  if (FSets.BlockCouplingMode == kCouplingPressureExchanged) exchangeBoundaryPressure();
   bugtrapRule(f);
   if (pressureDebugDumpOn()) writePressureCorrectionDebug();
   // The shift gives the correction a level; with the surface's storage the
   // correction has its own, the water the surface stores.
-  if (GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1 &&
+  if (FSets.GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1 &&
       !surfaceStorageInPressureCorrection()) {
     const double shift = Cf[NoCells] + 0.001;
     for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
   }
-  if (SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
+  if (FSets.SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
   writeDebugResults("Before SIMPLE-corrections %d", f);
   waitAtPausePoint(3);
   stamp(kTimeCorrectionsBegin);
-  if (parallelForm(OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
+  if (parallelForm(GSets.OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
   else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   if (NoNestBoundSurf > 0) imposeNestedExchange();
   adjustEdgePressures();
@@ -312,7 +312,7 @@ void applyPressureCorrection(int f) {
     }
   }
   if (yieldBlockOn() && blockDampingOn()) flowHooks().dampBlockVelocities();
-  if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
+  if (NoNestBoundSurf > 0 && FSets.ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   const ContinuityDefect d = measureContinuityDefect();
   ContDefect = d.sum;
   DefMax = d.largest;
@@ -340,13 +340,13 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
     for (int c = FirstCell; c <= LastCell; ++c) Cf_work[c] = 0;
   multigridAndBlockCorrection(f);
   solveEquation();
-  if (SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
+  if (FSets.SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
   waitAtPausePoint(3);
   correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   adjustEdgePressures();
   waitAtPausePoint(4);
   if (verticalFluxFromContinuity()) computeVerticalFluxFromContinuity();
-  if (NoNestBoundSurf > 0 && ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
+  if (NoNestBoundSurf > 0 && FSets.ParentBlendWeight > 1e-8 && CnestParent.allocated()) blendNestedVelocitiesWithParents();
   return 0;
 }
 

@@ -72,7 +72,7 @@ void checkSurfaceLevels(RegridOrigin origin) {
     if (k.skipFlag != 0 || k.blockType != 0) continue;
     for (int i = k.iFirst - 1; i <= k.iLast; ++i)
       for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
-        const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+        const double depth = GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1];
         if (std::isfinite(depth) && depth < 1e6) deepest = std::max(deepest, depth);
       }
   }
@@ -82,12 +82,12 @@ void checkSurfaceLevels(RegridOrigin origin) {
     if (k.skipFlag != 0 || k.blockType != 0) continue;
     for (int i = k.iFirst - 1; i <= k.iLast; ++i)
       for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
-        const double level = GridZ[i][j][NoGridK], bed = GridZ[i][j][1];
+        const double level = GridZ[i][j][GSets.NoGridK], bed = GridZ[i][j][1];
         if (const char* why = implausibleLevel(level, bed, deepest))
           stopRun(RefusedStatus,
                   "Error: the free-surface method %s = %d put the water level of grid point i=%d, j=%d "
                   "(block %d) at %g m, bed %g m: the level %s. The run stops.\n",
-                  twoD ? "F 116" : "F 36", twoD ? Surface2DLLOption : SurfaceMethodChoice.code, i, j, b, level, bed, why);
+                  twoD ? "F 116" : "F 36", twoD ? FSets.Surface2DLLOption : SurfaceMethodChoice.code, i, j, b, level, bed, why);
       }
   }
 }
@@ -95,7 +95,7 @@ void checkSurfaceLevels(RegridOrigin origin) {
 }  // namespace
 
 void writeRegridResults(RegridOrigin origin, RegridMoment moment) {
-  if (DebugResultIter == 0 || Iter <= DebugResultIter) return;
+  if (PSets.DebugResultIter == 0 || Iter <= PSets.DebugResultIter) return;
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from %s, %s grid update", originName(origin),
                 moment == RegridMoment::Before ? "before" : "after");
   writeResults();
@@ -161,7 +161,7 @@ void regenerateGridAfter(RegridOrigin origin) {
   stamp(origin, kTimeRegridGenerated);
   if (origin == RegridOrigin::Surface)
     logWrite("Regenerating mesh from surface computation, cells: %d %d\n", cellsBefore, NoCells);
-  if (origin == RegridOrigin::BedChange && NoFlowLevels > 0) buildGridLevels(NoFlowLevels);
+  if (origin == RegridOrigin::BedChange && FSets.NoFlowLevels > 0) buildGridLevels(FSets.NoFlowLevels);
   stamp(origin, kTimeRegridLevels);
   metric();
   stamp(origin, kTimeRegridMetric);

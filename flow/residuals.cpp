@@ -112,7 +112,7 @@ double listResidual(int i, bool second) {
 void reportCell(int i, double r, bool second) {
   std::string text;
   appendFormat(text, "Large residual for f(%d,%d) : %lg, value: %lf\n", i, Equation, std::fabs(r), Cf[i]);
-  if (DebugLetter == 'E') {
+  if (FSets.DebugLetter == 'E') {
     const bool pressure = Equation == 4;
     const int w = Ccellw[i], e = Ccelle[i], n = Ccelln[i], s = Ccells[i], b = Ccellb[i], t = Ccellt[i];
     const int seven[7] = {i, w, e, n, s, b, t};
@@ -141,8 +141,8 @@ void reportCell(int i, double r, bool second) {
               Ceps[Ccells[s]], Ceps[Ccellb[b]], Ceps[Ccellt[t]]);
     line("gamma: ", Cgamma);
     if (!pressure) line("Pressure: ", Pres);
-    appendFormat(text, "TurbDensFlag: %d, TurbulenceModel %d, MinGamma %lg, ArtEddyVisc %lg\n", TurbDensFlag,
-            TurbulenceModel, MinGamma, ArtEddyVisc);
+    appendFormat(text, "TurbDensFlag: %d, TurbulenceModel %d, MinGamma %lg, ArtEddyVisc %lg\n", FSets.TurbDensFlag,
+            FSets.TurbulenceModel, FSets.MinGamma, FSets.ArtEddyVisc);
     static const char* const formats[5] = {
         "Eps-data central: %d %d %d %d %d %d %lg %lg %lg %lg\n", "Eps-data west: %d %d %d %d %d %d %lg %lg %lg %lg\n",
         "Eps-data east: %d %d %d %d %d %d %lg %lg %lg %lg\n", "Eps-data north: %d %d %d %d %d %d %lg %lg %lg %lg\n",
@@ -162,9 +162,9 @@ void reportCell(int i, double r, bool second) {
 // The sum of the absolute cell residuals of first..last; writes the
 // residual field of the equation and reports large cell residuals.
 double residualSum(int first, int last) {
-  double threshold = ResidualNorm[Equation] * ResPrintFactor / NoCells;
+  double threshold = ResidualNorm[Equation] * FSets.ResPrintFactor / NoCells;
   if (!(threshold > 0.01)) threshold = 0.01;
-  const bool fieldOn = ResFieldFlag == kResidualFieldsKept;
+  const bool fieldOn = FSets.ResFieldFlag == kResidualFieldsKept;
   Vec1<double>* field = fieldOn ? residualField(Equation) : nullptr;
   double sum = 0;
 
@@ -225,7 +225,7 @@ void computeResidual(int first, int last) {
   double sum = residualSum(first, last);
   // The discharge balance of the groups is taken off the continuity residual;
   // its magnitude counts, so an overshoot never looks converged.
-  if (Equation == 4 && ResFieldFlag == kResidualFieldsKept) sum = std::fabs(sum - GroupDischargeBalance);
+  if (Equation == 4 && FSets.ResFieldFlag == kResidualFieldsKept) sum = std::fabs(sum - GroupDischargeBalance);
   MaxResidual[Equation] += sum / residualNorm(false);
 }
 
@@ -238,7 +238,7 @@ double computeResidualPart(int first, int last) {
 void computeResidualInParts(int first, int last) {
   checkCall("computeResidualPart", first, last);
   residualNorm(true);
-  const int parts = NoThreads > 1 ? NoThreads : 1;
+  const int parts = FSets.NoThreads > 1 ? FSets.NoThreads : 1;
   double total = 0;
 #pragma omp parallel
   {

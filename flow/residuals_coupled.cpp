@@ -64,7 +64,7 @@ void computeResidualCoupled() {
     checkTables();
     const bool second = secondOrderStencil(Equation) && Caee.allocated();
     Vec1<double>* fields[5];
-    for (int v = 0; v < 5; ++v) fields[v] = ResFieldFlag == kResidualFieldsKept ? residualField(v) : nullptr;
+    for (int v = 0; v < 5; ++v) fields[v] = FSets.ResFieldFlag == kResidualFieldsKept ? residualField(v) : nullptr;
     for (int p = FirstCell; p <= LastCell; ++p) {
       for (int v = 0; v < 5; ++v) {
         const double inv = CinvApVar[v][p];

@@ -29,7 +29,7 @@ namespace quelm {
 // for a factor that is not a number): 0.001 for the velocities and the
 // pressure, 0.01 for k and epsilon.
 double relaxationFactor(int equation) {
-  const double r = Relax[equation], low = equation <= 4 ? 0.001 : 0.01;
+  const double r = KSets.Relax[equation], low = equation <= 4 ? 0.001 : 0.01;
   return r > low && r < 2 ? r : low;
 }
 
@@ -39,8 +39,8 @@ namespace {
 struct Estimates {
   double q = 10;   // discharge, kg/s
   double m = 0.1;  // momentum flux
-  double k0 = ResidualNormK;
-  double e0 = ResidualNormEps;
+  double k0 = FSets.ResidualNormK;
+  double e0 = FSets.ResidualNormEps;
 };
 
 // Sums the areas of the listed surfaces of every group that carries a
@@ -93,7 +93,7 @@ void estimateFromGroups(Estimates& e) {
     e.q += d;
     const double u = kWaterVolumePerMass * d / (1e-5 + a);  // mean inflow speed, m/s
     e.m += d * u;
-    if (ResidualNormMode == kResidualNormFromGroups) inflowTurbulence(u, a, e.k0, e.e0);
+    if (FSets.ResidualNormMode == kResidualNormFromGroups) inflowTurbulence(u, a, e.k0, e.e0);
     group.kInflow = e.k0;
     group.epsInflow = e.e0;
     ResidualNorm[5] = e.q * e.k0;
@@ -122,12 +122,12 @@ double waterSurfaceArea() {
 double windForceScale(double speed, double area) { return 0.0012 * windDragFactor(speed) * area; }
 
 void estimateFromWind(Estimates& e) {
-  const double w = Wind[0];
+  const double w = FSets.Wind[0];
   if (w > 1e-5) {
     const double force = windForceScale(w, waterSurfaceArea());
     e.m += force;
     e.q += 0.1 * force;
-    if (ResidualNormMode == kResidualNormFromGroups) {
+    if (FSets.ResidualNormMode == kResidualNormFromGroups) {
       e.k0 = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(std::fabs(w), 2.5);
       e.e0 = 0.164317 * 2.5 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);
     }
@@ -137,7 +137,7 @@ void estimateFromWind(Estimates& e) {
     const double area = waterSurfaceArea();
     e.m += 1e-4 * area;
     e.q += 1e-5 * area;
-    if (ResidualNormMode == kResidualNormFromGroups) {
+    if (FSets.ResidualNormMode == kResidualNormFromGroups) {
       e.k0 = 1.99998e-11;
       e.e0 = 90000 * e.k0 * e.k0;
     }
@@ -170,9 +170,9 @@ void setRelaxationFactors() {
 
 void logSettings() {
   logWrite("Relaxation: %lf %lf %lf %lf\n", RelaxVel, RelaxPres, RelaxK, RelaxEps);
-  if (NoThreads > 0 && DebugLetter == 'D') {
+  if (FSets.NoThreads > 0 && FSets.DebugLetter == 'D') {
     std::string line = "OpenMP G 50";
-    for (int n = 0; n < 10; ++n) line += " " + std::to_string(OmpSwitches[n]);
+    for (int n = 0; n < 10; ++n) line += " " + std::to_string(GSets.OmpSwitches[n]);
     logWrite("%s\n", line.c_str());
   }
 }
@@ -251,10 +251,10 @@ void addPressureOfGivenLevels() {
 }
 
 void initialiseFlowField(const Estimates& e) {
-  if (NoInitFlowValues == 0) {
+  if (GSets.NoInitFlowValues == 0) {
     // In the thread parts: the first write to the arrays takes their memory
     // pages, and each part takes those of the cells it computes.
-    forThreadParts(1, NoCells, NoThreads, [&e](int lo, int hi) {
+    forThreadParts(1, NoCells, FSets.NoThreads, [&e](int lo, int hi) {
       for (int c = lo; c <= hi; ++c) {
         U[c] = V[c] = W[c] = Pres[c] = CinvAp[c] = 0;
         conc[0][c] = 0;
@@ -264,19 +264,19 @@ void initialiseFlowField(const Estimates& e) {
     });
   }
   if (weightInVerticalMomentum()) setHydrostaticStartPressure();
-  if (NoInitFlowValues == 0) addPressureOfGivenLevels();
+  if (GSets.NoInitFlowValues == 0) addPressureOfGivenLevels();
   if (yieldLowerLayer() && Blocks[2].lowerLayerFlag > 0)
     addBlockPressure(2);
-  else if (YieldBlockOption == kYieldViscosityBlock1)
+  else if (FSets.YieldBlockOption == kYieldViscosityBlock1)
     addBlockPressure(1);
-  if (NoInitFlowValues > 0) {
-    const InitFlowRec& r = InitFlowValues[std::min(NoInitFlowValues, MaxInitFlowValues)];
+  if (GSets.NoInitFlowValues > 0) {
+    const InitFlowRec& r = GSets.InitFlowValues[std::min(GSets.NoInitFlowValues, MaxInitFlowValues)];
     for (int c = 1; c <= NoCells; ++c) {
       U[c] = r.u;
       V[c] = r.v;
       W[c] = r.w;
       Ck[c] = r.k;
-      Ceps[c] = kOmegaModel(TurbulenceModel) ? omegaFromEpsilon(r.k, r.eps) : r.eps;
+      Ceps[c] = kOmegaModel(FSets.TurbulenceModel) ? omegaFromEpsilon(r.k, r.eps) : r.eps;
       CinvAp[c] = 0;
       conc[0][c] = 0;
       if (r.pressure > 0) Pres[c] = r.pressure;
@@ -306,27 +306,27 @@ bool hasComponentRow(const Table2<double>& t, int c) { return t.allocated() && c
 // profile laid over them would throw the continued state away.
 void applyTemperatureAndProfiles() {
   if (ComponentsRestarted) return;
-  const bool temperature = TemperatureFlag == kTemperatureComponent && hasComponentRow(Ccomp, 0);
-  if (temperature && TempInitMethod == kTempFromProfile && NoInitTempPoints > 0) {
-    const int n = std::min(NoInitTempPoints, InitProfileSize);
+  const bool temperature = FSets.TemperatureFlag == kTemperatureComponent && hasComponentRow(Ccomp, 0);
+  if (temperature && FSets.TempInitMethod == kTempFromProfile && GSets.NoInitTempPoints > 0) {
+    const int n = std::min(GSets.NoInitTempPoints, InitProfileSize);
     Row<double> t = Ccomp[0];
-    for (int c = 1; c <= NoCells; ++c) t[c] = profileValue(InitTempProfile, n, Czcenter[c]);
+    for (int c = 1; c <= NoCells; ++c) t[c] = profileValue(GSets.InitTempProfile, n, Czcenter[c]);
   }
-  const int profiles = std::min(NoInitConcProfiles, MaxInitConcProfiles);
+  const int profiles = std::min(GSets.NoInitConcProfiles, MaxInitConcProfiles);
   for (int p = 0; p < profiles; ++p) {
-    const int component = InitConcVariable[p];
+    const int component = GSets.InitConcVariable[p];
     if (!hasComponentRow(Ccomp, component))
       stopRun(1, "Input error for G 41 in control: component %d is not computed (F 50 gives %d components)\n",
-              component, NoComponents);
-    const int n = std::clamp(NoInitConcPoints[p], 1, InitProfileSize);
+              component, FSets.NoComponents);
+    const int n = std::clamp(GSets.NoInitConcPoints[p], 1, InitProfileSize);
     const bool old = isTransient() && hasComponentRow(Ccomp_old, component);
     Row<double> value = Ccomp[component];
     for (int c = 1; c <= NoCells; ++c) {
-      value[c] = profileValue(InitConcProfile[p], n, Czcenter[c]);
+      value[c] = profileValue(GSets.InitConcProfile[p], n, Czcenter[c]);
       if (old) Ccomp_old[component][c] = value[c];
     }
   }
-  if (temperature && TempInitMethod == kTempBlockHalves) {
+  if (temperature && FSets.TempInitMethod == kTempBlockHalves) {
     Row<double> t = Ccomp[0];
     for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
       const Block& block = Blocks[b];
@@ -334,9 +334,9 @@ void applyTemperatureAndProfiles() {
       for (int c = std::max(block.firstCell, 1); c <= std::min(block.lastCell, NoCells); ++c) t[c] = c <= half ? 10 : 20;
     }
   }
-  if (temperature && TempInitMethod == kTempByDepth) {
+  if (temperature && FSets.TempInitMethod == kTempByDepth) {
     Row<double> t = Ccomp[0];
-    for (int c = 1; c <= NoCells; ++c) t[c] = InitWaterLevel - Czcenter[c] <= 2 ? 20 : 10;
+    for (int c = 1; c <= NoCells; ++c) t[c] = WSets.InitWaterLevel - Czcenter[c] <= 2 ? 20 : 10;
   }
 }
 
@@ -361,8 +361,8 @@ struct ShallowColumns {
 
 ShallowColumns columnsBelowRoughness(double ks) {
   ShallowColumns r;
-  for (int i = 2; i <= NoGridI; ++i)
-    for (int j = 2; j <= NoGridJ; ++j) {
+  for (int i = 2; i <= GSets.NoGridI; ++i)
+    for (int j = 2; j <= GSets.NoGridJ; ++j) {
       double depth = 0;
       forEachColumnCell(i, j, [&depth](int c) { depth += 2 * Ckdist[c]; });
       if (!(depth > 0)) continue;
@@ -387,10 +387,10 @@ void noteRoughnessAboveDepth(double ks) {
   if (shallow.shallower == 0) return;
   said = true;
   char source[160];
-  if (RoughnessGiven >= 0)
-    std::snprintf(source, sizeof source, "F 16 %g", RoughnessGiven);
+  if (FSets.RoughnessGiven >= 0)
+    std::snprintf(source, sizeof source, "F 16 %g", FSets.RoughnessGiven);
   else
-    std::snprintf(source, sizeof source, "(26 / M)^6 with the Strickler coefficient M = %g of W 1", StricklerCoef);
+    std::snprintf(source, sizeof source, "(26 / M)^6 with the Strickler coefficient M = %g of W 1", WSets.StricklerCoef);
   logWrite("Warning: the roughness height of the wall law, ks = %.3g m (%s), exceeds the water depth of %d of the %d "
            "wet columns (the least %.3g m): the logarithmic profile of the bed cells has no room and the flow may not "
            "converge. A Strickler coefficient of at least %.3g in W 1 (or a smaller ks in F 16) keeps ks within %.3g "
@@ -400,7 +400,7 @@ void noteRoughnessAboveDepth(double ks) {
 }
 
 void applyRoughness() {
-  double ks = Roughness >= 0 ? Roughness : std::pow(26 / StricklerCoef, 6);
+  double ks = Roughness >= 0 ? Roughness : std::pow(26 / WSets.StricklerCoef, 6);
   if (!(ks > 1e-5)) ks = 1e-5;
   Roughness = ks;
   for (int c = 1; c <= NoCells; ++c) Croughness[c] = ks;
@@ -413,26 +413,26 @@ void applyRoughness() {
       forEachCellFrom(Bcellt[b], Ccellt, [b](int c) { Croughness[c] = Broughness[b]; });
     }
   }
-  if (RoughnessOption == kRoughnessFromFile) {
-    for (int i = 2; i <= NoGridI; ++i)
-      for (int j = 2; j <= NoGridJ; ++j) {
+  if (FSets.RoughnessOption == kRoughnessFromFile) {
+    for (int i = 2; i <= GSets.NoGridI; ++i)
+      for (int j = 2; j <= GSets.NoGridJ; ++j) {
         const int c = columnBottomCell(i, j);
         if (c == 0 || !inGridTable(GridRoughness, i, j)) continue;
         Croughness[c] = GridRoughness[i][j];
         Broughness[Cbed[c]] = GridRoughness[i][j];
       }
   }
-  if (NoFlowLevels > 0 && CmgLinks.allocated()) {
-    for (int i = 2; i <= NoGridI; ++i)
-      for (int j = 2; j <= NoGridJ; ++j) {
+  if (FSets.NoFlowLevels > 0 && CmgLinks.allocated()) {
+    for (int i = 2; i <= GSets.NoGridI; ++i)
+      for (int j = 2; j <= GSets.NoGridJ; ++j) {
         const int c = columnBottomCell(i, j);
         if (c == 0) continue;
         const int parent = CmgLinks[c][0];
         if (isCell(parent)) Croughness[parent] = Croughness[c];
       }
   }
-  if (NoFlowLevels > 2 && CmgLinks.allocated() && CmgLinks.cols() >= 5) {
-    const int b = NoBlocks - NoFlowLevels + 2;
+  if (FSets.NoFlowLevels > 2 && CmgLinks.allocated() && CmgLinks.cols() >= 5) {
+    const int b = NoBlocks - FSets.NoFlowLevels + 2;
     if (b >= 0 && b < MaxBlocks)
       for (int c = std::max(Blocks[b].firstCell, 1); c <= NoCells; ++c) {
         double sum = 0;
@@ -466,7 +466,7 @@ void setResidualNorms() {
   Estimates e;
   estimateFromGroups(e);
   estimateFromWind(e);
-  if (kOmegaModel(TurbulenceModel)) omegaEstimates(e);
+  if (kOmegaModel(FSets.TurbulenceModel)) omegaEstimates(e);
   setRelaxationFactors();
 
   const bool fresh = FlowFieldReady == 0;
@@ -475,11 +475,11 @@ void setResidualNorms() {
     initialiseFlowField(e);
   }
 
-  if (ResidualNormMode == kResidualNormGiven) {
-    e.m = ResidualNormMom;
-    e.q = ResidualNormCont;
-    ResidualNorm[5] = ResidualNormK;
-    ResidualNorm[6] = ResidualNormEps;
+  if (FSets.ResidualNormMode == kResidualNormGiven) {
+    e.m = FSets.ResidualNormMom;
+    e.q = FSets.ResidualNormCont;
+    ResidualNorm[5] = FSets.ResidualNormK;
+    ResidualNorm[6] = FSets.ResidualNormEps;
   }
   ResidualNorm[1] = ResidualNorm[2] = ResidualNorm[3] = e.m;
   ResidualNorm[4] = e.q;

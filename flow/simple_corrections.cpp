@@ -33,18 +33,18 @@ double faceCoefficient(int s, int c1, int c2) {
 // Ckdist below half the minimum depth, alone in its column, and at the edge
 // of the wet area.
 bool thinEdgeCell(int c) {
-  return Ckdist[c] < 0.5 * MinWaterDepth && !isCell(Ccellb[c]) && !isCell(Ccellt[c]) && horizontalNeighbours(c) < 4;
+  return Ckdist[c] < 0.5 * FSets.MinWaterDepth && !isCell(Ccellb[c]) && !isCell(Ccellt[c]) && horizontalNeighbours(c) < 4;
 }
 
 enum class FluxRule { plain, belowSurface, notThin, notThinWide, all, faded, none };
 
 FluxRule fluxRule() {
-  switch (VelocityCorrectionVariant) {
+  switch (FSets.VelocityCorrectionVariant) {
     case 0: case 4: case 5: case 7: case 8: case 9: case 11: return FluxRule::plain;
     default: break;
   }
   if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) return FluxRule::belowSurface;
-  switch (VelocityCorrectionVariant) {
+  switch (FSets.VelocityCorrectionVariant) {
     case 1: return FluxRule::notThin;
     case 2: return FluxRule::notThinWide;
     case 3: return FluxRule::all;
@@ -58,7 +58,7 @@ FluxRule fluxRule() {
 // bottom of one of its cells is corrected, as the vertical velocities are
 // not corrected either.
 double fluxFactor(FluxRule rule, int s, int c1, int c2) {
-  if (BedFaceCorrection == kBedFaceUncorrected && (Ftype1[s] == 5 || Ftype2[s] == 5)) return 0;
+  if (FSets.BedFaceCorrection == kBedFaceUncorrected && (Ftype1[s] == 5 || Ftype2[s] == 5)) return 0;
   switch (rule) {
     case FluxRule::plain:
     case FluxRule::all: return 1;
@@ -70,7 +70,7 @@ double fluxFactor(FluxRule rule, int s, int c1, int c2) {
                  ? 0
                  : 1;
     case FluxRule::faded:
-      return shallowFade(columnHalfDepth(bottomCellOf(c1)) + columnHalfDepth(bottomCellOf(c2)), MinWaterDepth);
+      return shallowFade(columnHalfDepth(bottomCellOf(c1)) + columnHalfDepth(bottomCellOf(c2)), FSets.MinWaterDepth);
     case FluxRule::none: return 0;
   }
   return 0;
@@ -108,7 +108,7 @@ void fixCellsWithoutInflow(int innerIter, int first, int last) {
       if (!isCell((*side.cell)[c])) continue;
       const int s = (*side.surface)[c];
       if (isSurface(s)) Fflux[s] *= -0.01;
-      if (innerIter == InnerIterMax) {
+      if (innerIter == FSets.InnerIterMax) {
         const int b = Cbed[c];
         const bool indexed = b >= 0 && static_cast<std::size_t>(b) < Bkooi.size() &&
                              static_cast<std::size_t>(b) < Bkooj.size();
@@ -145,7 +145,7 @@ void correctColumnLevels(int first, int last) {
       ++n;
     }
     if (n >= 1)
-      Bsurfchange[b] += Relax[4] * (d * 1.019e-4 / n);
+      Bsurfchange[b] += KSets.Relax[4] * (d * 1.019e-4 / n);
     else
       Bsurfchange[b] = 0;
   }
@@ -164,13 +164,13 @@ void setTopCellPressures(int first, int last) {
 // Steps 1 to 5 of the corrections, and the top cells when `topCells`.
 void correctRange(int innerIter, int firstSurface, int lastSurface, int firstCell, int lastCell, bool topCells) {
   const int first = std::max(firstCell, 1), last = std::min(lastCell, NoCells);
-  if (SkipPressureSolve == kPressureFromSource || SkipPressureSolve == kPressurePlusSource) {
-    for (int c = first; c <= last; ++c) Pres[c] = (SkipPressureSolve == kPressurePlusSource ? Pres[c] : 0.0) + 0.2 * Csource[c];
+  if (FSets.SkipPressureSolve == kPressureFromSource || FSets.SkipPressureSolve == kPressurePlusSource) {
+    for (int c = first; c <= last; ++c) Pres[c] = (FSets.SkipPressureSolve == kPressurePlusSource ? Pres[c] : 0.0) + 0.2 * Csource[c];
     return;
   }
   if (pressureCorrectionSkipped()) return;
   correctFluxes(firstSurface, lastSurface);
-  if (SinkCellFix == kSinkCellsFixed) fixCellsWithoutInflow(innerIter, first, last);
+  if (FSets.SinkCellFix == kSinkCellsFixed) fixCellsWithoutInflow(innerIter, first, last);
   correctCellVelocities(first, last);
   correctColumnLevels(first, last);
   if (pressureCorrectedBySimple())
@@ -185,11 +185,11 @@ void correctVelocitiesAndPressure(int innerIter, int firstSurface, int lastSurfa
 }
 
 void correctVelocitiesAndPressureInParts(int innerIter) {
-  if (NoThreads <= 0 || OmpSwitches[kOmpSimpleCorrections] == kOmpSerial || SinkCellFix == kSinkCellsFixed) {
+  if (FSets.NoThreads <= 0 || GSets.OmpSwitches[kOmpSimpleCorrections] == kOmpSerial || FSets.SinkCellFix == kSinkCellsFixed) {
     correctVelocitiesAndPressure(innerIter, FirstSurface, LastSurface, FirstCell, LastCell);
     return;
   }
-  const int parts = NoThreads;
+  const int parts = FSets.NoThreads;
 #pragma omp parallel for schedule(static)
   for (int k = 0; k < parts; ++k) {
     const auto start = std::chrono::steady_clock::now();
@@ -205,7 +205,7 @@ void correctVelocitiesAndPressureInParts(int innerIter) {
 
 void adjustEdgePressures() {
   const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
-  if (EdgeSlope > 1e-20) {
+  if (FSets.EdgeSlope > 1e-20) {
     for (int p = first; p <= last; ++p) {
       if (isCell(Ccellb[p]) || isCell(Ccellt[p]) || horizontalNeighbours(p) > 2) continue;
       // The neighbour whose pressure is closest; of equal ones the first in
@@ -221,20 +221,20 @@ void adjustEdgePressures() {
       if (chosen < 0) continue;
       const int n = sides[chosen];
       const double distance = chosen < 2 ? Cidist[p] + Cidist[n] : Cjdist[p] + Cjdist[n];
-      const double limit = EdgeSlope * kSpecificWeight * distance;
+      const double limit = FSets.EdgeSlope * kSpecificWeight * distance;
       Pres[p] = std::max(Pres[p], Pres[n] - limit);
       Pres[p] = std::min(Pres[p], Pres[n] + limit);
     }
   }
-  if (BlockedFaceLimit >= kBlockedFaceFixedRatio && BlockedFaceLimit <= kBlockedFaceFlatCells) {
+  if (FSets.BlockedFaceLimit >= kBlockedFaceFixedRatio && FSets.BlockedFaceLimit <= kBlockedFaceFlatCells) {
     for (int s = std::max(FirstSurface, 1); s <= std::min(LastSurface, NoSurface); ++s) {
       const int c1 = Fcell1[s], c2 = Fcell2[s];
       if (!isCell(c1) || !isCell(c2) || (Ftype1[s] != 6 && Ftype2[s] != 6)) continue;
       const double s1 = std::sqrt(U[c1] * U[c1] + V[c1] * V[c1]);
       const double s2 = std::sqrt(U[c2] * U[c2] + V[c2] * V[c2]);
       double c = 0.1;
-      if (BlockedFaceLimit == kBlockedFaceCellRatio) c = Ckdist[c1] / Cidist[c1];
-      if (BlockedFaceLimit == kBlockedFaceFlatCells) {
+      if (FSets.BlockedFaceLimit == kBlockedFaceCellRatio) c = Ckdist[c1] / Cidist[c1];
+      if (FSets.BlockedFaceLimit == kBlockedFaceFlatCells) {
         c = (Ckdist[c1] + Ckdist[c2]) / (Cidist[c1] + Cidist[c2] + Cjdist[c1] + Cjdist[c2]);
         if (c >= 0.01) continue;
       }

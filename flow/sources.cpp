@@ -24,7 +24,7 @@ namespace {
 // neighbour coefficients are scaled to zero and this weight is infinite, so
 // the equation would hold nothing but 0 x infinity: such a run is refused.
 double oldNeighbourWeight() {
-  const double w = TimeWeight;
+  const double w = FSets.TimeWeight;
   if (w >= 1) {
     // Parallel parts may get here together; one of them ends the process.
 #pragma omp critical(quelm_time_weight_refusal)
@@ -54,10 +54,10 @@ bool secondTimeLevelHeld() {
 }
 
 void addTransientTerm(int first, int last) {
-  const bool secondOrderAsked = secondOrderTime() && TimeWeight < 1e-8;
+  const bool secondOrderAsked = secondOrderTime() && FSets.TimeWeight < 1e-8;
   const bool secondOrder = secondOrderAsked && secondTimeLevelHeld();
   const bool implicitEuler =
-      (SecondOrderTimeFlag == kFirstOrderTime && TimeWeight < 1e-8) || (secondOrderAsked && !secondOrder);
+      (FSets.SecondOrderTimeFlag == kFirstOrderTime && FSets.TimeWeight < 1e-8) || (secondOrderAsked && !secondOrder);
   const bool weighted = !implicitEuler && !secondOrder;
   const double neighbourWeight = weighted ? oldNeighbourWeight() : 0;
   const bool momentum = Equation < 4;
@@ -77,25 +77,25 @@ void addTransientTerm(int first, int last) {
     }
 
     auto addPseudoTime = [c] {
-      const double P = 1000 * Cvol[c] / PseudoTimeStep;
+      const double P = 1000 * Cvol[c] / FSets.PseudoTimeStep;
       Cap[c] += P;
       Csource[c] += P * Cf[c];
     };
-    if (PseudoTimeOption == kPseudoTimeAll) addPseudoTime();
+    if (FSets.PseudoTimeOption == kPseudoTimeAll) addPseudoTime();
 
     if (!momentum) continue;
     const bool triangular = Ctrekant[c] != 0;
-    if (TriangleVariant == kTriangleTransientTwice && triangular) {
+    if (FSets.TriangleVariant == kTriangleTransientTwice && triangular) {
       Cap[c] += M;
       Csource[c] += M * Cf_old[c];
     }
-    if (TriangleVariant == kTriangleTransientPseudo && triangular) {
+    if (FSets.TriangleVariant == kTriangleTransientPseudo && triangular) {
       Cap[c] += M;
       Csource[c] += M * Cf[c];
     }
-    if (PseudoTimeOption == kPseudoTimeTriangles && triangular) addPseudoTime();
-    if (PseudoTimeOption == kPseudoTimeLater && Iter > 2) addPseudoTime();
-    if (TriangleVariant == kTriangleTransientOnly && triangular) Csource[c] = 0;
+    if (FSets.PseudoTimeOption == kPseudoTimeTriangles && triangular) addPseudoTime();
+    if (FSets.PseudoTimeOption == kPseudoTimeLater && Iter > 2) addPseudoTime();
+    if (FSets.TriangleVariant == kTriangleTransientOnly && triangular) Csource[c] = 0;
   }
 }
 
@@ -124,12 +124,12 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
     if (t <= 0 && b <= 0) continue;
     const double V = Cvol[c];
     double weight = -kSpecificWeight * V;
-    if (GravityOption != kGravityOwnWeight) {
+    if (FSets.GravityOption != kGravityOwnWeight) {
       if (t > 0 && b <= 0)
         weight = -0.5 * kSpecificWeight * (V + Cvol[t]);
       else if (b > 0 && t <= 0)
         weight = -0.5 * kSpecificWeight * (V + Cvol[b]);
-      else if (b > 0 && t > 0 && GravityOption == kGravityAllShared)
+      else if (b > 0 && t > 0 && FSets.GravityOption == kGravityAllShared)
         weight = -0.25 * kSpecificWeight * (2 * V + Cvol[t] + Cvol[b]);
     }
     Csource[c] += weight;
@@ -138,7 +138,7 @@ void addGravityAndSurfaceSlope(int equation, int first, int last) {
 
 double windDragFactor(double speed) {
   const double Ws = speed;
-  switch (WindDragFormula) {
+  switch (FSets.WindDragFormula) {
     case 0:
       if (Ws <= 5.6) return Ws * Ws;
       return Ws * Ws * (1 + 1.9 * (1 - 5.6 / Ws) * (1 - 5.6 / Ws));
@@ -161,7 +161,7 @@ namespace {
 void currentWind(double wind[3]) {
   const int entries = std::min<long>(NoTimeiSteps, static_cast<long>(TimeiWind.rows()));
   if (NoTimeiSteps <= 0 || entries <= 0 || !TimeiTime.allocated()) {
-    std::copy(Wind, Wind + 3, wind);
+    std::copy(FSets.Wind, FSets.Wind + 3, wind);
     return;
   }
   if (entries == 1) {
@@ -205,9 +205,9 @@ void addWindStress(int equation) {
 
 void addCoriolisForce() {
   if (Equation != 1 && Equation != 2) return;
-  const double f = CoriolisParameter;
+  const double f = FSets.CoriolisParameter;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const double D = CoriolisDamping * std::sqrt(2 * Ckdist[c] * Cvol[c]);
+    const double D = FSets.CoriolisDamping * std::sqrt(2 * Ckdist[c] * Cvol[c]);
     const double t = 1000 * f * (Equation == 1 ? V[c] : U[c]);
     if (Equation == 1)
       Csource[c] += Cvol[c] * t;
@@ -220,7 +220,7 @@ void addCoriolisForce() {
 void addVolumeSource() {
   Row<double> concentration = conc[0];
   for (int c = FirstCell; c <= LastCell; ++c)
-    Csource[c] -= concentration[c] * Cvol[c] * kWaterDensity * kGravity * SedDensity * ConcBuoyancyFactor;
+    Csource[c] -= concentration[c] * Cvol[c] * kWaterDensity * kGravity * FSets.SedDensity * FSets.ConcBuoyancyFactor;
 }
 
 }  // namespace quelm

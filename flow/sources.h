@@ -22,7 +22,7 @@ namespace quelm {
 // water: the horizontal forces and the side fluxes take the piezometric
 // pressure instead.
 inline bool weightInVerticalMomentum() {
-  return gravityInVerticalMomentum() && YieldBlockOption == kYieldBlockOff;
+  return gravityInVerticalMomentum() && FSets.YieldBlockOption == kYieldBlockOff;
 }
 
 // --- Gradient functions -------------------------------------------------------
@@ -149,7 +149,7 @@ double waterDensity(double t);
 
 // Adds the density terms of the current Equation (1 U, 2 V, 3 W; others
 // nothing) on FirstCell..LastCell. U and V: the depth-following variant
-// (DensityDifferenceVariant 3), the column-mean variant (DensitySourceMethod 2 or 3) or the
+// (PressureDensityVariant 3), the column-mean variant (DensitySourceMethod 2 or 3) or the
 // cumulative variant (DensitySourceMethod 0 or 1 on grids of GridAlgorithm
 // 0, which also fills CdensGradI, CdensGradJ and FdensCorr for the face
 // fluxes); each cell loses its height share of a column force, so the

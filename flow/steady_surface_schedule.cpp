@@ -31,9 +31,9 @@ bool steadySurfaceUpdatesCome(bool referenceCellCounts) {
   const SurfaceMethodTraits& method = SurfaceMethodChoice;
   const int iterations = outerIterationCount();
   if (method.afterOuterIterations)
-    return !referenceCellCounts || (SurfaceMethodInterval > 0 && SurfaceMethodInterval <= iterations);
+    return !referenceCellCounts || (FSets.SurfaceMethodInterval > 0 && FSets.SurfaceMethodInterval <= iterations);
   return referenceCellCounts && method.method == SurfaceMethod::ReferenceCell && SurfaceRefCell > 0 &&
-         SurfaceRefInterval > 0 && SurfaceRefInterval <= iterations;
+         KSets.SurfaceRefInterval > 0 && KSets.SurfaceRefInterval <= iterations;
 }
 
 namespace {
@@ -41,7 +41,7 @@ namespace {
 // Whether the settled rule watches this run's surface: a steady flow
 // without transient sediment whose surface updates come.
 bool steadySurfaceWatched(bool referenceCellCounts) {
-  return !isTransient() && FlagTSC == kSedimentSteady && SurfaceUpdateFlag == kSurfaceUpdated &&
+  return !isTransient() && FSets.FlagTSC == kSedimentSteady && KSets.SurfaceUpdateFlag == kSurfaceUpdated &&
          steadySurfaceUpdatesCome(referenceCellCounts);
 }
 
@@ -133,8 +133,8 @@ void startSurfaceWatch() {
 }
 
 void updateSurfaceAtReferenceCell(double largest, HeldMove held) {
-  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && SurfaceUpdateFlag == kSurfaceUpdated && SurfaceRefCell > 0 &&
-      SurfaceRefResidual > largest && multipleOf(Iter, SurfaceRefInterval))
+  if (SurfaceMethodChoice.method == SurfaceMethod::ReferenceCell && KSets.SurfaceUpdateFlag == kSurfaceUpdated && SurfaceRefCell > 0 &&
+      GSets.SurfaceRefResidual > largest && multipleOf(Iter, KSets.SurfaceRefInterval))
     moveSurfaceOnceAnswered(largest, held);
 }
 

@@ -61,7 +61,7 @@ void startStepConvergenceWatch() { record = UnconvergedSteps{}; }
 
 void checkTimeStepConvergence(int done, double largest) {
   if (!isTransient()) return;
-  const double limit = stepConvergenceLimit(TransientConvergence);
+  const double limit = stepConvergenceLimit(FSets.TransientConvergence);
   int equation = 0;
   largest = judgedResidual(largest, equation);
   if (!noteStepEnd(record, Iter, Time, largest, limit)) return;
@@ -76,7 +76,7 @@ void noteSurfaceUpdateSkipped(double largest) {
            "%8.2e is not below F 224's %g: the levels hold while water comes in and goes out, and the next update "
            "moves them by all of it at once. More inner iterations (F 33) bring the residual down; a larger F 224 "
            "lets the update go ahead\n",
-           Iter, Time, SurfaceMethodChoice.code, largest, SurfaceUpdateResidual);
+           Iter, Time, SurfaceMethodChoice.code, largest, FSets.SurfaceUpdateResidual);
 }
 
 void reportUnconvergedSteps(int steps) {
@@ -88,8 +88,8 @@ void reportUnconvergedSteps(int steps) {
                 "at time step %d (time %g s). Their flow does not solve the step, and levels, velocities and "
                 "water moved on it are not to be trusted: give more inner iterations (F 33 second value) or a "
                 "shorter time step (F 33 first value, now %g s)\n",
-                record.count, steps, InnerIterMax, stepConvergenceLimit(TransientConvergence),
-                TransientConvergence > 0 ? " (F 54)" : " (F 54 is 0: the limit of a steady flow)", record.firstStep,
+                record.count, steps, FSets.InnerIterMax, stepConvergenceLimit(FSets.TransientConvergence),
+                FSets.TransientConvergence > 0 ? " (F 54)" : " (F 54 is 0: the limit of a steady flow)", record.firstStep,
                 record.worst, record.worstStep, record.worstTime, TimeStep);
   logWrite("%s", text);
   std::fprintf(stderr, "%s", text);

@@ -66,7 +66,7 @@ void relaxVelocity(int first, int last, Vec1<double>& phi) {
 }
 
 void fixDeadEndCells(int first, int last) {
-  if (FixedCellFlag != kFlowSwitchOn || !Cdeadend.allocated()) return;
+  if (FSets.FixedCellFlag != kFlowSwitchOn || !Cdeadend.allocated()) return;
   for (int c = first; c <= last; ++c)
     if (Cdeadend[c] == 1) Cap[c] += kWaterDensity * Cvol[c];
 }
@@ -84,14 +84,14 @@ void assembleCoefficients(bool parallel, bool second) {
 }
 
 void multigridAndBlockCorrection(int f) {
-  const int choice = SolverChoice[Equation];
-  if (NoMultigridLevels > 0 && (choice == 10 || (choice == 11 && f == 1) || (choice == 12 && f == 1 && Iter == 1)))
+  const int choice = KSets.SolverChoice[Equation];
+  if (FSets.NoMultigridLevels > 0 && (choice == 10 || (choice == 11 && f == 1) || (choice == 12 && f == 1 && Iter == 1)))
     solveMultigrid();
   if (choice == 1 || (choice == 2 && f == 1) || (choice == 3 && f == 1 && Iter == 1)) applyBlockCorrection();
 }
 
 void bugtrapRule(int f) {
-  if (Iter == BugtrapIter + 1 && cellno != 0 && f <= 2) writeBugtrap(f);
+  if (Iter == FSets.BugtrapIter + 1 && FSets.cellno != 0 && f <= 2) writeBugtrap(f);
 }
 
 bool steepCell(int c) {
@@ -120,16 +120,16 @@ Vec1<double>& pseudoVelocity(int n) { return n == 1 ? U_hat : (n == 2 ? V_hat : 
 void optionalSources(int equation) {
   if (vegetationOn()) addVegetationTerms();
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
-  if (equation <= 3 && TemperatureFlag == kTemperatureComponent && TempDensityFlag == kTempDensityOff) addDensitySources();
+  if (equation <= 3 && FSets.TemperatureFlag == kTemperatureComponent && FSets.TempDensityFlag == kTempDensityOff) addDensitySources();
 }
 
 void addExtraMomentumSources(int n) {
-  if (Wind[0] > 1e-10 && n != 3) addWindStress(n);
-  if (TempDensityFlag == kTempDensityBuoyancy && n == 3 && Ccomp.allocated()) {
-    const double ref = waterDensity(RefTemperature);
+  if (FSets.Wind[0] > 1e-10 && n != 3) addWindStress(n);
+  if (FSets.TempDensityFlag == kTempDensityBuoyancy && n == 3 && Ccomp.allocated()) {
+    const double ref = waterDensity(FSets.RefTemperature);
     for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += kWaterDensity * Cvol[c] * (ref - waterDensity(Ccomp[0][c]));
   }
-  if (CoriolisFlag == kCoriolisOn) addCoriolisForce();
+  if (FSets.CoriolisFlag == kCoriolisOn) addCoriolisForce();
 }
 
 void setInverseCap(int first, int last) {

@@ -194,7 +194,7 @@ void componentStep(int f);
 
 // Whether a step family takes its parallel form: NoThreads > 0 and its G 50
 // switch not 1.
-inline bool parallelForm(int switchValue) { return NoThreads > 0 && switchValue != 1; }
+inline bool parallelForm(int switchValue) { return FSets.NoThreads > 0 && switchValue != 1; }
 
 // Runs work(lo, hi) over the current cell range: cut into thread parts when
 // `parallel`, else once over the whole range.

@@ -91,7 +91,7 @@ void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0
 bool surfaceStorageInPressureCorrection() {
   const SurfaceMethod m = SurfaceMethodChoice.method;
   return (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside) && isTransient() &&
-         SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
+         KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
 }
 
 // The horizontal area, not the area of the bed face: over a sloping bed the

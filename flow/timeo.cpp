@@ -36,7 +36,7 @@ const TimeoRec& currentRecord() {
 
 // The value of a component in a cell, 0 for a component that does not exist.
 double componentValue(int component, int cell) {
-  if (component < 0 || component >= NoComponents || !Ccomp.allocated()) return 0;
+  if (component < 0 || component >= FSets.NoComponents || !Ccomp.allocated()) return 0;
   return Ccomp[component][cell];
 }
 
@@ -84,7 +84,7 @@ bool flowGivesItem(const TimeoRec& r, int k) {
     case 'f':
     case 't':
     case 'Q': return false;
-    case 'c': return conc.allocated() && r.index[k] >= 1 && r.index[k] <= NoSizes;
+    case 'c': return conc.allocated() && r.index[k] >= 1 && r.index[k] <= GSets.NoSizes;
     default: return true;
   }
 }
@@ -97,7 +97,7 @@ void writeItem(std::FILE* f, const TimeoRec& r, int k) {
       break;
     case 'd': std::fprintf(f, "%10.6e ", Cgamma[c]); break;
     case 'e': std::fprintf(f, "%10.6e ", Ceps[c]); break;
-    case 'h': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][NoGridK]); break;
+    case 'h': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][GSets.NoGridK]); break;
     case 'k': std::fprintf(f, "%10.6e ", Ck[c]); break;
     case 'm': writeMostConcentratedColumn(f, c); break;
     case 'p': std::fprintf(f, "%10.6e ", Pres[c]); break;
@@ -148,13 +148,13 @@ void checkTimeSeriesItems() {
 }  // namespace
 
 bool timeSeriesDue() {
-  if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return false;
+  if (NoTimeoRecords <= 0 || FSets.FlagTSC != kSedimentSteady) return false;
   if (TimeoRecord[0].startTime > Time) return false;
-  return multipleOf(Iter, TimeoInterval) || Iter == 2;
+  return multipleOf(Iter, FSets.TimeoInterval) || Iter == 2;
 }
 
 void startTimeSeries() {
-  if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady) return;
+  if (NoTimeoRecords <= 0 || FSets.FlagTSC != kSedimentSteady) return;
   checkTimeSeriesItems();
   TimeoLastIter = -1;
   closeOutputOrStop(openOutputOrStop(TimeoFile, OutputStart::Anew), TimeoFile);
@@ -165,7 +165,7 @@ void writeTimeSeriesIfDue() {
 }
 
 void endTimeSeries() {
-  if (NoTimeoRecords <= 0 || FlagTSC != kSedimentSteady || ErrorFlag != 0) return;
+  if (NoTimeoRecords <= 0 || FSets.FlagTSC != kSedimentSteady || ErrorFlag != 0) return;
   if (TimeoRecord[0].startTime > Time || TimeoLastIter == Iter) return;
   writeTimeSeries();
 }

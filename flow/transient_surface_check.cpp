@@ -172,8 +172,8 @@ void warnStillStart(const ExplicitStepLimit& l) {
 void stateStepLimit(const ExplicitStepLimit& l) {
   const int code = SurfaceMethodChoice.code;
   char share[96] = "";
-  if (explicitStepShare(code, SurfaceRelaxation) != 1.0)
-    std::snprintf(share, sizeof share, ", with F 175 = %g of each change applied", SurfaceRelaxation);
+  if (explicitStepShare(code, FSets.SurfaceRelaxation) != 1.0)
+    std::snprintf(share, sizeof share, ", with F 175 = %g of each change applied", FSets.SurfaceRelaxation);
   logWrite("F 36 = %d moves the levels explicitly: its time step limit here is %g s%s (%s, %g m deep and %g m "
            "across)%s; the run's step is %g s\n",
            code, l.limit, l.topCellRule ? "" : share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize,
@@ -183,7 +183,7 @@ void stateStepLimit(const ExplicitStepLimit& l) {
 
 void warnAboveStepLimit() {
   if (stepLimitWarned || !explicitSurfaceMethod(SurfaceMethodChoice.code)) return;
-  const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, SurfaceRelaxation);
+  const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, FSets.SurfaceRelaxation);
   if (!stepLimitStated && l.i >= 0) stateStepLimit(l), stepLimitStated = true;
   if (!(TimeStep > l.limit)) return;
   stepLimitWarned = true;
@@ -271,15 +271,15 @@ void startTransientSurfaceChecks() {
   forgetSurfaceStorageStart();
   // The limit is said before the first time step, so that a run whose flow
   // diverges within it has it in its log.
-  if (!isTransient() || SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0 ||
+  if (!isTransient() || KSets.SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0 ||
       !explicitSurfaceMethod(SurfaceMethodChoice.code))
     return;
-  const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, SurfaceRelaxation);
+  const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, FSets.SurfaceRelaxation);
   if (l.i >= 0) stateStepLimit(l), stepLimitStated = true;
 }
 
 void checkTransientSurfaceStep(double largest) {
-  if (!isTransient() || SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0) return;
+  if (!isTransient() || KSets.SurfaceUpdateFlag != kSurfaceUpdated || !SurfaceMethodChoice.freeSurface || MpiBlock > 0) return;
   warnAboveStepLimit();
   warnWaveNotCarried();
   warnCellCountChanged();

@@ -49,14 +49,14 @@ void prepareTurbulence(int equation, bool parallel, StrainRate strain) {
   // The parallel form of k takes its coefficients from the k routine, in
   // thread parts unless G 50 value 0 asks for one call over the whole range;
   // the serial form and epsilon use the general one.
-  if (kEquation && parallel && OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
+  if (kEquation && parallel && GSets.OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
   else if (kEquation && parallel) coefficient1InParts(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);
 }
 
 // Transient term, neighbour sum, relaxation and residual of k or epsilon.
 void finishTurbulence(Vec1<double>& phi, double relax, bool onlyFree) {
-  if (Equation == 5 && NestCouplingOption == kNestSecondTransferTurbulence) {
+  if (Equation == 5 && FSets.NestCouplingOption == kNestSecondTransferTurbulence) {
     Cf = viewOf(phi);
     coupleNestedSourcesF261();
   }
@@ -66,8 +66,8 @@ void finishTurbulence(Vec1<double>& phi, double relax, bool onlyFree) {
 // Multigrid (only for solver choice 10) and the block-correction rule of k
 // and epsilon.
 void multigridAndBlockCorrectionTurbulence(int f) {
-  const int choice = SolverChoice[Equation];
-  if (NoMultigridLevels > 0 && choice == 10) solveMultigrid();
+  const int choice = KSets.SolverChoice[Equation];
+  if (FSets.NoMultigridLevels > 0 && choice == 10) solveMultigrid();
   if (choice == 1 || (choice == 2 && f == 1) || (choice == 3 && f == 1 && Iter == 1)) applyBlockCorrection();
 }
 
@@ -95,12 +95,12 @@ void addTurbulenceSources(int equation, int boundaryStamp) {
   if (boundaryStamp >= 0) stamp(boundaryStamp);
   optionalSources(equation);
   fixDeadEndCells(FirstCell, LastCell);
-  if (Wind[0] > 1e-10) addWindStress(equation);
+  if (FSets.Wind[0] > 1e-10) addWindStress(equation);
   if (deferredCorrectionScheme(equation)) addHigherOrderCorrection(FirstSurface, LastSurface);
 }
 
 void finishTurbulenceEquation(Vec1<double>& phi, const TurbulenceFinish& finish) {
-  const bool parallel = NoThreads > 0 && OmpSwitches[kOmpTurbulenceFinish] == kOmpThreads;
+  const bool parallel = FSets.NoThreads > 0 && GSets.OmpSwitches[kOmpTurbulenceFinish] == kOmpThreads;
   Cf = viewOf(phi);
   overCellsMeasured(parallel, [&phi, &finish](int lo, int hi) {
     if (isTransient()) addTransientTerm(lo, hi);
@@ -117,7 +117,7 @@ void turbulenceStep(int f) {
   stamp(kTimeTurbulenceBegin);
   // The velocities stay the same through k and epsilon: the strain part of
   // the production is computed for k and kept for epsilon.
-  prepareTurbulence(5, parallelForm(OmpSwitches[5]), StrainRate::ComputeAndKeep);
+  prepareTurbulence(5, parallelForm(GSets.OmpSwitches[5]), StrainRate::ComputeAndKeep);
   stamp(kTimeKPrepared);
   addTurbulenceSources(5, -1);
   stamp(kTimeKSources);
@@ -127,19 +127,19 @@ void turbulenceStep(int f) {
   stamp(kTimeKCorrected);
   solveEquation();
   stamp(kTimeKSolved);
-  if (NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
+  if (FSets.NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
   bugtrapRule(f);
-  floorValues(Ck, MinKinen);
+  floorValues(Ck, FSets.MinKinen);
   stamp(kTimeKFloored);
 
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old2);
-  prepareTurbulence(6, parallelForm(OmpSwitches[6]), StrainRate::Reuse);
+  prepareTurbulence(6, parallelForm(GSets.OmpSwitches[6]), StrainRate::Reuse);
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);
-  if (VerticalTdmaFlag == kFlowSwitchOn) solveVerticalTDMA();
+  if (FSets.VerticalTdmaFlag == kFlowSwitchOn) solveVerticalTDMA();
   else solveEquation();
   floorValues(Ceps, 1e-16);
   bugtrapRule(f);
@@ -160,7 +160,7 @@ void componentStep(int f) {
     }
   }
   flowHooks().solveComponentsInFlow();
-  if (FlagTSC == kSedimentSteady && numberedOutputOn() && f == InnerIterMax && multipleOf(Iter, NumberedOutput))
+  if (FSets.FlagTSC == kSedimentSteady && numberedOutputOn() && f == FSets.InnerIterMax && multipleOf(Iter, PSets.NumberedOutput))
     if (writeCompres() > 0) stopRun(-3);
 }
 

@@ -94,10 +94,10 @@ struct ChainColumns {
 
 // From the interface lists, which place this process in the chain.
 ChainColumns chainColumns() {
-  ChainColumns chain{0, NoGridI + 1};
+  ChainColumns chain{0, GSets.NoGridI + 1};
   if (MpiBlock <= 0 || NoProcesses < 2 || ChainLastColumn <= 0) return chain;
   chain.offset = ChainColumnOffset;
-  chain.last = std::max(NoGridI + 1, ChainLastColumn + 1);
+  chain.last = std::max(GSets.NoGridI + 1, ChainLastColumn + 1);
   return chain;
 }
 
@@ -105,7 +105,7 @@ ChainColumns VegColumns;
 
 // Inside the grid tables of the whole grid: lines 0..NoGridI + 1 (the
 // chain's last column + 1), 0..NoGridJ + 1.
-bool onGridTable(int i, int j) { return i >= 0 && i <= VegColumns.last && j >= 0 && j <= NoGridJ + 1; }
+bool onGridTable(int i, int j) { return i >= 0 && i <= VegColumns.last && j >= 0 && j <= GSets.NoGridJ + 1; }
 
 // This process's column of a vegdata column; one of another block of the
 // chain lies outside its tables and has no cells here.
@@ -113,15 +113,15 @@ int ownColumn(int i) { return i - VegColumns.offset; }
 
 class VegdataReader {
  public:
-  explicit VegdataReader(std::FILE* f) : f_(f), levels_(NoVegLevels), values_(NoVegLevels) {}
+  explicit VegdataReader(std::FILE* f) : f_(f), levels_(FSets.NoVegLevels), values_(FSets.NoVegLevels) {}
 
   // Reads until the end of the file within the character limit: passes of
   // at most NoGridJ x 40 characters, a record counting as one; a capital
   // of a comment word ends its pass. A file with more beyond the limit is
   // refused, as the rest of it would be left unused.
   void read() {
-    const long passes = static_cast<long>(NoVegTimeSteps) * NoGridI * 4;
-    const long perPass = static_cast<long>(NoGridJ) * 40;
+    const long passes = static_cast<long>(FSets.NoVegTimeSteps) * GSets.NoGridI * 4;
+    const long perPass = static_cast<long>(GSets.NoGridJ) * 40;
     for (long pass = 0; pass < passes; ++pass) {
       for (long n = 0; n < perPass; ++n) {
         const int ch = std::fgetc(f_);
@@ -195,9 +195,9 @@ class VegdataReader {
     double time = 0;
     if (std::fscanf(f_, "%lf", &time) != 1 || !std::isfinite(time))
       refuse(-4, "the time of T record %d cannot be read", iTime + 2);
-    if (iTime + 1 >= NoVegTimeSteps) {
+    if (iTime + 1 >= FSets.NoVegTimeSteps) {
       logWrite("Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n");
-      refuse(-4, "T record %d is beyond the %d time steps of F 201", iTime + 2, NoVegTimeSteps);
+      refuse(-4, "T record %d is beyond the %d time steps of F 201", iTime + 2, FSets.NoVegTimeSteps);
     }
     ++iTime;
     // The steps are weighted by the interval that holds the time: their
@@ -211,9 +211,9 @@ class VegdataReader {
   void readSizes() {
     int variables = 0, levels = 0, steps = 0;
     const int n = std::fscanf(f_, "%d %d %d", &variables, &levels, &steps);
-    if (n != 3 || variables != NoVegVariables || levels != NoVegLevels || steps != NoVegTimeSteps) {
+    if (n != 3 || variables != FSets.NoVegVariables || levels != FSets.NoVegLevels || steps != FSets.NoVegTimeSteps) {
       sharedLogWrite("Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n");
-      refuse(-5, "the U record does not give F 201's counts %d %d %d", NoVegVariables, NoVegLevels, NoVegTimeSteps);
+      refuse(-5, "the U record does not give F 201's counts %d %d %d", FSets.NoVegVariables, FSets.NoVegLevels, FSets.NoVegTimeSteps);
     }
     VegURecordRead = 1;
   }
@@ -225,14 +225,14 @@ class VegdataReader {
     if (!onGridTable(i_, j_)) {
       sharedLogWrite("Error in Vegdata file: C record for column (%d,%d) at time step %d lies outside the grid "
                      "lines 0..%d, 0..%d\n",
-                     i_, j_, step, VegColumns.last, NoGridJ + 1);
+                     i_, j_, step, VegColumns.last, GSets.NoGridJ + 1);
       refuse(-7, "C record for column (%d,%d) lies outside the grid lines 0..%d, 0..%d", i_, j_, VegColumns.last,
-             NoGridJ + 1);
+             GSets.NoGridJ + 1);
     }
     VegRecordKind |= 2;
     const int b = vegBedCell(ownColumn(i_), j_);
-    for (int v = 0; v <= NoVegVariables; ++v)
-      for (int k = 0; k < NoVegLevels; ++k) {
+    for (int v = 0; v <= FSets.NoVegVariables; ++v)
+      for (int k = 0; k < FSets.NoVegLevels; ++k) {
         double x = 0;
         if (std::fscanf(f_, "%lf", &x) != 1 || !std::isfinite(x)) {
           sharedLogWrite("Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n", i_, j_, step, v,
@@ -267,16 +267,16 @@ class VegdataReader {
     ++records_;
     if (!onGridTable(i_, j_))
       refuse(-4, "%c record %d names column (%d,%d), outside the grid lines 0..%d, 0..%d", letter, records_, i_, j_,
-             VegColumns.last, NoGridJ + 1);
-    if (readNumbers(levels_) < NoVegLevels) {
+             VegColumns.last, GSets.NoGridJ + 1);
+    if (readNumbers(levels_) < FSets.NoVegLevels) {
       sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
       sharedLogWrite("Have not read sufficient number of levels\n");
     }
-    if (readNumbers(values_) < NoVegLevels) refuseProfile("Have not read sufficient number of vegparam values\n");
-    for (int k = 0; k < NoVegLevels; ++k)
+    if (readNumbers(values_) < FSets.NoVegLevels) refuseProfile("Have not read sufficient number of vegparam values\n");
+    for (int k = 0; k < FSets.NoVegLevels; ++k)
       if (!std::isfinite(levels_[k]) || !std::isfinite(values_[k]))
         refuseProfile("A level or a vegparam value is not a finite number\n");
-    for (int k = 1; k < NoVegLevels; ++k)
+    for (int k = 1; k < FSets.NoVegLevels; ++k)
       if (levels_[k] < levels_[k - 1] + 1e-10) {
         sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
         sharedLogWrite("Levels must be given in rising order\n");
@@ -289,13 +289,13 @@ class VegdataReader {
     const int step = storeStep();
     const int b = vegBedCell(ownColumn(i_), j_);
     if (b == 0) return true;
-    for (int k = 0; k < NoVegLevels; ++k) {
+    for (int k = 0; k < FSets.NoVegLevels; ++k) {
       Bveg[b][step][0][k] = levels_[k];
       Bveg[b][step][1][k] = values_[k];
     }
     const Row<double> lev(levels_.data(), levels_.size()), val(values_.data(), values_.size());
     forEachColumnCell(ownColumn(i_), j_, [&](int c) {
-      Cporosity[c] = vegetationProfileValue(lev, val, NoVegLevels, Czcenter[c], VegProfileForm::OneStep);
+      Cporosity[c] = vegetationProfileValue(lev, val, FSets.NoVegLevels, Czcenter[c], VegProfileForm::OneStep);
     });
     return true;
   }
@@ -323,36 +323,36 @@ void readVegdata() {
   reader.read();
   f.reset();
   VegdataRead = 1;
-  if (VegURecordRead == 0 && (NoVegVariables != 1 || NoVegLevels != 4 || NoVegTimeSteps != 1))
+  if (VegURecordRead == 0 && (FSets.NoVegVariables != 1 || FSets.NoVegLevels != 4 || FSets.NoVegTimeSteps != 1))
     stopRun(-6, "Error in Vegdata file, U data set is missing\n");
-  if (DebugLetter == 'D') {
+  if (FSets.DebugLetter == 'D') {
     logWrite("Have read %d data sets from vegdata file\n", reader.profileRecords());
     logWrite("Last parameters: %c %d %d\n", reader.lastLetter(), reader.lastI(), reader.lastJ());
   }
-  if (NoVegTimeSteps >= 2 && iTime + 1 != NoVegTimeSteps) {
+  if (FSets.NoVegTimeSteps >= 2 && iTime + 1 != FSets.NoVegTimeSteps) {
     logWrite("Error in vegdata file: %d time steps given, while the\n", iTime + 1);
-    stopRun(-8, "F 201 data set in the control file specifies %d data sets\n", NoVegTimeSteps);
+    stopRun(-8, "F 201 data set in the control file specifies %d data sets\n", FSets.NoVegTimeSteps);
   }
 }
 
 // The parameter at level z of bed cell b's profiles for the current time.
 double porosityAt(int b, double z) {
   const Cube<double> steps = Bveg[b];
-  if (NoVegTimeSteps == 1)
-    return vegetationProfileValue(steps[0][0], steps[0][1], NoVegLevels, z, VegProfileForm::OneStep);
+  if (FSets.NoVegTimeSteps == 1)
+    return vegetationProfileValue(steps[0][0], steps[0][1], FSets.NoVegLevels, z, VegProfileForm::OneStep);
   const auto form = VegProfileForm::SeveralSteps;
-  return midt * vegetationProfileValue(steps[iTime][0], steps[iTime][1], NoVegLevels, z, form) +
-         (1 - midt) * vegetationProfileValue(steps[iTime - 1][0], steps[iTime - 1][1], NoVegLevels, z, form);
+  return midt * vegetationProfileValue(steps[iTime][0], steps[iTime][1], FSets.NoVegLevels, z, form) +
+         (1 - midt) * vegetationProfileValue(steps[iTime - 1][0], steps[iTime - 1][1], FSets.NoVegLevels, z, form);
 }
 
 // Debug letter D: a value far outside what a vegetation parameter can be,
 // with the profiles it came from.
 void reportPorosity(int c, int i, int j, int b) {
   logWrite("Error in setting porosity: value (%d) = %le \n", c, Cporosity[c]);
-  logWrite("i=%d,j=%d,b=%d,nx=%d,ny=%d,iTime=%d\n", i, j, b, NoGridI + 2, NoGridJ + 2, iTime);
+  logWrite("i=%d,j=%d,b=%d,nx=%d,ny=%d,iTime=%d\n", i, j, b, GSets.NoGridI + 2, GSets.NoGridJ + 2, iTime);
   logWrite("midt = %le,\n", midt);
   const Cube<double> steps = Bveg[b];
-  for (int k = 0; k < NoVegLevels && k < 4; ++k) {
+  for (int k = 0; k < FSets.NoVegLevels && k < 4; ++k) {
     logWrite("Bveg[b][iTime][0][%d] = %le,Bveg[b][iTime][1][%d] = %le\n", k, steps[iTime][0][k], k, steps[iTime][1][k]);
     if (iTime >= 1)
       logWrite("Bveg[b][iTime-1][0][%d] = %le,Bveg[b][iTime-1][1][%d] = %le\n", k, steps[iTime - 1][0][k], k,
@@ -361,16 +361,16 @@ void reportPorosity(int c, int i, int j, int b) {
 }
 
 void setPorosity() {
-  const VegTimeWeight at = vegetationTimeWeight(Row<double>(VegTime.data(), VegTime.size()), NoVegTimeSteps, Time);
+  const VegTimeWeight at = vegetationTimeWeight(Row<double>(VegTime.data(), VegTime.size()), FSets.NoVegTimeSteps, Time);
   iTime = at.step;
   midt = at.weight;
-  for (int i = 2; i <= NoGridI + 1; ++i)
-    for (int j = 2; j <= NoGridJ + 1; ++j) {
+  for (int i = 2; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 2; j <= GSets.NoGridJ + 1; ++j) {
       const int b = vegBedCell(i, j);
       if (b == 0) continue;
       forEachColumnCell(i, j, [&](int c) {
         Cporosity[c] = porosityAt(b, Czcenter[c]);
-        if (DebugLetter == 'D' && (Cporosity[c] < -1e7 || Cporosity[c] > 1e6)) reportPorosity(c, i, j, b);
+        if (FSets.DebugLetter == 'D' && (Cporosity[c] < -1e7 || Cporosity[c] > 1e6)) reportPorosity(c, i, j, b);
       });
     }
 }
@@ -389,7 +389,7 @@ void addVegetationTerms() {
     const double area = byArea ? std::fabs(Fareaz[Csurfb[c]]) : 1.0;
     const double speed = std::sqrt(U[c] * U[c] + V[c] * V[c] + W[c] * W[c]);
     const VegDrag drag =
-        vegetationDrag(VegetationOption, Equation, Cporosity[c], Ckdist[c], speed, velocity[c], area);
+        vegetationDrag(FSets.VegetationOption, Equation, Cporosity[c], Ckdist[c], speed, velocity[c], area);
     Cap[c] += drag.cap;
     Csource[c] += drag.source;
   }

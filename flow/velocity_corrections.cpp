@@ -73,7 +73,7 @@ Differences closedSideDifferences(int p, const Neighbours& nb) {
 // A side surface is low when its height is below both 0.2 Ckdist and 0.1
 // MinWaterDepth; the difference is then taken one-sided away from it.
 double differenceAtLowSides(int minus, int plus, int p, double minusHeight, double plusHeight) {
-  const auto low = [p](double h) { return h < 0.2 * Ckdist[p] && h < 0.1 * MinWaterDepth; };
+  const auto low = [p](double h) { return h < 0.2 * Ckdist[p] && h < 0.1 * FSets.MinWaterDepth; };
   const bool m = isCell(minus), q = isCell(plus);
   if (!m && !q) return 0;
   if (q && (!m || low(minusHeight))) return Cf[plus] - Cf[p];
@@ -133,7 +133,7 @@ bool cornerOfOneCellColumn(int p) {
 }
 
 bool notThin(int p) {
-  return Ckdist[p] > 0.5 * MinWaterDepth || isCell(Ccellb[p]) || isCell(Ccellt[p]) || horizontalNeighbours(p) == 4;
+  return Ckdist[p] > 0.5 * FSets.MinWaterDepth || isCell(Ccellb[p]) || isCell(Ccellt[p]) || horizontalNeighbours(p) == 4;
 }
 
 // Variant 3: in a shallow column (depth / sqrt(bottom area) <= 0.1) the
@@ -176,7 +176,7 @@ void correctCornerLimited(int p) {
 }
 
 void correctVariant(int p, int variant) {
-  const bool withW = BedFaceCorrection == kBedFaceCorrected;
+  const bool withW = FSets.BedFaceCorrection == kBedFaceCorrected;
   const Coefficients a = coefficientsOf(p);
   switch (variant) {
     case 1:
@@ -198,7 +198,7 @@ void correctVariant(int p, int variant) {
       else
         correctStandard(p, withW);
       break;
-    case 6: correctStandard(p, true, shallowFade(2 * columnHalfDepth(bottomCellOf(p)), MinWaterDepth)); break;
+    case 6: correctStandard(p, true, shallowFade(2 * columnHalfDepth(bottomCellOf(p)), FSets.MinWaterDepth)); break;
     case 7:
       if (isCell(Ccellb[p]) || isCell(Ccellt[p]) || Ckdist[p] > 0.5 * DryDepth ||
           (areaOf(Csurfe[p]) > 1e-10 && areaOf(Csurfn[p]) > 1e-10 && areaOf(Csurfs[p]) > 1e-10 &&
@@ -238,9 +238,9 @@ void correctVariant(int p, int variant) {
 void correctCellVelocities(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, NoCells);
-  if (BedFaceCorrection == kBedFaceCorrected && VelocityCorrectionVariant == kCorrectionStandard) {
+  if (FSets.BedFaceCorrection == kBedFaceCorrected && FSets.VelocityCorrectionVariant == kCorrectionStandard) {
     for (int p = first; p <= last; ++p) correctStandard(p, true);
-  } else if (VelocityCorrectionVariant == kCorrectionNotTriangular) {
+  } else if (FSets.VelocityCorrectionVariant == kCorrectionNotTriangular) {
     const bool triangles = Ctrekant.allocated();
     for (int p = first; p <= last; ++p)
       if (!triangles || Ctrekant[p] == 0) correctStandard(p, true);
@@ -251,13 +251,13 @@ void correctCellVelocities(int first, int last) {
       const int bottom = Csurfb[p];
       const double projected = isSurface(bottom) ? Fareaz[bottom] : 0.0;
       const Coefficients a = coefficientsOf(p);
-      const double f = bed / projected > 1.1 ? 0.5 / (Cvol[p] * SteepBedCorrDivisor) : a.f;
+      const double f = bed / projected > 1.1 ? 0.5 / (Cvol[p] * FSets.SteepBedCorrDivisor) : a.f;
       apply(p, standard(p, standardDifferences(p, neighboursOf(p, false)), f, a.ax, a.ay, a.az), true);
     }
-  } else if (BedFaceCorrection != kBedFaceVariant && VelocityCorrectionVariant == kCorrectionStandard) {
+  } else if (FSets.BedFaceCorrection != kBedFaceVariant && FSets.VelocityCorrectionVariant == kCorrectionStandard) {
     for (int p = first; p <= last; ++p) correctStandard(p, false);
   } else {
-    for (int p = first; p <= last; ++p) correctVariant(p, VelocityCorrectionVariant);
+    for (int p = first; p <= last; ++p) correctVariant(p, FSets.VelocityCorrectionVariant);
   }
 }
 

@@ -71,7 +71,7 @@ double columnArea(int i, int j) {
   return 0.5 * std::fabs(twice);
 }
 
-double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+double cornerDepth(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 // Depth up to which a grid corner is at its bed (dry), as the surface's
 // column balance takes it.
@@ -171,7 +171,7 @@ void stopWhenWindowLosesWater() {
             "moves cannot store the water; the run stops. With a nested window F 64 8 or F 137 builds the cells "
             "under the moved surface.\n",
             Iter, Time, account.water, account.startWater, cameIn, SurfaceUpdateTime, account.startWater + cameIn,
-            apart, 100 * kWindowInflowShare, GridAlgorithm, SurfaceHeldBlock, SurfaceMethodChoice.code);
+            apart, 100 * kWindowInflowShare, FSets.GridAlgorithm, SurfaceHeldBlock, SurfaceMethodChoice.code);
   stopRun(RefusedStatus,
           "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels hold "
           "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until the "
@@ -211,8 +211,8 @@ bool waterAccountOff(double gained, double cameIn, double reachWater) {
 
 void startWaterAccount() {
   account = Account{};
-  account.on = isTransient() && SurfaceUpdateFlag == kSurfaceUpdated && SurfaceMethodChoice.freeSurface &&
-               FlagTSC == kSedimentSteady;
+  account.on = isTransient() && KSets.SurfaceUpdateFlag == kSurfaceUpdated && SurfaceMethodChoice.freeSurface &&
+               FSets.FlagTSC == kSedimentSteady;
   if (!account.on) return;
   account.startWater = account.water = reachWaterFromLevels();
 }

@@ -42,25 +42,25 @@
 namespace quelm {
 
 void loadRelaxation() {
-  RelaxPres = Relax[4];
-  RelaxVel = Relax[1];
-  InvRelaxVel = 1.0 / Relax[1];
-  RelaxK = Relax[5];
-  RelaxEps = Relax[6];
+  RelaxPres = KSets.Relax[4];
+  RelaxVel = KSets.Relax[1];
+  InvRelaxVel = 1.0 / KSets.Relax[1];
+  RelaxK = KSets.Relax[5];
+  RelaxEps = KSets.Relax[6];
 }
 
 int outerIterationCount() {
-  if (NoFlowLevels > 0) return 300;
+  if (FSets.NoFlowLevels > 0) return 300;
   const int g = NoBlockGroupEntries;
-  if (g >= 1 && g <= NoBlocks && Blocks[g].lowerLayerFlag == 1) return IterMaxBlock;
+  if (g >= 1 && g <= NoBlocks && Blocks[g].lowerLayerFlag == 1) return FSets.IterMaxBlock;
   if (transientSediment()) return 1;
-  return iterGlobalMax;
+  return KSets.iterGlobalMax;
 }
 
 namespace {
 
 void writeStatistics() {
-  if (QuietFlag != 0 || DebugLetter != 'D') return;
+  if (QuietFlag != 0 || FSets.DebugLetter != 'D') return;
   const double n = 1e-20 + static_cast<double>(OuterIterCount);
   logWrite("Average max residual: %lf, Average number of inner iterations: %lf\n", LargestResidualSum / n,
            static_cast<double>(InnerIterSum) / n);
@@ -91,8 +91,8 @@ void afterInnerIterations(int done, double largest) {
     // the fast solver the update then waits only for a residual below 1e6.
     // Holding it by F 224 kept a dam break's step where it stood: with no
     // inflow to scale them, its residuals stayed above 100 at every step.
-    const bool belowLimit = SurfaceUpdateResidual > largest ||
-                            (SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0 ||
+    const bool belowLimit = FSets.SurfaceUpdateResidual > largest ||
+                            (FSets.SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0 ||
                             (surfaceStorageInPressureCorrection() && largest < 1e6);
     if (belowLimit)
       moveSurfaceOnceAnswered(largest, HeldMove::Counted);
@@ -102,9 +102,9 @@ void afterInnerIterations(int done, double largest) {
     }
   }
   if (yieldLowerLayer() && Iter != 0) flowHooks().surface_tfs(0, 2);
-  else if (method.perBlock && SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0)
+  else if (method.perBlock && KSets.SurfaceUpdateFlag == kSurfaceUpdated && Iter != 0)
     flowHooks().surface_tfs(0, 1);
-  if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, SurfaceMethodInterval))
+  if (method.method == SurfaceMethod::UnstructuredPoints && multipleOf(Iter, FSets.SurfaceMethodInterval))
     flowHooks().updateSurfaceUnstructured();
   storeColumnGainsOfStep();
   accountWaterOfStep(due && afterSurface);
@@ -112,20 +112,20 @@ void afterInnerIterations(int done, double largest) {
   writeTimeSeriesIfDue();
 }
 
-bool timeStepGoesOnAfterInsideUpdate() { return FlagTSC == kSedimentSteady; }
+bool timeStepGoesOnAfterInsideUpdate() { return FSets.FlagTSC == kSedimentSteady; }
 
 void countTriangleResidual(int f) {
-  if (!Ctrekant.allocated() || f != InnerIterMax || DefMaxCell < 0 || DefMaxCell >= static_cast<int>(Ctrekant.size()))
+  if (!Ctrekant.allocated() || f != FSets.InnerIterMax || DefMaxCell < 0 || DefMaxCell >= static_cast<int>(Ctrekant.size()))
     return;
   const int m = Ctrekant[DefMaxCell];
   if (m > 0 && m < 27) NoErrorsTrekant[m] += 1;
-  if (triangleVariantOn() && DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
+  if (triangleVariantOn() && FSets.DebugLetter == 'D' && MaxResidual[4] < 0.03 && m > 0 && Cpres_res.allocated() &&
       std::fabs(Cpres_res[DefMaxCell]) > 0.003)
     writeBugtrapTriangle(DefMaxCell, f);
 }
 
 void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
-  if (done < InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && SurfaceUpdateFlag == kSurfaceUpdated &&
+  if (done < FSets.InnerIterMax && SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && KSets.SurfaceUpdateFlag == kSurfaceUpdated &&
       largest < 1e6) {
     computeContinuitySource(ContinuityTerms::WaterBalance);
     flowHooks().solveSurfaceUnstructured();
@@ -133,21 +133,21 @@ void gatherKinematicChangeAfterEarlyEnd(int done, double largest) {
 }
 
 void endOuterIterations() {
-  if (MpiBlock > 0 && BlockCouplingMode == kCouplingPressureLimited) limitPressureToReference();
-  if (MpiBlock > 0 && FlagTSC == kSedimentSteady) {
+  if (MpiBlock > 0 && FSets.BlockCouplingMode == kCouplingPressureLimited) limitPressureToReference();
+  if (MpiBlock > 0 && FSets.FlagTSC == kSedimentSteady) {
     writeResults();
     return;
   }
   WaterFlowFlag = 0;
   loadRelaxation();
-  FluxScheme = FluxSchemeInput;
+  FluxScheme = FSets.FluxSchemeInput;
 }
 
 int startFlowSolution(bool renumberAlways) {
   checkMultigridChoices();
   refusePressureSchemeWithoutForce();
   flowHooks().refuseSurfaceMethodOutsideItsSituation();
-  if (DebugLetter == 'Q') {
+  if (FSets.DebugLetter == 'Q') {
     logWrite("Error: The F 1 Q data set in the control file is only used when generating\n");
     logWrite("the grid. It is not used when running the program\n\n");
     stopRun(-5);
@@ -155,7 +155,7 @@ int startFlowSolution(bool renumberAlways) {
   metric();
   if (renumberAlways ||
       (NoBedCells == 0 && (roughnessOptionOn() || SurfaceMethodChoice.indexesAtStart || vegetationOn()) &&
-       !(FlagTSC != kSedimentSteady && Iter != 0)))
+       !(FSets.FlagTSC != kSedimentSteady && Iter != 0)))
     updateGridIndexes();
   setResidualNorms();
   setComputationRange();
@@ -170,23 +170,23 @@ int startFlowSolution(bool renumberAlways) {
     OuterIterCount = 0;
   }
   FlowFieldReady = 1;
-  if (!renumberAlways && FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0)
+  if (!renumberAlways && FSets.FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0)
     updateGridIndexes();
   if (Cyieldcount.allocated() && Cyield.allocated())
     for (int c = FirstCell; c <= LastCell; ++c) Cyieldcount[c] = 0, Cyield[c] = 0;
-  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady) startTimeSeries();
+  if (NoTimeoRecords > 0 && FSets.FlagTSC == kSedimentSteady) startTimeSeries();
   const int outerIterations = outerIterationCount();
-  if (FlagTSC == kSedimentSteady && isTransient()) {
+  if (FSets.FlagTSC == kSedimentSteady && isTransient()) {
     startTransientClock();
     startStepConvergenceWatch();
   }
   refreshMultigridCells();
-  if (FlagTSC == kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
+  if (FSets.FlagTSC == kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
   return outerIterations;
 }
 
 void beginOuterIteration(int j) {
-  if (FlagTSC == kSedimentSteady && NoFlowLevels == 0) Iter = j;
+  if (FSets.FlagTSC == kSedimentSteady && FSets.NoFlowLevels == 0) Iter = j;
   loadRelaxation();
   setPartSizes();
   setIterationQuietFlag();
@@ -198,7 +198,7 @@ void beginInnerIteration(int f) {
   OmpTimes[kTimeInnerIteration] = omp_get_wtime();
   refreshAfterGridMove();
   if (yieldLowerLayer() && (f > 1 || Iter == 1)) flowHooks().computeYieldRatioByMethod();
-  if (YieldMethod == kYieldSandSlide && f == 1) flowHooks().computeSandSlide();
+  if (FSets.YieldMethod == kYieldSandSlide && f == 1) flowHooks().computeSandSlide();
 }
 
 void watersolve() {
@@ -213,7 +213,7 @@ void watersolve() {
   for (int j = 1; j <= outerIterations; ++j) {
     beginOuterIteration(j);
     int done = 0;
-    for (int f = 1; f <= InnerIterMax; ++f) {
+    for (int f = 1; f <= FSets.InnerIterMax; ++f) {
       beginInnerIteration(f);
       if (runEquationSequence(f, largest) == 1) {
         if (!timeStepGoesOnAfterInsideUpdate()) return;
@@ -231,7 +231,7 @@ void watersolve() {
         return;
       }
       updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
-      if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
+      if (isTransient() && FSets.TransientConvergence > largest && MpiBlock == 0) break;
     }
     // The kinematic surface gathers the flow of the last inner iteration,
     // also when the iterations of a time step converged before the last.

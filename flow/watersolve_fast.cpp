@@ -46,9 +46,9 @@ namespace quelm {
 namespace {
 
 int numberOfOuterIterations() {
-  if (NoFlowLevels > 0) return 300;
+  if (FSets.NoFlowLevels > 0) return 300;
   if (transientSediment()) return 1;
-  return iterGlobalMax;
+  return KSets.iterGlobalMax;
 }
 
 void startUp() {
@@ -60,9 +60,9 @@ void startUp() {
   if (FlowFieldReady == 0) computeFluxes(FirstSurface, LastSurface);
   FlowFieldReady = 1;
   startSurfaceWatch();
-  if (FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
-  if (NoTimeoRecords > 0 && FlagTSC == kSedimentSteady) startTimeSeries();
-  if (FlagTSC == kSedimentSteady && NoFlowLevels == 0)
+  if (FSets.FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
+  if (NoTimeoRecords > 0 && FSets.FlagTSC == kSedimentSteady) startTimeSeries();
+  if (FSets.FlagTSC == kSedimentSteady && FSets.NoFlowLevels == 0)
     logWrite("Fast flow solver: k and epsilon share the coefficients of U, so epsilon diffuses with the whole eddy "
              "viscosity; on developed rough-wall flow the pressure gradient comes out a few per cent below the "
              "default solver's. For the default solver's field use the recommended settings instead.\n");
@@ -71,7 +71,7 @@ void startUp() {
 // The cell and surface range of an inner iteration: the whole grid, or
 // without the nested blocks up to the last block of the outer grid.
 void setInnerRange() {
-  if (NoFlowLevels != 0) return;
+  if (FSets.NoFlowLevels != 0) return;
   FirstCell = FirstSurface = 1;
   LastCell = NoCells;
   LastSurface = NoSurface;
@@ -87,16 +87,16 @@ void writeMonitorLines(const ContinuityDefect& d) {
   logResidualLine();
   const int m = d.cell;
   logWrite("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.sum, d.largest, m, U[m], V[m], W[m]);
-  if (MonitorType == kMonitorAmount && NoComponents > 1) {
+  if (PSets.MonitorType == kMonitorAmount && FSets.NoComponents > 1) {
     double amount = 0;
     for (int c = FirstCell; c <= LastCell; ++c) amount += Ccomp[1][c] * Cvol[c];
     logWrite("Amount: %e\n", amount);
-  } else if (MonitorType == kMonitorSurfaceConc && NoComponents > 0) {
+  } else if (PSets.MonitorType == kMonitorSurfaceConc && FSets.NoComponents > 0) {
     double mass = 0, volume = 0;
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ccellt[c] == 0) mass += Ccomp[0][c] * Cvol[c], volume += Cvol[c];
     logWrite("Average surface conc.: %e\n", mass / volume);
-  } else if (MonitorType == kMonitorTopVelocity) {
+  } else if (PSets.MonitorType == kMonitorTopVelocity) {
     double u = 0, v = 0;
     int n = 0;
     for (int c = FirstCell; c <= LastCell; ++c)
@@ -104,7 +104,7 @@ void writeMonitorLines(const ContinuityDefect& d) {
     u /= n;
     v /= n;
     logWrite("Average top velocity: %e\n", std::sqrt(v * v + u * u));
-  } else if (MonitorType == kMonitorCounts) {
+  } else if (PSets.MonitorType == kMonitorCounts) {
     logWrite("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurface, NoPoints);
   }
 }
@@ -134,7 +134,7 @@ enum class Stop { None, Converged, Diverged, Continuity };
 Stop decideStop(const StopValues& v) {
   if (v.largest < kFlowConvergedBelow && !isTransient() && !v.surfaceMoving && groupsCarryTheirDischarge())
     return Stop::Converged;
-  if (v.largest > DivergenceLimit) return Stop::Diverged;
+  if (v.largest > FSets.DivergenceLimit) return Stop::Diverged;
   if (v.continuityLost) return Stop::Continuity;
   return Stop::None;
 }
@@ -156,8 +156,8 @@ bool monitorAndStop(int f, const ContinuityDefect& d, double& largest) {
                   steadySurfaceStillMoving(false)};
   const StopValues all = shareOverChain(mine);
   largest = all.largest;
-  if (f == InnerIterMax) appendResidualFileLine();
-  if (f == InnerIterMax && QuietFlag == 0) writeMonitorLines(d);
+  if (f == FSets.InnerIterMax) appendResidualFileLine();
+  if (f == FSets.InnerIterMax && QuietFlag == 0) writeMonitorLines(d);
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, own, equation);
   updateStatus();
   switch (decideStop(all)) {
@@ -213,7 +213,7 @@ void watersolve_fast() {
   double largest = 10000;
   startUp();
   const int outerIterations = numberOfOuterIterations();
-  if (FlagTSC == kSedimentSteady && isTransient()) startTransientClock();
+  if (FSets.FlagTSC == kSedimentSteady && isTransient()) startTransientClock();
   startTransientSurfaceChecks();
   startWaterAccount();
   forgetGroupCarriagesOfStep();
@@ -221,12 +221,12 @@ void watersolve_fast() {
   refreshMultigridCells();
 
   for (int it = 1; it <= outerIterations; ++it) {
-    if (FlagTSC == kSedimentSteady && NoFlowLevels == 0) Iter = it;
-    if (NoFlowLevels == 0) setInnerRange();
+    if (FSets.FlagTSC == kSedimentSteady && FSets.NoFlowLevels == 0) Iter = it;
+    if (FSets.NoFlowLevels == 0) setInnerRange();
     setIterationQuietFlag();
     if (isTransient()) advanceTime();
 
-    for (int f = 1; f <= InnerIterMax; ++f) {
+    for (int f = 1; f <= FSets.InnerIterMax; ++f) {
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
       setInnerRange();
       refreshAfterGridMove();
@@ -238,15 +238,15 @@ void watersolve_fast() {
         break;
       }
       const ContinuityDefect defect = measureContinuityDefect();
-      if (NoComponents > 0) componentStep(f);
-      if (f == InnerIterMax && resultsDue() && !isTransient()) writeFastResults();
+      if (FSets.NoComponents > 0) componentStep(f);
+      if (f == FSets.InnerIterMax && resultsDue() && !isTransient()) writeFastResults();
       Cf = cfEntry;
       Cf_old = cfOldEntry;
       if (monitorAndStop(f, defect, largest)) {
         endTimeSeries();
         return;
       }
-      if (isTransient() && largest < TransientConvergence) break;
+      if (isTransient() && largest < FSets.TransientConvergence) break;
     }
     const bool due = resultsDue();
     checkTransientSurfaceStep(largest);

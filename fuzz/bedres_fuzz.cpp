@@ -9,7 +9,7 @@
 
 namespace {
 
-void fourLevels(uint8_t) { quelm::test::NoGridK = 4; }
+void fourLevels(uint8_t) { quelm::test::GSets.NoGridK = 4; }
 
 bool placeBox() { return quelm::test::placeRestartBox(); }
 

@@ -19,8 +19,8 @@ constexpr long MaxInspaceSteps = 1000;
 
 bool smallEnough() {
   using namespace quelm;
-  const long points = (NoGridI + 2L) * (NoGridJ + 2L) * (NoGridK + 2L);
-  return points <= MaxGridPoints && NoInspaceSteps <= MaxInspaceSteps;
+  const long points = (GSets.NoGridI + 2L) * (GSets.NoGridJ + 2L) * (GSets.NoGridK + 2L);
+  return points <= MaxGridPoints && FSets.NoInspaceSteps <= MaxInspaceSteps;
 }
 
 }  // namespace

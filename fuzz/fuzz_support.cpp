@@ -147,8 +147,8 @@ std::vector<long> currentShape() {
   ShapeOf s;
   visitModelArrays(s);
   // The first grain-size distribution fills the bed fractions.
-  s.shape.push_back(NoNDataSets);
-  for (double f : GrainDistrib[0]) s.shape.push_back(std::bit_cast<long>(f));
+  s.shape.push_back(NSets.NoNDataSets);
+  for (double f : NSets.GrainDistrib[0]) s.shape.push_back(std::bit_cast<long>(f));
   return std::move(s.shape);
 }
 
@@ -366,14 +366,14 @@ void freshModel(size_t inputSize, void (*configure)(uint8_t), uint8_t options,
   clearGroupsOfLastInput();
   LastInputSize = inputSize;
   setControlDefaults();
-  test::NoGridI = 12;
-  test::NoGridJ = 12;
-  test::NoGridK = 6;
-  test::MaxCeller = 1000;
-  test::MaxFlater = 4000;
-  test::MaxPoints = 2000;
-  test::MaxNestBoundSurf = 1000;
-  test::MaxConnSurfaces = 1000;
+  test::GSets.NoGridI = 12;
+  test::GSets.NoGridJ = 12;
+  test::GSets.NoGridK = 6;
+  test::FSets.MaxCeller = 1000;
+  test::FSets.MaxFlater = 4000;
+  test::FSets.MaxPoints = 2000;
+  test::FSets.MaxNestBoundSurf = 1000;
+  test::FSets.MaxConnSurfaces = 1000;
   if (configure) configure(options);
   useModelOfShape(configure, options);
   for (const Snapshot* s : blocksToRestore(touched)) s->restore();

@@ -11,9 +11,9 @@ namespace {
 
 void configure(uint8_t o) {
   using namespace quelm;
-  if (o % 3 == 1) test::CyclicInterval = 1;
-  if (o & 4) test::NoInspaceSteps = 3;
-  test::NoSizes = 1 + ((o >> 3) & 3);
+  if (o % 3 == 1) test::FSets.CyclicInterval = 1;
+  if (o & 4) test::FSets.NoInspaceSteps = 3;
+  test::GSets.NoSizes = 1 + ((o >> 3) & 3);
 }
 
 constexpr quelm::fuzz::FileReader Readers[] = {

@@ -27,10 +27,10 @@ constexpr int VegdataReader = 6;
 void configureVegetation(int k) {
   using namespace quelm;
   constexpr int Levels[4] = {4, 1, 2, 25};
-  test::VegetationOption = 1 + k % 3;
+  test::FSets.VegetationOption = 1 + k % 3;
   Equation = 1 + (k / 2) % 3;
-  test::NoVegTimeSteps = 1 + (k / 3) % 3;
-  test::NoVegLevels = Levels[(k / 9) % 4];
+  test::FSets.NoVegTimeSteps = 1 + (k / 3) % 3;
+  test::FSets.NoVegLevels = Levels[(k / 9) % 4];
   Time = 40.0 * (k % 4);
   VegdataRead = 0;
 }
@@ -40,7 +40,7 @@ void configure(uint8_t o) {
   if (o % NoReaders == 4) BedAngleFileFlag = 1;
   if (o % NoReaders == VegdataReader) configureVegetation(o / NoReaders);
   if (o & 8) Roughness = 0.05;
-  if (o & 16) test::FixedBedChoice = 41;
+  if (o & 16) test::FSets.FixedBedChoice = 41;
 }
 
 // Columns (2..4, 2..3) of three cells 0.5 m high on a bed at 0, 2 m2 in

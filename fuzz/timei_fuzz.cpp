@@ -15,16 +15,16 @@ namespace {
 void configure(uint8_t o) {
   using namespace quelm;
   TimeStep = 1;  // transient: the series exists
-  test::FlagTSC = o & 1;
-  test::NoSizes = 1 + ((o >> 1) & 3);
-  if (o & 8) test::Wind[0] = 1;
+  test::FSets.FlagTSC = o & 1;
+  test::GSets.NoSizes = 1 + ((o >> 1) & 3);
+  if (o & 8) test::FSets.Wind[0] = 1;
   if (o & 16) SurfaceRefCell = 1;
   if (o & 32) {
-    test::NoWQProcesses = 2;
-    test::WQProcess[0].code = 42;
-    test::WQProcess[1].code = 1060;
+    test::QSets.NoWQProcesses = 2;
+    test::QSets.WQProcess[0].code = 42;
+    test::QSets.WQProcess[1].code = 1060;
   }
-  if (o & 64) test::NoGroupInflowConc = 2;
+  if (o & 64) test::MSets.NoGroupInflowConc = 2;
   const bool inflowGroup = o & 128;
   DischargeGroups[1].groupKind = inflowGroup ? 1 : 0;
   DischargeGroups[1].surfaceCount = inflowGroup ? 1 : 0;

@@ -14,7 +14,7 @@ namespace quelm {
 // Box n (1 .. NoG13) with its i range in this part's columns; a box outside
 // the part covers none of its columns.
 inline G13Rec boxInThisPart(int n) {
-  G13Rec box = G13Box[n];
+  G13Rec box = GSets.G13Box[n];
   box.i1 -= BoxColumnShift;
   box.i2 -= BoxColumnShift;
   return box;

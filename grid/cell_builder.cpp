@@ -73,7 +73,7 @@ void takeKnownPoints(Corners& p) {
 }
 
 void collapseThinCorners(Corners& p) {
-  if (!gridSwitchSet(CollapseThinCells)) return;
+  if (!gridSwitchSet(FSets.CollapseThinCells)) return;
   for (int m = 1; m <= 4; ++m)
     if (p[m] > 0 && thin(m)) p[m + 4] = p[m];
 }
@@ -135,7 +135,7 @@ void storeCell(int cell, const Corners& p) {
 
 // The lowest cell of column (i, j) at level k or above, 0 when none.
 int lowestCellFrom(int i, int j, int k) {
-  for (int kk = k; kk <= NoGridK; ++kk)
+  for (int kk = k; kk <= GSets.NoGridK; ++kk)
     if (GridCell[i][j][kk] > 0) return GridCell[i][j][kk];
   return 0;
 }
@@ -157,7 +157,7 @@ void takeNeighbourColumnPoints(int cell, int i, int j, int k, Corners& p) {
       p[6] = Cpoint3[d];
     }
   }
-  if (GridAlgorithm != kGridCellsFromBed) return;
+  if (FSets.GridAlgorithm != kGridCellsFromBed) return;
 
   // A corner at or above the neighbouring column's lowest point on the
   // shared grid line takes that point for its whole vertical edge.
@@ -207,7 +207,7 @@ int makeCellIJK(int cell, int i, int j, int k) {
 }
 
 int compareEdges(double xA, double xB, double xC, double xD, double yA, double yB, double yC, double yD) {
-  const double tol = BlockMatchTolerance;
+  const double tol = FSets.BlockMatchTolerance;
   auto meet = [tol](double x1, double y1, double x2, double y2) {
     return std::fabs(x1 - x2) < tol && std::fabs(y1 - y2) < tol;
   };

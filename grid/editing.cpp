@@ -42,7 +42,7 @@ EditBlock currentEditBlock() {
   const int shift = MpiBlock > 1 ? 1 : 0;
   e.allFirst = e.iF - 1 + shift;
   e.innerFirst = e.iF + shift;
-  e.valid = e.iF >= 1 && e.jF >= 1 && e.iL <= NoGridI + 1 && e.jL <= NoGridJ + 1;
+  e.valid = e.iF >= 1 && e.jF >= 1 && e.iL <= GSets.NoGridI + 1 && e.jL <= GSets.NoGridJ + 1;
   return e;
 }
 
@@ -154,10 +154,10 @@ void smoothGridElliptic() {
   if (!(cmax > cmin)) return;
   const double spacing = (cmax - cmin) / std::sqrt(static_cast<double>(e.jL) * e.iL);
   const double scale = 1 / (spacing * spacing);
-  const int attractors = std::min(NoAttractors, MaxAttractors);
+  const int attractors = std::min(WSets.NoAttractors, MaxAttractors);
   for (int n = 1; n <= attractors; ++n)
     for (int i = e.allFirst; i <= e.iL; ++i)
-      for (int j = e.jF - 1; j <= e.jL; ++j) addAttraction(Attractor[n], i, j, scale, GridP[i][j], GridQ[i][j]);
+      for (int j = e.jF - 1; j <= e.jL; ++j) addAttraction(WSets.Attractor[n], i, j, scale, GridP[i][j], GridQ[i][j]);
   for (int sweep = 0; sweep < 21; ++sweep)
     forInnerLines(e, [&](int i, int j) {
       if (!isFixedPoint(i, j)) ellipticUpdate(i, j, cmin, cmax);
@@ -265,7 +265,7 @@ void copyBedInto(const Block& n, const Block& m) {
 }
 
 bool blockFits(const Block& b) {
-  return b.iFirst >= 1 && b.jFirst >= 1 && b.iLast <= NoGridI + 1 && b.jLast <= NoGridJ + 1;
+  return b.iFirst >= 1 && b.jFirst >= 1 && b.iLast <= GSets.NoGridI + 1 && b.jLast <= GSets.NoGridJ + 1;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ bool hasBedCells(const Block& b) { return b.blockType == 0 && b.skipFlag == 0; }
 void checkColumnsInsideGrid(int k) {
   const Block& b = Blocks[k];
   if (b.iLast < b.iFirst || b.jLast < b.jFirst) return;
-  if (b.iFirst >= 1 && b.iLast <= NoGridI && b.jFirst >= 1 && b.jLast <= NoGridJ) return;
+  if (b.iFirst >= 1 && b.iLast <= GSets.NoGridI && b.jFirst >= 1 && b.jLast <= GSets.NoGridJ) return;
   stopRun(-1, "Error in updateGridIndexes: columns i %d..%d, j %d..%d of block %d lie outside the grid\n", b.iFirst,
           b.iLast, b.jFirst, b.jLast, k);
 }
@@ -153,9 +153,9 @@ void mapLayerCells() {
 
 // The geometry the next change will replace.
 void keepOldGeometry() {
-  if (RegridInterpMethod == kRegridByCentres && Czcenter_old.allocated())
+  if (FSets.RegridInterpMethod == kRegridByCentres && Czcenter_old.allocated())
     for (int c = 1; c <= NoCells; ++c) Czcenter_old[c] = Czcenter[c];
-  if (RegridInterpMethod == kRegridByHalfHeights && Ckdist_old.allocated())
+  if (FSets.RegridInterpMethod == kRegridByHalfHeights && Ckdist_old.allocated())
     for (int c = 1; c <= NoCells; ++c) Ckdist_old[c] = Ckdist[c];
   if (Cvol_old.allocated())
     for (int c = 1; c <= NoCells; ++c) Cvol_old[c] = Cvol[c];

@@ -17,8 +17,8 @@ void gridchange() {
   readGridchangeDataSets([](const LevelRegion& z) {
     for (int i = z.i1; i <= z.i2; ++i)
       for (int j = z.j1; j <= z.j2; ++j) {
-        const double zb = GridZ[i][j][1], zs = GridZ[i][j][NoGridK];
-        for (int k = 1; k <= NoGridK; ++k) GridZ[i][j][k] = zb + (zs - zb) * z.percent[k] * 0.01;
+        const double zb = GridZ[i][j][1], zs = GridZ[i][j][GSets.NoGridK];
+        for (int k = 1; k <= GSets.NoGridK; ++k) GridZ[i][j][k] = zb + (zs - zb) * z.percent[k] * 0.01;
       }
   });
   logWrite(" End of gridchange \n\n");

@@ -85,7 +85,7 @@ void searchGroup(int g, GroupSearch& out) {
     int c = topCellOf(columnFirstCell(ch.i, ch.j));
     if (c == 0) continue;
     const Vec1<int>& surface = sideSurfaces(ch.side);
-    for (int level = NoGridK; level >= 2; --level) {
+    for (int level = GSets.NoGridK; level >= 2; --level) {
       // A cell without a face on that side (a column of the shared-point
       // grids with fewer cells than levels) adds none: surface 0 is no face.
       if (level >= group.fromLevel && level <= group.toLevel && isSurface(surface[c])) {
@@ -110,12 +110,12 @@ void searchGroup(int g, GroupSearch& out) {
   if (listed == 0) {
     appendFormat(out.log, "\nWarning: Zero inflow/outflow area for discharge group no. %d\n", g);
     out.log += "Possible problem: levels in discharge struct below bed\n";
-    appendFormat(out.log, "Top level group %d: %d, top node: %d\n", g, group.toLevel, NoGridK);
+    appendFormat(out.log, "Top level group %d: %d, top node: %d\n", g, group.toLevel, GSets.NoGridK);
     appendFormat(out.log, "Low level group %d: %d\n", g, group.fromLevel);
     const bool third = Bkooi.size() > 3 && Bkooj.size() > 3;
     appendFormat(out.log, "Bkooi[3] = %d, Bkooj[3] = %d\n\n", third ? Bkooi[3] : 0, third ? Bkooj[3] : 0);
   }
-  if (DebugLetter == 'D' && MpiBlock > 0) {
+  if (FSets.DebugLetter == 'D' && MpiBlock > 0) {
     appendFormat(out.log, "Have interpolated %d surfaces for discharge group %d\n", group.surfaceCount, g);
     for (int m = 0; m < static_cast<int>(listed); ++m) {
       const int f = group.surfaceList[m];
@@ -165,7 +165,7 @@ std::vector<int> interpolateDischargeGroups() {
     if (active[g]) DischargeGroups[g].surfaceCount = 0;
   }
   std::array<GroupSearch, MaxDischargeGroups> found;
-  if (NoThreads != 0 && OmpSwitches[kOmpGroupInterpolation] != kOmpSerial) {
+  if (FSets.NoThreads != 0 && GSets.OmpSwitches[kOmpGroupInterpolation] != kOmpSerial) {
 #pragma omp parallel
     {
       const int threads = omp_get_num_threads();

@@ -65,7 +65,7 @@ double level(int i, int j, int k) {
 void reportLine(int i) {
   const Block& b = Blocks[1];
   for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-    logWrite("zvals: %d %lf %lf %lf %lf\n", j, level(i - 1, j, NoGridK), level(i, j, NoGridK), level(i - 1, j, 1),
+    logWrite("zvals: %d %lf %lf %lf %lf\n", j, level(i - 1, j, GSets.NoGridK), level(i, j, GSets.NoGridK), level(i - 1, j, 1),
              level(i, j, 1));
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     int cells = 0;
@@ -104,7 +104,7 @@ double depthOf(const std::vector<double>& depths, int block) {
 // may get different layers. Said once per run, where the depths differ.
 void noteDepthsOfTheBlocks(const std::vector<double>& depths) {
   static bool noted = false;
-  if (noted || FixedMaxDepth > 0 || depths.empty()) return;
+  if (noted || FSets.FixedMaxDepth > 0 || depths.empty()) return;
   const auto [least, greatest] = std::minmax_element(depths.begin(), depths.end());
   if (!(*greatest - *least > 1e-6 * *greatest)) return;
   noted = true;
@@ -123,7 +123,7 @@ void refuseUnequalJoin(int upstreamBlock, int upstreamCells, int downstreamBlock
   // Without a generated grid (no depth counted) or with F 209 the depths are
   // not the cause.
   const double greatest = depths.empty() ? 0.0 : *std::max_element(depths.begin(), depths.end());
-  if (FixedMaxDepth > 0 || !(greatest > 0))
+  if (FSets.FixedMaxDepth > 0 || !(greatest > 0))
     stopRun(-1,
             "Error: the column that blocks %d and %d of the chain share holds %d cells in block %d and %d in block "
             "%d: both blocks must build it with the same layers, since the exchanges between them pair its cells one "
@@ -184,7 +184,7 @@ constexpr int kTagCornerLevels = 52;
 // point once (a line with fewer points than the level table repeats its top).
 std::vector<double> linePoints(int line, int j) {
   std::vector<double> z;
-  for (int k = 1; k <= NoGridK; ++k) {
+  for (int k = 1; k <= GSets.NoGridK; ++k) {
     const double v = level(line, j, k);
     if (z.empty() || v > z.back() + 1e-9) z.push_back(v);
   }
@@ -224,7 +224,7 @@ std::string levelsText(const double* z, int n) {
 // than a thousandth of its height.
 void compareSharedCornerLines() {
   const bool hasDownstream = MpiRank < NoProcesses - 1;
-  int sizes[2] = {NoGridJ, NoGridK}, largest[2] = {0, 0};
+  int sizes[2] = {GSets.NoGridJ, GSets.NoGridK}, largest[2] = {0, 0};
   MPI_Allreduce(sizes, largest, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
   const std::vector<double> mine = NoBlocks >= 1 ? cornerLines(Blocks[1].iFirst) : std::vector<double>();
   std::vector<double> theirs(static_cast<std::size_t>(2 * (largest[0] + 2) * (largest[1] + 2)), 0.0);
@@ -281,7 +281,7 @@ void buildInterfaceLists() {
     placeInChain();
   }
 
-  if (DebugLetter == 'D')
+  if (FSets.DebugLetter == 'D')
     logWrite("In metric: MPI cell numbers: upstream: %d %d, downstream %d %d\n", fromUpstream, NoUpstreamCells,
              fromDownstream, NoDownstreamCells);
   if (hasUpstream && fromUpstream != NoUpstreamCells) {

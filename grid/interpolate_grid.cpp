@@ -52,7 +52,7 @@ void setValues(int c, const Values& x) {
 // Sizes 1..sizes() have concentrations in both tables.
 int sizes() {
   const long rows = std::min<long>(conc.rows(), conc_old.rows());
-  return static_cast<int>(std::clamp<long>(NoSizes, 0, rows - 1));
+  return static_cast<int>(std::clamp<long>(GSets.NoSizes, 0, rows - 1));
 }
 
 // The cells of a column are consecutive numbers from its bottom cell up.
@@ -81,7 +81,7 @@ void interpolateInner(int c0, int nc, int o0, int no) {
     const int c = c0 + k;
     double f = 0;  // weight of old[m]; old[m - 1] takes 1 - f
     int m = 1;
-    if (RegridInterpMethod == kRegridByCentres) {
+    if (FSets.RegridInterpMethod == kRegridByCentres) {
       if (!Czcenter_old.allocated()) return;
       m = no - 1;
       for (int n = 1; n <= no - 1; ++n) {
@@ -94,11 +94,11 @@ void interpolateInner(int c0, int nc, int o0, int no) {
       // Two old centres at one level (collapsed cells): the upper one.
       const double w = span > 0 ? std::clamp((Czcenter_old[o0 + m] - Czcenter[c]) / span, 0.0, 1.0) : 0.0;
       f = 1 - w;
-    } else if (RegridInterpMethod == kRegridByCounts) {
+    } else if (FSets.RegridInterpMethod == kRegridByCounts) {
       const double x = std::clamp(static_cast<double>(k + 1) * no / nc, 1.0, static_cast<double>(no - 1));
       m = static_cast<int>(x);
       f = x - m;
-    } else if (RegridInterpMethod == kRegridByHalfHeights) {
+    } else if (FSets.RegridInterpMethod == kRegridByHalfHeights) {
       const double x = 0.5 + (k + 0.5) * no / nc;
       m = std::clamp(static_cast<int>(x), 1, no - 1);
       f = std::clamp(x - m, 0.0, 1.0);
@@ -162,7 +162,7 @@ void interpolateColumn(int b) {
     copyOld(c0, o0, 1);
     copyOld(c0 + nc - 1, o0 + no - 1, 1);
     interpolateInner(c0, nc, o0, no);
-    if (RegridInterpMethod == kRegridByHalfHeights) keepColumnSediment(c0, nc, o0, no);
+    if (FSets.RegridInterpMethod == kRegridByHalfHeights) keepColumnSediment(c0, nc, o0, no);
   }
   if (nc != no && no > 0) keepColumnMomentum(c0, nc, o0, no);
 }
@@ -179,12 +179,12 @@ void forCellsAbove(int b, Visit visit) {
 // factors of F 147; the velocities take the factor times their sum.
 void setFromNeighbours(int c, const Values& sum, int n) {
   Pres[c] = sum.p / n;
-  Ck[c] = NewCellKFactor * sum.k / n;
-  Ceps[c] = NewCellEpsFactor * sum.e / n;
+  Ck[c] = FSets.NewCellKFactor * sum.k / n;
+  Ceps[c] = FSets.NewCellEpsFactor * sum.e / n;
   CinvAp[c] = sum.a / n;
-  U[c] = NewCellVelFactor * sum.u;
-  V[c] = NewCellVelFactor * sum.v;
-  W[c] = NewCellVelFactor * sum.w;
+  U[c] = FSets.NewCellVelFactor * sum.u;
+  V[c] = FSets.NewCellVelFactor * sum.v;
+  W[c] = FSets.NewCellVelFactor * sum.w;
 }
 
 // The cells above the bottom cell c of new column b take its values, and
@@ -211,7 +211,7 @@ void extrapolatePressureToNewColumns() {
     for (int k = 0; k < Bnocells[b]; ++k) Pres[Bcellt[b] + k] = 0;
   }
   const Side sides[4] = {{&Ccelle, 1, 0}, {&Ccellw, -1, 0}, {&Ccelln, 0, 1}, {&Ccells, 0, -1}};
-  for (int sweep = 1; sweep <= NoExtrapolationSweeps; ++sweep) {
+  for (int sweep = 1; sweep <= FSets.NoExtrapolationSweeps; ++sweep) {
     for (int b = 1; b <= NoBedCells; ++b) {
       if (!isNewColumn(b) || !bottomFits(b)) continue;
       const int c = Bcellt[b], i = Bkooi[b], j = Bkooj[b];
@@ -226,7 +226,7 @@ void extrapolatePressureToNewColumns() {
           if (!oldColumnFits(o, 1)) continue;
           sum += oldValues(o);
           ++n;
-        } else if (ExtrapolationOption == kExtrapolationPressure && sweep >= 2 && std::fabs(Pres[Bcellt[nb]]) > 1e-8) {
+        } else if (FSets.ExtrapolationOption == kExtrapolationPressure && sweep >= 2 && std::fabs(Pres[Bcellt[nb]]) > 1e-8) {
           sum += cellValues(Bcellt[nb]);
           ++n;
         }
@@ -247,7 +247,7 @@ void extrapolateVariablesToNewColumns() {
   }
   std::vector<char> filled(NoBedCells + 1, 0);
   const Vec1<int>* sides[4] = {&Ccelle, &Ccellw, &Ccells, &Ccelln};
-  for (int sweep = 1; sweep <= NoExtrapolationSweeps; ++sweep) {
+  for (int sweep = 1; sweep <= FSets.NoExtrapolationSweeps; ++sweep) {
     int filledNow = 0;
     for (int b = 1; b <= NoBedCells; ++b) {
       if (filled[b] || !isNewColumn(b) || !bottomFits(b)) continue;
@@ -300,7 +300,7 @@ void reportColumn(std::string& text, int b) {
 }
 
 void checkPressureExtrapolation() {
-  if (DebugLetter != 'D') return;
+  if (FSets.DebugLetter != 'D') return;
   const char* hint = "The problem could be due to the choise on the F 147 data set in the control file.\n";
   const struct {
     const Vec1<int>* neighbour;
@@ -323,7 +323,7 @@ void checkPressureExtrapolation() {
     const int i = Bkooi[b], j = Bkooj[b];
     if (o == 0 && std::fabs(Pres[c]) < 1e-8) {
       std::string text = "Error in extrapolation, non-interpolated pressure\n";
-      if (ExtrapolationOption == kExtrapolationHinted) text += hint;
+      if (FSets.ExtrapolationOption == kExtrapolationHinted) text += hint;
       appendFormat(text, "BCell = %d, pointbed = %d, Cellno = %d\n", b, pointbed[i][j], c);
       appendFormat(text, "Pres = %lf, Pres_old = %lf\n", Pres[c], oldPressure(o));
       reportColumn(text, b);
@@ -336,7 +336,7 @@ void checkPressureExtrapolation() {
       const double grad = 1e-4 * std::fabs(Pres[d] - Pres[c]) / ((*s.width)[d] + (*s.width)[c]);
       if (!(grad > 0.2)) continue;
       std::string text = s.warning;
-      if (ExtrapolationOption == kExtrapolationHinted) text += hint;
+      if (FSets.ExtrapolationOption == kExtrapolationHinted) text += hint;
       appendFormat(text, "BCell = %d, pointbed = %d, Cellno = %d, grad = %lf\n", b, pointbed[i][j], c, grad);
       appendFormat(text, s.values, Pres[c], oldPressure(o), Pres[d]);
       reportColumn(text, b);
@@ -421,7 +421,7 @@ void resetYieldState() {
           const double level = Byieldlevel[b];
           forEachCellFrom(Bcellt[b], Ccellt, [level](int c) {
             const bool above = Czcenter[c] > level;
-            Cyieldcount[c] = above ? InnerIterMax / 2 : -2;
+            Cyieldcount[c] = above ? FSets.InnerIterMax / 2 : -2;
             Cyield[c] = above ? 1.2 : 0;
           });
         }
@@ -493,7 +493,7 @@ void InterpolateGrid(CarryOverReach reach) {
     }
   }
   for (int b = 1; b <= NoBedCells; ++b) interpolateColumn(b);
-  if (ExtrapolationOption == kExtrapolationAll)
+  if (FSets.ExtrapolationOption == kExtrapolationAll)
     extrapolateVariablesToNewColumns();
   else
     extrapolatePressureToNewColumns();
@@ -501,7 +501,7 @@ void InterpolateGrid(CarryOverReach reach) {
   restoreSuspendedVolume(reach);
   keepAsOld();
   resetYieldState();
-  if (DebugLetter == 'D') logWrite("End InterpolateGrid\n");
+  if (FSets.DebugLetter == 'D') logWrite("End InterpolateGrid\n");
 }
 
 }  // namespace quelm

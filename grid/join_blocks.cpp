@@ -68,7 +68,7 @@ void recordPair(int n, int m, int q, int cell, int side) {
 
 // Grid algorithms whose joined columns are always joined at their bottom cells.
 bool joinsBottomCells() {
-  const int a = GridAlgorithm;
+  const int a = FSets.GridAlgorithm;
   return (a >= 8 && a <= 13) || (a >= 30 && a <= 40) || a >= 100;
 }
 
@@ -94,7 +94,7 @@ int joinBlockCells(int pointA, int pointB, int cell, int side) {
   for (;;) {
     link(m, q, cell);
     link(cell, side, m);
-    if (NoConnSurfaces + 1 >= MaxConnSurfaces) {
+    if (NoConnSurfaces + 1 >= FSets.MaxConnSurfaces) {
       // The table is full: the cells stay linked, the pair is not recorded
       // and the count stays at the last recorded row.
       if (!appendToFile("rezizo", "Error, increase 5th integer on F 65 data set, now at: %d\n", NoConnSurfaces + 1))

@@ -20,7 +20,7 @@
 namespace quelm {
 
 void writeKoosurfRow(std::FILE* f, int rowI, int i, int j) {
-  std::fprintf(f, "%d %d %lf %lf %lf %lf\n", rowI, j, GridX[i][j], GridY[i][j], GridZ[i][j][1], GridZ[i][j][NoGridK]);
+  std::fprintf(f, "%d %d %lf %lf %lf %lf\n", rowI, j, GridX[i][j], GridY[i][j], GridZ[i][j][1], GridZ[i][j][GSets.NoGridK]);
 }
 
 void writeKoosurf() {
@@ -75,7 +75,7 @@ double automaticOneCellDepth(double largestArea) { return 0.1 * std::sqrt(std::m
 void computeF94Parameters() {
   OneCellDepth = automaticOneCellDepth(largestColumnArea());
   DryDepth = 0.05 * OneCellDepth;
-  if (DebugLetter == 'D') logWrite("Computed F 94 parameters to %lf %lf\n", DryDepth, OneCellDepth);
+  if (FSets.DebugLetter == 'D') logWrite("Computed F 94 parameters to %lf %lf\n", DryDepth, OneCellDepth);
 }
 
 namespace {
@@ -108,9 +108,9 @@ void fitArcToNoMovePoints() {
   const int i = NoMovePointI[n];
   if (NoMovePointI[n - 1] != i || NoMovePointI[n - 2] != i) return;
   const int jA = NoMovePointJ[n], jB = NoMovePointJ[n - 1], jC = NoMovePointJ[n - 2];
-  if (i < 0 || i > NoGridI + 1) return;
+  if (i < 0 || i > GSets.NoGridI + 1) return;
   for (const int j : {jA, jB, jC})
-    if (j < 0 || j > NoGridJ + 1) return;
+    if (j < 0 || j > GSets.NoGridJ + 1) return;
   const double ax = GridX[i][jA], ay = GridY[i][jA], cx = GridX[i][jC], cy = GridY[i][jC];
   const Circle circle = circleThrough(ax, ay, GridX[i][jB], GridY[i][jB], cx, cy);
   if (!circle.exists || jA == jC) return;

@@ -186,7 +186,7 @@ void surfaceGeometry(int f) {
 // --- Step 3: triangular cells ------------------------------------------------
 
 void triangularCells() {
-  const int option = TriangleVariant;
+  const int option = FSets.TriangleVariant;
   if (option != kTriangleSideAreasDoubled && option != kTriangleVolumeDoubled && option != kTriangleSideAreasHalved &&
       option != kTriangleLargestSideAreas)
     return;
@@ -258,7 +258,7 @@ void multiNeighbourSurfaces() {
 // --- Step 5: sloping side faces ---------------------------------------------
 
 void slopingSideFaces() {
-  if (SteepSurfacePass != kGridSwitchOn) return;
+  if (FSets.SteepSurfacePass != kGridSwitchOn) return;
   for (int f = 1; f <= NoSurface; ++f) {
     const int c1 = Fcell1[f], c2 = Fcell2[f];
     if (FvecZ[f] >= 0.01 || !isCell(c1) || !isCell(c2)) continue;
@@ -300,13 +300,13 @@ void joinedSurfaces() {
 // --- Step 7: flow flags and signs ----------------------------------------------
 
 int flowFlag(int f) {
-  const int opt = WallSublayerOption;
+  const int opt = FSets.WallSublayerOption;
   if (Fcell1[f] > 0 && Fcell2[f] > 0) return 1;
   const bool waterSurface = Ftype1[f] == 6 && Fcell2[f] == 0;
   if (opt == 5) return waterSurface ? -1 : 0;
   if (waterSurface && opt != 4) return 0;
   if (Ftype2[f] == 5 && Fcell1[f] == 0) return -1;
-  if (Fareas[f] < MinSurfaceArea) return 0;
+  if (Fareas[f] < FSets.MinSurfaceArea) return 0;
   if (opt == 0 || opt == 3 || opt == 4) return -1;
   if (opt == 1 && Ftype1[f] == 0 && Ftype2[f] == 5) return -1;
   return 0;
@@ -339,11 +339,11 @@ void processInterfaceFaces() {
 // --- Step 9: closing small surfaces ---------------------------------------------
 
 void closeSmallSurfaces() {
-  if (CornerLevelRule != kSmallSurfacesClosed) return;
+  if (FSets.CornerLevelRule != kSmallSurfacesClosed) return;
   Vec1<int>* side[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
   for (int f = 1; f <= NoSurface; ++f) {
     const int c1 = Fcell1[f], c2 = Fcell2[f];
-    if (Fareas[f] >= MinSurfaceArea || !isCell(c1) || !isCell(c2)) continue;
+    if (Fareas[f] >= FSets.MinSurfaceArea || !isCell(c1) || !isCell(c2)) continue;
     if (Ftype1[f] >= 1 && Ftype1[f] <= 4) (*side[Ftype1[f]])[c1] = 0;
     if (Ftype2[f] >= 1 && Ftype2[f] <= 4) (*side[Ftype2[f]])[c2] = 0;
   }
@@ -414,7 +414,7 @@ int levelInColumn(int c) {
 
 void markGroupFaces() {
   if (!Fflagflow.allocated()) return;
-  const bool levels = CyclicInterval > 0 || InflowMaxI > 0;
+  const bool levels = FSets.CyclicInterval > 0 || InflowMaxI > 0;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
     const long count = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
@@ -436,9 +436,9 @@ namespace {
 // --- Step 13: parent cells -------------------------------------------------------
 
 bool parentSearchWanted() {
-  return ParentBlendWeight > 1e-8 ||
-         (gridSwitchSet(NestCouplingOption) && NestCouplingOption != kNestCouplingWithoutSearch) ||
-         NestedLevelOption == kNestedPressureMatched;
+  return FSets.ParentBlendWeight > 1e-8 ||
+         (gridSwitchSet(FSets.NestCouplingOption) && FSets.NestCouplingOption != kNestCouplingWithoutSearch) ||
+         FSets.NestedLevelOption == kNestedPressureMatched;
 }
 
 // --- Step 14: level distribution ------------------------------------------------
@@ -460,7 +460,7 @@ void writeBins(FILE* f, const long (&count)[kBins], double zmin, double dz) {
 
 
 void writeLevelDistribution() {
-  if (DiagnosticOption != kDiagnosticCellLevels) return;
+  if (FSets.DiagnosticOption != kDiagnosticCellLevels) return;
   FILE* out = openOutputOrStop("cellvol", OutputStart::Anew);
   double zmin = 10000, zmax = -100000;
   for (int c = 1; c <= NoCells; ++c) {
@@ -481,7 +481,7 @@ void writeLevelDistribution() {
   if (!geodata) return;
   std::fill(std::begin(count), std::end(count), 0L);
   long used = 0;
-  walkSurveyPoints(geodata, GeoScale, GeoOffset, [&](double, double, double z) {
+  walkSurveyPoints(geodata, FSets.GeoScale, FSets.GeoOffset, [&](double, double, double z) {
     if (const int k = binOf(z, zmin, dz); k >= 0) {
       ++count[k];
       ++used;
@@ -507,7 +507,7 @@ void metric() {
   // Each cell and each surface from its own corners, in thread parts; the
   // cells are then checked in order on this thread, so the first bad cell
   // stops the run as in one pass.
-  const int parts = NoThreads > 0 ? NoThreads : 1;
+  const int parts = FSets.NoThreads > 0 ? FSets.NoThreads : 1;
   forThreadParts(1, NoCells, parts, [](int lo, int hi) {
     for (int c = lo; c <= hi; ++c) cellGeometry(c);
   });

@@ -111,7 +111,7 @@ void parentsByDistance() {
     const Block& nested = Blocks[b];
     if (nested.nestLevel <= 0) continue;
     const int first = std::max(1, nested.firstCell), last = std::min(NoCells, nested.lastCell);
-#pragma omp parallel for schedule(static) if (NoThreads > 0 && OmpSwitches[kOmpParentSearch] != kOmpSerial)
+#pragma omp parallel for schedule(static) if (FSets.NoThreads > 0 && GSets.OmpSwitches[kOmpParentSearch] != kOmpSerial)
     for (int c = first; c <= last; ++c) {
       const double di = 2 * Cidist[c], dj = 2 * Cjdist[c], dk = 2 * Ckdist[c];
       double bound = di * di + dj * dj + 10 * dk * dk;
@@ -134,7 +134,7 @@ bool isBedCell(long b) { return b >= 1 && b <= NoBedCells; }
 
 int firstCellOfBedCell(int b) {
   const int i = Bkooi[b], j = Bkooj[b];
-  if (i < 0 || j < 0 || i > NoGridI + 1 || j > NoGridJ + 1) return 0;
+  if (i < 0 || j < 0 || i > GSets.NoGridI + 1 || j > GSets.NoGridJ + 1) return 0;
   const int c = columnFirstCell(i, j);
   return isCell(c) ? c : 0;
 }
@@ -203,7 +203,7 @@ double searchRadius(const Block& p, bool& middleHasCells) {
 }
 
 bool insideGrid(const Block& k) {
-  return k.iFirst >= 1 && k.jFirst >= 1 && k.iLast <= NoGridI && k.jLast <= NoGridJ && k.iFirst <= k.iLast &&
+  return k.iFirst >= 1 && k.jFirst >= 1 && k.iLast <= GSets.NoGridI && k.jLast <= GSets.NoGridJ && k.iFirst <= k.iLast &&
          k.jFirst <= k.jLast;
 }
 
@@ -276,13 +276,13 @@ void mapCoarsePoints() {
 }  // namespace
 
 void findNestedDonors() {
-  if (NoNestBoundSurf <= 1 || gridSwitchSet(SkipZoneFluxFlag) || NoBlocks < 1) return;
+  if (NoNestBoundSurf <= 1 || gridSwitchSet(FSets.SkipZoneFluxFlag) || NoBlocks < 1) return;
   const long last = std::min<long>(NoNestBoundSurf, static_cast<long>(NestDonorCell.rows()) - 1);
   for (long e = 1; e <= last; ++e) {
     const int f = NestBoundSurf[e];
     if (!isSurface(f)) continue;
     const Centre m = surfaceCentre(f);
-    if (gridSwitchSet(NestedTopNoBoundary) && Ftype1[f] == 6)
+    if (gridSwitchSet(FSets.NestedTopNoBoundary) && Ftype1[f] == 6)
       topFaceDonor(static_cast<int>(e), m);
     else
       sideFaceDonors(static_cast<int>(e), f, m);

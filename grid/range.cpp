@@ -15,7 +15,7 @@
 namespace quelm {
 
 void setComputationRange() {
-  if (NoFlowLevels != 0 || NoBlockGroupEntries < 0) return;
+  if (FSets.NoFlowLevels != 0 || NoBlockGroupEntries < 0) return;
   if (NoBlockGroupEntries == 0) {
     FirstCell = 1;
     LastCell = NoCells;

@@ -36,8 +36,8 @@ struct Span {
   int i0, i1, j0, j1;
 };
 Span gridPoints(const Block& b) {
-  return Span{std::max(b.iFirst - 1, 0), std::min(b.iLast, NoGridI + 1), std::max(b.jFirst - 1, 0),
-              std::min(b.jLast, NoGridJ + 1)};
+  return Span{std::max(b.iFirst - 1, 0), std::min(b.iLast, GSets.NoGridI + 1), std::max(b.jFirst - 1, 0),
+              std::min(b.jLast, GSets.NoGridJ + 1)};
 }
 
 // Blocks of the three-dimensional grid in the computation: the ones in the file.
@@ -48,13 +48,13 @@ bool inFile(const Block& b) { return b.skipFlag == 0 && b.blockType == 0; }
 // Layers 0..NoBedLayers - 1 at most (F 134 accepts up to 50).
 constexpr int MaxLayersInLine = 51;
 
-bool multiLayer() { return BTopLayer.allocated() && NoBedLayers > 2 && FlagTSC == kSedimentLayers; }
+bool multiLayer() { return BTopLayer.allocated() && FSets.NoBedLayers > 2 && FSets.FlagTSC == kSedimentLayers; }
 
 // The layers of a bed-cell line in file order.
 int fileLayers(int layers[], bool activeOnly) {
   int n = 0;
   if (multiLayer()) {
-    for (int l = NoBedLayers - 1; l >= 0; --l) layers[n++] = l;
+    for (int l = FSets.NoBedLayers - 1; l >= 0; --l) layers[n++] = l;
   } else {
     layers[n++] = 1;
     if (!activeOnly) layers[n++] = 0;
@@ -131,14 +131,14 @@ void writeBedres() {
   std::FILE* f = openResultOutput(name, sizeof name, output, "cannot open file '%s' ");
 
   std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", Iter);
-  std::fprintf(f, "K %d %d %d %d %d %22.17lf %d\n", NoGridI, NoGridJ, NoGridK, NoSizes, NoBedCells, MaxDepth, NoCells);
+  std::fprintf(f, "K %d %d %d %d %d %22.17lf %d\n", GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes, NoBedCells, MaxDepth, NoCells);
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!inFile(Blocks[b])) continue;
     const Span s = gridPoints(Blocks[b]);
     for (int i = s.i0; i <= s.i1; ++i)
       for (int j = s.j0; j <= s.j1; ++j)
         std::fprintf(f, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, GridZ[i][j][0], GridZ[i][j][1],
-                     GridZ[i][j][NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j], Grid2D[grid2d::bedMovement][i][j]);
+                     GridZ[i][j][GSets.NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j], Grid2D[grid2d::bedMovement][i][j]);
   }
 
   int layers[MaxLayersInLine];
@@ -146,7 +146,7 @@ void writeBedres() {
   for (int b = 1; b <= NoBedCells; ++b) {
     std::fprintf(f, "%d %d %lf %lf %lf ", b, Bcellt[b], Broughness[b], Croughness[Bcellt[b]], Bformheight[b]);
     for (int n = 0; n < noLayers; ++n)
-      for (int slot = 0; slot <= NoSizes; ++slot) std::fprintf(f, "%lf ", BSedDistrib[layers[n]][slot][b]);
+      for (int slot = 0; slot <= GSets.NoSizes; ++slot) std::fprintf(f, "%lf ", BSedDistrib[layers[n]][slot][b]);
     std::fprintf(f, "\n");
   }
   closeWritten(f, name);
@@ -181,7 +181,7 @@ char readBedresLevels(std::FILE* f) {
   }
   HeaderBedCells = n >= 6 ? bedCells : -1;
   HeaderCells = n >= 8 ? cells : -1;
-  const int control[4] = {NoGridI, NoGridJ, NoGridK, NoSizes};
+  const int control[4] = {GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes};
   if (!std::equal(counts, counts + 4, control)) {
     logWrite("Error in reading bedres file: array size is not correct\n");
     const char* const lines[4] = {"Number of bedres grid lines in i direction is %d, and in control file %d.\n",
@@ -207,10 +207,10 @@ char readBedresLevels(std::FILE* f) {
         if (std::fscanf(f, "%d %d ", &fi, &fj) != 2 ||
             std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
           refuseShort(f, "grid point", i, j);
-        if (fi < 0 || fi > NoGridI + 1 || fj < 0 || fj > NoGridJ + 1) {
+        if (fi < 0 || fi > GSets.NoGridI + 1 || fj < 0 || fj > GSets.NoGridJ + 1) {
           char what[160];
-          std::snprintf(what, sizeof what, "grid point (%d, %d) lies outside i 0..%d, j 0..%d", fi, fj, NoGridI + 1,
-                        NoGridJ + 1);
+          std::snprintf(what, sizeof what, "grid point (%d, %d) lies outside i 0..%d, j 0..%d", fi, fj, GSets.NoGridI + 1,
+                        GSets.NoGridJ + 1);
           refuseBedres(f, what);
         }
         checkValues(f, {v[0], v[1], v[2], v[3], v[4]}, "grid point", fi, fj);
@@ -224,7 +224,7 @@ char readBedresLevels(std::FILE* f) {
         j = fj;
         GridZ[i][j][0] = v[0];
         GridZ[i][j][1] = v[1];
-        GridZ[i][j][NoGridK] = v[2];
+        GridZ[i][j][GSets.NoGridK] = v[2];
         Grid2D[grid2d::nonErodibleLevel][i][j] = v[3];
         Grid2D[grid2d::bedMovement][i][j] = v[4];
       }
@@ -284,7 +284,7 @@ void readBedresCells(std::FILE* f, char letter) {
     if (!emptyColumn) Croughness[bottom] = cellRoughness;
     Bformheight[b] = formHeight;
     for (int n = 0; n < noLayers; ++n) {
-      for (int slot = 0; slot <= NoSizes; ++slot) {
+      for (int slot = 0; slot <= GSets.NoSizes; ++slot) {
         double value;
         if (std::fscanf(f, "%lf ", &value) != 1) refuseShort(f, "bed cell", b);
         checkValues(f, {value}, "bed cell", b);

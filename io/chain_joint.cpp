@@ -31,7 +31,7 @@ std::vector<JointPoint> columnLine(int i) {
   std::vector<JointPoint> points;
   for (int j = b.jFirst - 1; j <= b.jLast; ++j)
     for (int line = i - 1; line <= i; ++line)
-      points.push_back({GridX[line][j], GridY[line][j], GridZ[line][j][1], GridZ[line][j][NoGridK]});
+      points.push_back({GridX[line][j], GridY[line][j], GridZ[line][j][1], GridZ[line][j][GSets.NoGridK]});
   return points;
 }
 
@@ -149,7 +149,7 @@ void checkChainJoints() {
   const Block& b = Blocks[1];
   refuseShortBlock(b.iLast - b.iFirst + 1, upstreamRank() != MPI_PROC_NULL, downstreamRank() != MPI_PROC_NULL);
   const std::vector<JointPoint> first = columnLine(b.iFirst), last = columnLine(b.iLast);
-  const int capacity = kValuesPerPoint * 2 * (NoGridJ + 3);
+  const int capacity = kValuesPerPoint * 2 * (GSets.NoGridJ + 3);
   std::vector<double> received(capacity);
   const int up = upstreamRank(), down = downstreamRank();
 

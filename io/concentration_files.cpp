@@ -179,7 +179,7 @@ void readCompres() {
   std::FILE* f = openRestart(name, "could not open '%s' file ", 'O');
   if (!f) return;
   LineFile in(f, name);
-  readCellLines(in, NoComponents, Ccomp, nullptr);
+  readCellLines(in, FSets.NoComponents, Ccomp, nullptr);
   ComponentsRestarted = true;
   setStatus("have read '%s' file ", name);
 }
@@ -193,12 +193,12 @@ void readCon2res() {
   int cells = 0, sizes = 0;
   if (!in.next() || in.fields() != 2 || !in.integer(0, cells) || !in.integer(1, sizes))
     in.refuse("the header line with the numbers of cells and sizes cannot be read\n");
-  if (cells != NoCells || sizes != NoSizes) {
+  if (cells != NoCells || sizes != GSets.NoSizes) {
     logWrite("Error reading %s file\n", name);
     logWrite("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
-    stopRun(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
+    stopRun(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, GSets.NoSizes);
   }
-  readCellLines(in, NoSizes + 1, conc, &conc_old);
+  readCellLines(in, GSets.NoSizes + 1, conc, &conc_old);
   setStatus("have read '%s' file ", name);
 }
 
@@ -225,12 +225,12 @@ std::FILE* createConcentrationFile(char* name, std::size_t size, const char* pre
 // The bed layers of a fracres line, in file order: the active layer 1 and
 // layer 0 below it, or with F 37 = 3 and more than two layers every layer
 // from the top one down.
-bool manyLayers() { return FlagTSC >= kSedimentLayers && NoBedLayers != 2; }
+bool manyLayers() { return FSets.FlagTSC >= kSedimentLayers && FSets.NoBedLayers != 2; }
 
 std::vector<int> fracresLayers() {
   std::vector<int> layers;
   if (manyLayers()) {
-    for (int l = NoBedLayers - 1; l >= 0; --l) layers.push_back(l);
+    for (int l = FSets.NoBedLayers - 1; l >= 0; --l) layers.push_back(l);
   } else {
     layers = {1, 0};
   }
@@ -275,10 +275,10 @@ void readFracresLine(const LineFile& in, const std::vector<int>& layers, Fracres
   int i, j;
   if (in.fields() < 2 || !in.integer(0, i) || !in.integer(1, j))
     in.refuse("line %ld does not start with the grid indexes i and j\n", in.line());
-  if (i < 0 || i > NoGridI + 1 || j < 0 || j > NoGridJ + 1)
-    in.refuse("line %ld names the column i = %d, j = %d outside i 0..%d, j 0..%d\n", in.line(), i, j, NoGridI + 1,
-              NoGridJ + 1);
-  const int slots = NoSizes + 1;
+  if (i < 0 || i > GSets.NoGridI + 1 || j < 0 || j > GSets.NoGridJ + 1)
+    in.refuse("line %ld names the column i = %d, j = %d outside i 0..%d, j 0..%d\n", in.line(), i, j, GSets.NoGridI + 1,
+              GSets.NoGridJ + 1);
+  const int slots = GSets.NoSizes + 1;
   in.expectFields(2 + static_cast<int>(layers.size()) * slots, "the grid indexes and the layer values");
 
   const int b = pointbed[i][j];
@@ -338,7 +338,7 @@ int readFracresFile() {
   processFileName(name, sizeof name, "fracres", "");
   // A bed of one grain size is wholly that size: no run writes a fracres
   // file for it, and a continued run (letters R and O) needs none.
-  if (NoSizes <= 1 && access(name, F_OK) != 0) {
+  if (GSets.NoSizes <= 1 && access(name, F_OK) != 0) {
     requireRestartOnEveryBlock(name, false, ENOENT, 'O');
     logWrite("No %s file: the bed is of one grain size, so none is needed\n", name);
     return 2;
@@ -350,7 +350,7 @@ int readFracresFile() {
   if (NoBedCells == 0) in.refuse("the grid has no bed cells: letter O must come after the grid is read (letter U)\n");
 
   const std::vector<int> layers = fracresLayers();
-  const long lineLimit = static_cast<long>(NoGridI) * NoGridJ * 20 + 1;
+  const long lineLimit = static_cast<long>(GSets.NoGridI) * GSets.NoGridJ * 20 + 1;
   long lines = 0;
   FracresCoverage coverage;
   coverage.given.assign(NoBedCells + 1, 0);
@@ -368,20 +368,20 @@ int readFracresFile() {
 }  // namespace
 
 int readFracres() {
-  if (NoComponents > 0) readCompres();
+  if (FSets.NoComponents > 0) readCompres();
   if (transientSediment()) readCon2res();
   if (fracresSkipped()) return 0;
   return readFracresFile();
 }
 
 int writeCompres() {
-  if (NoComponents <= 0) return -1;
+  if (FSets.NoComponents <= 0) return -1;
   char name[FileNameSize], fixedName[FileNameSize];
   processFileName(fixedName, sizeof fixedName, "compres", "");
   std::FILE* f = createConcentrationFile(name, sizeof name, "compres.", "compres.mpi%d.", fixedName);
   if (!f) return writeFailed(name, "cannot open file '%s' ", 1);
   for (int c = 1; c <= NoCells; ++c) {
-    for (int k = 0; k < NoComponents; ++k) std::fprintf(f, "%e ", Ccomp[k][c]);
+    for (int k = 0; k < FSets.NoComponents; ++k) std::fprintf(f, "%e ", Ccomp[k][c]);
     std::fprintf(f, "\n");
   }
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
@@ -392,16 +392,16 @@ int writeCompres() {
 int writeCon2res() {
   for (int c = 1; c <= NoCells; ++c) {
     double sum = 0;
-    for (int s = 1; s <= NoSizes; ++s) sum += conc[s][c];
+    for (int s = 1; s <= GSets.NoSizes; ++s) sum += conc[s][c];
     conc[0][c] = sum;
   }
   char name[FileNameSize], fixedName[FileNameSize];
   processFileName(fixedName, sizeof fixedName, "con2res", ".new");
   std::FILE* f = createConcentrationFile(name, sizeof name, "con2res.", "con2res.mpi%d.", fixedName);
   if (!f) return writeFailed(name, "cannot open file '%s' ", 1);
-  std::fprintf(f, "%d %d\n", NoCells, NoSizes);
+  std::fprintf(f, "%d %d\n", NoCells, GSets.NoSizes);
   for (int c = 1; c <= NoCells; ++c) {
-    for (int s = 0; s <= NoSizes; ++s) std::fprintf(f, "%e ", conc[s][c]);
+    for (int s = 0; s <= GSets.NoSizes; ++s) std::fprintf(f, "%e ", conc[s][c]);
     std::fprintf(f, "\n");
   }
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
@@ -420,7 +420,7 @@ int writeFracres() {
   for (int b = 1; b <= NoBedCells; ++b) {
     std::fprintf(f, "%d %d", Bkooi[b], Bkooj[b]);
     for (const int layer : layers)
-      for (int slot = 0; slot <= NoSizes; ++slot) std::fprintf(f, " %lf", BSedDistrib[layer][slot][b]);
+      for (int slot = 0; slot <= GSets.NoSizes; ++slot) std::fprintf(f, " %lf", BSedDistrib[layer][slot][b]);
     std::fprintf(f, "\n");
   }
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file 'fracres' ", 2);

@@ -58,7 +58,7 @@ std::string geodataFileName() {
 // them. Points after a Z are not read, and the log says so.
 int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
   int count = 0;
-  const SurveyEnd end = walkSurveyPoints(data, GeoScale, GeoOffset, [&](double, double, double) {
+  const SurveyEnd end = walkSurveyPoints(data, FSets.GeoScale, FSets.GeoOffset, [&](double, double, double) {
     ++count;
     return count < INT_MAX - kSpareEntries;
   });
@@ -106,11 +106,11 @@ bool allocatePoints(int count) {
 // Weighting F 129 names; a value that names none falls back to inverse
 // distance, said once.
 int weightingMethod() {
-  if (GeoInterpMethod == kGeoInverseDistance || GeoInterpMethod == kGeoLinearPairs) return GeoInterpMethod;
+  if (FSets.GeoInterpMethod == kGeoInverseDistance || FSets.GeoInterpMethod == kGeoLinearPairs) return FSets.GeoInterpMethod;
   static bool said = false;
   if (!said)
     logWrite("Warning: F 129 = %d names no weighting of the geodata points: inverse distance (0) is used\n",
-             GeoInterpMethod);
+             FSets.GeoInterpMethod);
   said = true;
   return 0;
 }
@@ -171,15 +171,15 @@ void appendDetails(PartReport& report, int i, int j, const QuadrantPoints& q, co
 // keeps its level: 0 would be a wrong bed.
 void interpolateGridPoint(int i, int j, int method, double farDistance, PartReport& report) {
   const QuadrantPoints q =
-      findQuadrantPoints(GridX[i][j], GridY[i][j], GeoX.data(), GeoY.data(), GeoZ.data(), NoGeoPoints, GeoSearchRadius);
+      findQuadrantPoints(GridX[i][j], GridY[i][j], GeoX.data(), GeoY.data(), GeoZ.data(), NoGeoPoints, FSets.GeoSearchRadius);
   double nearest = 1e300;
   for (int k = 0; k < 4; ++k)
     if (q.found(k)) nearest = std::min(nearest, q.distance[k]);
   if (nearest < 1e300 && nearest > farDistance) ++report.far;
-  const bool debug = DebugLetter == 'D';
+  const bool debug = FSets.DebugLetter == 'D';
   if (debug) {
     for (const int quadrant : {SE, SW, NW, NE})
-      if (q.found(quadrant) && q.distance[quadrant] < GeoExactDistance) {
+      if (q.found(quadrant) && q.distance[quadrant] < FSets.GeoExactDistance) {
         GridZ[i][j][1] = q.z[quadrant];
         appendFormat(report.text, "Using exact value for %d %d: %lf\n", i, j, q.z[quadrant]);
         return;
@@ -209,7 +209,7 @@ int interpolateBlock(int b, int method, std::FILE* log) {
   const Block& block = Blocks[b];
   const double farDistance = FarSpacings * meanSpacing(block, blockExtent(block));
   const int first = block.iFirst - 1, last = block.iLast;
-  const int parts = std::max(NoThreads, 1);
+  const int parts = std::max(FSets.NoThreads, 1);
   std::vector<PartReport> reports(parts);
 #pragma omp parallel for schedule(static)
   for (int part = 0; part < parts; ++part) {
@@ -352,7 +352,7 @@ void readGeodata() {
     return;
   }
   long n = 0;
-  walkSurveyPoints(data, GeoScale, GeoOffset, [&](double x, double y, double z) {
+  walkSurveyPoints(data, FSets.GeoScale, FSets.GeoOffset, [&](double x, double y, double z) {
     GeoX[n] = x;
     GeoY[n] = y;
     GeoZ[n] = z;

@@ -65,13 +65,13 @@ void __attribute__((format(printf, 1, 2))) setStatus(const char* fmt, ...) {
 void applyGroupInputs() {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     DischargeGroup& group = DischargeGroups[g];
-    if (groupBoundaryTypeGiven(g)) group.boundaryType = GroupBoundaryTypeInput[g];
-    if (GroupDischargeInput[g] > 0) group.discharge = kWaterDensity * GroupDischargeInput[g];
+    if (groupBoundaryTypeGiven(g)) group.boundaryType = FSets.GroupBoundaryTypeInput[g];
+    if (FSets.GroupDischargeInput[g] > 0) group.discharge = kWaterDensity * FSets.GroupDischargeInput[g];
   }
   if (MpiBlock < 1 || MpiBlock >= BlockGroupRows) return;
   for (int g = 1; g < MaxDischargeGroups; ++g)
     if (blockGroupDischargeGiven(MpiBlock, g))
-      DischargeGroups[g].discharge = kWaterDensity * BlockGroupDischarge[MpiBlock][g];
+      DischargeGroups[g].discharge = kWaterDensity * FSets.BlockGroupDischarge[MpiBlock][g];
 }
 
 // --- Blocked columns and smoothing (file versions 0 to 2) -----------------------
@@ -90,7 +90,7 @@ void placeBoxesInThisPart() {
   MPI_Exscan(&steps, &before, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
   if (MpiRank == 0) before = 0;  // MPI_Exscan leaves the first process's result undefined
   BoxColumnShift = before;
-  if (BoxColumnShift == 0 || NoG13 < 1) return;
+  if (BoxColumnShift == 0 || GSets.NoG13 < 1) return;
   logWrite("Note: the G 13 boxes are given in the whole chain's columns; this process's columns i = %d to %d are "
            "its columns %d to %d\n",
            Blocks[1].iFirst, Blocks[1].iLast, Blocks[1].iFirst + BoxColumnShift, Blocks[1].iLast + BoxColumnShift);
@@ -102,7 +102,7 @@ int markBlockedColumns() {
   const int lastI = static_cast<int>(GridBlocked.rows()) - 1;
   const int lastJ = static_cast<int>(GridBlocked.cols()) - 1;
   int count = 0;
-  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) {
     const G13Rec box = boxInThisPart(n);
     for (int i = std::max(box.i1, 0); i <= std::min(box.i2, lastI); ++i)
       for (int j = std::max(box.j1, 0); j <= std::min(box.j2, lastJ); ++j) {
@@ -145,8 +145,8 @@ int bottomCell(int cell) {
 
 // The column whose first cell is `cell`; false when there is none.
 bool findColumn(int cell, int& iFound, int& jFound) {
-  for (int i = 1; i <= NoGridI; ++i)
-    for (int j = 1; j <= NoGridJ; ++j)
+  for (int i = 1; i <= GSets.NoGridI; ++i)
+    for (int j = 1; j <= GSets.NoGridJ; ++j)
       if (static_cast<int>(GridZ[i][j][0]) == cell) {
         iFound = i;
         jFound = j;
@@ -174,7 +174,7 @@ void findReferenceColumns() {
     if (!findColumn(SurfaceRefCell, iPres, jPres)) {
       logWrite("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");
       logWrite("for cell number %d, first integer on the data set.\n", SurfaceRefCell);
-      stopRun(-1, "Searched areas i=%d,%d; j=%d,%d\n\n", 1, NoGridI, 1, NoGridJ);
+      stopRun(-1, "Searched areas i=%d,%d; j=%d,%d\n\n", 1, GSets.NoGridI, 1, GSets.NoGridJ);
     }
   }
   if (SurfaceMethodChoice.cornerLevels && SurfaceRefCell2 > 0 && iPres2 == 0 && MpiBlock == 0) {
@@ -186,15 +186,15 @@ void findReferenceColumns() {
   }
   logWrite("G 6/62 2D reference indexes: %d %d %d %d\n", iPres, jPres, iPres2, jPres2);
 
-  if (MpiBlock == 0 && SurfaceRefGroup1 > 0 && UnstrucVersion != 4 && !cellInGroup(SurfaceRefCell, SurfaceRefGroup1)) {
+  if (MpiBlock == 0 && GSets.SurfaceRefGroup1 > 0 && UnstrucVersion != 4 && !cellInGroup(SurfaceRefCell, GSets.SurfaceRefGroup1)) {
     logWrite("Error in G 6 or G 62 data set: Cell number %d is not in discharge group %d\n", SurfaceRefCell,
-             SurfaceRefGroup1);
+             GSets.SurfaceRefGroup1);
     logWrite("This error can be caused by a too low 'to' value the 'Vertical level' \n");
     stopRun(-4, "part in the input dialog box of the discharge editor, when the unstruc file was made.\n");
   }
-  if (SurfaceRefGroup2 > 0 && UnstrucVersion != 4 && MpiBlock == 0 && !cellInGroup(SurfaceRefCell2, SurfaceRefGroup2))
+  if (GSets.SurfaceRefGroup2 > 0 && UnstrucVersion != 4 && MpiBlock == 0 && !cellInGroup(SurfaceRefCell2, GSets.SurfaceRefGroup2))
     stopRun(-4, "Error in G 62 data set: Cell number %d is not in discharge group %d\n", SurfaceRefCell2,
-            SurfaceRefGroup2);
+            GSets.SurfaceRefGroup2);
 }
 
 // --- Discharge groups at the ends of the chain (F 314) ----------------------------
@@ -212,7 +212,7 @@ void placeEndGroup(int g, int line) {
   group.fromLevel = 1;
   group.toLevel = 170;
   group.groupKind = g == 1 ? 1 : 0;
-  group.boundaryType = groupBoundaryTypeGiven(g) ? GroupBoundaryTypeInput[g] : 0;
+  group.boundaryType = groupBoundaryTypeGiven(g) ? FSets.GroupBoundaryTypeInput[g] : 0;
   group.surfaceCount = 0;
   group.componentValue = 0;
   for (int n = 0; n < std::max(count, 0); ++n) {
@@ -227,12 +227,12 @@ void placeEndGroup(int g, int line) {
 // line of block 1 of the first process, group 2 on the last line of the
 // last one.
 std::vector<int> placeEndGroups() {
-  const int firstLineGroup = MpiRank > 0 ? 0 : AutoFirstLineGroup;
-  const int lastLineGroup = MpiRank < NoProcesses - 1 ? 0 : AutoLastLineGroup;
+  const int firstLineGroup = MpiRank > 0 ? 0 : FSets.AutoFirstLineGroup;
+  const int lastLineGroup = MpiRank < NoProcesses - 1 ? 0 : FSets.AutoLastLineGroup;
   // Every process knows the kinds of the chain's end groups, those whose
   // faces lie on other blocks included, so that it books and names them
   // as what they are.
-  const int chainInflowGroup = AutoFirstLineGroup, chainOutflowGroup = AutoLastLineGroup;
+  const int chainInflowGroup = FSets.AutoFirstLineGroup, chainOutflowGroup = FSets.AutoLastLineGroup;
   if (chainInflowGroup == 1) DischargeGroups[1].groupKind = 1;
   if (chainOutflowGroup == 1) DischargeGroups[2].groupKind = 0;
   std::vector<int> placed;
@@ -299,7 +299,7 @@ void exchangeLevels(int k, int tag) {
   if (n > LevelBufferSize || n < 0)
     stopRun(-1, "Error: block 1 spans %d columns in j; the level exchange of F 313 holds at most %d\n",
             j1 - j0 + 1, LevelBufferSize / 2 - 1);
-  const bool water = k == NoGridK;
+  const bool water = k == GSets.NoGridK;
   const int down = downstreamRank(), up = upstreamRank();
 
   std::vector<double> sent(std::max(n, 1), 0.0), received(LevelBufferSize, 0.0);
@@ -346,7 +346,7 @@ void exchangeLevels(int k, int tag) {
 
 void exchangeLevelsWithNeighbours() {
   if (MpiLevelExchange < kExchangeWaterLevels || NoBlocks < 1) return;
-  exchangeLevels(NoGridK, 30);
+  exchangeLevels(GSets.NoGridK, 30);
   if (MpiLevelExchange >= kExchangeBedLevelsToo) exchangeLevels(1, 31);
 }
 
@@ -424,7 +424,7 @@ struct OneCellLines {
 OneCellLines linesBelowOneCellDepth() {
   OneCellLines r;
   forEachGeneratedGridPoint([&r](int i, int j) {
-    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    const double depth = GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1];
     if (!(depth >= DryDepth) || !(depth > 0)) return;
     ++r.wet;
     if (!(depth < OneCellDepth)) return;
@@ -447,7 +447,7 @@ std::string oneCellAdvice(const OneCellLines& l) {
 // layers.
 std::string oneCellDepthCause(const OneCellLines& l) {
   char source[160];
-  if (DryDepthGiven < 0)
+  if (FSets.DryDepthGiven < 0)
     std::snprintf(source, sizeof source,
                   "a tenth of the square root of the largest column area, %g m2, as F 94 does not give it",
                   largestColumnArea());
@@ -474,7 +474,7 @@ std::string fewerLayersCause(bool afterOtherCause) {
   std::vector<Line> lines;
   double greatest = 0;
   forEachGeneratedGridPoint([&](int i, int j) {
-    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    const double depth = GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1];
     if (!(depth >= DryDepth) || !(depth > 0)) return;
     greatest = std::max(greatest, depth);
     if (!(depth >= OneCellDepth) || static_cast<std::size_t>(i) >= GridNoPoints.rows() ||
@@ -496,8 +496,8 @@ std::string fewerLayersCause(bool afterOtherCause) {
                 "the greatest depth, %g m%s, with the exponent of F 87, so the shallower lines of an uneven bed "
                 "hold fewer cells than a file of equal layers everywhere",
                 afterOtherCause ? "; " : ": ", fewer, static_cast<int>(lines.size()), most - 1, first->i, first->j,
-                first->points - 1, FixedMaxDepth > 0 ? FixedMaxDepth : greatest,
-                FixedMaxDepth > 0 ? " (F 209)" : " (F 209 gives another)");
+                first->points - 1, FSets.FixedMaxDepth > 0 ? FSets.FixedMaxDepth : greatest,
+                FSets.FixedMaxDepth > 0 ? " (F 209)" : " (F 209 gives another)");
   return text;
 }
 
@@ -510,7 +510,7 @@ void logCellsLost(int cellsInFile) {
   if (NoCells >= cellsInFile) return;
   int dry = 0, firstI = 0, firstJ = 0;
   forEachGeneratedGridPoint([&](int i, int j) {
-    if (GridZ[i][j][1] < GridZ[i][j][NoGridK]) return;
+    if (GridZ[i][j][1] < GridZ[i][j][GSets.NoGridK]) return;
     if (dry++ == 0) {
       firstI = i;
       firstJ = j;
@@ -534,7 +534,7 @@ void logCellsLost(int cellsInFile) {
 // what the flow brings under a surface that they move.
 bool surfaceStoresInflow() {
   const SurfaceMethod m = SurfaceMethodChoice.method;
-  return isTransient() && SurfaceUpdateFlag == kSurfaceUpdated &&
+  return isTransient() && KSets.SurfaceUpdateFlag == kSurfaceUpdated &&
          (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside ||
           m == SurfaceMethod::UnstructuredPoints);
 }
@@ -571,24 +571,24 @@ void refuseStrandedGroups() {
   if (stranded.group == 0) return;
   int dry = 0;
   forEachGeneratedGridPoint([&](int i, int j) {
-    if (GridZ[i][j][1] >= GridZ[i][j][NoGridK]) ++dry;
+    if (GridZ[i][j][1] >= GridZ[i][j][GSets.NoGridK]) ++dry;
   });
   char cause[500] = "";
-  if (dry > 0 && levelsFromTable(GridAlgorithm))
+  if (dry > 0 && levelsFromTable(FSets.GridAlgorithm))
     std::snprintf(cause, sizeof cause,
                   " The grid has %d dry grid points: F 64 = %d builds the cells on the levels of G 3, whose top is "
                   "%g m, and the bed rises to it or above there, so no cells stand around them. G 3 levels that "
                   "reach above the bed, or F 64 2 (the cells between the grid's own bed and water surface), keep "
                   "the channel open.",
-                  dry, GridAlgorithm, VerticalDistribution[NoGridK]);
+                  dry, FSets.GridAlgorithm, GSets.VerticalDistribution[GSets.NoGridK]);
   else if (dry > 0)
     std::snprintf(cause, sizeof cause,
                   " The grid has %d dry grid points (their bed at or above the water surface), and no cells stand "
                   "around them.",
                   dry);
-  else if (NoG13 > 0)
+  else if (GSets.NoG13 > 0)
     std::snprintf(cause, sizeof cause, " The %d boxes of G 13 hold no cells: together they may close the channel.",
-                  NoG13);
+                  GSets.NoG13);
   stopRun(RefusedStatus,
           "Error: the water of discharge group %d (F 237, %g m3/s) has nowhere to go: the cells of its faces (cell "
           "%d, %s) form a body of water that no other group's faces reach, so the flow cannot carry its discharge "
@@ -630,8 +630,8 @@ bool regenerateGrid(const std::vector<int>& endGroups) {
 // the cells of a column are numbered consecutively upwards.
 int tallestFileColumn() {
   std::vector<int> firsts;
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) {
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
       const int cell = static_cast<int>(GridZ[i][j][0]);
       if (isCell(cell)) firsts.push_back(cell);
     }
@@ -661,9 +661,9 @@ int tallestColumn() {
 std::string regeneration() {
   char text[120];
   if (multiNeighbourGrid())
-    std::snprintf(text, sizeof text, "by the multi-neighbour columns of F 137, F 64 %d not used,", GridAlgorithm);
+    std::snprintf(text, sizeof text, "by the multi-neighbour columns of F 137, F 64 %d not used,", FSets.GridAlgorithm);
   else
-    std::snprintf(text, sizeof text, "(F 64 %d)", GridAlgorithm);
+    std::snprintf(text, sizeof text, "(F 64 %d)", FSets.GridAlgorithm);
   return text;
 }
 
@@ -680,15 +680,15 @@ void warnIfLayersChanged(const char* file, int fileLayers) {
     logWrite("Warning: the grid file '%s' has up to %d cells in a column, but the grid regenerated at reading %s "
              "has up to %d: the one-cell depth of F 94 cuts its columns, not the levels of G 1 (%d %d %d %d). To "
              "keep the file's layers, give %s\n",
-             file, fileLayers, regeneration().c_str(), layers, NoGridI, NoGridJ, NoGridK, NoSizes,
+             file, fileLayers, regeneration().c_str(), layers, GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes,
              oneCellAdvice(shallow).c_str());
     return;
   }
   logWrite("Warning: the grid file '%s' has up to %d cells in a column, but G 1 (%d %d %d %d) gives %d levels: the "
            "grid was regenerated at reading %s with up to %d cells in a column. To keep the file's layers, "
            "give G 1 %d levels (G 1 %d %d %d %d)\n",
-           file, fileLayers, NoGridI, NoGridJ, NoGridK, NoSizes, NoGridK, regeneration().c_str(), layers,
-           NoGridK + fileLayers - layers, NoGridI, NoGridJ, NoGridK + fileLayers - layers, NoSizes);
+           file, fileLayers, GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes, GSets.NoGridK, regeneration().c_str(), layers,
+           GSets.NoGridK + fileLayers - layers, GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK + fileLayers - layers, GSets.NoSizes);
 }
 
 // The last process of a block-mode chain: a grid file of the next block
@@ -740,7 +740,7 @@ int ReadUnstructure() {
 
   // A version-4 file and F 112 = 1 regenerate the grid below; the geometry
   // of the grid as read is needed only when it stays.
-  const bool regenerate = UnstrucVersion == 4 || InitialRegridFlag == kInitialRegrid;
+  const bool regenerate = UnstrucVersion == 4 || FSets.InitialRegridFlag == kInitialRegrid;
   if (UnstrucVersion != 4) metric();
   setStatus(" Have read unstruc file       ");
 
@@ -773,7 +773,7 @@ int ReadUnstructure() {
   refuseStrandedGroups();
 
   locateMonitoringColumns();
-  if (YieldBlockOption == kYieldViscosityBlock1 && NoBlocks >= 1) Blocks[1].lowerLayerFlag = 1;
+  if (FSets.YieldBlockOption == kYieldViscosityBlock1 && NoBlocks >= 1) Blocks[1].lowerLayerFlag = 1;
   if (NoCells > 100000) Plot2DLetter = 'Z';
   if (bedChangeInContinuity() && Bsurfchange.allocated())
     for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;

@@ -40,7 +40,7 @@ void sideFileName(char* name, std::size_t size, const char* base) {
 }
 
 // A file holds at most this many lines that are looked at.
-long lineLimit() { return static_cast<long>(NoGridI) * NoGridJ * 5; }
+long lineLimit() { return static_cast<long>(GSets.NoGridI) * GSets.NoGridJ * 5; }
 
 // The next record of a grid side file, or false at its end; a file with
 // more records than lineLimit() is refused, as the lines past the limit
@@ -76,7 +76,7 @@ void warnOfCrossingsNotGiven(const std::vector<char>& given, const char* name, c
   int missing = 0, firstI = 0, firstJ = 0;
   for (int i = i0; i <= i1; ++i)
     for (int j = j0; j <= j1; ++j) {
-      if (given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j]) continue;
+      if (given[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j]) continue;
       if (missing++ == 0) firstI = i, firstJ = j;
     }
   if (missing == 0) return;
@@ -87,10 +87,10 @@ void warnOfCrossingsNotGiven(const std::vector<char>& given, const char* name, c
 }
 
 // Inside the [i][j] tables: lines 0..NoGridI + 1, 0..NoGridJ + 1.
-bool onGridTable(int i, int j) { return i >= 0 && i <= NoGridI + 1 && j >= 0 && j <= NoGridJ + 1; }
+bool onGridTable(int i, int j) { return i >= 0 && i <= GSets.NoGridI + 1 && j >= 0 && j <= GSets.NoGridJ + 1; }
 
 // Inside the interior crossings 1..NoGridI - 1, 1..NoGridJ - 1.
-bool interiorCrossing(int i, int j) { return i > 0 && i < NoGridI && j > 0 && j < NoGridJ; }
+bool interiorCrossing(int i, int j) { return i > 0 && i < GSets.NoGridI && j > 0 && j < GSets.NoGridJ; }
 
 // The bed cell of column (i, j): that of its bottom cell, 0 for a column
 // without cells or without a numbered bed cell.
@@ -106,14 +106,14 @@ long bedCellOfColumn(int i, int j) {
 // floor: there the bed itself is the level, and the log says where.
 void setDefaultNonErodibleLevel() {
   int lowered = 0, firstI = 0, firstJ = 0;
-  for (int i = 1; i <= NoGridI; ++i)
-    for (int j = 1; j <= NoGridJ; ++j) {
+  for (int i = 1; i <= GSets.NoGridI; ++i)
+    for (int j = 1; j <= GSets.NoGridJ; ++j) {
       const double bed = GridZ[i][j][1];
       double level = bed - 10.0;
-      if (FixedBedChoice == kFixedBedDepth)
-        level = bed - FixedBedDepth;
-      else if (FixedBedChoice == kFixedBedLevel)
-        level = FixedBedLevel;
+      if (FSets.FixedBedChoice == kFixedBedDepth)
+        level = bed - FSets.FixedBedDepth;
+      else if (FSets.FixedBedChoice == kFixedBedLevel)
+        level = FSets.FixedBedLevel;
       if (level > bed) {
         if (lowered++ == 0) firstI = i, firstJ = j;
         level = bed;
@@ -123,7 +123,7 @@ void setDefaultNonErodibleLevel() {
   if (lowered > 0)
     logWrite("Warning: the non-erodible level of F 42 (%g m) lies above the bed at %d of the %d grid line "
              "crossings, the first (%d,%d) at %g m: there the bed level is taken, so the bed does not erode\n",
-             FixedBedLevel, lowered, NoGridI * NoGridJ, firstI, firstJ, GridZ[firstI][firstJ][1]);
+             FSets.FixedBedLevel, lowered, GSets.NoGridI * GSets.NoGridJ, firstI, firstJ, GridZ[firstI][firstJ][1]);
 }
 
 // The messages of the koomin and koomink files.
@@ -148,12 +148,12 @@ constexpr LevelFileWords KoominkWords = {
 int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& words, bool sixColumns) {
   const double tol = 1e-7 * std::max(UnstrucExtentX, UnstrucExtentY);
   LineReader lines(f, name, -3);
-  std::vector<char> given(static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2), 0);
+  std::vector<char> given(static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2), 0);
   long records = 0;
   while (nextRecord(lines, records)) {
     lines.requireFields(sixColumns ? 6 : 5, sixColumns ? "i j x y level unused" : "i j x y level");
-    const int i = static_cast<int>(lines.integer(0, "i", 0, NoGridI + 1));
-    const int j = static_cast<int>(lines.integer(1, "j", 0, NoGridJ + 1));
+    const int i = static_cast<int>(lines.integer(0, "i", 0, GSets.NoGridI + 1));
+    const int j = static_cast<int>(lines.integer(1, "j", 0, GSets.NoGridJ + 1));
     const double x = lines.number(2, "x", -MaxCoordinateMagnitude, MaxCoordinateMagnitude);
     const double y = lines.number(3, "y", -MaxCoordinateMagnitude, MaxCoordinateMagnitude);
     double z = lines.number(4, "the non-erodible level", -MaxLevelMagnitude, MaxLevelMagnitude);
@@ -170,17 +170,17 @@ int readNonErodibleLevels(std::FILE* f, const char* name, const LevelFileWords& 
     const double bed = GridZ[i][j][1];
     if (z > bed) {
       logWrite(words.aboveBed, i, j);
-      if (NonErodibleLevelLowered == kNonErodibleLowered) {
+      if (FSets.NonErodibleLevelLowered == kNonErodibleLowered) {
         logWrite(words.lowering, z, bed);
         z = bed;
       }
     }
     Grid2D[grid2d::nonErodibleLevel][i][j] = z;
     if (yieldBlockOn()) Grid2D[grid2d::interfaceLevel][i][j] = z + 0.1;
-    given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] = 1;
+    given[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j] = 1;
   }
   if (records == 0) refuseEmpty(name);
-  warnOfCrossingsNotGiven(given, name, "non-erodible level", 1, NoGridI, 1, NoGridJ, [](int i, int j) {
+  warnOfCrossingsNotGiven(given, name, "non-erodible level", 1, GSets.NoGridI, 1, GSets.NoGridJ, [](int i, int j) {
     char kept[64];
     std::snprintf(kept, sizeof kept, "%g m", Grid2D[grid2d::nonErodibleLevel][i][j]);
     return std::string(kept);
@@ -214,12 +214,12 @@ void readKoordina() {
     GridX[i][j] = x;
     GridY[i][j] = y;
     GridZ[i][j][1] = bed;
-    GridZ[i][j][NoGridK] = water;
-    GridZ[i][j][NoGridK + 1] = water;
+    GridZ[i][j][GSets.NoGridK] = water;
+    GridZ[i][j][GSets.NoGridK + 1] = water;
     Grid2D[grid2d::initialBedLevel][i][j] = bed;
   }
   if (records == 0) refuseEmpty(name);
-  if (InitialRegridFlag == kInitialGridKept) {
+  if (FSets.InitialRegridFlag == kInitialGridKept) {
     logWrite("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
     logWrite("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
     logWrite("correct initially.\n\n\n");
@@ -241,44 +241,44 @@ int readKoomin() {
 }
 
 void readBedRoughness() {
-  double ks = Roughness >= 0 ? Roughness : std::pow(26.0 / StricklerCoef, 6);
+  double ks = Roughness >= 0 ? Roughness : std::pow(26.0 / WSets.StricklerCoef, 6);
   if (ks <= 1e-5) ks = 1e-5;
   Roughness = ks;
-  for (int i = 2; i <= NoGridI; ++i)
-    for (int j = 2; j <= NoGridJ; ++j) GridRoughness[i][j] = ks;
+  for (int i = 2; i <= GSets.NoGridI; ++i)
+    for (int j = 2; j <= GSets.NoGridJ; ++j) GridRoughness[i][j] = ks;
 
   char name[40];
   sideFileName(name, sizeof name, "bedrough");
   std::FILE* f = openOptionalInputFile(name);
   if (!f) {
     setStatus("have not used %s file ", name);
-    if (RoughnessOption == kRoughnessFromFile) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
+    if (FSets.RoughnessOption == kRoughnessFromFile) stopRun(-5, "Error: bedrough file not found when using F 90 1\n\n");
     return;
   }
   const OpenFile file(f);
   LineReader lines(f, name, -3);
-  std::vector<long> givenOn(static_cast<std::size_t>(NoGridI + 2) * (NoGridJ + 2), 0);
+  std::vector<long> givenOn(static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2), 0);
   std::vector<char> given(givenOn.size(), 0);
   long records = 0;
   int count = 0;
   while (nextRecord(lines, records)) {
     lines.requireFields(4, "B i j ks");
     if (lines.field(0) != "B") lines.refuse("a line must begin with the letter B, not '" + lines.field(0) + "'");
-    const int i = static_cast<int>(lines.integer(1, "i", 0, NoGridI + 1));
-    const int j = static_cast<int>(lines.integer(2, "j", 0, NoGridJ + 1));
+    const int i = static_cast<int>(lines.integer(1, "i", 0, GSets.NoGridI + 1));
+    const int j = static_cast<int>(lines.integer(2, "j", 0, GSets.NoGridJ + 1));
     const double value = lines.number(3, "the roughness ks (m)", MinRoughnessHeight, MaxRoughnessHeight);
-    long& first = givenOn[static_cast<std::size_t>(i) * (NoGridJ + 2) + j];
+    long& first = givenOn[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j];
     if (first != 0)
       lines.refuse("point (" + std::to_string(i) + "," + std::to_string(j) + ") was given on line " +
                    std::to_string(first) + " already");
     first = lines.line();
-    given[static_cast<std::size_t>(i) * (NoGridJ + 2) + j] = 1;
+    given[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j] = 1;
     if (!interiorCrossing(i, j)) continue;
     GridRoughness[i][j] = value;
     ++count;
   }
   if (records == 0) refuseEmpty(name);
-  warnOfCrossingsNotGiven(given, name, "roughness", 1, NoGridI - 1, 1, NoGridJ - 1, [ks](int, int) {
+  warnOfCrossingsNotGiven(given, name, "roughness", 1, GSets.NoGridI - 1, 1, GSets.NoGridJ - 1, [ks](int, int) {
     char kept[64];
     std::snprintf(kept, sizeof kept, "ks = %g m", ks);
     return std::string(kept);
@@ -294,13 +294,13 @@ void readBedAngle() {
     setStatus("%s", "have not used 'bedangle' file ");
     return;
   }
-  for (int i = 2; i <= NoGridI; ++i)
-    for (int j = 2; j <= NoGridJ; ++j) {
+  for (int i = 2; i <= GSets.NoGridI; ++i)
+    for (int j = 2; j <= GSets.NoGridJ; ++j) {
       const long b = bedCellOfColumn(i, j);
-      BSlopeCotNeg[b] = SlopeCotNeg;
-      BSlopeCotPos[b] = SlopeCotPos;
-      BMinSlopeFactor[b] = MinSlopeFactor;
-      BSandSlideSlope[b] = SandSlideSlope;
+      BSlopeCotNeg[b] = FSets.SlopeCotNeg;
+      BSlopeCotPos[b] = FSets.SlopeCotPos;
+      BMinSlopeFactor[b] = FSets.MinSlopeFactor;
+      BSandSlideSlope[b] = FSets.SandSlideSlope;
     }
 
   // Degrees to radians with pi taken as 3.1415, as the files were made with.
@@ -318,8 +318,8 @@ void readBedAngle() {
   int count = 0;
   while (nextRecord(lines, records)) {
     lines.requireFields(6, "i j a1 a2 f a4");
-    const int i = static_cast<int>(lines.integer(0, "i", 0, NoGridI + 1));
-    const int j = static_cast<int>(lines.integer(1, "j", 0, NoGridJ + 1));
+    const int i = static_cast<int>(lines.integer(0, "i", 0, GSets.NoGridI + 1));
+    const int j = static_cast<int>(lines.integer(1, "j", 0, GSets.NoGridJ + 1));
     const double a1 = angle(2, "angle a1");
     const double a2 = angle(3, "angle a2");
     const double factor = lines.number(4, "the factor f", 0, 1);

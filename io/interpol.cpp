@@ -36,10 +36,10 @@ namespace {
 constexpr double SearchStart = 10000;
 
 // "k" selects a file kind when F 48 or the eleventh F 329 value is k.
-bool kind(int k) { return OutputOption == k || WriteFileFlag[10] == k; }
+bool kind(int k) { return OutputOption == k || FSets.WriteFileFlag[10] == k; }
 
 bool variableList() {
-  return InterresOption == kInterresVariableList || WriteFileFlag[kWriteProfileKind] == kProfileKindVariableList;
+  return FSets.InterresOption == kInterresVariableList || FSets.WriteFileFlag[kWriteProfileKind] == kProfileKindVariableList;
 }
 
 // ---- The interpol table -------------------------------------------------------
@@ -335,7 +335,7 @@ double stencilValue(const int cell[], const double weight[], F f, double guard =
 // column that runs out of cells drops out of the weighting.
 template <class Level>
 void plainWalk(ProfileStencil s, Level level) {
-  for (int n = 0; n <= NoGridK; ++n) {
+  for (int n = 0; n <= GSets.NoGridK; ++n) {
     bool any = false;
     for (int k = 0; k < NoStencilCells; ++k) any = any || (s.cell[k] != 0 && s.weight[k] > 0);
     if (!any) return;
@@ -357,8 +357,8 @@ double speed(int c) { return std::sqrt(U[c] * U[c] + V[c] * V[c]); }
 void writeLevels(std::FILE* f, double x, double y, bool offGrid) {
   int bi = 0, bj = 0;
   double bestDistance = SearchStart;
-  for (int i = 2; i <= NoGridI; ++i) {
-    for (int j = 2; j <= NoGridJ; ++j) {
+  for (int i = 2; i <= GSets.NoGridI; ++i) {
+    for (int j = 2; j <= GSets.NoGridJ; ++j) {
       const double cx = 0.25 * (GridX[i][j] + GridX[i - 1][j] + GridX[i - 1][j - 1] + GridX[i][j - 1]);
       const double cy = 0.25 * (GridY[i][j] + GridY[i - 1][j] + GridY[i - 1][j - 1] + GridY[i][j - 1]);
       const double d = std::hypot(cx - x, cy - y);
@@ -376,7 +376,7 @@ void writeLevels(std::FILE* f, double x, double y, bool offGrid) {
       const double dx = GridX[ci[n]][cj[n]] - x, dy = GridY[ci[n]][cj[n]] - y;
       const double w = 1.0 / std::sqrt(dx * dx + dy * dy + 1e-20);
       bed += w * GridZ[ci[n]][cj[n]][1];
-      water += w * GridZ[ci[n]][cj[n]][NoGridK];
+      water += w * GridZ[ci[n]][cj[n]][GSets.NoGridK];
       weights += w;
     }
   }
@@ -422,7 +422,7 @@ void writePoint(std::FILE* f, int p) {
     std::fprintf(f, "Q %lf %lf\n", x, y);
     plainWalk(s, [&](const int cell[], const double weight[]) {
       std::fprintf(f, "%lf", height(cell, weight));
-      for (int n = 0; n < NoComponents; ++n)
+      for (int n = 0; n < FSets.NoComponents; ++n)
         std::fprintf(f, " %e", stencilValue(cell, weight, [&](int c) { return Ccomp[n][c]; }));
       std::fprintf(f, "\n");
     });
@@ -430,7 +430,7 @@ void writePoint(std::FILE* f, int p) {
     std::fprintf(f, "C %lf %lf\n", x, y);
     plainWalk(s, [&](const int cell[], const double weight[]) {
       std::fprintf(f, "%lf", height(cell, weight));
-      for (int g = 0; g <= NoSizes; ++g)
+      for (int g = 0; g <= GSets.NoSizes; ++g)
         std::fprintf(f, " %e", stencilValue(cell, weight, [&](int c) { return conc[g][c]; }));
       std::fprintf(f, "\n");
     });
@@ -442,7 +442,7 @@ void writePoint(std::FILE* f, int p) {
     writeStencilLine(f, x, y, s);
     plainWalk(s, [&](const int cell[], const double weight[]) {
       writeFlowLevel(f, cell, weight, " ");
-      for (int g = 1; g <= NoSizes; ++g)
+      for (int g = 1; g <= GSets.NoSizes; ++g)
         std::fprintf(f, " %e", stencilValue(cell, weight, [&](int c) { return conc[g][c]; }));
       std::fprintf(f, " %lf\n", 2 * stencilValue(cell, weight, [](int c) { return Ckdist[c]; }));
     });
@@ -492,7 +492,7 @@ double unitDischarge(double x, double y, double tx, double ty, bool& wet) {
   wet = !s.offGrid && s.cell[0] >= 1;
   if (!wet) return 0;
   double total = 0;
-  for (int level = 0; level <= NoGridK; ++level) {
+  for (int level = 0; level <= GSets.NoGridK; ++level) {
     double sum = 0, weights = 0;
     for (int k = 0; k < NoStencilCells; ++k) {
       if (s.weight[k] == 0) continue;
@@ -600,7 +600,7 @@ struct SectionColumn {
 // and repeats its bottom cell, otherwise it has no weight.
 template <class Field>
 SectionColumn sectionColumn(int p, int fields, bool holdBottom, Field field) {
-  const int levels = NoGridK + 1;
+  const int levels = GSets.NoGridK + 1;
   const double x = InterpolX[p], y = InterpolY[p];
   const int c0 = nearestTopCell(x, y);
   InterpolTopCell[p] = c0;
@@ -646,8 +646,8 @@ void writeSection(bool concentrations) {
   std::snprintf(status, sizeof status, "cannot open file '%s.vtk' ", output.stem);
   std::FILE* f = openResultOutput(name, sizeof name, output, status);
 
-  const int n = InterpolLast + 1, levels = NoGridK + 1;
-  const int fields = concentrations ? NoSizes + 1 : 1;
+  const int n = InterpolLast + 1, levels = GSets.NoGridK + 1;
+  const int fields = concentrations ? GSets.NoSizes + 1 : 1;
   std::vector<SectionColumn> columns;
   for (int p = 0; p < n; ++p) {
     if (concentrations)
@@ -657,7 +657,7 @@ void writeSection(bool concentrations) {
   }
 
   std::fprintf(f, "# vtk DataFile Version 2.0\n");
-  std::fprintf(f, "QUELM 1 %s \n", Title + 1);
+  std::fprintf(f, "QUELM 1 %s \n", TSets.Title + 1);
   std::fprintf(f, "ASCII\n");
   std::fprintf(f, "DATASET STRUCTURED_GRID\n");
   std::fprintf(f, "DIMENSIONS %d %d %d\n", levels, n, 2);

@@ -64,7 +64,7 @@ void stopOnOpen(const char* status, const char* name) {
   stopRun(-3, "%s(%s: %s)%s\n", StatusText, quoted.c_str(), std::strerror(error), advice.c_str());
 }
 
-bool numberedOutput() { return ResultInterval != 0 || DebugResultIter != 0; }
+bool numberedOutput() { return PSets.ResultInterval != 0 || PSets.DebugResultIter != 0; }
 
 void processFileName(char* name, std::size_t size, const char* stem, const char* extension) {
   if (MpiBlock > 0)

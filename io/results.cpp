@@ -58,7 +58,7 @@ void writeText(std::FILE* f) {
   std::fprintf(f, " i     u     v     w     k    e     p\n");
   // The lines are formatted in the run's thread parts: on a large grid the
   // formatting took longer than a dozen outer iterations in four parts.
-  const int parts = std::max(1, NoThreads);
+  const int parts = std::max(1, FSets.NoThreads);
   writeOrderedLines(f, 1, NoCells3D, parts, kLinesPerPart, [](int c, char* line, std::size_t size) {
     // The pressure is written with every digit of the double: with the weight
     // in the vertical momentum it holds the hydrostatic part, whose vertical
@@ -231,7 +231,7 @@ void readWrittenTime(std::FILE* f) {
 // misses the values of a cell or surface end the process with -1.
 int readText(std::FILE* f, const char* name) {
   readWrittenTime(f);
-  const long long stepLimit = static_cast<long long>(NoGridI) * NoGridJ * (NoGridK + 1LL) * 20LL;
+  const long long stepLimit = static_cast<long long>(GSets.NoGridI) * GSets.NoGridJ * (GSets.NoGridK + 1LL) * 20LL;
   TextRecords read;
   int cellLines = 0;
   long long step = 0;
@@ -284,8 +284,8 @@ int readText(std::FILE* f, const char* name) {
       Ck[c] = k;
       Ceps[c] = eps;
       Pres[c] = p;
-      double gamma = 90.0 * k * k / (1e-20 + eps) + MinGamma + ArtEddyVisc;
-      if (gamma > MaxGamma) gamma = MaxGamma;
+      double gamma = 90.0 * k * k / (1e-20 + eps) + FSets.MinGamma + FSets.ArtEddyVisc;
+      if (gamma > FSets.MaxGamma) gamma = FSets.MaxGamma;
       Cgamma[c] = gamma;
       CgammaVert[c] = gamma;
       read.cells[c] = 1;
@@ -357,7 +357,7 @@ void warnOnPressureKind(const char* name) {
   if (std::isnan(share)) return;
   const bool fileHydrostatic = share > 0.5;
   // As the flow's sources decide it: the weight is left out with a yield block.
-  const bool runHydrostatic = gravityInVerticalMomentum() && YieldBlockOption == kYieldBlockOff;
+  const bool runHydrostatic = gravityInVerticalMomentum() && FSets.YieldBlockOption == kYieldBlockOff;
   if (fileHydrostatic == runHydrostatic) return;
   logWrite("Warning: the pressure read from '%s' %s its hydrostatic part (the vertical pressure differences "
            "carry %.2f of the weight of the water), but this run computes %s the weight of the water in the W "

@@ -37,7 +37,7 @@ namespace {
 // of the time steps of the M, N and J records.
 bool sedimentLoopRuns() {
   for (int p = 0; p <= 9; ++p)
-    if (RunChoice[p] == 'S') return true;
+    if (FSets.RunChoice[p] == 'S') return true;
   return false;
 }
 
@@ -73,11 +73,11 @@ constexpr int AirTempCode = 1060;
 class TimeiReader {
  public:
   explicit TimeiReader(std::FILE* f)
-      : f_(f), dischargesGiven_(MaxTimeSteps + 2L, 0), concentrationsGiven_(MaxTimeSteps + 2L, 0) {
+      : f_(f), dischargesGiven_(FSets.MaxTimeSteps + 2L, 0), concentrationsGiven_(FSets.MaxTimeSteps + 2L, 0) {
     for (int g = 1; g <= GroupSlots; ++g)
       if (DischargeGroups[g].groupKind == 1 && DischargeGroups[g].surfaceCount > 0) ++inflowGroups_;
-    for (int p = 0; p < NoWQProcesses && p < MaxWQProcesses; ++p) {
-      const int code = WQProcess[p].code;
+    for (int p = 0; p < QSets.NoWQProcesses && p < MaxWQProcesses; ++p) {
+      const int code = QSets.WQProcess[p].code;
       if (std::find(std::begin(IrradianceCodes), std::end(IrradianceCodes), code) != std::end(IrradianceCodes))
         irradianceNeeded_ = true;
       if (code == AirTempCode) airTempNeeded_ = true;
@@ -87,7 +87,7 @@ class TimeiReader {
   // Reads records until the end of the file, the step limit or the first
   // error. Returns 0 or the error code.
   int read() {
-    const long stepLimit = static_cast<long>(MaxTimeSteps) * 3000;
+    const long stepLimit = static_cast<long>(FSets.MaxTimeSteps) * 3000;
     for (long step = 0; step < stepLimit; ++step) {
       const int ch = std::fgetc(f_);
       if (ch == EOF) break;
@@ -243,7 +243,7 @@ class TimeiReader {
                     " (data set " + std::to_string(e + 1) + ")\n";
           return 15;
         }
-    if (c_ > 0 && NoSizes * inflowGroups_ > 0)
+    if (c_ > 0 && GSets.NoSizes * inflowGroups_ > 0)
       for (int e = 0; e < NoTimeiSteps; ++e)
         if (!concentrationsGiven_[e]) {
           detail_ = "No C, I or J record gives the sediment concentrations of the time " +
@@ -261,28 +261,28 @@ class TimeiReader {
   int addEntry(int pending) {
     ++NoTimeiSteps;
     if (pending) return pending;
-    return NoTimeiSteps > MaxTimeSteps ? 11 : 0;
+    return NoTimeiSteps > FSets.MaxTimeSteps ? 11 : 0;
   }
 
   // Sediment concentrations per inflow group g (from 0) and size s into
   // slot NoSizes g + s of entry n.
   int readGroupConcentrations(int n, int code) {
-    const long lastSlot = static_cast<long>(NoSizes) * inflowGroups_;
+    const long lastSlot = static_cast<long>(GSets.NoSizes) * inflowGroups_;
     if (lastSlot >= static_cast<long>(TimeiConc.cols())) {
       detail_ = "The time series table holds " + std::to_string(TimeiConc.cols() - 1) +
-                " sediment concentrations per time, fewer than " + std::to_string(NoSizes) +
+                " sediment concentrations per time, fewer than " + std::to_string(GSets.NoSizes) +
                 " sediment sizes * " + std::to_string(inflowGroups_) + " inflow groups\n";
       return code;
     }
     for (int g = 0; g < inflowGroups_; ++g)
-      for (int s = 1; s <= NoSizes; ++s)
-        if (!number(TimeiConc[n][NoSizes * g + s])) return code;
+      for (int s = 1; s <= GSets.NoSizes; ++s)
+        if (!number(TimeiConc[n][GSets.NoSizes * g + s])) return code;
     return 0;
   }
 
   // One concentration per M data set of the control file, slots 0.. .
   int readTableConcentrations(int n) {
-    const int count = std::min<long>(std::min(NoGroupInflowConc, MaxInflowVariables), TimeiConc.cols());
+    const int count = std::min<long>(std::min(MSets.NoGroupInflowConc, MaxInflowVariables), TimeiConc.cols());
     for (int v = 0; v < count; ++v)
       if (!number(TimeiConc[n][v]))
         return fail(10, "Not read " + std::to_string(count) + " concentrations (one per M data set of the control "
@@ -291,7 +291,7 @@ class TimeiReader {
   }
 
   int readWind(int n) {
-    if (Wind[0] <= 1e-10) return 0;
+    if (FSets.Wind[0] <= 1e-10) return 0;
     for (int w = 0; w < 3; ++w)
       if (!number(TimeiWind[n][w]))
         return fail(12, "Have not read three wind parameters" + onRecord() + " (F 52 gives a wind speed)");
@@ -446,8 +446,8 @@ class TimeiReader {
     if (int code = readReferenceLevel(d_)) return code;
     TimeiPresent = 1;
     mark(dischargesGiven_, d_);
-    if (dDefinesEntries_ && ++NoTimeiSteps > MaxTimeSteps) return 11;
-    return ++d_ > MaxTimeSteps ? 11 : 0;
+    if (dDefinesEntries_ && ++NoTimeiSteps > FSets.MaxTimeSteps) return 11;
+    return ++d_ > FSets.MaxTimeSteps ? 11 : 0;
   }
 
   // Q: the nine group discharges of entry d, on the counter of D.
@@ -458,7 +458,7 @@ class TimeiReader {
     if (int code = readDischarges(TimeiDischarge[d_], 30)) return code;
     TimeiPresent = 1;
     mark(dischargesGiven_, d_);
-    return ++d_ > MaxTimeSteps ? 11 : 0;
+    return ++d_ > FSets.MaxTimeSteps ? 11 : 0;
   }
 
   // C: the group concentrations of entry c.
@@ -468,7 +468,7 @@ class TimeiReader {
     if (!sameTime(c_, time)) return timeDiffers(time, c_);
     if (int code = readGroupConcentrations(c_, 20)) return code;
     mark(concentrationsGiven_, c_);
-    return ++c_ > MaxTimeSteps ? 11 : 0;
+    return ++c_ > FSets.MaxTimeSteps ? 11 : 0;
   }
 
   // A record that completes entry `e` must name an entry already read and
@@ -540,10 +540,10 @@ class TimeiReader {
                   " takes two, i and j (for example \"" + std::string(1, letter) + " 5 3\")\n";
         return 6;
       }
-      if (number > NoGridI + 1 || j < 0 || j > NoGridJ + 1) {
+      if (number > GSets.NoGridI + 1 || j < 0 || j > GSets.NoGridJ + 1) {
         detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) + " " + std::to_string(j) +
-                  " on the O data set lies outside the grid lines 0.." + std::to_string(NoGridI + 1) + ", 0.." +
-                  std::to_string(NoGridJ + 1) + "\n";
+                  " on the O data set lies outside the grid lines 0.." + std::to_string(GSets.NoGridI + 1) + ", 0.." +
+                  std::to_string(GSets.NoGridJ + 1) + "\n";
         return 4;
       }
       r.gridI[k] = number;
@@ -551,11 +551,11 @@ class TimeiReader {
     } else {
       if (letter == 'c' || letter == 'q') {
         const bool read = std::fscanf(f_, "%d", &index) == 1;
-        const bool fits = letter == 'c' ? index >= 0 && index <= NoSizes : index >= 0 && index < NoComponents;
+        const bool fits = letter == 'c' ? index >= 0 && index <= GSets.NoSizes : index >= 0 && index < FSets.NoComponents;
         if (!read || !fits) {
           const std::string range =
-              letter == 'c' ? "a sediment size 1.." + std::to_string(NoSizes) + " (G 1's fourth value)"
-              : NoComponents > 0 ? "a component 0.." + std::to_string(NoComponents - 1) + " (F 67)"
+              letter == 'c' ? "a sediment size 1.." + std::to_string(GSets.NoSizes) + " (G 1's fourth value)"
+              : FSets.NoComponents > 0 ? "a component 0.." + std::to_string(FSets.NoComponents - 1) + " (F 67)"
                                  : std::string("a component, and the run has none (F 67)");
           detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) + " of the O data set " +
                     (read ? "gives " + std::string(letter == 'c' ? "size " : "component ") + std::to_string(index) +
@@ -566,7 +566,7 @@ class TimeiReader {
         }
       }
       // Before a grid is loaded the cell capacity is the limit.
-      const int lastCell = NoCells > 0 ? NoCells : MaxCeller;
+      const int lastCell = NoCells > 0 ? NoCells : FSets.MaxCeller;
       if (number > lastCell) {
         detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) +
                   " on the O data set names a cell above the last cell " + std::to_string(lastCell) + "\n";
@@ -628,7 +628,7 @@ void reportError(int code, const TimeiReader& reader, const std::string& record)
     logWriteContinued("%s", line);
     if (code == 101 || code == 103)
       logWriteContinued("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n",
-                        NoSizes, reader.inflowGroups());
+                        GSets.NoSizes, reader.inflowGroups());
   }
   if (!reader.hint().empty()) logWriteContinued("%s", reader.hint().c_str());
   if (code == 11)
@@ -660,7 +660,7 @@ void warnDischargesFarFromControl() {
   const long entries = std::min<long>({NoTimeiSteps, static_cast<long>(TimeiDischarge.rows()),
                                        static_cast<long>(TimeiTime.size())});
   for (int g = 1; g <= GroupSlots; ++g) {
-    const double given = GroupDischargeInput[g];
+    const double given = FSets.GroupDischargeInput[g];
     if (!(given > 0)) continue;
     for (long n = 0; n < entries; ++n) {
       const double q = TimeiDischarge[n][g];
@@ -695,7 +695,7 @@ int readTimei() {
     std::fclose(f);
     stopRun(-1, "Error: the timei file is read only in a transient computation (F 17 or F 33 time step)\n");
   }
-  const long clearLast = std::min<long>(NoSizes, static_cast<long>(TimeiConc.cols()) - 1);
+  const long clearLast = std::min<long>(GSets.NoSizes, static_cast<long>(TimeiConc.cols()) - 1);
   for (long s = 0; s <= clearLast; ++s) TimeiConc[0][s] = 0;
 
   TimeiReader reader(f);

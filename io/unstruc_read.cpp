@@ -141,24 +141,24 @@ void readHeader(std::FILE* f) {
     UnstrucVersion = 0;
   }
 
-  if (UnstrucVersion == 2 && (sizeI != NoGridI || sizeJ != NoGridJ)) {
+  if (UnstrucVersion == 2 && (sizeI != GSets.NoGridI || sizeJ != GSets.NoGridJ)) {
     logWrite("Error: The two first integers on the G 1 data set in the control file\n");
     stopRun(-1, "must be the same as when the unstruc file was created (G 1 %d %d ..).\n", sizeI, sizeJ);
   }
 
   // Pairs and nested records are numbered from 1 in tables of capacity
   // rows, so one row fewer than the capacity holds records.
-  if (NoPoints > MaxPoints || NoCells > MaxCeller || NoSurface > MaxFlater || NoConnSurfaces >= MaxConnSurfaces ||
-      NoNestBoundSurf >= MaxNestBoundSurf) {
+  if (NoPoints > FSets.MaxPoints || NoCells > FSets.MaxCeller || NoSurface > FSets.MaxFlater || NoConnSurfaces >= FSets.MaxConnSurfaces ||
+      NoNestBoundSurf >= FSets.MaxNestBoundSurf) {
     std::snprintf(StatusText, sizeof StatusText, " Error reading unstruc file - arrays ");
     updateStatus();
     logWrite("Error reading the '%s' file: the allocated arrays are smaller than the \n", FileName);
     logWrite("data in the file. Increase the values on the F 65 data set in the control\n");
     // The header holds the counts: give them as a line to copy. The pair and
     // nested tables need one row more than their records, and at least 2.
-    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %d %d %d %d %d\n\n", std::max(NoCells, MaxCeller),
-            std::max(NoSurface, MaxFlater), std::max(NoPoints, MaxPoints),
-            std::max(NoNestBoundSurf + 1, MaxNestBoundSurf), std::max(NoConnSurfaces + 1, MaxConnSurfaces));
+    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %d %d %d %d %d\n\n", std::max(NoCells, FSets.MaxCeller),
+            std::max(NoSurface, FSets.MaxFlater), std::max(NoPoints, FSets.MaxPoints),
+            std::max(NoNestBoundSurf + 1, FSets.MaxNestBoundSurf), std::max(NoConnSurfaces + 1, FSets.MaxConnSurfaces));
   }
 
   if (NoPoints < 0 || NoCells < 0 || NoSurface < 0 || NoBlocks < 0 || NoConnections < 0 || NoConnSurfaces < 0 ||
@@ -270,8 +270,8 @@ int refuseGridSizes(std::FILE* f, int first, int code) {
   std::snprintf(text, sizeof text,
                 "Error: the blocks of the grid file reach grid lines i %d and j %d, beyond the grid of G 1 (%d %d %d %d); "
                 "G 1 needs at least %d %d for its first two values\n",
-                needI - 1, needJ - 1, NoGridI, NoGridJ, NoGridK, NoSizes, std::max(needI, NoGridI),
-                std::max(needJ, NoGridJ));
+                needI - 1, needJ - 1, GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes, std::max(needI, GSets.NoGridI),
+                std::max(needJ, GSets.NoGridJ));
   logWrite("%s", text);
   // The run ends on the driver's shorter line; the sizes go to the
   // standard error as well.
@@ -290,8 +290,8 @@ int readBlocks(std::FILE* f) {
                &k.lastPoint, &k.blockType, &k.uniformThickness, &k.uniformTop);
     checkFinite({k.uniformThickness, k.uniformTop}, "block line", b);
     if (k.iLast > 2) k.activeFlag = 1;
-    if (k.jLast > NoGridJ - 1) return refuseGridSizes(f, b, -54);
-    if (k.iLast > NoGridI - 1) return refuseGridSizes(f, b, -55);
+    if (k.jLast > GSets.NoGridJ - 1) return refuseGridSizes(f, b, -54);
+    if (k.iLast > GSets.NoGridI - 1) return refuseGridSizes(f, b, -55);
     // The block's columns begin one grid line after its first line.
     if (k.iFirst < 1 || k.jFirst < 1)
       refuseFile("block %d begins at grid line i %d, j %d; the first line is 1\n", b, k.iFirst, k.jFirst);
@@ -319,15 +319,15 @@ void readJoints(std::FILE* f) {
 // A group whose top level lies below the surface is raised to it (F 276 1),
 // or, when it carries a discharge, warned about.
 void checkGroupTopLevel(DischargeGroup& group, int g) {
-  if (group.toLevel < NoGridK && UnstrucGroupLevels == kUnstrucGroupLevelsSet) {
-    group.toLevel = NoGridK;
-  } else if (group.toLevel <= NoGridK && group.discharge > 1e-20) {
+  if (group.toLevel < GSets.NoGridK && FSets.UnstrucGroupLevels == kUnstrucGroupLevelsSet) {
+    group.toLevel = GSets.NoGridK;
+  } else if (group.toLevel <= GSets.NoGridK && group.discharge > 1e-20) {
     logWrite("Warning, low value on TO integer in dialog box for discharge group %d\n", g);
     if (UnstrucVersion == 0) {
-      logWrite("Advice: if you are not sure what you are doing: increase number to at least %d,\n", NoGridK + 2);
+      logWrite("Advice: if you are not sure what you are doing: increase number to at least %d,\n", GSets.NoGridK + 2);
       logWrite("Regenerate the discharge groups and make a new unstruc file\n\n");
     } else {
-      logWrite("Advice: if you are not sure what you are doing: increase number to at least %d \n", NoGridK + 2);
+      logWrite("Advice: if you are not sure what you are doing: increase number to at least %d \n", GSets.NoGridK + 2);
     }
   }
 }
@@ -435,8 +435,8 @@ void placeColumn(int i, int j, int cell, Extent& extent) {
   }
   const int upper[4] = {Cpoint5[top], Cpoint6[top], Cpoint7[top], Cpoint8[top]};
   for (int k = 0; k < 4; ++k) {
-    GridZ[ci[k]][cj[k]][NoGridK] = Pz[upper[k]];
-    GridZ[ci[k]][cj[k]][NoGridK + 1] = Pz[upper[k]];
+    GridZ[ci[k]][cj[k]][GSets.NoGridK] = Pz[upper[k]];
+    GridZ[ci[k]][cj[k]][GSets.NoGridK + 1] = Pz[upper[k]];
   }
 }
 
@@ -446,9 +446,9 @@ Extent readColumnMap(std::FILE* f) {
   Extent extent;
   FirstCells firstCells(UnstrucVersion != 4);
   bool fileEnded = false;
-  for (int i = 1; i <= NoGridI + 1; ++i) {
+  for (int i = 1; i <= GSets.NoGridI + 1; ++i) {
     bool rowEnded = false;
-    for (int j = 1; j <= NoGridJ + 1; ++j) {
+    for (int j = 1; j <= GSets.NoGridJ + 1; ++j) {
       int cell = 0;
       if (!fileEnded && !rowEnded) {
         if (!readInt(f, cell)) {
@@ -487,7 +487,7 @@ Extent readColumnLines(std::FILE* f) {
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
       for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
         int cell = static_cast<int>(GridZ[i][j][0]);
-        double bed = GridZ[i][j][1], water = GridZ[i][j][NoGridK], x = GridX[i][j], y = GridY[i][j];
+        double bed = GridZ[i][j][1], water = GridZ[i][j][GSets.NoGridK], x = GridX[i][j], y = GridY[i][j];
         readRecord(f, 5, "the column lines of block", b, "%d %lf %lf %lf %lf", &cell, &bed, &water, &x, &y);
         firstCells.check(cell, i, j);
         checkFinite({bed, water, x, y}, "the column lines of block", b);
@@ -497,7 +497,7 @@ Extent readColumnLines(std::FILE* f) {
                      i, j, b, x, y, bed, water, MaxCoordinateMagnitude, MaxLevelMagnitude);
         GridZ[i][j][0] = cell;
         GridZ[i][j][1] = bed;
-        GridZ[i][j][NoGridK] = water;
+        GridZ[i][j][GSets.NoGridK] = water;
         GridX[i][j] = x;
         GridY[i][j] = y;
         extent.take(x, y);

@@ -127,8 +127,8 @@ int firstCell(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
 // Column map of versions 1 and 2; `entry` is " %d" or "%d ".
 void writeColumnMap(std::FILE* f, const char* entry) {
-  for (int i = 1; i <= NoGridI + 1; ++i) {
-    for (int j = 1; j <= NoGridJ + 1; ++j) std::fprintf(f, entry, firstCell(i, j));
+  for (int i = 1; i <= GSets.NoGridI + 1; ++i) {
+    for (int j = 1; j <= GSets.NoGridJ + 1; ++j) std::fprintf(f, entry, firstCell(i, j));
     std::fprintf(f, "\n");
   }
 }
@@ -138,7 +138,7 @@ struct Span {
   int i0, i1, j0, j1;
 };
 Span inGrid(int i0, int i1, int j0, int j1) {
-  return Span{std::max(i0, 0), std::min(i1, NoGridI + 1), std::max(j0, 0), std::min(j1, NoGridJ + 1)};
+  return Span{std::max(i0, 0), std::min(i1, GSets.NoGridI + 1), std::max(j0, 0), std::min(j1, GSets.NoGridJ + 1)};
 }
 // The crossings of block b's columns: one line before its first column on.
 Span blockCrossings(const Block& k) { return inGrid(k.iFirst - 1, k.iLast, k.jFirst - 1, k.jLast); }
@@ -152,7 +152,7 @@ void writeColumnLines(std::FILE* f, int blocks) {
         ExactLine()
             .integer(firstCell(i, j))
             .number(GridZ[i][j][1])
-            .number(GridZ[i][j][NoGridK])
+            .number(GridZ[i][j][GSets.NoGridK])
             .number(GridX[i][j])
             .number(GridY[i][j])
             .write(f, " \n");
@@ -187,7 +187,7 @@ void koominLine(std::FILE* f, int i, int jWritten, int j) {
   std::fprintf(f, "%d %d %lf %lf %lf\n", i, jWritten, GridX[i][j], GridY[i][j], GridZ[i][j][1]);
 }
 void koordinaLine(std::FILE* f, int i, int j) {
-  std::fprintf(f, "%d %d %lf %lf %lf %lf\n", i, j, GridX[i][j], GridY[i][j], GridZ[i][j][1], GridZ[i][j][NoGridK]);
+  std::fprintf(f, "%d %d %lf %lf %lf %lf\n", i, j, GridX[i][j], GridY[i][j], GridZ[i][j][1], GridZ[i][j][GSets.NoGridK]);
 }
 
 // The bed of one block, its j numbers counted from `jOffset`.
@@ -226,7 +226,7 @@ bool finishGridFile(std::FILE* f, const char* name) {
 // opened or written (the later ones are then not written), else 0.
 int writeSideFiles() {
   char name[64];
-  const Span inner = inGrid(1, NoGridI - 1, 1, NoGridJ - 1);
+  const Span inner = inGrid(1, GSets.NoGridI - 1, 1, GSets.NoGridJ - 1);
 
   // An ordinary side file that cannot be opened ends the writing with a status text.
   auto open = [&](bool statusOnFailure) -> std::FILE* {
@@ -267,7 +267,7 @@ int writeSideFiles() {
     // The two overlap lines for the next process of the chain.
     std::snprintf(name, sizeof name, "koordina.mpi%d.m", MpiBlock + 1);
     if (!(f = open(true))) return 1;
-    const Span s = inGrid(Blocks[1].iLast - 1, Blocks[1].iLast, 1, NoGridJ - 1);
+    const Span s = inGrid(Blocks[1].iLast - 1, Blocks[1].iLast, 1, GSets.NoGridJ - 1);
     for (int i = s.i0; i <= s.i1; ++i)
       for (int j = s.j0; j <= s.j1; ++j) koordinaLine(f, i, j);
     if (!finish(f, true)) return 1;
@@ -290,7 +290,7 @@ int writeSideFiles() {
 }  // namespace
 
 int writeUnstruc() {
-  const int version = UnstrucFormat;
+  const int version = FSets.UnstrucFormat;
   UnstrucWriteFailed = true;
 
   int dry = 0;
@@ -332,7 +332,7 @@ int writeUnstruc() {
   const Counts n{NoCells3D, NoSurface3D, NoBlocks3D, NoConnections3D, NoConnSurfaces3D};
   if (version == 2)
     std::fprintf(f, "%d %d %d %d %d %d %d %d %d %d\n", 2, n.cells, n.surfaces, n.blocks, n.connections,
-                 n.connSurfaces, NoNestBoundSurf, NoPoints, NoGridI, NoGridJ);
+                 n.connSurfaces, NoNestBoundSurf, NoPoints, GSets.NoGridI, GSets.NoGridJ);
   else
     std::fprintf(f, "%d %d %d %d %d %d %d %d\n", version, n.cells, n.surfaces, n.blocks, n.connections,
                  n.connSurfaces, NoNestBoundSurf, NoPoints);
@@ -357,8 +357,8 @@ int writeUnstruc() {
 }
 
 void writeUnstrucNumbered() {
-  if (F101Intervals[1] == 0) return;
-  if (!multipleOf(Iter, F101Intervals[1])) return;
+  if (FSets.F101Intervals[1] == 0) return;
+  if (!multipleOf(Iter, FSets.F101Intervals[1])) return;
 
   // The first number whose file does not exist yet. The file is created
   // exclusively, so processes sharing the directory never take the same name.
@@ -403,10 +403,10 @@ void writeKoordina() {
   else
     std::snprintf(name, sizeof name, "koordina.new");
   std::FILE* f = openReplacementOrStop(name);
-  const Span all = inGrid(1, NoGridI, 1, NoGridJ);
+  const Span all = inGrid(1, GSets.NoGridI, 1, GSets.NoGridJ);
   for (int i = all.i0; i <= all.i1; ++i) {
     for (int j = all.j0; j <= all.j1; ++j) {
-      if (SurfaceUpdateFlag == kSurfaceUpdated)
+      if (KSets.SurfaceUpdateFlag == kSurfaceUpdated)
         koominLine(f, i, j, j);
       else
         koordinaLine(f, i, j);

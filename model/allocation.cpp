@@ -34,52 +34,52 @@ using allocation::Sizer;
 // A second-order scheme needs the coefficients of the neighbours'
 // neighbours. Any equation may be given it (K 6, F 63), not only 1, 3 and 8.
 bool secondOrderScheme() {
-  return ConcSecondOrderFlag == 1 || std::any_of(std::begin(SchemeFlag), std::end(SchemeFlag), [](int s) { return s == 1; });
+  return FSets.ConcSecondOrderFlag == 1 || std::any_of(std::begin(SchemeFlag), std::end(SchemeFlag), [](int s) { return s == 1; });
 }
 
 // The most levels the multigrid builder can make on this structured grid:
 // the floor of ln x plus 3, x being at most the larger grid extent plus 2.
 // GridCell holds level L in slot L - 1, so it needs this many slots as well.
 int multigridLevelBound() {
-  if (NoMultigridLevels <= 0) return 0;
-  return static_cast<int>(std::log(std::max(NoGridI, NoGridJ) + 2.0)) + 3;
+  if (FSets.NoMultigridLevels <= 0) return 0;
+  return static_cast<int>(std::log(std::max(GSets.NoGridI, GSets.NoGridJ) + 2.0)) + 3;
 }
 
 // Every array of the unstructured data model, in the order of creation,
 // each with the condition under which it exists and its lengths.
 template <class Action>
 void everyArray(Action& a) {
-  const long cells = MaxCeller + 2L;
-  const long surfaces = MaxFlater + 2L;
-  const long points = MaxPoints + 2L;
-  const long gridI = NoGridI + 2L;
-  const long gridJ = NoGridJ + 2L;
-  const long bedCells = (NoGridI + 3L) * (NoGridJ + 3L);
-  const long sizes = NoSizes + 1L;
-  const long layers = NoBedLayers + 1L;
-  const long entries = MaxTimeSteps + 1L;
+  const long cells = FSets.MaxCeller + 2L;
+  const long surfaces = FSets.MaxFlater + 2L;
+  const long points = FSets.MaxPoints + 2L;
+  const long gridI = GSets.NoGridI + 2L;
+  const long gridJ = GSets.NoGridJ + 2L;
+  const long bedCells = (GSets.NoGridI + 3L) * (GSets.NoGridJ + 3L);
+  const long sizes = GSets.NoSizes + 1L;
+  const long layers = FSets.NoBedLayers + 1L;
+  const long entries = FSets.MaxTimeSteps + 1L;
 
   const bool transient = isTransient();
   const bool secondOrder = secondOrderScheme();
   const bool secondNeighbours = secondOrder || SurfaceMethodChoice.secondNeighbours;
   const bool multiNeighbour = MultiNeighbourFlag > 0;
-  const bool sizeEquations = NoSizes > 1 || FlagTSC == 3;
+  const bool sizeEquations = GSets.NoSizes > 1 || FSets.FlagTSC == 3;
   const bool coupledSolver = FlowSolverChoice == FlowSolver::Coupled;
   // The coupled solver's five variable rows also serve up to five size rows.
-  const bool coupledSourceRows = coupledSolver && NoSizes <= 4;
-  const bool yield = YieldBlockOption > 0 || SlopeStabilityMethod > 0;
-  const bool shallowWater = Layer2DFlag > 0;
-  const bool vegetation = VegetationOption > 0;
-  const bool layeredBed = BedChangeMethod > 1 || FlagTSC == 3;
+  const bool coupledSourceRows = coupledSolver && GSets.NoSizes <= 4;
+  const bool yield = FSets.YieldBlockOption > 0 || FSets.SlopeStabilityMethod > 0;
+  const bool shallowWater = FSets.Layer2DFlag > 0;
+  const bool vegetation = FSets.VegetationOption > 0;
+  const bool layeredBed = FSets.BedChangeMethod > 1 || FSets.FlagTSC == 3;
 
   // Cell topology.
   a.ones(true, cells, Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft);
   a.ones(true, cells, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt);
   a.ones(true, cells, Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8);
   a.ones(true, cells, Ckind, CnestParent, Cgroup, Cdeadend, Ctrekant);
-  a.ones(PressureGradientScheme == 20, cells, CcelleBed, CcellwBed, CcellsBed, CcellnBed);
+  a.ones(FSets.PressureGradientScheme == 20, cells, CcelleBed, CcellwBed, CcellsBed, CcellnBed);
   a.ones(multiNeighbour, cells, CcelleNo, CcellwNo, CcellsNo, CcellnNo);
-  a.tables(multiNeighbour, cells, NoGridK, CcelleList, CcellwList, CcellsList, CcellnList);
+  a.tables(multiNeighbour, cells, GSets.NoGridK, CcelleList, CcellwList, CcellsList, CcellnList);
 
   // Cell geometry, flow variables and the current equation.
   a.ones(true, cells, Cdxdi, Cdydi, Cdzdi, Cdxdj, Cdydj, Cdzdj, Cdxdk, Cdydk, Cdzdk);
@@ -102,24 +102,24 @@ void everyArray(Action& a) {
   a.tables(sizeEquations && !coupledSourceRows, sizes, cells, CsourceVar);
   a.tables(coupledSourceRows, 5, cells, CsourceVar);
   a.tables(coupledSolver, 5, cells, CinvApVar, CfVar);
-  a.tables(multiNeighbour, cells, NoGridK, CaeList, CawList, CasList, CanList);
-  a.tables(multiNeighbour && secondOrder, cells, NoGridK, CaeeList, CawwList, CassList, CannList);
+  a.tables(multiNeighbour, cells, GSets.NoGridK, CaeList, CawList, CasList, CanList);
+  a.tables(multiNeighbour && secondOrder, cells, GSets.NoGridK, CaeeList, CawwList, CassList, CannList);
   a.ones(secondNeighbours, cells, Caee, Caww, Cass, Cann, Catt, Cabb);
   a.ones(true, cells, Csource);
 
   // Old-time copies, coupling variants, concentrations, residual fields,
   // yield, forces, shallow water.
   a.ones(transient, cells, U_old, V_old, W_old, Pres_old, Ck_old, Ceps_old, CinvAp_old);
-  a.ones(transient && SecondOrderTimeFlag > 0, cells, U_old2, V_old2, W_old2, Ck_old2, Ceps_old2);
-  a.ones(CouplingOption > 0, cells, CrelaxAp);
-  a.ones(CouplingOption > 1, cells, U_hat, V_hat, W_hat);
+  a.ones(transient && FSets.SecondOrderTimeFlag > 0, cells, U_old2, V_old2, W_old2, Ck_old2, Ceps_old2);
+  a.ones(FSets.CouplingOption > 0, cells, CrelaxAp);
+  a.ones(FSets.CouplingOption > 1, cells, U_hat, V_hat, W_hat);
   a.tables(true, sizes, cells, conc);
   a.tables(transient, sizes, cells, conc_old);
-  a.tables(NoComponents > 0, NoComponents, cells, Ccomp);
-  a.tables(transient && NoComponents > 0, NoComponents, cells, Ccomp_old);
-  a.ones(ResFieldFlag == 1, cells, Cu_res, Cv_res, Cw_res, Cpres_res, Ck_res, Ceps_res);
+  a.tables(FSets.NoComponents > 0, FSets.NoComponents, cells, Ccomp);
+  a.tables(transient && FSets.NoComponents > 0, FSets.NoComponents, cells, Ccomp_old);
+  a.ones(FSets.ResFieldFlag == 1, cells, Cu_res, Cv_res, Cw_res, Cpres_res, Ck_res, Ceps_res);
   a.ones(yield, cells, Cyieldcount, Cyield);
-  a.tables(SlopeStabilityMethod > 0, 13, cells, Cforces);
+  a.tables(FSets.SlopeStabilityMethod > 0, 13, cells, Cforces);
   a.tables(shallowWater, 3, cells, CswState, CswFluxX, CswFluxY);
 
   // Surfaces, points, nested-block boundary records, grid-level links,
@@ -130,27 +130,27 @@ void everyArray(Action& a) {
   a.ones(true, surfaces, FdensCorr);
   a.tables(shallowWater, 4, surfaces, FswFluxX, FswFluxY);
   a.ones(true, points, Px, Py, Pz, Plink, Pgridi, Pgridj);
-  a.ones(true, MaxNestBoundSurf, NestBoundSurf, NestBoundCell, NestBoundBlock, NestBoundFileInt, NestBoundFlux);
-  a.tables(true, MaxNestBoundSurf, 4, NestDonorCell, NestDonorWeight);
-  a.table3(true, MaxNestBoundSurf, 4, 3, NestDonorDir);
+  a.ones(true, FSets.MaxNestBoundSurf, NestBoundSurf, NestBoundCell, NestBoundBlock, NestBoundFileInt, NestBoundFlux);
+  a.tables(true, FSets.MaxNestBoundSurf, 4, NestDonorCell, NestDonorWeight);
+  a.table3(true, FSets.MaxNestBoundSurf, 4, 3, NestDonorDir);
   // The multigrid group cells link four children, whatever F 152 says.
-  a.tables(NoFlowLevels > 0 || NoMultigridLevels > 0, cells, NoFlowLevels == 2 && NoMultigridLevels == 0 ? 2 : 5,
+  a.tables(FSets.NoFlowLevels > 0 || FSets.NoMultigridLevels > 0, cells, FSets.NoFlowLevels == 2 && FSets.NoMultigridLevels == 0 ? 2 : 5,
            CmgLinks);
-  a.tables(true, MaxConnSurfaces, 2, ConnSurfPair);
+  a.tables(true, FSets.MaxConnSurfaces, 2, ConnSurfPair);
 
   // Structured work arrays of the grid generator, line buffers, the vertical
   // solver, the time series.
   a.tables(true, gridI, gridJ, GridNoPoints, GridNoCells);
-  a.table3(true, gridI, gridJ, std::max({NoMultigridLevels, NoGridK, multigridLevelBound()}) + 2L, GridCell);
-  a.table3(GridAlgorithm == 14 || GridAlgorithm == 15, gridI, gridJ, NoGridK + 2L, GridPoint);
+  a.table3(true, gridI, gridJ, std::max({FSets.NoMultigridLevels, GSets.NoGridK, multigridLevelBound()}) + 2L, GridCell);
+  a.table3(FSets.GridAlgorithm == 14 || FSets.GridAlgorithm == 15, gridI, gridJ, GSets.NoGridK + 2L, GridPoint);
   a.tables(true, gridI, gridJ, GridNoPoints2, GridNoCells2, GridColumnMark);
-  a.tables(GridAlgorithm == 9, gridI, gridJ, GridSlopeClassI, GridSlopeClassJ, GridSlopeClassMin);
+  a.tables(FSets.GridAlgorithm == 9, gridI, gridJ, GridSlopeClassI, GridSlopeClassJ, GridSlopeClassMin);
   // The line correction across all blocks (F 98 = 1) numbers the j-lines of
   // every block one after another: up to 99 blocks of at most NoGridJ lines.
-  const long lineLength = std::max({NoGridI, NoGridJ, NoGridK}) + 2L;
-  a.ones(true, BlockCorrectionMode == 1 ? std::max(lineLength, (MaxBlocks - 1L) * NoGridJ + 2) : lineLength,
+  const long lineLength = std::max({GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK}) + 2L;
+  a.ones(true, FSets.BlockCorrectionMode == 1 ? std::max(lineLength, (MaxBlocks - 1L) * GSets.NoGridJ + 2) : lineLength,
          LineBuffer1, LineBuffer2);
-  a.ones(VerticalTdmaFlag > 0 || NestCouplingOption == 18 || NestCouplingOption == 19, cells, CtdmaP, CtdmaQ);
+  a.ones(FSets.VerticalTdmaFlag > 0 || FSets.NestCouplingOption == 18 || FSets.NestCouplingOption == 19, cells, CtdmaP, CtdmaQ);
   a.ones(transient, entries, TimeiTime, TimeiTimeStep, TimeiZRef, TimeiZRef2, TimeiIrradiance, TimeiAirTemp);
   a.tables(transient, entries, 3, TimeiWind);
   a.tables(transient, entries, MaxInflowVariables, TimeiConc);
@@ -158,28 +158,28 @@ void everyArray(Action& a) {
 
   // Bed cells of the cells, the old grid, the bed cells, vegetation.
   a.ones(true, cells, Cbed);
-  a.ones(RegridInterpMethod == 0, cells, Czcenter_old);
-  a.ones(RegridInterpMethod == 2, cells, Ckdist_old);
+  a.ones(FSets.RegridInterpMethod == 0, cells, Czcenter_old);
+  a.ones(FSets.RegridInterpMethod == 2, cells, Ckdist_old);
   a.ones(true, cells, Cvol_old);
   a.ones(true, bedCells, Bcellt, Bcellt_old, Bnocells, Bnocells_old, Bkooi, Bkooj, Bslide);
   a.ones(true, bedCells, Bdepth, Bdepth_old, Barea, Bedmove, Boutflow, Bformheight, Broughness, Bd90, Bfroude);
-  a.ones(NestCouplingOption > 0 || NestedLevelOption > 2, bedCells, Bnest);
-  a.ones(NoBedLayers > 2 || FlagTSC == 3, bedCells, BTopLayer);
+  a.ones(FSets.NestCouplingOption > 0 || FSets.NestedLevelOption > 2, bedCells, Bnest);
+  a.ones(FSets.NoBedLayers > 2 || FSets.FlagTSC == 3, bedCells, BTopLayer);
   a.ones(layeredBed, bedCells, Blevel);
   a.ones(yield, bedCells, Byieldlevel, BslideSol);
-  a.ones(ColumnPressureOption == 6 || ColumnPressureOption == 7, bedCells, Bpres);
-  const bool surfaceChange = SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || BedChangeContinuity > 0;
+  a.ones(FSets.ColumnPressureOption == 6 || FSets.ColumnPressureOption == 7, bedCells, Bpres);
+  const bool surfaceChange = SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || FSets.BedChangeContinuity > 0;
   a.ones(surfaceChange, bedCells, Bsurfchange);
-  a.ones(GroundwaterOption > 0, bedCells, Bwlinit);
+  a.ones(FSets.GroundwaterOption > 0, bedCells, Bwlinit);
   a.ones(BedAngleFileFlag > 0, bedCells, BSlopeCotNeg, BSlopeCotPos, BMinSlopeFactor, BSandSlideSlope);
-  a.ones(BedLayerDefectKept > 0, bedCells, BlayerDefect);
+  a.ones(FSets.BedLayerDefectKept > 0, bedCells, BlayerDefect);
   a.table3(true, layers, sizes, bedCells, BSedDistrib);
   a.tables(layeredBed, layers, bedCells, BSolidFraction);
   a.tables(true, sizes, bedCells, Bconc, BexchangeCoef, BErosionFlux);
-  a.tables(FlagTSC == 3, sizes, bedCells, BSizeChange);
-  a.tables(NoBedWQArrays > 0, NoBedWQArrays, bedCells, BWQArrays);
-  a.table4(vegetation, bedCells, NoVegTimeSteps, NoVegVariables + 1L, NoVegLevels, Bveg);
-  a.ones(vegetation, NoVegTimeSteps + 1L, VegTime);
+  a.tables(FSets.FlagTSC == 3, sizes, bedCells, BSizeChange);
+  a.tables(FSets.NoBedWQArrays > 0, FSets.NoBedWQArrays, bedCells, BWQArrays);
+  a.table4(vegetation, bedCells, FSets.NoVegTimeSteps, FSets.NoVegVariables + 1L, FSets.NoVegLevels, Bveg);
+  a.ones(vegetation, FSets.NoVegTimeSteps + 1L, VegTime);
 
   for (DischargeGroup& g : DischargeGroups) a.recordLists(MaxGroupSurfaces, g.surfaceList, g.surfaceLevel);
 }
@@ -188,10 +188,10 @@ void everyArray(Action& a) {
 // distribution of the N data sets, or without them with size 1 alone.
 void setInitialBedFractions() {
   const long bedCells = static_cast<long>(BSedDistrib.size2());
-  const int lastSize = std::min(NoSizes, static_cast<int>(std::size(GrainDistrib[0])) - 1);
+  const int lastSize = std::min(GSets.NoSizes, static_cast<int>(std::size(NSets.GrainDistrib[0])) - 1);
   for (int layer : {1, 0}) {
     for (int s = 1; s <= lastSize; ++s) {
-      const double fraction = NoNDataSets > 0 ? GrainDistrib[0][s] : (s == 1 ? 1.0 : 0.0);
+      const double fraction = NSets.NoNDataSets > 0 ? NSets.GrainDistrib[0][s] : (s == 1 ? 1.0 : 0.0);
       Row<double> row = BSedDistrib[layer][s];
       for (long b = 1; b < bedCells; ++b) row[b] = fraction;
     }

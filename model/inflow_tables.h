@@ -4,7 +4,7 @@
 // tables over time are in model/structured_arrays.h.
 #pragma once
 
-#include "model/params_gkptw.h"
+#include "model/control_values.h"
 
 namespace quelm {
 

@@ -5,10 +5,7 @@
 // are what the data sets and "control.new" show.
 #pragma once
 
-#include "model/params_f160_337.h"
-#include "model/params_f1_159.h"
-#include "model/params_gkptw.h"
-#include "model/params_qsnimhl.h"
+#include "model/control_values.h"
 #include "model/run_values.h"
 
 namespace quelm {
@@ -71,7 +68,7 @@ enum TransientSedimentCode : int {
   kSedimentPickUp = 2,    // from deposition minus pick-up
   kSedimentLayers = 3,    // with several bed layers
 };
-inline bool transientSediment() { return FlagTSC > kSedimentSteady; }
+inline bool transientSediment() { return FSets.FlagTSC > kSedimentSteady; }
 
 // F 68: the flow-solution mode of the task letter W.
 enum FlowModeCode : int {
@@ -91,7 +88,7 @@ enum SlopeStabilityCode : int {
 
 // F 262: the groundwater computation; task letter G runs it with 1 only.
 enum GroundwaterCode : int { kGroundwaterOff = 0, kGroundwaterComputed = 1 };
-inline bool groundwaterOn() { return GroundwaterOption > kGroundwaterOff; }
+inline bool groundwaterOn() { return FSets.GroundwaterOption > kGroundwaterOff; }
 
 // F 67: 1 makes component 0 the water temperature.
 inline constexpr int kTemperatureComponent = 1;
@@ -116,8 +113,8 @@ enum WriteFilePosition : int {
   kWriteDischargeCheck = 14,   // non-zero
 };
 inline constexpr int kWriteFileOn = 1;
-inline bool writeFileAsked(WriteFilePosition p) { return WriteFileFlag[p] == kWriteFileOn; }
-inline bool writeFileSet(WriteFilePosition p) { return WriteFileFlag[p] != 0; }
+inline bool writeFileAsked(WriteFilePosition p) { return FSets.WriteFileFlag[p] == kWriteFileOn; }
+inline bool writeFileSet(WriteFilePosition p) { return FSets.WriteFileFlag[p] != 0; }
 
 // F 48: the extra output codes that ask the result writer for a file.
 enum OutputCode : int {
@@ -157,7 +154,7 @@ enum PlotBlockCode : int {
                             // the ParaView plan file: the last nested block
   kPlotNestedBlocks = 2,
 };
-inline bool plotBlockNumbered() { return PlotBlock > kPlotOrdinaryBlocks; }
+inline bool plotBlockNumbered() { return FSets.PlotBlock > kPlotOrdinaryBlocks; }
 
 // F 298 (FoamBoundaryMode): the variants of the OpenFOAM case's patches.
 enum FoamBoundaryCode : int {
@@ -170,7 +167,7 @@ enum FoamBoundaryCode : int {
 inline constexpr int kNoMpiDivision = -1;
 
 // F 64, derived: 1 walks a water column up from its stored bottom cell.
-inline bool columnWalksUp() { return ColumnWalkUp == 1; }
+inline bool columnWalksUp() { return FSets.ColumnWalkUp == 1; }
 
 // F 105: above this the bed change cuts the surface change since the last
 // update where the Froude limit adds nothing.
@@ -182,12 +179,12 @@ inline constexpr int kPorosityFromSorting = -1;
 
 // F 266: 1 levels the bed corners of a column that fails under seepage.
 inline constexpr int kSeepageFailureLevels = 1;
-inline bool seepageFailureAsked() { return SeepageFailureFlag > 0; }
+inline bool seepageFailureAsked() { return FSets.SeepageFailureFlag > 0; }
 
 // F 56, F 270 (sweeps, with the variants 200 and 201) and F 198: the slide
 // of over-steep bed slopes after each bed change.
-inline bool sandSlideSweeps() { return SandSlideOption > 0; }
-inline bool sandSlideAfterBedChange() { return sandSlideSweeps() || SandSlideFlag > 0; }
+inline bool sandSlideSweeps() { return FSets.SandSlideOption > 0; }
+inline bool sandSlideAfterBedChange() { return sandSlideSweeps() || FSets.SandSlideFlag > 0; }
 
 // F 159, fourth value, in the block slide: 0 holds the columns without a
 // north or south neighbour too.
@@ -215,8 +212,8 @@ enum YieldBlockCode : int {
   kYieldLowerLayerBlock = 2,
   kYieldCoarseYieldedOnly = 6,
 };
-inline bool yieldBlockOn() { return YieldBlockOption > kYieldBlockOff; }
-inline bool yieldLowerLayer() { return YieldBlockOption >= kYieldLowerLayerBlock; }
+inline bool yieldBlockOn() { return FSets.YieldBlockOption > kYieldBlockOff; }
+inline bool yieldLowerLayer() { return FSets.YieldBlockOption >= kYieldLowerLayerBlock; }
 
 // F 164: the linear solver. 20 and below the point sweeps of the equation
 // solver; above, the general linear-system solver: 21 to 29 serial methods,
@@ -229,10 +226,10 @@ enum SolverMethodCode : int {
   kPartitionMethod = 31,
   kPartitionMethodCoupled = 33,
 };
-inline bool linearSystemSolver() { return SolverMethod > kPointSweepsLast; }
-inline bool serialSolverMethod() { return SolverMethod >= kSerialMethodFirst && SolverMethod <= kSerialMethodLast; }
+inline bool linearSystemSolver() { return FSets.SolverMethod > kPointSweepsLast; }
+inline bool serialSolverMethod() { return FSets.SolverMethod >= kSerialMethodFirst && FSets.SolverMethod <= kSerialMethodLast; }
 inline bool partitionSolverMethod() {
-  return SolverMethod == kPartitionMethod || SolverMethod == kPartitionMethodCoupled;
+  return FSets.SolverMethod == kPartitionMethod || FSets.SolverMethod == kPartitionMethodCoupled;
 }
 
 // G 50 and F 269: the steps that run without threads. An element 1 (or,
@@ -265,7 +262,7 @@ enum ColumnPressureCode : int {
   kColumnMeanPressureCornerRange = 7,
 };
 inline bool columnMeanPressure() {
-  return ColumnPressureOption == kColumnMeanPressure || ColumnPressureOption == kColumnMeanPressureCornerRange;
+  return FSets.ColumnPressureOption == kColumnMeanPressure || FSets.ColumnPressureOption == kColumnMeanPressureCornerRange;
 }
 
 // F 238: nested blocks; 3 and 5 set their levels from the parent blocks
@@ -276,7 +273,7 @@ enum NestedLevelCode : int {
   kNestedLevelsMapped = 5,
 };
 inline bool nestedLevelsFromParent() {
-  return NestedLevelOption == kNestedLevelsFromParent || NestedLevelOption == kNestedLevelsMapped;
+  return FSets.NestedLevelOption == kNestedLevelsFromParent || FSets.NestedLevelOption == kNestedLevelsMapped;
 }
 
 // Free-surface update switches that are off at 0.
@@ -284,7 +281,7 @@ inline constexpr int kSurfaceOptionOff = 0;
 // F 154: the smoothing after the update; 1 also in the reference-cell and
 // kinematic methods.
 inline constexpr int kSurfaceSmoothingEveryMethod = 1;
-inline bool surfaceSmoothingOn() { return SurfaceSmoothingOption > kSurfaceOptionOff; }
+inline bool surfaceSmoothingOn() { return FSets.SurfaceSmoothingOption > kSurfaceOptionOff; }
 // F 187: the levels of boundary grid points; 1 copies the level of wet
 // points to their dry neighbours, from 2 over that many cells beside the
 // G 62 group, -1 the F 250 group.
@@ -295,15 +292,15 @@ enum BoundaryLevelCode : int {
 };
 // F 271: above 0 the bed-level change enters the continuity source and the
 // surface update.
-inline bool bedChangeInContinuity() { return BedChangeContinuity > kSurfaceOptionOff; }
+inline bool bedChangeInContinuity() { return FSets.BedChangeContinuity > kSurfaceOptionOff; }
 // F 287: above 0 a rule for the outflow discharge of the groups.
-inline bool outflowRuleOn() { return OutflowMode > kSurfaceOptionOff; }
+inline bool outflowRuleOn() { return FSets.OutflowMode > kSurfaceOptionOff; }
 // F 323: above 0 the modular variant of the update.
-inline bool modularSurfaceUpdate() { return ModularSurfaceUpdate > kSurfaceOptionOff; }
+inline bool modularSurfaceUpdate() { return FSets.ModularSurfaceUpdate > kSurfaceOptionOff; }
 // F 325 above 0: the slide of the lower-layer block moves the surface.
-inline bool slideSurfaceOn() { return SlideSurfaceOption > kSurfaceOptionOff; }
+inline bool slideSurfaceOn() { return FSets.SlideSurfaceOption > kSurfaceOptionOff; }
 // F 116: 1 to 9 the two-dimensional level method of the update.
-inline bool surface2DLLOn() { return Surface2DLLOption >= 1 && Surface2DLLOption <= 9; }
+inline bool surface2DLLOn() { return FSets.Surface2DLLOption >= 1 && FSets.Surface2DLLOption <= 9; }
 // F 166: in transient sediment runs the grid is renewed after a surface
 // update only with 1.
 inline constexpr int kSurfaceRegridAfterUpdate = 1;
@@ -314,7 +311,7 @@ enum SurfacePresAveragingCode : int {
   kPressureSamplesMean = 1,
   kPressureSamplesMeanAlways = 2,
 };
-inline bool pressureSamplesSummed() { return SurfacePresAveraging >= kPressureSamplesMean; }
+inline bool pressureSamplesSummed() { return FSets.SurfacePresAveraging >= kPressureSamplesMean; }
 // F 246 first value: the floor of a face's wanted level change, 1 on faces
 // against the flow, 2 on every face; third value -5: a supercritical column
 // takes the largest Froude number of its neighbours.
@@ -344,8 +341,8 @@ inline bool binaryResultAsked() { return OutputOption == kOutputBinaryResult; }
 // F 309 = 101 and position 10 = 16 add the variable list.
 inline constexpr int kInterresVariableList = 101;
 inline constexpr int kProfileKindVariableList = 16;
-inline bool interresAsked() { return InterresOption > 0; }
-inline bool profileKindAsked() { return WriteFileFlag[kWriteProfileKind] > 1; }
+inline bool interresAsked() { return FSets.InterresOption > 0; }
+inline bool profileKindAsked() { return FSets.WriteFileFlag[kWriteProfileKind] > 1; }
 
 // The run's DebugDumpFlag: 2 once the diverged field is written.
 inline constexpr int kDivergedFieldWritten = 2;
@@ -380,17 +377,17 @@ inline constexpr int kNonErodibleLowered = 0;
 inline constexpr int kUnstrucGroupLevelsSet = 1;
 
 // F 263: a group whose boundary type is below 0 was given none.
-inline bool groupBoundaryTypeGiven(int g) { return GroupBoundaryTypeInput[g] >= 0; }
+inline bool groupBoundaryTypeGiven(int g) { return FSets.GroupBoundaryTypeInput[g] >= 0; }
 
 // P 9: non-zero numbers the concentration files.
-inline bool numberedOutputOn() { return NumberedOutput != 0; }
+inline bool numberedOutputOn() { return PSets.NumberedOutput != 0; }
 
 // F 337: an entry of BlockGroupDischargeGiven is non-zero when a data set
 // named it.
-inline bool blockGroupDischargeGiven(int block, int group) { return BlockGroupDischargeGiven[block][group] != 0; }
+inline bool blockGroupDischargeGiven(int block, int group) { return FSets.BlockGroupDischargeGiven[block][group] != 0; }
 
 // F 306: above 0 the fracres file is not read.
-inline bool fracresSkipped() { return SkipFracres > 0; }
+inline bool fracresSkipped() { return FSets.SkipFracres > 0; }
 
 // F 274: above 0 the bedangle file is read (the run's value becomes 2 once
 // it is).
@@ -416,7 +413,7 @@ inline bool gridAlgorithmBuildsCells(int algorithm) {
 // F 68: 1 and every value above 2 make the generator append the
 // depth-averaged 2D layer.
 inline bool depthAveragedLayerAppended() {
-  return Hydrostatic == kFlowHydrostatic || Hydrostatic > kFlowGroupAreasOnly;
+  return FSets.Hydrostatic == kFlowHydrostatic || FSets.Hydrostatic > kFlowGroupAreasOnly;
 }
 // F 311: 1 builds the depth-averaged layer over all columns of block 1.
 inline constexpr int kLayer2DBuilt = 1;
@@ -480,7 +477,7 @@ enum NestSedimentCode : int { kNestSourcesAfterSolve = 2, kNestSourcesInSolve = 
 
 // F 71: above 0 the stratification damping; 3 its variant with the minimum
 // vertical diffusivity.
-inline bool stratificationDampingOn() { return TurbDensFlag > 0; }
+inline bool stratificationDampingOn() { return FSets.TurbDensFlag > 0; }
 inline constexpr int kStratificationMinimumVertical = 3;
 
 // F 251: the fits of the Shields curve, 0 to 3.
@@ -492,12 +489,12 @@ inline constexpr int kRefLevelFromBed = 1;
 
 // F 182 and F 320: above 0 the bed-slope correction of the critical shear,
 // and the copy of k into the inflow cells.
-inline bool slopeCorrectionOn() { return SlopeCorrectionOption > 0; }
-inline bool inflowTurbulenceCopied() { return InflowCopyOption > 0; }
+inline bool slopeCorrectionOn() { return FSets.SlopeCorrectionOption > 0; }
+inline bool inflowTurbulenceCopied() { return FSets.InflowCopyOption > 0; }
 
 // F 202: the inflow profile, above 0 logarithmic; 2 follows the bed under
 // each cell.
-inline bool logInflowProfile() { return InflowProfileOption > 0; }
+inline bool logInflowProfile() { return FSets.InflowProfileOption > 0; }
 inline constexpr int kInflowProfileFromCellBed = 2;
 
 // F 188: the cells of the sediment computation; 0 all, -1 all active
@@ -520,8 +517,8 @@ inline bool sedimentStepSolvesNoFlow() {
 // with no flow solved, or a bed-change method that is none of the steps.
 inline bool bedMovedByCorners() {
   return sedimentStepSolvesNoFlow() ||
-         (BedChangeMethod != kBedChangeColumns && BedChangeMethod != kBedChangeOrdered &&
-          BedChangeMethod != kBedChangePoints);
+         (FSets.BedChangeMethod != kBedChangeColumns && FSets.BedChangeMethod != kBedChangeOrdered &&
+          FSets.BedChangeMethod != kBedChangePoints);
 }
 
 // F 128: 1 sets the pressures to 0 at every iteration of the sediment loop.
@@ -545,22 +542,22 @@ inline constexpr int kBankCorrectionOff = 0;
 // forms, 4 the vertical one too.
 enum BedSmoothViscosityCode : int { kBedSmoothViscosity = 2, kBedSmoothViscosityVertical = 4 };
 inline bool bedSmoothViscosity() {
-  return BedSmoothOption == kBedSmoothViscosity || BedSmoothOption == kBedSmoothViscosityVertical;
+  return FSets.BedSmoothOption == kBedSmoothViscosity || FSets.BedSmoothOption == kBedSmoothViscosityVertical;
 }
 
 // F 121: above 0 k and epsilon get no production and sink terms, and the
 // vertical viscosity keeps its value.
-inline bool turbulenceSourcesSkipped() { return SkipTurbSourcesFlag > 0; }
+inline bool turbulenceSourcesSkipped() { return FSets.SkipTurbSourcesFlag > 0; }
 
 // F 70: 3 (and 5 in part of the wall functions) takes the viscous sublayer
 // below y+ = 11.63.
 enum WallSublayerCode : int { kViscousSublayer = 3, kViscousSublayerPartly = 5 };
 
 // F 150, second value: non-zero keeps kappa 0.4 near the bed.
-inline bool kappaKeptConstant() { return KappaConstFlag != 0; }
+inline bool kappaKeptConstant() { return FSets.KappaConstFlag != 0; }
 
 // F 312: above 0 the wall distance is enlarged where the flow reverses.
-inline bool wallDistanceEnlarged() { return ReversedFlowWallDistance > 0; }
+inline bool wallDistanceEnlarged() { return FSets.ReversedFlowWallDistance > 0; }
 
 // F 305, F 92 and F 185: wall-law switches that act at 1.
 inline constexpr int kWallLawSwitchOn = 1;
@@ -576,7 +573,7 @@ inline constexpr int kCoriolisOn = 1;
 enum TransientOrderCode : int { kTransientBeforeRelaxation = 0, kTransientAfterRelaxation = 1 };
 
 // F 85: non-zero: a continuity defect neither stops the solver nor is said.
-inline bool continuityErrorIgnored() { return IgnoreContinuityError != 0; }
+inline bool continuityErrorIgnored() { return FSets.IgnoreContinuityError != 0; }
 
 // F 327, F 223, F 226, F 221, F 186, F 184, F 96, F 93, F 62 and F 293:
 // switches of the flow solvers that act at 1.
@@ -584,16 +581,16 @@ inline constexpr int kFlowSwitchOn = 1;
 
 // F 69, fourth value: 0 solves the W momentum equation, 1 to 5 take W from
 // continuity.
-inline bool wFromContinuity() { return WContinuityOption != 0; }
+inline bool wFromContinuity() { return FSets.WContinuityOption != 0; }
 
 // G 50: the momentum sources (element 2) and the k coefficients (element 0).
 enum OmpFlowElement : int { kOmpKCoefficients = 0, kOmpMomentumSources = 2 };
 
 // F 261 in the flow steps: 1 to 9 couple the nested sources, 11 to 19 by the
 // second transfer, 3 once more after the k and epsilon steps.
-inline bool nestSourcesCoupled() { return NestCouplingOption > 0 && NestCouplingOption <= 9; }
+inline bool nestSourcesCoupled() { return FSets.NestCouplingOption > 0 && FSets.NestCouplingOption <= 9; }
 inline bool nestSecondTransfer() {
-  return NestCouplingOption > kNestCouplingWithoutSearch && NestCouplingOption <= 19;
+  return FSets.NestCouplingOption > kNestCouplingWithoutSearch && FSets.NestCouplingOption <= 19;
 }
 inline constexpr int kNestSourcesAfterTurbulence = 3;
 
@@ -623,14 +620,14 @@ enum CouplingCode : int {
   kCouplingVelocityUpdate = 5,    // pseudo-velocity step and the velocity update alone
 };
 inline bool pseudoVelocityCoupling() {
-  return CouplingOption == kCouplingPseudoVelocity || CouplingOption == kCouplingPseudoMomentum ||
-         CouplingOption == kCouplingVelocityUpdate;
+  return FSets.CouplingOption == kCouplingPseudoVelocity || FSets.CouplingOption == kCouplingPseudoMomentum ||
+         FSets.CouplingOption == kCouplingVelocityUpdate;
 }
 inline bool pressureCorrectionCoupling() {
-  return CouplingOption != kCouplingPseudoMomentum && CouplingOption != kCouplingVelocityUpdate;
+  return FSets.CouplingOption != kCouplingPseudoMomentum && FSets.CouplingOption != kCouplingVelocityUpdate;
 }
 // 0 and 1 (and below) add the relaxed correction to the pressure.
-inline bool pressureCorrectedBySimple() { return CouplingOption <= kCouplingConsistent; }
+inline bool pressureCorrectedBySimple() { return FSets.CouplingOption <= kCouplingConsistent; }
 
 // F 113, as the run holds it: the interpolation of the face fluxes.
 enum FluxSchemeCode : int {
@@ -646,7 +643,7 @@ enum FluxSchemeCode : int {
 };
 
 // F 69, sixth value: above 0 the density-corrected face flux.
-inline bool densityCorrectedFluxOn() { return DensityCorrectedFlux > 0; }
+inline bool densityCorrectedFluxOn() { return FSets.DensityCorrectedFlux > 0; }
 inline constexpr int kDensityCorrectedFluxOff = 0;
 
 // F 200: the setting of the residual normalisation; 0 from the discharges of
@@ -658,7 +655,7 @@ enum ResidualNormCode : int { kResidualNormFromGroups = 0, kResidualNormKEpsGive
 // pressure correction to the reference cell.
 enum GravityCode : int { kGravityOff = 0, kGravityEndCellsShared = 1, kGravityOwnWeight = 2, kGravityAllShared = 3 };
 inline bool gravityInVerticalMomentum() {
-  return GravityOption >= kGravityEndCellsShared && GravityOption <= kGravityAllShared;
+  return FSets.GravityOption >= kGravityEndCellsShared && FSets.GravityOption <= kGravityAllShared;
 }
 
 // F 176: the side-wall friction, above 0; 3 and 4 scale it by the bed-form
@@ -670,18 +667,18 @@ enum SideFrictionCode : int {
   kSideFrictionBedForms = 3,
   kSideFrictionBedFormsBottomCells = 4,
 };
-inline bool sideFrictionOn() { return SideFrictionOption > 0; }
+inline bool sideFrictionOn() { return FSets.SideFrictionOption > 0; }
 inline bool sideFrictionBottomCellsOnly() {
-  return SideFrictionOption == kSideFrictionBottomCells || SideFrictionOption == kSideFrictionBedFormsBottomCells;
+  return FSets.SideFrictionOption == kSideFrictionBottomCells || FSets.SideFrictionOption == kSideFrictionBedFormsBottomCells;
 }
 
 // F 90: 2 to 6 compute the roughness per bed cell from the grains and the
 // bed forms; any value above 0 gives the roughness a source of its own.
 enum RoughnessCode : int { kRoughnessFromBedCellsFirst = 2, kRoughnessFromBedCellsLast = 6 };
 inline bool roughnessFromBedCells() {
-  return RoughnessOption >= kRoughnessFromBedCellsFirst && RoughnessOption <= kRoughnessFromBedCellsLast;
+  return FSets.RoughnessOption >= kRoughnessFromBedCellsFirst && FSets.RoughnessOption <= kRoughnessFromBedCellsLast;
 }
-inline bool roughnessOptionOn() { return RoughnessOption > 0; }
+inline bool roughnessOptionOn() { return FSets.RoughnessOption > 0; }
 
 // F 202: 0 the uniform inflow profile.
 inline constexpr int kInflowProfileUniform = 0;
@@ -691,9 +688,9 @@ inline constexpr int kInflowProfileUniform = 0;
 // above 0 also the stratification term of the W equation.
 enum DensitySourceCode : int { kDensityCumulative = 1, kDensityColumnMean = 2, kDensityColumnMeanScaled = 3 };
 inline bool densityColumnMean() {
-  return DensitySourceMethod == kDensityColumnMean || DensitySourceMethod == kDensityColumnMeanScaled;
+  return FSets.DensitySourceMethod == kDensityColumnMean || FSets.DensitySourceMethod == kDensityColumnMeanScaled;
 }
-inline bool stratificationTermOn() { return DensitySourceMethod > 0; }
+inline bool stratificationTermOn() { return FSets.DensitySourceMethod > 0; }
 
 // F 69, seventh value: the initial temperature; 0 from the G 40 profile,
 // 1 two halves of each block, 2 by the depth below the W 1 level.
@@ -714,39 +711,39 @@ enum SteepBedSourceCode : int {
   kSteepBedCentreAndNeighbours = 3,
 };
 inline bool steepBedSourcesOn() {
-  return SteepBedSourceOption >= kSteepBedCentreSingleCells && SteepBedSourceOption <= kSteepBedCentreAndNeighbours;
+  return FSets.SteepBedSourceOption >= kSteepBedCentreSingleCells && FSets.SteepBedSourceOption <= kSteepBedCentreAndNeighbours;
 }
-inline bool steepBedCorrectionDivided() { return SteepBedCorrDivisor >= 1; }
+inline bool steepBedCorrectionDivided() { return FSets.SteepBedCorrDivisor >= 1; }
 
 // F 208: above 0 the second-order time derivative.
-inline bool secondOrderTime() { return SecondOrderTimeFlag > 0; }
+inline bool secondOrderTime() { return FSets.SecondOrderTimeFlag > 0; }
 inline constexpr int kFirstOrderTime = 0;
 
 // F 223: 1 checks the neighbour coefficients, 2 also prepares the
 // second-order ones; above 0 the check's coefficients are set up.
 inline constexpr int kCoefficientCheckSecondOrder = 2;
-inline bool coefficientCheckOn() { return CoefficientCheck > 0; }
+inline bool coefficientCheckOn() { return FSets.CoefficientCheck > 0; }
 
 // F 292: the pseudo-time term; 1 in all cells, 2 in the triangular cells,
 // 3 in all cells from the third iteration.
 enum PseudoTimeCode : int { kPseudoTimeAll = 1, kPseudoTimeTriangles = 2, kPseudoTimeLater = 3 };
 
 // F 135, F 115 and F 126: switches of the flow solvers that act above 0.
-inline bool surfaceSlopeForceOn() { return SurfaceSlopeForceFlag > 0; }
-inline bool vegetationOn() { return VegetationOption > 0; }
-inline bool zoneFluxesSkipped() { return SkipZoneFluxFlag > 0; }
+inline bool surfaceSlopeForceOn() { return FSets.SurfaceSlopeForceFlag > 0; }
+inline bool vegetationOn() { return FSets.VegetationOption > 0; }
+inline bool zoneFluxesSkipped() { return FSets.SkipZoneFluxFlag > 0; }
 
 // F 75: 1 adds the buoyancy of the temperature to the W equation; 0 leaves
 // the temperature to the density sources.
 enum TempDensityCode : int { kTempDensityOff = 0, kTempDensityBuoyancy = 1 };
 
 // F 104: a non-zero factor damps isolated cells.
-inline bool isolatedCellDampingOn() { return IsolatedCellDamping != 0; }
+inline bool isolatedCellDampingOn() { return FSets.IsolatedCellDamping != 0; }
 
 // F 289: 4 the sand slide at the first inner iteration; F 289 fourth value
 // above 0 damps the velocities of the yield block.
 inline constexpr int kYieldSandSlide = 4;
-inline bool blockDampingOn() { return BlockDampOption > 0; }
+inline bool blockDampingOn() { return FSets.BlockDampOption > 0; }
 
 // The run's DebugDumpFlag (F 257): above 0 the cell debug dump.
 inline bool debugDumpOn() { return DebugDumpFlag > 0; }
@@ -755,7 +752,7 @@ inline bool debugDumpOn() { return DebugDumpFlag > 0; }
 // the continuity source alone (101 adds it), any other value skips the
 // solution and the corrections.
 enum PressureSolveCode : int { kPressureSolved = 0, kPressureFromSource = 100, kPressurePlusSource = 101 };
-inline bool pressureCorrectionSkipped() { return SkipPressureSolve > 0; }
+inline bool pressureCorrectionSkipped() { return FSets.SkipPressureSolve > 0; }
 
 // F 7 letter E: 1 fixes the cells without inflow.
 inline constexpr int kSinkCellsFixed = 1;
@@ -783,7 +780,7 @@ enum BlockCouplingCode : int {
   kCouplingUpstreamCut = 7,
 };
 inline bool upstreamHighPressureCut() {
-  return BlockCouplingMode == kCouplingUpstreamCut || BlockCouplingMode == kCouplingPressureLimited;
+  return FSets.BlockCouplingMode == kCouplingUpstreamCut || FSets.BlockCouplingMode == kCouplingPressureLimited;
 }
 
 // P 11: the extra monitor line of the fast solver.
@@ -791,9 +788,9 @@ enum MonitorCode : int { kMonitorAmount = 1, kMonitorSurfaceConc = 2, kMonitorTo
 
 // F 235: above 8 the second pass of the triangular cells, with the point
 // sweeps below 20; above 0 the triangle report.
-inline bool triangleVariantOn() { return TriangleVariant > 0; }
+inline bool triangleVariantOn() { return FSets.TriangleVariant > 0; }
 inline bool triangleSecondPass() {
-  return TriangleVariant > kTriangleSurfaceValuesFirst && SolverMethod < kPointSweepsLast;
+  return FSets.TriangleVariant > kTriangleSurfaceValuesFirst && FSets.SolverMethod < kPointSweepsLast;
 }
 
 // K 6: 10 on the deferred higher-order correction of the convection, with
@@ -831,7 +828,7 @@ enum NestTransferCode : int {
 // 4 walk each column down from its top cell (1 relaxes W, 4 balances the
 // defects first), 2 sets W from the continuity source, 5 walks up from the
 // bottom cell.
-inline bool verticalFluxFromContinuity() { return WContinuityOption > 0; }
+inline bool verticalFluxFromContinuity() { return FSets.WContinuityOption > 0; }
 enum WContinuityCode : int {
   kWFromTopRelaxed = 1,
   kWFromSource = 2,
@@ -844,7 +841,7 @@ enum WContinuityCode : int {
 // the column level correction.
 enum BedChangeContinuityCode : int { kBedChangeBedCoefficients = 1, kBedChangeColumnLevels = 2 };
 inline bool bedChangeColumnLevels() {
-  return BedChangeContinuity == kBedChangeBedCoefficients || BedChangeContinuity == kBedChangeColumnLevels;
+  return FSets.BedChangeContinuity == kBedChangeBedCoefficients || FSets.BedChangeContinuity == kBedChangeColumnLevels;
 }
 
 // F 287: the outflow discharge of the groups; 2 the mass balance, 3 the

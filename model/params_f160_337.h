@@ -1,4 +1,4 @@
-// Control parameters of the F data sets 160 to 337.
+// Sizes of the F data sets 160 to 337 (their values: model/control_values.h).
 #pragma once
 
 #include "model/records.h"
@@ -14,26 +14,5 @@ inline constexpr int WriteFileFlagSize = 51;
 // BlockGroupDischargeGiven marks the entries that an F 337 data set named;
 // only those replace the discharges of the grid file.
 inline constexpr int BlockGroupRows = 100;
-
-// The values themselves, one a line in model/values_f160_337.inc:
-// each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only ValueAccess writes them: the data
-// model declares it a friend and leaves its definition to the writers.
-class ValuesF160to337 {
-  friend struct ValueAccess;
-
-#define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
-#include "model/values_f160_337.inc"
-#undef QUELM_VALUE
-
- public:
-#define QUELM_VALUE(type, name, extent, ...) static constexpr const auto& name = name##_;
-#include "model/values_f160_337.inc"
-#undef QUELM_VALUE
-};
-
-#define QUELM_VALUE(type, name, extent, ...) inline constexpr const auto& name = ValuesF160to337::name;
-#include "model/values_f160_337.inc"
-#undef QUELM_VALUE
 
 }  // namespace quelm

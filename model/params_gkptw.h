@@ -1,4 +1,4 @@
-// Control parameters of the G, K, P, T and W data sets.
+// Sizes and record types of the G, K, P, T and W data sets (their values: model/control_values.h).
 #pragma once
 
 namespace quelm {
@@ -106,26 +106,5 @@ struct AttractorRec {
   double strength = 0, decay = 0;
 };
 inline constexpr int MaxAttractors = 199;
-
-// The values themselves, one a line in model/values_gkptw.inc:
-// each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only ValueAccess writes them: the data
-// model declares it a friend and leaves its definition to the writers.
-class ValuesGKPTW {
-  friend struct ValueAccess;
-
-#define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
-#include "model/values_gkptw.inc"
-#undef QUELM_VALUE
-
- public:
-#define QUELM_VALUE(type, name, extent, ...) static constexpr const auto& name = name##_;
-#include "model/values_gkptw.inc"
-#undef QUELM_VALUE
-};
-
-#define QUELM_VALUE(type, name, extent, ...) inline constexpr const auto& name = ValuesGKPTW::name;
-#include "model/values_gkptw.inc"
-#undef QUELM_VALUE
 
 }  // namespace quelm

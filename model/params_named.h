@@ -1,20 +1,17 @@
-// Names for the control values that the control reader keeps under their
-// data-set positions (F235Int1: F 235, first integer) but that physics code
-// reads: each name says what the value does there, and its codes are named
-// beside it. The reader and "control.new" keep the positional names, so the
-// reader's tables stay in the shape of the data sets.
+// The codes of the control values that physics code reads, named beside the
+// values' own comments (model/control_values.h), and the choices made once
+// from several values (the flow solver, the bed-concentration formula, the
+// free-surface method).
 #pragma once
 
 #include <iterator>
 
-#include "model/params_f160_337.h"
-#include "model/params_f1_159.h"
+#include "model/control_values.h"
 
 namespace quelm {
 
 // F 235 (and F 245): the special variant for the triangular cells (Ctrekant
 // not 0) spread over the grid, the discretisation and the flow solver.
-inline constexpr const int& TriangleVariant = F235Int1;
 enum TriangleVariantCode : int {
   kTriangleTransientTwice = 1,         // transient term added twice
   kTriangleSideAreasDoubled = 2,       // metric: areas of the sides towards neighbours doubled
@@ -33,44 +30,25 @@ enum TriangleVariantCode : int {
   kTriangleAveragedViscosity = 24,     // eddy viscosity averaged with its previous value
 };
 inline bool triangleSurfaceValuesOn() {
-  return TriangleVariant >= kTriangleSurfaceValuesFirst && TriangleVariant <= kTriangleSurfaceValuesLast;
+  return FSets.TriangleVariant >= kTriangleSurfaceValuesFirst && FSets.TriangleVariant <= kTriangleSurfaceValuesLast;
 }
 
 // F 69, second integer: above 9 the pressure term of the face flux is 0 on
 // the bed and top faces of the cells.
-inline constexpr const int& BedFacePressureTerm = F69Int2;
 inline constexpr int kBedFacePressureTermOff = 10;  // this value and above
 
 // F 69, third integer: how the SIMPLE corrections treat the vertical
 // direction. 0 corrects every face flux and W; 1 leaves the correction out of
 // the flux of bed faces and W uncorrected; 2 takes the velocity-correction
 // variant of F 157.
-inline constexpr const int& BedFaceCorrection = F69Int3;
 enum BedFaceCorrectionCode : int {
   kBedFaceCorrected = 0,
   kBedFaceUncorrected = 1,
   kBedFaceVariant = 2,
 };
 
-// F 312: above 0 the wall laws enlarge the wall distance where the flow
-// reverses next to the wall.
-inline constexpr const int& ReversedFlowWallDistance = F312Int1;
-
-// F 69, fifth integer: not 0 gives the coupled solver's pressure gradient
-// second-order one-sided differences at boundaries.
-inline constexpr const int& BoundaryPressureGradientOrder = F69Int5;
-
-// F 69, sixth integer: above 0 with FluxScheme 0 or above 8 the face fluxes
-// take the density-corrected variant.
-inline constexpr const int& DensityCorrectedFlux = F69Int6;
-
-// F 80, second real: factor of the Coriolis damping term in the centre
-// coefficient.
-inline constexpr const double& CoriolisDamping = F80Real2;
-
 // F 157: which face fluxes and cell velocities the SIMPLE corrections change
 // (0 all of them the standard way; the other values are variants).
-inline constexpr const int& VelocityCorrectionVariant = F157Int1;
 enum VelocityCorrectionCode : int {
   kCorrectionStandard = 0,
   kCorrectionNotThin = 1,        // surfaces of which neither cell is a thin edge cell
@@ -80,14 +58,9 @@ enum VelocityCorrectionCode : int {
   kCorrectionNotTriangular = 50, // cell velocities of the triangular cells left alone
 };
 
-// F 159: the wet/dry corrections of the grid generator, five switches.
-// First: 1 runs 30 fixed sweeps removing isolated columns and keeps the first
-// and last i columns of a block out of every removal step.
-inline constexpr const int& FixedColumnSweeps = F159Int1;
 // Second: the dry-line passes (2, 3, 11, 12), the deepening of shallow
 // connections (1, 4 to 8) and the cut across dry faces of the F 64 8-family
 // (9, 10).
-inline constexpr const int& DryLineVariant = F159Int2;
 enum DryLineVariantCode : int {
   kDryLinesOpened = 2,              // dry lines between wet lines opened
   kDryLinesOpenedCrossingDried = 3, // and pairs whose surface crosses the bed dried
@@ -96,11 +69,8 @@ enum DryLineVariantCode : int {
   kDryLinesOpenedWallsOpened = 11,  // dry lines and gaps in thin dry walls opened
   kDryWallsOpened = 12,             // gaps in thin dry walls opened
 };
-// Third: 1 clips columns that stand out of their surroundings.
-inline constexpr const int& StandingColumnClip = F159Int3;
 // Fourth: 1 repeats the removal until the cell count settles, 2 runs the
 // boundary-line pass of the dry-line correction.
-inline constexpr const int& ColumnSettling = F159Int4;
 enum ColumnSettlingCode : int {
   kSettlingSweeps = 1,
   kBoundaryLinePass = 2,
@@ -108,7 +78,6 @@ enum ColumnSettlingCode : int {
 // Fifth: the corner levels of the F 64 8-family (1 to 5), with extra passes:
 // 1 a minimum depth at the wet corners of every wet column, 3 the marking of
 // steep slopes, 5 the closing of small surfaces in the metric.
-inline constexpr const int& CornerLevelRule = F159Int5;
 enum CornerLevelRuleCode : int {
   kWetCornerMinimumDepth = 1,
   kSteepSlopesMarked = 3,
@@ -116,12 +85,8 @@ enum CornerLevelRuleCode : int {
   kSmallSurfacesClosed = 5,
 };
 
-// F 165: not 0 numbers the cells of a block with the j rows descending.
-inline constexpr const int& CellsNumberedDownwards = F165Int1;
-
 // F 180: how the continuity source spreads the discharge of an outflow group
 // when the free-surface method lets the outflow surfaces move.
-inline constexpr const int& OutflowGroupSpread = F180Int1;
 enum OutflowGroupSpreadCode : int {
   kOutflowByDepth = 1,         // shares scaled by the cell depths
   kOutflowByCellVelocity = 3,  // shares from the cell velocities
@@ -140,18 +105,8 @@ enum PressureDebugDumpCode : int {
   kPressureDebugStop = 99,
 };
 
-// F 184: 1 bounds the face area of the pressure-correction coefficients from
-// below by 0.05 x the summed vertical areas of the two cells.
-inline constexpr const int& BoundedCorrectionArea = F184Int1;
-
-// F 185: 1 fixes the wall-cell values through a large source; the real is
-// the divisor of the surface epsilon.
-inline constexpr const int& WallCellValuesFixed = F185Int1;
-inline constexpr const double& SurfaceEpsilonDivisor = F185Real1;
-
 // F 203: 1, 2 and 3 limit the pressure at faces next to blocked-out cells
 // (three limits); 4 limits the fluxes on horizontal surfaces of flat cells.
-inline constexpr const int& BlockedFaceLimit = F203Int1;
 enum BlockedFaceLimitCode : int {
   kBlockedFaceFixedRatio = 1,   // limit 0.1 x the mean horizontal speed
   kBlockedFaceCellRatio = 2,    // the cell's height-to-length ratio
@@ -159,48 +114,22 @@ enum BlockedFaceLimitCode : int {
   kFlatCellFluxLimit = 4,
 };
 
-// F 226: 1 runs the flux pass through the water surface that free-surface
-// method 50 also runs.
-inline constexpr const int& WaterSurfaceFluxPass = F226Int1;
-
-// F 230: 1 makes the metric run a pass over the surfaces whose vertical area
-// component is below 0.01.
-inline constexpr const int& SteepSurfacePass = F230Int1;
-
 // F 234: with GravityOption above 0, 1 and 2 select two loops over the
 // discharge groups in the continuity source.
-inline constexpr const int& HydrostaticOutflow = F234Int1;
 enum HydrostaticOutflowCode : int {
   kOutflowHydrostaticPressure = 1,  // source cleared, hydrostatic pressure set
   kOutflowSourceCleared = 2,        // source cleared only
 };
 
-// F 249: 0 lowers non-erodible levels above the bed to the bed when the
-// grid files are read; other values only warn.
-inline constexpr const int& NonErodibleLevelLowered = F249Int1;
-
-// F 252: weight of the velocity-weighted share of an outflow group of
-// boundary type 1.
-inline constexpr const double& OutflowVelocityWeight = F252Real1;
-
 // F 273: variants of the wall shear at side walls.
-inline constexpr const int& SideWallShear = F273Int1;
 enum SideWallShearCode : int {
   kSideWallPressureTerm = 1,  // pressure-gradient term in the wall shear
   kSideWallKappa = 4,         // kappa from the pressure gradient
   kSideWallKappaEpsilon = 5,  // the same for the epsilon members only
 };
 
-// F 276: 1 lets the unstructured-grid reader set the cell levels of a
-// discharge group that ends below the top.
-inline constexpr const int& UnstrucGroupLevels = F276Int1;
-
-// F 277: above 0 the layer defect of every bed cell is kept.
-inline constexpr const int& BedLayerDefectKept = F277Int1;
-
 // F 279: where van Rijn's bed concentration takes the bed shear from when
 // the bed cell's own value is not representative.
-inline constexpr const int& BedShearFromNeighbours = F279Int1;
 enum BedShearFromNeighboursCode : int {
   kShearFromCellAbove = 1,  // bounded by the cell above
   kShearFromSides = 2,      // from the side neighbours where the bottom surface is much smaller than the bed cell
@@ -208,8 +137,6 @@ enum BedShearFromNeighboursCode : int {
 
 // F 281: the bed-form term of the eddy viscosity (1 momentum only, 2 every
 // equation) and its factor.
-inline constexpr const int& BedFormViscosity = F281Int1;
-inline constexpr const double& BedFormViscosityFactor = F281Real1;
 enum BedFormViscosityCode : int {
   kBedFormViscosityMomentum = 1,
   kBedFormViscosityAll = 2,
@@ -217,18 +144,13 @@ enum BedFormViscosityCode : int {
 
 // F 284: storage terms over the bed cells in the continuity source of
 // transient free-surface runs.
-inline constexpr const int& BedCellStorage = F284Int1;
 enum BedCellStorageCode : int {
   kStorageByColumn = 1,
   kStorageNothing = 2,    // walks the columns like 3 and adds nothing
   kStorageByCell = 3,
 };
 
-// F 290: bed-form factor of the vertical eddy viscosity.
-inline constexpr const double& BedFormVerticalFactor = F290Real1;
-
 // F 296: free-surface storage terms in the pressure-correction sources.
-inline constexpr const int& SurfaceStorageSource = F296Int1;
 enum SurfaceStorageSourceCode : int {
   kStorageHalvedSource = 1,
   kStorageDepthTerm = 2,
@@ -239,7 +161,6 @@ enum SurfaceStorageSourceCode : int {
 // F 163: how far the bed corners of a column may move in a bed-change step.
 // Any value other than 1 and 2 limits erosion only, by the height above the
 // non-erodible level.
-inline constexpr const int& CornerLimitOption = F163Int1;
 enum CornerLimitCode : int {
   kCornerLimitDepositionToo = 1,  // a rise is limited by the water depth at the corner
   kCornerLimitNone = 2,           // no limit either way
@@ -262,80 +183,25 @@ enum EdgeBedCode : int {
   kEdgeBedResetOutflow = 3,   // all corners of an outflow column at the initial bed level
 };
 
-// F 178, F 179: the per-block surface update (F 36 = 1, 11..17).
-inline constexpr const int& SurfaceLimiterOption = F178Int1;       // 1 energy cap, 2 friction drop, 3 mean, 4 range
-inline constexpr const int& SurfaceDirectionalWeights = F179Int1;  // 1: a column's change goes towards the flow
-inline constexpr const int& SurfaceFroudeWeighting = F179Int2;     // 1: plus an even share of 1 / Froude number
-
 // F 325: above 0 the per-block surface update moves only the columns of a
 // sand slide and keeps their current level as the previous one; the slide
 // of the lower-layer block then stops slides that are safe, and 1 to 3 choose
 // its level factor.
-inline constexpr const int& SlideSurfaceOption = F325Int1;
 enum SlideSurfaceCode : int {
   kSlideLevelFixed = 1,         // level factor 0.2
   kSlideLevelFromFriction = 2,  // 0.5 less the yield friction
   kSlideLevelFromCohesion = 3,  // 0.3 log10 of the cohesion
 };
 
-// F 282: not 0 applies the level solution of the nine-point surface update
-// with its upwind variant.
-inline constexpr const int& SurfaceSolutionUpwind = F282Int1;
-
-// F 159, fourth value, in the block slide: 0 holds the columns without a
-// north or south neighbour too.
-inline constexpr const int& BlockSlideOpenEdges = F159Int4;
-
-// F 172: the depth-ratio factor on the shear of van Rijn's bed
-// concentration (1 bed forms and d90, 2 bed forms, 3 bed forms less 0.25),
-// its cap and its exponent.
-inline constexpr const int& DepthRatioShear = F172Int1;
-inline constexpr const double& DepthRatioCap = F172Real1;
-inline constexpr const double& DepthRatioExponent = F172Real2;
-
-// F 204: from 1e-7 m on, formula A averages the bed normal over this
-// distance along the bed.
-inline constexpr const double& BedNormalAveragingDistance = F204Real1;
-
-// F 214 to F 217: the bank factors of van Rijn's bed concentration.
-inline constexpr const int& BankShear = F214Int1;              // above 0: bed-slope factor on the shear
-inline constexpr const double& BankShearAngle = F214Real1;     // degrees taken from the bed-slope angle
-inline constexpr const double& BankSlopeShear = F214Real2;
-inline constexpr const double& BankSpeedShear = F214Real3;
-inline constexpr const double& BankSpeedConc = F214Real4;
-inline constexpr const int& BankTurnShear = F215Int1;          // 1 from the turning angle, 2 from the curvature
-inline constexpr const double& BankTurnShearCoef = F215Real1;
-inline constexpr const int& BankAddition = F216Int1;           // above 0: addition from the bed area
-inline constexpr const double& BankAdditionAngle = F216Real1;
-inline constexpr const int& BankStepAddition = F217Int1;       // above 0: addition per time step
-inline constexpr const double& BankStepAdditionRate = F217Real1;
-inline constexpr const double& BankStepAdditionAngle = F217Real2;
-
-// F 232, second value: 1 cleans up the step faces of the stepped grid.
-inline constexpr const int& StepFaceCleanUp = F232Int2;
-
-// F 244, second value: relaxation factor of the fluxes on the slanted sides
-// of the triangular cells.
-inline constexpr const double& TriangleFluxRelaxation = F244Real2;
-
-// F 245, second value: 1 moves every free corner of the wet and dry edge to
-// its nearer grid line, not only those below the bed.
-inline constexpr const int& FreeCornerToNearerLine = F245Int2;
-
 // F 259: the form of the elastic stress computation of letter N:
 // coefficients by forms 2, 5 and 9 (any other value assembles form 9),
 // stresses by forms 9 and 4 and a third for any other value.
-inline constexpr const int& ElasticForm = F259Int1;
 enum ElasticFormCode : int {
   kElasticHalfModulus = 2,    // coefficients: half the modulus, upwind by the stress flux
   kElasticLame = 4,           // stresses with the Lame constant
   kElasticShearModulus = 5,   // coefficients: the shear modulus over the horizontal area
   kElasticStiffness = 9,      // normal and shear stiffness
 };
-
-// F 69, second integer, in the density source: 3 takes the horizontal
-// density differences along the depth-following levels.
-inline constexpr const int& DensityDifferenceVariant = F69Int2;
 
 // F 328, F 170, F 68 and F 152 together: the flow solver of letter W and of
 // the sediment loop's steps, in the order of precedence of those data sets.

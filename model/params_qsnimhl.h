@@ -1,4 +1,4 @@
-// Control parameters of the Q, S, N, I, M, H and L data sets.
+// Sizes and record types of the Q, S, N, I, M, H and L data sets (their values: model/control_values.h).
 #pragma once
 
 #include "model/records.h"
@@ -52,26 +52,5 @@ struct HPointList {
 
 // L: one list of up to 20 values.
 inline constexpr int MaxLValues = 20;
-
-// The values themselves, one a line in model/values_qsnimhl.inc:
-// each line makes the stored value (name_), its public const name in the
-// class and its const view below it. Only ValueAccess writes them: the data
-// model declares it a friend and leaves its definition to the writers.
-class ValuesQSNIMHL {
-  friend struct ValueAccess;
-
-#define QUELM_VALUE(type, name, extent, ...) static inline type name##_ extent __VA_OPT__(= __VA_ARGS__);
-#include "model/values_qsnimhl.inc"
-#undef QUELM_VALUE
-
- public:
-#define QUELM_VALUE(type, name, extent, ...) static constexpr const auto& name = name##_;
-#include "model/values_qsnimhl.inc"
-#undef QUELM_VALUE
-};
-
-#define QUELM_VALUE(type, name, extent, ...) inline constexpr const auto& name = ValuesQSNIMHL::name;
-#include "model/values_qsnimhl.inc"
-#undef QUELM_VALUE
 
 }  // namespace quelm

@@ -7,9 +7,7 @@
 #pragma once
 
 #include "common/constants.h"
-#include "model/params_f160_337.h"
-#include "model/params_f1_159.h"
-#include "model/params_gkptw.h"
+#include "model/control_values.h"
 #include "model/params_named.h"
 
 namespace quelm {

@@ -5,7 +5,7 @@
 
 #include "common/constants.h"
 #include "common/process.h"
-#include "model/params_gkptw.h"
+#include "model/control_values.h"
 #include "model/records.h"
 
 namespace quelm {

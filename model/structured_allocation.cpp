@@ -28,18 +28,18 @@ using Creator = allocation::Allocator;
 // The arrays whose bytes the log line reports, in the order of creation.
 template <class Action>
 void everyStructuredArray(Action& a) {
-  const long gridI = NoGridI + 2L;
-  const long gridJ = NoGridJ + 2L;
-  const bool pressureSamples = SurfacePresAveraging >= 1;
+  const long gridI = GSets.NoGridI + 2L;
+  const long gridJ = GSets.NoGridJ + 2L;
+  const bool pressureSamples = FSets.SurfacePresAveraging >= 1;
 
   a.tables(true, gridI, gridJ, GridX, GridY);
-  a.table3(true, gridI, gridJ, NoGridK + 2L, GridZ);
+  a.table3(true, gridI, gridJ, GSets.NoGridK + 2L, GridZ);
   a.tables(true, gridI, gridJ, GridP, GridQ);
   // A yield block (F 236) adds the interface level and the slide movement.
-  a.table3(true, YieldBlockOption >= 1 ? 7 : 5, gridI, gridJ, Grid2D);
+  a.table3(true, FSets.YieldBlockOption >= 1 ? 7 : 5, gridI, gridJ, Grid2D);
   a.tables(true, gridI, gridJ, m_armap, GridRoughness);
   a.tables(true, gridI, gridJ, pointbed, GridBlocked, GridFirstCell_old);
-  a.table3(NestCouplingOption >= 1 || NestedLevelOption >= 3, gridI, gridJ, 2, GridNest);
+  a.table3(FSets.NestCouplingOption >= 1 || FSets.NestedLevelOption >= 3, gridI, gridJ, 2, GridNest);
   a.tables(pressureSamples, gridI, gridJ, GridPresSum, GridPresSumIterPres);
   a.tables(pressureSamples, gridI, gridJ, GridPresSumIter, GridPresSumIter2, GridPresCount);
 }
@@ -47,9 +47,9 @@ void everyStructuredArray(Action& a) {
 // The inspace tables over time (F 294); created after the logged total.
 template <class Action>
 void inspaceTables(Action& a) {
-  const long times = NoInspaceSteps + 2L;
-  a.table3(NoInspaceSteps >= 1, times, InspaceSizeRows, InspaceValueSlots, InspaceC);
-  a.ones(NoInspaceSteps >= 1, times, InspaceTime);
+  const long times = FSets.NoInspaceSteps + 2L;
+  a.table3(FSets.NoInspaceSteps >= 1, times, InspaceSizeRows, InspaceValueSlots, InspaceC);
+  a.ones(FSets.NoInspaceSteps >= 1, times, InspaceTime);
 }
 
 void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusText, "%s", text); }
@@ -75,11 +75,11 @@ int allocateStructuredArrays() {
 
   // Checked before anything is created: a grid with too many levels would
   // otherwise take the memory of all its levels only to be refused.
-  if (NoGridK + 2L > MaxGridLevelEntries)
+  if (GSets.NoGridK + 2L > MaxGridLevelEntries)
     stopRun(-2,
             "Error - increase zdistrib array, nz = %d: the G 1 data set of control gives %d grid levels (its third "
             "number), and a grid holds at most %d\n",
-            NoGridK + 2, NoGridK, MaxGridLevelEntries - 2);
+            GSets.NoGridK + 2, GSets.NoGridK, MaxGridLevelEntries - 2);
 
   allocation::Sizer need;
   everyStructuredArray(need);
@@ -95,8 +95,8 @@ int allocateStructuredArrays() {
     return -1;
   }
 
-  for (long i = 0; i <= NoGridI; ++i)
-    for (long j = 0; j <= NoGridJ; ++j) GridBlocked[i][j] = 0;
+  for (long i = 0; i <= GSets.NoGridI; ++i)
+    for (long j = 0; j <= GSets.NoGridJ; ++j) GridBlocked[i][j] = 0;
 
   setStatusText("Initiation of arrays o.k");
   return 0;

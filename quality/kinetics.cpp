@@ -183,7 +183,7 @@ KineticTerm kineticTerm(int code, const double* p, const KineticCell& k, const K
 
 double other(const WQProcessRecord& record, int k, int cell) {
   const int comp = record.intPar[k];
-  return comp >= 0 && comp < NoComponents ? concentration(comp, cell) : 0.0;
+  return comp >= 0 && comp < FSets.NoComponents ? concentration(comp, cell) : 0.0;
 }
 
 KineticCell kineticCell(const WQProcessRecord& record, int cell, const KineticEnv& env) {
@@ -271,8 +271,8 @@ void addKineticRecord(const WQProcessRecord& record, const KineticEnv& env) {
 
 void addWaterQualityProcesses() {
   const int c = Equation - 8;
-  if (c < 0 || c >= NoComponents || !Ccomp.allocated()) return;
-  const KineticEnv env{surfaceIrradiance(), TimeStep, TemperatureFlag == kTemperatureComponent};
+  if (c < 0 || c >= FSets.NoComponents || !Ccomp.allocated()) return;
+  const KineticEnv env{surfaceIrradiance(), TimeStep, FSets.TemperatureFlag == kTemperatureComponent};
   for (int code : KineticCodes)
     forEachRecord(c, [&](const WQProcessRecord& record) {
       if (record.code == code) addKineticRecord(record, env);

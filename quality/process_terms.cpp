@@ -91,7 +91,7 @@ void logLeftOut(const WQProcessRecord& record, const char* what) {
   logWrite("Q %d %d: %s\n", record.code, record.component, what);
 }
 
-bool isComponent(int k) { return k >= 0 && k < NoComponents; }
+bool isComponent(int k) { return k >= 0 && k < FSets.NoComponents; }
 
 // The number of integers of a record that name components; code 2149 names
 // bed arrays after its first, code 6100 counts its components in the first.

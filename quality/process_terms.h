@@ -92,9 +92,9 @@ bool recordUsable(const WQProcessRecord& record);
 // Calls visit(record) for every usable record of component c, in table order.
 template <class Visit>
 void forEachRecord(int c, Visit visit) {
-  const int n = std::min(NoWQProcesses, MaxWQProcesses);
+  const int n = std::min(QSets.NoWQProcesses, MaxWQProcesses);
   for (int r = 0; r < n; ++r)
-    if (WQProcess[r].component == c && recordUsable(WQProcess[r])) visit(WQProcess[r]);
+    if (QSets.WQProcess[r].component == c && recordUsable(QSets.WQProcess[r])) visit(QSets.WQProcess[r]);
 }
 
 // Concentration of component k in a cell.

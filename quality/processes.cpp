@@ -55,7 +55,7 @@ struct CellConc {
 CellConc cellConc(const WQProcessRecord& record, int cell) {
   auto other = [&](int k) {
     const int comp = record.intPar[k];
-    return comp >= 0 && comp < NoComponents ? concentration(comp, cell) : 0.0;
+    return comp >= 0 && comp < FSets.NoComponents ? concentration(comp, cell) : 0.0;
   };
   return {concentration(record.component, cell), other(0), other(1), other(2)};
 }
@@ -109,7 +109,7 @@ double ownConcentrationRate(int code, const double* p, const CellConc& k, OwnInd
 void addCellTerms(const WQProcessRecord& record) {
   const Where where = whereCode(record.code);
   if (where == Where::None) return;
-  const double passTime = InnerIterMax * TimeStep;
+  const double passTime = FSets.InnerIterMax * TimeStep;
   const OwnIndices own{record.intPar[0] == record.component, record.intPar[1] == record.component};
   for (int cell = FirstCell; cell <= LastCell; ++cell) {
     if (!applies(where, cell)) continue;

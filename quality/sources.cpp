@@ -118,7 +118,7 @@ void addOwnInflow(int c) {
 // or its constant value without a series. A column past those the series
 // holds has no values in time; its constant value holds (logged once).
 double tableInflowValue(int g, int c) {
-  const GroupInflowConcRecord& r = GroupInflowConc[g];
+  const GroupInflowConcRecord& r = MSets.GroupInflowConc[g];
   if (NoTimeiSteps <= 0) return r.value[c];
   const int column = r.column[c];
   if (!TimeiConc.allocated() || column >= static_cast<long>(TimeiConc.cols())) {
@@ -133,7 +133,7 @@ double tableInflowValue(int g, int c) {
 }
 
 bool hasTableValue(int g, int c) {
-  return NoGroupInflowConc > 0 && c < MaxInflowVariables && GroupInflowConc[g].column[c] >= 0;
+  return MSets.NoGroupInflowConc > 0 && c < MaxInflowVariables && MSets.GroupInflowConc[g].column[c] >= 0;
 }
 
 void addTableInflow(int c) {
@@ -202,8 +202,8 @@ void addLateProcessTerms(int c) {
       addProcessTermsOfCode(c, code);
       continue;
     }
-    for (int r = 0; r < std::min(NoWQProcesses, MaxWQProcesses); ++r)
-      if (WQProcess[r].component == c && WQProcess[r].code == HeatExchangeCode) addHeatExchange(WQProcess[r]);
+    for (int r = 0; r < std::min(QSets.NoWQProcesses, MaxWQProcesses); ++r)
+      if (QSets.WQProcess[r].component == c && QSets.WQProcess[r].code == HeatExchangeCode) addHeatExchange(QSets.WQProcess[r]);
   }
 }
 
@@ -238,7 +238,7 @@ double heatExchangeRate(const double* p, const SurfaceWeather& weather, double t
 
 void addComponentSources() {
   const int c = Equation - 8;
-  if (c < 0 || c >= NoComponents || !Ccomp.allocated()) return;
+  if (c < 0 || c >= FSets.NoComponents || !Ccomp.allocated()) return;
   setLossFloor(c);
   releaseCellLists(c);
   addOwnInflow(c);

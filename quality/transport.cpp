@@ -103,13 +103,13 @@ void prepareFlowField() {
 
 void startFromZero() {
   if (!Ccomp.allocated()) return;
-  for (int c = 0; c < NoComponents; ++c)
+  for (int c = 0; c < FSets.NoComponents; ++c)
     for (int cell = 1; cell <= NoCells; ++cell) Ccomp[c][cell] = 0;
 }
 
 void keepOldConcentrations() {
   if (!Ccomp_old.allocated()) return;
-  for (int c = 0; c < NoComponents; ++c)
+  for (int c = 0; c < FSets.NoComponents; ++c)
     for (int cell = 1; cell <= NoCells; ++cell) Ccomp_old[c][cell] = Ccomp[c][cell];
 }
 
@@ -133,14 +133,14 @@ double solveComponents() {
 
   const ScopedValue<Row<double>> keepCf(Cf, Cf);
   const ScopedValue<Row<double>> keepCfOld(Cf_old, Cf_old);
-  const int steps = transient ? iterGlobalMax : 1;
+  const int steps = transient ? KSets.iterGlobalMax : 1;
   for (int n = 0; n < steps; ++n) {
     if (transient) {
       keepOldConcentrations();
       Time += TimeStep;
     }
-    for (int j = 0; j < InnerIterMax; ++j)
-      for (int c = 0; c < NoComponents; ++c) {
+    for (int j = 0; j < FSets.InnerIterMax; ++j)
+      for (int c = 0; c < FSets.NoComponents; ++c) {
         std::snprintf(StatusText, sizeof StatusText, "Loop0 %d %d %d", n, j, c);
         updateStatus();
         solveComponent(c);
@@ -151,7 +151,7 @@ double solveComponents() {
 
 void solveComponentsInFlow() {
   computeComponentCoefficients(true);
-  for (int c = 0; c < NoComponents; ++c) solveComponent(c);
+  for (int c = 0; c < FSets.NoComponents; ++c) solveComponent(c);
 }
 
 }  // namespace quelm

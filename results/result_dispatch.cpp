@@ -260,8 +260,8 @@ std::vector<std::string> plainResultNames() {
   add(dromekAsked(), processName(DromekStem, ""));
   add(writeFileSet(kWriteBedres), plainBedresFileName());
   add(habitatAsked(), processName(HabitatStem, ""));
-  add(writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction ||
-          writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck,
+  add(writeFileSet(kWriteSlopingFraction) || FSets.DiagnosticOption == kDiagnosticSlopingFraction ||
+          writeFileSet(kWriteDischargeCheck) || FSets.DiagnosticOption == kDiagnosticDischargeCheck,
       processName("rezizo", ".spe"));
   return names;
 }
@@ -325,11 +325,11 @@ bool writeResultFiles() {
   if (habitatAsked())
     if (!writeHabitat()) return false;
   bool slopingWritten = false;
-  if (writeFileSet(kWriteSlopingFraction) || DiagnosticOption == kDiagnosticSlopingFraction) {
+  if (writeFileSet(kWriteSlopingFraction) || FSets.DiagnosticOption == kDiagnosticSlopingFraction) {
     if (!writeSlopingFraction()) return false;
     slopingWritten = true;
   }
-  if (writeFileSet(kWriteDischargeCheck) || DiagnosticOption == kDiagnosticDischargeCheck)
+  if (writeFileSet(kWriteDischargeCheck) || FSets.DiagnosticOption == kDiagnosticDischargeCheck)
     if (!writeDischargeCheck(slopingWritten)) return false;
   return true;
 }

@@ -40,7 +40,7 @@ const char* formulaLine(BedConcFormula formula) {
 void applyBedConcHook() {}
 
 void computeEquilibriumBedConc() {
-  if (SedFormulaHookFlag == kSedFormulaHook) {
+  if (FSets.SedFormulaHookFlag == kSedFormulaHook) {
     applyBedConcHook();
     return;
   }
@@ -57,7 +57,7 @@ void computeEquilibriumBedConc() {
 }
 
 void suspinit() {
-  const bool verbose = DebugLetter != QuietDebugLetter;
+  const bool verbose = FSets.DebugLetter != QuietDebugLetter;
   if (verbose) {
     std::snprintf(StatusText, sizeof StatusText, " Initializing sediment conc.");
     std::snprintf(StatusText2, sizeof StatusText2, " In suspinit                ");
@@ -69,14 +69,14 @@ void suspinit() {
   if (!line) stopRun(-1, "Error in bed concentration calling - suspinit\n");
   if (verbose) {
     if (BedConcFormulaChoice == BedConcFormula::VanRijn)
-      logWrite("%swith parameters: %f %f %f\n", line, BedConcCoef, BedConcExpShear, BedConcExpGrain);
+      logWrite("%swith parameters: %f %f %f\n", line, FSets.BedConcCoef, FSets.BedConcExpShear, FSets.BedConcExpGrain);
     else
       logWrite("%s", line);
   }
 
-  for (int g = 1; g <= NoSizes; ++g) {
-    if (SedDiameter[g] < MinDiameter) {
-      logWrite("Error, diameter for size %d = %lf\n", g, SedDiameter[g]);
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
+    if (SSets.SedDiameter[g] < MinDiameter) {
+      logWrite("Error, diameter for size %d = %lf\n", g, SSets.SedDiameter[g]);
       return;
     }
   }

@@ -33,21 +33,21 @@ constexpr double kTinyConc = 1e-30;
 // of 0.03 and a relative density of 2.65 (0.03 x 1.65 x 9810).
 constexpr double kArmourShearPerMetre = 485.595;
 
-bool onePath() { return NoSizes == 1 && FlagTSC <= kSedimentPickUp; }
+bool onePath() { return GSets.NoSizes == 1 && FSets.FlagTSC <= kSedimentPickUp; }
 
 // Bed shear stress (Pa) at bottom cell t.
 double bedShear(int t) { return 300 * Ck[t]; }
 
-bool cohesiveHold(int g, int t) { return Cohesion[g] > 1e-10 && Cohesion[g] > bedShear(t); }
+bool cohesiveHold(int g, int t) { return FSets.Cohesion[g] > 1e-10 && FSets.Cohesion[g] > bedShear(t); }
 
 // Deposition coefficient D (kg/s per unit concentration) of size g at t.
-double depositionCoef(int g, int t) { return SedFallVelocity[g] * Fareaz[Csurfb[t]] * 1000; }
+double depositionCoef(int g, int t) { return SSets.SedFallVelocity[g] * Fareaz[Csurfb[t]] * 1000; }
 
 double thick(int l, int b) { return BSedDistrib[l][0][b]; }
 double frac(int l, int g, int b) { return BSedDistrib[l][g][b]; }
 
 // The layer whose fraction sets the bed value of a size.
-int bedValueLayer(int b) { return NoBedLayers == 2 ? 1 : BTopLayer[b]; }
+int bedValueLayer(int b) { return FSets.NoBedLayers == 2 ? 1 : BTopLayer[b]; }
 
 void clearTiny(Row<double> c) {
   for (int i = FirstCell; i <= LastCell; ++i)
@@ -115,20 +115,20 @@ double averagedActiveMass(int g, int b, int t) {
 // the active layer, or its F 160 mean, and with more than two layers the
 // layers below down to the first armour.
 double availableSediment(int g, int b, int t) {
-  double m = ErosionAvailOption == kErosionFromOwnLayer ? activeLayerMass(g, b) : averagedActiveMass(g, b, t);
-  if (NoBedLayers <= 2) return m;
-  const int top = std::min<int>(NoBedLayers, static_cast<int>(BSedDistrib.size0()) - 1);
+  double m = FSets.ErosionAvailOption == kErosionFromOwnLayer ? activeLayerMass(g, b) : averagedActiveMass(g, b, t);
+  if (FSets.NoBedLayers <= 2) return m;
+  const int top = std::min<int>(FSets.NoBedLayers, static_cast<int>(BSedDistrib.size0()) - 1);
   const double tau = bedShear(t);
   for (int l = 2; l <= top; ++l) {
-    const double d2 = NoSizes >= 2 ? SedDiameter[2] : 0, f2 = NoSizes >= 2 ? frac(l, 2, b) : 0;
-    if (armourStopsDescent(tau, SedDiameter[1], frac(l, 1, b), d2, f2)) break;
+    const double d2 = GSets.NoSizes >= 2 ? SSets.SedDiameter[2] : 0, f2 = GSets.NoSizes >= 2 ? frac(l, 2, b) : 0;
+    if (armourStopsDescent(tau, SSets.SedDiameter[1], frac(l, 1, b), d2, f2)) break;
     m += Barea[b] * frac(l, g, b) * thick(l, b) * 1000;
   }
   return m;
 }
 
 // The rate (kg/s) at which bed cell b can supply size g in the step.
-double supplyRate(int g, int b, int t) { return availableSediment(g, b, t) * SolidFraction / TimeStep; }
+double supplyRate(int g, int b, int t) { return availableSediment(g, b, t) * FSets.SolidFraction / TimeStep; }
 
 template <class F>
 void forWetBedCells(F&& f) {
@@ -151,7 +151,7 @@ void logPickupLimit(int columns) {
 // --- One size, F 37 = 1 -------------------------------------------------------
 
 void oneSizeFixedBed() {
-  for (int it = 0; it < SedIterations; ++it) {
+  for (int it = 0; it < FSets.SedIterations; ++it) {
     if (it > 0) refreshSedimentJoins(0);
     setIterationStatus(it);
     Cf = conc[1];
@@ -159,7 +159,7 @@ void oneSizeFixedBed() {
     clearTiny(conc[1]);
     forWetBedCells([](int b, int t) {
       const double n = bottomInflow(1, b, t, conc[1], Cat[t]);
-      const double supply = Barea[b] * thick(1, b) * 1000 * SolidFraction / TimeStep;
+      const double supply = Barea[b] * thick(1, b) * 1000 * FSets.SolidFraction / TimeStep;
       const double c = fixedBottomConcentration(Bconc[1][b] * frac(1, 1, b), n, depositionCoef(1, t),
                                                 BexchangeCoef[1][b], supply, cohesiveHold(1, t));
       conc[1][t] = c;
@@ -172,30 +172,30 @@ void oneSizeFixedBed() {
 // --- One size, F 37 = 2 -------------------------------------------------------
 
 void oneSizePickup() {
-  const int last = SedIterations - 1;
+  const int last = FSets.SedIterations - 1;
   int limited = 0;
-  for (int it = 0; it < SedIterations; ++it) {
+  for (int it = 0; it < FSets.SedIterations; ++it) {
     if (it > 0) refreshSedimentJoins(0);
     forWetBedCells([it, last, &limited](int b, int t) {
-      const double supply = Barea[b] * thick(1, b) * 1000 * SolidFraction / TimeStep;
+      const double supply = Barea[b] * thick(1, b) * 1000 * FSets.SolidFraction / TimeStep;
       const double pick = pickupSource(Bconc[1][b], conc[1][t], Bconc[1][b], depositionCoef(1, t), supply,
-                                       cohesiveHold(1, t), BedFluxLimit);
+                                       cohesiveHold(1, t), FSets.BedFluxLimit);
       Csource[t] = BErosionFlux[1][b] + pick;
       if (it != last) return;
       BErosionFlux[1][b] = pick;
       if (pickupLimitedBySupply(Bconc[1][b], conc[1][t], Bconc[1][b], depositionCoef(1, t), supply,
-                                cohesiveHold(1, t), BedFluxLimit))
+                                cohesiveHold(1, t), FSets.BedFluxLimit))
         ++limited;
     });
     setIterationStatus(it);
-    if (SlopeFluxOption == kSlopeFluxMiddleIteration && it >= SedIterations / 2) addTransverseSlopeFlux(1);
-    if (NestCouplingOption == kNestSourcesInSolve) coupleNestedSources();
+    if (FSets.SlopeFluxOption == kSlopeFluxMiddleIteration && it >= FSets.SedIterations / 2) addTransverseSlopeFlux(1);
+    if (FSets.NestCouplingOption == kNestSourcesInSolve) coupleNestedSources();
     Cf = conc[1];
     solveEquation();
     clearTiny(conc[1]);
   }
   logPickupLimit(limited);
-  if (NestCouplingOption == kNestSourcesAfterSolve) coupleNestedSources();
+  if (FSets.NestCouplingOption == kNestSourcesAfterSolve) coupleNestedSources();
 }
 
 // --- Several sizes or the multi-layer bed ------------------------------------
@@ -203,8 +203,8 @@ void oneSizePickup() {
 // The lateral transfer joins the equations at the second or the middle
 // iteration and stays in them to the last, whose solution the bed takes.
 bool slopeFluxDue(int it) {
-  return (SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) ||
-         (SlopeFluxOption == kSlopeFluxMiddleIteration && it >= SedIterations / 2);
+  return (FSets.SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) ||
+         (FSets.SlopeFluxOption == kSlopeFluxMiddleIteration && it >= FSets.SedIterations / 2);
 }
 
 void solveSize(int g) {
@@ -214,9 +214,9 @@ void solveSize(int g) {
 }
 
 void sizesFixedBed() {
-  for (int it = 0; it < SedIterations; ++it) {
+  for (int it = 0; it < FSets.SedIterations; ++it) {
     setIterationStatus(it);
-    for (int g = 1; g <= NoSizes; ++g) {
+    for (int g = 1; g <= GSets.NoSizes; ++g) {
       if (it > 0) refreshSedimentJoins(g);
       if (slopeFluxDue(it)) addTransverseSlopeFlux(g);
       for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0;
@@ -242,17 +242,17 @@ void sizesFixedBed() {
 template <class Layer, class Supply>
 int setSizePickups(bool lastIteration, Layer&& layer, Supply&& supply) {
   std::vector<char> limited(lastIteration ? LastBedCell + 1 : 0, 0);
-  for (int g = 1; g <= NoSizes; ++g)
+  for (int g = 1; g <= GSets.NoSizes; ++g)
     forWetBedCells([&](int b, int t) {
       const double bedValue = Bconc[g][b] * frac(layer(b), g, b);
       const double rate = supply(g, b, t);
       const double pick = pickupSource(bedValue, conc[g][t], Bconc[g][b], depositionCoef(g, t), rate,
-                                       cohesiveHold(g, t), BedFluxLimit);
+                                       cohesiveHold(g, t), FSets.BedFluxLimit);
       CsourceVar[g][t] = BErosionFlux[g][b] + pick;
       if (!lastIteration) return;
       BErosionFlux[g][b] = pick;
       if (pickupLimitedBySupply(bedValue, conc[g][t], Bconc[g][b], depositionCoef(g, t), rate, cohesiveHold(g, t),
-                                BedFluxLimit))
+                                FSets.BedFluxLimit))
         limited[b] = 1;
     });
   return static_cast<int>(std::count(limited.begin(), limited.end(), 1));
@@ -260,18 +260,18 @@ int setSizePickups(bool lastIteration, Layer&& layer, Supply&& supply) {
 
 void sizesPickup() {
   int limited = 0;
-  for (int it = 0; it < SedIterations; ++it) {
+  for (int it = 0; it < FSets.SedIterations; ++it) {
     if (it > 0)
-      for (int g = 1; g <= NoSizes; ++g) refreshSedimentJoins(g);
-    limited += setSizePickups(it == SedIterations - 1, bedValueLayer, supplyRate);
-    for (int g = 1; g <= NoSizes; ++g) {
+      for (int g = 1; g <= GSets.NoSizes; ++g) refreshSedimentJoins(g);
+    limited += setSizePickups(it == FSets.SedIterations - 1, bedValueLayer, supplyRate);
+    for (int g = 1; g <= GSets.NoSizes; ++g) {
       if (slopeFluxDue(it)) addTransverseSlopeFlux(g);
       solveSize(g);
     }
   }
   logPickupLimit(limited);
-  if (NestCouplingOption == kNestSourcesAfterSolve)
-    for (int g = 1; g <= NoSizes; ++g) {
+  if (FSets.NestCouplingOption == kNestSourcesAfterSolve)
+    for (int g = 1; g <= GSets.NoSizes; ++g) {
       Cf = conc[g];
       coupleNestedSources();
     }
@@ -285,13 +285,13 @@ double topLayerSupply(int g, int b, int /*t: the bed cell alone decides*/) {
 
 void layeredBedPickup() {
   int limited = 0;
-  for (int it = 0; it < SedIterations; ++it) {
+  for (int it = 0; it < FSets.SedIterations; ++it) {
     setIterationStatus(it);
     if (it > 0)
-      for (int g = 1; g <= NoSizes; ++g) refreshSedimentJoins(g);
-    limited += setSizePickups(it == SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
-    for (int g = 1; g <= NoSizes; ++g) {
-      if (SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) addTransverseSlopeFlux(g);
+      for (int g = 1; g <= GSets.NoSizes; ++g) refreshSedimentJoins(g);
+    limited += setSizePickups(it == FSets.SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
+    for (int g = 1; g <= GSets.NoSizes; ++g) {
+      if (FSets.SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) addTransverseSlopeFlux(g);
       solveSize(g);
     }
   }
@@ -377,7 +377,7 @@ void setGroupDischarges(bool limitWeight) {
 void prepareBedExchange(int g) {
   const bool one = onePath();
   forWetBedCells([g, one](int b, int t) { BErosionFlux[g][b] = one ? Csource[t] : CsourceVar[g][t]; });
-  if (FlagTSC != kSedimentBalance) return;
+  if (FSets.FlagTSC != kSedimentBalance) return;
   forWetBedCells([g, one](int b, int t) {
     const double top = one ? Cab[Ccellt[t]] : CabSize[g][Ccellt[t]];
     BexchangeCoef[g][b] =
@@ -402,8 +402,8 @@ void addOutflowBedCoef(int size) {
       if (cell <= 0 || Cbed[cell] <= 0 || Ccellb[cell] != 0) continue;
       double q = byArea * Fareas[s];
       if (group.boundaryType == 1)
-        q = OutflowVelocityWeight * GroupDischarge[c] * outflowVelocity(s) / (1e-40 + velocitySum) +
-            (1 - OutflowVelocityWeight) * q;
+        q = FSets.OutflowVelocityWeight * GroupDischarge[c] * outflowVelocity(s) / (1e-40 + velocitySum) +
+            (1 - FSets.OutflowVelocityWeight) * q;
       const int b = Cbed[cell];
       BexchangeCoef[size][b] += q;
       if (size == 1) Boutflow[b] -= q;
@@ -412,7 +412,7 @@ void addOutflowBedCoef(int size) {
   for (int r = 1; r <= NoNestBoundSurf; ++r) {
     const int cell = NestBoundCell[r];
     if (cell <= 0 || Ccellb[cell] != 0 || NestBoundFlux[r] >= 0) continue;
-    BexchangeCoef[NoSizes == 1 ? 1 : size][Cbed[cell]] += -1000 * NestBoundFlux[r];
+    BexchangeCoef[GSets.NoSizes == 1 ? 1 : size][Cbed[cell]] += -1000 * NestBoundFlux[r];
   }
 }
 
@@ -431,18 +431,18 @@ void addMultiNeighbourBedCoef() {
     for (const Side& side : sides) {
       if (side.count[t] <= 0) continue;
       const int bed = Cbed[side.list[t][0]];
-      for (int g = 1; g <= NoSizes; ++g) BexchangeCoef[g][bed] += side.coef[t][0];
+      for (int g = 1; g <= GSets.NoSizes; ++g) BexchangeCoef[g][bed] += side.coef[t][0];
     }
   });
 }
 
 void iterateSedimentWithBed() {
-  if (FlagTSC == kSedimentLayers)
+  if (FSets.FlagTSC == kSedimentLayers)
     layeredBedPickup();
   else if (onePath())
-    FlagTSC == kSedimentBalance ? oneSizeFixedBed() : oneSizePickup();
+    FSets.FlagTSC == kSedimentBalance ? oneSizeFixedBed() : oneSizePickup();
   else
-    FlagTSC == kSedimentBalance ? sizesFixedBed() : sizesPickup();
+    FSets.FlagTSC == kSedimentBalance ? sizesFixedBed() : sizesPickup();
 }
 
 }  // namespace quelm

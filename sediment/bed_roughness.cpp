@@ -89,7 +89,7 @@ int computeBedRoughness() {
   forBlock1Columns([](int, int, int c) { setAveragingEquation(c); });
   forBlock1Columns([](int, int, int c) {
     int count;
-    const double r = meanPointDistance(c, count) * BedRoughFactor;
+    const double r = meanPointDistance(c, count) * FSets.BedRoughFactor;
     Croughness[c] = r;
     if (count > 0) {
       Cap[c] = 1e20;

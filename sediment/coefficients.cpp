@@ -38,8 +38,8 @@ double sedimentFlux(int s, double ws) {
 // centres lie 1/g apart: the constant one of F 77, or the cells' values
 // interpolated to the surface; MinGamma on bed/top surfaces with F 71 = 3.
 double faceDiffusivity(int s, int p, int q, bool vertical, double g) {
-  if (TurbulenceModel == kConstantFaceViscosity) return vertical ? ConstViscVert : ConstViscHoriz;
-  if (TurbDensFlag == kStratificationMinimumVertical && vertical) return MinGamma;
+  if (FSets.TurbulenceModel == kConstantFaceViscosity) return vertical ? FSets.ConstViscVert : FSets.ConstViscHoriz;
+  if (FSets.TurbDensFlag == kStratificationMinimumVertical && vertical) return FSets.MinGamma;
   const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
   return (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
 }
@@ -52,9 +52,9 @@ double sedimentDiffusion(int s, int p, int q, double f) {
   const bool vertical = settlingSurface(s);
   const double gamma = faceDiffusivity(s, p, q, vertical, g);
   const double d0 = Fareas[s] * gamma * g;
-  double phi = vertical ? DiffFactorVert * powerLawFactor(f, d0) : DiffFactorHoriz;
-  if (vertical && stratificationDampingOn() && BuoyancyFactor > 0) phi *= computeStratificationDamping(s, p, q);
-  const double lowest = MinGamma / (gamma + 1e-20);
+  double phi = vertical ? FSets.DiffFactorVert * powerLawFactor(f, d0) : FSets.DiffFactorHoriz;
+  if (vertical && stratificationDampingOn() && FSets.BuoyancyFactor > 0) phi *= computeStratificationDamping(s, p, q);
+  const double lowest = FSets.MinGamma / (gamma + 1e-20);
   if (phi <= lowest) phi = lowest;
   return d0 * phi;
 }
@@ -90,11 +90,11 @@ void sedimentSurfaces(int first, int last, double ws, int size, bool sidesOnly) 
 
 // In a time-weighted transient step the coefficients hold the new time
 // level's share: every cell's values are scaled by (1 - TimeWeight).
-bool timeWeighted() { return isTransient() && TimeWeight > 1e-8; }
+bool timeWeighted() { return isTransient() && FSets.TimeWeight > 1e-8; }
 
 template <class... A>
 void scaleEveryCell(A&&... a) {
-  const double keep = 1 - TimeWeight;
+  const double keep = 1 - FSets.TimeWeight;
   for (int c = 1; c <= NoCells; ++c) ((a[c] *= keep), ...);
 }
 
@@ -107,23 +107,23 @@ void enter(const char* name, int first, int last, bool sizeRows) {
   if (Equation < 0 || Equation >= static_cast<int>(std::size(SchemeFlag)))
     stopRun(-1, "%s: equation number %d has no scheme setting (0..%d)\n", name, Equation,
             static_cast<int>(std::size(SchemeFlag)) - 1);
-  if (NoSizes < 1 || NoSizes >= static_cast<int>(std::size(SedFallVelocity)))
-    stopRun(-1, "%s: %d sediment sizes, but fall velocities exist for 1 to %d\n", name, NoSizes,
-            static_cast<int>(std::size(SedFallVelocity)) - 1);
+  if (GSets.NoSizes < 1 || GSets.NoSizes >= static_cast<int>(std::size(SSets.SedFallVelocity)))
+    stopRun(-1, "%s: %d sediment sizes, but fall velocities exist for 1 to %d\n", name, GSets.NoSizes,
+            static_cast<int>(std::size(SSets.SedFallVelocity)) - 1);
   if (!sizeRows) return;
   const std::size_t cells = static_cast<std::size_t>(NoCells) + 1;
   for (const Table2<double>* t : {&CabSize, &CatSize})
-    if (t->rows() <= static_cast<std::size_t>(NoSizes) || t->cols() < cells)
+    if (t->rows() <= static_cast<std::size_t>(GSets.NoSizes) || t->cols() < cells)
       stopRun(-1, "%s: the bed/top coefficients of %d sizes and %d cells do not exist (several sizes or F 37 = 3 "
                   "give them)\n",
-              name, NoSizes, NoCells);
+              name, GSets.NoSizes, NoCells);
 }
 
 }  // namespace
 
 void computeCoefficientsSediment(int first, int last) {
   enter("computeCoefficientsSediment", first, last, false);
-  sedimentSurfaces(first, last, SedFallVelocity[1], 0, false);
+  sedimentSurfaces(first, last, SSets.SedFallVelocity[1], 0, false);
   if (timeWeighted()) scaleEveryCell(Cat, Cab, Cae, Caw, Can, Cas);
   if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();
 }
@@ -132,8 +132,8 @@ void computeCoefficientsFractions(int first, int last) {
   enter("computeCoefficientsFractions", first, last, true);
   // Every size sets the same side coefficients; only its bed/top
   // coefficients are its own.
-  for (int g = 1; g <= NoSizes; ++g) {
-    sedimentSurfaces(first, last, SedFallVelocity[g], g, false);
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
+    sedimentSurfaces(first, last, SSets.SedFallVelocity[g], g, false);
     if (timeWeighted()) scaleEveryCell(CatSize[g], CabSize[g]);
   }
   if (timeWeighted()) scaleEveryCell(Cae, Caw, Can, Cas);

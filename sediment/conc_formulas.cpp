@@ -65,8 +65,8 @@ const char* formulaName(BedConcFormula formula) {
 // --- Per bed cell ------------------------------------------------------------
 
 int activeLayer(int bed) {
-  if (NoBedLayers == 2 || !BTopLayer.allocated()) return 1;
-  return std::clamp(BTopLayer[bed], 0, NoBedLayers);
+  if (FSets.NoBedLayers == 2 || !BTopLayer.allocated()) return 1;
+  return std::clamp(BTopLayer[bed], 0, FSets.NoBedLayers);
 }
 
 double thickness(int layer, int bed) { return BSedDistrib[layer][0][bed]; }
@@ -81,17 +81,17 @@ void gatherColumn(int v, std::vector<ColumnCell>& column) {
 // with none the Shields curve at the grain Reynolds number u* d / nu.
 double criticalShear(double d, double uStar, double s) {
   const double thetac =
-      ShieldsCritical > 0 ? ShieldsCritical : criticalShieldsParameter(0, uStar * d / Viscosity);
+      FSets.ShieldsCritical > 0 ? FSets.ShieldsCritical : criticalShieldsParameter(0, uStar * d / Viscosity);
   return Tiny + d * (s - 1) * thetac * kSpecificWeight;
 }
 
 // Bed roughness where F 103 and F 90 set one: grains and bed forms on a
 // layer thicker than d90, otherwise F 16 (or three times a thicker layer).
 std::optional<double> bedRoughness(double d90, double delta, double h, double layers) {
-  if (RoughnessOption < FirstRoughnessRule || RoughnessOption > LastRoughnessRule) return std::nullopt;
-  if (BedFormOption != ThinLayerOrF16 && BedFormOption != F16Only) return std::nullopt;
-  if (layers > d90) return RoughnessOption == GrainRoughnessOnly ? 3 * d90 : grainAndFormRoughness(d90, delta, h);
-  if (BedFormOption == F16Only) return Roughness;
+  if (FSets.RoughnessOption < FirstRoughnessRule || FSets.RoughnessOption > LastRoughnessRule) return std::nullopt;
+  if (FSets.BedFormOption != ThinLayerOrF16 && FSets.BedFormOption != F16Only) return std::nullopt;
+  if (layers > d90) return FSets.RoughnessOption == GrainRoughnessOnly ? 3 * d90 : grainAndFormRoughness(d90, delta, h);
+  if (FSets.BedFormOption == F16Only) return Roughness;
   return std::max(Roughness, 3 * layers);
 }
 
@@ -137,8 +137,8 @@ void computeBedCell(FormulaPass& pass, int bed) {
   const int w = activeLayer(bed);
 
   std::array<double, MaxSizeSlots> f{};
-  for (int i = 1; i <= NoSizes; ++i) f[i] = BSedDistrib[w][i][bed];
-  const GrainDiameters grains = layerGrainDiameters(NoSizes, SedDiameter, f.data());
+  for (int i = 1; i <= GSets.NoSizes; ++i) f[i] = BSedDistrib[w][i][bed];
+  const GrainDiameters grains = layerGrainDiameters(GSets.NoSizes, SSets.SedDiameter, f.data());
   Bd90[bed] = grains.d90;
 
   gatherColumn(v, pass.column);
@@ -156,14 +156,14 @@ void computeBedCell(FormulaPass& pass, int bed) {
   in.bottomFlux = 2 * Ckdist[v] * pass.column.front().speed;
   in.tau = bedShear;
   const double grainFactor = grainShearFactor(grains.d90, Croughness[v]);
-  if (usesGrainShear(RoughnessOption)) in.tau *= grainFactor;
-  const double stageShear = formStageShear(bedShear, grainFactor, RoughnessOption);
-  in.s = SedDensity;
+  if (usesGrainShear(FSets.RoughnessOption)) in.tau *= grainFactor;
+  const double stageShear = formStageShear(bedShear, grainFactor, FSets.RoughnessOption);
+  in.s = FSets.SedDensity;
 
   double stageSum = 0;
-  for (int i = 1; i <= NoSizes; ++i) {
-    in.d = SedDiameter[i];
-    in.ws = SedFallVelocity[i];
+  for (int i = 1; i <= GSets.NoSizes; ++i) {
+    in.d = SSets.SedDiameter[i];
+    in.ws = SSets.SedFallVelocity[i];
     in.tauc = criticalShear(in.d, in.uStar, in.s);
     in.profileFlux = rouseProfileFlux(pass.column, in.ws / (Karman * in.uStar));
     stageSum += std::max((stageShear - in.tauc) / in.tauc, 0.0);
@@ -172,7 +172,7 @@ void computeBedCell(FormulaPass& pass, int bed) {
 
   // Bed forms follow the mean stage at once (no relaxation in time).
   const double layers = thickness(w, bed) + thickness(0, bed);
-  double delta = bedFormHeight(stageSum / NoSizes, in.depth, grains.dm);
+  double delta = bedFormHeight(stageSum / GSets.NoSizes, in.depth, grains.dm);
   delta = std::min({delta, 0.5 * layers, 3 * in.depth});
   Bformheight[bed] = delta;
 
@@ -304,14 +304,14 @@ void computeBedConcFormula() {
   logWrite("%s", "");  // the log must open: exit code -3 otherwise
   if (!hasFormula(BedConcFormulaChoice)) {
     logWrite("computeBedConcFormula: F 10 = %c has no transport formula here: Bconc is left unchanged\n",
-             SedimentFormula);
+             FSets.SedimentFormula);
     return;
   }
-  if (NoSizes < 1) {
+  if (GSets.NoSizes < 1) {
     logWrite("computeBedConcFormula: no sediment sizes (G 1): no bed concentration computed\n");
     return;
   }
-  FormulaPass pass{BedConcFormulaChoice, {}, std::vector<bool>(NoSizes + 1, false)};
+  FormulaPass pass{BedConcFormulaChoice, {}, std::vector<bool>(GSets.NoSizes + 1, false)};
   const int first = std::max(FirstBedCell, 1), last = std::min(LastBedCell, NoBedCells);
   for (int bed = first; bed <= last; ++bed)
     if (Bcellt[bed] >= 1) computeBedCell(pass, bed);

@@ -81,8 +81,8 @@ struct RijnConstants {
 
 RijnConstants rijnConstants() {
   RijnConstants k;
-  k.submerged = SedDensity - 1;
-  k.unitCritical = std::fabs(ShieldsCritical) * k.submerged * kSpecificWeight;
+  k.submerged = FSets.SedDensity - 1;
+  k.unitCritical = std::fabs(FSets.ShieldsCritical) * k.submerged * kSpecificWeight;
   k.dStarFactor = std::pow(k.submerged * kGravity / (Viscosity * Viscosity), DStarExponent);
   k.bedLoadScale = std::sqrt(kGravity * k.submerged);
   return k;
@@ -121,11 +121,11 @@ int NotedShieldsCurve = INT_MIN;
 int NotedSizeWithoutDiameter = INT_MIN;
 
 void noteOptions() {
-  if (!isBedLoadForm(BedLoadOption))
-    noteOnce(NotedBedLoadForm, BedLoadOption,
+  if (!isBedLoadForm(FSets.BedLoadOption))
+    noteOnce(NotedBedLoadForm, FSets.BedLoadOption,
              "concRijn: F 84 = %d selects no bed-concentration form: Bconc is left unchanged\n");
-  if (ShieldsCritical <= 0 && ShieldsCurveOption > kShieldsCurveLastFit)
-    noteOnce(NotedShieldsCurve, ShieldsCurveOption,
+  if (FSets.ShieldsCritical <= 0 && FSets.ShieldsCurveOption > kShieldsCurveLastFit)
+    noteOnce(NotedShieldsCurve, FSets.ShieldsCurveOption,
              "concRijn: F 251 = %d selects no Shields-curve fit: the fit of F 251 = 0 is used\n");
 }
 
@@ -133,7 +133,7 @@ void noteOptions() {
 
 // The layer that exchanges with the flow.
 int activeLayer(int bed) {
-  if (NoBedLayers == 2 && FlagTSC != kSedimentLayers) return 1;
+  if (FSets.NoBedLayers == 2 && FSets.FlagTSC != kSedimentLayers) return 1;
   return BTopLayer[bed];
 }
 
@@ -146,7 +146,7 @@ double thickness(int layer, int bed) { return BSedDistrib[layer][0][bed]; }
 void checkFractions(int bed, int v, int w) {
   const int i = Bkooi[bed], j = Bkooj[bed];
   double sum = 0;
-  for (int k = 1; k <= NoSizes; ++k) {
+  for (int k = 1; k <= GSets.NoSizes; ++k) {
     sum += fraction(w, k, bed);
     if (!(fraction(w, k, bed) > 1.01)) continue;
     std::string text;
@@ -161,7 +161,7 @@ void checkFractions(int bed, int v, int w) {
   std::string text;
   appendFormat(text, "Error 2 in concRijn. Fractions do not sum up to unity but to %lf\n", sum);
   appendFormat(text, "At iteration %d, bed cell %d, cell no %d, 2d cell no (%d,%d)\n", Iter, bed, v, i, j);
-  for (int k = 1; k <= NoSizes; ++k)
+  for (int k = 1; k <= GSets.NoSizes; ++k)
     appendFormat(text, "BSedDistrib[%d], size[%d] = %lf %lf %lf %lf\n", bed, k, fraction(w, k, bed),
                  thickness(w, bed), fraction(0, k, bed), thickness(0, bed));
   sharedLogWrite("%s", text.c_str());
@@ -171,9 +171,9 @@ void checkFractions(int bed, int v, int w) {
 // largest of it and its neighbours' (F 279).
 double bedShear(int v, double bedArea) {
   double tau = BedShearPerK * Ck[v];
-  if (BedShearFromNeighbours == kShearFromCellAbove && isCell(Ccellt[v])) {
+  if (FSets.BedShearFromNeighbours == kShearFromCellAbove && isCell(Ccellt[v])) {
     tau = std::max(tau, BedShearPerK * Ck[Ccellt[v]]);
-  } else if (BedShearFromNeighbours == kShearFromSides && Fareaz[Csurfb[v]] < 0.95 * bedArea) {
+  } else if (FSets.BedShearFromNeighbours == kShearFromSides && Fareaz[Csurfb[v]] < 0.95 * bedArea) {
     for (int n : {Ccellw[v], Ccelle[v], Ccelln[v], Ccells[v]})
       if (n > 0) tau = std::max(tau, BedShearPerK * Ck[n]);
   }
@@ -204,15 +204,15 @@ double depthRatioFactor(int rule, double h, double formHeight, double d90, doubl
 // Hiding and exposure factor on the critical shear of a size of diameter d
 // in a layer of the given fractions (F 169); 1 for a single size.
 double hidingFactor(double d, double d50, const double* fractions) {
-  if (NoSizes < 2) return 1;
-  if (HidingOption == HidingPowerLaw) return d50 > 0 ? std::pow(d / d50, HidingExponent) : 1;
-  if (HidingOption != HidingRatio) return 1;
+  if (GSets.NoSizes < 2) return 1;
+  if (FSets.HidingOption == HidingPowerLaw) return d50 > 0 ? std::pow(d / d50, FSets.HidingExponent) : 1;
+  if (FSets.HidingOption != HidingRatio) return 1;
   double exposed = 0, hidden = 0;
-  for (int j = 1; j <= NoSizes; ++j) {
-    exposed += fractions[j] * SedDiameter[j] / (d + SedDiameter[j]);
-    hidden += fractions[j] * d / (d + SedDiameter[j]);
+  for (int j = 1; j <= GSets.NoSizes; ++j) {
+    exposed += fractions[j] * SSets.SedDiameter[j] / (d + SSets.SedDiameter[j]);
+    hidden += fractions[j] * d / (d + SSets.SedDiameter[j]);
   }
-  return exposed > 0 ? std::pow(hidden / exposed, HidingExponent) : 1;
+  return exposed > 0 ? std::pow(hidden / exposed, FSets.HidingExponent) : 1;
 }
 
 // Factor that carries a concentration from the reference level a up or down
@@ -243,23 +243,23 @@ double concentrationByForm(int form, const SizeAtBed& s, const ColumnAtBed& col,
   switch (form) {
     case ReferenceConcentration:
     case ReferenceAndBedLoad: {
-      const double level = RefLevelOption == kRefLevelFromBed
+      const double level = FSets.RefLevelOption == kRefLevelFromBed
                                ? std::max({3 * col.d90, 0.5 * col.formHeight, 0.01 * col.depth})
                                : col.centre;
-      c = referenceConcentration(s.d, s.stage, s.dStar, level, BedConcCoef, BedConcExpShear, BedConcExpGrain);
-      if (RefLevelOption == kRefLevelFromBed) {
+      c = referenceConcentration(s.d, s.stage, s.dStar, level, FSets.BedConcCoef, FSets.BedConcExpShear, FSets.BedConcExpGrain);
+      if (FSets.RefLevelOption == kRefLevelFromBed) {
         const double Z =
-            std::min(MaxProfileExponent, InverseKarman * s.ws / std::sqrt(Tiny + 0.001 * col.tau));
-        c *= rouseTransfer(level, col.centre, col.depth, Z, MinProfileFactor);
+            std::min(FSets.MaxProfileExponent, InverseKarman * s.ws / std::sqrt(Tiny + 0.001 * col.tau));
+        c *= rouseTransfer(level, col.centre, col.depth, Z, FSets.MinProfileFactor);
       }
       break;
     }
     case BedLoadPowerLaw:
       return overBottomCell(0.0053 * std::pow(s.stage, 2.2) * std::sqrt(s.d * s.d * s.d * k.submerged * kGravity), col);
     case StageProportional:
-      return BedLoadCoef * s.stage;
+      return FSets.BedLoadCoef * s.stage;
     case ExcessShearLoad: {
-      const double s0 = SedDensity;
+      const double s0 = FSets.SedDensity;
       const double rate = std::pow(s.excess, 1.5) /
                           (std::pow(k.submerged / s0, 0.666667) * InverseKarman * kGravity) / (kWaterDensity * s0);
       return overBottomCell(rate, col);
@@ -268,21 +268,21 @@ double concentrationByForm(int form, const SizeAtBed& s, const ColumnAtBed& col,
       break;
   }
   if (form == BedLoadOnly || form == ReferenceAndBedLoad)
-    c += BedLoadCoef * std::pow(s.d, BedLoadExpDiam) * std::pow(s.stage, BedLoadExpShear) * k.bedLoadScale /
-         (Tiny + 2 * col.centre * std::pow(s.dStar, BedLoadExpGrain) * col.speed);
+    c += FSets.BedLoadCoef * std::pow(s.d, FSets.BedLoadExpDiam) * std::pow(s.stage, FSets.BedLoadExpShear) * k.bedLoadScale /
+         (Tiny + 2 * col.centre * std::pow(s.dStar, FSets.BedLoadExpGrain) * col.speed);
   return c;
 }
 
 // Bed roughness by F 103 and F 90 where they set one: grains and bed forms
 // on a layer thicker than d90, else the F 16 roughness or the thin layer.
 std::optional<double> bedRoughness(double d90, double delta, double h, double layers) {
-  if (RoughnessOption < GrainRoughness || RoughnessOption > GrainShearStage) return std::nullopt;
-  if (BedFormOption < BedFormsThinMin || BedFormOption > BedFormsThinMax) return std::nullopt;
+  if (FSets.RoughnessOption < GrainRoughness || FSets.RoughnessOption > GrainShearStage) return std::nullopt;
+  if (FSets.BedFormOption < BedFormsThinMin || FSets.BedFormOption > BedFormsThinMax) return std::nullopt;
   if (layers > d90) {
-    if (RoughnessOption == GrainRoughness) return 3 * d90;
+    if (FSets.RoughnessOption == GrainRoughness) return 3 * d90;
     return grainAndFormRoughness(d90, delta, h);
   }
-  switch (BedFormOption) {
+  switch (FSets.BedFormOption) {
     case BedFormsFixed: return Roughness;
     case BedFormsThinMax: return std::max(Roughness, 3 * layers);
     default: return std::max(std::min(Roughness, d90), 3 * layers);
@@ -304,8 +304,8 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   checkFractions(bed, v, w);
 
   std::array<double, MaxSizeSlots> f{};
-  for (int i = 1; i <= NoSizes; ++i) f[i] = fraction(w, i, bed);
-  const GrainDiameters grains = layerGrainDiameters(NoSizes, SedDiameter, f.data());
+  for (int i = 1; i <= GSets.NoSizes; ++i) f[i] = fraction(w, i, bed);
+  const GrainDiameters grains = layerGrainDiameters(GSets.NoSizes, SSets.SedDiameter, f.data());
   Bd90[bed] = grains.d90;
 
   ColumnAtBed col;
@@ -317,9 +317,9 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   col.formHeight = Bformheight[bed];
 
   const double grainFactor = grainShearFactor(grains.d90, Croughness[v]);
-  double tau2 = col.tau * depthRatioFactor(DepthRatioShear, col.depth, col.formHeight, grains.d90, DepthRatioCap, DepthRatioExponent);
-  if (RoughnessOption == GrainShear || RoughnessOption == GrainShearExceedance) tau2 *= grainFactor;
-  const double stageFactor = RoughnessOption == GrainShearStage ? grainFactor : 1;
+  double tau2 = col.tau * depthRatioFactor(FSets.DepthRatioShear, col.depth, col.formHeight, grains.d90, FSets.DepthRatioCap, FSets.DepthRatioExponent);
+  if (FSets.RoughnessOption == GrainShear || FSets.RoughnessOption == GrainShearExceedance) tau2 *= grainFactor;
+  const double stageFactor = FSets.RoughnessOption == GrainShearStage ? grainFactor : 1;
 
   const bool bySlope = slopeCorrectionOn();
   const int dry = bySlope || bankCorrectionsOn() ? dryNeighbourCount(block, Bkooi[bed], Bkooj[bed]) : 0;
@@ -327,47 +327,47 @@ void computeBedCell(const Block& block, int bed, const RijnConstants& k) {
   const std::optional<double> slopeFactor = bySlope ? bedSlopeFactorAt(bed, v, dry) : std::nullopt;
 
   double stageSum = 0;
-  for (int i = 1; i <= NoSizes; ++i) {
+  for (int i = 1; i <= GSets.NoSizes; ++i) {
     SizeAtBed s;
-    s.d = SedDiameter[i];
-    s.ws = SedFallVelocity[i];
+    s.d = SSets.SedDiameter[i];
+    s.ws = SSets.SedFallVelocity[i];
     if (!(s.d > 0)) {
       noteOnce(NotedSizeWithoutDiameter, i, "concRijn: sediment size %d has no diameter (S data set): its Bconc is 0\n");
       Bconc[i][bed] = 0;
       continue;
     }
     double unitCritical = k.unitCritical;
-    if (ShieldsCritical <= 0) {
+    if (FSets.ShieldsCritical <= 0) {
       const double grainReynolds = std::sqrt(0.001 * col.tau) * s.d / Viscosity;
-      unitCritical = k.submerged * criticalShieldsParameter(ShieldsCurveOption, grainReynolds) * kSpecificWeight;
+      unitCritical = k.submerged * criticalShieldsParameter(FSets.ShieldsCurveOption, grainReynolds) * kSpecificWeight;
     }
     const double hiding = hidingFactor(s.d, grains.d50, f.data());
     s.tauc = slopeFactor ? Tiny + s.d * unitCritical * *slopeFactor * hiding : (Tiny + s.d * unitCritical) * hiding;
-    if (Cohesion[i] > 1e-10) s.tauc += Cohesion[i];
+    if (FSets.Cohesion[i] > 1e-10) s.tauc += FSets.Cohesion[i];
 
-    const double formExcess = (formStageShear(col.tau, grainFactor, RoughnessOption) - s.tauc) * stageFactor;
+    const double formExcess = (formStageShear(col.tau, grainFactor, FSets.RoughnessOption) - s.tauc) * stageFactor;
     if (formExcess > MinExcessShear) stageSum += formExcess / s.tauc;
 
-    if (!isBedLoadForm(BedLoadOption)) continue;  // no form: Bconc stays as it was
+    if (!isBedLoadForm(FSets.BedLoadOption)) continue;  // no form: Bconc stays as it was
 
     s.excess = bankShearOn() ? tau2 * bank.P - s.tauc : (tau2 - s.tauc) * stageFactor;
     double c = 0;
     if (s.excess > MinExcessShear) {
       s.stage = s.excess / s.tauc;
       s.dStar = s.d * k.dStarFactor;
-      c = concentrationByForm(BedLoadOption, s, col, k);
-      if (RoughnessOption == GrainShearExceedance) c *= shearExceedanceFactor((s.tauc / col.tau - 1) / ShearSpread);
+      c = concentrationByForm(FSets.BedLoadOption, s, col, k);
+      if (FSets.RoughnessOption == GrainShearExceedance) c *= shearExceedanceFactor((s.tauc / col.tau - 1) / ShearSpread);
     }
     if (bankCorrectionsOn()) c = c * bank.R + bank.S;
-    Bconc[i][bed] = std::min(c, MaxBedConc);
+    Bconc[i][bed] = std::min(c, FSets.MaxBedConc);
   }
 
   const double layers = thickness(w, bed) + thickness(0, bed);
-  double delta = bedFormHeight(stageSum / NoSizes, col.depth, grains.dm);
+  double delta = bedFormHeight(stageSum / GSets.NoSizes, col.depth, grains.dm);
   delta = std::min({delta, 0.5 * layers, 3 * col.depth});
-  if (BedFormOption == BedFormsRelaxed) {
+  if (FSets.BedFormOption == BedFormsRelaxed) {
     double bedConcSum = 0;
-    for (int i = 1; i <= NoSizes; ++i) bedConcSum += Bconc[i][bed] * f[i];
+    for (int i = 1; i <= GSets.NoSizes; ++i) bedConcSum += Bconc[i][bed] * f[i];
     delta = relaxedFormHeight(delta, Bformheight[bed], bedConcSum, col);
   }
   Bformheight[bed] = delta;
@@ -492,7 +492,7 @@ double grainAndFormRoughness(double d90, double delta, double depth) {
 
 void concRijn() {
   if (inflowTurbulenceCopied()) copyInflowTurbulence();
-  if (NoSizes < 1) {
+  if (GSets.NoSizes < 1) {
     logWrite("concRijn: no sediment sizes (G 1): no bed concentration computed\n");
     return;
   }
@@ -529,7 +529,7 @@ void copyInflowTurbulence() {
       if (!inward) continue;
       int donor = (*inward)[c];
       if (donor < 1) continue;
-      if (copiesFromTwoCellsIn(InflowCopyOption) && (*inward)[donor] > 0) donor = (*inward)[donor];
+      if (copiesFromTwoCellsIn(FSets.InflowCopyOption) && (*inward)[donor] > 0) donor = (*inward)[donor];
       Ck[c] = Ck[donor];
     }
   }

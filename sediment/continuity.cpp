@@ -42,15 +42,15 @@ double layerFraction(int l, int g, int b) { return BSedDistrib[l][g][b]; }
 // `mass`: layers 1 and 0 with the run's solid fraction, or with F 37 = 3
 // every layer with its own.
 void addBedCellMass(int g, int b, double& mass) {
-  const double perVolume = 1000 * SedDensity;
-  if (FlagTSC == kSedimentLayers) {
-    const int layers = std::min<int>({NoBedLayers, static_cast<int>(BSedDistrib.size0()),
+  const double perVolume = 1000 * FSets.SedDensity;
+  if (FSets.FlagTSC == kSedimentLayers) {
+    const int layers = std::min<int>({FSets.NoBedLayers, static_cast<int>(BSedDistrib.size0()),
                                       static_cast<int>(BSolidFraction.rows())});
     for (int l = 0; l < layers; ++l)
       mass += Barea[b] * perVolume * layerThickness(l, b) * layerFraction(l, g, b) * BSolidFraction[l][b];
     return;
   }
-  mass += Barea[b] * perVolume * SolidFraction *
+  mass += Barea[b] * perVolume * FSets.SolidFraction *
           (layerThickness(1, b) * layerFraction(1, g, b) + layerThickness(0, b) * layerFraction(0, g, b));
 }
 
@@ -92,13 +92,13 @@ double bedMovementVolume() {
   if (!Grid2D.allocated() || !m_armap.allocated()) return 0;
   auto moved = [](int i, int j) { return Grid2D[grid2d::bedMovement][i][j]; };
   double v = 0;
-  for (int i = 2; i <= NoGridI; ++i)
-    for (int j = 2; j <= NoGridJ; ++j) v += columnVolume(i, j, moved);
+  for (int i = 2; i <= GSets.NoGridI; ++i)
+    for (int j = 2; j <= GSets.NoGridJ; ++j) v += columnVolume(i, j, moved);
   return v;
 }
 
-std::size_t gridPointCount() { return static_cast<std::size_t>(NoGridI + 2) * static_cast<std::size_t>(NoGridJ + 2); }
-std::size_t gridPointAt(int i, int j) { return static_cast<std::size_t>(i) * (NoGridJ + 2) + j; }
+std::size_t gridPointCount() { return static_cast<std::size_t>(GSets.NoGridI + 2) * static_cast<std::size_t>(GSets.NoGridJ + 2); }
+std::size_t gridPointAt(int i, int j) { return static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j; }
 
 // The volume the grid's bed rose by since the start, over the columns of
 // every block; with `skipLastOfBlock1` the last column of block 1 is left
@@ -124,7 +124,7 @@ double bedLevelChangeVolume() { return bedLevelChangeVolume(false); }
 // bed-change steps (the unplaced rest of a column, signed, and what the
 // outflow-edge lowering took away).
 double bookedBedVolume() {
-  const double perVolume = 1000 * SedDensity * SolidFraction;
+  const double perVolume = 1000 * FSets.SedDensity * FSets.SolidFraction;
   return BedchangeVolume - (BedMoveDefMove + BedOutflowDefect) / perVolume;
 }
 
@@ -139,14 +139,14 @@ constexpr double kBookedDefectNotePercent = 10;
 void writeBookedDefectsNote(double booked) {
   if (!(std::fabs(booked) > kBookedDefectNotePercent / 100 * std::fabs(BedchangeVolume)) || std::fabs(booked) <= 1e-6)
     return;
-  const double perVolume = 1000 * SedDensity * SolidFraction;
+  const double perVolume = 1000 * FSets.SedDensity * FSets.SolidFraction;
   const double erosion = (BedMoveDefAbs - BedMoveDefMove) / 2 / perVolume;
   const double deposition = (BedMoveDefAbs + BedMoveDefMove) / 2 / perVolume;
   logWrite("The booked defects (%lg m3) exceed %g %% of the bed change (%lg m3): the grid's bed moved by rules, not "
            "by the transport. The bed-change step (F 255 %d) could not place %lg m3 of erosion and %lg m3 of "
            "deposition (its corners at the non-erodible level or at a limit of F 163); the outflow-edge bed (F 222 "
            "%d) took %lg m3 out of the bed (put back where negative)\n",
-           booked, kBookedDefectNotePercent, BedchangeVolume, BedChangeMethod, erosion, deposition, EdgeBedOption,
+           booked, kBookedDefectNotePercent, BedchangeVolume, FSets.BedChangeMethod, erosion, deposition, FSets.EdgeBedOption,
            BedOutflowDefect / perVolume);
 }
 
@@ -172,7 +172,7 @@ void writeBedBalance() {
 void addBedLevelChanges() {
   double sum = 0;
   for (int b = FirstBedCell; b <= LastBedCell; ++b) sum += Bedmove[b] * Barea[b];
-  BedchangeTotal += sum * 1000 * SedDensity * SolidFraction;
+  BedchangeTotal += sum * 1000 * FSets.SedDensity * FSets.SolidFraction;
 }
 
 void subtractLayerThickness() {
@@ -187,7 +187,7 @@ void subtractLayerThickness() {
 // balance counts its change, and the report says what it was.
 void writeStartSuspension() {
   double total = 0;
-  for (int g = 1; g <= NoSizes; ++g) total += SuspMassStart[g];
+  for (int g = 1; g <= GSets.NoSizes; ++g) total += SuspMassStart[g];
   if (total > 0) logWrite("Suspension at the start of the run: %lg kg (the Defect counts its change)\n", total);
 }
 
@@ -196,7 +196,7 @@ void writeStartSuspension() {
 bool sharesLastColumn() { return NoProcesses > 1 && MpiRank < NoProcesses - 1 && NoBlocks >= 1; }
 
 double ownedSuspendedMass(int g) {
-  return suspendedMass(g) - SedDensity * downstreamSharedVolume(g, FirstCell, LastCell) * 1000;
+  return suspendedMass(g) - FSets.SedDensity * downstreamSharedVolume(g, FirstCell, LastCell) * 1000;
 }
 
 double ownedBedLayerMass(int g) {
@@ -227,18 +227,18 @@ double sharedColumnMismatch() {
   const int up = upstreamRank(), down = downstreamRank();
   const int nDown = down == MPI_PROC_NULL ? 0 : std::min(NoDownstreamCells, MaxInterfaceCells);
   const int nUp = up == MPI_PROC_NULL ? 0 : std::min(NoUpstreamCells, MaxInterfaceCells);
-  std::vector<double> sent, got(static_cast<std::size_t>(std::max(1, nUp * NoSizes)), 0.0);
-  for (int g = 1; g <= NoSizes; ++g)
+  std::vector<double> sent, got(static_cast<std::size_t>(std::max(1, nUp * GSets.NoSizes)), 0.0);
+  for (int g = 1; g <= GSets.NoSizes; ++g)
     for (int k = 0; k < nDown; ++k) sent.push_back(conc[g][DownstreamCells[k]]);
   const int received = chainExchange(sent.data(), static_cast<int>(sent.size()), down, got.data(),
                                      static_cast<int>(got.size()), up, kTagSharedColumn, MPI_DOUBLE);
   double local[2] = {0, 0};  // the largest difference, the largest concentration
-  if (up != MPI_PROC_NULL && received != nUp * NoSizes) local[0] = 1e30;
-  for (int g = 1; g <= NoSizes && local[0] < 1e30; ++g) {
+  if (up != MPI_PROC_NULL && received != nUp * GSets.NoSizes) local[0] = 1e30;
+  for (int g = 1; g <= GSets.NoSizes && local[0] < 1e30; ++g) {
     const double* theirs = &got[static_cast<std::size_t>((g - 1) * nUp)];
     for (int k = 0; k < nUp; ++k) local[0] = std::max(local[0], std::fabs(theirs[k] - conc[g][UpstreamCells[k]]));
   }
-  for (int g = 1; g <= NoSizes; ++g)
+  for (int g = 1; g <= GSets.NoSizes; ++g)
     for (int c = 1; c <= NoCells; ++c) local[1] = std::max(local[1], conc[g][c]);
   double chain[2] = {0, 0};
   MPI_Allreduce(local, chain, 2, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
@@ -275,9 +275,9 @@ void noteJoinOutflowOnce() {
 // change and the books of the bed layers (their owned mass change) less
 // the booked defects, summed over the processes.
 void writeChainBedBalance() {
-  const double perVolume = 1000 * SedDensity * SolidFraction;
+  const double perVolume = 1000 * FSets.SedDensity * FSets.SolidFraction;
   double layers = 0;
-  for (int g = 1; g <= NoSizes; ++g) layers += ownedBedLayerMass(g) - OwnedBedStart[g];
+  for (int g = 1; g <= GSets.NoSizes; ++g) layers += ownedBedLayerMass(g) - OwnedBedStart[g];
   double local[2] = {bedLevelChangeVolume(sharesLastColumn()),
                      (layers - BedMoveDefMove - BedOutflowDefect) / perVolume};
   double sum[2] = {0, 0};
@@ -298,8 +298,8 @@ void writeChainBedBalance() {
 void writeChainBalance() {
   if (NoProcesses <= 1 || mpiFinished()) return;
   constexpr int kTerms = 5;
-  std::vector<double> local(static_cast<std::size_t>(kTerms) * (NoSizes + 1), 0.0), sum(local.size(), 0.0);
-  for (int g = 1; g <= NoSizes; ++g) {
+  std::vector<double> local(static_cast<std::size_t>(kTerms) * (GSets.NoSizes + 1), 0.0), sum(local.size(), 0.0);
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     double* t = &local[static_cast<std::size_t>(kTerms) * g];
     t[0] = SedInflowSize[g] - SedJoinInflowSize[g];
     t[1] = SedOutflowSize[g];
@@ -310,7 +310,7 @@ void writeChainBalance() {
   MPI_Allreduce(local.data(), sum.data(), static_cast<int>(local.size()), MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
   logWrite("Continuity of the chain of %d processes (each column once, the joins inside):\n", NoProcesses);
   logWrite("Size  Inflow (kg) Outflow    SuspStart  Suspension BedLayerCh Defect     Def,PST\n");
-  for (int g = 1; g <= NoSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     const double* t = &sum[static_cast<std::size_t>(kTerms) * g];
     const SizeDefects d = sizeDefects(t[0], t[1], t[3] - t[2], t[4], t[4]);
     logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, t[0], t[1], t[2], t[3], t[4], d.defect,
@@ -332,14 +332,14 @@ void writeContinuityTable(double bedVolume) {
   writeStartSuspension();
   logWrite("Size  Inflow (kg) Outflow  Suspension1 Suspension2 BedLayerCh  Bedchange  Defect     Defect2    Def,PST    "
            "Def2,PST\n");
-  for (int g = 1; g <= NoSizes; ++g) {
-    const double bedchange = SedDensity * BedchangeSize[g];
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
+    const double bedchange = FSets.SedDensity * BedchangeSize[g];
     const SizeDefects d =
         sizeDefects(SedInflowSize[g], SedOutflowSize[g], SuspMass2[g] - SuspMassStart[g], BedLayerChange[g], bedchange);
     logWrite("  %2d %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg %10lg\n", g, SedInflowSize[g],
              SedOutflowSize[g], SuspMass1[g], SuspMass2[g], BedLayerChange[g], bedchange, d.defect, d.defect2,
              d.percent, d.percent2);
-    if (NoSizes == 1 && SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
+    if (GSets.NoSizes == 1 && FSets.SlopeFluxOption == kSlopeFluxSecondIteration && d.defect > 10)
       logWrite("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
     if (std::fabs(d.percent) > kDefectWarningPercent) {
       if (!inSedimentChain())
@@ -354,7 +354,7 @@ void writeContinuityTable(double bedVolume) {
 // The suspended volume of each size (m3) in the residual slots 6 + g, then
 // the line of the step.
 void writeBootimeLine() {
-  for (int g = 1; g <= NoSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     double v = 0;
     for (int c = 1; c <= NoCells; ++c) v += conc[g][c] * Cvol[c];
     MaxResidual[6 + g] = v;
@@ -362,7 +362,7 @@ void writeBootimeLine() {
   std::FILE* f = openOutputOrStop("bootime", OutputStart::Append);
   std::fprintf(f, "%d ", Iter);
   std::fprintf(f, "%d %d %d %d ", InnerIterUsed, NoCells, NoSurface, NoPoints);
-  for (int e = 1; e <= NoSizes + 6; ++e) std::fprintf(f, "%22.16le ", MaxResidual[e]);
+  for (int e = 1; e <= GSets.NoSizes + 6; ++e) std::fprintf(f, "%22.16le ", MaxResidual[e]);
   std::fprintf(f, "\n");
   closeOutputOrStop(f, "bootime");
 }
@@ -372,8 +372,8 @@ double columnTransport(int t) {
   double sum = 0;
   forEachCellFrom(t, Ccellt, [&sum](int c) {
     double total = 0;
-    for (int g = 1; g <= NoSizes; ++g) total += conc[g][c];
-    sum += 2 * Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]) * total * 1000 * SedDensity;
+    for (int g = 1; g <= GSets.NoSizes; ++g) total += conc[g][c];
+    sum += 2 * Ckdist[c] * std::sqrt(U[c] * U[c] + V[c] * V[c]) * total * 1000 * FSets.SedDensity;
   });
   return sum;
 }
@@ -410,7 +410,7 @@ double bedLayerMass(int g) {
 
 double suspendedMass(int g) {
   double mass = 0;
-  for (int c = FirstCell; c <= LastCell; ++c) mass += SedDensity * conc[g][c] * Cvol[c] * 1000;
+  for (int c = FirstCell; c <= LastCell; ++c) mass += FSets.SedDensity * conc[g][c] * Cvol[c] * 1000;
   return mass;
 }
 
@@ -434,7 +434,7 @@ SizeDefects sizeDefects(double inflow, double outflow, double suspended, double 
 }
 
 void takeBedLayerMassStart() {
-  for (int g = 1; g <= NoSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     BedLayerMassStart[g] = bedLayerMass(g);
     OwnedBedStart[g] = ownedBedLayerMass(g);
     OwnedSuspStart[g] = ownedSuspendedMass(g);
@@ -443,12 +443,12 @@ void takeBedLayerMassStart() {
   RunStartBedLevel.clear();
   if (!GridZ.allocated()) return;
   RunStartBedLevel.resize(gridPointCount());
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) RunStartBedLevel[gridPointAt(i, j)] = GridZ[i][j][1];
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) RunStartBedLevel[gridPointAt(i, j)] = GridZ[i][j][1];
 }
 
 void recordSuspendedMass() {
-  for (int g = 1; g <= NoSizes; ++g) SuspMass1[g] = suspendedMass(g);
+  for (int g = 1; g <= GSets.NoSizes; ++g) SuspMass1[g] = suspendedMass(g);
 }
 
 // The mass each outflow cell let out in the step, each cell once.
@@ -462,8 +462,8 @@ void recordSedimentOutflow() {
       const int cell = cellBehind(group.surfaceList[k]);
       if (!isCell(cell) || booked[cell]) continue;
       booked[cell] = 1;
-      for (int g = 1; g <= NoSizes; ++g) {
-        const double m = outflowOfCell(cell, SedFallVelocity[g]) * conc[g][cell] * TimeStep * SedDensity;
+      for (int g = 1; g <= GSets.NoSizes; ++g) {
+        const double m = outflowOfCell(cell, SSets.SedFallVelocity[g]) * conc[g][cell] * TimeStep * FSets.SedDensity;
         SedOutflowTotal += m;
         SedOutflowSize[g] += m;
       }
@@ -472,21 +472,21 @@ void recordSedimentOutflow() {
 }
 
 void recordSedimentContinuity() {
-  if (FlagTSC == kSedimentBalance || FlagTSC == kSedimentPickUp) addBedLevelChanges();
-  for (int g = 1; g <= NoSizes; ++g) {
+  if (FSets.FlagTSC == kSedimentBalance || FSets.FlagTSC == kSedimentPickUp) addBedLevelChanges();
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     BedLayerChange[g] = bedLayerMass(g) - BedLayerMassStart[g];
     SuspMass2[g] = suspendedMass(g);
   }
   const double bedVolume = bedMovementVolume();
   subtractLayerThickness();
-  if (DebugLetter == 'D' || DebugLetter == 'E') writeContinuityTable(bedVolume);
-  if (DebugLetter == 'H') writeBootimeLine();
+  if (FSets.DebugLetter == 'D' || FSets.DebugLetter == 'E') writeContinuityTable(bedVolume);
+  if (FSets.DebugLetter == 'H') writeBootimeLine();
 }
 
 void reportSedimentRunEnd() {
   std::snprintf(StatusText, sizeof StatusText, "Sediment calculation finished");
   updateStatus();
-  if (DebugLetter == 'D') writeBedCellTable();
+  if (FSets.DebugLetter == 'D') writeBedCellTable();
   logWrite("Time: %lf seconds\n", Time);
   logWrite("Continuity: Bedchange %lg kg, Inflow %lg kg, Outflow %lg kg\n", BedchangeTotal, SedInflowTotal,
            SedOutflowTotal);

@@ -81,7 +81,7 @@ void enterFace(const InflowTarget& to, int c, double flux, double concentration)
   to.cap[c] += flux;
   to.source[c] += flux * concentration;
   if (to.marksBed && Cbed[c] > 0 && Ccellb[c] == 0) Boutflow[Cbed[c]] += flux;
-  const double mass = flux * TimeStep * concentration * SedDensity;
+  const double mass = flux * TimeStep * concentration * FSets.SedDensity;
   SedInflowTotal += mass;
   SedInflowSize[to.size] += mass;
 }
@@ -102,8 +102,8 @@ void inflowConcentrations(int size, double* cin) {
   std::fill(cin, cin + MaxDischargeGroups, 0.0);
   if (!hasTimeSeries()) {
     for (int g = 1; g < MaxDischargeGroups; ++g)
-      if (NoGroupInflowConc > 0)
-        cin[g] = size < MaxInflowVariables ? GroupInflowConc[g].value[size] : 0;
+      if (MSets.NoGroupInflowConc > 0)
+        cin[g] = size < MaxInflowVariables ? MSets.GroupInflowConc[g].value[size] : 0;
       else
         cin[g] = seriesConcentration(0, size);
     return;
@@ -112,7 +112,7 @@ void inflowConcentrations(int size, double* cin) {
   int k = 0;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (DischargeGroups[g].surfaceCount <= 0 || DischargeGroups[g].groupKind != 1) continue;
-    const int slot = NoSizes * k + size;
+    const int slot = GSets.NoSizes * k + size;
     cin[g] = (1 - w.weight) * seriesConcentration(w.later, slot) + w.weight * seriesConcentration(w.earlier, slot);
     ++k;
   }
@@ -135,9 +135,9 @@ void uniformInflow(const InflowTarget& to, const double* cin) {
 // column from its own bed: walking the list from its end, the bed level
 // follows every bottom cell met.
 void logProfileInflow(const InflowTarget& to, const double* cin) {
-  if (!(InflowRoughness > 0))
+  if (!(FSets.InflowRoughness > 0))
     stopRun(-1, "Error: the logarithmic sediment inflow profile of F 202 needs a roughness above 0, now %lf\n",
-            InflowRoughness);
+            FSets.InflowRoughness);
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (!isInflowGroup(group)) continue;
@@ -153,8 +153,8 @@ void logProfileInflow(const InflowTarget& to, const double* cin) {
         const int s = group.surfaceList[k];
         const int c = cellBehind(s);
         if (c <= 0) continue;
-        if (InflowProfileOption == kInflowProfileFromCellBed && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
-        visit(s, c, logProfileWeight(Czcenter[c] - zb, InflowRoughness));
+        if (FSets.InflowProfileOption == kInflowProfileFromCellBed && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
+        visit(s, c, logProfileWeight(Czcenter[c] - zb, FSets.InflowRoughness));
       }
     };
     double sum = 0;
@@ -287,7 +287,7 @@ void addChange(const int* cells, const std::vector<double>& got, std::vector<dou
     if (Cbed[c] > 0 && Ccellb[c] == 0 && static_cast<std::size_t>(to.size) < BErosionFlux.rows())
       BErosionFlux[to.size][Cbed[c]] += change;
     if (!bookInflow) continue;
-    const double mass = change * TimeStep * SedDensity;
+    const double mass = change * TimeStep * FSets.SedDensity;
     SedInflowTotal += mass;
     SedInflowSize[to.size] += mass;
     SedJoinInflowSize[to.size] += mass;
@@ -366,7 +366,7 @@ void setSedimentInflowOneSize() {
 }
 
 void setSedimentInflow(int size) {
-  if (NoProcesses > 1 && NoSizes > kMostExchangedSizes)
+  if (NoProcesses > 1 && GSets.NoSizes > kMostExchangedSizes)
     stopRun(-2, "Error in MPI boundary conditions: recompile for more than 20 sediment sizes\n\n");
   const InflowTarget to = sizeTarget(size);
   if (InspaceA == 0) {

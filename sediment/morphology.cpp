@@ -42,7 +42,7 @@ namespace {
 // Concentrations above this are unstable results of the step and are cut.
 constexpr double kHighestConc = 0.5;
 
-bool severalEquations() { return NoSizes > 1 || FlagTSC == kSedimentLayers; }
+bool severalEquations() { return GSets.NoSizes > 1 || FSets.FlagTSC == kSedimentLayers; }
 
 // The record of the loop's timeo line: the first whose start lies before
 // Time, else the last.
@@ -55,13 +55,13 @@ const TimeoRec& timeoRecordNow() {
 
 void writeTimeoLine() {
   if (NoTimeoRecords <= 0 || TimeoRecord[0].startTime > Time) return;
-  if (!multipleOf(Iter, TimeoInterval) && Iter != 2) return;
+  if (!multipleOf(Iter, FSets.TimeoInterval) && Iter != 2) return;
   std::FILE* f = openOutputOrStop("timeo", OutputStart::Append);
   const TimeoRec& r = timeoRecordNow();
   std::fprintf(f, "%10.4e ", Time);
   for (int k = 0; k < r.itemCount && k < MaxTimeoItems; ++k) {
     switch (r.letter[k]) {
-      case 'h': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][NoGridK]); break;
+      case 'h': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][GSets.NoGridK]); break;
       case 'z': std::fprintf(f, "%10.6e ", GridZ[r.gridI[k]][r.gridJ[k]][1]); break;
       case 'f':
         std::fprintf(f, "Cont: B I O R %10.6e %10.6e %10.6e %10.6e\n", BedchangeTotal, SedInflowTotal, SedOutflowTotal,
@@ -75,7 +75,7 @@ void writeTimeoLine() {
 }
 
 void keepOldConcentrations() {
-  for (int g = 1; g <= NoSizes; ++g)
+  for (int g = 1; g <= GSets.NoSizes; ++g)
     for (int c = FirstCell; c <= LastCell; ++c) conc_old[g][c] = conc[g][c];
 }
 
@@ -149,10 +149,10 @@ bool solveFlowOfStep(int groups) {
 
 // F 188: the blocks the sediment equations of the step work on.
 void selectSedimentRange() {
-  if (SedimentBlock == kSedimentAllCells)
+  if (FSets.SedimentBlock == kSedimentAllCells)
     selectWholeGrid();
-  else if (SedimentBlock > kSedimentAllCells)
-    selectBlocks(NoBlocks, [](int n) { return n == SedimentBlock; });
+  else if (FSets.SedimentBlock > kSedimentAllCells)
+    selectBlocks(NoBlocks, [](int n) { return n == FSets.SedimentBlock; });
   else
     selectBlocks(NoBlocks, [](int n) { return Blocks[n].nestLevel >= 1; });
 }
@@ -170,7 +170,7 @@ void buildSedimentCoefficients() {
     computeCoefficientsFractions(FirstSurface, LastSurface);
   else
     computeCoefficientsSediment(FirstSurface, LastSurface);
-  if ((SlopeFluxOption == kSlopeFluxSecondIteration && NoSizes == 1) || BedLoadOption == kBedLoadSlopeDeflection)
+  if ((FSets.SlopeFluxOption == kSlopeFluxSecondIteration && GSets.NoSizes == 1) || FSets.BedLoadOption == kBedLoadSlopeDeflection)
     deflectVelocityByBedSlope();
 }
 
@@ -197,7 +197,7 @@ void addTransientTerm() {
     const double sides =
         Cae[c] + Caw[c] + Can[c] + Cas[c] + listCoefficientSum(c) + slopeDeflectionOutflow(c);
     if (severalEquations()) {
-      for (int g = 1; g <= NoSizes; ++g) {
+      for (int g = 1; g <= GSets.NoSizes; ++g) {
         CapSize[g][c] = a + sides + CabSize[g][c] + CatSize[g][c];
         CsourceVar[g][c] = conc_old[g][c] * a;
       }
@@ -211,7 +211,7 @@ void addTransientTerm() {
 void addBoundaryTerms() {
   for (int b = FirstBedCell; b <= LastBedCell; ++b) Boutflow[b] = 0;
   const bool one = !severalEquations();
-  for (int g = 1; g <= NoSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     if (one)
       setSedimentInflowOneSize();
     else
@@ -226,7 +226,7 @@ void addBoundaryTerms() {
 }
 
 void clipHighConcentrations() {
-  for (int g = 1; g <= NoSizes; ++g)
+  for (int g = 1; g <= GSets.NoSizes; ++g)
     for (int c = FirstCell; c <= LastCell; ++c)
       if (conc[g][c] > kHighestConc) {
         logWrite("Warning for unstability in TSC method: \n High sediment concentrationsconc(%d,%d)=%e\n", g, c,
@@ -241,13 +241,13 @@ void clipHighConcentrations() {
 // update (settling minus pick-up) books what the solve took from the bed,
 // and the neighbour lists already entered that solve.
 void updateBedLayersOfStep(double activeThickness) {
-  if (multiNeighbourGrid() && FlagTSC == kSedimentBalance)
+  if (multiNeighbourGrid() && FSets.FlagTSC == kSedimentBalance)
     updateBedTSCLinked(activeThickness);
-  else if (FlagTSC == kSedimentBalance)
+  else if (FSets.FlagTSC == kSedimentBalance)
     updateBedTSC1(activeThickness);
-  else if (FlagTSC == kSedimentPickUp)
+  else if (FSets.FlagTSC == kSedimentPickUp)
     updateBedTSC2(activeThickness);
-  else if (FlagTSC == kSedimentLayers)
+  else if (FSets.FlagTSC == kSedimentLayers)
     updateBedLayers();
 }
 
@@ -258,7 +258,7 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from) {
 
 // The values the grid interpolation of the bed change carries to a new grid.
 void keepStepValues() {
-  for (int g = 1; g <= NoSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     double volume = 0;
     for (int c = FirstCell; c <= LastCell; ++c) volume += Cvol[c] * conc[g][c];
     SuspVolumeStart[g] = volume;
@@ -300,9 +300,9 @@ void moveBedCorners(double stepStart) {
 void moveBed(double stepStart) {
   if (bedMovedByCorners())
     moveBedCorners(stepStart);
-  else if (BedChangeMethod == kBedChangeColumns)
+  else if (FSets.BedChangeMethod == kBedChangeColumns)
     bedchange();
-  else if (BedChangeMethod == kBedChangeOrdered)
+  else if (FSets.BedChangeMethod == kBedChangeOrdered)
     bedchangeOrdered();
   else
     bedchangePoints();
@@ -311,7 +311,7 @@ void moveBed(double stepStart) {
 void sumSizes() {
   for (int c = FirstCell; c <= LastCell; ++c) {
     double sum = 0;
-    for (int g = 1; g <= NoSizes; ++g) sum += conc[g][c];
+    for (int g = 1; g <= GSets.NoSizes; ++g) sum += conc[g][c];
     conc[0][c] = sum;
   }
 }
@@ -331,14 +331,14 @@ bool sedimentStep(const SedimentRunSettings& run) {
   timeStepFromSeries();
   const double stepStart = Time;
   if (!solveFlowOfStep(run.blockGroups)) return false;
-  if (PressureAfterSurfaceOption == kPressureZeroedPerStep) {
+  if (FSets.PressureAfterSurfaceOption == kPressureZeroedPerStep) {
     Pres[0] = 0;
     for (int c = FirstCell; c <= LastCell; ++c) Pres[c] = 0;
   }
-  if (BedFormViscosity >= kBedFormViscosityMomentum && Bfroude.allocated())
+  if (FSets.BedFormViscosity >= kBedFormViscosityMomentum && Bfroude.allocated())
     computeFroudeDepth(Blocks[1].firstBedCell, Blocks[1].lastBedCell);
   selectSedimentRange();
-  if (DebugLetter == 'P') OmpTimes[kTimeSedimentBegin] = omp_get_wtime();
+  if (FSets.DebugLetter == 'P') OmpTimes[kTimeSedimentBegin] = omp_get_wtime();
   addLayerThicknessToDefect();
   keepOldConcentrations();
   buildSedimentCoefficients();
@@ -347,21 +347,21 @@ bool sedimentStep(const SedimentRunSettings& run) {
   computeEquilibriumBedConc();
   clipHighConcentrations();
   iterateSedimentWithBed();
-  if (DebugLetter == 'P') OmpTimes[kTimeSedimentSolved] = omp_get_wtime();
+  if (FSets.DebugLetter == 'P') OmpTimes[kTimeSedimentSolved] = omp_get_wtime();
   Cf = run.cfEntry;
   updateBedLayersOfStep(run.activeThickness);
-  if (DebugLetter == 'D' || DebugLetter == 'P') OmpTimes[kTimeBedLayersUpdated] = omp_get_wtime();
+  if (FSets.DebugLetter == 'D' || FSets.DebugLetter == 'P') OmpTimes[kTimeBedLayersUpdated] = omp_get_wtime();
   keepStepValues();
   recordSuspendedMass();
   setGroupDischarges(false);
   recordSedimentOutflow();
   passPause();
   moveBed(stepStart);
-  if (F101Intervals[0] > 0 && multipleOf(Iter, F101Intervals[0])) writeUnstrucNumbered();
+  if (FSets.F101Intervals[0] > 0 && multipleOf(Iter, FSets.F101Intervals[0])) writeUnstrucNumbered();
   sumSizes();
   recordSedimentContinuity();
-  if (DebugLetter == 'P') writeTimingReport();
-  if (sedimentStepSolvesNoFlow() && ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
+  if (FSets.DebugLetter == 'P') writeTimingReport();
+  if (sedimentStepSolvesNoFlow() && PSets.ResultInterval != 0 && multipleOf(Iter, PSets.ResultInterval)) writeResults();
   return true;
 }
 
@@ -369,7 +369,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
 
 void morphology_tsc() {
   const SedimentRunSettings run = startSedimentRun();
-  for (int step = 1; step <= iterGlobalMax; ++step) {
+  for (int step = 1; step <= KSets.iterGlobalMax; ++step) {
     Iter = step;
     const bool done = sedimentStep(run);
     StepValuesKept = false;  // kept for this step's grid change only

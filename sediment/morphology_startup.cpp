@@ -58,7 +58,7 @@ void zeroTotals() {
   BedMoveDefAbs = BedMoveDefMove = BedchangeTotal = 0;
   SedInflowTotal = SedOutflowTotal = SuspVolumeDefect = 0;
   ErosionDefect = BedchangeVolume = 0;
-  for (int g = 1; g <= NoSizes && g <= MaxSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes && g <= MaxSizes; ++g) {
     SedInflowSize[g] = SedOutflowSize[g] = BedchangeSize[g] = SuspMass2[g] = SedJoinInflowSize[g] = 0;
     double volume = 1e-30;
     for (int c = 1; c <= NoCells; ++c) volume += Cvol[c] * conc[g][c];
@@ -70,12 +70,12 @@ void zeroTotals() {
 
 // The refusals, in the order a user meets them.
 void refuseWhatCannotRun() {
-  if (FracresRead == 0 && NoNDataSets == 0 && !fracresSkipped())
+  if (FracresRead == 0 && NSets.NoNDataSets == 0 && !fracresSkipped())
     stopRun(-8,
             "Error in input data: it is necessary to specify the grain size distribution\n"
             "on the bed. This is done with an N data set in the control file or with a \n"
             "fracres file read with the F 2 O option\n\n");
-  if (FlagTSC == kSedimentSteady)
+  if (FSets.FlagTSC == kSedimentSteady)
     stopRun(-9,
             "In QUELM 2 you have to specify a value on the F 37 data set \n"
             "in the control file to compute sediment transport\n\n");
@@ -87,22 +87,22 @@ void refuseWhatCannotRun() {
             "Error in control file. To do a transient sediment computation you have\n"
             "to include a time step in the control file, for example by using the \n"
             "F 33 data set\n\n");
-  if (NoSizes + 1 > MaxSizes)
+  if (GSets.NoSizes + 1 > MaxSizes)
     stopRun(1, "Error- Increase MaxSizes (%d) and recompile, or give G 1 at most %d sizes\n", MaxSizes, MaxSizes - 1);
   // A block the grid does not have leaves the sediment equations no cells:
   // the solver then stopped on an empty cell range that named no data set.
-  if (SedimentBlock > NoBlocks3D)
+  if (FSets.SedimentBlock > NoBlocks3D)
     stopRun(-1,
             "Error for F 188 in control: the sediment is computed on block %d, and the grid has %d blocks. Give a "
             "block of the grid, 0 for all cells or -1 for the nested blocks\n",
-            SedimentBlock, NoBlocks3D);
+            FSets.SedimentBlock, NoBlocks3D);
 }
 
 // A continued run whose bed layers came from bedres loses their grain
 // distribution when the N data fill the layers again: the user is told,
 // and told how to keep them. A bed of one size loses nothing by it.
 void warnRestoredLayersReplaced() {
-  if (BedresLayersRead != 1 || layersGiven() || NoNDataSets == 0 || NoSizes < 2) return;
+  if (BedresLayersRead != 1 || layersGiven() || NSets.NoNDataSets == 0 || GSets.NoSizes < 2) return;
   char text[600];
   std::snprintf(text, sizeof text,
                 "Warning: the bed layers read from the bedres file are replaced by the grain distribution of the N "
@@ -118,7 +118,7 @@ void startBootime() {
 }
 
 void logRelaxationAndGroups() {
-  logWrite("Relaxation: %lf %lf %lf %lf\n", Relax[1], Relax[4], Relax[5], Relax[6]);
+  logWrite("Relaxation: %lf %lf %lf %lf\n", KSets.Relax[1], KSets.Relax[4], KSets.Relax[5], KSets.Relax[6]);
   // A block of a chain lists the groups whose faces it holds; the chain's
   // groups close the log of the sediment run.
   const bool blockChain = MpiBlock >= 1 && NoProcesses > 1;
@@ -128,11 +128,11 @@ void logRelaxationAndGroups() {
                DischargeGroups[c].totalArea);
 }
 
-int layerCount() { return std::min<int>(NoBedLayers, static_cast<int>(BSedDistrib.size0())); }
+int layerCount() { return std::min<int>(FSets.NoBedLayers, static_cast<int>(BSedDistrib.size0())); }
 
 void setLayer(int l, int b, double thickness) {
   BSedDistrib[l][0][b] = thickness;
-  for (int g = 1; g <= NoSizes; ++g) BSedDistrib[l][g][b] = GrainDistrib[0][g];
+  for (int g = 1; g <= GSets.NoSizes; ++g) BSedDistrib[l][g][b] = NSets.GrainDistrib[0][g];
 }
 
 // The layers of one column from the N data: two layers, or with more layers
@@ -145,19 +145,19 @@ void layersFromNData(int b, double sediment, double activeThickness) {
   setLayer(1, b, start.active);
   setLayer(0, b, start.inactive);
   const int n = layerCount();
-  if (NoBedLayers <= 2) return;
-  for (int l = 0; l <= NoBedLayers - 2 && l < n; ++l) setLayer(l, b, start.inactive / (NoBedLayers - 1));
-  if (FlagTSC == kSedimentLayers && NoBedLayers - 1 < n) setLayer(NoBedLayers - 1, b, start.active);
+  if (FSets.NoBedLayers <= 2) return;
+  for (int l = 0; l <= FSets.NoBedLayers - 2 && l < n; ++l) setLayer(l, b, start.inactive / (FSets.NoBedLayers - 1));
+  if (FSets.FlagTSC == kSedimentLayers && FSets.NoBedLayers - 1 < n) setLayer(FSets.NoBedLayers - 1, b, start.active);
 }
 
 void setSolidFractions(int b) {
-  const int n = std::min<int>(NoBedLayers, static_cast<int>(BSolidFraction.rows()));
-  for (int l = 0; l < n; ++l) BSolidFraction[l][b] = SolidFraction;
-  if (PorosityOption != kPorosityFromSorting) return;
+  const int n = std::min<int>(FSets.NoBedLayers, static_cast<int>(BSolidFraction.rows()));
+  for (int l = 0; l < n; ++l) BSolidFraction[l][b] = FSets.SolidFraction;
+  if (FSets.PorosityOption != kPorosityFromSorting) return;
   double fraction[MaxSizes + 1] = {};
   for (int l = std::min(BTopLayer[b], n - 1); l >= 0; --l) {
-    for (int g = 1; g <= NoSizes; ++g) fraction[g] = BSedDistrib[l][g][b];
-    BSolidFraction[l][b] = gradedSolidFraction(NoSizes, fraction, SedDiameter);
+    for (int g = 1; g <= GSets.NoSizes; ++g) fraction[g] = BSedDistrib[l][g][b];
+    BSolidFraction[l][b] = gradedSolidFraction(GSets.NoSizes, fraction, SSets.SedDiameter);
   }
 }
 
@@ -171,7 +171,7 @@ void checkGivenLayers(int b, int i, int j, double sediment) {
   double sum = 0;
   for (int l = 0; l < n && l < MaxBedLayerSlots; ++l) sum += thick[l] = BSedDistrib[l][0][b];
   if (std::fabs(sediment - sum) / (sum + sediment + 0.01) <= 0.1) return;
-  if (ThicknessCheckOption == kThicknessStops)
+  if (FSets.ThicknessCheckOption == kThicknessStops)
     stopRun(-8,
             "\nError for cell no. %d, i = %d, j = %d: The sediment thickness computed\n"
             "from the difference between the grid bed level and the koordina file\n"
@@ -180,7 +180,7 @@ void checkGivenLayers(int b, int i, int j, double sediment) {
             "in the files: fracres, bedres, koomin and the unstruc/koordina.\n"
             "The problem can be solved by using F 310 1 or 2 in the control file\n\n",
             b, i, j, sediment, sum);
-  if (ThicknessCheckOption != kThicknessCorrected) return;
+  if (FSets.ThicknessCheckOption != kThicknessCorrected) return;
   if (sum < sediment) {
     BSedDistrib[0][0][b] += sediment - sum;
     return;
@@ -195,10 +195,10 @@ void startColumn(int i, int j, double activeThickness) {
   const double sediment = cornerMean(i, j, grid2d::nonErodibleLevel);
   Bedmove[b] = 0;
   if (BlayerDefect.allocated()) BlayerDefect[b] = 0;
-  if (FlagTSC == kSedimentLayers) BTopLayer[b] = NoBedLayers - 1;
+  if (FSets.FlagTSC == kSedimentLayers) BTopLayer[b] = FSets.NoBedLayers - 1;
   if (!layersGiven()) layersFromNData(b, sediment, activeThickness);
-  if (FlagTSC == kSedimentLayers) setSolidFractions(b);
-  if ((BedChangeMethod == kBedChangePoints || FlagTSC == kSedimentLayers) && Blevel.allocated())
+  if (FSets.FlagTSC == kSedimentLayers) setSolidFractions(b);
+  if ((FSets.BedChangeMethod == kBedChangePoints || FSets.FlagTSC == kSedimentLayers) && Blevel.allocated())
     Blevel[b] = cornerMean(i, j);
   const int top = layerCount() - 1;
   if (FracresRead == 1 && BSedDistrib[top][0][b] > activeThickness)
@@ -237,17 +237,17 @@ void logHeader() {
   double volume = 0;
   for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
   logWrite("\n ***** In morphology_tsc **********\n\n");
-  logWrite("FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", FlagTSC, Hydrostatic, NoBlocks,
-           iterGlobalMax);
+  logWrite("FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", FSets.FlagTSC, FSets.Hydrostatic, NoBlocks,
+           KSets.iterGlobalMax);
   logWrite("Volume of geometry: %20.14e qubic meters\n", volume);
-  logWrite("Bed concentration flags: %d %d %d %d %d %d\n", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2],
-           BedConcFlags[3], BedConcFlags[4], BedConcFlags[5]);
+  logWrite("Bed concentration flags: %d %d %d %d %d %d\n", FSets.BedConcFlags[0], FSets.BedConcFlags[1], FSets.BedConcFlags[2],
+           FSets.BedConcFlags[3], FSets.BedConcFlags[4], FSets.BedConcFlags[5]);
   if (bedMovedByCorners())
     logWrite("The bed points move by the corner move (F 68 %d, F 255 %d): the cells are not regenerated and keep "
              "the bed they start with\n",
-             Hydrostatic, BedChangeMethod);
+             FSets.Hydrostatic, FSets.BedChangeMethod);
   // F 78 10 only changes the deflection, which F 84 10 turns on.
-  if (SlopeFluxOption == kSlopeFluxGraded && BedLoadOption != kBedLoadSlopeDeflection)
+  if (FSets.SlopeFluxOption == kSlopeFluxGraded && FSets.BedLoadOption != kBedLoadSlopeDeflection)
     logWrite("F 78 10 acts only with F 84 10: this run has no transverse bed-slope flux\n");
 }
 
@@ -291,8 +291,8 @@ SedimentRunSettings startSedimentRun() {
   Time = 0;
   run.cfEntry = Cf;
   selectWholeGrid();
-  if (FlagTSC != kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
-  if (DebugLetter == 'H') startBootime();
+  if (FSets.FlagTSC != kSedimentSteady) OmpTimes[kTimeStart] = omp_get_wtime();
+  if (FSets.DebugLetter == 'H') startBootime();
   run.activeThickness = activeLayerThickness();
   run.blockGroups = numberOfBlockGroups();
   zeroTotals();
@@ -302,7 +302,7 @@ SedimentRunSettings startSedimentRun() {
   logRelaxationAndGroups();
   warnRestoredLayersReplaced();
   forEveryColumn([&](int i, int j) { startColumn(i, j, run.activeThickness); });
-  if (ThicknessCheckOption == kThicknessCorrectedAlways && layersGiven()) moveNonErodibleLevel();
+  if (FSets.ThicknessCheckOption == kThicknessCorrectedAlways && layersGiven()) moveNonErodibleLevel();
   takeBedLayerMassStart();
   logHeader();
   // The loop's clock starts at 0 also when it continues a run from its
@@ -312,10 +312,10 @@ SedimentRunSettings startSedimentRun() {
              "(add %lf seconds for the time since the start of the first run)\n",
              ResultFileTime, ResultFileTime);
   ResultFileTime = -1;
-  if (BedConcFlags[0] == kBedLayer1Emptied)
+  if (FSets.BedConcFlags[0] == kBedLayer1Emptied)
     for (int b = 1; b <= NoBedCells; ++b)
-      for (int s = 0; s <= NoSizes; ++s) BSedDistrib[1][s][b] = 0;
-  for (int g = NoSizes == 1 ? 1 : 0; g <= NoSizes; ++g)
+      for (int s = 0; s <= GSets.NoSizes; ++s) BSedDistrib[1][s][b] = 0;
+  for (int g = GSets.NoSizes == 1 ? 1 : 0; g <= GSets.NoSizes; ++g)
     for (int c = FirstCell; c <= LastCell; ++c) conc_old[g][c] = 0;
   return run;
 }

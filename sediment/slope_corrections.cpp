@@ -117,18 +117,18 @@ double bedSlopeFactor(SlopeFormula formula, const BedSlopeInputs& in) {
 
 BankOptions bankOptionsFromControl() {
   BankOptions o;
-  o.shear = BankShear;
-  o.shearAngle = BankShearAngle;
-  o.slopeShear = BankSlopeShear;
-  o.speedShear = BankSpeedShear;
-  o.speedConc = BankSpeedConc;
-  o.turnShear = BankTurnShear;
-  o.turnShearCoef = BankTurnShearCoef;
-  o.addition = BankAddition;
-  o.additionAngle = BankAdditionAngle;
-  o.stepAddition = BankStepAddition;
-  o.stepAdditionRate = BankStepAdditionRate;
-  o.stepAdditionAngle = BankStepAdditionAngle;
+  o.shear = FSets.BankShear;
+  o.shearAngle = FSets.BankShearAngle;
+  o.slopeShear = FSets.BankSlopeShear;
+  o.speedShear = FSets.BankSpeedShear;
+  o.speedConc = FSets.BankSpeedConc;
+  o.turnShear = FSets.BankTurnShear;
+  o.turnShearCoef = FSets.BankTurnShearCoef;
+  o.addition = FSets.BankAddition;
+  o.additionAngle = FSets.BankAdditionAngle;
+  o.stepAddition = FSets.BankStepAddition;
+  o.stepAdditionRate = FSets.BankStepAdditionRate;
+  o.stepAdditionAngle = FSets.BankStepAdditionAngle;
   return o;
 }
 
@@ -206,25 +206,25 @@ int dryNeighbourCount(const Block& block, int i, int j) {
 }
 
 std::optional<double> bedSlopeFactorAt(int bed, int v, int dryNeighbours) {
-  const SlopeFormula formula = slopeFormulaOf(SlopeCorrectionOption);
+  const SlopeFormula formula = slopeFormulaOf(FSets.SlopeCorrectionOption);
   if (formula == SlopeFormula::None) return std::nullopt;
-  if (slopeFactorOnlyNextToDry(SlopeCorrectionOption) && dryNeighbours <= 0) return std::nullopt;
-  if (!(SedDiameter[1] < BSedDistrib[1][0][bed] + BSedDistrib[0][0][bed])) return std::nullopt;
+  if (slopeFactorOnlyNextToDry(FSets.SlopeCorrectionOption) && dryNeighbours <= 0) return std::nullopt;
+  if (!(SSets.SedDiameter[1] < BSedDistrib[1][0][bed] + BSedDistrib[0][0][bed])) return std::nullopt;
   const int b = Csurfb[v];
   if (b <= 0) return std::nullopt;
   // Formula A takes the bed cell's own angle of repose; the others the F 109
   // values.
   const ReposeValues repose =
-      formula == SlopeFormula::A ? reposeValuesAt(bed) : ReposeValues{SlopeCotNeg, SlopeCotPos, MinSlopeFactor};
+      formula == SlopeFormula::A ? reposeValuesAt(bed) : ReposeValues{FSets.SlopeCotNeg, FSets.SlopeCotPos, FSets.MinSlopeFactor};
   BedSlopeInputs in{FvecX[b], FvecY[b], FvecZ[b], FvecZ[b], U[v], V[v], repose.cotDown, repose.cotUp, repose.minFactor};
-  if (formula == SlopeFormula::A && BedNormalAveragingDistance >= 1e-7) in.slopeNz = averagedBedNormalZ(v, BedNormalAveragingDistance);
+  if (formula == SlopeFormula::A && FSets.BedNormalAveragingDistance >= 1e-7) in.slopeNz = averagedBedNormalZ(v, FSets.BedNormalAveragingDistance);
   return bedSlopeFactor(formula, in);
 }
 
 bool bankCorrectionsOn() {
-  return bankShearOn() || BankAddition > kBankCorrectionOff || BankStepAddition > kBankCorrectionOff;
+  return bankShearOn() || FSets.BankAddition > kBankCorrectionOff || FSets.BankStepAddition > kBankCorrectionOff;
 }
-bool bankShearOn() { return BankShear > kBankCorrectionOff || BankTurnShear > kBankCorrectionOff; }
+bool bankShearOn() { return FSets.BankShear > kBankCorrectionOff || FSets.BankTurnShear > kBankCorrectionOff; }
 
 BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
   if (dryNeighbours <= 0) return {};
@@ -260,7 +260,7 @@ BankFactors bankFactorsAt(int v, int dryNeighbours, double depth) {
   const int b = Csurfb[v];
   if (b <= 0) return {};
   // The bank factors are empirical in the bed face's own area.
-  const BankBed bed{FvecZ[b], Fareas[b], depth, Cvol[v], SolidFraction, TimeStep};
+  const BankBed bed{FvecZ[b], Fareas[b], depth, Cvol[v], FSets.SolidFraction, TimeStep};
   return bankFactors(slots, bed, bankOptionsFromControl());
 }
 

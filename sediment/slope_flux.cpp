@@ -28,14 +28,14 @@ constexpr double BedShearPerK = 300;  // bed shear (Pa) per k of the bottom cell
 double bedShear(int t) { return std::max(BedShearPerK * Ck[t], 0.0); }
 
 // Critical shear (Pa) per metre of grain diameter with the F 11 values.
-double unitCriticalShear() { return std::fabs(ShieldsCritical) * (SedDensity - 1) * kSpecificWeight; }
+double unitCriticalShear() { return std::fabs(FSets.ShieldsCritical) * (FSets.SedDensity - 1) * kSpecificWeight; }
 
 // F 78 = 10: the Shields parameter of the coarsest size scaled to the mean
 // diameter of the active layer (at least the finest size).
 double gradedShieldsScale(int b) {
   double dm = 0;
-  for (int g = 1; g <= NoSizes; ++g) dm += SedDiameter[g] * BSedDistrib[1][g][b];
-  return SedDiameter[1] / std::max(dm, SedDiameter[NoSizes]);
+  for (int g = 1; g <= GSets.NoSizes; ++g) dm += SSets.SedDiameter[g] * BSedDistrib[1][g][b];
+  return SSets.SedDiameter[1] / std::max(dm, SSets.SedDiameter[GSets.NoSizes]);
 }
 
 // Sediment of `size` that bottom cell t lets out through one side: the
@@ -61,7 +61,7 @@ int landingCell(int n) {
 // sources is kept and none turns negative.
 template <class Source>
 void moveLateralFlux(int size, Source&& source) {
-  const double unit = 1e-30 + SedDiameter[size] * unitCriticalShear();
+  const double unit = 1e-30 + SSets.SedDiameter[size] * unitCriticalShear();
   struct Side {
     const Vec1<int>& surface;
     const Vec1<int>& cell;
@@ -72,12 +72,12 @@ void moveLateralFlux(int size, Source&& source) {
     const int t = Bcellt[b];
     if (t <= 0) continue;
     // Only a column whose inactive layer holds more than one grain gives.
-    if (!(SedDiameter[size] < BSedDistrib[0][size][b] * BSedDistrib[0][0][b])) continue;
+    if (!(SSets.SedDiameter[size] < BSedDistrib[0][size][b] * BSedDistrib[0][0][b])) continue;
     const int bs = Csurfb[t];
     if (bs <= 0) continue;
     // Only the side to which the flow turns matters, not how far.
     const double side = flowSineToSlope(FvecX[bs], FvecY[bs], U[t], V[t]) < 0 ? -1 : 1;
-    const double m = side * transverseSlopeFactor(bedShear(t) / unit, SlopeFluxCoef, FvecZ[bs]);
+    const double m = side * transverseSlopeFactor(bedShear(t) / unit, FSets.SlopeFluxCoef, FvecZ[bs]);
     if (m == 0) continue;
     const double lateralU = m * V[t], lateralV = -m * U[t];
     double out[4] = {};
@@ -155,7 +155,7 @@ double transverseSlopeFactor(double theta, double coef, double nz) {
 void deflectVelocityByBedSlope() {
   deflectionOutflow.clear();
   if (!U_old.allocated() || !V_old.allocated()) return;  // kept only in transient runs, as the loop is
-  const double unit = SedDiameter[1] * unitCriticalShear();
+  const double unit = SSets.SedDiameter[1] * unitCriticalShear();
   // Surfaces 0..NoSurface + 1 (the spare past the end included).
   const size_t surfaces = std::min(Fflux.size(), static_cast<size_t>(NoSurface) + 2);
   const std::vector<double> solved(Fflux.data(), Fflux.data() + surfaces);
@@ -167,8 +167,8 @@ void deflectVelocityByBedSlope() {
     const int bs = Csurfb[t];
     if (bs <= 0) continue;
     double theta = bedShear(t) / unit;
-    if (SlopeFluxOption == kSlopeFluxGraded) theta *= gradedShieldsScale(b);
-    const double a = transverseSlopeFactor(theta, SlopeFluxCoef, FvecZ[bs]) *
+    if (FSets.SlopeFluxOption == kSlopeFluxGraded) theta *= gradedShieldsScale(b);
+    const double a = transverseSlopeFactor(theta, FSets.SlopeFluxCoef, FvecZ[bs]) *
                      flowSineToSlope(FvecX[bs], FvecY[bs], U[t], V[t]);
     U[t] += a * V_old[t];
     V[t] -= a * U_old[t];
@@ -204,10 +204,10 @@ double slopeDeflectionOutflow(int cell) {
 }
 
 void addTransverseSlopeFlux(int size) {
-  if (size < 1 || size > NoSizes) return;
+  if (size < 1 || size > GSets.NoSizes) return;
   // The source of the equation being solved: the single-equation one on the
   // one-size path, the size's own otherwise.
-  if (NoSizes == 1 && FlagTSC <= kSedimentPickUp)
+  if (GSets.NoSizes == 1 && FSets.FlagTSC <= kSedimentPickUp)
     moveLateralFlux(size, Csource);
   else
     moveLateralFlux(size, CsourceVar[size]);

@@ -36,7 +36,7 @@ int cellOfColumn(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 // process log), then the process ends.
 [[noreturn]] void cellOverflow() {
   char last[80];
-  std::snprintf(last, sizeof last, "Current value that needs increase: %d\n", MaxCeller);
+  std::snprintf(last, sizeof last, "Current value that needs increase: %d\n", FSets.MaxCeller);
   const char* lines[] = {"Error: Number of cells in the unstructured arrays are too small\n",
                          "when using the multi-grid solver, as it needs extra arrays. \n",
                          "Increase the array sizes on the F 65 data set.\n", last};
@@ -50,7 +50,7 @@ int cellOfColumn(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 // The next coarse cell number after e; the cell arrays must hold it below
 // MaxCeller.
 int nextCoarseCell(int e) {
-  if (e + 1 >= MaxCeller) cellOverflow();
+  if (e + 1 >= FSets.MaxCeller) cellOverflow();
   return e + 1;
 }
 
@@ -117,7 +117,7 @@ int firstCoveredCell(int i, int j) {
   int a = cellOfColumn(i, j);
   if (a < 1) return 0;
   if (a > NoCells) stopRun(-1, "Multigrid levels: column (%d, %d) starts at cell %d beyond cell %d\n", i, j, a, NoCells);
-  if (YieldBlockOption >= kYieldCoarseYieldedOnly && Cyieldcount.allocated())
+  if (FSets.YieldBlockOption >= kYieldCoarseYieldedOnly && Cyieldcount.allocated())
     for (int steps = 0; isCell(a) && Cyieldcount[a] < kCountedYield && steps < NoCells; ++steps) a = Ccellt[a];
   return a;
 }
@@ -263,7 +263,7 @@ void linkJointsOnAllLevels() {
 
 void clearFineParents() {
   // With F 152 the multi-level flow solution keeps its own parents.
-  if (NoFlowLevels > 0) return;
+  if (FSets.NoFlowLevels > 0) return;
   for (int c = 1; c <= NoCells; ++c) CmgLinks[c][Parent] = 0;
 }
 
@@ -298,7 +298,7 @@ void makeMultigridCells() {
 }
 
 void refreshMultigridCells() {
-  if (NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0) makeMultigridCells();
+  if (FSets.NoMultigridLevels > 0 && NoBlocks >= 1 && Blocks[NoBlocks].blockType == 0) makeMultigridCells();
 }
 
 }  // namespace quelm

@@ -45,7 +45,7 @@ const char* const kCellsFull =
 // Room for one more cell; the limit of the group levels holds for the column
 // level as well.
 bool roomForCell() {
-  if (NoCells + 1 <= MaxCeller - 3) return true;
+  if (NoCells + 1 <= FSets.MaxCeller - 3) return true;
   reportToSharedLog(kCellsFull, NoPoints, NoSurface, NoCells);
   return false;
 }
@@ -54,7 +54,7 @@ bool roomForCell() {
 // made, so none is written past the surface arrays, and after, as the limit
 // of the surface count.
 bool roomForSurfaces(const char* message, int more) {
-  if (NoSurface + more < MaxFlater - 1) return true;
+  if (NoSurface + more < FSets.MaxFlater - 1) return true;
   reportToSharedLog(message, NoPoints, NoSurface, NoCells);
   return false;
 }
@@ -71,7 +71,7 @@ int cellAt(int i, int j, int slot) {
 // The top cell of the column that starts at fine cell a.
 int topOfColumn(int a) {
   int top = a;
-  for (int f = Ccellt[a], steps = 0; f > 0 && steps < MaxCeller; f = Ccellt[f], ++steps) top = f;
+  for (int f = Ccellt[a], steps = 0; f > 0 && steps < FSets.MaxCeller; f = Ccellt[f], ++steps) top = f;
   return top;
 }
 

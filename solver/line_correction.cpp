@@ -232,11 +232,11 @@ void applyBlockCorrection() {
   // The correction knows the seven-point stencil only.
   if (secondOrderStencil(Equation) && Caee.allocated()) return;
   if (multiNeighbourGrid()) return;
-  if (BlockCorrectionMode != BlockCorrectionPerBlock && BlockCorrectionMode != BlockCorrectionAcrossBlocks) return;
+  if (FSets.BlockCorrectionMode != BlockCorrectionPerBlock && FSets.BlockCorrectionMode != BlockCorrectionAcrossBlocks) return;
   checkBlockColumns();
   const System q = currentSystem();
   const Plain f = accessOf<Plain>(Cf);
-  if (BlockCorrectionMode == BlockCorrectionPerBlock) {
+  if (FSets.BlockCorrectionMode == BlockCorrectionPerBlock) {
     correctPerBlock(q, f);
   } else {
     correctJLinesAcrossBlocks(q, f);

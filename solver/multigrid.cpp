@@ -89,7 +89,7 @@ Vec1<double>& residualFieldOf(int equation) {
 // prolongation, the start scale): NoThreads, or one when there are no
 // threads or G 50 makes the linear solver serial. Each column writes only
 // its own column cell and fine cells, so the parts give the serial values.
-int columnParts() { return NoThreads > 0 && OmpSwitches[kOmpLinearSolvers] != kOmpSerial ? NoThreads : 1; }
+int columnParts() { return FSets.NoThreads > 0 && GSets.OmpSwitches[kOmpLinearSolvers] != kOmpSerial ? FSets.NoThreads : 1; }
 
 // Calls visit(c) for every column cell, the column level cut into
 // columnParts() parts side by side.
@@ -209,7 +209,7 @@ void cycle(Form form) {
   ScopedValue<int> fourPoint(SchemeFlag[Equation], 0);
   ScopedValue<int> singleNeighbours(MultiNeighbourFlag, 0);
   restrictColumns(form);
-  if (NoMultigridLevels > 1) {
+  if (FSets.NoMultigridLevels > 1) {
     for (int level = 3; level <= NoGridLevels; ++level) restrictGroups(level, form);
     solveGroupLevels();
   }
@@ -306,14 +306,14 @@ void solveMultigrid2D() {
 }
 
 void checkMultigridChoices() {
-  if (NoMultigridLevels <= 0 || ResFieldFlag == kResidualFieldsKept) return;
+  if (FSets.NoMultigridLevels <= 0 || FSets.ResFieldFlag == kResidualFieldsKept) return;
   for (int equation : {1, 2, 3, 5, 6}) {
-    const int choice = SolverChoice[equation];
+    const int choice = KSets.SolverChoice[equation];
     if (choice >= 10 && choice <= 12)
       stopRun(-1,
               "Error: K 5 gives equation %d the multigrid solution (%d), which needs the residual fields; "
               "they exist only with F 153 = 1, not %d\n",
-              equation, choice, ResFieldFlag);
+              equation, choice, FSets.ResFieldFlag);
   }
 }
 

@@ -78,7 +78,7 @@ void columnMethod(const System& q, int first, int last, int niter) {
   Cf[0] = 0;
   Cf_work[0] = 0;
   syncWorkOutside(q, first, last, second, true);
-  switch (SolverMethod) {
+  switch (FSets.SolverMethod) {
     case 30:
       columnsFlat<second>(q, first, last, niter);
       return;
@@ -87,7 +87,7 @@ void columnMethod(const System& q, int first, int last, int niter) {
       columnsPartitioned<second>(q, 16, niter, true);
       return;
     default: {  // 31, 33
-      int parts = OmpSwitches[kOmpLinearSolvers] == kOmpSerial ? 1 : std::max(1, NoThreads);
+      int parts = GSets.OmpSwitches[kOmpLinearSolvers] == kOmpSerial ? 1 : std::max(1, FSets.NoThreads);
       parts = std::min(parts, MaxPartitions);
       computePartitionEnds(first, last, parts, false);
       columnsPartitioned<second>(q, parts, niter, false);
@@ -142,7 +142,7 @@ void solveLinearSystem(int first, int last, int niter) {
   checkRange(kName, first, last);
   const System q = currentSystem();
   const bool second = secondOrderStencil(Equation);
-  const int method = SolverMethod;
+  const int method = FSets.SolverMethod;
   const bool parallel = (method >= 27 && method <= 33) && !(method == 28 && second);
   if (!parallel) {
     serialFallback(q, first, last, niter);

@@ -28,8 +28,8 @@ bool partitionMethod() { return partitionSolverMethod(); }
 // One partition per thread of F 206, one when G 50 makes the linear solver
 // serial; never more than the partition table holds.
 int partitionCount() {
-  if (OmpSwitches[kOmpLinearSolvers] > kOmpThreads) return 1;
-  return std::clamp(NoThreads, 1, MaxPartitions);
+  if (GSets.OmpSwitches[kOmpLinearSolvers] > kOmpThreads) return 1;
+  return std::clamp(FSets.NoThreads, 1, MaxPartitions);
 }
 
 // The equation of size a: the shared side coefficients with the size's own
@@ -44,7 +44,7 @@ System sizeSystem(int a) {
 }
 
 void checkSize(const char* what, int a, long last) {
-  if (a < 1 || a > NoSizes) refuseSolve("%s: grain size %d outside the sizes 1 to %d\n", what, a, NoSizes);
+  if (a < 1 || a > GSets.NoSizes) refuseSolve("%s: grain size %d outside the sizes 1 to %d\n", what, a, GSets.NoSizes);
   for (const Table2<double>* t : {&CapSize, &CsourceVar, &CatSize, &CabSize})
     if (t->rows() <= static_cast<std::size_t>(a) || static_cast<long>(t->cols()) < last + 2)
       refuseSolve("%s: grain size %d has no equation arrays for cells up to %ld (several sizes or F 37 = 3 "
@@ -97,8 +97,8 @@ void sweepsWithBedExchange(const System& q, int a, long first, long last) {
     double sum = multi ? multiSum<false, true>(q, m, c, f) : pointSum<false, true>(q, c, f, f, f);
     if (q.cb[c] == 0) {
       const int b = Cbed[c];
-      const double pick = pickUpFlux(Barea[b], fraction[b], thickness[b], SolidFraction, TimeStep, f.get(c),
-                                     SedFallVelocity[a], bedConc[b]);
+      const double pick = pickUpFlux(Barea[b], fraction[b], thickness[b], FSets.SolidFraction, TimeStep, f.get(c),
+                                     SSets.SedFallVelocity[a], bedConc[b]);
       sum += pick;
       if (keep) erosion[b] = pick;
     }
@@ -185,7 +185,7 @@ void solveSedimentConc(int a) {
   const bool second = secondOrderStencil(Equation);
   const bool serialMethod = serialSolverMethod();
 
-  if (second && BedCellExchangeFlag != kBedCellExchange) {
+  if (second && FSets.BedCellExchangeFlag != kBedCellExchange) {
     // The whole 13-point equation from the single-equation arrays; the
     // partition methods sweep it in place too.
     checkSecondOrder(kSizeSolver);
@@ -200,7 +200,7 @@ void solveSedimentConc(int a) {
   checkSize(kSizeSolver, a, last);
   const System q = sizeSystem(a);
   if (multiNeighbourGrid()) checkMultiNeighbour(kSizeSolver, false);
-  if (BedCellExchangeFlag == kBedCellExchange) {
+  if (FSets.BedCellExchangeFlag == kBedCellExchange) {
     checkBedExchange(a, first, last);
     sweepsWithBedExchange(q, a, first, last);
   } else if (multiNeighbourGrid()) {
@@ -222,7 +222,7 @@ void solveBedCellConc(int a) {
   const System q = sizeSystem(a);
   if (partitionMethod()) {
     bedCellPartitions(q, first, last);
-  } else if (NoThreads >= 20 && NoThreads <= 30) {
+  } else if (FSets.NoThreads >= 20 && FSets.NoThreads <= 30) {
     const Shared f = accessOf<Shared>(Cf);
     inPlaceChunks(first, last, kIterations, [&](long c) {
       if (q.cb[c] == 0) f.set(c, bedValue(q, c, f));

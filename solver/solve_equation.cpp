@@ -110,7 +110,7 @@ constexpr long kMinSweepPartCells = 256;
 
 // The parts of a point sweep of `cells` cells in NoThreads threads.
 int sweepPartCount(long cells) {
-  return static_cast<int>(std::clamp(cells / kMinSweepPartCells, 1L, static_cast<long>(std::max(NoThreads, 1))));
+  return static_cast<int>(std::clamp(cells / kMinSweepPartCells, 1L, static_cast<long>(std::max(FSets.NoThreads, 1))));
 }
 
 // Parts of FirstCell..LastCell swept at the same time, each part in place. A
@@ -206,7 +206,7 @@ void sweepBlockInRange(int b, int sweeps) {
 
 void solveEquation() {
   checkEquationNumber("Equation solver");
-  const int sweeps = 3 * SolverSweeps[Equation];
+  const int sweeps = 3 * KSets.SolverSweeps[Equation];
 
   // Two-block yield solve of the momentum equations: the lower block first.
   if (yieldLowerLayer() && Blocks[2].lowerLayerFlag > 0 && Equation <= 3 && Cyieldcount.allocated()) {
@@ -214,7 +214,7 @@ void solveEquation() {
     sweepBlockInRange(1, sweeps);
     return;
   }
-  if (YieldBlockOption == kYieldViscosityBlock1) {
+  if (FSets.YieldBlockOption == kYieldViscosityBlock1) {
     sweepBlockInRange(1, sweeps);
     return;
   }
@@ -222,11 +222,11 @@ void solveEquation() {
     solveLinearSystem(FirstCell, LastCell, sweeps);
     return;
   }
-  if (OmpSwitches[kOmpLinearSolvers] == kOmpSerial) {
+  if (GSets.OmpSwitches[kOmpLinearSolvers] == kOmpSerial) {
     sweepGaussSeidel(FirstCell, LastCell, sweeps);
     return;
   }
-  if (NoThreads <= 0) {
+  if (FSets.NoThreads <= 0) {
     // Without threads the fast flow solver's coupled call (equation 1) sweeps
     // the five coupled variables; every other equation is solved in Cf.
     if (CoupledSweepChoice && Equation == 1)

@@ -59,7 +59,7 @@ void solveLinearSystem2D(int first, int last, int count) {
   checkRange(kName, first, last);
   const bool second = secondOrderStencil(Equation);
   const System q = currentSystem();
-  const int method = SolverMethod;
+  const int method = FSets.SolverMethod;
 
   if (method == 27) {
     if (second) checkSecondOrder(kName);

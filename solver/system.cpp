@@ -50,9 +50,9 @@ void refuseSolve(const char* fmt, ...) {
 }
 
 void checkEquationNumber(const char* what) {
-  if (Equation < 0 || Equation >= static_cast<int>(std::size(SolverSweeps)))
+  if (Equation < 0 || Equation >= static_cast<int>(std::size(KSets.SolverSweeps)))
     refuseSolve("%s: equation number %d has no solver settings (0..%d)\n", what, Equation,
-                static_cast<int>(std::size(SolverSweeps)) - 1);
+                static_cast<int>(std::size(KSets.SolverSweeps)) - 1);
 }
 
 void checkRange(const char* what, long first, long last) {

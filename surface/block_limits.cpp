@@ -117,7 +117,7 @@ void setFromInnerPoints(int block, int x, int y, int di, int dj, bool inflow, do
 double groupFrictionSlope(int c, bool inflow) {
   double halfDepth = 0;
   forEachCellFrom(c, Ccellb, [&](int k) { halfDepth += Ckdist[k]; });
-  const double slope = (U[c] * U[c] + V[c] * V[c]) / (std::pow(2 * halfDepth, 1.333) * StricklerCoef * StricklerCoef + 1e-30);
+  const double slope = (U[c] * U[c] + V[c] * V[c]) / (std::pow(2 * halfDepth, 1.333) * WSets.StricklerCoef * WSets.StricklerCoef + 1e-30);
   return inflow ? -slope : slope;
 }
 
@@ -248,11 +248,11 @@ void setTimeSeriesGroupLevels() {
 void limitSurfaceLevels(int bn) {
   if (bn < 1 || bn > NoBlocks || !blockCornersInGrid(Blocks[bn])) return;
   const Block& b = Blocks[bn];
-  switch (SurfaceLimiterOption) {
+  switch (FSets.SurfaceLimiterOption) {
     case 1: capAtEnergyLevel(b); break;
     case 2: limitFrictionDrop(b); break;
     case 3:
-    case 4: clampToNeighbours(b, SurfaceLimiterOption); break;
+    case 4: clampToNeighbours(b, FSets.SurfaceLimiterOption); break;
     default: break;
   }
 }

@@ -93,17 +93,17 @@ void moveColumnCorners(int i, int j, int first, double headAtOutlet) {
   if (t <= 0) return;
   TopCellFlow flow = topCellFlow(t);
   flow.headAtOutlet = headAtOutlet;
-  double change = blockLevelChange(SurfaceMethodChoice.method, flow, TimeStep, SurfaceRelaxation, SurfaceBlendWeight);
+  double change = blockLevelChange(SurfaceMethodChoice.method, flow, TimeStep, FSets.SurfaceRelaxation, FSets.SurfaceBlendWeight);
   CornerWeights w;
   int c = t;  // the cell whose neighbours mark the edge of the water
-  if (SurfaceDirectionalWeights == kSurfaceSwitchOn) {
+  if (FSets.SurfaceDirectionalWeights == kSurfaceSwitchOn) {
     const ColumnMean m = columnMean(t);
     const double speedSq = m.u * m.u + m.v * m.v;
     const double froude = m.halfDepth > 0 ? std::sqrt(speedSq / (2 * kGravity * m.halfDepth)) : 0;
     c = first;
     const int bed = Cbed[c];
     if (bed > 0 && static_cast<std::size_t>(bed) < Bfroude.size()) Bfroude[bed] = froude;
-    const double even = SurfaceFroudeWeighting == kSurfaceSwitchOn ? 1 / (froude + 1e-4) : 0;
+    const double even = FSets.SurfaceFroudeWeighting == kSurfaceSwitchOn ? 1 / (froude + 1e-4) : 0;
     // A falling level goes no lower than the depth allows.
     change = std::max(change, speedSq / kKeptDepthPerSpeed - 2 * m.halfDepth);
     const double along13 = m.u * (Px[Cpoint3[c]] - Px[Cpoint1[c]]) + m.v * (Py[Cpoint3[c]] - Py[Cpoint1[c]]);
@@ -148,7 +148,7 @@ bool lowerLayerBlock(int bn) { return bn >= 1 && bn <= NoBlocks && Blocks[bn].lo
 // it (the depth-averaged layer) would lose its cells in a rebuild of the
 // lower-layer block alone, so such a grid is regenerated whole.
 void regenerateBlockGrid() {
-  if (FlagTSC != kSedimentSteady && SurfaceRegridFlag != kSurfaceRegridAfterUpdate) return;
+  if (FSets.FlagTSC != kSedimentSteady && FSets.SurfaceRegridFlag != kSurfaceRegridAfterUpdate) return;
   keepOldValues(1, NoCells, false);
   const bool alone = lowerLayerBlock(NoBlockGroupEntries) && NoBlockGroupEntries == 2 && NoBlocks == 2;
   regenerateGridAfter(alone ? RegridOrigin::SurfaceLowerLayer : RegridOrigin::SurfaceBlock);
@@ -174,8 +174,8 @@ void coupleGroundwaterLevels(const Block& b, int jOff) {
     for (int j = b.jFirst; j <= b.jLast; ++j) {
       const int p = pointbed[i][j];
       if (p <= 0 || static_cast<std::size_t>(p) >= Bwlinit.size()) continue;
-      Bwlinit[p] = coupledGroundwaterLevel(Bwlinit[p], meanOverCorners(i, j, NoGridK), meanOverCorners(i, j - jOff, 1),
-                                           meanOverCorners(i, j - jOff, NoGridK));
+      Bwlinit[p] = coupledGroundwaterLevel(Bwlinit[p], meanOverCorners(i, j, GSets.NoGridK), meanOverCorners(i, j - jOff, 1),
+                                           meanOverCorners(i, j - jOff, GSets.NoGridK));
     }
 }
 
@@ -222,7 +222,7 @@ void surface_tfs(int /*mode*/, int block) {
   if (anchored) holdOutletReferenceLevel();
   Bfroude[0] = 0;
   limitSurfaceLevels(block);
-  if (DebugResultIter != 0 && Iter > DebugResultIter) {
+  if (PSets.DebugResultIter != 0 && Iter > PSets.DebugResultIter) {
     std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from surface_tfs, before grid update");
     writeResults();
   }

@@ -98,7 +98,7 @@ void holdBoundaryLine(const BoundarySide& side, int block, int lines, double x) 
 }
 
 void holdOutletBoundary(int lines, double x) {
-  forEachGroupTopColumn(SurfaceRefGroup1, [&](int b, int i, int j) {
+  forEachGroupTopColumn(GSets.SurfaceRefGroup1, [&](int b, int i, int j) {
     const int block = blockOfCell(b);
     forEachOpenSide(b, i, j, false, [&](const BoundarySide& side) { holdBoundaryLine(side, block, lines, x); });
   });
@@ -109,7 +109,7 @@ void liftCornerAboveBed(int i, int j) {
 }
 
 void liftBoundaryAboveBed() {
-  forEachGroupTopColumn(SurfaceRefGroup2, [](int b, int i, int j) {
+  forEachGroupTopColumn(GSets.SurfaceRefGroup2, [](int b, int i, int j) {
     forEachOpenSide(b, i, j, true, [](const BoundarySide& side) {
       liftCornerAboveBed(side.i1, side.j1);
       liftCornerAboveBed(side.i2, side.j2);
@@ -152,12 +152,12 @@ void copyLevelsToDryEdges() {
 }
 
 void setBoundarySurfaceLevels(double level) {
-  const int option = BoundaryLevelOption;
+  const int option = FSets.BoundaryLevelOption;
   if (option == 1)
     copyLevelsToDryEdges();
-  else if (option >= 2 && SurfaceRefGroup1 > 0)
+  else if (option >= 2 && GSets.SurfaceRefGroup1 > 0)
     holdOutletBoundary(option, level);
-  else if (option == -1 && SurfaceRefGroup2 > 0)
+  else if (option == -1 && GSets.SurfaceRefGroup2 > 0)
     liftBoundaryAboveBed();
 }
 

@@ -149,7 +149,7 @@ double quadArea(int i, int j) {
   return 0.5 * std::fabs(twice);
 }
 
-bool cornerAtBed(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1] <= kDryCornerDepth; }
+bool cornerAtBed(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1] <= kDryCornerDepth; }
 
 // Plan area of column (i, j) of a water block that has no cells and a
 // corner at its bed (the edge of the wet area, whose wet corners hold the
@@ -157,7 +157,7 @@ bool cornerAtBed(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1] <=
 // are all wet is no bank: a nested window's coarse columns, whose water
 // the window's cells hold.
 double dryColumnArea(int i, int j) {
-  if (i < 1 || j < 1 || i > NoGridI || j > NoGridJ || columnFirstCell(i, j) != 0 || !inWaterBlock(i, j)) return 0;
+  if (i < 1 || j < 1 || i > GSets.NoGridI || j > GSets.NoGridJ || columnFirstCell(i, j) != 0 || !inWaterBlock(i, j)) return 0;
   if (!cornerAtBed(i - 1, j - 1) && !cornerAtBed(i, j - 1) && !cornerAtBed(i, j) && !cornerAtBed(i - 1, j)) return 0;
   return quadArea(i, j);
 }
@@ -165,7 +165,7 @@ double dryColumnArea(int i, int j) {
 // The dry columns' plan areas at the levels before an update, by the
 // index of CornerGrid: the update and the limit after it share them.
 std::vector<double> dryColumnAreas() {
-  const int ni = NoGridI + 1, nj = NoGridJ + 1;
+  const int ni = GSets.NoGridI + 1, nj = GSets.NoGridJ + 1;
   std::vector<double> areas(static_cast<std::size_t>(ni + 1) * static_cast<std::size_t>(nj + 1), 0.0);
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) areas[static_cast<std::size_t>(i) * (nj + 1) + j] = dryColumnArea(i, j);
@@ -176,13 +176,13 @@ std::vector<double> dryColumnAreas() {
 // water columns, the dry ones (`dryAreas`, as dryColumnAreas) included.
 CornerGrid cornerGrid(const std::vector<double>& dryAreas) {
   CornerGrid g;
-  g.ni = NoGridI + 1, g.nj = NoGridJ + 1;  // the columns the corner loop reaches
+  g.ni = GSets.NoGridI + 1, g.nj = GSets.NoGridJ + 1;  // the columns the corner loop reaches
   const std::size_t n = static_cast<std::size_t>(g.ni + 1) * static_cast<std::size_t>(g.nj + 1);
   g.level.assign(n, 0.0), g.bed.assign(n, 0.0), g.area.assign(n, 0.0);
   for (int i = 0; i <= g.ni; ++i)
     for (int j = 0; j <= g.nj; ++j) {
       const int k = g.index(i, j);
-      g.level[k] = GridZ[i][j][NoGridK];
+      g.level[k] = GridZ[i][j][GSets.NoGridK];
       g.bed[k] = GridZ[i][j][1];
       if (i >= 1 && j >= 1) {
         const int b = columnFirstCell(i, j);
@@ -201,7 +201,7 @@ double wetShareAround(int i, int j, const std::vector<double>& dryAreas) {
   for (int ci = i; ci <= i + 1; ++ci)
     for (int cj = j; cj <= j + 1; ++cj) {
       if (const int b = columnFirstCell(ci, cj)) wet += columnPlanArea(b);
-      else dry += dryAreas[static_cast<std::size_t>(ci) * (NoGridJ + 2) + cj];
+      else dry += dryAreas[static_cast<std::size_t>(ci) * (GSets.NoGridJ + 2) + cj];
     }
   return dry > 0 ? wet / (wet + dry) : 1.0;
 }
@@ -214,8 +214,8 @@ void limitEdgeCorners(const std::vector<double>& before, const std::vector<doubl
   for (int i = 0; i <= g.ni; ++i)
     for (int j = 0; j <= g.nj; ++j) {
       const double level = g.level[g.index(i, j)];
-      GridZ[i][j][NoGridK] = level;
-      GridZ[i][j][NoGridK + 1] = level;
+      GridZ[i][j][GSets.NoGridK] = level;
+      GridZ[i][j][GSets.NoGridK + 1] = level;
     }
 }
 
@@ -228,9 +228,9 @@ bool nestedWindowInGrid() {
 }
 
 void setCornerLevel(int i, int j, double change) {
-  double& level = GridZ[i][j][NoGridK];
+  double& level = GridZ[i][j][GSets.NoGridK];
   level += change;
-  GridZ[i][j][NoGridK + 1] = level;
+  GridZ[i][j][GSets.NoGridK + 1] = level;
 }
 
 // Every corner moved by the mean change of the columns around it, times the
@@ -238,8 +238,8 @@ void setCornerLevel(int i, int j, double change) {
 // edge is taken from across the edge. With columns of one area this keeps
 // the water the columns store.
 void addMeanChangesToCorners(const std::vector<double>& dryAreas) {
-  for (int i = 1; i <= NoGridI; ++i)
-    for (int j = 1; j <= NoGridJ; ++j) {
+  for (int i = 1; i <= GSets.NoGridI; ++i)
+    for (int j = 1; j <= GSets.NoGridJ; ++j) {
       CornerColumns k = storedColumns(i, j);
       if (k.stored < 1) continue;
       fillOnce(k);
@@ -256,8 +256,8 @@ void addMeanChangesToCorners(const std::vector<double>& dryAreas) {
 void addPlacedChangesToCorners() {
   std::vector<PlacedCorner> corners;
   std::vector<std::pair<int, int>> points;
-  for (int i = 1; i <= NoGridI; ++i)
-    for (int j = 1; j <= NoGridJ; ++j) {
+  for (int i = 1; i <= GSets.NoGridI; ++i)
+    for (int j = 1; j <= GSets.NoGridJ; ++j) {
       const CornerColumns k = storedColumns(i, j);
       if (k.stored < 1) continue;
       PlacedCorner corner{GridX[i][j], GridY[i][j]};

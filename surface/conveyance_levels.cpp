@@ -29,8 +29,8 @@ constexpr double kSideDepthFloor = 1e-5;
 // Speed below which the conveyance of a side is not raised further.
 constexpr double kSpeedFloor = 0.001;
 
-double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
-double cornerLevel(int i, int j) { return GridZ[i][j][NoGridK]; }
+double cornerDepth(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
+double cornerLevel(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
 
 // The plan area of the bottom surface of cell c; 0 for a cell without one.
 double planArea(int c) {
@@ -75,7 +75,7 @@ void assembleSide(const Side& side, int i, int j, int r) {
     Q += Fflux[s];
     A += Fareas[s];
   });
-  const double K = sideConveyance(StricklerCoef, Q, A, sideDepth(side, i, j), side.extent[w] + side.extent[r]);
+  const double K = sideConveyance(WSets.StricklerCoef, Q, A, sideDepth(side, i, j), side.extent[w] + side.extent[r]);
   side.rowCoefficient[r] = perPlanArea(K, r);
   side.neighbourCoefficient[w] = perPlanArea(K, w);
 }
@@ -140,7 +140,7 @@ void assembleSurfaceConveyance() {
     if (Ccelln[r] <= 0) Can[r] = 0;
   });
   // Storage of the previous level needs a time step to divide by.
-  const bool storage = ConveyanceStorageFlag == kSurfaceSwitchOn && TimeStep > 0;
+  const bool storage = FSets.ConveyanceStorageFlag == kSurfaceSwitchOn && TimeStep > 0;
   forEachConveyanceColumn([storage](int i, int j, int r) {
     Cap[r] = Cae[r] + Caw[r] + Can[r] + Cas[r];
     Cf[r] = 0.25 * (cornerLevel(i - 1, j - 1) + cornerLevel(i - 1, j) + cornerLevel(i, j - 1) + cornerLevel(i, j));
@@ -159,10 +159,10 @@ void addSurfaceMomentumTerm() {
 
 void changeLevelsByConveyance() {
   assembleSurfaceConveyance();
-  if (ConveyanceAdvectionFlag == kSurfaceSwitchOn) addSurfaceMomentumTerm();
+  if (FSets.ConveyanceAdvectionFlag == kSurfaceSwitchOn) addSurfaceMomentumTerm();
   setSurfaceEquationBoundaries();
   solveSurfaceEquation(SurfaceSolveFivePoint);
-  if (DebugLetter == 'D' || DebugLetter == 'E') reportStrangeSurfaceValues();
+  if (FSets.DebugLetter == 'D' || FSets.DebugLetter == 'E') reportStrangeSurfaceValues();
   Cf[0] = 0;
   applySurfaceSolution();
 }

@@ -14,7 +14,7 @@ namespace quelm {
 
 inline bool cornerInGrid(int i, int j) {
   return i >= 0 && j >= 0 && static_cast<std::size_t>(i) < GridZ.size0() && static_cast<std::size_t>(j) < GridZ.size1() &&
-         static_cast<std::size_t>(NoGridK + 1) < GridZ.size2();
+         static_cast<std::size_t>(GSets.NoGridK + 1) < GridZ.size2();
 }
 
 // True when every corner of block b, iFirst - 1..iLast by jFirst - 1..jLast,
@@ -23,8 +23,8 @@ inline bool blockCornersInGrid(const Block& b) {
   return b.iFirst >= 1 && b.jFirst >= 1 && b.iLast >= b.iFirst && b.jLast >= b.jFirst && cornerInGrid(b.iLast, b.jLast);
 }
 
-inline double& cornerLevel(int i, int j) { return GridZ[i][j][NoGridK]; }
-inline double& previousLevel(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+inline double& cornerLevel(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
+inline double& previousLevel(int i, int j) { return GridZ[i][j][GSets.NoGridK + 1]; }
 
 // Sets a corner's level and counts it as the level before the update too,
 // so the change is not taken for a change of the update.

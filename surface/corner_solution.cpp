@@ -35,8 +35,8 @@ CornerColumns solutionColumns(int i, int j) {
   return k;
 }
 
-double& levelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
-double& previousLevelAt(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+double& levelAt(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
+double& previousLevelAt(int i, int j) { return GridZ[i][j][GSets.NoGridK + 1]; }
 
 // How much column cell c counts at corner (i, j): how far its (bottom-cell)
 // flow points from its centre to the corner.
@@ -91,7 +91,7 @@ void applySurfaceSolution() {
     if (k.stored <= 0 || k.count() == 0) return;
     const double mean = (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / k.count();
     double& level = levelAt(i, j);
-    level = levels ? mean : level + SurfaceRefRelax * mean;
+    level = levels ? mean : level + GSets.SurfaceRefRelax * mean;
     Grid2D[grid2d::surfaceChange][i][j] = level - previousLevelAt(i, j);
     previousLevelAt(i, j) = level;
   });
@@ -109,7 +109,7 @@ void applySurfaceSolutionUpwind() {
       weights += w;
     }
     double& level = levelAt(i, j);
-    level += SurfaceRefRelax * weighted / (weights + 1e-20);
+    level += GSets.SurfaceRefRelax * weighted / (weights + 1e-20);
     previousLevelAt(i, j) = level;
   });
 }

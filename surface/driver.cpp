@@ -64,7 +64,7 @@ void computeColumnDepths(SurfaceDriver driver) {
 }
 
 void writeResultsFromSurface(const char* origin) {
-  if (DebugResultIter == 0 || Iter <= DebugResultIter) return;
+  if (PSets.DebugResultIter == 0 || Iter <= PSets.DebugResultIter) return;
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "%s", origin);
   writeResults();
 }
@@ -133,7 +133,7 @@ void restartPressureSamples() {
   if (!GridPresCount.allocated()) return;
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
-    if (b.skipFlag != 0 || BlockSurfaceFlag[bn] != kBlockSurfaceComputed) continue;
+    if (b.skipFlag != 0 || GSets.BlockSurfaceFlag[bn] != kBlockSurfaceComputed) continue;
     for (int i = b.iFirst; i <= b.iLast; ++i)
       for (int j = b.jFirst; j <= b.jLast; ++j) {
         GridPresSumIter[i][j] = GridPresSumIter2[i][j] = GridPresCount[i][j] = 0;
@@ -170,7 +170,7 @@ void logHeldOutletLevel(LevelMethod method) {
     return;
   }
   if (method == LevelMethod::RigidShift) return;
-  if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) {
+  if (SurfaceRefCell2 != 0 || GSets.SurfaceRefGroup1 != 0) {
     logWrite("Surface update: the reference level of F 36 = %d is the level of the outflow side of the reference "
              "%s, taken again at every update (a second reference or a reference group of G 6 is given), %.4f m now: "
              "no outlet level of its own is held\n",
@@ -198,12 +198,12 @@ bool updateFromReference(SurfaceDriver driver) {
   changeLevels(driver);
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
   else if (holdsOutletLevelOfItsOwn(levelMethodOf(driver, SurfaceMethodChoice.method))) holdOutflowSectionLevel();
-  if (BoundaryLevelOption != kSurfaceOptionOff) setBoundarySurfaceLevels(ZRef);
+  if (FSets.BoundaryLevelOption != kSurfaceOptionOff) setBoundarySurfaceLevels(ZRef);
   if (nestedLevelsFromParent()) setNestedBlockLevels();
   if (surfaceSmoothingOn()) smoothSurfaceLevels();
   writeResultsFromSurface("Written from surface, before grid update");
   exchangeSurfaceLevelsMPI();
-  if (!transientSediment() || SurfaceRegridFlag == kSurfaceRegridAfterUpdate || MpiBlock > 0)
+  if (!transientSediment() || FSets.SurfaceRegridFlag == kSurfaceRegridAfterUpdate || MpiBlock > 0)
     regenerateGridAfterSurface();
   if (bedChangeInContinuity() && Bsurfchange.allocated())
     for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
@@ -224,7 +224,7 @@ std::vector<CornerLevel> cornerLevels() {
     if (!surfaceLevelBlock(bn)) continue;
     const Block& b = Blocks[bn];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-      for (int j = b.jFirst - 1; j <= b.jLast; ++j) levels.push_back(CornerLevel{GridZ[i][j][NoGridK], i, j});
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) levels.push_back(CornerLevel{GridZ[i][j][GSets.NoGridK], i, j});
   }
   return levels;
 }
@@ -263,7 +263,7 @@ void countUnsolvedConveyanceLevels() {
   logWrite("Warning: the %d point sweeps of F 239 (second value) left the conveyance levels of F 36 = 9 about "
            "%.3g m short of the solution of their equation; while they leave more than %g m the surface does not "
            "count as settled. If the run ends unconverged, raise F 239's second value\n",
-           SurfacePointSweeps, remainder, kUnsolvedLevelLimit);
+           FSets.SurfacePointSweeps, remainder, kUnsolvedLevelLimit);
 }
 
 // The departure of the surface from its pressures, measured on the flow
@@ -280,9 +280,9 @@ void runUpdate(SurfaceDriver driver) {
   measureSurfaceDeparture();
   const std::vector<CornerLevel> levelsBefore = cornerLevels();
   const double volumeBefore = outflowRuleOn() ? measureWaterVolume(driver) : 0;
-  if (NestedLevelOption == kNestedPressureMatched) matchNestedPressure();
+  if (FSets.NestedLevelOption == kNestedPressureMatched) matchNestedPressure();
   computeColumnDepths(driver);
-  if (BlockCouplingMode == kCouplingPressureLimited) limitPressureToReference();
+  if (FSets.BlockCouplingMode == kCouplingPressureLimited) limitPressureToReference();
   if (handsOverTo2DLL(driver)) {
     surface2DLL();
     return;
@@ -292,7 +292,7 @@ void runUpdate(SurfaceDriver driver) {
   if (SurfaceMethodChoice.method == SurfaceMethod::Conveyance) countUnsolvedConveyanceLevels();
   if (outflowRuleOn()) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
-  if (PressureAfterSurfaceOption != kSurfaceOptionOff) adjustPressureAfterSurface();
+  if (FSets.PressureAfterSurfaceOption != kSurfaceOptionOff) adjustPressureAfterSurface();
   if (!modular(driver) && pressureSamplesSummed()) restartPressureSamples();
 }
 
@@ -309,17 +309,17 @@ void surface() {
 void surfaceModular() { runUpdate(SurfaceDriver::Modular); }
 
 void shiftSurfaceRigidly(SurfaceDriver driver) {
-  const double dh = ZRef - GridZ[iPres][jPres][NoGridK];
+  const double dh = ZRef - GridZ[iPres][jPres][GSets.NoGridK];
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
     if (b.skipFlag != 0 || b.blockType != 0) continue;
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-        GridZ[i][j][NoGridK] += dh;
-        GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+        GridZ[i][j][GSets.NoGridK] += dh;
+        GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
       }
   }
-  if (DebugLetter != 'E') return;
+  if (FSets.DebugLetter != 'E') return;
   int& headerWritten = RigidShiftHeaderWritten[modular(driver) ? 1 : 0];
   if (headerWritten == 0) {
     std::FILE* f = openOutputFile("rezizo-t", OutputStart::Anew);
@@ -329,7 +329,7 @@ void shiftSurfaceRigidly(SurfaceDriver driver) {
     headerWritten = 1;
   }
   if (!appendToFile("rezizo-t", "%lf %lf %lf %lf %d %d %d %lf %lf\n", Time, dh, Czcenter[iSurfLocal],
-                    Ckdist[iSurfLocal], iSurfLocal, iPres, jPres, GridZ[iPres][jPres][NoGridK], ZRef))
+                    Ckdist[iSurfLocal], iSurfLocal, iPres, jPres, GridZ[iPres][jPres][GSets.NoGridK], ZRef))
     refuseRezizoT();
 }
 

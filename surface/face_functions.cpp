@@ -75,8 +75,8 @@ double surfaceFaceFactor(double a, double b, const FaceFactorRule& rule) {
 FaceFactorRule faceFactorRuleFromControl() {
   FaceFactorRule rule;
   rule.method = SurfaceMethodChoice.method;
-  rule.variant = FaceFactorVariant;
-  rule.smoothingAdd = SurfaceSmoothingOption == kSmoothingAddsToFaceFactor ? SurfaceSmoothingWeight : 0;
+  rule.variant = FSets.FaceFactorVariant;
+  rule.smoothingAdd = FSets.SurfaceSmoothingOption == kSmoothingAddsToFaceFactor ? FSets.SurfaceSmoothingWeight : 0;
   return rule;
 }
 
@@ -92,7 +92,7 @@ double surfaceFaceTerm(double pc, double pn, double zc, double zn, double d, dou
 }
 
 double computeSurfaceFaceTerm(int n, int c, double d) {
-  return surfaceFaceTerm(Pres[c], Pres[n], Czcenter[c] + Ckdist[c], Czcenter[n] + Ckdist[n], d, LevelCorrLimit);
+  return surfaceFaceTerm(Pres[c], Pres[n], Czcenter[c] + Ckdist[c], Czcenter[n] + Ckdist[n], d, FSets.LevelCorrLimit);
 }
 
 double computeCellHorizontalDistance(int a, int b) {

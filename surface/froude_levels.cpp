@@ -276,7 +276,7 @@ void changeLevelsByFroude(SurfaceDriver driver) {
     holdSurfaceReferences(driver);
   for (int c = 0; c <= NoCells; ++c) Cf[c] = 0;
   solveSurfaceEquation(SurfaceSolveFivePoint);
-  if (DebugLetter == 'E' || DebugLetter == 'D') reportStrangeSurfaceValues();
+  if (FSets.DebugLetter == 'E' || FSets.DebugLetter == 'D') reportStrangeSurfaceValues();
   Cf[0] = 0;
   applySurfaceSolution();
   dampSurfaceZigzagAcross(true);

@@ -100,8 +100,8 @@ void moveCorners(int method) {
     CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
     fillOnce(k);
-    GridZ[i][j][NoGridK] += cornerChange(k, i, j, method);
-    GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+    GridZ[i][j][GSets.NoGridK] += cornerChange(k, i, j, method);
+    GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
   });
 }
 
@@ -125,13 +125,13 @@ void solveSurfaceUnstructured() {
 
 void updateSurfaceUnstructured() {
   if (!Bsurfchange.allocated()) return;
-  if (SurfacePointMethod < FroudeWeighted) moveCorners(PlainMean);
-  else if (SurfacePointMethod == FroudeWeighted) moveCorners(FroudeWeighted);
-  if (SurfaceSmoothingOption == kSurfaceSmoothingEveryMethod) smoothSurfaceLevels();
+  if (FSets.SurfacePointMethod < FroudeWeighted) moveCorners(PlainMean);
+  else if (FSets.SurfacePointMethod == FroudeWeighted) moveCorners(FroudeWeighted);
+  if (FSets.SurfaceSmoothingOption == kSurfaceSmoothingEveryMethod) smoothSurfaceLevels();
   // The processes of a chain move the corners of their shared line from
   // their own columns; they take one level for it before the grid follows.
   exchangeSurfaceLevelsMPI();
-  if (!transientSediment() || SurfaceRegridFlag == kSurfaceRegridAfterUpdate) {
+  if (!transientSediment() || FSets.SurfaceRegridFlag == kSurfaceRegridAfterUpdate) {
     keepOldValues(FirstCell, LastCell, false);
     regenerateGridAfter(RegridOrigin::Surface);
   }

@@ -178,7 +178,7 @@ void sweepColumns(bool iRising, bool jRising) {
 }
 
 void solveNinePoint() {
-  for (int pass = 0; pass < SurfaceLineSweeps; ++pass) {
+  for (int pass = 0; pass < FSets.SurfaceLineSweeps; ++pass) {
     sweepColumns(true, true);
     sweepColumns(true, false);
     sweepColumns(false, true);
@@ -187,9 +187,9 @@ void solveNinePoint() {
 }
 
 void solveFivePoint() {
-  if (NoMultigridLevels > 0 && SurfacePointSweeps <= kSurfaceSweepsWithMultigrid) solveMultigrid2D();
+  if (FSets.NoMultigridLevels > 0 && FSets.SurfacePointSweeps <= kSurfaceSweepsWithMultigrid) solveMultigrid2D();
   double previous = 0, last = 0;
-  for (int pass = 0; pass < SurfacePointSweeps; ++pass) {
+  for (int pass = 0; pass < FSets.SurfacePointSweeps; ++pass) {
     double change = 0;
     for (int bn = 1; bn <= NoBlocks; ++bn) {
       const Block& b = Blocks[bn];
@@ -238,17 +238,17 @@ Diagonals diagonalsOf(int c) {
 
 bool surfaceLevelBlock(int bn) {
   return bn >= 1 && bn <= NoBlocks && Blocks[bn].skipFlag == 0 &&
-         bn < static_cast<int>(sizeof BlockSurfaceFlag / sizeof BlockSurfaceFlag[0]) &&
-         BlockSurfaceFlag[bn] == kBlockSurfaceComputed;
+         bn < static_cast<int>(sizeof GSets.BlockSurfaceFlag / sizeof GSets.BlockSurfaceFlag[0]) &&
+         GSets.BlockSurfaceFlag[bn] == kBlockSurfaceComputed;
 }
 
 void holdSurfaceReferences(SurfaceDriver driver) {
   const bool every = driver == SurfaceDriver::Modular;
   holdMainReferenceColumn();
   if (every && SurfaceRefCell2 > 0) holdReferenceColumn(iPres2, jPres2, ZRef2);
-  holdReferenceGroup(SurfaceRefGroup1, ZRef);
+  holdReferenceGroup(GSets.SurfaceRefGroup1, ZRef);
   if (every || SurfaceMethodChoice.method == SurfaceMethod::PressureGradient)
-    holdReferenceGroup(SurfaceRefGroup2, ZRef2);
+    holdReferenceGroup(GSets.SurfaceRefGroup2, ZRef2);
 }
 
 void setSurfaceEquationBoundaries() {

@@ -72,7 +72,7 @@ void smoothNestedCorners(const Block& b) {
 void setNestedBlockLevels() {
   if (!Bnest.allocated() || !Bcellt.allocated() || !Cbed.allocated()) return;
   Bnest[0] = 0;
-  if (NestedLevelOption == kNestedLevelsMapped) mapNestedBlockPoints();
+  if (FSets.NestedLevelOption == kNestedLevelsMapped) mapNestedBlockPoints();
   // Block 1 is never nested in another block.
   for (int bn = 2; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];

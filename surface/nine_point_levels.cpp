@@ -67,7 +67,7 @@ void clearRows() {
   }
   if (iPres >= 0 && jPres >= 0 && static_cast<std::size_t>(iPres) < GridZ.size0() &&
       static_cast<std::size_t>(jPres) < GridZ.size1())
-    GridZ[iPres][jPres][NoGridK + 1] = ZRef;
+    GridZ[iPres][jPres][GSets.NoGridK + 1] = ZRef;
 }
 
 // Depth of the column from bottom cell s: twice the half heights of its
@@ -97,7 +97,7 @@ std::pair<double, double> topCornerRange(int c) {
 FaceLevels faceLevels(int t, int tn) {
   FaceLevels z;
   z.surface0 = cellTopLevel(t), z.surfaceK = cellTopLevel(tn);
-  if (ColumnPressureOption == kColumnMeanPressureCornerRange) {
+  if (FSets.ColumnPressureOption == kColumnMeanPressureCornerRange) {
     std::tie(z.highest0, z.lowest0) = topCornerRange(t);
     std::tie(z.highestK, z.lowestK) = topCornerRange(tn);
   }
@@ -113,7 +113,7 @@ void assemblePressureColumn(int s) {
   for (int k = 1; k <= kDirections; ++k) {
     if (n[k] <= 0) continue;
     top[k] = topCellOf(n[k]);
-    if (SupercriticalDepthMode == kSupercriticalFromNeighbours) froude = std::max(froude, Bfroude[bedCellOf(n[k])]);
+    if (FSets.SupercriticalDepthMode == kSupercriticalFromNeighbours) froude = std::max(froude, Bfroude[bedCellOf(n[k])]);
   }
   // Direction cosines of the faces from the velocities of the column's row
   // cell and the neighbour's top cell, and the diagonal weight W.
@@ -127,15 +127,15 @@ void assemblePressureColumn(int s) {
     diagonalWeight += 0.5 * std::fabs(cosine[k]);
   }
   const double depth = Bdepth[bedCellOf(s)];
-  const double floor = supercriticalLimitDepth(SupercriticalDepthMode, depth, froude) - depth;
+  const double floor = supercriticalLimitDepth(FSets.SupercriticalDepthMode, depth, froude) - depth;
   double centre = kUncoupledCentre, source = 0;
   for (int k = 1; k <= kDirections; ++k) {
     if (top[k] <= 0) continue;
     const FaceLevels z = faceLevels(t, top[k]);
-    const double head = columnHeadDifference(ColumnPressureOption, facePressures(s, t, n[k], top[k]));
+    const double head = columnHeadDifference(FSets.ColumnPressureOption, facePressures(s, t, n[k], top[k]));
     const bool floored =
-        (DepthLimitMode == kDepthFloorAgainstFlow && cosine[k] < 0) || DepthLimitMode == kDepthFloorEveryFace;
-    const double e = limitedFaceChange(wantedLevelChange(ColumnPressureOption, head, z), distance[k], LevelCorrLimit,
+        (FSets.DepthLimitMode == kDepthFloorAgainstFlow && cosine[k] < 0) || FSets.DepthLimitMode == kDepthFloorEveryFace;
+    const double e = limitedFaceChange(wantedLevelChange(FSets.ColumnPressureOption, head, z), distance[k], FSets.LevelCorrLimit,
                                        floored, floor);
     const double f = computeSurfaceCoefficientFactor(cosine[k], Bfroude[bedCellOf(n[k])]);
     source += e * f;
@@ -143,10 +143,10 @@ void assemblePressureColumn(int s) {
     coefficientOf(k)[s] = f;
     // A supercritical column standing above a neighbour downstream is held
     // back by its Froude number.
-    if (SupercriticalFaceDamping == kSurfaceSwitchOn && froude > 1 && cosine[k] > 0 && z.surface0 > z.surfaceK)
+    if (FSets.SupercriticalFaceDamping == kSurfaceSwitchOn && froude > 1 && cosine[k] > 0 && z.surface0 > z.surfaceK)
       centre += froude;
   }
-  Cap[s] = criticalDiagonalCentre(CriticalDiagonalMode, centre, diagonalWeight, froude);
+  Cap[s] = criticalDiagonalCentre(FSets.CriticalDiagonalMode, centre, diagonalWeight, froude);
   Csource[s] = source;
 }
 
@@ -188,7 +188,7 @@ void holdReferences(SurfaceDriver driver) {
 void solveChanges() {
   for (int c = FirstCell; c <= LastCell; ++c) Cf[c] = 0;
   solveSurfaceEquation(SurfaceSolveNinePoint);
-  if (DebugLetter == 'E') reportStrangeSurfaceValues();
+  if (FSets.DebugLetter == 'E') reportStrangeSurfaceValues();
   Cf[0] = 0;
 }
 
@@ -269,13 +269,13 @@ void changeLevelsByPressureGradient(SurfaceDriver driver) {
   assembleSurfacePressureEq();
   holdReferences(driver);
   solveChanges();
-  const bool upwind = SurfaceSolutionUpwind != kSurfaceOptionOff;
+  const bool upwind = FSets.SurfaceSolutionUpwind != kSurfaceOptionOff;
   if (upwind)
     applySurfaceSolutionUpwind();
   else
     applySurfaceSolution();
   dampSurfaceZigzagAcross(!upwind);
-  if (WettingFrontOption != kSurfaceOptionOff) advanceWettingFront();
+  if (FSets.WettingFrontOption != kSurfaceOptionOff) advanceWettingFront();
 }
 
 void changeLevelsByNinePoint(SurfaceDriver driver) {

@@ -85,7 +85,7 @@ bool twoReferences() { return SurfaceRefCell2 != 0 && iSurfLocal2 > 0; }
 SlopeBounds slopeBoundsAt(const Block& b, int i, int j, double slope) {
   SlopeBounds s{kOpenSlopeBound, -kOpenSlopeBound};
   auto neighbour = [&](int ni, int nj) {
-    const double zn = GridZ[ni][nj][NoGridK];
+    const double zn = GridZ[ni][nj][GSets.NoGridK];
     const double d = std::hypot(GridX[ni][nj] - GridX[i][j], GridY[ni][nj] - GridY[i][j]);
     s.upper = std::min(s.upper, zn + slope * d);
     s.lower = std::max(s.lower, zn - slope * d);
@@ -101,14 +101,14 @@ SlopeBounds slopeBoundsAt(const Block& b, int i, int j, double slope) {
 // by the Froude floor (velocities u, v; skipped when `froude` is false) and
 // the slope bounds, added to the corner.
 void moveCorner(const Block& b, int i, int j, double p, double pressureRef, bool froude, double u, double v) {
-  double& z = GridZ[i][j][NoGridK];
+  double& z = GridZ[i][j][GSets.NoGridK];
   const CornerReference ref = referenceAt(i, j, pressureRef);
-  double c = pressureLevelChange(SurfaceRefRelax, p, ref.pressure, z, ref.level);
+  double c = pressureLevelChange(GSets.SurfaceRefRelax, p, ref.pressure, z, ref.level);
   const double bed = GridZ[i][j][1];
-  if (froude && LimitFroude > 0.5 && bed < z) c = froudeLimitedChange(c, u, v, LimitFroude, z - bed);
-  if (MaxSurfaceSlope > 0) c = slopeLimitedChange(c, z, slopeBoundsAt(b, i, j, MaxSurfaceSlope));
+  if (froude && FSets.LimitFroude > 0.5 && bed < z) c = froudeLimitedChange(c, u, v, FSets.LimitFroude, z - bed);
+  if (FSets.MaxSurfaceSlope > 0) c = slopeLimitedChange(c, z, slopeBoundsAt(b, i, j, FSets.MaxSurfaceSlope));
   z += c;
-  GridZ[i][j][NoGridK + 1] = z;
+  GridZ[i][j][GSets.NoGridK + 1] = z;
 }
 
 template <class Visit>
@@ -145,7 +145,7 @@ void reduceSampledPressures() {
         const PressureSamples s{static_cast<double>(GridPresCount[i][j]), GridPresSum[i][j],
                                 static_cast<double>(GridPresSumIter[i][j]),
                                 static_cast<double>(GridPresSumIter2[i][j]), GridPresSumIterPres[i][j]};
-        GridPresSum[i][j] = sampledColumnPressure(s, SurfacePresAveraging, PresSampleIter);
+        GridPresSum[i][j] = sampledColumnPressure(s, FSets.SurfacePresAveraging, PresSampleIter);
       }
   });
 }
@@ -241,9 +241,9 @@ void moveCornersToPressureLevel() {
     double sum = 0;
     for (int a : {k.a, k.b, k.c, k.d})
       if (a > 0) sum += kLevelHeadPerPascal * Pres[topCellOf(a)] + Cf[a];
-    double& z = GridZ[i][j][NoGridK];
-    z += (sum / n - z) * SurfaceRefRelax;
-    GridZ[i][j][NoGridK + 1] = z;
+    double& z = GridZ[i][j][GSets.NoGridK];
+    z += (sum / n - z) * GSets.SurfaceRefRelax;
+    GridZ[i][j][GSets.NoGridK + 1] = z;
   });
 }
 
@@ -278,7 +278,7 @@ double sampledColumnPressure(const PressureSamples& s, int mode, double counter)
 void correctSurfacePressure() { correctFromTopPressures(true, true); }
 
 void correctSurfaceFromPressures() {
-  if (SurfacePresAveraging == kPressureSamplesMean || SurfacePresAveraging == kPressureSamplesMeanAlways) {
+  if (FSets.SurfacePresAveraging == kPressureSamplesMean || FSets.SurfacePresAveraging == kPressureSamplesMeanAlways) {
     if (GridPresSum.allocated()) {
       correctFromSampledPressures();
       return;

@@ -87,7 +87,7 @@ bool previousReferenceKept(const Block& b1, int previous, int chosen) {
   if (previous == chosen || previous < b1.jFirst || previous > b1.jLast) return false;
   const int kept = columnTopCell(b1.iLast, previous), other = columnTopCell(b1.iLast, chosen);
   if (kept <= 0 || other <= 0) return false;
-  const double shift = SurfaceRefRelax * kHeadPerPascal * std::fabs(Pres[kept] - Pres[other]);
+  const double shift = GSets.SurfaceRefRelax * kHeadPerPascal * std::fabs(Pres[kept] - Pres[other]);
   return shift > kReferenceSwitchShift;
 }
 
@@ -95,7 +95,7 @@ void chooseReferenceColumn(SurfaceDriver driver) {
   const Block& b1 = Blocks[1];
   iPres = b1.iLast;
   const int previous = jPres;
-  const int given = MpiRank + 1 < ProcessTableSize ? jPresMPI[MpiRank + 1] : 0;
+  const int given = MpiRank + 1 < ProcessTableSize ? FSets.jPresMPI[MpiRank + 1] : 0;
   if (given != 0) {
     jPres = given;
   } else {
@@ -118,7 +118,7 @@ void chooseReferenceColumn(SurfaceDriver driver) {
 // Outflow group one of whose surfaces borders the reference cell; a later
 // match replaces an earlier one.
 void findReferenceGroup() {
-  if (SurfaceRefCellGroup != -1 || SurfaceRefGroup1 <= 0) return;
+  if (SurfaceRefCellGroup != -1 || GSets.SurfaceRefGroup1 <= 0) return;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (group.surfaceCount <= 0 || group.groupKind == 1) continue;
@@ -191,8 +191,8 @@ bool handleReferenceStatus(ReferenceStatus own) {
 
 void setReferenceLevelAndPressure() {
   if (SurfaceMethodChoice.method == SurfaceMethod::RigidShift) {
-    ZRef = GridZ[iPres][jPres][NoGridK];
-  } else if (timeSeriesGivesLevel() || SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) {
+    ZRef = GridZ[iPres][jPres][GSets.NoGridK];
+  } else if (timeSeriesGivesLevel() || SurfaceRefCell2 != 0 || GSets.SurfaceRefGroup1 != 0) {
     ZRef = referenceSideLevel();
   } else if (referenceLevelUnset()) {
     // The level held from here on: the outflow section's, not the one
@@ -214,7 +214,7 @@ void setSecondReference() {
     ZRef2 = cellTopLevel(iSurfLocal2);
     PresRef2 = Pres[iSurfLocal2];
   }
-  const int g = SurfaceRefGroup2;
+  const int g = GSets.SurfaceRefGroup2;
   if (!groupInRange(g)) return;
   const DischargeGroup& group = DischargeGroups[g];
   if (group.groupKind != 1 || group.surfaceCount <= 0) return;
@@ -253,16 +253,16 @@ double lineMeanPressure(int i) {
 // The pressures of the first and of the last i line of block 1.
 void interfacePressures(double avpres[2]) {
   const Block& b1 = Blocks[1];
-  const int j1 = MpiRank + 1 < ProcessTableSize ? PresRefJ[MpiRank + 1] : 0;
+  const int j1 = MpiRank + 1 < ProcessTableSize ? FSets.PresRefJ[MpiRank + 1] : 0;
   if (j1 != 0) {
     const int c = insideGrid(b1.iFirst, j1) ? static_cast<int>(GridZ[b1.iFirst][j1][0]) : 0;
     avpres[0] = Pres[isCell(c) ? c : 0];
   } else {
     avpres[0] = lineMeanPressure(b1.iFirst);
   }
-  const int j2 = MpiRank + 1 < ProcessTableSize ? jPresMPI[MpiRank + 1] : 0;
+  const int j2 = MpiRank + 1 < ProcessTableSize ? FSets.jPresMPI[MpiRank + 1] : 0;
   avpres[1] = j2 != 0 ? Pres[iSurfLocal] : lineMeanPressure(b1.iLast);
-  if (DebugLetter == 'D') logWrite("Surface, avpres = %lf %lf\n", avpres[0], avpres[1]);
+  if (FSets.DebugLetter == 'D') logWrite("Surface, avpres = %lf %lf\n", avpres[0], avpres[1]);
 }
 
 // Receives one pair with tag 0 from `source`; anything but two values ends
@@ -289,7 +289,7 @@ double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
 double referenceSideLevel() {
   if (iSurfLocal <= 0 || columnTopCell(iPres, jPres) != iSurfLocal || !insideGrid(iPres, jPres - 1))
     return cellTopLevel(iSurfLocal);
-  return 0.5 * (GridZ[iPres][jPres - 1][NoGridK] + GridZ[iPres][jPres][NoGridK]);
+  return 0.5 * (GridZ[iPres][jPres - 1][GSets.NoGridK] + GridZ[iPres][jPres][GSets.NoGridK]);
 }
 
 SectionLevel outflowSectionLevel() {
@@ -300,7 +300,7 @@ SectionLevel outflowSectionLevel() {
   for (int j = b1.jFirst; j <= b1.jLast; ++j) {
     if (columnTopCell(i, j) <= 0 || !insideGrid(i, j - 1)) continue;
     const double side = std::hypot(GridX[i][j] - GridX[i][j - 1], GridY[i][j] - GridY[i][j - 1]);
-    const double low = GridZ[i][j - 1][NoGridK], high = GridZ[i][j][NoGridK];
+    const double low = GridZ[i][j - 1][GSets.NoGridK], high = GridZ[i][j][GSets.NoGridK];
     sum += side * 0.5 * (low + high), length += side;
     section.lowest = std::min({section.lowest, low, high});
     section.highest = std::max({section.highest, low, high});
@@ -355,7 +355,7 @@ void combineReferenceOverChain(SurfaceDriver driver) {
     GlobPresRef = pair[0];
     ZRef = pair[1];
   }
-  if (DebugLetter == 'D')
+  if (FSets.DebugLetter == 'D')
     logWrite(driver == SurfaceDriver::Modular
                  ? "Surface MPI place 3, values %lf %lf, GlobPresRef, GlobZRef = %lf %lf\n"
                  : "Surface MPI place 3, values %lf %lf, PresRef, ZRef = %lf %lf\n",
@@ -367,7 +367,7 @@ bool findSurfaceReference(SurfaceDriver driver) {
   setReferenceLevelAndPressure();
   setSecondReference();
   interpolateReferenceLevels();
-  if (DebugLetter == 'D')
+  if (FSets.DebugLetter == 'D')
     logWrite("In surface generation, iSurfLocal = %d, iSurfLocal2 = %d, ZRef = %lg, ZRef2 = %lg\n", iSurfLocal,
              iSurfLocal2, ZRef, ZRef2);
   if (NoProcesses > kMaxChainProcesses)
@@ -377,7 +377,7 @@ bool findSurfaceReference(SurfaceDriver driver) {
 }
 
 void exchangeSurfaceLevelsMPI() {
-  exchangeInterfaceLevels(NoGridK, kUpstreamLevelTag, kDownstreamLevelTag, "surface computation");
+  exchangeInterfaceLevels(GSets.NoGridK, kUpstreamLevelTag, kDownstreamLevelTag, "surface computation");
 }
 
 }  // namespace quelm

@@ -74,7 +74,7 @@ void holdAtLevel(int c, int t, double zr) {
 // The bottom cells of the reference group's columns, each at its surface's
 // change to zr; surfaces of cells above the bottom are passed over.
 void holdReferenceGroup(double zr) {
-  const int g = SurfaceRefGroup1;
+  const int g = GSets.SurfaceRefGroup1;
   if (g < 1 || g >= MaxDischargeGroups) return;
   const DischargeGroup& group = DischargeGroups[g];
   for (int n = 0; n < group.surfaceCount; ++n) {
@@ -97,7 +97,7 @@ void moveCorners() {
         if (k.stored <= 0) continue;
         fillOnce(k);
         const double change = (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / k.count();
-        setCornerLevel(i, j, cornerLevel(i, j) + SurfaceRefRelax * change);
+        setCornerLevel(i, j, cornerLevel(i, j) + GSets.SurfaceRefRelax * change);
       }
   }
 }
@@ -125,8 +125,8 @@ void correctLevels() {
 void surface2DLL() {
   if (!transientSediment() && SurfaceMethodChoice.referenceColumn) Time += TimeStep;
   if (SurfaceMethodChoice.method == SurfaceMethod::FroudeWeighted) correctLevels();
-  if (BoundaryLevelOption == kBoundaryLevelsToDryEdges) copyLevelsToDryEdges();
-  if (SurfaceSmoothingOption == kSurfaceSmoothingEveryMethod) smoothSurfaceLevels();
+  if (FSets.BoundaryLevelOption == kBoundaryLevelsToDryEdges) copyLevelsToDryEdges();
+  if (FSets.SurfaceSmoothingOption == kSurfaceSmoothingEveryMethod) smoothSurfaceLevels();
   writeRegridResults(RegridOrigin::Surface2DLL, RegridMoment::Before);
   // Each process moves the corners of its own columns only, so the two
   // copies of a grid line shared with a neighbour would drift apart.

@@ -131,7 +131,7 @@ namespace {
 // the surface. The multi-neighbour columns of F 137 are built between the
 // bed and the surface whatever F 64 says.
 const char* heldLevelsOf(const Block& k) {
-  return multiNeighbourGrid() ? nullptr : levelsBuiltWithoutSurface(GridAlgorithm, k.zLevelFlag);
+  return multiNeighbourGrid() ? nullptr : levelsBuiltWithoutSurface(FSets.GridAlgorithm, k.zLevelFlag);
 }
 
 // A moved surface that the grid algorithm does not build the cells under
@@ -150,14 +150,14 @@ void warnSurfaceNotFollowed() {
     told = true;
     const bool table = k.zLevelFlag == 1;
     SurfaceHeldBlock = b;
-    SurfaceHeldLevel = table ? VerticalDistribution[NoGridK] : k.uniformTop;
+    SurfaceHeldLevel = table ? GSets.VerticalDistribution[GSets.NoGridK] : k.uniformTop;
     logWrite("Warning: the grid algorithm F 64 = %d builds the cells of block %d on %s, its water surface "
              "included: the grid's water surface was replaced by %s, %.4f m, and the updates of the free-surface "
              "method F 36 = %d cannot move it (the cells do not follow the surface that F 36 computes). %s "
              "builds the cells between the bed and the moved surface.\n",
-             GridAlgorithm, b, levels, table ? "the level table's top (G 3)" : "the block's uniform top",
+             FSets.GridAlgorithm, b, levels, table ? "the level table's top (G 3)" : "the block's uniform top",
              SurfaceHeldLevel, SurfaceMethodChoice.code,
-             NestI1 > 0 ? "With the nested window of F 130, F 64 8 or F 137" : "F 64 2");
+             FSets.NestI1 > 0 ? "With the nested window of F 130, F 64 8 or F 137" : "F 64 2");
     return;
   }
 }
@@ -175,8 +175,8 @@ constexpr double kOneCellReach = 1.1;
 // disturbs the flow at every change. Said once, at the start.
 void noteOneCellDepth() {
   static bool told = false;
-  if (told || NoGridK <= 2 || !GridZ.allocated()) return;
-  const bool given = !(DryDepthGiven < 0);
+  if (told || GSets.NoGridK <= 2 || !GridZ.allocated()) return;
+  const bool given = !(FSets.DryDepthGiven < 0);
   const double area = largestColumnArea();
   const double oneCell = given || DryDepth >= 0 ? OneCellDepth : automaticOneCellDepth(area);
   const double dry = DryDepth >= 0 ? DryDepth : 0.05 * oneCell;
@@ -187,7 +187,7 @@ void noteOneCellDepth() {
     if (k.skipFlag != 0 || k.blockType != 0 || heldLevelsOf(k)) continue;
     for (int i = k.iFirst - 1; i <= k.iLast; ++i)
       for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
-        const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+        const double depth = GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1];
         if (!(depth >= dry)) continue;
         ++wet;
         if (!(depth < kOneCellReach * oneCell)) continue;
@@ -230,7 +230,7 @@ bool seriesChangesADischarge() {
   const int n = static_cast<int>(std::min<long>({NoTimeiSteps, static_cast<long>(TimeiDischarge.rows()),
                                                  static_cast<long>(TimeiTime.size())}));
   if (n < 1) return false;
-  const double from = Time, to = Time + iterGlobalMax * TimeStep;
+  const double from = Time, to = Time + KSets.iterGlobalMax * TimeStep;
   const auto at = [n](int g, double t) {
     if (n == 1) return TimeiDischarge[0][g];
     const auto [k, w] = seriesPointAt(n, t);
@@ -316,7 +316,7 @@ void warnSupercriticalSection() {
     // The roughness of the cells is set after this check on a fresh start:
     // then that of W 1 or F 16, as the flow will set it.
     double ks = Croughness.allocated() ? Croughness[bottom] : 0;
-    if (!(ks > 0)) ks = std::max(Roughness >= 0 ? Roughness : std::pow(26 / StricklerCoef, 6), 1e-5);
+    if (!(ks > 0)) ks = std::max(Roughness >= 0 ? Roughness : std::pow(26 / WSets.StricklerCoef, 6), 1e-5);
     const double normal = supercriticalHeldDepth(perWidth, FvecZ[Csurfb[bottom]], ks);
     if (normal < critical)
       stopRun(RefusedStatus,
@@ -361,7 +361,7 @@ const char* levelSeriesUnusedBy(const SurfaceMethodTraits& method, bool transien
 }
 
 void refuseSurfaceMethodOutsideItsSituation() {
-  if (SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
+  if (KSets.SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
   warnSurfaceNotFollowed();
   noteOneCellDepth();
   warnSupercriticalSection();
@@ -375,9 +375,9 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     logWrite("Warning: the free-surface method F 36 = %d %s\n", SurfaceMethodChoice.code, why);
   if (modularSurfaceUpdate()) return;
-  if (const char* why = levelCorrectionOutOfSituation(Surface2DLLOption, SurfaceMethodChoice, isTransient()))
+  if (const char* why = levelCorrectionOutOfSituation(FSets.Surface2DLLOption, SurfaceMethodChoice, isTransient()))
     stopRun(RefusedStatus, "Error: the reference-level correction F 116 = %d in place of free-surface method F 36 = %d %s. "
-            "The run stops.\n", Surface2DLLOption, SurfaceMethodChoice.code, why);
+            "The run stops.\n", FSets.Surface2DLLOption, SurfaceMethodChoice.code, why);
 }
 
 }  // namespace quelm

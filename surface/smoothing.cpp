@@ -82,9 +82,9 @@ void smoothBlock(const Block& b, const SmoothingRule& rule, double w) {
 
 void smoothSurfaceLevels() {
   SmoothingRule rule;
-  if (!smoothingRuleOf(SurfaceSmoothingOption, rule)) return;
+  if (!smoothingRuleOf(FSets.SurfaceSmoothingOption, rule)) return;
   for (int bn = 1; bn <= NoBlocks; ++bn)
-    if (surfaceLevelBlock(bn) && blockCornersInGrid(Blocks[bn])) smoothBlock(Blocks[bn], rule, SurfaceSmoothingWeight);
+    if (surfaceLevelBlock(bn) && blockCornersInGrid(Blocks[bn])) smoothBlock(Blocks[bn], rule, FSets.SurfaceSmoothingWeight);
 }
 
 }  // namespace quelm

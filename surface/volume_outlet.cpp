@@ -31,14 +31,14 @@ void forEachLevelColumn(Visit visit) {
   }
 }
 
-double level(int i, int j) { return GridZ[i][j][NoGridK]; }
+double level(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
 
 bool insideGrid(int i, int j) {
   return i >= 0 && j >= 0 && static_cast<std::size_t>(i) < GridZ.size0() && static_cast<std::size_t>(j) < GridZ.size1();
 }
 
 void setCornerToReference(int i, int j) {
-  if (insideGrid(i, j)) GridZ[i][j][NoGridK] = ZRef;
+  if (insideGrid(i, j)) GridZ[i][j][GSets.NoGridK] = ZRef;
 }
 
 // What one side of a column carries: its height, discharge (kg/s) and area,
@@ -122,7 +122,7 @@ std::vector<SectionPoint> sectionPoints(int i, const std::vector<int>& sideJ) {
   auto point = [&](int j) -> SectionPoint& {
     for (SectionPoint& p : points)
       if (p.j == j) return p;
-    points.push_back({j, 0, 0, GridZ[i][j][NoGridK]});
+    points.push_back({j, 0, 0, GridZ[i][j][GSets.NoGridK]});
     return points.back();
   };
   for (int j : sideJ) {
@@ -164,7 +164,7 @@ SectionShape outflowSectionShape(const std::vector<int>& sideJ) {
 
 bool outletSectionHeld() {
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) return false;
-  if (SurfaceRefCell2 != 0 || SurfaceRefGroup1 != 0) return false;
+  if (SurfaceRefCell2 != 0 || GSets.SurfaceRefGroup1 != 0) return false;
   return MpiRank == NoProcesses - 1;
 }
 
@@ -180,8 +180,8 @@ void holdOutflowSectionLevel() {
   // uneven where the outflow enters its faces.
   const SectionShape shape = outflowSectionShape(sideJ);
   for (const SectionPoint& p : sectionPoints(last, sideJ)) {
-    GridZ[last][p.j][NoGridK] = shape.levelAt(p.across);
-    GridZ[last][p.j][NoGridK + 1] = GridZ[last][p.j][NoGridK];
+    GridZ[last][p.j][GSets.NoGridK] = shape.levelAt(p.across);
+    GridZ[last][p.j][GSets.NoGridK + 1] = GridZ[last][p.j][GSets.NoGridK];
   }
 }
 
@@ -219,7 +219,7 @@ double criticalSidePressure(double zb, double m, double u, double v, double pres
 }
 
 void adjustPressureAfterSurface() {
-  switch (PressureAfterSurfaceOption) {
+  switch (FSets.PressureAfterSurfaceOption) {
     case -1:
       for (int c = 0; c <= NoCells; ++c) Pres[c] = 0;
       break;

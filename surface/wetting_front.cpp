@@ -31,11 +31,11 @@ constexpr double kFlowingFroude = 0.1;
 // What a lifted column stands above the dry depth.
 constexpr double kLiftMargin = 1e-5;
 
-double& levelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
+double& levelAt(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
 
 void setLevel(int i, int j, double level) {
-  GridZ[i][j][NoGridK] = level;
-  GridZ[i][j][NoGridK + 1] = level;
+  GridZ[i][j][GSets.NoGridK] = level;
+  GridZ[i][j][GSets.NoGridK + 1] = level;
 }
 
 bool hasCells(int i, int j) { return columnFirstCell(i, j) > 0; }
@@ -87,7 +87,7 @@ void raiseAlongFlow(int i, int j) {
     const double cosine = (FvecX[f] * U[c] + FvecY[f] * V[c]) * inv;
     if (side.sign * cosine <= kTowardsSide) continue;
     const double L = side.alongI ? Cidist[c] : Cjdist[c];
-    const double loss = frictionHeadLoss(L, speed, columnDepth(c), StricklerCoef);
+    const double loss = frictionHeadLoss(L, speed, columnDepth(c), WSets.StricklerCoef);
     for (const int* corner : {side.corner1, side.corner2}) {
       const int ci = corner[0], cj = corner[1];
       setLevel(ci, cj, levelAt(ci, cj) + wettingFrontLift(columnLevel, loss, levelAt(ci, cj), cosine, TimeStep, speed, L));
@@ -148,7 +148,7 @@ double wettingFrontLift(double columnLevel, double loss, double level, double co
 }
 
 void advanceWettingFront() {
-  switch (WettingFrontOption) {
+  switch (FSets.WettingFrontOption) {
     case kRaiseAlongFlow: forEachInnerColumn(raiseAlongFlow); break;
     case kLiftChannelColumn: forEachInnerColumn(liftChannelColumn); break;
     default: break;

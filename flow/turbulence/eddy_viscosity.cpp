@@ -28,24 +28,24 @@ double horizontalSpeed(int c) { return std::sqrt(U[c] * U[c] + V[c] * V[c]); }
 // The standard k-epsilon value 1000 Cmu k^2 / epsilon (cmu1000 = 1000 Cmu)
 // with the additions, not above MaxGamma.
 double kEpsilonGamma(int c, double cmu1000) {
-  return std::min(MaxGamma, cmu1000 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
+  return std::min(FSets.MaxGamma, cmu1000 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + FSets.MinGamma + FSets.ArtEddyVisc);
 }
 
 // The k-omega value 1000 k / omega with the additions, not above MaxGamma:
 // a viscosity times the density like every other model's, since the
 // momentum, k and omega equations all read it so.
 double kOmegaGamma(int c) {
-  return std::min(MaxGamma, kWaterDensity * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
+  return std::min(FSets.MaxGamma, kWaterDensity * Ck[c] / (Ceps[c] + 1e-20) + FSets.MinGamma + FSets.ArtEddyVisc);
 }
 
 // Wind speed at the current time: F 52, or interpolated linearly in the time
 // series. Before the series' first time the first entry holds; a series of
 // one entry holds throughout.
 double windSpeedNow() {
-  if (NoTimeiSteps <= 0 || !TimeiTime.allocated() || !TimeiWind.allocated()) return Wind[0];
+  if (NoTimeiSteps <= 0 || !TimeiTime.allocated() || !TimeiWind.allocated()) return FSets.Wind[0];
   const int entries = static_cast<int>(
       std::min<long>({NoTimeiSteps, static_cast<long>(TimeiWind.rows()), static_cast<long>(TimeiTime.size())}));
-  if (entries <= 1) return entries == 1 ? TimeiWind[0][0] : Wind[0];
+  if (entries <= 1) return entries == 1 ? TimeiWind[0][0] : FSets.Wind[0];
   const auto [i, after] = seriesPointAt(entries, Time);
   const double f = std::min(after, 1.0);
   return f * TimeiWind[i - 1][0] + (1 - f) * TimeiWind[i][0];
@@ -55,7 +55,7 @@ double windSpeedNow() {
 // at the surface from the wind drag, spread over the depth.
 void windGamma(int first, int last, double windSpeed) {
   const double ustarWind = std::sqrt(windDragFactor(windSpeed) * 0.0012 * 0.001);
-  if (TurbulenceModel == kWindMixingSurface) {
+  if (FSets.TurbulenceModel == kWindMixingSurface) {
     // The depth of the first surface cell of the computed range holds for
     // every cell; a part of a parallel loop looks from the start of the
     // computed range, so every part finds the same cell.
@@ -64,19 +64,19 @@ void windGamma(int first, int last, double windSpeed) {
     for (int c = from; c <= last && top == 0; ++c)
       if (Ccellt[c] == 0) top = c;
     if (top == 0) top = topCellOf(first);
-    const double g = ustarWind * Ckdist[top] * 400 * 0.5477 + ArtEddyVisc + MinGamma;
+    const double g = ustarWind * Ckdist[top] * 400 * 0.5477 + FSets.ArtEddyVisc + FSets.MinGamma;
     for (int c = first; c <= last; ++c) Cgamma[c] = g;
     return;
   }
   forEachColumnPiece(first, last, [&](int start) {
     const double h = columnHalfDepth(bottomCellOf(start));
-    const double g = 0.11 * ustarWind * 2 * h * kWaterDensity + ArtEddyVisc + MinGamma;
+    const double g = 0.11 * ustarWind * 2 * h * kWaterDensity + FSets.ArtEddyVisc + FSets.MinGamma;
     walkPiece(start, first, last, [&](int x) { Cgamma[x] = g; });
   });
 }
 
 void baseGamma(int first, int last) {
-  const int model = TurbulenceModel;
+  const int model = FSets.TurbulenceModel;
   if (windMixingModel(model)) {
     const double w = windSpeedNow();
     if (w > 1e-10) {
@@ -87,17 +87,17 @@ void baseGamma(int first, int last) {
   for (int c = first; c <= last; ++c) {
     double g;
     if (constantViscosityModel(model))
-      g = MinGamma + ArtEddyVisc;
+      g = FSets.MinGamma + FSets.ArtEddyVisc;
     else if (kOmegaModel(model))
       g = kOmegaGamma(c);
     else if (model == kKEpsilonRng)
-      g = std::min(MaxGamma, 84.5 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + MinGamma + ArtEddyVisc);
-    else if (TriangleVariant == kTriangleAveragedViscosity)
+      g = std::min(FSets.MaxGamma, 84.5 * Ck[c] * Ck[c] / (Ceps[c] + 1e-20) + FSets.MinGamma + FSets.ArtEddyVisc);
+    else if (FSets.TriangleVariant == kTriangleAveragedViscosity)
       g = 0.5 * Cgamma[c] + 0.5 * kEpsilonGamma(c, 90);
     else if (kEpsilonViscosityModel(model))
       g = kEpsilonGamma(c, 90);
     else
-      g = MinGamma + ArtEddyVisc;
+      g = FSets.MinGamma + FSets.ArtEddyVisc;
     Cgamma[c] = g;
   }
 }
@@ -106,8 +106,8 @@ void baseGamma(int first, int last) {
 // number of the cell's vertical neighbours.
 void stratificationDamping(int first, int last) {
   const bool momentum = Equation >= 1 && Equation <= 3;
-  const double e = momentum ? DampExpVisc : DampExpDiff;
-  const double a = momentum ? DampCoefVisc : DampCoefDiff;
+  const double e = momentum ? FSets.DampExpVisc : FSets.DampExpDiff;
+  const double a = momentum ? FSets.DampCoefVisc : FSets.DampCoefDiff;
   // Without a transported temperature the water is not stratified.
   const bool temperature = Ccomp.allocated();
   for (int c = first; c <= last; ++c) {
@@ -135,8 +135,8 @@ void stratificationDamping(int first, int last) {
       // A shear-free stable layer is fully damped.
       ri = heavy > 0 ? heavy / std::max(du * du, 1e-300) : 0.0;
     }
-    const double damping = std::pow(1 + BuoyancyFactor * a * ri, e);
-    Cgamma[c] = std::max(Cgamma[c] * std::pow(damping, 1 - DampingSplit), MinGamma + ArtEddyVisc);
+    const double damping = std::pow(1 + FSets.BuoyancyFactor * a * ri, e);
+    Cgamma[c] = std::max(Cgamma[c] * std::pow(damping, 1 - FSets.DampingSplit), FSets.MinGamma + FSets.ArtEddyVisc);
   }
 }
 
@@ -146,11 +146,11 @@ void yieldBlock(int first, int last) {
   int block = 0;
   if (NoBlocks >= 2 && Blocks[2].lowerLayerFlag > 0)
     block = 2;
-  else if (YieldBlockOption == kYieldViscosityBlock1)
+  else if (FSets.YieldBlockOption == kYieldViscosityBlock1)
     block = 1;
   if (block == 0) return;
   const int lo = std::max(first, Blocks[block].firstCell), hi = std::min(last, Blocks[block].lastCell);
-  for (int c = lo; c <= hi; ++c) Cgamma[c] = YieldBlockViscosity;
+  for (int c = lo; c <= hi; ++c) Cgamma[c] = FSets.YieldBlockViscosity;
 }
 
 // Step 6, models 8 and 9: low-Reynolds-number damping of CgammaVert near the
@@ -176,7 +176,7 @@ void lowReynoldsColumns(int first, int last) {
       const double y = y0 + Ckdist[x];
       const double yPlus = y * ustarBed * 1e6;
       double f;
-      if (TurbulenceModel == kLowReynoldsFirst) {
+      if (FSets.TurbulenceModel == kLowReynoldsFirst) {
         f = 1 - std::exp(-0.0002 * yPlus - 0.00065 * yPlus * yPlus);
       } else {
         const double rt = Ck[x] * Ck[x] * 1e6 / (Ceps[x] + 1e-20);
@@ -193,7 +193,7 @@ void lowReynoldsColumns(int first, int last) {
 // Step 6, models 10 to 13: shallow columns (small depth against the
 // column's horizontal size) take a depth-based vertical viscosity.
 void shallowColumns(int first, int last) {
-  const int model = TurbulenceModel;
+  const int model = FSets.TurbulenceModel;
   forEachColumnPiece(first, last, [&](int start) {
     const int bottom = bottomCellOf(start);
     const double ustarBed = std::sqrt(std::max(0.3 * Ck[bottom], 0.0));
@@ -240,9 +240,9 @@ void shallowColumns(int first, int last) {
 // CgammaVert only when `vertNew`.
 void bedTerms(int first, int last, bool vertNew) {
   const bool momentum = Equation >= 1 && Equation <= 3;
-  const bool factor = vertNew && BedFormVerticalFactor > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
+  const bool factor = vertNew && FSets.BedFormVerticalFactor > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
   const bool formTerm = Bfroude.allocated() && Bformheight.allocated() && Bdepth.allocated() &&
-                        ((BedFormViscosity == kBedFormViscosityMomentum && momentum) || BedFormViscosity == kBedFormViscosityAll);
+                        ((FSets.BedFormViscosity == kBedFormViscosityMomentum && momentum) || FSets.BedFormViscosity == kBedFormViscosityAll);
   const bool smooth = bedSmoothViscosity();
   if (!factor && !formTerm && !smooth) return;
   forEachColumnPiece(first, last, [&](int start) {
@@ -250,23 +250,23 @@ void bedTerms(int first, int last, bool vertNew) {
     const int b = Cbed[c0];
     const bool bedCell = b > 0 && b < static_cast<long>(Bdepth.size());
     double m = 1, a = 0;
-    if (factor && bedCell) m = std::max(1.0, Bformheight[b] / (Bdepth[b] + 1e-20) * BedFormVerticalFactor);
+    if (factor && bedCell) m = std::max(1.0, Bformheight[b] / (Bdepth[b] + 1e-20) * FSets.BedFormVerticalFactor);
     if (formTerm && bedCell && Bdepth[b] > 0 && Ckdist[c0] > 0) {
       const double d = Bdepth[b];
       const double um = std::sqrt(kGravity * d) * Bfroude[b];
-      a = BedFormViscosityFactor * kWaterDensity * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
+      a = FSets.BedFormViscosityFactor * kWaterDensity * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
     }
     walkPiece(start, first, last, [&](int x) {
       if (vertNew) CgammaVert[x] = CgammaVert[x] * m + a;
-      if (BedFormViscosity == kBedFormViscosityAll) Cgamma[x] += a;
+      if (FSets.BedFormViscosity == kBedFormViscosityAll) Cgamma[x] += a;
       if (smooth && x == c0) {
         const int s = Csurfb[c0];
         // A length of the bed face (its own area) for the smoothing viscosity.
         const double area = s > 0 ? Fareas[s] : 0.0;
         if (area > 0) {
-          const double t = horizontalSpeed(c0) * BedSmoothCoef / std::sqrt(area);
+          const double t = horizontalSpeed(c0) * FSets.BedSmoothCoef / std::sqrt(area);
           Cgamma[x] += t;
-          if (BedSmoothOption == kBedSmoothViscosityVertical && vertNew) CgammaVert[x] += t;
+          if (FSets.BedSmoothOption == kBedSmoothViscosityVertical && vertNew) CgammaVert[x] += t;
         }
       }
     });
@@ -277,7 +277,7 @@ void bedTerms(int first, int last, bool vertNew) {
 
 void computeEddyViscosity(int first, int last) {
   if (first > last) return;
-  const int model = TurbulenceModel;
+  const int model = FSets.TurbulenceModel;
   baseGamma(first, last);
 
   // The epsilon equation diffuses with 1/1.3 of the eddy viscosity.
@@ -297,16 +297,16 @@ void computeEddyViscosity(int first, int last) {
   if (shallowColumnModel(model)) shallowColumns(first, last);
   const bool vertNew = !turbulenceSourcesSkipped() || columnForms;
 
-  const bool addVisc = ArtViscosity > 0.001;
-  const bool vertFactor = vertNew && (ViscVertFactor > 1.01 || ViscVertFactor < 0.99);
-  const bool horizFactor = ViscHorizFactor > 1.01 || ViscHorizFactor < 0.99;
+  const bool addVisc = FSets.ArtViscosity > 0.001;
+  const bool vertFactor = vertNew && (FSets.ViscVertFactor > 1.01 || FSets.ViscVertFactor < 0.99);
+  const bool horizFactor = FSets.ViscHorizFactor > 1.01 || FSets.ViscHorizFactor < 0.99;
   for (int c = first; c <= last; ++c) {
     if (addVisc) {
-      Cgamma[c] += ArtViscosity;
-      if (vertNew) CgammaVert[c] += ArtViscosity;
+      Cgamma[c] += FSets.ArtViscosity;
+      if (vertNew) CgammaVert[c] += FSets.ArtViscosity;
     }
-    if (vertFactor) CgammaVert[c] *= ViscVertFactor;
-    if (horizFactor) Cgamma[c] *= ViscHorizFactor;
+    if (vertFactor) CgammaVert[c] *= FSets.ViscVertFactor;
+    if (horizFactor) Cgamma[c] *= FSets.ViscHorizFactor;
   }
 
   bedTerms(first, last, vertNew);

@@ -16,7 +16,7 @@ using turbulence::isWallCell;
 
 namespace {
 
-bool noTransportedTurbulence() { return !turbulenceProductionWritten(TurbulenceModel); }
+bool noTransportedTurbulence() { return !turbulenceProductionWritten(FSets.TurbulenceModel); }
 
 // Value at the plus face minus value at the minus face of cell c, each face
 // value interpolated linearly by distance between the cell and its
@@ -94,10 +94,10 @@ double rngC2Correction(double eta) {
 void computeTurbProduction(int first, int last, StrainRate strain) {
   if (noTransportedTurbulence()) return;
   if (static_cast<long>(CstrainRate.size()) <= last) strain = StrainRate::Compute;
-  const int model = TurbulenceModel;
+  const int model = FSets.TurbulenceModel;
   const bool sinks = !(turbulenceSourcesSkipped() && (Equation == 5 || Equation == 6));
   for (int c = first; c <= last; ++c) {
-    const double P = production(c, ProductionForm, strain);
+    const double P = production(c, FSets.ProductionForm, strain);
     Csource[c] = P;
     if (!sinks) {
       // No sink terms: the equation starts without a centre coefficient.
@@ -129,8 +129,8 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
         // the full viscosity; a further 1.3 would raise C1 to 1.87, close
         // to C2 = 1.92, and leave a log layer with kappa 0.12.
         const double restore = epsilonDiffusionReduced(model) ? 1.3 : 1.0;
-        Cap[c] = KEpsC2 * ratio * vol * kWaterDensity;
-        Csource[c] = KEpsC1 * ratio * restore * P;
+        Cap[c] = FSets.KEpsC2 * ratio * vol * kWaterDensity;
+        Csource[c] = FSets.KEpsC1 * ratio * restore * P;
       }
     }
   }
@@ -156,7 +156,7 @@ void computeTurbProductionCoupled() {
   Row<double> sinkK = CinvApVar[3], sinkEps = CinvApVar[4];
   for (int c = FirstCell; c <= LastCell; ++c)
     if (!isWallCell(c)) sourceK[c] = production(c, 0);
-  const double c1 = coupledEpsilonProductionFactor(TurbulenceModel);
+  const double c1 = coupledEpsilonProductionFactor(FSets.TurbulenceModel);
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double r = Ceps[c] / (Ck[c] + 1e-20), vol = Cvol[c];
     sinkK[c] = vol * kWaterDensity * r;
@@ -165,7 +165,7 @@ void computeTurbProductionCoupled() {
   }
   // The RNG-type model takes 0.719 of the production in k; epsilon keeps the
   // whole production.
-  if (TurbulenceModel == kKEpsilonRng)
+  if (FSets.TurbulenceModel == kKEpsilonRng)
     for (int c = FirstCell; c <= LastCell; ++c) sourceK[c] *= 0.719;
 }
 

@@ -53,7 +53,7 @@ struct Constants {
 
 Constants constants() {
   Constants k;
-  k.cmu = TurbulenceModel == kKEpsilonRng ? 0.0845 : 0.09;
+  k.cmu = FSets.TurbulenceModel == kKEpsilonRng ? 0.0845 : 0.09;
   k.sqrtCmu = std::sqrt(k.cmu);
   k.cmu75 = std::pow(k.cmu, 0.75);
   k.kappa = kKappa;
@@ -76,7 +76,7 @@ struct CellState {
 CellState cellState(int c, const Constants& k) {
   CellState s;
   s.c = c;
-  s.kc = std::max(Ck[c], MinKinen);
+  s.kc = std::max(Ck[c], FSets.MinKinen);
   s.kc15 = s.kc * std::sqrt(s.kc);
   // A stored k of zero would give no finite u+: it counts as the smallest
   // positive k.
@@ -90,7 +90,7 @@ CellState cellState(int c, const Constants& k) {
 
 double yPlusOf(double ustar, double y) { return 1e6 * ustar * y; }
 
-bool sublayer3(double yPlus) { return WallSublayerOption == kViscousSublayer && yPlus < 11.63; }
+bool sublayer3(double yPlus) { return FSets.WallSublayerOption == kViscousSublayer && yPlus < 11.63; }
 
 // --- Pressure-gradient corrections (F 273) ---------------------------------
 
@@ -169,11 +169,11 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
   const double A = Fareas[face];
   const bool eastWest = side == East || side == West;
   const double D = halfExtent(side)[c];
-  const int type = WallLawType;
+  const int type = FSets.WallLawType;
 
   // The rough law with the floor on the logarithm.
   auto rough = [&](double G, double kappa, double y, double ks, double f) {
-    return A * G * kappa / (f * std::max(std::log(30 * y / ks), MinUplus * kappa));
+    return A * G * kappa / (f * std::max(std::log(30 * y / ks), FSets.MinUplus * kappa));
   };
   auto roughBed = [&] {
     const double y = capped(D);
@@ -187,7 +187,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
     const double y = capped(D);
     const double yPlus = yPlusOf(st.ustar, y);
     const int below = isCell(Ccellb[c]) ? Ccellb[c] : c;
-    if (WallSublayerOption == kViscousSublayerPartly && Cgamma[below] < 0.0011)
+    if (FSets.WallSublayerOption == kViscousSublayerPartly && Cgamma[below] < 0.0011)
       return sublayerForm ? A * st.G / yPlus : 0.001 * A / y;
     if (sublayer3(yPlus)) return A * st.G / yPlus;
     return rough(st.G, k.kappa, y, k.roughness, 1.0);
@@ -200,9 +200,9 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       if (side == Bottom) return roughBed();
       const double y = capped(D);
       const double yPlus = yPlusOf(st.ustar, y);
-      const double kappa = SideWallShear == kSideWallKappa ? kappaPressure(st, eastWest, k, false) : k.kappa;
+      const double kappa = FSets.SideWallShear == kSideWallKappa ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
-      if (SideWallShear == kSideWallPressureTerm) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (FSets.SideWallShear == kSideWallPressureTerm) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       if (sublayer3(yPlus)) return A * G / yPlus;
       return rough(G, kappa, y, k.roughness, 1.0);
     }
@@ -219,9 +219,9 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
       if (side == Bottom) return roughBed();
       const double y = capped(D);
       const double yPlus = yPlusOf(st.ustar, y);
-      const double kappa = SideWallShear == kSideWallKappa ? kappaPressure(st, eastWest, k, false) : k.kappa;
+      const double kappa = FSets.SideWallShear == kSideWallKappa ? kappaPressure(st, eastWest, k, false) : k.kappa;
       double G = st.G;
-      if (SideWallShear == kSideWallPressureTerm) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
+      if (FSets.SideWallShear == kSideWallPressureTerm) G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc + pressureTerm(st, eastWest, y));
       const double uPlus = yPlus >= 11.63 ? std::log(9 * yPlus) / kappa : yPlus;
       return A * G / uPlus;
     }
@@ -276,14 +276,14 @@ bool pairIsWall(int c, Side a, Side b) { return isWallFace(faceArray(a)[c]) || i
 // u+ of the rough bed (top-bottom pair) of types 0, 11 and 19.
 double roughBedUplusK(const CellState& st, double y) {
   const double yPlus = yPlusOf(st.ustar, y);
-  if ((WallSublayerOption == kViscousSublayer || WallSublayerOption == kViscousSublayerPartly) && yPlus < 11.63)
+  if ((FSets.WallSublayerOption == kViscousSublayer || FSets.WallSublayerOption == kViscousSublayerPartly) && yPlus < 11.63)
     return yPlus;
-  return std::max(MinUplus2, 2.5 * st.f * std::log(30 * y / Croughness[st.c]));
+  return std::max(FSets.MinUplus2, 2.5 * st.f * std::log(30 * y / Croughness[st.c]));
 }
 
 void kMembersOfCell(const CellState& st, const Constants& k) {
   const int c = st.c;
-  const int type = WallLawType;
+  const int type = FSets.WallLawType;
   struct Pair {
     Side a, b;
     bool eastWest;
@@ -298,20 +298,20 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       case 19: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        const double slope = SideWallShear == kSideWallKappa ? 1 / kappaPressure(st, p.eastWest, k, false) : 2.5;
-        const double extra = SideWallShear == kSideWallPressureTerm ? pressureTerm(st, p.eastWest, y) : 0.0;
+        const double slope = FSets.SideWallShear == kSideWallKappa ? 1 / kappaPressure(st, p.eastWest, k, false) : 2.5;
+        const double extra = FSets.SideWallShear == kSideWallPressureTerm ? pressureTerm(st, p.eastWest, y) : 0.0;
         double uPlus;
         if (type == 0)
-          uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, slope * std::log(30 * y / k.roughness));
+          uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, slope * std::log(30 * y / k.roughness));
         else
-          uPlus = yPlus >= 11.63 ? std::max(MinUplus2, slope * std::log(9 * yPlus)) : yPlus;
+          uPlus = yPlus >= 11.63 ? std::max(FSets.MinUplus2, slope * std::log(9 * yPlus)) : yPlus;
         addKTerm(st, y, uPlus, extra, k);
         break;
       }
       case 11: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        fixK(st, sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / k.roughness)));
+        fixK(st, sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * std::log(30 * y / k.roughness)));
         break;
       }
       case 8:
@@ -321,7 +321,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       case 5: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        const double extra = (SideWallShear == kSideWallPressureTerm && !p.eastWest) ? pressureTerm(st, false, y) : 0.0;
+        const double extra = (FSets.SideWallShear == kSideWallPressureTerm && !p.eastWest) ? pressureTerm(st, false, y) : 0.0;
         addKTerm(st, y, yPlus >= 11.63 ? 2.5 * std::log(9 * yPlus) : yPlus, extra, k);
         break;
       }
@@ -387,7 +387,7 @@ double reversedFlowDistance(int c, bool eastWest, double y) {
 
 void epsilonMembersOfCell(const CellState& st, const Constants& k) {
   const int c = st.c;
-  const int type = WallLawType;
+  const int type = FSets.WallLawType;
   const double k15 = st.kc15;
   if (pairIsWall(c, Top, Bottom)) fixValue(c, k.cmu75 * k15 / (k.kappa / st.f * capped(Ckdist[c])));
   struct Pair {
@@ -398,7 +398,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
     if (!pairIsWall(c, p.a, p.b)) continue;
     double y = capped(halfExtent(p.a)[c]);
     double kappa = k.kappa;
-    if ((type == 0 || type == 11 || type == 19) && (SideWallShear == kSideWallKappa || SideWallShear == kSideWallKappaEpsilon))
+    if ((type == 0 || type == 11 || type == 19) && (FSets.SideWallShear == kSideWallKappa || FSets.SideWallShear == kSideWallKappaEpsilon))
       kappa = kappaPressure(st, p.eastWest, k, true);
     if (type == 19 && wallDistanceEnlarged()) y = reversedFlowDistance(c, p.eastWest, y);
     fixValue(c, k.cmu75 * k15 / (kappa * y));
@@ -423,8 +423,8 @@ void surfaceOmega(int first, int last) {
     double depth = 0;
     forEachCellFrom(c, Ccellb, [&](int x) { depth += Ckdist[x]; });
     depth *= 2;
-    const double kc = std::max(Ck[c], MinKinen);
-    fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + SurfaceEpsilonDivisor * depth)));
+    const double kc = std::max(Ck[c], FSets.MinKinen);
+    fixValue(c, std::sqrt(kc) / (0.09 * (1e-20 + FSets.SurfaceEpsilonDivisor * depth)));
   }
 }
 
@@ -436,7 +436,7 @@ void model3Range(int first, int last, const Constants& k) {
     const double y = std::min(0.5 * std::sqrt(Cvol[c] / (2 * Ckdist[c] + 1e-20)), 1000.0);
     if (Equation == 5) {
       const double yPlus = yPlusOf(st.ustar, y);
-      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * std::log(30 * y / k.roughness));
+      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * std::log(30 * y / k.roughness));
       Cap[c] = Cvol[c] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
       Csource[c] = Cvol[c] * (st.G / uPlus) * st.q / y;
     } else {
@@ -454,7 +454,7 @@ void model3Range(int first, int last, const Constants& k) {
 void thinColumns(int first, int last, const Constants& k) {
   forEachColumnPiece(first, last, [&](int start) {
     const int bed = bottomCellOf(start);
-    if (!(columnHalfDepth(bed) < MinWaterDepth)) return;
+    if (!(columnHalfDepth(bed) < FSets.MinWaterDepth)) return;
     const double ks = Croughness[bed];
     const double f = conc.allocated() ? 1 + 2.5 * conc[0][bed] : 1.0;
     double d = 0;
@@ -464,7 +464,7 @@ void thinColumns(int first, int last, const Constants& k) {
         const CellState st = cellState(x, k);
         const double yPlus = yPlusOf(st.ustar, d);
         if (Equation == 5) {
-          const double uPlus = sublayer3(yPlus) ? yPlus : std::max(MinUplus2, 2.5 * f * std::log(30 * d / ks));
+          const double uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * f * std::log(30 * d / ks));
           Cap[x] += Cvol[x] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
           Csource[x] += Cvol[x] * (st.G / uPlus) * st.q / d;
         } else if (Equation == 6) {
@@ -475,7 +475,7 @@ void thinColumns(int first, int last, const Constants& k) {
           const double A = Fareas[b];
           const double a = sublayer3(yPlus)
                                ? A * st.G / yPlus
-                               : A * st.G * k.kappa / (f * std::max(std::log(30 * d / ks), MinUplus * k.kappa));
+                               : A * st.G * k.kappa / (f * std::max(std::log(30 * d / ks), FSets.MinUplus * k.kappa));
           const double nx = FvecX[b], ny = FvecY[b], nz = FvecZ[b];
           const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
           Cap[x] += a;
@@ -494,7 +494,7 @@ bool hasMembers(int type) {
 }  // namespace
 
 void applyWallLaws(int first, int last) {
-  if (WallLawsOutblockedOnly == kWallLawSwitchOn) {
+  if (FSets.WallLawsOutblockedOnly == kWallLawSwitchOn) {
     applyWallLawsPerFace(first, last);
     return;
   }
@@ -505,17 +505,17 @@ void applyWallLaws(int first, int last) {
   if (roughness.load(std::memory_order_relaxed) != k.roughness) roughness.store(k.roughness, std::memory_order_relaxed);
   if (kappa.load(std::memory_order_relaxed) != k.kappa) kappa.store(k.kappa, std::memory_order_relaxed);
 
-  if (TurbulenceModel == kWallSourcesOnly && (Equation == 5 || Equation == 6)) {
+  if (FSets.TurbulenceModel == kWallSourcesOnly && (Equation == 5 || Equation == 6)) {
     model3Range(first, last, k);
     return;
   }
-  if (RoughnessLayerOption == kWallLawSwitchOn)
+  if (FSets.RoughnessLayerOption == kWallLawSwitchOn)
     for (int c = first; c <= last; ++c)
-      if (Ckdist[c] < MinWaterDepth) Cap[c] = Csource[c] = 0;
+      if (Ckdist[c] < FSets.MinWaterDepth) Cap[c] = Csource[c] = 0;
   for (int c = first; c <= last; ++c)
     if (isWallCell(c)) Cap[c] = Csource[c] = 0;
 
-  const int type = WallLawType;
+  const int type = FSets.WallLawType;
   if (!hasMembers(type)) return;
   if (Equation >= 1 && Equation <= 3) {
     momentumMembers(first, last, k);
@@ -523,18 +523,18 @@ void applyWallLaws(int first, int last) {
     for (int c = first; c <= last; ++c)
       if (isWallCell(c)) kMembersOfCell(cellState(c, k), k);
   } else if (Equation == 6) {
-    if (!kOmegaModel(TurbulenceModel)) {
+    if (!kOmegaModel(FSets.TurbulenceModel)) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) epsilonMembersOfCell(cellState(c, k), k);
-    } else if (kOmegaModel(TurbulenceModel)) {
+    } else if (kOmegaModel(FSets.TurbulenceModel)) {
       for (int c = first; c <= last; ++c)
         if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
-      if (WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9) surfaceOmega(first, last);
+      if (FSets.WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9) surfaceOmega(first, last);
     }
   } else {
     return;
   }
-  if ((type == 0 || type == 11) && RoughnessLayerOption == kWallLawSwitchOn) thinColumns(first, last, k);
+  if ((type == 0 || type == 11) && FSets.RoughnessLayerOption == kWallLawSwitchOn) thinColumns(first, last, k);
 }
 
 }  // namespace quelm

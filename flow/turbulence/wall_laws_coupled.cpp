@@ -47,7 +47,7 @@ void clearCell(int c) {
 // The terms of one wall face f on side s of cell c.
 void addWallFace(int c, int f, Side s, double cmu, double roughness) {
   const double sqrtCmu = std::sqrt(cmu);
-  const double kc = std::max(Ck[c], MinKinen);
+  const double kc = std::max(Ck[c], FSets.MinKinen);
   const double y = std::min(halfExtent(s)[c], 1000.0);
   // The friction velocity comes from k as stored; a k of zero would give a
   // zero u+ in the sublayer, so it counts as the smallest positive k.
@@ -79,14 +79,14 @@ void addWallFace(int c, int f, Side s, double cmu, double roughness) {
 }  // namespace
 
 double coupledWallUplus(double yPlus, double y, double ks, double factor) {
-  if (WallSublayerOption == kViscousSublayer && yPlus < 11.63) return yPlus;
-  return std::max(MinUplus, 2.5 * std::log(30 * y / ks) * factor);
+  if (FSets.WallSublayerOption == kViscousSublayer && yPlus < 11.63) return yPlus;
+  return std::max(FSets.MinUplus, 2.5 * std::log(30 * y / ks) * factor);
 }
 
 void applyWallLawsCoupled() {
-  if (!turbulenceEquationsSolved(TurbulenceModel)) return;
+  if (!turbulenceEquationsSolved(FSets.TurbulenceModel)) return;
   if (!coupledArraysExist()) return;
-  const double cmu = TurbulenceModel == kKEpsilonRng ? 0.0845 : 0.09;
+  const double cmu = FSets.TurbulenceModel == kKEpsilonRng ? 0.0845 : 0.09;
   Roughness = std::max(Roughness, MinWallRoughness);
   Kappa = kKappa;
   for (int c = FirstCell; c <= LastCell; ++c)

@@ -24,7 +24,7 @@ namespace {
 
 
 bool hasUplusLaw() {
-  return WallLawType == kWallLawRough || WallLawType == kWallLawSmooth || WallLawType == kWallLawTransitional;
+  return FSets.WallLawType == kWallLawRough || FSets.WallLawType == kWallLawSmooth || FSets.WallLawType == kWallLawTransitional;
 }
 
 // Wall quantities of cell c for a wall at distance halfExtent[c].
@@ -37,7 +37,7 @@ struct WallCell {
 WallCell wallCell(int c, const Vec1<double>& halfExtent) {
   WallCell w;
   w.y = std::min(halfExtent[c], 1000.0);
-  w.kc = std::max(Ck[c], MinKinen);
+  w.kc = std::max(Ck[c], FSets.MinKinen);
   // The friction velocity comes from k as stored; a k of zero would give no
   // finite u+, so it counts as the smallest positive k.
   const double ustar = std::sqrt(300 * std::max(Ck[c], 1e-20) * 0.001);
@@ -49,8 +49,8 @@ WallCell wallCell(int c, const Vec1<double>& halfExtent) {
 }  // namespace
 
 double computeWallLawUplus(double yPlus, double yOverKs) {
-  if (WallLawType == kWallLawSmooth) return yPlus < 11.63 ? yPlus : 2.5 * std::log(9 * yPlus);
-  if (WallLawType == kWallLawTransitional) {
+  if (FSets.WallLawType == kWallLawSmooth) return yPlus < 11.63 ? yPlus : 2.5 * std::log(9 * yPlus);
+  if (FSets.WallLawType == kWallLawTransitional) {
     const double ksPlus = yPlus / yOverKs;
     double u;
     if (ksPlus < 2.25)
@@ -63,7 +63,7 @@ double computeWallLawUplus(double yPlus, double yOverKs) {
     return std::fmax(u, 0.025);
   }
   const double u = 2.5 * std::log(30 * yOverKs);
-  return std::isnan(u) ? MinUplus : std::max(u, MinUplus);
+  return std::isnan(u) ? FSets.MinUplus : std::max(u, FSets.MinUplus);
 }
 
 void addWallShearMomentum(int cell, const Vec1<int>& faces, const Vec1<double>& halfExtent) {
@@ -85,11 +85,11 @@ void addWallProductionK(int cell, const Vec1<double>& halfExtent) {
 
 void fixWallEpsilon(int cell, const Vec1<double>& halfExtent) {
   const double y = std::min(halfExtent[cell], 1000.0);
-  const double kc = std::max(Ck[cell], MinKinen);
-  if (!kOmegaModel(TurbulenceModel)) {
+  const double kc = std::max(Ck[cell], FSets.MinKinen);
+  if (!kOmegaModel(FSets.TurbulenceModel)) {
     Cap[cell] += kFixedCell;
     Csource[cell] += kFixedCell * 0.1643 * kc * std::sqrt(kc) / (kKappa * y);
-  } else if (kOmegaModel(TurbulenceModel)) {
+  } else if (kOmegaModel(FSets.TurbulenceModel)) {
     // omega at the wall: sqrt(k) / (Cmu^0.25 kappa y).
     Cap[cell] += kFixedCell;
     Csource[cell] += kFixedCell * std::sqrt(kc) / (0.21908 * y + 1e-20);

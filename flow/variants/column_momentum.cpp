@@ -56,7 +56,7 @@ void sumColumnsIntoLayer() {
 
 void addCoriolis() {
   for (int c = FirstCell; c <= LastCell; ++c)
-    Csource[c] += coriolisSource(Equation, U[c], V[c], CoriolisParameter, Cvol[c]);
+    Csource[c] += coriolisSource(Equation, U[c], V[c], FSets.CoriolisParameter, Cvol[c]);
 }
 
 void addWind() {
@@ -137,8 +137,8 @@ bool setInverseCentres() {
 }
 
 void blendWithParents() {
-  if (NoNestBoundSurf < 1 || ParentBlendWeight <= 1e-8 || !CnestParent.allocated()) return;
-  const double w = ParentBlendWeight;
+  if (NoNestBoundSurf < 1 || FSets.ParentBlendWeight <= 1e-8 || !CnestParent.allocated()) return;
+  const double w = FSets.ParentBlendWeight;
   for (int c = 1; c <= NoCells; ++c) {
     const int parent = CnestParent[c];
     if (isCell(parent)) Cf[c] = w * Cf[parent] + (1 - w) * Cf[c];
@@ -149,7 +149,7 @@ void blendWithParents() {
 
 std::array<double, 3> windAtTime(double time) {
   const int n = std::min<long>(NoTimeiSteps, static_cast<long>(TimeiWind.rows()));
-  if (NoTimeiSteps == 0 || n <= 0 || !TimeiTime.allocated()) return {Wind[0], Wind[1], Wind[2]};
+  if (NoTimeiSteps == 0 || n <= 0 || !TimeiTime.allocated()) return {FSets.Wind[0], FSets.Wind[1], FSets.Wind[2]};
   if (n == 1) return {TimeiWind[0][0], TimeiWind[0][1], TimeiWind[0][2]};
   const auto [j, a] = seriesPointAt(n, time);
   std::array<double, 3> wind{};
@@ -190,14 +190,14 @@ void solveMomentumColumns(int mode) {
     if (layer) forCarriedCells([](int c) { Cap[c] = Csource[c] = 0; });
     boundary();
     if (layer) sumColumnsIntoLayer();
-    if (CoriolisFlag == kCoriolisOn) addCoriolis();
-    if (Wind[0] > kNoWind) addWind();
-    if (TemperatureFlag == kTemperatureComponent && BuoyancyFactor > 0 && Ccomp.allocated()) addBuoyancy(mode);
-    if (transient && TransientAfterRelaxFlag == kTransientAfterRelaxation) addTransientTerm(FirstCell, LastCell);
+    if (FSets.CoriolisFlag == kCoriolisOn) addCoriolis();
+    if (FSets.Wind[0] > kNoWind) addWind();
+    if (FSets.TemperatureFlag == kTemperatureComponent && FSets.BuoyancyFactor > 0 && Ccomp.allocated()) addBuoyancy(mode);
+    if (transient && FSets.TransientAfterRelaxFlag == kTransientAfterRelaxation) addTransientTerm(FirstCell, LastCell);
     addNeighbourCoefficients();
     Vec1<double>& phi = velocity(n);
     relaxVelocity(FirstCell, LastCell, phi);
-    if (transient && TransientAfterRelaxFlag != kTransientAfterRelaxation) addTransientTerm(FirstCell, LastCell);
+    if (transient && FSets.TransientAfterRelaxFlag != kTransientAfterRelaxation) addTransientTerm(FirstCell, LastCell);
     if (n == 1 && !setInverseCentres()) return;
     Cf = viewOf(phi);
     MaxResidual[n] = 0;

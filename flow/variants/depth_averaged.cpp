@@ -50,9 +50,9 @@ const char* solutionName(LayerSolution s) {
 
 // Inside the sediment loop one call is one time step: the loop counts the
 // steps itself.
-bool oneStepPerCall() { return FlagTSC != kSedimentSteady; }
+bool oneStepPerCall() { return FSets.FlagTSC != kSedimentSteady; }
 
-bool turbulenceSolved() { return turbulenceEquationsSolved(TurbulenceModel); }
+bool turbulenceSolved() { return turbulenceEquationsSolved(FSets.TurbulenceModel); }
 
 // Cf and Cf_old as the driver found them: the pressure correction works in
 // the array Cf held on entry.
@@ -128,13 +128,13 @@ void stopFlow(const char* status) {
 bool checkLayerIteration(int n) {
   int equation = 0;
   const double largest = largestOfResiduals(&equation);
-  if (n == InnerIterMax && QuietFlag == 0)
+  if (n == FSets.InnerIterMax && QuietFlag == 0)
     logResidualLine();
   std::snprintf(StatusText, sizeof StatusText, "%d ResMax: %8.2e for eq: %d", Iter, largest, equation);
   updateStatus();
   bool notANumber = false;
   for (int e = 1; e <= 6; ++e) notANumber = notANumber || std::isnan(MaxResidual[e]);
-  if (largest > DivergenceLimit || notANumber) {
+  if (largest > FSets.DivergenceLimit || notANumber) {
     logWrite("Solution diverged\n");
     char reason[300];
     std::snprintf(reason, sizeof reason,
@@ -162,7 +162,7 @@ bool checkLayerIteration(int n) {
 
 // The SIMPLE iterations of the layer. False when the solution stopped.
 bool solveLayer(const EquationPointers& entry) {
-  for (int n = 1; n <= kLayerInnerFactor * InnerIterMax; ++n) {
+  for (int n = 1; n <= kLayerInnerFactor * FSets.InnerIterMax; ++n) {
     if (RemetricFlag == 1) {
       RemetricFlag = 0;
       metric();
@@ -184,7 +184,7 @@ bool solveLayer(const EquationPointers& entry) {
     }
     entry.restore();
     if (!checkLayerIteration(n)) return false;
-    if (isTransient() && largestOfResiduals() < TransientConvergence) break;
+    if (isTransient() && largestOfResiduals() < FSets.TransientConvergence) break;
   }
   return true;
 }
@@ -233,7 +233,7 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
   selectThreeDimensional();
   undoVelocityShifts();
   std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow 3D-Hystat    ");
-  for (int n = 1; n <= InnerIterMax; ++n) {
+  for (int n = 1; n <= FSets.InnerIterMax; ++n) {
     Equation = 1;
     computeEddyViscosity(FirstCell, LastCell);
     computeCoefficients(FirstSurface, LastSurface);
@@ -246,15 +246,15 @@ void solveUnderLayerPressure(const EquationPointers& entry) {
   }
   holdVelocitiesToLayer();
   columnFluxesFromLayer();
-  setVerticalFluxesFromInflow(WContinuityOption, LastCell);
-  if (NoComponents >= 1) {
+  setVerticalFluxesFromInflow(FSets.WContinuityOption, LastCell);
+  if (FSets.NoComponents >= 1) {
     // The component step forms the fluxes again from the velocities; the
     // results keep the fluxes held to the layer.
     const std::vector<double> held(&Fflux[FirstSurface], &Fflux[LastSurface] + 1);
     flowHooks().solveComponentsInFlow();
     std::copy(held.begin(), held.end(), &Fflux[FirstSurface]);
     entry.restore();
-    if (numberedOutputOn() && multipleOf(Iter, NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
+    if (numberedOutputOn() && multipleOf(Iter, PSets.NumberedOutput)) if (writeCompres() > 0) stopRun(-3);
   }
 }
 
@@ -275,10 +275,10 @@ bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
     // cells keep the W the copy gave them.
     const std::vector<double> w(&W[FirstCell], &W[LastCell] + 1);
     columnFluxesFromLayer();
-    setVerticalFluxesFromInflow(WContinuityOption, LastCell);
+    setVerticalFluxesFromInflow(FSets.WContinuityOption, LastCell);
     std::copy(w.begin(), w.end(), &W[FirstCell]);
   }
-  if (ResultInterval != 0 && multipleOf(Iter, ResultInterval)) writeResults();
+  if (PSets.ResultInterval != 0 && multipleOf(Iter, PSets.ResultInterval)) writeResults();
   if (timeSeriesDue()) writeTimeSeries();
   return true;
 }
@@ -292,12 +292,12 @@ void solveOnLayer(LayerSolution solution) {
     Iter = 1;
     if (isTransient()) startTransientClock();
   }
-  while (oneStepPerCall() || Iter <= iterGlobalMax) {
+  while (oneStepPerCall() || Iter <= KSets.iterGlobalMax) {
     if (!outerIteration(solution, entry)) return;
     if (oneStepPerCall()) break;
     // The last moment reaches the time series also between its intervals.
     // Iter stays at the last step computed, which the end report counts.
-    if (Iter == iterGlobalMax) {
+    if (Iter == KSets.iterGlobalMax) {
       endTimeSeries();
       break;
     }

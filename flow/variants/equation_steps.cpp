@@ -53,16 +53,16 @@ void assembleMomentumEquation(int n, bool parallel) {
   Cf = viewOf(phi);
   overCellsMeasured(parallel, [n, &phi](int lo, int hi) {
     const bool transient = isTransient();
-    if (transient && TransientAfterRelaxFlag == kTransientBeforeRelaxation) addTransientTerm(lo, hi);
+    if (transient && FSets.TransientAfterRelaxFlag == kTransientBeforeRelaxation) addTransientTerm(lo, hi);
     markCentreBeforeNeighbours(lo, hi, n);
     addNeighbourSum(lo, hi, true);
     storeNeighbourSum(lo, hi, n);
     relaxVelocity(lo, hi, phi);
-    if (transient && TransientAfterRelaxFlag != kTransientBeforeRelaxation) addTransientTerm(lo, hi);
+    if (transient && FSets.TransientAfterRelaxFlag != kTransientBeforeRelaxation) addTransientTerm(lo, hi);
     if (n == 1) setInverseCap(lo, hi);
     storeRelaxedInvAp(lo, hi, n);
   });
-  if (parallel && n == 1 && InvApAverageFlag == kFlowSwitchOn) averageInvApColumns();
+  if (parallel && n == 1 && FSets.InvApAverageFlag == kFlowSwitchOn) averageInvApColumns();
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void solveMomentum(int inner) {
     pointOldValues(velocityOld(n), velocityOld2(n));
     if (schemeDiffersFromPrevious(n)) recomputeCoefficients(n, parallelCoefficients);
     stamp(kTimeSchemeCoefficients);
-    assembleMomentumEquation(n, NoThreads > 0 && OmpSwitches[kOmpMomentumSources] == kOmpThreads);
+    assembleMomentumEquation(n, FSets.NoThreads > 0 && GSets.OmpSwitches[kOmpMomentumSources] == kOmpThreads);
     if (nestSecondTransfer()) coupleNestedSourcesF261();
     stamp(kTimeMomentumAssembled);
     FluxesComputed = 1;
@@ -99,7 +99,7 @@ namespace {
 
 int pressureCorrection(int inner, double previousLargest, bool solverRules) {
   Equation = 4;
-  assembleFluxes(parallelForm(OmpSwitches[3]));
+  assembleFluxes(parallelForm(GSets.OmpSwitches[3]));
   stamp(kTimePressureFluxes);
   return pressureCorrectionAfterFluxes(inner, previousLargest, solverRules);
 }
@@ -120,24 +120,24 @@ void solveTurbulence(int equation) {
   pointOldValues(k ? Ck_old : Ceps_old, k ? Ck_old2 : Ceps_old2);
   stamp(18 + o);
   U[0] = V[0] = W[0] = 0;
-  const bool parallel = parallelForm(OmpSwitches[5]);
+  const bool parallel = parallelForm(GSets.OmpSwitches[5]);
   prepareTurbulenceCells(equation, parallel);
   Cidist[0] = Cjdist[0] = Fflux[0] = 0;
-  if (parallel && OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
+  if (parallel && GSets.OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);
   stamp(19 + o);
   addTurbulenceSources(equation, 20 + o);
   stamp(21 + o);
   Vec1<double>& phi = k ? Ck : Ceps;
   finishTurbulenceEquation(phi, TurbulenceFinish{relax, true, true});
-  if (SolverChoice[equation] == kSolverMultigrid && NoMultigridLevels > 0) solveMultigrid();
+  if (KSets.SolverChoice[equation] == kSolverMultigrid && FSets.NoMultigridLevels > 0) solveMultigrid();
   stamp(22 + o);
   solveEquation();
   stamp(23 + o);
-  if (NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
+  if (FSets.NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
   if (k)
     for (int c = FirstCell; c <= LastCell; ++c)
-      if (Ck[c] <= MinKinen) Ck[c] = MinKinen;
+      if (Ck[c] <= FSets.MinKinen) Ck[c] = FSets.MinKinen;
   stamp(24 + o);
 }
 

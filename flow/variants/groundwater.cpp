@@ -65,7 +65,7 @@ double columnTop(int c) {
 // water levels of its wet corner points.
 double riverLevel(int i, int j, int s) {
   const double top = columnTop(s);
-  const int k = NoGridK;
+  const int k = GSets.NoGridK;
   if (!GridZ.allocated() || i < 1 || j < 1 || static_cast<std::size_t>(i) >= GridZ.size0() ||
       static_cast<std::size_t>(j) >= GridZ.size1() || static_cast<std::size_t>(k) >= GridZ.size2())
     return top;
@@ -101,7 +101,7 @@ void firstCall() {
   } else {
     logWrite("Have read %d water level points from wlinit file\n", used);
   }
-  Groundwater.sweepPairs = GroundwaterOption == kGroundwaterComputed ? iterGlobalMax : 20;
+  Groundwater.sweepPairs = FSets.GroundwaterOption == kGroundwaterComputed ? KSets.iterGlobalMax : 20;
   Groundwater.block = lastLowerLayerBlock();
   Groundwater.started = true;
   if (Groundwater.block == 0) stopWithoutGroundwaterBlock();
@@ -123,7 +123,7 @@ void forColumns(const Block& block, bool ascending, Visit visit) {
 
 // The conductance towards a neighbour: K inside the block where the
 // neighbouring column has a cell, none across the block's edge.
-double conductance(bool inside, int neighbour) { return inside && isCell(neighbour) ? GroundwaterConductance : 0.0; }
+double conductance(bool inside, int neighbour) { return inside && isCell(neighbour) ? FSets.GroundwaterConductance : 0.0; }
 
 // Column (i, j) of the groundwater block faces column (i, j - d) of the
 // block before it; 0 for no block before.
@@ -199,8 +199,8 @@ int readGroundwaterLevels(const std::string& path) {
     if (++records > limit)
       lines.refuse("the file holds more than " + std::to_string(limit) + " records (five per cell)");
     lines.requireFields(3, "i j level");
-    const int i = static_cast<int>(lines.integer(0, "i", 1, NoGridI - 1));
-    const int j = static_cast<int>(lines.integer(1, "j", 1, NoGridJ - 1));
+    const int i = static_cast<int>(lines.integer(0, "i", 1, GSets.NoGridI - 1));
+    const int j = static_cast<int>(lines.integer(1, "j", 1, GSets.NoGridJ - 1));
     const double level = lines.number(2, "the water level", -MaxLevelMagnitude, MaxLevelMagnitude);
     const int b = bedCellAt(i, j);
     if (b == 0) continue;
@@ -222,7 +222,7 @@ void computeGroundwater() {
     sweep(block, true, level);
     sweep(block, false, level);
     forColumns(block, true, [&](int, int, int b, int c) { Bwlinit[b] = level[c]; });
-    if (GroundwaterOption == kGroundwaterComputed) timeStep(block, level, previous);
+    if (FSets.GroundwaterOption == kGroundwaterComputed) timeStep(block, level, previous);
     // A batch run has nobody to lift a pause: it is passed.
     if (PauseFlag == kPauseCorrections && !pauseLogged) {
       logWrite("PauseFlag = 3 in the groundwater computation: passed\n");
@@ -249,7 +249,7 @@ void logGroundwaterLevels() {
     logWrite("Groundwater levels: block %d has no column with cells\n", Groundwater.block);
     return;
   }
-  if (GroundwaterOption == kGroundwaterComputed && !isTransient()) {
+  if (FSets.GroundwaterOption == kGroundwaterComputed && !isTransient()) {
     // Without a time step the storage term outweighs the conduction a
     // billionfold: the sweeps leave every free column where it started.
     logWrite("Groundwater levels: a steady run (no time step in F 17 or F 33) leaves them at their start levels "
@@ -263,7 +263,7 @@ void logGroundwaterLevels() {
   logWrite("Groundwater levels after %d %s: %d columns of block %d from %.4f m to %.4f m (mean %.4f m), %d of them "
            "held at the water surface of the wet column beside them. They serve the seepage, sand-slide and surface "
            "steps; no result file holds them\n",
-           Groundwater.sweepPairs, GroundwaterOption == kGroundwaterComputed ? "time steps" : "sweep pairs", columns,
+           Groundwater.sweepPairs, FSets.GroundwaterOption == kGroundwaterComputed ? "time steps" : "sweep pairs", columns,
            Groundwater.block, lowest, highest, sum / columns, held);
 }
 
@@ -297,7 +297,7 @@ void solveFlowGroundwaterBlock() {
     if (Blocks[b].lowerLayerFlag > 0) block = b;
   if (block == 0) stopWithoutGroundwaterBlock();
   const double timeStep = TimeStep;
-  TimeStep = GroundwaterBlockTimeStep;
+  TimeStep = FSets.GroundwaterBlockTimeStep;
   // The groundwater block alone, for the rest of the process.
   if (block > MaxBlockGroupEntries) stopRun(-1, "Error: the groundwater block %d lies beyond the %d block groups of G 25\n", block, MaxBlockGroupEntries);
   NoBlockGroupEntries = block;

@@ -41,12 +41,12 @@ class EntryPointers {
   Row<double> cf_, cfOld_;
 };
 
-bool solvesTurbulence() { return turbulenceEquationsSolved(TurbulenceModel); }
+bool solvesTurbulence() { return turbulenceEquationsSolved(FSets.TurbulenceModel); }
 
 // The equations of inner iteration f. Returns 1 when the F 36 = 6 surface
 // update ran: the time step ends there (a sediment step's solver returns).
 int solveEquations(int f, double previousLargest, const EntryPointers& entry) {
-  if (DebugLetter == 'A') checkGridConnectivity();
+  if (FSets.DebugLetter == 'A') checkGridConnectivity();
   stamp(kTimeMomentumCoefficients);
   solveMomentum(f);
   stamp(kTimeMomentumSolved);
@@ -65,11 +65,11 @@ int solveEquations(int f, double previousLargest, const EntryPointers& entry) {
 // leave the pressure alone: the residuals stall. Said once per process.
 void warnOfCouplingWithoutPressure() {
   static bool warned = false;
-  if (CouplingOption < kCouplingWithoutPressureFirst || warned) return;
+  if (FSets.CouplingOption < kCouplingWithoutPressureFirst || warned) return;
   warned = true;
   logWrite("Warning: the modular flow solver (F 328 = 1) has no pressure equation for F 171 = %d: "
            "the pressure is not corrected\n",
-           CouplingOption);
+           FSets.CouplingOption);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void watersolveModular() {
   for (int j = 1; j <= outerIterations; ++j) {
     beginOuterIteration(j);
     int done = 0;
-    for (int f = 1; f <= InnerIterMax; ++f) {
+    for (int f = 1; f <= FSets.InnerIterMax; ++f) {
       beginInnerIteration(f);
       if (solveEquations(f, largest, entry) == 1) {
         if (!timeStepGoesOnAfterInsideUpdate()) return;
@@ -107,7 +107,7 @@ void watersolveModular() {
       entry.restore();
       // Every process of a block-mode chain runs every inner iteration, so
       // that the exchanges of the steps stay in step.
-      if (isTransient() && TransientConvergence > largest && MpiBlock == 0) break;
+      if (isTransient() && FSets.TransientConvergence > largest && MpiBlock == 0) break;
     }
     gatherKinematicChangeAfterEarlyEnd(done, largest);
     afterInnerIterations(done, largest);

@@ -42,8 +42,8 @@ Vec1<double>& levelVariable(int j) {
 
 // The appended blocks: one per level from 2 up, and one (level 1 itself)
 // with a single level.
-int appendedBlocks() { return std::max(NoFlowLevels - 1, 1); }
-int levelBlock(int n) { return n + NoBlocks - NoFlowLevels; }
+int appendedBlocks() { return std::max(FSets.NoFlowLevels - 1, 1); }
+int levelBlock(int n) { return n + NoBlocks - FSets.NoFlowLevels; }
 bool levelsBuilt() { return NoBlocks >= 1 && Blocks[NoBlocks].skipFlag != 0; }
 
 void selectLevel(int n) {
@@ -61,12 +61,12 @@ void selectLevel(int n) {
 void ensureLevels() {
   if (levelsBuilt()) return;
   const int blocksBefore = NoBlocks;
-  buildGridLevels(NoFlowLevels);
+  buildGridLevels(FSets.NoFlowLevels);
   if (NoBlocks != blocksBefore + appendedBlocks() || !levelsBuilt() || !CmgLinks.allocated())
     stopRun(-1,
             "Error: the %d grid levels of F 152 do not fit the cell and surface capacities, increase F 65 "
             "(%d of %d levels built)\n",
-            NoFlowLevels, NoBlocks - blocksBefore + 1, NoFlowLevels);
+            FSets.NoFlowLevels, NoBlocks - blocksBefore + 1, FSets.NoFlowLevels);
 }
 
 // The mean of x over the finest-level column that starts at cell `bottom`,
@@ -90,7 +90,7 @@ double childMean(const Vec1<double>& x, int k) {
 
 // k and epsilon stay positive after a correction.
 void floorTurbulence(int j, double& value) {
-  if (j == 5 && !(value > MinKinen)) value = MinKinen;
+  if (j == 5 && !(value > FSets.MinKinen)) value = FSets.MinKinen;
   if (j == 6 && !(value > kEpsilonFloor)) value = kEpsilonFloor;
 }
 
@@ -112,25 +112,25 @@ double cycleStart(int j, int k) {
 // that moves (F 36 with K 2 1) never moved under the levels: the run ended
 // in its first cycle, the surface where it started.
 void refuseUnservedCombinations() {
-  if (NoMultigridLevels > 0)
+  if (FSets.NoMultigridLevels > 0)
     stopRun(-1,
             "Error in control file: F 152 %d (the multi-level flow solution) cannot be combined with F 168 %d "
             "(multigrid levels of the equation solvers): both build grid levels on the same level links, and the "
             "coarse flow levels would carry no flow. Use F 168 0 with F 152, or F 152 0\n",
-            NoFlowLevels, NoMultigridLevels);
-  if (!isTransient() && FlagTSC == kSedimentSteady && SurfaceUpdateFlag == kSurfaceUpdated &&
+            FSets.NoFlowLevels, FSets.NoMultigridLevels);
+  if (!isTransient() && FSets.FlagTSC == kSedimentSteady && KSets.SurfaceUpdateFlag == kSurfaceUpdated &&
       steadySurfaceUpdatesCome(true))
     stopRun(-1,
             "Error in control file: F 152 %d (the multi-level flow solution) does not move the water surface "
             "of F 36 %d: its levels have no surface to move. Use F 152 0 with a moving surface, or keep the "
             "surface fixed (K 2 0 0)\n",
-            NoFlowLevels, FreeSurfaceOption);
+            FSets.NoFlowLevels, FSets.FreeSurfaceOption);
 }
 
 }  // namespace
 
 void keepFlowLevelStart() {
-  if (NoFlowLevels < 2) return;
+  if (FSets.NoFlowLevels < 2) return;
   FirstCoarseCell = Blocks[levelBlock(2)].firstCell;
   for (int j = 1; j <= 6; ++j) {
     const Vec1<double>& x = levelVariable(j);
@@ -139,7 +139,7 @@ void keepFlowLevelStart() {
 }
 
 void restrictToFlowLevels() {
-  for (int n = 2; n <= NoFlowLevels; ++n) {
+  for (int n = 2; n <= FSets.NoFlowLevels; ++n) {
     selectLevel(n);
     for (int j = 1; j <= 6; ++j) {
       Vec1<double>& x = levelVariable(j);
@@ -175,31 +175,31 @@ void prolongateFlowLevel(int n) {
 }
 
 void solveFlowMultiLevel() {
-  if (NoFlowLevels < 1) return;
+  if (FSets.NoFlowLevels < 1) return;
   refuseUnservedCombinations();
   ensureLevels();
   if (FlowFieldReady == 1) restrictToFlowLevels();
-  const int cycles = transientSediment() ? kSedimentCycles : iterGlobalMax;
+  const int cycles = transientSediment() ? kSedimentCycles : KSets.iterGlobalMax;
   for (int cycle = 1; cycle <= cycles; ++cycle) {
-    if (FlagTSC == kSedimentSteady) Iter = cycle;
+    if (FSets.FlagTSC == kSedimentSteady) Iter = cycle;
     // A surface update inside the last cycle may have regenerated the grid.
     ensureLevels();
     keepFlowLevelStart();
-    for (int n = NoFlowLevels; n >= 1; --n) {
+    for (int n = FSets.NoFlowLevels; n >= 1; --n) {
       selectLevel(n);
       // The residual lines of the level's iterations carry the cycle as
       // their iteration number.
-      if (FlagTSC == kSedimentSteady)
+      if (FSets.FlagTSC == kSedimentSteady)
         logWrite("Multi-level cycle %d, level %d of %d (cells %d to %d): the residual lines below give the "
                  "cycle as Iter\n",
-                 cycle, n, NoFlowLevels, FirstCell, LastCell);
+                 cycle, n, FSets.NoFlowLevels, FirstCell, LastCell);
       watersolve();
       if (ErrorFlag == 1) return;
       prolongateFlowLevel(n);
     }
     // A run of its own ends once the finest level has converged; the
     // cycles after it would only repeat the converged solution.
-    if (FlagTSC == kSedimentSteady && LargestResidual < kFlowConvergedBelow) return;
+    if (FSets.FlagTSC == kSedimentSteady && LargestResidual < kFlowConvergedBelow) return;
   }
 }
 

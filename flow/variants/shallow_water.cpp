@@ -324,7 +324,7 @@ void copyReachDownColumns(const Block& layer) {
 }  // namespace
 
 int solveShallowWater() {
-  if (Layer2DFlag == kLayer2DNone) {
+  if (FSets.Layer2DFlag == kLayer2DNone) {
     sharedLogWrite("The F 311 data set has to be used in the control file when computing the \n");
     sharedLogWrite("Shallow-Water equations\n\n");
     return kShallowWaterNotComputed;
@@ -341,8 +341,8 @@ int solveShallowWater() {
   sayOwnInflow();
   startShallowWater(r, 2 * Ckdist[FirstCell]);
   bool pauseLogged = false;
-  for (int step = 0; step < iterGlobalMax; ++step) {
-    const ShallowWaterFault fault = stepShallowWater(r, TimeStep, StricklerCoef);
+  for (int step = 0; step < KSets.iterGlobalMax; ++step) {
+    const ShallowWaterFault fault = stepShallowWater(r, TimeStep, WSets.StricklerCoef);
     if (fault.cell != 0) {
       reportFault(step, fault);
       return kShallowWaterStopped;

@@ -38,7 +38,7 @@ bool countsPointsByDepth(const Block& k) { return k.blockType != 1 && k.zLevelFl
 // block 1 in fixed buffers from line 1 on.
 void refuseBadFamilyBlocks() {
   refuseBlocksBelowLine2();
-  if (MpiSideExchangeFlag < kSideCountsExchanged) return;
+  if (FSets.MpiSideExchangeFlag < kSideCountsExchanged) return;
   bool exchanges = false;
   for (int b = 1; b <= NoBlocks; ++b) exchanges = exchanges || countsPointsByDepth(Blocks[b]);
   if (!exchanges) return;
@@ -51,24 +51,24 @@ void refuseBadFamilyBlocks() {
 }
 
 void imposeNestedLevel(const Block& k) {
-  if (k.nestLevel < 1 || (NestedLevelOption != kNestedSurfaceGiven && NestedLevelOption != kNestedBedGiven)) return;
-  const int level = NestedLevelOption == kNestedSurfaceGiven ? NoGridK : 1;
+  if (k.nestLevel < 1 || (FSets.NestedLevelOption != kNestedSurfaceGiven && FSets.NestedLevelOption != kNestedBedGiven)) return;
+  const int level = FSets.NestedLevelOption == kNestedSurfaceGiven ? GSets.NoGridK : 1;
   for (int j = k.jFirst - 1; j <= k.jLast; ++j)
-    for (int i = k.iFirst - 1; i <= k.iLast; ++i) GridZ[i][j][level] = NestedLevel;
+    for (int i = k.iFirst - 1; i <= k.iLast; ++i) GridZ[i][j][level] = FSets.NestedLevel;
 }
 
 }  // namespace
 
 int powerPointCount(double relativeDepth, double exponent) {
-  double r = (NoGridK - 2) * std::pow(relativeDepth, exponent);
-  if (!(r < NoGridK - 2)) r = NoGridK - 2;
+  double r = (GSets.NoGridK - 2) * std::pow(relativeDepth, exponent);
+  if (!(r < GSets.NoGridK - 2)) r = GSets.NoGridK - 2;
   if (!(r > 0)) r = 0;
   return static_cast<int>(r) + 2;
 }
 
 int layerPointCount(double relativeDepth, double exponent) {
-  double r = (NoGridK - 1) * std::pow(relativeDepth, exponent);
-  if (!(r < NoGridK - 1)) r = NoGridK - 1;
+  double r = (GSets.NoGridK - 1) * std::pow(relativeDepth, exponent);
+  if (!(r < GSets.NoGridK - 1)) r = GSets.NoGridK - 1;
   if (!(r > 0)) r = 0;
   return static_cast<int>(r) + 1;
 }
@@ -76,7 +76,7 @@ int layerPointCount(double relativeDepth, double exponent) {
 int depthPointCount(double d, double relativeDepth) {
   if (d < DryDepth) return 1;
   if (d < OneCellDepth) return 2;
-  return powerPointCount(relativeDepth, CellCountExponent);
+  return powerPointCount(relativeDepth, FSets.CellCountExponent);
 }
 
 int generationPointCount(double h, double dry, double oneCell, double exponent, PowerRule rule) {
@@ -106,7 +106,7 @@ namespace {
 
 // The point count of every grid line of block k from its depth.
 void countLinePoints(const Block& k) {
-  const double scale = (k.nestLevel >= 1 ? 1.0 : DepthScaleFactor) / (MaxDepth + 1e-10);
+  const double scale = (k.nestLevel >= 1 ? 1.0 : FSets.DepthScaleFactor) / (MaxDepth + 1e-10);
   for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
       const double d = depthAt(i, j);
@@ -135,9 +135,9 @@ void exchangeLine(std::vector<int>& send, std::vector<int>& received, int tag) {
             got, k.jLast, tag);
   for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
     const int p = received[j - 1];
-    if (p < 1 || p > NoGridK)
+    if (p < 1 || p > GSets.NoGridK)
       stopRun(-1, "Error: the downstream process sent %d points for grid line j = %d (message %d); a line has 1 to %d\n",
-              p, j, tag, NoGridK);
+              p, j, tag, GSets.NoGridK);
   }
 }
 
@@ -168,7 +168,7 @@ void exchangeChainCounts() {
     }
   }
   MPI_Barrier(MPI_COMM_WORLD);
-  if (MpiSideExchangeFlag == kSideCountsLogged) {
+  if (FSets.MpiSideExchangeFlag == kSideCountsLogged) {
     logSide("Upstream side: \n", k.iFirst - 1, k.iFirst);
     logSide("Downstream side: \n", k.iLast - 1, k.iLast);
   }
@@ -177,18 +177,18 @@ void exchangeChainCounts() {
 // Cells per column: the largest corner count less one, or none where the
 // member's wet/dry rule drops the column.
 void countColumnCells(const Block& k) {
-  const int f64 = GridAlgorithm;
+  const int f64 = FSets.GridAlgorithm;
   for (int j = k.jFirst; j <= k.jLast; ++j) {
     for (int i = k.iFirst; i <= k.iLast; ++i) {
       const int p1 = GridNoPoints[i - 1][j - 1], p2 = GridNoPoints[i][j - 1], p3 = GridNoPoints[i][j],
                 p4 = GridNoPoints[i - 1][j];
       const double depths = depthAt(i - 1, j - 1) + depthAt(i, j - 1) + depthAt(i, j) + depthAt(i - 1, j);
       int n = std::max({p1, p2, p3, p4}) - 1;
-      if (f64 == 13 && GridFirstCell_old[i][j] == 0 && depths / 4 < MinColumnDepth) n = 0;
+      if (f64 == 13 && GridFirstCell_old[i][j] == 0 && depths / 4 < FSets.MinColumnDepth) n = 0;
       if (p1 + p2 + p3 + p4 <= 1) n = 0;
       if (GridBlocked[i][j] == 1) n = 0;
       if ((f64 == 111 || f64 == 113) && depths < 0) n = 0;
-      if (f64 == 112 && depths < 2 * MinColumnDepth) n = 0;
+      if (f64 == 112 && depths < 2 * FSets.MinColumnDepth) n = 0;
       GridNoCells[i][j] = std::max(n, 0);
     }
   }
@@ -198,7 +198,7 @@ void countColumnCells(const Block& k) {
 // block's own columns are cleared: a block built earlier keeps the column
 // map of the cells it has made.
 void clearBoxedColumns(const Block& k) {
-  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) {
     const G13Rec box = boxInThisPart(n);
     for (int j = std::max(box.j1, k.jFirst); j <= std::min(box.j2, k.jLast); ++j)
       for (int i = std::max(box.i1, k.iFirst); i <= std::min(box.i2, k.iLast); ++i) GridNoCells[i][j] = 0;
@@ -209,7 +209,7 @@ void clearBoxedColumns(const Block& k) {
 // the rows of columns are numbered from j = jLast down. False when the cell
 // capacity is reached.
 bool numberBlock(const Block& k) {
-  const bool downwards = CellsNumberedDownwards != kGridSwitchOff;
+  const bool downwards = FSets.CellsNumberedDownwards != kGridSwitchOff;
   for (int n = 0; n <= k.jLast - k.jFirst; ++n) {
     const int j = downwards ? k.jLast - n : k.jFirst + n;
     for (int i = k.iFirst; i <= k.iLast; ++i)
@@ -230,13 +230,13 @@ int buildChainMatchedGrid() {
     if (k.zLevelFlag == 1) {
       countLinePoints(k);
       correctDryLines(k.iFirst, k.iLast, k.jFirst, k.jLast);
-      if (MpiSideExchangeFlag >= kSideCountsExchanged) exchangeChainCounts();
+      if (FSets.MpiSideExchangeFlag >= kSideCountsExchanged) exchangeChainCounts();
       countColumnCells(k);
       removeIsolatedColumns(k.iFirst, k.iLast, k.jFirst, k.jLast, k.nestLevel >= 1);
       clearBoxedColumns(k);
     }
     if (!numberBlock(k)) return reportArraysFull();
-    if (CornerLevelRule == kSteepSlopesMarked) markSteepBedLines(k, 0.37, false);
+    if (FSets.CornerLevelRule == kSteepSlopesMarked) markSteepBedLines(k, 0.37, false);
     if (!buildFamilyBlock(b)) return reportArraysFull();
   }
   return 1;

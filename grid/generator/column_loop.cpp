@@ -16,7 +16,7 @@
 namespace quelm {
 
 bool roomForCell(int cell) {
-  return cell >= 1 && cell <= MaxCeller - 1 && NoPoints + 8 <= MaxPoints - 1 && NoSurface + 6 <= MaxFlater - 1;
+  return cell >= 1 && cell <= FSets.MaxCeller - 1 && NoPoints + 8 <= FSets.MaxPoints - 1 && NoSurface + 6 <= FSets.MaxFlater - 1;
 }
 
 void startBlockRanges(int b) {
@@ -44,13 +44,13 @@ void refuseBadUniformBlocks(int most) {
 
 void logNoZLevels(int b) {
   logWrite("Block %d has zLevelFlag %d: the F 64 = %d grid builds cells only in blocks with zLevelFlag 1\n", b,
-           Blocks[b].zLevelFlag, GridAlgorithm);
+           Blocks[b].zLevelFlag, FSets.GridAlgorithm);
 }
 
 void countLinesAndColumns(const Block& blk, int (*linePoints)(double depth)) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
-      for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
+      for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;
       GridNoPoints[i][j] = linePoints(depthAt(i, j));
     }
   }
@@ -95,14 +95,14 @@ int smallestCornerPoints(int i, int j) {
 
 bool numberColumn(int i, int j, bool clearSlots, bool bedSlots) {
   if (clearSlots)
-    for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
+    for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;
   const int n = GridNoCells[i][j];
   GridZ[i][j][0] = n >= 1 ? NoCells + 1 : 0;
-  const int first = bedSlots ? 1 : NoGridK - n + 1;
+  const int first = bedSlots ? 1 : GSets.NoGridK - n + 1;
   for (int k = first; k < first + n; ++k) {
     // The numbers handed out stay below the capacity, so that every sweep
     // over 1..NoCells stays inside the cell arrays even after a failure.
-    if (NoCells + 1 > MaxCeller - 1) return false;
+    if (NoCells + 1 > FSets.MaxCeller - 1) return false;
     GridCell[i][j][k] = ++NoCells;
   }
   return true;

@@ -51,7 +51,7 @@ void fillBedNeighbours() {
 bool listNestedBoundaries() {
   NoNestBoundSurf = 0;
   auto add = [](int cell, int surface, int b) {
-    if (NoNestBoundSurf + 1 > MaxNestBoundSurf - 1) return false;
+    if (NoNestBoundSurf + 1 > FSets.MaxNestBoundSurf - 1) return false;
     ++NoNestBoundSurf;
     NestBoundCell[NoNestBoundSurf] = cell;
     NestBoundSurf[NoNestBoundSurf] = surface;
@@ -69,7 +69,7 @@ bool listNestedBoundaries() {
           if (Ccells[c] == 0 && j == k.jFirst && !add(c, Csurfs[c], b)) return false;
           if (Ccellw[c] == 0 && i == k.iFirst && !add(c, Csurfw[c], b)) return false;
           if (Ccelln[c] == 0 && j == k.jLast && !add(c, Csurfn[c], b)) return false;
-          if (Ccellt[c] == 0 && gridSwitchSet(NestedTopNoBoundary) && !add(c, Csurft[c], b)) return false;
+          if (Ccellt[c] == 0 && gridSwitchSet(FSets.NestedTopNoBoundary) && !add(c, Csurft[c], b)) return false;
         }
       }
     }
@@ -183,7 +183,7 @@ std::vector<char> groupCellsOfThisGrid() {
       int i = 0, j = 0;
       if (!nearestEdgeColumn(d.polygonX[p], d.polygonY[p], i, j)) continue;
       int c = topCellOf(columnFirstCell(i, j));
-      for (int k = NoGridK; k >= 2 && isCell(c); --k, c = Ccellb[c])
+      for (int k = GSets.NoGridK; k >= 2 && isCell(c); --k, c = Ccellb[c])
         if (d.fromLevel <= k && k <= d.toLevel) beside[c] = 1;
     }
   }
@@ -219,7 +219,7 @@ void locateMonitoringCells() {
     for (int v = 0; v < count; ++v) {
       const int i = rec.gridI[v], j = rec.gridJ[v];
       if (i < 1) continue;
-      if (i > NoGridI + 1 || j < 0 || j > NoGridJ + 1) {
+      if (i > GSets.NoGridI + 1 || j < 0 || j > GSets.NoGridJ + 1) {
         outside = true;  // keeps its cell
         continue;
       }
@@ -251,7 +251,7 @@ bool runsWetDryEdgeStage(int a) {
 }  // namespace
 
 int runCommonTail() {
-  if (PressureGradientScheme == kPressureGradientBedNeighbours) fillBedNeighbours();
+  if (FSets.PressureGradientScheme == kPressureGradientBedNeighbours) fillBedNeighbours();
   if (!listNestedBoundaries()) {
     logWrite("Error: the list of nested-block boundary surfaces is full at %d; increase the 4th integer on F 65\n",
              NoNestBoundSurf);
@@ -260,14 +260,14 @@ int runCommonTail() {
   joinBlocks();
   numberBedCells();
   GridZ[0][0][1] = 0;
-  GridZ[0][0][NoGridK] = 0;
+  GridZ[0][0][GSets.NoGridK] = 0;
 
-  if (runsWetDryEdgeStage(GridAlgorithm) && Cbed.allocated() && gridSwitchSet(WetDryEdgeMode)) {
+  if (runsWetDryEdgeStage(FSets.GridAlgorithm) && Cbed.allocated() && gridSwitchSet(FSets.WetDryEdgeMode)) {
     adjustWetDryPoints();
-    if (TriangleVariant <= kTriangleWetDryAdjustLast) adjustWetDryPointsCells();
+    if (FSets.TriangleVariant <= kTriangleWetDryAdjustLast) adjustWetDryPointsCells();
   }
   if (extraBlockWanted() && NoBlocks >= 1) {
-    const bool built = GroundwaterBlockVariant == kGroundwaterBlockStandard ? generateGroundwaterBlock(1)
+    const bool built = FSets.GroundwaterBlockVariant == kGroundwaterBlockStandard ? generateGroundwaterBlock(1)
                                                                             : generateGroundwaterBlockAlt(1);
     if (!built) return reportArraysFull();
   }
@@ -281,7 +281,7 @@ int runCommonTail() {
 
   if (depthAveragedLayerAppended()) {
     if (!makeDepthAveragedLayer()) return reportArraysFull();
-  } else if (Layer2DFlag == kLayer2DBuilt) {
+  } else if (FSets.Layer2DFlag == kLayer2DBuilt) {
     if (!makeDepthAveragedLayerFull()) return reportArraysFull();
   } else if (NoBlocks >= 1 && Blocks[NoBlocks].blockType == 1) {
     --NoBlocks;  // the layer block of an earlier generation
@@ -290,7 +290,7 @@ int runCommonTail() {
   markDeadEnds();
   if (NoTimeoRecords >= 1) locateMonitoringCells();
   if (PauseFlag == kPauseAfterGrid) passPausePoint(2);
-  if (DebugLetter == 'Q' || gridSwitchSet(CollapseThinCells)) writeEndLines();
+  if (FSets.DebugLetter == 'Q' || gridSwitchSet(FSets.CollapseThinCells)) writeEndLines();
   return 1;
 }
 

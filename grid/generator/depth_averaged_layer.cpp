@@ -78,8 +78,8 @@ Block& openLayerBlock() {
 
 // Level 1 of GridCell takes the layer cells; nothing else may stay there.
 void clearLevel1() {
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) GridCell[i][j][1] = 0;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridCell[i][j][1] = 0;
 }
 
 // Numbers every layer cell before any is built, so that each can name its
@@ -87,7 +87,7 @@ void clearLevel1() {
 bool numberLayer(int lastBlock, Cover cover) {
   long count = 0;
   forEachCoveredColumn(lastBlock, cover, [&](const Block&, int, int) { ++count; });
-  if (NoCells + count > MaxCeller - 1L) return false;
+  if (NoCells + count > FSets.MaxCeller - 1L) return false;
   forEachCoveredColumn(lastBlock, cover, [&](const Block&, int i, int j) {
     GridCell[i][j][1] = ++NoCells;
     Ckind[NoCells] = 1;
@@ -109,7 +109,7 @@ void setLayerCorners(int i, int j, Cover cover) {
       // A dry line's water level may lie below its bed: the cell is then
       // flat there rather than turned over.
       const double bed = GridZ[li][lj][1];
-      c.cornerZ[corner] = corner <= 4 ? bed : std::max(bed, GridZ[li][lj][NoGridK]);
+      c.cornerZ[corner] = corner <= 4 ? bed : std::max(bed, GridZ[li][lj][GSets.NoGridK]);
     }
     return;
   }

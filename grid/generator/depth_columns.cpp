@@ -41,7 +41,7 @@ Layout layoutOf(int f64) {
   return Layout::FromBed;
 }
 
-bool surfaceLayerRule() { return GridAlgorithm == kGridSurfaceLayer; }
+bool surfaceLayerRule() { return FSets.GridAlgorithm == kGridSurfaceLayer; }
 
 // The depth power of the surface-counted and depth-power grids; the
 // bed-counted grid takes F 87.
@@ -56,11 +56,11 @@ constexpr double kFixedExponent = 0.6;
 // a line to NoGridK points.
 int linePoints(Layout layout, double h) {
   if (layout == Layout::DepthPower) {
-    const int n = generationPointCount(h, MinWaterDepth, MinWaterDepth, kFixedExponent);
+    const int n = generationPointCount(h, FSets.MinWaterDepth, FSets.MinWaterDepth, kFixedExponent);
     // At least 3 points on a wet line, unless there are fewer levels.
-    return n == 1 ? 1 : std::min(NoGridK, std::max(3, n));
+    return n == 1 ? 1 : std::min(GSets.NoGridK, std::max(3, n));
   }
-  const double exponent = layout == Layout::FromBed ? CellCountExponent : kFixedExponent;
+  const double exponent = layout == Layout::FromBed ? FSets.CellCountExponent : kFixedExponent;
   return generationPointCount(h, DryDepth, OneCellDepth, exponent);
 }
 
@@ -110,7 +110,7 @@ void countBlock(int b, const Block& blk, Layout layout) {
   if (layout == Layout::FromBed) correctDryLines(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast);
   countColumnCells(blk);
   if (layout == Layout::FromBed) {
-    if (CellCountSmoothFlag == kGridSwitchOn) smoothCellCounts(blk);
+    if (FSets.CellCountSmoothFlag == kGridSwitchOn) smoothCellCounts(blk);
     removeIsolatedColumns(blk.iFirst, blk.iLast, blk.jFirst, blk.jLast, blk.nestLevel >= 1);
   }
 }
@@ -138,15 +138,15 @@ double fromBedCorner(int i, int j, int k, int corner) {
   const bool top = corner >= 5;
   const bool bounded = surfaceLayerRule() && (!top || (k != GridNoCells[i][j] && k >= n - 1));
   const double w = bedWeight(top ? k : k - 1, n, bounded);
-  return levelAtFraction(w, GridZ[li][lj][NoGridK], GridZ[li][lj][1]);
+  return levelAtFraction(w, GridZ[li][lj][GSets.NoGridK], GridZ[li][lj][1]);
 }
 
 // Corner 1..8 of the cell in slot k of a column counted from the surface.
 double fromSurfaceCorner(int i, int j, int k, int corner) {
   const int li = cornerLineI(i, corner), lj = cornerLineJ(j, corner);
-  const int below = NoGridK - k + (corner >= 5 ? 0 : 1);
+  const int below = GSets.NoGridK - k + (corner >= 5 ? 0 : 1);
   const double f = cornerFraction(below, GridNoPoints[li][lj], false);
-  return levelAtFraction(f, GridZ[li][lj][NoGridK], GridZ[li][lj][1]);
+  return levelAtFraction(f, GridZ[li][lj][GSets.NoGridK], GridZ[li][lj][1]);
 }
 
 // --- Surface layer links (F 64 = 4) -----------------------------------------------
@@ -201,7 +201,7 @@ bool buildSlotBlock(int b, Layout layout) {
   for (int j = blk.jFirst; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst; i <= blk.iLast; ++i) {
       const int n = GridNoCells[i][j];
-      const int first = layout == Layout::FromBed ? 1 : NoGridK - n + 1;
+      const int first = layout == Layout::FromBed ? 1 : GSets.NoGridK - n + 1;
       for (int k = first; k < first + n; ++k) {
         const int cell = GridCell[i][j][k];
         if (!roomForCell(cell)) return false;
@@ -231,7 +231,7 @@ bool buildBlock(int b, Layout layout) {
 }  // namespace
 
 int buildDepthColumnGrid() {
-  const Layout layout = layoutOf(GridAlgorithm);
+  const Layout layout = layoutOf(FSets.GridAlgorithm);
   // The dry-line correction reads the line before every block it counts.
   if (layout == Layout::FromBed) refuseBlocksBelowLine2(true);
   for (int b = 1; b <= NoBlocks; ++b) {

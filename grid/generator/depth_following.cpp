@@ -63,9 +63,9 @@ int pairedSlot(const Block& blk, int i, int j, int k, int side) {
   const int n = GridNoCells[i][j], nb = GridNoCells[a][b];
   if (nb <= 0) return 0;
   const int d = n - nb;
-  const int position = k - (NoGridK - n);
+  const int position = k - (GSets.NoGridK - n);
   if (d == 0) return k;
-  if (position == 1) return NoGridK - nb + 1;
+  if (position == 1) return GSets.NoGridK - nb + 1;
   if (d >= 1 && position <= d + 1) return 0;
   return k;
 }

@@ -20,7 +20,7 @@ namespace {
 // Point count of a grid line; lines beyond the structured arrays count as
 // having no points, so the tests that look past a block never read outside.
 int pointsAt(int i, int j) {
-  if (i < 0 || j < 0 || i > NoGridI + 1 || j > NoGridJ + 1) return 0;
+  if (i < 0 || j < 0 || i > GSets.NoGridI + 1 || j > GSets.NoGridJ + 1) return 0;
   return GridNoPoints[i][j];
 }
 
@@ -33,7 +33,7 @@ void lowerBed(int i, int j, double level) { GridZ[i][j][1] = std::min(GridZ[i][j
 void openPair(int i1, int j1, int i2, int j2) {
   for (const auto& [i, j] : {std::pair{i1, j1}, std::pair{i2, j2}}) {
     GridNoPoints[i][j] = 2;
-    lowerBed(i, j, GridZ[i][j][NoGridK] - DryDepth - 1e-6);
+    lowerBed(i, j, GridZ[i][j][GSets.NoGridK] - DryDepth - 1e-6);
   }
 }
 
@@ -147,7 +147,7 @@ void deepenEdge(int c1i, int c1j, int c2i, int c2j, int b1i, int b1j, int b2i, i
   const double d1 = depthAt(i1, j1), d2 = depthAt(i2, j2);
   auto lowerBoth = [&](double depth, bool wetOnly) {
     for (const auto& [i, j] : {std::pair{i1, j1}, std::pair{i2, j2}})
-      if (!wetOnly || GridNoPoints[i][j] > 1) lowerBed(i, j, GridZ[i][j][NoGridK] - depth);
+      if (!wetOnly || GridNoPoints[i][j] > 1) lowerBed(i, j, GridZ[i][j][GSets.NoGridK] - depth);
   };
   // The deepened depth of variants 5, 6 and 8: a lone one-cell column at a
   // dead end keeps the quarter of its mean depth.
@@ -156,7 +156,7 @@ void deepenEdge(int c1i, int c1j, int c2i, int c2j, int b1i, int b1j, int b2i, i
     if (GridNoCells[c2i][c2j] == 1 && !hasCells(b2i, b2j)) g = std::max(g, quarterMeanDepth(c2i, c2j));
     return g;
   };
-  switch (DryLineVariant) {
+  switch (FSets.DryLineVariant) {
     case 1:
       if (d1 + d2 < 1.6 * DryDepth) lowerBoth(0.8 * DryDepth, false);
       break;
@@ -197,22 +197,22 @@ void refuseBlocksBelowLine2(bool everyLevelFlag) {
       stopRun(-1,
               "Error: block %d starts at column i = %d, j = %d; the depth-following grid of F 64 = %d\n"
               "needs the first columns of a block at i >= 2 and j >= 2\n",
-              b, k.iFirst, k.jFirst, GridAlgorithm);
+              b, k.iFirst, k.jFirst, FSets.GridAlgorithm);
   }
 }
 
 void correctDryLines(int iFirst, int iLast, int jFirst, int jLast) {
-  if (DryLineVariant == kDryLinesOpened || DryLineVariant == kDryLinesOpenedCrossingDried || DryLineVariant == kDryLinesOpenedWallsOpened) openDryPairs(iFirst, iLast, jFirst, jLast);
-  if (DryLineVariant == kDryLinesOpenedCrossingDried) dryCrossingPairs(iFirst, iLast, jFirst, jLast);
-  if (DryLineVariant == kDryLinesOpenedWallsOpened || DryLineVariant == kDryWallsOpened) openThinWalls(iFirst, iLast, jFirst, jLast);
-  if (StandingColumnClip == kGridSwitchOn) clipStandingColumns(iFirst, iLast, jFirst, jLast);
+  if (FSets.DryLineVariant == kDryLinesOpened || FSets.DryLineVariant == kDryLinesOpenedCrossingDried || FSets.DryLineVariant == kDryLinesOpenedWallsOpened) openDryPairs(iFirst, iLast, jFirst, jLast);
+  if (FSets.DryLineVariant == kDryLinesOpenedCrossingDried) dryCrossingPairs(iFirst, iLast, jFirst, jLast);
+  if (FSets.DryLineVariant == kDryLinesOpenedWallsOpened || FSets.DryLineVariant == kDryWallsOpened) openThinWalls(iFirst, iLast, jFirst, jLast);
+  if (FSets.StandingColumnClip == kGridSwitchOn) clipStandingColumns(iFirst, iLast, jFirst, jLast);
   if (PressureDebugDump != kPressureDebugSingleWetLinesKept) drySingleWetLines(iFirst, iLast, jFirst, jLast);
-  if (ColumnSettling == kBoundaryLinePass) raiseBoundaryLines(iFirst, iLast, jFirst, jLast);
+  if (FSets.ColumnSettling == kBoundaryLinePass) raiseBoundaryLines(iFirst, iLast, jFirst, jLast);
 }
 
 void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast, bool outlineJoined) {
-  const int i0 = FixedColumnSweeps == kGridSwitchOn ? iFirst + 1 : iFirst;
-  const int i1 = FixedColumnSweeps == kGridSwitchOn ? iLast - 1 : iLast;
+  const int i0 = FSets.FixedColumnSweeps == kGridSwitchOn ? iFirst + 1 : iFirst;
+  const int i1 = FSets.FixedColumnSweeps == kGridSwitchOn ? iLast - 1 : iLast;
   // The outline columns of a nested block are joined to the coarse cells
   // outside it, which this block's index space does not show: they are
   // never isolated, whatever their neighbours inside the block.
@@ -221,14 +221,14 @@ void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast, bool ou
   const int si0 = outlineJoined ? iFirst + 1 : i0;
   const int si1 = outlineJoined ? iLast - 1 : i1;
 
-  if (FixedColumnSweeps == kGridSwitchOn) {
+  if (FSets.FixedColumnSweeps == kGridSwitchOn) {
     for (int sweep = 0; sweep < 30; ++sweep)
       for (int j = j0; j <= j1; ++j)
         for (int i = si0; i <= si1; ++i)
           if (wetSides(i, j) <= 1) GridNoCells[i][j] = 0;
   }
 
-  if (ColumnSettling == kSettlingSweeps) {
+  if (FSets.ColumnSettling == kSettlingSweeps) {
     int previous = 0;
     for (int sweep = 0; sweep < 30; ++sweep) {
       int sum = 0;
@@ -244,19 +244,19 @@ void removeIsolatedColumns(int iFirst, int iLast, int jFirst, int jLast, bool ou
     }
   }
 
-  if (deepeningVariant(DryLineVariant)) {
+  if (deepeningVariant(FSets.DryLineVariant)) {
     for (int j = jFirst; j <= jLast - 1; ++j)
       for (int i = i0; i <= i1; ++i) deepenEdge(i, j, i, j + 1, i, j - 1, i, j + 2, i - 1, j, i, j);
     for (int j = jFirst; j <= jLast; ++j)
       for (int i = i0; i <= i1 - 1; ++i) deepenEdge(i, j, i + 1, j, i - 1, j, i + 2, j, i, j - 1, i, j);
   }
 
-  if (CornerLevelRule == kWetCornerMinimumDepth) {
+  if (FSets.CornerLevelRule == kWetCornerMinimumDepth) {
     for (int j = jFirst; j <= jLast; ++j) {
       for (int i = i0; i <= i1; ++i) {
         if (!hasCells(i, j)) continue;
         for (const auto& [li, lj] : {std::pair{i, j}, std::pair{i - 1, j}, std::pair{i - 1, j - 1}, std::pair{i, j - 1}})
-          if (GridNoPoints[li][lj] > 1) lowerBed(li, lj, GridZ[li][lj][NoGridK] - OneCellDepth);
+          if (GridNoPoints[li][lj] > 1) lowerBed(li, lj, GridZ[li][lj][GSets.NoGridK] - OneCellDepth);
       }
     }
   }

@@ -31,12 +31,12 @@ constexpr int kLowered = 4;  // F 159 fifth value of the lowered bed corners
 constexpr int kPlain = -1;   // no member variants: plain corners, no dry-face cuts
 
 int cornerVariant() {
-  if (CornerLevelRule <= kSmallSurfacesClosed) return CornerLevelRule;
+  if (FSets.CornerLevelRule <= kSmallSurfacesClosed) return FSets.CornerLevelRule;
   // Values from 6 up name no corner rule; the plain rule is used, and the
   // log says so once.
   static bool noted = false;
   if (!noted) {
-    logWrite("F 159 fifth value %d selects no corner rule: the standard corner levels are used\n", CornerLevelRule);
+    logWrite("F 159 fifth value %d selects no corner rule: the standard corner levels are used\n", FSets.CornerLevelRule);
     noted = true;
   }
   return 0;
@@ -59,7 +59,7 @@ struct CornerLines {
 };
 
 double bedAt(int i, int j) { return GridZ[i][j][1]; }
-double waterAt(int i, int j) { return GridZ[i][j][NoGridK]; }
+double waterAt(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
 
 // The base level that the corner fractions run down to: the bed, or with
 // variants 2 and 3 at least OneCellDepth below the water level.
@@ -131,7 +131,7 @@ void setCornerLevels(int variant, int i, int j, int k, int position, const int l
     const int li = L.i[c], lj = L.j[c];
     const bool top = corner >= 5;
     const int p = GridNoPoints[li][lj];
-    const double f = cornerFraction(NoGridK - k + (top ? 0 : 1), p, top || position >= 2);
+    const double f = cornerFraction(GSets.NoGridK - k + (top ? 0 : 1), p, top || position >= 2);
     double z = levelAtFraction(f, waterAt(li, lj), baseLevel(variant, li, lj));
     if (variant == kLowered) {
       const int n = lowering[c];
@@ -155,10 +155,10 @@ void sideLines(int i, int j, int side, int& i1, int& j1, int& i2, int& j2) {
 }
 
 bool cutAcrossDryFace(int i, int j, int side) {
-  if (DryLineVariant != kDryCutBelowDryDepth && DryLineVariant != kDryCutBelowBed) return false;
+  if (FSets.DryLineVariant != kDryCutBelowDryDepth && FSets.DryLineVariant != kDryCutBelowBed) return false;
   int i1, j1, i2, j2;
   sideLines(i, j, side, i1, j1, i2, j2);
-  const double limit = DryLineVariant == kDryCutBelowDryDepth ? DryDepth : 0.0;
+  const double limit = FSets.DryLineVariant == kDryCutBelowDryDepth ? DryDepth : 0.0;
   return waterAt(i1, j1) - bedAt(i1, j1) < limit && waterAt(i2, j2) - bedAt(i2, j2) < limit;
 }
 
@@ -177,10 +177,10 @@ int namedSlot(const Block& blk, LayerRules rules, int variant, int i, int j, int
     acrossSide(i, j, side, a, b);
     const int nb = GridNoCells[a][b];
     if (nb >= 1) {
-      const int m = k - (NoGridK - GridNoCells[i][j]);
+      const int m = k - (GSets.NoGridK - GridNoCells[i][j]);
       const int mine = GridColumnMark[i][j], theirs = GridColumnMark[a][b];
       if (m == mine + 1 || (m <= mine && m <= theirs))
-        slot = theirs + 1 <= nb ? NoGridK - nb + theirs + 1 : 0;
+        slot = theirs + 1 <= nb ? GSets.NoGridK - nb + theirs + 1 : 0;
       else if (m <= mine)
         slot = 0;
     }
@@ -218,7 +218,7 @@ bool buildFamilyBlock(int b, LayerRules rules) {
         NewCell.cornerX[corner] = GridX[cornerLineI(i, corner)][cornerLineJ(j, corner)];
         NewCell.cornerY[corner] = GridY[cornerLineI(i, corner)][cornerLineJ(j, corner)];
       }
-      for (int k = NoGridK - n + 1, position = 1; k <= NoGridK; ++k, ++position) {
+      for (int k = GSets.NoGridK - n + 1, position = 1; k <= GSets.NoGridK; ++k, ++position) {
         const int cell = GridCell[i][j][k];
         if (!roomForCell(cell)) return false;
         if (rules == LayerRules::SteepBed)

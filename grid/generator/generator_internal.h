@@ -9,7 +9,7 @@
 namespace quelm {
 
 // Water depth at grid line (i, j): water level less bed level.
-inline double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+inline double depthAt(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 // Points of a grid line of depth d: 1 dry, 2 shallow, else growing with the
 // F 87 power of `relativeDepth` (d over the greatest depth), at most NoGridK.

@@ -45,8 +45,8 @@ Frame frameOf(int a) {
   f.jB1 = k.jLast + 3;
   f.jB2 = f.jB1 + (k.jLast - k.jFirst);
   f.shift = k.jLast - k.jFirst + 3;
-  f.K = NoGridK;
-  f.half = NoGridK / 2;
+  f.K = GSets.NoGridK;
+  f.half = GSets.NoGridK / 2;
   return f;
 }
 
@@ -78,7 +78,7 @@ double yieldInterface(int i, int jj, double top, Layers layers) {
 int layerPoints(double d, int cap) {
   if (d < DryDepth || d <= 0) return 1;
   if (d < OneCellDepth) return 2;
-  const double scaled = cap * std::pow(d * DepthScaleFactor / (MaxDepth + 1e-10), CellCountExponent);
+  const double scaled = cap * std::pow(d * FSets.DepthScaleFactor / (MaxDepth + 1e-10), FSets.CellCountExponent);
   return 2 + static_cast<int>(std::min(scaled, static_cast<double>(cap)));
 }
 
@@ -120,7 +120,7 @@ void copyLines(const Frame& f, Layers layers) {
 bool underBlockedColumn(const Frame& f, int i, int jj) {
   if (GridBlocked.allocated() && GridBlocked[i][jj] == 1) return true;
   const int jm = jj - f.shift;
-  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) {
     const G13Rec box = boxInThisPart(n);
     if (box.i1 <= i && i <= box.i2 && box.j1 <= jm && jm <= box.j2) return true;
   }
@@ -132,7 +132,7 @@ bool underBlockedColumn(const Frame& f, int i, int jj) {
 bool groundUnder(int i, int jj) {
   for (int corner = 1; corner <= 4; ++corner) {
     const int li = cornerLineI(i, corner), lj = cornerLineJ(jj, corner);
-    if (GridZ[li][lj][NoGridK] > GridZ[li][lj][1]) return true;
+    if (GridZ[li][lj][GSets.NoGridK] > GridZ[li][lj][1]) return true;
   }
   return false;
 }
@@ -158,9 +158,9 @@ bool numberColumns(const Frame& f) {
   long total = 0;
   for (int jj = f.jB1; jj <= f.jB2; ++jj)
     for (int i = f.iA1; i <= f.iA2; ++i) total += GridNoCells2[i][jj] + GridNoCells[i][jj];
-  if (NoCells + total > MaxCeller - 1L) return false;
+  if (NoCells + total > FSets.MaxCeller - 1L) return false;
 
-  const bool downwards = CellsNumberedDownwards != kGridSwitchOff;
+  const bool downwards = FSets.CellsNumberedDownwards != kGridSwitchOff;
   for (int row = 0; row <= f.jB2 - f.jB1; ++row) {
     const int jj = downwards ? f.jB2 - row : f.jB1 + row;
     for (int i = f.iA1; i <= f.iA2; ++i) {
@@ -378,12 +378,12 @@ bool generateGroundwaterBlockAlt(int a) { return generate(a, Layers::One); }
 void setAsideExtraBlock() {
   if (!extraBlockWanted() || NoBlocks < 1) return;
   const Frame f = frameOf(1);
-  if (f.jB2 > NoGridJ)
+  if (f.jB2 > GSets.NoGridJ)
     stopRun(-1,
             "Error: the groundwater block under block 1 (F 236 > 1 or F 262 > 0) needs the columns j = %d to %d;\n"
             "the grid has columns up to j = %d (G 1)\n",
-            f.jB1, f.jB2, NoGridJ);
-  if (NestI1 >= 1)
+            f.jB1, f.jB2, GSets.NoGridJ);
+  if (FSets.NestI1 >= 1)
     stopRun(-1,
             "Error: the nested block (F 130) cannot be combined with the groundwater block under block 1\n"
             "(F 236 > 1 or F 262 > 0): both would be block 2\n");

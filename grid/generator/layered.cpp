@@ -47,11 +47,11 @@ void uniformLine(const Block& k, int i, int j, Rule rule) {
   GridNoPoints[i][j] = L + 1;
   if (rule == Rule::DepthCount) {
     // The corner rule spreads the points evenly between these two levels.
-    GridZ[i][j][NoGridK] = Z;
+    GridZ[i][j][GSets.NoGridK] = Z;
     GridZ[i][j][1] = Z - T;
     return;
   }
-  for (int n = NoGridK - L; n <= NoGridK; ++n) GridZ[i][j][n] = Z - T * (NoGridK - n) / L;
+  for (int n = GSets.NoGridK - L; n <= GSets.NoGridK; ++n) GridZ[i][j][n] = Z - T * (GSets.NoGridK - n) / L;
 }
 
 // What the table levels replaced of the grid's own levels in one build: the
@@ -70,7 +70,7 @@ constexpr double kLevelReplaced = 0.001;
 void recordReplacement(double surface, double bed, const Row<double>& z) {
   ++replaced.lines;
   const double bedMove = std::fabs(z[1] - bed);
-  if (!(std::fabs(z[NoGridK] - surface) > kLevelReplaced || bedMove > kLevelReplaced)) return;
+  if (!(std::fabs(z[GSets.NoGridK] - surface) > kLevelReplaced || bedMove > kLevelReplaced)) return;
   ++replaced.moved;
   replaced.surfaceLow = std::min(replaced.surfaceLow, surface);
   replaced.surfaceHigh = std::max(replaced.surfaceHigh, surface);
@@ -85,31 +85,31 @@ void noteTableReplacement() {
   if (told || replaced.moved == 0) return;
   told = true;
   char bed[160] = " (its bed kept)";
-  if (ruleOf(GridAlgorithm) == Rule::TableLevels)
+  if (ruleOf(FSets.GridAlgorithm) == Rule::TableLevels)
     std::snprintf(bed, sizeof bed, ", and its bed by the table level at or below it (moved by up to %.4f m)",
                   replaced.bedMove);
   logWrite("Note: the grid algorithm F 64 = %d builds the cells on the levels of G 3: at %d of the %d grid lines it "
            "replaced the grid's own water surface (%.4f to %.4f m) by the table's top, %.4f m%s. F 64 2 builds the "
            "cells between the grid's own bed and water surface.\n",
-           GridAlgorithm, replaced.moved, replaced.lines, replaced.surfaceLow, replaced.surfaceHigh,
-           VerticalDistribution[NoGridK], bed);
+           FSets.GridAlgorithm, replaced.moved, replaced.lines, replaced.surfaceLow, replaced.surfaceHigh,
+           GSets.VerticalDistribution[GSets.NoGridK], bed);
 }
 
 // The table levels from the top down to the first one at or below the bed;
 // that level becomes the bed and every level beneath it.
 void tableLevelsLine(int i, int j) {
   Row<double> z = GridZ[i][j];
-  const double bed = z[1], surface = z[NoGridK];
+  const double bed = z[1], surface = z[GSets.NoGridK];
   int p = 0, stop = 1;
-  for (int n = NoGridK; n >= 1; --n) {
-    z[n] = VerticalDistribution[n];
+  for (int n = GSets.NoGridK; n >= 1; --n) {
+    z[n] = GSets.VerticalDistribution[n];
     ++p;
-    if (VerticalDistribution[n] < bed + 1e-8) {
+    if (GSets.VerticalDistribution[n] < bed + 1e-8) {
       stop = n;
       break;
     }
   }
-  for (int n = stop; n >= 1; --n) z[n] = VerticalDistribution[stop];
+  for (int n = stop; n >= 1; --n) z[n] = GSets.VerticalDistribution[stop];
   GridNoPoints[i][j] = p;
   recordReplacement(surface, bed, z);
 }
@@ -118,12 +118,12 @@ void tableLevelsLine(int i, int j) {
 // bed down to level 2 are moved onto the bed. Level 1 stays the bed.
 void bedFollowingLine(int i, int j) {
   Row<double> z = GridZ[i][j];
-  const double bed = z[1], surface = z[NoGridK];
+  const double bed = z[1], surface = z[GSets.NoGridK];
   int p = 0;
-  for (int n = NoGridK; n >= 2; --n) {
-    z[n] = VerticalDistribution[n];
+  for (int n = GSets.NoGridK; n >= 2; --n) {
+    z[n] = GSets.VerticalDistribution[n];
     ++p;
-    if (VerticalDistribution[n] < bed + 1e-6) {
+    if (GSets.VerticalDistribution[n] < bed + 1e-6) {
       for (int m = n; m >= 2; --m) z[m] = bed;
       break;
     }
@@ -176,7 +176,7 @@ void countColumnCellsOfRule(const Block& k, int i, int j, Rule rule) {
 // Whether column (i, j) lies in a G 13 box (a pier, a building): such a
 // column gets no cells under every layered rule, as in the other families.
 bool inBlockedBox(int i, int j) {
-  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) {
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) {
     const G13Rec box = boxInThisPart(n);
     if (box.i1 <= i && i <= box.i2 && box.j1 <= j && j <= box.j2) return true;
   }
@@ -193,7 +193,7 @@ void countColumnCells(const Block& k, int i, int j, Rule rule) {
 void flattenColumns(const Block& k) {
   for (int j = k.jFirst; j <= k.jLast; ++j) {
     for (int i = k.iFirst; i <= k.iLast; ++i) {
-      for (int n = NoGridK; n >= NoGridK - GridNoCells[i][j]; --n) {
+      for (int n = GSets.NoGridK; n >= GSets.NoGridK - GridNoCells[i][j]; --n) {
         double& z1 = GridZ[i - 1][j - 1][n];
         double& z2 = GridZ[i][j - 1][n];
         double& z3 = GridZ[i][j][n];
@@ -211,10 +211,10 @@ void flattenColumns(const Block& k) {
 // below the bed).
 double depthCountLevel(int i, int j, int k, bool top) {
   const int p = GridNoPoints[i][j];
-  double f = (NoGridK - k + (top ? 0 : 1)) / (p - 1 + 1e-20);
+  double f = (GSets.NoGridK - k + (top ? 0 : 1)) / (p - 1 + 1e-20);
   if (f < 1e-10) f = 0;
   if (f > 0.99999) f = 1;
-  const double zs = GridZ[i][j][NoGridK], zb = GridZ[i][j][1];
+  const double zs = GridZ[i][j][GSets.NoGridK], zb = GridZ[i][j][1];
   const double base = zb < zs ? zb : zs;
   return zs * (1 - f) + base * f;
 }
@@ -236,7 +236,7 @@ bool buildBlock(int b, Rule rule) {
   for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
       if (rule == Rule::DepthCount)
-        for (int n = 1; n <= NoGridK; ++n) GridCell[i][j][n] = 0;
+        for (int n = 1; n <= GSets.NoGridK; ++n) GridCell[i][j][n] = 0;
       if (uniform(k)) {
         uniformLine(k, i, j, rule);
         continue;
@@ -262,7 +262,7 @@ bool buildBlock(int b, Rule rule) {
 
   for (int j = k.jFirst; j <= k.jLast; ++j) {
     for (int i = k.iFirst; i <= k.iLast; ++i) {
-      for (int n = NoGridK - GridNoCells[i][j] + 1; n <= NoGridK; ++n) {
+      for (int n = GSets.NoGridK - GridNoCells[i][j] + 1; n <= GSets.NoGridK; ++n) {
         const int cell = GridCell[i][j][n];
         if (!roomForCell(cell)) return false;
         prepareColumnCell(i, j, n, k.iFirst, k.jFirst);
@@ -290,8 +290,8 @@ bool levelsFromTable(int algorithm) { return layeredGridAlgorithm(algorithm) && 
 int buildLayeredGrid() {
   // A uniform line holds one point more than its column has cells, and
   // level 0 holds the first cell: at most NoGridK - 1 cells.
-  refuseBadUniformBlocks(NoGridK - 1);
-  const Rule rule = ruleOf(GridAlgorithm);
+  refuseBadUniformBlocks(GSets.NoGridK - 1);
+  const Rule rule = ruleOf(FSets.GridAlgorithm);
   replaced = TableReplacement{};
   for (int b = 1; b <= NoBlocks; ++b) {
     if (Blocks[b].blockType == 1) continue;

@@ -42,10 +42,10 @@ bool hasZLevels(const Block& blk) { return blk.zLevelFlag == 1; }
 void countLinePoints(const Block& blk) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j)
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i)
-      GridNoPoints[i][j] = generationPointCount(depthAt(i, j), DryDepth, OneCellDepth, CellCountExponent);
+      GridNoPoints[i][j] = generationPointCount(depthAt(i, j), DryDepth, OneCellDepth, FSets.CellCountExponent);
   for (int j = blk.jFirst; j <= blk.jLast; ++j)
     for (int i = blk.iFirst; i <= blk.iLast; ++i)
-      for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
+      for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;
 }
 
 // Pass 2: one cell fewer than the richest corner line has points, within
@@ -53,7 +53,7 @@ void countLinePoints(const Block& blk) {
 void countColumnCells(const Block& blk) {
   for (int j = blk.jFirst; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst; i <= blk.iLast; ++i) {
-      int n = std::min(largestCornerPoints(i, j) - 1, NoGridK - 1);
+      int n = std::min(largestCornerPoints(i, j) - 1, GSets.NoGridK - 1);
       if (GridBlocked[i][j] == 1) n = 0;
       GridNoCells[i][j] = n;
     }
@@ -86,7 +86,7 @@ bool numberColumnFromSlot2(int i, int j) {
   const int n = GridNoCells[i][j];
   GridZ[i][j][0] = n >= 1 ? NoCells + 1 : 0;
   for (int k = 2; k <= n + 1; ++k) {
-    if (NoCells + 1 > MaxCeller - 1) return false;
+    if (NoCells + 1 > FSets.MaxCeller - 1) return false;
     GridCell[i][j][k] = ++NoCells;
   }
   return true;
@@ -98,7 +98,7 @@ bool numberColumnFromSlot2(int i, int j) {
 // (li, lj); `top` for corners 5..8.
 double cornerLevel(int li, int lj, int k, int n, bool top) {
   const double f = multiNeighbourFraction(GridNoPoints[li][lj], GridNoPoints2[li][lj], GridNoCells2[li][lj], k, n, top);
-  return f * GridZ[li][lj][NoGridK] + (1 - f) * GridZ[li][lj][1];
+  return f * GridZ[li][lj][GSets.NoGridK] + (1 - f) * GridZ[li][lj][1];
 }
 
 // Side neighbours of the cell in slot k of column (i, j) with n cells: the
@@ -237,10 +237,10 @@ double multiNeighbourFraction(int points, int fewest, int most, int k, int n, bo
 }
 
 void refuseMultiNeighbourLevels() {
-  if (multiNeighbourGrid() && NoGridK >= kSmallestStart)
+  if (multiNeighbourGrid() && GSets.NoGridK >= kSmallestStart)
     stopRun(-1,
             "Error: the multi-neighbour grid (F 137) takes fewer than %d levels per grid line; G 1 gives %d\n",
-            kSmallestStart, NoGridK);
+            kSmallestStart, GSets.NoGridK);
 }
 
 int makeMultiNeighbourGrid() {

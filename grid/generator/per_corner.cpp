@@ -32,11 +32,11 @@ namespace quelm {
 
 namespace {
 
-bool waterlineCorners() { return GridAlgorithm == kGridWaterlineCorners; }
+bool waterlineCorners() { return FSets.GridAlgorithm == kGridWaterlineCorners; }
 
 int linePoints(double h) {
-  if (waterlineCorners()) return generationPointCount(h, MinWaterDepth, MinWaterDepth, CellCountExponent);
-  return generationPointCount(h, DryDepth, OneCellDepth, CellCountExponent);
+  if (waterlineCorners()) return generationPointCount(h, FSets.MinWaterDepth, FSets.MinWaterDepth, FSets.CellCountExponent);
+  return generationPointCount(h, DryDepth, OneCellDepth, FSets.CellCountExponent);
 }
 
 // Builds the cells of block b; false when the arrays are full.
@@ -59,14 +59,14 @@ bool buildBlock(int b) {
 // level lies below the bed.
 double cornerDepth(int i, int j, int corner) { return depthAt(cornerLineI(i, corner), cornerLineJ(j, corner)); }
 
-bool noCell(int a, int b) { return GridCell[a][b][NoGridK - GridNoCells[a][b] + 1] == 0; }
+bool noCell(int a, int b) { return GridCell[a][b][GSets.NoGridK - GridNoCells[a][b] + 1] == 0; }
 
 // Moves corner c (and the corner above it) toward the grid line of corner o,
 // to where the depth interpolated between the two lines is 0, at most the
 // F 89 fraction of the edge.
 void moveToward(int i, int j, int c, int o, const double h[5]) {
   double f = -h[c] / (h[o] - h[c]);
-  if (f > MaxCornerFraction) f = MaxCornerFraction;
+  if (f > FSets.MaxCornerFraction) f = FSets.MaxCornerFraction;
   const double xc = GridX[cornerLineI(i, c)][cornerLineJ(j, c)], yc = GridY[cornerLineI(i, c)][cornerLineJ(j, c)];
   const double xo = GridX[cornerLineI(i, o)][cornerLineJ(j, o)], yo = GridY[cornerLineI(i, o)][cornerLineJ(j, o)];
   NewCell.cornerX[c] = NewCell.cornerX[c + 4] = xo * f + xc * (1 - f);
@@ -147,7 +147,7 @@ bool shallowFaceWall(int i, int j, int side) {
   constexpr int corners[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {1, 4}};
   double water = 0;
   for (int c : corners[side]) water += std::max(cornerDepth(i, j, c), 0.0);
-  return water < MinWaterDepth;
+  return water < FSets.MinWaterDepth;
 }
 
 int buildPerCornerGrid() {

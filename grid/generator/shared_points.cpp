@@ -35,7 +35,7 @@ namespace quelm {
 
 namespace {
 
-bool pairsBottomCells() { return GridAlgorithm == kGridSharedPointsPaired; }
+bool pairsBottomCells() { return FSets.GridAlgorithm == kGridSharedPointsPaired; }
 
 Vec1<int>& cornerOf(int corner) {
   Vec1<int>* a[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
@@ -69,12 +69,12 @@ constexpr Face kFaces[7] = {
 };
 
 // Up to six surfaces a cell may make.
-bool roomForSurfaces() { return NoSurface + 6 <= MaxFlater - 1; }
+bool roomForSurfaces() { return NoSurface + 6 <= FSets.MaxFlater - 1; }
 
 // --- Grid lines ---------------------------------------------------------------
 
 int linePoints(double h) {
-  return generationPointCount(h, DryDepth, OneCellDepth, CellCountExponent, layerPointCount);
+  return generationPointCount(h, DryDepth, OneCellDepth, FSets.CellCountExponent, layerPointCount);
 }
 
 // The n points of line (i, j) in its slots NoGridK - n + 1..NoGridK, evenly
@@ -83,8 +83,8 @@ int linePoints(double h) {
 void placeLinePoints(int i, int j, int n) {
   Row<int> slot = GridPoint[i][j];
   const double zb = GridZ[i][j][1], h = depthAt(i, j);
-  const int kb = NoGridK - n + 1;
-  for (int k = kb; k <= NoGridK; ++k) {
+  const int kb = GSets.NoGridK - n + 1;
+  for (int k = kb; k <= GSets.NoGridK; ++k) {
     slot[k] = ++NoPoints;
     Px[NoPoints] = GridX[i][j];
     Py[NoPoints] = GridY[i][j];
@@ -99,7 +99,7 @@ bool makeLinePoints(const Block& blk) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
       const int n = linePoints(depthAt(i, j));
-      if (NoPoints + n > MaxPoints - 1) return false;
+      if (NoPoints + n > FSets.MaxPoints - 1) return false;
       GridNoPoints[i][j] = n;
       placeLinePoints(i, j, n);
     }
@@ -141,7 +141,7 @@ void setCorners(int c, int i, int j, int k) {
     const int n = GridNoPoints[li][lj];
     if (raise && n >= 2) {
       // Points of a line grow upwards, so the larger number lies higher.
-      const int second = line[NoGridK - n + 2];
+      const int second = line[GSets.NoGridK - n + 2];
       top = std::max(top, second);
       if (cellBelow) bottom = std::max(bottom, second);
     }
@@ -187,7 +187,7 @@ void buildCell(const Block& blk, int i, int j, int k) {
     surfaceOf(side)[c] = f;
     if (other >= 1) surfaceOf(side == SideB ? SideT : oppositeSide(side))[other] = f;
   }
-  if (k == NoGridK) Csurft[c] = newSurface(c, SideT, c, 0);
+  if (k == GSets.NoGridK) Csurft[c] = newSurface(c, SideT, c, 0);
   for (int side : {SideE, SideN})
     if (neighbourOf(side)[c] == 0 && faceOpen(c, side)) surfaceOf(side)[c] = newSurface(c, side, c, 0);
 }
@@ -195,7 +195,7 @@ void buildCell(const Block& blk, int i, int j, int k) {
 bool buildCells(const Block& blk) {
   for (int j = blk.jFirst; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst; i <= blk.iLast; ++i) {
-      for (int k = NoGridK - GridNoCells[i][j] + 1; k <= NoGridK; ++k) {
+      for (int k = GSets.NoGridK - GridNoCells[i][j] + 1; k <= GSets.NoGridK; ++k) {
         if (!roomForSurfaces()) return false;
         buildCell(blk, i, j, k);
       }
@@ -206,7 +206,7 @@ bool buildCells(const Block& blk) {
 
 // --- Bottom-cell pairing (F 64 = 15) ---------------------------------------------
 
-int bottomCell(int i, int j) { return GridCell[i][j][NoGridK - GridNoCells[i][j] + 1]; }
+int bottomCell(int i, int j) { return GridCell[i][j][GSets.NoGridK - GridNoCells[i][j] + 1]; }
 
 // Pairs the bottom cell c0 of whole column (i, j) with the bottom cell o0 of
 // the whole column across `side` (west or south, inside the block) when
@@ -297,7 +297,7 @@ bool buildBlock(int b) {
 int buildSharedPointGrid() {
   if (!GridPoint.allocated())
     stopRun(-1, "Error: the grid point table of F 64 = %d was not allocated; F 64 was changed after allocation\n",
-            GridAlgorithm);
+            FSets.GridAlgorithm);
   for (int b = 1; b <= NoBlocks; ++b) {
     if (Blocks[b].blockType == 1) continue;
     if (!buildBlock(b)) return reportArraysFull();

@@ -44,8 +44,8 @@ constexpr int kLayersShort = -1;  // a column had more cells below a slot than t
 void countLinePoints(const Block& blk) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
-      for (int k = 1; k <= NoGridK; ++k) GridCell[i][j][k] = 0;
-      GridNoPoints[i][j] = generationPointCount(depthAt(i, j), DryDepth, OneCellDepth, CellCountExponent);
+      for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;
+      GridNoPoints[i][j] = generationPointCount(depthAt(i, j), DryDepth, OneCellDepth, FSets.CellCountExponent);
     }
   }
 }
@@ -63,7 +63,7 @@ void useUniformLevels(const Block& blk, int i, int j) {
   GridNoCells[i][j] = blk.uniformLevels;
   for (int corner = 1; corner <= 4; ++corner) {
     const int li = cornerLineI(i, corner), lj = cornerLineJ(j, corner);
-    GridZ[li][lj][NoGridK] = blk.uniformTop;
+    GridZ[li][lj][GSets.NoGridK] = blk.uniformTop;
     GridZ[li][lj][1] = blk.uniformTop - blk.uniformThickness;
     GridNoPoints[li][lj] = blk.uniformLevels + 1;
   }
@@ -134,13 +134,13 @@ bool buildBlock(int b) {
 }  // namespace
 
 void setSteepBedCornerLevels(int i, int j, int k, int position) {
-  const int below = NoGridK - k + 1;
+  const int below = GSets.NoGridK - k + 1;
   // Each line's bottom corner before its top corner: the bottom corner may
   // mark the line as short of layers, which caps the top corner.
   for (int c = 1; c <= 4; ++c) {
     const int li = cornerLineI(i, c), lj = cornerLineJ(j, c);
     const int points = GridNoPoints[li][lj];
-    const double zs = GridZ[li][lj][NoGridK], zb = GridZ[li][lj][1];
+    const double zs = GridZ[li][lj][GSets.NoGridK], zb = GridZ[li][lj][1];
     int& mark = GridColumnMark[li][lj];
     NewCell.cornerZ[c] = levelAtFraction(bottomFraction(below, points, mark, position >= 2), zs, zb);
     NewCell.cornerZ[c + 4] = levelAtFraction(topFraction(below - 1, points, mark), zs, zb);
@@ -160,7 +160,7 @@ int steepBedPairedSlot(const Block& blk, int i, int j, int k, int side) {
 int buildSteepBedGrid() {
   // The dry-line correction reads the line before every block it counts.
   refuseBlocksBelowLine2(true);
-  refuseBadUniformBlocks(NoGridK);
+  refuseBadUniformBlocks(GSets.NoGridK);
   for (int b = 1; b <= NoBlocks; ++b) {
     if (Blocks[b].blockType == 1) continue;
     if (!buildBlock(b)) return reportArraysFull();

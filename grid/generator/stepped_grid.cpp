@@ -88,7 +88,7 @@ double slopeBetween(int a1i, int a1j, int a2i, int a2j, int b1i, int b1j, int b2
 // toward the deeper column past the threshold. The threshold is compared
 // with the signed slope in both directions.
 bool isStepFace(int d, double slope) {
-  return (d < -MaxSlopeClass && slope > SlopeClassThreshold) || (d > MaxSlopeClass && slope < SlopeClassThreshold);
+  return (d < -FSets.MaxSlopeClass && slope > FSets.SlopeClassThreshold) || (d > FSets.MaxSlopeClass && slope < FSets.SlopeClassThreshold);
 }
 
 void classifyFaces(const Block& blk) {
@@ -238,10 +238,10 @@ bool stepCorner(int i, int j, int corner) {
 double cornerLevel(int i, int j, int k, int m, int corner) {
   const int li = cornerLineI(i, corner), lj = cornerLineJ(j, corner);
   const bool top = corner >= 5;
-  const int below = NoGridK - k + (top ? 0 : 1);
+  const int below = GSets.NoGridK - k + (top ? 0 : 1);
   const double f = steppedCornerFraction(below, m, top, GridNoPoints[li][lj], mark(li, lj),
                                          GridSlopeClassMin[li][lj], stepCorner(i, j, top ? corner - 4 : corner));
-  return levelAtFraction(f, GridZ[li][lj][NoGridK], GridZ[li][lj][1]);
+  return levelAtFraction(f, GridZ[li][lj][GSets.NoGridK], GridZ[li][lj][1]);
 }
 
 // The cell that faces the cell in slot k of column (i, j) across `side`:
@@ -264,7 +264,7 @@ bool buildBlockCells(int b) {
   for (int j = blk.jFirst; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst; i <= blk.iLast; ++i) {
       const int n = cells(i, j);
-      for (int k = NoGridK - n + 1, m = 1; k <= NoGridK; ++k, ++m) {
+      for (int k = GSets.NoGridK - n + 1, m = 1; k <= GSets.NoGridK; ++k, ++m) {
         const int cell = GridCell[i][j][k];
         if (!roomForCell(cell)) return false;
         NewCellRecord& c = NewCell;
@@ -306,7 +306,7 @@ bool buildBlock(int b) {
   classifyFaces(blk);
   findSmallestClasses(blk);
   markLines(blk);
-  if (StepFaceCleanUp == kGridSwitchOn) cleanUpStepFaces(blk);
+  if (FSets.StepFaceCleanUp == kGridSwitchOn) cleanUpStepFaces(blk);
   completeStepLines(blk);
   thinLooseEnds(blk);
   if (!buildBlockCells(b)) return false;

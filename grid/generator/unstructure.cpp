@@ -33,17 +33,17 @@ void setStatusText(const char* text) { std::snprintf(StatusText, sizeof StatusTe
 
 template <class T>
 void clearTable(Table2<T>& t) {
-  if (t.allocated()) clearInThreadParts(t.data(), t.rows() * t.cols(), NoThreads);
+  if (t.allocated()) clearInThreadParts(t.data(), t.rows() * t.cols(), FSets.NoThreads);
 }
 
 template <class T>
 void clearTable(Table3<T>& t) {
-  if (t.allocated()) clearInThreadParts(t.data(), t.size0() * t.size1() * t.size2(), NoThreads);
+  if (t.allocated()) clearInThreadParts(t.data(), t.size0() * t.size1() * t.size2(), FSets.NoThreads);
 }
 
 template <class T>
 void clearArray(Vec1<T>& a) {
-  if (a.allocated()) clearInThreadParts(a.data(), a.size(), NoThreads);
+  if (a.allocated()) clearInThreadParts(a.data(), a.size(), FSets.NoThreads);
 }
 
 // Blocks whose columns leave the grid would make the loops over them read
@@ -55,11 +55,11 @@ void refuseBadBlocks() {
     stopRun(-1, "Error: %d grid blocks; the block table holds 0 to %d\n", NoBlocks, MaxBlocks - 1);
   for (int b = 1; b <= NoBlocks; ++b) {
     const Block& k = Blocks[b];
-    if (k.iFirst < 1 || k.jFirst < 1 || k.iLast > NoGridI || k.jLast > NoGridJ)
+    if (k.iFirst < 1 || k.jFirst < 1 || k.iLast > GSets.NoGridI || k.jLast > GSets.NoGridJ)
       stopRun(-1,
               "Error: block %d has the columns i = %d to %d, j = %d to %d;\n"
               "they must lie within i = 1 to %d and j = 1 to %d (G 1)\n",
-              b, k.iFirst, k.iLast, k.jFirst, k.jLast, NoGridI, NoGridJ);
+              b, k.iFirst, k.iLast, k.jFirst, k.jLast, GSets.NoGridI, GSets.NoGridJ);
   }
 }
 
@@ -69,7 +69,7 @@ void refuseBadBlocks() {
 // the boxes.
 void refuseBoxesAcrossBlocks() {
   std::vector<G13Rec> boxes;
-  for (int n = 1; n <= std::min(NoG13, MaxG13); ++n) boxes.push_back(boxInThisPart(n));
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) boxes.push_back(boxInThisPart(n));
   if (boxes.empty()) return;
   for (int b = 1; b <= NoBlocks; ++b) {
     const Block& k = Blocks[b];
@@ -102,7 +102,7 @@ void resetGrid() {
   GridChangeFlag = 1;
   for (Table2<int>* t : {&GridNoPoints, &GridNoCells, &GridNoPoints2, &GridNoCells2, &GridColumnMark}) clearTable(*t);
   clearTable(GridCell);
-  if (GridAlgorithm == kGridUnstructuredExtra)
+  if (FSets.GridAlgorithm == kGridUnstructuredExtra)
     for (Table2<int>* t : {&GridSlopeClassI, &GridSlopeClassJ, &GridSlopeClassMin}) clearTable(*t);
   clearTable(ConnSurfPair);
   for (Vec1<int>* a : {&Csurfs, &Csurfe, &Csurfn, &Csurfw, &Csurfb, &Csurft, &Ccells, &Ccelle, &Ccellw, &Ccelln,
@@ -124,17 +124,17 @@ void findGreatestDepth() {
     if (k.blockType != 0 || k.skipFlag != 0) continue;
     for (int i = k.iFirst - 1; i <= k.iLast; ++i)
       for (int j = k.jFirst - 1; j <= k.jLast; ++j)
-        GenerationMaxDepth = std::max(GenerationMaxDepth, GridZ[i][j][NoGridK] - GridZ[i][j][1]);
+        GenerationMaxDepth = std::max(GenerationMaxDepth, GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]);
   }
   MaxDepth = std::max(MaxDepth, GenerationMaxDepth);
-  if (FixedMaxDepth > 0) MaxDepth = FixedMaxDepth;
+  if (FSets.FixedMaxDepth > 0) MaxDepth = FSets.FixedMaxDepth;
 }
 
 // Prologue step 9: the first cells of the grid being replaced, for the
 // re-indexing that follows the generation.
 void keepOldFirstCells() {
-  for (int i = 0; i <= NoGridI; ++i) {
-    for (int j = 0; j <= NoGridJ; ++j) {
+  for (int i = 0; i <= GSets.NoGridI; ++i) {
+    for (int j = 0; j <= GSets.NoGridJ; ++j) {
       const double first = GridZ[i][j][0];
       GridFirstCell_old[i][j] = first >= 0 && first < INT_MAX ? static_cast<int>(first) : 0;
       GridZ[i][j][0] = 0;
@@ -145,7 +145,7 @@ void keepOldFirstCells() {
 // The vertical algorithm of F 64. Returns 1, or the result of a failed
 // algorithm.
 int runVerticalAlgorithm() {
-  const int f64 = GridAlgorithm;
+  const int f64 = FSets.GridAlgorithm;
   if (multiNeighbourGrid()) return buildMultiNeighbourGrid();
   if (layeredGridAlgorithm(f64)) return buildLayeredGrid();
   switch (f64) {
@@ -186,9 +186,9 @@ int reportArraysFull() {
     const char* name;
     int used, room, margin;
   };
-  const Room rooms[] = {{"cells (first value)", NoCells, MaxCeller, 4},
-                        {"surfaces (second value)", NoSurface, MaxFlater, 7},
-                        {"points (third value)", NoPoints, MaxPoints, 8}};
+  const Room rooms[] = {{"cells (first value)", NoCells, FSets.MaxCeller, 4},
+                        {"surfaces (second value)", NoSurface, FSets.MaxFlater, 7},
+                        {"points (third value)", NoPoints, FSets.MaxPoints, 8}};
   std::string full;
   for (const Room& r : rooms)
     if (r.used + r.margin >= r.room) appendFormat(full, "%s%s: %d built, room for %d", full.empty() ? "" : "; ",
@@ -201,14 +201,14 @@ int reportArraysFull() {
   // log below is one file for every process of a chain.
   logWrite("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
            "NoPoints=%d, MaxPoints=%d\nNoSurface=%d, MaxFlater=%d\nNoCells=%d, MaxCeller=%d\n",
-           NoPoints, MaxPoints, NoSurface, MaxFlater, NoCells, MaxCeller);
+           NoPoints, FSets.MaxPoints, NoSurface, FSets.MaxFlater, NoCells, FSets.MaxCeller);
   if (FILE* f = openOutputFile("rezizo", OutputStart::Append)) {
     writeKoosurf();
     writeControlNew();
     std::fprintf(f, "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n");
-    std::fprintf(f, "NoPoints=%d, MaxPoints=%d\n", NoPoints, MaxPoints);
-    std::fprintf(f, "NoSurface=%d, MaxFlater=%d\n", NoSurface, MaxFlater);
-    std::fprintf(f, "NoCells=%d, MaxCeller=%d\n", NoCells, MaxCeller);
+    std::fprintf(f, "NoPoints=%d, MaxPoints=%d\n", NoPoints, FSets.MaxPoints);
+    std::fprintf(f, "NoSurface=%d, MaxFlater=%d\n", NoSurface, FSets.MaxFlater);
+    std::fprintf(f, "NoCells=%d, MaxCeller=%d\n", NoCells, FSets.MaxCeller);
     std::fprintf(f, "The coordinates are written to the koosurf file. This can be imported in \n");
     std::fprintf(f, "the Grid Editor (Add block from koosurf)\n");
     std::fprintf(f, "The NoMovePoints are written to the control.new file on the W 6 data sets.\n");
@@ -225,9 +225,9 @@ int reportArraysFull() {
 int Unstructure() {
   FailureText.clear();
   if (multiNeighbourGrid())
-    logWrite("Generating grid with the multi-neighbour columns of F 137 (F 64 %d is not used)\n", GridAlgorithm);
+    logWrite("Generating grid with the multi-neighbour columns of F 137 (F 64 %d is not used)\n", FSets.GridAlgorithm);
   else
-    logWrite("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
+    logWrite("Generating grid with F 64 %d algorithm\n", FSets.GridAlgorithm);
   refuseBadBlocks();
   refuseBoxesAcrossBlocks();
   refuseMultiNeighbourLevels();

@@ -62,7 +62,7 @@ enum Neighbour : int { NbS, NbE, NbN, NbW, NbSW, NbSE, NbNE, NbNW, NoNeighbours 
 // Threshold depth T of the rules: a corner line is dry below it and wet
 // above it.
 double wetDryThreshold() {
-  switch (WetDryEdgeMode) {
+  switch (FSets.WetDryEdgeMode) {
     case 0: return 0;
     case 1: case kOpenCornersCut: return DryDepth;
     case kOneCellThreshold: return OneCellDepth;
@@ -185,7 +185,7 @@ bool lineShared(int li, int lj) {
 // neighbouring process; with F 1 D the left-out move is logged.
 bool keptForNeighbour(int i, int j, int line, int lineI, int lineJ, const char* what) {
   if (!lineShared(lineI, lineJ)) return false;
-  if (DebugLetter == 'D')
+  if (FSets.DebugLetter == 'D')
     logWrite("Wet/dry edge: %s of corner %d of column %d %d left out: its line is shared with a neighbouring process\n",
              what, line, i, j);
   return true;
@@ -305,14 +305,14 @@ void makeMove(const Move& move, const char* what, const ColumnView& v, int corne
         const Position p = positionOf(s.point, move, share);
         Px[s.point] = p.x, Py[s.point] = p.y, Pz[s.point] = p.z;
       }
-      if (share < 1.0 && DebugLetter == 'D')
+      if (share < 1.0 && FSets.DebugLetter == 'D')
         logWrite("Wet/dry edge: %s of corner %d of column %d %d cut back to %g of its length: cell %d\n", what, corner,
                  v.i, v.j, share, spoiled);
       return;
     }
     if (spoiled == 0) spoiled = c;
   }
-  if (DebugLetter == 'D')
+  if (FSets.DebugLetter == 'D')
     logWrite("Wet/dry edge: %s of corner %d of column %d %d left out: cell %d would have no volume or lean\n", what,
              corner, v.i, v.j, spoiled);
 }
@@ -381,7 +381,7 @@ void lowerCorner(const ColumnView& v, int corner, double z, const char* what) {
 void liftDryLines(const Block& k) {
   for (int j = k.jFirst; j <= k.jLast; ++j)
     for (int i = k.iFirst - 1; i <= k.iLast - 1; ++i)
-      if (!lineShared(i, j)) GridZ[i][j][NoGridK] = std::max(GridZ[i][j][NoGridK], GridZ[i][j][1] + DryDepth);
+      if (!lineShared(i, j)) GridZ[i][j][GSets.NoGridK] = std::max(GridZ[i][j][GSets.NoGridK], GridZ[i][j][1] + DryDepth);
 }
 
 // Moves corner c of the column toward line o by the share x of the edge, from
@@ -395,12 +395,12 @@ void moveTowardLine(const ColumnView& v, int c, int o, double x, bool capLevels)
 }
 
 void applyEdgeRules(const ColumnView& v, double t) {
-  const bool capLevels = TriangleVariant == kCornerToLowestTop;
+  const bool capLevels = FSets.TriangleVariant == kCornerToLowestTop;
   for (const EdgeRule& r : kEdgeRules) {
     const double hc = v.h[r.corner], ho = v.h[r.toward];
     if (!(hc < t && ho > t)) continue;
     if (v.nb[r.open] != 0 || v.nb[r.along] <= 0 || v.nb[r.diagonal] != 0) continue;
-    moveTowardLine(v, r.corner, r.toward, edgeFraction(hc, ho, t, MaxCornerFraction), capLevels);
+    moveTowardLine(v, r.corner, r.toward, edgeFraction(hc, ho, t, FSets.MaxCornerFraction), capLevels);
   }
 }
 
@@ -420,10 +420,10 @@ void applyCornerRules(const ColumnView& v, double t, const Block& k, int iS, int
       toward = squared(r.lineA) < squared(r.lineB) ? r.lineA : r.lineB;
     }
     if (toward != 0) {
-      moveTowardLine(v, r.corner, toward, edgeFraction(hc, v.h[toward], t, MaxCornerFraction), false);
+      moveTowardLine(v, r.corner, toward, edgeFraction(hc, v.h[toward], t, FSets.MaxCornerFraction), false);
       continue;
     }
-    if (WetDryEdgeMode != kOpenCornersCut) continue;
+    if (FSets.WetDryEdgeMode != kOpenCornersCut) continue;
     const bool blockCorner = v.i == (r.lastI ? iE : iS) && v.j == (r.lastJ ? k.jLast : k.jFirst);
     if (blockCorner) continue;
     const double mx = 0.5 * gridX(v, 2) + 0.5 * gridX(v, 4), my = 0.5 * gridY(v, 2) + 0.5 * gridY(v, 4);
@@ -451,7 +451,7 @@ const CornerRule* qualifyingFreeCorner(const ColumnView& v, double t) {
 double columnRoughness(int i, int j) {
   const int old = GridFirstCell_old[i][j];
   if (old >= 1 && static_cast<std::size_t>(old) < Croughness.size() && Croughness[old] > 0) return Croughness[old];
-  const double ks = Roughness >= 0 ? Roughness : std::pow(26 / StricklerCoef, 6);
+  const double ks = Roughness >= 0 ? Roughness : std::pow(26 / WSets.StricklerCoef, 6);
   return ks > 1e-5 ? ks : 1e-5;
 }
 
@@ -462,7 +462,7 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
   const int c = r.corner, pc = cornerPoint(c)[v.u];
   const int pa = cornerPoint(r.lineA)[v.u], pb = cornerPoint(r.lineB)[v.u], po = cornerPoint(r.opposite)[v.u];
   double x, y;
-  if (v.h[c] < 0 || gridSwitchSet(FreeCornerToNearerLine)) {
+  if (v.h[c] < 0 || gridSwitchSet(FSets.FreeCornerToNearerLine)) {
     auto squared = [pc](int p) { return (Px[pc] - Px[p]) * (Px[pc] - Px[p]) + (Py[pc] - Py[p]) * (Py[pc] - Py[p]); };
     const int to = squared(pa) < squared(pb) ? pa : pb;
     x = Px[to], y = Py[to];
@@ -471,7 +471,7 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
     x = g * Px[pc] + (1 - g) * Px[po];
     y = g * Py[pc] + (1 - g) * Py[po];
   }
-  if (TriangleVariant == kOppositeCornerLowered && singleCell(v))
+  if (FSets.TriangleVariant == kOppositeCornerLowered && singleCell(v))
     lowerCorner(v, r.opposite, Pz[cornerPoint(r.opposite + 4)[v.u]] - 3 * t, "opposite corner lowering");
   makeMove(cornerLineMove(v, c, x, y, "free corner move"), "free corner move", v, c);
 }
@@ -481,11 +481,11 @@ void moveFreeCorner(const ColumnView& v, const CornerRule& r, double t) {
 void markTriangle(const ColumnView& v, const CornerRule& r, double t) {
   Ctrekant[v.u] = r.corner;
   auto top = [&v](int corner) { return Pz[cornerPoint(corner + 4)[v.u]]; };
-  if (TriangleVariant == kAdjacentCornersLowered) {
+  if (FSets.TriangleVariant == kAdjacentCornersLowered) {
     lowerCorner(v, r.lineA, top(r.lineA) - t, "triangle bed lowering");
     lowerCorner(v, r.lineB, top(r.lineB) - t, "triangle bed lowering");
     lowerCorner(v, r.opposite, top(r.opposite) - 2 * t, "triangle bed lowering");
-  } else if (TriangleVariant == kCornerToLowestTop) {
+  } else if (FSets.TriangleVariant == kCornerToLowestTop) {
     lowerCorner(v, r.corner + 4, std::min({top(1), top(2), top(3), top(4)}), "triangle top lowering");
     lowerCorner(v, r.corner, top(r.corner), "triangle bed lowering");
     lowerCorner(v, r.opposite, top(r.opposite) - columnRoughness(v.i, v.j), "triangle bed lowering");
@@ -561,13 +561,13 @@ void forEachWetColumn(Range range, Visit visit) {
 
 void adjustWetDryPoints() {
   findSharedLines();
-  if (WetDryEdgeMode == kSurfaceLifted)
+  if (FSets.WetDryEdgeMode == kSurfaceLifted)
     for (int b = 1; b <= NoBlocks; ++b)
       if (Blocks[b].blockType != 1) liftDryLines(Blocks[b]);
   const double t = wetDryThreshold();
   indexPointCells();
   auto shrink = [](int& iS, int& iE) {
-    if (ShrinkIRangeFlag == kGridSwitchOn) ++iS, --iE;
+    if (FSets.ShrinkIRangeFlag == kGridSwitchOn) ++iS, --iE;
   };
   forEachWetColumn(shrink, [t](const ColumnView& v, const Block& k, int iS, int iE) {
     applyEdgeRules(v, t);
@@ -589,13 +589,13 @@ void adjustWetDryPointsCells() {
       return;
     }
     const CornerRule* free = qualifyingFreeCorner(v, t);
-    if (free != nullptr && !(TriangleVariant >= kSingleCellsKept && singleCell(v))) moveFreeCorner(v, *free, t);
-    if (free != nullptr && TriangleVariant >= kTriangleTransientTwice && TriangleVariant <= kLastTriangleCode &&
+    if (free != nullptr && !(FSets.TriangleVariant >= kSingleCellsKept && singleCell(v))) moveFreeCorner(v, *free, t);
+    if (free != nullptr && FSets.TriangleVariant >= kTriangleTransientTwice && FSets.TriangleVariant <= kLastTriangleCode &&
         singleCell(v))
       markTriangle(v, *free, t);
-    if (TriangleVariant == kRoughShallowLowered) lowerRoughShallowColumn(v);
+    if (FSets.TriangleVariant == kRoughShallowLowered) lowerRoughShallowColumn(v);
   });
-  if (TriangleVariant >= kTriangleTransientTwice && TriangleVariant <= kLastPairingCode) pairTriangles();
+  if (FSets.TriangleVariant >= kTriangleTransientTwice && FSets.TriangleVariant <= kLastPairingCode) pairTriangles();
 }
 
 }  // namespace quelm

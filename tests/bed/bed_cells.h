@@ -18,9 +18,9 @@ namespace quelm::test {
 // bed cell, for `sizes` sizes and layers 0..`layers`; NoSizes and
 // NoBedLayers follow.
 inline void allocateSedimentTables(int sizes, int layers) {
-  NoSizes = sizes;
-  NoBedLayers = layers;
-  const long cells = MaxCeller + 2L;
+  GSets.NoSizes = sizes;
+  FSets.NoBedLayers = layers;
+  const long cells = FSets.MaxCeller + 2L;
   const long bedCapacity = static_cast<long>(Bedmove.size());
   for (Table2<double>* t : {&conc, &CatSize}) {
     t->reset();

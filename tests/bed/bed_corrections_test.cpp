@@ -119,17 +119,17 @@ class BedCorrections : public test::BedChange {
   void build(std::vector<test::BoxBlock> blocks) {
     test::BedChange::build(std::move(blocks));
     test::allocateSedimentTables(1, 1);
-    SedDiameter[1] = 0.001;
+    SSets.SedDiameter[1] = 0.001;
     TimeStep = 1;
     BedOutflowDefect = 0;
   }
   void TearDown() override {
-    BedSmoothOption = 0;
-    BedSmoothCoef = 0;
-    EdgeBedOption = 1;
-    SeepageFailureFlag = 0;
-    SeepageFailureFactor = 0.65;
-    GroundwaterOption = 0;
+    FSets.BedSmoothOption = 0;
+    FSets.BedSmoothCoef = 0;
+    FSets.EdgeBedOption = 1;
+    FSets.SeepageFailureFlag = 0;
+    FSets.SeepageFailureFactor = 0.65;
+    FSets.GroundwaterOption = 0;
     test::BedChange::TearDown();
   }
   // Sets every cell's velocity, concentration and bed-form height.
@@ -144,8 +144,8 @@ class BedCorrections : public test::BedChange {
   // around the point: what the segment smoothing keeps.
   static double pointVolume() {
     double sum = 0;
-    for (int i = 0; i <= NoGridI; ++i)
-      for (int j = 0; j <= NoGridJ; ++j) {
+    for (int i = 0; i <= GSets.NoGridI; ++i)
+      for (int j = 0; j <= GSets.NoGridJ; ++j) {
         double area = 0;
         for (int di = 0; di <= 1; ++di)
           for (int dj = 0; dj <= 1; ++dj)
@@ -190,8 +190,8 @@ TEST_F(BedCorrections, SegmentPointsMoveTowardsEachOther) {
     SCOPED_TRACE(k.what);
     build({box(2, 1)});
     setFlow(k.speed, 0.05, 0.1);
-    BedSmoothOption = k.option;
-    BedSmoothCoef = k.coef;
+    FSets.BedSmoothOption = k.option;
+    FSets.BedSmoothCoef = k.coef;
     GridZ[2][2][1] += k.raiseP;
     Grid2D[grid2d::nonErodibleLevel][2][2] = GridZ[2][2][1] - k.roomP;
     before_ = bedLevels();
@@ -222,8 +222,8 @@ TEST_F(BedCorrections, SegmentSmoothingKeepsTheVolume) {
       for (int j = 1; j <= 5; ++j) GridZ[i][j][1] += level(random);
     for (int c = 1; c <= NoCells; ++c) U[c] = speed(random), conc[0][c] = 0.02;
     for (int r = 1; r <= NoBedCells; ++r) Bformheight[r] = form(random);
-    BedSmoothOption = option;
-    BedSmoothCoef = option == 1 ? 1 : 50;
+    FSets.BedSmoothOption = option;
+    FSets.BedSmoothCoef = option == 1 ? 1 : 50;
     const auto roughness = [] {
       double sum = 0;
       for (int i = 1; i <= 6; ++i)
@@ -247,8 +247,8 @@ TEST_F(BedCorrections, SegmentSmoothingKeepsTheVolume) {
 // step moves.
 TEST_F(BedCorrections, SpreadOfTheBedChange) {
   build({box(3, 1)});
-  BedSmoothOption = 5;
-  BedSmoothCoef = 1;
+  FSets.BedSmoothOption = 5;
+  FSets.BedSmoothCoef = 1;
   Bedmove[bedCellAt(2, 2)] = 0, Bedmove[bedCellAt(3, 2)] = 0.08, Bedmove[bedCellAt(4, 2)] = 0;
   smoothBedLevels();
   EXPECT_NEAR(Bedmove[bedCellAt(2, 2)], 0.01556884765625, 1e-15);
@@ -258,8 +258,8 @@ TEST_F(BedCorrections, SpreadOfTheBedChange) {
   const double start[3][3] = {{0.08, 0.16, 0}, {0, 0.08, -0.08}, {0, 0, 0.08}};
   const auto startBlock = [this, &start] {
     build({box(3, 3)});
-    BedSmoothOption = 5;
-    BedSmoothCoef = 1;
+    FSets.BedSmoothOption = 5;
+    FSets.BedSmoothCoef = 1;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) Bedmove[bedCellAt(i + 2, j + 2)] = start[i][j];
   };
@@ -297,7 +297,7 @@ TEST_F(BedCorrections, TransferDownTheSlope) {
     before_ = bedLevels();
     BSedDistrib[1][0][1] = 0.05;
     for (int c = 1; c <= NoCells; ++c) Ck[c] = 0;
-    BedSmoothOption = 6;
+    FSets.BedSmoothOption = 6;
     smoothBedLevels();
     const double move = slope > 0 ? 0.05 * std::sqrt(0.5) : 0;
     for (int j = 1; j <= 2; ++j) {
@@ -423,7 +423,7 @@ TEST_F(BedCorrections, OutflowEdgeReset) {
     build({box(3, 3)});
     for (int i = 0; i <= 5; ++i)
       for (int j = 0; j <= 5; ++j) Grid2D[grid2d::initialBedLevel][i][j] = 9.5;
-    EdgeBedOption = k.option;
+    FSets.EdgeBedOption = k.option;
     Boutflow[bedCellAt(k.i, k.j)] = k.flux;
     adjustOutflowBedLevel();
     for (int i = 0; i <= 5; ++i)
@@ -463,16 +463,16 @@ TEST_F(BedCorrections, SeepageFailureOfABankColumn) {
     makeDry(5, 5);
     before_ = bedLevels();
     Grid2D[grid2d::nonErodibleLevel][6][5] = GridZ[6][5][1] - k.floorBelow;
-    SeepageFailureFlag = 1;
-    SeepageFailureFactor = 0.1;
+    FSets.SeepageFailureFlag = 1;
+    FSets.SeepageFailureFactor = 0.1;
     const double volume = bedVolumeChange();
     bedchange();
     const double sink = std::fmin(dz / 2, k.floorBelow);
     EXPECT_NEAR(moveAt(6, 5), -sink, 1e-13);
     for (auto [i, j] : {std::pair{5, 5}, {5, 4}, {6, 4}}) EXPECT_NEAR(moveAt(i, j), sink / 3, 1e-13) << i << " " << j;
     double moved = 0;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) {
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
         moved += std::fabs(moveAt(i, j));
         EXPECT_NEAR(Grid2D[grid2d::bedMovement][i][j], moveAt(i, j), 1e-15) << i << " " << j;
       }
@@ -488,11 +488,11 @@ TEST_F(BedCorrections, SeepageFailureWithoutAGroundwaterBlockEndsTheRun) {
   build({box(7, 7)});
   generate();
   makeDry(5, 5);
-  GroundwaterOption = 1;
+  FSets.GroundwaterOption = 1;
   Bwlinit.reset();
   Bwlinit.allocate(Bedmove.size());
-  SeepageFailureFlag = 1;
-  SeepageFailureFactor = 0.1;
+  FSets.SeepageFailureFlag = 1;
+  FSets.SeepageFailureFactor = 0.1;
   Groundwater.started = false;
   EXPECT_EXIT(bedchange(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Error in groundwater computation: groundwater grid not generated\n"), std::string::npos);

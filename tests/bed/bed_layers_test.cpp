@@ -52,7 +52,7 @@ class BedLayers : public ::testing::Test {
 
   static void useModel(int sizes, int layers, int bedCells) {
     test::allocateSedimentTables(sizes, layers);
-    FlagTSC = 3;
+    FSets.FlagTSC = 3;
     const long bedCapacity = static_cast<long>(Bedmove.size());
     BSolidFraction.reset();
     BSolidFraction.allocate(layers + 1L, bedCapacity);
@@ -62,10 +62,10 @@ class BedLayers : public ::testing::Test {
     BSizeChange.allocate(sizes + 1L, bedCapacity);
     test::placeBedCells(bedCells, Area, 2);
     for (int r = 1; r <= bedCells; ++r) BTopLayer[r] = layers - 1;
-    for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = FallVelocity;
-    PorosityOption = 0;
-    DebugLetter = 'N';
-    ActiveLayerThickness = 1;  // large: the top layer is not held unless a test asks
+    for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SSets.SedFallVelocity[q] = FallVelocity;
+    FSets.PorosityOption = 0;
+    FSets.DebugLetter = 'N';
+    FSets.ActiveLayerThickness = 1;  // large: the top layer is not held unless a test asks
   }
 
   // Layers 0.. of bed cell r from the bottom up; the top one is the last.
@@ -74,7 +74,7 @@ class BedLayers : public ::testing::Test {
     for (size_t i = 0; i < stack.size(); ++i) {
       BSedDistrib[i][0][r] = stack[i].h;
       BSolidFraction[i][r] = stack[i].s;
-      for (int q = 1; q <= NoSizes; ++q) BSedDistrib[i][q][r] = stack[i].f[q - 1];
+      for (int q = 1; q <= GSets.NoSizes; ++q) BSedDistrib[i][q][r] = stack[i].f[q - 1];
     }
   }
 
@@ -117,7 +117,7 @@ class BedLayers : public ::testing::Test {
 TEST_F(BedLayers, WorkedErosion) {
   useModel(2, 2, 1);
   setStack(1, {{0.1, 0.6, {0.5, 0.5}}, {0.01, 0.6, {0.5, 0.5}}});
-  ActiveLayerThickness = 0.005;
+  FSets.ActiveLayerThickness = 0.005;
   imposeChange(1, 1, -0.007);
   updateBedLayers();
   EXPECT_NEAR(BSizeChange[1][1], -0.007, 1e-15);
@@ -131,7 +131,7 @@ TEST_F(BedLayers, WorkedErosion) {
   EXPECT_NEAR(Bedmove[1], -0.007, 1e-12);
   const double mass = -0.007 * Area * 0.6 * 1000;  // kg per unit density
   EXPECT_NEAR(BedchangeSize[1], mass, 1e-9);
-  EXPECT_NEAR(BedchangeTotal, mass * SedDensity, 1e-9);
+  EXPECT_NEAR(BedchangeTotal, mass * FSets.SedDensity, 1e-9);
   EXPECT_EQ(ErosionDefect, 0.0);
   EXPECT_EQ(read("rezizo.mpi1"), "");
 }
@@ -174,8 +174,8 @@ TEST_F(BedLayers, SolidFractionFromTheSorting) {
   }
 
   useModel(1, 3, 1);
-  PorosityOption = -1;
-  SedDiameter[1] = 0.0003;
+  FSets.PorosityOption = -1;
+  SSets.SedDiameter[1] = 0.0003;
   setStack(1, {{0.2, 0.5, {1}}, {0.1, 0.4, {1}}, {0.01, 0.5, {1}}});
   updateBedLayers();
   const double h[] = {0.2 * 0.5 / 0.64, 0.1 * 0.4 / 0.64, 0.01 * 0.5 / 0.64};
@@ -184,7 +184,7 @@ TEST_F(BedLayers, SolidFractionFromTheSorting) {
     EXPECT_NEAR(BSedDistrib[i][0][1], h[i], 1e-15) << i;
   }
   EXPECT_NEAR(Bedmove[1], h[0] + h[1] + h[2] - 0.31, 1e-15);
-  SedDiameter[1] = 0;
+  SSets.SedDiameter[1] = 0;
 }
 
 // A stack no thicker than A keeps its top layer; a thicker one ends with the
@@ -205,7 +205,7 @@ TEST_F(BedLayers, TopLayerHeldAtTheActiveThickness) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     useModel(2, 4, 1);
-    ActiveLayerThickness = 0.01;
+    FSets.ActiveLayerThickness = 0.01;
     const double s[] = {0.45, 0.5, 0.55, 0.6};
     const double f1[] = {0.1, 0.3, 0.6, 0.9};
     std::vector<Layer> layers;
@@ -294,9 +294,9 @@ TEST_F(BedLayers, EverySizeKeepsItsMassOverRandomStacks) {
         RandomStack s = randomStack(rng, sizes);
         kind.shape(rng, s);
         useModel(sizes, 5, 1);
-        PorosityOption = porosity;
-        for (int q = 1; q <= sizes; ++q) SedDiameter[q] = 0.0002 * q;
-        ActiveLayerThickness = s.A;
+        FSets.PorosityOption = porosity;
+        for (int q = 1; q <= sizes; ++q) SSets.SedDiameter[q] = 0.0002 * q;
+        FSets.ActiveLayerThickness = s.A;
         setStack(1, s.layers);
         const double topPacking = s.layers.back().s;
         std::vector<double> before(sizes + 1);
@@ -319,7 +319,7 @@ TEST_F(BedLayers, EverySizeKeepsItsMassOverRandomStacks) {
             EXPECT_NEAR(moved, asked, 1e-12) << "size " << q;
           }
         }
-        EXPECT_NEAR(dropped * 1000 * SedDensity, ErosionDefect, 1e-9);
+        EXPECT_NEAR(dropped * 1000 * FSets.SedDensity, ErosionDefect, 1e-9);
         EXPECT_NEAR(Bedmove[1], stack(1) - thickBefore, 1e-15);
         const int t = BTopLayer[1];
         EXPECT_EQ(t, static_cast<int>(s.layers.size()) - 1);
@@ -337,7 +337,7 @@ TEST_F(BedLayers, EverySizeKeepsItsMassOverRandomStacks) {
       }
     }
   }
-  for (int q = 1; q <= 5; ++q) SedDiameter[q] = 0;
+  for (int q = 1; q <= 5; ++q) SSets.SedDiameter[q] = 0;
 }
 
 // A deposit on a top layer of thickness 0 makes the layer of that size only;
@@ -428,7 +428,7 @@ TEST_F(BedLayers, LayerReports) {
             "size=2, fraction=0.5\n"
             "Thickness of active layer: 0.01 meters, movement = 0 meters.\n");
   std::remove("rezizo.mpi1");
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   setStack(1, {{0.1, 0.5, {0.5, 0.6}}, {0.01, 0.5, {0.5, 0.5}}});
   updateBedLayers();
   EXPECT_EQ(read("rezizo"),
@@ -454,7 +454,7 @@ TEST_F(BedLayers, ErrorStops) {
        "Error, top bed layer -1 at i,j=2 2 is outside the bed layers 0..2\n"},
       {"layer without packing", [] { BSolidFraction[0][1] = 0; }, -44,
        "Error, solid fraction 0.000000 of bed layer 0 at i,j=2 2 is not positive\n"},
-      {"more sizes than the tables", [] { NoSizes = 3; }, -1,
+      {"more sizes than the tables", [] { GSets.NoSizes = 3; }, -1,
        "Error in the multi-layer bed update (F 37 = 3): the tables do not hold 3 sediment sizes in 2 bed layers\n"},
   };
   for (const Case& k : cases) {

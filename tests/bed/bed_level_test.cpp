@@ -33,7 +33,7 @@ constexpr double LevelArea = 1.7;          // Barea of every bed cell (m2)
 constexpr double LevelFallVelocity = 0.01;  // m/s
 
 // Mass (kg) of a bed volume (m3) of the fixture's sediment.
-double levelBedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
+double levelBedMass(double volume) { return volume * 1000 * FSets.SedDensity * FSets.SolidFraction; }
 
 // Bed cells 1..n on a small model, bed cell r over bottom cell r with bottom
 // surface r, no neighbours, areas Area; TimeStep 1 s and the default solid
@@ -47,15 +47,15 @@ class BedLevel : public ::testing::Test {
   }
 
   static void useModel(int sizes, int bedCells) {
-    test::allocateSedimentTables(sizes, NoBedLayers);
+    test::allocateSedimentTables(sizes, FSets.NoBedLayers);
     test::placeBedCells(bedCells, LevelArea, 2);
-    for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SedFallVelocity[q] = LevelFallVelocity;
+    for (int q = 1; q <= std::min(sizes, MaxSizes); ++q) SSets.SedFallVelocity[q] = LevelFallVelocity;
   }
 
   static void setLayers(int r, double h1, const std::vector<double>& fa, double h0, const std::vector<double>& fb) {
     BSedDistrib[1][0][r] = h1;
     BSedDistrib[0][0][r] = h0;
-    for (int q = 1; q <= NoSizes; ++q) {
+    for (int q = 1; q <= GSets.NoSizes; ++q) {
       BSedDistrib[1][q][r] = fa[q - 1];
       BSedDistrib[0][q][r] = fb[q - 1];
     }
@@ -65,7 +65,7 @@ class BedLevel : public ::testing::Test {
   // by pick-up alone for the flux balance; by settling for a deposit and by
   // pick-up for an erosion under deposition and pick-up.
   static void imposeChange(TwoLayerRule rule, int r, int q, double change) {
-    const double flux = change * SolidFraction * LevelArea / (TimeStep * 0.001);  // kg/s into the bed
+    const double flux = change * FSets.SolidFraction * LevelArea / (TimeStep * 0.001);  // kg/s into the bed
     conc[q][Bcellt[r]] = 0;
     BErosionFlux[q][r] = 0;
     if (rule == TwoLayerRule::FluxBalance)
@@ -444,7 +444,7 @@ TEST_F(BedLevel, OneSizeThicknessRules) {
       imposeChange(rule, 1, 1, k.change);
       update(rule, 0.01);
       EXPECT_NEAR(Bedmove[1], k.change, 1e-15);
-      EXPECT_NEAR(BedchangeSize[1], SolidFraction * LevelArea * k.change * 1000, 1e-12);
+      EXPECT_NEAR(BedchangeSize[1], FSets.SolidFraction * LevelArea * k.change * 1000, 1e-12);
       EXPECT_NEAR(BSedDistrib[1][0][1], k.h1After, 1e-15);
       EXPECT_NEAR(BSedDistrib[0][0][1], k.h0After, 1e-15);
       EXPECT_NEAR(ErosionDefect, levelBedMass(k.unplaced) * LevelArea, 1e-9);
@@ -533,7 +533,7 @@ TEST_F(BedLevel, SizeCountAgainstTheTables) {
     SCOPED_TRACE(k.name);
     for (TwoLayerRule rule : {TwoLayerRule::FluxBalance, TwoLayerRule::DepositionPickup}) {
       useModel(k.allocated, 1);
-      NoSizes = k.sizes;
+      GSets.NoSizes = k.sizes;
       Bedmove[1] = 7;
       EXPECT_EXIT(update(rule, 0.01), ::testing::ExitedWithCode(-1 & 0xff), "");
       EXPECT_EQ(Bedmove[1], 7.0);
@@ -544,14 +544,14 @@ TEST_F(BedLevel, SizeCountAgainstTheTables) {
 }
 
 TEST(ActiveLayerThickness, GivenOrTheLargestGrain) {
-  NoSizes = 3;
-  SedDiameter[1] = 0.002, SedDiameter[2] = 0.008, SedDiameter[3] = 0.001;
-  ActiveLayerThickness = 0.05;
+  GSets.NoSizes = 3;
+  SSets.SedDiameter[1] = 0.002, SSets.SedDiameter[2] = 0.008, SSets.SedDiameter[3] = 0.001;
+  FSets.ActiveLayerThickness = 0.05;
   EXPECT_EQ(activeLayerThickness(), 0.05);
-  ActiveLayerThickness = -1;
+  FSets.ActiveLayerThickness = -1;
   EXPECT_EQ(activeLayerThickness(), 0.008);
-  NoSizes = 1;
-  SedDiameter[1] = SedDiameter[2] = SedDiameter[3] = 0;
+  GSets.NoSizes = 1;
+  SSets.SedDiameter[1] = SSets.SedDiameter[2] = SSets.SedDiameter[3] = 0;
 }
 
 }  // namespace

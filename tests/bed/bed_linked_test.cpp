@@ -43,7 +43,7 @@ class BedLinked : public ::testing::Test {
     test::allocateSedimentTables(sizes, layers);
     MultiNeighbourFlag = 1;
     NoCells = 40;
-    const long cells = MaxCeller + 2L;
+    const long cells = FSets.MaxCeller + 2L;
     BTopLayer.reset();
     BTopLayer.allocate(static_cast<long>(Bedmove.size()));
     for (Vec1<int>* v : {&CcelleNo, &CcellwNo, &CcellnNo, &CcellsNo}) {
@@ -64,12 +64,12 @@ class BedLinked : public ::testing::Test {
 
   static void setLayer(int layer, int r, double h, const std::vector<double>& f) {
     BSedDistrib[layer][0][r] = h;
-    for (int q = 1; q <= NoSizes; ++q) BSedDistrib[layer][q][r] = f[q - 1];
+    for (int q = 1; q <= GSets.NoSizes; ++q) BSedDistrib[layer][q][r] = f[q - 1];
   }
 
   // Size q of bed cell r changes by `change` (m) through the pick-up term.
   static void imposeChange(int r, int q, double change) {
-    BErosionFlux[q][r] = change * SolidFraction * LinkedArea / (TimeStep * 0.001);
+    BErosionFlux[q][r] = change * FSets.SolidFraction * LinkedArea / (TimeStep * 0.001);
   }
 
   // Volume (m) of size q in layers 0..top of bed cell r.
@@ -125,9 +125,9 @@ TEST_F(BedLinked, NeighbourListTerms) {
     setLayer(1, 1, 0.01, {1.0});
     setLayer(0, 1, 0.1, {1.0});
     updateBedTSCLinked(0.01);
-    const double change = 0.001 * (k.inflow - 0.5) / SolidFraction / LinkedArea;
+    const double change = 0.001 * (k.inflow - 0.5) / FSets.SolidFraction / LinkedArea;
     EXPECT_NEAR(Bedmove[1], change, 1e-15);
-    EXPECT_NEAR(BedchangeSize[1], SolidFraction * LinkedArea * change * 1000, 1e-12);
+    EXPECT_NEAR(BedchangeSize[1], FSets.SolidFraction * LinkedArea * change * 1000, 1e-12);
     EXPECT_EQ(BSedDistrib[1][0][1], 0.01);
     EXPECT_NEAR(BSedDistrib[0][0][1], 0.1 + change, 1e-15);
   }
@@ -280,7 +280,7 @@ TEST_F(BedLinked, ZeroAreaAndTooManySizes) {
   EXPECT_EQ(Bedmove[1], 0.0);
   EXPECT_EQ(BSedDistrib[1][0][1], 0.01);
 
-  NoSizes = 3;
+  GSets.NoSizes = 3;
   Bedmove[1] = 7;
   EXPECT_EXIT(updateBedTSCLinked(0.01), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_EQ(Bedmove[1], 7.0);

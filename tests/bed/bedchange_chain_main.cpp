@@ -53,14 +53,14 @@ void buildBlock(int columnsJ) {
   setComputationRange();
   NoCells3D = NoCells, NoSurface3D = NoSurface, NoBlocks3D = NoBlocks;
   computeBedCellAreas();
-  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+  pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
   updateGridIndexes();
-  GridAlgorithm = 2;  // layers between the bed and the water level
+  FSets.GridAlgorithm = 2;  // layers between the bed and the water level
   Blocks[1].activeFlag = 1;
   Blocks[1].zLevelFlag = 1;
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
-  NoSizes = 1;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
+  GSets.NoSizes = 1;
   for (int c = 1; c <= NoCells; ++c) conc[1][c] = 0.002;
   for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.01 * (MpiRank + 1) * r;
 }
@@ -95,7 +95,7 @@ bool cellsOnBed(int i, int j) {
 
 int chain(void (*step)()) {
   buildBlock(3);
-  GridUpdateInterval = 3;
+  FSets.GridUpdateInterval = 3;
   for (Iter = 1; Iter <= 7; ++Iter) {
     const double defect = SuspVolumeDefect;
     step();

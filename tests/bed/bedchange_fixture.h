@@ -25,7 +25,7 @@
 namespace quelm::test {
 
 // Mass (kg) of a bed volume (m3).
-inline double bedMass(double volume) { return volume * 1000 * SedDensity * SolidFraction; }
+inline double bedMass(double volume) { return volume * 1000 * FSets.SedDensity * FSets.SolidFraction; }
 
 // A block of nI x nJ box columns, dx by dy (m).
 inline BoxBlock box(int nI, int nJ, double dx = 1, double dy = 1) {
@@ -44,22 +44,22 @@ class BedChangeFixture : public ::testing::Test {
   void build(std::vector<BoxBlock> blocks) {
     allocateSmallModel({.gridI = 14, .gridJ = 8, .gridK = 4});
     pointbed.reset();
-    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+    pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
     for (BoxBlock& b : blocks) {
       b.nK = 3, b.dz = 0.5, b.z0 = 10;
       placeBox(b);
     }
     // The generator builds the cells between the bed and the water level
     // and joins the blocks where they touch.
-    GridAlgorithm = 2;
+    FSets.GridAlgorithm = 2;
     for (int b = 1; b <= NoBlocks; ++b) Blocks[b].activeFlag = 1, Blocks[b].zLevelFlag = 1;
     NoConnections = NoBlocks - 1;
     generate();
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
     for (int r = 0; r <= NoBedCells; ++r) Bedmove[r] = 0;
     Iter = 2;
-    GridUpdateInterval = 1000;
+    FSets.GridUpdateInterval = 1000;
     BedMoveDefAbs = BedMoveDefMove = SuspVolumeDefect = 0;
     before_ = bedLevels();
   }
@@ -78,11 +78,11 @@ class BedChangeFixture : public ::testing::Test {
 
   static std::vector<double> bedLevels() {
     std::vector<double> z;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) z.push_back(GridZ[i][j][1]);
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) z.push_back(GridZ[i][j][1]);
     return z;
   }
-  double moveAt(int i, int j) const { return GridZ[i][j][1] - before_[i * (NoGridJ + 2) + j]; }
+  double moveAt(int i, int j) const { return GridZ[i][j][1] - before_[i * (GSets.NoGridJ + 2) + j]; }
 
   // Bed volume change over the moved grid: each column's area times the
   // mean move of its four corners, over the columns of every block.
@@ -108,8 +108,8 @@ class BedChangeFixture : public ::testing::Test {
   // keep their geometry and the suspended mass its value.
   void expectRegeneratedEveryThirdStep(void (*step)()) {
     build({box(3, 2)});
-    GridUpdateInterval = 3;
-    NoSizes = 1;
+    FSets.GridUpdateInterval = 3;
+    GSets.NoSizes = 1;
     for (int c = 1; c <= NoCells; ++c) conc[1][c] = 0.002;
     for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.01 * r;
     const int i = Blocks[1].iFirst + 1, j = Blocks[1].jFirst;

@@ -30,14 +30,14 @@ class BedChangeSteps : public test::BedChangeFixture {
  protected:
   void TearDown() override {
     BedChangeFixture::TearDown();
-    ErosionFactorOption = CornerLimitOption = 0;
-    LimitFroude = 0;
-    SurfaceMethodInterval = 10;
+    FSets.ErosionFactorOption = FSets.CornerLimitOption = 0;
+    FSets.LimitFroude = 0;
+    FSets.SurfaceMethodInterval = 10;
   }
   // Sets every grid point's non-erodible level `below` m under its bed.
   static void floorsBelowBed(double below) {
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - below;
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - below;
   }
   static void setFloor(int i, int j, double below) { Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - below; }
   // Thickness of the active and the inactive layer of bed cell r.
@@ -145,7 +145,7 @@ TEST_F(BedChangeSteps, OneColumnMovesAsBedchange) {
     int n = 0;
     for (void (*step)() : {bedchange, bedchangeOrdered}) {
       build({box(1, 1, 2, 1.5)});
-      ErosionFactorOption = k.option;
+      FSets.ErosionFactorOption = k.option;
       GridZ[2][2][1] += k.raise1;
       before_ = bedLevels();
       for (int c = 1; c <= NoCells; ++c) U[c] = 1, V[c] = 0.5;
@@ -166,7 +166,7 @@ TEST_F(BedChangeSteps, OneColumnMovesAsBedchange) {
 TEST_F(BedChangeSteps, FactorsOfBedchangeTakeNoPart) {
   const auto erode = [this](int option, void (*step)()) {
     build({box(2, 1)});
-    ErosionFactorOption = option;
+    FSets.ErosionFactorOption = option;
     int top = static_cast<int>(GridZ[2][2][0]);
     while (Ccellt[top] > 0) top = Ccellt[top];
     FvecX[Csurfb[top]] = 0.3, FvecY[Csurfb[top]] = 0;
@@ -205,19 +205,19 @@ TEST_F(BedChangeSteps, FroudeLimitOfTheWaterLevels) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(1, 1)});
-    LimitFroude = k.limitFroude;
-    SurfaceMethodInterval = k.surfaceInterval;
+    FSets.LimitFroude = k.limitFroude;
+    FSets.SurfaceMethodInterval = k.surfaceInterval;
     for (int c = 1; c <= NoCells; ++c) U[c] = k.u, V[c] = 0;
     for (int i = 1; i <= 2; ++i)
       for (int j = 1; j <= 2; ++j) {
-        GridZ[i][j][NoGridK] = GridZ[i][j][1] + k.depth;
-        GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK] - k.sinceUpdate;
+        GridZ[i][j][GSets.NoGridK] = GridZ[i][j][1] + k.depth;
+        GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK] - k.sinceUpdate;
       }
-    const double level = GridZ[1][1][NoGridK];
+    const double level = GridZ[1][1][GSets.NoGridK];
     Bedmove[1] = 0.001;
     bedchangeOrdered();
     for (int i = 1; i <= 2; ++i)
-      for (int j = 1; j <= 2; ++j) EXPECT_NEAR(GridZ[i][j][NoGridK] - level, k.rise, 1e-12) << i << " " << j;
+      for (int j = 1; j <= 2; ++j) EXPECT_NEAR(GridZ[i][j][GSets.NoGridK] - level, k.rise, 1e-12) << i << " " << j;
   }
 }
 
@@ -237,8 +237,8 @@ TEST_F(BedChangeSteps, OrderedVolumeBalance) {
     build({box(6, 5, 1.5, 0.7)});
     test::allocateSedimentTables(1, 1);
     std::mt19937 random(11);
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j)
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j)
         setFloor(i, j, k.floorMin < k.floorMax ? test::uniform(random, k.floorMin, k.floorMax) : k.floorMin);
     for (int r = 1; r <= NoBedCells; ++r) {
       Bedmove[r] = test::uniform(random, -0.4, 0.3);
@@ -283,7 +283,7 @@ TEST_F(BedChangeSteps, PointMovesByTheMeanOfItsColumns) {
     bedchangePoints();
     EXPECT_NEAR(moveAt(2, 2), k.expected, 1e-12);
     EXPECT_NEAR(Grid2D[grid2d::bedMovement][2][2], k.expected, 1e-12);
-    const double mass = k.unplaced * Barea[1] * SolidFraction * 1000 * SedDensity;
+    const double mass = k.unplaced * Barea[1] * FSets.SolidFraction * 1000 * FSets.SedDensity;
     EXPECT_NEAR(BedMoveDefMove, mass, 1e-9);
     EXPECT_NEAR(BedMoveDefAbs, std::fabs(mass), 1e-9);
   }

@@ -129,16 +129,16 @@ TEST_F(BedChange, SingleColumnCorners) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(1, 1, 2, 1.5)});
-    CornerLimitOption = k.cornerLimit;
-    ErosionFactorOption = k.erosionFactor;
-    ColumnWalkUp = k.columnWalkUp;
+    FSets.CornerLimitOption = k.cornerLimit;
+    FSets.ErosionFactorOption = k.erosionFactor;
+    FSets.ColumnWalkUp = k.columnWalkUp;
     const int i = Blocks[1].iFirst, j = Blocks[1].jFirst;
     const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
     for (int n = 0; n < 4; ++n) {
       GridZ[ci[n]][cj[n]][1] += k.raise[n];
       Grid2D[grid2d::nonErodibleLevel][ci[n]][cj[n]] = GridZ[ci[n]][cj[n]][1] - k.floorBelow[n];
     }
-    if (k.depth1 >= 0) GridZ[i][j][NoGridK] = GridZ[i][j][1] + k.depth1;
+    if (k.depth1 >= 0) GridZ[i][j][GSets.NoGridK] = GridZ[i][j][1] + k.depth1;
     before_ = bedLevels();
     Bedmove[1] = k.dz;
     bedchange();
@@ -147,8 +147,8 @@ TEST_F(BedChange, SingleColumnCorners) {
     EXPECT_NEAR(BedMoveDefMove, bedMass(k.unplaced * 3), 1e-5);
     EXPECT_NEAR(BedMoveDefAbs, bedMass(std::fabs(k.unplaced) * 3), 1e-5);
   }
-  ErosionFactorOption = CornerLimitOption = 0;
-  ColumnWalkUp = 1;
+  FSets.ErosionFactorOption = FSets.CornerLimitOption = 0;
+  FSets.ColumnWalkUp = 1;
 }
 
 // F 205 = 9 with F 274 = 2: two depositing columns on a bed face falling
@@ -161,8 +161,8 @@ TEST_F(BedChange, EachColumnSpreadsByItsOwnAngleOfRepose) {
   // `f109` is the value of both.
   auto deposit = [this, &cot](bool perCell, double f109) {
     build({box(3, 1)});
-    ErosionFactorOption = 9;
-    SlopeCotNeg = f109;
+    FSets.ErosionFactorOption = 9;
+    FSets.SlopeCotNeg = f109;
     if (perCell) {
       BedAngleFileFlag = 2;
       for (Vec1<double>* a : {&BSlopeCotNeg, &BSlopeCotPos, &BMinSlopeFactor}) {
@@ -194,8 +194,8 @@ TEST_F(BedChange, EachColumnSpreadsByItsOwnAngleOfRepose) {
   for (int k = 0; k < 2; ++k)
     for (int n = 0; n < 4; ++n)
       EXPECT_NEAR(cornerMoves(2 * k)[n], alone[k][n], 1e-12) << "column " << 2 * k + 1 << " corner " << n + 1;
-  EXPECT_EQ(SlopeCotNeg, 1.23);
-  ErosionFactorOption = 0;
+  EXPECT_EQ(FSets.SlopeCotNeg, 1.23);
+  FSets.ErosionFactorOption = 0;
   BedAngleFileFlag = 0;
 }
 
@@ -240,8 +240,8 @@ TEST_F(BedChange, ErosionAtTheFloorTakenAroundTheColumn) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(5, 5)});
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - k.room;
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - k.room;
     for (int i = 3; i <= 4; ++i)
       for (int j = 3; j <= 4; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1];
     for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0;
@@ -280,12 +280,12 @@ TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
     for (Case& k : cases) {
       SCOPED_TRACE(std::string(k.what) + ", F 205 " + std::to_string(option));
       build(k.blocks);
-      ErosionFactorOption = option;
+      FSets.ErosionFactorOption = option;
       std::mt19937 random(7);
       std::uniform_real_distribution<double> change(-0.4, 0.3), floor(0.0, 0.25);
       // The floor of a shared point is the same in both blocks.
-      for (int i = 0; i <= NoGridI + 1; ++i)
-        for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - floor(random);
+      for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+        for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - floor(random);
       if (NoBlocks == 2)
         for (int j = Blocks[2].jFirst - 1; j <= Blocks[1].jLast; ++j)
           Grid2D[grid2d::nonErodibleLevel][Blocks[2].iFirst - 1][j] =
@@ -294,8 +294,8 @@ TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
       bedchange();
       const double booked = bookedVolumeChange();
       int atFloor = 0;
-      for (int i = 0; i <= NoGridI + 1; ++i)
-        for (int j = 0; j <= NoGridJ + 1; ++j)
+      for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+        for (int j = 0; j <= GSets.NoGridJ + 1; ++j)
           atFloor += std::fabs(GridZ[i][j][1] - Grid2D[grid2d::nonErodibleLevel][i][j]) < 1e-12;
       EXPECT_GT(atFloor, 0) << "some erosion should reach the floor";
       EXPECT_NEAR(bedVolumeChange(), booked, 1e-9 * std::fabs(booked));
@@ -304,12 +304,12 @@ TEST_F(BedChange, VolumeBalanceOnRandomChanges) {
           EXPECT_NEAR(GridZ[Blocks[1].iLast][j][1], GridZ[Blocks[2].iFirst - 1][j][1], 1e-12)
               << "shared point j " << j;
       }
-      for (int i = 0; i <= NoGridI + 1; ++i)
-        for (int j = 0; j <= NoGridJ + 1; ++j)
+      for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+        for (int j = 0; j <= GSets.NoGridJ + 1; ++j)
           EXPECT_GE(GridZ[i][j][1], Grid2D[grid2d::nonErodibleLevel][i][j] - 1e-12) << i << " " << j;
     }
   }
-  ErosionFactorOption = 0;
+  FSets.ErosionFactorOption = 0;
 }
 
 // F 99 = 3: the grid follows the bed at steps 1, 4 and 7 only; in the other
@@ -331,25 +331,25 @@ TEST_F(BedChange, ResultsAroundTheGridUpdate) {
   };
   for (const Case& k : cases) {
     std::snprintf(WrittenFromText, sizeof WrittenFromText, "none");
-    DebugResultIter = k.debugResultIter;
+    PSets.DebugResultIter = k.debugResultIter;
     Iter = k.iter;
     bedchange();
     EXPECT_STREQ(WrittenFromText, k.writtenFrom) << k.debugResultIter << " " << k.iter;
   }
-  DebugResultIter = 0;
+  PSets.DebugResultIter = 0;
 }
 
 // DebugLetter S describes a column whose change did not fit.
 TEST_F(BedChange, DumpOfAColumnThatDidNotFit) {
   build({box(1, 1)});
-  DebugLetter = 'S';
-  NoSizes = 1;
+  FSets.DebugLetter = 'S';
+  GSets.NoSizes = 1;
   const int i = Blocks[1].iFirst, j = Blocks[1].jFirst;
   for (int di = -1; di <= 0; ++di)
     for (int dj = -1; dj <= 0; ++dj) Grid2D[grid2d::nonErodibleLevel][i + di][j + dj] = GridZ[i + di][j + dj][1] - 0.1;
   Bedmove[1] = -0.3;
   bedchange();
-  DebugLetter = 'N';
+  FSets.DebugLetter = 'N';
   const std::string text = log();
   for (const char* line :
        {"Warning in bed change, i,j,ii,l,rest,dz,area = 2 2 5 100 0.2 -0.3 1\n", "Iter: 2, Thickness top: ", "Volume available: 0.1, eroded: 0.1, supp_eroded: -0.3",
@@ -367,7 +367,7 @@ TEST_F(BedChange, FailedRegenerationEndsTheRun) {
   for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0.01;
   EXPECT_EXIT(
       {
-        MaxCeller = 6;  // the new grid needs 8 cells
+        FSets.MaxCeller = 6;  // the new grid needs 8 cells
         bedchange();
       },
       ::testing::ExitedWithCode(255), "");

@@ -34,7 +34,7 @@ class BlockSlide : public test::FlowGridTest {
     m.gridI = nI + 4;
     test::allocateSmallModel(m);
     pointbed.reset();
-    ASSERT_TRUE(pointbed.allocate(NoGridI + 2L, NoGridJ + 2L));
+    ASSERT_TRUE(pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L));
     BoxBlock b;
     b.nI = nI, b.nJ = 4, b.nK = 3;
     buildGrid(b, -slope, 0);
@@ -54,9 +54,9 @@ class BlockSlide : public test::FlowGridTest {
     }
     for (int r = 0; r <= NoBedCells; ++r) Bslide[r] = 0;
     SandSlideStarted = 0;
-    YieldFriction = 0.8, YieldCohesion = 0;
-    SlideResistance[0] = SlideResistance[1] = 0;
-    F325Int1 = 0;
+    FSets.YieldFriction = 0.8, FSets.YieldCohesion = 0;
+    FSets.SlideResistance[0] = FSets.SlideResistance[1] = 0;
+    FSets.SlideSurfaceOption = 0;
   }
 
   static double top(int b) {
@@ -98,7 +98,7 @@ TEST_F(BlockSlide, InfiniteSlopeFactorOfSafety) {
       Bslide[b] = 7;
       Byieldlevel[b] = top(b) - 0.5 - 0.1 * (b % 3);
     }
-    EXPECT_NEAR(computeSlideSafetyFactor(0), YieldFriction / slope, 1e-12 * YieldFriction / slope);
+    EXPECT_NEAR(computeSlideSafetyFactor(0), FSets.YieldFriction / slope, 1e-12 * FSets.YieldFriction / slope);
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(BlockSlide, SteepSlopesSlideFlatOnesDoNot) {
   for (const Case& k : cases) {
     SCOPED_TRACE("slope " + std::to_string(k.slope));
     build(8, k.slope);
-    DebugLetter = 'D';
+    FSets.DebugLetter = 'D';
     computeSandSlide();
     EXPECT_EQ(slides() > 0, k.slides);
     bool sank = false;
@@ -130,7 +130,7 @@ TEST_F(BlockSlide, SteepSlopesSlideFlatOnesDoNot) {
       EXPECT_FALSE(sank);
       EXPECT_NE(log.find("Sand slide not converged, BVal = 0"), std::string::npos) << log;
     }
-    DebugLetter = ' ';
+    FSets.DebugLetter = ' ';
   }
 }
 
@@ -155,8 +155,8 @@ TEST_F(BlockSlide, SafeSlidesStopWithF325) {
   for (int f325 : {0, 1}) {
     SCOPED_TRACE("F 325 " + std::to_string(f325));
     build(8, 1.0);
-    F325Int1 = f325;
-    SlideResistance[0] = 1e5;  // per metre of height: the factor of safety far above 1.1 at any depth
+    FSets.SlideSurfaceOption = f325;
+    FSets.SlideResistance[0] = 1e5;  // per metre of height: the factor of safety far above 1.1 at any depth
     computeSandSlide();
     if (f325 == 0) {
       EXPECT_GT(slides(), 0);

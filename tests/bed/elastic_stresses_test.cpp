@@ -72,7 +72,7 @@ class ElasticColumn : public test::FlowGridTest {
       ASSERT_TRUE(Cyield.allocate(NoCells + 1));
       ASSERT_TRUE(Cyieldcount.allocate(NoCells + 1));
     }
-    SlopeStabilityMethod = 1;
+    FSets.SlopeStabilityMethod = 1;
     TimeStep = 1e-20;
     top_ = nK * dz;
   }
@@ -91,8 +91,8 @@ TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
   for (const Case& k : cases) {
     SCOPED_TRACE("E " + std::to_string(k.e) + " nu " + std::to_string(k.nu));
     build(8, 0.5);
-    ElasticModulus = k.e, PoissonRatio = k.nu;
-    iterGlobalMax = 200;
+    FSets.ElasticModulus = k.e, FSets.PoissonRatio = k.nu;
+    KSets.iterGlobalMax = 200;
     computeForces();
     std::vector<double> w(W.data(), W.data() + NoCells + 1);
     for (int c = 1; c <= NoCells; ++c) {
@@ -102,7 +102,7 @@ TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
       EXPECT_NEAR(U[c], 0, 1e-12);
       EXPECT_NEAR(V[c], 0, 1e-12);
     }
-    iterGlobalMax = 400;
+    KSets.iterGlobalMax = 400;
     computeForces();
     for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(W[c], w[c], 1e-9 * std::fabs(w[c]) + 1e-15) << "cell " << c;
   }
@@ -116,7 +116,7 @@ TEST_F(ElasticColumn, NoIterationOnlyClears) {
     for (int row = 0; row < 13; ++row) Cforces[row][c] = 7;
     Cyield[c] = 5, Cyieldcount[c] = 2;
   }
-  iterGlobalMax = 0;
+  KSets.iterGlobalMax = 0;
   computeForces();
   for (int c = 1; c <= NoCells; ++c) {
     EXPECT_EQ(U[c] + V[c] + W[c], 0);
@@ -138,14 +138,14 @@ TEST_F(ElasticColumn, MonitoringCellReport) {
     build(10, 0.2, 96);
     ASSERT_GE(NoCells, 950);
     std::remove("rezizo");
-    F259Int1 = k.form;
-    iterGlobalMax = k.iterations;
+    FSets.ElasticForm = k.form;
+    KSets.iterGlobalMax = k.iterations;
     computeForces();
     const std::string log = dir_.read("rezizo");
     EXPECT_EQ(linesStartingWith(log, "Forces cell 950 (Newton): "), k.lines);
     EXPECT_EQ(linesStartingWith(log, "Stresses cell 950 (Pa): "), k.lines);
   }
-  F259Int1 = 9;
+  FSets.ElasticForm = 9;
 }
 
 // A block 10 m wide and 10 m high of 1 m cells, free at its sides and top,
@@ -169,9 +169,9 @@ TEST_F(ElasticColumn, EveryFormBoundedOrRefused) {
   for (const Case& k : cases) {
     SCOPED_TRACE("F 259 " + std::to_string(k.form));
     build(10, 1.0, 10);
-    ElasticModulus = kE, PoissonRatio = k.nu;
-    F259Int1 = k.form;
-    iterGlobalMax = 200;
+    FSets.ElasticModulus = kE, FSets.PoissonRatio = k.nu;
+    FSets.ElasticForm = k.form;
+    KSets.iterGlobalMax = 200;
     computeForces();
     const double z = kHeight - 0.5;  // the top cells' centres
     const double hand = kGamma * z * (kHeight - z / 2) / k.modulus;
@@ -183,24 +183,24 @@ TEST_F(ElasticColumn, EveryFormBoundedOrRefused) {
     }
     EXPECT_NEAR(-lowest, hand, 0.04 * hand);
   }
-  F259Int1 = 2;
+  FSets.ElasticForm = 2;
   EXPECT_EXIT(computeForces(), ::testing::ExitedWithCode(255), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("F 259 2 builds the displacement coefficients from the stress flux"),
             std::string::npos);
-  F259Int1 = 4;
-  PoissonRatio = 0.4;
+  FSets.ElasticForm = 4;
+  FSets.PoissonRatio = 0.4;
   EXPECT_EXIT(computeForces(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Error for letter N: the displacements diverged at iteration "),
             std::string::npos);
-  F259Int1 = 9;
+  FSets.ElasticForm = 9;
 }
 
 // Form 4 with a Poisson ratio of 0.5 would make Lame's lambda infinite.
 TEST_F(ElasticColumn, FormFourRefusesPoissonRatioOneHalf) {
   build(2, 0.5);
-  F259Int1 = 4;
-  PoissonRatio = 0.5;
-  iterGlobalMax = 1;
+  FSets.ElasticForm = 4;
+  FSets.PoissonRatio = 0.5;
+  KSets.iterGlobalMax = 1;
   EXPECT_EXIT(computeForces(), ::testing::ExitedWithCode(255), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("F 259 4 needs a Poisson ratio below 0.5"), std::string::npos);
 }

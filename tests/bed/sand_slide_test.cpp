@@ -152,9 +152,9 @@ class SandSlide : public ::testing::Test {
     b.nI = nI, b.nJ = nJ, b.dx = dx, b.dy = dy, b.z0 = 10;
     ASSERT_TRUE(test::buildBedColumns({b}));
     test::allocateSedimentTables(sizes, 2);
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 5;
-    ActiveLayerThickness = 0.2;
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 5;
+    FSets.ActiveLayerThickness = 0.2;
   }
 
   static double& z(int i, int j) { return GridZ[i][j][1]; }
@@ -201,7 +201,7 @@ class SandSlide : public ::testing::Test {
     for (int r = 1; r <= NoBedCells; ++r) {
       BSedDistrib[1][0][r] = a;
       BSedDistrib[0][0][r] = b;
-      for (int q = 1; q <= NoSizes; ++q) BSedDistrib[1][q][r] = f[q - 1], BSedDistrib[0][q][r] = g[q - 1];
+      for (int q = 1; q <= GSets.NoSizes; ++q) BSedDistrib[1][q][r] = f[q - 1], BSedDistrib[0][q][r] = g[q - 1];
     }
   }
 
@@ -232,10 +232,10 @@ TEST_F(SandSlide, CriticalSlopeOfAColumn) {
     SCOPED_TRACE(k.name);
     build(1, 1);
     z(2, 1) = z(2, 2) = 11;
-    SandSlideOption = k.option;
-    SandSlideFlag = 1;
-    SandSlideSlope = 0.5;
-    SandSlideSlope2 = 0.7;
+    FSets.SandSlideOption = k.option;
+    FSets.SandSlideFlag = 1;
+    FSets.SandSlideSlope = 0.5;
+    FSets.SandSlideSlope2 = 0.7;
     BedAngleFileFlag = k.angleFlag;
     BSandSlideSlope.reset();
     BSandSlideSlope.allocate(NoBedCells + 1L);
@@ -273,8 +273,8 @@ TEST_F(SandSlide, EdgeAcrossAStep) {
     SCOPED_TRACE(k.name);
     build(3, 1, k.sizes);
     if (k.sizes > 1) layBed(0.2, 1, {0.2, 0.3, 0.5}, {0.6, 0.3, 0.1});
-    SandSlideOption = 1;
-    SandSlideSlope = 0.75;
+    FSets.SandSlideOption = 1;
+    FSets.SandSlideSlope = 0.75;
     raiseFrom(3, k.step);
     slideSteepBedSlopes();
     for (int j : {1, 2}) {
@@ -399,8 +399,8 @@ TEST_F(SandSlide, SweepsKeepTheVolumeOverRandomBeds) {
             for (int q = 1; q <= sizes; ++q) BSedDistrib[l][q][r] = f[q - 1];
           }
         }
-        SandSlideOption = mode;
-        SandSlideSlope = 0.6;
+        FSets.SandSlideOption = mode;
+        FSets.SandSlideSlope = 0.6;
         std::vector<double> before(sizes + 1);
         for (int q = 1; q <= sizes; ++q) before[q] = sizeVolume(q, 1);
         const double volume = bedVolume();
@@ -449,8 +449,8 @@ TEST_F(SandSlide, NumberOfSweeps) {
       int n = 0;
       for (int i = b.iFirst - 1; i <= b.iLast; ++i)
         for (int j = b.jFirst - 1; j <= b.jLast; ++j) z(i, j) = start[n++];
-      SandSlideOption = option;
-      SandSlideSlope = 0.3;
+      FSets.SandSlideOption = option;
+      FSets.SandSlideSlope = 0.3;
       for (int c = 0; c < calls; ++c) slideSteepBedSlopes();
       return levels();
     };
@@ -467,8 +467,8 @@ TEST_F(SandSlide, NumberOfSweeps) {
 // it; the layers further down keep what they hold.
 TEST_F(SandSlide, SlideOnTheTopOfTheStack) {
   build(3, 1, 2);
-  NoBedLayers = 4;
-  FlagTSC = 3;
+  FSets.NoBedLayers = 4;
+  FSets.FlagTSC = 3;
   BSedDistrib.reset();
   BSedDistrib.allocate(5, 3, static_cast<long>(Bedmove.size()));
   BTopLayer.reset();
@@ -481,8 +481,8 @@ TEST_F(SandSlide, SlideOnTheTopOfTheStack) {
       BSedDistrib[l][2][r] = 1 - 0.1 * (l + 1);
     }
   }
-  SandSlideOption = 1;
-  SandSlideSlope = 0.75;
+  FSets.SandSlideOption = 1;
+  FSets.SandSlideSlope = 0.75;
   raiseFrom(3, 0.95);
   const double before[3] = {0, sizeVolume(1, 3), sizeVolume(2, 3)};
   slideSteepBedSlopes();
@@ -504,10 +504,10 @@ TEST_F(SandSlide, CalledByTheBedChangeStep) {
     SCOPED_TRACE(option);
     build(3, 1);
     Iter = 2;
-    GridUpdateInterval = 1000;
-    SandSlideFlag = 1;
-    SandSlideOption = option;
-    SandSlideSlope = 0.75;
+    FSets.GridUpdateInterval = 1000;
+    FSets.SandSlideFlag = 1;
+    FSets.SandSlideOption = option;
+    FSets.SandSlideSlope = 0.75;
     raiseFrom(3, 0.95);
     bedchange();
     EXPECT_NEAR(z(2, 1), option ? 10.1 : 10, 1e-14);

@@ -39,7 +39,7 @@ void setInertiaShare(double share, double dt) {
   U_old.reset();
   U_old.allocate(Cvol.size());
   for (int c = 1; c <= NoCells; ++c)
-    U_old[c] = share * (Pres[c] * YieldFriction + YieldCohesion) * dt / (2 * Ckdist[c] * kWaterDensity);
+    U_old[c] = share * (Pres[c] * FSets.YieldFriction + FSets.YieldCohesion) * dt / (2 * Ckdist[c] * kWaterDensity);
 }
 
 void runMethod(int method, int block) {
@@ -55,8 +55,8 @@ class YieldBlock : public test::FlowGridTest {
  protected:
   void SetUp() override {
     FlowGridTest::SetUp();
-    YieldFriction = 0.8;
-    YieldCohesion = 0;
+    FSets.YieldFriction = 0.8;
+    FSets.YieldCohesion = 0;
     TimeStep = 0;
   }
 
@@ -64,9 +64,9 @@ class YieldBlock : public test::FlowGridTest {
   // with the yield state, its layers sloping by `slope` along x, and the
   // hydrostatic pressure under the top of the columns.
   void build(const BoxBlock& b, double slope = 0) {
-    const double friction = YieldFriction, cohesion = YieldCohesion;
+    const double friction = FSets.YieldFriction, cohesion = FSets.YieldCohesion;
     test::allocateSmallModel();
-    YieldFriction = friction, YieldCohesion = cohesion;
+    FSets.YieldFriction = friction, FSets.YieldCohesion = cohesion;
     buildGrid(b, slope);
     allocateYieldState();
     const double top = b.z0 + b.nK * b.dz;
@@ -109,7 +109,7 @@ TEST_F(YieldBlock, InfiniteSlopeGivesSlopeOverFriction) {
       for (int n = 0; n < calls; ++n) runMethod(method, 1);
       for (int i = 1; i < b.nI - 1; ++i)
         for (int k = 0; k < b.nK - 1; ++k)
-          EXPECT_NEAR(Cyield[boxCell(b, i, 0, k)], slope / YieldFriction, 0.05 * slope / YieldFriction)
+          EXPECT_NEAR(Cyield[boxCell(b, i, 0, k)], slope / FSets.YieldFriction, 0.05 * slope / FSets.YieldFriction)
               << "column " << i << ", cell " << k;
     }
 }
@@ -145,7 +145,7 @@ TEST_F(YieldBlock, IntegratedColumnPressure) {
 // and bottom: methods 0 and 3 set it back to 0 at every call and the
 // interface raises it by 1 at most.
 TEST_F(YieldBlock, OneCellColumnNeverYields) {
-  YieldFriction = 0.1;
+  FSets.YieldFriction = 0.1;
   for (int method : {0, 3})
     for (int layers : {1, 3}) {
       SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(layers) + " layers");
@@ -291,8 +291,8 @@ TEST_P(Damping, ScalesTheCentreVelocities) {
   Cyieldcount[c] = k.count;
   Byieldlevel[Cbed[c]] = Czcenter[c] + (k.below ? 0.1 : -0.1);
   Blocks[1].lowerLayerFlag = k.flagged ? 1 : 0;
-  YieldBlockOption = 2;
-  BlockDampOption = k.rule;
+  FSets.YieldBlockOption = 2;
+  FSets.BlockDampOption = k.rule;
   for (int m = 1; m <= NoCells; ++m) U[m] = 0.4, V[m] = -0.2, W[m] = 0.1;
 
   dampBlockVelocities();
@@ -337,7 +337,7 @@ TEST_F(YieldBlock, DampingActsOnFlaggedSecondBlock) {
   test::indexColumns();
   allocateYieldState();
   Blocks[2].lowerLayerFlag = 1;
-  BlockDampOption = 3;
+  FSets.BlockDampOption = 3;
   for (int c = 1; c <= NoCells; ++c) U[c] = 1, Cyield[c] = 0.5;
   dampBlockVelocities();
   for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(U[c], c >= Blocks[2].firstCell ? 0.0 : 1.0) << "cell " << c;

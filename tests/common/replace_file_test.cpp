@@ -190,7 +190,7 @@ TEST_F(ReplacedWriters, ResultFileThatCannotBeWrittenEndsTheRunAndKeepsTheOldOne
 TEST_F(ReplacedWriters, FirstNumberedFileThatCannotBeWrittenLeavesNone) {
   EXPECT_EXIT(
       {
-        test::ResultInterval = 10;  // numbered result files
+        test::PSets.ResultInterval = 10;  // numbered result files
         FileSizeLimit limit(1000);
         writeResultFile(1);
       },

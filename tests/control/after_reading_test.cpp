@@ -244,8 +244,8 @@ TEST_F(AfterReadingSteps, LevelsFromBedPointsWithoutW1) {
     scanControlText("G 3 0 1 2 3 4 5 6 7 8 9 10\n");
     const std::string before = lastLogMessage();
     takeLevelsFromBedPoints();
-    EXPECT_DOUBLE_EQ(InitWaterLevel, 106.0);
-    for (int k = 1; k <= 11; ++k) EXPECT_DOUBLE_EQ(VerticalDistribution[k], 95.0 + (k - 1)) << k;
+    EXPECT_DOUBLE_EQ(WSets.InitWaterLevel, 106.0);
+    for (int k = 1; k <= 11; ++k) EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[k], 95.0 + (k - 1)) << k;
     if (c.logged)
       EXPECT_NE(std::string(lastLogMessage()).find(c.logged), std::string::npos) << lastLogMessage();
     else
@@ -254,8 +254,8 @@ TEST_F(AfterReadingSteps, LevelsFromBedPointsWithoutW1) {
 
   scanControlText("W 1 50 1 2.5\n");
   takeLevelsFromBedPoints();
-  EXPECT_DOUBLE_EQ(InitWaterLevel, 2.5);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[11], 1.0);
+  EXPECT_DOUBLE_EQ(WSets.InitWaterLevel, 2.5);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[11], 1.0);
 }
 
 // A geodata file without point lines gives no levels: the defaults stay.
@@ -263,9 +263,9 @@ TEST_F(AfterReadingSteps, BedPointFileWithoutPointsKeepsDefaults) {
   dir_.write("geodata", "no points here\n");
   scanControlText("no values given\n");
   takeLevelsFromBedPoints();
-  EXPECT_DOUBLE_EQ(InitWaterLevel, 1.0);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[1], 0.0);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[11], 1.0);
+  EXPECT_DOUBLE_EQ(WSets.InitWaterLevel, 1.0);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[1], 0.0);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[11], 1.0);
 }
 
 // In block mode the fracres file of the process's own block counts.
@@ -274,11 +274,11 @@ TEST_F(AfterReadingSteps, FracresFileOfTheBlockStandsForNDataSets) {
   scanControlText("F 37 1\nG 1 300 300 11 4\n");
   MpiBlock = 2;
   checkBeforeAllocation();
-  EXPECT_EQ(NoNDataSets, -1);
+  EXPECT_EQ(NSets.NoNDataSets, -1);
 
   scanControlText("N 0 1 1.0\n");
   checkBeforeAllocation();
-  EXPECT_EQ(NoNDataSets, 1);
+  EXPECT_EQ(NSets.NoNDataSets, 1);
 }
 
 TEST_F(AfterReadingSteps, ThreadCountZeroRunsOneThread) {

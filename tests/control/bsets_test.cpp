@@ -27,8 +27,8 @@ void readBothPasses(const CaseDir& dir, const std::string& text) {
 
 std::vector<std::vector<int>> storedRecords() {
   std::vector<std::vector<int>> out;
-  for (int r = 0; r <= LastBRecord; ++r) {
-    const BRecord& b = BRecords[r];
+  for (int r = 0; r <= BSets.LastBRecord; ++r) {
+    const BRecord& b = BSets.BRecords[r];
     out.push_back({b.kind, b.iFirst, b.iLast, b.jFirst, b.jLast});
   }
   return out;
@@ -118,7 +118,7 @@ TEST(BDataSetsTable, TwentyRecordsFit) {
   CaseDir dir;
   InDir in(dir);
   readBothPasses(dir, repeat("B 1 2 3 4 5\n", 20));
-  EXPECT_EQ(LastBRecord, 19);
+  EXPECT_EQ(BSets.LastBRecord, 19);
 }
 
 TEST(BDataSetsDeath, ControlFileGoneBeforeSecondPass) {

@@ -32,64 +32,64 @@ std::string settings() {
     o << '\n';
   };
   o.precision(17);
-  line("F 1", DebugLetter);
-  chars("F 2", RunChoice, 0, 19);
-  line("F 4", F4Real1, SedIterations, F4Real3);
-  line("F 6", BedConcCoef, BedConcExpShear, BedConcExpGrain);
-  chars("F 7", RunOptions, 1, 8);
-  line("F 7 P", F7OptionPG);
-  line("F 8 9 10", F8Real1, F9Real1, SedimentFormula);
-  line("F 11 12 16", SedDensity, ShieldsCritical, F12Real1, Roughness);
-  line("F 17 33", TimeStep, InnerIterMax);
-  line("F 21 23", RhieChowRelax, F23Real1, F23Real2);
-  line("F 25", F25Real1, F25Real2, F25Real3, F25Real4, F25Int5);
-  line("F 26 27", SolidFraction, F27Int1);
-  line("F 30", BedConcFlags[0], BedConcFlags[1], BedConcFlags[2], BedConcFlags[3], BedConcFlags[4], BedConcFlags[5]);
-  line("F 36 37", FreeSurfaceOption, FlagTSC);
-  line("G 1", NoGridI, NoGridJ, NoGridK, NoSizes);
-  for (int k = 1; k <= NoGridK; ++k) line("G 3", k, VerticalDistribution[k]);
-  line("G 6", SurfaceRefCell, SurfaceRefCell2, SurfaceRefGroup1, SurfaceRefRelax, SurfaceRefResidual);
-  line("G 7 count", NoG7);
-  for (int n = 1; n <= NoG7; ++n) {
-    const G7Rec& r = G7Record[n];
+  line("F 1", FSets.DebugLetter);
+  chars("F 2", FSets.RunChoice, 0, 19);
+  line("F 4", FSets.F4Real1, FSets.SedIterations, FSets.F4Real3);
+  line("F 6", FSets.BedConcCoef, FSets.BedConcExpShear, FSets.BedConcExpGrain);
+  chars("F 7", FSets.RunOptions, 1, 8);
+  line("F 7 P", FSets.F7OptionPG);
+  line("F 8 9 10", FSets.F8Real1, FSets.F9Real1, FSets.SedimentFormula);
+  line("F 11 12 16", FSets.SedDensity, FSets.ShieldsCritical, FSets.F12Real1, Roughness);
+  line("F 17 33", TimeStep, FSets.InnerIterMax);
+  line("F 21 23", RhieChowRelax, FSets.F23Real1, FSets.F23Real2);
+  line("F 25", FSets.F25Real1, FSets.F25Real2, FSets.F25Real3, FSets.F25Real4, FSets.F25Int5);
+  line("F 26 27", FSets.SolidFraction, FSets.F27Int1);
+  line("F 30", FSets.BedConcFlags[0], FSets.BedConcFlags[1], FSets.BedConcFlags[2], FSets.BedConcFlags[3], FSets.BedConcFlags[4], FSets.BedConcFlags[5]);
+  line("F 36 37", FSets.FreeSurfaceOption, FSets.FlagTSC);
+  line("G 1", GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes);
+  for (int k = 1; k <= GSets.NoGridK; ++k) line("G 3", k, GSets.VerticalDistribution[k]);
+  line("G 6", SurfaceRefCell, SurfaceRefCell2, GSets.SurfaceRefGroup1, GSets.SurfaceRefRelax, GSets.SurfaceRefResidual);
+  line("G 7 count", GSets.NoG7);
+  for (int n = 1; n <= GSets.NoG7; ++n) {
+    const G7Rec& r = GSets.G7Record[n];
     line("G 7", r.inOutFlag, r.int2, r.int3, r.int4, r.int5, r.int6, r.int7, r.int8, r.real1, r.real2, r.real3,
          r.real4);
   }
-  line("G 18 count", NoInitFlowValues);
-  for (int n = 1; n <= NoInitFlowValues; ++n) {
-    const InitFlowRec& r = InitFlowValues[n];
+  line("G 18 count", GSets.NoInitFlowValues);
+  for (int n = 1; n <= GSets.NoInitFlowValues; ++n) {
+    const InitFlowRec& r = GSets.InitFlowValues[n];
     line("G 18", r.u, r.v, r.w, r.pressure, r.k, r.eps);
   }
-  line("G 12 count", NoG12);
-  for (int n = 1; n <= NoG12; ++n) {
-    line("G 12", G12Record[n].int1);
-    for (int s = 1; s <= NoSizes; ++s) line("G 12 size", s, G12Record[n].concentration[s]);
+  line("G 12 count", GSets.NoG12);
+  for (int n = 1; n <= GSets.NoG12; ++n) {
+    line("G 12", GSets.G12Record[n].int1);
+    for (int s = 1; s <= GSets.NoSizes; ++s) line("G 12 size", s, GSets.G12Record[n].concentration[s]);
   }
-  line("G 13 count", NoG13);
-  for (int n = 1; n <= NoG13; ++n) {
-    const G13Rec& r = G13Box[n];
+  line("G 13 count", GSets.NoG13);
+  for (int n = 1; n <= GSets.NoG13; ++n) {
+    const G13Rec& r = GSets.G13Box[n];
     line("G 13", r.type, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
   }
-  line("P 2", P2Real1, P2Real2, P2Real3, P2Real4, P2Real5);
-  line("P 3", P3Int1, PlotJ, PlotLevel, PlotSize);
-  for (int s = 1; s <= NoSizes; ++s) line("S I", s, SedDiameter[s], SedFallVelocity[s], SedInflowConcI[s]);
-  line("W 1", StricklerCoef, W1Real2, InitWaterLevel);
-  line("W 2", NoW2Values);
-  for (int v = 1; v <= NoW2Values; ++v) line("W 2 value", W2Values[v]);
-  line("W 4 count", MWallNo);
-  for (int n = 1; n <= MWallNo; ++n) {
-    const MWallRec& w = MWall[n];
+  line("P 2", PSets.P2Real1, PSets.P2Real2, PSets.P2Real3, PSets.P2Real4, PSets.P2Real5);
+  line("P 3", PSets.P3Int1, PSets.PlotJ, PSets.PlotLevel, PSets.PlotSize);
+  for (int s = 1; s <= GSets.NoSizes; ++s) line("S I", s, SSets.SedDiameter[s], SSets.SedFallVelocity[s], ISets.SedInflowConcI[s]);
+  line("W 1", WSets.StricklerCoef, WSets.W1Real2, WSets.InitWaterLevel);
+  line("W 2", WSets.NoW2Values);
+  for (int v = 1; v <= WSets.NoW2Values; ++v) line("W 2 value", WSets.W2Values[v]);
+  line("W 4 count", WSets.MWallNo);
+  for (int n = 1; n <= WSets.MWallNo; ++n) {
+    const MWallRec& w = WSets.MWall[n];
     line("W 4", w.dir, w.posneg, w.node, w.start1, w.end1, w.start2, w.end2);
   }
   line("W 6 count", NoMovePointCount);
   for (int n = 1; n <= NoMovePointCount; ++n) line("W 6", NoMovePointI[n], NoMovePointJ[n]);
-  line("W 7 count", NoAttractors);
-  for (int n = 1; n <= NoAttractors; ++n) {
-    const AttractorRec& a = Attractor[n];
+  line("W 7 count", WSets.NoAttractors);
+  for (int n = 1; n <= WSets.NoAttractors; ++n) {
+    const AttractorRec& a = WSets.Attractor[n];
     line("W 7", a.type, a.i, a.j, a.strength, a.decay);
   }
-  line("K 1 2", iterGlobalMax, SurfaceRefInterval, K2Int1, SurfaceUpdateFlag);
-  for (int e = 1; e <= 6; ++e) line("K 3 to 6", e, Relax[e], SolverSweeps[e], SolverChoice[e], SchemeFlag[e]);
+  line("K 1 2", KSets.iterGlobalMax, KSets.SurfaceRefInterval, KSets.K2Int1, KSets.SurfaceUpdateFlag);
+  for (int e = 1; e <= 6; ++e) line("K 3 to 6", e, KSets.Relax[e], KSets.SolverSweeps[e], KSets.SolverChoice[e], SchemeFlag[e]);
   return o.str();
 }
 
@@ -151,7 +151,7 @@ TEST_F(ControlNew, WrittenSettingsReadBackToTheSameValues) {
       "K 6 1 1 0 0 1 1\n";
   test::scanControlText(control);
   const std::string written = settings();
-  ASSERT_EQ(RunChoice[1], 'U');  // the text was read as meant
+  ASSERT_EQ(FSets.RunChoice[1], 'U');  // the text was read as meant
   ASSERT_EQ(NoMovePointCount, 2);
 
   writeControlNew();
@@ -161,7 +161,7 @@ TEST_F(ControlNew, WrittenSettingsReadBackToTheSameValues) {
 
   // The title comes back behind the blanks of the line, and the F 17 text
   // runs on into the next data set.
-  EXPECT_EQ(std::string(Title + 1, 30), "    Channel bend with groynes ");
+  EXPECT_EQ(std::string(TSets.Title + 1, 30), "    Channel bend with groynes ");
   EXPECT_NE(file.find("F 17 0.5 time step in secondsF 21 0.800000 rhiechow relaxation\n"), std::string::npos);
   EXPECT_NE(file.find("F 2 UWM\n"), std::string::npos);
   EXPECT_NE(file.find("W 6 3 2\nW 6 4 5\n"), std::string::npos);
@@ -202,7 +202,7 @@ TEST_F(ControlNew, SmallTimeStepReadsBack) {
   writeControlNew();
   test::scanControlText(dir_.read("control.new"));
   EXPECT_EQ(TimeStep, 1e-7);
-  EXPECT_EQ(InnerIterMax, 20);
+  EXPECT_EQ(FSets.InnerIterMax, 20);
 }
 
 // The default control file of a 300 x 300 x 11 grid: levels every 10 % and
@@ -218,10 +218,10 @@ TEST_F(ControlNew, DefaultControlFromTheGridSizes) {
       << file;
   EXPECT_NE(file.find("W 2 3 1 150 300\nK 1 40000 60000\nK 2 0 1\n"), std::string::npos) << file;
   test::scanControlText(file);
-  EXPECT_EQ(NoGridK, 11);
-  EXPECT_EQ(VerticalDistribution[11], 100.0);
-  EXPECT_EQ(W2Values[2], 150);
-  EXPECT_EQ(iterGlobalMax, 40000);
+  EXPECT_EQ(GSets.NoGridK, 11);
+  EXPECT_EQ(GSets.VerticalDistribution[11], 100.0);
+  EXPECT_EQ(WSets.W2Values[2], 150);
+  EXPECT_EQ(KSets.iterGlobalMax, 40000);
 }
 
 TEST(ControlNewRefusal, UnwritableFileEndsWithMinusThree) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The control defaults stand in two places: the initialisers of the
-control values (model/values_*.inc), which hold before the control file is
+control values (the records of model/control_values.h), which hold before the control file is
 read, and the setDefaults functions of the control reader, which put back
 before every read those the value table does not hold. This check reads both and fails on every scalar
 parameter whose two values differ. It also checks the bands of
@@ -34,16 +34,16 @@ def value_of(text):
 def header_defaults(source):
     """name -> value of every scalar parameter with a literal initialiser.
 
-    The control values stand one a line in model/values_*.inc as
-    QUELM_VALUE(type, name, extent, initialiser); the parameter headers
-    hold the remaining constants."""
+    The control values stand one member a line in the records of
+    model/control_values.h as "type name extent = initialiser;"; the
+    parameter headers hold the remaining constants."""
     defaults = {}
-    for path in glob.glob(os.path.join(source, "model", "values_*.inc")):
+    for path in [os.path.join(source, "model", "control_values.h")]:
         for line in open(path, encoding="utf-8"):
-            m = re.match(r"QUELM_VALUE\((\w+), (\w+), ([^,]*), (.*)\)", line.split("//")[0].strip())
-            if not m or m.group(1) not in SCALAR_TYPES or m.group(3).strip():
+            m = re.fullmatch(r"  (\w+) (\w+)((?:\[[^\]]*\])*)(?: = (.*))?;", line.split("//")[0].rstrip())
+            if not m or m.group(1) not in SCALAR_TYPES or m.group(3):
                 continue
-            v = value_of(m.group(4)) if m.group(4).strip() else 0.0
+            v = value_of(m.group(4)) if m.group(4) else 0.0
             if v is not None:
                 defaults[m.group(2)] = v
     for path in glob.glob(os.path.join(source, "model", "params_*.h")):
@@ -98,6 +98,7 @@ def reader_defaults(source):
                 if v is None:
                     continue
                 for name in parts[:-1]:
+                    name = re.sub(r"^(?:\w+::)?[A-Z]Sets\.", "", name)
                     if re.fullmatch(r"[A-Za-z_]\w*", name):
                         assigned.append((name, v))
             found[func] = assigned
@@ -112,7 +113,7 @@ def band_checks(source, defaults):
     """Failures of the outside(X, lo, hi) and X != v tests of control.new."""
     failures = []
     text = open(os.path.join(source, "control", "control_new.cpp"), encoding="utf-8").read()
-    for m in re.finditer(r"outside\((\w+), (" + NUMBER + r"), (" + NUMBER + r")\)", text):
+    for m in re.finditer(r"outside\((?:[A-Z]Sets\.)?(\w+), (" + NUMBER + r"), (" + NUMBER + r")\)", text):
         name, lo, hi = m.group(1), float(m.group(2)), float(m.group(3))
         if name in defaults and not lo <= defaults[name] <= hi and name not in KNOWN_OUTSIDE_BAND:
             failures.append(f"control.new band {lo}..{hi} of {name} does not hold its default {defaults[name]}")

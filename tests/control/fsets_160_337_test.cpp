@@ -34,40 +34,40 @@ TEST(FSets160to337, DefaultsReplaceEarlierValues) {
       "F 172 3 1.5 1.5\nF 200 2 1 1 1 1\nF 201 2 2 2\nF 218 5 6\nF 237 4 2.0\nF 263 4 1\n"
       "F 269 0 0\nF 297 4\nF 317 5 5\nF 329 0 0 1\nF 330 1 1\nF 218 1\n");
   scanControlText("no values given\n");
-  EXPECT_EQ(F172Real2, 7.0 / 3.0);
-  EXPECT_EQ(F172Real2, 2.3333333333333335);
-  EXPECT_EQ(ResidualNormMode, 0);
-  EXPECT_EQ(ResidualNormMom, 0.001);
-  EXPECT_EQ(NoVegVariables, 1);
-  EXPECT_EQ(NoVegLevels, 4);
-  EXPECT_EQ(NoVegTimeSteps, 1);
-  EXPECT_EQ(BugtrapIter, -10);
-  EXPECT_EQ(cellno, 0);
+  EXPECT_EQ(FSets.DepthRatioExponent, 7.0 / 3.0);
+  EXPECT_EQ(FSets.DepthRatioExponent, 2.3333333333333335);
+  EXPECT_EQ(FSets.ResidualNormMode, 0);
+  EXPECT_EQ(FSets.ResidualNormMom, 0.001);
+  EXPECT_EQ(FSets.NoVegVariables, 1);
+  EXPECT_EQ(FSets.NoVegLevels, 4);
+  EXPECT_EQ(FSets.NoVegTimeSteps, 1);
+  EXPECT_EQ(FSets.BugtrapIter, -10);
+  EXPECT_EQ(FSets.cellno, 0);
   for (int g = 1; g <= 9; ++g) {
-    EXPECT_EQ(GroupDischargeInput[g], -1.0);
-    EXPECT_EQ(GroupBoundaryTypeInput[g], -1);
+    EXPECT_EQ(FSets.GroupDischargeInput[g], -1.0);
+    EXPECT_EQ(FSets.GroupBoundaryTypeInput[g], -1);
   }
-  EXPECT_EQ(OmpSwitches[10], 1);
-  EXPECT_EQ(OmpSwitches[11], 1);
-  EXPECT_EQ(UnstrucFormat, 3);
-  EXPECT_EQ(PresRefJ[5], 0);
-  EXPECT_EQ(WriteFileFlag[0], 1);
-  EXPECT_EQ(WriteFileFlag[1], 1);
-  EXPECT_EQ(WriteFileFlag[2], 0);
-  EXPECT_EQ(SlideResistance[0], 0.0);
+  EXPECT_EQ(GSets.OmpSwitches[10], 1);
+  EXPECT_EQ(GSets.OmpSwitches[11], 1);
+  EXPECT_EQ(FSets.UnstrucFormat, 3);
+  EXPECT_EQ(FSets.PresRefJ[5], 0);
+  EXPECT_EQ(FSets.WriteFileFlag[0], 1);
+  EXPECT_EQ(FSets.WriteFileFlag[1], 1);
+  EXPECT_EQ(FSets.WriteFileFlag[2], 0);
+  EXPECT_EQ(FSets.SlideResistance[0], 0.0);
   EXPECT_EQ(MpiBlock, 0);
-  EXPECT_EQ(F179Int1, 1);
-  EXPECT_EQ(EdgeBedOption, 1);
-  EXPECT_EQ(SurfacePointMethod, 1);
-  EXPECT_EQ(F259Int1, 9);
-  EXPECT_EQ(F276Int1, 1);
-  EXPECT_EQ(BedCornerIterMax, 100);
-  EXPECT_EQ(SurfaceLineSweeps, 50);
-  EXPECT_EQ(SurfacePointSweeps, 350);
-  EXPECT_EQ(NestedLevel, -2e4);
-  EXPECT_EQ(DivergenceLimit, 1e10);
-  EXPECT_EQ(FoamInletLevel, 1e20);
-  EXPECT_EQ(FoamCaseGiven, 0);
+  EXPECT_EQ(FSets.SurfaceDirectionalWeights, 1);
+  EXPECT_EQ(FSets.EdgeBedOption, 1);
+  EXPECT_EQ(FSets.SurfacePointMethod, 1);
+  EXPECT_EQ(FSets.ElasticForm, 9);
+  EXPECT_EQ(FSets.UnstrucGroupLevels, 1);
+  EXPECT_EQ(FSets.BedCornerIterMax, 100);
+  EXPECT_EQ(FSets.SurfaceLineSweeps, 50);
+  EXPECT_EQ(FSets.SurfacePointSweeps, 350);
+  EXPECT_EQ(FSets.NestedLevel, -2e4);
+  EXPECT_EQ(FSets.DivergenceLimit, 1e10);
+  EXPECT_EQ(FSets.FoamInletLevel, 1e20);
+  EXPECT_EQ(FSets.FoamCaseGiven, 0);
 }
 
 // Accepted data sets: the values they leave, and nothing in the log.
@@ -101,135 +101,135 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptCase{"values_on_following_lines", "F\n172\n1\n\n3.5  \n 0.5\n",
                    [] {
-                     EXPECT_EQ(F172Int1, 1);
-                     EXPECT_EQ(F172Real1, 3.5);
-                     EXPECT_EQ(F172Real2, 0.5);
+                     EXPECT_EQ(FSets.DepthRatioShear, 1);
+                     EXPECT_EQ(FSets.DepthRatioCap, 3.5);
+                     EXPECT_EQ(FSets.DepthRatioExponent, 0.5);
                    }},
         AcceptCase{"residual_norm_mode_2_reads_two_more", "F 200 2 0.1 0.2\n0.3 0.4\n",
                    [] {
-                     EXPECT_EQ(ResidualNormMode, 2);
-                     EXPECT_EQ(ResidualNormK, 0.1);
-                     EXPECT_EQ(ResidualNormEps, 0.2);
-                     EXPECT_EQ(ResidualNormMom, 0.3);
-                     EXPECT_EQ(ResidualNormCont, 0.4);
+                     EXPECT_EQ(FSets.ResidualNormMode, 2);
+                     EXPECT_EQ(FSets.ResidualNormK, 0.1);
+                     EXPECT_EQ(FSets.ResidualNormEps, 0.2);
+                     EXPECT_EQ(FSets.ResidualNormMom, 0.3);
+                     EXPECT_EQ(FSets.ResidualNormCont, 0.4);
                    }},
         AcceptCase{"residual_norm_mode_3_reads_nothing_more", "F 200 3 0.1 0.1 F 218 7\n",
                    [] {
-                     EXPECT_EQ(ResidualNormMode, 3);
-                     EXPECT_EQ(ResidualNormMom, 0.001);
-                     EXPECT_EQ(BugtrapIter, 7);
+                     EXPECT_EQ(FSets.ResidualNormMode, 3);
+                     EXPECT_EQ(FSets.ResidualNormMom, 0.001);
+                     EXPECT_EQ(FSets.BugtrapIter, 7);
                    }},
         AcceptCase{"vegetation_bounds", "F 201 5 1 1\n",
                    [] {
-                     EXPECT_EQ(NoVegVariables, 5);
-                     EXPECT_EQ(NoVegLevels, 1);
-                     EXPECT_EQ(NoVegTimeSteps, 1);
+                     EXPECT_EQ(FSets.NoVegVariables, 5);
+                     EXPECT_EQ(FSets.NoVegLevels, 1);
+                     EXPECT_EQ(FSets.NoVegTimeSteps, 1);
                    }},
         AcceptCase{"inflow_roughness_zero", "F 202 2 0\n",
                    [] {
-                     EXPECT_EQ(InflowProfileOption, 2);
-                     EXPECT_EQ(InflowRoughness, 0.0);
+                     EXPECT_EQ(FSets.InflowProfileOption, 2);
+                     EXPECT_EQ(FSets.InflowRoughness, 0.0);
                    }},
         AcceptCase{"inflow_roughness_from_later_f202", "F 16 0.1\nF 202 1 0.05\n",
-                   [] { EXPECT_EQ(InflowRoughness, 0.05); }},
+                   [] { EXPECT_EQ(FSets.InflowRoughness, 0.05); }},
         AcceptCase{"inflow_roughness_from_later_f16", "F 202 1 0.05\nF 16 0.1\n",
-                   [] { EXPECT_EQ(InflowRoughness, 0.1); }},
+                   [] { EXPECT_EQ(FSets.InflowRoughness, 0.1); }},
         AcceptCase{"bugtrap_without_cell_leaves_next_data_set", "F 218 3 5\nF 218 20\nF 219 7\n",
                    [] {
-                     EXPECT_EQ(BugtrapIter, 20);
-                     EXPECT_EQ(cellno, 0);
-                     EXPECT_EQ(MaxFlush, 7);
+                     EXPECT_EQ(FSets.BugtrapIter, 20);
+                     EXPECT_EQ(FSets.cellno, 0);
+                     EXPECT_EQ(FSets.MaxFlush, 7);
                    }},
         AcceptCase{"group_discharge_smallest", "F 237 9 1e-20\nF 237 1 2.5\n",
                    [] {
-                     EXPECT_EQ(GroupDischargeInput[9], 1e-20);
-                     EXPECT_EQ(GroupDischargeInput[1], 2.5);
-                     EXPECT_EQ(GroupDischargeInput[5], -1.0);
+                     EXPECT_EQ(FSets.GroupDischargeInput[9], 1e-20);
+                     EXPECT_EQ(FSets.GroupDischargeInput[1], 2.5);
+                     EXPECT_EQ(FSets.GroupDischargeInput[5], -1.0);
                    }},
-        AcceptCase{"nested_level_lowest", "F 238 0 -2e4\n", [] { EXPECT_EQ(NestedLevel, -2e4); }},
-        AcceptCase{"bed_corner_iterations_one", "F 242 1\n", [] { EXPECT_EQ(BedCornerIterMax, 1); }},
+        AcceptCase{"nested_level_lowest", "F 238 0 -2e4\n", [] { EXPECT_EQ(FSets.NestedLevel, -2e4); }},
+        AcceptCase{"bed_corner_iterations_one", "F 242 1\n", [] { EXPECT_EQ(FSets.BedCornerIterMax, 1); }},
         AcceptCase{"relaxation_bounds", "F 244 0 1\n",
                    [] {
-                     EXPECT_EQ(FlaggedCellRelax, 0.0);
-                     EXPECT_EQ(F244Real2, 1.0);
+                     EXPECT_EQ(FSets.FlaggedCellRelax, 0.0);
+                     EXPECT_EQ(FSets.TriangleFluxRelaxation, 1.0);
                    }},
         AcceptCase{"variant_from_f245_without_warning", "F 235 1 F 245 7 3 9\n",
                    [] {
-                     EXPECT_EQ(F235Int1, 7);
-                     EXPECT_EQ(F245Int2, 3);
+                     EXPECT_EQ(FSets.TriangleVariant, 7);
+                     EXPECT_EQ(FSets.FreeCornerToNearerLine, 3);
                    }},
         AcceptCase{"elastic_upper_bounds", "F 247 5e8 0.5\n",
                    [] {
-                     EXPECT_EQ(ElasticModulus, 5e8);
-                     EXPECT_EQ(PoissonRatio, 0.5);
+                     EXPECT_EQ(FSets.ElasticModulus, 5e8);
+                     EXPECT_EQ(FSets.PoissonRatio, 0.5);
                    }},
         AcceptCase{"elastic_lower_bounds", "F 247 1e7 0\n",
                    [] {
-                     EXPECT_EQ(ElasticModulus, 1e7);
-                     EXPECT_EQ(PoissonRatio, 0.0);
+                     EXPECT_EQ(FSets.ElasticModulus, 1e7);
+                     EXPECT_EQ(FSets.PoissonRatio, 0.0);
                    }},
-        AcceptCase{"bed_concentration_zero", "F 256 0\n", [] { EXPECT_EQ(MaxBedConc, 0.0); }},
+        AcceptCase{"bed_concentration_zero", "F 256 0\n", [] { EXPECT_EQ(FSets.MaxBedConc, 0.0); }},
         AcceptCase{"group_boundary_type", "F 263 9 1\n",
                    [] {
-                     EXPECT_EQ(GroupBoundaryTypeInput[9], 1);
-                     EXPECT_EQ(GroupBoundaryTypeInput[1], -1);
+                     EXPECT_EQ(FSets.GroupBoundaryTypeInput[9], 1);
+                     EXPECT_EQ(FSets.GroupBoundaryTypeInput[1], -1);
                    }},
-        AcceptCase{"dxx_bounds", "F 265 0.001\n", [] { EXPECT_EQ(DxxFraction, 0.001); }},
-        AcceptCase{"dxx_upper_bound", "F 265 0.999\n", [] { EXPECT_EQ(DxxFraction, 0.999); }},
+        AcceptCase{"dxx_bounds", "F 265 0.001\n", [] { EXPECT_EQ(FSets.DxxFraction, 0.001); }},
+        AcceptCase{"dxx_upper_bound", "F 265 0.999\n", [] { EXPECT_EQ(FSets.DxxFraction, 0.999); }},
         AcceptCase{"serial_switches", "F 269 0 2\n",
                    [] {
-                     EXPECT_EQ(OmpSwitches[10], 0);
-                     EXPECT_EQ(OmpSwitches[11], 2);
+                     EXPECT_EQ(GSets.OmpSwitches[10], 0);
+                     EXPECT_EQ(GSets.OmpSwitches[11], 2);
                    }},
         AcceptCase{"sand_slide_slope_bounds", "F 270 3 0.01 70\n",
                    [] {
-                     EXPECT_EQ(SandSlideOption, 3);
-                     EXPECT_EQ(SandSlideSlope2, 0.01);
-                     EXPECT_EQ(SandSlideSlope, 70.0);
+                     EXPECT_EQ(FSets.SandSlideOption, 3);
+                     EXPECT_EQ(FSets.SandSlideSlope2, 0.01);
+                     EXPECT_EQ(FSets.SandSlideSlope, 70.0);
                    }},
         AcceptCase{"outflow_mode_5_reads_one_value", "F 287 5 F 218 3\n",
                    [] {
-                     EXPECT_EQ(OutflowMode, 5);
-                     EXPECT_EQ(OutflowMinFactor, 0.5);
-                     EXPECT_EQ(BugtrapIter, 3);
+                     EXPECT_EQ(FSets.OutflowMode, 5);
+                     EXPECT_EQ(FSets.OutflowMinFactor, 0.5);
+                     EXPECT_EQ(FSets.BugtrapIter, 3);
                    }},
         AcceptCase{"outflow_mode_6_equal_factors", "F 287 6 0 0\n",
                    [] {
-                     EXPECT_EQ(OutflowMode, 6);
-                     EXPECT_EQ(OutflowMinFactor, 0.0);
-                     EXPECT_EQ(OutflowMaxFactor, 0.0);
+                     EXPECT_EQ(FSets.OutflowMode, 6);
+                     EXPECT_EQ(FSets.OutflowMinFactor, 0.0);
+                     EXPECT_EQ(FSets.OutflowMaxFactor, 0.0);
                    }},
-        AcceptCase{"pseudo_time_smallest_step", "F 292 0 1e-6\n", [] { EXPECT_EQ(PseudoTimeStep, 1e-6); }},
-        AcceptCase{"unstruc_format_2", "F 297 2\n", [] { EXPECT_EQ(UnstrucFormat, 2); }},
-        AcceptCase{"unstruc_format_4", "F 297 4\n", [] { EXPECT_EQ(UnstrucFormat, 4); }},
+        AcceptCase{"pseudo_time_smallest_step", "F 292 0 1e-6\n", [] { EXPECT_EQ(FSets.PseudoTimeStep, 1e-6); }},
+        AcceptCase{"unstruc_format_2", "F 297 2\n", [] { EXPECT_EQ(FSets.UnstrucFormat, 2); }},
+        AcceptCase{"unstruc_format_4", "F 297 4\n", [] { EXPECT_EQ(FSets.UnstrucFormat, 4); }},
         AcceptCase{"openfoam_levels_highest", "F 298 1 2e20 -5\n",
                    [] {
-                     EXPECT_EQ(FoamBoundaryMode, 1);
-                     EXPECT_EQ(FoamInletLevel, 2e20);
-                     EXPECT_EQ(FoamOutletLevel, -5.0);
-                     EXPECT_EQ(FoamCaseGiven, 1);
+                     EXPECT_EQ(FSets.FoamBoundaryMode, 1);
+                     EXPECT_EQ(FSets.FoamInletLevel, 2e20);
+                     EXPECT_EQ(FSets.FoamOutletLevel, -5.0);
+                     EXPECT_EQ(FSets.FoamCaseGiven, 1);
                    }},
         AcceptCase{"openfoam_levels_left_out", "F 298 1\n",
                    [] {
-                     EXPECT_EQ(FoamBoundaryMode, 1);
-                     EXPECT_EQ(FoamInletLevel, 1e20);
-                     EXPECT_EQ(FoamOutletLevel, 1e20);
-                     EXPECT_EQ(FoamCaseGiven, 1);
+                     EXPECT_EQ(FSets.FoamBoundaryMode, 1);
+                     EXPECT_EQ(FSets.FoamInletLevel, 1e20);
+                     EXPECT_EQ(FSets.FoamOutletLevel, 1e20);
+                     EXPECT_EQ(FSets.FoamCaseGiven, 1);
                    }},
         AcceptCase{"line_groups", "F 314 1 0\n",
                    [] {
-                     EXPECT_EQ(AutoFirstLineGroup, 1);
-                     EXPECT_EQ(AutoLastLineGroup, 0);
+                     EXPECT_EQ(FSets.AutoFirstLineGroup, 1);
+                     EXPECT_EQ(FSets.AutoLastLineGroup, 0);
                    }},
         AcceptCase{"process_tables_bounds", "F 317 98 1\nF 318 1 7\n",
                    [] {
-                     EXPECT_EQ(PresRefJ[98], 1);
-                     EXPECT_EQ(jPresMPI[1], 7);
+                     EXPECT_EQ(FSets.PresRefJ[98], 1);
+                     EXPECT_EQ(FSets.jPresMPI[1], 7);
                    }},
         AcceptCase{"slide_resistance_bounds", "F 330 1e8 -1e8\n",
                    [] {
-                     EXPECT_EQ(SlideResistance[0], 1e8);
-                     EXPECT_EQ(SlideResistance[1], -1e8);
+                     EXPECT_EQ(FSets.SlideResistance[0], 1e8);
+                     EXPECT_EQ(FSets.SlideResistance[1], -1e8);
                    }}),
     [](const ::testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
 
@@ -421,8 +421,8 @@ TEST_P(OutputSwitches, StoresLeadingPositions) {
   const SwitchCase& c = GetParam();
   std::string log = scanAndReadLog(c.text);
   EXPECT_EQ(log, "Have read " + std::to_string(c.count) + " integers from the F 329 data set\n");
-  for (size_t p = 0; p < c.leading.size(); ++p) EXPECT_EQ(WriteFileFlag[p], c.leading[p]) << "position " << p;
-  for (int p = static_cast<int>(c.leading.size()); p < WriteFileFlagSize; ++p) EXPECT_EQ(WriteFileFlag[p], 0);
+  for (size_t p = 0; p < c.leading.size(); ++p) EXPECT_EQ(FSets.WriteFileFlag[p], c.leading[p]) << "position " << p;
+  for (int p = static_cast<int>(c.leading.size()); p < WriteFileFlagSize; ++p) EXPECT_EQ(FSets.WriteFileFlag[p], 0);
 }
 
 std::string countedValues(int n) {
@@ -444,7 +444,7 @@ TEST(FSets160to337, SwitchValuesLeftBehindAreScanned) {
   // The five values after the twentieth stay in the input; an F 20 data set
   // among them is read.
   scanAndReadLog(countedValues(20) + " 1 F 20 4\n");
-  EXPECT_EQ(NoRunRepetitions, 4);
+  EXPECT_EQ(FSets.NoRunRepetitions, 4);
 }
 
 TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
@@ -452,14 +452,14 @@ TEST(FSets160to337, ResidualLogHoldsItsHeaderOnly) {
   CaseDir dir;
   InDir in(dir);
   scanControlText("F 293 0\n");
-  EXPECT_EQ(ResidualFileFlag, 0);
+  EXPECT_EQ(FSets.ResidualFileFlag, 0);
   EXPECT_FALSE(dir.exists("vexlin")) << "reading the control file writes no file";
   startResidualFile();
   EXPECT_EQ(dir.read("vexlin"), header);
 
   dir.write("vexlin", header + "1 1 1 1 1 1 1\n");
   scanControlText("F 293 1\nF 293 1\n");
-  EXPECT_EQ(ResidualFileFlag, 1);
+  EXPECT_EQ(FSets.ResidualFileFlag, 1);
   startResidualFile();
   EXPECT_EQ(dir.read("vexlin"), header);
   test::expectRefusalLog(dir, "Warning: data set F 293 is given on line 1 and again on line 2 of control: the values "
@@ -501,12 +501,12 @@ TEST(FSets160to337, BlockDischargesInBlockMode) {
   NoProcesses = 4;
   scanAndReadLog("F 308 1\nF 337 3 2 5.0\nF 337 4 9 0\n");
   NoProcesses = 1;
-  EXPECT_EQ(BlockGroupDischarge[3][2], 5.0);
-  EXPECT_EQ(BlockGroupDischargeGiven[3][2], 1);
-  EXPECT_EQ(BlockGroupDischarge[4][9], 0.0);
-  EXPECT_EQ(BlockGroupDischargeGiven[4][9], 1);
-  EXPECT_EQ(BlockGroupDischargeGiven[3][1], 0);
-  EXPECT_EQ(BlockGroupDischargeGiven[2][2], 0);
+  EXPECT_EQ(FSets.BlockGroupDischarge[3][2], 5.0);
+  EXPECT_EQ(FSets.BlockGroupDischargeGiven[3][2], 1);
+  EXPECT_EQ(FSets.BlockGroupDischarge[4][9], 0.0);
+  EXPECT_EQ(FSets.BlockGroupDischargeGiven[4][9], 1);
+  EXPECT_EQ(FSets.BlockGroupDischargeGiven[3][1], 0);
+  EXPECT_EQ(FSets.BlockGroupDischargeGiven[2][2], 0);
 }
 
 // Restores the runtime's thread count after a test that changes it.
@@ -520,7 +520,7 @@ class ThreadCount : public ::testing::Test {
 TEST_F(ThreadCount, LimitedToRuntimeMaximum) {
   std::string log = scanAndReadLog("F 206 1000\n");
   EXPECT_EQ(log, "Max. number of threads: " + std::to_string(max_) + ", value F 206: 1000\n");
-  EXPECT_EQ(NoThreads, max_);
+  EXPECT_EQ(FSets.NoThreads, max_);
   EXPECT_EQ(omp_get_max_threads(), max_);
   EXPECT_EQ(omp_get_dynamic(), 0);
 }
@@ -530,7 +530,7 @@ TEST_F(ThreadCount, SecondDataSetCannotRaiseIt) {
   EXPECT_EQ(log, "Max. number of threads: " + std::to_string(max_) +
                      ", value F 206: 1\nWarning: data set F 206 is given on line 1 and again on line 2 of control: "
                      "the values of line 2 replace those of line 1\nMax. number of threads: 1, value F 206: 4\n");
-  EXPECT_EQ(NoThreads, 1);
+  EXPECT_EQ(FSets.NoThreads, 1);
   EXPECT_EQ(omp_get_max_threads(), 1);
 }
 
@@ -538,7 +538,7 @@ TEST_F(ThreadCount, ZeroAndNegativeRunOneThread) {
   for (const char* text : {"F 206 0\n", "F 206 -3\n"}) {
     omp_set_num_threads(max_);
     scanAndReadLog(text);
-    EXPECT_EQ(NoThreads, 0) << text;
+    EXPECT_EQ(FSets.NoThreads, 0) << text;
     EXPECT_EQ(omp_get_max_threads(), 1) << text;
   }
 }

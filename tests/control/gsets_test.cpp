@@ -21,54 +21,54 @@ using test::scanControlText;
 
 TEST(GDataSets, DefaultsBeforeAnyDataSet) {
   scanControlText("no values given\n");
-  EXPECT_EQ(NoGridI, 300);
-  EXPECT_EQ(NoGridJ, 300);
-  EXPECT_EQ(NoGridK, 11);
-  EXPECT_EQ(NoSizes, 1);
-  for (int k = 0; k <= 11; ++k) EXPECT_DOUBLE_EQ(VerticalDistribution[k], k == 0 ? 0.0 : (k - 1) * 0.1);
-  EXPECT_EQ(VerticalDistribution[12], 0.0);
-  EXPECT_EQ(BlockSurfaceFlag[0], 0);
-  EXPECT_EQ(BlockSurfaceFlag[1], 1);
-  EXPECT_EQ(BlockSurfaceFlag[98], 1);
-  EXPECT_EQ(BlockSurfaceFlag[99], 0);
-  EXPECT_EQ(divisionMPIGiven[1], -1);
-  EXPECT_EQ(OmpSwitches[9], 0);
-  EXPECT_EQ(OmpSwitches[10], 1);
-  EXPECT_EQ(OmpSwitches[11], 1);
-  EXPECT_DOUBLE_EQ(SurfaceRefRelax, 0.1);
-  EXPECT_DOUBLE_EQ(SurfaceRefResidual, 0.01);
+  EXPECT_EQ(GSets.NoGridI, 300);
+  EXPECT_EQ(GSets.NoGridJ, 300);
+  EXPECT_EQ(GSets.NoGridK, 11);
+  EXPECT_EQ(GSets.NoSizes, 1);
+  for (int k = 0; k <= 11; ++k) EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[k], k == 0 ? 0.0 : (k - 1) * 0.1);
+  EXPECT_EQ(GSets.VerticalDistribution[12], 0.0);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[0], 0);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[1], 1);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[98], 1);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[99], 0);
+  EXPECT_EQ(GSets.divisionMPIGiven[1], -1);
+  EXPECT_EQ(GSets.OmpSwitches[9], 0);
+  EXPECT_EQ(GSets.OmpSwitches[10], 1);
+  EXPECT_EQ(GSets.OmpSwitches[11], 1);
+  EXPECT_DOUBLE_EQ(GSets.SurfaceRefRelax, 0.1);
+  EXPECT_DOUBLE_EQ(GSets.SurfaceRefResidual, 0.01);
 }
 
 // The number of levels G 3 reads is NoGridK as read so far.
 TEST(GDataSets, LevelTableFollowsGridSizeReadSoFar) {
   scanControlText("G 3 0 1 2 3 4 5 6 7 8 9 10\nG 1 10 12 5 2\n");
-  EXPECT_EQ(NoGridK, 5);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[11], 10.0);
+  EXPECT_EQ(GSets.NoGridK, 5);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[11], 10.0);
 
   scanControlText("G 1 10 12 5 2\nG 3 0 2 2 5 9 F 20 4\n");
-  EXPECT_EQ(NoGridI, 10);
-  EXPECT_EQ(NoGridJ, 12);
-  EXPECT_EQ(NoSizes, 2);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[3], 2.0);  // equal neighbours are accepted
-  EXPECT_DOUBLE_EQ(VerticalDistribution[5], 9.0);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[6], 0.5);  // beyond NoGridK: untouched
-  EXPECT_EQ(NoRunRepetitions, 4);                  // the scan goes on after the fifth level
+  EXPECT_EQ(GSets.NoGridI, 10);
+  EXPECT_EQ(GSets.NoGridJ, 12);
+  EXPECT_EQ(GSets.NoSizes, 2);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[3], 2.0);  // equal neighbours are accepted
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[5], 9.0);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[6], 0.5);  // beyond NoGridK: untouched
+  EXPECT_EQ(FSets.NoRunRepetitions, 4);                  // the scan goes on after the fifth level
 
   scanControlText("G 1 10 12\n5 2 G 30 1\n2 3 4 5\n");
-  EXPECT_DOUBLE_EQ(VerticalDistribution[1], 1.0);
-  EXPECT_DOUBLE_EQ(VerticalDistribution[5], 5.0);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[1], 1.0);
+  EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[5], 5.0);
 }
 
 TEST(GDataSets, SizeValuesFollowNumberOfSizes) {
   scanControlText("G 5 1 2 1 2 1 2 0.7\n");
-  EXPECT_DOUBLE_EQ(G5Values[1], 0.7);
+  EXPECT_DOUBLE_EQ(GSets.G5Values[1], 0.7);
   scanControlText("G 1 10 10 5 0\nG 5 1 2 1 2 1 2 0.7\nG 4 3 4 5 0.9\n");
-  EXPECT_EQ(G5Int2, 2);
-  EXPECT_EQ(G5Int1, 3);
-  EXPECT_EQ(G5Int5, 5);
-  EXPECT_DOUBLE_EQ(G5Values[1], 0.0);
+  EXPECT_EQ(GSets.G5Int2, 2);
+  EXPECT_EQ(GSets.G5Int1, 3);
+  EXPECT_EQ(GSets.G5Int5, 5);
+  EXPECT_DOUBLE_EQ(GSets.G5Values[1], 0.0);
   scanControlText("G 1 10 10 5 3\nG 4 0 14 9 0.1 0.2 0.3\n");
-  EXPECT_DOUBLE_EQ(G5Values[3], 0.3);
+  EXPECT_DOUBLE_EQ(GSets.G5Values[3], 0.3);
 }
 
 TEST(GDataSets, BoxTablesFillInFileOrder) {
@@ -76,32 +76,32 @@ TEST(GDataSets, BoxTablesFillInFileOrder) {
       "G 13 0 2 4 3 3 2 2\nG 13 4 5 6 7 8 9 12\n"
       "G 10 9 3 2 2 2 2 0.5\nG 11 2 301 2 301 2 12 0.25 0.75\n"
       "G 14 6 2 301 12\n");
-  ASSERT_EQ(NoG13, 2);
-  EXPECT_EQ(G13Box[1].type, 0);
-  EXPECT_EQ(G13Box[1].i1, 2);
-  EXPECT_EQ(G13Box[1].i2, 4);
-  EXPECT_EQ(G13Box[1].j1, 3);
-  EXPECT_EQ(G13Box[1].j2, 3);
-  EXPECT_EQ(G13Box[2].type, 4);
-  EXPECT_EQ(G13Box[2].k2, 12);
-  ASSERT_EQ(NoG10, 2);
-  EXPECT_EQ(G10Record[1].i1, 9);  // a first index above its last is accepted
-  EXPECT_EQ(G10Record[1].i2, 3);
-  EXPECT_DOUBLE_EQ(G10Record[1].value1, 0.5);
-  EXPECT_DOUBLE_EQ(G10Record[1].value2, 2.0);
-  EXPECT_DOUBLE_EQ(G10Record[2].value1, 0.25);
-  EXPECT_DOUBLE_EQ(G10Record[2].value2, 0.75);
-  ASSERT_EQ(NoG14, 1);
-  EXPECT_EQ(G14Record[1].type, 6);
-  EXPECT_EQ(G14Record[1].j, 301);
-  EXPECT_EQ(G14Record[1].k, 12);
+  ASSERT_EQ(GSets.NoG13, 2);
+  EXPECT_EQ(GSets.G13Box[1].type, 0);
+  EXPECT_EQ(GSets.G13Box[1].i1, 2);
+  EXPECT_EQ(GSets.G13Box[1].i2, 4);
+  EXPECT_EQ(GSets.G13Box[1].j1, 3);
+  EXPECT_EQ(GSets.G13Box[1].j2, 3);
+  EXPECT_EQ(GSets.G13Box[2].type, 4);
+  EXPECT_EQ(GSets.G13Box[2].k2, 12);
+  ASSERT_EQ(GSets.NoG10, 2);
+  EXPECT_EQ(GSets.G10Record[1].i1, 9);  // a first index above its last is accepted
+  EXPECT_EQ(GSets.G10Record[1].i2, 3);
+  EXPECT_DOUBLE_EQ(GSets.G10Record[1].value1, 0.5);
+  EXPECT_DOUBLE_EQ(GSets.G10Record[1].value2, 2.0);
+  EXPECT_DOUBLE_EQ(GSets.G10Record[2].value1, 0.25);
+  EXPECT_DOUBLE_EQ(GSets.G10Record[2].value2, 0.75);
+  ASSERT_EQ(GSets.NoG14, 1);
+  EXPECT_EQ(GSets.G14Record[1].type, 6);
+  EXPECT_EQ(GSets.G14Record[1].j, 301);
+  EXPECT_EQ(GSets.G14Record[1].k, 12);
 }
 
 // Limits formed from the largest grid size G 1 accepts must not overflow.
 TEST(GDataSets, LargestGridSizeKeepsLimitsExact) {
   scanControlText("G 1 2147483647 10 5 0\nG 14 1 2147483647 2 2\nG 5 0 2147483647 0 0 0 0\n");
-  EXPECT_EQ(G14Record[1].i, 2147483647);
-  EXPECT_EQ(G5Int2, 2147483647);
+  EXPECT_EQ(GSets.G14Record[1].i, 2147483647);
+  EXPECT_EQ(GSets.G5Int2, 2147483647);
 }
 
 TEST(GDataSets, GroupAndInitialFieldRecords) {
@@ -113,66 +113,66 @@ TEST(GDataSets, GroupAndInitialFieldRecords) {
       "G 40 2 10.0 4.0 0.0 12.0\n"
       "G 41 3 1 5.0 0.2\nG 41 0 2 9 1 0 2\n"
       "G 42 1 2\nG 42 3 4\n");
-  ASSERT_EQ(NoG7, 2);
-  EXPECT_EQ(G7Record[1].inOutFlag, 1);
-  EXPECT_EQ(G7Record[1].int8, 8);
-  EXPECT_DOUBLE_EQ(G7Record[1].real4, 3.5);
-  ASSERT_EQ(NoG12, 1);
-  EXPECT_EQ(G12Record[1].int1, 9);
-  EXPECT_DOUBLE_EQ(G12Record[1].concentration[2], 1.0);
-  ASSERT_EQ(NoInitFlowValues, 2);
-  EXPECT_DOUBLE_EQ(InitFlowValues[2].pressure, -1);
-  EXPECT_DOUBLE_EQ(InitFlowValues[2].eps, 0.6);
-  ASSERT_EQ(NoInitTempPoints, 2);
-  EXPECT_DOUBLE_EQ(InitTempProfile[0][0], 10.0);
-  EXPECT_DOUBLE_EQ(InitTempProfile[1][1], 12.0);
-  ASSERT_EQ(NoInitConcProfiles, 2);
-  EXPECT_EQ(InitConcVariable[0], 3);
-  EXPECT_EQ(NoInitConcPoints[0], 1);
-  EXPECT_DOUBLE_EQ(InitConcProfile[0][0][1], 0.2);
-  EXPECT_EQ(NoInitConcPoints[1], 2);
-  EXPECT_DOUBLE_EQ(InitConcProfile[1][1][0], 0.0);
-  EXPECT_DOUBLE_EQ(InitConcProfile[1][1][1], 2.0);
-  ASSERT_EQ(NoG42, 2);
-  EXPECT_EQ(G42Pair[0][0], 1);
-  EXPECT_EQ(G42Pair[1][1], 4);
+  ASSERT_EQ(GSets.NoG7, 2);
+  EXPECT_EQ(GSets.G7Record[1].inOutFlag, 1);
+  EXPECT_EQ(GSets.G7Record[1].int8, 8);
+  EXPECT_DOUBLE_EQ(GSets.G7Record[1].real4, 3.5);
+  ASSERT_EQ(GSets.NoG12, 1);
+  EXPECT_EQ(GSets.G12Record[1].int1, 9);
+  EXPECT_DOUBLE_EQ(GSets.G12Record[1].concentration[2], 1.0);
+  ASSERT_EQ(GSets.NoInitFlowValues, 2);
+  EXPECT_DOUBLE_EQ(GSets.InitFlowValues[2].pressure, -1);
+  EXPECT_DOUBLE_EQ(GSets.InitFlowValues[2].eps, 0.6);
+  ASSERT_EQ(GSets.NoInitTempPoints, 2);
+  EXPECT_DOUBLE_EQ(GSets.InitTempProfile[0][0], 10.0);
+  EXPECT_DOUBLE_EQ(GSets.InitTempProfile[1][1], 12.0);
+  ASSERT_EQ(GSets.NoInitConcProfiles, 2);
+  EXPECT_EQ(GSets.InitConcVariable[0], 3);
+  EXPECT_EQ(GSets.NoInitConcPoints[0], 1);
+  EXPECT_DOUBLE_EQ(GSets.InitConcProfile[0][0][1], 0.2);
+  EXPECT_EQ(GSets.NoInitConcPoints[1], 2);
+  EXPECT_DOUBLE_EQ(GSets.InitConcProfile[1][1][0], 0.0);
+  EXPECT_DOUBLE_EQ(GSets.InitConcProfile[1][1][1], 2.0);
+  ASSERT_EQ(GSets.NoG42, 2);
+  EXPECT_EQ(GSets.G42Pair[0][0], 1);
+  EXPECT_EQ(GSets.G42Pair[1][1], 4);
 }
 
 TEST(GDataSets, FreeSurfaceReference) {
   scanControlText("G 6 7 8 2 1e-5 0.5\n");
-  EXPECT_EQ(SurfaceRefCellGiven, 7);
-  EXPECT_EQ(SurfaceRefCell2Given, 8);
-  EXPECT_EQ(SurfaceRefGroup1, 2);
-  EXPECT_DOUBLE_EQ(SurfaceRefRelax, 1e-5);
-  EXPECT_DOUBLE_EQ(SurfaceRefResidual, 0.5);
+  EXPECT_EQ(GSets.SurfaceRefCellGiven, 7);
+  EXPECT_EQ(GSets.SurfaceRefCell2Given, 8);
+  EXPECT_EQ(GSets.SurfaceRefGroup1, 2);
+  EXPECT_DOUBLE_EQ(GSets.SurfaceRefRelax, 1e-5);
+  EXPECT_DOUBLE_EQ(GSets.SurfaceRefResidual, 0.5);
   scanControlText("G 62 7 8 2 3 0.2 0.05\n");
-  EXPECT_EQ(SurfaceRefGroup2, 3);
-  EXPECT_DOUBLE_EQ(SurfaceRefResidual, 0.05);
+  EXPECT_EQ(GSets.SurfaceRefGroup2, 3);
+  EXPECT_DOUBLE_EQ(GSets.SurfaceRefResidual, 0.05);
 }
 
 TEST(GDataSets, BlockGroupsAndSurfaceFlags) {
   scanControlText("G 25 3 1 1 2\nG 26 2 0 1\n");
-  EXPECT_EQ(NoBlockGroupEntriesGiven, 3);
-  EXPECT_EQ(BlockGroupGiven[1], 1);
-  EXPECT_EQ(BlockGroupGiven[2], 1);
-  EXPECT_EQ(BlockGroupGiven[3], 2);
-  EXPECT_EQ(BlockGroupGiven[4], 0);
-  EXPECT_EQ(NoBlockSurfaceFlag, 2);
-  EXPECT_EQ(BlockSurfaceFlag[1], 0);
-  EXPECT_EQ(BlockSurfaceFlag[2], 1);
-  EXPECT_EQ(BlockSurfaceFlag[3], 1);
-  EXPECT_EQ(BlockSurfaceFlag[98], 1);
+  EXPECT_EQ(GSets.NoBlockGroupEntriesGiven, 3);
+  EXPECT_EQ(GSets.BlockGroupGiven[1], 1);
+  EXPECT_EQ(GSets.BlockGroupGiven[2], 1);
+  EXPECT_EQ(GSets.BlockGroupGiven[3], 2);
+  EXPECT_EQ(GSets.BlockGroupGiven[4], 0);
+  EXPECT_EQ(GSets.NoBlockSurfaceFlag, 2);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[1], 0);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[2], 1);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[3], 1);
+  EXPECT_EQ(GSets.BlockSurfaceFlag[98], 1);
 }
 
 TEST(GDataSets, ProcessDivisionInBlockMode) {
   scanAfter([] { MpiBlock = 3; }, "G 27 2 10 10\n");
-  EXPECT_EQ(divisionMPIGiven[1], 2);
-  EXPECT_EQ(divisionMPIGiven[2], 10);
-  EXPECT_EQ(divisionMPIGiven[3], 10);
+  EXPECT_EQ(GSets.divisionMPIGiven[1], 2);
+  EXPECT_EQ(GSets.divisionMPIGiven[2], 10);
+  EXPECT_EQ(GSets.divisionMPIGiven[3], 10);
   // The second process of such a run reads only two of the values.
   scanAfter([] { MpiBlock = 2; }, "G 27 2 10 20\n");
-  EXPECT_EQ(divisionMPIGiven[2], 10);
-  EXPECT_EQ(divisionMPIGiven[3], 0);
+  EXPECT_EQ(GSets.divisionMPIGiven[2], 10);
+  EXPECT_EQ(GSets.divisionMPIGiven[3], 0);
 }
 
 // G 24: entries from 0; an N entry without F 37 = 3 is logged and kept.
@@ -180,24 +180,24 @@ TEST(GDataSets, OutputVariables) {
   CaseDir dir;
   InDir in(dir);
   scanControlText("G 1 10 10 5 2\nG 24 3 A 3 1         B 5 2 N 1 0\n");
-  ASSERT_EQ(NoOutputVariablesGiven, 3);
-  EXPECT_EQ(OutputVariableGiven[0].letter, 'A');
-  EXPECT_EQ(OutputVariableGiven[0].level, 3);
-  EXPECT_EQ(OutputVariableGiven[1].letter, 'B');  // nine blanks are skipped
-  EXPECT_EQ(OutputVariableGiven[1].size, 2);
-  EXPECT_EQ(OutputVariableGiven[2].letter, 'N');
+  ASSERT_EQ(GSets.NoOutputVariablesGiven, 3);
+  EXPECT_EQ(GSets.OutputVariableGiven[0].letter, 'A');
+  EXPECT_EQ(GSets.OutputVariableGiven[0].level, 3);
+  EXPECT_EQ(GSets.OutputVariableGiven[1].letter, 'B');  // nine blanks are skipped
+  EXPECT_EQ(GSets.OutputVariableGiven[1].size, 2);
+  EXPECT_EQ(GSets.OutputVariableGiven[2].letter, 'N');
   EXPECT_EQ(dir.read("rezizo.mpi1"),
             "Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
 
   CaseDir dir2;
   InDir in2(dir2);
-  scanAfter([] { FlagTSC = 3; }, "G 24 1 N 1 0\n");
-  EXPECT_EQ(OutputVariableGiven[0].letter, 'N');
+  scanAfter([] { FSets.FlagTSC = 3; }, "G 24 1 N 1 0\n");
+  EXPECT_EQ(GSets.OutputVariableGiven[0].letter, 'N');
   EXPECT_FALSE(dir2.exists("rezizo.mpi1"));
   // After ten blanks the tenth character is the letter itself.
   scanControlText("G 24 1          4 1\n");
-  EXPECT_EQ(OutputVariableGiven[0].letter, ' ');
-  EXPECT_EQ(OutputVariableGiven[0].level, 4);
+  EXPECT_EQ(GSets.OutputVariableGiven[0].letter, ' ');
+  EXPECT_EQ(GSets.OutputVariableGiven[0].level, 4);
 }
 
 // G 50 logs each bad switch and goes on; a short data set logs the missing
@@ -206,11 +206,11 @@ TEST(GDataSets, ThreadSwitchesAreLoggedNotRefused) {
   CaseDir dir;
   InDir in(dir);
   scanControlText("G 50 1 0 2 0 3 0 0 0 0 1\n");
-  EXPECT_EQ(OmpSwitches[0], 1);
-  EXPECT_EQ(OmpSwitches[2], 2);
-  EXPECT_EQ(OmpSwitches[4], 3);
-  EXPECT_EQ(OmpSwitches[9], 1);
-  EXPECT_EQ(OmpSwitches[10], 1);
+  EXPECT_EQ(GSets.OmpSwitches[0], 1);
+  EXPECT_EQ(GSets.OmpSwitches[2], 2);
+  EXPECT_EQ(GSets.OmpSwitches[4], 3);
+  EXPECT_EQ(GSets.OmpSwitches[9], 1);
+  EXPECT_EQ(GSets.OmpSwitches[10], 1);
   test::expectRefusalLog(dir, "Error for G 50 data set in control file\nInteger no. 4 = 3\n");
 }
 
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Input error for G 14 in control\nData sets must not exceed 29\n"},
         Refusal{"g6_relax_0", "G 6 1 0 0 0 0.01\n", -1, "Input error for G 6 in control\n"},
         Refusal{"g6_cell_past_capacity", "G 6 101 0 0 0.1 0.01\n", -1, "Input error for G 6 in control\n",
-                [] { MaxCeller = 100; }},
+                [] { FSets.MaxCeller = 100; }},
         Refusal{"g62_five_values", "G 62 1 0 0 0 0.1\n", -1,
                 "Input error for G 62 in control. Have you provided 6 parameters?\n"},
         Refusal{"g62_negative_group", "G 62 1 0 0 -1 0.1 0.01\n", -1,

@@ -22,25 +22,25 @@ using test::Refusal;
 using test::repeat;
 using test::scanControlText;
 
-std::string title() { return std::string(Title + 1); }
+std::string title() { return std::string(TSets.Title + 1); }
 
 TEST(KDataSets, DefaultsAndStoredValues) {
   scanControlText("no values given\n");
   const double relax[7] = {0, 0.8, 0.8, 0.8, 0.2, 0.5, 0.5};
-  for (int e = 1; e <= 6; ++e) EXPECT_DOUBLE_EQ(Relax[e], relax[e]);
-  EXPECT_EQ(SolverSweeps[4], 5);
-  EXPECT_EQ(SolverSweeps[EquationTableSize - 1], 1);  // sediment and component equations
-  EXPECT_EQ(SurfaceUpdateFlag, 1);
+  for (int e = 1; e <= 6; ++e) EXPECT_DOUBLE_EQ(KSets.Relax[e], relax[e]);
+  EXPECT_EQ(KSets.SolverSweeps[4], 5);
+  EXPECT_EQ(KSets.SolverSweeps[EquationTableSize - 1], 1);  // sediment and component equations
+  EXPECT_EQ(KSets.SurfaceUpdateFlag, 1);
 
   scanControlText("K 1 500\nK 2\n1 0\nK 3 1 1 1 0.5 0.001 5\nK 4 200 0 1 2 3 4\nK 5 20 1 2 3 10 11\nK 6 100 1 10 18 0 0\n");
-  EXPECT_EQ(iterGlobalMax, 500);
-  EXPECT_EQ(SurfaceRefInterval, 50000);  // only one value given
-  EXPECT_EQ(K2Int1, 1);
-  EXPECT_EQ(SurfaceUpdateFlag, 0);
-  EXPECT_DOUBLE_EQ(Relax[4], 0.5);
-  EXPECT_DOUBLE_EQ(Relax[6], 5.0);
-  EXPECT_EQ(SolverSweeps[1], 200);
-  EXPECT_EQ(SolverChoice[6], 11);
+  EXPECT_EQ(KSets.iterGlobalMax, 500);
+  EXPECT_EQ(KSets.SurfaceRefInterval, 50000);  // only one value given
+  EXPECT_EQ(KSets.K2Int1, 1);
+  EXPECT_EQ(KSets.SurfaceUpdateFlag, 0);
+  EXPECT_DOUBLE_EQ(KSets.Relax[4], 0.5);
+  EXPECT_DOUBLE_EQ(KSets.Relax[6], 5.0);
+  EXPECT_EQ(KSets.SolverSweeps[1], 200);
+  EXPECT_EQ(KSets.SolverChoice[6], 11);
   EXPECT_EQ(SchemeFlag[4], 18);
   EXPECT_EQ(SchemeFlag[7], 0);  // beyond equation 6: untouched
 }
@@ -98,22 +98,22 @@ TEST(PDataSets, OutputOptions) {
   scanControlText(
       "G 1 10 20 5 2\nP 2 2 3 4 5 6\nP 3 1 21 6 2\nP 4 Z\nP 6 1 2\nP 7\n\tq\n"
       "P 9 3\nP 10 4\nP 11 2\nP 12 1 3 5 10000 7\nP 13 2 0\nP 14 0\nP 15 7\nP 16 -1 11 1 21\n");
-  EXPECT_DOUBLE_EQ(P2Real5, 6);
-  EXPECT_EQ(PlotJ, 21);
-  EXPECT_EQ(PlotLevel, 6);
-  EXPECT_EQ(PlotSize, 2);
+  EXPECT_DOUBLE_EQ(PSets.P2Real5, 6);
+  EXPECT_EQ(PSets.PlotJ, 21);
+  EXPECT_EQ(PSets.PlotLevel, 6);
+  EXPECT_EQ(PSets.PlotSize, 2);
   EXPECT_EQ(Plot2DLetter, 'Z');
-  EXPECT_EQ(P6Given, 1);
-  EXPECT_EQ(P7Char1, 'q');  // the white space after the key is skipped
-  EXPECT_EQ(NumberedOutput, 3);
-  EXPECT_EQ(ResultInterval, 4);
-  EXPECT_EQ(MonitorType, 2);
-  ASSERT_EQ(NoP12Values, 3);
-  EXPECT_EQ(P12Values[2], 10000);
-  EXPECT_EQ(P12Values[3], 7);
-  EXPECT_EQ(NoP13Values, 0);
-  EXPECT_EQ(DebugResultIter, 7);
-  EXPECT_EQ(P16Int4, 21);
+  EXPECT_EQ(PSets.P6Given, 1);
+  EXPECT_EQ(PSets.P7Char1, 'q');  // the white space after the key is skipped
+  EXPECT_EQ(PSets.NumberedOutput, 3);
+  EXPECT_EQ(PSets.ResultInterval, 4);
+  EXPECT_EQ(PSets.MonitorType, 2);
+  ASSERT_EQ(PSets.NoP12Values, 3);
+  EXPECT_EQ(PSets.P12Values[2], 10000);
+  EXPECT_EQ(PSets.P12Values[3], 7);
+  EXPECT_EQ(PSets.NoP13Values, 0);
+  EXPECT_EQ(PSets.DebugResultIter, 7);
+  EXPECT_EQ(PSets.P16Int4, 21);
 }
 
 // A character data set at the end of its line takes the next data set's
@@ -121,7 +121,7 @@ TEST(PDataSets, OutputOptions) {
 TEST(PDataSets, CharacterAtLineEndSwallowsNextLetter) {
   scanControlText("P 4\nF 20 3\n");
   EXPECT_EQ(Plot2DLetter, 'F');
-  EXPECT_EQ(NoRunRepetitions, 1);
+  EXPECT_EQ(FSets.NoRunRepetitions, 1);
 }
 
 TEST(TDataSet, Title) {
@@ -132,7 +132,7 @@ TEST(TDataSet, Title) {
   // The rest of a longer line goes back to the scanner.
   scanControlText("T" + std::string(69, 'x') + "F 20 4\n");
   EXPECT_EQ(title(), std::string(68, 'x') + " ");
-  EXPECT_EQ(NoRunRepetitions, 4);
+  EXPECT_EQ(FSets.NoRunRepetitions, 4);
 
   // A shorter title ends with a blank; the tail of the earlier one stays.
   scanControlText("T long title here\nT short\n");
@@ -150,31 +150,31 @@ TEST(TDataSet, Title) {
 
 TEST(WDataSets, FrictionLevelAndLists) {
   scanControlText("no values given\n");
-  EXPECT_EQ(W1Given, 0);
-  EXPECT_DOUBLE_EQ(StricklerCoef, 50);
+  EXPECT_EQ(WSets.W1Given, 0);
+  EXPECT_DOUBLE_EQ(WSets.StricklerCoef, 50);
 
   scanControlText(
       "W 1 30 1e-3 -50\nW 2 3 2 2 5\nG 1 5 10 4 1\nW 4 1 0 5 2 10 1 4\nW 4 3 -1 4 1 5 1 10\n"
       "W 6 0 0\nW 6 5 10\nW 7 2 4 10 0.5 3.0\n");
-  EXPECT_EQ(W1Given, 1);
-  EXPECT_DOUBLE_EQ(StricklerCoef, 30);
-  EXPECT_DOUBLE_EQ(InitWaterLevel, -50);
-  ASSERT_EQ(NoW2Values, 3);
-  EXPECT_EQ(W2Values[2], 2);
-  EXPECT_EQ(W2Values[3], 5);
-  ASSERT_EQ(MWallNo, 2);
-  EXPECT_EQ(MWall[1].node, 5);
-  EXPECT_EQ(MWall[1].end1, 10);
-  EXPECT_EQ(MWall[1].end2, 4);
-  EXPECT_EQ(MWall[2].posneg, -1);
+  EXPECT_EQ(WSets.W1Given, 1);
+  EXPECT_DOUBLE_EQ(WSets.StricklerCoef, 30);
+  EXPECT_DOUBLE_EQ(WSets.InitWaterLevel, -50);
+  ASSERT_EQ(WSets.NoW2Values, 3);
+  EXPECT_EQ(WSets.W2Values[2], 2);
+  EXPECT_EQ(WSets.W2Values[3], 5);
+  ASSERT_EQ(WSets.MWallNo, 2);
+  EXPECT_EQ(WSets.MWall[1].node, 5);
+  EXPECT_EQ(WSets.MWall[1].end1, 10);
+  EXPECT_EQ(WSets.MWall[1].end2, 4);
+  EXPECT_EQ(WSets.MWall[2].posneg, -1);
   ASSERT_EQ(NoMovePointCount, 2);
   EXPECT_EQ(NoMovePointI[2], 5);
   EXPECT_EQ(NoMovePointJ[2], 10);
-  ASSERT_EQ(NoAttractors, 1);
-  EXPECT_EQ(Attractor[1].type, 2);  // the first integer is the type
-  EXPECT_EQ(Attractor[1].i, 4);
-  EXPECT_EQ(Attractor[1].j, 10);
-  EXPECT_DOUBLE_EQ(Attractor[1].decay, 3.0);
+  ASSERT_EQ(WSets.NoAttractors, 1);
+  EXPECT_EQ(WSets.Attractor[1].type, 2);  // the first integer is the type
+  EXPECT_EQ(WSets.Attractor[1].i, 4);
+  EXPECT_EQ(WSets.Attractor[1].j, 10);
+  EXPECT_DOUBLE_EQ(WSets.Attractor[1].decay, 3.0);
 }
 
 // Limits use G 1 as read so far: a later G 1 neither helps nor re-tests.
@@ -183,7 +183,7 @@ TEST(WDataSets, LimitsUseGridSizesReadSoFar) {
   EXPECT_EQ(NoMovePointI[1], 300);
   scanControlText("G 1 400 10 5 1\nW 6 400 10\nP 3 1 11 6 1\n");
   EXPECT_EQ(NoMovePointI[1], 400);
-  EXPECT_EQ(PlotLevel, 6);
+  EXPECT_EQ(PSets.PlotLevel, 6);
 }
 
 class KptwRefusals : public ::testing::TestWithParam<Refusal> {};

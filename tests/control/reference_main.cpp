@@ -69,15 +69,15 @@ bool childKnew(pid_t pid) {
 
 // Values that every process record accepts: component 1 of ten.
 bool knowsQ(int code, FILE* values) {
-  NoComponents = 10;
-  NoBedWQArrays = 10;
-  NoWQProcesses = 0;
-  ComponentName[1][0] = 0;
+  FSets.NoComponents = 10;
+  FSets.NoBedWQArrays = 10;
+  QSets.NoWQProcesses = 0;
+  QSets.ComponentName[1][0] = 0;
   std::rewind(values);
   control::ControlStream = values;
   control::handleQ(code, 1);
   control::ControlStream = nullptr;
-  return code == 0 ? std::strcmp(ComponentName[1], "1") == 0 : NoWQProcesses == 1;
+  return code == 0 ? std::strcmp(QSets.ComponentName[1], "1") == 0 : QSets.NoWQProcesses == 1;
 }
 
 std::set<std::string> knownDataSets() {

@@ -50,7 +50,7 @@ TEST(SurfaceMethodChoice, ChosenOnceFromTheCodeRead) {
     EXPECT_EQ(t.secondNeighbours, k.secondNeighbours) << k.code;
     EXPECT_EQ(t.perBlock, k.perBlock) << k.code;
     EXPECT_EQ(t.setsGravity, k.gravity) << k.code;
-    EXPECT_EQ(GravityOption == 1, k.gravity) << k.code;
+    EXPECT_EQ(FSets.GravityOption == 1, k.gravity) << k.code;
     EXPECT_EQ(t.topCellRule, k.topCellRule) << k.code;
     EXPECT_EQ(t.outflowSurfaces, k.outflowSurfaces) << k.code;
     EXPECT_EQ(t.indexesAtStart, k.indexesAtStart) << k.code;

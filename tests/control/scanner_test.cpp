@@ -14,25 +14,25 @@ namespace {
 
 using test::scanControlText;
 
-std::string runChoice() { return std::string(RunChoice, 10); }
+std::string runChoice() { return std::string(FSets.RunChoice, 10); }
 
 TEST(ControlScanner, NoDataSetKeepsDefaults) {
   scanControlText("no values given\n");
-  EXPECT_EQ(NoRunRepetitions, 1);
+  EXPECT_EQ(FSets.NoRunRepetitions, 1);
   EXPECT_EQ(runChoice(), std::string(10, ' '));
   EXPECT_DOUBLE_EQ(TimeStep, 1e-20);
 }
 
 TEST(ControlScanner, TaskLettersStartAfterTheNumber) {
   scanControlText("F 2 UWM\n");
-  EXPECT_EQ(std::string(RunChoice, 5), std::string(" UWM\n"));
+  EXPECT_EQ(std::string(FSets.RunChoice, 5), std::string(" UWM\n"));
   scanControlText("F 2UWM\n");
-  EXPECT_EQ(std::string(RunChoice, 4), std::string("UWM\n"));
+  EXPECT_EQ(std::string(FSets.RunChoice, 4), std::string("UWM\n"));
 }
 
 TEST(ControlScanner, LongTaskLineStopsAtTwentyCharacters) {
   scanControlText("F 2 ACDEFGHIKLMNORSUVWXY\n");
-  EXPECT_EQ(std::string(RunChoice, 20), std::string(" ACDEFGHIKLMNORSUVWX"));
+  EXPECT_EQ(std::string(FSets.RunChoice, 20), std::string(" ACDEFGHIKLMNORSUVWX"));
 }
 
 struct ScanCase {
@@ -47,7 +47,7 @@ class ScannerRules : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScannerRules, RepetitionsRead) {
   scanControlText(GetParam().text);
-  EXPECT_EQ(NoRunRepetitions, GetParam().repetitions);
+  EXPECT_EQ(FSets.NoRunRepetitions, GetParam().repetitions);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,7 +142,7 @@ TEST(ControlScanner, RepeatedDataSetsAreNamed) {
     EXPECT_EQ(std::string(lastLogMessage()), *c.logged ? c.logged : "scan\n");
   }
   scanControlText("title\nF 237 1 3\nF 237 1 2\n");
-  EXPECT_EQ(GroupDischargeInput[1], 2.0);
+  EXPECT_EQ(FSets.GroupDischargeInput[1], 2.0);
   scanControlText("no values given\n");
 }
 
@@ -150,7 +150,7 @@ TEST(ControlScanner, RepeatedDataSetsAreNamed) {
 TEST(ControlScanner, ScanReadsThirtyThousandBytes) {
   std::string filler(29990, '.');
   scanControlText(filler + "F 20 3\n");
-  EXPECT_EQ(NoRunRepetitions, 3);
+  EXPECT_EQ(FSets.NoRunRepetitions, 3);
 }
 
 TEST(ControlScannerDeath, RepetitionsBelowOneAreRefused) {

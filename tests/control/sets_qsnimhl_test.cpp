@@ -27,9 +27,9 @@ struct Counts {
 // Sets all defaults, then the counts, and runs the first pass over `text`.
 void scan(const std::string& text, Counts c = {}) {
   setControlDefaults();
-  NoComponents = c.components;
-  NoSizes = c.sizes;
-  NoBedWQArrays = c.bedArrays;
+  FSets.NoComponents = c.components;
+  GSets.NoSizes = c.sizes;
+  FSets.NoBedWQArrays = c.bedArrays;
   FILE* f = std::tmpfile();
   std::fwrite(text.data(), 1, text.size(), f);
   std::rewind(f);
@@ -162,21 +162,21 @@ TEST(QDataSets, RecordsFollowTheFileOrderWithTheirParameters) {
       "Q 42\n 1 0.1 0.2\n0.3 0.4\n"
       "Q 1001 0 5.0\n",
       {3, 1, 5});
-  ASSERT_EQ(NoWQProcesses, 6);
-  EXPECT_STREQ(ComponentName[2], "Oxygen");
+  ASSERT_EQ(QSets.NoWQProcesses, 6);
+  EXPECT_STREQ(QSets.ComponentName[2], "Oxygen");
 
-  const WQProcessRecord& surfaceFlux = WQProcess[0];
+  const WQProcessRecord& surfaceFlux = QSets.WQProcess[0];
   EXPECT_EQ(surfaceFlux.code, 1001);
   EXPECT_EQ(surfaceFlux.component, 0);
   EXPECT_DOUBLE_EQ(surfaceFlux.realPar[0], 5.0);
   EXPECT_DOUBLE_EQ(surfaceFlux.realPar[1], 0.0);
 
   // Q 1002 allows the component number one past the count.
-  EXPECT_EQ(WQProcess[1].code, 1002);
-  EXPECT_EQ(WQProcess[1].intPar[0], 3);
-  EXPECT_DOUBLE_EQ(WQProcess[1].realPar[0], 0.5);
+  EXPECT_EQ(QSets.WQProcess[1].code, 1002);
+  EXPECT_EQ(QSets.WQProcess[1].intPar[0], 3);
+  EXPECT_DOUBLE_EQ(QSets.WQProcess[1].realPar[0], 0.5);
 
-  const WQProcessRecord& bed = WQProcess[2];
+  const WQProcessRecord& bed = QSets.WQProcess[2];
   EXPECT_EQ(bed.code, 2149);
   EXPECT_EQ(bed.component, 1);
   EXPECT_EQ(bed.intPar[0], 2);
@@ -186,7 +186,7 @@ TEST(QDataSets, RecordsFollowTheFileOrderWithTheirParameters) {
   EXPECT_DOUBLE_EQ(bed.realPar[8], 0.9);
   EXPECT_DOUBLE_EQ(bed.realPar[9], 0.0);
 
-  const WQProcessRecord& light = WQProcess[3];
+  const WQProcessRecord& light = QSets.WQProcess[3];
   EXPECT_EQ(light.code, 6100);
   EXPECT_EQ(light.component, 2);
   const int absorbers[WQIntPars] = {2, 0, 1, 0, 0, 0};
@@ -194,32 +194,32 @@ TEST(QDataSets, RecordsFollowTheFileOrderWithTheirParameters) {
   for (int k = 0; k < WQRealPars; ++k) EXPECT_DOUBLE_EQ(light.realPar[k], k + 1.0);
 
   // Values may stand on several lines.
-  EXPECT_EQ(WQProcess[4].code, 42);
-  EXPECT_DOUBLE_EQ(WQProcess[4].realPar[3], 0.4);
+  EXPECT_EQ(QSets.WQProcess[4].code, 42);
+  EXPECT_DOUBLE_EQ(QSets.WQProcess[4].realPar[3], 0.4);
 
   // The same data set twice gives two records.
-  EXPECT_EQ(WQProcess[5].code, 1001);
-  EXPECT_DOUBLE_EQ(WQProcess[5].realPar[0], 5.0);
+  EXPECT_EQ(QSets.WQProcess[5].code, 1001);
+  EXPECT_DOUBLE_EQ(QSets.WQProcess[5].realPar[0], 5.0);
 }
 
 
 TEST(QDataSets, TemperatureComponentAloneAcceptsComponentZero) {
   scan("Q 1060 0 1 2 3 4 5 6\n", {1});
-  ASSERT_EQ(NoWQProcesses, 1);
-  EXPECT_DOUBLE_EQ(WQProcess[0].realPar[5], 6.0);
+  ASSERT_EQ(QSets.NoWQProcesses, 1);
+  EXPECT_DOUBLE_EQ(QSets.WQProcess[0].realPar[5], 6.0);
 }
 
 TEST(QDataSets, NameOfThirtyNineCharactersFits) {
   std::string name(39, 'n');
   scan("Q 0 1 " + name + "\n", {2});
-  EXPECT_EQ(std::string(ComponentName[1]), name);
-  EXPECT_EQ(NoWQProcesses, 0);
+  EXPECT_EQ(std::string(QSets.ComponentName[1]), name);
+  EXPECT_EQ(QSets.NoWQProcesses, 0);
 }
 
 TEST(QDataSets, TableHoldsTwoHundredRecords) {
   scan(repeated("Q 1001 0 5.0\n", 200), {1});
-  EXPECT_EQ(NoWQProcesses, MaxWQProcesses);
-  EXPECT_DOUBLE_EQ(WQProcess[MaxWQProcesses - 1].realPar[0], 5.0);
+  EXPECT_EQ(QSets.NoWQProcesses, MaxWQProcesses);
+  EXPECT_DOUBLE_EQ(QSets.WQProcess[MaxWQProcesses - 1].realPar[0], 5.0);
 }
 
 TEST(QDataSetsDeath, RecordPastTheTableIsRefused) {
@@ -236,25 +236,25 @@ TEST(SedimentDataSets, SizesAreStoredCoarsestFirstUpToOnePastTheCount) {
   const double diameter[] = {0, 0.002, 0.002, 0.0005, 0.0001};
   const double fall[] = {0, 0.2, 0.1, 0.05, 0.01};
   for (int s = 1; s <= 4; ++s) {
-    EXPECT_DOUBLE_EQ(SedDiameter[s], diameter[s]) << s;
-    EXPECT_DOUBLE_EQ(SedFallVelocity[s], fall[s]) << s;
+    EXPECT_DOUBLE_EQ(SSets.SedDiameter[s], diameter[s]) << s;
+    EXPECT_DOUBLE_EQ(SSets.SedFallVelocity[s], fall[s]) << s;
   }
   // Size 50 is the last slot: the sizes before it come first, coarsest first.
   std::string sizes;
   for (int s = 1; s <= 50; ++s) sizes += "S " + std::to_string(s) + " " + std::to_string(0.1 / s) + " 0.0\n";
   scan(sizes, {0, 50});
-  EXPECT_NEAR(SedDiameter[50], 0.002, 1e-9);
+  EXPECT_NEAR(SSets.SedDiameter[50], 0.002, 1e-9);
 }
 
 TEST(SedimentDataSets, BedDistributionIsRowZero) {
   scan("N 0 1 0.3\nN 0 2 0.7\n", {0, 2});
-  EXPECT_DOUBLE_EQ(GrainDistrib[0][1], 0.3);
-  EXPECT_DOUBLE_EQ(GrainDistrib[0][2], 0.7);
-  EXPECT_EQ(NoNDataSets, 2);
+  EXPECT_DOUBLE_EQ(NSets.GrainDistrib[0][1], 0.3);
+  EXPECT_DOUBLE_EQ(NSets.GrainDistrib[0][2], 0.7);
+  EXPECT_EQ(NSets.NoNDataSets, 2);
 
   // Size 1 keeps its default fraction when no N data set gives it.
   scan("N 0 2 0.5\nN 0 3 0.5\n", {0, 3});
-  EXPECT_DOUBLE_EQ(GrainDistrib[0][1] + GrainDistrib[0][2] + GrainDistrib[0][3], 2.0);
+  EXPECT_DOUBLE_EQ(NSets.GrainDistrib[0][1] + NSets.GrainDistrib[0][2] + NSets.GrainDistrib[0][3], 2.0);
 }
 
 TEST(SedimentDataSets, OtherDistributionsWarnAndLeaveRowZero) {
@@ -262,10 +262,10 @@ TEST(SedimentDataSets, OtherDistributionsWarnAndLeaveRowZero) {
   InDir in(dir);
   scan("N 1 1 0.5\nN 19 49 0.25\n");
   test::expectRefusalLog(dir, NWarning + NWarning);
-  EXPECT_DOUBLE_EQ(GrainDistrib[0][1], 1.0);
-  EXPECT_DOUBLE_EQ(GrainDistrib[1][1], 0.5);
-  EXPECT_DOUBLE_EQ(GrainDistrib[19][49], 0.25);
-  EXPECT_EQ(NoNDataSets, 2);
+  EXPECT_DOUBLE_EQ(NSets.GrainDistrib[0][1], 1.0);
+  EXPECT_DOUBLE_EQ(NSets.GrainDistrib[1][1], 0.5);
+  EXPECT_DOUBLE_EQ(NSets.GrainDistrib[19][49], 0.25);
+  EXPECT_EQ(NSets.NoNDataSets, 2);
 }
 
 TEST(SedimentDataSets, IDataSetWarnsAndReadingGoesOn) {
@@ -276,47 +276,47 @@ TEST(SedimentDataSets, IDataSetWarnsAndReadingGoesOn) {
       "Warning, the values on the I data set in the control file are not used in QUELM 2\n"
       "Use the timei file or the M data set instead\n\n";
   test::expectRefusalLog(dir, warning + warning);
-  EXPECT_DOUBLE_EQ(SedInflowConcI[0], 0.1);
-  EXPECT_DOUBLE_EQ(SedInflowConcI[2], 0.4);
-  EXPECT_EQ(NoRunRepetitions, 4);
+  EXPECT_DOUBLE_EQ(ISets.SedInflowConcI[0], 0.1);
+  EXPECT_DOUBLE_EQ(ISets.SedInflowConcI[2], 0.4);
+  EXPECT_EQ(FSets.NoRunRepetitions, 4);
 }
 
 TEST(InflowDataSets, RunningNumbersFollowTheFileOrder) {
   scan("M 1 1 5.0\nM 3 0 2.5\nM 1 0 7.0\n", {2, 1});
-  EXPECT_EQ(NoGroupInflowConc, 3);
-  EXPECT_EQ(GroupInflowConc[1].column[1], 0);
-  EXPECT_EQ(GroupInflowConc[3].column[0], 1);
-  EXPECT_EQ(GroupInflowConc[1].column[0], 2);
-  EXPECT_DOUBLE_EQ(GroupInflowConc[1].value[1], 5.0);
-  EXPECT_DOUBLE_EQ(GroupInflowConc[3].value[0], 2.5);
-  EXPECT_DOUBLE_EQ(GroupInflowConc[1].value[0], 7.0);
+  EXPECT_EQ(MSets.NoGroupInflowConc, 3);
+  EXPECT_EQ(MSets.GroupInflowConc[1].column[1], 0);
+  EXPECT_EQ(MSets.GroupInflowConc[3].column[0], 1);
+  EXPECT_EQ(MSets.GroupInflowConc[1].column[0], 2);
+  EXPECT_DOUBLE_EQ(MSets.GroupInflowConc[1].value[1], 5.0);
+  EXPECT_DOUBLE_EQ(MSets.GroupInflowConc[3].value[0], 2.5);
+  EXPECT_DOUBLE_EQ(MSets.GroupInflowConc[1].value[0], 7.0);
   // A group and variable without an M data set has no column.
-  EXPECT_EQ(GroupInflowConc[3].column[1], -1);
-  EXPECT_EQ(GroupInflowConc[9].column[19], -1);
-  EXPECT_DOUBLE_EQ(GroupInflowConc[9].value[19], 0.0);
+  EXPECT_EQ(MSets.GroupInflowConc[3].column[1], -1);
+  EXPECT_EQ(MSets.GroupInflowConc[9].column[19], -1);
+  EXPECT_DOUBLE_EQ(MSets.GroupInflowConc[9].value[19], 0.0);
 }
 
 TEST(InflowDataSets, VariableMayBeAComponentOrASize) {
   // Up to the larger of NoComponents - 1 and NoSizes, within the record.
   scan("M 9 4 1.0\n", {5, 1});
-  EXPECT_EQ(GroupInflowConc[9].column[4], 0);
+  EXPECT_EQ(MSets.GroupInflowConc[9].column[4], 0);
   scan("M 2 3 1.0\n", {0, 3});
-  EXPECT_EQ(GroupInflowConc[2].column[3], 0);
+  EXPECT_EQ(MSets.GroupInflowConc[2].column[3], 0);
   scan("M 1 19 1.0\n", {0, 25});
-  EXPECT_DOUBLE_EQ(GroupInflowConc[1].value[19], 1.0);
+  EXPECT_DOUBLE_EQ(MSets.GroupInflowConc[1].value[19], 1.0);
 }
 
 // ---- H and L: kept, read by nothing.
 
 TEST(PointListDataSets, DefaultListAndReplacement) {
   scan("");
-  const HPointList& list = HPointLists[14];
+  const HPointList& list = HSets.HPointLists[14];
   ASSERT_EQ(list.noPoints, 7);
   EXPECT_DOUBLE_EQ(list.value[0], -1.0);
   EXPECT_DOUBLE_EQ(list.value[6], 100.0);
   EXPECT_EQ(list.int1[4], 8);
   EXPECT_EQ(list.int2[6], 2);
-  EXPECT_EQ(HPointLists[0].noPoints, 0);
+  EXPECT_EQ(HSets.HPointLists[0].noPoints, 0);
 
   scan("H 14 3 0.5 1 2 0.6 3 4 0.7 16 16\n");
   EXPECT_EQ(list.noPoints, 3);
@@ -331,18 +331,18 @@ TEST(PointListDataSets, ListOfTwentyPointsFits) {
   std::string points;
   for (int i = 0; i < 20; ++i) points += std::to_string(i) + ".5 " + std::to_string(i % 17) + " 0\n";
   scan("H 2 20\n" + points);
-  EXPECT_EQ(HPointLists[2].noPoints, 20);
-  EXPECT_DOUBLE_EQ(HPointLists[2].value[19], 19.5);
-  EXPECT_EQ(HPointLists[2].int1[16], 16);
+  EXPECT_EQ(HSets.HPointLists[2].noPoints, 20);
+  EXPECT_DOUBLE_EQ(HSets.HPointLists[2].value[19], 19.5);
+  EXPECT_EQ(HSets.HPointLists[2].int1[16], 16);
 }
 
 
 TEST(ValueListDataSet, StoresItsValues) {
   scan("L 3\n1.0 2.0\n3.0\n");
-  EXPECT_EQ(NoLValues, 3);
-  EXPECT_DOUBLE_EQ(LValues[0], 1.0);
-  EXPECT_DOUBLE_EQ(LValues[2], 3.0);
-  EXPECT_DOUBLE_EQ(LValues[3], 0.0);
+  EXPECT_EQ(LSets.NoLValues, 3);
+  EXPECT_DOUBLE_EQ(LSets.LValues[0], 1.0);
+  EXPECT_DOUBLE_EQ(LSets.LValues[2], 3.0);
+  EXPECT_DOUBLE_EQ(LSets.LValues[3], 0.0);
 }
 
 // ---- Whole runs: a refused data set ends the run, a warning does not.

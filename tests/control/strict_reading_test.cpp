@@ -311,22 +311,22 @@ TEST(StrictReading, CommentsAndShortDataSetsStayAccepted) {
       "f 24 9 in lower case is text\n"
       "Fixed bed and Walls are words, not data sets\n"
       "F 2 UWM   run choice\n");
-  EXPECT_EQ(NoRunRepetitions, 3);
-  EXPECT_DOUBLE_EQ(GeoExactDistance, 0.2);
-  EXPECT_DOUBLE_EQ(GeoSearchRadius, 1e10);
-  EXPECT_DOUBLE_EQ(F4Real1, 0.4);
-  EXPECT_EQ(SedIterations, 50);
-  EXPECT_EQ(SedimentFormula, 'E');
+  EXPECT_EQ(FSets.NoRunRepetitions, 3);
+  EXPECT_DOUBLE_EQ(FSets.GeoExactDistance, 0.2);
+  EXPECT_DOUBLE_EQ(FSets.GeoSearchRadius, 1e10);
+  EXPECT_DOUBLE_EQ(FSets.F4Real1, 0.4);
+  EXPECT_EQ(FSets.SedIterations, 50);
+  EXPECT_EQ(FSets.SedimentFormula, 'E');
   EXPECT_DOUBLE_EQ(Roughness, 0.05);
-  EXPECT_EQ(TurbulenceModel, 0);
-  EXPECT_EQ(std::string(RunChoice, 4), " UWM");
+  EXPECT_EQ(FSets.TurbulenceModel, 0);
+  EXPECT_EQ(std::string(FSets.RunChoice, 4), " UWM");
 }
 
 TEST(StrictReading, Utf8MarkIsSkippedAndTheLastValueMayEndTheFile) {
   scanControlText("\xef\xbb\xbf" "F 20 4");
-  EXPECT_EQ(NoRunRepetitions, 4);
+  EXPECT_EQ(FSets.NoRunRepetitions, 4);
   scanControlText("F 20 5\nF 4 0.3");
-  EXPECT_DOUBLE_EQ(F4Real1, 0.3);
+  EXPECT_DOUBLE_EQ(FSets.F4Real1, 0.3);
 }
 
 // A B data set is read in the second pass; its values are held to the same
@@ -354,8 +354,8 @@ TEST(StrictReading, BDataSetBeyondTenThousandBytesIsRead) {
   dir.write("control", text);
   scanControlText(text);
   readBDataSets();
-  ASSERT_EQ(LastBRecord, 0);
-  EXPECT_EQ(BRecords[0].iLast, 5);
+  ASSERT_EQ(BSets.LastBRecord, 0);
+  EXPECT_EQ(BSets.BRecords[0].iLast, 5);
 }
 
 // The whole program: a control file saved as UTF-16 ends the run with -1

@@ -109,10 +109,10 @@ TEST(TaskLetters, SolverChoiceForLetterW) {
   };
   for (const Choice& c : choices) {
     test::scanControlText("F 2 W\n");
-    ModularSolverFlag = c.modular;
-    FastSolverFlag = c.fast;
-    Hydrostatic = c.hydrostatic;
-    NoFlowLevels = c.levels;
+    FSets.ModularSolverFlag = c.modular;
+    FSets.FastSolverFlag = c.fast;
+    FSets.Hydrostatic = c.hydrostatic;
+    FSets.NoFlowLevels = c.levels;
     startRunValues();
     Tasks = recordingTasks();
     Trace.clear();
@@ -130,7 +130,7 @@ TEST(TaskLetters, GroundwaterWithoutItsOptionEndsTheRun) {
   for (int option : {0, 2}) {
     SCOPED_TRACE(option);
     test::scanControlText("F 2 G\n");
-    GroundwaterOption = option;
+    FSets.GroundwaterOption = option;
     Tasks = recordingTasks();
     EXPECT_EXIT(runLetters(), ::testing::ExitedWithCode(-1 & 0xff), "letter G computes the groundwater.*F 262");
     Tasks = defaultDriverTasks();
@@ -141,7 +141,7 @@ TEST(TaskLetters, GroundwaterWithoutItsOptionEndsTheRun) {
 TEST(TaskLetters, StabilityMethodChoosesTask) {
   for (auto [method, trace] : {std::pair{1, "nN(forces)"}, std::pair{2, "nN(slide)"}, std::pair{3, ""}}) {
     test::scanControlText("F 2 N\n");
-    SlopeStabilityMethod = method;
+    FSets.SlopeStabilityMethod = method;
     Tasks = recordingTasks();
     Trace.clear();
     runLetters();
@@ -231,7 +231,7 @@ TEST(TaskLettersDeath, DepthAveragedFlowErrorEndsTheRun) {
     EXPECT_EXIT(
         {
           test::scanControlText("F 2 WM\n");
-          Hydrostatic = hydrostatic;
+          FSets.Hydrostatic = hydrostatic;
           startRunValues();
           Tasks = recordingTasks();
           Tasks.solveFlowHydrostatic = Tasks.solveFlow2DBlock = [] { ErrorFlag = 1; };

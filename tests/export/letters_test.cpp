@@ -75,9 +75,9 @@ TEST_F(ColumnLetters, SecondaryCurrentAngleAndLargestK) {
 
 // A cell number of 0 stands for no cell: its arrays hold 0.
 TEST_F(ColumnLetters, NoCellGivesZeroExceptCountGrainSizeAndSlope) {
-  NoSizes = 2;
-  SedDiameter[1] = 0.004;
-  SedDiameter[2] = 0.001;
+  GSets.NoSizes = 2;
+  SSets.SedDiameter[1] = 0.004;
+  SSets.SedDiameter[2] = 0.001;
   for (char letter : std::string("ACDEFHIJKLORVWbcdefhklmpruwxyzgSQ")) {
     LetterValues values;
     EXPECT_EQ(values.atCell(letter, 0), 0) << letter;
@@ -95,7 +95,7 @@ TEST(TemperatureGradient, WeightsOfTheTwelveLevelGrid) {
     SCOPED_TRACE(levels);
     test::buildViewerBox(1, 1, levels - 1, 0.5);
     Ccomp.reset();
-    ASSERT_TRUE(Ccomp.allocate(1, MaxCeller + 2L));
+    ASSERT_TRUE(Ccomp.allocate(1, FSets.MaxCeller + 2L));
     const std::vector<int> cells = column(columnFirstCell(2, 2));
     for (int c : cells) Ccomp[0][c] = 10 + Czcenter[c];
     const int t = cells.back();
@@ -113,7 +113,7 @@ TEST(GrainSizeAtFraction, Cases) {
   test::buildViewerBox(1, 1, 1);
   const int b = Cbed[1];
   BSedDistrib.reset();
-  ASSERT_TRUE(BSedDistrib.allocate(NoBedLayers + 1L, 4, b + 1L));
+  ASSERT_TRUE(BSedDistrib.allocate(FSets.NoBedLayers + 1L, 4, b + 1L));
   struct Case {
     const char* name;
     std::vector<double> fractions;  // sizes 1..n
@@ -126,19 +126,19 @@ TEST(GrainSizeAtFraction, Cases) {
       {"F never passed: the coarsest", {0.5, 0.5}, 0.999, 0.008},
       {"between mid-points", {0.2, 0.3, 0.5}, 0.6, 0.0},
   };
-  SedDiameter[1] = 0.008;
-  SedDiameter[2] = 0.004;
-  SedDiameter[3] = 0.001;
+  SSets.SedDiameter[1] = 0.008;
+  SSets.SedDiameter[2] = 0.004;
+  SSets.SedDiameter[3] = 0.001;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NoSizes = static_cast<int>(c.fractions.size());
-    for (int s = 1; s <= NoSizes; ++s) BSedDistrib[PlotLayer][s][b] = c.fractions[s - 1];
-    DxxFraction = c.F;
+    GSets.NoSizes = static_cast<int>(c.fractions.size());
+    for (int s = 1; s <= GSets.NoSizes; ++s) BSedDistrib[PlotLayer][s][b] = c.fractions[s - 1];
+    FSets.DxxFraction = c.F;
     double expected = c.expected;
     if (expected == 0) {
       // Cumulative mid-points from the finest: size 3 at 0.25, size 2 at
       // 0.65; F = 0.6 lies 0.05 / 0.4 of the way back towards size 3.
-      expected = SedDiameter[2] + 0.05 / 0.4 * (SedDiameter[3] - SedDiameter[2]);
+      expected = SSets.SedDiameter[2] + 0.05 / 0.4 * (SSets.SedDiameter[3] - SSets.SedDiameter[2]);
     }
     LetterValues values;
     EXPECT_NEAR(values.atCell('a', 1), expected, 1e-15);
@@ -157,7 +157,7 @@ TEST(UnallocatedLetters, GiveZeroAndSayItIsMissing) {
   for (int c = 0; c <= NoCells + 1; ++c) Ck[c] = 1;
   for (char letter : std::string("PGTNqKx")) {
     LetterValues values;
-    NoGridK = letter == 'x' ? 12 : 3;  // x reads component 0 on 12-level grids
+    GSets.NoGridK = letter == 'x' ? 12 : 3;  // x reads component 0 on 12-level grids
     EXPECT_EQ(values.atCell(letter, 1), 0) << letter;
     EXPECT_TRUE(values.missing) << letter;
   }

@@ -97,7 +97,7 @@ class OpenFoamCase : public ::testing::Test {
  protected:
   void SetUp() override {
     test::allocateSmallModel();
-    std::snprintf(Title, sizeof Title, " test channel");
+    std::snprintf(TSets.Title, sizeof TSets.Title, " test channel");
   }
   static std::string testName() {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -122,7 +122,7 @@ class OpenFoamCase : public ::testing::Test {
     DischargeGroup& group = DischargeGroups[g];
     group.surfaceCount = 0;
     for (int j = Blocks[1].jFirst; j <= Blocks[1].jLast; ++j)
-      for (int k = 1; k <= NoGridK && GridCell[i][j][k] > 0; ++k) group.surfaceList[group.surfaceCount++] = side[GridCell[i][j][k]];
+      for (int k = 1; k <= GSets.NoGridK && GridCell[i][j][k] > 0; ++k) group.surfaceList[group.surfaceCount++] = side[GridCell[i][j][k]];
   }
   // Cell (i, j, k) counted from the block's first column.
   int cell(int i, int j, int k) const { return GridCell[grid_.iFirst + i - 1][grid_.jFirst + j - 1][k]; }
@@ -219,9 +219,9 @@ class OpenFoamLevels : public OpenFoamCase, public ::testing::WithParamInterface
 TEST_P(OpenFoamLevels, SplitTheEnds) {
   const LevelCase& c = GetParam();
   buildChannel(2, 1, 3, 3, 2);
-  FoamBoundaryMode = c.mode;
-  FoamInletLevel = c.inletLevel;
-  FoamOutletLevel = c.outletLevel;
+  FSets.FoamBoundaryMode = c.mode;
+  FSets.FoamInletLevel = c.inletLevel;
+  FSets.FoamOutletLevel = c.outletLevel;
   writeOpenFoamCase();
   const MeshDict d = meshDict();
   for (int k = 1; k <= 3; ++k) {
@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the first j row form freeSides; the north faces of the last row, which no
 // rule takes, join the walls. Every field has a freeSides entry.
 TEST_F(OpenFoamCase, FreeSidesTakeTheFirstRow) {
-  WallSublayerOption = 2;
+  FSets.WallSublayerOption = 2;
   buildChannel(2, 2, 1);
-  FoamBoundaryMode = 1;
+  FSets.FoamBoundaryMode = 1;
   writeOpenFoamCase();
   const MeshDict d = meshDict();
   EXPECT_EQ(d.heads.back(), "symmetry freeSides ");
@@ -331,9 +331,9 @@ class OpenFoamAfterGeneration : public OpenFoamCase, public ::testing::WithParam
 
 TEST_P(OpenFoamAfterGeneration, LetterY) {
   buildChannel(2, 1, 1);
-  FoamCaseGiven = GetParam().given;
-  std::fill(std::begin(RunChoice), std::end(RunChoice), ' ');
-  RunChoice[1] = 'Y';
+  FSets.FoamCaseGiven = GetParam().given;
+  std::fill(std::begin(FSets.RunChoice), std::end(FSets.RunChoice), ' ');
+  FSets.RunChoice[1] = 'Y';
   DriverTasks tasks = defaultDriverTasks();
   tasks.unstructure = GetParam().generatorResult < 0 ? +[] { return -46; } : +[] { return 1; };
   Tasks = tasks;

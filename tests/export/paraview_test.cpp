@@ -61,7 +61,7 @@ TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
   ASSERT_GE(l.size(), 7u);
   EXPECT_EQ(l[0], "# vtk DataFile Version 2.0");
   EXPECT_EQ(l[1].substr(0, 8), "QUELM 2 ");
-  EXPECT_NE(l[1].find(" 0.000000 seconds. Cell values and velocities at level " + std::to_string(PlotLevel) +
+  EXPECT_NE(l[1].find(" 0.000000 seconds. Cell values and velocities at level " + std::to_string(PSets.PlotLevel) +
                       " (P 3), points on the bed."),
             std::string::npos);
   EXPECT_EQ(l[2], "ASCII");
@@ -97,13 +97,13 @@ TEST_F(PlanFile, OneLayerOfPointsWithRowsOfValuesAndVectors) {
 // Structured values are the mean of the grid points around a plan point;
 // cell values those of the nearest column of the block, at the plot level.
 TEST_F(PlanFile, CornerMeansNearestColumnsAndNumberForms) {
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
   const int bottom = columnFirstCell(2, 2), upper = Ccellt[columnFirstCell(3, 2)];
   Ck[bottom] = 3e-15;
   Ck[Ccellt[bottom]] = 0.25;
   Ck[upper] = 1.5e8;
-  PlotLevel = 2;
+  PSets.PlotLevel = 2;
   setEntries({{0, 0, 'z'}, {5, 0, 'k'}});
   writeParaView2D(0, 1);
   const std::vector<std::string> l = textLines(dir_.read("ParaView2_n1.vtk"));
@@ -159,8 +159,8 @@ class CellFile : public test::InCaseDir {
 
 TEST_F(CellFile, HexahedraWithPointMeansOfTheirCells) {
   setEntries({{0, 0, 'k'}, {0, 0, 'z'}});
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = 0.5 * i + 0.01 * j;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][1] = 0.5 * i + 0.01 * j;
   writeParaView3D(1);
   const std::vector<std::string> l = textLines(dir_.read("ParaView3U.vtk"));
   ASSERT_EQ(NoPoints, 64);
@@ -228,7 +228,7 @@ TEST_F(CellFile, SurveyCoordinatesKeepTheirMillimetres) {
 
 // Every field name is one word, and no name occurs twice in one file.
 TEST_F(CellFile, NamesStayOneWordAndUnique) {
-  DxxFraction = 0.05;
+  FSets.DxxFraction = 0.05;
   setEntries({{0, 0, 'G'}, {0, 0, 'I'}, {0, 0, 'k'}, {0, 0, 'k'}, {2, 0, 'a'}, {0, 1, 'c'}, {0, 0, 'g'}});
   writeParaView3D(1);
   const std::string text = dir_.read("ParaView3U.vtk");
@@ -244,7 +244,7 @@ TEST_F(CellFile, NamesStayOneWordAndUnique) {
 // Values the run cannot give are written as 0, with a log line per field.
 TEST_F(CellFile, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
   Cporosity.reset();
-  NoComponents = 0;
+  FSets.NoComponents = 0;
   Ck[14] = std::numeric_limits<double>::quiet_NaN();
   U[14] = std::numeric_limits<double>::infinity();
   setEntries({{0, 0, 'P'}, {0, 2, 'q'}, {0, 0, 'k'}});
@@ -292,14 +292,14 @@ void writeBothViews() {
 // The coarse levels of F 152 are appended after the grid as blocks over the
 // same points.
 TEST_F(CellFile, CoarseLevelsOfTheMultiLevelSolutionAreNotShown) {
-  NoFlowLevels = 2;
+  FSets.NoFlowLevels = 2;
   CmgLinks.reset();
-  CmgLinks.allocate(MaxCeller + 2, 2);
+  CmgLinks.allocate(FSets.MaxCeller + 2, 2);
   NoBlocks3D = NoBlocks, NoCells3D = NoCells, NoSurface3D = NoSurface;
   buildGridLevels(2);
   writeBothViews();
   expectOnlyTheGridShown(dir_.read("ParaView3U.vtk"), dir_.read("tecplfe.dat"));
-  NoFlowLevels = 0;
+  FSets.NoFlowLevels = 0;
 }
 
 // The depth-averaged layer (F 68, F 311) is the last block: one cell from
@@ -367,7 +367,7 @@ TEST_F(ViewerNames, PlainNumberedAndBlockModeNames) {
 
 // Past 99999 the running number takes a sixth digit.
 TEST_F(ViewerNames, SixDigitNumber) {
-  ResultInterval = 1;
+  PSets.ResultInterval = 1;
   test::createNumberedFiles("paru3_00000.vtk", 100000);
   writeParaView3D(1);
   EXPECT_TRUE(dir_.exists("paru3_100000.vtk"));

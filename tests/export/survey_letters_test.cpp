@@ -40,7 +40,7 @@ class SurveyRoughness : public test::InCaseDir {
  protected:
   void SetUp() override {
     test::buildViewerBox(3, 1, 2);
-    GridRoughness.allocate(NoGridI + 2L, NoGridJ + 2L);
+    GridRoughness.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
     NoGeoPoints = 0;
   }
   void TearDown() override {
@@ -74,8 +74,8 @@ TEST_F(SurveyRoughness, PointInsideTheBedCellOutline) {
 // file written reads back as the same roughness.
 TEST_F(SurveyRoughness, MeanDistanceFromTheBedPlaneSpreadToColumnsWithout) {
   dir_.write("geodata", "E 0.3 0.5 0.1\nE 0.6 0.4 -0.1\nE 1.0 0.5 5\nE 2.5 0.5 0.3\nE 2.4 0.2 -0.3\nZ\n");
-  BedRoughFactor = 2;
-  SurfacePointSweeps = 50;
+  FSets.BedRoughFactor = 2;
+  FSets.SurfacePointSweeps = 50;
   EXPECT_EQ(computeBedRoughness(), 0);
   const double expected[] = {0.2, 0.4, 0.6};
   for (int i = 2; i <= 4; ++i) {
@@ -125,12 +125,12 @@ class KoosurfParts : public test::InCaseDir {
     test::allocateStructuredGrid(102, 4, 3);
     NoBlocks = 1;
     Blocks[1].iFirst = 2, Blocks[1].iLast = 101, Blocks[1].jFirst = 2, Blocks[1].jLast = 3;
-    for (int i = 0; i <= NoGridI; ++i)
-      for (int j = 0; j <= NoGridJ; ++j) {
+    for (int i = 0; i <= GSets.NoGridI; ++i)
+      for (int j = 0; j <= GSets.NoGridJ; ++j) {
         GridX[i][j] = i;
         GridY[i][j] = j;
         GridZ[i][j][1] = -0.01 * i;
-        GridZ[i][j][NoGridK] = 1;
+        GridZ[i][j][GSets.NoGridK] = 1;
       }
   }
   void TearDown() override {

@@ -96,10 +96,10 @@ TEST_F(TecplotPlan, ZoneMatchesItsPointLines) {
 // grid points around the point; X3 follows the plan's level.
 TEST_F(TecplotPlan, ValuesAtThePlanLevel) {
   test::buildViewerBox(10, 5, 2);
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
   for (int c = 1; c <= NoCells; ++c) Ck[c] = c, U[c] = 0.01 * c, V[c] = -0.02 * c;
-  std::strcpy(Title, " channel");
+  std::strcpy(TSets.Title, " channel");
   std::strcpy(WrittenFromText, "written by the test");
   setTecplotEntries({{3, 0, 'k'}, {1, 0, 'k'}, {0, 0, 'm'}, {0, 0, 'z'}, {0, 0, 'g'}, {4, 2, 'w'}, {1, 0, 'V'}});
   writeTecplot2D(1, 1);
@@ -122,7 +122,7 @@ TEST_F(TecplotPlan, ValuesAtThePlanLevel) {
   // at level 1 the bed level and the bottom cell, for every column.
   for (auto [level, z, cell] : {std::tuple{4, 2.0, top}, std::tuple{1, 151.5, bottom}}) {
     SCOPED_TRACE(level);
-    PlotLevel = level;
+    PSets.PlotLevel = level;
     writeTecplot2D(1, 1);
     t = readChecked(dir_, "tecplot2_n1.dat");
     EXPECT_NE(t.title.find(", level " + std::to_string(level)), std::string::npos) << t.title;
@@ -133,7 +133,7 @@ TEST_F(TecplotPlan, ValuesAtThePlanLevel) {
     // The speed agrees with Ux and Uy on every line.
     for (const std::vector<double>& row : t.points) EXPECT_NEAR(row[11], std::hypot(row[3], row[4]), 2e-6);
   }
-  PlotLevel = 2;
+  PSets.PlotLevel = 2;
 }
 
 // ---- Finite-element file ------------------------------------------------------------
@@ -153,8 +153,8 @@ class TecplotCells : public test::InCaseDir {
 };
 
 TEST_F(TecplotCells, BricksWithNodeMeansOfTheirCells) {
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = 0.5 * i + 0.01 * j;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][1] = 0.5 * i + 0.01 * j;
   GroupDischarge[1] = 2500;
   setTecplotEntries({{0, 0, 'k'}, {0, 0, 'z'}});
   writeTecplotFE(1);
@@ -194,8 +194,8 @@ TEST_F(TecplotCells, BricksWithNodeMeansOfTheirCells) {
 // nearest, weighted by the distances; a node far from the grid still takes
 // the nearest ones.
 TEST_F(TecplotCells, GridLettersBetweenTheNearestGridPoints) {
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][1] = i + 100.0 * j;
   const int midway = pointAt(1, 2, 3), far = pointAt(2, 2, 3), third = pointAt(3, 3, 3);
   Px[midway] = 1.5;  // between grid points (2, 3) and (3, 3)
   Px[far] = 5000;
@@ -226,7 +226,7 @@ TEST_F(TecplotCells, LabelsAndTheValuesLeftForOtherWriters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    DxxFraction = c.fraction;
+    FSets.DxxFraction = c.fraction;
     OutputLayer = c.layerLeft;
     setTecplotEntries({{2, 0, 'a'}, {4, 2, 'c'}, {1, 0, 'q'}, {0, 0, 'g'}, {0, 0, 'I'}, {3, 1, 'p'}});
     writeTecplotFE(1);
@@ -237,14 +237,14 @@ TEST_F(TecplotCells, LabelsAndTheValuesLeftForOtherWriters) {
     EXPECT_EQ(OutputLayer, c.layerLeft);
     EXPECT_EQ(OutputSize, 1);
   }
-  DxxFraction = 0.5;
+  FSets.DxxFraction = 0.5;
 }
 
 // Values the run cannot give are written as 0, with a log line per field,
 // in both files.
 TEST_F(TecplotCells, UnallocatedLettersAndNonFiniteValuesBecomeZero) {
   Cporosity.reset();
-  NoComponents = 0;
+  FSets.NoComponents = 0;
   Ck[14] = std::numeric_limits<double>::quiet_NaN();
   U[14] = std::numeric_limits<double>::infinity();
   setTecplotEntries({{0, 0, 'P'}, {0, 2, 'q'}, {2, 0, 'k'}});
@@ -311,7 +311,7 @@ TEST_F(TecplotZones, BlocksChosenByF268) {
     build(c.nested);
     if (c.stray) Cpoint1[5] = 1;
     for (int p = 1; p <= NoPoints; ++p) Px[p] += 0.001 * p;  // tells the node lines apart
-    PlotBlock = c.plotBlock;
+    FSets.PlotBlock = c.plotBlock;
     setTecplotEntries({{0, 0, 'k'}});
     const size_t logBefore = log().size();
     writeTecplotFE(1);
@@ -334,7 +334,7 @@ TEST_F(TecplotZones, BlocksChosenByF268) {
     else
       EXPECT_EQ(added.find("Tecplot cell file"), std::string::npos) << added;
   }
-  PlotBlock = 0;
+  FSets.PlotBlock = 0;
 }
 
 // Two blocks side by side whose joint the structured grid does not show:
@@ -404,7 +404,7 @@ class TecplotNames : public test::InCaseDir {
     test::buildViewerBlocks({blocks[0], blocks[1], blocks[2]}, 10, 4, 2);
   }
   void TearDown() override {
-    ResultInterval = DebugResultIter = MpiBlock = 0;
+    PSets.ResultInterval = PSets.DebugResultIter = MpiBlock = 0;
   }
 };
 
@@ -444,7 +444,7 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
 
   // Every call of a numbered block plan adds a file.
   test::removeCaseFiles(dir_);
-  ResultInterval = 5;
+  PSets.ResultInterval = 5;
   MpiBlock = 0;
   writeTecplot2D(1, 3);
   writeTecplot2D(1, 3);
@@ -454,7 +454,7 @@ TEST_F(TecplotNames, PlainNumberedAndBlockModeNames) {
 
 // Past 99999 the running number takes a sixth digit.
 TEST_F(TecplotNames, SixDigitNumber) {
-  ResultInterval = 1;
+  PSets.ResultInterval = 1;
   test::createNumberedFiles("tec2_00000.dat", 100000);
   setTecplotEntries({});
   writeTecplot2D(1, 0);

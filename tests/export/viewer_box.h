@@ -31,7 +31,7 @@ inline void buildViewerBlocks(std::initializer_list<BoxBlock> blocks, int gridI,
   m.gridK = gridK;
   allocateSmallModel(m);
   pointbed.reset();
-  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+  pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
   for (const BoxBlock& b : blocks) ASSERT_TRUE(buildBox(b));
   metric();
   setComputationRange();
@@ -94,8 +94,8 @@ inline void createNumberedFiles(const std::string& file, int count) {
 inline void prepareNameCase(const CaseDir& dir, int resultInterval, int debugIter, int mpiBlock,
                             const std::string& file, int existing) {
   removeCaseFiles(dir);
-  ResultInterval = resultInterval;
-  DebugResultIter = debugIter;
+  PSets.ResultInterval = resultInterval;
+  PSets.DebugResultIter = debugIter;
   MpiBlock = mpiBlock;
   createNumberedFiles(file, existing);
 }

@@ -144,9 +144,9 @@ TEST_F(Boundary, OutflowModes) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("mode " + std::to_string(k.mode) + ", Q " + std::to_string(k.q));
-    OutflowMode = k.mode;
-    OutflowMinFactor = k.minFactor;
-    OutflowMaxFactor = k.maxFactor;
+    FSets.OutflowMode = k.mode;
+    FSets.OutflowMinFactor = k.minFactor;
+    FSets.OutflowMaxFactor = k.maxFactor;
     setGroup(1, 1, k.inflow, {west(2, 1), west(3, 1)});
     setGroup(2, 0, k.q, {east(2, 1), east(3, 1)});
     clearSystem();
@@ -168,7 +168,7 @@ TEST_F(Boundary, OutflowBalance) {
   boundary();
   EXPECT_DOUBLE_EQ(computeGroupOutflow(2), 14);
 
-  G7Record[3].inOutFlag = 1;
+  GSets.G7Record[3].inOutFlag = 1;
   VolumeChange = 0.002;  // m3 over max(TimeStep, 2 s)
   TimeStep = 1;
   SurfaceUpdateTimeOld = 3;
@@ -232,10 +232,10 @@ TEST_F(Boundary, SeriesWithoutSlope) {
 // The logarithmic profile ln(30 z / ks) carries the group's discharge;
 // cells closer to the bed than ks / 30 get practically nothing.
 TEST_F(Boundary, LogarithmicProfile) {
-  InflowProfileOption = 1;
+  FSets.InflowProfileOption = 1;
   const int bottom = cell(2, 2, 1), top = cell(2, 2, 2);
   setGroup(1, 1, 6, {west(2, 2), west(2, 1)});  // top-down, as the face finder lists them
-  InflowRoughness = 0.03;
+  FSets.InflowRoughness = 0.03;
   clearSystem();
   boundary();
   // Cap holds A q of each face: together the discharge, in the ratio of the profile.
@@ -246,7 +246,7 @@ TEST_F(Boundary, LogarithmicProfile) {
   EXPECT_EQ(Cgroup[bottom], 1);
   EXPECT_EQ(Cgroup[top], 1);
 
-  InflowRoughness = 40;  // bottom centre 0.5 m < 40 / 30 m
+  FSets.InflowRoughness = 40;  // bottom centre 0.5 m < 40 / 30 m
   clearSystem();
   boundary();
   EXPECT_LT(Cap[bottom] / Cap[top], 1e-6);
@@ -254,8 +254,8 @@ TEST_F(Boundary, LogarithmicProfile) {
 }
 
 TEST_F(Boundary, LogarithmicProfileNeedsRoughness) {
-  InflowProfileOption = 1;
-  InflowRoughness = 0;
+  FSets.InflowProfileOption = 1;
+  FSets.InflowRoughness = 0;
   setGroup(1, 1, 6, {west(2, 1)});
   EXPECT_EXIT(boundary(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Error: the logarithmic inflow profile of F 202 needs a roughness above 0"), std::string::npos);
@@ -293,7 +293,7 @@ TEST_F(Boundary, InflowFileProfile) {
 // level by level from the bed become the inflow values of the cells at the
 // same level.
 TEST_F(Boundary, CyclicProfileFromTheOutflowSection) {
-  CyclicInterval = 5;
+  FSets.CyclicInterval = 5;
   Iter = 5;
   DischargeGroup& d = setGroup(1, 1, 4, {west(2, 2), west(2, 1), west(3, 2), west(3, 1)});
   d.surfaceLevel[0] = 2, d.surfaceLevel[1] = 1, d.surfaceLevel[2] = 2, d.surfaceLevel[3] = 1;
@@ -321,7 +321,7 @@ TEST_F(Boundary, CyclicProfileFromTheOutflowSection) {
 // the inflow comes in evenly, at the group's mass flux over its area, where
 // it carried no water and the flow stopped on its continuity defect.
 TEST_F(Boundary, CyclicProfileOfAFieldAtRestSpreadsTheInflowEvenly) {
-  CyclicInterval = 174;
+  FSets.CyclicInterval = 174;
   Iter = 1;
   DischargeGroup& d = setGroup(1, 1, 4000, {west(2, 2), west(2, 1), west(3, 2), west(3, 1)});
   d.surfaceLevel[0] = 2, d.surfaceLevel[1] = 1, d.surfaceLevel[2] = 2, d.surfaceLevel[3] = 1;
@@ -343,7 +343,7 @@ TEST_F(Boundary, CyclicProfileOfAFieldAtRestSpreadsTheInflowEvenly) {
 // of that level that contain the faces' cells.
 TEST_F(Boundary, CoarseLevelCells) {
   CmgLinks.reset();
-  CmgLinks.allocate(MaxCeller + 2, 5);
+  CmgLinks.allocate(FSets.MaxCeller + 2, 5);
   const int fine = cell(2, 2, 1), coarse = cell(3, 3, 2), outFine = cell(3, 2, 1), outCoarse = cell(2, 3, 1);
   CmgLinks[fine][0] = coarse;
   CmgLinks[outFine][0] = outCoarse;
@@ -364,9 +364,9 @@ TEST_F(Boundary, CoarseLevelCells) {
 // group's own when the series value is negative; none when not positive.
 TEST_F(Boundary, CoupledSolverInflow) {
   CinvApVar.reset();
-  CinvApVar.allocate(5, MaxCeller + 2);
+  CinvApVar.allocate(5, FSets.MaxCeller + 2);
   CsourceVar.reset();
-  CsourceVar.allocate(5, MaxCeller + 2);
+  CsourceVar.allocate(5, FSets.MaxCeller + 2);
   const int c = cell(2, 2, 1);
   const struct {
     bool series;
@@ -394,7 +394,7 @@ TEST_F(Boundary, CoupledSolverInflow) {
 // Debug letter D with F 313 above 5: the cells of both cross-sections of
 // block 1, per column and in total, with their bed and surface corners.
 TEST_F(Boundary, CrossSectionReport) {
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   MpiLevelExchange = 6;
   boundary();
   const std::string text = log();

@@ -180,14 +180,14 @@ std::string channelPart(int i0, int i1, double dx) {
 // is written to the centimetre (`zDecimals`).
 // With grid levels (F 152 2 and more) the grid's own block ends before the
 // appended levels.
-const Block& lastGridBlock() { return Blocks[NoFlowLevels >= 2 ? NoBlocks - NoFlowLevels + 1 : NoBlocks]; }
+const Block& lastGridBlock() { return Blocks[FSets.NoFlowLevels >= 2 ? NoBlocks - FSets.NoFlowLevels + 1 : NoBlocks]; }
 
 void writeField(const std::string& file, int zDecimals = 4) {
   std::vector<std::string> rows;
-  const int lastCell = NoFlowLevels >= 2 ? lastGridBlock().lastCell : NoCells;
+  const int lastCell = FSets.NoFlowLevels >= 2 ? lastGridBlock().lastCell : NoCells;
   for (int c = 1; c <= lastCell; ++c) {
     char line[300];
-    const double sediment = conc.allocated() && NoSizes >= 1 ? conc[1][c] : 0.0;
+    const double sediment = conc.allocated() && GSets.NoSizes >= 1 ? conc[1][c] : 0.0;
     std::snprintf(line, sizeof line, "%.4f %.4f %.*f %.17g %.17g %.17g %.17g %.17g\n", Cxcenter[c], Cycenter[c],
                   zDecimals, Czcenter[c], U[c], V[c], W[c], Pres[c], sediment);
     rows.push_back(line);
@@ -225,7 +225,7 @@ int chain(const std::string& name, int iterations, int columns, std::string line
   writeField("field.mpi" + std::to_string(MpiBlock), letters.find('S') != std::string::npos ? 2 : 4);
   // The fast solver stops on its own residuals: every process of the chain
   // must have stopped at the same point, converged.
-  if (FastSolverFlag >= 1) check(logContains("Solution converged"), "converged in every process", Iter, iterations);
+  if (FSets.FastSolverFlag >= 1) check(logContains("Solution converged"), "converged in every process", Iter, iterations);
   return failures;
 }
 
@@ -235,7 +235,7 @@ int mass(const std::string& name, const std::string& lines) {
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
   const double inflow = GroupDischarge[1];  // kg/s
   double worst = 0;
-  const int lastSurface = NoFlowLevels >= 2 ? lastGridBlock().lastSurface : NoSurface;
+  const int lastSurface = FSets.NoFlowLevels >= 2 ? lastGridBlock().lastSurface : NoSurface;
   const auto sections = test::crossSectionDischarges(lastSurface);
   for (const auto& [key, q] : sections) worst = std::max(worst, std::fabs(q - inflow) / inflow);
   check(!sections.empty() && worst < 1e-6, "largest relative discharge error of a cross-section", worst, 1e-6);
@@ -343,7 +343,7 @@ int profile(const std::string& name, const std::string& lines) {
   // developed flow instead, u*^2 = g R S with the hydraulic radius R and the
   // pressure slope S (below).
   double ustar = std::pow(0.09, 0.25) * std::sqrt(Ck[bottom]);
-  if (FastSolverFlag >= 1) ustar = std::sqrt(9.81 * hydraulicRadius(depth, length) * pressureSlope(length, planWidth));
+  if (FSets.FastSolverFlag >= 1) ustar = std::sqrt(9.81 * hydraulicRadius(depth, length) * pressureSlope(length, planWidth));
   double profileError = 0;
   for (int c : col) {
     const double z = Czcenter[c] - bedLevel;

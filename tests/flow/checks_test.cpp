@@ -65,7 +65,7 @@ TEST_F(Checks, BoundaryCellsPassTheNeighbourTests) {
 }
 
 TEST_F(Checks, CoefficientCheck) {
-  CoefficientCheck = 1;
+  FSets.CoefficientCheck = 1;
   initCoefficientsForCheck(FirstCell, LastCell);
   for (int c = FirstCell; c <= LastCell; ++c) Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 1;
   Cae[3] = -10;      // left unset
@@ -77,7 +77,7 @@ TEST_F(Checks, CoefficientCheck) {
   EXPECT_NE(log().find("Error in setting coefficients: Can[6] = -0.020000 for Iter = 4\n"), std::string::npos);
 
   // With 2 the presets only mark the arrays: nothing is tested.
-  CoefficientCheck = 2;
+  FSets.CoefficientCheck = 2;
   checkCoefficients();
   EXPECT_EQ(count(log(), "Error in setting coefficients"), 2);
 }
@@ -85,20 +85,20 @@ TEST_F(Checks, CoefficientCheck) {
 TEST_F(Checks, InitPresetsTheSecondNeighboursOnlyWhenAsked) {
   Catt.reset();
   Cann.reset();
-  ASSERT_TRUE(Catt.allocate(MaxCeller + 2));
-  ASSERT_TRUE(Cann.allocate(MaxCeller + 2));
+  ASSERT_TRUE(Catt.allocate(FSets.MaxCeller + 2));
+  ASSERT_TRUE(Cann.allocate(FSets.MaxCeller + 2));
   for (auto* a : {&Cabb, &Caww, &Caee, &Cass}) {
     a->reset();
-    ASSERT_TRUE(a->allocate(MaxCeller + 2));
+    ASSERT_TRUE(a->allocate(FSets.MaxCeller + 2));
   }
   SchemeFlag[1] = 1;
-  CoefficientCheck = 1;
+  FSets.CoefficientCheck = 1;
   initCoefficientsForCheck(2, 3);
   EXPECT_EQ(Cae[2], -10);
   EXPECT_EQ(Cab[3], -10);
   EXPECT_EQ(Cae[4], 0) << "outside the part";
   EXPECT_EQ(Catt[2], 0);
-  CoefficientCheck = 2;
+  FSets.CoefficientCheck = 2;
   initCoefficientsForCheck(2, 3);
   EXPECT_EQ(Catt[2], -10);
   EXPECT_EQ(Cann[3], -10);
@@ -122,7 +122,7 @@ TEST_F(Checks, PressureCorrectionDump) {
 }
 
 TEST_F(Checks, BugtrapDumps) {
-  cellno = 3;
+  FSets.cellno = 3;
   Equation = 2;
   Cf = viewOf(V);
   V[3] = 1.5;
@@ -133,7 +133,7 @@ TEST_F(Checks, BugtrapDumps) {
   EXPECT_NE(log().find("Neigbours id: wsentb: 0 1 7 0 4 0\n"), std::string::npos);
 
   // A cell number beyond the grid is not dumped.
-  cellno = NoCells + 1;
+  FSets.cellno = NoCells + 1;
   writeBugtrap(1);
   EXPECT_NE(log().find("Bugtrap cell 9 (F 218) is not a cell of the grid 1..8: no dump\n"), std::string::npos);
   EXPECT_EQ(count(log(), "Bugtrap, values"), 1);

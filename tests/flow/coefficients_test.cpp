@@ -108,19 +108,19 @@ TEST_F(Coefficients, DiffusivityFactorByModelAndEquation) {
                         {15, 4, 0.5}, {16, 6, 0.5}, {15, 3, 1},  {14, 5, 1.5}, {14, 6, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE("model " + std::to_string(k.model) + ", equation " + std::to_string(k.equation));
-    TurbulenceModel = k.model;
+    FSets.TurbulenceModel = k.model;
     Equation = k.equation;
     computeCoefficients(1, NoSurface);
     EXPECT_DOUBLE_EQ(Cae[1], k.factor * 0.5);
     EXPECT_DOUBLE_EQ(Caw[3], k.factor * 0.5 + 0.7);
   }
-  TurbulenceModel = 6;
+  FSets.TurbulenceModel = 6;
   Equation = 1;
-  ConstViscHoriz = 2, ConstViscVert = 3;
+  FSets.ConstViscHoriz = 2, FSets.ConstViscVert = 3;
   computeCoefficients(1, NoSurface);
   EXPECT_DOUBLE_EQ(Cae[1], 2);
   EXPECT_DOUBLE_EQ(Cat[1], 3);
-  TurbDensFlag = 3;  // bed/top surfaces at MinGamma
+  FSets.TurbDensFlag = 3;  // bed/top surfaces at MinGamma
   computeCoefficients(1, NoSurface);
   EXPECT_DOUBLE_EQ(Cat[1], 0.001);
   EXPECT_DOUBLE_EQ(Cae[1], 2);
@@ -137,7 +137,7 @@ TEST_F(Coefficients, TimeWeightingScalesEveryCell) {
   const double steadyE = Cae[1], steadyW = Caw[2];
   Cas[3] = 8;
 
-  TimeStep = 1, TimeWeight = 0.5;
+  TimeStep = 1, FSets.TimeWeight = 0.5;
   computeCoefficients(between(1, 2), between(1, 2));
   EXPECT_DOUBLE_EQ(Cae[1], 0.5 * steadyE);
   EXPECT_DOUBLE_EQ(Caw[2], 0.5 * steadyW);
@@ -215,7 +215,7 @@ TEST_F(Coefficients, SecondOrderKeepsConvectionOnRotatedJoins) {
 TEST_F(Coefficients, SideFrictionByOption) {
   build({.nI = 2, .nK = 2});
   forCells([](int c) { U[c] = 0.3, V[c] = 0.4; });
-  SideFrictionCoeff = 0.01;  // R = 1000 x area 1 x 0.01 x speed 0.5 = 5
+  FSets.SideFrictionCoeff = 0.01;  // R = 1000 x area 1 x 0.01 x speed 0.5 = 5
   Cab[2] = Cab[4] = 1;       // cells 1 and 3 lie on the bed
   Cbed[1] = Cbed[2] = 1, Cbed[3] = Cbed[4] = 2;
   Bformheight[1] = 0.2, Bformheight[2] = 0.4, Bdepth[1] = 2, Bdepth[2] = 4;  // ratio 0.05
@@ -226,12 +226,12 @@ TEST_F(Coefficients, SideFrictionByOption) {
   };
   for (const Case& k : {Case{1, 5, 5}, Case{2, 5, 0}, Case{3, 0.25, 0.25}, Case{4, 0.25, 0}, Case{5, 0, 0}}) {
     SCOPED_TRACE("option " + std::to_string(k.option));
-    SideFrictionOption = k.option;
+    FSets.SideFrictionOption = k.option;
     EXPECT_NEAR(computeSurfaceFriction(bedPair, 1, 3), k.onBed, 1e-12);
     EXPECT_NEAR(computeSurfaceFriction(upperPair, 2, 4), k.above, 1e-12);
     EXPECT_EQ(computeSurfaceFriction(vertical, 1, 2), 0);
   }
-  SideFrictionOption = 1;
+  FSets.SideFrictionOption = 1;
   Fflux[upperPair] = 1;
   computeCoefficients(1, NoSurface);
   EXPECT_NEAR(Caw[4], conductance(upperPair, 0.001) + 5 + 1, 1e-12);
@@ -245,19 +245,19 @@ TEST_F(Coefficients, StratificationDamping) {
   build({.nK = 2});
   const int s = between(1, 2);
   EXPECT_EQ(computeStratificationDamping(s, 1, 2), 1) << "no temperature";
-  NoComponents = 1;
-  Ccomp.allocate(1, MaxCeller + 2);
+  FSets.NoComponents = 1;
+  Ccomp.allocate(1, FSets.MaxCeller + 2);
   U[2] = 0.2;
-  BuoyancyFactor = 1, DampingSplit = 1;
+  FSets.BuoyancyFactor = 1, FSets.DampingSplit = 1;
   Ccomp[0][1] = 4, Ccomp[0][2] = 20;
   const double stable = computeStratificationDamping(s, 1, 2);
   EXPECT_LT(stable, 1);
   EXPECT_GT(stable, 0);
-  BuoyancyFactor = 5;
+  FSets.BuoyancyFactor = 5;
   EXPECT_LT(computeStratificationDamping(s, 1, 2), stable);
-  DampingSplit = 0;
+  FSets.DampingSplit = 0;
   EXPECT_EQ(computeStratificationDamping(s, 1, 2), 1);
-  DampingSplit = 1;
+  FSets.DampingSplit = 1;
   Ccomp[0][1] = 20, Ccomp[0][2] = 4;
   EXPECT_EQ(computeStratificationDamping(s, 1, 2), 1) << "unstable";
 
@@ -265,7 +265,7 @@ TEST_F(Coefficients, StratificationDamping) {
   Ccomp[0][1] = 4, Ccomp[0][2] = 20;
   const double factor = computeStratificationDamping(s, 1, 2);
   forCells([](int c) { CgammaVert[c] = 0.5; });
-  TurbDensFlag = 1;
+  FSets.TurbDensFlag = 1;
   computeCoefficients(1, NoSurface);
   EXPECT_DOUBLE_EQ(Cat[1], 0.5 * factor);
 }
@@ -282,7 +282,7 @@ TEST_F(Coefficients, PartsGiveTheSerialCoefficients) {
   for (int scheme : {0, 1}) {
     SCOPED_TRACE("SchemeFlag " + std::to_string(scheme));
     SchemeFlag[1] = scheme;
-    SideFrictionOption = 1, SideFrictionCoeff = 0.01;
+    FSets.SideFrictionOption = 1, FSets.SideFrictionCoeff = 0.01;
     computeCoefficients(1, NoSurface);
     std::vector<std::vector<double>> serial;
     for (Vec1<double>* a : slots) serial.emplace_back(a->data(), a->data() + NoCells + 1);
@@ -290,7 +290,7 @@ TEST_F(Coefficients, PartsGiveTheSerialCoefficients) {
       SCOPED_TRACE(skewed ? "skewed parts" : "equal parts");
       for (Vec1<double>* a : slots) a->fill(0);
       {
-        ScopedValue<int> parts(NoThreads, 3);
+        ScopedValue<int> parts(FSets.NoThreads, 3);
         if (skewed) test::skewFlowParts(3);
         computeCoefficientsInParts(1, NoSurface);
         test::equalFlowParts();

@@ -42,7 +42,7 @@ TEST_F(ColumnCorrections, VerticalFluxOfEachOption) {
     reset();
     std::vector<double> oldB, oldW;
     for (int m : col) oldB.push_back(Fflux[Csurfb[m]]), oldW.push_back(W[m]);
-    WContinuityOption = option;
+    FSets.WContinuityOption = option;
     computeVerticalFluxFromContinuity();
     double sum = 0;
     for (int k = 3; k >= 0; --k) {
@@ -61,7 +61,7 @@ TEST_F(ColumnCorrections, VerticalFluxOfEachOption) {
   for (int option : {2, 5}) {
     SCOPED_TRACE("option " + std::to_string(option));
     reset();
-    WContinuityOption = option;
+    FSets.WContinuityOption = option;
     computeVerticalFluxFromContinuity();
     double sum = 0;
     for (int k = 0; k < 4; ++k) {
@@ -104,7 +104,7 @@ TEST_F(ColumnCorrections, BalancedDefects) {
     for (int option : {3, 4}) {
       for (int k = 0; k < 4; ++k) Csource[col[k]] = defects[k];
       Fflux[bed] = 7;
-      WContinuityOption = option;
+      FSets.WContinuityOption = option;
       computeVerticalFluxFromContinuity();
       double sum = 0;
       for (int k = 0; k < 4; ++k) {
@@ -133,7 +133,7 @@ TEST_F(ColumnCorrections, OneCellAndCollapsedColumnsUntouched) {
     for (int option = 1; option <= 5; ++option) {
       forCells([](int c) { W[c] = 0.3, Csource[c] = 1; });
       for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 5;
-      WContinuityOption = option;
+      FSets.WContinuityOption = option;
       computeVerticalFluxFromContinuity();
       forCells([](int c) { EXPECT_EQ(W[c], 0.3); });
       for (int s = 1; s <= NoSurface; ++s) EXPECT_EQ(Fflux[s], 5) << "option " << option;
@@ -192,26 +192,26 @@ TEST_F(ColumnCorrections, TriangularCellFluxesRelaxed) {
       {"code 4: equal sizes, r = 1", 4, 1, [&] { flux(Csurfs[c]) = -3, flux(Csurfe[c]) = 1; },
        {{Csurfs[c], -1}, {Csurfe[c], -1}}},
       {"code 5 with F 235 = 9", 5, 1,
-       [&] { F235Int1 = 9, flux(Csurfn[c]) = 6, flux(Csurfe[c]) = 1, flux(Csurfn[e]) = 2; },
+       [&] { FSets.TriangleVariant = 9, flux(Csurfn[c]) = 6, flux(Csurfe[c]) = 1, flux(Csurfn[e]) = 2; },
        {{Csurfn[c], 0.3333 * 3}, {Csurfe[c], -0.3333 * 3}, {Csurfn[e], -0.3333 * 3}}},
       {"code 16 with F 235 = 9", 16, 0.5,
-       [&] { F235Int1 = 9, flux(Csurfn[w]) = 2, flux(Csurfw[n]) = 4, flux(Csurfn[c]) = 1, flux(Csurfw[c]) = 1; },
+       [&] { FSets.TriangleVariant = 9, flux(Csurfn[w]) = 2, flux(Csurfw[n]) = 4, flux(Csurfn[c]) = 1, flux(Csurfw[c]) = 1; },
        {{Csurfn[w], 1 + 1.5}, {Csurfw[n], 2 + 1.5}, {Csurfn[c], 0.5 - 1.5}, {Csurfw[c], 0.5 - 1.5}}},
       {"code 22 with F 235 = 9", 22, 1,
-       [&] { F235Int1 = 9, flux(Csurfs[e]) = 1, flux(Csurfe[s]) = 3; },
+       [&] { FSets.TriangleVariant = 9, flux(Csurfs[e]) = 1, flux(Csurfe[s]) = 3; },
        {{Csurfs[e], 2}, {Csurfe[s], 2}, {Csurfe[c], -2}, {Csurfs[c], -2}}},
       // The larger shapes need F 235 above 8 and a solver method below 20.
-      {"code 5 with F 235 = 8", 5, 1, [&] { F235Int1 = 8, flux(Csurfn[c]) = 6; }, {{Csurfn[c], 6}}},
-      {"code 5 with solver method 20", 5, 1, [&] { F235Int1 = 9, SolverMethod = 20, flux(Csurfn[c]) = 6; },
+      {"code 5 with F 235 = 8", 5, 1, [&] { FSets.TriangleVariant = 8, flux(Csurfn[c]) = 6; }, {{Csurfn[c], 6}}},
+      {"code 5 with solver method 20", 5, 1, [&] { FSets.TriangleVariant = 9, FSets.SolverMethod = 20, flux(Csurfn[c]) = 6; },
        {{Csurfn[c], 6}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Fflux.fill(0);
     Ctrekant.fill(0);
-    F235Int1 = 8, SolverMethod = 0;
+    FSets.TriangleVariant = 8, FSets.SolverMethod = 0;
     Ctrekant[c] = k.code;
-    F244Real2 = k.r;
+    FSets.TriangleFluxRelaxation = k.r;
     k.set();
     setTriangleSurfaceValues(1, NoCells);
     for (const auto& [surface, value] : k.expected) EXPECT_NEAR(Fflux[surface], value, 1e-12) << "surface " << surface;
@@ -221,7 +221,7 @@ TEST_F(ColumnCorrections, TriangularCellFluxesRelaxed) {
   // nothing changes.
   Fflux.fill(1);
   Ctrekant.fill(0);
-  F235Int1 = 9, SolverMethod = 0, F244Real2 = 1;
+  FSets.TriangleVariant = 9, FSets.SolverMethod = 0, FSets.TriangleFluxRelaxation = 1;
   Ctrekant[cell(2, 1)] = 5;  // has no east neighbour
   Ctrekant[c] = 1;
   setTriangleSurfaceValues(1, c - 1);

@@ -139,8 +139,8 @@ TEST_F(Continuity, GroupDischargesFollowTheTimeSeries) {
 TEST_F(Continuity, LogarithmicInflowProfile) {
   for (int option : {1, 2}) {
     buildColumns({.nI = 2, .nJ = 1, .nK = 2, .z0 = 3});
-    InflowProfileOption = option;
-    InflowRoughness = 0.1;
+    FSets.InflowProfileOption = option;
+    FSets.InflowRoughness = 0.1;
     setGroup(1, 1, 0, 10, westFaces());
     computeContinuitySource();
     const double low = std::log(0.5 * 30 / 0.1), high = std::log(1.5 * 30 / 0.1);
@@ -153,7 +153,7 @@ TEST_F(Continuity, LogarithmicInflowProfile) {
 // read or the cyclic file had levels: before, the area split applies.
 TEST_F(Continuity, CyclicProfileFromTheSecondIteration) {
   buildColumns({.nI = 2, .nJ = 1, .nK = 2});
-  CyclicInterval = 2;
+  FSets.CyclicInterval = 2;
   CyclicU[1] = 1, CyclicU[2] = 3;
   DischargeGroup& d = setGroup(1, 1, 0, 8, westFaces());
   d.surfaceLevel[0] = 2;  // the top cell is listed first
@@ -174,7 +174,7 @@ TEST_F(Continuity, CyclicProfileFromTheSecondIteration) {
 // stores 1 kg/s, taken half from each cell.
 TEST_F(Continuity, RisingSurfaceStoresWater) {
   buildColumns({.nI = 1, .nJ = 1, .nK = 2});
-  BedChangeContinuity = 1;
+  FSets.BedChangeContinuity = 1;
   Bsurfchange.reset();
   Bsurfchange.allocate(Bcellt.size());
   Bsurfchange[1] = 0.01;
@@ -190,8 +190,8 @@ TEST_F(Continuity, RisingSurfaceStoresWater) {
 TEST_F(Continuity, HydrostaticOutflowCells) {
   for (int option : {1, 2}) {
     buildColumns({.nI = 2, .nJ = 1, .nK = 2});
-    GravityOption = 1;
-    F234Int1 = option;
+    FSets.GravityOption = 1;
+    FSets.HydrostaticOutflow = option;
     setGroup(1, 1, 0, 3, westFaces());
     setGroup(2, 0, 0, 3, eastFaces());
     forCells([](int c) { Pres[c] = -1; });
@@ -219,8 +219,8 @@ TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
     setGroup(2, 0, 0, 40, eastFaces());
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * (0.3 * Fareax[s] + 0.01 * std::sin(s) * Fareas[s]);
     forCells([](int c) { CinvAp[c] = 1e-3 * (1 + 0.1 * std::cos(c)); });
-    BoundedCorrectionArea = 1;
-    BedChangeContinuity = bedChange;
+    FSets.BoundedCorrectionArea = 1;
+    FSets.BedChangeContinuity = bedChange;
     if (bedChange != 0) {
       Bsurfchange.reset();
       Bsurfchange.allocate(Bcellt.size());
@@ -228,11 +228,11 @@ TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
       TimeStep = 10;
     }
     FirstSurface = 1, LastSurface = NoSurface;
-    NoThreads = parts;
+    FSets.NoThreads = parts;
     if (skewed) test::skewFlowParts(parts);
     assemblePressureCorrectionSources();
     test::equalFlowParts();
-    NoThreads = 0;
+    FSets.NoThreads = 0;
     Sources out;
     for (int c = 1; c <= NoCells; ++c) {
       out.cae.push_back(Cae[c]), out.caw.push_back(Caw[c]), out.can.push_back(Can[c]);

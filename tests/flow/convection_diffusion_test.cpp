@@ -44,7 +44,7 @@ TEST_F(ConvectionDiffusionColumn, ReproducesThePowerLawAndExponentialProfiles) {
     Cap[n] += 1e30, Csource[n] += 1e30;
     Cf = viewOf(CfOwn);
     for (int c = 0; c <= n + 1; ++c) Cf[c] = 0;
-    SolverSweeps[8] = 400;
+    KSets.SolverSweeps[8] = 400;
     solveEquation();
 
     const double a = gamma * std::fmax(0.0, std::pow(1 - 0.1 * std::fabs(peclet), 5));

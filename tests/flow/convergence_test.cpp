@@ -29,7 +29,7 @@ class Convergence : public test::FlowGridTest {
     FlowGridTest::SetUp();
     buildGrid(BoxBlock{.nI = 2, .nJ = 2, .nK = 2});
     Iter = 5;
-    InnerIterMax = 1;
+    FSets.InnerIterMax = 1;
     QuietFlag = 0;
     FlushCount = 0;
     LargestResidual = LargestResidualPrev = 0;
@@ -53,7 +53,7 @@ class Convergence : public test::FlowGridTest {
 
 TEST_F(Convergence, MonitorAndResidualFileLines) {
   dir_.write("vexlin", "Iteration, Residuals: Ux, Uy, Uz, Continuity, k, epsilon\n");
-  ResidualFileFlag = 1;
+  FSets.ResidualFileFlag = 1;
   setResiduals(0.0123, 0.5, 2.5e-3, 1.0, 7.77e-5, 0);
   EXPECT_EQ(checkConvergence(1), 0);
   EXPECT_TRUE(logHas("Iter: 5, Resid: 1.23e-02 5.00e-01 2.50e-03 1.00e+00 7.77e-05 0.00e+00\n"));
@@ -66,7 +66,7 @@ TEST_F(Convergence, MonitorAndResidualFileLines) {
   // reported in the log) still has its line in the residual file. The
   // decision is taken all the same.
   Iter = 6;
-  InnerIterMax = 3;
+  FSets.InnerIterMax = 3;
   EXPECT_EQ(checkConvergence(2), 0);
   EXPECT_EQ(dir_.read("vexlin").find("\n6 "), std::string::npos);
   QuietFlag = 1;
@@ -132,7 +132,7 @@ TEST_F(Convergence, WhenSmallResidualsDoNotStop) {
   };
   for (const Case& c : cases) {
     TimeStep = c.timeStep;
-    ConvergeTransientFlag = c.convergeTransient;
+    FSets.ConvergeTransientFlag = c.convergeTransient;
     MpiBlock = c.block;
     setLargest(1e-6);
     EXPECT_EQ(checkConvergence(1), c.expected) << c.name;
@@ -161,16 +161,16 @@ TEST_F(Convergence, SteadySurfaceStillMovingIsNotConverged) {
       {"volume balance", 6, 1, 0, 1e-20, 1e-3, 1},
       {"sediment loop", 9, 1, 1, 1e-20, 1e-3, 1},
   };
-  ScopedValue<int> method(FreeSurfaceOption, 0), update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
+  ScopedValue<int> method(FSets.FreeSurfaceOption, 0), update(KSets.SurfaceUpdateFlag, 1), tsc(FSets.FlagTSC, 0);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, 0);
   // A surface on its pressures, whatever a run of another test left.
   ScopedValue<double> departure(LastSurfaceDeparture, 0);
-  ScopedValue<int> refCell(SurfaceRefCell, 1), refInterval(SurfaceRefInterval, 10);
+  ScopedValue<int> refCell(SurfaceRefCell, 1), refInterval(KSets.SurfaceRefInterval, 10);
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
-    SurfaceUpdateFlag = c.update;
-    FlagTSC = c.tsc;
+    KSets.SurfaceUpdateFlag = c.update;
+    FSets.FlagTSC = c.tsc;
     TimeStep = c.timeStep;
     LastSurfaceChange = c.lastChange;
     WaterFlowFlag = 1;
@@ -194,14 +194,14 @@ TEST(SteadySurfaceUpdates, ComeWithinTheIterationLimit) {
       {9, 0, 50000, 100000, 20000, false, true},  {6, 1, 10, 10, 1000, true, false},
   };
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
-  ScopedValue<int> refCell(SurfaceRefCell, 0), refInterval(SurfaceRefInterval, 0),
-      methodInterval(SurfaceMethodInterval, 0), limit(iterGlobalMax, 0), tsc(FlagTSC, 0);
+  ScopedValue<int> refCell(SurfaceRefCell, 0), refInterval(KSets.SurfaceRefInterval, 0),
+      methodInterval(FSets.SurfaceMethodInterval, 0), limit(KSets.iterGlobalMax, 0), tsc(FSets.FlagTSC, 0);
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
     SurfaceRefCell = c.refCell;
-    SurfaceRefInterval = c.refInterval;
-    SurfaceMethodInterval = c.methodInterval;
-    iterGlobalMax = c.limit;
+    KSets.SurfaceRefInterval = c.refInterval;
+    FSets.SurfaceMethodInterval = c.methodInterval;
+    KSets.iterGlobalMax = c.limit;
     EXPECT_EQ(steadySurfaceUpdatesCome(c.referenceCellCounts), c.expected)
         << "F 36 = " << c.method << ", G 6 " << c.refCell << ", every " << c.refInterval << " / "
         << c.methodInterval << " of " << c.limit << (c.referenceCellCounts ? "" : ", fast solver");
@@ -209,7 +209,7 @@ TEST(SteadySurfaceUpdates, ComeWithinTheIterationLimit) {
 }
 
 TEST_F(Convergence, DivergenceLimitItselfIsNotDiverged) {
-  setLargest(DivergenceLimit);
+  setLargest(FSets.DivergenceLimit);
   EXPECT_EQ(checkConvergence(1), 0);
   EXPECT_EQ(ErrorFlag, 0);
   EXPECT_FALSE(logHas("diverged"));
@@ -288,7 +288,7 @@ TEST_F(Convergence, DivergenceWithoutADefectNamesAComputedCell) {
 // takes the number of its write (the first free for the result written with
 // it): the report names the file that write gave it.
 TEST_F(Convergence, DivergenceNamesTheNumberedPlanItWrote) {
-  ScopedValue<int> numbered(ResultInterval, 1);
+  ScopedValue<int> numbered(PSets.ResultInterval, 1);
   dir_.write("result.0000", "an earlier result\n");
   setResiduals(0.5, std::numeric_limits<double>::quiet_NaN(), 1e20, 0.1, 0.1, 0.1);
   EXPECT_EXIT(std::exit(checkConvergence(2) == 1 ? 7 : 8), ::testing::ExitedWithCode(7), "");
@@ -307,7 +307,7 @@ TEST_F(Convergence, FlushesThenDiverges) {
   TimeStep = 10;
   for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old}) {
     a->reset();
-    ASSERT_TRUE(a->allocate(MaxCeller + 2));
+    ASSERT_TRUE(a->allocate(FSets.MaxCeller + 2));
   }
   auto spoil = [] {
     for (int c = 1; c <= NoCells; ++c) {
@@ -319,7 +319,7 @@ TEST_F(Convergence, FlushesThenDiverges) {
       Ceps[c] = -3;
     }
   };
-  MaxFlush = 3;
+  FSets.MaxFlush = 3;
   FluxScheme = 0;
 
   spoil();
@@ -367,7 +367,7 @@ TEST_F(Convergence, FlushesThenDiverges) {
 // A steady run has no values of a time step start: a flush keeps the values
 // and still zeroes the pressure.
 TEST_F(Convergence, FlushInASteadyRun) {
-  MaxFlush = 1;
+  FSets.MaxFlush = 1;
   for (int c = 1; c <= NoCells; ++c) {
     U[c] = 2;
     Pres[c] = 5;
@@ -385,9 +385,9 @@ TEST_F(Convergence, ContinuityError) {
   test::useSurfaceMethod(1);
   EXPECT_EQ(checkConvergence(1), 0) << "a free surface computation goes on";
   test::useSurfaceMethod(0);
-  IgnoreContinuityError = 1;
+  FSets.IgnoreContinuityError = 1;
   EXPECT_EQ(checkConvergence(1), 0) << "F 85 ignores the defect";
-  IgnoreContinuityError = 0;
+  FSets.IgnoreContinuityError = 0;
   EXPECT_EXIT(std::exit(checkConvergence(1) == 1 && ErrorFlag == 1 && WaterFlowFlag == 0 && mpiFinished() ? 7 : 8),
               ::testing::ExitedWithCode(7), "");
   EXPECT_TRUE(logHas("Error in continuity, WaterSolve. Defect = 0.500000 l/s\n"));
@@ -400,7 +400,7 @@ TEST_F(Convergence, DebugStop) {
   ScopedValue<bool> stopped{FlowEndedStopped, false};
   for (int given : {99, 1}) {
     SCOPED_TRACE(given);
-    ScopedValue<int> f183{F183Int1, given};
+    ScopedValue<int> f183{FSets.F183Int1, given};
     ErrorFlag = 0;
     setLargest(0.01);
     PressureDebugDump = 99;
@@ -426,13 +426,13 @@ TEST_F(Convergence, DebugStop) {
 // The extra lines of the debug letter D, in their order, with the
 // discharges of groups 1 and 2 and then those above 0.
 TEST_F(Convergence, DebugLines) {
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   TimeStep = 10;
   Time = 30;
   NoTimeiSteps = 2;
   const double discharges[MaxDischargeGroups] = {0, 2, 0, 5, 0, 7};
   for (int g = 0; g < MaxDischargeGroups; ++g) GroupDischarge[g] = discharges[g];
-  MonitorType = 4;
+  PSets.MonitorType = 4;
   setLargest(0.5);
   EXPECT_EQ(checkConvergence(1), 0);
   EXPECT_TRUE(logHas("Iter: 5, Resid: 1.00e-04 5.00e-01 2.00e-04 1.00e-04 1.00e-05 1.00e-05\n"
@@ -448,8 +448,8 @@ TEST_F(Convergence, DebugLines) {
   EXPECT_FALSE(logHas("group 5"));
 
   // The amount of component 1 needs two components.
-  MonitorType = 1;
-  NoComponents = 1;
+  PSets.MonitorType = 1;
+  FSets.NoComponents = 1;
   EXPECT_EQ(checkConvergence(1), 0);
   EXPECT_FALSE(logHas("Amount"));
   for (int g = 0; g < MaxDischargeGroups; ++g) GroupDischarge[g] = 0;
@@ -542,7 +542,7 @@ TEST(FlowEnd, GroupBalanceOfAChainBlockNamesTheChainsGroups) {
 // moved, end as not converged, and the warning says which.
 TEST_F(Convergence, EndWithTheSurfaceStillMovingIsWarned) {
   ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
-  ScopedValue<int> limit{iterGlobalMax, 500}, update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0);
+  ScopedValue<int> limit{KSets.iterGlobalMax, 500}, update(KSets.SurfaceUpdateFlag, 1), tsc(FSets.FlagTSC, 0);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, 3e-3);
   test::useSurfaceMethod(7);
@@ -563,7 +563,7 @@ TEST_F(Convergence, EndWithTheSurfaceStillMovingIsWarned) {
 // residuals, then the warning that names the iteration limit.
 TEST_F(Convergence, EndAtTheIterationLimitUnconvergedIsWarned) {
   ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
-  ScopedValue<int> limit{iterGlobalMax, 5};
+  ScopedValue<int> limit{KSets.iterGlobalMax, 5};
   setResiduals(1e-4, 2.5e-3, 2e-4, 1e-4, 1e-5, 1e-5);
   endFlowReport();
   EXPECT_TRUE(logHas("Flow computation ended at iteration 5. Residuals U V W pressure-correction k epsilon: "
@@ -585,13 +585,13 @@ TEST_F(Convergence, EndAtTheIterationLimitUnconvergedIsWarned) {
 // iteration limit.
 TEST_F(Convergence, StalledResidualsAreReportedAndSummarised) {
   ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
-  ScopedValue<int> limit{iterGlobalMax, 3000};
+  ScopedValue<int> limit{KSets.iterGlobalMax, 3000};
   ScopedValue<int> iter{Iter, 1};
   beginFlowReport();
   auto run = [&](int to, double largest) {
     for (; Iter <= to; ++Iter) {
       setLargest(largest);
-      ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+      ASSERT_EQ(checkConvergence(FSets.InnerIterMax), 0);
     }
   };
   run(100, 5.18e2);
@@ -631,13 +631,13 @@ TEST_F(Convergence, TurbulenceStallOfANearlyStillFlowNamesItsCause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
     ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
-    ScopedValue<int> limit{iterGlobalMax, 3000};
+    ScopedValue<int> limit{KSets.iterGlobalMax, 3000};
     ScopedValue<int> iter{Iter, 1};
     for (int cell = 1; cell <= NoCells; ++cell) U[cell] = c.speed, V[cell] = W[cell] = 0;
     beginFlowReport();
     for (; Iter <= 1200; ++Iter) {
       setResiduals(1e-10, 1e-10, 1e-10, c.pressure, 2e3, 1.3e6);
-      ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+      ASSERT_EQ(checkConvergence(FSets.InnerIterMax), 0);
     }
     --Iter;
     endFlowReport();
@@ -651,13 +651,13 @@ TEST_F(Convergence, TurbulenceStallOfANearlyStillFlowNamesItsCause) {
 // vegetation drag the end names that drag and the implicit form.
 TEST_F(Convergence, BouncingResidualsUnderExplicitVegetationDragStall) {
   ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
-  ScopedValue<int> limit{iterGlobalMax, 1500};
+  ScopedValue<int> limit{KSets.iterGlobalMax, 1500};
   ScopedValue<int> iter{Iter, 1};
-  ScopedValue<int> vegetation{VegetationOption, 2};
+  ScopedValue<int> vegetation{FSets.VegetationOption, 2};
   beginFlowReport();
   for (; Iter <= 1500; ++Iter) {
     setLargest(Iter % 3 ? 1.1e5 : 2.48e6);
-    ASSERT_EQ(checkConvergence(InnerIterMax), 0);
+    ASSERT_EQ(checkConvergence(FSets.InnerIterMax), 0);
   }
   --Iter;
   EXPECT_TRUE(logHas("Warning: the residuals stalled at iteration ")) << log();
@@ -721,9 +721,9 @@ TEST_F(Convergence, StalledMovingSurfaceEndSaysWhatHoldsItAndWhatHelps) {
   };
   ScopedValue<bool> unconverged{FlowEndedUnconverged, false};
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
-  ScopedValue<int> option(FreeSurfaceOption, FreeSurfaceOption), updates(NoSurfaceUpdates, 0);
-  ScopedValue<int> update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0), limit(iterGlobalMax, 2000);
-  ScopedValue<double> relax(SurfaceRefRelax, SurfaceRefRelax), change(LastSurfaceChange, 0),
+  ScopedValue<int> option(FSets.FreeSurfaceOption, FSets.FreeSurfaceOption), updates(NoSurfaceUpdates, 0);
+  ScopedValue<int> update(KSets.SurfaceUpdateFlag, 1), tsc(FSets.FlagTSC, 0), limit(KSets.iterGlobalMax, 2000);
+  ScopedValue<double> relax(GSets.SurfaceRefRelax, GSets.SurfaceRefRelax), change(LastSurfaceChange, 0),
       departure(LastSurfaceDeparture, 0);
   const BoxBlock box;
   ScopedValue<int> changeI(LastSurfaceChangeI, box.iFirst - 1), changeJ(LastSurfaceChangeJ, box.jFirst + 1),
@@ -731,7 +731,7 @@ TEST_F(Convergence, StalledMovingSurfaceEndSaysWhatHoldsItAndWhatHelps) {
   TimeStep = 1e-20;
   for (const Case& c : cases) {
     test::useSurfaceMethod(c.method);
-    SurfaceRefRelax = c.relax;
+    GSets.SurfaceRefRelax = c.relax;
     LastSurfaceChange = c.change;
     LastSurfaceDeparture = c.departure;
     beginFlowReport();
@@ -761,7 +761,7 @@ TEST_F(Convergence, StalledMovingSurfaceEndSaysWhatHoldsItAndWhatHelps) {
 // computation (no update yet, a level still moving, the surface off its
 // pressures), and not at all once the surface passes.
 TEST_F(Convergence, ResidualsBelowTheLimitSayWhatHoldsTheRun) {
-  ScopedValue<int> update(SurfaceUpdateFlag, 1), tsc(FlagTSC, 0), limit(iterGlobalMax, 2000);
+  ScopedValue<int> update(KSets.SurfaceUpdateFlag, 1), tsc(FSets.FlagTSC, 0), limit(KSets.iterGlobalMax, 2000);
   ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
   ScopedValue<double> change(LastSurfaceChange, kNoSurfaceUpdateYet),
       departure(LastSurfaceDeparture, kNoSurfaceUpdateYet);
@@ -796,7 +796,7 @@ TEST_F(Convergence, ResidualsBelowTheLimitSayWhatHoldsTheRun) {
     LastSurfaceDeparture = step.departure;
     const std::size_t before = log().size();
     setLargest(5e-4);
-    ASSERT_EQ(checkConvergence(InnerIterMax), 0) << Iter;
+    ASSERT_EQ(checkConvergence(FSets.InnerIterMax), 0) << Iter;
     const std::string said = log().substr(before);
     if (step.said)
       EXPECT_NE(said.find(step.said), std::string::npos) << said;
@@ -807,7 +807,7 @@ TEST_F(Convergence, ResidualsBelowTheLimitSayWhatHoldsTheRun) {
   LastSurfaceChange = 5e-5;
   LastSurfaceDeparture = 0.002;
   setLargest(5e-4);
-  EXPECT_EQ(checkConvergence(InnerIterMax), 1) << "a settled surface that agrees converges";
+  EXPECT_EQ(checkConvergence(FSets.InnerIterMax), 1) << "a settled surface that agrees converges";
 }
 
 }  // namespace

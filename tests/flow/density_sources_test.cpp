@@ -25,9 +25,9 @@ struct Variant {
 const std::vector<Variant>& everyVariant() {
   static const std::vector<Variant> variants = {
       {"cumulative", [] {}, true},
-      {"depth-following", [] { F69Int2 = 3; }, true},
-      {"column mean", [] { DensitySourceMethod = 2; }, false},
-      {"column mean, force ratio", [] { DensitySourceMethod = 3; }, false},
+      {"depth-following", [] { FSets.PressureDensityVariant = 3; }, true},
+      {"column mean", [] { FSets.DensitySourceMethod = 2; }, false},
+      {"column mean, force ratio", [] { FSets.DensitySourceMethod = 3; }, false},
   };
   return variants;
 }
@@ -38,11 +38,11 @@ class DensitySources : public FlowGrid {
   // surface at z = 2, temperature transported.
   void buildBasin(int nK = 4) {
     build({.nI = 5, .nJ = 3, .nK = nK, .dx = 2, .dy = 1.5, .dz = 0.5});
-    TemperatureFlag = 1;
-    BuoyancyFactor = 1;
-    ASSERT_TRUE(Ccomp.allocate(1, MaxCeller + 2));
+    FSets.TemperatureFlag = 1;
+    FSets.BuoyancyFactor = 1;
+    ASSERT_TRUE(Ccomp.allocate(1, FSets.MaxCeller + 2));
   }
-  static void resetVariant() { F69Int2 = DensitySourceMethod = GridAlgorithm = NoInitTempPoints = 0; }
+  static void resetVariant() { FSets.PressureDensityVariant = FSets.DensitySourceMethod = FSets.GridAlgorithm = GSets.NoInitTempPoints = 0; }
   static void setTemperature(const std::function<double(int)>& t) { forCells([&t](int c) { Ccomp[0][c] = t(c); }); }
   static void run(int equation) {
     Equation = equation;
@@ -148,7 +148,7 @@ TEST_F(DensitySources, CasesWithoutATerm) {
   }
   const Case cases[] = {
       {"uniform temperature", 4, [] { setTemperature([](int) { return 15.0; }); }, all},
-      {"buoyancy factor 0", 4, [&] { setTemperature(gradient), BuoyancyFactor = 0; }, all},
+      {"buoyancy factor 0", 4, [&] { setTemperature(gradient), FSets.BuoyancyFactor = 0; }, all},
       {"one-cell columns", 1, [&] { setTemperature(gradient); }, zeroSum},
       {"sloping layers", 4,
        [&] {
@@ -171,7 +171,7 @@ TEST_F(DensitySources, CasesWithoutATerm) {
         forCells([](int c) { EXPECT_NEAR(Csource[c], 0, 1e-9) << "cell " << c; });
       }
       if (std::string(k.name) == "sloping layers") forCells([](int c) { EXPECT_EQ(CdensGradI[c], 7) << "cell " << c; });
-      DensitySourceMethod = 1, NoInitTempPoints = 1, TimeStep = 10;
+      FSets.DensitySourceMethod = 1, GSets.NoInitTempPoints = 1, TimeStep = 10;
       run(3);
       forCells([](int c) { EXPECT_EQ(Cap[c], 0) << "cell " << c; });
     }
@@ -187,7 +187,7 @@ TEST_F(DensitySources, DepthFollowingVariantOnASlopingSurface) {
   metric();
   const auto depthBelowSurface = [](int c) { return Czcenter[topOf(c)] + Ckdist[topOf(c)] - Czcenter[c]; };
   resetVariant();
-  F69Int2 = 3;
+  FSets.PressureDensityVariant = 3;
   setTemperature([&](int c) { return 8 + 6 * depthBelowSurface(c); });
   run(1);
   forCells([](int c) { EXPECT_NEAR(Csource[c], 0, 1e-9) << "cell " << c; });
@@ -211,7 +211,7 @@ TEST_F(DensitySources, NoVariantForTheGridIsLoggedOnce) {
   buildBasin();
   setTemperature([](int c) { return 10.0 + Cxcenter[c]; });
   resetVariant();
-  GridAlgorithm = 2;
+  FSets.GridAlgorithm = 2;
   for (int equation : {1, 2, 1}) {
     run(equation);
     forCells([](int c) { EXPECT_EQ(Csource[c], 0); });
@@ -229,7 +229,7 @@ TEST_F(DensitySources, NoVariantForTheGridIsLoggedOnce) {
 TEST_F(DensitySources, StratificationDampsW) {
   buildBasin(3);
   resetVariant();
-  DensitySourceMethod = 1, NoInitTempPoints = 1;
+  FSets.DensitySourceMethod = 1, GSets.NoInitTempPoints = 1;
   setTemperature([](int c) { return 4 + 8 * Czcenter[c]; });  // lighter above
   const auto gradient = [](int c) {
     const Row<double> t = Ccomp[0];

@@ -21,7 +21,7 @@ namespace quelm::test {
 // does not allocate.
 inline void allocateSecondNeighbours() {
   for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb})
-    if (!a->allocated()) a->allocate(MaxCeller + 2);
+    if (!a->allocated()) a->allocate(FSets.MaxCeller + 2);
 }
 
 class FlowGrid : public ::testing::Test {

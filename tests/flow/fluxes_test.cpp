@@ -29,18 +29,18 @@ const std::vector<Selection>& everySelection() {
       {"scheme 6", [] { FluxScheme = 6; }},
       {"scheme 7", [] { FluxScheme = 7; }},
       {"scheme 8", [] { FluxScheme = 8; }},
-      {"triangular cells", [] { F235Int1 = 13; }},
+      {"triangular cells", [] { FSets.TriangleVariant = 13; }},
       {"piezometric", [] { test::useSurfaceMethod(11); }},
-      {"density-corrected", [] { F69Int6 = 1; }},
+      {"density-corrected", [] { FSets.DensityCorrectedFlux = 1; }},
   };
   return variants;
 }
 
 void resetVariant() {
-  FluxScheme = F235Int1 = F69Int6 = F69Int2 = F203Int1 = F226Int1 = 0;
+  FluxScheme = FSets.TriangleVariant = FSets.DensityCorrectedFlux = FSets.PressureDensityVariant = FSets.BlockedFaceLimit = FSets.WaterSurfaceFluxPass = 0;
   test::useSurfaceMethod(0);
   RhieChowRelax = 1.0;
-  TimeWeight = 0;
+  FSets.TimeWeight = 0;
   DryDepth = -0.001;
 }
 
@@ -120,7 +120,7 @@ TEST_F(Fluxes, CheckerboardPressureGivesThePredictedCorrection) {
       // The limiters cut the term to 0.2 of a zero geometric flux.
       {"scheme 4", [] { FluxScheme = 4; }, 0, 0},
       {"scheme 7", [] { FluxScheme = 7; }, 0, 0},
-      {"triangular cell 3", [] { F235Int1 = 13, Ctrekant[3] = 1; }, 2, 0, true},
+      {"triangular cell 3", [] { FSets.TriangleVariant = 13, Ctrekant[3] = 1; }, 2, 0, true},
       {"negative relaxation factor acts as positive", [] { RhieChowRelax = -1; }, 2, 0},
       {"relaxation factor 0", [] { RhieChowRelax = 0; }, 0, 0},
   };
@@ -165,8 +165,8 @@ TEST_F(Fluxes, EachVariantsLimiter) {
       {"scheme 7", [] { FluxScheme = 7; }, true, true},
       {"scheme 8", [] { FluxScheme = 8; }, false, false},
       {"scheme 8, triangular cell 3", [] { FluxScheme = 8, Ctrekant[3] = 2; }, false, true},
-      {"triangular variant", [] { F235Int1 = 13; }, false, false},
-      {"density-corrected", [] { F69Int6 = 1; }, false, false},
+      {"triangular variant", [] { FSets.TriangleVariant = 13; }, false, false},
+      {"density-corrected", [] { FSets.DensityCorrectedFlux = 1; }, false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -196,12 +196,12 @@ TEST_F(Fluxes, BottomSideTermsZeroedAboveNine) {
     bool zeroed;
   };
   const Case cases[] = {
-      {"scheme 0, F69Int2 10", [] { F69Int2 = 10; }, true},
-      {"scheme 6, F69Int2 10", [] { FluxScheme = 6, F69Int2 = 10; }, true},
-      {"piezometric, F69Int2 10", [] { test::useSurfaceMethod(11), F69Int2 = 10; }, true},
-      {"scheme 0, F69Int2 9", [] { F69Int2 = 9; }, false},
-      {"scheme 8, F69Int2 10", [] { FluxScheme = 8, F69Int2 = 10; }, false},
-      {"triangular variant, F69Int2 10", [] { F235Int1 = 13, F69Int2 = 10; }, false},
+      {"scheme 0, F69Int2 10", [] { FSets.PressureDensityVariant = 10; }, true},
+      {"scheme 6, F69Int2 10", [] { FluxScheme = 6, FSets.PressureDensityVariant = 10; }, true},
+      {"piezometric, F69Int2 10", [] { test::useSurfaceMethod(11), FSets.PressureDensityVariant = 10; }, true},
+      {"scheme 0, F69Int2 9", [] { FSets.PressureDensityVariant = 9; }, false},
+      {"scheme 8, F69Int2 10", [] { FluxScheme = 8, FSets.PressureDensityVariant = 10; }, false},
+      {"triangular variant, F69Int2 10", [] { FSets.TriangleVariant = 13, FSets.PressureDensityVariant = 10; }, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -238,7 +238,7 @@ TEST_F(Fluxes, DensityCorrectedVariantKeepsTheDensityTerms) {
   forCells([](int c) { Pres[c] = 5, CinvAp[c] = 0.01, CdensGradI[c] = 0.2; });
   FdensCorr[between(2, 3)] = 0.05;
   resetVariant();
-  F69Int6 = 1;
+  FSets.DensityCorrectedFlux = 1;
   computeFluxes(1, NoSurface);
   EXPECT_NEAR(Fflux[between(2, 3)], 1000 * 0.01 * (0.1 - 0.05), 1e-12);
   EXPECT_NEAR(Fflux[between(3, 4)], 1000 * 0.01 * 0.1, 1e-12);
@@ -252,22 +252,22 @@ TEST_F(Fluxes, TimeWeightingAveragesWithTheOldVelocities) {
   build({.nI = 3});
   const int s = between(1, 2);
   resetVariant();
-  TimeWeight = 0.5;
+  FSets.TimeWeight = 0.5;
   forCells([](int c) { U[c] = 1; });
   computeFluxes(1, NoSurface);
   EXPECT_NEAR(Fflux[s], 1000, 1e-9) << "steady run";
 
-  for (Vec1<double>* a : {&U_old, &V_old, &W_old}) a->allocate(MaxCeller + 2);
+  for (Vec1<double>* a : {&U_old, &V_old, &W_old}) a->allocate(FSets.MaxCeller + 2);
   forCells([](int c) { U_old[c] = 3; });
   const std::pair<Selection, double> cases[] = {
       {{"scheme 0", [] {}}, 2000},          {{"scheme 7", [] { FluxScheme = 7; }}, 2000},
       {{"scheme 5", [] { FluxScheme = 5; }}, 1000}, {{"scheme 8", [] { FluxScheme = 8; }}, 1000},
-      {{"triangular variant", [] { F235Int1 = 13; }}, 1000},
+      {{"triangular variant", [] { FSets.TriangleVariant = 13; }}, 1000},
   };
   for (const auto& [variant, expected] : cases) {
     SCOPED_TRACE(variant.name);
     resetVariant();
-    TimeWeight = 0.5;
+    FSets.TimeWeight = 0.5;
     variant.set();
     computeFluxes(1, NoSurface);
     EXPECT_NEAR(Fflux[s], expected, 1e-9);
@@ -300,7 +300,7 @@ TEST_F(Fluxes, WaterSurfaceFluxFromTheTopCell) {
   forCells([](int c) { W[c] = 0.1 * c, Pres[c] = (c % 2 ? 1.0 : -1.0), CinvAp[c] = 1e-3; });
   const int top = Csurft[3], inner = between(2, 3);
   for (const Selection& option : {Selection{"F 36 = 50", [] { test::useSurfaceMethod(50); }},
-                                  Selection{"F 226 = 1", [] { F226Int1 = 1; }}}) {
+                                  Selection{"F 226 = 1", [] { FSets.WaterSurfaceFluxPass = 1; }}}) {
     SCOPED_TRACE(option.name);
     resetVariant();
     computeFluxes(1, NoSurface);
@@ -322,7 +322,7 @@ TEST_F(Fluxes, FlatCellLimiter) {
   computeFluxes(1, NoSurface);
   const int s = between(1, 2);
   EXPECT_NEAR(Fflux[s], -1e5, 1e-6);
-  F203Int1 = 4;
+  FSets.BlockedFaceLimit = 4;
   computeFluxes(1, NoSurface);
   const double a = 0.01 / 20;  // half heights over half widths
   EXPECT_NEAR(Fflux[s], -0.5 * (0.5 + 0.5) * a * 100 * 1000, 1e-9);
@@ -341,8 +341,8 @@ TEST_F(Fluxes, WholeGridPasses) {
 
   // Cell 1 faces cells 3 and 4 on its east side.
   MultiNeighbourFlag = 1;
-  for (Vec1<int>* a : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) a->allocate(MaxCeller + 2);
-  for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) t->allocate(MaxCeller + 2, NoGridK);
+  for (Vec1<int>* a : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) a->allocate(FSets.MaxCeller + 2);
+  for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) t->allocate(FSets.MaxCeller + 2, GSets.NoGridK);
   CcelleNo[1] = 2;
   CcelleList[1][0] = 3;
   const double sum = Fflux[Csurfw[3]] + Fflux[Csurfw[4]];
@@ -371,7 +371,7 @@ TEST_F(Fluxes, PartsGiveTheSerialFluxes) {
     for (const bool skewed : {false, true}) {
       Fflux.fill(0);
       {
-        ScopedValue<int> parts(NoThreads, 3);
+        ScopedValue<int> parts(FSets.NoThreads, 3);
         if (skewed) test::skewFlowParts(3);
         computeFluxesInParts(1, NoSurface);
         test::equalFlowParts();

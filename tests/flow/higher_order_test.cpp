@@ -46,7 +46,7 @@ class HigherOrder : public FlowGrid {
     allocateSecondNeighbours();
     Fflux.fill(0);
     Csource.fill(0);
-    MinGamma = 1e-14;
+    FSets.MinGamma = 1e-14;
     forCells([](int c) { Cgamma[c] = CgammaVert[c] = 0; });
   }
 
@@ -166,7 +166,7 @@ TEST_F(HigherOrder, ThreadPartsEqualSerial) {
       {[] { coefficient1(1, NoSurface); }, [] { coefficient1InParts(1, NoSurface); }},
   };
   SchemeFlag[1] = 1;
-  ScopedValue<int> threads(NoThreads, 3);
+  ScopedValue<int> threads(FSets.NoThreads, 3);
   for (const Pair& r : routines) {
     for (Vec1<double>* a : slots) a->fill(0);
     r.first();
@@ -326,17 +326,17 @@ TEST_F(HigherOrder, KCoefficients) {
   Fflux.fill(0);
   Fflux[side] = 2;
   Equation = 5;
-  ScopedValue<double> tinyFactor(DiffFactorVert, 1e-9);
+  ScopedValue<double> tinyFactor(FSets.DiffFactorVert, 1e-9);
   coefficient1(1, NoSurface);
   EXPECT_DOUBLE_EQ(Cat[cell(0)], 0.5 * 1e-9);
   EXPECT_DOUBLE_EQ(Cae[cell(0)], 0.5);
   EXPECT_DOUBLE_EQ(Caw[cell(1)], 0.5 + 2);
   EXPECT_EQ(Caw[cell(0)], 0);  // boundary surface
   {
-    ScopedValue<int> dens(TurbDensFlag, 1);
-    ScopedValue<double> buoyancy(BuoyancyFactor, 1);
+    ScopedValue<int> dens(FSets.TurbDensFlag, 1);
+    ScopedValue<double> buoyancy(FSets.BuoyancyFactor, 1);
     coefficient1(1, NoSurface);
-    EXPECT_DOUBLE_EQ(Cat[cell(0)], Fareas[vertical] * MinGamma / (Fdist1[vertical] + Fdist2[vertical] + 1e-20));
+    EXPECT_DOUBLE_EQ(Cat[cell(0)], Fareas[vertical] * FSets.MinGamma / (Fdist1[vertical] + Fdist2[vertical] + 1e-20));
   }
   Cae[cell(0)] = 7;
   Ftype1[side] = 4;
@@ -355,7 +355,7 @@ TEST_F(HigherOrder, KCoefficients) {
 TEST_F(HigherOrder, ElasticStiffness) {
   build({.nI = 2, .nK = 2, .dx = 2});
   const int side = between(cell(0), cell(1)), vertical = between(cell(0), cell(0, 0, 1));
-  const double e = ElasticModulus, normal = e / 0.84, shear = e / 2.4;
+  const double e = FSets.ElasticModulus, normal = e / 0.84, shear = e / 2.4;
   for (int direction : {1, 3}) {
     SCOPED_TRACE("direction " + std::to_string(direction));
     forCells([](int c) { Cab[c] = Cat[c] = Caw[c] = 99; });

@@ -21,7 +21,7 @@ class MomentumBalance : public test::FlowGridTest {
  protected:
   void SetUp() override {
     FlowGridTest::SetUp();
-    for (Vec1<double>* a : {&oldU_, &oldV_, &oldW_}) a->allocate(MaxCeller + 2);
+    for (Vec1<double>* a : {&oldU_, &oldV_, &oldW_}) a->allocate(FSets.MaxCeller + 2);
   }
   void TearDown() override {
     Cf = viewOf(CfOwn);
@@ -50,8 +50,8 @@ class MomentumBalance : public test::FlowGridTest {
 // pressure it falls freely with g.
 TEST_F(MomentumBalance, HydrostaticColumnRestsAndFreeColumnFalls) {
   buildGrid(BoxBlock{.nK = 4, .dz = 0.75}, 0.05, 0);
-  GravityOption = 2;
-  PressureGradientScheme = 0;
+  FSets.GravityOption = 2;
+  FSets.PressureGradientScheme = 0;
   TimeStep = 0.1;
   const int steps = 20;
   for (bool hydrostatic : {true, false}) {
@@ -76,8 +76,8 @@ TEST_F(MomentumBalance, GeostrophicBalanceAndInertialOscillation) {
   buildGrid(BoxBlock{.nI = 3, .nJ = 3, .nK = 2, .dx = 50, .dy = 50});
   const double f = 1e-4, dpdy = 0.01, uGeo = -dpdy / (1000 * f);
   setField(Pres, [&](double, double y, double) { return dpdy * y; });
-  CoriolisParameter = f;
-  PressureGradientScheme = 0;
+  FSets.CoriolisParameter = f;
+  FSets.PressureGradientScheme = 0;
   TimeStep = 100;
   auto run = [&](int steps, double& largestDeviation) {
     largestDeviation = 0;

@@ -35,7 +35,7 @@ class MomentumParts : public test::FlowGridTest {
     FlowGridTest::SetUp();
     // Columns of 3 cells: 4 x 3 columns of 1 m, so that 4 parts cut columns.
     buildGrid(BoxBlock{.nI = 4, .nJ = 3, .nK = 3, .dz = 0.4}, 0.02, 0.01);
-    old_.allocate(MaxCeller + 2);
+    old_.allocate(FSets.MaxCeller + 2);
     setField(U, [](double x, double y, double z) { return 0.5 + 0.1 * x + 0.05 * z - 0.02 * y; });
     setField(V, [](double x, double y, double z) { return 0.05 * y - 0.03 * x + 0.01 * z; });
     setField(W, [](double x, double, double z) { return 0.01 * x * z; });
@@ -54,32 +54,32 @@ class MomentumParts : public test::FlowGridTest {
     computeFluxes(FirstSurface, LastSurface);
   }
   void TearDown() override {
-    NoThreads = 0;
+    FSets.NoThreads = 0;
     Cf = viewOf(CfOwn);
     Cf_old = viewOf(Cf_oldOwn);
   }
 
   // The terms that only the serial form used to add.
   void switchOnTerms() {
-    Wind[0] = 6, Wind[1] = 0.8, Wind[2] = 0.6;
-    CoriolisFlag = 1;
-    CoriolisParameter = 1e-4;
-    YieldBlockOption = 1;  // pressure gradient by scheme 5, and the block's weight
-    FixedCellFlag = 1;
+    FSets.Wind[0] = 6, FSets.Wind[1] = 0.8, FSets.Wind[2] = 0.6;
+    FSets.CoriolisFlag = 1;
+    FSets.CoriolisParameter = 1e-4;
+    FSets.YieldBlockOption = 1;  // pressure gradient by scheme 5, and the block's weight
+    FSets.FixedCellFlag = 1;
     Cdeadend[5] = Cdeadend[20] = 1;
-    F235Int1 = 11;
+    FSets.TriangleVariant = 11;
     Ctrekant[7] = Ctrekant[29] = 1;
-    SteepBedSourceOption = 3;
+    FSets.SteepBedSourceOption = 3;
     ASSERT_TRUE(Barea.allocated());
     for (int c : {1, 16, 34})  // bottom cells of three columns
       Barea[Cbed[c]] = 1.5 * Fareaz[Csurfb[c]];
-    TransientAfterRelaxFlag = 1;
+    FSets.TransientAfterRelaxFlag = 1;
     TimeStep = 5;
   }
 
   // Component n assembled with `threads` parts (0: the serial form).
   Assembly assemble(int n, int threads, bool skewed = false) {
-    NoThreads = threads;
+    FSets.NoThreads = threads;
     setPartSizes();
     if (skewed) skewFlowParts(threads);
     Equation = n;
@@ -94,7 +94,7 @@ class MomentumParts : public test::FlowGridTest {
     }
     a.residual = MaxResidual[n];
     equalFlowParts();
-    NoThreads = 0;
+    FSets.NoThreads = 0;
     return a;
   }
 
@@ -131,7 +131,7 @@ TEST_F(MomentumParts, SetUpInPartsIsTheSerialOne) {
     std::vector<double> gamma, flux, cae, caw, can, cas, cat, cab;
   };
   auto prepare = [](int threads, bool skewed) {
-    NoThreads = threads;
+    FSets.NoThreads = threads;
     setPartSizes();
     if (skewed) skewFlowParts(threads);
     Equation = 1;
@@ -146,7 +146,7 @@ TEST_F(MomentumParts, SetUpInPartsIsTheSerialOne) {
     }
     for (int s = 1; s <= NoSurface; ++s) out.flux.push_back(Fflux[s]);
     equalFlowParts();
-    NoThreads = 0;
+    FSets.NoThreads = 0;
     return out;
   };
   for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 1e-3 * (1 + 0.2 * std::sin(c));

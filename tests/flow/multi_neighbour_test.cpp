@@ -13,12 +13,12 @@ class MultiNeighbour : public FlowGrid {
   void build(const BoxBlock& b, bool second) {
     FlowGrid::build(b);
     MultiNeighbourFlag = 1;
-    const long cells = MaxCeller + 2;
+    const long cells = FSets.MaxCeller + 2;
     for (Vec1<int>* a : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) a->allocate(cells);
-    for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) t->allocate(cells, NoGridK);
-    for (Table2<double>* t : {&CaeList, &CawList, &CasList, &CanList}) t->allocate(cells, NoGridK);
+    for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) t->allocate(cells, GSets.NoGridK);
+    for (Table2<double>* t : {&CaeList, &CawList, &CasList, &CanList}) t->allocate(cells, GSets.NoGridK);
     if (second) {
-      for (Table2<double>* t : {&CaeeList, &CawwList, &CassList, &CannList}) t->allocate(cells, NoGridK);
+      for (Table2<double>* t : {&CaeeList, &CawwList, &CassList, &CannList}) t->allocate(cells, GSets.NoGridK);
       for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->allocate(cells);
       SchemeFlag[1] = 1;
     }

@@ -65,7 +65,7 @@ TEST_F(NestedCoupling, DonorsFeedTheInflowOfTheirRecordUpwind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    SkipZoneFluxFlag = c.skip;
+    FSets.SkipZoneFluxFlag = c.skip;
     donor(1, 0, cell(0), c.dirY == 0 ? -1 : 0, c.dirY);
     donor(1, 1, cell(1), 0, 1);
     U[cell(0)] = U[cell(1)] = c.donorU;
@@ -80,7 +80,7 @@ TEST_F(NestedCoupling, DonorsFeedTheInflowOfTheirRecordUpwind) {
     addZoneInterfaceFluxes();
     EXPECT_DOUBLE_EQ(Csource[cell(3)], c.cap * 0.5);
   }
-  SkipZoneFluxFlag = 0;
+  FSets.SkipZoneFluxFlag = 0;
 }
 
 TEST_F(NestedCoupling, PressureCorrectionBalancesTheOutflowOfEachBlock) {
@@ -132,21 +132,21 @@ TEST_F(NestedCoupling, OutflowRulesOfF280KeepStoredInflowsOrTakeTheCellsOutflow)
   U[cell(3)] = 1;
   for (auto [rule, expected] : {std::pair{0, 500.0}, {1, 2000.0}, {2, 0.0}}) {
     SCOPED_TRACE(rule);
-    ZoneOutflowBalance = rule;
+    FSets.ZoneOutflowBalance = rule;
     Csource[cell(3)] = 0;
     Equation = 4;
     addZoneInterfaceFluxes();
     // Rule 2 takes the outflow, which no inflow balances: scaled to 0.
     EXPECT_NEAR(Csource[cell(3)], expected, 1e-9);
   }
-  ZoneOutflowBalance = 0;
+  FSets.ZoneOutflowBalance = 0;
 }
 
 TEST_F(NestedCoupling, FineValuesReplaceTheCoveredShareOfTheirParent) {
   for (int f : {cell(2), cell(3)}) CnestParent[f] = cell(0);
   U[cell(0)] = 1, U[cell(1)] = 3, U[cell(2)] = 2, U[cell(3)] = 4;
   Cf = viewOf(U);
-  NestCouplingRelax = 0.5;
+  FSets.NestCouplingRelax = 0.5;
   coupleNestedSources();
   // Two unit cubes in a unit cube: the mean of the nested cells, halfway.
   EXPECT_DOUBLE_EQ(U[cell(0)], 0.5 * 1 + 0.5 * 3);
@@ -172,8 +172,8 @@ TEST_F(NestedCoupling, FineTermsOfTheParentEquationByOption) {
     U[cell(2)] = 2, U[cell(3)] = 4;
     Cf = viewOf(U);
     Cap[cell(0)] = 10;
-    NestCouplingOption = c.option;
-    NestCouplingRelax = 0.5;
+    FSets.NestCouplingOption = c.option;
+    FSets.NestCouplingRelax = 0.5;
     coupleNestedSourcesF261();
     if (c.option == 16) {
       // Each nested cell adds Cap x its volume share (1): 10, then 20.
@@ -184,7 +184,7 @@ TEST_F(NestedCoupling, FineTermsOfTheParentEquationByOption) {
       EXPECT_DOUBLE_EQ(Csource[cell(0)], c.source);
     }
   }
-  NestCouplingOption = 0;
+  FSets.NestCouplingOption = 0;
 }
 
 }  // namespace

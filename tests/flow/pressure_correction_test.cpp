@@ -94,14 +94,14 @@ TEST_F(PressureCorrection, AreaBoundAndBedChangeTerm) {
   EXPECT_NEAR(Cae[lower], side, 1e-12);
   EXPECT_NEAR(Cat[lower], vertical, 1e-9);
 
-  F184Int1 = 1;
+  FSets.BoundedCorrectionArea = 1;
   computePressureCorrectionCoefficients();
   EXPECT_NEAR(Cae[lower], 1000 * 0.1 * 0.1 * 0.02, 1e-12);
   EXPECT_NEAR(Caw[east], 1000 * 0.1 * 0.1 * 0.02, 1e-12);
   EXPECT_NEAR(Cat[lower], vertical, 1e-9);
   EXPECT_NEAR(Cab[upper], vertical, 1e-9);
 
-  BedChangeContinuity = 1;  // the area bound does not apply
+  FSets.BedChangeContinuity = 1;  // the area bound does not apply
   TimeStep = 2;
   for (int m = 1; m <= NoCells; ++m) Bnocells[Cbed[m]] = 2;
   computePressureCorrectionCoefficients();
@@ -109,7 +109,7 @@ TEST_F(PressureCorrection, AreaBoundAndBedChangeTerm) {
   EXPECT_NEAR(Cae[lower], side + storage, 1e-12);
   EXPECT_NEAR(Cat[lower], vertical, 1e-9);
 
-  BedChangeContinuity = 2;  // any other value: the default variant
+  FSets.BedChangeContinuity = 2;  // any other value: the default variant
   computePressureCorrectionCoefficients();
   EXPECT_NEAR(Cae[lower], 1000 * 0.1 * 0.1 * 0.02, 1e-12);
 }
@@ -119,9 +119,9 @@ TEST_F(PressureCorrection, AreaBoundAndBedChangeTerm) {
 TEST_F(PressureCorrection, ListedNeighbours) {
   build(BoxBlock{.nI = 2, .nK = 2, .dz = 0.5});
   MultiNeighbourFlag = 1;
-  for (Vec1<int>* n : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) n->allocate(MaxCeller + 2);
-  for (Table2<int>* l : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) l->allocate(MaxCeller + 2, NoGridK);
-  for (Table2<double>* l : {&CaeList, &CawList, &CasList, &CanList}) l->allocate(MaxCeller + 2, NoGridK);
+  for (Vec1<int>* n : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) n->allocate(FSets.MaxCeller + 2);
+  for (Table2<int>* l : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) l->allocate(FSets.MaxCeller + 2, GSets.NoGridK);
+  for (Table2<double>* l : {&CaeList, &CawList, &CasList, &CanList}) l->allocate(FSets.MaxCeller + 2, GSets.NoGridK);
   const int c = boxCell(box_, 0, 0, 0), facing = boxCell(box_, 1, 0, 0);
   CcelleNo[c] = 2;
   CcelleList[c][0] = facing;

@@ -25,7 +25,7 @@ TEST_F(PressureExchange, PressuresFarAboveTheReferenceAreSetBack) {
   for (const Case& k : {Case{3, true}, Case{0, false}, Case{7, false}}) {
     SCOPED_TRACE("PresRefJ " + std::to_string(k.refJ));
     buildColumns({.nI = 2, .nJ = 2, .nK = 2});
-    PresRefJ[1] = k.refJ;
+    FSets.PresRefJ[1] = k.refJ;
     const std::vector<double> pressures = {1000, 1000 + 9810, 1000 + 9811, 500, -3000, 20000, 1000 + 9810.5, 0};
     forCells([&](int c) { Pres[c] = pressures[c - 1]; });
     Pres[cell(0, 1, 0)] = 1000;  // the reference cell
@@ -35,7 +35,7 @@ TEST_F(PressureExchange, PressuresFarAboveTheReferenceAreSetBack) {
       EXPECT_EQ(Pres[c], k.limited && before > 1000 + 9810 ? 1000 : before) << "cell " << c;
     }
   }
-  PresRefJ[1] = 0;
+  FSets.PresRefJ[1] = 0;
 }
 
 // With one process the exchanges send and receive nothing and change

@@ -54,7 +54,7 @@ TEST_F(PressureSource, LinearPressureGivesMinusSlopeTimesVolume) {
     buildGrid(b, sx, sy);
     const double gx = k.alongSlope ? a - 9810 * sx : a, gy = k.alongSlope ? bSlope - 9810 * sy : bSlope;
     setField(Pres, [&](double x, double y, double z) { return a * x + bSlope * y - 9810 * z; });
-    PressureGradientScheme = k.scheme;
+    FSets.PressureGradientScheme = k.scheme;
     const std::vector<double> su = sourceOf(1), sv = sourceOf(2), sw = sourceOf(3);
     for (int i = 0; i < b.nI; ++i)
       for (int j = 0; j < b.nJ; ++j)
@@ -97,8 +97,8 @@ TEST_F(PressureSource, StillWaterWithWeightPushesNoCellSideways) {
       FirstCell = 1;
       LastCell = NoCells;
       setField(Pres, [&](double, double, double z) { return 9810 * (top - z); });
-      PressureGradientScheme = scheme;
-      GravityOption = 1;
+      FSets.PressureGradientScheme = scheme;
+      FSets.GravityOption = 1;
       const std::vector<double> su = sourceOf(1), sv = sourceOf(2), sw = sourceOf(3);
       for (int c = 1; c <= NoCells; ++c) {
         EXPECT_NEAR(su[c], 0, 1e-9 * 9810 * Cvol[c]) << "cell " << c;
@@ -108,27 +108,27 @@ TEST_F(PressureSource, StillWaterWithWeightPushesNoCellSideways) {
       EXPECT_NEAR(sw[middle], layers > 1 ? 9810 * Cvol[middle] : 0, 0.05 * 9810 * Cvol[middle]);
       if (scheme == 0) {
         // The coupled solver adds no weight: its three forces vanish together.
-        CsourceVar.allocate(5, MaxCeller + 2);
+        CsourceVar.allocate(5, FSets.MaxCeller + 2);
         for (int row = 0; row < 3; ++row)
           for (int c = 0; c <= NoCells; ++c) CsourceVar[row][c] = 0;
         addPressureGradientSourceFast();
         for (int row = 0; row < 3; ++row)
           for (int c = 1; c <= NoCells; ++c)
             EXPECT_NEAR(CsourceVar[row][c], 0, 1e-9 * 9810 * Cvol[c]) << "row " << row;
-        GravityOption = 0;
+        FSets.GravityOption = 0;
         const std::vector<double> plain = sourceOf(1);
         double largest = 0;
         for (int c = 1; c <= NoCells; ++c) largest = std::max(largest, std::fabs(plain[c]) / (9810 * Cvol[c]));
         EXPECT_GT(largest, 1e-3);
       }
-      GravityOption = 0;
+      FSets.GravityOption = 0;
     }
 }
 
 TEST_F(PressureSource, SchemeEightLeavesTheSourceUnchanged) {
   buildGrid(BoxBlock{.nI = 3, .nJ = 3, .nK = 3}, 0.1, 0);
   setField(Pres, [](double x, double y, double z) { return x * x + y - 9810 * z; });
-  PressureGradientScheme = 8;
+  FSets.PressureGradientScheme = 8;
   for (int equation : {1, 2, 3}) {
     Equation = equation;
     for (int c = 0; c < static_cast<int>(Csource.size()); ++c) Csource[c] = 0.5 * c - 7;
@@ -146,13 +146,13 @@ TEST_F(PressureSource, VerticalForceOfColumnEnds) {
     test::allocateSmallModel();
     buildGrid(BoxBlock{.nK = 1}, 0.1, 0.1);
     setField(Pres, pressure);
-    PressureGradientScheme = scheme;
+    FSets.PressureGradientScheme = scheme;
     EXPECT_EQ(sourceOf(3)[1], 0);
   }
   test::allocateSmallModel();
   buildGrid(BoxBlock{.nK = 3});
   setField(Pres, pressure);
-  PressureGradientScheme = 0;
+  FSets.PressureGradientScheme = 0;
   const std::vector<double> sw = sourceOf(3);
   EXPECT_DOUBLE_EQ(sw[1], -(Pres[2] - Pres[1]));
   EXPECT_DOUBLE_EQ(sw[2], -0.5 * (Pres[3] - Pres[1]));
@@ -187,10 +187,10 @@ TEST_F(PressureSource, BoundaryAndLowFaceRules) {
     test::allocateSmallModel();
     buildGrid(b);
     setField(Pres, [](double x, double, double) { return x * x; });
-    MinWaterDepth = 10;  // low below min(0.2 x 0.5, 1) m
+    FSets.MinWaterDepth = 10;  // low below min(0.2 x 0.5, 1) m
     const int c = boxCell(b, k.i, k.j, 0);
     if (k.lowWestFace) Fareas[Csurfw[c]] = 0.05;  // 0.05 m high
-    PressureGradientScheme = k.scheme;
+    FSets.PressureGradientScheme = k.scheme;
     EXPECT_NEAR(sourceOf(1)[c], -k.dI, 1e-12);
     EXPECT_EQ(sourceOf(2)[c], 0);
   }
@@ -201,9 +201,9 @@ TEST_F(PressureSource, BoundaryAndLowFaceRules) {
 TEST_F(PressureSource, SchemeTwentyTakesTheBedNeighbour) {
   const BoxBlock b{.nI = 3, .nJ = 3, .nK = 2};
   buildGrid(b);
-  for (Vec1<int>* a : {&CcellwBed, &CcelleBed, &CcellsBed, &CcellnBed}) a->allocate(MaxCeller + 2);
+  for (Vec1<int>* a : {&CcellwBed, &CcelleBed, &CcellsBed, &CcellnBed}) a->allocate(FSets.MaxCeller + 2);
   setField(Pres, [](double x, double, double) { return x * x; });
-  PressureGradientScheme = 20;
+  FSets.PressureGradientScheme = 20;
   const int c = boxCell(b, 0, 1, 1);
   Ccelle[c] = 0;
   EXPECT_EQ(sourceOf(1)[c], 0);  // no west and no east neighbour
@@ -218,16 +218,16 @@ TEST_F(PressureSource, YieldRatioBlendsTheVerticalDifference) {
   buildGrid(b);
   setField(Pres, [](double, double, double z) { return -9810 * z + 1000 * z * z; });
   const int c = 2;
-  PressureGradientScheme = 7;
+  FSets.PressureGradientScheme = 7;
   const double central = sourceOf(3)[c];
   EXPECT_NEAR(central, -0.5 * (Pres[3] - Pres[1]), 1e-9);
-  Cyield.allocate(MaxCeller + 2);  // as with a yield block (F 236)
+  Cyield.allocate(FSets.MaxCeller + 2);  // as with a yield block (F 236)
   Cyield[c] = 1.25;
   Cyield[c - 1] = 0.75;  // v = 0.5
   EXPECT_NEAR(sourceOf(3)[c], -(0.5 * (Pres[3] - Pres[2]) + 0.5 * 0.5 * (Pres[3] - Pres[1])), 1e-6);
   Cyield[c - 1] = 0.1;  // v limited to 1
   EXPECT_NEAR(sourceOf(3)[c], -(Pres[3] - Pres[2]), 1e-6);
-  PressureGradientScheme = 4;  // no blend
+  FSets.PressureGradientScheme = 4;  // no blend
   EXPECT_NEAR(sourceOf(3)[c], central, 1e-9);
 }
 
@@ -235,12 +235,12 @@ TEST_F(PressureSource, YieldRatioBlendsTheVerticalDifference) {
 TEST_F(PressureSource, FastVariantFillsTheThreeVelocityRows) {
   const BoxBlock b{.nI = 4, .nJ = 4, .nK = 4, .dx = 2, .dy = 1.5, .dz = 0.5};
   buildGrid(b, 0.1, 0.05);
-  CsourceVar.allocate(5, MaxCeller + 2);
+  CsourceVar.allocate(5, FSets.MaxCeller + 2);
   const double a = 300, bSlope = -200;
   setField(Pres, [&](double x, double y, double z) { return a * x + bSlope * y - 9810 * z; });
   for (int order : {0, 1}) {
     SCOPED_TRACE("F69Int5 " + std::to_string(order));
-    F69Int5 = order;
+    FSets.BoundaryPressureGradientOrder = order;
     for (int row = 0; row < 3; ++row)
       for (int c = 0; c <= NoCells; ++c) CsourceVar[row][c] = 0;
     addPressureGradientSourceFast();
@@ -256,7 +256,7 @@ TEST_F(PressureSource, FastVariantFillsTheThreeVelocityRows) {
   setField(Pres, [](double x, double, double) { return x * x; });
   const int c = boxCell(b, 0, 1, 1);
   for (int order : {0, 1}) {
-    F69Int5 = order;
+    FSets.BoundaryPressureGradientOrder = order;
     CsourceVar[0][c] = 0;
     addPressureGradientSourceFast();
     const double dI = order == 0 ? 9 - 1 : 0.5 * (4 * 9 - 3 * 1 - 25);

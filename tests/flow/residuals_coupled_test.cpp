@@ -26,13 +26,13 @@ class CoupledResiduals : public test::FlowGridTest {
     buildGrid(box_);
     for (Table2<double>* t : {&CfVar, &CinvApVar, &CsourceVar}) {
       t->reset();
-      ASSERT_TRUE(t->allocate(5, MaxCeller + 2));
+      ASSERT_TRUE(t->allocate(5, FSets.MaxCeller + 2));
     }
     for (double& n : ResidualNorm) n = 1;
     for (double& m : MaxResidual) m = -7;
     Equation = 1;
     SchemeFlag[1] = 0;
-    ResFieldFlag = 1;
+    FSets.ResFieldFlag = 1;
     for (int c = 1; c <= NoCells; ++c) {
       Cae[c] = 1 + 0.1 * c, Caw[c] = 2 - 0.05 * c, Can[c] = 0.5, Cas[c] = 0.7, Cat[c] = 0.3 * c, Cab[c] = 0.9;
       for (int v = 0; v < 5; ++v) CfVar[v][c] = std::sin(1.3 * c + v) + 0.2 * c;
@@ -84,7 +84,7 @@ TEST_F(CoupledResiduals, SumsTheChangeOfOnePointStep) {
 // Without the residual fields the sums are formed and no field is written;
 // an empty range sets the five entries to 0.
 TEST_F(CoupledResiduals, NoFieldsAndEmptyRange) {
-  ResFieldFlag = 0;
+  FSets.ResFieldFlag = 0;
   const int a = boxCell(box_, 2, 1, 1);
   CsourceVar[0][a] += 1 / CinvApVar[0][a];
   Cu_res[a] = 5;

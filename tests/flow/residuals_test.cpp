@@ -35,7 +35,7 @@ class Residuals : public test::FlowGridTest {
   // second-neighbour coefficients take part too.
   void exactSystem(bool second = false) {
     if (second) {
-      for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->allocate(MaxCeller + 2);
+      for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->allocate(FSets.MaxCeller + 2);
       SchemeFlag[Equation] = 1;
     }
     for (int c = 1; c <= NoCells; ++c) {
@@ -113,7 +113,7 @@ TEST_F(Residuals, FallsToZeroAsTheSolverConverges) {
   const double before = serial(1, NoCells);
   EXPECT_NEAR(before, 4 / 2.0, 1e-12);  // the middle cell: 1 + 3 - 2 x 0
   FirstCell = 1, LastCell = NoCells;
-  SolverSweeps[1] = 5;
+  KSets.SolverSweeps[1] = 5;
   solveEquation();
   EXPECT_NEAR(U[row[1]], 2, 1e-12);
   EXPECT_NEAR(serial(1, NoCells), 0, 1e-12);
@@ -123,9 +123,9 @@ TEST_F(Residuals, FallsToZeroAsTheSolverConverges) {
 // the exact solution has residual 0 with the residual field on.
 TEST_F(Residuals, CountsListedNeighbours) {
   MultiNeighbourFlag = 1;
-  for (Vec1<int>* n : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) n->allocate(MaxCeller + 2);
-  for (Table2<int>* l : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) l->allocate(MaxCeller + 2, NoGridK);
-  for (Table2<double>* l : {&CaeList, &CawList, &CasList, &CanList}) l->allocate(MaxCeller + 2, NoGridK);
+  for (Vec1<int>* n : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) n->allocate(FSets.MaxCeller + 2);
+  for (Table2<int>* l : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) l->allocate(FSets.MaxCeller + 2, GSets.NoGridK);
+  for (Table2<double>* l : {&CaeList, &CawList, &CasList, &CanList}) l->allocate(FSets.MaxCeller + 2, GSets.NoGridK);
   exactSystem();
   // The bottom cell of the first column faces both cells of the next column.
   const int c = boxCell(box_, 0, 0, 0), facing = boxCell(box_, 1, 0, 0);
@@ -136,7 +136,7 @@ TEST_F(Residuals, CountsListedNeighbours) {
   Csource[c] += Cae[c] * U[Ccelle[c]] - 0.6 * U[facing] - 0.8 * U[facing + 1];
   Cae[c] = 0;
   for (int flag : {1, 0}) {
-    ResFieldFlag = flag;
+    FSets.ResFieldFlag = flag;
     EXPECT_NEAR(serial(1, NoCells), 0, 1e-13);
   }
   Csource[c] += 1;
@@ -160,7 +160,7 @@ TEST_F(Residuals, PressureCorrectionMeasuresTheSource) {
   EXPECT_NEAR(serial(1, 0), 10, 1e-12);  // an empty range
   EXPECT_NEAR(computeResidualPart(1, NoCells), 6, 1e-12);
   EXPECT_EQ(computeResidualPart(1, 0), 0);
-  ResFieldFlag = 0;
+  FSets.ResFieldFlag = 0;
   EXPECT_NEAR(serial(1, NoCells), 6, 1e-12);
 }
 
@@ -172,7 +172,7 @@ TEST_F(Residuals, PartsAddUpToTheSerialSum) {
     Equation = equation;
     const double whole = serial(1, NoCells);
     for (int threads : {1, 2, 3, 5, 40}) {
-      NoThreads = threads;
+      FSets.NoThreads = threads;
       MaxResidual[equation] = -1;
       computeResidualInParts(1, NoCells);
       EXPECT_NEAR(MaxResidual[equation], whole, 1e-12 * whole) << equation << " " << threads;
@@ -195,7 +195,7 @@ TEST_F(Residuals, ReportsLargeResiduals) {
       {1, 120, 30, true},        {1, 120, 10, false},    {4, 0, 0.02, true},     {4, 1e12, 20000, false},
       {4, 120, 30, true},
   };
-  ResFieldFlag = 0;
+  FSets.ResFieldFlag = 0;
   exactSystem();
   const int c = boxCell(box_, 1, 0, 1);
   const double source = Csource[c];
@@ -203,7 +203,7 @@ TEST_F(Residuals, ReportsLargeResiduals) {
     SCOPED_TRACE(testing::Message() << k.equation << " " << k.factor << " " << k.error);
     dir_.write("rezizo.mpi1", "");
     Equation = k.equation;
-    ResPrintFactor = k.factor;  // 120 gives T = 20
+    FSets.ResPrintFactor = k.factor;  // 120 gives T = 20
     if (k.equation == 4)
       for (int m = 1; m <= NoCells; ++m) Csource[m] = 0;
     Csource[c] = (k.equation == 4 ? 0 : source) + k.error;
@@ -219,9 +219,9 @@ TEST_F(Residuals, ReportsLargeResiduals) {
 
 // With DebugLetter E a report dumps the cell's neighbourhood.
 TEST_F(Residuals, ReportDumpsTheNeighbourhood) {
-  ResFieldFlag = 0;
-  ResPrintFactor = 0;
-  DebugLetter = 'E';
+  FSets.ResFieldFlag = 0;
+  FSets.ResPrintFactor = 0;
+  FSets.DebugLetter = 'E';
   exactSystem();
   const int c = boxCell(box_, 1, 0, 0);
   Csource[c] += 1;

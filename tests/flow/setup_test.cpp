@@ -69,7 +69,7 @@ TEST_F(Setup, NormsOfOneInflowGroup) {
 TEST_F(Setup, KOmegaStartsFromOmegaOfTheEstimates) {
   buildGrid(BoxBlock{.nI = 2, .dy = 5, .dz = 2});
   inflow(1, 1000, {Csurfw[1]});
-  TurbulenceModel = 16;
+  FSets.TurbulenceModel = 16;
   setResidualNorms();
   const DischargeGroup& g = DischargeGroups[1];
   const double u = 1.0 / (10 + 1e-5), k0 = 0.0025 * u * u, e0 = 0.8 * k0 * std::sqrt(k0 / 10);
@@ -78,14 +78,14 @@ TEST_F(Setup, KOmegaStartsFromOmegaOfTheEstimates) {
   EXPECT_NEAR(ResidualNorm[6], 3.19e-5 / (0.09 * k0), 1e-7 / (0.09 * k0));
   for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Ceps[c], g.epsInflow);
 
-  NoInitFlowValues = 1;
-  InitFlowValues[1].k = 0.0015;
-  InitFlowValues[1].eps = 0.0002;
+  GSets.NoInitFlowValues = 1;
+  GSets.InitFlowValues[1].k = 0.0015;
+  GSets.InitFlowValues[1].eps = 0.0002;
   FlowFieldReady = 0;
   setResidualNorms();
   EXPECT_NEAR(Ceps[1], 0.0002 / (0.09 * 0.0015), 1e-12);
-  TurbulenceModel = 0;
-  NoInitFlowValues = 0;
+  FSets.TurbulenceModel = 0;
+  GSets.NoInitFlowValues = 0;
 }
 
 TEST_F(Setup, NormsFromOtherSources) {
@@ -130,11 +130,11 @@ TEST_F(Setup, NormsFromOtherSources) {
     inflow(1, k.discharge, {Csurfw[1]});
     ResidualNorm[5] = 7;
     ResidualNorm[6] = 8;
-    ResidualNormMode = k.mode;
-    ResidualNormK = 1e-4;
-    ResidualNormEps = k.mode == 2 ? 3e-4 : 1e-4;
-    ResidualNormCont = 0.002;
-    Wind[0] = k.wind;
+    FSets.ResidualNormMode = k.mode;
+    FSets.ResidualNormK = 1e-4;
+    FSets.ResidualNormEps = k.mode == 2 ? 3e-4 : 1e-4;
+    FSets.ResidualNormCont = 0.002;
+    FSets.Wind[0] = k.wind;
     MpiBlock = k.block;
     FlowFieldReady = 0;
     setResidualNorms();
@@ -174,7 +174,7 @@ TEST_F(Setup, RelaxationFactorsKeepToTheirBands) {
       {{0, 0.001, 0, 0, 1.999, nan, 0.0101}, 0.001, 1.999, 0.01, 0.0101},
   };
   for (const Case& k : cases) {
-    for (int e = 1; e <= 6; ++e) Relax[e] = k.relax[e];
+    for (int e = 1; e <= 6; ++e) KSets.Relax[e] = k.relax[e];
     setResidualNorms();
     EXPECT_DOUBLE_EQ(RelaxVel, k.vel);
     EXPECT_DOUBLE_EQ(InvRelaxVel, 1 / k.vel);
@@ -195,7 +195,7 @@ TEST_F(Setup, CellRoughness) {
   } cases[] = {{-2.0, 50, std::pow(26.0 / 50, 6)}, {-2.0, 26, 1.0}, {0.05, 50, 0.05}, {1e-7, 50, 1e-5}};
   for (const auto& k : cases) {
     Roughness = k.f16;
-    StricklerCoef = k.strickler;
+    WSets.StricklerCoef = k.strickler;
     setResidualNorms();
     EXPECT_DOUBLE_EQ(Roughness, k.ks);
     for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(Croughness[c], k.ks) << c;
@@ -214,7 +214,7 @@ TEST_F(Setup, StartingFieldAndLaterCalls) {
   for (int c = 1; c <= NoCells; ++c) U[c] = V[c] = W[c] = Pres[c] = CinvAp[c] = 3;
   for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 4;
   for (const int gravity : {1, 2, 3}) {
-    GravityOption = gravity;
+    FSets.GravityOption = gravity;
     setResidualNorms();
     for (int c = 1; c <= NoCells; ++c) {
       EXPECT_EQ(U[c] + V[c] + W[c] + CinvAp[c], 0);
@@ -223,7 +223,7 @@ TEST_F(Setup, StartingFieldAndLaterCalls) {
   }
   const SurfaceMethodTraits plain = SurfaceMethodChoice;
   SurfaceMethodChoice = surfaceMethodOf(1);
-  GravityOption = 1;
+  FSets.GravityOption = 1;
   setResidualNorms();
   for (int c = 1; c <= NoCells; ++c) {
     const double depth = 3 - Czcenter[c];  // water surface at 3 m
@@ -233,22 +233,22 @@ TEST_F(Setup, StartingFieldAndLaterCalls) {
   EXPECT_EQ(Fflux[1], 0);
 
   // G 18 with pressure 0 keeps the hydrostatic pressure.
-  InitFlowValues[1] = InitFlowRec{.u = 0.5, .v = 0.25, .w = 0, .pressure = 0, .k = 0.01, .eps = 0.02};
-  NoInitFlowValues = 1;
+  GSets.InitFlowValues[1] = InitFlowRec{.u = 0.5, .v = 0.25, .w = 0, .pressure = 0, .k = 0.01, .eps = 0.02};
+  GSets.NoInitFlowValues = 1;
   setResidualNorms();
   EXPECT_EQ(U[1], 0.5);
   EXPECT_EQ(V[1], 0.25);
   EXPECT_EQ(Ck[1], 0.01);
   EXPECT_EQ(Ceps[1], 0.02);
   EXPECT_NEAR(Pres[1], -9810 * Czcenter[1], 1e-9);
-  InitFlowValues[1].pressure = 100;
+  GSets.InitFlowValues[1].pressure = 100;
   setResidualNorms();
   EXPECT_EQ(Pres[1], 100);
 
   // A flow field exists: nothing of it changes, and no relaxation line.
   const std::string before = log();
   FlowFieldReady = 1;
-  InitFlowValues[1].u = 9;
+  GSets.InitFlowValues[1].u = 9;
   Fflux[1] = 4;
   setResidualNorms();
   EXPECT_EQ(U[1], 0.5);
@@ -263,12 +263,12 @@ TEST_F(Setup, TemperatureProfiles) {
   const BoxBlock b{.nI = 2, .nK = 4};  // centres at 0.5 .. 3.5
   buildGrid(b);
   inflow(1, 1000, {Csurfw[1]});
-  ASSERT_TRUE(Ccomp.allocate(2, MaxCeller + 2));
-  NoComponents = 2;
-  TemperatureFlag = 1;
-  NoInitTempPoints = 2;
-  InitTempProfile[0][0] = 3, InitTempProfile[0][1] = 20;  // highest level first
-  InitTempProfile[1][0] = 1, InitTempProfile[1][1] = 10;
+  ASSERT_TRUE(Ccomp.allocate(2, FSets.MaxCeller + 2));
+  FSets.NoComponents = 2;
+  FSets.TemperatureFlag = 1;
+  GSets.NoInitTempPoints = 2;
+  GSets.InitTempProfile[0][0] = 3, GSets.InitTempProfile[0][1] = 20;  // highest level first
+  GSets.InitTempProfile[1][0] = 1, GSets.InitTempProfile[1][1] = 10;
   setResidualNorms();
   const int column[4] = {boxCell(b, 1, 0, 0), boxCell(b, 1, 0, 1), boxCell(b, 1, 0, 2), boxCell(b, 1, 0, 3)};
   EXPECT_DOUBLE_EQ(Ccomp[0][column[0]], 10);  // below the profile
@@ -277,17 +277,17 @@ TEST_F(Setup, TemperatureProfiles) {
   EXPECT_DOUBLE_EQ(Ccomp[0][column[3]], 20);  // above it
 
   // Component 1 from a G 41 profile.
-  NoInitConcProfiles = 1;
-  InitConcVariable[0] = 1;
-  NoInitConcPoints[0] = 2;
-  InitConcProfile[0][0][0] = 4, InitConcProfile[0][0][1] = 0;
-  InitConcProfile[0][1][0] = 0, InitConcProfile[0][1][1] = 8;
+  GSets.NoInitConcProfiles = 1;
+  GSets.InitConcVariable[0] = 1;
+  GSets.NoInitConcPoints[0] = 2;
+  GSets.InitConcProfile[0][0][0] = 4, GSets.InitConcProfile[0][0][1] = 0;
+  GSets.InitConcProfile[0][1][0] = 0, GSets.InitConcProfile[0][1][1] = 8;
   setResidualNorms();
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(Ccomp[1][column[k]], 8 - 2 * (k + 0.5), 1e-12);
 
   // F 69 method 2: 20 degrees within 2 m of the W 1 water level.
-  TempInitMethod = 2;
-  InitWaterLevel = 4;
+  FSets.TempInitMethod = 2;
+  WSets.InitWaterLevel = 4;
   setResidualNorms();
   EXPECT_EQ(Ccomp[0][column[0]], 10);
   EXPECT_EQ(Ccomp[0][column[1]], 10);
@@ -298,9 +298,9 @@ TEST_F(Setup, TemperatureProfiles) {
 TEST_F(Setup, ProfileOfAComponentNotComputedIsRefused) {
   buildGrid(BoxBlock{});
   inflow(1, 1000, {Csurfw[1]});
-  NoInitConcProfiles = 1;
-  InitConcVariable[0] = 3;  // F 50 gives no components
-  NoInitConcPoints[0] = 1;
+  GSets.NoInitConcProfiles = 1;
+  GSets.InitConcVariable[0] = 3;  // F 50 gives no components
+  GSets.NoInitConcPoints[0] = 1;
   EXPECT_EXIT(setResidualNorms(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Input error for G 41 in control"), std::string::npos);
 }

@@ -80,8 +80,8 @@ TEST_F(Corrections, ExactlySolvedCorrectionBalancesEveryCell) {
   const Case cases[] = {
       {"defaults, fixed-value outflow", 0, [] {}, false},
       {"defaults, zero-gradient outflow", 1, [] {}, false},
-      {"thread parts", 1, [] { NoThreads = 3; }, true},
-      {"F 157 = 3", 0, [] { F157Int1 = 3; }, false},
+      {"thread parts", 1, [] { FSets.NoThreads = 3; }, true},
+      {"F 157 = 3", 0, [] { FSets.VelocityCorrectionVariant = 3; }, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -144,8 +144,8 @@ TEST_F(Corrections, FluxVariantsChooseTheirSurfaces) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     buildColumns({.nI = 2, .nJ = 1, .nK = 2});
-    F157Int1 = k.f157;
-    F69Int3 = k.f69;
+    FSets.VelocityCorrectionVariant = k.f157;
+    FSets.BedFaceCorrection = k.f69;
     test::useSurfaceMethod(k.f36);
     forCells([](int c) { CinvAp[c] = 1e-3, Cf[c] = 10.0 * c * c; });
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
@@ -173,8 +173,8 @@ TEST_F(Corrections, ShallowColumnsFadeTheFluxCorrection) {
     double change[2];
     for (int f157 : {3, 6}) {
       buildColumns({.nI = 2, .nJ = 1, .nK = 1, .dz = k.depth});
-      F157Int1 = f157;
-      MinWaterDepth = k.minDepth;
+      FSets.VelocityCorrectionVariant = f157;
+      FSets.MinWaterDepth = k.minDepth;
       forCells([](int c) { CinvAp[c] = 1e-3, Cf[c] = c; });
       const int s = between(cell(0), cell(1));
       Fflux[s] = 0;
@@ -196,7 +196,7 @@ TEST_F(Corrections, DebugValuesSetThePressureFromTheSource) {
   };
   for (const Case& k : {Case{100, 2}, Case{101, 7}, Case{5, 5}}) {
     buildColumns({.nI = 2, .nJ = 1, .nK = 1});
-    SkipPressureSolve = k.value;
+    FSets.SkipPressureSolve = k.value;
     forCells([](int c) { CinvAp[c] = 1e-3, Cf[c] = c, Pres[c] = 5, Csource[c] = 10, U[c] = 1; });
     const int s = between(cell(0), cell(1));
     Fflux[s] = 4;
@@ -214,8 +214,8 @@ TEST_F(Corrections, DebugValuesSetThePressureFromTheSource) {
 // inner iteration only.
 TEST_F(Corrections, CellsWithoutInflowGetADirectionOfFlow) {
   buildColumns({.nI = 3, .nJ = 1, .nK = 1});
-  SinkCellFix = 1;
-  InnerIterMax = 2;
+  FSets.SinkCellFix = 1;
+  FSets.InnerIterMax = 2;
   Iter = 7;
   forCells([](int c) { CinvAp[c] = 0, Cf[c] = 0; });
   const int west = between(cell(0), cell(1)), east = between(cell(1), cell(2));
@@ -236,10 +236,10 @@ TEST_F(Corrections, CellsWithoutInflowGetADirectionOfFlow) {
 // K 3 pressure-correction factor; a column without neighbours is reset.
 TEST_F(Corrections, ColumnLevelsFollowThePressureCorrection) {
   buildColumns({.nI = 3, .nJ = 1, .nK = 2});
-  BedChangeContinuity = 1;
+  FSets.BedChangeContinuity = 1;
   Bsurfchange.reset();
   Bsurfchange.allocate(Bcellt.size());
-  Relax[4] = 0.5;
+  KSets.Relax[4] = 0.5;
   const double mean[3] = {0, 1000, 3000};
   for (int i = 0; i < 3; ++i) {
     Cf[cell(i, 0, 0)] = mean[i] - 100;
@@ -252,7 +252,7 @@ TEST_F(Corrections, ColumnLevelsFollowThePressureCorrection) {
   EXPECT_NEAR(Bsurfchange[Cbed[cell(2)]], 0.001 + 0.5 * (2000 * 1.019e-4), 1e-15);
 
   buildColumns({.nI = 1, .nJ = 1, .nK = 2});
-  BedChangeContinuity = 1;
+  FSets.BedChangeContinuity = 1;
   Bsurfchange.reset();
   Bsurfchange.allocate(Bcellt.size());
   Bsurfchange[1] = 0.2;
@@ -269,7 +269,7 @@ TEST_F(Corrections, TopCellsOfFreeSurfaceOption11) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     buildColumns({.nI = 2, .nJ = 2, .nK = 3});
     test::useSurfaceMethod(11);
-    NoThreads = threads;
+    FSets.NoThreads = threads;
     RelaxPres = 1;
     forCells([](int c) { CinvAp[c] = 0, Pres[c] = 1000 * c, Cf[c] = 10 * c; });
     correctVelocitiesAndPressureInParts(1);
@@ -299,7 +299,7 @@ TEST_F(Corrections, EdgeCellsAreKeptWithinTheSlope) {
   adjustEdgePressures();
   EXPECT_EQ(Pres[corner], 3 * limit);
 
-  EdgeSlope = 0.01;
+  FSets.EdgeSlope = 0.01;
   reset();
   adjustEdgePressures();
   // The corner follows its closer neighbour (the edge cell, 0.5 limit) to
@@ -324,7 +324,7 @@ TEST_F(Corrections, VerticalVelocitiesLimitedByTheHorizontalSpeed) {
   for (const Case& k : {Case{1, 1, true}, Case{3, 1, false}, Case{3, 0.01, true}, Case{4, 1, false}}) {
     SCOPED_TRACE("F 203 = " + std::to_string(k.option) + ", dz " + std::to_string(k.dz));
     buildColumns({.nI = 2, .nJ = 1, .nK = 2, .dz = k.dz});
-    F203Int1 = k.option;
+    FSets.BlockedFaceLimit = k.option;
     forCells([](int c) { U[c] = V[c] = 0, W[c] = 0.1; });
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 5;
     adjustEdgePressures();

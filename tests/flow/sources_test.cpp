@@ -73,16 +73,16 @@ TEST_F(Sources, TransientTerm) {
   };
   buildGrid(BoxBlock{.nI = 3});
   Vec1<double> old2;
-  old2.allocate(MaxCeller + 2);
+  old2.allocate(FSets.MaxCeller + 2);
   old2[2] = 1.5;
   TimeStep = 2;
-  PseudoTimeStep = 4;
+  FSets.PseudoTimeStep = 4;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    SecondOrderTimeFlag = k.secondOrder;
-    TimeWeight = k.weight;
-    PseudoTimeOption = k.pseudo;
-    F235Int1 = k.f235;
+    FSets.SecondOrderTimeFlag = k.secondOrder;
+    FSets.TimeWeight = k.weight;
+    FSets.PseudoTimeOption = k.pseudo;
+    FSets.TriangleVariant = k.f235;
     Iter = k.iter;
     Equation = k.equation;
     TimeLevelsHeld = k.levels;
@@ -117,7 +117,7 @@ TEST_F(Sources, SecondOrderTimeTermExactForQuadratic) {
 TEST_F(Sources, TimeWeightOfOneIsRefused) {
   buildGrid(BoxBlock{.nI = 3});
   TimeStep = 1;
-  TimeWeight = 1;
+  FSets.TimeWeight = 1;
   EXPECT_EXIT(addTransientTerm(1, 3), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Error for F 61 in control\n"), std::string::npos);
 }
@@ -143,8 +143,8 @@ TEST_F(Sources, GravityOptions) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("F 181 " + std::to_string(k.option) + ", F 236 " + std::to_string(k.yieldBlock));
-    GravityOption = k.option;
-    YieldBlockOption = k.yieldBlock;
+    FSets.GravityOption = k.option;
+    FSets.YieldBlockOption = k.yieldBlock;
     clearSystem();
     addGravityAndSurfaceSlope(3, 1, 3);
     EXPECT_NEAR(Csource[1], k.bottom, 1e-9);
@@ -158,9 +158,9 @@ TEST_F(Sources, GravityOptions) {
   // difference inside it could hold a weight up.
   test::allocateSmallModel();
   buildGrid(BoxBlock{.nK = 1, .dz = 3});
-  YieldBlockOption = 0;
+  FSets.YieldBlockOption = 0;
   for (int option : {1, 2, 3}) {
-    GravityOption = option;
+    FSets.GravityOption = option;
     clearSystem();
     addGravityAndSurfaceSlope(3, 1, 1);
     EXPECT_EQ(Csource[1], 0);
@@ -186,7 +186,7 @@ TEST_F(Sources, SurfaceSlopeForce) {
     SCOPED_TRACE(k.name);
     test::allocateSmallModel();
     buildGrid(BoxBlock{.nI = 2, .nJ = 2, .nK = 3}, k.sx, k.sy);
-    SurfaceSlopeForceFlag = 1;
+    FSets.SurfaceSlopeForceFlag = 1;
     const double nz = 1 / std::sqrt(1 + k.sx * k.sx + k.sy * k.sy);
     for (int equation : {1, 2}) {
       clearSystem();
@@ -196,7 +196,7 @@ TEST_F(Sources, SurfaceSlopeForce) {
       for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Cap[c], 0);
     }
   }
-  SurfaceSlopeForceFlag = 0;
+  FSets.SurfaceSlopeForceFlag = 0;
   clearSystem();
   addGravityAndSurfaceSlope(1, 1, NoCells);
   for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Csource[c], 0);
@@ -214,7 +214,7 @@ TEST_F(Sources, WindDragFactor) {
       {3, 7, 7, 0},               {9, 7, 7, 0},
   };
   for (const Case& k : cases) {
-    WindDragFormula = k.formula;
+    FSets.WindDragFormula = k.formula;
     EXPECT_NEAR(windDragFactor(k.speed), k.f, k.tolerance) << "formula " << k.formula << " speed " << k.speed;
   }
 }
@@ -222,10 +222,10 @@ TEST_F(Sources, WindDragFactor) {
 // Wind on a 2 x 1 x 2 box of unit cells: only the top cells feel it.
 TEST_F(Sources, WindStress) {
   buildGrid(BoxBlock{.nI = 2, .nK = 2});
-  Wind[0] = 10;
-  Wind[1] = 0.6;
-  Wind[2] = -0.8;
-  WindDragFormula = 0;
+  FSets.Wind[0] = 10;
+  FSets.Wind[1] = 0.6;
+  FSets.Wind[2] = -0.8;
+  FSets.WindDragFormula = 0;
   const double f = 136.784, kw = 1.99998e-6 * f;
   struct Case {
     int equation;
@@ -306,8 +306,8 @@ TEST_F(Sources, CoriolisForce) {
   for (const Case& k : cases) {
     SCOPED_TRACE("f " + std::to_string(k.f) + " F 80 " + std::to_string(k.damping) + " equation " +
                  std::to_string(k.equation));
-    CoriolisParameter = k.f;
-    F80Real2 = k.damping;
+    FSets.CoriolisParameter = k.f;
+    FSets.CoriolisDamping = k.damping;
     Equation = k.equation;
     clearSystem();
     addCoriolisForce();
@@ -321,7 +321,7 @@ TEST_F(Sources, CoriolisForce) {
 TEST_F(Sources, SedimentWeight) {
   buildGrid(BoxBlock{.nI = 2, .nK = 2, .dz = 0.5});
   for (int c = 1; c <= NoCells; ++c) conc[0][c] = 0.002 * c;
-  ConcBuoyancyFactor = 0.5;
+  FSets.ConcBuoyancyFactor = 0.5;
   clearSystem();
   addVolumeSource();
   for (int c = 1; c <= NoCells; ++c) {

@@ -27,9 +27,9 @@ class SteadySurfaceSchedule : public test::FlowGridTest {
     FirstCell = 1;
     LastCell = NoCells;
     FlowFieldReady = 0;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
     MpiBlock = 0;
-    InnerIterMax = 0;
+    FSets.InnerIterMax = 0;
   }
 
   void TearDown() override { TimeStep = 1e-20; }
@@ -71,10 +71,10 @@ TEST_F(SteadySurfaceSchedule, HeldMoveGoesAheadOnceTheResidualsStall) {
   test::useSurfaceMethod(0);
   TimeStep = 1e-20;
   MpiBlock = 0;
-  SurfaceUpdateFlag = 1;
+  KSets.SurfaceUpdateFlag = 1;
   SurfaceRefCell = 1;
-  SurfaceRefResidual = 1;
-  SurfaceRefInterval = 10;
+  GSets.SurfaceRefResidual = 1;
+  KSets.SurfaceRefInterval = 10;
   ResidualAtSurfaceUpdate = 0.01;
   ResidualPeakSinceSurfaceUpdate = 0.02;
   LastSurfaceChange = 0.01;
@@ -132,10 +132,10 @@ TEST_F(SteadySurfaceSchedule, SettledSurfaceWaitsForTheFlowNearConvergence) {
     test::useSurfaceMethod(2);
     TimeStep = 1e-20;
     MpiBlock = k.block;
-    SurfaceUpdateFlag = 1;
-    SurfaceUpdateResidual = 100;
-    SurfaceMethodInterval = 10;
-    iterGlobalMax = 1000;
+    KSets.SurfaceUpdateFlag = 1;
+    FSets.SurfaceUpdateResidual = 100;
+    FSets.SurfaceMethodInterval = 10;
+    KSets.iterGlobalMax = 1000;
     Iter = 200;
     ResidualAtSurfaceUpdate = 0.02;  // the flow has answered the last move
     ResidualPeakSinceSurfaceUpdate = k.peak;

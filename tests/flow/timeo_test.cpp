@@ -29,8 +29,8 @@ class TimeSeries : public test::FlowGridTest {
     for (TimeoRec& r : TimeoRecord) r = TimeoRec{};
     for (CellList& l : CellLists) l = CellList{};
     NoTimeoRecords = 0;
-    FlagTSC = 0;
-    TimeoInterval = 1;
+    FSets.FlagTSC = 0;
+    FSets.TimeoInterval = 1;
     Iter = 1;
     Time = 0;
   }
@@ -80,7 +80,7 @@ TEST_F(TimeSeries, LettersAndTheirNumbers) {
   r.gridI[3] = r.gridI[4] = 2;
   r.gridJ[3] = r.gridJ[4] = 2;
   GridZ[2][2][1] = -1.5;
-  GridZ[2][2][NoGridK] = 3.25;
+  GridZ[2][2][GSets.NoGridK] = 3.25;
   startTimeSeries();
   writeTimeSeries();
   EXPECT_EQ(lines(), "0.0000e+00 2.500000e-01 5.000000e-01 2.000000e+00 -1.500000e+00 3.250000e+00 \n");
@@ -89,9 +89,9 @@ TEST_F(TimeSeries, LettersAndTheirNumbers) {
 // Letter m: the column with the highest plain mean of the component, its
 // distance from the first cell of the matching cell list, then the mean.
 TEST_F(TimeSeries, MostConcentratedColumn) {
-  NoComponents = 2;
+  FSets.NoComponents = 2;
   Ccomp.reset();
-  ASSERT_TRUE(Ccomp.allocate(NoComponents, MaxCeller + 2));
+  ASSERT_TRUE(Ccomp.allocate(FSets.NoComponents, FSets.MaxCeller + 2));
   const BoxBlock b{.nI = 3, .nJ = 1, .nK = 2};
   // Column 0 means 1, column 1 means 3 (1 and 5: the mean is not weighted),
   // column 2 means 3 as well (the first of equal means wins).
@@ -121,20 +121,20 @@ TEST_F(TimeSeries, MostConcentratedColumn) {
 TEST_F(TimeSeries, WhenALineIsDue) {
   EXPECT_FALSE(timeSeriesDue()) << "no records";
   addRecord(0, "u", 1);
-  TimeoInterval = 10;
+  FSets.TimeoInterval = 10;
   for (int iter : {1, 2, 3, 9, 10, 11, 20, 30}) {
     Iter = iter;
     EXPECT_EQ(timeSeriesDue(), iter == 2 || iter % 10 == 0) << "Iter " << iter;
   }
   Iter = 10;
-  FlagTSC = 1;
+  FSets.FlagTSC = 1;
   EXPECT_FALSE(timeSeriesDue()) << "inside the sediment loop";
-  FlagTSC = 0;
+  FSets.FlagTSC = 0;
   TimeoRecord[0].startTime = 5;
   EXPECT_FALSE(timeSeriesDue()) << "before the first record starts";
   Time = 5;
   EXPECT_TRUE(timeSeriesDue());
-  TimeoInterval = 1;
+  FSets.TimeoInterval = 1;
   Iter = 7;
   EXPECT_TRUE(timeSeriesDue());
 }

@@ -115,7 +115,7 @@ class Vegetation : public test::FlowGridTest {
     FlowGridTest::SetUp();
     buildGrid(BoxBlock{.nI = 2, .nK = 4, .dx = 2, .dy = 1.5, .dz = 0.25});
     configure(1, 4, 1);
-    VegetationOption = 1;
+    FSets.VegetationOption = 1;
     VegdataRead = 0;
     Time = 0;
     U.fill(2);
@@ -125,15 +125,15 @@ class Vegetation : public test::FlowGridTest {
 
   // F 201 and the arrays it sizes, as the allocation makes them with F 115.
   void configure(int variables, int levels, int steps) {
-    NoVegVariables = variables;
-    NoVegLevels = levels;
-    NoVegTimeSteps = steps;
+    FSets.NoVegVariables = variables;
+    FSets.NoVegLevels = levels;
+    FSets.NoVegTimeSteps = steps;
     Bveg.reset();
-    ASSERT_TRUE(Bveg.allocate((NoGridI + 3L) * (NoGridJ + 3L), steps, variables + 1L, levels));
+    ASSERT_TRUE(Bveg.allocate((GSets.NoGridI + 3L) * (GSets.NoGridJ + 3L), steps, variables + 1L, levels));
     VegTime.reset();
     ASSERT_TRUE(VegTime.allocate(steps + 1L));
     Cporosity.reset();
-    ASSERT_TRUE(Cporosity.allocate(MaxCeller + 2L));
+    ASSERT_TRUE(Cporosity.allocate(FSets.MaxCeller + 2L));
   }
 
   // The cells of column i from the bottom (k 0..3).
@@ -221,7 +221,7 @@ TEST_F(Vegetation, CRecordsFillEveryVariableOfTheirColumn) {
 // W; option 3 keeps the parameter for the plots and adds nothing.
 TEST_F(Vegetation, ExplicitDragAndPlotOnlyOption) {
   dir_.write("vegdata", std::string("V ") + Profile1);
-  VegetationOption = 2;
+  FSets.VegetationOption = 2;
   assemble(1);
   EXPECT_EQ(Cap[cell(2, 0)], 0);
   EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], -3.5 * 0.125 * 1000 * kSpeed * 2);
@@ -229,7 +229,7 @@ TEST_F(Vegetation, ExplicitDragAndPlotOnlyOption) {
   EXPECT_DOUBLE_EQ(Csource[cell(2, 0)], 3.5 * 0.125 * 1000 * kSpeed * 1);
   assemble(3);
   EXPECT_EQ(Csource[cell(2, 0)], 0);
-  VegetationOption = 3;
+  FSets.VegetationOption = 3;
   assemble(1);
   EXPECT_EQ(Cap[cell(2, 0)], 0);
   EXPECT_EQ(Csource[cell(2, 0)], 0);

@@ -55,18 +55,18 @@ TEST_F(VelocityCorrections, SelectionOfTheCorrectedComponents) {
   };
   const Case cases[] = {
       {"defaults", [] {}, true, true, true},
-      {"defaults with a steep-bed divisor", [] { SteepBedCorrDivisor = 2; }, true, true, true},
-      {"F 69 third value 1", [] { F69Int3 = 1; }, true, true, false},
-      {"F 69 third value 1 with a steep-bed divisor", [] { F69Int3 = 1, SteepBedCorrDivisor = 1; }, true, true, true},
-      {"F 69 third value 2", [] { F69Int3 = 2; }, false, false, false},
-      {"F 157 = 50", [] { F157Int1 = 50; }, true, true, true},
-      {"F 157 = 1", [] { F157Int1 = 1; }, true, true, true},
-      {"F 157 = 1 with F 69 third value 1", [] { F157Int1 = 1, F69Int3 = 1; }, true, true, false},
-      {"F 157 = 11", [] { F157Int1 = 11; }, true, true, true},
-      {"F 157 = 30 without free-surface option 11", [] { F157Int1 = 30; }, false, false, false},
-      {"F 157 = 30 with free-surface option 11", [] { F157Int1 = 30, test::useSurfaceMethod(11); }, true, true, true},
-      {"F 157 = 12", [] { F157Int1 = 12; }, false, false, false},
-      {"F 157 = 40", [] { F157Int1 = 40; }, false, false, false},
+      {"defaults with a steep-bed divisor", [] { FSets.SteepBedCorrDivisor = 2; }, true, true, true},
+      {"F 69 third value 1", [] { FSets.BedFaceCorrection = 1; }, true, true, false},
+      {"F 69 third value 1 with a steep-bed divisor", [] { FSets.BedFaceCorrection = 1, FSets.SteepBedCorrDivisor = 1; }, true, true, true},
+      {"F 69 third value 2", [] { FSets.BedFaceCorrection = 2; }, false, false, false},
+      {"F 157 = 50", [] { FSets.VelocityCorrectionVariant = 50; }, true, true, true},
+      {"F 157 = 1", [] { FSets.VelocityCorrectionVariant = 1; }, true, true, true},
+      {"F 157 = 1 with F 69 third value 1", [] { FSets.VelocityCorrectionVariant = 1, FSets.BedFaceCorrection = 1; }, true, true, false},
+      {"F 157 = 11", [] { FSets.VelocityCorrectionVariant = 11; }, true, true, true},
+      {"F 157 = 30 without free-surface option 11", [] { FSets.VelocityCorrectionVariant = 30; }, false, false, false},
+      {"F 157 = 30 with free-surface option 11", [] { FSets.VelocityCorrectionVariant = 30, test::useSurfaceMethod(11); }, true, true, true},
+      {"F 157 = 12", [] { FSets.VelocityCorrectionVariant = 12; }, false, false, false},
+      {"F 157 = 40", [] { FSets.VelocityCorrectionVariant = 40; }, false, false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -78,7 +78,7 @@ TEST_F(VelocityCorrections, SelectionOfTheCorrectedComponents) {
     EXPECT_NEAR(V[inner], k.v ? 2 + dV : 2, 1e-12);
     EXPECT_NEAR(W[inner], k.w ? 3 + dW : 3, 1e-12);
     // Variant 30 corrects no top cell.
-    if (F157Int1 == 30) {
+    if (FSets.VelocityCorrectionVariant == 30) {
       EXPECT_EQ(U[cell(1, 1, 2)], 1);
     }
   }
@@ -104,8 +104,8 @@ TEST_F(VelocityCorrections, VariantsScaleTheCorrection) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     buildLinear(2, 1, 1);
-    F157Int1 = k.variant;
-    MinWaterDepth = k.minDepth;
+    FSets.VelocityCorrectionVariant = k.variant;
+    FSets.MinWaterDepth = k.minDepth;
     Cyield.reset();
     if (k.variant == 9) {
       Cyield.allocate(Cvol.size());
@@ -128,7 +128,7 @@ TEST_F(VelocityCorrections, ShallowColumnsLimitTheCorrection) {
   for (const Case& k : {Case{1, true}, Case{1.01, false}}) {
     SCOPED_TRACE("depth " + std::to_string(k.depth));
     buildColumns({.nI = 2, .nJ = 1, .nK = 1, .dx = 10, .dy = 10, .dz = k.depth});
-    F157Int1 = 3;
+    FSets.VelocityCorrectionVariant = 3;
     forCells([&](int p) {
       CinvAp[p] = 1, Ck[p] = 0.01, Croughness[p] = k.depth;
       Cf[p] = 1000 * Cxcenter[p] + 1000 * Czcenter[p];
@@ -149,7 +149,7 @@ TEST_F(VelocityCorrections, ShallowColumnsLimitTheCorrection) {
 // U = 0.5 m/s is cut to a fifth of U, so U rises by 0.1 m/s.
 TEST_F(VelocityCorrections, CornerCorrectionAtMostAFifthOfTheSpeed) {
   buildColumns({.nI = 2, .nJ = 2, .nK = 1});
-  F157Int1 = 5;
+  FSets.VelocityCorrectionVariant = 5;
   forCells([](int p) { CinvAp[p] = 1, U[p] = 0.5, V[p] = -0.3, Cf[p] = 0; });
   Cf[cell(1, 0)] = Cf[cell(1, 1)] = -1;  // dp' = -1 over the west cells
   correctCellVelocities(1, NoCells);

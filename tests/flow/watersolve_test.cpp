@@ -37,10 +37,10 @@ TEST(FlowParts, EveryElementOnceAndTheSumWhole) {
       {1, 100, 4, 8},  // more threads than parts
       {7, 7, 2, 1},    // one thread holding every part
   };
-  ScopedValue<int> keepParts(NoThreads, NoThreads);
+  ScopedValue<int> keepParts(FSets.NoThreads, FSets.NoThreads);
   test::ThreadCountGuard keepThreads;
   for (const Case& c : cases) {
-    NoThreads = c.parts;
+    FSets.NoThreads = c.parts;
     omp_set_num_threads(c.threads);
     const int size = (c.last - c.first + 1) / c.parts;
     std::vector<std::atomic<int>> seen(c.last + 1);
@@ -68,20 +68,20 @@ class Watersolve : public test::FlowGridTest {
     b.nK = 2;
     buildGrid(b);
     FlowFieldReady = 0;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
   }
 };
 
 // Without outer iterations only the end steps run: the flow flag is cleared
 // and the working relaxation factors and the flux scheme are restored.
 TEST_F(Watersolve, NoOuterIterationsRunsOnlyTheEndSteps) {
-  iterGlobalMax = 0;
+  KSets.iterGlobalMax = 0;
   WaterFlowFlag = 1;
   MpiBlock = 0;
-  Relax[1] = 0.7;
-  Relax[4] = 0.3;
+  KSets.Relax[1] = 0.7;
+  KSets.Relax[4] = 0.3;
   RelaxVel = 0.35;
-  FluxSchemeInput = 2;
+  FSets.FluxSchemeInput = 2;
   FluxScheme = 5;
   watersolve();
   EXPECT_EQ(WaterFlowFlag, 0);
@@ -95,8 +95,8 @@ TEST_F(Watersolve, NoOuterIterationsRunsOnlyTheEndSteps) {
 // With no inner iterations every outer iteration counts 0 inner iterations,
 // and a steady run leaves Time alone.
 TEST_F(Watersolve, NoInnerIterations) {
-  iterGlobalMax = 3;
-  InnerIterMax = 0;
+  KSets.iterGlobalMax = 3;
+  FSets.InnerIterMax = 0;
   Time = 12.5;
   watersolve();
   EXPECT_EQ(InnerIterUsed, 0);
@@ -110,8 +110,8 @@ TEST_F(Watersolve, NoInnerIterations) {
 // A transient run keeps the previous-time velocities and advances Time by one
 // step per outer iteration.
 TEST_F(Watersolve, TransientStepsKeepOldValues) {
-  iterGlobalMax = 2;
-  InnerIterMax = 0;
+  KSets.iterGlobalMax = 2;
+  FSets.InnerIterMax = 0;
   TimeStep = 0.5;
   for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Ck_old, &Ceps_old})
     if (!a->allocated()) {
@@ -126,7 +126,7 @@ TEST_F(Watersolve, TransientStepsKeepOldValues) {
 // The three-dimensional solver and the modular one (F 328) refuse the
 // generator's debug letter before they touch the grid.
 TEST_F(Watersolve, DebugLetterQIsRefused) {
-  DebugLetter = 'Q';
+  FSets.DebugLetter = 'Q';
   for (void (*solver)() : {watersolve, watersolveModular}) {
     std::remove("rezizo.mpi1");
     EXPECT_EXIT(solver(), ::testing::ExitedWithCode(-5 & 0xff), "");

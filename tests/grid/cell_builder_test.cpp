@@ -159,7 +159,7 @@ TEST_F(CellBuilder, ThinCornersCollapseBelowTheLimit) {
                         Case{"negative_height", 1, -1e-3, true}, Case{"without_f299", 0, 1e-9, false}}) {
     SCOPED_TRACE(c.name);
     test::allocateSmallModel();
-    CollapseThinCells = c.collapse;
+    FSets.CollapseThinCells = c.collapse;
     unitCube();
     for (int n = 1; n <= 8; ++n) NewCell.cornerZ[n] -= 1;  // the lower cell: z -1..0
     NewCell.neighbour[SideT] = 2;
@@ -183,7 +183,7 @@ TEST_F(CellBuilder, StructuredBottomCellOfTheDepthRuleCollapsesWithoutF299) {
   for (int algorithm : {2, 0}) {
     SCOPED_TRACE(algorithm);
     test::allocateSmallModel();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     unitCube();
     NewCell.cornerZ[7] = 0;  // corner 7 has no height
     GridCell[5][5][1] = 1;   // nothing in slot 0 below it
@@ -246,7 +246,7 @@ TEST_F(CellBuilder, DepthRuleTakesBottomCornersFromTheLowestSouthCell) {
   for (const Case& c : {Case{2, 0, true}, Case{2, -0.5, true}, Case{2, 0.5, false}, Case{0, 0, false}}) {
     SCOPED_TRACE("F 64 " + std::to_string(c.algorithm) + ", south bed " + std::to_string(c.southBed));
     test::allocateSmallModel();
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     // The south column's lowest cell, two levels up so that it is not the
     // cell one level up.
     unitCube();
@@ -295,7 +295,7 @@ TEST_F(CellBuilder, CompareEdgesAtTheTolerance) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(compareEdges(c.xA, c.xB, c.xC, c.xD, c.yA, c.yB, c.yC, c.yD), c.result);
   }
-  BlockMatchTolerance = 0.1;
+  FSets.BlockMatchTolerance = 0.1;
   EXPECT_EQ(compareEdges(0, 1, 0.05, 1, 0, 0, 0, 0.05), 1);
 }
 

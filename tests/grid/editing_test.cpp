@@ -35,8 +35,8 @@ class GridEditing : public test::InCaseDir {
     NoBlocks = 1;
     Blocks[1].iFirst = 2, Blocks[1].iLast = 6, Blocks[1].jFirst = 2, Blocks[1].jLast = 5;
     CurrentBlock = 0;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) {
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
         GridX[i][j] = uniformX(i);
         GridY[i][j] = uniformY(j);
         GridZ[i][j][1] = 0.1 * i;
@@ -170,7 +170,7 @@ TEST_F(GridEditing, GridchangeRedistributesLevels) {
   EXPECT_DOUBLE_EQ(GridZ[3][2][2], 0.5 * (0.3 + 2));
   EXPECT_DOUBLE_EQ(GridZ[4][3][2], 0.5 * (0.4 + 2));
   EXPECT_EQ(GridZ[5][3][2], 1.0);  // outside the region
-  EXPECT_EQ(PlotJ, 4);
+  EXPECT_EQ(PSets.PlotJ, 4);
   EXPECT_TRUE(editingContains(log(), " In gridchange \n\n End of gridchange \n\n")) << log();
   EXPECT_EQ(std::string(StatusText), " After gridchange  ");
 
@@ -190,7 +190,7 @@ TEST_F(GridEditing, GridchangeRedistributesLevels) {
     EXPECT_EXIT(gridchange(), ::testing::ExitedWithCode(r.code & 0xff), "");
     EXPECT_TRUE(editingContains(log(), r.message)) << log();
   }
-  NoGridK = 29;
+  GSets.NoGridK = 29;
   dir_.write("control", "Z 2 4 2 3\n");
   EXPECT_EXIT(gridchange(), ::testing::ExitedWithCode(2), "");
   EXPECT_TRUE(editingContains(log(), "Increase array size kLevelTable (30) of the Z data set, or give G 1 at most 28 levels\n")) << log();

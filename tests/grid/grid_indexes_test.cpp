@@ -29,19 +29,19 @@ class GridChange : public ::testing::Test {
   static void prepare() {
     test::allocateSmallModel();
     pointbed.reset();
-    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+    pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
     std::fill(std::begin(SuspVolumeStart), std::end(SuspVolumeStart), 0.0);
   }
 
   // The old-value arrays of a transient run, and Czcenter_old for method 0.
   static void allocateOldValues() {
-    const long cells = MaxCeller + 2L;
+    const long cells = FSets.MaxCeller + 2L;
     for (Vec1<double>* a : {&U_old, &V_old, &W_old, &Pres_old, &Ck_old, &Ceps_old, &CinvAp_old, &Czcenter_old}) {
       a->reset();
       a->allocate(cells);
     }
     conc_old.reset();
-    conc_old.allocate(NoSizes + 1L, cells);
+    conc_old.allocate(GSets.NoSizes + 1L, cells);
   }
 
   // Throws the grid away and builds the blocks anew, as a regeneration does;
@@ -136,7 +136,7 @@ TEST_F(GridChange, DepthAveragedLayerCellsTakeTheirColumnsBedCell) {
   Blocks[2].lastCell = NoCells + 4;
   NoCells += 4;
   NoBlocks = 2;
-  Hydrostatic = 1;
+  FSets.Hydrostatic = 1;
   updateGridIndexes();
   const int first = Blocks[2].firstCell;
   EXPECT_EQ(Cbed[first], pointbed[2][2]);
@@ -164,7 +164,7 @@ struct TwoToFour {
 };
 
 TwoToFour twoToFour(int method, int iter = 2, bool stepValuesKept = false) {
-  RegridInterpMethod = method;
+  FSets.RegridInterpMethod = method;
   GridChange::allocateOldValues();
   GridChange::generate({BoxBlock{.nK = 2}});
   updateGridIndexes();
@@ -344,7 +344,7 @@ TEST_F(GridChange, NewColumnTakesItsOldNeighboursBottomValues) {
 // of its bottom cell that hold a pressure.
 TEST_F(GridChange, NewColumnFilledFromNeighbourCellsWithOptionTwo) {
   allocateOldValues();
-  ExtrapolationOption = 2;
+  FSets.ExtrapolationOption = 2;
   generate({BoxBlock{.nI = 3, .nK = 1}}, {{2, 2}, {3, 2}});
   updateGridIndexes();
   Pres_old[Bcellt[pointbed[4][2]]] = 3000;
@@ -366,8 +366,8 @@ TEST_F(GridChange, UnfilledNewColumnIsReportedWithDebugLetterD) {
   generate({BoxBlock{.nK = 2}});
   GridChangeFlag = 1;
   Iter = 3;
-  DebugLetter = 'D';
-  ExtrapolationOption = 0;
+  FSets.DebugLetter = 'D';
+  FSets.ExtrapolationOption = 0;
   updateGridIndexes();
   const int c = Bcellt[1];
   EXPECT_EQ(Pres[c], 0);
@@ -418,10 +418,10 @@ TEST_F(GridChange, SuspendedVolumeIsRestoredOnlyWhenRecorded) {
 // yielding, and block 2's columns get hydrostatic pressure from their top.
 TEST_F(GridChange, YieldBlockStartsAfterTheTransfer) {
   allocateOldValues();
-  for (Vec1<double>* a : {&Cyield, &Byieldlevel}) a->allocate(MaxCeller + 2L);
-  Cyieldcount.allocate(MaxCeller + 2L);
-  YieldBlockOption = 1;
-  InnerIterMax = 7;
+  for (Vec1<double>* a : {&Cyield, &Byieldlevel}) a->allocate(FSets.MaxCeller + 2L);
+  Cyieldcount.allocate(FSets.MaxCeller + 2L);
+  FSets.YieldBlockOption = 1;
+  FSets.InnerIterMax = 7;
   const std::vector<BoxBlock> blocks = {BoxBlock{.block = 1, .nK = 1},
                                         BoxBlock{.block = 2, .iFirst = 2, .jFirst = 5, .nK = 3, .y0 = 3}};
   generate(blocks);
@@ -446,7 +446,7 @@ TEST_F(GridChange, YieldBlockStartsAfterTheTransfer) {
 // A block reaching outside the structured grid is refused, not indexed.
 TEST_F(GridChange, BlockOutsideTheGridStopsTheRun) {
   generate({BoxBlock{}});
-  Blocks[1].iLast = NoGridI + 1;
+  Blocks[1].iLast = GSets.NoGridI + 1;
   EXPECT_EXIT(updateGridIndexes(), ::testing::ExitedWithCode(-1 & 0xff), "");
   EXPECT_NE(log().find("Error in updateGridIndexes: columns i 2..13, j 2..2 of block 1 lie outside the grid\n"),
             std::string::npos)

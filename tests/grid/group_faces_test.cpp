@@ -35,7 +35,7 @@ class GroupFaces : public ::testing::Test {
   static void prepare() {
     test::allocateSmallModel();
     pointbed.reset();
-    pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+    pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
     ASSERT_TRUE(test::buildBox(BoxBlock{.nI = 3, .nJ = 2, .nK = 3}));
     metric();
   }
@@ -156,7 +156,7 @@ TEST_F(GroupFaces, ParallelSearchGivesTheSerialResult) {
   };
   auto run = [this](bool parallel, int threads) {
     prepare();
-    DebugLetter = 'D';
+    FSets.DebugLetter = 'D';
     MpiBlock = 1;
     setGroup(1, 1, 1, 6, {{3, 1.5}, {3, 0.5}});
     setGroup(2, 0, 5, 6, {{0.5, 0}, {1.5, 0}});
@@ -164,8 +164,8 @@ TEST_F(GroupFaces, ParallelSearchGivesTheSerialResult) {
     setGroup(5, 1, 1, 6, {{50, 50}});
     setGroup(7, 0, 1, 5, {{0.5, 0}});
     setGroup(9, 1, 6, 6, {{2.5, 2}, {0, 1.5}, {3, 0.5}});
-    OmpSwitches[10] = parallel ? 0 : 1;
-    NoThreads = threads;
+    GSets.OmpSwitches[10] = parallel ? 0 : 1;
+    FSets.NoThreads = threads;
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     const std::string start = log();

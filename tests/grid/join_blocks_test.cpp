@@ -112,7 +112,7 @@ TEST_F(JoinBlocks, ColumnsOfDifferentHeight) {
   for (const Case& c : {Case{0, true}, Case{0, false}, Case{8, true}, Case{8, false}}) {
     SCOPED_TRACE("F 64 " + std::to_string(c.algorithm) + (c.shortFirst ? ", short column searching" : ""));
     test::allocateSmallModel();
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     const int n1 = c.shortFirst ? 3 : 5, n2 = c.shortFirst ? 5 : 3;
     ASSERT_TRUE(test::buildBox(BoxBlock{.block = 1, .nI = 1, .nJ = 1, .nK = n1}));
     ASSERT_TRUE(test::buildBox(BoxBlock{.block = 2, .iFirst = 5, .nI = 1, .nJ = 1, .nK = n2, .x0 = 1}));

@@ -278,8 +278,8 @@ TEST_F(Metric, FlowFlagsOfBoundaryFaces) {
     SCOPED_TRACE("F 70 " + std::to_string(c.option) + ", F 193 " + std::to_string(c.minArea));
     test::allocateSmallModel();
     ASSERT_TRUE(test::buildBox(BoxBlock{.nI = 2, .nJ = 1, .nK = 2}));
-    WallSublayerOption = c.option;
-    MinSurfaceArea = c.minArea;
+    FSets.WallSublayerOption = c.option;
+    FSets.MinSurfaceArea = c.minArea;
     metric();
     for (int f : {Csurfw[1], Csurfs[1], Csurfn[2], Csurfe[3]}) EXPECT_EQ(Fflagflow[f], c.side) << "surface " << f;
     EXPECT_EQ(Fflagflow[Csurfb[1]], c.bed);
@@ -366,8 +366,8 @@ TEST_F(Metric, JoinedSurfacesLendEachOtherTheirSide) {
 // F 159 fifth integer 5: side faces below F 193 cut the neighbour links.
 TEST_F(Metric, SmallSurfacesAreClosed) {
   ASSERT_TRUE(test::buildBox(BoxBlock{.nI = 2, .nJ = 1, .nK = 2}));
-  F159Int5 = 5;
-  MinSurfaceArea = 1.5;
+  FSets.CornerLevelRule = 5;
+  FSets.MinSurfaceArea = 1.5;
   metric();
   EXPECT_EQ(Ccelle[1], 0);
   EXPECT_EQ(Ccellw[3], 0);
@@ -384,7 +384,7 @@ TEST_F(Metric, TriangularCellVariants) {
     SCOPED_TRACE("F 235 " + std::to_string(c.option));
     test::allocateSmallModel();
     ASSERT_TRUE(test::buildBox(BoxBlock{.nI = 2, .nJ = 1, .nK = 1}));
-    F235Int1 = c.option;
+    FSets.TriangleVariant = c.option;
     Ctrekant[1] = 1;
     metric();
     EXPECT_DOUBLE_EQ(Fareas[Csurfe[1]], c.sideArea);  // toward the neighbour
@@ -400,9 +400,9 @@ TEST_F(Metric, SeveralNeighboursOnOneSide) {
   ASSERT_TRUE(test::buildBox(BoxBlock{.block = 1, .nI = 1, .nJ = 1, .nK = 1, .dz = 2}));
   ASSERT_TRUE(test::buildBox(BoxBlock{.block = 2, .iFirst = 5, .nI = 1, .nJ = 1, .nK = 2, .x0 = 1}));
   MultiNeighbourFlag = 1;
-  const long cells = MaxCeller + 2L;
+  const long cells = FSets.MaxCeller + 2L;
   for (Vec1<int>* a : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) ASSERT_TRUE(a->allocate(cells));
-  for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) ASSERT_TRUE(t->allocate(cells, NoGridK));
+  for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) ASSERT_TRUE(t->allocate(cells, GSets.NoGridK));
   Ccelle[1] = 2;
   CcelleNo[1] = 2;
   CcelleList[1][0] = 2;
@@ -422,7 +422,7 @@ TEST_F(Metric, SeveralNeighboursOnOneSide) {
 TEST_F(Metric, CellvolHistogram) {
   ASSERT_TRUE(test::buildBox(BoxBlock{.block = 1, .nI = 1, .nJ = 1, .nK = 2}));
   ASSERT_TRUE(test::buildBox(BoxBlock{.block = 2, .iFirst = 5, .nI = 1, .nJ = 1, .nK = 2, .x0 = 5, .z0 = 1}));
-  DiagnosticOption = 12;
+  FSets.DiagnosticOption = 12;
   metric();
   std::vector<std::string> bins = metricLines(dir_.read("cellvol"));
   ASSERT_EQ(bins.size(), 101u);
@@ -467,9 +467,9 @@ TEST_F(Metric, EveryGeodataReaderReadsPastTheBoxRecord) {
     EXPECT_EQ(NoGeoPoints, 4);
     scanControlText("no values given\n");
     takeLevelsFromBedPoints();
-    EXPECT_DOUBLE_EQ(InitWaterLevel, 2.5);
-    EXPECT_DOUBLE_EQ(VerticalDistribution[1], 0.25);
-    DiagnosticOption = 12;
+    EXPECT_DOUBLE_EQ(WSets.InitWaterLevel, 2.5);
+    EXPECT_DOUBLE_EQ(GSets.VerticalDistribution[1], 0.25);
+    FSets.DiagnosticOption = 12;
     metric();
     const std::vector<std::string> bins = metricLines(dir_.read("cellvol"));
     ASSERT_EQ(bins.size(), 203u);
@@ -481,7 +481,7 @@ TEST_F(Metric, EveryGeodataReaderReadsPastTheBoxRecord) {
 
 TEST_F(Metric, CellvolThatCannotBeWrittenStopsTheRun) {
   ASSERT_TRUE(test::buildBox(BoxBlock{}));
-  DiagnosticOption = 12;
+  FSets.DiagnosticOption = 12;
   std::filesystem::create_directory(dir_.path() / "cellvol");
   EXPECT_EXIT(metric(), ::testing::ExitedWithCode(-3 & 0xff), "");
   EXPECT_NE(log().find("Error, cannot open file 'cellvol' (Is a directory)\n"), std::string::npos);
@@ -493,7 +493,7 @@ TEST_F(Metric, InterfaceListsFollowTheFirstAndLastLineOfBlock1) {
   ASSERT_TRUE(test::buildBox(BoxBlock{.nI = 3, .nJ = 2, .nK = 2}));
   // Column (4, 2) is dry.
   GridZ[4][2][0] = 0;
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   metric();
   ASSERT_EQ(NoUpstreamCells, 4);
   EXPECT_EQ(std::vector<int>(UpstreamCells, UpstreamCells + 4), (std::vector<int>{1, 2, 3, 4}));

@@ -76,14 +76,14 @@ TEST_F(NestedGeometry, FewerCandidatesLeaveEmptySlotsAndF126SkipsTheSearch) {
   }
 
   Blocks[1].lastCell = NoCells - 2;
-  SkipZoneFluxFlag = 1;
+  FSets.SkipZoneFluxFlag = 1;
   NestDonorCell[1][0] = 77;
   metric();
   EXPECT_EQ(NestDonorCell[1][0], 77);
 }
 
 TEST_F(NestedGeometry, TopFaceWithF241HasOneDonorAbove) {
-  NestedTopNoBoundary = 1;
+  FSets.NestedTopNoBoundary = 1;
   NestBoundSurf[2] = Csurft[nested(0)];  // the face between the two nested cells, z = 0.5
   NestBoundCell[2] = nested(0);
   metric();
@@ -100,10 +100,10 @@ TEST_F(NestedGeometry, ParentSearchUsesTheSerialBoundOnAnyThreadCount) {
   // last block is never a parent, so block 3 is a spare one.
   Blocks[3] = Blocks[2];
   NoBlocks = 3;
-  ParentBlendWeight = 0.5;
+  FSets.ParentBlendWeight = 0.5;
   for (int threads : {0, 2}) {
     SCOPED_TRACE(threads);
-    NoThreads = threads;
+    FSets.NoThreads = threads;
     metric();
     // Nested cell centre (3.5, 1.5, 0.25), half extents 0.5: bound 1 + 1 +
     // 10 x 0.25 = 4.5 > 1, the squared distance to (2.5, 1.5, 0.25).
@@ -111,7 +111,7 @@ TEST_F(NestedGeometry, ParentSearchUsesTheSerialBoundOnAnyThreadCount) {
     EXPECT_EQ(CnestParent[nested(1)], coarse(2, 1, 1));
     EXPECT_EQ(CnestParent[coarse(0, 0, 0)], 0);
   }
-  NoThreads = 0;
+  FSets.NoThreads = 0;
 }
 
 }  // namespace

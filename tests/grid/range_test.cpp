@@ -82,10 +82,10 @@ TEST_F(ComputationRange, FlowLevelsAndNegativeCountsKeepTheRange) {
   LastCell = 6;
   FirstSurface = 7;
   LastSurface = 8;
-  NoFlowLevels = 2;
+  FSets.NoFlowLevels = 2;
   setComputationRange();
   expectRange(5, 6, 7, 8);
-  NoFlowLevels = 0;
+  FSets.NoFlowLevels = 0;
   NoBlockGroupEntries = -1;
   setComputationRange();
   expectRange(5, 6, 7, 8);
@@ -170,19 +170,19 @@ TEST_F(ColumnGrid, F94ThresholdsFollowTheLargestColumn) {
   EXPECT_DOUBLE_EQ(DryDepth, 0.1);
   EXPECT_EQ(dir_.read("rezizo.mpi1").find("Computed F 94"), std::string::npos);
 
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   computeF94Parameters();
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Computed F 94 parameters to 0.100000 2.000000\n"), std::string::npos);
 }
 
 TEST_F(ColumnGrid, KoosurfHoldsTheLinesOfTheLastBlock) {
-  NoGridK = 5;
+  GSets.NoGridK = 5;
   test::placeBox(BoxBlock{.block = 1, .nI = 2, .nJ = 2});
   test::placeBox(BoxBlock{.block = 2, .iFirst = 2, .jFirst = 2, .nI = 3, .nJ = 2, .x0 = 10, .y0 = 20});
   for (int i = 1; i <= 4; ++i) {
     for (int j = 1; j <= 3; ++j) {
       GridZ[i][j][1] = -0.5 * i;
-      GridZ[i][j][NoGridK] = 0.25 * j;
+      GridZ[i][j][GSets.NoGridK] = 0.25 * j;
     }
   }
   writeKoosurf();

@@ -40,14 +40,14 @@ class ConcentrationFiles : public test::InCaseDir {
  protected:
   void SetUp() override {
     test::buildResultBox();
-    NoComponents = 2;
-    NoSizes = 3;
-    const long cells = MaxCeller + 2L;
+    FSets.NoComponents = 2;
+    GSets.NoSizes = 3;
+    const long cells = FSets.MaxCeller + 2L;
     Ccomp.reset();
-    Ccomp.allocate(NoComponents, cells);
+    Ccomp.allocate(FSets.NoComponents, cells);
     for (Table2<double>* t : {&conc, &conc_old}) {
       t->reset();
-      t->allocate(NoSizes + 1L, cells);
+      t->allocate(GSets.NoSizes + 1L, cells);
     }
     setBedLayers(2);
   }
@@ -56,9 +56,9 @@ class ConcentrationFiles : public test::InCaseDir {
   void TearDown() override { ComponentsRestarted = false; }
 
   static void setBedLayers(int layers) {
-    NoBedLayers = layers;
+    FSets.NoBedLayers = layers;
     BSedDistrib.reset();
-    BSedDistrib.allocate(NoBedLayers + 1L, NoSizes + 1L, (NoGridI + 3L) * (NoGridJ + 3L));
+    BSedDistrib.allocate(FSets.NoBedLayers + 1L, GSets.NoSizes + 1L, (GSets.NoGridI + 3L) * (GSets.NoGridJ + 3L));
   }
 
   // Values of many digits and magnitudes, different in every size and cell.
@@ -77,8 +77,8 @@ class ConcentrationFiles : public test::InCaseDir {
   }
 
   void fillBed() const {
-    for (int layer = 0; layer < NoBedLayers; ++layer)
-      for (int slot = 0; slot <= NoSizes; ++slot)
+    for (int layer = 0; layer < FSets.NoBedLayers; ++layer)
+      for (int slot = 0; slot <= GSets.NoSizes; ++slot)
         for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[layer][slot][b] = bedValue(layer, slot, b);
   }
 
@@ -94,7 +94,7 @@ class ConcentrationFiles : public test::InCaseDir {
 };
 
 TEST_F(ConcentrationFiles, Con2resRoundTripRestoresEverySizeAndTheOldCopy) {
-  for (int s = 1; s <= NoSizes; ++s)
+  for (int s = 1; s <= GSets.NoSizes; ++s)
     for (int c = 1; c <= NoCells; ++c) conc[s][c] = concValue(s, c);
   ASSERT_EQ(writeCon2res(), 0);
   EXPECT_STREQ(StatusText, "have written 'con2res' file ");
@@ -106,26 +106,26 @@ TEST_F(ConcentrationFiles, Con2resRoundTripRestoresEverySizeAndTheOldCopy) {
 
   rename("con2res.new", "con2res");
   for (Table2<double>* t : {&conc, &conc_old})
-    for (int s = 0; s <= NoSizes; ++s)
+    for (int s = 0; s <= GSets.NoSizes; ++s)
       for (int c = 1; c <= NoCells; ++c) (*t)[s][c] = -1;
-  FlagTSC = 1;
-  SkipFracres = 1;
+  FSets.FlagTSC = 1;
+  FSets.SkipFracres = 1;
   EXPECT_EQ(readFracres(), 0);
   for (int c = 1; c <= NoCells; ++c) {
     SCOPED_TRACE("cell " + std::to_string(c));
     double sum = 0;
-    for (int s = 1; s <= NoSizes; ++s) {
+    for (int s = 1; s <= GSets.NoSizes; ++s) {
       EXPECT_TRUE(nearRelative(concValue(s, c), conc[s][c], 1e-6)) << conc[s][c];
       sum += concValue(s, c);
     }
     EXPECT_TRUE(nearRelative(sum, conc[0][c], 1e-6));
-    for (int s = 0; s <= NoSizes; ++s) EXPECT_EQ(conc_old[s][c], conc[s][c]);
+    for (int s = 0; s <= GSets.NoSizes; ++s) EXPECT_EQ(conc_old[s][c], conc[s][c]);
   }
   EXPECT_STREQ(StatusText, "have read 'con2res' file ");
 }
 
 TEST_F(ConcentrationFiles, CompresRoundTripRestoresEveryComponent) {
-  for (int k = 0; k < NoComponents; ++k)
+  for (int k = 0; k < FSets.NoComponents; ++k)
     for (int c = 1; c <= NoCells; ++c) Ccomp[k][c] = compValue(k, c);
   ASSERT_EQ(writeCompres(), 0);
   EXPECT_STREQ(StatusText, "have written 'compres' file ");
@@ -135,11 +135,11 @@ TEST_F(ConcentrationFiles, CompresRoundTripRestoresEveryComponent) {
   std::snprintf(first, sizeof first, "%e %e ", compValue(0, 1), compValue(1, 1));
   EXPECT_EQ(l[0], first);
 
-  for (int k = 0; k < NoComponents; ++k)
+  for (int k = 0; k < FSets.NoComponents; ++k)
     for (int c = 1; c <= NoCells; ++c) Ccomp[k][c] = 0;
-  SkipFracres = 1;
+  FSets.SkipFracres = 1;
   EXPECT_EQ(readFracres(), 0);
-  for (int k = 0; k < NoComponents; ++k)
+  for (int k = 0; k < FSets.NoComponents; ++k)
     for (int c = 1; c <= NoCells; ++c)
       EXPECT_TRUE(nearRelative(compValue(k, c), Ccomp[k][c], 1e-6)) << "component " << k << " cell " << c;
   EXPECT_STREQ(StatusText, "have read 'compres' file ");
@@ -153,7 +153,7 @@ TEST_F(ConcentrationFiles, FracresRoundTripRestoresTheLayers) {
   };
   for (const Case& c : {Case{1, 2, {1, 0}}, Case{3, 2, {1, 0}}, Case{2, 4, {1, 0}}, Case{3, 4, {3, 2, 1, 0}}}) {
     SCOPED_TRACE("F 37 " + std::to_string(c.flagTsc) + ", F 134 " + std::to_string(c.layers));
-    FlagTSC = c.flagTsc;
+    FSets.FlagTSC = c.flagTsc;
     setBedLayers(c.layers);
     fillBed();
     ASSERT_EQ(writeFracres(), 0);
@@ -162,7 +162,7 @@ TEST_F(ConcentrationFiles, FracresRoundTripRestoresTheLayers) {
     EXPECT_EQ(l[0].substr(0, 4), "2 2 ");
     std::istringstream fields(l[0]);
     EXPECT_EQ(std::distance(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()),
-              2 + static_cast<long>(c.order.size()) * (NoSizes + 1));
+              2 + static_cast<long>(c.order.size()) * (GSets.NoSizes + 1));
 
     rename("fracres.new", "fracres");
     setBedLayers(c.layers);
@@ -170,7 +170,7 @@ TEST_F(ConcentrationFiles, FracresRoundTripRestoresTheLayers) {
     EXPECT_EQ(readFracres(), 0);
     EXPECT_EQ(FracresRead, 1);
     for (const int layer : c.order)
-      for (int slot = 0; slot <= NoSizes; ++slot)
+      for (int slot = 0; slot <= GSets.NoSizes; ++slot)
         for (int b = 1; b <= NoBedCells; ++b)
           EXPECT_NEAR(BSedDistrib[layer][slot][b], bedValue(layer, slot, b), 1e-6) << layer << " " << slot << " " << b;
     std::filesystem::remove(dir_.path() / "fracres");
@@ -198,7 +198,7 @@ TEST_F(ConcentrationFiles, BlockModeNamesCarryTheBlockNumber) {
   setBedLayers(2);
   for (int c = 1; c <= NoCells; ++c) conc[2][c] = 0;
   for (int c = 1; c <= NoCells; ++c) Ccomp[1][c] = 0;
-  FlagTSC = 1;
+  FSets.FlagTSC = 1;
   EXPECT_EQ(readFracres(), 0);
   EXPECT_TRUE(nearRelative(concValue(2, 7), conc[2][7], 1e-6));
   EXPECT_TRUE(nearRelative(3.5, Ccomp[1][7], 1e-6));
@@ -206,7 +206,7 @@ TEST_F(ConcentrationFiles, BlockModeNamesCarryTheBlockNumber) {
 }
 
 TEST_F(ConcentrationFiles, NumberedFilesTakeTheFirstFreeNumber) {
-  NumberedOutput = 5;
+  PSets.NumberedOutput = 5;
   dir_.write("compres.000", "");
   dir_.write("compres.001", "");
   ASSERT_EQ(writeCompres(), 0);
@@ -223,7 +223,7 @@ TEST_F(ConcentrationFiles, NumberedFilesTakeTheFirstFreeNumber) {
   EXPECT_TRUE(dir_.exists("compres.mpi2.000"));
   EXPECT_FALSE(dir_.exists("compres.003"));
 
-  NoComponents = 0;
+  FSets.NoComponents = 0;
   EXPECT_EQ(writeCompres(), -1);
   EXPECT_FALSE(dir_.exists("compres.mpi2.001"));
 }
@@ -247,7 +247,7 @@ TEST_F(ConcentrationFiles, FractionSumsWithinOneThousandthAreAccepted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    FlagTSC = c.flagTsc;
+    FSets.FlagTSC = c.flagTsc;
     setBedLayers(c.layers);
     dir_.write("fracres", c.line);
     if (c.refusal) {
@@ -270,7 +270,7 @@ TEST_F(ConcentrationFiles, ColumnWithoutBedCellKeepsNothing) {
              "4 3 0.25 0.1 0.1 0.8 0.75 1 0 0\n");
   EXPECT_EQ(readFracres(), 0);
   for (int layer : {0, 1})
-    for (int slot = 0; slot <= NoSizes; ++slot) EXPECT_EQ(BSedDistrib[layer][slot][0], 0);
+    for (int slot = 0; slot <= GSets.NoSizes; ++slot) EXPECT_EQ(BSedDistrib[layer][slot][0], 0);
   const int b = pointbed[4][3];
   EXPECT_EQ(BSedDistrib[1][0][b], 0.25);
   EXPECT_EQ(BSedDistrib[1][3][b], 0.8);
@@ -288,15 +288,15 @@ TEST_F(ConcentrationFiles, ColumnWithoutBedCellKeepsNothing) {
 TEST_F(ConcentrationFiles, SkippedAndMissingFiles) {
   // F 306 > 0: fracres is neither opened nor checked.
   dir_.write("fracres", "99 99 damaged\n");
-  SkipFracres = 1;
+  FSets.SkipFracres = 1;
   FracresRead = 0;
   EXPECT_EQ(readFracres(), 0);
   EXPECT_EQ(FracresRead, 0);
 
   // Missing files are logged and leave the values as they were.
   std::filesystem::remove(dir_.path() / "fracres");
-  SkipFracres = 0;
-  FlagTSC = 1;
+  FSets.SkipFracres = 0;
+  FSets.FlagTSC = 1;
   Ccomp[1][4] = 0.5;
   EXPECT_EQ(readFracres(), 2);
   EXPECT_STREQ(StatusText, "cannot open file fracres ");
@@ -314,7 +314,7 @@ TEST_F(ConcentrationFiles, SkippedAndMissingFiles) {
 // A short, damaged or foreign file is refused with a line that names the
 // file and the place.
 TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
-  FlagTSC = 1;
+  FSets.FlagTSC = 1;
   const std::vector<std::string> con2res = con2resLines();
   ASSERT_EQ(writeCompres(), 0);
   const std::vector<std::string> compres = lines(dir_.read("compres"));

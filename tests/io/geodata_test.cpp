@@ -103,12 +103,12 @@ class Geodata : public ::testing::Test {
     NoGeoPoints = 0;
     NoBlocks = 0;
     MpiBlock = 0;
-    NoThreads = 0;
+    FSets.NoThreads = 0;
   }
 
   void resetBed() {
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) {
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
         GridX[i][j] = 10.0 * i;
         GridY[i][j] = 5.0 * j;
         GridZ[i][j][1] = 7.0;
@@ -130,8 +130,8 @@ double plane(double x, double y) { return 0.3 + 0.01 * x - 0.02 * y; }
 TEST_F(Geodata, PointsOnAPlaneAroundEveryGridPointGiveThePlane) {
   std::string text;
   char line[120];
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j)
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j)
       for (const double dx : {-2.5, 2.5})
         for (const double dy : {-1.25, 1.25}) {
           const double x = 10.0 * i + dx, y = 5.0 * j + dy;
@@ -142,10 +142,10 @@ TEST_F(Geodata, PointsOnAPlaneAroundEveryGridPointGiveThePlane) {
   std::vector<double> serial;
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    NoThreads = threads;
+    FSets.NoThreads = threads;
     resetBed();
     EXPECT_EQ(interpolateBedFromGeodata(), 0);
-    EXPECT_EQ(NoGeoPoints, (NoGridI + 2) * (NoGridJ + 2) * 4);
+    EXPECT_EQ(NoGeoPoints, (GSets.NoGridI + 2) * (GSets.NoGridJ + 2) * 4);
     std::vector<double> levels;
     double worst = 0;
     for (int i = 1; i <= 5; ++i)
@@ -174,8 +174,8 @@ TEST_F(Geodata, RecordsScaleAndEndOfData) {
       {"E 1 2 3\n some text S 0 0 10 10\nE 4 5 6\nZ\nE 9 9 9\n", 2},
       {"E 1 2 3 E 4 5 6", 2},
   };
-  GeoScale = 2;
-  GeoOffset = 1;
+  FSets.GeoScale = 2;
+  FSets.GeoOffset = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     NoGeoPoints = 0;
@@ -263,8 +263,8 @@ TEST_F(Geodata, SurveyAwayFromTheGridIsNamed) {
 TEST_F(Geodata, WindowExactValueAndUnknownWeighting) {
   // Around (30, 15) only: one point 0.01 m off, three more around it.
   dir_.write("geodata", "E 30.01 15.01 2\nE 29 16 4\nE 29 14 4\nE 31 14 4\n");
-  GeoSearchRadius = 3;
-  GeoInterpMethod = 2;
+  FSets.GeoSearchRadius = 3;
+  FSets.GeoInterpMethod = 2;
   interpolateBedFromGeodata();
   EXPECT_GT(GridZ[3][3][1], 2.0);
   EXPECT_LT(GridZ[3][3][1], 4.0);
@@ -275,9 +275,9 @@ TEST_F(Geodata, WindowExactValueAndUnknownWeighting) {
       geodataContains(bedLog(), "\nWarning, null value first loop for i,j=1 1\nWarning, scewed value for i,j=1 1\n"))
       << bedLog();
   EXPECT_FALSE(geodataContains(bedLog(), "Using exact value"));
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   interpolateBedFromGeodata();
-  DebugLetter = 'N';
+  FSets.DebugLetter = 'N';
   EXPECT_EQ(GridZ[3][3][1], 2.0);
   EXPECT_TRUE(geodataContains(bedLog(), "Using exact value for 3 3: 2.000000\n")) << bedLog();
   EXPECT_TRUE(geodataContains(bedLog(), "Details point (2,3) z-value: ")) << bedLog();

@@ -110,9 +110,9 @@ class GridLoading : public ::testing::Test {
   void prepare(const std::string& control, F configure) {
     dir_->write("rezizo.mpi1", "");
     test::scanControlText(control);
-    MaxCeller = 400;
-    MaxFlater = 1500;
-    MaxPoints = 800;
+    FSets.MaxCeller = 400;
+    FSets.MaxFlater = 1500;
+    FSets.MaxPoints = 800;
     configure();
     resetArrayPointers();
     ASSERT_EQ(allocateStructuredArrays(), 0);
@@ -273,10 +273,10 @@ class GridLoadingReference : public GridLoading {
   void load(int cell, int group) {
     dir_->write("unstruc", readSourceText("tests/io/fixtures/unstruc_v0_column"));
     prepare("G 1 4 4 2 1\nN 0 1 1.0\nF 36 2\n", [&] {
-      NoGridI = 3;
-      NoGridJ = 2;
+      GSets.NoGridI = 3;
+      GSets.NoGridJ = 2;
       SurfaceRefCell = cell;
-      SurfaceRefGroup1 = group;
+      GSets.SurfaceRefGroup1 = group;
     });
     ReadUnstructure();
   }

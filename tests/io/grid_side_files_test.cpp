@@ -39,24 +39,24 @@ class GridSideFiles : public ::testing::Test {
   void makeGrid(F configure) {
     dir_->write("rezizo.mpi1", "");
     setControlDefaults();
-    NoGridI = 4;
-    NoGridJ = 3;
-    NoGridK = 3;
-    MaxCeller = 50;
-    MaxFlater = 200;
-    MaxPoints = 100;
+    GSets.NoGridI = 4;
+    GSets.NoGridJ = 3;
+    GSets.NoGridK = 3;
+    FSets.MaxCeller = 50;
+    FSets.MaxFlater = 200;
+    FSets.MaxPoints = 100;
     configure();
     resetArrayPointers();
     ASSERT_EQ(allocateStructuredArrays(), 0);
     ASSERT_GE(allocateUnstructuredArrays(), 0);
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) {
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
         GridX[i][j] = 10.0 * i;
         GridY[i][j] = 5.0 * j;
         GridZ[i][j][1] = 1.0;
       }
-    UnstrucExtentX = 10.0 * (NoGridI + 1);
-    UnstrucExtentY = 5.0 * (NoGridJ + 1);
+    UnstrucExtentX = 10.0 * (GSets.NoGridI + 1);
+    UnstrucExtentY = 5.0 * (GSets.NoGridJ + 1);
     dir_->write("rezizo.mpi1", "");
   }
 
@@ -79,14 +79,14 @@ TEST_F(GridSideFiles, KoordinaSetsPositionsAndLevelsOfTheCrossingsInRange) {
   EXPECT_EQ(GridX[2][1], 21.5);
   EXPECT_EQ(GridY[2][1], 6.5);
   EXPECT_EQ(GridZ[2][1][1], 0.4);
-  EXPECT_EQ(GridZ[2][1][NoGridK], 3.2);
-  EXPECT_EQ(GridZ[2][1][NoGridK + 1], 3.2);
+  EXPECT_EQ(GridZ[2][1][GSets.NoGridK], 3.2);
+  EXPECT_EQ(GridZ[2][1][GSets.NoGridK + 1], 3.2);
   EXPECT_EQ(Grid2D[grid2d::initialBedLevel][2][1], 0.4);
   EXPECT_EQ(GridZ[5][4][1], 0.7);
   EXPECT_EQ(GridX[3][2], 31.0) << "lines after skipped ones are read";
   EXPECT_EQ(GridX[4][3], 6500000.0);
   EXPECT_EQ(GridZ[4][3][1], -1e6);
-  EXPECT_EQ(GridZ[4][3][NoGridK], 1e6);
+  EXPECT_EQ(GridZ[4][3][GSets.NoGridK], 1e6);
   EXPECT_EQ(GridZ[1][1][1], 1.0);
   EXPECT_NE(log().find("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n"
                        "you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n"
@@ -95,7 +95,7 @@ TEST_F(GridSideFiles, KoordinaSetsPositionsAndLevelsOfTheCrossingsInRange) {
 }
 
 TEST_F(GridSideFiles, KoordinaWarningOnlyWithoutF112AndMissingFileOnlySetsTheStatus) {
-  InitialRegridFlag = 1;
+  FSets.InitialRegridFlag = 1;
   dir_->write("koordina", "2 1 21.5 6.5 0.4 3.2\n");
   readKoordina();
   EXPECT_EQ(log(), "");
@@ -127,7 +127,7 @@ TEST_F(GridSideFiles, KoominLevelAboveTheBedIsLoweredWithAWarning) {
 }
 
 TEST_F(GridSideFiles, KoominLevelAboveTheBedStaysWithF249) {
-  F249Int1 = 1;
+  FSets.NonErodibleLevelLowered = 1;
   dir_->write("koomin", "3 2 30.0 10.0 1.5\n");
   EXPECT_EQ(readKoomin(), 0);
   EXPECT_EQ(nonErodible(3, 2), 1.5);
@@ -137,7 +137,7 @@ TEST_F(GridSideFiles, KoominLevelAboveTheBedStaysWithF249) {
 }
 
 TEST_F(GridSideFiles, KoominkIsReadInsteadOfKoominWithItsOwnWords) {
-  makeGrid([] { YieldBlockOption = 1; });
+  makeGrid([] { FSets.YieldBlockOption = 1; });
   dir_->write("koomink", "2 2 20.0 10.0 1.5 7.0\n");
   dir_->write("koomin", "2 2 20.0 10.0 0.1\n");
   EXPECT_EQ(readKoomin(), 0);
@@ -180,17 +180,17 @@ TEST_F(GridSideFiles, WithoutKoominTheFixedBedRuleSetsEveryCrossing) {
     double expected;  // below a bed at 1 m
   } cases[] = {{0, -3.0, -9.0}, {41, -3.0, -0.5}, {42, -3.0, -3.0}, {42, 5.0, 1.0}};
   for (const Case& c : cases) {
-    FixedBedChoice = c.choice;
-    FixedBedDepth = 1.5;
-    FixedBedLevel = c.level;
+    FSets.FixedBedChoice = c.choice;
+    FSets.FixedBedDepth = 1.5;
+    FSets.FixedBedLevel = c.level;
     EXPECT_EQ(readKoomin(), 0);
     EXPECT_EQ(log().find("the non-erodible level of F 42 (5 m) lies above the bed at") != std::string::npos,
               c.level > 1.0);
     EXPECT_EQ(std::string(StatusText), "Have not used koomin file");
     EXPECT_EQ(nonErodible(1, 1), c.expected) << c.choice;
-    EXPECT_EQ(nonErodible(NoGridI, NoGridJ), c.expected) << c.choice;
+    EXPECT_EQ(nonErodible(GSets.NoGridI, GSets.NoGridJ), c.expected) << c.choice;
     EXPECT_EQ(nonErodible(0, 1), 0.0);
-    EXPECT_EQ(nonErodible(NoGridI + 1, 1), 0.0);
+    EXPECT_EQ(nonErodible(GSets.NoGridI + 1, 1), 0.0);
   }
 }
 
@@ -200,11 +200,11 @@ TEST_F(GridSideFiles, DefaultRoughnessComesFromF16OrTheStricklerValue) {
   } cases[] = {{-2.0, 50.0, std::pow(26.0 / 50.0, 6)}, {0.0, 50.0, 1e-5}, {0.05, 50.0, 0.05}, {-1.0, 26.0, 1.0}};
   for (const Case& c : cases) {
     Roughness = c.f16;
-    StricklerCoef = c.strickler;
+    WSets.StricklerCoef = c.strickler;
     readBedRoughness();
     EXPECT_DOUBLE_EQ(Roughness, c.ks) << c.f16 << " " << c.strickler;
     EXPECT_DOUBLE_EQ(GridRoughness[2][2], c.ks);
-    EXPECT_DOUBLE_EQ(GridRoughness[NoGridI][NoGridJ], c.ks);
+    EXPECT_DOUBLE_EQ(GridRoughness[GSets.NoGridI][GSets.NoGridJ], c.ks);
     EXPECT_EQ(GridRoughness[1][2], 0.0);
   }
   EXPECT_NEAR(std::pow(26.0 / 50.0, 6), 0.0198, 1e-4);
@@ -235,7 +235,7 @@ class GridSideFilesDeath : public GridSideFiles {
 };
 
 TEST_F(GridSideFilesDeath, MissingBedroughWithF90EndsWithMinus5) {
-  RoughnessOption = 1;
+  FSets.RoughnessOption = 1;
   EXPECT_EXIT(readBedRoughness(), ::testing::ExitedWithCode(-5 & 0xff), "");
   EXPECT_EQ(log(), "Error: bedrough file not found when using F 90 1\n\n");
 }
@@ -353,10 +353,10 @@ TEST_F(GridSideFiles, BedangleSetsDefaultsAndFileValuesPerBedCell) {
               "4 2 10.0 10.0 0.1 10.0\n");  // i = NoGridI: skipped
   readBedAngle();
 
-  EXPECT_EQ(BSlopeCotNeg[1], SlopeCotNeg);
-  EXPECT_EQ(BSlopeCotPos[1], SlopeCotPos);
-  EXPECT_EQ(BMinSlopeFactor[1], MinSlopeFactor);
-  EXPECT_EQ(BSandSlideSlope[1], SandSlideSlope);
+  EXPECT_EQ(BSlopeCotNeg[1], FSets.SlopeCotNeg);
+  EXPECT_EQ(BSlopeCotPos[1], FSets.SlopeCotPos);
+  EXPECT_EQ(BMinSlopeFactor[1], FSets.MinSlopeFactor);
+  EXPECT_EQ(BSandSlideSlope[1], FSets.SandSlideSlope);
   const double c = 0.01745277777777778;
   EXPECT_DOUBLE_EQ(BSlopeCotNeg[2], 1.0 / std::tan(45.0 * c));
   EXPECT_NE(BSlopeCotNeg[2], 1.0);

@@ -74,8 +74,8 @@ TEST_F(Profiles, VelocityProfile) {
 }
 
 TEST_F(Profiles, KindsOfTheInterresFile) {
-  NoComponents = 2;
-  ASSERT_TRUE(Ccomp.allocate(2, MaxCeller + 2));
+  FSets.NoComponents = 2;
+  ASSERT_TRUE(Ccomp.allocate(2, FSets.MaxCeller + 2));
   for (int c = 1; c <= NoCells; ++c) {
     Ccomp[0][c] = 1;
     Ccomp[1][c] = 2;
@@ -111,8 +111,8 @@ TEST_F(Profiles, KindsOfTheInterresFile) {
     points("M 3.1 1.1\n");
     InterpolLast = -1;
     OutputOption = c.f48;
-    InterresOption = c.f309;
-    WriteFileFlag[10] = c.position10;
+    FSets.InterresOption = c.f309;
+    FSets.WriteFileFlag[10] = c.position10;
     writeInterpolatedResults(0);
     EXPECT_EQ(interpolLines(dir_.read("interres")), c.expected);
   }
@@ -222,7 +222,7 @@ TEST_F(Profiles, DischargeAcrossThePolyline) {
 // centres below and the bed; no velocity at the bed.
 TEST_F(Profiles, VelocitySection) {
   OutputOption = 12;
-  std::snprintf(Title, sizeof Title, " Flume");
+  std::snprintf(TSets.Title, sizeof TSets.Title, " Flume");
   points("M 3.1 0.1\nM 3.1 1.9\n");
   writeInterpolatedResults(0);
   const std::vector<std::string> l = interpolLines(dir_.read("ParaView2c.vtk"));
@@ -268,7 +268,7 @@ TEST_F(Profiles, FileNames) {
   EXPECT_TRUE(dir_.exists("interres.001"));
   EXPECT_FALSE(dir_.exists("interres"));
 
-  DebugResultIter = 1;
+  PSets.DebugResultIter = 1;
   OutputOption = 14;
   writeInterpolatedResults(0);
   EXPECT_TRUE(dir_.exists("interres.002"));
@@ -281,7 +281,7 @@ TEST_F(Profiles, FileNames) {
   writeInterpolatedResults(0);
   EXPECT_TRUE(dir_.exists("pav2cc_mpi3_00000.vtk"));
   EXPECT_TRUE(dir_.exists("interres.mpi3.000"));
-  DebugResultIter = 0;
+  PSets.DebugResultIter = 0;
   writeInterpolatedResults(0);
   EXPECT_TRUE(dir_.exists("ParaView2cc.mpi3.vtk"));
   EXPECT_TRUE(dir_.exists("interres.mpi3"));

@@ -65,7 +65,7 @@ class ResultFile : public test::InCaseDir {
 TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
   Time = 3600.5;
   Iter = 42;
-  MaxGamma = 0.3;  // limits the diffusivity of the cells with the largest k
+  FSets.MaxGamma = 0.3;  // limits the diffusivity of the cells with the largest k
   for (int c = 1; c <= NoCells; ++c) Pres[c] = 9810.0 * (30 - 0.1 * c) + 1.0 / 3.0;
   const FlowCopy before = copyFlow();
   writeResultFile(1);
@@ -89,11 +89,11 @@ TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
     EXPECT_EQ(before.p[c], Pres[c]);
     EXPECT_TRUE(near(before.k[c], Ck[c]));
     EXPECT_TRUE(near(before.e[c], Ceps[c]));
-    const double gamma = std::min(90 * Ck[c] * Ck[c] / (1e-20 + Ceps[c]) + MinGamma + ArtEddyVisc, MaxGamma);
+    const double gamma = std::min(90 * Ck[c] * Ck[c] / (1e-20 + Ceps[c]) + FSets.MinGamma + FSets.ArtEddyVisc, FSets.MaxGamma);
     EXPECT_DOUBLE_EQ(Cgamma[c], gamma);
     EXPECT_DOUBLE_EQ(CgammaVert[c], gamma);
   }
-  EXPECT_DOUBLE_EQ(Cgamma[NoCells], MaxGamma);
+  EXPECT_DOUBLE_EQ(Cgamma[NoCells], FSets.MaxGamma);
   for (int s = 1; s <= NoSurface; ++s) EXPECT_TRUE(near(before.flux[s], Fflux[s])) << "surface " << s;
   EXPECT_EQ(ResultReadOk, 1);
   EXPECT_EQ(FlowFieldReady, 1);
@@ -107,11 +107,11 @@ TEST_F(ResultFile, TextIsTheSameInThreadParts) {
   const std::string serial = dir_.read("result");
   omp_set_num_threads(3);
   for (const int parts : {2, 3, 5}) {
-    NoThreads = parts;
+    FSets.NoThreads = parts;
     writeResultFile(1);
     EXPECT_EQ(dir_.read("result"), serial) << parts << " parts";
   }
-  NoThreads = 0;
+  FSets.NoThreads = 0;
   omp_set_num_threads(1);
 }
 
@@ -270,7 +270,7 @@ TEST_F(ResultFile, BlockModeNamesCarryTheBlockNumber) {
 }
 
 TEST_F(ResultFile, NumberedWriteTakesTheFirstFreeNumber) {
-  ResultInterval = 10;
+  PSets.ResultInterval = 10;
   dir_.write("result.0000", "");
   dir_.write("result.0001", "");
   writeResultFile(1);
@@ -298,7 +298,7 @@ class Bedres : public test::InCaseDir {
     for (int i = 1; i <= 4; ++i) {
       for (int j = 1; j <= 3; ++j) {
         GridZ[i][j][1] = 10 + 0.123456789012345 * i - 0.01 * j;
-        GridZ[i][j][NoGridK] = 11.5 + 0.001 * i * j;
+        GridZ[i][j][GSets.NoGridK] = 11.5 + 0.001 * i * j;
         Grid2D[grid2d::nonErodibleLevel][i][j] = 9 + 0.25 * i;
         Grid2D[grid2d::bedMovement][i][j] = -0.125 * j;
       }
@@ -309,7 +309,7 @@ class Bedres : public test::InCaseDir {
       Bformheight[b] = 0.25 * b;
       Croughness[Bcellt[b]] = 0.5 + 0.125 * b;
       for (int layer = 0; layer <= 1; ++layer)
-        for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][b] = 0.1 * layer + 0.5 * slot + 0.01 * b;
+        for (int slot = 0; slot <= GSets.NoSizes; ++slot) BSedDistrib[layer][slot][b] = 0.1 * layer + 0.5 * slot + 0.01 * b;
     }
   }
 
@@ -320,28 +320,28 @@ class Bedres : public test::InCaseDir {
     BedCopy c;
     for (int i = 1; i <= 4; ++i)
       for (int j = 1; j <= 3; ++j)
-        for (double v : {GridZ[i][j][0], GridZ[i][j][1], GridZ[i][j][NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j],
+        for (double v : {GridZ[i][j][0], GridZ[i][j][1], GridZ[i][j][GSets.NoGridK], Grid2D[grid2d::nonErodibleLevel][i][j],
                          Grid2D[grid2d::bedMovement][i][j]})
           c.levels.push_back(v);
     for (int b = 1; b <= NoBedCells; ++b) {
       for (double v : {Broughness[b], Bformheight[b], Croughness[Bcellt[b]], static_cast<double>(Bcellt[b])})
         c.cells.push_back(v);
-      for (int layer = 0; layer < NoBedLayers; ++layer)
-        for (int slot = 0; slot <= NoSizes; ++slot) c.cells.push_back(BSedDistrib[layer][slot][b]);
+      for (int layer = 0; layer < FSets.NoBedLayers; ++layer)
+        for (int slot = 0; slot <= GSets.NoSizes; ++slot) c.cells.push_back(BSedDistrib[layer][slot][b]);
     }
     return c;
   }
 
   void clearBed() {
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) {
-        GridZ[i][j][1] = GridZ[i][j][NoGridK] = -1;
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
+        GridZ[i][j][1] = GridZ[i][j][GSets.NoGridK] = -1;
         Grid2D[grid2d::nonErodibleLevel][i][j] = Grid2D[grid2d::bedMovement][i][j] = -1;
       }
     for (int b = 1; b <= NoBedCells; ++b) {
       Broughness[b] = Bformheight[b] = Croughness[Bcellt[b]] = -1;
-      for (int layer = 0; layer < NoBedLayers; ++layer)
-        for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][b] = -1;
+      for (int layer = 0; layer < FSets.NoBedLayers; ++layer)
+        for (int slot = 0; slot <= GSets.NoSizes; ++slot) BSedDistrib[layer][slot][b] = -1;
     }
     MaxDepth = 0;
   }
@@ -381,14 +381,14 @@ TEST_F(Bedres, RoundTripRestoresLevelsRoughnessAndBothLayers) {
 
 // Layer 2 first, then 1 and 0, each with the thickness and every size.
 TEST_F(Bedres, ManyLayersAreWrittenTopFirstAndReadBack) {
-  NoBedLayers = 3;
-  FlagTSC = 3;
+  FSets.NoBedLayers = 3;
+  FSets.FlagTSC = 3;
   const long bedCells = static_cast<long>(Bcellt.size());
   ASSERT_TRUE(BTopLayer.allocate(bedCells));
   BSedDistrib.reset();
-  ASSERT_TRUE(BSedDistrib.allocate(NoBedLayers + 1, NoSizes + 1, bedCells));
+  ASSERT_TRUE(BSedDistrib.allocate(FSets.NoBedLayers + 1, GSets.NoSizes + 1, bedCells));
   for (int layer = 0; layer < 3; ++layer)
-    for (int slot = 0; slot <= NoSizes; ++slot) BSedDistrib[layer][slot][1] = 10 * layer + slot;
+    for (int slot = 0; slot <= GSets.NoSizes; ++slot) BSedDistrib[layer][slot][1] = 10 * layer + slot;
   writeBedres();
   const std::vector<std::string> l = resultLines(dir_.read("bedres.t"));
   const std::string tail = "20.000000 21.000000 10.000000 11.000000 0.000000 1.000000 ";
@@ -434,7 +434,7 @@ TEST_F(Bedres, OnlyThreeDimensionalBlocksAreWritten) {
 TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
   writeBedres();
   std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
-  NoGridK = 5;
+  GSets.NoGridK = 5;
   EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff), "");
   const std::string text = log();
   EXPECT_NE(text.find("Error in reading bedres file: array size is not correct\n"
@@ -448,7 +448,7 @@ TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
 // maximum depth.
 std::string bedresHeader(const char* depth, int bedCells = NoBedCells, int cells = NoCells) {
   char line[200];
-  std::snprintf(line, sizeof line, "K %d %d %d %d %d %s %d", NoGridI, NoGridJ, NoGridK, NoSizes, bedCells, depth,
+  std::snprintf(line, sizeof line, "K %d %d %d %d %d %s %d", GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes, bedCells, depth,
                 cells);
   return line;
 }
@@ -531,7 +531,7 @@ TEST_F(Bedres, NamesInBlockModeAndNumbered) {
   MpiBlock = 4;
   writeBedres();
   EXPECT_TRUE(dir_.exists("bedres.mpi4.t"));
-  DebugResultIter = 1;
+  PSets.DebugResultIter = 1;
   writeBedres();
   writeBedres();
   EXPECT_TRUE(dir_.exists("bedres.mpi4.0001"));
@@ -546,10 +546,10 @@ TEST_F(Bedres, RestartWithoutBedresReadsTheResultFile) {
   writeResultFile(1);
   const double u = U[7];
   U[7] = 0;
-  Ckind[MaxCeller - 1] = 7;  // a rebuild would clear it
+  Ckind[FSets.MaxCeller - 1] = 7;  // a rebuild would clear it
   ReadingFlag = 1;
   readres();
-  EXPECT_EQ(Ckind[MaxCeller - 1], 7);
+  EXPECT_EQ(Ckind[FSets.MaxCeller - 1], 7);
   EXPECT_NEAR(U[7], u, 1e-8);
   EXPECT_EQ(ReadingFlag, 0);
   EXPECT_NE(log().find("Have not used 'bedres' file\n(a result write puts the bed into 'bedres.t': rename it to "

@@ -39,13 +39,13 @@ class Timei : public ::testing::Test {
     dir_.write("rezizo.mpi1", "");
     setControlDefaults();
     NoCells = 0;  // no grid loaded
-    NoGridI = NoGridJ = 12;
-    NoGridK = 3;
-    MaxCeller = 500;
-    MaxFlater = 2000;
-    MaxPoints = 1000;
+    GSets.NoGridI = GSets.NoGridJ = 12;
+    GSets.NoGridK = 3;
+    FSets.MaxCeller = 500;
+    FSets.MaxFlater = 2000;
+    FSets.MaxPoints = 1000;
     TimeStep = 10;
-    MaxTimeSteps = 10;
+    FSets.MaxTimeSteps = 10;
     configure();
     resetArrayPointers();
     ASSERT_GE(allocateUnstructuredArrays(), 0);
@@ -124,11 +124,11 @@ TEST_F(Timei, DRecordsDefineTheEntriesWhenTheyComeFirst) {
 
 TEST_F(Timei, IAndJRecordsWithConcentrationsWindAndIrradiance) {
   makeModel([] {
-    NoSizes = 2;
-    FlagTSC = 1;
-    Wind[0] = 5.0;
-    NoWQProcesses = 1;
-    WQProcess[0].code = 42;
+    GSets.NoSizes = 2;
+    FSets.FlagTSC = 1;
+    FSets.Wind[0] = 5.0;
+    QSets.NoWQProcesses = 1;
+    QSets.WQProcess[0].code = 42;
   });
   inflowGroups(2);
   DischargeGroups[3].groupKind = 1;  // an inflow group without faces does not count
@@ -165,10 +165,10 @@ TEST_F(Timei, MAndNRecordsWithoutOptionalPartsAreComplete) {
 
 TEST_F(Timei, MAndNRecordsWithTheirOptionalParts) {
   makeModel([] {
-    NoGroupInflowConc = 2;
+    MSets.NoGroupInflowConc = 2;
     SurfaceRefCell = 3;
-    NoWQProcesses = 1;
-    WQProcess[0].code = 1060;
+    QSets.NoWQProcesses = 1;
+    QSets.WQProcess[0].code = 1060;
   });
   ASSERT_EQ(read("M 0 2.0 0.5 0.6 15.5\n"
                  "N 5 3.0 1 2 3 4 5 6 7 8 9 12.5 0.7 0.8 16.5\n"),
@@ -183,7 +183,7 @@ TEST_F(Timei, MAndNRecordsWithTheirOptionalParts) {
 }
 
 TEST_F(Timei, CRecordsFillTheGroupConcentrationsOfExistingEntries) {
-  makeModel([] { NoSizes = 2; });
+  makeModel([] { GSets.NoSizes = 2; });
   inflowGroups(1);
   ASSERT_EQ(read("H 0 1 1\nH 10 1 1\nC 0 0.1 0.2\nC 10 0.3 0.4\n"), 0) << log();
   EXPECT_EQ(TimeiConc[0][2], 0.2);
@@ -210,18 +210,18 @@ TEST_F(Timei, NegativeTimeStepIsCode12AndTheRecordIsStillAdded) {
 TEST_F(Timei, TimeStepsOfTheRecordsAreUsedByLetterSAlone) {
   const std::string note = "Note: the time steps of the timei records (0 to 1e+11 s) are not used: only the sediment "
                            "loop of letter S steps by them";
-  RunChoice[0] = 'W';
+  FSets.RunChoice[0] = 'W';
   dir_.write("rezizo.mpi1", "");
   EXPECT_EQ(read("N 0 0 1 1 1 1 1 1 1 1 1\nN 100 1e11 1 1 1 1 1 1 1 1 1\n"), 0) << log();
   EXPECT_NE(log().find(note), std::string::npos) << log();
-  RunChoice[0] = 'S';
+  FSets.RunChoice[0] = 'S';
   dir_.write("rezizo.mpi1", "");
   EXPECT_EQ(read("N 0 0 1 1 1 1 1 1 1 1 1\n"), 12);
   EXPECT_NE(log().find("The time step 0 on the N data set is not above 0: the sediment loop of letter S steps by it"),
             std::string::npos)
       << log();
   EXPECT_EQ(log().find("Note: the time steps"), std::string::npos) << log();
-  RunChoice[0] = ' ';
+  FSets.RunChoice[0] = ' ';
 }
 
 // A file without a record drives nothing: the log says so. Monitoring
@@ -261,14 +261,14 @@ TEST_F(Timei, DischargesFarFromTheControlFileAreWarnedOf) {
       {"closed at zero, group 3 without F 237", "Q 0 0 4 70 0 0 0 0 0 0\nQ 100 4 4 70 0 0 0 0 0 0\n", ""},
   };
   for (const Case& c : cases) {
-    GroupDischargeInput[1] = GroupDischargeInput[2] = 4;
+    FSets.GroupDischargeInput[1] = FSets.GroupDischargeInput[2] = 4;
     dir_.write("rezizo.mpi1", "");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(read(std::string("H 0 10 10\nH 100 10 10\n") + c.series), 0) << c.name;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning) << c.name;
     EXPECT_EQ(log(), c.warning) << c.name;
   }
-  GroupDischargeInput[1] = GroupDischargeInput[2] = -1;
+  FSets.GroupDischargeInput[1] = FSets.GroupDischargeInput[2] = -1;
 }
 
 TEST_F(Timei, MissingFileLeavesTheSeriesAndSetsTheStatus) {
@@ -290,7 +290,7 @@ TEST_F(Timei, TimesOutOfOrderGiveCode9AndTheReport) {
 }
 
 TEST_F(Timei, MoreEntriesThanF81GiveCode11) {
-  makeModel([] { MaxTimeSteps = 2; });
+  makeModel([] { FSets.MaxTimeSteps = 2; });
   EXPECT_EQ(read("H 0 1 1\nH 10 1 1\nH 20 1 1\nH 30 1 1\n"), 11);
   EXPECT_EQ(NoTimeiSteps, 3);
   EXPECT_EQ(TimeiTime[2], 20.0) << "the values of the third entry are stored";
@@ -304,7 +304,7 @@ TEST_F(Timei, MoreEntriesThanF81GiveCode11) {
 }
 
 TEST_F(Timei, MoreDRecordsThanF81GiveCode11) {
-  makeModel([] { MaxTimeSteps = 2; });
+  makeModel([] { FSets.MaxTimeSteps = 2; });
   EXPECT_EQ(read("D 0 1 1 1 1 1 1 1 1 1\nD 1 1 1 1 1 1 1 1 1 1\nD 2 1 1 1 1 1 1 1 1 1\nD 3 1 1 1 1 1 1 1 1 1\n"), 11);
   EXPECT_EQ(NoTimeiSteps, 3);
 }
@@ -417,8 +417,8 @@ TEST_F(Timei, MonitoringCellsAreCheckedAgainstTheLoadedGrid) {
 
 TEST_F(Timei, MoreSedimentSizesThanTheConcentrationTableHoldsAreRefused) {
   makeModel([] {
-    NoSizes = 10;
-    FlagTSC = 1;
+    GSets.NoSizes = 10;
+    FSets.FlagTSC = 1;
   });
   inflowGroups(2);
   TimeiConc[0][19] = 7.0;

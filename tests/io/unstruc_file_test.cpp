@@ -173,7 +173,7 @@ TEST_F(UnstrucFile, Version3FillsTheGridAndWritesItBackUnchanged) {
   EXPECT_EQ(GridZ[2][1][0], 2.0);
   EXPECT_EQ(GridZ[1][0][0], 0.0);
   EXPECT_EQ(GridZ[2][0][1], 0.8);
-  EXPECT_EQ(GridZ[2][0][NoGridK], 3.0);
+  EXPECT_EQ(GridZ[2][0][GSets.NoGridK], 3.0);
   EXPECT_EQ(GridX[2][1], 20.0);
   EXPECT_EQ(GridY[2][1], 5.0);
   EXPECT_EQ(UnstrucExtentX, 20.0);
@@ -186,7 +186,7 @@ TEST_F(UnstrucFile, Version3FillsTheGridAndWritesItBackUnchanged) {
   EXPECT_EQ(NestDonorWeight[1][0], 0.5);
   EXPECT_EQ(NestDonorDir[1][1][0], -1.0);
 
-  UnstrucFormat = 3;
+  FSets.UnstrucFormat = 3;
   EXPECT_EQ(writeUnstruc(), 0);
   expectSameSections(text, dir_->read("unstruc"), LayoutV3);
   EXPECT_EQ(std::string(StatusText), " Have written unstruc file       ");
@@ -199,24 +199,24 @@ TEST_F(UnstrucFile, Version3WritesPositionsAndLevelsThatReadBackExactly) {
   const double z = 0.8 + 1.0 / 3e5, x = 20 + 1e-9, level = 3.0 - 2.0 / 7;
   Pz[3] = z;
   Px[2] = x;
-  GridZ[2][0][NoGridK] = level;
+  GridZ[2][0][GSets.NoGridK] = level;
   GridZ[2][0][1] = z;
-  UnstrucFormat = 3;
+  FSets.UnstrucFormat = 3;
   ASSERT_EQ(writeUnstruc(), 0);
   const std::vector<std::string> lines = splitLines(dir_->read("unstruc"));
   EXPECT_EQ(lines.at(1), "0.000000 0.000000 1.000000") << "six decimals where they are exact";
-  Pz[3] = Px[2] = GridZ[2][0][NoGridK] = GridZ[2][0][1] = 0;
+  Pz[3] = Px[2] = GridZ[2][0][GSets.NoGridK] = GridZ[2][0][1] = 0;
   ASSERT_EQ(readFile("unstruc"), 0);
   EXPECT_EQ(Pz[3], z);
   EXPECT_EQ(Px[2], x);
-  EXPECT_EQ(GridZ[2][0][NoGridK], level);
+  EXPECT_EQ(GridZ[2][0][GSets.NoGridK], level);
   EXPECT_EQ(GridZ[2][0][1], z);
 }
 
 TEST_F(UnstrucFile, Version4ReadsLevelsOnlyAndWritesItBackUnchanged) {
   Px[1] = 99;
   Cpoint1[1] = 5;
-  GridZ[1][1][NoGridK + 1] = -7;
+  GridZ[1][1][GSets.NoGridK + 1] = -7;
   const std::string text = fixture("unstruc_v4_block");
   ASSERT_EQ(readText(text), 0);
 
@@ -231,21 +231,21 @@ TEST_F(UnstrucFile, Version4ReadsLevelsOnlyAndWritesItBackUnchanged) {
   EXPECT_EQ(GridZ[0][1][1], 1.1);
   EXPECT_EQ(GridZ[1][1][1], 0.95);
   EXPECT_EQ(GridZ[2][1][1], 0.85);
-  EXPECT_EQ(GridZ[1][1][NoGridK], 2.6);
-  EXPECT_EQ(GridZ[2][0][NoGridK], 2.5);
+  EXPECT_EQ(GridZ[1][1][GSets.NoGridK], 2.6);
+  EXPECT_EQ(GridZ[2][0][GSets.NoGridK], 2.5);
   EXPECT_EQ(GridZ[1][1][0], 1.0);
   EXPECT_EQ(GridZ[2][1][0], 2.0);
-  EXPECT_EQ(GridZ[1][1][NoGridK + 1], -7) << "the previous water level is not in the column lines";
+  EXPECT_EQ(GridZ[1][1][GSets.NoGridK + 1], -7) << "the previous water level is not in the column lines";
   EXPECT_EQ(GridX[2][0], 20.0);
 
-  UnstrucFormat = 4;
+  FSets.UnstrucFormat = 4;
   EXPECT_EQ(writeUnstruc(), 0);
   expectSameSections(text, dir_->read("unstruc"), LayoutV4);
 }
 
 TEST_F(UnstrucFile, Version2MapPlacesCrossingsAndRoundTrips) {
   ASSERT_EQ(readText(fixture("unstruc_v3_2x1x1")), 0);
-  UnstrucFormat = 2;
+  FSets.UnstrucFormat = 2;
   ASSERT_EQ(writeUnstruc(), 0);
   const std::string v2 = dir_->read("unstruc");
   const std::vector<std::string> lines = splitLines(v2);
@@ -254,10 +254,10 @@ TEST_F(UnstrucFile, Version2MapPlacesCrossingsAndRoundTrips) {
   const std::vector<std::string> map(lines.end() - 9, lines.end() - 5);
   EXPECT_EQ(map, (std::vector<std::string>{" 1 0 0", " 2 0 0", " 0 0 0", " 0 0 0"}));
 
-  for (int i = 0; i <= NoGridI + 1; ++i)
-    for (int j = 0; j <= NoGridJ + 1; ++j) {
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) {
       GridX[i][j] = GridY[i][j] = 0;
-      for (int k = 0; k <= NoGridK + 1; ++k) GridZ[i][j][k] = 0;
+      for (int k = 0; k <= GSets.NoGridK + 1; ++k) GridZ[i][j][k] = 0;
     }
   ASSERT_EQ(readFile("unstruc"), 0);
   EXPECT_EQ(UnstrucVersion, 2);
@@ -265,8 +265,8 @@ TEST_F(UnstrucFile, Version2MapPlacesCrossingsAndRoundTrips) {
   EXPECT_EQ(GridY[0][1], 5.0);
   EXPECT_EQ(GridZ[1][0][1], 0.9);
   EXPECT_EQ(Grid2D[grid2d::initialBedLevel][1][0], 0.9);
-  EXPECT_EQ(GridZ[2][1][NoGridK], 3.0);
-  EXPECT_EQ(GridZ[2][1][NoGridK + 1], 3.0);
+  EXPECT_EQ(GridZ[2][1][GSets.NoGridK], 3.0);
+  EXPECT_EQ(GridZ[2][1][GSets.NoGridK + 1], 3.0);
   EXPECT_EQ(UnstrucExtentX, 10.0) << "the map takes in crossing (i, j) of each column with cells";
 
   ASSERT_EQ(writeUnstruc(), 0);
@@ -290,10 +290,10 @@ TEST_F(UnstrucFile, Version0ReadsGroupsWithoutPolygonsAndAShortMap) {
   EXPECT_EQ(GridZ[1][0][1], 0.9);
   EXPECT_EQ(GridZ[1][1][1], 0.95);
   EXPECT_EQ(GridZ[0][1][1], 1.1);
-  EXPECT_EQ(GridZ[0][0][NoGridK], 3.0);
-  EXPECT_EQ(GridZ[1][0][NoGridK], 3.1);
-  EXPECT_EQ(GridZ[1][1][NoGridK], 3.3);
-  EXPECT_EQ(GridZ[0][1][NoGridK + 1], 3.2);
+  EXPECT_EQ(GridZ[0][0][GSets.NoGridK], 3.0);
+  EXPECT_EQ(GridZ[1][0][GSets.NoGridK], 3.1);
+  EXPECT_EQ(GridZ[1][1][GSets.NoGridK], 3.3);
+  EXPECT_EQ(GridZ[0][1][GSets.NoGridK + 1], 3.2);
 
   EXPECT_EQ(DischargeGroups[1].surfaceList[0], 4);
   EXPECT_EQ(DischargeGroups[1].discharge, 50.0);
@@ -316,7 +316,7 @@ TEST_F(UnstrucFile, MapRowsMayEndWithCarriageReturns) {
   EXPECT_EQ(GridZ[1][1][0], 1.0);
   EXPECT_EQ(GridZ[2][1][0], 0.0);
   EXPECT_EQ(GridZ[2][2][0], 0.0) << "the short row still ends at its line end";
-  EXPECT_EQ(GridZ[1][1][NoGridK], 3.3);
+  EXPECT_EQ(GridZ[1][1][GSets.NoGridK], 3.3);
 }
 
 // Where blocks are joined, two cells may name each other on sides that are
@@ -343,7 +343,7 @@ TEST_F(UnstrucFile, WriterNamesTheFileAfterDebugDryAndBlockMode) {
   std::filesystem::remove(dir_->path() / "unstruc");
   const std::string warning = "WARNING: You are writing an unstruc file which does not cover the whole domain\n";
 
-  UnstrucFormat = 2;
+  FSets.UnstrucFormat = 2;
   GridZ[2][1][0] = 0;  // a dry column of block 1
   EXPECT_EQ(writeUnstruc(), 1);
   EXPECT_TRUE(dir_->exists("unstruc.dry"));
@@ -357,7 +357,7 @@ TEST_F(UnstrucFile, WriterNamesTheFileAfterDebugDryAndBlockMode) {
   EXPECT_NE(log().find(warning), std::string::npos);
 
   DebugDumpFlag = 0;
-  UnstrucFormat = 3;
+  FSets.UnstrucFormat = 3;
   MpiBlock = 3;
   NoProcesses = 4;
   EXPECT_EQ(writeUnstruc(), 0) << "versions 3 and 4 count no dry columns";
@@ -388,7 +388,7 @@ TEST_F(UnstrucFile, SideFilesHoldTheStructuredGrid) {
   Blocks[2] = Blocks[1];
   Blocks[2].jFirst = Blocks[2].jLast = 2;
   GridZ[1][2][1] = 0.7;
-  UnstrucFormat = 3;
+  FSets.UnstrucFormat = 3;
   ASSERT_EQ(writeUnstruc(), 0);
   EXPECT_EQ(dir_->read("koomin.bed"),
             "1 1 10.000000 5.000000 0.900000\n"
@@ -424,7 +424,7 @@ TEST_F(UnstrucFile, NumberedWriterTakesTheNextFreeNumber) {
   ASSERT_EQ(readText(fixture("unstruc_v3_2x1x1")), 0);
   dir_->write("unstruc.0", "kept\n");
   dir_->write("unstruc.1", "kept\n");
-  F101Intervals[1] = 50;
+  FSets.F101Intervals[1] = 50;
   Iter = 60;
   writeUnstrucNumbered();
   EXPECT_FALSE(dir_->exists("unstruc.2")) << "60 is no multiple of 50";
@@ -445,21 +445,21 @@ TEST_F(UnstrucFile, NumberedWriterTakesTheNextFreeNumber) {
   writeUnstrucNumbered();
   EXPECT_EQ(dir_->read("unstruc.3"), snapshot);
 
-  F101Intervals[1] = 0;
+  FSets.F101Intervals[1] = 0;
   writeUnstrucNumbered();
   EXPECT_FALSE(dir_->exists("unstruc.4"));
 }
 
 TEST_F(UnstrucFile, KoordinaWriterFollowsTheSurfaceUpdateFlag) {
   ASSERT_EQ(readText(fixture("unstruc_v3_2x1x1")), 0);
-  SurfaceUpdateFlag = 1;
+  KSets.SurfaceUpdateFlag = 1;
   writeKoordina();
   std::vector<std::string> lines = splitLines(dir_->read("koordina.new"));
   ASSERT_EQ(lines.size(), 6u);  // i = 1..3, j = 1..2
   EXPECT_EQ(lines[2], "2 1 20.000000 5.000000 0.800000");
   EXPECT_TRUE(dir_->exists("koordina.si1"));
 
-  SurfaceUpdateFlag = 0;
+  KSets.SurfaceUpdateFlag = 0;
   MpiBlock = 2;
   writeKoordina();
   lines = splitLines(dir_->read("koorina.mpi2.new"));

@@ -145,8 +145,8 @@ class HandedArrays : public allocation::ArrayVisitor {
 
 TEST_F(Allocation, VisitorHandsEveryArrayWithItsConditionAndLengths) {
   TimeStep = 1;
-  NoSizes = 3;
-  NoGridI = NoGridJ = 20;
+  GSets.NoSizes = 3;
+  GSets.NoGridI = GSets.NoGridJ = 20;
   ASSERT_EQ(allocateStructuredArrays(), 0);
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   HandedArrays handed;
@@ -197,9 +197,9 @@ const ConditionCase conditionCases[] = {
     {"transient_one_series_step",
      [] {
        TimeStep = 2.0;
-       SecondOrderTimeFlag = 1;
-       MaxTimeSteps = 1;
-       NoComponents = 2;
+       FSets.SecondOrderTimeFlag = 1;
+       FSets.MaxTimeSteps = 1;
+       FSets.NoComponents = 2;
      },
      [] {
        EXPECT_TRUE(Ceps_old.allocated());
@@ -217,14 +217,14 @@ const ConditionCase conditionCases[] = {
     {"time_step_at_limit_is_steady",
      [] {
        TimeStep = 1e-8;
-       SecondOrderTimeFlag = 1;
+       FSets.SecondOrderTimeFlag = 1;
      },
      [] {
        EXPECT_FALSE(U_old.allocated());
        EXPECT_FALSE(U_old2.allocated());
        EXPECT_FALSE(TimeiTime.allocated());
      }},
-    {"residual_fields_off", [] { ResFieldFlag = 0; },
+    {"residual_fields_off", [] { FSets.ResFieldFlag = 0; },
      [] {
        EXPECT_FALSE(Cu_res.allocated());
        EXPECT_FALSE(Ceps_res.allocated());
@@ -232,7 +232,7 @@ const ConditionCase conditionCases[] = {
     {"multi_neighbour",
      [] {
        MultiNeighbourFlag = 1;
-       NoGridK = 5;
+       GSets.NoGridK = 5;
      },
      [] {
        EXPECT_TRUE(CcellnNo.allocated());
@@ -252,16 +252,16 @@ const ConditionCase conditionCases[] = {
        EXPECT_TRUE(Cabb.allocated());
      }},
     {"second_order_on_v_only", [] { SchemeFlag[2] = 1; }, [] { EXPECT_TRUE(Caee.allocated()); }},
-    {"nested_coupling_19_has_its_scratch_arrays", [] { NestCouplingOption = 19; },
+    {"nested_coupling_19_has_its_scratch_arrays", [] { FSets.NestCouplingOption = 19; },
      [] { EXPECT_TRUE(CtdmaP.allocated() && CtdmaQ.allocated()); }},
     {"limiter_scheme_needs_no_second_neighbours", [] { SchemeFlag[1] = 10; },
      [] { EXPECT_FALSE(Caee.allocated()); }},
-    {"second_order_concentrations", [] { ConcSecondOrderFlag = 1; }, [] { EXPECT_TRUE(Catt.allocated()); }},
+    {"second_order_concentrations", [] { FSets.ConcSecondOrderFlag = 1; }, [] { EXPECT_TRUE(Catt.allocated()); }},
     {"surface_method_7", [] { test::useSurfaceMethod(7); }, [] { EXPECT_TRUE(Cass.allocated()); }},
     {"coupled_solver_three_sizes",
      [] {
        test::useFastSolverFlag(1);
-       NoSizes = 3;
+       GSets.NoSizes = 3;
      },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 5u);
@@ -272,7 +272,7 @@ const ConditionCase conditionCases[] = {
     {"coupled_solver_six_sizes",
      [] {
        test::useFastSolverFlag(1);
-       NoSizes = 6;
+       GSets.NoSizes = 6;
      },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 7u);
@@ -281,7 +281,7 @@ const ConditionCase conditionCases[] = {
     {"negative_f170_keeps_size_rows",
      [] {
        test::useFastSolverFlag(-1);
-       NoSizes = 3;
+       GSets.NoSizes = 3;
      },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 4u);
@@ -292,11 +292,11 @@ const ConditionCase conditionCases[] = {
     // no coupled tables, and its equations are solved one by one.
     {"modular_solver_before_f170",
      [] {
-       ModularSolverFlag = 1;
+       FSets.ModularSolverFlag = 1;
        test::useFastSolverFlag(1);
      },
      [] { EXPECT_FALSE(CinvApVar.allocated()); }},
-    {"layered_bed_one_size", [] { FlagTSC = 3; },
+    {"layered_bed_one_size", [] { FSets.FlagTSC = 3; },
      [] {
        EXPECT_EQ(CsourceVar.rows(), 2u);
        EXPECT_TRUE(BTopLayer.allocated());
@@ -304,31 +304,31 @@ const ConditionCase conditionCases[] = {
        EXPECT_EQ(BSolidFraction.rows(), 3u);
        EXPECT_EQ(BSizeChange.rows(), 2u);
      }},
-    {"coupling_variant_1", [] { CouplingOption = 1; },
+    {"coupling_variant_1", [] { FSets.CouplingOption = 1; },
      [] {
        EXPECT_TRUE(CrelaxAp.allocated());
        EXPECT_FALSE(U_hat.allocated());
      }},
-    {"coupling_variant_2", [] { CouplingOption = 2; },
+    {"coupling_variant_2", [] { FSets.CouplingOption = 2; },
      [] {
        EXPECT_TRUE(CrelaxAp.allocated());
        EXPECT_TRUE(W_hat.allocated());
      }},
-    {"old_grid_centres", [] { RegridInterpMethod = 0; },
+    {"old_grid_centres", [] { FSets.RegridInterpMethod = 0; },
      [] {
        EXPECT_TRUE(Czcenter_old.allocated());
        EXPECT_FALSE(Ckdist_old.allocated());
      }},
-    {"no_old_grid", [] { RegridInterpMethod = 1; },
+    {"no_old_grid", [] { FSets.RegridInterpMethod = 1; },
      [] {
        EXPECT_FALSE(Czcenter_old.allocated());
        EXPECT_FALSE(Ckdist_old.allocated());
      }},
-    {"two_flow_levels", [] { NoFlowLevels = 2; }, [] { EXPECT_EQ(CmgLinks.cols(), 2u); }},
+    {"two_flow_levels", [] { FSets.NoFlowLevels = 2; }, [] { EXPECT_EQ(CmgLinks.cols(), 2u); }},
     {"multigrid_levels",
      [] {
-       NoMultigridLevels = 20;
-       GridAlgorithm = 14;
+       FSets.NoMultigridLevels = 20;
+       FSets.GridAlgorithm = 14;
      },
      [] {
        EXPECT_EQ(CmgLinks.cols(), 5u);
@@ -340,15 +340,15 @@ const ConditionCase conditionCases[] = {
     // gives 8), and the group cells have their four child slots with F 152 = 2.
     {"multigrid_on_a_shallow_grid",
      [] {
-       NoMultigridLevels = 1;
-       NoGridK = 3;
-       NoFlowLevels = 2;
+       FSets.NoMultigridLevels = 1;
+       GSets.NoGridK = 3;
+       FSets.NoFlowLevels = 2;
      },
      [] {
        EXPECT_EQ(GridCell.size2(), 10u);
        EXPECT_EQ(CmgLinks.cols(), 5u);
      }},
-    {"three_bed_layers", [] { NoBedLayers = 3; },
+    {"three_bed_layers", [] { FSets.NoBedLayers = 3; },
      [] {
        EXPECT_TRUE(BTopLayer.allocated());
        EXPECT_EQ(BSedDistrib.size0(), 4u);
@@ -356,10 +356,10 @@ const ConditionCase conditionCases[] = {
      }},
     {"vegetation",
      [] {
-       VegetationOption = 1;
-       NoVegTimeSteps = 2;
-       NoVegVariables = 1;
-       NoVegLevels = 4;
+       FSets.VegetationOption = 1;
+       FSets.NoVegTimeSteps = 2;
+       FSets.NoVegVariables = 1;
+       FSets.NoVegLevels = 4;
      },
      [] {
        EXPECT_TRUE(Cporosity.allocated());
@@ -371,8 +371,8 @@ const ConditionCase conditionCases[] = {
      }},
     {"forces_and_shallow_water",
      [] {
-       SlopeStabilityMethod = 1;
-       Layer2DFlag = 1;
+       FSets.SlopeStabilityMethod = 1;
+       FSets.Layer2DFlag = 1;
      },
      [] {
        EXPECT_EQ(Cforces.rows(), 13u);
@@ -389,8 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllocationConditions, ::testing::ValuesIn(condit
 
 TEST_F(Allocation, BedLayersStartWithSizeOneWithoutNDataSets) {
   test::scanControlText("G 1 6 5 11 3\n");
-  ASSERT_EQ(NoSizes, 3);
-  NoBedLayers = 3;
+  ASSERT_EQ(GSets.NoSizes, 3);
+  FSets.NoBedLayers = 3;
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   const long bedCells = 9 * 8;
   ASSERT_EQ(BSedDistrib.size2(), static_cast<std::size_t>(bedCells));
@@ -404,8 +404,8 @@ TEST_F(Allocation, BedLayersStartWithSizeOneWithoutNDataSets) {
 
 TEST_F(Allocation, BedLayersStartWithTheFirstDistribution) {
   test::scanControlText("G 1 300 300 11 2\nN 0 1 0.2\nN 0 2 0.8\n");
-  ASSERT_EQ(NoNDataSets, 2);
-  NoBedLayers = 3;
+  ASSERT_EQ(NSets.NoNDataSets, 2);
+  FSets.NoBedLayers = 3;
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   const long bedCells = 303 * 303;
   for (long b = 1; b < bedCells; ++b)
@@ -421,15 +421,15 @@ TEST_F(Allocation, BedLayersStartWithTheFirstDistribution) {
 }
 
 TEST_F(Allocation, FracresRunStartsWithSizeOne) {
-  NoSizes = 2;
-  NoNDataSets = -1;  // no N data set, a fracres file was found
+  GSets.NoSizes = 2;
+  NSets.NoNDataSets = -1;  // no N data set, a fracres file was found
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   EXPECT_EQ(BSedDistrib[0][1][7], 1.0);
   EXPECT_EQ(BSedDistrib[1][2][7], 0.0);
 }
 
 TEST_F(Allocation, NoSizesSetsNoFraction) {
-  NoSizes = 0;
+  GSets.NoSizes = 0;
   ASSERT_GE(allocateUnstructuredArrays(), 0);
   EXPECT_EQ(conc.rows(), 1u);
   ASSERT_EQ(BSedDistrib.size1(), 1u);
@@ -492,7 +492,7 @@ TEST_F(AllocationShort, OneLevelArrayFailsWithoutMessage) {
   InDir in(dir);
   setControlDefaults();
   resetArrayPointers();
-  MaxCeller = 1000000;  // 4 MB for the first cell array, about 1 GB in all
+  FSets.MaxCeller = 1000000;  // 4 MB for the first cell array, about 1 GB in all
   EXPECT_EXIT(
       {
         limitAddressSpace(1L << 20);
@@ -510,8 +510,8 @@ TEST(AllocationBeyondMemory, IsRefusedBeforeAnyArrayWithAMessage) {
   InDir in(dir);
   setControlDefaults();
   resetArrayPointers();
-  MaxCeller = 2000000000;
-  MaxFlater = 2000000000;
+  FSets.MaxCeller = 2000000000;
+  FSets.MaxFlater = 2000000000;
   EXPECT_EQ(allocateUnstructuredArrays(), -1);
   EXPECT_FALSE(Csurfs.allocated());
   EXPECT_EQ(dir.read("rezizo.mpi1").rfind("The unstructured arrays ask for ", 0), 0u) << dir.read("rezizo.mpi1");
@@ -523,9 +523,9 @@ TEST_F(AllocationShort, TableFailureReportsWhatWasObtained) {
   InDir in(dir);
   setControlDefaults();
   resetArrayPointers();
-  MaxCeller = 200000;
+  FSets.MaxCeller = 200000;
   MultiNeighbourFlag = 1;
-  NoGridK = 97;  // the first neighbour list needs 78 MB, the model about 1 GB
+  GSets.NoGridK = 97;  // the first neighbour list needs 78 MB, the model about 1 GB
   EXPECT_EXIT(
       {
         limitAddressSpace(64L << 20);

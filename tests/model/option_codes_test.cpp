@@ -35,16 +35,16 @@ TEST(CouplingCodes, StepsOfEveryCode) {
       {0, false, true, true, true},  {1, false, true, true, true},   {2, true, true, true, false},
       {3, false, true, true, false}, {4, true, true, false, false},  {5, true, false, false, false},
   };
-  const int saved = CouplingOption;
+  const int saved = FSets.CouplingOption;
   for (const Steps& s : table) {
     SCOPED_TRACE(s.code);
-    test::CouplingOption = s.code;
+    test::FSets.CouplingOption = s.code;
     EXPECT_EQ(pseudoVelocityCoupling(), s.pseudoVelocity);
-    EXPECT_EQ(CouplingOption != kCouplingVelocityUpdate, s.momentum);
+    EXPECT_EQ(FSets.CouplingOption != kCouplingVelocityUpdate, s.momentum);
     EXPECT_EQ(pressureCorrectionCoupling(), s.pressureCorrection);
     EXPECT_EQ(pressureCorrectedBySimple(), s.simplePressure);
   }
-  test::CouplingOption = saved;
+  test::FSets.CouplingOption = saved;
 }
 
 // F 68 2 solves no flow in the sediment loop, and moves the bed by the
@@ -58,18 +58,18 @@ TEST(SedimentStepFlow, NoFlowOnlyWhereTheTablePicksGroupAreas) {
   const Case cases[] = {{0, 0, 2, true},  {1, 0, 2, false}, {0, 1, 2, false},
                         {0, 0, 0, false}, {0, 0, 1, false}, {0, 0, 4, false}};
   const FlowSolver saved = FlowSolverChoice;
-  const int savedMethod = BedChangeMethod, savedMode = Hydrostatic;
-  test::BedChangeMethod = kBedChangeColumns;
+  const int savedMethod = FSets.BedChangeMethod, savedMode = FSets.Hydrostatic;
+  test::FSets.BedChangeMethod = kBedChangeColumns;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "F 328 " << c.modular << ", F 170 " << c.fast << ", F 68 " << c.hydrostatic);
-    test::Hydrostatic = c.hydrostatic;
+    test::FSets.Hydrostatic = c.hydrostatic;
     FlowSolverChoice = flowSolverOf(c.modular, c.fast, c.hydrostatic, 0);
     EXPECT_EQ(sedimentStepSolvesNoFlow(), c.noFlow);
     EXPECT_EQ(bedMovedByCorners(), c.noFlow);
   }
   FlowSolverChoice = saved;
-  test::BedChangeMethod = savedMethod;
-  test::Hydrostatic = savedMode;
+  test::FSets.BedChangeMethod = savedMethod;
+  test::FSets.Hydrostatic = savedMode;
 }
 
 }  // namespace

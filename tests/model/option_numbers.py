@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when code outside control/ and model/ compares an option with a number.
 
-The options are the integer and letter control values (model/values_*.inc)
+The options are the integer and letter control values (the records of
+model/control_values.h)
 and the run values of model/run_values.h started from them. Their codes
 have names (model/option_codes.h, model/params_named.h): physics compares an
 option with those names or asks their predicates, so that a code's meaning
@@ -20,6 +21,7 @@ root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 CHECKED_DIRS = ["bed", "common", "coupling", "engined2", "export", "flow", "grid", "io", "quality", "results",
                 "sediment", "solver", "surface"]
 HEADERS = sorted((root / "model").glob("params*.h")) + [root / "model/run_values.h"]
+RECORDS = root / "model/control_values.h"
 
 # Values whose numbers are not codes: counts (the No... names), limits, and
 # iteration intervals, compared with numbers as amounts.
@@ -37,17 +39,18 @@ NOT_CODES = {
 }
 
 # Run values (inline int X), the named values (inline constexpr const int& X
-# = ...) and the control values, one a line in model/values_*.inc
-# (QUELM_VALUE(int, X, extent, initialiser)).
+# = ...) and the control values, one member a line in the records of
+# model/control_values.h (int X extent = initialiser;).
 decls = [
     re.compile(r"^inline\s+(?!constexpr)(?!const\b)(int|char|bool)\s*&?\s+(.*);"),
     re.compile(r"^inline\s+constexpr\s+const\s+(int|char|bool)\s*&\s+(.*);"),
-    re.compile(r"^QUELM_VALUE\((int|char|bool),\s*(\w+),"),
 ]
+member = re.compile(r"^  (int|char|bool)\s+(\w+.*?);")
 names = set()
-for header in HEADERS + sorted((root / "model").glob("values_*.inc")):
+for header in HEADERS + [RECORDS]:
     for line in header.read_text().splitlines():
-        m = next((d.match(line) for d in decls if d.match(line)), None)
+        m = next((d.match(line) for d in (decls + [member] if header == RECORDS else decls) if d.match(line)),
+                 None)
         if not m:
             continue
         body = re.sub(r"\{[^}]*\}", "", m.group(2))
@@ -62,10 +65,10 @@ number = r"-?\d+(?:\.\d*)?(?:[eE][-+]?\d+)?"
 op = r"(?:==|!=|<=|>=|<(?!<)|>(?!>))"
 index = r"(?:\s*\[[^\]]*\])*"
 # NAME[...] op NUMBER, where the number is not the start of a longer sum.
-after = re.compile(r"(?<![\w.>:])(?:quelm::)?(" + name_alt + r")\b" + index + r"\s*" + op + r"\s*" + number +
+after = re.compile(r"(?<![\w.>:])(?:quelm::)?(?:[A-Z]Sets\.)?(" + name_alt + r")\b" + index + r"\s*" + op + r"\s*" + number +
                    r"\b(?!\s*[*/+\-]\s*\w)")
 # NUMBER op NAME, where the name is not the start of a longer expression.
-before = re.compile(r"(?<![\w.)\]])" + number + r"\s*" + op + r"\s*(?:quelm::)?(" + name_alt + r")\b(?!\s*[\[(*/+\-])")
+before = re.compile(r"(?<![\w.)\]])" + number + r"\s*" + op + r"\s*(?:quelm::)?(?:[A-Z]Sets\.)?(" + name_alt + r")\b(?!\s*[\[(*/+\-])")
 
 
 def strip(text):

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Outside control/ the control values are read only: a file of a physics
 # folder that reads them compiles, one that writes a value, an array element,
-# a record field or a named value does not, and control/values.h (the
-# writable names) and the tests' names that include it refuse to be included
+# a record field, a whole record or the store does not, and control/values.h
+# (the writer) and the tests' hook that includes it refuse to be included
 # there. Compiled as control/ and the tests are (QUELM_CONTROL_WRITES), the
-# same writes compile.
+# same writes compile through the writer and the hook. No file but those two
+# headers defines the store's friends, and no source sets the define itself.
 # Usage: read_only_values.sh CXX SOURCE_DIR
 cxx=$1
 src=$2
@@ -20,17 +21,35 @@ try() {  # expect(ok|fail) code [prelude] [compiler flag]
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-try ok 'volatile double a = ArtViscosity + Relax[1] + G7Record[1].real1 + TriangleVariant; (void)a;'
-try fail 'ArtViscosity = 1;'
-try fail 'TurbulenceModel++;'
-try fail 'Relax[1] = 0.5;'
-try fail 'G7Record[1].real1 = 2;'
-try fail 'TriangleVariant = 3;'
-try fail 'int& r = NoGridI; r = 3;'
-try fail 'quelm::ValuesF1to159::ArtViscosity_ = 1;'
-try fail 'quelm::ValueAccess::ArtViscosity = 1;'
+try ok 'volatile double a = FSets.ArtViscosity + KSets.Relax[1] + GSets.G7Record[1].real1 + FSets.TriangleVariant; (void)a;'
+try fail 'FSets.ArtViscosity = 1;'
+try fail 'FSets.TurbulenceModel++;'
+try fail 'KSets.Relax[1] = 0.5;'
+try fail 'GSets.G7Record[1].real1 = 2;'
+try fail 'FSets.TriangleVariant = 3;'
+try fail 'int& r = GSets.NoGridI; r = 3;'
+try fail 'GValues& g = GSets; g.NoGridI = 3;'
+try fail 'quelm::ControlValues::F_.ArtViscosity = 1;'
+try fail 'quelm::control::ValueWriter::F.ArtViscosity = 1;'
 try fail '' '#include "control/values.h"'
 try fail '' '#include "tests/support/control_values.h"'
-try ok 'quelm::control::ArtViscosity = 1; quelm::ValueAccess::Relax[1] = 0.5;' '#include "control/values.h"' -DQUELM_CONTROL_WRITES
-try ok 'quelm::test::TriangleVariant = 3;' '#include "tests/support/control_values.h"' -DQUELM_CONTROL_WRITES
+try ok 'quelm::control::FSets.ArtViscosity = 1; quelm::control::KSets.Relax[1] = 0.5;' '#include "control/values.h"' -DQUELM_CONTROL_WRITES
+try ok 'quelm::test::FSets.TriangleVariant = 3;' '#include "tests/support/control_values.h"' -DQUELM_CONTROL_WRITES
+# The friends are defined once, in the writer and the hook; the define comes
+# from the build alone.
+for name in ValueWriter ValueHook; do
+  found=$(grep -rlE "struct[[:space:]]+$name[[:space:]]*\{" "$src" --include='*.h' --include='*.cpp' --include='*.inc' \
+          --exclude-dir='build*' --exclude-dir=.git | sed "s|^$src/||" | grep -v '^control/values.h$' |
+          grep -v '^tests/support/control_values.h$')
+  if [ -n "$found" ]; then
+    echo "$name defined outside the writer and the test hook: $found"
+    status=1
+  fi
+done
+found=$(grep -rlE '#[[:space:]]*define[[:space:]]+QUELM_CONTROL_WRITES' "$src" --include='*.h' --include='*.cpp' \
+        --include='*.inc' --exclude-dir='build*' --exclude-dir=.git)
+if [ -n "$found" ]; then
+  echo "QUELM_CONTROL_WRITES defined in a source: $found"
+  status=1
+fi
 exit $status

@@ -89,9 +89,9 @@ void PrintTo(const StructuredCase& c, std::ostream* os) { *os << c.name; }
 class StructuredConditions : public StructuredAllocation, public ::testing::WithParamInterface<StructuredCase> {};
 
 TEST_P(StructuredConditions, ArraysExistExactlyWhenTheirConditionHolds) {
-  NoGridI = 10;
-  NoGridJ = 12;
-  NoGridK = 4;
+  GSets.NoGridI = 10;
+  GSets.NoGridJ = 12;
+  GSets.NoGridK = 4;
   GetParam().set();
   ASSERT_EQ(allocateStructuredArrays(), 0);
   EXPECT_EQ(dir_.read("rezizo.mpi1"), structuredAllocatedLine(alwaysPresentBytes(12, 14, 4) + GetParam().extraBytes));
@@ -99,16 +99,16 @@ TEST_P(StructuredConditions, ArraysExistExactlyWhenTheirConditionHolds) {
 }
 
 const StructuredCase structuredCases[] = {
-    {"yield_block_gives_seven_planes", [] { YieldBlockOption = 2; }, 2 * 12 * 14 * 8.0 + 2 * 8,
+    {"yield_block_gives_seven_planes", [] { FSets.YieldBlockOption = 2; }, 2 * 12 * 14 * 8.0 + 2 * 8,
      [] { EXPECT_EQ(Grid2D.size0(), 7u); }},
-    {"negative_yield_option_gives_five_planes", [] { YieldBlockOption = -1; }, 0,
+    {"negative_yield_option_gives_five_planes", [] { FSets.YieldBlockOption = -1; }, 0,
      [] { EXPECT_EQ(Grid2D.size0(), 5u); }},
-    {"nest_coupling", [] { NestCouplingOption = 1; }, structuredTable3(12, 14, 2, 4),
+    {"nest_coupling", [] { FSets.NestCouplingOption = 1; }, structuredTable3(12, 14, 2, 4),
      [] { EXPECT_EQ(GridNest.size2(), 2u); }},
-    {"nested_level_option_3", [] { NestedLevelOption = 3; }, structuredTable3(12, 14, 2, 4),
+    {"nested_level_option_3", [] { FSets.NestedLevelOption = 3; }, structuredTable3(12, 14, 2, 4),
      [] { EXPECT_TRUE(GridNest.allocated()); }},
-    {"nested_level_option_2", [] { NestedLevelOption = 2; }, 0, [] { EXPECT_FALSE(GridNest.allocated()); }},
-    {"surface_pressure_samples", [] { SurfacePresAveraging = 1; },
+    {"nested_level_option_2", [] { FSets.NestedLevelOption = 2; }, 0, [] { EXPECT_FALSE(GridNest.allocated()); }},
+    {"surface_pressure_samples", [] { FSets.SurfacePresAveraging = 1; },
      2 * structuredTable2(12, 14, 8) + 3 * structuredTable2(12, 14, 4),
      [] {
        EXPECT_TRUE(GridPresSumIterPres.allocated());
@@ -116,7 +116,7 @@ const StructuredCase structuredCases[] = {
        EXPECT_EQ(GridPresCount.cols(), 14u);
      }},
     // The inspace tables are not in the logged total.
-    {"inspace_steps", [] { NoInspaceSteps = 3; }, 0,
+    {"inspace_steps", [] { FSets.NoInspaceSteps = 3; }, 0,
      [] {
        EXPECT_EQ(InspaceTime.size(), 5u);
        EXPECT_EQ(InspaceC.size0(), 5u);
@@ -130,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StructuredConditions, ::testing::ValuesIn(struct
 
 // A later call creates only what is still absent and logs those bytes.
 TEST_F(StructuredAllocation, LaterCallCreatesOnlyWhatIsAbsent) {
-  NoGridI = NoGridJ = 10;
+  GSets.NoGridI = GSets.NoGridJ = 10;
   ASSERT_EQ(allocateStructuredArrays(), 0);
   GridBlocked[3][4] = 1;
   GridX[3][4] = 7;
-  SurfacePresAveraging = 1;
+  FSets.SurfacePresAveraging = 1;
   ASSERT_EQ(allocateStructuredArrays(), 0);
   EXPECT_EQ(dir_.read("rezizo.mpi1"),
             structuredAllocatedLine(alwaysPresentBytes(12, 12, 11)) +
@@ -144,8 +144,8 @@ TEST_F(StructuredAllocation, LaterCallCreatesOnlyWhatIsAbsent) {
 }
 
 TEST_F(StructuredAllocation, LevelLimit) {
-  NoGridI = NoGridJ = 10;
-  NoGridK = 997;
+  GSets.NoGridI = GSets.NoGridJ = 10;
+  GSets.NoGridK = 997;
   ASSERT_EQ(allocateStructuredArrays(), 0);
   EXPECT_EQ(GridZ.size2(), 999u);
 }
@@ -154,8 +154,8 @@ TEST(StructuredAllocationDeath, TooManyLevelsEndsWithMinus2) {
   CaseDir dir("structured-levels");
   InDir in(dir);
   setControlDefaults();
-  NoGridI = NoGridJ = 10;
-  NoGridK = 998;
+  GSets.NoGridI = GSets.NoGridJ = 10;
+  GSets.NoGridK = 998;
   EXPECT_EXIT(allocateStructuredArrays(), ::testing::ExitedWithCode(-2 & 0xff), "");
   EXPECT_EQ(dir.read("rezizo.mpi1"), "Error - increase zdistrib array, nz = 1000: the G 1 data set of control gives "
                                      "998 grid levels (its third number), and a grid holds at most 997\n");
@@ -163,7 +163,7 @@ TEST(StructuredAllocationDeath, TooManyLevelsEndsWithMinus2) {
 
 // A grid that cannot be addressed is refused before memory is asked for.
 TEST_F(StructuredAllocation, UnaddressableGridIsRefusedBeforeAllocating) {
-  NoGridI = NoGridJ = 1 << 30;
+  GSets.NoGridI = GSets.NoGridJ = 1 << 30;
   EXPECT_EQ(allocateStructuredArrays(), -1);
   EXPECT_EQ(dir_.read("rezizo.mpi1").rfind("The structured arrays ask for ", 0), 0u) << dir_.read("rezizo.mpi1");
   EXPECT_FALSE(GridX.allocated());

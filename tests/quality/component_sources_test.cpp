@@ -99,7 +99,7 @@ TEST_F(ComponentSources, InflowByKind) {
   ASSERT_EQ(g.groupKind, 1);
   ASSERT_GT(g.surfaceCount, 0);
   ASSERT_NEAR(g.discharge, kInflow, 1e-9);
-  const int faces = g.surfaceCount, column = GroupInflowConc[1].column[1];
+  const int faces = g.surfaceCount, column = MSets.GroupInflowConc[1].column[1];
   ASSERT_GE(column, 0);
   // Only the cells behind the group's faces may receive anything.
   Vec1<double> behind;
@@ -112,7 +112,7 @@ TEST_F(ComponentSources, InflowByKind) {
     SCOPED_TRACE(k.name);
     DischargeGroups[1].surfaceCount = faces;
     k.group(DischargeGroups[1]);
-    GroupInflowConc[1].column[1] = k.mSet ? column : -1;
+    MSets.GroupInflowConc[1].column[1] = k.mSet ? column : -1;
     assemble(1);
     EXPECT_NEAR(sum(Cap), k.cap * kInflow, 1e-9);
     EXPECT_NEAR(sum(Csource), k.source * kInflow, 1e-9);
@@ -216,12 +216,12 @@ TEST_F(ComponentSources, HeatExchangeByHand) {
       {"air alone, humid warm air", {0, 0.6, 20, 1, 0, 0.4}, 300, 20, 2, 10, 26.31510485450882},
   };
   ASSERT_NO_FATAL_FAILURE(load("F 67 1\nF 33 10 1\nQ 1060 1 0.5 0.6 5 0.03 0.97 0.4\n"));
-  ASSERT_EQ(NoWQProcesses, 1);
-  ASSERT_EQ(WQProcess[0].code, 1060);
-  ASSERT_EQ(WQProcess[0].component, 1);
+  ASSERT_EQ(QSets.NoWQProcesses, 1);
+  ASSERT_EQ(QSets.WQProcess[0].code, 1060);
+  ASSERT_EQ(QSets.WQProcess[0].component, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    for (int m = 0; m < 6; ++m) WQProcess[0].realPar[m] = k.p[m];
+    for (int m = 0; m < 6; ++m) QSets.WQProcess[0].realPar[m] = k.p[m];
     // Two entries 100 s apart around the case's weather.
     NoTimeiSteps = 2;
     TimeiTime[0] = 0, TimeiTime[1] = 100;

@@ -144,7 +144,7 @@ TEST_F(ComponentRun, ComponentWithoutInflowValueLeavesWithTheFlow) {
   for (const char* timing : {"F 33 1e-20 40\n", "F 33 10 2\nK 1 60\n"}) {
     SCOPED_TRACE(timing);
     ASSERT_NO_FATAL_FAILURE(run(std::string("F 50 3\nQ 1001 2 0.001\n") + timing));
-    ASSERT_LT(GroupInflowConc[1].column[kFree], 0);
+    ASSERT_LT(MSets.GroupInflowConc[1].column[kFree], 0);
     ASSERT_NE(DischargeGroups[1].componentNo, kFree);
     std::vector<double> net(NoCells + 1, 0.0);  // water entering minus leaving through inner faces
     for (int s = 1; s <= NoSurface; ++s) {
@@ -263,7 +263,7 @@ TEST_F(ComponentRun, FourThreadsAsOne) {
   for (int r = 0; r < 2; ++r) {
     omp_set_num_threads(4);
     ASSERT_NO_FATAL_FAILURE(run(std::string("F 33 10 4\nK 1 2\n") + threads[r]));
-    EXPECT_EQ(NoThreads, r == 0 ? 1 : 4);
+    EXPECT_EQ(FSets.NoThreads, r == 0 ? 1 : 4);
     result[r] = concentrations(Ccomp);
     resetArrayPointers();
   }

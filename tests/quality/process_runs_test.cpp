@@ -44,25 +44,25 @@ class StillColumn : public ::testing::Test {
   // box, the water at rest.
   void build(const BoxBlock& b, int components, double dt, int passes) {
     test::allocateBedModel(b.nK + 1, [=] {
-      NoComponents = components;
+      FSets.NoComponents = components;
       TimeStep = dt;
-      InnerIterMax = passes;
+      FSets.InnerIterMax = passes;
     });
     ASSERT_TRUE(test::buildBedColumns({b}));
     setComputationRange();
     setResidualNorms();
     boundary();
-    NoWQProcesses = 0;
+    QSets.NoWQProcesses = 0;
     Time = 0;
   }
 
   // One time step: the passes of the flow iterations from the concentrations
   // at its start.
   static void step() {
-    for (int c = 0; c < NoComponents; ++c)
+    for (int c = 0; c < FSets.NoComponents; ++c)
       for (int cell = 1; cell <= NoCells; ++cell) Ccomp_old[c][cell] = Ccomp[c][cell];
     Time += TimeStep;
-    for (int pass = 0; pass < InnerIterMax; ++pass) solveComponentsInFlow();
+    for (int pass = 0; pass < FSets.InnerIterMax; ++pass) solveComponentsInFlow();
   }
 
   static void setUniform(int c, double value) {
@@ -163,7 +163,7 @@ TEST_F(StillColumn, LossesStayWithinTheirBoundsAtAnyStep) {
       ASSERT_GT(gamma, 0);
       const double r = rdt / dt;
       const std::vector<double> reals = k.reals(r);
-      WQProcessRecord& record = WQProcess[NoWQProcesses++];
+      WQProcessRecord& record = QSets.WQProcess[QSets.NoWQProcesses++];
       record = WQProcessRecord{};
       record.component = 0, record.code = k.code, record.intPar[0] = k.index1;
       for (size_t m = 0; m < reals.size(); ++m) record.realPar[m] = reals[m];

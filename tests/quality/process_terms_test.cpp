@@ -43,15 +43,15 @@ class ProcessTerms : public ::testing::Test {
   // component count, time step and passes are set before the allocation.
   void build(const BoxBlock& b, int components, double timeStep = 1e-20, int passes = 1, int bedArrays = 0) {
     test::allocateBedModel(b.nK + 1, [=] {
-      NoComponents = components;
+      FSets.NoComponents = components;
       TimeStep = timeStep;
-      InnerIterMax = passes;
-      NoBedWQArrays = bedArrays;
+      FSets.InnerIterMax = passes;
+      FSets.NoBedWQArrays = bedArrays;
     });
     ASSERT_TRUE(test::buildBedColumns({b}));
     ASSERT_EQ(NoBedCells, b.nI * b.nJ);
     setComputationRange();
-    NoWQProcesses = 0;
+    QSets.NoWQProcesses = 0;
   }
 
   // A constant irradiance from a series of two entries around Time.
@@ -145,7 +145,7 @@ TEST_F(ProcessTerms, CellTermsByHand) {
   Cgamma[top] = 0.02;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.code);
-    NoWQProcesses = 0;
+    QSets.NoWQProcesses = 0;
     addTermRecord(0, k.code, k.ints, k.reals);
     // The record of another component adds nothing to this one.
     addTermRecord(1, k.code, k.ints, k.reals);
@@ -213,7 +213,7 @@ TEST_F(ProcessTerms, VerticalTransfer) {
   const std::vector<double> cat(&Cat[0], &Cat[0] + NoCells + 1), cab(&Cab[0], &Cab[0] + NoCells + 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    NoWQProcesses = 0;
+    QSets.NoWQProcesses = 0;
     addTermRecord(0, k.code, k.ints, k.reals);
     setUniform(1, k.c1);
     TimeStep = k.dt;
@@ -269,10 +269,10 @@ TEST_F(ProcessTerms, LightField) {
   setUniform(1, 2), setUniform(2, 0.4);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    NoWQProcesses = 0;
+    QSets.NoWQProcesses = 0;
     for (const std::vector<double>& r : k.records) {
       addTermRecord(0, 6100, {static_cast<int>(r[0]), 1, 2}, {});
-      for (size_t m = 1; m < r.size(); ++m) WQProcess[NoWQProcesses - 1].realPar[m - 1] = r[m];
+      for (size_t m = 1; m < r.size(); ++m) QSets.WQProcess[QSets.NoWQProcesses - 1].realPar[m - 1] = r[m];
     }
     setIrradiance(i0);
     if (k.entries == 1) NoTimeiSteps = 1, TimeiIrradiance[0] = 300;
@@ -304,7 +304,7 @@ TEST_F(ProcessTerms, FixingRecordsInEvaluationOrder) {
   setUniform(0, 1), setUniform(1, 0);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    NoWQProcesses = 0;
+    QSets.NoWQProcesses = 0;
     for (int code : k.codes) {
       if (code == 132) addTermRecord(0, 132, {1}, {0.5, 0, 0});
       if (code == 151) addTermRecord(0, 151, {1}, {0, 100, 0, 0, 1});

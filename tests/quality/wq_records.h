@@ -11,7 +11,7 @@ namespace quelm::test {
 
 inline void addProcessRecord(int component, int code, std::initializer_list<int> ints,
                              std::initializer_list<double> reals) {
-  WQProcessRecord& r = WQProcess[NoWQProcesses++];
+  WQProcessRecord& r = QSets.WQProcess[QSets.NoWQProcesses++];
   r = WQProcessRecord{};
   r.component = component;
   r.code = code;

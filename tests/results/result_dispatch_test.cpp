@@ -83,25 +83,25 @@ TEST_F(Dispatcher, SwitchesSelectTheFiles) {
     return s;
   };
   const Case cases[] = {
-      {"result and bedres off", [] { WriteFileFlag[0] = WriteFileFlag[1] = 0; }, {}},
-      {"tuplo by position", [] { WriteFileFlag[8] = 1; }, with({"TuploPkt.dat"})},
+      {"result and bedres off", [] { FSets.WriteFileFlag[0] = FSets.WriteFileFlag[1] = 0; }, {}},
+      {"tuplo by position", [] { FSets.WriteFileFlag[8] = 1; }, with({"TuploPkt.dat"})},
       {"tuplo by F 48", [] { OutputOption = 13; }, with({"TuploPkt.dat"})},
-      {"beddata by position", [] { WriteFileFlag[9] = 1; }, with({"beddata.sim"})},
+      {"beddata by position", [] { FSets.WriteFileFlag[9] = 1; }, with({"beddata.sim"})},
       {"beddata by F 48", [] { OutputOption = 22; }, with({"beddata.sim"})},
-      {"dromek by position", [] { WriteFileFlag[11] = 1; }, with({"dromek"})},
+      {"dromek by position", [] { FSets.WriteFileFlag[11] = 1; }, with({"dromek"})},
       {"dromek by F 48", [] { OutputOption = 17; }, with({"dromek"})},
-      {"habitat by any non-zero position value", [] { WriteFileFlag[12] = 2; }, with({"habitat"})},
+      {"habitat by any non-zero position value", [] { FSets.WriteFileFlag[12] = 2; }, with({"habitat"})},
       {"habitat by F 48", [] { OutputOption = 5; }, with({"habitat"})},
-      {"sloping area by F 212", [] { DiagnosticOption = 8; }, with({"rezizo.spe"})},
-      {"discharge check by position", [] { WriteFileFlag[14] = 1; }, with({"rezizo.spe"})},
-      {"a position switch needs the value 1", [] { WriteFileFlag[8] = 2; }, both},
+      {"sloping area by F 212", [] { FSets.DiagnosticOption = 8; }, with({"rezizo.spe"})},
+      {"discharge check by position", [] { FSets.WriteFileFlag[14] = 1; }, with({"rezizo.spe"})},
+      {"a position switch needs the value 1", [] { FSets.WriteFileFlag[8] = 2; }, both},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : DispatcherFiles) std::filesystem::remove(dir_.path() / name);
-    for (int& w : WriteFileFlag) w = 0;
-    WriteFileFlag[0] = WriteFileFlag[1] = 1;
-    OutputOption = DiagnosticOption = 0;
+    for (int& w : FSets.WriteFileFlag) w = 0;
+    FSets.WriteFileFlag[0] = FSets.WriteFileFlag[1] = 1;
+    OutputOption = FSets.DiagnosticOption = 0;
     c.set();
     writeResults();
     EXPECT_EQ(written(), c.files);
@@ -109,7 +109,7 @@ TEST_F(Dispatcher, SwitchesSelectTheFiles) {
 }
 
 TEST_F(Dispatcher, TuploLinesHoldEveryCell) {
-  WriteFileFlag[8] = 1;
+  FSets.WriteFileFlag[8] = 1;
   conc[0][18] = 2.5e-4;
   writeResults();
   const std::vector<std::string> l = dispatchLines(dir_.read("TuploPkt.dat"));
@@ -121,7 +121,7 @@ TEST_F(Dispatcher, TuploLinesHoldEveryCell) {
 // Bed levels under the bottom cells, and the outline of the wetted area:
 // the midpoints of the ten outer edges of 3 x 2 columns.
 TEST_F(Dispatcher, BeddataAndDromek) {
-  WriteFileFlag[9] = WriteFileFlag[11] = 1;
+  FSets.WriteFileFlag[9] = FSets.WriteFileFlag[11] = 1;
   writeResults();
   const std::vector<std::string> bed = dispatchLines(dir_.read("beddata.sim"));
   ASSERT_EQ(bed.size(), 6u);
@@ -140,7 +140,7 @@ TEST_F(Dispatcher, BeddataAndDromek) {
 // All columns are 1.5 m deep: all in the deepest class. The speeds are
 // 0, 1, .., 5 m/s by column: the still column in class 0, the fastest in 19.
 TEST_F(Dispatcher, HabitatClasses) {
-  WriteFileFlag[12] = 1;
+  FSets.WriteFileFlag[12] = 1;
   for (int c = 1; c <= NoCells; ++c) {
     U[c] = (c - 1) / 3;
     V[c] = 0;
@@ -166,8 +166,8 @@ TEST_F(Dispatcher, HabitatClasses) {
 // a third of the bed area is sloping. Both diagnostics asked for in one
 // call keep both lines.
 TEST_F(Dispatcher, SlopingAreaAndDischargeCheck) {
-  DiagnosticOption = 8;
-  WriteFileFlag[14] = 1;
+  FSets.DiagnosticOption = 8;
+  FSets.WriteFileFlag[14] = 1;
   for (int c = 1; c <= NoCells; ++c) U[c] = 1, V[c] = 0;
   for (int c : {1, 4}) {
     const int s = Csurfb[c];
@@ -203,8 +203,8 @@ TEST_F(Dispatcher, DischargeCheckOfACrossSection) {
     setComputationRange();
     for (int c = 1; c <= NoCells; ++c) U[c] = 1;
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * FvecX[s] * Fareas[s];
-    WriteFileFlag[0] = WriteFileFlag[1] = 0;
-    DiagnosticOption = 9;
+    FSets.WriteFileFlag[0] = FSets.WriteFileFlag[1] = 0;
+    FSets.DiagnosticOption = 9;
     std::filesystem::remove(dir_.path() / "rezizo.spe");
     writeResults();
     char expected[96];
@@ -218,8 +218,8 @@ TEST_F(Dispatcher, DischargeCheckOfACrossSection) {
 // no later file.
 TEST_F(Dispatcher, HabitatThatCannotBeCreatedEndsTheRun) {
   std::filesystem::create_directory(dir_.path() / "habitat");
-  WriteFileFlag[12] = 1;
-  DiagnosticOption = 8;
+  FSets.WriteFileFlag[12] = 1;
+  FSets.DiagnosticOption = 8;
   EXPECT_EXIT(writeResults(), ::testing::ExitedWithCode(-3 & 0xff), "");
   EXPECT_FALSE(dir_.exists("rezizo.spe"));
   EXPECT_NE(dir_.read("rezizo.mpi1").find("Error, cannot open file 'habitat' (Is a directory)\n"), std::string::npos);
@@ -239,14 +239,14 @@ TEST_F(Dispatcher, Option88WritesTheTecplotFiles) {
 // In block mode no two processes write the same name.
 TEST_F(Dispatcher, BlockModeFilesCarryTheBlockNumber) {
   MpiBlock = 2;
-  for (int p : {8, 9, 11, 12, 13}) WriteFileFlag[p] = 1;
+  for (int p : {8, 9, 11, 12, 13}) FSets.WriteFileFlag[p] = 1;
   writeResults();
   for (const char* name : {"result.mpi2", "bedres.mpi2.t", "TuploPkt.mpi2.dat", "beddata.mpi2.sim", "dromek.mpi2",
                            "habitat.mpi2", "rezizo.mpi2.spe"})
     EXPECT_TRUE(dir_.exists(name)) << name;
   EXPECT_TRUE(written().empty());
 
-  ResultInterval = 5;
+  PSets.ResultInterval = 5;
   writeResults();
   for (const char* name : {"result.mpi2.0000", "bedres.mpi2.0000", "tuplo_mpi2_00000.dat"})
     EXPECT_TRUE(dir_.exists(name)) << name;

@@ -75,16 +75,16 @@ class ChannelBedConcentration : public ::testing::TestWithParam<ConcentrationRun
 TEST_P(ChannelBedConcentration, EveryWetColumnWithinThePhysicalRange) {
   run();
   ASSERT_EQ(NoBedCells, 30);
-  const double finest = SedDiameter[NoSizes], coarsest = SedDiameter[1];
+  const double finest = SSets.SedDiameter[GSets.NoSizes], coarsest = SSets.SedDiameter[1];
   std::vector<std::pair<double, int>> byShear;  // bed shear, bed cell
   for (int b = 1; b <= NoBedCells; ++b) {
     SCOPED_TRACE("bed cell " + std::to_string(b));
     ASSERT_GE(Bcellt[b], 1);
     byShear.emplace_back(300 * Ck[Bcellt[b]], b);
-    for (int g = 1; g <= NoSizes; ++g) {
+    for (int g = 1; g <= GSets.NoSizes; ++g) {
       EXPECT_TRUE(std::isfinite(Bconc[g][b]));
       EXPECT_GE(Bconc[g][b], 0);
-      EXPECT_LE(Bconc[g][b], MaxBedConc);
+      EXPECT_LE(Bconc[g][b], FSets.MaxBedConc);
     }
     EXPECT_GE(Bd90[b], finest);
     EXPECT_LE(Bd90[b], coarsest);
@@ -92,9 +92,9 @@ TEST_P(ChannelBedConcentration, EveryWetColumnWithinThePhysicalRange) {
     EXPECT_GE(Bformheight[b], 0);
   }
   std::sort(byShear.begin(), byShear.end());
-  EXPECT_GT(Bconc[NoSizes][byShear.back().second], 0);
+  EXPECT_GT(Bconc[GSets.NoSizes][byShear.back().second], 0);
   if (!GetParam().growsWithShear) return;
-  for (int g = 1; g <= NoSizes; ++g) {
+  for (int g = 1; g <= GSets.NoSizes; ++g) {
     SCOPED_TRACE("size " + std::to_string(g));
     for (size_t n = 1; n < byShear.size(); ++n) EXPECT_GE(Bconc[g][byShear[n].second], Bconc[g][byShear[n - 1].second]);
   }

@@ -235,13 +235,13 @@ class TiltedChannel : public ::testing::Test {
     for (int c = 1; c <= NoCells; ++c) {
       U[c] = u, V[c] = W[c] = 0;
       Ck[c] = k, Ceps[c] = 1e-6;
-      for (int g = 1; g <= NoSizes; ++g) conc[g][c] = c0;
+      for (int g = 1; g <= GSets.NoSizes; ++g) conc[g][c] = c0;
     }
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
     for (DischargeGroup& group : DischargeGroups) group.discharge = 0;
     for (int b = 1; b <= NoBedCells; ++b) {
       BSedDistrib[1][0][b] = 0.01, BSedDistrib[0][0][b] = 0.29;
-      for (int g = 1; g <= NoSizes; ++g) BSedDistrib[1][g][b] = BSedDistrib[0][g][b] = 1.0 / NoSizes;
+      for (int g = 1; g <= GSets.NoSizes; ++g) BSedDistrib[1][g][b] = BSedDistrib[0][g][b] = 1.0 / GSets.NoSizes;
     }
   }
 
@@ -279,7 +279,7 @@ TEST_F(TiltedChannel, SlopeFactorActsWhereItsOptionSelects) {
   ASSERT_GT(plain[0], 0);
   for (int option = 1; option <= 8; ++option) {
     SCOPED_TRACE(option);
-    SlopeCorrectionOption = option;
+    FSets.SlopeCorrectionOption = option;
     const DryColumn dry;
     concRijn();
     for (int b = 1; b <= NoBedCells; ++b) {
@@ -292,10 +292,10 @@ TEST_F(TiltedChannel, SlopeFactorActsWhereItsOptionSelects) {
   }
 
   for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[1][0][b] = 0.00005, BSedDistrib[0][0][b] = 0.0001;
-  SlopeCorrectionOption = 0;
+  FSets.SlopeCorrectionOption = 0;
   concRijn();
   const std::vector<double> thin = bedConc();
-  SlopeCorrectionOption = 1;
+  FSets.SlopeCorrectionOption = 1;
   concRijn();
   EXPECT_EQ(bedConc(), thin);
 }
@@ -309,19 +309,19 @@ TEST_F(TiltedChannel, EachBedCellTakesItsOwnReposeValues) {
   const double cot[2] = {1.5, 3.0};
   std::vector<double> alone[2];
   for (int k = 0; k < 2; ++k) {
-    SlopeCotNeg = SlopeCotPos = cot[k];
-    MinSlopeFactor = 0.1;
+    FSets.SlopeCotNeg = FSets.SlopeCotPos = cot[k];
+    FSets.MinSlopeFactor = 0.1;
     concRijn();
     alone[k] = bedConc();
   }
-  SlopeCotNeg = 1.23, SlopeCotPos = 0.78, MinSlopeFactor = 0.2;
+  FSets.SlopeCotNeg = 1.23, FSets.SlopeCotPos = 0.78, FSets.MinSlopeFactor = 0.2;
   BedAngleFileFlag = 2;
   for (Vec1<double>* a : {&BSlopeCotNeg, &BSlopeCotPos, &BMinSlopeFactor}) ASSERT_TRUE(a->allocate(NoBedCells + 2));
   for (int b = 1; b <= NoBedCells; ++b) BSlopeCotNeg[b] = BSlopeCotPos[b] = cot[b % 2], BMinSlopeFactor[b] = 0.1;
   concRijn();
-  EXPECT_EQ(SlopeCotNeg, 1.23);
-  EXPECT_EQ(SlopeCotPos, 0.78);
-  EXPECT_EQ(MinSlopeFactor, 0.2);
+  EXPECT_EQ(FSets.SlopeCotNeg, 1.23);
+  EXPECT_EQ(FSets.SlopeCotPos, 0.78);
+  EXPECT_EQ(FSets.MinSlopeFactor, 0.2);
   bool differ = false;
   for (int b = 1; b <= NoBedCells; ++b) {
     EXPECT_DOUBLE_EQ(Bconc[1][b], alone[b % 2][b - 1]) << "bed cell " << b;
@@ -341,8 +341,8 @@ TEST_F(TiltedChannel, BankFactorsActBesideDryColumnsWhereTheFlowBendsWithItsTurn
     if (Ccellt[c] == 0) V[c] = -0.1;
   concRijn();
   const std::vector<double> plain = bedConc();
-  F214Int1 = 1, F214Real2 = F214Real3 = F214Real4 = 0.5;
-  F216Int1 = 1;
+  FSets.BankShear = 1, FSets.BankSlopeShear = FSets.BankSpeedShear = FSets.BankSpeedConc = 0.5;
+  FSets.BankAddition = 1;
   const DryColumn dry;
   concRijn();
   const int south = Blocks[1].jFirst, north = Blocks[1].jLast;
@@ -495,7 +495,7 @@ class TiltedChannelRun : public TiltedChannel {
     if (HasFatalFailure()) return {};
     morphology_tsc();
     std::vector<double> c;
-    for (int g = 1; g <= NoSizes; ++g)
+    for (int g = 1; g <= GSets.NoSizes; ++g)
       for (int cell = 1; cell <= NoCells; ++cell) c.push_back(conc[g][cell]);
     resetArrayPointers();
     return c;
@@ -544,7 +544,7 @@ TEST_F(TiltedChannelRun, TransferKeepsTheMassBalance) {
       load(OneSize, "F 68 2\nF 41 0.3\nF 33 5 1\nF 37 2\nF 4 0 1 0\nK 1 10\nF 78 3 0.6\nF 1 D\n", kTilt, 0.004,
            0.5, 0.0));
   for (DischargeGroup& group : DischargeGroups) group.surfaceCount = 0;
-  SolverSweeps[7] = 1000;  // the sediment equation to convergence
+  KSets.SolverSweeps[7] = 1000;  // the sediment equation to convergence
   morphology_tsc();
   EXPECT_EQ(SedInflowTotal, 0);
   EXPECT_EQ(SedOutflowTotal, 0);

@@ -62,28 +62,28 @@ TEST(ChannelBedConcFormulas, EveryLetterOnAComputedFlow) {
     suspinit();
     for (int b = 1; b <= NoBedCells; ++b) {
       ASSERT_GE(Bcellt[b], 1);
-      for (int g = 1; g <= NoSizes; ++g) {
+      for (int g = 1; g <= GSets.NoSizes; ++g) {
         EXPECT_TRUE(std::isfinite(Bconc[g][b])) << "bed cell " << b << " size " << g;
         EXPECT_GE(Bconc[g][b], 0) << "bed cell " << b << " size " << g;
       }
-      EXPECT_GE(Bd90[b], SedDiameter[NoSizes]);
-      EXPECT_LE(Bd90[b], SedDiameter[1]);
+      EXPECT_GE(Bd90[b], SSets.SedDiameter[GSets.NoSizes]);
+      EXPECT_LE(Bd90[b], SSets.SedDiameter[1]);
       EXPECT_GE(Bformheight[b], 0);
     }
-    EXPECT_GT(Bconc[NoSizes][strongest], 0);
+    EXPECT_GT(Bconc[GSets.NoSizes][strongest], 0);
   }
 
   // The excess-shear bed load of the finest size over the columns in order
   // of their shear.
   std::vector<std::pair<double, double>> loads;  // shear, transport
   std::vector<ColumnCell> column;
-  const double ws = SedFallVelocity[NoSizes];
+  const double ws = SSets.SedFallVelocity[GSets.NoSizes];
   for (int b = 1; b <= NoBedCells; ++b) {
     column.clear();
     for (int c = Bcellt[b]; c > 0; c = Ccellt[c]) column.push_back({Ckdist[c], std::hypot(U[c], V[c])});
     const double tau = 300 * Ck[Bcellt[b]];
     const double P = rouseProfileFlux(column, ws / (0.4 * std::sqrt(0.001 * (tau + 1e-20))));
-    loads.emplace_back(tau, Bconc[NoSizes][b] * P);
+    loads.emplace_back(tau, Bconc[GSets.NoSizes][b] * P);
   }
   std::sort(loads.begin(), loads.end());
   for (size_t n = 1; n < loads.size(); ++n) EXPECT_GE(loads[n].second, loads[n - 1].second * (1 - 1e-12));

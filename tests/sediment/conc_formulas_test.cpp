@@ -202,10 +202,10 @@ class BedConcFormula : public ::testing::Test {
   void SetUp() override {
     test::allocateBedModel(12);
     Iter = 0;
-    SedDiameter[1] = Sand;
-    SedFallVelocity[1] = Fall;
-    ShieldsCritical = 0.047;
-    DebugLetter = 'N';
+    SSets.SedDiameter[1] = Sand;
+    SSets.SedFallVelocity[1] = Fall;
+    FSets.ShieldsCritical = 0.047;
+    FSets.DebugLetter = 'N';
     std::remove("rezizo.mpi1");  // the allocation's line
   }
 
@@ -320,8 +320,8 @@ TEST_F(BedConcFormula, EngelundAboveTheLimitIsReportedAndKept) {
 // however many columns, and a finite value with n = 1.
 TEST_F(BedConcFormula, AckersWhiteBelowItsRangeWarnsOnce) {
   build({BoxBlock{.nJ = 3, .dz = 1.0}});
-  SedDiameter[1] = 1.9766376e-5;
-  SedFallVelocity[1] = 3.5e-4;
+  SSets.SedDiameter[1] = 1.9766376e-5;
+  SSets.SedFallVelocity[1] = 3.5e-4;
   setFlow(HandShear, 1.0);
   run('A');
   const char* warning = "Ackers/White formula not valid for this situation\n";
@@ -343,7 +343,7 @@ TEST_F(BedConcFormula, YangWithoutAValue) {
   EXPECT_EQ(processLog(), "");
 
   setFlow(HandShear, 1.0);
-  SedFallVelocity[1] = 0;
+  SSets.SedFallVelocity[1] = 0;
   Bconc[1][2] = 0.5;
   run('Y');
   EXPECT_EQ(Bconc[1][2], 0);
@@ -360,7 +360,7 @@ TEST_F(BedConcFormula, RangeDryColumnsAndTheChoice) {
   ASSERT_EQ(NoBedCells, 3);
   ASSERT_EQ(Bcellt[2], 0);
   setFlow(HandShear, 1.0);
-  RoughnessOption = 2;
+  FSets.RoughnessOption = 2;
   auto mark = [] {
     for (int b = 1; b <= 3; ++b) test::setBedCellValues(b, 7);
   };
@@ -382,7 +382,7 @@ TEST_F(BedConcFormula, RangeDryColumnsAndTheChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mark();
-    SedFormulaHookFlag = c.hook;
+    FSets.SedFormulaHookFlag = c.hook;
     test::useSedimentFormula(c.letter);
     computeEquilibriumBedConc();
     EXPECT_EQ(Bconc[1][1] != 7, c.computed);
@@ -424,8 +424,8 @@ TEST_F(BedConcFormula, BedProperties) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Roughness = c.f16;
-    BedFormOption = c.f103;
-    RoughnessOption = c.f90;
+    FSets.BedFormOption = c.f103;
+    FSets.RoughnessOption = c.f90;
     BSedDistrib[1][0][1] = BSedDistrib[0][0][1] = c.thick / 2;
     Broughness[1] = 9.0;
     Bformheight[1] = 0.3;  // no relaxation: the previous height plays no part
@@ -436,8 +436,8 @@ TEST_F(BedConcFormula, BedProperties) {
   }
 
   // F 90 = 4 halves the shear that moves the grains (not u* nor the slope).
-  BedFormOption = 0;
-  RoughnessOption = 4;
+  FSets.BedFormOption = 0;
+  FSets.RoughnessOption = 4;
   TransportInputs in{};
   in.tau = HandShear / 2;
   in.tauc = HandCriticalShear;
@@ -450,7 +450,7 @@ TEST_F(BedConcFormula, BedProperties) {
 TEST_F(BedConcFormula, SuspinitNamesTheFormula) {
   buildOneCell();
   setFlow(HandShear, 1.0);
-  DebugLetter = 'D';
+  FSets.DebugLetter = 'D';
   struct Case {
     char letter;
     const char* line;
@@ -489,11 +489,11 @@ TEST_F(BedConcFormula, SuspinitChecks) {
   EXPECT_NE(Bconc[1][1], 7);
   EXPECT_EQ(processLog(), "");
 
-  NoSizes = 2;
-  SedDiameter[2] = 0;
+  GSets.NoSizes = 2;
+  SSets.SedDiameter[2] = 0;
   const long bedCells = static_cast<long>(Bconc.cols());
   Bconc.reset();
-  Bconc.allocate(NoSizes + 1L, bedCells);
+  Bconc.allocate(GSets.NoSizes + 1L, bedCells);
   Bconc[1][1] = Bconc[2][1] = 7;
   suspinit();
   EXPECT_EQ(Bconc[1][1], 7);

@@ -127,8 +127,8 @@ class ConcRijn : public ::testing::Test {
   void SetUp() override {
     test::allocateBedModel(12);
     Iter = 0;
-    SedDiameter[1] = FineSand;
-    SedFallVelocity[1] = RijnFallVelocity;
+    SSets.SedDiameter[1] = FineSand;
+    SSets.SedFallVelocity[1] = RijnFallVelocity;
   }
 
   // Builds the blocks, leaves the columns in `dry` without cells, numbers the
@@ -147,15 +147,15 @@ class ConcRijn : public ::testing::Test {
   // Sizes with the given diameters (coarsest first) and the fractions of
   // layers 1 and 0, each layer `thick` metres thick.
   static void useSizes(const std::vector<double>& diameters, const std::vector<double>& fractions, double thick) {
-    NoSizes = static_cast<int>(diameters.size());
+    GSets.NoSizes = static_cast<int>(diameters.size());
     const long bedCells = static_cast<long>(Bconc.cols());
     Bconc.reset();
-    Bconc.allocate(NoSizes + 1L, bedCells);
+    Bconc.allocate(GSets.NoSizes + 1L, bedCells);
     BSedDistrib.reset();
-    BSedDistrib.allocate(NoBedLayers + 1L, NoSizes + 1L, bedCells);
-    for (int k = 1; k <= NoSizes; ++k) {
-      SedDiameter[k] = diameters[k - 1];
-      SedFallVelocity[k] = RijnFallVelocity;
+    BSedDistrib.allocate(FSets.NoBedLayers + 1L, GSets.NoSizes + 1L, bedCells);
+    for (int k = 1; k <= GSets.NoSizes; ++k) {
+      SSets.SedDiameter[k] = diameters[k - 1];
+      SSets.SedFallVelocity[k] = RijnFallVelocity;
     }
     setLayers(fractions, thick);
   }
@@ -163,7 +163,7 @@ class ConcRijn : public ::testing::Test {
     for (int b = 1; b <= NoBedCells; ++b)
       for (int layer : {0, 1}) {
         BSedDistrib[layer][0][b] = thick;
-        for (int k = 1; k <= NoSizes; ++k) BSedDistrib[layer][k][b] = fractions[k - 1];
+        for (int k = 1; k <= GSets.NoSizes; ++k) BSedDistrib[layer][k][b] = fractions[k - 1];
       }
   }
 
@@ -199,8 +199,8 @@ TEST_F(ConcRijn, HandValuesAtTheBottomCell) {
   ASSERT_DOUBLE_EQ(Ckdist[Bcellt[1]], 0.05);
   for (const HandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ShieldsCritical = c.shieldsCritical;
-    RefLevelOption = c.refLevelOption;
+    FSets.ShieldsCritical = c.shieldsCritical;
+    FSets.RefLevelOption = c.refLevelOption;
     Bformheight[1] = 0;
     setShear(1.0);
     concRijn();
@@ -214,7 +214,7 @@ TEST_F(ConcRijn, HandValuesAtTheBottomCell) {
 TEST_F(ConcRijn, StageLimits) {
   buildColumn();
   setLayers({1.0}, 1.0);  // thick layers: the forms are not limited by them
-  ShieldsCritical = 0.047;
+  FSets.ShieldsCritical = 0.047;
   const double tauc = FineSand * 0.047 * 1.65 * 9810;
   struct Case {
     const char* name;
@@ -230,7 +230,7 @@ TEST_F(ConcRijn, StageLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MaxBedConc = c.maxBedConc;
+    FSets.MaxBedConc = c.maxBedConc;
     Bconc[1][1] = 0.5;
     setShear(c.tau);
     concRijn();
@@ -298,7 +298,7 @@ TEST_F(ConcRijn, DryColumnsAndInactiveBlocksKeepTheirValues) {
   ASSERT_EQ(NoBedCells, 3);
   ASSERT_EQ(Bcellt[2], 0);
   Blocks[2].activeFlag = 0;
-  RoughnessOption = 3;
+  FSets.RoughnessOption = 3;
   setLayers({1.0}, 1.0);
   for (int b = 1; b <= 3; ++b) test::setBedCellValues(b, 7);
   setShear(1.0);
@@ -314,7 +314,7 @@ TEST_F(ConcRijn, DryColumnsAndInactiveBlocksKeepTheirValues) {
 // 0.047 one, so the stage follows from that shear alone.
 TEST_F(ConcRijn, ShearVariants) {
   buildColumn();
-  ShieldsCritical = 0.047;
+  FSets.ShieldsCritical = 0.047;
   const double tauc = FineSand * 0.047 * 1.65 * 9810;
   const double dStar = FineSand * std::pow(1.65 * 9.81 / 1e-12, 0.3333);
   const double e = 7.0 / 3.0;
@@ -333,9 +333,9 @@ TEST_F(ConcRijn, ShearVariants) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    F172Int1 = c.f172;
-    RoughnessOption = c.f90;
-    F279Int1 = c.f279;
+    FSets.DepthRatioShear = c.f172;
+    FSets.RoughnessOption = c.f90;
+    FSets.BedShearFromNeighbours = c.f279;
     Bformheight[1] = c.formHeight;
     Croughness[Bcellt[1]] = c.grainRoughness;
     setShear(1.0);
@@ -368,16 +368,16 @@ TEST_F(ConcRijn, FormsAtRestAndOptionsWithoutAForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BedLoadOption = c.f84;
+    FSets.BedLoadOption = c.f84;
     U[Bcellt[1]] = c.speed;
     Bconc[1][1] = 0.5;
     concRijn();
     EXPECT_TRUE(std::isfinite(Bconc[1][1]));
     EXPECT_EQ(Bconc[1][1] > 0, c.positive);
-    EXPECT_LE(Bconc[1][1], MaxBedConc);
+    EXPECT_LE(Bconc[1][1], FSets.MaxBedConc);
   }
 
-  BedLoadOption = 7;
+  FSets.BedLoadOption = 7;
   Bconc[1][1] = 0.05;
   concRijn();
   concRijn();
@@ -387,10 +387,10 @@ TEST_F(ConcRijn, FormsAtRestAndOptionsWithoutAForm) {
   ASSERT_NE(log.find(f84Note), std::string::npos) << log;
   EXPECT_EQ(log.find(f84Note), log.rfind(f84Note));
 
-  BedLoadOption = 0;
+  FSets.BedLoadOption = 0;
   concRijn();
   const double withFit0 = Bconc[1][1];
-  ShieldsCurveOption = 5;
+  FSets.ShieldsCurveOption = 5;
   concRijn();
   EXPECT_DOUBLE_EQ(Bconc[1][1], withFit0);
   EXPECT_NE(processLog().find("concRijn: F 251 = 5 selects no Shields-curve fit: the fit of F 251 = 0 is used\n"),
@@ -402,7 +402,7 @@ TEST_F(ConcRijn, FormsAtRestAndOptionsWithoutAForm) {
 // any) give 0 without a division by that height.
 TEST_F(ConcRijn, RelaxedBedForms) {
   buildColumn();
-  BedFormOption = 2;
+  FSets.BedFormOption = 2;
   U[Bcellt[1]] = 0.5;
   setShear(1.0);
   const double target = bedFormHeight(HandStage, 1.0, FineSand);
@@ -447,8 +447,8 @@ TEST_F(ConcRijn, BedRoughness) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BedFormOption = c.f103;
-    RoughnessOption = c.f90;
+    FSets.BedFormOption = c.f103;
+    FSets.RoughnessOption = c.f90;
     setLayers({1.0}, c.thick);
     Broughness[1] = 9.0;
     concRijn();
@@ -485,7 +485,7 @@ TEST_F(ConcRijn, InflowCellsTakeTheInteriorK) {
     out.groupKind = 0;
     out.surfaceCount = 1;
     out.surfaceList[0] = Csurfe[cell(1, 1)];
-    InflowCopyOption = c.option;
+    FSets.InflowCopyOption = c.option;
     copyInflowTurbulence();
     EXPECT_EQ(Ck[cell(0, 1)], c.first);
     EXPECT_EQ(Ck[cell(2, 1)], c.last);

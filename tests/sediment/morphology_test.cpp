@@ -179,7 +179,7 @@ class ChannelSediment : public ::testing::Test {
     for (int c = 1; c <= NoCells; ++c) {
       U[c] = V[c] = W[c] = 0;
       Ck[c] = 1e-6, Ceps[c] = 1e-6;
-      for (int g = 1; g <= NoSizes; ++g) conc[g][c] = c0;
+      for (int g = 1; g <= GSets.NoSizes; ++g) conc[g][c] = c0;
     }
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
     for (DischargeGroup& group : DischargeGroups) group.discharge = 0;
@@ -187,14 +187,14 @@ class ChannelSediment : public ::testing::Test {
 
   double suspendedVolume() const {
     double v = 0;
-    for (int g = 1; g <= NoSizes; ++g)
+    for (int g = 1; g <= GSets.NoSizes; ++g)
       for (int c = 1; c <= NoCells; ++c) v += Cvol[c] * conc[g][c];
     return v;
   }
 
   double bedVolume() const {
     double v = 0;
-    for (int b = 1; b <= NoBedCells; ++b) v += SolidFraction * Barea[b] * (BSedDistrib[0][0][b] + BSedDistrib[1][0][b]);
+    for (int b = 1; b <= NoBedCells; ++b) v += FSets.SolidFraction * Barea[b] * (BSedDistrib[0][0][b] + BSedDistrib[1][0][b]);
     return v;
   }
 
@@ -231,18 +231,18 @@ TEST_P(SettlingInStillWater, ConservesMassAndDepositsAtTheFallVelocity) {
   ASSERT_NEAR(bedArea, 60, 1e-9);
   morphology_tsc();
   const double bedStart = bedVolume(), suspendedStart = suspendedVolume();
-  ASSERT_NEAR(bedStart, SolidFraction * 0.3 * bedArea, 1e-9);
+  ASSERT_NEAR(bedStart, FSets.SolidFraction * 0.3 * bedArea, 1e-9);
   const double start = suspendedStart + bedStart;
 
-  iterGlobalMax = 1;
+  KSets.iterGlobalMax = 1;
   morphology_tsc();
   EXPECT_NEAR(Time, dt, 1e-12);
   double firstDeposit = 0;
-  for (int g = 1; g <= NoSizes; ++g) firstDeposit += c0 * p.fallVelocity[g] * bedArea * dt;
+  for (int g = 1; g <= GSets.NoSizes; ++g) firstDeposit += c0 * p.fallVelocity[g] * bedArea * dt;
   EXPECT_NEAR((bedVolume() - bedStart) / firstDeposit, 1.0, 0.01);
   EXPECT_NEAR(suspendedVolume() + bedVolume(), start, 1e-9 * suspendedStart);
 
-  iterGlobalMax = 400;  // 2000 s, four times h / ws
+  KSets.iterGlobalMax = 400;  // 2000 s, four times h / ws
   morphology_tsc();
   EXPECT_NEAR(Time, 2000, 1e-6);
   EXPECT_LT(suspendedVolume(), 0.01 * suspendedStart);
@@ -287,7 +287,7 @@ TEST_F(ChannelSediment, NDataFillTheBedLayers) {
           EXPECT_EQ(BSedDistrib[l][1][b], 1.0);
         }
       }
-    if (NoBedLayers > 2) {
+    if (FSets.NoBedLayers > 2) {
       EXPECT_EQ(BTopLayer[1], 3);
     }
     resetArrayPointers();
@@ -358,7 +358,7 @@ TEST_F(ChannelSediment, FixedBedValueIsLimitedByTheBedSupply) {
         EXPECT_EQ(c[t], 0.0) << "bed cell " << b;
         continue;
       }
-      const double supply = Barea[b] * 0.0001 * 1000 * SolidFraction / TimeStep;
+      const double supply = Barea[b] * 0.0001 * 1000 * FSets.SolidFraction / TimeStep;
       const double inflow = Can[t] * c[Ccelln[t]] + Cas[t] * c[Ccells[t]] + Caw[t] * c[Ccellw[t]] +
                             Cae[t] * c[Ccelle[t]] + Cat[t] * c[Ccellt[t]];
       EXPECT_GE(c[t], supply / BexchangeCoef[1][b] * (1 - 1e-12)) << "bed cell " << b;

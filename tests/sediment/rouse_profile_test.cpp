@@ -59,15 +59,15 @@ class RouseProfile : public ::testing::Test {
     kread();
     ASSERT_GE(allocateUnstructuredArrays(), 0);
     ASSERT_TRUE(runTaskLetters());
-    const int steps = iterGlobalMax;
+    const int steps = KSets.iterGlobalMax;
     const double dt = TimeStep;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
     TimeStep = 1e-20;
     watersolve();
     ASSERT_EQ(ErrorFlag, 0);
-    FlagTSC = 1;
+    FSets.FlagTSC = 1;
     TimeStep = dt;
-    iterGlobalMax = steps;
+    KSets.iterGlobalMax = steps;
     Time = 0;
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
     for (DischargeGroup& group : DischargeGroups) group.discharge = 0;
@@ -110,8 +110,8 @@ TEST_F(RouseProfile, EquilibriumFollowsRouse) {
     for (int c = 0; c <= NoCells; ++c) conc[1][c] = conc_old[1][c] = 0;
     // A first guess of the fall velocity for beta 1: the eddy viscosity
     // does not depend on it.
-    SedFallVelocity[1] = Z * kKappa * ustar;
-    iterGlobalMax = 1;
+    SSets.SedFallVelocity[1] = Z * kKappa * ustar;
+    KSets.iterGlobalMax = 1;
     morphology_tsc();
     double beta = 0;
     for (int c : checked) {
@@ -120,8 +120,8 @@ TEST_F(RouseProfile, EquilibriumFollowsRouse) {
     }
     EXPECT_GT(beta, 0.7);
     EXPECT_LT(beta, 1.1);
-    SedFallVelocity[1] = Z * kKappa * ustar * beta;
-    iterGlobalMax = 200;  // 10 000 s, tens of settling and mixing times
+    SSets.SedFallVelocity[1] = Z * kKappa * ustar * beta;
+    KSets.iterGlobalMax = 200;  // 10 000 s, tens of settling and mixing times
     morphology_tsc();
     ASSERT_EQ(ErrorFlag, 0);
     const int reference = checked.front();

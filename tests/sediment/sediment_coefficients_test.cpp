@@ -32,8 +32,8 @@ class SedimentCoefficients : public FlowGrid {
     Fflux.fill(0);
     Equation = 7;
     SchemeFlag[7] = 0;
-    NoSizes = sizes;
-    const long cells = MaxCeller + 2L;
+    GSets.NoSizes = sizes;
+    const long cells = FSets.MaxCeller + 2L;
     for (Table2<double>* t : {&CapSize, &CatSize, &CabSize, &CsourceVar}) t->allocate(sizes + 1, cells);
     conc.allocate(sizes + 1, cells);
   }
@@ -72,7 +72,7 @@ TEST_F(SedimentCoefficients, SettlingFluxEntersTheLowerCell) {
     const int low = cell(0), up = cell(0, 0, 1);
     ASSERT_DOUBLE_EQ(Fareaz[between(low, up)], 1.0);
     setGamma(k.gamma);
-    SedFallVelocity[1] = SedFallVelocity[2] = 0.01;
+    SSets.SedFallVelocity[1] = SSets.SedFallVelocity[2] = 0.01;
     computeCoefficientsSediment(1, NoSurface);
     EXPECT_NEAR(Cat[low], k.d + 10, 1e-12);
     EXPECT_NEAR(Cab[up], k.d, 1e-12);
@@ -106,9 +106,9 @@ TEST_F(SedimentCoefficients, FaceDiffusivityRules) {
     build({.nI = 2, .nK = 2});
     const int low = cell(0), up = cell(0, 0, 1), east = cell(1);
     CgammaVert[low] = 20, CgammaVert[up] = 40, Cgamma[low] = 3, Cgamma[east] = 5;
-    TurbulenceModel = k.turbulenceModel, TurbDensFlag = k.turbDens;
-    ConstViscVert = 0.7, ConstViscHoriz = 0.4;
-    MinGamma = 0.001;
+    FSets.TurbulenceModel = k.turbulenceModel, FSets.TurbDensFlag = k.turbDens;
+    FSets.ConstViscVert = 0.7, FSets.ConstViscHoriz = 0.4;
+    FSets.MinGamma = 0.001;
     computeCoefficientsSediment(1, NoSurface);  // no settling: A = 1
     EXPECT_DOUBLE_EQ(Cat[low], k.vertical);     // 1 m2 over 1 m
     EXPECT_DOUBLE_EQ(Cae[low], k.side);
@@ -125,16 +125,16 @@ TEST_F(SedimentCoefficients, SizesShareTheSideCoefficients) {
     build({.nI = 2, .nJ = 2, .nK = 3, .dx = 2, .dy = 1.5, .dz = 0.5});
     forCells([](int c) { Cgamma[c] = 0.3 + 0.1 * c, CgammaVert[c] = 0.05 * c; });
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = std::sin(1.3 * s);
-    TimeStep = 2, TimeWeight = timeWeight;
+    TimeStep = 2, FSets.TimeWeight = timeWeight;
     const double fall[3] = {0, 0.01, 0.002};
     std::vector<double> single[3];
     for (int g = 1; g <= 2; ++g) {
-      SedFallVelocity[1] = fall[g];
+      SSets.SedFallVelocity[1] = fall[g];
       computeCoefficientsSediment(1, NoSurface);
       single[g] = singleCoefficients();
     }
     Cab.fill(-7), Cat.fill(-7);
-    SedFallVelocity[1] = fall[1], SedFallVelocity[2] = fall[2];
+    SSets.SedFallVelocity[1] = fall[1], SSets.SedFallVelocity[2] = fall[2];
     computeCoefficientsFractions(1, NoSurface);
     for (int g = 1; g <= 2; ++g) EXPECT_EQ(coefficients(CabSize[g], CatSize[g]), single[g]) << "size " << g;
     const int upper = cell(1, 1, 2);
@@ -150,7 +150,7 @@ TEST_F(SedimentCoefficients, SizesShareTheSideCoefficients) {
 TEST_F(SedimentCoefficients, HorizontalRewriteLeavesBedAndTopAlone) {
   build({.nI = 2, .nJ = 2, .nK = 2});
   forCells([](int c) { Cgamma[c] = 0.2 * c, CgammaVert[c] = 0.1 * c; });
-  SedFallVelocity[1] = 0.01;
+  SSets.SedFallVelocity[1] = 0.01;
   for (int s = 1; s <= NoSurface; ++s) Fflux[s] = std::cos(0.7 * s);
   computeCoefficientsSediment(1, NoSurface);
   const std::vector<double> before = singleCoefficients();
@@ -178,7 +178,7 @@ TEST_F(SedimentCoefficients, SteadyColumnFollowsTheExponentialProfile) {
   const double dz = 0.05, diffusivity = 0.01, c0 = 0.002;  // m, m2/s, volume fraction
   build({.nK = levels, .dz = dz});
   setGamma(1000 * diffusivity);
-  SedFallVelocity[1] = 0.01, SedFallVelocity[2] = 0.02;
+  SSets.SedFallVelocity[1] = 0.01, SSets.SedFallVelocity[2] = 0.02;
   TimeStep = 1e-20;  // steady: no transient term
 
   auto checkProfile = [&](double ws, const std::function<void()>& solve) {
@@ -197,16 +197,16 @@ TEST_F(SedimentCoefficients, SteadyColumnFollowsTheExponentialProfile) {
     forCells([&](int c) { CapSize[g][c] = sum(c, CabSize[g][c], CatSize[g][c]), CsourceVar[g][c] = 0; });
     CapSize[g][bed] = 1e30, CsourceVar[g][bed] = 1e30 * c0;
     Cf = conc[g];
-    checkProfile(SedFallVelocity[g], [g] { solveSedimentConc(g); });
+    checkProfile(SSets.SedFallVelocity[g], [g] { solveSedimentConc(g); });
   }
 
-  NoSizes = 1;
+  GSets.NoSizes = 1;
   computeCoefficientsSediment(1, NoSurface);
   forCells([&](int c) { Cap[c] = sum(c, Cab[c], Cat[c]), Csource[c] = 0; });
   Cap[bed] = 1e30, Csource[bed] = 1e30 * c0;
   forCells([](int c) { conc[1][c] = 0; });
   Cf = conc[1];
-  checkProfile(SedFallVelocity[1], [] { solveEquation(); });
+  checkProfile(SSets.SedFallVelocity[1], [] { solveEquation(); });
 }
 
 // A closed box (no inflow, no outflow, a water circulation inside) with two
@@ -226,9 +226,9 @@ TEST_F(SedimentCoefficients, ClosedBoxKeepsItsSedimentMass) {
   Fflux[between(cell(0, 0, 1), cell(1, 0, 1))] = q;
   Fflux[between(cell(1), cell(1, 0, 1))] = -q;
   Fflux[between(cell(0), cell(1))] = -q;
-  SedFallVelocity[1] = 0.004, SedFallVelocity[2] = 0.0005;
+  SSets.SedFallVelocity[1] = 0.004, SSets.SedFallVelocity[2] = 0.0005;
   TimeStep = 20;
-  SolverMethod = 31, NoThreads = 2;
+  FSets.SolverMethod = 31, FSets.NoThreads = 2;
   computeCoefficientsFractions(1, NoSurface);
 
   for (int g = 1; g <= 2; ++g) {
@@ -244,7 +244,7 @@ TEST_F(SedimentCoefficients, ClosedBoxKeepsItsSedimentMass) {
       });
       for (int calls = 0; calls < 60; ++calls) solveSedimentConc(g);
       forCells([&](int c) {
-        if (Ccellb[c] == 0) settled += TimeStep * SedFallVelocity[g] * std::fabs(Fareaz[Csurfb[c]]) * conc[g][c];
+        if (Ccellb[c] == 0) settled += TimeStep * SSets.SedFallVelocity[g] * std::fabs(Fareaz[Csurfb[c]]) * conc[g][c];
       });
     }
     double water = 0;

@@ -56,10 +56,10 @@ double eastCoef(int rank, int k) { return 20 + rank + 0.01 * k; }
 double concentration(int rank, int size) { return 0.001 * (rank + 1) * size; }
 
 void setFields(int sizes) {
-  NoSizes = sizes;
+  GSets.NoSizes = sizes;
   for (Table2<double>* t : {&conc, &CapSize, &CsourceVar}) {
     t->reset();
-    t->allocate(sizes + 1, MaxCeller + 2);
+    t->allocate(sizes + 1, FSets.MaxCeller + 2);
   }
   for (int c = 0; c <= NoCells; ++c) {
     Cap[c] = Csource[c] = Caw[c] = Cae[c] = 0;
@@ -69,7 +69,7 @@ void setFields(int sizes) {
   for (int k = 0; k < NoUpstreamCells; ++k) Cae[UpstreamCells[k]] = eastCoef(MpiRank, k);
   for (DischargeGroup& group : DischargeGroups) group.surfaceCount = 0;
   TimeStep = 2;
-  SedDensity = 2.65;
+  FSets.SedDensity = 2.65;
   SedInflowTotal = 0;
   for (double& m : SedInflowSize) m = 0;
 }
@@ -116,7 +116,7 @@ void sizes() {
       expectNear(CapSize[g][c], westCoef(MpiRank - 1, k), "upstream line CapSize");
       expectNear(CsourceVar[g][c], flux, "upstream line CsourceVar");
       expectNear(Cap[c], 0, "upstream line Cap");
-      expectedInflow[g] += flux * TimeStep * SedDensity;
+      expectedInflow[g] += flux * TimeStep * FSets.SedDensity;
     }
   for (int g = 1; g <= 2; ++g) expectNear(SedInflowSize[g], expectedInflow[g], "inflow booked");
   expectNear(SedInflowTotal, expectedInflow[1] + expectedInflow[2], "inflow total");

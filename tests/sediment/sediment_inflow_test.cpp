@@ -117,9 +117,9 @@ class ChannelInflow : public ::testing::Test {
     for (double& m : SedInflowSize) m = 0;
     for (int c = 0; c <= NoCells; ++c) {
       Cap[c] = Csource[c] = 0;
-      for (int g = 1; g <= NoSizes; ++g) conc[g][c] = 0;
+      for (int g = 1; g <= GSets.NoSizes; ++g) conc[g][c] = 0;
       if (CapSize.allocated())
-        for (int g = 1; g <= NoSizes; ++g) CapSize[g][c] = CsourceVar[g][c] = 0;
+        for (int g = 1; g <= GSets.NoSizes; ++g) CapSize[g][c] = CsourceVar[g][c] = 0;
     }
     for (int b = 0; b <= NoBedCells; ++b) Boutflow[b] = 0;
   }
@@ -151,7 +151,7 @@ TEST_F(ChannelInflow, UniformAtTheMConcentration) {
   EXPECT_LT(marked, q);
   const int first = inflowCell(0);
   EXPECT_NEAR(Cap[first], q * Fareas[DischargeGroups[1].surfaceList[0]] / DischargeGroups[1].totalArea, 1e-9);
-  EXPECT_NEAR(SedInflowTotal, q * 5 * 0.002 * SedDensity, 1e-9);
+  EXPECT_NEAR(SedInflowTotal, q * 5 * 0.002 * FSets.SedDensity, 1e-9);
   EXPECT_EQ(SedInflowSize[1], SedInflowTotal);
 }
 
@@ -175,7 +175,7 @@ TEST_F(ChannelInflow, LogProfileKeepsTheDischarge) {
   double cap = 0;
   for (int c = 1; c <= NoCells; ++c) cap += Cap[c];
   EXPECT_NEAR(cap, q, 1e-9);
-  EXPECT_NEAR(SedInflowTotal, q * 5 * 0.001 * SedDensity, 1e-9);
+  EXPECT_NEAR(SedInflowTotal, q * 5 * 0.001 * FSets.SedDensity, 1e-9);
   int checked = 0;
   for (int k = 0; k < DischargeGroups[1].surfaceCount; ++k) {
     const int c = inflowCell(k), above = Ccellt[c];
@@ -204,7 +204,7 @@ TEST_F(ChannelInflow, MDataPerSize) {
   EXPECT_NEAR(source1, q * 0.003, 1e-12);
   EXPECT_EQ(source2, 0);
   EXPECT_NEAR(cap2, q, 1e-9);
-  EXPECT_NEAR(SedInflowSize[1], q * 5 * 0.003 * SedDensity, 1e-9);
+  EXPECT_NEAR(SedInflowSize[1], q * 5 * 0.003 * FSets.SedDensity, 1e-9);
   EXPECT_EQ(SedInflowSize[2], 0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(ChannelInflow, InspacePolynomial) {
     EXPECT_NEAR(Csource[c], share * (0.001 + 0.002 * (1.0 - Czcenter[c])), 1e-9);
     expected += share * (0.001 + 0.002 * (1.0 - Czcenter[c]));
   }
-  EXPECT_NEAR(SedInflowTotal, expected * 5 * SedDensity, 1e-9);
+  EXPECT_NEAR(SedInflowTotal, expected * 5 * FSets.SedDensity, 1e-9);
 
   InspaceB[1][1] = 1.0001, InspaceB[1][4] = 0;
   EXPECT_EXIT(
@@ -289,7 +289,7 @@ TEST_P(SedimentRunBalance, InflowLessOutflowIsTheGainOfSuspensionAndBed) {
   ASSERT_EQ(ErrorFlag, 0);
   const double in = SedInflowSize[1], out = SedOutflowSize[1];
   const double susp = suspendedMass(1), bed = bedLayerMass(1) - BedLayerMassStart[1];
-  EXPECT_NEAR(in, 1500 * 0.0005 * 20 * SedDensity, 1e-9 * in);
+  EXPECT_NEAR(in, 1500 * 0.0005 * 20 * FSets.SedDensity, 1e-9 * in);
   EXPECT_GT(out, 0);
   EXPECT_NEAR(susp, SuspMass2[1], 1e-9 * susp);
   const double defect = in - out - susp - bed;

@@ -36,9 +36,9 @@ class GridLevelsTest : public ::testing::Test {
     SmallModel m;
     m.maxCells = cells;
     allocateSmallModel(m);
-    NoFlowLevels = levels;
+    FSets.NoFlowLevels = levels;
     CmgLinks.reset();
-    CmgLinks.allocate(MaxCeller + 2, levels == 2 ? 2 : 5);
+    CmgLinks.allocate(FSets.MaxCeller + 2, levels == 2 ? 2 : 5);
     ASSERT_TRUE(buildBox({.iFirst = 2, .jFirst = 2, .nI = nI, .nJ = nJ, .nK = nK, .dx = 1, .dy = 2, .dz = 0.5}));
     NoBlocks3D = NoBlocks, NoSurface3D = NoSurface, NoCells3D = NoCells;
   }
@@ -114,7 +114,7 @@ TEST_F(GridLevelsTest, FullCellArraysStopTheBuilding) {
   grid(3, 4, 4, 1, 22);
   buildGridLevels(3);
   EXPECT_EQ(NoBlocks, 1);
-  EXPECT_LE(NoCells, MaxCeller - 3);
+  EXPECT_LE(NoCells, FSets.MaxCeller - 3);
   EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small. Increase cell numbers in the F 65 "
                                      "data set.\n \t\t\t\tNoPoints, NoSurfaces, NoCells = "),
             std::string::npos);
@@ -145,7 +145,7 @@ TEST_F(GridLevelsTest, RestrictionAndCorrectionOfTheFlowLevels) {
   U[column] += 0.3;
   Ck[column] -= 1;
   Ceps[column] -= 1;
-  MinKinen = 1e-6;
+  FSets.MinKinen = 1e-6;
   prolongateFlowLevel(2);
   for (int c = bottom, n = 0; c > 0; c = Ccellt[c], ++n) {
     EXPECT_NEAR(U[c], before[c] + 0.3, 1e-12) << "cell " << n << " of the column";
@@ -182,8 +182,8 @@ TEST_F(GridLevelsTest, MultiLevelFlowRefusesWhatItCannotServe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     grid(3, 4, 4, 1);
-    NoMultigridLevels = c.multigrid;
-    FreeSurfaceOption = c.surface;
+    FSets.NoMultigridLevels = c.multigrid;
+    FSets.FreeSurfaceOption = c.surface;
     control::startRunValues();
     EXPECT_EXIT(solveFlowMultiLevel(), ::testing::ExitedWithCode(255), "");
     EXPECT_NE(dir_.read("rezizo.mpi1").find(c.says), std::string::npos);

@@ -98,7 +98,7 @@ class ExactLines : public LineCorrectionTest, public ::testing::WithParamInterfa
 
 TEST_P(ExactLines, OneCallSolvesAFieldConstantOnTheLines) {
   const ExactCase& e = GetParam();
-  BlockCorrectionMode = e.mode;
+  FSets.BlockCorrectionMode = e.mode;
   block(1, 2, 2, e.nI, e.nJ, e.nK);
   const std::vector<double> exact = fieldOf([&](int i, int j, int) { return e.field(i, j); });
   setEquation(exact);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineCorrectionTest, AnExactSolutionGetsNoCorrection) {
   block(1, 2, 2, 5, 4, 3);
   for (int mode : {0, 1}) {
-    BlockCorrectionMode = mode;
+    FSets.BlockCorrectionMode = mode;
     const std::vector<double> exact = fieldOf([](int i, int j, int c) { return 1.0 + 0.3 * i + std::sin(0.7 * j) + 0.01 * c; });
     setEquation(exact);
     for (int c = 1; c <= NoCells; ++c) Cf[c] = exact[c];
@@ -181,7 +181,7 @@ TEST_F(LineCorrectionTest, EachBlockIsCorrectedAsIfAlone) {
 // each column counts once: a field constant on those lines is found in one
 // call.
 TEST_F(LineCorrectionTest, AcrossBlocksJoinsStackedAndSideBySideBlocks) {
-  BlockCorrectionMode = 1;
+  FSets.BlockCorrectionMode = 1;
   block(1, 2, 2, 4, 3, 2);  // j 2..4
   block(2, 2, 5, 4, 4, 2);  // j 5..8 above it
   for (int i = 2; i <= 5; ++i) joinColumns(i, 4, i, 5, false);
@@ -192,7 +192,7 @@ TEST_F(LineCorrectionTest, AcrossBlocksJoinsStackedAndSideBySideBlocks) {
 
   allocateSmallModel();
   Equation = 4;
-  BlockCorrectionMode = 1;
+  FSets.BlockCorrectionMode = 1;
   block(1, 2, 2, 3, 1, 2);  // i 2..4
   block(2, 5, 2, 4, 1, 2);  // i 5..8 beside it
   joinColumns(4, 2, 5, 2, true);
@@ -208,7 +208,7 @@ TEST_F(LineCorrectionTest, OtherSettingsLeaveTheValuesAlone) {
   block(1, 2, 2, 4, 4, 2);
   const std::vector<double> exact = fieldOf([](int i, int j, int) { return 1.0 + i + 2.0 * j; });
   const std::vector<std::pair<std::string, std::function<void()>>> settings = {
-      {"F 98 = 2", [] { BlockCorrectionMode = 2; }},
+      {"F 98 = 2", [] { FSets.BlockCorrectionMode = 2; }},
       {"second order", [] {
          SchemeFlag[Equation] = 1;
          for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->allocate(NoCells + 2);
@@ -216,7 +216,7 @@ TEST_F(LineCorrectionTest, OtherSettingsLeaveTheValuesAlone) {
       {"F 137", [] { MultiNeighbourFlag = 1; }},
   };
   for (const auto& [name, set] : settings) {
-    BlockCorrectionMode = 0;
+    FSets.BlockCorrectionMode = 0;
     set();
     setEquation(exact);
     applyBlockCorrection();
@@ -230,7 +230,7 @@ TEST_F(LineCorrectionTest, OtherSettingsLeaveTheValuesAlone) {
 // past them: mode 1 with more j-lines than the lines hold when they were
 // allocated for mode 0.
 TEST_F(LineCorrectionTest, LinesBeyondTheWorkLinesEndTheRun) {
-  BlockCorrectionMode = 1;
+  FSets.BlockCorrectionMode = 1;
   block(1, 2, 2, 2, 9, 1);
   block(2, 5, 2, 2, 9, 1);
   setEquation(std::vector<double>(NoCells + 2, 1.0));

@@ -192,8 +192,8 @@ TEST_F(MultigridTest, JoinedBlocksAreNeighboursOnEveryLevel) {
 TEST_F(MultigridTest, YieldCountersChooseTheCoveredCells) {
   model(1);
   block(1, 2, 2, 2, 1, 3);
-  YieldBlockOption = 6;
-  Cyieldcount.allocate(MaxCeller + 2);
+  FSets.YieldBlockOption = 6;
+  Cyieldcount.allocate(FSets.MaxCeller + 2);
   const int counted = static_cast<int>(GridZ[3][2][0]) + 1;
   Cyieldcount[counted] = 2;
   makeMultigridCells();
@@ -344,7 +344,7 @@ TEST_F(MultigridTest, PressureCorrectionColumnsTakeTheirColumnValue) {
     model(k.levels);
     block(1, 2, 2, 6, 5, 3);
     makeMultigridCells();
-    NoThreads = k.threads;
+    FSets.NoThreads = k.threads;
     omp_set_num_threads(std::max(1, k.threads));
     Equation = 4;
     setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 2.0, 3.0);
@@ -377,7 +377,7 @@ TEST_F(MultigridTest, ThreadPartsGiveTheStepOfOnePart) {
       model(3);
       block(1, 2, 2, 8, 6, 3);
       makeMultigridCells();
-      NoThreads = run == 0 ? 0 : 3;
+      FSets.NoThreads = run == 0 ? 0 : 3;
       omp_set_num_threads(run == 0 ? 1 : 3);
       Equation = equation;
       const std::vector<double> exact =
@@ -498,11 +498,11 @@ TEST_F(MultigridTest, WaterLevelFormSolvesTheBedCells) {
 // correction needs none.
 TEST_F(MultigridTest, MultigridWithoutResidualFieldsIsRefused) {
   setControlDefaults();
-  NoMultigridLevels = 1;
-  ResFieldFlag = 0;
-  SolverChoice[4] = 10;
+  FSets.NoMultigridLevels = 1;
+  FSets.ResFieldFlag = 0;
+  KSets.SolverChoice[4] = 10;
   checkMultigridChoices();
-  SolverChoice[5] = 11;
+  KSets.SolverChoice[5] = 11;
   EXPECT_EXIT(checkMultigridChoices(), ::testing::ExitedWithCode(255), "");
   EXPECT_NE(dir_.read("rezizo.mpi1").find("K 5 gives equation 5 the multigrid solution (11)"), std::string::npos);
 }

@@ -16,7 +16,7 @@ constexpr int kSize = 2;  // the size solved; the tables hold sizes 1 and 2
 
 // The per-size tables of two sizes for cells 1..cells.
 void allocateSizeRows(int cells) {
-  NoSizes = 2;
+  GSets.NoSizes = 2;
   for (Table2<double>* t : {&CapSize, &CsourceVar, &CatSize, &CabSize}) t->allocate(3, cells + 2L);
 }
 
@@ -157,7 +157,7 @@ TEST_P(PassTest, FiveForwardAndFiveBackwardPasses) {
   if (!pc.second || pc.bedCells) moveToSize(cells);
   if (pc.exchange) {
     allocateBed({cells, 1, 1});  // no sediment in the active layer: no pick-up
-    BedCellExchangeFlag = 1;
+    FSets.BedCellExchangeFlag = 1;
   }
   ThreadCountGuard guard;
   useMethod({"", pc.solverMethod, pc.threads});
@@ -273,9 +273,9 @@ TEST_P(PickUpTest, AddsTheSmallerFlux) {
   allocateSolverArrays(1);
   allocateSizeRows(1);
   allocateBed(box);
-  BedCellExchangeFlag = 1;
-  SedFallVelocity[kSize] = 0.01;
-  TimeStep = 100, SolidFraction = 0.6;
+  FSets.BedCellExchangeFlag = 1;
+  SSets.SedFallVelocity[kSize] = 0.01;
+  TimeStep = 100, FSets.SolidFraction = 0.6;
   BSedDistrib[1][0][1] = pc.thickness;
   BSedDistrib[1][kSize][1] = pc.fraction;
   Bconc[kSize][1] = pc.bedConc;
@@ -314,13 +314,13 @@ TEST_F(SedimentSolverTest, PickUpEntersOnlyTheBedCells) {
   for (bool exchange : {false, true}) {
     setUpBox(box);
     allocateBed(box);
-    SedFallVelocity[kSize] = 0.01, TimeStep = 100;
+    SSets.SedFallVelocity[kSize] = 0.01, TimeStep = 100;
     for (int b = 1; b <= box.ni * box.nj; ++b) {
       BSedDistrib[1][0][b] = 1.0, BSedDistrib[1][kSize][b] = 0.5;
       Bconc[kSize][b] = 1e-4 * b;
     }
     if (exchange) {
-      BedCellExchangeFlag = 1;
+      FSets.BedCellExchangeFlag = 1;
       useMethod({"", 31, 4});
     } else {
       for (int c = 1; c <= box.cells(); ++c)

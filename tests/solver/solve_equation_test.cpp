@@ -38,7 +38,7 @@ using ChainTest = SolverTestP<Method>;
 
 TEST_P(ChainTest, ReachesTheLinearProfileAndKeepsTheFixedCells) {
   useMethod(GetParam());
-  SolverSweeps[1] = 5;
+  KSets.SolverSweeps[1] = 5;
   const std::vector<double> line = makeChain();
   GetParam().solve();
   // One point update sets a fixed cell to its value, whatever its neighbours hold.
@@ -55,11 +55,11 @@ TEST_P(ChainTest, NoSweepsOrAnEmptyRangeChangeNothing) {
   for (int c = 1; c <= 20; ++c) Cf[c] = 0.1 * c * c;
   const std::vector<double> before(Cf.data(), Cf.data() + 22);
 
-  SolverSweeps[1] = 0;  // K 4 = 0
+  KSets.SolverSweeps[1] = 0;  // K 4 = 0
   GetParam().solve();
   EXPECT_EQ(std::vector<double>(Cf.data(), Cf.data() + 22), before);
 
-  SolverSweeps[1] = 3;
+  KSets.SolverSweeps[1] = 3;
   FirstCell = 11;
   LastCell = 10;
   GetParam().solve();
@@ -101,7 +101,7 @@ TEST_P(PoissonBoxTest, ConvergesToTheDiscreteSolution) {
   const std::vector<double> exact = smoothField(box);
   setBoxEquation(box, exact, 1.0, 1.5, 4.0, bc.secondOrder ? 0.1 : 0.0);
   SchemeFlag[1] = bc.secondOrder ? 1 : 0;
-  SolverSweeps[1] = 5;
+  KSets.SolverSweeps[1] = 5;
   EXPECT_LT(solveUntil(bc.method.solve, exact, box.cells(), 1e-12, 3000), 1e-10);
   EXPECT_EQ(Cf[0], 0.0);
 }
@@ -126,7 +126,7 @@ TEST_P(CoupledTest, SolvesTheFiveVariablesOnlyForTheCoupledEquation) {
   const std::vector<double> base = smoothField(box);
   setBoxEquation(box, base, 1.0, 2.0, 3.0, second ? 0.1 : 0.0);
   SchemeFlag[1] = second ? 1 : 0;
-  SolverSweeps[1] = 4;
+  KSets.SolverSweeps[1] = 4;
   test::useFastSolverFlag(1);
 
   // Row k: exact value base (k + 1) + k, centre coefficient Cap + k / 2.
@@ -157,7 +157,7 @@ TEST_P(CoupledTest, SolvesTheFiveVariablesOnlyForTheCoupledEquation) {
   // The pressure correction (and every other equation) is solved in Cf.
   Equation = 4;
   SchemeFlag[4] = SchemeFlag[1];
-  SolverSweeps[4] = 5;
+  KSets.SolverSweeps[4] = 5;
   EXPECT_LT(solveUntil(solveEquation, base, n, 1e-12, 500), 1e-10);
 }
 
@@ -172,8 +172,8 @@ TEST_P(CoupledTest, ModularSolverSolvesEquationOneInCf) {
   const std::vector<double> base = smoothField(box);
   setBoxEquation(box, base, 1.0, 2.0, 3.0, second ? 0.1 : 0.0);
   SchemeFlag[1] = second ? 1 : 0;
-  SolverSweeps[1] = 5;
-  ModularSolverFlag = 1;
+  KSets.SolverSweeps[1] = 5;
+  FSets.ModularSolverFlag = 1;
   test::useFastSolverFlag(1);
   Equation = 1;
   EXPECT_LT(solveUntil(solveEquation, base, n, 1e-12, 500), 1e-10);
@@ -210,7 +210,7 @@ TEST_P(YieldBlockTest, SolvesTheBlocksOfItsRule) {
   setBoxEquation(box, smoothField(box));
   Blocks[1].firstCell = 1, Blocks[1].lastCell = 4;
   Blocks[2].firstCell = 5, Blocks[2].lastCell = 8, Blocks[2].lowerLayerFlag = 1;
-  YieldBlockOption = yc.option;
+  FSets.YieldBlockOption = yc.option;
   Equation = yc.equation;
   // Solvers that would otherwise take the whole range: F 164 = 27 with threads.
   useMethod({"", 27, 2});
@@ -312,7 +312,7 @@ TEST_P(MultiNeighbourTest, ConvergesWithTheListedNeighbours) {
   const MultiCase& mc = GetParam();
   useMethod(mc.method);
   MultiGrid grid(mc.second, mc.horizontal ? 0.0 : 2.0);
-  SolverSweeps[1] = 0;
+  KSets.SolverSweeps[1] = 0;
   EXPECT_LT(solveUntil(mc.method.solve, grid.exact(), 8, 1e-13, 2000), 1e-11);
 }
 
@@ -323,7 +323,7 @@ TEST_F(SolverTest, MultiNeighbourSweepMakesTheCyclesOfItsCount) {
   std::vector<double> fields[2];
   for (int run = 0; run < 2; ++run) {
     MultiGrid grid(false, 2.0);
-    SolverSweeps[1] = run;
+    KSets.SolverSweeps[1] = run;
     for (int call = 0; call < (run == 0 ? 3 : 1); ++call) solveEquation();
     fields[run].assign(Cf.data() + 1, Cf.data() + 9);
   }
@@ -383,11 +383,11 @@ INSTANTIATE_TEST_SUITE_P(
         SolveRefusalCase{"ParallelSecondOrderWithoutArrays",
                          [] {
                            SchemeFlag[1] = 1;
-                           SolverMethod = 31;
+                           FSets.SolverMethod = 31;
                          },
                          kSolve, "second-neighbour coefficients"},
         SolveRefusalCase{"MultiNeighbourWithoutLists", [] { MultiNeighbourFlag = 1; }, kSolve, "neighbour lists"},
-        SolveRefusalCase{"RangeBeyondTheArrays", [] { LastCell = MaxCeller + 1; }, kSolve, "outside the cell arrays"},
+        SolveRefusalCase{"RangeBeyondTheArrays", [] { LastCell = FSets.MaxCeller + 1; }, kSolve, "outside the cell arrays"},
         SolveRefusalCase{"RangeFromCellZero", [] { FirstCell = 0; }, kSolve, "outside the cell arrays"},
         SolveRefusalCase{"EquationBeyondTheTables", [] { Equation = EquationTableSize; }, kSolve, "no solver settings"},
         SolveRefusalCase{"NoVariable", [] { Cf = Row<double>(nullptr, 0); }, kSolve, "does not cover"},
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          kSolve, "second-neighbour coefficients"},
         SolveRefusalCase{"TdmaWithoutRecursionArrays", [] {}, [] { solveVerticalTDMA(); }, "F 186"},
-        SolveRefusalCase{"HorizontalBeyondTheArrays", [] {}, [] { solveLinearSystem2D(5, MaxCeller + 1, 1); },
+        SolveRefusalCase{"HorizontalBeyondTheArrays", [] {}, [] { solveLinearSystem2D(5, FSets.MaxCeller + 1, 1); },
                          "outside the cell arrays"}),
     [](const auto& info) { return info.param.name; });
 

@@ -36,9 +36,9 @@ inline void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
 // Sets the options of a method; the runtime gets the same number of threads,
 // as the F 206 handler gives it.
 inline void useMethod(const Method& m) {
-  SolverMethod = m.solverMethod;
-  NoThreads = m.threads;
-  OmpSwitches[8] = m.serialSwitch;
+  FSets.SolverMethod = m.solverMethod;
+  FSets.NoThreads = m.threads;
+  GSets.OmpSwitches[8] = m.serialSwitch;
   omp_set_num_threads(std::max(1, m.threads));
 }
 

@@ -18,9 +18,9 @@ namespace quelm::test {
 
 void allocateStructuredGrid(int gridI, int gridJ, int gridK) {
   setControlDefaults();
-  NoGridI = gridI;
-  NoGridJ = gridJ;
-  NoGridK = gridK;
+  GSets.NoGridI = gridI;
+  GSets.NoGridJ = gridJ;
+  GSets.NoGridK = gridK;
   resetArrayPointers();
   if (allocateStructuredArrays() != 0) std::abort();
   for (Block& b : Blocks) b = Block{};
@@ -29,20 +29,20 @@ void allocateStructuredGrid(int gridI, int gridJ, int gridK) {
 
 void allocateSmallModel(const SmallModel& m, const std::function<void()>& control) {
   setControlDefaults();
-  NoGridI = m.gridI;
-  NoGridJ = m.gridJ;
-  NoGridK = m.gridK;
-  MaxCeller = m.maxCells;
-  MaxFlater = m.maxSurfaces;
-  MaxPoints = m.maxPoints;
-  MaxConnSurfaces = m.maxConnSurfaces;
-  NoMultigridLevels = m.multigridLevels;
-  GridAlgorithm = m.gridAlgorithm;
+  GSets.NoGridI = m.gridI;
+  GSets.NoGridJ = m.gridJ;
+  GSets.NoGridK = m.gridK;
+  FSets.MaxCeller = m.maxCells;
+  FSets.MaxFlater = m.maxSurfaces;
+  FSets.MaxPoints = m.maxPoints;
+  FSets.MaxConnSurfaces = m.maxConnSurfaces;
+  FSets.NoMultigridLevels = m.multigridLevels;
+  FSets.GridAlgorithm = m.gridAlgorithm;
   if (control) control();
   resetArrayPointers();
   if (allocateUnstructuredArrays() < 0) std::abort();
 
-  const long lines = NoGridI + 2L, rows = NoGridJ + 2L;
+  const long lines = GSets.NoGridI + 2L, rows = GSets.NoGridJ + 2L;
   for (Table2<double>* t : {&GridX, &GridY, &m_armap}) {
     t->reset();
     t->allocate(lines, rows);
@@ -52,7 +52,7 @@ void allocateSmallModel(const SmallModel& m, const std::function<void()>& contro
     t->allocate(lines, rows);
   }
   GridZ.reset();
-  GridZ.allocate(lines, rows, NoGridK + 2L);
+  GridZ.allocate(lines, rows, GSets.NoGridK + 2L);
   Grid2D.reset();
   Grid2D.allocate(5, lines, rows);
 
@@ -118,7 +118,7 @@ void placeLevelBlock(int b, int iFirst, int iLast, int jFirst, int jLast,
       GridX[i][j] = x0 + i - iFirst + 1;
       GridY[i][j] = y0 + j - jFirst + 1;
       const LineLevels l = levels(i, j);
-      for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = l.bed + (l.water - l.bed) * (n - 1) / (NoGridK - 1);
+      for (int n = 1; n <= GSets.NoGridK; ++n) GridZ[i][j][n] = l.bed + (l.water - l.bed) * (n - 1) / (GSets.NoGridK - 1);
     }
   }
 }
@@ -155,7 +155,7 @@ bool buildBox(const BoxBlock& b) {
   for (int i = b.iFirst; i <= iLast(b); ++i) {
     for (int j = b.jFirst; j <= jLast(b); ++j) {
       for (int k = 1; k <= b.nK; ++k) {
-        if (NoPoints + 8 >= MaxPoints || NoSurface + 6 >= MaxFlater || GridCell[i][j][k] >= MaxCeller) return false;
+        if (NoPoints + 8 >= FSets.MaxPoints || NoSurface + 6 >= FSets.MaxFlater || GridCell[i][j][k] >= FSets.MaxCeller) return false;
         buildBoxCell(b, i, j, k);
       }
     }
@@ -187,7 +187,7 @@ bool buildRestartBox(int gridI, int gridJ, const BoxBlock& b) {
   m.gridK = 4;
   allocateSmallModel(m);
   pointbed.reset();
-  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+  pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
   return placeRestartBox(b);
 }
 
@@ -215,7 +215,7 @@ void allocateBedModel(int gridK, const std::function<void()>& control) {
 void allocateBedModel(const SmallModel& m, const std::function<void()>& control) {
   allocateSmallModel(m, control);
   pointbed.reset();
-  pointbed.allocate(NoGridI + 2L, NoGridJ + 2L);
+  pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L);
   NoBedCells = 0;
 }
 

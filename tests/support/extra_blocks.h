@@ -64,14 +64,14 @@ inline void setUpExtraBlockGrid(const ExtraBlockGrid& g) {
   allocateSmallModel(m);
   DryDepth = 0.0005;
   OneCellDepth = 0.001;
-  MinWaterDepth = 0.001;
+  FSets.MinWaterDepth = 0.001;
   Iter = 0;
   NoTimeoRecords = 0;
-  Hydrostatic = g.hydrostatic;
-  Layer2DFlag = g.layer2D;
-  YieldBlockOption = g.yieldBlock;
-  GroundwaterOption = g.groundwater;
-  GroundwaterBlockVariant = g.groundwaterVariant;
+  FSets.Hydrostatic = g.hydrostatic;
+  FSets.Layer2DFlag = g.layer2D;
+  FSets.YieldBlockOption = g.yieldBlock;
+  FSets.GroundwaterOption = g.groundwater;
+  FSets.GroundwaterBlockVariant = g.groundwaterVariant;
   GroundwaterInterfaceKnown = false;
   if (g.yieldBlock >= 1) {
     Grid2D.reset();

@@ -37,7 +37,7 @@ inline void allocateDepthModel(int levels) {
   allocateSmallModel(m);
   DryDepth = 0.0005;
   OneCellDepth = 0.001;
-  MinWaterDepth = 0.001;
+  FSets.MinWaterDepth = 0.001;
 }
 
 // A test of the generator on a fresh model of 8 x 8 grid lines and 11
@@ -156,12 +156,12 @@ inline void expectColumn(int i, int j, int cells) {
   EXPECT_EQ(GridNoCells[i][j], cells) << "column " << i << " " << j;
   if (cells == 0) {
     EXPECT_EQ(GridZ[i][j][0], 0.0) << "column " << i << " " << j;
-    for (int k = 1; k <= NoGridK; ++k) EXPECT_EQ(GridCell[i][j][k], 0);
+    for (int k = 1; k <= GSets.NoGridK; ++k) EXPECT_EQ(GridCell[i][j][k], 0);
     return;
   }
   const int first = static_cast<int>(GridZ[i][j][0]);
   for (int n = 0; n < cells; ++n) {
-    const int k = NoGridK - cells + 1 + n;
+    const int k = GSets.NoGridK - cells + 1 + n;
     EXPECT_EQ(GridCell[i][j][k], first + n) << "column " << i << " " << j << " slot " << k;
   }
   EXPECT_EQ(Ccellb[first], 0);
@@ -195,8 +195,8 @@ inline GridSnapshot snapshot() {
     for (int corner = 1; corner <= 8; ++corner) g.cells.push_back(cornerPoint(c, corner));
   }
   for (int f = 1; f <= NoSurface; ++f) g.faces.insert(g.faces.end(), {Fcell1[f], Fcell2[f]});
-  for (int i = 0; i <= NoGridI; ++i)
-    for (int j = 0; j <= NoGridJ; ++j) g.firstCells.push_back(GridZ[i][j][0]);
+  for (int i = 0; i <= GSets.NoGridI; ++i)
+    for (int j = 0; j <= GSets.NoGridJ; ++j) g.firstCells.push_back(GridZ[i][j][0]);
   return g;
 }
 

@@ -8,19 +8,19 @@
 namespace quelm::test {
 
 inline void useSurfaceMethod(int code) {
-  FreeSurfaceOption = code;
+  FSets.FreeSurfaceOption = code;
   SurfaceMethodChoice = surfaceMethodOf(code);
 }
 
 inline void useSedimentFormula(char letter) {
-  SedimentFormula = letter;
+  FSets.SedimentFormula = letter;
   BedConcFormulaChoice = bedConcFormulaOf(letter);
 }
 
 inline void useFastSolverFlag(int flag) {
-  FastSolverFlag = flag;
-  FlowSolverChoice = flowSolverOf(ModularSolverFlag, FastSolverFlag, Hydrostatic, NoFlowLevels);
-  CoupledSweepChoice = coupledSweepOf(FlowSolverChoice, FastSolverFlag);
+  FSets.FastSolverFlag = flag;
+  FlowSolverChoice = flowSolverOf(FSets.ModularSolverFlag, FSets.FastSolverFlag, FSets.Hydrostatic, FSets.NoFlowLevels);
+  CoupledSweepChoice = coupledSweepOf(FlowSolverChoice, FSets.FastSolverFlag);
 }
 
 }  // namespace quelm::test

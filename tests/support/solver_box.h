@@ -28,7 +28,7 @@ struct SolverArrayOptions {
 // Cf points at its own array; the range is the whole grid.
 inline void allocateSolverArrays(int cells, const SolverArrayOptions& o = {}) {
   resetArrayPointers();
-  MaxCeller = cells;
+  FSets.MaxCeller = cells;
   NoCells = cells;
   FirstCell = 1;
   LastCell = cells;

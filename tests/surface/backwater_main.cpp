@@ -130,7 +130,7 @@ int centreLine() {
   return (b.jFirst - 1 + b.jLast) / 2;
 }
 
-double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+double depthAt(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 // The backwater curve of a wide channel, per metre of width.
 // Without inertia the depth changes by the difference of the bed and the
@@ -161,7 +161,7 @@ void writeLevels() {
   char line[200];
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      std::snprintf(line, sizeof line, "%.3f %.3f %.17g %.17g\n", GridX[i][j], GridY[i][j], GridZ[i][j][NoGridK],
+      std::snprintf(line, sizeof line, "%.3f %.3f %.17g %.17g\n", GridX[i][j], GridY[i][j], GridZ[i][j][GSets.NoGridK],
                     depthAt(i, j));
       out << line;
     }
@@ -174,7 +174,7 @@ void writeLevels() {
 // pressure holds the hydrostatic part too, and the head adds the level.
 double rigidLidFrictionSlope() {
   double x1 = 0.25 * kLength, x2 = 0.75 * kLength, p1 = 0, p2 = 0, d1 = 1e30, d2 = 1e30;
-  const auto head = [](int c) { return Pres[c] / 9810.0 + (GravityOption == 1 ? Czcenter[c] : 0); };
+  const auto head = [](int c) { return Pres[c] / 9810.0 + (FSets.GravityOption == 1 ? Czcenter[c] : 0); };
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellb[c] != 0 || Cycenter[c] > 25) continue;
     if (std::fabs(Cxcenter[c] - x1) < d1) d1 = std::fabs(Cxcenter[c] - x1), p1 = head(c);
@@ -216,8 +216,8 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
 
   // The first update moves the surface off the converged flow, which then
   // goes on with the surface free.
-  SurfaceMethodInterval = 10;
-  if (perBlock) SurfaceUpdateFlag = 1;
+  FSets.SurfaceMethodInterval = 10;
+  if (perBlock) KSets.SurfaceUpdateFlag = 1;
   else surface();
   if (modular) watersolveModular();
   else watersolve();
@@ -301,14 +301,14 @@ double largestLevelDeparture(double level) {
   const Block& b = Blocks[1];
   double worst = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] - level));
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) worst = std::max(worst, std::fabs(GridZ[i][j][GSets.NoGridK] - level));
   return worst;
 }
 
 int lake() {
   // The surface flat at 1.2 m over the bed falling from 0 to -0.5 m.
   runChannel("lake", "'K 1 200 50000'", "--flat", 0.00005);
-  const double level = GridZ[Blocks[1].iLast][centreLine()][NoGridK];
+  const double level = GridZ[Blocks[1].iLast][centreLine()][GSets.NoGridK];
   check(largestLevelDeparture(level) < 1e-6, "largest departure from the flat surface after the flow run",
         largestLevelDeparture(level), 1e-6);
   const int before = NoSurfaceUpdates;

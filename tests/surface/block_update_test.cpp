@@ -33,8 +33,8 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-double& L(int i, int j) { return GridZ[i][j][NoGridK]; }
-double& P(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+double& L(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
+double& P(int i, int j) { return GridZ[i][j][GSets.NoGridK + 1]; }
 
 // --- Pure rules ------------------------------------------------------------------
 
@@ -184,21 +184,21 @@ class BlockUpdateTest : public ::testing::Test {
       Pres[c] = 9810 * Ckdist[c];
     }
     test::useSurfaceMethod(1);
-    SurfaceRelaxation = 0.1;
-    SurfaceDirectionalWeights = 0;
-    SurfaceFroudeWeighting = 0;
-    SurfaceLimiterOption = 0;
-    F325Int1 = 0;
+    FSets.SurfaceRelaxation = 0.1;
+    FSets.SurfaceDirectionalWeights = 0;
+    FSets.SurfaceFroudeWeighting = 0;
+    FSets.SurfaceLimiterOption = 0;
+    FSets.SlideSurfaceOption = 0;
     NoTimeiSteps = 0;
-    FlagTSC = 1;  // no regeneration unless a case asks
-    SurfaceRegridFlag = 0;
+    FSets.FlagTSC = 1;  // no regeneration unless a case asks
+    FSets.SurfaceRegridFlag = 0;
     RemetricFlag = 0;
     keepLevels();
   }
   void TearDown() override {
     for (DischargeGroup& g : DischargeGroups) g.surfaceCount = 0;
     NoTimeiSteps = 0;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
   }
   void keepLevels() {
     before_.assign(GridZ.size0() * GridZ.size1(), 0);
@@ -299,7 +299,7 @@ TEST_F(BlockUpdateTest, StepsBoundByTheDepth) {
 // water (a velocity of round-off) every corner takes a quarter.
 TEST_F(BlockUpdateTest, DirectionalWeightsFollowTheFlow) {
   build(3, 3);
-  SurfaceDirectionalWeights = 1;
+  FSets.SurfaceDirectionalWeights = 1;
   for (int c = 1; c <= NoCells; ++c) U[c] = 1e-12;
   raisePressure(3, 3, 0.4);
   surface_tfs(0, 1);
@@ -307,7 +307,7 @@ TEST_F(BlockUpdateTest, DirectionalWeightsFollowTheFlow) {
 
   for (double rise : {0.4, -0.4}) {
     build(3, 3);
-    SurfaceDirectionalWeights = 1;
+    FSets.SurfaceDirectionalWeights = 1;
     for (int c = 1; c <= NoCells; ++c) U[c] = 0.5;
     raisePressure(3, 3, rise);
     surface_tfs(0, 1);
@@ -326,7 +326,7 @@ TEST_F(BlockUpdateTest, OnlySlideColumnsMoveWithF325) {
   build(3, 3);
   for (int i = 2; i <= 4; ++i)
     for (int j = 2; j <= 4; ++j) raisePressure(i, j, 0.4);
-  F325Int1 = 1;
+  FSets.SlideSurfaceOption = 1;
   Bslide[pointbed[3][3]] = 1;
   surface_tfs(0, 1);
   for (int i = 1; i <= 4; ++i)
@@ -342,9 +342,9 @@ TEST_F(BlockUpdateTest, OnlySlideColumnsMoveWithF325) {
 // without F 166 = 1) and its top cells follow the corners.
 TEST_F(BlockUpdateTest, GridFollowsTheLevelsWhenRegenerated) {
   build(3, 3);
-  GridAlgorithm = 2;
+  FSets.GridAlgorithm = 2;
   Blocks[1].zLevelFlag = 1;
-  FlagTSC = 0;
+  FSets.FlagTSC = 0;
   for (int i = 2; i <= 4; ++i)
     for (int j = 2; j <= 4; ++j) raisePressure(i, j, 1.0);
   surface_tfs(0, 1);
@@ -433,7 +433,7 @@ TEST_F(BlockUpdateTest, TimeSeriesLevelsAndLeastDepthAtTheGroups) {
 // its previous level; beside a supercritical column nothing changes.
 TEST_F(BlockUpdateTest, EnergyCapExceptBesideSupercriticalFlow) {
   build(3, 3);
-  SurfaceLimiterOption = 1;
+  FSets.SurfaceLimiterOption = 1;
   for (int c = 1; c <= NoCells; ++c) U[c] = 1, Croughness[c] = 0.05;
   for (int b = 1; b <= NoBedCells; ++b) Bfroude[b] = 0.3;
   L(2, 2) = 12, P(2, 2) = 12;
@@ -464,7 +464,7 @@ TEST_F(BlockUpdateTest, FrictionDropAlongTheLineOnATurnedGrid) {
     }
     metric();
     for (int k = 1; k <= NoCells; ++k) U[k] = 0.5 * c, V[k] = 0.5 * s, Croughness[k] = 0.05;
-    SurfaceLimiterOption = 2;
+    FSets.SurfaceLimiterOption = 2;
     L(3, 2) = 11.8;
     keepLevels();
     limitSurfaceLevels(1);
@@ -526,18 +526,18 @@ class LowerLayerUpdate : public ::testing::Test {
       Pres[c] = 9810 * Ckdist[c];
     }
     test::useSurfaceMethod(1);
-    SurfaceRelaxation = 0.1;
-    SurfaceDirectionalWeights = 0;
-    SurfaceLimiterOption = 0;
-    F325Int1 = 0;
+    FSets.SurfaceRelaxation = 0.1;
+    FSets.SurfaceDirectionalWeights = 0;
+    FSets.SurfaceLimiterOption = 0;
+    FSets.SlideSurfaceOption = 0;
     NoTimeiSteps = 0;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
     NoBlockGroupEntries = 0;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) Grid2D[grid2d::slideMovement][i][j] = 0;
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) Grid2D[grid2d::slideMovement][i][j] = 0;
   }
   void TearDown() override {
-    YieldBlockOption = GroundwaterOption = 0;
+    FSets.YieldBlockOption = FSets.GroundwaterOption = 0;
     NoBlockGroupEntries = 0;
   }
   // A pressure head `rise` m above the hydrostatic one under the top of
@@ -603,12 +603,12 @@ TEST_F(LowerLayerUpdate, GroundAloneIsRebuiltWhileItIsComputed) {
 // With F 262 the groundwater level of each column of the ground follows the
 // update: under block 1's water it is that water level.
 TEST_F(LowerLayerUpdate, GroundwaterLevelsUnderTheWater) {
-  GroundwaterOption = 1;
+  FSets.GroundwaterOption = 1;
   Bwlinit.reset();
   ASSERT_TRUE(Bwlinit.allocate(NoBedCells + 2L));
   for (int b = 1; b <= NoBedCells; ++b) Bwlinit[b] = -0.5;
   raise(3, 8, 0.4);
-  FlagTSC = 1;  // the levels alone
+  FSets.FlagTSC = 1;  // the levels alone
   surface_tfs(0, 2);
   for (int i = 2; i <= 4; ++i)
     for (int j = 7; j <= 9; ++j) EXPECT_NEAR(Bwlinit[pointbed[i][j]], 1.0, 1e-12) << i << " " << j;

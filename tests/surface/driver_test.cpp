@@ -43,7 +43,7 @@ class SurfaceDriverTest : public ::testing::Test {
     ASSERT_TRUE(test::buildRestartBox());
     // Layers between the bed and the water level, which the generator
     // takes from the grid levels.
-    GridAlgorithm = 2;
+    FSets.GridAlgorithm = 2;
     Blocks[1].zLevelFlag = 1;
     test::useSurfaceMethod(3);
     ZRef = kUnsetReferenceLevel;
@@ -63,7 +63,7 @@ class SurfaceDriverTest : public ::testing::Test {
     const Block& b = Blocks[1];
     for (int i = b.iFirst - 1; i <= b.iLast; ++i)
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (GridZ[i][j][NoGridK] != level) return false;
+        if (GridZ[i][j][GSets.NoGridK] != level) return false;
     return true;
   }
 
@@ -103,11 +103,11 @@ TEST_F(SurfaceDriverTest, RigidShiftRegeneratesTheGrid) {
 // A sediment run without F 166 and outside block mode moves the levels but
 // keeps the grid and the old values.
 TEST_F(SurfaceDriverTest, SedimentRunKeepsTheGrid) {
-  FlagTSC = 1;
+  FSets.FlagTSC = 1;
   double volume = 0;
   for (int c = 1; c <= NoCells; ++c) volume += Cvol[c];
   surface();
-  FlagTSC = 0;
+  FSets.FlagTSC = 0;
   EXPECT_TRUE(allCornersAt(12.0));
   EXPECT_EQ(RemetricFlag, 1);
   double after = 0;
@@ -125,16 +125,16 @@ TEST_F(SurfaceDriverTest, HandOversAndPressureAfterTheUpdate) {
     bool updated;
   } cases[] = {{0, 3, 0, false}, {1, 3, 0, true}, {0, 0, -1, true}};
   for (const Case& k : cases) {
-    ModularSurfaceUpdate = k.modularFlag;
-    Surface2DLLOption = k.surface2DLL;
-    PressureAfterSurfaceOption = k.pressureAfter;
+    FSets.ModularSurfaceUpdate = k.modularFlag;
+    FSets.Surface2DLLOption = k.surface2DLL;
+    FSets.PressureAfterSurfaceOption = k.pressureAfter;
     NoSurfaceUpdates = 0;
     for (int c = 0; c <= NoCells; ++c) Pres[c] = 500;
     surface();
     EXPECT_EQ(NoSurfaceUpdates, k.updated ? 1 : 0) << k.modularFlag << " " << k.surface2DLL;
     EXPECT_EQ(Pres[1], k.pressureAfter == -1 ? 0 : 500);
   }
-  ModularSurfaceUpdate = Surface2DLLOption = PressureAfterSurfaceOption = 0;
+  FSets.ModularSurfaceUpdate = FSets.Surface2DLLOption = FSets.PressureAfterSurfaceOption = 0;
 }
 
 // At the reference pressure every corner 0.1 m below the reference level
@@ -143,15 +143,15 @@ TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
   for (int modularFlag : {0, 1})
     for (int method : {0, 2}) {
       ASSERT_TRUE(test::buildRestartBox());
-      GridAlgorithm = 2;
+      FSets.GridAlgorithm = 2;
       Blocks[1].zLevelFlag = 1;
       anchorAt(11.6, method);
-      ModularSurfaceUpdate = modularFlag;
+      FSets.ModularSurfaceUpdate = modularFlag;
       for (int c = 0; c <= NoCells; ++c) Pres[c] = 500;
       surface();
       EXPECT_TRUE(allCornersAt(11.5 + 0.01)) << "driver " << modularFlag << ", F 36 = " << method;
     }
-  ModularSurfaceUpdate = 0;
+  FSets.ModularSurfaceUpdate = 0;
 }
 
 // With no column wetting or drying, the water volume the update measures
@@ -160,15 +160,15 @@ TEST_F(SurfaceDriverTest, CornersRiseTowardsTheReferenceLevel) {
 TEST_F(SurfaceDriverTest, VolumeChangeIsTheChangeOfTheCells) {
   for (int modularFlag : {0, 1}) {
     ASSERT_TRUE(test::buildRestartBox());
-    GridAlgorithm = 2;
+    FSets.GridAlgorithm = 2;
     Blocks[1].zLevelFlag = 1;
     anchorAt(11.5, 2);
     // The bed areas numbered with the bed cells, as the grid reader does.
     computeBedCellAreas();
     NoBedCells = 0;
     updateGridIndexes();
-    ModularSurfaceUpdate = modularFlag;
-    OutflowMode = 2;
+    FSets.ModularSurfaceUpdate = modularFlag;
+    FSets.OutflowMode = 2;
     // Up to 0.3 m of head above the reference towards the inlet.
     for (int c = 0; c <= NoCells; ++c) Pres[c] = 500 + 981 * (6 - Cxcenter[c]) / 2;
     const double before = totalVolume();
@@ -177,7 +177,7 @@ TEST_F(SurfaceDriverTest, VolumeChangeIsTheChangeOfTheCells) {
     EXPECT_LT(change, -0.01) << "the surface rises";
     EXPECT_NEAR(VolumeChange, change, 1e-9 * std::fabs(change)) << "driver " << modularFlag;
   }
-  ModularSurfaceUpdate = OutflowMode = 0;
+  FSets.ModularSurfaceUpdate = FSets.OutflowMode = 0;
 }
 
 // F 36 = 10: the level field solved at the columns' bottom cells from the
@@ -189,7 +189,7 @@ TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
   const double critical = 10 + std::pow(5.0 * 1.5 * 5.0 * 1.5 / 9.81, 1.0 / 3);
   for (double u : {1.0, 5.0}) {
     ASSERT_TRUE(test::buildRestartBox());
-    GridAlgorithm = 2;
+    FSets.GridAlgorithm = 2;
     Blocks[1].zLevelFlag = 1;
     anchorAt(11.6, 10);
     for (int c = 0; c <= NoCells; ++c) Pres[c] = 0, U[c] = u, V[c] = 0, Cf[c] = 999;
@@ -206,7 +206,7 @@ TEST_F(SurfaceDriverTest, LevelFromTheReferencePressure) {
             sum += (u > 1 && !(ci == 4 && cj == 2)) ? critical : 11.6;
             ++n;
           }
-        EXPECT_NEAR(GridZ[i][j][NoGridK], 11.5 + 0.1 * (sum / n - 11.5), 1e-6) << u << " m/s at " << i << " " << j;
+        EXPECT_NEAR(GridZ[i][j][GSets.NoGridK], 11.5 + 0.1 * (sum / n - 11.5), 1e-6) << u << " m/s at " << i << " " << j;
       }
   }
 }
@@ -228,7 +228,7 @@ TEST_F(SurfaceDriverTest, OutletSidesTakeTheReferenceLevel) {
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
       const bool open = (i == 4 && j == 3) || (i == 4 && j == 2) || (i == 3 && j == 3);
-      EXPECT_EQ(GridZ[i][j][NoGridK], open ? 12.0 : 11.5) << i << " " << j;
+      EXPECT_EQ(GridZ[i][j][GSets.NoGridK], open ? 12.0 : 11.5) << i << " " << j;
     }
   group.surfaceCount = 0;
   SurfaceRefCellGroup = -1;
@@ -253,9 +253,9 @@ TEST_F(SurfaceDriverTest, OutflowSectionTakesTheLevelHeld) {
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
       const bool held = i == 4 && (j == 3 || j == 2);
-      EXPECT_EQ(GridZ[i][j][NoGridK], held ? 12.0 : 11.5) << i << " " << j;
+      EXPECT_EQ(GridZ[i][j][GSets.NoGridK], held ? 12.0 : 11.5) << i << " " << j;
       if (held) {
-        EXPECT_EQ(GridZ[i][j][NoGridK + 1], 12.0) << i << " " << j;
+        EXPECT_EQ(GridZ[i][j][GSets.NoGridK + 1], 12.0) << i << " " << j;
       }
     }
   group.surfaceCount = 0;
@@ -287,7 +287,7 @@ TEST(OutflowSectionShape, MeanHeldSlopeOfTheLineBefore) {
 TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
   const int top = columnTopCell(2, 2);
   const double wave = std::sqrt(9.81 * 1.5);
-  PressureAfterSurfaceOption = 2;
+  FSets.PressureAfterSurfaceOption = 2;
   GlobPresRef = 0;
   ZRef = 11.5;
   for (double factor : {0.999, 1.001}) {
@@ -305,7 +305,7 @@ TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
     }
     EXPECT_GT(area, 0);
   }
-  PressureAfterSurfaceOption = 0;
+  FSets.PressureAfterSurfaceOption = 0;
 }
 
 // The conveyance levels (F 36 = 9) in still water without discharges:
@@ -313,12 +313,12 @@ TEST_F(SurfaceDriverTest, SupercriticalSideRaisesTheUpstreamPressures) {
 // and so does every corner of the regenerated grid.
 TEST_F(SurfaceDriverTest, ConveyanceLevelsInStillWater) {
   test::useSurfaceMethod(9);
-  SurfacePointSweeps = 2000;
+  FSets.SurfacePointSweeps = 2000;
   surface();
   EXPECT_EQ(NoSurfaceUpdates, 1);
   const Block& b = Blocks[1];
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) EXPECT_NEAR(GridZ[i][j][NoGridK], 12.0, 1e-9) << i << " " << j;
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) EXPECT_NEAR(GridZ[i][j][GSets.NoGridK], 12.0, 1e-9) << i << " " << j;
   EXPECT_NE(log().find("Regenerating mesh"), std::string::npos);
 }
 
@@ -327,7 +327,7 @@ TEST_F(SurfaceDriverTest, ConveyanceLevelsInStillWater) {
 TEST_F(SurfaceDriverTest, FullArraysEndTheRun) {
   EXPECT_EXIT(
       {
-        MaxCeller = 9;  // the new grid needs 12 cells
+        FSets.MaxCeller = 9;  // the new grid needs 12 cells
         surface();
       },
       ::testing::ExitedWithCode(255), "");
@@ -543,7 +543,7 @@ TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
     if (!a->allocated()) {
       ASSERT_TRUE(a->allocate(U.size()));
     }
-  SecondOrderTimeFlag = 1;
+  FSets.SecondOrderTimeFlag = 1;
   TimeStep = 1;
   FirstCell = 1;
   LastCell = NoCells;
@@ -564,7 +564,7 @@ TEST_F(SurfaceDriverTest, StepValuesShiftOnceAcrossSurfaceUpdate) {
   advanceTime();
   EXPECT_EQ(U_old2[1], 2);
   EXPECT_EQ(U_old[1], 3);
-  SecondOrderTimeFlag = 0;
+  FSets.SecondOrderTimeFlag = 0;
   TimeStep = 1e-20;
   TimeLevelsHeld = 0;
   Time = 0;

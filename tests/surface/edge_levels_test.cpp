@@ -27,8 +27,8 @@ namespace {
 using test::CaseDir;
 using test::InDir;
 
-double& levelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
-double& previousAt(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+double& levelAt(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
+double& previousAt(int i, int j) { return GridZ[i][j][GSets.NoGridK + 1]; }
 
 // The columns of block 1 are iFirst = 2 .. 1 + nI by jFirst = 2 .. 1 + nJ;
 // its corners start at line 1.
@@ -85,7 +85,7 @@ class EdgeLevelsTest : public ::testing::Test {
 TEST_F(EdgeLevelsTest, LevelsCarriedOntoADryStrip) {
   build(5, 4, {{4, 2}, {4, 3}, {4, 4}, {4, 5}});
   setLevels(distinct, 0);
-  BoundaryLevelOption = 1;
+  FSets.BoundaryLevelOption = 1;
   setBoundarySurfaceLevels(99);
   struct Corner {
     int i, j;
@@ -122,8 +122,8 @@ TEST_F(EdgeLevelsTest, OutletBoundaryAndTheLinesBehindIt) {
     levelAt(7, 2) = 12.4;  // boundary corner above the level
     levelAt(5, 3) = 12.3;  // corner behind the boundary above the level
     levelAt(0, 2) = 5;     // outside the block
-    BoundaryLevelOption = k.option;
-    SurfaceRefGroup1 = k.group;
+    FSets.BoundaryLevelOption = k.option;
+    GSets.SurfaceRefGroup1 = k.group;
     setBoundarySurfaceLevels(12.0);
     for (int i = 0; i <= 8; ++i)
       for (int j = 1; j <= 3; ++j) {
@@ -152,8 +152,8 @@ TEST_F(EdgeLevelsTest, BoundaryCornersHeldAboveTheBed) {
   setLevels([](int, int) { return 10.05; }, 0);
   levelAt(7, 3) = 11;
   DryDepth = 0.1;
-  BoundaryLevelOption = -1;
-  SurfaceRefGroup2 = 3;
+  FSets.BoundaryLevelOption = -1;
+  GSets.SurfaceRefGroup2 = 3;
   setBoundarySurfaceLevels(99);
   EXPECT_DOUBLE_EQ(levelAt(7, 2), 10 + 1.0001 * 0.1);
   EXPECT_DOUBLE_EQ(previousAt(7, 2), levelAt(7, 2));
@@ -173,8 +173,8 @@ class SmoothingTest : public EdgeLevelsTest {
   template <class Level>
   std::vector<double> smoothed(Level level, int option, double w) {
     setLevels(level, 0);
-    SurfaceSmoothingOption = option;
-    SurfaceSmoothingWeight = w;
+    FSets.SurfaceSmoothingOption = option;
+    FSets.SurfaceSmoothingWeight = w;
     smoothSurfaceLevels();
     std::vector<double> out;
     for (int i = 1; i <= 5; ++i)

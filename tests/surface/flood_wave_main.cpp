@@ -120,7 +120,7 @@ std::vector<Point> levelLine() {
   const Block& b = Blocks[1];
   const int j = b.jFirst - 1;
   std::vector<double> mine;
-  for (int i = MpiRank > 0 ? b.iFirst + 1 : b.iFirst - 1; i <= b.iLast; ++i) mine.push_back(GridX[i][j]), mine.push_back(GridZ[i][j][NoGridK]);
+  for (int i = MpiRank > 0 ? b.iFirst + 1 : b.iFirst - 1; i <= b.iLast; ++i) mine.push_back(GridX[i][j]), mine.push_back(GridZ[i][j][GSets.NoGridK]);
   std::vector<double> all = mine;
   if (chain()) {
     const int n = static_cast<int>(mine.size());
@@ -159,7 +159,7 @@ void beforeUpdate() {
   const Block& b = Blocks[1];
   const int i = b.iFirst - 1;
   wave.width = std::hypot(GridX[i][b.jLast] - GridX[i][b.jFirst - 1], GridY[i][b.jLast] - GridY[i][b.jFirst - 1]);
-  wave.depth = chainSum(MpiRank == 0 ? GridZ[i][b.jFirst][NoGridK] - GridZ[i][b.jFirst][1] : 0);
+  wave.depth = chainSum(MpiRank == 0 ? GridZ[i][b.jFirst][GSets.NoGridK] - GridZ[i][b.jFirst][1] : 0);
   // The group discharges are mass flows (kg/s).
   wave.discharge = 0.001 * GroupDischarge[2], wave.raised = 0.001 * GroupDischarge[1];
 }

@@ -58,7 +58,7 @@ class KinematicSurface : public test::FlowGridTest {
     for (BoxBlock& b : blocks) {
       b.dz = 0.5;
       ASSERT_TRUE(test::buildBox(b));
-      BlockSurfaceFlag[b.block] = 1;
+      GSets.BlockSurfaceFlag[b.block] = 1;
     }
     metric();
     test::indexColumns();
@@ -73,12 +73,12 @@ class KinematicSurface : public test::FlowGridTest {
       ASSERT_TRUE(Bsurfchange.allocate(NoBedCells + 1));
     }
     for (int b = 0; b <= NoBedCells; ++b) Barea[b] = 1, Bsurfchange[b] = 0;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
     test::useSurfaceMethod(50);
-    FlagTSC = 1, SurfaceRegridFlag = 0;
-    SurfaceSmoothingOption = 0;
-    SurfacePointMethod = 1;
+    FSets.FlagTSC = 1, FSets.SurfaceRegridFlag = 0;
+    FSets.SurfaceSmoothingOption = 0;
+    FSets.SurfacePointMethod = 1;
     RemetricFlag = 0;
   }
 
@@ -88,13 +88,13 @@ class KinematicSurface : public test::FlowGridTest {
     return b;
   }
 
-  static double level(int i, int j) { return GridZ[i][j][NoGridK]; }
+  static double level(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
   static int bedCell(int i, int j) { return Cbed[static_cast<int>(GridZ[i][j][0])]; }
 
   // The water added over the moved corners: each column's area times the
   // mean move of its four corners, over the columns of every block.
   static double volumeAdded(const std::vector<double>& before) {
-    auto moved = [&](int i, int j) { return level(i, j) - before[i * (NoGridJ + 2) + j]; };
+    auto moved = [&](int i, int j) { return level(i, j) - before[i * (GSets.NoGridJ + 2) + j]; };
     double volume = 0;
     for (int bn = 1; bn <= NoBlocks; ++bn) {
       const Block& b = Blocks[bn];
@@ -106,8 +106,8 @@ class KinematicSurface : public test::FlowGridTest {
   }
   static std::vector<double> levels() {
     std::vector<double> z;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) z.push_back(level(i, j));
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) z.push_back(level(i, j));
     return z;
   }
 };
@@ -172,8 +172,8 @@ TEST_F(KinematicSurface, CornersTakeTheirColumnsChanges) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(2, 2, 2)});
-    BlockSurfaceFlag[1] = k.surfaceFlag;
-    SurfacePointMethod = k.method;
+    GSets.BlockSurfaceFlag[1] = k.surfaceFlag;
+    FSets.SurfacePointMethod = k.method;
     for (int c = 1; c <= NoCells; ++c) U[c] = V[c] = 0;
     Bsurfchange[bedCell(2, 2)] = 0.04, Bsurfchange[bedCell(3, 2)] = 0.08;
     Bsurfchange[bedCell(2, 3)] = 0.12, Bsurfchange[bedCell(3, 3)] = 0.16;
@@ -182,7 +182,7 @@ TEST_F(KinematicSurface, CornersTakeTheirColumnsChanges) {
     EXPECT_NEAR(level(2, 1), 1 + k.scale * 0.06, 1e-12) << "two columns";
     EXPECT_NEAR(level(2, 2), 1 + k.scale * 0.10, 1e-12) << "four columns";
     EXPECT_NEAR(level(3, 3), 1 + k.scale * 0.16, 1e-12);
-    EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2)) << "the previous level follows";
+    EXPECT_EQ(GridZ[2][2][GSets.NoGridK + 1], level(2, 2)) << "the previous level follows";
     EXPECT_EQ(RemetricFlag, 1);
   }
 }
@@ -202,7 +202,7 @@ TEST_F(KinematicSurface, FroudeWeightsFollowTheFlow) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build({box(2, 1, 2)});
-    SurfacePointMethod = 2;
+    FSets.SurfacePointMethod = 2;
     for (int c = 1; c <= NoCells; ++c) U[c] = k.speed, V[c] = 0;
     Bsurfchange[bedCell(2, 2)] = 0.1, Bsurfchange[bedCell(3, 2)] = 0.3;
     updateSurfaceUnstructured();
@@ -256,12 +256,12 @@ class KinematicSurfaceRegenerated : public ::testing::Test {
 
 TEST_F(KinematicSurfaceRegenerated, CellsHoldTheAddedWater) {
   ASSERT_TRUE(test::buildRestartBox());
-  GridAlgorithm = 2;
+  FSets.GridAlgorithm = 2;
   Blocks[1].zLevelFlag = 1;
   test::useSurfaceMethod(50);
-  FlagTSC = 0;
-  SurfacePointMethod = 1;
-  SurfaceSmoothingOption = 0;
+  FSets.FlagTSC = 0;
+  FSets.SurfacePointMethod = 1;
+  FSets.SurfaceSmoothingOption = 0;
   if (!Bsurfchange.allocated()) {
     ASSERT_TRUE(Bsurfchange.allocate(NoBedCells + 1));
   }

@@ -94,15 +94,15 @@ TEST(SurfaceFaceFactor, ContinuousAtTheJoins) {
 // across the flow (0.51 at a = 0.7) comes on top of every rule.
 TEST(SurfaceFaceFactor, ReadsTheControlValues) {
   const double across = 1 - 0.7 * 0.7;
-  test::useSurfaceMethod(7), FaceFactorVariant = 0, SurfaceSmoothingOption = 5, SurfaceSmoothingWeight = 0.3;
+  test::useSurfaceMethod(7), FSets.FaceFactorVariant = 0, FSets.SurfaceSmoothingOption = 5, FSets.SurfaceSmoothingWeight = 0.3;
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 0.3 + across);
-  SurfaceSmoothingOption = 4;
+  FSets.SurfaceSmoothingOption = 4;
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), across);
-  FaceFactorVariant = 5;
+  FSets.FaceFactorVariant = 5;
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), 1 + across);
   test::useSurfaceMethod(4);
   EXPECT_DOUBLE_EQ(computeSurfaceCoefficientFactor(0.7, 1), across);
-  FaceFactorVariant = 0, SurfaceSmoothingOption = 0, SurfaceSmoothingWeight = 0;
+  FSets.FaceFactorVariant = 0, FSets.SurfaceSmoothingOption = 0, FSets.SurfaceSmoothingWeight = 0;
 }
 
 // A face wholly across the flow couples in either regime and either sense
@@ -190,17 +190,17 @@ class LevelChange : public test::FlowGridTest {
     for (BoxBlock& b : blocks) {
       b.dz = 0.2;
       ASSERT_TRUE(test::buildBox(b));
-      BlockSurfaceFlag[b.block] = 1;
+      GSets.BlockSurfaceFlag[b.block] = 1;
     }
     for (auto [i, j] : dry) GridZ[i][j][0] = 0;
     metric();
     test::indexColumns();
     FirstCell = 1, LastCell = NoCells;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
     for (int c = 0; c <= NoCells; ++c) Cf[c] = 0;
     test::useSurfaceMethod(4);
-    SurfaceRefRelax = 0.1;
+    GSets.SurfaceRefRelax = 0.1;
   }
 
   static BoxBlock box(int nI, int nJ, int nK) {
@@ -209,7 +209,7 @@ class LevelChange : public test::FlowGridTest {
     return b;
   }
 
-  static double level(int i, int j) { return GridZ[i][j][NoGridK]; }
+  static double level(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
   static int bottom(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
   std::string log() const { return dir_.read("rezizo.mpi1"); }
@@ -228,7 +228,7 @@ TEST_F(LevelChange, CornerTakesTheMeanOfItsColumns) {
   EXPECT_NEAR(level(2, 2), 0.2 + 0.1 * 1.0, 1e-12) << "four columns";
   EXPECT_NEAR(level(3, 3), 0.2 + 0.1 * 1.6, 1e-12);
   EXPECT_NEAR(Grid2D[grid2d::surfaceChange][2][2], 0.1, 1e-12);
-  EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2));
+  EXPECT_EQ(GridZ[2][2][GSets.NoGridK + 1], level(2, 2));
 }
 
 // F 36 = 9 solves levels: the corner takes the mean, whatever it stood at,
@@ -282,8 +282,8 @@ TEST_F(LevelChange, ZigzagFilterLeavesLinesBesideDryColumns) {
   build({box(3, 4, 1)}, {{3, 3}});
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 5; ++j) {
-      GridZ[i][j][NoGridK] = 0.2 + (j % 2 == 0 ? 0.01 : -0.01);
-      GridZ[i][j][NoGridK + 1] = GridZ[i][j][NoGridK];
+      GridZ[i][j][GSets.NoGridK] = 0.2 + (j % 2 == 0 ? 0.01 : -0.01);
+      GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
       Grid2D[grid2d::surfaceChange][i][j] = 0;
     }
   dampSurfaceZigzagAcross(true);
@@ -295,7 +295,7 @@ TEST_F(LevelChange, ZigzagFilterLeavesLinesBesideDryColumns) {
     else
       EXPECT_LT(std::fabs(middle), 0.25 * 0.02) << "line " << i;
     EXPECT_NEAR(Grid2D[grid2d::surfaceChange][i][3], level(i, 3) - (0.2 - 0.01), 1e-15) << "line " << i;
-    EXPECT_EQ(GridZ[i][3][NoGridK + 1], level(i, 3));
+    EXPECT_EQ(GridZ[i][3][GSets.NoGridK + 1], level(i, 3));
   }
 }
 
@@ -311,7 +311,7 @@ TEST_F(LevelChange, UpwindWeightsFollowTheFlow) {
   EXPECT_NEAR(level(1, 2), 0.2 + 0.1 * 0.8, 1e-10) << "upstream of both its columns";
   EXPECT_NEAR(level(2, 2), 0.2 + 0.1 * 0.8, 1e-9) << "downstream of the western two";
   EXPECT_EQ(Grid2D[grid2d::surfaceChange][1][2], 7) << "the upwind mean keeps no change";
-  EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2));
+  EXPECT_EQ(GridZ[2][2][GSets.NoGridK + 1], level(2, 2));
 }
 
 // --- The wetting front --------------------------------------------------------------
@@ -330,16 +330,16 @@ TEST(WettingFront, HeadLossAndLift) {
 // the dry side across the flow and the outer columns stay.
 TEST_F(LevelChange, WettingFrontRaisesTheDrySideAlongTheFlow) {
   build({box(4, 3, 3)}, {{4, 3}});
-  WettingFrontOption = 1, TimeStep = 100, StricklerCoef = 50;
+  FSets.WettingFrontOption = 1, TimeStep = 100, WSets.StricklerCoef = 50;
   for (int c = 1; c <= NoCells; ++c) U[c] = 1, V[c] = 0;
   for (int i = 0; i <= 6; ++i)
-    for (int j = 0; j <= 5; ++j) GridZ[i][j][NoGridK] = GridZ[i][j][NoGridK + 1] = 0.1;
-  GridZ[3][3][NoGridK] = 0.7;  // not below the column level less the loss
+    for (int j = 0; j <= 5; ++j) GridZ[i][j][GSets.NoGridK] = GridZ[i][j][GSets.NoGridK + 1] = 0.1;
+  GridZ[3][3][GSets.NoGridK] = 0.7;  // not below the column level less the loss
   advanceWettingFront();
   const double loss = frictionHeadLoss(0.5, 1.0, 0.6, 50);
   EXPECT_NEAR(level(3, 2), 0.6 - loss, 1e-9) << "east side of column (3, 3)";
   EXPECT_DOUBLE_EQ(level(3, 3), 0.7);
-  EXPECT_EQ(GridZ[3][2][NoGridK + 1], level(3, 2));
+  EXPECT_EQ(GridZ[3][2][GSets.NoGridK + 1], level(3, 2));
   int moved = 0;
   for (int i = 0; i <= 6; ++i)
     for (int j = 0; j <= 5; ++j) moved += level(i, j) != 0.1 && !(i == 3 && j == 3);
@@ -347,10 +347,10 @@ TEST_F(LevelChange, WettingFrontRaisesTheDrySideAlongTheFlow) {
 
   // Flow north: the dry column east is across the flow.
   for (int c = 1; c <= NoCells; ++c) U[c] = 0, V[c] = 1;
-  GridZ[3][2][NoGridK] = 0.1;
+  GridZ[3][2][GSets.NoGridK] = 0.1;
   advanceWettingFront();
   EXPECT_DOUBLE_EQ(level(3, 2), 0.1);
-  WettingFrontOption = 0, TimeStep = 0;
+  FSets.WettingFrontOption = 0, TimeStep = 0;
 }
 
 // F 229 = 2: a nearly dry flowing column between dry columns is lifted so
@@ -359,12 +359,12 @@ TEST_F(LevelChange, WettingFrontRaisesTheDrySideAlongTheFlow) {
 // with too little flow stays.
 TEST_F(LevelChange, WettingFrontLiftsANearlyDryChannelColumn) {
   build({box(3, 3, 1)}, {{2, 3}, {4, 3}, {3, 2}, {3, 4}});
-  WettingFrontOption = 2, DryDepth = 0.05;
+  FSets.WettingFrontOption = 2, DryDepth = 0.05;
   const int c = bottom(3, 3);
   U[c] = V[c] = 1;
   for (int i = 0; i <= 5; ++i)
-    for (int j = 0; j <= 5; ++j) GridZ[i][j][NoGridK] = 0.01;
-  GridZ[3][3][NoGridK] = 0.03;
+    for (int j = 0; j <= 5; ++j) GridZ[i][j][GSets.NoGridK] = 0.01;
+  GridZ[3][3][GSets.NoGridK] = 0.03;
   Bfroude[Cbed[c]] = 0.05;
   advanceWettingFront();
   EXPECT_DOUBLE_EQ(level(3, 3), 0.03) << "Froude number 0.1 or less";
@@ -372,9 +372,9 @@ TEST_F(LevelChange, WettingFrontLiftsANearlyDryChannelColumn) {
   advanceWettingFront();
   EXPECT_NEAR(level(3, 3), 0.05 + 1e-5, 1e-12);
   EXPECT_NEAR(level(2, 2), 0.03 + 1e-5, 1e-12);
-  EXPECT_EQ(GridZ[2][2][NoGridK + 1], level(2, 2));
+  EXPECT_EQ(GridZ[2][2][GSets.NoGridK + 1], level(2, 2));
   EXPECT_DOUBLE_EQ(level(4, 4), 0.01) << "corner of another column";
-  WettingFrontOption = 0;
+  FSets.WettingFrontOption = 0;
 }
 
 // --- The report of strange columns ----------------------------------------------------
@@ -489,7 +489,7 @@ TEST_F(LevelChange, FroudeLevelsFromTheReference) {
   for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0, Pres[c] = 0;
   for (int i = 2; i <= 5; ++i) Pres[Ccellt[bottom(i, 2)]] = 9810 * 0.01 * (5 - i);  // 0.01 m per column
   iPres = 5, jPres = 2, ZRef = 0.45;  // 0.05 m above the outlet column
-  SurfaceRefCell2 = 0, SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+  SurfaceRefCell2 = 0, GSets.SurfaceRefGroup1 = GSets.SurfaceRefGroup2 = 0;
   changeLevelsByFroude(SurfaceDriver::Default);
   EXPECT_NEAR(Cf[bottom(5, 2)], 0.05, 1e-12);
   for (int i = 2; i <= 5; ++i) EXPECT_NEAR(Cf[bottom(i, 2)], 0.05 + 0.01 * (5 - i), 1e-9) << "column " << i;
@@ -505,7 +505,7 @@ TEST_F(LevelChange, SecondReferenceHeldByTheModularDriverOnly) {
   for (int c = 1; c <= NoCells; ++c) U[c] = 0.5, V[c] = 0, Pres[c] = 0;
   iPres = 5, jPres = 2, ZRef = 0.45;
   SurfaceRefCell2 = 1, iPres2 = 2, jPres2 = 2, ZRef2 = 0.3;  // 0.1 m below the inlet column
-  SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+  GSets.SurfaceRefGroup1 = GSets.SurfaceRefGroup2 = 0;
   changeLevelsByFroude(SurfaceDriver::Default);
   EXPECT_NEAR(Cf[bottom(2, 2)], 0.05, 1e-9) << "follows the outlet";
   changeLevelsByFroude(SurfaceDriver::Modular);
@@ -613,11 +613,11 @@ class NinePointLevels : public LevelChange {
  protected:
   void buildNinePoint(BoxBlock block, int method, const std::vector<std::pair<int, int>>& dry = {}) {
     build({block}, dry);
-    for (Vec1<double>* a : {&Caee, &Caww, &Cass, &Cann}) ASSERT_TRUE(a->allocate(MaxCeller + 2));
+    for (Vec1<double>* a : {&Caee, &Caww, &Cass, &Cann}) ASSERT_TRUE(a->allocate(FSets.MaxCeller + 2));
     test::useSurfaceMethod(method);
     columns = 0;
     for (int c = 1; c <= NoCells; ++c) columns += Ccellb[c] == 0;
-    SurfaceRefCell2 = 0, SurfaceRefGroup1 = SurfaceRefGroup2 = 0;
+    SurfaceRefCell2 = 0, GSets.SurfaceRefGroup1 = GSets.SurfaceRefGroup2 = 0;
     iPres = 0, jPres = 0;
   }
 
@@ -713,7 +713,7 @@ TEST_F(NinePointLevels, DepthLimitOfFacesWhoseFlowPointsAway) {
   buildNinePoint(box(3, 3, 2), 7);
   setFlow(1, 0);
   setFroude(1.5);
-  LevelCorrLimit = 10;
+  FSets.LevelCorrLimit = 10;
   for (int j = 2; j <= 4; ++j) raiseHead(2, j, 5);
   const int middle = bottom(3, 3);
   // The west face is 1 m long, the diagonal ones sqrt 2 m: unfloored each
@@ -723,7 +723,7 @@ TEST_F(NinePointLevels, DepthLimitOfFacesWhoseFlowPointsAway) {
     double perFace;
   } cases[] = {{1, -0.4}, {0, -5 * 1.01937e-4 * 9810}, {2, -0.4}};
   for (const Case& k : cases) {
-    DepthLimitMode = k.mode;
+    FSets.DepthLimitMode = k.mode;
     assembleSurfacePressureEq();
     const double weights = Caw[middle] + Cann[middle] + Caww[middle];
     EXPECT_GT(weights, 0) << "supercritical: the upstream faces couple";
@@ -731,7 +731,7 @@ TEST_F(NinePointLevels, DepthLimitOfFacesWhoseFlowPointsAway) {
         << "the other faces by the across-flow weight alone";
     EXPECT_NEAR(Csource[middle], k.perFace * weights, 1e-9) << "DepthLimitMode " << k.mode;
   }
-  DepthLimitMode = 1, LevelCorrLimit = 0.1;
+  FSets.DepthLimitMode = 1, FSets.LevelCorrLimit = 0.1;
 }
 
 // CriticalDiagonalMode 1 at Froude number 1: every face factor is 0, the
@@ -742,7 +742,7 @@ TEST_F(NinePointLevels, CriticalDiagonalWeightAtCriticalFlow) {
   buildNinePoint(box(3, 3, 2), 7);
   setFlow(1, 0);
   setFroude(1);
-  CriticalDiagonalMode = 1;
+  FSets.CriticalDiagonalMode = 1;
   assembleSurfacePressureEq();
   const int middle = bottom(3, 3);
   const double across = 2 * acrossFlowWeight(0) + 4 * acrossFlowWeight(std::sqrt(0.5));
@@ -751,7 +751,7 @@ TEST_F(NinePointLevels, CriticalDiagonalWeightAtCriticalFlow) {
   EXPECT_NEAR(Cap[bottom(2, 2)], 0.5 * (1 + 1 / std::sqrt(2.0)) + acrossFlowWeight(0) + acrossFlowWeight(std::sqrt(0.5)),
               1e-12)
       << "corner column: east, north-east, north";
-  CriticalDiagonalMode = 0;
+  FSets.CriticalDiagonalMode = 0;
 }
 
 // Still water, some columns dry: no face has a direction, so every wet face
@@ -762,7 +762,7 @@ TEST_F(NinePointLevels, StillPartlyDryColumnsStayFinite) {
   for (int variant : {0, 5}) {
     for (int method : {7, 8}) {
       buildNinePoint(box(3, 3, 2), method);
-      FaceFactorVariant = variant;
+      FSets.FaceFactorVariant = variant;
       setFlow(0, 0);
       dryColumn(2, 2);
       dryColumn(4, 3);
@@ -780,7 +780,7 @@ TEST_F(NinePointLevels, StillPartlyDryColumnsStayFinite) {
         for (int j = 1; j <= 4; ++j) EXPECT_TRUE(std::isfinite(level(i, j))) << method << " corner " << i << " " << j;
     }
   }
-  FaceFactorVariant = 0;
+  FSets.FaceFactorVariant = 0;
 }
 
 // F 36 = 8 weights a face by the factor times the distance: on columns 2 m
@@ -816,14 +816,14 @@ TEST_F(NinePointLevels, NinePointCriticalAndFloor) {
   solveSurfaceEquation(SurfaceSolveNinePoint);
   EXPECT_EQ(Cf[middle], 0);
 
-  LevelCorrLimit = 10;
+  FSets.LevelCorrLimit = 10;
   setFroude(2);
   raiseHead(2, 2, 5);
   assembleSurfaceDeltaEq();
   EXPECT_GT(Caw[middle], 0);
   EXPECT_EQ(Cae[middle], 0) << "supercritical: downstream not coupled";
   EXPECT_NEAR(Csource[middle], -0.4 * Caw[middle], 1e-12);
-  LevelCorrLimit = 0.1;
+  FSets.LevelCorrLimit = 0.1;
 }
 
 // Both methods whole on a channel of 4 x 1 columns flowing east, its outlet
@@ -841,7 +841,7 @@ TEST_F(NinePointLevels, LevelsFromTheReference) {
       EXPECT_NEAR(Cf[bottom(i, 2)], 0.05 + 0.01 * (5 - i) * (method == 7 ? 1.01937e-4 * 9810 : 1), 1e-9)
           << method << " column " << i;
     EXPECT_NEAR(level(5, 1), 0.4 + 0.1 * 0.05, 1e-12) << method;
-    EXPECT_EQ(GridZ[5][2][NoGridK + 1], level(5, 2)) << method;
+    EXPECT_EQ(GridZ[5][2][GSets.NoGridK + 1], level(5, 2)) << method;
   }
 }
 
@@ -875,7 +875,7 @@ TEST(MomentumTransfer, FromTheFasterSideWithTheFlow) {
 // take no part, and the equation solves to the held reference level.
 TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
   build({box(2, 1, 2)});
-  test::useSurfaceMethod(9), ColumnWalkUp = 1, StricklerCoef = 40;
+  test::useSurfaceMethod(9), FSets.ColumnWalkUp = 1, WSets.StricklerCoef = 40;
   for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
   const int west = bottom(2, 2), east = bottom(3, 2);
   assembleSurfaceConveyance();
@@ -888,11 +888,11 @@ TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
   EXPECT_DOUBLE_EQ(Cf[west], 0.4) << "starts at the mean corner level";
 
   // The shared side dry: the columns still couple, with depth 1e-5.
-  GridZ[2][1][NoGridK] = GridZ[2][1][1], GridZ[2][2][NoGridK] = GridZ[2][2][1];
+  GridZ[2][1][GSets.NoGridK] = GridZ[2][1][1], GridZ[2][2][GSets.NoGridK] = GridZ[2][2][1];
   assembleSurfaceConveyance();
   EXPECT_NEAR(Caw[east] / (1000 * 40 * 40 * 0.4 * std::pow(1e-5, 1.33333)), 1, 1e-9);
 
-  GridZ[2][1][NoGridK] = GridZ[2][2][NoGridK] = 0.4;
+  GridZ[2][1][GSets.NoGridK] = GridZ[2][2][GSets.NoGridK] = 0.4;
   iPres = 3, jPres = 2, ZRef = 0.5;
   changeLevelsByConveyance();
   EXPECT_NEAR(Cf[west], 0.5, 1e-9);
@@ -905,14 +905,14 @@ TEST_F(LevelChange, ConveyanceRowsOnTheBottomCells) {
 // mean of the corners) is the solution.
 TEST_F(LevelChange, ConveyanceStorageKeepsTheMeanCornerLevel) {
   build({box(1, 1, 2)});
-  test::useSurfaceMethod(9), ConveyanceStorageFlag = 1, TimeStep = 10;
-  GridZ[1][1][NoGridK] = 0.3, GridZ[2][1][NoGridK] = 0.5, GridZ[1][2][NoGridK] = 0.6, GridZ[2][2][NoGridK] = 0.4;
+  test::useSurfaceMethod(9), FSets.ConveyanceStorageFlag = 1, TimeStep = 10;
+  GridZ[1][1][GSets.NoGridK] = 0.3, GridZ[2][1][GSets.NoGridK] = 0.5, GridZ[1][2][GSets.NoGridK] = 0.6, GridZ[2][2][GSets.NoGridK] = 0.4;
   iPres = jPres = 0;
   changeLevelsByConveyance();
   EXPECT_NEAR(Cf[bottom(2, 2)], 0.45, 1e-12);
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) EXPECT_NEAR(level(i, j), 0.45, 1e-12);
-  ConveyanceStorageFlag = 0, TimeStep = 0;
+  FSets.ConveyanceStorageFlag = 0, TimeStep = 0;
 }
 
 // F 322 second value: equal normal speeds on both sides of a face add
@@ -993,7 +993,7 @@ class ColumnBalance : public LevelChange {
     build({box(3, 1, 2)});
     test::useSurfaceMethod(5), TimeStep = 10;
     Equation = 4;
-    SolverSweeps[4] = 200;
+    KSets.SolverSweeps[4] = 200;
     for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
   }
   void TearDown() override { TimeStep = 0, SurfaceUpdateTime = SurfaceUpdateTimeOld = 0; }
@@ -1020,7 +1020,7 @@ TEST_F(ColumnBalance, TransientColumnsStoreWhatTheyGain) {
   for (const Case& k : cases) {
     SetUp();
     forgetSurfaceStorageStart();
-    SurfaceUpdateFlag = kSurfaceUpdated;
+    KSets.SurfaceUpdateFlag = kSurfaceUpdated;
     // 1 kg/s out through each of the east and west sides of the top cell,
     // into the neighbours.
     if (k.before > 0) {
@@ -1042,7 +1042,7 @@ TEST_F(ColumnBalance, TransientColumnsStoreWhatTheyGain) {
     // full; the corners between two columns their mean.
     EXPECT_NEAR(level(1, 1), 0.4 + Cf[west], 1e-12);
     EXPECT_NEAR(level(2, 1), 0.4 + 0.5 * (Cf[west] + Cf[middle]), 1e-12);
-    EXPECT_EQ(GridZ[2][1][NoGridK + 1], level(2, 1));
+    EXPECT_EQ(GridZ[2][1][GSets.NoGridK + 1], level(2, 1));
   }
   Time = 0;
 }

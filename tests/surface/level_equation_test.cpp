@@ -30,7 +30,7 @@ class LevelEquation : public test::FlowGridTest {
   void build(int nI, int nJ, int nK) {
     box_.nI = nI, box_.nJ = nJ, box_.nK = nK, box_.dz = 0.5;
     buildGrid(box_);
-    BlockSurfaceFlag[1] = 1;
+    GSets.BlockSurfaceFlag[1] = 1;
     test::useSurfaceMethod(4);
     for (Vec1<double>* a : {&Caee, &Cass, &Cann, &Caww})
       if (!a->allocated()) {
@@ -115,12 +115,12 @@ TEST_F(LevelEquation, FivePointRemainderIsTheDistanceLeft) {
       Cap[c] = 2.001;
       Csource[c] = 0.01;
     }
-  ScopedValue<int> sweeps(SurfacePointSweeps, 20);
+  ScopedValue<int> sweeps(FSets.SurfacePointSweeps, 20);
   solveSurfaceEquation(SurfaceSolveFivePoint);
   const double reported = fivePointRemainder();
   std::vector<double> partial(NoCells + 1);
   for (int c = 0; c <= NoCells; ++c) partial[c] = Cf[c];
-  SurfacePointSweeps = 200000;
+  FSets.SurfacePointSweeps = 200000;
   solveSurfaceEquation(SurfaceSolveFivePoint);
   double left = 0;
   for (int c = 1; c <= NoCells; ++c) left = std::max(left, std::fabs(Cf[c] - partial[c]));
@@ -196,7 +196,7 @@ TEST_F(LevelEquation, ConveyanceGroupDischarges) {
   out.groupKind = 0, out.surfaceCount = 1, out.totalArea = 0.5;
   out.surfaceList[0] = Csurfe[bottomEast];
   GroupDischarge[3] = GroupDischarge[4] = 250;  // l/s: 0.5 m/s over 0.5 m2
-  SurfaceRefGroup1 = 3;
+  GSets.SurfaceRefGroup1 = 3;
   Csource[bottomWest] = 0.1;
   setSurfaceEquationBoundaries();
   // 0.5 m2 x 0.5 m/s over the 1 m2 plan area of the column.
@@ -205,7 +205,7 @@ TEST_F(LevelEquation, ConveyanceGroupDischarges) {
   EXPECT_EQ(Cap[bottomWest], 0) << "a group surface above the bottom cell holds nothing";
   EXPECT_EQ(Cap[upperWest], 0);
   for (int g : {3, 4}) DischargeGroups[g].surfaceCount = 0;
-  SurfaceRefGroup1 = 0;
+  GSets.SurfaceRefGroup1 = 0;
 }
 
 // Depth and Froude number of a column: one cell of half height 0.5 at 2 m/s
@@ -213,7 +213,7 @@ TEST_F(LevelEquation, ConveyanceGroupDischarges) {
 // a bed cell without cells has no depth and no Froude number.
 TEST_F(LevelEquation, FroudeDepth) {
   build(3, 1, 2);
-  ColumnPressureOption = 6;
+  FSets.ColumnPressureOption = 6;
   if (!Bpres.allocated()) {
       ASSERT_TRUE(Bpres.allocate(Bdepth.size()));
     }
@@ -236,7 +236,7 @@ TEST_F(LevelEquation, FroudeDepth) {
   EXPECT_EQ(Bdepth[3], 0);
   EXPECT_EQ(Bfroude[3], 0);
   EXPECT_EQ(Bpres[3], 0);
-  ColumnPressureOption = 0;
+  FSets.ColumnPressureOption = 0;
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ using test::InDir;
 constexpr const char* kChannelSizes = "G 1 13 6 6 1\nN 0 1 1.0\n";
 constexpr double kWater = 1.0, kSeriesLevel = 1.2, kRelax = 0.1;
 
-double& referenceLevelAt(int i, int j) { return GridZ[i][j][NoGridK]; }
-double& referencePreviousAt(int i, int j) { return GridZ[i][j][NoGridK + 1]; }
+double& referenceLevelAt(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
+double& referencePreviousAt(int i, int j) { return GridZ[i][j][GSets.NoGridK + 1]; }
 
 struct Case {
   const char* name;

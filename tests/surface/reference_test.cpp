@@ -23,8 +23,8 @@ using test::BoxBlock;
 
 // The G 6 relaxation for one test.
 struct ScopedRelax {
-  explicit ScopedRelax(double value) : saved(SurfaceRefRelax) { SurfaceRefRelax = value; }
-  ~ScopedRelax() { SurfaceRefRelax = saved; }
+  explicit ScopedRelax(double value) : saved(GSets.SurfaceRefRelax) { GSets.SurfaceRefRelax = value; }
+  ~ScopedRelax() { GSets.SurfaceRefRelax = saved; }
   double saved;
 };
 
@@ -48,7 +48,7 @@ class SurfaceReference : public test::FlowGridTest {
   void TearDown() override {
     NoTimeiSteps = 0;
     SurfaceRefCellGroup = -1;
-    ColumnPressureOption = 0;
+    FSets.ColumnPressureOption = 0;
   }
 
   // Cell k (from 0) of column (i, j) counted from 0 within the block.
@@ -75,7 +75,7 @@ TEST_F(SurfaceReference, ColumnLevelAndPressure) {
   // and 0.98 m (side 0.97 m); the sides of the section are 0.95, 0.97 and
   // 1.02 m, their mean 0.98 m.
   const double corners[4] = {0.94, 0.96, 0.98, 1.06};
-  for (int n = 0; n < 4; ++n) GridZ[lastLine()][box_.jFirst - 1 + n][NoGridK] = corners[n];
+  for (int n = 0; n < 4; ++n) GridZ[lastLine()][box_.jFirst - 1 + n][GSets.NoGridK] = corners[n];
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(iPres, lastLine());
   EXPECT_EQ(jPres, box_.jFirst + 1);
@@ -89,7 +89,7 @@ TEST_F(SurfaceReference, ColumnLevelAndPressure) {
 
   for (int c = 1; c <= NoCells; ++c) U[c] = 0;
   Czcenter[top] += 0.2;  // the surface has moved
-  GridZ[lastLine()][box_.jFirst][NoGridK] = 1.2;
+  GridZ[lastLine()][box_.jFirst][GSets.NoGridK] = 1.2;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(jPres, box_.jFirst + 1) << "no flow: the column stays";
   EXPECT_NEAR(ZRef, 0.98, 1e-12) << "the level of the first update stays";
@@ -143,14 +143,14 @@ TEST_F(SurfaceReference, ColumnKeptWhereAChangeWouldMoveTheSurface) {
 // F 233 = 6: the pressure is the mean over the reference column. The
 // modular driver takes the deepest column instead of the fastest.
 TEST_F(SurfaceReference, ColumnPressureAndDeepestColumn) {
-  ColumnPressureOption = 6;
+  FSets.ColumnPressureOption = 6;
   U[cell(2, 0, 0)] = 1;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_DOUBLE_EQ(GlobPresRef, 0.5 * (Pres[cell(2, 0, 0)] + Pres[cell(2, 0, 1)]));
-  ColumnPressureOption = 0;
+  FSets.ColumnPressureOption = 0;
 
   if (!pointbed.allocated()) {
-      ASSERT_TRUE(pointbed.allocate(NoGridI + 2L, NoGridJ + 2L));
+      ASSERT_TRUE(pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L));
     }
   for (int j = 0; j < 3; ++j) {
     pointbed[lastLine()][box_.jFirst + j] = 7 + j;
@@ -166,7 +166,7 @@ TEST_F(SurfaceReference, ColumnPressureAndDeepestColumn) {
 // With an outflow group found earlier the middle surface of the group gives
 // the reference cell instead.
 TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
-  jPresMPI[1] = box_.jFirst + 1;  // F 318: the column j = 3
+  FSets.jPresMPI[1] = box_.jFirst + 1;  // F 318: the column j = 3
   GridZ[lastLine()][box_.jFirst + 1][0] = 0;
   EXPECT_FALSE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(NoSurfaceUpdates, 0);
@@ -180,7 +180,7 @@ TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
   // The rigid shift needs no reference cell: the level of the reference
   // point is the reference level.
   test::useSurfaceMethod(3);
-  GridZ[lastLine()][box_.jFirst + 1][NoGridK] = 1.25;
+  GridZ[lastLine()][box_.jFirst + 1][GSets.NoGridK] = 1.25;
   ASSERT_TRUE(findSurfaceReference(SurfaceDriver::Default));
   EXPECT_EQ(iSurfLocal, 0);
   EXPECT_DOUBLE_EQ(ZRef, 1.25);
@@ -196,7 +196,7 @@ TEST_F(SurfaceReference, DryColumnPausesOrFallsBackOnTheGroup) {
   EXPECT_EQ(iSurfLocal, cell(2, 2, 1));
   EXPECT_DOUBLE_EQ(GlobPresRef, Pres[cell(2, 2, 1)]);
   g.surfaceCount = 0;
-  jPresMPI[1] = 0;
+  FSets.jPresMPI[1] = 0;
 }
 
 // The reference level from the time series: linear between rows, the line

@@ -161,7 +161,7 @@ struct Profile {
   }
 };
 
-double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+double depthAt(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 // The friction slope of the flow under the fixed starting surface (uniform
 // depth): the drop of the pressure head along the bottom cells of the first
@@ -221,18 +221,18 @@ int run(const ChannelCase& ch, int method, const FreeRun& how) {
   // F 36 = 9 solves the levels of the W 1 Strickler law: it is run where
   // that coefficient is the flow's own friction. The flow keeps the bed
   // roughness height it took from W 1 at its start.
-  if (method == 9) StricklerCoef = strickler;
+  if (method == 9) WSets.StricklerCoef = strickler;
 
   // The surface free: the first update moves it off the converged flow,
   // and the run must end by its own rule.
-  SurfaceUpdateFlag = 1;
+  KSets.SurfaceUpdateFlag = 1;
   if (method == 0)
-    SurfaceRefInterval = 10;
+    KSets.SurfaceRefInterval = 10;
   else
-    SurfaceMethodInterval = 10;
+    FSets.SurfaceMethodInterval = 10;
   // The drawdown settles within 1500 iterations of the recommended
   // settings; a run that does not stops at 3000.
-  if (std::string(ch.name) == "drawdown" && !how.defaults) iterGlobalMax = 3000;
+  if (std::string(ch.name) == "drawdown" && !how.defaults) KSets.iterGlobalMax = 3000;
   // A restart starts from the converged flow; its first update comes in
   // the flow computation.
   const int updatesBefore = NoSurfaceUpdates;
@@ -374,7 +374,7 @@ int lake(int method) {
   double worst = 0, hump = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] - 1.0));
+      worst = std::max(worst, std::fabs(GridZ[i][j][GSets.NoGridK] - 1.0));
       hump = std::max(hump, GridZ[i][j][1] + 0.001 * GridX[i][j]);
     }
   check(hump > 0.1, "the hump stands in the bed", hump, 0.1);

@@ -75,14 +75,14 @@ double levelOf(int rank, int i, int j) { return 100.0 * rank + GridX[i][j] + 0.0
 void checkLevelExchange() {
   const Block& b = Blocks[1];
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) GridZ[i][j][NoGridK] = levelOf(MpiRank, i, j);
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) GridZ[i][j][GSets.NoGridK] = levelOf(MpiRank, i, j);
   exchangeSurfaceLevelsMPI();
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
       int owner = MpiRank;
       if (i == b.iFirst - 1 && MpiRank > 0) owner = MpiRank - 1;
       if (i == b.iLast && MpiRank < NoProcesses - 1) owner = MpiRank + 1;
-      expectNear(GridZ[i][j][NoGridK], levelOf(owner, i, j), 1e-12,
+      expectNear(GridZ[i][j][GSets.NoGridK], levelOf(owner, i, j), 1e-12,
                  "level of grid point " + std::to_string(i) + " " + std::to_string(j));
     }
 }
@@ -90,8 +90,8 @@ void checkLevelExchange() {
 int referenceOverChain(bool columns) {
   buildBlock(3);
   if (columns) {
-    jPresMPI[1] = 2;  // F 318 1 2
-    PresRefJ[2] = 4;  // F 317 2 4
+    FSets.jPresMPI[1] = 2;  // F 318 1 2
+    FSets.PresRefJ[2] = 4;  // F 317 2 4
   }
   if (!findSurfaceReference(SurfaceDriver::Default)) ++failures;
   const double plain[2][3] = {{1465, 3465, 0}, {1665, 3665, 2665}};
@@ -112,21 +112,21 @@ int correctionOverChain() {
   buildBlock(3);
   exchangeSurfaceLevelsMPI();
   test::useSurfaceMethod(4);
-  FlagTSC = 1;  // no regeneration: only the levels are compared
+  FSets.FlagTSC = 1;  // no regeneration: only the levels are compared
   if (!TimeiTime.allocated() && !(TimeiTime.allocate(2) && TimeiZRef.allocate(2) && TimeiZRef2.allocate(2))) return 1;
   TimeiZRef[0] = 1.5;
   NoTimeiSteps = 1;
   const Block& b = Blocks[1];
   iPres = b.iLast, jPres = 3;
   surface2DLL();
-  expectNear(GridZ[b.iLast - 1][jPres][NoGridK], 1 + 0.1 * MpiRank + 0.1 * (0.5 - 0.1 * MpiRank) / 4, 1e-12,
+  expectNear(GridZ[b.iLast - 1][jPres][GSets.NoGridK], 1 + 0.1 * MpiRank + 0.1 * (0.5 - 0.1 * MpiRank) / 4, 1e-12,
              "level of the corner north-west of the reference column");
   // Each process sends its first two lines upstream, where the last two
   // lines are the same grid lines.
   const int n = b.jLast - b.jFirst + 2;
   std::vector<double> mine, theirs(2 * n);
   for (int i : {b.iFirst - 1, b.iFirst})
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) mine.push_back(GridZ[i][j][NoGridK]);
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) mine.push_back(GridZ[i][j][GSets.NoGridK]);
   const int up = MpiRank > 0 ? MpiRank - 1 : MPI_PROC_NULL;
   const int down = MpiRank < NoProcesses - 1 ? MpiRank + 1 : MPI_PROC_NULL;
   MPI_Sendrecv(mine.data(), 2 * n, MPI_DOUBLE, up, 5, theirs.data(), 2 * n, MPI_DOUBLE, down, 5, MPI_COMM_WORLD,
@@ -135,7 +135,7 @@ int correctionOverChain() {
   int k = 0;
   for (int i : {b.iLast - 1, b.iLast})
     for (int j = b.jFirst - 1; j <= b.jLast; ++j, ++k)
-      expectNear(GridZ[i][j][NoGridK], theirs[k], 1e-12,
+      expectNear(GridZ[i][j][GSets.NoGridK], theirs[k], 1e-12,
                  "level of shared grid point " + std::to_string(i) + " " + std::to_string(j));
   return failures;
 }

@@ -76,7 +76,7 @@ double columnArea(int i, int j) {
   return 0.5 * std::fabs(ax * by - ay * bx);
 }
 
-double cornerDepth(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+double cornerDepth(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 // The depth-mean velocity along x of every column, by bottom cell.
 std::vector<double> columnMeanVelocities() {
@@ -97,8 +97,8 @@ void checkUpdate(double level, const char* when) {
   double worstCorner = 0, columns = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      worstCorner = std::max(worstCorner, std::fabs(GridZ[i][j][NoGridK] - level));
-      worstCorner = std::max(worstCorner, std::fabs(GridZ[i][j][NoGridK + 1] - level));
+      worstCorner = std::max(worstCorner, std::fabs(GridZ[i][j][GSets.NoGridK] - level));
+      worstCorner = std::max(worstCorner, std::fabs(GridZ[i][j][GSets.NoGridK + 1] - level));
     }
   for (int i = b.iFirst; i <= b.iLast; ++i)
     for (int j = b.jFirst; j <= b.jLast; ++j)
@@ -237,7 +237,7 @@ int balance() {
   double low = 1e30, high = -1e30;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-      low = std::min(low, GridZ[i][j][NoGridK]), high = std::max(high, GridZ[i][j][NoGridK]);
+      low = std::min(low, GridZ[i][j][GSets.NoGridK]), high = std::max(high, GridZ[i][j][GSets.NoGridK]);
   std::printf("     levels from %.4f to %.4f m\n", low, high);
   check(high - 1 < 0.01 && 1 - low < 0.01, "largest departure of a corner from the 1 m level", std::max(high - 1, 1 - low),
         0.01);

@@ -113,7 +113,7 @@ double departure() {
   double worst = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      const double d = std::fabs(GridZ[i][j][NoGridK] - lakeLevel);
+      const double d = std::fabs(GridZ[i][j][GSets.NoGridK] - lakeLevel);
       worst = std::max(worst, std::isfinite(d) ? d : 1e300);
     }
   return worst;
@@ -180,7 +180,7 @@ double outletDeparture(double outletDepth) {
   const Block& b = Blocks[1];
   double worst = 0;
   for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-    worst = std::max(worst, std::fabs(GridZ[b.iLast][j][NoGridK] - GridZ[b.iLast][j][1] - outletDepth));
+    worst = std::max(worst, std::fabs(GridZ[b.iLast][j][GSets.NoGridK] - GridZ[b.iLast][j][1] - outletDepth));
   return worst;
 }
 
@@ -207,7 +207,7 @@ int channel() {
   double upstream = 0, downstream = 0, low = 1e30, high = -1e30;
   std::printf("     depths along the channel:");
   for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
-    const double depth = GridZ[i][j][NoGridK] - GridZ[i][j][1];
+    const double depth = GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1];
     std::printf(" %.3f", depth);
     (i < half ? upstream : downstream) += depth;
     low = std::min(low, depth), high = std::max(high, depth);
@@ -317,8 +317,8 @@ double acrossRipple() {
   double worst = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst; j < b.jLast; ++j)
-      worst = std::max(worst, std::fabs(GridZ[i][j][NoGridK] -
-                                        0.5 * (GridZ[i][j - 1][NoGridK] + GridZ[i][j + 1][NoGridK])));
+      worst = std::max(worst, std::fabs(GridZ[i][j][GSets.NoGridK] -
+                                        0.5 * (GridZ[i][j - 1][GSets.NoGridK] + GridZ[i][j + 1][GSets.NoGridK])));
   return worst;
 }
 
@@ -327,7 +327,7 @@ void extremes() {
   const Block& b = Blocks[1];
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-      lowest = std::min(lowest, GridZ[i][j][NoGridK]), highest = std::max(highest, GridZ[i][j][NoGridK]);
+      lowest = std::min(lowest, GridZ[i][j][GSets.NoGridK]), highest = std::max(highest, GridZ[i][j][GSets.NoGridK]);
 }
 void surfaceExtremes() { test::RunHooks.surface(), ++updates, extremes(); }
 void perBlockExtremes(int flag, int block) { test::RunHooks.surface_tfs(flag, block), ++updates, extremes(); }
@@ -342,12 +342,12 @@ int measure(const char* dir) {
   int n = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      const double z = GridZ[i][j][NoGridK];
+      const double z = GridZ[i][j][GSets.NoGridK];
       sum += z, ++n, low = std::min(low, z), high = std::max(high, z);
     }
   for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
     std::printf("     levels across at i=%d:", i);
-    for (int j = b.jFirst - 1; j <= b.jLast; ++j) std::printf(" %.4f", GridZ[i][j][NoGridK]);
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) std::printf(" %.4f", GridZ[i][j][GSets.NoGridK]);
     std::printf("\n");
   }
   std::printf("MEASURE %s: ended %d, %d time steps, %d updates, levels over the run %.4f to %.4f m, at the end "

@@ -16,7 +16,6 @@ namespace quelm {
 namespace {
 
 using test::BoxBlock;
-using test::TurbulenceModel;
 
 class ColumnEquilibrium : public test::TurbulenceGrid {
  protected:
@@ -99,7 +98,7 @@ TEST_F(ColumnEquilibrium, LogLawAndParabolicEddyViscosityNearTheBed) {
     SCOPED_TRACE("height " + std::to_string(y));
     const double uLog = ustar / 0.4 * std::log(30 * y / ks);
     EXPECT_NEAR(U[c], uLog, 0.04 * uLog);
-    const double nut = (Cgamma[c] - MinGamma) / 1000;
+    const double nut = (Cgamma[c] - FSets.MinGamma) / 1000;
     const double nutParabolic = 0.4 * ustar * y * (1 - y / h);
     EXPECT_NEAR(nut, nutParabolic, 0.2 * nutParabolic);
   }
@@ -142,7 +141,7 @@ TEST_F(ColumnEquilibrium, EveryTransportedModelGivesTheLogLaw) {
   const double ustar = std::sqrt(9.81 * h * slope);
   for (const Case& t : cases) {
     SCOPED_TRACE("F 24 " + std::to_string(t.model));
-    TurbulenceModel = t.model;
+    test::FSets.TurbulenceModel = t.model;
     buildGrid(BoxBlock{.nK = n, .dz = h / n});
     openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
     fillCells(Croughness, ks);

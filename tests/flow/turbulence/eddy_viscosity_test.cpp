@@ -87,15 +87,15 @@ TEST_F(EddyViscosity, BaseValueByModelAndGlobalCorrections) {
   Ceps[1] = 0.001;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TurbulenceModel = k.model;
+    FSets.TurbulenceModel = k.model;
     Equation = k.equation;
-    ArtEddyVisc = k.art;
-    MaxGamma = k.maxGamma;
-    F235Int1 = k.f235;
-    SkipTurbSourcesFlag = k.skip;
-    ArtViscosity = k.artVisc;
-    ViscVertFactor = k.vertFactor;
-    ViscHorizFactor = k.horizFactor;
+    FSets.ArtEddyVisc = k.art;
+    FSets.MaxGamma = k.maxGamma;
+    FSets.TriangleVariant = k.f235;
+    FSets.SkipTurbSourcesFlag = k.skip;
+    FSets.ArtViscosity = k.artVisc;
+    FSets.ViscVertFactor = k.vertFactor;
+    FSets.ViscHorizFactor = k.horizFactor;
     Cgamma[1] = 3;
     CgammaVert[1] = 7;
     computeEddyViscosity(1, 1);
@@ -115,16 +115,16 @@ TEST_F(EddyViscosity, WindDrivenModels) {
   const int top1 = boxCell(b, 0, 0, 1);
   auto ustar = [](double s) { return std::sqrt(s * 0.0012 * 0.001); };
   const double w = 10, s0 = w * w * (1 + 1.9 * (1 - 5.6 / w) * (1 - 5.6 / w));
-  Wind[0] = w;
+  FSets.Wind[0] = w;
 
-  TurbulenceModel = 5;
+  FSets.TurbulenceModel = 5;
   computeEddyViscosity(1, NoCells);
   for (int c = 1; c <= NoCells; ++c) EXPECT_DOUBLE_EQ(Cgamma[c], ustar(s0) * Ckdist[top1] * 400 * 0.5477 + 0.001);
   // A part of the range takes the same surface cell as the whole range.
   expectSameInParts(3, [] {});
 
-  TurbulenceModel = 7;
-  WindDragFormula = 3;  // the drag term is the speed itself
+  FSets.TurbulenceModel = 7;
+  FSets.WindDragFormula = 3;  // the drag term is the speed itself
   computeEddyViscosity(1, NoCells);
   for (int i = 0; i < 2; ++i) {
     const double depth = i == 0 ? 2.0 : 6.0;
@@ -153,10 +153,10 @@ TEST_F(EddyViscosity, WindDrivenModels) {
 // damped; the momentum equations and the others use their own constants.
 TEST_F(EddyViscosity, StratificationDamping) {
   buildGrid(BoxBlock{.nK = 3});
-  Ccomp.allocate(1, MaxCeller + 2);
+  Ccomp.allocate(1, FSets.MaxCeller + 2);
   auto rho = [](double t) { return 0.9999726 * (1 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816)); };
-  TurbDensFlag = 1;
-  BuoyancyFactor = 2;
+  FSets.TurbDensFlag = 1;
+  FSets.BuoyancyFactor = 2;
   fillCells(Ck, 0.01);
   fillCells(Ceps, 0.001);
   const double speed[4] = {0, 0.1, 0.2, 0.4};
@@ -173,7 +173,7 @@ TEST_F(EddyViscosity, StratificationDamping) {
   for (int equation : {1, 5}) {
     SCOPED_TRACE("equation " + std::to_string(equation));
     Equation = equation;
-    const double a = equation == 1 ? DampCoefVisc : DampCoefDiff, e = equation == 1 ? DampExpVisc : DampExpDiff;
+    const double a = equation == 1 ? FSets.DampCoefVisc : FSets.DampCoefDiff, e = equation == 1 ? FSets.DampExpVisc : FSets.DampExpDiff;
     for (int c = 1; c <= 3; ++c) Ccomp[0][c] = T[c];
     computeEddyViscosity(1, 3);
     for (int c = 1; c <= 3; ++c) {
@@ -187,7 +187,7 @@ TEST_F(EddyViscosity, StratificationDamping) {
   }
   // A strongly damped cell keeps MinGamma + F 34.
   for (int c = 1; c <= 3; ++c) Ccomp[0][c] = T[c], U[c] = 0;
-  ArtEddyVisc = 0.002;
+  FSets.ArtEddyVisc = 0.002;
   computeEddyViscosity(1, 3);
   EXPECT_DOUBLE_EQ(Cgamma[2], 0.003);
 }
@@ -203,7 +203,7 @@ TEST_F(EddyViscosity, LowReynoldsDampingNearTheBed) {
   const double ustarBed = std::sqrt(0.3 * 1e-4);
   for (int model : {8, 9}) {
     SCOPED_TRACE("model " + std::to_string(model));
-    TurbulenceModel = model;
+    FSets.TurbulenceModel = model;
     fillCells(U, 0.0029);
     computeEddyViscosity(1, NoCells);
     for (int k = 0; k < 4; ++k) {
@@ -248,14 +248,14 @@ TEST_F(EddyViscosity, ShallowColumnForms) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("model " + std::to_string(k.model));
-    TurbulenceModel = k.model;
+    FSets.TurbulenceModel = k.model;
     computeEddyViscosity(1, NoCells);
     EXPECT_NEAR(CgammaVert[edge], k.edge, 1e-12);
     EXPECT_NEAR(CgammaVert[middle], k.middle, 1e-12);
     EXPECT_NEAR(Cgamma[middle], gamma, 1e-12);
   }
   // A column as deep as wide keeps Cgamma.
-  TurbulenceModel = 11;
+  FSets.TurbulenceModel = 11;
   for (int c = 1; c <= NoCells; ++c) Ckdist[c] = 10;
   computeEddyViscosity(1, NoCells);
   EXPECT_DOUBLE_EQ(CgammaVert[edge], gamma);
@@ -271,42 +271,42 @@ TEST_F(EddyViscosity, YieldBlockBedFormsAndBedSmoothing) {
   const double g = 9.001;
   Equation = 1;
 
-  YieldBlockOption = 1;
-  YieldBlockViscosity = 123;
+  FSets.YieldBlockOption = 1;
+  FSets.YieldBlockViscosity = 123;
   computeEddyViscosity(1, NoCells);
   EXPECT_DOUBLE_EQ(Cgamma[bed], 123);
   EXPECT_DOUBLE_EQ(CgammaVert[upper], 123);
-  YieldBlockOption = 0;
+  FSets.YieldBlockOption = 0;
 
   Bdepth[column] = 1;
   Bformheight[column] = 0.2;
   Bfroude[column] = 0.5;
-  F290Real1 = 10;  // factor 0.2 / 1 x 10 = 2 on CgammaVert
+  FSets.BedFormVerticalFactor = 10;  // factor 0.2 / 1 x 10 = 2 on CgammaVert
   computeEddyViscosity(1, NoCells);
   EXPECT_DOUBLE_EQ(CgammaVert[upper], 2 * g);
   EXPECT_DOUBLE_EQ(Cgamma[upper], g);
   Equation = 5;  // only the momentum equations
   computeEddyViscosity(1, NoCells);
   EXPECT_DOUBLE_EQ(CgammaVert[upper], g);
-  F290Real1 = 0;
+  FSets.BedFormVerticalFactor = 0;
 
   const double a = 1000 * 0.2 * std::sqrt(9.81) * 0.5 / (0.25 * 1 * 28.8);
-  F281Int1 = 1;
+  FSets.BedFormViscosity = 1;
   Equation = 1;
   computeEddyViscosity(1, NoCells);
   EXPECT_DOUBLE_EQ(CgammaVert[upper], g + a);
   EXPECT_DOUBLE_EQ(Cgamma[upper], g);
-  F281Int1 = 2;
+  FSets.BedFormViscosity = 2;
   Equation = 5;
   computeEddyViscosity(1, NoCells);
   EXPECT_DOUBLE_EQ(CgammaVert[upper], g + a);
   EXPECT_DOUBLE_EQ(Cgamma[upper], g + a);
-  F281Int1 = 0;
+  FSets.BedFormViscosity = 0;
 
   U[bed] = 0.3, V[bed] = 0.4;
-  BedSmoothCoef = 2;
+  FSets.BedSmoothCoef = 2;
   for (int option : {2, 4}) {
-    BedSmoothOption = option;
+    FSets.BedSmoothOption = option;
     computeEddyViscosity(1, NoCells);
     EXPECT_DOUBLE_EQ(Cgamma[bed], g + 0.5 * 2 / 1);
     EXPECT_DOUBLE_EQ(CgammaVert[bed], option == 4 ? g + 1 : g);

@@ -105,7 +105,7 @@ TEST_F(Production, OpenBoundaryAndModelSinks) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TurbulenceModel = k.model;
+    FSets.TurbulenceModel = k.model;
     assemble(k.equation);
     const double P = Cgamma[inner(1)] * 2 * a * a * 2.0;
     EXPECT_NEAR(Cap[inner(1)], k.cap, 1e-9);
@@ -113,7 +113,7 @@ TEST_F(Production, OpenBoundaryAndModelSinks) {
   }
 
   // RNG-type epsilon: C2 from eta = strain x k / epsilon; 1.68 in wall cells.
-  TurbulenceModel = 1;
+  FSets.TurbulenceModel = 1;
   assemble(6);
   const double eta = std::sqrt(2 * a * a) * 0.01 / 0.001, eta3 = eta * eta * eta;
   const double c2 = 1.68 + 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
@@ -148,22 +148,22 @@ TEST_F(Production, ModelsWithoutTransportAndOptions) {
   const double gamma = 9.001, vol = 2.0;
   const double plus = 2 * b * b + a * a, minus = 2 * b * b - a * a;
 
-  TurbulenceModel = 2;
+  FSets.TurbulenceModel = 2;
   assemble(5);
   EXPECT_EQ(Cap[inner(1)], -1);
   EXPECT_EQ(Csource[inner(1)], -1);
-  TurbulenceModel = 0;
+  FSets.TurbulenceModel = 0;
 
-  SkipTurbSourcesFlag = 1;
+  FSets.SkipTurbSourcesFlag = 1;
   assemble(6);
   EXPECT_EQ(Cap[inner(1)], 0);
   EXPECT_NEAR(Csource[inner(1)], gamma * 0.7692 * plus * vol, 1e-12);
-  SkipTurbSourcesFlag = 0;
+  FSets.SkipTurbSourcesFlag = 0;
 
-  ProductionForm = 1;
+  FSets.ProductionForm = 1;
   assemble(5);
   EXPECT_NEAR(Csource[inner(1)], gamma * std::sqrt(std::fabs(plus * minus)) * vol, 1e-12);
-  ProductionForm = 2;
+  FSets.ProductionForm = 2;
   assemble(5);
   EXPECT_EQ(Csource[inner(1)], 0);
   EXPECT_NEAR(Cap[inner(1)], vol * 100, 1e-9);
@@ -178,7 +178,7 @@ TEST_F(Production, EpsilonReusesTheStrainKeptByK) {
   setField(V, [](double x, double y, double) { return 0.1 * x - 0.02 * y * y; });
   for (int form : {0, 1}) {
     SCOPED_TRACE("form " + std::to_string(form));
-    ProductionForm = form;
+    FSets.ProductionForm = form;
     fillCells(Ck, 0.01);
     Equation = 5;
     computeEddyViscosity(1, NoCells);
@@ -205,14 +205,14 @@ TEST_F(Production, EpsilonReusesTheStrainKeptByK) {
 // epsilon equation has it, for every model; the RNG-type model scales the k source by 0.719 after the epsilon
 // source took the whole production.
 TEST_F(Production, CoupledSolverTerms) {
-  CsourceVar.allocate(5, MaxCeller + 2);
-  CinvApVar.allocate(5, MaxCeller + 2);
+  CsourceVar.allocate(5, FSets.MaxCeller + 2);
+  CinvApVar.allocate(5, FSets.MaxCeller + 2);
   const double a = 0.3;
   setField(U, [&](double, double, double z) { return a * z; });
-  ProductionForm = 1;  // not read by the coupled form
+  FSets.ProductionForm = 1;  // not read by the coupled form
   for (int model : {0, 1}) {
     SCOPED_TRACE("model " + std::to_string(model));
-    TurbulenceModel = model;
+    FSets.TurbulenceModel = model;
     Equation = 5;
     computeEddyViscosity(1, NoCells);
     for (int c = 1; c <= NoCells; ++c) CsourceVar[3][c] = 7;
@@ -227,7 +227,7 @@ TEST_F(Production, CoupledSolverTerms) {
   }
   for (int model : {8, 13}) EXPECT_EQ(coupledEpsilonProductionFactor(model), 1.44) << model;
   for (int model : {14, 17, 20}) EXPECT_EQ(coupledEpsilonProductionFactor(model), 1.44) << model;
-  TurbulenceModel = 4;
+  FSets.TurbulenceModel = 4;
   CsourceVar[3][1] = 5;
   computeTurbProductionCoupled();
   EXPECT_EQ(CsourceVar[3][1], 5);

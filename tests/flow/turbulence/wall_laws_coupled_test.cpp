@@ -19,7 +19,7 @@ TEST(CoupledWallUplus, SublayerRoughLawAndSedimentFactor) {
   test::CaseDir dir;
   test::InDir in(dir);
   test::allocateSmallModel();
-  MinUplus = 1;
+  FSets.MinUplus = 1;
   struct Case {
     const char* name;
     int sublayer;
@@ -34,7 +34,7 @@ TEST(CoupledWallUplus, SublayerRoughLawAndSedimentFactor) {
       {"bed concentration 0.1", 0, 100, 0.1, 0.01, 1 + 2.5 * 0.1, 1.25 * 2.5 * std::log(300)},
   };
   for (const Case& c : cases) {
-    WallSublayerOption = c.sublayer;
+    FSets.WallSublayerOption = c.sublayer;
     EXPECT_NEAR(coupledWallUplus(c.yPlus, c.y, c.ks, c.factor), c.uPlus, 1e-12) << c.name;
   }
 }
@@ -47,14 +47,14 @@ class CoupledWallLaws : public test::TurbulenceGrid {
     buildGrid(box_);
     for (Table2<double>* t : {&CinvApVar, &CsourceVar}) {
       t->reset();
-      ASSERT_TRUE(t->allocate(5, MaxCeller + 2));
+      ASSERT_TRUE(t->allocate(5, FSets.MaxCeller + 2));
     }
     fillCells(U, 0.8), fillCells(V, 0.3), fillCells(W, 0.05), fillCells(Ck, 0.004), fillCells(Croughness, 0.02);
     Roughness = 0.01;
-    MinUplus = 1;
-    MinKinen = 1e-20;
-    WallSublayerOption = 0;
-    TurbulenceModel = 0;
+    FSets.MinUplus = 1;
+    FSets.MinKinen = 1e-20;
+    FSets.WallSublayerOption = 0;
+    FSets.TurbulenceModel = 0;
   }
   static void presetSystem(double value) {
     for (int v = 0; v < 5; ++v)
@@ -66,7 +66,7 @@ class CoupledWallLaws : public test::TurbulenceGrid {
 // The models without wall laws in the coupled solver add nothing.
 TEST_F(CoupledWallLaws, ModelsFourToSevenAddNone) {
   for (int model : {4, 5, 6, 7}) {
-    TurbulenceModel = model;
+    FSets.TurbulenceModel = model;
     presetSystem(3);
     applyWallLawsCoupled();
     for (int v = 0; v < 5; ++v)
@@ -100,7 +100,7 @@ TEST_F(CoupledWallLaws, BedCellTerms) {
   EXPECT_EQ(CinvApVar[0][above], 7);  // no wall: untouched
 
   conc.reset();
-  ASSERT_TRUE(conc.allocate(1, MaxCeller + 2));
+  ASSERT_TRUE(conc.allocate(1, FSets.MaxCeller + 2));
   conc[0][c] = 0.1;
   applyWallLawsCoupled();
   EXPECT_NEAR(CinvApVar[0][c], expectedShear(0.02, 1.25), 1e-12);

@@ -48,7 +48,7 @@ TEST(WallLawUplus, RoughSmoothAndTransitionalLaws) {
   test::CaseDir dir;
   test::InDir in(dir);
   test::allocateSmallModel();
-  MinUplus = 2;
+  FSets.MinUplus = 2;
   auto transitional = [](double yPlus, double ksPlus) {
     return 2.5 * std::log(yPlus) + 5.5 + (3 - 2.5 * std::log(ksPlus)) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
   };
@@ -73,11 +73,11 @@ TEST(WallLawUplus, RoughSmoothAndTransitionalLaws) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    WallLawType = k.type;
+    FSets.WallLawType = k.type;
     EXPECT_NEAR(computeWallLawUplus(k.yPlus, k.yOverKs), k.uPlus, 1e-5);
   }
   // The smooth law is continuous where its branches meet.
-  WallLawType = 5;
+  FSets.WallLawType = 5;
   EXPECT_NEAR(computeWallLawUplus(11.63 - 1e-9, 1), computeWallLawUplus(11.63, 1), 0.01);
 }
 
@@ -100,7 +100,7 @@ TEST_F(WallLaws, BedCoefficientBrakesOnlyTheVelocityAlongTheBed) {
   const double y = Ckdist[c], G = 31.62 * std::sqrt(300 * k), A = Fareas[f];
   for (int perFace : {0, 1}) {
     SCOPED_TRACE(perFace ? "per face" : "all wall faces");
-    WallLawsOutblockedOnly = perFace;
+    FSets.WallLawsOutblockedOnly = perFace;
     const double a = perFace ? A * G / (2.5 * std::log(30 * y / ks)) : A * G * 0.4 / (1.1 * std::log(30 * y / ks));
     std::array<double, 3> coef;
     const std::array<double, 3> force = friction(c, coef);
@@ -150,7 +150,7 @@ TEST_F(WallLaws, OneCellWideChannel) {
   const double cmu75 = std::pow(0.09, 0.75);
   for (int perFace : {0, 1}) {
     SCOPED_TRACE(perFace ? "per face" : "all wall faces");
-    WallLawsOutblockedOnly = perFace;
+    FSets.WallLawsOutblockedOnly = perFace;
     std::array<double, 3> coef;
     friction(c, coef);
     for (double a : coef) EXPECT_NEAR(a, 2 * A * G / uPlus, 1e-9);
@@ -210,10 +210,10 @@ TEST_F(WallLaws, BedCoefficientByWallLawType) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    WallLawType = k.type;
-    WallSublayerOption = k.f70;
-    KappaConstFlag = k.kappaConst;
-    MinUplus = k.minUplus;
+    FSets.WallLawType = k.type;
+    FSets.WallSublayerOption = k.f70;
+    FSets.KappaConstFlag = k.kappaConst;
+    FSets.MinUplus = k.minUplus;
     Croughness[c] = k.ks;
     setCell(c, 0.5, 0, k.w, k.k);
     wallTerms(1, c);
@@ -222,11 +222,11 @@ TEST_F(WallLaws, BedCoefficientByWallLawType) {
   }
   // Types without members and equations without members: zeros only.
   for (int type : {1, 1000}) {
-    WallLawType = type;
+    FSets.WallLawType = type;
     wallTerms(1, c);
     EXPECT_EQ(Cap[c], 0);
   }
-  WallLawType = 0;
+  FSets.WallLawType = 0;
   for (int x : {1, 2}) Cap[x] = Csource[x] = 5;
   Equation = 4;
   applyWallLaws(1, 2);
@@ -255,55 +255,55 @@ TEST_F(WallLaws, TurbulenceAtTheBed) {
   EXPECT_NEAR(Cap[c], Cvol[c] * 1000 * cmu75 * std::sqrt(k) * u0 / y, 1e-9);
   EXPECT_NEAR(Csource[c], Cvol[c] * G / u0 * q / y, 1e-9);
 
-  WallLawType = 11;
+  FSets.WallLawType = 11;
   wallTerms(5, c);
   EXPECT_EQ(Cap[c], 1e20);
   EXPECT_NEAR(Csource[c] / Cap[c], 3.33333 * q / (u0 * u0), 1e-12);
 
   // Top and bed both walls (F 70 = 4): type 9 gives two k terms, type 8 one.
-  WallSublayerOption = 4;
+  FSets.WallSublayerOption = 4;
   metric();
   openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
   ASSERT_EQ(Fflagflow[Csurft[c]], -1);
-  WallLawType = 8;
+  FSets.WallLawType = 8;
   wallTerms(5, c);
   const double cap8 = Cap[c], source8 = Csource[c];
-  WallLawType = 9;
+  FSets.WallLawType = 9;
   wallTerms(5, c);
   EXPECT_NEAR(Cap[c], 2 * cap8, 1e-12 * cap8);
   EXPECT_NEAR(Csource[c], 2 * source8, 1e-12 * source8);
-  WallSublayerOption = 0;
+  FSets.WallSublayerOption = 0;
   metric();
   openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
 
-  WallLawType = 0;
-  TurbulenceModel = 16;
+  FSets.WallLawType = 0;
+  FSets.TurbulenceModel = 16;
   conc[0][c] = 0.04;
   wallTerms(6, c);
   EXPECT_EQ(Cap[c], 1e30);
   EXPECT_NEAR(Csource[c] / Cap[c], std::sqrt(k) * 1.1 / (0.21908 * y), 1e-9);
   // With F 185 the top cell also takes the surface value: the mean.
-  F185Int1 = 1;
+  FSets.WallCellValuesFixed = 1;
   wallTerms(6, c);
   EXPECT_EQ(Cap[c], 2e30);
-  const double surface = std::sqrt(k) / (0.09 * F185Real1 * 2 * y);
+  const double surface = std::sqrt(k) / (0.09 * FSets.SurfaceEpsilonDivisor * 2 * y);
   EXPECT_NEAR(Csource[c] / Cap[c], 0.5 * (std::sqrt(k) * 1.1 / (0.21908 * y) + surface), 1e-9);
-  F185Int1 = 0;
+  FSets.WallCellValuesFixed = 0;
   // Both k-omega models fix omega at the wall, and the k-epsilon variants
   // 14 and 17 to 20 epsilon as model 0 does: without a wall value the second
   // variable never develops and the run ends in a plug flow.
   wallTerms(6, c);
   const double omegaCap = Cap[c], omegaSource = Csource[c];
-  TurbulenceModel = 15;
+  FSets.TurbulenceModel = 15;
   wallTerms(6, c);
   EXPECT_EQ(Cap[c], omegaCap);
   EXPECT_EQ(Csource[c], omegaSource);
-  TurbulenceModel = 0;
+  FSets.TurbulenceModel = 0;
   wallTerms(6, c);
   const double epsCap = Cap[c], epsSource = Csource[c];
   EXPECT_EQ(epsCap, 1e30);
   for (int model : {14, 17, 20}) {
-    TurbulenceModel = model;
+    FSets.TurbulenceModel = model;
     wallTerms(6, c);
     EXPECT_EQ(Cap[c], epsCap);
     EXPECT_EQ(Csource[c], epsSource);
@@ -314,7 +314,7 @@ TEST_F(WallLaws, TurbulenceAtTheBed) {
 // cell (Cgamma under 0.0011) takes the laminar shear 0.001 A / y with types 0
 // and 11, the sublayer form A G / y+ with type 19, and the rough law else.
 TEST_F(WallLaws, WaterSurfaceWallOverLaminarCell) {
-  WallSublayerOption = 5;
+  FSets.WallSublayerOption = 5;
   const BoxBlock b{.nK = 2, .dz = 0.5};
   buildGrid(b);
   const int top = 2;
@@ -334,7 +334,7 @@ TEST_F(WallLaws, WaterSurfaceWallOverLaminarCell) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + ", Cgamma below " + std::to_string(c.gammaBelow));
-    WallLawType = c.type;
+    FSets.WallLawType = c.type;
     Cgamma[1] = c.gammaBelow;
     wallTerms(1, top);
     EXPECT_NEAR(Cap[top], c.a, 1e-12);
@@ -350,7 +350,7 @@ TEST_F(WallLaws, Model3RoughnessFloorAndPerFaceDelegation) {
   const int inner = boxCell(b, 1, 1, 1);
   const double k = 0.01, y = 0.5 * std::sqrt(4.0);
   setCell(inner, 0.4, 0.3, 0, k);
-  TurbulenceModel = 3;
+  FSets.TurbulenceModel = 3;
   Roughness = 0.02;
   wallTerms(5, inner);
   const double uPlus = 2.5 * std::log(30 * y / 0.02);
@@ -358,15 +358,15 @@ TEST_F(WallLaws, Model3RoughnessFloorAndPerFaceDelegation) {
   EXPECT_NEAR(Csource[inner], Cvol[inner] * 31.62 * std::sqrt(300 * k) / uPlus * 0.25 / y, 1e-9);
   wallTerms(6, inner);
   EXPECT_NEAR(Csource[inner] / Cap[inner], std::pow(0.09, 0.75) * std::pow(k, 1.5) / (0.4 * y), 1e-12);
-  TurbulenceModel = 0;
+  FSets.TurbulenceModel = 0;
 
   Roughness = -2;
   Kappa = 0.3;
-  WallLawsOutblockedOnly = 1;
+  FSets.WallLawsOutblockedOnly = 1;
   wallTerms(1, 1);
   EXPECT_EQ(Roughness, -2);
   EXPECT_EQ(Kappa, 0.3);
-  WallLawsOutblockedOnly = 0;
+  FSets.WallLawsOutblockedOnly = 0;
   wallTerms(1, 1);
   EXPECT_EQ(Roughness, 1e-6);
   EXPECT_EQ(Kappa, 0.4);
@@ -388,17 +388,17 @@ TEST_F(WallLaws, PressureGradientAlongTheWall) {
   const double A = 1, G = 31.62 * std::sqrt(300 * k), dp = 60 / (4 * d);
   const double p = 3.16228e-5 * dp / std::pow(300 * k, 1.5), kp = (0.4 + 0.6 * p) / (1 + p);
 
-  F273Int1 = 4;
+  FSets.SideWallShear = 4;
   wallTerms(1, c);
   EXPECT_NEAR(Cap[c], A * G * kp / std::log(30 * y / ks), 1e-9);
   wallTerms(1, corner);
   EXPECT_NEAR(Cap[corner], A * G * 0.4 / std::log(30 * y / ks), 1e-9);
 
-  F273Int1 = 1;
+  FSets.SideWallShear = 1;
   wallTerms(1, c);
   EXPECT_NEAR(Cap[c], A * 31.62 * std::sqrt(300 * k + y * dp) * 0.4 / std::log(30 * y / ks), 1e-9);
 
-  F273Int1 = 5;
+  FSets.SideWallShear = 5;
   wallTerms(1, c);
   EXPECT_NEAR(Cap[c], A * G * 0.4 / std::log(30 * y / ks), 1e-9);
   wallTerms(6, c);
@@ -413,8 +413,8 @@ TEST_F(WallLaws, ThinColumns) {
   const BoxBlock b{.nK = 2, .dz = 0.5};
   buildGrid(b);
   openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
-  RoughnessLayerOption = 1;
-  MinWaterDepth = 10;
+  FSets.RoughnessLayerOption = 1;
+  FSets.MinWaterDepth = 10;
   const double k = 0.01, ks = 0.01, cmu75 = std::pow(0.09, 0.75);
   fillCells(Croughness, ks);
   for (int x : {1, 2}) setCell(x, 0.5, 0, 0, k);
@@ -449,11 +449,11 @@ TEST_F(WallLaws, ThinColumns) {
 TEST_F(WallLaws, PerFaceDetails) {
   const BoxBlock b{.nJ = 3, .nK = 3, .dx = 3000, .dz = 0.5};
   buildGrid(b);
-  WallLawsOutblockedOnly = 1;
-  WallLawType = 5;
+  FSets.WallLawsOutblockedOnly = 1;
+  FSets.WallLawType = 5;
   const int c = boxCell(b, 0, 1, 1);  // walls east and west, 1500 m away
   fillCells(Croughness, 0.01);
-  MinKinen = 1e-4;
+  FSets.MinKinen = 1e-4;
   setCell(c, 0, 0.5, 0, 1e-6);
   const double yPlus = std::sqrt(300 * 1e-6 * 0.001) * 1000 * 1e6;
   const double uPlus = 2.5 * std::log(9 * yPlus);
@@ -462,12 +462,12 @@ TEST_F(WallLaws, PerFaceDetails) {
   EXPECT_NEAR(Csource[c], Cvol[c] * 31.62 * std::sqrt(300 * 1e-4) / uPlus * 0.25 / 1000, 1e-9 * Csource[c]);
 
   for (int model : {15, 16}) {
-    TurbulenceModel = model;
+    FSets.TurbulenceModel = model;
     wallTerms(6, c);
     EXPECT_NEAR(Csource[c] / Cap[c], std::sqrt(1e-4) / (0.21908 * 1000), 1e-15) << model;
   }
 
-  WallLawType = 19;
+  FSets.WallLawType = 19;
   for (int e : {1, 5}) {
     Cap[c] = Csource[c] = 3;
     Equation = e;

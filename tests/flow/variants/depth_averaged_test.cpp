@@ -215,7 +215,7 @@ TEST_F(DepthAveraged, WindOfTheTimeSeries) {
   const double times[] = {10, 20, 40};
   const double speeds[] = {4, 8, 2};
   for (int e = 0; e < 3; ++e) TimeiTime[e] = times[e], TimeiWind[e][0] = speeds[e], TimeiWind[e][1] = 1, TimeiWind[e][2] = 0;
-  Wind[0] = 7, Wind[1] = 0, Wind[2] = 1;
+  FSets.Wind[0] = 7, FSets.Wind[1] = 0, FSets.Wind[2] = 1;
   struct Case {
     int entries;
     double time, speed, dx;
@@ -314,9 +314,9 @@ TEST_F(DepthAveraged, SedimentLoopCallIsOneTimeStep) {
     channelGroups(200);
     allocateOldTimeArrays();
     TimeStep = 2;
-    InnerIterMax = 1;
-    iterGlobalMax = 3;
-    FlagTSC = k.flagTSC;
+    FSets.InnerIterMax = 1;
+    KSets.iterGlobalMax = 3;
+    FSets.FlagTSC = k.flagTSC;
     Iter = 7;
     Time = 10;
     k.solve();
@@ -334,10 +334,10 @@ TEST_F(DepthAveraged, SedimentLoopCallIsOneTimeStep) {
 TEST_F(DepthAveraged, WindSetUpOfAClosedBasin) {
   constexpr double length = 1000, depth = 2, speed = 10;
   buildWithLayer(BoxBlock{.nI = 20, .nJ = 1, .nK = 2, .dx = 50, .dy = 50, .dz = 1});
-  Hydrostatic = 3;
-  Wind[0] = speed, Wind[1] = 1, Wind[2] = 0;
-  iterGlobalMax = 20;
-  InnerIterMax = 1;
+  FSets.Hydrostatic = 3;
+  FSets.Wind[0] = speed, FSets.Wind[1] = 1, FSets.Wind[2] = 0;
+  KSets.iterGlobalMax = 20;
+  FSets.InnerIterMax = 1;
   solveFlow2DBlock();
   ASSERT_EQ(ErrorFlag, 0) << logText();
   const double stress = 0.0012 * windDragFactor(speed);  // N/m2
@@ -356,12 +356,12 @@ TEST_F(DepthAveraged, WindSetUpOfAClosedBasin) {
 TEST_F(DepthAveraged, UniformChannelFlow) {
   constexpr double width = 3, depth = 1, discharge = 500;  // kg/s
   buildWithLayer(BoxBlock{.nI = 10, .nJ = 3, .nK = 4, .dx = 4, .dy = 1, .dz = 0.25});
-  Hydrostatic = 1;
+  FSets.Hydrostatic = 1;
   Roughness = 0.001;
   for (int c = 1; c <= NoCells; ++c) Croughness[c] = Roughness;
   channelGroups(discharge);
-  iterGlobalMax = 40;
-  InnerIterMax = 1;
+  KSets.iterGlobalMax = 40;
+  FSets.InnerIterMax = 1;
   solveFlowHydrostatic();
   ASSERT_EQ(ErrorFlag, 0) << logText();
 

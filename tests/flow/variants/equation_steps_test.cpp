@@ -41,11 +41,11 @@ class EquationSteps : public test::FlowGridTest {
     RelaxVel = 0.8;
     InvRelaxVel = 1 / RelaxVel;
     RelaxPres = 0.5;
-    Relax[1] = 0.8, Relax[4] = 0.5, Relax[5] = Relax[6] = 0.7;
+    KSets.Relax[1] = 0.8, KSets.Relax[4] = 0.5, KSets.Relax[5] = KSets.Relax[6] = 0.7;
     RelaxK = RelaxEps = 0.7;
     Roughness = 0.05;
     for (int c = 1; c <= NoCells; ++c) Croughness[c] = Roughness;
-    OmpSwitches[8] = 1;  // serial sweeps, so the solution does not depend on the parts
+    GSets.OmpSwitches[8] = 1;  // serial sweeps, so the solution does not depend on the parts
     Cf = viewOf(CfOwn);
     Cf_old = viewOf(Cf_oldOwn);
   }
@@ -65,7 +65,7 @@ class EquationSteps : public test::FlowGridTest {
   }
 
   void TearDown() override {
-    NoThreads = 0;
+    FSets.NoThreads = 0;
     Cf = viewOf(CfOwn);
     Cf_old = viewOf(Cf_oldOwn);
   }
@@ -84,7 +84,7 @@ class EquationSteps : public test::FlowGridTest {
   // from the flowing field.
   Fields innerIteration(int threads) {
     flowingField();
-    NoThreads = threads;
+    FSets.NoThreads = threads;
     setPartSizes();
     for (int n = 1; n <= 6; ++n) MaxResidual[n] = 0;
     solveMomentum(1);
@@ -95,7 +95,7 @@ class EquationSteps : public test::FlowGridTest {
     solveTurbulence(6);
     Cf = viewOf(CfOwn);
     Cf_old = viewOf(Cf_oldOwn);
-    NoThreads = 0;
+    FSets.NoThreads = 0;
     return fields();
   }
 
@@ -122,20 +122,20 @@ class EquationSteps : public test::FlowGridTest {
 // Terms and rules that the assembly takes from the options: every one must
 // give the same equation in thread parts as in the serial form.
 void switchOnTerms() {
-  Wind[0] = 6, Wind[1] = 0.8, Wind[2] = 0.6;
-  CoriolisFlag = 1;
-  CoriolisParameter = 1e-4;
-  YieldBlockOption = 1;  // pressure gradient per block, and the block's weight
-  FixedCellFlag = 1;
+  FSets.Wind[0] = 6, FSets.Wind[1] = 0.8, FSets.Wind[2] = 0.6;
+  FSets.CoriolisFlag = 1;
+  FSets.CoriolisParameter = 1e-4;
+  FSets.YieldBlockOption = 1;  // pressure gradient per block, and the block's weight
+  FSets.FixedCellFlag = 1;
   Cdeadend[5] = Cdeadend[20] = 1;
-  F235Int1 = 11;
+  FSets.TriangleVariant = 11;
   Ctrekant[7] = Ctrekant[29] = 1;
-  SteepBedSourceOption = 3;
+  FSets.SteepBedSourceOption = 3;
   for (int c : {1, 16, 34}) Barea[Cbed[c]] = 1.5 * Fareaz[Csurfb[c]];
-  TransientAfterRelaxFlag = 1;
+  FSets.TransientAfterRelaxFlag = 1;
   TimeStep = 5;
-  IsolatedCellDamping = 1;
-  BlockCouplingMode = 5;
+  FSets.IsolatedCellDamping = 1;
+  FSets.BlockCouplingMode = 5;
 }
 
 // F 104 damps the pressure correction of a cell alone in its column with at
@@ -147,16 +147,16 @@ TEST_F(EquationSteps, IsolatedCellDampingInThreadParts) {
   LastSurface = NoSurface;
   for (int n = 1; n <= 6; ++n) ResidualNorm[n] = 1;
   RelaxVel = 0.8, InvRelaxVel = 1 / RelaxVel, RelaxPres = 0.5;
-  Relax[1] = 0.8, Relax[4] = 0.5, Relax[5] = Relax[6] = 0.7;
+  KSets.Relax[1] = 0.8, KSets.Relax[4] = 0.5, KSets.Relax[5] = KSets.Relax[6] = 0.7;
   RelaxK = RelaxEps = 0.7;
   Roughness = 0.05;
   for (int c = 1; c <= NoCells; ++c) Croughness[c] = Roughness;
-  OmpSwitches[8] = 1;
+  GSets.OmpSwitches[8] = 1;
   Cf = viewOf(CfOwn);
   Cf_old = viewOf(Cf_oldOwn);
   ASSERT_EQ(NoCells, 5);
   const Fields undamped = innerIteration(0);
-  IsolatedCellDamping = 2;
+  FSets.IsolatedCellDamping = 2;
   const Fields damped = innerIteration(0);
   EXPECT_NE(damped.p, undamped.p) << "the damping term does not act";
   for (int threads : {1, 2, 4}) {
@@ -169,8 +169,8 @@ TEST_F(EquationSteps, ThreadPartsGiveTheSerialStepsAndResiduals) {
   build();
   ASSERT_EQ(NoCells, 45);
   switchOnTerms();
-  U_old.allocate(MaxCeller + 2), V_old.allocate(MaxCeller + 2), W_old.allocate(MaxCeller + 2);
-  Ck_old.allocate(MaxCeller + 2), Ceps_old.allocate(MaxCeller + 2);
+  U_old.allocate(FSets.MaxCeller + 2), V_old.allocate(FSets.MaxCeller + 2), W_old.allocate(FSets.MaxCeller + 2);
+  Ck_old.allocate(FSets.MaxCeller + 2), Ceps_old.allocate(FSets.MaxCeller + 2);
   setField(U_old, [](double x, double, double z) { return 0.4 + 0.1 * x + 0.04 * z; });
   setField(Ck_old, [](double, double, double z) { return 1e-3 * (1 + z); });
   setField(Ceps_old, [](double, double, double z) { return 1e-4 * (1 + z); });
@@ -211,21 +211,21 @@ TEST_F(EquationSteps, ModularPressureCorrectionKeepsTheSolverRules) {
   } cases[] = {
       {"F 171 = 1",
        [] {
-         CouplingOption = 1;
-         CrelaxAp.allocate(MaxCeller + 2);
+         FSets.CouplingOption = 1;
+         CrelaxAp.allocate(FSets.MaxCeller + 2);
        }},
       {"F 235 = 6",
        [] {
-         TriangleVariant = kTriangleSmoothedCorrection;
+         FSets.TriangleVariant = kTriangleSmoothedCorrection;
          Ctrekant[8] = Ctrekant[23] = 1;
-         Cf_work.allocate(MaxCeller + 2);
+         Cf_work.allocate(FSets.MaxCeller + 2);
        }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     build();
     TimeStep = 5;
-    U_old.allocate(MaxCeller + 2), V_old.allocate(MaxCeller + 2), W_old.allocate(MaxCeller + 2);
+    U_old.allocate(FSets.MaxCeller + 2), V_old.allocate(FSets.MaxCeller + 2), W_old.allocate(FSets.MaxCeller + 2);
     k.set();
     auto run = [this](int form) {
       flowingField();
@@ -260,8 +260,8 @@ TEST_F(EquationSteps, ModularPressureCorrectionKeepsTheSolverRules) {
 // form keeps each cell's own value.
 TEST_F(EquationSteps, InvApColumnMeanDoesNotDependOnTheParts) {
   build(0.015);  // bottom half-height 0.0075 m under 1 m columns
-  InvApAverageFlag = 1;
-  WContinuityOption = 1;
+  FSets.InvApAverageFlag = 1;
+  FSets.WContinuityOption = 1;
   const Fields serial = innerIteration(0);
   std::vector<Fields> parts;
   for (int threads : {1, 2, 4}) parts.push_back(innerIteration(threads));
@@ -280,7 +280,7 @@ TEST_F(EquationSteps, InvApColumnMeanDoesNotDependOnTheParts) {
 // F 69 fourth value: U and V are solved, W and its residual are left.
 TEST_F(EquationSteps, WContinuityLeavesTheWResidualAndWAlone) {
   build();
-  WContinuityOption = 1;
+  FSets.WContinuityOption = 1;
   flowingField();
   const std::vector<double> w = copy(W, NoCells);
   MaxResidual[3] = 0.123;
@@ -314,7 +314,7 @@ TEST_F(EquationSteps, VAndWReuseTheCoefficientsOfUUnlessTheirSchemeDiffers) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.scheme[0] * 100 + k.scheme[1] * 10 + k.scheme[2]);
     build();
-    for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->allocate(MaxCeller + 2);
+    for (Vec1<double>* a : {&Caee, &Caww, &Cann, &Cass, &Catt, &Cabb}) a->allocate(FSets.MaxCeller + 2);
     for (int n = 1; n <= 3; ++n) SchemeFlag[n] = k.scheme[n - 1];
     flowingField();
     solveMomentum(1);
@@ -338,8 +338,8 @@ TEST_F(EquationSteps, SkippedSolveLeavesTheCorrectionAtTheReferenceLevel) {
   flowingField();
   solveMomentum(1);
   Cf = viewOf(CfOwn);
-  SkipPressureSolve = 1;
-  GravityOption = 0;
+  FSets.SkipPressureSolve = 1;
+  FSets.GravityOption = 0;
   PressureDebugDump = 0;
   solvePressureCorrection(1);
   for (int c = 1; c <= NoCells; ++c) ASSERT_DOUBLE_EQ(CfOwn[c], -0.001) << c;
@@ -361,7 +361,7 @@ TEST_F(EquationSteps, StillWaterHasNoContinuityDefect) {
 TEST_F(EquationSteps, FreeSurfaceTieOfTheTopCells) {
   build();
   test::useSurfaceMethod(13);
-  GravityOption = 1;  // the correction keeps its solved level
+  FSets.GravityOption = 1;  // the correction keeps its solved level
   flowingField();
   solveMomentum(1);
   Cf = viewOf(CfOwn);
@@ -386,11 +386,11 @@ TEST_F(EquationSteps, FreeSurfaceTieOfTheTopCells) {
 // lower limit holds it; epsilon, falling with k towards 0, is not limited.
 TEST_F(EquationSteps, KEndsAtItsLowerLimitEpsilonIsNotLimited) {
   build();
-  MinKinen = 1e-13;
-  Relax[5] = Relax[6] = 1;
+  FSets.MinKinen = 1e-13;
+  KSets.Relax[5] = KSets.Relax[6] = 1;
   for (int c = 1; c <= NoCells; ++c) Ck[c] = 1e-6, Ceps[c] = 1e-6;
   solveTurbulence(5);
-  for (int c = 1; c <= NoCells; ++c) ASSERT_EQ(Ck[c], MinKinen) << c;
+  for (int c = 1; c <= NoCells; ++c) ASSERT_EQ(Ck[c], FSets.MinKinen) << c;
   solveTurbulence(6);
   double largest = 0;
   for (int c = 1; c <= NoCells; ++c) largest = std::fmax(largest, std::fabs(Ceps[c]));

@@ -48,8 +48,8 @@ class Groundwater : public test::FlowGridTest {
     Bwlinit.reset();
     ASSERT_TRUE(Bwlinit.allocate(NoBedCells + 1));
     ASSERT_TRUE(CfOwn.allocated() && Cf_oldOwn.allocated());
-    GroundwaterOption = 1;
-    GroundwaterConductance = 1.0;
+    FSets.GroundwaterOption = 1;
+    FSets.GroundwaterConductance = 1.0;
     // The first call's set-up, without a wlinit file of the working
     // directory.
     quelm::Groundwater = {.started = true, .block = 2, .sweepPairs = 1};
@@ -76,7 +76,7 @@ TEST_F(Groundwater, RiverLevelSpreadsAsTheDiffusionSolution) {
   const int columns = 120;
   const double h0 = 2, k = 1.0, dt = 0.25;
   build(columns, h0 + 1, 10, riverDryBeyond(3, columns + 1));
-  GroundwaterConductance = k;
+  FSets.GroundwaterConductance = k;
   TimeStep = dt;
   setLevels(h0);
   const int steps = 400;
@@ -173,7 +173,7 @@ TEST_F(Groundwater, StartLevelFile) {
     std::string text;
     std::string message;
   } refused[] = {
-      {std::to_string(NoGridI) + " 5 9\n", "Error in wlinit file, line 1: i: " + std::to_string(NoGridI) + " lies outside"},
+      {std::to_string(GSets.NoGridI) + " 5 9\n", "Error in wlinit file, line 1: i: " + std::to_string(GSets.NoGridI) + " lies outside"},
       {"3 5 1.5\n3 -1 9\n", "Error in wlinit file, line 2: j: -1 lies outside"},
       {"3 5 1.5\n2 5\n3 5 9\n", "Error in wlinit file, line 2: the line holds 2 values where 3 (i j level) are read"},
       {"3 5 1.5\nlevels of May\n", "Error in wlinit file, line 2: i: 'levels' is not a whole number"},
@@ -197,12 +197,12 @@ TEST_F(Groundwater, FirstCallAndMissingBlock) {
   quelm::Groundwater.started = false;
   computeGroundwater();
   EXPECT_EQ(quelm::Groundwater.block, 2);
-  EXPECT_EQ(quelm::Groundwater.sweepPairs, iterGlobalMax);
+  EXPECT_EQ(quelm::Groundwater.sweepPairs, KSets.iterGlobalMax);
   EXPECT_NEAR(level(3), 1.1, 1e-9) << "no wlinit: 1.1 m";
   EXPECT_STREQ(StatusText, "have not used 'wlinit' file ");
 
   build(3, 3, 2.5, {{3, 2}});
-  GroundwaterOption = 2;
+  FSets.GroundwaterOption = 2;
   dir_.write("wlinit", "3 5 1.5\n");
   quelm::Groundwater.started = false;
   computeGroundwater();
@@ -231,7 +231,7 @@ TEST_F(Groundwater, GeneratedGroundwaterBlock) {
   ASSERT_EQ(test::generateExtraBlockGrid(g), 1);
   metric();
   pointbed.reset();
-  ASSERT_TRUE(pointbed.allocate(NoGridI + 2L, NoGridJ + 2L));
+  ASSERT_TRUE(pointbed.allocate(GSets.NoGridI + 2L, GSets.NoGridJ + 2L));
   NoBedCells = 0;
   updateGridIndexes();
   Bwlinit.reset();

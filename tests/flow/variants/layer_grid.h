@@ -53,7 +53,7 @@ class LayerGrid : public CorrectionGrid {
     Cf = viewOf(CfOwn);
     Cf_old = viewOf(Cf_oldOwn);
     FlowFieldReady = 0;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
     ErrorFlag = 0;
   }
 

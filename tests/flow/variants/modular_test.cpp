@@ -39,12 +39,12 @@ class ModularSolver : public test::FlowGridTest {
     FirstCell = 1;
     LastCell = NoCells;
     FlowFieldReady = 0;
-    FlagTSC = 0;
+    FSets.FlagTSC = 0;
     MpiBlock = 0;
-    InnerIterMax = 0;
+    FSets.InnerIterMax = 0;
     for (TimeoRec& r : TimeoRecord) r = TimeoRec{};
     NoTimeoRecords = 0;
-    TimeoInterval = 1;
+    FSets.TimeoInterval = 1;
     Cf = viewOf(CfOwn);
     Cf_old = viewOf(Cf_oldOwn);
   }
@@ -104,9 +104,9 @@ TEST_F(ModularSolver, OuterIterationsInAndOutsideTheSedimentLoop) {
     SCOPED_TRACE(k.name);
     std::filesystem::remove("timeo");
     FlowFieldReady = 0;
-    FlagTSC = k.flagTsc;
+    FSets.FlagTSC = k.flagTsc;
     TimeStep = k.timeStep;
-    iterGlobalMax = 3;
+    KSets.iterGlobalMax = 3;
     Time = 12.5;
     Iter = 7;
     allocateOldTime();
@@ -146,9 +146,9 @@ TEST_F(ModularSolver, SurfaceUpdateRefusedByTheResidualRule) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.method * 1000 + k.limit);
     test::useSurfaceMethod(k.method);
-    SurfaceUpdateResidual = k.limit;
-    SurfaceUpdateFlag = 1;
-    SurfaceMethodInterval = 10;
+    FSets.SurfaceUpdateResidual = k.limit;
+    KSets.SurfaceUpdateFlag = 1;
+    FSets.SurfaceMethodInterval = 10;
     MaxResidual[4] = k.continuity;
     Iter = 20;
     NoSurfaceUpdateFailures = 0;
@@ -179,10 +179,10 @@ TEST_F(ModularSolver, HeldReferenceCellMoveCountedAsAsked) {
     test::useSurfaceMethod(k.method);
     TimeStep = 1e-20;
     MpiBlock = 0;
-    SurfaceUpdateFlag = 1;
+    KSets.SurfaceUpdateFlag = 1;
     SurfaceRefCell = 1;
-    SurfaceRefResidual = 1;
-    SurfaceRefInterval = 10;
+    GSets.SurfaceRefResidual = 1;
+    KSets.SurfaceRefInterval = 10;
     Iter = 20;
     ResidualAtSurfaceUpdate = 0.01;  // the flow has not come back below the last move's residual
     ResidualPeakSinceSurfaceUpdate = 0.1;  // nor fallen from what the move raised

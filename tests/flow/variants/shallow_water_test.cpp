@@ -89,9 +89,9 @@ class ShallowWater : public test::FlowGridTest {
   ShallowWaterRange build(int nI, int nJ, double dx, double depth) {
     test::allocateSmallModel({.gridI = nI + 3, .gridJ = nJ + 3, .gridK = 3, .maxCells = 2 * nI * nJ + 10,
                               .maxSurfaces = 8 * nI * nJ + 40, .maxPoints = 10 * nI * nJ + 40});
-    Layer2DFlag = 1;
-    for (Table2<double>* t : {&CswState, &CswFluxX, &CswFluxY}) t->allocate(3, MaxCeller + 2);
-    for (Table2<double>* t : {&FswFluxX, &FswFluxY}) t->allocate(4, MaxFlater + 2);
+    FSets.Layer2DFlag = 1;
+    for (Table2<double>* t : {&CswState, &CswFluxX, &CswFluxY}) t->allocate(3, FSets.MaxCeller + 2);
+    for (Table2<double>* t : {&FswFluxX, &FswFluxY}) t->allocate(4, FSets.MaxFlater + 2);
     block_ = BoxBlock{.nI = nI, .nJ = nJ, .nK = 1, .dx = dx, .dy = 1, .dz = depth};
     EXPECT_TRUE(test::buildBox(block_));
     Blocks[1].blockType = 1;
@@ -344,7 +344,7 @@ TEST_F(ShallowWater, StepRefusesADepthAtOrBelowZero) {
 
 TEST_F(ShallowWater, OneStepOfTheTaskSetsTheLevelsOfTheChannelReach) {
   build(8, 3, 0.5, 0.15);
-  iterGlobalMax = 1;
+  KSets.iterGlobalMax = 1;
   TimeStep = 0.05;
   EXPECT_EQ(solveShallowWater(), 0);
   EXPECT_EQ(dir_.read("rezizo"), "Iter 0\n");
@@ -385,7 +385,7 @@ TEST_F(ShallowWater, TopPointsStandOnTheBedBelowThem) {
 
 TEST_F(ShallowWater, TaskStopsOnANonPositiveDepthWithoutTouchingTheLevels) {
   build(4, 1, 0.05, 0.15);
-  iterGlobalMax = 100;
+  KSets.iterGlobalMax = 100;
   TimeStep = 5;  // far above any stable step
   std::vector<double> levels(&Pz[1], &Pz[1] + NoPoints);
   EXPECT_EQ(solveShallowWater(), kShallowWaterStopped);
@@ -400,7 +400,7 @@ TEST_F(ShallowWater, TaskWithoutItsInputComputesNothing) {
   Blocks[1].blockType = 0;
   EXPECT_EQ(solveShallowWater(), kShallowWaterNotComputed);
   EXPECT_EQ(dir_.read("rezizo"), "Error in computation of Shallow Water Equations: 2D block not correctly made\n");
-  Layer2DFlag = 0;
+  FSets.Layer2DFlag = 0;
   EXPECT_EQ(solveShallowWater(), kShallowWaterNotComputed);
   EXPECT_NE(dir_.read("rezizo").find("The F 311 data set has to be used in the control file when computing the \n"
                                      "Shallow-Water equations\n\n"),

@@ -94,7 +94,7 @@ double bed(int i, int j) {
 // The bed of the channel with the sill: 0.4 m higher from grid line i = 3 on.
 double sillBed(int i, int j) { return bed(i, j) + (i >= 3 ? 0.4 : 0.0); }
 
-double depthAt(int i, int j) { return GridZ[i][j][NoGridK] - GridZ[i][j][1]; }
+double depthAt(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
 
 Vec1<int>& pointOf(int corner) {
   Vec1<int>* a[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
@@ -228,13 +228,13 @@ std::vector<double> columnPoints(int i) {
 
 int chain() {
   test::allocateSmallModel({.gridI = kColumnsAlong + 3, .gridJ = kColumnsAcross + 3, .gridK = 11});
-  GridAlgorithm = 11;
-  ColumnWalkUp = 0;
-  WetDryEdgeMode = 1;
+  FSets.GridAlgorithm = 11;
+  FSets.ColumnWalkUp = 0;
+  FSets.WetDryEdgeMode = 1;
   DryDepth = kThreshold;
   OneCellDepth = 0.1;
-  FixedMaxDepth = 1.2;
-  MpiSideExchangeFlag = 1;
+  FSets.FixedMaxDepth = 1.2;
+  FSets.MpiSideExchangeFlag = 1;
   MpiBlock = MpiRank + 1;
 
   // The channel's columns cut into parts; the last column of one part is
@@ -253,7 +253,7 @@ int chain() {
       GridX[i][j] = lineX(first + i - 2);
       GridY[i][j] = lineY(j - 1);
       const double zb = bed(first + i - 2, j - 1);
-      for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = zb + (kWater - zb) * (n - 1) / (NoGridK - 1);
+      for (int n = 1; n <= GSets.NoGridK; ++n) GridZ[i][j][n] = zb + (kWater - zb) * (n - 1) / (GSets.NoGridK - 1);
     }
 
   const int result = Unstructure();

@@ -73,9 +73,9 @@ int runMain(int argc, char** argv) {
   const std::string mode = test::startChainTest(argc, argv, "chain-counts", "match");
 
   test::allocateSmallModel({.gridI = 8, .gridJ = 8, .gridK = 11});
-  GridAlgorithm = 8;
-  MpiSideExchangeFlag = 2;
-  FixedMaxDepth = 2.0;
+  FSets.GridAlgorithm = 8;
+  FSets.MpiSideExchangeFlag = 2;
+  FSets.FixedMaxDepth = 2.0;
   DryDepth = 0.001;
   OneCellDepth = 0.01;
   MpiBlock = MpiRank + 1;
@@ -94,9 +94,9 @@ int runMain(int argc, char** argv) {
       const double x = 3.0 * MpiRank + i - 1;
       GridX[i][j] = x;
       GridY[i][j] = j;
-      for (int n = 2; n < NoGridK; ++n) GridZ[i][j][n] = -depth(x, j) * (NoGridK - n) / (NoGridK - 1);
+      for (int n = 2; n < GSets.NoGridK; ++n) GridZ[i][j][n] = -depth(x, j) * (GSets.NoGridK - n) / (GSets.NoGridK - 1);
       GridZ[i][j][1] = -depth(x, j);
-      GridZ[i][j][NoGridK] = 0;
+      GridZ[i][j][GSets.NoGridK] = 0;
     }
   }
 

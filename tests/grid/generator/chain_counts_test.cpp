@@ -68,13 +68,13 @@ double signedVolume(int c) {
 }
 
 // The cell at `position` (1 the bottom cell) of column (i, j).
-int cellAt(int i, int j, int position) { return GridCell[i][j][NoGridK - GridNoCells[i][j] + position]; }
+int cellAt(int i, int j, int position) { return GridCell[i][j][GSets.NoGridK - GridNoCells[i][j] + position]; }
 
 class ChainGrid : public test::GeneratorCase {
  protected:
   void SetUp() override {
     GeneratorCase::SetUp();
-    GridAlgorithm = 8;
+    FSets.GridAlgorithm = 8;
     DryDepth = 0.001;
     OneCellDepth = 0.01;
     MaxDepth = 0;
@@ -98,7 +98,7 @@ TEST_F(ChainGrid, PointCountsFollowTheDepth) {
   EXPECT_EQ(GridNoCells[5][2], 1);
 
   // F 209 fixes the depth scale: a line deeper than it gets NoGridK points.
-  FixedMaxDepth = 1.0;
+  FSets.FixedMaxDepth = 1.0;
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[1][1], 11);
   EXPECT_EQ(GridNoCells[2][2], 10);
@@ -128,8 +128,8 @@ TEST_F(ChainGrid, MemberRulesDropColumns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "F 64 = " << c.algorithm << " F 162 = " << c.minDepth);
     SetUp();
-    GridAlgorithm = c.algorithm;
-    MinColumnDepth = c.minDepth;
+    FSets.GridAlgorithm = c.algorithm;
+    FSets.MinColumnDepth = c.minDepth;
     PressureDebugDump = 2;  // keeps a single wet line wet
     const double* d = c.depths;
     // Corner lines (1, 1), (2, 1), (2, 2), (1, 2) in that order.
@@ -172,7 +172,7 @@ TEST_F(ChainGrid, ThreePointLineInAFourCellColumn) {
   // One column: three corner lines 0.2 deep (5 points, 4 cells), line
   // (1, 2) of corners 4 and 8 0.05 deep (3 points). F 209 1 makes the depth
   // rule trunc(9 x d^0.6) + 2.
-  FixedMaxDepth = 1.0;
+  FSets.FixedMaxDepth = 1.0;
   placeChainBlock(1, 2, 2, 2, 2, [](int i, int j) { return i == 1 && j == 2 ? 0.05 : 0.2; });
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[1][2], 3);
@@ -199,7 +199,7 @@ TEST_F(ChainGrid, ThreePointLineInAFourCellColumn) {
 TEST_F(ChainGrid, BottomCellsFaceEachOtherAndExtraCellsFaceNone) {
   // Columns (2, 2) with 5 cells (lines i = 1 0.3 deep, 6 points) and (3, 2)
   // with 3 (lines i = 2, 3 0.1 deep, 4 points).
-  FixedMaxDepth = 1.0;
+  FSets.FixedMaxDepth = 1.0;
   placeChainBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 1 ? 0.3 : 0.1; });
   EXPECT_EQ(Unstructure(), 1);
   ASSERT_EQ(GridNoCells[2][2], 5);
@@ -232,7 +232,7 @@ TEST_F(ChainGrid, SlopingBedBlockHoldsTheExactWaterVolume) {
   for (int algorithm : {8, 11, 38, 100, 111}) {
     SCOPED_TRACE(algorithm);
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeChainBlock(1, 2, 5, 2, 4, depth);
     EXPECT_EQ(Unstructure(), 1);
     expectConsistentTopology();
@@ -267,7 +267,7 @@ TEST_F(ChainGrid, VariantsKeepOneCellDepthUnderWetOrMarkedLines) {
     SCOPED_TRACE(testing::Message() << "F 159 fifth value " << c.variant << (c.steep ? " steep" : " flat"));
     SetUp();
     OneCellDepth = 0.4;
-    F159Int5 = c.variant;
+    FSets.CornerLevelRule = c.variant;
     const bool steep = c.steep;
     placeChainBlock(1, 2, 2, 2, 2, [steep](int i, int j) { return (i == 1 && j == 2) || !steep ? 0.2 : 1.0; });
     EXPECT_EQ(Unstructure(), 1);
@@ -284,7 +284,7 @@ TEST_F(ChainGrid, LoweredCornersLinkTheFirstUnloweredCells) {
   // the other 1.5 (9 points), so each column is twisted. The plane through
   // its lowest bed corner lies 0.5 below the shallow corners: 0.5 / (1.5 / 8)
   // = 2.67 intervals, so every column has 2 lowered cells.
-  F159Int5 = 4;
+  FSets.CornerLevelRule = 4;
   placeChainBlock(1, 2, 4, 2, 3, [](int i, int j) { return (i + j) % 2 == 0 ? 2.0 : 1.5; });
   EXPECT_EQ(Unstructure(), 1);
   for (int i = 2; i <= 4; ++i) {
@@ -319,7 +319,7 @@ TEST_F(ChainGrid, DryFacesCutTheLinksWithF159Value9) {
   for (int f159 : {0, 9}) {
     SCOPED_TRACE(f159);
     SetUp();
-    F159Int2 = f159;
+    FSets.DryLineVariant = f159;
     placeChainBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 2 ? 0.0005 : 1.0; });
     EXPECT_EQ(Unstructure(), 1);
     const int a = cellAt(2, 2, 1), b = cellAt(3, 2, 1);
@@ -336,9 +336,9 @@ TEST_F(ChainGrid, NumberingBoxesAndBlockedColumns) {
   // F 165 numbers the rows from j = jLast down; a G 13 box reaching past
   // the grid takes the cells of the columns it covers; a blocked column has
   // none. Columns without cells keep first cell 0.
-  F165Int1 = 1;
-  NoG13 = 1;
-  G13Box[1] = G13Rec{1, 4, 1000, 3, 3, 1, 11};
+  FSets.CellsNumberedDownwards = 1;
+  GSets.NoG13 = 1;
+  GSets.G13Box[1] = G13Rec{1, 4, 1000, 3, 3, 1, 11};
   placeChainBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; });
   GridBlocked[2][2] = 1;
   EXPECT_EQ(Unstructure(), 1);
@@ -352,7 +352,7 @@ TEST_F(ChainGrid, NumberingBoxesAndBlockedColumns) {
   EXPECT_EQ(GridNoCells[4][3], 0);
   EXPECT_EQ(GridNoCells[2][2], 0);
   EXPECT_EQ(NoCells, 36);
-  for (int k = 1; k <= NoGridK; ++k) EXPECT_EQ(GridCell[4][3][k], 0);
+  for (int k = 1; k <= GSets.NoGridK; ++k) EXPECT_EQ(GridCell[4][3][k], 0);
   expectConsistentTopology();
 }
 
@@ -365,14 +365,14 @@ TEST_F(ChainGrid, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
     m.maxCells = maxCells;
     m.maxPoints = maxPoints;
     test::allocateSmallModel(m);
-    GridAlgorithm = 8;
+    FSets.GridAlgorithm = 8;
     MaxDepth = 0;
     placeChainBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; });
     const int result = Unstructure();
     EXPECT_LT(result, 0);
     EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));
-    EXPECT_LE(NoCells, MaxCeller - 1);
-    EXPECT_LE(NoPoints, MaxPoints - 1);
+    EXPECT_LE(NoCells, FSets.MaxCeller - 1);
+    EXPECT_LE(NoPoints, FSets.MaxPoints - 1);
     EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small."), std::string::npos);
   }
 }
@@ -380,7 +380,7 @@ TEST_F(ChainGrid, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
 // --- Exchange along the chain -----------------------------------------------------
 
 TEST_F(ChainGrid, OneProcessLogsBothSidesWithItsOwnCounts) {
-  MpiSideExchangeFlag = 2;
+  FSets.MpiSideExchangeFlag = 2;
   placeChainBlock(1, 2, 3, 2, 3, [](int i, int j) { return 0.2 * i + 0.1 * j; });
   EXPECT_EQ(Unstructure(), 1);
   std::string expected = "Upstream side: \n";
@@ -411,7 +411,7 @@ TEST(ChainGridRefusal, BlocksTheCorrectionOrTheExchangeCannotHoldEndTheRun) {
       {"block 1 wider than the exchange", 4001,
        [] {
          Blocks[1].jLast = 4001;
-         MpiSideExchangeFlag = 1;
+         FSets.MpiSideExchangeFlag = 1;
        },
        "Error: block 1 has the grid lines j = 1 to 4001; the exchange of point counts between\n"},
   };
@@ -424,7 +424,7 @@ TEST(ChainGridRefusal, BlocksTheCorrectionOrTheExchangeCannotHoldEndTheRun) {
     m.gridJ = c.gridJ;
     m.gridK = 4;
     test::allocateSmallModel(m);
-    GridAlgorithm = 8;
+    FSets.GridAlgorithm = 8;
     placeChainBlock(1, 2, 3, 2, 3, [](int, int) { return 1.0; });
     c.spoil();
     EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(-1 & 0xff), "");

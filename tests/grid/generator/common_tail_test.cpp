@@ -73,7 +73,7 @@ class CommonTail : public test::GeneratorCase {
     GeneratorCase::SetUp();
     Iter = 0;
     NoTimeoRecords = 0;
-    GridAlgorithm = 0;
+    FSets.GridAlgorithm = 0;
   }
 };
 
@@ -167,8 +167,8 @@ TEST_F(CommonTail, EndLinesCountTheGridAndBlockOnesLines) {
     SCOPED_TRACE(c.letter);
     SetUp();
     std::remove("rezizo.mpi1");
-    DebugLetter = c.letter;
-    CollapseThinCells = c.collapse;
+    FSets.DebugLetter = c.letter;
+    FSets.CollapseThinCells = c.collapse;
     // Block 1: 3 x 2 columns, 12 grid lines of 11 points; block 2: one
     // column of 10 cells with 4 more lines.
     placeBlock(1, 2, 4, 2, 3, 0, 0, flatBed, 1.0);
@@ -283,7 +283,7 @@ TEST_F(CommonTail, GroupsAwayFromTheChannelOrOutOfTheirLevelsDoNotCount) {
   };
   const Case cases[] = {
       {"point beyond the tolerance", 0.0, 0.5 + 1e-3, 1, 3},
-      {"levels above the cell", 0.0, 0.5, NoGridK + 1, 3},
+      {"levels above the cell", 0.0, 0.5, GSets.NoGridK + 1, 3},
       {"both ends", 0.0, 0.5, 1, 0},
   };
   for (const Case& c : cases) {
@@ -297,7 +297,7 @@ TEST_F(CommonTail, GroupsAwayFromTheChannelOrOutOfTheirLevelsDoNotCount) {
       DischargeGroups[g].polygonX[0] = g == 1 ? c.x : 3.0;
       DischargeGroups[g].polygonY[0] = g == 1 ? c.y : 0.5;
     }
-    if (c.fromLevel > NoGridK) DischargeGroups[2].fromLevel = 1;
+    if (c.fromLevel > GSets.NoGridK) DischargeGroups[2].fromLevel = 1;
     EXPECT_EQ(Unstructure(), 1);
     int marked = 0;
     for (int n = 1; n <= NoCells; ++n) marked += Cdeadend[n];
@@ -343,7 +343,7 @@ TEST_F(CommonTail, NestedBlockOutlineIsListed) {
     placeBlock(1, 2, 2, 2, 2, 0, 0, flatBed, 1.0);
     placeUniformBlock(2, 5, 6, 5, 6, 10, 10, 2);
     Blocks[2].nestLevel = 1;
-    NestedTopNoBoundary = top;
+    FSets.NestedTopNoBoundary = top;
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_EQ(NoNestBoundSurf, 16 + 4 * top);
     for (int c = Blocks[2].firstCell; c <= Blocks[2].lastCell; ++c) EXPECT_EQ(Ckind[c], 2);
@@ -363,8 +363,8 @@ TEST_F(CommonTail, NestedBlockOutlineIsListed) {
 TEST_F(CommonTail, FullNestedBoundaryListGivesMinus46AndIsLogged) {
   placeUniformBlock(1, 5, 6, 5, 6, 0, 0, 2);
   Blocks[1].nestLevel = 1;
-  DebugLetter = 'Q';
-  MaxNestBoundSurf = 10;  // 9 records fit
+  FSets.DebugLetter = 'Q';
+  FSets.MaxNestBoundSurf = 10;  // 9 records fit
   EXPECT_EQ(Unstructure(), -46);
   EXPECT_EQ(NoNestBoundSurf, 9);
   const std::string text = log();
@@ -375,10 +375,10 @@ TEST_F(CommonTail, FullNestedBoundaryListGivesMinus46AndIsLogged) {
 TEST_F(CommonTail, BedNeighboursAreTakenFromTheBottomCell) {
   // Two columns of 3 cells side by side; the upper two cells of the west
   // column lose their east neighbour, as beside a dry corner.
-  PressureGradientScheme = 20;
+  FSets.PressureGradientScheme = 20;
   for (Vec1<int>* a : {&CcellsBed, &CcelleBed, &CcellnBed, &CcellwBed}) {
     a->reset();
-    a->allocate(MaxCeller + 2);
+    a->allocate(FSets.MaxCeller + 2);
   }
   ASSERT_TRUE(test::buildBox(test::BoxBlock{.block = 1, .nI = 2, .nJ = 1, .nK = 3}));
   const int west = firstCell(2, 2), east = firstCell(3, 2);

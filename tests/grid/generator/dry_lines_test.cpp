@@ -23,13 +23,13 @@ class DryLines : public ::testing::Test {
     test::allocateSmallModel(m);
     DryDepth = 0.05;
     OneCellDepth = 0.2;
-    for (int i = 0; i <= NoGridI + 1; ++i)
-      for (int j = 0; j <= NoGridJ + 1; ++j) setLine(i, j, 0, 1.0);
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) setLine(i, j, 0, 1.0);
   }
 
   static void setLine(int i, int j, int points, double depth) {
     GridNoPoints[i][j] = points;
-    GridZ[i][j][NoGridK] = 0;
+    GridZ[i][j][GSets.NoGridK] = 0;
     GridZ[i][j][1] = -depth;
   }
   // Every grid line of the columns iFirst..iLast by jFirst..jLast.
@@ -67,7 +67,7 @@ TEST_F(DryLines, SwitchedPassesOpenDryAndClipLines) {
   const Case cases[] = {
       {"F 159 second value 2: of three dry lines in a row the first two are opened", 7,
        [] {
-         F159Int2 = 2;
+         FSets.DryLineVariant = 2;
          setLines(2, 7, 2, 5, 3);
          for (int i = 3; i <= 5; ++i) setLine(i, 3, 1, 1.0);
          setLine(3, 3, 1, 0.01);  // a shallow dry line gets its bed lowered
@@ -81,7 +81,7 @@ TEST_F(DryLines, SwitchedPassesOpenDryAndClipLines) {
        }},
       {"F 159 second value 3: a pair whose surface crosses the bed dries", 7,
        [] {
-         F159Int2 = 3;
+         FSets.DryLineVariant = 3;
          setLines(2, 7, 2, 5, 3);
          setLine(3, 3, 3, -0.2);
          setLine(4, 3, 3, 0.1);  // product < 0, sum -0.1 < 0.005
@@ -96,7 +96,7 @@ TEST_F(DryLines, SwitchedPassesOpenDryAndClipLines) {
        }},
       {"F 159 second value 12: a dry wall two lines thick gets gaps", 7,
        [] {
-         F159Int2 = 12;
+         FSets.DryLineVariant = 12;
          setLines(2, 7, 2, 6, 3);
          for (int i = 1; i <= 7; ++i) setLine(i, 4, 1, 1.0);  // a dry wall across the block
        },
@@ -110,7 +110,7 @@ TEST_F(DryLines, SwitchedPassesOpenDryAndClipLines) {
        }},
       {"F 159 third value 1: a column standing out is cut to its surroundings", 8,
        [] {
-         F159Int3 = 1;
+         FSets.StandingColumnClip = 1;
          setLines(2, 8, 2, 8, 5);
          for (int i = 3; i <= 4; ++i)
            for (int j = 3; j <= 4; ++j) GridNoPoints[i][j] = 9;  // corners of column (4, 4)
@@ -126,7 +126,7 @@ TEST_F(DryLines, SwitchedPassesOpenDryAndClipLines) {
        }},
       {"F 159 fourth value 2: boundary lines get the points of the line inside", 5,
        [] {
-         F159Int4 = 2;
+         FSets.ColumnSettling = 2;
          setLines(2, 5, 2, 5, 3);
          GridNoPoints[2][3] = 7;  // next to the west boundary line (1, 3)
          GridNoPoints[4][5] = 6;  // the north boundary line itself
@@ -151,8 +151,8 @@ TEST_F(DryLines, SwitchedPassesOpenDryAndClipLines) {
 TEST_F(DryLines, LinesBeyondTheArraysCountAsDry) {
   // A block on the last columns of the grid: the wall test reads two lines
   // past it, beyond the arrays.
-  F159Int2 = 12;
-  const int last = NoGridI;
+  FSets.DryLineVariant = 12;
+  const int last = GSets.NoGridI;
   setLines(last - 2, last, 2, 5, 3);
   for (int i = last - 1; i <= last + 1; ++i) setLine(i, 3, 1, 1.0);
   correctDryLines(last - 2, last, 2, 5);
@@ -186,7 +186,7 @@ TEST_F(DryLines, IsolatedColumnsAreRemovedButNotOnTheFirstOrLastI) {
 }
 
 TEST_F(DryLines, SettlingSweepsRemoveColumnsWithoutAWetSide) {
-  F159Int1 = 0;
+  FSets.FixedColumnSweeps = 0;
   setLines(2, 6, 2, 2, 3);
   // Columns (2..6, 2) in a row; the edge between (4, 2) and (5, 2) is dry.
   setLine(4, 1, 1, 1.0);
@@ -202,8 +202,8 @@ TEST_F(DryLines, SettlingSweepsRemoveColumnsWithoutAWetSide) {
 
 TEST_F(DryLines, ShallowConnectionsAreDeepenedAndWetCornersKeepOneCellDepth) {
   DryDepth = 0.1;
-  F159Int1 = 0;
-  F159Int4 = 0;
+  FSets.FixedColumnSweeps = 0;
+  FSets.ColumnSettling = 0;
   setLines(2, 3, 2, 3, 3);
   for (int i = 2; i <= 3; ++i)
     for (int j = 2; j <= 3; ++j) GridNoCells[i][j] = 3;
@@ -213,14 +213,14 @@ TEST_F(DryLines, ShallowConnectionsAreDeepenedAndWetCornersKeepOneCellDepth) {
   // The edge between (2, 3) and (3, 3): lines (2, 2) and (2, 3); after the
   // first edge 0.08 + 0.1 is not below 0.16.
   setLine(2, 3, 3, 0.1);
-  F159Int2 = 1;
+  FSets.DryLineVariant = 1;
   removeIsolatedColumns(2, 3, 2, 3);
   EXPECT_DOUBLE_EQ(bed(2, 1), -0.08);
   EXPECT_DOUBLE_EQ(bed(2, 2), -0.08);
   EXPECT_DOUBLE_EQ(bed(2, 3), -0.1);
 
-  F159Int2 = 0;
-  F159Int5 = 1;
+  FSets.DryLineVariant = 0;
+  FSets.CornerLevelRule = 1;
   OneCellDepth = 0.5;
   setLine(3, 3, 1, 0.1);  // a dry corner keeps its bed
   removeIsolatedColumns(2, 3, 2, 3);

@@ -46,7 +46,7 @@ double columnVolume(int i, int j, double (*depth)(int, int)) {
 // block: from the non-erodible level (or the bed, where that is lower) up
 // to the bed.
 double groundThickness(int i, int jj) {
-  return GridZ[i][jj][NoGridK] - std::min(GridZ[i][jj][1], GridZ[i][jj][NoGridK]);
+  return GridZ[i][jj][GSets.NoGridK] - std::min(GridZ[i][jj][1], GridZ[i][jj][GSets.NoGridK]);
 }
 
 // Every column of the groundwater block holds the ground under the column of
@@ -125,7 +125,7 @@ TEST_F(ExtraBlocks, GroundwaterBlockMirrorsBlock1AndIsRebuiltInPlace) {
       EXPECT_EQ(GridX[i][jj], GridX[i][jm]);
       EXPECT_EQ(GridY[i][jj], GridY[i][jm]);
       EXPECT_EQ(GridZ[i][jj][1], Grid2D[grid2d::nonErodibleLevel][i][jm]);
-      EXPECT_EQ(GridZ[i][jj][NoGridK], GridZ[i][jm][1]);
+      EXPECT_EQ(GridZ[i][jj][GSets.NoGridK], GridZ[i][jm][1]);
     }
   for (int jj = 14; jj <= 23; ++jj)
     for (int i = 2; i <= 3; ++i) {
@@ -159,7 +159,7 @@ TEST_F(ExtraBlocks, TwoLayersUnderTheYieldInterface) {
   for (int jj = b.jFirst; jj <= b.jLast; ++jj)
     for (int i = b.iFirst; i <= b.iLast; ++i) EXPECT_EQ(GridNoCells[i][jj], 0);
 
-  DepthScaleFactor = 10;
+  FSets.DepthScaleFactor = 10;
   pointbed.reset();
   pointbed.allocate(g.gridI + 2L, g.gridJ + 2L);
   Byieldlevel.reset();
@@ -188,14 +188,14 @@ TEST_F(ExtraBlocks, TwoLayersUnderTheYieldInterface) {
         EXPECT_EQ(Ccellt[lower], 0);
         continue;
       }
-      const int lowest = GridCell[i][jj][NoGridK - upper + 1];
+      const int lowest = GridCell[i][jj][GSets.NoGridK - upper + 1];
       EXPECT_EQ(lowest, lower + 1);
       EXPECT_EQ(Ccellt[lower], lowest);
       EXPECT_EQ(Ccellb[lowest], 0);
       EXPECT_EQ(Csurfb[lowest], Csurft[lower]);
       EXPECT_EQ(Fcell1[Csurfb[lowest]], lower);
       EXPECT_EQ(Fcell2[Csurfb[lowest]], 0);
-      for (int k = NoGridK - upper + 2; k <= NoGridK; ++k)
+      for (int k = GSets.NoGridK - upper + 2; k <= GSets.NoGridK; ++k)
         EXPECT_EQ(Ccellb[GridCell[i][jj][k]], GridCell[i][jj][k - 1]);
     }
   EXPECT_EQ(most, 6);
@@ -216,7 +216,7 @@ TEST_F(ExtraBlocks, OneLayerBlockIsAnOrdinaryColumnGridAppendedAfterBlock1) {
     g.bed = [](int i, int j) { return 0.2 * i - 0.1 * j; };
     g.nonErodible = [](int i, int) { return -0.5 - 0.3 * i; };
     test::setUpExtraBlockGrid(g);
-    F165Int1 = downwards;
+    FSets.CellsNumberedDownwards = downwards;
     ASSERT_EQ(Unstructure(), 1);
     const Block& b = Blocks[2];
     EXPECT_EQ(NoBlocks, 2);
@@ -228,7 +228,7 @@ TEST_F(ExtraBlocks, OneLayerBlockIsAnOrdinaryColumnGridAppendedAfterBlock1) {
     for (int jj = b.jFirst; jj <= b.jLast; ++jj)
       for (int i = b.iFirst; i <= b.iLast; ++i) deepest = std::max(deepest, GridNoCells[i][jj]);
     EXPECT_GT(deepest, 1);
-    EXPECT_LE(deepest, NoGridK - 1);
+    EXPECT_LE(deepest, GSets.NoGridK - 1);
 
     const test::GridSnapshot first = test::snapshot();
     ASSERT_EQ(Unstructure(), 1);
@@ -258,7 +258,7 @@ TEST(ExtraBlocksRefusal, GroundwaterBlockThatCannotBeKeptEndsTheRun) {
              2, 5, 6, 2, 3, [](int, int) { return 0.0; }, 1.0);
        },
        "Error: block 2 is a grid block of its own"},
-      {"a nested block", [](ExtraBlockGrid&) {}, [] { NestI1 = 1; },
+      {"a nested block", [](ExtraBlockGrid&) {}, [] { FSets.NestI1 = 1; },
        "Error: the nested block (F 130) cannot be combined"},
   };
   for (const Case& c : cases) {
@@ -337,7 +337,7 @@ TEST_F(ExtraBlocks, LayerHasOneCellPerWetColumnAndIsReplacedByEachGeneration) {
 
   ASSERT_EQ(Unstructure(), 1);
   EXPECT_EQ(NoBlocks, 2);
-  Hydrostatic = 0;
+  FSets.Hydrostatic = 0;
   ASSERT_EQ(Unstructure(), 1);
   EXPECT_EQ(NoBlocks, 1);
   EXPECT_EQ(NoCells, NoCells3D);
@@ -358,7 +358,7 @@ TEST_F(ExtraBlocks, FullLayerCoversEveryColumnOfBlock1FromBedToSurface) {
       // The column keeps its bottom three-dimensional cell.
       EXPECT_LE(GridZ[i][j][0], NoCells3D);
       EXPECT_EQ(Pz[Cpoint1[c]], GridZ[i - 1][j - 1][1]);
-      EXPECT_EQ(Pz[Cpoint7[c]], std::max(GridZ[i][j][1], GridZ[i][j][NoGridK]));
+      EXPECT_EQ(Pz[Cpoint7[c]], std::max(GridZ[i][j][1], GridZ[i][j][GSets.NoGridK]));
       EXPECT_GE(cellVolume(c, false), 0.0);
     }
   test::expectLayerHoldsColumnVolumes(k);
@@ -435,7 +435,7 @@ TEST_F(ExtraBlocks, FullArraysStopTheExtraBlocksBeforeTheyPassTheCapacity) {
     g.groundwater = c.groundwater;
     g.maxCells = cells3D + c.spare;
     EXPECT_LT(test::generateExtraBlockGrid(g), 0);
-    EXPECT_LE(NoCells, MaxCeller - 1);
+    EXPECT_LE(NoCells, FSets.MaxCeller - 1);
     EXPECT_EQ(NoCells, cells3D);
     EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small."), std::string::npos);
   }

@@ -36,9 +36,9 @@ using test::surfaceOn;
 void allocateMultiNeighbourModel(int levels) {
   test::allocateDepthModel(levels);
   MultiNeighbourFlag = 1;
-  CellCountExponent = 1.0;
-  for (Vec1<int>* a : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) a->allocate(MaxCeller + 2);
-  for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) t->allocate(MaxCeller + 2, NoGridK);
+  FSets.CellCountExponent = 1.0;
+  for (Vec1<int>* a : {&CcelleNo, &CcellwNo, &CcellsNo, &CcellnNo}) a->allocate(FSets.MaxCeller + 2);
+  for (Table2<int>* t : {&CcelleList, &CcellwList, &CcellsList, &CcellnList}) t->allocate(FSets.MaxCeller + 2, GSets.NoGridK);
 }
 
 class MultiNeighbourGrid : public ::testing::Test {
@@ -222,7 +222,7 @@ TEST_F(MultiNeighbourGrid, BlockedColumnsAndBlocksWithoutZLevelsGetNoCells) {
   EXPECT_EQ(GridNoCells[3][2], 0);
   EXPECT_EQ(GridNoCells[4][2], 5);
   EXPECT_EQ(GridZ[3][2][0], 0.0);
-  for (int k = 1; k <= NoGridK; ++k) EXPECT_EQ(GridCell[3][2][k], 0);
+  for (int k = 1; k <= GSets.NoGridK; ++k) EXPECT_EQ(GridCell[3][2][k], 0);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(GridNoPoints2[2][j], 3);  // the west column alone
     EXPECT_EQ(GridNoCells2[2][j], 3);
@@ -249,13 +249,13 @@ TEST_F(MultiNeighbourGrid, FullArraysStopTheGenerationBeforeTheListsAreMade) {
     SCOPED_TRACE(testing::Message() << c.cells << " cells, " << c.surfaces << " surfaces");
     allocateMultiNeighbourModel(6);
     placeDepths(2, 3, 2, 3, [](int, int j) { return j == 3 ? 2.0 : 0.6; });
-    MaxCeller = c.cells;
-    MaxFlater = c.surfaces;
+    FSets.MaxCeller = c.cells;
+    FSets.MaxFlater = c.surfaces;
     const int result = Unstructure();
     EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));
     EXPECT_LT(result, 0);
-    EXPECT_LE(NoCells, MaxCeller - 1);
-    EXPECT_LE(NoSurface, MaxFlater - 1);
+    EXPECT_LE(NoCells, FSets.MaxCeller - 1);
+    EXPECT_LE(NoSurface, FSets.MaxFlater - 1);
     for (int cell = 1; cell <= NoCells; ++cell) EXPECT_EQ(CcellnNo[cell], 0);
     EXPECT_NE(dir_.read("rezizo").find("Unstructured arrays are too small"), std::string::npos);
   }

@@ -39,7 +39,7 @@ void allocate(int gridI, int gridJ, int gridK = 3) {
   test::allocateSmallModel(m);
 }
 
-void setWindow(int i1, int i2, int j1, int j2) { NestI1 = i1, NestI2 = i2, NestJ1 = j1, NestJ2 = j2; }
+void setWindow(int i1, int i2, int j1, int j2) { FSets.NestI1 = i1, FSets.NestI2 = i2, FSets.NestJ1 = j1, FSets.NestJ2 = j2; }
 
 bool sameConnection(const Connection& c, int i1, int j1, int i2, int j2) {
   return c.i1 == i1 && c.j1 == j1 && c.i2 == i2 && c.j2 == j2;
@@ -56,7 +56,7 @@ TEST(NestedBlock, WindowOfThreeByTwoColumnsAfterABlockEndingAtJ50) {
   ASSERT_EQ(NoBlocks, 2);
   const Block& k = Blocks[2];
   EXPECT_EQ(std::tie(k.iFirst, k.iLast, k.jFirst, k.jLast), std::make_tuple(2, 16, 52, 63));
-  EXPECT_EQ(std::tie(k.nestLevel, k.blockType, k.zLevelFlag, k.uniformLevels), std::make_tuple(2, 0, 1, NoGridK));
+  EXPECT_EQ(std::tie(k.nestLevel, k.blockType, k.zLevelFlag, k.uniformLevels), std::make_tuple(2, 0, 1, GSets.NoGridK));
 
   // Coarse lines 8 and 13 in i, 18 and 22 in j are the fine block's outer lines.
   EXPECT_EQ(GridX[1][51], GridX[8][18]);
@@ -117,7 +117,7 @@ TEST(NestedBlock, WindowOfThreeByTwoColumnsAfterABlockEndingAtJ50) {
   EXPECT_TRUE(sameConnection(Connections[11], 3, 62, 8, 22));
 
   // Without a window nothing happens.
-  NestI1 = 0;
+  FSets.NestI1 = 0;
   addNestedBlock();
   EXPECT_EQ(NoBlocks, 2);
 }
@@ -175,7 +175,7 @@ TEST(NestedBlock, FinePointsAreBilinearAtTheThirdsInGeoReferencedCoordinates) {
 // (5, 4).
 void placeSmallChannel() {
   allocate(12, 24);
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   test::placeBlock(1, 2, 9, 2, 7, flatNestedBed, 1.0);
   setWindow(5, 5, 4, 4);
 }
@@ -191,7 +191,7 @@ TEST_P(NestedGeneration, KeepsOneBlockJoinedToTheCoarseCells) {
   CaseDir dir("nested-block-generation");
   InDir in(dir);
   placeSmallChannel();
-  GridAlgorithm = GetParam();
+  FSets.GridAlgorithm = GetParam();
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     ASSERT_EQ(Unstructure(), 1);
@@ -229,8 +229,8 @@ TEST_P(NestedGeneration, KeepsOneBlockJoinedToTheCoarseCells) {
   for (int c = 1; c <= NoCells; ++c) (c < Blocks[2].firstCell ? coarse : fine) += Cvol[c];
   // 8 x 6 columns of 1 m2, of which 3 x 3 are nested, between the lowest
   // and the highest table level (layered) or the bed and the water.
-  const double depth = GetParam() == 0 ? VerticalDistribution[NoGridK] - VerticalDistribution[1]
-                                       : GridZ[2][2][NoGridK] - GridZ[2][2][1];
+  const double depth = GetParam() == 0 ? GSets.VerticalDistribution[GSets.NoGridK] - GSets.VerticalDistribution[1]
+                                       : GridZ[2][2][GSets.NoGridK] - GridZ[2][2][1];
   EXPECT_NEAR(coarse, 39.0 * depth, 1e-9);
   EXPECT_NEAR(fine, 9.0 * depth, 1e-9);
 }
@@ -249,7 +249,7 @@ TEST(NestedBlock, WetColumnWithoutCellsIsRefused) {
             std::string::npos)
       << dir.read("rezizo.mpi1");
   for (int i = 5; i <= 6; ++i)
-    for (int j = 8; j <= 9; ++j) GridZ[i][j][NoGridK] = GridZ[i][j][1];
+    for (int j = 8; j <= 9; ++j) GridZ[i][j][GSets.NoGridK] = GridZ[i][j][1];
   refuseNestedColumnsWithoutCells();
 }
 
@@ -263,7 +263,7 @@ TEST(NestedBlock, RefusedCombinations) {
     const char* message;
   };
   const Case cases[] = {
-      {"algorithm building blocked columns", [] { GridAlgorithm = 2; },
+      {"algorithm building blocked columns", [] { FSets.GridAlgorithm = 2; },
        "F 64 = 2 builds cells in the blocked columns under the nested block"},
       {"ring outside block 1", [] { setWindow(2, 3, 4, 4); }, "with its ring of one column\nmust lie inside block 1"},
       {"block past the grid", [] { setWindow(3, 7, 4, 4); }, "needs columns up to i = 22"},

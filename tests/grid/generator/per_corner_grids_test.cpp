@@ -81,7 +81,7 @@ TEST_F(PerCornerGrids, SteepBedStepsMarkTheHigherLineAboveSlopeTwo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step << (c.alongJ ? " along j" : " along i") << (c.falling ? " falling" : ""));
     SetUp();
-    GridAlgorithm = 7;
+    FSets.GridAlgorithm = 7;
     const BedShape bed = [&c](int i, int j) {
       const int n = c.alongJ ? j : i;
       return (n >= 3) != c.falling ? c.step : 0.0;
@@ -102,8 +102,8 @@ TEST_F(PerCornerGrids, MarkedLinePointsGoOnBelowTheBedWithTheLineSpacing) {
   // (3, 2) has 6 cells; at its corners on line 3 the cells follow that
   // line's half-metre layers down to 3 depths below its water level.
   useLevels(7);
-  GridAlgorithm = 7;
-  CellCountExponent = 1.0;
+  FSets.GridAlgorithm = 7;
+  FSets.CellCountExponent = 1.0;
   placeBlock(1, 2, 3, 2, 2, [](int i, int) { return i == 3 ? 3.0 : 0.0; }, 4.0);
   EXPECT_EQ(Unstructure(), 1);
   ASSERT_EQ(GridColumnMark[3][1], 1);
@@ -126,8 +126,8 @@ TEST_F(PerCornerGrids, ColumnsBesideAMarkedLinePairTheirCellsSlotBySlot) {
   // face each other in the same slot; the lower cells of the tall column
   // face nothing there, its bottom cell included.
   useLevels(7);
-  GridAlgorithm = 7;
-  CellCountExponent = 1.0;
+  FSets.GridAlgorithm = 7;
+  FSets.CellCountExponent = 1.0;
   placeBlock(1, 2, 4, 2, 2, [](int i, int) { return i >= 3 ? 3.0 : 0.0; }, 4.0);
   EXPECT_EQ(Unstructure(), 1);
   ASSERT_EQ(GridNoCells[3][2], 6);
@@ -148,7 +148,7 @@ TEST_F(PerCornerGrids, TallColumnsEastAndNorthOfShortOnesKeepTheirCellsRightWayU
   for (int algorithm : {7, 37, 10, 12}) {
     SCOPED_TRACE(algorithm);
     useLevels(6);
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeBlock(1, 2, 4, 2, 4, [](int i, int j) { return i == 3 || j == 3 ? 0.0 : 0.5; }, 1.0);
     EXPECT_EQ(Unstructure(), 1);
     ASSERT_EQ(GridNoCells[2][2], 3);
@@ -163,7 +163,7 @@ TEST_F(PerCornerGrids, TallColumnsEastAndNorthOfShortOnesKeepTheirCellsRightWayU
 TEST_F(PerCornerGrids, UniformBlockGetsEqualLayersInEveryColumnWithWater) {
   // 3 x 2 columns; the four corner lines of column (4, 3) are dry, every
   // other line 1 m deep. Five uniform levels from 0.5 to 2.0.
-  GridAlgorithm = 7;
+  FSets.GridAlgorithm = 7;
   placeBlock(1, 2, 4, 2, 3, [](int i, int j) { return i >= 3 && j >= 2 ? 1.5 : 0.0; }, 1.0);
   Block& k = Blocks[1];
   k.zLevelFlag = 0;
@@ -194,7 +194,7 @@ TEST(SteepBedRefusal, UniformLevelCountsOutsideTheSlotsAreRefused) {
     m.gridI = m.gridJ = 8;
     m.gridK = 11;
     test::allocateSmallModel(m);
-    GridAlgorithm = 37;
+    FSets.GridAlgorithm = 37;
     placeBlock(1, 2, 4, 2, 3, [](int, int) { return 0.0; }, 1.0);
     Blocks[1].zLevelFlag = 0;
     Blocks[1].uniformLevels = levels;
@@ -204,7 +204,7 @@ TEST(SteepBedRefusal, UniformLevelCountsOutsideTheSlotsAreRefused) {
 }
 
 TEST_F(PerCornerGrids, AsManyUniformLevelsAsLevelSlotsFit) {
-  GridAlgorithm = 7;
+  FSets.GridAlgorithm = 7;
   placeBlock(1, 2, 4, 2, 3, [](int, int) { return 0.0; }, 1.0);
   Blocks[1].zLevelFlag = 0;
   Blocks[1].uniformLevels = 11;
@@ -230,7 +230,7 @@ TEST_F(PerCornerGrids, SlopingBankGivesConsistentCellsHoldingTheWater) {
   for (int algorithm : {7, 37, 10, 12}) {
     SCOPED_TRACE(algorithm);
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeBank(0.5);
     EXPECT_EQ(Unstructure(), 1);
     for (int i = 2; i <= 5; ++i) {
@@ -254,8 +254,8 @@ TEST_F(PerCornerGrids, WaterlineCornersMoveOntoTheWaterlineUpToTheF89Fraction) {
   for (double limit : {0.5, 0.25}) {
     SCOPED_TRACE(limit);
     SetUp();
-    GridAlgorithm = 10;
-    MaxCornerFraction = limit;
+    FSets.GridAlgorithm = 10;
+    FSets.MaxCornerFraction = limit;
     placeBank(0.6);
     EXPECT_EQ(Unstructure(), 1);
     const double y = 2.0 - std::min(1.0 / 3.0, limit);
@@ -288,7 +288,7 @@ TEST_F(PerCornerGrids, DryCornerBetweenDryLinesSnapsOntoTheNearerCorner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dryEast);
     SetUp();
-    GridAlgorithm = 10;
+    FSets.GridAlgorithm = 10;
     const BedShape bed = [&c](int i, int j) {
       if (i == 2 && j == 2) return 0.0;
       return i == 2 && j == 1 ? 1.0 + c.dryEast : 1.5;
@@ -316,8 +316,8 @@ TEST_F(PerCornerGrids, WaterlineGridDoesNotRunTheWetDryEdgeStage) {
   std::vector<test::GridSnapshot> grids;
   for (int mode : {0, 1}) {
     SetUp();
-    GridAlgorithm = 10;
-    WetDryEdgeMode = mode;
+    FSets.GridAlgorithm = 10;
+    FSets.WetDryEdgeMode = mode;
     placeBank(0.6);
     EXPECT_EQ(Unstructure(), 1);
     grids.push_back(snapshot());
@@ -340,10 +340,10 @@ TEST_F(PerCornerGrids, OneCellColumnsOnAShallowFaceGetWalls) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.depth1 << " + " << c.depth2);
     SetUp();
-    GridAlgorithm = 12;
+    FSets.GridAlgorithm = 12;
     DryDepth = 0.01;
     OneCellDepth = 0.75;
-    MinWaterDepth = 0.5;
+    FSets.MinWaterDepth = 0.5;
     placeBlock(
         1, 2, 3, 2, 2, [&c](int i, int j) { return 1.0 - (i != 2 ? 0.25 : j == 1 ? c.depth1 : c.depth2); }, 1.0);
     EXPECT_EQ(Unstructure(), 1);
@@ -363,7 +363,7 @@ TEST_F(PerCornerGrids, BlocksWithoutZLevelsGetNoCellsAndTheLogSaysSo) {
     SCOPED_TRACE(algorithm);
     SetUp();
     std::remove("rezizo.mpi1");
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeBlock(1, 2, 4, 2, 3, [](int, int) { return 0.0; }, 1.0);
     placeBlock(2, 6, 7, 5, 6, [](int, int) { return 0.0; }, 1.0);
     Blocks[2].zLevelFlag = 0;

@@ -48,7 +48,7 @@ void allocateModel(int algorithm, int maxCells = 1000, int maxSurfaces = 4000, i
   test::allocateSmallModel(m);
   DryDepth = 0.0005;
   OneCellDepth = 0.001;
-  CellCountExponent = 0.6;
+  FSets.CellCountExponent = 0.6;
 }
 
 class SharedPointGrids : public ::testing::Test {
@@ -82,7 +82,7 @@ TEST_F(SharedPointGrids, LinePointsFollowTheDepthAndASinglePointStandsOnTheBed) 
   for (int algorithm : kAlgorithms) {
     SCOPED_TRACE(algorithm);
     allocateModel(algorithm);
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     test::placeBlock(1, 2, 6, 2, 2, [&lines](int i, int) { return 1.0 - lines[i - 1].depth; }, 1.0);
     ASSERT_EQ(Unstructure(), 1);
     for (int i = 1; i <= 6; ++i) {
@@ -111,7 +111,7 @@ TEST_F(SharedPointGrids, WithoutWaterAndWithoutThresholdsEveryLineHasOnePoint) {
   for (int algorithm : kAlgorithms) {
     SCOPED_TRACE(algorithm);
     allocateModel(algorithm);
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     DryDepth = OneCellDepth = 0;
     test::placeBlock(1, 2, 4, 2, 3, [](int, int) { return 1.0; }, 1.0);
     ASSERT_EQ(Unstructure(), 1);
@@ -128,7 +128,7 @@ TEST_F(SharedPointGrids, LinesDeeperThanTheGreatestDepthGetNoMoreThanTheLevels) 
   for (int algorithm : kAlgorithms) {
     SCOPED_TRACE(algorithm);
     allocateModel(algorithm);
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     test::placeBlock(1, 2, 3, 2, 2, [](int, int) { return 0.0; }, 1.0);
     test::placeBlock(2, 6, 7, 2, 2, [](int, int) { return -2.0; }, 1.0, 5.0, 0.0);
     Blocks[2].skipFlag = 1;
@@ -161,7 +161,7 @@ TEST_F(SharedPointGrids, SteepColumnsLoseCellsButNeverBelowTheSmallestCount) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << algorithm << ": " << c.deep << " and " << c.shallow);
       allocateModel(algorithm);
-      GridAlgorithm = algorithm;
+      FSets.GridAlgorithm = algorithm;
       test::placeLevelBlock(1, 2, 2, 2, 2, [&c](int i, int) {
         return i == 1 ? test::LineLevels{0.0, c.deep} : test::LineLevels{c.raised + c.deep - c.shallow, c.raised + c.deep};
       });
@@ -217,7 +217,7 @@ TEST_F(SharedPointGrids, SlopingBankGivesAClosedGridThatHoldsTheWater) {
       SCOPED_TRACE(testing::Message() << algorithm << (bank.alongI ? " along i" : " along j")
                                       << (bank.falling ? " falling" : " rising"));
       allocateModel(algorithm);
-      GridAlgorithm = algorithm;
+      FSets.GridAlgorithm = algorithm;
       placeSharedBank(bank);
       ASSERT_EQ(Unstructure(), 1);
       const Block& k = Blocks[1];
@@ -271,7 +271,7 @@ TEST_F(SharedPointGrids, BottomCellsOfWholeColumnsFaceEachOther) {
     for (bool falling : {false, true}) {
       SCOPED_TRACE(testing::Message() << algorithm << (falling ? " falling" : " rising"));
       allocateModel(algorithm);
-      GridAlgorithm = algorithm;
+      FSets.GridAlgorithm = algorithm;
       placeSharedBank({false, falling});
       ASSERT_EQ(Unstructure(), 1);
       for (int i = 2; i <= 5; ++i) {
@@ -303,7 +303,7 @@ TEST_F(SharedPointGrids, CellsOfTwoBlocksSideBySideDoNotNameEachOther) {
   for (int algorithm : kAlgorithms) {
     SCOPED_TRACE(algorithm);
     allocateModel(algorithm);
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     const test::BedShape bed = [](int i, int) { return 0.1 * i; };
     test::placeBlock(1, 4, 5, 2, 3, bed, 1.0, 2.0, 0.0);
     test::placeBlock(2, 2, 3, 2, 3, bed, 1.0);
@@ -332,14 +332,14 @@ TEST_F(SharedPointGrids, FullArraysAreReportedBeforeAnythingIsWrittenPastThem) {
       SCOPED_TRACE(testing::Message() << algorithm << " " << c.name);
       allocateModel(algorithm, c.maxCells, c.maxSurfaces, c.maxPoints);
       for (const char* name : {"rezizo", "koosurf", "control.new"}) std::remove(name);
-      GridAlgorithm = algorithm;
+      FSets.GridAlgorithm = algorithm;
       placeSharedBank({false, false});
       const int result = Unstructure();
       EXPECT_LT(result, 0);
       EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));
-      EXPECT_LE(NoCells, MaxCeller - 1);
-      EXPECT_LE(NoSurface, MaxFlater - 1);
-      EXPECT_LE(NoPoints, MaxPoints - 1);
+      EXPECT_LE(NoCells, FSets.MaxCeller - 1);
+      EXPECT_LE(NoSurface, FSets.MaxFlater - 1);
+      EXPECT_LE(NoPoints, FSets.MaxPoints - 1);
       EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"),
                 std::string::npos);
       EXPECT_TRUE(dir_.exists("koosurf"));

@@ -100,7 +100,7 @@ double waterVolume(int i, int j) {
   Point p[9];
   const int li[5] = {0, i - 1, i, i, i - 1}, lj[5] = {0, j - 1, j - 1, j, j};
   for (int c = 1; c <= 4; ++c) {
-    const double zs = GridZ[li[c]][lj[c]][NoGridK], zb = std::min(GridZ[li[c]][lj[c]][1], zs);
+    const double zs = GridZ[li[c]][lj[c]][GSets.NoGridK], zb = std::min(GridZ[li[c]][lj[c]][1], zs);
     p[c] = {GridX[li[c]][lj[c]], GridY[li[c]][lj[c]], zb};
     p[c + 4] = {GridX[li[c]][lj[c]], GridY[li[c]][lj[c]], zs};
   }
@@ -175,8 +175,8 @@ TEST_F(SteppedGrid, PointCountsFollowTheDepthAndStayInTheLevels) {
   EXPECT_EQ(GridNoCells[2][2], 10);
   EXPECT_EQ(GridNoCells[3][2], 6);
   EXPECT_EQ(GridNoCells[4][2], 1);
-  EXPECT_EQ(GridNoPoints[7][2], NoGridK);
-  EXPECT_EQ(GridNoCells[8][2], NoGridK - 1);
+  EXPECT_EQ(GridNoPoints[7][2], GSets.NoGridK);
+  EXPECT_EQ(GridNoCells[8][2], GSets.NoGridK - 1);
 
   // Without water in any counted block the skipped block's wet lines count
   // as deep as the greatest depth.
@@ -186,7 +186,7 @@ TEST_F(SteppedGrid, PointCountsFollowTheDepthAndStayInTheLevels) {
   Blocks[2].skipFlag = 1;
   ASSERT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[2][2], 1);
-  EXPECT_EQ(GridNoPoints[7][2], NoGridK);
+  EXPECT_EQ(GridNoPoints[7][2], GSets.NoGridK);
   EXPECT_EQ(GridNoCells[2][2], 0);
 }
 
@@ -264,7 +264,7 @@ TEST_F(SteppedGrid, AFaceIsAStepWhereTheBedFallsTowardTheDeeperColumnPastTheSign
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    SlopeClassThreshold = c.threshold;
+    FSets.SlopeClassThreshold = c.threshold;
     const int deep = c.eastDeep ? 3 : 2, shallow = c.eastDeep ? 2 : 3;
     placeBlock(1, 2, 3, 2, 2, [&](int i, int) {
       const bool deepLine = i == (c.eastDeep ? 3 : 1);
@@ -292,7 +292,7 @@ TEST_F(SteppedGrid, ColumnsPairFromTheBottomAcrossAPlainFaceAndFromTheTopAcrossA
   for (const auto& c : cases) {
     SCOPED_TRACE(c.maxClass);
     useLevels(6);
-    MaxSlopeClass = c.maxClass;
+    FSets.MaxSlopeClass = c.maxClass;
     placeBlock(1, 2, 4, 2, 3, [](int i, int) { return i == 1 ? Levels{0, 1} : Levels{0.5, 1}; });
     ASSERT_EQ(Unstructure(), 1);
     ASSERT_EQ(GridNoCells[2][2], 5);
@@ -318,7 +318,7 @@ TEST_F(SteppedGrid, ALoneStepFaceIsRemovedByTheCleanUpOnly) {
   for (int cleanUp : {0, 1}) {
     SCOPED_TRACE(cleanUp);
     SetUp();
-    F232Int2 = cleanUp;
+    FSets.StepFaceCleanUp = cleanUp;
     placeBlock(1, 2, 5, 2, 5, [](int i, int j) {
       const double bed = -0.1 * j;
       const bool deep = (i == 4 && j == 4) || (i == 5 && j == 2);
@@ -385,7 +385,7 @@ TEST_F(SteppedGrid, FullArraysAreReportedBeforeACellIsBuiltPastThem) {
   const int result = Unstructure();
   EXPECT_LT(result, 0);
   EXPECT_EQ(result, -std::max({NoCells, NoSurface, NoPoints}));
-  EXPECT_LE(NoPoints, MaxPoints - 1);
+  EXPECT_LE(NoPoints, FSets.MaxPoints - 1);
   EXPECT_NE(dir_.read("rezizo").find("Error: Unstructured arrays are too small."), std::string::npos);
 }
 
@@ -402,7 +402,7 @@ TEST_F(SteppedGrid, ABedStepAndASlopingBankGiveAClosedGridThatFillsTheWater) {
   for (int cleanUp : {0, 1}) {
     SCOPED_TRACE(cleanUp);
     SetUp();
-    F232Int2 = cleanUp;
+    FSets.StepFaceCleanUp = cleanUp;
     placeBlock(1, 2, 7, 2, 5, levels);
     ASSERT_EQ(Unstructure(), 1);
     ASSERT_GT(NoCells, 0);

@@ -91,7 +91,7 @@ class Generator : public ::testing::Test {
 // --- The layered algorithms on the acceptance block ---------------------------
 
 TEST_F(Generator, TableLevelsOnAFlatBlockGiveTheFullStructuredGrid) {
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeThreeByTwo();
   EXPECT_EQ(Unstructure(), 1);
 
@@ -145,14 +145,14 @@ TEST_F(Generator, TableLevelsOnAFlatBlockGiveTheFullStructuredGrid) {
 TEST_F(Generator, TableLevelsMoveTheBedDownOntoATableLevel) {
   // Beds at 0.25 and 0.2 + 1e-9 end on 0.2; the surface becomes the top
   // table level 1.0 whatever the water level.
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeBlock(1, 2, 2, 2, 2, [](int i, int) { return i == 1 ? 0.25 : 0.2 + 1e-9; }, 0.9);
   EXPECT_EQ(Unstructure(), 1);
   for (int i = 1; i <= 2; ++i) {
     for (int j = 1; j <= 2; ++j) {
       EXPECT_EQ(GridNoPoints[i][j], 9);
       for (int n = 1; n <= 3; ++n) EXPECT_NEAR(GridZ[i][j][n], 0.2, 1e-12);
-      EXPECT_DOUBLE_EQ(GridZ[i][j][NoGridK], 1.0);
+      EXPECT_DOUBLE_EQ(GridZ[i][j][GSets.NoGridK], 1.0);
     }
   }
   EXPECT_EQ(NoCells, 8);
@@ -170,7 +170,7 @@ TEST_F(Generator, TableLevelsMoveTheBedDownOntoATableLevel) {
 TEST_F(Generator, TableLevelsFlattenEveryColumnToItsDeepestCorner) {
   // One line of the middle column deeper than the others: the columns
   // around it reach down to its bed, in flat layers.
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeThreeByTwo([](int i, int j) { return i == 3 && j == 2 ? 0.0 : 0.5; });
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[3][2], 11);
@@ -192,7 +192,7 @@ TEST_F(Generator, DryColumnHasNoCellsAndFirstCellZero) {
   for (int algorithm : {0, 30, 1, 31, 2, 32}) {
     SCOPED_TRACE(algorithm);
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeThreeByTwo([](int i, int j) { return i >= 3 && j >= 2 ? 1.5 : 0.0; });
     EXPECT_EQ(Unstructure(), 1);
     expectColumn(4, 3, 0);
@@ -211,7 +211,7 @@ TEST_F(Generator, TableLevelsLeaveABlockedColumnOutAndTheOthersBuildIt) {
   for (int algorithm : {0, 1, 2}) {
     SCOPED_TRACE(algorithm);
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeThreeByTwo();
     GridBlocked[3][2] = 1;
     EXPECT_EQ(Unstructure(), 1);
@@ -228,7 +228,7 @@ TEST_F(Generator, TableLevelsLeaveABlockedColumnOutAndTheOthersBuildIt) {
 TEST_F(Generator, BedFollowingLevelsMoveTheTableLevelsBelowTheBedOntoIt) {
   // Bed at 0.35 on every line: levels 2..4 (0.1 to 0.3) move onto it, the
   // cells run from 0.35 to 1.0, the lowest one thinner.
-  GridAlgorithm = 1;
+  FSets.GridAlgorithm = 1;
   placeThreeByTwo([](int, int) { return 0.35; });
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[2][2], 8);
@@ -241,7 +241,7 @@ TEST_F(Generator, BedFollowingLevelsMoveTheTableLevelsBelowTheBedOntoIt) {
 
   // A bed on table level 1 leaves the water up to level 2 without cells.
   SetUp();
-  GridAlgorithm = 31;
+  FSets.GridAlgorithm = 31;
   placeThreeByTwo();
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(NoCells, 6 * 9);
@@ -271,7 +271,7 @@ TEST_F(Generator, SteepColumnsLoseBottomCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.algorithm << " drop " << c.drop);
     SetUp();
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     DryDepth = 0.001;
     OneCellDepth = 0.01;
     const double drop = c.drop;
@@ -291,7 +291,7 @@ TEST_F(Generator, SteepColumnsLoseBottomCells) {
 TEST_F(Generator, DepthCountFollowsTheDepthAndFillsTheWaterOfAGentleSlope) {
   // Bed sloping along i from 0 to -0.3 over three columns, water at 1.0:
   // the cells fill the water exactly.
-  GridAlgorithm = 2;
+  FSets.GridAlgorithm = 2;
   placeThreeByTwo([](int i, int) { return -0.1 * (i - 1); });
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_DOUBLE_EQ(MaxDepth, 1.3);
@@ -308,14 +308,14 @@ TEST_F(Generator, DepthCountFollowsTheDepthAndFillsTheWaterOfAGentleSlope) {
   EXPECT_DOUBLE_EQ(MaxDepth, 1.3);
   EXPECT_DOUBLE_EQ(GenerationMaxDepth, 0.8);
   // F 209 replaces it.
-  FixedMaxDepth = 0.4;
+  FSets.FixedMaxDepth = 0.4;
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_DOUBLE_EQ(MaxDepth, 0.4);
-  EXPECT_EQ(GridNoPoints[1][1], NoGridK);
+  EXPECT_EQ(GridNoPoints[1][1], GSets.NoGridK);
 }
 
 TEST_F(Generator, DepthCountThresholdsAndTheDryLine) {
-  GridAlgorithm = 2;
+  FSets.GridAlgorithm = 2;
   DryDepth = 0.25;
   OneCellDepth = 0.5;
   // Depths 0.125 (dry), 0.25 (one cell: the dry depth itself), 1.0.
@@ -327,7 +327,7 @@ TEST_F(Generator, DepthCountThresholdsAndTheDryLine) {
   // Column (2, 2): 1 cell from bed to surface. Column (3, 2) has 9 cells;
   // on its 2-point lines the corners below the top cell lie on the bed.
   EXPECT_EQ(GridNoCells[2][2], 1);
-  const int top = GridCell[3][2][NoGridK];
+  const int top = GridCell[3][2][GSets.NoGridK];
   EXPECT_DOUBLE_EQ(Pz[Cpoint5[top]], 1.0);
   EXPECT_DOUBLE_EQ(Pz[Cpoint1[top]], 0.75);
   const int bottom = static_cast<int>(GridZ[3][2][0]);
@@ -340,7 +340,7 @@ TEST_F(Generator, UniformBlocksGetTheSameLevelsUnderEveryLayeredAlgorithm) {
   for (int algorithm : {0, 1, 2}) {
     SCOPED_TRACE(algorithm);
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeThreeByTwo();
     Block& k = Blocks[1];
     k.zLevelFlag = 0;
@@ -361,7 +361,7 @@ TEST_F(Generator, UniformBlocksGetTheSameLevelsUnderEveryLayeredAlgorithm) {
 }
 
 TEST_F(Generator, BlocksAreBuiltInTableOrderWithFollowingRanges) {
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeBlock(1, 2, 3, 2, 2, flatUnstructuredBed, 1.0);
   placeBlock(2, 6, 6, 2, 3, flatUnstructuredBed, 1.0);
   Blocks[3] = Blocks[2];  // a layer block is left out
@@ -397,7 +397,7 @@ TEST_F(Generator, ValuesWithoutAlgorithmMakeNoCellsAndAreNamed) {
     SCOPED_TRACE(c.algorithm);
     SetUp();
     std::remove("rezizo.mpi1");
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     placeThreeByTwo();
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_EQ(NoCells + NoSurface + NoPoints, 0);
@@ -412,9 +412,9 @@ TEST_F(Generator, ValuesWithoutAlgorithmMakeNoCellsAndAreNamed) {
 }
 
 TEST_F(Generator, PrologueResetsTheOldGridAndComputesTheF94Thresholds) {
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeThreeByTwo();
-  for (int i = 0; i <= NoGridI; ++i) GridZ[i][7][0] = 77;  // an old first cell outside the block
+  for (int i = 0; i <= GSets.NoGridI; ++i) GridZ[i][7][0] = 77;  // an old first cell outside the block
   Ctrekant[60] = 3;
   Fcell2[500] = 9;
   DryDepth = -0.001;
@@ -431,7 +431,7 @@ TEST_F(Generator, PrologueResetsTheOldGridAndComputesTheF94Thresholds) {
 }
 
 TEST_F(Generator, BlockModeWithoutF209IsNotNotedAloneAndPausesDoNotWait) {
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeThreeByTwo();
   MpiBlock = 2;
   ScopedValue<int> chain(NoProcesses, 2);
@@ -475,7 +475,7 @@ TEST_F(Generator, FullArraysAreReportedWithoutWritingPastThem) {
     std::remove("rezizo");
     std::remove("koosurf");
     std::remove("control.new");
-    GridAlgorithm = 0;
+    FSets.GridAlgorithm = 0;
     placeThreeByTwo();
     NoMovePointCount = 1;
     NoMovePointI[1] = 3;
@@ -483,13 +483,13 @@ TEST_F(Generator, FullArraysAreReportedWithoutWritingPastThem) {
 
     EXPECT_EQ(Unstructure(), c.result);
     EXPECT_EQ(c.result, -std::max({NoCells, NoSurface, NoPoints}));
-    EXPECT_LE(NoCells, MaxCeller - 1);
-    EXPECT_LE(NoSurface, MaxFlater - 1);
-    EXPECT_LE(NoPoints, MaxPoints - 1);
+    EXPECT_LE(NoCells, FSets.MaxCeller - 1);
+    EXPECT_LE(NoSurface, FSets.MaxFlater - 1);
+    EXPECT_LE(NoPoints, FSets.MaxPoints - 1);
 
     char counts[200];
     std::snprintf(counts, sizeof counts, "NoPoints=%d, MaxPoints=%d\nNoSurface=%d, MaxFlater=%d\nNoCells=%d, MaxCeller=%d\n",
-                  NoPoints, MaxPoints, NoSurface, MaxFlater, NoCells, MaxCeller);
+                  NoPoints, FSets.MaxPoints, NoSurface, FSets.MaxFlater, NoCells, FSets.MaxCeller);
     const std::string expected = std::string("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n") +
                                  counts +
                                  "The coordinates are written to the koosurf file. This can be imported in \n"
@@ -513,7 +513,7 @@ TEST_F(Generator, FullArraysWithAnUnwritableSharedLogStillFail) {
   m.maxPoints = 100;
   test::allocateSmallModel(m);
   std::filesystem::create_directory("rezizo");
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeThreeByTwo();
   EXPECT_EQ(Unstructure(), -138);
   EXPECT_STREQ(StatusText, "cannot open file 'rezizo' ");
@@ -526,7 +526,7 @@ TEST_F(Generator, FullArraysWithAnUnwritableSharedLogStillFail) {
 // The structured arrays as the control reader leaves them, for a model whose
 // unstructured arrays are not allocated yet.
 void allocateStructuredOnly() {
-  const long lines = NoGridI + 2L, rows = NoGridJ + 2L;
+  const long lines = GSets.NoGridI + 2L, rows = GSets.NoGridJ + 2L;
   for (Table2<double>* t : {&GridX, &GridY, &m_armap}) {
     t->reset();
     t->allocate(lines, rows);
@@ -536,7 +536,7 @@ void allocateStructuredOnly() {
     t->allocate(lines, rows);
   }
   GridZ.reset();
-  GridZ.allocate(lines, rows, NoGridK + 2L);
+  GridZ.allocate(lines, rows, GSets.NoGridK + 2L);
   Grid2D.reset();
   Grid2D.allocate(5, lines, rows);
 }
@@ -544,7 +544,7 @@ void allocateStructuredOnly() {
 TEST_F(Generator, AllocatesTheUnstructuredArraysWhenAbsent) {
   resetArrayPointers();
   allocateStructuredOnly();
-  GridAlgorithm = 0;
+  FSets.GridAlgorithm = 0;
   placeThreeByTwo();
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_TRUE(U.allocated());
@@ -567,11 +567,11 @@ TEST(GeneratorAllocation, FailedAllocationGivesMinusOne) {
   CaseDir dir("generator-allocation");
   InDir in(dir);
   setControlDefaults();
-  NoGridI = NoGridJ = 8;
+  GSets.NoGridI = GSets.NoGridJ = 8;
   NoBlocks = 0;
   resetArrayPointers();
   allocateStructuredOnly();
-  MaxCeller = 1000000000;
+  FSets.MaxCeller = 1000000000;
   EXPECT_EXIT(
       {
         std::ifstream status("/proc/self/status");
@@ -622,7 +622,7 @@ TEST(GeneratorRefusal, BadBlocksEndTheRunBeforeAnythingIsBuilt) {
     m.gridI = m.gridJ = 8;
     m.gridK = 11;
     test::allocateSmallModel(m);
-    GridAlgorithm = 0;
+    FSets.GridAlgorithm = 0;
     placeThreeByTwo();
     c.spoil();
     EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(-1 & 0xff), "");
@@ -656,9 +656,9 @@ TEST_F(DepthColumns, PointCountsFollowTheRelativeDepth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
     SetUp();
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     placeBlock(1, 2, 5, 2, 3, [&](int i, int) { return 2.0 - depth[std::max(i, 1)]; }, 2.0);
-    CellCountExponent = c.exponent;
+    FSets.CellCountExponent = c.exponent;
     EXPECT_EQ(Unstructure(), 1);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(GridNoPoints[i][2], c.points[i - 1]) << "line " << i;
   }
@@ -671,7 +671,7 @@ TEST_F(DepthColumns, EveryValueFillsTheWaterOfASlopingBedWithConsistentCells) {
   for (int algorithm : {3, 4, 33, 5, 35, 6, 36, 7, 37, 10, 12}) {
     SCOPED_TRACE(algorithm);
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeBlock(1, 2, 5, 2, 4, bed, 1.0);
     EXPECT_EQ(Unstructure(), 1);
     ASSERT_GT(NoCells, 0);
@@ -690,7 +690,7 @@ TEST_F(DepthColumns, SecondValuesBuildTheSameGridAsTheFirst) {
     GridSnapshot first;
     for (int algorithm : {plain, other}) {
       SetUp();
-      GridAlgorithm = algorithm;
+      FSets.GridAlgorithm = algorithm;
       placeBlock(1, 2, 5, 2, 4, bed, 1.0);
       EXPECT_EQ(Unstructure(), 1);
       if (algorithm == plain) first = snapshot();
@@ -715,7 +715,7 @@ TEST_F(DepthColumns, SurplusCellsLieFlatWhereEachRulePutsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
     useLevels(5);
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     placeBlock(1, 2, 4, 2, 4, [](int i, int j) { return i == 2 && j == 2 ? 0.75 : 0.0; }, 1.0);
     EXPECT_EQ(Unstructure(), 1);
     ASSERT_EQ(GridNoPoints[2][2], 3);
@@ -752,7 +752,7 @@ TEST_F(DepthColumns, TallAndShortNeighboursArePairedByEachRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.algorithm);
     useLevels(6);
-    GridAlgorithm = c.algorithm;
+    FSets.GridAlgorithm = c.algorithm;
     placeBlock(1, 2, 4, 2, 3, [](int i, int) { return i == 1 ? 0.0 : 0.5; }, 1.0);
     EXPECT_EQ(Unstructure(), 1);
     ASSERT_EQ(GridNoCells[2][2], 5);
@@ -771,7 +771,7 @@ TEST_F(DepthColumns, OneCellColumnFacesTheBottomCellOfItsNeighbourOnly) {
   // single cell and column (3, 2) three; the top cell of the taller column
   // does not claim the single cell that the bottom cell already faces.
   useLevels(6);
-  GridAlgorithm = 4;
+  FSets.GridAlgorithm = 4;
   OneCellDepth = 0.3;
   placeBlock(1, 2, 4, 2, 3, [](int i, int) { return i == 1 ? 1.0 : i == 2 ? 0.8 : 0.5; }, 1.0);
   EXPECT_EQ(Unstructure(), 1);
@@ -788,7 +788,7 @@ TEST_F(DepthColumns, BlocksWithoutZLevelsGetNoCellsUnderTheSurfaceCountedRules) 
     SCOPED_TRACE(algorithm);
     SetUp();
     std::remove("rezizo.mpi1");
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeThreeByTwo();
     Blocks[1].zLevelFlag = 0;
     Blocks[1].uniformLevels = 3;
@@ -799,7 +799,7 @@ TEST_F(DepthColumns, BlocksWithoutZLevelsGetNoCellsUnderTheSurfaceCountedRules) 
   }
   // The bed-counted rule builds such a block.
   SetUp();
-  GridAlgorithm = 3;
+  FSets.GridAlgorithm = 3;
   placeThreeByTwo();
   Blocks[1].zLevelFlag = 0;
   EXPECT_EQ(Unstructure(), 1);
@@ -812,21 +812,21 @@ TEST_F(DepthColumns, CountsStayInTheLevelsOnASkippedDeepBlockAndOnADryGrid) {
     // Block 2 is skipped by the search for the greatest depth and is three
     // times as deep: its lines get NoGridK points at most.
     SetUp();
-    GridAlgorithm = algorithm;
+    FSets.GridAlgorithm = algorithm;
     placeThreeByTwo();
     placeBlock(2, 6, 7, 5, 6, flatUnstructuredBed, 3.0);
     Blocks[2].skipFlag = 1;
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_DOUBLE_EQ(GenerationMaxDepth, 1.0);
-    EXPECT_EQ(GridNoPoints[6][5], NoGridK);
-    EXPECT_EQ(GridNoCells[7][6], NoGridK - 1);
+    EXPECT_EQ(GridNoPoints[6][5], GSets.NoGridK);
+    EXPECT_EQ(GridNoCells[7][6], GSets.NoGridK - 1);
     expectConsistentTopology();
 
     // No water anywhere and no thresholds: the ratio to a greatest depth of
     // 0 has no value, and every line is dry.
     SetUp();
-    GridAlgorithm = algorithm;
-    DryDepth = OneCellDepth = MinWaterDepth = 0;
+    FSets.GridAlgorithm = algorithm;
+    DryDepth = OneCellDepth = FSets.MinWaterDepth = 0;
     placeThreeByTwo(flatUnstructuredBed, 0.0);
     EXPECT_EQ(Unstructure(), 1);
     EXPECT_EQ(NoCells, 0);
@@ -840,8 +840,8 @@ TEST_F(DepthColumns, SmoothingRaisesTheDeeperLineOfAnEdgeBetweenTallColumns) {
   for (int smooth : {0, 1}) {
     SCOPED_TRACE(smooth);
     SetUp();
-    GridAlgorithm = 3;
-    CellCountSmoothFlag = smooth;
+    FSets.GridAlgorithm = 3;
+    FSets.CellCountSmoothFlag = smooth;
     // Lines (3, 1) and (3, 2) shallow, the rest 1 deep.
     placeBlock(1, 2, 4, 2, 3, [](int i, int j) { return i == 3 && j <= 2 ? 0.9 : 0.0; }, 1.0);
     EXPECT_EQ(Unstructure(), 1);

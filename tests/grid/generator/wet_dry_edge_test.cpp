@@ -62,7 +62,7 @@ class WetDryEdge : public ::testing::Test {
     m.gridI = m.gridJ = 8;
     m.gridK = 3;
     test::allocateSmallModel(m);
-    WetDryEdgeMode = 1;
+    FSets.WetDryEdgeMode = 1;
     DryDepth = 0.1;
     MpiBlock = 0;
     MpiRank = 0;
@@ -88,7 +88,7 @@ class WetDryEdge : public ::testing::Test {
   }
   static void depth(int i, int j, double h) {
     GridZ[i][j][1] = 0;
-    GridZ[i][j][NoGridK] = h;
+    GridZ[i][j][GSets.NoGridK] = h;
   }
   std::string log() const { return dir_.read("rezizo.mpi1"); }
 
@@ -114,7 +114,7 @@ TEST_F(WetDryEdge, EdgeMoveStopsWhereTheInterpolatedDepthIsTheThreshold) {
     SCOPED_TRACE(c.h1);
     SetUp();
     build(2, 1);
-    MaxCornerFraction = c.fraction;
+    FSets.MaxCornerFraction = c.fraction;
     depth(2, 1, c.h1);
     adjustWetDryPoints();
     expectLineAt(3, 2, 1, 1.0, c.y);  // the east column's corner 1
@@ -135,7 +135,7 @@ TEST_F(WetDryEdge, ShrunkIRangeLeavesTheEndColumnsAlone) {
     SCOPED_TRACE(shrink);
     SetUp();
     build(3, 1);
-    ShrinkIRangeFlag = shrink;
+    FSets.ShrinkIRangeFlag = shrink;
     for (int j : {1, 2}) depth(1, j, 0.0), depth(4, j, 0.0);
     adjustWetDryPoints();
     const double share = shrink ? 0.0 : 1.0 / 3;
@@ -160,7 +160,7 @@ TEST_F(WetDryEdge, LinesSharedWithANeighbouringProcessStay) {
     MpiBlock = c.block;
     MpiRank = c.rank;
     NoProcesses = c.processes;
-    DebugLetter = 'D';
+    FSets.DebugLetter = 'D';
     build(2, 1);
     depth(2, 1, 0.0);
     adjustWetDryPoints();
@@ -182,14 +182,14 @@ TEST_F(WetDryEdge, ModeTwoLiftsTheSurfaceOfDryLines) {
     MpiRank = rank;
     NoProcesses = rank + 1;
     build(2, 1);
-    WetDryEdgeMode = 2;
+    FSets.WetDryEdgeMode = 2;
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 2; ++j) depth(i, j, -0.2);
     adjustWetDryPoints();
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 2; ++j) {
         const bool lifted = rank == 0 && j == 2 && i <= 2;  // on rank 1, lines 1 and 2 are shared
-        EXPECT_DOUBLE_EQ(GridZ[i][j][NoGridK], lifted ? 0.1 : -0.2) << i << " " << j;
+        EXPECT_DOUBLE_EQ(GridZ[i][j][GSets.NoGridK], lifted ? 0.1 : -0.2) << i << " " << j;
       }
   }
 }
@@ -199,8 +199,8 @@ TEST_F(WetDryEdge, ModeTwoLiftsTheSurfaceOfDryLines) {
 // lines; the second of them would squash the middle column flat.
 TEST_F(WetDryEdge, MoveThatWouldFlattenACellIsCutBack) {
   build(3, 1);
-  MaxCornerFraction = 1.0;
-  DebugLetter = 'D';
+  FSets.MaxCornerFraction = 1.0;
+  FSets.DebugLetter = 'D';
   for (int i : {2, 3}) depth(i, 1, 0.0), depth(i, 2, 0.1 + 1e-12);
   adjustWetDryPoints();
   for (int c = 1; c <= NoCells; ++c) EXPECT_GT(planArea(c), 0.1) << "cell " << c;
@@ -233,7 +233,7 @@ TEST_F(WetDryEdge, FreeCornerIsPulledOrSnapped) {
     depth(2, 1, c.h2);
     depth(1, 2, c.h4);
     if (c.h2 > 0.1) depth(2, 2, 0.02);
-    F245Int2 = c.snapFlag;
+    FSets.FreeCornerToNearerLine = c.snapFlag;
     adjustWetDryPointsCells();
     expectLineAt(2, 2, 1, c.x, c.y);
     expectLineAt(2, 2, 2, 1.0, 0.0);
@@ -269,7 +269,7 @@ TEST_F(WetDryEdge, TrianglesAreMarkedAndPaired) {
     SCOPED_TRACE(variant);
     SetUp();
     build(2, 1, 1);
-    F235Int1 = variant;
+    FSets.TriangleVariant = variant;
     for (int i : {1, 2, 3}) depth(i, 2, 0.02);
     depth(2, 1, 0.02);
     adjustWetDryPointsCells();
@@ -288,7 +288,7 @@ TEST_F(WetDryEdge, TrianglesAreMarkedAndPaired) {
 // now has its number.
 TEST_F(WetDryEdge, RoughShallowColumnTakesTheRoughnessOfItsPreviousCells) {
   build(1, 1, 1, 0.1);
-  F235Int1 = 16;
+  FSets.TriangleVariant = 16;
   for (int i : {1, 2})
     for (int j : {1, 2}) depth(i, j, 0.02);
   depth(2, 2, 0.04);
@@ -317,9 +317,9 @@ TEST_F(WetDryEdge, TheGeneratorRunsTheStageForItsAlgorithms) {
     m.gridI = m.gridJ = 8;
     m.gridK = 11;
     test::allocateSmallModel(m);
-    GridAlgorithm = c.algorithm;
-    ColumnWalkUp = c.algorithm == 8 || c.algorithm == 11 ? 0 : 1;
-    WetDryEdgeMode = 1;
+    FSets.GridAlgorithm = c.algorithm;
+    FSets.ColumnWalkUp = c.algorithm == 8 || c.algorithm == 11 ? 0 : 1;
+    FSets.WetDryEdgeMode = 1;
     DryDepth = 0.1;
     OneCellDepth = 0.2;
     Iter = 0;
@@ -332,7 +332,7 @@ TEST_F(WetDryEdge, TheGeneratorRunsTheStageForItsAlgorithms) {
         GridX[i][j] = i - 1;
         GridY[i][j] = j - 1;
         const double zb = j == 1 ? 1.05 : j == 2 ? 0.7 : 0.0;
-        for (int n = 1; n <= NoGridK; ++n) GridZ[i][j][n] = zb + (1.0 - zb) * (n - 1) / (NoGridK - 1);
+        for (int n = 1; n <= GSets.NoGridK; ++n) GridZ[i][j][n] = zb + (1.0 - zb) * (n - 1) / (GSets.NoGridK - 1);
       }
     ASSERT_EQ(Unstructure(), 1);
     const int u = static_cast<int>(GridZ[3][2][0]);
