@@ -70,8 +70,9 @@ TEST_F(Allocation, DefaultTotalIsTheSumOverTheArrays) {
   // 1/Ap, current variable and its old copy, 7 coefficients, source, the two
   // solver work arrays, the strain part of the k production kept for epsilon.
   total += 44 * one(cells, 8);
-  // The residual fields (F 153 = 1) and the old half heights (F 147 = 2).
-  total += 7 * one(cells, 8);
+  // The residual fields (F 153 = 1), the old half heights (F 147 = 2) and
+  // the old grid's cell volumes.
+  total += 8 * one(cells, 8);
   total += table2(sizes, cells, 8);  // conc
   // Surfaces: 2 cells, 2 far cells, 2 side codes, flow flag, 4 corners, sign,
   // multi-neighbour flag; flux, area, 3 area components, 3 normal
