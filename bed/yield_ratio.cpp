@@ -22,7 +22,7 @@
 #include "bed/yield.h"
 #include "common/constants.h"
 #include "common/scoped.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/params.h"

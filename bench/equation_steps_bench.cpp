@@ -11,7 +11,7 @@
 #include "coupling/coupling.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flow_parts.h"
 #include "flow/variants/variants.h"
 #include "grid/grid.h"

@@ -22,7 +22,7 @@
 #include "engined2/chain_agreement.h"
 #include "export/export.h"
 #include "flow/flow.h"
-#include "flow/grid_shape.h"
+#include "flow/watchers/grid_shape.h"
 #include "flow/variants/variants.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"

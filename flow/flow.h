@@ -1,4 +1,12 @@
 // The three-dimensional water-flow solver.
+//
+// flow/ stands in rooms, each with a header of its own name that says what
+// it holds: discretisation/ (the assembly of one cell equation), steps/
+// (the equation steps of an inner iteration and the SIMPLE corrections),
+// drivers/ (the outer iterations), watchers/ (residuals, convergence,
+// reports, checks), block_coupling/ (process interfaces and nested blocks),
+// turbulence/ and variants/. This header declares the solver's services;
+// hooks.h, flow_parts.h and flow_variables.h serve every room.
 #pragma once
 
 #include <functional>
@@ -328,7 +336,7 @@ void watchResidualStall(int iter, double largest);
 // that fail (no update yet, a level still moving, the surface off its
 // top-cell pressures), each with where and by how much. Empty when the
 // surface passes them or does not move. `referenceCellCounts` as for
-// steadySurfaceStillMoving (flow/steady_surface_schedule.h).
+// steadySurfaceStillMoving (flow/drivers/steady_surface_schedule.h).
 std::string surfaceHoldText(bool referenceCellCounts = true);
 
 // Called with the largest residual of a steady outer iteration that did not
@@ -351,30 +359,6 @@ void endFlowReport();
 // Writes the diagnostics of a diverged computation at the cell DefMaxCell and
 // the viewer files that show where it went wrong.
 void reportDivergence();
-
-// --- Time-series output -------------------------------------------------------
-
-// True when a flow solver writes its time-series line in this outer
-// iteration: monitoring records exist, the solver runs outside the sediment
-// loop, the first record has started and Iter is a multiple of the F 53
-// interval, or 2.
-bool timeSeriesDue();
-
-// Empties "timeo" at the start of a flow computation when monitoring records
-// exist outside the sediment loop.
-void startTimeSeries();
-
-// Appends one line to "timeo": the time and the values of the monitoring
-// record that applies at Time.
-void writeTimeSeries();
-
-// The flow solvers write a line once an outer iteration (a time step) is
-// solved, so that the line stamped t holds the flow at t ...
-void writeTimeSeriesIfDue();
-
-// ... and, when the computation ends without an error, its last moment,
-// unless that line is already written.
-void endTimeSeries();
 
 // --- Coefficient and grid checks, debug dumps ---------------------------------
 

@@ -5,7 +5,7 @@
 // small model.
 #include <iterator>
 
-#include "flow/sources.h"
+#include "flow/discretisation/sources.h"
 #include "fuzz/fuzz_support.h"
 #include "io/geodata.h"
 #include "io/io.h"

@@ -27,13 +27,13 @@ inline double LargestResidualPrev = 0;
 // largest residual above the convergence limit.
 inline bool FlowEndedUnconverged = false;
 // Set when a steady flow computation ended because its settled surface
-// stayed away from its pressures (flow/steady_surface_schedule.h, surfaceLeftUncorrected).
+// stayed away from its pressures (flow/drivers/steady_surface_schedule.h, surfaceLeftUncorrected).
 inline bool SurfaceEndedUncorrected = false;
 // Set, as FlowEndedUnconverged, when such a computation's residuals had
-// stalled (flow/stall.h): more iterations would not help.
+// stalled (flow/watchers/stall.h): more iterations would not help.
 inline bool FlowEndedStalled = false;
 // Set when the water account of a transient run parted from what the
-// discharge groups brought by more than its limit (flow/water_account.h):
+// discharge groups brought by more than its limit (flow/watchers/water_account.h):
 // the run's surface method did not keep the water, and the run does not end
 // as a plain success.
 inline bool WaterAccountOff = false;
@@ -43,7 +43,7 @@ inline bool WaterAccountOff = false;
 // continuity error): the run does not end as a plain normal end.
 inline bool FlowEndedStopped = false;
 // The time steps of the last transient flow computation that ended their
-// inner iterations above their convergence limit (flow/step_convergence.h).
+// inner iterations above their convergence limit (flow/watchers/step_convergence.h).
 inline int TransientStepsUnconverged = 0;
 
 // Why a flow computation stopped on an error (a divergence, lost

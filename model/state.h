@@ -95,7 +95,7 @@ inline int NoSurfaceUpdateFailures = 0;
 inline int NoSurfaceUpdates = 0;
 // The largest change of a water level (m) that the latest surface update
 // made; each flow computation starts it at kNoSurfaceUpdateYet
-// (flow/steady_surface_schedule.h), so that a steady run waits for one update.
+// (flow/drivers/steady_surface_schedule.h), so that a steady run waits for one update.
 inline double LastSurfaceChange = 0;
 // The surface corner (grid point i, j) where the latest update made that
 // change (0, 0 when no level changed).

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/log.h"
-#include "flow/sources.h"
+#include "flow/discretisation/sources.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/option_codes.h"

@@ -8,8 +8,8 @@
 
 #include "common/constants.h"
 #include "common/stop.h"
-#include "flow/coefficient_slots.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/coefficient_slots.h"
+#include "flow/discretisation/discretisation.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/constants.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/option_codes.h"

@@ -5,7 +5,7 @@
 // the column stores the water it gained over the time since the previous
 // update, all of it and nowhere else (each step's gain, the steps between
 // updates from their stores); the flow's pressure correction
-// carries the same storage (flow/surface_storage.h). Coupling the change
+// carries the same storage (flow/discretisation/surface_storage.h). Coupling the change
 // upwind to the neighbour columns through the side fluxes, as the steady
 // form does, passed each column's gain on downstream within the update:
 // the water of a raised inflow piled up at the outlet and part of it was
@@ -20,7 +20,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/flow.h"
-#include "flow/surface_storage.h"
+#include "flow/discretisation/surface_storage.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"

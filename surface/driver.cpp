@@ -11,7 +11,7 @@
 #include "common/log.h"
 #include "common/output_file.h"
 #include "common/stop.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"

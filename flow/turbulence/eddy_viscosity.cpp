@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "common/constants.h"
-#include "flow/sources.h"
+#include "flow/discretisation/sources.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "io/timei_series.h"

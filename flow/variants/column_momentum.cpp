@@ -7,10 +7,10 @@
 
 #include "common/constants.h"
 #include "common/log.h"
-#include "flow/boundary.h"
+#include "flow/discretisation/boundary.h"
 #include "flow/flow.h"
-#include "flow/sources.h"
-#include "flow/steps.h"
+#include "flow/discretisation/sources.h"
+#include "flow/steps/steps.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/depth_averaged.h"

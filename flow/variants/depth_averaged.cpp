@@ -12,11 +12,11 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
-#include "flow/boundary.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/boundary.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "flow/hooks.h"
-#include "flow/outer_iteration.h"
+#include "flow/steps/outer_iteration.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/depth_averaged.h"
 #include "flow/variants/variants.h"
@@ -31,6 +31,7 @@
 #include "model/run_values.h"
 #include "model/state.h"
 #include "model/surface_arrays.h"
+#include "io/timeo.h"
 #include "results/result_dispatch.h"
 
 namespace quelm {

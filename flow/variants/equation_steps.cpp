@@ -1,6 +1,6 @@
 // The momentum, pressure-correction and turbulence steps of the flow-solver
 // variants. They are built from the pieces of the three-dimensional solver's
-// inner iteration (flow/steps.h), so that the two solvers assemble their
+// inner iteration (flow/steps/steps.h), so that the two solvers assemble their
 // equations with the same code; what differs is the order of the pieces and
 // the few rules below.
 //
@@ -19,10 +19,10 @@
 //   with G 50 value 0), only the multigrid step before the solve, and the
 //   lower limit for k alone.
 #include "common/constants.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
-#include "flow/sources.h"
-#include "flow/steps.h"
+#include "flow/discretisation/sources.h"
+#include "flow/steps/steps.h"
 #include "flow/variants/variants.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"

@@ -15,7 +15,7 @@
 #include "common/stop.h"
 #include "common/text_file.h"
 #include "flow/flow.h"
-#include "flow/outer_iteration.h"
+#include "flow/steps/outer_iteration.h"
 #include "flow/variants/variants.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"

@@ -8,16 +8,17 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/flow.h"
-#include "flow/outer_iteration.h"
-#include "flow/steady_surface_schedule.h"
-#include "flow/steps.h"
+#include "flow/steps/outer_iteration.h"
+#include "flow/drivers/steady_surface_schedule.h"
+#include "flow/steps/steps.h"
 #include "flow/variants/variants.h"
-#include "flow/watersolve.h"
+#include "flow/drivers/watersolve.h"
 #include "model/cell_arrays.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "io/timeo.h"
 
 namespace quelm {
 

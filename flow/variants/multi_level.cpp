@@ -9,7 +9,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
-#include "flow/steady_surface_schedule.h"
+#include "flow/drivers/steady_surface_schedule.h"
 #include "flow/variants/flow_levels.h"
 #include "flow/variants/variants.h"
 #include "model/arrays.h"

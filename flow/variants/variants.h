@@ -84,7 +84,7 @@ void solveMomentum(int inner);
 // Every source of the current momentum equation (Equation 1, 2 or 3) on the
 // current cell range, on the main thread, after Cap and Csource were cleared
 // and the wall and pressure-gradient terms added: see addMomentumSourceTerms
-// (flow/steps.h), then the fixed dead-end cells (F 96) and the doubled centres
+// (flow/steps/steps.h), then the fixed dead-end cells (F 96) and the doubled centres
 // of flagged triangular cells (F 235 = 11) and steep-bed cells (F 291).
 void addMomentumSources();
 

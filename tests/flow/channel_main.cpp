@@ -109,7 +109,7 @@
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
-#include "flow/sources.h"
+#include "flow/discretisation/sources.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"
 #include "model/model.h"

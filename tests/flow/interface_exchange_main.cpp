@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/boundary.h"
+#include "flow/discretisation/boundary.h"
 #include "flow/flow_variables.h"
 #include "grid/grid.h"
 #include "model/arrays.h"

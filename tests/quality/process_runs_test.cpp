@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/boundary.h"
+#include "flow/discretisation/boundary.h"
 #include "flow/flow.h"
 #include "flow/turbulence/turbulence.h"
 #include "grid/grid.h"

@@ -10,7 +10,7 @@
 
 #include "control/control.h"
 #include "engined2/driver.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "model/arrays.h"
 #include "model/model.h"
 #include "model/params.h"

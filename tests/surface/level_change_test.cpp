@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "flow/flow_grid.h"
-#include "flow/surface_storage.h"
+#include "flow/discretisation/surface_storage.h"
 #include "model/option_codes.h"
 #include "model/arrays.h"
 #include "model/params.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/discretisation.h"
-#include "flow/grid_shape.h"
+#include "flow/discretisation/discretisation.h"
+#include "flow/watchers/grid_shape.h"
 #include "support/control_values.h"
 #include "turbulence_grid.h"
 

@@ -12,7 +12,7 @@
 #include "control/control.h"
 #include "engined2/driver.h"
 #include "flow/flow.h"
-#include "flow/sources.h"
+#include "flow/discretisation/sources.h"
 #include "flow/variants/depth_averaged.h"
 #include "model/arrays.h"
 #include "model/cell_arrays.h"

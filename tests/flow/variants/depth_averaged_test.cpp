@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/constants.h"
-#include "flow/boundary.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/boundary.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
-#include "flow/sources.h"
+#include "flow/discretisation/sources.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/depth_averaged.h"
 #include "flow/variants/layer_grid.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
-#include "flow/steps.h"
+#include "flow/steps/steps.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/variants.h"
 #include "model/cell_arrays.h"

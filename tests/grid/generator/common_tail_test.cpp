@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/control.h"
-#include "flow/discretisation.h"
+#include "flow/discretisation/discretisation.h"
 #include "flow/flux_grid.h"
 #include "grid/generator/generator.h"
 #include "grid/generator/generator_internal.h"

@@ -1,0 +1,85 @@
+// Internal helpers of the coefficient routines: the coefficient slot of a
+// side code, the power-law factor and the diffusion conductance of a surface.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "flow/discretisation/discretisation.h"
+#include "model/arrays.h"
+#include "model/option_codes.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm::coefficients {
+
+// The neighbour coefficient of side code 1..6 (s, e, n, w, b, t), or null.
+inline Vec1<double>* slot(int side) {
+  static Vec1<double>* const slots[7] = {nullptr, &Cas, &Cae, &Can, &Caw, &Cab, &Cat};
+  return side >= 1 && side <= 6 ? slots[side] : nullptr;
+}
+
+// The second-neighbour coefficient of side code 1..6, or null.
+inline Vec1<double>* secondSlot(int side) {
+  static Vec1<double>* const slots[7] = {nullptr, &Cass, &Caee, &Cann, &Caww, &Cabb, &Catt};
+  return side >= 1 && side <= 6 ? slots[side] : nullptr;
+}
+
+// The power-law reduction of the diffusion conductance d for the mass flux
+// f: (1 - 0.1 Pe)^5 with the cell Peclet number Pe = |f / d|, and 0 from
+// Pe = 10 on. Taken per face and equation, so the power is written as
+// products.
+inline double powerLawFactor(double f, double d) {
+  const double x = 1 - 0.1 * std::fabs(f / (d + 1e-20));
+  if (x <= 0) return 0.0;
+  const double x2 = x * x;
+  return x2 * x2 * x;
+}
+
+inline bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
+
+// The inverse of the turbulent Schmidt or Prandtl number of the equation.
+inline double diffusivityFactor() {
+  if (kOmegaModel(FSets.TurbulenceModel) && Equation >= 4) return 0.5;
+  if (FSets.TurbulenceModel == kKEpsilonRng && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
+  if (FSets.TurbulenceModel == kKEpsilonSchmidtK && Equation == 5) return 1.5;
+  return 1.0;
+}
+
+// Diffusion conductance Fareas G g f of the inner surface s between p and q,
+// with the face diffusivity G (at least MinGamma) returned in `gamma`.
+inline double diffusion(int s, int p, int q, double factor, double& gamma) {
+  const double g = 1 / (Fdist1[s] + Fdist2[s] + 1e-20);
+  const bool vertical = bedOrTop(s);
+  if (FSets.TurbulenceModel == kConstantFaceViscosity) {
+    gamma = vertical ? FSets.ConstViscVert : FSets.ConstViscHoriz;
+  } else {
+    const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
+    gamma = (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
+  }
+  if (FSets.TurbDensFlag == kStratificationMinimumVertical && vertical) gamma = FSets.MinGamma;
+  if (gamma <= FSets.MinGamma) gamma = FSets.MinGamma;
+  return Fareas[s] * gamma * g * factor;
+}
+
+inline bool dampingOn(int s) { return stratificationDampingOn() && FSets.BuoyancyFactor > 0 && bedOrTop(s); }
+
+// Conductance of the inner surface s between p and q in the second-order
+// forms: the direction factor, damped where stratification applies, but the
+// face diffusivity never below MinGamma; then the side friction.
+inline double secondOrderConductance(int s, int p, int q, double factor) {
+  double gamma;
+  double d = diffusion(s, p, q, factor, gamma);
+  double phi = bedOrTop(s) ? FSets.DiffFactorVert : FSets.DiffFactorHoriz;
+  if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
+  if (phi <= FSets.MinGamma / gamma) phi = FSets.MinGamma / gamma;
+  d *= phi;
+  if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
+  return d;
+}
+
+inline void setSlot(int cell, int side, double value) {
+  if (Vec1<double>* a = slot(side)) (*a)[cell] = value;
+}
+
+}  // namespace quelm::coefficients

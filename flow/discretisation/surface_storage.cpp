@@ -1,0 +1,135 @@
+// Storage of the water surface in the pressure correction of a transient
+// run whose levels follow the column volume balance (see surface_storage.h).
+#include "flow/discretisation/surface_storage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "common/constants.h"
+#include "flow/flow.h"
+#include "grid/column_walk.h"
+#include "model/arrays.h"
+#include "model/cell_arrays.h"
+#include "model/option_codes.h"
+#include "model/params.h"
+#include "model/run_values.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+// The top cells' pressures at the start of the time step, by the bed cell of
+// their column (bed cells keep their numbers when the surface regenerates
+// the grid; cells do not), and the time step they belong to.
+std::vector<double> startPressure;
+double startTime = 0;
+bool remembered = false;
+
+// The bed cell of the column of top cell t, or 0 outside the bed-cell table.
+int columnOf(int t) {
+  const int bed = Cbed.allocated() ? Cbed[bottomCellOf(t)] : 0;
+  return bed >= 1 && static_cast<std::size_t>(bed) < startPressure.size() ? bed : 0;
+}
+
+void rememberStartPressures() {
+  startPressure.assign(static_cast<std::size_t>(NoBedCells) + 1, 0.0);
+  for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c)
+    if (Ccellt[c] == 0)
+      if (const int bed = columnOf(c)) startPressure[bed] = Pres[c];
+  startTime = Time;
+  remembered = true;
+}
+
+// The water each column gained in the time steps since the previous surface
+// update (kg), by bed cell.
+std::vector<double> gainStore;
+
+// The bed cell of the column whose bottom cell is b, 0 outside the table.
+int bedOf(int b, std::size_t size) {
+  const int bed = Cbed.allocated() && isCell(b) ? Cbed[b] : 0;
+  return bed >= 1 && static_cast<std::size_t>(bed) < size ? bed : 0;
+}
+
+double fluxOf(int s) { return s > 0 ? Fflux[s] : 0; }
+
+// The water the column of bottom cell b gains (kg/s): the continuity
+// source of its cells and what the flow carries out through its top.
+double columnGain(int b) {
+  double gain = 0;
+  int top = b;
+  forEachCellFrom(b, Ccellt, [&](int c) { gain += Csource[c], top = c; });
+  return gain + fluxOf(Csurft[top]);
+}
+
+}  // namespace
+
+void storeColumnGainsOfStep() {
+  // A step whose update took place has had its gain stored in the levels.
+  if (!surfaceStorageInPressureCorrection() || SurfaceUpdateTime == Time || !Cbed.allocated()) return;
+  // Sized by the bed cells of the columns, which keep their numbers while
+  // the surface regenerates the grid.
+  int beds = NoBedCells;
+  for (int b = 1; b <= NoCells; ++b)
+    if (Ccellb[b] == 0) beds = std::max(beds, Cbed[b]);
+  if (gainStore.size() < static_cast<std::size_t>(beds) + 1) gainStore.resize(static_cast<std::size_t>(beds) + 1, 0.0);
+  computeContinuitySource(ContinuityTerms::WaterBalance);
+  for (int b = 1; b <= NoCells; ++b)
+    if (Ccellb[b] == 0)
+      if (const int bed = bedOf(b, gainStore.size())) gainStore[bed] += columnGain(b) * TimeStep;
+}
+
+double storedColumnGain(int b) {
+  const int bed = bedOf(b, gainStore.size());
+  return bed ? gainStore[bed] : 0;
+}
+
+void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0); }
+
+bool surfaceStorageInPressureCorrection() {
+  const SurfaceMethod m = SurfaceMethodChoice.method;
+  return (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside) && isTransient() &&
+         KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
+}
+
+// The horizontal area, not the area of the bed face: over a sloping bed the
+// face is larger by 1 / cos(slope), and a volume spread over it would raise
+// the level short.
+double columnPlanArea(int b) { return Csurfb[b] > 0 ? std::fabs(Fareaz[Csurfb[b]]) : 0; }
+
+double surfaceStorageCoefficient(double area, double dt) { return area / (kGravity * dt); }
+
+void addSurfaceStorageSources() {
+  if (!surfaceStorageInPressureCorrection()) return;
+  if (!remembered || Time != startTime) rememberStartPressures();
+  for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c) {
+    if (Ccellt[c] != 0) continue;
+    const int bed = columnOf(c);
+    if (!bed) continue;
+    Csource[c] -= surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
+  }
+}
+
+void forgetSurfaceStorageStart() {
+  remembered = false;
+  gainStore.clear();
+}
+
+double storedDepthRatio(double depth, double rise) { return depth > 0 ? std::max(depth + rise, 0.0) / depth : 1.0; }
+
+double surfaceStorageForceFactor(int c) {
+  if (!isCell(c) || !surfaceStorageInPressureCorrection() || !remembered || Time != startTime) return 1;
+  const int top = topCellOf(c);
+  const int bed = columnOf(top);
+  if (!bed) return 1;
+  return storedDepthRatio(columnHeightFrom(bottomCellOf(c)), (Pres[top] - startPressure[bed]) / kSpecificWeight);
+}
+
+double surfaceStorageOnCentre(int c) {
+  if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
+  return surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep);
+}
+
+}  // namespace quelm

@@ -1,0 +1,99 @@
+// The convergence of each time step of a transient run: a step that ends
+// its inner iterations with the largest residual above its limit is said at
+// the step, and the run's count of them at its end.
+#include "flow/watchers/step_convergence.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "flow/flow.h"
+#include "flow/steps/outer_iteration.h"
+#include "flow/discretisation/surface_storage.h"
+#include "model/flow_state.h"
+#include "model/option_codes.h"
+#include "model/params.h"
+#include "model/state.h"
+
+namespace quelm {
+
+namespace {
+
+UnconvergedSteps record;
+
+const char* equationName(int e) {
+  static const char* const names[] = {"none", "U", "V", "W", "pressure correction", "k", "epsilon"};
+  return e >= 0 && e <= 6 ? names[e] : "?";
+}
+
+// The largest residual a step is judged by, and its equation. Under the
+// surface's storage (F 36 = 5 and 6 in a transient run) the continuity
+// residual holds the water the columns store in the step, which is no
+// error (a flood wave gaining 5 m3/s keeps its water to round-off with a
+// continuity residual of 0.49 at every step): the step is judged by the
+// other equations.
+double judgedResidual(double largest, int& equation) {
+  largestOfResiduals(&equation);
+  if (!surfaceStorageInPressureCorrection()) return largest;
+  double judged = 0;
+  equation = 0;
+  for (int e : {1, 2, 3, 5, 6})
+    if (!(MaxResidual[e] <= judged)) judged = MaxResidual[e], equation = e;
+  return judged;
+}
+
+}  // namespace
+
+double stepConvergenceLimit(double transientConvergence) {
+  return transientConvergence > 0 ? transientConvergence : kFlowConvergedBelow;
+}
+
+bool noteStepEnd(UnconvergedSteps& r, int step, double time, double largest, double limit) {
+  if (largest < limit) return false;
+  if (r.count == 0) r.firstStep = step;
+  ++r.count;
+  if (!(largest <= r.worst) || r.count == 1) r.worst = largest, r.worstStep = step, r.worstTime = time;
+  return true;
+}
+
+void startStepConvergenceWatch() { record = UnconvergedSteps{}; }
+
+void checkTimeStepConvergence(int done, double largest) {
+  if (!isTransient()) return;
+  const double limit = stepConvergenceLimit(FSets.TransientConvergence);
+  int equation = 0;
+  largest = judgedResidual(largest, equation);
+  if (!noteStepEnd(record, Iter, Time, largest, limit)) return;
+  logWrite("Warning: time step %d (time %g s) did not converge: after %d inner iterations its largest residual is "
+           "%8.2e (%s), not below the step's convergence limit of %g\n",
+           Iter, Time, done, largest, equationName(equation), limit);
+}
+
+void noteSurfaceUpdateSkipped(double largest) {
+  if (!isTransient()) return;
+  logWrite("Warning: time step %d (time %g s): the surface update of F 36 = %d was skipped, as the largest residual "
+           "%8.2e is not below F 224's %g: the levels hold while water comes in and goes out, and the next update "
+           "moves them by all of it at once. More inner iterations (F 33) bring the residual down; a larger F 224 "
+           "lets the update go ahead\n",
+           Iter, Time, SurfaceMethodChoice.code, largest, FSets.SurfaceUpdateResidual);
+}
+
+void reportUnconvergedSteps(int steps) {
+  if (!isTransient() || record.count == 0) return;
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "Warning: %d of the %d time steps did not converge: they ended their %d inner iterations (F 33) "
+                "with the largest residual not below the limit of %g%s, the first at time step %d, the highest %8.2e "
+                "at time step %d (time %g s). Their flow does not solve the step, and levels, velocities and "
+                "water moved on it are not to be trusted: give more inner iterations (F 33 second value) or a "
+                "shorter time step (F 33 first value, now %g s)\n",
+                record.count, steps, FSets.InnerIterMax, stepConvergenceLimit(FSets.TransientConvergence),
+                FSets.TransientConvergence > 0 ? " (F 54)" : " (F 54 is 0: the limit of a steady flow)", record.firstStep,
+                record.worst, record.worstStep, record.worstTime, TimeStep);
+  logWrite("%s", text);
+  std::fprintf(stderr, "%s", text);
+  TransientStepsUnconverged = record.count;
+}
+
+}  // namespace quelm

@@ -1,0 +1,240 @@
+// The water account of a transient run whose surface moves (see
+// water_account.h).
+#include "flow/watchers/water_account.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/constants.h"
+#include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/stop.h"
+#include "flow/flow.h"
+#include "flow/discretisation/surface_storage.h"
+#include "model/arrays.h"
+#include "model/flow_state.h"
+#include "model/option_codes.h"
+#include "model/params.h"
+#include "model/records.h"
+#include "model/run_values.h"
+#include "model/state.h"
+#include "model/structured_arrays.h"
+
+namespace quelm {
+
+namespace {
+
+struct Account {
+  bool on = false, warned = false;
+  double startWater = 0, startTime = 0;
+  double in = 0, out = 0;  // m3 brought in and taken out since the start
+  // m3 brought in and taken out until the latest step that moved the levels
+  double inMoved = 0, outMoved = 0;
+  double water = 0;  // the latest measure of the reach's water
+  int steps = 0;
+};
+Account account;
+
+bool inBlockChain() { return MpiBlock > 0 && NoProcesses > 1 && !mpiFinished(); }
+
+double chainSum(double v) {
+  double sum = v;
+  if (inBlockChain()) MPI_Allreduce(&v, &sum, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  return sum;
+}
+
+// Whether the levels moved in this time step. A method moved by the
+// surface update of the flow solvers (F 36 = 0, 2 to 10) moves them at the
+// steps whose update found a reference, every F 105 steps; the levels hold
+// the water of the latest of them, so the account compares at those. The
+// other methods move them every step.
+bool levelsMovedThisStep() {
+  const SurfaceMethodTraits& m = SurfaceMethodChoice;
+  const bool byUpdate = m.afterOuterIterations || m.method == SurfaceMethod::ColumnBalanceInside ||
+                        m.method == SurfaceMethod::ReferenceCell;
+  return !byUpdate || SurfaceUpdateTime == Time;
+}
+
+// The process that writes the chain's account: the first.
+bool writesAccount() { return !inBlockChain() || MpiRank == 0; }
+
+// Plan area (m2) of the quadrilateral of column (i, j).
+double columnArea(int i, int j) {
+  const double x[4] = {GridX[i - 1][j - 1], GridX[i][j - 1], GridX[i][j], GridX[i - 1][j]};
+  const double y[4] = {GridY[i - 1][j - 1], GridY[i][j - 1], GridY[i][j], GridY[i - 1][j]};
+  double twice = 0;
+  for (int k = 0; k < 4; ++k) twice += x[k] * y[(k + 1) % 4] - x[(k + 1) % 4] * y[k];
+  return 0.5 * std::fabs(twice);
+}
+
+double cornerDepth(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]; }
+
+// Depth up to which a grid corner is at its bed (dry), as the surface's
+// column balance takes it.
+constexpr double kCornerAtBed = 1e-6;
+
+// A column without cells and with a corner at its bed holds the water its
+// wet corners stand in (the edge of the wet area): counting it only once it
+// has cells made water when a bank wetted. One whose corners are all wet
+// (a nested window's coarse column) holds none of its own.
+double columnWater(int i, int j) {
+  if (GridZ[i][j][0] <= 0 && cornerDepth(i, j) > kCornerAtBed && cornerDepth(i - 1, j) > kCornerAtBed &&
+      cornerDepth(i, j - 1) > kCornerAtBed && cornerDepth(i - 1, j - 1) > kCornerAtBed)
+    return 0;
+  const double depth = 0.25 * (cornerDepth(i, j) + cornerDepth(i - 1, j) + cornerDepth(i, j - 1) + cornerDepth(i - 1, j - 1));
+  return columnArea(i, j) * std::max(depth, 0.0);
+}
+
+// The net discharge of the groups this process holds (m3/s into the reach):
+// the given discharge of a group that imposes it, what passes its faces for
+// an outflow group that follows the flow.
+void groupDischarges(double& in, double& out) {
+  in = out = 0;
+  for (const GroupCarriage& r : groupCarriages()) {
+    if (r.faces == 0) continue;
+    const double q = r.imposed ? r.given : r.through;
+    (r.inflow ? in : out) += q;
+  }
+}
+
+void logAccount(const char* when) {
+  if (!writesAccount()) return;
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
+  logWrite("Water account %s, time %g s: the reach holds %.4f m3, %+.4f m3 since the start (%.4f m3 at %g s); the "
+           "discharge groups brought %.4f m3 in and took %.4f m3 out, %+.4f m3 net: %+.4f m3 apart (%+.3f %% of the "
+           "water at the start)\n",
+           when, Time, account.water, gained, account.startWater, account.startTime, account.inMoved, account.outMoved, cameIn,
+           gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
+}
+
+}  // namespace
+
+const char* waterAccountRemedy(SurfaceMethod method) {
+  if (method == SurfaceMethod::ColumnBalance || method == SurfaceMethod::ColumnBalanceInside)
+    return "The column volume balance that this run uses keeps the water only in columns whose cell count holds: "
+           "where the grid rebuilt after an update gives a column more or fewer cells, the levels take the "
+           "difference";
+  return "The column volume balance, F 36 = 5 and 6, keeps the water (in columns whose cell count holds)";
+}
+
+namespace {
+
+void warnOnce() {
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
+  if (account.warned || !waterAccountOff(gained, cameIn, account.startWater)) return;
+  account.warned = true;
+  WaterAccountOff = true;
+  if (!writesAccount()) return;
+  const char* remedy = waterAccountRemedy(SurfaceMethodChoice.method);
+  char text[1200];
+  std::snprintf(text, sizeof text,
+                "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
+                "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
+                "m3 apart, more than %.4f m3, the larger of %g %% of the water that came in and %g %% of the water at the "
+                "start. %s\n",
+                SurfaceMethodChoice.code, Time, Iter, account.water, gained, account.startWater, cameIn,
+                gained - cameIn, waterAccountLimit(cameIn, account.startWater), 100 * kWaterAccountInflowShare,
+                100 * kWaterAccountReachShare, remedy);
+  logWrite("%s", text);
+  std::fputs(text, stderr);
+}
+
+// The coupling of a nested block (F 130) passes the flow of the window's
+// edge to the coarse cells; where a wave's water stored in the window is
+// not kept, the levels take the difference and the run would go on with
+// water it does not have. Under the surface's storage such a run ends when
+// the account parts by more than 0.1 % of the water the groups brought (and
+// more than a hundred-thousandth of the water at the start).
+constexpr double kWindowInflowShare = 1e-3;
+constexpr double kWindowReachShare = 1e-5;
+
+bool windowUnderStorage() { return NoNestBoundSurf >= 1 && surfaceStorageInPressureCorrection(); }
+
+void stopWhenWindowLosesWater() {
+  const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
+  const double apart = gained - cameIn;
+  if (!windowUnderStorage() ||
+      std::fabs(apart) <= std::max(kWindowInflowShare * std::fabs(cameIn), kWindowReachShare * account.startWater))
+    return;
+  // A grid algorithm that builds the cells on fixed levels keeps the
+  // surface where it is: the water cannot be stored, window or not.
+  if (SurfaceHeldBlock > 0)
+    stopRun(RefusedStatus,
+            "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels "
+            "hold %.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until "
+            "the surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the groups brought). The "
+            "grid algorithm F 64 = %d builds the cells of block %d on fixed levels, so the surface that F 36 = %d "
+            "moves cannot store the water; the run stops. With a nested window F 64 8 or F 137 builds the cells "
+            "under the moved surface.\n",
+            Iter, Time, account.water, account.startWater, cameIn, SurfaceUpdateTime, account.startWater + cameIn,
+            apart, 100 * kWindowInflowShare, FSets.GridAlgorithm, SurfaceHeldBlock, SurfaceMethodChoice.code);
+  stopRun(RefusedStatus,
+          "Error: the water of the reach parted from the run's account at time step %d (time %g s): its levels hold "
+          "%.4f m3, where the %.4f m3 of the start and the %+.4f m3 that the discharge groups brought until the "
+          "surface update at %g s make %.4f m3 (%+.4f m3, more than %g %% of what the groups brought). The "
+          "coupling of the nested block (F 130) does not keep the water that the surface's storage (F 36 = %d) "
+          "moves across the window's edge; the run stops. A run without the window, or with a fixed surface, "
+          "keeps it.\n",
+          Iter, Time, account.water, account.startWater, cameIn, SurfaceUpdateTime, account.startWater + cameIn, apart,
+          100 * kWindowInflowShare, SurfaceMethodChoice.code);
+}
+
+}  // namespace
+
+double reachWaterFromLevels() {
+  double water = 0;
+  if (GridZ.allocated() && GridX.allocated() && GridY.allocated()) {
+    for (int bn = 1; bn <= NoBlocks && bn < MaxBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      if (b.skipFlag != 0 || b.blockType != 0) continue;
+      // After the first, each process of a chain shares its first column
+      // line with the process upstream, which counts it.
+      const int first = b.iFirst + (inBlockChain() && MpiRank > 0 && bn == 1 ? 1 : 0);
+      for (int i = first; i <= b.iLast; ++i)
+        for (int j = b.jFirst; j <= b.jLast; ++j) water += columnWater(i, j);
+    }
+  }
+  return chainSum(water);
+}
+
+double waterAccountLimit(double cameIn, double reachWater) {
+  return std::max(kWaterAccountInflowShare * std::fabs(cameIn), kWaterAccountReachShare * std::fabs(reachWater));
+}
+
+bool waterAccountOff(double gained, double cameIn, double reachWater) {
+  return std::fabs(gained - cameIn) > waterAccountLimit(cameIn, reachWater);
+}
+
+void startWaterAccount() {
+  account = Account{};
+  account.on = isTransient() && KSets.SurfaceUpdateFlag == kSurfaceUpdated && SurfaceMethodChoice.freeSurface &&
+               FSets.FlagTSC == kSedimentSteady;
+  if (!account.on) return;
+  account.startWater = account.water = reachWaterFromLevels();
+}
+
+void accountWaterOfStep(bool logged) {
+  if (!account.on) return;
+  if (account.steps++ == 0) account.startTime = Time - TimeStep;
+  double in = 0, out = 0;
+  groupDischarges(in, out);
+  account.in += chainSum(in) * TimeStep;
+  account.out += chainSum(out) * TimeStep;
+  if (levelsMovedThisStep()) {
+    account.inMoved = account.in, account.outMoved = account.out;
+    account.water = reachWaterFromLevels();
+    stopWhenWindowLosesWater();
+    warnOnce();
+  }
+  if (logged) logAccount("at the result write");
+}
+
+void logWaterAccountAtEnd() {
+  if (account.on && account.steps > 0) logAccount("at the end");
+}
+
+}  // namespace quelm

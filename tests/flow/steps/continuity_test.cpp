@@ -1,0 +1,266 @@
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "flow/correction_grid.h"
+#include "flow/flow.h"
+#include "flow/steps/steps.h"
+#include "model/arrays.h"
+#include "model/inflow_tables.h"
+#include "model/params.h"
+#include "flow/skewed_parts.h"
+#include "support/control_values.h"
+
+namespace quelm::test {
+namespace {
+
+class Continuity : public CorrectionGrid {
+ protected:
+  static double sourceSum(const std::vector<int>& cells) {
+    double sum = 0;
+    for (int c : cells) sum += Csource[c];
+    return sum;
+  }
+  static double totalSource() {
+    double sum = 0;
+    for (int c = 1; c <= NoCells; ++c) sum += Csource[c];
+    return sum;
+  }
+  static std::vector<int> cellsOf(const std::vector<int>& faces) {
+    std::vector<int> cells;
+    for (int s : faces) cells.push_back(Fcell1[s] ? Fcell1[s] : Fcell2[s]);
+    return cells;
+  }
+};
+
+// A uniform flow through every surface, the boundary ones included, leaves
+// each cell balanced; one surface carrying 0.3 kg/s more takes it from the
+// cell before it and gives it to the cell after it.
+TEST_F(Continuity, SourceIsMinusTheMassImbalanceOfEachCell) {
+  buildColumns({.nI = 3, .nJ = 2, .nK = 2, .dx = 2, .dy = 1.5, .dz = 0.5});
+  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * (0.3 * Fareax[s] - 0.2 * Fareay[s] + 0.05 * Fareaz[s]);
+  computeContinuitySource();
+  for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(Csource[c], 0, 1e-10) << "cell " << c;
+
+  const int a = cell(1, 0, 0), b = cell(1, 1, 0);
+  Fflux[between(a, b)] += 0.3;
+  computeContinuitySource();
+  for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(Csource[c], c == a ? -0.3 : c == b ? 0.3 : 0, 1e-10) << "cell " << c;
+}
+
+// An inflow group spreads its discharge over its faces by area, whatever its
+// boundary type; the balance of the groups counts it outside block mode only.
+TEST_F(Continuity, InflowIsSpreadOverTheFacesByArea) {
+  for (int type : {0, 1}) {
+    for (int block : {0, 1}) {
+      SCOPED_TRACE("boundary type " + std::to_string(type) + ", MpiBlock " + std::to_string(block));
+      buildColumns({.nI = 2, .nJ = 2, .nK = 2});
+      const std::vector<int> faces = westFaces();
+      const double areas[] = {1, 2, 3, 4};
+      for (int k = 0; k < 4; ++k) Fareas[faces[k]] = areas[k];
+      setGroup(1, 1, type, 20, faces);
+      MpiBlock = block;
+      computeContinuitySource();
+      EXPECT_DOUBLE_EQ(GroupDischarge[1], 20);
+      EXPECT_DOUBLE_EQ(GroupDischargeBalance, block ? 0 : 20);
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(Csource[cellsOf(faces)[k]], 2 * areas[k], 1e-12);
+      EXPECT_NEAR(totalSource(), 20, 1e-12);
+    }
+  }
+}
+
+// An outflow group of the same discharge takes out exactly what the inflow
+// group brings: by area (fixed-value group) or partly by the outflow
+// velocity of its cells (zero-gradient group), even where that velocity
+// varies from face to face. Every kind but 1 is an outflow group.
+TEST_F(Continuity, OutflowRuleRemovesExactlyTheInflow) {
+  for (int kind : {0, 2}) {
+    for (int type : {0, 1}) {
+      SCOPED_TRACE("outflow group kind " + std::to_string(kind) + ", boundary type " + std::to_string(type));
+      buildColumns({.nI = 3, .nJ = 2, .nK = 3, .dy = 2, .dz = 0.5});
+      forCells([](int c) { U[c] = 0.2 + 0.1 * Czcenter[c] + 0.05 * Cycenter[c]; });
+      setGroup(1, 1, 0, 7.5, westFaces());
+      setGroup(2, kind, type, 7.5, eastFaces());
+      computeContinuitySource();
+      EXPECT_NEAR(sourceSum(cellsOf(westFaces())), 7.5, 1e-12);
+      EXPECT_NEAR(sourceSum(cellsOf(eastFaces())), -7.5, 1e-12);
+      EXPECT_NEAR(totalSource(), 0, 1e-12);
+      EXPECT_DOUBLE_EQ(GroupDischargeBalance, 0);
+      // The faster cells lose more water through a zero-gradient group.
+      const int slow = cell(2, 0, 0), fast = cell(2, 1, 2);
+      if (type == 1) {
+        EXPECT_LT(Csource[fast], Csource[slow]);
+      } else {
+        EXPECT_DOUBLE_EQ(Csource[fast], Csource[slow]);
+      }
+    }
+  }
+}
+
+// The discharges of the time series at Time: between entries, after the
+// last, before the first (continued), and a series of one entry; groups
+// without faces other than 1 and 2 keep their value.
+TEST_F(Continuity, GroupDischargesFollowTheTimeSeries) {
+  struct Case {
+    std::vector<std::pair<double, double>> series;
+    double time, expected;
+  };
+  const Case cases[] = {
+      {{{0, 1}, {10, 3}}, 5, 2000},  {{{0, 1}, {10, 3}, {20, 3}}, 25, 3000}, {{{0, 1}, {10, 3}}, -10, -1000},
+      {{{0, 1}, {10, 3}}, 10, 3000}, {{{4, 2.5}}, 0, 2500},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("time " + std::to_string(k.time));
+    buildColumns({.nI = 2, .nJ = 1, .nK = 1});
+    TimeiTime.reset();
+    TimeiTime.allocate(10);
+    TimeiDischarge.reset();
+    TimeiDischarge.allocate(10, 10);
+    NoTimeiSteps = 0;
+    for (auto [time, q] : k.series) {
+      TimeiTime[NoTimeiSteps] = time;
+      TimeiDischarge[NoTimeiSteps++][1] = q;
+    }
+    TimeiPresent = 1;
+    Time = k.time;
+    GroupDischarge[3] = 7;
+    computeContinuitySource();
+    EXPECT_NEAR(GroupDischarge[1], k.expected, 1e-9);
+    EXPECT_EQ(GroupDischarge[3], 7);
+  }
+}
+
+// The logarithmic inflow profile gives each face A ln(30 z / ks) of the
+// discharge, z the height of its cell's centre above the bed.
+TEST_F(Continuity, LogarithmicInflowProfile) {
+  for (int option : {1, 2}) {
+    buildColumns({.nI = 2, .nJ = 1, .nK = 2, .z0 = 3});
+    FSets.InflowProfileOption = option;
+    FSets.InflowRoughness = 0.1;
+    setGroup(1, 1, 0, 10, westFaces());
+    computeContinuitySource();
+    const double low = std::log(0.5 * 30 / 0.1), high = std::log(1.5 * 30 / 0.1);
+    EXPECT_NEAR(Csource[cell(0, 0, 0)], 10 * low / (low + high), 1e-12);
+    EXPECT_NEAR(Csource[cell(0, 0, 1)], 10 * high / (low + high), 1e-12);
+  }
+}
+
+// The cyclic profile waits for the second iteration unless a result was
+// read or the cyclic file had levels: before, the area split applies.
+TEST_F(Continuity, CyclicProfileFromTheSecondIteration) {
+  buildColumns({.nI = 2, .nJ = 1, .nK = 2});
+  FSets.CyclicInterval = 2;
+  CyclicU[1] = 1, CyclicU[2] = 3;
+  DischargeGroup& d = setGroup(1, 1, 0, 8, westFaces());
+  d.surfaceLevel[0] = 2;  // the top cell is listed first
+  d.surfaceLevel[1] = 1;
+  const int bottom = cell(0, 0, 0), top = cell(0, 0, 1);
+  Iter = 1;
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[bottom], 4, 1e-12);
+  EXPECT_NEAR(Csource[top], 4, 1e-12);
+  Iter = 2;
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[bottom], 2, 1e-12);
+  EXPECT_NEAR(Csource[top], 6, 1e-12);
+  CyclicU[1] = CyclicU[2] = 0;
+}
+
+// A water level rising 1 cm in 10 s over a column of 1 m2 and two cells
+// stores 1 kg/s, taken half from each cell.
+TEST_F(Continuity, RisingSurfaceStoresWater) {
+  buildColumns({.nI = 1, .nJ = 1, .nK = 2});
+  FSets.BedChangeContinuity = 1;
+  Bsurfchange.reset();
+  Bsurfchange.allocate(Bcellt.size());
+  Bsurfchange[1] = 0.01;
+  TimeStep = 10;
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[1], -0.5, 1e-12);
+  EXPECT_NEAR(Csource[2], -0.5, 1e-12);
+}
+
+// With gravity, F 234 = 1 fixes the outflow cells at the hydrostatic
+// pressure of the water above their centre and takes their source away;
+// F 234 = 2 only takes the source away.
+TEST_F(Continuity, HydrostaticOutflowCells) {
+  for (int option : {1, 2}) {
+    buildColumns({.nI = 2, .nJ = 1, .nK = 2});
+    FSets.GravityOption = 1;
+    FSets.HydrostaticOutflow = option;
+    setGroup(1, 1, 0, 3, westFaces());
+    setGroup(2, 0, 0, 3, eastFaces());
+    forCells([](int c) { Pres[c] = -1; });
+    computeContinuitySource();
+    const int low = cell(1, 0, 0), high = cell(1, 0, 1);
+    EXPECT_EQ(Csource[low], 0);
+    EXPECT_EQ(Csource[high], 0);
+    EXPECT_NEAR(Csource[cell(0, 0, 0)], 1.5, 1e-12);
+    EXPECT_NEAR(Pres[low], option == 1 ? 1.5 * 9810 : -1, 1e-9);
+    EXPECT_NEAR(Pres[high], option == 1 ? 0.5 * 9810 : -1, 1e-9);
+  }
+}
+
+// The pressure-correction coefficients and the continuity source of a grid
+// whose parts cut columns and lines: with the threads on, in any number of
+// parts, both are those of the serial form, bit for bit, with the inflow and
+// outflow groups, the bounded side areas and the bed-change storage terms.
+TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
+  struct Sources {
+    std::vector<double> cae, caw, can, cas, cat, cab, source;
+  };
+  auto assemble = [this](int parts, int bedChange, bool skewed = false) {
+    buildColumns({.nI = 5, .nJ = 3, .nK = 3, .dx = 2, .dy = 0.5, .dz = 0.1});
+    setGroup(1, 1, 0, 40, westFaces());
+    setGroup(2, 0, 0, 40, eastFaces());
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 1000 * (0.3 * Fareax[s] + 0.01 * std::sin(s) * Fareas[s]);
+    forCells([](int c) { CinvAp[c] = 1e-3 * (1 + 0.1 * std::cos(c)); });
+    FSets.BoundedCorrectionArea = 1;
+    FSets.BedChangeContinuity = bedChange;
+    if (bedChange != 0) {
+      Bsurfchange.reset();
+      Bsurfchange.allocate(Bcellt.size());
+      for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0.001 * b;
+      TimeStep = 10;
+    }
+    FirstSurface = 1, LastSurface = NoSurface;
+    FSets.NoThreads = parts;
+    if (skewed) test::skewFlowParts(parts);
+    assemblePressureCorrectionSources();
+    test::equalFlowParts();
+    FSets.NoThreads = 0;
+    Sources out;
+    for (int c = 1; c <= NoCells; ++c) {
+      out.cae.push_back(Cae[c]), out.caw.push_back(Caw[c]), out.can.push_back(Can[c]);
+      out.cas.push_back(Cas[c]), out.cat.push_back(Cat[c]), out.cab.push_back(Cab[c]);
+      out.source.push_back(Csource[c]);
+    }
+    return out;
+  };
+  omp_set_num_threads(3);
+  for (const int bedChange : {0, 1}) {
+    const Sources serial = assemble(0, bedChange);
+    double largest = 0;
+    for (double a : serial.cae) largest = std::max(largest, a);
+    EXPECT_GT(largest, 0);
+    for (const auto& [parts, skewed] : {std::pair{2, false}, {3, false}, {4, false}, {7, false}, {4, true}}) {
+      SCOPED_TRACE(std::to_string(parts) + (skewed ? " skewed" : "") + " parts, F 271 " + std::to_string(bedChange));
+      const Sources p = assemble(parts, bedChange, skewed);
+      EXPECT_EQ(p.cae, serial.cae);
+      EXPECT_EQ(p.caw, serial.caw);
+      EXPECT_EQ(p.can, serial.can);
+      EXPECT_EQ(p.cas, serial.cas);
+      EXPECT_EQ(p.cat, serial.cat);
+      EXPECT_EQ(p.cab, serial.cab);
+      EXPECT_EQ(p.source, serial.source);
+    }
+  }
+  omp_set_num_threads(1);
+}
+
+}  // namespace
+}  // namespace quelm::test
