@@ -10,11 +10,13 @@ and the outflow holds 3 m3/s, 30 time steps of 1 s under F 36 = 5 (84 m3 come
 in). With F 209 2.4 the columns of three cells gain and lose a fourth one as
 the wave passes (more than ten count changes); with F 87 0 and four levels
 every column keeps three cells. Every grid line from 10 m on (beyond the
-inflow's columns, whose own layers differ most) must stand within 2 mm of
-the run with fixed layers after 30 s, and both runs keep the 84 m3. The
-values carried onto a column of another count used to lose or gain the
-column's momentum (a thin bottom cell of a collapsed corner copied into a
-whole layer), and the levels tilted by 7.2 mm at 30 s.
+inflow's columns, whose own layers differ most) must stand within 1.8 mm of
+the run with fixed layers after 30 s (1.56 mm now), and both runs keep the
+84 m3. The values carried onto a column of another count used to lose or
+gain the column's momentum (a thin bottom cell of a collapsed corner copied
+into a whole layer), and the levels tilted by 7.2 mm at 30 s. What is left
+no longer depends on the rule that carries the values onto the cells (F 147
+methods 0, 1 and 2 within 0.03 mm of each other).
 """
 import os
 import re
@@ -25,7 +27,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from grid_water import read_levels  # noqa: E402
 
-LIMIT = 0.002  # m
+LIMIT = 0.0018  # m
 CAME_IN = 84.0  # m3
 
 
