@@ -89,12 +89,15 @@ double columnWater(int i, int j) {
   return columnArea(i, j) * std::max(depth, 0.0);
 }
 
-// The net discharge of the groups this process holds (m3/s into the reach):
-// the given discharge of a group that imposes it, what passes its faces for
-// an outflow group that follows the flow.
+// The discharges of the reach's groups over the latest time step (m3/s in
+// and out; on a chain of blocks the chain's groups): the given discharge of
+// a group that imposes it; for an outflow group that follows the flow, what
+// its faces let out, as taken before the step's surface update. The update
+// rebuilds the cells under the moved levels, and the cells beside the faces
+// no longer pass on what the faces carried over the step.
 void groupDischarges(double& in, double& out) {
   in = out = 0;
-  for (const GroupCarriage& r : groupCarriages()) {
+  for (const GroupCarriage& r : chainGroupCarriages()) {
     if (r.faces == 0) continue;
     const double q = r.imposed ? r.given : r.through;
     (r.inflow ? in : out) += q;
@@ -222,8 +225,8 @@ void accountWaterOfStep(bool logged) {
   if (account.steps++ == 0) account.startTime = Time - TimeStep;
   double in = 0, out = 0;
   groupDischarges(in, out);
-  account.in += chainSum(in) * TimeStep;
-  account.out += chainSum(out) * TimeStep;
+  account.in += in * TimeStep;
+  account.out += out * TimeStep;
   if (levelsMovedThisStep()) {
     account.inMoved = account.in, account.outMoved = account.out;
     account.water = reachWaterFromLevels();
