@@ -84,7 +84,8 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
 // The corner move of the sediment loop (F 68 = 2, or F 255 other than 0, 1
 // and 3): the bed grid points move as bedchange's columns move them, the
 // rest booked likewise, but no correction follows and the grid is not
-// regenerated: the cells keep the bed they had.
+// regenerated: the cells keep the bed they had. The interface lines are
+// exchanged along the process chain after the move.
 void moveBedPointsOnly();
 
 // bedchangePoints moves every bed point by the mean Bedmove of the wet

@@ -665,6 +665,10 @@ void bedchangeColumn(int i, int j, int bedCell, int iFirst, int iLast, int jFirs
 void moveBedPointsOnly() {
   Barea[0] = 0;
   moveColumns();
+  // No grid update follows to exchange the interface lines: without this,
+  // each process would keep its own move of the line it shares with its
+  // neighbour, and the two copies of the shared column would part.
+  exchangeInterfaceLevels(1, UpstreamBedTag, DownstreamBedTag, "bed change");
 }
 
 void bedchange() {

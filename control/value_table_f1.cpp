@@ -189,7 +189,7 @@ constexpr const char* kF56What =
     "gradient; F 270 sets both values too";
 constexpr const char* kF58What =
     "`SurfacePointMethod` 0 or 1 makes the update of the unstructured grid points of F 36 = 50 move each grid "
-    "point by the mean level change of the water columns around it; F 227 can set 2, another interpolation; the "
+    "point by the mean level change of the water columns around it, weighted by their areas; F 227 can set 2, another interpolation; the "
     "other nine values are read and not used by any part of the system";
 constexpr const char* kF60What =
     "`RefLevelOption` 1 makes the van Rijn routine compute the reference level of the bed concentration from the "

@@ -562,8 +562,9 @@ constexpr ValueField kFields[] = {
     fInt(226, 1, "F226Int1", FSets.WaterSurfaceFluxPass, 0, kLow, kHigh, "",
          "1 runs the surface-velocity pass of the flux computation that free-surface method 50 runs"),
     fInt(227, 1, "SurfacePointMethod", FSets.SurfacePointMethod, 1, kLow, kHigh, "",
-                       "unstructured surface update (method 50): 1 a grid point's level is the mean of the four "
-                       "cells around it, 2 a weighted interpolation; F 58 sets it too"),
+                       "unstructured surface update (method 50): 1 a grid point's level moves by the mean of the "
+                       "changes of the columns around it weighted by their areas, 2 a weighted interpolation; F 58 "
+                       "sets it too"),
     fInt(229, 1, "WettingFrontOption", FSets.WettingFrontOption, 0, kLow, kHigh, "",
          "1 and 2 advance the wetting front in the free-surface update by one of two variants"),
     fInt(230, 1, "F230Int1", FSets.SteepSurfacePass, 0, kLow, kHigh, "",

@@ -32,6 +32,17 @@ double froudePointWeight(double froude, double dx, double dy, double u, double v
   return upstream + (1 - 2 * upstream) * (froude - 0.5);
 }
 
+double areaWeightedCornerChange(const double change[], const double area[], int n) {
+  double weighted = 0, areas = 0, sum = 0;
+  for (int k = 0; k < n; ++k) {
+    weighted += area[k] * change[k];
+    areas += area[k];
+    sum += change[k];
+  }
+  if (areas > 0) return weighted / areas;
+  return n > 0 ? sum / n : 0.0;
+}
+
 double computePointWeightFroude(int cell, int i, int j) {
   return froudePointWeight(Bfroude[Cbed[cell]], GridX[i][j] - Cxcenter[cell], GridY[i][j] - Cycenter[cell], U[cell],
                            V[cell]);
@@ -68,15 +79,19 @@ void forEachMovingCorner(Visit visit) {
 
 double columnChange(int cell) { return Bsurfchange[Cbed[cell]]; }
 
-// The level change of corner (i, j) from its columns, plain or weighted.
+double columnArea(int cell) { return Barea[Cbed[cell]]; }
+
+// The level change of corner (i, j) from its columns, by their areas or
+// weighted by the flow.
 double cornerChange(const CornerColumns& k, int i, int j, int method) {
   const int cells[4] = {k.a, k.b, k.c, k.d};
-  double sum = 0, weighted = 0, weights = 0;
+  double change[4], area[4], weighted = 0, weights = 0;
   int present = 0;
   for (int c : cells) {
     if (c <= 0) continue;
+    change[present] = columnChange(c);
+    area[present] = columnArea(c);
     ++present;
-    sum += columnChange(c);
     if (method == FroudeWeighted) {
       const double w = computePointWeightFroude(c, i, j);
       weighted += w * columnChange(c);
@@ -84,9 +99,9 @@ double cornerChange(const CornerColumns& k, int i, int j, int method) {
     }
   }
   if (present == 0) return 0;
-  // Weights that all vanish carry no preference: the plain mean then.
+  // Weights that all vanish carry no preference: the mean by area then.
   if (method == FroudeWeighted && weights > 0) return weighted / weights;
-  return sum / present;
+  return areaWeightedCornerChange(change, area, present);
 }
 
 void refreshFroudeNumbers() {

@@ -100,6 +100,14 @@ void solveSurfaceUnstructured();
 // and clears the changes.
 void updateSurfaceUnstructured();
 
+// The level change of a grid corner of the kinematic surface from the
+// changes `change` (m) of its n columns, each weighted by its plan area
+// `area` (m2); the plain mean where no column has an area. A column then
+// adds its gain over its corners as a volume: the grid's water follows what
+// the columns gained, where a plain mean gains or loses water wherever the
+// columns around a corner differ in area (across a bend, along a survey).
+double areaWeightedCornerChange(const double change[], const double area[], int n);
+
 // The weight of a column at a grid corner for F 227 = 2, from the column's
 // Froude number and the corner's offset (dx, dy) from the column centre
 // against the column's velocity (u, v): below Froude 0.5 the share of

@@ -91,6 +91,11 @@ class KinematicSurface : public test::FlowGridTest {
   static double level(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
   static int bedCell(int i, int j) { return Cbed[static_cast<int>(GridZ[i][j][0])]; }
 
+  // Plan area of column (i, j) from its grid lines.
+  static double columnArea(int i, int j) {
+    return (GridX[i][j] - GridX[i - 1][j]) * (GridY[i][j] - GridY[i][j - 1]);
+  }
+
   // The water added over the moved corners: each column's area times the
   // mean move of its four corners, over the columns of every block.
   static double volumeAdded(const std::vector<double>& before) {
@@ -100,7 +105,7 @@ class KinematicSurface : public test::FlowGridTest {
       const Block& b = Blocks[bn];
       for (int i = b.iFirst; i <= b.iLast; ++i)
         for (int j = b.jFirst; j <= b.jLast; ++j)
-          volume += 0.25 * (moved(i, j) + moved(i - 1, j) + moved(i, j - 1) + moved(i - 1, j - 1));
+          volume += columnArea(i, j) * 0.25 * (moved(i, j) + moved(i - 1, j) + moved(i, j - 1) + moved(i - 1, j - 1));
     }
     return volume;
   }
@@ -154,7 +159,7 @@ TEST_F(KinematicSurface, ColumnChangesFromTheWaterBalanceOfTheColumn) {
 }
 
 // F 227 = 1: a corner beside one column takes its whole change, an inner
-// corner the mean of four; F 227 = 2 with equal weights (still water) the
+// corner the mean of four (equal columns: their area-weighted mean); F 227 = 2 with equal weights (still water) the
 // same; F 227 = 3 moves nothing. A block whose surface is not computed
 // (G 26 0) moves all the same.
 TEST_F(KinematicSurface, CornersTakeTheirColumnsChanges) {
@@ -214,18 +219,27 @@ TEST_F(KinematicSurface, FroudeWeightsFollowTheFlow) {
 
 // The water the corner moves add equals the column changes times their
 // areas, on one block and across a grid line two blocks share (a corner
-// moved twice there would add too much); once applied, the changes are
-// cleared, so an update without regeneration does not apply them again.
+// moved twice there would add too much), also where the columns around a
+// corner differ in area (a plain mean of their changes gained or lost
+// water there); once applied, the changes are cleared, so an update without
+// regeneration does not apply them again.
 TEST_F(KinematicSurface, CornerMovesAddTheColumnChanges) {
   BoxBlock west = box(3, 2, 2), east = box(2, 2, 2);
   east.block = 2, east.iFirst = 5, east.x0 = 3;  // its first grid line is block 1's last
+  BoxBlock wide = east;
+  wide.dx = 2.5, wide.dy = 1;
   struct Case {
     std::vector<BoxBlock> blocks;
     const char* what;
-  } cases[] = {{{west}, "one block"}, {{west, east}, "a seam of two blocks"}};
+  } cases[] = {{{west}, "one block"},
+               {{west, east}, "a seam of two blocks"},
+               {{west, wide}, "a seam between columns of 1 and 2.5 m2"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     build(k.blocks);
+    for (int bn = 1; bn <= NoBlocks; ++bn)
+      for (int i = Blocks[bn].iFirst; i <= Blocks[bn].iLast; ++i)
+        for (int j = Blocks[bn].jFirst; j <= Blocks[bn].jLast; ++j) Barea[bedCell(i, j)] = columnArea(i, j);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> change(-0.05, 0.08);
     double asked = 0;
