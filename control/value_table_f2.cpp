@@ -414,8 +414,9 @@ constexpr ValueField kFields[] = {
          "setting for steady channels with the multigrid step of the pressure correction (performance.md, "
          "\"Recommended settings\"); that pressure relaxation is for 1 alone: 0 and 3 add the relaxed "
          "correction to the pressure and diverge with 1 (the option sweep's channel converges with K 3 0.7 0.7 "
-         "0.7 0.3 0.7 0.7); 2, 4 and 5 take the pressure from their pressure equation, which K 3 does not relax, "
-         "and on the sweep's channels 2 stalls, 4 and 5 diverge or stall under every relaxation tried "
+         "0.7 0.3 0.7 0.7); 2, 4 and 5 take the pressure from their pressure equation, which K 3 does not relax; "
+         "5 converges on the option sweep's channel with the pressure equation solved closely (K 4 1 1 1 50 1 1, "
+         "K 3 0.7 0.7 0.7 0.3 0.7 0.7) to the field of 1; 2 stalls and 4 diverges under every relaxation tried "
          "(validation.md)"),
     fInt(172, 1, "F172Int1", FSets.DepthRatioShear, 0, 0, kHigh, "", kBedFormWhat),
     fReal(172, 2, "F172Real1", FSets.DepthRatioCap, 2.0, kLow, kHigh, "", kBedFormWhat),

@@ -4,6 +4,7 @@
 // second corrector.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -350,6 +351,56 @@ int pressureCorrectionStepFast(int f, double previousLargest) {
   return 0;
 }
 
+namespace {
+
+// The face fluxes the pressure equation balances. They are the fluxes the
+// momentum steps will form, with their pressure-weighted interpolation,
+// from the velocities the momentum equations give under the present
+// pressure (pseudo-velocity plus CinvAp times the pressure force); the
+// pressure equation then adds the face pressure differences back through
+// its own coefficients (addPressureOfPseudoFluxes). So the pressure that
+// solves it is the one under which the momentum steps' fluxes keep
+// continuity. Plain pseudo-velocity fluxes, weighed against the pressure
+// by CinvAp alone, leave a pressure the momentum steps' interpolation does
+// not balance wherever the velocities are relaxed or a face lacks a far
+// cell, and the two steps then never agree.
+void pseudoVelocityFluxes() {
+  const int last = wFromContinuity() ? 2 : 3;
+  std::vector<double> force[3];
+  for (int n = 1; n <= last; ++n) {
+    Equation = n;
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0;
+    addPressureGradientSource(FirstCell, LastCell);
+    Vec1<double>& hat = pseudoVelocity(n);
+    std::vector<double>& added = force[n - 1];
+    added.assign(static_cast<std::size_t>(LastCell - FirstCell + 1), 0.0);
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      added[static_cast<std::size_t>(c - FirstCell)] = CinvAp[c] * Csource[c];
+      hat[c] += CinvAp[c] * Csource[c];
+    }
+  }
+  Equation = 4;
+  {
+    ScopedSwap<Vec1<double>> u(U, U_hat), v(V, V_hat), w(W, W_hat);
+    computeFluxes(FirstSurface, LastSurface);
+  }
+  for (int n = 1; n <= last; ++n) {
+    Vec1<double>& hat = pseudoVelocity(n);
+    for (int c = FirstCell; c <= LastCell; ++c) hat[c] -= force[n - 1][static_cast<std::size_t>(c - FirstCell)];
+  }
+}
+
+// With the fluxes of the present pressure, the equation for the pressure
+// itself holds Cap x P - sum a_nb x P_nb of the present pressure in its source.
+void addPressureOfPseudoFluxes() {
+  const auto p = [](int m) { return m > 0 ? Pres[m] : 0.0; };
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] += Cap[c] * Pres[c] - (Cae[c] * p(Ccelle[c]) + Caw[c] * p(Ccellw[c]) + Can[c] * p(Ccelln[c]) +
+                                      Cas[c] * p(Ccells[c]) + Cat[c] * p(Ccellt[c]) + Cab[c] * p(Ccellb[c]));
+}
+
+}  // namespace
+
 void pseudoVelocityStep(int f) {
   Equation = 1;
   computeEddyViscosity(FirstCell, LastCell);
@@ -377,14 +428,7 @@ void pseudoVelocityStep(int f) {
   }
   Equation = 4;
   Cf = viewOf(Pres);
-  if (FluxesComputed == 1) {
-    // The fluxes of the pseudo-velocities, without the pressure-weighted
-    // correction.
-    ScopedSwap<Vec1<double>> u(U, U_hat), v(V, V_hat), w(W, W_hat);
-    ScopedValue<double> noRhieChow(RhieChowRelax, 0.0);
-    computeFluxes(FirstSurface, LastSurface);
-    computeEndFaceFluxes(FirstSurface, LastSurface);
-  }
+  if (FluxesComputed == 1) pseudoVelocityFluxes();
   computePressureCorrectionCoefficients();
   computeContinuitySource();
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
@@ -392,9 +436,15 @@ void pseudoVelocityStep(int f) {
     Cap[c] = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
     if (Cap[c] <= 1e-20) Cap[c] = 1e-20;
   }
+  if (FluxesComputed == 1) addPressureOfPseudoFluxes();
   multigridAndBlockCorrection(f);
   solveEquation();
   Cf = viewOf(CfOwn);
+  // This step assembles the momentum equations too: from now on it forms
+  // the fluxes of its pseudo-velocities, also where no momentum step
+  // follows (the velocity update), which would otherwise leave the
+  // pressure equation balancing the start-up fluxes for the whole run.
+  FluxesComputed = 1;
 }
 
 void velocityUpdateStep() {
@@ -408,7 +458,10 @@ void velocityUpdateStep() {
   }
   Equation = 4;
   computeFluxes(FirstSurface, LastSurface);
-  for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = -netOutflow(c);
+  // The defect of the fluxes with the discharges the groups bring and take:
+  // the faces of a group carry no flux of their own, so the net outflow
+  // alone would count the whole discharge twice as a defect.
+  computeContinuitySource(ContinuityTerms::WaterBalance);
   MaxResidual[4] = 0;
   computeResidual(FirstCell, LastCell);
 }
