@@ -356,14 +356,14 @@ namespace {
 // The face fluxes the pressure equation balances. They are the fluxes the
 // momentum steps will form, with their pressure-weighted interpolation,
 // from the velocities the momentum equations give under the present
-// pressure (pseudo-velocity plus CinvAp times the pressure force); the
-// pressure equation then adds the face pressure differences back through
-// its own coefficients (addPressureOfPseudoFluxes). So the pressure that
-// solves it is the one under which the momentum steps' fluxes keep
-// continuity. Plain pseudo-velocity fluxes, weighed against the pressure
-// by CinvAp alone, leave a pressure the momentum steps' interpolation does
-// not balance wherever the velocities are relaxed or a face lacks a far
-// cell, and the two steps then never agree.
+// pressure (pseudo-velocity plus the inverse centre times the pressure
+// force); the pressure equation solves for the change of the pressure that
+// removes their defect. So the pressure that solves it is the one under
+// which the momentum steps' fluxes keep continuity. Plain pseudo-velocity
+// fluxes, weighed against the pressure by CinvAp alone, leave a pressure the
+// momentum steps' interpolation does not balance wherever the velocities
+// are relaxed or a face lacks a far cell, and the two steps then never
+// agree.
 void pseudoVelocityFluxes() {
   const int last = wFromContinuity() ? 2 : 3;
   std::vector<double> force[3];
@@ -388,15 +388,6 @@ void pseudoVelocityFluxes() {
     Vec1<double>& hat = pseudoVelocity(n);
     for (int c = FirstCell; c <= LastCell; ++c) hat[c] -= force[n - 1][static_cast<std::size_t>(c - FirstCell)];
   }
-}
-
-// With the fluxes of the present pressure, the equation for the pressure
-// itself holds Cap x P - sum a_nb x P_nb of the present pressure in its source.
-void addPressureOfPseudoFluxes() {
-  const auto p = [](int m) { return m > 0 ? Pres[m] : 0.0; };
-  for (int c = FirstCell; c <= LastCell; ++c)
-    Csource[c] += Cap[c] * Pres[c] - (Cae[c] * p(Ccelle[c]) + Caw[c] * p(Ccellw[c]) + Can[c] * p(Ccelln[c]) +
-                                      Cas[c] * p(Ccells[c]) + Cat[c] * p(Ccellt[c]) + Cab[c] * p(Ccellb[c]));
 }
 
 }  // namespace
@@ -426,8 +417,14 @@ void pseudoVelocityStep(int f) {
       hat[c] = sum * CinvAp[c];
     }
   }
+  // The pressure equation is solved for the change of the pressure that
+  // gives these fluxes continuity, from a zero start as the pressure
+  // correction is: its multigrid step forms the values of a correction,
+  // which on the pressure itself would replace the pressure by a coarse
+  // solution at every inner iteration and leave the sweeps a defect they
+  // cannot remove.
   Equation = 4;
-  Cf = viewOf(Pres);
+  Cf = viewOf(CfOwn);
   if (FluxesComputed == 1) pseudoVelocityFluxes();
   computePressureCorrectionCoefficients();
   computeContinuitySource();
@@ -435,11 +432,13 @@ void pseudoVelocityStep(int f) {
   for (int c = FirstCell; c <= LastCell; ++c) {
     Cap[c] = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
     if (Cap[c] <= 1e-20) Cap[c] = 1e-20;
+    Cf[c] = 0;
   }
-  if (FluxesComputed == 1) addPressureOfPseudoFluxes();
+  if (Cf_work.allocated())
+    for (int c = FirstCell; c <= LastCell; ++c) Cf_work[c] = 0;
   multigridAndBlockCorrection(f);
   solveEquation();
-  Cf = viewOf(CfOwn);
+  for (int c = FirstCell; c <= LastCell; ++c) Pres[c] += Cf[c];
   // This step assembles the momentum equations too: from now on it forms
   // the fluxes of its pseudo-velocities, also where no momentum step
   // follows (the velocity update), which would otherwise leave the
