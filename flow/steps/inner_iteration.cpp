@@ -16,6 +16,7 @@ int runEquationSequence(int f, double previousLargest) {
   if (FSets.CouplingOption == kCouplingVelocityUpdate) velocityUpdateStep();
   if (FSets.DebugLetter == 'A') checkGridConnectivity();
   if (FSets.CouplingOption != kCouplingVelocityUpdate) momentumStep(f);
+  if (FSets.CouplingOption == kCouplingPseudoMomentum) measureContinuityOfVelocities();
   if (pressureCorrectionCoupling()) {
     if (pressureCorrectionStep(f, previousLargest) == 1) return 1;
   }

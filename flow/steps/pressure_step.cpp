@@ -392,6 +392,16 @@ void pseudoVelocityFluxes() {
 
 }  // namespace
 
+double pseudoPressureRelaxation() {
+  // Without a pressure correction after the momentum step (F 171 = 4) the
+  // momentum velocities keep their continuity defect, and the pressure
+  // equation would put the whole of it into the pressure at every inner
+  // iteration, as an unrelaxed pressure correction does: the pressure
+  // relaxation of K 3 takes its part. Where a pressure correction or the
+  // velocity update follows, the pressure is the equation's own.
+  return FSets.CouplingOption == kCouplingPseudoMomentum ? RelaxPres : 1.0;
+}
+
 void pseudoVelocityStep(int f) {
   Equation = 1;
   computeEddyViscosity(FirstCell, LastCell);
@@ -438,7 +448,8 @@ void pseudoVelocityStep(int f) {
     for (int c = FirstCell; c <= LastCell; ++c) Cf_work[c] = 0;
   multigridAndBlockCorrection(f);
   solveEquation();
-  for (int c = FirstCell; c <= LastCell; ++c) Pres[c] += Cf[c];
+  const double relax = pseudoPressureRelaxation();
+  for (int c = FirstCell; c <= LastCell; ++c) Pres[c] += relax * Cf[c];
   // This step assembles the momentum equations too: from now on it forms
   // the fluxes of its pseudo-velocities, also where no momentum step
   // follows (the velocity update), which would otherwise leave the
@@ -455,6 +466,10 @@ void velocityUpdateStep() {
     Vec1<double>& hat = pseudoVelocity(n);
     for (int c = FirstCell; c <= LastCell; ++c) phi[c] = hat[c] + CinvAp[c] * Csource[c];
   }
+  measureContinuityOfVelocities();
+}
+
+void measureContinuityOfVelocities() {
   Equation = 4;
   computeFluxes(FirstSurface, LastSurface);
   // The defect of the fluxes with the discharges the groups bring and take:
@@ -463,6 +478,10 @@ void velocityUpdateStep() {
   computeContinuitySource(ContinuityTerms::WaterBalance);
   MaxResidual[4] = 0;
   computeResidual(FirstCell, LastCell);
+  const ContinuityDefect d = measureContinuityDefect();
+  ContDefect = d.sum;
+  DefMax = d.largest;
+  DefMaxCell = d.cell;
 }
 
 void secondCorrectorStep(int f) {

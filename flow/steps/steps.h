@@ -87,8 +87,17 @@ void coupledStep();
 // and 5), the velocities from it (F 171 = 5), and the second corrector
 // (F 171 = 3).
 void pseudoVelocityStep(int f);
+// The part of the pressure equation's change that the pseudo-velocity step
+// adds to the pressure: K 3's pressure relaxation under F 171 = 4, else 1.
+double pseudoPressureRelaxation();
 void velocityUpdateStep();
 void secondCorrectorStep(int f);
+
+// The continuity residual (MaxResidual[4]) and defect (ContDefect, DefMax,
+// DefMaxCell) of the fluxes of the present velocities and pressure, with
+// the groups' discharges: for the couplings that leave the velocities
+// without a pressure correction.
+void measureContinuityOfVelocities();
 
 // The k and epsilon equations of inner iteration f.
 void turbulenceStep(int f);
