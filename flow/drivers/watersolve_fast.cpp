@@ -239,6 +239,10 @@ void watersolve_fast() {
         break;
       }
       const ContinuityDefect defect = measureContinuityDefect();
+      // Kept for the divergence report, which names the cell of the defect.
+      ContDefect = defect.sum;
+      DefMax = defect.largest;
+      DefMaxCell = defect.cell;
       if (FSets.NoComponents > 0) componentStep(f);
       if (f == FSets.InnerIterMax && resultsDue() && !isTransient()) writeFastResults();
       Cf = cfEntry;

@@ -37,10 +37,9 @@ constexpr double kDefaultDivergenceLimit = 1e10;
 int defectCell() { return isCell(DefMaxCell) ? DefMaxCell : 0; }
 
 // The cell a divergence report names, and the words that say why: the cell
-// of the largest mass defect; where the iteration measured none (the fast
-// solver, a coupling without the pressure correction, a divergence before
-// it), the first cell whose velocity or pressure is no number, else the
-// cell of the fastest flow.
+// of the largest mass defect; where the iteration measured none (a
+// divergence before the continuity was measured), the first cell whose
+// velocity or pressure is no number, else the cell of the fastest flow.
 struct BlamedCell {
   int cell = 0;
   const char* why = "";
