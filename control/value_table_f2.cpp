@@ -414,10 +414,13 @@ constexpr ValueField kFields[] = {
          "setting for steady channels with the multigrid step of the pressure correction (performance.md, "
          "\"Recommended settings\"); that pressure relaxation is for 1 alone: 0 and 3 add the relaxed "
          "correction to the pressure and diverge with 1 (the option sweep's channel converges with K 3 0.7 0.7 "
-         "0.7 0.3 0.7 0.7); 2, 4 and 5 take the pressure from their pressure equation, which K 3 does not relax; "
-         "5 converges on the option sweep's channel with the pressure equation solved closely (K 4 1 1 1 50 1 1, "
-         "K 3 0.7 0.7 0.7 0.3 0.7 0.7) to the field of 1; 2 stalls and 4 diverges under every relaxation tried "
-         "(validation.md)"),
+         "0.7 0.3 0.7 0.7); 2, 4 and 5 take the pressure from their pressure equation, solved for the change of "
+         "the pressure with the sweeps of K 4 (the default 2 suffice); 2 (the SIMPLE corrections after the momentum "
+         "step) and 5 (the velocities from the pressure alone, no momentum solution) take the change whole, and "
+         "converge on the option sweep's channel with K 3 0.7 0.7 0.7 0.3 0.7 0.7 and with K 3 0.9 0.9 0.9 1 0.9 "
+         "0.9 to the field of 1; 4 corrects no velocities, so its pressure takes K 3's pressure relaxation: it "
+         "converges there with 0.3 under velocity relaxations of 0.5 to 0.9, diverges with 1 and with 0.5 under "
+         "0.8 or 0.9, and its divergence message names the factor (validation.md)"),
     fInt(172, 1, "F172Int1", FSets.DepthRatioShear, 0, 0, kHigh, "", kBedFormWhat),
     fReal(172, 2, "F172Real1", FSets.DepthRatioCap, 2.0, kLow, kHigh, "", kBedFormWhat),
     fReal(172, 3, "F172Real2", FSets.DepthRatioExponent, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),

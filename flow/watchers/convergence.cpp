@@ -122,6 +122,22 @@ std::string lowDivergenceLimitText() {
   return text;
 }
 
+// F 171 4 leaves the momentum velocities uncorrected and relaxes only the
+// pressure its pressure equation gives: with a large pressure relaxation
+// that pressure takes most of the velocities' continuity defect at every
+// inner iteration, and the reason names the factor to lower. A channel
+// converged with 0.3 under velocity relaxations of 0.5 to 0.9, and
+// diverged with 0.5 under 0.8 and 0.9.
+std::string pseudoMomentumRelaxationText() {
+  if (FSets.CouplingOption != kCouplingPseudoMomentum || !(RelaxPres > 0.3 + 1e-9)) return {};
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "F 171 4 corrects no velocities: the pressure of its pressure equation takes the pressure relaxation "
+                "of K 3 (its fourth value), %g here; lower it to 0.3 (K 3 0.7 0.7 0.7 0.3 0.7 0.7, for example).\n",
+                RelaxPres);
+  return text;
+}
+
 // The divergence in a few lines for the run's last message: where it
 // happened and what usually helps.
 std::string divergenceReason(const BlamedCell& blamed, const std::string& plan) {
@@ -137,7 +153,7 @@ std::string divergenceReason(const BlamedCell& blamed, const std::string& plan) 
                 GSets.NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
-  return text + lowDivergenceLimitText();
+  return text + pseudoMomentumRelaxationText() + lowDivergenceLimitText();
 }
 
 // Why the debug stop of F 183 ended the flow computation: the value given,

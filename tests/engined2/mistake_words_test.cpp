@@ -73,6 +73,19 @@ std::function<void(const CaseDir&)> bumpChannel(const std::string& lines) {
   };
 }
 
+// The straight channel 100 m x 20 m x 1.5 m of 20 x 4 columns of 4 layers,
+// 30 m3/s, with the multigrid lines and the control lines given.
+std::function<void(const CaseDir&)> wideChannel(const std::string& lines) {
+  return [=](const CaseDir& dir) {
+    const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py " +
+                             dir.path().string() +
+                             " 100 20 1.5 20 4 4 30 'W 1 35 1 1' 'K 1 50 50000' 'F 168 3' 'K 5 0 0 0 10 0 0' "
+                             "'G 18 0 0 0 0 0.0015 0.0002' " +
+                             lines + " 'F 2 UW' >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  };
+}
+
 // The fixture's discharges, replaced by a mistyped data set.
 constexpr const char* Discharges = "F 237 1 0.5\nF 237 2 0.5\n";
 
@@ -131,6 +144,13 @@ const MistakeCase MistakeCases[] = {
                       "rest (G 18 0 0 0 0 k eps)"},
       {Where::Errors, "The divergence limit is F 301 1e-12, below its default of 1e+10"},
       {Where::Log, "Error: the flow solution diverged at outer iteration 1"}}},
+    // The coupling without velocity corrections diverges with its pressure
+    // unrelaxed, and the reason names the factor.
+    {"pseudo_momentum_pressure_unrelaxed", wideChannel("'F 171 4' 'K 3 0.9 0.9 0.9 1 0.9 0.9'"), -1,
+     {{Where::Errors, "Error: the flow solution diverged at outer iteration "},
+      {Where::Errors, "F 171 4 corrects no velocities: the pressure of its pressure equation takes the pressure "
+                      "relaxation of K 3 (its fourth value), 1 here; lower it to 0.3 (K 3 0.7 0.7 0.7 0.3 0.7 0.7, "
+                      "for example).\n"}}},
     // An inflow of 0.5 m3/s against an outflow of 0.3 under a fixed surface:
     // the defect is the difference, and the message names both groups.
     {"discharges_apart", channel("UW", "", Discharges, "F 237 1 0.5\nF 237 2 0.3\n"), -1,

@@ -10,6 +10,7 @@
 #include "flow/flow.h"
 #include "flow/steps/steps.h"
 #include "model/arrays.h"
+#include "model/flow_state.h"
 #include "model/inflow_tables.h"
 #include "model/params.h"
 #include "flow/skewed_parts.h"
@@ -203,6 +204,33 @@ TEST_F(Continuity, HydrostaticOutflowCells) {
     EXPECT_NEAR(Pres[low], option == 1 ? 1.5 * 9810 : -1, 1e-9);
     EXPECT_NEAR(Pres[high], option == 1 ? 0.5 * 9810 : -1, 1e-9);
   }
+}
+
+// The couplings that leave the velocities without a pressure correction
+// measure the continuity of their fluxes with the groups' discharges: a
+// uniform flow that carries the groups' discharge leaves no defect; a
+// faster cell makes one in the cells beside it, and the residual and the
+// defect's cell say so.
+TEST_F(Continuity, VelocitiesWithoutCorrectionHaveTheirContinuityMeasured) {
+  buildColumns({.nI = 4, .nJ = 2, .nK = 2, .dx = 2, .dy = 1.5, .dz = 0.5});
+  const double u = 0.4, discharge = 1000 * u * 2 * 1.5 * 2 * 0.5;  // kg/s through the cross-section
+  forCells([u](int c) { U[c] = u, V[c] = 0, W[c] = 0, Pres[c] = 0, CinvAp[c] = 1e-3; });
+  setGroup(1, 1, 0, discharge, westFaces());
+  setGroup(2, 0, 0, discharge, eastFaces());
+  ResidualNorm[4] = discharge;
+  measureContinuityOfVelocities();
+  EXPECT_LT(MaxResidual[4], 1e-12);
+  EXPECT_LT(DefMax, 1e-9);
+
+  const int fast = cell(1, 1, 0);
+  U[fast] = 2 * u;
+  measureContinuityOfVelocities();
+  EXPECT_GT(MaxResidual[4], 1e-3);
+  EXPECT_GT(DefMax, 1);
+  // The faster cell's faces carry the mean of two cells: the cell upstream
+  // sends more than it gets, the one downstream gets more than it sends.
+  EXPECT_TRUE(DefMaxCell == cell(0, 1, 0) || DefMaxCell == cell(2, 1, 0)) << DefMaxCell;
+  EXPECT_NEAR(ContDefect, 0, 1e-9);
 }
 
 // The pressure-correction coefficients and the continuity source of a grid
