@@ -439,9 +439,13 @@ void pseudoVelocityStep(int f) {
   computePressureCorrectionCoefficients();
   computeContinuitySource();
   if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+  // The surface's storage (F 36 = 5 and 6 in time) is in the source at the
+  // present pressure; its coefficient on the centre lets a change of the
+  // pressure change it, as in the pressure correction.
   for (int c = FirstCell; c <= LastCell; ++c) {
     Cap[c] = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
     if (Cap[c] <= 1e-20) Cap[c] = 1e-20;
+    Cap[c] += surfaceStorageOnCentre(c);
     Cf[c] = 0;
   }
   if (Cf_work.allocated())

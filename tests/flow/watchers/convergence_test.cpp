@@ -250,8 +250,8 @@ TEST_F(Convergence, NotANumberDiverges) {
   EXPECT_NE(dir_.read("ParaView2.vtk").find("DATASET STRUCTURED_GRID"), std::string::npos);
 }
 
-// An iteration that measured no mass defect (the fast solver, a coupling
-// without the pressure correction) has no cell of its own to name: the
+// An iteration that measured no mass defect (a divergence before the
+// continuity was measured) has no cell of its own to name: the
 // report names the first cell whose velocity or pressure is no number, else
 // the cell of the fastest flow, and says so, where it named "cell 0".
 TEST_F(Convergence, DivergenceWithoutADefectNamesAComputedCell) {
