@@ -420,7 +420,8 @@ constexpr ValueField kFields[] = {
          "converge on the option sweep's channel with K 3 0.7 0.7 0.7 0.3 0.7 0.7 and with K 3 0.9 0.9 0.9 1 0.9 "
          "0.9 to the field of 1; 4 corrects no velocities, so its pressure takes K 3's pressure relaxation: it "
          "converges there with 0.3 under velocity relaxations of 0.5 to 0.9, diverges with 1 and with 0.5 under "
-         "0.8 or 0.9, and its divergence message names the factor (validation.md)"),
+         "0.8 or 0.9, and its divergence message names the factor; under a moving surface (F 36 5) the three "
+         "hold the water of the option sweep's flood wave and surveyed bend (validation.md)"),
     fInt(172, 1, "F172Int1", FSets.DepthRatioShear, 0, 0, kHigh, "", kBedFormWhat),
     fReal(172, 2, "F172Real1", FSets.DepthRatioCap, 2.0, kLow, kHigh, "", kBedFormWhat),
     fReal(172, 3, "F172Real2", FSets.DepthRatioExponent, 7.0 / 3.0, kLow, kHigh, "", kBedFormWhat),
