@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "surface/corners.h"
+#include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -30,17 +31,6 @@ double froudePointWeight(double froude, double dx, double dy, double u, double v
   if (froude > 1.5) return 1 - upstream;
   if (froude < 0.5) return upstream;
   return upstream + (1 - 2 * upstream) * (froude - 0.5);
-}
-
-double areaWeightedCornerChange(const double change[], const double area[], int n) {
-  double weighted = 0, areas = 0, sum = 0;
-  for (int k = 0; k < n; ++k) {
-    weighted += area[k] * change[k];
-    areas += area[k];
-    sum += change[k];
-  }
-  if (areas > 0) return weighted / areas;
-  return n > 0 ? sum / n : 0.0;
 }
 
 double computePointWeightFroude(int cell, int i, int j) {
@@ -85,23 +75,20 @@ double columnArea(int cell) { return Barea[Cbed[cell]]; }
 // weighted by the flow.
 double cornerChange(const CornerColumns& k, int i, int j, int method) {
   const int cells[4] = {k.a, k.b, k.c, k.d};
-  double change[4], area[4], weighted = 0, weights = 0;
-  int present = 0;
+  ColumnWater water;
+  double weighted = 0, weights = 0;
   for (int c : cells) {
     if (c <= 0) continue;
-    change[present] = columnChange(c);
-    area[present] = columnArea(c);
-    ++present;
+    addColumnWater(water, columnArea(c), columnChange(c));
     if (method == FroudeWeighted) {
       const double w = computePointWeightFroude(c, i, j);
       weighted += w * columnChange(c);
       weights += w;
     }
   }
-  if (present == 0) return 0;
   // Weights that all vanish carry no preference: the mean by area then.
   if (method == FroudeWeighted && weights > 0) return weighted / weights;
-  return areaWeightedCornerChange(change, area, present);
+  return pointChange(water);
 }
 
 void refreshFroudeNumbers() {
