@@ -219,14 +219,6 @@ void limitEdgeCorners(const std::vector<double>& before, const std::vector<doubl
     }
 }
 
-// A nested window (F 130) lies in the grid: its outline has several grid
-// points at one place, and its columns differ in area.
-bool nestedWindowInGrid() {
-  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
-    if (Blocks[b].nestLevel > 0 && Blocks[b].blockType == 0) return true;
-  return false;
-}
-
 void setCornerLevel(int i, int j, double change) {
   double& level = GridZ[i][j][GSets.NoGridK];
   level += change;
@@ -285,6 +277,12 @@ void addChangesToCorners() {
 }
 
 }  // namespace
+
+bool nestedWindowInGrid() {
+  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
+    if (Blocks[b].nestLevel > 0 && Blocks[b].blockType == 0) return true;
+  return false;
+}
 
 SideBalance sideBalance(double q, int intoColumn) {
   SideBalance balance;

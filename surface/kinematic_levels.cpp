@@ -3,6 +3,9 @@
 // and spread over the grid corners every F 105 iterations, plain or weighted
 // by the flow direction and the Froude number (F 227).
 #include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "flow/flow.h"
 #include "grid/column_walk.h"
@@ -96,14 +99,51 @@ void refreshFroudeNumbers() {
     if (computedBlock(bn)) computeFroudeDepth(Blocks[bn].firstBedCell, Blocks[bn].lastBedCell);
 }
 
+void addToLevel(int i, int j, double change) {
+  GridZ[i][j][GSets.NoGridK] += change;
+  GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
+}
+
+// The water a corner's change moves: its columns' own water, or under F 227
+// = 2 its Froude-weighted change over the area of its columns.
+ColumnWater cornerWater(const CornerColumns& k, int i, int j, int method) {
+  ColumnWater water;
+  for (int c : {k.a, k.b, k.c, k.d})
+    if (c > 0) addColumnWater(water, columnArea(c), columnChange(c));
+  if (method == FroudeWeighted) water.volume = water.area * cornerChange(k, i, j, method);
+  return water;
+}
+
+// Under a nested window the grid points at one place (the outline's coarse
+// point and the fine points moved onto it) take one change, that of all the
+// columns they are corners of; each point's own columns, without those
+// taken from across a block edge, which the other points there bring. Each
+// point moved by its own columns alone left the outline's points apart, and
+// the water of the columns beside them was lost or made twice.
+void movePlacedCorners(int method) {
+  std::vector<PlacedCorner> corners;
+  std::vector<std::pair<int, int>> points;
+  forEachMovingCorner([&](const Block&, int i, int j) {
+    const CornerColumns k = storedColumns(i, j);
+    if (k.stored == 0) return;
+    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerWater(k, i, j, method)});
+    points.emplace_back(i, j);
+  });
+  const std::vector<double> change = placedCornerChanges(corners);
+  for (std::size_t n = 0; n < points.size(); ++n) addToLevel(points[n].first, points[n].second, change[n]);
+}
+
 void moveCorners(int method) {
   if (method == FroudeWeighted) refreshFroudeNumbers();
+  if (nestedWindowInGrid()) {
+    movePlacedCorners(method);
+    return;
+  }
   forEachMovingCorner([&](const Block&, int i, int j) {
     CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
     fillOnce(k);
-    GridZ[i][j][GSets.NoGridK] += cornerChange(k, i, j, method);
-    GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
+    addToLevel(i, j, cornerChange(k, i, j, method));
   });
 }
 
@@ -116,12 +156,16 @@ void clearColumnChanges() {
 void solveSurfaceUnstructured() {
   if (!Bsurfchange.allocated() || NoBlocks < 1) return;
   Bsurfchange[0] = 0;
-  const Block& block = Blocks[1];
-  for (int c = block.firstCell; c <= block.lastCell; ++c) {
-    if (Ccellb[c] != 0) continue;
-    const int b = Cbed[c];
-    if (b < 1 || b > NoBedCells || !(Barea[b] > 0)) continue;
-    Bsurfchange[b] += columnWaterGain(b) * 0.001 * TimeStep / Barea[b];
+  // Every block of water columns, a nested window's fine block included.
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& block = Blocks[bn];
+    if (!computedBlock(bn) || block.blockType != 0) continue;
+    for (int c = block.firstCell; c <= block.lastCell; ++c) {
+      if (Ccellb[c] != 0) continue;
+      const int b = Cbed[c];
+      if (b < 1 || b > NoBedCells || !(Barea[b] > 0)) continue;
+      Bsurfchange[b] += columnWaterGain(b) * 0.001 * TimeStep / Barea[b];
+    }
   }
 }
 
