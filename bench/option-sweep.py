@@ -473,6 +473,18 @@ def wave_start(engine, work, case, timeout):
     return directory
 
 
+def time_step(directory):
+    """The time step (s) of the run's control: the first value of its last
+    F 33 line, 1 s without one."""
+    dt = 1.0
+    with open(os.path.join(directory, "control")) as f:
+        for line in f:
+            w = line.split()
+            if w[:2] == ["F", "33"] and len(w) > 2:
+                dt = float(w[2])
+    return dt
+
+
 def net_inflow(timei, steps, dt):
     """The water the N records of a time series let in net over the steps,
     each step at the discharges of its end (group 1 in, group 2 out)."""
@@ -1010,7 +1022,8 @@ def wave_water(directory, start, case, fails):
         t = read_result(os.path.join(directory, "result"))[0]
         if WAVES[case]["steady"]:
             t -= read_result(os.path.join(start, "result"))[0]
-        expected = net_inflow(WAVES[case]["timei"], round(t), 1.0)
+        dt = time_step(directory)
+        expected = net_inflow(WAVES[case]["timei"], round(t / dt), dt)
         xyz, corners = read_grid(os.path.join(directory, "unstruc"))
         cells = cells_water(xyz, corners) - cells_water(*read_grid(os.path.join(start, "unstruc")))
         levels = grid_water.read_levels(os.path.join(directory, "koordina.t"))

@@ -8,6 +8,10 @@
 #   CASE: names from the table below (default: all of them)
 # Example: scripts/compare-results.sh build/base build/release
 set -uo pipefail
+case "${1:-}" in
+  --help | -h) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+esac
+[ $# -ge 2 ] || { sed -n '6,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 base=$(cd "$1" && pwd)/engined2
 new=$(cd "$2" && pwd)/engined2
@@ -46,6 +50,9 @@ cases=(
   "channel-one-part|channel|F 206 1|"
   "backwater-one-part|backwater|F 206 1|"
   "sediment-one-part|sediment|F 206 1|"
+  "basic-kinematic|basic|F 33 0.5 20;K 1 10 50000;F 105 1;F 36 50|"
+  "nested-kinematic|nested|F 64 8;F 33 0.1 20;K 1 10 50000;F 105 1;F 36 50|"
+  "nested-column-balance|nested|F 64 8;F 33 0.1 20;K 1 10 50000;F 105 1;F 36 5|"
 )
 selected=("$@")
 

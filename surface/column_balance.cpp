@@ -219,14 +219,6 @@ void limitEdgeCorners(const std::vector<double>& before, const std::vector<doubl
     }
 }
 
-// A nested window (F 130) lies in the grid: its outline has several grid
-// points at one place, and its columns differ in area.
-bool nestedWindowInGrid() {
-  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
-    if (Blocks[b].nestLevel > 0 && Blocks[b].blockType == 0) return true;
-  return false;
-}
-
 void setCornerLevel(int i, int j, double change) {
   double& level = GridZ[i][j][GSets.NoGridK];
   level += change;
@@ -260,13 +252,9 @@ void addPlacedChangesToCorners() {
     for (int j = 1; j <= GSets.NoGridJ; ++j) {
       const CornerColumns k = storedColumns(i, j);
       if (k.stored < 1) continue;
-      PlacedCorner corner{GridX[i][j], GridY[i][j]};
-      for (const int b : {k.a, k.b, k.c, k.d}) {
-        if (b <= 0) continue;
-        const double area = columnPlanArea(b);
-        corner.area += area;
-        corner.volume += area * Cf[b];
-      }
+      PlacedCorner corner{GridX[i][j], GridY[i][j], {}};
+      for (const int b : {k.a, k.b, k.c, k.d})
+        if (b > 0) addColumnWater(corner.water, columnPlanArea(b), Cf[b]);
       corners.push_back(corner);
       points.emplace_back(i, j);
     }
@@ -290,6 +278,12 @@ void addChangesToCorners() {
 
 }  // namespace
 
+bool nestedWindowInGrid() {
+  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
+    if (Blocks[b].nestLevel > 0 && Blocks[b].blockType == 0) return true;
+  return false;
+}
+
 SideBalance sideBalance(double q, int intoColumn) {
   SideBalance balance;
   const double in = q * intoColumn;
@@ -301,6 +295,14 @@ SideBalance sideBalance(double q, int intoColumn) {
 }
 
 double columnStorageChange(double gain, double interval, double area) { return gain * interval / area; }
+
+void addColumnWater(ColumnWater& water, double area, double change) {
+  if (!(area > 0)) return;
+  water.area += area;
+  water.volume += area * change;
+}
+
+double pointChange(const ColumnWater& water) { return water.area > 0 ? water.volume / water.area : 0.0; }
 
 std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners) {
   std::map<std::pair<double, double>, std::size_t> placeAt;
@@ -316,16 +318,14 @@ std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners
     } else {
       placeOf[n] = places.size();
       if (placed) placeAt.emplace(std::pair{c.x, c.y}, places.size());
-      places.push_back(PlacedCorner{c.x, c.y});
+      places.push_back(PlacedCorner{c.x, c.y, {}});
     }
-    places[placeOf[n]].area += c.area;
-    places[placeOf[n]].volume += c.volume;
+    ColumnWater& water = places[placeOf[n]].water;
+    water.area += c.water.area;
+    water.volume += c.water.volume;
   }
   std::vector<double> change(corners.size(), 0.0);
-  for (std::size_t n = 0; n < corners.size(); ++n) {
-    const PlacedCorner& p = places[placeOf[n]];
-    if (p.area > 0) change[n] = p.volume / p.area;
-  }
+  for (std::size_t n = 0; n < corners.size(); ++n) change[n] = pointChange(places[placeOf[n]].water);
   return change;
 }
 

@@ -3,6 +3,9 @@
 // and spread over the grid corners every F 105 iterations, plain or weighted
 // by the flow direction and the Froude number (F 227).
 #include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "flow/flow.h"
 #include "grid/column_walk.h"
@@ -16,6 +19,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "surface/corners.h"
+#include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -30,17 +34,6 @@ double froudePointWeight(double froude, double dx, double dy, double u, double v
   if (froude > 1.5) return 1 - upstream;
   if (froude < 0.5) return upstream;
   return upstream + (1 - 2 * upstream) * (froude - 0.5);
-}
-
-double areaWeightedCornerChange(const double change[], const double area[], int n) {
-  double weighted = 0, areas = 0, sum = 0;
-  for (int k = 0; k < n; ++k) {
-    weighted += area[k] * change[k];
-    areas += area[k];
-    sum += change[k];
-  }
-  if (areas > 0) return weighted / areas;
-  return n > 0 ? sum / n : 0.0;
 }
 
 double computePointWeightFroude(int cell, int i, int j) {
@@ -85,23 +78,20 @@ double columnArea(int cell) { return Barea[Cbed[cell]]; }
 // weighted by the flow.
 double cornerChange(const CornerColumns& k, int i, int j, int method) {
   const int cells[4] = {k.a, k.b, k.c, k.d};
-  double change[4], area[4], weighted = 0, weights = 0;
-  int present = 0;
+  ColumnWater water;
+  double weighted = 0, weights = 0;
   for (int c : cells) {
     if (c <= 0) continue;
-    change[present] = columnChange(c);
-    area[present] = columnArea(c);
-    ++present;
+    addColumnWater(water, columnArea(c), columnChange(c));
     if (method == FroudeWeighted) {
       const double w = computePointWeightFroude(c, i, j);
       weighted += w * columnChange(c);
       weights += w;
     }
   }
-  if (present == 0) return 0;
   // Weights that all vanish carry no preference: the mean by area then.
   if (method == FroudeWeighted && weights > 0) return weighted / weights;
-  return areaWeightedCornerChange(change, area, present);
+  return pointChange(water);
 }
 
 void refreshFroudeNumbers() {
@@ -109,14 +99,51 @@ void refreshFroudeNumbers() {
     if (computedBlock(bn)) computeFroudeDepth(Blocks[bn].firstBedCell, Blocks[bn].lastBedCell);
 }
 
+void addToLevel(int i, int j, double change) {
+  GridZ[i][j][GSets.NoGridK] += change;
+  GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
+}
+
+// The water a corner's change moves: its columns' own water, or under F 227
+// = 2 its Froude-weighted change over the area of its columns.
+ColumnWater cornerWater(const CornerColumns& k, int i, int j, int method) {
+  ColumnWater water;
+  for (int c : {k.a, k.b, k.c, k.d})
+    if (c > 0) addColumnWater(water, columnArea(c), columnChange(c));
+  if (method == FroudeWeighted) water.volume = water.area * cornerChange(k, i, j, method);
+  return water;
+}
+
+// Under a nested window the grid points at one place (the outline's coarse
+// point and the fine points moved onto it) take one change, that of all the
+// columns they are corners of; each point's own columns, without those
+// taken from across a block edge, which the other points there bring. Each
+// point moved by its own columns alone left the outline's points apart, and
+// the water of the columns beside them was lost or made twice.
+void movePlacedCorners(int method) {
+  std::vector<PlacedCorner> corners;
+  std::vector<std::pair<int, int>> points;
+  forEachMovingCorner([&](const Block&, int i, int j) {
+    const CornerColumns k = storedColumns(i, j);
+    if (k.stored == 0) return;
+    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerWater(k, i, j, method)});
+    points.emplace_back(i, j);
+  });
+  const std::vector<double> change = placedCornerChanges(corners);
+  for (std::size_t n = 0; n < points.size(); ++n) addToLevel(points[n].first, points[n].second, change[n]);
+}
+
 void moveCorners(int method) {
   if (method == FroudeWeighted) refreshFroudeNumbers();
+  if (nestedWindowInGrid()) {
+    movePlacedCorners(method);
+    return;
+  }
   forEachMovingCorner([&](const Block&, int i, int j) {
     CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
     fillOnce(k);
-    GridZ[i][j][GSets.NoGridK] += cornerChange(k, i, j, method);
-    GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
+    addToLevel(i, j, cornerChange(k, i, j, method));
   });
 }
 
@@ -129,12 +156,16 @@ void clearColumnChanges() {
 void solveSurfaceUnstructured() {
   if (!Bsurfchange.allocated() || NoBlocks < 1) return;
   Bsurfchange[0] = 0;
-  const Block& block = Blocks[1];
-  for (int c = block.firstCell; c <= block.lastCell; ++c) {
-    if (Ccellb[c] != 0) continue;
-    const int b = Cbed[c];
-    if (b < 1 || b > NoBedCells || !(Barea[b] > 0)) continue;
-    Bsurfchange[b] += columnWaterGain(b) * 0.001 * TimeStep / Barea[b];
+  // Every block of water columns, a nested window's fine block included.
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& block = Blocks[bn];
+    if (!computedBlock(bn) || block.blockType != 0) continue;
+    for (int c = block.firstCell; c <= block.lastCell; ++c) {
+      if (Ccellb[c] != 0) continue;
+      const int b = Cbed[c];
+      if (b < 1 || b > NoBedCells || !(Barea[b] > 0)) continue;
+      Bsurfchange[b] += columnWaterGain(b) * 0.001 * TimeStep / Barea[b];
+    }
   }
 }
 

@@ -263,21 +263,37 @@ SideBalance sideBalance(double q, int intoColumn);
 // `gain` m3/s over `interval` s: what it stores raises its surface.
 double columnStorageChange(double gain, double interval, double area);
 
-// A corner of the surface for the column balance: where it lies in plan
-// (x, y) and, over the water columns it is a corner of, the sum of their
+// The water that the columns around a grid point bring it: the sum of their
 // plan areas (m2) and of their areas times their level changes (m3).
-struct PlacedCorner {
-  double x = 0, y = 0;
+struct ColumnWater {
   double area = 0, volume = 0;
 };
 
+// Adds a column of plan area `area` whose level changes by `change`. A
+// column without a plan area holds no water and adds nothing.
+void addColumnWater(ColumnWater& water, double area, double change);
+
+// The level change (m) of a grid point that the columns' `water` moves: the
+// volume over the area. A column holds its area times the mean depth of its
+// four corners, so each column's change times its area comes back over its
+// corners, whatever the areas (a plain mean of the changes gains or loses
+// water wherever the columns around a point differ in area). A point
+// without column area keeps its level (change 0): a mean of the changes of
+// columns that hold no water would move water that is nowhere.
+double pointChange(const ColumnWater& water);
+
+// A corner of the surface: where it lies in plan (x, y) and the water of the
+// columns it is a corner of.
+struct PlacedCorner {
+  double x = 0, y = 0;
+  ColumnWater water;
+};
+
 // The level change (m) of each corner: the corners that lie at one place
-// take one change, the volume of all their columns over their area. A
-// column's volume is its area times the mean depth of its four corners, so
-// the changes add up to the volume the columns store, whatever their areas
-// and however many grid points share a place (the outline of a nested
-// window holds up to four: the coarse point and the fine points moved onto
-// it). A place without columns keeps its level (change 0).
+// take one change, the pointChange of all their columns' water, so the
+// changes add up to the volume the columns store however many grid points
+// share a place (the outline of a nested window holds up to four: the
+// coarse point and the fine points moved onto it).
 std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners);
 
 // Balances each column's inflow and outflow of the last iteration into a

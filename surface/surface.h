@@ -94,19 +94,11 @@ void surface_tfs(int flag, int block);
 void solveSurfaceUnstructured();
 
 // F 36 = 50: moves the grid corners by the gathered column changes (F 227:
-// 0, 1 the plain mean of the corner's columns, 2 weighted by the flow
+// 0, 1 the mean of the corner's columns by their areas, 2 weighted by the flow
 // direction and the Froude number, 3 and more not at all), each corner
 // once, smooths (F 154 = 1), regenerates the grid (F 37 = 0 or F 166 = 1)
 // and clears the changes.
 void updateSurfaceUnstructured();
-
-// The level change of a grid corner of the kinematic surface from the
-// changes `change` (m) of its n columns, each weighted by its plan area
-// `area` (m2); the plain mean where no column has an area. A column then
-// adds its gain over its corners as a volume: the grid's water follows what
-// the columns gained, where a plain mean gains or loses water wherever the
-// columns around a corner differ in area (across a bend, along a survey).
-double areaWeightedCornerChange(const double change[], const double area[], int n);
 
 // The weight of a column at a grid corner for F 227 = 2, from the column's
 // Froude number and the corner's offset (dx, dy) from the column centre

@@ -92,6 +92,11 @@ inline constexpr double kHeadPerPascal = 1.01937e-4;
 // and flagged by G 26.
 bool surfaceLevelBlock(int bn);
 
+// A nested window (F 130) lies in the grid: its outline has several grid
+// points at one place (the coarse point and the fine points moved onto it),
+// and its columns differ in area from the coarse ones.
+bool nestedWindowInGrid();
+
 // --- Level change from the pressures (F 36 = 0, 2 and 10) --------------------
 
 // The level change of a corner at level z under pressure p against the

@@ -288,7 +288,8 @@ TEST_F(KinematicSurfaceRegenerated, CellsHoldTheAddedWater) {
   double asked = 0;
   for (int b = 1; b <= NoBedCells; ++b) {
     Bsurfchange[b] = 0.01 * b;
-    asked += Bsurfchange[b] * 2;  // the box's columns are 2 m x 1 m
+    Barea[b] = 2;  // the box's columns are 2 m x 1 m
+    asked += Bsurfchange[b] * Barea[b];
   }
   updateSurfaceUnstructured();
   EXPECT_NEAR(volume() - before, asked, 1e-9 * asked);

@@ -949,6 +949,27 @@ TEST(SideBalance, InflowCouplesOutflowAddsToTheDiagonal) {
   }
 }
 
+// A point's change is its columns' water over their area; a column without
+// plan area holds no water and neither weighs nor moves the point, also
+// where it is the only one (the point keeps its level).
+TEST(ColumnWater, ChangeOfTheColumnsWithArea) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> columns;  // area, change
+    double change;
+  } cases[] = {
+      {"columns of unequal areas", {{2, 0.1}, {3, -0.1}}, -0.02},
+      {"a column without area beside them", {{2, 0.1}, {0, 5}, {3, -0.1}}, -0.02},
+      {"columns without area alone", {{0, 5}, {0, -1}}, 0},
+      {"no column", {}, 0},
+  };
+  for (const Case& k : cases) {
+    ColumnWater water;
+    for (const auto& [area, change] : k.columns) addColumnWater(water, area, change);
+    EXPECT_DOUBLE_EQ(pointChange(water), k.change) << k.what;
+  }
+}
+
 // The grid points at one place take one change, the area-weighted change
 // of all their columns; the changes times the points' column areas add up
 // to the volume the columns store (a column's volume is its area times the
@@ -976,7 +997,7 @@ TEST(PlacedCornerChanges, OnePlaceOneChangeThatKeepsTheVolume) {
     double moved = 0, stored = 0;
     for (std::size_t n = 0; n < change.size(); ++n) {
       EXPECT_DOUBLE_EQ(change[n], k.change[n]) << k.what << ", point " << n;
-      moved += change[n] * k.corners[n].area, stored += k.corners[n].volume;
+      moved += change[n] * k.corners[n].water.area, stored += k.corners[n].water.volume;
     }
     EXPECT_NEAR(moved, stored, 1e-12) << k.what;
   }

@@ -2,7 +2,7 @@
 """A flood wave through a nested window keeps its water and one level at
 every place.
 
-usage: window_wave.py SOURCE_DIR ENGINE WORK_DIR
+usage: window_wave.py SOURCE_DIR ENGINE WORK_DIR [kinematic]
 
 A channel 120 m x 12 m, 1 m deep, 40 x 8 columns of 4 layers (F 64 8),
 12 m3/s, with the window F 130 10 15 3 5 (its ring reaches the bank), run
@@ -15,6 +15,12 @@ it, and the grid points that lie at one place (the coarse point of the
 window's outline and the fine points moved onto it) must hold one water
 level. The plain mean of the columns around each point gave each of them
 its own level and lost 0.0223 m3 by the fifth second; the run stopped.
+
+With "kinematic" the wave runs under the kinematic levels (F 36 50) for 40
+steps of 0.125 s, below their gravity-wave limit of 0.16 s in the window's
+columns: 8.125 m3 come in (each step at its end's discharge). Their levels
+moved block 1's columns alone and each grid point by its own columns: the
+run lost 0.66 m3 by its eleventh step and stopped.
 """
 import os
 import re
@@ -88,6 +94,10 @@ def largest_spread_at_a_place(xyz, corners):
 
 def main():
     source, engine, work = sys.argv[1:4]
+    global WATER_IN
+    lines, steps = WAVE, "K 1 20 50000"
+    if sys.argv[4:5] == ["kinematic"]:
+        WATER_IN, lines, steps = 8.125, ["F 33 0.125 20", "F 36 50", "F 105 1", "F 94 0.001 0.01"], "K 1 40 50000"
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     steady, wave = os.path.join(work, "steady"), os.path.join(work, "wave")
@@ -102,7 +112,7 @@ def main():
     os.makedirs(wave)
     for name in ("control", "unstruc", "result"):
         shutil.copy(os.path.join(steady, name), wave)
-    edit_control(os.path.join(wave, "control"), {"F 2": "F 2 URWH", "K 1": "K 1 20 50000"}, WAVE)
+    edit_control(os.path.join(wave, "control"), {"F 2": "F 2 URWH", "K 1": steps}, lines)
     with open(os.path.join(wave, "timei"), "w") as f:
         f.write(TIMEI)
     status, log = run(engine, wave)
