@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "bed/bed.h"
 #include "bed/bedchange_steps.h"
@@ -72,6 +73,8 @@ struct Column {
   double weight[5] = {}, factor[5] = {1, 1, 1, 1, 1}, limit[5] = {}, move[5] = {};
   double rest = 0;
   int passes = 0;
+  // The corners share the change by shaped weights (F 205 = 1 to 7).
+  bool shaped = false;
 };
 
 int pointI(const Column& col, int k) { return col.i + CornerI[k]; }
@@ -157,6 +160,39 @@ void cornerCosines(const Column& col, double dx, double dy, double cosine[5]) {
     cosine[k] = computeCosAngle2D(dx, dy, Px[points[k]] - Cxcenter[c], Py[points[k]] - Cycenter[c]);
 }
 
+// The bed levels of every grid point as the spread step began (NoGridJ + 2
+// to a row), read by the shaping of F 205 = 1 to 4; empty outside that step.
+// Read from the start, a column's shape does not depend on which columns
+// moved before it, so a chain of processes, whose first column sees its
+// neighbour's points unmoved, shapes as one process does.
+std::vector<double> ShapeLevels;
+
+std::size_t shapeLevelIndex(int i, int j) { return static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j; }
+std::size_t shapeLevelCount() { return static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2); }
+
+void recordShapeLevels() {
+  ShapeLevels.assign(shapeLevelCount(), 0.0);
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) ShapeLevels[shapeLevelIndex(i, j)] = bedLevel(i, j);
+}
+
+// The bed level a shaped weight reads: the step's start where recorded,
+// else the present one (the one-column move of the ordered step).
+double shapeLevel(int i, int j) {
+  return ShapeLevels.size() == shapeLevelCount() ? ShapeLevels[shapeLevelIndex(i, j)] : bedLevel(i, j);
+}
+
+// Corners closer in level than a grain of the finest size are level: the
+// bed cannot be told apart below it. 0 without sizes.
+double levelTolerance() {
+  double finest = 0;
+  for (int q = 1; q <= GSets.NoSizes && q < MaxSizeSlots; ++q) {
+    const double d = SSets.SedDiameter[q];
+    if (d > 0 && (finest <= 0 || d < finest)) finest = d;
+  }
+  return finest;
+}
+
 // ErosionFactorOption (F 205) 1 to 7: where within the column the change
 // goes. A larger weight takes a smaller move. The one-column move of the
 // ordered step knows 1 to 6 only. True when the weights were shaped.
@@ -166,16 +202,16 @@ bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
   const double sum = w[1] + w[2] + w[3] + w[4];
   if (option >= 1 && option <= 4) {
     // Erosion takes most from the highest corner, deposition puts most on
-    // the lowest.
+    // the lowest; with no erosion factor (4) the highest (lowest) corner
+    // takes nearly all unless the column is level within a grain.
     double z[5], zmax = -1e300, zmin = 1e300;
     for (int k = 1; k <= 4; ++k) {
-      z[k] = bedLevel(pointI(col, k), pointJ(col, k));
+      z[k] = shapeLevel(pointI(col, k), pointJ(col, k));
       zmax = std::fmax(zmax, z[k]);
       zmin = std::fmin(zmin, z[k]);
     }
-    const double g = 1 / (zmax - zmin + 1e-20);
-    for (int k = 1; k <= 4; ++k)
-      w[k] *= (col.erosion ? (zmax - z[k]) : (z[k] - zmin)) * g + erosionFactor;
+    const double tolerance = levelTolerance();
+    for (int k = 1; k <= 4; ++k) w[k] *= cornerLevelFactor(z[k], zmin, zmax, col.erosion, erosionFactor, tolerance);
     scaleWeightsTo(col, sum);
     return true;
   }
@@ -214,6 +250,7 @@ bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
 void shareByShapedWeights(Column& col, const double area[5]) {
   cornerSharesOfShapedWeights(area, col.weight, col.factor);
   for (int k = 1; k <= 4; ++k) col.weight[k] = area[k];
+  col.shaped = true;
 }
 
 bool anySideDry(const Column& col) {
@@ -291,16 +328,11 @@ bool cornerShares(const Column& col, double share[5]) {
 // the excess back to the column (a corner moves a quarter of its weight's
 // area), and the next pass spreads it over the corners with room. The
 // corners give back in an order that alternates with the cell number.
-void distribute(Column& col) {
+void spreadInPasses(Column& col, const double share[5], double enough) {
   static constexpr int EvenOrder[4] = {1, 2, 3, 4};
   static constexpr int OddOrder[4] = {2, 1, 4, 3};
-  const bool even = col.c % 2 == 0;
-  const int* order = even ? EvenOrder : OddOrder;
-  const double enough = even ? 1e-9 : 1e-10;
-  double share[5];
-  const bool placeable = cornerShares(col, share);
-  col.rest = std::fabs(col.dz);
-  for (int pass = 1; placeable && pass <= FSets.BedCornerIterMax; ++pass) {
+  const int* order = col.c % 2 == 0 ? EvenOrder : OddOrder;
+  for (int pass = 1; pass <= FSets.BedCornerIterMax; ++pass) {
     for (int k = 1; k <= 4; ++k)
       if (share[k] != 0) col.move[k] += col.rest * col.area * share[k] / col.weight[k];
     col.rest = 0;
@@ -314,6 +346,20 @@ void distribute(Column& col) {
     col.passes = pass;
     if (col.rest < enough) break;
   }
+}
+
+// Spreads the change. Where shaped weights gave most of it to some corners
+// and those reached their limits, the rest goes to the corners with room by
+// their areas: a share near 0 would otherwise leave it unplaced after the
+// passes (with F 205 = 4 the highest corner of a steep column takes all).
+void distribute(Column& col) {
+  const double enough = col.c % 2 == 0 ? 1e-9 : 1e-10;
+  double share[5];
+  col.rest = std::fabs(col.dz);
+  if (cornerShares(col, share)) spreadInPasses(col, share, enough);
+  if (col.rest < enough || !col.shaped) return;
+  const double plain[5] = {0, 1, 1, 1, 1};
+  spreadInPasses(col, plain, enough);
 }
 
 double sedimentMass(double volume) { return volume * FSets.SolidFraction * 1000 * FSets.SedDensity; }
@@ -527,6 +573,7 @@ double erosionFactorOf(int option) {
 
 void moveColumns() {
   const double erosionFactor = erosionFactorOf(FSets.ErosionFactorOption);
+  if (FSets.ErosionFactorOption >= 1 && FSets.ErosionFactorOption <= 4) recordShapeLevels();
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
     if (!movesBed(b)) continue;
@@ -547,6 +594,7 @@ void moveColumns() {
         moveColumn(col, erosionFactor, ColumnRule::Spread);
       }
   }
+  ShapeLevels.clear();
 }
 
 // A point of a block of nesting level 0 or 1 that names a partner point in
@@ -605,7 +653,21 @@ bool smoothsMovedLevels(BedChangeStep step) {
 
 bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
 
+double cornerLevelFactor(double z, double zmin, double zmax, bool erosion, double erosionFactor, double tolerance) {
+  const double above = erosion ? zmax - z : z - zmin;
+  return (above + tolerance) / (zmax - zmin + tolerance + 1e-20) + erosionFactor;
+}
+
 void cornerSharesOfShapedWeights(const double area[5], const double shaped[5], double share[5]) {
+  // A corner's share grows as its shaped weight falls: corners of no weight
+  // take the whole change, in equal parts, as the shares of small weights
+  // tend to.
+  int unweighted = 0;
+  for (int k = 1; k <= 4; ++k) unweighted += area[k] > 0 && !(shaped[k] > 0);
+  if (unweighted > 0) {
+    for (int k = 1; k <= 4; ++k) share[k] = area[k] > 0 && !(shaped[k] > 0) ? 4.0 / unweighted : 0;
+    return;
+  }
   double sum = 0;
   for (int k = 1; k <= 4; ++k) {
     share[k] = shaped[k] > 0 ? area[k] / shaped[k] : 0;
