@@ -20,6 +20,8 @@
 #include "bed/bedchange_steps.h"
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/stop.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -43,6 +45,9 @@ constexpr double ReportedRest = 1e-6;
 // Tags of the interface bed levels sent to the previous and the next process.
 constexpr int UpstreamBedTag = 60;
 constexpr int DownstreamBedTag = 61;
+// Tags of the wet flags and areas of the columns beyond an interface.
+constexpr int UpstreamWetTag = 62;
+constexpr int DownstreamWetTag = 63;
 
 // The column being moved. Corner k of column (i, j) is grid point
 // (cornerI[k] + i, cornerJ[k] + j): 1 north-east, 2 south-east, 3 south-west,
@@ -104,13 +109,76 @@ bool insideBlock(const BlockRange& b, int i, int j) {
   return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast;
 }
 
+// The wet flag and area of column (i, j) beyond a chain's interface, or
+// null (below).
+const double* columnBeyond(int i, int j);
+
 // Area of the column (ii, jj) beside the moved one: m_armap inside the
-// block, else the bed cell of the linked neighbour x in another block.
+// block (or beyond a chain's interface, as one process would have it),
+// else the bed cell of the linked neighbour x in another block.
 double neighbourArea(const Column& col, int ii, int jj, int x) {
-  return insideBlock(col.block, ii, jj) ? m_armap[ii][jj] : bedCellArea(x);
+  if (insideBlock(col.block, ii, jj)) return m_armap[ii][jj];
+  if (const double* beyond = columnBeyond(ii, jj)) return beyond[1];
+  return bedCellArea(x);
 }
 
-bool wetColumn(int i, int j) { return columnFirstCell(i, j) > 0; }
+// In a chain of processes the column beyond a process's first (last)
+// column is the previous (next) process's. Its wet flag and plan area, by j
+// from block 1's jFirst (two values a column); empty in one process or
+// where no process lies beyond.
+std::vector<double> BeyondFirst, BeyondLast;
+
+// Every process of a chain sends the wet flags and areas of its second
+// column to the previous process and of its last but one to the next: the
+// first and last columns are the ones two processes share, so these are the
+// columns beyond the neighbour's block.
+void exchangeColumnsBeyond() {
+  BeyondFirst.clear();
+  BeyondLast.clear();
+  if (NoProcesses <= 1 || NoBlocks < 1 || mpiFinished()) return;
+  const Block& b = Blocks[1];
+  const int n = 2 * (b.jLast - b.jFirst + 1);
+  if (n < 2) return;
+  std::vector<double> send(n), received(n + 1);
+  const auto columnsOf = [&](int i) {
+    for (int k = 0; 2 * k < n; ++k) {
+      send[2 * k] = columnFirstCell(i, b.jFirst + k) > 0 ? 1 : 0;
+      send[2 * k + 1] = m_armap[i][b.jFirst + k];
+    }
+  };
+  const auto keep = [&](std::vector<double>& into, int got, int from) {
+    if (from == MPI_PROC_NULL) return;
+    if (got != n)
+      stopRun(-1, "Error in bed change: process %d sent %d values of the column beyond an interface, %d expected\n",
+              from + 1, got, n);
+    into.assign(received.begin(), received.begin() + n);
+  };
+  columnsOf(b.iFirst + 1);
+  int got = chainExchange(send.data(), n, upstreamRank(), received.data(), n + 1, downstreamRank(), UpstreamWetTag,
+                          MPI_DOUBLE);
+  keep(BeyondLast, got, downstreamRank());
+  columnsOf(b.iLast - 1);
+  got = chainExchange(send.data(), n, downstreamRank(), received.data(), n + 1, upstreamRank(), DownstreamWetTag,
+                      MPI_DOUBLE);
+  keep(BeyondFirst, got, upstreamRank());
+}
+
+// The values of column (i, j) beyond a chain's interface, or null.
+const double* columnBeyond(int i, int j) {
+  if (NoBlocks < 1) return nullptr;
+  const Block& b = Blocks[1];
+  const int k = j - b.jFirst;
+  const std::vector<double>* side = i == b.iLast + 1 ? &BeyondLast : i == b.iFirst - 1 ? &BeyondFirst : nullptr;
+  if (side == nullptr || k < 0 || 2 * k + 1 >= static_cast<int>(side->size())) return nullptr;
+  return side->data() + 2 * k;
+}
+
+// Whether column (i, j) holds water; beyond a chain's interface, the
+// neighbouring process's column.
+bool wetColumn(int i, int j) {
+  if (const double* beyond = columnBeyond(i, j)) return beyond[0] != 0;
+  return columnFirstCell(i, j) > 0;
+}
 
 void findNeighbours(Column& col) {
   const int c = col.c;
@@ -574,6 +642,10 @@ double erosionFactorOf(int option) {
 void moveColumns() {
   const double erosionFactor = erosionFactorOf(FSets.ErosionFactorOption);
   if (FSets.ErosionFactorOption >= 1 && FSets.ErosionFactorOption <= 4) recordShapeLevels();
+  // The columns beyond an interface shape F 205 = 7 (their areas, the sides
+  // towards them wet), 8 and 10 (the sides towards them dry).
+  const int option = FSets.ErosionFactorOption;
+  if (option == 7 || option == 8 || option == 10) exchangeColumnsBeyond();
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
     if (!movesBed(b)) continue;
@@ -595,6 +667,8 @@ void moveColumns() {
       }
   }
   ShapeLevels.clear();
+  BeyondFirst.clear();
+  BeyondLast.clear();
 }
 
 // A point of a block of nesting level 0 or 1 that names a partner point in
