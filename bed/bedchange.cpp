@@ -419,7 +419,8 @@ void spreadInPasses(Column& col, const double share[5], double enough) {
 // Spreads the change. Where shaped weights gave most of it to some corners
 // and those reached their limits, the rest goes to the corners with room by
 // their areas: a share near 0 would otherwise leave it unplaced after the
-// passes (with F 205 = 4 the highest corner of a steep column takes all).
+// passes (with F 205 = 4 the highest corner of a steep column takes nearly
+// all).
 void distribute(Column& col) {
   const double enough = col.c % 2 == 0 ? 1e-9 : 1e-10;
   double share[5];
