@@ -14,11 +14,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "bed/bed.h"
 #include "bed/bedchange_steps.h"
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/mpi_chain.h"
+#include "common/stop.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -42,6 +45,9 @@ constexpr double ReportedRest = 1e-6;
 // Tags of the interface bed levels sent to the previous and the next process.
 constexpr int UpstreamBedTag = 60;
 constexpr int DownstreamBedTag = 61;
+// Tags of the wet flags and areas of the columns beyond an interface.
+constexpr int UpstreamWetTag = 62;
+constexpr int DownstreamWetTag = 63;
 
 // The column being moved. Corner k of column (i, j) is grid point
 // (cornerI[k] + i, cornerJ[k] + j): 1 north-east, 2 south-east, 3 south-west,
@@ -72,6 +78,8 @@ struct Column {
   double weight[5] = {}, factor[5] = {1, 1, 1, 1, 1}, limit[5] = {}, move[5] = {};
   double rest = 0;
   int passes = 0;
+  // The corners share the change by shaped weights (F 205 = 1 to 7).
+  bool shaped = false;
 };
 
 int pointI(const Column& col, int k) { return col.i + CornerI[k]; }
@@ -101,13 +109,76 @@ bool insideBlock(const BlockRange& b, int i, int j) {
   return i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast;
 }
 
+// The wet flag and area of column (i, j) beyond a chain's interface, or
+// null (below).
+const double* columnBeyond(int i, int j);
+
 // Area of the column (ii, jj) beside the moved one: m_armap inside the
-// block, else the bed cell of the linked neighbour x in another block.
+// block (or beyond a chain's interface, as one process would have it),
+// else the bed cell of the linked neighbour x in another block.
 double neighbourArea(const Column& col, int ii, int jj, int x) {
-  return insideBlock(col.block, ii, jj) ? m_armap[ii][jj] : bedCellArea(x);
+  if (insideBlock(col.block, ii, jj)) return m_armap[ii][jj];
+  if (const double* beyond = columnBeyond(ii, jj)) return beyond[1];
+  return bedCellArea(x);
 }
 
-bool wetColumn(int i, int j) { return columnFirstCell(i, j) > 0; }
+// In a chain of processes the column beyond a process's first (last)
+// column is the previous (next) process's. Its wet flag and plan area, by j
+// from block 1's jFirst (two values a column); empty in one process or
+// where no process lies beyond.
+std::vector<double> BeyondFirst, BeyondLast;
+
+// Every process of a chain sends the wet flags and areas of its second
+// column to the previous process and of its last but one to the next: the
+// first and last columns are the ones two processes share, so these are the
+// columns beyond the neighbour's block.
+void exchangeColumnsBeyond() {
+  BeyondFirst.clear();
+  BeyondLast.clear();
+  if (NoProcesses <= 1 || NoBlocks < 1 || mpiFinished()) return;
+  const Block& b = Blocks[1];
+  const int n = 2 * (b.jLast - b.jFirst + 1);
+  if (n < 2) return;
+  std::vector<double> send(n), received(n + 1);
+  const auto columnsOf = [&](int i) {
+    for (int k = 0; 2 * k < n; ++k) {
+      send[2 * k] = columnFirstCell(i, b.jFirst + k) > 0 ? 1 : 0;
+      send[2 * k + 1] = m_armap[i][b.jFirst + k];
+    }
+  };
+  const auto keep = [&](std::vector<double>& into, int got, int from) {
+    if (from == MPI_PROC_NULL) return;
+    if (got != n)
+      stopRun(-1, "Error in bed change: process %d sent %d values of the column beyond an interface, %d expected\n",
+              from + 1, got, n);
+    into.assign(received.begin(), received.begin() + n);
+  };
+  columnsOf(b.iFirst + 1);
+  int got = chainExchange(send.data(), n, upstreamRank(), received.data(), n + 1, downstreamRank(), UpstreamWetTag,
+                          MPI_DOUBLE);
+  keep(BeyondLast, got, downstreamRank());
+  columnsOf(b.iLast - 1);
+  got = chainExchange(send.data(), n, downstreamRank(), received.data(), n + 1, upstreamRank(), DownstreamWetTag,
+                      MPI_DOUBLE);
+  keep(BeyondFirst, got, upstreamRank());
+}
+
+// The values of column (i, j) beyond a chain's interface, or null.
+const double* columnBeyond(int i, int j) {
+  if (NoBlocks < 1) return nullptr;
+  const Block& b = Blocks[1];
+  const int k = j - b.jFirst;
+  const std::vector<double>* side = i == b.iLast + 1 ? &BeyondLast : i == b.iFirst - 1 ? &BeyondFirst : nullptr;
+  if (side == nullptr || k < 0 || 2 * k + 1 >= static_cast<int>(side->size())) return nullptr;
+  return side->data() + 2 * k;
+}
+
+// Whether column (i, j) holds water; beyond a chain's interface, the
+// neighbouring process's column.
+bool wetColumn(int i, int j) {
+  if (const double* beyond = columnBeyond(i, j)) return beyond[0] != 0;
+  return columnFirstCell(i, j) > 0;
+}
 
 void findNeighbours(Column& col) {
   const int c = col.c;
@@ -157,6 +228,39 @@ void cornerCosines(const Column& col, double dx, double dy, double cosine[5]) {
     cosine[k] = computeCosAngle2D(dx, dy, Px[points[k]] - Cxcenter[c], Py[points[k]] - Cycenter[c]);
 }
 
+// The bed levels of every grid point as the spread step began (NoGridJ + 2
+// to a row), read by the shaping of F 205 = 1 to 4; empty outside that step.
+// Read from the start, a column's shape does not depend on which columns
+// moved before it, so a chain of processes, whose first column sees its
+// neighbour's points unmoved, shapes as one process does.
+std::vector<double> ShapeLevels;
+
+std::size_t shapeLevelIndex(int i, int j) { return static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j; }
+std::size_t shapeLevelCount() { return static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2); }
+
+void recordShapeLevels() {
+  ShapeLevels.assign(shapeLevelCount(), 0.0);
+  for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+    for (int j = 0; j <= GSets.NoGridJ + 1; ++j) ShapeLevels[shapeLevelIndex(i, j)] = bedLevel(i, j);
+}
+
+// The bed level a shaped weight reads: the step's start where recorded,
+// else the present one (the one-column move of the ordered step).
+double shapeLevel(int i, int j) {
+  return ShapeLevels.size() == shapeLevelCount() ? ShapeLevels[shapeLevelIndex(i, j)] : bedLevel(i, j);
+}
+
+// Corners closer in level than a grain of the finest size are level: the
+// bed cannot be told apart below it. 0 without sizes.
+double levelTolerance() {
+  double finest = 0;
+  for (int q = 1; q <= GSets.NoSizes && q < MaxSizeSlots; ++q) {
+    const double d = SSets.SedDiameter[q];
+    if (d > 0 && (finest <= 0 || d < finest)) finest = d;
+  }
+  return finest;
+}
+
 // ErosionFactorOption (F 205) 1 to 7: where within the column the change
 // goes. A larger weight takes a smaller move. The one-column move of the
 // ordered step knows 1 to 6 only. True when the weights were shaped.
@@ -166,16 +270,16 @@ bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
   const double sum = w[1] + w[2] + w[3] + w[4];
   if (option >= 1 && option <= 4) {
     // Erosion takes most from the highest corner, deposition puts most on
-    // the lowest.
+    // the lowest; with no erosion factor (4) the highest (lowest) corner
+    // takes nearly all unless the column is level within a grain.
     double z[5], zmax = -1e300, zmin = 1e300;
     for (int k = 1; k <= 4; ++k) {
-      z[k] = bedLevel(pointI(col, k), pointJ(col, k));
+      z[k] = shapeLevel(pointI(col, k), pointJ(col, k));
       zmax = std::fmax(zmax, z[k]);
       zmin = std::fmin(zmin, z[k]);
     }
-    const double g = 1 / (zmax - zmin + 1e-20);
-    for (int k = 1; k <= 4; ++k)
-      w[k] *= (col.erosion ? (zmax - z[k]) : (z[k] - zmin)) * g + erosionFactor;
+    const double tolerance = levelTolerance();
+    for (int k = 1; k <= 4; ++k) w[k] *= cornerLevelFactor(z[k], zmin, zmax, col.erosion, erosionFactor, tolerance);
     scaleWeightsTo(col, sum);
     return true;
   }
@@ -214,6 +318,7 @@ bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
 void shareByShapedWeights(Column& col, const double area[5]) {
   cornerSharesOfShapedWeights(area, col.weight, col.factor);
   for (int k = 1; k <= 4; ++k) col.weight[k] = area[k];
+  col.shaped = true;
 }
 
 bool anySideDry(const Column& col) {
@@ -291,16 +396,11 @@ bool cornerShares(const Column& col, double share[5]) {
 // the excess back to the column (a corner moves a quarter of its weight's
 // area), and the next pass spreads it over the corners with room. The
 // corners give back in an order that alternates with the cell number.
-void distribute(Column& col) {
+void spreadInPasses(Column& col, const double share[5], double enough) {
   static constexpr int EvenOrder[4] = {1, 2, 3, 4};
   static constexpr int OddOrder[4] = {2, 1, 4, 3};
-  const bool even = col.c % 2 == 0;
-  const int* order = even ? EvenOrder : OddOrder;
-  const double enough = even ? 1e-9 : 1e-10;
-  double share[5];
-  const bool placeable = cornerShares(col, share);
-  col.rest = std::fabs(col.dz);
-  for (int pass = 1; placeable && pass <= FSets.BedCornerIterMax; ++pass) {
+  const int* order = col.c % 2 == 0 ? EvenOrder : OddOrder;
+  for (int pass = 1; pass <= FSets.BedCornerIterMax; ++pass) {
     for (int k = 1; k <= 4; ++k)
       if (share[k] != 0) col.move[k] += col.rest * col.area * share[k] / col.weight[k];
     col.rest = 0;
@@ -314,6 +414,21 @@ void distribute(Column& col) {
     col.passes = pass;
     if (col.rest < enough) break;
   }
+}
+
+// Spreads the change. Where shaped weights gave most of it to some corners
+// and those reached their limits, the rest goes to the corners with room by
+// their areas: a share near 0 would otherwise leave it unplaced after the
+// passes (with F 205 = 4 the highest corner of a steep column takes nearly
+// all).
+void distribute(Column& col) {
+  const double enough = col.c % 2 == 0 ? 1e-9 : 1e-10;
+  double share[5];
+  col.rest = std::fabs(col.dz);
+  if (cornerShares(col, share)) spreadInPasses(col, share, enough);
+  if (col.rest < enough || !col.shaped) return;
+  const double plain[5] = {0, 1, 1, 1, 1};
+  spreadInPasses(col, plain, enough);
 }
 
 double sedimentMass(double volume) { return volume * FSets.SolidFraction * 1000 * FSets.SedDensity; }
@@ -527,6 +642,11 @@ double erosionFactorOf(int option) {
 
 void moveColumns() {
   const double erosionFactor = erosionFactorOf(FSets.ErosionFactorOption);
+  if (FSets.ErosionFactorOption >= 1 && FSets.ErosionFactorOption <= 4) recordShapeLevels();
+  // The columns beyond an interface shape F 205 = 7 (their areas, the sides
+  // towards them wet), 8 and 10 (the sides towards them dry).
+  const int option = FSets.ErosionFactorOption;
+  if (option == 7 || option == 8 || option == 10) exchangeColumnsBeyond();
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
     if (!movesBed(b)) continue;
@@ -547,6 +667,9 @@ void moveColumns() {
         moveColumn(col, erosionFactor, ColumnRule::Spread);
       }
   }
+  ShapeLevels.clear();
+  BeyondFirst.clear();
+  BeyondLast.clear();
 }
 
 // A point of a block of nesting level 0 or 1 that names a partner point in
@@ -605,7 +728,21 @@ bool smoothsMovedLevels(BedChangeStep step) {
 
 bool movesBed(const Block& b) { return b.blockType == 0 && b.skipFlag == 0 && b.activeFlag == 1; }
 
+double cornerLevelFactor(double z, double zmin, double zmax, bool erosion, double erosionFactor, double tolerance) {
+  const double above = erosion ? zmax - z : z - zmin;
+  return (above + tolerance) / (zmax - zmin + tolerance + 1e-20) + erosionFactor;
+}
+
 void cornerSharesOfShapedWeights(const double area[5], const double shaped[5], double share[5]) {
+  // A corner's share grows as its shaped weight falls: corners of no weight
+  // take the whole change, in equal parts, as the shares of small weights
+  // tend to.
+  int unweighted = 0;
+  for (int k = 1; k <= 4; ++k) unweighted += area[k] > 0 && !(shaped[k] > 0);
+  if (unweighted > 0) {
+    for (int k = 1; k <= 4; ++k) share[k] = area[k] > 0 && !(shaped[k] > 0) ? 4.0 / unweighted : 0;
+    return;
+  }
   double sum = 0;
   for (int k = 1; k <= 4; ++k) {
     share[k] = shaped[k] > 0 ? area[k] / shaped[k] : 0;

@@ -506,7 +506,10 @@ constexpr ValueField kFields[] = {
     fInt(205, 1, "ErosionFactorOption", FSets.ErosionFactorOption, 0, kLow, kHigh, "",
          "erosion factor of the bed change: 1.0 for 1, 0.5 for 2, 0.1 for 3; 1 to 10 also select branches for "
          "lowered columns; they shape where within a column its change goes, each column still moving by its "
-         "whole change; refused after reading together with F 255"),
+         "whole change; 1 to 4 by the corners' bed levels as the step began (4: the highest corner takes nearly all "
+         "of an erosion, the lowest of a deposition, the others what it cannot), corners within a grain of the "
+         "finest size counting as level, a level column spreading as with 0; refused after reading together with "
+         "F 255"),
     fInt(206, 1, "NoThreads", FSets.NoThreads, 0, kLow, kHigh, "",
          "the number of threads of every parallel loop and of the parts of the cell and surface ranges, at most "
          "what the runtime offers (logged); 0 and below run the loops serially on one thread"),

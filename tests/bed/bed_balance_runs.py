@@ -64,6 +64,10 @@ CASES = [
     ("most from the highest corner (F 205 3)", "--bump=2", 3, False, ["F 205 3"], {}),
     ("downstream corners less (F 205 5)", "--bump=2", 3, False, ["F 205 5"], {}),
     ("weights handed across the column (F 205 7)", "--bump=2", 3, False, ["F 205 7"], {}),
+    # No erosion factor: the highest corner takes the erosion; at the floor
+    # the column's other corners take what it cannot.
+    ("all from the highest corner (F 205 4)", "--bump=2", 3, False, ["F 205 4"], {}),
+    ("highest corner at the floor (F 205 4)", "--bump=1.5", 6, True, ["F 205 4", "F 222 0"], {"F 41 1": "F 41 0.0005"}),
     # The corner move moves the grid's bed points as the column-wise step
     # does, without a grid update (so close to the plain bed in 3 steps).
     ("corner move (F 255 2)", "--bump=2", 3, False, ["F 255 2"], {}),

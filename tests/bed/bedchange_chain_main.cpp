@@ -12,6 +12,9 @@
 //       and SuspVolumeDefect its value
 //   mpiexec -n 2 bedchange_chain ordered   the same with the ordered step
 //   mpiexec -n 2 bedchange_chain points    the same with the point step
+//   mpiexec -n 2 bedchange_chain beyond    F 205 = 7: the shared column
+//       alone erodes; both processes shape it with the wet columns and
+//       areas beyond the cut, as one process of five columns would
 //   mpiexec -n 2 bedchange_chain unequal   process 2 has a j range of 2
 //       columns: the chain stops when the cells of the shared lines are
 //       listed, before any bed change
@@ -111,6 +114,31 @@ int chain(void (*step)()) {
   return failures;
 }
 
+// The shared column (its middle row) erodes 0.01 m under F 205 = 7 with
+// every side wet and every column of 1 m2: the east, west, north and south
+// sides hand half the weights across in turn, from 4 at every corner to
+// 6.25, 3.75, 2.25 and 3.75, and the corners take shares in proportion to
+// 1 / weight: 0.5625, 0.9375, 1.5625, 0.9375 of 4, each moving share / 4
+// of the change.
+int beyond() {
+  buildBlock(3);
+  FSets.ErosionFactorOption = 7;
+  Iter = 1;
+  const Block& b = Blocks[1];
+  const int i = MpiRank == 0 ? b.iLast : b.iFirst, j = b.jFirst + 1;
+  for (int r = 1; r <= NoBedCells; ++r) Bedmove[r] = 0;
+  Bedmove[Cbed[static_cast<int>(GridZ[i][j][0])]] = -0.01;
+  bedchange();
+  const double share[4] = {0.5625, 0.9375, 1.5625, 0.9375};
+  const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
+  for (int k = 0; k < 4; ++k) {
+    const double move = GridZ[ci[k]][cj[k]][1] - 10;
+    expect(std::fabs(move + 0.01 * share[k] / 4) < 1e-12,
+           "corner " + std::to_string(k + 1) + " of the shared column moved " + std::to_string(move));
+  }
+  return failures;
+}
+
 }  // namespace
 
 int runMain(int argc, char** argv) {
@@ -122,6 +150,8 @@ int runMain(int argc, char** argv) {
     result = chain(bedchangeOrdered);
   } else if (mode == "points") {
     result = chain(bedchangePoints);
+  } else if (mode == "beyond") {
+    result = beyond();
   } else if (mode == "unequal") {
     buildBlock(MpiRank == 1 ? 2 : 3);
     Iter = 1;

@@ -134,8 +134,8 @@ TEST_F(BedChangeSteps, OneColumnMovesAsBedchange) {
   } cases[] = {
       {"plain", 0, -0.01, 0.1},
       {"erosion from the highest corner", 1, -0.01, 0.1},
-      {"zero weight left out", 4, -0.01, 0.1},
-      {"no corner with weight", 4, 0.01, 0},
+      {"all from the highest corner", 4, -0.01, 0.1},
+      {"level corners", 4, 0.01, 0},
       {"downstream corners move less", 5, 0.01, 0},
   };
   for (const Case& k : cases) {

@@ -14,6 +14,7 @@
 
 #include "bed/bed.h"
 #include "bed/bedchange_fixture.h"
+#include "bed/bedchange_steps.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -116,11 +117,15 @@ TEST_F(BedChange, SingleColumnCorners) {
       // F 163 = 1: a dry corner does not rise.
       {"dry corner", 0.03, 1, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, {0, 0.04, 0.04, 0.04}, 0},
       {"deposition unlimited by depth", 0.03, 0, 0, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, {0.03, 0.03, 0.03, 0.03}, 0},
-      // F 205 = 4: the highest corner has no weight and is left out of the
-      // erosion, the other three take the column's whole change; level
-      // corners all have none and nothing is placed.
-      {"zero weight left out", -0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0, 0, 0}, -1, {0, -0.04 / 3, -0.04 / 3, -0.04 / 3}, 0},
-      {"no corner with weight", 0.01, 0, 4, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, 0, 0, 0}, 0.01},
+      // F 205 = 4 (no erosion factor): the highest corner takes the whole
+      // erosion; what its floor stops goes to the other three; level
+      // corners share a change alike, as unshaped weights do.
+      {"all from the highest corner", -0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0, 0, 0}, -1, {-0.04, 0, 0, 0}, 0},
+      {"the highest corner at its floor", -0.01, 0, 4, {0.02, 1, 1, 1}, {0.1, 0, 0, 0}, -1,
+       {-0.02, -0.02 / 3, -0.02 / 3, -0.02 / 3}, 0},
+      {"all on the lowest corner", 0.01, 0, 4, {1, 1, 1, 1}, {0.1, 0.1, 0, 0.1}, -1, {0, 0, 0.04, 0}, 0},
+      {"level corners, deposition", 0.01, 0, 4, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0.01, 0.01, 0.01, 0.01}, 0},
+      {"level corners, erosion", -0.01, 0, 4, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {-0.01, -0.01, -0.01, -0.01}, 0},
       // F 205 = 8, every side dry: the last test (south) wins, and the
       // factors act whether the reference cell is even or odd.
       {"factors on an even cell", -0.01, 0, 8, {1, 1, 1, 1}, {0, 0, 0, 0}, -1, {0, -0.02, -0.02, 0}, 0},
@@ -149,6 +154,82 @@ TEST_F(BedChange, SingleColumnCorners) {
   }
   FSets.ErosionFactorOption = FSets.CornerLimitOption = 0;
   FSets.ColumnWalkUp = 1;
+}
+
+// F 205 = 1 to 4: the factor on a corner's weight by its level. Without a
+// tolerance the highest corner of an eroding column gets the erosion
+// factor alone and the lowest 1 more (the reverse for deposition); a column
+// level within the tolerance gets 1 + the erosion factor at every corner,
+// so that a rounding cannot turn it into a steep one.
+TEST(CornerLevelFactor, ByLevelWithinTheColumn) {
+  struct Case {
+    const char* what;
+    double z, zmin, zmax;
+    bool erosion;
+    double a, tolerance, expected;
+  } cases[] = {
+      {"highest, erosion", 0.3, 0.1, 0.3, true, 0.5, 0, 0.5},
+      {"lowest, erosion", 0.1, 0.1, 0.3, true, 0.5, 0, 1.5},
+      {"halfway, erosion", 0.2, 0.1, 0.3, true, 0, 0, 0.5},
+      {"lowest, deposition", 0.1, 0.1, 0.3, false, 1, 0, 1},
+      {"highest, deposition", 0.3, 0.1, 0.3, false, 1, 0, 2},
+      {"highest of a level column, no tolerance", 0.2, 0.2, 0.2, true, 0, 0, 0},
+      {"level column", 0.2, 0.2, 0.2, true, 0, 3e-4, 1},
+      {"level column, factor 0.1", 0.2, 0.2, 0.2, false, 0.1, 3e-4, 1.1},
+      // A rounding of a level column's bed.
+      {"highest after a rounding", 0.2 + 1e-15, 0.2, 0.2 + 1e-15, true, 0, 3e-4, 1},
+      {"lowest after a rounding", 0.2, 0.2, 0.2 + 1e-15, true, 0, 3e-4, 1},
+      // Far beyond the tolerance the factors are those without it.
+      {"highest of a steep column", 1.0, 0, 1.0, true, 0, 3e-4, 3e-4 / (1 + 3e-4)},
+      {"lowest of a steep column", 0, 0, 1.0, true, 0, 3e-4, 1},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(cornerLevelFactor(k.z, k.zmin, k.zmax, k.erosion, k.a, k.tolerance), k.expected, 1e-11) << k.what;
+}
+
+// Shaped by the corner levels (F 205 = 1 to 4), a row of eroding columns
+// moves its points as the sum of each column moved alone: a column reads
+// the levels as the step began, not as the columns before it left them. A
+// chain of processes, whose first column sees its neighbour's points
+// unmoved, then moves the bed as one process does.
+TEST_F(BedChange, ShapedColumnsDoNotDependOnTheirOrder) {
+  const double change[3] = {-0.02, -0.005, -0.012};
+  for (int option : {1, 4}) {
+    SCOPED_TRACE("F 205 " + std::to_string(option));
+    // column < 0: all three columns change, else that column alone.
+    const auto erode = [&](int column) {
+      build({box(3, 1)});
+      FSets.ErosionFactorOption = option;
+      GSets.NoSizes = 1;
+      SSets.SedDiameter[1] = 0.001;
+      const int i0 = Blocks[1].iFirst, j0 = Blocks[1].jFirst;
+      // An uneven bed: the points of grid line i0 + n raised by 0.01 n, the
+      // north ones by 0.004 more; floors out of reach.
+      for (int i = i0 - 1; i <= i0 + 2; ++i)
+        for (int j = j0 - 1; j <= j0; ++j) {
+          GridZ[i][j][1] += 0.01 * (i - i0 + 1) + (j == j0 ? 0.004 : 0);
+          Grid2D[grid2d::nonErodibleLevel][i][j] = GridZ[i][j][1] - 1;
+        }
+      before_ = bedLevels();
+      for (int n = 0; n < 3; ++n)
+        if (column < 0 || column == n) Bedmove[bedCellAt(i0 + n, j0)] = change[n];
+      bedchange();
+      std::vector<double> moves;
+      for (int i = i0 - 1; i <= i0 + 2; ++i)
+        for (int j = j0 - 1; j <= j0; ++j) moves.push_back(moveAt(i, j));
+      return moves;
+    };
+    const std::vector<double> together = erode(-1);
+    std::vector<double> sum(together.size(), 0.0);
+    for (int n = 0; n < 3; ++n) {
+      const std::vector<double> alone = erode(n);
+      for (size_t p = 0; p < sum.size(); ++p) sum[p] += alone[p];
+    }
+    for (size_t p = 0; p < sum.size(); ++p) EXPECT_NEAR(together[p], sum[p], 1e-12) << "point " << p;
+  }
+  FSets.ErosionFactorOption = 0;
+  GSets.NoSizes = 1;
+  SSets.SedDiameter[1] = 0;
 }
 
 // F 205 = 9 with F 274 = 2: two depositing columns on a bed face falling
