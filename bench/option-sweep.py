@@ -1211,7 +1211,9 @@ def merged_table(old, rows, selection, build):
     head = [l for l in lines[:start] if l.strip() and not l.startswith("The table as it now stands:")]
     body = [split_row(l) for l in lines[start + 2:stop] if l.startswith("| ")]
     tail = lines[stop:]
-    passes = [int(c[9]) for _, c in body if len(c) > 9 and c[9].isdigit()] or [1]
+    # A row written before the pass column existed is of pass 1; a rerun
+    # into a file without a table is pass 1 itself.
+    passes = [int(c[9]) if len(c) > 9 and c[9].isdigit() else 1 for _, c in body] or [0]
     number = max(passes) + 1
     new = {}
     for r in rows:
