@@ -91,7 +91,7 @@ the reason.
 
 usage: option-sweep.py [--engine=PATH] [--work=DIR] [--jobs=N] [--only=REGEX]
                        [--cases=REGEX] [--sample=N] [--timeout=S] [--table=FILE]
-                       [--mpiexec=PATH] [--list=FILE]
+                       [--mpiexec=PATH] [--list=FILE] [--merge=FILE]
 
 --list runs only the lines of FILE, each "case | control line" (the line
 left empty for the case as it is; "#" begins a comment), in place of the
@@ -110,6 +110,11 @@ replaced and added) and the figures of the table as it then stands. So,
 after a mend, rerun the rows it touches into the table:
 
   bench/option-sweep.sh --list=rows.txt      (rows.txt: "chain | F 87 0" ...)
+
+--merge=FILE with --table runs nothing: it merges the rows of the table in
+FILE (a part of the sweep written with --table into a file of its own, as
+runs made side by side) into the table in the same way, as a pass of the
+date, build and selection that FILE's table gives.
 
 The chain cases compare the velocities with scripts/compare-split.py, which
 takes the last result each process wrote under any of its names (numbered
@@ -1198,7 +1203,7 @@ def split_row(line):
     return (cells[0], cells[1]), cells
 
 
-def merged_table(old, rows, selection, build):
+def merged_table(old, rows, selection, build, when=None):
     """The table `old` (the text between the markers) with the rows of a
     rerun in place of its rows of the same option and case, and the rows it
     lacked added at its end; each row's last column gives the pass it comes
@@ -1229,7 +1234,7 @@ def merged_table(old, rows, selection, build):
     added = [text for key, text in new.items() if key not in replaced]
     out += added
     verdicts = [split_row(l)[1][8] for l in out]
-    head.append(f"Pass {number}: rerun of {now_utc()}, build {build}, {selection}: {len(replaced)} rows replaced, "
+    head.append(f"Pass {number}: rerun of {when or now_utc()}, build {build}, {selection}: {len(replaced)} rows replaced, "
                 f"{len(added)} added; {counts([r['verdict'] for r in rows])}.")
     head.append(f"The table as it now stands: {len(out)} rows, {counts(verdicts)}; the last column gives each "
                 "row's pass.")
@@ -1239,7 +1244,7 @@ def merged_table(old, rows, selection, build):
     return text
 
 
-def write_table(path, text=None, rows=None, selection="", build=""):
+def write_table(path, text=None, rows=None, selection="", build="", when=None):
     """Writes `text` between the markers of the file, or with `rows` merges
     a rerun's rows into the table that stands there."""
     old = ""
@@ -1253,9 +1258,31 @@ def write_table(path, text=None, rows=None, selection="", build=""):
         b = old.find(BEGIN)
         e = old.find(END, b)
     if rows is not None:
-        text = merged_table(old[b + len(BEGIN):e], rows, selection, build)
+        text = merged_table(old[b + len(BEGIN):e], rows, selection, build, when)
     with open(path, "w") as f:
         f.write(old[:b + len(BEGIN)] + text + old[e:])
+
+
+def table_of(path):
+    """The rows of the table in a file (between the markers, when it has
+    them) and the date, build and selection of its first pass."""
+    with open(path) as f:
+        text = f.read()
+    if BEGIN in text:
+        text = text[text.index(BEGIN) + len(BEGIN):]
+    text = text.split(END)[0]
+    m = re.search(r"(?:rerun|[Ss]weep) of ([^,]+), build ([^,]+), (.*?): ", text)
+    if not m:
+        sys.exit(f"{path}: no pass line (\"sweep of DATE, build B, ...\") before its table")
+    rows = []
+    for line in text.split("\n"):
+        if line.startswith("| `") or line.startswith("| (none) |"):
+            cells = split_row(line)[1]
+            ended, _, ends = cells[4].partition(": ")
+            rows.append({"line": cells[0].strip("`") if cells[0] != "(none)" else "", "case": cells[1],
+                         "finite": cells[2], "parse": cells[3], "ended": ended, "ends": ends, "water": cells[5],
+                         "bed": cells[6], "same": cells[7], "verdict": cells[8]})
+    return rows, m.group(1), m.group(2), m.group(3)
 
 
 # The surface methods that move a surface, and the flow solvers they may
@@ -1305,13 +1332,22 @@ def main():
     global MPIEXEC
     opts = {"engine": os.path.join(ROOT, "build", "release", "engined2"),
             "work": os.path.join(ROOT, "build", "option-sweep"), "jobs": "2", "only": "", "sample": "1",
-            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC, "list": ""}
+            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC, "list": "", "merge": ""}
     for a in sys.argv[1:]:
         key, _, value = a.partition("=")
         if not key.startswith("--") or key[2:] not in opts:
             sys.exit(__doc__)
         opts[key[2:]] = value
     MPIEXEC = opts["mpiexec"]
+    if opts["merge"]:
+        # The rows of a table written apart (a rerun into a file of its own)
+        # into the table, as a pass of their run's date and build.
+        if not opts["table"]:
+            sys.exit("--merge needs --table")
+        rows, when, build, selection = table_of(opts["merge"])
+        path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]
+        write_table(path, rows=rows, selection=selection, build=build, when=when)
+        return
     engine = os.path.abspath(opts["engine"])
     work = os.path.abspath(opts["work"])
     os.makedirs(work, exist_ok=True)

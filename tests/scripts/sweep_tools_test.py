@@ -161,11 +161,19 @@ class TableRerun(unittest.TestCase):
             sweep.write_table(path, rows=[row("F 2 2", "chain", "pass"), row("F 3 3", "flood", "timeout")],
                               selection="the 2 runs listed in x.txt", build="def")
             sweep.write_table(path, rows=[row("F 3 3", "flood", "the water is lost")], selection="F 3", build="ghi")
+            # A rerun written into a file of its own, merged as a pass of its
+            # own date and build.
+            apart = os.path.join(work, "apart.md")
+            sweep.write_table(apart, sweep.table([row("F 1 1", "channel", "refused")], [], 1,
+                                                 "the 1 runs listed in y.txt", "jkl"))
+            merged = subprocess.run([sys.executable, os.path.join(SOURCE, "bench", "option-sweep.py"),
+                                     f"--merge={apart}", f"--table={path}"], capture_output=True, text=True)
+            self.assertEqual(merged.returncode, 0, merged.stderr)
             with open(path) as f:
                 text = f.read()
         table = [line for line in text.split("\n") if line.startswith("| `")]
         self.assertEqual(table, [
-            old_rows[0][:-1] + "| 1 |",
+            "| `F 1 1` | channel | none | result | normal: status 1 | - | - | - | refused | 4 |",
             "| `F 2 2` | chain | none | result | normal: status 1 | - | - | - | pass | 2 |",
             old_rows[2][:-1] + "| 1 |",
             "| `F 3 3` | flood | none | result | normal: status 1 | - | - | - | the water is lost | 3 |"])
@@ -174,8 +182,10 @@ class TableRerun(unittest.TestCase):
         self.assertIn("Pass 2: rerun of ", text)
         self.assertIn("build def, the 2 runs listed in x.txt: 1 rows replaced, 1 added", text)
         self.assertIn("build ghi, F 3: 1 rows replaced, 0 added", text)
+        self.assertIn(", build jkl, the 1 runs listed in y.txt: 1 rows replaced, 0 added; 0 with a failed "
+                      "invariant, 1 refused", text)
         self.assertEqual(text.count("The table as it now stands:"), 1)
-        self.assertIn("The table as it now stands: 4 rows, 1 with a failed invariant, 0 refused at reading, "
+        self.assertIn("The table as it now stands: 4 rows, 1 with a failed invariant, 1 refused at reading, "
                       "0 stopped", text)
         self.assertIn("| T | no case |", text)
 
