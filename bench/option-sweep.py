@@ -91,19 +91,42 @@ the reason.
 
 usage: option-sweep.py [--engine=PATH] [--work=DIR] [--jobs=N] [--only=REGEX]
                        [--cases=REGEX] [--sample=N] [--timeout=S] [--table=FILE]
-                       [--mpiexec=PATH] [--list=FILE]
+                       [--mpiexec=PATH] [--list=FILE] [--merge=FILE]
 
 --list runs only the lines of FILE, each "case | control line" (the line
 left empty for the case as it is; "#" begins a comment), in place of the
 values of the reference (bench/option-sweep-ci.txt is the list CTest runs).
 --only keeps the data sets whose name (as "F 36", "K 1", "S") matches the
-regular expression; --cases keeps the cases whose name matches; --sample=N keeps every Nth run; --table writes the
-table into FILE between the lines "<!-- option sweep -->" and
-"<!-- end of option sweep -->" (docs/validation.md by default with
---table=default); without it the table goes to standard output.
+regular expression; --cases keeps the cases whose name matches; --sample=N
+keeps every Nth run. --table writes the table into FILE between the lines
+"<!-- option sweep -->" and "<!-- end of option sweep -->"
+(docs/validation.md by default with --table=default); without it the table
+goes to standard output. A whole sweep replaces the table there; a part of
+it (--list, --only, --cases or --sample) replaces only the rows of the same
+option and case, adds the rows the table lacks at its end and keeps the
+others: the table's last column gives the pass each row comes from, and its
+header gains a line for the pass (its date, build and selection, the rows
+replaced and added) and the figures of the table as it then stands. So,
+after a mend, rerun the rows it touches into the table:
+
+  bench/option-sweep.sh --list=rows.txt      (rows.txt: "chain | F 87 0" ...)
+
+--merge=FILE with --table runs nothing: it merges the rows of the table in
+FILE (a part of the sweep written with --table into a file of its own, as
+runs made side by side) into the table in the same way, as a pass of the
+date, build and selection that FILE's table gives.
+
+The chain cases compare the velocities with scripts/compare-split.py, which
+takes the last result each process wrote under any of its names (numbered
+by P 10 or P 15, binary by F 48 15); the channel's chain writes its grids
+(letter H), so that a value that builds other cells (F 87, F 137, G 13) is
+compared cell by cell at their places. A value that turns the result file
+off (F 329 with a first value other than 1) is held to ending as the one
+process does and to writing no result.
 """
 import concurrent.futures
 import datetime
+import importlib.util
 import math
 import os
 import re
@@ -111,6 +134,9 @@ import shutil
 import subprocess
 import sys
 
+# The helpers below are imported from the source tree: leave no byte code
+# beside them.
+sys.dont_write_bytecode = True
 # The bedres reader of the bed-balance tests: the grid points' first cell,
 # bed level and non-erodible level.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "bed"))
@@ -121,6 +147,11 @@ import grid_water  # noqa: E402
 from window_wave import largest_spread_at_a_place, read_grid, water as cells_water  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The chain comparison, whose result_file finds the result a process wrote
+# under any of its names.
+_spec = importlib.util.spec_from_file_location("compare_split", os.path.join(ROOT, "scripts", "compare-split.py"))
+compare_split = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(compare_split)
 MPIEXEC = shutil.which("mpiexec.mpich") or "mpiexec"
 MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 
@@ -137,7 +168,9 @@ SAND = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F
         "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E", "F 2 US", "F 329 1 1 0 0 1 1 1"]
 SAND_STEPS = 3
 SAND_COLUMN_AREA = 5.0 * 2.0
-CHAIN = ["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 308 1"]
+# The channel's chain writes its grids (letter H), so that a value that builds
+# other cells (F 87, F 137, G 13) is compared cell by cell at their places.
+CHAIN = ["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWMH", "F 308 1"]
 # The whole channel, and its two parts sharing column 6 (x from 10 to 12 m).
 CHAIN_ONE = [(["--x0=0", "--name=unstruc.mpi1"], ["20", "3", "1", "10", "3", "4", "0.5"])]
 CHAIN_TWO = [(["--x0=0", "--name=unstruc.mpi1"], ["12", "3", "1", "6", "3", "4", "0.5"]),
@@ -808,6 +841,16 @@ def chain_bed(one, two, fails):
     return figure
 
 
+def no_result_asked(line):
+    """True when the line turns the result file off (F 329 with a first
+    value other than 1)."""
+    for part in line.split("; "):
+        w = part.split()
+        if w[:2] == ["F", "329"] and len(w) > 2 and w[2] != "1":
+            return True
+    return False
+
+
 def run_chain_case(engine, directory, case, line, label, timeout):
     """The chain cases: ends, finite and parse from the one-process run, and
     the chain against it; a transient chain is compared after its steps."""
@@ -826,12 +869,14 @@ def run_chain_case(engine, directory, case, line, label, timeout):
     bad = nonfinite_files(one, inputs[one]) + ["two/" + n for n in nonfinite_files(two, inputs[two])]
     note_finite(row, fails, bad)
     parsed = []
-    for d, name in ((one, "result.mpi1"), (two, "result.mpi1"), (two, "result.mpi2")):
-        path = os.path.join(d, name)
-        if not os.path.exists(path):
+    for d, block in ((one, 1), (two, 1), (two, 2)):
+        path = compare_split.result_file(d, block)
+        if path is None or os.path.getmtime(path) == inputs[d].get(os.path.basename(path)):
             continue
+        name = os.path.basename(path)
         try:
-            read_result(path)
+            if not name.startswith("resultb"):  # binary: its size is checked by the comparison
+                read_result(path)
             parsed.append(os.path.basename(d) + "/" + name)
         except (ValueError, IndexError, OSError) as e:
             fails.append(f"{name} does not parse ({e})")
@@ -839,9 +884,23 @@ def run_chain_case(engine, directory, case, line, label, timeout):
     # Block mode (F 308) says "Converged: the largest residual is below ...".
     converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M) or \
         (case == "floodchain" and "Transient computation: " in log) or case == "sandchain"
-    if status == 1 and chained == 1 and not converged:
+    if status is None or chained is None:
+        # Too slow for the sweep on one side: not held, not failed.
+        row["same"] = "not compared: " + ("the one process" if status is None else "the chain") + \
+            " ran past the time limit"
+        row["ends"] = row["ended"] = "timeout"
+    elif status == 1 and chained == 1 and not converged:
         # Two flows stopped short of convergence need not agree.
         row["same"] = "not compared: one process did not converge"
+    elif status == 1 and chained == 1 and no_result_asked(line):
+        # F 329 turns the result file off: nothing to compare, and no
+        # process may have written one.
+        wrote = [f"{os.path.basename(d)}/{os.path.basename(p)}" for d, b in ((one, 1), (two, 1), (two, 2))
+                 for p in [compare_split.result_file(d, b)] if p and os.path.getmtime(p) != inputs[d].get(os.path.basename(p))]
+        row["same"] = "not compared: the line writes no result, " + \
+            (f"yet {', '.join(wrote)} written" if wrote else "and no process wrote one")
+        if wrote:
+            fails.append(f"the result file is turned off, yet {', '.join(wrote)} written")
     elif status == 1 and chained == 1:
         cmp = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "compare-split.py"), one, two,
                               str(CHAIN_LIMIT)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -857,6 +916,8 @@ def run_chain_case(engine, directory, case, line, label, timeout):
         row["same"] = f"one process {status}, chain {chained}"
         reason = next((r for r in chain_err.split("\n") if r.strip()), "").strip()[:120]
         fails.append(f"the chain ended {chained} where one process ended {status} ({reason})")
+    if status is None or chained is None:
+        ended = "timeout"
     row["verdict"] = "; ".join(fails) if fails else (ended if ended in ("refused", "timeout") else "pass")
     if not fails:
         shutil.rmtree(directory, ignore_errors=True)
@@ -1113,37 +1174,128 @@ def build_hash():
         return "unknown"
 
 
+TABLE_HEAD = ["| option | case | finite | files parsed | end | water | bed | chain or continued | verdict | pass |",
+              "|---|---|---|---|---|---|---|---|---|---|"]
+BEGIN, END = "<!-- option sweep -->\n", "<!-- end of option sweep -->\n"
+SKIPPED_HEAD = "Data sets without a case:"
+
+
+def now_utc():
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+
+
+def table_row(r, number):
+    return (f"| {'`' + r['line'] + '`' if r['line'] else '(none)'} | {r['case']} | {r['finite']} | {r['parse']} | "
+            f"{r['ended']}: {r['ends']} | {r['water']} | {r['bed']} | {r.get('same', '-')} | {r['verdict']} | "
+            f"{number} |")
+
+
+def counts(verdicts):
+    """The figures of a table's verdicts, as its header gives them."""
+    failed = sum(v not in ("pass", "refused", "timeout") for v in verdicts)
+    return (f"{failed} with a failed invariant, {sum(v == 'refused' for v in verdicts)} refused at reading, "
+            f"{sum(v == 'timeout' for v in verdicts)} stopped by the sweep's time limit")
+
+
 def table(rows, skipped, runs_total, selection, build):
-    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]
+    """The table of a pass that replaces the whole table: its header, a row
+    for every run (pass 1) and the data sets without a case."""
     bases = sum(1 for r in rows if not r["line"])
-    out = [f"Sweep of {now}, build {build}, {selection}: {len(rows) - bases} of the {runs_total} values and "
-           f"{bases} cases as they are, "
-           f"{len(failed)} with a failed invariant, {sum(r['verdict'] == 'refused' for r in rows)} refused at "
-           f"reading, {sum(r['verdict'] == 'timeout' for r in rows)} stopped by the sweep's time limit; "
-           f"{len(skipped)} data sets without a case.", "",
-           "| option | case | finite | files parsed | end | water | bed | chain or continued | verdict |",
-           "|---|---|---|---|---|---|---|---|---|"]
-    for r in rows:
-        out.append(f"| {'`' + r['line'] + '`' if r['line'] else '(none)'} | {r['case']} | {r['finite']} | {r['parse']} | {r['ended']}: {r['ends']} | "
-                   f"{r['water']} | {r['bed']} | {r.get('same', '-')} | {r['verdict']} |")
-    out += ["", "Data sets without a case:", "", "| data set | reason |", "|---|---|"]
+    out = [f"Pass 1: sweep of {now_utc()}, build {build}, {selection}: {len(rows) - bases} of the {runs_total} "
+           f"values and {bases} cases as they are, {counts([r['verdict'] for r in rows])}; "
+           f"{len(skipped)} data sets without a case.", ""] + TABLE_HEAD
+    out += [table_row(r, 1) for r in rows]
+    out += ["", SKIPPED_HEAD, "", "| data set | reason |", "|---|---|"]
     for name, reason in skipped:
         out.append(f"| {name} | {reason} |")
     return "\n".join(out) + "\n"
 
 
-def write_table(path, text):
-    begin, end = "<!-- option sweep -->\n", "<!-- end of option sweep -->\n"
-    old = open(path).read() if os.path.exists(path) else ""
-    b = old.find(begin)
-    e = old.find(end, b) if b >= 0 else -1
+def split_row(line):
+    cells = line.strip()[2:-2].split(" | ")
+    return (cells[0], cells[1]), cells
+
+
+def merged_table(old, rows, selection, build, when=None):
+    """The table `old` (the text between the markers) with the rows of a
+    rerun in place of its rows of the same option and case, and the rows it
+    lacked added at its end; each row's last column gives the pass it comes
+    from (a table written before the column existed is pass 1), and the
+    header gains a line for this pass and the figures of the table as it
+    now stands."""
+    lines = old.rstrip("\n").split("\n")
+    start = next((n for n, l in enumerate(lines) if l.startswith("| option | case |")), len(lines))
+    stop = next((n for n, l in enumerate(lines) if l.startswith(SKIPPED_HEAD)), len(lines))
+    head = [l for l in lines[:start] if l.strip() and not l.startswith("The table as it now stands:")]
+    body = [split_row(l) for l in lines[start + 2:stop] if l.startswith("| ")]
+    tail = lines[stop:]
+    # A row written before the pass column existed is of pass 1; a rerun
+    # into a file without a table is pass 1 itself.
+    passes = [int(c[9]) if len(c) > 9 and c[9].isdigit() else 1 for _, c in body] or [0]
+    number = max(passes) + 1
+    new = {}
+    for r in rows:
+        new[split_row(table_row(r, number))[0]] = table_row(r, number)
+    replaced = set()
+    out = []
+    for key, cells in body:
+        if key in new:
+            out.append(new[key])
+            replaced.add(key)
+        else:
+            out.append("| " + " | ".join(cells + ["1"] * (len(cells) < 10)) + " |")
+    added = [text for key, text in new.items() if key not in replaced]
+    out += added
+    verdicts = [split_row(l)[1][8] for l in out]
+    head.append(f"Pass {number}: rerun of {when or now_utc()}, build {build}, {selection}: {len(replaced)} rows replaced, "
+                f"{len(added)} added; {counts([r['verdict'] for r in rows])}.")
+    head.append(f"The table as it now stands: {len(out)} rows, {counts(verdicts)}; the last column gives each "
+                "row's pass.")
+    text = "\n\n".join(head) + "\n\n" + "\n".join(TABLE_HEAD + out) + "\n"
+    if tail:
+        text += "\n" + "\n".join(tail) + "\n"
+    return text
+
+
+def write_table(path, text=None, rows=None, selection="", build="", when=None):
+    """Writes `text` between the markers of the file, or with `rows` merges
+    a rerun's rows into the table that stands there."""
+    old = ""
+    if os.path.exists(path):
+        with open(path) as f:
+            old = f.read()
+    b = old.find(BEGIN)
+    e = old.find(END, b) if b >= 0 else -1
     if b < 0 or e < 0:
-        old = old + ("\n" if old else "") + begin + end
-        b = old.find(begin)
-        e = old.find(end, b)
+        old = old + ("\n" if old else "") + BEGIN + END
+        b = old.find(BEGIN)
+        e = old.find(END, b)
+    if rows is not None:
+        text = merged_table(old[b + len(BEGIN):e], rows, selection, build, when)
     with open(path, "w") as f:
-        f.write(old[:b + len(begin)] + text + old[e:])
+        f.write(old[:b + len(BEGIN)] + text + old[e:])
+
+
+def table_of(path):
+    """The rows of the table in a file (between the markers, when it has
+    them) and the date, build and selection of its first pass."""
+    with open(path) as f:
+        text = f.read()
+    if BEGIN in text:
+        text = text[text.index(BEGIN) + len(BEGIN):]
+    text = text.split(END)[0]
+    m = re.search(r"(?:rerun|[Ss]weep) of ([^,]+), build ([^,]+), (.*?): ", text)
+    if not m:
+        sys.exit(f"{path}: no pass line (\"sweep of DATE, build B, ...\") before its table")
+    rows = []
+    for line in text.split("\n"):
+        if line.startswith("| `") or line.startswith("| (none) |"):
+            cells = split_row(line)[1]
+            ended, _, ends = cells[4].partition(": ")
+            rows.append({"line": cells[0].strip("`") if cells[0] != "(none)" else "", "case": cells[1],
+                         "finite": cells[2], "parse": cells[3], "ended": ended, "ends": ends, "water": cells[5],
+                         "bed": cells[6], "same": cells[7], "verdict": cells[8]})
+    return rows, m.group(1), m.group(2), m.group(3)
 
 
 # The surface methods that move a surface, and the flow solvers they may
@@ -1193,13 +1345,22 @@ def main():
     global MPIEXEC
     opts = {"engine": os.path.join(ROOT, "build", "release", "engined2"),
             "work": os.path.join(ROOT, "build", "option-sweep"), "jobs": "2", "only": "", "sample": "1",
-            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC, "list": ""}
+            "timeout": "60", "table": "", "cases": "", "mpiexec": MPIEXEC, "list": "", "merge": ""}
     for a in sys.argv[1:]:
         key, _, value = a.partition("=")
         if not key.startswith("--") or key[2:] not in opts:
             sys.exit(__doc__)
         opts[key[2:]] = value
     MPIEXEC = opts["mpiexec"]
+    if opts["merge"]:
+        # The rows of a table written apart (a rerun into a file of its own)
+        # into the table, as a pass of their run's date and build.
+        if not opts["table"]:
+            sys.exit("--merge needs --table")
+        rows, when, build, selection = table_of(opts["merge"])
+        path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]
+        write_table(path, rows=rows, selection=selection, build=build, when=when)
+        return
     engine = os.path.abspath(opts["engine"])
     work = os.path.abspath(opts["work"])
     os.makedirs(work, exist_ok=True)
@@ -1255,11 +1416,18 @@ def main():
         (f", cases matching '{opts['cases']}'" if opts["cases"] else "") + \
         (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")
     if opts["list"]:
-        selection = f"the runs listed in {os.path.relpath(opts['list'], ROOT)}"
+        listed = os.path.abspath(opts['list'])
+        selection = f"the {len(chosen)} runs listed in " + \
+            (os.path.relpath(listed, ROOT) if listed.startswith(ROOT + os.sep) else listed)
     text = table(rows, skipped, len(runs), selection, build)
     if opts["table"]:
         path = os.path.join(ROOT, "docs", "validation.md") if opts["table"] == "default" else opts["table"]
-        write_table(path, text)
+        # A run of part of the sweep replaces its own rows and keeps the others.
+        partial = opts["list"] or opts["only"] or opts["cases"] or opts["sample"] != "1"
+        if partial:
+            write_table(path, rows=rows, selection=selection, build=build)
+        else:
+            write_table(path, text)
     else:
         sys.stdout.write(text)
     failed = [r for r in rows if r["verdict"] not in ("pass", "refused", "timeout")]

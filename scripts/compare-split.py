@@ -6,29 +6,52 @@ component in any cell, relative to the largest speed of the one-process run
 
 usage: compare-split.py ONE_DIR SPLIT_DIR [TOLERANCE]
 
-ONE_DIR holds unstruc.mpi1 and result.mpi1 of the whole grid (a block-mode
-run with one process), SPLIT_DIR the unstruc.mpiN and result.mpiN of the
-parts. The grids must be laid out as scripts/make-channel.py writes them,
-straight or with their crossings moved (a bend): every column with the same
-number of layers, cells numbered along i first and upwards in a column. A
-part is placed where its grid lines match lines of the whole grid. Any other
-grid, a part that matches no stretch of the whole grid, or a result whose
-cell count differs from its grid's (a grid regenerated with other layer
-counts) is refused with the reason and exit status 2, and so is a folder
-without the results of its run (a chain that stopped before writing
-result.mpiN) or whose parts leave cells of the whole grid uncompared. Exits with 1 when the
-difference exceeds TOLERANCE, naming the largest difference, the velocity
-component and the column and layer where it stands, and the tolerance.
+ONE_DIR holds unstruc.mpi1 and the result of the whole grid (a block-mode
+run with one process), SPLIT_DIR the unstruc.mpiN and results of the parts.
+A process's result is the last it wrote: result.mpiN, the numbered
+result.mpiN.NNNN of a run that writes results on the way (P 10, P 15) or the
+binary resultb.mpiN (F 48 15), whichever is newest.
+
+A grid the run wrote itself (unstruc version 3, letter H of F 2) holds its
+cells: each cell of a part is compared with the cell of the whole grid at
+its place (the same plan position, the same place from the bottom of its
+column), so grids whose columns hold different numbers of cells, or that
+have blocked columns, compare as well. A grid as scripts/make-channel.py
+writes it (version 4, straight or with its crossings moved, as a bend) has
+every column with the same number of layers, cells numbered along i first
+and upwards in a column; a part is placed where its grid lines match lines
+of the whole grid. A version 4 grid whose result holds other cells (a grid
+the run regenerated: write it with letter H), a part that matches no
+stretch of the whole grid or whose cells stand where the whole grid has
+none, or a result that does not fit its grid is refused with the reason and
+exit status 2, and so is a folder without the results of its run (a chain
+that stopped before writing) or whose parts leave cells of the whole grid
+uncompared. Exits with 1 when the difference exceeds TOLERANCE, naming the
+largest difference, the velocity component and the column and layer where
+it stands, and the tolerance.
 """
 import glob
 import os
+import struct
 import sys
 
 
 def refuse(why):
-    print(f"compare-split.py: {why}; it compares only grids laid out as scripts/make-channel.py "
-          "writes them, with the same layers in every column", file=sys.stderr)
+    print(f"compare-split.py: {why}; it compares grids laid out as scripts/make-channel.py writes them, with the "
+          "same layers in every column, or grids the runs wrote themselves (letter H)", file=sys.stderr)
     sys.exit(2)
+
+
+def header(path):
+    """(version, cells, surfaces, points) of an unstruc file; version 0 for
+    a file without one."""
+    words = open(path).readline().split()
+    if len(words) < 8:
+        refuse(f"{path} does not begin with an unstruc header")
+    first, cells, surfaces = int(words[0]), int(words[1]), int(words[2])
+    if first <= 10:
+        return first, cells, surfaces, int(words[7])
+    return 0, cells, surfaces, first
 
 
 def grid(path):
@@ -47,9 +70,60 @@ def grid(path):
     return ni, nj, cells // (ni * nj), xy
 
 
-def same_line(a, b):
-    return all(abs(p[0] - q[0]) <= 1e-6 * max(1.0, abs(q[0])) and
-               abs(p[1] - q[1]) <= 1e-6 * max(1.0, abs(q[1])) for p, q in zip(a, b))
+def cell_places(path):
+    """{cell number: (x, y, place from the bottom of its column)} of a grid
+    the run wrote (its points and cells listed): a column is the cells of
+    one plan position (the mean x and y of a cell's corners, to the
+    millimetre), its cells counted upwards from 1."""
+    _, cells, _, points = header(path)
+    with open(path) as f:
+        lines = f.read().split("\n")
+    try:
+        xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
+        corners = [[int(v) - 1 for v in line.split()[:8]] for line in lines[1 + points:1 + points + cells]]
+        centres = [tuple(sum(xyz[n][d] for n in c) / 8 for d in range(3)) for c in corners]
+    except (ValueError, IndexError):
+        refuse(f"{path}: its points and cells do not parse")
+    columns = {}
+    for n, (x, y, z) in enumerate(centres, 1):
+        columns.setdefault((round(x, 3), round(y, 3)), []).append((z, n))
+    places = {}
+    for (x, y), stack in columns.items():
+        for k, (_, n) in enumerate(sorted(stack), 1):
+            places[n] = (x, y, k)
+    return places, {place: len(stack) for place, stack in columns.items()}
+
+
+def result_file(directory, block):
+    """The last result a process wrote: result.mpiN, its numbered files
+    result.mpiN.NNNN or the binary resultb.mpiN, the newest of them; None
+    when there is none."""
+    names = [os.path.join(directory, f"result.mpi{block}"), os.path.join(directory, f"resultb.mpi{block}")]
+    names += [p for p in glob.glob(os.path.join(directory, f"result.mpi{block}.*"))
+              if p.rsplit(".", 1)[1].isdigit()]
+    found = [p for p in names if os.path.isfile(p)]
+    return max(found, key=lambda p: (os.path.getmtime(p), p)) if found else None
+
+
+def cell_velocities(directory, block, grid_path):
+    """{cell number: (u, v, w)} of the last result of a process; a binary
+    result holds u, v, w, k, epsilon and p of cells 0 to N (0 unused), then
+    the surfaces' fluxes, in doubles."""
+    path = result_file(directory, block)
+    _, cells, surfaces, _ = header(grid_path)
+    if os.path.basename(path).startswith("resultb"):
+        data = open(path, "rb").read()
+        if len(data) != 8 * (6 * (cells + 1) + surfaces + 1):
+            refuse(f"{path} holds {len(data)} bytes, not the {cells} cells and {surfaces} surfaces of its grid")
+        values = struct.unpack(f"<{3 * (cells + 1)}d", data[:24 * (cells + 1)])
+        n = cells + 1
+        return {c: (values[c], values[n + c], values[2 * n + c]) for c in range(1, n)}
+    found = {}
+    for line in open(path):
+        if line.startswith("C "):
+            p = line.split()
+            found[int(p[1])] = tuple(float(v) for v in p[2:5])
+    return found
 
 
 def velocities(directory, block, whole=None):
@@ -66,25 +140,42 @@ def velocities(directory, block, whole=None):
         if not starts:
             refuse(f"the grid lines of {path} match no stretch of lines of the whole grid")
         first = starts[0] + 1
-    cells = {}
-    for line in open(os.path.join(directory, f"result.mpi{block}")):
-        if line.startswith("C "):
-            p = line.split()
-            cells[int(p[1])] = tuple(float(v) for v in p[2:5])
+    cells = cell_velocities(directory, block, path)
     if len(cells) != ni * nj * nk:
-        refuse(f"result.mpi{block} in {directory} holds {len(cells)} cells, its grid {ni * nj * nk}")
+        refuse(f"{os.path.basename(result_file(directory, block))} in {directory} holds {len(cells)} cells, "
+               f"its grid {ni * nj * nk} (a grid the run regenerated: write it with letter H of F 2)")
     # Columns are numbered along i first, the cells of a column upwards.
     return {(first + i, j, k): cells[(j * ni + i) * nk + k + 1]
             for j in range(nj) for i in range(ni) for k in range(nk)}
+
+
+def placed_velocities(directory, block):
+    """(x, y, place in the column) -> (u, v, w) of one process's result on
+    the grid the run wrote."""
+    path = os.path.join(directory, f"unstruc.mpi{block}")
+    places, heights = cell_places(path)
+    cells = cell_velocities(directory, block, path)
+    if set(cells) != set(places):
+        refuse(f"{os.path.basename(result_file(directory, block))} in {directory} holds {len(cells)} cells, "
+               f"its grid {len(places)}")
+    return {places[c]: v for c, v in cells.items()}, heights
+
+
+def same_line(a, b):
+    return all(abs(p[0] - q[0]) <= 1e-6 * max(1.0, abs(q[0])) and
+               abs(p[1] - q[1]) <= 1e-6 * max(1.0, abs(q[1])) for p, q in zip(a, b))
 
 
 def require_results(directory, blocks, what):
     """Refuses a folder that lacks the grid or the result of a process: a run
     that stopped before writing has nothing to compare."""
     for block in blocks:
-        for name in (f"unstruc.mpi{block}", f"result.mpi{block}"):
-            if not os.path.isfile(os.path.join(directory, name)):
-                refuse(f"{directory} holds no {name}: {what} did not write its results (did it end with status 1?)")
+        if not os.path.isfile(os.path.join(directory, f"unstruc.mpi{block}")):
+            refuse(f"{directory} holds no unstruc.mpi{block}: {what} did not write its results "
+                   "(did it end with status 1?)")
+        if result_file(directory, block) is None:
+            refuse(f"{directory} holds no result.mpi{block} (nor numbered or binary results): {what} did not "
+                   "write its results (did it end with status 1?)")
 
 
 def split_blocks(directory):
@@ -101,14 +192,37 @@ def split_blocks(directory):
     return max(numbers)
 
 
+def written_by_runs(one, two, parts):
+    """True when every grid is one the runs wrote (version 3, with its
+    cells), False when none is; a mixture is refused."""
+    paths = [os.path.join(one, "unstruc.mpi1")] + [os.path.join(two, f"unstruc.mpi{b}") for b in range(1, parts + 1)]
+    written = [header(p)[0] == 3 for p in paths]
+    if any(written) and not all(written):
+        refuse("some grids were written by the runs (letter H) and others not: the cells cannot be placed alike")
+    return written[0]
+
+
+def where_text(key, placed):
+    if placed:
+        x, y, k = key
+        return f"the cell at x={x:g}, y={y:g}, place {k} from the bottom of its column"
+    i, j, k = key
+    return f"column i={i}, j={j + 1}, layer {k + 1}"
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    require_results(sys.argv[1], [1], "the one-process run")
-    whole = grid(os.path.join(sys.argv[1], "unstruc.mpi1"))
-    one = velocities(sys.argv[1], 1)
-    parts = split_blocks(sys.argv[2])
-    require_results(sys.argv[2], range(1, parts + 1), "the split run")
+    one_dir, two_dir = sys.argv[1], sys.argv[2]
+    require_results(one_dir, [1], "the one-process run")
+    parts = split_blocks(two_dir)
+    require_results(two_dir, range(1, parts + 1), "the split run")
+    placed = written_by_runs(one_dir, two_dir, parts)
+    if placed:
+        one, whole_heights = placed_velocities(one_dir, 1)
+    else:
+        whole = grid(os.path.join(one_dir, "unstruc.mpi1"))
+        one = velocities(one_dir, 1)
     speed = max(sum(c * c for c in v) ** 0.5 for v in one.values())
     if speed == 0:
         # Water at rest (a run that solves no flow): the differences are
@@ -117,7 +231,17 @@ def main():
     worst, where = 0.0, None
     compared = set()
     for block in range(1, parts + 1):
-        for key, v in velocities(sys.argv[2], block, whole).items():
+        if placed:
+            part, heights = placed_velocities(two_dir, block)
+            for (x, y), n in sorted(heights.items()):
+                if whole_heights.get((x, y), n) != n:
+                    refuse(f"the column at x={x:g}, y={y:g} holds {n} cells in process {block}, "
+                           f"{whole_heights[(x, y)]} in the whole grid")
+        else:
+            part = velocities(two_dir, block, whole)
+        for key, v in part.items():
+            if key not in one:
+                refuse(f"{where_text(key, placed)} of process {block} stands where the whole grid has no cell")
             compared.add(key)
             for field, a, b in zip("uvw", v, one[key]):
                 d = abs(a - b) / speed
@@ -125,15 +249,14 @@ def main():
                     worst, where = d, (key, field, block, a, b)
     missing = set(one) - compared
     if missing:
-        i, j, k = min(missing)
-        refuse(f"the parts in {sys.argv[2]} leave {len(missing)} cells of the whole grid uncompared "
-               f"(the first in column i={i}, j={j + 1})")
+        refuse(f"the parts in {two_dir} leave {len(missing)} cells of the whole grid uncompared "
+               f"(the first {where_text(min(missing), placed)})")
     print(f"{parts} processes against 1: largest velocity difference {worst:.2e} of the largest speed")
     if len(sys.argv) > 3 and not worst <= float(sys.argv[3]):
         tolerance = float(sys.argv[3])
-        (i, j, k), field, block, a, b = where
+        key, field, block, a, b = where
         print(f"compare-split.py: the difference exceeds the tolerance: {worst:.2e} of the largest speed "
-              f"({speed:.6g} m/s) > {tolerance:.2e}, in {field} of column i={i}, j={j + 1}, layer {k + 1} "
+              f"({speed:.6g} m/s) > {tolerance:.2e}, in {field} of {where_text(key, placed)} "
               f"(process {block}): {a:.6g} m/s split, {b:.6g} m/s in one process", file=sys.stderr)
         sys.exit(1)
 
