@@ -16,6 +16,7 @@
 
 #include "common/constants.h"
 #include "flow/flow.h"
+#include "flow/turbulence/bed_layer.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/wall_sides.h"
 #include "flow/turbulence/turbulence.h"
@@ -235,21 +236,66 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
   }
 }
 
+// --- Wedge bed cells ------------------------------------------------------------
+
+// The cell above bed cell c when c is a wedge that the rough bed law samples
+// together with it (bed_layer.h), else 0.
+int layerPartnerAbove(int c) {
+  const int type = FSets.WallLawType;
+  if (type != 0 && type != 11 && type != 19) return 0;
+  if (!isWallFace(Csurfb[c])) return 0;
+  const int above = Ccellt[c];
+  if (!isCell(above) || Ccellb[above] != c || isWallFace(Csurfb[above])) return 0;
+  const Vec1<int>* bottom[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
+  const Vec1<int>* top[4] = {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
+  double heights[4];
+  for (int n = 0; n < 4; ++n) heights[n] = Pz[(*top[n])[c]] - Pz[(*bottom[n])[c]];
+  return turbulence::isWedgeBedCell(heights, Cvol[c], Cvol[above]) ? above : 0;
+}
+
+// The share of the rough bed law's friction coefficient (kg/s) of the layer
+// of wedge `bed` and the cell above it that the bed cell (`ofBed`) or the
+// cell above takes.
+double layerFrictionShare(int bed, int above, const Constants& k, bool ofBed) {
+  const turbulence::BedLayer layer = turbulence::bedLayerOfPair(
+      {Cvol[bed], Ckdist[bed], std::max(Ck[bed], 0.0)}, {Cvol[above], Ckdist[above], std::max(Ck[above], 0.0)});
+  const double share = ofBed ? layer.bedShare : layer.aboveShare;
+  CellState st = cellState(bed, k);
+  st.kc = std::max(layer.k, FSets.MinKinen);
+  st.ustar = std::sqrt(k.sqrtCmu * std::max(layer.k, 1e-20));
+  st.G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc);
+  const double A = Fareas[Csurfb[bed]];
+  const double y = capped(layer.y);
+  const double yPlus = yPlusOf(st.ustar, y);
+  if (sublayer3(yPlus)) return share * A * st.G / yPlus;
+  return share * A * st.G * k.kappa / (st.f * std::max(std::log(30 * y / Croughness[bed]), FSets.MinUplus * k.kappa));
+}
+
+void addWallMember(int c, int face, bool sideWall, double a) {
+  const double nx = FvecX[face], ny = FvecY[face], nz = sideWall ? 0.0 : FvecZ[face];
+  const double un = U[c] * nx + V[c] * ny + W[c] * nz;
+  const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
+  Cap[c] += a;
+  Csource[c] += a * un * ne;
+}
+
 void momentumMembers(int first, int last, const Constants& k) {
   const Side order[6] = {East, West, South, North, Top, Bottom};
   for (int c = first; c <= last; ++c) {
+    // Each cell adds only its own members: the cell above a wedge bed cell
+    // takes its share of the pair's bed friction here, through the bed
+    // cell's bottom face.
+    const int below = isCell(Ccellb[c]) ? Ccellb[c] : 0;
+    if (below && layerPartnerAbove(below) == c)
+      addWallMember(c, Csurfb[below], false, layerFrictionShare(below, c, k, false));
     if (!isWallCell(c)) continue;
     const CellState st = cellState(c, k);
     for (Side side : order) {
       const int face = faceArray(side)[c];
       if (!isWallFace(face)) continue;
-      const double a = momentumCoefficient(st, side, face, k);
-      const bool sideWall = side <= North;
-      const double nx = FvecX[face], ny = FvecY[face], nz = sideWall ? 0.0 : FvecZ[face];
-      const double un = U[c] * nx + V[c] * ny + W[c] * nz;
-      const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
-      Cap[c] += a;
-      Csource[c] += a * un * ne;
+      const int above = side == Bottom ? layerPartnerAbove(c) : 0;
+      const double a = above ? layerFrictionShare(c, above, k, true) : momentumCoefficient(st, side, face, k);
+      addWallMember(c, face, side <= North, a);
     }
   }
 }

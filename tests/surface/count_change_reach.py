@@ -10,13 +10,16 @@ and the outflow holds 3 m3/s, 30 time steps of 1 s under F 36 = 5 (84 m3 come
 in). With F 209 2.4 the columns of three cells gain and lose a fourth one as
 the wave passes (more than ten count changes); with F 87 0 and four levels
 every column keeps three cells. Every grid line from 10 m on (beyond the
-inflow's columns, whose own layers differ most) must stand within 1.8 mm of
-the run with fixed layers after 30 s (1.56 mm now), and both runs keep the
-84 m3. The values carried onto a column of another count used to lose or
-gain the column's momentum (a thin bottom cell of a collapsed corner copied
-into a whole layer), and the levels tilted by 7.2 mm at 30 s. What is left
-no longer depends on the rule that carries the values onto the cells (F 147
-methods 0, 1 and 2 within 0.03 mm of each other).
+inflow's columns, whose own layers differ most) must stand within 1 mm of
+the run with fixed layers after 30 s (0.39 mm now), and both runs keep the
+84 m3. A column of four cells here has a thin bottom cell, a wedge on the
+bed at the corners whose grid lines have one point less; its bed shear,
+taken from that wedge alone, was a quarter above the three-layer column's,
+the water stood 1 mm higher along the four-cell columns and the levels
+rocked 1.56 mm away at 30 s (2.6 mm at 25 s). The bed's wall law now
+samples such a cell together with the cell above it. The values carried
+onto a column of another count keep the column's momentum (without that the
+levels tilted by 7.2 mm).
 """
 import os
 import re
@@ -27,7 +30,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from grid_water import read_levels  # noqa: E402
 
-LIMIT = 0.0018  # m
+LIMIT = 0.001  # m
 CAME_IN = 84.0  # m3
 
 

@@ -116,6 +116,57 @@ TEST_F(WallLaws, BedCoefficientBrakesOnlyTheVelocityAlongTheBed) {
   }
 }
 
+// A bed cell that lies on the bed at some corners and holds less than half
+// the cell above's volume (the wedge beside a grid line of one point more
+// than its neighbours) is sampled with the cell above: the pair takes the
+// rough law at its centre's wall distance with its volume-weighted k, each
+// cell its volume's share, so the bed pulls on the pair's mean velocity.
+// Thicker bed cells, and thin ones even over the column, keep their own law.
+TEST_F(WallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
+  const BoxBlock b{.nK = 3, .dz = 0.5};
+  buildGrid(b);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft});
+  const int bed = boxCell(b, 0, 0, 0), above = boxCell(b, 0, 0, 1);
+  const double ks = 0.01, A = Fareas[Csurfb[bed]];
+  fillCells(Croughness, ks);
+  setCell(bed, 0.3, 0, 0, 0.03);
+  setCell(above, 0.6, 0, 0, 0.01);
+  auto law = [&](double y, double k) { return A * 31.62 * std::sqrt(300 * k) * 0.4 / std::log(30 * y / ks); };
+  // The wall law reads the cells' volumes and half extents and the bed
+  // cell's corner heights: these make its shape.
+  const Vec1<int>* topCorners[3] = {&Cpoint6, &Cpoint7, &Cpoint8};
+  const double topLevel = Pz[Cpoint6[bed]], bedLevel = Pz[Cpoint2[bed]];
+  struct Case {
+    const char* name;
+    double share, half;  // the bed cell's volume against the cell above's, its half extent
+    bool wedge, paired;  // collapsed at three corners; sampled with the cell above
+  } cases[] = {
+      {"even layers", 1, 0.25, false, false},
+      {"a wedge half as large", 0.5, 0.125, true, false},
+      {"a thin even layer", 0.2, 0.05, false, false},
+      {"a wedge a fifth as large", 0.2, 0.05, true, true},
+  };
+  std::array<double, 3> coef;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Cvol[bed] = k.share * Cvol[above];
+    Ckdist[bed] = k.half;
+    for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = k.wedge ? bedLevel : topLevel;
+    const double bedForce = friction(bed, coef)[0], bedCoef = coef[0];
+    const double aboveForce = friction(above, coef)[0], aboveCoef = coef[0];
+    if (!k.paired) {
+      EXPECT_NEAR(bedCoef, law(k.half, 0.03), 1e-9);
+      EXPECT_EQ(aboveCoef, 0);
+      continue;
+    }
+    const double total = 1 + k.share;
+    const double a = law(k.half + 0.25, (k.share * 0.03 + 0.01) / total);
+    EXPECT_NEAR(bedCoef, a * k.share / total, 1e-9);
+    EXPECT_NEAR(aboveCoef, a / total, 1e-9);
+    EXPECT_NEAR(bedForce + aboveForce, -a * (k.share * 0.3 + 0.6) / total, 1e-9);
+  }
+}
+
 // A side wall brakes the horizontal velocity along it and the whole vertical
 // velocity: its normal counts as horizontal.
 TEST_F(WallLaws, SideWallBrakesVerticalVelocityFully) {
