@@ -1,6 +1,8 @@
 // The k and epsilon equations of one inner iteration, and the transport of
 // the water-quality components.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/stop.h"
@@ -79,6 +81,34 @@ void floorValues(Vec1<double>& phi, double floor) {
     if (phi[c] <= floor) phi[c] = floor;
 }
 
+// k of the cells as the iteration found it, before its k equation was
+// solved. The epsilon equation is assembled from it: its sink and
+// production take the ratio epsilon / k and its diffusivity the eddy
+// viscosity k^2 / epsilon, and with the new k beside the old epsilon both
+// jumped with every change of k. Where k fell, the ratio rose, epsilon fell
+// the more, and the next k equation, taking the ratio again, raised k
+// back: the two flipped from one iteration to the next and the residuals
+// stalled (thin top cells of a fast, steep reach: epsilon 0.011 and 0.069
+// by turns). At convergence the two k are the same.
+class KOfIterationStart {
+ public:
+  void keep() {
+    const long last = cellsInUse();
+    held_.assign(Ck.data(), Ck.data() + last + 1);
+  }
+  // Puts the kept k in place of the solved one until restore().
+  void lend() {
+    const long n = std::min<long>(static_cast<long>(held_.size()), cellsInUse() + 1);
+    solved_.assign(Ck.data(), Ck.data() + n);
+    std::copy(held_.begin(), held_.begin() + n, Ck.data());
+  }
+  void restore() { std::copy(solved_.begin(), solved_.end(), Ck.data()); }
+
+ private:
+  static long cellsInUse() { return std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1); }
+  std::vector<double> held_, solved_;
+};
+
 }  // namespace
 
 void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain) {
@@ -125,6 +155,8 @@ void turbulenceStep(int f) {
   stamp(kTimeKFinished);
   multigridAndBlockCorrectionTurbulence(f);
   stamp(kTimeKCorrected);
+  static KOfIterationStart startK;
+  startK.keep();
   solveEquation();
   stamp(kTimeKSolved);
   if (FSets.NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
@@ -135,8 +167,10 @@ void turbulenceStep(int f) {
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old2);
+  startK.lend();
   prepareTurbulence(6, parallelForm(GSets.OmpSwitches[6]), StrainRate::Reuse);
   addTurbulenceSources(6, -1);
+  startK.restore();
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);
   if (FSets.VerticalTdmaFlag == kFlowSwitchOn) solveVerticalTDMA();
