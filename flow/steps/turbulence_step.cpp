@@ -82,31 +82,25 @@ void floorValues(Vec1<double>& phi, double floor) {
 }
 
 // k of the cells as the iteration found it, before its k equation was
-// solved. The epsilon equation is assembled from it: its sink and
-// production take the ratio epsilon / k and its diffusivity the eddy
-// viscosity k^2 / epsilon, and with the new k beside the old epsilon both
-// jumped with every change of k. Where k fell, the ratio rose, epsilon fell
-// the more, and the next k equation, taking the ratio again, raised k
-// back: the two flipped from one iteration to the next and the residuals
-// stalled (thin top cells of a fast, steep reach: epsilon 0.011 and 0.069
-// by turns). At convergence the two k are the same.
+// solved: the ratio epsilon / k of the epsilon equation's sink and
+// production takes it. With the new k beside the old epsilon the ratio
+// jumped with every change of k: where k fell, the ratio rose, epsilon fell
+// the more, and the next k equation, taking the ratio again, raised k back.
+// The two flipped from one iteration to the next and the residuals stalled
+// (thin top cells of a fast, steep reach: epsilon 0.011 and 0.069 by
+// turns). At convergence the two k are the same. The eddy viscosity of the
+// epsilon equation keeps the new k: taken from the old one as well, a start
+// far from the flow overshot and diverged.
 class KOfIterationStart {
  public:
   void keep() {
-    const long last = cellsInUse();
+    const long last = std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1);
     held_.assign(Ck.data(), Ck.data() + last + 1);
   }
-  // Puts the kept k in place of the solved one until restore().
-  void lend() {
-    const long n = std::min<long>(static_cast<long>(held_.size()), cellsInUse() + 1);
-    solved_.assign(Ck.data(), Ck.data() + n);
-    std::copy(held_.begin(), held_.begin() + n, Ck.data());
-  }
-  void restore() { std::copy(solved_.begin(), solved_.end(), Ck.data()); }
+  const double* data() const { return held_.data(); }
 
  private:
-  static long cellsInUse() { return std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1); }
-  std::vector<double> held_, solved_;
+  std::vector<double> held_;
 };
 
 }  // namespace
@@ -167,10 +161,10 @@ void turbulenceStep(int f) {
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old2);
-  startK.lend();
+  setEpsilonRatioK(startK.data());
   prepareTurbulence(6, parallelForm(GSets.OmpSwitches[6]), StrainRate::Reuse);
+  setEpsilonRatioK(nullptr);
   addTurbulenceSources(6, -1);
-  startK.restore();
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);
   if (FSets.VerticalTdmaFlag == kFlowSwitchOn) solveVerticalTDMA();
