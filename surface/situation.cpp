@@ -6,14 +6,19 @@
 // reference columns only. A run that asks for one outside its situation is
 // refused before it starts, rather than ending as if its surface had been
 // computed.
+#include <mpi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/watchers/explicit_step.h"
+#include "common/mpi_chain.h"
+#include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
@@ -124,6 +129,24 @@ const char* levelsBuiltWithoutSurface(int gridAlgorithm, int zLevelFlag) {
   if (!layeredGridAlgorithm(gridAlgorithm)) return nullptr;
   if (zLevelFlag != 1) return "the block's uniform levels";
   return levelsFromTable(gridAlgorithm) ? "the levels of G 3" : nullptr;
+}
+
+GroupBalance groupBalance(const std::vector<GroupCarriage>& groups) {
+  GroupBalance b;
+  for (const GroupCarriage& r : groups) {
+    if (r.faces == 0 && r.strayFaces == 0) continue;
+    b.follows = b.follows || !r.imposed;
+    (r.inflow ? b.in : b.out) += r.given;
+    (r.inflow ? b.inflow : b.outflow) = true;
+  }
+  return b;
+}
+
+bool groupDischargesApart(const GroupBalance& b) {
+  if (b.follows || !b.inflow || !b.outflow) return false;
+  // Apart as a series' change of a discharge is: by more than 1 % of the
+  // larger and more than 1 l/s.
+  return std::fabs(b.in - b.out) > std::max(1e-3, 0.01 * std::max(std::fabs(b.in), std::fabs(b.out)));
 }
 
 namespace {
@@ -246,6 +269,69 @@ bool seriesChangesADischarge() {
       if (TimeiTime[e] > from && TimeiTime[e] < to && changed(TimeiDischarge[e][g])) return true;
   }
   return false;
+}
+
+// Whether a group with faces on this block has no discharge given (F 237 or
+// the grid file): its outflow then follows the flow, and the groups that
+// have one do not tell what the reach gains.
+bool groupWithoutDischarge() {
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    if (DischargeGroups[g].surfaceCount > 0 && !(DischargeGroups[g].discharge > 0)) return true;
+  return false;
+}
+
+// A method whose flow stores no water cannot keep the water of discharge
+// groups that bring in more or less than they take out: the difference
+// would go to the levels, but the flow passes on what each cell receives.
+// It used to be warned only when the levels had lost the water, and the run
+// ended "its water not kept". Checked once, at the first flow computation;
+// in a chain every process takes the chain's groups, so all stop together.
+// An outflow group whose outflow follows the cell velocities or the depths
+// (F 36 with its outflow surfaces and F 180) takes what the flow brings, as
+// the groups' report in the log counts it.
+bool outflowFollowsTheFlow(const DischargeGroup& d) {
+  return d.groupKind != 1 && SurfaceMethodChoice.outflowSurfaces &&
+         (FSets.OutflowGroupSpread == kOutflowByCellVelocity || FSets.OutflowGroupSpread == kOutflowByDepth);
+}
+
+void refuseUnequalDischargesWithoutStorage() {
+  static bool checked = false;
+  if (checked || !isTransient() || outflowRuleOn()) return;
+  checked = true;
+  const bool moves = SurfaceMethodChoice.method != SurfaceMethod::ReferenceCell || SurfaceRefCell > 0;
+  const char* why = methodWithoutStorageOfAChangingDischarge(SurfaceMethodChoice, moves);
+  if (!why) return;
+  // The discharges as given (the flow sets those it computes with at its
+  // first iteration), of the groups with faces on this block.
+  std::vector<GroupCarriage> groups;
+  int lacking = 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    if (d.surfaceCount <= 0) continue;
+    if (!(d.discharge > 0)) lacking = 1;
+    GroupCarriage r;
+    r.group = g, r.inflow = d.groupKind == 1, r.imposed = !outflowFollowsTheFlow(d);
+    r.given = std::max(d.discharge, 0.0) / kWaterDensity, r.faces = d.surfaceCount;
+    groups.push_back(r);
+  }
+  GroupBalance b = groupBalance(groups);
+  // A chain's groups over all its blocks: each block gives a group the
+  // share of its own faces.
+  if (MpiBlock > 0 && NoProcesses > 1 && !mpiFinished()) {
+    double sums[2] = {b.in, b.out};
+    int flags[4] = {b.inflow, b.outflow, b.follows, lacking};
+    MPI_Allreduce(MPI_IN_PLACE, sums, 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+    MPI_Allreduce(MPI_IN_PLACE, flags, 4, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    b.in = sums[0], b.out = sums[1];
+    b.inflow = flags[0] != 0, b.outflow = flags[1] != 0, b.follows = flags[2] != 0, lacking = flags[3];
+  }
+  if (lacking || !groupDischargesApart(b)) return;
+  stopRun(RefusedStatus,
+          "Error: the discharge groups are given discharges that differ (F 237): the inflow groups bring %g m3/s "
+          "and the outflow groups take %g m3/s in this transient run, %+g m3 a second that the reach would have to "
+          "store, and the free-surface method F 36 = %d %s. The run stops. Give the groups equal discharges, or "
+          "F 36 = 5 or 6 (with F 105 1), which keep the water the reach gains.\n",
+          b.in, b.out, b.in - b.out, SurfaceMethodChoice.code, why);
 }
 
 void refuseChangingDischargeWithoutStorage() {
@@ -400,6 +486,7 @@ void refuseSurfaceMethodOutsideItsSituation() {
             why);
   refuseChangingDischargeWithoutStorage();
   refuseKinematicWaveAboveStepLimit();
+  refuseUnequalDischargesWithoutStorage();
   if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     logWrite("Warning: the free-surface method F 36 = %d %s\n", SurfaceMethodChoice.code, why);
   if (modularSurfaceUpdate()) return;

@@ -3,9 +3,21 @@
 // sediment loop and the exports share.
 #pragma once
 
+#include <vector>
+
 #include "model/params_named.h"
 
 namespace quelm {
+
+struct GroupCarriage;
+
+// What discharge groups bring in and take out (m3/s), whether there is an
+// inflow and an outflow among them, and whether an outflow follows the flow
+// (takes what comes) instead of taking a discharge of its own.
+struct GroupBalance {
+  double in = 0, out = 0;
+  bool inflow = false, outflow = false, follows = false;
+};
 
 // --- Surface update ------------------------------------------------------------
 
@@ -23,6 +35,15 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 // (`movesLevels`; the reference-cell method 0 needs its cell). The column
 // volume balance (5, 6) carries the wave.
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels);
+
+// The balance of the discharges given to `groups` (those without faces left
+// out).
+GroupBalance groupBalance(const std::vector<GroupCarriage>& groups);
+
+// Whether the groups bring in more or less than they take out, by more than
+// 1 % of the larger and more than 1 l/s; never when an outflow follows the
+// flow or the groups lack an inflow or an outflow.
+bool groupDischargesApart(const GroupBalance& b);
 
 // Why free-surface method `method` (F 36) is not moved by flow solver
 // `solver`, or null when it is: the fast solver (F 170) runs neither the

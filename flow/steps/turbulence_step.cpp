@@ -1,6 +1,8 @@
 // The k and epsilon equations of one inner iteration, and the transport of
 // the water-quality components.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/stop.h"
@@ -79,6 +81,28 @@ void floorValues(Vec1<double>& phi, double floor) {
     if (phi[c] <= floor) phi[c] = floor;
 }
 
+// k of the cells as the iteration found it, before its k equation was
+// solved: the ratio epsilon / k of the epsilon equation's sink and
+// production takes it. With the new k beside the old epsilon the ratio
+// jumped with every change of k: where k fell, the ratio rose, epsilon fell
+// the more, and the next k equation, taking the ratio again, raised k back.
+// The two flipped from one iteration to the next and the residuals stalled
+// (thin top cells of a fast, steep reach: epsilon 0.011 and 0.069 by
+// turns). At convergence the two k are the same. The eddy viscosity of the
+// epsilon equation keeps the new k: taken from the old one as well, a start
+// far from the flow overshot and diverged.
+class KOfIterationStart {
+ public:
+  void keep() {
+    const long last = std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1);
+    held_.assign(Ck.data(), Ck.data() + last + 1);
+  }
+  const double* data() const { return held_.data(); }
+
+ private:
+  std::vector<double> held_;
+};
+
 }  // namespace
 
 void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain) {
@@ -125,6 +149,8 @@ void turbulenceStep(int f) {
   stamp(kTimeKFinished);
   multigridAndBlockCorrectionTurbulence(f);
   stamp(kTimeKCorrected);
+  static KOfIterationStart startK;
+  startK.keep();
   solveEquation();
   stamp(kTimeKSolved);
   if (FSets.NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
@@ -135,7 +161,9 @@ void turbulenceStep(int f) {
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old2);
+  setEpsilonRatioK(startK.data());
   prepareTurbulence(6, parallelForm(GSets.OmpSwitches[6]), StrainRate::Reuse);
+  setEpsilonRatioK(nullptr);
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);

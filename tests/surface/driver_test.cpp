@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/surface_arrays.h"
 #include "flow/discretisation/discretisation.h"
+#include "flow/flow.h"
 #include "flow/steps/outer_iteration.h"
 #include "model/structured_arrays.h"
 #include "grid/grid.h"
@@ -456,6 +457,40 @@ TEST(SurfaceMethodSituation, ChangingDischargeNeedsStorage) {
     if (why) {
       EXPECT_NE(std::string(why).find(c.why), std::string::npos) << "F 36 = " << c.method << ": " << why;
     }
+  }
+}
+
+// Groups that bring in more or less than they take out are apart by more
+// than 1 % and 1 l/s; an outflow that follows the flow, a reach without an
+// inflow or an outflow, and groups on no block are not held to it.
+TEST(SurfaceMethodSituation, GroupDischargesApart) {
+  auto group = [](bool inflow, double q, bool imposed = true, long faces = 4) {
+    GroupCarriage r;
+    r.inflow = inflow, r.given = q, r.imposed = imposed, r.faces = faces;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<GroupCarriage> groups;
+    bool apart;
+    double in, out;
+  };
+  const Case cases[] = {
+      {"equal", {group(true, 10), group(false, 10)}, false, 10, 10},
+      {"outflow short", {group(true, 10), group(false, 8)}, true, 10, 8},
+      {"outflow over", {group(true, 10), group(false, 12)}, true, 10, 12},
+      {"within 1 %", {group(true, 10), group(false, 9.95)}, false, 10, 9.95},
+      {"within 1 l/s", {group(true, 0.05), group(false, 0.0495)}, false, 0.05, 0.0495},
+      {"tributary balanced", {group(true, 6), group(false, 10), group(true, 4)}, false, 10, 10},
+      {"tributary left out", {group(true, 6), group(false, 10), group(true, 4, true, 0)}, true, 6, 10},
+      {"outflow follows the flow", {group(true, 10), group(false, 8, false)}, false, 10, 8},
+      {"no outflow group", {group(true, 10)}, false, 10, 0},
+  };
+  for (const Case& c : cases) {
+    const GroupBalance b = groupBalance(c.groups);
+    EXPECT_EQ(groupDischargesApart(b), c.apart) << c.name;
+    EXPECT_DOUBLE_EQ(b.in, c.in) << c.name;
+    EXPECT_DOUBLE_EQ(b.out, c.out) << c.name;
   }
 }
 

@@ -14,10 +14,15 @@ that takes its 12 m3/s at once until its faces have no area; the run must
 stop with -1 naming the outflow group, and not go on making the water the
 group no longer takes (it gained 12 m3 a step).
 
-The steady Froude-weighted update (F 36 = 4) from the same flow holds the
-supercritical columns at the normal depth of their line's discharge: every
-grid point within 5 % of the normal depth after 1 000 iterations (before, the
-first update raised the reach by up to 7 m and the flow diverged). A method
+The flow under the fixed surface converges (k and epsilon relaxed 0.9: they
+used to flip from one iteration to the next in the thin top cells and stall
+near 1e3). The steady Froude-weighted update (F 36 = 4) from the same flow,
+under the default schedule of F 224 (which waits for the residuals), moves
+the surface and holds the supercritical columns at the normal depth of their
+line's discharge: after 1 000 iterations every grid point above the
+outlet's last four lines within 1 % of the normal depth of the Strickler
+law, 0.3371 m, and every one within 6 % (before, the first update raised the reach by up to 7 m and
+the flow diverged). A method
 of the steady update that computes subcritical reaches only (F 36 = 2 here)
 is refused at the start, in the log and on the standard error, naming the
 normal and critical depths and the methods that compute the reach; the
@@ -34,6 +39,9 @@ from grid_water import read_levels, water  # noqa: E402
 
 NORMAL_DEPTH = 0.356
 START_WATER = 200 * 10 * NORMAL_DEPTH
+# The normal depth of the Strickler law (M = 60) on the slope, which F 36 = 4
+# holds a supercritical column at: (q / (M sqrt(S)))^0.6 with q = 1.2 m2/s.
+STRICKLER_DEPTH = (1.2 / (60 * 0.015 ** 0.5)) ** 0.6
 SETTINGS = ["W 1 60", "F 94 0.001 0.01", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1", "K 3 0.9 0.9 0.9 1 0.9 0.9",
             "F 171 1", "G 18 0 0 0 0 0.0015 0.0002"]
 SERIES = "N 0 1 12 12 0 0 0 0 0 0 0\nN 100000 1 12 12 0 0 0 0 0 0 0\n"
@@ -97,18 +105,28 @@ def from_rest(source, engine, work, method):
 
 def steady_froude(source, engine, work):
     case = os.path.join(work, "froude-4")
-    channel(source, case, ["F 2 URWH", "K 1 1000 50000", "F 36 4", "F 224 1e9"])
+    channel(source, case, ["F 2 URWH", "K 1 1000 50000", "F 36 4"])
     shutil.copy(os.path.join(work, "steady", "result"), case)
     status, log = run(engine, case)
-    if status != 1 or "Regenerating mesh from surface computation" not in log:
-        return [f"F 36 = 4 from the flow: status {status}, surface updated: "
-                f"{'Regenerating mesh from surface computation' in log}\n" + log[-700:]]
+    updates = log.count("Regenerating mesh from surface computation")
+    if status != 1 or updates == 0:
+        return [f"F 36 = 4 from the flow: status {status}, {updates} surface updates\n" + log[-700:]]
     levels = read_levels(os.path.join(case, "koordina.t"))
     depths = [p[3] - p[2] for (i, j), p in levels.items() if 1 <= i <= 41 and 1 <= j <= 5]
-    worst = max(abs(d / NORMAL_DEPTH - 1) for d in depths)
-    print(f"F 36 = 4 from the flow: depths {min(depths):.4f} to {max(depths):.4f} m (largest difference to the normal "
-          f"depth {100 * worst:.2f} %)")
-    return [f"F 36 = 4: a depth differs from the normal depth by {100 * worst:.1f} %"] if worst > 0.05 else []
+    # The reach above the last four grid lines, where the flow turns to the
+    # outlet's held level.
+    reach = [p[3] - p[2] for (i, j), p in levels.items() if 1 <= i <= 37 and 1 <= j <= 5]
+    worst = max(abs(d / STRICKLER_DEPTH - 1) for d in depths)
+    worst_reach = max(abs(d / STRICKLER_DEPTH - 1) for d in reach)
+    print(f"F 36 = 4 from the flow: {updates} surface updates, depths {min(depths):.4f} to {max(depths):.4f} m, "
+          f"above the outlet's lines {min(reach):.4f} to {max(reach):.4f} m (largest difference to the Strickler "
+          f"normal depth {100 * worst_reach:.2f} %, {100 * worst:.2f} % with the outlet's lines)")
+    faults = []
+    if worst_reach > 0.01:
+        faults.append(f"F 36 = 4: a depth of the reach differs from the normal depth by {100 * worst_reach:.1f} %")
+    if worst > 0.06:
+        faults.append(f"F 36 = 4: a depth differs from the normal depth by {100 * worst:.1f} %")
+    return faults
 
 
 def start_refusal(source, engine, work):
@@ -146,8 +164,12 @@ def main():
     os.makedirs(work)
     steady = os.path.join(work, "steady")
     channel(source, steady, ["F 2 UWM", "K 1 300 50000"])
-    run(engine, steady)
-    faults = start_refusal(source, engine, work) + steady_froude(source, engine, work)
+    status, log = run(engine, steady)
+    done = re.search(r"Flow computation ended at iteration (\d+)", log)
+    print(f"fixed surface: status {status}, {done.group(0) if done else 'no end'}")
+    faults = [] if status == 1 and "Solution converged" in log else [f"the flow under the fixed surface did not "
+                                                                      f"converge:\n" + log[-700:]]
+    faults += start_refusal(source, engine, work) + steady_froude(source, engine, work)
     for method in (5, 6):
         faults += from_flow(source, engine, work, method)
         faults += from_rest(source, engine, work, method)
