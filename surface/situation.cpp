@@ -15,10 +15,10 @@
 
 #include "common/constants.h"
 #include "common/log.h"
-#include "common/stop.h"
-#include "flow/watchers/explicit_step.h"
 #include "common/mpi_chain.h"
+#include "common/stop.h"
 #include "flow/flow.h"
+#include "flow/watchers/explicit_step.h"
 #include "grid/column_walk.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
