@@ -76,21 +76,26 @@ std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnC
 
 // The fast solver corrects the pressure as the plain SIMPLE loop does: the
 // unrelaxed pressure correction of the recommended lines is for the
-// consistent coupling (F 171 1), which it does not apply. The same lines
-// with the pressure correction relaxed 0.3 converged on straight channels
-// of 4 000 near-square cells in 56, 65 and 41 outer iterations (the default
-// relaxation: 153, 193, 53) and of 1 200 cells 5 times as long as wide in
-// 86 (113); with 1 the example channel diverged at outer iteration 11.
+// consistent coupling (F 171 1), which it does not apply. Under a fixed
+// surface the same lines with the pressure correction relaxed 0.3 converged
+// on straight channels of 4 000 near-square cells in 56, 65 and 41 outer
+// iterations (the default relaxation: 153, 193, 53) and of 1 200 cells 5
+// times as long as wide in 86 (113); with 1 the example channel diverged at
+// outer iteration 11. Under a moving surface the default relaxation did
+// better: the backwater example (F 36 2) converged in 331, with
+// K 3 0.9 0.9 0.9 0.3 0.6 0.6 in 576.
 const char* coupledSolverRelaxationLine(const GridShape& shape, bool surfaceMoves) {
-  if (surfaceMoves) return "K 3 0.9 0.9 0.9 0.3 0.6 0.6";
+  if (surfaceMoves) return "";
   if (nearSquareCells(shape)) return "K 3 0.9 0.9 0.9 0.3 0.9 0.9";
   return "K 3 0.8 0.8 0.8 0.3 0.6 0.6";
 }
 
 std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves) {
-  return std::string("the fast solver (F 170) has no consistent coupling (F 171 1), so its pressure correction "
-                     "diverges unrelaxed: give it ") +
-         coupledSolverRelaxationLine(shape, surfaceMoves) +
+  const std::string head =
+      "the fast solver (F 170) has no consistent coupling (F 171 1), so its pressure correction diverges "
+      "unrelaxed: ";
+  if (surfaceMoves) return head + "under a moving surface give it no K 3 line (the default relaxation)";
+  return head + "give it " + coupledSolverRelaxationLine(shape, surfaceMoves) +
          " for such cells (the recommended line with the pressure correction relaxed 0.3), or no K 3 line (the "
          "default relaxation, slower)";
 }

@@ -38,8 +38,10 @@ const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves)
 // The shape of the cells 1..NoCells of the present grid.
 GridShape gridShape();
 
-// The K 3 line for the fast solver (F 170) on cells of this shape: the
-// recommended line with the pressure correction relaxed 0.3 in place of 1.
+// The K 3 line for the fast solver (F 170) on cells of this shape under a
+// fixed surface: the recommended line with the pressure correction relaxed
+// 0.3 in place of 1. Empty under a moving surface, where the default
+// relaxation served better.
 const char* coupledSolverRelaxationLine(const GridShape& shape, bool surfaceMoves);
 
 // The advice of the "Grid shape" line under the fast solver, which diverges
