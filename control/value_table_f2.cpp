@@ -407,7 +407,12 @@ constexpr ValueField kFields[] = {
     fInt(170, 1, "FastSolverFlag", FSets.FastSolverFlag, 0, kLow, kHigh, "",
          "1 or more: task letter W and the sediment loop use the fast flow solver; 1 without threads the coupled "
          "five-variable equation solver; it moves no level of the per-block surface methods (F 36 1, 11 to 19) nor "
-         "of the kinematic levels (F 36 50), which a run under it whose surface moves refuses at its start"),
+         "of the kinematic levels (F 36 50), which a run under it whose surface moves refuses at its start; it "
+         "applies no consistent coupling (F 171 1), so the recommended K 3 lines' unrelaxed pressure correction "
+         "diverges under it: under a fixed surface the same line with the pressure correction relaxed 0.3 "
+         "converges (K 3 0.9 0.9 0.9 0.3 0.9 0.9 on examples/channel in 56 outer iterations, the default "
+         "relaxation in 153), under a moving surface the default relaxation did better (the backwater example: "
+         "331 outer iterations, 576 with K 3 0.9 0.9 0.9 0.3 0.6 0.6)"),
     fInt(171, 1, "CouplingOption", FSets.CouplingOption, 0, kLow, kHigh, "",
          "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
          "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3), the recommended "

@@ -27,6 +27,7 @@
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/io.h"
+#include "io/restart.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
 #include "model/model.h"
@@ -74,6 +75,17 @@ DriverTasks defaultDriverTasks() {
 }
 
 namespace {
+
+// The cells of the grid that letter U read or letter H wrote last, and of the
+// last result letter M wrote: a result of another count is read back only
+// with its own grid.
+int GridFileCells = 0;
+int ResultCells = 0;
+
+// The grid file of this process, as letters U and H name it.
+std::string gridFileName() {
+  return MpiBlock > 0 ? "unstruc.mpi" + std::to_string(MpiBlock) : std::string("unstruc");
+}
 
 // The start of the run, for the elapsed time logged at its end.
 std::chrono::steady_clock::time_point RunStart;
@@ -313,6 +325,7 @@ bool runTask(char letter, int repetition) {
       Tasks.writeUnstruc();
       WritingFlag = 0;
       if (UnstrucWriteFailed) stopRun(-3);
+      GridFileCells = NoCells3D;
       break;
     }
     case 'I':
@@ -342,6 +355,7 @@ bool runTask(char letter, int repetition) {
       WritingFlag = 1;
       Tasks.writeResults();
       WritingFlag = 0;
+      ResultCells = NoCells3D;
       break;
     case 'N':
       if (FSets.SlopeStabilityMethod == kElasticStresses) {
@@ -394,6 +408,7 @@ bool runTask(char letter, int repetition) {
         return false;
       }
       ReadingFlag = 0;
+      GridFileCells = NoCells3D;
       if (FSets.FoamCaseGiven) writeOpenFoamCase();
       break;
     }
@@ -502,6 +517,8 @@ void runDriver() {
             "on the M data sets in the control file\n\n");
   endIfLetterNotComputed();
   if (!anyTaskLetter()) reportNothingComputed();
+  const std::string gridNote = resultGridNote(ResultCells, GridFileCells, gridFileName().c_str());
+  if (!gridNote.empty()) logWrite("%s", gridNote.c_str());
   logElapsedTime();
   finishMpi();
 }

@@ -3,12 +3,20 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace quelm {
 
 // Reads the flow result file back ("result", "result.mpiN", or the binary
 // "resultb" with F 48 15): the second half of letter R.
 void readResultFile();
+
+// The note of a run whose last result (letter M) holds another number of
+// cells than the grid file it read or wrote (letters U, H), as when a moving
+// surface changed the columns' cell counts: letter R reads that result only
+// with the grid it was written with. Empty when the counts agree or either
+// is unknown (0).
+std::string resultGridNote(int resultCells, int gridFileCells, const char* gridFile);
 
 // Writes the bedres file "bedres.t" ("bedres.mpiN.t", or numbered with
 // P 10 and P 15). The caller checks that the bed cells and their arrays exist.

@@ -80,6 +80,22 @@ void writeBinary(std::FILE* f) {
   std::fwrite(Fflux.data(), sizeof(double), NoSurface + 1, f);
 }
 
+}  // namespace
+
+std::string resultGridNote(int resultCells, int gridFileCells, const char* gridFile) {
+  if (resultCells < 1 || gridFileCells < 1 || resultCells == gridFileCells) return {};
+  char text[700];
+  std::snprintf(text, sizeof text,
+                "Note: the last result written (letter M) holds the %d cells of the grid as the run left it, the "
+                "grid built from the grid file '%s' (letter U) or written to it (letter H) %d: the columns changed "
+                "their cell counts. A run continued from that result (letter R) needs the grid written with it: "
+                "give the letter H after M in F 2 (it replaces '%s'), or keep the layers (F 94, F 209).\n",
+                resultCells, gridFile, gridFileCells, gridFile);
+  return text;
+}
+
+namespace {
+
 // ---- Reading ----------------------------------------------------------------
 
 void logSizeError(const int file[6]) {

@@ -762,15 +762,12 @@ struct BValues {
 };
 
 namespace control { struct ValueWriter; }
-namespace test { struct ValueHook; }
 
 // The one store of the control values. Its records are private: the control
-// reader's writer (control::ValueWriter) and the tests' hook
-// (test::ValueHook) are its only friends, and every other reader has the
-// const references below.
+// reader's writer (control::ValueWriter, whose names the tests' hook takes)
+// is its only friend, and every other reader has the const references below.
 class ControlValues {
   friend struct control::ValueWriter;
-  friend struct test::ValueHook;
 
   static inline FValues F_;
   static inline GValues G_;

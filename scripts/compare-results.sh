@@ -33,7 +33,7 @@ cases=(
   "basic-modular-solver|basic|F 328 1|"
   "basic-roughness-given|basic|F 16 0.05|"
   "basic-turbulence-1|basic|F 24 1|"
-  "channel-fast-solver|channel|F 170 1|"
+  "channel-fast-solver|channel|F 170 1;K 3 0.9 0.9 0.9 0.3 0.9 0.9|"
   "sediment-modular-solver|sediment|F 328 1|"
   "sediment-formula-E|sediment|F 10 E|"
   "sediment-formula-M|sediment|F 10 M|"

@@ -340,6 +340,9 @@ int solveShallowWater() {
 
   sayOwnInflow();
   startShallowWater(r, 2 * Ckdist[FirstCell]);
+  // The reach's clock starts with its own steps, as its step count does: a
+  // transient flow before it left its own end time behind.
+  Time = 0;
   bool pauseLogged = false;
   for (int step = 0; step < KSets.iterGlobalMax; ++step) {
     const ShallowWaterFault fault = stepShallowWater(r, TimeStep, WSets.StricklerCoef);

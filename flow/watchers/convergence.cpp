@@ -12,6 +12,7 @@
 #include "common/mpi_chain.h"
 #include "common/scoped.h"
 #include "flow/flow.h"
+#include "flow/watchers/grid_shape.h"
 #include "flow/watchers/transient_surface_check.h"
 #include "flow/steps/outer_iteration.h"
 #include "flow/drivers/steady_surface_schedule.h"
@@ -153,7 +154,8 @@ std::string divergenceReason(const BlamedCell& blamed, const std::string& plan) 
                 GSets.NoInitFlowValues == 0 ? ", a start from rest (G 18 0 0 0 0 k eps)" : "",
                 TimeiPresent != 0 && isTransient() ? " and those of the time series timei, in m3/s" : "",
                 plan.empty() ? "" : "; the plan view ", plan.empty() ? "" : (plan + " shows where").c_str());
-  return text + pseudoMomentumRelaxationText() + lowDivergenceLimitText();
+  return text + pseudoMomentumRelaxationText() +
+         coupledSolverDivergenceNote(FlowSolverChoice == FlowSolver::Coupled, KSets.Relax[4]) + lowDivergenceLimitText();
 }
 
 // Why the debug stop of F 183 ended the flow computation: the value given,

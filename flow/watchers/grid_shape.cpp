@@ -74,10 +74,41 @@ std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnC
          "comes out far too flat): give the channel at least 4 columns across";
 }
 
-const char* coupledSolverRelaxationAdvice() {
-  return "the coupled solver (F 170) converges with the default relaxation: give it no K 3 line (with the "
-         "segregated solver's K 3 0.9 0.9 0.9 1 0.9 0.9 it diverged at outer iteration 12 on a channel of 1 m x "
-         "1 m x 0.125 m cells that converged in 111 without it)";
+// The fast solver corrects the pressure as the plain SIMPLE loop does: the
+// unrelaxed pressure correction of the recommended lines is for the
+// consistent coupling (F 171 1), which it does not apply. Under a fixed
+// surface the same lines with the pressure correction relaxed 0.3 converged
+// on straight channels of 4 000 near-square cells in 56, 65 and 41 outer
+// iterations (the default relaxation: 153, 193, 53) and of 1 200 cells 5
+// times as long as wide in 86 (113); with 1 the example channel diverged at
+// outer iteration 11. Under a moving surface the default relaxation did
+// better: the backwater example (F 36 2) converged in 331, with
+// K 3 0.9 0.9 0.9 0.3 0.6 0.6 in 576.
+const char* coupledSolverRelaxationLine(const GridShape& shape, bool surfaceMoves) {
+  if (surfaceMoves) return "";
+  if (nearSquareCells(shape)) return "K 3 0.9 0.9 0.9 0.3 0.9 0.9";
+  return "K 3 0.8 0.8 0.8 0.3 0.6 0.6";
+}
+
+std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves) {
+  const std::string head =
+      "the fast solver (F 170) has no consistent coupling (F 171 1), so its pressure correction diverges "
+      "unrelaxed: ";
+  if (surfaceMoves) return head + "under a moving surface give it no K 3 line (the default relaxation)";
+  return head + "give it " + coupledSolverRelaxationLine(shape, surfaceMoves) +
+         " for such cells (the recommended line with the pressure correction relaxed 0.3), or no K 3 line (the "
+         "default relaxation, slower)";
+}
+
+std::string coupledSolverDivergenceNote(bool fastSolver, double pressureRelax) {
+  if (!fastSolver || !(pressureRelax > 0.5)) return {};
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "The fast solver (F 170) has no consistent coupling (F 171 1): with its pressure correction relaxed "
+                "%g (K 3 value 4) it diverges; relax it 0.3 (as K 3 0.9 0.9 0.9 0.3 0.9 0.9; the log's \"Grid "
+                "shape\" line gives the line for this grid) or give no K 3 line.\n",
+                pressureRelax);
+  return text;
 }
 
 void logGridShape() {
@@ -91,7 +122,7 @@ void logGridShape() {
   if (FlowSolverChoice == FlowSolver::Coupled) {
     logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
              "%s; the grid computed holds %d cells, up to %d in a column%s\n",
-             shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(), NoCells, tallest,
+             shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(shape, moves).c_str(), NoCells, tallest,
              sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
     return;
   }

@@ -38,9 +38,19 @@ const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves)
 // The shape of the cells 1..NoCells of the present grid.
 GridShape gridShape();
 
-// The advice of the "Grid shape" line under the coupled solver (F 170),
-// which diverges with the K 3 lines recommended for the segregated one.
-const char* coupledSolverRelaxationAdvice();
+// The K 3 line for the fast solver (F 170) on cells of this shape under a
+// fixed surface: the recommended line with the pressure correction relaxed
+// 0.3 in place of 1. Empty under a moving surface, where the default
+// relaxation served better.
+const char* coupledSolverRelaxationLine(const GridShape& shape, bool surfaceMoves);
+
+// The advice of the "Grid shape" line under the fast solver, which diverges
+// with the unrelaxed pressure correction of the recommended lines.
+std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves);
+
+// The line a divergence report adds when the fast solver ran with its
+// pressure correction relaxed above 0.5 (K 3 value 4), empty otherwise.
+std::string coupledSolverDivergenceNote(bool fastSolver, double pressureRelax);
 
 // Writes the largest ratios of the grid to the log with the K 3 line of the
 // recommended settings that suits them, or under F 170 the advice above.

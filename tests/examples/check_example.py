@@ -27,7 +27,8 @@ Two prefixes measure a second run instead of the first:
     with `LINE`, ...                         a copy of the case whose control
                                              line of the same letter and number
                                              is replaced by LINE (added when
-                                             there is none)
+                                             there is none); several lines as
+                                             with `LINE` and `LINE`, ...
     after a restart from `bedres.t`, ...     a copy of the finished first run
                                              with bedres.t renamed bedres and
                                              the letter R added after U in F 2
@@ -131,19 +132,19 @@ def variant(engine, example, base, runs, prefix):
     if prefix in runs:
         return runs[prefix]
     case = base + "-" + str(len(runs))
-    m = re.fullmatch(r"with `([A-Z]) (\d+)([^`]*)`, ", prefix)
-    if m:
+    given = re.findall(r"`([^`]*)`", prefix)
+    if re.fullmatch(r"with `[A-Z] \d+[^`]*`(?: and `[A-Z] \d+[^`]*`)*, ", prefix):
         shutil.copytree(example, case)
-        line = f"{m.group(1)} {m.group(2)}{m.group(3)}"
         control = os.path.join(case, "control")
         with open(control) as f:
             lines = f.read().splitlines()
-        key = f"{m.group(1)} {m.group(2)} "
-        found = [n for n, text in enumerate(lines) if text.startswith(key)]
-        if found:
-            lines[found[0]] = line
-        else:
-            lines.insert(1, line)
+        for line in given:
+            key = " ".join(line.split()[:2]) + " "
+            found = [n for n, text in enumerate(lines) if text.startswith(key)]
+            if found:
+                lines[found[0]] = line
+            else:
+                lines.insert(1, line)
         with open(control, "w") as f:
             f.write("\n".join(lines) + "\n")
     elif prefix == "after a restart from `bedres.t`, ":
@@ -256,7 +257,7 @@ def main():
         runs = {"": (case, run(engine, case))}
         for what, where, value, tolerance in rows:
             try:
-                m = re.match(r"(with `[^`]+`, |after a restart from `bedres.t`, )", where)
+                m = re.match(r"(with `[^`]+`(?: and `[^`]+`)*, |after a restart from `bedres.t`, )", where)
                 prefix = m.group(1) if m else ""
                 at, status = variant(engine, example, case, runs, prefix)
                 found = measure(at, where[len(prefix):], status)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "grid/grid.h"
+#include "io/io.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"
@@ -50,6 +51,9 @@ class InCaseDir : public ::testing::Test {
     return std::string(info->test_suite_name()) + "-" + info->name();
   }
   std::string log() const { return dir_.read("rezizo.mpi1"); }
+  // A result read holds its time for the next transient flow, which these
+  // cases never run: the next case of the process starts without it.
+  void TearDown() override { ResultFileTime = -1; }
 
   CaseDir dir_{testName()};
   InDir in_{dir_};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/io.h"
@@ -138,6 +139,21 @@ TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
 
 // A file of another grid logs the size messages and is refused: the run
 // would go on from the field of the run before.
+// A result of another cell count than the grid file beside it is noted with
+// both counts and the letter that writes its grid; none when either count is
+// unknown or they agree.
+TEST(ResultGridNote, NamesBothCountsOnlyWhenTheyDiffer) {
+  const std::string note = resultGridNote(176, 216, "unstruc.mpi1");
+  EXPECT_NE(note.find("holds the 176 cells of the grid as the run left it, the grid built from the grid file "
+                      "'unstruc.mpi1' (letter U) or written to it (letter H) 216"),
+            std::string::npos)
+      << note;
+  EXPECT_NE(note.find("give the letter H after M in F 2"), std::string::npos) << note;
+  EXPECT_EQ(note.back(), '\n');
+  for (const auto& [result, grid] : {std::pair{216, 216}, std::pair{0, 216}, std::pair{176, 0}})
+    EXPECT_EQ(resultGridNote(result, grid, "unstruc"), "") << result << " " << grid;
+}
+
 TEST_F(ResultFile, FileOfAnotherGridIsRefusedWithTheSizeMessages) {
   writeResultFile(1);
   std::vector<std::string> l = resultLines(dir_.read("result"));

@@ -4,8 +4,9 @@
 # a record field, a whole record or the store does not, and control/values.h
 # (the writer) and the tests' hook that includes it refuse to be included
 # there. Compiled as control/ and the tests are (QUELM_CONTROL_WRITES), the
-# same writes compile through the writer and the hook. No file but those two
-# headers defines the store's friends, and no source sets the define itself.
+# same writes compile through the writer and the hook, which takes the
+# writer's names. No file but the writer defines the store's friend, and no
+# source sets the define itself.
 # Usage: read_only_values.sh CXX SOURCE_DIR
 cxx=$1
 src=$2
@@ -35,17 +36,14 @@ try fail '' '#include "control/values.h"'
 try fail '' '#include "tests/support/control_values.h"'
 try ok 'quelm::control::FSets.ArtViscosity = 1; quelm::control::KSets.Relax[1] = 0.5;' '#include "control/values.h"' -DQUELM_CONTROL_WRITES
 try ok 'quelm::test::FSets.TriangleVariant = 3;' '#include "tests/support/control_values.h"' -DQUELM_CONTROL_WRITES
-# The friends are defined once, in the writer and the hook; the define comes
-# from the build alone.
-for name in ValueWriter ValueHook; do
-  found=$(grep -rlE "struct[[:space:]]+$name[[:space:]]*\{" "$src" --include='*.h' --include='*.cpp' --include='*.inc' \
-          --exclude-dir='build*' --exclude-dir=.git | sed "s|^$src/||" | grep -v '^control/values.h$' |
-          grep -v '^tests/support/control_values.h$')
-  if [ -n "$found" ]; then
-    echo "$name defined outside the writer and the test hook: $found"
-    status=1
-  fi
-done
+# The friend is defined once, in the writer; the define comes from the build
+# alone.
+found=$(grep -rlE "struct[[:space:]]+ValueWriter[[:space:]]*\{" "$src" --include='*.h' --include='*.cpp' --include='*.inc' \
+        --exclude-dir='build*' --exclude-dir=.git | sed "s|^$src/||" | grep -v '^control/values.h$')
+if [ -n "$found" ]; then
+  echo "ValueWriter defined outside the writer: $found"
+  status=1
+fi
 found=$(grep -rlE '#[[:space:]]*define[[:space:]]+QUELM_CONTROL_WRITES' "$src" --include='*.h' --include='*.cpp' \
         --include='*.inc' --exclude-dir='build*' --exclude-dir=.git)
 if [ -n "$found" ]; then

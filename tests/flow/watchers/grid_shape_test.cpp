@@ -85,11 +85,38 @@ TEST(GridShape, WallLawTurbulenceNeedsOneCellPerColumn) {
   for (int model : {0, 1, 2, 4, 6, 12, 15, 20}) EXPECT_EQ(turbulenceModelGridRefusal(model, 10), "") << model;
 }
 
-// The coupled solver is told to keep the default relaxation, not the K 3
-// lines of the segregated solver, with which it diverged.
-TEST(GridShape, CoupledSolverKeepsTheDefaultRelaxation) {
-  const std::string advice = coupledSolverRelaxationAdvice();
-  EXPECT_NE(advice.find("give it no K 3 line"), std::string::npos) << advice;
+// Under a fixed surface the fast solver is told the recommended line with
+// its pressure correction relaxed 0.3, which it converges with, not the
+// unrelaxed one it diverges with; under a moving surface the default
+// relaxation. A divergence under it with the pressure relaxed above 0.5
+// says so.
+TEST(GridShape, FastSolverRelaxesThePressureCorrection) {
+  GridShape square, longCells;
+  square = withCell(square, 2, 1, 0.125);
+  longCells = withCell(longCells, 5, 1, 0.2);
+  struct Case {
+    const GridShape& shape;
+    bool moves;
+    const char* segregated;
+    const char* fast;
+  } cases[] = {
+      {square, false, "K 3 0.9 0.9 0.9 1 0.9 0.9", "K 3 0.9 0.9 0.9 0.3 0.9 0.9"},
+      {longCells, false, "K 3 0.8 0.8 0.8 1 0.6 0.6", "K 3 0.8 0.8 0.8 0.3 0.6 0.6"},
+      {square, true, "K 3 0.9 0.9 0.9 1 0.6 0.6", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(recommendedRelaxationLine(c.shape, c.moves), c.segregated);
+    EXPECT_STREQ(coupledSolverRelaxationLine(c.shape, c.moves), c.fast);
+    const std::string advice = coupledSolverRelaxationAdvice(c.shape, c.moves);
+    const std::string asked = *c.fast ? std::string("give it ") + c.fast : "give it no K 3 line";
+    EXPECT_NE(advice.find(asked), std::string::npos) << advice;
+  }
+  const std::string note = coupledSolverDivergenceNote(true, 1);
+  EXPECT_NE(note.find("relaxed 1 (K 3 value 4) it diverges; relax it 0.3"), std::string::npos) << note;
+  EXPECT_EQ(note.back(), '\n');
+  EXPECT_EQ(coupledSolverDivergenceNote(true, 0.3), "");
+  EXPECT_EQ(coupledSolverDivergenceNote(true, 0.5), "");
+  EXPECT_EQ(coupledSolverDivergenceNote(false, 1), "");
 }
 
 // k-epsilon on layered columns that all touch a side wall computes no
