@@ -174,8 +174,12 @@ constexpr const char* kF52What =
     "tenth of it to the continuity norm, so that a step or an iteration ends when it balances the wind (a closed "
     "basin 1000 m long and 2 m deep under 10 m/s holds 99.3 % of its 77.97 Pa set-up after one step of 1 s with the "
     "default F 54, where a norm of the speed squared times the water's density, about 600 times the force, ended "
-    "the step after one inner iteration at 12 %); the speed can be changed by the time series (the norms keep "
-    "this value's); the sum of the magnitudes of the two direction components is at most 2";
+    "the step after one inner iteration at 12 %); a speed above 1e-5 starts a run without G 18 and F 200 from the "
+    "turbulence of the wind's surface layer, k = 2e-6 speed^2.5 and the epsilon whose eddy viscosity is the log "
+    "layer's 0.4 u* d at the first cell's wall distance d, which also set the norms of the k and epsilon residuals "
+    "(a start of sqrt(k) / d for epsilon, an eddy viscosity 9 000 times smaller under 5 m/s, let a wind along a "
+    "chain of blocks drive 12 times the discharge over the join, and the chain diverged); the speed can be changed "
+    "by the time series (the norms keep this value's); the sum of the magnitudes of the two direction components is at most 2";
 constexpr const char* kF53What =
     "above outer iteration 100 the flow solvers and the sediment loop write their residual and status lines every "
     "`PrintInterval` iterations, and a line of the timeo time-series file every `TimeoInterval` iterations; the "

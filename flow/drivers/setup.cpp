@@ -128,8 +128,11 @@ void estimateFromWind(Estimates& e) {
     e.m += force;
     e.q += 0.1 * force;
     if (FSets.ResidualNormMode == kResidualNormFromGroups) {
+      // The turbulence of the wind's surface layer: k = u*^2 / sqrt(Cmu)
+      // and the epsilon of the log layer, Cmu^0.75 k^1.5 / (kappa d), whose
+      // eddy viscosity is kappa u* d at the first cell's wall distance d.
       e.k0 = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(std::fabs(w), 2.5);
-      e.e0 = 0.164317 * 2.5 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);
+      e.e0 = 0.164317 * 2.5 * e.k0 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);
     }
     ResidualNorm[5] = e.q * e.k0;
     ResidualNorm[6] = e.q * e.e0;

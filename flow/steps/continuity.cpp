@@ -17,6 +17,7 @@
 #include "flow/flow_parts.h"
 #include "flow/block_coupling/interface_lines.h"
 #include "flow/discretisation/sources.h"
+#include "flow/steps/join_fluxes.h"
 #include "flow/steps/steps.h"
 #include "flow/discretisation/surface_storage.h"
 #include "flow/variants/flow_levels.h"
@@ -393,18 +394,12 @@ double sumOf(const double* v, int n) {
   return s;
 }
 
-// Scales the n entries of `flux` to add up to q. When they add up to 0 (or
-// to no number) they give no shape to scale, and q is spread over the
-// interface faces `faces` of the cells by area instead.
-void scaleToDischarge(double* flux, int n, double sum, double q, const int* cells, const Vec1<int>& faces) {
-  if (sum != 0 && std::isfinite(sum)) {
-    for (int i = 0; i < n; ++i) flux[i] *= q / sum;
-    return;
-  }
-  double area = 0;
-  for (int i = 0; i < n; ++i) area += isCell(cells[i]) ? surfaceArea(faces[cells[i]]) : 0.0;
-  for (int i = 0; i < n; ++i)
-    flux[i] = area > 0 && isCell(cells[i]) ? q * surfaceArea(faces[cells[i]]) / area : 0.0;
+// Holds the n entries of `flux` to add up to q, with the areas of the
+// interface faces `faces` of the cells.
+void scaleToDischarge(double* flux, int n, double q, const int* cells, const Vec1<int>& faces) {
+  static double area[MaxInterfaceCells];
+  for (int i = 0; i < n; ++i) area[i] = isCell(cells[i]) ? surfaceArea(faces[cells[i]]) : 0.0;
+  holdJoinFluxesToDischarge(flux, area, n, q);
 }
 
 // The reference pressure of the upstream interface: the bottom cell of the
@@ -456,7 +451,7 @@ void addUpstreamFluxes(int n) {
   }
   if (!joinsHeldToGroupDischarges()) return addToLine(UpstreamCells, UpstreamFlux, n, 1);
   const double q = GroupDischarge[1];
-  double sum = sumOf(UpstreamFlux, n);
+  const double sum = sumOf(UpstreamFlux, n);
   if (sum > 10 * q || sum < 0.1 * q) {
     for (int i = 0; i < n; ++i) {
       const int c = UpstreamCells[i];
@@ -466,21 +461,19 @@ void addUpstreamFluxes(int n) {
       else if (Pres[c] > pRef + 49050)
         UpstreamFlux[i] = std::min(UpstreamFlux[i], -1e-7);
     }
-    sum = sumOf(UpstreamFlux, n);
   }
-  scaleToDischarge(UpstreamFlux, n, sum, q, UpstreamCells, Csurfw);
+  scaleToDischarge(UpstreamFlux, n, q, UpstreamCells, Csurfw);
   addToLine(UpstreamCells, UpstreamFlux, n, 1);
 }
 
 void takeDownstreamFluxes(int n) {
   if (!joinsHeldToGroupDischarges()) return addToLine(DownstreamCells, DownstreamFlux, n, -1);
   const double q = GroupDischarge[2];
-  double sum = sumOf(DownstreamFlux, n);
+  const double sum = sumOf(DownstreamFlux, n);
   if (sum > 10 * q || sum < 0.1 * q) {
     for (int i = 0; i < n; ++i) DownstreamFlux[i] = std::max(DownstreamFlux[i], 1e-7);
-    sum = sumOf(DownstreamFlux, n);
   }
-  scaleToDischarge(DownstreamFlux, n, sum, q, DownstreamCells, Csurfe);
+  scaleToDischarge(DownstreamFlux, n, q, DownstreamCells, Csurfe);
   addToLine(DownstreamCells, DownstreamFlux, n, -1);
 }
 
@@ -506,6 +499,26 @@ void exchangeInterfaceFluxes() {
 }
 
 }  // namespace
+
+void holdJoinFluxesToDischarge(double* flux, const double* area, int n, double q) {
+  double sum = 0, total = 0;
+  bool back = false;
+  for (int i = 0; i < n; ++i) {
+    sum += flux[i];
+    total += area[i];
+    back = back || flux[i] * q < 0;
+  }
+  if (!std::isfinite(sum)) {
+    for (int i = 0; i < n; ++i) flux[i] = total > 0 ? q * area[i] / total : 0.0;
+    return;
+  }
+  if ((sum != 0 && !back) || !(total > 0)) {
+    if (sum != 0)
+      for (int i = 0; i < n; ++i) flux[i] *= q / sum;
+    return;
+  }
+  for (int i = 0; i < n; ++i) flux[i] += (q - sum) * area[i] / total;
+}
 
 double groupTermOnCells(int g) {
   if (g < 1 || g >= MaxDischargeGroups || listedSurfaces(DischargeGroups[g]) == 0) return 0;

@@ -4,9 +4,10 @@
 // must take the neighbour's coefficient times the neighbour's value one line
 // inside. Run as
 //   mpiexec -n 3 interface_exchange chain|silent|long
-// chain: U with its coefficients, then V, W, k and epsilon with the
-//   coefficients of U, the pressure correction without any exchange, and U
-//   again with new coefficients.
+// chain: U with its coefficients, then V and W with the coefficients of U,
+//   k and epsilon each with its own, the pressure correction without any
+//   exchange, W again with those of U (not those k and epsilon passed), and
+//   U again with new coefficients.
 // silent: the middle process has no interface cells and sends nothing; no
 //   process changes any cell, and none waits for values that do not come.
 // long: interface lines of 1200 cells, longer than the message layer sends
@@ -56,7 +57,8 @@ void fail(const std::string& what) {
 }
 
 // Compares every cell with the expected result of the exchange: the
-// coefficients of round `coefRound` (the latest U) and the values of `eq`.
+// coefficients of round `coefRound` (those of the latest U, or k and epsilon
+// their own) and the values of `eq`.
 // The neighbours' grids are numbered alike, so the neighbour's cell at
 // position k of its list is this process's cell at position k of the same list.
 void verify(const char* what, int eq, int coefRound, bool exchanged) {
@@ -119,15 +121,23 @@ int main(int argc, char** argv) {
     assemble(1, 0);
     boundary();
     verify("U", 1, 0, true);
-    // The later equations use the coefficients of U, not their own.
-    for (int eq : {2, 3, 5, 6}) {
+    // V and W use the coefficients of U, k and epsilon their own.
+    for (int eq : {2, 3}) {
       assemble(eq, 1);
       boundary();
       verify(("equation " + std::to_string(eq)).c_str(), eq, 0, true);
     }
+    for (int eq : {5, 6}) {
+      assemble(eq, eq - 2);
+      boundary();
+      verify(("equation " + std::to_string(eq)).c_str(), eq, eq - 2, true);
+    }
     assemble(4, 1);
     boundary();
     verify("pressure correction", 4, 0, false);
+    assemble(3, 1);
+    boundary();
+    verify("W after k and epsilon", 3, 0, true);
     assemble(1, 2);
     boundary();
     verify("second U", 1, 2, true);

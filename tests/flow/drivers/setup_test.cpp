@@ -99,7 +99,7 @@ TEST_F(Setup, NormsFromOtherSources) {
     double mom, cont, norm5, norm6, k, eps;
   };
   const double kWind = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(5.0, 2.5);
-  const double eWind = 0.164317 * 2.5 * std::sqrt(kWind) / 1.0;
+  const double eWind = 0.164317 * 2.5 * std::pow(kWind, 1.5) / 1.0;
   const double kBlockU = 0.5 / (10 + 1e-5);
   const double kBlockK = 0.0025 * kBlockU * kBlockU;
   const double kBlockEps = 0.8 * kBlockK * std::sqrt(kBlockK / 10);
@@ -146,6 +146,29 @@ TEST_F(Setup, NormsFromOtherSources) {
     EXPECT_NEAR(Ck[2], k.k, 1e-9 * k.k);
     EXPECT_NEAR(Ceps[2], k.eps, 1e-9 * k.eps);
   }
+}
+
+// A wind starts the flow with the turbulence of its surface layer: k =
+// u*^2 / sqrt(0.09) and the epsilon that gives the log layer's eddy
+// viscosity, 0.09 k^2 / epsilon = 0.4 u* d, at the first cell's wall
+// distance d. An epsilon of sqrt(k) / d in its place started a 5 m/s wind
+// with an eddy viscosity 9 000 times too small, a laminar surface that the
+// stress drove to 7 times the discharge in the first iteration.
+TEST_F(Setup, WindStartsWithTheEddyViscosityOfItsSurfaceLayer) {
+  buildGrid(BoxBlock{.nI = 2, .dy = 5, .dz = 2});  // wall distance 1 m
+  for (const double wind : {0.5, 5.0, 20.0}) {
+    SCOPED_TRACE(wind);
+    setRecordDefaults();
+    inflow(1, 0, {Csurfw[1]});
+    FSets.Wind[0] = wind;
+    FlowFieldReady = 0;
+    setResidualNorms();
+    const double k = Ck[2], uStar = std::sqrt(std::sqrt(0.09) * k);
+    EXPECT_NEAR(k, 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(wind, 2.5), 1e-9 * k);
+    EXPECT_NEAR(0.09 * k * k / Ceps[2], 0.4 * uStar * Ckdist[1], 1e-5 * 0.4 * uStar * Ckdist[1]);
+    EXPECT_EQ(Ceps[1], Ceps[2]);
+  }
+  FSets.Wind[0] = 0;
 }
 
 TEST_F(Setup, BlockModeWithoutDischargeStops) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "flow/correction_grid.h"
 #include "flow/flow.h"
+#include "flow/steps/join_fluxes.h"
 #include "flow/steps/steps.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
@@ -288,6 +290,37 @@ TEST_F(Continuity, CorrectionSourcesInThreadPartsAreTheSerialOnes) {
     }
   }
   omp_set_num_threads(1);
+}
+
+// The fluxes of a join held to the chain's discharge q. A profile that
+// flows one way keeps its shape; one with a return current, whose sum may
+// be near 0 or below it, takes the difference spread by area (a factor
+// q / sum gave 10 times the fluxes in the second case and turned the third
+// over).
+TEST(JoinFluxes, HeldToTheDischargeWithoutAmplifyingAReturnCurrent) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<double> flux, area;
+    double q;
+    std::vector<double> held;
+  };
+  const Case cases[] = {
+      {"one way: scaled", {1, 3}, {1, 1}, 5, {1.25, 3.75}},
+      {"return current, sum near 0", {3, -2.9}, {1, 1}, 1, {3.45, -2.45}},
+      {"return current, sum below 0", {-1, 0.5}, {1, 3}, 1, {-0.625, 1.625}},
+      {"no flow: q by area", {0, 0}, {1, 3}, 4, {1, 3}},
+      {"not a number: q by area", {nan, 1}, {1, 3}, 4, {1, 3}},
+      {"no area: scaled", {2, -1}, {0, 0}, 2, {4, -2}},
+      {"no discharge", {2, 1}, {1, 1}, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> flux = c.flux;
+    holdJoinFluxesToDischarge(flux.data(), c.area.data(), static_cast<int>(flux.size()), c.q);
+    for (std::size_t i = 0; i < flux.size(); ++i) EXPECT_NEAR(flux[i], c.held[i], 1e-12);
+    EXPECT_NEAR(std::accumulate(flux.begin(), flux.end(), 0.0), c.q, 1e-12);
+  }
 }
 
 }  // namespace
