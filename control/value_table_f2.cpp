@@ -408,7 +408,7 @@ constexpr ValueField kFields[] = {
          "1 or more: task letter W and the sediment loop use the fast flow solver; 1 without threads the coupled "
          "five-variable equation solver; it moves no level of the per-block surface methods (F 36 1, 11 to 19) nor "
          "of the kinematic levels (F 36 50), which a run under it whose surface moves refuses at its start"),
-    fInt(171, 1, "CouplingOption", FSets.CouplingOption, 0, kLow, kHigh, "",
+    fInt(171, 1, "CouplingOption", FSets.CouplingOption, 0, 0, 5, "",
          "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
          "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3), the recommended "
          "setting for steady channels with the multigrid step of the pressure correction (performance.md, "
