@@ -413,7 +413,7 @@ constexpr ValueField kFields[] = {
          "converges (K 3 0.9 0.9 0.9 0.3 0.9 0.9 on examples/channel in 56 outer iterations, the default "
          "relaxation in 153), under a moving surface the default relaxation did better (the backwater example: "
          "331 outer iterations, 576 with K 3 0.9 0.9 0.9 0.3 0.6 0.6)"),
-    fInt(171, 1, "CouplingOption", FSets.CouplingOption, 0, kLow, kHigh, "",
+    fInt(171, 1, "CouplingOption", FSets.CouplingOption, 0, 0, 5, "",
          "pressure-velocity coupling: 0 the plain SIMPLE loop, 1 to 5 five variants; 1, the consistent coupling, "
          "uses 1 / (Ap - sum of the neighbour coefficients) and pressure relaxation 1 (K 3), the recommended "
          "setting for steady channels with the multigrid step of the pressure correction (performance.md, "

@@ -57,16 +57,22 @@ def header(path):
 def grid(path):
     """(columns in i, columns in j, layers, the (x, y) crossings of each grid line i)."""
     lines = open(path).read().split("\n")
-    header, block = lines[0].split(), lines[1].split()
-    ni, nj = int(block[1]) - 1, int(block[3]) - 1
-    cells = int(header[1])
+    try:
+        header, block = lines[0].split(), lines[1].split()
+        ni, nj = int(block[1]) - 1, int(block[3]) - 1
+        cells = int(header[1])
+    except (IndexError, ValueError):
+        refuse(f"{path} does not begin with the grid's cell count and its block's grid lines")
     if ni < 1 or nj < 1 or cells % (ni * nj):
         refuse(f"{path}: {cells} cells do not fill its {ni} x {nj} columns with the same layers")
     crossings = [l.split() for l in lines[-(ni + 1) * (nj + 1) - 1:] if l.strip()]
     if len(crossings) != (ni + 1) * (nj + 1) or any(len(c) != 5 for c in crossings):
         refuse(f"{path} does not end with its {(ni + 1) * (nj + 1)} grid line crossings")
-    xy = [[(float(c[3]), float(c[4])) for c in crossings[i * (nj + 1):(i + 1) * (nj + 1)]]
-          for i in range(ni + 1)]
+    try:
+        xy = [[(float(c[3]), float(c[4])) for c in crossings[i * (nj + 1):(i + 1) * (nj + 1)]]
+              for i in range(ni + 1)]
+    except ValueError:
+        refuse(f"{path}: a grid line crossing holds no number")
     return ni, nj, cells // (ni * nj), xy
 
 

@@ -262,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f160_negative", "F 160 -1\n", "Error for F 160 in control\n", -1},
         RefuseCase{"f162_no_number", "F 162 x\n", "Error for F 162 in control: value 1, \"x\", is not a number\n", -1},
         RefuseCase{"f169_one_value", "F 169 2\n", "Error for F 169 in control\n", -1},
+        // Only 0 to 5 name a coupling; others would leave the pressure uncorrected.
+        RefuseCase{"f171_above_five", "F 171 6\n", "Error for F 171 in control\n", -1},
+        RefuseCase{"f171_negative", "F 171 -1\n", "Error for F 171 in control\n", -1},
         RefuseCase{"f172_negative", "F 172 -1 2 2\n", "Error for F 172 in control\n", -1},
         RefuseCase{"f200_mode_0", "F 200 0 0.1 0.1\n", "Error for F 200 in control", -1},
         RefuseCase{"f200_mode_2_meets_next_data_set", "F 200 2 0.1 0.1\nF 20 3\n", "Error for F 200 in control", -1},
