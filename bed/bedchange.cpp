@@ -261,6 +261,9 @@ double levelTolerance() {
   return finest;
 }
 
+// F 205 = 1 to 4 weigh the corners by their levels (read as the step began).
+bool shapesByCornerLevels(int option) { return option >= 1 && option <= 4; }
+
 // ErosionFactorOption (F 205) 1 to 7: where within the column the change
 // goes. A larger weight takes a smaller move. The one-column move of the
 // ordered step knows 1 to 6 only. True when the weights were shaped.
@@ -268,7 +271,7 @@ bool shapeWeights(Column& col, double erosionFactor, ColumnRule rule) {
   const int option = FSets.ErosionFactorOption;
   double* w = col.weight;
   const double sum = w[1] + w[2] + w[3] + w[4];
-  if (option >= 1 && option <= 4) {
+  if (shapesByCornerLevels(option)) {
     // Erosion takes most from the highest corner, deposition puts most on
     // the lowest; with no erosion factor (4) the highest (lowest) corner
     // takes nearly all unless the column is level within a grain.
@@ -641,11 +644,11 @@ double erosionFactorOf(int option) {
 }
 
 void moveColumns() {
-  const double erosionFactor = erosionFactorOf(FSets.ErosionFactorOption);
-  if (FSets.ErosionFactorOption >= 1 && FSets.ErosionFactorOption <= 4) recordShapeLevels();
+  const int option = FSets.ErosionFactorOption;
+  const double erosionFactor = erosionFactorOf(option);
+  if (shapesByCornerLevels(option)) recordShapeLevels();
   // The columns beyond an interface shape F 205 = 7 (their areas, the sides
   // towards them wet), 8 and 10 (the sides towards them dry).
-  const int option = FSets.ErosionFactorOption;
   if (option == 7 || option == 8 || option == 10) exchangeColumnsBeyond();
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     const Block& b = Blocks[bn];
