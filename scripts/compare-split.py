@@ -87,6 +87,9 @@ def cell_places(path):
     try:
         xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
         corners = [[int(v) - 1 for v in line.split()[:8]] for line in lines[1 + points:1 + points + cells]]
+        if len(xyz) != points or any(len(p) != 3 for p in xyz) or len(corners) != cells or \
+                any(len(c) != 8 for c in corners):
+            refuse(f"{path} does not begin with the grid its header gives: {points} points and {cells} cells")
         centres = [tuple(sum(xyz[n][d] for n in c) / 8 for d in range(3)) for c in corners]
     except (ValueError, IndexError):
         refuse(f"{path}: its points and cells do not parse")
