@@ -271,15 +271,6 @@ bool seriesChangesADischarge() {
   return false;
 }
 
-// Whether a group with faces on this block has no discharge given (F 237 or
-// the grid file): its outflow then follows the flow, and the groups that
-// have one do not tell what the reach gains.
-bool groupWithoutDischarge() {
-  for (int g = 1; g < MaxDischargeGroups; ++g)
-    if (DischargeGroups[g].surfaceCount > 0 && !(DischargeGroups[g].discharge > 0)) return true;
-  return false;
-}
-
 // A method whose flow stores no water cannot keep the water of discharge
 // groups that bring in more or less than they take out: the difference
 // would go to the levels, but the flow passes on what each cell receives.
