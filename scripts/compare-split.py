@@ -12,7 +12,7 @@ A process's result is the last it wrote: result.mpiN, the numbered
 result.mpiN.NNNN of a run that writes results on the way (P 10, P 15) or the
 binary resultb.mpiN (F 48 15), whichever is newest.
 
-A grid the run wrote itself (unstruc version 3, letter H of F 2) holds its
+A grid the run wrote itself (unstruc version 2 or 3, letter H of F 2) holds its
 cells: each cell of a part is compared with the cell of the whole grid at
 its place (the same plan position, the same place from the bottom of its
 column), so grids whose columns hold different numbers of cells, or that
@@ -202,10 +202,10 @@ def split_blocks(directory):
 
 
 def written_by_runs(one, two, parts):
-    """True when every grid is one the runs wrote (version 3, with its
+    """True when every grid is one the runs wrote (version 2 or 3, with its
     cells), False when none is; a mixture is refused."""
     paths = [os.path.join(one, "unstruc.mpi1")] + [os.path.join(two, f"unstruc.mpi{b}") for b in range(1, parts + 1)]
-    written = [header(p)[0] == 3 for p in paths]
+    written = [header(p)[0] in (2, 3) for p in paths]
     if any(written) and not all(written):
         refuse("some grids were written by the runs (letter H) and others not: the cells cannot be placed alike")
     return written[0]
