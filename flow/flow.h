@@ -246,6 +246,13 @@ struct GroupCarriage {
   std::string processes;
 };
 
+struct DischargeGroup;
+
+// Whether the run imposes group d's discharge: not for an outflow group
+// whose outflow follows the cell velocities or the depths (F 36 with its
+// outflow surfaces and F 180), which passes what the flow brings.
+bool dischargeImposed(const DischargeGroup& d);
+
 // Largest difference, relative to the given discharge, between what a group
 // carries through its faces and what it is given.
 inline constexpr double kGroupDischargeTolerance = 0.01;

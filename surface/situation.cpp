@@ -142,11 +142,14 @@ GroupBalance groupBalance(const std::vector<GroupCarriage>& groups) {
   return b;
 }
 
+namespace {
+bool dischargeChanged(double given, double series);
+}  // namespace
+
 bool groupDischargesApart(const GroupBalance& b) {
   if (b.follows || !b.inflow || !b.outflow) return false;
-  // Apart as a series' change of a discharge is: by more than 1 % of the
-  // larger and more than 1 l/s.
-  return std::fabs(b.in - b.out) > std::max(1e-3, 0.01 * std::max(std::fabs(b.in), std::fabs(b.out)));
+  // Apart as a series' change of a discharge is (kg/s).
+  return dischargeChanged(kWaterDensity * b.in, kWaterDensity * b.out);
 }
 
 namespace {
@@ -277,14 +280,8 @@ bool seriesChangesADischarge() {
 // It used to be warned only when the levels had lost the water, and the run
 // ended "its water not kept". Checked once, at the first flow computation;
 // in a chain every process takes the chain's groups, so all stop together.
-// An outflow group whose outflow follows the cell velocities or the depths
-// (F 36 with its outflow surfaces and F 180) takes what the flow brings, as
-// the groups' report in the log counts it.
-bool outflowFollowsTheFlow(const DischargeGroup& d) {
-  return d.groupKind != 1 && SurfaceMethodChoice.outflowSurfaces &&
-         (FSets.OutflowGroupSpread == kOutflowByCellVelocity || FSets.OutflowGroupSpread == kOutflowByDepth);
-}
-
+// An outflow group whose outflow follows the flow takes what the flow
+// brings, as the groups' report in the log counts it (dischargeImposed).
 void refuseUnequalDischargesWithoutStorage() {
   static bool checked = false;
   if (checked || !isTransient() || outflowRuleOn()) return;
@@ -301,7 +298,7 @@ void refuseUnequalDischargesWithoutStorage() {
     if (d.surfaceCount <= 0) continue;
     if (!(d.discharge > 0)) lacking = 1;
     GroupCarriage r;
-    r.group = g, r.inflow = d.groupKind == 1, r.imposed = !outflowFollowsTheFlow(d);
+    r.group = g, r.inflow = d.groupKind == 1, r.imposed = dischargeImposed(d);
     r.given = std::max(d.discharge, 0.0) / kWaterDensity, r.faces = d.surfaceCount;
     groups.push_back(r);
   }

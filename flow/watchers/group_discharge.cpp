@@ -27,15 +27,12 @@
 
 namespace quelm {
 
-namespace {
-
-// An outflow group whose outflow follows the cell velocities or the depths
-// (F 36 with its outflow surfaces and F 180) passes what the flow brings,
-// not a discharge of its own.
 bool dischargeImposed(const DischargeGroup& d) {
   if (d.groupKind == 1 || !SurfaceMethodChoice.outflowSurfaces) return true;
   return FSets.OutflowGroupSpread != kOutflowByCellVelocity && FSets.OutflowGroupSpread != kOutflowByDepth;
 }
+
+namespace {
 
 bool multiNeighbourSum(int s) { return multiNeighbourGrid() && FmultiNb.allocated() && FmultiNb[s] != 0; }
 
