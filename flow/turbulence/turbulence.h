@@ -18,6 +18,7 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "flow/turbulence/bed_layer.h"
 
 namespace quelm {
 
@@ -76,7 +77,9 @@ inline double omegaFromEpsilon(double k, double eps) { return eps / (0.09 * k + 
 // of k in equation 5, a fixed wall value of epsilon (omega for model 16) in
 // equation 6. Every wall cell starts from Cap = Csource = 0. With F 305 = 1
 // it hands the whole call to applyWallLawsPerFace. Otherwise it raises
-// Roughness (F 16) to at least 1e-6 and sets Kappa to 0.4.
+// Roughness (F 16) to at least 1e-6 and sets Kappa to 0.4. In both forms a
+// wedge bed cell and the cell above it take the bed's shear as one layer
+// (wedgePartnerAbove); the cell above adds its share itself.
 void applyWallLaws(int first, int last);
 
 // The compact face-by-face form of the wall laws for cells first..last, with
@@ -97,6 +100,14 @@ void addWallShearMomentum(int cell, const Vec1<int>& faces, const Vec1<double>& 
 void addWallProductionK(int cell, const Vec1<double>& halfExtent);
 void fixWallEpsilon(int cell, const Vec1<double>& halfExtent);
 
+// The cell above bed cell c when c is a wedge bed cell that the bed's wall
+// laws sample together with it (bed_layer.h's rule on the cell's corner
+// heights and the two volumes), else 0.
+int wedgePartnerAbove(int c);
+// The layer of wedge bed cell `bed` and the cell above it: the pair's wall
+// distance, volume-weighted k and volume shares.
+turbulence::BedLayer wedgeBedLayer(int bed, int above);
+
 // --- Wall laws of the coupled system ---------------------------------------------
 
 // The wall laws of the coupled five-variable system on FirstCell..LastCell,
@@ -104,7 +115,8 @@ void fixWallEpsilon(int cell, const Vec1<double>& halfExtent);
 // (CsourceVar) of U, V, W, k and epsilon: every wall cell starts from zero,
 // then each wall face adds the rough-wall shear on the wall-parallel
 // velocity, the k production and dissipation, and a fixed epsilon (weight
-// 1e30). Raises Roughness (F 16) to at least 1e-4, a bed cell's Croughness
+// 1e30). A wedge bed cell shares the bed's shear with the cell above it, as
+// in the other wall laws (wedgePartnerAbove). Raises Roughness (F 16) to at least 1e-4, a bed cell's Croughness
 // counts as at least 1e-6, and sets Kappa to 0.4. Adds nothing for
 // TurbulenceModel 4 to 7 or without the coupled arrays.
 void applyWallLawsCoupled();

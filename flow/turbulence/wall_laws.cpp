@@ -43,6 +43,10 @@ constexpr double FixedK = 1e20;
 
 double capped(double y) { return std::min(y, 1000.0); }
 
+bool hasMembers(int type) {
+  return type == 0 || type == 11 || type == 8 || type == 9 || type == 19 || type == 5;
+}
+
 // Constants of the call: Cmu and its powers, the von Karman constant and
 // the roughness of F 16 (at least 1e-6). The members read these copies, so
 // parts of a parallel loop never read the process-wide values while another
@@ -165,11 +169,12 @@ double transpiration(const CellState& st, int face) {
 // --- Momentum ----------------------------------------------------------------------
 
 // Friction coefficient a (kg/s) of the wall face on side `side` of the cell.
-double momentumCoefficient(const CellState& st, Side side, int face, const Constants& k) {
+// `D` is the wall distance: the cell's half extent across the wall, or the
+// centre of a wedge bed cell's layer.
+double momentumCoefficient(const CellState& st, Side side, int face, const Constants& k, double D) {
   const int c = st.c;
   const double A = Fareas[face];
   const bool eastWest = side == East || side == West;
-  const double D = halfExtent(side)[c];
   const int type = FSets.WallLawType;
 
   // The rough law with the floor on the logarithm.
@@ -238,37 +243,25 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
 
 // --- Wedge bed cells ------------------------------------------------------------
 
-// The cell above bed cell c when c is a wedge that the rough bed law samples
-// together with it (bed_layer.h), else 0.
-int layerPartnerAbove(int c) {
-  const int type = FSets.WallLawType;
-  if (type != 0 && type != 11 && type != 19) return 0;
-  if (!isWallFace(Csurfb[c])) return 0;
-  const int above = Ccellt[c];
-  if (!isCell(above) || Ccellb[above] != c || isWallFace(Csurfb[above])) return 0;
-  const Vec1<int>* bottom[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
-  const Vec1<int>* top[4] = {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
-  double heights[4];
-  for (int n = 0; n < 4; ++n) heights[n] = Pz[(*top[n])[c]] - Pz[(*bottom[n])[c]];
-  return turbulence::isWedgeBedCell(heights, Cvol[c], Cvol[above]) ? above : 0;
-}
+// The cell above bed cell c when c is a wedge that the bed law samples
+// together with it, else 0: every law of the bed does, the rough, smooth and
+// transitional ones alike.
+int layerPartnerAbove(int c) { return hasMembers(FSets.WallLawType) ? wedgePartnerAbove(c) : 0; }
 
-// The share of the rough bed law's friction coefficient (kg/s) of the layer
-// of wedge `bed` and the cell above it that the bed cell (`ofBed`) or the
-// cell above takes.
+// The share of the bed law's friction coefficient (kg/s) of the layer of
+// wedge `bed` and the cell above it that the bed cell (`ofBed`) or the cell
+// above takes: the law of the bed cell's face, roughness and concentration,
+// at the layer's wall distance with the layer's k.
 double layerFrictionShare(int bed, int above, const Constants& k, bool ofBed) {
-  const turbulence::BedLayer layer = turbulence::bedLayerOfPair(
-      {Cvol[bed], Ckdist[bed], std::max(Ck[bed], 0.0)}, {Cvol[above], Ckdist[above], std::max(Ck[above], 0.0)});
-  const double share = ofBed ? layer.bedShare : layer.aboveShare;
+  const turbulence::BedLayer layer = wedgeBedLayer(bed, above);
   CellState st = cellState(bed, k);
   st.kc = std::max(layer.k, FSets.MinKinen);
+  st.kc15 = st.kc * std::sqrt(st.kc);
   st.ustar = std::sqrt(k.sqrtCmu * std::max(layer.k, 1e-20));
+  st.ustarC = std::sqrt(k.sqrtCmu * st.kc);
   st.G = 31.62 * std::sqrt(kWaterDensity * k.sqrtCmu * st.kc);
-  const double A = Fareas[Csurfb[bed]];
-  const double y = capped(layer.y);
-  const double yPlus = yPlusOf(st.ustar, y);
-  if (sublayer3(yPlus)) return share * A * st.G / yPlus;
-  return share * A * st.G * k.kappa / (st.f * std::max(std::log(30 * y / Croughness[bed]), FSets.MinUplus * k.kappa));
+  const double a = momentumCoefficient(st, Bottom, Csurfb[bed], k, layer.y);
+  return (ofBed ? layer.bedShare : layer.aboveShare) * a;
 }
 
 void addWallMember(int c, int face, bool sideWall, double a) {
@@ -294,7 +287,8 @@ void momentumMembers(int first, int last, const Constants& k) {
       const int face = faceArray(side)[c];
       if (!isWallFace(face)) continue;
       const int above = side == Bottom ? layerPartnerAbove(c) : 0;
-      const double a = above ? layerFrictionShare(c, above, k, true) : momentumCoefficient(st, side, face, k);
+      const double a = above ? layerFrictionShare(c, above, k, true)
+                             : momentumCoefficient(st, side, face, k, halfExtent(side)[c]);
       addWallMember(c, face, side <= North, a);
     }
   }
@@ -533,11 +527,23 @@ void thinColumns(int first, int last, const Constants& k) {
   });
 }
 
-bool hasMembers(int type) {
-  return type == 0 || type == 11 || type == 8 || type == 9 || type == 19 || type == 5;
+}  // namespace
+
+int wedgePartnerAbove(int c) {
+  if (!isWallFace(Csurfb[c])) return 0;
+  const int above = Ccellt[c];
+  if (!isCell(above) || Ccellb[above] != c || isWallFace(Csurfb[above])) return 0;
+  const Vec1<int>* bottom[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
+  const Vec1<int>* top[4] = {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
+  double heights[4];
+  for (int n = 0; n < 4; ++n) heights[n] = Pz[(*top[n])[c]] - Pz[(*bottom[n])[c]];
+  return turbulence::isWedgeBedCell(heights, Cvol[c], Cvol[above]) ? above : 0;
 }
 
-}  // namespace
+turbulence::BedLayer wedgeBedLayer(int bed, int above) {
+  return turbulence::bedLayerOfPair({Cvol[bed], Ckdist[bed], std::max(Ck[bed], 0.0)},
+                                    {Cvol[above], Ckdist[above], std::max(Ck[above], 0.0)});
+}
 
 void applyWallLaws(int first, int last) {
   if (FSets.WallLawsOutblockedOnly == kWallLawSwitchOn) {

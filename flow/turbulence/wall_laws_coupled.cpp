@@ -44,30 +44,56 @@ void clearCell(int c) {
   for (int v = 0; v < 5; ++v) CinvApVar[v][c] = CsourceVar[v][c] = 0;
 }
 
-// The terms of one wall face f on side s of cell c.
-void addWallFace(int c, int f, Side s, double cmu, double roughness) {
-  const double sqrtCmu = std::sqrt(cmu);
-  const double kc = std::max(Ck[c], FSets.MinKinen);
-  const double y = std::min(halfExtent(s)[c], 1000.0);
+// The rough law of a wall at distance y (capped at 1000 m) under k (as
+// stored) of cell c's side s: u+ and the shear factor density u* / u+.
+struct WallShear {
+  double y, kc, uPlus, shear;
+};
+
+WallShear wallShear(int c, Side s, double distance, double k, double sqrtCmu, double roughness) {
+  WallShear w;
+  w.kc = std::max(k, FSets.MinKinen);
+  w.y = std::min(distance, 1000.0);
   // The friction velocity comes from k as stored; a k of zero would give a
   // zero u+ in the sublayer, so it counts as the smallest positive k.
-  const double ustar = std::sqrt(kWaterDensity * sqrtCmu * std::max(Ck[c], 1e-20) * 0.001);
-  const double yPlus = ustar * y * 1e6;
+  const double ustar = std::sqrt(kWaterDensity * sqrtCmu * std::max(k, 1e-20) * 0.001);
+  const double yPlus = ustar * w.y * 1e6;
   const bool bed = s == Bottom;
   const double ks = bed ? std::max(Croughness[c], MinCellRoughness) : roughness;
   const double factor = bed && conc.allocated() ? 1 + 2.5 * conc[0][c] : 1.0;
-  const double uPlus = coupledWallUplus(yPlus, y, ks, factor);
-  const double shear = 31.62 * std::sqrt(kWaterDensity * sqrtCmu * kc) / uPlus;  // density u* / u+
-  const double a = Fareas[f] * shear;
-  for (int v = 0; v < 3; ++v) CinvApVar[v][c] += a;
+  w.uPlus = coupledWallUplus(yPlus, w.y, ks, factor);
+  w.shear = 31.62 * std::sqrt(kWaterDensity * sqrtCmu * w.kc) / w.uPlus;  // density u* / u+
+  return w;
+}
 
-  // Only the wall-parallel velocity is braked: the normal part is given back
-  // through the sources. Side walls count as vertical.
+// Adds the friction a of wall face f on side s on the wall-parallel velocity
+// of cell c: the normal part is given back through the sources. Side walls
+// count as vertical.
+void addFriction(int c, int f, Side s, double a) {
+  for (int v = 0; v < 3; ++v) CinvApVar[v][c] += a;
   const double nx = FvecX[f], ny = FvecY[f], nz = (s == Top || s == Bottom) ? FvecZ[f] : 0.0;
   const double un = U[c] * nx + V[c] * ny + W[c] * nz;
   CsourceVar[0][c] += a * un * nx;
   CsourceVar[1][c] += a * un * ny;
   CsourceVar[2][c] += a * un * nz;
+}
+
+// The bed friction of the layer of wedge bed cell `bed` and the cell above
+// it (the law at the layer's centre with its k), each taking its share.
+double wedgeBedFriction(int bed, int above, double sqrtCmu, double roughness, bool ofBed) {
+  const turbulence::BedLayer layer = wedgeBedLayer(bed, above);
+  const double a = Fareas[Csurfb[bed]] * wallShear(bed, Bottom, layer.y, layer.k, sqrtCmu, roughness).shear;
+  return (ofBed ? layer.bedShare : layer.aboveShare) * a;
+}
+
+// The terms of one wall face f on side s of cell c; `above` is the cell
+// above a wedge bed cell c, which shares the bed's friction with it.
+void addWallFace(int c, int f, Side s, double cmu, double roughness, int above) {
+  const double sqrtCmu = std::sqrt(cmu);
+  const WallShear w = wallShear(c, s, halfExtent(s)[c], Ck[c], sqrtCmu, roughness);
+  const double kc = w.kc, y = w.y, uPlus = w.uPlus, shear = w.shear;
+  const bool pairedBed = above && s == Bottom;
+  addFriction(c, f, s, pairedBed ? wedgeBedFriction(c, above, sqrtCmu, roughness, true) : Fareas[f] * shear);
 
   const double speed2 = U[c] * U[c] + V[c] * V[c] + W[c] * W[c];
   CinvApVar[3][c] += Cvol[c] * kWaterDensity * std::pow(cmu, 0.75) * std::sqrt(kc) * uPlus / y;
@@ -91,11 +117,18 @@ void applyWallLawsCoupled() {
   Kappa = kKappa;
   for (int c = FirstCell; c <= LastCell; ++c)
     if (isWallCell(c)) clearCell(c);
-  for (int c = FirstCell; c <= LastCell; ++c)
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    // The cell above a wedge bed cell takes its share of the pair's bed
+    // friction; each cell writes only its own terms.
+    const int below = isCell(Ccellb[c]) ? Ccellb[c] : 0;
+    if (below && wedgePartnerAbove(below) == c)
+      addFriction(c, Csurfb[below], Bottom, wedgeBedFriction(below, c, std::sqrt(cmu), Roughness, false));
+    const int above = wedgePartnerAbove(c);
     for (Side s : {East, West, South, North, Top, Bottom}) {
       const int f = faceArray(s)[c];
-      if (isWallFace(f)) addWallFace(c, f, s, cmu, Roughness);
+      if (isWallFace(f)) addWallFace(c, f, s, cmu, Roughness, above);
     }
+  }
 }
 
 }  // namespace quelm

@@ -34,16 +34,41 @@ struct WallCell {
   double uPlus;  // u+ of the law of the wall
 };
 
-WallCell wallCell(int c, const Vec1<double>& halfExtent) {
+// The wall quantities at wall distance `distance` under k `k` (as stored),
+// with the roughness of cell c.
+WallCell wallCellAt(int c, double distance, double k) {
   WallCell w;
-  w.y = std::min(halfExtent[c], 1000.0);
-  w.kc = std::max(Ck[c], FSets.MinKinen);
+  w.y = std::min(distance, 1000.0);
+  w.kc = std::max(k, FSets.MinKinen);
   // The friction velocity comes from k as stored; a k of zero would give no
   // finite u+, so it counts as the smallest positive k.
-  const double ustar = std::sqrt(300 * std::max(Ck[c], 1e-20) * 0.001);
+  const double ustar = std::sqrt(300 * std::max(k, 1e-20) * 0.001);
   const double yPlus = ustar * w.y * 1e6;
   w.uPlus = computeWallLawUplus(yPlus, w.y / (Croughness[c] + 1e-20));
   return w;
+}
+
+WallCell wallCell(int c, const Vec1<double>& halfExtent) { return wallCellAt(c, halfExtent[c], Ck[c]); }
+
+// Friction coefficient (kg/s) of wall face f under the wall quantities w.
+double frictionOf(int f, const WallCell& w) { return Fareas[f] * 31.62 * std::sqrt(300 * w.kc) / w.uPlus; }
+
+// Adds friction a of wall face f on the wall-parallel velocity of `cell`.
+void addFriction(int cell, int f, double a) {
+  const double nx = FvecX[f], ny = FvecY[f], nz = FvecZ[f];
+  const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
+  Cap[cell] += a;
+  Csource[cell] += a * (U[cell] * nx + V[cell] * ny + W[cell] * nz) * ne;
+}
+
+// The bed friction of the layer of wedge bed cell `bed` and the cell above
+// it (the law at the layer's centre with its k), each taking its share.
+void addWedgeBedFriction(int bed, int above, bool toBed) {
+  const turbulence::BedLayer layer = wedgeBedLayer(bed, above);
+  const int f = Csurfb[bed];
+  const double a = frictionOf(f, wallCellAt(bed, layer.y, layer.k));
+  if (toBed) addFriction(bed, f, layer.bedShare * a);
+  else addFriction(above, f, layer.aboveShare * a);
 }
 
 }  // namespace
@@ -68,12 +93,7 @@ double computeWallLawUplus(double yPlus, double yOverKs) {
 
 void addWallShearMomentum(int cell, const Vec1<int>& faces, const Vec1<double>& halfExtent) {
   const int f = faces[cell];
-  const WallCell w = wallCell(cell, halfExtent);
-  const double nx = FvecX[f], ny = FvecY[f], nz = FvecZ[f];
-  const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
-  const double a = Fareas[f] * 31.62 * std::sqrt(300 * w.kc) / w.uPlus;
-  Cap[cell] += a;
-  Csource[cell] += a * (U[cell] * nx + V[cell] * ny + W[cell] * nz) * ne;
+  addFriction(cell, f, frictionOf(f, wallCell(cell, halfExtent)));
 }
 
 void addWallProductionK(int cell, const Vec1<double>& halfExtent) {
@@ -107,9 +127,18 @@ void applyWallLawsPerFace(int first, int last) {
       const Vec1<double>* halfExtent;
     } sides[6] = {{&Csurfe, &Cidist}, {&Csurfw, &Cidist}, {&Csurfs, &Cjdist},
                   {&Csurfn, &Cjdist}, {&Csurft, &Ckdist}, {&Csurfb, &Ckdist}};
-    for (int c = first; c <= last; ++c)
-      for (const auto& side : sides)
-        if (isWallFace((*side.faces)[c])) addWallShearMomentum(c, *side.faces, *side.halfExtent);
+    for (int c = first; c <= last; ++c) {
+      // Each cell adds only its own members: the cell above a wedge bed cell
+      // takes its share of the pair's bed friction.
+      const int below = isCell(Ccellb[c]) ? Ccellb[c] : 0;
+      if (below && wedgePartnerAbove(below) == c) addWedgeBedFriction(below, c, false);
+      const int above = wedgePartnerAbove(c);
+      for (const auto& side : sides) {
+        if (!isWallFace((*side.faces)[c])) continue;
+        if (above && side.faces == &Csurfb) addWedgeBedFriction(c, above, true);
+        else addWallShearMomentum(c, *side.faces, *side.halfExtent);
+      }
+    }
     return;
   }
   if (Equation != 5 && Equation != 6) return;

@@ -19,7 +19,10 @@ the water stood 1 mm higher along the four-cell columns and the levels
 rocked 1.56 mm away at 30 s (2.6 mm at 25 s). The bed's wall law now
 samples such a cell together with the cell above it. The values carried
 onto a column of another count keep the column's momentum (without that the
-levels tilted by 7.2 mm).
+levels tilted by 7.2 mm). The fast solver (F 170, its steps given 60 inner
+iterations, which its coupled equations need here) holds the same 1 mm: it
+stood 1.43 mm away at 30 s and 2.8 mm at 24 s while its wall law sampled
+the wedges alone.
 """
 import os
 import re
@@ -57,15 +60,15 @@ def run(source, engine, work, name, lines, levels=None):
     return changes, float(gained[0]) if gained else None, read_levels(os.path.join(case, "koordina.t"))
 
 
-def main():
-    source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    os.makedirs(work, exist_ok=True)
-    changing = run(source, engine, work, "f209-2.4", ["F 209 2.4"])
-    fixed = run(source, engine, work, "fixed-layers", ["F 87 0"], levels=4)
-    print(f"count changes: {changing[0]} with F 209 2.4, {fixed[0]} with fixed layers")
+def compare(source, engine, work, solver, lines):
+    """True when the runs under `solver` fail."""
+    prefix = solver.replace(" ", "-")
+    changing = run(source, engine, work, f"{prefix}-f209-2.4", ["F 209 2.4", *lines])
+    fixed = run(source, engine, work, f"{prefix}-fixed-layers", ["F 87 0", *lines], levels=4)
+    print(f"{solver}: count changes: {changing[0]} with F 209 2.4, {fixed[0]} with fixed layers")
     failed = changing[0] < 10 or fixed[0] != 0
     for name, (_, gained, _) in (("F 209 2.4", changing), ("fixed layers", fixed)):
-        print(f"water gained, {name}: {gained} m3 of {CAME_IN}")
+        print(f"{solver}: water gained, {name}: {gained} m3 of {CAME_IN}")
         failed |= gained is None or abs(gained - CAME_IN) > 1e-3
     worst, where = 0.0, None
     for key, p in fixed[2].items():
@@ -74,8 +77,15 @@ def main():
         d = abs(changing[2][key][3] - p[3])
         if d > worst:
             worst, where = d, (p[0], p[1])
-    print(f"largest level difference: {worst * 1000:.3f} mm at x, y = {where}")
-    failed |= worst > LIMIT
+    print(f"{solver}: largest level difference: {worst * 1000:.3f} mm at x, y = {where}")
+    return failed or worst > LIMIT
+
+
+def main():
+    source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    os.makedirs(work, exist_ok=True)
+    failed = compare(source, engine, work, "three-dimensional solver", [])
+    failed |= compare(source, engine, work, "fast solver", ["F 170 1", "F 33 1 60"])
     sys.exit(1 if failed else 0)
 
 

@@ -132,5 +132,36 @@ TEST_F(CoupledWallLaws, SideWallLeavesTheVerticalAlone) {
   EXPECT_NEAR(CsourceVar[1][c], a * un * FvecY[f], 1e-12);
 }
 
+// A wedge bed cell (on the bed at three corners, a fifth of the volume
+// above) shares the bed's shear with the cell above it: the two momentum
+// coefficients add up to the law at the pair's centre with the pair's
+// volume-weighted k, split by volume, and the force acts on the pair's mean
+// velocity. Its k and epsilon keep their own wall terms.
+TEST_F(CoupledWallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft});
+  const int bed = boxCell(box_, 0, 0, 0), above = boxCell(box_, 0, 0, 1), f = Csurfb[bed];
+  const double share = 0.2, half = 0.05, kBed = 0.006;
+  Ck[bed] = kBed;
+  U[bed] = 0.4;
+  Cvol[bed] = share * Cvol[above];
+  Ckdist[bed] = half;
+  for (const Vec1<int>* corner : {&Cpoint6, &Cpoint7, &Cpoint8}) Pz[(*corner)[bed]] = Pz[Cpoint2[bed]];
+  const double layerK = (share * kBed + Ck[above]) / (1 + share), y = half + Ckdist[above];
+  const double a = Fareas[f] * 31.62 * std::sqrt(1000 * std::sqrt(0.09) * layerK) / (2.5 * std::log(30 * y / 0.02));
+  presetSystem(0);
+  applyWallLawsCoupled();
+  EXPECT_NEAR(CinvApVar[0][bed], a * share / (1 + share), 1e-12 * a);
+  EXPECT_NEAR(CinvApVar[0][above], a / (1 + share), 1e-12 * a);
+  const double un[2] = {U[bed] * FvecX[f] + V[bed] * FvecY[f] + W[bed] * FvecZ[f],
+                        U[above] * FvecX[f] + V[above] * FvecY[f] + W[above] * FvecZ[f]};
+  EXPECT_NEAR(CsourceVar[2][bed], CinvApVar[0][bed] * un[0] * FvecZ[f], 1e-12);
+  EXPECT_NEAR(CsourceVar[2][above], CinvApVar[0][above] * un[1] * FvecZ[f], 1e-12);
+  // k and epsilon: the wedge's own wall distance and k; none above.
+  const double ownUplus = 2.5 * std::log(30 * half / 0.02);
+  EXPECT_NEAR(CinvApVar[3][bed], Cvol[bed] * 1000 * std::pow(0.09, 0.75) * std::sqrt(kBed) * ownUplus / half, 1e-9);
+  EXPECT_EQ(CinvApVar[3][above], 0);
+  EXPECT_EQ(CinvApVar[4][above], 0);
+}
+
 }  // namespace
 }  // namespace quelm::test

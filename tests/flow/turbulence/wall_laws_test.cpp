@@ -167,6 +167,55 @@ TEST_F(WallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
   }
 }
 
+// Every bed law pairs a wedge bed cell with the cell above (smooth,
+// transitional, with transpiration, k held, the per-face form): the two
+// coefficients add up to the law of one even bed cell at the pair's centre
+// with the pair's volume-weighted k, each cell taking its volume's share.
+TEST_F(WallLaws, EveryBedLawSharesAWedgeWithTheCellAbove) {
+  const BoxBlock b{.nK = 3, .dz = 0.5};
+  buildGrid(b);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft});
+  const int bed = boxCell(b, 0, 0, 0), above = boxCell(b, 0, 0, 1);
+  fillCells(Croughness, 0.001);
+  const Vec1<int>* topCorners[3] = {&Cpoint6, &Cpoint7, &Cpoint8};
+  const double topLevel = Pz[Cpoint6[bed]], bedLevel = Pz[Cpoint2[bed]];
+  const double share = 0.2, half = 0.05, kBed = 0.03, kAbove = 0.01;
+  const double layerK = (share * kBed + kAbove) / (1 + share), layerY = half + Ckdist[above];
+  struct Case {
+    const char* name;
+    int type, perFace;
+  } cases[] = {
+      {"rough", 0, 0},        {"rough, k held", 11, 0}, {"rough top and bed, smooth sides", 19, 0},
+      {"smooth", 5, 0},       {"transitional", 8, 0},   {"transitional with transpiration", 9, 0},
+      {"per face, rough", 0, 1}, {"per face, smooth", 5, 1}, {"per face, transitional", 8, 1},
+  };
+  std::array<double, 3> coef;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FSets.WallLawType = k.type;
+    FSets.WallLawsOutblockedOnly = k.perFace;
+    // The wedge: a fifth of the volume above, on the bed at three corners.
+    setCell(bed, 0.3, 0.05, 0.01, kBed);
+    setCell(above, 0.6, 0, 0, kAbove);
+    Cvol[bed] = share * Cvol[above];
+    Ckdist[bed] = half;
+    for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = bedLevel;
+    friction(bed, coef);
+    const double bedCoef = coef[0];
+    friction(above, coef);
+    const double aboveCoef = coef[0];
+    // One even bed cell at the pair's centre with the pair's k.
+    for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = topLevel;
+    Ckdist[bed] = layerY;
+    Ck[bed] = layerK;
+    friction(bed, coef);
+    const double layerCoef = coef[0];
+    ASSERT_GT(layerCoef, 0);
+    EXPECT_NEAR(bedCoef + aboveCoef, layerCoef, 1e-12 * layerCoef);
+    EXPECT_NEAR(bedCoef, share / (1 + share) * layerCoef, 1e-12 * layerCoef);
+  }
+}
+
 // A side wall brakes the horizontal velocity along it and the whole vertical
 // velocity: its normal counts as horizontal.
 TEST_F(WallLaws, SideWallBrakesVerticalVelocityFully) {
