@@ -91,19 +91,37 @@ void floorValues(Vec1<double>& phi, double floor) {
 // turns). At convergence the two k are the same. The eddy viscosity of the
 // epsilon equation keeps the new k: taken from the old one as well, a start
 // far from the flow overshot and diverged.
+// The modular and depth-averaged solvers' k and epsilon steps keep it the
+// same way (keepKOfIterationStart).
 class KOfIterationStart {
  public:
   void keep() {
     const long last = std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1);
     held_.assign(Ck.data(), Ck.data() + last + 1);
+    fresh_ = true;
   }
-  const double* data() const { return held_.data(); }
+  // The kept k once after each keep, then null.
+  const double* take() {
+    const double* k = fresh_ ? held_.data() : nullptr;
+    fresh_ = false;
+    return k;
+  }
 
  private:
   std::vector<double> held_;
+  bool fresh_ = false;
 };
 
+KOfIterationStart& startK() {
+  static KOfIterationStart held;
+  return held;
+}
+
 }  // namespace
+
+void keepKOfIterationStart() { startK().keep(); }
+
+void epsilonRatioFromKeptK(bool on) { setEpsilonRatioK(on ? startK().take() : nullptr); }
 
 void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain) {
   overCells(parallel, [equation, strain](int lo, int hi) {
@@ -149,8 +167,7 @@ void turbulenceStep(int f) {
   stamp(kTimeKFinished);
   multigridAndBlockCorrectionTurbulence(f);
   stamp(kTimeKCorrected);
-  static KOfIterationStart startK;
-  startK.keep();
+  keepKOfIterationStart();
   solveEquation();
   stamp(kTimeKSolved);
   if (FSets.NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();
@@ -161,9 +178,9 @@ void turbulenceStep(int f) {
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old2);
-  setEpsilonRatioK(startK.data());
+  epsilonRatioFromKeptK(true);
   prepareTurbulence(6, parallelForm(GSets.OmpSwitches[6]), StrainRate::Reuse);
-  setEpsilonRatioK(nullptr);
+  epsilonRatioFromKeptK(false);
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);

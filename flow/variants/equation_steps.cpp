@@ -17,7 +17,8 @@
 // - Turbulence: one equation per call, relaxed by its own K 3 factor in every
 //   cell, the k coefficients of the parts by the power law (the k routine
 //   with G 50 value 0), only the multigrid step before the solve, and the
-//   lower limit for k alone.
+//   lower limit for k alone. As there, epsilon's ratio epsilon / k takes the
+//   k that the k call found.
 #include "common/constants.h"
 #include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
@@ -121,7 +122,11 @@ void solveTurbulence(int equation) {
   stamp(18 + o);
   U[0] = V[0] = W[0] = 0;
   const bool parallel = parallelForm(GSets.OmpSwitches[5]);
+  // epsilon takes its ratio epsilon / k from the k before the k solve of
+  // this iteration, as in the three-dimensional solver.
+  if (!k) epsilonRatioFromKeptK(true);
   prepareTurbulenceCells(equation, parallel);
+  if (!k) epsilonRatioFromKeptK(false);
   Cidist[0] = Cjdist[0] = Fflux[0] = 0;
   if (parallel && GSets.OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);
@@ -132,6 +137,7 @@ void solveTurbulence(int equation) {
   finishTurbulenceEquation(phi, TurbulenceFinish{relax, true, true});
   if (KSets.SolverChoice[equation] == kSolverMultigrid && FSets.NoMultigridLevels > 0) solveMultigrid();
   stamp(22 + o);
+  if (k) keepKOfIterationStart();
   solveEquation();
   stamp(23 + o);
   if (FSets.NestCouplingOption == kNestSourcesAfterTurbulence) coupleNestedSources();

@@ -16,7 +16,8 @@ group no longer takes (it gained 12 m3 a step).
 
 The flow under the fixed surface converges (k and epsilon relaxed 0.9: they
 used to flip from one iteration to the next in the thin top cells and stall
-near 1e3). The steady Froude-weighted update (F 36 = 4) from the same flow,
+near 1e3), under the modular solver (F 328 = 1) too (its own k and epsilon
+steps stalled the same way, not converged after 3 000 iterations; 158 now). The steady Froude-weighted update (F 36 = 4) from the same flow,
 under the default schedule of F 224 (which waits for the residuals), moves
 the surface and holds the supercritical columns at the normal depth of their
 line's discharge: after 1 000 iterations every grid point above the
@@ -169,6 +170,13 @@ def main():
     print(f"fixed surface: status {status}, {done.group(0) if done else 'no end'}")
     faults = [] if status == 1 and "Solution converged" in log else [f"the flow under the fixed surface did not "
                                                                       f"converge:\n" + log[-700:]]
+    modular = os.path.join(work, "modular")
+    channel(source, modular, ["F 2 UW", "K 1 300 50000", "F 328 1"])
+    status, log = run(engine, modular)
+    done = re.search(r"Flow computation ended at iteration (\d+)", log)
+    print(f"fixed surface, modular solver: status {status}, {done.group(0) if done else 'no end'}")
+    if status != 1 or "Solution converged" not in log:
+        faults.append("the modular solver's flow under the fixed surface did not converge:\n" + log[-700:])
     faults += start_refusal(source, engine, work) + steady_froude(source, engine, work)
     for method in (5, 6):
         faults += from_flow(source, engine, work, method)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/steps/steps.h"
 #include "turbulence_grid.h"
 #include "support/control_values.h"
 
@@ -197,6 +198,35 @@ TEST_F(Production, EpsilonReusesTheStrainKeptByK) {
     }
     EXPECT_GT(source[inner(2)], 0);
   }
+}
+
+// The epsilon equation takes its ratio epsilon / k from the k kept before
+// the k solve (so a k that flips between iterations does not flip epsilon
+// with it); the k equation, and an epsilon equation with no k kept since the
+// last one, take Ck.
+TEST_F(Production, EpsilonRatioFromTheKeptK) {
+  setField(U, [](double, double, double z) { return 0.3 * z; });
+  const int c = inner(2);
+  auto sink = [&](int equation) {
+    assemble(equation);
+    return Cap[c];
+  };
+  fillCells(Ck, 0.02);  // the k the k equation just solved for
+  const double kSink = sink(5), epsilonSink = sink(6);
+  ASSERT_GT(epsilonSink, 0);
+
+  fillCells(Ck, 0.01);  // k as the iteration found it
+  keepKOfIterationStart();
+  fillCells(Ck, 0.02);
+  epsilonRatioFromKeptK(true);
+  EXPECT_NEAR(sink(6), 2 * epsilonSink, 1e-12 * epsilonSink);
+  EXPECT_EQ(sink(5), kSink);
+  epsilonRatioFromKeptK(false);
+  EXPECT_EQ(sink(6), epsilonSink);
+  // A kept k serves one epsilon equation.
+  epsilonRatioFromKeptK(true);
+  EXPECT_EQ(sink(6), epsilonSink);
+  epsilonRatioFromKeptK(false);
 }
 
 // The coupled solver: production of form 0 into the k source, wall cells
