@@ -10,6 +10,7 @@
 #include "bed/bed.h"
 #include "bed/corrections.h"
 #include "common/log.h"
+#include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/params.h"
@@ -170,7 +171,8 @@ void transferDownSlope(int i, int j, int c) {
   const int face = Csurfb[c];
   double sizeConc[MaxSizes + 1] = {};
   for (int s = 1; s <= GSets.NoSizes && s <= MaxSizes; ++s) sizeConc[s] = concentration(s, c);
-  const SlopeTransfer t{.shear = Ck[c] > 0 ? 300 * Ck[c] : 0,
+  const double k = bedLayerK(c);
+  const SlopeTransfer t{.shear = k > 0 ? 300 * k : 0,
                         .sinSlope = std::sqrt(std::fmax(0.0, 1 - FvecZ[face] * FvecZ[face])),
                         .carriedLength = 2 * Ckdist[c] * horizontalSpeed(c) * TimeStep / FSets.SolidFraction,
                         .activeThickness = activeLayer(b)};

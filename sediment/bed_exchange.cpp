@@ -12,6 +12,7 @@
 
 #include "common/log.h"
 #include "flow/discretisation/sources.h"
+#include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/option_codes.h"
@@ -36,7 +37,7 @@ constexpr double kArmourShearPerMetre = 485.595;
 bool onePath() { return GSets.NoSizes == 1 && FSets.FlagTSC <= kSedimentPickUp; }
 
 // Bed shear stress (Pa) at bottom cell t.
-double bedShear(int t) { return 300 * Ck[t]; }
+double bedShear(int t) { return 300 * bedLayerK(t); }
 
 bool cohesiveHold(int g, int t) { return FSets.Cohesion[g] > 1e-10 && FSets.Cohesion[g] > bedShear(t); }
 

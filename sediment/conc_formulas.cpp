@@ -18,6 +18,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "flow/turbulence/turbulence.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -150,7 +151,7 @@ void computeBedCell(FormulaPass& pass, int bed) {
   TransportInputs in{};
   in.depth = 2 * halfHeights;
   in.meanSpeed = halfHeights > 0 ? speedSum / halfHeights : 0;
-  const double bedShear = BedShearPerK * Ck[v] + Tiny;
+  const double bedShear = BedShearPerK * bedLayerK(v) + Tiny;
   in.uStar = std::sqrt(0.001 * bedShear);
   in.slope = bedShear / (kSpecificWeight * in.depth + Tiny);
   in.bottomFlux = 2 * Ckdist[v] * pass.column.front().speed;

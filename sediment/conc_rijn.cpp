@@ -17,6 +17,7 @@
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "flow/turbulence/turbulence.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -170,7 +171,7 @@ void checkFractions(int bed, int v, int w) {
 // Bed shear stress of the column (Pa): from k of the bottom cell, or the
 // largest of it and its neighbours' (F 279).
 double bedShear(int v, double bedArea) {
-  double tau = BedShearPerK * Ck[v];
+  double tau = BedShearPerK * bedLayerK(v);
   if (FSets.BedShearFromNeighbours == kShearFromCellAbove && isCell(Ccellt[v])) {
     tau = std::max(tau, BedShearPerK * Ck[Ccellt[v]]);
   } else if (FSets.BedShearFromNeighbours == kShearFromSides && Fareaz[Csurfb[v]] < 0.95 * bedArea) {

@@ -10,6 +10,7 @@
 
 #include "common/constants.h"
 #include "flow/discretisation/discretisation.h"
+#include "flow/turbulence/turbulence.h"
 #include "model/arrays.h"
 #include "model/bed_arrays.h"
 #include "model/option_codes.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr double BedShearPerK = 300;  // bed shear (Pa) per k of the bottom cell
 
 // Bed shear stress (Pa) at bottom cell t; 0 where k is not positive.
-double bedShear(int t) { return std::max(BedShearPerK * Ck[t], 0.0); }
+double bedShear(int t) { return std::max(BedShearPerK * bedLayerK(t), 0.0); }
 
 // Critical shear (Pa) per metre of grain diameter with the F 11 values.
 double unitCriticalShear() { return std::fabs(FSets.ShieldsCritical) * (FSets.SedDensity - 1) * kSpecificWeight; }

@@ -107,6 +107,10 @@ int wedgePartnerAbove(int c);
 // The layer of wedge bed cell `bed` and the cell above it: the pair's wall
 // distance, volume-weighted k and volume shares.
 turbulence::BedLayer wedgeBedLayer(int bed, int above);
+// The k of the bed's shear at bed cell `bed` (the sediment routines take
+// the bed shear from it): the k of its layer with the cell above for a
+// wedge bed cell, the k the wall law takes, else the cell's own Ck.
+double bedLayerK(int bed);
 
 // --- Wall laws of the coupled system ---------------------------------------------
 

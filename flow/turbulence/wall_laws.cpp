@@ -545,6 +545,11 @@ turbulence::BedLayer wedgeBedLayer(int bed, int above) {
                                     {Cvol[above], Ckdist[above], std::max(Ck[above], 0.0)});
 }
 
+double bedLayerK(int bed) {
+  const int above = wedgePartnerAbove(bed);
+  return above ? wedgeBedLayer(bed, above).k : Ck[bed];
+}
+
 void applyWallLaws(int first, int last) {
   if (FSets.WallLawsOutblockedOnly == kWallLawSwitchOn) {
     applyWallLawsPerFace(first, last);

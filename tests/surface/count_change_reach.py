@@ -22,7 +22,12 @@ onto a column of another count keep the column's momentum (without that the
 levels tilted by 7.2 mm). The fast solver (F 170, its steps given 60 inner
 iterations, which its coupled equations need here) holds the same 1 mm: it
 stood 1.43 mm away at 30 s and 2.8 mm at 24 s while its wall law sampled
-the wedges alone.
+the wedges alone. The same reach carrying 0.3 mm sand over an erodible bed
+(letter S, clear water in) erodes as much with F 209 2.4 as in fixed layers
+(within 8 %, every bed point within 0.6 mm from 10 m on): the sediment
+routines take the bed shear of a wedge from the k of its layer with the cell
+above, as the wall law does (from the wedge's own k the reach lost 25 % more
+bed, points up to 1.17 mm lower).
 """
 import os
 import re
@@ -35,6 +40,11 @@ from grid_water import read_levels  # noqa: E402
 
 LIMIT = 0.001  # m
 CAME_IN = 84.0  # m3
+
+
+SAND = ["F 2 USMH", "S 1 0.0003 0.04", "F 37 2", "F 41 1"]
+BED_LIMIT = 0.0006  # m
+ERODED_APART = 0.08
 
 
 def run(source, engine, work, name, lines, levels=None):
@@ -56,6 +66,9 @@ def run(source, engine, work, name, lines, levels=None):
         log = f.read()
     counts = re.findall(r"Regenerating mesh from surface computation, cells: (\d+) (\d+)", log)
     changes = sum(1 for a, b in counts if a != b)
+    if "F 2 USMH" in lines:
+        eroded = re.findall(r"Bed balance: grid ([-0-9.e]+) m3, books ([-0-9.e]+) m3", log)
+        return eroded[-1] if eroded else None, None, read_levels(os.path.join(case, "koordina.t"))
     gained = re.findall(r"Water account at the end, time [0-9.]+ s: the reach holds [-0-9.]+ m3, ([-+0-9.]+) m3 since", log)
     return changes, float(gained[0]) if gained else None, read_levels(os.path.join(case, "koordina.t"))
 
@@ -81,11 +94,28 @@ def compare(source, engine, work, solver, lines):
     return failed or worst > LIMIT
 
 
+def compare_bed(source, engine, work):
+    """True when the sand runs fail."""
+    changing = run(source, engine, work, "sand-f209-2.4", ["F 209 2.4", *SAND])
+    fixed = run(source, engine, work, "sand-fixed-layers", ["F 87 0", *SAND], levels=4)
+    if changing[0] is None or fixed[0] is None:
+        print("sand: no bed balance in the logs")
+        return True
+    (grid, books), (fixed_grid, fixed_books) = [tuple(map(float, r[0])) for r in (changing, fixed)]
+    apart = grid / fixed_grid - 1
+    worst = max(abs(changing[2][key][2] - p[2]) for key, p in fixed[2].items() if p[0] >= 10 - 1e-6)
+    print(f"sand: bed change {grid:.4f} m3 with F 209 2.4, {fixed_grid:.4f} m3 in fixed layers ({100 * apart:+.1f} %), "
+          f"largest bed level difference {worst * 1000:.3f} mm")
+    return (abs(apart) > ERODED_APART or worst > BED_LIMIT or abs(grid - books) > 1e-6
+            or abs(fixed_grid - fixed_books) > 1e-6)
+
+
 def main():
     source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     os.makedirs(work, exist_ok=True)
     failed = compare(source, engine, work, "three-dimensional solver", [])
     failed |= compare(source, engine, work, "fast solver", ["F 170 1", "F 33 1 60"])
+    failed |= compare_bed(source, engine, work)
     sys.exit(1 if failed else 0)
 
 

@@ -122,6 +122,7 @@ TEST_F(WallLaws, BedCoefficientBrakesOnlyTheVelocityAlongTheBed) {
 // rough law at its centre's wall distance with its volume-weighted k, each
 // cell its volume's share, so the bed pulls on the pair's mean velocity.
 // Thicker bed cells, and thin ones even over the column, keep their own law.
+// The sediment routines' bed shear takes the k of the same layer.
 TEST_F(WallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
   const BoxBlock b{.nK = 3, .dz = 0.5};
   buildGrid(b);
@@ -154,12 +155,14 @@ TEST_F(WallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
     for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = k.wedge ? bedLevel : topLevel;
     const double bedForce = friction(bed, coef)[0], bedCoef = coef[0];
     const double aboveForce = friction(above, coef)[0], aboveCoef = coef[0];
+    // The bed shear of the sediment routines takes the k the law takes.
+    const double total = 1 + k.share;
+    EXPECT_NEAR(bedLayerK(bed), k.paired ? (k.share * 0.03 + 0.01) / total : 0.03, 1e-15);
     if (!k.paired) {
       EXPECT_NEAR(bedCoef, law(k.half, 0.03), 1e-9);
       EXPECT_EQ(aboveCoef, 0);
       continue;
     }
-    const double total = 1 + k.share;
     const double a = law(k.half + 0.25, (k.share * 0.03 + 0.01) / total);
     EXPECT_NEAR(bedCoef, a * k.share / total, 1e-9);
     EXPECT_NEAR(aboveCoef, a / total, 1e-9);
