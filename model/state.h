@@ -106,6 +106,14 @@ inline int LastSurfaceChangeI = 0, LastSurfaceChangeJ = 0;
 // kNoSurfaceUpdateYet.
 inline double LastSurfaceDeparture = 0;
 inline int LastSurfaceDepartureI = 0, LastSurfaceDepartureJ = 0;
+// The columns that surface method held by a rule of its own when the latest
+// update began (supercritical columns at the depth the water from upstream
+// gives them; left out of LastSurfaceDeparture), and how far their top-cell
+// pressures would put their surface from it (m, signed, at column i, j);
+// each flow computation starts the count at 0.
+inline int LastHeldSurfaceColumns = 0, LastSurfaceColumns = 0;
+inline double LastHeldSurfaceDeparture = 0;
+inline int LastHeldSurfaceDepartureI = 0, LastHeldSurfaceDepartureJ = 0;
 // The block whose water surface the grid algorithm builds on fixed levels
 // (F 64 0 and 1 on the G 3 table, or a block of uniform levels) while F 36
 // moves the surface, and that fixed level (m); block 0 when none.

@@ -5,9 +5,13 @@
 // level the corner correction of F 36 = 0 and 2 comes to rest at, and where
 // the face terms of F 36 = 4, 7 and 8 ask for no change); its departure from
 // the median over the columns is how far that column's surface stands from
-// the level the pressures give it.
+// the level the pressures give it. Columns whose level the method sets by a
+// rule of its own (supercritical columns held at the depth the water from
+// upstream gives them) are measured apart.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "grid/column_walk.h"
@@ -19,12 +23,17 @@
 
 namespace quelm {
 
-SurfaceDeparture largestDeparture(const std::vector<ColumnHeadGap>& columns) {
+namespace {
+
+std::set<std::pair<int, int>> HeldColumns;
+
+// The departure over the columns of `columns` whose held flag is `held`.
+SurfaceDeparture largestDepartureOf(const std::vector<ColumnHeadGap>& columns, bool held) {
   SurfaceDeparture worst;
   std::vector<double> gaps;
   gaps.reserve(columns.size());
   for (const ColumnHeadGap& c : columns)
-    if (std::isfinite(c.gap)) gaps.push_back(c.gap);
+    if (c.heldByMethod == held && std::isfinite(c.gap)) gaps.push_back(c.gap);
   if (gaps.empty()) return worst;
   // The median: the upper middle of an even count, so that two columns give
   // their difference as the departure of one of them.
@@ -32,14 +41,26 @@ SurfaceDeparture largestDeparture(const std::vector<ColumnHeadGap>& columns) {
   std::nth_element(gaps.begin(), middle, gaps.end());
   const double median = *middle;
   for (const ColumnHeadGap& c : columns) {
-    if (!std::isfinite(c.gap)) continue;
+    if (c.heldByMethod != held || !std::isfinite(c.gap)) continue;
     const double departure = c.gap - median;
     if (std::fabs(departure) > std::fabs(worst.departure)) worst = SurfaceDeparture{departure, c.i, c.j};
   }
   return worst;
 }
 
-SurfaceDeparture surfaceDepartureFromPressures() {
+}  // namespace
+
+SurfaceDeparture largestDeparture(const std::vector<ColumnHeadGap>& columns) {
+  return largestDepartureOf(columns, false);
+}
+
+HeldDeparture largestHeldDeparture(const std::vector<ColumnHeadGap>& columns) {
+  HeldDeparture held{largestDepartureOf(columns, true), 0, static_cast<int>(columns.size())};
+  for (const ColumnHeadGap& c : columns) held.columns += c.heldByMethod ? 1 : 0;
+  return held;
+}
+
+std::vector<ColumnHeadGap> columnHeadGaps() {
   std::vector<ColumnHeadGap> columns;
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     if (!surfaceLevelBlock(bn)) continue;
@@ -47,10 +68,19 @@ SurfaceDeparture surfaceDepartureFromPressures() {
     for (int i = b.iFirst; i <= b.iLast; ++i)
       for (int j = b.jFirst; j <= b.jLast; ++j) {
         const int t = columnTopCell(i, j);
-        if (t > 0) columns.push_back(ColumnHeadGap{kHeadPerPascal * Pres[t] - cellTopLevel(t), i, j});
+        if (t > 0)
+          columns.push_back(ColumnHeadGap{kHeadPerPascal * Pres[t] - cellTopLevel(t), i, j, columnHeldByMethod(i, j)});
       }
   }
-  return largestDeparture(columns);
+  return columns;
 }
+
+SurfaceDeparture surfaceDepartureFromPressures() { return largestDeparture(columnHeadGaps()); }
+
+void forgetColumnsHeldByMethod() { HeldColumns.clear(); }
+
+void noteColumnHeldByMethod(int i, int j) { HeldColumns.emplace(i, j); }
+
+bool columnHeldByMethod(int i, int j) { return HeldColumns.count({i, j}) > 0; }
 
 }  // namespace quelm

@@ -158,6 +158,23 @@ bool holdsOutletLevelOfItsOwn(LevelMethod method) {
   return outletSectionHeld();
 }
 
+// Whether the water leaves supercritically at the reference column, which
+// the method holds at the depth the water from upstream gives it: such a
+// flow takes no level from downstream, so the outflow section is left to
+// the columns before it. Said once.
+bool outletLeftToSupercriticalFlow() {
+  if (!columnHeldByMethod(iPres, jPres)) return false;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    logWrite("Surface update: the water leaves the reach supercritically at %s: F 36 = %d holds the outlet's "
+             "columns at the depth the water from upstream gives them, not at the outlet level of %.4f m, since a "
+             "supercritical flow takes no level from downstream\n",
+             columnText(iPres, jPres).c_str(), SurfaceMethodChoice.code, ZRef);
+  }
+  return true;
+}
+
 // The level the outlet is held at and where it came from, said once, at the
 // update that first sets the reference level.
 void logHeldOutletLevel(LevelMethod method) {
@@ -197,7 +214,8 @@ bool updateFromReference(SurfaceDriver driver) {
   if (firstReference) logHeldOutletLevel(levelMethodOf(driver, SurfaceMethodChoice.method));
   changeLevels(driver);
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
-  else if (holdsOutletLevelOfItsOwn(levelMethodOf(driver, SurfaceMethodChoice.method))) holdOutflowSectionLevel();
+  else if (holdsOutletLevelOfItsOwn(levelMethodOf(driver, SurfaceMethodChoice.method)) && !outletLeftToSupercriticalFlow())
+    holdOutflowSectionLevel();
   if (FSets.BoundaryLevelOption != kSurfaceOptionOff) setBoundarySurfaceLevels(ZRef);
   if (nestedLevelsFromParent()) setNestedBlockLevels();
   if (surfaceSmoothingOn()) smoothSurfaceLevels();
@@ -269,10 +287,19 @@ void countUnsolvedConveyanceLevels() {
 // The departure of the surface from its pressures, measured on the flow
 // that answered the previous update, before this one moves the levels.
 void measureSurfaceDeparture() {
-  const SurfaceDeparture d = surfaceDepartureFromPressures();
+  const std::vector<ColumnHeadGap> gaps = columnHeadGaps();
+  const SurfaceDeparture d = largestDeparture(gaps);
   LastSurfaceDeparture = d.departure;
   LastSurfaceDepartureI = d.i;
   LastSurfaceDepartureJ = d.j;
+  const HeldDeparture held = largestHeldDeparture(gaps);
+  LastHeldSurfaceColumns = held.columns;
+  LastSurfaceColumns = held.allColumns;
+  LastHeldSurfaceDeparture = held.departure.departure;
+  LastHeldSurfaceDepartureI = held.departure.i;
+  LastHeldSurfaceDepartureJ = held.departure.j;
+  // The method notes the columns it holds in this update anew.
+  forgetColumnsHeldByMethod();
 }
 
 void runUpdate(SurfaceDriver driver) {

@@ -19,6 +19,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
+#include "surface/agreement.h"
 #include "surface/corners.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
@@ -174,10 +175,10 @@ double keptDepth(int s, int t, const ColumnFlow& flow, double q) {
 // The equation of the column whose bottom cell is s: the change of the
 // column less the weighted mean change of its coupled neighbours is the
 // weighted mean face term. lineDischarge is the discharge per unit width of
-// its grid line across (m2/s).
-void assembleColumn(int s, double lineDischarge) {
+// its grid line across (m2/s). True for a column held at the depth it keeps.
+bool assembleColumn(int s, double lineDischarge) {
   ColumnFlow flow;
-  if (!columnFlow(s, flow)) return;
+  if (!columnFlow(s, flow)) return false;
   // A supercritical column is held, as the references are, at the change to
   // the depth it keeps. A floor on the change relative to the upstream
   // neighbour's change, as the level differences are written, adds up
@@ -190,7 +191,7 @@ void assembleColumn(int s, double lineDischarge) {
   if (kept >= 0) {
     Cap[s] = kHeldCentre;
     Csource[s] = kHeldCentre * (kept - flow.depth);
-    return;
+    return true;
   }
   const int t = topCellOf(s);
   const double speed = std::sqrt(U[t] * U[t] + V[t] * V[t] + 1e-20);
@@ -214,6 +215,7 @@ void assembleColumn(int s, double lineDischarge) {
   }
   Csource[s] = source;
   Cap[s] = Caw[s] + Cae[s] + Cas[s] + Can[s] + 1e-20;
+  return false;
 }
 
 }  // namespace
@@ -247,6 +249,7 @@ double conjugateDepth(double y, double q) {
 void assembleSurfaceFroude() {
   clearRows();
   KeptDepths.assign(static_cast<size_t>(NoCells) + 1, -1.0);
+  forgetColumnsHeldByMethod();
   for (int bn = 1; bn <= NoBlocks; ++bn) {
     if (!surfaceLevelBlock(bn)) continue;
     const Block& b = Blocks[bn];
@@ -263,7 +266,7 @@ void assembleSurfaceFroude() {
       }
       const double lineDischarge = area > 0 ? discharge / area : 0;
       for (int j = b.jFirst - 1; j <= b.jLast; ++j)
-        if (const int s = columnFirstCell(i, j)) assembleColumn(s, lineDischarge);
+        if (const int s = columnFirstCell(i, j); s && assembleColumn(s, lineDischarge)) noteColumnHeldByMethod(i, j);
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "solver/solver.h"
+#include "surface/agreement.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -46,10 +47,13 @@ void holdReferenceColumn(int i, int j, double level) {
 }
 
 // Holds the reference column so that its outflow side, not its centre,
-// comes to the reference level.
+// comes to the reference level; not a column the method holds at the depth
+// the supercritical water from upstream gives it, which no level downstream
+// reaches.
 void holdMainReferenceColumn() {
   const int t = columnTopCell(iPres, jPres);
   if (t <= 0) return;
+  if (SurfaceMethodChoice.method == SurfaceMethod::FroudeWeighted && columnHeldByMethod(iPres, jPres)) return;
   const double value = conveyanceMethod() || t != iSurfLocal ? heldValue(t, ZRef) : ZRef - referenceSideLevel();
   holdColumn(bottomCellOf(t), value);
 }

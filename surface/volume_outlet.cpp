@@ -14,6 +14,7 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "model/structured_arrays.h"
+#include "surface/agreement.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -207,6 +208,7 @@ double computeLevelWaterVolume() {
 
 void fixOutletLevel() {
   forEachGroupTopColumn(SurfaceRefCellGroup, [](int b, int i, int j) {
+    if (columnHeldByMethod(i, j)) return;
     if (Ccelle[b] == 0) setCornerToReference(i, j), setCornerToReference(i, j - 1);
     if (Ccellw[b] == 0) setCornerToReference(i - 1, j), setCornerToReference(i - 1, j - 1);
     if (Ccelln[b] == 0) setCornerToReference(i, j), setCornerToReference(i - 1, j);

@@ -128,6 +128,7 @@ void startSurfaceWatch() {
   HeldMoveState = HeldSurfaceMove{};
   LastSurfaceChange = kNoSurfaceUpdateYet;
   LastSurfaceDeparture = kNoSurfaceUpdateYet;
+  LastHeldSurfaceColumns = 0;
   SurfaceEndedUncorrected = false;
   startUncorrectedSurfaceWatch();
 }

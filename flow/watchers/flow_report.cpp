@@ -243,6 +243,26 @@ std::string surfaceHoldText(bool referenceCellCounts) {
   return text;
 }
 
+namespace {
+
+// After a converged steady run: the columns its surface method held by a
+// rule of its own, and how far their pressures stand from that surface.
+void noteHeldSurfaceColumns() {
+  if (LastHeldSurfaceColumns <= 0 || isTransient()) return;
+  const double ks = std::max(Roughness, 1e-5);
+  logWrite("Note: F 36 = %d held %d of the %d water columns supercritical at the depth the water from upstream "
+           "gives them (on a steep bed the normal depth of the Strickler law with M = 26 / ks^(1/6) = %.4g from the "
+           "bed roughness ks = %.4g m), not at the level their pressures give; the surface must agree with its "
+           "top-cell pressures on the other %d. The pressures under the held columns would put their surface up to "
+           "%.3g m from it (%s): the flow's own wall friction carries the discharge at another depth there\n",
+           SurfaceMethodChoice.code, LastHeldSurfaceColumns, LastSurfaceColumns, 26 / std::pow(ks, 1.0 / 6), ks,
+           LastSurfaceColumns - LastHeldSurfaceColumns,
+           std::fabs(LastHeldSurfaceDeparture),
+           columnText(LastHeldSurfaceDepartureI, LastHeldSurfaceDepartureJ).c_str());
+}
+
+}  // namespace
+
 void noteSurfaceHoldsRun(int iter, double largest) {
   if (!(largest < kFlowConvergedBelow) || isTransient() || MpiBlock > 0) return;
   const bool noUpdate = steadySurfaceStillMoving(true) && LastSurfaceChange >= kNoSurfaceUpdateYet;
@@ -320,6 +340,7 @@ void endFlowReport() {
   switch (end) {
     case FlowEnd::Converged:
       logWrite("Converged: the largest residual is below %g\n", kFlowConvergedBelow);
+      noteHeldSurfaceColumns();
       break;
     case FlowEnd::Unconverged:
       FlowEndedUnconverged = true;

@@ -498,6 +498,32 @@ TEST_F(LevelChange, FroudeLevelsFromTheReference) {
   EXPECT_NEAR(level(3, 2), 0.4 + 0.1 * (0.07 + 0.06) / 2, 1e-9);
 }
 
+// Supercritical water leaving at the reference column takes no level from
+// downstream: each column, the reference one too, keeps its held depth and
+// counts as held by the method; a subcritical reach holds none.
+TEST_F(LevelChange, SupercriticalOutletKeepsItsDepth) {
+  build({box(3, 1, 2)});
+  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    U[c] = 4, V[c] = 0, Pres[c] = 0;
+    for (int s : {Csurfw[c], Csurfe[c]})
+      if (s > 0) Fflux[s] = 1000 * 4 * Fareas[s];
+  }
+  iPres = 4, jPres = 2, ZRef = 0.45;  // 0.05 m above the outlet column
+  SurfaceRefCell2 = 0, GSets.SurfaceRefGroup1 = GSets.SurfaceRefGroup2 = 0;
+  changeLevelsByFroude(SurfaceDriver::Default);
+  const int outlet = bottom(4, 2);
+  const double held = supercriticalHeldDepth(0.4 * 4, FvecZ[Csurfb[outlet]], Croughness[outlet]);
+  for (int i = 2; i <= 4; ++i) {
+    EXPECT_NEAR(Cf[bottom(i, 2)], held - 0.4, 1e-9) << "column " << i;
+    EXPECT_TRUE(columnHeldByMethod(i, 2)) << "column " << i;
+  }
+  for (int c = 1; c <= NoCells; ++c) U[c] = 0.5;
+  changeLevelsByFroude(SurfaceDriver::Default);
+  EXPECT_NEAR(Cf[outlet], 0.05, 1e-12) << "subcritical: held at the reference";
+  EXPECT_FALSE(columnHeldByMethod(4, 2));
+}
+
 // The default driver's section holds the reference column alone; the
 // modular driver also holds the second reference column.
 TEST_F(LevelChange, SecondReferenceHeldByTheModularDriverOnly) {
@@ -1120,6 +1146,28 @@ TEST(SurfaceDeparture, ColumnFurthestFromTheMedianGap) {
   EXPECT_EQ(level.departure, 0);
   EXPECT_EQ(largestDeparture({}).departure, 0);
   EXPECT_EQ(largestDeparture({{nan, 3, 3}}).i, 0);
+}
+
+// Columns the method holds by a rule of its own (supercritical columns at
+// the depth from upstream) are measured apart: a reach whose held columns'
+// pressures fall faster than their surface does not hold the run, and the
+// free columns agree among themselves; the held ones report their own
+// spread and count.
+TEST(SurfaceDeparture, HeldColumnsMeasuredApart) {
+  const std::vector<ColumnHeadGap> reach = {{0.29, 1, 1, true},   {0.10, 20, 1, true}, {-0.05, 39, 1, true},
+                                            {-0.30, 40, 1, false}, {-0.301, 40, 2, false}};
+  const SurfaceDeparture free = largestDeparture(reach);
+  EXPECT_NEAR(std::fabs(free.departure), 0.001, 1e-12);
+  EXPECT_EQ(free.i, 40);
+  const HeldDeparture held = largestHeldDeparture(reach);
+  EXPECT_EQ(held.columns, 3);
+  EXPECT_EQ(held.allColumns, 5);
+  EXPECT_NEAR(held.departure.departure, 0.19, 1e-12);
+  EXPECT_EQ(held.departure.i, 1);
+  // Every column held: nothing left to disagree.
+  const std::vector<ColumnHeadGap> allHeld = {{0.29, 1, 1, true}, {-0.05, 39, 1, true}};
+  EXPECT_EQ(largestDeparture(allHeld).departure, 0);
+  EXPECT_EQ(largestHeldDeparture({{-0.3, 40, 1, false}}).columns, 0);
 }
 
 }  // namespace

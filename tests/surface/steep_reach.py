@@ -20,10 +20,15 @@ near 1e3), under the modular solver (F 328 = 1) too (its own k and epsilon
 steps stalled the same way, not converged after 3 000 iterations; 158 now). The steady Froude-weighted update (F 36 = 4) from the same flow,
 under the default schedule of F 224 (which waits for the residuals), moves
 the surface and holds the supercritical columns at the normal depth of their
-line's discharge: after 1 000 iterations every grid point above the
-outlet's last four lines within 1 % of the normal depth of the Strickler
-law, 0.3371 m, and every one within 6 % (before, the first update raised the reach by up to 7 m and
-the flow diverged). A method
+line's discharge, the outlet's columns too (supercritical water takes no
+level from downstream), and the run must end converged: every grid point
+within 1 % of the normal depth of the Strickler law, 0.3371 m, both groups
+carrying their 12 m3/s, and the log saying that the held columns' pressures
+were left out of the surface's agreement and how far they stand from it.
+Before, the first update raised the reach by up to 7 m and the flow
+diverged; later the outlet held at its starting depth of 0.356 m kept the
+last lines zigzagging (0.327 to 0.344 m) and the held columns' pressures,
+0.3 m of head from the surface, kept the run from ending. A method
 of the steady update that computes subcritical reaches only (F 36 = 2 here)
 is refused at the start, in the log and on the standard error, naming the
 normal and critical depths and the methods that compute the reach; the
@@ -106,27 +111,33 @@ def from_rest(source, engine, work, method):
 
 def steady_froude(source, engine, work):
     case = os.path.join(work, "froude-4")
-    channel(source, case, ["F 2 URWH", "K 1 1000 50000", "F 36 4"])
+    channel(source, case, ["F 2 URWH", "K 1 3200 50000", "F 36 4"])
     shutil.copy(os.path.join(work, "steady", "result"), case)
     status, log = run(engine, case)
     updates = log.count("Regenerating mesh from surface computation")
-    if status != 1 or updates == 0:
-        return [f"F 36 = 4 from the flow: status {status}, {updates} surface updates\n" + log[-700:]]
+    done = re.search(r"Flow computation ended at iteration (\d+)", log)
+    if status != 1 or updates == 0 or "Solution converged" not in log:
+        return [f"F 36 = 4 from the flow: status {status}, {updates} surface updates, not converged\n" + log[-900:]]
     levels = read_levels(os.path.join(case, "koordina.t"))
     depths = [p[3] - p[2] for (i, j), p in levels.items() if 1 <= i <= 41 and 1 <= j <= 5]
-    # The reach above the last four grid lines, where the flow turns to the
-    # outlet's held level.
-    reach = [p[3] - p[2] for (i, j), p in levels.items() if 1 <= i <= 37 and 1 <= j <= 5]
     worst = max(abs(d / STRICKLER_DEPTH - 1) for d in depths)
-    worst_reach = max(abs(d / STRICKLER_DEPTH - 1) for d in reach)
-    print(f"F 36 = 4 from the flow: {updates} surface updates, depths {min(depths):.4f} to {max(depths):.4f} m, "
-          f"above the outlet's lines {min(reach):.4f} to {max(reach):.4f} m (largest difference to the Strickler "
-          f"normal depth {100 * worst_reach:.2f} %, {100 * worst:.2f} % with the outlet's lines)")
+    groups = re.findall(r"Discharge group \d \((?:inflow|outflow)\): given 12.0000 m3/s, through its \d+ faces "
+                        r"([0-9.]+) m3/s", log)
+    held = re.search(r"Note: F 36 = 4 held (\d+) of the (\d+) water columns supercritical .* would put their surface "
+                     r"up to ([0-9.]+) m from it", log)
+    print(f"F 36 = 4 from the flow: converged at iteration {done.group(1) if done else '?'} after {updates} surface "
+          f"updates, depths {min(depths):.4f} to {max(depths):.4f} m (largest difference to the Strickler normal "
+          f"depth {100 * worst:.2f} %), groups {', '.join(groups)} m3/s, "
+          f"{'held ' + held.group(1) + ' of ' + held.group(2) + ' columns' if held else 'no note of held columns'}")
     faults = []
-    if worst_reach > 0.01:
-        faults.append(f"F 36 = 4: a depth of the reach differs from the normal depth by {100 * worst_reach:.1f} %")
-    if worst > 0.06:
+    if worst > 0.01:
         faults.append(f"F 36 = 4: a depth differs from the normal depth by {100 * worst:.1f} %")
+    if len(groups) != 2 or any(abs(float(q) - 12) > 1e-3 for q in groups):
+        faults.append(f"F 36 = 4: the groups do not carry their 12 m3/s: {groups}")
+    if not held or held.group(1) != held.group(2):
+        faults.append("F 36 = 4: the log does not say that every column was held supercritical")
+    if "leaves the reach supercritically" not in log:
+        faults.append("F 36 = 4: the outlet was not left to the supercritical flow")
     return faults
 
 
