@@ -23,7 +23,9 @@ the bound plus one). Each such line is added to one case:
             run in one process and split over two sharing column 6; every
             value of the channel case is also run here
   floodchain the flood in block mode, in one process and in two sharing
-            column 11, each from the steady flow of its own chain
+            column 11, each from the steady flow of its own chain (an F 94
+            line from a steady flow of its own, made with that line), the
+            grids written (letter H)
   sandchain the sand case on a flat bed in block mode, in one process and
             in two sharing column 7
   quality   a water-quality run with temperature: 60 m x 3 m x 1 m, 15 x 3
@@ -76,7 +78,11 @@ and the invariants, each measured from the written files:
   same      (chain) the chain's velocities against the one process's
             (scripts/compare-split.py, within 1e-4 of the largest speed)
             when the one process converged (floodchain and sandchain: after
-            their steps), and (sandchain) the bed levels of each process's
+            their steps; floodchain, whose columns may change their cell
+            counts, by column: every grid line's level within 1e-4 of the
+            greatest depth, every column's depth-averaged velocity and the
+            cells of the columns of equal counts within 1e-4 of the largest
+            speed), and (sandchain) the bed levels of each process's
             bedres file against the one process's (1e-3 of the largest
             change plus 1e-6 m),
             or the chain ending as the one process does; (flood) the run
@@ -177,8 +183,12 @@ CHAIN_TWO = [(["--x0=0", "--name=unstruc.mpi1"], ["12", "3", "1", "6", "3", "4",
              (["--x0=10", "--name=unstruc.mpi2"], ["10", "3", "1", "5", "3", "4", "0.5"])]
 CHAIN_LIMIT = 1e-4
 # The flood in block mode: one process, and two sharing column 11 (x from
-# 200 to 220 m), each from the steady flow of its own chain; F 94 keeps the
-# layers of its columns, which the comparison needs.
+# 200 to 220 m), each from the steady flow of its own chain, the grids
+# written (letter H) for the comparison by column. F 94 keeps the layers of
+# its columns: its default one-cell depth (0.1 times the square root of the
+# column area, 1 m) equals the water depth, so that the grid lines' depths
+# stand within 1e-10 m of it and a column's cell count follows differences
+# far below the chain's agreement with one process.
 FLOOD_GEOMETRY = ["400", "10", "1", "20", "2", "3", "10"]
 FLOOD_ONE = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], FLOOD_GEOMETRY)]
 FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["220", "10", "1", "11", "2", "3", "10"]),
@@ -425,7 +435,8 @@ def two_sizes(directory):
 def prepare(case, directory, line, steps=None):
     if case in ("chain", "floodchain", "sandchain"):
         flood = case == "floodchain"
-        lines = (["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1", "F 308 1"] if steps == 0 else FLOOD + ["F 308 1", "F 94 0.001 0.01"]) \
+        lines = (["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1", "F 308 1"] if steps == 0 else
+                 [entry.replace("F 2 URWM", "F 2 URWMH") for entry in FLOOD] + ["F 308 1", "F 94 0.001 0.01"]) \
             if flood else (SAND + [f"K 1 {SAND_STEPS}", "F 308 1"] if case == "sandchain" else CHAIN)
         one_parts, two_parts = {"chain": (CHAIN_ONE, CHAIN_TWO), "floodchain": (FLOOD_ONE, FLOOD_TWO),
                                 "sandchain": (SAND_ONE, SAND_TWO)}[case]
@@ -902,7 +913,9 @@ def run_chain_case(engine, directory, case, line, label, timeout):
         if wrote:
             fails.append(f"the result file is turned off, yet {', '.join(wrote)} written")
     elif status == 1 and chained == 1:
-        cmp = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "compare-split.py"), one, two,
+        # The flood's columns may change their cell counts: compared by column.
+        by_column = ["--columns"] if case == "floodchain" else []
+        cmp = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "compare-split.py"), *by_column, one, two,
                               str(CHAIN_LIMIT)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         said = cmp.stdout.strip().split("\n")[-1] if cmp.stdout.strip() else f"status {cmp.returncode}"
         row["same"] = said.replace("|", "/")
@@ -930,11 +943,23 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
     shutil.rmtree(directory, ignore_errors=True)
     prepare(case, directory, line)
     if case == "floodchain":
+        start = starts[case]
+        if line.startswith("F 94 "):
+            # The layers of the steady start follow the line too: a result
+            # of other cells than the grid the run builds is refused.
+            start = directory + ".start"
+            shutil.rmtree(start, ignore_errors=True)
+            prepare(case, start, line, steps=0)
+            run(engine, os.path.join(start, "one"), 10 * timeout)
+            run(engine, os.path.join(start, "two"), 10 * timeout, processes=2)
         for sub, names in (("one", ["result.mpi1"]), ("two", ["result.mpi1", "result.mpi2"])):
             for name in names:
-                shutil.copy(os.path.join(starts[case], sub, name), os.path.join(directory, sub))
+                shutil.copy(os.path.join(start, sub, name), os.path.join(directory, sub))
     if case in ("chain", "floodchain", "sandchain"):
-        return run_chain_case(engine, directory, case, line, label, timeout)
+        row = run_chain_case(engine, directory, case, line, label, timeout)
+        if not os.path.exists(directory):
+            shutil.rmtree(directory + ".start", ignore_errors=True)
+        return row
     start = None
     flood_start = starts.get("flood")
     if case in ("flood", "quality") or (case in WAVES and WAVES[case]["steady"]):

@@ -4,7 +4,7 @@ the same case in one process: the largest difference of a velocity
 component in any cell, relative to the largest speed of the one-process run
 (in m/s when that run is at rest, as one that solves no flow).
 
-usage: compare-split.py ONE_DIR SPLIT_DIR [TOLERANCE]
+usage: compare-split.py [--columns] ONE_DIR SPLIT_DIR [TOLERANCE]
 
 ONE_DIR holds unstruc.mpi1 and the result of the whole grid (a block-mode
 run with one process), SPLIT_DIR the unstruc.mpiN and results of the parts.
@@ -29,6 +29,17 @@ that stopped before writing) or whose parts leave cells of the whole grid
 uncompared. Exits with 1 when the difference exceeds TOLERANCE, naming the
 largest difference, the velocity component and the column and layer where
 it stands, and the tolerance.
+
+--columns compares grids the runs wrote (letter H) whose columns may hold
+different numbers of cells, as a transient run's grid whose columns change
+their cell counts with the moving surface: the water level at every grid
+line (the highest point at its plan position), the depth-averaged velocity
+(u and v, each cell weighted by its height) of every column, and the cells
+of the columns that hold as many cells in both runs. A column with cells in
+one run and none in the other is compared as still water. The levels are
+held within TOLERANCE of the one-process run's greatest depth, the
+velocities within TOLERANCE of its largest (depth-averaged or cell) speed;
+exits with 1 naming the largest difference that exceeds it.
 """
 import glob
 import os
@@ -219,10 +230,132 @@ def where_text(key, placed):
     return f"column i={i}, j={j + 1}, layer {k + 1}"
 
 
+def written_grid(path):
+    """(points (x, y, z), the eight corner point indexes of every cell) of a
+    grid the run wrote; refused when the file is a grid as read."""
+    version, cells, _, points = header(path)
+    if version not in (2, 3):
+        refuse(f"{path} is not a grid the run wrote (letter H of F 2): --columns compares the cells the runs built")
+    with open(path) as f:
+        lines = f.read().split("\n")
+    try:
+        xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
+        corners = [[int(v) - 1 for v in line.split()[:8]] for line in lines[1 + points:1 + points + cells]]
+    except (ValueError, IndexError):
+        refuse(f"{path}: its points and cells do not parse")
+    if len(xyz) != points or any(len(p) != 3 for p in xyz) or len(corners) != cells or \
+            any(len(c) != 8 or min(c) < 0 or max(c) >= points for c in corners):
+        refuse(f"{path} does not begin with the grid its header gives: {points} points and {cells} cells")
+    return xyz, corners
+
+
+def column_flow(directory, block):
+    """(levels, columns, cells) of one process's result on the grid it wrote:
+    levels {(x, y): the highest point of the cells' corners there}, columns
+    {(x, y) of the column's centre: (depth-averaged u, v, height, cells)},
+    cells {(x, y, place from the bottom): (u, v, w)}."""
+    path = os.path.join(directory, f"unstruc.mpi{block}")
+    xyz, corners = written_grid(path)
+    velocities = cell_velocities(directory, block, path)
+    if set(velocities) != set(range(1, len(corners) + 1)):
+        refuse(f"{os.path.basename(result_file(directory, block))} in {directory} holds {len(velocities)} cells, "
+               f"its grid {len(corners)}")
+    levels, stacks = {}, {}
+    for n, c in enumerate(corners, 1):
+        for p in c:
+            x, y, z = xyz[p]
+            key = (round(x, 3), round(y, 3))
+            levels[key] = max(levels.get(key, z), z)
+        bottom = sum(xyz[p][2] for p in c[:4]) / 4
+        top = sum(xyz[p][2] for p in c[4:]) / 4
+        centre = (round(sum(xyz[p][0] for p in c) / 8, 3), round(sum(xyz[p][1] for p in c) / 8, 3))
+        stacks.setdefault(centre, []).append(((bottom + top) / 2, max(top - bottom, 0.0), n))
+    columns, cells = {}, {}
+    for (x, y), stack in stacks.items():
+        height = sum(h for _, h, _ in stack)
+        u = sum(h * velocities[n][0] for _, h, n in stack) / height if height > 0 else 0.0
+        v = sum(h * velocities[n][1] for _, h, n in stack) / height if height > 0 else 0.0
+        columns[(x, y)] = (u, v, height, len(stack))
+        for k, (_, _, n) in enumerate(sorted(stack), 1):
+            cells[(x, y, k)] = velocities[n]
+    return levels, columns, cells
+
+
+def compare_columns(one_dir, two_dir, parts, tolerance):
+    levels, columns, cells = column_flow(one_dir, 1)
+    depth = max((c[2] for c in columns.values()), default=0.0) or 1.0
+    speed = max([(c[0] ** 2 + c[1] ** 2) ** 0.5 for c in columns.values()] +
+                [sum(a * a for a in v) ** 0.5 for v in cells.values()], default=0.0) or 1.0
+    # The largest difference of each kind: (relative figure, text).
+    worst = {"level": (0.0, None), "depth-averaged": (0.0, None), "cell": (0.0, None)}
+
+    def note(kind, figure, text):
+        if worst[kind][1] is None or figure > worst[kind][0]:
+            worst[kind] = (figure, text)
+
+    seen_levels, seen_columns, other_counts = set(), set(), set()
+    for block in range(1, parts + 1):
+        part_levels, part_columns, part_cells = column_flow(two_dir, block)
+        for key, z in part_levels.items():
+            if key not in levels:
+                refuse(f"the grid line at x={key[0]:g}, y={key[1]:g} of process {block} stands where the whole "
+                       "grid has none")
+            seen_levels.add(key)
+            note("level", abs(z - levels[key]) / depth,
+                 f"the level at x={key[0]:g}, y={key[1]:g} (process {block}): {z:.6f} m split, "
+                 f"{levels[key]:.6f} m in one process")
+        for key in part_columns:
+            mine = part_columns.get(key, (0.0, 0.0, 0.0, 0))
+            whole = columns.get(key, (0.0, 0.0, 0.0, 0))
+            seen_columns.add(key)
+            if mine[3] != whole[3]:
+                other_counts.add(key)
+            for field, a, b in zip("uv", mine[:2], whole[:2]):
+                note("depth-averaged", abs(a - b) / speed,
+                     f"the depth-averaged {field} of the column at x={key[0]:g}, y={key[1]:g} (process {block}, "
+                     f"{mine[3]} cells split, {whole[3]} in one process): {a:.6g} m/s split, {b:.6g} m/s in one "
+                     "process")
+            if mine[3] == whole[3]:
+                for k in range(1, mine[3] + 1):
+                    for field, a, b in zip("uvw", part_cells[key + (k,)], cells[key + (k,)]):
+                        note("cell", abs(a - b) / speed,
+                             f"{field} of the cell at x={key[0]:g}, y={key[1]:g}, place {k} from the bottom of its "
+                             f"column (process {block}): {a:.6g} m/s split, {b:.6g} m/s in one process")
+    # A column the whole grid has and no part: water there against none (its
+    # grid lines, which no cell of a part has, are not compared).
+    for key in sorted(set(columns) - seen_columns):
+        other_counts.add(key)
+        u, v, _, n = columns[key]
+        note("depth-averaged", (u * u + v * v) ** 0.5 / speed,
+             f"the column at x={key[0]:g}, y={key[1]:g}: no cells split, {n} in one process")
+    print(f"{parts} processes against 1, by column: largest level difference {worst['level'][0] * depth:.2e} m "
+          f"({worst['level'][0]:.2e} of the greatest depth, {depth:g} m), largest depth-averaged velocity difference "
+          f"{worst['depth-averaged'][0]:.2e} and cell velocity difference {worst['cell'][0]:.2e} of the largest "
+          f"speed ({speed:g} m/s); {len(other_counts)} of {len(seen_columns)} columns with other cell counts")
+    if tolerance is None:
+        return
+    over = [(kind, figure, text) for kind, (figure, text) in worst.items() if not figure <= tolerance]
+    if over:
+        kind, figure, text = max(over, key=lambda o: o[1])
+        measure = "the greatest depth" if kind == "level" else "the largest speed"
+        print(f"compare-split.py: the difference exceeds the tolerance: {figure:.2e} of {measure} > "
+              f"{tolerance:.2e}, in {text}", file=sys.stderr)
+        sys.exit(1)
+
+
 def main():
-    if len(sys.argv) < 3:
+    by_column = "--columns" in sys.argv[1:]
+    args = [a for a in sys.argv[1:] if a != "--columns"]
+    if len(args) < 2 or any(a.startswith("--") for a in args):
         sys.exit(__doc__)
-    one_dir, two_dir = sys.argv[1], sys.argv[2]
+    one_dir, two_dir = args[0], args[1]
+    tolerance = float(args[2]) if len(args) > 2 else None
+    if by_column:
+        require_results(one_dir, [1], "the one-process run")
+        parts = split_blocks(two_dir)
+        require_results(two_dir, range(1, parts + 1), "the split run")
+        compare_columns(one_dir, two_dir, parts, tolerance)
+        return
     require_results(one_dir, [1], "the one-process run")
     parts = split_blocks(two_dir)
     require_results(two_dir, range(1, parts + 1), "the split run")
@@ -245,7 +378,7 @@ def main():
             for (x, y), n in sorted(heights.items()):
                 if whole_heights.get((x, y), n) != n:
                     refuse(f"the column at x={x:g}, y={y:g} holds {n} cells in process {block}, "
-                           f"{whole_heights[(x, y)]} in the whole grid")
+                           f"{whole_heights[(x, y)]} in the whole grid (--columns compares such grids by column)")
         else:
             part = velocities(two_dir, block, whole)
         for key, v in part.items():
@@ -261,8 +394,7 @@ def main():
         refuse(f"the parts in {two_dir} leave {len(missing)} cells of the whole grid uncompared "
                f"(the first {where_text(min(missing), placed)})")
     print(f"{parts} processes against 1: largest velocity difference {worst:.2e} of the largest speed")
-    if len(sys.argv) > 3 and not worst <= float(sys.argv[3]):
-        tolerance = float(sys.argv[3])
+    if tolerance is not None and not worst <= tolerance:
         key, field, block, a, b = where
         print(f"compare-split.py: the difference exceeds the tolerance: {worst:.2e} of the largest speed "
               f"({speed:.6g} m/s) > {tolerance:.2e}, in {field} of {where_text(key, placed)} "

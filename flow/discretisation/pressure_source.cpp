@@ -222,6 +222,21 @@ bool centralAcrossJoins(int scheme) {
          scheme == kGradientSecondOrderHorizontal || scheme == kGradientFirstOrderPartial;
 }
 
+}  // namespace
+
+double differenceAcrossJoin(double own, bool inner, double innerValue, double beyondValue, int side) {
+  if (inner) return side > 0 ? 0.5 * (beyondValue - innerValue) : 0.5 * (innerValue - beyondValue);
+  return side > 0 ? beyondValue - own : own - beyondValue;
+}
+
+namespace {
+
+// Where the column inside the block holds fewer cells than the interface
+// column, an interface cell has no neighbour inside either: one block gives
+// it the one-sided difference towards its neighbour across the join, which
+// it takes here from the value beyond. A cell with values beyond both of its
+// sides (a block of one column) takes the central difference of the two,
+// once.
 void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrostaticPart) {
   if (NoProcesses < 2 || (Equation != 1 && Equation != 2) || !centralAcrossJoins(scheme)) return;
   const bool piezometricI = hydrostaticPart || scheme == kGradientPiezometric || scheme == kGradientPiezometricSecond;
@@ -232,15 +247,22 @@ void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrost
     if (c < first || c > last) return;
     const int w = Ccellw[c], e = Ccelle[c];
     const double beyondValue = piezometricI ? p + kSpecificWeight * z : p;
-    double own, central;
-    if (side > 0 && w > 0 && e <= 0) {
-      own = second ? secondOrder(x, c, w, e, beyond(Ccellw, w), 0) : firstOrder(x, c, w, e);
-      central = 0.5 * (beyondValue - x(w));
-    } else if (side < 0 && e > 0 && w <= 0) {
-      own = second ? secondOrder(x, c, w, e, 0, beyond(Ccelle, e)) : firstOrder(x, c, w, e);
-      central = 0.5 * (x(e) - beyondValue);
+    // The cell's own neighbour on the side away from the join, if any.
+    const int inner = side > 0 ? w : e;
+    if ((side > 0 ? e : w) > 0) return;
+    double own = 0;  // no neighbour on either side: the scheme gave no difference
+    if (inner > 0 && second)
+      own = side > 0 ? secondOrder(x, c, w, e, beyond(Ccellw, w), 0) : secondOrder(x, c, w, e, 0, beyond(Ccelle, e));
+    else if (inner > 0)
+      own = firstOrder(x, c, w, e);
+    double central;
+    double otherP, otherZ;
+    if (inner <= 0 && pressureBeyondJoin(c, -side, otherP, otherZ)) {
+      if (side < 0) return;  // taken with the downstream side
+      const double other = piezometricI ? otherP + kSpecificWeight * otherZ : otherP;
+      central = 0.5 * (beyondValue - other);
     } else {
-      return;
+      central = differenceAcrossJoin(x(c), inner > 0, inner > 0 ? x(inner) : 0.0, beyondValue, side);
     }
     Csource[c] -= 0.5 * (area[Csurfw[c]] + area[Csurfe[c]]) * (central - own);
   });

@@ -76,6 +76,13 @@ void addPressureGradientSource(int first, int last, int scheme);
 // The same with the scheme of F 114 (PressureGradientScheme).
 void addPressureGradientSource(int first, int last);
 
+// The difference along i across an interface cell of a chain whose value
+// `own` lacks its neighbour across the join (side +1 east, -1 west), which
+// `beyondValue` stands for: central with the cell's inner neighbour
+// (`inner`, value `innerValue`), else one-sided towards the join, as one
+// block takes it.
+double differenceAcrossJoin(double own, bool inner, double innerValue, double beyondValue, int side);
+
 // The same for FirstCell..LastCell into the source rows 0, 1 and 2 (U, V, W)
 // of the coupled solver, with first-order differences, or second-order
 // one-sided ones at boundaries when BoundaryPressureGradientOrder is set.

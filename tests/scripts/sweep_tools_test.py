@@ -51,11 +51,11 @@ def flow(x, k):
     return (x + 0.1 * k, 0.01 * k, -0.001 * x)
 
 
-def text_result(path, order, change=None):
+def text_result(path, order, change=None, field=flow):
     with open(path, "w") as f:
         f.write("100 Results\n")
         for n, (x, k) in enumerate(order, 1):
-            u, v, w = flow(x, k)
+            u, v, w = field(x, k)
             if change == (x, k):
                 u += 0.5
             f.write(f"C {n} {u!r} {v!r} {w!r} 0.001 0.0001 10.0\n")
@@ -137,6 +137,70 @@ class CompareSplit(unittest.TestCase):
                 done = self.compare()
                 self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
                 self.assertIn(words, done.stderr)
+
+
+def plug_flow(x, k):
+    """A velocity uniform over the depth: its depth average is the same
+    whatever the layers of the column."""
+    return (1 + 0.1 * x, 0.02 * x, 0.0)
+
+
+class CompareByColumn(unittest.TestCase):
+    """--columns: the middle column holds 3 cells in one process and 2 in
+    the split run, as after a count change that only one of them made."""
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.one, self.two = (os.path.join(self.work.name, d) for d in ("one", "two"))
+        os.makedirs(self.one)
+        os.makedirs(self.two)
+        whole = written_grid(os.path.join(self.one, "unstruc.mpi1"), [A, B, C])
+        text_result(os.path.join(self.one, "result.mpi1"), whole, field=plug_flow)
+        first = written_grid(os.path.join(self.two, "unstruc.mpi1"), [A, (1.0, 2.0, [0, 0.5, 1])])
+        text_result(os.path.join(self.two, "result.mpi1"), first, field=plug_flow)
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def compare(self, second, field=plug_flow, grid=None):
+        order = written_grid(os.path.join(self.two, "unstruc.mpi2"), second)
+        if grid is not None:
+            with open(os.path.join(self.two, "unstruc.mpi2"), "w") as f:
+                f.write(grid)
+        text_result(os.path.join(self.two, "result.mpi2"), order, field=field)
+        return subprocess.run([sys.executable, COMPARE, "--columns", self.one, self.two, "1e-6"], capture_output=True,
+                              text=True)
+
+    def test_columns_of_other_counts_compare_by_level_and_depth_average(self):
+        done = self.compare([B, C])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("largest level difference 0.00e+00 m", done.stdout)
+        self.assertIn("largest depth-averaged velocity difference 0.00e+00", done.stdout)
+        self.assertIn("1 of 3 columns with other cell counts", done.stdout)
+
+    def test_differences_named_where_they_stand(self):
+        raised = (1.0, 2.0, [0, 0.3, 0.6, 1.01])
+        # Faster in the middle column, whose cells the counts keep from being
+        # compared one by one.
+        faster = lambda x, k: (plug_flow(x, k)[0] + (0.01 if x == 1.5 else 0.0), *plug_flow(x, k)[1:])
+        cases = [
+            ("a level", [raised, C], plug_flow, "the level at x=1, y=0 (process 2): 1.010000 m split, 1.000000 m"),
+            ("a depth average", [(1.0, 2.0, [0, 0.5, 1]), C], faster,
+             "the depth-averaged u of the column at x=1.5, y=0.5 (process 2, 2 cells split, 3 in one process)"),
+            # The last column dry in the split run: compared as still water.
+            ("a column without cells", [B], plug_flow, "the column at x=2.5, y=0.5: no cells split, 1 in one process"),
+        ]
+        for what, second, field, words in cases:
+            with self.subTest(what):
+                done = self.compare(second, field)
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn(words, done.stderr)
+
+    def test_a_grid_as_read_is_refused(self):
+        grid = "4 120 466 1 0 0 0 252\n"
+        done = self.compare([B, C], grid=grid)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("is not a grid the run wrote", done.stderr)
 
 
 def row(line, case, verdict):

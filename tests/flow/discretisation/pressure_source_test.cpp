@@ -264,5 +264,27 @@ TEST_F(PressureSource, FastVariantFillsTheThreeVelocityRows) {
   }
 }
 
+// An interface cell of a chain takes the value beyond the join for its
+// missing neighbour there: central with its own neighbour inside the block,
+// one-sided towards the join where the column inside holds fewer cells and
+// it has none (it got no difference at all before).
+TEST(DifferenceAcrossJoin, CentralWithTheInnerNeighbourElseOneSided) {
+  struct Case {
+    const char* what;
+    bool inner;
+    int side;
+    double expected;
+  };
+  // The cell 10, its inner neighbour 6, the value beyond the join 20.
+  const Case cases[] = {
+      {"east join, west neighbour", true, 1, 0.5 * (20 - 6)},
+      {"west join, east neighbour", true, -1, 0.5 * (6 - 20)},
+      {"east join, no neighbour inside", false, 1, 20 - 10},
+      {"west join, no neighbour inside", false, -1, 10 - 20},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(differenceAcrossJoin(10, c.inner, 6, 20, c.side), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace quelm::test
