@@ -10,7 +10,6 @@ steady run continued over four transient steps from compres), vegetation
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
-import importlib.util
 import os
 import subprocess
 import sys
@@ -18,6 +17,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, status  # noqa: E402
+from script_module import compare_split  # noqa: E402
 
 TIME_LIMIT = 120
 
@@ -40,13 +40,6 @@ MODES = {
         "files": {"vegdata": "A 4 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\nA 5 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\n"},
     },
 }
-
-
-def compare_split(source):
-    found = importlib.util.spec_from_file_location("compare_split", os.path.join(source, "scripts", "compare-split.py"))
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
 
 
 def make(source, directory, name, x0, length, columns, extra=()):
