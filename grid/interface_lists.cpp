@@ -174,6 +174,10 @@ void placeInChain() {
       if (isCell(c) && Ccellt[c] == 0 && isSurface(Csurft[c])) surface -= Fareas[Csurft[c]];
     }
   MPI_Allreduce(&surface, &ChainWaterSurfaceArea, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+
+  // The whole grid's first cell is the first process's cell 1.
+  ChainFirstCellWallDistance = NoCells >= 1 ? Ckdist[1] : 0.0;
+  MPI_Bcast(&ChainFirstCellWallDistance, 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
 }
 
 static_assert(sizeof ChainGroupArea / sizeof ChainGroupArea[0] == MaxDischargeGroups);

@@ -134,6 +134,10 @@ inline double ChainGroupArea[10] = {0};
 // shared column counted once, summed with the interface lists; unused
 // elsewhere.
 inline double ChainWaterSurfaceArea = 0;
+// In a chain: the wall distance (Ckdist) of the whole grid's first cell,
+// cell 1 of the first process, passed to every process with the interface
+// lists; unused elsewhere.
+inline double ChainFirstCellWallDistance = 0;
 // Cells of the first (upstream) and last (downstream) i line of block 1,
 // entries 0..count - 1, columns by j increasing, each from its bottom cell
 // upwards. Built by metric; every interface exchange uses this order.
