@@ -3,11 +3,12 @@
 10 x 3 columns of 4 layers, 0.5 m3/s; or the mode's own channel) in one
 block-mode process and split over two processes sharing a column, and
 checks that the chain gives the one-block answer: the velocities within
-1e-4 of the largest speed and the mode's own fields (the component
-concentrations) within the limit of the case, and that every process writes
-its own files. Modes: components (a steady run continued over four transient
+1e-4 of the largest speed (or the mode's own limit) and the mode's own
+fields (the component concentrations) within the limit of the case, and
+that every process writes its own files. Modes: components (a steady run continued over four transient
 steps from compres), levels (levels moved after each step, F 36 2),
-vegetation (one vegdata for the chain).
+wind (a wind's drift current, held to round-off), vegetation (one vegdata
+for the chain).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -46,6 +47,14 @@ MODES = {
             ["F 2 URWM", "F 33 1 20", "K 1 2 50000", "K 4 1 1 1 50 1 1", "F 105 1", "F 36 2", "F 94 0.001 0.01",
              "F 329 1 1 0 0 1 1 1"],
         ],
+    },
+    # A wind of 20 m/s along the channel (F 52), whose drift current turns
+    # back at the bed: the cells at the join take the velocity gradient
+    # across it from the neighbour's cells, and the chain repeats the one
+    # block to round-off (a one-sided gradient there left 3e-5 of the speed).
+    "wind": {
+        "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 52 20 2 0"]],
+        "velocity": "1e-9",
     },
     # Plants on columns 4 and 5 of the whole grid, in block 1: one vegdata
     # numbered in the whole grid's columns serves every process.
@@ -125,9 +134,10 @@ def main():
             run([engine], one)
             run([mpiexec, "-n", "2", engine], two)
 
-        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, "1e-4"],
+        limit = case.get("velocity", "1e-4")
+        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, limit],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), "1e-4")
+        check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), limit)
         if "compres" in case:
             check(not os.path.exists(os.path.join(two, "compres")), "no shared compres", "absent", "absent")
             whole = cs.grid(os.path.join(one, "unstruc.mpi1"))
