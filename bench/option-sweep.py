@@ -132,7 +132,6 @@ process does and to writing no result.
 """
 import concurrent.futures
 import datetime
-import importlib.util
 import math
 import os
 import re
@@ -155,9 +154,9 @@ from window_wave import largest_spread_at_a_place, read_grid, water as cells_wat
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The chain comparison, whose result_file finds the result a process wrote
 # under any of its names.
-_spec = importlib.util.spec_from_file_location("compare_split", os.path.join(ROOT, "scripts", "compare-split.py"))
-compare_split = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(compare_split)
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import script_module  # noqa: E402
+compare_split = script_module.compare_split(ROOT)
 MPIEXEC = shutil.which("mpiexec.mpich") or "mpiexec"
 MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 

@@ -174,11 +174,48 @@ void placeInChain() {
       if (isCell(c) && Ccellt[c] == 0 && isSurface(Csurft[c])) surface -= Fareas[Csurft[c]];
     }
   MPI_Allreduce(&surface, &ChainWaterSurfaceArea, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+
+  // The whole grid's first cell is the first process's cell 1.
+  ChainFirstCellWallDistance = NoCells >= 1 ? Ckdist[1] : 0.0;
+  MPI_Bcast(&ChainFirstCellWallDistance, 1, MPI_DOUBLE, 0, MPI_COMM_WORLD);
 }
 
 static_assert(sizeof ChainGroupArea / sizeof ChainGroupArea[0] == MaxDischargeGroups);
 
 constexpr int kTagCornerLevels = 52;
+constexpr int kTagNeighbourIdist = 53;
+
+// What the cells at the joins need of the cells beyond them: the half-width
+// along i of the neighbour's cells one line inside its interface line,
+// entry by entry (the values of the flow come with each equation's
+// exchange), and each cell's entry in the interface lists.
+void describeJoins() {
+  static double sendUp[MaxInterfaceCells], sendDown[MaxInterfaceCells];
+  const int up = upstreamRank(), down = downstreamRank();
+  const int nUp = up != MPI_PROC_NULL ? std::clamp(NoUpstreamCells, 0, MaxInterfaceCells) : 0;
+  const int nDown = down != MPI_PROC_NULL ? std::clamp(NoDownstreamCells, 0, MaxInterfaceCells) : 0;
+  for (int k = 0; k < nDown; ++k) {
+    const int c = DownstreamCells[k];
+    sendDown[k] = isCell(c) && isCell(Ccellw[c]) ? Cidist[Ccellw[c]] : 0.0;
+  }
+  for (int k = 0; k < nUp; ++k) {
+    const int c = UpstreamCells[k];
+    sendUp[k] = isCell(c) && isCell(Ccelle[c]) ? Cidist[Ccelle[c]] : 0.0;
+  }
+  std::fill_n(UpstreamNeighbourIdist, MaxInterfaceCells, 0.0);
+  std::fill_n(DownstreamNeighbourIdist, MaxInterfaceCells, 0.0);
+  if (chainExchange(sendDown, nDown, down, UpstreamNeighbourIdist, MaxInterfaceCells, up, kTagNeighbourIdist,
+                    MPI_DOUBLE) < 0 ||
+      chainExchange(sendUp, nUp, up, DownstreamNeighbourIdist, MaxInterfaceCells, down, kTagNeighbourIdist,
+                    MPI_DOUBLE) < 0)
+    stopRun(-1, "Error in metric: a neighbouring process sent more than %d interface cells\n", MaxInterfaceCells);
+  UpstreamEntry.assign(static_cast<std::size_t>(NoCells) + 1, -1);
+  DownstreamEntry.assign(static_cast<std::size_t>(NoCells) + 1, -1);
+  for (int k = 0; k < nUp; ++k)
+    if (isCell(UpstreamCells[k])) UpstreamEntry[UpstreamCells[k]] = k;
+  for (int k = 0; k < nDown; ++k)
+    if (isCell(DownstreamCells[k])) DownstreamEntry[DownstreamCells[k]] = k;
+}
 
 // The levels of the grid points of one corner line of a column, rising, each
 // point once (a line with fewer points than the level table repeats its top).
@@ -294,7 +331,13 @@ void buildInterfaceLists() {
     if (NoBlocks >= 1) reportLine(Blocks[1].iLast);
     refuseUnequalJoin(MpiRank + 1, NoDownstreamCells, MpiRank + 2, fromDownstream, depths);
   }
-  if (MpiBlock >= 1 && NoProcesses > 1) compareSharedCornerLines();
+  if (MpiBlock >= 1 && NoProcesses > 1) {
+    compareSharedCornerLines();
+    describeJoins();
+  } else {
+    UpstreamEntry.clear();
+    DownstreamEntry.clear();
+  }
 }
 
 }  // namespace quelm

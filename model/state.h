@@ -3,6 +3,8 @@
 // defaults block starts.
 #pragma once
 
+#include <vector>
+
 #include "common/constants.h"
 #include "common/process.h"
 #include "model/control_values.h"
@@ -29,6 +31,13 @@ inline double DownstreamFlux[InterfaceTableSize] = {0};
 // Values per equation number 1..6 received from the previous and the next process.
 inline double UpstreamValues[7][InterfaceTableSize] = {{0}};
 inline double DownstreamValues[7][InterfaceTableSize] = {{0}};
+// Beyond each join of a chain: the half-width along i (Cidist) of the
+// neighbour's cell one line inside its interface line, entry by entry of
+// the lists below, and each cell's entry in UpstreamCells and
+// DownstreamCells (-1: none; empty outside a chain). Set with the lists.
+inline double UpstreamNeighbourIdist[InterfaceTableSize] = {0};
+inline double DownstreamNeighbourIdist[InterfaceTableSize] = {0};
+inline std::vector<int> UpstreamEntry, DownstreamEntry;
 
 // The computed range of cells, surfaces and bed cells.
 inline int FirstCell = 0, LastCell = 0;
@@ -142,6 +151,10 @@ inline double ChainGroupArea[10] = {0};
 // shared column counted once, summed with the interface lists; unused
 // elsewhere.
 inline double ChainWaterSurfaceArea = 0;
+// In a chain: the wall distance (Ckdist) of the whole grid's first cell,
+// cell 1 of the first process, passed to every process with the interface
+// lists; unused elsewhere.
+inline double ChainFirstCellWallDistance = 0;
 // Cells of the first (upstream) and last (downstream) i line of block 1,
 // entries 0..count - 1, columns by j increasing, each from its bottom cell
 // upwards. Built by metric; every interface exchange uses this order.

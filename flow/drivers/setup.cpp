@@ -59,11 +59,14 @@ void sumGroupAreas() {
   }
 }
 
+// Whether this process computes one block of a chain of processes.
+bool inChain() { return MpiBlock > 0 && NoProcesses > 1 && ChainLastColumn > 0; }
+
 // The inflow areas of the groups: over the whole chain in a chain (summed
 // when the interface lists were built), else this grid's.
 std::array<double, MaxDischargeGroups> chainGroupAreas() {
   std::array<double, MaxDischargeGroups> areas{};
-  const bool chain = MpiBlock > 0 && NoProcesses > 1 && ChainLastColumn > 0;
+  const bool chain = inChain();
   for (int g = 1; g < MaxDischargeGroups; ++g) areas[g] = chain ? ChainGroupArea[g] : DischargeGroups[g].totalArea;
   return areas;
 }
@@ -106,7 +109,7 @@ void estimateFromGroups(Estimates& e) {
 // lists were built), so that each process's norms are those of one block
 // covering the reach.
 double waterSurfaceArea() {
-  if (MpiBlock > 0 && NoProcesses > 1 && ChainLastColumn > 0) return ChainWaterSurfaceArea;
+  if (inChain()) return ChainWaterSurfaceArea;
   double area = 0;
   for (int c = 1; c <= NoCells; ++c)
     if (Ccellt[c] == 0) area += Fareas[Csurft[c]];
@@ -121,6 +124,15 @@ double waterSurfaceArea() {
 // end after one inner iteration at a fifth of its set-up.
 double windForceScale(double speed, double area) { return 0.0012 * windDragFactor(speed) * area; }
 
+// The wall distance of the grid's first cell; in a chain that of the whole
+// grid's (the first process's cell 1), so that every process starts a
+// wind-driven run from the epsilon one process covering the reach starts
+// from, not from its own first cell's.
+double firstCellWallDistance() {
+  if (inChain()) return ChainFirstCellWallDistance;
+  return NoCells >= 1 ? Ckdist[1] : 0.0;
+}
+
 void estimateFromWind(Estimates& e) {
   const double w = FSets.Wind[0];
   if (w > 1e-5) {
@@ -132,7 +144,7 @@ void estimateFromWind(Estimates& e) {
       // and the epsilon of the log layer, Cmu^0.75 k^1.5 / (kappa d), whose
       // eddy viscosity is kappa u* d at the first cell's wall distance d.
       e.k0 = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(std::fabs(w), 2.5);
-      e.e0 = 0.164317 * 2.5 * e.k0 * std::sqrt(e.k0) / (Ckdist[1] + 1e-20);
+      e.e0 = 0.164317 * 2.5 * e.k0 * std::sqrt(e.k0) / (firstCellWallDistance() + 1e-20);
     }
     ResidualNorm[5] = e.q * e.k0;
     ResidualNorm[6] = e.q * e.e0;

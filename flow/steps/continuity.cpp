@@ -423,17 +423,22 @@ double upstreamReferencePressure(int n) {
 // Whether the fluxes of the joins are held to the chain's discharges (the
 // inflow at an upstream join, the outflow at a downstream one). Under a
 // fixed surface every cross-section carries the same discharge, and holding
-// the joins to it keeps the blocks in step. With the surface's storage the
-// discharge changes along the reach as a wave passes: a join held to the
-// inflow would send the raised inflow into the next block ahead of the wave
-// and start a second one there, and one held to the outflow would dam the
-// wave up, so each join passes on the flux its neighbour's line carries.
-// So does a join under the kinematic levels (F 36 = 50), whose water leaves
-// and enters through the surface: a raised inflow leaves through the
-// surface of the first columns, and a join held to it sent the raise into
-// the next block a second time.
+// the joins to it keeps the blocks in step. Where the levels move from step
+// to step the discharge changes along the reach: a join held to the inflow
+// sent the raised inflow into the next block ahead of the wave and started
+// a second one there, and one held to the outflow dammed the wave up, so
+// each join passes on the flux its neighbour's line carries. That holds for
+// every moving surface of a transient run, whether the pressure correction
+// stores the surface's water (F 36 = 5, 6) or the levels follow after each
+// step, and for the kinematic levels (F 36 = 50) and the surface flux pass
+// (F 226), whose water leaves and enters through the surface: a raised
+// inflow leaves through the surface of the first columns, and a join held
+// to it sent the raise into the next block a second time.
 bool joinsHeldToGroupDischarges() {
-  return !surfaceStorageInPressureCorrection() && SurfaceMethodChoice.method != SurfaceMethod::UnstructuredPoints;
+  const bool levelsMove = isTransient() && SurfaceMethodChoice.freeSurface &&
+                          KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
+  return !levelsMove && SurfaceMethodChoice.method != SurfaceMethod::UnstructuredPoints &&
+         FSets.WaterSurfaceFluxPass != kFlowSwitchOn;
 }
 
 void addToLine(const int* cells, const double* flux, int n, double sign) {

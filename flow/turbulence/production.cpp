@@ -28,9 +28,30 @@ bool noTransportedTurbulence() { return !turbulenceProductionWritten(FSets.Turbu
 double difference(const Vec1<double>& phi, int c, int plus, int minus, const Vec1<double>& d) {
   const int p = plus > 0 ? plus : c;
   const int m = minus > 0 ? minus : c;
-  const double wp = d[c] / (d[p] + d[c]);
-  const double wm = d[c] / (d[m] + d[c]);
-  return (wm - wp) * phi[c] + wp * phi[p] - wm * phi[m];
+  return faceDifference(phi[c], d[c], phi[p], d[p], phi[m], d[m]);
+}
+
+// The difference along i of cell c. Across a join of a chain the
+// neighbour is the neighbour process's cell, its value from the interface
+// exchange of the velocity's equation (eq) and its half-width from the
+// interface lists, as one process covering the reach has them: with the
+// cell's own value there the join's cells took another production of k
+// (the chain parted from one process by 1.07e-4 of the speed under a wind
+// of 100 m/s, 3.8e-7 without).
+double differenceAlongI(const Vec1<double>& phi, int eq, int c) {
+  const int plus = Ccelle[c], minus = Ccellw[c];
+  int east = plus > 0 || c >= static_cast<int>(DownstreamEntry.size()) ? -1 : DownstreamEntry[c];
+  int west = minus > 0 || c >= static_cast<int>(UpstreamEntry.size()) ? -1 : UpstreamEntry[c];
+  // A neighbour without a cell there (no half-width) leaves the cell's own value.
+  if (east >= 0 && !(DownstreamNeighbourIdist[east] > 0)) east = -1;
+  if (west >= 0 && !(UpstreamNeighbourIdist[west] > 0)) west = -1;
+  if (east < 0 && west < 0) return difference(phi, c, plus, minus, Cidist);
+  const double d = Cidist[c];
+  const double phiPlus = plus > 0 ? phi[plus] : east >= 0 ? DownstreamValues[eq][east] : phi[c];
+  const double dPlus = plus > 0 ? Cidist[plus] : east >= 0 ? DownstreamNeighbourIdist[east] : d;
+  const double phiMinus = minus > 0 ? phi[minus] : west >= 0 ? UpstreamValues[eq][west] : phi[c];
+  const double dMinus = minus > 0 ? Cidist[minus] : west >= 0 ? UpstreamNeighbourIdist[west] : d;
+  return faceDifference(phi[c], d, phiPlus, dPlus, phiMinus, dMinus);
 }
 
 double area(const Vec1<double>& a, int s) { return s > 0 ? a[s] : 0.0; }
@@ -42,7 +63,7 @@ void strainSums(int c, double& plus, double& minus) {
   const Vec1<double>* vel[3] = {&U, &V, &W};
   double di[3], dj[3], dk[3];
   for (int v = 0; v < 3; ++v) {
-    di[v] = difference(*vel[v], c, Ccelle[c], Ccellw[c], Cidist);
+    di[v] = differenceAlongI(*vel[v], v + 1, c);
     dj[v] = difference(*vel[v], c, Ccelln[c], Ccells[c], Cjdist);
     dk[v] = difference(*vel[v], c, Ccellt[c], Ccellb[c], Ckdist);
   }
@@ -88,6 +109,12 @@ double production(int c, int form, StrainRate strain = StrainRate::Compute) {
 }
 
 }  // namespace
+
+double faceDifference(double phi, double d, double phiPlus, double dPlus, double phiMinus, double dMinus) {
+  const double wp = d / (dPlus + d);
+  const double wm = d / (dMinus + d);
+  return (wm - wp) * phi + wp * phiPlus - wm * phiMinus;
+}
 
 double rngC2Correction(double eta) {
   const double eta3 = eta * eta * eta;

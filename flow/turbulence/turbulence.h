@@ -131,4 +131,10 @@ void applyWallLawsCoupled();
 // rough-wall law 2.5 ln(30 y / ks) times the factor, not below MinUplus.
 double coupledWallUplus(double yPlus, double y, double ks, double factor);
 
+// The value at the plus face minus the value at the minus face of a cell of
+// value phi and half-width d, each face value interpolated linearly by
+// distance between the cell and its neighbour on that side (value and
+// half-width); a missing neighbour is given as the cell itself.
+double faceDifference(double phi, double d, double phiPlus, double dPlus, double phiMinus, double dMinus);
+
 }  // namespace quelm

@@ -33,10 +33,13 @@ bool nearSquareCells(const GridShape& shape) {
 // A moving surface takes k and epsilon relaxed 0.6 whatever the cells: on a
 // bend of radius 60 m (250 m x 18 m, 50 x 9 x 5 near-square cells, F 36 2)
 // 0.9 took 2580 outer iterations, 0.6 484.
-const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves) {
-  if (surfaceMoves) return "K 3 0.9 0.9 0.9 1 0.6 0.6";
-  if (nearSquareCells(shape)) return "K 3 0.9 0.9 0.9 1 0.9 0.9";
-  return "K 3 0.8 0.8 0.8 1 0.6 0.6";
+std::string recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves, double pressureRelax) {
+  const char* velocities = surfaceMoves || nearSquareCells(shape) ? "0.9" : "0.8";
+  const char* turbulence = !surfaceMoves && nearSquareCells(shape) ? "0.9" : "0.6";
+  char line[80];
+  std::snprintf(line, sizeof line, "K 3 %s %s %s %g %s %s", velocities, velocities, velocities, pressureRelax,
+                turbulence, turbulence);
+  return line;
 }
 
 GridShape gridShape() {
@@ -84,18 +87,12 @@ std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnC
 // outer iteration 11. Under a moving surface the default relaxation did
 // better: the backwater example (F 36 2) converged in 331, with
 // K 3 0.9 0.9 0.9 0.3 0.6 0.6 in 576.
-const char* coupledSolverRelaxationLine(const GridShape& shape, bool surfaceMoves) {
-  if (surfaceMoves) return "";
-  if (nearSquareCells(shape)) return "K 3 0.9 0.9 0.9 0.3 0.9 0.9";
-  return "K 3 0.8 0.8 0.8 0.3 0.6 0.6";
-}
-
 std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves) {
   const std::string head =
       "the fast solver (F 170) has no consistent coupling (F 171 1), so its pressure correction diverges "
       "unrelaxed: ";
   if (surfaceMoves) return head + "under a moving surface give it no K 3 line (the default relaxation)";
-  return head + "give it " + coupledSolverRelaxationLine(shape, surfaceMoves) +
+  return head + "give it " + recommendedRelaxationLine(shape, false, kCoupledSolverPressureRelax) +
          " for such cells (the recommended line with the pressure correction relaxed 0.3), or no K 3 line (the "
          "default relaxation, slower)";
 }
@@ -130,7 +127,7 @@ void logGridShape() {
            "the recommended settings relax k and epsilon %s and U, V and W %s for such cells under a %s surface "
            "(%s); the grid computed holds %d cells, up to %d in a column%s\n",
            shape.lengthToWidth, shape.lengthToHeight, square && !moves ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
-           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves), NoCells, tallest,
+           moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves).c_str(), NoCells, tallest,
            sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
 }
 

@@ -32,17 +32,17 @@ bool nearSquareCells(const GridShape& shape);
 // and epsilon 0.6, and under a fixed surface U, V and W 0.8 (on the
 // elongated shapes of the bench matrix 1.0 to 1.9 times fewer iterations
 // than 0.9; under a moving surface, and on near-square cells, 0.9 serves
-// as well or better).
-const char* recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves);
+// as well or better). The pressure correction is relaxed pressureRelax:
+// 1 under the consistent coupling (F 171 1) of the SIMPLE loop,
+// kCoupledSolverPressureRelax for the fast solver under a fixed surface.
+std::string recommendedRelaxationLine(const GridShape& shape, bool surfaceMoves, double pressureRelax = 1);
 
 // The shape of the cells 1..NoCells of the present grid.
 GridShape gridShape();
 
-// The K 3 line for the fast solver (F 170) on cells of this shape under a
-// fixed surface: the recommended line with the pressure correction relaxed
-// 0.3 in place of 1. Empty under a moving surface, where the default
-// relaxation served better.
-const char* coupledSolverRelaxationLine(const GridShape& shape, bool surfaceMoves);
+// The pressure relaxation of the fast solver's (F 170) K 3 line under a
+// fixed surface; under a moving surface the default relaxation served better.
+inline constexpr double kCoupledSolverPressureRelax = 0.3;
 
 // The advice of the "Grid shape" line under the fast solver, which diverges
 // with the unrelaxed pressure correction of the recommended lines.

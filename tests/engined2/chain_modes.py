@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Runs one mode of the flow on the channel of docs/guide.md (20 m x 3 m,
-10 x 3 columns of 4 layers, 0.5 m3/s) in one block-mode process and split
-over two processes sharing column 6, and checks that the chain gives the
-one-block answer: the velocities within 1e-4 of the largest speed and the
-mode's own fields (the component concentrations) within the limit of the
-case, and that every process writes its own files. Modes: components (a
-steady run continued over four transient steps from compres), vegetation
-(one vegdata for the chain).
+10 x 3 columns of 4 layers, 0.5 m3/s; or the mode's own channel) in one
+block-mode process and split over two processes sharing a column, and
+checks that the chain gives the one-block answer: the velocities within
+1e-4 of the largest speed (or the mode's own limit) and the mode's own
+fields (the component concentrations) within the limit of the case, and
+that every process writes its own files. Modes: components (a steady run continued over four transient
+steps from compres), levels (levels moved after each step, F 36 2),
+wind (a wind's drift current, held to round-off), vegetation (one vegdata
+for the chain).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
-import importlib.util
 import os
 import subprocess
 import sys
@@ -18,6 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, status  # noqa: E402
+from script_module import compare_split  # noqa: E402
 
 TIME_LIMIT = 120
 
@@ -33,6 +35,27 @@ MODES = {
         ],
         "compres": 1e-5,
     },
+    # Levels that move from step to step (F 36 2, which stores no water in
+    # the pressure correction) on the flood's channel, two steps from its
+    # steady flow: the discharge changes along the reach as the levels
+    # settle, and each join passes on the flux of its neighbour's line (a
+    # join held to the discharge parted the chain by 4e-3 of the speed).
+    "levels": {
+        "channel": "flood",
+        "runs": [
+            ["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1"],
+            ["F 2 URWM", "F 33 1 20", "K 1 2 50000", "K 4 1 1 1 50 1 1", "F 105 1", "F 36 2", "F 94 0.001 0.01",
+             "F 329 1 1 0 0 1 1 1"],
+        ],
+    },
+    # A wind of 20 m/s along the channel (F 52), whose drift current turns
+    # back at the bed: the cells at the join take the velocity gradient
+    # across it from the neighbour's cells, and the chain repeats the one
+    # block to round-off (a one-sided gradient there left 3e-5 of the speed).
+    "wind": {
+        "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 52 20 2 0"]],
+        "velocity": "1e-9",
+    },
     # Plants on columns 4 and 5 of the whole grid, in block 1: one vegdata
     # numbered in the whole grid's columns serves every process.
     "vegetation": {
@@ -42,17 +65,26 @@ MODES = {
 }
 
 
-def compare_split(source):
-    found = importlib.util.spec_from_file_location("compare_split", os.path.join(source, "scripts", "compare-split.py"))
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+# The channels, each whole and in two parts sharing a column: (x0, length,
+# columns) of each, and the make-channel.py flags and width, depth, columns
+# across, layers and discharge they share.
+CHANNELS = {
+    # The guide's channel, 20 m x 3 m x 1 m, 0.5 m3/s; the parts share column 6.
+    "guide": {"whole": (0, 20, 10), "parts": ((0, 12, 6), (10, 10, 5)), "flags": [],
+              "section": ["3", "1", "3", "4", "0.5"]},
+    # The flood's channel, 400 m x 10 m x 1 m on a flat bed, 10 m3/s; the
+    # parts share column 11.
+    "flood": {"whole": (0, 400, 20), "parts": ((0, 220, 11), (200, 200, 10)), "flags": ["--flat"],
+              "section": ["10", "1", "2", "3", "10"]},
+}
 
 
-def make(source, directory, name, x0, length, columns, extra=()):
-    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), f"--x0={x0}",
-                    f"--name={name}", directory, str(length), "3", "1", str(columns), "3", "4", "0.5", *extra],
-                   check=True, stdout=subprocess.DEVNULL)
+def make(source, directory, name, channel, part):
+    x0, length, columns = part
+    width, depth, across, layers, discharge = channel["section"]
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), *channel["flags"],
+                    f"--x0={x0}", f"--name={name}", directory, str(length), width, depth, str(columns), across,
+                    layers, discharge], check=True, stdout=subprocess.DEVNULL)
 
 
 def run(command, directory):
@@ -86,9 +118,10 @@ def main():
     cs = compare_split(source)
     with tempfile.TemporaryDirectory() as work:
         one, two = os.path.join(work, "one"), os.path.join(work, "two")
-        make(source, one, "unstruc.mpi1", 0, 20, 10)
-        make(source, two, "unstruc.mpi1", 0, 12, 6)
-        make(source, two, "unstruc.mpi2", 10, 10, 5)
+        channel = CHANNELS[case.get("channel", "guide")]
+        make(source, one, "unstruc.mpi1", channel, channel["whole"])
+        make(source, two, "unstruc.mpi1", channel, channel["parts"][0])
+        make(source, two, "unstruc.mpi2", channel, channel["parts"][1])
         base = [line for line in open(os.path.join(one, "control")).read().split("\n") if line] + ["F 308 1"]
         for name, text in case.get("files", {}).items():
             for directory in (one, two):
@@ -101,9 +134,10 @@ def main():
             run([engine], one)
             run([mpiexec, "-n", "2", engine], two)
 
-        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, "1e-4"],
+        limit = case.get("velocity", "1e-4")
+        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, limit],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), "1e-4")
+        check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), limit)
         if "compres" in case:
             check(not os.path.exists(os.path.join(two, "compres")), "no shared compres", "absent", "absent")
             whole = cs.grid(os.path.join(one, "unstruc.mpi1"))

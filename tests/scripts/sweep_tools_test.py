@@ -6,7 +6,6 @@ and the sweep's table taking the rows of a rerun in place of its own.
 
 usage: sweep_tools_test.py SOURCE_DIR
 """
-import importlib.util
 import os
 import struct
 import subprocess
@@ -17,13 +16,8 @@ import unittest
 sys.dont_write_bytecode = True
 SOURCE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
 COMPARE = os.path.join(SOURCE, "scripts", "compare-split.py")
-
-
-def load(name, path):
-    found = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from script_module import load_script  # noqa: E402
 
 
 def written_grid(path, columns, top_down=False):
@@ -210,7 +204,7 @@ def row(line, case, verdict):
 
 class TableRerun(unittest.TestCase):
     def test_rerun_replaces_its_rows_and_keeps_the_others(self):
-        sweep = load("option_sweep", os.path.join(SOURCE, "bench", "option-sweep.py"))
+        sweep = load_script("option_sweep", os.path.join(SOURCE, "bench", "option-sweep.py"))
         old_rows = ["| `F 1 1` | channel | none | result | normal: status 1 | - | - | - | pass |",
                     "| `F 2 2` | chain | none | result | normal: status 1 | - | - | - | the chain parts |",
                     "| `F 2 2` | channel | none | result | normal: status 1 | - | - | - | pass |"]

@@ -171,6 +171,23 @@ TEST_F(Setup, WindStartsWithTheEddyViscosityOfItsSurfaceLayer) {
   FSets.Wind[0] = 0;
 }
 
+// In a chain every process starts a wind-driven run from the epsilon of
+// the whole grid's first cell, the one process's start, not from its own
+// first cell's (process 2's lies where the bed is deeper).
+TEST_F(Setup, WindStartInAChainTakesTheWholeGridsFirstCell) {
+  buildGrid(BoxBlock{.nI = 2, .dy = 5, .dz = 2});  // own wall distance 1 m
+  inflow(1, 1000, {Csurfw[1]});
+  MpiBlock = 1, NoProcesses = 2, ChainLastColumn = 3;
+  ChainGroupArea[1] = 10, ChainWaterSurfaceArea = 20, ChainFirstCellWallDistance = 0.25;
+  FSets.Wind[0] = 5;
+  setResidualNorms();
+  const double k = Ck[2], uStar = std::sqrt(std::sqrt(0.09) * k);
+  EXPECT_NEAR(0.09 * k * k / Ceps[2], 0.4 * uStar * 0.25, 1e-5 * 0.4 * uStar * 0.25);
+  MpiBlock = 0, NoProcesses = 1, ChainLastColumn = 0;
+  ChainGroupArea[1] = ChainWaterSurfaceArea = ChainFirstCellWallDistance = 0;
+  FSets.Wind[0] = 0;
+}
+
 TEST_F(Setup, BlockModeWithoutDischargeStops) {
   buildGrid(BoxBlock{});
   MpiBlock = 1;

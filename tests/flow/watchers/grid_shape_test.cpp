@@ -33,9 +33,9 @@ TEST(GridShape, LargestRatiosAndTheRuleThatFollows) {
     EXPECT_DOUBLE_EQ(shape.lengthToHeight, c.lengthToHeight) << c.name;
     EXPECT_EQ(nearSquareCells(shape), c.nearSquare) << c.name;
     // Under a moving surface k and epsilon take 0.6 on any cells.
-    EXPECT_STREQ(recommendedRelaxationLine(shape, true), "K 3 0.9 0.9 0.9 1 0.6 0.6") << c.name << ", moving surface";
-    EXPECT_STREQ(recommendedRelaxationLine(shape, false),
-                 c.nearSquare ? "K 3 0.9 0.9 0.9 1 0.9 0.9" : "K 3 0.8 0.8 0.8 1 0.6 0.6")
+    EXPECT_EQ(recommendedRelaxationLine(shape, true), "K 3 0.9 0.9 0.9 1 0.6 0.6") << c.name << ", moving surface";
+    EXPECT_EQ(recommendedRelaxationLine(shape, false),
+              c.nearSquare ? "K 3 0.9 0.9 0.9 1 0.9 0.9" : "K 3 0.8 0.8 0.8 1 0.6 0.6")
         << c.name << ", fixed surface";
   }
 }
@@ -105,8 +105,10 @@ TEST(GridShape, FastSolverRelaxesThePressureCorrection) {
       {square, true, "K 3 0.9 0.9 0.9 1 0.6 0.6", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(recommendedRelaxationLine(c.shape, c.moves), c.segregated);
-    EXPECT_STREQ(coupledSolverRelaxationLine(c.shape, c.moves), c.fast);
+    EXPECT_EQ(recommendedRelaxationLine(c.shape, c.moves), c.segregated);
+    if (!c.moves) {
+      EXPECT_EQ(recommendedRelaxationLine(c.shape, c.moves, kCoupledSolverPressureRelax), c.fast);
+    }
     const std::string advice = coupledSolverRelaxationAdvice(c.shape, c.moves);
     const std::string asked = *c.fast ? std::string("give it ") + c.fast : "give it no K 3 line";
     EXPECT_NE(advice.find(asked), std::string::npos) << advice;
