@@ -1,7 +1,10 @@
 // The kinematic surface of F 36 = 50: each column's level follows the water
 // that its column gains over a time step, gathered once per outer iteration
 // and spread over the grid corners every F 105 iterations, plain or weighted
-// by the flow direction and the Froude number (F 227).
+// by the flow direction and the Froude number (F 227). In a transient run
+// the flow's pressure correction stores that water under the surface (see
+// flow/discretisation/surface_storage.h), so that a raised level drives the
+// flow on as a wave.
 #include <cmath>
 #include <cstddef>
 #include <utility>
