@@ -77,24 +77,32 @@ double columnChange(int cell) { return Bsurfchange[Cbed[cell]]; }
 
 double columnArea(int cell) { return Barea[Cbed[cell]]; }
 
-// The level change of corner (i, j) from its columns, by their areas or
-// weighted by the flow.
-double cornerChange(const CornerColumns& k, int i, int j, int method) {
-  const int cells[4] = {k.a, k.b, k.c, k.d};
+// What corner (i, j) takes from its columns, gathered once: the water of
+// its columns (their areas, and the volume of their changes) and the
+// change of its level, the columns' mean by area or under F 227 = 2 their
+// mean weighted by the flow. Weights that all vanish carry no preference:
+// the mean by area then. Under F 227 = 2 the water it moves is that change
+// over the area of its columns.
+struct CornerMove {
   ColumnWater water;
+  double change = 0;
+};
+
+CornerMove cornerMove(const CornerColumns& k, int i, int j, int method) {
+  CornerMove move;
   double weighted = 0, weights = 0;
-  for (int c : cells) {
+  for (int c : {k.a, k.b, k.c, k.d}) {
     if (c <= 0) continue;
-    addColumnWater(water, columnArea(c), columnChange(c));
+    addColumnWater(move.water, columnArea(c), columnChange(c));
     if (method == FroudeWeighted) {
       const double w = computePointWeightFroude(c, i, j);
       weighted += w * columnChange(c);
       weights += w;
     }
   }
-  // Weights that all vanish carry no preference: the mean by area then.
-  if (method == FroudeWeighted && weights > 0) return weighted / weights;
-  return pointChange(water);
+  move.change = method == FroudeWeighted && weights > 0 ? weighted / weights : pointChange(move.water);
+  if (method == FroudeWeighted) move.water.volume = move.water.area * move.change;
+  return move;
 }
 
 void refreshFroudeNumbers() {
@@ -105,16 +113,6 @@ void refreshFroudeNumbers() {
 void addToLevel(int i, int j, double change) {
   GridZ[i][j][GSets.NoGridK] += change;
   GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
-}
-
-// The water a corner's change moves: its columns' own water, or under F 227
-// = 2 its Froude-weighted change over the area of its columns.
-ColumnWater cornerWater(const CornerColumns& k, int i, int j, int method) {
-  ColumnWater water;
-  for (int c : {k.a, k.b, k.c, k.d})
-    if (c > 0) addColumnWater(water, columnArea(c), columnChange(c));
-  if (method == FroudeWeighted) water.volume = water.area * cornerChange(k, i, j, method);
-  return water;
 }
 
 // Under a nested window the grid points at one place (the outline's coarse
@@ -129,7 +127,7 @@ void movePlacedCorners(int method) {
   forEachMovingCorner([&](const Block&, int i, int j) {
     const CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
-    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerWater(k, i, j, method)});
+    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerMove(k, i, j, method).water});
     points.emplace_back(i, j);
   });
   const std::vector<double> change = placedCornerChanges(corners);
@@ -146,7 +144,7 @@ void moveCorners(int method) {
     CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
     fillOnce(k);
-    addToLevel(i, j, cornerChange(k, i, j, method));
+    addToLevel(i, j, cornerMove(k, i, j, method).change);
   });
 }
 
