@@ -134,18 +134,27 @@ void movePlacedCorners(int method) {
   for (std::size_t n = 0; n < points.size(); ++n) addToLevel(points[n].first, points[n].second, change[n]);
 }
 
+// At the edge of the wet area a corner's change spreads over the dry
+// columns beside it too, a corner at its bed rises only with the water that
+// reaches it and none falls below its bed, as under the column volume
+// balance: the mean of the wet columns alone raised the dry corners of a
+// bank with the water beside them, and the cells built on them held water
+// that no column had gained.
 void moveCorners(int method) {
   if (method == FroudeWeighted) refreshFroudeNumbers();
+  const std::vector<double> dryAreas = dryColumnAreas();
+  const std::vector<double> before = cornerLevelsBefore(dryAreas);
   if (nestedWindowInGrid()) {
     movePlacedCorners(method);
-    return;
+  } else {
+    forEachMovingCorner([&](const Block&, int i, int j) {
+      CornerColumns k = storedColumns(i, j);
+      if (k.stored == 0) return;
+      fillOnce(k);
+      addToLevel(i, j, wetShareAround(i, j, dryAreas) * cornerMove(k, i, j, method).change);
+    });
   }
-  forEachMovingCorner([&](const Block&, int i, int j) {
-    CornerColumns k = storedColumns(i, j);
-    if (k.stored == 0) return;
-    fillOnce(k);
-    addToLevel(i, j, cornerMove(k, i, j, method).change);
-  });
+  limitEdgeCorners(before, dryAreas);
 }
 
 void clearColumnChanges() {
