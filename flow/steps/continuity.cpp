@@ -428,10 +428,10 @@ double upstreamReferencePressure(int n) {
 // inflow would send the raised inflow into the next block ahead of the wave
 // and start a second one there, and one held to the outflow would dam the
 // wave up, so each join passes on the flux its neighbour's line carries.
-// So does a join under the kinematic levels (F 36 = 50), whose water leaves
-// and enters through the surface: a raised inflow leaves through the
-// surface of the first columns, and a join held to it sent the raise into
-// the next block a second time.
+// So does a join under the kinematic levels (F 36 = 50), which carry that
+// storage in a transient run (and without it let the water leave through
+// the surface: a join held to the inflow sent a raise that had left
+// upstream into the next block a second time).
 bool joinsHeldToGroupDischarges() {
   return !surfaceStorageInPressureCorrection() && SurfaceMethodChoice.method != SurfaceMethod::UnstructuredPoints;
 }
