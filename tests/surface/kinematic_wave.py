@@ -16,9 +16,10 @@ the run writes:
     20 %;
   - at x = 200 and 300 m, beyond the reach of a front at u + sqrt(g h) in
     20 s (83 m), the level moves by less than 1 mm at every output (timeo).
-Without the surface's storage under these levels the raise left through
-the first columns' surface: levels 0.4 m up and down along the reach, the
-inlet dry, no step converged.
+Without the surface's storage under these levels such a wave was refused
+at this step; below it the raise left through the first columns' surface
+(on a like channel of 20 m x 5 m columns: levels 0.4 m up and down along
+the reach within 20 s, no step converged).
 """
 import math
 import os
