@@ -74,8 +74,9 @@ bool dischargeChanged(double first, double now) {
 
 // Only the column volume balance and the kinematic levels store water under
 // the surface while the flow computes: under the other methods the flow's
-// continuity holds every cell to what it passes on, so a change of a group's discharge reaches the
-// whole reach within a time step and no flood wave travels. Said once.
+// continuity holds every cell to what it passes on, so a change of a
+// group's discharge reaches the whole reach within a time step and no flood
+// wave travels. Said once.
 void warnWaveNotCarried() {
   // Only the time series changes a discharge; the outflow rules of F 287
   // set them from the balance.
