@@ -52,6 +52,8 @@ cases=(
   "sediment-one-part|sediment|F 206 1|"
   "basic-kinematic|basic|F 33 0.5 20;K 1 10 50000;F 105 1;F 36 50|"
   "nested-kinematic|nested|F 64 8;F 33 0.1 20;K 1 10 50000;F 105 1;F 36 50|"
+  "basic-kinematic-froude|basic|F 33 0.5 20;K 1 10 50000;F 105 1;F 36 50;F 227 2|"
+  "nested-kinematic-froude|nested|F 64 8;F 33 0.1 20;K 1 10 50000;F 105 1;F 36 50;F 227 2|"
   "nested-column-balance|nested|F 64 8;F 33 0.1 20;K 1 10 50000;F 105 1;F 36 5|"
 )
 selected=("$@")

@@ -33,6 +33,7 @@
 #include "surface/dry_corners.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
+#include "surface/surface_internal.h"
 
 namespace quelm {
 
@@ -162,16 +163,6 @@ double dryColumnArea(int i, int j) {
   return quadArea(i, j);
 }
 
-// The dry columns' plan areas at the levels before an update, by the
-// index of CornerGrid: the update and the limit after it share them.
-std::vector<double> dryColumnAreas() {
-  const int ni = GSets.NoGridI + 1, nj = GSets.NoGridJ + 1;
-  std::vector<double> areas(static_cast<std::size_t>(ni + 1) * static_cast<std::size_t>(nj + 1), 0.0);
-  for (int i = 1; i <= ni; ++i)
-    for (int j = 1; j <= nj; ++j) areas[static_cast<std::size_t>(i) * (nj + 1) + j] = dryColumnArea(i, j);
-  return areas;
-}
-
 // The corner levels of the structured grid with the plan areas of its
 // water columns, the dry ones (`dryAreas`, as dryColumnAreas) included.
 CornerGrid cornerGrid(const std::vector<double>& dryAreas) {
@@ -190,33 +181,6 @@ CornerGrid cornerGrid(const std::vector<double>& dryAreas) {
       }
     }
   return g;
-}
-
-// The share of the plan area around corner (i, j) that its columns with
-// cells cover (1 without a dry column beside it). The water of those
-// columns' changes spreads over the whole area, dry columns' quarters too,
-// which the reach's water counts.
-double wetShareAround(int i, int j, const std::vector<double>& dryAreas) {
-  double wet = 0, dry = 0;
-  for (int ci = i; ci <= i + 1; ++ci)
-    for (int cj = j; cj <= j + 1; ++cj) {
-      if (const int b = columnFirstCell(ci, cj)) wet += columnPlanArea(b);
-      else dry += dryAreas[static_cast<std::size_t>(ci) * (GSets.NoGridJ + 2) + cj];
-    }
-  return dry > 0 ? wet / (wet + dry) : 1.0;
-}
-
-// The corners at the edge of the wet area held to the water beside them
-// and above their bed (surface/dry_corners.h).
-void limitEdgeCorners(const std::vector<double>& before, const std::vector<double>& dryAreas) {
-  CornerGrid g = cornerGrid(dryAreas);
-  if (limitDryCorners(g, before) == 0) return;
-  for (int i = 0; i <= g.ni; ++i)
-    for (int j = 0; j <= g.nj; ++j) {
-      const double level = g.level[g.index(i, j)];
-      GridZ[i][j][GSets.NoGridK] = level;
-      GridZ[i][j][GSets.NoGridK + 1] = level;
-    }
 }
 
 void setCornerLevel(int i, int j, double change) {
@@ -267,7 +231,7 @@ void addPlacedChangesToCorners() {
 // it, and none falls below its bed.
 void addChangesToCorners() {
   const std::vector<double> dryAreas = dryColumnAreas();
-  const std::vector<double> before = cornerGrid(dryAreas).level;
+  const std::vector<double> before = cornerLevelsBefore(dryAreas);
   Cf[0] = 0;
   if (nestedWindowInGrid())
     addPlacedChangesToCorners();
@@ -277,6 +241,45 @@ void addChangesToCorners() {
 }
 
 }  // namespace
+
+// The dry columns' plan areas at the levels before an update, by the
+// index of CornerGrid: the update and the limit after it share them.
+std::vector<double> dryColumnAreas() {
+  const int ni = GSets.NoGridI + 1, nj = GSets.NoGridJ + 1;
+  std::vector<double> areas(static_cast<std::size_t>(ni + 1) * static_cast<std::size_t>(nj + 1), 0.0);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) areas[static_cast<std::size_t>(i) * (nj + 1) + j] = dryColumnArea(i, j);
+  return areas;
+}
+
+std::vector<double> cornerLevelsBefore(const std::vector<double>& dryAreas) { return cornerGrid(dryAreas).level; }
+
+// The share of the plan area around corner (i, j) that its columns with
+// cells cover (1 without a dry column beside it). The water of those
+// columns' changes spreads over the whole area, dry columns' quarters too,
+// which the reach's water counts.
+double wetShareAround(int i, int j, const std::vector<double>& dryAreas) {
+  double wet = 0, dry = 0;
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj) {
+      if (const int b = columnFirstCell(ci, cj)) wet += columnPlanArea(b);
+      else dry += dryAreas[static_cast<std::size_t>(ci) * (GSets.NoGridJ + 2) + cj];
+    }
+  return dry > 0 ? wet / (wet + dry) : 1.0;
+}
+
+// The corners at the edge of the wet area held to the water beside them
+// and above their bed (surface/dry_corners.h).
+void limitEdgeCorners(const std::vector<double>& before, const std::vector<double>& dryAreas) {
+  CornerGrid g = cornerGrid(dryAreas);
+  if (limitDryCorners(g, before) == 0) return;
+  for (int i = 0; i <= g.ni; ++i)
+    for (int j = 0; j <= g.nj; ++j) {
+      const double level = g.level[g.index(i, j)];
+      GridZ[i][j][GSets.NoGridK] = level;
+      GridZ[i][j][GSets.NoGridK + 1] = level;
+    }
+}
 
 bool nestedWindowInGrid() {
   for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)

@@ -1,7 +1,10 @@
 // The kinematic surface of F 36 = 50: each column's level follows the water
 // that its column gains over a time step, gathered once per outer iteration
 // and spread over the grid corners every F 105 iterations, plain or weighted
-// by the flow direction and the Froude number (F 227).
+// by the flow direction and the Froude number (F 227). In a transient run
+// the flow's pressure correction stores that water under the surface (see
+// flow/discretisation/surface_storage.h), so that a raised level drives the
+// flow on as a wave.
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -74,24 +77,32 @@ double columnChange(int cell) { return Bsurfchange[Cbed[cell]]; }
 
 double columnArea(int cell) { return Barea[Cbed[cell]]; }
 
-// The level change of corner (i, j) from its columns, by their areas or
-// weighted by the flow.
-double cornerChange(const CornerColumns& k, int i, int j, int method) {
-  const int cells[4] = {k.a, k.b, k.c, k.d};
+// What corner (i, j) takes from its columns, gathered once: the water of
+// its columns (their areas, and the volume of their changes) and the
+// change of its level, the columns' mean by area or under F 227 = 2 their
+// mean weighted by the flow. Weights that all vanish carry no preference:
+// the mean by area then. Under F 227 = 2 the water it moves is that change
+// over the area of its columns.
+struct CornerMove {
   ColumnWater water;
+  double change = 0;
+};
+
+CornerMove cornerMove(const CornerColumns& k, int i, int j, int method) {
+  CornerMove move;
   double weighted = 0, weights = 0;
-  for (int c : cells) {
+  for (int c : {k.a, k.b, k.c, k.d}) {
     if (c <= 0) continue;
-    addColumnWater(water, columnArea(c), columnChange(c));
+    addColumnWater(move.water, columnArea(c), columnChange(c));
     if (method == FroudeWeighted) {
       const double w = computePointWeightFroude(c, i, j);
       weighted += w * columnChange(c);
       weights += w;
     }
   }
-  // Weights that all vanish carry no preference: the mean by area then.
-  if (method == FroudeWeighted && weights > 0) return weighted / weights;
-  return pointChange(water);
+  move.change = method == FroudeWeighted && weights > 0 ? weighted / weights : pointChange(move.water);
+  if (method == FroudeWeighted) move.water.volume = move.water.area * move.change;
+  return move;
 }
 
 void refreshFroudeNumbers() {
@@ -102,16 +113,6 @@ void refreshFroudeNumbers() {
 void addToLevel(int i, int j, double change) {
   GridZ[i][j][GSets.NoGridK] += change;
   GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
-}
-
-// The water a corner's change moves: its columns' own water, or under F 227
-// = 2 its Froude-weighted change over the area of its columns.
-ColumnWater cornerWater(const CornerColumns& k, int i, int j, int method) {
-  ColumnWater water;
-  for (int c : {k.a, k.b, k.c, k.d})
-    if (c > 0) addColumnWater(water, columnArea(c), columnChange(c));
-  if (method == FroudeWeighted) water.volume = water.area * cornerChange(k, i, j, method);
-  return water;
 }
 
 // Under a nested window the grid points at one place (the outline's coarse
@@ -126,25 +127,34 @@ void movePlacedCorners(int method) {
   forEachMovingCorner([&](const Block&, int i, int j) {
     const CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
-    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerWater(k, i, j, method)});
+    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerMove(k, i, j, method).water});
     points.emplace_back(i, j);
   });
   const std::vector<double> change = placedCornerChanges(corners);
   for (std::size_t n = 0; n < points.size(); ++n) addToLevel(points[n].first, points[n].second, change[n]);
 }
 
+// At the edge of the wet area a corner's change spreads over the dry
+// columns beside it too, a corner at its bed rises only with the water that
+// reaches it and none falls below its bed, as under the column volume
+// balance: the mean of the wet columns alone raised the dry corners of a
+// bank with the water beside them, and the cells built on them held water
+// that no column had gained.
 void moveCorners(int method) {
   if (method == FroudeWeighted) refreshFroudeNumbers();
+  const std::vector<double> dryAreas = dryColumnAreas();
+  const std::vector<double> before = cornerLevelsBefore(dryAreas);
   if (nestedWindowInGrid()) {
     movePlacedCorners(method);
-    return;
+  } else {
+    forEachMovingCorner([&](const Block&, int i, int j) {
+      CornerColumns k = storedColumns(i, j);
+      if (k.stored == 0) return;
+      fillOnce(k);
+      addToLevel(i, j, wetShareAround(i, j, dryAreas) * cornerMove(k, i, j, method).change);
+    });
   }
-  forEachMovingCorner([&](const Block&, int i, int j) {
-    CornerColumns k = storedColumns(i, j);
-    if (k.stored == 0) return;
-    fillOnce(k);
-    addToLevel(i, j, cornerChange(k, i, j, method));
-  });
+  limitEdgeCorners(before, dryAreas);
 }
 
 void clearColumnChanges() {

@@ -18,7 +18,6 @@
 #include "common/mpi_chain.h"
 #include "common/stop.h"
 #include "flow/flow.h"
-#include "flow/watchers/explicit_step.h"
 #include "grid/column_walk.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
@@ -334,32 +333,6 @@ void refuseChangingDischargeWithoutStorage() {
             SurfaceMethodChoice.code, why);
 }
 
-// The kinematic levels (F 36 = 50) move each level by the water its column
-// gained in the step, one step after the other: above the gravity-wave
-// limit of their columns a wave crosses more than one column per step, and
-// the levels rock from column to column until the run stops. A wave that the
-// time series sends down the reach stirs them so: a flood through a nested
-// window (limit 0.16 s in its 0.5 m columns) stopped with a level below the
-// bed at 1 s after 18 steps, at 0.5 s, 0.33 s and 0.2 s within 10 s. Water
-// that no wave stirs is only warned of at the start (a lake at rest and a
-// steady channel run at three times their limit and keep their levels).
-void refuseKinematicWaveAboveStepLimit() {
-  if (!isTransient() || SurfaceMethodChoice.method != SurfaceMethod::UnstructuredPoints || !seriesChangesADischarge())
-    return;
-  const ExplicitStepLimit l = smallestExplicitStepLimit(SurfaceMethodChoice.code, FSets.SurfaceRelaxation);
-  if (l.i < 0 || !(TimeStep > l.limit)) return;
-  const double duration = KSets.iterGlobalMax * TimeStep;
-  const long steps = static_cast<long>(std::ceil(duration / l.limit));
-  stopRun(RefusedStatus,
-          "Error: the time series (timei) sends a wave down the reach, and the time step of %g s is above the limit "
-          "of the kinematic levels F 36 = 50, %g s (%s, %g m deep and %g m across): a gravity wave of %g m/s crosses "
-          "more than one column per step, and the levels rock from column to column until the run fails. Give F 33 "
-          "a step of at most %g s (K 1 %ld steps for the same %g s), or F 36 = 5 or 6, whose columns store the "
-          "wave's water. The run stops.\n",
-          TimeStep, l.limit, columnText(l.i, l.j).c_str(), l.depth, l.cellSize, l.waveSpeed, l.limit, steps,
-          duration);
-}
-
 // The bottom cell of the column that cell c belongs to.
 int bottomCellOf(int c) {
   while (isCell(Ccellb[c])) c = Ccellb[c];
@@ -473,7 +446,6 @@ void refuseSurfaceMethodOutsideItsSituation() {
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
             why);
   refuseChangingDischargeWithoutStorage();
-  refuseKinematicWaveAboveStepLimit();
   refuseUnequalDischargesWithoutStorage();
   if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     logWrite("Warning: the free-surface method F 36 = %d %s\n", SurfaceMethodChoice.code, why);

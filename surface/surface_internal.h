@@ -97,6 +97,18 @@ bool surfaceLevelBlock(int bn);
 // and its columns differ in area from the coarse ones.
 bool nestedWindowInGrid();
 
+// The edge of the wet area when the surface moves by the columns' changes
+// (the column volume balance and the kinematic levels): the plan areas of
+// the dry columns beside the wet ones, by the corner grid's index of
+// surface/dry_corners.h (taken before the move); the share of the area
+// around corner (i, j) that columns with cells cover; and the corners at
+// the edge held to the water beside them and above their bed, the water a
+// limit moves kept (`before`: the corner levels before the move).
+std::vector<double> dryColumnAreas();
+std::vector<double> cornerLevelsBefore(const std::vector<double>& dryAreas);
+double wetShareAround(int i, int j, const std::vector<double>& dryAreas);
+void limitEdgeCorners(const std::vector<double>& before, const std::vector<double>& dryAreas);
+
 // --- Level change from the pressures (F 36 = 0, 2 and 10) --------------------
 
 // The level change of a corner at level z under pressure p against the

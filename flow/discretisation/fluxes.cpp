@@ -10,6 +10,7 @@
 #include "flow/flow.h"
 #include "flow/flow_parts.h"
 #include "flow/discretisation/sources.h"
+#include "flow/discretisation/surface_storage.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -226,7 +227,9 @@ void limitFlatCells(int first, int last) {
 }
 
 // Water can leave or enter through the water surface: the top surface of a
-// column takes the normal velocity flux of its cell.
+// column takes the normal velocity flux of its cell. Not under the
+// surface's storage, which holds the water a column gains beneath its top
+// and turns it into the column's level.
 void waterSurfaceFluxes(int first, int last) {
   const bool timeAverage = FSets.TimeWeight > 1e-8 && U_old.allocated();
   for (int s = first; s <= last; ++s) {
@@ -252,7 +255,8 @@ bool rangePasses() {
 
 void rangePassesOn(int first, int last) {
   if (FSets.BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
-  if (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints || FSets.WaterSurfaceFluxPass == kFlowSwitchOn)
+  if ((SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && !surfaceStorageInPressureCorrection()) ||
+      FSets.WaterSurfaceFluxPass == kFlowSwitchOn)
     waterSurfaceFluxes(first, last);
 }
 

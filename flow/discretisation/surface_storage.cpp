@@ -1,5 +1,6 @@
 // Storage of the water surface in the pressure correction of a transient
-// run whose levels follow the column volume balance (see surface_storage.h).
+// run whose levels follow the water each column gains (see
+// surface_storage.h).
 #include "flow/discretisation/surface_storage.h"
 
 #include <algorithm>
@@ -90,7 +91,8 @@ void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0
 
 bool surfaceStorageInPressureCorrection() {
   const SurfaceMethod m = SurfaceMethodChoice.method;
-  return (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside) && isTransient() &&
+  return (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside ||
+          m == SurfaceMethod::UnstructuredPoints) && isTransient() &&
          KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
 }
 

@@ -1,5 +1,6 @@
 // Storage of the water surface in the pressure correction of a transient
-// run whose levels follow the column volume balance (F 36 = 5 and 6).
+// run whose levels follow the water each column gains: the column volume
+// balance (F 36 = 5 and 6) and the kinematic levels (F 36 = 50).
 //
 // Under a rigid lid the pressure correction makes every cell pass on what
 // it receives, so a change of the inflow reaches the whole channel within
@@ -19,7 +20,10 @@ namespace quelm {
 
 // Whether the pressure correction carries the surface's storage: a
 // transient run with the surface update on and moved by the column volume
-// balance.
+// balance or the kinematic levels. Without it the kinematic levels' open top
+// let a raised inflow leave through the first columns' surface with no
+// pressure to carry it on: the levels rose where the water came in and
+// fell elsewhere, the inlet ran dry, and no step converged.
 bool surfaceStorageInPressureCorrection();
 
 // Plan area (m2) of the column whose bottom cell is b: the horizontal area

@@ -429,11 +429,11 @@ double upstreamReferencePressure(int n) {
 // a second one there, and one held to the outflow dammed the wave up, so
 // each join passes on the flux its neighbour's line carries. That holds for
 // every moving surface of a transient run, whether the pressure correction
-// stores the surface's water (F 36 = 5, 6) or the levels follow after each
-// step, and for the kinematic levels (F 36 = 50) and the surface flux pass
-// (F 226), whose water leaves and enters through the surface: a raised
-// inflow leaves through the surface of the first columns, and a join held
-// to it sent the raise into the next block a second time.
+// stores the surface's water (F 36 = 5, 6 and 50) or the levels follow after
+// each step, and for the surface flux pass (F 226) and the kinematic levels
+// of a steady run, whose water leaves and enters through the surface: a
+// raised inflow leaves through the surface of the first columns, and a join
+// held to it sent the raise into the next block a second time.
 bool joinsHeldToGroupDischarges() {
   const bool levelsMove = isTransient() && SurfaceMethodChoice.freeSurface &&
                           KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;

@@ -15,7 +15,7 @@
 
 namespace quelm {
 
-bool explicitSurfaceMethod(int code) { return (code >= 11 && code <= 17) || code == 50; }
+bool explicitSurfaceMethod(int code) { return code >= 11 && code <= 17; }
 
 double explicitStepShare(int code, double relaxation) {
   return code == 11 || code == 13 ? std::fabs(relaxation) : 1.0;

@@ -1,6 +1,6 @@
 // The time-step limit of the surface methods that move the levels
-// explicitly from the flow of one time step (F 36 = 11 to 17 and 50): a
-// gravity wave must not cross more than one column in a step.
+// explicitly from the flow of one time step (F 36 = 11 to 17): a gravity
+// wave must not cross more than one column in a step.
 #pragma once
 
 #include "model/params_named.h"

@@ -72,10 +72,11 @@ bool dischargeChanged(double first, double now) {
   return std::fabs(now - first) > std::max(1.0, 0.01 * std::max(std::fabs(first), std::fabs(now)));
 }
 
-// Only the column volume balance stores water under the surface while the
-// flow computes: under the other methods the flow's continuity holds every
-// cell to what it passes on, so a change of a group's discharge reaches the
-// whole reach within a time step and no flood wave travels. Said once.
+// Only the column volume balance and the kinematic levels store water under
+// the surface while the flow computes: under the other methods the flow's
+// continuity holds every cell to what it passes on, so a change of a
+// group's discharge reaches the whole reach within a time step and no flood
+// wave travels. Said once.
 void warnWaveNotCarried() {
   // Only the time series changes a discharge; the outflow rules of F 287
   // set them from the balance.
@@ -86,18 +87,12 @@ void warnWaveNotCarried() {
     waveWarned = true;
     logWrite("Warning: the discharge of group %d changed from %g to %g m3/s by time %g s, and F 36 = %d moves the "
              "surface without storage in the flow: the change reaches the whole reach at once, no flood wave "
-             "travels and the water it brings may be lost; F 36 = 5 or 6 carries the wave\n",
+             "travels and the water it brings may be lost; F 36 = 5, 6 or 50 carries the wave\n",
              g, kWaterVolumePerMass * given, kWaterVolumePerMass * GroupDischarge[g], Time, SurfaceMethodChoice.code);
     return;
   }
 }
 
-// The kinematic levels (F 36 = 50) carry no weight of the water: over an
-// uneven bed the pressure drives a flow that their open top lets grow, so
-// still water drifts and diverges at steps well below the gravity-wave
-// limit (a surveyed lake diverged after 1 341 to 1 545 steps at 0.52, 0.26
-// and 0.13 s, its limit 0.52 s), and no step is known to be safe.
-//
 // F 36 = 11 sets the pressure of every top cell from the cell below it (the
 // hydrostatic share of its height under a surface of pressure 0) and lets
 // the flow pass through the top faces: in flowing water that rule of the
@@ -128,10 +123,7 @@ std::string stepLimitCaution(const ExplicitStepLimit& l, int code) {
                   l.flowingLimit, kTopCellRuleCrossings);
     return text;
   }
-  return code == 50 ? ": a bound, not a safe step: over an uneven bed still water under F 36 = 50 drifts and "
-                      "diverges at any step (a lake on a surveyed bed after about 1 500 steps at a quarter of its "
-                      "limit as at the limit), as no weight of the water holds its levels"
-                    : "";
+  return "";
 }
 
 // The largest discharge a group brings or takes at the start (m3/s).

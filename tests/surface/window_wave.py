@@ -16,11 +16,12 @@ window's outline and the fine points moved onto it) must hold one water
 level. The plain mean of the columns around each point gave each of them
 its own level and lost 0.0223 m3 by the fifth second; the run stopped.
 
-With "kinematic" the wave runs under the kinematic levels (F 36 50) for 40
-steps of 0.125 s, below their gravity-wave limit of 0.16 s in the window's
-columns: 8.125 m3 come in (each step at its end's discharge). Their levels
-moved block 1's columns alone and each grid point by its own columns: the
-run lost 0.66 m3 by its eleventh step and stopped.
+With "kinematic" the same wave runs under the kinematic levels (F 36 50).
+Their levels moved block 1's columns alone and each grid point by its own
+columns: at 0.125 s steps the run lost 0.66 m3 by its eleventh step and
+stopped. With those mended and no storage under the surface, the whole
+wave ended with a level below the bed at every step tried (water piled at
+the outline's downstream corner, 1.80 m against 1.0 m after 7 s).
 """
 import os
 import re
@@ -94,10 +95,9 @@ def largest_spread_at_a_place(xyz, corners):
 
 def main():
     source, engine, work = sys.argv[1:4]
-    global WATER_IN
     lines, steps = WAVE, "K 1 20 50000"
     if sys.argv[4:5] == ["kinematic"]:
-        WATER_IN, lines, steps = 8.125, ["F 33 0.125 20", "F 36 50", "F 105 1", "F 94 0.001 0.01"], "K 1 40 50000"
+        lines = [("F 36 50" if line == "F 36 5" else line) for line in WAVE]
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     steady, wave = os.path.join(work, "steady"), os.path.join(work, "wave")

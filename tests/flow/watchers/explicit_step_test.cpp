@@ -44,11 +44,11 @@ TEST(ExplicitStepLimit, TopCellRuleOfTheTopCellsHeight) {
 }
 
 TEST(ExplicitStepLimit, MethodsAndTheirShare) {
-  for (int code : {11, 12, 13, 14, 15, 16, 17, 50}) EXPECT_TRUE(explicitSurfaceMethod(code)) << code;
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 19, 49, 51}) EXPECT_FALSE(explicitSurfaceMethod(code)) << code;
+  for (int code : {11, 12, 13, 14, 15, 16, 17}) EXPECT_TRUE(explicitSurfaceMethod(code)) << code;
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 19, 49, 50, 51}) EXPECT_FALSE(explicitSurfaceMethod(code)) << code;
   EXPECT_EQ(explicitStepShare(11, 0.25), 0.25);
   EXPECT_EQ(explicitStepShare(13, 0.25), 0.25);
-  for (int code : {12, 14, 15, 16, 17, 50}) EXPECT_EQ(explicitStepShare(code, 0.25), 1.0) << code;
+  for (int code : {12, 14, 15, 16, 17}) EXPECT_EQ(explicitStepShare(code, 0.25), 1.0) << code;
 }
 
 TEST(TransientFlowDiverging, EndsAfterStepsInARowAboveTheBound) {
