@@ -186,8 +186,8 @@ CHAIN_LIMIT = 1e-4
 # written (letter H) for the comparison by column. F 94 keeps the layers of
 # its columns: its default one-cell depth (0.1 times the square root of the
 # column area, 1 m) equals the water depth, so that the grid lines' depths
-# stand within 1e-10 m of it and a column's cell count follows differences
-# far below the chain's agreement with one process.
+# stand within 1e-10 to 1e-7 m of it and the lines keep their counts by the
+# generator's micrometre band about the threshold.
 FLOOD_GEOMETRY = ["400", "10", "1", "20", "2", "3", "10"]
 FLOOD_ONE = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], FLOOD_GEOMETRY)]
 FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["220", "10", "1", "11", "2", "3", "10"]),

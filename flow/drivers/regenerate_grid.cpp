@@ -150,7 +150,11 @@ void regenerateGridAfter(RegridOrigin origin) {
   const bool piezometric = carriesPiezometricPressure(origin);
   if (piezometric) addHydrostaticHeights(1);
   stamp(origin, kTimeRegridBegin);
+  // The grid lines keep their counts within a micrometre of a step: their
+  // depths are not known that finely, and a flip rebuilds their columns.
+  KeepsLineCounts = true;
   const int generated = origin == RegridOrigin::SurfaceLowerLayer ? rebuildLowerLayerBlock() : Unstructure();
+  KeepsLineCounts = false;
   if (generated < 0) {
     // The generator has said why; a partial grid must not go on into the
     // geometry and the flow.

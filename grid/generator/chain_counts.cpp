@@ -109,8 +109,8 @@ void countLinePoints(const Block& k) {
   const double scale = (k.nestLevel >= 1 ? 1.0 : FSets.DepthScaleFactor) / (MaxDepth + 1e-10);
   for (int j = k.jFirst - 1; j <= k.jLast; ++j) {
     for (int i = k.iFirst - 1; i <= k.iLast; ++i) {
-      const double d = depthAt(i, j);
-      GridNoPoints[i][j] = depthPointCount(d, d * scale);
+      GridNoPoints[i][j] =
+          linePointCount(i, j, depthAt(i, j), [scale](double d) { return depthPointCount(d, d * scale); });
     }
   }
 }

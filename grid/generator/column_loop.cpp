@@ -51,7 +51,7 @@ void countLinesAndColumns(const Block& blk, int (*linePoints)(double depth)) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
       for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;
-      GridNoPoints[i][j] = linePoints(depthAt(i, j));
+      GridNoPoints[i][j] = linePointCount(i, j, depthAt(i, j), linePoints);
     }
   }
   for (int j = blk.jFirst; j <= blk.jLast; ++j)

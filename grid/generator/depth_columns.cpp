@@ -66,7 +66,8 @@ int linePoints(Layout layout, double h) {
 
 void countLinePoints(const Block& blk, Layout layout) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j)
-    for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) GridNoPoints[i][j] = linePoints(layout, depthAt(i, j));
+    for (int i = blk.iFirst - 1; i <= blk.iLast; ++i)
+      GridNoPoints[i][j] = linePointCount(i, j, depthAt(i, j), [layout](double d) { return linePoints(layout, d); });
 }
 
 void countColumnCells(const Block& blk) {

@@ -27,6 +27,13 @@ namespace quelm {
 // block 1.
 int Unstructure();
 
+// Set by the caller while Unstructure builds again the grid the run computes
+// on (after a change of its surface or bed): a grid line whose depth stands
+// within a micrometre of a step of its point count keeps the count it had.
+// The first generation and that of a grid read from a file count by the
+// rule alone.
+inline bool KeepsLineCounts = false;
+
 // Why the last run of Unstructure failed, as a clause for its caller's
 // message ("the unstructured arrays are too small: increase them with the
 // F 65 data set (...)"); empty when it succeeded or said nothing.

@@ -3,6 +3,10 @@
 // walks (blocks, grid lines, columns, numbering, building).
 #pragma once
 
+#include <vector>
+
+#include "grid/generator/generator.h"
+#include "model/generator_arrays.h"
 #include "model/params.h"
 #include "model/structured_arrays.h"
 
@@ -33,6 +37,48 @@ using PowerRule = int (*)(double relativeDepth, double exponent);
 // `exponent`. Without a greatest depth (no counted line has water) the
 // ratio has no value and the line counts as dry.
 int generationPointCount(double h, double dry, double oneCell, double exponent, PowerRule rule = powerPointCount);
+
+// Depth band (m) about a step of a line's point count (the dry depth, the
+// one-cell depth, a step of the power rule) inside which a line of a grid
+// built again keeps the count it had. The depths of one process and of a
+// chain, or of two runs that differ in round-off only, stand 1e-10 to 1e-7 m
+// apart; a line that close to a step would take its count from the
+// round-off, and each flip changes the cells of four columns. No water depth
+// is known to a micrometre.
+constexpr double kCountKeepingBand = 1e-6;
+
+// The point count of a line of depth d that had `previous` points: previous
+// when `rule` (non-decreasing in the depth) gives that count to a depth
+// within `band` of d, else rule(d). A previous count below 1 (no grid
+// before) gives rule(d).
+template <class Rule>
+int keptPointCount(int previous, double d, double band, const Rule& rule) {
+  const int plain = rule(d);
+  if (previous < 1 || previous == plain) return plain;
+  return rule(d - band) <= previous && previous <= rule(d + band) ? previous : plain;
+}
+
+// GridNoPoints of the grid being built again, taken before the prologue
+// clears it while KeepsLineCounts is set (row i holds lines (i, 0..)),
+// else empty.
+inline std::vector<int> PointCountsBefore;
+
+// The point count grid line (i, j) had in the grid being built again; 0
+// when it is not known.
+inline int pointCountBefore(int i, int j) {
+  const std::size_t n = static_cast<std::size_t>(i) * GridNoPoints.cols() + static_cast<std::size_t>(j);
+  return i >= 0 && j >= 0 && static_cast<std::size_t>(j) < GridNoPoints.cols() && n < PointCountsBefore.size()
+             ? PointCountsBefore[n]
+             : 0;
+}
+
+// The point count of grid line (i, j) of depth d by `rule`; while the grid
+// is built again (KeepsLineCounts) the line keeps its count of the grid
+// before within kCountKeepingBand of a step.
+template <class Rule>
+int linePointCount(int i, int j, double d, const Rule& rule) {
+  return KeepsLineCounts ? keptPointCount(pointCountBefore(i, j), d, kCountKeepingBand, rule) : rule(d);
+}
 
 // Greatest water depth of the current generation (m), over the grid lines of
 // the three-dimensional blocks that are not skipped; never negative.

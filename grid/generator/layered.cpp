@@ -135,8 +135,8 @@ void bedFollowingLine(int i, int j) {
 // A point count from the line's depth: 1 dry, 2 shallow, else growing with
 // the depth relative to the greatest depth. The levels stay as they are.
 void depthCountLine(int i, int j) {
-  const double d = depthAt(i, j);
-  GridNoPoints[i][j] = depthPointCount(d, d / (MaxDepth + 1e-10));
+  GridNoPoints[i][j] =
+      linePointCount(i, j, depthAt(i, j), [](double d) { return depthPointCount(d, d / (MaxDepth + 1e-10)); });
 }
 
 // --- Columns ------------------------------------------------------------------

@@ -42,7 +42,9 @@ bool hasZLevels(const Block& blk) { return blk.zLevelFlag == 1; }
 void countLinePoints(const Block& blk) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j)
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i)
-      GridNoPoints[i][j] = generationPointCount(depthAt(i, j), DryDepth, OneCellDepth, FSets.CellCountExponent);
+      GridNoPoints[i][j] = linePointCount(i, j, depthAt(i, j), [](double d) {
+        return generationPointCount(d, DryDepth, OneCellDepth, FSets.CellCountExponent);
+      });
   for (int j = blk.jFirst; j <= blk.jLast; ++j)
     for (int i = blk.iFirst; i <= blk.iLast; ++i)
       for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;

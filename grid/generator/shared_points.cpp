@@ -98,7 +98,7 @@ void placeLinePoints(int i, int j, int n) {
 bool makeLinePoints(const Block& blk) {
   for (int j = blk.jFirst - 1; j <= blk.jLast; ++j) {
     for (int i = blk.iFirst - 1; i <= blk.iLast; ++i) {
-      const int n = linePoints(depthAt(i, j));
+      const int n = linePointCount(i, j, depthAt(i, j), linePoints);
       if (NoPoints + n > FSets.MaxPoints - 1) return false;
       GridNoPoints[i][j] = n;
       placeLinePoints(i, j, n);

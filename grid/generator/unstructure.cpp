@@ -98,6 +98,9 @@ void refuseBoxesAcrossBlocks() {
 // Prologue step 7: empty counts and cleared topology, over the full
 // capacities.
 void resetGrid() {
+  PointCountsBefore.clear();
+  if (KeepsLineCounts && GridNoPoints.allocated())
+    PointCountsBefore.assign(GridNoPoints.data(), GridNoPoints.data() + GridNoPoints.rows() * GridNoPoints.cols());
   NoPoints = NoCells = NoSurface = 0;
   GridChangeFlag = 1;
   for (Table2<int>* t : {&GridNoPoints, &GridNoCells, &GridNoPoints2, &GridNoCells2, &GridColumnMark}) clearTable(*t);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "grid/generator/generator.h"
@@ -102,6 +103,70 @@ TEST_F(ChainGrid, PointCountsFollowTheDepth) {
   EXPECT_EQ(Unstructure(), 1);
   EXPECT_EQ(GridNoPoints[1][1], 11);
   EXPECT_EQ(GridNoCells[2][2], 10);
+}
+
+TEST(KeptPointCount, KeepsTheCountWithinTheBandOfAStep) {
+  // Dry below 0.001 m, 2 points below 1 m, then 2 + trunc(1.5 d) up to 5:
+  // steps at 0.001, 1 and 4/3 m.
+  const auto rule = [](double d) {
+    if (d < 0.001) return 1;
+    if (d < 1.0) return 2;
+    return 2 + std::min(3, static_cast<int>(1.5 * d));
+  };
+  const double in = 5e-7, out = 2e-6;
+  struct Case {
+    int previous;
+    double depth;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 1.0 - in, 2},        // no grid before: the rule alone
+      {3, 1.0 - in, 3},        // just below the one-cell depth, had 3
+      {2, 1.0 + in, 2},        // just above it, had 2
+      {3, 1.0 - out, 2},       // beyond the band: the rule
+      {2, 1.0 + out, 3},
+      {1, 0.001 + in, 1},      // the dry depth
+      {2, 0.001 - in, 2},
+      {3, 4.0 / 3 + in, 3},    // a step of the power rule
+      {4, 4.0 / 3 - in, 4},
+      {1, 1.0 + in, 3},        // two steps away: no depth in the band gives 1
+      {5, 1.0 + in, 3},
+      {4, 1.2, 3},             // far from any step
+      {3, 1.2, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(keptPointCount(c.previous, c.depth, kCountKeepingBand, rule), c.expected)
+        << "previous " << c.previous << ", depth " << c.depth;
+}
+
+TEST_F(ChainGrid, RegeneratedLinesKeepTheirCountsAtTheOneCellDepth) {
+  // Lines 2 and 3 stand a fraction of a micrometre on either side of the
+  // one-cell depth (2 points below, 5 by the power rule above it), then
+  // change places. Built again, each keeps its count; a first generation
+  // and depths beyond the band follow the rule. Both the chain family and
+  // the layered depth count (F 64 2).
+  struct Guard {
+    ~Guard() { KeepsLineCounts = false; }
+  } guard;
+  for (const int algorithm : {8, 2}) {
+    SCOPED_TRACE(algorithm);
+    FSets.GridAlgorithm = algorithm;
+    OneCellDepth = 0.5;
+    auto build = [](double second, double third, bool again) {
+      const double depths[] = {0, 2.0, second, third, 1.0, 2.0};
+      placeChainBlock(1, 2, 5, 2, 2, [&depths](int i, int) { return depths[i]; });
+      KeepsLineCounts = again;
+      EXPECT_EQ(Unstructure(), 1);
+      KeepsLineCounts = false;
+      return std::make_pair(GridNoPoints[2][1], GridNoPoints[3][1]);
+    };
+    const double a = 0.5 - 5e-7, b = 0.5 + 5e-7;
+    EXPECT_EQ(build(a, b, false), std::make_pair(2, 5));
+    EXPECT_EQ(build(b, a, true), std::make_pair(2, 5));
+    EXPECT_EQ(build(b, a, false), std::make_pair(5, 2));
+    EXPECT_EQ(build(0.5 - 2e-6, 0.5 + 2e-6, true), std::make_pair(2, 5));
+    EXPECT_EQ(build(0.5 + 2e-6, 0.5 - 2e-6, true), std::make_pair(5, 2));
+  }
 }
 
 TEST_F(ChainGrid, MemberRulesDropColumns) {
