@@ -212,6 +212,17 @@ class LevelChange : public test::FlowGridTest {
   static double level(int i, int j) { return GridZ[i][j][GSets.NoGridK]; }
   static int bottom(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
+  // Every cell flows along i at `u` m/s under a pressure of 0, its east and
+  // west faces carrying the mass flux of that speed; no other face carries.
+  static void flowAlongI(double u) {
+    for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
+    for (int c = 1; c <= NoCells; ++c) {
+      U[c] = u, V[c] = 0, Pres[c] = 0;
+      for (int s : {Csurfw[c], Csurfe[c]})
+        if (s > 0) Fflux[s] = 1000 * u * Fareas[s];
+    }
+  }
+
   std::string log() const { return dir_.read("rezizo.mpi1"); }
 };
 
@@ -430,12 +441,7 @@ TEST_F(LevelChange, SupercriticalColumnHeldAtItsDepth) {
   build({box(3, 1, 2)});
   // 0.4 m deep at 4 m/s: Froude number 2.0; the held depth follows the
   // discharge the faces carry, 1.6 m2/s.
-  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
-  for (int c = 1; c <= NoCells; ++c) {
-    U[c] = 4, V[c] = 0, Pres[c] = 0;
-    for (int s : {Csurfw[c], Csurfe[c]})
-      if (s > 0) Fflux[s] = 1000 * 4 * Fareas[s];
-  }
+  flowAlongI(4);
   const int middle = bottom(3, 2);
   Pres[Ccellt[bottom(2, 2)]] = 9810 * 5;
   assembleSurfaceFroude();
@@ -503,12 +509,7 @@ TEST_F(LevelChange, FroudeLevelsFromTheReference) {
 // counts as held by the method; a subcritical reach holds none.
 TEST_F(LevelChange, SupercriticalOutletKeepsItsDepth) {
   build({box(3, 1, 2)});
-  for (int s = 1; s <= NoSurface; ++s) Fflux[s] = 0;
-  for (int c = 1; c <= NoCells; ++c) {
-    U[c] = 4, V[c] = 0, Pres[c] = 0;
-    for (int s : {Csurfw[c], Csurfe[c]})
-      if (s > 0) Fflux[s] = 1000 * 4 * Fareas[s];
-  }
+  flowAlongI(4);
   iPres = 4, jPres = 2, ZRef = 0.45;  // 0.05 m above the outlet column
   SurfaceRefCell2 = 0, GSets.SurfaceRefGroup1 = GSets.SurfaceRefGroup2 = 0;
   changeLevelsByFroude(SurfaceDriver::Default);
