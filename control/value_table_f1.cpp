@@ -55,8 +55,8 @@ constexpr const char* kF14What =
 constexpr const char* kF15What =
     "the wall law of the wall functions: 0 the rough-wall law 2.5 ln(30 y / ks), 5 the smooth-wall law (linear "
     "below y+ = 11.63), 8 a transitional law between the two; other codes select further branches of the wall "
-    "functions; F 120 sets it to 1000. Every bed law (rough, smooth and transitional, in the per-face form of "
-    "F 305 and in the fast solver F 170 too) takes a bed cell that lies on the bed at a corner and holds less "
+    "functions; F 120 sets it to 1000. Every bed law (the rough 0, 11 and 19, the smooth 5, the transitional 8 "
+    "and 9, in the per-face form of F 305 and in the fast solver F 170 too) takes a bed cell that lies on the bed at a corner and holds less "
     "than half the volume of the cell above it (the wedge of a column beside a grid line of one point more) "
     "together with that cell, as one layer in the momentum equations: the wall distance of the pair's centre, "
     "their volume-weighted k, the friction shared by volume";
