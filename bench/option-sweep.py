@@ -43,6 +43,9 @@ combination: each surface method (F 36) with each flow solver (the
 default, F 170 1, F 328 1) on the flood, bend, bank and window cases, the
 sediment case with F 36 5 and 6, the flood's chain with each method, and
 the sediment chain with F 36 5 and 6, F 68 2, F 205 4 and F 255 144.
+The values of the kinematic levels' corner rule (F 227, and F 58's
+SurfacePointMethod) run under F 36 50, where the rule applies, on the
+flood, bend, bank and window cases.
 
 and the invariants, each measured from the written files:
 
@@ -1326,6 +1329,10 @@ def table_of(path):
 # work with: the default, the fast (F 170) and the modular (F 328).
 SURFACE_METHODS = (0, 3, 4, 5, 6, 7, 8, 9, 10, 50)
 SOLVERS = ("", "F 170 1", "F 328 1")
+# The data sets of the kinematic levels' corner rule (SurfacePointMethod):
+# their values run under F 36 50, where the rule applies, on these cases.
+KINEMATIC_POINT_SETS = ("F 227", "F 58")
+KINEMATIC_POINT_CASES = ("flood", "bend", "bank", "window")
 
 
 def combinations():
@@ -1403,6 +1410,10 @@ def main():
         if not tries:
             skipped.append((ds.name, "no value of a number to vary (text, lists, or no range)"))
         for line, label in tries:
+            # The corner rule of the kinematic levels acts under F 36 50 alone.
+            if ds.name in KINEMATIC_POINT_SETS and label.startswith("SurfacePointMethod "):
+                runs += [(wave, f"{line}; F 36 50", label) for wave in KINEMATIC_POINT_CASES]
+                continue
             runs.append((case, line, label))
             # Every value of the channel must give a chain the one process's answer.
             if case == "channel":

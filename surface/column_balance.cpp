@@ -307,6 +307,20 @@ void addColumnWater(ColumnWater& water, double area, double change) {
 
 double pointChange(const ColumnWater& water) { return water.area > 0 ? water.volume / water.area : 0.0; }
 
+std::vector<double> waterKeepingChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped) {
+  double area = 0, shortfall = 0;
+  for (std::size_t n = 0; n < water.size() && n < shaped.size(); ++n) {
+    if (!(water[n].area > 0)) continue;
+    area += water[n].area;
+    shortfall += water[n].volume - water[n].area * shaped[n];
+  }
+  const double shift = area > 0 ? shortfall / area : 0.0;
+  std::vector<double> change(shaped);
+  for (std::size_t n = 0; n < water.size() && n < change.size(); ++n)
+    if (water[n].area > 0) change[n] += shift;
+  return change;
+}
+
 std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners) {
   std::map<std::pair<double, double>, std::size_t> placeAt;
   std::vector<std::size_t> placeOf(corners.size());

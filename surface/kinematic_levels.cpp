@@ -81,8 +81,8 @@ double columnArea(int cell) { return Barea[Cbed[cell]]; }
 // its columns (their areas, and the volume of their changes) and the
 // change of its level, the columns' mean by area or under F 227 = 2 their
 // mean weighted by the flow. Weights that all vanish carry no preference:
-// the mean by area then. Under F 227 = 2 the water it moves is that change
-// over the area of its columns.
+// the mean by area then. The weighted changes keep the columns' water only
+// once moveCorners has shifted them together (waterKeepingChanges).
 struct CornerMove {
   ColumnWater water;
   double change = 0;
@@ -101,7 +101,6 @@ CornerMove cornerMove(const CornerColumns& k, int i, int j, int method) {
     }
   }
   move.change = method == FroudeWeighted && weights > 0 ? weighted / weights : pointChange(move.water);
-  if (method == FroudeWeighted) move.water.volume = move.water.area * move.change;
   return move;
 }
 
@@ -115,23 +114,47 @@ void addToLevel(int i, int j, double change) {
   GridZ[i][j][GSets.NoGridK + 1] = GridZ[i][j][GSets.NoGridK];
 }
 
+// Each moving corner's change, gathered before any corner moves. The
+// changes weighted by the flow are shifted together so that the corners
+// keep the water their columns gained: their weighted means alone kept 97 %
+// of a bend's water and lost 11 % of a flood wave's.
+struct CornerMoves {
+  std::vector<std::pair<int, int>> points;
+  std::vector<PlacedCorner> corners;  // each point's place and its columns' water
+  std::vector<double> change;
+};
+
+CornerMoves gatherCornerMoves(int method, bool placed) {
+  CornerMoves moves;
+  std::vector<ColumnWater> water;
+  forEachMovingCorner([&](const Block&, int i, int j) {
+    CornerColumns k = storedColumns(i, j);
+    if (k.stored == 0) return;
+    if (!placed) fillOnce(k);
+    const CornerMove move = cornerMove(k, i, j, method);
+    moves.points.emplace_back(i, j);
+    moves.corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], move.water});
+    moves.change.push_back(move.change);
+  });
+  if (method == FroudeWeighted) {
+    for (const PlacedCorner& c : moves.corners) water.push_back(c.water);
+    moves.change = waterKeepingChanges(water, moves.change);
+    for (std::size_t n = 0; n < moves.corners.size(); ++n)
+      moves.corners[n].water.volume = moves.corners[n].water.area * moves.change[n];
+  }
+  return moves;
+}
+
 // Under a nested window the grid points at one place (the outline's coarse
 // point and the fine points moved onto it) take one change, that of all the
 // columns they are corners of; each point's own columns, without those
 // taken from across a block edge, which the other points there bring. Each
 // point moved by its own columns alone left the outline's points apart, and
 // the water of the columns beside them was lost or made twice.
-void movePlacedCorners(int method) {
-  std::vector<PlacedCorner> corners;
-  std::vector<std::pair<int, int>> points;
-  forEachMovingCorner([&](const Block&, int i, int j) {
-    const CornerColumns k = storedColumns(i, j);
-    if (k.stored == 0) return;
-    corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], cornerMove(k, i, j, method).water});
-    points.emplace_back(i, j);
-  });
-  const std::vector<double> change = placedCornerChanges(corners);
-  for (std::size_t n = 0; n < points.size(); ++n) addToLevel(points[n].first, points[n].second, change[n]);
+void movePlacedCorners(const CornerMoves& moves) {
+  const std::vector<double> change = placedCornerChanges(moves.corners);
+  for (std::size_t n = 0; n < moves.points.size(); ++n)
+    addToLevel(moves.points[n].first, moves.points[n].second, change[n]);
 }
 
 // At the edge of the wet area a corner's change spreads over the dry
@@ -144,15 +167,15 @@ void moveCorners(int method) {
   if (method == FroudeWeighted) refreshFroudeNumbers();
   const std::vector<double> dryAreas = dryColumnAreas();
   const std::vector<double> before = cornerLevelsBefore(dryAreas);
-  if (nestedWindowInGrid()) {
-    movePlacedCorners(method);
+  const bool placed = nestedWindowInGrid();
+  const CornerMoves moves = gatherCornerMoves(method, placed);
+  if (placed) {
+    movePlacedCorners(moves);
   } else {
-    forEachMovingCorner([&](const Block&, int i, int j) {
-      CornerColumns k = storedColumns(i, j);
-      if (k.stored == 0) return;
-      fillOnce(k);
-      addToLevel(i, j, wetShareAround(i, j, dryAreas) * cornerMove(k, i, j, method).change);
-    });
+    for (std::size_t n = 0; n < moves.points.size(); ++n) {
+      const auto [i, j] = moves.points[n];
+      addToLevel(i, j, wetShareAround(i, j, dryAreas) * moves.change[n]);
+    }
   }
   limitEdgeCorners(before, dryAreas);
 }

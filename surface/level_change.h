@@ -282,6 +282,17 @@ void addColumnWater(ColumnWater& water, double area, double change);
 // columns that hold no water would move water that is nowhere.
 double pointChange(const ColumnWater& water);
 
+// The level changes (m) of grid points shaped by another rule than their
+// columns' water (`shaped`, e.g. weighted by the flow), moved so that they
+// keep that water: the volume they give (each change times its point's
+// column area, as pointChange keeps it) falls short of the columns' volume,
+// and the shortfall is spread by area over the points with column area,
+// which all shift by the same amount. A weighted mean of the columns'
+// changes alone gains or loses water wherever the weights favour the
+// columns that rise or fall. Points without column area keep their shaped
+// change: they hold no water.
+std::vector<double> waterKeepingChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped);
+
 // A corner of the surface: where it lies in plan (x, y) and the water of the
 // columns it is a corner of.
 struct PlacedCorner {

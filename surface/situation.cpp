@@ -78,6 +78,13 @@ const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& 
          "gained 530 m3, 4, 7 and 8 540 m3, 9 2.09 m3)";
 }
 
+const char* kinematicCornersStill(const SurfaceMethodTraits& method, int pointMethod, bool transient) {
+  if (!transient || method.method != SurfaceMethod::UnstructuredPoints || pointMethod <= 2) return nullptr;
+  return "moves no grid corner: the flow stores the water its columns gain under the surface, and no level "
+         "would hold it (a channel 400 m x 10 m, 10 raised to 15 m3/s at the inlet for 20 s, 100 m3 come in: "
+         "none kept). Give F 227 = 1 (the columns' mean by area) or 2 (weighted by the flow)";
+}
+
 const char* surfaceMethodOutsideFlowSolver(const SurfaceMethodTraits& method, FlowSolver solver) {
   if (solver != FlowSolver::Coupled) return nullptr;
   if (method.perBlock || method.method == SurfaceMethod::UnstructuredPoints)
@@ -445,6 +452,9 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutsideFlowSolver(SurfaceMethodChoice, FlowSolverChoice))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
             why);
+  if (const char* why = kinematicCornersStill(SurfaceMethodChoice, FSets.SurfacePointMethod, isTransient()))
+    stopRun(RefusedStatus, "Error: F 227 = %d under the free-surface method F 36 = %d %s. The run stops.\n",
+            FSets.SurfacePointMethod, SurfaceMethodChoice.code, why);
   refuseChangingDischargeWithoutStorage();
   refuseUnequalDischargesWithoutStorage();
   if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))

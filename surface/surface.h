@@ -36,6 +36,12 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 // volume balance (5, 6) carries the wave.
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels);
 
+// Why the kinematic levels (F 36 = 50) cannot run with corner rule
+// `pointMethod` (F 227), or null when they can: a rule other than 0, 1 and
+// 2 moves no grid corner, while in a transient run the flow stores the
+// water its columns gain under the surface; no level would hold it.
+const char* kinematicCornersStill(const SurfaceMethodTraits& method, int pointMethod, bool transient);
+
 // The balance of the discharges given to `groups` (those without faces left
 // out).
 GroupBalance groupBalance(const std::vector<GroupCarriage>& groups);

@@ -432,6 +432,22 @@ TEST(SurfaceMethodSituation, FastSolverRefusesTheMethodsItDoesNotMove) {
     }
 }
 
+// The kinematic levels refuse, in a transient run, a corner rule that moves
+// no corner: the flow would store water that no level holds.
+TEST(SurfaceMethodSituation, KinematicCornersMustMove) {
+  struct Case {
+    int method, pointMethod;
+    bool transient, refused;
+  } cases[] = {
+      {50, 1, true, false}, {50, 0, true, false}, {50, 2, true, false}, {50, 3, true, true},
+      {50, 227, true, true}, {50, 3, false, false}, {5, 3, true, false},
+  };
+  for (const Case& k : cases) {
+    const char* why = kinematicCornersStill(surfaceMethodOf(k.method), k.pointMethod, k.transient);
+    EXPECT_EQ(why != nullptr, k.refused) << "F 36 = " << k.method << ", F 227 = " << k.pointMethod;
+  }
+}
+
 // A discharge that the time series changes is carried only by the methods
 // whose flow stores the water under the surface (5, 6), by the kinematic
 // levels (50) and by the rigid shift, which follows the series' level; the

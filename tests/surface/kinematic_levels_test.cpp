@@ -195,6 +195,9 @@ TEST_F(KinematicSurface, CornersTakeTheirColumnsChanges) {
 // F 227 = 2: subcritical, the corner between two columns takes its change
 // mainly from the column downstream of it; supercritical, from the one
 // upstream. The depth is 1 m, so 0.1 m/s is Froude 0.03 and 5 m/s 1.6.
+// The corners then shift together so that they keep the columns' water
+// (two columns of equal area, each the mean of its corners): the weighted
+// shape alone gained or lost it.
 TEST_F(KinematicSurface, FroudeWeightsFollowTheFlow) {
   const double downstreamShare = 0.5 * (1 + std::sqrt(0.5));  // the corner is at 45 degrees to the flow
   struct Case {
@@ -212,8 +215,11 @@ TEST_F(KinematicSurface, FroudeWeightsFollowTheFlow) {
     Bsurfchange[bedCell(2, 2)] = 0.1, Bsurfchange[bedCell(3, 2)] = 0.3;
     updateSurfaceUnstructured();
     EXPECT_GT(Bfroude[bedCell(2, 2)], 0) << "the Froude numbers are refreshed first";
-    EXPECT_NEAR(level(2, 1), 1 + (1 - k.eastShare) * 0.1 + k.eastShare * 0.3, 1e-9);
-    EXPECT_NEAR(level(1, 1), 1.1, 1e-12) << "one column";
+    const double west = level(1, 1) - 1, middle = level(2, 1) - 1, east = level(3, 1) - 1;
+    EXPECT_NEAR(middle - west, (1 - k.eastShare) * 0.1 + k.eastShare * 0.3 - 0.1, 1e-9) << "the weighted shape";
+    EXPECT_NEAR(east - west, 0.2, 1e-12) << "the corners of one column";
+    EXPECT_NEAR((west + middle) / 2 + (middle + east) / 2, 0.1 + 0.3, 1e-12) << "the columns' water";
+    EXPECT_EQ(level(1, 2), level(1, 1));
   }
 }
 

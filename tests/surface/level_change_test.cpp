@@ -997,6 +997,35 @@ TEST(ColumnWater, ChangeOfTheColumnsWithArea) {
   }
 }
 
+// Changes shaped by the flow are shifted together until their volume is the
+// columns' volume: the shape (the differences between the points) stays,
+// points without column area keep their change, and changes that already
+// keep the water stay as they are.
+TEST(WaterKeepingChanges, ShiftByAreaKeepsTheVolumeAndTheShape) {
+  struct Case {
+    const char* what;
+    std::vector<ColumnWater> water;  // area, volume
+    std::vector<double> shaped, change;
+  } cases[] = {
+      {"the area-weighted changes already keep it", {{4, 0.8}, {2, -0.2}}, {0.2, -0.1}, {0.2, -0.1}},
+      // 4 m2 take 0.3 m of 2 m2's 0.6 m3 and 2 m2 none: 1.2 m3 given, 0.6 m3 due.
+      {"weights that favour the rising columns", {{4, 0.6}, {2, 0}}, {0.3, 0}, {0.2, -0.1}},
+      {"a point without column area keeps its change", {{0, 0}, {3, 0.3}}, {0.5, 0}, {0.5, 0.1}},
+      {"no point with column area", {{0, 0}, {0, 0}}, {0.5, -0.5}, {0.5, -0.5}},
+      {"no point", {}, {}, {}},
+  };
+  for (const Case& k : cases) {
+    const std::vector<double> change = waterKeepingChanges(k.water, k.shaped);
+    ASSERT_EQ(change.size(), k.change.size()) << k.what;
+    double moved = 0, stored = 0;
+    for (std::size_t n = 0; n < change.size(); ++n) {
+      EXPECT_NEAR(change[n], k.change[n], 1e-15) << k.what << ", point " << n;
+      moved += change[n] * k.water[n].area, stored += k.water[n].volume;
+    }
+    EXPECT_NEAR(moved, stored, 1e-12) << k.what;
+  }
+}
+
 // The grid points at one place take one change, the area-weighted change
 // of all their columns; the changes times the points' column areas add up
 // to the volume the columns store (a column's volume is its area times the
