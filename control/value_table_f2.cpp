@@ -576,7 +576,9 @@ constexpr ValueField kFields[] = {
          "1 runs the surface-velocity pass of the flux computation that free-surface method 50 runs"),
     fInt(227, 1, "SurfacePointMethod", FSets.SurfacePointMethod, 1, kLow, kHigh, "",
                        "unstructured surface update (method 50): 1 a grid point's level moves by the mean of the "
-                       "changes of the columns around it weighted by their areas, 2 a weighted interpolation; F 58 "
+                       "changes of the columns around it weighted by their areas, 2 a weighted interpolation by the "
+                       "flow and its Froude number, shifted so that the corners keep the water the columns gained; "
+                       "a value above 2 moves no grid point, and a transient run under method 50 refuses it; F 58 "
                        "sets it too"),
     fInt(229, 1, "WettingFrontOption", FSets.WettingFrontOption, 0, kLow, kHigh, "",
          "1 and 2 advance the wetting front in the free-surface update by one of two variants"),
