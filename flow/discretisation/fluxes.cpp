@@ -255,9 +255,7 @@ bool rangePasses() {
 
 void rangePassesOn(int first, int last) {
   if (FSets.BlockedFaceLimit == kFlatCellFluxLimit) limitFlatCells(first, last);
-  if ((SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && !surfaceStorageInPressureCorrection()) ||
-      FSets.WaterSurfaceFluxPass == kFlowSwitchOn)
-    waterSurfaceFluxes(first, last);
+  if (topFacesPassOwnFlux()) waterSurfaceFluxes(first, last);
 }
 
 }  // namespace

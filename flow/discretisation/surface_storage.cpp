@@ -129,6 +129,23 @@ double surfaceStorageForceFactor(int c) {
   return storedDepthRatio(columnHeightFrom(bottomCellOf(c)), (Pres[top] - startPressure[bed]) / kSpecificWeight);
 }
 
+bool topFacesPassOwnFlux() {
+  return (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && !surfaceStorageInPressureCorrection()) ||
+         FSets.WaterSurfaceFluxPass == kFlowSwitchOn;
+}
+
+bool openSurfaceInPressureCorrection() {
+  return isTransient() && topFacesPassOwnFlux() && !surfaceStorageInPressureCorrection();
+}
+
+double openSurfaceCoefficient(double area, double invAp) { return kWaterDensity * area * area * invAp; }
+
+double openSurfaceOnCentre(int c) {
+  if (!isCell(c) || Ccellt[c] != 0 || !openSurfaceInPressureCorrection()) return 0;
+  const int s = Csurft[c];
+  return isSurface(s) ? openSurfaceCoefficient(Fareas[s], CinvAp[c]) : 0;
+}
+
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
   return surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep);

@@ -74,4 +74,42 @@ double surfaceStorageForceFactor(int c);
 // correction carries no storage.
 double surfaceStorageOnCentre(int c);
 
+// Whether the top faces carry the flux of their cells' velocity, so that
+// water leaves and enters through the water surface: the kinematic levels
+// without the surface's storage, and the water-surface flux pass (F 226 = 1)
+// under any method.
+bool topFacesPassOwnFlux();
+
+// The open water surface. Where the top faces pass water and no storage in
+// the pressure correction holds it, a zero-gradient correction at the
+// surface, as on every other boundary, leaves no boundary that lets water
+// out: the source of the water the surface passes does not add up to 0 and
+// the equation has no solution. What the solver then left in the correction
+// depended on its sweeps and on the blocks of a chain: a flood chain under
+// F 36 = 2 with the flux pass parted from one process by 0.035 of the
+// largest speed in 20 steps. The correction there holds 0 above the
+// surface, where the water meets the air, as on an open boundary: a
+// correction in a top cell moves water through its top face as through a
+// face to a neighbour. At convergence the correction is 0 and the term
+// vanishes.
+
+// Whether the pressure correction holds 0 above an open water surface: a
+// transient run whose top faces pass water that no storage holds. A steady
+// run keeps its zero gradient there: its solution passes no water through
+// the surface, and an open surface let the correction send the continuity
+// errors of the iterations out through it (a channel's outflow fell 5 %
+// short of its discharge).
+bool openSurfaceInPressureCorrection();
+
+// The coefficient (kg/s per Pa) of a top face of area `area` (m2) towards
+// the correction of 0 above the surface, from the inverse centre
+// coefficient `invAp` of the U equation of its cell: that of a face to a
+// neighbour, 1000 A^2 invAp.
+double openSurfaceCoefficient(double area, double invAp);
+
+// The open surface's coefficient on the centre of the pressure correction
+// of cell c: that of its top face for a top cell where the correction holds
+// 0 above the surface, 0 for any other cell or run.
+double openSurfaceOnCentre(int c);
+
 }  // namespace quelm

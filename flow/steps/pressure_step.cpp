@@ -76,7 +76,7 @@ void pressureCentre(int c) {
       if (Ccellt[c] == 0) Cap[c] += Fareaz[Csurfb[c]] * kGravity * kWaterDensity / KSets.Relax[4];
     }
   }
-  Cap[c] += surfaceStorageOnCentre(c);
+  Cap[c] += surfaceStorageOnCentre(c) + openSurfaceOnCentre(c);
   if (isolatedCellDampingOn()) {
     const int lateral = isCell(Ccelle[c]) + isCell(Ccellw[c]) + isCell(Ccelln[c]) + isCell(Ccells[c]);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * FSets.IsolatedCellDamping;
@@ -172,7 +172,7 @@ void pressureCentreFast(int c) {
   // The surface's storage (F 36 = 5 and 6 in time) puts the level change of
   // a correction into the source of the top cell; without its coefficient
   // on the centre the correction fed itself and diverged in the first step.
-  Cap[c] += surfaceStorageOnCentre(c);
+  Cap[c] += surfaceStorageOnCentre(c) + openSurfaceOnCentre(c);
   if (isolatedCellDampingOn()) {
     const int lateral = isCell(Ccelle[c]) + isCell(Ccells[c]) + isCell(Ccelln[c]) + isCell(Ccellw[c]);
     if (lateral <= 1 && Ccellt[c] == 0 && Ccellb[c] == 0) Cap[c] += Cvol[c] * FSets.IsolatedCellDamping;
@@ -288,9 +288,10 @@ void applyPressureCorrection(int f) {
   bugtrapRule(f);
   if (pressureDebugDumpOn()) writePressureCorrectionDebug();
   // The shift gives the correction a level; with the surface's storage the
-  // correction has its own, the water the surface stores.
+  // correction has its own, the water the surface stores, and above an open
+  // surface it holds 0.
   if (FSets.GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1 &&
-      !surfaceStorageInPressureCorrection()) {
+      !surfaceStorageInPressureCorrection() && !openSurfaceInPressureCorrection()) {
     const double shift = Cf[NoCells] + 0.001;
     for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
   }
@@ -445,7 +446,7 @@ void pseudoVelocityStep(int f) {
   for (int c = FirstCell; c <= LastCell; ++c) {
     Cap[c] = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
     if (Cap[c] <= 1e-20) Cap[c] = 1e-20;
-    Cap[c] += surfaceStorageOnCentre(c);
+    Cap[c] += surfaceStorageOnCentre(c) + openSurfaceOnCentre(c);
     Cf[c] = 0;
   }
   if (Cf_work.allocated())

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "flow/discretisation/surface_storage.h"
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
 #include "support/control_values.h"
+#include "model/option_codes.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {
@@ -133,6 +136,39 @@ TEST_F(PressureCorrection, ListedNeighbours) {
   EXPECT_NEAR(Caw[facing], a0, 1e-12);
   EXPECT_NEAR(Caw[facing + 1], a1, 1e-12);
   EXPECT_EQ(Cae[c], 0);
+}
+
+// Where the top faces pass the flux of their cells' velocity and no storage
+// holds that water, the correction holds 0 above the surface: a top cell's
+// centre takes what a face of the same area to a neighbour gives it, the
+// cell below nothing. Where the surface stores the water (F 36 = 5, 6 or
+// 50 with the surface updated), passes none, or the run is steady, nothing.
+TEST_F(PressureCorrection, OpenWaterSurface) {
+  build(BoxBlock{.nI = 2, .nK = 2, .dx = 1.5, .dy = 1.5, .dz = 1.5});
+  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.02;
+  computePressureCorrectionCoefficients();
+  const int bottom = boxCell(box_, 0, 0, 0), top = boxCell(box_, 0, 0, 1);
+  const double face = Cae[top];
+  EXPECT_NEAR(face, 1000 * 1.5 * 1.5 * 1.5 * 1.5 * 0.02, 1e-9);
+  struct Case {
+    int method, fluxPass;
+    double timeStep;
+    bool open;
+  };
+  const double steady = kSteadyTimeStep, step = 1;
+  for (const Case k : {Case{0, 0, step, false}, Case{0, 1, step, true}, Case{2, 1, step, true},
+                       Case{4, 1, step, true}, Case{2, 1, steady, false}, Case{5, 0, step, false},
+                       Case{5, 1, step, false}, Case{6, 1, step, false}, Case{50, 0, step, false},
+                       Case{50, 1, step, false}}) {
+    useSurfaceMethod(k.method);
+    FSets.WaterSurfaceFluxPass = k.fluxPass;
+    TimeStep = k.timeStep;
+    KSets.SurfaceUpdateFlag = kSurfaceUpdated;
+    SCOPED_TRACE("F 36 = " + std::to_string(k.method) + ", F 226 = " + std::to_string(k.fluxPass) +
+                 ", step " + std::to_string(k.timeStep));
+    EXPECT_NEAR(openSurfaceOnCentre(top), k.open ? face : 0, 1e-9);
+    EXPECT_EQ(openSurfaceOnCentre(bottom), 0);
+  }
 }
 
 }  // namespace
