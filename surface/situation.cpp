@@ -85,6 +85,14 @@ const char* kinematicCornersStill(const SurfaceMethodTraits& method, int pointMe
          "none kept). Give F 227 = 1 (the columns' mean by area) or 2 (weighted by the flow)";
 }
 
+const char* surfaceFluxPassOutOfSituation(int fluxPass, bool transient) {
+  if (fluxPass != kFlowSwitchOn || transient) return nullptr;
+  return "lets water through the water surface, which a steady run has no time step to turn into a level: its "
+         "continuity takes that water for a defect (a channel 100 m x 20 m, 30 m3/s, fixed surface: stopped at "
+         "iteration 2 with a defect of 17 615 l/s; with the surface moved by F 36 = 2 or 4, not converged in "
+         "2 000 iterations, the outflow 1.5 % short). Use it in a transient run (F 33), or leave F 226 at 0";
+}
+
 const char* surfaceMethodOutsideFlowSolver(const SurfaceMethodTraits& method, FlowSolver solver) {
   if (solver != FlowSolver::Coupled) return nullptr;
   if (method.perBlock || method.method == SurfaceMethod::UnstructuredPoints)
@@ -442,6 +450,8 @@ const char* levelSeriesUnusedBy(const SurfaceMethodTraits& method, bool transien
 }
 
 void refuseSurfaceMethodOutsideItsSituation() {
+  if (const char* why = surfaceFluxPassOutOfSituation(FSets.WaterSurfaceFluxPass, isTransient()))
+    stopRun(RefusedStatus, "Error: F 226 = %d %s. The run stops.\n", FSets.WaterSurfaceFluxPass, why);
   if (KSets.SurfaceUpdateFlag != kSurfaceUpdated || transientSediment()) return;
   warnSurfaceNotFollowed();
   noteOneCellDepth();

@@ -42,6 +42,11 @@ const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& 
 // water its columns gain under the surface; no level would hold it.
 const char* kinematicCornersStill(const SurfaceMethodTraits& method, int pointMethod, bool transient);
 
+// Why the surface flux pass (F 226 = 1) cannot run, or null when it can: in
+// a steady run the water its top faces pass has no time step to raise a
+// level, so the run's continuity takes it for a defect.
+const char* surfaceFluxPassOutOfSituation(int fluxPass, bool transient);
+
 // The balance of the discharges given to `groups` (those without faces left
 // out).
 GroupBalance groupBalance(const std::vector<GroupCarriage>& groups);

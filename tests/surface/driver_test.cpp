@@ -448,6 +448,20 @@ TEST(SurfaceMethodSituation, KinematicCornersMustMove) {
   }
 }
 
+// The surface flux pass runs only in time: a steady run refuses it, naming
+// the transient run as the way.
+TEST(SurfaceMethodSituation, SurfaceFluxPassNeedsTime) {
+  struct Case {
+    int fluxPass;
+    bool transient, refused;
+  } cases[] = {{1, false, true}, {1, true, false}, {0, false, false}, {226, false, false}};
+  for (const Case& k : cases) {
+    const char* why = surfaceFluxPassOutOfSituation(k.fluxPass, k.transient);
+    EXPECT_EQ(why != nullptr, k.refused) << "F 226 = " << k.fluxPass << (k.transient ? " in time" : " steady");
+    if (why) EXPECT_NE(std::string(why).find("transient run"), std::string::npos);
+  }
+}
+
 // A discharge that the time series changes is carried only by the methods
 // whose flow stores the water under the surface (5, 6), by the kinematic
 // levels (50) and by the rigid shift, which follows the series' level; the
