@@ -458,7 +458,9 @@ TEST(SurfaceMethodSituation, SurfaceFluxPassNeedsTime) {
   for (const Case& k : cases) {
     const char* why = surfaceFluxPassOutOfSituation(k.fluxPass, k.transient);
     EXPECT_EQ(why != nullptr, k.refused) << "F 226 = " << k.fluxPass << (k.transient ? " in time" : " steady");
-    if (why) EXPECT_NE(std::string(why).find("transient run"), std::string::npos);
+    if (why) {
+      EXPECT_NE(std::string(why).find("transient run"), std::string::npos);
+    }
   }
 }
 
