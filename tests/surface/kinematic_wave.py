@@ -29,7 +29,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_wave import edit_control, read_grid, water  # noqa: E402
+from window_wave import edit_control, fail, read_grid, run, water  # noqa: E402
 
 STEPS, DT, Q0, Q1, WIDTH, DEPTH = 20, 1.0, 10.0, 15.0, 10.0, 1.0
 WATER_IN = (Q1 - Q0) * STEPS * DT
@@ -37,17 +37,6 @@ SPEED = Q0 / (WIDTH * DEPTH)
 SURGE = (Q1 - Q0) / WIDTH / (SPEED + math.sqrt(9.81 * DEPTH))
 # Grid points along the middle line j = 3: x = 0, 40, 100, 200, 300 m.
 POINTS = [(1, 3), (3, 3), (6, 3), (11, 3), (16, 3)]
-
-
-def fail(text):
-    print(text)
-    sys.exit(1)
-
-
-def run(engine, work):
-    done = subprocess.run([engine], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(os.path.join(work, "rezizo.mpi1")) as f:
-        return done.returncode, f.read()
 
 
 def main():
