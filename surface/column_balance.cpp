@@ -307,18 +307,28 @@ void addColumnWater(ColumnWater& water, double area, double change) {
 
 double pointChange(const ColumnWater& water) { return water.area > 0 ? water.volume / water.area : 0.0; }
 
-std::vector<double> waterKeepingChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped) {
-  double area = 0, shortfall = 0;
+WaterShortfall changeShortfall(const std::vector<ColumnWater>& water, const std::vector<double>& shaped,
+                               const std::vector<bool>& counted) {
+  WaterShortfall sum;
   for (std::size_t n = 0; n < water.size() && n < shaped.size(); ++n) {
-    if (!(water[n].area > 0)) continue;
-    area += water[n].area;
-    shortfall += water[n].volume - water[n].area * shaped[n];
+    if (!(water[n].area > 0) || (!counted.empty() && (n >= counted.size() || !counted[n]))) continue;
+    sum.area += water[n].area;
+    sum.volume += water[n].volume - water[n].area * shaped[n];
   }
-  const double shift = area > 0 ? shortfall / area : 0.0;
+  return sum;
+}
+
+std::vector<double> shiftedChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped,
+                                   const WaterShortfall& total) {
+  const double shift = total.area > 0 ? total.volume / total.area : 0.0;
   std::vector<double> change(shaped);
   for (std::size_t n = 0; n < water.size() && n < change.size(); ++n)
     if (water[n].area > 0) change[n] += shift;
   return change;
+}
+
+std::vector<double> waterKeepingChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped) {
+  return shiftedChanges(water, shaped, changeShortfall(water, shaped, {}));
 }
 
 std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners) {

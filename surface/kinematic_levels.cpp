@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/mpi_chain.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -82,7 +83,7 @@ double columnArea(int cell) { return Barea[Cbed[cell]]; }
 // change of its level, the columns' mean by area or under F 227 = 2 their
 // mean weighted by the flow. Weights that all vanish carry no preference:
 // the mean by area then. The weighted changes keep the columns' water only
-// once moveCorners has shifted them together (waterKeepingChanges).
+// once moveCorners has shifted them together (shiftedChanges).
 struct CornerMove {
   ColumnWater water;
   double change = 0;
@@ -124,10 +125,31 @@ struct CornerMoves {
   std::vector<double> change;
 };
 
+// A process of a chain owns the lines of block 1 from its first inner line
+// to its last: the line after that belongs to the next process and the line
+// before its first to the previous one, which send it their levels
+// (grid/interface_levels.cpp).
+bool ownedLine(const Block& block, int i) {
+  if (NoProcesses <= 1 || &block != &Blocks[1]) return true;
+  if (i == block.iLast && downstreamRank() != MPI_PROC_NULL) return false;
+  return !(i == block.iFirst - 1 && upstreamRank() != MPI_PROC_NULL);
+}
+
+// The shortfall of the whole chain: each process shifting its corners by
+// its own left the shared line between two shifts, and the processes parted
+// from one process's levels there.
+WaterShortfall chainShortfall(const WaterShortfall& own) {
+  if (NoProcesses <= 1 || mpiFinished()) return own;
+  double local[2] = {own.area, own.volume}, chain[2] = {0, 0};
+  MPI_Allreduce(local, chain, 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  return WaterShortfall{chain[0], chain[1]};
+}
+
 CornerMoves gatherCornerMoves(int method, bool placed) {
   CornerMoves moves;
   std::vector<ColumnWater> water;
-  forEachMovingCorner([&](const Block&, int i, int j) {
+  std::vector<bool> owned;
+  forEachMovingCorner([&](const Block& block, int i, int j) {
     CornerColumns k = storedColumns(i, j);
     if (k.stored == 0) return;
     if (!placed) fillOnce(k);
@@ -135,10 +157,12 @@ CornerMoves gatherCornerMoves(int method, bool placed) {
     moves.points.emplace_back(i, j);
     moves.corners.push_back(PlacedCorner{GridX[i][j], GridY[i][j], move.water});
     moves.change.push_back(move.change);
+    owned.push_back(ownedLine(block, i));
   });
   if (method == FroudeWeighted) {
     for (const PlacedCorner& c : moves.corners) water.push_back(c.water);
-    moves.change = waterKeepingChanges(water, moves.change);
+    const WaterShortfall chain = chainShortfall(changeShortfall(water, moves.change, owned));
+    moves.change = shiftedChanges(water, moves.change, chain);
     for (std::size_t n = 0; n < moves.corners.size(); ++n)
       moves.corners[n].water.volume = moves.corners[n].water.area * moves.change[n];
   }

@@ -293,6 +293,20 @@ double pointChange(const ColumnWater& water);
 // change: they hold no water.
 std::vector<double> waterKeepingChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped);
 
+// The two halves of waterKeepingChanges, for points spread over processes:
+// the column area and the water that the shaped changes miss, summed over
+// the points whose `counted` entry is true (every point when `counted` is
+// empty), and the changes shifted by a total of such sums. A process of a
+// chain counts only the points it owns, so that the chain's sums take the
+// shared line once, and every process shifts by the chain's total.
+struct WaterShortfall {
+  double area = 0, volume = 0;
+};
+WaterShortfall changeShortfall(const std::vector<ColumnWater>& water, const std::vector<double>& shaped,
+                               const std::vector<bool>& counted);
+std::vector<double> shiftedChanges(const std::vector<ColumnWater>& water, const std::vector<double>& shaped,
+                                   const WaterShortfall& total);
+
 // A corner of the surface: where it lies in plan (x, y) and the water of the
 // columns it is a corner of.
 struct PlacedCorner {

@@ -1026,6 +1026,32 @@ TEST(WaterKeepingChanges, ShiftByAreaKeepsTheVolumeAndTheShape) {
   }
 }
 
+// Points split over two processes that both hold a shared point: each
+// counts the points it owns, the shared one once, and the summed shortfall
+// shifts both halves as one process's points are shifted. Each half shifted
+// by its own shortfall leaves the shared point at two levels.
+TEST(WaterKeepingChanges, SplitPointsShiftByTheSummedShortfall) {
+  const std::vector<ColumnWater> water = {{4, 0.6}, {3, 0.9}, {2, 0}, {0, 0}, {5, -0.5}};
+  const std::vector<double> shaped = {0.3, 0.1, -0.2, 0.4, 0.05};
+  const std::vector<double> whole = waterKeepingChanges(water, shaped);
+  // The first process holds points 0-2, the second 2-4; point 2 is the first's.
+  const auto part = [&](std::size_t from, std::size_t to, std::vector<double>& shapedPart) {
+    shapedPart.assign(shaped.begin() + from, shaped.begin() + to + 1);
+    return std::vector<ColumnWater>(water.begin() + from, water.begin() + to + 1);
+  };
+  std::vector<double> shaped1, shaped2;
+  const std::vector<ColumnWater> water1 = part(0, 2, shaped1), water2 = part(2, 4, shaped2);
+  const WaterShortfall own1 = changeShortfall(water1, shaped1, {true, true, true});
+  const WaterShortfall own2 = changeShortfall(water2, shaped2, {false, true, true});
+  const WaterShortfall chain{own1.area + own2.area, own1.volume + own2.volume};
+  const std::vector<double> change1 = shiftedChanges(water1, shaped1, chain);
+  const std::vector<double> change2 = shiftedChanges(water2, shaped2, chain);
+  for (std::size_t n = 0; n < 3; ++n) EXPECT_NEAR(change1[n], whole[n], 1e-15) << "point " << n;
+  for (std::size_t n = 0; n < 3; ++n) EXPECT_NEAR(change2[n], whole[n + 2], 1e-15) << "point " << n + 2;
+  // Each half's own shortfall: the shared point parts.
+  EXPECT_GT(std::abs(shiftedChanges(water1, shaped1, own1)[2] - shiftedChanges(water2, shaped2, own2)[0]), 0.01);
+}
+
 // The grid points at one place take one change, the area-weighted change
 // of all their columns; the changes times the points' column areas add up
 // to the volume the columns store (a column's volume is its area times the
