@@ -189,18 +189,21 @@ void setCornerLevel(int i, int j, double change) {
   GridZ[i][j][GSets.NoGridK + 1] = level;
 }
 
-// Every corner moved by the mean change of the columns around it, times the
-// share of the area around it that holds water; a column missing at a block
-// edge is taken from across the edge. With columns of one area this keeps
-// the water the columns store.
+// Every corner moved by the change of the columns around it, their mean by
+// plan area, times the share of the area around it that holds water; a
+// column missing at a block edge is taken from across the edge. The mean by
+// area keeps the water the columns store whatever their areas: the plain
+// mean of the changes made water on a bend, whose outer columns are larger.
 void addMeanChangesToCorners(const std::vector<double>& dryAreas) {
   for (int i = 1; i <= GSets.NoGridI; ++i)
     for (int j = 1; j <= GSets.NoGridJ; ++j) {
       CornerColumns k = storedColumns(i, j);
       if (k.stored < 1) continue;
       fillOnce(k);
-      setCornerLevel(i, j,
-                     wetShareAround(i, j, dryAreas) * (Cf[k.a] + Cf[k.b] + Cf[k.c] + Cf[k.d]) / (k.count() + 1e-20));
+      ColumnWater water;
+      for (const int b : {k.a, k.b, k.c, k.d})
+        if (b > 0) addColumnWater(water, columnPlanArea(b), Cf[b]);
+      setCornerLevel(i, j, wetShareAround(i, j, dryAreas) * pointChange(water));
     }
 }
 
