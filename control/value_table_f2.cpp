@@ -171,7 +171,9 @@ constexpr const char* kOutflowWhat =
     "earlier F 287 6); above 0 the surface update also measures the change of the water volume";
 constexpr const char* kYieldWhat =
     "with F 236 above 1, YieldMethod 0 to 3 selects one of four computations of the yield ratio and 4 the sand "
-    "slide at the first inner iteration; a flow of letter W or S with F 236 above 1 is refused at reading (-1), "
+    "slide at the first inner iteration (4 also on the groundwater block of F 262, whose interface levels "
+    "need F 236 or F 248 above 0: without them a flow of letter W or S is refused at reading, -1); a flow of "
+    "letter W or S with F 236 above 1 is refused at reading (-1), "
     "whatever YieldMethod: the ratio would read the block's flow pressure, which leaves out the water above the "
     "block (0.086 of tan(slope) / tan(friction) on a slope of 0.1 under 1 m of water), and the flow of the block "
     "does not converge; GroundwaterBlockVariant 0 builds the block beside block 1 with the "
