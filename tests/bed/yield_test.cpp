@@ -433,5 +433,30 @@ TEST(YieldRunGroundwater, FlowSandSlideNeedsTheLevels) {
   }
 }
 
+// Letter N's sand slide works on the lower-layer block that the grid
+// generator builds with F 236 2: without it no block is one, and the log
+// says that nothing is computed (it returned silently, as for a stable
+// slope).
+TEST(YieldRunGroundwater, SandSlideWithoutTheBlockSaysSo) {
+  struct Case {
+    const char* lines;
+    bool none;
+  } cases[] = {{"F 248 2\n", true}, {"F 236 2 0 0 0.8\nF 248 2\n", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lines);
+    test::CaseDir dir;
+    std::string control = test::readSourceFile("tests/fixtures/channel/control");
+    control.replace(control.find("F 2 U"), 5, "F 2 UYN");
+    control.replace(control.find("G 1 13 6 6 1"), 12, "G 1 13 10 6 1");
+    control += k.lines;
+    dir.write("control", control);
+    dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+    const test::RunResult run = test::runEngine(dir);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string log = dir.read("rezizo.mpi1");
+    EXPECT_EQ(log.find("lower-layer block, and no block of the grid is one") != std::string::npos, k.none) << log;
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test
