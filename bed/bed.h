@@ -13,6 +13,11 @@ void computeSandSlide();  // letter N, F 248 = 2
 
 // Lame's first parameter E nu / ((1 + nu)(1 - 2 nu)).
 double lameLambda(double e, double nu);
+// The horizontal normal stress of a body in plane stress, E / (1 - nu^2) x
+// (horizontal strain + nu x vertical strain): the relation whose vertical
+// row, E / (1 - nu^2) x vertical strain, the stiffness form settles with.
+// At rest, held from moving sideways, it is nu times the vertical stress.
+double planeStressHorizontal(double e, double nu, double horizontalStrain, double verticalStrain);
 // |(horizontal - vertical) / (horizontal + vertical)| of two normal stresses.
 double stressYieldRatio(double horizontal, double vertical);
 // 0 below 0.9, 2 above 1.1, 1 between (both bounds included).

@@ -28,6 +28,10 @@ namespace quelm {
 
 double lameLambda(double e, double nu) { return e * nu / ((1 + nu) * (1 - 2 * nu)); }
 
+double planeStressHorizontal(double e, double nu, double horizontalStrain, double verticalStrain) {
+  return e / (1 - nu * nu) * (horizontalStrain + nu * verticalStrain);
+}
+
 double stressYieldRatio(double horizontal, double vertical) {
   return std::fabs((horizontal - vertical) / (horizontal + vertical + 1e-20));
 }
@@ -198,7 +202,7 @@ void computeStresses() {
     double& horizontal = Cforces[HorizontalStress][c];
     double& vertical = Cforces[VerticalStress][c];
     if (FSets.ElasticForm == kElasticStiffness) {
-      horizontal = e / (1 - nu * nu) * computeGradientVolume(u, 1, c) + e * nu * verticalGradientW(c);
+      horizontal = planeStressHorizontal(e, nu, computeGradientVolume(u, 1, c), verticalGradientW(c));
       vertical = e / (1 - nu * nu) * verticalGradientW(c);
       Cforces[NormalRatio][c] = quotient(Cforces[NormalTerm][c], vertical);
       Cforces[ShearRatio][c] = quotient(Cforces[Shear][c], vertical);

@@ -37,6 +37,11 @@ the bound plus one). Each such line is added to one case:
   bank      a flood wave beside a bank: flat up to y = 5 m, then rising to
             1.05 m, 0.5 m of water from rest, 1 rising to 3 m3/s in
   window    the nested window of tests/surface/window_wave.py (F 130)
+  block     letter N's elastic body (F 248 1), 4 m x 4 m x 10 m of 1 m
+            cells under its own weight, no flow
+  slope     letter N's sand slide (F 248 2) of the lower-layer block
+            (F 236 2) under a bed sloping 1 in 1, 20 m x 4 m, 10 x 2
+            columns of 3 layers, no flow
 
 The Q data sets run on the quality case (their examples too). Values in
 combination: each surface method (F 36) with each flow solver (the
@@ -45,7 +50,8 @@ sediment case with F 36 5 and 6, the flood's chain with each method, and
 the sediment chain with F 36 5 and 6, F 68 2, F 205 4 and F 255 144.
 The values of the kinematic levels' corner rule (F 227, and F 58's
 SurfacePointMethod) run under F 36 50, where the rule applies, on the
-flood, bend, bank and window cases.
+flood, bend, bank and window cases. F 236, which has no range to vary,
+runs lines of its own on the slope and in the channel's flow.
 
 and the invariants, each measured from the written files:
 
@@ -78,6 +84,13 @@ and the invariants, each measured from the written files:
             the log (tests/bed/bed_balance_runs.py; kg to m3 by F 11's
             density and F 26's solid fraction), within 0.1 %, and no
             bed point below its non-erodible level
+  stress    (block, F 248 1 with F 259 9) the top settlement of result
+            against gamma z (H - z / 2) (1 - nu^2) / E (within 1 %), the
+            horizontal stress of letter T nu times the weight above each
+            point of the middle line (within 1e-3 of the weight)
+  safety    (slope, F 248 2, cohesionless, friction below the slope) the
+            factor of safety the sand slide logs (F 1 D) against the
+            infinite slope's friction / slope (within 0.1 %)
   same      (chain) the chain's velocities against the one process's
             (scripts/compare-split.py, within 1e-4 of the largest speed)
             when the one process converged (floodchain and sandchain: after
@@ -149,6 +162,7 @@ sys.dont_write_bytecode = True
 # bed level and non-erodible level.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "bed"))
 from bed_balance_runs import bed_points, two_sizes_control  # noqa: E402
+from elastic_block import fields as elastic_fields  # noqa: E402
 # The water of a grid: its cells (unstruc) and its corners (koordina.t).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "surface"))
 import grid_water  # noqa: E402
@@ -246,7 +260,32 @@ WAVES = {
                "timei": "N 0 1 12 12 0 0 0 0 0 0 0\nN 2 1 14 12 0 0 0 0 0 0 0\nN 100000 1 14 12 0 0 0 0 0 0 0\n"},
 }
 WAVE_LIMIT = 0.01
-CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality") + tuple(WAVES)
+# Letter N's cases, with no flow:
+#   block   an elastic body (F 248 1) 4 m x 4 m x 10 m of 1 m cells under its
+#           own weight: held sideways by its breadth, the stiffness form
+#           (F 259 9) settles its top cells' centres z by gamma z (H - z / 2)
+#           (1 - nu^2) / E and carries nu times the weight above a point as
+#           horizontal stress (letter T)
+#   slope   the sand slide (F 248 2) of the lower-layer block (F 236 2) under
+#           a bed sloping 1 in 1, 20 m x 4 m, 10 x 2 columns of 3 layers:
+#           cohesionless, its factor of safety is the infinite slope's
+#           friction / slope (0.8), logged with F 1 D
+BLOCK = ["F 2 UNM", "F 248 1", "F 259 9", "F 247 65000000 0.4", "K 1 200", "F 329 1 1 0 0 1 1 1",
+         "G 24 2 T 0 0 G 0 0"]
+SLOPE = ["F 1 D", "F 2 UYNM", "F 248 2", "F 236 2 0 0 0.8", "F 329 1 1 0 0 1 1 1", "G 24 1 M 0 0"]
+SLOPE_RISE = 1.0
+# The data sets that act only in letter N's computations.
+STRESS_CASES = {"F 247": "block", "F 259": "block", "F 236": "slope", "F 248": "slope", "F 289": "slope",
+                "F 325": "slope"}
+# F 236 has no range to vary: its block, cohesion and friction as lines of
+# their own on the slope, and in the channel's flow the viscosity of block 1
+# and the flagged block that the flow refuses.
+LISTED_LINES = {"F 236": [("slope", line, "in combination") for line in
+                          ("F 236 2 0 0 0.6", "F 236 2 0 0 1.2", "F 236 2 0 5000 0.8", "F 236 1 0.01 0 0.8",
+                           "F 236 0 0 0 0.8")] +
+                [("channel", line, "in combination") for line in ("F 236 1 10 0 0.8", "F 236 2 0 0 0.8")]}
+CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality", "block",
+         "slope") + tuple(WAVES)
 CONTINUED_LIMIT, CONTINUED_WATER = 1e-5, 1e-6
 
 
@@ -378,6 +417,8 @@ def case_of(ds):
         return None, "no case of its kind (title, lists, point lists, block records) in the sweep yet"
     if letter in ("N", "S", "M"):
         return ("sand2" if letter == "N" or ds.name.startswith("S 2") else "sand1"), None
+    if ds.name in STRESS_CASES:
+        return STRESS_CASES[ds.name], None
     if ds.name in ("F 1", "F 2", "F 65", "F 314", "F 237", "G 1"):
         return None, "sets up the case itself (tasks, table and grid sizes, groups): varied only by the cases"
     first = ds.what.split(". ")[0]
@@ -463,6 +504,12 @@ def prepare(case, directory, line, steps=None):
             f.write(printf)
     elif case == "quality":
         make_channel(directory, ["--flat"], QUALITY_GEOMETRY, QUALITY)
+    elif case == "block":
+        make_channel(directory, ["--flat"], ["4", "4", "10", "4", "4", "10", "1"], BLOCK)
+    elif case == "slope":
+        make_channel(directory, [f"--slope={SLOPE_RISE:g}"], ["20", "4", "1", "10", "2", "3", "1"], SLOPE)
+        # The lower-layer block takes the j lines beyond block 1's.
+        replace_lines(directory, "G 1 13 9 5 1")
     elif case in WAVES:
         wave = WAVES[case]
         make_channel(directory, wave["shape"], wave["geometry"], ["F 2 URWMH" if wave["steady"] else "F 2 UWMH"]
@@ -1047,12 +1094,75 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
         row["water"] = quality_balance(directory, starts[case], line, fails)
     if case in WAVES and normal:
         row["water"], row["bed"] = wave_water(directory, starts[case], case, fails)
+    if case == "block" and normal:
+        row["bed"] = elastic_block(directory, control, fails)
+    if case == "slope" and normal:
+        row["bed"] = slope_safety(directory, control, fails)
     row["verdict"] = "; ".join(fails) if fails else (ended if ended in ("refused", "timeout") else "pass")
     if not fails:
         shutil.rmtree(directory, ignore_errors=True)
         if start:
             shutil.rmtree(start, ignore_errors=True)
     return row
+
+
+def last_values(control, name):
+    """The values of the last line of data set `name` ("F 247") in a control."""
+    found = None
+    for row in control.split("\n"):
+        if row.startswith(name + " "):
+            found = row.split()[2:]
+    return found
+
+
+def elastic_block(directory, control, fails):
+    """The block's top settlement (result) and horizontal stress (letter T of
+    ParaView3U.vtk) against the hand values of the stiffness form; other
+    forms and tasks are held to the common invariants alone."""
+    if (last_values(control, "F 248") or ["0"])[0] != "1" or (last_values(control, "F 259") or ["9"])[0] != "9":
+        return "-"
+    e, nu = (float(v) for v in (last_values(control, "F 247") or ["6.5e7", "0.4"])[:2])
+    try:
+        points, f = elastic_fields(os.path.join(directory, "ParaView3U.vtk"))
+        horizontal = f["Horizontal_normal_stress_(Pa)"]
+        worst = 0.0
+        for j, (x, y, z) in enumerate(points):
+            if abs(x - 2) < 1e-6 and abs(y - 2) < 1e-6 and 0.5 < z < 8.5:
+                worst = max(worst, abs(horizontal[j] + nu * 9810 * (10 - z)) / (9810 * (10 - z)))
+        with open(os.path.join(directory, "result")) as rf:
+            w = [float(r.split()[4]) for r in rf if r.startswith("C ")]
+        hand = 9810 * 9.5 * (10 - 9.5 / 2) * (1 - nu * nu) / e
+        if abs(-min(w) - hand) > 0.01 * hand:
+            fails.append(f"top settlement {-min(w):.4e} m against {hand:.4e} m")
+        if worst > 1e-3:
+            fails.append(f"horizontal stress off nu x the weight above by {worst:.4f} of the weight")
+        return f"settles {-min(w):.4e} of {hand:.4e} m, horizontal stress nu x weight to {worst:.1e}"
+    except (ValueError, IndexError, KeyError, OSError) as e:
+        fails.append(f"block not measured ({e})")
+        return "not measured"
+
+
+def slope_safety(directory, control, fails):
+    """The factor of safety the sand slide logged against the infinite
+    slope's friction / slope, cohesionless and with a slide to find."""
+    y = last_values(control, "F 236") or ["0", "0", "0", "0.8"]
+    if (last_values(control, "F 248") or ["0"])[0] != "2" or int(y[0]) < 2 or float(y[2]) != 0:
+        return "-"
+    friction = float(y[3])
+    if not friction < SLOPE_RISE:
+        return "-"
+    try:
+        with open(os.path.join(directory, "rezizo")) as f:
+            # "%lf %lf": six decimals, the slide table's first number follows.
+            m = re.findall(r"sf1, sf2 = \S+ (-?\d+\.\d{6})", f.read())
+        safety = float(m[-1])
+        due = friction / SLOPE_RISE
+        if abs(safety - due) > 1e-3 * due:
+            fails.append(f"factor of safety {safety:g} against {due:g} of the infinite slope")
+        return f"factor of safety {safety:g} of {due:g}"
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"factor of safety not measured ({e})")
+        return "not measured"
 
 
 def quality_balance(directory, start, line, fails):
@@ -1405,6 +1515,9 @@ def main():
         case, reason = case_of(ds)
         if case is None:
             skipped.append((ds.name, reason))
+            continue
+        if ds.name in LISTED_LINES:
+            runs += LISTED_LINES[ds.name]
             continue
         tries = candidates(ds)
         if not tries:

@@ -75,6 +75,22 @@ void refuseLowerLayerBlockInFlow() {
           FSets.YieldBlockOption, letter);
 }
 
+// F 289 4 runs the sand slide of the groundwater block (F 262) inside the
+// flow. The slide keeps its interface levels in arrays that only F 236 or
+// F 248 above 0 create: without them the flow would stop at its first
+// iteration, after the grid was built.
+void refuseFlowSandSlideWithoutLevels() {
+  const char letter = firstFlowLetter();
+  if (FSets.YieldMethod != kYieldSandSlide || !groundwaterOn() || letter == 0 || FSets.YieldBlockOption > 0 ||
+      FSets.SlopeStabilityMethod > 0)
+    return;
+  stopRun(CombinationRefused,
+          "Error in control file: F 289 4 computes the sand slide of the groundwater block (F 262 %d) in the flow "
+          "of letter %c, but its interface levels are kept only with F 236 or F 248 above 0, and neither is "
+          "given. Add F 248 2 (the sand slide), or use another F 289 method\n",
+          FSets.GroundwaterOption, letter);
+}
+
 }  // namespace
 
 // Eleven levels from the lowest to the highest bed point and a water level
@@ -207,6 +223,7 @@ void checkBeforeAllocation() {
             "be solved as k-epsilon with omega taken for epsilon. Use F 170 0 with F 24 %d\n",
             FSets.FastSolverFlag, FSets.TurbulenceModel, FSets.TurbulenceModel);
   refuseLowerLayerBlockInFlow();
+  refuseFlowSandSlideWithoutLevels();
   refuseGridAlgorithmWithoutCells();
   refuseBedChangeContinuityUnderFixedSurface();
   refuseWFromContinuityUnderFixedSurface();

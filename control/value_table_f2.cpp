@@ -99,7 +99,8 @@ constexpr const char* kSlopeClassWhat =
     "grid generator with F 64 9: the largest magnitude of the slope classes of the columns, a switch of the class "
     "rule, and the slope threshold of the classes";
 constexpr const char* kYieldBlockWhat =
-    "yield block: 1 gives every cell of block 1 the eddy viscosity YieldBlockViscosity; above 1 the grid "
+    "yield block: 1 gives every cell of block 1 the eddy viscosity YieldBlockViscosity, in the units of the "
+    "eddy viscosity of the cells (kg/(m s), 1000 times the kinematic: 10 for 0.01 m2/s); above 1 the grid "
     "generator adds block 2 beside block 1, which gets it, with the yield ratio shear / (pressure x YieldFriction "
     "+ YieldCohesion), a flow of letter W or S with F 236 above 1 is refused at reading (see F 289); YieldFriction is also the friction factor of the slope-stability and sand-slide functions";
 constexpr const char* kGroupDischargeWhat =
@@ -170,7 +171,9 @@ constexpr const char* kOutflowWhat =
     "earlier F 287 6); above 0 the surface update also measures the change of the water volume";
 constexpr const char* kYieldWhat =
     "with F 236 above 1, YieldMethod 0 to 3 selects one of four computations of the yield ratio and 4 the sand "
-    "slide at the first inner iteration; a flow of letter W or S with F 236 above 1 is refused at reading (-1), "
+    "slide at the first inner iteration (4 also on the groundwater block of F 262, whose interface levels "
+    "need F 236 or F 248 above 0: without them a flow of letter W or S is refused at reading, -1); a flow of "
+    "letter W or S with F 236 above 1 is refused at reading (-1), "
     "whatever YieldMethod: the ratio would read the block's flow pressure, which leaves out the water above the "
     "block (0.086 of tan(slope) / tan(friction) on a slope of 0.1 under 1 m of water), and the flow of the block "
     "does not converge; GroundwaterBlockVariant 0 builds the block beside block 1 with the "
@@ -601,7 +604,7 @@ constexpr ValueField kFields[] = {
          "relaxation and flux variants (10 with F 244); 15 a point copy in the wet and dry point adjustment; 24 "
          "averages the eddy viscosity with its previous value; values other than 1, 5, 10 and 21 warn about F 206"),
     fInt(236, 1, "YieldBlockOption", FSets.YieldBlockOption, 0, kLow, kHigh, "", kYieldBlockWhat),
-    fReal(236, 2, "YieldBlockViscosity", FSets.YieldBlockViscosity, 0, kLow, kHigh, "m2/s", kYieldBlockWhat),
+    fReal(236, 2, "YieldBlockViscosity", FSets.YieldBlockViscosity, 0, kLow, kHigh, "kg/(m s)", kYieldBlockWhat),
     fReal(236, 3, "YieldCohesion", FSets.YieldCohesion, 0, kLow, kHigh, "N/m2", kYieldBlockWhat),
     fReal(236, 4, "YieldFriction", FSets.YieldFriction, 0.8, kLow, kHigh, "", kYieldBlockWhat),
     fUnstored(237, 1, "g", kI, 1, 1, MaxDischargeGroups - 1, "", kGroupDischargeWhat),

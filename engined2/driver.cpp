@@ -279,6 +279,14 @@ void endIfLetterNotComputed() {
   if (LetterNotComputed) stopRun(RefusedStatus, "The run ends with an error status: a task letter computed nothing\n");
 }
 
+// Whether a block of the grid is the lower-layer block that the sand slide
+// of letter N works on.
+bool hasLowerLayerBlock() {
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (Blocks[b].lowerLayerFlag == 1) return true;
+  return false;
+}
+
 // Runs the task of one letter. Returns false when the run has to end (the
 // cause has been logged).
 bool runTask(char letter, int repetition) {
@@ -362,6 +370,12 @@ bool runTask(char letter, int repetition) {
         Tasks.setResidualNorms();
         Tasks.computeForces();
       } else if (FSets.SlopeStabilityMethod == kSandSlideTask) {
+        // Without the block the slide has no soil to search: say so, where
+        // it returned as if it had found the slope stable.
+        if (!hasLowerLayerBlock())
+          logWrite("Letter N: the sand slide (F 248 2) works on the lower-layer block, and no block of the grid "
+                   "is one: the grid generator builds it beside block 1 with F 236 above 1 or F 262 above 0 (a "
+                   "grid file read back does not mark its block as one); nothing is computed\n");
         Tasks.setResidualNorms();
         Tasks.computeSandSlide();
       } else {

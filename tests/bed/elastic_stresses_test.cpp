@@ -51,6 +51,22 @@ TEST(StressYield, RatioAndClass) {
   EXPECT_NEAR(lameLambda(6.5e7, 0.25), 6.5e7 * 0.25 / (1.25 * 0.5), 1e-6);
 }
 
+// The horizontal stress of the plane-stress relation, by hand: held
+// sideways it is nu times the vertical stress E / (1 - nu^2) x strain.
+TEST(StressYield, PlaneStressHorizontal) {
+  struct Case {
+    double e, nu, horizontal, vertical, stress;
+  } cases[] = {
+      {6.5e7, 0.4, 0, -1e-3, -0.4 * 6.5e7 / 0.84 * 1e-3},  // held: nu x the vertical stress, not nu (1 - nu^2)
+      {6.5e7, 0, 2e-4, -1e-3, 6.5e7 * 2e-4},               // no Poisson effect: E x its own strain
+      {1e8, 0.5, 0, -1e-3, -0.5 * 1e8 / 0.75 * 1e-3},      // the bound of F 247 stays finite
+      {1e8, 0.25, 1e-3, 1e-3, 1e8 / 0.9375 * 1.25e-3},
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(planeStressHorizontal(k.e, k.nu, k.horizontal, k.vertical), k.stress, 1e-9 * std::fabs(k.stress))
+        << k.e << " " << k.nu;
+}
+
 class ElasticColumn : public test::FlowGridTest {
  protected:
   // A column of nK cells dz high, 1 m x 1 m, free at its sides and top.
@@ -82,12 +98,14 @@ class ElasticColumn : public test::FlowGridTest {
 };
 
 // The vertical stress below the top cell is the weight of the material
-// above the cell centre, in compression, whatever E and nu; the converged
-// displacements do not change with more iterations.
+// above the cell centre, in compression, whatever E and nu, and the
+// horizontal stress of the column, held from moving sideways, nu times it
+// (it was nu (1 - nu^2) times it, below what any elastic relation gives);
+// the converged displacements do not change with more iterations.
 TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
   struct Case {
     double e, nu;
-  } cases[] = {{6.5e7, 0.4}, {3e8, 0.2}};
+  } cases[] = {{6.5e7, 0.4}, {3e8, 0.2}, {6.5e7, 0.5}, {6.5e7, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE("E " + std::to_string(k.e) + " nu " + std::to_string(k.nu));
     build(8, 0.5);
@@ -99,6 +117,8 @@ TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
       if (Ccellt[c] == 0) continue;  // the top cell's gradient is one-sided
       EXPECT_LT(Cforces[2][c], 0) << "compression in cell " << c;
       EXPECT_NEAR(-Cforces[2][c], weightAbove(c), 0.02 * weightAbove(c)) << "cell " << c;
+      EXPECT_NEAR(Cforces[0][c], k.nu * Cforces[2][c], 1e-9 * weightAbove(c)) << "cell " << c;
+      EXPECT_NEAR(Cyield[c], (1 - k.nu) / (1 + k.nu), 1e-9) << "cell " << c;
       EXPECT_NEAR(U[c], 0, 1e-12);
       EXPECT_NEAR(V[c], 0, 1e-12);
     }

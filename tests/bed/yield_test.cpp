@@ -405,5 +405,58 @@ INSTANTIATE_TEST_SUITE_P(Methods, YieldRun,
                                            RunCase{"grid_only_0", 0, "1e-20 3", "", "UY", false}),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// F 289 4 runs the sand slide of the groundwater block (F 262) inside the
+// flow; without F 236 or F 248 above 0 it has no interface levels, and the
+// run is refused at reading (it stopped at the flow's first iteration, after
+// the grid was built). With F 248 2 the levels exist and the flow runs.
+TEST(YieldRunGroundwater, FlowSandSlideNeedsTheLevels) {
+  struct Case {
+    const char* extra;
+    int exitCode;
+  } cases[] = {{"", -1}, {"F 248 2\n", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.extra);
+    test::CaseDir dir;
+    std::string control = test::readSourceFile("tests/fixtures/channel/control");
+    control.replace(control.find("F 2 U"), 5, "F 2 UYW");
+    control.replace(control.find("G 1 13 6 6 1"), 12, "G 1 13 10 6 1");
+    control += "K 1 4\nF 262 1 0.01\nF 289 4 0 0 0\n" + std::string(k.extra);
+    dir.write("control", control);
+    dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+    const test::RunResult run = test::runEngine(dir);
+    const std::string log = dir.read("rezizo.mpi1");
+    EXPECT_EQ(run.exitCode, k.exitCode) << run.output;
+    const bool refused = log.find("F 289 4 computes the sand slide of the groundwater block (F 262 1) in the flow "
+                                  "of letter W") != std::string::npos;
+    EXPECT_EQ(refused, k.exitCode == -1) << log;
+    if (refused) EXPECT_EQ(log.find("Generating grid"), std::string::npos) << log;
+  }
+}
+
+// Letter N's sand slide works on the lower-layer block that the grid
+// generator builds with F 236 2: without it no block is one, and the log
+// says that nothing is computed (it returned silently, as for a stable
+// slope).
+TEST(YieldRunGroundwater, SandSlideWithoutTheBlockSaysSo) {
+  struct Case {
+    const char* lines;
+    bool none;
+  } cases[] = {{"F 248 2\n", true}, {"F 236 2 0 0 0.8\nF 248 2\n", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lines);
+    test::CaseDir dir;
+    std::string control = test::readSourceFile("tests/fixtures/channel/control");
+    control.replace(control.find("F 2 U"), 5, "F 2 UYN");
+    control.replace(control.find("G 1 13 6 6 1"), 12, "G 1 13 10 6 1");
+    control += k.lines;
+    dir.write("control", control);
+    dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+    const test::RunResult run = test::runEngine(dir);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const std::string log = dir.read("rezizo.mpi1");
+    EXPECT_EQ(log.find("lower-layer block, and no block of the grid is one") != std::string::npos, k.none) << log;
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test
