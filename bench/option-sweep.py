@@ -161,7 +161,7 @@ sys.dont_write_bytecode = True
 # The bedres reader of the bed-balance tests: the grid points' first cell,
 # bed level and non-erodible level.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "bed"))
-from bed_balance_runs import bed_points, two_sizes_control  # noqa: E402
+from bed_balance_runs import bed_points, last_size_rows, two_sizes_control  # noqa: E402
 from elastic_block import fields as elastic_fields  # noqa: E402
 # The water of a grid: its cells (unstruc) and its corners (koordina.t).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "surface"))
@@ -729,8 +729,7 @@ def bed_density(control):
 
 
 def booked_bed_volume(log, kg_per_m3):
-    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
-    bedchange = sum(float(row.split()[6]) for row in rows[-1].strip().split("\n"))
+    bedchange = sum(float(row.split()[6]) for row in last_size_rows(log))
     defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
     defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
     return (bedchange - defects) / kg_per_m3

@@ -25,6 +25,11 @@ using control::checkBeforeAllocation;
 // The refusals and notes that follow the allocation of the structured arrays.
 namespace control { void checkAfterAllocation(); }
 using control::checkAfterAllocation;
+// Whether variable k of the M data sets is a water-quality component and a
+// sediment size at once (components count from 0, sizes from 1) in a run
+// that computes both: one M data set then gives the inflow of both.
+namespace control { bool inflowVariableShared(int k, int noComponents, int noSizes, bool sediment); }
+using control::inflowVariableShared;
 // Second pass over the control file: the B data sets.
 namespace control { void readBDataSets(); }
 using control::readBDataSets;

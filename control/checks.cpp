@@ -17,6 +17,7 @@
 #include "control/control.h"
 #include "model/option_codes.h"
 #include "model/params.h"
+#include "model/records.h"
 #include "model/state.h"
 #include "control/values.h"
 
@@ -252,7 +253,35 @@ void checkBeforeAllocation() {
             "pressure-correction function\n\n");
 }
 
+bool inflowVariableShared(int k, int noComponents, int noSizes, bool sediment) {
+  return sediment && k >= 1 && k < noComponents && k <= noSizes;
+}
+
+namespace {
+
+// An M data set whose variable is a component and a size at once lets the
+// component's concentration in as sand, or the sand's as the component's:
+// the run goes on, and the log and the standard error say which.
+void warnSharedInflowVariables() {
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    for (int k = 1; k < MaxInflowVariables; ++k) {
+      const GroupInflowConcRecord& r = MSets.GroupInflowConc[g];
+      if (r.column[k] < 0 || !inflowVariableShared(k, FSets.NoComponents, GSets.NoSizes, FSets.FlagTSC >= 1)) continue;
+      char text[500];
+      std::snprintf(text, sizeof text,
+                    "Warning: M %d %d %g gives the inflow of both water-quality component %d and sediment size %d "
+                    "(the components count from 0, the sizes from 1): both enter at %g. To let a component in "
+                    "at a value of its own, give it a number above G 1's %d sizes (F 50)\n",
+                    g, k, r.value[k], k, k, r.value[k], GSets.NoSizes);
+      logWrite("%s", text);
+      std::fputs(text, stderr);
+    }
+}
+
+}  // namespace
+
 void checkAfterAllocation() {
+  warnSharedInflowVariables();
   if (FSets.FlagTSC >= 1 && FSets.GridAlgorithm == 0)
     stopRun(-1,
             "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"

@@ -543,7 +543,7 @@ void prepareProcess() {
   std::memset(DownstreamFlux, 0, sizeof DownstreamFlux);
   std::memset(UpstreamValues, 0, sizeof UpstreamValues);
   ReadingFlag = WritingFlag = WaterFlowFlag = SedimentFlag = RemetricFlag = 0;
-  ComponentsRestarted = false;
+  ComponentsRestarted = ComponentStartLaid = false;
   resetArrayPointers();
   // The folder is this run's before anything is written in it: a second run
   // ends here without a file, a missing control included.

@@ -92,6 +92,10 @@ inline int FracresRead = 0;
 // True once letter O has read the component concentrations (compres): the
 // start profiles (G 40, G 41, F 69) then no longer replace them.
 inline bool ComponentsRestarted = false;
+// True once the start profiles were laid over the components: every later
+// flow solution of the run (each step of the sediment loop, the refresh after
+// a grid move) continues from the computed concentrations.
+inline bool ComponentStartLaid = false;
 // 1 once the bed layers were read from a bedres file (letter R).
 inline int BedresLayersRead = 0;
 inline int GridChangeFlag = 0;

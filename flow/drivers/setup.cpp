@@ -316,11 +316,12 @@ double profileValue(const double (*pairs)[2], int n, double z) {
 
 bool hasComponentRow(const Table2<double>& t, int c) { return t.allocated() && c >= 0 && c < static_cast<long>(t.rows()); }
 
-// The start values of the temperature and the components. A run that
-// continues from the concentrations letter O read starts from those: a
-// profile laid over them would throw the continued state away.
+// The start values of the temperature and the components, laid once in a
+// run. A run that continues from the concentrations letter O read starts
+// from those: a profile laid over them would throw the continued state away.
 void applyTemperatureAndProfiles() {
-  if (ComponentsRestarted) return;
+  if (ComponentsRestarted || ComponentStartLaid) return;
+  ComponentStartLaid = Ccomp.allocated();
   const bool temperature = FSets.TemperatureFlag == kTemperatureComponent && hasComponentRow(Ccomp, 0);
   if (temperature && FSets.TempInitMethod == kTempFromProfile && GSets.NoInitTempPoints > 0) {
     const int n = std::min(GSets.NoInitTempPoints, InitProfileSize);

@@ -132,9 +132,16 @@ def grid_volume(start, end):
     return volume
 
 
+def last_size_rows(log):
+    """The rows of the last per-size balance table of the log, one for each
+    size; the note that a size's Defect is too large may stand between
+    two rows."""
+    tables = re.findall(r"^Size  Inflow.*\n((?:(?:  +\d+ .*|The Defect of size .*)\n)+)", log, re.M)
+    return [row for row in tables[-1].split("\n") if re.match(r"  +\d+ ", row)]
+
+
 def booked_volume(log):
-    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
-    bedchange = sum(float(row.split()[6]) for row in rows[-1].strip().split("\n"))
+    bedchange = sum(float(row.split()[6]) for row in last_size_rows(log))
     defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
     defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
     return (bedchange - defects) / KG_PER_M3
@@ -148,14 +155,12 @@ def booked_defects(log):
 
 def layer_volume(log):
     """The bed layers' change of the table's last step, all sizes (m3)."""
-    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
-    return sum(float(row.split()[5]) for row in rows[-1].strip().split("\n")) / KG_PER_M3
+    return sum(float(row.split()[5]) for row in last_size_rows(log)) / KG_PER_M3
 
 
 def outlet_volumes(log):
     """What the outflow edge took away and the size of the table's bed change (m3)."""
-    rows = re.findall(r"^Size  Inflow.*\n((?:  +\d+ .*\n)+)", log, re.M)
-    bedchange = sum(abs(float(row.split()[6])) for row in rows[-1].strip().split("\n"))
+    bedchange = sum(abs(float(row.split()[6])) for row in last_size_rows(log))
     edge = float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
     return edge / KG_PER_M3, bedchange / KG_PER_M3
 

@@ -53,6 +53,36 @@ TEST(AfterReadingRun, DefaultsLogSummaryAllocationAndNoInflow) {
   EXPECT_EQ(dir.read("rezizo.mpi1").substr(0, kreadPart.size()), kreadPart);
 }
 
+// Variable k of the M data sets is component k and sediment size k: in a
+// run of both, one number that is both lets one value in for the two.
+TEST(AfterReading, InflowVariableSharedByAComponentAndASize) {
+  struct Case {
+    int k, components, sizes;
+    bool sediment, shared;
+  };
+  for (const Case& c : {Case{1, 2, 3, true, true}, Case{3, 4, 3, true, true}, Case{0, 2, 3, true, false},
+                        Case{2, 2, 3, true, false}, Case{4, 5, 3, true, false}, Case{1, 2, 3, false, false},
+                        Case{1, 2, 0, true, false}})
+    EXPECT_EQ(inflowVariableShared(c.k, c.components, c.sizes, c.sediment), c.shared)
+        << c.k << " " << c.components << " " << c.sizes << " " << c.sediment;
+}
+
+TEST(AfterReadingRun, WarnsOfAnInflowVariableSharedByAComponentAndASize) {
+  for (const char* sediment : {"F 37 2\n", ""}) {
+    SCOPED_TRACE(sediment);
+    CaseDir dir;
+    dir.write("control", std::string("G 1 20 30 5 2\nN 0 1 0.5\nN 0 2 0.5\nF 64 2\nF 50 2\nF 67 1\n") + sediment +
+                             "M 1 0 20\nM 1 1 2.5\nM 1 2 0.0003\n");
+    auto run = runEngine(dir);
+    const std::string log = dir.read("rezizo.mpi1");
+    const std::string warning = "Warning: M 1 1 2.5 gives the inflow of both water-quality component 1 and sediment size 1";
+    EXPECT_EQ(log.find(warning) != std::string::npos, *sediment != 0) << log;
+    EXPECT_EQ(run.output.find(warning) != std::string::npos, *sediment != 0) << run.output;
+    EXPECT_EQ(log.find("Warning: M 1 0"), std::string::npos);
+    EXPECT_EQ(log.find("Warning: M 1 2"), std::string::npos);  // size 2 only: F 50 2 gives components 0 and 1
+  }
+}
+
 TEST(AfterReadingRun, NotesOnViscosityAndDeposition) {
   CaseDir dir;
   dir.write("control", "F 24 3\nF 14 0.5\nF 23 0.5 0\nG 1 20 30 5 1\n");

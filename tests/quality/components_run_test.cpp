@@ -305,6 +305,40 @@ TEST(ComponentsInTransientFlow, KeepHeatAndReleasedMass) {
   }
 }
 
+// The sediment loop (letter S) solves the flow of every step anew, under a
+// moving surface (F 36 5): the temperature must go on from the step before,
+// as the tracer does. Both enter with the same share of the inflow (20
+// degrees into water at 15, and the sand's 0.0002 that component 1 shares
+// through its M data set) and obey one equation, so in every cell the
+// warming over 5 degrees equals the tracer over 0.0002. Before, every step
+// laid the G 40 profile over the temperature again: after 3 steps the cells
+// held the warming of the last step only, a third of the tracer's share
+// and up to 0.36 apart from it in a cell.
+TEST(ComponentsInSedimentLoop, TemperatureGoesOnFromStepToStep) {
+  CaseDir dir("components-sediment-loop");
+  InDir in(dir);
+  dir.write("control", test::channelControl("US", "G 1 13 6 6 1\nN 0 1 1.0\nS 1 0.0002 0.025\n",
+                                            "F 37 2\nF 50 2\nF 67 1\nM 1 0 20\nM 1 1 0.0002\n"
+                                            "G 40 2 2 15 -1 15\nF 36 5\nF 105 1\nF 33 5 10\nK 1 3\n"
+                                            "F 4 0 5 0\nF 41 0.3\n"));
+  dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  prepareProcess();
+  kread();
+  ASSERT_GE(allocateUnstructuredArrays(), 0);
+  ASSERT_TRUE(runTaskLetters());
+  ASSERT_NEAR(Time, 15, 1e-9);
+  double heat = 0, tracer = 0, worst = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const double warming = (Ccomp[0][c] - 15) / 5, share = Ccomp[1][c] / 0.0002;
+    worst = std::max(worst, std::fabs(warming - share));
+    heat += Cvol[c] * warming, tracer += Cvol[c] * share;
+  }
+  EXPECT_GT(tracer, 0.5 * 15 * 0.5);  // most of the 15 s of inflow, in m3 of inflow water
+  EXPECT_LT(worst, 1e-9);
+  EXPECT_NEAR(heat, tracer, 1e-9 * tracer);
+  resetArrayPointers();
+}
+
 // A lock exchange: the channel standing still, its cells at 10 and 20
 // degrees in two halves (F 69), the density from the temperature (F 75).
 // The warm water spreads over the cold in ten steps of 1 s, so the top

@@ -22,6 +22,7 @@ class Setup : public test::FlowGridTest {
     FlowGridTest::SetUp();
     setRecordDefaults();
     for (double& n : ResidualNorm) n = 0;
+    ComponentStartLaid = false;
   }
 
   // Makes group g an inflow of `discharge` kg/s through the given surfaces.
@@ -298,7 +299,10 @@ TEST_F(Setup, StartingFieldAndLaterCalls) {
 }
 
 // The G 40 temperature profile is interpolated at the cell centres, the
-// end values hold beyond it; the F 69 patterns replace it.
+// end values hold beyond it; the F 69 patterns replace it. Each stage
+// stands for a run of its own: within a run the profiles are laid once, and
+// a later solution (a step of the sediment loop, the refresh after a grid
+// move) keeps what the run computed.
 TEST_F(Setup, TemperatureProfiles) {
   const BoxBlock b{.nI = 2, .nK = 4};  // centres at 0.5 .. 3.5
   buildGrid(b);
@@ -315,8 +319,12 @@ TEST_F(Setup, TemperatureProfiles) {
   EXPECT_NEAR(Ccomp[0][column[1]], 12.5, 1e-12);
   EXPECT_NEAR(Ccomp[0][column[2]], 17.5, 1e-12);
   EXPECT_DOUBLE_EQ(Ccomp[0][column[3]], 20);  // above it
+  Ccomp[0][column[0]] = 16;  // computed by the run
+  setResidualNorms();
+  EXPECT_DOUBLE_EQ(Ccomp[0][column[0]], 16);
 
   // Component 1 from a G 41 profile.
+  ComponentStartLaid = false;
   GSets.NoInitConcProfiles = 1;
   GSets.InitConcVariable[0] = 1;
   GSets.NoInitConcPoints[0] = 2;
@@ -328,6 +336,7 @@ TEST_F(Setup, TemperatureProfiles) {
   // F 69 method 2: 20 degrees within 2 m of the W 1 water level.
   FSets.TempInitMethod = 2;
   WSets.InitWaterLevel = 4;
+  ComponentStartLaid = false;
   setResidualNorms();
   EXPECT_EQ(Ccomp[0][column[0]], 10);
   EXPECT_EQ(Ccomp[0][column[1]], 10);
