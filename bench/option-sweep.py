@@ -50,8 +50,11 @@ sediment case with F 36 5 and 6, the flood's chain with each method, and
 the sediment chain with F 36 5 and 6, F 68 2, F 205 4 and F 255 144.
 The values of the kinematic levels' corner rule (F 227, and F 58's
 SurfacePointMethod) run under F 36 50, where the rule applies, on the
-flood, bend, bank and window cases. F 236, which has no range to vary,
-runs lines of its own on the slope and in the channel's flow.
+flood, bend, bank and window cases. The values of F 271 (the surface's
+storage in the continuity) run on the sediment case and, as they act under
+a moving surface, on the flood, bend, bank and window cases and on the
+flood under F 36 50. F 236, which has no range to vary, runs lines of its
+own on the slope and in the channel's flow.
 
 and the invariants, each measured from the written files:
 
@@ -1442,6 +1445,11 @@ SOLVERS = ("", "F 170 1", "F 328 1")
 # their values run under F 36 50, where the rule applies, on these cases.
 KINEMATIC_POINT_SETS = ("F 227", "F 58")
 KINEMATIC_POINT_CASES = ("flood", "bend", "bank", "window")
+# The storage of the surface solution in the continuity (F 271) acts under a
+# moving surface: its values run on these cases beside the sediment case,
+# and on the flood under the kinematic levels (F 36 50).
+MOVING_SURFACE_SETS = ("F 271",)
+MOVING_SURFACE_CASES = ("flood", "bend", "bank", "window")
 
 
 def combinations():
@@ -1527,6 +1535,9 @@ def main():
                 runs += [(wave, f"{line}; F 36 50", label) for wave in KINEMATIC_POINT_CASES]
                 continue
             runs.append((case, line, label))
+            if ds.name in MOVING_SURFACE_SETS:
+                runs += [(wave, line, label) for wave in MOVING_SURFACE_CASES]
+                runs.append(("flood", f"F 36 50; {line}", label))
             # Every value of the channel must give a chain the one process's answer.
             if case == "channel":
                 runs.append(("chain", line, label))

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/constants.h"
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/process.h"
@@ -151,6 +152,24 @@ void refuseBedChangeContinuityUnderFixedSurface() {
           FSets.BedChangeContinuity);
 }
 
+// F 36 50 in a transient run moves each column's level by the water the
+// column gains in the time step, which the pressure correction's storage
+// already holds under its surface. F 271 1 and 2 add their own level change,
+// from the pressure correction's differences between columns, to the same
+// column changes: the levels then move by water that never came in (the
+// flood of 400 m, 100 m3 in, kept 99.21 m3 under F 271 1).
+void refuseColumnLevelsUnderKinematicStorage() {
+  if (!bedChangeColumnLevels() || surfaceMethodOf(FSets.FreeSurfaceOption).method != SurfaceMethod::UnstructuredPoints ||
+      !isTransientStep(FSets.TimeStepGiven) || KSets.SurfaceUpdateFlag != kSurfaceUpdated)
+    return;
+  stopRun(CombinationRefused,
+          "Error for F 271 in control: F 271 %d adds a level change of its own to each column's change, and in a "
+          "transient run the kinematic levels of F 36 50 already move each column by the water it gains, which "
+          "the pressure correction stores under the surface: the water would be counted twice and the levels "
+          "would lose or gain water. Leave F 271 out with F 36 50 in a transient run\n",
+          FSets.BedChangeContinuity);
+}
+
 // F 69's fourth value 3, 4 and 5 close each column's continuity at its bed
 // (3, 4: the fluxes from the top down) or at its top (5: from the bed up).
 // Under a fixed surface neither may pass water, and the three-dimensional
@@ -227,6 +246,7 @@ void checkBeforeAllocation() {
   refuseFlowSandSlideWithoutLevels();
   refuseGridAlgorithmWithoutCells();
   refuseBedChangeContinuityUnderFixedSurface();
+  refuseColumnLevelsUnderKinematicStorage();
   refuseWFromContinuityUnderFixedSurface();
   refuseFluxSchemeWithoutInterpolation();
   // The bed under a nested window is not kept: its sediment balance parts

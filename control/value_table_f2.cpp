@@ -697,7 +697,9 @@ constexpr ValueField kFields[] = {
          "above 0 the rate of the bed change enters the continuity source and the surface update; 1 and 2 select "
          "variants of the pressure correction, 3 and 4 store the surface solution; 1 and 2 in a sediment run "
          "need a moving surface (F 36 above 0, or F 85 1): under a fixed one the flow stopped on the bed change "
-         "as its continuity defect, so they are refused there"),
+         "as its continuity defect, so they are refused there; they are refused with F 36 50 in a transient "
+         "run too, whose levels already move by the water each column gains: their own level change would be "
+         "counted on top of it (the flood wave kept 99.21 of its 100 m3)"),
     fInt(272, 1, "ProductionForm", FSets.ProductionForm, 0, 0, kHigh, "",
          "the form of the velocity gradients in the production term of the turbulence model"),
     fInt(273, 1, "F273Int1", FSets.SideWallShear, 0, 0, kHigh, "",

@@ -65,6 +65,17 @@ void startTransientClock() {
     logWrite("The results read were written at %lf seconds: this transient run goes on from there, its time "
              "series (timei) and vegetation data read from that time on\n",
              Time);
+    // The methods that move the surface from its reference column (F 36 2
+    // to 10) keep the times of their updates, and the results are written
+    // after one: the run that wrote them updated last at their time, one
+    // update interval after the one before. The storage of the surface
+    // solution divides the level change by that interval, which a start
+    // from 0 s would make the whole time since 0. The other methods keep no
+    // update times.
+    if (SurfaceMethodChoice.cornerLevels) {
+      SurfaceUpdateTime = Time;
+      SurfaceUpdateTimeOld = Time - TimeStep * std::max(1, FSets.SurfaceMethodInterval);
+    }
   }
   ResultFileTime = -1;
 }

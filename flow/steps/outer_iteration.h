@@ -32,7 +32,10 @@ void refreshAfterGridMove();
 // The clock of a transient flow computation at its start: the time the
 // results it continues (letter R) were written at, said in the log, so that
 // its time series and vegetation data go on from there; 0 otherwise. The
-// results' time is taken once.
+// results' time is taken once. Under a method that moves the surface from
+// its reference column (F 36 2 to 10) a continued run takes its last surface
+// update at the results' time and the one before it an update interval (F 105
+// steps) earlier, as the run that wrote them had them.
 void startTransientClock();
 void advanceTime();
 

@@ -141,6 +141,10 @@ const RefusalCase Cases[] = {
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 37 2\nF 271 1\n"); }, -1,
      {"Error for F 271 in control: F 271 1 adds the rate of the bed change to the continuity of the flow, and "
       "under the fixed surface of F 36 0 no water level takes it up"}},
+    {"column_levels_under_the_kinematic_storage_of_a_transient_run",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 36 50\nF 33 1 5\nF 271 2\n"); }, -1,
+     {"Error for F 271 in control: F 271 2 adds a level change of its own to each column's change, and in a "
+      "transient run the kinematic levels of F 36 50 already move each column by the water it gains"}},
     {"w_from_continuity_closed_at_a_fixed_boundary",
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 69 0 0 0 4 0 0 0\n"); }, -1,
      {"Error for F 69 in control: its fourth value 4 takes the vertical fluxes of each column from continuity "
