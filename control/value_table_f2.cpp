@@ -529,9 +529,9 @@ constexpr ValueField kFields[] = {
          "settings of performance.md for the steps to converge); the first time step of a run, a step after the "
          "grid renumbered its cells, and the components take the first-order term"),
     fReal(209, 1, "FixedMaxDepth", FSets.FixedMaxDepth, -1.0, kLow, kHigh, "m",
-          "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator; in a "
-          "chain whose blocks differ in greatest depth give every process the greatest depth of the whole grid, so "
-          "that the columns two blocks share get the same layers"),
+          "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator (in a "
+          "chain, where every block otherwise counts against the greatest depth of the whole grid, give every "
+          "process the same value)"),
     fUnstored(210, 1, "F210Int1", kI, 0, kLow, kHigh, "", kUnused),
     fInt(212, 1, "DiagnosticOption", FSets.DiagnosticOption, 0, 0, kHigh, "",
          "one extra output: 8 the fraction of sloping bed area and 9 a discharge check in rezizo.spe, 12 the file "

@@ -85,6 +85,12 @@ void metric();
 // on. Run by metric as its last step.
 void buildInterfaceLists();
 
+// The greatest of `own` over the processes of a chain (MPI block mode):
+// the depth every block's grid generator counts the layers against, so that
+// a column gets the layers it gets in one block. Every process of the chain
+// calls it at the same point of its grid generation.
+double chainGreatestDepth(double own);
+
 // Overwrites level `level` of the outer grid lines of block 1 (GridZ
 // [iFirst - 1] and [iLast], j = jFirst - 1..jLast) with the neighbours'
 // levels of the same lines: the first inner line goes upstream with

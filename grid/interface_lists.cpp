@@ -83,59 +83,15 @@ int exchangeCount(const int& own, int dest, int source, int tag) {
   return received;
 }
 
-// The greatest depth that the grid generator of each process of the chain
-// counts the layers against (MaxDepth: 0 where no grid was generated),
-// indexed by rank. Collective.
-std::vector<double> chainDepths() {
-  std::vector<double> depths(static_cast<std::size_t>(NoProcesses), 0.0);
-  double own = MaxDepth;
-  MPI_Allgather(&own, 1, MPI_DOUBLE, depths.data(), 1, MPI_DOUBLE, MPI_COMM_WORLD);
-  return depths;
-}
-
-double depthOf(const std::vector<double>& depths, int block) {
-  return block >= 1 && static_cast<std::size_t>(block) <= depths.size() ? depths[block - 1] : 0.0;
-}
-
-// In a chain without F 209 each process counts the layers of a column
-// against the greatest depth of its own block. The chain's answer does not
-// depend on it where the blocks are equally deep or their layers do not
-// follow the depth; where the depths differ, the columns two blocks share
-// may get different layers. Said once per run, where the depths differ.
-void noteDepthsOfTheBlocks(const std::vector<double>& depths) {
-  static bool noted = false;
-  if (noted || FSets.FixedMaxDepth > 0 || depths.empty()) return;
-  const auto [least, greatest] = std::minmax_element(depths.begin(), depths.end());
-  if (!(*greatest - *least > 1e-6 * *greatest)) return;
-  noted = true;
-  logWrite("Note: without F 209 the grid generator of this process counts the layers of a column against the "
-           "greatest depth of its own block, %g m, and the blocks of the chain differ in greatest depth (%g to %g m). "
-           "Where the layers follow the depth, give every process F 209 %g, the greatest depth of the whole grid, so "
-           "that the columns two blocks share get the same layers\n",
-           MaxDepth, *least, *greatest, *greatest);
-}
-
 // The two sides of a join list different numbers of cells: the exchanges
 // pair them one by one, so the chain cannot compute. Stops the run with the
-// cause and, where F 209 is missing, the remedy; both sides say the same.
-void refuseUnequalJoin(int upstreamBlock, int upstreamCells, int downstreamBlock, int downstreamCells,
-                       const std::vector<double>& depths) {
-  // Without a generated grid (no depth counted) or with F 209 the depths are
-  // not the cause.
-  const double greatest = depths.empty() ? 0.0 : *std::max_element(depths.begin(), depths.end());
-  if (FSets.FixedMaxDepth > 0 || !(greatest > 0))
-    stopRun(-1,
-            "Error: the column that blocks %d and %d of the chain share holds %d cells in block %d and %d in block "
-            "%d: both blocks must build it with the same layers, since the exchanges between them pair its cells one "
-            "by one\n",
-            upstreamBlock, downstreamBlock, upstreamCells, upstreamBlock, downstreamCells, downstreamBlock);
+// cause; both sides say the same.
+void refuseUnequalJoin(int upstreamBlock, int upstreamCells, int downstreamBlock, int downstreamCells) {
   stopRun(-1,
-          "Error: the column that blocks %d and %d of the chain share holds %d cells in block %d and %d in block %d: "
-          "without F 209 the grid generator of each process counts the layers of a column against the greatest "
-          "depth of its own block, %g m in block %d and %g m in block %d. Give every process F 209 %g, the greatest "
-          "depth of the whole grid, so that both blocks build the shared column with the same layers\n",
-          upstreamBlock, downstreamBlock, upstreamCells, upstreamBlock, downstreamCells, downstreamBlock,
-          depthOf(depths, upstreamBlock), upstreamBlock, depthOf(depths, downstreamBlock), downstreamBlock, greatest);
+          "Error: the column that blocks %d and %d of the chain share holds %d cells in block %d and %d in block "
+          "%d: both blocks must build it with the same layers, since the exchanges between them pair its cells one "
+          "by one\n",
+          upstreamBlock, downstreamBlock, upstreamCells, upstreamBlock, downstreamCells, downstreamBlock);
 }
 
 // Where this process's columns stand in the whole grid: every process's
@@ -298,6 +254,12 @@ void compareSharedCornerLines() {
 
 }  // namespace
 
+double chainGreatestDepth(double own) {
+  double greatest = own;
+  MPI_Allreduce(&own, &greatest, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return greatest;
+}
+
 void buildInterfaceLists() {
   NoUpstreamCells = NoDownstreamCells = 0;
   const bool hasUpstream = MpiRank > 0;
@@ -311,12 +273,7 @@ void buildInterfaceLists() {
   const int fromDownstream = exchangeCount(NoUpstreamCells, upstreamRank(), downstreamRank(), kTagUpstreamCount);
   const int fromUpstream = exchangeCount(NoDownstreamCells, downstreamRank(), upstreamRank(), kTagDownstreamCount);
 
-  std::vector<double> depths;
-  if (MpiBlock >= 1 && NoProcesses > 1) {
-    depths = chainDepths();
-    noteDepthsOfTheBlocks(depths);
-    placeInChain();
-  }
+  if (MpiBlock >= 1 && NoProcesses > 1) placeInChain();
 
   if (FSets.DebugLetter == 'D')
     logWrite("In metric: MPI cell numbers: upstream: %d %d, downstream %d %d\n", fromUpstream, NoUpstreamCells,
@@ -324,12 +281,12 @@ void buildInterfaceLists() {
   if (hasUpstream && fromUpstream != NoUpstreamCells) {
     logWrite("Error in metric: upstream boundary cells: %d %d\n", fromUpstream, NoUpstreamCells);
     if (NoBlocks >= 1) reportLine(Blocks[1].iFirst);
-    refuseUnequalJoin(MpiRank, fromUpstream, MpiRank + 1, NoUpstreamCells, depths);
+    refuseUnequalJoin(MpiRank, fromUpstream, MpiRank + 1, NoUpstreamCells);
   }
   if (hasDownstream && fromDownstream != NoDownstreamCells) {
     logWrite("Error in metric: downstream boundary cells: %d %d\n", fromDownstream, NoDownstreamCells);
     if (NoBlocks >= 1) reportLine(Blocks[1].iLast);
-    refuseUnequalJoin(MpiRank + 1, NoDownstreamCells, MpiRank + 2, fromDownstream, depths);
+    refuseUnequalJoin(MpiRank + 1, NoDownstreamCells, MpiRank + 2, fromDownstream);
   }
   if (MpiBlock >= 1 && NoProcesses > 1) {
     compareSharedCornerLines();

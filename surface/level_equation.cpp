@@ -49,11 +49,19 @@ void holdReferenceColumn(int i, int j, double level) {
 // Holds the reference column so that its outflow side, not its centre,
 // comes to the reference level; not a column the method holds at the depth
 // the supercritical water from upstream gives it, which no level downstream
-// reaches.
+// reaches. Above a join of a chain the column stays where it is.
 void holdMainReferenceColumn() {
   const int t = columnTopCell(iPres, jPres);
   if (t <= 0) return;
   if (SurfaceMethodChoice.method == SurfaceMethod::FroudeWeighted && columnHeldByMethod(iPres, jPres)) return;
+  // A block that ends at a join of a chain holds its reference column, the
+  // column it shares with the next block, where the exchange of the levels
+  // put it: the reference level is the chain's outlet level, which stands
+  // below that column by the fall of the reaches downstream.
+  if (MpiBlock >= 1 && MpiRank < NoProcesses - 1) {
+    holdColumn(bottomCellOf(t), heldValue(t, cellTopLevel(t)));
+    return;
+  }
   const double value = conveyanceMethod() || t != iSurfLocal ? heldValue(t, ZRef) : ZRef - referenceSideLevel();
   holdColumn(bottomCellOf(t), value);
 }

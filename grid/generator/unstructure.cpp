@@ -119,7 +119,8 @@ void resetGrid() {
 }
 
 // Prologue step 8: the greatest depth of this generation, and the greatest
-// depth of the process, which is only ever raised (or fixed by F 209).
+// depth of the process (of the chain in block mode), which is only ever
+// raised (or fixed by F 209).
 void findGreatestDepth() {
   GenerationMaxDepth = 0;
   for (int b = 1; b <= NoBlocks; ++b) {
@@ -130,6 +131,11 @@ void findGreatestDepth() {
         GenerationMaxDepth = std::max(GenerationMaxDepth, GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1]);
   }
   MaxDepth = std::max(MaxDepth, GenerationMaxDepth);
+  // The blocks of a chain count against the greatest depth of the whole
+  // grid: counted against its own, a block shallower than the chain built
+  // its columns with other layers than one block does, wherever the layers
+  // follow the depth (a bump or a rising wave in one block).
+  if (MpiBlock >= 1 && NoProcesses > 1) MaxDepth = chainGreatestDepth(MaxDepth);
   if (FSets.FixedMaxDepth > 0) MaxDepth = FSets.FixedMaxDepth;
 }
 

@@ -299,17 +299,14 @@ CASES.update({
         text="Error: process 2 of 3 has no 'result.mpi2' file to start from (No such file or directory), where 2 "
              "other processes of the chain read theirs (letter R)",
         logs=[1, 2, 3]),
-    # Without F 209 the shared column of blocks 1 and 2 got more layers in
-    # block 2 (counted against its 2 m) than in block 1 (1 m), and the chain
-    # stopped at its first exchange with a count mismatch; it stops before
-    # computing with the cause and F 209. With F 209 the chain runs.
-    "missing_f209": dict(
+    # Blocks 2 and 3 2 m deep where block 1 is 1 m: the shared column of
+    # blocks 1 and 2 got more layers in block 2 (counted against its own
+    # 2 m) than in block 1 (1 m), and the chain stopped before computing.
+    # Every block counts against the chain's greatest depth: the chain runs
+    # without F 209, and no log asks for it.
+    "bed_drop_without_f209": dict(
         setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL))),
-        status=255,
-        text="Error: the column that blocks 1 and 2 of the chain share holds 12 cells in block 1 and 9 in block 2: "
-             "without F 209 the grid generator of each process counts the layers of a column against the greatest "
-             "depth of its own block, 1 m in block 1 and 2 m in block 2. Give every process F 209 2,",
-        logs=[1, 2, 3], check=lambda bodies: depth_notes(1)(bodies)),
+        status=1, text=None, logs=[1, 2, 3], check=lambda bodies: depth_notes(0)(bodies)),
     "with_f209": dict(
         setup=lambda s, w: with_bed_drop(three_blocks(s, w, edited(CONTROL, add=["F 209 2"]))),
         status=1, text=None, logs=[1, 2, 3]),
