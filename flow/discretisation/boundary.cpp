@@ -412,8 +412,8 @@ void logarithmicInflow() {
   }
 }
 
-// Cyclic inflow: every inflow group with its own discharge and the cyclic
-// profile by the level of each surface's cell.
+// Cyclic inflow: every inflow group with its discharge at this time and the
+// cyclic profile by the level of each surface's cell.
 void cyclicInflow() {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
@@ -422,7 +422,7 @@ void cyclicInflow() {
       markOutflow(g, false);
       continue;
     }
-    const double q = d.discharge / (d.totalArea + 1e-30);
+    const double q = std::max(GroupDischarge[g], 0.0) / (d.totalArea + 1e-30);
     for (long m = 0, n = listedSurfaces(d); m < n; ++m) {
       const int f = d.surfaceList[m];
       const int c = cellBehind(f);

@@ -170,6 +170,19 @@ TEST_F(Continuity, CyclicProfileFromTheSecondIteration) {
   computeContinuitySource();
   EXPECT_NEAR(Csource[bottom], 2, 1e-12);
   EXPECT_NEAR(Csource[top], 6, 1e-12);
+  // A time series raising the discharge to 12 kg/s: the profile shapes it.
+  TimeiTime.reset();
+  TimeiTime.allocate(10);
+  TimeiDischarge.reset();
+  TimeiDischarge.allocate(10, 10);
+  TimeiTime[0] = 0, TimeiTime[1] = 100;
+  TimeiDischarge[0][1] = TimeiDischarge[1][1] = 0.012;
+  NoTimeiSteps = 2;
+  TimeiPresent = 1;
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[bottom], 3, 1e-12);
+  EXPECT_NEAR(Csource[top], 9, 1e-12);
+  TimeiPresent = 0;
   CyclicU[1] = CyclicU[2] = 0;
 }
 
