@@ -166,8 +166,9 @@ void cyclicInflow(const DischargeGroup& d, double q) {
 }
 
 // Rule 5: the velocities of the inflow file, column by column (a column
-// starts at its top cell) and level by level from the bed.
-void inflowFileInflow(const DischargeGroup& d) {
+// starts at its top cell) and level by level from the bed, carrying the
+// group's discharge at this time.
+void inflowFileInflow(const DischargeGroup& d, double q) {
   const auto walk = [&](auto visit) {
     int column = 1;
     for (long k = 0, n = listedSurfaces(d); k < n; ++k) {
@@ -181,9 +182,9 @@ void inflowFileInflow(const DischargeGroup& d) {
     }
   };
   double sum = 0;
-  walk([&](int, double q) { sum += q; });
-  const double scale = d.discharge / (1e-30 + sum);
-  walk([&](int c, double q) { Csource[c] += q * scale; });
+  walk([&](int, double part) { sum += part; });
+  const double scale = q / (1e-30 + sum);
+  walk([&](int c, double part) { Csource[c] += part * scale; });
 }
 
 // Rule 6: the discharge spread over the surfaces by area.
@@ -227,7 +228,7 @@ void addGroupFinestLevel(int g) {
   else if (inflow && FSets.CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
     cyclicInflow(d, q);
   else if (g == 1 && inflow && InflowMaxI > 0)
-    inflowFileInflow(d);
+    inflowFileInflow(d, q);
   else if (d.boundaryType == 0 || inflow)
     areaSplit(d, q, false);
   else if (d.boundaryType == 1)
