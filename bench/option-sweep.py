@@ -181,7 +181,7 @@ MPIEXEC = shutil.which("mpiexec.mpich") or "mpiexec"
 MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 
 # The statuses of the README's table (1 and 0 are normal ends).
-STATUSES = {1, 0, -1, -2, 2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -15, -20, -30, -44, -45, -65, -77, -78}
+STATUSES = {1, 0, -1, -2, 2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -20, -30, -44, -45, -65, -77, -78}
 
 RECOMMENDED = ["W 1 35 1 1", "K 1 2000 50000", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1",
                "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1", "G 18 0 0 0 0 0.0015 0.0002", "F 329 1 1 0 0 1 1 1",

@@ -19,6 +19,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 #include "control/values.h"
 
@@ -207,6 +208,23 @@ void refuseFluxSchemeWithoutInterpolation() {
           FSets.FluxSchemeGiven, FSets.DensityCorrectedFlux);
 }
 
+// K 2's second value 0 keeps the water surface where it stands. In a
+// transient flow run whose surface method (F 36) should move it, the water
+// the groups gain or lose over the steps then has no level to go to: the
+// flood case's 100 m3 gained in 20 s vanished, every step unconverged, and
+// the run ended as normal. A fixed surface is F 36 0, which says so.
+void refuseStillSurfaceInTransientFlow() {
+  const bool computesFlow = std::memchr(FSets.RunChoice, 'W', TaskPositions) != nullptr;
+  if (KSets.SurfaceUpdateFlag == kSurfaceUpdated || !isTransient() || !computesFlow || transientSediment() ||
+      !surfaceMethodOf(FSets.FreeSurfaceOption).freeSurface)
+    return;
+  stopRun(CombinationRefused,
+          "Error for K 2 in control: its second value 0 keeps the water surface still, and in this transient run "
+          "(time step %g s, F 33) the surface method F 36 %d would then store none of the water the discharge "
+          "groups gain or lose. Give K 2 0 1 for a moving surface, or F 36 0 for a fixed one\n",
+          TimeStep, FSets.FreeSurfaceOption);
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", FSets.TurbulenceModel);
 
@@ -249,6 +267,7 @@ void checkBeforeAllocation() {
   refuseColumnLevelsUnderKinematicStorage();
   refuseWFromContinuityUnderFixedSurface();
   refuseFluxSchemeWithoutInterpolation();
+  refuseStillSurfaceInTransientFlow();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.

@@ -186,13 +186,17 @@ void findReferenceColumns() {
   }
   logWrite("G 6/62 2D reference indexes: %d %d %d %d\n", iPres, jPres, iPres2, jPres2);
 
-  if (MpiBlock == 0 && GSets.SurfaceRefGroup1 > 0 && UnstrucVersion != 4 && !cellInGroup(SurfaceRefCell, GSets.SurfaceRefGroup1)) {
+  // A group is tested against its reference cell only when that cell is
+  // given: a group without its cell (G 6 or F 250 alone) has nothing to test.
+  if (MpiBlock == 0 && GSets.SurfaceRefGroup1 > 0 && SurfaceRefCell > 0 && UnstrucVersion != 4 &&
+      !cellInGroup(SurfaceRefCell, GSets.SurfaceRefGroup1)) {
     logWrite("Error in G 6 or G 62 data set: Cell number %d is not in discharge group %d\n", SurfaceRefCell,
              GSets.SurfaceRefGroup1);
     logWrite("This error can be caused by a too low 'to' value the 'Vertical level' \n");
     stopRun(-4, "part in the input dialog box of the discharge editor, when the unstruc file was made.\n");
   }
-  if (GSets.SurfaceRefGroup2 > 0 && UnstrucVersion != 4 && MpiBlock == 0 && !cellInGroup(SurfaceRefCell2, GSets.SurfaceRefGroup2))
+  if (GSets.SurfaceRefGroup2 > 0 && SurfaceRefCell2 > 0 && UnstrucVersion != 4 && MpiBlock == 0 &&
+      !cellInGroup(SurfaceRefCell2, GSets.SurfaceRefGroup2))
     stopRun(-4, "Error in G 62 data set: Cell number %d is not in discharge group %d\n", SurfaceRefCell2,
             GSets.SurfaceRefGroup2);
 }

@@ -326,8 +326,8 @@ void warnOfInflowFileGaps(const DischargeGroup& d) {
              unusedRecords, lastColumn, topLevel);
 }
 
-// Group 1 takes its profile from the inflow file: column by column in list
-// order (the first column of the list is file column 2, as the structured
+// Group 1 takes its profile from the inflow file, with its discharge at
+// this time: column by column in list order (the first column of the list is file column 2, as the structured
 // column indexes start), level by level from the bed (file level = surface
 // level + 1). Surfaces of columns beyond the file get no inflow.
 void inflowFileInflow() {
@@ -335,7 +335,7 @@ void inflowFileInflow() {
     if (!takesInflow(g, false) || g != 1) continue;
     const DischargeGroup& d = DischargeGroups[g];
     if (!inflowFileChecked) warnOfInflowFileGaps(d);
-    const double q = d.discharge / (d.totalArea + 1e-30);
+    const double q = GroupDischarge[g] / (d.totalArea + 1e-30);
     int column = 1, columnTop = 0;
     for (long m = 0, n = listedSurfaces(d); m < n; ++m) {
       const int f = d.surfaceList[m];
@@ -412,8 +412,8 @@ void logarithmicInflow() {
   }
 }
 
-// Cyclic inflow: every inflow group with its own discharge and the cyclic
-// profile by the level of each surface's cell.
+// Cyclic inflow: every inflow group with its discharge at this time and the
+// cyclic profile by the level of each surface's cell.
 void cyclicInflow() {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
@@ -422,7 +422,7 @@ void cyclicInflow() {
       markOutflow(g, false);
       continue;
     }
-    const double q = d.discharge / (d.totalArea + 1e-30);
+    const double q = std::max(GroupDischarge[g], 0.0) / (d.totalArea + 1e-30);
     for (long m = 0, n = listedSurfaces(d); m < n; ++m) {
       const int f = d.surfaceList[m];
       const int c = cellBehind(f);

@@ -151,8 +151,9 @@ void logarithmicInflow(const DischargeGroup& d, double q) {
   walk([&](int, int c, double w) { Csource[c] += w * scale; });
 }
 
-// Rule 4: the cyclic velocity profile by the level of each surface's cell.
-void cyclicInflow(const DischargeGroup& d) {
+// Rule 4: the cyclic velocity profile by the level of each surface's cell,
+// carrying the group's discharge at this time.
+void cyclicInflow(const DischargeGroup& d, double q) {
   const auto weight = [&](long k, int s) {
     const int level = surfaceLevelOf(d, k);
     const double u = level >= 0 && level < CyclicTableSize ? CyclicU[level] : 0.0;
@@ -160,13 +161,14 @@ void cyclicInflow(const DischargeGroup& d) {
   };
   double sum = 0;
   forGroupSurfaces(d, [&](long k, int s, int) { sum += weight(k, s); });
-  const double scale = d.discharge / (1e-30 + sum);
+  const double scale = q / (1e-30 + sum);
   forGroupSurfaces(d, [&](long k, int s, int c) { Csource[c] += weight(k, s) * scale; });
 }
 
 // Rule 5: the velocities of the inflow file, column by column (a column
-// starts at its top cell) and level by level from the bed.
-void inflowFileInflow(const DischargeGroup& d) {
+// starts at its top cell) and level by level from the bed, carrying the
+// group's discharge at this time.
+void inflowFileInflow(const DischargeGroup& d, double q) {
   const auto walk = [&](auto visit) {
     int column = 1;
     for (long k = 0, n = listedSurfaces(d); k < n; ++k) {
@@ -180,9 +182,9 @@ void inflowFileInflow(const DischargeGroup& d) {
     }
   };
   double sum = 0;
-  walk([&](int, double q) { sum += q; });
-  const double scale = d.discharge / (1e-30 + sum);
-  walk([&](int c, double q) { Csource[c] += q * scale; });
+  walk([&](int, double part) { sum += part; });
+  const double scale = q / (1e-30 + sum);
+  walk([&](int c, double part) { Csource[c] += part * scale; });
 }
 
 // Rule 6: the discharge spread over the surfaces by area.
@@ -224,9 +226,9 @@ void addGroupFinestLevel(int g) {
   else if (inflow && logInflowProfile() && q > 0)
     logarithmicInflow(d, q);
   else if (inflow && FSets.CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))
-    cyclicInflow(d);
+    cyclicInflow(d, q);
   else if (g == 1 && inflow && InflowMaxI > 0)
-    inflowFileInflow(d);
+    inflowFileInflow(d, q);
   else if (d.boundaryType == 0 || inflow)
     areaSplit(d, q, false);
   else if (d.boundaryType == 1)

@@ -149,6 +149,10 @@ const RefusalCase Cases[] = {
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 69 0 0 0 4 0 0 0\n"); }, -1,
      {"Error for F 69 in control: its fourth value 4 takes the vertical fluxes of each column from continuity "
       "closed at the bed, which the fixed surface of F 36 0 does not let move"}},
+    {"still_surface_in_a_transient_flow",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 33 1 20\nF 36 5\nK 2 0 0\n"); }, -1,
+     {"Error for K 2 in control: its second value 0 keeps the water surface still, and in this transient run "
+      "(time step 1 s, F 33) the surface method F 36 5 would then store none of the water"}},
     {"b_range_starts_below_2", [](const CaseDir& d) { test::writeFixtureChannel(d, "UM", "B 1 1 5 2 4\n"); }, -1,
      {"Input error for B in control\nLine 9 of control: \"B 1 1 5 2 4\"; allowed for B: kind 0 to 19, 2 <= i "
       "first <= i last <= 13, 2 <= j first <= j last <= 6"}},

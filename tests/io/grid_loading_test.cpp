@@ -270,13 +270,14 @@ TEST_F(GridLoading, MissingGridFileIsNamedAndNothingIsLoaded) {
 class GridLoadingReference : public GridLoading {
  protected:
   using GridLoading::GridLoading;
-  void load(int cell, int group) {
+  void load(int cell, int group, int group2 = 0) {
     dir_->write("unstruc", readSourceText("tests/io/fixtures/unstruc_v0_column"));
     prepare("G 1 4 4 2 1\nN 0 1 1.0\nF 36 2\n", [&] {
       GSets.NoGridI = 3;
       GSets.NoGridJ = 2;
       SurfaceRefCell = cell;
       GSets.SurfaceRefGroup1 = group;
+      GSets.SurfaceRefGroup2 = group2;
     });
     ReadUnstructure();
   }
@@ -292,6 +293,14 @@ TEST_F(GridLoadingReference, UpperReferenceCellBecomesTheBottomCellOfItsColumn) 
   EXPECT_EQ(iPres, 1);
   EXPECT_EQ(jPres, 1);
   EXPECT_TRUE(containsText(log(), "G 6/62 2D reference indexes: 1 1 0 0\n")) << log();
+}
+
+// A reference group given without its reference cell (G 6 with no cell, or
+// F 250 alone) loads the grid: there is no cell to place in the group.
+TEST_F(GridLoadingReference, GroupWithoutItsReferenceCellLoads) {
+  load(0, 3, 3);
+  EXPECT_FALSE(containsText(log(), "is not in discharge group")) << log();
+  EXPECT_TRUE(containsText(log(), "G 6/62 2D reference indexes: 0 0 0 0\n")) << log();
 }
 
 TEST_F(GridLoadingReferenceDeath, ReferenceCellOutsideTheColumnsOrItsGroupEndsTheRun) {

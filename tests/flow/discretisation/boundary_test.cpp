@@ -287,6 +287,15 @@ TEST_F(Boundary, InflowFileProfile) {
   clearSystem();
   boundary();
   EXPECT_NEAR(Csource[cell(2, 2, 1)] / Cap[cell(2, 2, 1)], 0.05, 1e-15);
+
+  // A time series raising the discharge to 12 kg/s: the faces carry it.
+  setSeries({{0, 0.012}, {100, 0.012}});
+  Equation = 1;
+  clearSystem();
+  boundary();
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 2, 1)], 2 * 12.0 / 8);
+  EXPECT_NEAR(Csource[cell(2, 2, 2)] / Cap[cell(2, 2, 2)], 0.3, 1e-15);
+  TimeiPresent = 0;
 }
 
 // Cyclic inflow: the downstream cross-section's U, k and epsilon averaged
@@ -315,6 +324,15 @@ TEST_F(Boundary, CyclicProfileFromTheOutflowSection) {
   clearSystem();
   boundary();
   EXPECT_NEAR(Csource[cell(2, 2, 1)] / Cap[cell(2, 2, 1)], 0.02, 1e-15);
+
+  // A time series raising the discharge to 12 kg/s: the faces carry it.
+  setSeries({{0, 0.012}, {100, 0.012}});
+  Equation = 1;
+  clearSystem();
+  boundary();
+  EXPECT_DOUBLE_EQ(Cap[cell(2, 3, 2)], 2 * 12.0 / 8);
+  EXPECT_NEAR(Csource[cell(2, 3, 2)] / Cap[cell(2, 3, 2)], 0.8, 1e-15);
+  TimeiPresent = 0;
 }
 
 // A profile taken from a field at rest holds no flow: until the next take

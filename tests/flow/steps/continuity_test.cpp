@@ -170,7 +170,49 @@ TEST_F(Continuity, CyclicProfileFromTheSecondIteration) {
   computeContinuitySource();
   EXPECT_NEAR(Csource[bottom], 2, 1e-12);
   EXPECT_NEAR(Csource[top], 6, 1e-12);
+  // A time series raising the discharge to 12 kg/s: the profile shapes it.
+  TimeiTime.reset();
+  TimeiTime.allocate(10);
+  TimeiDischarge.reset();
+  TimeiDischarge.allocate(10, 10);
+  TimeiTime[0] = 0, TimeiTime[1] = 100;
+  TimeiDischarge[0][1] = TimeiDischarge[1][1] = 0.012;
+  NoTimeiSteps = 2;
+  TimeiPresent = 1;
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[bottom], 3, 1e-12);
+  EXPECT_NEAR(Csource[top], 9, 1e-12);
+  TimeiPresent = 0;
   CyclicU[1] = CyclicU[2] = 0;
+}
+
+// The inflow file shapes the discharge of group 1 by its velocities, and
+// a time series sets the discharge it carries.
+TEST_F(Continuity, InflowFileProfileCarriesTheTimeSeriesDischarge) {
+  buildColumns({.nI = 2, .nJ = 1, .nK = 2});
+  DischargeGroup& d = setGroup(1, 1, 0, 8, westFaces());
+  d.surfaceLevel[0] = 2;  // the top cell is listed first
+  d.surfaceLevel[1] = 1;
+  InflowMaxI = 2, InflowMaxK = 3;
+  InflowU[2][2] = 0.1, InflowU[2][3] = 0.3;
+  const int bottom = cell(0, 0, 0), top = cell(0, 0, 1);
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[bottom], 2, 1e-12);
+  EXPECT_NEAR(Csource[top], 6, 1e-12);
+  TimeiTime.reset();
+  TimeiTime.allocate(10);
+  TimeiDischarge.reset();
+  TimeiDischarge.allocate(10, 10);
+  TimeiTime[0] = 0, TimeiTime[1] = 100;
+  TimeiDischarge[0][1] = TimeiDischarge[1][1] = 0.012;
+  NoTimeiSteps = 2;
+  TimeiPresent = 1;
+  computeContinuitySource();
+  EXPECT_NEAR(Csource[bottom], 3, 1e-12);
+  EXPECT_NEAR(Csource[top], 9, 1e-12);
+  TimeiPresent = 0;
+  InflowMaxI = InflowMaxK = 0;
+  InflowU[2][2] = InflowU[2][3] = 0;
 }
 
 // A water level rising 1 cm in 10 s over a column of 1 m2 and two cells
