@@ -290,8 +290,9 @@ constexpr ValueField kFields[] = {
          "any accepted value sets the wall-law form of F 15 to 1000, for which none of the F 15 forms applies (a "
          "later F 15 sets it anew); the value itself is not used"),
     fInt(121, 1, "SkipTurbSourcesFlag", FSets.SkipTurbSourcesFlag, 0, 0, kHigh, "",
-         "above 0 the sources of k and epsilon leave out production and sink, and the vertical eddy viscosity is "
-         "not copied from the horizontal one"),
+         "above 0 the sources of k and epsilon leave out production and sink; the vertical eddy viscosity still "
+         "follows the horizontal one: kept at its value when the run began, it made a run continued from its "
+         "results take another one than the run it continued"),
     fInt(125, 1, "F125Int1", FSets.F125Int1, 0, 0, kHigh, "", kUnused),
     fInt(126, 1, "SkipZoneFluxFlag", FSets.SkipZoneFluxFlag, 0, 0, kHigh, "",
          "above 0 no fluxes are added through the nested-block boundary records, and the geometry marks the "

@@ -545,8 +545,7 @@ inline bool bedSmoothViscosity() {
   return FSets.BedSmoothOption == kBedSmoothViscosity || FSets.BedSmoothOption == kBedSmoothViscosityVertical;
 }
 
-// F 121: above 0 k and epsilon get no production and sink terms, and the
-// vertical viscosity keeps its value.
+// F 121: above 0 k and epsilon get no production and sink terms.
 inline bool turbulenceSourcesSkipped() { return FSets.SkipTurbSourcesFlag > 0; }
 
 // F 70: 3 (and 5 in part of the wall functions) takes the viscous sublayer

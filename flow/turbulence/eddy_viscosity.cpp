@@ -236,11 +236,10 @@ void shallowColumns(int first, int last) {
   });
 }
 
-// Step 8: bed forms and bed smoothing, per column from its bed cell;
-// CgammaVert only when `vertNew`.
-void bedTerms(int first, int last, bool vertNew) {
+// Step 8: bed forms and bed smoothing, per column from its bed cell.
+void bedTerms(int first, int last) {
   const bool momentum = Equation >= 1 && Equation <= 3;
-  const bool factor = vertNew && FSets.BedFormVerticalFactor > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
+  const bool factor = FSets.BedFormVerticalFactor > 1e-10 && Bdepth.allocated() && Bformheight.allocated() && momentum;
   const bool formTerm = Bfroude.allocated() && Bformheight.allocated() && Bdepth.allocated() &&
                         ((FSets.BedFormViscosity == kBedFormViscosityMomentum && momentum) || FSets.BedFormViscosity == kBedFormViscosityAll);
   const bool smooth = bedSmoothViscosity();
@@ -257,7 +256,7 @@ void bedTerms(int first, int last, bool vertNew) {
       a = FSets.BedFormViscosityFactor * kWaterDensity * Bformheight[b] * um / (Ckdist[c0] * d * 28.8);
     }
     walkPiece(start, first, last, [&](int x) {
-      if (vertNew) CgammaVert[x] = CgammaVert[x] * m + a;
+      CgammaVert[x] = CgammaVert[x] * m + a;
       if (FSets.BedFormViscosity == kBedFormViscosityAll) Cgamma[x] += a;
       if (smooth && x == c0) {
         const int s = Csurfb[c0];
@@ -266,7 +265,7 @@ void bedTerms(int first, int last, bool vertNew) {
         if (area > 0) {
           const double t = horizontalSpeed(c0) * FSets.BedSmoothCoef / std::sqrt(area);
           Cgamma[x] += t;
-          if (FSets.BedSmoothOption == kBedSmoothViscosityVertical && vertNew) CgammaVert[x] += t;
+          if (FSets.BedSmoothOption == kBedSmoothViscosityVertical) CgammaVert[x] += t;
         }
       }
     });
@@ -287,29 +286,29 @@ void computeEddyViscosity(int first, int last) {
   if (stratificationDampingOn()) stratificationDamping(first, last);
   yieldBlock(first, last);
 
-  // CgammaVert is the copy of Cgamma, or the column form of models 8 to 13;
-  // F 121 keeps the value it has. The additions and factors below act on it
-  // only when this call rewrote it, so they never compound from call to call.
-  const bool columnForms = columnViscosityModel(model);
-  if (!turbulenceSourcesSkipped() && !columnForms)
+  // CgammaVert is the copy of Cgamma, or the column form of models 8 to 13,
+  // rewritten at every call, so the additions and factors below never
+  // compound from call to call. Under F 121 too: a vertical viscosity kept
+  // at the value the run began with made a run continued from its results
+  // take another one than the run it continues.
+  if (!columnViscosityModel(model))
     for (int c = first; c <= last; ++c) CgammaVert[c] = Cgamma[c];
   if (lowReynoldsModel(model)) lowReynoldsColumns(first, last);
   if (shallowColumnModel(model)) shallowColumns(first, last);
-  const bool vertNew = !turbulenceSourcesSkipped() || columnForms;
 
   const bool addVisc = FSets.ArtViscosity > 0.001;
-  const bool vertFactor = vertNew && (FSets.ViscVertFactor > 1.01 || FSets.ViscVertFactor < 0.99);
+  const bool vertFactor = (FSets.ViscVertFactor > 1.01 || FSets.ViscVertFactor < 0.99);
   const bool horizFactor = FSets.ViscHorizFactor > 1.01 || FSets.ViscHorizFactor < 0.99;
   for (int c = first; c <= last; ++c) {
     if (addVisc) {
       Cgamma[c] += FSets.ArtViscosity;
-      if (vertNew) CgammaVert[c] += FSets.ArtViscosity;
+      CgammaVert[c] += FSets.ArtViscosity;
     }
     if (vertFactor) CgammaVert[c] *= FSets.ViscVertFactor;
     if (horizFactor) Cgamma[c] *= FSets.ViscHorizFactor;
   }
 
-  bedTerms(first, last, vertNew);
+  bedTerms(first, last);
 }
 
 }  // namespace quelm

@@ -74,9 +74,11 @@ TEST_F(EddyViscosity, BaseValueByModelAndGlobalCorrections) {
       {.name = "k-omega limited by F 88", .model = 16, .maxGamma = 5, .side = 5, .vert = 5},
       {.name = "relaxed, F 235 = 24", .f235 = 24, .side = 0.5 * 3 + 0.5 * ke, .vert = 0.5 * 3 + 0.5 * ke},
       {.name = "model 14 copies Cgamma", .model = 14, .side = ke, .vert = ke},
-      {.name = "F 121 leaves CgammaVert", .skip = 1, .side = ke, .vert = -1},
-      {.name = "F 121: no additions on the kept value", .skip = 1, .artVisc = 0.002, .vertFactor = 1.02,
-       .side = ke + 0.002, .vert = -1},
+      // F 121 leaves out k's and epsilon's sources, not the vertical copy: a
+      // vertical viscosity kept from the run's start parted a continued run.
+      {.name = "F 121 copies Cgamma", .skip = 1, .side = ke, .vert = ke},
+      {.name = "F 121 with additions and factors", .skip = 1, .artVisc = 0.002, .vertFactor = 1.02,
+       .side = ke + 0.002, .vert = (ke + 0.002) * 1.02},
       {.name = "F 14 of 0.001 is not added", .artVisc = 0.001, .side = ke, .vert = ke},
       {.name = "F 14 above 0.001", .artVisc = 0.002, .side = ke + 0.002, .vert = ke + 0.002},
       {.name = "F 149 1.005 ignored", .vertFactor = 1.005, .horizFactor = 1.005, .side = ke, .vert = ke},
