@@ -51,10 +51,20 @@ double relaxationFactor(int equation);
 // want of inflow faces.
 std::string missingDischargeAdvice();
 
+// The pressure correction's residual sum, from the sum of its cells'
+// |Csource| (kg/s) and the net discharge of the groups (inflow minus
+// outflow, kg/s). Where no cell can take in water, that net discharge stays
+// in the sources however well the step has converged, and it is taken off
+// (its magnitude counts, so an overshoot never looks converged). Where the
+// water surface takes it in (its storage under the column volume balance
+// or the kinematic levels, or an open surface), a converged step's sources
+// vanish and the whole sum counts: taking the net inflow off there made a
+// flood's converged steps read as large as the inflow's rise.
+double continuityResidualSum(double absoluteSum, double groupBalance, bool surfaceTakesWater);
+
 // Adds the sum of |cell residual| over cells first..last divided by
 // ResidualNorm[Equation] to MaxResidual[Equation]. For the pressure
-// correction with the residual field on, the net group discharge
-// (GroupDischargeBalance) is first taken off the sum and its magnitude used.
+// correction with the residual field on, the sum is continuityResidualSum's.
 void computeResidual(int first, int last);
 
 // The same sum for one thread's part of a range, normalised, without the

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/threads.h"
+#include "flow/discretisation/surface_storage.h"
 #include "flow/flow.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -220,12 +221,16 @@ double residualNorm(bool part) {
 
 }  // namespace
 
+double continuityResidualSum(double absoluteSum, double groupBalance, bool surfaceTakesWater) {
+  return surfaceTakesWater ? absoluteSum : std::fabs(absoluteSum - groupBalance);
+}
+
 void computeResidual(int first, int last) {
   checkCall("computeResidual", first, last);
   double sum = residualSum(first, last);
-  // The discharge balance of the groups is taken off the continuity residual;
-  // its magnitude counts, so an overshoot never looks converged.
-  if (Equation == 4 && FSets.ResFieldFlag == kResidualFieldsKept) sum = std::fabs(sum - GroupDischargeBalance);
+  if (Equation == 4 && FSets.ResFieldFlag == kResidualFieldsKept)
+    sum = continuityResidualSum(sum, GroupDischargeBalance,
+                                surfaceStorageInPressureCorrection() || openSurfaceInPressureCorrection());
   MaxResidual[Equation] += sum / residualNorm(false);
 }
 

@@ -10,7 +10,6 @@
 #include "common/log.h"
 #include "flow/flow.h"
 #include "flow/steps/outer_iteration.h"
-#include "flow/discretisation/surface_storage.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -27,20 +26,12 @@ const char* equationName(int e) {
   return e >= 0 && e <= 6 ? names[e] : "?";
 }
 
-// The largest residual a step is judged by, and its equation. Under the
-// surface's storage (F 36 = 5 and 6 in a transient run) the continuity
-// residual holds the water the columns store in the step, which is no
-// error (a flood wave gaining 5 m3/s keeps its water to round-off with a
-// continuity residual of 0.49 at every step): the step is judged by the
-// other equations.
+// The largest residual a step is judged by, and its equation. The
+// continuity residual counts too: under the surface's storage it is the
+// water the cells fail to pass on or store, 0 at convergence.
 double judgedResidual(double largest, int& equation) {
   largestOfResiduals(&equation);
-  if (!surfaceStorageInPressureCorrection()) return largest;
-  double judged = 0;
-  equation = 0;
-  for (int e : {1, 2, 3, 5, 6})
-    if (!(MaxResidual[e] <= judged)) judged = MaxResidual[e], equation = e;
-  return judged;
+  return largest;
 }
 
 }  // namespace

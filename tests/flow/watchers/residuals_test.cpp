@@ -6,8 +6,10 @@
 
 #include "flow/flow.h"
 #include "flow/flow_grid.h"
+#include "model/option_codes.h"
 #include "solver/solver.h"
 #include "support/control_values.h"
+#include "support/method_choice.h"
 
 namespace quelm::test {
 namespace {
@@ -162,6 +164,40 @@ TEST_F(Residuals, PressureCorrectionMeasuresTheSource) {
   EXPECT_EQ(computeResidualPart(1, 0), 0);
   FSets.ResFieldFlag = 0;
   EXPECT_NEAR(serial(1, NoCells), 6, 1e-12);
+}
+
+// The net group discharge is taken off only where no cell can take the
+// water in; where the water surface stores it (F 36 = 5, 6, 50 in time) or
+// passes it (an open surface), a flood's converged step has sources of 0
+// and its residual must read 0, not the net inflow.
+TEST(ContinuityResidual, TakesTheNetDischargeOffOnlyWhereNoSurfaceTakesIt) {
+  struct Case {
+    double sum, balance;
+    bool surface;
+    double expected;
+  };
+  for (const Case k : {Case{12, 4, false, 8}, Case{12, 20, false, 8}, Case{12, -4, false, 16},
+                       Case{0, 2000, false, 2000}, Case{0, 2000, true, 0}, Case{88, 2000, true, 88},
+                       Case{12, 4, true, 12}}) {
+    SCOPED_TRACE(std::to_string(k.sum) + " " + std::to_string(k.balance) + " " + std::to_string(k.surface));
+    EXPECT_DOUBLE_EQ(continuityResidualSum(k.sum, k.balance, k.surface), k.expected);
+  }
+}
+
+// Through the measure of a step: a converged flood step under the column
+// volume balance's storage, the inflow 2 kg/s above the outflow, reads the
+// cells' sum; the same run with its levels held reads the net discharge.
+TEST_F(Residuals, AFloodStepUnderTheSurfaceStorageReadsItsCells) {
+  Equation = 4;
+  Cf = viewOf(CfOwn);
+  for (int c = 1; c <= NoCells; ++c) Csource[c] = c == 1 ? 0.01 : 0;
+  GroupDischargeBalance = 2;
+  useSurfaceMethod(5);
+  TimeStep = 1;
+  KSets.SurfaceUpdateFlag = kSurfaceUpdated;
+  EXPECT_NEAR(serial(1, NoCells), 0.01 / 2, 1e-12);
+  KSets.SurfaceUpdateFlag = 0;
+  EXPECT_NEAR(serial(1, NoCells), (2 - 0.01) / 2, 1e-12);
 }
 
 // The parallel sum over NoThreads parts equals the serial sum.
