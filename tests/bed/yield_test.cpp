@@ -429,7 +429,9 @@ TEST(YieldRunGroundwater, FlowSandSlideNeedsTheLevels) {
     const bool refused = log.find("F 289 4 computes the sand slide of the groundwater block (F 262 1) in the flow "
                                   "of letter W") != std::string::npos;
     EXPECT_EQ(refused, k.exitCode == -1) << log;
-    if (refused) EXPECT_EQ(log.find("Generating grid"), std::string::npos) << log;
+    if (refused) {
+      EXPECT_EQ(log.find("Generating grid"), std::string::npos) << log;
+    }
   }
 }
 
