@@ -20,15 +20,16 @@ BUMP_X, BUMP_HEIGHT, BUMP_WIDTH = 32.5, 0.35, 3.0
 CONTROL = ["F 308 1", "F 87 0", "F 94 0.001 0.01", "K 1 2500 50000", "K 4 1 1 1 200 1 1", "F 2 UWM"]
 
 
-def with_bump(path):
-    """Raises the bed of the grid line crossings of `path` by the bump."""
+def with_bump(path, centre=BUMP_X, height=BUMP_HEIGHT, width=BUMP_WIDTH):
+    """Raises the bed of the grid line crossings of `path` by a bell of
+    `height` centred at x = `centre`, falling by 1/e at `width` from it."""
     lines = open(path).read().split("\n")
     block = lines[1].split()
     count = int(block[1]) * int(block[3])
     end = len(lines) - 1 if lines[-1] == "" else len(lines)
     for n in range(end - count, end):
         cell, bed, water, x, y = lines[n].split()
-        raised = float(bed) + BUMP_HEIGHT * math.exp(-((float(x) - BUMP_X) / BUMP_WIDTH) ** 2)
+        raised = float(bed) + height * math.exp(-((float(x) - centre) / width) ** 2)
         lines[n] = f"{cell} {raised:.6f} {water} {x} {y} "
     open(path, "w").write("\n".join(lines))
 

@@ -16,12 +16,15 @@ block does, and the chain parted from it by 5.4e-2 of the largest speed and
 
 usage: chain_wave_over_bump.py SOURCE_DIR ENGINE MPIEXEC TOLERANCE [BUMP_X]
 """
-import math
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bump_join import with_bump  # noqa: E402
 
 COLUMN, COLUMNS, SHARED = 5.0, 24, 10
 BUMP_HEIGHT, BUMP_WIDTH = 0.35, 4.0
@@ -32,19 +35,6 @@ WAVE = {"F 2": "F 2 URWMH", "K 1": "K 1 3 50000", "K 4": "K 4 1 1 1 50 1 1", "F 
 TIMEI = "N 0 1 4.5 3 0 0 0 0 0 0 0\nN 100000 1 4.5 3 0 0 0 0 0 0 0\n"
 
 
-def with_bump(path, centre):
-    """Raises the bed of the grid line crossings of `path` by the bell."""
-    lines = open(path).read().split("\n")
-    block = lines[1].split()
-    count = int(block[1]) * int(block[3])
-    end = len(lines) - 1 if lines[-1] == "" else len(lines)
-    for n in range(end - count, end):
-        cell, bed, water, x, y = lines[n].split()
-        raised = float(bed) + BUMP_HEIGHT * math.exp(-((float(x) - centre) / BUMP_WIDTH) ** 2)
-        lines[n] = f"{cell} {raised:.6f} {water} {x} {y} "
-    open(path, "w").write("\n".join(lines))
-
-
 def channel(source, directory, parts, centre):
     """The channel in blocks of (first column, last column); one control
     for all, sized for the whole channel."""
@@ -53,7 +43,7 @@ def channel(source, directory, parts, centre):
                         f"--x0={(first - 1) * COLUMN}", f"--name=unstruc.mpi{block}", directory,
                         str((last - first + 1) * COLUMN), "6", "1", str(last - first + 1), "3", "4", "3"] + STEADY,
                        check=True, stdout=subprocess.DEVNULL)
-        with_bump(os.path.join(directory, f"unstruc.mpi{block}"), centre)
+        with_bump(os.path.join(directory, f"unstruc.mpi{block}"), centre, BUMP_HEIGHT, BUMP_WIDTH)
     control = os.path.join(directory, "control")
     text = [(f"G 1 {COLUMNS + 3} 6 6 1" if l.startswith("G 1 ") else l) for l in open(control).read().splitlines()]
     open(control, "w").write("\n".join(text) + "\n")

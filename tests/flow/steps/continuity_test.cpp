@@ -38,6 +38,19 @@ class Continuity : public CorrectionGrid {
     for (int s : faces) cells.push_back(Fcell1[s] ? Fcell1[s] : Fcell2[s]);
     return cells;
   }
+  // A time series of group 1's discharge (m3/s) at the given times.
+  static void groupOneSeries(const std::vector<std::pair<double, double>>& series) {
+    TimeiTime.reset();
+    TimeiTime.allocate(10);
+    TimeiDischarge.reset();
+    TimeiDischarge.allocate(10, 10);
+    NoTimeiSteps = 0;
+    for (auto [time, q] : series) {
+      TimeiTime[NoTimeiSteps] = time;
+      TimeiDischarge[NoTimeiSteps++][1] = q;
+    }
+    TimeiPresent = 1;
+  }
 };
 
 // A uniform flow through every surface, the boundary ones included, leaves
@@ -119,16 +132,7 @@ TEST_F(Continuity, GroupDischargesFollowTheTimeSeries) {
   for (const Case& k : cases) {
     SCOPED_TRACE("time " + std::to_string(k.time));
     buildColumns({.nI = 2, .nJ = 1, .nK = 1});
-    TimeiTime.reset();
-    TimeiTime.allocate(10);
-    TimeiDischarge.reset();
-    TimeiDischarge.allocate(10, 10);
-    NoTimeiSteps = 0;
-    for (auto [time, q] : k.series) {
-      TimeiTime[NoTimeiSteps] = time;
-      TimeiDischarge[NoTimeiSteps++][1] = q;
-    }
-    TimeiPresent = 1;
+    groupOneSeries(k.series);
     Time = k.time;
     GroupDischarge[3] = 7;
     computeContinuitySource();
@@ -171,14 +175,7 @@ TEST_F(Continuity, CyclicProfileFromTheSecondIteration) {
   EXPECT_NEAR(Csource[bottom], 2, 1e-12);
   EXPECT_NEAR(Csource[top], 6, 1e-12);
   // A time series raising the discharge to 12 kg/s: the profile shapes it.
-  TimeiTime.reset();
-  TimeiTime.allocate(10);
-  TimeiDischarge.reset();
-  TimeiDischarge.allocate(10, 10);
-  TimeiTime[0] = 0, TimeiTime[1] = 100;
-  TimeiDischarge[0][1] = TimeiDischarge[1][1] = 0.012;
-  NoTimeiSteps = 2;
-  TimeiPresent = 1;
+  groupOneSeries({{0, 0.012}, {100, 0.012}});
   computeContinuitySource();
   EXPECT_NEAR(Csource[bottom], 3, 1e-12);
   EXPECT_NEAR(Csource[top], 9, 1e-12);
@@ -199,14 +196,7 @@ TEST_F(Continuity, InflowFileProfileCarriesTheTimeSeriesDischarge) {
   computeContinuitySource();
   EXPECT_NEAR(Csource[bottom], 2, 1e-12);
   EXPECT_NEAR(Csource[top], 6, 1e-12);
-  TimeiTime.reset();
-  TimeiTime.allocate(10);
-  TimeiDischarge.reset();
-  TimeiDischarge.allocate(10, 10);
-  TimeiTime[0] = 0, TimeiTime[1] = 100;
-  TimeiDischarge[0][1] = TimeiDischarge[1][1] = 0.012;
-  NoTimeiSteps = 2;
-  TimeiPresent = 1;
+  groupOneSeries({{0, 0.012}, {100, 0.012}});
   computeContinuitySource();
   EXPECT_NEAR(Csource[bottom], 3, 1e-12);
   EXPECT_NEAR(Csource[top], 9, 1e-12);
