@@ -98,6 +98,17 @@ LevelMethod levelMethodOf(SurfaceDriver driver, SurfaceMethod method) {
   }
 }
 
+// The level F 36 = 10 holds its reference column at, less its top cell's
+// pressure head: the reference level; in a block that ends at a join of a
+// chain, the level the exchange gave that column, which it shares with the
+// next block (the reference level is the chain's outlet level, below it by
+// the fall of the reaches downstream).
+double pressureLevelAnchor() {
+  const bool join = MpiBlock >= 1 && MpiRank < NoProcesses - 1 && isCell(iSurfLocal);
+  const double level = join ? cellTopLevel(iSurfLocal) : ZRef;
+  return level - kHeadPerPascal * Pres[iSurfLocal];
+}
+
 void changeLevels(SurfaceDriver driver) {
   switch (levelMethodOf(driver, SurfaceMethodChoice.method)) {
     case LevelMethod::RigidShift: shiftSurfaceRigidly(driver); break;
@@ -112,7 +123,7 @@ void changeLevels(SurfaceDriver driver) {
       // correction is: the reference pressure is taken off it at every
       // update but not gathered into ZRef, where any pressure left at the
       // reference cell would walk the whole surface away update by update.
-      setSurfaceFromPressureLevel(iSurfLocal, ZRef - kHeadPerPascal * Pres[iSurfLocal]);
+      setSurfaceFromPressureLevel(iSurfLocal, pressureLevelAnchor());
       break;
     case LevelMethod::FroudeWeighted: changeLevelsByFroude(driver); break;
     case LevelMethod::PressureGradient: changeLevelsByPressureGradient(driver); break;
