@@ -46,6 +46,9 @@ void noteFracresFile() {
   }
 }
 
+// Whether F 2 holds task letter `letter`.
+bool runsTask(char letter) { return std::memchr(FSets.RunChoice, letter, TaskPositions) != nullptr; }
+
 // The first letter of F 2 that solves the flow of block 1 (W, and S within
 // its loop), 0 when none does.
 char firstFlowLetter() {
@@ -128,7 +131,7 @@ void takeLevelsFromBedPoints() {
 // would stop at its first computing letter on an empty grid. F 137 builds
 // its own columns and does not use F 64.
 void refuseGridAlgorithmWithoutCells() {
-  const bool generates = std::memchr(FSets.RunChoice, 'U', TaskPositions) != nullptr;
+  const bool generates = runsTask('U');
   if (!generates || FSets.MultiNeighbourFlagGiven > 0 || gridAlgorithmBuildsCells(FSets.GridAlgorithm)) return;
   stopRun(CombinationRefused,
           "Error for F 64 in control: F 64 %d names no grid algorithm, so the grid generator (letter U) would "
@@ -214,7 +217,7 @@ void refuseFluxSchemeWithoutInterpolation() {
 // flood case's 100 m3 gained in 20 s vanished, every step unconverged, and
 // the run ended as normal. A fixed surface is F 36 0, which says so.
 void refuseStillSurfaceInTransientFlow() {
-  const bool computesFlow = std::memchr(FSets.RunChoice, 'W', TaskPositions) != nullptr;
+  const bool computesFlow = runsTask('W');
   if (KSets.SurfaceUpdateFlag == kSurfaceUpdated || !isTransient() || !computesFlow || transientSediment() ||
       !surfaceMethodOf(FSets.FreeSurfaceOption).freeSurface)
     return;
@@ -246,7 +249,7 @@ void checkBeforeAllocation() {
     stopRun(CombinationRefused,
             "Error in control file: F 278 %d gives no face factor for F 36 7, use F 278 0 to 7\n",
             FSets.FaceFactorVariant);
-  const bool computesFlow = std::memchr(FSets.RunChoice, 'W', TaskPositions) != nullptr;
+  const bool computesFlow = runsTask('W');
   if (K1ZeroLine > 0 && KSets.iterGlobalMax < 1 && computesFlow)
     stopRun(-1,
             "Error for K 1 in control: %d outer iterations, the water flow (letter W) is not computed at all\n"

@@ -104,7 +104,7 @@ LevelMethod levelMethodOf(SurfaceDriver driver, SurfaceMethod method) {
 // next block (the reference level is the chain's outlet level, below it by
 // the fall of the reaches downstream).
 double pressureLevelAnchor() {
-  const bool join = MpiBlock >= 1 && MpiRank < NoProcesses - 1 && isCell(iSurfLocal);
+  const bool join = blockEndsAtJoin() && isCell(iSurfLocal);
   const double level = join ? cellTopLevel(iSurfLocal) : ZRef;
   return level - kHeadPerPascal * Pres[iSurfLocal];
 }

@@ -58,7 +58,7 @@ void holdMainReferenceColumn() {
   // column it shares with the next block, where the exchange of the levels
   // put it: the reference level is the chain's outlet level, which stands
   // below that column by the fall of the reaches downstream.
-  if (MpiBlock >= 1 && MpiRank < NoProcesses - 1) {
+  if (blockEndsAtJoin()) {
     holdColumn(bottomCellOf(t), heldValue(t, cellTopLevel(t)));
     return;
   }

@@ -286,6 +286,8 @@ int columnTopCell(int i, int j) {
 
 double cellTopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
 
+bool blockEndsAtJoin() { return MpiBlock >= 1 && MpiRank < NoProcesses - 1; }
+
 double referenceSideLevel() {
   if (iSurfLocal <= 0 || columnTopCell(iPres, jPres) != iSurfLocal || !insideGrid(iPres, jPres - 1))
     return cellTopLevel(iSurfLocal);

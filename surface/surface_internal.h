@@ -33,6 +33,10 @@ int columnTopCell(int i, int j);
 
 // The level of the top of cell c (Czcenter + Ckdist).
 double cellTopLevel(int c);
+// Whether this process's block ends at a join of a chain (MPI block mode, a
+// process after it): its reference column is the column it shares with the
+// next block, whose level the exchange of the levels sets.
+bool blockEndsAtJoin();
 
 // The level at which the reference column (iPres, jPres) is held: the mean
 // level of its two corners on the last grid line of block 1, which is the

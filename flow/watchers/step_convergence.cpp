@@ -26,14 +26,6 @@ const char* equationName(int e) {
   return e >= 0 && e <= 6 ? names[e] : "?";
 }
 
-// The largest residual a step is judged by, and its equation. The
-// continuity residual counts too: under the surface's storage it is the
-// water the cells fail to pass on or store, 0 at convergence.
-double judgedResidual(double largest, int& equation) {
-  largestOfResiduals(&equation);
-  return largest;
-}
-
 }  // namespace
 
 double stepConvergenceLimit(double transientConvergence) {
@@ -53,8 +45,11 @@ void startStepConvergenceWatch() { record = UnconvergedSteps{}; }
 void checkTimeStepConvergence(int done, double largest) {
   if (!isTransient()) return;
   const double limit = stepConvergenceLimit(FSets.TransientConvergence);
+  // The step is judged by its largest residual, continuity's included:
+  // under the surface's storage it is the water the cells fail to pass on
+  // or store, 0 at convergence.
   int equation = 0;
-  largest = judgedResidual(largest, equation);
+  largestOfResiduals(&equation);
   if (!noteStepEnd(record, Iter, Time, largest, limit)) return;
   logWrite("Warning: time step %d (time %g s) did not converge: after %d inner iterations its largest residual is "
            "%8.2e (%s), not below the step's convergence limit of %g\n",
