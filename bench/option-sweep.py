@@ -855,8 +855,11 @@ def continued_run(engine, directory, line, flood_start, timeout):
     status, _, err = run(engine, first, timeout)
     if status != 1:
         return f"first half ended {status}", f"the first half ended with status {status}: {err.strip()[:100]}"
-    for name in ("result", "unstruc"):
-        shutil.copy(os.path.join(first, name), then)
+    # A continued run takes the result with what was written beside it: the
+    # cyclic inflow's profile (F 174) goes on from the one the first half held.
+    for name in ("result", "unstruc", "result.cyclic"):
+        if name != "result.cyclic" or os.path.exists(os.path.join(first, name)):
+            shutil.copy(os.path.join(first, name), then)
     status, _, err = run(engine, then, timeout)
     if status != 1:
         return f"continued half ended {status}", f"the continued half ended with status {status}: {err.strip()[:100]}"

@@ -440,7 +440,8 @@ constexpr ValueField kFields[] = {
          "that many iterations (or from the side file cyclic, which is read); with 1 the "
          "inflow's mass is spread over its faces by area, with 2 or more by the cyclic velocity profile as well; a "
          "profile taken where the cross-section carries no flow yet (a start from rest) lets the inflow in evenly "
-         "until the next take"),
+         "until the next take; the profile held is written beside each result (result.cyclic) and a run continued "
+         "from them goes on with it"),
     fReal(175, 1, "SurfaceRelaxation", FSets.SurfaceRelaxation, 0.1, kLow, kHigh, "",
           "relaxation of the vertical move of the water surface in the free-surface methods 1 and 11 to 17"),
     fInt(176, 1, "SideFrictionOption", FSets.SideFrictionOption, 0, kLow, kHigh, "", kSideFrictionWhat),

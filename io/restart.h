@@ -11,6 +11,15 @@ namespace quelm {
 // "resultb" with F 48 15): the second half of letter R.
 void readResultFile();
 
+// The cyclic inflow's profile (F 174) beside a result file: "<result>.cyclic",
+// written with every result while the run averages its profile, and read
+// back with the result. A missing file, or one of another grid or time,
+// leaves the profile to be taken afresh (logged); a damaged one ends the
+// process with exit code -3.
+std::string cyclicProfileName(const char* resultName);
+void writeCyclicProfile(const char* resultName);
+void readCyclicProfile(const char* resultName);
+
 // The note of a run whose last result (letter M) holds another number of
 // cells than the grid file it read or wrote (letters U, H), as when a moving
 // surface changed the columns' cell counts: letter R reads that result only

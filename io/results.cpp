@@ -405,6 +405,7 @@ void writeResultFile(int /*caller: changes nothing*/) {
     writeText(f);
   closeWritten(f, name);
   std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", name);
+  if (DebugDumpFlag != kDivergedFieldWritten && !WritingDivergedField) writeCyclicProfile(name);
 }
 
 std::string plainResultFileName() {
@@ -456,6 +457,7 @@ void readResultFile() {
       Ceps_old[c] = Ceps[c];
     }
   }
+  readCyclicProfile(name);
   logWrite("Have read %d cell values from %s file\n", cellLines, name);
   warnOnPressureKind(name);
   FlowFieldReady = 1;

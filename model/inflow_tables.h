@@ -14,6 +14,9 @@ inline constexpr int CyclicTableSize = VerticalDistributionSize;
 inline double CyclicU[CyclicTableSize] = {0};
 inline double CyclicK[CyclicTableSize] = {0};
 inline double CyclicE[CyclicTableSize] = {0};
+// The levels the averaged profile holds: 1..NoGridK + 1, as far as the table
+// reaches.
+inline int cyclicProfileTop(int noGridK) { return noGridK + 1 < CyclicTableSize - 1 ? noGridK + 1 : CyclicTableSize - 1; }
 
 // inflow: values per point i 0..499 of the inflow cross-section and
 // vertical point k 0..49.

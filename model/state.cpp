@@ -14,7 +14,8 @@ void setRunStateDefaults() {
   OldTimeValuesAdvanced = false;
   NoSurfaceUpdateFailures = NoSurfaceUpdates = 0;
   for (int& n : NoErrorsTrekant) n = 0;
-  ResultReadOk = CyclicFlag = InflowMaxI = InflowMaxK = 0;
+  ResultReadOk = CyclicFlag = InflowMaxI = InflowMaxK = CyclicCountBefore = 0;
+  CyclicProfileRestored = CyclicProfileHeld = false;
   SurfaceUpdateTime = SurfaceUpdateTimeOld = GroupDischargeBalance = VolumeChange = 0;
   NoGeoPoints = NoUpstreamCells = NoDownstreamCells = WriteRequest = Iter = 0;
   PlotAngleMode = TSC2Variant = 0;

@@ -135,6 +135,12 @@ inline double SurfaceHeldLevel = 0;
 inline int NoErrorsTrekant[27] = {0};
 inline int ResultReadOk = 0;
 inline int CyclicFlag = 0;
+// The cyclic inflow's averaged profile: the iterations counted before this
+// run by the run whose result it continues (read with the profile written
+// beside that result), whether that profile was read back, and whether a
+// profile is held at all (taken or read back).
+inline int CyclicCountBefore = 0;
+inline bool CyclicProfileRestored = false, CyclicProfileHeld = false;
 inline int InflowMaxI = 0, InflowMaxK = 0;
 inline double SurfaceUpdateTime = 0, SurfaceUpdateTimeOld = 0;
 inline double GroupDischargeBalance = 0;

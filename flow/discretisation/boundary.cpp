@@ -13,6 +13,7 @@
 #include "common/mpi_chain.h"
 #include "common/process.h"
 #include "common/stop.h"
+#include "flow/discretisation/cyclic_take.h"
 #include "flow/variants/flow_levels.h"
 #include "grid/column_walk.h"
 #include "io/timei_series.h"
@@ -198,7 +199,7 @@ void takeProfileOfChainEnd(int top) {
 void averageCyclicProfile() {
   if (NoBlocks < 1) return;
   const Block& b = Blocks[1];
-  const int top = std::min(GSets.NoGridK + 1, CyclicTableSize - 1);
+  const int top = cyclicProfileTop(GSets.NoGridK);
   for (int l = 0; l <= top; ++l) CyclicU[l] = CyclicK[l] = CyclicE[l] = 0;
   for (int j = b.jFirst; j <= b.jLast; ++j) {
     int level = 0;
@@ -219,6 +220,7 @@ void averageCyclicProfile() {
   }
   takeProfileOfChainEnd(top);
   takeEvenProfileWhereNoFlow(top);
+  CyclicProfileHeld = true;
   logWrite("Cyclic values, stime = %lf\n", Time);
   for (int l = 1; l <= std::min(GSets.NoGridK, top); ++l)
     logWrite("U, K, E (%d) = %lf %lf %lf\n", l, CyclicU[l], CyclicK[l], CyclicE[l]);
@@ -477,7 +479,8 @@ void boundary() {
   reportCrossSections();
   setGroupDischargesAtTime();
   applyOutflowRules();
-  if (FSets.CyclicInterval > 0 && CyclicFlag == 0 && Equation == 1 && (Iter < 2 || Iter % FSets.CyclicInterval == 0))
+  if (CyclicFlag == 0 && Equation == 1 &&
+      cyclicProfileDue(Iter, FSets.CyclicInterval, CyclicCountBefore, CyclicProfileRestored))
     averageCyclicProfile();
   setInflowConditions();
   exchangeInterfaceValues();

@@ -16,6 +16,7 @@
 #include "io/restart.h"
 #include "io/result_box.h"
 #include "model/arrays.h"
+#include "model/inflow_tables.h"
 #include "model/params.h"
 #include "model/state.h"
 #include "support/text_lines.h"
@@ -211,6 +212,137 @@ TEST_F(ResultFile, MissingTextFileLetsTheRunGoOn) {
   EXPECT_EQ(FlowFieldReady, 0);
   EXPECT_STREQ(StatusText, "cannot open file result ");
   EXPECT_NE(log().find("Warning: have not been able to open the file 'result' for reading\n"), std::string::npos);
+}
+
+// The cyclic inflow's profile goes with the result: a run continued from it
+// holds the profile of the run it continues, to the last digit, and goes on
+// counting that run's iterations to its next take.
+class CyclicProfileFile : public ResultFile {
+ protected:
+  void SetUp() override {
+    ResultFile::SetUp();
+    FSets.CyclicInterval = 2;
+    CyclicFlag = 0;
+    top_ = cyclicProfileTop(GSets.NoGridK);
+    for (int l = 1; l <= top_; ++l) {
+      CyclicU[l] = 0.1 * l + 1.0 / 3;
+      CyclicK[l] = 1e-3 * l / 7;
+      CyclicE[l] = 1e-4 / (l + 0.3);
+    }
+    Time = 10;
+    Iter = 7;
+    CyclicCountBefore = 3;
+    CyclicProfileHeld = true;
+    CyclicProfileRestored = false;
+  }
+  void TearDown() override {
+    FSets.CyclicInterval = 0;
+    CyclicCountBefore = 0;
+    CyclicProfileHeld = CyclicProfileRestored = false;
+    for (int l = 0; l < CyclicTableSize; ++l) CyclicU[l] = CyclicK[l] = CyclicE[l] = 0;
+    ResultFile::TearDown();
+  }
+  void clearProfile() {
+    for (int l = 0; l < CyclicTableSize; ++l) CyclicU[l] = CyclicK[l] = CyclicE[l] = 0;
+    CyclicCountBefore = 0;
+    CyclicProfileHeld = CyclicProfileRestored = false;
+  }
+  int top_ = 0;
+};
+
+TEST_F(CyclicProfileFile, RoundTripRestoresTheProfileAndTheCount) {
+  double u[CyclicTableSize], k[CyclicTableSize], e[CyclicTableSize];
+  std::copy(CyclicU, CyclicU + CyclicTableSize, u);
+  std::copy(CyclicK, CyclicK + CyclicTableSize, k);
+  std::copy(CyclicE, CyclicE + CyclicTableSize, e);
+  writeResultFile(1);
+  ASSERT_TRUE(dir_.exists("result.cyclic"));
+  EXPECT_EQ(resultLines(dir_.read("result.cyclic"))[0],
+            "Cyclic profile at 10 seconds, iter = 10, levels = " + std::to_string(top_));
+  clearProfile();
+  readResultFile();
+  EXPECT_TRUE(CyclicProfileRestored);
+  EXPECT_EQ(CyclicCountBefore, 10);
+  for (int l = 1; l <= top_; ++l) {
+    EXPECT_EQ(CyclicU[l], u[l]) << l;
+    EXPECT_EQ(CyclicK[l], k[l]) << l;
+    EXPECT_EQ(CyclicE[l], e[l]) << l;
+  }
+}
+
+// No profile is written where none is averaged: without F 174, with the
+// profile of the cyclic file (fixed), or before the first take.
+TEST_F(CyclicProfileFile, WrittenOnlyWhereTheRunAveragesAProfile) {
+  const struct {
+    int interval, flag;
+    bool held;
+  } cases[] = {{0, 0, true}, {2, 1, true}, {2, 0, false}};
+  for (const auto& c : cases) {
+    FSets.CyclicInterval = c.interval;
+    CyclicFlag = c.flag;
+    CyclicProfileHeld = c.held;
+    writeResultFile(1);
+    EXPECT_FALSE(dir_.exists("result.cyclic")) << c.interval << " " << c.flag;
+  }
+  CyclicFlag = 0;
+}
+
+// Without the profile, or with one of another time or grid, the run takes
+// its profile afresh as a run from the result alone did, and says so.
+TEST_F(CyclicProfileFile, MissingOrForeignProfileIsTakenAfresh) {
+  writeResultFile(1);
+  const std::string profile = dir_.read("result.cyclic");
+  std::vector<std::string> other = resultLines(profile);
+  other[0] = "Cyclic profile at 20 seconds, iter = 10, levels = " + std::to_string(top_);
+  std::vector<std::string> fewer = resultLines(profile);
+  fewer[0] = "Cyclic profile at 10 seconds, iter = 10, levels = " + std::to_string(top_ - 1);
+  fewer.pop_back();
+  const struct {
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {"", "No cyclic profile 'result.cyclic' beside the result: the cyclic inflow takes its profile afresh"},
+      {joinedLines(other), "was written at 20 s, the result at 10 s: it belongs to another result"},
+      {joinedLines(fewer), "levels where the grid's profile has"},
+  };
+  for (const auto& c : cases) {
+    if (c.text.empty())
+      std::filesystem::remove("result.cyclic");
+    else
+      dir_.write("result.cyclic", c.text);
+    clearProfile();
+    readResultFile();
+    EXPECT_FALSE(CyclicProfileRestored) << c.logged;
+    EXPECT_EQ(CyclicCountBefore, 0);
+    EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+  }
+}
+
+// A damaged profile is refused with the line it stops at.
+TEST_F(CyclicProfileFile, DamagedProfileIsRefused) {
+  writeResultFile(1);
+  const std::string profile = dir_.read("result.cyclic");
+  std::vector<std::string> nan = resultLines(profile);
+  nan[2] = "2 nan 0 0";
+  std::vector<std::string> skipped = resultLines(profile);
+  skipped.erase(skipped.begin() + 2);
+  const struct {
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {"Cyclic profile\n", "its first line does not give the time, the iteration and the levels"},
+      {profile.substr(0, profile.size() - 8), "is missing or incomplete"},
+      {joinedLines(nan), "a value of level 2 is not a finite number, line 3"},
+      {joinedLines(skipped), "the line of level 2 is missing or incomplete"},
+      {profile + "9 1 1 1\n", "it holds more than its levels"},
+  };
+  for (const auto& c : cases) {
+    dir_.write("result.cyclic", c.text);
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff),
+                "Error in reading the cyclic profile 'result.cyclic' written with the result")
+        << c.logged;
+    EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+  }
 }
 
 // Damaged files: a number outside the grid or not finite, or a binary file of

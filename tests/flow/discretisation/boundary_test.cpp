@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/discretisation/boundary.h"
+#include "flow/discretisation/cyclic_take.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/inflow_tables.h"
@@ -333,6 +334,32 @@ TEST_F(Boundary, CyclicProfileFromTheOutflowSection) {
   EXPECT_DOUBLE_EQ(Cap[cell(2, 3, 2)], 2 * 12.0 / 8);
   EXPECT_NEAR(Csource[cell(2, 3, 2)] / Cap[cell(2, 3, 2)], 0.8, 1e-15);
   TimeiPresent = 0;
+}
+
+// The takes of the profile: a run of its own takes one in its first
+// iterations and then every `interval`; a run continued with the profile of
+// the run it continues takes exactly where that run, uninterrupted, would.
+TEST(CyclicProfileDue, ContinuedRunTakesWhereTheWholeRunWould) {
+  const struct {
+    int iter, interval, before;
+    bool restored, due;
+  } cases[] = {
+      {0, 174, 0, false, true}, {1, 174, 0, false, true},  {2, 174, 0, false, false}, {4, 2, 0, false, true},
+      {3, 2, 0, false, false},  {1, 2, 10, true, false},   {2, 2, 10, true, true},    {1, 2, 11, true, true},
+      {0, 2, 10, true, false},  {10, 174, 10, true, false}, {5, 0, 0, false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cyclicProfileDue(c.iter, c.interval, c.before, c.restored), c.due)
+        << c.iter << " " << c.interval << " " << c.before << " " << c.restored;
+
+  for (int interval = 1; interval <= 7; ++interval) {
+    for (int split = 1; split < 20; ++split) {
+      for (int step = split + 1; step <= 20; ++step) {
+        EXPECT_EQ(cyclicProfileDue(step - split, interval, split, true), cyclicProfileDue(step, interval, 0, false))
+            << interval << " " << split << " " << step;
+      }
+    }
+  }
 }
 
 // A profile taken from a field at rest holds no flow: until the next take
