@@ -11,6 +11,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "flow/steps/outer_iteration.h"
 #include "grid/grid.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -305,13 +306,10 @@ SedimentRunSettings startSedimentRun() {
   if (FSets.ThicknessCheckOption == kThicknessCorrectedAlways && layersGiven()) moveNonErodibleLevel();
   takeBedLayerMassStart();
   logHeader();
-  // The loop's clock starts at 0 also when it continues a run from its
-  // results: the log says so, with the time they were written at.
-  if (ResultFileTime > 0)
-    logWrite("The results read were written at %lf seconds; the times of this sediment run count from 0 "
-             "(add %lf seconds for the time since the start of the first run)\n",
-             ResultFileTime, ResultFileTime);
-  ResultFileTime = -1;
+  // A run continued from results written in time goes on from their time,
+  // so that its time series, its inflowing sand and its written times are
+  // those of the uninterrupted run.
+  goOnFromResultTime("sediment run");
   if (FSets.BedConcFlags[0] == kBedLayer1Emptied)
     for (int b = 1; b <= NoBedCells; ++b)
       for (int s = 0; s <= GSets.NoSizes; ++s) BSedDistrib[1][s][b] = 0;

@@ -56,15 +56,12 @@ bool resultsDue() {
          (PSets.DebugResultIter != 0 && Iter > PSets.DebugResultIter);
 }
 
-void startTransientClock() {
-  Time = 0;
-  TimeLevelsHeld = 0;
-  OldTimeValuesAdvanced = false;
+void goOnFromResultTime(const char* run) {
   if (ResultFileTime > 0) {
     Time = ResultFileTime;
-    logWrite("The results read were written at %lf seconds: this transient run goes on from there, its time "
+    logWrite("The results read were written at %lf seconds: this %s goes on from there, its time "
              "series (timei) and vegetation data read from that time on\n",
-             Time);
+             Time, run);
     // The methods that move the surface from its reference column (F 36 2
     // to 10) keep the times of their updates, and the results are written
     // after one: the run that wrote them updated last at their time, one
@@ -78,6 +75,13 @@ void startTransientClock() {
     }
   }
   ResultFileTime = -1;
+}
+
+void startTransientClock() {
+  Time = 0;
+  TimeLevelsHeld = 0;
+  OldTimeValuesAdvanced = false;
+  goOnFromResultTime("transient run");
 }
 
 void advanceTime() {

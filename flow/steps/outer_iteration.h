@@ -37,6 +37,10 @@ void refreshAfterGridMove();
 // update at the results' time and the one before it an update interval (F 105
 // steps) earlier, as the run that wrote them had them.
 void startTransientClock();
+// The part of it that takes the results' time: `run` names the run in the
+// log ("transient run", "sediment run"). Leaves Time as it is when no
+// results written at a time above 0 were read.
+void goOnFromResultTime(const char* run);
 void advanceTime();
 
 // Adds the top-cell pressure of every column to the surface sampling sums.

@@ -181,6 +181,10 @@ def restart(source, engine, work):
     check(abs(row[7]) < 1e-6 * terms(row), "continued run: Defect (kg)", row[7], "1e-6 of the terms")
     check(re.search(r"^The results read were written at 40\.000000 seconds", log, re.M) is not None,
           "the log gives the time of the results read", "", "40 s")
+    # It goes on from there: 4 more steps of 10 s end at 80 s, as the
+    # uninterrupted run would (its clock started again from 0 and ended at 40).
+    written = read(os.path.join(case, "result")).split("\n", 1)[0].strip()
+    check(written == "80.000000 seconds", "the continued run's results are written at", written, "80 s")
 
 
 def two_sizes(source, directory, steps, letters, extra=()):
