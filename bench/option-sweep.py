@@ -108,7 +108,11 @@ and the invariants, each measured from the written files:
             continued: 10 steps written with their grid (letters M and H)
             and 10 more from them (letters U, R) against the 20 steps at
             once, every cell value of result within 1e-5 of its field's
-            largest and the water of ParaView3U.vtk within 1e-6
+            largest and the water of ParaView3U.vtk within 1e-6; (quality)
+            the same split, 10 steps written with the components (letter
+            E) and 10 more that read them (letter O), every cell value of
+            result and every concentration of compres within 1e-5 of its
+            field's largest
 
 A value the reading refuses (status -1 naming the data set) passes "ends"
 and is listed as refused. A data set that has no case here is listed with
@@ -835,52 +839,127 @@ def largest_field_difference(a, b):
     return worst
 
 
-def continued_run(engine, directory, line, flood_start, timeout):
-    """(figure, failure or None): the flood run as 10 steps written with their
-    grid and 10 more continued from them, against the 20 at once in
-    `directory`."""
+# How each transient case is split for its continued run: its steps, the
+# task letters of the whole run, of the first half (which writes what the
+# second reads) and of the second half, the files the second takes (first
+# half's name, second half's name), and lines the second half adds: the sand
+# cases continue the bed layers of bedres (F 306 1), not those of the N data
+# sets, and read the suspended sand that letter F wrote.
+CONTINUED = {
+    "flood": (FLOOD_STEPS, "F 2 URWM", "F 2 URWMH", "F 2 URWM",
+              (("result", "result"), ("unstruc", "unstruc"), ("result.cyclic", "result.cyclic")), []),
+    "quality": (QUALITY_STEPS, "F 2 URWME", "F 2 URWME", "F 2 UROWME",
+                (("result", "result"), ("compres", "compres"), ("result.cyclic", "result.cyclic")), []),
+    "sand": (SAND_STEPS, "F 2 US", "F 2 USMHF", "F 2 UROSM",
+             (("result", "result"), ("unstruc", "unstruc"), ("bedres.t", "bedres"), ("con2res.new", "con2res"),
+              ("result.cyclic", "result.cyclic")), ["F 306 1"]),
+}
+
+
+def with_steps(case, control, steps, wanted):
+    """The control text with K 1 giving `wanted` steps in place of `steps`."""
+    if case.startswith("sand"):
+        return control.replace(f"K 1 {steps}\n", f"K 1 {wanted}\n")
+    return control.replace(f"K 1 {steps} 50000\n", f"K 1 {wanted} 50000\n")
+
+
+def compres_values(path):
+    """The component concentrations of a compres file, one list a cell."""
+    with open(path) as f:
+        return [[float(v) for v in line.split()] for line in f if line.strip()]
+
+
+def continued_run(engine, directory, case, line, case_start, timeout):
+    """(figure, failure or None): the case's run as its first half of steps,
+    written with what a continued run reads, and the second half continued
+    from them, against the whole run in `directory`: the flood's cells,
+    water and time, the quality case's cells and component concentrations."""
+    kind = "sand" if case.startswith("sand") else case
+    steps, tasks, first_tasks, then_tasks, carried, then_lines = CONTINUED[kind]
     first, then = directory + ".first", directory + ".then"
-    half = FLOOD_STEPS // 2
-    for d, tasks in ((first, "F 2 URWMH"), (then, "F 2 URWM")):
+    half = steps // 2
+    for d, letters, wanted in ((first, first_tasks, half), (then, then_tasks, steps - half)):
         shutil.rmtree(d, ignore_errors=True)
-        prepare("flood", d, line)
+        prepare(case, d, line)
         path = os.path.join(d, "control")
         with open(path) as f:
             control = f.read()
-        control = control.replace(f"K 1 {FLOOD_STEPS} 50000\n", f"K 1 {half} 50000\n")
-        control = control.replace("F 2 URWM\n", tasks + "\n")
+        control = with_steps(case, control, steps, wanted)
+        control = control.replace(tasks + "\n", letters + "\n")
         with open(path, "w") as f:
             f.write(control)
-    shutil.copy(os.path.join(flood_start, "result"), first)
+    for extra in then_lines:
+        replace_lines(then, extra)
+    if kind != "sand":
+        shutil.copy(os.path.join(case_start, "result"), first)
     status, _, err = run(engine, first, timeout)
     if status != 1:
         return f"first half ended {status}", f"the first half ended with status {status}: {err.strip()[:100]}"
     # A continued run takes the result with what was written beside it: the
-    # cyclic inflow's profile (F 174) goes on from the one the first half held.
-    for name in ("result", "unstruc", "result.cyclic"):
-        if name != "result.cyclic" or os.path.exists(os.path.join(first, name)):
-            shutil.copy(os.path.join(first, name), then)
+    # grid, the bed, the components or the sand in suspension, the cyclic
+    # inflow's profile (F 174).
+    for written, read in carried:
+        if written == "result" or os.path.exists(os.path.join(first, written)):
+            shutil.copy(os.path.join(first, written), os.path.join(then, read))
     status, _, err = run(engine, then, timeout)
     if status != 1:
         return f"continued half ended {status}", f"the continued half ended with status {status}: {err.strip()[:100]}"
     try:
         differs = largest_field_difference(cell_values(os.path.join(directory, "result")),
                                            cell_values(os.path.join(then, "result")))
-        whole, _ = vtk_volume(os.path.join(directory, "ParaView3U.vtk"))
-        continued, _ = vtk_volume(os.path.join(then, "ParaView3U.vtk"))
         t_whole, _ = read_result(os.path.join(directory, "result"))
         t_then, _ = read_result(os.path.join(then, "result"))
+        if kind == "sand":
+            bed_start = bed_points(os.path.join(case_start, "bedres.t"))
+            bed_whole = bed_points(os.path.join(directory, "bedres.t"))
+            bed_then = bed_points(os.path.join(then, "bedres.t"))
+            if set(bed_whole) != set(bed_then):
+                return "other points", "the continued run's bedres holds other points than the whole run's"
+            change = max((abs(z - bed_start[p][1]) for p, (_, z, _) in bed_whole.items() if p in bed_start),
+                         default=0.0)
+            moved = max(abs(z - bed_then[p][1]) for p, (_, z, _) in bed_whole.items())
+            second = f"bed {moved:.1e} m of {change:.1e} m changed"
+            parted = moved > CONTINUED_LIMIT * change + 1e-9
+        elif case == "flood":
+            whole, _ = vtk_volume(os.path.join(directory, "ParaView3U.vtk"))
+            continued, _ = vtk_volume(os.path.join(then, "ParaView3U.vtk"))
+            water = abs(continued - whole) / whole
+            second = f"water {water:.1e}"
+            parted = water > CONTINUED_WATER
+        else:
+            whole_c = os.path.join(directory, "compres")
+            if os.path.exists(whole_c):
+                components = largest_field_difference_of(compres_values(whole_c),
+                                                         compres_values(os.path.join(then, "compres")))
+                if components is None:
+                    return "other cells", "the continued run's compres holds other cells than the whole run's"
+                second = f"components {components:.1e}"
+                parted = components > CONTINUED_LIMIT
+            else:
+                second, parted = "no compres", False
     except (ValueError, IndexError, OSError) as e:
         return "not measured", f"continued run not measured ({e})"
     if differs is None:
         return "other cells", "the continued run's result holds other cells than the whole run's"
-    water = abs(continued - whole) / whole
-    figure = f"continued: cells {differs:.1e}, water {water:.1e}, {t_then:g} of {t_whole:g} s"
-    if differs > CONTINUED_LIMIT or water > CONTINUED_WATER or t_then != t_whole:
+    figure = f"continued: cells {differs:.1e}, {second}, {t_then:g} of {t_whole:g} s"
+    if differs > CONTINUED_LIMIT or parted or t_then != t_whole:
         return figure, f"the continued run parts from the whole one ({figure})"
     shutil.rmtree(first, ignore_errors=True)
     shutil.rmtree(then, ignore_errors=True)
     return figure, None
+
+
+def largest_field_difference_of(a, b):
+    """The largest difference of two tables of values, each column relative
+    to its own largest magnitude in a; None when their shapes differ."""
+    if len(a) != len(b) or any(len(x) != len(y) for x, y in zip(a, b)):
+        return None
+    worst = 0.0
+    for field in range(len(a[0]) if a else 0):
+        top = max(abs(x[field]) for x in a)
+        if top > 0:
+            worst = max(worst, max(abs(x[field] - y[field]) for x, y in zip(a, b)) / top)
+    return worst
 
 
 def chain_bed(one, two, fails):
@@ -1078,9 +1157,13 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
             fails.append(f"water not measured ({e})")
         # A value that sets the steps or the tasks itself is not split.
         if not line.startswith(("K 1 ", "F 2 ")):
-            row["same"], failure = continued_run(engine, directory, line, flood_start, timeout)
+            row["same"], failure = continued_run(engine, directory, "flood", line, flood_start, timeout)
             if failure:
                 fails.append(failure)
+    if case in ("sand1", "sand2") and normal and not line.startswith(("K 1 ", "F 2 ", "F 306 ")):
+        row["same"], failure = continued_run(engine, directory, case, line, start, timeout)
+        if failure:
+            fails.append(failure)
     if case.startswith("sand") and normal:
         try:
             first = bed_points(os.path.join(start, "bedres.t"))
@@ -1097,6 +1180,10 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
             fails.append(f"bed not measured ({e})")
     if case == "quality" and normal:
         row["water"] = quality_balance(directory, starts[case], line, fails)
+        if not line.startswith(("K 1 ", "F 2 ")):
+            row["same"], failure = continued_run(engine, directory, "quality", line, starts[case], timeout)
+            if failure:
+                fails.append(failure)
     if case in WAVES and normal:
         row["water"], row["bed"] = wave_water(directory, starts[case], case, fails)
     if case == "block" and normal:
