@@ -380,8 +380,12 @@ int writeCompres() {
   processFileName(fixedName, sizeof fixedName, "compres", "");
   std::FILE* f = createConcentrationFile(name, sizeof name, "compres.", "compres.mpi%d.", fixedName);
   if (!f) return writeFailed(name, "cannot open file '%s' ", 1);
+  // Every digit of the double: a run continued from the file starts from
+  // exactly the concentrations the writing run held. With seven digits a
+  // process that moves a component by its light-dependent density (Q 81)
+  // made the rounding grow to 1e-4 of the largest concentration in 10 steps.
   for (int c = 1; c <= NoCells; ++c) {
-    for (int k = 0; k < FSets.NoComponents; ++k) std::fprintf(f, "%e ", Ccomp[k][c]);
+    for (int k = 0; k < FSets.NoComponents; ++k) std::fprintf(f, "%.16e ", Ccomp[k][c]);
     std::fprintf(f, "\n");
   }
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);

@@ -124,6 +124,7 @@ TEST_F(ConcentrationFiles, Con2resRoundTripRestoresEverySizeAndTheOldCopy) {
   EXPECT_STREQ(StatusText, "have read 'con2res' file ");
 }
 
+// The concentrations come back to the last digit.
 TEST_F(ConcentrationFiles, CompresRoundTripRestoresEveryComponent) {
   for (int k = 0; k < FSets.NoComponents; ++k)
     for (int c = 1; c <= NoCells; ++c) Ccomp[k][c] = compValue(k, c);
@@ -132,7 +133,7 @@ TEST_F(ConcentrationFiles, CompresRoundTripRestoresEveryComponent) {
   const std::vector<std::string> l = lines(dir_.read("compres"));
   ASSERT_EQ(l.size(), static_cast<size_t>(NoCells));
   char first[80];
-  std::snprintf(first, sizeof first, "%e %e ", compValue(0, 1), compValue(1, 1));
+  std::snprintf(first, sizeof first, "%.16e %.16e ", compValue(0, 1), compValue(1, 1));
   EXPECT_EQ(l[0], first);
 
   for (int k = 0; k < FSets.NoComponents; ++k)
@@ -141,7 +142,7 @@ TEST_F(ConcentrationFiles, CompresRoundTripRestoresEveryComponent) {
   EXPECT_EQ(readFracres(), 0);
   for (int k = 0; k < FSets.NoComponents; ++k)
     for (int c = 1; c <= NoCells; ++c)
-      EXPECT_TRUE(nearRelative(compValue(k, c), Ccomp[k][c], 1e-6)) << "component " << k << " cell " << c;
+      EXPECT_EQ(compValue(k, c), Ccomp[k][c]) << "component " << k << " cell " << c;
   EXPECT_STREQ(StatusText, "have read 'compres' file ");
 }
 
