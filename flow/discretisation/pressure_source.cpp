@@ -229,6 +229,10 @@ double differenceAcrossJoin(double own, bool inner, double innerValue, double be
   return side > 0 ? beyondValue - own : own - beyondValue;
 }
 
+double joinForceCorrection(double central, double own, double area, double storageFactor) {
+  return storageFactor * area * (central - own);
+}
+
 namespace {
 
 // Where the column inside the block holds fewer cells than the interface
@@ -264,7 +268,8 @@ void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrost
     } else {
       central = differenceAcrossJoin(x(c), inner > 0, inner > 0 ? x(inner) : 0.0, beyondValue, side);
     }
-    Csource[c] -= 0.5 * (area[Csurfw[c]] + area[Csurfe[c]]) * (central - own);
+    const double faceArea = 0.5 * (area[Csurfw[c]] + area[Csurfe[c]]);
+    Csource[c] -= joinForceCorrection(central, own, faceArea, surfaceStorageForceFactor(c));
   });
 }
 

@@ -83,6 +83,16 @@ void addPressureGradientSource(int first, int last);
 // block takes it.
 double differenceAcrossJoin(double own, bool inner, double innerValue, double beyondValue, int side);
 
+// The force (N) that turns the pressure force of a chain's interface cell
+// from the difference `own` its scheme took to the difference `central`
+// across the join, over the cell's mean face area `area` (m2) along the
+// difference. It carries the factor by which the surface's storage scales
+// the cell's own force (surfaceStorageForceFactor), so that the cell feels
+// the scaled central force one block gives it, not the scaled `own` force
+// plus an unscaled change: over a steep bed at the join, where the two
+// differ most, a chain under a moving surface parted from one block.
+double joinForceCorrection(double central, double own, double area, double storageFactor);
+
 // The same for FirstCell..LastCell into the source rows 0, 1 and 2 (U, V, W)
 // of the coupled solver, with first-order differences, or second-order
 // one-sided ones at boundaries when BoundaryPressureGradientOrder is set.

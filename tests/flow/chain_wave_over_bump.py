@@ -14,6 +14,11 @@ columns on the bump against its own, built them with other layers than one
 block does, and the chain parted from it by 5.4e-2 of the largest speed and
 2.3 mm after 3 s.
 
+With the shared column on the bump's steep flank (BUMP_X = 52.5), the
+surface's storage scaled the interface cells' pressure force but not the
+join's correction of it to the central difference across the join: the
+chain parted from one block by 2.0e-4 of the largest speed after 3 s.
+
 usage: chain_wave_over_bump.py SOURCE_DIR ENGINE MPIEXEC TOLERANCE [BUMP_X]
 """
 import os

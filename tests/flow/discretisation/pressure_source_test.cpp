@@ -286,5 +286,17 @@ TEST(DifferenceAcrossJoin, CentralWithTheInnerNeighbourElseOneSided) {
     EXPECT_DOUBLE_EQ(differenceAcrossJoin(10, c.inner, 6, 20, c.side), c.expected) << c.what;
 }
 
+// The scheme's own force on an interface cell, scaled by the surface's
+// storage, plus the join's correction is the scaled central force, for a
+// surface that has risen, fallen or stayed (factor 1).
+TEST(JoinForceCorrection, GivesTheCentralForceScaledAsTheCellsOwn) {
+  const double own = 12, central = 30, area = 2.5;
+  for (const double factor : {1.0, 1.07, 0.9}) {
+    const double force = factor * area * own + joinForceCorrection(central, own, area, factor);
+    EXPECT_DOUBLE_EQ(force, factor * area * central) << "storage factor " << factor;
+  }
+  EXPECT_EQ(joinForceCorrection(central, central, area, 1.07), 0) << "no correction where the differences agree";
+}
+
 }  // namespace
 }  // namespace quelm::test
