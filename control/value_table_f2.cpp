@@ -578,7 +578,8 @@ constexpr ValueField kFields[] = {
     fReal(225, 2, "GeoOffset", FSets.GeoOffset, 0, kLow, kHigh, "m", kGeoWhat),
     fInt(226, 1, "F226Int1", FSets.WaterSurfaceFluxPass, 0, kLow, kHigh, "",
          "1 runs the surface-velocity pass of the flux computation that free-surface method 50 runs; a steady "
-         "run refuses it, as no time step turns the water it passes into a level"),
+         "run refuses it, as no time step turns the water it passes into a level, and so does a transient run "
+         "under F 36 = 1, 2, 4, 7, 8 or 10, whose levels follow the top cells' pressures and keep none of it"),
     fInt(227, 1, "SurfacePointMethod", FSets.SurfacePointMethod, 1, kLow, kHigh, "",
                        "unstructured surface update (method 50): 1 a grid point's level moves by the mean of the "
                        "changes of the columns around it weighted by their areas, 2 a weighted interpolation by the "
