@@ -18,6 +18,11 @@ double lameLambda(double e, double nu);
 // row, E / (1 - nu^2) x vertical strain, the stiffness form settles with.
 // At rest, held from moving sideways, it is nu times the vertical stress.
 double planeStressHorizontal(double e, double nu, double horizontalStrain, double verticalStrain);
+// Lame's law for one normal stress of a body strained in one vertical plane:
+// (lambda + 2 mu) x the strain along the stress + lambda x the strain across
+// it, given twice the shear modulus, 2 mu = E / (1 + nu). Held from moving
+// sideways, the horizontal stress is nu / (1 - nu) times the vertical one.
+double lameNormalStress(double lambda, double twiceShearModulus, double alongStrain, double acrossStrain);
 // |(horizontal - vertical) / (horizontal + vertical)| of two normal stresses.
 double stressYieldRatio(double horizontal, double vertical);
 // 0 below 0.9, 2 above 1.1, 1 between (both bounds included).

@@ -32,6 +32,10 @@ double planeStressHorizontal(double e, double nu, double horizontalStrain, doubl
   return e / (1 - nu * nu) * (horizontalStrain + nu * verticalStrain);
 }
 
+double lameNormalStress(double lambda, double twiceShearModulus, double alongStrain, double acrossStrain) {
+  return (lambda + twiceShearModulus) * alongStrain + lambda * acrossStrain;
+}
+
 double stressYieldRatio(double horizontal, double vertical) {
   return std::fabs((horizontal - vertical) / (horizontal + vertical + 1e-20));
 }
@@ -208,8 +212,8 @@ void computeStresses() {
       Cforces[ShearRatio][c] = quotient(Cforces[Shear][c], vertical);
     } else if (FSets.ElasticForm == kElasticLame) {
       const double gu = computeGradientArea(u, 1, c), gw = verticalDifferenceW(c);
-      horizontal = quotient((lambda + 2 * s) * gu + lambda * gw, Cvol[c]);
-      vertical = quotient((lambda + 2 * s) * gw + lambda * gu, Cvol[c]);
+      horizontal = quotient(lameNormalStress(lambda, s, gu, gw), Cvol[c]);
+      vertical = quotient(lameNormalStress(lambda, s, gw, gu), Cvol[c]);
     } else {
       horizontal = quotient(s * computeGradientArea(u, 1, c), Cvol[c]);
       vertical = quotient(s * verticalDifferenceW(c), Cvol[c]);

@@ -579,7 +579,8 @@ constexpr ValueField kFields[] = {
     fReal(225, 2, "GeoOffset", FSets.GeoOffset, 0, kLow, kHigh, "m", kGeoWhat),
     fInt(226, 1, "F226Int1", FSets.WaterSurfaceFluxPass, 0, kLow, kHigh, "",
          "1 runs the surface-velocity pass of the flux computation that free-surface method 50 runs; a steady "
-         "run refuses it, as no time step turns the water it passes into a level"),
+         "run refuses it, as no time step turns the water it passes into a level, and so does a transient run "
+         "under F 36 = 1, 2, 4, 7, 8 or 10, whose levels follow the top cells' pressures and keep none of it"),
     fInt(227, 1, "SurfacePointMethod", FSets.SurfacePointMethod, 1, kLow, kHigh, "",
                        "unstructured surface update (method 50): 1 a grid point's level moves by the mean of the "
                        "changes of the columns around it weighted by their areas, 2 a weighted interpolation by the "
@@ -664,7 +665,9 @@ constexpr ValueField kFields[] = {
     fInt(259, 1, "F259Int1", FSets.ElasticForm, 9, 0, kHigh, "",
          "the variant of the stress computation of task letter N: 9 (the default) the normal and shear stiffness "
          "of the cells, 5 the shear modulus over the horizontal area (softer: a larger settlement), 4 the form 9 "
-         "coefficients with the stresses of the Lame constants, any other value the form 9 coefficients with the "
+         "coefficients with the stresses of Lame's law (lambda + 2 mu times the strain along a stress, lambda "
+         "times the strain across it: a body held sideways carries nu / (1 - nu) of its vertical stress across), "
+         "any other value the form 9 coefficients with the "
          "shear-modulus stresses; letter N refuses 2, whose coefficients come from a stress flux that a body at "
          "rest does not have, and ends a run whose displacements exceed the body's height (form 4 with a Poisson "
          "ratio of 0.4 does)"),

@@ -93,6 +93,25 @@ const char* surfaceFluxPassOutOfSituation(int fluxPass, bool transient) {
          "2 000 iterations, the outflow 1.5 % short). Use it in a transient run (F 33), or leave F 226 at 0";
 }
 
+const char* surfaceFluxPassUnderPressureLevels(int fluxPass, const SurfaceMethodTraits& method, bool transient) {
+  if (fluxPass != kFlowSwitchOn || !transient) return nullptr;
+  switch (method.method) {
+    case SurfaceMethod::BlockTopPressure:
+    case SurfaceMethod::PressureCorrection:
+    case SurfaceMethod::FroudeWeighted:
+    case SurfaceMethod::PressureGradient:
+    case SurfaceMethod::NinePoint:
+    case SurfaceMethod::LevelFromPressure: break;
+    default: return nullptr;
+  }
+  return "lets water through the water surface, while this method moves the levels by the top cells' pressures "
+         "and stores no water: the water the top faces pass goes into no level, and the open surface holds the "
+         "very pressures the levels are read from, so the levels climb update after update (a channel 400 m x "
+         "10 m, 10 m3/s in and out for 20 s, 4 000 m3 of water: F 36 = 2 and 10 made 362 m3, 4, 7 and 8 made "
+         "369 m3, 1 made 978 m3, where without F 226 they made 77, 79 and -11 m3). Leave F 226 at 0 with this "
+         "method, or take F 36 = 5, 6 or 50, whose levels keep the water the surface passes";
+}
+
 const char* surfaceMethodOutsideFlowSolver(const SurfaceMethodTraits& method, FlowSolver solver) {
   if (solver != FlowSolver::Coupled) return nullptr;
   if (method.perBlock || method.method == SurfaceMethod::UnstructuredPoints)
@@ -459,6 +478,9 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
+  if (const char* why = surfaceFluxPassUnderPressureLevels(FSets.WaterSurfaceFluxPass, SurfaceMethodChoice, isTransient()))
+    stopRun(RefusedStatus, "Error: F 226 = %d under the free-surface method F 36 = %d %s. The run stops.\n",
+            FSets.WaterSurfaceFluxPass, SurfaceMethodChoice.code, why);
   if (const char* why = surfaceMethodOutsideFlowSolver(SurfaceMethodChoice, FlowSolverChoice))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
             why);

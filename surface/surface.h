@@ -47,6 +47,13 @@ const char* kinematicCornersStill(const SurfaceMethodTraits& method, int pointMe
 // level, so the run's continuity takes it for a defect.
 const char* surfaceFluxPassOutOfSituation(int fluxPass, bool transient);
 
+// Why the surface flux pass (F 226 = 1) cannot run in a transient run under
+// free-surface method `method`, or null when it can: the methods that take
+// the levels from the top cells' pressures (1, 2, 4, 7, 8, 10) store no
+// water, so what the top faces pass goes into no level, and the open
+// surface holds the pressures they read.
+const char* surfaceFluxPassUnderPressureLevels(int fluxPass, const SurfaceMethodTraits& method, bool transient);
+
 // The balance of the discharges given to `groups` (those without faces left
 // out).
 GroupBalance groupBalance(const std::vector<GroupCarriage>& groups);

@@ -102,14 +102,13 @@ void cellVelocityOutflow(const DischargeGroup& d) {
   });
 }
 
-// Rule 2: the stored discharge scaled by the flow depth over the width of
-// the group, spread by area.
-void depthScaledOutflow(const DischargeGroup& d) {
+// Rule 2: the group's discharge at this time (kg/s) scaled by the flow depth
+// over the width of the group, spread by area.
+void depthScaledOutflow(const DischargeGroup& d, double q) {
   const long n = listedSurfaces(d);
   double areaSum = 1e-20;
   forGroupSurfaces(d, [&](long, int s, int) { areaSum += Fareas[s]; });
   const int first = cellOfSurface(d.surfaceList[0]), last = cellOfSurface(d.surfaceList[n - 1]);
-  const double q = d.discharge;
   double out = 0;
   if (first && last && q != 0) {
     const double dx = Cxcenter[first] - Cxcenter[last], dy = Cycenter[first] - Cycenter[last];
@@ -222,7 +221,7 @@ void addGroupFinestLevel(int g) {
   if (!inflow && outflowSurfaces && FSets.OutflowGroupSpread == kOutflowByCellVelocity)
     cellVelocityOutflow(d);
   else if (!inflow && outflowSurfaces && FSets.OutflowGroupSpread == kOutflowByDepth)
-    depthScaledOutflow(d);
+    depthScaledOutflow(d, q);
   else if (inflow && logInflowProfile() && q > 0)
     logarithmicInflow(d, q);
   else if (inflow && FSets.CyclicInterval > 1 && (Iter > 1 || ResultReadOk == 1 || CyclicFlag == 1))

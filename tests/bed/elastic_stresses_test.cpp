@@ -67,6 +67,24 @@ TEST(StressYield, PlaneStressHorizontal) {
         << k.e << " " << k.nu;
 }
 
+// Lame's law by hand, lambda and 2 mu from E and nu: (lambda + 2 mu) x the
+// strain along + lambda x the strain across (it took lambda + 4 mu along).
+TEST(StressYield, LameNormalStress) {
+  struct Case {
+    double e, nu, along, across, stress;
+  } cases[] = {
+      {1e8, 0.25, 1e-3, 0, 1.2e5},        // lambda 4e7, 2 mu 8e7
+      {1e8, 0.25, 0, 1e-3, 4e4},          // across only: lambda
+      {1e8, 0.25, 1e-3, 1e-3, 1.6e5},     // even stretch: 2 (lambda + mu)
+      {6.5e7, 0.3, -1e-3, 0, -8.75e4},    // lambda 3.75e7, 2 mu 5e7
+      {6.5e7, 0, 2e-4, -1e-3, 6.5e7 * 2e-4},  // no Poisson effect: E x its own strain
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(lameNormalStress(lameLambda(k.e, k.nu), k.e / (1 + k.nu), k.along, k.across), k.stress,
+                1e-9 * std::fabs(k.stress))
+        << k.e << " " << k.nu;
+}
+
 class ElasticColumn : public test::FlowGridTest {
  protected:
   // A column of nK cells dz high, 1 m x 1 m, free at its sides and top.
@@ -126,6 +144,31 @@ TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
     computeForces();
     for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(W[c], w[c], 1e-9 * std::fabs(w[c]) + 1e-15) << "cell " << c;
   }
+}
+
+// Form 4 takes the stresses of the displacements by Lame's law: a column
+// held from moving sideways carries nu / (1 - nu) of its vertical stress
+// across (yield ratio 1 - 2 nu), and, its displacements solved with the
+// stiffness form's E / (1 - nu^2), a vertical stress (lambda + 2 mu) (1 -
+// nu^2) / E = (1 - nu)^2 / (1 - 2 nu) times the weight above (it was
+// 1.925 times at nu 0.3, across 0.27 of it).
+TEST_F(ElasticColumn, FormFourFollowsLamesLaw) {
+  for (double nu : {0.3, 0.2, 0.0}) {
+    SCOPED_TRACE("nu " + std::to_string(nu));
+    build(8, 0.5);
+    FSets.ElasticModulus = 6.5e7, FSets.PoissonRatio = nu;
+    FSets.ElasticForm = 4;
+    KSets.iterGlobalMax = 200;
+    computeForces();
+    const double factor = (1 - nu) * (1 - nu) / (1 - 2 * nu);
+    for (int c = 1; c <= NoCells; ++c) {
+      if (Ccellt[c] == 0 || Ccellb[c] == 0) continue;  // one-sided gradients at the ends
+      EXPECT_NEAR(-Cforces[2][c], factor * weightAbove(c), 0.02 * weightAbove(c)) << "cell " << c;
+      EXPECT_NEAR(Cforces[0][c], nu / (1 - nu) * Cforces[2][c], 1e-9 * weightAbove(c)) << "cell " << c;
+      EXPECT_NEAR(Cyield[c], 1 - 2 * nu, 1e-9) << "cell " << c;
+    }
+  }
+  FSets.ElasticForm = 9;
 }
 
 // K 1 = 0 only clears the displacements and the first three stress rows.

@@ -153,6 +153,10 @@ const RefusalCase Cases[] = {
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 33 1 20\nF 36 5\nK 2 0 0\n"); }, -1,
      {"Error for K 2 in control: its second value 0 keeps the water surface still, and in this transient run "
       "(time step 1 s, F 33) the surface method F 36 5 would then store none of the water"}},
+    {"surface_flux_pass_under_levels_from_the_pressures",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 33 1 20\nF 36 2\nF 226 1\n"); }, -1,
+     {"Error: F 226 = 1 under the free-surface method F 36 = 2 lets water through the water surface, while this "
+      "method moves the levels by the top cells' pressures"}},
     {"b_range_starts_below_2", [](const CaseDir& d) { test::writeFixtureChannel(d, "UM", "B 1 1 5 2 4\n"); }, -1,
      {"Input error for B in control\nLine 9 of control: \"B 1 1 5 2 4\"; allowed for B: kind 0 to 19, 2 <= i "
       "first <= i last <= 13, 2 <= j first <= j last <= 6"}},

@@ -464,6 +464,26 @@ TEST(SurfaceMethodSituation, SurfaceFluxPassNeedsTime) {
   }
 }
 
+// In time the surface flux pass is refused under the methods that read the
+// levels from the top pressures, and runs under those whose levels keep the
+// water the surface passes (5, 6, 50) or that take no level from the
+// pressures (9, 11); a steady run is left to the check above.
+TEST(SurfaceMethodSituation, SurfaceFluxPassRefusedUnderPressureLevels) {
+  struct Case {
+    int method, fluxPass;
+    bool transient, refused;
+  } cases[] = {
+      {2, 1, true, true},   {10, 1, true, true},  {4, 1, true, true},   {7, 1, true, true},  {8, 1, true, true},
+      {1, 1, true, true},   {2, 0, true, false},  {2, 226, true, false}, {2, 1, false, false}, {5, 1, true, false},
+      {6, 1, true, false},  {50, 1, true, false}, {9, 1, true, false},  {11, 1, true, false},
+  };
+  for (const Case& k : cases) {
+    const char* why = surfaceFluxPassUnderPressureLevels(k.fluxPass, surfaceMethodOf(k.method), k.transient);
+    EXPECT_EQ(why != nullptr, k.refused) << "F 36 = " << k.method << ", F 226 = " << k.fluxPass
+                                         << (k.transient ? " in time" : " steady");
+  }
+}
+
 // A discharge that the time series changes is carried only by the methods
 // whose flow stores the water under the surface (5, 6), by the kinematic
 // levels (50) and by the rigid shift, which follows the series' level; the

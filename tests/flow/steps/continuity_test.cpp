@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped.h"
 #include "flow/correction_grid.h"
 #include "flow/flow.h"
 #include "flow/steps/join_fluxes.h"
@@ -38,8 +39,9 @@ class Continuity : public CorrectionGrid {
     for (int s : faces) cells.push_back(Fcell1[s] ? Fcell1[s] : Fcell2[s]);
     return cells;
   }
-  // A time series of group 1's discharge (m3/s) at the given times.
-  static void groupOneSeries(const std::vector<std::pair<double, double>>& series) {
+  // A time series of group g's discharge (m3/s) at the given times; the
+  // other groups' discharges are 0 in it.
+  static void groupSeries(int g, const std::vector<std::pair<double, double>>& series) {
     TimeiTime.reset();
     TimeiTime.allocate(10);
     TimeiDischarge.reset();
@@ -47,10 +49,11 @@ class Continuity : public CorrectionGrid {
     NoTimeiSteps = 0;
     for (auto [time, q] : series) {
       TimeiTime[NoTimeiSteps] = time;
-      TimeiDischarge[NoTimeiSteps++][1] = q;
+      TimeiDischarge[NoTimeiSteps++][g] = q;
     }
     TimeiPresent = 1;
   }
+  static void groupOneSeries(const std::vector<std::pair<double, double>>& series) { groupSeries(1, series); }
 };
 
 // A uniform flow through every surface, the boundary ones included, leaves
@@ -139,6 +142,35 @@ TEST_F(Continuity, GroupDischargesFollowTheTimeSeries) {
     EXPECT_NEAR(GroupDischarge[1], k.expected, 1e-9);
     EXPECT_EQ(GroupDischarge[3], 7);
   }
+}
+
+// The depth-scaled outflow (F 180 1, under a method that moves the outflow
+// surfaces) lets out q (sqrt(g h) rho / q)^(1/4) with h the group's area
+// over its width, bounded by 0.74 q and 1.316 q, for the discharge q of the
+// time series at this time, not the group's record. Two columns 1.5 m
+// wide and 1 m deep: h = 1 m.
+TEST_F(Continuity, DepthScaledOutflowTakesTheTimeSeries) {
+  const ScopedValue<SurfaceMethodTraits> choice(SurfaceMethodChoice, SurfaceMethodChoice);
+  struct Case {
+    double time, q;  // kg/s of the series at that time
+  };
+  for (const Case& k : {Case{5, 2000}, Case{10, 3000}, Case{0, 1000}, Case{20, 3000}}) {
+    SCOPED_TRACE("time " + std::to_string(k.time));
+    buildColumns({.nI = 2, .nJ = 2, .nK = 2, .dy = 1.5, .dz = 0.5});
+    SurfaceMethodChoice = surfaceMethodOf(1);
+    FSets.OutflowGroupSpread = 1;
+    setGroup(2, 0, 0, 8, eastFaces());
+    groupSeries(2, {{0, 1}, {10, 3}});
+    Time = k.time;
+    computeContinuitySource();
+    const double r = std::sqrt(9.81 * 1.0) * 1000 / k.q;
+    const double out = k.q * std::clamp(std::pow(r, 0.25), 0.74, 1.316);
+    EXPECT_NEAR(sourceSum(cellsOf(eastFaces())), -out, 1e-9 * out);
+    // Spread by area: the four faces are alike.
+    for (int c : cellsOf(eastFaces())) EXPECT_NEAR(Csource[c], -out / 4, 1e-9 * out);
+  }
+  TimeiPresent = 0;
+  Time = 0;
 }
 
 // The logarithmic inflow profile gives each face A ln(30 z / ks) of the
