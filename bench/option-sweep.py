@@ -863,6 +863,28 @@ def with_steps(case, control, steps, wanted):
     return control.replace(f"K 1 {steps} 50000\n", f"K 1 {wanted} 50000\n")
 
 
+def read_log(directory):
+    """The process log of a run's directory, empty when there is none."""
+    path = os.path.join(directory, "rezizo.mpi1")
+    if not os.path.exists(path):
+        return ""
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
+def largest_step_residual(log):
+    """The largest residual of the time steps a log warns did not converge,
+    0 when none."""
+    found = re.findall(r"did not converge: after \d+ inner iterations its largest residual is (\S+)", log)
+    values = []
+    for text in found:
+        try:
+            values.append(float(text))
+        except ValueError:
+            values.append(math.inf)
+    return max(values, default=0.0)
+
+
 def compres_values(path):
     """The component concentrations of a compres file, one list a cell."""
     with open(path) as f:
@@ -903,6 +925,11 @@ def continued_run(engine, directory, case, line, case_start, timeout):
             shutil.copy(os.path.join(first, written), os.path.join(then, read))
     status, _, err = run(engine, then, timeout)
     if status != 1:
+        # A grid with the depth-averaged layer block writes its
+        # three-dimensional cells alone into result: letter R refuses it and
+        # the log says that such a run cannot be continued.
+        if status == -1 and "cannot be continued with letter R" in read_log(then):
+            return "cannot be continued (letter R refuses the result, the log says why)", None
         return f"continued half ended {status}", f"the continued half ended with status {status}: {err.strip()[:100]}"
     try:
         differs = largest_field_difference(cell_values(os.path.join(directory, "result")),
@@ -943,6 +970,13 @@ def continued_run(engine, directory, case, line, case_start, timeout):
         return "other cells", "the continued run's result holds other cells than the whole run's"
     figure = f"continued: cells {differs:.1e}, {second}, {t_then:g} of {t_whole:g} s"
     if differs > CONTINUED_LIMIT or parted or t_then != t_whole:
+        # Steps far from converged (a residual above 1, which both logs warn
+        # of) are not solved: their flow follows the last digits of where
+        # they started, and the continued run is not held to it. Steps that
+        # only stop short of the limit are.
+        unsolved = min(largest_step_residual(read_log(directory)), largest_step_residual(read_log(then)))
+        if t_then == t_whole and unsolved >= 1:
+            return figure + f" (not held: steps not solved, residuals up to {unsolved:.2g})", None
         return figure, f"the continued run parts from the whole one ({figure})"
     shutil.rmtree(first, ignore_errors=True)
     shutil.rmtree(then, ignore_errors=True)
