@@ -86,6 +86,11 @@ inline int iPres2 = 0, jPres2 = 0;
 inline int VegdataRead = 0;
 inline double MaxDepth = 0;
 inline int FlowLevel = 0;
+// True while a flow solution that computes under the grid's water surface
+// and never moves it (the depth-averaged layer solutions of F 68) runs: the
+// surface's storage and an open top would have no level to go to, and the
+// water they let in or out would be made or lost.
+inline bool SurfaceHeldBySolution = false;
 inline int NoBedCells = 0;
 inline int FluxesComputed = 0;
 inline int FracresRead = 0;

@@ -93,7 +93,7 @@ bool surfaceStorageInPressureCorrection() {
   const SurfaceMethod m = SurfaceMethodChoice.method;
   return (m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside ||
           m == SurfaceMethod::UnstructuredPoints) && isTransient() &&
-         KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1;
+         KSets.SurfaceUpdateFlag == kSurfaceUpdated && FlowLevel <= 1 && !SurfaceHeldBySolution;
 }
 
 // The horizontal area, not the area of the bed face: over a sloping bed the
@@ -130,7 +130,8 @@ double surfaceStorageForceFactor(int c) {
 }
 
 bool topFacesPassOwnFlux() {
-  return (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && !surfaceStorageInPressureCorrection()) ||
+  return (SurfaceMethodChoice.method == SurfaceMethod::UnstructuredPoints && !SurfaceHeldBySolution &&
+          !surfaceStorageInPressureCorrection()) ||
          FSets.WaterSurfaceFluxPass == kFlowSwitchOn;
 }
 

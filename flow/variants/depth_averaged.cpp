@@ -113,9 +113,12 @@ void noteFixedSurface(LayerSolution solution) {
   if (!moving || (oneStepPerCall() && NotedFixedSurface)) return;
   NotedFixedSurface = true;
   logWrite("Note: the %s does not move the water surface: the surface method F 36 = %d%s is not applied, and the "
-           "surface stays where the grid puts it. For a moving surface compute with F 68 = 0\n",
+           "surface stays where the grid puts it%s. For a moving surface compute with F 68 = 0\n",
            solutionName(solution), SurfaceMethodChoice.code,
-           SurfaceMethodChoice.code == 0 ? " with its reference cell (G 6)" : "");
+           SurfaceMethodChoice.code == 0 ? " with its reference cell (G 6)" : "",
+           isTransient() ? "; in this transient run every cell passes on what it receives, so water that the "
+                           "groups bring in beyond what they take out (or take beyond what they bring) is not kept"
+                         : "");
 }
 
 void stopFlow(const char* status) {
@@ -284,9 +287,20 @@ bool outerIteration(LayerSolution solution, const EquationPointers& entry) {
   return true;
 }
 
+// The surface stays where the grid puts it while a layer solution runs
+// (see noteFixedSurface): the pressure correction takes no storage of a
+// moving surface. With it, a transient run under the column volume balance
+// (F 36 = 5) let the layer's continuity go and carried up to 1.9 times the
+// inflow through the middle of a channel whose surface never rose.
+struct SurfaceHeld {
+  SurfaceHeld() { SurfaceHeldBySolution = true; }
+  ~SurfaceHeld() { SurfaceHeldBySolution = false; }
+};
+
 void solveOnLayer(LayerSolution solution) {
   requireDepthAveragedLayer(solutionName(solution));
   noteFixedSurface(solution);
+  const SurfaceHeld held;
   const EquationPointers entry;
   startSolution();
   if (!oneStepPerCall()) {

@@ -74,7 +74,8 @@ void requireDepthAveragedLayer(const char* solution) {
   if (layer == 0)
     stopRun(-1,
             "Error: the %s needs the depth-averaged layer block (the last block, block type 1), and the grid has "
-            "none. Generate the grid with F 68 = 1 or 3 set\n",
+            "none. Generate the grid with F 68 = 1 or 3 set (letter Y; a grid that letter H wrote holds only the "
+            "three-dimensional cells, so a run that reads it back generates it again)\n",
             solution);
   const int columns = static_cast<int>(topCells(layer).size()), cells = layerCellCount(layer);
   if (Blocks[layer].firstCell < 1 || columns != cells)

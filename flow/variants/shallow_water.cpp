@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/log.h"
+#include "flow/discretisation/discretisation.h"
+#include "flow/flow.h"
 #include "flow/variants/variants.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -22,6 +25,7 @@
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/structured_arrays.h"
 #include "model/surface_arrays.h"
 
 namespace quelm {
@@ -188,13 +192,19 @@ double cornerDepth(int c, int side1, int side2, int diagonal1, int diagonal2) {
 // The diagonal neighbour through a side neighbour: 0 when that is missing.
 int through(const Vec1<int>& first, const Vec1<int>& second, int c) { return first[c] > 0 ? second[first[c]] : 0; }
 
+// The depths around the top points 5 to 8 of cell c.
+std::array<double, 4> topCornerDepths(int c) {
+  const int s = Ccells[c], e = Ccelle[c], n = Ccelln[c], w = Ccellw[c];
+  return {cornerDepth(c, s, w, through(Ccellw, Ccells, c), through(Ccells, Ccellw, c)),
+          cornerDepth(c, s, e, through(Ccelle, Ccells, c), through(Ccells, Ccelle, c)),
+          cornerDepth(c, n, e, through(Ccelle, Ccelln, c), through(Ccelln, Ccelle, c)),
+          cornerDepth(c, n, w, through(Ccellw, Ccelln, c), through(Ccelln, Ccellw, c))};
+}
+
 // Each top point stands at the bed point below it plus the depth around it.
 void placeCellLevels(int c) {
-  const int s = Ccells[c], e = Ccelle[c], n = Ccelln[c], w = Ccellw[c];
-  const double depth[4] = {cornerDepth(c, s, w, through(Ccellw, Ccells, c), through(Ccells, Ccellw, c)),
-                           cornerDepth(c, s, e, through(Ccelle, Ccells, c), through(Ccells, Ccelle, c)),
-                           cornerDepth(c, n, e, through(Ccelle, Ccelln, c), through(Ccelln, Ccelle, c)),
-                           cornerDepth(c, n, w, through(Ccellw, Ccelln, c), through(Ccelln, Ccellw, c))};
+  const int e = Ccelle[c];
+  const std::array<double, 4> depth = topCornerDepths(c);
   const Vec1<int>* top[4] = {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
   const Vec1<int>* bed[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
   for (int k = 0; k < 4; ++k) {
@@ -302,23 +312,74 @@ void sayOwnInflow() {
            kInflowDepth, kInflowVelocity, kInflowDepth * kInflowVelocity);
 }
 
-// The result file holds the three-dimensional cells: each column takes the
-// depth-averaged velocity of its layer cell (W 0), so that the result holds
-// what the reach computed, where it held the zeros of the start.
-void copyReachDownColumns(const Block& layer) {
+// The reach's water as the three-dimensional grid is to hold it: the depth
+// and the unit discharges of the layer cell of each column of block 1.
+struct ColumnReach {
+  int i, j;
+  double h, hu, hv;
+};
+
+std::vector<ColumnReach> reachColumns(const Block& layer) {
+  std::vector<ColumnReach> columns;
   const Block& b = Blocks[1];
   for (int i = b.iFirst; i <= b.iLast; ++i)
     for (int j = b.jFirst; j <= b.jLast; ++j) {
       const int l = GridCell[i][j][1];
-      if (l < layer.firstCell || l > layer.lastCell) continue;
-      const double h = CswState[0][l];
-      if (!(h > 0)) continue;
-      const double u = CswState[1][l] / h, v = CswState[2][l] / h;
-      forEachColumnCell(i, j, [&](int c) {
-        if (c >= layer.firstCell) return;
-        U[c] = u, V[c] = v, W[c] = 0;
-      });
+      if (l < layer.firstCell || l > layer.lastCell || !(CswState[0][l] > 0)) continue;
+      columns.push_back({i, j, CswState[0][l], CswState[1][l], CswState[2][l]});
     }
+  return columns;
+}
+
+// The water level of each grid line of block 1: its bed plus the depth of
+// the layer cells around it, as the layer's top points take it but without
+// their least depths (0.2 m at the outflow edge, 0.1 m everywhere), which
+// would give the grid water the reach does not hold. Top point 5 of column
+// (i, j) stands on line (i - 1, j - 1), 6 on (i, j - 1), 7 on (i, j), 8 on
+// (i - 1, j).
+void setGridLevelsFromLayer(const Block& layer) {
+  const Block& b = Blocks[1];
+  const int top = GSets.NoGridK;
+  for (int i = b.iFirst; i <= b.iLast; ++i)
+    for (int j = b.jFirst; j <= b.jLast; ++j) {
+      const int l = GridCell[i][j][1];
+      if (l < layer.firstCell || l > layer.lastCell) continue;
+      const std::array<double, 4> depth = topCornerDepths(l);
+      const int lineI[4] = {i - 1, i, i, i - 1}, lineJ[4] = {j - 1, j - 1, j, j};
+      for (int k = 0; k < 4; ++k) GridZ[lineI[k]][lineJ[k]][top] = GridZ[lineI[k]][lineJ[k]][1] + depth[k];
+    }
+}
+
+// The grid and the results written after the letter hold what the reach
+// computed: the cells of every column are rebuilt up to the layer's levels
+// and carry its unit discharges (U = hu / height, V = hv / height, W = 0).
+// Only the velocities moved with the reach, the cells kept the depth of
+// the start, and the written files carried the reach's unit discharge times
+// the start depth over the computed one.
+// A layer with no generated grid below it (the layer the only block) has
+// nothing to carry it to. The letter leaves the computation range on the
+// layer, as it was during the steps.
+void carryReachToGrid(const Block& layer) {
+  if (NoBlocks < 2 || !GridZ.allocated() || !GridCell.allocated()) return;
+  const std::vector<ColumnReach> columns = reachColumns(layer);
+  setGridLevelsFromLayer(layer);
+  regenerateGridAfter(RegridOrigin::Surface);
+  for (const ColumnReach& r : columns) {
+    // The column's height is the mean of its corners' depths, which stands
+    // a little apart from the layer cell's own depth where the depth changes
+    // fast (towards an overfall): the velocity over the column's height
+    // carries the reach's unit discharge.
+    const double height = columnHeightFrom(columnFirstCell(r.i, r.j));
+    const double depth = height > 0 ? height : r.h;
+    const double u = r.hu / depth, v = r.hv / depth;
+    forEachColumnCell(r.i, r.j, [&](int c) { U[c] = u, V[c] = v, W[c] = 0; });
+    const int l = GridCell[r.i][r.j][1];
+    if (l >= 1 && l <= NoCells) U[l] = r.hu / r.h, V[l] = r.hv / r.h, W[l] = 0;
+  }
+  computeFluxes(1, NoSurface);
+  const Block& rebuilt = Blocks[NoBlocks];
+  FirstCell = rebuilt.firstCell, LastCell = rebuilt.lastCell;
+  FirstSurface = rebuilt.firstSurface, LastSurface = rebuilt.lastSurface;
 }
 
 }  // namespace
@@ -358,7 +419,7 @@ int solveShallowWater() {
     sharedLogWrite("Iter %d\n", step);
     passPause(pauseLogged);
   }
-  copyReachDownColumns(b);
+  carryReachToGrid(b);
   return 0;
 }
 

@@ -140,6 +140,30 @@ TEST_F(DepthAveragedRun, ThreeDimensionalCellsCarryTheDischarge) {
   }
 }
 
+// A transient run of either layer solution under the column volume balance
+// (F 36 = 5): the surface stays, so the flow is that of a fixed surface and
+// every cross-section carries the inflow. The storage of the moving surface
+// let the layer's continuity go: the middle of the channel carried up to
+// 1.7 times the inflow.
+TEST_F(DepthAveragedRun, TransientRunUnderAMovingSurfaceMethodKeepsTheWater) {
+  for (const char* solution : {"1", "3"}) {
+    SCOPED_TRACE(std::string("F 68 = ") + solution);
+    resetArrayPointers();
+    run(std::string("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
+                    "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nW 1 35 1 1\n"
+                    "K 1 10 50000\nF 33 1 20\nF 36 5\nF 105 1\nF 68 ") +
+            solution + "\n",
+        10, 3, 4, 1, 1);
+    const double inflow = GroupDischarge[1];
+    const int last3D = Blocks[depthAveragedLayerBlock() - 1].lastSurface;
+    const std::map<long, double> q = test::crossSectionDischarges(last3D);
+    ASSERT_EQ(q.size(), 9u);
+    for (const auto& [x, flux] : q) EXPECT_NEAR(flux, inflow, 1e-4 * inflow) << "section at x = " << x / 1000.0;
+    EXPECT_NE(dir_.read(LogFileName).find("in this transient run every cell passes on what it receives"),
+              std::string::npos);
+  }
+}
+
 // The layer solutions compute under the grid's surface: a run that asks for
 // a moving one (F 36) is told at the start, and the surface stays.
 TEST_F(DepthAveragedRun, MovingSurfaceIsNotedAsNotApplied) {

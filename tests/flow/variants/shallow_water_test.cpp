@@ -510,6 +510,17 @@ TEST_F(ShallowWaterReach, ReachSettlesIntoItsSteadyFlow) {
       if (Ccells[c] == 0) along.push_back(CswState[0][c]);
     }
     ASSERT_EQ(along.size(), 30u);
+    // The three-dimensional cells that the later letters write hold the
+    // reach: each column as deep as its layer cell, carrying the inflow's
+    // unit discharge (they kept the start's 0.22 m, 19 % too much water).
+    for (int i = Blocks[1].iFirst; i <= Blocks[1].iLast; ++i)
+      for (int j = Blocks[1].jFirst; j <= Blocks[1].jLast; ++j) {
+        double depth = 0, discharge = 0;
+        forEachColumnCell(i, j, [&](int c) { depth += 2 * Ckdist[c], discharge += U[c] * 2 * Ckdist[c]; });
+        const int l = GridCell[i][j][1];
+        EXPECT_NEAR(depth, 2 * Ckdist[l], 0.01 * depth) << i << " " << j;
+        EXPECT_NEAR(discharge, q, 0.02 * q) << i << " " << j;
+      }
     if (slope > 0) {
       const double normal = normalDepth(q, slope, strickler);
       for (double h : along) EXPECT_NEAR(h, normal, 0.03 * normal);
