@@ -87,7 +87,7 @@ double computeWallLawUplus(double yPlus, double yOverKs) {
     if (yPlus < 11.7) u = u * yPlus / 11.7;
     return std::fmax(u, 0.025);
   }
-  const double u = 2.5 * std::log(30 * yOverKs);
+  const double u = 2.5 * std::log(30 * roughLawDistance(yOverKs, 1.0));
   return std::isnan(u) ? FSets.MinUplus : std::max(u, FSets.MinUplus);
 }
 
