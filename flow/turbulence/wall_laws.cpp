@@ -140,7 +140,8 @@ double pressureTerm(const CellState& s, bool eastWest, double y) {
 // --- u+ laws -------------------------------------------------------------------
 
 // Transitional roughness: smooth, transitional and fully rough branches by
-// the roughness Reynolds number, a linear ramp below y+ 11.7, the
+// the roughness Reynolds number (the fully rough one, as the rough law, at
+// least half the roughness from the wall), a linear ramp below y+ 11.7, the
 // transpiration correction `s` (type 9 bed, else 0) and the floor 0.025.
 double transitionalUplus(double yPlus, double kappa, const CellState& st, double s) {
   const double ks = Croughness[st.c];
@@ -152,7 +153,7 @@ double transitionalUplus(double yPlus, double kappa, const CellState& st, double
   else if (ksPlus <= 90)
     u = std::log(Y) / kappa + 5.5 + (3 - std::log(ksPlus) / kappa) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
   else
-    u = std::log(30 * Y * 1e-6 / (st.ustarC * ks)) / kappa;
+    u = std::log(30 * roughLawDistance(Y, ksPlus) * 1e-6 / (st.ustarC * ks)) / kappa;
   if (yPlus < 11.7) u = u * yPlus / 11.7;
   u += 0.25 * s * u * u;
   return std::fmax(u, 0.025);

@@ -18,6 +18,10 @@ files the run writes:
   - in the films thinner than the roughness that move (above 0.2 m/s) the
     turbulence intensity sqrt(k) / speed: near a rough bed it is a few
     tenths; the floor made it 0.6 to 1.8, turbulence faster than the flow.
+The same flood under the transitional law (F 15 8), whose fully rough
+branch had the same logarithm below 1 (u+ at its floor 0.025): it diverged
+at the step that wetted the bank; it must end normally, its films' intensity
+as above.
 """
 import math
 import os
@@ -36,10 +40,10 @@ TIMEI = ["N 0 1 1 1 0 0 0 0 0 0 0", "N 2 1 1 1 0 0 0 0 0 0 0", "N 12 1 3 1 0 0 0
 ROUGHNESS = 0.0198  # the bed's, as the result file gives it
 
 
-def build(source, directory):
+def build(source, directory, extra):
     shutil.rmtree(directory, ignore_errors=True)
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", directory]
-                   + GEOMETRY + LINES, check=True, stdout=subprocess.DEVNULL)
+                   + GEOMETRY + LINES + extra, check=True, stdout=subprocess.DEVNULL)
     path = os.path.join(directory, "unstruc")
     with open(path) as f:
         text = f.read().split("\n")
@@ -54,14 +58,8 @@ def build(source, directory):
         f.write("\n".join(TIMEI) + "\n")
 
 
-def main():
-    source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
-    build(source, work)
-    p = subprocess.run([engine], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                       env=dict(os.environ, OMP_NUM_THREADS="1"))
-    if p.returncode != 1:
-        sys.exit(f"status {p.returncode}\n{p.stderr}")
-    fails = []
+def residuals(work, fails):
+    """Every step's k and epsilon residuals from the log."""
     with open(os.path.join(work, "rezizo.mpi1")) as f:
         steps = [line.split() for line in f if line.startswith("Iter:")]
     if len(steps) != 8:
@@ -72,22 +70,42 @@ def main():
         if not (k < 0.01 and eps < 1):
             fails.append(f"step {step}: k residual {k:.2e}, epsilon {eps:.2e}")
 
+
+def films(work, fails):
+    """The turbulence intensity of the moving films thinner than the roughness."""
     xyz, corners = read_grid(os.path.join(work, "unstruc"))
     with open(os.path.join(work, "result")) as f:
         cells = {int(w[1]): [float(v) for v in w[2:7]] for w in map(str.split, f) if w and w[0] == "C"}
-    films = 0
+    count = 0
     for n, c in enumerate(corners, 1):
         height = sum(xyz[c[m + 4]][2] - xyz[c[m]][2] for m in range(4)) / 4
         u, v, w, k, eps = cells[n]
         speed = math.sqrt(u * u + v * v + w * w)
         if not (height < ROUGHNESS and speed > 0.2):
             continue
-        films += 1
+        count += 1
         print(f"cell {n}: {1000 * height:.2f} mm, {speed:.3f} m/s, k {k:.2e}, intensity {math.sqrt(k) / speed:.3f}")
         if not math.sqrt(k) / speed < 0.5:
-            fails.append(f"cell {n}, {1000 * height:.2f} mm deep at {speed:.3f} m/s: k {k:.3e}")
-    if films == 0:
-        fails.append("the flood spread no moving film over the bank")
+            fails.append(f"{work}: cell {n}, {1000 * height:.2f} mm deep at {speed:.3f} m/s: k {k:.3e}")
+    if count == 0:
+        fails.append(f"{work}: the flood spread no moving film over the bank")
+
+
+def main():
+    source, engine, work = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    fails = []
+    for name, extra in (("rough", []), ("transitional", ["F 15 8"])):
+        directory = os.path.join(work, name)
+        build(source, directory, extra)
+        p = subprocess.run([engine], cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                           env=dict(os.environ, OMP_NUM_THREADS="1"))
+        print(f"{name}: status {p.returncode}")
+        if p.returncode != 1:
+            fails.append(f"{name}: status {p.returncode}: {p.stderr.strip()[:300]}")
+            continue
+        if name == "rough":
+            residuals(directory, fails)
+        films(directory, fails)
     for line in fails:
         print("FAIL:", line)
     sys.exit(1 if fails else 0)
