@@ -53,7 +53,10 @@ constexpr const char* kF14What =
     "above 0.001 it is added to the eddy viscosity and to the vertical eddy viscosity of every cell; after "
     "reading, the log says \"Warning: using artificial viscosity of ...\" when it is above 1e-20";
 constexpr const char* kF15What =
-    "the wall law of the wall functions: 0 the rough-wall law 2.5 ln(30 y / ks), 5 the smooth-wall law (linear "
+    "the wall law of the wall functions: 0 the rough-wall law 2.5 ln(30 y / ks), with the wall distance y not "
+    "taken below ks / 2: a cell thinner than its roughness, as a film at a wetting edge, counts as one "
+    "roughness height deep in the momentum and k terms of the rough laws (0, 11, 19, the fully rough branch of "
+    "8 and 9, F 305's per-face form and the fast solver F 170); 5 the smooth-wall law (linear "
     "below y+ = 11.63), 8 a transitional law between the two; other codes select further branches of the wall "
     "functions; F 120 sets it to 1000. Every bed law (the rough 0, 11 and 19, the smooth 5, the transitional 8 "
     "and 9, in the per-face form of F 305 and in the fast solver F 170 too) takes a bed cell that lies on the bed at a corner and holds less "

@@ -87,6 +87,15 @@ void applyWallLaws(int first, int last);
 // cells and add nothing).
 void applyWallLawsPerFace(int first, int last);
 
+// The wall distance (m) at which the rough-wall law 2.5 ln(30 y / ks) is
+// taken for a cell centre y above a wall of roughness ks: y itself, but not
+// below half the roughness. A cell thinner than its roughness (a film at a
+// wetting edge) sits among the roughness elements, where the log law has no
+// meaning: its argument falls below 1, u+ hits its floor and the friction
+// velocity becomes the cell's whole speed, so k and the wall shear run away.
+// There the cell is taken as one roughness height deep.
+double roughLawDistance(double y, double ks);
+
 // The dimensionless velocity u+ at a wall cell's centre from its wall
 // distance in wall units y+ and its relative distance y/ks, by WallLawType:
 // 0 rough wall, 5 smooth wall, 8 transitional roughness; any other type

@@ -140,7 +140,8 @@ double pressureTerm(const CellState& s, bool eastWest, double y) {
 // --- u+ laws -------------------------------------------------------------------
 
 // Transitional roughness: smooth, transitional and fully rough branches by
-// the roughness Reynolds number, a linear ramp below y+ 11.7, the
+// the roughness Reynolds number (the fully rough one, as the rough law, at
+// least half the roughness from the wall), a linear ramp below y+ 11.7, the
 // transpiration correction `s` (type 9 bed, else 0) and the floor 0.025.
 double transitionalUplus(double yPlus, double kappa, const CellState& st, double s) {
   const double ks = Croughness[st.c];
@@ -152,7 +153,7 @@ double transitionalUplus(double yPlus, double kappa, const CellState& st, double
   else if (ksPlus <= 90)
     u = std::log(Y) / kappa + 5.5 + (3 - std::log(ksPlus) / kappa) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
   else
-    u = std::log(30 * Y * 1e-6 / (st.ustarC * ks)) / kappa;
+    u = std::log(30 * roughLawDistance(Y, ksPlus) * 1e-6 / (st.ustarC * ks)) / kappa;
   if (yPlus < 11.7) u = u * yPlus / 11.7;
   u += 0.25 * s * u * u;
   return std::fmax(u, 0.025);
@@ -179,7 +180,7 @@ double momentumCoefficient(const CellState& st, Side side, int face, const Const
 
   // The rough law with the floor on the logarithm.
   auto rough = [&](double G, double kappa, double y, double ks, double f) {
-    return A * G * kappa / (f * std::max(std::log(30 * y / ks), FSets.MinUplus * kappa));
+    return A * G * kappa / (f * std::max(std::log(30 * roughLawDistance(y, ks) / ks), FSets.MinUplus * kappa));
   };
   auto roughBed = [&] {
     const double y = capped(D);
@@ -318,7 +319,8 @@ double roughBedUplusK(const CellState& st, double y) {
   const double yPlus = yPlusOf(st.ustar, y);
   if ((FSets.WallSublayerOption == kViscousSublayer || FSets.WallSublayerOption == kViscousSublayerPartly) && yPlus < 11.63)
     return yPlus;
-  return std::max(FSets.MinUplus2, 2.5 * st.f * std::log(30 * y / Croughness[st.c]));
+  const double ks = Croughness[st.c];
+  return std::max(FSets.MinUplus2, 2.5 * st.f * std::log(30 * roughLawDistance(y, ks) / ks));
 }
 
 void kMembersOfCell(const CellState& st, const Constants& k) {
@@ -342,7 +344,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
         const double extra = FSets.SideWallShear == kSideWallPressureTerm ? pressureTerm(st, p.eastWest, y) : 0.0;
         double uPlus;
         if (type == 0)
-          uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, slope * std::log(30 * y / k.roughness));
+          uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, slope * std::log(30 * roughLawDistance(y, k.roughness) / k.roughness));
         else
           uPlus = yPlus >= 11.63 ? std::max(FSets.MinUplus2, slope * std::log(9 * yPlus)) : yPlus;
         addKTerm(st, y, uPlus, extra, k);
@@ -351,7 +353,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
       case 11: {
         const double y = capped(D);
         const double yPlus = yPlusOf(st.ustar, y);
-        fixK(st, sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * std::log(30 * y / k.roughness)));
+        fixK(st, sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * std::log(30 * roughLawDistance(y, k.roughness) / k.roughness)));
         break;
       }
       case 8:
@@ -476,7 +478,7 @@ void model3Range(int first, int last, const Constants& k) {
     const double y = std::min(0.5 * std::sqrt(Cvol[c] / (2 * Ckdist[c] + 1e-20)), 1000.0);
     if (Equation == 5) {
       const double yPlus = yPlusOf(st.ustar, y);
-      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * std::log(30 * y / k.roughness));
+      const double uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * std::log(30 * roughLawDistance(y, k.roughness) / k.roughness));
       Cap[c] = Cvol[c] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / y;
       Csource[c] = Cvol[c] * (st.G / uPlus) * st.q / y;
     } else {
@@ -504,7 +506,7 @@ void thinColumns(int first, int last, const Constants& k) {
         const CellState st = cellState(x, k);
         const double yPlus = yPlusOf(st.ustar, d);
         if (Equation == 5) {
-          const double uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * f * std::log(30 * d / ks));
+          const double uPlus = sublayer3(yPlus) ? yPlus : std::max(FSets.MinUplus2, 2.5 * f * std::log(30 * roughLawDistance(d, ks) / ks));
           Cap[x] += Cvol[x] * kWaterDensity * k.cmu75 * std::sqrt(st.kc) * uPlus / d;
           Csource[x] += Cvol[x] * (st.G / uPlus) * st.q / d;
         } else if (Equation == 6) {
@@ -515,7 +517,7 @@ void thinColumns(int first, int last, const Constants& k) {
           const double A = Fareas[b];
           const double a = sublayer3(yPlus)
                                ? A * st.G / yPlus
-                               : A * st.G * k.kappa / (f * std::max(std::log(30 * d / ks), FSets.MinUplus * k.kappa));
+                               : A * st.G * k.kappa / (f * std::max(std::log(30 * roughLawDistance(d, ks) / ks), FSets.MinUplus * k.kappa));
           const double nx = FvecX[b], ny = FvecY[b], nz = FvecZ[b];
           const double ne = Equation == 1 ? nx : Equation == 2 ? ny : nz;
           Cap[x] += a;
@@ -528,6 +530,8 @@ void thinColumns(int first, int last, const Constants& k) {
 }
 
 }  // namespace
+
+double roughLawDistance(double y, double ks) { return std::max(y, 0.5 * ks); }
 
 int wedgePartnerAbove(int c) {
   if (!isWallFace(Csurfb[c])) return 0;

@@ -106,7 +106,7 @@ void addWallFace(int c, int f, Side s, double cmu, double roughness, int above) 
 
 double coupledWallUplus(double yPlus, double y, double ks, double factor) {
   if (FSets.WallSublayerOption == kViscousSublayer && yPlus < 11.63) return yPlus;
-  return std::max(FSets.MinUplus, 2.5 * std::log(30 * y / ks) * factor);
+  return std::max(FSets.MinUplus, 2.5 * std::log(30 * roughLawDistance(y, ks) / ks) * factor);
 }
 
 void applyWallLawsCoupled() {

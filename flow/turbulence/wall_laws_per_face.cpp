@@ -81,13 +81,13 @@ double computeWallLawUplus(double yPlus, double yOverKs) {
     if (ksPlus < 2.25)
       u = 2.5 * std::log(9 * yPlus);
     else if (ksPlus > 90)
-      u = 2.5 * std::log(30 * yOverKs);
+      u = 2.5 * std::log(30 * roughLawDistance(yOverKs, 1.0));
     else
       u = 2.5 * std::log(yPlus) + 5.5 + (3 - 2.5 * std::log(ksPlus)) * std::sin(0.4258 * (std::log(ksPlus) - 0.811));
     if (yPlus < 11.7) u = u * yPlus / 11.7;
     return std::fmax(u, 0.025);
   }
-  const double u = 2.5 * std::log(30 * yOverKs);
+  const double u = 2.5 * std::log(30 * roughLawDistance(yOverKs, 1.0));
   return std::isnan(u) ? FSets.MinUplus : std::max(u, FSets.MinUplus);
 }
 

@@ -30,13 +30,16 @@ TEST(CoupledWallUplus, SublayerRoughLawAndSedimentFactor) {
       {"sublayer at y+ 5 with sediment", 3, 5, 0.1, 0.001, 1.25, 5},
       {"sublayer option 3 above y+ 11.63", 3, 20, 0.1, 0.01, 1, 2.5 * std::log(300)},
       {"no sublayer at y+ 5", 0, 5, 0.1, 0.01, 1, 2.5 * std::log(300)},
-      {"rough law below its floor", 0, 100, 0.01, 1, 1, 1},
+      {"cell thinner than its roughness: at half the roughness", 0, 100, 0.01, 1, 1, 2.5 * std::log(15)},
       {"bed concentration 0.1", 0, 100, 0.1, 0.01, 1 + 2.5 * 0.1, 1.25 * 2.5 * std::log(300)},
   };
   for (const Case& c : cases) {
     FSets.WallSublayerOption = c.sublayer;
     EXPECT_NEAR(coupledWallUplus(c.yPlus, c.y, c.ks, c.factor), c.uPlus, 1e-12) << c.name;
   }
+  FSets.WallSublayerOption = 0;
+  FSets.MinUplus = 20;
+  EXPECT_EQ(coupledWallUplus(100, 0.1, 0.01, 1), 20) << "F 139 floor";
 }
 
 // A box of 2 x 1 columns of 2 cells with the coupled tables.

@@ -59,13 +59,14 @@ TEST(WallLawUplus, RoughSmoothAndTransitionalLaws) {
   } cases[] = {
       {"rough at y/ks = 1", 0, 100, 1, kLog30},
       {"rough at y/ks = 10", 0, 100, 10, 2.5 * std::log(300)},
-      {"rough below the limit: F 139", 0, 100, 0.01, 2},
-      {"rough at 30 y = ks", 0, 100, 1.0 / 30, 2},
-      {"rough, logarithm not a number", 0, 100, -1, 2},
+      {"rough, cell thinner than its roughness: at half the roughness", 0, 100, 0.01, 2.5 * std::log(15)},
+      {"rough at 30 y = ks", 0, 100, 1.0 / 30, 2.5 * std::log(15)},
+      {"rough, logarithm not a number", 0, 100, std::nan(""), 2},
       {"smooth, sublayer", 5, 5, 1, 5},
       {"smooth, log layer", 5, 100, 1, 2.5 * std::log(900)},
       {"transitional, smooth branch", 8, 50, 100, 2.5 * std::log(450)},
       {"transitional, rough branch", 8, 1000, 5, 2.5 * std::log(150)},
+      {"transitional, rough branch thinner than the roughness", 8, 1000, 0.01, 2.5 * std::log(15)},
       {"transitional at ks+ = 2.25", 8, 22.5, 10, transitional(22.5, 2.25)},
       {"transitional at ks+ = 90", 8, 900, 10, transitional(900, 90)},
       {"transitional ramp at y+ = 5.85", 8, 5.85, 1, 0.5 * transitional(5.85, 5.85)},
@@ -79,6 +80,31 @@ TEST(WallLawUplus, RoughSmoothAndTransitionalLaws) {
   // The smooth law is continuous where its branches meet.
   FSets.WallLawType = 5;
   EXPECT_NEAR(computeWallLawUplus(11.63 - 1e-9, 1), computeWallLawUplus(11.63, 1), 0.01);
+  // F 139 floors the rough law.
+  FSets.WallLawType = 0;
+  FSets.MinUplus = 9;
+  EXPECT_EQ(computeWallLawUplus(100, 1), 9);
+}
+
+// The rough law's wall distance: the cell's own where it stands at least
+// half the roughness from the wall, else half the roughness.
+TEST(RoughLawDistance, NotBelowHalfTheRoughness) {
+  struct Case {
+    const char* name;
+    double y, ks, distance;
+  } cases[] = {
+      {"far above the roughness", 0.25, 0.01, 0.25},
+      {"at half the roughness", 0.005, 0.01, 0.005},
+      {"film of 1.7 mm under ks 0.0198 m", 0.00085, 0.0198, 0.0099},
+      {"no depth", 0, 0.02, 0.01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(roughLawDistance(c.y, c.ks), c.distance);
+  }
+  // The law stays continuous and rises with the distance across the limit.
+  const double below = 2.5 * std::log(30 * roughLawDistance(0.005 - 1e-12, 0.01) / 0.01);
+  EXPECT_NEAR(below, 2.5 * std::log(15), 1e-9);
 }
 
 // --- Bed and side walls -------------------------------------------------------------------
@@ -298,7 +324,9 @@ TEST_F(WallLaws, BedCoefficientByWallLawType) {
   const double rough = std::log(30 * y / 0.01);
   const Case cases[] = {
       {.name = "rough", .type = 0, .uPlus = f * rough / kappa},
-      {.name = "rough, 30 y < ks: floor", .type = 0, .ks = 10, .minUplus = 3, .uPlus = f * 3},
+      {.name = "rough, cell thinner than its roughness: at half the roughness", .type = 0, .ks = 10, .minUplus = 3,
+       .uPlus = f * std::log(15) / kappa},
+      {.name = "rough, F 139 floor", .type = 0, .ks = 10, .minUplus = 9, .uPlus = f * 9},
       {.name = "rough, sublayer with F 70 = 3", .type = 0, .k = tinyK, .f70 = 3, .uPlus = tinyPlus},
       {.name = "type 11 as type 0", .type = 11, .uPlus = f * rough / kappa},
       {.name = "type 19 bed as type 0", .type = 19, .uPlus = f * rough / kappa},
@@ -306,6 +334,7 @@ TEST_F(WallLaws, BedCoefficientByWallLawType) {
       {.name = "smooth, sublayer", .type = 5, .k = tinyK, .uPlus = tinyPlus},
       {.name = "transitional, fully rough", .type = 8, .uPlus = f * rough / kappa},
       {.name = "transitional, F 150 constant kappa", .type = 8, .kappaConst = 1, .uPlus = rough / kappa},
+      {.name = "transitional, cell thinner than its roughness", .type = 8, .ks = 10, .uPlus = f * std::log(15) / kappa},
       {.name = "transpiration towards the bed", .type = 9, .w = -10,
        .uPlus = f * rough / kappa * (1 + 0.25 * -0.1 * f * rough / kappa)},
       {.name = "transpiration away from the bed", .type = 9, .w = 10,
@@ -411,6 +440,26 @@ TEST_F(WallLaws, TurbulenceAtTheBed) {
     EXPECT_EQ(Cap[c], epsCap);
     EXPECT_EQ(Csource[c], epsSource);
   }
+}
+
+// A film 2 mm deep over a bed of roughness 0.02 m, as at a wetting edge: k
+// held by the bed's production and sink is (u / u+)^2 / sqrt(Cmu) with u+ of
+// half the roughness, 2.5 ln 15, not the floor u+ = 1 that made the film's
+// friction velocity its whole speed (k 1.2 at 0.6 m/s). The bed shear takes
+// the same u+.
+TEST_F(WallLaws, FilmThinnerThanItsRoughness) {
+  const BoxBlock b{.nK = 1, .dz = 0.002};
+  buildGrid(b);
+  openWalls({&Csurfe, &Csurfw, &Csurfs, &Csurfn});
+  const int c = 1;
+  fillCells(Croughness, 0.02);
+  setCell(c, 0.6, 0, 0, 0.01);
+  wallTerms(5, c);
+  EXPECT_NEAR(Csource[c] / Cap[c], 0.02618, 1e-5);  // 0.36 / (0.3 x 6.770^2)
+  std::array<double, 3> a{};
+  friction(c, a);
+  const double G = 31.62 * std::sqrt(300 * 0.01);
+  EXPECT_NEAR(a[0], G / 6.770, 1e-3 * a[0]);
 }
 
 // F 70 = 5 makes the water surface the only wall: below it a nearly laminar
