@@ -433,7 +433,7 @@ TEST(ConcentrationLetters, ReadAndWrittenByTheRun) {
 
   const std::vector<std::string> c = lines(dir.read("compres"));
   ASSERT_EQ(c.size(), 120u);
-  EXPECT_EQ(c[7], "1.000000e+00 2.050000e+01 ");
+  EXPECT_EQ(c[7], "1.0000000000000000e+00 2.0500000000000000e+01 ");
   const std::vector<std::string> s = lines(dir.read("con2res.new"));
   ASSERT_EQ(s.size(), 121u);
   EXPECT_EQ(s[0], "120 1");
