@@ -328,12 +328,22 @@ void readres() {
     logWrite("(a result write puts the bed into '%s': rename it to '%s' to restart from that bed)\n", written, name);
   } else {
     const char letter = readBedresLevels(f);
+    // A grid read with its cells is the grid of the run that wrote it: built
+    // again from that run's levels, its lines keep their counts within a
+    // micrometre of a step, as at each rebuild of that run. Counted afresh,
+    // lines of one depth that differ in round-off fell on both sides of the
+    // top step and the columns lost cells.
+    const bool keepCounts = GridCellsFromFile;
+    if (keepCounts) takeLineCountsOfGrid();
+    KeepsLineCounts = keepCounts;
+    const int generated = Unstructure();
+    KeepsLineCounts = false;
     // A grid the generator could not finish must not take the bed's cells.
-    if (const int result = Unstructure(); result < 0) {
+    if (generated < 0) {
       std::fclose(f);
       const std::string why = generatorFailure();
-      stopRun(result == -1 ? -3 : -1, "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n",
-              name, result, why.empty() ? "" : ": ", why.c_str());
+      stopRun(generated == -1 ? -3 : -1, "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n",
+              name, generated, why.empty() ? "" : ": ", why.c_str());
     }
     metric();
     updateGridIndexes();

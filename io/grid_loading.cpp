@@ -773,6 +773,7 @@ int ReadUnstructure() {
     if (!regenerateGrid(endGroups)) return -1;
     warnIfLayersChanged(name, fileLayers);
   }
+  GridCellsFromFile = !regenerate;
   updateGridIndexes();
   refuseStrandedGroups();
 

@@ -30,9 +30,22 @@ int Unstructure();
 // Set by the caller while Unstructure builds again the grid the run computes
 // on (after a change of its surface or bed): a grid line whose depth stands
 // within a micrometre of a step of its point count keeps the count it had.
-// The first generation and that of a grid read from a file count by the
-// rule alone.
+// Letter R sets it too when it builds again from the bed levels of bedres a
+// grid read with its cells (GridCellsFromFile), whose counts it first takes
+// from the grid's points. The first generation and that of a grid file
+// regenerated at reading count by the rule alone.
 inline bool KeepsLineCounts = false;
+
+// Whether the grid in memory holds the cells read from a grid file (letter
+// U keeping the file's grid); Unstructure clears it.
+inline bool GridCellsFromFile = false;
+
+// Sets GridNoPoints of every grid line of the three-dimensional blocks to
+// the number of levels that the points of the grid in memory have on it, 0
+// on a line that no cell reaches. For a grid read with its cells from a
+// file, whose line counts the file does not hold: a rebuild of it with
+// KeepsLineCounts then keeps the counts of the run that wrote it.
+void takeLineCountsOfGrid();
 
 // Why the last run of Unstructure failed, as a clause for its caller's
 // message ("the unstructured arrays are too small: increase them with the

@@ -233,6 +233,7 @@ int reportArraysFull() {
 
 int Unstructure() {
   FailureText.clear();
+  GridCellsFromFile = false;
   if (multiNeighbourGrid())
     logWrite("Generating grid with the multi-neighbour columns of F 137 (F 64 %d is not used)\n", FSets.GridAlgorithm);
   else

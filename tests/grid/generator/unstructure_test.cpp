@@ -853,5 +853,57 @@ TEST_F(DepthColumns, SmoothingRaisesTheDeeperLineOfAnEdgeBetweenTallColumns) {
   }
 }
 
+// --- A grid read with its cells, built again ----------------------------------
+
+// The counts of the lines of block 1 (i 1..6, j 1..4).
+std::vector<int> lineCounts() {
+  std::vector<int> counts;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 4; ++j) counts.push_back(GridNoPoints[i][j]);
+  return counts;
+}
+
+// A bank of 0.4 m beside 1 m of water. Built again from levels as a restart
+// file gives them back, where the 1 m lines stand 1.0003 m deep but one of
+// them an ulp deeper than the others (the rest round-off of its bed and
+// water levels), the counts taken from the grid's points keep its cells;
+// counted afresh the lines an ulp short of the greatest depth fall below the
+// rule's top step and their columns lose a cell.
+TEST_F(Generator, GridTakenFromItsPointsKeepsItsCellsWhenBuiltAgain) {
+  for (const int algorithm : {3, 4, 9, 10, 14, 37}) {
+    SCOPED_TRACE(algorithm);
+    SmallModel m;
+    m.gridI = m.gridJ = 8;
+    m.gridK = 11;
+    m.gridAlgorithm = algorithm;
+    allocateSmallModel(m);
+    FSets.GridAlgorithm = algorithm;
+    placeBlock(1, 2, 6, 2, 4, [](int i, int) { return i <= 2 ? -0.4 : -1.0; }, 0.0);
+    ASSERT_EQ(Unstructure(), 1);
+    const int cells = NoCells;
+    const std::vector<int> counts = lineCounts();
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) GridNoPoints[i][j] = 0;
+    takeLineCountsOfGrid();
+    EXPECT_EQ(lineCounts(), counts);
+
+    for (int i = 3; i <= 6; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        const bool deeper = i == 4 && j == 2;
+        GridZ[i][j][1] = deeper ? 0.833033 : -0.0003;
+        GridZ[i][j][GSets.NoGridK] = deeper ? 1.833333 : 1.0;
+      }
+    ASSERT_GT(GridZ[4][2][GSets.NoGridK] - GridZ[4][2][1], GridZ[5][2][GSets.NoGridK] - GridZ[5][2][1]);
+    KeepsLineCounts = true;
+    const int kept = Unstructure();
+    KeepsLineCounts = false;
+    ASSERT_EQ(kept, 1);
+    EXPECT_EQ(NoCells, cells);
+    expectConsistentTopology(algorithm == 14);
+    ASSERT_EQ(Unstructure(), 1);
+    EXPECT_LT(NoCells, cells);
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test
