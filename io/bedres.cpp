@@ -20,7 +20,6 @@
 #include "io/output_files.h"
 #include "io/restart.h"
 #include "model/arrays.h"
-#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -43,12 +42,14 @@ Span gridPoints(const Block& b) {
 // Blocks of the three-dimensional grid in the computation: the ones in the file.
 bool inFile(const Block& b) { return b.skipFlag == 0 && b.blockType == 0; }
 
-// Many layers when the layer index exists and F 37 = 3 asks for them;
-// otherwise the active layer 1 and the layer 0 below it.
+// Every layer of a bed of more than two (F 134), top first, whatever F 37:
+// the start-up fills them all from the N data sets and the pick-up draws on
+// those below the active layer, so a continued run needs them all; otherwise
+// the active layer 1 and the layer 0 below it.
 // Layers 0..NoBedLayers - 1 at most (F 134 accepts up to 50).
 constexpr int MaxLayersInLine = 51;
 
-bool multiLayer() { return BTopLayer.allocated() && FSets.NoBedLayers > 2 && FSets.FlagTSC == kSedimentLayers; }
+bool multiLayer() { return BTopLayer.allocated() && FSets.NoBedLayers > 2; }
 
 // The layers of a bed-cell line in file order.
 int fileLayers(int layers[], bool activeOnly) {
@@ -99,6 +100,31 @@ void checkValues(std::FILE* f, std::initializer_list<double> values, const char*
     std::snprintf(what, sizeof what, "a value of %s (%d, %d) is not a finite number", kind, index...);
   else
     std::snprintf(what, sizeof what, "a value of %s %d is not a finite number", kind, index...);
+  refuseBedres(f, what);
+}
+
+// Skips the blanks of the current line: true when a value follows on it,
+// false at its end (the line end is left to be read).
+bool valueFollowsOnLine(std::FILE* f) {
+  int c;
+  do c = std::fgetc(f);
+  while (c == ' ' || c == '\t' || c == '\r');
+  if (c == EOF) return false;
+  std::ungetc(c, f);
+  return c != '\n';
+}
+
+// A bed-cell line whose layer values are not as many as this run's layers
+// take: the file was written with another number of bed layers, and its
+// values would go into the wrong layers and cells.
+[[noreturn]] void refuseLayerValues(std::FILE* f, int b, int found, int layers) {
+  const int wanted = layers * (GSets.NoSizes + 1);
+  char what[400];
+  std::snprintf(what, sizeof what,
+                "the line of bed cell %d holds %d layer values, where this run reads %d (%d layers of a thickness "
+                "and %d fractions): the file was written with another number of bed layers; give F 134 the value "
+                "of the run that wrote it",
+                b, found, wanted, layers, GSets.NoSizes);
   refuseBedres(f, what);
 }
 
@@ -252,7 +278,7 @@ void readBedresCells(std::FILE* f, char letter) {
     double roughness, cellRoughness, formHeight;
     RecordAt = std::ftell(f);
     if (std::fscanf(f, "%d %d", &number, &bottom) != 2 ||
-        std::fscanf(f, "%lf %lf %lf ", &roughness, &cellRoughness, &formHeight) != 3)
+        std::fscanf(f, "%lf %lf %lf", &roughness, &cellRoughness, &formHeight) != 3)
       refuseShort(f, "bed cell", b);
     // A column without cells (under a nested block, or dry) is written with
     // bottom cell 0; it is read back so when the rebuilt grid has no cells
@@ -283,13 +309,22 @@ void readBedresCells(std::FILE* f, char letter) {
     Broughness[b] = roughness;
     if (!emptyColumn) Croughness[bottom] = cellRoughness;
     Bformheight[b] = formHeight;
+    // The layer values stand on the cell's own line, as many as the layers
+    // take.
+    int found = 0;
     for (int n = 0; n < noLayers; ++n) {
       for (int slot = 0; slot <= GSets.NoSizes; ++slot) {
+        if (!valueFollowsOnLine(f)) refuseLayerValues(f, b, found, noLayers);
         double value;
-        if (std::fscanf(f, "%lf ", &value) != 1) refuseShort(f, "bed cell", b);
+        if (std::fscanf(f, "%lf", &value) != 1) refuseShort(f, "bed cell", b);
         checkValues(f, {value}, "bed cell", b);
         BSedDistrib[layers[n]][slot][b] = value;
+        ++found;
       }
+    }
+    if (valueFollowsOnLine(f)) {
+      while (valueFollowsOnLine(f) && std::fscanf(f, "%*s") == 0) ++found;
+      refuseLayerValues(f, b, found, noLayers);
     }
     std::fscanf(f, "\n");
   }

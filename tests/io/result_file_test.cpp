@@ -527,28 +527,44 @@ TEST_F(Bedres, RoundTripRestoresLevelsRoughnessAndBothLayers) {
   EXPECT_DOUBLE_EQ(MaxDepth, 1.5);
 }
 
-// Layer 2 first, then 1 and 0, each with the thickness and every size.
+// Every layer, top first, each with the thickness and every size: with the
+// layer stack of F 37 3 and with the pick-up of F 37 2, whose start-up fills
+// the layers below the active one too, so that a continued run gets them
+// all back.
 TEST_F(Bedres, ManyLayersAreWrittenTopFirstAndReadBack) {
-  FSets.NoBedLayers = 3;
-  FSets.FlagTSC = 3;
-  const long bedCells = static_cast<long>(Bcellt.size());
-  ASSERT_TRUE(BTopLayer.allocate(bedCells));
-  BSedDistrib.reset();
-  ASSERT_TRUE(BSedDistrib.allocate(FSets.NoBedLayers + 1, GSets.NoSizes + 1, bedCells));
-  for (int layer = 0; layer < 3; ++layer)
-    for (int slot = 0; slot <= GSets.NoSizes; ++slot) BSedDistrib[layer][slot][1] = 10 * layer + slot;
-  writeBedres();
-  const std::vector<std::string> l = resultLines(dir_.read("bedres.t"));
-  const std::string tail = "20.000000 21.000000 10.000000 11.000000 0.000000 1.000000 ";
-  ASSERT_GT(l[2 + 12].size(), tail.size());
-  EXPECT_EQ(l[2 + 12].substr(l[2 + 12].size() - tail.size()), tail);
+  const struct {
+    int layers, flag;
+  } cases[] = {{3, 3}, {10, 2}, {50, 2}, {50, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("F 134 " + std::to_string(c.layers) + ", F 37 " + std::to_string(c.flag));
+    FSets.NoBedLayers = c.layers;
+    FSets.FlagTSC = c.flag;
+    const long bedCells = static_cast<long>(Bcellt.size());
+    BTopLayer.reset();
+    ASSERT_TRUE(BTopLayer.allocate(bedCells));
+    BSedDistrib.reset();
+    ASSERT_TRUE(BSedDistrib.allocate(FSets.NoBedLayers + 1, GSets.NoSizes + 1, bedCells));
+    for (int b = 1; b <= NoBedCells; ++b)
+      for (int layer = 0; layer < c.layers; ++layer)
+        for (int slot = 0; slot <= GSets.NoSizes; ++slot)
+          BSedDistrib[layer][slot][b] = 10 * layer + slot + (slot == 0 ? 0.123456 : 0) + 0.001 * b;
+    writeBedres();
+    const std::vector<std::string> l = resultLines(dir_.read("bedres.t"));
+    std::istringstream line(l.at(2 + 12));
+    std::vector<double> values;
+    for (double v; line >> v;) values.push_back(v);
+    ASSERT_EQ(values.size(), 5u + c.layers * (GSets.NoSizes + 1u));
+    for (int layer = c.layers - 1, at = 5; layer >= 0; --layer)
+      for (int slot = 0; slot <= GSets.NoSizes; ++slot, ++at) EXPECT_NEAR(values[at], BSedDistrib[layer][slot][1], 1e-6) << at;
 
-  const BedCopy before = copyBed();
-  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
-  clearBed();
-  readBack();
-  const BedCopy after = copyBed();
-  for (size_t n = 0; n < before.cells.size(); ++n) EXPECT_NEAR(after.cells[n], before.cells[n], 1e-6) << n;
+    const BedCopy before = copyBed();
+    std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+    clearBed();
+    readBack();
+    const BedCopy after = copyBed();
+    ASSERT_EQ(after.cells.size(), before.cells.size());
+    for (size_t n = 0; n < before.cells.size(); ++n) EXPECT_NEAR(after.cells[n], before.cells[n], 1e-6) << n;
+  }
 }
 
 // A file with the letter H holds the active layer alone; layer 0 keeps its values.
@@ -633,6 +649,14 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
        0, header("0", NoBedCells, NoCells + 40).c_str()},
       {2, "1 1 x", "Error in reading bedres file: the line of grid point (1, 1) is short or damaged"},
       {14, "1 1 0.1 0.2 0.3 1 x", "Error in reading bedres file: the line of bed cell 1 is short or damaged"},
+      // Layer values of another number of layers would run into the next
+      // line, or leave values over.
+      {14, "1 1 0.1 0.2 0.3 1 1",
+       "Error in reading bedres file: the line of bed cell 1 holds 2 layer values, where this run reads 4 (2 "
+       "layers of a thickness and 1 fractions): the file was written with another number of bed layers; give "
+       "F 134 the value of the run that wrote it"},
+      {14, "1 1 0.1 0.2 0.3 1 1 1 1 1 1", "the line of bed cell 1 holds 6 layer values, where this run reads 4"},
+      {14, "1 1 0.1 0.2 0.3", "the line of bed cell 1 holds 0 layer values, where this run reads 4"},
       {14, good.at(14).c_str(), "Error in reading bedres file: the line of bed cell 3 is short or damaged (line 17: \"\")",
        16, nullptr, 17},
       // A line of thousands of digits reads as a number beyond a double's range.
