@@ -130,7 +130,7 @@ void writeBedres() {
   char name[FileNameSize];
   std::FILE* f = openResultOutput(name, sizeof name, output, "cannot open file '%s' ");
 
-  std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", Iter);
+  std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", BedStepsBefore + Iter);
   std::fprintf(f, "K %d %d %d %d %d %22.17lf %d\n", GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes, NoBedCells, MaxDepth, NoCells);
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!inFile(Blocks[b])) continue;
@@ -154,8 +154,8 @@ void writeBedres() {
 }
 
 char readBedresLevels(std::FILE* f) {
-  int iter = 0;
-  std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter);
+  int iter = -1;
+  BedresIter = std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter) == 1 && iter >= 0 ? iter : -1;
   HeaderAt = RecordAt = std::ftell(f);
 
   char letter = 0;
