@@ -308,6 +308,8 @@ void readBedresCells(std::FILE* f, char letter) {
   if (noLayers > 0 && NoBedCells > 0) BedresLayersRead = 1;
 }
 
+bool keepsCellsUnderMovedBed(bool bedMovedByCorners, int cellsHeld) { return bedMovedByCorners && cellsHeld > 0; }
+
 void readres() {
   // The log must be reachable for the whole operation.
   requireLogReachable();
@@ -328,15 +330,22 @@ void readres() {
     logWrite("(a result write puts the bed into '%s': rename it to '%s' to restart from that bed)\n", written, name);
   } else {
     const char letter = readBedresLevels(f);
-    // A grid the generator could not finish must not take the bed's cells.
-    if (const int result = Unstructure(); result < 0) {
-      std::fclose(f);
-      const std::string why = generatorFailure();
-      stopRun(result == -1 ? -3 : -1, "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n",
-              name, result, why.empty() ? "" : ": ", why.c_str());
+    if (keepsCellsUnderMovedBed(bedMovedByCorners(), NoCells)) {
+      logWrite("The bed levels of '%s' move the bed points only: the cells keep the grid read before, as the bed "
+               "change without grid update (F 255, F 68 2) keeps them\n",
+               name);
+    } else {
+      // A grid the generator could not finish must not take the bed's cells.
+      if (const int result = Unstructure(); result < 0) {
+        std::fclose(f);
+        const std::string why = generatorFailure();
+        stopRun(result == -1 ? -3 : -1,
+                "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n", name,
+                result, why.empty() ? "" : ": ", why.c_str());
+      }
+      metric();
+      updateGridIndexes();
     }
-    metric();
-    updateGridIndexes();
     readBedresCells(f, letter);
     std::fclose(f);
   }

@@ -41,4 +41,10 @@ char readBedresLevels(std::FILE* f);
 // into the bed cells 1..NoBedCells of the current grid.
 void readBedresCells(std::FILE* f, char letter);
 
+// Whether letter R keeps the cells of the grid held (`cellsHeld` cells) under
+// the bed levels it reads, in place of regenerating them: a bed moved by its
+// corners without grid update (`bedMovedByCorners`) leaves the cells of the
+// run's grid in place, so its bedres holds bed points the cells never took.
+bool keepsCellsUnderMovedBed(bool bedMovedByCorners, int cellsHeld);
+
 }  // namespace quelm
