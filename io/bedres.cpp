@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
+#include "control/control.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/chain_joint.h"
@@ -308,7 +309,9 @@ void readBedresCells(std::FILE* f, char letter) {
   if (noLayers > 0 && NoBedCells > 0) BedresLayersRead = 1;
 }
 
-bool keepsCellsUnderMovedBed(bool bedMovedByCorners, int cellsHeld) { return bedMovedByCorners && cellsHeld > 0; }
+bool keepsCellsUnderMovedBed(bool bedMovedByCorners, bool sedimentLoopFollows, int cellsHeld) {
+  return bedMovedByCorners && sedimentLoopFollows && cellsHeld > 0;
+}
 
 void readres() {
   // The log must be reachable for the whole operation.
@@ -330,9 +333,10 @@ void readres() {
     logWrite("(a result write puts the bed into '%s': rename it to '%s' to restart from that bed)\n", written, name);
   } else {
     const char letter = readBedresLevels(f);
-    if (keepsCellsUnderMovedBed(bedMovedByCorners(), NoCells)) {
+    const bool sedimentLoopFollows = std::memchr(FSets.RunChoice, 'S', TaskPositions) != nullptr;
+    if (keepsCellsUnderMovedBed(bedMovedByCorners(), sedimentLoopFollows, NoCells)) {
       logWrite("The bed levels of '%s' move the bed points only: the cells keep the grid read before, as the bed "
-               "change without grid update (F 255, F 68 2) keeps them\n",
+               "change without grid update (F 255, F 68 2) of the sediment run keeps them\n",
                name);
     } else {
       // A grid the generator could not finish must not take the bed's cells.

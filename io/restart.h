@@ -42,9 +42,11 @@ char readBedresLevels(std::FILE* f);
 void readBedresCells(std::FILE* f, char letter);
 
 // Whether letter R keeps the cells of the grid held (`cellsHeld` cells) under
-// the bed levels it reads, in place of regenerating them: a bed moved by its
-// corners without grid update (`bedMovedByCorners`) leaves the cells of the
-// run's grid in place, so its bedres holds bed points the cells never took.
-bool keepsCellsUnderMovedBed(bool bedMovedByCorners, int cellsHeld);
+// the bed levels it reads, in place of regenerating them: a sediment run
+// (`sedimentLoopFollows`) that moves its bed by the corners without grid
+// update (`bedMovedByCorners`) leaves the cells of its grid in place, so its
+// bedres holds bed points the cells never took. A run of the flow alone
+// takes its cells on the moved bed.
+bool keepsCellsUnderMovedBed(bool bedMovedByCorners, bool sedimentLoopFollows, int cellsHeld);
 
 }  // namespace quelm
