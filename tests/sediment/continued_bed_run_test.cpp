@@ -36,12 +36,13 @@ std::map<std::pair<int, int>, double> bedLevels(const std::string& bedres) {
   std::map<std::pair<int, int>, double> levels;
   const std::vector<std::string> lines = test::textLines(bedres);
   for (std::size_t n = 2; n < lines.size(); ++n) {
-    int i = 0, j = 0;
-    double cell = 0, bed = 0, top = 0, fixedLevel = 0, moved = 0;
-    if (std::sscanf(lines[n].c_str(), "%d %d %lf %lf %lf %lf %lf", &i, &j, &cell, &bed, &top, &fixedLevel,
-                    &moved) != 7)
-      break;  // the bed-cell lines follow the grid points
-    levels[{i, j}] = bed;
+    // A grid point's line holds seven numbers; the bed-cell lines that
+    // follow hold more.
+    std::istringstream in(lines[n]);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    if (v.size() != 7) break;
+    levels[{static_cast<int>(v[0]), static_cast<int>(v[1])}] = v[3];
   }
   return levels;
 }
@@ -116,6 +117,47 @@ INSTANTIATE_TEST_SUITE_P(BedChange, ContinuedSedimentRun,
                            std::replace(name.begin(), name.end(), ' ', '_');
                            return name;
                          });
+
+// The z of the points of a grid file (its first line ends with their count).
+std::vector<double> pointLevels(const std::string& unstruc) {
+  const std::vector<std::string> lines = test::textLines(unstruc);
+  std::istringstream head(lines.at(0));
+  int count = 0;
+  for (int n; head >> n;) count = n;
+  std::vector<double> z;
+  for (int p = 1; p <= count; ++p) {
+    double x = 0, y = 0, level = 0;
+    std::istringstream(lines.at(p)) >> x >> y >> level;
+    z.push_back(level);
+  }
+  return z;
+}
+
+// A run of the flow alone on the bed a sediment run moved without grid
+// update builds its cells on the moved bed points, to compute the flow over
+// that bed.
+TEST(ContinuedSedimentRun, FlowAloneTakesItsCellsOnTheMovedBed) {
+  test::CaseDir first, flow;
+  first.write("control", sandControl("USMHF", 1, "F 255 2"));
+  first.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
+  ASSERT_EQ(test::runEngine(first).exitCode, 1) << first.read("rezizo.mpi1");
+  flow.write("control", sandControl("URH", 1, "F 255 2"));
+  flow.write("unstruc", first.read("unstruc"));
+  flow.write("result", first.read("result"));
+  flow.write("bedres", first.read("bedres.t"));
+  ASSERT_EQ(test::runEngine(flow).exitCode, 1) << flow.read("rezizo.mpi1");
+
+  // The bed point moved most, and whether a point of a grid stands at its level.
+  double moved = 0;
+  for (const auto& [point, level] : bedLevels(first.read("bedres.t")))
+    if (std::fabs(level) > std::fabs(moved)) moved = level;
+  ASSERT_GT(std::fabs(moved), 1e-6) << "the sand run must move the bed";
+  const auto standsAtMovedLevel = [moved](const std::vector<double>& z) {
+    return std::any_of(z.begin(), z.end(), [moved](double level) { return std::fabs(level - moved) < 1e-9; });
+  };
+  EXPECT_FALSE(standsAtMovedLevel(pointLevels(first.read("unstruc")))) << "the sand run's cells keep the flat bed";
+  EXPECT_TRUE(standsAtMovedLevel(pointLevels(flow.read("unstruc")))) << "moved bed level " << moved;
+}
 
 }  // namespace
 }  // namespace quelm
