@@ -716,7 +716,7 @@ double suspendedVolume() {
   return sum;
 }
 
-bool gridUpdateStep() { return multipleOf(Iter - 1, FSets.GridUpdateInterval); }
+bool gridUpdateStep() { return multipleOf(BedStepsBefore + Iter - 1, FSets.GridUpdateInterval); }
 
 void stamp(int slot) { OmpTimes[slot] = omp_get_wtime(); }
 

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "common/text_file.h"
+#include "control/control.h"
 #include "grid/generator/generator.h"
 #include "grid/grid.h"
 #include "io/chain_joint.h"
@@ -156,7 +157,7 @@ void writeBedres() {
   char name[FileNameSize];
   std::FILE* f = openResultOutput(name, sizeof name, output, "cannot open file '%s' ");
 
-  std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", Iter);
+  std::fprintf(f, "Results from QUELM 2.0, iter = %d\n", BedStepsBefore + Iter);
   std::fprintf(f, "K %d %d %d %d %d %22.17lf %d\n", GSets.NoGridI, GSets.NoGridJ, GSets.NoGridK, GSets.NoSizes, NoBedCells, MaxDepth, NoCells);
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!inFile(Blocks[b])) continue;
@@ -180,8 +181,8 @@ void writeBedres() {
 }
 
 char readBedresLevels(std::FILE* f) {
-  int iter = 0;
-  std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter);
+  int iter = -1;
+  BedresIter = std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter) == 1 && iter >= 0 ? iter : -1;
   HeaderAt = RecordAt = std::ftell(f);
 
   char letter = 0;
@@ -343,6 +344,10 @@ void readBedresCells(std::FILE* f, char letter) {
   if (noLayers > 0 && NoBedCells > 0) BedresLayersRead = 1;
 }
 
+bool keepsCellsUnderMovedBed(bool bedMovedByCorners, bool sedimentLoopFollows, int cellsHeld) {
+  return bedMovedByCorners && sedimentLoopFollows && cellsHeld > 0;
+}
+
 void readres() {
   // The log must be reachable for the whole operation.
   requireLogReachable();
@@ -363,25 +368,33 @@ void readres() {
     logWrite("(a result write puts the bed into '%s': rename it to '%s' to restart from that bed)\n", written, name);
   } else {
     const char letter = readBedresLevels(f);
-    // A grid read with its cells is the grid of the run that wrote it: built
-    // again from that run's levels, its lines keep their counts within a
-    // micrometre of a step, as at each rebuild of that run. Counted afresh,
-    // lines of one depth that differ in round-off fell on both sides of the
-    // top step and the columns lost cells.
-    const bool keepCounts = GridCellsFromFile;
-    if (keepCounts) takeLineCountsOfGrid();
-    KeepsLineCounts = keepCounts;
-    const int generated = Unstructure();
-    KeepsLineCounts = false;
-    // A grid the generator could not finish must not take the bed's cells.
-    if (generated < 0) {
-      std::fclose(f);
-      const std::string why = generatorFailure();
-      stopRun(generated == -1 ? -3 : -1, "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n",
-              name, generated, why.empty() ? "" : ": ", why.c_str());
+    const bool sedimentLoopFollows = std::memchr(FSets.RunChoice, 'S', TaskPositions) != nullptr;
+    if (keepsCellsUnderMovedBed(bedMovedByCorners(), sedimentLoopFollows, NoCells)) {
+      logWrite("The bed levels of '%s' move the bed points only: the cells keep the grid read before, as the bed "
+               "change without grid update (F 255, F 68 2) of the sediment run keeps them\n",
+               name);
+    } else {
+      // A grid read with its cells is the grid of the run that wrote it:
+      // built again from that run's levels, its lines keep their counts
+      // within a micrometre of a step, as at each rebuild of that run.
+      // Counted afresh, lines of one depth that differ in round-off fell on
+      // both sides of the top step and the columns lost cells.
+      const bool keepCounts = GridCellsFromFile;
+      if (keepCounts) takeLineCountsOfGrid();
+      KeepsLineCounts = keepCounts;
+      const int generated = Unstructure();
+      KeepsLineCounts = false;
+      // A grid the generator could not finish must not take the bed's cells.
+      if (generated < 0) {
+        std::fclose(f);
+        const std::string why = generatorFailure();
+        stopRun(generated == -1 ? -3 : -1,
+                "Error: the grid of the bed levels of '%s' could not be built (generator result %d)%s%s\n", name,
+                generated, why.empty() ? "" : ": ", why.c_str());
+      }
+      metric();
+      updateGridIndexes();
     }
-    metric();
-    updateGridIndexes();
     readBedresCells(f, letter);
     std::fclose(f);
   }

@@ -41,4 +41,12 @@ char readBedresLevels(std::FILE* f);
 // into the bed cells 1..NoBedCells of the current grid.
 void readBedresCells(std::FILE* f, char letter);
 
+// Whether letter R keeps the cells of the grid held (`cellsHeld` cells) under
+// the bed levels it reads, in place of regenerating them: a sediment run
+// (`sedimentLoopFollows`) that moves its bed by the corners without grid
+// update (`bedMovedByCorners`) leaves the cells of its grid in place, so its
+// bedres holds bed points the cells never took. A run of the flow alone
+// takes its cells on the moved bed.
+bool keepsCellsUnderMovedBed(bool bedMovedByCorners, bool sedimentLoopFollows, int cellsHeld);
+
 }  // namespace quelm

@@ -16,6 +16,8 @@ void setRunStateDefaults() {
   for (int& n : NoErrorsTrekant) n = 0;
   ResultReadOk = CyclicFlag = InflowMaxI = InflowMaxK = CyclicCountBefore = 0;
   CyclicProfileRestored = CyclicProfileHeld = false;
+  BedresIter = -1;
+  BedStepsBefore = 0;
   SurfaceUpdateTime = SurfaceUpdateTimeOld = GroupDischargeBalance = VolumeChange = 0;
   NoGeoPoints = NoUpstreamCells = NoDownstreamCells = WriteRequest = Iter = 0;
   PlotAngleMode = TSC2Variant = 0;

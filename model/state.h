@@ -146,6 +146,12 @@ inline int CyclicFlag = 0;
 // profile is held at all (taken or read back).
 inline int CyclicCountBefore = 0;
 inline bool CyclicProfileRestored = false, CyclicProfileHeld = false;
+// The iteration the bedres file read was written at (-1 when none was read),
+// and the bed-change steps of the run a sediment run continued from its
+// results' time goes on from: the grid update interval (F 99) counts its
+// steps from the first step of the whole run.
+inline int BedresIter = -1;
+inline int BedStepsBefore = 0;
 inline int InflowMaxI = 0, InflowMaxK = 0;
 inline double SurfaceUpdateTime = 0, SurfaceUpdateTimeOld = 0;
 inline double GroupDischargeBalance = 0;

@@ -287,6 +287,10 @@ int numberOfBlockGroups() {
   return groups;
 }
 
+int continuedBedSteps(double resultTime, int bedresIter) {
+  return resultTime > 0 && bedresIter > 0 ? bedresIter : 0;
+}
+
 SedimentRunSettings startSedimentRun() {
   SedimentRunSettings run;
   Time = 0;
@@ -308,7 +312,13 @@ SedimentRunSettings startSedimentRun() {
   logHeader();
   // A run continued from results written in time goes on from their time,
   // so that its time series, its inflowing sand and its written times are
-  // those of the uninterrupted run.
+  // those of the uninterrupted run, and its bed-change steps are counted on
+  // from the steps of the bed it read.
+  BedStepsBefore = continuedBedSteps(ResultFileTime, BedresIter);
+  if (BedStepsBefore > 0)
+    logWrite("The bed read was written at iteration %d: the grid updates of this sediment run (F 99 = %d) count its "
+             "steps on from there\n",
+             BedStepsBefore, FSets.GridUpdateInterval);
   goOnFromResultTime("sediment run");
   if (FSets.BedConcFlags[0] == kBedLayer1Emptied)
     for (int b = 1; b <= NoBedCells; ++b)

@@ -24,6 +24,11 @@ int numberOfBlockGroups();
 // the bed layers from the N data or checks the read ones against the grid.
 SedimentRunSettings startSedimentRun();
 
+// The bed-change steps a run goes on from: those of the bed it read
+// (`bedresIter`, -1 when none was read) when it goes on from the time of its
+// results (`resultTime` above 0), else 0.
+int continuedBedSteps(double resultTime, int bedresIter);
+
 // --- Bed-layer start values (pure rules) ------------------------------------
 
 // Active and inactive thickness (m) of a column holding `sediment` m of
