@@ -21,6 +21,7 @@
 #include "io/output_files.h"
 #include "io/restart.h"
 #include "model/arrays.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
 #include "model/state.h"
