@@ -382,7 +382,9 @@ def candidates(ds):
             if kind == "integer" and len(ds.fields) == 1:
                 # A wide integer range of one value is a list of methods:
                 # the numbers the description names.
-                named = {int(n) for n in re.findall(r"(?<![\w.`-])(\d{1,3})(?![\w.])", ds.what)}
+                # A minus sign written before a number is part of it ("-1
+                # computes ..."), not a dash between two numbers.
+                named = {int(n) for n in re.findall(r"(?<![\w.`-])(-?\d{1,3})(?![\w.])", ds.what)}
                 # "1 to 10" names every method between.
                 for a, b in re.findall(r"(?<![\w.`-])(\d{1,3}) to (\d{1,3})(?![\w.])", ds.what):
                     if 0 < int(b) - int(a) <= 12:
