@@ -109,8 +109,9 @@ and the invariants, each measured from the written files:
             and 10 more from them (letters U, R) against the 20 steps at
             once, every cell value of result within 1e-5 of its field's
             largest and the water of ParaView3U.vtk within 1e-6; (quality)
-            the same split, 10 steps written with the components (letter
-            E) and 10 more that read them (letter O), every cell value of
+            the same split, 10 steps written with the components and the
+            grid (letters E and H) and 10 more that read them (letters U
+            and O), every cell value of
             result and every concentration of compres within 1e-5 of its
             field's largest
 
@@ -850,8 +851,9 @@ def largest_field_difference(a, b):
 CONTINUED = {
     "flood": (FLOOD_STEPS, "F 2 URWM", "F 2 URWMH", "F 2 URWM",
               (("result", "result"), ("unstruc", "unstruc"), ("result.cyclic", "result.cyclic")), []),
-    "quality": (QUALITY_STEPS, "F 2 URWME", "F 2 URWME", "F 2 UROWME",
-                (("result", "result"), ("compres", "compres"), ("result.cyclic", "result.cyclic")), []),
+    "quality": (QUALITY_STEPS, "F 2 URWME", "F 2 URWMEH", "F 2 UROWME",
+                (("result", "result"), ("unstruc", "unstruc"), ("compres", "compres"),
+                 ("result.cyclic", "result.cyclic")), []),
     "sand": (SAND_STEPS, "F 2 US", "F 2 USMHF", "F 2 UROSM",
              (("result", "result"), ("unstruc", "unstruc"), ("bedres.t", "bedres"), ("con2res.new", "con2res"),
               ("result.cyclic", "result.cyclic")), ["F 306 1"]),

@@ -32,6 +32,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "surface"))
 from window_wave import read_grid  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from script_module import load_script  # noqa: E402
+
 GEOMETRY = ["40", "12", "0.5", "10", "6", "3", "1"]
 LINES = ["F 2 UWMH", "F 33 1 200", "K 1 8 50000", "K 4 1 1 1 50 1 1", "F 105 1", "F 36 5", "F 94 0.001 0.1",
          "F 329 1 1 0 0 1 1 1"]
@@ -44,16 +47,9 @@ def build(source, directory, extra):
     shutil.rmtree(directory, ignore_errors=True)
     subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", directory]
                    + GEOMETRY + LINES + extra, check=True, stdout=subprocess.DEVNULL)
-    path = os.path.join(directory, "unstruc")
-    with open(path) as f:
-        text = f.read().split("\n")
-    for n, line in enumerate(text):
-        w = line.split()
-        if len(w) == 5 and "." in w[1] and "." in w[3]:
-            ground = max(0.0, 0.15 * (float(w[4]) - 5))
-            text[n] = f"{w[0]} {ground:.6f} {max(0.5, ground):.6f} {w[3]} {w[4]} "
-    with open(path, "w") as f:
-        f.write("\n".join(text))
+    # The option sweep's bank: flat up to y = 5 m, then rising 0.15 m per m,
+    # 0.5 m of water where the ground is lower.
+    load_script("option_sweep", os.path.join(source, "bench", "option-sweep.py")).bank_ground(directory)
     with open(os.path.join(directory, "timei"), "w") as f:
         f.write("\n".join(TIMEI) + "\n")
 

@@ -53,6 +53,15 @@ class DepthAveragedRun : public ::testing::Test {
     EXPECT_EQ(static_cast<int>(layerColumns().size()), ni * nj);
   }
 
+  // The channel of 10 x 3 columns of 4 m x 1 m, 1 m deep, carrying 0.5
+  // m3/s under layer solution F 68 = `solution`, with the run's own lines.
+  void runChannel(const std::string& lines, const char* solution) {
+    run("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
+        "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nW 1 35 1 1\n" +
+            lines + "F 68 " + solution + "\n",
+        10, 3, 4, 1, 1);
+  }
+
   test::CaseDir dir_;
   test::InDir in_{dir_};
 };
@@ -112,11 +121,7 @@ TEST_F(DepthAveragedRun, ThreeDimensionalCellsCarryTheDischarge) {
   for (const char* solution : {"1", "3"}) {
     SCOPED_TRACE(std::string("F 68 = ") + solution);
     resetArrayPointers();
-    run(std::string("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
-                    "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nW 1 35 1 1\n"
-                    "K 1 100 50000\nK 4 1 1 1 200 1 1\nF 68 ") +
-            solution + "\n",
-        10, 3, 4, 1, 1);
+    runChannel("K 1 100 50000\nK 4 1 1 1 200 1 1\n", solution);
     const double inflow = GroupDischarge[1];
     const int last3D = Blocks[depthAveragedLayerBlock() - 1].lastSurface;
     const std::map<long, double> q = test::crossSectionDischarges(last3D);
@@ -149,11 +154,7 @@ TEST_F(DepthAveragedRun, TransientRunUnderAMovingSurfaceMethodKeepsTheWater) {
   for (const char* solution : {"1", "3"}) {
     SCOPED_TRACE(std::string("F 68 = ") + solution);
     resetArrayPointers();
-    run(std::string("Channel: 10 x 3 columns of 4 m x 1 m, flat bed at 0 m, water at 1 m\n"
-                    "G 1 13 6 6 1\nN 0 1 1.0\nF 64 2\nF 314 1 1\nF 237 1 0.5\nF 237 2 0.5\nF 2 UW\nW 1 35 1 1\n"
-                    "K 1 10 50000\nF 33 1 20\nF 36 5\nF 105 1\nF 68 ") +
-            solution + "\n",
-        10, 3, 4, 1, 1);
+    runChannel("K 1 10 50000\nF 33 1 20\nF 36 5\nF 105 1\n", solution);
     const double inflow = GroupDischarge[1];
     const int last3D = Blocks[depthAveragedLayerBlock() - 1].lastSurface;
     const std::map<long, double> q = test::crossSectionDischarges(last3D);
