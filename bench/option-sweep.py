@@ -829,17 +829,10 @@ def largest_field_difference(a, b):
     """The largest difference of two results' cell values: a velocity
     component relative to the largest component of a, k, epsilon and p each
     relative to its own largest magnitude in a; None when the cells differ."""
-    if len(a) != len(b) or any(len(x) != len(y) for x, y in zip(a, b)):
-        return None
     if not a:
-        return 0.0
+        return largest_field_difference_of(a, b)
     speed = max(abs(v) for x in a for v in x[:3])
-    worst = 0.0
-    for field in range(len(a[0])):
-        top = speed if field < 3 else max(abs(x[field]) for x in a)
-        if top > 0:
-            worst = max(worst, max(abs(x[field] - y[field]) for x, y in zip(a, b)) / top)
-    return worst
+    return largest_field_difference_of(a, b, [speed] * 3)
 
 
 # How each transient case is split for its continued run: its steps, the
@@ -987,14 +980,15 @@ def continued_run(engine, directory, case, line, case_start, timeout):
     return figure, None
 
 
-def largest_field_difference_of(a, b):
+def largest_field_difference_of(a, b, tops=()):
     """The largest difference of two tables of values, each column relative
-    to its own largest magnitude in a; None when their shapes differ."""
+    to its own largest magnitude in a, or for the first columns to the
+    magnitudes `tops` gives; None when their shapes differ."""
     if len(a) != len(b) or any(len(x) != len(y) for x, y in zip(a, b)):
         return None
     worst = 0.0
     for field in range(len(a[0]) if a else 0):
-        top = max(abs(x[field]) for x in a)
+        top = tops[field] if field < len(tops) else max(abs(x[field]) for x in a)
         if top > 0:
             worst = max(worst, max(abs(x[field] - y[field]) for x, y in zip(a, b)) / top)
     return worst
@@ -1040,10 +1034,7 @@ def run_chain_case(engine, directory, case, line, label, timeout):
     inputs = {d: {n: os.path.getmtime(os.path.join(d, n)) for n in os.listdir(d)} for d in (one, two)}
     status, out, err = run(engine, one, timeout)
     chained, _, chain_err = run(engine, two, timeout, processes=2)
-    log = ""
-    if os.path.exists(os.path.join(one, "rezizo.mpi1")):
-        with open(os.path.join(one, "rezizo.mpi1"), errors="replace") as f:
-            log = f.read()
+    log = read_log(one)
     with open(os.path.join(one, "control")) as f:
         control = f.read()
     row = {"case": case, "line": line, "label": label, "water": "-", "bed": "-"}
@@ -1144,10 +1135,7 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
         prepare(case, start, line, steps=0)
         run(engine, start, timeout)
     status, out, err = run(engine, directory, timeout)
-    log = ""
-    if os.path.exists(os.path.join(directory, "rezizo.mpi1")):
-        with open(os.path.join(directory, "rezizo.mpi1"), errors="replace") as f:
-            log = f.read()
+    log = read_log(directory)
     with open(os.path.join(directory, "control")) as f:
         control = f.read()
     row = {"case": case, "line": line, "label": label}

@@ -237,9 +237,7 @@ class CyclicProfileFile : public ResultFile {
   }
   void TearDown() override {
     FSets.CyclicInterval = 0;
-    CyclicCountBefore = 0;
-    CyclicProfileHeld = CyclicProfileRestored = false;
-    for (int l = 0; l < CyclicTableSize; ++l) CyclicU[l] = CyclicK[l] = CyclicE[l] = 0;
+    clearProfile();
     ResultFile::TearDown();
   }
   void clearProfile() {
