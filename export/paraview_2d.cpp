@@ -100,11 +100,14 @@ int shownBlock(int block) {
 // so that the name stays one word.
 constexpr LetterLabel PlanLabels[] = {
     {'A', "Reynolds_number", LabelNumbers::None},
+    {'B', "Bed_slope", LabelNumbers::None},
+    {'C', "Secondary_current_angle", LabelNumbers::None},
     {'D', "Depth-averaged_velocity", LabelNumbers::None},
     {'E', "Residual_epsilon_%d", LabelNumbers::Level},
     {'F', "Froude_number", LabelNumbers::None},
     {'G', "Yield_ratio", LabelNumbers::None},
     {'H', "Residual_horizontal_velocity_%d", LabelNumbers::Level},
+    {'I', "Eddy-viscosity-vert_%d", LabelNumbers::Level},
     {'J', "Max_kinetic_energy", LabelNumbers::None},
     {'K', "Residual_k_%d", LabelNumbers::Level},
     {'L', "Sediment_layer_thickness_level_%d", LabelNumbers::Layer},

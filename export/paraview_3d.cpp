@@ -44,6 +44,7 @@ constexpr LetterLabel CellLabels[] = {
     {'F', "Froude_number", LabelNumbers::None},
     {'G', "Yield_ratio", LabelNumbers::None},
     {'H', "Residual_horizontal_velocity", LabelNumbers::None},
+    {'I', "Eddy-viscosity-vert", LabelNumbers::None},
     {'K', "Residual_k", LabelNumbers::None},
     {'L', "Top_sediment_layer_thickness", LabelNumbers::None},
     {'O', "Potential_bed_concentration", LabelNumbers::None},

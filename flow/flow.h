@@ -32,6 +32,21 @@ void setQuietFlag();
 // -1 in MPI block mode when group 1 carries no discharge.
 void setResidualNorms();
 
+// For the life of the guard the eddy-viscosity arrays hold the viscosity of
+// the momentum equations, as the viewer files show it; they hold that of the
+// equation solved last otherwise (the epsilon equation's is 1/1.3 of it).
+// The arrays are put back whole at the end, so the flow does not change.
+class MomentumViscosityShown {
+ public:
+  MomentumViscosityShown();
+  ~MomentumViscosityShown();
+  MomentumViscosityShown(const MomentumViscosityShown&) = delete;
+  MomentumViscosityShown& operator=(const MomentumViscosityShown&) = delete;
+
+ private:
+  std::vector<double> gamma_, gammaVert_;
+};
+
 // The relaxation factor of K 3 for equation 1..6 within its band: strictly
 // between 0.001 (0.01 for k and epsilon) and 2, else the band's lower end.
 double relaxationFactor(int equation);

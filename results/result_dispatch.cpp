@@ -18,6 +18,7 @@
 #include "common/stop.h"
 #include "control/control.h"
 #include "export/export.h"
+#include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "io/io.h"
 #include "io/output_files.h"
@@ -376,7 +377,11 @@ void writeResults() {
   const std::string lastNames[] = {LastResultFileName, LastBedresFileName, LastPlanViewFileName};
   LastPlanViewFileName[0] = '\0';
   beginNumberedSet();
-  const bool whole = writeResultFiles();
+  bool whole;
+  {
+    const MomentumViscosityShown shown;
+    whole = writeResultFiles();
+  }
   const char* reason = "";
   if (written) {
     discardNumberedSet();

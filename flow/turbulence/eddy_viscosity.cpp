@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "common/scoped.h"
+#include "flow/flow.h"
 #include "flow/discretisation/sources.h"
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/turbulence.h"
@@ -309,6 +311,30 @@ void computeEddyViscosity(int first, int last) {
   }
 
   bedTerms(first, last);
+}
+
+namespace {
+
+std::vector<double> copyOf(const Vec1<double>& a) { return std::vector<double>(a.data(), a.data() + a.size()); }
+
+void restore(Vec1<double>& a, const std::vector<double>& kept) {
+  if (a.size() == kept.size()) std::copy(kept.begin(), kept.end(), a.data());
+}
+
+}  // namespace
+
+MomentumViscosityShown::MomentumViscosityShown() {
+  if (!Cgamma.allocated() || !CgammaVert.allocated() || FirstCell < 1 || LastCell < FirstCell) return;
+  gamma_ = copyOf(Cgamma);
+  gammaVert_ = copyOf(CgammaVert);
+  ScopedValue<int> momentum(Equation, 1);
+  computeEddyViscosity(FirstCell, LastCell);
+}
+
+MomentumViscosityShown::~MomentumViscosityShown() {
+  if (gamma_.empty()) return;
+  restore(Cgamma, gamma_);
+  restore(CgammaVert, gammaVert_);
 }
 
 }  // namespace quelm

@@ -232,8 +232,8 @@ TEST_F(CellFile, NamesStayOneWordAndUnique) {
   setEntries({{0, 0, 'G'}, {0, 0, 'I'}, {0, 0, 'k'}, {0, 0, 'k'}, {2, 0, 'a'}, {0, 1, 'c'}, {0, 0, 'g'}});
   writeParaView3D(1);
   const std::string text = dir_.read("ParaView3U.vtk");
-  for (const char* name : {"Yield_ratio", "Error", "Turbulent_k", "Turbulent_k_3", "D05_level2",
-                           "Sediment_conc_size_1", "Error_6"})
+  for (const char* name : {"Yield_ratio", "Eddy-viscosity-vert", "Turbulent_k", "Turbulent_k_3", "D05_level2",
+                           "Sediment_conc_size_1", "Error"})
     EXPECT_NE(text.find(std::string("\nSCALARS ") + name + " float\n"), std::string::npos) << name;
   EXPECT_NE(log().find("field name Turbulent_k is used by an earlier G 24 entry; entry 3 written as Turbulent_k_3"),
             std::string::npos);

@@ -51,8 +51,8 @@ ENTRIES = [
     ("F", 0, 0, "Froude_number", "Froude_number"),
     ("A", 0, 0, "Reynolds_number", "Reynolds_number"),
     ("D", 0, 0, "Depth-averaged_velocity", "Depth-averaged_velocity"),
-    ("B", 0, 0, "Bed_slope", "Error"),
-    ("C", 0, 0, "Secondary_current_angle", "Error_10"),
+    ("B", 0, 0, "Bed_slope", "Bed_slope"),
+    ("C", 0, 0, "Secondary_current_angle", "Secondary_current_angle"),
     ("G", 0, 0, "Yield_ratio", "Yield_ratio"),
     ("P", 0, 0, "Porosity", "Porosity_2"),
     ("q", 0, 0, "Water_Quality_0", "Water_Quality_2"),
@@ -77,7 +77,8 @@ ENTRIES = [
     ("N", 0, 0, "Error_32", "Bed_sediment_fraction_layer_0"),
     ("M", 0, 0, "Error_33", "Slide_movement_(meters)"),
     ("x", 0, 0, "Temperature_gradient", "Temperature_gradient"),
-    ("g", 0, 0, "Error_35", "Error_35"),
+    ("I", 0, 0, "Eddy-viscosity-vert", "Eddy-viscosity-vert_2"),
+    ("g", 0, 0, "Error_36", "Error"),
 ]
 POINTS, CELLS = 220, 120  # the channel: 11 x 4 grid lines of 5 points
 PLAN_I, PLAN_J = 12, 5  # columns 2..11 by 2..4 and the ring around them
@@ -156,6 +157,22 @@ def tuplo_velocities(work):
     return cells
 
 
+def check_momentum_viscosity(work):
+    # The viewers show the eddy viscosity of the momentum equations,
+    # 1000 x 0.09 k^2 / epsilon with k-epsilon, not the epsilon equation's
+    # 1/1.3 of it that the arrays hold after the last equation of a step.
+    ratios = []
+    with open(os.path.join(work, "TuploPkt.dat")) as f:
+        for line in f:
+            w = [float(x) for x in line.split()]
+            k, eps, gamma = w[7], w[8], w[9]
+            if eps > 0 and k > 1e-4:
+                ratios.append(gamma / (90 * k * k / eps))
+    ratios.sort()
+    middle = ratios[len(ratios) // 2] if ratios else 0
+    check(abs(middle - 1) < 0.02, "the eddy viscosity is 1000 x 0.09 k^2 / epsilon (median ratio %.4f)" % middle)
+
+
 def check_cell_file(work):
     reader = vtkUnstructuredGridReader()
     reader.SetFileName(os.path.join(work, "ParaView3U.vtk"))
@@ -182,6 +199,7 @@ def check_cell_file(work):
 
     cells = tuplo_velocities(work)
     check(len(cells) == CELLS, "Tuplo file: %d cells" % len(cells))
+    check_momentum_viscosity(work)
     velocity = fields["Velocity"]
     counts = {}
     worst = 0.0
