@@ -542,8 +542,8 @@ class TimeiReader {
       }
       if (number > GSets.NoGridI + 1 || j < 0 || j > GSets.NoGridJ + 1) {
         detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) + " " + std::to_string(j) +
-                  " on the O data set lies outside the grid lines 0.." + std::to_string(GSets.NoGridI + 1) + ", 0.." +
-                  std::to_string(GSets.NoGridJ + 1) + "\n";
+                  " on the O data set lies outside the structured arrays of G 1 (i 0.." + std::to_string(GSets.NoGridI + 1) +
+                  ", j 0.." + std::to_string(GSets.NoGridJ + 1) + ")\n";
         return 4;
       }
       r.gridI[k] = number;

@@ -124,11 +124,58 @@ std::string itemsTheFlowCannotGive() {
   return items;
 }
 
+// A grid point (i, j) of a three-dimensional block: the points of a block
+// of columns iFirst..iLast run from iFirst - 1 to iLast, and likewise in j.
+bool gridPointOfABlock(int i, int j) {
+  for (int b = 1; b <= NoBlocks && b < MaxBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.blockType == 0 && i >= k.iFirst - 1 && i <= k.iLast && j >= k.jFirst - 1 && j <= k.jLast) return true;
+  }
+  return false;
+}
+
+// The grid points of the three-dimensional blocks, as "i 1..41, j 1..11"
+// (blocks separated by "; ").
+std::string gridPointRanges() {
+  std::string ranges;
+  for (int b = 1; b <= NoBlocks && b < MaxBlocks; ++b) {
+    const Block& k = Blocks[b];
+    if (k.blockType != 0) continue;
+    if (!ranges.empty()) ranges += "; ";
+    ranges += "i " + std::to_string(k.iFirst - 1) + ".." + std::to_string(k.iLast) + ", j " +
+              std::to_string(k.jFirst - 1) + ".." + std::to_string(k.jLast);
+  }
+  return ranges;
+}
+
+// The z and h items (bed and water level at a grid point) whose point lies
+// in no block of the grid, as "O data set no. r item k (h 42 6)".
+std::string pointsOffTheGrid() {
+  std::string items;
+  for (int r = 0; r < NoTimeoRecords && r < MaxTimeoRecords; ++r)
+    for (int k = 0; k < TimeoRecord[r].itemCount && k < MaxTimeoItems; ++k) {
+      const TimeoRec& t = TimeoRecord[r];
+      if (t.letter[k] != 'z' && t.letter[k] != 'h') continue;
+      if (gridPointOfABlock(t.gridI[k], t.gridJ[k])) continue;
+      if (!items.empty()) items += ", ";
+      items += "O data set no. " + std::to_string(r + 1) + " item " + std::to_string(k + 1) + " (" +
+               std::string(1, t.letter[k]) + " " + std::to_string(t.gridI[k]) + " " + std::to_string(t.gridJ[k]) +
+               ")";
+    }
+  return items;
+}
+
 // A flow computation writes a number for every item, so that the columns of
 // "timeo" stand where its records put them. Items it cannot give are refused
 // before the first line; a run whose sediment loop writes them (letter S) is
 // told that the flow's lines leave them out.
 void checkTimeSeriesItems() {
+  const std::string off = pointsOffTheGrid();
+  if (!off.empty())
+    stopRun(-4,
+            "Error in the timei file: %s lies outside the grid, whose points are %s (z is the bed level and h the "
+            "water level at grid point i j)\n",
+            off.c_str(), gridPointRanges().c_str());
   const std::string items = itemsTheFlowCannotGive();
   if (items.empty()) return;
   if (taskLettersInclude("S")) {

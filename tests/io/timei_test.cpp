@@ -368,7 +368,7 @@ const std::vector<ErrorCase> ErrorCases = {
     {"OColumnOneNumber", "O 0 1\nz 5\n", 6, "Item z 5 of the O data set gives one grid line number: z takes two, i and j"},
     {"OComponentOutOfRange", "O 0 1\nq 5 0\n", 17, "Item q 5 of the O data set gives component 0; it takes a component"},
     {"OCellAboveCapacity", "O 0 1\np 501\n", 4, "names a cell above the last cell 500\n"},
-    {"OColumnOutsideTheGrid", "O 0 1\nz 3 14\n", 4, "lies outside the grid lines 0..13, 0..13\n"},
+    {"OColumnOutsideTheGrid", "O 0 1\nz 3 14\n", 4, "lies outside the structured arrays of G 1 (i 0..13, j 0..13)\n"},
     {"DRecordsEndBeforeTheEntries", "H 0 1 1\nH 100 1 1\nD 0 1 1 1 1 1 1 1 1 1\n", 15,
      "No D, Q or N record gives the discharges of the time 100.000000 (data set 2)\n"},
     {"HNanTime", "H nan 1 1\n", 65, "The H data set no. 1 holds a number that is not finite\n"},

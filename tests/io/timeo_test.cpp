@@ -140,6 +140,24 @@ TEST_F(TimeSeries, WhenALineIsDue) {
   EXPECT_TRUE(timeSeriesDue());
 }
 
+// z and h name grid points: one that lies in no block is refused before
+// the first line, with the points the grid has; the edge points are taken.
+TEST_F(TimeSeries, GridPointsOffTheGridRefused) {
+  addRecord(0, "hzhh", 0);
+  TimeoRec& r = TimeoRecord[0];
+  const int points[][2] = {{1, 1}, {4, 2}, {5, 2}, {2, 3}};
+  for (int k = 0; k < 4; ++k) r.gridI[k] = points[k][0], r.gridJ[k] = points[k][1];
+  EXPECT_EXIT(startTimeSeries(), ::testing::ExitedWithCode(-4 & 0xff), "");
+  const std::string log = dir_.read("rezizo.mpi1");
+  EXPECT_NE(log.find("Error in the timei file: O data set no. 1 item 3 (h 5 2), O data set no. 1 item 4 (h 2 3) "
+                       "lies outside the grid, whose points are i 1..4, j 1..2"),
+            std::string::npos)
+      << log;
+  r.itemCount = 2;
+  startTimeSeries();
+  EXPECT_TRUE(dir_.exists("timeo"));
+}
+
 TEST_F(TimeSeries, StartEmptiesTheFile) {
   dir_.write("timeo", "old lines\n");
   startTimeSeries();
