@@ -20,8 +20,21 @@ namespace quelm {
 
 namespace {
 
+// The reason of the stop under way (stopReason of its text or report), for
+// the notice to the chain's other processes and the status words.
+std::string StopReason;
+bool StopIsEveryProcesses = false;
+
+// The time-series reader ends a run with its own codes negated, which meet
+// other codes (-2, -3, ...): a stop whose reason names the timei file says so.
+bool timeiStop() {
+  const std::size_t end = StopReason.find('\n');
+  return StopReason.substr(0, end).find("timei file") != std::string::npos;
+}
+
 const char* statusMeaning(int status) {
   if (status == 1) return "finished ok";
+  if (status < 0 && status != StoppedBySignalStatus && timeiStop()) return "an error in the timei file";
   if (status == 0) return "stopped by the letter X";
   if (status == -1) return "refused input or geometry, or a computation that failed";
   if (status == 2 || status == -2) return "a fixed table is too small";
@@ -51,11 +64,6 @@ std::string firstLine(const char* text) {
   const char* end = std::strchr(text, '\n');
   return end ? std::string(text, end) : std::string(text);
 }
-
-// The reason of the stop under way (stopReason of its text or report), for
-// the notice to the chain's other processes.
-std::string StopReason;
-bool StopIsEveryProcesses = false;
 
 // Longest reason passed on: a report of a table's size stays readable.
 constexpr std::size_t kReasonLength = 1500;

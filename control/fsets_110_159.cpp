@@ -36,9 +36,14 @@ void readMinUplus() {
 bool handleF110to159(int key) {
   switch (key) {
     case 110: {
+      // The profile factor's limits act on the reference level of F 60 1
+      // only, so F 110 before or without it would be read and never used.
+      if (FSets.RefLevelOption != 1)
+        refuse(1, "Error for F 110 in control: F 110 sets the limits of the concentration profile factor of F 60 1, "
+                  "and needs F 60 1 on a line before it (F 60 is %d here)\n",
+               FSets.RefLevelOption);
       int n = readFormat("%lf %lf", &FSets.MaxProfileExponent, &FSets.MinProfileFactor);
-      requireF(110, FSets.RefLevelOption == 1 && counted(n, 2) && fits(110, 1, FSets.MaxProfileExponent) &&
-                        fits(110, 2, FSets.MinProfileFactor));
+      requireF(110, counted(n, 2) && fits(110, 1, FSets.MaxProfileExponent) && fits(110, 2, FSets.MinProfileFactor));
       return true;
     }
     case 111:

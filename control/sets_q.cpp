@@ -49,7 +49,9 @@ bool intParAccepted(int code, int k, int v) {
   if (code == 1002 && k == 0) return within(v, 0, FSets.NoComponents);
   if (code == 2149 && k >= 1) {
     // Numbers of the per-bed-cell value arrays.
-    return holds(v >= 0 && v < FSets.NoBedWQArrays, "array numbers from 0, below %d (F 79)", FSets.NoBedWQArrays);
+    if (FSets.NoBedWQArrays <= 0)
+      return holds(false, "numbers of per-bed-cell value arrays, and F 79 gives the run none");
+    return holds(v >= 0 && v < FSets.NoBedWQArrays, "array numbers 0 to %d (F 79)", FSets.NoBedWQArrays - 1);
   }
   if (code == 6100 && k == 0)
     return holds(v >= 0 && v < FSets.NoComponents && v <= MaxLightAbsorbers, "a count 0 to %d, below %d (F 50)",

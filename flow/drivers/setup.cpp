@@ -41,6 +41,7 @@ struct Estimates {
   double m = 0.1;  // momentum flux
   double k0 = FSets.ResidualNormK;
   double e0 = FSets.ResidualNormEps;
+  bool inflowNorms = false;  // an inflow group set the k and epsilon norms
 };
 
 // Sums the areas of the listed surfaces of every group that carries a
@@ -101,6 +102,7 @@ void estimateFromGroups(Estimates& e) {
     group.epsInflow = e.e0;
     ResidualNorm[5] = e.q * e.k0;
     ResidualNorm[6] = e.q * e.e0;
+    e.inflowNorms = true;
   }
 }
 
@@ -133,8 +135,20 @@ double firstCellWallDistance() {
   return NoCells >= 1 ? Ckdist[1] : 0.0;
 }
 
+// The larger of the inflow's and the wind's k and epsilon norms: a light
+// wind over a river has a surface layer far less turbulent than the
+// inflow, and its norms alone fell below what a residual can be measured
+// against (the run stopped as if the groups had no discharge).
+void keepInflowNorms(bool groupsSet, double groupNormK, double groupNormEps) {
+  if (!groupsSet) return;
+  ResidualNorm[5] = std::max(ResidualNorm[5], groupNormK);
+  ResidualNorm[6] = std::max(ResidualNorm[6], groupNormEps);
+}
+
 void estimateFromWind(Estimates& e) {
   const double w = FSets.Wind[0];
+  const bool groupsSet = e.inflowNorms;
+  const double groupNormK = ResidualNorm[5], groupNormEps = ResidualNorm[6];
   if (w > 1e-5) {
     const double force = windForceScale(w, waterSurfaceArea());
     e.m += force;
@@ -148,6 +162,7 @@ void estimateFromWind(Estimates& e) {
     }
     ResidualNorm[5] = e.q * e.k0;
     ResidualNorm[6] = e.q * e.e0;
+    keepInflowNorms(groupsSet, groupNormK, groupNormEps);
   } else if (w > 1e-10) {
     const double area = waterSurfaceArea();
     e.m += 1e-4 * area;
@@ -157,6 +172,7 @@ void estimateFromWind(Estimates& e) {
       e.e0 = 90000 * e.k0 * e.k0;
     }
     ResidualNorm[5] = ResidualNorm[6] = 1e-4 * e.q;
+    keepInflowNorms(groupsSet, groupNormK, groupNormEps);
   }
 }
 

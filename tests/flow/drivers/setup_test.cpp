@@ -101,6 +101,10 @@ TEST_F(Setup, NormsFromOtherSources) {
   };
   const double kWind = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(5.0, 2.5);
   const double eWind = 0.164317 * 2.5 * std::pow(kWind, 1.5) / 1.0;
+  const double kLight = 0.0033333 * 1.2 * 0.5 * 0.001 * std::pow(0.01, 2.5);
+  const double eLight = 0.164317 * 2.5 * std::pow(kLight, 1.5) / 1.0;
+  const double kInflowU = 1.0 / (10 + 1e-5), kInflowK = 0.0025 * kInflowU * kInflowU;
+  const double kInflowEps = 0.8 * kInflowK * std::sqrt(kInflowK / 10);
   const double kBlockU = 0.5 / (10 + 1e-5);
   const double kBlockK = 0.0025 * kBlockU * kBlockU;
   const double kBlockEps = 0.8 * kBlockK * std::sqrt(kBlockK / 10);
@@ -112,6 +116,11 @@ TEST_F(Setup, NormsFromOtherSources) {
       // discharge.
       {.name = "wind", .wind = 5, .mom = 0.4, .cont = 10.03, .norm5 = 10.03 * kWind, .norm6 = 10.03 * eWind,
        .k = kWind, .eps = eWind},
+      // A light wind over an inflow: the flow starts from the wind's surface
+      // layer, but the k and epsilon norms stay the inflow's (the wind's
+      // alone, 2e-8, stopped the run as if no discharge were set).
+      {.name = "light wind over an inflow", .discharge = 1000, .wind = 0.01, .mom = 100.1, .cont = 1010,
+       .norm5 = 1010 * kInflowK, .norm6 = 1010 * kInflowEps, .k = kLight, .eps = eLight},
       {.name = "calm wind", .wind = 1e-6, .mom = 0.1 + 1e-3, .cont = 10 + 1e-4, .norm5 = 1e-4 * (10 + 1e-4),
        .norm6 = 1e-4 * (10 + 1e-4), .k = 1.99998e-11, .eps = 90000 * 1.99998e-11 * 1.99998e-11},
       // F 200 mode 1: given inflow k and epsilon.
