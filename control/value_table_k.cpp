@@ -10,12 +10,15 @@ namespace quelm::control {
 namespace {
 
 constexpr const char* kRelaxWhat =
-    "under-relaxation factor of the equation in the flow solvers; below 0.001 refused: the solvers divide the "
-    "equation's centre coefficient by it (0 gave an infinite coefficient and a run of NaN) or move the pressure "
-    "by that share of its correction, so the equation would not move";
-// The lowest factor accepted: below it an equation would not move within any
-// iteration limit, and 0 divides its centre coefficient by zero.
-constexpr double kLowestRelax = 0.001;
+    "under-relaxation factor of the equation in the flow solvers: the solvers divide the equation's centre "
+    "coefficient by it or move the pressure by that share of its correction. Below 0.01 refused: an equation "
+    "hardly moves (0.001 diverged within three outer iterations, 0 gave an infinite coefficient and a run of NaN); "
+    "above 1 refused: an over-relaxation diverged on a straight channel within 8 outer iterations (U, V and W at "
+    "1.5, the pressure correction, k or epsilon at 1.9), and the solvers took 2 and more as 0.001";
+// The factors accepted: an equation moves by at least a hundredth of its
+// change in an iteration, and by no more than all of it.
+constexpr double kLowestRelax = 0.01;
+constexpr double kHighestRelax = 1;
 constexpr const char* kSweepsWhat = "the equation solver makes three times this many sweeps for the equation";
 constexpr const char* kChoiceWhat =
     "extra solver step: 1, 2 and 3 a block correction in every inner iteration, in the first inner iteration, "
@@ -63,7 +66,7 @@ constexpr ValueField kFields[] = {
     intField('K', 2, 1, "K2Int1", KSets.K2Int1, 0, 0, 1, "", "no computation reads it; written back"),
     intField('K', 2, 2, "SurfaceUpdateFlag", KSets.SurfaceUpdateFlag, 1, 0, 1, "",
              "1: the flow solvers call the free-surface updates in their iterations"),
-    QUELM_EQUATION_FIELDS(realField, 3, KSets.Relax, "Relax", kRelaxDefaults, kLowestRelax, 5, "",
+    QUELM_EQUATION_FIELDS(realField, 3, KSets.Relax, "Relax", kRelaxDefaults, kLowestRelax, kHighestRelax, "",
                           kRelaxWhat),
     QUELM_EQUATION_FIELDS(intField, 4, KSets.SolverSweeps, "SolverSweeps", kSweepsDefaults, 0, 200, "",
                           kSweepsWhat),

@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f106_zero", "F 106 0\n", -1, "Error for F 106 in control"},
         Refused{"f109_factor_above", "F 109 1 1 1.1\n", -1, "Error for F 109 in control"},
         Refused{"f110_without_f60", "F 110 1 0.5\n", -1, "Error for F 110 in control: F 110 sets the limits of the concentration profile factor of F 60 1, and needs F 60 1 on a line before it (F 60 is 0 here)"},
-        Refused{"f110_after_f60_0", "F 60 0 0\nF 110 1 0.5\n", -1, "Error for F 110 in control"},
+        Refused{"f110_after_f60_0", "F 60 0 0\nF 110 1 0.5\n", -1, "Error for F 110 in control: F 110 sets the limits of the concentration profile factor of F 60 1, and needs F 60 1 on a line before it (F 60 is 0 here)"},
         Refused{"f111_two", "F 111 2\n", -1, "Error for F 111 in control"},
         Refused{"f112_above", "F 112 101\n", -1, "Error for F 112 in control"},
         Refused{"f128_letter", "F 128 x\n", -1, "Error for F 128 in control: value 1, \"x\", is not a number"},

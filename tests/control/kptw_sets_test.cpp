@@ -32,13 +32,13 @@ TEST(KDataSets, DefaultsAndStoredValues) {
   EXPECT_EQ(KSets.SolverSweeps[EquationTableSize - 1], 1);  // sediment and component equations
   EXPECT_EQ(KSets.SurfaceUpdateFlag, 1);
 
-  scanControlText("K 1 500\nK 2\n1 0\nK 3 1 1 1 0.5 0.001 5\nK 4 200 0 1 2 3 4\nK 5 20 1 2 3 10 11\nK 6 100 1 10 18 0 0\n");
+  scanControlText("K 1 500\nK 2\n1 0\nK 3 1 1 1 0.5 0.01 0.3\nK 4 200 0 1 2 3 4\nK 5 20 1 2 3 10 11\nK 6 100 1 10 18 0 0\n");
   EXPECT_EQ(KSets.iterGlobalMax, 500);
   EXPECT_EQ(KSets.SurfaceRefInterval, 50000);  // only one value given
   EXPECT_EQ(KSets.K2Int1, 1);
   EXPECT_EQ(KSets.SurfaceUpdateFlag, 0);
   EXPECT_DOUBLE_EQ(KSets.Relax[4], 0.5);
-  EXPECT_DOUBLE_EQ(KSets.Relax[6], 5.0);
+  EXPECT_DOUBLE_EQ(KSets.Relax[6], 0.3);
   EXPECT_EQ(KSets.SolverSweeps[1], 200);
   EXPECT_EQ(KSets.SolverChoice[6], 11);
   EXPECT_EQ(SchemeFlag[4], 18);
@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"k2_flag_2", "K 2 0 2\n", -1, "Input error for K 2 in control"},
         Refusal{"k3_factor_6", "K 3 0.8 0.8 0.8 6 0.5 0.5\n", -1, "Input error for K 3 in control"},
+        // An over-relaxation diverged on a straight channel; 0.001 moved an
+        // equation too little to run.
+        Refusal{"k3_factor_above_1", "K 3 1.5 0.8 0.8 0.2 0.5 0.5\n", -1, "Input error for K 3 in control"},
+        Refusal{"k3_factor_0_001", "K 3 0.8 0.8 0.8 0.2 0.001 0.5\n", -1, "Input error for K 3 in control"},
         Refusal{"k3_value_missing", "K 3 0.8 0.8\nF 20 2\n", -1, "Input error for K 3 in control"},
         Refusal{"k4_sweeps_201", "K 4 1 1 1 201 1 1\n", -1, "Input error for K 4 in control"},
         Refusal{"k5_choice_21", "K 5 0 0 0 0 0 21\n", -1, "Input error for K 5 in control"},

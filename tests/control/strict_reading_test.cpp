@@ -150,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "Input error for W 1 in control\nLine 1 of control: \"W 1 0.5 1 1\"; allowed for W 1: 1 to 180\n"},
         Mistake{"range_of_relaxation", "K 3 0.8 0.8 0.8 6 0.5 0.5\n",
                 "Input error for K 3 in control\nLine 1 of control: \"K 3 0.8 0.8 0.8 6 0.5 0.5\"; allowed for K 3: "
-                "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0.001 to 5\n"},
+                "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0.01 to 1\n"},
         // A factor of 0 divides the equation's centre coefficient by zero.
         Mistake{"relaxation_zero", "K 3 0.8 0.8 0.8 0.2 0 0.5\n",
                 "Input error for K 3 in control\nLine 1 of control: \"K 3 0.8 0.8 0.8 0.2 0 0.5\"; allowed for K 3: "
-                "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0.001 to 5\n"},
+                "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0.01 to 1\n"},
         Mistake{"relaxation_five_values", "K 3 0.9 0.9 0.9 1 0.9\nF 171 1\n",
                 "Input error for K 3 in control\nLine 1 of control: \"K 3 0.9 0.9 0.9 1 0.9\"; allowed for K 3: "
-                "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0.001 to 5; 5 given\n"},
+                "six relaxation factors (U, V, W, pressure correction, k, epsilon), each 0.01 to 1; 5 given\n"},
         Mistake{"range_of_p14", "P 14 -1\n",
                 "Error reading P 14 data set\nLine 1 of control: \"P 14 -1\"; allowed for P 14: at least 0\n"},
         // Every range refusal names what its data set allows, also where
