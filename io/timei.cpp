@@ -295,6 +295,19 @@ class TimeiReader {
     for (int w = 0; w < 3; ++w)
       if (!number(TimeiWind[n][w]))
         return fail(12, "Have not read three wind parameters" + onRecord() + " (F 52 gives a wind speed)");
+    return windAccepted(TimeiWind[n][0], TimeiWind[n][1], TimeiWind[n][2]);
+  }
+
+  // The wind of a record as F 52 takes it: a speed of 0 to 1000 m/s and a
+  // direction whose two components' magnitudes add up to at most 2. A
+  // record whose numbers stand one place off (a level where no G 6 reads
+  // one) gave a direction of (15, 1) and no wind, in silence.
+  int windAccepted(double speed, double x, double y) {
+    if (speed < 0 || speed > 1000 || std::fabs(x) + std::fabs(y) > 2)
+      return fail(12, "The wind " + shortNumber(speed) + " m/s towards (" + shortNumber(x) + ", " + shortNumber(y) +
+                          ")" + onRecord() + " is not one F 52 takes: a speed of 0 to 1000 m/s and two direction "
+                          "components whose magnitudes add up to at most 2 (a number too many or too few before "
+                          "the wind moves it)");
     return 0;
   }
 

@@ -132,7 +132,7 @@ TEST_F(Timei, IAndJRecordsWithConcentrationsWindAndIrradiance) {
   });
   inflowGroups(2);
   DischargeGroups[3].groupKind = 1;  // an inflow group without faces does not count
-  ASSERT_EQ(read("I 0 1.5 2.5 9.1 9.2  0.1 0.2 0.3 0.4  7 8 9  300\n"
+  ASSERT_EQ(read("I 0 1.5 2.5 9.1 9.2  0.1 0.2 0.3 0.4  7 0.8 -0.9  300\n"
                  "J 10 1 2 3 4 0.5  1.1 1.2 1.3 1.4  400\n"),
             0)
       << log();
@@ -146,12 +146,23 @@ TEST_F(Timei, IAndJRecordsWithConcentrationsWindAndIrradiance) {
   EXPECT_EQ(TimeiConc[0][3], 0.3);
   EXPECT_EQ(TimeiConc[0][4], 0.4);
   EXPECT_EQ(TimeiConc[0][0], 0.0);
-  EXPECT_EQ(TimeiWind[0][2], 9.0);
+  EXPECT_EQ(TimeiWind[0][2], -0.9);
   EXPECT_EQ(TimeiIrradiance[0], 300.0);
   EXPECT_EQ(TimeiTimeStep[1], 0.5);
   EXPECT_EQ(TimeiConc[1][4], 1.4);
   EXPECT_EQ(TimeiIrradiance[1], 400.0);
   EXPECT_EQ(TimeiTimeStepFlag, 1);
+}
+
+// A wind F 52 would refuse is refused in the series too: here a level
+// written where no G 6 reads one moved the wind one place on.
+TEST_F(Timei, WindOfARecordKeepsToF52) {
+  makeModel([] { FSets.Wind[0] = 5.0; });
+  EXPECT_EQ(read("N 0 1 1 2 3 4 5 6 7 8 9 1.2 15 1\n"), 12);
+  EXPECT_NE(log().find("The wind 1.2 m/s towards (15, 1) on the N data set is not one F 52 takes"), std::string::npos)
+      << log();
+  EXPECT_EQ(read("N 0 1 1 2 3 4 5 6 7 8 9 3 -1 1\n"), 0) << log();
+  EXPECT_EQ(TimeiWind[0][1], -1.0);
 }
 
 TEST_F(Timei, MAndNRecordsWithoutOptionalPartsAreComplete) {
