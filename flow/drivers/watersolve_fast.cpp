@@ -227,7 +227,9 @@ void watersolve_fast() {
     setIterationQuietFlag();
     if (isTransient()) advanceTime();
 
+    int done = 0;
     for (int f = 1; f <= FSets.InnerIterMax; ++f) {
+      done = f;
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
       setInnerRange();
       refreshAfterGridMove();
@@ -253,6 +255,7 @@ void watersolve_fast() {
       }
       if (isTransient() && largest < FSets.TransientConvergence) break;
     }
+    moveSurfaceAfterEarlyEnd(done, largest);
     const bool due = resultsDue();
     checkTransientSurfaceStep(largest);
     afterInnerIterations(largest);
