@@ -66,7 +66,10 @@ void noteSurfaceUpdateSkipped(double largest) {
 }
 
 void reportUnconvergedSteps(int steps) {
-  if (!isTransient() || record.count == 0) return;
+  if (!isTransient()) return;
+  TransientStepsUnconverged = record.count;
+  TransientStepsComputed = steps;
+  if (record.count == 0) return;
   char text[1024];
   std::snprintf(text, sizeof text,
                 "Warning: %d of the %d time steps did not converge: they ended their %d inner iterations (F 33) "
