@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/constants.h"
+#include "common/process.h"
 #include "flow/discretisation/surface_storage.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
@@ -187,6 +188,15 @@ void carryColumnContents() {
   const std::size_t n = place.size();
   ColumnLinks links(n);
   std::vector<double> gain(n, 0.0), water(n, 0.0);
+  // In a chain of blocks the update moves water across a join too, which
+  // this block sees as a gain of its own columns alone: the columns of a
+  // join line exchange it with the block beyond, at their own values.
+  const bool chain = MpiBlock > 0 && NoProcesses > 1;
+  std::size_t firstLine = held.ni, lastLine = 0;
+  for (const std::size_t k : place) firstLine = std::min(firstLine, k / held.nj), lastLine = std::max(lastLine, k / held.nj);
+  auto atJoin = [&](std::size_t i) {
+    return chain && ((i == firstLine && MpiRank > 0) || (i == lastLine && MpiRank < NoProcesses - 1));
+  };
   for (std::size_t m = 0; m < n; ++m) {
     const std::size_t i = place[m] / held.nj, j = place[m] % held.nj;
     forEachColumnCell(static_cast<int>(i), static_cast<int>(j), [&](int c) { water[m] += Cvol[c]; });
@@ -199,11 +209,27 @@ void carryColumnContents() {
       if (other >= 0) links[m].push_back(other);
     }
   }
-  const std::vector<double> psi = exchangePotential(links, gain);
+  ColumnLinks joined = links;
+  std::vector<double> joinedGain = gain;
+  std::vector<std::size_t> joinColumns;
+  for (std::size_t m = 0; m < n; ++m)
+    if (atJoin(place[m] / held.nj)) joinColumns.push_back(m);
+  if (!joinColumns.empty()) {
+    joined.emplace_back();
+    double sum = 0;
+    for (const double g : gain) sum += g;
+    joinedGain.push_back(-sum);
+    for (const std::size_t m : joinColumns) {
+      joined[m].push_back(static_cast<int>(n));
+      joined[n].push_back(static_cast<int>(m));
+    }
+  }
+  const std::vector<double> psi = exchangePotential(joined, joinedGain);
   for (int comp = 0; comp < FSets.NoComponents; ++comp) {
     std::vector<double> mass(n), top(n);
     for (std::size_t m = 0; m < n; ++m) mass[m] = held.mass[comp][place[m]], top[m] = held.top[comp][place[m]];
-    const std::vector<double> after = massAfterExchange(links, psi, mass, top);
+    std::vector<double> after = massAfterExchange(links, psi, mass, top);
+    for (const std::size_t m : joinColumns) after[m] += (psi[n] - psi[m]) * top[m];
     for (std::size_t m = 0; m < n; ++m) {
       if (!(water[m] > 0)) continue;
       const int i = static_cast<int>(place[m] / held.nj), j = static_cast<int>(place[m] % held.nj);
