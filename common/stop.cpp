@@ -108,14 +108,16 @@ void toStandardError(const char* text) {
 
 }  // namespace
 
-std::string runEndLine(int status, bool unconverged, bool waterNotKept) {
+std::string runEndLine(int status, bool unconverged, bool waterNotKept, int unconvergedSteps, int steps) {
   char line[512];
+  char flow[128] = "its flow not converged";
+  if (unconvergedSteps > 0)
+    std::snprintf(flow, sizeof flow, "its flow not converged in %d of its %d time steps", unconvergedSteps, steps);
+  unconverged = unconverged || unconvergedSteps > 0;
   if (status == 1 && (unconverged || waterNotKept))
-    std::snprintf(line, sizeof line, "%s: process %d of %d finished with status 1, %s\n", ProcessorName, MpiRank + 1,
-                  NoProcesses,
-                  unconverged && waterNotKept ? "its flow not converged and its water not kept"
-                  : unconverged               ? "its flow not converged"
-                                              : "its water not kept");
+    std::snprintf(line, sizeof line, "%s: process %d of %d finished with status 1, %s%s%s\n", ProcessorName,
+                  MpiRank + 1, NoProcesses, unconverged ? flow : "", unconverged && waterNotKept ? " and " : "",
+                  waterNotKept ? "its water not kept" : "");
   else if (status == 1)
     std::snprintf(line, sizeof line, "%s: process %d of %d finished ok\n", ProcessorName, MpiRank + 1, NoProcesses);
   else
@@ -124,8 +126,8 @@ std::string runEndLine(int status, bool unconverged, bool waterNotKept) {
   return line;
 }
 
-void printRunEnd(int status, bool unconverged, bool waterNotKept) {
-  std::fputs(runEndLine(status, unconverged, waterNotKept).c_str(), stdout);
+void printRunEnd(int status, bool unconverged, bool waterNotKept, int unconvergedSteps, int steps) {
+  std::fputs(runEndLine(status, unconverged, waterNotKept, unconvergedSteps, steps).c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -34,8 +34,10 @@ void stopMadeByEveryProcess();
 // status and what it means. A normal run keeps the line scripts look for,
 // "<host>: process <n> of <N> finished ok"; a normal end whose flow did not
 // converge (`unconverged`), or whose transient run did not keep its water
-// (`waterNotKept`), says so in its place, with its status 1.
-std::string runEndLine(int status, bool unconverged = false, bool waterNotKept = false);
+// (`waterNotKept`), says so in its place, with its status 1. A transient
+// run names its `unconvergedSteps` of its `steps` time steps.
+std::string runEndLine(int status, bool unconverged = false, bool waterNotKept = false, int unconvergedSteps = 0,
+                       int steps = 0);
 
 // The reason that the notice to the other processes of a chain gives for a
 // stop with `text` (its message or error report): the whole of it from its
@@ -44,8 +46,10 @@ std::string runEndLine(int status, bool unconverged = false, bool waterNotKept =
 // joined by spaces) without a closing full stop; at most 1500 characters.
 std::string stopReason(const std::string& text);
 
-// Writes runEndLine(status, unconverged, waterNotKept) to the standard output.
-void printRunEnd(int status, bool unconverged = false, bool waterNotKept = false);
+// Writes runEndLine(status, unconverged, waterNotKept, unconvergedSteps,
+// steps) to the standard output.
+void printRunEnd(int status, bool unconverged = false, bool waterNotKept = false, int unconvergedSteps = 0,
+                 int steps = 0);
 
 #ifdef QUELM_FUZZ_BUILD
 // Fuzz builds only: the error stop throws this instead of ending the process,

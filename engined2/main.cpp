@@ -187,6 +187,6 @@ int main(int argc, char** argv) {
   // The line that tells how the process ended is written when it has ended:
   // here after a normal run, by the error stop and letter X otherwise.
   printRunEnd(1, SurfaceEndedUncorrected || FlowEndedStalled || FlowEndedStopped || FlowEndedUnconverged,
-              WaterAccountOff);
+              WaterAccountOff, TransientStepsUnconverged, TransientStepsComputed);
   return 1;
 }

@@ -45,6 +45,8 @@ inline bool FlowEndedStopped = false;
 // The time steps of the last transient flow computation that ended their
 // inner iterations above their convergence limit (flow/watchers/step_convergence.h).
 inline int TransientStepsUnconverged = 0;
+// The time steps of that computation.
+inline int TransientStepsComputed = 0;
 
 // Why a flow computation stopped on an error (a divergence, lost
 // continuity), in a few lines: where, and what to try. The run's last

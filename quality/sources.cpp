@@ -86,10 +86,14 @@ void releaseCellLists(int c) {
 
 bool takesInflow(const DischargeGroup& group) { return group.groupKind == 1 && group.surfaceCount > 0; }
 
-// Water of the group enters every cell behind its faces at the group's mean
-// mass flux per square metre, carrying the concentration cin.
-void addGroupInflow(const DischargeGroup& group, double cin) {
-  const double q = group.discharge / (group.totalArea + 1e-30);
+// Water of group g enters every cell behind its faces at the group's mean
+// mass flux per square metre, carrying the concentration cin: the discharge
+// the flow lets in at this time (a time series' value), not the group's
+// constant one, which under a rising inflow let the water in without its
+// heat and matter.
+void addGroupInflow(int g, double cin) {
+  const DischargeGroup& group = DischargeGroups[g];
+  const double q = std::max(GroupDischarge[g], 0.0) / (group.totalArea + 1e-30);
   const int faces = std::min<long>(group.surfaceCount, static_cast<long>(group.surfaceList.size()));
   for (int m = 0; m < faces; ++m) {
     const int s = group.surfaceList[m];
@@ -110,7 +114,7 @@ void addOwnInflow(int c) {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
     if (takesInflow(group) && group.componentNo == c && !hasTableValue(g, c))
-      addGroupInflow(group, group.componentValue);
+      addGroupInflow(g, group.componentValue);
   }
 }
 
@@ -139,7 +143,7 @@ bool hasTableValue(int g, int c) {
 void addTableInflow(int c) {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
-    if (takesInflow(group) && hasTableValue(g, c)) addGroupInflow(group, tableInflowValue(g, c));
+    if (takesInflow(group) && hasTableValue(g, c)) addGroupInflow(g, tableInflowValue(g, c));
   }
 }
 
@@ -150,7 +154,7 @@ void addTableInflow(int c) {
 void addCleanInflow(int c) {
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
-    if (takesInflow(group) && group.componentNo != c && !hasTableValue(g, c)) addGroupInflow(group, 0.0);
+    if (takesInflow(group) && group.componentNo != c && !hasTableValue(g, c)) addGroupInflow(g, 0.0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "flow/discretisation/sources.h"
+#include "flow/discretisation/surface_storage.h"
 #include "flow/steps/steps.h"
 #include "flow/turbulence/turbulence.h"
 #include "grid/grid.h"
@@ -72,8 +73,10 @@ void solveComponent(int c) {
   addNeighbourSum(FirstCell, LastCell);
   if (isTransient() && Ccomp_old.allocated()) {
     Cf_old = Ccomp_old[c];
+    // A top cell holds the water its column stored since the previous
+    // surface update as well, which the grid takes only at the next.
     for (int cell = FirstCell; cell <= LastCell; ++cell) {
-      const double a = kWaterDensity * Cvol[cell] / TimeStep;
+      const double a = kWaterDensity * (Cvol[cell] + storedCellWater(cell)) / TimeStep;
       Cap[cell] += a;
       Csource[cell] += Ccomp_old[c][cell] * a;
     }

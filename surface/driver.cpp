@@ -25,6 +25,7 @@
 #include "results/result_dispatch.h"
 #include "solver/solver.h"
 #include "surface/agreement.h"
+#include "surface/column_contents.h"
 #include "surface/level_change.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -223,6 +224,7 @@ bool updateFromReference(SurfaceDriver driver) {
   const bool firstReference = referenceLevelUnset();
   if (!findSurfaceReference(driver)) return false;
   if (firstReference) logHeldOutletLevel(levelMethodOf(driver, SurfaceMethodChoice.method));
+  takeColumnContents();
   changeLevels(driver);
   if (SurfaceRefCellGroup > 0 && Bkooi.allocated()) fixOutletLevel();
   else if (holdsOutletLevelOfItsOwn(levelMethodOf(driver, SurfaceMethodChoice.method)) && !outletLeftToSupercriticalFlow())
@@ -232,8 +234,10 @@ bool updateFromReference(SurfaceDriver driver) {
   if (surfaceSmoothingOn()) smoothSurfaceLevels();
   writeResultsFromSurface("Written from surface, before grid update");
   exchangeSurfaceLevelsMPI();
-  if (!transientSediment() || FSets.SurfaceRegridFlag == kSurfaceRegridAfterUpdate || MpiBlock > 0)
+  if (!transientSediment() || FSets.SurfaceRegridFlag == kSurfaceRegridAfterUpdate || MpiBlock > 0) {
     regenerateGridAfterSurface();
+    carryColumnContents();
+  }
   if (bedChangeInContinuity() && Bsurfchange.allocated())
     for (int b = 1; b <= NoBedCells; ++b) Bsurfchange[b] = 0;
   return true;

@@ -87,6 +87,11 @@ double storedColumnGain(int b) {
   return bed ? gainStore[bed] : 0;
 }
 
+double storedCellWater(int c) {
+  if (!isCell(c) || Ccellt[c] != 0 || gainStore.empty()) return 0;
+  return storedColumnGain(bottomCellOf(c)) / kWaterDensity;
+}
+
 void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0); }
 
 bool surfaceStorageInPressureCorrection() {

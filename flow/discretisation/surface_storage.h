@@ -55,6 +55,10 @@ void storeColumnGainsOfStep();
 // The water (kg) stored for the column whose bottom cell is b since the
 // previous update, 0 without a store.
 double storedColumnGain(int b);
+// The water (m3) that cell c holds beyond its volume: for a top cell, its
+// column's store of the steps since the previous update, which the grid
+// takes only at the next update; 0 for any other cell.
+double storedCellWater(int c);
 // Empties the stores after an update has taken them.
 void emptyColumnGainStores();
 

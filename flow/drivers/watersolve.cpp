@@ -15,6 +15,7 @@
 #include "flow/hooks.h"
 #include "flow/steps/inner_iteration.h"
 #include "flow/steps/outer_iteration.h"
+#include "flow/steps/steps.h"
 #include "flow/discretisation/discretisation.h"
 #include "flow/discretisation/boundary.h"
 #include "flow/discretisation/sources.h"
@@ -237,6 +238,7 @@ void watersolve() {
     // The kinematic surface gathers the flow of the last inner iteration,
     // also when the iterations of a time step converged before the last.
     gatherKinematicChangeAfterEarlyEnd(done, largest);
+    moveSurfaceAfterEarlyEnd(done, largest);
     checkTimeStepConvergence(done, largest);
     afterInnerIterations(done, largest);
   }

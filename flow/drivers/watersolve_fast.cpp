@@ -26,6 +26,7 @@
 #include "flow/drivers/steady_surface_schedule.h"
 #include "flow/steps/steps.h"
 #include "flow/discretisation/surface_storage.h"
+#include "flow/watchers/step_convergence.h"
 #include "flow/watchers/transient_surface_check.h"
 #include "flow/watchers/water_account.h"
 #include "flow/drivers/watersolve.h"
@@ -214,7 +215,10 @@ void watersolve_fast() {
   double largest = 10000;
   startUp();
   const int outerIterations = numberOfOuterIterations();
-  if (FSets.FlagTSC == kSedimentSteady && isTransient()) startTransientClock();
+  if (FSets.FlagTSC == kSedimentSteady && isTransient()) {
+    startTransientClock();
+    startStepConvergenceWatch();
+  }
   startTransientSurfaceChecks();
   startWaterAccount();
   forgetGroupCarriagesOfStep();
@@ -227,7 +231,9 @@ void watersolve_fast() {
     setIterationQuietFlag();
     if (isTransient()) advanceTime();
 
+    int done = 0;
     for (int f = 1; f <= FSets.InnerIterMax; ++f) {
+      done = f;
       std::snprintf(StatusText2, sizeof StatusText2, " MB-Flow             ");
       setInnerRange();
       refreshAfterGridMove();
@@ -253,6 +259,8 @@ void watersolve_fast() {
       }
       if (isTransient() && largest < FSets.TransientConvergence) break;
     }
+    moveSurfaceAfterEarlyEnd(done, largest);
+    checkTimeStepConvergence(done, largest);
     const bool due = resultsDue();
     checkTransientSurfaceStep(largest);
     afterInnerIterations(largest);

@@ -321,6 +321,14 @@ void applyPressureCorrection(int f) {
   DefMaxCell = d.cell;
 }
 
+void moveSurfaceAfterEarlyEnd(int done, double largest) {
+  if (done >= FSets.InnerIterMax || SurfaceMethodChoice.method != SurfaceMethod::ColumnBalanceInside || !(largest < 1e6) ||
+      !surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration))
+    return;
+  recordGroupCarriagesBeforeSurfaceMove();
+  flowHooks().surface();
+}
+
 int pressureCorrectionStepFast(int f, double previousLargest) {
   Equation = 4;
   Cf = viewOf(CfOwn);

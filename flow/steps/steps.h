@@ -67,6 +67,13 @@ int pressureCorrectionAfterFluxes(int f, double previousLargest, bool solverRule
 // pressure coupling, no SIMPLER-type variants.
 int pressureCorrectionStepFast(int f, double previousLargest);
 
+// The F 36 = 6 surface update of a time step whose inner iterations ended
+// before the last (they converged): `done` inner iterations ran, the last
+// with the largest residual `largest`. The levels take the fluxes the last
+// correction left, so that the surface moves at every step, converged or
+// not.
+void moveSurfaceAfterEarlyEnd(int done, double largest);
+
 // The continuity defect after the corrections: the sum of Csource over the
 // cell range (kg/s) and the largest |Csource| with its first cell (1 when
 // none is above 0).

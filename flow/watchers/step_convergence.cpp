@@ -65,18 +65,34 @@ void noteSurfaceUpdateSkipped(double largest) {
            Iter, Time, SurfaceMethodChoice.code, largest, FSets.SurfaceUpdateResidual);
 }
 
+std::string unconvergedStepAdvice(int innerIterations, double relaxVelocity, double relaxPressure) {
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "give more inner iterations (F 33 second value, now %d: 40 to 60 converged the steps of flood waves, "
+                "200 those of a dam break)",
+                innerIterations);
+  std::string advice = text;
+  if (relaxVelocity < 0.9 || relaxPressure < 1)
+    advice += ", or the relaxation K 3 0.9 0.9 0.9 1 0.6 0.6 with F 171 1, which converged them at 20 inner "
+              "iterations";
+  return advice + "; a shorter time step alone did not";
+}
+
 void reportUnconvergedSteps(int steps) {
-  if (!isTransient() || record.count == 0) return;
+  if (!isTransient()) return;
+  TransientStepsUnconverged = record.count;
+  TransientStepsComputed = steps;
+  if (record.count == 0) return;
   char text[1024];
   std::snprintf(text, sizeof text,
                 "Warning: %d of the %d time steps did not converge: they ended their %d inner iterations (F 33) "
                 "with the largest residual not below the limit of %g%s, the first at time step %d, the highest %8.2e "
                 "at time step %d (time %g s). Their flow does not solve the step, and levels, velocities and "
-                "water moved on it are not to be trusted: give more inner iterations (F 33 second value) or a "
-                "shorter time step (F 33 first value, now %g s)\n",
+                "water moved on it are not to be trusted: %s\n",
                 record.count, steps, FSets.InnerIterMax, stepConvergenceLimit(FSets.TransientConvergence),
                 FSets.TransientConvergence > 0 ? " (F 54)" : " (F 54 is 0: the limit of a steady flow)", record.firstStep,
-                record.worst, record.worstStep, record.worstTime, TimeStep);
+                record.worst, record.worstStep, record.worstTime,
+                unconvergedStepAdvice(FSets.InnerIterMax, KSets.Relax[1], KSets.Relax[4]).c_str());
   logWrite("%s", text);
   std::fprintf(stderr, "%s", text);
   TransientStepsUnconverged = record.count;

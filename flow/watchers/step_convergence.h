@@ -4,6 +4,8 @@
 // Internal to flow/.
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 // The record of the steps of one transient flow computation that ended
@@ -37,6 +39,14 @@ void checkTimeStepConvergence(int done, double largest);
 // because the step's largest residual stood above F 224: said in the log
 // with the figures, since the levels hold while the water comes in.
 void noteSurfaceUpdateSkipped(double largest);
+
+// What makes the steps of a run converge, as measured on flood waves and a
+// dam break: more inner iterations than the run's `innerIterations`; and
+// where the run's relaxation (`relaxVelocity`, `relaxPressure`, K 3) is
+// below the one that converged them at 20, that relaxation. A shorter time
+// step alone did not (a surveyed reach at 0.1 s: 296 of 300 steps
+// unconverged), so it is not advised.
+std::string unconvergedStepAdvice(int innerIterations, double relaxVelocity, double relaxPressure);
 
 // At the end of a transient flow computation: when steps ended above their
 // limit, a summary with what helps, in the log and on standard error.

@@ -36,6 +36,11 @@ struct Account {
   double inMoved = 0, outMoved = 0;
   double water = 0;  // the latest measure of the reach's water
   int steps = 0;
+  // Steps whose surface update was due but left the levels where they
+  // stood (an update held by its residual limit), and the net water (m3)
+  // the groups brought over them.
+  int dueSteps = 0, heldSteps = 0;
+  double heldNet = 0;
 };
 Account account;
 
@@ -57,6 +62,18 @@ bool levelsMovedThisStep() {
   const bool byUpdate = m.afterOuterIterations || m.method == SurfaceMethod::ColumnBalanceInside ||
                         m.method == SurfaceMethod::ReferenceCell;
   return !byUpdate || SurfaceUpdateTime == Time;
+}
+
+// Whether the surface update was due in this time step: at every step for
+// F 36 = 6, every F 105 steps for the methods moved after the outer
+// iterations. The reference-cell update (F 36 = 0) waits for its residual
+// and has no due step. A step that was due compares the levels with every
+// step's discharges, moved or not: a surface held where it stood under a
+// changing discharge parts from them.
+bool levelsDueThisStep() {
+  const SurfaceMethodTraits& m = SurfaceMethodChoice;
+  if (m.method == SurfaceMethod::ColumnBalanceInside) return true;
+  return m.afterOuterIterations && Iter != 0 && multipleOf(Iter, FSets.SurfaceMethodInterval);
 }
 
 // The process that writes the chain's account: the first.
@@ -132,8 +149,13 @@ void warnOnce() {
   account.warned = true;
   WaterAccountOff = true;
   if (!writesAccount()) return;
-  const char* remedy = waterAccountRemedy(SurfaceMethodChoice.method);
-  char text[1200];
+  char held[400];
+  std::snprintf(held, sizeof held,
+                "Its levels stood still at %d of the %d time steps whose surface update was due, while the discharge "
+                "groups brought %+.4f m3 net over them: a surface held where it stands cannot store the water",
+                account.heldSteps, account.dueSteps, account.heldNet);
+  const char* remedy = account.heldSteps > 0 ? held : waterAccountRemedy(SurfaceMethodChoice.method);
+  char text[1600];
   std::snprintf(text, sizeof text,
                 "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
                 "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
@@ -227,7 +249,13 @@ void accountWaterOfStep(bool logged) {
   groupDischarges(in, out);
   account.in += in * TimeStep;
   account.out += out * TimeStep;
-  if (levelsMovedThisStep()) {
+  const bool moved = levelsMovedThisStep(), due = levelsDueThisStep();
+  if (due) account.dueSteps += 1;
+  if (due && !moved) {
+    account.heldSteps += 1;
+    account.heldNet += (in - out) * TimeStep;
+  }
+  if (moved || due) {
     account.inMoved = account.in, account.outMoved = account.out;
     account.water = reachWaterFromLevels();
     stopWhenWindowLosesWater();

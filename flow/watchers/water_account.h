@@ -45,7 +45,7 @@ const char* waterAccountRemedy(SurfaceMethod method);
 void startWaterAccount();
 
 // After the surface update of a time step: adds the step's discharges and,
-// when the step moved the levels, measures the water, stops a nested
+// when the step moved the levels or its update was due, measures the water, stops a nested
 // window's run that lost or made water, warns once when the account is off;
 // logs the account when `logged` (a numbered result write is due).
 void accountWaterOfStep(bool logged);

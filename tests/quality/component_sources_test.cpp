@@ -45,6 +45,9 @@ class ComponentSources : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(test::loadChannel(dir_, kSizes, "F 50 2\n" + options));
     setComputationRange();
     setResidualNorms();
+    // The discharges the flow lets in, as its boundary sets them without a
+    // time series.
+    for (int g = 1; g < MaxDischargeGroups; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
   }
 
   // Cap and Csource of component c from its sources alone.
@@ -121,6 +124,21 @@ TEST_F(ComponentSources, InflowByKind) {
         EXPECT_EQ(Cap[cell], 0) << "cell " << cell;
       }
     }
+  }
+}
+
+// The inflow carries the discharge the flow lets in at this time (a time
+// series' value), not the group's constant one: a wave raised by the
+// inflow once brought its water without its heat and matter. Nothing
+// enters while the series gives the group no water.
+TEST_F(ComponentSources, InflowFollowsTheDischargeOfTheTime) {
+  ASSERT_NO_FATAL_FAILURE(load("M 1 1 3\n"));
+  for (const double share : {1.5, 0.0}) {
+    SCOPED_TRACE(share);
+    GroupDischarge[1] = share * kInflow;
+    assemble(1);
+    EXPECT_NEAR(sum(Cap), share * kInflow, 1e-9);
+    EXPECT_NEAR(sum(Csource), 3 * share * kInflow, 1e-9);
   }
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""A flood wave runs down a channel under the kinematic levels (F 36 50) as
-a surge, keeping its water.
+"""A flood wave runs down a channel as a surge, keeping its water, under a
+surface method that moves the levels at every time step: the kinematic
+levels (F 36 50, the default) or the column volume balance inside the last
+inner iteration (F 36 6), whose steps all converge before that iteration.
 
-usage: kinematic_wave.py SOURCE_DIR ENGINE WORK_DIR
+usage: kinematic_wave.py SOURCE_DIR ENGINE WORK_DIR [F36 [CONTROL LINE]]
 
 A flat channel 400 m x 10 m, 1 m deep, 20 x 5 columns of 20 m x 2 m in 3
 layers (held by F 94), carries 10 m3/s steady; then 20 time steps of 1 s
@@ -16,6 +18,9 @@ the run writes:
     20 %;
   - at x = 200 and 300 m, beyond the reach of a front at u + sqrt(g h) in
     20 s (83 m), the level moves by less than 1 mm at every output (timeo).
+A CONTROL LINE is added to the wave's control file (F 170 1: the fast flow
+solver). Under F 36 6 the steps that converged early once left the surface
+where it stood: no level moved and the cells gained nothing.
 Without the surface's storage under these levels such a wave was refused
 at this step; below it the raise left through the first columns' surface
 (on a like channel of 20 m x 5 m columns: levels 0.4 m up and down along
@@ -41,6 +46,8 @@ POINTS = [(1, 3), (3, 3), (6, 3), (11, 3), (16, 3)]
 
 def main():
     source, engine, work = sys.argv[1:4]
+    method = sys.argv[4] if len(sys.argv) > 4 else "50"
+    extra = sys.argv[5:6]
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     steady, wave = os.path.join(work, "steady"), os.path.join(work, "wave")
@@ -54,7 +61,7 @@ def main():
     for name in ("control", "unstruc", "result"):
         shutil.copy(os.path.join(steady, name), wave)
     edit_control(os.path.join(wave, "control"), {"F 2": "F 2 URWH", "K 1": f"K 1 {STEPS} 50000"},
-                 [f"F 33 {DT:g} 60", "F 36 50", "F 105 1"])
+                 [f"F 33 {DT:g} 60", f"F 36 {method}", "F 105 1"] + extra)
     with open(os.path.join(wave, "timei"), "w") as f:
         f.write(f"N 0 1 {Q1:g} {Q0:g} 0 0 0 0 0 0 0\nN 100000 1 {Q1:g} {Q0:g} 0 0 0 0 0 0 0\n")
         f.write(f"O 0 {len(POINTS)} " + " ".join(f"h {i} {j}" for i, j in POINTS) + "\n")

@@ -13,7 +13,8 @@ mean corner depth) within 1e-3 m3. KEEPS 1: the method keeps the water (the
 account apart by less than 1e-3 m3, no warning); KEEPS 0: the method loses
 more than 1 % of it, and the log and the standard error warn once, naming
 the method and the methods that keep the water, and the run's line on the
-standard output says its water was not kept. With F105 above 1 the
+standard output says its water was not kept. That line names the time
+steps that did not converge, as many as the log's warning counts. With F105 above 1 the
 inflow rises by 3 m3/s over the first 10 s and the surface moves every F105
 steps: F 36 = 5 then sums the gain of every step since the last move and
 keeps the water (it stored the gain of the step that moved it for all of
@@ -32,7 +33,7 @@ from grid_water import read_levels, water  # noqa: E402
 
 WARNING = "Warning: F 36 = {} does not keep the water of the reach"
 KEEPING = "The column volume balance, F 36 = 5 and 6, keeps the water"
-ENDS = {True: "of 1 finished ok\n", False: "of 1 finished with status 1, its water not kept\n"}
+UNCONVERGED = re.compile(r"Warning: (\d+) of the (\d+) time steps did not converge")
 
 
 def main():
@@ -70,8 +71,12 @@ def main():
     print(f"warnings: {in_log} in the log, {on_stderr} on the standard error")
     expected = 0 if keeps == "1" else 1
     failed |= in_log != expected or on_stderr != expected
-    # A run that did not keep its water does not end as a plain success.
-    end = ENDS[keeps == "1"]
+    # A run that did not keep its water, or whose steps did not converge,
+    # does not end as a plain success.
+    steps = UNCONVERGED.search(log)
+    said = [f"its flow not converged in {steps[1]} of its {steps[2]} time steps"] if steps else []
+    said += [] if keeps == "1" else ["its water not kept"]
+    end = "of 1 finished with status 1, " + " and ".join(said) + "\n" if said else "of 1 finished ok\n"
     print(f"standard output: {run.stdout.strip().splitlines()[-1:] if run.stdout.strip() else ''}")
     if run.returncode != 1 or end not in run.stdout:
         print(f"the standard output does not end: {end}")
