@@ -86,4 +86,38 @@ std::vector<int> boxesCuttingBlock(int iFirst, int iLast, int jFirst, int jLast,
   return cutting;
 }
 
+namespace {
+
+// The fine columns of a nested window's block `k` that coarse columns
+// first..last cover, given the window's first coarse column `windowFirst`:
+// the window's ring column windowFirst - 1 is the block's columns
+// k.first .. k.first + 2.
+std::pair<int, int> fineColumns(int blockFirst, int windowFirst, int first, int last) {
+  return {blockFirst + 3 + 3 * (first - windowFirst), blockFirst + 5 + 3 * (last - windowFirst)};
+}
+
+bool inNestedBlock(const Block& k, int i, int j) {
+  return k.nestLevel >= 1 && k.blockType == 0 && i >= k.iFirst && i <= k.iLast && j >= k.jFirst && j <= k.jLast;
+}
+
+}  // namespace
+
+bool columnInBox(int i, int j) {
+  const Block* window = nullptr;
+  if (FSets.NestI1 > 0)
+    for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
+      if (inNestedBlock(Blocks[b], i, j)) window = &Blocks[b];
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) {
+    const G13Rec box = boxInThisPart(n);
+    if (window == nullptr) {
+      if (box.i1 <= i && i <= box.i2 && box.j1 <= j && j <= box.j2) return true;
+      continue;
+    }
+    const auto [fi1, fi2] = fineColumns(window->iFirst, FSets.NestI1, box.i1, box.i2);
+    const auto [fj1, fj2] = fineColumns(window->jFirst, FSets.NestJ1, box.j1, box.j2);
+    if (fi1 <= i && i <= fi2 && fj1 <= j && j <= fj2) return true;
+  }
+  return false;
+}
+
 }  // namespace quelm

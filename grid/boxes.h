@@ -28,4 +28,10 @@ inline G13Rec boxInThisPart(int n) {
 // only shorten it.
 std::vector<int> boxesCuttingBlock(int iFirst, int iLast, int jFirst, int jLast, const std::vector<G13Rec>& boxes);
 
+// Whether column (i, j) of this part lies in a G 13 box: a column of the
+// part's own numbering inside a box, or a column of a nested window's fine
+// block under the part of a box that the window covers (each window column
+// is three fine columns each way). Every grid family builds no cells there.
+bool columnInBox(int i, int j);
+
 }  // namespace quelm
