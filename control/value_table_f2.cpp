@@ -476,7 +476,8 @@ constexpr ValueField kFields[] = {
          "levels of boundary grid points in the free-surface update: 1 copies wet levels to dry neighbours, above "
          "1 sets them over that many cells next to the G 62 group, -1 uses the F 250 group"),
     fInt(188, 1, "SedimentBlock", FSets.SedimentBlock, 0, kLow, kHigh, "",
-         "cells of the sediment computation: 0 all, -1 all active blocks, n block n only; a block the grid does "
+         "cells of the sediment computation: 0 all, -1 all active blocks (the nested blocks, or every block of a grid "
+         "without one), n block n only; a block the grid does "
          "not have is refused when the sediment computation starts"),
     fReal(191, 1, "BlockMatchTolerance", FSets.BlockMatchTolerance, 1e-5, kLow, kHigh, "m",
           "the largest coordinate difference at which two block edges are taken as one when blocks are joined"),
