@@ -289,6 +289,14 @@ void checkBeforeAllocation() {
             "(F 308): the layer is solved in each block alone and its water does not pass the joins. Run the "
             "case in one process, or with F 68 0 in a chain\n",
             FSets.Hydrostatic, NoProcesses);
+  // The solution of the two-dimensional block carries no component: heat
+  // and tracers kept their start values while the run ended well.
+  if (FSets.Hydrostatic == kFlow2DBlock && FSets.NoComponents > 0 && computesFlow)
+    stopRun(CombinationRefused,
+            "Error in control file: the flow of F 68 3 (the two-dimensional block) carries no water-quality "
+            "components, and the %d of F 50 (or F 67) would keep their start values. Use F 68 0 or 1 for a run "
+            "with components\n",
+            FSets.NoComponents);
   // The nested window is built by each process in its own column numbers:
   // a chain would hold a window per process, or one at the wrong place.
   if (MpiBlock > 0 && NoProcesses > 1 && FSets.NestI1 > 0)
