@@ -23,6 +23,12 @@
 //                          balance leaves about 1.3e-4).
 //   nested_channel flush   continues for 150 s more: every cell of the
 //                          window holds the inflow's temperature and tracer.
+//   nested_channel plants-plain   the channel under plants (vegdata A
+//                          records of 0.05 on every column, F 115 1):
+//                          writes the pressure drop along it.
+//   nested_channel plants  the same with the window: every fine cell takes
+//                          the plants of the coarse column it lies in, and
+//                          the pressure drop is the plain one within 3 %.
 #include <mpi.h>
 #include <unistd.h>
 
@@ -270,6 +276,51 @@ int flush() {
   return failures;
 }
 
+// vegdata: plants of parameter 0.05 from below the bed to above the water on
+// every column of the whole grid, in its column numbers.
+constexpr double kPlants = 0.05;
+std::string plantRecords() {
+  std::ostringstream v;
+  for (int i = 2; i <= kAlong + 1; ++i)
+    for (int j = 2; j <= kAcross + 1; ++j) v << "A " << i << " " << j << " -1 0.3 0.6 2 " << kPlants << " "
+                                              << kPlants << " " << kPlants << " " << kPlants << "\n";
+  return v.str();
+}
+
+// The mean pressure of the cells of the first coarse column row less that of
+// the last (Pa).
+double pressureDrop() {
+  double first = 0, last = 0;
+  int nFirst = 0, nLast = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Cxcenter[c] < 1) first += Pres[c], ++nFirst;
+    if (Cxcenter[c] > kAlong - 1) last += Pres[c], ++nLast;
+  }
+  return first / std::max(nFirst, 1) - last / std::max(nLast, 1);
+}
+
+int plants(bool window) {
+  const std::string dir = window ? "nested-channel-plants" : "nested-channel-plants-plain";
+  writeCase(dir, control(window, "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\nF 115 1\n"), kAlong);
+  std::ofstream(dir + "/vegdata") << plantRecords();
+  if (!runIn(dir, control(window, "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\nF 115 1\n"), false)) return 2;
+  check(logContains("Solution converged"), "converged", 0, 0);
+  const double drop = pressureDrop();
+  if (!window) {
+    std::ofstream("drop") << drop << "\n";
+    return failures;
+  }
+  check(NoBlocks == 2 && Blocks[2].nestLevel == 2, "nested blocks", NoBlocks - 1, 1);
+  int bare = 0;
+  for (int c = Blocks[2].firstCell; c <= Blocks[2].lastCell; ++c) bare += std::fabs(Cporosity[c] - kPlants) > 1e-12;
+  check(bare == 0, "fine cells without the plants of their column", bare, 0);
+  double plain = 0;
+  std::ifstream("../nested-channel-plants-plain/drop") >> plain;
+  check(plain > 0 && std::fabs(drop - plain) < 0.03 * plain, "pressure drop less the plain channel's (Pa)",
+        drop - plain, 0.03 * plain);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,8 +332,11 @@ int main(int argc, char** argv) {
   if (mode == "tracer-flow") result = tracerFlow();
   if (mode == "tracer") result = tracer();
   if (mode == "flush") result = flush();
-  if (mode != "plain" && mode != "nested" && mode != "tracer-flow" && mode != "tracer" && mode != "flush")
-    std::fprintf(stderr, "usage: nested_channel plain|nested|tracer-flow|tracer|flush\n");
+  if (mode == "plants-plain") result = plants(false);
+  if (mode == "plants") result = plants(true);
+  const char* modes[] = {"plain", "nested", "tracer-flow", "tracer", "flush", "plants-plain", "plants"};
+  if (std::find(std::begin(modes), std::end(modes), mode) == std::end(modes))
+    std::fprintf(stderr, "usage: nested_channel plain|nested|tracer-flow|tracer|flush|plants-plain|plants\n");
   finishMpi();
   return result;
 }
