@@ -51,6 +51,20 @@ Side northSide(int i, int j) { return {i, j, i - 1, j}; }
 // Bed cells of the outflow columns.
 std::vector<char> OutflowBed;
 
+// Per bed cell, the sides of its column through which an outflow group's
+// faces pass (bits kEast, kWest, kSouth, kNorth): the outlet line. A bank
+// side of an outlet column is no part of it.
+enum SideBit : unsigned char { kEast = 1, kWest = 2, kSouth = 4, kNorth = 8 };
+std::vector<unsigned char> OutletSides;
+
+unsigned char sideOfCell(int c, int s) {
+  if (Csurfe[c] == s) return kEast;
+  if (Csurfw[c] == s) return kWest;
+  if (Csurfs[c] == s) return kSouth;
+  if (Csurfn[c] == s) return kNorth;
+  return 0;
+}
+
 // Bed levels of every grid point when the step began and after its column
 // moves, row by row (NoGridJ + 2 to a row); empty until a step records them.
 std::vector<double> StepStartLevel, MovedLevel;
@@ -76,6 +90,7 @@ bool EdgeWarned = false;
 
 void markOutflowColumns() {
   OutflowBed.assign(static_cast<std::size_t>(NoBedCells) + 1, 0);
+  OutletSides.assign(static_cast<std::size_t>(NoBedCells) + 1, 0);
   for (int b = 1; b <= NoBedCells; ++b) OutflowBed[b] = Boutflow[b] < -NoFlux;
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     const DischargeGroup& group = DischargeGroups[g];
@@ -87,7 +102,9 @@ void markOutflowColumns() {
       const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
       if (!isCell(c)) continue;
       const int b = Cbed[c];
-      if (b > 0 && b <= NoBedCells) OutflowBed[b] = 1;
+      if (b <= 0 || b > NoBedCells) continue;
+      OutflowBed[b] = 1;
+      OutletSides[b] |= sideOfCell(c, s);
     }
   }
 }
@@ -114,10 +131,28 @@ void lowerPoint(const Block& blk, int i, int j) {
   if (level < GridZ[i][j][1]) setPoint(blk, i, j, level);
 }
 
-// Option 1: the one side without a neighbour cell, when the other three
-// have one, is lowered.
+// The sides of column (i, j) that the outflow group's faces pass, in bits.
+std::vector<Side> outletSides(int i, int j, int b) {
+  const unsigned char bits = b > 0 && b < static_cast<int>(OutletSides.size()) ? OutletSides[b] : 0;
+  std::vector<Side> sides;
+  if (bits & kEast) sides.push_back(eastSide(i, j));
+  if (bits & kWest) sides.push_back(westSide(i, j));
+  if (bits & kSouth) sides.push_back(southSide(i, j));
+  if (bits & kNorth) sides.push_back(northSide(i, j));
+  return sides;
+}
+
+// Option 1: the outlet sides of the column, known from the outflow group's
+// faces (a bank corner of the outlet included, a bank side left); for a
+// column only the sediment's outflow marks, the one side without a
+// neighbour cell when the other three have one.
 void lowerOpenSide(const Block& blk, int i, int j, int c, int b) {
-  if (!outflowColumn(b) || !onBlockEdge(blk, i, j)) return;
+  if (!outflowColumn(b)) return;
+  if (const std::vector<Side> sides = outletSides(i, j, b); !sides.empty()) {
+    for (const Side& side : sides) lowerPoint(blk, side.i1, side.j1), lowerPoint(blk, side.i2, side.j2);
+    return;
+  }
+  if (!onBlockEdge(blk, i, j)) return;
   const bool e = isCell(Ccelle[c]), w = isCell(Ccellw[c]), s = isCell(Ccells[c]), n = isCell(Ccelln[c]);
   if (e + w + s + n != 3) return;
   const Side side = !e ? eastSide(i, j) : !w ? westSide(i, j) : !s ? southSide(i, j) : northSide(i, j);
@@ -128,11 +163,16 @@ void lowerOpenSide(const Block& blk, int i, int j, int c, int b) {
 void resetPoint(const Block& blk, int i, int j) { setPoint(blk, i, j, Grid2D[grid2d::initialBedLevel][i][j]); }
 void resetSide(const Block& blk, const Side& s) { resetPoint(blk, s.i1, s.j1), resetPoint(blk, s.i2, s.j2); }
 
-// Option 2: a side of an outflow column on the block's edge that faces out
-// of the wet area. An inflow column keeps its bed: the option holds the
+// Option 2: the outlet sides of the column, as option 1 finds them; for a
+// column only the sediment's outflow marks, a side on the block's edge that
+// faces out of the wet area. An inflow column keeps its bed: the option holds the
 // outlet, not the inlet.
 void resetOpenSide(const Block& blk, int i, int j, int c, int b) {
   if (!outflowColumn(b)) return;
+  if (const std::vector<Side> sides = outletSides(i, j, b); !sides.empty()) {
+    for (const Side& side : sides) resetSide(blk, side);
+    return;
+  }
   if (i == blk.iLast && !isCell(Ccelle[c]) && isCell(Ccellw[c])) resetSide(blk, eastSide(i, j));
   if (i == blk.iFirst && !isCell(Ccellw[c]) && isCell(Ccelle[c])) resetSide(blk, westSide(i, j));
   if (j == blk.jFirst && !isCell(Ccells[c]) && isCell(Ccelln[c])) resetSide(blk, southSide(i, j));

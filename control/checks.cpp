@@ -289,6 +289,31 @@ void checkBeforeAllocation() {
             "(F 308): the layer is solved in each block alone and its water does not pass the joins. Run the "
             "case in one process, or with F 68 0 in a chain\n",
             FSets.Hydrostatic, NoProcesses);
+  // The solution of the two-dimensional block carries no component: heat
+  // and tracers kept their start values while the run ended well.
+  if (FSets.Hydrostatic == kFlow2DBlock && FSets.NoComponents > 0 && computesFlow)
+    stopRun(CombinationRefused,
+            "Error in control file: the flow of F 68 3 (the two-dimensional block) carries no water-quality "
+            "components, and the %d of F 50 (or F 67) would keep their start values. Use F 68 0 or 1 for a run "
+            "with components\n",
+            FSets.NoComponents);
+  // The nested window is built by each process in its own column numbers:
+  // a chain would hold a window per process, or one at the wrong place.
+  if (MpiBlock > 0 && NoProcesses > 1 && FSets.NestI1 > 0)
+    stopRun(CombinationRefused,
+            "Error in control file: the nested window of F 130 (i %d..%d, j %d..%d) cannot run in a chain of %d "
+            "processes (F 308): each process would build a window of its own in its own column numbers. Run the "
+            "case with the window in one process, or the chain without F 130\n",
+            FSets.NestI1, FSets.NestI2, FSets.NestJ1, FSets.NestJ2, NoProcesses);
+  // Letter L solves the layer of F 311 over each block's own columns alone:
+  // the blocks part at the column they share, which only showed after the
+  // last step.
+  if (MpiBlock > 0 && NoProcesses > 1 && (runsTask('L') || FSets.Layer2DFlag == kLayer2DBuilt))
+    stopRun(CombinationRefused,
+            "Error in control file: the depth-averaged layer of F 311 %d and letter L cannot run in a chain of %d "
+            "processes (F 308): the layer is built and solved in each block alone and the blocks would part at "
+            "the column they share. Run the case in one process\n",
+            FSets.Layer2DFlag, NoProcesses);
   if (FSets.SinkCellFix == 1 && FSets.NoThreads >= 1)
     stopRun(CombinationRefused,
             "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"

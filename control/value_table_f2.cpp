@@ -476,7 +476,8 @@ constexpr ValueField kFields[] = {
          "levels of boundary grid points in the free-surface update: 1 copies wet levels to dry neighbours, above "
          "1 sets them over that many cells next to the G 62 group, -1 uses the F 250 group"),
     fInt(188, 1, "SedimentBlock", FSets.SedimentBlock, 0, kLow, kHigh, "",
-         "cells of the sediment computation: 0 all, -1 all active blocks, n block n only; a block the grid does "
+         "cells of the sediment computation: 0 all, -1 all active blocks (the nested blocks, or every block of a grid "
+         "without one), n block n only; a block the grid does "
          "not have is refused when the sediment computation starts"),
     fReal(191, 1, "BlockMatchTolerance", FSets.BlockMatchTolerance, 1e-5, kLow, kHigh, "m",
           "the largest coordinate difference at which two block edges are taken as one when blocks are joined"),
@@ -563,8 +564,9 @@ constexpr ValueField kFields[] = {
          "1 lets a transient flow computation stop as converged when the largest normalised residual falls below "
          "0.001"),
     fInt(222, 1, "EdgeBedOption", FSets.EdgeBedOption, 1, kLow, kHigh, "",
-         "the bed at the open edges of outflow columns after a bed change: 1 takes back from the open side of an "
-         "outflow column on a block edge the rise the step's bed change gave it (never below the level it had when "
+         "the bed at the open edges of outflow columns after a bed change: 1 takes back from the outlet side of an "
+         "outflow column (the side the outflow group's faces pass, its bank corners included; a bank side is no "
+         "part of it) the rise the step's bed change gave it (never below the level it had when "
          "the step began nor below the non-erodible level), 2 resets that side and 3 the whole outflow column to "
          "the bed level the grid was read with, in every F 37 mode; what they move is booked in the bed outflow "
          "defect; 0 none"),

@@ -124,6 +124,13 @@ bool readTimeSeriesIfTransient() {
   if (!isTransient()) return true;
   int result = Tasks.readTimei();
   if (result > 0) stopRun(-result);
+  // Refused as soon as both are known, before a step is computed or a
+  // result is written: the series' inflow would be taken and the M data
+  // sets' left, or the other way round.
+  if (transientSediment() && TimeiPresent >= 1 && MSets.NoGroupInflowConc >= 1)
+    stopRun(-6,
+            "Error: Sediment inflow can not be specified in both the timei file and\n"
+            "on the M data sets in the control file\n\n");
   return true;
 }
 
@@ -525,10 +532,6 @@ void runDriver() {
   if (!runTaskLetters()) stopRun(-1);
 
   setStatus(" Initial run finished       ");
-  if (transientSediment() && TimeiPresent >= 1 && MSets.NoGroupInflowConc >= 1)
-    stopRun(-6,
-            "Error: Sediment inflow can not be specified in both the timei file and\n"
-            "on the M data sets in the control file\n\n");
   endIfLetterNotComputed();
   if (!anyTaskLetter()) reportNothingComputed();
   const std::string gridNote = resultGridNote(ResultCells, GridFileCells, gridFileName().c_str());

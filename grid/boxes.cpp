@@ -86,4 +86,46 @@ std::vector<int> boxesCuttingBlock(int iFirst, int iLast, int jFirst, int jLast,
   return cutting;
 }
 
+namespace {
+
+// The nested window's block (the F 130 block), null without one.
+const Block* windowBlock() {
+  if (FSets.NestI1 <= 0) return nullptr;
+  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
+    if (Blocks[b].nestLevel >= 1 && Blocks[b].blockType == 0) return &Blocks[b];
+  return nullptr;
+}
+
+bool inBlock(const Block& k, int i, int j) { return i >= k.iFirst && i <= k.iLast && j >= k.jFirst && j <= k.jLast; }
+
+// The fine columns of window block `k` under coarse columns i1..i2 by
+// j1..j2: coarse column i is fine columns k.iFirst + 3 + 3 (i - NestI1) to
+// k.iFirst + 5 + 3 (i - NestI1), the window's ring column NestI1 - 1 the
+// block's first three.
+ColumnRange fineColumns(const Block& k, int i1, int i2, int j1, int j2) {
+  return {k.iFirst + 3 + 3 * (i1 - FSets.NestI1), k.iFirst + 5 + 3 * (i2 - FSets.NestI1),
+          k.jFirst + 3 + 3 * (j1 - FSets.NestJ1), k.jFirst + 5 + 3 * (j2 - FSets.NestJ1)};
+}
+
+}  // namespace
+
+ColumnRange windowColumnsUnder(int i, int j) {
+  const Block* k = windowBlock();
+  if (k == nullptr || i < FSets.NestI1 - 1 || i > FSets.NestI2 + 1 || j < FSets.NestJ1 - 1 || j > FSets.NestJ2 + 1)
+    return {1, 0, 1, 0};
+  return fineColumns(*k, i, i, j, j);
+}
+
+bool columnInBox(int i, int j) {
+  const Block* k = windowBlock();
+  const bool inWindow = k != nullptr && inBlock(*k, i, j);
+  for (int n = 1; n <= std::min(GSets.NoG13, MaxG13); ++n) {
+    const G13Rec box = boxInThisPart(n);
+    const ColumnRange r = inWindow ? fineColumns(*k, box.i1, box.i2, box.j1, box.j2)
+                                   : ColumnRange{box.i1, box.i2, box.j1, box.j2};
+    if (r.contains(i, j)) return true;
+  }
+  return false;
+}
+
 }  // namespace quelm

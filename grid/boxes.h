@@ -28,4 +28,22 @@ inline G13Rec boxInThisPart(int n) {
 // only shorten it.
 std::vector<int> boxesCuttingBlock(int iFirst, int iLast, int jFirst, int jLast, const std::vector<G13Rec>& boxes);
 
+// Columns i1..i2 by j1..j2; empty when i1 > i2.
+struct ColumnRange {
+  int i1, i2, j1, j2;
+  bool empty() const { return i1 > i2 || j1 > j2; }
+  bool contains(int i, int j) const { return i1 <= i && i <= i2 && j1 <= j && j <= j2; }
+};
+
+// The columns of the nested window's fine block that lie in coarse column
+// (i, j) (three by three), empty when the column lies outside the window
+// and its ring or there is no window.
+ColumnRange windowColumnsUnder(int i, int j);
+
+// Whether column (i, j) of this part lies in a G 13 box: a column of the
+// part's own numbering inside a box, or a column of a nested window's fine
+// block under the part of a box that the window covers (each window column
+// is three fine columns each way). Every grid family builds no cells there.
+bool columnInBox(int i, int j);
+
 }  // namespace quelm

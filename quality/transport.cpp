@@ -4,6 +4,7 @@
 // of equation 8, which every component shares, and solve it twice per pass.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "common/constants.h"
 #include "common/log.h"
@@ -81,7 +82,7 @@ void solveComponent(int c) {
       Csource[cell] += Ccomp_old[c][cell] * a;
     }
   }
-  if (NoNestBoundSurf > 0) addZoneInterfaceFluxes();
+  if (NoNestBoundSurf > 0) addComponentZoneInflow(std::as_const(Ccomp)[c]);
   addComponentSources();
   exchangeInterfaceScalar(Ccomp[c]);
   Cf = Ccomp[c];

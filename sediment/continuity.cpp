@@ -109,7 +109,9 @@ double bedLevelChangeVolume(bool skipLastOfBlock1) {
   double v = 0;
   for (int n = 1; n <= NoBlocks; ++n) {
     const Block& block = Blocks[n];
-    if (block.skipFlag != 0) continue;
+    // The depth-averaged layer (block type 1) lies over block 1's columns
+    // and has no bed of its own: counted, it doubled the grid's change.
+    if (block.skipFlag != 0 || block.blockType == 1) continue;
     const int last = n == 1 && skipLastOfBlock1 ? block.iLast - 1 : block.iLast;
     for (int i = block.iFirst; i <= last; ++i)
       for (int j = block.jFirst; j <= block.jLast; ++j) v += columnVolume(i, j, raised);

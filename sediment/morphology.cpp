@@ -147,14 +147,24 @@ bool solveFlowOfStep(int groups) {
   return true;
 }
 
-// F 188: the blocks the sediment equations of the step work on.
+bool anyNestedBlock() {
+  for (int n = 1; n <= NoBlocks && n < MaxBlocks; ++n)
+    if (Blocks[n].nestLevel >= 1) return true;
+  return false;
+}
+
+// F 188: the blocks the sediment equations of the step work on; -1 the
+// nested blocks, or the whole grid when there is none (a sediment run
+// under a window is refused, so -1 names all the computed blocks).
 void selectSedimentRange() {
   if (FSets.SedimentBlock == kSedimentAllCells)
     selectWholeGrid();
   else if (FSets.SedimentBlock > kSedimentAllCells)
     selectBlocks(NoBlocks, [](int n) { return n == FSets.SedimentBlock; });
-  else
+  else if (anyNestedBlock())
     selectBlocks(NoBlocks, [](int n) { return Blocks[n].nestLevel >= 1; });
+  else
+    selectWholeGrid();  // without a nested block every computed block is active
 }
 
 void addLayerThicknessToDefect() {

@@ -86,13 +86,11 @@ void renewDonorWeights() {
   }
 }
 
-// Step 2: each donor's inflow as an upwind term of the nested cell.
-void addDonorInflow() {
-  const Vec1<double>* phi = flowVariableOf(Equation);
-  const int size = Equation - 6;
-  const bool sediment = phi == nullptr && transientSediment() && size >= 1 && size <= GSets.NoSizes && conc.allocated();
-  if (phi == nullptr && !sediment) return;
-  const bool oneSize = GSets.NoSizes == 1;
+// Step 2: each donor's inflow as an upwind term of the nested cell, with
+// the donor's value valueAt(d) of the carried variable, into the centre
+// coefficient `cap` and the source `source`.
+template <class ValueAt, class Centre, class Source>
+void addDonorInflowOf(ValueAt valueAt, Centre&& cap, Source&& source) {
   for (long k = 1; k <= lastRecord(); ++k) {
     if (!usable(k)) continue;
     const int c = NestBoundCell[k];
@@ -100,18 +98,24 @@ void addDonorInflow() {
       const int d = NestDonorCell[k][i];
       const double w = NestDonorWeight[k][i];
       if (!isCell(d) || w == 0) continue;
-      if (phi != nullptr) {
-        Cap[c] += w;
-        Csource[c] += w * (*phi)[d];
-      } else if (oneSize) {
-        Cap[c] += w;
-        Csource[c] += w * conc[1][d];
-      } else {
-        CapSize[size][c] += w;
-        CsourceVar[size][c] += w * conc[size][d];
-      }
+      cap[c] += w;
+      source[c] += w * valueAt(d);
     }
   }
+}
+
+// Step 2 for the equations of the flow solver and the sediment sizes.
+void addDonorInflow() {
+  if (const Vec1<double>* phi = flowVariableOf(Equation); phi != nullptr) {
+    addDonorInflowOf([phi](int d) { return (*phi)[d]; }, Cap, Csource);
+    return;
+  }
+  const int size = Equation - 6;
+  if (!transientSediment() || size < 1 || size > GSets.NoSizes || !conc.allocated()) return;
+  if (GSets.NoSizes == 1)
+    addDonorInflowOf([](int d) { return conc[1][d]; }, Cap, Csource);
+  else
+    addDonorInflowOf([size](int d) { return conc[size][d]; }, CapSize[size], CsourceVar[size]);
 }
 
 // The stored inflow q0 combined with the inflow q of the nested cell's own
@@ -141,6 +145,21 @@ double partnerFlux(long k, int partner) {
 // cell gains only when both read this one.
 double partnerInflow(long k, int partner) {
   return (Fcell2[partner] == NestBoundCell[k] ? 1.0 : -1.0) * Fflux[partner];
+}
+
+// The mass flux (kg/s) a component's equation takes into a nested cell from
+// the flux `into` through the joined coarse face: the inflow only; an
+// outflow leaves through the coarse cell's own upwind coefficient.
+double componentZoneInflow(double into) { return std::max(into, 0.0); }
+
+// The donors' inflow of record k into its cell with their concentrations.
+void addRecordDonorInflow(long k, Row<const double> component) {
+  const int c = NestBoundCell[k];
+  for (int i = 0; i < 4; ++i)
+    if (const int d = NestDonorCell[k][i]; isCell(d) && NestDonorWeight[k][i] != 0) {
+      Cap[c] += NestDonorWeight[k][i];
+      Csource[c] += NestDonorWeight[k][i] * component[d];
+    }
 }
 
 // The coarse cell of a record's partner surface takes the record's new
@@ -330,6 +349,26 @@ void addZoneInterfaceFluxes() {
   if (renewsWeights(Equation)) renewDonorWeights();
   addDonorInflow();
   if (Equation == 4) balanceNestedOutflow();
+}
+
+void addComponentZoneInflow(Row<const double> component) {
+  if (zoneFluxesSkipped() || NoNestBoundSurf < 1) return;
+  if (renewsWeights(Equation)) renewDonorWeights();
+  for (long k = 1; k <= lastRecord(); ++k) {
+    if (!usable(k)) continue;
+    const int c = NestBoundCell[k], p = nestedPartnerSurface(k);
+    const int coarse = p == 0 ? 0 : (Fcell1[p] == c ? Fcell2[p] : Fcell1[p]);
+    if (!isCell(coarse)) {
+      addRecordDonorInflow(k, component);
+      continue;
+    }
+    // The record's cell reads the joined coarse face's flux in its water
+    // balance; that water enters with the coarse cell's concentration, so
+    // that what the nested cell gains the coarse cell loses.
+    const double into = componentZoneInflow(partnerInflow(k, p));
+    Cap[c] += into;
+    Csource[c] += into * component[coarse];
+  }
 }
 
 void coupleNestedSources() {

@@ -211,6 +211,12 @@ void addVegetationTerms();
 // (F 280).
 void addZoneInterfaceFluxes();
 
+// The donor inflow of the nested-block boundary records for a water-quality
+// component, whose values per cell `component` holds: the water that enters
+// a nested block brings the donors' concentration with it, as it brings
+// their velocity (the weights are renewed under equation 8).
+void addComponentZoneInflow(Row<const double> component);
+
 // The fluxes through the nested-block boundaries: none through a record's
 // own surface, which takes its flow from the coupling; the record's flux
 // (NestBoundFlux) through the coarse surface joined to it, so that the

@@ -23,6 +23,7 @@
 #include "common/text_file.h"
 #include "flow/discretisation/sources.h"
 #include "flow/discretisation/vegetation.h"
+#include "grid/boxes.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
 #include "model/params.h"
@@ -287,17 +288,29 @@ class VegdataReader {
     std::fscanf(f_, "\n");
     VegRecordKind |= letter == 'V' ? 1 : 2;
     const int step = storeStep();
-    const int b = vegBedCell(ownColumn(i_), j_);
-    if (b == 0) return true;
+    storeProfile(ownColumn(i_), j_, step);
+    // A column under a nested window has no cells of its own: the window's
+    // fine columns in it take its plants.
+    const ColumnRange fine = windowColumnsUnder(ownColumn(i_), j_);
+    if (!fine.empty())
+      for (int i = fine.i1; i <= fine.i2; ++i)
+        for (int j = fine.j1; j <= fine.j2; ++j) storeProfile(i, j, step);
+    return true;
+  }
+
+  // The profile just read as column (i, j)'s at time step `step`, with the
+  // parameter of its cells; nothing for a column without cells.
+  void storeProfile(int i, int j, int step) {
+    const int b = vegBedCell(i, j);
+    if (b == 0) return;
     for (int k = 0; k < FSets.NoVegLevels; ++k) {
       Bveg[b][step][0][k] = levels_[k];
       Bveg[b][step][1][k] = values_[k];
     }
     const Row<double> lev(levels_.data(), levels_.size()), val(values_.data(), values_.size());
-    forEachColumnCell(ownColumn(i_), j_, [&](int c) {
+    forEachColumnCell(i, j, [&](int c) {
       Cporosity[c] = vegetationProfileValue(lev, val, FSets.NoVegLevels, Czcenter[c], VegProfileForm::OneStep);
     });
-    return true;
   }
 
   std::FILE* f_;

@@ -86,12 +86,16 @@ std::string sideWallColumnsNote(int model, const ColumnCount& count, int columnC
 // times as long as wide in 86 (113); with 1 the example channel diverged at
 // outer iteration 11. Under a moving surface the default relaxation did
 // better: the backwater example (F 36 2) converged in 331, with
-// K 3 0.9 0.9 0.9 0.3 0.6 0.6 in 576.
-std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves) {
+// K 3 0.9 0.9 0.9 0.3 0.6 0.6 in 576. With a nested window the relaxed lines
+// diverged (the window example at outer iteration 934 with
+// K 3 0.9 0.9 0.9 0.3 0.9 0.9; not converged in 4 000 with
+// K 3 0.8 0.8 0.8 0.3 0.6 0.6), the default relaxation converged in 273.
+std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves, bool window) {
   const std::string head =
       "the fast solver (F 170) has no consistent coupling (F 171 1), so its pressure correction diverges "
       "unrelaxed: ";
   if (surfaceMoves) return head + "under a moving surface give it no K 3 line (the default relaxation)";
+  if (window) return head + "with a nested window (F 130) give it no K 3 line (the default relaxation)";
   return head + "give it " + recommendedRelaxationLine(shape, false, kCoupledSolverPressureRelax) +
          " for such cells (the recommended line with the pressure correction relaxed 0.3), or no K 3 line (the "
          "default relaxation, slower)";
@@ -119,7 +123,7 @@ void logGridShape() {
   if (FlowSolverChoice == FlowSolver::Coupled) {
     logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
              "%s; the grid computed holds %d cells, up to %d in a column%s\n",
-             shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(shape, moves).c_str(), NoCells, tallest,
+             shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(shape, moves, NoNestBoundSurf > 0).c_str(), NoCells, tallest,
              sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
     return;
   }

@@ -45,8 +45,10 @@ GridShape gridShape();
 inline constexpr double kCoupledSolverPressureRelax = 0.3;
 
 // The advice of the "Grid shape" line under the fast solver, which diverges
-// with the unrelaxed pressure correction of the recommended lines.
-std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves);
+// with the unrelaxed pressure correction of the recommended lines; with a
+// nested window (`window`) the relaxed lines diverged too, and the default
+// relaxation is asked for, as under a moving surface.
+std::string coupledSolverRelaxationAdvice(const GridShape& shape, bool surfaceMoves, bool window = false);
 
 // The line a divergence report adds when the fast solver ran with its
 // pressure correction relaxed above 0.5 (K 3 value 4), empty otherwise.

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator_internal.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
@@ -96,6 +97,9 @@ int smallestCornerPoints(int i, int j) {
 bool numberColumn(int i, int j, bool clearSlots, bool bedSlots) {
   if (clearSlots)
     for (int k = 1; k <= GSets.NoGridK; ++k) GridCell[i][j][k] = 0;
+  // A G 13 box (a pier, a building) takes the column's cells, whatever
+  // rule counted them.
+  if (columnInBox(i, j)) GridNoCells[i][j] = 0;
   const int n = GridNoCells[i][j];
   GridZ[i][j][0] = n >= 1 ? NoCells + 1 : 0;
   const int first = bedSlots ? 1 : GSets.NoGridK - n + 1;

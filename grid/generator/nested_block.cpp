@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "common/stop.h"
+#include "grid/boxes.h"
 #include "grid/generator/generator_internal.h"
 #include "model/generator_arrays.h"
 #include "model/grid_records.h"
@@ -233,7 +234,7 @@ void refuseNestedColumnsWithoutCells() {
     int count = 0;
     for (int j = k.jFirst; j <= k.jLast; ++j) {
       for (int i = k.iFirst; i <= k.iLast; ++i) {
-        if (GridBlocked[i][j] != 0 || GridNoCells[i][j] >= 1) continue;
+        if (GridBlocked[i][j] != 0 || GridNoCells[i][j] >= 1 || columnInBox(i, j)) continue;
         if (std::min({depthAt(i - 1, j - 1), depthAt(i, j - 1), depthAt(i, j), depthAt(i - 1, j)}) <= wet) continue;
         if (++count <= 20) holes += " (" + std::to_string(i) + ", " + std::to_string(j) + ")";
       }

@@ -11,7 +11,14 @@ bed-movement and outflow defects. Every case must keep the grid within
 its non-erodible level; where the outflow edge is the default (F 222 1), it
 takes away no more than the size of the table's bed change.
 
-usage: bed_balance_runs.py SOURCE_DIR ENGINE
+With `outlet`: the outlet line under F 222 on a surveyed bed of two sizes
+(15 x 3 columns, the inflow ten times richer so that the outlet fills, 16
+steps). F 222 1 takes back every rise of the outlet line's points, its bank
+corners included, so that none ends above its start (the bank corners kept
+their whole rise); F 222 2 holds them at the start and leaves the line
+before the outlet as F 222 0 moves it (its bank points were reset).
+
+usage: bed_balance_runs.py SOURCE_DIR ENGINE [outlet]
 """
 import os
 import re
@@ -207,11 +214,48 @@ def run_case(source, engine, work, case):
               f"{edge:.6f} against {moved:.6f}", "at most the bed change")
 
 
+def outlet_line(source, engine, work):
+    richer = {"M 1 1 0.0002\nM 1 2 0.0003": "M 1 1 0.002\nM 1 2 0.003"}
+    beds = {}
+    for name, steps, extra in (("start", 0, []), ("off", 16, ["F 222 0"]), ("lowered", 16, ["F 222 1"]),
+                               ("reset", 16, ["F 222 2"])):
+        directory = os.path.join(work, f"outlet-{name}")
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.4", directory,
+                        "60", "6", "1", "15", "3", "4", "6"] + BASE + [f"K 1 {steps}"] + extra, check=True,
+                       stdout=subprocess.DEVNULL)
+        path = os.path.join(directory, "control")
+        with open(path) as f:
+            control = two_sizes_control(f.read())
+        for old, new in richer.items():
+            control = control.replace(old, new)
+        with open(path, "w") as f:
+            f.write(control)
+        result = subprocess.run([engine], cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                timeout=TIME_LIMIT)
+        check(result.returncode == 1, f"outlet {name}: run ends normally", result.returncode, 1)
+        beds[name] = bed_points(os.path.join(directory, "bedres.t"))
+    start = beds["start"]
+
+    def rise(name, i):
+        return [beds[name][(i, j)][1] - start[(i, j)][1] for j in range(1, 5)]
+
+    check(max(rise("off", 16)) > 1e-4, "F 222 0: the outlet line rises (m)", f"{max(rise('off', 16)):.6f}", "above 1e-4")
+    check(max(rise("lowered", 16)) <= 1e-9, "F 222 1: highest rise of the outlet line's points (m)",
+          f"{max(rise('lowered', 16)):.6f}", 0)
+    check(max(abs(r) for r in rise("reset", 16)) <= 1e-9, "F 222 2: outlet line's points off their start (m)",
+          f"{max(abs(r) for r in rise('reset', 16)):.6f}", 0)
+    apart = max(abs(a - b) for a, b in zip(rise("reset", 15), rise("off", 15)))
+    check(apart < 1e-4, "F 222 2: the line before the outlet against F 222 0's (m)", f"{apart:.6f}", 1e-4)
+
+
 def main():
     source, engine = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="bed-balance-") as work:
-        for case in CASES:
-            run_case(source, engine, work, case)
+        if sys.argv[3:] == ["outlet"]:
+            outlet_line(source, engine, work)
+        else:
+            for case in CASES:
+                run_case(source, engine, work, case)
     sys.exit(checks.status())
 
 

@@ -383,6 +383,25 @@ TEST(AfterReadingDeath, DepthAveragedLayerInAChainIsRefused) {
             std::string::npos);
 }
 
+// The two-dimensional block of F 68 3 carries no component: a flow run with
+// components under it is refused, one without components or under F 68 1
+// is not.
+TEST(AfterReadingDeath, ComponentsUnderTheTwoDimensionalBlockAreRefused) {
+  CaseDir dir("after-reading-2d-block-components");
+  InDir in(dir);
+  for (const char* text : {"F 68 3\nF 2 UW\n", "F 68 1\nF 67 1\nF 2 UW\n", "F 68 3\nF 50 2\nF 2 UM\n"}) {
+    scanControlText(text);
+    checkBeforeAllocation();
+  }
+  for (const char* text : {"F 68 3\nF 67 1\nF 2 UW\n", "F 68 3\nF 50 2\nF 2 URW\n"}) {
+    scanControlText(text);
+    EXPECT_EXIT(checkBeforeAllocation(), ::testing::ExitedWithCode(-1 & 0xff), "") << text;
+  }
+  EXPECT_NE(dir.read("rezizo.mpi1").find("the flow of F 68 3 (the two-dimensional block) carries no water-quality "
+                                         "components, and the 2 of F 50"),
+            std::string::npos);
+}
+
 // The level equation of F 36 = 7 has face factors for F 278 = 0 to 7: a
 // higher variant is refused once the control file is read, and with
 // another method F 278 is not read at all.

@@ -163,6 +163,20 @@ CASES = {
         status=255,
         text="F 68 1 (the depth-averaged layer) cannot run in a chain of 3 processes (F 308)",
         logs=[1, 2, 3]),
+    # A nested window in a chain was built by every process in its own
+    # column numbers (a second window downstream); it is refused at reading.
+    "window_refused": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL, add=["F 130 3 4 3 3"])),
+        status=255,
+        text="the nested window of F 130 (i 3..4, j 3..3) cannot run in a chain of 3 processes (F 308)",
+        logs=[1, 2, 3]),
+    # Letter L on the layer of F 311 ran every step, then parted at the
+    # shared column; it is refused at reading.
+    "layer_letter_l_refused": dict(
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL, {"F 2": "F 2 UWL"}, ["F 311 1"])),
+        status=255,
+        text="the depth-averaged layer of F 311 1 and letter L cannot run in a chain of 3 processes (F 308)",
+        logs=[1, 2, 3]),
     "turbulence_model_differs": dict(
         setup=lambda s, w: case_differ(s, w, {}, ["F 24 1"]),
         status=255,

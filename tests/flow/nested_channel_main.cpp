@@ -13,6 +13,22 @@
 //                          the velocities in the middle of the nested block
 //                          are those of the plain channel (from the plain
 //                          run's directory) within 2 %.
+//   nested_channel tracer-flow  the steady flow of the channel with a window
+//                          near its inlet (columns 5..7 by 3..4).
+//   nested_channel tracer  continues it for 50 s with water of 18 degrees
+//                          flowing into water of 8 and a tracer entering at
+//                          1: the heat and the tracer the reach holds are
+//                          what came in (no front has reached the outlet
+//                          yet) within 2e-4 (the coupling's own water
+//                          balance leaves about 1.3e-4).
+//   nested_channel flush   continues for 150 s more: every cell of the
+//                          window holds the inflow's temperature and tracer.
+//   nested_channel plants-plain   the channel under plants (vegdata A
+//                          records of 0.05 on every column, F 115 1):
+//                          writes the pressure drop along it.
+//   nested_channel plants  the same with the window: every fine cell takes
+//                          the plants of the coarse column it lies in, and
+//                          the pressure drop is the plain one within 3 %.
 #include <mpi.h>
 #include <unistd.h>
 
@@ -46,6 +62,8 @@ using namespace quelm;
 namespace {
 
 constexpr int kAlong = 24, kAcross = 6;
+// The tracer's channel is twice as long: no front reaches its outlet.
+constexpr int kTracerAlong = 48;
 constexpr double kDischarge = 1.2;
 // The window: coarse columns 12..14 by 4..5; its middle column is (13, 4).
 constexpr int kI1 = 12, kI2 = 14, kJ1 = 4, kJ2 = 5, kMiddleI = 13, kMiddleJ = 4;
@@ -53,27 +71,54 @@ constexpr int kI1 = 12, kI2 = 14, kJ1 = 4, kJ2 = 5, kMiddleI = 13, kMiddleJ = 4;
 using test::check;
 using test::failures;
 
-std::string control(bool nested) {
+// The tracer's window, near the inlet so that the fronts pass it long
+// before they reach the outlet; its middle column is (6, 3).
+constexpr int kTI1 = 5, kTI2 = 7, kTJ1 = 3, kTJ2 = 4;
+constexpr double kStartTemperature = 8, kInflowTemperature = 18, kInflowTracer = 1;
+constexpr double kStep = 2;
+
+std::string control(bool nested, const std::string& tail = "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\n",
+                    const int window[4] = nullptr, int along = kAlong) {
+  const int plainWindow[4] = {kI1, kI2, kJ1, kJ2};
+  if (window == nullptr) window = plainWindow;
   std::ostringstream c;
   c << "Channel with " << (nested ? "a nested window" : "no nesting") << "\n"
-    << "G 1 27 21 5 1\nG 3 0 0.25 0.5 0.75 1\nN 0 1 1\nF 64 0\n"
+    << "G 1 " << along + 3 << " 21 5 1\nG 3 0 0.25 0.5 0.75 1\nN 0 1 1\nF 64 0\n"
     << "F 314 1 1\nF 237 1 " << kDischarge << "\nF 237 2 " << kDischarge << "\nF 24 0\n"
-    << "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\n";
-  if (nested) c << "F 130 " << kI1 << " " << kI2 << " " << kJ1 << " " << kJ2 << "\n";
+    << tail;
+  if (nested) c << "F 130 " << window[0] << " " << window[1] << " " << window[2] << " " << window[3] << "\n";
   return c.str();
 }
 
-bool start(const std::string& dir, bool nested) {
+// The tracer channel: component 0 the temperature, starting at 8 degrees,
+// component 1 a tracer; `tail` the run's own lines.
+std::string tracerControl(const std::string& tail) {
+  const int window[4] = {kTI1, kTI2, kTJ1, kTJ2};
+  std::ostringstream c;
+  c << "F 67 1\nF 50 2\nG 40 2 10 " << kStartTemperature << " -10 " << kStartTemperature << "\n" << tail;
+  return control(getenv("PLAIN") == nullptr, c.str(), window, kTracerAlong);
+}
+
+void writeCase(const std::string& dir, const std::string& controlText, int along) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/unstruc") << test::regeneratedGridFile(kAlong, kAcross, 4, [](int i, int j) {
+  std::ofstream(dir + "/unstruc") << test::regeneratedGridFile(along, kAcross, 4, [](int i, int j) {
     return test::GridLine{0.0, 1.0, 1.0 * i, 1.0 * j};
   });
-  std::ofstream(dir + "/control") << control(nested);
+  std::ofstream(dir + "/control") << controlText;
+}
+
+// Runs the case of directory `dir`, whose control is `controlText`, in this
+// process; with `fresh` the directory is made anew with the channel's grid.
+bool runIn(const std::string& dir, const std::string& controlText, bool fresh, int along = kAlong) {
+  if (fresh) writeCase(dir, controlText, along);
+  else std::ofstream(dir + "/control") << controlText;
   if (chdir(dir.c_str()) != 0) return false;
   test::runCaseHere();
   return true;
 }
+
+bool start(const std::string& dir, bool nested) { return runIn(dir, control(nested), true); }
 
 bool logContains(const char* text) {
   std::ifstream in(LogFileName);
@@ -178,6 +223,104 @@ int nested() {
   return failures;
 }
 
+const char* kTracerDir = "nested-channel-tracer";
+
+int tracerFlow() {
+  if (!runIn(kTracerDir, tracerControl("K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UWM\n"), true, kTracerAlong)) return 2;
+  check(logContains("Solution converged"), "steady flow converged", 0, 0);
+  return failures;
+}
+
+// The transient lines that continue the tracer channel for `steps` steps
+// from its stored flow (and components, with `components`).
+std::string transientTail(int steps, bool components) {
+  std::ostringstream c;
+  c << "F 33 " << kStep << " 20\nK 1 " << steps << " 50000\nK 4 1 1 1 200 1 1\nM 1 0 " << kInflowTemperature
+    << "\nM 1 1 " << kInflowTracer << "\nF 2 UR" << (components ? "O" : "") << "WME\n";
+  return c.str();
+}
+
+int tracer() {
+  constexpr int kSteps = 25;
+  if (!runIn(kTracerDir, tracerControl(transientTail(kSteps, false)), false)) return 2;
+  check(NoBlocks == 2 && Blocks[2].nestLevel == 2, "nested blocks", NoBlocks - 1, 1);
+  // The excess heat (degrees above the start times m3) and the tracer (m3
+  // times its unit) the reach holds, and the largest concentration at the
+  // outlet, which says that nothing has left yet.
+  double heat = 0, tracer = 0, atOutlet = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    heat += (Ccomp[0][c] - kStartTemperature) * Cvol[c];
+    tracer += Ccomp[1][c] * Cvol[c];
+    if (Cxcenter[c] > kTracerAlong - 1) atOutlet = std::max(atOutlet, Ccomp[1][c]);
+  }
+  const double time = kSteps * kStep;
+  check(atOutlet < 1e-6 * kInflowTracer, "tracer at the outlet", atOutlet, 1e-6 * kInflowTracer);
+  const double heatIn = kDischarge * (kInflowTemperature - kStartTemperature) * time;
+  const double tracerIn = kDischarge * kInflowTracer * time;
+  check(std::fabs(heat - heatIn) < 2e-4 * heatIn, "heat held less heat in, relative", (heat - heatIn) / heatIn, 2e-4);
+  check(std::fabs(tracer - tracerIn) < 2e-4 * tracerIn, "tracer held less tracer in, relative",
+        (tracer - tracerIn) / tracerIn, 2e-4);
+  return failures;
+}
+
+int flush() {
+  if (!runIn(kTracerDir, tracerControl(transientTail(75, true)), false)) return 2;
+  double coldest = kInflowTemperature, leastTracer = kInflowTracer;
+  for (int c = Blocks[2].firstCell; c <= Blocks[2].lastCell; ++c) {
+    coldest = std::min(coldest, Ccomp[0][c]);
+    leastTracer = std::min(leastTracer, Ccomp[1][c]);
+  }
+  check(kInflowTemperature - coldest < 1e-3, "inflow temperature less the window's coldest cell",
+        kInflowTemperature - coldest, 1e-3);
+  check(kInflowTracer - leastTracer < 1e-4, "inflow tracer less the window's least", kInflowTracer - leastTracer, 1e-4);
+  return failures;
+}
+
+// vegdata: plants of parameter 0.05 from below the bed to above the water on
+// every column of the whole grid, in its column numbers.
+constexpr double kPlants = 0.05;
+std::string plantRecords() {
+  std::ostringstream v;
+  for (int i = 2; i <= kAlong + 1; ++i)
+    for (int j = 2; j <= kAcross + 1; ++j) v << "A " << i << " " << j << " -1 0.3 0.6 2 " << kPlants << " "
+                                              << kPlants << " " << kPlants << " " << kPlants << "\n";
+  return v.str();
+}
+
+// The mean pressure of the cells of the first coarse column row less that of
+// the last (Pa).
+double pressureDrop() {
+  double first = 0, last = 0;
+  int nFirst = 0, nLast = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Cxcenter[c] < 1) first += Pres[c], ++nFirst;
+    if (Cxcenter[c] > kAlong - 1) last += Pres[c], ++nLast;
+  }
+  return first / std::max(nFirst, 1) - last / std::max(nLast, 1);
+}
+
+int plants(bool window) {
+  const std::string dir = window ? "nested-channel-plants" : "nested-channel-plants-plain";
+  writeCase(dir, control(window, "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\nF 115 1\n"), kAlong);
+  std::ofstream(dir + "/vegdata") << plantRecords();
+  if (!runIn(dir, control(window, "K 1 3000 50000\nK 4 1 1 1 200 1 1\nF 2 UW\nF 115 1\n"), false)) return 2;
+  check(logContains("Solution converged"), "converged", 0, 0);
+  const double drop = pressureDrop();
+  if (!window) {
+    std::ofstream("drop") << drop << "\n";
+    return failures;
+  }
+  check(NoBlocks == 2 && Blocks[2].nestLevel == 2, "nested blocks", NoBlocks - 1, 1);
+  int bare = 0;
+  for (int c = Blocks[2].firstCell; c <= Blocks[2].lastCell; ++c) bare += std::fabs(Cporosity[c] - kPlants) > 1e-12;
+  check(bare == 0, "fine cells without the plants of their column", bare, 0);
+  double plain = 0;
+  std::ifstream("../nested-channel-plants-plain/drop") >> plain;
+  check(plain > 0 && std::fabs(drop - plain) < 0.03 * plain, "pressure drop less the plain channel's (Pa)",
+        drop - plain, 0.03 * plain);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +329,14 @@ int main(int argc, char** argv) {
   int result = 2;
   if (mode == "plain") result = plain();
   if (mode == "nested") result = nested();
-  if (mode != "plain" && mode != "nested") std::fprintf(stderr, "usage: nested_channel plain|nested\n");
+  if (mode == "tracer-flow") result = tracerFlow();
+  if (mode == "tracer") result = tracer();
+  if (mode == "flush") result = flush();
+  if (mode == "plants-plain") result = plants(false);
+  if (mode == "plants") result = plants(true);
+  const char* modes[] = {"plain", "nested", "tracer-flow", "tracer", "flush", "plants-plain", "plants"};
+  if (std::find(std::begin(modes), std::end(modes), mode) == std::end(modes))
+    std::fprintf(stderr, "usage: nested_channel plain|nested|tracer-flow|tracer|flush|plants-plain|plants\n");
   finishMpi();
   return result;
 }

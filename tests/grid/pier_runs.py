@@ -10,6 +10,13 @@ water no path (they were built, and the run ended "finished ok" with no
 water through them); a box over the inlet leaves the inflow group without
 faces, which the refusal names.
 
+A box in a sloping channel 60 m x 8 m x 1 m, 20 x 8 columns of 4 layers,
+8 m3/s, under a grid rule of each builder of F 64 (and the columns of
+F 137), and a box inside a nested window (F 130, F 64 8) on a flat channel
+40 m x 8 m: no cell stands in the box, and the grid loses exactly the cells
+its columns held without it (the box was once left out under F 64 3, 4, 9,
+10, 12, 14 and 33, and inside the window).
+
 With MPIEXEC, the same channel cut into a chain of two blocks (F 308, 16 and
 15 columns sharing one, one control file with G 1 for the whole grid), a
 pier in the whole grid's column 20 (x 36-38 m): it stands in the second
@@ -91,9 +98,50 @@ def main():
         check(result.returncode == 255 and "discharge group 1 is given 10 m3/s but has no faces" in result.stderr,
               "a box over the inlet leaves group 1 without faces", f"{result.returncode}: {result.stderr.strip()[:120]}",
               "-1: group 1 has no faces")
+        families(source, engine, os.path.join(work, "families"))
         if len(sys.argv) > 3:
             chain(source, engine, sys.argv[3], os.path.join(work, "chain"))
     sys.exit(checks.status())
+
+
+# Per case: its name, the make-channel.py arguments, its lines, the box and
+# the box's plan area (x0, x1, y0, y1).
+FAMILY_CHANNEL = (["--slope=0.0004"], ["60", "8", "1.0", "20", "8", "4", "8"])
+FAMILY_BOX = ("G 13 0 10 11 5 6 2 6", (24, 30, 3, 5))  # columns of 3 m x 1 m from column 2 at x 0
+FAMILY_CASES = [(f"F 64 {f}", FAMILY_CHANNEL, [f"F 64 {f}"]) + FAMILY_BOX
+                for f in (0, 3, 4, 7, 8, 9, 10, 14)]
+FAMILY_CASES.append(("F 137", FAMILY_CHANNEL, ["F 64 0", "F 137 1"]) + FAMILY_BOX)
+FAMILY_CASES.append(("a nested window", (["--flat"], ["40", "8", "1.0", "20", "8", "4", "8"]),
+                     ["F 64 8", "F 130 9 11 4 6"], "G 13 0 10 10 5 5 2 6", (16, 18, 3, 4)))
+
+
+def grid_centres(case):
+    xyz, corners, _ = read_grid(os.path.join(case, "unstruc"))
+    return [(sum(xyz[p][0] for p in c) / 8, sum(xyz[p][1] for p in c) / 8) for c in corners[1:]]
+
+
+def families(source, engine, work):
+    for name, channel, lines, box, (x0, x1, y0, y1) in FAMILY_CASES:
+        centres = {}
+        for with_box in (False, True):
+            case = os.path.join(work, f"{name.replace(' ', '-')}-{with_box}")
+            subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py")] + channel[0] + [case] +
+                           channel[1] + lines + ["K 1 1 50000", "F 2 UWH"] + ([box] if with_box else []),
+                           check=True, stdout=subprocess.DEVNULL)
+            with open(os.path.join(case, "control")) as f:  # room for the window's fine block
+                control = f.read().replace("G 1 23 11 ", "G 1 23 30 ")
+            with open(os.path.join(case, "control"), "w") as f:
+                f.write(control)
+            result = subprocess.run([engine], cwd=case, capture_output=True, text=True, timeout=300)
+            check(result.returncode == 1, f"{name}{' with the box' if with_box else ''} ends normally",
+                  f"{result.returncode} {result.stderr.strip()[:120]}", 1)
+            centres[with_box] = grid_centres(case) if result.returncode == 1 else []
+        under = [c for c in centres[False] if x0 < c[0] < x1 and y0 < c[1] < y1]
+        inside = [c for c in centres[True] if x0 < c[0] < x1 and y0 < c[1] < y1]
+        check(under and not inside, f"{name}: cells in the box without it and with it", (len(under), len(inside)),
+              "some, 0")
+        check(len(centres[True]) == len(centres[False]) - len(under), f"{name}: cells with the box",
+              len(centres[True]), len(centres[False]) - len(under))
 
 
 def chain(source, engine, mpiexec, case):

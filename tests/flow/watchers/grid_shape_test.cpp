@@ -113,6 +113,8 @@ TEST(GridShape, FastSolverRelaxesThePressureCorrection) {
     const std::string asked = *c.fast ? std::string("give it ") + c.fast : "give it no K 3 line";
     EXPECT_NE(advice.find(asked), std::string::npos) << advice;
   }
+  const std::string window = coupledSolverRelaxationAdvice(square, false, true);
+  EXPECT_NE(window.find("with a nested window (F 130) give it no K 3 line"), std::string::npos) << window;
   const std::string note = coupledSolverDivergenceNote(true, 1);
   EXPECT_NE(note.find("relaxed 1 (K 3 value 4) it diverges; relax it 0.3"), std::string::npos) << note;
   EXPECT_EQ(note.back(), '\n');
