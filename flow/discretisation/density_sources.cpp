@@ -24,6 +24,10 @@ namespace quelm {
 
 double waterDensity(double t) { return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816)); }
 
+double temperatureBuoyancy(double volume, double ref, double t) {
+  return kSpecificWeight * volume * (waterDensity(ref) - waterDensity(t));
+}
+
 double sideDifference(bool hasMinus, bool hasPlus, double minus, double centre, double plus) {
   if (hasMinus && hasPlus) return 0.5 * (plus - minus);
   if (hasPlus) return plus - centre;

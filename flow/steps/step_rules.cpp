@@ -126,8 +126,7 @@ void optionalSources(int equation) {
 void addExtraMomentumSources(int n) {
   if (FSets.Wind[0] > 1e-10 && n != 3) addWindStress(n);
   if (FSets.TempDensityFlag == kTempDensityBuoyancy && n == 3 && Ccomp.allocated()) {
-    const double ref = waterDensity(FSets.RefTemperature);
-    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += kWaterDensity * Cvol[c] * (ref - waterDensity(Ccomp[0][c]));
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += temperatureBuoyancy(Cvol[c], FSets.RefTemperature, Ccomp[0][c]);
   }
   if (FSets.CoriolisFlag == kCoriolisOn) addCoriolisForce();
 }
