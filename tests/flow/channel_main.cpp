@@ -76,6 +76,9 @@
 //   channel_run stratified LINES
 //                              the tank stably stratified, 20 degrees at the
 //                              surface to 10 at the bed, stays at rest
+//   channel_run cooling        a still tank cooling through its surface
+//                              towards the air's temperature at the rate of
+//                              the reference's worked case
 //   channel_run compare A B T  the fields of runs A and B agree within T
 //   channel_run agree A B T    the velocities of runs A and B agree within T
 //                              of the largest speed, the pressures within T
@@ -430,9 +433,11 @@ int basin(const std::string& name, const std::string& lines) {
 // the temperature transported (F 67) in time steps of dt seconds, `steps`
 // of them. Runs in directory `dir` in this process; false when a task ended
 // the run early.
-bool runTank(const std::string& dir, int ni, int nk, double dt, int steps, const std::string& lines) {
+bool runTank(const std::string& dir, int ni, int nk, double dt, int steps, const std::string& lines,
+             const std::string& timei = "") {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  if (!timei.empty()) std::ofstream(dir + "/timei") << timei;
   std::string levels;  // the layers' levels (G 3), evenly from the bed to the surface
   for (int k = 0; k <= nk; ++k) levels += " " + std::to_string(0.6 * k / nk);
   std::ofstream(dir + "/control") << "Tank: 12 m x 1 m, flat bed at 0 m, water at 0.6 m\n"
@@ -522,6 +527,30 @@ int stratifiedAtRest(const std::string& name, const std::string& lines) {
   std::printf("     fastest at x %.3f m, z %.3f m: U %.3g W %.3g m/s\n", Cxcenter[at], Czcenter[at], U[at], W[at]);
   // Against the 0.047 m/s of a lock exchange between 10 and 20 degrees.
   check(fastest < 1e-5, "largest velocity (m/s)", fastest, 1e-5);
+  return failures;
+}
+
+// A still tank of one layer 0.6 m deep, water at 20 degrees under air at
+// 10 (timei), cooling through its surface by radiation alone (Q 1060 with
+// the coefficients of the reference's worked case: the air's emissivity 1,
+// the water's 0.97, no wind): its temperature follows
+// dT/dt = 0.0049 R5 ((Ta + 273)^4 - (T + 273)^4) / h, integrated here
+// by hand in small steps, within 2 % of the fall over a day.
+int surfaceCooling() {
+  constexpr double kR5 = 2.68e-12, kDepth = 0.6, kAir = 10, kDay = 86400;
+  const bool ran = runTank("surface-cooling", 4, 1, 3600, 24,
+                           "F 64 0\nG 40 2 0.6 20 0 20\nQ 1060 0 0 1 0 0.99999999999732 2.68e-12 0\n",
+                           "M 0 3600 10\nM 1e7 3600 10\n");
+  check(ran, "run to its end", 0, 0);
+  if (!ran) return failures;
+  double t = 20;
+  for (int n = 0; n < 86400; ++n) t += 0.0049 * kR5 * (std::pow(kAir + 273, 4) - std::pow(t + 273, 4)) / kDepth;
+  double low = 1e30, high = -1e30;
+  for (int c = 1; c <= NoCells; ++c) low = std::min(low, Ccomp[0][c]), high = std::max(high, Ccomp[0][c]);
+  std::printf("     after a day: %.4f to %.4f degrees, %.4f by hand (a fall of %.4f)\n", low, high, t, 20 - t);
+  check(std::fabs(low - t) < 0.02 * (20 - t) && std::fabs(high - t) < 0.02 * (20 - t),
+        "temperature after a day against the hand value", low, t);
+  check(Time == kDay, "time at the end (s)", Time, kDay);
   return failures;
 }
 
@@ -879,6 +908,7 @@ int main(int argc, char** argv) {
     result = lockExchange(suffix, lines, std::atoi(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), std::atoi(argv[6]),
                           std::atoi(argv[7]));
   else if (mode == "stratified") result = stratifiedAtRest(suffix, lines);
+  else if (mode == "cooling") result = surfaceCooling();
   else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)
     result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");
