@@ -28,6 +28,14 @@ double temperatureBuoyancy(double volume, double ref, double t) {
   return kSpecificWeight * volume * (waterDensity(ref) - waterDensity(t));
 }
 
+double faceConsistentBuoyancy(bool hasBelow, double below, double own, bool hasAbove, double above) {
+  const double low = 0.5 * (below + own), high = 0.5 * (own + above);
+  if (hasBelow && hasAbove) return 0.5 * (low + high);
+  if (hasBelow) return low;
+  if (hasAbove) return high;
+  return own;
+}
+
 double sideDifference(bool hasMinus, bool hasPlus, double minus, double centre, double plus) {
   if (hasMinus && hasPlus) return 0.5 * (plus - minus);
   if (hasPlus) return plus - centre;

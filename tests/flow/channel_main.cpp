@@ -73,9 +73,10 @@
 //                              chosen by LINES, steps of DT s: the fronts'
 //                              speeds between steps EARLY and LATE against
 //                              Benjamin's (lockExchange below)
-//   channel_run stratified LINES
+//   channel_run stratified LINES [LIMIT]
 //                              the tank stably stratified, 20 degrees at the
-//                              surface to 10 at the bed, stays at rest
+//                              surface to 10 at the bed, stays at rest (no
+//                              velocity above LIMIT, default 1e-5 m/s)
 //   channel_run cooling        a still tank cooling through its surface
 //                              towards the air's temperature at the rate of
 //                              the reference's worked case
@@ -512,8 +513,9 @@ int lockExchange(const std::string& name, const std::string& lines, int ni, int 
 
 // A stably stratified tank, 20 degrees at the surface to 10 at the bed
 // (G 40), under the density form of LINES: the weight of each layer is
-// carried by the pressure and the water stays at rest.
-int stratifiedAtRest(const std::string& name, const std::string& lines) {
+// carried by the pressure and the water stays at rest, no velocity above
+// `limit`.
+int stratifiedAtRest(const std::string& name, const std::string& lines, double limit) {
   const bool ran = runTank("stratified" + name, 24, 6, 2, 20, "G 40 2 0.6 20 0 10\n" + lines);
   check(ran, "run to its end", 0, 0);
   if (!ran) return failures;
@@ -526,7 +528,7 @@ int stratifiedAtRest(const std::string& name, const std::string& lines) {
   }
   std::printf("     fastest at x %.3f m, z %.3f m: U %.3g W %.3g m/s\n", Cxcenter[at], Czcenter[at], U[at], W[at]);
   // Against the 0.047 m/s of a lock exchange between 10 and 20 degrees.
-  check(fastest < 1e-5, "largest velocity (m/s)", fastest, 1e-5);
+  check(fastest < limit, "largest velocity (m/s)", fastest, limit);
   return failures;
 }
 
@@ -907,7 +909,7 @@ int main(int argc, char** argv) {
   else if (mode == "lock" && argc > 7)
     result = lockExchange(suffix, lines, std::atoi(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), std::atoi(argv[6]),
                           std::atoi(argv[7]));
-  else if (mode == "stratified") result = stratifiedAtRest(suffix, lines);
+  else if (mode == "stratified") result = stratifiedAtRest(suffix, lines, argc > 3 ? std::atof(argv[3]) : 1e-5);
   else if (mode == "cooling") result = surfaceCooling();
   else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)

@@ -76,6 +76,24 @@ TEST(WaterDensity, TemperatureBuoyancyIsAWeight) {
   EXPECT_NEAR(temperatureBuoyancy(2, 20, 10), -29.37, 0.01);
 }
 
+// The buoyancy a column's vertical pressure differences can balance: the
+// mean of the face values inside the column, the one face's value at its
+// ends, the cell's own in a column of one cell. A linear profile keeps its
+// values inside.
+TEST(WaterDensity, FaceConsistentBuoyancy) {
+  struct Case {
+    bool hasBelow;
+    double below, own;
+    bool hasAbove;
+    double above, expected;
+  } cases[] = {
+      {true, -2, 0, true, 2, 0}, {true, -2, 0, true, 6, 1}, {false, 0, 4, true, 6, 5},
+      {true, 2, 4, false, 0, 3}, {false, 0, 4, false, 0, 4},
+  };
+  for (const Case& k : cases)
+    EXPECT_DOUBLE_EQ(faceConsistentBuoyancy(k.hasBelow, k.below, k.own, k.hasAbove, k.above), k.expected);
+}
+
 // A uniform horizontal density gradient under a level surface over cells of
 // equal height: the pressure 9810 rho(x) (eta - z) gives every cell the
 // force -9810 gamma (eta - z_c) V. Each cell's source is that force less
