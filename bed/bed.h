@@ -13,6 +13,12 @@ void computeSandSlide();  // letter N, F 248 = 2
 
 // Lame's first parameter E nu / ((1 + nu)(1 - 2 nu)).
 double lameLambda(double e, double nu);
+// The confined modulus lambda + 2 mu, which Lame's law gives the strain
+// along a stress, over the stiffness form's E / (1 - nu^2): (1 - nu)^2 /
+// (1 - 2 nu), 1.125 at nu = 0.25. The Lame form's vertical equations take
+// their stiffness times this, so that the stress it reports from their
+// displacements carries the weight they were loaded with.
+double confinedOverStiffness(double nu);
 // The horizontal normal stress of a body in plane stress, E / (1 - nu^2) x
 // (horizontal strain + nu x vertical strain): the relation whose vertical
 // row, E / (1 - nu^2) x vertical strain, the stiffness form settles with.

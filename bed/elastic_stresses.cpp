@@ -28,6 +28,8 @@ namespace quelm {
 
 double lameLambda(double e, double nu) { return e * nu / ((1 + nu) * (1 - 2 * nu)); }
 
+double confinedOverStiffness(double nu) { return (1 - nu) * (1 - nu) / (1 - 2 * nu); }
+
 double planeStressHorizontal(double e, double nu, double horizontalStrain, double verticalStrain) {
   return e / (1 - nu * nu) * (horizontalStrain + nu * verticalStrain);
 }
@@ -104,13 +106,18 @@ double bedTie(int component, int c) {
 }
 
 void assembleDisplacement(int component) {
-  // Forms other than 2, 5 and 9 take the coefficients of form 9.
+  // Forms other than 2, 5 and 9 take the coefficients of form 9; the Lame
+  // form's vertical ones are as stiff as its vertical stress.
   computeCoefficientsScalar(component, 1, NoSurface, coefficientForm(FSets.ElasticForm), ShearModulus2);
   for (int c = 1; c <= NoCells; ++c) {
     if (Ccellt[c] == 0) Cat[c] = 0;
     if (Ccelle[c] == 0) Cae[c] = 0;
     if (Ccellw[c] == 0) Caw[c] = 0;
     if (Ccellb[c] == 0) Cab[c] = bedTie(component, c);
+    if (FSets.ElasticForm == kElasticLame && component == 3) {
+      Cat[c] *= confinedOverStiffness(FSets.PoissonRatio);
+      Cab[c] *= confinedOverStiffness(FSets.PoissonRatio);
+    }
     Cap[c] = Cab[c] + Cat[c] + Cas[c] + Can[c] + Cae[c] + Caw[c];
     if (Cap[c] <= 1e-5) Cap[c] = 1e-5;
   }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/heat_exchange.h"
 #include "control/handlers.h"
 #include "control/reader.h"
 #include "control/value_table.h"
@@ -72,6 +73,40 @@ void readComponentName(int m) {
   std::memcpy(QSets.ComponentName[m], word, sizeof QSets.ComponentName[m]);
 }
 
+constexpr int kHeatExchangeCode = 1060;
+// Water bodies exchange heat with the air at 5 to 50 W/m2 per kelvin, about
+// 1e-6 to 1e-5 m/s over water's heat capacity, and the air radiates some
+// 300 to 450 W/m2 into them, about 1e-4 degree m/s. A hundred times those
+// is no water body's: a coefficient that gives it was written in another
+// unit (an emissivity of 0.97 in place of 0.97 over 3.6e11 J/(m3 K) s/day).
+constexpr double kFastestExchange = 1e-3;      // m/s
+constexpr double kStrongestAirRadiation = 1e-2;  // degree m/s
+
+// The heat exchange's coefficients give rates that water bodies have, over
+// water and air of 0 to 40 degrees and winds up to 20 m/s; a negative vapour
+// pressure of the air is refused where the exchange is first computed.
+void checkHeatExchange(const WQProcessRecord& rec, int m) {
+  const double* p = rec.realPar;
+  if (p[2] < 0) return;
+  const double exchange = fastestHeatExchange(p), air = strongestAirRadiation(p);
+  if (!(exchange <= kFastestExchange))
+    refuse(1,
+           "Input error for Q %d %d in control\n"
+           "The surface heat exchange of R5 and R6 changes the temperature of a water column 1 m deep by up to %g per "
+           "second per degree from the air's (%g W/m2 per kelvin), where water bodies exchange about 1e-6 to 1e-5 "
+           "(5 to 50 W/m2 per kelvin); the limit is %g. R5 is the emissivity of the water over 3.617e11 (0.97 gives "
+           "2.68e-12), R6 the conduction coefficient (about 4e-7): see the reference's surface heat exchange\n",
+           rec.code, m, exchange, exchange * 4.186e6, kFastestExchange);
+  if (!(air <= kStrongestAirRadiation))
+    refuse(1,
+           "Input error for Q %d %d in control\n"
+           "The radiation of the air of R2 to R4 warms a water column 1 m deep by up to %g degrees per second "
+           "(%g W/m2), where the air gives about 1e-4 (300 to 450 W/m2); the limit is %g. The factor 1 - R4 carries "
+           "the air's emissivity share over 3.617e11 (R2 0.6, R4 1 - 2.7e-12): see the reference's surface heat "
+           "exchange\n",
+           rec.code, m, air, air * 4.186e6, kStrongestAirRadiation);
+}
+
 }  // namespace
 
 bool isProcessCode(int code) { return findLayout(code).has_value(); }
@@ -109,6 +144,7 @@ void handleQ(int code, int m) {
 
   rec.component = m;
   rec.code = code;
+  if (code == kHeatExchangeCode) checkHeatExchange(rec, m);
   ++QSets.NoWQProcesses;
 }
 

@@ -278,7 +278,10 @@ constexpr const char* kF74What =
 constexpr const char* kF75What =
     "switches on a buoyancy source in the vertical momentum equation from the water density of each cell's "
     "temperature T, 0.9999726 (1 - 9.297173e-6 \\|T - 4.029325\\| to the power 1.894816), relative to the "
-    "density at this temperature";
+    "density at this temperature: the weight of the difference, 9810 N/m3 times the cell volume times the "
+    "relative density at this temperature less rho(T), taken for each cell as the mean of its values at the "
+    "faces to the cells below and above (each the mean of the two cells), which the vertical pressure "
+    "differences of a still, stratified column balance";
 constexpr const char* kF76What =
     "the factors of the diffusion coefficient on faces that are not bed or top faces and on bed and top faces; "
     "the share of the stratification damping taken by the diffusivity: the diffusivity is multiplied by the "

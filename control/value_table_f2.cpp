@@ -667,8 +667,9 @@ constexpr ValueField kFields[] = {
     fInt(259, 1, "F259Int1", FSets.ElasticForm, 9, 0, kHigh, "",
          "the variant of the stress computation of task letter N: 9 (the default) the normal and shear stiffness "
          "of the cells, 5 the shear modulus over the horizontal area (softer: a larger settlement), 4 the form 9 "
-         "coefficients with the stresses of Lame's law (lambda + 2 mu times the strain along a stress, lambda "
-         "times the strain across it: a body held sideways carries nu / (1 - nu) of its vertical stress across), "
+         "coefficients, the vertical ones with the confined modulus lambda + 2 mu in place of E / (1 - nu^2), "
+         "with the stresses of Lame's law (lambda + 2 mu times the strain along a stress, lambda "
+         "times the strain across it: a body held sideways carries its weight, and nu / (1 - nu) of it across), "
          "any other value the form 9 coefficients with the "
          "shear-modulus stresses; letter N refuses 2, whose coefficients come from a stress flux that a body at "
          "rest does not have, and ends a run whose displacements exceed the body's height (form 4 with a Poisson "

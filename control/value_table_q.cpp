@@ -55,7 +55,10 @@ constexpr ProcessRow kProcesses[] = {
     {1060, 0, 6,
      "sources: heat exchange through the water surface in the top cells, computed with the temperature of "
      "component 0: R1 weights the irradiance, R2 to R6 the atmospheric and back radiation, conduction and "
-     "evaporation; needs the air temperature in timei"},
+     "evaporation (units, typical values and a worked case under Surface heat exchange below); coefficients "
+     "that change a water column 1 m deep by more than 1e-3 per second per degree from the air's, or that let "
+     "the air radiate more than 1e-2 degree m/s into it, are refused with the reason; needs the air temperature "
+     "in timei"},
     {81, 0, 8,
      "process table: vertical movement of m with a light-dependent density (extinction R1, R2; density change R3 "
      "to R6) and a settling-type velocity from R7, R8"},
@@ -158,6 +161,12 @@ constexpr int fieldCount() {
 // most 200 process records, and intParAccepted (Q 1002's I1 may be one
 // more, Q 2149's I2 to I4 are bed-value arrays below F 79's count, Q 6100's
 // I1 is a count 0 to 5).
+// The example of Q 1060 takes typical coefficients: the example's 0.5 for
+// each is refused as no water body's rate.
+constexpr const char* kHeatExchangeExample[] = {"2.2e-7", "0.6", "5", "0.99999999999732", "2.68e-12", "4e-7"};
+
+constexpr const char* realExample(int code, int k) { return code == 1060 && k < 6 ? kHeatExchangeExample[k] : "0.5"; }
+
 constexpr std::array<ValueField, fieldCount()> makeFields() {
   std::array<ValueField, fieldCount()> fields{};
   int n = 0;
@@ -176,7 +185,7 @@ constexpr std::array<ValueField, fieldCount()> makeFields() {
     for (int k = 0; k < p.reals; ++k)
       fields[n++] = exampleOf(listedReal('Q', p.code, position++, kRealNames[k], 0, -kNoLimit, kNoLimit, "",
                                          p.what),
-                              "0.5");
+                              realExample(p.code, k));
   }
   return fields;
 }

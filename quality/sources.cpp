@@ -29,13 +29,6 @@ constexpr int HeatExchangeCode = 1060;
 // The process codes evaluated after the light and growth table, in order.
 constexpr int LateCodes[] = {2030, HeatExchangeCode, 123, 1102, 122, 11, 2149};
 
-// The temperature constant of the Magnus-Tetens formula that goes with
-// 17.27, and Bowen's coefficient (mmHg per degree C), which relates the
-// vapour-pressure difference of evaporation to the temperature difference
-// of conduction under the same wind.
-constexpr double kMagnusConstant = 237.3;
-constexpr double kBowenCoefficient = 0.47;
-
 // --- Time series ------------------------------------------------------------------
 
 // The value of a series at Time, from the first `rows` entries that the
@@ -219,25 +212,6 @@ SurfaceWeather weatherNow() {
   w.airTemp = seriesValueNow(static_cast<long>(TimeiAirTemp.size()), [](int e) { return TimeiAirTemp[e]; });
   w.wind = seriesValueNow(static_cast<long>(TimeiWind.rows()), [](int e) { return TimeiWind[e][0]; });
   return w;
-}
-
-double saturationVapourPressure(double t) { return 4.596 * std::exp(17.27 * t / (kMagnusConstant + t)); }
-
-double surfaceHeatFlux(const double* p, const SurfaceWeather& weather, double tw) {
-  const double ta = weather.airTemp;
-  const double incoming =
-      p[0] * weather.irradiance + 0.0049 * std::pow(ta + 273, 4) * (p[1] + 0.031 * std::sqrt(p[2])) * (1 - p[3]);
-  const double backRadiation = 0.0049 * p[4] * std::pow(tw + 273, 4);
-  const double conduction = p[5] * weather.wind * (tw - ta);
-  // Evaporation under the wind function of conduction: it takes heat from
-  // the water while the air is drier than saturated at the water's
-  // temperature.
-  const double evaporation = -p[5] / kBowenCoefficient * weather.wind * (saturationVapourPressure(tw) - p[2]);
-  return incoming - backRadiation - conduction + evaporation;
-}
-
-double heatExchangeRate(const double* p, const SurfaceWeather& weather, double tw) {
-  return surfaceHeatFlux(p, weather, tw - 0.5) - surfaceHeatFlux(p, weather, tw + 0.5);
 }
 
 void addComponentSources() {

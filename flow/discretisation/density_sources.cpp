@@ -24,6 +24,18 @@ namespace quelm {
 
 double waterDensity(double t) { return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816)); }
 
+double temperatureBuoyancy(double volume, double ref, double t) {
+  return kSpecificWeight * volume * (waterDensity(ref) - waterDensity(t));
+}
+
+double faceConsistentBuoyancy(bool hasBelow, double below, double own, bool hasAbove, double above) {
+  const double low = 0.5 * (below + own), high = 0.5 * (own + above);
+  if (hasBelow && hasAbove) return 0.5 * (low + high);
+  if (hasBelow) return low;
+  if (hasAbove) return high;
+  return own;
+}
+
 double sideDifference(bool hasMinus, bool hasPlus, double minus, double centre, double plus) {
   if (hasMinus && hasPlus) return 0.5 * (plus - minus);
   if (hasPlus) return plus - centre;

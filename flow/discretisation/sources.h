@@ -164,6 +164,21 @@ void addHigherOrderCorrection(int first, int last);
 // Celsius; largest, 0.9999726, at 4.029325.
 double waterDensity(double t);
 
+// The upward force (N) on `volume` m3 of water at temperature t among water
+// of reference temperature ref: the weight of the water displaced less its
+// own, g times the mass difference; negative for water heavier than the
+// reference.
+double temperatureBuoyancy(double volume, double ref, double t);
+
+// The buoyancy per volume of a cell as the vertical pressure differences
+// can balance it: the mean of the values at its faces to the cells below
+// and above (each the mean of the two cells), the one face's value where
+// the column ends on one side. The pressure differences of a column's cells
+// run between neighbouring centres, so a still, stratified column holds
+// this force exactly, where its own value leaves the end cells with a rest
+// that alternates down the column.
+double faceConsistentBuoyancy(bool hasBelow, double below, double own, bool hasAbove, double above);
+
 // Adds the density terms of the current Equation (1 U, 2 V, 3 W; others
 // nothing) on FirstCell..LastCell. U and V: the depth-following variant
 // (PressureDensityVariant 3), the column-mean variant (DensitySourceMethod 2 or 3) or the

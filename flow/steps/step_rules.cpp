@@ -126,8 +126,12 @@ void optionalSources(int equation) {
 void addExtraMomentumSources(int n) {
   if (FSets.Wind[0] > 1e-10 && n != 3) addWindStress(n);
   if (FSets.TempDensityFlag == kTempDensityBuoyancy && n == 3 && Ccomp.allocated()) {
-    const double ref = waterDensity(FSets.RefTemperature);
-    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += kWaterDensity * Cvol[c] * (ref - waterDensity(Ccomp[0][c]));
+    const auto perVolume = [](int c) { return temperatureBuoyancy(1, FSets.RefTemperature, Ccomp[0][c]); };
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      const int b = Ccellb[c], t = Ccellt[c];
+      Csource[c] += Cvol[c] * faceConsistentBuoyancy(b > 0, b > 0 ? perVolume(b) : 0, perVolume(c), t > 0,
+                                                     t > 0 ? perVolume(t) : 0);
+    }
   }
   if (FSets.CoriolisFlag == kCoriolisOn) addCoriolisForce();
 }

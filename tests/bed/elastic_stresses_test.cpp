@@ -148,10 +148,10 @@ TEST_F(ElasticColumn, ColumnCarriesTheWeightAboveEachCell) {
 
 // Form 4 takes the stresses of the displacements by Lame's law: a column
 // held from moving sideways carries nu / (1 - nu) of its vertical stress
-// across (yield ratio 1 - 2 nu), and, its displacements solved with the
-// stiffness form's E / (1 - nu^2), a vertical stress (lambda + 2 mu) (1 -
-// nu^2) / E = (1 - nu)^2 / (1 - 2 nu) times the weight above (it was
-// 1.925 times at nu 0.3, across 0.27 of it).
+// across (yield ratio 1 - 2 nu) and, its vertical displacements solved with
+// the confined modulus lambda + 2 mu, the weight above each cell (with the
+// stiffness form's E / (1 - nu^2) it carried (1 - nu)^2 / (1 - 2 nu) times
+// the weight, 1.225 at nu 0.3).
 TEST_F(ElasticColumn, FormFourFollowsLamesLaw) {
   for (double nu : {0.3, 0.2, 0.0}) {
     SCOPED_TRACE("nu " + std::to_string(nu));
@@ -160,10 +160,9 @@ TEST_F(ElasticColumn, FormFourFollowsLamesLaw) {
     FSets.ElasticForm = 4;
     KSets.iterGlobalMax = 200;
     computeForces();
-    const double factor = (1 - nu) * (1 - nu) / (1 - 2 * nu);
     for (int c = 1; c <= NoCells; ++c) {
       if (Ccellt[c] == 0 || Ccellb[c] == 0) continue;  // one-sided gradients at the ends
-      EXPECT_NEAR(-Cforces[2][c], factor * weightAbove(c), 0.02 * weightAbove(c)) << "cell " << c;
+      EXPECT_NEAR(-Cforces[2][c], weightAbove(c), 0.01 * weightAbove(c)) << "cell " << c;
       EXPECT_NEAR(Cforces[0][c], nu / (1 - nu) * Cforces[2][c], 1e-9 * weightAbove(c)) << "cell " << c;
       EXPECT_NEAR(Cyield[c], 1 - 2 * nu, 1e-9) << "cell " << c;
     }
@@ -213,8 +212,9 @@ TEST_F(ElasticColumn, MonitoringCellReport) {
 
 // A block 10 m wide and 10 m high of 1 m cells, free at its sides and top,
 // settles under its own weight by gamma z (H - z / 2) / E' at height z, E'
-// = E / (1 - nu^2) in the forms of the stiffness coefficients (9, 4 and any
-// other value), the shear modulus E / (1 + nu) in form 5: bounded, and
+// = E / (1 - nu^2) in the forms of the stiffness coefficients (9 and any
+// other value), the confined modulus E (1 - nu) / ((1 + nu) (1 - 2 nu)) in
+// form 4, the shear modulus E / (1 + nu) in form 5: bounded, and
 // within 4 % of the hand value at the top cell. Form 2, whose coefficients
 // need a stress flux a body at rest does not have, is refused; form 4 with
 // nu = 0.4, whose horizontal displacements grow each iteration, ends the run
@@ -227,7 +227,7 @@ TEST_F(ElasticColumn, EveryFormBoundedOrRefused) {
     double nu, modulus;
   } cases[] = {
       {9, 0.4, kE / (1 - 0.4 * 0.4)}, {1, 0.4, kE / (1 - 0.4 * 0.4)},
-      {4, 0.3, kE / (1 - 0.3 * 0.3)}, {5, 0.4, kE / (1 + 0.4)},
+      {4, 0.3, kE * 0.7 / (1.3 * 0.4)}, {5, 0.4, kE / (1 + 0.4)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("F 259 " + std::to_string(k.form));

@@ -73,10 +73,15 @@ bool knowsQ(int code, FILE* values) {
   FSets.NoBedWQArrays = 10;
   QSets.NoWQProcesses = 0;
   QSets.ComponentName[1][0] = 0;
+  // The heat exchange refuses coefficients of 1 as no water body's rates:
+  // it gets typical ones.
+  FILE* heat = code == 1060 ? std::tmpfile() : nullptr;
+  if (heat) std::fputs("2.2e-7 0.6 5 0.99999999999732 2.68e-12 4e-7 ", heat), std::rewind(heat);
   std::rewind(values);
-  control::ControlStream = values;
+  control::ControlStream = heat ? heat : values;
   control::handleQ(code, 1);
   control::ControlStream = nullptr;
+  if (heat) std::fclose(heat);
   return code == 0 ? std::strcmp(QSets.ComponentName[1], "1") == 0 : QSets.NoWQProcesses == 1;
 }
 

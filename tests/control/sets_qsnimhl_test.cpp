@@ -204,9 +204,35 @@ TEST(QDataSets, RecordsFollowTheFileOrderWithTheirParameters) {
 
 
 TEST(QDataSets, TemperatureComponentAloneAcceptsComponentZero) {
-  scan("Q 1060 0 1 2 3 4 5 6\n", {1});
+  scan("Q 1060 0 2.2e-7 0.6 5 0.99999999999732 2.68e-12 4e-7\n", {1});
   ASSERT_EQ(QSets.NoWQProcesses, 1);
-  EXPECT_DOUBLE_EQ(QSets.WQProcess[0].realPar[5], 6.0);
+  EXPECT_DOUBLE_EQ(QSets.WQProcess[0].realPar[5], 4e-7);
+}
+
+// The surface heat exchange's coefficients in the units of the reference
+// give water bodies' rates; in other units (an emissivity of 0.97 or 1 for
+// R5, a conduction coefficient of 0.4 for R6, the air's radiation unscaled
+// through R4 = 0.03) they are refused at reading with the reason, which
+// names the coefficients and the limit.
+TEST(QDataSetsDeath, HeatExchangeRatesNoWaterBodyHasAreRefused) {
+  struct Case {
+    const char* name;
+    const char* values;  // R1..R6
+    const char* reason;
+  } cases[] = {
+      {"emissivity-alone", "0 0.6 5 0.99999999999732 1 4e-7", "The surface heat exchange of R5 and R6 changes"},
+      {"conduction-unscaled", "0 0.6 5 0.99999999999732 2.68e-12 0.4", "The surface heat exchange of R5 and R6"},
+      {"air-radiation-unscaled", "0 0.6 5 0.03 2.68e-12 4e-7", "The radiation of the air of R2 to R4 warms"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CaseDir dir(std::string("q-heat-exchange-") + k.name);
+    InDir in(dir);
+    EXPECT_EXIT(scan(std::string("Q 1060 0 ") + k.values + "\n", {1}), ::testing::ExitedWithCode(-1 & 0xff), "");
+    const std::string log = dir.read("rezizo.mpi1");
+    EXPECT_NE(log.find(std::string("Input error for Q 1060 0 in control\n") + k.reason), std::string::npos) << log;
+    EXPECT_NE(log.find("the limit is"), std::string::npos) << log;
+  }
 }
 
 TEST(QDataSets, NameOfThirtyNineCharactersFits) {

@@ -66,6 +66,20 @@
 //                              east along the bed, as fast as the fronts of
 //                              a lock exchange, and no water may cross a
 //                              cross-section on balance
+//   channel_run lock LINES NI NK DT EARLY LATE
+//                              a lock exchange in a tank 12 m long, 1 m wide
+//                              and 0.6 m deep in NI x 1 columns of NK
+//                              layers, 10 | 20 degrees, the density form
+//                              chosen by LINES, steps of DT s: the fronts'
+//                              speeds between steps EARLY and LATE against
+//                              Benjamin's (lockExchange below)
+//   channel_run stratified LINES [LIMIT]
+//                              the tank stably stratified, 20 degrees at the
+//                              surface to 10 at the bed, stays at rest (no
+//                              velocity above LIMIT, default 1e-5 m/s)
+//   channel_run cooling        a still tank cooling through its surface
+//                              towards the air's temperature at the rate of
+//                              the reference's worked case
 //   channel_run compare A B T  the fields of runs A and B agree within T
 //   channel_run agree A B T    the velocities of runs A and B agree within T
 //                              of the largest speed, the pressures within T
@@ -105,6 +119,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/mpi_chain.h"
 #include "control/control.h"
 #include "engined2/driver.h"
@@ -411,6 +426,133 @@ int basin(const std::string& name, const std::string& lines) {
   for (const auto& [key, q] : test::crossSectionDischarges()) worst = std::max(worst, std::fabs(q));
   const double layer = 1000 * speed * 0.25 * depth;  // a quarter of the depth at the largest speed, kg/s
   check(worst < 1e-3 * layer, "largest net discharge through a cross-section (kg/s)", worst, 1e-3 * layer);
+  return failures;
+}
+
+// The tank of the lock exchange and of the stratified basin: 12 m long,
+// 1 m wide, 0.6 m deep, columns of 12 m / ni along x and nk layers, at rest,
+// the temperature transported (F 67) in time steps of dt seconds, `steps`
+// of them. Runs in directory `dir` in this process; false when a task ended
+// the run early.
+bool runTank(const std::string& dir, int ni, int nk, double dt, int steps, const std::string& lines,
+             const std::string& timei = "") {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  if (!timei.empty()) std::ofstream(dir + "/timei") << timei;
+  std::string levels;  // the layers' levels (G 3), evenly from the bed to the surface
+  for (int k = 0; k <= nk; ++k) levels += " " + std::to_string(0.6 * k / nk);
+  std::ofstream(dir + "/control") << "Tank: 12 m x 1 m, flat bed at 0 m, water at 0.6 m\n"
+                                  << "G 1 " << ni + 3 << " 4 " << nk + 1 << " 1\nG 3" << levels << "\nN 0 1 1.0\nF 2 UW\nF 33 " << dt << " 20\nF 62 1\nF 67 1\n"
+                                  << "F 200 2 1e-4 1e-4 0.01 0.01\nK 1 " << steps << " 50000\nK 4 1 1 1 200 1 1\n"
+                                  << lines;
+  const double dx = 12.0 / ni;
+  std::ofstream(dir + "/unstruc") << test::regeneratedGridFile(ni, 1, nk, [dx](int i, int j) {
+    return test::GridLine{0.0, 0.6, dx * i, 1.0 * j};
+  });
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const bool ran = test::runCaseHere();
+  std::filesystem::current_path(back);
+  return ran;
+}
+
+// Where the 15-degree line crosses the cells of one layer (the bed layer
+// when `bed`, else the surface layer), searched from the tank's middle
+// towards the side the front of that layer moves to: east along the bed,
+// west at the surface. Linear between cell centres.
+double frontPosition(bool bed) {
+  std::vector<std::pair<double, double>> layer;  // x, temperature
+  for (int c = 1; c <= NoCells; ++c)
+    if ((bed ? Ccellb[c] : Ccellt[c]) == 0) layer.emplace_back(Cxcenter[c], Ccomp[0][c]);
+  std::sort(layer.begin(), layer.end());
+  if (!bed) {
+    std::reverse(layer.begin(), layer.end());
+    for (auto& [x, t] : layer) x = 12 - x, t = 30 - t;  // mirrored: warm water runs west as cold water east
+  }
+  double front = 6;
+  for (size_t m = 0; m + 1 < layer.size(); ++m) {
+    const auto [x0, t0] = layer[m];
+    const auto [x1, t1] = layer[m + 1];
+    if (x1 > 6 && t0 < 15 && t1 >= 15) front = x0 + (15 - t0) / (t1 - t0) * (x1 - x0);
+  }
+  return bed ? front : 12 - front;
+}
+
+// The lock exchange: cold water (10 degrees) in the west half of the tank,
+// warm water (20 degrees) in the east half (F 69 seventh integer 1), the
+// density form chosen by LINES. Between two moments after the start-up
+// (`early` and `late` time steps) the cold front along the bed runs east
+// and the warm front at the surface west at Benjamin's speed for layers of
+// half the depth, 0.5 sqrt(g' H), g' the reduced gravity and H the depth.
+int lockExchange(const std::string& name, const std::string& lines, int ni, int nk, double dt, int early, int late) {
+  double bed[2] = {0, 0}, top[2] = {0, 0};
+  const int steps[2] = {early, late};
+  for (int n = 0; n < 2; ++n) {
+    if (n > 0) resetArrayPointers();
+    const bool ran = runTank("lock-exchange" + name + "-" + std::to_string(n), ni, nk, dt, steps[n], lines);
+    check(ran, "run to its end", 0, 0);
+    if (!ran) return failures;
+    check(!logContains("diverged"), "run without divergence", 0, 0);
+    bed[n] = frontPosition(true);
+    top[n] = frontPosition(false);
+    std::printf("     t %.0f s: cold front along the bed at x %.3f m, warm front at the surface at x %.3f m\n",
+                steps[n] * dt, bed[n], top[n]);
+  }
+  const double reduced = kGravity * (waterDensity(10) - waterDensity(20)) / waterDensity(10);
+  const double benjamin = 0.5 * std::sqrt(reduced * 0.6);
+  const double span = (late - early) * dt;
+  const double cold = (bed[1] - bed[0]) / span, warm = (top[0] - top[1]) / span;
+  std::printf("     Benjamin's speed %.4f m/s; cold front %.4f m/s, warm front %.4f m/s\n", benjamin, cold, warm);
+  check(std::fabs(cold / benjamin - 1) < 0.15, "cold front speed over Benjamin's", cold / benjamin, 1);
+  // The warm front runs under the fixed water surface, which holds it back
+  // more than the smooth bed holds the cold one (0.79 of Benjamin's speed
+  // on the 48 x 12 grid, 0.73 on 24 x 6).
+  check(std::fabs(warm / benjamin - 1) < 0.25, "warm front speed over Benjamin's", warm / benjamin, 1);
+  return failures;
+}
+
+// A stably stratified tank, 20 degrees at the surface to 10 at the bed
+// (G 40), under the density form of LINES: the weight of each layer is
+// carried by the pressure and the water stays at rest, no velocity above
+// `limit`.
+int stratifiedAtRest(const std::string& name, const std::string& lines, double limit) {
+  const bool ran = runTank("stratified" + name, 24, 6, 2, 20, "G 40 2 0.6 20 0 10\n" + lines);
+  check(ran, "run to its end", 0, 0);
+  if (!ran) return failures;
+  check(!logContains("diverged"), "run without divergence", 0, 0);
+  double fastest = 0;
+  int at = 1;
+  for (int c = 1; c <= NoCells; ++c) {
+    const double speed = std::max({std::fabs(U[c]), std::fabs(V[c]), std::fabs(W[c])});
+    if (speed > fastest) fastest = speed, at = c;
+  }
+  std::printf("     fastest at x %.3f m, z %.3f m: U %.3g W %.3g m/s\n", Cxcenter[at], Czcenter[at], U[at], W[at]);
+  // Against the 0.047 m/s of a lock exchange between 10 and 20 degrees.
+  check(fastest < limit, "largest velocity (m/s)", fastest, limit);
+  return failures;
+}
+
+// A still tank of one layer 0.6 m deep, water at 20 degrees under air at
+// 10 (timei), cooling through its surface by radiation alone (Q 1060 with
+// the coefficients of the reference's worked case: the air's emissivity 1,
+// the water's 0.97, no wind): its temperature follows
+// dT/dt = 0.0049 R5 ((Ta + 273)^4 - (T + 273)^4) / h, integrated here
+// by hand in small steps, within 2 % of the fall over a day.
+int surfaceCooling() {
+  constexpr double kR5 = 2.68e-12, kDepth = 0.6, kAir = 10, kDay = 86400;
+  const bool ran = runTank("surface-cooling", 4, 1, 3600, 24,
+                           "F 64 0\nG 40 2 0.6 20 0 20\nQ 1060 0 0 1 0 0.99999999999732 2.68e-12 0\n",
+                           "M 0 3600 10\nM 1e7 3600 10\n");
+  check(ran, "run to its end", 0, 0);
+  if (!ran) return failures;
+  double t = 20;
+  for (int n = 0; n < 86400; ++n) t += 0.0049 * kR5 * (std::pow(kAir + 273, 4) - std::pow(t + 273, 4)) / kDepth;
+  double low = 1e30, high = -1e30;
+  for (int c = 1; c <= NoCells; ++c) low = std::min(low, Ccomp[0][c]), high = std::max(high, Ccomp[0][c]);
+  std::printf("     after a day: %.4f to %.4f degrees, %.4f by hand (a fall of %.4f)\n", low, high, t, 20 - t);
+  check(std::fabs(low - t) < 0.02 * (20 - t) && std::fabs(high - t) < 0.02 * (20 - t),
+        "temperature after a day against the hand value", low, t);
+  check(Time == kDay, "time at the end (s)", Time, kDay);
   return failures;
 }
 
@@ -764,6 +906,11 @@ int main(int argc, char** argv) {
   else if (mode == "diverge") result = diverge();
   else if (mode == "vegetation" && argc > 2) result = vegetationDrag(std::atoi(argv[2]));
   else if (mode == "basin") result = basin(suffix, lines);
+  else if (mode == "lock" && argc > 7)
+    result = lockExchange(suffix, lines, std::atoi(argv[3]), std::atoi(argv[4]), std::atof(argv[5]), std::atoi(argv[6]),
+                          std::atoi(argv[7]));
+  else if (mode == "stratified") result = stratifiedAtRest(suffix, lines, argc > 3 ? std::atof(argv[3]) : 1e-5);
+  else if (mode == "cooling") result = surfaceCooling();
   else if (mode == "profile") result = profile(suffix, lines);
   else if (mode == "field" && argc > 4)
     result = field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) == 1, argc > 5 ? argv[5] : "");

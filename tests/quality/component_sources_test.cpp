@@ -233,7 +233,7 @@ TEST_F(ComponentSources, HeatExchangeByHand) {
       // Humid warm air over cold water: condensation and conduction warm it.
       {"air alone, humid warm air", {0, 0.6, 20, 1, 0, 0.4}, 300, 20, 2, 10, 26.31510485450882},
   };
-  ASSERT_NO_FATAL_FAILURE(load("F 67 1\nF 33 10 1\nQ 1060 1 0.5 0.6 5 0.03 0.97 0.4\n"));
+  ASSERT_NO_FATAL_FAILURE(load("F 67 1\nF 33 10 1\nQ 1060 1 2.2e-7 0.6 5 0.99999999999732 2.68e-12 4e-7\n"));
   ASSERT_EQ(QSets.NoWQProcesses, 1);
   ASSERT_EQ(QSets.WQProcess[0].code, 1060);
   ASSERT_EQ(QSets.WQProcess[0].component, 1);
@@ -270,12 +270,13 @@ TEST_F(ComponentSources, HeatExchangeByHand) {
 // whose step is longer than a surface cell's height over the exchange rate
 // says so once, with the rate and the longest step. Without a weather
 // series only the back radiation 0.0049 p5 (tw + 273)^4 changes with tw:
-// about 4.8e5 m/s per degree at 20 degrees, far too fast for 10 s steps.
+// about 1.3e-6 m/s per degree at 20 degrees, too slow for a step of 1e7 s
+// (116 days) over cells of a few decimetres.
 TEST(HeatExchangeRecord, StepTooLongForTheExchangeIsReported) {
   CaseDir dir("heat-exchange-step");
   InDir in(dir);
   ASSERT_NO_FATAL_FAILURE(
-      test::loadChannel(dir, kSizes, "F 50 2\nF 67 1\nF 33 10 1\nQ 1060 0 0.5 0.6 5 0.03 0.97 0.4\n"));
+      test::loadChannel(dir, kSizes, "F 50 2\nF 67 1\nF 33 1e7 1\nQ 1060 0 2.2e-7 0.6 5 0.99999999999732 2.68e-12 4e-7\n"));
   setComputationRange();
   setResidualNorms();
   ASSERT_TRUE(isTransient());
@@ -286,7 +287,7 @@ TEST(HeatExchangeRecord, StepTooLongForTheExchangeIsReported) {
   }
   Equation = 8;
   addComponentSources();
-  const double rate = 0.0049 * 0.97 * (std::pow(293.5, 4) - std::pow(292.5, 4)) / height;
+  const double rate = 0.0049 * 2.68e-12 * (std::pow(293.5, 4) - std::pow(292.5, 4)) / height;
   char expected[200];
   std::snprintf(expected, sizeof expected, "by %g per second per degree from the air's, so steps above %g s", rate,
                 1 / rate);

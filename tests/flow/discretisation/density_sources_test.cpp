@@ -63,6 +63,37 @@ TEST(WaterDensity, LargestAtFourDegreesAndSymmetric) {
   EXPECT_LT(waterDensity(20), waterDensity(10));
 }
 
+// The buoyancy of water among water of another temperature is a weight:
+// 2 m3 of water at 20 degrees among water at 10 degrees (relative densities
+// 0.9996980 and 0.9982008 by hand) is pushed up by 9810 x 2 x 0.0014972 =
+// 29.37 N, the same water among water at 20 degrees by nothing, and cold
+// water among warm is pulled down.
+TEST(WaterDensity, TemperatureBuoyancyIsAWeight) {
+  EXPECT_NEAR(waterDensity(10), 0.9996980, 1e-7);
+  EXPECT_NEAR(waterDensity(20), 0.9982008, 1e-7);
+  EXPECT_NEAR(temperatureBuoyancy(2, 10, 20), 29.37, 0.01);
+  EXPECT_EQ(temperatureBuoyancy(2, 20, 20), 0);
+  EXPECT_NEAR(temperatureBuoyancy(2, 20, 10), -29.37, 0.01);
+}
+
+// The buoyancy a column's vertical pressure differences can balance: the
+// mean of the face values inside the column, the one face's value at its
+// ends, the cell's own in a column of one cell. A linear profile keeps its
+// values inside.
+TEST(WaterDensity, FaceConsistentBuoyancy) {
+  struct Case {
+    bool hasBelow;
+    double below, own;
+    bool hasAbove;
+    double above, expected;
+  } cases[] = {
+      {true, -2, 0, true, 2, 0}, {true, -2, 0, true, 6, 1}, {false, 0, 4, true, 6, 5},
+      {true, 2, 4, false, 0, 3}, {false, 0, 4, false, 0, 4},
+  };
+  for (const Case& k : cases)
+    EXPECT_DOUBLE_EQ(faceConsistentBuoyancy(k.hasBelow, k.below, k.own, k.hasAbove, k.above), k.expected);
+}
+
 // A uniform horizontal density gradient under a level surface over cells of
 // equal height: the pressure 9810 rho(x) (eta - z) gives every cell the
 // force -9810 gamma (eta - z_c) V. Each cell's source is that force less
