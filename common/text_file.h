@@ -32,6 +32,15 @@ inline bool allFinite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// Bound of a plausible value of a field read from a restart or side file (a
+// velocity, a pressure, a flux, a roughness, a concentration): a finite
+// value beyond it comes from a damaged file, and its square or product with
+// another overflows in the first iteration, far from the file.
+inline constexpr double MaxValueMagnitude = 1e12;
+inline bool allPlausible(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::fabs(v) <= MaxValueMagnitude; });
+}
+
 // Bounds of a plausible level and of a plausible horizontal coordinate, in
 // metres. A finite value beyond them comes from a damaged or foreign file and
 // would make cell volumes and areas overflow. Both are false for nan and inf.
