@@ -18,6 +18,20 @@ inline bool moreDataInFile(std::FILE* f) {
   return false;
 }
 
+// After a record's last value: passes over the blanks of its line and tells
+// whether the line ends there (or the file does) or goes on with a word (a
+// comment, or the next record of a reader whose records start with a
+// letter). A number, a sign, a point or any other byte after the record (an
+// extra column, digits run on, bytes that are not text) is data the record
+// does not take. The reading position is left at what follows the blanks.
+inline bool recordLineEnds(std::FILE* f) {
+  int c = std::fgetc(f);
+  while (c == ' ' || c == '\t' || c == '\r') c = std::fgetc(f);
+  if (c == EOF) return true;
+  std::ungetc(c, f);
+  return c == '\n' || (c < 128 && std::isalpha(c));
+}
+
 // Closes a file that a reader has open on every path out of the reader,
 // including an error stop that returns instead of ending the process (fuzz
 // builds).

@@ -765,6 +765,15 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
       {2, "1 1 0.0 -1e300 1e300 9 0", "Error in reading bedres file: a level of grid point (1, 1) lies beyond 1e+06 m"},
       {14, "1 1 inf 0.2 0.3 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number"},
       {14, "1 1 0.1 0.2 0.3 1 nan 1 1", "a value of bed cell 1 is not a finite number"},
+      // The count of bed steps goes on from the file's: it must be one.
+      {0, "Results from QUELM 2.0, iter = 99999999999999",
+       "Error in reading bedres file: the iteration count 99999999999999 of the first line lies outside "
+       "0..2147483647"},
+      {0, "Results from QUELM 2.0, iter = -4", "the iteration count -4 of the first line lies outside"},
+      {1, header("1.5", NoBedCells, -18).c_str(), "Error in reading bedres file: the header line gives -18 cells, a count below 0"},
+      {14, "1 1 0.1 0.2 0.3 1 1 -0.5 1",
+       "Error in reading bedres file: the line of bed cell 1 gives layer 0 a thickness of -0.5, below 0"},
+      {14, "1 1 0.1 0.2 1e300 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number within 1e+12"},
       {1, header("nan").c_str(), "Error in reading bedres file: the maximum depth nan in the header line is not a depth"},
       {1, header("-2.5").c_str(), "the maximum depth -2.5 in the header line is not a depth from 0 to 1e+06 m"},
       {1, header("inf").c_str(), "the maximum depth inf in the header line is not a depth"},
