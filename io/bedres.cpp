@@ -387,8 +387,6 @@ void readBedresCells(std::FILE* f, char letter) {
     refuseBedres(f, what);
   }
   if (noLayers > 0 && NoBedCells > 0) BedresLayersRead = 1;
-  // The grid is the one built from the file's levels by now.
-  checkRestartMark(bedresInputName().c_str(), BedresMark);
 }
 
 bool keepsCellsUnderMovedBed(bool bedMovedByCorners, bool sedimentLoopFollows, int cellsHeld) {
@@ -441,6 +439,8 @@ void readres() {
     }
     readBedresCells(f, letter);
     std::fclose(f);
+    // The grid is the one built from the file's levels by now.
+    checkRestartMark(name, BedresMark);
   }
   readResultFile();
 }

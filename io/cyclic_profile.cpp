@@ -74,7 +74,6 @@ void readCyclicProfile(const char* resultName) {
     return;
   }
   const std::string mark = trailingRestartMark(f);
-  checkRestartMark(name.c_str(), mark);
   double time = 0;
   int count = 0, levels = 0;
   char line[200] = {0};
@@ -117,6 +116,7 @@ void readCyclicProfile(const char* resultName) {
   }
   if (!onlyRestartMarkFollows(f)) refuseProfile(f, std::ftell(f) - 1, name.c_str(), "it holds more than its levels");
   std::fclose(f);
+  checkRestartMark(name.c_str(), mark);
   for (int l = 1; l <= top; ++l) {
     CyclicU[l] = u[l];
     CyclicK[l] = k[l];
