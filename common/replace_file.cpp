@@ -584,10 +584,12 @@ bool commitReplacementPair(std::FILE* first, std::FILE* second, const char** rea
   const int errorB = finishReplacement(second, b);
   int error = errorA ? errorA : errorB;
   if (!error) error = placeFile(a);
+  static thread_local std::string failure;
   if (error) {
     dropTemporary(a);
     dropTemporary(b);
-    if (reason) *reason = std::strerror(error);
+    failure = std::string(std::strerror(error)) + "; both earlier files are kept as they were";
+    if (reason) *reason = failure.c_str();
     return false;
   }
   releaseSlot(a.slot);
@@ -600,7 +602,8 @@ bool commitReplacementPair(std::FILE* first, std::FILE* second, const char** rea
   }
   dropTemporary(b);
   unlink(b.name.c_str());
-  if (reason) *reason = std::strerror(error);
+  failure = std::string(std::strerror(error)) + "; the first file is written, the second's earlier file removed";
+  if (reason) *reason = failure.c_str();
   return false;
 }
 

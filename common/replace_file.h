@@ -75,7 +75,8 @@ bool commitReplacement(std::FILE* f, const char** reason = nullptr);
 // before either is renamed, so a failed write keeps both previous files.
 // When the second cannot be renamed after the first was, the second's
 // previous file is removed, so that it never stands beside the new first.
-// False on any failure, with the reason.
+// False on any failure, with the reason and what stands now (valid until
+// the next call).
 bool commitReplacementPair(std::FILE* first, std::FILE* second, const char** reason = nullptr);
 
 // commitReplacement; a failure is logged ("Error: could not write the

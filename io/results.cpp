@@ -444,9 +444,9 @@ void writeResultFile(int /*caller: changes nothing*/) {
   } else {
     const char* reason = "";
     if (!commitReplacementPair(f, profile, &reason))
-      stopRun(-3, "Error: could not write the '%s' file with its cyclic profile '%s' (%s); %s, and no profile of "
-                  "another result stands beside it\n",
-              name, profileName, reason, whatIsKept(name));
+      stopRun(-3, "Error: could not write the '%s' file with its cyclic profile '%s' (%s); no profile of another "
+                  "result stands beside it\n",
+              name, profileName, reason);
   }
   std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", name);
 }
