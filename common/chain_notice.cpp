@@ -50,13 +50,24 @@ void appendToLearntLog(const std::string& path, const LogPlace& place, const std
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == place.device &&
       static_cast<std::uint64_t>(st.st_ino) == place.inode) {
-    const ssize_t written = write(fd, line.data(), line.size());
-    (void)written;
+    appendWholeLine(fd, line);
   }
   close(fd);
 }
 
 }  // namespace
+
+bool appendWholeLine(int fd, const std::string& line) {
+  const ssize_t written = write(fd, line.data(), line.size());
+  if (written >= 0 && static_cast<std::size_t>(written) == line.size()) return true;
+  if (written <= 0) return false;
+  // Cut back to where the write began, where nothing was appended after it
+  // (the partner writes its own log meanwhile).
+  const off_t end = lseek(fd, 0, SEEK_CUR);
+  struct stat st;
+  if (end >= written && fstat(fd, &st) == 0 && st.st_size == end) (void)!ftruncate(fd, end - written);
+  return false;
+}
 
 void learnChainLogs() {
   if (!chainOfProcesses()) return;

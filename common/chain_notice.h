@@ -23,4 +23,9 @@ void learnChainLogs();
 // host) is left alone; nothing is created and no link is followed.
 void tellChainPartners(int status, const char* meaning, const std::string& reason);
 
+// Appends `line` to the file open at `fd` (O_APPEND) in one write. A write
+// cut short (a full disk) is cut back to where it began, so the file ends on
+// its last whole line. True when the whole line was written.
+bool appendWholeLine(int fd, const std::string& line);
+
 }  // namespace quelm

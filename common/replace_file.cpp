@@ -548,6 +548,65 @@ bool commitReplacement(std::FILE* f, const char** reason) {
   return false;
 }
 
+namespace {
+
+// Flushes, syncs and closes the file of `r`; 0 when its temporary holds
+// it whole, else the reason (the temporary is left for the caller).
+int finishReplacement(std::FILE* f, const Replacement& r) {
+  int error = 0;
+  if (std::ferror(f)) error = errno ? errno : EIO;
+  if (!error && std::fflush(f) != 0) error = errno;
+  if (!error && fsync(fileno(f)) != 0 && errno != EINVAL) error = errno;
+  if (std::fclose(f) != 0 && !error) error = errno;
+  if (!error && !holdsOwnTemporary(r)) error = EEXIST;
+  return error;
+}
+
+void dropTemporary(const Replacement& r) {
+  removeTemporary(r);
+  releaseSlot(r.slot);
+}
+
+}  // namespace
+
+bool commitReplacementPair(std::FILE* first, std::FILE* second, const char** reason) {
+  Replacement a, b;
+  const bool tookA = takeReplacement(first, a), tookB = takeReplacement(second, b);
+  if (!tookA || !tookB) {
+    if (tookA) std::fclose(first), dropTemporary(a);
+    if (tookB) std::fclose(second), dropTemporary(b);
+    if (reason) *reason = "not a file being replaced";
+    return false;
+  }
+  // Both whole on disk before either takes its name: a full disk or a
+  // failed write leaves both previous files.
+  const int errorA = finishReplacement(first, a);
+  const int errorB = finishReplacement(second, b);
+  int error = errorA ? errorA : errorB;
+  if (!error) error = placeFile(a);
+  static thread_local std::string failure;
+  if (error) {
+    dropTemporary(a);
+    dropTemporary(b);
+    failure = std::string(std::strerror(error)) + "; both earlier files are kept as they were";
+    if (reason) *reason = failure.c_str();
+    return false;
+  }
+  releaseSlot(a.slot);
+  // The first stands new: a second that cannot follow it must not stay
+  // beside it from the write before.
+  error = placeFile(b);
+  if (!error) {
+    releaseSlot(b.slot);
+    return true;
+  }
+  dropTemporary(b);
+  unlink(b.name.c_str());
+  failure = std::string(std::strerror(error)) + "; the first file is written, the second's earlier file removed";
+  if (reason) *reason = failure.c_str();
+  return false;
+}
+
 void commitReplacementOrStop(std::FILE* f) {
   std::string name;
   {

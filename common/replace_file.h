@@ -70,6 +70,15 @@ bool isReplacement(std::FILE* f);
 // kept and the result is false; the reason is in `reason` (when given).
 bool commitReplacement(std::FILE* f, const char** reason = nullptr);
 
+// Commits two files that belong together (a result and its side file,
+// under names of their own, not numbered): both are flushed and synced
+// before either is renamed, so a failed write keeps both previous files.
+// When the second cannot be renamed after the first was, the second's
+// previous file is removed, so that it never stands beside the new first.
+// False on any failure, with the reason and what stands now (valid until
+// the next call).
+bool commitReplacementPair(std::FILE* first, std::FILE* second, const char** reason = nullptr);
+
 // commitReplacement; a failure is logged ("Error: could not write the
 // '<name>' file (<reason>); " and what stands under the name, as
 // whatIsKept gives it) and ends the process with exit code -3.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/text_file.h"
+
 namespace quelm {
 
 // The file is read character by character. A capital E starts a point and
@@ -25,7 +27,7 @@ inline constexpr double MaxSurveyMagnitude = 1e9;
 // Z that ended the points, of the first E record beyond the characters
 // examined, or of the point at which onPoint stopped the walk.
 struct SurveyEnd {
-  enum Kind { EndOfFile, EndMark, CutRecord, NotFinite, TooLarge, BeyondLimit, Stopped } kind = EndOfFile;
+  enum Kind { EndOfFile, EndMark, CutRecord, NotFinite, TooLarge, TrailingData, BeyondLimit, Stopped } kind = EndOfFile;
   long at = -1;
   double value = 0;  // the number of a TooLarge record
 };
@@ -41,7 +43,8 @@ inline long nextSurveyPointAt(std::FILE* f) {
 // Walks the records of `file` from its reading position: onPoint(x, y, z)
 // for each point, every coordinate multiplied by `scale` and `offset` added
 // (F 225), until Z, the end of the file, a record that does not hold three
-// finite numbers within MaxSurveyMagnitude, or onPoint returning false.
+// finite numbers within MaxSurveyMagnitude and nothing more on its line
+// (recordLineEnds), or onPoint returning false.
 template <class OnPoint>
 SurveyEnd walkSurveyPoints(std::FILE* file, double scale, double offset, OnPoint onPoint) {
   for (long seen = 0; seen < MaxSurveyCharacters; ++seen) {
@@ -57,6 +60,7 @@ SurveyEnd walkSurveyPoints(std::FILE* file, double scale, double offset, OnPoint
         if (!std::isfinite(x)) return {SurveyEnd::NotFinite, at};
         if (std::fabs(x) > MaxSurveyMagnitude) return {SurveyEnd::TooLarge, at, x};
       }
+      if (!recordLineEnds(file)) return {SurveyEnd::TrailingData, at};
       if (!onPoint(v[0], v[1], v[2])) return {SurveyEnd::Stopped, at};
     } else if (c == 'S') {
       // Its numbers may hold a capital E (1E3): read them as numbers.

@@ -18,6 +18,20 @@ inline bool moreDataInFile(std::FILE* f) {
   return false;
 }
 
+// After a record's last value: passes over the blanks of its line and tells
+// whether the line ends there (or the file does) or goes on with a word (a
+// comment, or the next record of a reader whose records start with a
+// letter). A number, a sign, a point or any other byte after the record (an
+// extra column, digits run on, bytes that are not text) is data the record
+// does not take. The reading position is left at what follows the blanks.
+inline bool recordLineEnds(std::FILE* f) {
+  int c = std::fgetc(f);
+  while (c == ' ' || c == '\t' || c == '\r') c = std::fgetc(f);
+  if (c == EOF) return true;
+  std::ungetc(c, f);
+  return c == '\n' || (c < 128 && std::isalpha(c));
+}
+
 // Closes a file that a reader has open on every path out of the reader,
 // including an error stop that returns instead of ending the process (fuzz
 // builds).
@@ -30,6 +44,15 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 // the range of a double, which the formatted reads give as inf.
 inline bool allFinite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Bound of a plausible value of a field read from a restart or side file (a
+// velocity, a pressure, a flux, a roughness, a concentration): a finite
+// value beyond it comes from a damaged file, and its square or product with
+// another overflows in the first iteration, far from the file.
+inline constexpr double MaxValueMagnitude = 1e12;
+inline bool allPlausible(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::fabs(v) <= MaxValueMagnitude; });
 }
 
 // Bounds of a plausible level and of a plausible horizontal coordinate, in

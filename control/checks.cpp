@@ -116,7 +116,7 @@ void takeLevelsFromBedPoints() {
     return ++points < MaxBedPoints;
   });
   if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::NotFinite || end.kind == SurveyEnd::TooLarge ||
-      end.kind == SurveyEnd::BeyondLimit)
+      end.kind == SurveyEnd::TrailingData || end.kind == SurveyEnd::BeyondLimit)
     logWrite("Warning: without W 1 the water level and the level table (G 3) come from the bed points of "
              "geodata, which end at %s: it is not a point \"E x y z\" of three finite numbers, so only the %ld "
              "points before it count\n",

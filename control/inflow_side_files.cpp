@@ -225,6 +225,19 @@ void readCyclicFile() {
   std::fclose(f);
 }
 
+// The line (from 1) of the character at `offset` of `f`; the reading
+// position is moved.
+long lineOfOffset(FILE* f, long offset) {
+  std::rewind(f);
+  long line = 1;
+  for (long at = 0; at < offset; ++at) {
+    const int c = std::fgetc(f);
+    if (c == EOF) break;
+    if (c == '\n') ++line;
+  }
+  return line;
+}
+
 // Records "D i k" with five values; the end of the file ends the records.
 // Every record must be whole: a header that cannot be read (a cut record, a
 // title line, a letter other than D) is refused with its place, because
@@ -268,12 +281,18 @@ void readInflowFile() {
     double v[5];
     if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5 ||
         !allFinite({v[0], v[1], v[2], v[3], v[4]})) {
+      // "for line" gives the point (i, k); the file's own line of the values
+      // is said too where they run on to a later line than the record's.
+      const long stoppedLine = std::feof(f) ? 0 : lineOfOffset(f, std::ftell(f));
       const std::string where = recordPlace(f, at);
+      const long recordLine = lineOfOffset(f, at);
+      const std::string later =
+          stoppedLine > recordLine ? "; its values stop on line " + std::to_string(stoppedLine) : "";
       stopRun(-3,
               "Error in reading inflow file for line: %d %d\n"
               "Note that five floating point numbers must be given\n"
-              "Record %ld, %s\n",
-              i, k, records + 1, where.c_str());
+              "Record %ld, %s%s\n",
+              i, k, records + 1, where.c_str(), later.c_str());
     }
     const double speed = std::max(std::fabs(v[0]), std::fabs(v[1]));
     if (const std::string fault = profileValueFault(std::max(speed, std::fabs(v[2])), v[3], v[4]); !fault.empty()) {

@@ -2,6 +2,7 @@
 // read, the grid rebuilt from its levels, then the flow result file read.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
@@ -96,12 +97,14 @@ template <typename... Index>
 // them would differ from the one stored.
 template <typename... Index>
 void checkValues(std::FILE* f, std::initializer_list<double> values, const char* kind, Index... index) {
-  if (allFinite(values)) return;
+  if (allPlausible(values)) return;
   char what[160];
   if constexpr (sizeof...(Index) == 2)
-    std::snprintf(what, sizeof what, "a value of %s (%d, %d) is not a finite number", kind, index...);
+    std::snprintf(what, sizeof what, "a value of %s (%d, %d) is not a finite number within %g", kind, index...,
+                  MaxValueMagnitude);
   else
-    std::snprintf(what, sizeof what, "a value of %s %d is not a finite number", kind, index...);
+    std::snprintf(what, sizeof what, "a value of %s %d is not a finite number within %g", kind, index...,
+                  MaxValueMagnitude);
   refuseBedres(f, what);
 }
 
@@ -128,6 +131,18 @@ bool valueFollowsOnLine(std::FILE* f) {
                 "of the run that wrote it",
                 b, found, wanted, layers, GSets.NoSizes);
   refuseBedres(f, what);
+}
+
+// The restart mark of the file being read ("" when it has none).
+std::string BedresMark;
+
+std::string bedresInputName() {
+  char name[FileNameSize];
+  if (MpiBlock >= 1)
+    std::snprintf(name, sizeof name, "bedres.mpi%d", MpiBlock);
+  else
+    std::snprintf(name, sizeof name, "bedres");
+  return name;
 }
 
 // The bed cells the header line of the file being read gives; -1 when the
@@ -177,13 +192,27 @@ void writeBedres() {
       for (int slot = 0; slot <= GSets.NoSizes; ++slot) std::fprintf(f, "%lf ", BSedDistrib[layers[n]][slot][b]);
     std::fprintf(f, "\n");
   }
+  // The grid and moment of the restart set, after the last bed cell, where
+  // readers that stop there pass it over.
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   closeWritten(f, name);
   std::snprintf(LastBedresFileName, sizeof LastBedresFileName, "%s", name);
 }
 
 char readBedresLevels(std::FILE* f) {
-  int iter = -1;
-  BedresIter = std::fscanf(f, "Results from QUELM 2.0, iter = %d\n", &iter) == 1 && iter >= 0 ? iter : -1;
+  BedresMark = trailingRestartMark(f);
+  // The count of the run's bed steps goes on from the file's: a count below
+  // 0 or beyond an int would restart or wrap it.
+  long long iter = -1;
+  RecordAt = 0;
+  const bool iterRead = std::fscanf(f, "Results from QUELM 2.0, iter = %lld", &iter) == 1;
+  if (iterRead && (iter < 0 || iter > INT_MAX)) {
+    char what[160];
+    std::snprintf(what, sizeof what, "the iteration count %lld of the first line lies outside 0..%d", iter, INT_MAX);
+    refuseBedres(f, what);
+  }
+  std::fscanf(f, "\n");
+  BedresIter = iterRead ? static_cast<int>(iter) : -1;
   HeaderAt = RecordAt = std::ftell(f);
 
   char letter = 0;
@@ -205,6 +234,11 @@ char readBedresLevels(std::FILE* f) {
   if (n >= 6 && bedCells < 0) {
     char what[160];
     std::snprintf(what, sizeof what, "the header line gives %d bed cells, a count below 0", bedCells);
+    refuseBedres(f, what);
+  }
+  if (n >= 8 && cells < 0) {
+    char what[160];
+    std::snprintf(what, sizeof what, "the header line gives %d cells, a count below 0", cells);
     refuseBedres(f, what);
   }
   HeaderBedCells = n >= 6 ? bedCells : -1;
@@ -241,13 +275,16 @@ char readBedresLevels(std::FILE* f) {
                         GSets.NoGridJ + 1);
           refuseBedres(f, what);
         }
-        checkValues(f, {v[0], v[1], v[2], v[3], v[4]}, "grid point", fi, fj);
+        // Not a number at all first, then a level beyond its bound, then any
+        // other value beyond the bound of a value.
+        if (!allFinite({v[0], v[1], v[2], v[3], v[4]})) checkValues(f, {v[0], v[1], v[2], v[3], v[4]}, "grid point", fi, fj);
         if (!plausibleLevel(v[1]) || !plausibleLevel(v[2]) || !plausibleLevel(v[3])) {
           char what[200];
           std::snprintf(what, sizeof what, "a level of grid point (%d, %d) lies beyond %g m", fi, fj,
                         MaxLevelMagnitude);
           refuseBedres(f, what);
         }
+        checkValues(f, {v[0], v[4]}, "grid point", fi, fj);
         i = fi;
         j = fj;
         GridZ[i][j][0] = v[0];
@@ -320,6 +357,13 @@ void readBedresCells(std::FILE* f, char letter) {
         double value;
         if (std::fscanf(f, "%lf", &value) != 1) refuseShort(f, "bed cell", b);
         checkValues(f, {value}, "bed cell", b);
+        // A thickness or a fraction below 0 is no bed.
+        if (value < 0) {
+          char what[160];
+          std::snprintf(what, sizeof what, "the line of bed cell %d gives layer %d a %s of %g, below 0", b, layers[n],
+                        slot == 0 ? "thickness" : "fraction", value);
+          refuseBedres(f, what);
+        }
         BSedDistrib[layers[n]][slot][b] = value;
         ++found;
       }
@@ -330,9 +374,9 @@ void readBedresCells(std::FILE* f, char letter) {
     }
     std::fscanf(f, "\n");
   }
-  // More than white space after the last bed cell (an extra record, or a
-  // second file appended) is refused, as in the result file.
-  if (moreDataInFile(f)) {
+  // More than white space and the mark after the last bed cell (an extra
+  // record, or a second file appended) is refused, as in the result file.
+  if (!onlyRestartMarkFollows(f)) {
     RecordAt = -1;
     const std::string where = recordPlace(f, std::ftell(f) - 1);
     char what[400];
@@ -354,10 +398,7 @@ void readres() {
   requireLogReachable();
 
   char name[FileNameSize];
-  if (MpiBlock >= 1)
-    std::snprintf(name, sizeof name, "bedres.mpi%d", MpiBlock);
-  else
-    std::snprintf(name, sizeof name, "bedres");
+  std::snprintf(name, sizeof name, "%s", bedresInputName().c_str());
   std::FILE* f = openOptionalInputFile(name);
   requireRestartOnEveryBlock(name, f != nullptr, ENOENT, 'R');
   if (!f) {
@@ -398,6 +439,8 @@ void readres() {
     }
     readBedresCells(f, letter);
     std::fclose(f);
+    // The grid is the one built from the file's levels by now.
+    checkRestartMark(name, BedresMark);
   }
   readResultFile();
 }

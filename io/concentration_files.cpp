@@ -7,6 +7,7 @@
 // from a file of another grid.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/input_file.h"
@@ -26,6 +28,7 @@
 #include "io/chain_joint.h"
 #include "io/io.h"
 #include "io/output_files.h"
+#include "io/restart.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -89,6 +92,7 @@ class LineFile {
 
   long line() const { return line_; }
   const char* name() const { return name_; }
+  const std::string& text() const { return text_; }
 
   [[noreturn]] void __attribute__((format(printf, 2, 3))) refuse(const char* fmt, ...) const {
     char what[300];
@@ -135,9 +139,38 @@ class LineFile {
   long line_ = 0;
 };
 
+// The lowest value of each column of a file of concentrations, its line and
+// the column's largest value. A transport scheme may undershoot below 0 by a
+// small part of the largest concentration; a value further below 0 is no
+// concentration (a damaged file, or a sign lost).
+struct ConcentrationRange {
+  std::vector<char> checked;  // columns that hold concentrations
+  std::vector<double> lowest, highest;
+  std::vector<long> lowestLine;
+  explicit ConcentrationRange(std::vector<char> columns)
+      : checked(std::move(columns)), lowest(checked.size(), 0.0), highest(checked.size(), 0.0),
+        lowestLine(checked.size(), 0) {}
+  void note(int k, double v, long line) {
+    if (v < lowest[k]) lowest[k] = v, lowestLine[k] = line;
+    highest[k] = std::max(highest[k], v);
+  }
+};
+constexpr double MaxUndershoot = 0.01;
+
+void refuseNegativeConcentrations(const LineFile& in, const ConcentrationRange& range) {
+  for (std::size_t k = 0; k < range.checked.size(); ++k)
+    if (range.checked[k] && range.lowest[k] < -MaxUndershoot * range.highest[k])
+      in.refuse("line %ld: the concentration %g of component %zu lies below 0 by more than %g of the largest, %g: no "
+                "concentration\n",
+                range.lowestLine[k], range.lowest[k], k, MaxUndershoot, range.highest[k]);
+}
+
 // Reads one line of `values` numbers per cell into rows[0..values-1][cell],
-// and into `copy` when it is given and allocated. The file must end there.
-void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double>* copy) {
+// and into `copy` when it is given and allocated; the values of the columns
+// `range` checks are refused below 0 beyond an undershoot. The file must end
+// there, or with a restart mark line when `mark` is given (which gets it).
+void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double>* copy,
+                   ConcentrationRange* range = nullptr, std::string* mark = nullptr) {
   for (int c = 1; c <= NoCells; ++c) {
     if (!in.next()) in.refuse("the file ends before the line of cell %d of %d\n", c, NoCells);
     char what[40];
@@ -145,11 +178,19 @@ void readCellLines(LineFile& in, int values, Table2<double>& rows, Table2<double
     in.expectFields(values, what);
     for (int k = 0; k < values; ++k) {
       const double v = in.number(k);
+      if (range) range->note(k, v, in.line());
       rows[k][c] = v;
       if (copy && copy->allocated()) (*copy)[k][c] = v;
     }
   }
-  if (in.next()) in.refuse("line %ld lies beyond the lines of the %d cells of the grid\n", in.line(), NoCells);
+  if (range) refuseNegativeConcentrations(in, *range);
+  if (!in.next()) return;
+  if (mark && isRestartMarkLine(in.text().c_str())) {
+    *mark = in.text();
+    while (!mark->empty() && std::isspace(static_cast<unsigned char>(mark->back()))) mark->pop_back();
+    if (!in.next()) return;
+  }
+  in.refuse("line %ld lies beyond the lines of the %d cells of the grid\n", in.line(), NoCells);
 }
 
 // Opens a restart file for reading (for letter `letter`). A missing one sets
@@ -179,7 +220,14 @@ void readCompres() {
   std::FILE* f = openRestart(name, "could not open '%s' file ", 'O');
   if (!f) return;
   LineFile in(f, name);
-  readCellLines(in, FSets.NoComponents, Ccomp, nullptr);
+  // Every component is a concentration but the water temperature (component
+  // 0 with F 67 1), which may lie below 0 degrees.
+  std::vector<char> concentrations(static_cast<std::size_t>(FSets.NoComponents), 1);
+  if (FSets.TemperatureFlag == kTemperatureComponent && !concentrations.empty()) concentrations[0] = 0;
+  ConcentrationRange range(std::move(concentrations));
+  std::string mark;
+  readCellLines(in, FSets.NoComponents, Ccomp, nullptr, &range, &mark);
+  checkRestartMark(name, mark);
   ComponentsRestarted = true;
   setStatus("have read '%s' file ", name);
 }
@@ -388,6 +436,8 @@ int writeCompres() {
     for (int k = 0; k < FSets.NoComponents; ++k) std::fprintf(f, "%.16e ", Ccomp[k][c]);
     std::fprintf(f, "\n");
   }
+  // The grid and moment of the restart set, after the last cell.
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
   setStatus("have written '%s' file ", name);
   return 0;

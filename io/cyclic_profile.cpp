@@ -2,6 +2,8 @@
 // read back with it: the profile is taken from the downstream cross-section
 // only every F 174 iterations, so a run continued from a result needs the
 // profile the interrupted run held to go on as that run would have.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,15 +37,30 @@ bool profileKept() { return FSets.CyclicInterval > 0 && CyclicFlag == 0; }
 
 std::string cyclicProfileName(const char* resultName) { return std::string(resultName) + ".cyclic"; }
 
-void writeCyclicProfile(const char* resultName) {
-  if (!profileKept() || !CyclicProfileHeld) return;
-  const std::string name = cyclicProfileName(resultName);
-  std::FILE* f = openOrStop(name.c_str(), "cannot open file '%s' ");
+std::FILE* writeCyclicProfile(const char* resultName, bool numbered, char* name, std::size_t size) {
+  if (!profileKept() || !CyclicProfileHeld) return nullptr;
+  std::FILE* f;
+  if (numbered) {
+    f = createNumbered(name, size, "result.", "result.mpi%d.", 4, ".cyclic");
+  } else {
+    std::snprintf(name, size, "%s", cyclicProfileName(resultName).c_str());
+    f = openOrStop(name, "cannot open file '%s' ");
+  }
   const int top = cyclicProfileTop(GSets.NoGridK);
   std::fprintf(f, "Cyclic profile at %.17g seconds, iter = %d, levels = %d\n", Time, CyclicCountBefore + Iter, top);
   for (int l = 1; l <= top; ++l)
     std::fprintf(f, "%d %.17g %.17g %.17g\n", l, CyclicU[l], CyclicK[l], CyclicE[l]);
-  closeWritten(f, name.c_str());
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
+  return f;
+}
+
+void removeStaleCyclicProfile(const char* resultName) {
+  const std::string name = cyclicProfileName(resultName);
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (std::remove(name.c_str()) == 0)
+    logWrite("Removed the cyclic profile '%s' of an earlier result: the result '%s' written now holds no profile\n",
+             name.c_str(), resultName);
 }
 
 void readCyclicProfile(const char* resultName) {
@@ -56,6 +73,7 @@ void readCyclicProfile(const char* resultName) {
              name.c_str());
     return;
   }
+  const std::string mark = trailingRestartMark(f);
   double time = 0;
   int count = 0, levels = 0;
   char line[200] = {0};
@@ -72,8 +90,9 @@ void readCyclicProfile(const char* resultName) {
              name.c_str(), levels, top);
     return;
   }
-  // The result's first line gives its time to the microsecond.
-  if (ResultFileTime >= 0 && std::fabs(time - ResultFileTime) > 1e-6) {
+  // A file without its mark: the result's first line gives its time to the
+  // microsecond.
+  if (mark.empty() && ResultFileTime >= 0 && std::fabs(time - ResultFileTime) > 1e-6) {
     std::fclose(f);
     logWrite("Warning: the cyclic profile '%s' was written at %.17g s, the result at %.17g s: it belongs to another "
              "result and is not used; the profile is taken afresh\n",
@@ -91,11 +110,13 @@ void readCyclicProfile(const char* resultName) {
                        line[used] == '\0' && number == l;
     if (!whole)
       refuseProfile(f, at, name.c_str(), ("the line of level " + std::to_string(l) + " is missing or incomplete").c_str());
-    if (!allFinite({u[l], k[l], e[l]}))
-      refuseProfile(f, at, name.c_str(), ("a value of level " + std::to_string(l) + " is not a finite number").c_str());
+    if (!allPlausible({u[l], k[l], e[l]}))
+      refuseProfile(f, at, name.c_str(),
+                    ("a value of level " + std::to_string(l) + " is not a finite number within 1e12").c_str());
   }
-  if (moreDataInFile(f)) refuseProfile(f, std::ftell(f) - 1, name.c_str(), "it holds more than its levels");
+  if (!onlyRestartMarkFollows(f)) refuseProfile(f, std::ftell(f) - 1, name.c_str(), "it holds more than its levels");
   std::fclose(f);
+  checkRestartMark(name.c_str(), mark);
   for (int l = 1; l <= top; ++l) {
     CyclicU[l] = u[l];
     CyclicK[l] = k[l];

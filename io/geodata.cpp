@@ -73,6 +73,15 @@ int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
             "or level\n",
             name.c_str(), count + 1, where.c_str(), end.value, MaxSurveyMagnitude);
   }
+  if (end.kind == SurveyEnd::TrailingData) {
+    const std::string where = recordPlace(data, end.at);
+    std::fclose(data);
+    std::fclose(log);
+    stopRun(-4,
+            "Error in file %s: point %d, %s, holds more than its x, y and z on its line: an extra column, or "
+            "bytes that are not numbers\n",
+            name.c_str(), count + 1, where.c_str());
+  }
   if (end.kind == SurveyEnd::CutRecord || end.kind == SurveyEnd::BeyondLimit) {
     const std::string where = recordPlace(data, end.at);
     std::fclose(log);

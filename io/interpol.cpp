@@ -120,6 +120,13 @@ bool readInterpolTable() {
               "%s: every capital M starts a point and must be followed by its x and y\n",
               count + 1, where.c_str(), read != 2 ? "does not hold two numbers" : "holds a number that is not finite");
     }
+    if (!recordLineEnds(f)) {
+      const std::string where = recordPlace(f, at);
+      stopRun(-1,
+              "Error in interpol file: M data set %d, %s,\n"
+              "holds more than its x and y on its line: an extra column, or bytes that are not numbers\n",
+              count + 1, where.c_str());
+    }
     InterpolX[count] = x;
     InterpolY[count] = y;
     ++count;

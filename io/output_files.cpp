@@ -30,7 +30,8 @@ constexpr const char* ReplacedNames[] = {
     "koosurf", "koosurf.mpi#",
     // flow results and restart files
     "result", "result.mpi#", "result.csh", "result.mpi#.csh", "result.diverged", "result.mpi#.diverged", "result.#",
-    "result.mpi#.#", "resultb", "resultb.mpi#", "resultb.diverged", "resultb.mpi#.diverged", "bedres.t",
+    "result.mpi#.#", "result.cyclic", "result.mpi#.cyclic", "result.#.cyclic", "result.mpi#.#.cyclic",
+    "resultb.cyclic", "resultb.mpi#.cyclic", "resultb", "resultb.mpi#", "resultb.diverged", "resultb.mpi#.diverged", "bedres.t",
     "bedres.mpi#.t", "bedres.diverged", "bedres.mpi#.diverged", "bedres.#", "bedres.mpi#.#",
     // sediment and quality files
     "compres", "compres.#", "compres.mpi#", "compres.mpi#.#", "con2res.new", "con2res.mpi#.new", "con2res.#", "con2res.mpi#.#", "fracres.new",

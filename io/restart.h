@@ -2,10 +2,37 @@
 // dispatcher and letter R.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 namespace quelm {
+
+// A restart set (result, its cyclic profile, bedres, compres) belongs to
+// one grid and one moment. Each file carries a line saying which: the
+// distinct plan positions of the grid's points, their levels, the time and
+// the iteration it was written at (restartMarkLine, of the grid in memory).
+std::string restartMarkLine();
+bool isRestartMarkLine(const char* text);
+
+// Checks the mark of a restart file being read (empty: the file has none,
+// as files written before the mark; logged as a warning). A damaged mark, a
+// grid of other plan positions and a moment other than that of the set's
+// first marked file end the process with -3 naming the file and what
+// differs; other levels (a surface or bed that moved) are logged.
+void checkRestartMark(const char* file, const std::string& line);
+
+// Starts a new restart set: the next marked file read is its first.
+void forgetRestartSet();
+
+// The mark standing as the last line of an opened file ("" when none); the
+// reading position is kept.
+std::string trailingRestartMark(std::FILE* f);
+
+// After a file's last record: true when nothing follows but white space and
+// at most the mark line; false, just past the first character of what
+// follows, otherwise.
+bool onlyRestartMarkFollows(std::FILE* f);
 
 // Reads the flow result file back ("result", "result.mpiN", or the binary
 // "resultb" with F 48 15): the second half of letter R.
@@ -17,8 +44,17 @@ void readResultFile();
 // leaves the profile to be taken afresh (logged); a damaged one ends the
 // process with exit code -3.
 std::string cyclicProfileName(const char* resultName);
-void writeCyclicProfile(const char* resultName);
 void readCyclicProfile(const char* resultName);
+
+// Opens and writes the profile of the result `resultName` (numbered: the
+// family "result.NNNN.cyclic", placed with the result's set), its name to
+// `name`; the caller commits it with the result. Null when the run holds no
+// profile to write.
+std::FILE* writeCyclicProfile(const char* resultName, bool numbered, char* name, std::size_t size);
+
+// Removes "<result>.cyclic" left by an earlier write, when the result just
+// written holds no profile: it belongs to the result replaced.
+void removeStaleCyclicProfile(const char* resultName);
 
 // The note of a run whose last result (letter M) holds another number of
 // cells than the grid file it read or wrote (letters U, H), as when a moving

@@ -18,6 +18,7 @@
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/ordered_lines.h"
+#include "common/replace_file.h"
 #include "common/stop.h"
 #include "common/text_file.h"
 #include "io/chain_joint.h"
@@ -53,6 +54,9 @@ void writeText(std::FILE* f) {
   std::fprintf(f, "Residuals: %lf %lf %lf %lf %lf %lf\n", MaxResidual[1], MaxResidual[2], MaxResidual[3],
                MaxResidual[4], MaxResidual[5], MaxResidual[6]);
   std::fprintf(f, "Roughness : %lf\n", Roughness);
+  // The grid and moment of the restart set, where readers pass over lines
+  // without U, C and F.
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   std::fprintf(f, "U %d %d %d %d %d %d\n", NoPoints, NoCells3D, NoSurface3D, NoBlocks3D, NoConnections3D,
                NoConnSurfaces3D);
   std::fprintf(f, " i     u     v     w     k    e     p\n");
@@ -242,11 +246,30 @@ void readWrittenTime(std::FILE* f) {
   std::fseek(f, start, SEEK_SET);
 }
 
+// The restart mark among the lines before the size line ("" when none);
+// the reading position is kept.
+std::string markInHead(std::FILE* f) {
+  const long start = std::ftell(f);
+  std::string mark;
+  char line[700];
+  for (int n = 0; n < 6 && std::fgets(line, sizeof line, f); ++n) {
+    if (line[0] == 'U') break;
+    if (isRestartMarkLine(line)) {
+      mark = line;
+      while (!mark.empty() && std::isspace(static_cast<unsigned char>(mark.back()))) mark.pop_back();
+      break;
+    }
+  }
+  std::fseek(f, start, SEEK_SET);
+  return mark;
+}
+
 // Reads the text file. Returns the number of C lines read. A file of another
 // grid (logged with the size messages), a record cut short and a file that
 // misses the values of a cell or surface end the process with -1.
 int readText(std::FILE* f, const char* name) {
   readWrittenTime(f);
+  const std::string mark = markInHead(f);
   const long long stepLimit = static_cast<long long>(GSets.NoGridI) * GSets.NoGridJ * (GSets.NoGridK + 1LL) * 20LL;
   TextRecords read;
   int cellLines = 0;
@@ -263,7 +286,8 @@ int readText(std::FILE* f, const char* name) {
       if (!isSurface(s)) refuseRecord(f, at, name, "surface %d lies outside 1..%d", s, NoSurface);
       if (n < 2 || !recordEnded(f)) refuseRecord(f, at, name, "the line of surface %d is incomplete", s);
       // nan, inf and numbers beyond the range of a double (read as inf).
-      if (!std::isfinite(flux)) refuseRecord(f, at, name, "the flux of surface %d is not a finite number", s);
+      if (!allPlausible({flux}))
+        refuseRecord(f, at, name, "the flux of surface %d is not a finite number within %g", s, MaxValueMagnitude);
       Fflux[s] = flux;
       read.surfaces[s] = 1;
       // The last surface ends a file of the writer: anything after it is
@@ -292,8 +316,8 @@ int readText(std::FILE* f, const char* name) {
       if (n < 1) continue;
       if (!isCell(c)) refuseRecord(f, at, name, "cell %d lies outside 1..%d", c, NoCells);
       if (n < 7 || !recordEnded(f)) refuseRecord(f, at, name, "the line of cell %d is incomplete", c);
-      if (!allFinite({u, v, w, k, eps, p}))
-        refuseRecord(f, at, name, "a value of cell %d is not a finite number", c);
+      if (!allPlausible({u, v, w, k, eps, p}))
+        refuseRecord(f, at, name, "a value of cell %d is not a finite number within %g", c, MaxValueMagnitude);
       U[c] = u;
       V[c] = v;
       W[c] = w;
@@ -313,6 +337,7 @@ int readText(std::FILE* f, const char* name) {
   const std::string end = complete ? "" : lastLine(f);
   std::fclose(f);
   refuseUnlessComplete(read, name, end);
+  checkRestartMark(name, mark);
   return cellLines;
 }
 
@@ -341,10 +366,10 @@ void readBinary(std::FILE* f, const char* name) {
   // read are never used.
   for (int c = 1; c <= NoCells; ++c)
     for (const Vec1<double>* a : BinaryCellArrays)
-      if (!std::isfinite((*a)[c]))
+      if (!allPlausible({(*a)[c]}))
         stopRun(-4, "Error reading '%s' file\nA value of cell %d is not a finite number\n", name, c);
   for (int s = 1; s <= NoSurface; ++s)
-    if (!std::isfinite(Fflux[s]))
+    if (!allPlausible({Fflux[s]}))
       stopRun(-4, "Error reading '%s' file\nThe flux of surface %d is not a finite number\n", name, s);
 }
 
@@ -390,10 +415,12 @@ void writeResultFile(int /*caller: changes nothing*/) {
   const bool binary = binaryResult();
   char name[FileNameSize];
   std::FILE* f;
+  bool numbered = false;
   if (DebugDumpFlag == kDivergedFieldWritten) {
     processFileName(name, sizeof name, "result", ".csh");
     f = openOrStop(name, "cannot open file 'result' ", binary);
   } else if (numberedOutput()) {
+    numbered = true;
     f = createNumbered(name, sizeof name, "result.", "result.mpi%d.", 4, "", binary);
   } else {
     std::snprintf(name, sizeof name, "%s", plainResultFileName().c_str());
@@ -403,9 +430,25 @@ void writeResultFile(int /*caller: changes nothing*/) {
     writeBinary(f);
   else
     writeText(f);
-  closeWritten(f, name);
+  // The cyclic profile goes with the result, as one: both or neither.
+  const bool restartResult = DebugDumpFlag != kDivergedFieldWritten && !WritingDivergedField;
+  char profileName[FileNameSize];
+  std::FILE* profile = restartResult ? writeCyclicProfile(name, numbered, profileName, sizeof profileName) : nullptr;
+  if (!profile) {
+    closeWritten(f, name);
+    if (restartResult && !numbered) removeStaleCyclicProfile(name);
+  } else if (numbered) {
+    // The set of the write places both under one number.
+    closeWritten(f, name);
+    closeWritten(profile, profileName);
+  } else {
+    const char* reason = "";
+    if (!commitReplacementPair(f, profile, &reason))
+      stopRun(-3, "Error: could not write the '%s' file with its cyclic profile '%s' (%s); no profile of another "
+                  "result stands beside it\n",
+              name, profileName, reason);
+  }
   std::snprintf(LastResultFileName, sizeof LastResultFileName, "%s", name);
-  if (DebugDumpFlag != kDivergedFieldWritten && !WritingDivergedField) writeCyclicProfile(name);
 }
 
 std::string plainResultFileName() {

@@ -21,6 +21,7 @@
 #include "common/input_file.h"
 #include "common/log.h"
 #include "common/stop.h"
+#include "common/text_file.h"
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
@@ -110,6 +111,11 @@ class TimeiReader {
         default: break;
       }
       if (code != 0) return code;
+      // A record takes its values and nothing more on the line it ends on.
+      if (ch != 0 && std::strchr("HIJMNDQCO", ch) && !recordLineEnds(f_))
+        return fail(8, "The " + std::string(1, record_) + " data set no. " + std::to_string(records_) +
+                           " holds more than its values on its line: an extra column, or bytes that are not "
+                           "numbers");
     }
     return checkCompleted();
   }
@@ -529,10 +535,17 @@ class TimeiReader {
     return 0;
   }
 
+  // The next field, wholly an integer of an int's range: of "1e300" a plain
+  // read would take the 1 and read "e300" as the next item.
+  bool integerField(int& value) {
+    char text[32] = "";
+    return std::fscanf(f_, "%31s", text) == 1 && wholeInteger(text, value);
+  }
+
   int readItem(TimeoRec& r, int k) {
     char letter = 0;
     int number = 0;
-    if (std::fscanf(f_, "%c %d", &letter, &number) != 2 || number < 0) {
+    if (std::fscanf(f_, "%c", &letter) != 1 || !integerField(number) || number < 0) {
       detail_ = "The O data set gives " + std::to_string(r.itemCount) + " items, but item " + std::to_string(k + 1) +
                 " is not a letter followed by a cell number of 0 or more (the file ends, or the item is cut short); "
                 "an item is one of the letters " + MonitorLetters + " and its cell (z and h: two grid line "
@@ -547,7 +560,7 @@ class TimeiReader {
     int index = 0;
     if (letter == 'z' || letter == 'h') {
       int j = 0;
-      if (std::fscanf(f_, "%d", &j) != 1) {
+      if (!integerField(j)) {
         detail_ = "Item " + std::string(1, letter) + " " + std::to_string(number) +
                   " of the O data set gives one grid line number: " + std::string(1, letter) +
                   " takes two, i and j (for example \"" + std::string(1, letter) + " 5 3\")\n";
@@ -563,7 +576,7 @@ class TimeiReader {
       r.gridJ[k] = j;
     } else {
       if (letter == 'c' || letter == 'q') {
-        const bool read = std::fscanf(f_, "%d", &index) == 1;
+        const bool read = integerField(index);
         const bool fits = letter == 'c' ? index >= 0 && index <= GSets.NoSizes : index >= 0 && index < FSets.NoComponents;
         if (!read || !fits) {
           const std::string range =

@@ -252,6 +252,8 @@ std::vector<std::string> plainResultNames() {
     if (wanted && !name.empty()) names.push_back(name);
   };
   add(writeFileAsked(kWriteResultFile), plainResultFileName());
+  // Its cyclic profile is written with it, or an earlier one removed.
+  if (!plainResultFileName().empty()) add(writeFileAsked(kWriteResultFile), plainResultFileName() + ".cyclic");
   add(tecplotPlanAsked(), plainViewerFileName(ViewerFile::TecplotPlan));
   add(tecplotFEAsked(), plainViewerFileName(ViewerFile::TecplotCells));
   add(paraView3DAsked(), plainViewerFileName(ViewerFile::ParaView3D));

@@ -169,6 +169,14 @@ class VegdataReader {
     stopRun(code, "Error in vegdata file, %s: %s\n", where.c_str(), reason);
   }
 
+  // A record takes its values and nothing more on the line it ends on.
+  void requireRecordEnd(char letter) {
+    if (!recordLineEnds(f_))
+      refuse(-4, "the %c record holds more than its values on its line: an extra column, or bytes that are not "
+                 "numbers",
+             letter);
+  }
+
   // A record before the first T record belongs to time step 0, so that a T
   // record after it starts step 1.
   int storeStep() {
@@ -194,8 +202,10 @@ class VegdataReader {
 
   void readTime() {
     double time = 0;
-    if (std::fscanf(f_, "%lf", &time) != 1 || !std::isfinite(time))
-      refuse(-4, "the time of T record %d cannot be read", iTime + 2);
+    if (std::fscanf(f_, "%lf", &time) != 1 || !allPlausible({time}))
+      refuse(-4, "the time of T record %d cannot be read as a finite number within %g s", iTime + 2,
+             MaxValueMagnitude);
+    requireRecordEnd('T');
     if (iTime + 1 >= FSets.NoVegTimeSteps) {
       logWrite("Error in Vegdata file: number of time steps is larger than what is given on the F 201 data set\n");
       refuse(-4, "T record %d is beyond the %d time steps of F 201", iTime + 2, FSets.NoVegTimeSteps);
@@ -216,6 +226,7 @@ class VegdataReader {
       sharedLogWrite("Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n");
       refuse(-5, "the U record does not give F 201's counts %d %d %d", FSets.NoVegVariables, FSets.NoVegLevels, FSets.NoVegTimeSteps);
     }
+    requireRecordEnd('U');
     VegURecordRead = 1;
   }
 
@@ -235,14 +246,15 @@ class VegdataReader {
     for (int v = 0; v <= FSets.NoVegVariables; ++v)
       for (int k = 0; k < FSets.NoVegLevels; ++k) {
         double x = 0;
-        if (std::fscanf(f_, "%lf", &x) != 1 || !std::isfinite(x)) {
+        if (std::fscanf(f_, "%lf", &x) != 1 || !allPlausible({x})) {
           sharedLogWrite("Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n", i_, j_, step, v,
                          k);
-          refuse(-7, "value %d of variable %d of the C record for column (%d,%d) is not a finite number", k + 1, v,
-                 i_, j_);
+          refuse(-7, "value %d of variable %d of the C record for column (%d,%d) is not a finite number within %g",
+                 k + 1, v, i_, j_, MaxValueMagnitude);
         }
         if (b > 0) Bveg[b][step][v][k] = x;
       }
+    requireRecordEnd('C');
     return true;
   }
 
@@ -277,6 +289,9 @@ class VegdataReader {
     for (int k = 0; k < FSets.NoVegLevels; ++k)
       if (!std::isfinite(levels_[k]) || !std::isfinite(values_[k]))
         refuseProfile("A level or a vegparam value is not a finite number\n");
+    for (int k = 0; k < FSets.NoVegLevels; ++k)
+      if (!plausibleLevel(levels_[k]) || !allPlausible({values_[k]}))
+        refuseProfile("A level lies beyond 1e6 m or a vegparam value beyond 1e12 in magnitude\n");
     for (int k = 1; k < FSets.NoVegLevels; ++k)
       if (levels_[k] < levels_[k - 1] + 1e-10) {
         sharedLogWrite("Error for cell (%d,%d) at time %d\n", i_, j_, iTime + 1);
@@ -285,6 +300,7 @@ class VegdataReader {
         refuse(-8, "%c record for column (%d,%d): levels must be given in rising order: Lev[%d] = %lf, Lev[%d] = %lf",
                letter, i_, j_, k - 1, levels_[k - 1], k, levels_[k]);
       }
+    requireRecordEnd(letter);
     std::fscanf(f_, "\n");
     VegRecordKind |= letter == 'V' ? 1 : 2;
     const int step = storeStep();
@@ -338,6 +354,11 @@ void readVegdata() {
   VegdataRead = 1;
   if (VegURecordRead == 0 && (FSets.NoVegVariables != 1 || FSets.NoVegLevels != 4 || FSets.NoVegTimeSteps != 1))
     stopRun(-6, "Error in Vegdata file, U data set is missing\n");
+  // F 115 asks for vegetation: a file without a profile would run without
+  // any, as if F 115 were not given.
+  if (VegRecordKind == 0)
+    stopRun(-4, "Error in vegdata file: it holds no V, A or C record, so no column has vegetation, while F 115 asks "
+                "for its drag\n");
   if (FSets.DebugLetter == 'D') {
     logWrite("Have read %d data sets from vegdata file\n", reader.profileRecords());
     logWrite("Last parameters: %c %d %d\n", reader.lastLetter(), reader.lastI(), reader.lastJ());

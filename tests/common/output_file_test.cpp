@@ -2,6 +2,7 @@
 // a link, a second hard link or a FIFO is replaced by a new file and its
 // target keeps its content; a plain file is appended to or started anew.
 // And the start-up sweep knows the program's own temporaries by name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "common/chain_notice.h"
 #include "common/log.h"
 #include "common/output_file.h"
 #include "common/replace_file.h"
@@ -102,6 +104,39 @@ TEST(OutputFile, AnAppendThatFailsKeepsTheLastWholeLine) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "room " << room << ": the append did not fail";
     EXPECT_EQ(work.read("vexlin"), old) << "room " << room;
   }
+}
+
+// The notice a stopping process appends to a partner's log fails the same
+// way on a full disk: the partner's log ends on its last whole line.
+TEST(OutputFile, AChainNoticeThatFailsKeepsTheLastWholeLine) {
+  const std::string old = "Iteration 12: residuals 1e-3\n";
+  const std::string line = "Error: process 2 of 2 ended the chain with status -3 (a file could not be written)\n";
+  for (const std::size_t room : {std::size_t{1}, std::size_t{40}, line.size() - 1}) {
+    CaseDir work;
+    test::InDir in(work);
+    work.write("rezizo.mpi1", old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{old.size() + room, old.size() + room};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      const int fd = open("rezizo.mpi1", O_WRONLY | O_APPEND);
+      _exit(fd >= 0 && !appendWholeLine(fd, line) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "room " << room << ": the append did not fail";
+    EXPECT_EQ(work.read("rezizo.mpi1"), old) << "room " << room;
+  }
+  CaseDir work;
+  test::InDir in(work);
+  work.write("rezizo.mpi1", old);
+  const int fd = open("rezizo.mpi1", O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(appendWholeLine(fd, line));
+  close(fd);
+  EXPECT_EQ(work.read("rezizo.mpi1"), old + line);
 }
 
 // A file that root replaces stays its owner's, with its group and mode: a

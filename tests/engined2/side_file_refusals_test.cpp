@@ -89,8 +89,56 @@ const test::RefusalCase RefusalCases[] = {
        d.write("result", test::fixtureChannelResult() + "C 1 0 0 0 0 0 0\n");
      },
      -1,
-     {"Error reading result file 'result': it holds more data after the flux of its last surface 442, line 569: "
+     {"Error reading result file 'result': it holds more data after the flux of its last surface 442, line 570: "
       "\"C 1 0 0 0 0 0 0\": the file holds records beyond the 120 cells and 442 surfaces of the grid"}},
+    // A record holds its values and nothing more on its line; a value beyond
+    // any a file of its kind holds is refused where it is read, naming it.
+    {"interpol_point_with_an_extra_column", [](const CaseDir& d) { profileRun(d, "M 10.0 1.5\nM 12.0 1.5 7\n"); },
+     -1,
+     {"Error in interpol file: M data set 2, line 2: \"M 12.0 1.5 7\",\nholds more than its x and y on its line"}},
+    {"geodata_point_with_bytes_that_are_not_text",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UV");
+       d.write("geodata", std::string("E 0 0 0.1\nE 20.5 0 0.2\x01\x02\n"));
+     },
+     -4, {"Error in file geodata: point 2, line 2: \"E 20.5 0 0.2??\", holds more than its x, y and z on its line"}},
+    {"timei_record_with_an_extra_column",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UWM", "F 33 1 5\nK 1 3 50000\n");
+       d.write("timei", "O 0 1 u 20 7\n");
+     },
+     -8,
+     {"The error is in the O data set no. 1, line 1: \"O 0 1 u 20 7\"\nThe O data set no. 1 holds more than its "
+      "values on its line"}},
+    {"timeo_item_number_not_an_integer",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UWM", "F 33 1 5\nK 1 3 50000\n");
+       d.write("timei", "O 0 2 p 1e300 u 20\n");
+     },
+     -4, {"item 1 is not a letter followed by a cell number of 0 or more"}},
+    {"vegdata_without_a_profile",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UW", "F 115 1\n");
+       d.write("vegdata", "vegetation survey of May: none found\n");
+     },
+     -4, {"Error in vegdata file: it holds no V, A or C record"}},
+    {"vegdata_value_beyond_any_vegetation",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "UW", "F 115 1\n");
+       d.write("vegdata", "V 3 3 0 0.2 0.4 0.6 1e300 1 1 1\n");
+     },
+     -8, {"A level lies beyond 1e6 m or a vegparam value beyond 1e12 in magnitude"}},
+    {"restart_result_with_a_value_beyond_any_flow",
+     [](const CaseDir& d) {
+       test::writeFixtureChannel(d, "URM");
+       std::string result = test::fixtureChannelResult();
+       const std::size_t at = result.find("\nC 5 ") + 1;
+       result.replace(at, result.find('\n', at) - at, "C 5 1e300 0 0 0 0 0");
+       d.write("result", result);
+     },
+     -1,
+     {"Error reading result file 'result': a value of cell 5 is not a finite number within 1e+12, line 12: "
+      "\"C 5 1e300 0 0 0 0 0\""}},
     {"timeo_items_a_flow_run_cannot_give",
      [](const CaseDir& d) {
        test::writeFixtureChannel(d, "UWM", "F 33 1 5\nK 1 3 50000\n");

@@ -53,7 +53,10 @@ class ConcentrationFiles : public test::InCaseDir {
   }
   // Reading compres marks the components as read for the process; the
   // next case starts as a fresh process would.
-  void TearDown() override { ComponentsRestarted = false; }
+  void TearDown() override {
+    ComponentsRestarted = false;
+    InCaseDir::TearDown();
+  }
 
   static void setBedLayers(int layers) {
     FSets.NoBedLayers = layers;
@@ -63,7 +66,7 @@ class ConcentrationFiles : public test::InCaseDir {
 
   // Values of many digits and magnitudes, different in every size and cell.
   static double concValue(int s, int c) { return (s + 0.123456789) * std::pow(10.0, -(c % 7)) * (1 + c / 37.0); }
-  static double compValue(int k, int c) { return (k == 0 ? 12.3456789 : -4.56789e-5) * (1 + c / 13.0); }
+  static double compValue(int k, int c) { return (k == 0 ? 12.3456789 : 4.56789e-5) * (1 + c / 13.0); }
 
   // Thickness and fractions of a layer of a bed cell; the fractions sum to 1.
   static double bedValue(int layer, int slot, int b) {
@@ -131,7 +134,9 @@ TEST_F(ConcentrationFiles, CompresRoundTripRestoresEveryComponent) {
   ASSERT_EQ(writeCompres(), 0);
   EXPECT_STREQ(StatusText, "have written 'compres' file ");
   const std::vector<std::string> l = lines(dir_.read("compres"));
-  ASSERT_EQ(l.size(), static_cast<size_t>(NoCells));
+  // A line per cell, then the line of the grid and moment the file belongs to.
+  ASSERT_EQ(l.size(), static_cast<size_t>(NoCells) + 1);
+  EXPECT_EQ(l.back().rfind("restart mark: plan ", 0), 0u) << l.back();
   char first[80];
   std::snprintf(first, sizeof first, "%.16e %.16e ", compValue(0, 1), compValue(1, 1));
   EXPECT_EQ(l[0], first);
@@ -318,7 +323,8 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
   FSets.FlagTSC = 1;
   const std::vector<std::string> con2res = con2resLines();
   ASSERT_EQ(writeCompres(), 0);
-  const std::vector<std::string> compres = lines(dir_.read("compres"));
+  std::vector<std::string> compres = lines(dir_.read("compres"));
+  compres.pop_back();  // its restart mark: a file as written before the mark
   const std::string fracresLine = "2 2 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5";
 
   auto with = [](std::vector<std::string> l, size_t at, const std::string& text) {
@@ -353,6 +359,9 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
        {"Error reading the 'compres' file: the file ends before the line of cell 18 of 18\n"}},
       {"compres", with(compres, 3, "nan 1"), -1,
        {"Error reading the 'compres' file: field 1 of line 4 is not a finite number\n"}},
+      {"compres", with(compres, 3, "0.5 -1e-3"), -1,
+       {"Error reading the 'compres' file: line 4: the concentration -0.001 of component 1 lies below 0 by more "
+        "than 0.01 of the largest, "}},
       {"fracres", fracresLine + "\n14 2 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -1,
        {"Error reading the 'fracres' file: line 2 names the column i = 14, j = 2 outside i 0..13, j 0..13\n"}},
       {"fracres", "2 -1 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -1,
@@ -432,7 +441,7 @@ TEST(ConcentrationLetters, ReadAndWrittenByTheRun) {
   ASSERT_EQ(test::runEngine(dir).exitCode, 1);
 
   const std::vector<std::string> c = lines(dir.read("compres"));
-  ASSERT_EQ(c.size(), 120u);
+  ASSERT_EQ(c.size(), 121u);  // and the restart mark
   EXPECT_EQ(c[7], "1.0000000000000000e+00 2.0500000000000000e+01 ");
   const std::vector<std::string> s = lines(dir.read("con2res.new"));
   ASSERT_EQ(s.size(), 121u);
@@ -448,8 +457,9 @@ TEST(ConcentrationLetters, FlowSolverWritesNumberedCompres) {
   dir.write("compres.001", "");
   ASSERT_EQ(test::runEngine(dir).exitCode, 1);
   EXPECT_EQ(dir.read("compres.001"), "");
-  EXPECT_EQ(lines(dir.read("compres.002")).size(), 120u);  // iteration 5
-  EXPECT_EQ(lines(dir.read("compres.003")).size(), 120u);  // iteration 10
+  // The cells' lines and the restart mark.
+  EXPECT_EQ(lines(dir.read("compres.002")).size(), 121u);  // iteration 5
+  EXPECT_EQ(lines(dir.read("compres.003")).size(), 121u);  // iteration 10
   EXPECT_FALSE(dir.exists("compres.004"));
 }
 

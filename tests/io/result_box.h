@@ -9,6 +9,7 @@
 
 #include "grid/grid.h"
 #include "io/io.h"
+#include "io/restart.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
 #include "model/params.h"
@@ -52,8 +53,12 @@ class InCaseDir : public ::testing::Test {
   }
   std::string log() const { return dir_.read("rezizo.mpi1"); }
   // A result read holds its time for the next transient flow, which these
-  // cases never run: the next case of the process starts without it.
-  void TearDown() override { ResultFileTime = -1; }
+  // cases never run, and opens a restart set: the next case of the process
+  // starts without them.
+  void TearDown() override {
+    ResultFileTime = -1;
+    forgetRestartSet();
+  }
 
   CaseDir dir_{testName()};
   InDir in_{dir_};

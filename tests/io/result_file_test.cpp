@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "model/inflow_tables.h"
 #include "model/params.h"
 #include "model/state.h"
+#include "results/result_dispatch.h"
 #include "support/text_lines.h"
 #include "support/control_values.h"
 
@@ -74,11 +78,14 @@ TEST_F(ResultFile, TextRoundTripRestoresTheFieldToItsPrintedPrecision) {
   ASSERT_TRUE(dir_.exists("result"));
 
   const std::vector<std::string> l = resultLines(dir_.read("result"));
-  ASSERT_EQ(l.size(), 6u + NoCells + NoSurface);
+  ASSERT_EQ(l.size(), 7u + NoCells + NoSurface);
   EXPECT_EQ(l[0], " 3600.500000 seconds");
   EXPECT_EQ(l[1], "Results, iter = 42");
-  EXPECT_EQ(l[4], "U " + std::to_string(NoPoints) + " 18 " + std::to_string(NoSurface) + " 1 0 0");
-  EXPECT_EQ(l[6].substr(0, 4), "C 1 ");
+  // The grid (the restart box: 4 x 3 plan positions over 6 m x 2 m) and the moment.
+  EXPECT_EQ(l[4].rfind("restart mark: plan 12 positions x ", 0), 0u) << l[4];
+  EXPECT_NE(l[4].find(" time 3600.5 s iter 42"), std::string::npos) << l[4];
+  EXPECT_EQ(l[5], "U " + std::to_string(NoPoints) + " 18 " + std::to_string(NoSurface) + " 1 0 0");
+  EXPECT_EQ(l[7].substr(0, 4), "C 1 ");
 
   clearFlow();
   readResultFile();
@@ -181,7 +188,7 @@ TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
   writeResultFile(1);
   const std::string whole = dir_.read("result");
   std::vector<std::string> l = resultLines(whole);
-  l.resize(6 + NoCells);
+  l.resize(7 + NoCells);
   const struct {
     std::string text;
     const char* logged;
@@ -190,7 +197,7 @@ TEST_F(ResultFile, EmptyOrCutFileIsRefused) {
       {joinedLines(l),
        "Error reading result file 'result': it is cut or incomplete: 0 of the 18 cells (the first cell 0) "
        "and "},
-      {joinedLines(l), ", the file ends with line 24: \"C 18 "},
+      {joinedLines(l), ", the file ends with line 25: \"C 18 "},
       {whole.substr(0, whole.size() - 1), "Error reading result file 'result': "},
       {whole.substr(0, whole.find("C 7 ") + 12), "Error reading result file 'result': "},
   };
@@ -285,14 +292,17 @@ TEST_F(CyclicProfileFile, WrittenOnlyWhereTheRunAveragesAProfile) {
   CyclicFlag = 0;
 }
 
-// Without the profile, or with one of another time or grid, the run takes
-// its profile afresh as a run from the result alone did, and says so.
+// Without the profile, or with one of an older file (written without the
+// restart mark) of another time or grid, the run takes its profile afresh as
+// a run from the result alone did, and says so.
 TEST_F(CyclicProfileFile, MissingOrForeignProfileIsTakenAfresh) {
   writeResultFile(1);
-  const std::string profile = dir_.read("result.cyclic");
-  std::vector<std::string> other = resultLines(profile);
+  std::vector<std::string> unmarked = resultLines(dir_.read("result.cyclic"));
+  ASSERT_EQ(unmarked.back().rfind("restart mark: plan ", 0), 0u);
+  unmarked.pop_back();
+  std::vector<std::string> other = unmarked;
   other[0] = "Cyclic profile at 20 seconds, iter = 10, levels = " + std::to_string(top_);
-  std::vector<std::string> fewer = resultLines(profile);
+  std::vector<std::string> fewer = unmarked;
   fewer[0] = "Cyclic profile at 10 seconds, iter = 10, levels = " + std::to_string(top_ - 1);
   fewer.pop_back();
   const struct {
@@ -309,20 +319,104 @@ TEST_F(CyclicProfileFile, MissingOrForeignProfileIsTakenAfresh) {
     else
       dir_.write("result.cyclic", c.text);
     clearProfile();
+    forgetRestartSet();
     readResultFile();
     EXPECT_FALSE(CyclicProfileRestored) << c.logged;
     EXPECT_EQ(CyclicCountBefore, 0);
     EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
   }
+  // An older profile of the result's own time is read, with a word that
+  // nothing tells whether it belongs to it.
+  dir_.write("result.cyclic", joinedLines(unmarked));
+  clearProfile();
+  forgetRestartSet();
+  readResultFile();
+  EXPECT_TRUE(CyclicProfileRestored);
+  EXPECT_NE(log().find("Warning: 'result.cyclic' holds no restart mark"), std::string::npos);
+}
+
+// A result and its profile are one: written together or not at all, never
+// left beside a result of another moment, checked before the run computes.
+TEST_F(CyclicProfileFile, ResultAndProfileAreKeptAsAPair) {
+  // A profile of iteration 7 beside the result of iteration 9 (the steady
+  // run's time stands still) is refused, naming both moments.
+  writeResultFile(1);
+  const std::string early = dir_.read("result.cyclic");
+  Iter = 9;
+  writeResultFile(1);
+  dir_.write("result.cyclic", early);
+  clearProfile();
+  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'result.cyclic' was written at 10 s, iteration 7, 'result' at 10 s, "
+              "iteration 9: the restart files belong to different moments");
+
+  // A result written without a profile takes the old one away.
+  CyclicProfileHeld = false;
+  writeResultFile(1);
+  EXPECT_TRUE(dir_.exists("result"));
+  EXPECT_FALSE(dir_.exists("result.cyclic"));
+  EXPECT_NE(log().find("Removed the cyclic profile 'result.cyclic' of an earlier result"), std::string::npos);
+
+  // A write that cannot reach the disk whole keeps both previous files: the
+  // result does not fit, the profile would.
+  CyclicProfileHeld = true;
+  Iter = 7;
+  writeResultFile(1);
+  const std::string result = dir_.read("result"), profile = dir_.read("result.cyclic");
+  Iter = 12;
+  auto writeOnAFullDisk = [&result] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small;
+    small.rlim_cur = small.rlim_max = static_cast<rlim_t>(result.size() / 2);
+    setrlimit(RLIMIT_FSIZE, &small);
+    writeResultFile(1);
+  };
+  EXPECT_EXIT(writeOnAFullDisk(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: could not write the 'result' file with its cyclic profile");
+  EXPECT_EQ(dir_.read("result"), result);
+  EXPECT_EQ(dir_.read("result.cyclic"), profile);
+
+  // A profile the user made read-only stops the run before it computes.
+  std::strcpy(FSets.RunChoice, "M");
+  std::filesystem::permissions("result.cyclic", std::filesystem::perms::owner_read);
+  EXPECT_EXIT(refuseKeptResultNames(), ::testing::ExitedWithCode(-3 & 0xff), "'result.cyclic'");
+  std::filesystem::permissions("result.cyclic", std::filesystem::perms::owner_all);
+  FSets.RunChoice[0] = '\0';
+}
+
+// Numbered results take their profile under the same number, and a second
+// write of one moment leaves neither file.
+TEST_F(CyclicProfileFile, NumberedProfileTakesTheNumberOfItsResult) {
+  PSets.DebugResultIter = 1;
+  dir_.write("result.0000.cyclic", "an orphan of another run\n");
+  writeResults();
+  writeResults();
+  Iter = 8;
+  writeResults();
+  PSets.DebugResultIter = 0;
+  EXPECT_TRUE(dir_.exists("result.0001"));
+  EXPECT_TRUE(dir_.exists("result.0001.cyclic"));
+  EXPECT_TRUE(dir_.exists("result.0002"));
+  EXPECT_TRUE(dir_.exists("result.0002.cyclic"));
+  EXPECT_FALSE(dir_.exists("result.0003"));
+  EXPECT_FALSE(dir_.exists("result.0003.cyclic"));
+  EXPECT_FALSE(dir_.exists("result.0000"));
+  EXPECT_EQ(resultLines(dir_.read("result.0002.cyclic"))[0],
+            "Cyclic profile at 10 seconds, iter = 11, levels = " + std::to_string(top_));
 }
 
 // A damaged profile is refused with the line it stops at.
 TEST_F(CyclicProfileFile, DamagedProfileIsRefused) {
   writeResultFile(1);
-  const std::string profile = dir_.read("result.cyclic");
-  std::vector<std::string> nan = resultLines(profile);
+  std::vector<std::string> lines = resultLines(dir_.read("result.cyclic"));
+  const std::string mark = lines.back();
+  lines.pop_back();
+  const std::string profile = joinedLines(lines);
+  std::vector<std::string> nan = lines;
   nan[2] = "2 nan 0 0";
-  std::vector<std::string> skipped = resultLines(profile);
+  std::vector<std::string> huge = lines;
+  huge[2] = "2 1e300 0 0";
+  std::vector<std::string> skipped = lines;
   skipped.erase(skipped.begin() + 2);
   const struct {
     std::string text;
@@ -330,9 +424,11 @@ TEST_F(CyclicProfileFile, DamagedProfileIsRefused) {
   } cases[] = {
       {"Cyclic profile\n", "its first line does not give the time, the iteration and the levels"},
       {profile.substr(0, profile.size() - 8), "is missing or incomplete"},
-      {joinedLines(nan), "a value of level 2 is not a finite number, line 3"},
+      {joinedLines(nan), "a value of level 2 is not a finite number within 1e12, line 3"},
+      {joinedLines(huge), "a value of level 2 is not a finite number within 1e12, line 3"},
       {joinedLines(skipped), "the line of level 2 is missing or incomplete"},
       {profile + "9 1 1 1\n", "it holds more than its levels"},
+      {profile + mark + "\n9 1 1 1\n", "it holds more than its levels"},
   };
   for (const auto& c : cases) {
     dir_.write("result.cyclic", c.text);
@@ -341,6 +437,9 @@ TEST_F(CyclicProfileFile, DamagedProfileIsRefused) {
         << c.logged;
     EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
   }
+  dir_.write("result.cyclic", profile + mark.substr(0, 40) + "\n");
+  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart mark of 'result.cyclic' is damaged");
 }
 
 // Damaged files: a number outside the grid or not finite, or a binary file of
@@ -509,7 +608,8 @@ TEST_F(Bedres, RoundTripRestoresLevelsRoughnessAndBothLayers) {
   EXPECT_EQ(l[0], "Results from QUELM 2.0, iter = 0");
   EXPECT_EQ(l[1], "K 12 12 4 1 6    1.50000000000000000 18");
   // Grid points (1..4) x (1..3) of the block's columns, then the six bed cells.
-  ASSERT_EQ(l.size(), 2u + 12u + 6u);
+  ASSERT_EQ(l.size(), 2u + 12u + 6u + 1u);
+  EXPECT_EQ(l.back().rfind("restart mark: plan 12 positions x 0 6 3 y 0 2 1 ", 0), 0u) << l.back();
   EXPECT_EQ(l[2].substr(0, 12), "1 1    0.0  ");
   EXPECT_EQ(l[3 + 12].substr(0, 4), "2 4 ");
 
@@ -590,7 +690,7 @@ TEST_F(Bedres, OnlyThreeDimensionalBlocksAreWritten) {
   Blocks[3] = Blocks[1];
   Blocks[3].skipFlag = 2;
   writeBedres();
-  EXPECT_EQ(resultLines(dir_.read("bedres.t")).size(), 2u + 12u + 6u);
+  EXPECT_EQ(resultLines(dir_.read("bedres.t")).size(), 2u + 12u + 6u + 1u);
 }
 
 TEST_F(Bedres, LevelCountMismatchEndsWithMinusThree) {
@@ -622,8 +722,8 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
     return headers.emplace_back(bedresHeader(depth, bedCells, cells));
   };
   const std::vector<std::string> good = resultLines(dir_.read("bedres.t"));
-  const std::string& twice = headers.emplace_back(good.back() + "\n" + good.back());
-  const int last = static_cast<int>(good.size()) - 1;
+  const std::string& twice = headers.emplace_back(good.at(good.size() - 2) + "\n" + good.at(good.size() - 2));
+  const int last = static_cast<int>(good.size()) - 2;  // the last bed cell; the mark follows
   struct Case {
     int line;
     const char* text;
@@ -665,6 +765,15 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
       {2, "1 1 0.0 -1e300 1e300 9 0", "Error in reading bedres file: a level of grid point (1, 1) lies beyond 1e+06 m"},
       {14, "1 1 inf 0.2 0.3 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number"},
       {14, "1 1 0.1 0.2 0.3 1 nan 1 1", "a value of bed cell 1 is not a finite number"},
+      // The count of bed steps goes on from the file's: it must be one.
+      {0, "Results from QUELM 2.0, iter = 99999999999999",
+       "Error in reading bedres file: the iteration count 99999999999999 of the first line lies outside "
+       "0..2147483647"},
+      {0, "Results from QUELM 2.0, iter = -4", "the iteration count -4 of the first line lies outside"},
+      {1, header("1.5", NoBedCells, -18).c_str(), "Error in reading bedres file: the header line gives -18 cells, a count below 0"},
+      {14, "1 1 0.1 0.2 0.3 1 1 -0.5 1",
+       "Error in reading bedres file: the line of bed cell 1 gives layer 0 a thickness of -0.5, below 0"},
+      {14, "1 1 0.1 0.2 1e300 1 1 1 1", "Error in reading bedres file: a value of bed cell 1 is not a finite number within 1e+12"},
       {1, header("nan").c_str(), "Error in reading bedres file: the maximum depth nan in the header line is not a depth"},
       {1, header("-2.5").c_str(), "the maximum depth -2.5 in the header line is not a depth from 0 to 1e+06 m"},
       {1, header("inf").c_str(), "the maximum depth inf in the header line is not a depth"},
@@ -708,6 +817,59 @@ TEST_F(Bedres, NamesInBlockModeAndNumbered) {
   MpiBlock = 0;
   writeBedres();
   EXPECT_TRUE(dir_.exists("bedres.0000"));
+}
+
+// A restart set belongs to one grid and one moment: files of a grid of the
+// same shape and other geometry, or of another moment, are refused naming
+// the file and what differs; files written before the mark are read with a
+// warning.
+TEST_F(Bedres, ForeignRestartSetIsRefused) {
+  Time = 40;
+  Iter = 56;
+  writeBedres();
+  writeResultFile(1);
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  const std::string bedres = dir_.read("bedres"), result = dir_.read("result");
+  auto unmarked = [](const std::string& text) {
+    std::vector<std::string> l = resultLines(text);
+    l.erase(std::remove_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("restart mark:", 0) == 0; }),
+            l.end());
+    return joinedLines(l);
+  };
+
+  // Another moment: a bed of 20 s beside a result of 40 s.
+  Time = 20;
+  Iter = 30;
+  writeBedres();
+  std::filesystem::rename(dir_.path() / "bedres.t", dir_.path() / "bedres");
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'result' was written at 40 s, iteration 56, 'bedres' at 20 s, iteration 30: "
+              "the restart files belong to different moments");
+
+  // The same set without its marks (files of an earlier version) is read,
+  // with a word for each file.
+  dir_.write("bedres", unmarked(dir_.read("bedres")));
+  dir_.write("result", unmarked(result));
+  readres();
+  EXPECT_EQ(FlowFieldReady, 1);
+  EXPECT_NE(log().find("Warning: 'bedres' holds no restart mark"), std::string::npos);
+  EXPECT_NE(log().find("Warning: 'result' holds no restart mark"), std::string::npos);
+
+  // A grid of the same shape twice as long and wide: the same counts, other
+  // geometry.
+  forgetRestartSet();
+  dir_.write("bedres", bedres);
+  dir_.write("result", result);
+  BoxBlock larger = resultBox();
+  larger.dx *= 2;
+  larger.dy *= 2;
+  buildResultBox(12, 12, larger);
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'bedres' was written for another grid: its grid has 12 plan positions over "
+              "x 0..6 m, y 0..2 m, the grid of this run 12 plan positions over x 0..12 m, y 0..4 m");
+  std::filesystem::remove("bedres");
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'result' was written for another grid");
 }
 
 // Without bedres the grid stays and the result file is read against it.

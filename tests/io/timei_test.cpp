@@ -448,7 +448,9 @@ TEST_F(Timei, MoreSedimentSizesThanTheConcentrationTableHoldsAreRefused) {
 
   inflowGroups(1);
   for (int g = 2; g <= 9; ++g) DischargeGroups[g].surfaceCount = 0;
-  EXPECT_EQ(read(text + "\n"), 0) << "ten sizes of one group fit: " << log();
+  std::string one = "J 0 1 2 3 4 1.0";
+  for (int v = 0; v < 10; ++v) one += " 0.5";
+  EXPECT_EQ(read(one + "\n"), 0) << "ten sizes of one group fit: " << log();
   EXPECT_EQ(TimeiConc[0][10], 0.5);
 }
 
