@@ -1,0 +1,230 @@
+"""The checks of a run against what it should hold from outside the
+program: water, heat and components in minus out against stored, the bed
+change of the grid against the sand's books, the elastic block's and the
+sand slide's hand values, and the chain's bed against one process's."""
+
+import math
+import os
+import re
+
+import grid_water
+from bed_balance_runs import bed_points, last_size_rows
+from elastic_block import fields as elastic_fields
+from window_wave import water as cells_water, largest_spread_at_a_place, read_grid
+
+from .cases import (QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
+                    QUALITY_WARM, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE, WAVES, WAVE_LIMIT)
+from .files import hex_volume, last_values, read_result, read_vtk
+
+
+def time_step(directory):
+    """The time step (s) of the run's control: the first value of its last
+    F 33 line, 1 s without one."""
+    dt = 1.0
+    with open(os.path.join(directory, "control")) as f:
+        for line in f:
+            w = line.split()
+            if w[:2] == ["F", "33"] and len(w) > 2:
+                dt = float(w[2])
+    return dt
+
+
+def net_inflow(timei, steps, dt):
+    """The water the N records of a time series let in net over the steps,
+    each step at the discharges of its end (group 1 in, group 2 out)."""
+    records = [[float(v) for v in r.split()[1:]] for r in timei.split("\n") if r.startswith("N ")]
+
+    def at(t, k):
+        for a, b in zip(records, records[1:]):
+            if a[0] <= t <= b[0]:
+                return a[k] + (b[k] - a[k]) * (t - a[0]) / (b[0] - a[0])
+        return records[-1][k]
+    return sum(dt * (at(n * dt, 2) - at(n * dt, 3)) for n in range(1, steps + 1))
+
+
+def grid_bed_volume(start, end):
+    volume = 0
+    for (i, j), (first, _, _) in end.items():
+        corners = [(i, j), (i - 1, j), (i, j - 1), (i - 1, j - 1)]
+        if first <= 0 or not all(c in end and c in start for c in corners):
+            continue
+        volume += SAND_COLUMN_AREA * 0.25 * sum(end[c][1] - start[c][1] for c in corners)
+    return volume
+
+
+def bed_density(control):
+    """kg of sediment in a cubic metre of bed: 1000 kg/m3 times the relative
+    density (F 11, default 2.65) times the solid fraction (F 26, 0.5)."""
+    density = re.findall(r"^F 11 (\S+)", control, re.M)
+    fraction = re.findall(r"^F 26 (\S+)", control, re.M)
+    return 1000 * float(density[-1] if density else 2.65) * float(fraction[-1] if fraction else 0.5)
+
+
+def booked_bed_volume(log, kg_per_m3):
+    bedchange = sum(float(row.split()[6]) for row in last_size_rows(log))
+    defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
+    defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
+    return (bedchange - defects) / kg_per_m3
+
+
+def chain_bed(one, two, fails):
+    """The bed levels of the two processes' bedres files against the one
+    process's, at every grid point they share; returns the figure."""
+    try:
+        whole = bed_points(os.path.join(one, "bedres.mpi1.t"))
+        parts = [(bed_points(os.path.join(two, "bedres.mpi1.t")), 0),
+                 (bed_points(os.path.join(two, "bedres.mpi2.t")), SAND_SECOND_OFFSET)]
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"bed not compared ({e})")
+        return "not compared"
+    # The bed starts flat at 0: its level is its change.
+    top = max(abs(z) for _, z, _ in whole.values())
+    worst, points = 0.0, 0
+    for part, offset in parts:
+        for (i, j), (_, z, _) in part.items():
+            if (i + offset, j) in whole:
+                worst, points = max(worst, abs(z - whole[(i + offset, j)][1])), points + 1
+    figure = f"bed levels {worst:.1e} m apart at {points} points, the largest change {top:.1e} m"
+    if points < len(whole) or worst > 1e-3 * top + 1e-6:
+        fails.append(f"the chain's bed parts from one process's ({figure})")
+    return figure
+
+
+def elastic_block(directory, control, fails):
+    """The block's top settlement (result) and horizontal stress (letter T of
+    ParaView3U.vtk) against the hand values of the stiffness form; other
+    forms and tasks are held to the common invariants alone."""
+    if (last_values(control, "F 248") or ["0"])[0] != "1" or (last_values(control, "F 259") or ["9"])[0] != "9":
+        return "-"
+    e, nu = (float(v) for v in (last_values(control, "F 247") or ["6.5e7", "0.4"])[:2])
+    try:
+        points, f = elastic_fields(os.path.join(directory, "ParaView3U.vtk"))
+        horizontal = f["Horizontal_normal_stress_(Pa)"]
+        worst = 0.0
+        for j, (x, y, z) in enumerate(points):
+            if abs(x - 2) < 1e-6 and abs(y - 2) < 1e-6 and 0.5 < z < 8.5:
+                worst = max(worst, abs(horizontal[j] + nu * 9810 * (10 - z)) / (9810 * (10 - z)))
+        with open(os.path.join(directory, "result")) as rf:
+            w = [float(r.split()[4]) for r in rf if r.startswith("C ")]
+        hand = 9810 * 9.5 * (10 - 9.5 / 2) * (1 - nu * nu) / e
+        if abs(-min(w) - hand) > 0.01 * hand:
+            fails.append(f"top settlement {-min(w):.4e} m against {hand:.4e} m")
+        if worst > 1e-3:
+            fails.append(f"horizontal stress off nu x the weight above by {worst:.4f} of the weight")
+        return f"settles {-min(w):.4e} of {hand:.4e} m, horizontal stress nu x weight to {worst:.1e}"
+    except (ValueError, IndexError, KeyError, OSError) as e:
+        fails.append(f"block not measured ({e})")
+        return "not measured"
+
+
+def slope_safety(directory, control, fails):
+    """The factor of safety the sand slide logged against the infinite
+    slope's friction / slope, cohesionless and with a slide to find."""
+    y = last_values(control, "F 236") or ["0", "0", "0", "0.8"]
+    if (last_values(control, "F 248") or ["0"])[0] != "2" or int(y[0]) < 2 or float(y[2]) != 0:
+        return "-"
+    friction = float(y[3])
+    if not friction < SLOPE_RISE:
+        return "-"
+    try:
+        with open(os.path.join(directory, "rezizo")) as f:
+            # "%lf %lf": six decimals, the slide table's first number follows.
+            m = re.findall(r"sf1, sf2 = \S+ (-?\d+\.\d{6})", f.read())
+        safety = float(m[-1])
+        due = friction / SLOPE_RISE
+        if abs(safety - due) > 1e-3 * due:
+            fails.append(f"factor of safety {safety:g} against {due:g} of the infinite slope")
+        return f"factor of safety {safety:g} of {due:g}"
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"factor of safety not measured ({e})")
+        return "not measured"
+
+
+def quality_balance(directory, start, line, fails):
+    """The quality case's heat and masses in the cells (the cells' volumes
+    of ParaView3U.vtk times the concentrations of compres) against the
+    start, the inflow and the hand balance of its process, and their bounds;
+    a varied Q line that acts on a component leaves that component's
+    balances out. Returns the figure and adds the failures to `fails`."""
+    try:
+        points, cells = read_vtk(os.path.join(directory, "ParaView3U.vtk"))
+        volumes = [hex_volume([points[k] for k in c]) for c in cells if len(c) == 8]
+        with open(os.path.join(directory, "compres")) as f:
+            values = [[float(v) for v in r.split()] for r in f if r.strip()]
+        t = read_result(os.path.join(directory, "result"))[0] - read_result(os.path.join(start, "result"))[0]
+    except (ValueError, IndexError, OSError) as e:
+        fails.append(f"components not measured ({e})")
+        return "not measured"
+    if len(values) != len(volumes) or any(len(v) < 3 for v in values):
+        fails.append(f"compres holds {len(values)} cells, ParaView3U.vtk {len(volumes)}")
+        return "not measured"
+    acted = {int(q.split()[2]) for q in line.split("; ") if q.startswith("Q ") and len(q.split()) > 2
+             and q.split()[1] != "0"}
+    steps = round(t / QUALITY_DT)
+    # Q 2 at rate r grows component 2 by r (1 - r)^(N dt - 1) times the
+    # tracer's mass per second; the tracer's mass at the end of step k is
+    # k dt Q c (its front stays in the channel).
+    factor = QUALITY_RATE * (1 - QUALITY_RATE) ** (QUALITY_PASSES * QUALITY_DT - 1)
+    books = [(0, "heat", QUALITY_Q * (QUALITY_WARM - QUALITY_START) * t, QUALITY_START, QUALITY_START, QUALITY_WARM),
+             (1, "tracer", QUALITY_Q * QUALITY_TRACER * t, 0.0, 0.0, QUALITY_TRACER),
+             (2, "Q 2", factor * QUALITY_DT ** 2 * QUALITY_Q * QUALITY_TRACER * steps * (steps + 1) / 2, 0.0, 0.0,
+              math.inf)]
+    figures = []
+    for m, name, expected, base, low, high in books:
+        if m in acted or (m == 2 and 1 in acted):
+            continue
+        held = sum(v * (c[m] - base) for v, c in zip(volumes, values))
+        error = (held - expected) / expected
+        lo, hi = min(c[m] for c in values), max(c[m] for c in values)
+        figures.append(f"{name} {held:.3f} of {expected:.3f} ({100 * error:+.2f} %), {lo:g} to {hi:g}")
+        if not abs(error) <= QUALITY_LIMIT:
+            fails.append(f"{name}: {held:.4f} in the cells against {expected:.4f} from the start, inflow and processes")
+        # compres holds 7 figures.
+        if lo < low - 1e-6 * max(1.0, abs(low)) or hi > high + 1e-6 * high:
+            fails.append(f"{name}: values {lo:g} to {hi:g} outside {low:g} to {high:g}")
+    return "; ".join(figures) if figures else "-"
+
+
+def wave_water(directory, start, case, fails):
+    """A wave case's water against its start and the time series: the cells
+    (unstruc) and the corner levels (koordina.t) each gaining the net
+    inflow; no cell of negative height; the bank's high ground dry; one
+    level at every place of the window's outline. Returns the figures of the
+    water and of the ground."""
+    try:
+        t = read_result(os.path.join(directory, "result"))[0]
+        if WAVES[case]["steady"]:
+            t -= read_result(os.path.join(start, "result"))[0]
+        dt = time_step(directory)
+        expected = net_inflow(WAVES[case]["timei"], round(t / dt), dt)
+        xyz, corners = read_grid(os.path.join(directory, "unstruc"))
+        cells = cells_water(xyz, corners) - cells_water(*read_grid(os.path.join(start, "unstruc")))
+        levels = grid_water.read_levels(os.path.join(directory, "koordina.t"))
+        # A window's koordina.t holds its fine block beside the coarse one,
+        # whose points under the window stay as they were: no one table of
+        # corners to measure.
+        kept = None if WAVES[case].get("one_level") else \
+            grid_water.water(levels) - grid_water.water(grid_water.read_levels(os.path.join(start, "koordina.t")))
+    except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
+        fails.append(f"water not measured ({e})")
+        return "not measured", "-"
+    figure = f"cells {cells:.3f}" + (f", corners {kept:.3f}" if kept is not None else "") + f" of {expected:.3f} m3"
+    for name, got in (("cells", cells), ("corner levels", kept)):
+        if got is not None and not abs(got - expected) <= WAVE_LIMIT * abs(expected):
+            fails.append(f"the {name} gained {got:.4f} m3 against {expected:.4f} m3 of net inflow")
+    lowest = min(sum(xyz[c[m + 4]][2] - xyz[c[m]][2] for m in range(4)) / 4 for c in corners)
+    ground = f"thinnest cell {lowest:.4f} m"
+    if lowest < -1e-9:
+        fails.append(f"a cell of negative height ({lowest:.4g} m)")
+    if "dry_above" in WAVES[case]:
+        wet = [p for p in levels.values() if p[2] > WAVES[case]["dry_above"] and p[3] - p[2] > 1e-6]
+        ground += f", {len(wet)} wet points above {WAVES[case]['dry_above']} m"
+        if wet:
+            fails.append(f"{len(wet)} points of the dry bank carry water, up to "
+                         f"{max(p[3] - p[2] for p in wet):.4f} m")
+    if WAVES[case].get("one_level"):
+        spread, places = largest_spread_at_a_place(xyz, corners)
+        ground += f", levels at one place {spread:.1e} m apart"
+        if spread > 1e-6:
+            fails.append(f"grid points at one place hold levels {spread:.2e} m apart")
+    return figure, ground
