@@ -14,6 +14,13 @@ from . import ROOT
 MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 
 
+# The channel: 100 m x 20 m, 1.5 m deep, 30 m3/s, Strickler's M of W 1.
+CHANNEL_GEOMETRY = ["100", "20", "1.5", "20", "4", "4", "30"]
+CHANNEL_Q, CHANNEL_WIDTH, CHANNEL_DEPTH, CHANNEL_STRICKLER = 30.0, 20.0, 1.5, 35.0
+# The depth Manning-Strickler gives for the surface slope the channel's
+# pressure shows, against its own depth: the model's log law at the bed and
+# walls and Strickler's power law agree to some 5 % in depth here.
+CHANNEL_DEPTH_LIMIT = 0.08
 RECOMMENDED = ["W 1 35 1 1", "K 1 2000 50000", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1",
                "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1", "G 18 0 0 0 0 0.0015 0.0002", "F 329 1 1 0 0 1 1 1",
                "F 2 UWM"]
@@ -31,6 +38,10 @@ SAND = ["S 1 0.0003 0.04", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 100", "F
 
 
 SAND_STEPS = 3
+# The sand entering (6 m3/s at each M 1 concentration of the sand's density)
+# less what left and what stays in suspension, against the bed's change
+# measured from the grid: within 0.1 % of the largest of them plus 0.01 kg.
+SAND_Q, SAND_LIMIT = 6.0, 1e-3
 
 
 SAND_COLUMN_AREA = 5.0 * 2.0
@@ -69,6 +80,14 @@ FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], ["220", "10", "1", "1
              (["--flat", "--x0=200", "--name=unstruc.mpi2"], ["200", "10", "1", "10", "2", "3", "10"])]
 
 
+# The flood's water: the cells' gain against the groups' net inflow (the
+# column balance keeps it to some 1e-4 of the gain).
+FLOOD_WATER_LIMIT = 0.002
+# The flood's wave: a rise of 5 m3/s entering 10 m3/s in 10 m x 1 m.
+FLOOD_RISE, FLOOD_FLOW, FLOOD_WIDTH, FLOOD_DEPTH = 5.0, 10.0, 10.0, 1.0
+# The level of the reach behind the wave's front against the long wave's
+# rise, and the water gained beyond 1.5 times the front's travel.
+FLOOD_LEVEL_LIMIT, FLOOD_BEYOND_LIMIT = 0.10, 0.05
 FLOOD_TIMEI = "N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n"
 
 
@@ -256,9 +275,9 @@ def prepare(case, directory, line, steps=None):
             replace_lines(os.path.join(directory, "two"), line)
         return
     if case == "channel":
-        make_channel(directory, [], ["100", "20", "1.5", "20", "4", "4", "30"], RECOMMENDED)
+        make_channel(directory, [], CHANNEL_GEOMETRY, RECOMMENDED)
     elif case == "flood":
-        make_channel(directory, ["--flat"], ["400", "10", "1", "20", "2", "3", "10"], FLOOD)
+        make_channel(directory, ["--flat"], FLOOD_GEOMETRY, FLOOD)
         printf = "N 0 1 15 10 0 0 0 0 0 0 0\nN 100000 1 15 10 0 0 0 0 0 0 0\n"
         with open(os.path.join(directory, "timei"), "w") as f:
             f.write(printf)

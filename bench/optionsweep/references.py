@@ -1,7 +1,11 @@
 """The checks of a run against what it should hold from outside the
-program: water, heat and components in minus out against stored, the bed
-change of the grid against the sand's books, the elastic block's and the
-sand slide's hand values, and the chain's bed against one process's."""
+program: the channel's depth against Manning-Strickler's normal depth for
+its surface slope, a flood wave's level and front against the long wave's,
+water, heat and components in minus out against stored, the sand entering
+less what left and what stays suspended against the grid's bed change, the
+bed change of the grid against the sand's books, the elastic block's and
+the sand slide's hand values, and the chain's bed against one process's.
+The formulas are pure functions; the checks beside them read the files."""
 
 import math
 import os
@@ -12,9 +16,172 @@ from bed_balance_runs import bed_points, last_size_rows
 from elastic_block import fields as elastic_fields
 from window_wave import water as cells_water, largest_spread_at_a_place, read_grid
 
-from .cases import (QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
+from .cases import (CHANNEL_DEPTH, CHANNEL_DEPTH_LIMIT, CHANNEL_Q, CHANNEL_STRICKLER, CHANNEL_WIDTH, FLOOD_BEYOND_LIMIT,
+                    FLOOD_DEPTH, FLOOD_FLOW, FLOOD_LEVEL_LIMIT, FLOOD_RISE, FLOOD_WIDTH, SAND_LIMIT, SAND_Q, QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
                     QUALITY_WARM, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE, WAVES, WAVE_LIMIT)
-from .files import hex_volume, last_values, read_result, read_vtk
+from .files import cell_values, hex_volume, last_values, read_result, read_vtk
+
+GRAVITY = 9.81
+WATER_DENSITY = 1000.0
+
+
+# ---- Formulas -------------------------------------------------------------------
+
+def manning_discharge(depth, width, slope, strickler):
+    """The discharge (m3/s) of a rectangular channel in uniform flow by
+    Manning-Strickler: M A R^(2/3) S^(1/2), R the area over the wetted
+    perimeter."""
+    area = width * depth
+    return strickler * area * (area / (width + 2 * depth)) ** (2 / 3) * math.sqrt(slope)
+
+
+def normal_depth(discharge, width, slope, strickler):
+    """The depth at which a rectangular channel carries `discharge` in
+    uniform flow down `slope` (Manning-Strickler), by bisection."""
+    low, high = 0.0, 1.0
+    while manning_discharge(high, width, slope, strickler) < discharge:
+        high *= 2
+    for _ in range(100):
+        middle = (low + high) / 2
+        low, high = (middle, high) if manning_discharge(middle, width, slope, strickler) < discharge else (low, middle)
+    return (low + high) / 2
+
+
+def long_wave(rise, width, depth, velocity):
+    """(level rise, speed) of the front that a discharge rise sends down a
+    channel of still depth `depth` flowing at `velocity`: the front moves
+    at u + sqrt(g h) and the water behind it stands rise / (B (u + sqrt(g h)))
+    higher (continuity across a small front)."""
+    speed = velocity + math.sqrt(GRAVITY * depth)
+    return rise / (width * speed), speed
+
+
+def least_squares_slope(xs, ys):
+    """The slope of the straight line that fits (xs, ys) best."""
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+
+
+def sand_defect(inflow, outflow, suspended, bed):
+    """The sand (kg) that the balance cannot place: what entered, less what
+    left, less the gain in suspension and the gain of the bed."""
+    return inflow - outflow - suspended - bed
+
+
+def stored_gain(volumes, values, base):
+    """What cells of `volumes` hold of a quantity at `values` above `base`
+    (heat in degree m3, a component's mass)."""
+    return sum(v * (c - base) for v, c in zip(volumes, values))
+
+
+# ---- Checks of a run's files -------------------------------------------------
+
+def columns_of(vtk):
+    """The cells of a viewer file by column: (x, y) of the column's centre
+    to a list of (z centre, cell volume, cell index)."""
+    points, cells = read_vtk(vtk)
+    columns = {}
+    for n, c in enumerate(cells):
+        if len(c) != 8:
+            continue
+        corners = [points[k] for k in c]
+        centre = [sum(p[a] for p in corners) / 8 for a in range(3)]
+        columns.setdefault((round(centre[0], 3), round(centre[1], 3)), []).append(
+            (centre[2], hex_volume(corners), n))
+    return columns
+
+
+def channel_levels(directory, control, fails):
+    """The channel's surface slope (its top cells' pressure along the
+    middle of the reach) and the depth Manning-Strickler gives for it,
+    against the channel's own depth."""
+    strickler = float((last_values(control, "W 1") or [CHANNEL_STRICKLER])[0])
+    try:
+        columns = columns_of(os.path.join(directory, "ParaView3U.vtk"))
+        values = cell_values(os.path.join(directory, "result"))
+        top = {}
+        for (x, _), cells in columns.items():
+            top.setdefault(x, []).append(values[max(cells)[2]][5])
+        # The middle of the 100 m reach, away from the inflow and the outflow.
+        middle = sorted(x for x in top if 30 <= x <= 80)
+        gradient = least_squares_slope(middle, [sum(top[x]) / len(top[x]) for x in middle])
+    except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
+        fails.append(f"levels not measured ({e})")
+        return "not measured"
+    slope = -gradient / (WATER_DENSITY * GRAVITY)
+    if slope <= 0:
+        fails.append(f"the surface does not fall along the channel (slope {slope:.3g})")
+        return f"slope {slope:.3g}"
+    depth = normal_depth(CHANNEL_Q, CHANNEL_WIDTH, slope, strickler)
+    error = (depth - CHANNEL_DEPTH) / CHANNEL_DEPTH
+    figure = f"slope {slope:.3g}, normal depth {depth:.3f} of {CHANNEL_DEPTH:g} m ({100 * error:+.1f} %)"
+    if abs(error) > CHANNEL_DEPTH_LIMIT:
+        fails.append(f"Manning-Strickler's normal depth for the surface slope {slope:.3g} is {depth:.3f} m, the "
+                     f"channel's {CHANNEL_DEPTH:g} m")
+    return figure
+
+
+def flood_wave(directory, start, fails):
+    """The flood's level behind the front and the water ahead of it against
+    the long wave the 5 m3/s rise sends down the reach: the columns within
+    half the front's travel stand the long wave's rise higher, and little of
+    the water gained lies beyond 1.5 times its travel."""
+    try:
+        before, after = (columns_of(os.path.join(d, "ParaView3U.vtk")) for d in (start, directory))
+        t = read_result(os.path.join(directory, "result"))[0] - read_result(os.path.join(start, "result"))[0]
+        gain = {}
+        for key in after:
+            gain[key[0]] = gain.get(key[0], 0.0) + sum(v for _, v, _ in after[key]) - \
+                sum(v for _, v, _ in before.get(key, []))
+        xs = sorted(gain)
+        length = xs[1] - xs[0]
+    except (ValueError, IndexError, OSError, KeyError) as e:
+        fails.append(f"wave not measured ({e})")
+        return "not measured"
+    rise, speed = long_wave(FLOOD_RISE, FLOOD_WIDTH, FLOOD_DEPTH, FLOOD_FLOW / (FLOOD_WIDTH * FLOOD_DEPTH))
+    front = speed * t
+    total = sum(gain.values())
+    behind = [gain[x] / (length * FLOOD_WIDTH) for x in xs if x < front / 2]
+    beyond = sum(gain[x] for x in xs if x > max(1.5 * front, front + 2 * length)) / total if total else 0.0
+    figure = f"front {front:.0f} m, {100 * beyond:.1f} % of the water beyond"
+    if behind:
+        level = sum(behind) / len(behind)
+        figure = f"rise {level:.3f} of {rise:.3f} m, " + figure
+        if abs(level - rise) > FLOOD_LEVEL_LIMIT * rise:
+            fails.append(f"the level behind the front rose {level:.4f} m, the long wave's {rise:.4f} m")
+    if beyond > FLOOD_BEYOND_LIMIT:
+        fails.append(f"{100 * beyond:.1f} % of the water gained lies beyond 1.5 times the front's travel, "
+                     f"{front:.0f} m")
+    return figure
+
+
+def sand_balance(log, control, kg_per_m3, grid_volume, fails):
+    """The sand entering (the case's discharge at the M 1 concentrations)
+    less what left and what is suspended (the log's last balance table)
+    against the bed's gain measured from the grid."""
+    density = bed_density_of_grains(control)
+    try:
+        seconds = float(re.findall(r"^Time: (\S+) seconds", log, re.M)[-1])
+        rows = [row.split() for row in last_size_rows(log)]
+        outflow = sum(float(r[2]) for r in rows)
+        suspended = sum(float(r[3]) for r in rows)
+    except (ValueError, IndexError) as e:
+        fails.append(f"sand not balanced ({e})")
+        return "not measured"
+    concentrations = [float(m) for m in re.findall(r"^M 1 \d+ (\S+)", control, re.M)]
+    inflow = SAND_Q * seconds * density * sum(concentrations)
+    bed = grid_volume * kg_per_m3
+    defect = sand_defect(inflow, outflow, suspended, bed)
+    figure = f"in {inflow:.2f} kg, out {outflow:.2f}, suspended {suspended:.2f}, bed {bed:.2f}: {defect:+.3f} kg"
+    if abs(defect) > SAND_LIMIT * max(abs(inflow), abs(outflow), abs(suspended), abs(bed)) + 0.01:
+        fails.append(f"sand in less out, suspended and bed: {defect:+.3f} kg unplaced")
+    return figure
+
+
+def bed_density_of_grains(control):
+    """kg of a cubic metre of the grains: 1000 times F 11 (2.65)."""
+    density = re.findall(r"^F 11 (\S+)", control, re.M)
+    return 1000 * float(density[-1] if density else 2.65)
 
 
 def time_step(directory):
@@ -173,7 +340,7 @@ def quality_balance(directory, start, line, fails):
     for m, name, expected, base, low, high in books:
         if m in acted or (m == 2 and 1 in acted):
             continue
-        held = sum(v * (c[m] - base) for v, c in zip(volumes, values))
+        held = stored_gain(volumes, [c[m] for c in values], base)
         error = (held - expected) / expected
         lo, hi = min(c[m] for c in values), max(c[m] for c in values)
         figures.append(f"{name} {held:.3f} of {expected:.3f} ({100 * error:+.2f} %), {lo:g} to {hi:g}")

@@ -12,12 +12,12 @@ import sys
 from bed_balance_runs import bed_points
 
 from . import ROOT, compare_split
-from .cases import (CHAIN_LIMIT, CONTINUED_LIMIT, CONTINUED_WATER, FLOOD_STEPS, QUALITY_GEOMETRY, QUALITY_STEPS,
-                    RECOMMENDED, SAND_STEPS, WAVES, make_channel, prepare, replace_lines)
+from .cases import (CHAIN_LIMIT, CONTINUED_LIMIT, CONTINUED_WATER, FLOOD_STEPS, FLOOD_WATER_LIMIT, QUALITY_GEOMETRY,
+                    QUALITY_STEPS, RECOMMENDED, SAND_STEPS, WAVES, make_channel, prepare, replace_lines)
 from .files import (cell_values, compres_values, largest_field_difference, largest_field_difference_of,
                     largest_step_residual, nonfinite_files, read_koordina, read_log, read_result, read_vtk, vtk_volume)
-from .references import (bed_density, booked_bed_volume, chain_bed, elastic_block, grid_bed_volume, quality_balance,
-                         slope_safety, wave_water)
+from .references import (bed_density, booked_bed_volume, chain_bed, channel_levels, elastic_block, flood_wave,
+                         grid_bed_volume, quality_balance, sand_balance, slope_safety, wave_water)
 from .verdicts import Signalled, check_ends
 
 
@@ -356,7 +356,10 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
     ended = note_parsed_and_end(row, fails, parsed, (status, out, err, log, control, line))
     row["water"] = row["bed"] = row["same"] = "-"
     normal = status == 1
+    if case == "channel" and normal and "Solution converged" in log:
+        row["water"] = "levels: " + channel_levels(directory, control, fails)
     if case == "flood" and normal:
+        row["bed"] = "wave: " + flood_wave(directory, flood_start, fails)
         try:
             v0, _ = vtk_volume(os.path.join(flood_start, "ParaView3U.vtk"))
             t0, _ = read_result(os.path.join(flood_start, "result"))
@@ -366,7 +369,7 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
             gained = v1 - v0
             error = (gained - expected) / expected if expected else math.inf
             row["water"] = f"{gained:.2f} of {expected:.2f} m3 ({100 * error:+.2f} %)"
-            if not abs(error) <= 0.01:
+            if not abs(error) <= FLOOD_WATER_LIMIT:
                 fails.append(f"water gained {gained:.3f} m3 against {expected:.3f} m3 of net inflow")
         except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
             row["water"] = "not measured"
@@ -391,6 +394,7 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
                 fails.append(f"bed volume {grid:.6f} m3 against {books:.6f} m3 booked")
             if lowest < -1e-9:
                 fails.append(f"a bed point {-lowest:.4g} m below its non-erodible level")
+            row["bed"] += "; " + sand_balance(log, control, bed_density(control), grid, fails)
         except (ValueError, IndexError, OSError) as e:
             row["bed"] = "not measured"
             fails.append(f"bed not measured ({e})")

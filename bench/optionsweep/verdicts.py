@@ -19,7 +19,7 @@ class Signalled(int):
 # solver writes no iteration line before a stop at its first outer
 # iteration, whose message names it.)
 COMPUTING = re.compile(r"^(Iter: \d+|Transient computation|Time: |Water account |\s*\*+ In morphology)"
-                       r"|\bat (outer )?iteration \d+|\bat time step \d+", re.M | re.I)
+                       r"|\bat outer iteration \d+|\bat time step \d+", re.M | re.I)
 
 
 def computing_began(log):
