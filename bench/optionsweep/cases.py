@@ -17,10 +17,11 @@ MAKE = os.path.join(ROOT, "scripts", "make-channel.py")
 # The channel: 100 m x 20 m, 1.5 m deep, 30 m3/s, Strickler's M of W 1.
 CHANNEL_GEOMETRY = ["100", "20", "1.5", "20", "4", "4", "30"]
 CHANNEL_Q, CHANNEL_WIDTH, CHANNEL_DEPTH, CHANNEL_STRICKLER = 30.0, 20.0, 1.5, 35.0
-# The depth Manning-Strickler gives for the surface slope the channel's
-# pressure shows, against its own depth: the model's log law at the bed and
-# walls and Strickler's power law agree to some 5 % in depth here.
-CHANNEL_DEPTH_LIMIT = 0.08
+# The surface slope the channel's pressure shows against Manning-Strickler's
+# friction slope at its depth (less a wind's): the model's log law at the
+# bed and walls and Strickler's power law agree to some 15 % in slope here
+# (5 % in the normal depth); the limit is 25 % of the friction slope.
+CHANNEL_SLOPE_LIMIT = 0.25
 RECOMMENDED = ["W 1 35 1 1", "K 1 2000 50000", "F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1",
                "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1", "G 18 0 0 0 0 0.0015 0.0002", "F 329 1 1 0 0 1 1 1",
                "F 2 UWM"]

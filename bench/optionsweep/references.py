@@ -16,7 +16,7 @@ from bed_balance_runs import bed_points, last_size_rows
 from elastic_block import fields as elastic_fields
 from window_wave import water as cells_water, largest_spread_at_a_place, read_grid
 
-from .cases import (CHANNEL_DEPTH, CHANNEL_DEPTH_LIMIT, CHANNEL_Q, CHANNEL_STRICKLER, CHANNEL_WIDTH, FLOOD_BEYOND_LIMIT,
+from .cases import (CHANNEL_DEPTH, CHANNEL_SLOPE_LIMIT, CHANNEL_Q, CHANNEL_STRICKLER, CHANNEL_WIDTH, FLOOD_BEYOND_LIMIT,
                     FLOOD_DEPTH, FLOOD_FLOW, FLOOD_LEVEL_LIMIT, FLOOD_RISE, FLOOD_WIDTH, SAND_LIMIT, SAND_Q, QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
                     QUALITY_WARM, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE, WAVES, WAVE_LIMIT)
 from .files import cell_values, hex_volume, last_values, read_result, read_vtk
@@ -91,11 +91,36 @@ def columns_of(vtk):
     return columns
 
 
+def wind_drag_factor(speed, formula):
+    """The wind's drag factor of F 73's formulas: the stress is 0.0012 times
+    it times the direction's component (N/m2)."""
+    if formula == 1:
+        return 1.1 * speed * speed
+    if formula == 2:
+        return 1.25 * speed ** 1.5 if speed < 1 else 0.5 * speed ** 2.5 if speed < 15 else 2.6 * speed * speed
+    if speed <= 5.6:
+        return speed * speed
+    return speed * speed * (1 + 1.9 * (1 - 5.6 / speed) ** 2)
+
+
+def channel_slope(depth, strickler, wind_stress):
+    """The surface slope of the channel in uniform flow: the bed's friction
+    slope (Manning-Strickler) less what a wind stress along the flow
+    carries, tau / (rho g h)."""
+    friction = (CHANNEL_Q / (strickler * CHANNEL_WIDTH * depth *
+                             (CHANNEL_WIDTH * depth / (CHANNEL_WIDTH + 2 * depth)) ** (2 / 3))) ** 2
+    return friction - wind_stress / (WATER_DENSITY * GRAVITY * depth), friction
+
+
 def channel_levels(directory, control, fails):
     """The channel's surface slope (its top cells' pressure along the
-    middle of the reach) and the depth Manning-Strickler gives for it,
-    against the channel's own depth."""
+    middle of the reach) against Manning-Strickler's friction slope at its
+    depth, less the slope a wind along it (F 52, F 73) carries; and the
+    depth at which Manning-Strickler carries the flow down that slope."""
     strickler = float((last_values(control, "W 1") or [CHANNEL_STRICKLER])[0])
+    wind = [float(v) for v in (last_values(control, "F 52") or ["0", "0", "0"])[:3]]
+    formula = int((last_values(control, "F 73") or ["0"])[0])
+    stress = 0.0012 * wind_drag_factor(wind[0], formula) * wind[1] if len(wind) > 1 else 0.0
     try:
         columns = columns_of(os.path.join(directory, "ParaView3U.vtk"))
         values = cell_values(os.path.join(directory, "result"))
@@ -109,15 +134,14 @@ def channel_levels(directory, control, fails):
         fails.append(f"levels not measured ({e})")
         return "not measured"
     slope = -gradient / (WATER_DENSITY * GRAVITY)
-    if slope <= 0:
-        fails.append(f"the surface does not fall along the channel (slope {slope:.3g})")
-        return f"slope {slope:.3g}"
-    depth = normal_depth(CHANNEL_Q, CHANNEL_WIDTH, slope, strickler)
-    error = (depth - CHANNEL_DEPTH) / CHANNEL_DEPTH
-    figure = f"slope {slope:.3g}, normal depth {depth:.3f} of {CHANNEL_DEPTH:g} m ({100 * error:+.1f} %)"
-    if abs(error) > CHANNEL_DEPTH_LIMIT:
-        fails.append(f"Manning-Strickler's normal depth for the surface slope {slope:.3g} is {depth:.3f} m, the "
-                     f"channel's {CHANNEL_DEPTH:g} m")
+    due, friction = channel_slope(CHANNEL_DEPTH, strickler, stress)
+    error = (slope - due) / friction
+    figure = f"slope {slope:.3g} of {due:.3g} ({100 * error:+.0f} % of the friction slope)"
+    if slope > 0 and not stress:
+        figure += f", normal depth {normal_depth(CHANNEL_Q, CHANNEL_WIDTH, slope, strickler):.3f} of {CHANNEL_DEPTH:g} m"
+    if abs(error) > CHANNEL_SLOPE_LIMIT:
+        fails.append(f"the surface slope {slope:.3g} against Manning-Strickler's {due:.3g}" +
+                     (f" with the wind's {stress:.3g} N/m2" if stress else ""))
     return figure
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The option sweep's references by hand: Manning-Strickler's discharge and
-normal depth, the long wave of a discharge rise, the sand and heat
+normal depth, the channel's slope with and without wind, the long wave of a discharge rise, the sand and heat
 balances; and the flood wave's and the sand's checks on small files, one
 right and one with the fault they are there to find (levels flattened with
 the water kept, sand lost unbooked).
@@ -28,12 +28,20 @@ class Formulas(unittest.TestCase):
                  # 5 m3/s into 10 m x 1 m at 1 m/s: 1 + 3.132092 m/s.
                  ("the front's speed", ref.long_wave(5.0, 10.0, 1.0, 1.0)[1], 4.132092),
                  ("the rise behind it", ref.long_wave(5.0, 10.0, 1.0, 1.0)[0], 0.121004),
+                 # 40 m/s: 1600 (1 + 1.9 (1 - 5.6 / 40)^2) = 1600 x 2.405240.
+                 ("the wind's drag", ref.wind_drag_factor(40.0, 0), 3848.384),
+                 ("a light wind's drag", ref.wind_drag_factor(5.0, 0), 25.0),
+                 # The channel: 30 m3/s in 20 m x 1.5 m, R = 30/23 m, M 35:
+                 # (30 / (35 x 30 x 1.193793))^2; and 0.0012 x 3848.384 N/m2
+                 # of wind along it carry 4.61 / (9810 x 1.5).
+                 ("the channel's friction slope", ref.channel_slope(1.5, 35.0, 0.0)[1], 5.728040e-4),
+                 ("its slope under wind", ref.channel_slope(1.5, 35.0, 0.0012 * 3848.384)[0], 5.728040e-4 - 3.138336e-4),
                  ("a line's slope", ref.least_squares_slope([0, 1, 2, 3], [5, 3, 1, -1]), -2.0),
                  ("the sand's defect", ref.sand_defect(238.5, 142.41, 522.54, -426.45), 0.0),
                  ("heat stored", ref.stored_gain([2.0, 3.0], [20.0, 15.0], 15.0), 10.0)]
         for name, got, hand in cases:
             with self.subTest(name):
-                self.assertAlmostEqual(got, hand, delta=2e-6 * max(1.0, abs(hand)))
+                self.assertAlmostEqual(got, hand, delta=2e-6 * max(1e-3, abs(hand)))
 
 
 def columns_vtk(path, levels, length=20.0, width=10.0):
