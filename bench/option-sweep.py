@@ -156,6 +156,11 @@ by P 10 or P 15, binary by F 48 15); the channel's chain writes its grids
 compared cell by cell at their places. A value that turns the result file
 off (F 329 with a first value other than 1) is held to ending as the one
 process does and to writing no result.
+
+A row that passes having written every file (but its logs) byte for byte as
+its case as it is, is listed "no effect", with the reason: its data set is
+documented as read by no computation, or the value does not act on that
+case (an option placed where it cannot act, or a fault).
 """
 import concurrent.futures
 import os
@@ -252,6 +257,10 @@ def main():
                        "water": "-", "bed": "-", "verdict": f"sweep error: {e}"}
             rows.append(row)
             print(f"{row['verdict']:<10.60} {c:<8} {line}", flush=True)
+    # A value that passed with its case's bytes did nothing there.
+    unread = {ds.name for ds in sets if "No computation reads it" in ds.what or "no computation reads it" in ds.what
+              or "Read and not used" in ds.what}
+    running.mark_no_effect(rows, lambda line: all(" ".join(p.split()[:2]) in unread for p in line.split("; ")))
     selection = (f"data sets matching '{opts['only']}'" if opts["only"] else "every data set") + \
         (f", cases matching '{opts['cases']}'" if opts["cases"] else "") + \
         (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")

@@ -2,6 +2,7 @@
 two), the starts the transient cases share, the continued runs, and the
 row's figures and verdict."""
 
+import hashlib
 import math
 import os
 import re
@@ -284,9 +285,38 @@ def run_chain_case(engine, directory, case, line, label, timeout):
         reason = next((r for r in chain_err.split("\n") if r.strip()), "").strip()[:120]
         fails.append(f"the chain ended {chained} where one process ended {status} ({reason})")
     row["verdict"] = "; ".join(fails) if fails else ("refused" if ended == "refused" else "pass")
+    row["digest"] = written_digest(directory)
     if not fails:
         shutil.rmtree(directory, ignore_errors=True)
     return row
+
+
+def written_digest(directory):
+    """A digest of every file a run's folder holds but its control and its
+    logs (which give the elapsed time): two runs of one case whose digests
+    are equal wrote the same bytes."""
+    digest = hashlib.sha256()
+    for base, dirs, names in sorted(os.walk(directory)):
+        dirs.sort()
+        for name in sorted(names):
+            if name == "control" or name.startswith("rezizo"):
+                continue
+            digest.update(os.path.relpath(os.path.join(base, name), directory).encode() + b"\0")
+            with open(os.path.join(base, name), "rb") as f:
+                digest.update(f.read())
+    return digest.hexdigest()
+
+
+def mark_no_effect(rows, documented):
+    """Rows that passed with the bytes of their case as it is become "no
+    effect", with the reason: `documented(line)` tells a data set whose
+    entry says no computation reads it."""
+    bases = {r["case"]: r.get("digest") for r in rows if not r["line"] and r["verdict"] == "pass"}
+    for r in rows:
+        if r["line"] and r["verdict"] == "pass" and r.get("digest") and r.get("digest") == bases.get(r["case"]):
+            r["verdict"] = "no effect"
+            r["same"] = ("documented as read by no computation" if documented(r["line"]) else
+                         "every file as the case's as it is: the value does not act on this case")
 
 
 def run_case(engine, work, number, case, line, label, timeout, starts):
@@ -411,6 +441,7 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
     if case == "slope" and normal:
         row["bed"] = slope_safety(directory, control, fails)
     row["verdict"] = "; ".join(fails) if fails else ("refused" if ended == "refused" else "pass")
+    row["digest"] = written_digest(directory)
     if not fails:
         shutil.rmtree(directory, ignore_errors=True)
         if start:
