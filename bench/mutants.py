@@ -67,8 +67,12 @@ def build(jobs):
 
 
 def apply(patch, reverse=False):
+    """Applies (or takes back) a patch in the copy. The copy lies inside the
+    source tree's repository, where git apply would take the paths as the
+    repository's and leave them out: it must not look above the copy."""
     command = ["git", "apply"] + (["-R"] if reverse else []) + [patch]
-    return subprocess.run(command, cwd=COPY, capture_output=True, text=True)
+    return subprocess.run(command, cwd=COPY, capture_output=True, text=True,
+                          env=dict(os.environ, GIT_CEILING_DIRECTORIES=HOME))
 
 
 def sweep(name, rows, jobs, timeout):

@@ -174,7 +174,8 @@ from optionsweep.cases import CASES, LISTED_LINES, bank_ground  # noqa: E402,F40
 from optionsweep.running import run_case, starts_of  # noqa: E402
 from optionsweep.table import BEGIN, END, SKIPPED_HEAD, build_hash, table, table_of, write_table  # noqa: E402,F401
 from optionsweep.values import (KINEMATIC_POINT_CASES, KINEMATIC_POINT_SETS, MOVING_SURFACE_CASES,  # noqa: E402
-                                MOVING_SURFACE_SETS, candidates, case_of, combinations, listed_runs, read_table)
+                                MOVING_SURFACE_SETS, candidates, case_of, combinations, listed_runs, read_table,
+                                with_companion)
 
 
 def main():
@@ -217,6 +218,7 @@ def main():
         if not tries:
             skipped.append((ds.name, "no value of a number to vary (text, lists, or no range)"))
         for line, label in tries:
+            line = with_companion(ds, line)
             # The corner rule of the kinematic levels acts under F 36 50 alone.
             if ds.name in KINEMATIC_POINT_SETS and label.startswith("SurfacePointMethod "):
                 runs += [(wave, f"{line}; F 36 50", label) for wave in KINEMATIC_POINT_CASES]

@@ -93,7 +93,10 @@ def columns_of(vtk):
 
 def wind_drag_factor(speed, formula):
     """The wind's drag factor of F 73's formulas: the stress is 0.0012 times
-    it times the direction's component (N/m2)."""
+    it times the direction's component (N/m2); None for a formula the
+    reference does not describe."""
+    if formula not in (0, 1, 2):
+        return None
     if formula == 1:
         return 1.1 * speed * speed
     if formula == 2:
@@ -120,7 +123,10 @@ def channel_levels(directory, control, fails):
     strickler = float((last_values(control, "W 1") or [CHANNEL_STRICKLER])[0])
     wind = [float(v) for v in (last_values(control, "F 52") or ["0", "0", "0"])[:3]]
     formula = int((last_values(control, "F 73") or ["0"])[0])
-    stress = 0.0012 * wind_drag_factor(wind[0], formula) * wind[1] if len(wind) > 1 else 0.0
+    drag = wind_drag_factor(wind[0], formula)
+    if drag is None:
+        return f"not held: F 73 {formula} is no documented drag formula"
+    stress = 0.0012 * drag * wind[1] if len(wind) > 1 else 0.0
     try:
         columns = columns_of(os.path.join(directory, "ParaView3U.vtk"))
         values = cell_values(os.path.join(directory, "result"))

@@ -127,8 +127,20 @@ SAND1 = re.compile(r"sediment|bed |bed-|sand|grain|pick-up|deposition|erosion|le
 FLOOD_WORDS = re.compile(r"time step|transient|surface update|free-surface|moving surface|timei", re.I)
 
 
+# Data sets that act only beside another value, or on another case than
+# their words point to: the case and the line each of their values runs
+# with. F 73's drag acts under a wind (the channel's slope holds the wind's
+# stress), F 278 under the level equation of F 36 7, F 110 under F 60 1 (the
+# reference level it shapes; refused without), and F 36 moves the flood's
+# surface (its description names the bed, which sent it to the sand case).
+ACTS_WITH = {"F 73": ("channel", "F 52 40 1 0"), "F 278": ("flood", "F 36 7"), "F 110": ("sand1", "F 60 1"),
+             "F 36": ("flood", None)}
+
+
 def case_of(ds):
     """(case, None) or (None, reason)."""
+    if ds.name in ACTS_WITH and ds.example:
+        return ACTS_WITH[ds.name][0], None
     letter = ds.name.split()[0]
     if not ds.example:
         return None, "no example line in the reference to vary"
@@ -175,6 +187,12 @@ MOVING_SURFACE_SETS = ("F 271",)
 
 
 MOVING_SURFACE_CASES = ("flood", "bend", "bank", "window")
+
+
+def with_companion(ds, line):
+    """The line of a value with the value its data set acts beside."""
+    companion = ACTS_WITH.get(ds.name, (None, None))[1]
+    return f"{companion}; {line}" if companion else line
 
 
 def combinations():
