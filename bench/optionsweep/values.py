@@ -63,6 +63,21 @@ def field_range(accepted, parameter, many):
     return None
 
 
+def naming_words(ds, parameter):
+    """The words of the description that name a field's methods: the whole
+    description for a data set of one field; for one of several, the part
+    that begins with the field's name, or, when the fields share one range
+    ("each 0 to 100"), the description's first sentence; else none."""
+    if len(ds.fields) == 1:
+        return ds.what
+    own = re.search(r"`" + re.escape(parameter) + r"`: (.*?)(?=`[^`]+`: |$)", ds.what)
+    if own:
+        return own.group(1)
+    if ds.accepted.startswith("each "):
+        return ds.what.split(". ")[0]
+    return ""
+
+
 def candidates(ds):
     """(line, what was moved) for each value to try: the example line with
     one value replaced."""
@@ -91,14 +106,15 @@ def candidates(ds):
         if kind == "integer" and lo is not None and hi is not None and hi - lo <= 12:
             tries = list(range(int(lo), int(hi) + 1))
         else:
-            if kind == "integer" and len(ds.fields) == 1:
-                # A wide integer range of one value is a list of methods:
-                # the numbers the description names.
+            words = naming_words(ds, parameter)
+            if kind == "integer" and words:
+                # A wide integer range is a list of methods: the numbers the
+                # description names.
                 # A minus sign written before a number is part of it ("-1
                 # computes ..."), not a dash between two numbers.
-                named = {int(n) for n in re.findall(r"(?<![\w.`-])(-?\d{1,3})(?![\w.])", ds.what)}
+                named = {int(n) for n in re.findall(r"(?<![\w.`-])(-?\d{1,3})(?![\w.])", words)}
                 # "1 to 10" names every method between.
-                for a, b in re.findall(r"(?<![\w.`-])(\d{1,3}) to (\d{1,3})(?![\w.])", ds.what):
+                for a, b in re.findall(r"(?<![\w.`-])(\d{1,3}) to (\d{1,3})(?![\w.])", words):
                     if 0 < int(b) - int(a) <= 12:
                         named.update(range(int(a), int(b) + 1))
                 named = sorted(named)
