@@ -202,8 +202,13 @@ LISTED_LINES = {"F 236": [("slope", line, "in combination") for line in
                 [("channel", line, "in combination") for line in ("F 236 1 10 0 0.8", "F 236 2 0 0 0.8")]}
 
 
-CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality", "block",
-         "slope") + tuple(WAVES)
+# The water-quality case's components in the chain's channel, from rest,
+# its grids and components written (letters H and E): in one process and
+# in two sharing column 6.
+QUALITY_CHAIN = [line.replace("F 2 URWME", "F 2 UWMEH") for line in QUALITY] + ["F 308 1", "K 4 1 1 1 200 1 1"]
+CHAINS = ("chain", "floodchain", "sandchain", "qualitychain")
+CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality", "qualitychain",
+         "block", "slope") + tuple(WAVES)
 
 
 CONTINUED_LIMIT, CONTINUED_WATER = 1e-5, 1e-6
@@ -256,13 +261,14 @@ def two_sizes(directory):
 
 
 def prepare(case, directory, line, steps=None):
-    if case in ("chain", "floodchain", "sandchain"):
+    if case in CHAINS:
         flood = case == "floodchain"
         lines = (["F 2 UWM", "K 1 5000", "F 329 1 1 0 0 1 1 1", "F 308 1"] if steps == 0 else
                  [entry.replace("F 2 URWM", "F 2 URWMH") for entry in FLOOD] + ["F 308 1", "F 94 0.001 0.01"]) \
-            if flood else (SAND + [f"K 1 {SAND_STEPS}", "F 308 1"] if case == "sandchain" else CHAIN)
+            if flood else {"sandchain": SAND + [f"K 1 {SAND_STEPS}", "F 308 1"], "chain": CHAIN,
+                           "qualitychain": QUALITY_CHAIN}[case]
         one_parts, two_parts = {"chain": (CHAIN_ONE, CHAIN_TWO), "floodchain": (FLOOD_ONE, FLOOD_TWO),
-                                "sandchain": (SAND_ONE, SAND_TWO)}[case]
+                                "sandchain": (SAND_ONE, SAND_TWO), "qualitychain": (CHAIN_ONE, CHAIN_TWO)}[case]
         for sub, parts in (("one", one_parts), ("two", two_parts)):
             for shape, geometry in parts:
                 make_channel(os.path.join(directory, sub), shape, geometry, lines)

@@ -19,9 +19,12 @@ from window_wave import water as cells_water, largest_spread_at_a_place, read_gr
 from .cases import (CHANNEL_DEPTH, CHANNEL_SLOPE_LIMIT, CHANNEL_Q, CHANNEL_STRICKLER, CHANNEL_WIDTH, FLOOD_BEYOND_LIMIT,
                     FLOOD_DEPTH, FLOOD_FLOW, FLOOD_LEVEL_LIMIT, FLOOD_RISE, FLOOD_WIDTH, SAND_LIMIT, SAND_Q, QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
                     QUALITY_WARM, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE, WAVES, WAVE_LIMIT)
+from . import compare_split
 from .files import cell_values, hex_volume, last_values, read_result, read_vtk
 
 GRAVITY = 9.81
+# The chain's components against one process's (the case as it is: 1.2e-5).
+CHAIN_COMPONENT_LIMIT = 1e-4
 WATER_DENSITY = 1000.0
 
 
@@ -262,6 +265,39 @@ def booked_bed_volume(log, kg_per_m3):
     defects = float(re.findall(r"^BedMoveDefAbs\+Move: \S+ (\S+) \(kg\)", log, re.M)[-1])
     defects += float(re.findall(r"^Bed outflow move defect: (\S+) \(kg\)", log, re.M)[-1])
     return (bedchange - defects) / kg_per_m3
+
+
+def placed_components(directory, block):
+    """(x, y, place in the column) -> the components of compres of one
+    process, on the grid it wrote (letter H)."""
+    places, _ = compare_split.cell_places(os.path.join(directory, f"unstruc.mpi{block}"))
+    with open(os.path.join(directory, f"compres.mpi{block}")) as f:
+        rows = [[float(v) for v in line.split()] for line in f if line.strip()]
+    if len(rows) != len(places):
+        raise ValueError(f"compres.mpi{block} holds {len(rows)} cells, its grid {len(places)}")
+    return {places[n]: rows[n - 1] for n in places}
+
+
+def chain_components(one, two, fails):
+    """The components of the chain's two processes against the one
+    process's at every cell they share, each within 1e-4 of its largest."""
+    try:
+        whole = placed_components(one, 1)
+        parts = [placed_components(two, 1), placed_components(two, 2)]
+    except (ValueError, IndexError, OSError, SystemExit) as e:
+        fails.append(f"components not compared ({e})")
+        return "not compared"
+    tops = [max(abs(r[m]) for r in whole.values()) for m in range(len(next(iter(whole.values()))))]
+    worst, shared = 0.0, set()
+    for part in parts:
+        for place, values in part.items():
+            if place in whole:
+                shared.add(place)
+                worst = max([worst] + [abs(v - w) / t for v, w, t in zip(values, whole[place], tops) if t > 0])
+    figure = f"components {worst:.1e} of their largest apart at {len(shared)} of {len(whole)} cells"
+    if len(shared) < len(whole) or worst > CHAIN_COMPONENT_LIMIT:
+        fails.append(f"the chain's components part from one process's ({figure})")
+    return figure
 
 
 def chain_bed(one, two, fails):

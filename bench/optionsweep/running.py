@@ -13,11 +13,11 @@ import sys
 from bed_balance_runs import bed_points
 
 from . import ROOT, compare_split
-from .cases import (CHAIN_LIMIT, CONTINUED_LIMIT, CONTINUED_WATER, FLOOD_STEPS, FLOOD_WATER_LIMIT, QUALITY_GEOMETRY,
+from .cases import (CHAINS, CHAIN_LIMIT, CONTINUED_LIMIT, CONTINUED_WATER, FLOOD_STEPS, FLOOD_WATER_LIMIT, QUALITY_GEOMETRY,
                     QUALITY_STEPS, RECOMMENDED, SAND_STEPS, WAVES, make_channel, prepare, replace_lines)
 from .files import (cell_values, compres_values, largest_field_difference, largest_field_difference_of,
                     largest_step_residual, nonfinite_files, read_koordina, read_log, read_result, read_vtk, vtk_volume)
-from .references import (bed_density, booked_bed_volume, chain_bed, channel_levels, elastic_block, flood_wave,
+from .references import (bed_density, booked_bed_volume, chain_bed, chain_components, channel_levels, elastic_block, flood_wave,
                          grid_bed_volume, quality_balance, sand_balance, slope_safety, wave_water)
 from .verdicts import Signalled, check_ends
 
@@ -247,7 +247,7 @@ def run_chain_case(engine, directory, case, line, label, timeout):
     ended = note_parsed_and_end(row, fails, parsed, (status, out, err, log, control, line))
     # Block mode (F 308) says "Converged: the largest residual is below ...".
     converged = "Solution converged" in log or re.search(r"^Converged: ", log, re.M) or \
-        (case == "floodchain" and "Transient computation: " in log) or case == "sandchain"
+        (case in ("floodchain", "qualitychain") and "Transient computation: " in log) or case == "sandchain"
     # The chain's own end is held to the same rules as the one process's.
     chain_log = read_log(two) + "\n" + read_log(two, 2)
     _, chain_failure, chain_ended = check_ends(chained, "", chain_err, chain_log, control, line)
@@ -278,6 +278,8 @@ def run_chain_case(engine, directory, case, line, label, timeout):
             fails.append(f"the chain parts from one process: {said}")
         if case == "sandchain":
             row["bed"] = chain_bed(one, two, fails)
+        if case == "qualitychain":
+            row["water"] = chain_components(one, two, fails)
     elif status == chained or (status is not None and status < 0 and chained is not None and chained < 0):
         row["same"] = f"both ended {status}" + (f" and {chained}" if chained != status else "")
     else:
@@ -337,7 +339,7 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
         for sub, names in (("one", ["result.mpi1"]), ("two", ["result.mpi1", "result.mpi2"])):
             for name in names:
                 shutil.copy(os.path.join(start, sub, name), os.path.join(directory, sub))
-    if case in ("chain", "floodchain", "sandchain"):
+    if case in CHAINS:
         row = run_chain_case(engine, directory, case, line, label, timeout)
         if not os.path.exists(directory):
             shutil.rmtree(directory + ".start", ignore_errors=True)

@@ -229,6 +229,8 @@ def combinations():
     # A transient chain with each surface method; a sediment chain under the
     # column volume balance and with the bed moves that kept their books.
     runs += [("floodchain", f"F 36 {method}", "in combination") for method in SURFACE_METHODS]
+    # The components over a chain's join, also under a wind.
+    runs += [("qualitychain", "F 52 5 2 0", "in combination")]
     runs += [("sandchain", line, "in combination") for line in ("F 36 5", "F 36 6", "F 68 2", "F 205 4", "F 255 144")]
     return runs
 
