@@ -32,6 +32,8 @@ the bound plus one). Each such line is added to one case:
             columns of 3 layers, 0.5 m3/s from its steady flow, 20 steps of
             5 s; component 0 the temperature (15 degrees, 20 in the inflow),
             1 a tracer entering at 2.5, 2 grown from the tracer by Q 2
+  qualitychain the quality case's components in the chain's channel from
+            rest, in one process and in two sharing column 6
   bend      a surveyed bend under a moving surface (make-channel.py --bend
             --survey --slope), its inflow raised from 10 to 12 m3/s
   bank      a flood wave beside a bank: flat up to y = 5 m, then rising to
@@ -54,7 +56,11 @@ flood, bend, bank and window cases. The values of F 271 (the surface's
 storage in the continuity) run on the sediment case and, as they act under
 a moving surface, on the flood, bend, bank and window cases and on the
 flood under F 36 50. F 236, which has no range to vary, runs lines of its
-own on the slope and in the channel's flow.
+own on the slope and in the channel's flow. F 73 runs on the channel under
+a wind (F 52 40 1 0), F 278 on the flood under F 36 7, F 110 on the sand
+case under F 60 1, F 36 on the flood; the quality chain also under a wind.
+A field of a data set of several takes the values its words name, as a
+data set of one field does.
 
 and the invariants, each measured from the written files:
 
@@ -68,7 +74,17 @@ and the invariants, each measured from the written files:
             below the limit the log names, or says why it did not converge
   water     (flood) the cells' volume of ParaView3U.vtk gained from the
             steady start against the groups' net inflow, 5 m3/s times the
-            time between the two result files (within 1 %)
+            time between the two result files (within 0.2 %)
+  wave      (flood) the long wave of the 5 m3/s rise: the columns within
+            half the front's travel ((u + sqrt(g h)) t) stand
+            rise / (B (u + sqrt(g h))) higher (within 10 %), at most 5 % of
+            the water gained beyond 1.5 times the front's travel
+  levels    (channel, converged) the surface slope of the top cells'
+            pressure against Manning-Strickler's friction slope less a
+            wind's stress over rho g h (within 25 % of the friction slope)
+  sand      (sand) the sand entering (6 m3/s at the M 1 concentrations)
+            less what left and what stays suspended (the log's last table)
+            against the bed's gain from the grid (within 0.1 % + 0.01 kg)
   water     (bend, bank, window) the cells' volume of unstruc (letter H)
             and the corner water of koordina.t (plan area times the mean
             depth of the corners; not for the window, whose koordina.t holds
@@ -95,6 +111,8 @@ and the invariants, each measured from the written files:
             infinite slope's friction / slope (within 0.1 %)
   same      (chain) the chain's velocities against the one process's
             (scripts/compare-split.py, within 1e-4 of the largest speed)
+            and (qualitychain) every component of compres against the one
+            process's at the same place (1e-4 of its largest),
             when the one process converged (floodchain and sandchain: after
             their steps; floodchain, whose columns may change their cell
             counts, by column: every grid line's level within 1e-4 of the
@@ -103,7 +121,8 @@ and the invariants, each measured from the written files:
             speed), and (sandchain) the bed levels of each process's
             bedres file against the one process's (1e-3 of the largest
             change plus 1e-6 m),
-            or the chain ending as the one process does; (flood) the run
+            or the chain ending as the one process does, its own end held
+            to the verdicts below; (flood) the run
             continued: 10 steps written with their grid (letters M and H)
             and 10 more from them (letters U, R) against the 20 steps at
             once, every cell value of result within 1e-5 of its field's
