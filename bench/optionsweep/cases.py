@@ -61,7 +61,13 @@ CHAIN_TWO = [(["--x0=0", "--name=unstruc.mpi1"], ["12", "3", "1", "6", "3", "4",
              (["--x0=10", "--name=unstruc.mpi2"], ["10", "3", "1", "5", "3", "4", "0.5"])]
 
 
-CHAIN_LIMIT = 1e-4
+# The chain's velocities against one process's, of the largest speed: the
+# steady chain agrees to round-off (99 % of its rows within 1.6e-5); the
+# surface methods on it (F 36) and the pressure schemes that pass over low
+# faces (F 114) part by up to 6e-5, and the flood's chain, compared by
+# column, by up to 3e-6.
+CHAIN_LIMIT = 2e-5
+CHAIN_LIMIT_WIDE, CHAIN_WIDE_SETS = 1e-4, ("F 36", "F 114")
 
 
 # The flood in block mode: one process, and two sharing column 11 (x from

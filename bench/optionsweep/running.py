@@ -13,8 +13,9 @@ import sys
 from bed_balance_runs import bed_points
 
 from . import ROOT, compare_split
-from .cases import (CHAINS, CHAIN_LIMIT, CONTINUED_LIMIT, CONTINUED_WATER, FLOOD_STEPS, FLOOD_WATER_LIMIT, QUALITY_GEOMETRY,
-                    QUALITY_STEPS, RECOMMENDED, SAND_STEPS, WAVES, make_channel, prepare, replace_lines)
+from .cases import (CHAINS, CHAIN_LIMIT, CHAIN_LIMIT_WIDE, CHAIN_WIDE_SETS, CONTINUED_LIMIT, CONTINUED_WATER,
+                    FLOOD_STEPS, FLOOD_WATER_LIMIT, QUALITY_GEOMETRY, QUALITY_STEPS, RECOMMENDED, SAND_STEPS, WAVES,
+                    make_channel, prepare, replace_lines)
 from .files import (cell_values, compres_values, largest_field_difference, largest_field_difference_of,
                     largest_step_residual, nonfinite_files, read_koordina, read_log, read_result, read_vtk, vtk_volume)
 from .references import (bed_density, booked_bed_volume, chain_bed, chain_components, channel_levels, elastic_block, flood_wave,
@@ -218,6 +219,13 @@ def no_result_asked(line):
     return False
 
 
+def chain_limit(case, line):
+    """The chain's tolerance for a row: wide for the flood's chain and the
+    data sets whose chain parts more than round-off."""
+    wide = case == "floodchain" or any(" ".join(part.split()[:2]) in CHAIN_WIDE_SETS for part in line.split("; "))
+    return CHAIN_LIMIT_WIDE if wide else CHAIN_LIMIT
+
+
 def run_chain_case(engine, directory, case, line, label, timeout):
     """The chain cases: ends, finite and parse from the one-process run, and
     the chain against it; a transient chain is compared after its steps."""
@@ -271,7 +279,7 @@ def run_chain_case(engine, directory, case, line, label, timeout):
         # The flood's columns may change their cell counts: compared by column.
         by_column = ["--columns"] if case == "floodchain" else []
         cmp = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "compare-split.py"), *by_column, one, two,
-                              str(CHAIN_LIMIT)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                              str(chain_limit(case, line))], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         said = cmp.stdout.strip().split("\n")[-1] if cmp.stdout.strip() else f"status {cmp.returncode}"
         row["same"] = said.replace("|", "/")
         if cmp.returncode != 0:
