@@ -23,6 +23,9 @@ from . import compare_split
 from .files import cell_values, hex_volume, last_values, read_result, read_vtk
 
 GRAVITY = 9.81
+# The wall laws of F 15 that are not the rough law Strickler's M stands for:
+# the smooth law and the transitional one.
+SMOOTH_WALL_LAWS = (5, 8)
 # The chain's components against one process's (the case as it is: 1.2e-5).
 CHAIN_COMPONENT_LIMIT = 1e-4
 WATER_DENSITY = 1000.0
@@ -126,6 +129,9 @@ def channel_levels(directory, control, fails):
     strickler = float((last_values(control, "W 1") or [CHANNEL_STRICKLER])[0])
     wind = [float(v) for v in (last_values(control, "F 52") or ["0", "0", "0"])[:3]]
     formula = int((last_values(control, "F 73") or ["0"])[0])
+    wall = int(float((last_values(control, "F 15") or ["0"])[0]))
+    if wall in SMOOTH_WALL_LAWS:
+        return f"not held: F 15 {wall} is no rough-wall law"
     drag = wind_drag_factor(wind[0], formula)
     if drag is None:
         return f"not held: F 73 {formula} is no documented drag formula"

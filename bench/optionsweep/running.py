@@ -232,7 +232,7 @@ def run_chain_case(engine, directory, case, line, label, timeout):
     one, two = os.path.join(directory, "one"), os.path.join(directory, "two")
     inputs = {d: {n: os.path.getmtime(os.path.join(d, n)) for n in os.listdir(d)} for d in (one, two)}
     status, out, err = run(engine, one, timeout)
-    chained, _, chain_err = run(engine, two, timeout, processes=2)
+    chained, chain_out, chain_err = run(engine, two, timeout, processes=2)
     log = read_log(one)
     with open(os.path.join(one, "control")) as f:
         control = f.read()
@@ -258,7 +258,7 @@ def run_chain_case(engine, directory, case, line, label, timeout):
         (case in ("floodchain", "qualitychain") and "Transient computation: " in log) or case == "sandchain"
     # The chain's own end is held to the same rules as the one process's.
     chain_log = read_log(two) + "\n" + read_log(two, 2)
-    _, chain_failure, chain_ended = check_ends(chained, "", chain_err, chain_log, control, line)
+    _, chain_failure, chain_ended = check_ends(chained, chain_out, chain_err, chain_log, control, line)
     if chain_failure:
         fails.append(f"the chain: {chain_failure}")
     if status is None or chained is None or isinstance(status, Signalled) or isinstance(chained, Signalled):
