@@ -179,6 +179,10 @@ def flood_wave(directory, start, fails):
         return "not measured"
     rise, speed = long_wave(FLOOD_RISE, FLOOD_WIDTH, FLOOD_DEPTH, FLOOD_FLOW / (FLOOD_WIDTH * FLOOD_DEPTH))
     front = speed * t
+    # A front that has reached the outlet (a longer time step or more
+    # steps) is met by what the outlet sends back: no small-front reference.
+    if 1.5 * front > xs[-1] + length / 2:
+        return f"not held: the front ({front:.0f} m) reaches the outlet"
     total = sum(gain.values())
     behind = [gain[x] / (length * FLOOD_WIDTH) for x in xs if x < front / 2]
     beyond = sum(gain[x] for x in xs if x > max(1.5 * front, front + 2 * length)) / total if total else 0.0
