@@ -132,6 +132,11 @@ def channel_levels(directory, control, fails):
     wall = int(float((last_values(control, "F 15") or ["0"])[0]))
     if wall in SMOOTH_WALL_LAWS:
         return f"not held: F 15 {wall} is no rough-wall law"
+    roughness = (26 / strickler) ** 6
+    if roughness > CHANNEL_DEPTH / 2:
+        return f"not held: the roughness height (26 / M)^6 = {roughness:.3g} m leaves the log law no room"
+    if not all(os.path.exists(os.path.join(directory, name)) for name in ("ParaView3U.vtk", "result")):
+        return "not held: no result or viewer file written"
     drag = wind_drag_factor(wind[0], formula)
     if drag is None:
         return f"not held: F 73 {formula} is no documented drag formula"
