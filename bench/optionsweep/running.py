@@ -303,13 +303,14 @@ def run_chain_case(engine, directory, case, line, label, timeout):
 
 def written_digest(directory):
     """A digest of every file a run's folder holds but its control and its
-    logs (which give the elapsed time): two runs of one case whose digests
-    are equal wrote the same bytes."""
+    process logs (which give the elapsed time; the sand slide's own log,
+    rezizo, is kept): two runs of one case whose digests are equal wrote
+    the same bytes."""
     digest = hashlib.sha256()
     for base, dirs, names in sorted(os.walk(directory)):
         dirs.sort()
         for name in sorted(names):
-            if name == "control" or name.startswith("rezizo"):
+            if name == "control" or re.match(r"rezizo\.(mpi\d+|lock)$", name):
                 continue
             digest.update(os.path.relpath(os.path.join(base, name), directory).encode() + b"\0")
             with open(os.path.join(base, name), "rb") as f:
