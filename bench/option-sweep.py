@@ -176,6 +176,9 @@ compared cell by cell at their places. A value that turns the result file
 off (F 329 with a first value other than 1) is held to ending as the one
 process does and to writing no result.
 
+A row that ends without converging where its case as it is converges
+fails, unless its data set's entry speaks of convergence.
+
 A row that passes having written every file (but its logs) byte for byte as
 its case as it is, is listed "no effect", with the reason: its data set is
 documented as read by no computation, or the value does not act on that
@@ -282,6 +285,10 @@ def main():
     unread = {ds.name for ds in sets if "No computation reads it" in ds.what or "no computation reads it" in ds.what
               or "Read and not used" in ds.what}
     running.mark_no_effect(rows, lambda line: all(" ".join(p.split()[:2]) in unread for p in line.split("; ")))
+    # A value whose entry does not speak of convergence must converge where
+    # its case does.
+    speaks = {ds.name for ds in sets if "converg" in ds.what.lower()}
+    running.mark_unconverged(rows, lambda line: any(" ".join(p.split()[:2]) in speaks for p in line.split("; ")))
     selection = (f"data sets matching '{opts['only']}'" if opts["only"] else "every data set") + \
         (f", cases matching '{opts['cases']}'" if opts["cases"] else "") + \
         (f", every {opts['sample']}th run" if opts["sample"] != "1" else "")

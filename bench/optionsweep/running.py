@@ -330,6 +330,18 @@ def mark_no_effect(rows, documented):
                          "every file as the case's as it is: the value does not act on this case")
 
 
+def mark_unconverged(rows, mentions_convergence):
+    """Rows that ended normally without converging where their case as it
+    is converged fail, unless `mentions_convergence(line)` tells that the
+    value's entry speaks of its convergence (an iteration limit, a
+    relaxation, a scheme documented as slow or stalling)."""
+    converged = {r["case"] for r in rows if not r["line"] and r.get("ended") == "converged"}
+    for r in rows:
+        if r["line"] and r["case"] in converged and r.get("ended") == "not converged" and \
+                r["verdict"] in ("pass", "no effect") and not mentions_convergence(r["line"]):
+            r["verdict"] = "did not converge where its case does"
+
+
 def run_case(engine, work, number, case, line, label, timeout, starts):
     # Numbered: "F 42 -10000" and "F 42 10000" would otherwise share a name.
     directory = os.path.join(work, f"{number:04d}-" + re.sub(r"\W+", "-", f"{case} {line or 'as is'}").strip("-"))
