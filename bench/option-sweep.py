@@ -58,7 +58,8 @@ a moving surface, on the flood, bend, bank and window cases and on the
 flood under F 36 50. F 236, which has no range to vary, runs lines of its
 own on the slope and in the channel's flow. F 73 runs on the channel under
 a wind (F 52 40 1 0), F 278 on the flood under F 36 7, F 110 on the sand
-case under F 60 1, F 36 on the flood; the quality chain also under a wind.
+case under F 60 1, F 36 on the flood, G 41 on the quality case; the quality
+chain also under a wind.
 A field of a data set of several takes the values its words name, as a
 data set of one field does.
 

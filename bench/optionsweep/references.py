@@ -393,7 +393,8 @@ def quality_balance(directory, start, line, fails):
     of ParaView3U.vtk times the concentrations of compres) against the
     start, the inflow and the hand balance of its process, and their bounds;
     a varied Q line that acts on a component leaves that component's
-    balances out. Returns the figure and adds the failures to `fails`."""
+    balances out, as does a G 41 line of the component whose start it
+    gives. Returns the figure and adds the failures to `fails`."""
     try:
         points, cells = read_vtk(os.path.join(directory, "ParaView3U.vtk"))
         volumes = [hex_volume([points[k] for k in c]) for c in cells if len(c) == 8]
@@ -408,6 +409,9 @@ def quality_balance(directory, start, line, fails):
         return "not measured"
     acted = {int(q.split()[2]) for q in line.split("; ") if q.startswith("Q ") and len(q.split()) > 2
              and q.split()[1] != "0"}
+    # An initial profile (G 41) starts its component elsewhere than the
+    # balance's start.
+    acted |= {int(g.split()[2]) for g in line.split("; ") if g.startswith("G 41 ") and len(g.split()) > 2}
     steps = round(t / QUALITY_DT)
     # Q 2 at rate r grows component 2 by r (1 - r)^(N dt - 1) times the
     # tracer's mass per second; the tracer's mass at the end of step k is
