@@ -146,11 +146,13 @@ FLOOD_WORDS = re.compile(r"time step|transient|surface update|free-surface|movin
 # Data sets that act only beside another value, or on another case than
 # their words point to: the case and the line each of their values runs
 # with. F 73's drag acts under a wind (the channel's slope holds the wind's
-# stress), F 278 under the level equation of F 36 7, F 110 under F 60 1 (the
-# reference level it shapes; refused without), and F 36 moves the flood's
+# stress), F 278 under the level equation of F 36 7 (on the steady chain: a
+# transient run refuses F 36 7 with a discharge the time series changes),
+# F 110 under F 60 1 (the reference level it shapes; refused without), and
+# F 36 moves the flood's
 # surface (its description names the bed, which sent it to the sand case),
 # and G 41's initial profiles start the components of the quality case.
-ACTS_WITH = {"F 73": ("channel", "F 52 40 1 0"), "F 278": ("flood", "F 36 7"), "F 110": ("sand1", "F 60 1"),
+ACTS_WITH = {"F 73": ("channel", "F 52 40 1 0"), "F 278": ("chain", "F 36 7"), "F 110": ("sand1", "F 60 1 0"),
              "F 36": ("flood", None), "G 41": ("quality", None)}
 
 
