@@ -14,7 +14,6 @@ there: 2.4e-2 of the largest speed and 0.7 mm apart after 20 s.
 
 usage: join_count_change.py SOURCE_DIR ENGINE MPIEXEC TOLERANCE
 """
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -28,28 +27,28 @@ LINE = "F 94 0.001 1.02"
 def main():
     source, engine, mpiexec, tolerance = sys.argv[1:5]
     engine = os.path.abspath(engine)
-    found = importlib.util.spec_from_file_location("sweep", os.path.join(source, "bench", "option-sweep.py"))
-    sweep = importlib.util.module_from_spec(found)
-    found.loader.exec_module(sweep)
-    sweep.MPIEXEC = mpiexec
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, os.path.join(source, "bench"))
+    from optionsweep import cases, running
+    running.MPIEXEC = mpiexec
     # The two blocks of columns 1-5 and 5-20.
-    sweep.FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], [str(20 * SHARED), "10", "1", str(SHARED), "2",
+    cases.FLOOD_TWO = [(["--flat", "--x0=0", "--name=unstruc.mpi1"], [str(20 * SHARED), "10", "1", str(SHARED), "2",
                                                                         "3", "10"]),
                        (["--flat", f"--x0={20 * (SHARED - 1)}", "--name=unstruc.mpi2"],
                         [str(20 * (21 - SHARED)), "10", "1", str(21 - SHARED), "2", "3", "10"])]
     with tempfile.TemporaryDirectory() as work:
         start, case = os.path.join(work, "start"), os.path.join(work, "case")
         # The steady start with the same one-cell depth, its result read by the wave.
-        sweep.prepare("floodchain", start, LINE, steps=0)
-        sweep.prepare("floodchain", case, LINE)
+        cases.prepare("floodchain", start, LINE, steps=0)
+        cases.prepare("floodchain", case, LINE)
         for sub, names in (("one", ["result.mpi1"]), ("two", ["result.mpi1", "result.mpi2"])):
-            status = sweep.run(engine, os.path.join(start, sub), 600, processes=2 if sub == "two" else 0)[0]
+            status = running.run(engine, os.path.join(start, sub), 600, processes=2 if sub == "two" else 0)[0]
             if status != 1:
                 sys.exit(f"the steady start in {sub} ended with {status}")
             for name in names:
                 shutil.copy(os.path.join(start, sub, name), os.path.join(case, sub))
         for sub in ("one", "two"):
-            status, _, err = sweep.run(engine, os.path.join(case, sub), 600, processes=2 if sub == "two" else 0)
+            status, _, err = running.run(engine, os.path.join(case, sub), 600, processes=2 if sub == "two" else 0)
             if status != 1:
                 sys.exit(f"the wave in {sub} ended with {status}: {err[-1000:]}")
         counts = [line.split()[-1] for line in open(os.path.join(case, "two", "rezizo.mpi2"))

@@ -216,7 +216,7 @@ class TableRerun(unittest.TestCase):
                         "|---|---|---|---|---|---|---|---|---|\n" + "\n".join(old_rows) + "\n\n"
                         + sweep.SKIPPED_HEAD + "\n\n| data set | reason |\n|---|---|\n| T | no case |\n"
                         + sweep.END + "\nAfter.\n")
-            sweep.write_table(path, rows=[row("F 2 2", "chain", "pass"), row("F 3 3", "flood", "timeout")],
+            sweep.write_table(path, rows=[row("F 2 2", "chain", "pass"), row("F 3 3", "flood", "no effect")],
                               selection="the 2 runs listed in x.txt", build="def")
             sweep.write_table(path, rows=[row("F 3 3", "flood", "the water is lost")], selection="F 3", build="ghi")
             # A rerun written into a file of its own, merged as a pass of its
@@ -240,11 +240,11 @@ class TableRerun(unittest.TestCase):
         self.assertIn("Pass 2: rerun of ", text)
         self.assertIn("build def, the 2 runs listed in x.txt: 1 rows replaced, 1 added", text)
         self.assertIn("build ghi, F 3: 1 rows replaced, 0 added", text)
-        self.assertIn(", build jkl, the 1 runs listed in y.txt: 1 rows replaced, 0 added; 0 with a failed "
-                      "invariant, 1 refused", text)
+        self.assertIn(", build jkl, the 1 runs listed in y.txt: 1 rows replaced, 0 added; 0 failed, "
+                      "1 refused", text)
         self.assertEqual(text.count("The table as it now stands:"), 1)
-        self.assertIn("The table as it now stands: 4 rows, 1 with a failed invariant, 1 refused at reading, "
-                      "0 stopped", text)
+        self.assertIn("The table as it now stands: 4 rows, 1 failed, 1 refused at reading, "
+                      "0 of no effect", text)
         self.assertIn("| T | no case |", text)
 
 
