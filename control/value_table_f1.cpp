@@ -295,7 +295,8 @@ constexpr const char* kF78What =
     "cells from the second sediment iteration on; 3 the lateral transfer from the middle iteration on; 10 scales "
     "the turning to the mean grain size of the active layer and acts only with F 84 10 (without it a run with F "
     "78 10 is the same as one without F 78, and the log says so); `SlopeFluxCoef` is its coefficient, scaled by "
-    "the square root of the ratio of critical to actual bed shear stress";
+    "the square root of the ratio of critical to actual bed shear stress. The line needs both numbers (`F 78 3 "
+    "0.6`): its default 0.6 holds only where the control file has no F 78";
 constexpr const char* kF79What =
     "the number of per-bed-cell value arrays of the water-quality processes and the number of sediment sizes (as "
     "the fourth value of G 1; every per-size loop and array)";
@@ -386,7 +387,9 @@ constexpr const char* kF105What =
     "surface change in the continuity source and, above 10000, selects a branch of the bed change";
 constexpr const char* kF106What =
     "the thickness of the active bed layer; a value that is not above 0 makes the bed code use the largest grain "
-    "diameter instead; its magnitude must be at least 1e-10";
+    "diameter instead; its magnitude must be at least 1e-10. A time step picks up from a column at most what its "
+    "active layer holds: where the log says \"Pick-up limited by the active layer\", the bed change depends on "
+    "the step; give the layer at least the depth one step erodes (docs/sediment.md)";
 constexpr const char* kF109What =
     "the bed-slope correction of the critical shear stress in the van Rijn routine with every F 182 option 1 to "
     "8: its cotangent factor is interpolated between `SlopeCotNeg` and `SlopeCotPos` by the cosine of the angle "

@@ -55,8 +55,13 @@ constexpr const char* kSurfaceSmoothWhat =
     "level = weight x mean of the four neighbours + (1 - weight) x level; 1 also in the unstructured update; 5 "
     "adds the weight to the coefficient factor of the level equation";
 constexpr const char* kHidingWhat =
-    "hiding and exposure of the critical shear stress per grain size in the van Rijn routine: 2 the power law "
-    "(d_i / d_m) to the power HidingExponent, 4 a second form, other values none";
+    "hiding and exposure of the critical shear stress per grain size in the van Rijn routine, with two sizes or "
+    "more: 2 multiplies the critical shear of a size of diameter d_i by (d_i / d50) to the power HidingExponent, "
+    "d50 the median diameter of the active layer (not its mean diameter d_m: with 2, 0.5 and 0.2 mm at the "
+    "fractions 0.2, 0.3 and 0.5, d50 is 0.39 mm and d_m 0.65 mm); 4 by (S2 / S1) to the power HidingExponent, S1 the sum "
+    "over the sizes j of f_j d_j / (d_i + d_j) and S2 that of f_j d_i / (d_i + d_j); other values none. For "
+    "hiding (the finer sizes harder to move, the coarser easier) the exponent must be negative; without it (its "
+    "default 0) 2 and 4 change nothing, and the log says so";
 constexpr const char* kBedFormWhat =
     "a factor from the bed-form height of each bed cell on the equilibrium bed concentration: 1, 2 and 3 select "
     "three forms, capped at F172Real1 and raised to the power F172Real2; 0 none";
@@ -643,7 +648,12 @@ constexpr ValueField kFields[] = {
          "the discharge group whose surfaces give the reference of the water level (mean pressure, boundaries of "
          "the 2D level equations, F 187 -1); the fourth value of G 62 sets it too"),
     fInt(251, 1, "ShieldsCurveOption", FSets.ShieldsCurveOption, 0, 0, kHigh, "",
-         "the fit of the Shields curve in the van Rijn routine: 0 the default, 1, 2 and 3 alternatives"),
+         "the fit of the Shields curve in the van Rijn routine, used where F 11's critical Shields parameter is "
+         "at or below 0: 0 the default, 1, 2 and 3 alternatives. Every fit is taken at the grain Reynolds number "
+         "of the flow, u* d / nu with u* from the bed shear of the computed flow, not at the critical one: the "
+         "higher the shear, the lower the value (for 0.1 mm sand, fit 0 gives 0.046 under 1 Pa and 0.037 under "
+         "4 Pa, where its value at the critical grain Reynolds number is 0.086); a fixed positive value in F 11 "
+         "does not depend on the flow"),
     fReal(252, 1, "F252Real1", FSets.OutflowVelocityWeight, 0.9, 0, kHigh, "",
           "the weight that mixes a split by area and a split by velocity in the outflow bed coefficient and the "
           "continuity source"),

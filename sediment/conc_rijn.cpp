@@ -120,6 +120,7 @@ void noteOnce(int& noted, int value, const char* fmt) {
 int NotedBedLoadForm = INT_MIN;
 int NotedShieldsCurve = INT_MIN;
 int NotedSizeWithoutDiameter = INT_MIN;
+int NotedHidingWithoutExponent = INT_MIN;
 
 void noteOptions() {
   if (!isBedLoadForm(FSets.BedLoadOption))
@@ -128,6 +129,12 @@ void noteOptions() {
   if (FSets.ShieldsCritical <= 0 && FSets.ShieldsCurveOption > kShieldsCurveLastFit)
     noteOnce(NotedShieldsCurve, FSets.ShieldsCurveOption,
              "concRijn: F 251 = %d selects no Shields-curve fit: the fit of F 251 = 0 is used\n");
+  // A hiding form without its exponent multiplies every critical shear by 1.
+  const bool hidingForm = FSets.HidingOption == HidingPowerLaw || FSets.HidingOption == HidingRatio;
+  if (hidingForm && GSets.NoSizes > 1 && !(FSets.HidingExponent != 0))
+    noteOnce(NotedHidingWithoutExponent, FSets.HidingOption,
+             "concRijn: F 169 = %d without its exponent (0) changes no critical shear: give the exponent, "
+             "negative for hiding\n");
 }
 
 // --- Per bed cell ----------------------------------------------------------------

@@ -397,6 +397,28 @@ TEST_F(ConcRijn, FormsAtRestAndOptionsWithoutAForm) {
             std::string::npos);
 }
 
+// F 169 = 2 without its exponent changes nothing and the log says so; with
+// a negative exponent the finer size is hidden (less of it at the bed) and
+// the coarser exposed (more).
+TEST_F(ConcRijn, HidingNeedsANegativeExponent) {
+  buildColumn();
+  useSizes({2 * FineSand, FineSand}, {0.5, 0.5}, 1.0);
+  setShear(1.0);
+  concRijn();
+  const double coarse = Bconc[1][1], fine = Bconc[2][1];
+  ASSERT_GT(coarse, 0);
+  FSets.HidingOption = 2;
+  concRijn();
+  EXPECT_DOUBLE_EQ(Bconc[1][1], coarse);
+  EXPECT_DOUBLE_EQ(Bconc[2][1], fine);
+  EXPECT_NE(processLog().find("concRijn: F 169 = 2 without its exponent (0) changes no critical shear"),
+            std::string::npos);
+  FSets.HidingExponent = -0.5;
+  concRijn();
+  EXPECT_GT(Bconc[1][1], coarse);
+  EXPECT_LT(Bconc[2][1], fine);
+}
+
 // F 103 = 2: the bed-form height relaxes towards the computed one by the
 // share the bed load moves in a time step; no forms (layers too thin to hold
 // any) give 0 without a division by that height.
