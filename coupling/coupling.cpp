@@ -1,8 +1,10 @@
 #include "coupling/coupling.h"
 
 #include "bed/bed.h"
+#include "flow/flow.h"
 #include "flow/hooks.h"
 #include "quality/quality.h"
+#include "results/result_dispatch.h"
 #include "surface/surface.h"
 
 namespace quelm {
@@ -19,6 +21,7 @@ void connectFlowToSubsystems() {
   hooks.dampBlockVelocities = dampBlockVelocities;
   hooks.solveComponentsInFlow = solveComponentsInFlow;
   setFlowHooks(hooks);
+  setResultWriteWrapper(writeWithMomentumViscosity);
 }
 
 }  // namespace quelm

@@ -47,6 +47,10 @@ class MomentumViscosityShown {
   std::vector<double> gamma_, gammaVert_;
 };
 
+// Runs `write` under a MomentumViscosityShown: the wrapper of the result
+// writes that the process sets when it starts.
+bool writeWithMomentumViscosity(bool (*write)());
+
 // The relaxation factor of K 3 for equation 1..6 within its band: strictly
 // between 0.001 (0.01 for k and epsilon) and 2, else the band's lower end.
 double relaxationFactor(int equation);

@@ -18,7 +18,6 @@
 #include "common/stop.h"
 #include "control/control.h"
 #include "export/export.h"
-#include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "io/io.h"
 #include "io/output_files.h"
@@ -359,11 +358,15 @@ std::uint64_t resultMoment() {
   return hash;
 }
 
+bool (*ResultWriteWrapper)(ResultFilesWrite) = nullptr;
+
 // The moment of the last numbered write of this process.
 bool NumberedMomentWritten = false;
 std::uint64_t LastNumberedMoment = 0;
 
 }  // namespace
+
+void setResultWriteWrapper(bool (*wrapper)(ResultFilesWrite write)) { ResultWriteWrapper = wrapper; }
 
 void writeResults() {
   // An empty result would replace a restart file with nothing.
@@ -379,11 +382,7 @@ void writeResults() {
   const std::string lastNames[] = {LastResultFileName, LastBedresFileName, LastPlanViewFileName};
   LastPlanViewFileName[0] = '\0';
   beginNumberedSet();
-  bool whole;
-  {
-    const MomentumViscosityShown shown;
-    whole = writeResultFiles();
-  }
+  const bool whole = ResultWriteWrapper ? ResultWriteWrapper(writeResultFiles) : writeResultFiles();
   const char* reason = "";
   if (written) {
     discardNumberedSet();

@@ -9,6 +9,13 @@ namespace quelm {
 
 void writeResults();  // letter M
 
+// A wrapper of every write of writeResults, set once when a process starts:
+// the flow solver's, under which the eddy-viscosity arrays hold the momentum
+// equations' viscosity that the viewer files show. Without one the files
+// are written as the arrays stand.
+using ResultFilesWrite = bool (*)();
+void setResultWriteWrapper(bool (*wrapper)(ResultFilesWrite write));
+
 // Before a run computes: when its task letters write results (M, W, S),
 // every file that writeResults would write under a name of its own (the
 // result, bedres.t, the viewer files of the whole grid, ...) is looked at,

@@ -152,10 +152,16 @@ def largest_step_residual(log):
     return max(values, default=0.0)
 
 
+def is_mark(line):
+    """The line of a restart file that names the grid and the moment it
+    belongs to; no value of a cell."""
+    return line.startswith("restart mark:")
+
+
 def compres_values(path):
     """The component concentrations of a compres file, one list a cell."""
     with open(path) as f:
-        return [[float(v) for v in line.split()] for line in f if line.strip()]
+        return [[float(v) for v in line.split()] for line in f if line.strip() and not is_mark(line)]
 
 
 def largest_field_difference_of(a, b, tops=()):

@@ -20,7 +20,7 @@ from .cases import (CHANNEL_DEPTH, CHANNEL_SLOPE_LIMIT, CHANNEL_Q, CHANNEL_STRIC
                     FLOOD_DEPTH, FLOOD_FLOW, FLOOD_LEVEL_LIMIT, FLOOD_RISE, FLOOD_WIDTH, SAND_LIMIT, SAND_Q, QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
                     QUALITY_WARM, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE, WAVES, WAVE_LIMIT)
 from . import compare_split
-from .files import cell_values, hex_volume, last_values, read_result, read_vtk
+from .files import cell_values, hex_volume, is_mark, last_values, read_result, read_vtk
 
 GRAVITY = 9.81
 # The wall laws of F 15 that are not the rough law Strickler's M stands for:
@@ -287,7 +287,7 @@ def placed_components(directory, block):
     process, on the grid it wrote (letter H)."""
     places, _ = compare_split.cell_places(os.path.join(directory, f"unstruc.mpi{block}"))
     with open(os.path.join(directory, f"compres.mpi{block}")) as f:
-        rows = [[float(v) for v in line.split()] for line in f if line.strip()]
+        rows = [[float(v) for v in line.split()] for line in f if line.strip() and not is_mark(line)]
     if len(rows) != len(places):
         raise ValueError(f"compres.mpi{block} holds {len(rows)} cells, its grid {len(places)}")
     return {places[n]: rows[n - 1] for n in places}
@@ -399,7 +399,7 @@ def quality_balance(directory, start, line, fails):
         points, cells = read_vtk(os.path.join(directory, "ParaView3U.vtk"))
         volumes = [hex_volume([points[k] for k in c]) for c in cells if len(c) == 8]
         with open(os.path.join(directory, "compres")) as f:
-            values = [[float(v) for v in r.split()] for r in f if r.strip()]
+            values = [[float(v) for v in r.split()] for r in f if r.strip() and not is_mark(r)]
         t = read_result(os.path.join(directory, "result"))[0] - read_result(os.path.join(start, "result"))[0]
     except (ValueError, IndexError, OSError) as e:
         fails.append(f"components not measured ({e})")

@@ -331,6 +331,11 @@ MomentumViscosityShown::MomentumViscosityShown() {
   computeEddyViscosity(FirstCell, LastCell);
 }
 
+bool writeWithMomentumViscosity(bool (*write)()) {
+  const MomentumViscosityShown shown;
+  return write();
+}
+
 MomentumViscosityShown::~MomentumViscosityShown() {
   if (gamma_.empty()) return;
   restore(Cgamma, gamma_);

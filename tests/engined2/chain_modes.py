@@ -109,7 +109,8 @@ def placed(cs, directory, block, whole, values):
 
 def compres(directory, block):
     path = os.path.join(directory, f"compres.mpi{block}")
-    return [float(line.split()[0]) for line in open(path) if line.strip()]
+    # The last line names the grid and the moment the file belongs to.
+    return [float(line.split()[0]) for line in open(path) if line.strip() and not line.startswith("restart mark:")]
 
 
 def main():

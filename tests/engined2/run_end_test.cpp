@@ -169,6 +169,9 @@ TEST(RunEnd, DivergenceInOneBlockEndsTheChain) {
   ASSERT_EQ(runEngine(cold).exitCode, 1);
   std::string wild;
   for (const std::string& line : test::textLines(cold.read("result"))) {
+    // Block 2's grid stands 18 m on: its file is one without the mark of
+    // the grid it was written for, read with a warning.
+    if (line.rfind("restart mark", 0) == 0) continue;
     if (line.rfind("C ", 0) != 0) {
       wild += line + "\n";
       continue;

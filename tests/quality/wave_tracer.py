@@ -64,7 +64,8 @@ def cell_contents(case):
 def block_contents(case, suffix, start):
     xyz, corners = read_grid(os.path.join(case, "unstruc" + suffix))
     with open(os.path.join(case, "compres" + suffix)) as f:
-        values = [[float(v) for v in line.split()] for line in f if line.strip()]
+        values = [[float(v) for v in line.split()] for line in f
+                  if line.strip() and not line.startswith("restart mark:")]
     water = heat = tracer = 0.0
     for c, (t, s) in zip(corners, values):
         p = [xyz[n] for n in c]
