@@ -34,9 +34,11 @@ void startStepConvergenceWatch();
 void checkTimeStepConvergence(int done, double largest);
 
 // A transient run's surface update (F 36) due after this step was skipped
-// because the step's largest residual stood above F 224: said in the log
-// with the figures, since the levels hold while the water comes in.
-void noteSurfaceUpdateSkipped(double largest);
+// because the step's largest residual stood above its limit: F 224, or
+// where the pressure correction stores the surface's water (`storage`) the
+// larger of F 224 and `storageLimit`. Said in the log with the figures,
+// since the levels hold while the water comes in.
+void noteSurfaceUpdateSkipped(double largest, bool storage, double storageLimit);
 
 // At the end of a transient flow computation: when steps ended above their
 // limit, a summary with what helps, in the log and on standard error.
