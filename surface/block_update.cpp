@@ -67,7 +67,11 @@ TopCellFlow topCellFlow(int t) {
     // below it; a column of one cell has none but its bed's, and keeps its
     // level (a grid of one layer is refused at the start).
     const int b = Ccellb[t];
-    f.surfaceFlux = b > 0 ? surfaceRise(planFlux(t), planFlux(b), Ckdist[t], Ckdist[b]) * Fareaz[s] : 0;
+    const double rise = b > 0 ? surfaceRise(planFlux(t), planFlux(b), Ckdist[t], Ckdist[b]) : 0;
+    f.surfaceFlux = rise * Fareaz[s];
+    // The vertical velocity at the surface likewise, where the top cell's
+    // stands below it; a column of one cell keeps its cell's.
+    if (b > 0) f.w = rise;
     f.area = Fareas[s], f.areaZ = Fareaz[s];
     f.nx = FvecX[s], f.ny = FvecY[s], f.nz = FvecZ[s];
   }

@@ -17,7 +17,7 @@ struct TopCellFlow {
   double surfaceFlux = 0;   // the flux through the surface face, m3/s
   double area = 0, areaZ = 0;  // surface face: area and its vertical component
   double nx = 0, ny = 0, nz = 0;  // surface face: unit normal
-  double u = 0, v = 0, w = 0;     // top cell velocity
+  double u = 0, v = 0, w = 0;     // top cell velocity, w at the surface
   double pressure = 0, halfHeight = 0;  // top cell pressure (Pa) and Ckdist
   double headAtOutlet = 0;  // outletPressureHeadExcess: the pressure's constant, m
 };

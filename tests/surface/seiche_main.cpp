@@ -5,12 +5,13 @@
 // higher modes the straight tilt also starts; the mode's zero crossings
 // give the period and its successive extremes the damping.
 //
-//   seiche_run flux LAYERS
+//   seiche_run METHOD LAYERS
 //       a basin 40 m across and 20 m long, 1 m deep (2 x 20 columns of
-//       10 m x 2 m, LAYERS layers), tilted 2 cm across, moved by F 36 = 14
-//       at 0.25 s steps for two periods: the period is within 1 % of the
-//       long wave's with the dispersion of the finite depth, and the wave
-//       keeps most of its height.
+//       10 m x 2 m, LAYERS layers), tilted 2 cm across, moved by F 36 =
+//       METHOD (13 with F 175 = 1, all of each change applied) at 0.25 s
+//       steps for two periods: the period is within 1 % of the long wave's
+//       with the dispersion of the finite depth, and the wave keeps most of
+//       its height.
 //   seiche_run measure DIR
 //       runs the case already written in DIR and prints the period, the
 //       long-wave period 2 W / sqrt(g h) (h the mean depth at the start)
@@ -136,21 +137,21 @@ double dispersivePeriod(double w, double h) {
   return 2 * w / std::sqrt(9.81 * std::tanh(k * h) / k);
 }
 
-int fluxSeiche(const char* layers) {
-  const std::string dir = std::string("surface-seiche-14-") + layers;
+int seiche(const char* method, const char* layers) {
+  const std::string dir = std::string("surface-seiche-") + method + "-" + layers;
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --flat --tilt=0.02 %s 20 40 1 2 20 %s 1e-20 'W 1 40 1 1' "
-                "'F 24 0' 'F 94 0.001 0.01' 'F 36 14' 'F 33 0.25 10' 'F 105 1' 'K 1 210 50000' 'K 4 1 1 1 50 1 1' "
+                "'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 175 1' 'F 33 0.25 10' 'F 105 1' 'K 1 210 50000' 'K 4 1 1 1 50 1 1' "
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 100 100' 'F 2 UW' >/dev/null",
-                QUELM_SOURCE_DIR, dir.c_str(), layers);
+                QUELM_SOURCE_DIR, dir.c_str(), layers, method);
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
   test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
   const Swing s = swing();
   const double expected = dispersivePeriod(width, meanDepth);
-  std::printf("TABLE F 36 = 14, %s layers: period %.3f s against %.3f s (%+.2f %%), amplitude lost %.2f %% a period\n",
-              layers, s.period, expected, 100 * (s.period / expected - 1), 100 * s.lossPerPeriod);
+  std::printf("TABLE F 36 = %s, %s layers: period %.3f s against %.3f s (%+.2f %%), amplitude lost %.2f %% a period\n",
+              method, layers, s.period, expected, 100 * (s.period / expected - 1), 100 * s.lossPerPeriod);
   test::check(ended, "the run ends normally", ended, 1);
   test::check(s.crossings >= 4, "zero crossings of the fundamental mode", s.crossings, 4);
   test::check(std::fabs(s.period / expected - 1) < 0.01, "period against the long wave's (s)", s.period, expected);
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
   quelm::test::startTestProcess(argc, argv);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
-  if (argc > 2 && std::string(argv[1]) == "flux") result = fluxSeiche(argv[2]);
+  if (argc > 2 && std::string(argv[1]) != "measure") result = seiche(argv[1], argv[2]);
   finishMpi();
   return result == 0 ? 0 : 1;
 }
