@@ -64,6 +64,15 @@ const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int la
          "Give the grid at least two layers (G 1), or use the column volume balance, F 36 = 5";
 }
 
+const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag) {
+  if (!transient || !(secondOrderFlag > kFirstOrderTime) || !method.freeSurface) return nullptr;
+  return "moves the water surface by a first-order step of each time step, whatever the time term of the flow: "
+         "F 208's second order would hold for the velocities alone, and what the surface carries (a seiche, a "
+         "flood wave) stays first order (a basin 40 m across, 1 m deep, 3 layers, under F 36 = 5, its seiche "
+         "after 24 s at steps of 2, 1, 0.5 and 0.25 s: differences falling 1.61 and 1.89 times with F 208 1, "
+         "not 4). Use F 208 0 and shorter time steps, or F 208 with a fixed surface (K 2)";
+}
+
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels) {
   // The column volume balance stores a column's gain in the flow; the
   // kinematic levels move by what passes the top faces; the rigid shift
@@ -498,6 +507,9 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
+  if (const char* why = secondOrderTimeUnderMovingSurface(SurfaceMethodChoice, isTransient(), FSets.SecondOrderTimeFlag))
+    stopRun(RefusedStatus, "Error: F 208 = %d under the free-surface method F 36 = %d: the method %s. The run stops.\n",
+            FSets.SecondOrderTimeFlag, SurfaceMethodChoice.code, why);
   if (const char* why = surfaceMethodWithoutLayers(SurfaceMethodChoice, mostCellsOfAColumn()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
             why);

@@ -124,9 +124,10 @@ int measure(const char* dir) {
   const Swing s = swing();
   const double longWave = 2 * width / std::sqrt(9.81 * meanDepth);
   std::printf("SEICHE %s: ended %d, %zu updates, %d crossings, period %.3f s against 2W/sqrt(gh) %.3f s (%+.2f %%), "
-              "amplitude lost %.2f %% a period, first amplitude %.4g m\n",
+              "amplitude lost %.2f %% a period, first amplitude %.4g m, last %.9g m at %g s\n",
               dir, ended, samples.size(), s.crossings, s.period, longWave, 100 * (s.period / longWave - 1),
-              100 * s.lossPerPeriod, samples.empty() ? 0.0 : samples.front().mode);
+              100 * s.lossPerPeriod, samples.empty() ? 0.0 : samples.front().mode,
+              samples.empty() ? 0.0 : samples.back().mode, samples.empty() ? 0.0 : samples.back().time);
   return 0;
 }
 
