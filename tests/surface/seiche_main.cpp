@@ -8,7 +8,8 @@
 //   seiche_run METHOD LAYERS
 //       a basin 40 m across and 20 m long, 1 m deep (2 x 20 columns of
 //       10 m x 2 m, LAYERS layers), tilted 2 cm across, moved by F 36 =
-//       METHOD (13 with F 175 = 1, all of each change applied) at 0.25 s
+//       METHOD (13 with F 175 = 1, all of each change applied; 5 with 40
+//       inner iterations, which its steps need to converge) at 0.25 s
 //       steps for two periods: the period is within 1 % of the long wave's
 //       with the dispersion of the finite depth, and the wave keeps most of
 //       its height.
@@ -140,12 +141,16 @@ double dispersivePeriod(double w, double h) {
 
 int seiche(const char* method, const char* layers) {
   const std::string dir = std::string("surface-seiche-") + method + "-" + layers;
+  // The column volume balance moves the surface by the water of the step's
+  // flow, which needs the step solved.
+  const bool columnBalance = std::string(method) == "5";
+  const int inner = columnBalance ? 40 : 10;
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --flat --tilt=0.02 %s 20 40 1 2 20 %s 1e-20 'W 1 40 1 1' "
-                "'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 175 1' 'F 33 0.25 10' 'F 105 1' 'K 1 210 50000' 'K 4 1 1 1 50 1 1' "
+                "'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 175 1' 'F 33 0.25 %d' 'F 105 1' 'K 1 210 50000' 'K 4 1 1 1 50 1 1' "
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 100 100' 'F 2 UW' >/dev/null",
-                QUELM_SOURCE_DIR, dir.c_str(), layers, method);
+                QUELM_SOURCE_DIR, dir.c_str(), layers, method, inner);
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
   test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
@@ -156,7 +161,14 @@ int seiche(const char* method, const char* layers) {
   test::check(ended, "the run ends normally", ended, 1);
   test::check(s.crossings >= 4, "zero crossings of the fundamental mode", s.crossings, 4);
   test::check(std::fabs(s.period / expected - 1) < 0.01, "period against the long wave's (s)", s.period, expected);
-  test::check(s.lossPerPeriod < 0.05, "amplitude lost a period", s.lossPerPeriod, 0.05);
+  // The explicit level methods keep most of the wave. The column balance
+  // moves the surface within the implicit step of the flow, which damps a
+  // wave of frequency w by 1 / sqrt(1 + (w dt)^2) a step: that much is the
+  // time step's, and only more would be a fault.
+  const double wdt = 2 * M_PI / expected * 0.25;
+  const double implicitLoss = 1 - std::pow(1 + wdt * wdt, -0.5 * expected / 0.25);
+  const double allowed = columnBalance ? implicitLoss + 0.05 : 0.05;
+  test::check(s.lossPerPeriod < allowed, "amplitude lost a period", s.lossPerPeriod, allowed);
   return test::failures;
 }
 
