@@ -5,9 +5,10 @@
 // higher modes the straight tilt also starts; the mode's zero crossings
 // give the period and its successive extremes the damping.
 //
-//   seiche_run METHOD LAYERS
+//   seiche_run METHOD LAYERS [along]
 //       a basin 40 m across and 20 m long, 1 m deep (2 x 20 columns of
-//       10 m x 2 m, LAYERS layers), tilted 2 cm across, moved by F 36 =
+//       10 m x 2 m, LAYERS layers), tilted 2 cm across (with `along`: 40 m
+//       long and 20 m across, 20 x 2 columns, tilted along), moved by F 36 =
 //       METHOD (13 with F 175 = 1, all of each change applied; 5 with 40
 //       inner iterations, which its steps need to converge) at 0.25 s
 //       steps for two periods: the period is within 1 % of the long wave's
@@ -48,6 +49,9 @@ struct Sample {
 };
 std::vector<Sample> samples;
 double width = 0, meanDepth = 0;
+// The seiche swings along x (the channel's length) in place of across.
+bool alongX = false;
+double coordinate(int i, int j) { return alongX ? GridX[i][j] : GridY[i][j]; }
 
 // The basin's width across (j) and its mean depth, from the corners.
 void measureBasin() {
@@ -56,7 +60,7 @@ void measureBasin() {
   int n = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      y0 = std::min(y0, GridY[i][j]), y1 = std::max(y1, GridY[i][j]);
+      y0 = std::min(y0, coordinate(i, j)), y1 = std::max(y1, coordinate(i, j));
       depth += GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1], ++n;
     }
   width = y1 - y0, meanDepth = depth / n;
@@ -67,13 +71,14 @@ void measureBasin() {
 double fundamentalMode() {
   const Block& b = Blocks[1];
   double y0 = 1e300;
-  for (int j = b.jFirst - 1; j <= b.jLast; ++j) y0 = std::min(y0, GridY[b.iFirst - 1][j]);
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) y0 = std::min(y0, coordinate(i, j));
   double sum = 0, norm = 0;
   for (int i = b.iFirst - 1; i <= b.iLast; ++i)
     for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
-      const double end = (j == b.jFirst - 1 || j == b.jLast) ? 0.5 : 1.0;
-      const double c = std::cos(M_PI * (GridY[i][j] - y0) / width);
-      sum += end * c * GridZ[i][j][GSets.NoGridK], norm += end * c * c;
+      const bool end = alongX ? (i == b.iFirst - 1 || i == b.iLast) : (j == b.jFirst - 1 || j == b.jLast);
+      const double c = std::cos(M_PI * (coordinate(i, j) - y0) / width) * (end ? 0.5 : 1.0);
+      sum += c * GridZ[i][j][GSets.NoGridK], norm += c * std::cos(M_PI * (coordinate(i, j) - y0) / width);
     }
   return sum / norm;
 }
@@ -139,18 +144,20 @@ double dispersivePeriod(double w, double h) {
   return 2 * w / std::sqrt(9.81 * std::tanh(k * h) / k);
 }
 
-int seiche(const char* method, const char* layers) {
-  const std::string dir = std::string("surface-seiche-") + method + "-" + layers;
+int seiche(const char* method, const char* layers, bool along) {
+  alongX = along;
+  const std::string dir = std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "");
   // The column volume balance moves the surface by the water of the step's
   // flow, which needs the step solved.
   const bool columnBalance = std::string(method) == "5";
   const int inner = columnBalance ? 40 : 10;
   char command[2000];
   std::snprintf(command, sizeof command,
-                "python3 %s/scripts/make-channel.py --flat --tilt=0.02 %s 20 40 1 2 20 %s 1e-20 'W 1 40 1 1' "
+                "python3 %s/scripts/make-channel.py --flat %s %s %s 1 %s %s 1e-20 'W 1 40 1 1' "
                 "'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 175 1' 'F 33 0.25 %d' 'F 105 1' 'K 1 210 50000' 'K 4 1 1 1 50 1 1' "
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 100 100' 'F 2 UW' >/dev/null",
-                QUELM_SOURCE_DIR, dir.c_str(), layers, method, inner);
+                QUELM_SOURCE_DIR, along ? "--tilt-along=0.02" : "--tilt=0.02", dir.c_str(), along ? "40 20" : "20 40",
+                along ? "20 2" : "2 20", layers, method, inner);
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
   test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
@@ -178,7 +185,8 @@ int main(int argc, char** argv) {
   quelm::test::startTestProcess(argc, argv);
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
-  if (argc > 2 && std::string(argv[1]) != "measure") result = seiche(argv[1], argv[2]);
+  if (argc > 2 && std::string(argv[1]) != "measure")
+    result = seiche(argv[1], argv[2], argc > 3 && std::string(argv[3]) == "along");
   finishMpi();
   return result == 0 ? 0 : 1;
 }
