@@ -262,6 +262,7 @@ std::vector<CornerLevel> cornerLevels() {
 // corner that made it (the first of equal ones).
 void noteLargestChange(const std::vector<CornerLevel>& before, const std::vector<CornerLevel>& after) {
   LastSurfaceChange = 0;
+  LastSurfaceChangeIsSawtooth = false;
   LastSurfaceChangeI = LastSurfaceChangeJ = 0;
   for (std::size_t n = 0; n < before.size() && n < after.size(); ++n) {
     const double change = std::fabs(after[n].level - before[n].level);
@@ -312,6 +313,7 @@ void countSawtooth() {
   if (saw.height > LastSurfaceChange) {
     LastSurfaceChange = saw.height;
     LastSurfaceChangeI = saw.i, LastSurfaceChangeJ = saw.j;
+    LastSurfaceChangeIsSawtooth = true;
   }
   static bool told = false;
   if (told) return;
