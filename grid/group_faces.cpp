@@ -191,14 +191,19 @@ std::vector<int> interpolateDischargeGroups() {
 void stopOnGroupsWithoutFaces(const std::vector<int>& lost) {
   if (lost.empty()) return;
   const DischargeGroup& group = DischargeGroups[lost.front()];
+  // An outflow that takes its discharge at once from water at rest drains
+  // its columns before the water from upstream reaches them, on any bed.
+  const char* advice = group.groupKind == 1
+                           ? ""
+                           : "A reach started from still water drains at an outflow that takes its discharge at once,\n"
+                             "before the water from upstream reaches it: start it from its flow under the fixed\n"
+                             "surface (letter R).\n";
   if (group.surfaceCount > 0)
     stopRun(RefusedStatus,
             "Error: discharge group %d is given %g m3/s but its %d faces on the grid rebuilt at iteration %d\n"
             "have no area (%.3g m2): the water of the columns at its polyline has fallen to their bed, so the\n"
-            "group's water can neither enter nor leave, and the run would go on as if it did. The run stops.\n"
-            "A steep reach started from rest drains at an outflow that takes its discharge at once: start it\n"
-            "from its flow under the fixed surface (letter R).\n",
-            lost.front(), group.discharge / 1000, group.surfaceCount, Iter, group.totalArea);
+            "group's water can neither enter nor leave, and the run would go on as if it did. The run stops.\n%s",
+            lost.front(), group.discharge / 1000, group.surfaceCount, Iter, group.totalArea, advice);
   stopRun(RefusedStatus,
           "Error: discharge group %d is given %g m3/s but has no faces on the grid rebuilt at iteration %d:\n"
           "no column at its polyline has cells within its levels %d to %d, so its water can neither enter\n"

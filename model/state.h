@@ -118,6 +118,9 @@ inline double LastSurfaceChange = 0;
 // The surface corner (grid point i, j) where the latest update made that
 // change (0, 0 when no level changed).
 inline int LastSurfaceChangeI = 0, LastSurfaceChangeJ = 0;
+// True when LastSurfaceChange is the height of a sawtooth from grid line to
+// grid line that the latest update left (F 36 = 4, 7), not a level's move.
+inline bool LastSurfaceChangeIsSawtooth = false;
 // How far the surface stood from where the top-cell pressures put it when
 // the latest surface update began (m, signed, at the column i, j that stood
 // furthest off; surface/agreement.h); each flow computation starts it at

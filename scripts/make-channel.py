@@ -4,7 +4,7 @@ with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
 usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F]
-                       [--tilt=H] [--bend=R] [--sizes=N] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+                       [--tilt=H] [--tilt-along=H] [--bend=R] [--sizes=N] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
@@ -21,7 +21,8 @@ chain share when --x0 is a whole number of columns). --widen makes the
 channel F times as wide at its outlet as at its inlet, widening evenly
 along its length. --tilt tilts the starting water surface across the
 channel by H metres in all, rising evenly from the first grid line across
-(j = 0) to the last. --bend
+(j = 0) to the last; --tilt-along likewise along it, from the first
+cross-section (i = 0) to the last. --bend
 turns the channel by 90 degrees towards its j = 0 bank on a centreline
 of radius R metres in the middle of its length, with straight reaches of
 equal length before and after the bend; LENGTH and the slope are measured
@@ -56,6 +57,7 @@ def main():
     args = sys.argv[1:]
     x0, name, slope, flat, bump, survey, widen, tilt, bend = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0, 0.0, 0.0
     sizes = 1
+    tilt_along = 0.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -74,6 +76,8 @@ def main():
             widen = float(value)
         elif key == "--tilt":
             tilt = float(value)
+        elif key == "--tilt-along":
+            tilt_along = float(value)
         elif key == "--bend":
             bend = float(value)
         elif key == "--sizes":
@@ -121,6 +125,8 @@ def main():
                 bed += 0.1 * survey * math.sin(2.3 * line + 1.1) * math.cos(1.7 * j + 0.4)
             if tilt:
                 surface += tilt * (j / nj - 0.5)
+            if tilt_along:
+                surface += tilt_along * (i / ni - 0.5)
             y = j * dy * (1 + (widen - 1) * u)
             if bend:
                 x, y = bent(x - x0, y, bend, length, width)
@@ -136,6 +142,8 @@ def main():
         bed += f", {widen:g} times as wide at the outlet"
     if tilt:
         bed += f", the surface tilted {tilt:g} m across"
+    if tilt_along:
+        bed += f", the surface tilted {tilt_along:g} m along"
     if bend:
         bed += f", a 90-degree bend of radius {bend:g} m"
     shape = "Channel" if bend else "Straight channel"

@@ -83,4 +83,72 @@ void noteColumnHeldByMethod(int i, int j) { HeldColumns.emplace(i, j); }
 
 bool columnHeldByMethod(int i, int j) { return HeldColumns.count({i, j}) > 0; }
 
+double lineSawtooth(const std::vector<double>& levels, int* at) {
+  if (at) *at = -1;
+  const std::size_t n = levels.size();
+  if (n < 6) return 0;
+  std::vector<double> second(n, 0.0);
+  for (std::size_t k = 1; k + 1 < n; ++k) second[k] = levels[k] - 0.5 * (levels[k - 1] + levels[k + 1]);
+  double worst = 0;
+  for (std::size_t k = 2; k + 3 < n; ++k) {
+    const double a = second[k - 1], b = second[k], c = second[k + 1], d = second[k + 2];
+    if (!(a * b < 0 && b * c < 0 && c * d < 0)) continue;
+    const double height = std::min({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
+    if (!(height > worst)) continue;
+    worst = height;
+    if (at) *at = static_cast<int>(k);
+  }
+  return worst;
+}
+
+namespace {
+
+// The runs of wet corners along one grid line, each measured apart: a dry
+// corner breaks the line.
+struct LineCorner {
+  int i, j;
+};
+void measureLine(const std::vector<LineCorner>& line, SurfaceSawtooth& worst) {
+  std::vector<double> levels;
+  std::vector<LineCorner> corners;
+  auto flush = [&] {
+    int at = -1;
+    const double h = lineSawtooth(levels, &at);
+    if (at >= 0 && h > worst.height) worst = {h, corners[at].i, corners[at].j};
+    levels.clear(), corners.clear();
+  };
+  for (const LineCorner& c : line) {
+    const double level = GridZ[c.i][c.j][GSets.NoGridK];
+    if (!(level - GridZ[c.i][c.j][1] > 0)) {
+      flush();
+      continue;
+    }
+    levels.push_back(level), corners.push_back(c);
+  }
+  flush();
+}
+
+}  // namespace
+
+SurfaceSawtooth surfaceSawtooth() {
+  SurfaceSawtooth worst;
+  if (!GridZ.allocated()) return worst;
+  for (int bn = 1; bn <= NoBlocks; ++bn) {
+    const Block& b = Blocks[bn];
+    if (b.skipFlag != 0 || b.blockType != 0) continue;
+    std::vector<LineCorner> line;
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j) {
+      line.clear();
+      for (int i = b.iFirst - 1; i <= b.iLast; ++i) line.push_back({i, j});
+      measureLine(line, worst);
+    }
+    for (int i = b.iFirst - 1; i <= b.iLast; ++i) {
+      line.clear();
+      for (int j = b.jFirst - 1; j <= b.jLast; ++j) line.push_back({i, j});
+      measureLine(line, worst);
+    }
+  }
+  return worst;
+}
+
 }  // namespace quelm

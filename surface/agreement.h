@@ -46,6 +46,23 @@ std::vector<ColumnHeadGap> columnHeadGaps();
 // largestDeparture over columnHeadGaps.
 SurfaceDeparture surfaceDepartureFromPressures();
 
+// The sawtooth of a run of levels along a grid line: where four second
+// differences in a row (each level against the mean of its two neighbours)
+// alternate in sign, the smallest of the four; the largest such over the
+// line, and at `at` the index of the second level of that four (-1 for
+// none). A smooth surface, a single step, a single bump or a single spike
+// has none.
+double lineSawtooth(const std::vector<double>& levels, int* at);
+
+// The largest sawtooth of the wet corners of the level blocks of this
+// process, along and across their grid lines, and the corner where it
+// stands.
+struct SurfaceSawtooth {
+  double height = 0;
+  int i = 0, j = 0;
+};
+SurfaceSawtooth surfaceSawtooth();
+
 // The columns whose level the latest surface update set by a rule of its own
 // in place of their pressures: the supercritical columns that F 36 = 4 holds
 // at the depth the water from upstream gives them (the normal depth of the

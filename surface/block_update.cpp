@@ -46,6 +46,14 @@ double horizontalInflow(int k) {
   return -(faceFlux(Csurfe[k]) - faceFlux(Csurfw[k]) + faceFlux(Csurfn[k]) - faceFlux(Csurfs[k]));
 }
 
+// The volume flux upwards through the bottom face of cell k per plan area
+// of that face (m/s).
+double planFlux(int k) {
+  const int s = Csurfb[k];
+  if (!isSurface(s) || !(std::fabs(Fareaz[s]) > 0)) return 0;
+  return faceFlux(s) / (kWaterDensity * std::fabs(Fareaz[s]));
+}
+
 TopCellFlow topCellFlow(int t) {
   TopCellFlow f;
   const int s = Csurft[t];
@@ -55,7 +63,15 @@ TopCellFlow topCellFlow(int t) {
   f.pressure = Pres[t];
   f.halfHeight = Ckdist[t];
   if (isSurface(s)) {
-    f.surfaceFlux = U[t] * Fareax[s] + V[t] * Fareay[s] + W[t] * Fareaz[s];
+    // The flux through the surface from the fluxes through the layers
+    // below it; a column of one cell has none but its bed's, and keeps its
+    // level (a grid of one layer is refused at the start).
+    const int b = Ccellb[t];
+    const double rise = b > 0 ? surfaceRise(planFlux(t), planFlux(b), Ckdist[t], Ckdist[b]) : 0;
+    f.surfaceFlux = rise * Fareaz[s];
+    // The vertical velocity at the surface likewise, where the top cell's
+    // stands below it; a column of one cell keeps its cell's.
+    if (b > 0) f.w = rise;
     f.area = Fareas[s], f.areaZ = Fareaz[s];
     f.nx = FvecX[s], f.ny = FvecY[s], f.nz = FvecZ[s];
   }
@@ -259,6 +275,11 @@ double blockLevelChange(SurfaceMethod method, const TopCellFlow& f, double timeS
       return f.nz * (blend * fromOutflow / slanted + (1 - blend) * fromVelocity / slanted);
     default: return 0;  // 18, 19 and the lower-layer block have no level formula
   }
+}
+
+double surfaceRise(double nearer, double farther, double halfTop, double halfBelow) {
+  if (!(halfBelow > 0)) return nearer;
+  return nearer + (nearer - farther) * halfTop / halfBelow;
 }
 
 double coupledGroundwaterLevel(double level, double groundTop, double bedAbove, double waterAbove) {

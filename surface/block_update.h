@@ -14,13 +14,23 @@ namespace quelm {
 struct TopCellFlow {
   double netOutflow = 0;    // horizontal and bottom fluxes out of the top cell, kg/s
   double columnInflow = 0;  // horizontal fluxes into every cell of the column, kg/s
-  double surfaceFlux = 0;   // the cell velocity through the surface face, m3/s
+  double surfaceFlux = 0;   // the flux through the surface face, m3/s
   double area = 0, areaZ = 0;  // surface face: area and its vertical component
   double nx = 0, ny = 0, nz = 0;  // surface face: unit normal
-  double u = 0, v = 0, w = 0;     // top cell velocity
+  double u = 0, v = 0, w = 0;     // top cell velocity, w at the surface
   double pressure = 0, halfHeight = 0;  // top cell pressure (Pa) and Ckdist
   double headAtOutlet = 0;  // outletPressureHeadExcess: the pressure's constant, m
 };
+
+// The rise of the water surface (m/s) from the volume fluxes per plan area
+// (m/s, upwards positive) through the bottom faces of the top cell (nearer,
+// its half height halfTop) and of the cell below it (farther, halfBelow):
+// in a long wave the vertical flux grows linearly from the bed to the
+// surface, so it is extrapolated over the top cell's height. The top
+// cell's own centre lies below the surface, where that flux is smaller by
+// its share of the depth (5/6 in 3 even layers), and a level moved by it
+// ran slow by the inverse square root of that share (9 % in 3 layers).
+double surfaceRise(double nearer, double farther, double halfTop, double halfBelow);
 
 // The level change of a column (m) by the method: 1 from the pressure head
 // under the surface, 11..17 from the fluxes of the top cell or the column;

@@ -266,6 +266,7 @@ std::vector<CornerLevel> cornerLevels() {
 // corner that made it (the first of equal ones).
 void noteLargestChange(const std::vector<CornerLevel>& before, const std::vector<CornerLevel>& after) {
   LastSurfaceChange = 0;
+  LastSurfaceChangeIsSawtooth = false;
   LastSurfaceChangeI = LastSurfaceChangeJ = 0;
   for (std::size_t n = 0; n < before.size() && n < after.size(); ++n) {
     const double change = std::fabs(after[n].level - before[n].level);
@@ -297,6 +298,34 @@ void countUnsolvedConveyanceLevels() {
            "%.3g m short of the solution of their equation; while they leave more than %g m the surface does not "
            "count as settled. If the run ends unconverged, raise F 239's second value\n",
            FSets.SurfacePointSweeps, remainder, kUnsolvedLevelLimit);
+}
+
+// Largest sawtooth (m) from grid line to grid line that a steady surface of
+// F 36 = 4 or 7 may keep and count as settled.
+constexpr double kSettledSawtooth = 0.002;
+
+// The level equations of F 36 = 4 and 7 can come to rest with the levels of
+// neighbouring grid lines alternately above and below their mean (on a bend
+// towards its outlet, +-2.5 cm line to line): each update then moves little,
+// yet the surface is no river's. While such a sawtooth stands above
+// kSettledSawtooth it counts as movement still to come, so the surface does
+// not pass as settled and the run does not say converged; the log says so
+// once.
+void countSawtooth() {
+  const SurfaceSawtooth saw = surfaceSawtooth();
+  if (!(saw.height > kSettledSawtooth)) return;
+  if (saw.height > LastSurfaceChange) {
+    LastSurfaceChange = saw.height;
+    LastSurfaceChangeI = saw.i, LastSurfaceChangeJ = saw.j;
+    LastSurfaceChangeIsSawtooth = true;
+  }
+  static bool told = false;
+  if (told) return;
+  told = true;
+  logWrite("Warning: the surface of F 36 = %d stands in a sawtooth from grid line to grid line, %.3g m at the corner "
+           "i=%d, j=%d (the levels of neighbouring lines alternately above and below their mean): while it stands "
+           "above %g m the surface does not count as settled, and the run does not say converged\n",
+           SurfaceMethodChoice.code, saw.height, saw.i, saw.j, kSettledSawtooth);
 }
 
 // The departure of the surface from its pressures, measured on the flow
@@ -332,6 +361,9 @@ void runUpdate(SurfaceDriver driver) {
   if (!updateFromReference(driver)) return;
   noteLargestChange(levelsBefore, cornerLevels());
   if (SurfaceMethodChoice.method == SurfaceMethod::Conveyance) countUnsolvedConveyanceLevels();
+  if (!isTransient() && (SurfaceMethodChoice.method == SurfaceMethod::FroudeWeighted ||
+                         SurfaceMethodChoice.method == SurfaceMethod::PressureGradient))
+    countSawtooth();
   if (outflowRuleOn()) VolumeChange = volumeBefore - measureWaterVolume(driver);
   RemetricFlag = 1;
   if (FSets.PressureAfterSurfaceOption != kSurfaceOptionOff) adjustPressureAfterSurface();

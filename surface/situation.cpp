@@ -56,6 +56,23 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
   return nullptr;
 }
 
+const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int layers) {
+  if (method.method != SurfaceMethod::BlockSurfaceFlux || layers > 1) return nullptr;
+  return "moves each level by the flux through the water surface, taken from the fluxes between the layers below "
+         "it: a grid of one layer has none, and under the per-block methods a column of one cell carries no "
+         "weight of its own water, so a tilted lake would never move (measured: 0.990000 to 0.990005 m in 100 s). "
+         "Give the grid at least two layers (G 1), or use the column volume balance, F 36 = 5";
+}
+
+const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag) {
+  if (!transient || !(secondOrderFlag > kFirstOrderTime) || !method.freeSurface) return nullptr;
+  return "moves the water surface by a first-order step of each time step, whatever the time term of the flow: "
+         "F 208's second order would hold for the velocities alone, and what the surface carries (a seiche, a "
+         "flood wave) stays first order (a basin 40 m across, 1 m deep, 3 layers, under F 36 = 5, its seiche "
+         "after 24 s at steps of 2, 1, 0.5 and 0.25 s: differences falling 1.61 and 1.89 times with F 208 1, "
+         "not 4). Use F 208 0 and shorter time steps, or F 208 with a fixed surface (K 2)";
+}
+
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels) {
   // The column volume balance stores a column's gain in the flow; the
   // kinematic levels move by what passes the top faces; the rigid shift
@@ -233,6 +250,18 @@ constexpr double kOneCellReach = 1.1;
 // then hold one cell whatever the layers asked for, and under a moving
 // surface their cell counts change as the level crosses that depth, which
 // disturbs the flow at every change. Said once, at the start.
+// The most cells any water column of the grid holds.
+int mostCellsOfAColumn() {
+  int most = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] > 0) continue;
+    int n = 0;
+    for (int k = c; k > 0 && n <= NoCells; k = Ccellt[k]) ++n;
+    most = std::max(most, n);
+  }
+  return most;
+}
+
 void noteOneCellDepth() {
   static bool told = false;
   if (told || GSets.NoGridK <= 2 || !GridZ.allocated()) return;
@@ -478,6 +507,12 @@ void refuseSurfaceMethodOutsideItsSituation() {
   if (const char* why = surfaceMethodOutOfSituation(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
              why);
+  if (const char* why = secondOrderTimeUnderMovingSurface(SurfaceMethodChoice, isTransient(), FSets.SecondOrderTimeFlag))
+    stopRun(RefusedStatus, "Error: F 208 = %d under the free-surface method F 36 = %d: the method %s. The run stops.\n",
+            FSets.SecondOrderTimeFlag, SurfaceMethodChoice.code, why);
+  if (const char* why = surfaceMethodWithoutLayers(SurfaceMethodChoice, mostCellsOfAColumn()))
+    stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
+            why);
   if (const char* why = surfaceFluxPassUnderPressureLevels(FSets.WaterSurfaceFluxPass, SurfaceMethodChoice, isTransient()))
     stopRun(RefusedStatus, "Error: F 226 = %d under the free-surface method F 36 = %d %s. The run stops.\n",
             FSets.WaterSurfaceFluxPass, SurfaceMethodChoice.code, why);

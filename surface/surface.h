@@ -27,6 +27,12 @@ struct GroupBalance {
 // one, the rigid shift (3) without a time-series level, and the values from
 // 18 on but 50, which change no level.
 const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool transient, bool timeSeriesLevel);
+// Why the method cannot move the levels of a grid of `layers` layers, or
+// null.
+const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int layers);
+// Why the second-order time term (F 208 = secondOrderFlag above 0) cannot
+// make a transient run under the method second order, or null.
+const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag);
 
 // Why free-surface method `method` (F 36) cannot carry a discharge that
 // the time series changes in a transient run, or null when it can: every

@@ -93,14 +93,16 @@ void afterInnerIterations(int done, double largest) {
     // the fast solver the update then waits only for a residual below 1e6.
     // Holding it by F 224 kept a dam break's step where it stood: with no
     // inflow to scale them, its residuals stayed above 100 at every step.
+    constexpr double kStorageUpdateLimit = 1e6;
+    const bool storage = surfaceStorageInPressureCorrection();
     const bool belowLimit = FSets.SurfaceUpdateResidual > largest ||
                             (FSets.SurfaceUpdateResidual < 0 && MaxResidual[4] < kFlowConvergedBelow) || MpiBlock > 0 ||
-                            (surfaceStorageInPressureCorrection() && largest < 1e6);
+                            (storage && largest < kStorageUpdateLimit);
     if (belowLimit)
       moveSurfaceOnceAnswered(largest, HeldMove::Counted);
     else {
       NoSurfaceUpdateFailures += 1;
-      noteSurfaceUpdateSkipped(largest);
+      noteSurfaceUpdateSkipped(largest, storage, kStorageUpdateLimit);
     }
   }
   if (yieldLowerLayer() && Iter != 0) flowHooks().surface_tfs(0, 2);

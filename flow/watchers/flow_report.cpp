@@ -224,6 +224,12 @@ std::string surfaceHoldText(bool referenceCellCounts) {
     if (LastSurfaceChange >= kNoSurfaceUpdateYet)
       std::snprintf(part, sizeof part, "the surface has not been updated yet in this flow computation (F 36 = %d)",
                     SurfaceMethodChoice.code);
+    else if (LastSurfaceChangeIsSawtooth)
+      std::snprintf(part, sizeof part,
+                    "the surface of F 36 = %d stands in a sawtooth from grid line to grid line, %.3g mm at %s, "
+                    "which a settled surface does not keep",
+                    SurfaceMethodChoice.code, LastSurfaceChange * 1000,
+                    cornerText(LastSurfaceChangeI, LastSurfaceChangeJ).c_str());
     else
       std::snprintf(part, sizeof part,
                     "the surface still moves: its last update (F 36 = %d) moved the level of %s by %.3g mm, more "
@@ -384,6 +390,13 @@ void endFlowReport() {
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached before the first surface "
                  "update (F 36 = %d): raise K 1, or let the surface move sooner (F 105, F 224)\n",
                  KSets.iterGlobalMax, SurfaceMethodChoice.code);
+      else if (steadySurfaceStillMoving(referenceCellCounts) && LastSurfaceChangeIsSawtooth)
+        logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
+                 "below %g but the water surface of F 36 = %d standing in a sawtooth from grid line to grid line, "
+                 "%.3g m at %s: its levels alternate above and below their neighbours' mean, which no river's "
+                 "surface does (F 36 = 2 takes the surface from the pressures without it)\n",
+                 KSets.iterGlobalMax, kFlowConvergedBelow, SurfaceMethodChoice.code, LastSurfaceChange,
+                 cornerText(LastSurfaceChangeI, LastSurfaceChangeJ).c_str());
       else if (steadySurfaceStillMoving(referenceCellCounts))
         logWrite("Warning: not converged. The iteration limit (K 1: %d) was reached with the flow's residuals "
                  "below %g but the water surface still moving: the last update (F 36 = %d) left a level %.3g m "

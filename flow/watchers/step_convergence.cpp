@@ -56,8 +56,18 @@ void checkTimeStepConvergence(int done, double largest) {
            Iter, Time, done, largest, equationName(equation), limit);
 }
 
-void noteSurfaceUpdateSkipped(double largest) {
+void noteSurfaceUpdateSkipped(double largest, bool storage, double storageLimit) {
   if (!isTransient()) return;
+  if (storage && storageLimit > FSets.SurfaceUpdateResidual) {
+    // There a larger F 224 changes nothing: the storage's own limit holds.
+    logWrite("Warning: time step %d (time %g s): the surface update of F 36 = %d was skipped, as the largest residual "
+             "%8.2e is not below %g, the limit of the update where the pressure correction stores the surface's "
+             "water (F 224's %g does not raise it): the levels hold while water comes in and goes out, and the next "
+             "update moves them by all of it at once. More inner iterations (F 33 second value) or a shorter time "
+             "step (F 33 first value) bring the residual down\n",
+             Iter, Time, SurfaceMethodChoice.code, largest, storageLimit, FSets.SurfaceUpdateResidual);
+    return;
+  }
   logWrite("Warning: time step %d (time %g s): the surface update of F 36 = %d was skipped, as the largest residual "
            "%8.2e is not below F 224's %g: the levels hold while water comes in and goes out, and the next update "
            "moves them by all of it at once. More inner iterations (F 33) bring the residual down; a larger F 224 "

@@ -36,9 +36,11 @@ void startStepConvergenceWatch();
 void checkTimeStepConvergence(int done, double largest);
 
 // A transient run's surface update (F 36) due after this step was skipped
-// because the step's largest residual stood above F 224: said in the log
-// with the figures, since the levels hold while the water comes in.
-void noteSurfaceUpdateSkipped(double largest);
+// because the step's largest residual stood above its limit: F 224, or
+// where the pressure correction stores the surface's water (`storage`) the
+// larger of F 224 and `storageLimit`. Said in the log with the figures,
+// since the levels hold while the water comes in.
+void noteSurfaceUpdateSkipped(double largest, bool storage, double storageLimit);
 
 // What makes the steps of a run converge, as measured on flood waves and a
 // dam break: more inner iterations than the run's `innerIterations`; and

@@ -160,6 +160,23 @@ void warnStillStart(const ExplicitStepLimit& l) {
   if (MpiRank == 0) std::fputs(text, stderr);
 }
 
+// A method that applies only F 175 of each level change moves the surface
+// slower than the water: in a transient run a long wave runs 1 / sqrt(F 175)
+// times slow. Said once, with the limit.
+void warnRelaxedWave(int code) {
+  const double share = explicitStepShare(code, FSets.SurfaceRelaxation);
+  if (!(share < 1) || !(share > 0)) return;
+  char text[900];
+  std::snprintf(text, sizeof text,
+                "Warning: F 36 = %d applies F 175 = %g of each level change: its surface moves by that share of "
+                "what the water brings it, and a long wave (a flood wave, a seiche) runs %.2f times slow (a basin "
+                "40 m across, 1 m deep, 3 layers, under F 36 = 13: a seiche of 25.7 s at F 175 = 1 against 25.6 s "
+                "of the long wave, of 80.8 s at 0.1). F 175 = 1 moves the surface as the water moves it\n",
+                code, FSets.SurfaceRelaxation, 1 / std::sqrt(share));
+  logWrite("%s", text);
+  if (MpiRank == 0) std::fputs(text, stderr);
+}
+
 // The limit is said once, at the first time step, with its column.
 void stateStepLimit(const ExplicitStepLimit& l) {
   const int code = SurfaceMethodChoice.code;
@@ -171,6 +188,7 @@ void stateStepLimit(const ExplicitStepLimit& l) {
            code, l.limit, l.topCellRule ? "" : share, columnText(l.i, l.j).c_str(), l.depth, l.cellSize,
            stepLimitCaution(l, code).c_str(), TimeStep);
   if (SurfaceMethodChoice.method == SurfaceMethod::BlockPiezometric) warnStillStart(l);
+  warnRelaxedWave(code);
 }
 
 void warnAboveStepLimit() {

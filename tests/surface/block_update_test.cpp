@@ -139,6 +139,23 @@ TEST(BlockUpdateRules, LevelChangeByMethod) {
   EXPECT_NEAR(blockLevelChange(SurfaceMethod::BlockOutflow, f, dt, r, b), 0.2 * 2 / 2, 1e-12);
 }
 
+// A long wave's vertical flux grows linearly from 0 at the bed to the
+// surface's rise: extrapolated from the faces below the top cell it is the
+// rise itself, in even and uneven layers alike.
+TEST(BlockUpdateRules, SurfaceRiseFromTheLayersBelow) {
+  struct Case {
+    double nearer, farther, halfTop, halfBelow, rise;
+  } cases[] = {
+      {0.5, 0.0, 0.25, 0.25, 1.0},        // 2 even layers: bed and middle face
+      {2.0 / 3, 1.0 / 3, 1.0 / 6, 1.0 / 6, 1.0},  // 3 even layers
+      {0.8, 0.5, 0.1, 0.15, 1.0},         // faces at 0.5 and 0.8 of the depth
+      {0.3, 0.3, 0.2, 0.2, 0.3},          // a uniform flux stays as it is
+      {0.4, 0.1, 0.2, 0.0, 0.4},          // no height below: the nearer face's
+  };
+  for (const Case& k : cases)
+    EXPECT_NEAR(surfaceRise(k.nearer, k.farther, k.halfTop, k.halfBelow), k.rise, 1e-12) << k.nearer << " " << k.farther;
+}
+
 TEST(BlockUpdateRules, InflowAndOutflowCornersAndTheLimiterClamps) {
   const double inner[] = {11.0, 11.1, 11.2, 11.3};
   // No friction: the outflow corner copies its nearest inner level, the

@@ -415,6 +415,24 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   // The methods a steady run may use instead, the conveyance levels among them.
   for (int code : {1, 5, 12, 50}) EXPECT_NE(steadyWhy(code).find("0, 2, 4, 7, 8, 9 or 10"), std::string::npos) << code;
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
+  // The flux through the surface comes from the faces between layers: a
+  // grid of one layer has none.
+  EXPECT_NE(surfaceMethodWithoutLayers(surfaceMethodOf(14), 1), nullptr);
+  EXPECT_NE(std::string(surfaceMethodWithoutLayers(surfaceMethodOf(14), 1)).find("two layers"), std::string::npos);
+  EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(14), 2), nullptr);
+  EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(5), 1), nullptr);
+  // The second-order time term under a moving surface: refused in a
+  // transient run, where the surface's own step stays first order.
+  struct Order {
+    int method;
+    bool transient;
+    int flag;
+    bool refused;
+  } orders[] = {{5, true, 1, true}, {14, true, 2, true}, {2, true, 1, true}, {5, true, 0, false},
+                {5, false, 1, false}, {0, true, 1, false}, {5, true, -1, false}};
+  for (const Order& o : orders)
+    EXPECT_EQ(secondOrderTimeUnderMovingSurface(surfaceMethodOf(o.method), o.transient, o.flag) != nullptr, o.refused)
+        << "F 36 = " << o.method << ", F 208 = " << o.flag << (o.transient ? " transient" : " steady");
 }
 
 // The fast flow solver moves the levels of the corner methods and of the

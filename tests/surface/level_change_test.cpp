@@ -1204,6 +1204,31 @@ TEST(SurfaceDeparture, ColumnFurthestFromTheMedianGap) {
   EXPECT_EQ(largestDeparture({{nan, 3, 3}}).i, 0);
 }
 
+// A sawtooth is levels alternately above and below their neighbours' mean
+// four times in a row; a falling surface, a single step (a jump), a single
+// bump (a pier's swell) or a single spike is none.
+TEST(SurfaceSawtooth, AlternatingLevelsAlongALine) {
+  struct Case {
+    const char* name;
+    std::vector<double> levels;
+    double height;
+    int at;
+  } cases[] = {
+      {"bend towards its outlet", {0.995, 0.989, 1.018, 0.972, 1.027, 0.958}, 0.0175, 2},
+      {"spike", {1.0, 1.0, 1.0, 1.03, 1.0, 1.0, 1.0}, 0, -1},
+      {"smooth fall", {1.0, 0.99, 0.979, 0.967, 0.954, 0.94}, 0, -1},
+      {"hydraulic jump", {0.5, 0.5, 0.52, 0.98, 1.0, 1.0}, 0, -1},
+      {"swell at a pier", {1.0, 1.0, 1.01, 1.03, 1.01, 1.0, 1.0}, 0, -1},
+      {"too short", {1.0, 1.02, 0.98, 1.02, 0.98}, 0, -1},
+      {"ripple on a fall", {1.0, 0.992, 0.985, 0.973, 0.968, 0.956, 0.951}, 0.0025, 3},
+  };
+  for (const Case& k : cases) {
+    int at = -2;
+    EXPECT_NEAR(lineSawtooth(k.levels, &at), k.height, 1e-12) << k.name;
+    EXPECT_EQ(at, k.at) << k.name;
+  }
+}
+
 // Columns the method holds by a rule of its own (supercritical columns at
 // the depth from upstream) are measured apart: a reach whose held columns'
 // pressures fall faster than their surface does not hold the run, and the

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "common/log.h"
+#include "common/process.h"
 #include "flow/watchers/step_convergence.h"
+#include "model/params.h"
+#include "model/state.h"
+#include "support/run_case.h"
 
 namespace quelm::test {
 namespace {
@@ -29,6 +34,29 @@ TEST(StepConvergence, RecordOfSteps) {
   EXPECT_EQ(r.firstStep, 2);
   EXPECT_TRUE(std::isnan(r.worst));
   EXPECT_EQ(r.worstStep, 7);
+}
+
+// A skipped surface update names the limit that held it: F 224, or where
+// the surface's storage waits only for a residual below its own limit, that
+// one, without advising a larger F 224 that would change nothing.
+TEST(StepConvergence, SkippedUpdateNamesTheLimitThatHeldIt) {
+  CaseDir dir;
+  InDir in(dir);
+  formatLogName();
+  const double step = TimeStep, f224 = FSets.SurfaceUpdateResidual;
+  TimeStep = 0.5, FSets.SurfaceUpdateResidual = 100;
+  noteSurfaceUpdateSkipped(2e6, true, 1e6);
+  noteSurfaceUpdateSkipped(500, false, 1e6);
+  TimeStep = step, FSets.SurfaceUpdateResidual = f224;
+  const std::string log = dir.read(LogFileName);
+  const auto storageLine = log.substr(0, log.find('\n'));
+  EXPECT_NE(storageLine.find("is not below 1e+06, the limit of the update where the pressure correction stores"),
+            std::string::npos)
+      << storageLine;
+  EXPECT_EQ(storageLine.find("a larger F 224"), std::string::npos) << storageLine;
+  const auto plainLine = log.substr(log.find('\n') + 1);
+  EXPECT_NE(plainLine.find("is not below F 224's 100"), std::string::npos) << plainLine;
+  EXPECT_NE(plainLine.find("a larger F 224 lets the update go ahead"), std::string::npos) << plainLine;
 }
 
 }  // namespace
