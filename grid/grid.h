@@ -79,6 +79,14 @@ int joinBlockCells(int pointA, int pointB, int cell, int side);
 // the neighbouring processes.
 void metric();
 
+// A count that metric raises each time it has computed the geometry.
+// Tables of quantities of the geometry alone (the wall laws' wedge bed
+// cells) are rebuilt when it has changed since they were built. Code that
+// moves points or changes volumes without metric (tests) calls
+// geometryChanged.
+long geometryStamp();
+void geometryChanged();
+
 // Lists the cells of the first and the last i line of block 1 in
 // UpstreamCells and DownstreamCells, exchanges the counts with the
 // neighbouring processes (tags 50 and 51) and logs a mismatch; the run goes

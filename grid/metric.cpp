@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -503,6 +504,13 @@ int nestedPartnerSurface(long record) {
   return isSurface(f) ? f : 0;
 }
 
+namespace {
+std::atomic<long> GeometryStamp{0};
+}  // namespace
+
+long geometryStamp() { return GeometryStamp.load(std::memory_order_acquire); }
+void geometryChanged() { GeometryStamp.fetch_add(1, std::memory_order_acq_rel); }
+
 void metric() {
   // Each cell and each surface from its own corners, in thread parts; the
   // cells are then checked in order on this thread, so the first bad cell
@@ -533,6 +541,7 @@ void metric() {
   OmpTimes[kTimeMetricParents] = omp_get_wtime();
   writeLevelDistribution();
   buildInterfaceLists();
+  geometryChanged();
 }
 
 }  // namespace quelm

@@ -20,9 +20,10 @@ vtk_python_package() {
 }
 
 # clang with its runtime libraries (libFuzzer and the sanitizers) and its
-# OpenMP runtime build the fuzz targets.
+# OpenMP runtime build the fuzz targets; valgrind counts the instructions of
+# bench/channel-iterations.sh (INSTRUCTIONS=1).
 packages=(g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev python3 openfoam "$(vtk_python_package)"
-          clang libclang-rt-14-dev libomp-14-dev)
+          clang libclang-rt-14-dev libomp-14-dev valgrind)
 missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")

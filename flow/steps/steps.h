@@ -194,14 +194,14 @@ void applyPressureCorrection(int f);
 // `parallel`.
 void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain = StrainRate::Compute);
 
-// The k of the cells just before the k equation is solved: the epsilon
-// equation that follows takes its ratio epsilon / k from it, not from the
-// new k (turbulence_step.cpp says why). keepKOfIterationStart stores Ck;
-// the epsilon preparation between epsilonRatioFromKeptK(true) and (false)
-// reads it. A kept k serves one epsilon equation: without a new one the
-// ratio takes Ck.
+// The k of the cells just before the k equation is solved, and the epsilon
+// equation assembled from it: keepKOfIterationStart stores Ck;
+// epsilonOnKeptK(true) puts in Ck the k the epsilon equation takes
+// (epsilonEquationK of the kept and the solved k, flow/turbulence/
+// epsilon_k.h) and epsilonOnKeptK(false) puts the solved k back. A kept k
+// serves one epsilon equation: without a new one Ck stays as it is.
 void keepKOfIterationStart();
-void epsilonRatioFromKeptK(bool on);
+void epsilonOnKeptK(bool on);
 
 // The sources of k or epsilon after the production: boundary values
 // (followed by stamp boundaryStamp when it is >= 0), vegetation, nested-block

@@ -13,6 +13,7 @@
 #include "flow/hooks.h"
 #include "flow/discretisation/sources.h"
 #include "flow/steps/steps.h"
+#include "flow/turbulence/epsilon_k.h"
 #include "flow/turbulence/turbulence.h"
 #include "io/io.h"
 #include "model/arrays.h"
@@ -82,33 +83,35 @@ void floorValues(Vec1<double>& phi, double floor) {
 }
 
 // k of the cells as the iteration found it, before its k equation was
-// solved: the ratio epsilon / k of the epsilon equation's sink and
-// production takes it. With the new k beside the old epsilon the ratio
-// jumped with every change of k: where k fell, the ratio rose, epsilon fell
-// the more, and the next k equation, taking the ratio again, raised k back.
-// The two flipped from one iteration to the next and the residuals stalled
-// (thin top cells of a fast, steep reach: epsilon 0.011 and 0.069 by
-// turns). At convergence the two k are the same. The eddy viscosity of the
-// epsilon equation keeps the new k: taken from the old one as well, a start
-// far from the flow overshot and diverged.
-// The modular and depth-averaged solvers' k and epsilon steps keep it the
-// same way (keepKOfIterationStart).
+// solved, and the loan of it to the epsilon equation: while lent, Ck holds
+// epsilonEquationK of it and the k just solved (epsilon_k.h says why), and
+// the solved k comes back at restore. A kept k serves one epsilon equation;
+// without a new one the epsilon equation takes Ck as it is. The modular
+// and depth-averaged solvers' k and epsilon steps keep and lend it the same
+// way (keepKOfIterationStart).
 class KOfIterationStart {
  public:
   void keep() {
-    const long last = std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1);
+    const long last = cellsInUse();
     held_.assign(Ck.data(), Ck.data() + last + 1);
     fresh_ = true;
   }
-  // The kept k once after each keep, then null.
-  const double* take() {
-    const double* k = fresh_ ? held_.data() : nullptr;
+  void lend() {
+    solved_.clear();
+    if (!fresh_) return;
     fresh_ = false;
-    return k;
+    const long n = std::min<long>(static_cast<long>(held_.size()), cellsInUse() + 1);
+    solved_.assign(Ck.data(), Ck.data() + n);
+    for (long c = 0; c < n; ++c) Ck[c] = epsilonEquationK(held_[c], solved_[c]);
+  }
+  void restore() {
+    std::copy(solved_.begin(), solved_.end(), Ck.data());
+    solved_.clear();
   }
 
  private:
-  std::vector<double> held_;
+  static long cellsInUse() { return std::min<long>(std::max(NoCells, LastCell), static_cast<long>(Ck.size()) - 1); }
+  std::vector<double> held_, solved_;
   bool fresh_ = false;
 };
 
@@ -121,7 +124,10 @@ KOfIterationStart& startK() {
 
 void keepKOfIterationStart() { startK().keep(); }
 
-void epsilonRatioFromKeptK(bool on) { setEpsilonRatioK(on ? startK().take() : nullptr); }
+void epsilonOnKeptK(bool on) {
+  if (on) startK().lend();
+  else startK().restore();
+}
 
 void prepareTurbulenceCells(int equation, bool parallel, StrainRate strain) {
   overCells(parallel, [equation, strain](int lo, int hi) {
@@ -178,9 +184,9 @@ void turbulenceStep(int f) {
   // epsilon
   Equation = 6;
   pointOldValues(Ceps_old, Ceps_old2);
-  epsilonRatioFromKeptK(true);
+  epsilonOnKeptK(true);
   prepareTurbulence(6, parallelForm(GSets.OmpSwitches[6]), StrainRate::Reuse);
-  epsilonRatioFromKeptK(false);
+  epsilonOnKeptK(false);
   addTurbulenceSources(6, -1);
   finishTurbulence(Ceps, RelaxEps, true);
   multigridAndBlockCorrectionTurbulence(f);

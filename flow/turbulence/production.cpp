@@ -16,9 +16,6 @@ using turbulence::isWallCell;
 
 namespace {
 
-// See setEpsilonRatioK.
-const double* EpsilonRatioK = nullptr;
-
 bool noTransportedTurbulence() { return !turbulenceProductionWritten(FSets.TurbulenceModel); }
 
 // Value at the plus face minus value at the minus face of cell c, each face
@@ -121,8 +118,6 @@ double rngC2Correction(double eta) {
   return 0.0845 * eta3 * (1 - eta / 4.38) / (1 + 0.012 * eta3);
 }
 
-void setEpsilonRatioK(const double* k) { EpsilonRatioK = k; }
-
 void computeTurbProduction(int first, int last, StrainRate strain) {
   if (noTransportedTurbulence()) return;
   if (static_cast<long>(CstrainRate.size()) <= last) strain = StrainRate::Compute;
@@ -137,7 +132,7 @@ void computeTurbProduction(int first, int last, StrainRate strain) {
       continue;
     }
     const double k = Ck[c], e = Ceps[c], vol = Cvol[c];
-    const double ratio = e / ((Equation == 6 && EpsilonRatioK ? EpsilonRatioK[c] : k) + 1e-20);
+    const double ratio = e / (k + 1e-20);
     if (Equation == 5) {
       // k-omega: the dissipation beta* k omega (beta* = 0.09).
       Cap[c] = kOmegaModel(model) ? e * vol * kWaterDensity * 0.09 : vol * kWaterDensity * ratio;

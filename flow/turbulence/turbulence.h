@@ -46,11 +46,6 @@ void computeEddyViscosity(int first, int last);
 enum class StrainRate { Compute, ComputeAndKeep, Reuse };
 void computeTurbProduction(int first, int last, StrainRate strain = StrainRate::Compute);
 
-// The k whose ratio epsilon / k the epsilon equation's sink and production
-// take (cell-indexed, as Ck), or null for Ck itself. The turbulence step
-// sets the k its iteration started with around the epsilon equation.
-void setEpsilonRatioK(const double* k);
-
 // The same terms for the coupled five-variable system on
 // FirstCell..LastCell: the production into CsourceVar slot 3 (wall cells keep
 // their value), the sinks into CinvApVar slots 3 and 4 and the epsilon source

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "common/constants.h"
 #include "flow/flow.h"
@@ -20,6 +22,7 @@
 #include "flow/turbulence/columns.h"
 #include "flow/turbulence/wall_sides.h"
 #include "flow/turbulence/turbulence.h"
+#include "grid/grid.h"
 #include "model/arrays.h"
 #include "model/option_codes.h"
 #include "model/params.h"
@@ -533,15 +536,59 @@ void thinColumns(int first, int last, const Constants& k) {
 
 double roughLawDistance(double y, double ks) { return std::max(y, 0.5 * ks); }
 
-int wedgePartnerAbove(int c) {
-  if (!isWallFace(Csurfb[c])) return 0;
-  const int above = Ccellt[c];
-  if (!isCell(above) || Ccellb[above] != c || isWallFace(Csurfb[above])) return 0;
+namespace {
+
+// Whether cell c has the shape of a wedge bed cell beside the cell above it
+// (isWedgeBedCell of its corner heights and the two volumes).
+bool wedgeShaped(int c, int above) {
   const Vec1<int>* bottom[4] = {&Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
   const Vec1<int>* top[4] = {&Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
   double heights[4];
   for (int n = 0; n < 4; ++n) heights[n] = Pz[(*top[n])[c]] - Pz[(*bottom[n])[c]];
-  return turbulence::isWedgeBedCell(heights, Cvol[c], Cvol[above]) ? above : 0;
+  return turbulence::isWedgeBedCell(heights, Cvol[c], Cvol[above]);
+}
+
+// The cells of wedge shape, found once for each geometry (geometryStamp),
+// not for every bed cell at every call of the wall laws. The first call
+// after the geometry changed finds them; calls from thread parts wait for
+// it. The wall flags may change without the geometry and are tested at
+// each call.
+class WedgeShapes {
+ public:
+  bool has(int c) {
+    if (stamp_.load(std::memory_order_acquire) != geometryStamp()) find();
+    return c < static_cast<int>(shaped_.size()) && shaped_[c];
+  }
+
+ private:
+  void find() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const long now = geometryStamp();
+    if (stamp_.load(std::memory_order_relaxed) == now) return;
+    shaped_.assign(static_cast<std::size_t>(std::max(NoCells, 0)) + 1, 0);
+    for (int c = 1; c <= NoCells; ++c) {
+      const int above = Ccellt[c];
+      if (isCell(above) && Ccellb[above] == c) shaped_[c] = wedgeShaped(c, above);
+    }
+    stamp_.store(now, std::memory_order_release);
+  }
+  std::mutex mutex_;
+  std::atomic<long> stamp_{-1};
+  std::vector<char> shaped_;
+};
+
+WedgeShapes& wedgeShapes() {
+  static WedgeShapes shapes;
+  return shapes;
+}
+
+}  // namespace
+
+int wedgePartnerAbove(int c) {
+  if (!isWallFace(Csurfb[c])) return 0;
+  const int above = Ccellt[c];
+  if (!isCell(above) || Ccellb[above] != c || isWallFace(Csurfb[above])) return 0;
+  return wedgeShapes().has(c) ? above : 0;
 }
 
 turbulence::BedLayer wedgeBedLayer(int bed, int above) {

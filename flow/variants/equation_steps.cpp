@@ -122,11 +122,11 @@ void solveTurbulence(int equation) {
   stamp(18 + o);
   U[0] = V[0] = W[0] = 0;
   const bool parallel = parallelForm(GSets.OmpSwitches[5]);
-  // epsilon takes its ratio epsilon / k from the k before the k solve of
-  // this iteration, as in the three-dimensional solver.
-  if (!k) epsilonRatioFromKeptK(true);
+  // epsilon is assembled from the k before the k solve of this iteration
+  // (held near the solved k), as in the three-dimensional solver.
+  if (!k) epsilonOnKeptK(true);
   prepareTurbulenceCells(equation, parallel);
-  if (!k) epsilonRatioFromKeptK(false);
+  if (!k) epsilonOnKeptK(false);
   Cidist[0] = Cjdist[0] = Fflux[0] = 0;
   if (parallel && GSets.OmpSwitches[kOmpKCoefficients] != kOmpThreads) coefficient1(FirstSurface, LastSurface);
   else assembleCoefficients(parallel, false);

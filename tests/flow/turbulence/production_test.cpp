@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow/steps/steps.h"
+#include "flow/turbulence/epsilon_k.h"
 #include "turbulence_grid.h"
 #include "support/control_values.h"
 
@@ -200,33 +201,66 @@ TEST_F(Production, EpsilonReusesTheStrainKeptByK) {
   }
 }
 
-// The epsilon equation takes its ratio epsilon / k from the k kept before
-// the k solve (so a k that flips between iterations does not flip epsilon
-// with it); the k equation, and an epsilon equation with no k kept since the
-// last one, take Ck.
-TEST_F(Production, EpsilonRatioFromTheKeptK) {
+// The k of the epsilon equation: the k its iteration started with, held
+// within a factor 2 of the k just solved.
+TEST(EpsilonEquationK, StartKHeldNearTheSolvedK) {
+  const struct {
+    double start, solved, expected;
+  } cases[] = {
+      {0.01, 0.01, 0.01},      // converged: the same k
+      {0.01, 0.015, 0.01},     // within the bound: the start's k
+      {0.02, 0.011, 0.02},     //
+      {0.01, 0.05, 0.025},     // k rose fivefold: half the solved k
+      {0.1, 0.02, 0.04},       // k fell fivefold: twice the solved k
+      {1e-20, 1e-20, 1e-20},   // the floor of k
+      {1e-20, 0.001, 0.0005},  // a start far below the flow
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(epsilonEquationK(c.start, c.solved), c.expected) << c.start << " " << c.solved;
+}
+
+// The epsilon equation is assembled whole (eddy viscosity, production and
+// sink) from the kept k, as if Ck were it, and the solved k comes back
+// unchanged; the k equation is not touched, and a kept k serves one epsilon
+// equation.
+TEST_F(Production, EpsilonAssembledFromTheKeptK) {
   setField(U, [](double, double, double z) { return 0.3 * z; });
   const int c = inner(2);
-  auto sink = [&](int equation) {
-    assemble(equation);
-    return Cap[c];
+  struct Terms {
+    double source, sink, gamma;
   };
-  fillCells(Ck, 0.02);  // the k the k equation just solved for
-  const double kSink = sink(5), epsilonSink = sink(6);
-  ASSERT_GT(epsilonSink, 0);
+  auto terms = [&](int equation) {
+    assemble(equation);
+    return Terms{Csource[c], Cap[c], Cgamma[c]};
+  };
+  fillCells(Ck, 0.012);
+  const Terms atStart = terms(6);
+  fillCells(Ck, 0.015);
+  const Terms atSolved = terms(6), kTerms = terms(5);
+  ASSERT_GT(atStart.source, 0);
+  ASSERT_NE(atStart.sink, atSolved.sink);
 
-  fillCells(Ck, 0.01);  // k as the iteration found it
+  fillCells(Ck, 0.012);  // k as the iteration found it
   keepKOfIterationStart();
-  fillCells(Ck, 0.02);
-  epsilonRatioFromKeptK(true);
-  EXPECT_NEAR(sink(6), 2 * epsilonSink, 1e-12 * epsilonSink);
-  EXPECT_EQ(sink(5), kSink);
-  epsilonRatioFromKeptK(false);
-  EXPECT_EQ(sink(6), epsilonSink);
-  // A kept k serves one epsilon equation.
-  epsilonRatioFromKeptK(true);
-  EXPECT_EQ(sink(6), epsilonSink);
-  epsilonRatioFromKeptK(false);
+  fillCells(Ck, 0.015);  // the k its k equation solved for
+  Ck[inner(1)] = 0.06;   // fivefold in one cell: held at twice its start
+  epsilonOnKeptK(true);
+  const Terms lent = terms(6);
+  EXPECT_DOUBLE_EQ(lent.source, atStart.source);
+  EXPECT_DOUBLE_EQ(lent.sink, atStart.sink);
+  EXPECT_DOUBLE_EQ(lent.gamma, atStart.gamma);
+  EXPECT_EQ(Ck[inner(1)], 0.03);
+  epsilonOnKeptK(false);
+  EXPECT_EQ(Ck[c], 0.015);
+  EXPECT_EQ(Ck[inner(1)], 0.06);
+  Ck[inner(1)] = 0.015;
+  const Terms k = terms(5);
+  EXPECT_EQ(k.sink, kTerms.sink);
+  EXPECT_EQ(k.source, kTerms.source);
+  // No new kept k: the epsilon equation takes Ck.
+  epsilonOnKeptK(true);
+  EXPECT_EQ(terms(6).sink, atSolved.sink);
+  epsilonOnKeptK(false);
+  EXPECT_EQ(Ck[c], 0.015);
 }
 
 // The coupled solver: production of form 0 into the k source, wall cells

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "grid/grid.h"
 #include "model/cell_arrays.h"
 #include "turbulence_grid.h"
 #include "support/control_values.h"
@@ -149,6 +150,7 @@ TEST_F(CoupledWallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
   Cvol[bed] = share * Cvol[above];
   Ckdist[bed] = half;
   for (const Vec1<int>* corner : {&Cpoint6, &Cpoint7, &Cpoint8}) Pz[(*corner)[bed]] = Pz[Cpoint2[bed]];
+  geometryChanged();
   const double layerK = (share * kBed + Ck[above]) / (1 + share), y = half + Ckdist[above];
   const double a = Fareas[f] * 31.62 * std::sqrt(1000 * std::sqrt(0.09) * layerK) / (2.5 * std::log(30 * y / 0.02));
   presetSystem(0);

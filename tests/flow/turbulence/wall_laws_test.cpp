@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "grid/grid.h"
 #include "turbulence_grid.h"
 #include "support/control_values.h"
 
@@ -179,6 +180,7 @@ TEST_F(WallLaws, WedgeBedCellSharesTheBedWithTheCellAbove) {
     Cvol[bed] = k.share * Cvol[above];
     Ckdist[bed] = k.half;
     for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = k.wedge ? bedLevel : topLevel;
+    geometryChanged();
     const double bedForce = friction(bed, coef)[0], bedCoef = coef[0];
     const double aboveForce = friction(above, coef)[0], aboveCoef = coef[0];
     // The bed shear of the sediment routines takes the k the law takes.
@@ -229,12 +231,14 @@ TEST_F(WallLaws, EveryBedLawSharesAWedgeWithTheCellAbove) {
     Cvol[bed] = share * Cvol[above];
     Ckdist[bed] = half;
     for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = bedLevel;
+    geometryChanged();
     friction(bed, coef);
     const double bedCoef = coef[0];
     friction(above, coef);
     const double aboveCoef = coef[0];
     // One even bed cell at the pair's centre with the pair's k.
     for (const Vec1<int>* corner : topCorners) Pz[(*corner)[bed]] = topLevel;
+    geometryChanged();
     Ckdist[bed] = layerY;
     Ck[bed] = layerK;
     friction(bed, coef);
