@@ -272,10 +272,12 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from) {
 // equation counts it. The time term takes the cell's volume and the centre
 // coefficient the sum of its neighbours' coefficients, so where the surface
 // stores water the equation keeps the sand of the volume plus the water the
-// fluxes left in the cell over the step (and, in a top cell, its column's
-// store since the previous surface update). The grid built at the moved
-// levels must hold that sand, not that of the volume alone: the difference
-// was lost under a rising wave and made under a falling one.
+// fluxes left in the cell over the step. The grid built at the moved levels
+// must hold that sand, not that of the volume alone: the difference was
+// lost under a rising wave and made under a falling one. The water a column
+// stored in earlier steps (F 105 above 1) is not counted again: the time
+// term does not hold it, and the sand it brought was given to the cells
+// when the grid was rebuilt after those steps.
 std::vector<double> waterOfStep() {
   std::vector<double> water(static_cast<std::size_t>(LastCell - FirstCell + 1), 0.0);
   const bool stores = surfaceStorageInPressureCorrection() && Csource.allocated();
@@ -286,7 +288,7 @@ std::vector<double> waterOfStep() {
     computeContinuitySource(ContinuityTerms::WaterBalance);
   }
   for (int c = FirstCell; c <= LastCell; ++c)
-    water[c - FirstCell] = stores ? cellWaterAfterStep(Cvol[c], Csource[c], TimeStep, storedCellWater(c)) : Cvol[c];
+    water[c - FirstCell] = stores ? cellWaterAfterStep(Cvol[c], Csource[c], TimeStep) : Cvol[c];
   for (std::size_t c = 0; c < kept.size(); ++c) Csource[static_cast<long>(c)] = kept[c];
   return water;
 }
@@ -403,8 +405,8 @@ bool sedimentStep(const SedimentRunSettings& run) {
 
 }  // namespace
 
-double cellWaterAfterStep(double volume, double gain, double dt, double stored) {
-  return volume + gain * dt / kWaterDensity + stored;
+double cellWaterAfterStep(double volume, double gain, double dt) {
+  return volume + gain * dt / kWaterDensity;
 }
 
 void morphology_tsc() {

@@ -49,9 +49,8 @@ void addTransverseSlopeFlux(int size);
 double slopeDeflectionOutflow(int cell);
 
 // The water (m3) a cell of volume `volume` holds at the end of a step of
-// `dt` s in which the fluxes left `gain` kg/s in it, with `stored` m3 that
-// its column stored since the previous surface update on top.
-double cellWaterAfterStep(double volume, double gain, double dt, double stored);
+// `dt` s in which the fluxes left `gain` kg/s in it.
+double cellWaterAfterStep(double volume, double gain, double dt);
 
 // Gives the bottom cell behind each face of the inflow groups the k of the
 // interior cell opposite the face (two cells in with F 320 = 2 or 12); a
