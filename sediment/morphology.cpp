@@ -300,7 +300,7 @@ void keepStepValues() {
     double volume = 0;
     for (int c = FirstCell; c <= LastCell; ++c) volume += water[c - FirstCell] * conc[g][c];
     SuspVolumeStart[g] = volume;
-    SuspVolumeShared[g] = downstreamSharedVolume(g, FirstCell, LastCell);
+    SuspVolumeShared[g] = downstreamSharedVolume(g, FirstCell, LastCell, &water);
   }
   keepOldConcentrations();
   copyCells(U_old, U);
