@@ -283,8 +283,9 @@ double columnMeanShift(const std::vector<double>& oldValues, const std::vector<d
 // The suspended volume of size g (m3) in the cells first..last of the column
 // this process shares with its downstream neighbour of a chain (0 on the
 // last process and on one alone). That neighbour counts the column, so a sum
-// over the chain without it takes every column once.
-double downstreamSharedVolume(int g, int first, int last);
+// over the chain without it takes every column once. `water`, when given,
+// holds the water of cells first..last in place of their volumes.
+double downstreamSharedVolume(int g, int first, int last, const std::vector<double>* water = nullptr);
 
 // --- Discharge-group faces ----------------------------------------------------
 //

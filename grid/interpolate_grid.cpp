@@ -455,12 +455,14 @@ bool columnArraysExist() {
 
 }  // namespace
 
-double downstreamSharedVolume(int g, int first, int last) {
+double downstreamSharedVolume(int g, int first, int last, const std::vector<double>* water) {
   if (NoProcesses <= 1 || MpiRank >= NoProcesses - 1) return 0;
   double volume = 0;
   for (int k = 0; k < NoDownstreamCells && k < MaxInterfaceCells; ++k) {
     const int c = DownstreamCells[k];
-    if (c >= first && c <= last && isCell(c)) volume += conc[g][c] * Cvol[c];
+    if (c < first || c > last || !isCell(c)) continue;
+    const std::size_t at = static_cast<std::size_t>(c - first);
+    volume += conc[g][c] * (water && at < water->size() ? (*water)[at] : Cvol[c]);
   }
   return volume;
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "bed/bed.h"
 #include "common/constants.h"
@@ -16,6 +17,7 @@
 #include "flow/flow.h"
 #include "flow/watchers/grid_shape.h"
 #include "flow/discretisation/sources.h"
+#include "flow/discretisation/surface_storage.h"
 #include "flow/turbulence/turbulence.h"
 #include "flow/variants/variants.h"
 #include "grid/grid.h"
@@ -266,13 +268,39 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from) {
   for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
 }
 
+// The water (m3) each cell holds at the end of the step as its sand
+// equation counts it. The time term takes the cell's volume and the centre
+// coefficient the sum of its neighbours' coefficients, so where the surface
+// stores water the equation keeps the sand of the volume plus the water the
+// fluxes left in the cell over the step. The grid built at the moved levels
+// must hold that sand, not that of the volume alone: the difference was
+// lost under a rising wave and made under a falling one. The water a column
+// stored in earlier steps (F 105 above 1) is not counted again: the time
+// term does not hold it, and the sand it brought was given to the cells
+// when the grid was rebuilt after those steps.
+std::vector<double> waterOfStep() {
+  std::vector<double> water(static_cast<std::size_t>(LastCell - FirstCell + 1), 0.0);
+  const bool stores = surfaceStorageInPressureCorrection() && Csource.allocated();
+  std::vector<double> kept;
+  if (stores) {
+    kept.resize(Csource.size());
+    for (std::size_t c = 0; c < kept.size(); ++c) kept[c] = Csource[static_cast<long>(c)];
+    computeContinuitySource(ContinuityTerms::WaterBalance);
+  }
+  for (int c = FirstCell; c <= LastCell; ++c)
+    water[c - FirstCell] = stores ? cellWaterAfterStep(Cvol[c], Csource[c], TimeStep) : Cvol[c];
+  for (std::size_t c = 0; c < kept.size(); ++c) Csource[static_cast<long>(c)] = kept[c];
+  return water;
+}
+
 // The values the grid interpolation of the bed change carries to a new grid.
 void keepStepValues() {
+  const std::vector<double> water = waterOfStep();
   for (int g = 1; g <= GSets.NoSizes; ++g) {
     double volume = 0;
-    for (int c = FirstCell; c <= LastCell; ++c) volume += Cvol[c] * conc[g][c];
+    for (int c = FirstCell; c <= LastCell; ++c) volume += water[c - FirstCell] * conc[g][c];
     SuspVolumeStart[g] = volume;
-    SuspVolumeShared[g] = downstreamSharedVolume(g, FirstCell, LastCell);
+    SuspVolumeShared[g] = downstreamSharedVolume(g, FirstCell, LastCell, &water);
   }
   keepOldConcentrations();
   copyCells(U_old, U);
@@ -376,6 +404,10 @@ bool sedimentStep(const SedimentRunSettings& run) {
 }
 
 }  // namespace
+
+double cellWaterAfterStep(double volume, double gain, double dt) {
+  return volume + gain * dt / kWaterDensity;
+}
 
 void morphology_tsc() {
   const SedimentRunSettings run = startSedimentRun();

@@ -48,6 +48,10 @@ void addTransverseSlopeFlux(int size);
 // for the centre coefficient of the sediment equation; 0 without one.
 double slopeDeflectionOutflow(int cell);
 
+// The water (m3) a cell of volume `volume` holds at the end of a step of
+// `dt` s in which the fluxes left `gain` kg/s in it.
+double cellWaterAfterStep(double volume, double gain, double dt);
+
 // Gives the bottom cell behind each face of the inflow groups the k of the
 // interior cell opposite the face (two cells in with F 320 = 2 or 12); a
 // cell without such a neighbour keeps its k.

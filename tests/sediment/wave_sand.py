@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Suspended sand carried by a rising or falling wave keeps its mass.
+
+usage: wave_sand.py SOURCE_DIR ENGINE WORK_DIR
+
+A flat channel 100 m x 10 m, 1 m deep, 20 x 4 columns of 5 layers, carries
+10 m3/s under a fixed surface; then 10 steps of 2 s of the sediment loop
+(F 37 2, sand of 0.4 and 0.2 mm over an erodible bed, 0.0003 of each in
+the inflow) with the surface moved at every step by the column volume
+balance, the inflow raised to 15 m3/s or lowered to 5 over the first 2 s
+and the outflow held at 10. The grid must hold the water the groups
+brought less what they took, plus what the eroded bed gave up, within
+1e-4 of the net inflow; each size's suspended sand, counted from the
+written files (con2res.new on unstruc), must be the log's, and its Defect
+(inflow less outflow, suspension change and bed change) within 0.1 % of
+the balance's terms, where the log stops warning. Before, the sand of the
+water the surface stored in a step was left out when the grid was rebuilt
+at the moved levels: +0.45 % and +0.66 % of the terms under the rising
+wave, -0.59 % and -0.92 % under the falling one (now within 0.05 %).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "surface"))
+from window_wave import read_grid  # noqa: E402
+
+STEPS, STEP = 10, 2.0
+SAND = ["G 1 23 7 7 2", "N 0 1 0.5", "N 0 2 0.5", "S 1 0.0004 0.05", "S 2 0.0002 0.025", "F 37 2", "F 4 0 100 0",
+        "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
+FAILED = []
+
+
+def check(ok, text):
+    print(("ok    " if ok else "FAIL  ") + text)
+    if not ok:
+        FAILED.append(text)
+
+
+def run(engine, case):
+    return subprocess.run([engine], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          env=dict(os.environ, OMP_NUM_THREADS="1")).returncode
+
+
+def cell_volumes(path):
+    xyz, corners = read_grid(path)
+    volumes = []
+    for c in corners:
+        p = [xyz[n] for n in c]
+        area = 0.5 * abs((p[0][0] - p[2][0]) * (p[1][1] - p[3][1]) - (p[1][0] - p[3][0]) * (p[0][1] - p[2][1]))
+        volumes.append(area * sum(p[m + 4][2] - p[m][2] for m in range(4)) / 4)
+    return volumes
+
+
+def wave(engine, work, steady, method, inflow):
+    name = f"F36-{method}-to-{inflow:g}"
+    case = os.path.join(work, name)
+    os.makedirs(case)
+    for f in ("control", "unstruc", "result"):
+        shutil.copy(os.path.join(steady, f), case)
+    path = os.path.join(case, "control")
+    with open(path) as f:
+        lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 ", "G 1 ", "N 0 "))]
+    lines += ["F 2 URSFMH", f"K 1 {STEPS}", f"F 33 {STEP:g} 60", f"F 36 {method}", "F 105 1"] + SAND
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    with open(os.path.join(case, "timei"), "w") as f:
+        for t, q in ((0, 10), (STEP, inflow), (100000, inflow)):
+            f.write(f"N {t} {STEP:g} {q:g} 10 0 0 0 0 0 0 0\nC {t} 0.0003 0.0003\n")
+    status = run(engine, case)
+    check(status == 1, f"{name}: status {status}")
+    if status != 1:
+        return
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    volumes = cell_volumes(os.path.join(case, "unstruc"))
+
+    # The water: the net inflow (each step takes the discharges of its end)
+    # and the volume the eroded bed gave up.
+    net = (inflow - 10) * STEPS * STEP
+    bed = float(re.findall(r"^Bed balance: grid (\S+) m3", log, re.M)[-1])
+    water = sum(volumes) - 1000
+    check(abs(water - (net - bed)) <= 1e-4 * abs(net),
+          f"{name}: the grid gained {water:.4f} m3 of {net - bed:.4f} (net inflow {net:g}, bed {-bed:.4f})")
+
+    with open(os.path.join(case, "con2res.new")) as f:
+        rows = [line.split() for line in f][1:]
+    # The last table's rows, the warnings between them left out.
+    table = []
+    for line in log[log.rindex("Size  Inflow (kg)"):].splitlines()[1:]:
+        if line.startswith("Bed balance"):
+            break
+        if re.match(r"\s+\d+ ", line):
+            table.append(line)
+    check(len(table) == 2, f"{name}: the log's last table gives both sizes")
+    for size, row in enumerate(table, 1):
+        v = [float(x) for x in row.split()]
+        inflow_kg, outflow_kg, suspension, bedlayer, defect, percent = v[1], v[2], v[4], v[5], v[7], v[9]
+        counted = sum(2650 * float(r[size]) * x for r, x in zip(rows, volumes))
+        check(abs(counted - suspension) <= 1e-5 * suspension,
+              f"{name}: size {size}: the files hold {counted:.3f} kg, the log {suspension:.3f} kg")
+        check(abs(percent) < 0.1, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} kg, bed layers "
+              f"{bedlayer:g} kg: Defect {defect:.4f} kg ({percent:.4f} % of the terms, below 0.1 %)")
+    check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
+
+
+def main():
+    source, engine, work = sys.argv[1:4]
+    engine = os.path.abspath(engine)
+    shutil.rmtree(work, ignore_errors=True)
+    steady = os.path.join(work, "steady")
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", steady, "100", "10",
+                    "1", "20", "4", "5", "10", "F 2 UWMH", "K 1 5000", "F 94 0.001 0.01", "K 4 1 1 1 50 1 1"],
+                   check=True, stdout=subprocess.DEVNULL)
+    status = run(engine, steady)
+    check(status == 1, f"the steady flow: status {status}")
+    if status == 1:
+        for method, inflow in ((5, 15), (5, 5), (6, 15)):
+            wave(engine, work, steady, method, inflow)
+    sys.exit(1 if FAILED else 0)
+
+
+if __name__ == "__main__":
+    main()
