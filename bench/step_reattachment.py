@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints where the flow behind the backward-facing step of
-bench/step-compare.sh reattaches: the first point behind the step, along
+bench/step-compare.sh reattaches: the last point behind the step, along
 the channel's middle, where the velocity along x of the lowest cells turns
 from upstream to downstream (linear between cell centres), in metres behind
 the step's edge at x = 1 m and in step heights (0.2 m).
@@ -68,14 +68,17 @@ def openfoam_bed_row(case, dx):
 
 
 def reattachment(row):
-    previous = None
+    """The last turn from upstream to downstream behind the step: a corner
+    eddy at the step's foot turns the other way inside the main eddy, and
+    the first turn would be its end."""
+    previous, found = None, None
     for x, u in row:
         if x <= STEP_X:
             continue
         if previous and previous[1] < 0 <= u:
-            return previous[0] + (x - previous[0]) * -previous[1] / (u - previous[1])
+            found = previous[0] + (x - previous[0]) * -previous[1] / (u - previous[1])
         previous = (x, u)
-    return None
+    return found
 
 
 def main():
