@@ -4,7 +4,8 @@ with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
 usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F]
-                       [--tilt=H] [--tilt-along=H] [--bend=R] [--sizes=N] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE [extra control lines...]
+                       [--tilt=H] [--tilt-along=H] [--bend=R] [--sizes=N] [--step=H@X] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE
+                       [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
 place of unstruc (unstruc.mpi1, unstruc.mpi2 ... for the processes of a
@@ -29,7 +30,10 @@ equal length before and after the bend; LENGTH and the slope are measured
 along the centreline, and the columns along it are of equal length there.
 --sizes gives the bed N sediment sizes (G 1's fourth value, default 1) of
 equal fractions (N 0 lines), unless the extra control lines give the
-fractions with N data sets of their own.
+fractions with N data sets of their own. --step drops the bed by H metres
+behind the grid line at x = X: the grid lines up to X keep the bed, those
+beyond it lie H lower, so the column between is the step's ramp (its
+slope H over one column's length); with --flat the water stays level.
 """
 import math
 import os
@@ -58,6 +62,7 @@ def main():
     x0, name, slope, flat, bump, survey, widen, tilt, bend = 0.0, "unstruc", 0.0, False, 0.0, 0.0, 1.0, 0.0, 0.0
     sizes = 1
     tilt_along = 0.0
+    step_height, step_x = 0.0, 0.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -84,6 +89,9 @@ def main():
             sizes = int(value)
             if sizes < 1:
                 sys.exit(__doc__)
+        elif key == "--step":
+            height, _, at = value.partition("@")
+            step_height, step_x = float(height), float(at)
         else:
             sys.exit(__doc__)
     if len(args) < 8:
@@ -113,6 +121,8 @@ def main():
             x = x0 + i * dx
             bed = -slope * x + 0.0  # no "-0.000000" on a flat bed
             u = (x - x0) / length
+            if step_height and x > step_x + 1e-9:
+                bed -= step_height
             if bump and 1 / 3 < u < 2 / 3:
                 bed += bump * math.sin(3 * math.pi * (u - 1 / 3)) ** 2 * (1 - 0.5 * abs(2 * j / nj - 1))
             surface = depth if flat else bed + depth
@@ -144,6 +154,8 @@ def main():
         bed += f", the surface tilted {tilt:g} m across"
     if tilt_along:
         bed += f", the surface tilted {tilt_along:g} m along"
+    if step_height:
+        bed += f", a step down of {step_height:g} m at x = {step_x:g} m"
     if bend:
         bed += f", a 90-degree bend of radius {bend:g} m"
     shape = "Channel" if bend else "Straight channel"

@@ -91,6 +91,12 @@ void applyWallLawsPerFace(int first, int last);
 // There the cell is taken as one roughness height deep.
 double roughLawDistance(double y, double ks);
 
+// The squared speed of a wall cell along a wall of unit normal (nx, ny, nz):
+// the squared speed less the square of its part through the wall. The wall
+// shear that produces k near a wall acts along it; flow against a wall,
+// as behind a step against the step's face, shears nothing there.
+double speedAlongWallSquared(double u, double v, double w, double nx, double ny, double nz);
+
 // The dimensionless velocity u+ at a wall cell's centre from its wall
 // distance in wall units y+ and its relative distance y/ks, by WallLawType:
 // 0 rough wall, 5 smooth wall, 8 transitional roughness; any other type

@@ -326,8 +326,20 @@ double roughBedUplusK(const CellState& st, double y) {
   return std::max(FSets.MinUplus2, 2.5 * st.f * std::log(30 * roughLawDistance(y, ks) / ks));
 }
 
-void kMembersOfCell(const CellState& st, const Constants& k) {
+// The state of the cell for the k production of one wall, its speed taken
+// along that wall: a side wall's normal as the momentum members take it,
+// horizontal.
+CellState alongWallState(const CellState& cell, int face, bool sideWall) {
+  CellState st = cell;
   const int c = st.c;
+  st.q = speedAlongWallSquared(U[c], V[c], W[c], FvecX[face], FvecY[face], sideWall ? 0.0 : FvecZ[face]);
+  return st;
+}
+
+int wallFaceOf(int c, Side a, Side b) { return isWallFace(faceArray(a)[c]) ? faceArray(a)[c] : faceArray(b)[c]; }
+
+void kMembersOfCell(const CellState& stCell, const Constants& k) {
+  const int c = stCell.c;
   const int type = FSets.WallLawType;
   struct Pair {
     Side a, b;
@@ -338,6 +350,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
   for (const Pair& p : sides) {
     if (!pairIsWall(c, p.a, p.b)) continue;
     const double D = halfExtent(p.a)[c];
+    const CellState st = alongWallState(stCell, wallFaceOf(c, p.a, p.b), true);
     switch (type) {
       case 0:
       case 19: {
@@ -376,6 +389,7 @@ void kMembersOfCell(const CellState& st, const Constants& k) {
   const bool topWall = isWallFace(Csurft[c]), bedWall = isWallFace(Csurfb[c]);
   if (!topWall && !bedWall) return;
   const double D = Ckdist[c];
+  const CellState st = alongWallState(stCell, wallFaceOf(c, Bottom, Top), false);
   switch (type) {
     case 0:
     case 19: {
@@ -535,6 +549,11 @@ void thinColumns(int first, int last, const Constants& k) {
 }  // namespace
 
 double roughLawDistance(double y, double ks) { return std::max(y, 0.5 * ks); }
+
+double speedAlongWallSquared(double u, double v, double w, double nx, double ny, double nz) {
+  const double through = u * nx + v * ny + w * nz;
+  return std::max(u * u + v * v + w * w - through * through, 0.0);
+}
 
 namespace {
 

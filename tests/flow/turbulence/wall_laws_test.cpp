@@ -267,6 +267,35 @@ TEST_F(WallLaws, SideWallBrakesVerticalVelocityFully) {
   EXPECT_NEAR(coef[2], a, 1e-12);
 }
 
+// The wall shear that produces k acts along the wall: flow against a wall,
+// as the reversed flow behind a step against the step's face, adds nothing.
+// A cell with an east wall and a bed cell, each with flow through its wall.
+TEST_F(WallLaws, KFromTheSpeedAlongTheWallOnly) {
+  const BoxBlock b{.nI = 3, .nJ = 3, .nK = 3};
+  buildGrid(b);
+  Roughness = 0.05;
+  fillCells(Croughness, 0.05);
+  const double k = 0.01, G = 31.62 * std::sqrt(300 * k);
+  struct Case {
+    const char* wall;
+    int c;
+    double u, v, w, along;  // velocity and its squared speed along the wall
+    const Vec1<double>& y;
+  };
+  const Case cases[] = {
+      {"east wall", boxCell(b, 2, 1, 1), -0.3, 0.5, 0.1, 0.5 * 0.5 + 0.1 * 0.1, Cidist},
+      {"east wall, flow straight at it", boxCell(b, 2, 1, 1), 0.4, 0, 0, 0, Cidist},
+      {"bed", boxCell(b, 1, 1, 0), 0.6, 0, -0.2, 0.36, Ckdist},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.wall);
+    setCell(t.c, t.u, t.v, t.w, k);
+    const double y = t.y[t.c], uPlus = 2.5 * std::log(30 * y / 0.05);
+    wallTerms(5, t.c);
+    EXPECT_NEAR(Csource[t.c], Cvol[t.c] * G / uPlus * t.along / y, 1e-9);
+  }
+}
+
 // A channel one cell wide: two side-wall shear terms in each momentum
 // equation, one k term and one epsilon value from the east-west pair; the
 // bed cell takes the mean of the epsilon values of two pairs. Both paths.
