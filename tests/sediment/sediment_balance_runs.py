@@ -44,6 +44,13 @@ shortened
          chain's suspension is restored as a whole), the chain's balance
          closes to the join iterations' tolerance, and the chain carries out,
          holds and takes from the bed what one block does.
+slide    a surveyed reach of its own (60 m x 12 m, 1.2 m deep, 14.4 m3/s, a
+         bed of two sizes, 12 x 6 columns of 4 layers, four 10 s steps) with
+         the sand slide of five sweeps (F 56 5 0.1), in one block and in two
+         blocks sharing column 7: the slide moves sand across the join, and
+         the chain keeps every size (Defect within 1e-4 kg), its grid's bed
+         agrees with its layers, and each size's bed change is the one
+         block's.
 """
 import os
 import re
@@ -320,6 +327,42 @@ def shortened(source, engine, mpiexec, work):
           apart and apart.group(1), "3e-3 of the largest concentration")
 
 
+def make_slide_reach(source, directory, x0, columns, name):
+    options = ["S 1 0.0005 0.06", "S 2 0.0002 0.025", "F 37 2", "M 1 1 0.0001", "M 1 2 0.0002", "F 41 1",
+               "F 33 10 100", "F 4 0 100 0", "K 4 1 1 1 200 1 1", "F 1 E", "F 56 5 0.1", "F 308 1", "K 1 4", "F 2 US"]
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.6", "--sizes=2",
+                    f"--x0={x0}", f"--name={name}", directory, str(5 * columns), "12", "1.2", str(columns), "6", "4",
+                    "14.4"] + options, check=True, stdout=subprocess.DEVNULL)
+
+
+def chain_rows(log):
+    """The rows of the chain's balance, one per size."""
+    block = re.search(r"^Continuity of the chain of \d+ processes.*\n.*\n((?:\s+\d+\s.*\n)+)", log, re.M)
+    return [numbers(line) for line in block.group(1).splitlines() if line.strip()] if block else []
+
+
+def slide(source, engine, mpiexec, work):
+    one = os.path.join(work, "one")
+    make_slide_reach(source, one, 0, 12, "unstruc.mpi1")
+    check(run([engine], one) == 1, "one block ends normally", "", "status 1")
+    two = os.path.join(work, "two")
+    make_slide_reach(source, two, 30, 6, "unstruc.mpi2")
+    make_slide_reach(source, two, 0, 7, "unstruc.mpi1")
+    check(run([mpiexec, "-n", "2", engine], two) == 1, "two blocks end normally", "", "status 1")
+    single = table_rows(read(os.path.join(one, "rezizo.mpi1")), 2)[-1]
+    log = read(os.path.join(two, "rezizo.mpi1"))
+    rows = chain_rows(log)
+    check(len(rows) == 2, "block 1 logs the chain's balance of both sizes", len(rows), 2)
+    for row, alone in zip(rows, single):
+        size, bed, defect = int(row[0]), row[5], row[6]
+        check(abs(defect) < 1e-4, f"chain: Defect of size {size} (kg)", defect, 1e-4)
+        check(abs(bed - alone[5]) < 1e-3 * abs(alone[5]), f"chain: bed-layer change of size {size} against one block",
+              bed, f"{alone[5]} within 0.1 %")
+    bed = re.search(r"^Bed balance of the chain \(each column once\): grid (\S+) m3, books (\S+) m3", log, re.M)
+    check(bed is not None and abs(float(bed.group(1)) - float(bed.group(2))) < 1e-6 * abs(float(bed.group(2))),
+          "chain: the grid's bed against the layers (m3)", bed.groups() if bed else None, "1e-6 apart")
+
+
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
@@ -336,6 +379,8 @@ def main():
             multi_neighbour(source, engine, work)
         elif case == "shortened":
             shortened(source, engine, mpiexec, work)
+        elif case == "slide":
+            slide(source, engine, mpiexec, work)
         else:
             sys.exit(__doc__)
     finally:
