@@ -123,8 +123,18 @@ def placed(cs, directory, block, whole, values):
 
 
 def compres(directory, block):
+    """The cell values of a compres file, up to the restart mark that closes
+    it."""
     path = os.path.join(directory, f"compres.mpi{block}")
-    return [float(line.split()[0]) for line in open(path) if line.strip()]
+    values = []
+    for line in open(path):
+        if not line.strip():
+            continue
+        try:
+            values.append(float(line.split()[0]))
+        except ValueError:
+            break
+    return values
 
 
 def main():
