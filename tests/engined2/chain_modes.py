@@ -8,8 +8,8 @@ fields (the component concentrations) within the limit of the case, and
 that every process writes its own files. Modes: components (a steady run continued over four transient
 steps from compres), levels (levels moved after each step, F 36 2),
 wind (a wind's drift current, held to round-off), basin (a wind over a
-closed basin, whose joins carry a circulation and no discharge: every
-step of the chain converges), vegetation (one vegdata for the chain).
+closed basin with a tracer from the surface, whose joins carry a
+circulation and no discharge: every step of the chain converges), vegetation (one vegdata for the chain).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -57,15 +57,17 @@ MODES = {
         "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 52 20 2 0"]],
         "velocity": "1e-9",
     },
-    # A wind of 10 m/s along a closed basin, 20 steps of 5 s: the surface
-    # current runs downwind and returns along the bed, so each join carries
+    # A wind of 10 m/s along a closed basin, 20 steps of 5 s, with a tracer
+    # entering through the surface: the surface current runs downwind and returns along the bed, so each join carries
     # a circulation of no net flux (a join forced the way of the basin's
     # token discharge stopped the return current: 0.12 of the speed apart
     # and the steps of the downstream block unconverged).
     "basin": {
         "channel": "basin",
-        "runs": [["F 2 UWM", "F 33 5 80", "K 1 20 50000", "K 4 1 1 1 200 1 1", "F 52 10 1 0", "F 94 0.001 0.01"]],
+        "runs": [["F 2 UWEM", "F 33 5 80", "K 1 20 50000", "K 4 1 1 1 200 1 1", "F 52 10 1 0", "F 94 0.001 0.01",
+                  "F 50 1", "Q 1001 0 0.001"]],
         "converged": True,
+        "compres": 1e-4,
     },
     # Plants on columns 4 and 5 of the whole grid, in block 1: one vegdata
     # numbered in the whole grid's columns serves every process.
