@@ -403,9 +403,9 @@ void scaleToDischarge(double* flux, int n, double q, const int* cells, const Vec
   holdJoinFluxesToDischarge(flux, area, n, q);
 }
 
-// Whether the chain carries water through a join: its discharge q moves the
-// join's cross-section (the areas of the faces `faces` of the cells) at
-// least this speed (m/s) on average. A closed basin is given a token
+// Whether the chain carries water through a join: its discharge q (kg/s)
+// moves the join's cross-section (the areas of the faces `faces` of the
+// cells) at least this speed (m/s) on average. A closed basin is given a token
 // discharge; its join carries a circulation whose net flux is 0, and
 // forcing its faces the way of q stopped the return current there.
 constexpr double kThroughFlowSpeed = 1e-6;
@@ -414,7 +414,7 @@ bool joinHasThroughFlow(double q, const int* cells, int n, const Vec1<int>& face
   double area = 0;
   for (int i = 0; i < n; ++i)
     if (isCell(cells[i])) area += surfaceArea(faces[cells[i]]);
-  return std::fabs(q) >= kThroughFlowSpeed * area;
+  return std::fabs(q) >= kWaterDensity * kThroughFlowSpeed * area;
 }
 
 // The reference pressure of the upstream interface: the bottom cell of the
