@@ -285,13 +285,10 @@ void takeSharedBedColumnFromDownstream();
 // just runs the pass.
 void slideAlongChain(void (*pass)());
 
-// Whether the slide moves column i of block 1 here: not the first column of
-// a process with an upstream neighbour, which swept it already.
-bool slidesSharedColumnHere(int i);
-
 // Whether the slide may move the points of grid line `line` of block 1 with
 // bed material here: not the last line of a process with a downstream
-// neighbour, which holds the bed cells beyond it.
+// neighbour nor the first line of one with an upstream neighbour, whose bed
+// cells beyond it the neighbour holds.
 bool movesSlidePointHere(int line);
 
 // --- Angle functions ---------------------------------------------------------

@@ -14,8 +14,9 @@
 // Only the process's own columns take part. In a chain, the sweeps with
 // several sizes move bed material of the column two processes share: there
 // the processes sweep in turn, passing that column down the chain and back,
-// only the upstream one sweeps it, and no process moves a point whose bed
-// cells lie partly in its neighbour (their layers would not follow).
+// and no process moves a point whose bed cells lie partly in its neighbour
+// (their layers would not follow): each slides the shared column's edge on
+// the line it owns, and neither its edges along the flow.
 #include <algorithm>
 #include <cmath>
 
@@ -218,7 +219,6 @@ void furtherColumns(const SlideColumn& col, int a, int b, int si, int sj, int ou
 // sediment above the non-erodible level of the higher point, slides with
 // its bed material to the lower point.
 void slideEdgesWithSizes(const Block& block, const SlideColumn& col) {
-  if (&block == &Blocks[1] && !slidesSharedColumnHere(col.i)) return;
   for (const ColumnEdge& edge : ColumnEdges) {
     const int i1 = col.i + edge.i1, j1 = col.j + edge.j1, i2 = col.i + edge.i2, j2 = col.j + edge.j2;
     if (&block == &Blocks[1] && (!movesSlidePointHere(i1) || !movesSlidePointHere(i2))) continue;

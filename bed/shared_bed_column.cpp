@@ -131,12 +131,11 @@ void takeSharedBedColumnFromDownstream() {
   passColumn(b.iFirst, upstreamRank(), b.iLast, downstreamRank(), Line::None, kTagSharedBedLayers, "the bed layers");
 }
 
-bool slidesSharedColumnHere(int i) {
-  return !(NoProcesses > 1 && upstreamRank() != MPI_PROC_NULL && i == Blocks[1].iFirst);
-}
-
 bool movesSlidePointHere(int line) {
-  return !(NoProcesses > 1 && downstreamRank() != MPI_PROC_NULL && line == Blocks[1].iLast);
+  if (NoProcesses <= 1) return true;
+  const bool beyondLast = downstreamRank() != MPI_PROC_NULL && line == Blocks[1].iLast;
+  const bool beyondFirst = upstreamRank() != MPI_PROC_NULL && line == Blocks[1].iFirst - 1;
+  return !beyondLast && !beyondFirst;
 }
 
 void slideAlongChain(void (*pass)()) {

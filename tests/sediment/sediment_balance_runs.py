@@ -361,8 +361,8 @@ def slide(source, engine, mpiexec, work):
     for row, alone in zip(rows, single):
         size, bed, defect = int(row[0]), row[5], row[6]
         check(abs(defect) < 1e-4, f"chain: Defect of size {size} (kg)", defect, 1e-4)
-        check(abs(bed - alone[5]) < 1e-3 * abs(alone[5]), f"chain: bed-layer change of size {size} against one block",
-              bed, f"{alone[5]} within 0.1 %")
+        check(abs(bed - alone[5]) < 1e-4 * abs(alone[5]), f"chain: bed-layer change of size {size} against one block",
+              bed, f"{alone[5]} within 0.01 %")
     bed = re.search(r"^Bed balance of the chain \(each column once\): grid (\S+) m3, books (\S+) m3", log, re.M)
     check(bed is not None and abs(float(bed.group(1)) - float(bed.group(2))) < 1e-6 * abs(float(bed.group(2))),
           "chain: the grid's bed against the layers (m3)", bed.groups() if bed else None, "1e-6 apart")
