@@ -266,6 +266,31 @@ void removeBedSediment(int r, double x);
 // material into the layer below.
 void depositBedSediment(int r, double x);
 
+// --- The column neighbouring processes of a chain share ---------------------
+//
+// The last column of block 1 of a process is the first of the next one's;
+// the downstream copy of its bed is the one the chain's balance counts.
+
+// After the bed layers of a step are updated: each process replaces its
+// copy of its last column's bed cells (Bedmove, top layer, every layer's
+// thickness, fractions and packing) by the downstream process's copy.
+// Nothing on a single process.
+void takeSharedBedColumnFromDownstream();
+
+// Runs one pass of the sand slide with several sizes over the process's
+// columns in chain order: a process starts from the shared column's
+// upstream line and layers as the upstream process left them, passes its
+// last column on to the downstream process and takes back that column's
+// downstream line and layers once that process has swept. A single process
+// just runs the pass.
+void slideAlongChain(void (*pass)());
+
+// Whether the slide may move the points of grid line `line` of block 1 with
+// bed material here: not the last line of a process with a downstream
+// neighbour nor the first line of one with an upstream neighbour, whose bed
+// cells beyond it the neighbour holds.
+bool movesSlidePointHere(int line);
+
 // --- Angle functions ---------------------------------------------------------
 
 // The cosine of the angle between the plane vectors (a, b) and (c, e); 0

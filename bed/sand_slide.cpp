@@ -11,7 +11,12 @@
 //   the bed cells around the higher point to those around the lower one.
 // The columns are walked block by block, i outer and j inner, and every
 // change is written at once, so later columns see what earlier ones left.
-// Only the process's own columns take part.
+// Only the process's own columns take part. In a chain, the sweeps with
+// several sizes move bed material of the column two processes share: there
+// the processes sweep in turn, passing that column down the chain and back,
+// and no process moves a point whose bed cells lie partly in its neighbour
+// (their layers would not follow): each slides the shared column's edge on
+// the line it owns, and neither its edges along the flow.
 #include <algorithm>
 #include <cmath>
 
@@ -213,9 +218,10 @@ void furtherColumns(const SlideColumn& col, int a, int b, int si, int sj, int ou
 // Several sizes: half the excess of a too steep edge, limited by the
 // sediment above the non-erodible level of the higher point, slides with
 // its bed material to the lower point.
-void slideEdgesWithSizes(const Block&, const SlideColumn& col) {
+void slideEdgesWithSizes(const Block& block, const SlideColumn& col) {
   for (const ColumnEdge& edge : ColumnEdges) {
     const int i1 = col.i + edge.i1, j1 = col.j + edge.j1, i2 = col.i + edge.i2, j2 = col.j + edge.j2;
+    if (&block == &Blocks[1] && (!movesSlidePointHere(i1) || !movesSlidePointHere(i2))) continue;
     double u = (std::fabs(bedLevel(i1, j1) - bedLevel(i2, j2)) - allowedDifference(col, edge)) / 2;
     if (!(u > 0)) continue;
     const bool secondHigher = bedLevel(i1, j1) <= bedLevel(i2, j2);
@@ -398,7 +404,7 @@ void slideSteepBedSlopes() {
   }
   for (int sweep = 0; sweep < FSets.SandSlideOption; ++sweep) {
     if (GSets.NoSizes >= 2)
-      forEachSlideColumn(slideEdgesWithSizes);
+      slideAlongChain([] { forEachSlideColumn(slideEdgesWithSizes); });
     else
       forEachSlideColumn(levelEdges);
   }

@@ -388,6 +388,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   if (FSets.DebugLetter == 'P') OmpTimes[kTimeSedimentSolved] = omp_get_wtime();
   Cf = run.cfEntry;
   updateBedLayersOfStep(run.activeThickness);
+  takeSharedBedColumnFromDownstream();
   if (FSets.DebugLetter == 'D' || FSets.DebugLetter == 'P') OmpTimes[kTimeBedLayersUpdated] = omp_get_wtime();
   keepStepValues();
   recordSuspendedMass();

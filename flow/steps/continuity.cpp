@@ -403,6 +403,20 @@ void scaleToDischarge(double* flux, int n, double q, const int* cells, const Vec
   holdJoinFluxesToDischarge(flux, area, n, q);
 }
 
+// Whether the chain carries water through a join: its discharge q (kg/s)
+// moves the join's cross-section (the areas of the faces `faces` of the
+// cells) at least this speed (m/s) on average. A closed basin is given a token
+// discharge; its join carries a circulation whose net flux is 0, and
+// forcing its faces the way of q stopped the return current there.
+constexpr double kThroughFlowSpeed = 1e-6;
+
+bool joinHasThroughFlow(double q, const int* cells, int n, const Vec1<int>& faces) {
+  double area = 0;
+  for (int i = 0; i < n; ++i)
+    if (isCell(cells[i])) area += surfaceArea(faces[cells[i]]);
+  return std::fabs(q) >= kWaterDensity * kThroughFlowSpeed * area;
+}
+
 // The reference pressure of the upstream interface: the bottom cell of the
 // column PresRefJ of the first line, or else the pressure of the fastest
 // interface cell whose pressure lies within 50000 Pa of 0 (0 when none does).
@@ -458,7 +472,7 @@ void addUpstreamFluxes(int n) {
   if (!joinsHeldToGroupDischarges()) return addToLine(UpstreamCells, UpstreamFlux, n, 1);
   const double q = GroupDischarge[1];
   const double sum = sumOf(UpstreamFlux, n);
-  if (sum > 10 * q || sum < 0.1 * q) {
+  if ((sum > 10 * q || sum < 0.1 * q) && joinHasThroughFlow(q, UpstreamCells, n, Csurfw)) {
     for (int i = 0; i < n; ++i) {
       const int c = UpstreamCells[i];
       if (!isCell(c)) continue;
@@ -476,7 +490,7 @@ void takeDownstreamFluxes(int n) {
   if (!joinsHeldToGroupDischarges()) return addToLine(DownstreamCells, DownstreamFlux, n, -1);
   const double q = GroupDischarge[2];
   const double sum = sumOf(DownstreamFlux, n);
-  if (sum > 10 * q || sum < 0.1 * q) {
+  if ((sum > 10 * q || sum < 0.1 * q) && joinHasThroughFlow(q, DownstreamCells, n, Csurfe)) {
     for (int i = 0; i < n; ++i) DownstreamFlux[i] = std::max(DownstreamFlux[i], 1e-7);
   }
   scaleToDischarge(DownstreamFlux, n, q, DownstreamCells, Csurfe);

@@ -7,8 +7,9 @@ checks that the chain gives the one-block answer: the velocities within
 fields (the component concentrations) within the limit of the case, and
 that every process writes its own files. Modes: components (a steady run continued over four transient
 steps from compres), levels (levels moved after each step, F 36 2),
-wind (a wind's drift current, held to round-off), vegetation (one vegdata
-for the chain).
+wind (a wind's drift current, held to round-off), basin (a wind over a
+closed basin with a tracer from the surface, whose joins carry a
+circulation and no discharge: every step of the chain converges), vegetation (one vegdata for the chain).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -56,6 +57,18 @@ MODES = {
         "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 52 20 2 0"]],
         "velocity": "1e-9",
     },
+    # A wind of 10 m/s along a closed basin, 20 steps of 5 s, with a tracer
+    # entering through the surface: the surface current runs downwind and returns along the bed, so each join carries
+    # a circulation of no net flux (a join forced the way of the basin's
+    # token discharge stopped the return current: 0.12 of the speed apart
+    # and the steps of the downstream block unconverged).
+    "basin": {
+        "channel": "basin",
+        "runs": [["F 2 UWEM", "F 33 5 80", "K 1 20 50000", "K 4 1 1 1 200 1 1", "F 52 10 1 0", "F 94 0.001 0.01",
+                  "F 50 1", "Q 1001 0 0.001"]],
+        "converged": True,
+        "compres": 1e-4,
+    },
     # Plants on columns 4 and 5 of the whole grid, in block 1: one vegdata
     # numbered in the whole grid's columns serves every process.
     "vegetation": {
@@ -76,6 +89,10 @@ CHANNELS = {
     # parts share column 11.
     "flood": {"whole": (0, 400, 20), "parts": ((0, 220, 11), (200, 200, 10)), "flags": ["--flat"],
               "section": ["10", "1", "2", "3", "10"]},
+    # A closed basin 100 m x 20 m x 2 m, 20 x 4 columns of 6 layers, with the
+    # token discharge block mode needs; the parts share column 11.
+    "basin": {"whole": (0, 100, 20), "parts": ((0, 55, 11), (50, 50, 10)), "flags": ["--flat"],
+              "section": ["20", "2", "4", "6", "1e-9"]},
 }
 
 
@@ -108,8 +125,9 @@ def placed(cs, directory, block, whole, values):
 
 
 def compres(directory, block):
+    """The cell values of a compres file, up to the restart mark that closes
+    it."""
     path = os.path.join(directory, f"compres.mpi{block}")
-    # The last line names the grid and the moment the file belongs to.
     return [float(line.split()[0]) for line in open(path) if line.strip() and not line.startswith("restart mark:")]
 
 
@@ -139,6 +157,11 @@ def main():
         flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, limit],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), limit)
+        if case.get("converged"):
+            for block in (1, 2):
+                log = open(os.path.join(two, f"rezizo.mpi{block}")).read()
+                check("time steps did not converge" not in log, f"every step of block {block} converged",
+                      "a step did not" if "time steps did not converge" in log else "all", "all")
         if "compres" in case:
             check(not os.path.exists(os.path.join(two, "compres")), "no shared compres", "absent", "absent")
             whole = cs.grid(os.path.join(one, "unstruc.mpi1"))

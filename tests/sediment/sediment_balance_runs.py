@@ -44,6 +44,18 @@ shortened
          chain's suspension is restored as a whole), the chain's balance
          closes to the join iterations' tolerance, and the chain carries out,
          holds and takes from the bed what one block does.
+slide    a surveyed reach of its own (60 m x 12 m, 1.2 m deep, 14.4 m3/s, a
+         bed of two sizes, 12 x 6 columns of 4 layers, four 10 s steps) with
+         the sand slide of five sweeps (F 56 5 0.1), in one block and in two
+         blocks sharing column 7: the slide moves sand across the join, and
+         the chain keeps every size (Defect within 1e-4 kg), its grid's bed
+         agrees with its layers, and each size's bed change is the one
+         block's.
+layers   the sand channel at 60 m x 6 m, 24 x 3 columns, with a bed of two
+         sizes in a stack of layers (F 37 3), five steps, in one block and in
+         two blocks sharing column 13: both copies of the shared column hold
+         the same bed layers, and every column's layers (thicknesses and
+         fractions) are the one block's within 1e-5.
 """
 import os
 import re
@@ -320,6 +332,92 @@ def shortened(source, engine, mpiexec, work):
           apart and apart.group(1), "3e-3 of the largest concentration")
 
 
+def make_slide_reach(source, directory, x0, columns, name):
+    options = ["S 1 0.0005 0.06", "S 2 0.0002 0.025", "F 37 2", "M 1 1 0.0001", "M 1 2 0.0002", "F 41 1",
+               "F 33 10 100", "F 4 0 100 0", "K 4 1 1 1 200 1 1", "F 1 E", "F 56 5 0.1", "F 308 1", "K 1 4", "F 2 US"]
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--survey=0.6", "--sizes=2",
+                    f"--x0={x0}", f"--name={name}", directory, str(5 * columns), "12", "1.2", str(columns), "6", "4",
+                    "14.4"] + options, check=True, stdout=subprocess.DEVNULL)
+
+
+def chain_rows(log):
+    """The rows of the chain's balance, one per size."""
+    block = re.search(r"^Continuity of the chain of \d+ processes.*\n.*\n((?:\s+\d+\s.*\n)+)", log, re.M)
+    return [numbers(line) for line in block.group(1).splitlines() if line.strip()] if block else []
+
+
+def slide(source, engine, mpiexec, work):
+    one = os.path.join(work, "one")
+    make_slide_reach(source, one, 0, 12, "unstruc.mpi1")
+    check(run([engine], one) == 1, "one block ends normally", "", "status 1")
+    two = os.path.join(work, "two")
+    make_slide_reach(source, two, 30, 6, "unstruc.mpi2")
+    make_slide_reach(source, two, 0, 7, "unstruc.mpi1")
+    check(run([mpiexec, "-n", "2", engine], two) == 1, "two blocks end normally", "", "status 1")
+    single = table_rows(read(os.path.join(one, "rezizo.mpi1")), 2)[-1]
+    log = read(os.path.join(two, "rezizo.mpi1"))
+    rows = chain_rows(log)
+    check(len(rows) == 2, "block 1 logs the chain's balance of both sizes", len(rows), 2)
+    for row, alone in zip(rows, single):
+        size, bed, defect = int(row[0]), row[5], row[6]
+        check(abs(defect) < 1e-4, f"chain: Defect of size {size} (kg)", defect, 1e-4)
+        check(abs(bed - alone[5]) < 1e-4 * abs(alone[5]), f"chain: bed-layer change of size {size} against one block",
+              bed, f"{alone[5]} within 0.01 %")
+    bed = re.search(r"^Bed balance of the chain \(each column once\): grid (\S+) m3, books (\S+) m3", log, re.M)
+    check(bed is not None and abs(float(bed.group(1)) - float(bed.group(2))) < 1e-6 * abs(float(bed.group(2))),
+          "chain: the grid's bed against the layers (m3)", bed.groups() if bed else None, "1e-6 apart")
+
+
+def bed_layers(path, first):
+    """(global column i, j) -> the layer values of each bed cell of a
+    bedres file of the sand channel (3 columns across, 4 layers), its first
+    column numbered `first`."""
+    lines = read(path).splitlines()
+    cells = int(lines[1].split()[7])
+    per_row = cells // 3
+    layers = {}
+    for line in lines[2:]:
+        v = line.split()
+        if len(v) < 11 or not v[0].isdigit() or not v[1].isdigit():
+            continue
+        c = int(v[1])
+        if c > 0:
+            layers[(first + (c - 1) % per_row // 4, (c - 1) // per_row + 1)] = [float(x) for x in v[5:]]
+    return layers
+
+
+def stacked_layers(source, engine, mpiexec, work):
+    scratch = os.path.join(work, "scratch")
+    two_sizes(source, scratch, 5, "US", ["F 308 1"])
+    control = read(os.path.join(scratch, "control")).replace("F 37 2", "F 37 3")
+    control = re.sub(r"^G 1 \S+", "G 1 27", control, count=1, flags=re.M)  # room for the 24 columns
+
+    def part(directory, x0, columns, name):
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), f"--x0={x0}",
+                        f"--name={name}", directory, str(2.5 * columns), "6", "1", str(columns), "3", "4", "6"],
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(directory, "control"), "w") as f:
+            f.write(control)
+
+    one, two = os.path.join(work, "one"), os.path.join(work, "two")
+    part(one, 0, 24, "unstruc.mpi1")
+    part(two, 30, 12, "unstruc.mpi2")
+    part(two, 0, 13, "unstruc.mpi1")
+    check(run([engine], one) == 1, "one block ends normally", "", "status 1")
+    check(run([mpiexec, "-n", "2", engine], two) == 1, "two blocks end normally", "", "status 1")
+    if checks.failures:
+        return
+    single = bed_layers(os.path.join(one, "bedres.mpi1.t"), 1)
+    upstream = bed_layers(os.path.join(two, "bedres.mpi1.t"), 1)
+    downstream = bed_layers(os.path.join(two, "bedres.mpi2.t"), 13)
+    apart = max(abs(a - b) for j in (1, 2, 3) for a, b in zip(upstream[(13, j)], downstream[(13, j)]))
+    check(apart <= 1e-6, "the two copies of the shared column's bed layers apart by", apart, 1e-6)
+    worst = max(abs(a - b) for copy in (upstream, downstream) for key, values in copy.items()
+                for a, b in zip(values, single[key]))
+    check(len(upstream) + len(downstream) == 75 and worst <= 1e-5, "every column's bed layers against one block",
+          f"{worst:.1e} over {len(upstream) + len(downstream)} bed cells", "1e-5 over 75")
+
+
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
@@ -336,6 +434,10 @@ def main():
             multi_neighbour(source, engine, work)
         elif case == "shortened":
             shortened(source, engine, mpiexec, work)
+        elif case == "layers":
+            stacked_layers(source, engine, mpiexec, work)
+        elif case == "slide":
+            slide(source, engine, mpiexec, work)
         else:
             sys.exit(__doc__)
     finally:
