@@ -28,7 +28,7 @@ cat >"$work/bin/sudo" <<'STUB'
 STUB
 chmod +x "$work/bin/"*
 export APT_LOG="$work/apt.log"
-base="g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev python3 openfoam clang libclang-rt-14-dev libomp-14-dev"
+base="g++ cmake ninja-build mpich libmpich-dev libgtest-dev libgmock-dev python3 openfoam clang libclang-rt-14-dev libomp-14-dev valgrind"
 failures=0
 expect() {  # name, installed packages, what the install line must hold, what it must not
   local name=$1 have=$2 want=$3 never=$4
