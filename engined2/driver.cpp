@@ -362,9 +362,11 @@ bool runTask(char letter, int repetition) {
       break;
     }
     case 'M':
-      if (LastComputingLetter == 0)
+      if (LastComputingLetter == 0) {
+        // The start values are what the files hold before anything is computed.
+        if (NoCells > 0) layComponentStartValues();
         std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from initial");
-      else
+      } else
         std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written by letter M after letter %c",
                       LastComputingLetter);
       WritingFlag = 1;

@@ -32,6 +32,10 @@ void setQuietFlag();
 // -1 in MPI block mode when group 1 carries no discharge.
 void setResidualNorms();
 
+// Lays the initial temperature and component profiles once in a run, as
+// setResidualNorms does, for a result written before anything is computed.
+void layComponentStartValues();
+
 // For the life of the guard the eddy-viscosity arrays hold the viscosity of
 // the momentum equations, as the viewer files show it; they hold that of the
 // equation solved last otherwise (the epsilon equation's is 1/1.3 of it).

@@ -360,10 +360,11 @@ void readFracresLine(const LineFile& in, const std::vector<int>& layers, Fracres
   coverage.given[b] = 1;
 }
 
-// Lines that stored nothing, and bed cells that got no line, are told: such
-// a bed keeps the layers it had before the file was read (at the start, no
-// thickness and the whole of size 1), which is not what the file meant.
-void reportFracresCoverage(const char* name, const FracresCoverage& coverage) {
+// Lines that stored nothing are told. A bed cell without a line refuses the
+// file: it would keep the layers it had before the file was read (at the
+// start, no thickness and the whole of size 1), which is not what the file
+// meant.
+void checkFracresCoverage(const char* name, const FracresCoverage& coverage) {
   if (coverage.emptyColumnLines > 0)
     logWrite("Warning: the '%s' file gives %ld lines for columns without a bed cell, the first on line %ld (i = %d, "
              "j = %d): they are not used\n",
@@ -373,11 +374,10 @@ void reportFracresCoverage(const char* name, const FracresCoverage& coverage) {
   for (int b = 1; b <= NoBedCells; ++b)
     if (!coverage.given[b] && missing++ == 0) first = b;
   if (missing == 0) return;
-  const int top = fracresLayers().front();
-  logWrite("Warning: the '%s' file gives no line for %d of the %d bed cells, the first the column i = %d, j = %d: "
-           "they keep the layers they had before it was read (there layer %d is %g m thick, %g %% of size 1)\n",
-           name, missing, NoBedCells, Bkooi[first], Bkooj[first], top, BSedDistrib[top][0][first],
-           100.0 * BSedDistrib[top][1][first]);
+  stopRun(-3,
+          "Error reading the '%s' file: it gives no line for %d of the %d bed cells, the first the column i = %d, "
+          "j = %d: every bed cell needs its line\n",
+          name, missing, NoBedCells, Bkooi[first], Bkooj[first]);
 }
 
 // Returns 0, or 2 when the file is missing.
@@ -408,7 +408,7 @@ int readFracresFile() {
       in.refuse("line %ld lies beyond the %ld lines a file of this grid can hold\n", in.line(), lineLimit);
     readFracresLine(in, layers, coverage);
   }
-  reportFracresCoverage(name, coverage);
+  checkFracresCoverage(name, coverage);
   FracresRead = 1;
   return 0;
 }

@@ -492,33 +492,31 @@ void tangentAt(int p, double& tx, double& ty) {
   ty /= length;
 }
 
+// The depth-integrated flow of the column under top cell c across the
+// direction (tx, ty), to the left of it positive (m2/s).
+double columnDischarge(int c, double tx, double ty) {
+  double total = 0;
+  forEachCellFrom(c, Ccellb, [&](int d) { total += 2 * Ckdist[d] * (U[d] * ty - V[d] * tx); });
+  return total;
+}
+
 // The depth-integrated flow at (x, y) across the direction (tx, ty), to the
-// left of it positive (m2/s); `wet` false and 0 off the wetted grid.
+// left of it positive (m2/s); `wet` false and 0 off the wetted grid. The
+// columns' own unit discharges are weighted, not their cells level by
+// level: where a column has fewer cells than its neighbour (a floodplain
+// beside a bank), a level-by-level mean would give the deeper column's
+// lower cells the whole weight and overstate the flow.
 double unitDischarge(double x, double y, double tx, double ty, bool& wet) {
-  ProfileStencil s = profileStencil(x, y);
+  const ProfileStencil s = profileStencil(x, y);
   wet = !s.offGrid && s.cell[0] >= 1;
   if (!wet) return 0;
-  double total = 0;
-  for (int level = 0; level <= GSets.NoGridK; ++level) {
-    double sum = 0, weights = 0;
-    for (int k = 0; k < NoStencilCells; ++k) {
-      if (s.weight[k] == 0) continue;
-      const int c = s.cell[k];
-      sum += s.weight[k] * Ckdist[c] * (U[c] * ty - V[c] * tx);
-      weights += s.weight[k];
-    }
-    total += sum / (weights + 1e-20);
-    // Every column moves down; one at its bottom is finished and has no
-    // weight from the next level on.
-    for (int k = 0; k < NoStencilCells; ++k) {
-      if (s.cell[k] == 0) continue;
-      if (Ccellb[s.cell[k]] < 1)
-        s.weight[k] = 0;
-      else
-        s.cell[k] = Ccellb[s.cell[k]];
-    }
+  double sum = 0, weights = 0;
+  for (int k = 0; k < NoStencilCells; ++k) {
+    if (s.weight[k] == 0 || s.cell[k] < 1) continue;
+    sum += s.weight[k] * columnDischarge(s.cell[k], tx, ty);
+    weights += s.weight[k];
   }
-  return 2 * total;
+  return sum / (weights + 1e-20);
 }
 
 // The magnitude of the depth-integrated flow normal to the polyline at point

@@ -50,7 +50,9 @@ constexpr int kLinesPerPart = 16384;
 
 void writeText(std::FILE* f) {
   std::fprintf(f, "%s %lf seconds\n", "", Time);
-  std::fprintf(f, "Results, iter = %d\n", Iter);
+  // A continued sediment run counts its steps on from the run it continues,
+  // as bedres does.
+  std::fprintf(f, "Results, iter = %d\n", BedStepsBefore + Iter);
   std::fprintf(f, "Residuals: %lf %lf %lf %lf %lf %lf\n", MaxResidual[1], MaxResidual[2], MaxResidual[3],
                MaxResidual[4], MaxResidual[5], MaxResidual[6]);
   std::fprintf(f, "Roughness : %lf\n", Roughness);

@@ -27,6 +27,12 @@ namespace quelm {
 
 namespace {
 
+// Rows the grid generator keeps free beyond a grid's counts: the cell it
+// builds lies below the last row, and before each cell the surface and
+// point tables hold six surfaces and eight points more below their last.
+constexpr int kBuilderCellMargin = 1, kBuilderSurfaceMargin = 7, kBuilderPointMargin = 9;
+
+
 const char* FileName = "";  // the file being read, for messages
 // The file while its records are read, so that a refusal names the line the
 // reading stands on; null while the records read are checked together.
@@ -156,8 +162,13 @@ void readHeader(std::FILE* f) {
     logWrite("data in the file. Increase the values on the F 65 data set in the control\n");
     // The header holds the counts: give them as a line to copy. The pair and
     // nested tables need one row more than their records, and at least 2.
-    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %d %d %d %d %d\n\n", std::max(NoCells, FSets.MaxCeller),
-            std::max(NoSurface, FSets.MaxFlater), std::max(NoPoints, FSets.MaxPoints),
+    // The grid generator that builds the grid again from the file checks
+    // before every cell for room for it, its six surfaces and eight points
+    // below the last row: the line leaves that room.
+    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %d %d %d %d %d\n\n",
+            std::max(NoCells + kBuilderCellMargin, FSets.MaxCeller),
+            std::max(NoSurface + kBuilderSurfaceMargin, FSets.MaxFlater),
+            std::max(NoPoints + kBuilderPointMargin, FSets.MaxPoints),
             std::max(NoNestBoundSurf + 1, FSets.MaxNestBoundSurf), std::max(NoConnSurfaces + 1, FSets.MaxConnSurfaces));
   }
 

@@ -155,6 +155,10 @@ inline bool CyclicProfileRestored = false, CyclicProfileHeld = false;
 // steps from the first step of the whole run.
 inline int BedresIter = -1;
 inline int BedStepsBefore = 0;
+// True while a sediment step solves its flow: the step's results are
+// written once its bed has changed, so that the files of a step hold its
+// flow and its bed together under its own time and step number.
+inline bool ResultWritesHeld = false;
 inline int InflowMaxI = 0, InflowMaxK = 0;
 inline double SurfaceUpdateTime = 0, SurfaceUpdateTimeOld = 0;
 inline double GroupDischargeBalance = 0;

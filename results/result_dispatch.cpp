@@ -369,6 +369,7 @@ std::uint64_t LastNumberedMoment = 0;
 void setResultWriteWrapper(bool (*wrapper)(ResultFilesWrite write)) { ResultWriteWrapper = wrapper; }
 
 void writeResults() {
+  if (ResultWritesHeld) return;
   // An empty result would replace a restart file with nothing.
   if (NoCells < 1)
     stopRun(-1, "Error: the grid has no cells (see the grid generation above): no result file is written\n");

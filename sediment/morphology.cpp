@@ -13,6 +13,7 @@
 #include "bed/bed.h"
 #include "common/constants.h"
 #include "common/log.h"
+#include "common/scoped.h"
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/watchers/grid_shape.h"
@@ -137,7 +138,10 @@ bool solveFlowOfStep(int groups) {
   for (int k = 1; k <= groups; ++k) {
     selectBlockGroup(k);
     Time = start;
-    solveFlowOfGroup();
+    {
+      const ScopedValue<bool> held(ResultWritesHeld, true);
+      solveFlowOfGroup();
+    }
     end = std::max(end, Time);
     if (ErrorFlag == 1) {
       std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from morphology due to error");
@@ -361,6 +365,14 @@ void writeTimingReport() {
     logWrite("BCH: OpenMP %d = %.16g, %16lf\n", x, OmpTimes[x] - OmpTimes[kTimeStart], OmpTimes[x] - OmpTimes[x - 1]);
 }
 
+// The results of a step are written after its bed change, every P 10
+// steps, and at every step after P 15; the last step's by the end of the run.
+bool sedimentResultsDue() {
+  if (Iter >= KSets.iterGlobalMax) return false;
+  return (PSets.ResultInterval != 0 && multipleOf(Iter, PSets.ResultInterval)) ||
+         (PSets.DebugResultIter != 0 && Iter > PSets.DebugResultIter);
+}
+
 // One time step; false when the flow solution failed.
 bool sedimentStep(const SedimentRunSettings& run) {
   setQuietFlag();
@@ -400,7 +412,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   sumSizes();
   recordSedimentContinuity();
   if (FSets.DebugLetter == 'P') writeTimingReport();
-  if (sedimentStepSolvesNoFlow() && PSets.ResultInterval != 0 && multipleOf(Iter, PSets.ResultInterval)) writeResults();
+  if (sedimentResultsDue()) writeResults();
   return true;
 }
 

@@ -221,7 +221,8 @@ void warnSurfaceNotFollowed() {
   if (told || !moves) return;
   for (int b = 1; b <= std::min(NoBlocks, MaxBlocks - 1); ++b) {
     const Block& k = Blocks[b];
-    if (k.skipFlag != 0 || k.blockType != 0) continue;
+    // The ground of a groundwater or lower-layer block holds no free surface.
+    if (k.skipFlag != 0 || k.blockType != 0 || k.lowerLayerFlag != 0) continue;
     const char* levels = heldLevelsOf(k);
     if (!levels) continue;
     told = true;

@@ -527,4 +527,6 @@ void setResidualNorms() {
   if (pressureSamplesSummed() && fresh) resetPressureSamples();
 }
 
+void layComponentStartValues() { applyTemperatureAndProfiles(); }
+
 }  // namespace quelm

@@ -315,6 +315,16 @@ TEST(MistakeWordsColumns, WithinTheGrid) {
   }
 }
 
+// The groundwater block under the channel is ground, with no water surface
+// to hold: standard output does not say a surface was held there.
+TEST(MistakeWordsGround, NoHeldSurfaceInTheGround) {
+  CaseDir dir;
+  channel("UYWD", "F 262 1 0.01\nF 326 20 1\nK 1 30 50000\nF 36 4\n", "G 1 13 6 6 1\n", "G 1 13 10 6 1\n")(dir);
+  const test::RunResult run = test::runEngine(dir, 1, test::separateErrorsWithTimeout());
+  EXPECT_EQ(run.exitCode, 1) << run.output << run.errors;
+  EXPECT_EQ(run.output.find("was held at"), std::string::npos) << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MistakeWords, ::testing::ValuesIn(MistakeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

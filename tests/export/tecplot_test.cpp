@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -524,6 +525,36 @@ TEST(TecplotRun, ChannelNodesAverageTheirElements) {
   EXPECT_EQ(nodesWith[8], 54);
   EXPECT_EQ(nodesWith[1], 8);
   EXPECT_GT(largest, 0.01);  // the water flows down the channel
+}
+
+// Results written before anything is computed hold the start values: a
+// component's G 41 profile (0.003 at the surface z = 1 m, 0.001 at the bed),
+// at each node the mean of its cells' values at their centres.
+TEST(TecplotOfARun, StartProfileWrittenBeforeAnyComputation) {
+  CaseDir dir("tecplot-start-profile");
+  std::string control = readSourceFile("tests/fixtures/channel/control");
+  control.replace(control.find("F 2 U\n"), 6, "F 50 1\nG 41 0 2 1 0.003 0 0.001\nG 24 1 q 0 0\nF 48 9\nF 2 UM\n");
+  dir.write("control", control);
+  dir.write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
+  ASSERT_EQ(test::runEngine(dir).exitCode, 1) << dir.read("rezizo.mpi1");
+  double low = 1, high = 0;
+  int nodes = 0;
+  for (const std::string& line : test::textLines(dir.read("tecplfe.dat"))) {
+    std::vector<double> v;
+    std::istringstream in(line);
+    for (double x; in >> x;) v.push_back(x);
+    if (v.size() != 7) continue;
+    ++nodes;
+    low = std::min(low, v[6]);
+    high = std::max(high, v[6]);
+  }
+  ASSERT_GT(nodes, 0);
+  // Bed nodes hold the bottom cells' values, surface nodes the top cells':
+  // within the profile's range, and most of it.
+  EXPECT_GT(low, 0.001);
+  EXPECT_LT(low, 0.0014);
+  EXPECT_LT(high, 0.003);
+  EXPECT_GT(high, 0.0026);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,26 @@ class ConcentrationFiles : public test::InCaseDir {
     for (int layer = 0; layer < FSets.NoBedLayers; ++layer)
       for (int slot = 0; slot <= GSets.NoSizes; ++slot)
         for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[layer][slot][b] = bedValue(layer, slot, b);
+  }
+
+  // A whole fracres file: the given lines, then for every bed cell they
+  // leave out the values of the first of them.
+  static std::string wholeFracres(const std::string& given) {
+    std::set<std::pair<int, int>> columns;
+    std::istringstream in(given);
+    std::string first, rest;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      int i, j;
+      if (!(fields >> i >> j)) continue;
+      columns.insert({i, j});
+      if (rest.empty()) std::getline(fields, rest);
+    }
+    std::string text = given;
+    for (int b = 1; b <= NoBedCells; ++b)
+      if (!columns.count({Bkooi[b], Bkooj[b]}))
+        text += std::to_string(Bkooi[b]) + " " + std::to_string(Bkooj[b]) + rest + "\n";
+    return text;
   }
 
   void rename(const std::string& from, const std::string& to) const {
@@ -255,7 +276,7 @@ TEST_F(ConcentrationFiles, FractionSumsWithinOneThousandthAreAccepted) {
     SCOPED_TRACE(c.line);
     FSets.FlagTSC = c.flagTsc;
     setBedLayers(c.layers);
-    dir_.write("fracres", c.line);
+    dir_.write("fracres", wholeFracres(c.line));
     if (c.refusal) {
       EXPECT_EXIT(readFracres(), ::testing::ExitedWithCode(-3 & 0xff), "");
       EXPECT_TRUE(contains(log(), c.refusal)) << log();
@@ -266,14 +287,12 @@ TEST_F(ConcentrationFiles, FractionSumsWithinOneThousandthAreAccepted) {
   }
 }
 
-// A line for a column without a bed cell stores nothing; bed cell 0 stays
-// empty. Both that line and the bed cells left without a line are told,
-// with the layers those cells keep.
+// A line for a column without a bed cell stores nothing and is told; bed
+// cell 0 stays empty.
 TEST_F(ConcentrationFiles, ColumnWithoutBedCellKeepsNothing) {
-  dir_.write("fracres",
-             "1 1 9 0.2 0.3 0.5 9 0.2 0.3 0.5\n"
-             "\n"
-             "4 3 0.25 0.1 0.1 0.8 0.75 1 0 0\n");
+  dir_.write("fracres", wholeFracres("4 3 0.25 0.1 0.1 0.8 0.75 1 0 0\n"
+                                     "\n"
+                                     "1 1 9 0.2 0.3 0.5 9 0.2 0.3 0.5\n"));
   EXPECT_EQ(readFracres(), 0);
   for (int layer : {0, 1})
     for (int slot = 0; slot <= GSets.NoSizes; ++slot) EXPECT_EQ(BSedDistrib[layer][slot][0], 0);
@@ -283,11 +302,7 @@ TEST_F(ConcentrationFiles, ColumnWithoutBedCellKeepsNothing) {
   EXPECT_EQ(BSedDistrib[0][0][b], 0.75);
   EXPECT_EQ(BSedDistrib[0][1][b], 1);
   EXPECT_TRUE(contains(log(), "Warning: the 'fracres' file gives 1 lines for columns without a bed cell, the first "
-                              "on line 1 (i = 1, j = 1): they are not used\n"))
-      << log();
-  EXPECT_TRUE(contains(log(), "Warning: the 'fracres' file gives no line for 5 of the 6 bed cells, the first the "
-                              "column i = 2, j = 2: they keep the layers they had before it was read (there layer 1 "
-                              "is 0 m thick, 0 % of size 1)\n"))
+                              "on line 3 (i = 1, j = 1): they are not used\n"))
       << log();
 }
 
@@ -378,6 +393,10 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
        {"Error reading the 'fracres' file: line 1: the thickness 1e+300 of layer 0 lies outside 0..1e+06 m\n"}},
       {"fracres", "2 2 0.5 -0.5 1.5 0 0.5 0.2 0.3 0.5\n", -44,
        {"Error reading the 'fracres' file: line 1: the fraction -0.5 of size 1 in layer 1 lies outside 0..1\n"}},
+      // A bed cell without its line would keep a bed the file never gave.
+      {"fracres", fracresLine + "\n4 3 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -3,
+       {"Error reading the 'fracres' file: it gives no line for 4 of the 6 bed cells, the first the column i = 2, "
+        "j = 3: every bed cell needs its line\n"}},
       {"fracres", fracresLine + "\n\n2 3 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.502\n", -3,
        {"Error in fracres, i=2,j=3, sum of fractions = 1.002000\nThe layer stands on line 3 of the 'fracres' file; "
         "its size fractions must sum to 1\n"}},
@@ -437,7 +456,10 @@ TEST(ConcentrationLetters, ReadAndWrittenByTheRun) {
   }
   dir.write("compres", compres);
   dir.write("con2res", con2res);
-  dir.write("fracres", "11 4 0.2 1.0 0.1 1.0\n");
+  // A line for every column; those without a bed cell are passed over.
+  for (int i = 1; i <= 14; ++i)
+    for (int j = 1; j <= 7; ++j) fracres += std::to_string(i) + " " + std::to_string(j) + " 0.2 1.0 0.1 1.0\n";
+  dir.write("fracres", fracres);
   ASSERT_EQ(test::runEngine(dir).exitCode, 1);
 
   const std::vector<std::string> c = lines(dir.read("compres"));

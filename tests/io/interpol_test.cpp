@@ -218,6 +218,47 @@ TEST_F(Profiles, DischargeAcrossThePolyline) {
             (std::vector<std::string>{"Q 3.100000 1.100000 0.000000", "Discharge 0.000000"}));
 }
 
+// A compound section: the row y < 1 a floodplain of one cell (0.5 m deep,
+// 0.5 m2/s), the row y > 1 the channel of three (1.5 m deep, 1.5 m2/s);
+// 2 m3/s between the banks. The unit discharge between the rows lies
+// between theirs, and the line's discharge is the columns' at any spacing.
+TEST_F(Profiles, DischargeAcrossACompoundSection) {
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellt[c] == 0 && Cycenter[c] < 1) Ccellb[c] = 0;
+  OutputOption = 14;
+  const struct {
+    double from, to, step, discharge;
+  } spacings[] = {{-1, 3, 4, 2},   {-1, 3, 1, 2}, {-1, 3, 0.25, 2},
+                  {3, -1, 0.5, 2},
+                  {0.1, 1.9, 0.3, 2 - 0.1 * (0.5 + 1.5)}};  // stopping 0.1 m short of the banks
+  for (const auto& at : spacings) {
+    std::string line;
+    const int n = static_cast<int>(std::lround(std::fabs(at.to - at.from) / at.step));
+    for (int p = 0; p <= n; ++p)
+      line += "M 3.1 " + std::to_string(at.from + (at.to > at.from ? 1 : -1) * p * at.step) + "\n";
+    points(line);
+    InterpolLast = -1;
+    writeInterpolatedResults(0);
+    const std::vector<std::string> l = interpolLines(dir_.read("interres14"));
+    SCOPED_TRACE(line);
+    ASSERT_EQ(l.back().substr(0, 10), "Discharge ");
+    EXPECT_NEAR(std::stod(l.back().substr(10)), at.discharge, 0.005 * 2);
+    for (size_t p = 0; p + 1 < l.size(); ++p) {
+      const std::vector<double> q = numbers(l[p]);
+      if (q[1] > 0 && q[1] < 2) {
+        EXPECT_GE(q[2], 0.5 - 1e-9);
+        EXPECT_LE(q[2], 1.5 + 1e-9);
+      }
+    }
+  }
+  points("M 3.1 0.5\nM 3.1 1.0\nM 3.1 1.5\n");
+  InterpolLast = -1;
+  writeInterpolatedResults(0);
+  EXPECT_EQ(interpolLines(dir_.read("interres14")),
+            (std::vector<std::string>{"Q 3.100000 0.500000 0.500000", "Q 3.100000 1.000000 1.000000",
+                                      "Q 3.100000 1.500000 1.500000", "Discharge 1.000000"}));
+}
+
 // Five levels for three cells: the surface, the top centre twice, the
 // centres below and the bed; no velocity at the bed.
 TEST_F(Profiles, VelocitySection) {

@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"MoreCellsThanF65", V3, line(0, "3 1001 11 1 1 1 1 12"), -5,
                 "Error reading the 'unstruc' file: the allocated arrays are smaller than the \n"
                 "data in the file. Increase the values on the F 65 data set in the control\n"
-                "file and try again\nThis grid needs at least: F 65 1001 "},
+                "file and try again\nThis grid needs at least: F 65 1002 "},
         // The line to copy asks for one row more than the records.
         BadFile{"NestedRecordsFillTheTable", V3, line(0, "3 2 11 1 1 1 10000 12"), -5,
                 " 10001 "},
@@ -627,6 +627,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NestedWeightNotFinite", V3, line(68, "2 1e400 1.0 0.0 0.0"), -1,
                 "a value of nested-block record 1 is not a finite number (line 69)\n"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// The F 65 line a refusal suggests runs: the grid generator builds the
+// grid of the file again within it.
+TEST(UnstrucF65Line, SuggestedLineRuns) {
+  CaseDir dir("unstruc-f65-line");
+  const std::string control = readSourceFile("tests/fixtures/channel/control");
+  const std::string at = "F 2 U\n";
+  auto withF65 = [&](const std::string& f65) {
+    std::string text = control;
+    text.replace(text.find(at), at.size(), f65 + "\n" + at);
+    return text;
+  };
+  dir.write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
+  dir.write("control", withF65("F 65 100 100 100 10 10"));
+  const test::RunResult refused = test::runEngine(dir);
+  ASSERT_EQ(refused.exitCode, -5);
+  const std::string log = dir.read("rezizo.mpi1");
+  const size_t line = log.find("F 65 ", log.find("This grid needs at least: "));
+  ASSERT_NE(line, std::string::npos) << log;
+  dir.write("control", withF65(log.substr(line, log.find('\n', line) - line)));
+  std::filesystem::remove(dir.path() / "rezizo.mpi1");
+  EXPECT_EQ(test::runEngine(dir).exitCode, 1) << dir.read("rezizo.mpi1");
+}
 
 }  // namespace
 }  // namespace quelm::test

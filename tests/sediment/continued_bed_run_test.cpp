@@ -105,9 +105,10 @@ TEST_P(ContinuedSedimentRun, EndsWithTheBedAndFlowOfTheWholeRun) {
     EXPECT_LE(fieldApart, 1e-5 * largest + 1e-12) << "field " << f;
   }
 
-  // The bed the continued run writes counts the steps of the whole run, so
-  // that a run continued from it goes on counting.
+  // The bed and the result the continued run writes count the steps of the
+  // whole run, so that a run continued from them goes on counting.
   EXPECT_EQ(test::textLines(then.read("bedres.t")).at(0), "Results from QUELM 2.0, iter = 3");
+  EXPECT_EQ(test::textLines(then.read("result")).at(1), "Results, iter = 3");
 }
 
 INSTANTIATE_TEST_SUITE_P(BedChange, ContinuedSedimentRun,

@@ -488,5 +488,26 @@ TEST(StartupLimits, FortyNineSizesRun) {
   EXPECT_NE(dir.read("rezizo.mpi1").find("FlagTSC = 2, Hydrostatic = 2"), std::string::npos);
 }
 
+// The numbered results of a sediment run hold each step's flow and bed
+// together under that step's time and number: the bed written at step 2 of
+// four is the bed a run of two steps ends with.
+TEST(SedimentResults, NumberedFilesHoldTheirStep) {
+  const char* options = "F 37 1\nF 33 10 5\n";
+  CaseDir four("sediment-results-four"), two("sediment-results-two");
+  four.write("control", channelControl("US", OneSize, std::string(options) + "K 1 4\nP 10 2\n"));
+  two.write("control", channelControl("US", OneSize, std::string(options) + "K 1 2\n"));
+  for (CaseDir* dir : {&four, &two}) {
+    dir->write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
+    ASSERT_EQ(test::runEngine(*dir).exitCode, 1) << dir->read("rezizo.mpi1");
+  }
+  const std::string bed = four.read("bedres.0000");
+  EXPECT_EQ(bed.substr(0, bed.find('\n')), "Results from QUELM 2.0, iter = 2");
+  EXPECT_EQ(bed, two.read("bedres.t"));
+  const std::string result = four.read("result.0000");
+  EXPECT_EQ(result.substr(0, result.find("\nResiduals")), " 20.000000 seconds\nResults, iter = 2");
+  EXPECT_EQ(four.read("bedres.0001").substr(0, 33), "Results from QUELM 2.0, iter = 4\n");
+  EXPECT_FALSE(four.exists("bedres.0002"));
+}
+
 }  // namespace
 }  // namespace quelm::test
