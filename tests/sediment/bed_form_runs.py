@@ -42,8 +42,8 @@ def main():
                         "3", "4", "6"] + CONTROL, check=True, stdout=subprocess.DEVNULL)
         result = subprocess.run([engine], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         check(result.returncode == 1, "the run ends normally", result.returncode, 1)
-        # The first file is the start, one per step follows.
-        roughness = [mean_roughness(f) for f in sorted(glob.glob(os.path.join(work, "bedres.0*")))][1:STEPS + 1]
+        # One file per step, each written after its step's bed change.
+        roughness = [mean_roughness(f) for f in sorted(glob.glob(os.path.join(work, "bedres.0*")))]
         check(len(roughness) == STEPS, "a bed written after every step", len(roughness), STEPS)
         grains = 3 * 0.0005
         check(min(roughness) > 10 * grains, "the forms roughen the bed (m)", f"{min(roughness):.4f}",
