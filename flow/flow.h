@@ -36,23 +36,11 @@ void setResidualNorms();
 // setResidualNorms does, for a result written before anything is computed.
 void layComponentStartValues();
 
-// For the life of the guard the eddy-viscosity arrays hold the viscosity of
-// the momentum equations, as the viewer files show it; they hold that of the
-// equation solved last otherwise (the epsilon equation's is 1/1.3 of it).
-// The arrays are put back whole at the end, so the flow does not change.
-class MomentumViscosityShown {
- public:
-  MomentumViscosityShown();
-  ~MomentumViscosityShown();
-  MomentumViscosityShown(const MomentumViscosityShown&) = delete;
-  MomentumViscosityShown& operator=(const MomentumViscosityShown&) = delete;
-
- private:
-  std::vector<double> gamma_, gammaVert_;
-};
-
-// Runs `write` under a MomentumViscosityShown: the wrapper of the result
-// writes that the process sets when it starts.
+// Runs `write` with the eddy-viscosity arrays holding the viscosity of the
+// momentum equations, as the viewer files show it (they hold that of the
+// equation solved last otherwise; the epsilon equation's is 1/1.3 of it),
+// then puts the arrays back whole, so the flow does not change. The wrapper
+// of the result writes that the process sets when it starts.
 bool writeWithMomentumViscosity(bool (*write)());
 
 // The relaxation factor of K 3 for equation 1..6 within its band: strictly

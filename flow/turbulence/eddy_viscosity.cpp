@@ -323,23 +323,17 @@ void restore(Vec1<double>& a, const std::vector<double>& kept) {
 
 }  // namespace
 
-MomentumViscosityShown::MomentumViscosityShown() {
-  if (!Cgamma.allocated() || !CgammaVert.allocated() || FirstCell < 1 || LastCell < FirstCell) return;
-  gamma_ = copyOf(Cgamma);
-  gammaVert_ = copyOf(CgammaVert);
-  ScopedValue<int> momentum(Equation, 1);
-  computeEddyViscosity(FirstCell, LastCell);
-}
-
 bool writeWithMomentumViscosity(bool (*write)()) {
-  const MomentumViscosityShown shown;
-  return write();
-}
-
-MomentumViscosityShown::~MomentumViscosityShown() {
-  if (gamma_.empty()) return;
-  restore(Cgamma, gamma_);
-  restore(CgammaVert, gammaVert_);
+  if (!Cgamma.allocated() || !CgammaVert.allocated() || FirstCell < 1 || LastCell < FirstCell) return write();
+  const std::vector<double> gamma = copyOf(Cgamma), gammaVert = copyOf(CgammaVert);
+  {
+    ScopedValue<int> momentum(Equation, 1);
+    computeEddyViscosity(FirstCell, LastCell);
+  }
+  const bool whole = write();
+  restore(Cgamma, gamma);
+  restore(CgammaVert, gammaVert);
+  return whole;
 }
 
 }  // namespace quelm
