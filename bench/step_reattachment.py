@@ -16,29 +16,20 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from optionsweep.files import cells_with_u  # noqa: E402
+
 STEP_X, STEP_HEIGHT = 1.0, 0.2
 
 
 def engine_bed_row(work):
     """(x, u) of the lowest cell of each column along the middle row."""
-    with open(os.path.join(work, "unstruc")) as f:
-        lines = f.read().splitlines()
-    header = lines[0].split()
-    cells, points = int(header[1]), int(header[7])
-    xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
-    u = {}
-    with open(os.path.join(work, "result")) as f:
-        for line in f:
-            fields = line.split()
-            if line.startswith("C ") and len(fields) >= 8:
-                u[int(fields[1])] = float(fields[2])
     lowest = {}
-    for c, line in enumerate(lines[1 + points:1 + points + cells], start=1):
-        corner = [xyz[int(p) - 1] for p in line.split()[:8]]
+    for corner, u in cells_with_u(work):
         x, y, z = (sum(p[m] for p in corner) / 8 for m in range(3))
         key = (round(x, 4), round(y, 4))
         if key not in lowest or z < lowest[key][0]:
-            lowest[key] = (z, u[c])
+            lowest[key] = (z, u)
     rows = sorted({y for _, y in lowest})
     middle = rows[len(rows) // 2]
     return sorted((x, v[1]) for (x, y), v in lowest.items() if y == middle)

@@ -49,6 +49,24 @@ def read_result(path):
     return time, cells
 
 
+def cells_with_u(work):
+    """The eight corner points (x, y, z) and the velocity along x of each
+    cell of the grid (unstruc) and result a run wrote in WORK."""
+    with open(os.path.join(work, "unstruc")) as f:
+        lines = f.read().splitlines()
+    header = lines[0].split()
+    cells, points = int(header[1]), int(header[7])
+    xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
+    u = {}
+    with open(os.path.join(work, "result")) as f:
+        for line in f:
+            fields = line.split()
+            if line.startswith("C ") and len(fields) >= 8:
+                u[int(fields[1])] = float(fields[2])
+    return [([xyz[int(p) - 1] for p in line.split()[:8]], u[c])
+            for c, line in enumerate(lines[1 + points:1 + points + cells], start=1)]
+
+
 def read_vtk(path):
     """Points and cells of a legacy ASCII VTK file; raises ValueError when it
     does not parse."""

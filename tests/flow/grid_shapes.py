@@ -32,6 +32,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+from optionsweep.files import cells_with_u  # noqa: E402
+
 RECOMMENDED = ["F 168 3", "K 5 0 0 0 10 0 0", "K 4 1 1 1 2 1 1", "K 3 0.9 0.9 0.9 1 0.9 0.9", "F 171 1"]
 # The K 3 line for cells more than 3 times as long as wide or 20 times as
 # long as tall: under a fixed surface, and under a moving one.
@@ -93,28 +96,17 @@ def check_discharge(work, case, length, ni, discharge):
     the sum over its cells of u times the cell's volume, over the slab's
     length. The cells come from the grid the run wrote at its end, so
     columns that a moved surface gave fewer cells count as they are."""
-    with open(os.path.join(work, "unstruc")) as f:
-        lines = f.read().splitlines()
-    header = lines[0].split()
-    cells, points = int(header[1]), int(header[7])
-    xyz = [tuple(float(v) for v in line.split()[:3]) for line in lines[1:1 + points]]
-    u = {}
-    with open(os.path.join(work, "result")) as f:
-        for line in f:
-            fields = line.split()
-            if line.startswith("C ") and len(fields) >= 8:
-                u[int(fields[1])] = float(fields[2])
     dx = length / ni
     carried = [0.0] * ni
-    for c, line in enumerate(lines[1 + points:1 + points + cells], start=1):
-        corner = [xyz[int(p) - 1] for p in line.split()[:8]]
+    cells = cells_with_u(work)
+    for corner, u in cells:
         bottom = corner[:4]
         area = 0.5 * abs(sum(bottom[m][0] * bottom[(m + 1) % 4][1] - bottom[(m + 1) % 4][0] * bottom[m][1] for m in range(4)))
         height = sum(corner[m + 4][2] - corner[m][2] for m in range(4)) / 4
         slab = min(ni - 1, int(sum(p[0] for p in bottom) / 4 / dx))
-        carried[slab] += u[c] * area * height / dx
+        carried[slab] += u * area * height / dx
     worst = max(abs(q / discharge - 1) for q in carried)
-    print(f"{case}: the cross-sections carry the discharge within {100 * worst:.2f} % ({cells} cells)")
+    print(f"{case}: the cross-sections carry the discharge within {100 * worst:.2f} % ({len(cells)} cells)")
     if worst > 0.02:
         fail(f"{case}: a cross-section's discharge is {100 * worst:.2f} % off {discharge} m3/s")
 
