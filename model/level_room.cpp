@@ -16,8 +16,10 @@ long coarseCellBound(long columns, int widestI, int widestJ, int blocks, int lev
     // summed over the blocks that is at most (sum a_k c_k + (s-1)(sum a_k +
     // sum c_k) + blocks (s-1)^2) / s^2, and exactly the product for one.
     const double s = std::ldexp(1.0, L - 2);
-    const double groups = blocks <= 1 ? std::ceil(a / s) * std::ceil(c / s)
-                                      : (static_cast<double>(columns) + b * ((s - 1) * (a + c) + (s - 1) * (s - 1))) / (s * s);
+    // Once a group spans the widest block, each block gives one.
+    const double groups = s >= std::max(a, c) ? b
+                          : blocks <= 1       ? std::ceil(a / s) * std::ceil(c / s)
+                                              : (static_cast<double>(columns) + b * ((s - 1) * (a + c) + (s - 1) * (s - 1))) / (s * s);
     level = std::min(level, static_cast<long>(std::ceil(groups)));
     total += level;
   }

@@ -26,6 +26,8 @@ TEST(LevelRoom, CoarseCells) {
       // Blocks of 3 x 5 and 7 x 2 columns build 29, 6 + 4 and 2 + 2 cells
       // (43); the bound for two blocks of up to 7 x 5 is 29, 14 and 8.
       {"two blocks", 29, 7, 5, 2, 4, 51},
+      // Levels beyond the widest block add one cell per block each.
+      {"many levels", 29, 7, 5, 2, 40, 51 + 36 * 2},
       {"one level", 400, 40, 10, 1, 1, 0},
       {"no columns", 0, 40, 10, 1, 6, 0},
   };
