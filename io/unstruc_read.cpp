@@ -17,6 +17,7 @@
 #include "io/io.h"
 #include "model/arrays.h"
 #include "model/grid_records.h"
+#include "model/level_room.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -31,6 +32,28 @@ namespace {
 // builds lies below the last row, and before each cell the surface and
 // point tables hold six surfaces and eight points more below their last.
 constexpr int kBuilderCellMargin = 1, kBuilderSurfaceMargin = 7, kBuilderPointMargin = 9;
+
+// Cells and surfaces the coarse levels add after the grid. The multigrid
+// levels of the equation solvers (F 168) number their cells below the
+// first capacity; the levels of the multi-level flow solution (F 152) keep
+// three rows free below it and make up to six surfaces for each cell, two
+// rows below the second capacity. The grid's columns lie within the G 1
+// grid lines 1..NoGridI - 1 and 1..NoGridJ - 1, at most one per cell.
+struct LevelRoom {
+  long cells = 0, surfaces = 0;
+};
+
+LevelRoom coarseLevelRoom() {
+  const int spanI = std::max(GSets.NoGridI - 1, 1), spanJ = std::max(GSets.NoGridJ - 1, 1);
+  const long columns = std::min(static_cast<long>(NoCells), static_cast<long>(spanI) * spanJ);
+  if (FSets.NoMultigridLevels > 0)
+    return {coarseCellBound(columns, spanI, spanJ, NoBlocks, multigridLevelBound(std::max(spanI, spanJ))) + 1, 0};
+  if (FSets.NoFlowLevels > 0) {
+    const long cells = coarseCellBound(columns, spanI, spanJ, NoBlocks, FSets.NoFlowLevels);
+    return {cells + 3, 6 * cells + 2};
+  }
+  return {};
+}
 
 
 const char* FileName = "";  // the file being read, for messages
@@ -164,10 +187,13 @@ void readHeader(std::FILE* f) {
     // nested tables need one row more than their records, and at least 2.
     // The grid generator that builds the grid again from the file checks
     // before every cell for room for it, its six surfaces and eight points
-    // below the last row: the line leaves that room.
-    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %d %d %d %d %d\n\n",
-            std::max(NoCells + kBuilderCellMargin, FSets.MaxCeller),
-            std::max(NoSurface + kBuilderSurfaceMargin, FSets.MaxFlater),
+    // below the last row, and the coarse levels come after the grid: the
+    // line leaves that room.
+    const LevelRoom levels = coarseLevelRoom();
+    stopRun(-5, "file and try again\nThis grid needs at least: F 65 %ld %ld %d %d %d\n\n",
+            std::max({NoCells + static_cast<long>(kBuilderCellMargin), NoCells + levels.cells, long{FSets.MaxCeller}}),
+            std::max({NoSurface + static_cast<long>(kBuilderSurfaceMargin), NoSurface + levels.surfaces,
+                      long{FSets.MaxFlater}}),
             std::max(NoPoints + kBuilderPointMargin, FSets.MaxPoints),
             std::max(NoNestBoundSurf + 1, FSets.MaxNestBoundSurf), std::max(NoConnSurfaces + 1, FSets.MaxConnSurfaces));
   }

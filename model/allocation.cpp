@@ -17,6 +17,7 @@
 #include "common/stop.h"
 #include "model/array_list.h"
 #include "model/arrays.h"
+#include "model/level_room.h"
 #include "model/model.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -37,12 +38,11 @@ bool secondOrderScheme() {
   return FSets.ConcSecondOrderFlag == 1 || std::any_of(std::begin(SchemeFlag), std::end(SchemeFlag), [](int s) { return s == 1; });
 }
 
-// The most levels the multigrid builder can make on this structured grid:
-// the floor of ln x plus 3, x being at most the larger grid extent plus 2.
+// The most levels the multigrid builder can make on this structured grid.
 // GridCell holds level L in slot L - 1, so it needs this many slots as well.
-int multigridLevelBound() {
+int multigridLevels() {
   if (FSets.NoMultigridLevels <= 0) return 0;
-  return static_cast<int>(std::log(std::max(GSets.NoGridI, GSets.NoGridJ) + 2.0)) + 3;
+  return multigridLevelBound(std::max(GSets.NoGridI, GSets.NoGridJ));
 }
 
 // Every array of the unstructured data model, in the order of creation,
@@ -141,7 +141,7 @@ void everyArray(Action& a) {
   // Structured work arrays of the grid generator, line buffers, the vertical
   // solver, the time series.
   a.tables(true, gridI, gridJ, GridNoPoints, GridNoCells);
-  a.table3(true, gridI, gridJ, std::max({FSets.NoMultigridLevels, GSets.NoGridK, multigridLevelBound()}) + 2L, GridCell);
+  a.table3(true, gridI, gridJ, std::max({FSets.NoMultigridLevels, GSets.NoGridK, multigridLevels()}) + 2L, GridCell);
   a.table3(FSets.GridAlgorithm == 14 || FSets.GridAlgorithm == 15, gridI, gridJ, GSets.NoGridK + 2L, GridPoint);
   a.tables(true, gridI, gridJ, GridNoPoints2, GridNoCells2, GridColumnMark);
   a.tables(FSets.GridAlgorithm == 9, gridI, gridJ, GridSlopeClassI, GridSlopeClassJ, GridSlopeClassMin);

@@ -4,7 +4,7 @@ with a flat or sloping bed: ni x nj columns of nk layers, inflow through the
 first and outflow through the last cross-section (F 314 end groups).
 
 usage: make-channel.py [--x0=X] [--name=FILE] [--slope=S] [--flat] [--bump=H] [--survey=H] [--widen=F]
-                       [--tilt=H] [--tilt-along=H] [--bend=R] [--sizes=N] [--step=H@X] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE
+                       [--tilt=H] [--tilt-along=H] [--bend=R] [--sizes=N] [--step=H@X] [--compound=W,H] DIR LENGTH WIDTH DEPTH NI NJ NK DISCHARGE
                        [extra control lines...]
 
 --x0 moves the channel to begin at x = X, --name writes the grid to FILE in
@@ -34,6 +34,9 @@ fractions with N data sets of their own. --step drops the bed by H metres
 behind the grid line at x = X: the grid lines up to X keep the bed, those
 beyond it lie H lower, so the column between is the step's ramp (its
 slope H over one column's length); with --flat the water stays level.
+--compound gives a compound section: a main channel W metres wide at its
+bed along the centre line, its banks rising 1 in 4 to floodplains H metres
+above its bed on both sides.
 """
 import math
 import os
@@ -63,6 +66,7 @@ def main():
     sizes = 1
     tilt_along = 0.0
     step_height, step_x = 0.0, 0.0
+    main_width, plain_height = 0.0, 0.0
     while args and args[0].startswith("--"):
         key, _, value = args.pop(0).partition("=")
         if key == "--x0":
@@ -89,6 +93,9 @@ def main():
             sizes = int(value)
             if sizes < 1:
                 sys.exit(__doc__)
+        elif key == "--compound":
+            w, _, h = value.partition(",")
+            main_width, plain_height = float(w), float(h)
         elif key == "--step":
             height, _, at = value.partition("@")
             step_height, step_x = float(height), float(at)
@@ -125,6 +132,9 @@ def main():
                 bed -= step_height
             if bump and 1 / 3 < u < 2 / 3:
                 bed += bump * math.sin(3 * math.pi * (u - 1 / 3)) ** 2 * (1 - 0.5 * abs(2 * j / nj - 1))
+            if plain_height:
+                off_main = abs(j * dy - width / 2) - main_width / 2
+                bed += min(max(off_main / 4, 0.0), plain_height)
             surface = depth if flat else bed + depth
             if survey:
                 v = j / nj
@@ -156,6 +166,8 @@ def main():
         bed += f", the surface tilted {tilt_along:g} m along"
     if step_height:
         bed += f", a step down of {step_height:g} m at x = {step_x:g} m"
+    if plain_height:
+        bed += f", a main channel {main_width:g} m wide with 1:4 banks up to floodplains {plain_height:g} m higher"
     if bend:
         bed += f", a 90-degree bend of radius {bend:g} m"
     shape = "Channel" if bend else "Straight channel"

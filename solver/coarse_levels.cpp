@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "model/arrays.h"
+#include "model/level_room.h"
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
@@ -32,14 +33,35 @@ bool levelledBlock(const Block& b) { return b.blockType == 0 && b.activeFlag == 
 
 int cellOfColumn(int i, int j) { return static_cast<int>(GridZ[i][j][0]); }
 
+int firstCoveredCell(int i, int j);
+
+// The first F 65 value that holds the grid and every coarse level: the
+// columns counted, the cells of the group levels bounded.
+long cellsWithLevels() {
+  long columns = 0;
+  int widestI = 0, widestJ = 0, blocks = 0;
+  for (int n = 1; n <= NoBlocks; ++n) {
+    const Block& b = Blocks[n];
+    if (!levelledBlock(b)) continue;
+    ++blocks;
+    widestI = std::max(widestI, b.iLast - b.iFirst + 1), widestJ = std::max(widestJ, b.jLast - b.jFirst + 1);
+    for (int j = b.jFirst; j <= b.jLast; ++j)
+      for (int i = b.iFirst; i <= b.iLast; ++i)
+        if (firstCoveredCell(i, j) > 0) ++columns;
+  }
+  return NoCells + coarseCellBound(columns, widestI, widestJ, blocks, NoGridLevels) + 1;
+}
+
 // The overflow of the cell arrays: the four lines in the shared log (and the
-// process log), then the process ends.
+// process log), and the value that holds the levels, then the process ends.
 [[noreturn]] void cellOverflow() {
-  char last[80];
+  char last[80], room[120];
   std::snprintf(last, sizeof last, "Current value that needs increase: %d\n", FSets.MaxCeller);
+  std::snprintf(room, sizeof room, "The grid and its multigrid levels fit a first value of %ld on F 65.\n",
+                cellsWithLevels());
   const char* lines[] = {"Error: Number of cells in the unstructured arrays are too small\n",
                          "when using the multi-grid solver, as it needs extra arrays. \n",
-                         "Increase the array sizes on the F 65 data set.\n", last};
+                         "Increase the array sizes on the F 65 data set.\n", last, room};
   for (const char* line : lines) {
     appendToFileOrStop("rezizo", "%s", line);
     logWrite("%s", line);

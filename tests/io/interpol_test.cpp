@@ -586,5 +586,31 @@ TEST(ProfilesOfARun, ChannelMadeByTheScript) {
   EXPECT_NEAR(std::stod(across[9].substr(10)) + 0.1 * (q[0] + q[8]), 1.2, 0.006);
 }
 
+// The reach of a compound section: a main channel 16 m wide with 1:4 banks
+// up to floodplains 1 m higher, 2 m of water, on the fixed levels of G 3, so
+// the floodplain columns hold 3 cells where the main channel holds 6. A line
+// from bank to bank across the middle carries the 40 m3/s that flows in, at
+// any spacing of its points.
+TEST(ProfilesOfARun, DischargeAcrossACompoundReach) {
+  test::CaseDir dir;
+  const std::string make = std::string("python3 ") + QUELM_SOURCE_DIR + "/scripts/make-channel.py --flat --compound=16,1 " +
+                           dir.path().string() +
+                           " 800 40 2 40 10 5 40 'F 64 0' 'G 3 0 0.333333 0.666667 1 1.333333 1.666667 2' 'W 1 50 1 1'"
+                           " 'K 1 4000 50000' 'F 168 3' 'K 5 0 0 0 10 0 0' 'K 4 1 1 1 2 1 1' 'K 3 0.9 0.9 0.9 1 0.9 0.9'"
+                           " 'F 171 1' 'F 48 14' 'F 2 UWM'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  for (const double spacing : {4.0, 0.25}) {
+    std::string points;
+    for (int k = 0; k * spacing <= 40; ++k) points += "M 390 " + std::to_string(k * spacing) + "\n";
+    dir.write("interpol", points);
+    const test::RunResult run = test::runEngine(dir);
+    ASSERT_EQ(run.exitCode, 1) << dir.read("rezizo.mpi1");
+    ASSERT_NE(dir.read("rezizo.mpi1").find("Solution converged"), std::string::npos);
+    const std::vector<std::string> across = interpolLines(dir.read("interres14"));
+    ASSERT_EQ(across.back().substr(0, 10), "Discharge ");
+    EXPECT_NEAR(std::stod(across.back().substr(10)), 40.0, 0.2) << "spacing " << spacing;
+  }
+}
+
 }  // namespace
 }  // namespace quelm::test

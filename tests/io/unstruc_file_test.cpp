@@ -629,14 +629,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 // The F 65 line a refusal suggests runs: the grid generator builds the
-// grid of the file again within it.
-TEST(UnstrucF65Line, SuggestedLineRuns) {
+// grid of the file again within it, and the flow solver its coarse levels
+// after it (the multigrid of the equation solvers, the levels of the
+// multi-level flow solution), for which the counts of the file leave no room.
+class UnstrucF65Line : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnstrucF65Line, SuggestedLineRuns) {
   CaseDir dir("unstruc-f65-line");
   const std::string control = readSourceFile("tests/fixtures/channel/control");
   const std::string at = "F 2 U\n";
   auto withF65 = [&](const std::string& f65) {
     std::string text = control;
-    text.replace(text.find(at), at.size(), f65 + "\n" + at);
+    text.replace(text.find(at), at.size(), std::string(GetParam()) + "K 1 2 50000\n" + f65 + "\nF 2 UW\n");
     return text;
   };
   dir.write("unstruc", readSourceFile("tests/fixtures/channel/unstruc"));
@@ -650,6 +654,14 @@ TEST(UnstrucF65Line, SuggestedLineRuns) {
   std::filesystem::remove(dir.path() / "rezizo.mpi1");
   EXPECT_EQ(test::runEngine(dir).exitCode, 1) << dir.read("rezizo.mpi1");
 }
+
+std::string levelsName(const ::testing::TestParamInfo<const char*>& info) {
+  const char* const names[] = {"GridAlone", "Multigrid", "FlowLevels"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UnstrucF65Line, ::testing::Values("", "F 168 3\nK 5 0 0 0 10 0 0\n", "F 152 3\n"),
+                         levelsName);
 
 }  // namespace
 }  // namespace quelm::test

@@ -221,16 +221,27 @@ TEST_F(MultigridTest, NoComputedBlockBuildsNoLevels) {
 }
 
 // Coarse cells that reach the capacity of the cell arrays end the run with
-// the four lines in the shared log.
+// the four lines in the shared log and the capacity that holds them, which
+// builds every level.
 TEST_F(MultigridTest, CoarseCellsBeyondTheCapacityEndTheRun) {
   model(1, 12, 12, 6, 40);
-  block(1, 2, 2, 4, 4, 2);  // 32 fine cells, 16 column cells
+  block(1, 2, 2, 4, 4, 2);  // 32 fine cells; 16, 4, 1 and 1 coarse cells
   EXPECT_EXIT(makeMultigridCells(), ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(dir_.read("rezizo"),
             "Error: Number of cells in the unstructured arrays are too small\n"
             "when using the multi-grid solver, as it needs extra arrays. \n"
             "Increase the array sizes on the F 65 data set.\n"
-            "Current value that needs increase: 40\n");
+            "Current value that needs increase: 40\n"
+            "The grid and its multigrid levels fit a first value of 54 on F 65.\n");
+  // The single cell of a fourth level (53) is built before it is dropped.
+  model(1, 12, 12, 6, 53);
+  block(1, 2, 2, 4, 4, 2);
+  EXPECT_EXIT(makeMultigridCells(), ::testing::ExitedWithCode(255), "");
+  model(1, 12, 12, 6, 54);
+  block(1, 2, 2, 4, 4, 2);
+  makeMultigridCells();
+  EXPECT_EQ(NoGridLevels, 3);
+  EXPECT_EQ(level(NoGridLevels).lastCell, 52);
 }
 
 std::vector<double> fieldByPosition(const std::function<double(double x, double y, int c)>& f) {
