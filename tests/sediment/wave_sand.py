@@ -12,11 +12,13 @@ and the outflow held at 10. The grid must hold the water the groups
 brought less what they took, plus what the eroded bed gave up, within
 1e-4 of the net inflow; each size's suspended sand, counted from the
 written files (con2res.new on unstruc), must be the log's, and its Defect
-(inflow less outflow, suspension change and bed change) within 0.1 % of
-the balance's terms, where the log stops warning. Before, the sand of the
-water the surface stored in a step was left out when the grid was rebuilt
-at the moved levels: +0.45 % and +0.66 % of the terms under the rising
-wave, -0.59 % and -0.92 % under the falling one (now within 0.05 %).
+(inflow less outflow, suspension change and bed change) within 0.01 % of
+the balance's terms. Before, the sand of the water the surface stored in a
+step was left out when the grid was rebuilt at the moved levels: +0.45 %
+and +0.66 % of the terms under the rising wave, -0.59 % and -0.92 % under
+the falling one; then the outflow cells' books let out the sand of the
+water their rising surface kept: -0.016 % and -0.028 %, growing with each
+step (now below 1e-9 %).
 """
 import os
 import re
@@ -101,8 +103,8 @@ def wave(engine, work, steady, method, inflow):
         counted = sum(2650 * float(r[size]) * x for r, x in zip(rows, volumes))
         check(abs(counted - suspension) <= 1e-5 * suspension,
               f"{name}: size {size}: the files hold {counted:.3f} kg, the log {suspension:.3f} kg")
-        check(abs(percent) < 0.1, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} kg, bed layers "
-              f"{bedlayer:g} kg: Defect {defect:.4f} kg ({percent:.4f} % of the terms, below 0.1 %)")
+        check(abs(percent) < 0.01, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} kg, bed layers "
+              f"{bedlayer:g} kg: Defect {defect:.6f} kg ({percent:.6f} % of the terms, below 0.01 %)")
     check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
 
 
