@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Suspended sand carried by a rising or falling wave keeps its mass.
 
-usage: wave_sand.py SOURCE_DIR ENGINE WORK_DIR
+usage: wave_sand.py SOURCE_DIR ENGINE WORK_DIR [MPIEXEC]
 
 A flat channel 100 m x 10 m, 1 m deep, 20 x 4 columns of 5 layers, carries
 10 m3/s under a fixed surface; then 10 steps of 2 s of the sediment loop
@@ -19,6 +19,13 @@ and +0.66 % of the terms under the rising wave, -0.59 % and -0.92 % under
 the falling one; then the outflow cells' books let out the sand of the
 water their rising surface kept: -0.016 % and -0.028 %, growing with each
 step (now below 1e-9 %).
+
+With MPIEXEC the channel is a chain of two blocks (F 308, one process
+each, sharing the column from 45 to 50 m) that share the timei file: the
+second block has no inflow faces, and the C records' concentrations are
+those of the first block's inflow (they refused the file, -8). The chain's
+own balance (each column once) then holds the water and each size's
+Defect within the same limits.
 """
 import os
 import re
@@ -33,6 +40,10 @@ STEPS, STEP = 10, 2.0
 SAND = ["G 1 23 7 7 2", "N 0 1 0.5", "N 0 2 0.5", "S 1 0.0004 0.05", "S 2 0.0002 0.025", "F 37 2", "F 4 0 100 0",
         "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
 FAILED = []
+MPIEXEC = None
+# The grid files of the blocks and the x from which each counts its cells:
+# the second block of a chain leaves the column it shares to the first.
+BLOCKS = {False: [("", -1.0)], True: [(".mpi1", -1.0), (".mpi2", 50.0)]}
 
 
 def check(ok, text):
@@ -42,26 +53,51 @@ def check(ok, text):
 
 
 def run(engine, case):
-    return subprocess.run([engine], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+    command = [MPIEXEC, "-n", "2", engine] if MPIEXEC else [engine]
+    return subprocess.run(command, cwd=case, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                           env=dict(os.environ, OMP_NUM_THREADS="1")).returncode
 
 
-def cell_volumes(path):
+def cell_volumes(path, start=-1.0):
+    """The volumes of the cells whose centre lies beyond x = start."""
     xyz, corners = read_grid(path)
     volumes = []
     for c in corners:
         p = [xyz[n] for n in c]
+        if sum(q[0] for q in p[:4]) / 4 < start:
+            continue
         area = 0.5 * abs((p[0][0] - p[2][0]) * (p[1][1] - p[3][1]) - (p[1][0] - p[3][0]) * (p[0][1] - p[2][1]))
         volumes.append(area * sum(p[m + 4][2] - p[m][2] for m in range(4)) / 4)
     return volumes
+
+
+def chain_checks(case, name, net):
+    """The chain's water and sand, each column once, from the first log."""
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    water = sum(sum(cell_volumes(os.path.join(case, "unstruc" + suffix), start))
+                for suffix, start in BLOCKS[True]) - 1000
+    bed = float(re.findall(r"^Bed balance of the chain \(each column once\): grid (\S+) m3", log, re.M)[-1])
+    check(abs(water - (net - bed)) <= 1e-4 * abs(net),
+          f"{name}: the chain's grid gained {water:.4f} m3 of {net - bed:.4f} (net inflow {net:g}, bed {-bed:.4f})")
+    table = log[log.rindex("Continuity of the chain"):].splitlines()[2:2 + 2]
+    check(len(table) == 2 and all(re.match(r"\s+\d+ ", row) for row in table),
+          f"{name}: the chain's table gives both sizes")
+    for size, row in enumerate(table, 1):
+        v = [float(x) for x in row.split()]
+        inflow_kg, outflow_kg, bedlayer, defect, percent = v[1], v[2], v[5], v[6], v[7]
+        check(inflow_kg > 0 and abs(percent) < 0.01, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} "
+              f"kg, bed layers {bedlayer:g} kg: Defect {defect:.6f} kg ({percent:.6f} % of the terms, below 0.01 %)")
+    check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
 
 
 def wave(engine, work, steady, method, inflow):
     name = f"F36-{method}-to-{inflow:g}"
     case = os.path.join(work, name)
     os.makedirs(case)
-    for f in ("control", "unstruc", "result"):
-        shutil.copy(os.path.join(steady, f), case)
+    for f in os.listdir(steady):
+        if f.startswith(("control", "unstruc", "result")):
+            shutil.copy(os.path.join(steady, f), case)
     path = os.path.join(case, "control")
     with open(path) as f:
         lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 ", "G 1 ", "N 0 "))]
@@ -75,13 +111,16 @@ def wave(engine, work, steady, method, inflow):
     check(status == 1, f"{name}: status {status}")
     if status != 1:
         return
+    net = (inflow - 10) * STEPS * STEP
+    if MPIEXEC:
+        chain_checks(case, name, net)
+        return
     with open(os.path.join(case, "rezizo.mpi1")) as f:
         log = f.read()
     volumes = cell_volumes(os.path.join(case, "unstruc"))
 
     # The water: the net inflow (each step takes the discharges of its end)
     # and the volume the eroded bed gave up.
-    net = (inflow - 10) * STEPS * STEP
     bed = float(re.findall(r"^Bed balance: grid (\S+) m3", log, re.M)[-1])
     water = sum(volumes) - 1000
     check(abs(water - (net - bed)) <= 1e-4 * abs(net),
@@ -109,13 +148,20 @@ def wave(engine, work, steady, method, inflow):
 
 
 def main():
+    global MPIEXEC
     source, engine, work = sys.argv[1:4]
+    MPIEXEC = sys.argv[4] if len(sys.argv) > 4 else None
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     steady = os.path.join(work, "steady")
-    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", steady, "100", "10",
-                    "1", "20", "4", "5", "10", "F 2 UWMH", "K 1 5000", "F 94 0.001 0.01", "K 4 1 1 1 50 1 1"],
-                   check=True, stdout=subprocess.DEVNULL)
+    lines = ["F 2 UWMH", "K 1 5000", "F 94 0.001 0.01", "K 4 1 1 1 50 1 1"]
+    blocks = [([], "100", "20")] if not MPIEXEC else [(["--name=unstruc.mpi1"], "50", "10"),
+                                                      (["--x0=45", "--name=unstruc.mpi2"], "55", "11")]
+    for options, length, columns in blocks:
+        extra = ["F 308 1"] if MPIEXEC else []
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat"] + options +
+                       [steady, length, "10", "1", columns, "4", "5", "10"] + lines + extra,
+                       check=True, stdout=subprocess.DEVNULL)
     status = run(engine, steady)
     check(status == 1, f"the steady flow: status {status}")
     if status == 1:
