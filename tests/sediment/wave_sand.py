@@ -7,10 +7,12 @@ A flat channel 100 m x 10 m, 1 m deep, 20 x 4 columns of 5 layers, carries
 10 m3/s under a fixed surface; then 10 steps of 2 s of the sediment loop
 (F 37 2, sand of 0.4 and 0.2 mm over an erodible bed, 0.0003 of each in
 the inflow) with the surface moved at every step by the column volume
-balance, the inflow raised to 15 m3/s or lowered to 5 over the first 2 s
-and the outflow held at 10. The grid must hold the water the groups
-brought less what they took, plus what the eroded bed gave up, within
-1e-4 of the net inflow; each size's suspended sand, counted from the
+balance (F 105 1, and the rising wave again with the default F 105 10: an
+update every 10 steps, the water of the steps between stored), the inflow
+raised to 15 m3/s or lowered to 5 over the first 2 s and the outflow held
+at 10. The grid must hold the water the groups brought less what they
+took, plus what the eroded bed gave up, within 1e-4 of the net inflow;
+each size's suspended sand, counted from the
 written files (con2res.new on unstruc), must be the log's, and its Defect
 (inflow less outflow, suspension change and bed change) within 0.01 % of
 the balance's terms. Before, the sand of the water the surface stored in a
@@ -18,7 +20,8 @@ step was left out when the grid was rebuilt at the moved levels: +0.45 %
 and +0.66 % of the terms under the rising wave, -0.59 % and -0.92 % under
 the falling one; then the outflow cells' books let out the sand of the
 water their rising surface kept: -0.016 % and -0.028 %, growing with each
-step (now below 1e-9 %).
+step (now below 1e-9 %). Under F 105 10 each step's flow solution emptied
+the columns' stores: the grid kept 12.8 of the 102.8 m3.
 
 With MPIEXEC the channel is a chain of two blocks (F 308, one process
 each, sharing the column from 45 to 50 m) that share the timei file: the
@@ -91,8 +94,8 @@ def chain_checks(case, name, net):
     check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
 
 
-def wave(engine, work, steady, method, inflow):
-    name = f"F36-{method}-to-{inflow:g}"
+def wave(engine, work, steady, method, inflow, interval):
+    name = f"F36-{method}-to-{inflow:g}-every-{interval}"
     case = os.path.join(work, name)
     os.makedirs(case)
     for f in os.listdir(steady):
@@ -101,7 +104,7 @@ def wave(engine, work, steady, method, inflow):
     path = os.path.join(case, "control")
     with open(path) as f:
         lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 ", "G 1 ", "N 0 "))]
-    lines += ["F 2 URSFMH", f"K 1 {STEPS}", f"F 33 {STEP:g} 60", f"F 36 {method}", "F 105 1"] + SAND
+    lines += ["F 2 URSFMH", f"K 1 {STEPS}", f"F 33 {STEP:g} 60", f"F 36 {method}", f"F 105 {interval}"] + SAND
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
     with open(os.path.join(case, "timei"), "w") as f:
@@ -165,8 +168,8 @@ def main():
     status = run(engine, steady)
     check(status == 1, f"the steady flow: status {status}")
     if status == 1:
-        for method, inflow in ((5, 15), (5, 5), (6, 15)):
-            wave(engine, work, steady, method, inflow)
+        for method, inflow, interval in ((5, 15, 1), (5, 5, 1), (6, 15, 1), (5, 15, 10)):
+            wave(engine, work, steady, method, inflow, interval)
     sys.exit(1 if FAILED else 0)
 
 
