@@ -17,6 +17,7 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/watchers/grid_shape.h"
+#include "flow/watchers/water_account.h"
 #include "flow/discretisation/sources.h"
 #include "flow/discretisation/surface_storage.h"
 #include "flow/turbulence/turbulence.h"
@@ -437,6 +438,7 @@ void morphology_tsc() {
     StepValuesKept = false;  // kept for this step's grid change only
     if (!done) return;
   }
+  closeSedimentWaterAccount();
   reportSedimentRunEnd();
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from end of morphology");
   writeResults();

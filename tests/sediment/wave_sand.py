@@ -29,6 +29,10 @@ second block has no inflow faces, and the C records' concentrations are
 those of the first block's inflow (they refused the file, -8). The chain's
 own balance (each column once) then holds the water and each size's
 Defect within the same limits.
+
+The run's own water account (the levels, with the volume the bed rose by,
+against the groups' discharges) must agree within 1e-4 of the net inflow
+at the end; the sediment loop had none.
 """
 import os
 import re
@@ -115,6 +119,10 @@ def wave(engine, work, steady, method, inflow, interval):
     if status != 1:
         return
     net = (inflow - 10) * STEPS * STEP
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        account = re.findall(r"^Water account at the end.*: ([-+][0-9.]+) m3 apart", f.read(), re.M)
+    check(len(account) == 1 and abs(float(account[0])) <= 1e-4 * abs(net),
+          f"{name}: the run's water account at the end: {account[0] if account else 'none'} m3 apart")
     if MPIEXEC:
         chain_checks(case, name, net)
         return
