@@ -71,13 +71,14 @@ bool levelsMovedThisStep() {
 
 // Whether the surface update was due in this time step: at every step for
 // F 36 = 6 (every F 105 steps in the sediment loop), every F 105 steps for
-// the methods moved after the outer iterations. The reference-cell update (F 36 = 0) waits for its residual
-// and has no due step. A step that was due compares the levels with every
-// step's discharges, moved or not: a surface held where it stood under a
-// changing discharge parts from them.
+// the methods moved after the outer iterations. The reference-cell update
+// (F 36 = 0) waits for its residual and has no due step. A step that was
+// due compares the levels with every step's discharges, moved or not: a
+// surface held where it stood under a changing discharge parts from them.
 bool levelsDueThisStep() {
   const SurfaceMethodTraits& m = SurfaceMethodChoice;
-  if (m.method == SurfaceMethod::ColumnBalanceInside) return surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration);
+  if (m.method == SurfaceMethod::ColumnBalanceInside)
+    return surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration);
   return m.afterOuterIterations && Iter != 0 && multipleOf(Iter, FSets.SurfaceMethodInterval);
 }
 
@@ -135,8 +136,8 @@ void logAccount(const char* when) {
   logWrite("Water account %s, time %g s: the reach holds %.4f m3%s, %+.4f m3 since the start (%.4f m3 at %g s); the "
            "discharge groups brought %.4f m3 in and took %.4f m3 out, %+.4f m3 net: %+.4f m3 apart (%+.3f %% of the "
            "water at the start)\n",
-           when, Time, account.water, bedNote(), gained, account.startWater, account.startTime, account.inMoved, account.outMoved, cameIn,
-           gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
+           when, Time, account.water, bedNote(), gained, account.startWater, account.startTime, account.inMoved,
+           account.outMoved, cameIn, gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
 }
 
 }  // namespace
@@ -262,7 +263,8 @@ double wetBedRise(const std::vector<double>& startBed) {
       for (int i = first; i <= b.iLast; ++i)
         for (int j = b.jFirst; j <= b.jLast; ++j)
           if (columnWater(i, j) > 0)
-            rise += columnArea(i, j) * 0.25 * (raised(i, j) + raised(i - 1, j) + raised(i, j - 1) + raised(i - 1, j - 1));
+            rise += columnArea(i, j) * 0.25 *
+                    (raised(i, j) + raised(i - 1, j) + raised(i, j - 1) + raised(i - 1, j - 1));
     }
   }
   return chainSum(rise);
