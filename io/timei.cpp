@@ -6,6 +6,8 @@
 // The file is read one character at a time; a capital record letter starts a
 // record whose numbers are read free-format. Every entry, slot and item
 // number is checked against its table before it is stored.
+#include <mpi.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -20,6 +22,7 @@
 
 #include "common/input_file.h"
 #include "common/log.h"
+#include "common/process.h"
 #include "common/stop.h"
 #include "common/text_file.h"
 #include "io/io.h"
@@ -71,12 +74,27 @@ constexpr const char* MonitorLetters = "pvuwfckedztqmhQ";
 constexpr int IrradianceCodes[] = {42, 51, 132, 151, 152, 161, 162, 272, 281, 282, 6100};
 constexpr int AirTempCode = 1060;
 
+// The inflow groups whose sediment concentrations each record of the file
+// gives. The processes of a chain share one timei: a block without inflow
+// faces reads the concentrations of the chain's inflow groups, which lie on
+// another block, so that the line is read whole (it refused the file,
+// -8, as a line with extra columns). Every process of a chain reads the
+// file at the same point, so they agree on the count there.
+int inflowGroupsOfRecords(int own) {
+  if (MpiBlock < 1 || NoProcesses <= 1) return own;
+  int chain = own;
+  MPI_Allreduce(&own, &chain, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+  return own > 0 ? own : chain;
+}
+
 class TimeiReader {
  public:
   explicit TimeiReader(std::FILE* f)
       : f_(f), dischargesGiven_(FSets.MaxTimeSteps + 2L, 0), concentrationsGiven_(FSets.MaxTimeSteps + 2L, 0) {
+    int own = 0;
     for (int g = 1; g <= GroupSlots; ++g)
-      if (DischargeGroups[g].groupKind == 1 && DischargeGroups[g].surfaceCount > 0) ++inflowGroups_;
+      if (DischargeGroups[g].groupKind == 1 && DischargeGroups[g].surfaceCount > 0) ++own;
+    inflowGroups_ = inflowGroupsOfRecords(own);
     for (int p = 0; p < QSets.NoWQProcesses && p < MaxWQProcesses; ++p) {
       const int code = QSets.WQProcess[p].code;
       if (std::find(std::begin(IrradianceCodes), std::end(IrradianceCodes), code) != std::end(IrradianceCodes))

@@ -404,6 +404,8 @@ void writeSurfaceUpdateAdvice() {
 
 }  // namespace
 
+double outflowLetOut(double broughtIn, double kept) { return broughtIn - kept; }
+
 double bedLayerMass(int g) {
   double mass = 0;
   for (int b = FirstBedCell; b <= LastBedCell; ++b) addBedCellMass(g, b, mass);
@@ -453,8 +455,11 @@ void recordSuspendedMass() {
   for (int g = 1; g <= GSets.NoSizes; ++g) SuspMass1[g] = suspendedMass(g);
 }
 
-// The mass each outflow cell let out in the step, each cell once.
-void recordSedimentOutflow() {
+// The mass each outflow cell let out in the step, each cell once. Where the
+// surface stores water the sediment equation keeps the sand of the water an
+// outflow cell gains with the cell (its time term holds the water of the
+// step's end), so that water's sand has not left.
+void recordSedimentOutflow(const std::vector<double>& waterGain) {
   std::vector<char> booked(static_cast<std::size_t>(NoCells) + 1, 0);
   for (int c = 1; c < MaxDischargeGroups; ++c) {
     const DischargeGroup& group = DischargeGroups[c];
@@ -465,7 +470,9 @@ void recordSedimentOutflow() {
       if (!isCell(cell) || booked[cell]) continue;
       booked[cell] = 1;
       for (int g = 1; g <= GSets.NoSizes; ++g) {
-        const double m = outflowOfCell(cell, SSets.SedFallVelocity[g]) * conc[g][cell] * TimeStep * FSets.SedDensity;
+        const double kept = static_cast<std::size_t>(cell) < waterGain.size() ? waterGain[cell] : 0.0;
+        const double out = outflowLetOut(outflowOfCell(cell, SSets.SedFallVelocity[g]), kept);
+        const double m = out * conc[g][cell] * TimeStep * FSets.SedDensity;
         SedOutflowTotal += m;
         SedOutflowSize[g] += m;
       }

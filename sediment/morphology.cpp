@@ -17,6 +17,7 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/watchers/grid_shape.h"
+#include "flow/watchers/water_account.h"
 #include "flow/discretisation/sources.h"
 #include "flow/discretisation/surface_storage.h"
 #include "flow/turbulence/turbulence.h"
@@ -272,34 +273,40 @@ void copyCells(Vec1<double>& to, const Vec1<double>& from) {
   for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
 }
 
+// The water (kg/s) each cell gains over the step, by cell number, where the
+// surface stores water; empty otherwise.
+std::vector<double> waterGainOfStep() {
+  if (!surfaceStorageInPressureCorrection() || !Csource.allocated()) return {};
+  std::vector<double> kept(Csource.size());
+  for (std::size_t c = 0; c < kept.size(); ++c) kept[c] = Csource[static_cast<long>(c)];
+  computeContinuitySource(ContinuityTerms::WaterBalance);
+  std::vector<double> gain(Csource.size());
+  for (std::size_t c = 0; c < gain.size(); ++c) gain[c] = Csource[static_cast<long>(c)];
+  for (std::size_t c = 0; c < kept.size(); ++c) Csource[static_cast<long>(c)] = kept[c];
+  return gain;
+}
+
 // The water (m3) each cell holds at the end of the step as its sand
 // equation counts it. The time term takes the cell's volume and the centre
 // coefficient the sum of its neighbours' coefficients, so where the surface
 // stores water the equation keeps the sand of the volume plus the water the
-// fluxes left in the cell over the step. The grid built at the moved levels
-// must hold that sand, not that of the volume alone: the difference was
-// lost under a rising wave and made under a falling one. The water a column
-// stored in earlier steps (F 105 above 1) is not counted again: the time
-// term does not hold it, and the sand it brought was given to the cells
-// when the grid was rebuilt after those steps.
-std::vector<double> waterOfStep() {
+// fluxes left in the cell over the step (`gain`). The grid built at the
+// moved levels must hold that sand, not that of the volume alone: the
+// difference was lost under a rising wave and made under a falling one.
+// The water a column stored in earlier steps (F 105 above 1) is not counted
+// again: the time term does not hold it, and the sand it brought was given
+// to the cells when the grid was rebuilt after those steps.
+std::vector<double> waterOfStep(const std::vector<double>& gain) {
   std::vector<double> water(static_cast<std::size_t>(LastCell - FirstCell + 1), 0.0);
-  const bool stores = surfaceStorageInPressureCorrection() && Csource.allocated();
-  std::vector<double> kept;
-  if (stores) {
-    kept.resize(Csource.size());
-    for (std::size_t c = 0; c < kept.size(); ++c) kept[c] = Csource[static_cast<long>(c)];
-    computeContinuitySource(ContinuityTerms::WaterBalance);
-  }
   for (int c = FirstCell; c <= LastCell; ++c)
-    water[c - FirstCell] = stores ? cellWaterAfterStep(Cvol[c], Csource[c], TimeStep) : Cvol[c];
-  for (std::size_t c = 0; c < kept.size(); ++c) Csource[static_cast<long>(c)] = kept[c];
+    water[c - FirstCell] = static_cast<std::size_t>(c) < gain.size() ? cellWaterAfterStep(Cvol[c], gain[c], TimeStep)
+                                                                       : Cvol[c];
   return water;
 }
 
 // The values the grid interpolation of the bed change carries to a new grid.
-void keepStepValues() {
-  const std::vector<double> water = waterOfStep();
+void keepStepValues(const std::vector<double>& gain) {
+  const std::vector<double> water = waterOfStep(gain);
   for (int g = 1; g <= GSets.NoSizes; ++g) {
     double volume = 0;
     for (int c = FirstCell; c <= LastCell; ++c) volume += water[c - FirstCell] * conc[g][c];
@@ -402,10 +409,11 @@ bool sedimentStep(const SedimentRunSettings& run) {
   updateBedLayersOfStep(run.activeThickness);
   takeSharedBedColumnFromDownstream();
   if (FSets.DebugLetter == 'D' || FSets.DebugLetter == 'P') OmpTimes[kTimeBedLayersUpdated] = omp_get_wtime();
-  keepStepValues();
+  const std::vector<double> gain = waterGainOfStep();
+  keepStepValues(gain);
   recordSuspendedMass();
   setGroupDischarges(false);
-  recordSedimentOutflow();
+  recordSedimentOutflow(gain);
   passPause();
   moveBed(stepStart);
   if (FSets.F101Intervals[0] > 0 && multipleOf(Iter, FSets.F101Intervals[0])) writeUnstrucNumbered();
@@ -430,6 +438,7 @@ void morphology_tsc() {
     StepValuesKept = false;  // kept for this step's grid change only
     if (!done) return;
   }
+  closeSedimentWaterAccount();
   reportSedimentRunEnd();
   std::snprintf(WrittenFromText, sizeof WrittenFromText, "Written from end of morphology");
   writeResults();

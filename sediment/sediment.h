@@ -1,6 +1,8 @@
 // Sediment transport.
 #pragma once
 
+#include <vector>
+
 #include <span>
 
 #include "model/params_named.h"
@@ -33,9 +35,11 @@ void refreshSedimentJoins(int size);
 // Continuity bookkeeping: the start mass of the bed layers (start-up), the
 // suspended mass after the sediment solve, the outflow through the outflow
 // groups, the per-step totals and reports, and the end-of-run report.
+// `waterGain` holds, by cell number, the water (kg/s) each cell kept over
+// the step where the surface stores water, and is empty otherwise.
 void takeBedLayerMassStart();
 void recordSuspendedMass();
-void recordSedimentOutflow();
+void recordSedimentOutflow(const std::vector<double>& waterGain);
 void recordSedimentContinuity();
 void reportSedimentRunEnd();
 
@@ -51,6 +55,11 @@ double slopeDeflectionOutflow(int cell);
 // The water (m3) a cell of volume `volume` holds at the end of a step of
 // `dt` s in which the fluxes left `gain` kg/s in it.
 double cellWaterAfterStep(double volume, double gain, double dt);
+
+// The water (kg/s) an outflow cell lets out through its outflow faces: what
+// its other faces bring in (`broughtIn`) less what it keeps over the step
+// (`kept`, the water its rising surface stores).
+double outflowLetOut(double broughtIn, double kept);
 
 // Gives the bottom cell behind each face of the inflow groups the k of the
 // interior cell opposite the face (two cells in with F 320 = 2 or 12); a

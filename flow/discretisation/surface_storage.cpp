@@ -121,8 +121,15 @@ void addSurfaceStorageSources() {
 
 void forgetSurfaceStorageStart() {
   remembered = false;
-  gainStore.clear();
+  // The sediment loop solves the flow of each of its time steps as a flow
+  // solution of its own; the water its columns stored since the latest
+  // surface update (F 105 above 1) stays stored until that update. Emptied
+  // at every step, the store lost all but the last step's water before each
+  // update: a wave that brought 100 m3 left 10 in the grid.
+  if (!continuesSedimentSteps()) gainStore.clear();
 }
+
+bool continuesSedimentSteps() { return SedimentFlag != 0 && transientSediment() && Iter > 1; }
 
 double storedDepthRatio(double depth, double rise) { return depth > 0 ? std::max(depth + rise, 0.0) / depth : 1.0; }
 

@@ -41,8 +41,12 @@ double surfaceStorageCoefficient(double area, double dt);
 void addSurfaceStorageSources();
 
 // Forgets the pressures of the start of a time step, when a flow solution
-// starts: its first time step remembers its own.
+// starts: its first time step remembers its own. The columns' stores are
+// emptied too, unless the flow solution continues the sediment loop.
 void forgetSurfaceStorageStart();
+// Whether a flow solution is a time step of the sediment loop after its
+// first, which goes on from the steps before it.
+bool continuesSedimentSteps();
 
 // The column volume balance moves the levels by the water each column gained
 // since the previous update. A time step that ends without an update (F 105

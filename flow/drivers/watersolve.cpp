@@ -220,7 +220,12 @@ void watersolve() {
     for (int f = 1; f <= FSets.InnerIterMax; ++f) {
       beginInnerIteration(f);
       if (runEquationSequence(f, largest) == 1) {
-        if (!timeStepGoesOnAfterInsideUpdate()) return;
+        // The sediment loop's step ends with the update (F 36 = 6); its water
+        // is counted as any step's.
+        if (!timeStepGoesOnAfterInsideUpdate()) {
+          accountWaterOfStep(false);
+          return;
+        }
         done = f;
         break;
       }

@@ -241,7 +241,12 @@ void watersolve_fast() {
       Cf = cfEntry;
       Cf_old = cfOldEntry;
       if (pressureCorrectionStepFast(f, largest) == 1) {
-        if (!timeStepGoesOnAfterInsideUpdate()) return;
+        // The sediment loop's step ends with the update (F 36 = 6); its water
+        // is counted as any step's.
+        if (!timeStepGoesOnAfterInsideUpdate()) {
+          accountWaterOfStep(false);
+          return;
+        }
         break;
       }
       const ContinuityDefect defect = measureContinuityDefect();

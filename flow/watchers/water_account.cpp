@@ -15,6 +15,7 @@
 #include "common/stop.h"
 #include "flow/flow.h"
 #include "flow/discretisation/surface_storage.h"
+#include "flow/steps/outer_iteration.h"
 #include "model/arrays.h"
 #include "model/flow_state.h"
 #include "model/option_codes.h"
@@ -41,6 +42,10 @@ struct Account {
   // the groups brought over them.
   int dueSteps = 0, heldSteps = 0;
   double heldNet = 0;
+  // In the sediment loop: the bed level of every grid point at the start,
+  // and whether the latest step measured the water.
+  std::vector<double> startBed;
+  bool measuredLast = false;
 };
 Account account;
 
@@ -65,14 +70,15 @@ bool levelsMovedThisStep() {
 }
 
 // Whether the surface update was due in this time step: at every step for
-// F 36 = 6, every F 105 steps for the methods moved after the outer
-// iterations. The reference-cell update (F 36 = 0) waits for its residual
-// and has no due step. A step that was due compares the levels with every
-// step's discharges, moved or not: a surface held where it stood under a
-// changing discharge parts from them.
+// F 36 = 6 (every F 105 steps in the sediment loop), every F 105 steps for
+// the methods moved after the outer iterations. The reference-cell update
+// (F 36 = 0) waits for its residual and has no due step. A step that was
+// due compares the levels with every step's discharges, moved or not: a
+// surface held where it stood under a changing discharge parts from them.
 bool levelsDueThisStep() {
   const SurfaceMethodTraits& m = SurfaceMethodChoice;
-  if (m.method == SurfaceMethod::ColumnBalanceInside) return true;
+  if (m.method == SurfaceMethod::ColumnBalanceInside)
+    return surfaceUpdateDue(SurfaceUpdateSchedule::EveryFlowIteration);
   return m.afterOuterIterations && Iter != 0 && multipleOf(Iter, FSets.SurfaceMethodInterval);
 }
 
@@ -121,14 +127,17 @@ void groupDischarges(double& in, double& out) {
   }
 }
 
+// What the sediment loop's account adds to the water of the levels.
+const char* bedNote() { return account.startBed.empty() ? "" : " with the volume its bed rose by since the start"; }
+
 void logAccount(const char* when) {
   if (!writesAccount()) return;
   const double gained = account.water - account.startWater, cameIn = account.inMoved - account.outMoved;
-  logWrite("Water account %s, time %g s: the reach holds %.4f m3, %+.4f m3 since the start (%.4f m3 at %g s); the "
+  logWrite("Water account %s, time %g s: the reach holds %.4f m3%s, %+.4f m3 since the start (%.4f m3 at %g s); the "
            "discharge groups brought %.4f m3 in and took %.4f m3 out, %+.4f m3 net: %+.4f m3 apart (%+.3f %% of the "
            "water at the start)\n",
-           when, Time, account.water, gained, account.startWater, account.startTime, account.inMoved, account.outMoved, cameIn,
-           gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
+           when, Time, account.water, bedNote(), gained, account.startWater, account.startTime, account.inMoved,
+           account.outMoved, cameIn, gained - cameIn, 100 * (gained - cameIn) / std::max(account.startWater, 1e-20));
 }
 
 }  // namespace
@@ -158,10 +167,10 @@ void warnOnce() {
   char text[1600];
   std::snprintf(text, sizeof text,
                 "Warning: F 36 = %d does not keep the water of the reach: at time %g s (time step %d) its levels hold "
-                "%.4f m3, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
+                "%.4f m3%s, %+.4f m3 since the start (%.4f m3), where the discharge groups brought %+.4f m3 net: %+.4f "
                 "m3 apart, more than %.4f m3, the larger of %g %% of the water that came in and %g %% of the water at the "
                 "start. %s\n",
-                SurfaceMethodChoice.code, Time, Iter, account.water, gained, account.startWater, cameIn,
+                SurfaceMethodChoice.code, Time, Iter, account.water, bedNote(), gained, account.startWater, cameIn,
                 gained - cameIn, waterAccountLimit(cameIn, account.startWater), 100 * kWaterAccountInflowShare,
                 100 * kWaterAccountReachShare, remedy);
   logWrite("%s", text);
@@ -226,6 +235,50 @@ double reachWaterFromLevels() {
   return chainSum(water);
 }
 
+namespace {
+
+std::size_t pointAt(int i, int j) { return static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j; }
+
+std::vector<double> bedLevels() {
+  std::vector<double> bed(static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2), 0.0);
+  if (GridZ.allocated())
+    for (int i = 0; i <= GSets.NoGridI + 1; ++i)
+      for (int j = 0; j <= GSets.NoGridJ + 1; ++j) bed[pointAt(i, j)] = GridZ[i][j][1];
+  return bed;
+}
+
+// The volume (m3) the bed of the wet columns rose by since the start: the
+// water the reach holds less under a bed that rose, more over one that was
+// eroded, which the groups did not bring. Counted over the columns of
+// reachWaterFromLevels.
+double wetBedRise(const std::vector<double>& startBed) {
+  double rise = 0;
+  if (GridZ.allocated() && GridX.allocated() && GridY.allocated() &&
+      startBed.size() == static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2)) {
+    auto raised = [&](int i, int j) { return GridZ[i][j][1] - startBed[pointAt(i, j)]; };
+    for (int bn = 1; bn <= NoBlocks && bn < MaxBlocks; ++bn) {
+      const Block& b = Blocks[bn];
+      if (b.skipFlag != 0 || b.blockType != 0) continue;
+      const int first = b.iFirst + (inBlockChain() && MpiRank > 0 && bn == 1 ? 1 : 0);
+      for (int i = first; i <= b.iLast; ++i)
+        for (int j = b.jFirst; j <= b.jLast; ++j)
+          if (columnWater(i, j) > 0)
+            rise += columnArea(i, j) * 0.25 *
+                    (raised(i, j) + raised(i - 1, j) + raised(i, j - 1) + raised(i - 1, j - 1));
+    }
+  }
+  return chainSum(rise);
+}
+
+// The water the account compares: the reach's, and in the sediment loop
+// also what the bed's change since the start displaced.
+double accountedWater() {
+  const double water = reachWaterFromLevels();
+  return account.startBed.empty() ? water : water + wetBedRise(account.startBed);
+}
+
+}  // namespace
+
 double waterAccountLimit(double cameIn, double reachWater) {
   return std::max(kWaterAccountInflowShare * std::fabs(cameIn), kWaterAccountReachShare * std::fabs(reachWater));
 }
@@ -235,11 +288,14 @@ bool waterAccountOff(double gained, double cameIn, double reachWater) {
 }
 
 void startWaterAccount() {
+  // The sediment loop solves the flow of each of its steps as a flow
+  // solution of its own: the account of its first step goes on.
+  if (account.on && continuesSedimentSteps()) return;
   account = Account{};
-  account.on = isTransient() && KSets.SurfaceUpdateFlag == kSurfaceUpdated && SurfaceMethodChoice.freeSurface &&
-               FSets.FlagTSC == kSedimentSteady;
+  account.on = isTransient() && KSets.SurfaceUpdateFlag == kSurfaceUpdated && SurfaceMethodChoice.freeSurface;
   if (!account.on) return;
-  account.startWater = account.water = reachWaterFromLevels();
+  if (transientSediment()) account.startBed = bedLevels();
+  account.startWater = account.water = accountedWater();
 }
 
 void accountWaterOfStep(bool logged) {
@@ -255,9 +311,10 @@ void accountWaterOfStep(bool logged) {
     account.heldSteps += 1;
     account.heldNet += (in - out) * TimeStep;
   }
+  account.measuredLast = moved || due;
   if (moved || due) {
     account.inMoved = account.in, account.outMoved = account.out;
-    account.water = reachWaterFromLevels();
+    account.water = accountedWater();
     stopWhenWindowLosesWater();
     warnOnce();
   }
@@ -266,6 +323,17 @@ void accountWaterOfStep(bool logged) {
 
 void logWaterAccountAtEnd() {
   if (account.on && account.steps > 0) logAccount("at the end");
+}
+
+void closeSedimentWaterAccount() {
+  if (!account.on || account.steps == 0 || account.startBed.empty()) return;
+  // Measured again after the last step's bed change, when that step
+  // measured the water: the levels then hold all that came in.
+  if (account.measuredLast) {
+    account.water = accountedWater();
+    warnOnce();
+  }
+  logAccount("at the end");
 }
 
 }  // namespace quelm

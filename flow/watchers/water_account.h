@@ -6,7 +6,8 @@
 // run whose two figures part by more than its limit warns once; a run with a
 // nested window under the surface's storage stops when they part by more
 // than 0.1 % of what came in. Every solver that moves a surface in time
-// keeps it. Internal to flow/.
+// keeps it, and so does the sediment loop. Internal to flow/ and the
+// sediment loop, which closes it.
 #pragma once
 
 #include "model/params_named.h"
@@ -52,5 +53,12 @@ void accountWaterOfStep(bool logged);
 
 // The account at the end of the transient run.
 void logWaterAccountAtEnd();
+
+// The account at the end of the sediment loop, after its last bed change:
+// the water from the levels with the volume the bed rose by since the start
+// (which the groups did not bring), measured again when the last step
+// measured it. The loop's steps are flow solutions of their own; the
+// account of the first goes on through the others.
+void closeSedimentWaterAccount();
 
 }  // namespace quelm

@@ -1,22 +1,38 @@
 #!/usr/bin/env python3
 """Suspended sand carried by a rising or falling wave keeps its mass.
 
-usage: wave_sand.py SOURCE_DIR ENGINE WORK_DIR
+usage: wave_sand.py SOURCE_DIR ENGINE WORK_DIR [MPIEXEC]
 
 A flat channel 100 m x 10 m, 1 m deep, 20 x 4 columns of 5 layers, carries
 10 m3/s under a fixed surface; then 10 steps of 2 s of the sediment loop
 (F 37 2, sand of 0.4 and 0.2 mm over an erodible bed, 0.0003 of each in
 the inflow) with the surface moved at every step by the column volume
-balance, the inflow raised to 15 m3/s or lowered to 5 over the first 2 s
-and the outflow held at 10. The grid must hold the water the groups
-brought less what they took, plus what the eroded bed gave up, within
-1e-4 of the net inflow; each size's suspended sand, counted from the
+balance (F 105 1, and the rising wave again with the default F 105 10: an
+update every 10 steps, the water of the steps between stored), the inflow
+raised to 15 m3/s or lowered to 5 over the first 2 s and the outflow held
+at 10. The grid must hold the water the groups brought less what they
+took, plus what the eroded bed gave up, within 1e-4 of the net inflow;
+each size's suspended sand, counted from the
 written files (con2res.new on unstruc), must be the log's, and its Defect
-(inflow less outflow, suspension change and bed change) within 0.1 % of
-the balance's terms, where the log stops warning. Before, the sand of the
-water the surface stored in a step was left out when the grid was rebuilt
-at the moved levels: +0.45 % and +0.66 % of the terms under the rising
-wave, -0.59 % and -0.92 % under the falling one (now within 0.05 %).
+(inflow less outflow, suspension change and bed change) within 0.01 % of
+the balance's terms. Before, the sand of the water the surface stored in a
+step was left out when the grid was rebuilt at the moved levels: +0.45 %
+and +0.66 % of the terms under the rising wave, -0.59 % and -0.92 % under
+the falling one; then the outflow cells' books let out the sand of the
+water their rising surface kept: -0.016 % and -0.028 %, growing with each
+step (now below 1e-9 %). Under F 105 10 each step's flow solution emptied
+the columns' stores: the grid kept 12.8 of the 102.8 m3.
+
+With MPIEXEC the channel is a chain of two blocks (F 308, one process
+each, sharing the column from 45 to 50 m) that share the timei file: the
+second block has no inflow faces, and the C records' concentrations are
+those of the first block's inflow (they refused the file, -8). The chain's
+own balance (each column once) then holds the water and each size's
+Defect within the same limits.
+
+The run's own water account (the levels, with the volume the bed rose by,
+against the groups' discharges) must agree within 1e-4 of the net inflow
+at the end; the sediment loop had none.
 """
 import os
 import re
@@ -31,6 +47,10 @@ STEPS, STEP = 10, 2.0
 SAND = ["G 1 23 7 7 2", "N 0 1 0.5", "N 0 2 0.5", "S 1 0.0004 0.05", "S 2 0.0002 0.025", "F 37 2", "F 4 0 100 0",
         "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
 FAILED = []
+MPIEXEC = None
+# The grid files of the blocks and the x from which each counts its cells:
+# the second block of a chain leaves the column it shares to the first.
+BLOCKS = {False: [("", -1.0)], True: [(".mpi1", -1.0), (".mpi2", 50.0)]}
 
 
 def check(ok, text):
@@ -40,30 +60,55 @@ def check(ok, text):
 
 
 def run(engine, case):
-    return subprocess.run([engine], cwd=case, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+    command = [MPIEXEC, "-n", "2", engine] if MPIEXEC else [engine]
+    return subprocess.run(command, cwd=case, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                           env=dict(os.environ, OMP_NUM_THREADS="1")).returncode
 
 
-def cell_volumes(path):
+def cell_volumes(path, start=-1.0):
+    """The volumes of the cells whose centre lies beyond x = start."""
     xyz, corners = read_grid(path)
     volumes = []
     for c in corners:
         p = [xyz[n] for n in c]
+        if sum(q[0] for q in p[:4]) / 4 < start:
+            continue
         area = 0.5 * abs((p[0][0] - p[2][0]) * (p[1][1] - p[3][1]) - (p[1][0] - p[3][0]) * (p[0][1] - p[2][1]))
         volumes.append(area * sum(p[m + 4][2] - p[m][2] for m in range(4)) / 4)
     return volumes
 
 
-def wave(engine, work, steady, method, inflow):
-    name = f"F36-{method}-to-{inflow:g}"
+def chain_checks(case, name, net):
+    """The chain's water and sand, each column once, from the first log."""
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    water = sum(sum(cell_volumes(os.path.join(case, "unstruc" + suffix), start))
+                for suffix, start in BLOCKS[True]) - 1000
+    bed = float(re.findall(r"^Bed balance of the chain \(each column once\): grid (\S+) m3", log, re.M)[-1])
+    check(abs(water - (net - bed)) <= 1e-4 * abs(net),
+          f"{name}: the chain's grid gained {water:.4f} m3 of {net - bed:.4f} (net inflow {net:g}, bed {-bed:.4f})")
+    table = log[log.rindex("Continuity of the chain"):].splitlines()[2:2 + 2]
+    check(len(table) == 2 and all(re.match(r"\s+\d+ ", row) for row in table),
+          f"{name}: the chain's table gives both sizes")
+    for size, row in enumerate(table, 1):
+        v = [float(x) for x in row.split()]
+        inflow_kg, outflow_kg, bedlayer, defect, percent = v[1], v[2], v[5], v[6], v[7]
+        check(inflow_kg > 0 and abs(percent) < 0.01, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} "
+              f"kg, bed layers {bedlayer:g} kg: Defect {defect:.6f} kg ({percent:.6f} % of the terms, below 0.01 %)")
+    check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
+
+
+def wave(engine, work, steady, method, inflow, interval):
+    name = f"F36-{method}-to-{inflow:g}-every-{interval}"
     case = os.path.join(work, name)
     os.makedirs(case)
-    for f in ("control", "unstruc", "result"):
-        shutil.copy(os.path.join(steady, f), case)
+    for f in os.listdir(steady):
+        if f.startswith(("control", "unstruc", "result")):
+            shutil.copy(os.path.join(steady, f), case)
     path = os.path.join(case, "control")
     with open(path) as f:
         lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 ", "G 1 ", "N 0 "))]
-    lines += ["F 2 URSFMH", f"K 1 {STEPS}", f"F 33 {STEP:g} 60", f"F 36 {method}", "F 105 1"] + SAND
+    lines += ["F 2 URSFMH", f"K 1 {STEPS}", f"F 33 {STEP:g} 60", f"F 36 {method}", f"F 105 {interval}"] + SAND
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
     with open(os.path.join(case, "timei"), "w") as f:
@@ -73,13 +118,20 @@ def wave(engine, work, steady, method, inflow):
     check(status == 1, f"{name}: status {status}")
     if status != 1:
         return
+    net = (inflow - 10) * STEPS * STEP
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        account = re.findall(r"^Water account at the end.*: ([-+][0-9.]+) m3 apart", f.read(), re.M)
+    check(len(account) == 1 and abs(float(account[0])) <= 1e-4 * abs(net),
+          f"{name}: the run's water account at the end: {account[0] if account else 'none'} m3 apart")
+    if MPIEXEC:
+        chain_checks(case, name, net)
+        return
     with open(os.path.join(case, "rezizo.mpi1")) as f:
         log = f.read()
     volumes = cell_volumes(os.path.join(case, "unstruc"))
 
     # The water: the net inflow (each step takes the discharges of its end)
     # and the volume the eroded bed gave up.
-    net = (inflow - 10) * STEPS * STEP
     bed = float(re.findall(r"^Bed balance: grid (\S+) m3", log, re.M)[-1])
     water = sum(volumes) - 1000
     check(abs(water - (net - bed)) <= 1e-4 * abs(net),
@@ -101,24 +153,31 @@ def wave(engine, work, steady, method, inflow):
         counted = sum(2650 * float(r[size]) * x for r, x in zip(rows, volumes))
         check(abs(counted - suspension) <= 1e-5 * suspension,
               f"{name}: size {size}: the files hold {counted:.3f} kg, the log {suspension:.3f} kg")
-        check(abs(percent) < 0.1, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} kg, bed layers "
-              f"{bedlayer:g} kg: Defect {defect:.4f} kg ({percent:.4f} % of the terms, below 0.1 %)")
+        check(abs(percent) < 0.01, f"{name}: size {size}: in {inflow_kg:g} kg, out {outflow_kg:g} kg, bed layers "
+              f"{bedlayer:g} kg: Defect {defect:.6f} kg ({percent:.6f} % of the terms, below 0.01 %)")
     check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
 
 
 def main():
+    global MPIEXEC
     source, engine, work = sys.argv[1:4]
+    MPIEXEC = sys.argv[4] if len(sys.argv) > 4 else None
     engine = os.path.abspath(engine)
     shutil.rmtree(work, ignore_errors=True)
     steady = os.path.join(work, "steady")
-    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat", steady, "100", "10",
-                    "1", "20", "4", "5", "10", "F 2 UWMH", "K 1 5000", "F 94 0.001 0.01", "K 4 1 1 1 50 1 1"],
-                   check=True, stdout=subprocess.DEVNULL)
+    lines = ["F 2 UWMH", "K 1 5000", "F 94 0.001 0.01", "K 4 1 1 1 50 1 1"]
+    blocks = [([], "100", "20")] if not MPIEXEC else [(["--name=unstruc.mpi1"], "50", "10"),
+                                                      (["--x0=45", "--name=unstruc.mpi2"], "55", "11")]
+    for options, length, columns in blocks:
+        extra = ["F 308 1"] if MPIEXEC else []
+        subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), "--flat"] + options +
+                       [steady, length, "10", "1", columns, "4", "5", "10"] + lines + extra,
+                       check=True, stdout=subprocess.DEVNULL)
     status = run(engine, steady)
     check(status == 1, f"the steady flow: status {status}")
     if status == 1:
-        for method, inflow in ((5, 15), (5, 5), (6, 15)):
-            wave(engine, work, steady, method, inflow)
+        for method, inflow, interval in ((5, 15, 1), (5, 5, 1), (6, 15, 1), (5, 15, 10)):
+            wave(engine, work, steady, method, inflow, interval)
     sys.exit(1 if FAILED else 0)
 
 
