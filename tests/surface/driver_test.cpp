@@ -564,6 +564,20 @@ TEST(SurfaceMethodSituation, GroupDischargesApart) {
   }
 }
 
+// A level series that moves the outlet is refused by the same methods as a
+// changing discharge, naming where the water would come from; the column
+// balances, the kinematic levels and the rigid shift are not.
+TEST(SurfaceMethodSituation, MovingLevelSeriesNeedsStorage) {
+  for (int method : {0, 2, 4, 10, 1, 11, 17}) {
+    const char* why = methodWithoutStorageOfALevelSeries(surfaceMethodOf(method), true);
+    ASSERT_NE(why, nullptr) << "F 36 = " << method;
+    EXPECT_NE(std::string(why).find("comes from no group"), std::string::npos) << "F 36 = " << method;
+  }
+  for (int method : {5, 6, 50, 3})
+    EXPECT_EQ(methodWithoutStorageOfALevelSeries(surfaceMethodOf(method), true), nullptr) << "F 36 = " << method;
+  EXPECT_EQ(methodWithoutStorageOfALevelSeries(surfaceMethodOf(0), false), nullptr) << "F 36 = 0 without its cell";
+}
+
 // The column balances (5, 6) take no level series: a transient run that
 // gives one is told; F 36 = 2 and 3 take it, and a run without levels or a
 // steady one is told nothing.
