@@ -58,11 +58,17 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 }
 
 const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int layers) {
-  if (method.method != SurfaceMethod::BlockSurfaceFlux || layers > 1) return nullptr;
-  return "moves each level by the flux through the water surface, taken from the fluxes between the layers below "
-         "it: a grid of one layer has none, and under the per-block methods a column of one cell carries no "
-         "weight of its own water, so a tilted lake would never move (measured: 0.990000 to 0.990005 m in 100 s). "
-         "Give the grid at least two layers (G 1), or use the column volume balance, F 36 = 5";
+  // The per-block methods but 1, whose levels come from the top-cell pressure.
+  if (!method.perBlock || method.method == SurfaceMethod::BlockTopPressure ||
+      method.method == SurfaceMethod::BlockWithoutFormula || layers > 1)
+    return nullptr;
+  return "moves each level by what passes the water surface or leaves the top cell of its column, taken from the "
+         "fluxes between the layers below it: in a grid of one layer the top cell is the whole column, whose flow "
+         "passes on what it receives (as under a fixed lid) and carries no weight of its own water, so a tilted "
+         "lake never moves (a basin 40 m x 20 m, 1 m deep, tilted 2 cm, one layer, 0.25 s steps: under F 36 = 11, "
+         "12, 13, 15, 16 and 17 its seiche stood at -8.122 mm after 10 s, where it crosses zero at 6.4 s; under 14 "
+         "a lake went from 0.990000 to 0.990005 m in 100 s). Give the grid at least two layers (G 1), where 13 to "
+         "17 carry the seiche, or use the column volume balance, F 36 = 5";
 }
 
 const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag) {

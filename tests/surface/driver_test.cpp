@@ -417,10 +417,14 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
   // The flux through the surface comes from the faces between layers: a
   // grid of one layer has none.
-  EXPECT_NE(surfaceMethodWithoutLayers(surfaceMethodOf(14), 1), nullptr);
-  EXPECT_NE(std::string(surfaceMethodWithoutLayers(surfaceMethodOf(14), 1)).find("two layers"), std::string::npos);
-  EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(14), 2), nullptr);
-  EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(5), 1), nullptr);
+  for (int method : {11, 12, 13, 14, 15, 16, 17}) {
+    const char* why = surfaceMethodWithoutLayers(surfaceMethodOf(method), 1);
+    ASSERT_NE(why, nullptr) << "F 36 = " << method;
+    EXPECT_NE(std::string(why).find("two layers"), std::string::npos) << "F 36 = " << method;
+    EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(method), 2), nullptr) << "F 36 = " << method;
+  }
+  for (int method : {1, 5, 18})
+    EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(method), 1), nullptr) << "F 36 = " << method;
   // The second-order time term under a moving surface: refused in a
   // transient run, where the surface's own step stays first order.
   struct Order {

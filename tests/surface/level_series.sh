@@ -1,7 +1,7 @@
 #!/bin/sh
 # A level series (timei H lines) on a channel 500 m x 10 m x 1 m (25 x 2
-# columns, 1 m3/s, 2 s steps). Raising or lowering the outlet by 0.1 m over
-# 20 s asks the reach to store or give up 500 m3 that no group brings:
+# columns of 2 layers, 1 m3/s, 2 s steps). Raising or lowering the outlet
+# by 0.1 m over 20 s asks the reach to store or give up 500 m3 that no group brings:
 # under F 36 = 2 and 11, whose flow stores no water, the run is refused
 # before its first step, naming the levels and the way out. A series that
 # holds the outlet at its starting level runs, with the outlet held there.
@@ -9,8 +9,8 @@
 set -e
 engine=$1; src=$2; dir=$3
 rm -rf "$dir"; mkdir -p "$dir"
-run() {  # name method outlet-level-at-100-s
-  python3 "$src/scripts/make-channel.py" --flat "$dir/$1" 500 10 1 25 2 1 1 'F 2 UWM' 'F 33 2 20' 'K 1 10 50000' \
+run() {  # name method outlet-level-from-20-s
+  python3 "$src/scripts/make-channel.py" --flat "$dir/$1" 500 10 1 25 2 2 1 'F 2 UWM' 'F 33 2 20' 'K 1 10 50000' 'F 94 0.001 0.01' \
     "F 36 $2" >/dev/null
   printf "H 0 1 1\nH 20 $3 $3\nH 100000 $3 $3\nO 0 3 h 2 2 h 13 2 h 26 2\n" > "$dir/$1/timei"
   (cd "$dir/$1" && { "$engine" </dev/null >out.txt 2>err.txt && echo 0 || echo $?; } >status)
