@@ -112,10 +112,13 @@ void restrictColumns(Form form) {
       return;
     }
     double source = 0, ae = 0, aw = 0, an = 0, as = 0;
-    int count = 0;
+    int count = 0, held = 0;
     forFineCells(c, [&](int f) {
       ++count;
-      if (Cap[f] >= kHeldCap) return;
+      if (Cap[f] >= kHeldCap) {
+        if (!held) held = f;
+        return;
+      }
       source += residual ? (*residual)[f] : Csource[f];
       ae += Cae[f], aw += Caw[f], an += Can[f], as += Cas[f];
     });
@@ -123,6 +126,16 @@ void restrictColumns(Form form) {
     Cap[c] = ae + aw + an + as;
     if (Cap[c] < kEmptyCap) Cap[c] = kEmptyCapValue;
     Csource[c] = source;
+    if (form == Form::Values && held) {
+      // The column of a cell held at a value (the pressure correction's
+      // reference cell) is held at it: the column level keeps only the
+      // couplings between columns, and without the hold it fixed its values
+      // only up to a constant, which its sweeps left at any size. The fine
+      // cells took it while the held cell went back to its value, and in
+      // columns of many thin layers the jump between them made the flow
+      // diverge.
+      Cap[c] = Cap[held], Csource[c] = Csource[held];
+    }
     if (form == Form::Corrections) {
       // The column's mean residual times the coarse centre coefficient, on a
       // centre doubled to damp the correction.
@@ -154,8 +167,8 @@ void restrictGroups(int level, Form form) {
       if (child == 0) continue;
       ++count;
       source += form == Form::Corrections ? Csource[child] / Cap[child] : Csource[child];
-      // A held bed cell keeps its parent held in the water-level form.
-      if (form == Form::WaterLevel && Cap[child] > kHeldCap) held += Cap[child];
+      // A held cell keeps its parent held in the water-level and value forms.
+      if (form != Form::Corrections && Cap[child] > kHeldCap) held += Cap[child];
     }
     auto side = [c](const Vec1<double>& a, int k1, int k2) {
       const int x = CmgLinks[c][k1], y = CmgLinks[c][k2];

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "common/constants.h"
@@ -57,11 +58,17 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 }
 
 const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int layers) {
-  if (method.method != SurfaceMethod::BlockSurfaceFlux || layers > 1) return nullptr;
-  return "moves each level by the flux through the water surface, taken from the fluxes between the layers below "
-         "it: a grid of one layer has none, and under the per-block methods a column of one cell carries no "
-         "weight of its own water, so a tilted lake would never move (measured: 0.990000 to 0.990005 m in 100 s). "
-         "Give the grid at least two layers (G 1), or use the column volume balance, F 36 = 5";
+  // The per-block methods but 1, whose levels come from the top-cell pressure.
+  if (!method.perBlock || method.method == SurfaceMethod::BlockTopPressure ||
+      method.method == SurfaceMethod::BlockWithoutFormula || layers > 1)
+    return nullptr;
+  return "moves each level by what passes the water surface or leaves the top cell of its column, taken from the "
+         "fluxes between the layers below it: in a grid of one layer the top cell is the whole column, whose flow "
+         "passes on what it receives (as under a fixed lid) and carries no weight of its own water, so a tilted "
+         "lake never moves (a basin 40 m x 20 m, 1 m deep, tilted 2 cm, one layer, 0.25 s steps: under F 36 = 11, "
+         "12, 13, 15, 16 and 17 its seiche stood at -8.122 mm after 10 s, where it crosses zero at 6.4 s; under 14 "
+         "a lake went from 0.990000 to 0.990005 m in 100 s). Give the grid at least two layers (G 1), where 13 to "
+         "17 carry the seiche, or use the column volume balance, F 36 = 5";
 }
 
 const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag) {
@@ -93,6 +100,17 @@ const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& 
          "the whole reach at once and the levels gain or lose what their move implies, not what the groups bring "
          "(a channel 400 m x 10 m, 10 raised to 15 m3/s at the inlet for 20 s, 100 m3 come in: F 36 = 2 and 10 "
          "gained 530 m3, 4, 7 and 8 540 m3, 9 2.09 m3)";
+}
+
+const char* methodWithoutStorageOfALevelSeries(const SurfaceMethodTraits& method, bool movesLevels) {
+  // The same methods as for a changing discharge: their flow stores no water.
+  if (!methodWithoutStorageOfAChangingDischarge(method, movesLevels)) return nullptr;
+  return "holds the outlet at the series' level, but its flow stores no water (each cell passes on what it "
+         "receives, as under a fixed lid) and every group keeps its discharge: the water that the rising or "
+         "falling levels hold comes from no group and goes to none (a channel 300 m x 8 m, 2 m3/s, the outlet "
+         "raised from 1.20 to 1.35 m in 60 s: F 36 = 2 gained 177 m3 in 120 s, with the inlet 7 cm below the "
+         "outlet; a channel 500 m x 10 m, the outlet raised from 1.0 to 1.1 m in 100 s: F 36 = 2 gained 281 m3, "
+         "1 462 m3, 11 20 m3, each ending \"its water not kept\")";
 }
 
 const char* kinematicCornersStill(const SurfaceMethodTraits& method, int pointMethod, bool transient) {
@@ -240,6 +258,10 @@ void warnSurfaceNotFollowed() {
   }
 }
 
+// A series level that moves less than this within the run holds the outlet
+// still (m).
+constexpr double kLevelSeriesStill = 1e-3;
+
 // A line within this share above the one-cell depth drops to one cell once
 // its water falls below it.
 constexpr double kOneCellReach = 1.1;
@@ -385,6 +407,42 @@ void refuseUnequalDischargesWithoutStorage() {
           b.in, b.out, b.in - b.out, SurfaceMethodChoice.code, why);
 }
 
+// The most and the least level of the series' first reference level within
+// the run's time (from now to the end of its K 1 time steps): at the start,
+// at the end and at every entry between.
+std::pair<double, double> seriesLevelRangeOfTheRun() {
+  const int n = std::min<int>(NoTimeiSteps, static_cast<int>(std::min(TimeiZRef.size(), TimeiTime.size())));
+  if (n < 1) return {0, 0};
+  const double from = Time, to = Time + KSets.iterGlobalMax * TimeStep;
+  const auto at = [n](double t) {
+    if (n == 1) return TimeiZRef[0];
+    const auto [k, w] = seriesPointAt(n, t);
+    return TimeiZRef[k] * (1 - w) + TimeiZRef[k - 1] * w;
+  };
+  double low = std::min(at(from), at(to)), high = std::max(at(from), at(to));
+  for (int e = 0; e < n; ++e)
+    if (TimeiTime[e] > from && TimeiTime[e] < to) low = std::min(low, TimeiZRef[e]), high = std::max(high, TimeiZRef[e]);
+  return {low, high};
+}
+
+// A level series that moves the outlet within the run asks the reach to
+// store or give up the water between the levels; a method whose flow stores
+// none gains or loses it from nowhere, and the run ended "its water not
+// kept" with the inlet behind the outlet. A constant series level runs.
+void refuseChangingLevelWithoutStorage() {
+  if (!isTransient() || !timeSeriesGivesLevel()) return;
+  const auto [low, high] = seriesLevelRangeOfTheRun();
+  if (!(high - low > kLevelSeriesStill)) return;
+  const bool moves = SurfaceMethodChoice.method != SurfaceMethod::ReferenceCell || SurfaceRefCell > 0;
+  if (const char* why = methodWithoutStorageOfALevelSeries(SurfaceMethodChoice, moves))
+    stopRun(RefusedStatus,
+            "Error: the time series (timei) moves the level the outlet is held at between %.4f and %.4f m in this "
+            "transient run, and the free-surface method F 36 = %d %s. The run stops. Hold the outlet at a constant "
+            "level, or give the change as the outflow group's discharge (timei N lines) under F 36 = 5 or 6 (with "
+            "F 105 1), which keep the water the reach gains.\n",
+            low, high, SurfaceMethodChoice.code, why);
+}
+
 void refuseChangingDischargeWithoutStorage() {
   if (!isTransient() || !seriesChangesADischarge()) return;
   // The reference-cell method moves nothing without its reference cell (G 6).
@@ -495,7 +553,8 @@ const char* levelSeriesUnusedBy(const SurfaceMethodTraits& method, bool transien
   return "moves every level, the outlet's too, by the water its column gains and loses, and holds no reference "
          "level: the levels of the time series (timei H, I or J lines) are not used, and the outlet does not "
          "follow them (a reach 500 m long from 1.0 m, the series raising the outlet to 1.1 m: 0.97 to 1.03 m). "
-         "F 36 = 2 follows a level series (see free-surface.md)";
+         "F 36 = 2 holds the outlet at a constant level of a series, and F 36 = 3 shifts the whole surface to it (see "
+         "free-surface.md)";
 }
 
 void refuseSurfaceMethodOutsideItsSituation() {
@@ -525,6 +584,7 @@ void refuseSurfaceMethodOutsideItsSituation() {
             FSets.SurfacePointMethod, SurfaceMethodChoice.code, why);
   refuseChangingDischargeWithoutStorage();
   refuseUnequalDischargesWithoutStorage();
+  refuseChangingLevelWithoutStorage();
   if (const char* why = levelSeriesUnusedBy(SurfaceMethodChoice, isTransient(), timeSeriesGivesLevel()))
     logWrite("Warning: the free-surface method F 36 = %d %s\n", SurfaceMethodChoice.code, why);
   if (modularSurfaceUpdate()) return;

@@ -42,6 +42,12 @@ const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method,
 // volume balance (5, 6) carries the wave.
 const char* methodWithoutStorageOfAChangingDischarge(const SurfaceMethodTraits& method, bool movesLevels);
 
+// Why free-surface method `method` cannot follow a level series that moves
+// the outlet within the run, or null when it can: the same methods as for a
+// changing discharge, whose flow stores no water while the series asks the
+// reach to store what lies between its levels.
+const char* methodWithoutStorageOfALevelSeries(const SurfaceMethodTraits& method, bool movesLevels);
+
 // Why the kinematic levels (F 36 = 50) cannot run with corner rule
 // `pointMethod` (F 227), or null when they can: a rule other than 0, 1 and
 // 2 moves no grid corner, while in a transient run the flow stores the

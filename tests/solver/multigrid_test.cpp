@@ -481,6 +481,44 @@ TEST_F(MultigridTest, PressureCorrectionStartIsNeverWorseThanZero) {
   }
 }
 
+// A closed basin whose pressure correction is held at 0 in one cell alone
+// (the reference cell, at the top of its column): the column level keeps
+// only the couplings between columns, and without that hold its solution
+// was fixed only up to a constant. Its column takes the held value, and the
+// start is never worse than zero. Before, the held cell's column took the
+// constant the sweeps left, and in columns of many thin layers the jump to
+// the held cell made the flow diverge.
+TEST_F(MultigridTest, AHeldCellHoldsItsColumn) {
+  model(3, 14, 10, 6, 2000);
+  block(1, 2, 2, 10, 6, 4);
+  makeMultigridCells();
+  Equation = 4;
+  setDiffusionEquation(std::vector<double>(NoCells + 2, 0.0), 1.0, 1.0, 400.0, false);
+  double mean = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+    Csource[c] = std::sin(0.37 * c) + 0.5 * std::cos(1.3 * c) + 0.3;
+    mean += Csource[c] / NoCells;
+    Cf[c] = 0;
+  }
+  for (int c = 1; c <= NoCells; ++c) Csource[c] -= mean;
+  const int first = static_cast<int>(GridZ[6][4][0]);
+  int held = first;
+  while (Ccellt[held] > 0) held = Ccellt[held];
+  Cap[held] = kHeldCap, Csource[held] = 0;
+  solveMultigrid();
+  for (int c = first; c > 0; c = Ccellt[c]) EXPECT_NEAR(Cf[c], 0.0, 1e-12) << "cell " << c << " of the held column";
+  double energy = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (c == held) continue;
+    auto v = [](int n) { return n > 0 ? Cf[n] : 0.0; };
+    const double ax = Cap[c] * Cf[c] - Cae[c] * v(Ccelle[c]) - Caw[c] * v(Ccellw[c]) - Can[c] * v(Ccelln[c]) -
+                      Cas[c] * v(Ccells[c]) - Cat[c] * v(Ccellt[c]) - Cab[c] * v(Ccellb[c]);
+    energy += 0.5 * Cf[c] * ax - Csource[c] * Cf[c];
+  }
+  EXPECT_LT(energy, 0);
+}
+
 // The water-level form works on the bed cells: the coarse solution replaces
 // their values, the cells above keep theirs, and a held bed cell keeps its
 // value and holds the group cells above it.

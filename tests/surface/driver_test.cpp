@@ -417,10 +417,14 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   EXPECT_NE(steadyWhy(19).find("changes no water level"), std::string::npos);
   // The flux through the surface comes from the faces between layers: a
   // grid of one layer has none.
-  EXPECT_NE(surfaceMethodWithoutLayers(surfaceMethodOf(14), 1), nullptr);
-  EXPECT_NE(std::string(surfaceMethodWithoutLayers(surfaceMethodOf(14), 1)).find("two layers"), std::string::npos);
-  EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(14), 2), nullptr);
-  EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(5), 1), nullptr);
+  for (int method : {11, 12, 13, 14, 15, 16, 17}) {
+    const char* why = surfaceMethodWithoutLayers(surfaceMethodOf(method), 1);
+    ASSERT_NE(why, nullptr) << "F 36 = " << method;
+    EXPECT_NE(std::string(why).find("two layers"), std::string::npos) << "F 36 = " << method;
+    EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(method), 2), nullptr) << "F 36 = " << method;
+  }
+  for (int method : {1, 5, 18})
+    EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(method), 1), nullptr) << "F 36 = " << method;
   // The second-order time term under a moving surface: refused in a
   // transient run, where the surface's own step stays first order.
   struct Order {
@@ -562,6 +566,20 @@ TEST(SurfaceMethodSituation, GroupDischargesApart) {
     EXPECT_DOUBLE_EQ(b.in, c.in) << c.name;
     EXPECT_DOUBLE_EQ(b.out, c.out) << c.name;
   }
+}
+
+// A level series that moves the outlet is refused by the same methods as a
+// changing discharge, naming where the water would come from; the column
+// balances, the kinematic levels and the rigid shift are not.
+TEST(SurfaceMethodSituation, MovingLevelSeriesNeedsStorage) {
+  for (int method : {0, 2, 4, 10, 1, 11, 17}) {
+    const char* why = methodWithoutStorageOfALevelSeries(surfaceMethodOf(method), true);
+    ASSERT_NE(why, nullptr) << "F 36 = " << method;
+    EXPECT_NE(std::string(why).find("comes from no group"), std::string::npos) << "F 36 = " << method;
+  }
+  for (int method : {5, 6, 50, 3})
+    EXPECT_EQ(methodWithoutStorageOfALevelSeries(surfaceMethodOf(method), true), nullptr) << "F 36 = " << method;
+  EXPECT_EQ(methodWithoutStorageOfALevelSeries(surfaceMethodOf(0), false), nullptr) << "F 36 = 0 without its cell";
 }
 
 // The column balances (5, 6) take no level series: a transient run that

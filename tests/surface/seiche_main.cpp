@@ -5,10 +5,11 @@
 // higher modes the straight tilt also starts; the mode's zero crossings
 // give the period and its successive extremes the damping.
 //
-//   seiche_run METHOD LAYERS [along]
+//   seiche_run METHOD LAYERS [along|deep]
 //       a basin 40 m across and 20 m long, 1 m deep (2 x 20 columns of
 //       10 m x 2 m, LAYERS layers), tilted 2 cm across (with `along`: 40 m
-//       long and 20 m across, 20 x 2 columns, tilted along), moved by F 36 =
+//       long and 20 m across, 20 x 2 columns, tilted along; with `deep`: 4 m
+//       deep, where the finite depth lengthens the period by 1.6 %), moved by F 36 =
 //       METHOD (13 with F 175 = 1, all of each change applied; 5 with 40
 //       inner iterations, which its steps need to converge) at 0.25 s
 //       steps for two periods: the period is within 1 % of the long wave's
@@ -144,20 +145,21 @@ double dispersivePeriod(double w, double h) {
   return 2 * w / std::sqrt(9.81 * std::tanh(k * h) / k);
 }
 
-int seiche(const char* method, const char* layers, bool along) {
+int seiche(const char* method, const char* layers, bool along, bool deep) {
   alongX = along;
-  const std::string dir = std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "");
+  const std::string dir =
+      std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "") + (deep ? "-deep" : "");
   // The column volume balance moves the surface by the water of the step's
   // flow, which needs the step solved.
   const bool columnBalance = std::string(method) == "5";
   const int inner = columnBalance ? 40 : 10;
   char command[2000];
   std::snprintf(command, sizeof command,
-                "python3 %s/scripts/make-channel.py --flat %s %s %s 1 %s %s 1e-20 'W 1 40 1 1' "
-                "'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 175 1' 'F 33 0.25 %d' 'F 105 1' 'K 1 210 50000' 'K 4 1 1 1 50 1 1' "
+                "python3 %s/scripts/make-channel.py --flat %s %s %s %s %s %s 1e-20 'W 1 40 1 1' "
+                "'F 24 0' 'F 94 0.001 0.01' 'F 36 %s' 'F 175 1' 'F 33 0.25 %d' 'F 105 1' 'K 1 %d 50000' 'K 4 1 1 1 50 1 1' "
                 "'F 168 3' 'K 5 0 0 0 10 0 0' 'F 206 1' 'F 200 2 1 1 100 100' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, along ? "--tilt-along=0.02" : "--tilt=0.02", dir.c_str(), along ? "40 20" : "20 40",
-                along ? "20 2" : "2 20", layers, method, inner);
+                deep ? "4" : "1", along ? "20 2" : "2 20", layers, method, inner, deep ? 110 : 210);
   if (std::system(command) != 0 || chdir(dir.c_str()) != 0) return 2;
   test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
@@ -186,7 +188,8 @@ int main(int argc, char** argv) {
   int result = 2;
   if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
   if (argc > 2 && std::string(argv[1]) != "measure")
-    result = seiche(argv[1], argv[2], argc > 3 && std::string(argv[3]) == "along");
+    result = seiche(argv[1], argv[2], argc > 3 && std::string(argv[3]) == "along",
+                    argc > 3 && std::string(argv[3]) == "deep");
   finishMpi();
   return result == 0 ? 0 : 1;
 }
