@@ -870,6 +870,45 @@ TEST_F(Bedres, ForeignRestartSetIsRefused) {
   std::filesystem::remove("bedres");
   EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
               "Error: the restart file 'result' was written for another grid");
+
+  // The inner grid lines moved towards the middle: the same counts, extents
+  // and means, other points.
+  buildResultBox();
+  writeResultFile(1);
+  for (int p = 1; p <= NoPoints; ++p)
+    if (Px[p] == 2.0 || Px[p] == 4.0) Px[p] = Px[p] == 2.0 ? 2.5 : 3.5;
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'result' was written for another grid: its grid has 12 plan positions over "
+              "x 0..6 m, y 0..2 m as this run's, but its points lie elsewhere");
+}
+
+// The checksum of a grid's plan positions stays within its tolerance when
+// the grid is written with six decimals and read back, far from the origin
+// as near it, and leaves it when a grid line moves by a tenth of its spacing.
+TEST(RestartMark, PointsChecksumHoldsTextRoundingAndTellsMovedLines) {
+  struct Case {
+    double x0, y0, spacing;
+  };
+  for (const Case c : {Case{0, 0, 0.37}, Case{512345.678, 6543210.987, 0.37}, Case{-3, 2, 25.0}}) {
+    std::vector<std::pair<double, double>> exact, printed, moved;
+    for (int i = 0; i <= 40; ++i)
+      for (int j = 0; j <= 6; ++j) {
+        const double x = c.x0 + c.spacing * i * (1 + 1e-3 * std::sin(i)), y = c.y0 + c.spacing * j / 3.0;
+        exact.emplace_back(x, y);
+        char text[80];
+        std::snprintf(text, sizeof text, "%lf %lf", x, y);
+        double xr, yr;
+        std::sscanf(text, "%lf %lf", &xr, &yr);
+        printed.emplace_back(xr, yr);
+        moved.emplace_back(i == 17 ? x + 0.1 * c.spacing : x, y);
+      }
+    const double lengthX = exact.back().first - exact.front().first, lengthY = c.spacing * 2;
+    const double scale = std::fabs(c.x0) + std::fabs(c.y0) + lengthX;
+    const double tolerance = planChecksumTolerance(lengthX, lengthY, scale);
+    SCOPED_TRACE(c.x0);
+    EXPECT_LE(std::fabs(planPointsChecksum(printed) - planPointsChecksum(exact)), tolerance);
+    EXPECT_GT(std::fabs(planPointsChecksum(moved) - planPointsChecksum(exact)), tolerance);
+  }
 }
 
 // Without bedres the grid stays and the result file is read against it.
