@@ -246,7 +246,9 @@ void readCon2res() {
     logWrite("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
     stopRun(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, GSets.NoSizes);
   }
-  readCellLines(in, GSets.NoSizes + 1, conc, &conc_old);
+  std::string mark;
+  readCellLines(in, GSets.NoSizes + 1, conc, &conc_old, nullptr, &mark);
+  checkRestartMark(name, mark);
   setStatus("have read '%s' file ", name);
 }
 
@@ -402,13 +404,22 @@ int readFracresFile() {
   long lines = 0;
   FracresCoverage coverage;
   coverage.given.assign(NoBedCells + 1, 0);
+  std::string mark;
   while (in.next()) {
+    // The restart mark closes the file.
+    if (isRestartMarkLine(in.text().c_str())) {
+      mark = in.text();
+      while (!mark.empty() && std::isspace(static_cast<unsigned char>(mark.back()))) mark.pop_back();
+      if (in.next()) in.refuse("line %ld lies beyond the restart mark that closes the file\n", in.line());
+      break;
+    }
     // More lines than a grid of this size can have columns is no file of it.
     if (++lines > lineLimit)
       in.refuse("line %ld lies beyond the %ld lines a file of this grid can hold\n", in.line(), lineLimit);
     readFracresLine(in, layers, coverage);
   }
   checkFracresCoverage(name, coverage);
+  checkRestartMark(name, mark);
   FracresRead = 1;
   return 0;
 }
@@ -458,6 +469,8 @@ int writeCon2res() {
     for (int s = 0; s <= GSets.NoSizes; ++s) std::fprintf(f, "%e ", conc[s][c]);
     std::fprintf(f, "\n");
   }
+  // The grid and moment of the restart set, after the last cell.
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
   setStatus("have written 'con2res' file ");
   return 0;
@@ -477,6 +490,7 @@ int writeFracres() {
       for (int slot = 0; slot <= GSets.NoSizes; ++slot) std::fprintf(f, " %lf", BSedDistrib[layer][slot][b]);
     std::fprintf(f, "\n");
   }
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file 'fracres' ", 2);
   return 0;
 }

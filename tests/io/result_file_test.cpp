@@ -124,12 +124,17 @@ TEST_F(ResultFile, TextIsTheSameInThreadParts) {
   omp_set_num_threads(1);
 }
 
+// The doubles, then the line of the restart mark.
 TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
   OutputOption = 15;
   const FlowCopy before = copyFlow();
   writeResultFile(1);
   ASSERT_TRUE(dir_.exists("resultb"));
-  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "resultb"), sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1));
+  const std::size_t values = sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1);
+  const std::string written = dir_.read("resultb");
+  ASSERT_GT(written.size(), values);
+  EXPECT_EQ(written.substr(values, 19), "restart mark: plan ");
+  EXPECT_EQ(written.back(), '\n');
 
   clearFlow();
   readResultFile();
@@ -487,12 +492,40 @@ TEST_F(ResultFile, BinaryFileWithAValueThatIsNotFiniteIsRefused) {
   }
 }
 
-TEST_F(ResultFile, BinaryFileOfAnotherGridIsRefused) {
+// A binary file of another size, or with more than its mark after the
+// values, is refused (-4); one of another moment (-3). One written before the
+// mark (the values alone) is read, with a warning.
+TEST_F(ResultFile, BinaryFileOfAnotherGridOrMomentIsRefused) {
   OutputOption = 15;
+  Time = 40;
+  Iter = 56;
   writeResultFile(1);
-  std::filesystem::resize_file(dir_.path() / "resultb", sizeof(double) * (6u * (NoCells + 2) + NoSurface + 1));
-  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_NE(log().find("Error reading 'resultb' file\n"), std::string::npos);
+  const std::string good = dir_.read("resultb");
+  const std::size_t values = sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1);
+  const std::string mark = good.substr(values);
+  struct Case {
+    std::string text;
+    int code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {good.substr(0, values) + std::string(sizeof(double), '\0') + mark, -4, "Error reading 'resultb' file\n"},
+      {good + "restart mark: plan 1\n", -4, "bytes and the line of its restart mark\n"},
+      {good.substr(0, good.size() - 1), -4, "Error reading 'resultb' file\n"},
+      {good.substr(0, values) + mark.substr(0, 30) + "\n", -3, "Error: the restart mark of 'resultb' is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    dir_.write("resultb", c.text);
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(c.code & 0xff), "");
+    EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+  }
+  dir_.write("resultb", good.substr(0, values));
+  readResultFile();
+  EXPECT_NE(log().find("Warning: 'resultb' holds no restart mark"), std::string::npos);
+  EXPECT_EQ(FlowFieldReady, 1);
+  Time = 0;
+  Iter = 0;
   std::filesystem::remove(dir_.path() / "resultb");
   EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff), "");
   EXPECT_NE(log().find(" cannot open file 'resultb' for reading\n"), std::string::npos);
