@@ -76,12 +76,14 @@ class LineFile {
     return true;
   }
 
-  // Field k as a number; a field that is not a finite number refuses the file.
+  // Field k as a number; a field that is not a finite number within the
+  // bound of a stored value (a damaged file: read, it would stop the run
+  // later in its computing, naming no file) refuses the file.
   double number(int k) const {
     char* end;
     const double v = std::strtod(start(k), &end);
-    if (end != start(k) + fields_[k].length || !std::isfinite(v))
-      refuse("field %d of line %ld is not a finite number\n", k + 1, line_);
+    if (end != start(k) + fields_[k].length || !allPlausible({v}))
+      refuse("field %d of line %ld is not a finite number within %g\n", k + 1, line_, MaxValueMagnitude);
     return v;
   }
 

@@ -5,6 +5,7 @@
 // concentrations out of step with each other without a word.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,7 @@ constexpr const char* MarkFormat =
     "iter %d points %.17g";
 // Marks written before the points' checksum end after the iteration.
 constexpr const char* MarkScan =
-    "restart mark: plan %d positions x %lf %lf %lf y %lf %lf %lf levels %lf %lf %lf time %lf s iter %d%n";
+    "restart mark: plan %lld positions x %lf %lf %lf y %lf %lf %lf levels %lf %lf %lf time %lf s iter %lld%n";
 
 // Lowest, highest and mean of a set of values.
 struct Spread {
@@ -133,9 +134,13 @@ Mark gridMark() {
 
 bool parseMark(const std::string& line, Mark& m) {
   int used = 0;
-  const int n = std::sscanf(line.c_str(), MarkScan, &m.positions, &m.x.low, &m.x.high, &m.x.mean, &m.y.low,
-                            &m.y.high, &m.y.mean, &m.z.low, &m.z.high, &m.z.mean, &m.time, &m.iter, &used);
-  if (n != 12) return false;
+  long long positions = -1, iter = -1;
+  // Counts beyond an int (or the digits of no count at all) are no mark.
+  const int n = std::sscanf(line.c_str(), MarkScan, &positions, &m.x.low, &m.x.high, &m.x.mean, &m.y.low,
+                            &m.y.high, &m.y.mean, &m.z.low, &m.z.high, &m.z.mean, &m.time, &iter, &used);
+  if (n != 12 || positions < 0 || positions > INT_MAX || iter < 0 || iter > INT_MAX) return false;
+  m.positions = static_cast<int>(positions);
+  m.iter = static_cast<int>(iter);
   std::string rest = line.substr(static_cast<std::size_t>(used));
   int checksumUsed = 0;
   m.hasPoints = std::sscanf(rest.c_str(), " points %lf%n", &m.points, &checksumUsed) == 1;

@@ -361,6 +361,7 @@ bool binaryMark(std::FILE* f, long values, long size, std::string& mark) {
   std::rewind(f);
   if (!read || tail.back() != '\n' || !isRestartMarkLine(tail.c_str())) return false;
   tail.pop_back();
+  if (!tail.empty() && tail.back() == '\r') tail.pop_back();  // a line end of another system
   if (tail.find_first_of("\n\r", 0) != std::string::npos || tail.find('\0') != std::string::npos) return false;
   mark = tail;
   return true;

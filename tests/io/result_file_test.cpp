@@ -513,6 +513,9 @@ TEST_F(ResultFile, BinaryFileOfAnotherGridOrMomentIsRefused) {
       {good + "restart mark: plan 1\n", -4, "bytes and the line of its restart mark\n"},
       {good.substr(0, good.size() - 1), -4, "Error reading 'resultb' file\n"},
       {good.substr(0, values) + mark.substr(0, 30) + "\n", -3, "Error: the restart mark of 'resultb' is damaged"},
+      // A count beyond an int is no count (it wrapped to 276447231).
+      {good.substr(0, values) + "restart mark: plan 99999999999999" + mark.substr(mark.find(" positions")), -3,
+       "Error: the restart mark of 'resultb' is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
