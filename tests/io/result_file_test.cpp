@@ -771,6 +771,12 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
   const Case cases[] = {
       {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13"},
       {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
+      // A line missing: the next one stands where the walk expects it.
+      {3, good.at(4).c_str(),
+       "Error in reading bedres file: the line names grid point (1, 3) where the grid's walk expects (1, 2): a line "
+       "is missing or out of place"},
+      {15, good.at(16).c_str(),
+       "Error in reading bedres file: the line of bed cell 2 names bed cell 3: a line is missing or out of place"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
        "written for a grid of other cells, so F 209, G 1 or F 94 differ from the run that wrote it; give them the "
