@@ -423,11 +423,17 @@ TEST_F(CyclicProfileFile, DamagedProfileIsRefused) {
   huge[2] = "2 1e300 0 0";
   std::vector<std::string> skipped = lines;
   skipped.erase(skipped.begin() + 2);
+  // Level counts below 0 or beyond an int are damage (the latter wrapped).
+  std::vector<std::string> negative = lines, beyond = lines;
+  negative[0] = lines[0].substr(0, lines[0].rfind('=') + 1) + " -4";
+  beyond[0] = lines[0].substr(0, lines[0].rfind('=') + 1) + " 99999999999999";
   const struct {
     std::string text;
     const char* logged;
   } cases[] = {
       {"Cyclic profile\n", "its first line does not give the time, the iteration and the levels"},
+      {joinedLines(negative), "its first line does not give the time, the iteration and the levels"},
+      {joinedLines(beyond), "its first line does not give the time, the iteration and the levels"},
       {profile.substr(0, profile.size() - 8), "is missing or incomplete"},
       {joinedLines(nan), "a value of level 2 is not a finite number within 1e12, line 3"},
       {joinedLines(huge), "a value of level 2 is not a finite number within 1e12, line 3"},
