@@ -134,6 +134,11 @@ bool readInterpolTable() {
   if (count == MaxInterpolPoints || examined == kMaxExamined)
     refuseRecordBeyondLimit(f, count, count == MaxInterpolPoints);
   logWrite("Have read %d M data sets from the interpol file\n", count);
+  // An empty file (or one cut before its first record) where profiles are
+  // asked for says so, as a missing one does.
+  if (count == 0 && profilesAskedFor())
+    logWrite("Warning: the interpol file holds no M record (a profile point): the profiles asked for are not "
+             "written\n");
   if (count > 0 && !profileLinesAsked())
     logWrite("Warning: no option selects a kind of profile (F 48 2 to 6, F 309 101, or the eleventh F 329 value "
              "2 to 6 or 16): the interres files are written without profiles\n");

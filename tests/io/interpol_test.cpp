@@ -350,6 +350,9 @@ TEST_F(Profiles, InterpolFileMissingOrEmpty) {
   writeInterpolatedResults(0);
   writeInterpolatedResults(0);
   EXPECT_EQ(count(log(), "Have read 0 M data sets from the interpol file\n"), 2u);
+  EXPECT_EQ(count(log(), "Warning: the interpol file holds no M record (a profile point): the profiles asked for are "
+                         "not written\n"),
+            2u);
   EXPECT_TRUE(dir_.exists("interres"));
   EXPECT_EQ(InterpolLast, -1);
 }
