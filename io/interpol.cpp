@@ -418,7 +418,9 @@ void writePoint(std::FILE* f, int p) {
   if (!(OutputOption >= kProfileKindFirst || interresAsked() || profileKindAsked())) return;
 
   const int c0 = nearestTopCell(x, y);
-  if (c0 == 0) logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p, x, y);
+  // Points are counted from 1, as the reader's messages count its M records.
+  if (c0 == 0)
+    logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p + 1, x, y);
   // A point off the wetted grid carries no water: its profile has no cells
   // and no levels, its speed and its discharge are 0.
   const ProfileStencil around = profileStencilAround(c0, x, y);

@@ -127,7 +127,7 @@ TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
   EXPECT_EQ(interpolLines(dir_.read("interres")),
             (std::vector<std::string>{"N 0.100000 0.100000 1.000000", "N 0.100000 1.100000 1.000000",
                                       "N -1.000000 0.500000 0.000000", "N 20000.000000 0.000000 0.000000"}));
-  EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 3 (20000.000000, 0.000000)\n"),
+  EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 4 (20000.000000, 0.000000)\n"),
             std::string::npos);
 
   // Off the wetted grid a profile has no cells and no levels, as a point
