@@ -9,14 +9,16 @@ small case, then damaged in each of eleven ways, and engined2 run on it.
 --kinds and --mutations run their table; --cases runs the pairs it names
 (the lean table of the test suite).
 
-A case holds when the run either reads the file whole (a normal end, for
-the damages that leave a file of the same meaning, as CRLF line ends) or
-refuses it at reading: a negative status, and a message on the standard
-error or in the log naming the file and where in it (a line, record, field,
-byte count, cell or surface). A crash (a signal), a sanitizer report, a run
-that takes longer than its time limit, a normal end on a damaged file and a
-refusal that names no file do not hold. Every kind's valid file is run
-first, and must end normally.
+A case holds when the run reads the file whole (a normal end: for the
+damages that leave a file of the same meaning, as CRLF line ends; for those
+that leave another valid file of its format, listed in DOCUMENTED with the
+reading taken; or with a warning naming the file that the valid file does
+not give), or refuses it at reading: a negative status, and a message on the
+standard error or in the log naming the file and where in it (a line,
+record, field, byte count, cell or surface). A crash (a signal), a sanitizer
+report, a run that takes longer than its time limit, any other normal end on
+a damaged file and a refusal that names no file do not hold. Every kind's
+valid file is run first, and must end normally.
 
 Prints one row per case and the count that held; exits 1 when any did not.
 The engine is build/release/engined2 (--engine= another, as a sanitized
