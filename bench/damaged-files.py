@@ -490,7 +490,7 @@ def one_case(engine, work, kind, mutation, writers, valid_warnings=None):
         damages = binary_damages() if kind == "resultb" else text_damages(kind)
         damaged = damages[mutation](data)
         if damaged == data:
-            return kind, mutation, False, "the damage left the file as it was (no place for it)"
+            return kind, mutation, False, "the damage left the file as it was (no place for it)", None
         with open(path, "wb") as f:
             f.write(damaged)
     status, out, err = run(engine, d)
