@@ -285,8 +285,15 @@ char readBedresLevels(std::FILE* f) {
           refuseBedres(f, what);
         }
         checkValues(f, {v[0], v[4]}, "grid point", fi, fj);
-        i = fi;
-        j = fj;
+        // The writer's lines follow this walk: a line of another point means
+        // a line missing or out of place, and the points after it would take
+        // the values of their neighbours.
+        if (fi != i || fj != j) {
+          char what[200];
+          std::snprintf(what, sizeof what, "the line names grid point (%d, %d) where the grid's walk expects (%d, %d): "
+                        "a line is missing or out of place", fi, fj, i, j);
+          refuseBedres(f, what);
+        }
         GridZ[i][j][0] = v[0];
         GridZ[i][j][1] = v[1];
         GridZ[i][j][GSets.NoGridK] = v[2];
@@ -319,6 +326,12 @@ void readBedresCells(std::FILE* f, char letter) {
     if (std::fscanf(f, "%d %d", &number, &bottom) != 2 ||
         std::fscanf(f, "%lf %lf %lf", &roughness, &cellRoughness, &formHeight) != 3)
       refuseShort(f, "bed cell", b);
+    if (number != b) {
+      char what[160];
+      std::snprintf(what, sizeof what, "the line of bed cell %d names bed cell %d: a line is missing or out of place", b,
+                    number);
+      refuseBedres(f, what);
+    }
     // A column without cells (under a nested block, or dry) is written with
     // bottom cell 0; it is read back so when the rebuilt grid has no cells
     // there either. A whole file whose cells do not fit otherwise was written

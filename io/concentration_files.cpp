@@ -76,12 +76,14 @@ class LineFile {
     return true;
   }
 
-  // Field k as a number; a field that is not a finite number refuses the file.
+  // Field k as a number; a field that is not a finite number within the
+  // bound of a stored value (a damaged file: read, it would stop the run
+  // later in its computing, naming no file) refuses the file.
   double number(int k) const {
     char* end;
     const double v = std::strtod(start(k), &end);
-    if (end != start(k) + fields_[k].length || !std::isfinite(v))
-      refuse("field %d of line %ld is not a finite number\n", k + 1, line_);
+    if (end != start(k) + fields_[k].length || !allPlausible({v}))
+      refuse("field %d of line %ld is not a finite number within %g\n", k + 1, line_, MaxValueMagnitude);
     return v;
   }
 
@@ -246,7 +248,9 @@ void readCon2res() {
     logWrite("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
     stopRun(-1, "Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, GSets.NoSizes);
   }
-  readCellLines(in, GSets.NoSizes + 1, conc, &conc_old);
+  std::string mark;
+  readCellLines(in, GSets.NoSizes + 1, conc, &conc_old, nullptr, &mark);
+  checkRestartMark(name, mark);
   setStatus("have read '%s' file ", name);
 }
 
@@ -402,13 +406,22 @@ int readFracresFile() {
   long lines = 0;
   FracresCoverage coverage;
   coverage.given.assign(NoBedCells + 1, 0);
+  std::string mark;
   while (in.next()) {
+    // The restart mark closes the file.
+    if (isRestartMarkLine(in.text().c_str())) {
+      mark = in.text();
+      while (!mark.empty() && std::isspace(static_cast<unsigned char>(mark.back()))) mark.pop_back();
+      if (in.next()) in.refuse("line %ld lies beyond the restart mark that closes the file\n", in.line());
+      break;
+    }
     // More lines than a grid of this size can have columns is no file of it.
     if (++lines > lineLimit)
       in.refuse("line %ld lies beyond the %ld lines a file of this grid can hold\n", in.line(), lineLimit);
     readFracresLine(in, layers, coverage);
   }
   checkFracresCoverage(name, coverage);
+  checkRestartMark(name, mark);
   FracresRead = 1;
   return 0;
 }
@@ -458,6 +471,8 @@ int writeCon2res() {
     for (int s = 0; s <= GSets.NoSizes; ++s) std::fprintf(f, "%e ", conc[s][c]);
     std::fprintf(f, "\n");
   }
+  // The grid and moment of the restart set, after the last cell.
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file '%s' ", 1);
   setStatus("have written 'con2res' file ");
   return 0;
@@ -477,6 +492,7 @@ int writeFracres() {
       for (int slot = 0; slot <= GSets.NoSizes; ++slot) std::fprintf(f, " %lf", BSedDistrib[layer][slot][b]);
     std::fprintf(f, "\n");
   }
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
   if (!closeWrittenOk(f)) return writeFailed(name, "cannot open file 'fracres' ", 2);
   return 0;
 }

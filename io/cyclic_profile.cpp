@@ -4,6 +4,7 @@
 // profile the interrupted run held to go on as that run would have.
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -75,17 +76,18 @@ void readCyclicProfile(const char* resultName) {
   }
   const std::string mark = trailingRestartMark(f);
   double time = 0;
-  int count = 0, levels = 0;
+  long long count = 0, levels = 0;
   char line[200] = {0};
+  // A count below 0 or beyond an int is damage, not another grid.
   if (!std::fgets(line, sizeof line, f) ||
-      std::sscanf(line, "Cyclic profile at %lf seconds, iter = %d, levels = %d", &time, &count, &levels) !=
+      std::sscanf(line, "Cyclic profile at %lf seconds, iter = %lld, levels = %lld", &time, &count, &levels) !=
           3 ||
-      !std::isfinite(time) || count < 0)
+      !std::isfinite(time) || count < 0 || count > INT_MAX || levels < 0 || levels > INT_MAX)
     refuseProfile(f, 0, name.c_str(), "its first line does not give the time, the iteration and the levels");
   const int top = cyclicProfileTop(GSets.NoGridK);
   if (levels != top) {
     std::fclose(f);
-    logWrite("Warning: the cyclic profile '%s' holds %d levels where the grid's profile has %d: it belongs to "
+    logWrite("Warning: the cyclic profile '%s' holds %lld levels where the grid's profile has %d: it belongs to "
              "another grid and is not used; the profile is taken afresh\n",
              name.c_str(), levels, top);
     return;
@@ -122,7 +124,7 @@ void readCyclicProfile(const char* resultName) {
     CyclicK[l] = k[l];
     CyclicE[l] = e[l];
   }
-  CyclicCountBefore = count;
+  CyclicCountBefore = static_cast<int>(count);
   CyclicProfileRestored = CyclicProfileHeld = true;
   logWrite("Have read the cyclic profile of %d levels from '%s', taken by iteration %d of the run continued\n", top,
            name.c_str(), count);

@@ -51,6 +51,23 @@ std::string geodataFileName() {
   return name;
 }
 
+// A file whose last line has no line end may have been cut inside its last
+// number ("-0.05" cut to "-0."), which still reads as a number: said, as the
+// points are read all the same (files made by hand often end so).
+void warnOfCutLastLine(std::FILE* data, const std::string& name) {
+  if (std::fseek(data, -1, SEEK_END) != 0) return;
+  const int last = std::fgetc(data);
+  if (last == EOF || last == '\n') return;
+  // The start of the last line, for its quote.
+  long at = 0;
+  std::rewind(data);
+  for (int c = std::fgetc(data); c != EOF; c = std::fgetc(data))
+    if (c == '\n') at = std::ftell(data);
+  logWrite("Warning: %s ends without a line end, %s: if the file was cut short, its last point is read as the cut "
+           "left it\n",
+           name.c_str(), recordPlace(data, at).c_str());
+}
+
 // Counts the points of the file. A point that is not a finite number (before
 // or after scaling), an E record that does not hold three numbers (a record
 // cut short, a comment word with a capital E) and a point beyond the
@@ -104,6 +121,7 @@ int countPoints(std::FILE* data, std::FILE* log, const std::string& name) {
                name.c_str(), mark.c_str(), point.c_str());
     }
   }
+  if (end.kind == SurveyEnd::EndOfFile) warnOfCutLastLine(data, name);
   return count;
 }
 

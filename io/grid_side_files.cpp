@@ -201,6 +201,7 @@ void readKoordina() {
   const OpenFile file(f);
   LineReader lines(f, name, -3);
   long records = 0;
+  std::vector<char> given(static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2), 0);
   while (nextRecord(lines, records)) {
     lines.requireFields(6, "i j x y bed water");
     // A crossing beyond the tables is passed over; a negative index is damage.
@@ -217,8 +218,16 @@ void readKoordina() {
     GridZ[i][j][GSets.NoGridK] = water;
     GridZ[i][j][GSets.NoGridK + 1] = water;
     Grid2D[grid2d::initialBedLevel][i][j] = bed;
+    given[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j] = 1;
   }
   if (records == 0) refuseEmpty(name);
+  // A crossing without its line keeps the grid file's point: a line lost
+  // from the file would leave a bump in the bed or the surface unsaid.
+  warnOfCrossingsNotGiven(given, name, "levels", 1, GSets.NoGridI - 1, 1, GSets.NoGridJ - 1, [](int i, int j) {
+    char kept[96];
+    std::snprintf(kept, sizeof kept, "bed %g m, water %g m", GridZ[i][j][1], GridZ[i][j][GSets.NoGridK]);
+    return std::string(kept);
+  });
   if (FSets.InitialRegridFlag == kInitialGridKept) {
     logWrite("\n\nWarning: if you start a computation with a new water level given in the koordina file,\n");
     logWrite("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
@@ -316,6 +325,11 @@ void readBedAngle() {
   };
   long records = 0;
   int count = 0;
+  // Crossings of columns without a bed cell need no line.
+  std::vector<char> given(static_cast<std::size_t>(GSets.NoGridI + 2) * (GSets.NoGridJ + 2), 0);
+  for (int i = 1; i < GSets.NoGridI; ++i)
+    for (int j = 1; j < GSets.NoGridJ; ++j)
+      if (bedCellOfColumn(i, j) == 0) given[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j] = 1;
   while (nextRecord(lines, records)) {
     lines.requireFields(6, "i j a1 a2 f a4");
     const int i = static_cast<int>(lines.integer(0, "i", 0, GSets.NoGridI + 1));
@@ -330,9 +344,12 @@ void readBedAngle() {
     BSlopeCotPos[b] = 1.0 / std::tan(a2 * c);
     BMinSlopeFactor[b] = factor;
     BSandSlideSlope[b] = std::tan(a4 * c);
+    given[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j] = 1;
     ++count;
   }
   if (records == 0) refuseEmpty("bedangle");
+  warnOfCrossingsNotGiven(given, "bedangle", "slope angles", 1, GSets.NoGridI - 1, 1, GSets.NoGridJ - 1,
+                          [](int, int) { return std::string("the constants of F 109"); });
   logWrite("Have read %d bed angle data sets bedangle file\n", count);
   BedAngleFileFlag = 2;
 }

@@ -134,6 +134,11 @@ bool readInterpolTable() {
   if (count == MaxInterpolPoints || examined == kMaxExamined)
     refuseRecordBeyondLimit(f, count, count == MaxInterpolPoints);
   logWrite("Have read %d M data sets from the interpol file\n", count);
+  // An empty file (or one cut before its first record) where profiles are
+  // asked for says so, as a missing one does.
+  if (count == 0 && profilesAskedFor())
+    logWrite("Warning: the interpol file holds no M record (a profile point): the profiles asked for are not "
+             "written\n");
   if (count > 0 && !profileLinesAsked())
     logWrite("Warning: no option selects a kind of profile (F 48 2 to 6, F 309 101, or the eleventh F 329 value "
              "2 to 6 or 16): the interres files are written without profiles\n");
@@ -413,7 +418,9 @@ void writePoint(std::FILE* f, int p) {
   if (!(OutputOption >= kProfileKindFirst || interresAsked() || profileKindAsked())) return;
 
   const int c0 = nearestTopCell(x, y);
-  if (c0 == 0) logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p, x, y);
+  // Points are counted from 1, as the reader's messages count its M records.
+  if (c0 == 0)
+    logWrite("Warning: no top cell lies within %g m of interpol point %d (%lf, %lf)\n", SearchStart, p + 1, x, y);
   // A point off the wetted grid carries no water: its profile has no cells
   // and no levels, its speed and its discharge are 0.
   const ProfileStencil around = profileStencilAround(c0, x, y);

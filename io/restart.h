@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quelm {
 
@@ -13,6 +15,14 @@ namespace quelm {
 // distinct plan positions of the grid's points, their levels, the time and
 // the iteration it was written at (restartMarkLine, of the grid in memory).
 std::string restartMarkLine();
+
+// The checksum of a grid's distinct plan positions: the mean of three
+// incommensurate waves across the positions' extents. Grids of the same
+// count, extents and means but other points differ in it; a grid written as
+// text and read back moves it by no more than planChecksumTolerance of the
+// extents' lengths and the largest coordinate.
+double planPointsChecksum(const std::vector<std::pair<double, double>>& plan);
+double planChecksumTolerance(double lengthX, double lengthY, double scale);
 bool isRestartMarkLine(const char* text);
 
 // Checks the mark of a restart file being read (empty: the file has none,

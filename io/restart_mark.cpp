@@ -5,6 +5,7 @@
 // concentrations out of step with each other without a word.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,9 +30,10 @@ constexpr const char* MarkStart = "restart mark:";
 // letters alone passes the line over.
 constexpr const char* MarkFormat =
     "restart mark: plan %d positions x %.17g %.17g %.17g y %.17g %.17g %.17g levels %.17g %.17g %.17g time %.17g s "
-    "iter %d";
+    "iter %d points %.17g";
+// Marks written before the points' checksum end after the iteration.
 constexpr const char* MarkScan =
-    "restart mark: plan %d positions x %lf %lf %lf y %lf %lf %lf levels %lf %lf %lf time %lf s iter %d%n";
+    "restart mark: plan %lld positions x %lf %lf %lf y %lf %lf %lf levels %lf %lf %lf time %lf s iter %lld%n";
 
 // Lowest, highest and mean of a set of values.
 struct Spread {
@@ -54,7 +56,52 @@ struct Mark {
   Spread x, y, z;
   double time = 0;
   int iter = 0;
+  bool hasPoints = false;  // false in marks written before the checksum
+  double points = 0;
 };
+
+// Wave numbers (per extent) and phases of the three waves the checksum
+// sums: incommensurate, so that no regular grid lies on their nodes.
+constexpr double ChecksumWaves[3][3] = {{1.37, 0.61, 0.3}, {0.53, 1.91, 1.1}, {2.71, -1.29, 0.7}};
+
+// The largest slope of the checksum's summand per unit of u or v.
+double checksumSlope() {
+  double slope = 0;
+  for (const auto& w : ChecksumWaves) slope += 2 * M_PI * (std::fabs(w[0]) + std::fabs(w[1]));
+  return slope;
+}
+
+// Position across an extent, 0..1; 0 on an extent of no length.
+double across(double value, const Spread& s) { return s.high > s.low ? (value - s.low) / (s.high - s.low) : 0.0; }
+
+}  // namespace
+
+double planPointsChecksum(const std::vector<std::pair<double, double>>& plan) {
+  std::vector<double> xs, ys;
+  for (const auto& [x, y] : plan) {
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  const Spread sx = spreadOf(xs), sy = spreadOf(ys);
+  double sum = 0;
+  for (const auto& [x, y] : plan) {
+    const double u = across(x, sx), v = across(y, sy);
+    for (const auto& w : ChecksumWaves) sum += std::sin(2 * M_PI * (w[0] * u + w[1] * v) + w[2]);
+  }
+  return plan.empty() ? 0.0 : sum / static_cast<double>(plan.size());
+}
+
+double planChecksumTolerance(double lengthX, double lengthY, double scale) {
+  // A point written as text with six decimals and read back moves by up to
+  // 5e-7 m, the extent's ends as well: about 2e-6 m across the extent.
+  const double moved = 2e-6 + 1e-14 * scale;
+  double shortest = 0;
+  for (double length : {lengthX, lengthY})
+    if (length > 0 && (shortest == 0 || length < shortest)) shortest = length;
+  return shortest > 0 ? checksumSlope() * moved / shortest : 1e-9;
+}
+
+namespace {
 
 // The grid in memory: its points' distinct plan positions (a column's
 // points share one) and their levels.
@@ -80,16 +127,29 @@ Mark gridMark() {
   m.z = spreadOf(levels);
   m.time = Time;
   m.iter = Iter;
+  m.hasPoints = true;
+  m.points = planPointsChecksum(plan);
   return m;
 }
 
 bool parseMark(const std::string& line, Mark& m) {
   int used = 0;
-  const int n = std::sscanf(line.c_str(), MarkScan, &m.positions, &m.x.low, &m.x.high, &m.x.mean, &m.y.low,
-                            &m.y.high, &m.y.mean, &m.z.low, &m.z.high, &m.z.mean, &m.time, &m.iter, &used);
-  if (n != 12) return false;
-  for (std::size_t k = static_cast<std::size_t>(used); k < line.size(); ++k)
-    if (!std::isspace(static_cast<unsigned char>(line[k]))) return false;
+  long long positions = -1, iter = -1;
+  // Counts beyond an int (or the digits of no count at all) are no mark.
+  const int n = std::sscanf(line.c_str(), MarkScan, &positions, &m.x.low, &m.x.high, &m.x.mean, &m.y.low,
+                            &m.y.high, &m.y.mean, &m.z.low, &m.z.high, &m.z.mean, &m.time, &iter, &used);
+  if (n != 12 || positions < 0 || positions > INT_MAX || iter < 0 || iter > INT_MAX) return false;
+  m.positions = static_cast<int>(positions);
+  m.iter = static_cast<int>(iter);
+  std::string rest = line.substr(static_cast<std::size_t>(used));
+  int checksumUsed = 0;
+  m.hasPoints = std::sscanf(rest.c_str(), " points %lf%n", &m.points, &checksumUsed) == 1;
+  if (m.hasPoints) {
+    if (!std::isfinite(m.points)) return false;
+    rest = rest.substr(static_cast<std::size_t>(checksumUsed));
+  }
+  for (const char c : rest)
+    if (!std::isspace(static_cast<unsigned char>(c))) return false;
   return m.positions >= 0 && m.iter >= 0 && std::isfinite(m.time) &&
          std::isfinite(m.x.low + m.x.high + m.x.mean + m.y.low + m.y.high + m.y.mean + m.z.low + m.z.high + m.z.mean);
 }
@@ -136,9 +196,9 @@ SetMember FirstOfSet;
 
 std::string restartMarkLine() {
   const Mark m = gridMark();
-  char line[600];
+  char line[700];
   std::snprintf(line, sizeof line, MarkFormat, m.positions, m.x.low, m.x.high, m.x.mean, m.y.low, m.y.high, m.y.mean,
-                m.z.low, m.z.high, m.z.mean, m.time, m.iter);
+                m.z.low, m.z.high, m.z.mean, m.time, m.iter, m.points);
   return line;
 }
 
@@ -161,6 +221,14 @@ void checkRestartMark(const char* file, const std::string& line) {
             "Error: the restart file '%s' was written for another grid: its grid has %s, the grid of this run %s; "
             "give the run the grid the file was written with, or leave the file out\n",
             file, planText(read).c_str(), planText(grid).c_str());
+  if (read.hasPoints && std::fabs(read.points - grid.points) >
+                            planChecksumTolerance(grid.x.high - grid.x.low, grid.y.high - grid.y.low,
+                                                  extentOf(read, grid)))
+    stopRun(-3,
+            "Error: the restart file '%s' was written for another grid: its grid has %s as this run's, but its "
+            "points lie elsewhere (checksum of the plan positions %.10g, this grid's %.10g); give the run the grid "
+            "the file was written with, or leave the file out\n",
+            file, planText(read).c_str(), read.points, grid.points);
   const double depthScale = std::max({std::fabs(read.z.low), std::fabs(read.z.high), std::fabs(grid.z.low),
                                       std::fabs(grid.z.high)});
   if (!near(read.z, grid.z, depthScale))

@@ -81,9 +81,12 @@ void writeText(std::FILE* f) {
 // The cell arrays written and read in the binary form, in file order.
 Vec1<double>* const BinaryCellArrays[6] = {&U, &V, &W, &Ck, &Ceps, &Pres};
 
+// The values, then the restart mark as a line of text after them: a reader
+// of the values alone takes the bytes it needs and leaves the line.
 void writeBinary(std::FILE* f) {
   for (Vec1<double>* a : BinaryCellArrays) std::fwrite(a->data(), sizeof(double), NoCells + 1, f);
   std::fwrite(Fflux.data(), sizeof(double), NoSurface + 1, f);
+  std::fprintf(f, "%s\n", restartMarkLine().c_str());
 }
 
 }  // namespace
@@ -345,17 +348,38 @@ int readText(std::FILE* f, const char* name) {
 
 // Reads the binary file whole, after checking that it holds exactly the
 // values of the current grid, so that a file of another grid changes nothing.
+// The restart mark after the values of a binary file of `values` bytes and
+// `size` in all: "" when the file ends with its values (written before the
+// mark), false when what follows them is no single mark line.
+bool binaryMark(std::FILE* f, long values, long size, std::string& mark) {
+  mark.clear();
+  if (size == values) return true;
+  constexpr long MaxMarkBytes = 1024;
+  if (size < values || size - values > MaxMarkBytes || std::fseek(f, values, SEEK_SET) != 0) return false;
+  std::string tail(static_cast<std::size_t>(size - values), '\0');
+  const bool read = std::fread(tail.data(), 1, tail.size(), f) == tail.size();
+  std::rewind(f);
+  if (!read || tail.back() != '\n' || !isRestartMarkLine(tail.c_str())) return false;
+  tail.pop_back();
+  if (!tail.empty() && tail.back() == '\r') tail.pop_back();  // a line end of another system
+  if (tail.find_first_of("\n\r", 0) != std::string::npos || tail.find('\0') != std::string::npos) return false;
+  mark = tail;
+  return true;
+}
+
 void readBinary(std::FILE* f, const char* name) {
   const long expected =
       static_cast<long>(sizeof(double)) * (6L * (NoCells + 1L) + (NoSurface + 1L));
   long actual = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) actual = std::ftell(f);
   std::rewind(f);
-  if (actual != expected) {
+  std::string mark;
+  if (!binaryMark(f, expected, actual, mark)) {
     std::fclose(f);
     stopRun(-4,
             "Error reading '%s' file\n"
-            "The file holds %ld bytes, the grid of %d cells and %d surfaces needs %ld bytes\n",
+            "The file holds %ld bytes, the grid of %d cells and %d surfaces needs %ld bytes and the line of its "
+            "restart mark\n",
             name, actual, NoCells, NoSurface, expected);
   }
   bool complete = true;
@@ -373,6 +397,7 @@ void readBinary(std::FILE* f, const char* name) {
   for (int s = 1; s <= NoSurface; ++s)
     if (!allPlausible({Fflux[s]}))
       stopRun(-4, "Error reading '%s' file\nThe flux of surface %d is not a finite number\n", name, s);
+  checkRestartMark(name, mark);
 }
 
 // The share of the water's weight that the vertical pressure differences

@@ -133,7 +133,9 @@ def cell_velocities(directory, block, grid_path):
     _, cells, surfaces, _ = header(grid_path)
     if os.path.basename(path).startswith("resultb"):
         data = open(path, "rb").read()
-        if len(data) != 8 * (6 * (cells + 1) + surfaces + 1):
+        size = 8 * (6 * (cells + 1) + surfaces + 1)
+        # The values, then (from files with a restart mark) the mark's line.
+        if len(data) != size and not data[size:].startswith(b"restart mark:"):
             refuse(f"{path} holds {len(data)} bytes, not the {cells} cells and {surfaces} surfaces of its grid")
         values = struct.unpack(f"<{3 * (cells + 1)}d", data[:24 * (cells + 1)])
         n = cells + 1

@@ -123,8 +123,10 @@ TEST_F(ConcentrationFiles, Con2resRoundTripRestoresEverySizeAndTheOldCopy) {
   ASSERT_EQ(writeCon2res(), 0);
   EXPECT_STREQ(StatusText, "have written 'con2res' file ");
   const std::vector<std::string> l = lines(dir_.read("con2res.new"));
-  ASSERT_EQ(l.size(), 1u + NoCells);
+  // The header, a line per cell, the line of the grid and moment.
+  ASSERT_EQ(l.size(), 2u + NoCells);
   EXPECT_EQ(l[0], "18 3");
+  EXPECT_EQ(l.back().rfind("restart mark: plan ", 0), 0u) << l.back();
   const double sum1 = concValue(1, 1) + concValue(2, 1) + concValue(3, 1);
   EXPECT_TRUE(nearRelative(sum1, std::stod(l[1]), 1e-6)) << l[1];  // slot 0: the sum of the sizes
 
@@ -185,7 +187,8 @@ TEST_F(ConcentrationFiles, FracresRoundTripRestoresTheLayers) {
     fillBed();
     ASSERT_EQ(writeFracres(), 0);
     const std::vector<std::string> l = lines(dir_.read("fracres.new"));
-    ASSERT_EQ(l.size(), static_cast<size_t>(NoBedCells));
+    ASSERT_EQ(l.size(), NoBedCells + 1u);
+    EXPECT_EQ(l.back().rfind("restart mark: plan ", 0), 0u) << l.back();
     EXPECT_EQ(l[0].substr(0, 4), "2 2 ");
     std::istringstream fields(l[0]);
     EXPECT_EQ(std::distance(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()),
@@ -336,7 +339,8 @@ TEST_F(ConcentrationFiles, SkippedAndMissingFiles) {
 // file and the place.
 TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
   FSets.FlagTSC = 1;
-  const std::vector<std::string> con2res = con2resLines();
+  std::vector<std::string> con2res = con2resLines();
+  con2res.pop_back();  // its restart mark: a file as written before the mark
   ASSERT_EQ(writeCompres(), 0);
   std::vector<std::string> compres = lines(dir_.read("compres"));
   compres.pop_back();  // its restart mark: a file as written before the mark
@@ -367,13 +371,15 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
       {"con2res", with(con2res, 5, "1 2 3"), -1,
        {"Error reading the 'con2res' file: line 6 (cell 5) holds 3 values, 4 expected\n"}},
       {"con2res", with(con2res, 2, "1 2 x 4"), -1,
-       {"Error reading the 'con2res' file: field 3 of line 3 is not a finite number\n"}},
+       {"Error reading the 'con2res' file: field 3 of line 3 is not a finite number within 1e+12\n"}},
+      {"con2res", with(con2res, 4, "0.1 1e300 0 0"), -1,
+       {"Error reading the 'con2res' file: field 2 of line 5 is not a finite number within 1e+12\n"}},
       {"con2res", join(con2res) + "1 2 3 4\n", -1,
        {"Error reading the 'con2res' file: line 20 lies beyond the lines of the 18 cells of the grid\n"}},
       {"compres", without(compres, 0), -1,
        {"Error reading the 'compres' file: the file ends before the line of cell 18 of 18\n"}},
       {"compres", with(compres, 3, "nan 1"), -1,
-       {"Error reading the 'compres' file: field 1 of line 4 is not a finite number\n"}},
+       {"Error reading the 'compres' file: field 1 of line 4 is not a finite number within 1e+12\n"}},
       {"compres", with(compres, 3, "0.5 -1e-3"), -1,
        {"Error reading the 'compres' file: line 4: the concentration -0.001 of component 1 lies below 0 by more "
         "than 0.01 of the largest, "}},
@@ -389,8 +395,10 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
       // Values outside their range would be used as a bed and written to bedres.t.
       {"fracres", fracresLine + "\n2 3 -0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n", -44,
        {"Error reading the 'fracres' file: line 2: the thickness -0.5 of layer 1 lies outside 0..1e+06 m\n"}},
-      {"fracres", "2 2 0.5 0.2 0.3 0.5 1e300 0.2 0.3 0.5\n", -44,
-       {"Error reading the 'fracres' file: line 1: the thickness 1e+300 of layer 0 lies outside 0..1e+06 m\n"}},
+      {"fracres", "2 2 0.5 0.2 0.3 0.5 2e6 0.2 0.3 0.5\n", -44,
+       {"Error reading the 'fracres' file: line 1: the thickness 2e+06 of layer 0 lies outside 0..1e+06 m\n"}},
+      {"fracres", "2 2 0.5 0.2 0.3 0.5 1e300 0.2 0.3 0.5\n", -1,
+       {"Error reading the 'fracres' file: field 7 of line 1 is not a finite number within 1e+12\n"}},
       {"fracres", "2 2 0.5 -0.5 1.5 0 0.5 0.2 0.3 0.5\n", -44,
        {"Error reading the 'fracres' file: line 1: the fraction -0.5 of size 1 in layer 1 lies outside 0..1\n"}},
       // A bed cell without its line would keep a bed the file never gave.
@@ -408,6 +416,45 @@ TEST_F(ConcentrationFiles, DamagedFilesAreRefused) {
     EXPECT_EXIT(readFracres(), ::testing::ExitedWithCode(c.code & 0xff), "");
     for (const std::string& part : c.logged) EXPECT_TRUE(contains(log(), part)) << log();
   }
+}
+
+// con2res and fracres belong to the restart set as compres does: a file of
+// another moment is refused naming both files; one written before the mark
+// is read with a warning.
+TEST_F(ConcentrationFiles, Con2resAndFracresOfAnotherMomentAreRefused) {
+  FSets.FlagTSC = 1;
+  fillBed();
+  Time = 40;
+  Iter = 56;
+  ASSERT_EQ(writeCompres(), 0);
+  Time = 20;
+  Iter = 30;
+  ASSERT_EQ(writeCon2res(), 0);
+  ASSERT_EQ(writeFracres(), 0);
+  Time = 0;
+  Iter = 0;
+  rename("con2res.new", "con2res");
+  rename("fracres.new", "fracres");
+  const std::string con2res = dir_.read("con2res"), fracres = dir_.read("fracres");
+  EXPECT_EXIT(readFracres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'con2res' was written at 20 s, iteration 30, 'compres' at 40 s, iteration 56");
+  std::filesystem::remove(dir_.path() / "con2res");
+  EXPECT_EXIT(readFracres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'fracres' was written at 20 s, iteration 30, 'compres' at 40 s, iteration 56");
+  // A line after the mark is no part of the file.
+  dir_.write("fracres", fracres + "2 2 0.5 0.2 0.3 0.5 0.5 0.2 0.3 0.5\n");
+  EXPECT_EXIT(readFracres(), ::testing::ExitedWithCode(-1 & 0xff), "");
+  EXPECT_TRUE(contains(log(), "Error reading the 'fracres' file: line 8 lies beyond the restart mark that closes "
+                              "the file\n"))
+      << log();
+
+  auto unmarked = [](const std::string& text) { return text.substr(0, text.rfind("restart mark:")); };
+  dir_.write("con2res", unmarked(con2res));
+  dir_.write("fracres", unmarked(fracres));
+  EXPECT_EQ(readFracres(), 0);
+  EXPECT_EQ(FracresRead, 1);
+  EXPECT_TRUE(contains(log(), "Warning: 'con2res' holds no restart mark")) << log();
+  EXPECT_TRUE(contains(log(), "Warning: 'fracres' holds no restart mark")) << log();
 }
 
 // A file that cannot be created is logged and reported by the result.

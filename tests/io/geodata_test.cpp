@@ -167,12 +167,14 @@ TEST_F(Geodata, PointsOnAPlaneAroundEveryGridPointGiveThePlane) {
 // The records: E points with scale and offset, S boxes and other text
 // skipped, a Z ends the data (the log names the points after it).
 TEST_F(Geodata, RecordsScaleAndEndOfData) {
+  // A last line without its line end may be a file cut short: read, and said.
   const struct {
     const char* text;
     int points;
+    bool cut;
   } cases[] = {
-      {"E 1 2 3\n some text S 0 0 10 10\nE 4 5 6\nZ\nE 9 9 9\n", 2},
-      {"E 1 2 3 E 4 5 6", 2},
+      {"E 1 2 3\n some text S 0 0 10 10\nE 4 5 6\nZ\nE 9 9 9\n", 2, false},
+      {"E 1 2 3 E 4 5 6", 2, true},
   };
   FSets.GeoScale = 2;
   FSets.GeoOffset = 1;
@@ -185,6 +187,10 @@ TEST_F(Geodata, RecordsScaleAndEndOfData) {
     EXPECT_EQ(GeoX[1], 9.0);
     EXPECT_EQ(GeoY[1], 11.0);
     EXPECT_EQ(GeoZ[1], 13.0);
+    EXPECT_EQ(geodataContains(log(), "Warning: geodata ends without a line end, line 1: \"E 1 2 3 E 4 5 6\": if the "
+                                     "file was cut short, its last point is read as the cut left it\n"),
+              c.cut)
+        << log();
   }
 }
 

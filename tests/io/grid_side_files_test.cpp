@@ -98,7 +98,10 @@ TEST_F(GridSideFiles, KoordinaWarningOnlyWithoutF112AndMissingFileOnlySetsTheSta
   FSets.InitialRegridFlag = 1;
   dir_->write("koordina", "2 1 21.5 6.5 0.4 3.2\n");
   readKoordina();
-  EXPECT_EQ(log(), "");
+  // The crossings the file leaves out are named; F 112 is not.
+  EXPECT_EQ(log(),
+            "Warning: the koordina file gives no levels for 5 of the 6 grid line crossings 1..3, 1..2, the first "
+            "(1,1): they keep theirs (bed 1 m, water 0 m there)\n");
 
   MpiBlock = 2;
   readKoordina();
@@ -363,7 +366,11 @@ TEST_F(GridSideFiles, BedangleSetsDefaultsAndFileValuesPerBedCell) {
   EXPECT_DOUBLE_EQ(BSlopeCotPos[2], 1.0 / std::tan(30.0 * c));
   EXPECT_EQ(BMinSlopeFactor[2], 0.5);
   EXPECT_DOUBLE_EQ(BSandSlideSlope[2], std::tan(20.0 * c));
-  EXPECT_EQ(log(), "Have read 1 bed angle data sets bedangle file\n");
+  // The column of bed cell 1 has no line.
+  EXPECT_EQ(log(),
+            "Warning: the bedangle file gives no slope angles for 1 of the 6 grid line crossings 1..3, 1..2, the first "
+            "(2,2): they keep theirs (the constants of F 109 there)\n"
+            "Have read 1 bed angle data sets bedangle file\n");
   EXPECT_EQ(BedAngleFileFlag, 2);
 }
 

@@ -127,7 +127,7 @@ TEST_F(Profiles, PointsAtTheEdgeOfTheGrid) {
   EXPECT_EQ(interpolLines(dir_.read("interres")),
             (std::vector<std::string>{"N 0.100000 0.100000 1.000000", "N 0.100000 1.100000 1.000000",
                                       "N -1.000000 0.500000 0.000000", "N 20000.000000 0.000000 0.000000"}));
-  EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 3 (20000.000000, 0.000000)\n"),
+  EXPECT_NE(log().find("Warning: no top cell lies within 10000 m of interpol point 4 (20000.000000, 0.000000)\n"),
             std::string::npos);
 
   // Off the wetted grid a profile has no cells and no levels, as a point
@@ -350,6 +350,9 @@ TEST_F(Profiles, InterpolFileMissingOrEmpty) {
   writeInterpolatedResults(0);
   writeInterpolatedResults(0);
   EXPECT_EQ(count(log(), "Have read 0 M data sets from the interpol file\n"), 2u);
+  EXPECT_EQ(count(log(), "Warning: the interpol file holds no M record (a profile point): the profiles asked for are "
+                         "not written\n"),
+            2u);
   EXPECT_TRUE(dir_.exists("interres"));
   EXPECT_EQ(InterpolLast, -1);
 }

@@ -124,12 +124,17 @@ TEST_F(ResultFile, TextIsTheSameInThreadParts) {
   omp_set_num_threads(1);
 }
 
+// The doubles, then the line of the restart mark.
 TEST_F(ResultFile, BinaryRoundTripIsExactAndHasTheSpecifiedSize) {
   OutputOption = 15;
   const FlowCopy before = copyFlow();
   writeResultFile(1);
   ASSERT_TRUE(dir_.exists("resultb"));
-  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "resultb"), sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1));
+  const std::size_t values = sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1);
+  const std::string written = dir_.read("resultb");
+  ASSERT_GT(written.size(), values);
+  EXPECT_EQ(written.substr(values, 19), "restart mark: plan ");
+  EXPECT_EQ(written.back(), '\n');
 
   clearFlow();
   readResultFile();
@@ -418,11 +423,17 @@ TEST_F(CyclicProfileFile, DamagedProfileIsRefused) {
   huge[2] = "2 1e300 0 0";
   std::vector<std::string> skipped = lines;
   skipped.erase(skipped.begin() + 2);
+  // Level counts below 0 or beyond an int are damage (the latter wrapped).
+  std::vector<std::string> negative = lines, beyond = lines;
+  negative[0] = lines[0].substr(0, lines[0].rfind('=') + 1) + " -4";
+  beyond[0] = lines[0].substr(0, lines[0].rfind('=') + 1) + " 99999999999999";
   const struct {
     std::string text;
     const char* logged;
   } cases[] = {
       {"Cyclic profile\n", "its first line does not give the time, the iteration and the levels"},
+      {joinedLines(negative), "its first line does not give the time, the iteration and the levels"},
+      {joinedLines(beyond), "its first line does not give the time, the iteration and the levels"},
       {profile.substr(0, profile.size() - 8), "is missing or incomplete"},
       {joinedLines(nan), "a value of level 2 is not a finite number within 1e12, line 3"},
       {joinedLines(huge), "a value of level 2 is not a finite number within 1e12, line 3"},
@@ -487,12 +498,43 @@ TEST_F(ResultFile, BinaryFileWithAValueThatIsNotFiniteIsRefused) {
   }
 }
 
-TEST_F(ResultFile, BinaryFileOfAnotherGridIsRefused) {
+// A binary file of another size, or with more than its mark after the
+// values, is refused (-4); one of another moment (-3). One written before the
+// mark (the values alone) is read, with a warning.
+TEST_F(ResultFile, BinaryFileOfAnotherGridOrMomentIsRefused) {
   OutputOption = 15;
+  Time = 40;
+  Iter = 56;
   writeResultFile(1);
-  std::filesystem::resize_file(dir_.path() / "resultb", sizeof(double) * (6u * (NoCells + 2) + NoSurface + 1));
-  EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-4 & 0xff), "");
-  EXPECT_NE(log().find("Error reading 'resultb' file\n"), std::string::npos);
+  const std::string good = dir_.read("resultb");
+  const std::size_t values = sizeof(double) * (6u * (NoCells + 1) + NoSurface + 1);
+  const std::string mark = good.substr(values);
+  struct Case {
+    std::string text;
+    int code;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {good.substr(0, values) + std::string(sizeof(double), '\0') + mark, -4, "Error reading 'resultb' file\n"},
+      {good + "restart mark: plan 1\n", -4, "bytes and the line of its restart mark\n"},
+      {good.substr(0, good.size() - 1), -4, "Error reading 'resultb' file\n"},
+      {good.substr(0, values) + mark.substr(0, 30) + "\n", -3, "Error: the restart mark of 'resultb' is damaged"},
+      // A count beyond an int is no count (it wrapped to 276447231).
+      {good.substr(0, values) + "restart mark: plan 99999999999999" + mark.substr(mark.find(" positions")), -3,
+       "Error: the restart mark of 'resultb' is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    dir_.write("resultb", c.text);
+    EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(c.code & 0xff), "");
+    EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+  }
+  dir_.write("resultb", good.substr(0, values));
+  readResultFile();
+  EXPECT_NE(log().find("Warning: 'resultb' holds no restart mark"), std::string::npos);
+  EXPECT_EQ(FlowFieldReady, 1);
+  Time = 0;
+  Iter = 0;
   std::filesystem::remove(dir_.path() / "resultb");
   EXPECT_EXIT(readResultFile(), ::testing::ExitedWithCode(-3 & 0xff), "");
   EXPECT_NE(log().find(" cannot open file 'resultb' for reading\n"), std::string::npos);
@@ -735,6 +777,12 @@ TEST_F(Bedres, PointsAndCellsOutsideTheGridShortLinesOrValuesNotFiniteRefuseTheF
   const Case cases[] = {
       {2, "14 1 0.0 10 11 9 0", "Error in reading bedres file: grid point (14, 1) lies outside i 0..13, j 0..13"},
       {2, "1 -1 0.0 10 11 9 0", "grid point (1, -1) lies outside"},
+      // A line missing: the next one stands where the walk expects it.
+      {3, good.at(4).c_str(),
+       "Error in reading bedres file: the line names grid point (1, 3) where the grid's walk expects (1, 2): a line "
+       "is missing or out of place"},
+      {15, good.at(16).c_str(),
+       "Error in reading bedres file: the line of bed cell 2 names bed cell 3: a line is missing or out of place"},
       {14, "1 19 0.1 0.2 0.3 1 1 1 1",
        "Error in reading bedres file: bottom cell 19 of bed cell 1 lies outside the cells 1..18: the file was "
        "written for a grid of other cells, so F 209, G 1 or F 94 differ from the run that wrote it; give them the "
@@ -870,6 +918,45 @@ TEST_F(Bedres, ForeignRestartSetIsRefused) {
   std::filesystem::remove("bedres");
   EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
               "Error: the restart file 'result' was written for another grid");
+
+  // The inner grid lines moved towards the middle: the same counts, extents
+  // and means, other points.
+  buildResultBox();
+  writeResultFile(1);
+  for (int p = 1; p <= NoPoints; ++p)
+    if (Px[p] == 2.0 || Px[p] == 4.0) Px[p] = Px[p] == 2.0 ? 2.5 : 3.5;
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(-3 & 0xff),
+              "Error: the restart file 'result' was written for another grid: its grid has 12 plan positions over "
+              "x 0..6 m, y 0..2 m as this run's, but its points lie elsewhere");
+}
+
+// The checksum of a grid's plan positions stays within its tolerance when
+// the grid is written with six decimals and read back, far from the origin
+// as near it, and leaves it when a grid line moves by a tenth of its spacing.
+TEST(RestartMark, PointsChecksumHoldsTextRoundingAndTellsMovedLines) {
+  struct Case {
+    double x0, y0, spacing;
+  };
+  for (const Case c : {Case{0, 0, 0.37}, Case{512345.678, 6543210.987, 0.37}, Case{-3, 2, 25.0}}) {
+    std::vector<std::pair<double, double>> exact, printed, moved;
+    for (int i = 0; i <= 40; ++i)
+      for (int j = 0; j <= 6; ++j) {
+        const double x = c.x0 + c.spacing * i * (1 + 1e-3 * std::sin(i)), y = c.y0 + c.spacing * j / 3.0;
+        exact.emplace_back(x, y);
+        char text[80];
+        std::snprintf(text, sizeof text, "%lf %lf", x, y);
+        double xr, yr;
+        std::sscanf(text, "%lf %lf", &xr, &yr);
+        printed.emplace_back(xr, yr);
+        moved.emplace_back(i == 17 ? x + 0.1 * c.spacing : x, y);
+      }
+    const double lengthX = exact.back().first - exact.front().first, lengthY = c.spacing * 2;
+    const double scale = std::fabs(c.x0) + std::fabs(c.y0) + lengthX;
+    const double tolerance = planChecksumTolerance(lengthX, lengthY, scale);
+    SCOPED_TRACE(c.x0);
+    EXPECT_LE(std::fabs(planPointsChecksum(printed) - planPointsChecksum(exact)), tolerance);
+    EXPECT_GT(std::fabs(planPointsChecksum(moved) - planPointsChecksum(exact)), tolerance);
+  }
 }
 
 // Without bedres the grid stays and the result file is read against it.

@@ -288,8 +288,11 @@ TEST(ResultRun, BlockModeProcessesWriteTheirOwnFiles) {
   for (const char* name : {"resultb.mpi1", "resultb.mpi2", "TuploPkt.mpi1.dat", "TuploPkt.mpi2.dat"})
     EXPECT_TRUE(dir.exists(name)) << name;
   EXPECT_FALSE(dir.exists("resultb"));
-  // The channel's 120 cells and 442 surfaces, each array from element 0.
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "resultb.mpi1"), (6 * 121 + 443) * sizeof(double));
+  // The channel's 120 cells and 442 surfaces, each array from element 0,
+  // then the restart mark.
+  const std::string written = dir.read("resultb.mpi1");
+  ASSERT_GT(written.size(), (6 * 121 + 443) * sizeof(double));
+  EXPECT_EQ(written.substr((6 * 121 + 443) * sizeof(double), 14), "restart mark: ");
 }
 
 // A file the user made read-only is kept, and the run ends -3 naming it:

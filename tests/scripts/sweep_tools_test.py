@@ -63,6 +63,7 @@ def binary_result(path, order):
         arrays[0][c], arrays[1][c], arrays[2][c] = flow(x, k)
     with open(path, "wb") as f:
         f.write(struct.pack(f"<{6 * n + 1}d", *(v for a in arrays for v in a), 0.0))
+        f.write(b"restart mark: plan 8 positions x 0 3 1.5 y 0 1 0.5 levels 0 1 0.5 time 0 s iter 3 points 0.2\n")
 
 
 # Three columns of 2, 3 and 1 cells; the parts share the middle one.
