@@ -298,12 +298,14 @@ void checkBeforeAllocation() {
             "with components\n",
             FSets.NoComponents);
   // A chain places the nested window in the part that holds it when each
-  // process reads its grid file (letter U); without U every process would
-  // build a window of its own in its own column numbers.
-  if (MpiBlock > 0 && NoProcesses > 1 && FSets.NestI1 > 0 && !runsTask('U'))
+  // process reads its own grid file (letter U, without letter A's shared
+  // one); otherwise every process would build a window of its own in its
+  // own column numbers.
+  if (MpiBlock > 0 && NoProcesses > 1 && FSets.NestI1 > 0 && (!runsTask('U') || runsTask('A')))
     stopRun(CombinationRefused,
             "Error in control file: the nested window of F 130 (i %d..%d, j %d..%d) in a chain of %d processes "
-            "(F 308) needs letter U on F 2, which places it in the process whose columns hold it\n",
+            "(F 308) needs letter U on F 2 and no letter A: each process reads its own grid file, and the one "
+            "whose columns hold the window builds it\n",
             FSets.NestI1, FSets.NestI2, FSets.NestJ1, FSets.NestJ2, NoProcesses);
   // Letter L solves the layer of F 311 over each block's own columns alone:
   // the blocks part at the column they share, which only showed after the
