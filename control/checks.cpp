@@ -297,13 +297,15 @@ void checkBeforeAllocation() {
             "components, and the %d of F 50 (or F 67) would keep their start values. Use F 68 0 or 1 for a run "
             "with components\n",
             FSets.NoComponents);
-  // The nested window is built by each process in its own column numbers:
-  // a chain would hold a window per process, or one at the wrong place.
-  if (MpiBlock > 0 && NoProcesses > 1 && FSets.NestI1 > 0)
+  // A chain places the nested window in the part that holds it when each
+  // process reads its own grid file (letter U, without letter A's shared
+  // one); otherwise every process would build a window of its own in its
+  // own column numbers.
+  if (MpiBlock > 0 && NoProcesses > 1 && FSets.NestI1 > 0 && (!runsTask('U') || runsTask('A')))
     stopRun(CombinationRefused,
-            "Error in control file: the nested window of F 130 (i %d..%d, j %d..%d) cannot run in a chain of %d "
-            "processes (F 308): each process would build a window of its own in its own column numbers. Run the "
-            "case with the window in one process, or the chain without F 130\n",
+            "Error in control file: the nested window of F 130 (i %d..%d, j %d..%d) in a chain of %d processes "
+            "(F 308) needs letter U on F 2 and no letter A: each process reads its own grid file, and the one "
+            "whose columns hold the window builds it\n",
             FSets.NestI1, FSets.NestI2, FSets.NestJ1, FSets.NestJ2, NoProcesses);
   // Letter L solves the layer of F 311 over each block's own columns alone:
   // the blocks part at the column they share, which only showed after the

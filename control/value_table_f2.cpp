@@ -37,7 +37,9 @@ constexpr const char* kProfileWhat =
 constexpr const char* kNestWhat =
     "the window of columns i1 to i2 and j1 to j2 of the parent block (column i lies between grid lines i - 1 "
     "and i) in which the grid generator builds a nested block; 0, the default, builds none; refused unless 2 <= i1 <= i2 <= NoGridI and 2 <= j1 <= j2 <= "
-    "NoGridJ (the G 1 sizes read so far)";
+    "NoGridJ (the G 1 sizes read so far); in a chain of blocks (F 308) i1 and i2 count the whole grid's columns, "
+    "as G 13 does, and the one process whose own columns hold the window with its ring of one column builds it "
+    "(a ring that reaches a column two processes share is refused at reading, and so is a chain without letter U or with letter A)";
 constexpr const char* kCohesionWhat =
     "the cohesion of sediment size n (1 to 20): above 1e-10 it is added to the critical bed shear stress of that "
     "size, and no sediment of that size is taken up where it exceeds the bed shear stress; each refusal has a "

@@ -90,7 +90,7 @@ namespace {
 
 // The nested window's block (the F 130 block), null without one.
 const Block* windowBlock() {
-  if (FSets.NestI1 <= 0) return nullptr;
+  if (!nestedWindowInThisPart().given()) return nullptr;
   for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
     if (Blocks[b].nestLevel >= 1 && Blocks[b].blockType == 0) return &Blocks[b];
   return nullptr;
@@ -103,15 +103,17 @@ bool inBlock(const Block& k, int i, int j) { return i >= k.iFirst && i <= k.iLas
 // k.iFirst + 5 + 3 (i - NestI1), the window's ring column NestI1 - 1 the
 // block's first three.
 ColumnRange fineColumns(const Block& k, int i1, int i2, int j1, int j2) {
-  return {k.iFirst + 3 + 3 * (i1 - FSets.NestI1), k.iFirst + 5 + 3 * (i2 - FSets.NestI1),
-          k.jFirst + 3 + 3 * (j1 - FSets.NestJ1), k.jFirst + 5 + 3 * (j2 - FSets.NestJ1)};
+  const NestedWindow w = nestedWindowInThisPart();
+  return {k.iFirst + 3 + 3 * (i1 - w.i1), k.iFirst + 5 + 3 * (i2 - w.i1), k.jFirst + 3 + 3 * (j1 - w.j1),
+          k.jFirst + 5 + 3 * (j2 - w.j1)};
 }
 
 }  // namespace
 
 ColumnRange windowColumnsUnder(int i, int j) {
   const Block* k = windowBlock();
-  if (k == nullptr || i < FSets.NestI1 - 1 || i > FSets.NestI2 + 1 || j < FSets.NestJ1 - 1 || j > FSets.NestJ2 + 1)
+  const NestedWindow w = nestedWindowInThisPart();
+  if (k == nullptr || i < w.i1 - 1 || i > w.i2 + 1 || j < w.j1 - 1 || j > w.j2 + 1)
     return {1, 0, 1, 0};
   return fineColumns(*k, i, i, j, j);
 }

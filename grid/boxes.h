@@ -20,6 +20,18 @@ inline G13Rec boxInThisPart(int n) {
   return box;
 }
 
+// The nested window of F 130 in the columns of this process's part: the
+// control file gives it in the whole grid's columns, as the boxes. None
+// (i1 = 0) without F 130, or when the window lies in another process's part.
+struct NestedWindow {
+  int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
+  bool given() const { return i1 >= 1; }
+};
+inline NestedWindow nestedWindowInThisPart() {
+  if (FSets.NestI1 < 1 || NestWindowElsewhere) return {};
+  return {FSets.NestI1 - BoxColumnShift, FSets.NestI2 - BoxColumnShift, FSets.NestJ1, FSets.NestJ2};
+}
+
 // The boxes (indexes into `boxes`) that together leave no path of free
 // columns, joined through their faces, from the first line i of the block
 // iFirst..iLast x jFirst..jLast that has a free column to the last such

@@ -96,6 +96,40 @@ void placeBoxesInThisPart() {
            Blocks[1].iFirst, Blocks[1].iLast, Blocks[1].iFirst + BoxColumnShift, Blocks[1].iLast + BoxColumnShift);
 }
 
+// The nested window of F 130 is given in the whole chain's columns, as the
+// G 13 boxes are. The one process whose own columns hold the window with
+// its ring builds it, in its own column numbers; the others build none. A
+// window whose ring reaches a column two processes share, or lies beyond
+// every part, is refused on every process: the shared column is computed
+// in both parts, and the window would be cut at the join. Collective.
+void placeNestedWindowInThisPart() {
+  NestWindowElsewhere = false;
+  if (MpiBlock < 1 || KoosurfFlag == 1 || NoBlocks < 1 || NoProcesses < 2 || FSets.NestI1 < 1) return;
+  const Block& k = Blocks[1];
+  const int ownFirst = k.iFirst + (MpiRank > 0 ? 1 : 0);
+  const int ownLast = k.iLast - (MpiRank < NoProcesses - 1 ? 1 : 0);
+  const int i1 = FSets.NestI1 - BoxColumnShift, i2 = FSets.NestI2 - BoxColumnShift;
+  const int mine = i1 - 1 >= ownFirst && i2 + 1 <= ownLast ? 1 : 0;
+  int holders = 0;
+  MPI_Allreduce(&mine, &holders, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+  if (holders != 1)
+    stopRun(-1,
+            "Error in control file: the nested window of F 130 (i %d..%d, j %d..%d, the whole chain's columns) "
+            "with its ring of one column (i %d..%d) must lie within the columns of one process of the chain of "
+            "%d, off the columns two processes share; this process holds the whole chain's columns i = %d to %d, "
+            "its own (not shared) %d to %d\n",
+            FSets.NestI1, FSets.NestI2, FSets.NestJ1, FSets.NestJ2, FSets.NestI1 - 1, FSets.NestI2 + 1,
+            NoProcesses, k.iFirst + BoxColumnShift, k.iLast + BoxColumnShift, ownFirst + BoxColumnShift,
+            ownLast + BoxColumnShift);
+  NestWindowElsewhere = mine == 0;
+  if (mine == 1)
+    logWrite("Note: the nested window of F 130 (i %d..%d of the whole chain) lies in this process's columns %d..%d\n",
+             FSets.NestI1, FSets.NestI2, i1, i2);
+  else
+    logWrite("Note: the nested window of F 130 (i %d..%d of the whole chain) lies in another process's columns\n",
+             FSets.NestI1, FSets.NestI2);
+}
+
 // Marks the columns of the G 13 boxes in GridBlocked and returns how many
 // were marked (a column in two boxes counts twice).
 int markBlockedColumns() {
@@ -738,6 +772,7 @@ int ReadUnstructure() {
   applyGroupInputs();
 
   placeBoxesInThisPart();
+  placeNestedWindowInThisPart();
   int sweeps = markBlockedColumns();
   if (NoBlocks > 1 && sweeps < 10) sweeps = 10;
   if (UnstrucVersion <= 2) smoothEmptyCrossings(sweeps);

@@ -10,6 +10,7 @@ void setRunStateDefaults() {
   MaxDepth = 0;
   FlowLevel = NoBedCells = FluxesComputed = FracresRead = BedresLayersRead = GridChangeFlag = BoxColumnShift = 0;
   StepValuesKept = false;
+  NestWindowElsewhere = false;
   TimeLevelsHeld = 0;
   OldTimeValuesAdvanced = false;
   NoSurfaceUpdateFailures = NoSurfaceUpdates = 0;

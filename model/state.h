@@ -108,6 +108,10 @@ inline int GridChangeFlag = 0;
 // shift (0 outside a chain of blocks); the G 13 boxes, given in the whole
 // grid's columns, are held in this process's own from the grid's reading on.
 inline int BoxColumnShift = 0;
+// In a chain of blocks: the nested window of F 130 lies in another
+// process's part, and this process builds none (set when the grid file is
+// read).
+inline bool NestWindowElsewhere = false;
 inline int NoSurfaceUpdateFailures = 0;
 // Count of the surface updates that found a reference cell in this run.
 inline int NoSurfaceUpdates = 0;

@@ -315,36 +315,51 @@ void exchangeOneSize(const InflowTarget& to) {
   joins.fromDown = gotB;
 }
 
-// Several sizes: only downstream. What arrives from upstream enters the
-// first line like an inflow and is booked as one. It does not mark the
-// first line's bed cells in Boutflow, as the one-size exchange does not:
-// the line between two processes is no open boundary of the model, and a
-// mark would let the outflow-edge bed corrections reset its bed.
+// The tags of the exchange of several sizes towards the upstream process,
+// apart from those towards the downstream one (10 + size).
+constexpr int kUpstreamTagBase = 60;
+
+// Several sizes, size by size, in both directions as with one size. What
+// arrives from upstream enters the first line like an inflow and is booked
+// as one; what arrives from downstream reaches the last line, the shared
+// column's upstream copy, which the downstream process owns in the books,
+// so it is not booked. Neither marks the line's bed cells in Boutflow: the
+// line between two processes is no open boundary of the model, and a mark
+// would let the outflow-edge bed corrections reset its bed. Without the
+// term from downstream the upstream copy of the shared column lacked the
+// diffusion from the column beyond it, and its concentration parted from
+// the downstream copy.
 void exchangeSize(const InflowTarget& to) {
   if (NoProcesses <= 1) return;
   const auto [up, down, nUp, nDown] = chainLines();
   std::vector<double> a, b;
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[to.size], a, b);
-  const std::vector<double> gotA = passOn(a, down, up, nUp, 10);
-  const std::vector<double> gotB = passOn(b, down, up, nUp, 10 + to.size);
+  std::vector<double> gotA = passOn(a, down, up, nUp, 10);
+  std::vector<double> gotB = passOn(b, down, up, nUp, 10 + to.size);
   addToLine(UpstreamCells, gotA, std::vector<double>(gotA.size(), 0.0), to.cap, to.source);
   JoinTerms& joins = Joins[to.size];
   joins.fromUp.clear();
   addChange(UpstreamCells, gotB, joins.fromUp, to, true);
+  lineValues(UpstreamCells, nUp, Cae, Ccelle, conc[to.size], a, b);
+  gotA = passOn(a, up, down, nDown, kUpstreamTagBase + to.size);
+  gotB = passOn(b, up, down, nDown, kUpstreamTagBase + to.size);
+  addToLine(DownstreamCells, gotA, std::vector<double>(gotA.size(), 0.0), to.cap, to.source);
+  joins.fromDown.clear();
+  addChange(DownstreamCells, gotB, joins.fromDown, to, false);
 }
 
-// The concentrations beyond the joins sent again, their coefficients as
-// the step began.
-void refreshJoins(const InflowTarget& to, bool upstreamToo) {
+// The concentrations beyond the joins sent again in both directions, their
+// coefficients as the step began.
+void refreshJoins(const InflowTarget& to, bool oneSize) {
   const auto [up, down, nUp, nDown] = chainLines();
-  JoinTerms& joins = Joins[upstreamToo ? 0 : to.size];
-  const int tag = upstreamToo ? 11 : 10 + to.size;
+  JoinTerms& joins = Joins[oneSize ? 0 : to.size];
+  const int downTag = oneSize ? 11 : 10 + to.size;
+  const int upTag = oneSize ? 11 : kUpstreamTagBase + to.size;
   std::vector<double> a, b;
   lineValues(DownstreamCells, nDown, Caw, Ccellw, conc[to.size], a, b);
-  addChange(UpstreamCells, passOn(b, down, up, nUp, tag), joins.fromUp, to, !upstreamToo);
-  if (!upstreamToo) return;
+  addChange(UpstreamCells, passOn(b, down, up, nUp, downTag), joins.fromUp, to, !oneSize);
   lineValues(UpstreamCells, nUp, Cae, Ccelle, conc[to.size], a, b);
-  addChange(DownstreamCells, passOn(b, up, down, nDown, tag), joins.fromDown, to, false);
+  addChange(DownstreamCells, passOn(b, up, down, nDown, upTag), joins.fromDown, to, false);
 }
 
 }  // namespace

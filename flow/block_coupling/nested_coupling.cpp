@@ -59,10 +59,19 @@ double inflowOf(long k, double u, double v, double w) {
 
 bool renewsWeights(int equation) { return equation == 1 || equation == 4 || equation == 5 || equation == 8; }
 
+// The equations before which the donor flux becomes the record's flux.
+bool renewsRecordFlux(int equation) { return equation == 1 || equation == 4; }
+
 // Step 1: donor weights from the donors' velocity along their directions,
 // the donor flux into the nested block, and the weights as the inflow mass
-// flux each donor carries (0 for an outflowing surface).
-void renewDonorWeights() {
+// flux each donor carries (0 for an outflowing surface). The donor flux
+// becomes the record's flux only with `storeFlux`, before the momentum and
+// pressure-correction equations: the record's flux is what the coarse
+// partner surface carries, and after the velocity correction it holds the
+// corrected flux that balances both cells of the joint. Renewed again for
+// the turbulence or a component, it would leave them with equal and
+// opposite water defects.
+void renewDonorWeights(bool storeFlux) {
   for (long k = 1; k <= lastRecord(); ++k) {
     if (!usable(k)) continue;
     double w[4], sum = 0;
@@ -81,7 +90,7 @@ void renewDonorWeights() {
       u += w[i] * U[d], v += w[i] * V[d], vw += w[i] * W[d];
     }
     const double q = inflowOf(k, u, v, vw);
-    NestBoundFlux[k] = q;
+    if (storeFlux) NestBoundFlux[k] = q;
     for (int i = 0; i < 4; ++i) NestDonorWeight[k][i] = w[i] * kWaterDensity * std::max(q, 0.0);
   }
 }
@@ -147,10 +156,17 @@ double partnerInflow(long k, int partner) {
   return (Fcell2[partner] == NestBoundCell[k] ? 1.0 : -1.0) * Fflux[partner];
 }
 
-// The mass flux (kg/s) a component's equation takes into a nested cell from
-// the flux `into` through the joined coarse face: the inflow only; an
-// outflow leaves through the coarse cell's own upwind coefficient.
-double componentZoneInflow(double into) { return std::max(into, 0.0); }
+// The coefficient (kg/s) a component's equation gives a nested cell on the
+// coarse cell across a joined face, from the coarse cell's coefficient on
+// the nested cell `coarseSide` and the flux `into` the nested cell: the
+// same diffusion the coarse cell takes (its coefficient less the inflow it
+// takes from the nested cell) plus the inflow. The coarse cell diffuses
+// into the window; without the same term on the nested side the window
+// would gain or lose what diffuses across the joint.
+double componentZoneCoefficient(double coarseSide, double into) {
+  const double diffusion = std::max(coarseSide - std::max(-into, 0.0), 0.0);
+  return diffusion + std::max(into, 0.0);
+}
 
 // The donors' inflow of record k into its cell with their concentrations.
 void addRecordDonorInflow(long k, Row<const double> component) {
@@ -305,6 +321,15 @@ void imposeNestedExchange() {
   }
 }
 
+void keepCorrectedNestedExchange() {
+  for (long k = 1; k <= lastRecord(); ++k) {
+    const int s = NestBoundSurf[k];
+    if (!isSurface(s)) continue;
+    Fflux[s] = 0;
+    if (const int p = nestedPartnerSurface(k); p != 0) NestBoundFlux[k] = partnerInflow(k, p) / kWaterDensity;
+  }
+}
+
 void addNestedBoundaryInflow() {
   if (zoneFluxesSkipped()) return;
   for (long k = 1; k <= lastRecord(); ++k)
@@ -346,14 +371,14 @@ void evenJoinedSurfaceFluxes() {
 
 void addZoneInterfaceFluxes() {
   if (zoneFluxesSkipped() || NoNestBoundSurf < 1) return;
-  if (renewsWeights(Equation)) renewDonorWeights();
+  if (renewsWeights(Equation)) renewDonorWeights(renewsRecordFlux(Equation));
   addDonorInflow();
   if (Equation == 4) balanceNestedOutflow();
 }
 
 void addComponentZoneInflow(Row<const double> component) {
   if (zoneFluxesSkipped() || NoNestBoundSurf < 1) return;
-  if (renewsWeights(Equation)) renewDonorWeights();
+  if (renewsWeights(Equation)) renewDonorWeights(false);
   for (long k = 1; k <= lastRecord(); ++k) {
     if (!usable(k)) continue;
     const int c = NestBoundCell[k], p = nestedPartnerSurface(k);
@@ -365,9 +390,10 @@ void addComponentZoneInflow(Row<const double> component) {
     // The record's cell reads the joined coarse face's flux in its water
     // balance; that water enters with the coarse cell's concentration, so
     // that what the nested cell gains the coarse cell loses.
-    const double into = componentZoneInflow(partnerInflow(k, p));
-    Cap[c] += into;
-    Csource[c] += into * component[coarse];
+    const Vec1<double>* coarseSlot = coefficients::slot(Fcell1[p] == coarse ? Ftype1[p] : Ftype2[p]);
+    const double a = componentZoneCoefficient(coarseSlot != nullptr ? (*coarseSlot)[coarse] : 0.0, partnerInflow(k, p));
+    Cap[c] += a;
+    Csource[c] += a * component[coarse];
   }
 }
 

@@ -238,6 +238,14 @@ void addComponentZoneInflow(Row<const double> component);
 // coarse grid gives and takes what the nested block takes and gives.
 void imposeNestedExchange();
 
+// After the velocity correction: each record takes the corrected flux of
+// its coarse partner surface as its own, and its own surface carries none.
+// The pressure correction moved the partner's flux for both cells of the
+// joint; putting the record's earlier flux back would leave the two cells
+// with equal and opposite water defects, which the components carried
+// through the window would take as sources.
+void keepCorrectedNestedExchange();
+
 // The water balance of the cells (the gains the surface update stores)
 // takes the flux of each record's coarse partner surface into its nested
 // cell as well: the record's own surface carries none, so without it the

@@ -301,7 +301,7 @@ void applyPressureCorrection(int f) {
   stamp(kTimeCorrectionsBegin);
   if (parallelForm(GSets.OmpSwitches[4])) correctVelocitiesAndPressureInParts(f);
   else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
-  if (NoNestBoundSurf > 0) imposeNestedExchange();
+  if (NoNestBoundSurf > 0) keepCorrectedNestedExchange();
   adjustEdgePressures();
   stamp(kTimeCorrectionsDone);
   waitAtPausePoint(4);

@@ -25,6 +25,10 @@ namespace quelm {
 namespace {
 
 constexpr int kNestedLevel = 2;
+
+// The window in this process's columns (none when another process of a
+// chain holds it).
+NestedWindow window() { return nestedWindowInThisPart(); }
 constexpr int kRecordsPerBlock = 12;
 
 // The block made by this step: the one block of nesting level 2, or 0.
@@ -43,20 +47,20 @@ int lastUsedColumnJ(int except) {
 }
 
 // Coarse grid lines onto fine grid lines of block k.
-int fineI(const Block& k, int i) { return k.iFirst + 5 + 3 * (i - FSets.NestI1); }
-int fineJ(const Block& k, int j) { return k.jFirst + 5 + 3 * (j - FSets.NestJ1); }
+int fineI(const Block& k, int i) { return k.iFirst + 5 + 3 * (i - window().i1); }
+int fineJ(const Block& k, int j) { return k.jFirst + 5 + 3 * (j - window().j1); }
 
 // The window with its ring must lie inside block 1, whose grid points feed
 // the fine points and whose columns are blocked under the nested block; the
 // fine block must fit the structured arrays (G 1).
 void refuseWindowOutsideGrid(const Block& k) {
   const Block& coarse = Blocks[1];
-  if (NoBlocks < 1 || FSets.NestI1 - 1 < coarse.iFirst || FSets.NestI2 + 1 > coarse.iLast || FSets.NestJ1 - 1 < coarse.jFirst ||
-      FSets.NestJ2 + 1 > coarse.jLast)
+  if (NoBlocks < 1 || window().i1 - 1 < coarse.iFirst || window().i2 + 1 > coarse.iLast || window().j1 - 1 < coarse.jFirst ||
+      window().j2 + 1 > coarse.jLast)
     stopRun(-1,
             "Error: the nested window of F 130 (i %d..%d, j %d..%d) with its ring of one column\n"
             "must lie inside block 1 (i %d..%d, j %d..%d)\n",
-            FSets.NestI1, FSets.NestI2, FSets.NestJ1, FSets.NestJ2, coarse.iFirst, coarse.iLast, coarse.jFirst, coarse.jLast);
+            window().i1, window().i2, window().j1, window().j2, coarse.iFirst, coarse.iLast, coarse.jFirst, coarse.jLast);
   if (k.iLast > GSets.NoGridI || k.jLast > GSets.NoGridJ)
     stopRun(-1,
             "Error: the nested block of F 130 needs columns up to i = %d and j = %d,\n"
@@ -70,9 +74,9 @@ void setBlockRecord(Block& k, int jFirst) {
   k.nestLevel = kNestedLevel;
   k.blockType = 0;
   k.iFirst = 2;
-  k.iLast = 3 * (FSets.NestI2 - FSets.NestI1) + 10;
+  k.iLast = 3 * (window().i2 - window().i1) + 10;
   k.jFirst = jFirst;
-  k.jLast = jFirst + 3 * (FSets.NestJ2 - FSets.NestJ1) + 8;
+  k.jLast = jFirst + 3 * (window().j2 - window().j1) + 8;
   k.zLevelFlag = 1;
   k.uniformLevels = GSets.NoGridK;
   k.storedInt1 = 1;
@@ -99,10 +103,10 @@ void refine(const Block& k, bool withWater) {
   auto blend = [](double w00, double w10, double w01, double w11, double p00, double p10, double p01, double p11) {
     return w00 * p00 + w10 * p10 + w01 * p01 + w11 * p11;
   };
-  for (int i = FSets.NestI1 - 2; i <= FSets.NestI2; ++i) {
-    for (int j = FSets.NestJ1 - 2; j <= FSets.NestJ2; ++j) {
+  for (int i = window().i1 - 2; i <= window().i2; ++i) {
+    for (int j = window().j1 - 2; j <= window().j2; ++j) {
       const int I = fineI(k, i), J = fineJ(k, j);
-      const int lastA = i == FSets.NestI2 ? 3 : 2, lastB = j == FSets.NestJ2 ? 3 : 2;
+      const int lastA = i == window().i2 ? 3 : 2, lastB = j == window().j2 ? 3 : 2;
       for (int a = 0; a <= lastA; ++a) {
         for (int b = 0; b <= lastB; ++b) {
           const double w00 = rest[a] * rest[b], w10 = share[a] * rest[b], w01 = rest[a] * share[b],
@@ -125,8 +129,8 @@ void refine(const Block& k, bool withWater) {
 // window column in the outer ring are open, the four inner corner columns
 // stay closed.
 void markColumns(const Block& k) {
-  for (int i = FSets.NestI1 - 1; i <= FSets.NestI2 + 1; ++i)
-    for (int j = FSets.NestJ1 - 1; j <= FSets.NestJ2 + 1; ++j) GridBlocked[i][j] = 1;
+  for (int i = window().i1 - 1; i <= window().i2 + 1; ++i)
+    for (int j = window().j1 - 1; j <= window().j2 + 1; ++j) GridBlocked[i][j] = 1;
   for (int i = k.iFirst; i <= k.iLast; ++i)
     for (int j = k.jFirst; j <= k.jLast; ++j) {
       const bool inner = i > k.iFirst && i < k.iLast && j > k.jFirst && j < k.jLast;
@@ -140,7 +144,7 @@ void markColumns(const Block& k) {
 
 // Steps 5 to 7: the outline points moved onto the coarse points.
 void shapeOutline(const Block& k) {
-  const int ci1 = FSets.NestI1 - 2, ci2 = FSets.NestI2 + 1, cj1 = FSets.NestJ1 - 2, cj2 = FSets.NestJ2 + 1;
+  const int ci1 = window().i1 - 2, ci2 = window().i2 + 1, cj1 = window().j1 - 2, cj2 = window().j2 + 1;
   copyPoint(k.iFirst + 1, k.jFirst, ci1, cj1);
   copyPoint(k.iFirst, k.jFirst + 1, ci1, cj1);
   copyPoint(k.iLast - 2, k.jLast - 1, ci2, cj2);
@@ -149,7 +153,7 @@ void shapeOutline(const Block& k) {
   copyPoint(k.iFirst, k.jLast - 2, ci1, cj2);
   copyPoint(k.iLast - 1, k.jFirst + 1, ci2, cj1);
   copyPoint(k.iLast - 2, k.jFirst, ci2, cj1);
-  for (int p = FSets.NestI1, i = k.iFirst + 4; p <= FSets.NestI2 && i <= k.iLast - 4; ++p, i += 3) {
+  for (int p = window().i1, i = k.iFirst + 4; p <= window().i2 && i <= k.iLast - 4; ++p, i += 3) {
     copyPoint(i - 1, k.jFirst - 1, p - 1, cj1);
     copyPoint(i - 2, k.jFirst, p - 1, cj1);
     copyPoint(i, k.jFirst - 1, p, cj1);
@@ -159,7 +163,7 @@ void shapeOutline(const Block& k) {
     copyPoint(i, k.jLast, p, cj2);
     copyPoint(i + 1, k.jLast - 1, p, cj2);
   }
-  for (int p = FSets.NestJ1, j = k.jFirst + 4; p <= FSets.NestJ2 && j <= k.jLast - 4; ++p, j += 3) {
+  for (int p = window().j1, j = k.jFirst + 4; p <= window().j2 && j <= k.jLast - 4; ++p, j += 3) {
     copyPoint(k.iFirst - 1, j - 1, ci1, p - 1);
     copyPoint(k.iFirst, j - 2, ci1, p - 1);
     copyPoint(k.iFirst - 1, j, ci1, p);
@@ -192,7 +196,7 @@ void appendConnections(const Block& k) {
   if (NoConnections < 0 || NoConnections + kRecordsPerBlock > MaxConnections)
     stopRun(-1, "Error: the nested block of F 130 needs %d connection records; %d of %d are in use\n",
             kRecordsPerBlock, NoConnections, MaxConnections);
-  const int ci1 = FSets.NestI1 - 2, ci2 = FSets.NestI2 + 1, cj1 = FSets.NestJ1 - 2, cj2 = FSets.NestJ2 + 1;
+  const int ci1 = window().i1 - 2, ci2 = window().i2 + 1, cj1 = window().j1 - 2, cj2 = window().j2 + 1;
   struct Corner {
     int ai, aj, bi, bj, ci, cj;
   };
@@ -213,7 +217,7 @@ void appendConnections(const Block& k) {
 }  // namespace
 
 void refuseNestedBlockAlgorithm() {
-  if (FSets.NestI1 < 1 || multiNeighbourGrid()) return;
+  if (window().i1 < 1 || multiNeighbourGrid()) return;
   const int a = FSets.GridAlgorithm;
   const bool leavesBlockedEmpty = a == 0 || a == 30 || a == 8 || a == 11 || a == 13 || a == 38 || a >= 100;
   if (leavesBlockedEmpty) return;
@@ -254,7 +258,7 @@ void refuseNestedColumnsWithoutCells() {
 }
 
 void addNestedBlock() {
-  if (FSets.NestI1 < 1) return;
+  if (window().i1 < 1) return;
   int n = existingNestedBlock();
   const bool fresh = n == 0;
   if (fresh) {

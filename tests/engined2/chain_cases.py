@@ -163,12 +163,13 @@ CASES = {
         status=255,
         text="F 68 1 (the depth-averaged layer) cannot run in a chain of 3 processes (F 308)",
         logs=[1, 2, 3]),
-    # A nested window in a chain was built by every process in its own
-    # column numbers (a second window downstream); it is refused at reading.
+    # A nested window whose ring reaches the column two processes share
+    # would be cut at the join; it is refused at reading, on every process.
     "window_refused": dict(
-        setup=lambda s, w: three_blocks(s, w, edited(CONTROL, add=["F 130 3 4 3 3"])),
+        setup=lambda s, w: three_blocks(s, w, edited(CONTROL, add=["F 130 5 7 3 3"])),
         status=255,
-        text="the nested window of F 130 (i 3..4, j 3..3) cannot run in a chain of 3 processes (F 308)",
+        text="the nested window of F 130 (i 5..7, j 3..3, the whole chain's columns) with its ring of one column "
+             "(i 4..8) must lie within the columns of one process of the chain of 3",
         logs=[1, 2, 3]),
     # Letter L on the layer of F 311 ran every step, then parted at the
     # shared column; it is refused at reading.

@@ -9,7 +9,9 @@ that every process writes its own files. Modes: components (a steady run continu
 steps from compres), levels (levels moved after each step, F 36 2),
 wind (a wind's drift current, held to round-off), basin (a wind over a
 closed basin with a tracer from the surface, whose joins carry a
-circulation and no discharge: every step of the chain converges), vegetation (one vegdata for the chain).
+circulation and no discharge: every step of the chain converges), vegetation (one vegdata for the chain),
+window (a nested window given in the whole grid's columns, built once, by
+the process whose columns hold it).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -75,6 +77,14 @@ MODES = {
         "runs": [["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWM", "F 115 1"]],
         "files": {"vegdata": "A 4 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\nA 5 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\n"},
     },
+    # A nested window in columns 16 to 18 by 4 to 6 of the whole grid,
+    # process 2's columns 5 to 7: process 2 builds it, process 1 none. Both
+    # runs write their grids (letter H), which the comparison places cell by
+    # cell.
+    "window": {
+        "channel": "window",
+        "runs": [["G 1 30 30 6 1", "F 64 8", "F 130 16 18 4 6", "K 1 3000 50000", "F 2 UWH"]],
+    },
 }
 
 
@@ -93,6 +103,10 @@ CHANNELS = {
     # token discharge block mode needs; the parts share column 11.
     "basin": {"whole": (0, 100, 20), "parts": ((0, 55, 11), (50, 50, 10)), "flags": ["--flat"],
               "section": ["20", "2", "4", "6", "1e-9"]},
+    # A channel 40 m x 8 m x 1 m, 20 x 8 columns of 4 layers, 6 m3/s, for
+    # the window; the parts share column 12 (x 22-24 m).
+    "window": {"whole": (0, 40, 20), "parts": ((0, 24, 12), (22, 18, 9)), "flags": [],
+               "section": ["8", "1", "8", "4", "6"]},
 }
 
 

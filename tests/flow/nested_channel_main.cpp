@@ -19,8 +19,9 @@
 //                          flowing into water of 8 and a tracer entering at
 //                          1: the heat and the tracer the reach holds are
 //                          what came in (no front has reached the outlet
-//                          yet) within 2e-4 (the coupling's own water
-//                          balance leaves about 1.3e-4).
+//                          yet) within 1e-6: the joint between the window
+//                          and the coarse cells gives each side's water and
+//                          diffusion to the other.
 //   nested_channel flush   continues for 150 s more: every cell of the
 //                          window holds the inflow's temperature and tracer.
 //   nested_channel plants-plain   the channel under plants (vegdata A
@@ -184,20 +185,24 @@ int nested() {
 
   check(logContains("Solution converged"), "converged below the residual limit", 0, 0);
 
-  // What the coarse cells give to and take from the nested block through
-  // the surfaces joined to its boundary records (m3/s into the block).
-  double in = 0, out = 0;
+  // What the coarse cells give to and take from the nested block (m3/s into
+  // the block): through the coarse surfaces joined to its boundary records,
+  // and through the joined faces of the ring's corner columns, whose cells
+  // the generator joins to the coarse cells beside them as any two blocks.
   int joined = 0;
-  for (int r = 1; r <= NoNestBoundSurf; ++r) {
-    const int p = nestedPartnerSurface(r);
-    if (p == 0) continue;
-    ++joined;
-    const double q = (Fcell2[p] == NestBoundCell[r] ? 1.0 : -1.0) * Fflux[p] / 1000;
+  for (int r = 1; r <= NoNestBoundSurf; ++r) joined += nestedPartnerSurface(r) != 0;
+  check(joined == NoNestBoundSurf, "boundary records joined to a coarse cell", joined, NoNestBoundSurf);
+  double in = 0, out = 0;
+  for (int s = 1; s <= NoSurface; ++s) {
+    const int a = Fcell1[s], b = Fcell2[s];
+    if (a <= 0 || b <= 0 || inBlock(a, fine) == inBlock(b, fine)) continue;
+    const double q = (inBlock(b, fine) ? 1.0 : -1.0) * Fflux[s] / 1000;
     (q > 0 ? in : out) += std::fabs(q);
   }
-  check(joined == NoNestBoundSurf, "boundary records joined to a coarse cell", joined, NoNestBoundSurf);
   check(in > 0.2 * kDischarge, "inflow of the nested block (m3/s)", in, 0.2 * kDischarge);
-  check(std::fabs(out - in) <= 1e-6 * in, "nested outflow less inflow, relative", (out - in) / in, 1e-6);
+  // The iterations leave about 1.6e-6 (1e-5 when the records' fluxes were
+  // put back after each velocity correction).
+  check(std::fabs(out - in) <= 4e-6 * in, "nested outflow less inflow, relative", (out - in) / in, 4e-6);
 
   double worst = 0;
   int sections = 0;
@@ -257,9 +262,9 @@ int tracer() {
   check(atOutlet < 1e-6 * kInflowTracer, "tracer at the outlet", atOutlet, 1e-6 * kInflowTracer);
   const double heatIn = kDischarge * (kInflowTemperature - kStartTemperature) * time;
   const double tracerIn = kDischarge * kInflowTracer * time;
-  check(std::fabs(heat - heatIn) < 2e-4 * heatIn, "heat held less heat in, relative", (heat - heatIn) / heatIn, 2e-4);
-  check(std::fabs(tracer - tracerIn) < 2e-4 * tracerIn, "tracer held less tracer in, relative",
-        (tracer - tracerIn) / tracerIn, 2e-4);
+  check(std::fabs(heat - heatIn) < 1e-6 * heatIn, "heat held less heat in, relative", (heat - heatIn) / heatIn, 1e-6);
+  check(std::fabs(tracer - tracerIn) < 1e-6 * tracerIn, "tracer held less tracer in, relative",
+        (tracer - tracerIn) / tracerIn, 1e-6);
   return failures;
 }
 

@@ -54,8 +54,9 @@ slide    a surveyed reach of its own (60 m x 12 m, 1.2 m deep, 14.4 m3/s, a
 layers   the sand channel at 60 m x 6 m, 24 x 3 columns, with a bed of two
          sizes in a stack of layers (F 37 3), five steps, in one block and in
          two blocks sharing column 13: both copies of the shared column hold
-         the same bed layers, and every column's layers (thicknesses and
-         fractions) are the one block's within 1e-5.
+         the same bed layers and the same suspended sand of each size, and
+         every column's layers (thicknesses and fractions) are the one
+         block's within 1e-5.
 """
 import os
 import re
@@ -412,6 +413,11 @@ def stacked_layers(source, engine, mpiexec, work):
     downstream = bed_layers(os.path.join(two, "bedres.mpi2.t"), 13)
     apart = max(abs(a - b) for j in (1, 2, 3) for a, b in zip(upstream[(13, j)], downstream[(13, j)]))
     check(apart <= 1e-6, "the two copies of the shared column's bed layers apart by", apart, 1e-6)
+    suspended = re.search(r"^Shared columns: their two copies differ by at most (\S+) of the largest concentration",
+                          read(os.path.join(two, "rezizo.mpi1")), re.M)
+    check(suspended is not None and float(suspended.group(1)) < 1e-7,
+          "the two copies of the shared column's suspended sand apart by", suspended and suspended.group(1),
+          "1e-7 of the largest concentration")
     worst = max(abs(a - b) for copy in (upstream, downstream) for key, values in copy.items()
                 for a, b in zip(values, single[key]))
     check(len(upstream) + len(downstream) == 75 and worst <= 1e-5, "every column's bed layers against one block",
