@@ -5,7 +5,8 @@
 //   mpiexec -n 2|3 sediment_inflow_chain one|sizes|mismatch
 // one: with one size every interface line gets the coefficient and the
 //   coefficient x concentration of its neighbour's matching line, both ways.
-// sizes: with two sizes only downstream, booked as inflow of the size.
+// sizes: with two sizes both ways, size by size; what comes from upstream
+//   is booked as inflow of the size, what comes from downstream is not.
 // Both: concentrations changed between two sediment iterations are sent
 //   again, and the lines' sources (and the inflow booked) take the change
 //   only, the coefficients staying as the step set them.
@@ -121,7 +122,12 @@ void sizes() {
   for (int g = 1; g <= 2; ++g) expectNear(SedInflowSize[g], expectedInflow[g], "inflow booked");
   expectNear(SedInflowTotal, expectedInflow[1] + expectedInflow[2], "inflow total");
   for (int k = 0; hasDownstream() && k < NoDownstreamCells; ++k)
-    expectNear(CapSize[1][DownstreamCells[k]], 0, "nothing comes back upstream");
+    for (int g = 1; g <= 2; ++g) {
+      const int c = DownstreamCells[k];
+      expectNear(CapSize[g][c], eastCoef(MpiRank + 1, k), "downstream line CapSize");
+      expectNear(CsourceVar[g][c], eastCoef(MpiRank + 1, k) * concentration(MpiRank + 1, g),
+                 "downstream line CsourceVar");
+    }
 
   // The second size's concentrations halve before the next iteration.
   for (int c = 1; c <= NoCells; ++c) conc[2][c] = 0.5 * concentration(MpiRank, 2);
@@ -132,6 +138,9 @@ void sizes() {
     expectNear(CsourceVar[2][c], westCoef(MpiRank - 1, k) * 0.5 * concentration(MpiRank - 1, 2),
                "upstream line CsourceVar after the refresh");
   }
+  for (int k = 0; hasDownstream() && k < NoDownstreamCells; ++k)
+    expectNear(CsourceVar[2][DownstreamCells[k]], eastCoef(MpiRank + 1, k) * 0.5 * concentration(MpiRank + 1, 2),
+               "downstream line CsourceVar after the refresh");
   expectNear(SedInflowSize[1], expectedInflow[1], "inflow of the unchanged size after the refresh");
   expectNear(SedInflowSize[2], 0.5 * expectedInflow[2], "inflow booked after the refresh");
 }
